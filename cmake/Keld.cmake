@@ -1,0 +1,35 @@
+# Shared build rules: flags, sanitizers and the module/test helpers.
+include_guard(GLOBAL)
+
+add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra -Wno-unused-parameter)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-missing-field-initializers)
+endif()
+
+if(KELD_SANITIZE)
+  add_compile_options(-fsanitize=${KELD_SANITIZE} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${KELD_SANITIZE})
+  if(KELD_SANITIZE MATCHES "undefined")
+    add_compile_options(-fno-sanitize-recover=undefined)
+  endif()
+endif()
+
+find_package(Threads REQUIRED)
+
+# keld_module(<target> [LIBS deps...]): an OBJECT library of every .cpp in the
+# calling folder (recursively). Modules are recorded so executables can link all
+# of them whole; self-registering statics are never dropped that way.
+function(keld_module name)
+  cmake_parse_arguments(M "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(${name} OBJECT ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(${name} PUBLIC Threads::Threads ${M_LIBS})
+  set_property(GLOBAL APPEND PROPERTY KELD_MODULES ${name})
+endfunction()
+
+# Links every module recorded so far into <target>.
+function(keld_link_modules target)
+  get_property(mods GLOBAL PROPERTY KELD_MODULES)
+  target_link_libraries(${target} PRIVATE ${mods})
+endfunction()

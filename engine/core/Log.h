@@ -1,0 +1,31 @@
+#pragma once
+// Process-wide logging: printf-style lines to standard output.
+
+#include <source_location>
+#include <string>
+
+namespace keld {
+
+// Writes the formatted text and a line feed to standard output.
+void logMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes "ERROR - <file stem>::<function>::<line> - <message>" and a line feed.
+void logError(const char* sourceFile, const char* function, int line, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// The debug log is compiled out: it writes nothing.
+inline void debugLog(const char*, ...) {}
+
+// Returns when the condition holds; otherwise logs where it failed and aborts.
+// Only for broken invariants.
+void fatalAssert(bool condition, const std::source_location& where = std::source_location::current());
+
+// Where log lines go. Tests install a sink to capture lines; null restores stdout.
+// The sink receives one line without its line feed.
+using LogSink = void (*)(const std::string& line);
+void setLogSink(LogSink sink);
+
+}  // namespace keld
+
+// logError with the caller's file, function and line filled in.
+#define KELD_LOG_ERROR(...) ::keld::logError(__FILE__, __func__, __LINE__, __VA_ARGS__)

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs one: scripts/fuzz.sh <name> [libFuzzer args].
+# Example: scripts/fuzz.sh base64_decode -max_total_time=60
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+name=${1:?fuzz target name, e.g. base64_decode}; shift
+"$root/scripts/install-deps.sh"
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKELD_FUZZ=ON -DKELD_SANITIZE=address,undefined,fuzzer-no-link >/dev/null
+cmake --build "$root/build/fuzz" --target "fuzz_$name"
+mkdir -p "$root/build/fuzz/corpus/$name"
+exec "$root/build/fuzz/fuzz/fuzz_$name" "$root/build/fuzz/corpus/$name" "$root/fuzz/corpus/$name" "$@"
