@@ -8,7 +8,7 @@
 namespace keld {
 
 // CRC-32 of the bytes. Pass an earlier result as `crc` to continue over
-// several pieces; 0 starts a new checksum.
+// several parts; 0 starts a new checksum.
 std::uint32_t crc32(const void* bytes, std::size_t length, std::uint32_t crc = 0);
 std::uint32_t crc32(std::string_view bytes, std::uint32_t crc = 0);
 

@@ -10,16 +10,16 @@ namespace keld {
 
 namespace {
 
-// zlib counts in uInt, so big buffers are fed in pieces.
-constexpr std::size_t kMaxPiece = UINT_MAX;
+// zlib counts in uInt, so big buffers are fed in chunks.
+constexpr std::size_t kMaxChunk = UINT_MAX;
 
 void feedInput(z_stream& stream, const Bytef*& next, std::size_t& left) {
     if (stream.avail_in == 0 && left > 0) {
-        const std::size_t piece = std::min(left, kMaxPiece);
+        const std::size_t chunk = std::min(left, kMaxChunk);
         stream.next_in = const_cast<Bytef*>(next);
-        stream.avail_in = static_cast<uInt>(piece);
-        next += piece;
-        left -= piece;
+        stream.avail_in = static_cast<uInt>(chunk);
+        next += chunk;
+        left -= chunk;
     }
 }
 
@@ -39,7 +39,7 @@ std::vector<std::uint8_t> zlibCompress(const void* bytes, std::size_t length) {
     while (result == Z_OK || result == Z_BUF_ERROR) {
         feedInput(stream, next, left);
         if (produced == out.size()) out.resize(out.size() * 2 + 64);
-        const std::size_t room = std::min(out.size() - produced, kMaxPiece);
+        const std::size_t room = std::min(out.size() - produced, kMaxChunk);
         stream.next_out = out.data() + produced;
         stream.avail_out = static_cast<uInt>(room);
         const int flush = (left == 0) ? Z_FINISH : Z_NO_FLUSH;
@@ -77,7 +77,7 @@ bool zlibUncompress(const void* bytes, std::size_t length, std::vector<std::uint
             out.reserve(grown);
             out.resize(grown);
         }
-        const std::size_t room = std::min(out.size() - produced, kMaxPiece);
+        const std::size_t room = std::min(out.size() - produced, kMaxChunk);
         stream.next_out = out.data() + produced;
         stream.avail_out = static_cast<uInt>(room);
         result = inflate(&stream, Z_NO_FLUSH);

@@ -43,7 +43,7 @@ TEST(FileBufferTest, SizesBeyondTheSignedRangeGiveNoBuffer) {
 TEST(FileBufferTest, OwnershipMovesAndReleases) {
     FileBuffer a = FileBuffer::copyOf("hello", 5);
     FileBuffer b = std::move(a);
-    EXPECT_FALSE(a.hasBuffer());  // NOLINT(bugprone-use-after-move): moved-from state is specified
+    EXPECT_FALSE(a.hasBuffer());  // NOLINT(bugprone-use-after-move): a moved-from buffer is empty by design
     EXPECT_EQ(a.size(), 0);
     EXPECT_EQ(b.view(), "hello");
 
