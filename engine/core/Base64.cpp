@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace keld {
 
@@ -20,6 +21,18 @@ constexpr std::array<std::uint8_t, 256> makeDecodeTable() {
 
 constexpr std::array<std::uint8_t, 256> kDecode = makeDecodeTable();
 
+// Both characters of every 12-bit value, so a 3-byte group takes two look-ups.
+constexpr std::array<char, 8192> makePairTable() {
+    std::array<char, 8192> table{};
+    for (int i = 0; i < 4096; ++i) {
+        table[i * 2] = kAlphabet[i >> 6];
+        table[i * 2 + 1] = kAlphabet[i & 63];
+    }
+    return table;
+}
+
+constexpr std::array<char, 8192> kPairs = makePairTable();
+
 }  // namespace
 
 std::string base64Encode(const void* bytes, std::size_t length) {
@@ -31,10 +44,9 @@ std::string base64Encode(const void* bytes, std::size_t length) {
     std::size_t i = 0;
     for (; i + 3 <= length; i += 3) {
         const std::uint32_t v = (std::uint32_t(in[i]) << 16) | (std::uint32_t(in[i + 1]) << 8) | in[i + 2];
-        *o++ = kAlphabet[v >> 18];
-        *o++ = kAlphabet[(v >> 12) & 63];
-        *o++ = kAlphabet[(v >> 6) & 63];
-        *o++ = kAlphabet[v & 63];
+        std::memcpy(o, &kPairs[(v >> 12) * 2], 2);
+        std::memcpy(o + 2, &kPairs[(v & 0xfff) * 2], 2);
+        o += 4;
     }
     const std::size_t rest = length - i;
     if (rest > 0) {

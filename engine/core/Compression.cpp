@@ -61,7 +61,9 @@ bool zlibUncompress(const void* bytes, std::size_t length, std::vector<std::uint
 
     // One byte of room above the cap tells a stream that ends at the cap from one that goes on.
     const std::size_t hardLimit = maxOutput < SIZE_MAX ? maxOutput + 1 : SIZE_MAX;
-    std::size_t capacity = std::min(hardLimit, std::max<std::size_t>(length * 4, 4096));
+    // First guess: four times the input, at least 4 KB, never above the cap.
+    const std::size_t guess = length > hardLimit / 4 ? hardLimit : std::max<std::size_t>(length * 4, 4096);
+    const std::size_t capacity = std::min(hardLimit, guess);
     out.reserve(capacity);
     out.resize(capacity);
     const auto* next = static_cast<const Bytef*>(bytes);
