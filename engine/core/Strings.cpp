@@ -2,7 +2,6 @@
 
 #include "engine/core/TextParse.h"
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -47,66 +46,54 @@ std::string formatIntoVar(const char* format, ...) {
     return text;
 }
 
-// The plural of one English word.
+// The plural of one English word. Kept letters keep their case; new ones are
+// lower case, or upper case when the whole word is ("ENEMY" gives "ENEMIES").
 std::string pluralOfWord(std::string_view word) {
     struct Irregular {
         const char* singular;
         const char* plural;
     };
-    static constexpr std::array<Irregular, 16> irregular{{
+    static constexpr Irregular irregular[] = {
         {"child", "children"}, {"person", "people"}, {"mouse", "mice"},   {"foot", "feet"},
         {"tooth", "teeth"},    {"goose", "geese"},   {"ox", "oxen"},      {"sheep", "sheep"},
         {"deer", "deer"},      {"fish", "fish"},     {"hero", "heroes"},  {"potato", "potatoes"},
-        {"tomato", "tomatoes"}, {"echo", "echoes"},  {"thief", "thieves"}, {"staff", "staves"},
-    }};
+        {"tomato", "tomatoes"}, {"echo", "echoes"},  {"thief", "thieves"},
+    };
     // Words ending in "man" that take a plain "s".
-    static constexpr std::array<const char*, 6> manWithS{"human", "shaman", "talisman", "caiman", "german",
-                                                         "ottoman"};
+    static constexpr const char* manWithS[] = {"human", "shaman", "talisman", "caiman", "german", "ottoman"};
 
     std::string lower = toLowerCase(word);
     bool allUpper = word.size() > 1;
     for (char c : word)
         if (!isUpperAscii(c)) allUpper = false;
-    auto suffix = [&](std::string_view s) {
-        std::string out(s);
-        if (allUpper)
-            for (char& c : out) c = char(c - ('a' <= c && c <= 'z' ? 'a' - 'A' : 0));
+    // The word with its last `drop` letters replaced by `tail`.
+    auto ending = [&](size_t drop, std::string_view tail) {
+        std::string out(word.substr(0, word.size() - drop));
+        for (char c : tail) out += (allUpper && c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
         return out;
-    };
-    auto keepCase = [&](std::string_view stem, std::string_view plural, size_t replaced) {
-        // The stem keeps the word's own letters; the new ending follows its case.
-        std::string out(stem.substr(0, stem.size() - replaced));
-        return out + suffix(plural);
     };
 
     for (const Irregular& entry : irregular) {
-        if (lower == entry.singular) {
-            std::string plural = entry.plural;
-            // Keep the capitalisation of the first letter.
-            std::string out = suffix(plural);
-            if (!word.empty() && isUpperAscii(word[0]) && !allUpper) out[0] = char(out[0] - 'a' + 'A');
-            return out;
-        }
+        if (lower != entry.singular) continue;
+        std::string_view plural = entry.plural;
+        size_t common = 0;
+        while (common < lower.size() && common < plural.size() && lower[common] == plural[common]) ++common;
+        return ending(lower.size() - common, plural.substr(common));
     }
     if (endsWith(lower, "man")) {
         bool plain = false;
         for (const char* w : manWithS)
             if (lower == w) plain = true;
-        if (!plain) {
-            std::string out(word);
-            out[out.size() - 2] = isUpperAscii(out[out.size() - 2]) ? 'E' : 'e';
-            return out;
-        }
+        if (!plain) return ending(2, "en");
     }
     size_t n = lower.size();
     auto isVowel = [](char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; };
-    if (n >= 2 && lower[n - 1] == 'y' && !isVowel(lower[n - 2])) return keepCase(word, "ies", 1);
-    if (endsWith(lower, "s") || endsWith(lower, "x") || endsWith(lower, "z") || endsWith(lower, "ch") ||
-        endsWith(lower, "sh"))
-        return keepCase(word, "es", 0);
-    if (endsWith(lower, "lf") || endsWith(lower, "arf")) return keepCase(word, "ves", 1);
-    if (endsWith(lower, "ife")) return keepCase(word, "ves", 2);
-    return keepCase(word, "s", 0);
+    if (n >= 2 && lower[n - 1] == 'y' && !isVowel(lower[n - 2])) return ending(1, "ies");
+    for (const char* sibilant : {"s", "x", "z", "ch", "sh"})
+        if (endsWith(lower, sibilant)) return ending(0, "es");
+    if (endsWith(lower, "lf") || endsWith(lower, "arf")) return ending(1, "ves");
+    if (endsWith(lower, "ife")) return ending(2, "ves");
+    return ending(0, "s");
 }
 
 }  // namespace
