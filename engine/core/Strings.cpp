@@ -2,6 +2,7 @@
 
 #include "engine/core/TextParse.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -151,8 +152,9 @@ std::string formatNumberWithCommas(double value, int decimals) {
            text.substr(point);
 }
 
-std::string formatDuration(int64_t seconds, std::string_view separator) {
-    if (seconds < 0) seconds = 0;
+std::string formatDuration(double secondsValue, std::string_view separator) {
+    // Clamped before the conversion: a huge or NaN clock must not overflow it.
+    int64_t seconds = secondsValue > 0 ? int64_t(std::min(secondsValue, 1e15)) : 0;
     const int64_t groups[4] = {seconds / 86400, seconds / 3600 % 24, seconds / 60 % 60, seconds % 60};
     int first = 0;
     while (first < 2 && groups[first] == 0) ++first;  // minutes always show, "0" under a minute

@@ -36,8 +36,9 @@ std::string formatNumberWithCommas(double value, int decimals);
 
 // Groups of days, hours, minutes and seconds joined by the separator, leading
 // zero groups dropped, groups after the first two digits wide: 5 gives "0:05",
-// 65 gives "1:05", 3605 gives "1:00:05". Negative durations read as 0.
-std::string formatDuration(int64_t seconds, std::string_view separator);
+// 65 gives "1:05", 3605 gives "1:00:05". Fractions of a second are dropped;
+// negative or not-a-number durations read as 0.
+std::string formatDuration(double seconds, std::string_view separator);
 
 // The English plural of the noun unless the count is 1 with the count in front.
 // With `withCount` and a count of 0 or more the count and one blank come first,

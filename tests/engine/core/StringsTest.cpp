@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -107,7 +108,7 @@ TEST(Strings, NumberTextsIgnoreTheLocale) {
 
 TEST(Strings, FormatDuration) {
     struct Case {
-        int64_t seconds;
+        double seconds;
         const char* separator;
         const char* expected;
     };
@@ -127,6 +128,9 @@ TEST(Strings, FormatDuration) {
         {200 * 86400 + 5, ":", "200:00:00:05"},
         {65, " - ", "1 - 05"},
         {-30, ":", "0:00"},
+        {65.9, ":", "1:05"},
+        {std::nan(""), ":", "0:00"},
+        {1e300, ":", "11574074074:01:46:40"},
     };
     for (const Case& c : cases) EXPECT_EQ(formatDuration(c.seconds, c.separator), c.expected) << c.seconds;
 }
