@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+
 namespace keld {
 namespace {
 
@@ -40,6 +43,18 @@ TEST(EasingTest, CurveShapes) {
     // No duration: straight to the end value rather than dividing by zero.
     EXPECT_EQ(ease(kEaseRegularIn, 0.0f, 3.0f, 4.0f, 0.0f), 7.0f);
     EXPECT_EQ(ease(kEaseBackOut, 1.0f, 3.0f, 4.0f, -1.0f), 7.0f);
+}
+
+// Particle tweens in lockstep read this table: its bits must not vary between
+// builds (sum taken from g++ -O0, -O2, -O3 -mavx2 and clang builds).
+TEST(EasingTest, TableHasFixedContents) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(easingTable());
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < sizeof(float) * kEasingTableCurves * kEasingTableSamples; ++i) {
+        h ^= bytes[i];
+        h *= 1099511628211ull;
+    }
+    EXPECT_EQ(h, 0x885fbaf3c3bf9372ull);
 }
 
 TEST(EasingTest, SampledTable) {

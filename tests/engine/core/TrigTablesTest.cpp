@@ -21,6 +21,25 @@ int64_t floatUlps(float a, float b) {
     return d < 0 ? -d : d;
 }
 
+uint64_t fnv1a(const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < size; ++i) {
+        h ^= bytes[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// Lockstep peers must hold the same bits. These sums were taken from builds at
+// -O0, -O2 and -O3 -mavx2 with g++ and with clang; a change means a build
+// setting or an edit altered simulation results.
+TEST(TrigTablesTest, TablesHaveFixedContents) {
+    EXPECT_EQ(fnv1a(sinCosTable(), sizeof(SinCos) * kSinCosEntries), 0xd355173fa70d64caull);
+    EXPECT_EQ(fnv1a(asinTable(), sizeof(float) * kArcEntries), 0x59f2f77fe63b79ddull);
+    EXPECT_EQ(fnv1a(atanTable(), sizeof(float) * kArcEntries), 0xbbc4a39e5aeca859ull);
+}
+
 TEST(TrigTablesTest, AngleIndexing) {
     const float inf = std::numeric_limits<float>::infinity();
     const struct {
