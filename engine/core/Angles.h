@@ -32,16 +32,19 @@ constexpr T signOf(T value) {
     return value < T(0) ? T(-1) : T(1);
 }
 
-// min <= value <= max.
-template <typename T>
-constexpr bool inRangeInclusive(T value, std::type_identity_t<T> min, std::type_identity_t<T> max) {
-    return min <= value && value <= max;
+// min <= value <= max, compared in the common type of the three (so an int
+// value against float bounds is not truncated).
+template <typename T, typename U, typename V>
+constexpr bool inRangeInclusive(T value, U min, V max) {
+    using C = std::common_type_t<T, U, V>;
+    return C(min) <= C(value) && C(value) <= C(max);
 }
 
 // With inclusive set: min <= value <= max; otherwise min < value < max.
-template <typename T>
-constexpr bool inRange(T value, std::type_identity_t<T> min, std::type_identity_t<T> max, bool inclusive) {
-    return inclusive ? (min <= value && value <= max) : (min < value && value < max);
+template <typename T, typename U, typename V>
+constexpr bool inRange(T value, U min, V max, bool inclusive) {
+    using C = std::common_type_t<T, U, V>;
+    return inclusive ? (C(min) <= C(value) && C(value) <= C(max)) : (C(min) < C(value) && C(value) < C(max));
 }
 
 }  // namespace keld

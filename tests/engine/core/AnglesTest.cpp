@@ -73,6 +73,8 @@ TEST(AnglesTest, ScalarPredicates) {
         EXPECT_EQ(inRange(c.value, 0, 1, false), c.exclusive) << c.value;
     }
     EXPECT_TRUE(inRangeInclusive(5, 5, 5));
+    EXPECT_FALSE(inRangeInclusive(5, 5.5f, 6.0f));  // bounds are not truncated to the value's type
+    EXPECT_TRUE(inRange(5, 4.5, 5.5, false));
 }
 
 }  // namespace
