@@ -38,12 +38,23 @@ ListenerList* EventDispatcher::find(int type) const {
     return it != v.end() && it->first == type ? &it->second : nullptr;
 }
 
+EventDispatcher::Table& EventDispatcher::ensureTable() {
+    if (!table_) {
+        table_ = std::make_unique<Table>();
+        table_->any.setShared(tableLock_ != nullptr);
+    }
+    return *table_;
+}
+
 ListenerList& EventDispatcher::listFor(int type) {
-    if (!table_) table_ = std::make_unique<Table>();
+    ensureTable();
     if (type == Event::ANY_TYPE) return table_->any;
     auto& v = table_->byType;
     auto it = std::lower_bound(v.begin(), v.end(), type, [](const auto& e, int t) { return e.first < t; });
-    if (it == v.end() || it->first != type) it = v.insert(it, {type, ListenerList()});
+    if (it == v.end() || it->first != type) {
+        it = v.insert(it, {type, ListenerList()});
+        it->second.setShared(tableLock_ != nullptr);
+    }
     return it->second;
 }
 
@@ -115,20 +126,31 @@ void EventDispatcher::dispatch(Event& event) {
             if (ListenerList* l = find(event.type)) typed = l->snapshot();
         }
     }
-    Reference self(this);
+    // A listener may delete this dispatcher. Shared (locked) dispatchers
+    // outlive their dispatches and may deliver on two threads at once, so
+    // only unshared ones watch themselves.
+    std::recursive_mutex* const lock = tableLock_;  // `this` may be gone below
+    Reference self;
+    if (!lock) self.reset(this);
+    auto alive = [&] { return lock || self.get() != nullptr; };
     auto visit = [&](const GenericFunctor& f) {
         f.call(&event);
-        return self.get() != nullptr && event.propagate;
+        return alive() && event.propagate;
     };
     ListenerList::forEach(any, visit);
-    if (!self.get() || !event.propagate) return;
-    ListenerList::forEach(typed, visit);
+    if (alive() && event.propagate) ListenerList::forEach(typed, visit);
+    if (lock) {
+        // Dropping the last hold of a removed listener unlinks its Reference
+        // from the target; on a shared dispatcher that happens under the lock.
+        TableGuard g(lock);
+        any.reset();
+        typed.reset();
+    }
 }
 
 void EventDispatcher::setDispatchSuspended(bool suspended) {
     TableGuard g(tableLock_);
-    if (!table_) table_ = std::make_unique<Table>();
-    table_->suspended = suspended;
+    ensureTable().suspended = suspended;
 }
 
 int EventDispatcher::suspendedEventCount(int type) const {

@@ -53,7 +53,8 @@ public:
     void destroy(bool deferred = false) override;
 
     // Guards the listener table (never the listener calls) with a lock, for
-    // dispatchers shared between threads.
+    // dispatchers shared between threads; such a dispatcher must outlive
+    // every dispatch on it.
     void setTableLock(std::recursive_mutex* lock) { tableLock_ = lock; }
 
 private:
@@ -63,6 +64,7 @@ private:
         std::vector<std::pair<int, int>> suspendedCounts;
         bool suspended = false;
     };
+    Table& ensureTable();
     ListenerList* find(int type) const;
     ListenerList& listFor(int type);
 

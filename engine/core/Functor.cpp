@@ -5,7 +5,7 @@ namespace keld {
 ListenerList::Entries& ListenerList::writable() {
     if (!entries_) {
         entries_ = std::make_shared<Entries>();
-    } else if (entries_.use_count() > 1) {
+    } else if (shared_ || entries_.use_count() > 1) {
         entries_ = std::make_shared<Entries>(*entries_);
     }
     return *entries_;

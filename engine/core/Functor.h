@@ -316,6 +316,9 @@ public:
     void clear();
     // True when a live listener is bound to the target.
     bool hasOf(const ReferenceObject* target) const;
+    // A list walked on several threads copies itself on every change: its
+    // use count alone cannot tell when another thread has finished walking.
+    void setShared(bool shared) { shared_ = shared; }
     bool empty() const { return !entries_ || entries_->empty(); }
     size_t size() const { return entries_ ? entries_->size() : 0; }
 
@@ -353,6 +356,7 @@ private:
     void removeIf(Drop&& drop);
 
     std::shared_ptr<Entries> entries_;
+    bool shared_ = false;
 };
 
 }  // namespace keld
