@@ -29,15 +29,25 @@ bool KeldReadFileHandle_File::open(const std::string& path) {
     if (!f) return false;
     // A directory opens under stdio but has no bytes; its "length" can be huge.
     struct stat info {};
-    bool regular = fstat(fileno(f), &info) == 0 && !S_ISDIR(info.st_mode);
-    long length = -1;
-    if (regular && std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
+    if (fstat(fileno(f), &info) != 0 || S_ISDIR(info.st_mode)) {
+        std::fclose(f);
+        return false;
+    }
+    // A regular file's length is known without seeking to its end.
+    int64_t length = -1;
+    if (S_ISREG(info.st_mode)) {
+        length = info.st_size;
+    } else if (std::fseek(f, 0, SEEK_END) == 0) {
+        length = std::ftell(f);
+        if (std::fseek(f, 0, SEEK_SET) != 0) length = -1;
+    }
     // Sizes are 32-bit throughout the file layer; larger files do not open.
-    if (length < 0 || length > INT32_MAX || std::fseek(f, 0, SEEK_SET) != 0) {
+    if (length < 0 || length > INT32_MAX) {
         std::fclose(f);
         return false;
     }
     file_ = f;
+    position_ = 0;
     size = static_cast<int32_t>(length);
     windowStart = 0;
     fullSize = 0;
@@ -47,6 +57,7 @@ bool KeldReadFileHandle_File::open(const std::string& path) {
 void KeldReadFileHandle_File::close() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
+    position_ = 0;
     resetWindow();
 }
 
@@ -58,7 +69,7 @@ int32_t KeldReadFileHandle_File::seek(int32_t offset, int32_t whence) {
             target = int64_t(windowStart) + offset;
             break;
         case 1:
-            target = int64_t(std::ftell(file_)) + offset;
+            target = position_ + offset;
             break;
         case 2:
             target = int64_t(windowStart) + size + offset;
@@ -67,21 +78,24 @@ int32_t KeldReadFileHandle_File::seek(int32_t offset, int32_t whence) {
             return -1;
     }
     if (target < 0 || target > LONG_MAX) return -1;
-    return std::fseek(file_, static_cast<long>(target), SEEK_SET);
+    int result = std::fseek(file_, static_cast<long>(target), SEEK_SET);
+    if (result == 0) position_ = target;
+    return result;
 }
 
 int32_t KeldReadFileHandle_File::read(void* destination, int32_t count) {
     if (!file_ || !destination || count <= 0) return 0;
-    int64_t position = std::ftell(file_);
     int64_t windowEnd = int64_t(windowStart) + size;
-    if (position < 0 || position >= windowEnd) return 0;
-    int64_t n = std::min<int64_t>(count, windowEnd - position);
-    return static_cast<int32_t>(std::fread(destination, 1, static_cast<size_t>(n), file_));
+    if (position_ >= windowEnd) return 0;
+    int64_t n = std::min<int64_t>(count, windowEnd - position_);
+    size_t got = std::fread(destination, 1, static_cast<size_t>(n), file_);
+    position_ += static_cast<int64_t>(got);
+    return static_cast<int32_t>(got);
 }
 
 int32_t KeldReadFileHandle_File::tell() {
     if (!file_) return 0;
-    return static_cast<int32_t>(std::ftell(file_) - windowStart);
+    return static_cast<int32_t>(position_ - windowStart);
 }
 
 bool KeldReadFileHandle_BundleAsset::open(const std::string& name) {

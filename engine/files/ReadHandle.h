@@ -46,6 +46,7 @@ public:
 
 protected:
     std::FILE* file_ = nullptr;
+    int64_t position_ = 0;  // kept here so reads and tells need no ftell
 };
 
 // This platform's data asset: the file "<resource root><name>", so the asset
