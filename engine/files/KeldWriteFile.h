@@ -16,7 +16,7 @@ public:
     // Opens the location's path for `path` when it is not empty (0: resource
     // root + path, 1: documents + path, 2: path); any other location stays closed.
     KeldWriteFile(const std::string& path, int32_t location, bool append);
-    ~KeldWriteFile();
+    virtual ~KeldWriteFile();
 
     KeldWriteFile(const KeldWriteFile&) = delete;
     KeldWriteFile& operator=(const KeldWriteFile&) = delete;

@@ -156,5 +156,27 @@ TEST_F(KeldReadFileTest, RedirectWithoutAssetHandlesFails) {
     EXPECT_EQ(KeldReadFileHandle::open("hero.png", 0), nullptr);
 }
 
+// An asset whose read stops one byte short, as a truncated or failing medium would.
+class ShortReadHandle : public KeldReadFileHandle_BundleAsset {
+public:
+    int32_t read(void* destination, int32_t count) override {
+        return KeldReadFileHandle_BundleAsset::read(destination, count > 0 ? count - 1 : 0);
+    }
+};
+
+TEST_F(KeldReadFileTest, ShortReadFailsAndKeepsNothing) {
+    bundle.write("rkassetcatalog_ui", "");
+    bundle.write("ui.xcassets/rkassetcatalog_ui", "hero.png:::heroAsset\n");
+    bundle.write("ui.xcassets/heroAsset", "0123456789");
+    File::setResourceRoot(bundle.dir());
+    setAssetReadHandleFactory([]() -> IKeldReadFileHandle* { return new ShortReadHandle; });
+    KeldReadFile f("hero.png", 0);
+    EXPECT_TRUE(f.failed);
+    EXPECT_EQ(f.bytes, nullptr);
+    EXPECT_EQ(f.length, 0);
+    EXPECT_EQ(f.allocatedSize, 0);
+    EXPECT_EQ(f.path, "");
+}
+
 }  // namespace
 }  // namespace keld
