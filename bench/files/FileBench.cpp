@@ -43,9 +43,8 @@ void BM_KeldReadFile(benchmark::State& state) {
 void BM_FileReadAll(benchmark::State& state) {
     const std::string& path = benchFile(state.range(0));
     for (auto _ : state) {
-        keld::File::FileBuffer buffer = keld::File::readAll(path, keld::kLocationAbsolute);
-        benchmark::DoNotOptimize(buffer.bytes);
-        delete[] buffer.bytes;
+        keld::FileBuffer buffer = keld::File::readAll(path, keld::kLocationAbsolute);
+        benchmark::DoNotOptimize(buffer.data());
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }

@@ -4,7 +4,7 @@
 
 #include "engine/files/File.h"
 #include "engine/files/FileState.h"
-#include "engine/files/PathText.h"
+#include "engine/core/PathNames.h"
 #include "engine/files/ReadHandle.h"
 #include "engine/files/ReadStream.h"
 
@@ -38,7 +38,7 @@ void scanResourceRoot() {
     for (const auto& [name, fullPath] : listDirectory(root)) {
         state.bundleIndex.insert(name);
         if (name.compare(0, kMarkerPrefixLength, kMarkerPrefix) == 0)
-            state.catalogs.push_back(pathtext::fileNameWithoutExtension(name.substr(kMarkerPrefixLength)));
+            state.catalogs.push_back(fileNameWithoutExtension(name.substr(kMarkerPrefixLength)));
     }
     for (const std::string& catalog : state.catalogs) {
         std::unique_ptr<IKeldReadFileHandle> handle(createAssetReadHandle());

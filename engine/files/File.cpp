@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/files/KeldReadFile.h"
 #include "engine/files/KeldWriteFile.h"
-#include "engine/files/PathText.h"
+#include "engine/files/ReadHandle.h"
+#include "engine/core/PathNames.h"
 
 namespace keld::File {
 
@@ -33,7 +35,7 @@ bool existsAt(const std::string& name, int32_t location) {
 
 std::map<std::string, std::string> listDirectory(const std::string& directory) {
     std::map<std::string, std::string> entries;
-    std::string path = pathtext::ensureTrailingSlash(directory);
+    std::string path = ensureTrailingSlash(directory);
     DIR* dir = opendir(path.c_str());
     if (!dir) return entries;
     while (const dirent* entry = readdir(dir)) {
@@ -50,14 +52,14 @@ std::map<std::string, std::string> listDirectory(const std::string& directory) {
     return entries;
 }
 
+// Loads the file the way KeldReadFile::open does, straight into the record.
 FileBuffer readAll(const std::string& path, int32_t location) {
-    FileBuffer result;
-    KeldReadFile file(path, location);
-    if (file.failed) return result;
-    result.size = file.length;
-    result.length = file.length;
-    result.bytes = file.detachBuffer();
-    return result;
+    std::unique_ptr<IKeldReadFileHandle> handle(KeldReadFileHandle::open(path, location));
+    if (!handle || !handle->isOpen() || handle->size < 0) return {};
+    int32_t n = handle->size;
+    FileBuffer buffer = FileBuffer::allocate(static_cast<size_t>(n));
+    if (!buffer || handle->read(buffer.data(), n) != n) return {};
+    return buffer;
 }
 
 bool writeFile(const std::string& path, const void* bytes, int32_t length, bool failSilently) {

@@ -7,18 +7,10 @@
 #include <map>
 #include <string>
 
+#include "engine/core/FileBuffer.h"
 #include "engine/files/FileLocations.h"
 
 namespace keld::File {
-
-// A whole file in memory: `size` bytes at `bytes` followed by one zero byte
-// (array new, owned and freed with delete[] by the caller), and the size again
-// as a 64-bit length. A file that cannot be read gives size 0 and no bytes.
-struct FileBuffer {
-    int32_t size = 0;
-    uint8_t* bytes = nullptr;
-    int64_t length = 0;
-};
 
 // access(path, F_OK) succeeds.
 bool exists(const std::string& path);
@@ -33,7 +25,9 @@ bool existsAt(const std::string& name, int32_t location);
 // directory gives an empty map.
 std::map<std::string, std::string> listDirectory(const std::string& path);
 
-// Reads a whole file at a location through KeldReadFile.
+// Reads a whole file at a location through KeldReadFile: its bytes and one zero
+// byte after them; no buffer when it cannot be read (an empty file gives a
+// one-byte buffer).
 FileBuffer readAll(const std::string& path, int32_t location);
 
 // Replaces the file at the absolute path with `length` bytes. True only when

@@ -1,6 +1,6 @@
 #include "engine/files/KeldReadFile.h"
 
-#include <memory>
+#include <new>
 
 #include "engine/files/ReadHandle.h"
 
@@ -13,12 +13,7 @@ KeldReadFile::KeldReadFile(const std::string& name, int32_t location) {
     if (!name.empty()) open(name, location);
 }
 
-KeldReadFile::~KeldReadFile() { freeBuffer(); }
-
-void KeldReadFile::freeBuffer() {
-    if (!detached) delete[] bytes;
-    bytes = nullptr;
-}
+KeldReadFile::~KeldReadFile() = default;
 
 void KeldReadFile::reset() {
     path.clear();
@@ -31,7 +26,7 @@ void KeldReadFile::reset() {
 }
 
 void KeldReadFile::close() {
-    freeBuffer();
+    buffer_.reset();
     reset();
 }
 
@@ -40,18 +35,18 @@ bool KeldReadFile::open(const std::string& name, int32_t location) {
     std::unique_ptr<IKeldReadFileHandle> handle(KeldReadFileHandle::open(name, location));
     if (handle && handle->isOpen() && handle->size >= 0) {
         int32_t n = handle->size;
-        auto* buffer = new uint8_t[static_cast<size_t>(n) + 1];
-        if (handle->read(buffer, n) == n) {
-            buffer[n] = 0;
+        buffer_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(n) + 1]);
+        if (buffer_ && handle->read(buffer_.get(), n) == n) {
+            buffer_[n] = 0;
             path = name;
-            bytes = buffer;
+            bytes = buffer_.get();
             length = n;
             allocatedSize = n + 1;
             cursor = bytes;
             failed = false;
             return true;
         }
-        delete[] buffer;
+        buffer_.reset();
     }
     reset();
     return false;
@@ -59,7 +54,7 @@ bool KeldReadFile::open(const std::string& name, int32_t location) {
 
 uint8_t* KeldReadFile::detachBuffer() {
     detached = true;
-    return const_cast<uint8_t*>(bytes);
+    return buffer_.release();
 }
 
 }  // namespace keld

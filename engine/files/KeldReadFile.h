@@ -5,6 +5,7 @@
 // a read past the end).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/files/ReadStream.h"
@@ -33,7 +34,9 @@ public:
     std::string path;
 
 private:
-    void freeBuffer();
+    // What `bytes` points into, unless handed over. Not zero-filled first: the
+    // read overwrites it, and large files would pay twice.
+    std::unique_ptr<uint8_t[]> buffer_;
 };
 
 }  // namespace keld

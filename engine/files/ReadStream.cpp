@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/files/PathText.h"
+#include "engine/core/Base64.h"
 
 namespace keld {
 
@@ -15,12 +15,10 @@ int32_t ReadStream::remaining() const {
 }
 
 void ReadStream::setBase64(const std::string& text) {
-    int32_t size = 0;
-    uint8_t* decoded = nullptr;
-    if (text.size() <= static_cast<size_t>(INT32_MAX))
-        decoded = pathtext::base64Decode(text.data(), static_cast<int32_t>(text.size()), &size);
-    bytes = decoded;
-    length = decoded ? size : 0;
+    FileBuffer decoded = base64Decode(text);
+    int32_t size = decoded.size();
+    bytes = decoded.release().release();
+    length = bytes ? size : 0;
     allocatedSize = 0;
     cursor = bytes;
     failed = false;

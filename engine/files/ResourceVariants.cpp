@@ -4,7 +4,8 @@
 #include <climits>
 
 #include "engine/files/FileState.h"
-#include "engine/files/PathText.h"
+#include "engine/core/PathNames.h"
+#include "engine/core/Strings.h"
 
 namespace keld::File {
 
@@ -54,7 +55,7 @@ std::string tagText(int32_t tags) {
 }
 
 std::string variantBaseName(std::string_view name) {
-    std::string base = pathtext::stripVariantTags(name);
+    std::string base = stripVariantTags(name);
     size_t pvr = base.rfind(".pvr");
     if (pvr != std::string::npos) base.resize(pvr + 4);
     return base;
@@ -65,7 +66,7 @@ void buildVariantIndex() {
     if (state.variantIndexCurrent) return;
     state.variantIndex.clear();
     for (const std::string& path : state.bundleIndex) {
-        std::string file = pathtext::fileNameOfPath(path);
+        std::string file = fileNameOfPath(path);
         int32_t tags = 0;
         for (int bit = 0; bit < kTagCount; ++bit)
             if (file.find(kVariantTags[bit]) != std::string::npos) tags |= 1 << bit;
@@ -87,7 +88,7 @@ std::string findTaggedVariant(const std::string& name, int32_t wantedTags, int32
     bool filter = ending && *ending;
     int best = INT_MIN;
     for (const auto& [tags, file] : entry->second) {
-        if (filter && !pathtext::endsWith(file, ending)) continue;
+        if (filter && !endsWith(file, ending)) continue;
         int32_t have = augmentedTags(tags);
         int score = bits(wantedTags & have) - bits(wantedTags ^ have);
         if (score > best) {

@@ -82,23 +82,21 @@ TEST_F(FileTest, ExistsAtEachLocation) {
 TEST_F(FileTest, ReadAll) {
     folder.write("a", "abc");
     folder.write("empty", "");
-    File::FileBuffer a = File::readAll(folder.path("a"), 2);
-    EXPECT_EQ(a.size, 3);
-    EXPECT_EQ(a.length, 3);
-    ASSERT_NE(a.bytes, nullptr);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(a.bytes)), "abc");
-    delete[] a.bytes;
+    FileBuffer a = File::readAll(folder.path("a"), 2);
+    EXPECT_EQ(a.size(), 3);
+    EXPECT_EQ(a.length(), 3);
+    ASSERT_TRUE(a.hasBuffer());
+    EXPECT_STREQ(a.text(), "abc");
 
-    File::FileBuffer empty = File::readAll(folder.path("empty"), 2);
-    EXPECT_EQ(empty.size, 0);
-    ASSERT_NE(empty.bytes, nullptr);
-    EXPECT_EQ(empty.bytes[0], 0);
-    delete[] empty.bytes;
+    FileBuffer empty = File::readAll(folder.path("empty"), 2);
+    EXPECT_EQ(empty.size(), 0);
+    ASSERT_TRUE(empty.hasBuffer());
+    EXPECT_EQ(empty.data()[0], 0);
 
-    File::FileBuffer missing = File::readAll(folder.path("missing"), 2);
-    EXPECT_EQ(missing.size, 0);
-    EXPECT_EQ(missing.bytes, nullptr);
-    EXPECT_EQ(File::readAll("a", 7).bytes, nullptr);
+    FileBuffer missing = File::readAll(folder.path("missing"), 2);
+    EXPECT_EQ(missing.size(), 0);
+    EXPECT_FALSE(missing.hasBuffer());
+    EXPECT_FALSE(File::readAll("a", 7).hasBuffer());
 }
 
 TEST_F(FileTest, WriteFileReportsWhetherTheBytesLanded) {
