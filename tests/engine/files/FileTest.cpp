@@ -33,6 +33,31 @@ protected:
     TempFolder folder;
 };
 
+TEST_F(FileTest, LocationPaths) {
+    File::setDocumentsDirectory("/home/p/docs");  // the missing "/" is added
+    File::setResourceRoot("/nonexistent-keld-bundle/");
+    struct Case {
+        const char* name;
+        int32_t location;
+        bool ok;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"a.json", 0, true, "/nonexistent-keld-bundle/a.json"},
+        {"a.json", 1, true, "/home/p/docs/a.json"},
+        {"/abs/a.json", 2, true, "/abs/a.json"},
+        {"a.json", 3, false, ""},
+        {"a.json", -1, false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string path = "stale";
+        EXPECT_EQ(File::locationPath(c.name, c.location, path), c.ok) << c.location;
+        EXPECT_EQ(path, c.path) << c.location;
+    }
+    File::setDocumentsDirectory("");
+    EXPECT_EQ(File::documentsDirectory(), "");
+}
+
 TEST_F(FileTest, ListDirectorySkipsHiddenAndSubDirectories) {
     folder.write(".hidden", "");
     folder.write("a.txt", "");
