@@ -19,6 +19,24 @@ constexpr uint64_t pack(uint32_t index, uint32_t generation) {
     return (static_cast<uint64_t>(generation) << 32) | index;
 }
 
+// After a lost swap, wait a little (longer each time) before trying again:
+// threads that all retry at once mostly make each other fail again.
+class Backoff {
+public:
+    void pause() {
+        for (uint32_t i = 0; i < spins_; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (spins_ < kMaxSpins) spins_ *= 2;
+    }
+
+private:
+    static constexpr uint32_t kMaxSpins = 256;
+    uint32_t spins_ = 4;
+};
+
 size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
 // Chunk k lives in segment s at offset o, where k + 1 = 2^s + o.
@@ -33,6 +51,7 @@ void segmentOf(size_t chunkIndex, int* segment, size_t* offset) {
 struct MemoryPool::Header {
     std::atomic<uint32_t> next;  // next free block, kNone, or kTaken while out
     uint32_t index;              // this block's index; set once when its chunk is made
+    const MemoryPool* owner;     // set once as well; tells a foreign block on return
 };
 
 MemoryPool::MemoryPool(const char* name, size_t blockSize, int32_t initialCount, int32_t growCount,
@@ -82,6 +101,7 @@ MemoryPool::Header* MemoryPool::header(uint32_t blockIndex) const {
 void* MemoryPool::allocate() {
     inUse_.fetch_add(1, std::memory_order_relaxed);
     uint64_t head = head_.load(std::memory_order_acquire);
+    Backoff backoff;
     for (;;) {
         const uint32_t index = indexOf(head);
         if (index == kNone) {
@@ -103,14 +123,14 @@ void* MemoryPool::allocate() {
             h->next.store(kTaken, std::memory_order_relaxed);
             return reinterpret_cast<std::byte*>(h) + headerSize_;
         }
+        backoff.pause();
     }
 }
 
 void MemoryPool::release(void* block) {
     if (!block) return;
     auto* h = reinterpret_cast<Header*>(static_cast<std::byte*>(block) - headerSize_);
-    const uint32_t index = h->index;
-    if (index >= blockCount_.load(std::memory_order_acquire) || header(index) != h) {
+    if (h->owner != this) {
         KELD_LOG_ERROR("block %p does not belong to memory pool %s", block, name_.c_str());
         fatalAssert(false);
     }
@@ -118,12 +138,17 @@ void MemoryPool::release(void* block) {
         KELD_LOG_ERROR("block %p returned twice to memory pool %s", block, name_.c_str());
         fatalAssert(false);
     }
+    const uint32_t index = h->index;
     inUse_.fetch_sub(1, std::memory_order_relaxed);
     uint64_t head = head_.load(std::memory_order_relaxed);
-    do {
+    Backoff backoff;
+    for (;;) {
         h->next.store(indexOf(head), std::memory_order_relaxed);
-    } while (!head_.compare_exchange_weak(head, pack(index, generationOf(head) + 1), std::memory_order_release,
-                                          std::memory_order_relaxed));
+        if (head_.compare_exchange_weak(head, pack(index, generationOf(head) + 1), std::memory_order_release,
+                                        std::memory_order_relaxed))
+            break;
+        backoff.pause();
+    }
 }
 
 bool MemoryPool::grow() {
@@ -134,7 +159,7 @@ bool MemoryPool::grow() {
 
     const size_t chunkIndex = chunkCount_.load(std::memory_order_relaxed);
     const int32_t count = chunkBlocks(static_cast<uint32_t>(chunkIndex));
-    const uint32_t first = blockCount_.load(std::memory_order_relaxed);
+    const uint32_t first = blockCount_;
     size_t bytes = 0;
     if (first + static_cast<uint64_t>(count) > kMaxBlocks ||
         __builtin_mul_overflow(static_cast<size_t>(count), stride_, &bytes)) {
@@ -151,6 +176,7 @@ bool MemoryPool::grow() {
     for (int32_t j = 0; j < count; ++j) {
         auto* h = new (base + static_cast<size_t>(j) * stride_) Header;
         h->index = first + static_cast<uint32_t>(j);
+        h->owner = this;
         h->next.store(first + static_cast<uint32_t>(j) + 1, std::memory_order_relaxed);
     }
 
@@ -168,7 +194,7 @@ bool MemoryPool::grow() {
     }
     entries[offset].store(base, std::memory_order_release);
     chunkCount_.store(chunkIndex + 1, std::memory_order_release);
-    blockCount_.store(first + static_cast<uint32_t>(count), std::memory_order_release);
+    blockCount_ = first + static_cast<uint32_t>(count);
 
     // Blocks may have been returned since the check above: keep them by
     // chaining them behind the new chunk instead of overwriting the head.
@@ -190,7 +216,7 @@ void MemoryPool::destroy() {
         ::operator delete(chunkBase(static_cast<uint32_t>(k)), std::align_val_t(alignment_));
     for (auto& segment : segments_) delete[] segment.exchange(nullptr);
     chunkCount_.store(0, std::memory_order_release);
-    blockCount_.store(0, std::memory_order_release);
+    blockCount_ = 0;
     inUse_.store(0, std::memory_order_relaxed);
     const uint64_t head = head_.load(std::memory_order_relaxed);
     head_.store(pack(kNone, generationOf(head) + 1), std::memory_order_release);

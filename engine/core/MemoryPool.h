@@ -77,11 +77,13 @@ private:
     size_t stride_;
     int32_t initialCount_;
     int32_t growCount_;
-    std::atomic<int32_t> inUse_{0};
-    std::atomic<uint64_t> head_;
-    std::atomic<uint32_t> blockCount_{0};
+    // The two words every take and return writes, each on a cache line of its
+    // own so that they do not slow each other or the read-mostly fields.
+    alignas(64) std::atomic<int32_t> inUse_{0};
+    alignas(64) std::atomic<uint64_t> head_;
+    alignas(64) std::atomic<std::atomic<std::byte*>*> segments_[kSegments] = {};
     std::atomic<size_t> chunkCount_{0};
-    std::atomic<std::atomic<std::byte*>*> segments_[kSegments] = {};
+    uint32_t blockCount_ = 0;  // guarded by lock_
     Mutex lock_;
 };
 
