@@ -38,14 +38,19 @@ std::chrono::nanoseconds RealClock::waitSlice(double remainingSeconds) const {
 }
 
 FakeClock::FakeClock(double steadyStart, int64_t wallStartMicroseconds)
-    : steadyNanoseconds_(std::llround(steadyStart * 1e9)), wallMicroseconds_(wallStartMicroseconds) {}
+    : steadyNanoseconds_(std::llround(steadyStart * 1e9)),
+      wallOffsetNanoseconds_(wallStartMicroseconds * 1000 - steadyNanoseconds_.load()) {}
 
 double FakeClock::steadySeconds() const {
     steadyReads_.fetch_add(1, std::memory_order_relaxed);
     return static_cast<double>(steadyNanoseconds_.load()) / 1e9;
 }
 
-int64_t FakeClock::wallMicroseconds() const { return wallMicroseconds_.load(); }
+int64_t FakeClock::wallMicroseconds() const {
+    const int64_t nanos = wallOffsetNanoseconds_.load() + steadyNanoseconds_.load();
+    // Floor, so that times before 1970 round the same way as after.
+    return nanos >= 0 ? nanos / 1000 : -((-nanos + 999) / 1000);
+}
 
 std::chrono::nanoseconds FakeClock::waitSlice(double remainingSeconds) const {
     if (!(remainingSeconds > 0)) return std::chrono::nanoseconds(0);
@@ -54,12 +59,12 @@ std::chrono::nanoseconds FakeClock::waitSlice(double remainingSeconds) const {
 
 void FakeClock::advance(double seconds) {
     if (!(seconds > 0)) return;
-    const int64_t nanos = std::llround(seconds * 1e9);
-    steadyNanoseconds_.fetch_add(nanos);
-    wallMicroseconds_.fetch_add(nanos / 1000);
+    steadyNanoseconds_.fetch_add(std::llround(seconds * 1e9));
 }
 
-void FakeClock::setWallMicroseconds(int64_t microseconds) { wallMicroseconds_.store(microseconds); }
+void FakeClock::setWallMicroseconds(int64_t microseconds) {
+    wallOffsetNanoseconds_.store(microseconds * 1000 - steadyNanoseconds_.load());
+}
 
 Clock& processClock() {
     Clock* c = installed.load(std::memory_order_acquire);

@@ -52,7 +52,9 @@ public:
 
 private:
     std::atomic<int64_t> steadyNanoseconds_;
-    std::atomic<int64_t> wallMicroseconds_;
+    // The wall time is the steady time plus this offset, so that many small
+    // steps move both by exactly the same amount.
+    std::atomic<int64_t> wallOffsetNanoseconds_;
     mutable std::atomic<int64_t> steadyReads_{0};
 };
 

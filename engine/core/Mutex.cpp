@@ -4,6 +4,8 @@
 
 namespace keld {
 
+static_assert(std::atomic<std::thread::id>::is_always_lock_free, "the owner is read without a lock");
+
 void Mutex::lock() {
     const std::thread::id me = std::this_thread::get_id();
     // Only this thread ever stores its own id, so a relaxed read that sees it

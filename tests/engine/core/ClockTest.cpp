@@ -21,6 +21,10 @@ TEST(Clock, FakeClockMovesOnlyWhenAdvancedAndCanBeUninstalled) {
         fake.clock.setWallMicroseconds(1'000'000);
         EXPECT_EQ(keld::processClock().wallMicroseconds(), 1'000'000);
         EXPECT_DOUBLE_EQ(keld::processClock().steadySeconds(), 100.25);
+        // Frame-sized steps keep the two times together.
+        for (int i = 0; i < 600; ++i) fake.clock.advance(1.0 / 60);
+        EXPECT_NEAR(keld::processClock().steadySeconds(), 110.25, 1e-6);
+        EXPECT_NEAR(static_cast<double>(keld::processClock().wallMicroseconds()), 11'000'000.0, 1.0);
     }
     EXPECT_NE(dynamic_cast<const keld::RealClock*>(&keld::processClock()), nullptr);
 }
