@@ -8,8 +8,9 @@
 // changes on every swap, both in one 64-bit word. A thread that read the head
 // and was overtaken by others taking and returning the same block therefore
 // fails its swap instead of installing a stale successor (the ABA problem of
-// a plain pointer stack). Free-list links sit in a small header in front of
-// each block, so the pool never writes into memory that a caller holds.
+// a plain pointer stack). Free-list links and the owning pool sit in a small
+// header in front of each block, so the pool never writes into memory that a
+// caller holds and can tell a foreign or twice-returned block.
 
 #include <atomic>
 #include <cstddef>
