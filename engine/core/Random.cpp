@@ -30,6 +30,12 @@ float scaleDraw(double u, float min, float max) {
     return result;
 }
 
+// Cosine and sine of index / 32768 of a turn.
+PointXZ unitCircle(int32_t index) {
+    const double angle = index * (2.0 * 3.14159265358979323846 / 32768.0);
+    return {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
+}
+
 }  // namespace
 
 RandomGenerator::RandomGenerator(int32_t seed) {
@@ -184,6 +190,16 @@ int32_t pickWeightedRandom(const std::string& table) {
 }
 
 bool removeRandomTable(const std::string& table) { return RandomStreams::get().tables.erase(table) > 0; }
+
+PointXZ randomPointInRing(bool synchronised, float outerRadius, float innerRadius) {
+    if (!(outerRadius > 0.0f)) return {};
+    RandomStreams& s = RandomStreams::get();
+    // 32768 angle steps per turn; the index is truncated, so it stays below 32768.
+    const int32_t step = static_cast<int32_t>(s.draw(synchronised) * 32768.0);
+    const float distance = scaleDraw(s.draw(synchronised), innerRadius, outerRadius);
+    const PointXZ direction = unitCircle(step);
+    return {direction.x * distance, direction.z * distance};
+}
 
 PointXZ randomPointInTriangle(bool synchronised, PointXZ a, PointXZ b, PointXZ c) {
     RandomStreams& s = RandomStreams::get();

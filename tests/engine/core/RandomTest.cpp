@@ -138,6 +138,8 @@ TEST(SynchronisedRandom, DrawsAreCountedOnlyWhenMade) {
         {"randomChance(0.5)", [] { randomChance(0.5f); }, 1},
         {"synced event, count 0", [] { EXPECT_FALSE(syncedRandomEventThisFrame(0.0f, 1.0f, 30.0f)); }, 0},
         {"synced event", [] { syncedRandomEventThisFrame(1.0f, 1.0f, 30.0f); }, 1},
+        {"ring, synchronised", [] { randomPointInRing(true, 2.0f, 1.0f); }, 2},
+        {"ring, no outer radius", [] { EXPECT_EQ(randomPointInRing(true, 0.0f, 0.0f).x, 0.0f); }, 0},
         {"triangle, synchronised", [] { randomPointInTriangle(true, {0, 0}, {1, 0}, {0, 1}); }, 2},
         {"local draws", [] {
              localRandomInt(1, 6);
@@ -145,6 +147,7 @@ TEST(SynchronisedRandom, DrawsAreCountedOnlyWhenMade) {
              localRandomChance(0.5f);
              localRandomSign();
              randomEventThisFrame(1.0f, 1.0f, 30.0f);
+             randomPointInRing(false, 2.0f, 1.0f);
              randomPointInTriangle(false, {0, 0}, {1, 0}, {0, 1});
              setRandomWeight("countTest", 1, 1.0f);
              pickWeightedRandom("countTest");
@@ -343,5 +346,42 @@ TEST(RandomPoint, TriangleStaysInsideAndFollowsTheDrawOrder) {
         const PointXZ p = randomPointInTriangle(true, {0, 0}, {1, 0}, {0, 1});
         EXPECT_EQ(p.x, u) << seed;
         EXPECT_EQ(p.z, v) << seed;
+    }
+}
+
+TEST(RandomPoint, RingWithoutOuterRadiusIsTheCentre) {
+    for (float outer : {0.0f, -1.0f, std::nanf("")}) {
+        for (bool sync : {true, false}) {
+            seedRandom(1);
+            seedLocalRandom(1);
+            const PointXZ p = randomPointInRing(sync, outer, 0.5f);
+            EXPECT_EQ(p.x, 0.0f);
+            EXPECT_EQ(p.z, 0.0f);
+            EXPECT_EQ(syncRandomDrawCount() + localRandomDrawCount(), 0);
+        }
+    }
+}
+
+TEST(RandomPoint, RingDrawsTheAngleThenTheDistance) {
+    const double turn = 2.0 * 3.14159265358979323846;
+    struct Case {
+        float outer, inner;
+    };
+    const Case cases[] = {{3.0f, 1.0f}, {2.0f, 0.0f}, {5.0f, 5.0f}};
+    for (const Case& c : cases) {
+        for (int32_t seed = 0; seed < 64; ++seed) {
+            const std::vector<double> draws = firstValues(seed, 2);
+            const double angle = std::floor(draws[0] * 32768.0) * turn / 32768.0;
+            const double distance = c.inner + (c.outer - c.inner) * draws[1];
+            for (bool sync : {true, false}) {
+                seedRandom(seed);
+                seedLocalRandom(seed);
+                const PointXZ p = randomPointInRing(sync, c.outer, c.inner);
+                EXPECT_NEAR(p.x, std::cos(angle) * distance, 1e-3) << seed;
+                EXPECT_NEAR(p.z, std::sin(angle) * distance, 1e-3) << seed;
+                EXPECT_EQ(syncRandomDrawCount(), sync ? 2 : 0);
+                EXPECT_EQ(localRandomDrawCount(), sync ? 0 : 2);
+            }
+        }
     }
 }
