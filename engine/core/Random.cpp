@@ -1,5 +1,7 @@
 #include "engine/core/Random.h"
 
+#include "engine/core/TrigTables.h"
+
 #include <cmath>
 #include <map>
 
@@ -28,12 +30,6 @@ float scaleDraw(double u, float min, float max) {
     float result = static_cast<float>(value);
     if (max > min && result >= max) result = std::nextafter(max, min);
     return result;
-}
-
-// Cosine and sine of index / 32768 of a turn.
-PointXZ unitCircle(int32_t index) {
-    const double angle = index * (2.0 * 3.14159265358979323846 / 32768.0);
-    return {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
 }
 
 }  // namespace
@@ -194,11 +190,12 @@ bool removeRandomTable(const std::string& table) { return RandomStreams::get().t
 PointXZ randomPointInRing(bool synchronised, float outerRadius, float innerRadius) {
     if (!(outerRadius > 0.0f)) return {};
     RandomStreams& s = RandomStreams::get();
-    // 32768 angle steps per turn; the index is truncated, so it stays below 32768.
-    const int32_t step = static_cast<int32_t>(s.draw(synchronised) * 32768.0);
+    // The engine's sine table, not libm: peers must agree to the bit. The
+    // index is truncated, so it stays below kSinCosSteps.
+    const int32_t step = static_cast<int32_t>(s.draw(synchronised) * kSinCosSteps);
     const float distance = scaleDraw(s.draw(synchronised), innerRadius, outerRadius);
-    const PointXZ direction = unitCircle(step);
-    return {direction.x * distance, direction.z * distance};
+    const SinCos direction = sinCosTable()[step];
+    return {direction.cos * distance, direction.sin * distance};
 }
 
 PointXZ randomPointInTriangle(bool synchronised, PointXZ a, PointXZ b, PointXZ c) {

@@ -1,5 +1,7 @@
 #include "engine/core/Random.h"
 
+#include "engine/core/TrigTables.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -363,22 +365,23 @@ TEST(RandomPoint, RingWithoutOuterRadiusIsTheCentre) {
 }
 
 TEST(RandomPoint, RingDrawsTheAngleThenTheDistance) {
-    const double turn = 2.0 * 3.14159265358979323846;
     struct Case {
         float outer, inner;
     };
     const Case cases[] = {{3.0f, 1.0f}, {2.0f, 0.0f}, {5.0f, 5.0f}};
     for (const Case& c : cases) {
         for (int32_t seed = 0; seed < 64; ++seed) {
+            // The angle step comes from the sine table, the distance is a
+            // float draw between the radii.
             const std::vector<double> draws = firstValues(seed, 2);
-            const double angle = std::floor(draws[0] * 32768.0) * turn / 32768.0;
-            const double distance = c.inner + (c.outer - c.inner) * draws[1];
+            const SinCos direction = sinCosTable()[static_cast<int>(std::floor(draws[0] * 32768.0))];
+            const float distance = static_cast<float>(c.inner + (static_cast<double>(c.outer) - c.inner) * draws[1]);
             for (bool sync : {true, false}) {
                 seedRandom(seed);
                 seedLocalRandom(seed);
                 const PointXZ p = randomPointInRing(sync, c.outer, c.inner);
-                EXPECT_NEAR(p.x, std::cos(angle) * distance, 1e-3) << seed;
-                EXPECT_NEAR(p.z, std::sin(angle) * distance, 1e-3) << seed;
+                EXPECT_EQ(p.x, direction.cos * distance) << seed;
+                EXPECT_EQ(p.z, direction.sin * distance) << seed;
                 EXPECT_EQ(syncRandomDrawCount(), sync ? 2 : 0);
                 EXPECT_EQ(localRandomDrawCount(), sync ? 0 : 2);
             }
