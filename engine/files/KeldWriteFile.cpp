@@ -10,7 +10,8 @@ namespace keld {
 static_assert(std::endian::native == std::endian::little, "written values are little-endian");
 
 KeldWriteFile::KeldWriteFile(const std::string& filePath, int32_t location, bool append) {
-    if (filePath.empty()) return;
+    // The bundle is read-only, as it is on the device.
+    if (filePath.empty() || location == kLocationBundle) return;
     std::string full;
     if (File::locationPath(filePath, location, full)) open(full, append);
 }

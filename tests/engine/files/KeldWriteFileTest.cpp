@@ -67,9 +67,10 @@ TEST_F(KeldWriteFileTest, LocationsAndFailedOpens) {
         EXPECT_FALSE(docs.failed);
         EXPECT_EQ(docs.path, documents.path("d.txt"));
         KeldWriteFile bundle("b.txt", 0, false);
-        EXPECT_FALSE(bundle.failed);
+        EXPECT_TRUE(bundle.failed);
     }
     EXPECT_TRUE(File::exists(documents.path("d.txt")));
+    EXPECT_FALSE(File::exists(folder.path("b.txt")));
 
     struct Case {
         std::string path;
