@@ -9,7 +9,7 @@ namespace {
 // Holds the table lock when there is one.
 class TableGuard {
 public:
-    explicit TableGuard(std::recursive_mutex* m) : m_(m) {
+    explicit TableGuard(Mutex* m) : m_(m) {
         if (m_) m_->lock();
     }
     ~TableGuard() {
@@ -19,7 +19,7 @@ public:
     TableGuard& operator=(const TableGuard&) = delete;
 
 private:
-    std::recursive_mutex* m_;
+    Mutex* m_;
 };
 
 }  // namespace
@@ -129,7 +129,7 @@ void EventDispatcher::dispatch(Event& event) {
     // A listener may delete this dispatcher. Shared (locked) dispatchers
     // outlive their dispatches and may deliver on two threads at once, so
     // only unshared ones watch themselves.
-    std::recursive_mutex* const lock = tableLock_;  // `this` may be gone below
+    Mutex* const lock = tableLock_;  // `this` may be gone below
     Reference self;
     if (!lock) self.reset(this);
     auto alive = [&] { return lock || self.get() != nullptr; };

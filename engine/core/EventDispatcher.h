@@ -3,12 +3,12 @@
 // synchronous; listeners of dead targets are skipped.
 
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Event.h"
 #include "engine/core/Functor.h"
+#include "engine/core/Mutex.h"
 #include "engine/core/Object.h"
 
 namespace keld {
@@ -55,7 +55,7 @@ public:
     // Guards the listener table (never the listener calls) with a lock, for
     // dispatchers shared between threads; such a dispatcher must outlive
     // every dispatch on it.
-    void setTableLock(std::recursive_mutex* lock) { tableLock_ = lock; }
+    void setTableLock(Mutex* lock) { tableLock_ = lock; }
 
 private:
     struct Table {
@@ -69,7 +69,7 @@ private:
     ListenerList& listFor(int type);
 
     std::unique_ptr<Table> table_;
-    std::recursive_mutex* tableLock_ = nullptr;
+    Mutex* tableLock_ = nullptr;
     bool dispatchingDeleted_ = false;
 };
 

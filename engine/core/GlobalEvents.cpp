@@ -1,19 +1,19 @@
 #include "engine/core/GlobalEvents.h"
 
-#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
+#include "engine/core/Mutex.h"
 
 namespace keld {
 
 namespace {
 
 struct Bus {
-    std::recursive_mutex busLock;
-    std::recursive_mutex mainThreadLock;
+    Mutex busLock;
+    Mutex mainThreadLock;
     EventDispatcher* dispatchers[GlobalEvents::COUNT];
     std::vector<std::pair<int, void*>> queued;
 
@@ -23,7 +23,7 @@ struct Bus {
             dispatchers[id]->setTableLock(lockOf(id));
         }
     }
-    std::recursive_mutex* lockOf(int id) {
+    Mutex* lockOf(int id) {
         return id == GlobalEvents::MAIN_THREAD_TIMER || id == GlobalEvents::MAIN_THREAD_UPDATE ? &mainThreadLock
                                                                                                  : &busLock;
     }
@@ -76,7 +76,7 @@ bool GlobalEvents::dispatchEvent(int id, void* data) {
         b.dispatchers[AFTER_UPDATE_SCENE]->dispatchEvent(AFTER_UPDATE_SCENE, nullptr);
         std::vector<std::pair<int, void*>> queued;
         {
-            std::lock_guard<std::recursive_mutex> g(b.busLock);
+            ScopedLock g(b.busLock);
             queued.swap(b.queued);
         }
         // Ids queued by these listeners wait for the next scene update.
@@ -88,7 +88,7 @@ bool GlobalEvents::dispatchEvent(int id, void* data) {
 bool GlobalEvents::queueEvent(int id, void* data) {
     if (!valid(id, "queueEvent")) return false;
     Bus& b = bus();
-    std::lock_guard<std::recursive_mutex> g(b.busLock);
+    ScopedLock g(b.busLock);
     b.queued.emplace_back(id, data);
     return true;
 }

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cstdio>
 #include <deque>
-#include <mutex>
 
 #include "engine/core/Log.h"
+#include "engine/core/Mutex.h"
 
 namespace keld {
 
@@ -16,7 +16,7 @@ std::atomic<int32_t> nextSerialId{1};
 
 // Objects waiting for the deferred-delete pass; never destroyed.
 struct DeferredObjects {
-    std::mutex lock;
+    Mutex lock;
     std::deque<Object*> objects;
 };
 DeferredObjects& deferredObjects() {
@@ -50,7 +50,7 @@ Object::~Object() {
     if (queuedForDeletion_) {
         // Deleted directly while queued: the pass must not see it again.
         auto& d = deferredObjects();
-        std::lock_guard<std::mutex> g(d.lock);
+        ScopedLock g(d.lock);
         for (auto it = d.objects.begin(); it != d.objects.end(); ++it) {
             if (*it == this) {
                 d.objects.erase(it);
@@ -84,7 +84,7 @@ void Object::destroy(bool deferred) {
         return;
     }
     auto& d = deferredObjects();
-    std::lock_guard<std::mutex> g(d.lock);
+    ScopedLock g(d.lock);
     queuedForDeletion_ = true;
     d.objects.push_back(this);
 }
@@ -99,7 +99,7 @@ int deleteDeferredObjects() {
     for (;;) {
         Object* o;
         {
-            std::lock_guard<std::mutex> g(d.lock);
+            ScopedLock g(d.lock);
             if (d.objects.empty()) break;
             o = d.objects.front();
             d.objects.pop_front();
