@@ -14,11 +14,10 @@
 #include <vector>
 
 #include "engine/core/BigNumber.h"
+#include "engine/core/Event.h"
 #include "engine/core/Reference.h"
 
 namespace keld {
-
-class Event;
 
 enum class FunctorKind : uint8_t { None, Double, BigNumber, Float, Int, Int64, String, Event };
 
@@ -183,7 +182,7 @@ I narrow(int64_t v) {
     return static_cast<I>(v);
 }
 
-// Calls f with the argument converted to A; false when it cannot be.
+// Calls f with the argument converted to A; nothing when it cannot be.
 template <class A, class F>
 void applyConverted(const FunctorArgument& a, F&& f) {
     using D = std::remove_cvref_t<A>;
