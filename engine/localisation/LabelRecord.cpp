@@ -3,9 +3,11 @@
 #include "engine/core/Strings.h"
 #include "engine/core/TextParse.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace keld {
 
@@ -145,7 +147,8 @@ void formatLabelArguments(va_list arguments, const std::vector<std::string>& spe
     int n = specifiers.size() < size_t(maxLabelArguments) ? int(specifiers.size()) : maxLabelArguments;
     out.count = n;
     if (n == 0) return;
-    ScopedClassicLocale classic;
+    // Only floating-point conversions depend on the locale.
+    std::optional<ScopedClassicLocale> classic;
     for (int i = 0; i < n; ++i) {
         const std::string& spec = specifiers[i];
         char* buffer = out.text[i];
@@ -157,7 +160,15 @@ void formatLabelArguments(va_list arguments, const std::vector<std::string>& spe
         switch (lower) {
         case 's': {
             const char* value = va_arg(arguments, const char*);
-            if (safe && value) store(out, i, std::snprintf(buffer, labelArgumentBufferSize, spec.c_str(), value));
+            if (!safe || !value) break;
+            if (spec.size() == 2) {  // plain "%s": a copy
+                size_t length = strnlen(value, labelArgumentBufferSize - 1);
+                std::memcpy(buffer, value, length);
+                buffer[length] = 0;
+                out.length[i] = int(length);
+            } else {
+                store(out, i, std::snprintf(buffer, labelArgumentBufferSize, spec.c_str(), value));
+            }
             break;
         }
         case 'p': {
@@ -167,6 +178,7 @@ void formatLabelArguments(va_list arguments, const std::vector<std::string>& spe
         }
         case 'a': case 'e': case 'f': case 'g': {
             double value = va_arg(arguments, double);
+            if (safe && !classic) classic.emplace();
             if (safe) store(out, i, std::snprintf(buffer, labelArgumentBufferSize, spec.c_str(), value));
             break;
         }
@@ -185,7 +197,13 @@ void formatLabelArguments(va_list arguments, const std::vector<std::string>& spe
                 if (safe) store(out, i, std::snprintf(buffer, labelArgumentBufferSize, spec.c_str(), value));
             } else {
                 int value = va_arg(arguments, int);
-                if (safe) store(out, i, std::snprintf(buffer, labelArgumentBufferSize, spec.c_str(), value));
+                if (safe && spec == "%d") {  // the common counter: no printf needed
+                    auto result = std::to_chars(buffer, buffer + labelArgumentBufferSize - 1, value);
+                    *result.ptr = 0;
+                    out.length[i] = int(result.ptr - buffer);
+                } else if (safe) {
+                    store(out, i, std::snprintf(buffer, labelArgumentBufferSize, spec.c_str(), value));
+                }
             }
             break;
         }
