@@ -2,43 +2,21 @@
 
 #include "engine/core/Strings.h"
 
-#include <cstdio>
-#include <sys/stat.h>
+#include "engine/files/BundleIndex.h"
+#include "engine/files/File.h"
 
 namespace keld {
 
 namespace {
 
-std::string& bundleRoot() {
-    static std::string* root = new std::string();
-    return *root;
-}
-
-std::string bundlePath(const std::string& name) {
-    const std::string& root = bundleRoot();
-    if (root.empty()) return name;
-    return root.back() == '/' ? root + name : root + "/" + name;
-}
-
 bool readWholeFile(const std::string& name, std::string& bytes) {
-    bytes.clear();
-    FILE* file = std::fopen(bundlePath(name).c_str(), "rb");
-    if (!file) return false;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    long size = ok ? std::ftell(file) : -1;
-    ok = ok && size >= 0 && size <= maxBundleTextFileBytes && std::fseek(file, 0, SEEK_SET) == 0;
-    if (ok) {
-        bytes.resize(size_t(size));
-        ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    FileBuffer buffer = File::readAll(name, kLocationBundle);
+    if (!buffer) {
+        bytes.clear();
+        return false;
     }
-    std::fclose(file);
-    if (!ok) bytes.clear();
-    return ok;
-}
-
-bool isRegularFile(const std::string& name) {
-    struct stat info;
-    return stat(bundlePath(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    bytes.assign(buffer.view());
+    return true;
 }
 
 // The glyph style's size text with its initial scale; pad sticks and the
@@ -57,7 +35,7 @@ void setDefaults(LocalisationHooks& hooks) {
     hooks.inputActionState = [](std::string_view) { return InputActionState::None; };
     hooks.inputGlyphSizeText = defaultGlyphSizeText;
     hooks.readBundleFile = readWholeFile;
-    hooks.isBundleResource = isRegularFile;
+    hooks.isBundleResource = [](const std::string& name) { return File::isBundleResource(name); };
     hooks.dispatchGlobalEvent = [](int) {};
     hooks.showAlert = [](const std::string&, int) {};
     hooks.isLanguageSupported = [](int language) { return language >= 0 && language < 12; };
@@ -78,7 +56,5 @@ LocalisationHooks& localisationHooks() {
 }
 
 void resetLocalisationHooks() { setDefaults(localisationHooks()); }
-
-void setLocalisationBundleRoot(const std::string& path) { bundleRoot() = path; }
 
 }  // namespace keld

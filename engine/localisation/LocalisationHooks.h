@@ -26,6 +26,7 @@ struct LocalisationHooks {
     // InputGlyphStyle::sizeText: "size:auto*<scale>" for an input device and button.
     std::function<std::string(int device, int button)> inputGlyphSizeText;
     // Whole bundle file (location 0) into `bytes`; false when it cannot be read.
+    // Defaults to File::readAll and File::isBundleResource.
     std::function<bool(const std::string& name, std::string& bytes)> readBundleFile;
     // File::isBundleResource.
     std::function<bool(const std::string& name)> isBundleResource;
@@ -45,11 +46,5 @@ struct LocalisationHooks {
 LocalisationHooks& localisationHooks();
 // Puts every hook back to its default (tests).
 void resetLocalisationHooks();
-
-// Folder that the default bundle hooks read from; "" is the working directory.
-void setLocalisationBundleRoot(const std::string& path);
-
-// Largest table file the default reader accepts.
-constexpr long maxBundleTextFileBytes = 64L * 1024 * 1024;
 
 }  // namespace keld

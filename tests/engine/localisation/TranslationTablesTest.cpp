@@ -1,3 +1,4 @@
+#include "engine/files/BundleIndex.h"
 #include "engine/localisation/CharacterSet.h"
 #include "engine/localisation/GroupLabels.h"
 #include "engine/localisation/Labels.h"
@@ -160,11 +161,11 @@ TEST_F(TranslationTablesTest, LanguageCodes) {
 
 TEST_F(TranslationTablesTest, FrenchTablesFromTheBundle) {
     resetLocalisationHooks();
-    setLocalisationBundleRoot(KELD_TEST_DATA_DIR "/localisation");
+    File::setResourceRoot(KELD_TEST_DATA_DIR "/localisation");
     localisationHooks().preferredLanguage = [] { return 4; };
     localisationHooks().dispatchGlobalEvent = [this](int id) { events.push_back(id); };
     initLocalization(nullptr);
-    setLocalisationBundleRoot("");
+    File::setResourceRoot("");
     EXPECT_EQ(queuedStringTables().at(1), "keld_strings_v1");
     EXPECT_EQ(queuedStringTables().at(2), "reused_keld_strings_v2");
     struct Case {
