@@ -119,8 +119,11 @@ TEST_F(TranslationTablesTest, DamagedTableChangesNothing) {
 }
 
 TEST_F(TranslationTablesTest, LanguageSwitching) {
+    // Fonts are dropped and chosen for the language between the two event pairs.
+    localisationHooks().dropDynamicFonts = [this] { events.push_back(-1); };
+    localisationHooks().applyLanguageFonts = [this](int language) { events.push_back(-100 - language); };
     startIn(0);
-    EXPECT_EQ(events, (std::vector<int>{38, 43, 44, 45, 46}));
+    EXPECT_EQ(events, (std::vector<int>{38, 43, 44, -1, -100, 45, 46}));
     struct Case {
         int requested;
         int selected;
