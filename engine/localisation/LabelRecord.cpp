@@ -37,7 +37,7 @@ void forEachSpecifier(std::string_view text, Found&& found) {
         size_t run = percentRun(text, at);
         size_t last = at + run - 1;
         if (run % 2 == 1) {
-            size_t length = specifierLength(text, last);
+            size_t length = specifierAt(text, last);
             if (length > 0) {
                 found(last, length);
                 at = last + length;
@@ -79,7 +79,7 @@ void store(FormattedArguments& out, int index, int written) {
 // another character, and runs to its first conversion character, at most eight
 // bytes in all. A '%' before the conversion character ends it early. One that
 // reaches the end of the text or grows too long is literal text.
-size_t specifierLength(std::string_view text, size_t at) {
+size_t specifierAt(std::string_view text, size_t at) {
     if (at >= text.size() || text[at] != '%') return 0;
     for (size_t end = at + 1; end < text.size() && end - at < maxSpecifierLength; ++end) {
         char c = text[end];

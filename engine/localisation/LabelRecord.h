@@ -42,7 +42,7 @@ struct LabelVariant {
 
 // Length in bytes of the conversion specification whose '%' is at `at`, or 0
 // when none starts there (see the grammar in LabelRecord.cpp).
-size_t specifierLength(std::string_view text, size_t at);
+size_t specifierAt(std::string_view text, size_t at);
 
 // Registration (order null): appends the text's conversions to `specifiers`
 // and, when `icons` is given, its icon markups. Matching (order given): appends

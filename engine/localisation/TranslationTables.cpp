@@ -107,6 +107,16 @@ void loadStringTable(const std::string& name) {
     }
 }
 
+void replaceIconPlaceholders(LabelRecord& record) {
+    for (size_t i = 0; i < record.icons.size(); ++i) {
+        std::string placeholder = "[[icon0]]";
+        placeholder[6] = char('0' + i);  // past nine come the characters after '9'
+        if (record.text.find(placeholder) != std::string::npos) {
+            record.text = replaceAll(placeholder, record.icons[i], record.text);
+        }
+    }
+}
+
 std::vector<int> parseMarkerOrder(std::string_view text) {
     std::vector<int> order;
     for (size_t at = 0; at + 5 <= text.size(); ++at) {
@@ -135,13 +145,7 @@ void applyTranslation(LabelRecord& record, const std::string& text, bool marker)
     if (text.empty()) return;
     record.text = text;
     if (marker) {
-        for (size_t i = 0; i < record.icons.size(); ++i) {
-            std::string placeholder = "[[icon0]]";
-            placeholder[6] = char('0' + i);
-            if (record.text.find(placeholder) != std::string::npos) {
-                record.text = replaceAll(placeholder, record.icons[i], record.text);
-            }
-        }
+        replaceIconPlaceholders(record);
         record.order = parseMarkerOrder(record.text);
         splitAtMarkers(record.pieces, record.text);
     } else {

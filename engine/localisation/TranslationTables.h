@@ -33,6 +33,8 @@ bool isMarkerDialectTable(std::string_view name);
 // "<name>_<language code>.csv".
 std::string stringTableFileName(std::string_view name, int language);
 
+// "[[icon0]]", "[[icon1]]" ... in the text become the record's icon markups.
+void replaceIconPlaceholders(LabelRecord& record);
 // The argument numbers of the "[[0]]" to "[[9]]" markers, in order. Only that
 // exact form is a marker, so style runs such as "[[smallGray:Level 2]]" stay text.
 std::vector<int> parseMarkerOrder(std::string_view text);
