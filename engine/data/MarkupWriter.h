@@ -1,0 +1,16 @@
+#pragma once
+// Writes a Data tree as markup that MarkupParser reads back to the same tree.
+
+#include <string>
+#include <string_view>
+
+namespace keld {
+
+class Data;
+
+// The tree under a root element of the given name: each child occurrence
+// becomes an element, text is escaped and whitespace at its ends kept as
+// character references. Empty when the root name or a key is not a markup name.
+std::string writeMarkup(const Data& node, std::string_view rootName);
+
+}  // namespace keld
