@@ -33,7 +33,9 @@ struct TextBuffer {
     }
 };
 
-class Reader {
+}  // namespace
+
+class MarkupParser::Reader {
 public:
     explicit Reader(std::string_view in) : p_(in.data()), end_(in.data() + in.size()) {}
 
@@ -74,7 +76,7 @@ private:
     std::string scratch_;
 };
 
-bool Reader::skipDoctype() {
+bool MarkupParser::Reader::skipDoctype() {
     // <!DOCTYPE name ... [ internal subset ] >: quoted strings and the
     // bracketed subset may hold '>'.
     p_ += 9;
@@ -99,7 +101,7 @@ bool Reader::skipDoctype() {
     return false;
 }
 
-bool Reader::skipMisc() {
+bool MarkupParser::Reader::skipMisc() {
     for (;;) {
         skipSpace();
         if (startsWith("<!--")) {
@@ -114,7 +116,7 @@ bool Reader::skipMisc() {
     }
 }
 
-bool Reader::readReference(std::string& out) {
+bool MarkupParser::Reader::readReference(std::string& out) {
     // p_ is just past '&'.
     const char* semi = static_cast<const char*>(std::memchr(p_, ';', size_t(std::min<ptrdiff_t>(end_ - p_, 16))));
     if (!semi) return false;
@@ -147,7 +149,7 @@ bool Reader::readReference(std::string& out) {
     return true;
 }
 
-bool Reader::readAttributes(Data& node, bool& selfClosing) {
+bool MarkupParser::Reader::readAttributes(Data& node, bool& selfClosing) {
     for (;;) {
         const char* before = p_;
         skipSpace();
@@ -177,8 +179,9 @@ bool Reader::readAttributes(Data& node, bool& selfClosing) {
         std::string_view raw(p_, size_t(close - p_));
         p_ = close + 1;
         if (raw.find('<') != std::string_view::npos) return false;
-        if (node.find(name)) return false;  // an attribute given twice
-        Data& attr = node.child(name);
+        auto at = node.children_.lower_bound(name);
+        if (at != node.children_.end() && at->first == name) return false;  // an attribute given twice
+        Data& attr = node.children_.emplace_hint(at, std::string(name), Data())->second;
         if (raw.find('&') == std::string_view::npos) {
             attr.setText(raw);
             continue;
@@ -206,7 +209,7 @@ bool Reader::readAttributes(Data& node, bool& selfClosing) {
     }
 }
 
-bool Reader::readText(TextBuffer& text) {
+bool MarkupParser::Reader::readText(TextBuffer& text) {
     // Character data up to the next '<'.
     while (p_ < end_ && *p_ != '<') {
         if (*p_ == '&') {
@@ -230,13 +233,13 @@ bool Reader::readText(TextBuffer& text) {
     return true;
 }
 
-void Reader::finishText(Data& node, TextBuffer& text) {
+void MarkupParser::Reader::finishText(Data& node, TextBuffer& text) {
     if (text.keep == 0) return;
     text.bytes.resize(text.keep);
     node.setText(text.bytes);
 }
 
-bool Reader::run(Data& root) {
+bool MarkupParser::Reader::run(Data& root) {
     if (startsWith("\xEF\xBB\xBF")) p_ += 3;
     // Prolog: declarations, comments and one DOCTYPE before the root.
     for (;;) {
@@ -272,10 +275,11 @@ bool Reader::run(Data& root) {
         if (!readText(text)) return false;
         if (p_ >= end_) return false;  // unclosed element
         // p_ is at '<'.
-        if (startsWith("<!--")) {
+        char next = p_ + 1 < end_ ? p_[1] : '\0';
+        if (next == '!' && startsWith("<!--")) {
             p_ += 4;
             if (!skipPast("-->")) return false;
-        } else if (startsWith("<![CDATA[")) {
+        } else if (next == '!' && startsWith("<![CDATA[")) {
             p_ += 9;
             std::string_view rest(p_, size_t(end_ - p_));
             size_t close = rest.find("]]>");
@@ -283,10 +287,10 @@ bool Reader::run(Data& root) {
             text.bytes.append(p_, close);
             if (close > 0) text.keep = text.bytes.size();
             p_ += close + 3;
-        } else if (startsWith("<?")) {
+        } else if (next == '?') {
             p_ += 2;
             if (!skipPast("?>")) return false;
-        } else if (startsWith("</")) {
+        } else if (next == '/') {
             p_ += 2;
             std::string_view name;
             if (!readName(name) || name != stack.back().name) return false;
@@ -301,8 +305,10 @@ bool Reader::run(Data& root) {
             if (!readName(name)) return false;
             if (int(stack.size()) >= MarkupParser::kMaxDepth) return false;
             Data& parent = *stack.back().node;
-            Data* existing = parent.find(name);
-            Data& node = existing ? existing->addElement() : parent.child(name);
+            auto at = parent.children_.lower_bound(name);
+            Data& node = at != parent.children_.end() && at->first == name
+                             ? at->second.addElement()
+                             : parent.children_.emplace_hint(at, std::string(name), Data())->second;
             if (!readAttributes(node, selfClosing)) return false;
             if (!selfClosing) {
                 stack.push_back({name, &node});
@@ -316,10 +322,9 @@ bool Reader::run(Data& root) {
     return p_ == end_;
 }
 
-}  // namespace
-
 bool MarkupParser::parse(Data& target, std::string_view markup) {
     target.clear();
+    if (markup.empty()) return false;
     const void* zero = std::memchr(markup.data(), 0, markup.size());
     if (zero) markup = markup.substr(0, size_t(static_cast<const char*>(zero) - markup.data()));
     if (!datatext::isValidUtf8(markup)) return false;

@@ -17,6 +17,9 @@ public:
     // Fills target from the markup up to its first zero byte. All or nothing:
     // on any error target is left empty and false is returned.
     static bool parse(Data& target, std::string_view markup);
+
+private:
+    class Reader;
 };
 
 }  // namespace keld
