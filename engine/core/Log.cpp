@@ -72,23 +72,13 @@ void logError(const char* sourceFile, const char* function, int line, const char
     emit(text);
 }
 
-// "virtual void ns::Class::method(int)" -> "ns::Class::method".
-std::string shortFunctionName(const char* pretty) {
-    std::string s = pretty ? pretty : "";
-    size_t paren = s.find('(');
-    if (paren != std::string::npos) s.resize(paren);
-    size_t space = s.rfind(' ');
-    if (space != std::string::npos) s.erase(0, space + 1);
-    return s;
-}
-
-void fatalAssert(bool condition, const std::source_location& where) {
+void fatalAssert(bool condition, const SourceLocation& where) {
     if (condition) return;
-    std::string function = shortFunctionName(where.function_name());
-    logError(where.file_name(), function.c_str(), static_cast<int>(where.line()), "fatal assertion failed");
+    const char* function = where.function ? where.function : "";
+    logError(where.file, function, where.line, "fatal assertion failed");
     // Also on stderr, which survives a redirected or buffered stdout.
-    std::fprintf(stderr, "ERROR - %s::%s::%u - fatal assertion failed\n", fileStem(where.file_name()).c_str(),
-                 function.c_str(), static_cast<unsigned>(where.line()));
+    std::fprintf(stderr, "ERROR - %s::%s::%d - fatal assertion failed\n", fileStem(where.file).c_str(), function,
+                 where.line);
     std::fflush(stdout);
     std::abort();
 }

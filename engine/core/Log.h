@@ -1,7 +1,6 @@
 #pragma once
 // Process-wide logging: printf-style lines to standard output.
 
-#include <source_location>
 #include <string>
 
 namespace keld {
@@ -16,9 +15,22 @@ void logError(const char* sourceFile, const char* function, int line, const char
 // The debug log is compiled out: it writes nothing.
 inline void debugLog(const char*, ...) {}
 
+// The caller's location, filled in by default arguments (works on g++ and clang,
+// where std::source_location does not exist on every toolchain we build with).
+struct SourceLocation {
+    const char* file;
+    const char* function;
+    int line;
+    static constexpr SourceLocation current(const char* file = __builtin_FILE(),
+                                            const char* function = __builtin_FUNCTION(),
+                                            int line = __builtin_LINE()) {
+        return {file, function, line};
+    }
+};
+
 // Returns when the condition holds; otherwise logs where it failed and aborts.
 // Only for broken invariants.
-void fatalAssert(bool condition, const std::source_location& where = std::source_location::current());
+void fatalAssert(bool condition, const SourceLocation& where = SourceLocation::current());
 
 // Where log lines go. Tests install a sink to capture lines; null restores stdout.
 // The sink receives one line without its line feed.

@@ -1,0 +1,18 @@
+#pragma once
+// The packed string-map text: a little-endian int32 pair count, then each key
+// and value followed by a zero byte, deflated (zlib) and base64-encoded.
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace keld {
+
+// Keys and values are written up to their first zero byte, as text.
+std::string packStringMap(const std::map<std::string, std::string>& map);
+
+// The map packed in the text; an empty, undecodable, truncated or otherwise
+// damaged text gives an empty map.
+std::map<std::string, std::string> unpackStringMap(std::string_view text);
+
+}  // namespace keld
