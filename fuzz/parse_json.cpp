@@ -1,5 +1,6 @@
 // JSON reader on arbitrary bytes; whatever it accepts must survive a write and
-// a second read unchanged, and build a markup tree without trouble.
+// a second read unchanged, and the markup tree built from it must survive the
+// markup writer and reader.
 #include "engine/data/Data.h"
 #include "engine/data/Data2.h"
 
@@ -18,6 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!again.parse(value.toJson()) || again.toJson() != value.toJson()) std::abort();
     value.toString(2);
     keld::Data tree;
-    tree.fromJson(text);
+    if (!tree.fromJson(text)) std::abort();
+    // The markup writer takes what JSON built, unless a key is no markup name.
+    std::string markup = tree.toMarkup("root");
+    keld::Data back;
+    if (!markup.empty() && (!back.parseMarkup(markup) || !(back == tree))) std::abort();
     return 0;
 }

@@ -76,8 +76,8 @@ public:
     // array directly inside an array gives an empty occurrence. Text that is
     // not JSON leaves an empty node and gives false.
     bool fromJson(std::string_view json);
-    // Markup text of the tree under the given root name; empty when a key is
-    // not a markup name.
+    // Markup text of the tree under the given root name; empty when the tree
+    // has no markup form (see writeMarkup).
     std::string toMarkup(std::string_view rootName = "data") const;
 
     // Structural equality: text, children and occurrences.

@@ -49,7 +49,10 @@ void appendText(std::string& out, const std::string& text) {
     }
 }
 
-bool writeNode(std::string& out, const Data& node, std::string_view name) {
+// holdsList: the node is the first occurrence of its name, so its further
+// occurrences are written by the caller; any other node cannot have them.
+bool writeNode(std::string& out, const Data& node, std::string_view name, bool holdsList) {
+    if (!holdsList && node.count() > 1) return false;
     out.push_back('<');
     out += name;
     if (node.text().empty() && node.children().empty()) {
@@ -57,13 +60,14 @@ bool writeNode(std::string& out, const Data& node, std::string_view name) {
         return true;
     }
     out.push_back('>');
+    if (node.text().find('\0') != std::string::npos) return false;  // markup cannot carry it
     appendText(out, node.text());
     for (const auto& [key, child] : node.children()) {
         if (!isMarkupName(key)) return false;
         int occurrences = child.count();
         if (occurrences == 0) occurrences = 1;  // an empty child still exists
         for (int k = 0; k < occurrences; ++k) {
-            if (!writeNode(out, child.element(k), key)) return false;
+            if (!writeNode(out, child.element(k), key, k == 0)) return false;
         }
     }
     out += "</";
@@ -76,7 +80,7 @@ bool writeNode(std::string& out, const Data& node, std::string_view name) {
 
 std::string writeMarkup(const Data& node, std::string_view rootName) {
     std::string out;
-    if (!isMarkupName(rootName) || !writeNode(out, node, rootName)) return {};
+    if (!isMarkupName(rootName) || !writeNode(out, node, rootName, false)) return {};
     return out;
 }
 

@@ -146,4 +146,10 @@ TEST(Markup, WriterRoundTrips) {
     bad.child("not a name");
     EXPECT_EQ(bad.toMarkup("root"), "");
     EXPECT_EQ(Data().toMarkup(""), "");
+    Data zero;
+    zero.child("t").setText(std::string("a\0b", 3));
+    EXPECT_EQ(zero.toMarkup("root"), "");
+    Data list;  // a root cannot repeat
+    list.element(1).setText("x");
+    EXPECT_EQ(list.toMarkup("root"), "");
 }
