@@ -1,9 +1,9 @@
 #include "engine/data/Data.h"
 
-#include "engine/data/DataFile.h"
 #include "engine/data/DataText.h"
 #include "engine/data/MarkupParser.h"
 #include "engine/data/MarkupWriter.h"
+#include "engine/files/KeldReadFile.h"
 
 #include <climits>
 
@@ -137,12 +137,12 @@ bool Data::parseMarkup(std::string_view markup) {
 }
 
 bool Data::loadMarkupFile(std::string_view name, int location) {
-    std::string bytes;
-    if (!readDataBytes(name, location, bytes)) {
+    KeldReadFile file(std::string(name), location);
+    if (file.failed) {
         clear();
         return false;
     }
-    return parseMarkup(bytes);
+    return parseMarkup(std::string_view(reinterpret_cast<const char*>(file.bytes), size_t(file.length)));
 }
 
 std::string Data::toMarkup(std::string_view rootName) const {

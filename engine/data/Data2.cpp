@@ -1,8 +1,8 @@
 #include "engine/data/Data2.h"
 
-#include "engine/data/DataFile.h"
 #include "engine/data/JsonParser.h"
 #include "engine/data/JsonWriter.h"
+#include "engine/files/KeldReadFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -25,9 +25,9 @@ bool Data2::parse(std::string_view json) {
 
 bool Data2::loadFile(std::string_view name, int location) {
     setNull();
-    std::string bytes;
-    if (!readDataBytes(name, location, bytes)) return false;
-    return parse(bytes);
+    KeldReadFile file(std::string(name), location);
+    if (file.failed) return false;
+    return parse(std::string_view(reinterpret_cast<const char*>(file.bytes), size_t(file.length)));
 }
 
 Data2& Data2::member(std::string_view key) {

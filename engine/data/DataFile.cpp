@@ -3,7 +3,6 @@
 #include "engine/core/Log.h"
 #include "engine/data/Data.h"
 
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,22 +15,6 @@ std::string_view platformKey() {
 #else
     return "plat_linux";
 #endif
-}
-
-bool readDataBytes(std::string_view name, int location, std::string& out) {
-    // Stand-in until the file layer lands: absolute paths, and the other
-    // locations relative to the working directory.
-    out.clear();
-    if (location < 0 || location > 2 || name.empty()) return false;
-    std::string path(name);
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
 }
 
 namespace {

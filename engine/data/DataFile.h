@@ -16,10 +16,6 @@ inline constexpr std::string_view kDefaultDataFileName = "data";
 // The key that switches a definition off on this machine's platform.
 std::string_view platformKey();
 
-// Reads a whole file by name and location code (0 bundle, 1 documents,
-// 2 absolute path). False when it cannot be read.
-bool readDataBytes(std::string_view name, int location, std::string& out);
-
 // Makes a data file current: an empty name means the default file, ".keld" is
 // appended unless the name ends with it, and the file (in the bundle) is
 // parsed once and cached by that name. The file's "version" integer becomes

@@ -2,6 +2,7 @@
 #include "engine/data/Data2.h"
 #include "engine/data/DataFile.h"
 #include "engine/data/GlobalUIVariables.h"
+#include "engine/files/BundleIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -9,21 +10,47 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 using namespace keld;
 
 namespace {
 
-const std::string kLayout = std::string(KELD_TEST_DATA_DIR) + "/data/layout";
+const std::string kLayout = "layout";
+
+// Data files load from the bundle: a temporary one holding the fixture and
+// whatever a test writes.
+std::filesystem::path bundleDir() {
+    static const std::filesystem::path dir = [] {
+        auto d = std::filesystem::temp_directory_path() / ("keld_data_bundle_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(d);
+        std::filesystem::copy_file(std::string(KELD_TEST_DATA_DIR) + "/data/layout.keld", d / "layout.keld",
+                                   std::filesystem::copy_options::overwrite_existing);
+        File::setResourceRoot(d.string());
+        return d;
+    }();
+    return dir;
+}
 
 std::filesystem::path writeTemp(const std::string& name, const std::string& content) {
-    auto path = std::filesystem::temp_directory_path() / name;
+    auto path = bundleDir() / name;
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }
 
+struct BundleCleanup : ::testing::Environment {
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(bundleDir(), ec);
+        File::setResourceRoot("");
+    }
+};
+const auto* const cleanup = ::testing::AddGlobalTestEnvironment(new BundleCleanup);
+
 }  // namespace
 
 TEST(DataFile, LoadMakesCurrentAndReadsVersion) {
+    bundleDir();
     const Data* file = loadDataFile(kLayout);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(currentDataFile(), file);
@@ -34,20 +61,20 @@ TEST(DataFile, LoadMakesCurrentAndReadsVersion) {
 }
 
 TEST(DataFile, SecondLoadDoesNotParseAgain) {
-    auto path = writeTemp("keld_datafile_cache_test.keld", "<k><version>1</version></k>");
-    std::string name = path.string();
-    const Data* first = loadDataFile(name.substr(0, name.size() - 5));
+    auto path = writeTemp("cache_test.keld", "<k><version>1</version></k>");
+    const Data* first = loadDataFile("cache_test");
     ASSERT_NE(first, nullptr);
     std::ofstream(path, std::ios::binary) << "<k><version>9</version></k>";
-    const Data* second = loadDataFile(name);
+    const Data* second = loadDataFile("cache_test.keld");
     EXPECT_EQ(second, first);
     EXPECT_EQ(currentDataFileVersion(), 1);  // still the first parse
     std::filesystem::remove(path);
 }
 
 TEST(DataFile, MissingOrBrokenFileLeavesNoCurrentFile) {
-    auto broken = writeTemp("keld_datafile_broken_test.keld", "<k><version>1</k>");
-    for (std::string name : {std::string("/nonexistent/keld_missing"), broken.string()}) {
+    bundleDir();
+    auto broken = writeTemp("broken_test.keld", "<k><version>1</k>");
+    for (std::string name : {"missing_test", "broken_test"}) {
         loadDataFile(kLayout);
         EXPECT_EQ(loadDataFile(name), nullptr) << name;
         EXPECT_EQ(currentDataFile(), nullptr);
@@ -56,16 +83,17 @@ TEST(DataFile, MissingOrBrokenFileLeavesNoCurrentFile) {
     }
     // A failed load is not cached: the file is read again once it is fixed.
     std::ofstream(broken, std::ios::binary) << "<k><version>5</version></k>";
-    EXPECT_NE(loadDataFile(broken.string()), nullptr);
+    EXPECT_NE(loadDataFile("broken_test"), nullptr);
     EXPECT_EQ(currentDataFileVersion(), 5);
     std::filesystem::remove(broken);
 }
 
 TEST(DataFile, ScopedSwitchRestoresTheCurrentFile) {
-    auto other = writeTemp("keld_datafile_other_test.keld", "<k><version>7</version></k>");
+    bundleDir();
+    auto other = writeTemp("other_test.keld", "<k><version>7</version></k>");
     const Data* layout = loadDataFile(kLayout);
     {
-        ScopedDataFile scope(other.string());
+        ScopedDataFile scope("other_test");
         EXPECT_EQ(currentDataFileVersion(), 7);
         EXPECT_EQ(findDataFileScene("hud"), nullptr);
     }
@@ -76,6 +104,7 @@ TEST(DataFile, ScopedSwitchRestoresTheCurrentFile) {
 }
 
 TEST(DataFile, SceneAndObjectLookups) {
+    bundleDir();
     ASSERT_NE(loadDataFile(kLayout), nullptr);
     const Data* hud = findDataFileScene("hud");
     ASSERT_NE(hud, nullptr);
@@ -142,8 +171,10 @@ TEST(Data, FromJson) {
 }
 
 TEST(Data2, LoadFile) {
-    auto path = writeTemp("keld_data2_load_test.json", "{\"k\":[1,2]}");
+    auto path = writeTemp("load_test.json", "{\"k\":[1,2]}");
     Data2 v;
+    ASSERT_TRUE(v.loadFile("load_test.json", 0));
+    EXPECT_EQ(v.member("k").size(), 2);
     ASSERT_TRUE(v.loadFile(path.string(), 2));
     EXPECT_EQ(v.member("k").size(), 2);
     EXPECT_FALSE(v.loadFile("/nonexistent/keld.json", 2));
@@ -151,6 +182,10 @@ TEST(Data2, LoadFile) {
     std::filesystem::remove(path);
 
     Data markup;
-    EXPECT_TRUE(markup.loadMarkupFile(kLayout + ".keld", 2));
+    EXPECT_TRUE(markup.loadMarkupFile(std::string(KELD_TEST_DATA_DIR) + "/data/layout.keld", 2));
     EXPECT_EQ(markup.child("version").intValue(), 2);
+    EXPECT_TRUE(markup.loadMarkupFile("layout.keld"));
+    EXPECT_EQ(markup.child("version").intValue(), 2);
+    EXPECT_FALSE(markup.loadMarkupFile("missing.keld"));
+    EXPECT_TRUE(markup.empty());
 }
