@@ -20,8 +20,8 @@ const Data& emptyNode() {
 
 Data::Data(const Data& other)
     : text_(other.text_),
-      int_(other.int_),
       double_(other.double_),
+      int_(other.int_),
       float_(other.float_),
       children_(other.children_) {
     elements_.reserve(other.elements_.size());

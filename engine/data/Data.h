@@ -91,8 +91,8 @@ private:
     void setTextAndNumbers(std::string text, int i, double d);
 
     std::string text_;
-    int int_ = 0;
     double double_ = 0.0;
+    int int_ = 0;
     float float_ = 0.0f;
     Children children_;
     // Occurrences 1, 2, ... each on its own so that node addresses stay put.
