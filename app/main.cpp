@@ -1,9 +1,61 @@
+#include <cstdio>
+
 #include "BuildInfo.h"
+#include "engine/core/ApplicationBootUpInterface.h"
+#include "engine/core/Device.h"
+#include "engine/core/GlobalEvents.h"
+#include "engine/core/KeldApplication.h"
 #include "engine/core/Log.h"
+#include "platform/linux/LaunchOptions.h"
+#include "platform/linux/LinuxProgram.h"
+
+namespace {
+
+// Until the game brings its own boot-up object, the program runs the engine's
+// plain application: the frame runs and draws nothing.
+class MinimalBootUp final : public keld::ApplicationBootUpInterface {
+public:
+    keld::KeldApplication* createApplication() override {
+        if (keld::Device* device = keld::Device::instance()) device->appVersion = KELD_VERSION;
+        return new keld::KeldApplication();
+    }
+};
+
+void createMinimalBootUp() {
+    // A boot-up object set by another listener of the same event wins.
+    if (keld::KeldApplication::bootUpInterface()) return;
+    static MinimalBootUp* bootUp = new MinimalBootUp();
+    keld::KeldApplication::setBootUpInterface(bootUp);
+}
+
+void addBootUpListener() {
+    keld::GlobalEvents::addEventListener(keld::BROADCAST_CREATE_AND_SET_APPLICATION_BOOTUP_INTERFACE,
+                                         keld::FunctionFunctor<void>(&createMinimalBootUp));
+}
+
+void removeBootUpListener() {
+    keld::GlobalEvents::removeEventListener(keld::BROADCAST_CREATE_AND_SET_APPLICATION_BOOTUP_INTERFACE,
+                                            keld::FunctionFunctor<void>(&createMinimalBootUp));
+}
+
+INITIALIZER(addBootUpListener, removeBootUpListener);
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    keld::linux_platform::LaunchOptions options;
+    std::string error;
+    if (!keld::linux_platform::parseLaunchOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "skarnveld: %s\n%s", error.c_str(), keld::linux_platform::launchUsage());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(keld::linux_platform::launchUsage(), stdout);
+        return 0;
+    }
     keld::logMessage("skarnveld %s (Keld engine)", KELD_VERSION);
     keld::logMessage("build: %s, %s, commit %s, %s%s%s", KELD_BUILD_TYPE, KELD_COMPILER, KELD_GIT_COMMIT,
                      KELD_BUILD_DATE, KELD_SANITIZERS[0] ? ", sanitizers " : "", KELD_SANITIZERS);
-    return 0;
+    keld::KeldApplication::ensureBootUpInterface();
+    return keld::linux_platform::runLinuxProgram(options);
 }

@@ -1,6 +1,8 @@
 #include "engine/core/AppConfig.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <sys/stat.h>
 
 #include "engine/core/Log.h"
@@ -105,16 +107,30 @@ bool AppConfig::load(const std::string& folder) {
 
 bool AppConfig::save() {
     if (path_.empty()) return false;
-    // One member a line, so that the file reads well in an editor.
-    std::string text = "{\n";
+    // One member a line, each key followed by its documentation, so that the
+    // file reads well in an editor; members this program does not know stay.
+    std::string text = "{";
     bool first = true;
-    for (const auto& [key, value] : tree_.members()) {
-        if (!first) text += ",\n";
+    auto put = [&](const std::string& key, const Data2& value) {
+        text += first ? "\n  " : ",\n  ";
         first = false;
-        text += "  ";
         text += Data2(key).toJson();
         text += ": ";
         text += value.toJson();
+    };
+    std::vector<std::string> written;
+    auto putWithDocumentation = [&](const std::string& key) {
+        for (const std::string& name : {key, key + kDocumentationSuffix}) {
+            if (const Data2* value = tree_.find(name)) {
+                put(name, *value);
+                written.push_back(name);
+            }
+        }
+    };
+    putWithDocumentation(kVersionKey);
+    for (int i = 0; i < kKeyCount; ++i) putWithDocumentation(kKeys[i].name);
+    for (const auto& [key, value] : tree_.members()) {
+        if (std::find(written.begin(), written.end(), key) == written.end()) put(key, value);
     }
     text += "\n}\n";
     const std::string temporary = path_ + ".tmp";

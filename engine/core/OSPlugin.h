@@ -107,7 +107,7 @@ public:
     // Sleeps to the frame time; an overrun of a whole frame skips the next draw.
     void paceFrame(double frameStartSeconds);
     // willQuit, then deletes the application and fires QUIT (11).
-    void shutDownApplication();
+    virtual void shutDownApplication();
     // Handles every queued interrupt; returns how many.
     int handleInterrupts();
     virtual void handleInterrupt(int code);

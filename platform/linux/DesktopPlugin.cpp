@@ -1,0 +1,220 @@
+#include "platform/linux/DesktopPlugin.h"
+
+#include <SDL2/SDL.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include "engine/core/Device.h"
+#include "engine/core/KeldApplication.h"
+#include "engine/core/Log.h"
+#include "engine/core/WorkQueues.h"
+
+namespace keld::linux_platform {
+
+namespace {
+
+// SDL and the GL driver keep allocations for the life of the process (and
+// Mesa unloads its driver before the leak check can name it); they are not
+// the program's leaks, so the leak checker ignores what they allocate.
+struct LibraryAllocations {
+#if defined(__SANITIZE_ADDRESS__)
+    LibraryAllocations() { __lsan_disable(); }
+    ~LibraryAllocations() { __lsan_enable(); }
+#endif
+};
+
+constexpr unsigned int kColorBufferBit = 0x4000;
+constexpr unsigned int kDepthBufferBit = 0x0100;
+
+void applyScreenSize(int width, int height) {
+    if (width > 0 && height > 0) setDeviceScreenSize(width, height, width >= height);
+}
+}  // namespace
+
+DesktopPlugin::DesktopPlugin(std::string bundlePath, std::string documentsPath)
+    : LinuxPlugin(std::move(bundlePath), std::move(documentsPath)) {}
+
+DesktopPlugin::~DesktopPlugin() {
+    quitAndWait();
+    closeWindow();
+}
+
+bool DesktopPlugin::openWindow() {
+    if (window_) return true;
+    LibraryAllocations library;
+    // Termination signals are the program's own (see TerminationSignals).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        logMessage("DesktopPlugin: no display (%s)", SDL_GetError());
+        return false;
+    }
+    sdlStarted_ = true;
+    // SDL falls back to drivers that show nothing when there is no display;
+    // those count as a display only when asked for by name (tests do).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool showsNothing = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (showsNothing && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+        logMessage("DesktopPlugin: no display");
+        closeWindow();
+        return false;
+    }
+    windowConfig_.load(documentsPath());
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    const int x = windowConfig_.hasPosition ? windowConfig_.x : SDL_WINDOWPOS_CENTERED;
+    const int y = windowConfig_.hasPosition ? windowConfig_.y : SDL_WINDOWPOS_CENTERED;
+    window_ = SDL_CreateWindow("Skarnveld", x, y, windowConfig_.width, windowConfig_.height,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        logMessage("DesktopPlugin: no window (%s)", SDL_GetError());
+        closeWindow();
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    contextVersion_ = 30;
+    if (!context_) {
+        logMessage("DesktopPlugin: no OpenGL ES 3 context (%s); trying ES 2", SDL_GetError());
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        context_ = SDL_GL_CreateContext(window_);
+        contextVersion_ = 20;
+    }
+    if (!context_) {
+        logMessage("DesktopPlugin: no OpenGL ES context (%s)", SDL_GetError());
+        contextVersion_ = 0;
+        closeWindow();
+        return false;
+    }
+    glClearColor_ = reinterpret_cast<GlClearColor>(SDL_GL_GetProcAddress("glClearColor"));
+    glClear_ = reinterpret_cast<GlClear>(SDL_GL_GetProcAddress("glClear"));
+    glViewport_ = reinterpret_cast<GlViewport>(SDL_GL_GetProcAddress("glViewport"));
+    // The game thread makes it current; it may be current on one thread only.
+    SDL_GL_MakeCurrent(window_, nullptr);
+
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    drawableWidth_.store(w);
+    drawableHeight_.store(h);
+    applyScreenSize(w, h);
+    if (Device* device = Device::instance()) {
+        device->graphicsApi = 2;
+        device->graphicsApiVersion = contextVersion_;
+    }
+    logMessage("DesktopPlugin: %s window %dx%d, OpenGL ES %d", driver ? driver : "?", w, h, contextVersion_ / 10);
+    graphicsReady_.store(true);
+    return true;
+}
+
+void DesktopPlugin::closeWindow() {
+    graphicsReady_.store(false);
+    LibraryAllocations library;
+    if (window_) windowConfig_.save(documentsPath());
+    if (context_) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+        context_ = nullptr;
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (sdlStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        sdlStarted_ = false;
+    }
+}
+
+void DesktopPlugin::makeGraphicsContextCurrent() {
+    if (!window_ || !context_) return;
+    LibraryAllocations library;
+    if (SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) != 0) {
+        KELD_LOG_ERROR("cannot make the OpenGL ES context current: %s", SDL_GetError());
+        return;
+    }
+    SDL_GL_SetSwapInterval(0);
+}
+
+void DesktopPlugin::present() {
+    if (!window_ || !context_) return;
+    if (!rendererDraws_.load() && glClear_ && glClearColor_) {
+        if (glViewport_) glViewport_(0, 0, drawableWidth_.load(), drawableHeight_.load());
+        glClearColor_(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear_(kColorBufferBit | kDepthBufferBit);
+    }
+    {
+        LibraryAllocations library;
+        SDL_GL_SwapWindow(window_);
+    }
+    presented_.fetch_add(1);
+}
+
+void DesktopPlugin::shutDownApplication() {
+    LinuxPlugin::shutDownApplication();
+    // Lets the main thread delete the context after the game thread ends.
+    if (window_ && context_) {
+        LibraryAllocations library;
+        SDL_GL_MakeCurrent(window_, nullptr);
+    }
+}
+
+void DesktopPlugin::beforeTick() {
+    LibraryAllocations library;
+    SDL_Event event;
+    // Bounded, so a flood of events cannot starve the tick.
+    for (int i = 0; i < 256 && SDL_PollEvent(&event); ++i) handleEvent(&event);
+}
+
+void DesktopPlugin::handleEvent(const void* raw) {
+    const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
+    if (event.type == SDL_QUIT) {
+        requestQuit();
+        return;
+    }
+    if (event.type != SDL_WINDOWEVENT) return;
+    switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            requestQuit();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            onFocusGained();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            onFocusLost();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            if (!minimised_) onSuspend();
+            minimised_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            if (minimised_) onResume();
+            minimised_ = false;
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+            windowConfig_.hasPosition = true;
+            windowConfig_.x = event.window.data1;
+            windowConfig_.y = event.window.data2;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            windowConfig_.width = std::max<int>(event.window.data1, WindowConfig::kMinSize);
+            windowConfig_.height = std::max<int>(event.window.data2, WindowConfig::kMinSize);
+            int w = 0, h = 0;
+            if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+            drawableWidth_.store(w);
+            drawableHeight_.store(h);
+            runOnThread(kWorkGameThread, [w, h] { applyScreenSize(w, h); });
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace keld::linux_platform

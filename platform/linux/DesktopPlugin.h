@@ -1,0 +1,70 @@
+#pragma once
+// The desktop plug-in: an SDL2 window made on the main thread, whose event
+// pump runs in the main-thread tick, and an OpenGL ES 3 context (ES 2 when 3
+// cannot be made) that the game thread makes current, clears and presents each
+// frame until the renderer draws. Focus and minimising become the interrupts;
+// closing the window quits. The window's size and position are kept in
+// config_window.json.
+
+#include <atomic>
+
+#include "platform/linux/LinuxPlugin.h"
+#include "platform/linux/WindowConfig.h"
+
+struct SDL_Window;
+
+namespace keld::linux_platform {
+
+class DesktopPlugin : public LinuxPlugin {
+public:
+    DesktopPlugin(std::string bundlePath, std::string documentsPath);
+    ~DesktopPlugin() override;
+
+    // Main thread, before the game thread starts: starts SDL's video, opens
+    // the window and makes the context. False (and nothing left open) when
+    // there is no display or no context can be made.
+    bool openWindow();
+    // Main thread, after the game thread ended: saves config_window.json and
+    // closes everything.
+    void closeWindow();
+
+    bool isBootUpGraphicsReady() override { return graphicsReady_.load(); }
+    void makeGraphicsContextCurrent() override;
+    void present() override;
+    void shutDownApplication() override;
+
+    // 30 for OpenGL ES 3, 20 for ES 2; 0 before the context exists.
+    int contextVersion() const { return contextVersion_; }
+    int presentedFrames() const { return presented_.load(); }
+    // Set once the renderer draws the frames; the plug-in then only presents.
+    void setRendererDraws(bool draws) { rendererDraws_.store(draws); }
+    const WindowConfig& windowConfig() const { return windowConfig_; }
+
+    // Handles one SDL event (main thread); `event` is an SDL_Event.
+    void handleEvent(const void* event);
+
+protected:
+    void beforeTick() override;
+
+private:
+    using GlClearColor = void (*)(float, float, float, float);
+    using GlClear = void (*)(unsigned int);
+    using GlViewport = void (*)(int, int, int, int);
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    int contextVersion_ = 0;
+    bool sdlStarted_ = false;
+    bool minimised_ = false;
+    std::atomic<bool> graphicsReady_{false};
+    std::atomic<bool> rendererDraws_{false};
+    std::atomic<int> presented_{0};
+    std::atomic<int> drawableWidth_{0};
+    std::atomic<int> drawableHeight_{0};
+    WindowConfig windowConfig_;
+    GlClearColor glClearColor_ = nullptr;
+    GlClear glClear_ = nullptr;
+    GlViewport glViewport_ = nullptr;
+};
+
+}  // namespace keld::linux_platform

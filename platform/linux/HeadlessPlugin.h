@@ -1,0 +1,40 @@
+#pragma once
+// The plug-in without a window: graphics count as ready at once and frames are
+// only counted, not shown. Its step mode runs the main thread's and the game
+// thread's work on the calling thread against a fake clock, so a test decides
+// exactly when each tick and frame happens.
+
+#include <memory>
+
+#include "engine/core/Clock.h"
+#include "platform/linux/LinuxPlugin.h"
+
+namespace keld::linux_platform {
+
+class HeadlessPlugin : public LinuxPlugin {
+public:
+    HeadlessPlugin(std::string bundlePath, std::string documentsPath);
+    ~HeadlessPlugin() override;
+
+    bool isBootUpGraphicsReady() override { return true; }
+    void present() override { ++presented_; }
+    int presentedFrames() const { return presented_; }
+
+    // Installs a fake clock, boots on the calling thread, records it as both
+    // the main and the game thread and starts the application. False when the
+    // start failed.
+    bool startStepMode();
+    // Per frame: one main-thread tick, one game frame, the fake clock moved by
+    // one frame time.
+    void step(int frames = 1);
+    // Shuts the application down on the calling thread and restores the clock.
+    void stopStepMode();
+    bool inStepMode() const { return stepClock_ != nullptr; }
+    FakeClock* stepClock() { return stepClock_.get(); }
+
+private:
+    std::unique_ptr<FakeClock> stepClock_;
+    int presented_ = 0;
+};
+
+}  // namespace keld::linux_platform

@@ -1,0 +1,75 @@
+#include "platform/linux/LaunchOptions.h"
+
+#include <string_view>
+
+namespace keld::linux_platform {
+
+namespace {
+
+bool parseCount(std::string_view text, int& out) {
+    if (text.empty() || text.size() > 9) return false;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+const char* launchUsage() {
+    return "usage: skarnveld [--headless] [--frames N] [--bundle PATH] [--documents PATH]\n"
+           "  --headless        run without a window\n"
+           "  --frames N        run N frames, then quit\n"
+           "  --bundle PATH     read resources from PATH (default: resources beside the program)\n"
+           "  --documents PATH  keep saves and settings in PATH (default: $XDG_DATA_HOME/skarnveld)\n";
+}
+
+bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i] ? argv[i] : "";
+        std::string_view name = arg;
+        std::string_view value;
+        bool hasValue = false;
+        if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string_view::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            hasValue = true;
+        }
+        auto takeValue = [&]() -> bool {
+            if (hasValue) return true;
+            if (i + 1 >= argc || !argv[i + 1]) {
+                error = std::string(name) + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        if (name == "--headless" && !hasValue) {
+            options.headless = true;
+        } else if ((name == "--help" || name == "-h") && !hasValue) {
+            options.help = true;
+        } else if (name == "--frames") {
+            if (!takeValue()) return false;
+            if (!parseCount(value, options.frames)) {
+                error = "--frames takes a whole number of frames";
+                return false;
+            }
+        } else if (name == "--bundle" || name == "--documents") {
+            if (!takeValue()) return false;
+            if (value.empty()) {
+                error = std::string(name) + " needs a path";
+                return false;
+            }
+            (name == "--bundle" ? options.bundle : options.documents) = std::string(value);
+        } else {
+            error = "unknown option: " + std::string(arg);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace keld::linux_platform

@@ -1,0 +1,84 @@
+#include "platform/linux/LinuxDevice.h"
+
+#include <cstdlib>
+#include <sys/sysinfo.h>
+#include <sys/utsname.h>
+
+#include "engine/core/ApplicationBootUpInterface.h"
+#include "engine/core/KeldApplication.h"
+#include "engine/files/FileLocations.h"
+#include "engine/localisation/Languages.h"
+#include "engine/localisation/LocalisationHooks.h"
+#include "platform/linux/LinuxPaths.h"
+
+namespace keld::linux_platform {
+
+LinuxDevice::LinuxDevice(const std::string& documentsFolder) {
+    setModel(0);
+    struct sysinfo info {};
+    if (::sysinfo(&info) == 0) {
+        const unsigned long long bytes = static_cast<unsigned long long>(info.totalram) * info.mem_unit;
+        ramMB = static_cast<int>(std::min<unsigned long long>(bytes >> 20, 1u << 30));
+    }
+    struct utsname name {};
+    if (::uname(&name) == 0) {
+        osName = name.sysname;
+        osVersion = name.release;
+    }
+    // Shown to other players as the alias of a player who is not logged in:
+    // a neutral name, not the host or user name.
+    deviceName = "Player";
+    appName = "Skarnveld";
+    appId = "skarnveld";
+    savesPath = documentsFolder;
+    if (!documentsFolder.empty()) deviceId = loadOrCreateInstallId(documentsFolder);
+    std::string languages;
+    for (int i = 0; i < languageCount; ++i) {
+        if (!isLanguageSupported(i)) continue;
+        if (!languages.empty()) languages += ' ';
+        languages += languageCode(i);
+    }
+    appLanguages = languages;
+}
+
+std::string LinuxDevice::environmentLocale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && value[0]) return value;
+    }
+    return "";
+}
+
+int LinuxDevice::languageOfLocale(const std::string& locale) {
+    std::string code = locale.substr(0, std::min(locale.find('.'), locale.find('@')));
+    if (code.empty() || code == "C" || code == "POSIX") return 0;
+    return languageIndexForCode(code);
+}
+
+int LinuxDevice::preferredLanguage() const { return languageOfLocale(environmentLocale()); }
+
+void installDevice(LinuxDevice* device) {
+    Device::setInstance(device);
+    if (!device) {
+        resetLocalisationHooks();
+        return;
+    }
+    LocalisationHooks& hooks = localisationHooks();
+    hooks.deviceClass = [] { return Device::deviceClass(); };
+    hooks.inputMode = [] { return Device::inputMode(); };
+    hooks.isLanguageSupported = [](int language) {
+        Device* d = Device::instance();
+        return d ? d->isLanguageSupported(language) : language >= 0 && language < 12;
+    };
+    hooks.preferredLanguage = [] {
+        Device* d = Device::instance();
+        return d ? d->preferredLanguage() : 0;
+    };
+    hooks.applyLanguageFonts = [](int language) { KeldApplication::applyLanguageFonts(language); };
+    hooks.defaultInputDevice = [] {
+        ApplicationBootUpInterface* bootUp = KeldApplication::bootUpInterface();
+        return bootUp ? bootUp->defaultInputDevice() : 1;
+    };
+}
+
+}  // namespace keld::linux_platform

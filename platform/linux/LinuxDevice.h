@@ -1,0 +1,28 @@
+#pragma once
+// The device on Linux: a computer (class 2), memory from the system, the
+// kernel version as the OS version, the language from the locale and a random
+// install id.
+
+#include "engine/core/Device.h"
+
+namespace keld::linux_platform {
+
+class LinuxDevice : public Device {
+public:
+    // Reads the system facts; `documentsFolder` keeps the install id.
+    explicit LinuxDevice(const std::string& documentsFolder);
+
+    int preferredLanguage() const override;
+
+    // The language index of a locale text ("de_DE.UTF-8", "pt_BR", "C");
+    // English for "C", "POSIX" and anything unknown.
+    static int languageOfLocale(const std::string& locale);
+    // LC_ALL, else LC_MESSAGES, else LANG; "" when none is set.
+    static std::string environmentLocale();
+};
+
+// Installs the device and points the localisation's device questions at it
+// and at the application frame; null uninstalls and restores the defaults.
+void installDevice(LinuxDevice* device);
+
+}  // namespace keld::linux_platform

@@ -1,0 +1,36 @@
+#pragma once
+// Where the program finds its bundle and keeps its documents on Linux, and the
+// random install id that stands in for a device identifier.
+
+#include <string>
+#include <string_view>
+
+namespace keld::linux_platform {
+
+// The folder of the running program, with a trailing "/"; "" when unknown.
+std::string programDirectory();
+// The "resources" folder beside the program.
+std::string defaultBundlePath();
+// $XDG_DATA_HOME/skarnveld/ (an absolute XDG_DATA_HOME only), else
+// $HOME/.local/share/skarnveld/; "" when neither is known.
+std::string defaultDocumentsPath();
+
+// Creates the folder and its missing parents, new ones with mode 0700. True
+// when it exists as a folder afterwards.
+bool makePrivateDirectory(const std::string& path);
+
+// The install id kept in the folder ("install_id"): a random version-4 UUID
+// made on first use and written atomically. Never derived from the hardware.
+// "" when the folder cannot be written and no id was stored.
+std::string loadOrCreateInstallId(const std::string& folder);
+// Whether a text has the form of a UUID (8-4-4-4-12 lower-case hex digits).
+bool isUuidText(const std::string& text);
+
+// Writes the whole file (mode 0600 when new) and flushes it to the disk.
+bool writeAndSync(const std::string& path, std::string_view bytes);
+
+// Replaces the file with the bytes through a temporary file beside it, so an
+// interrupted write leaves the old file whole. Mode of a new file: 0600.
+bool replaceFile(const std::string& path, const std::string& bytes);
+
+}  // namespace keld::linux_platform

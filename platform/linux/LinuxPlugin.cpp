@@ -1,0 +1,67 @@
+#include "platform/linux/LinuxPlugin.h"
+
+#include "engine/core/Clock.h"
+#include "engine/core/KeldApplication.h"
+#include "engine/core/Log.h"
+#include "engine/core/Thread.h"
+#include "engine/files/BundleIndex.h"
+#include "engine/files/FileLocations.h"
+#include "platform/linux/LinuxDevice.h"
+#include "platform/linux/LinuxPaths.h"
+#include "platform/linux/TerminationSignals.h"
+
+namespace keld::linux_platform {
+
+namespace {
+constexpr double kMainTickSeconds = 1.0 / 30.0;
+
+bool writeConfigBytes(const std::string& path, std::string_view bytes) { return writeAndSync(path, bytes); }
+}  // namespace
+
+LinuxPlugin::LinuxPlugin(std::string bundlePath, std::string documentsPath)
+    : bundlePath_(bundlePath.empty() ? defaultBundlePath() : std::move(bundlePath)),
+      documentsPath_(documentsPath.empty() ? defaultDocumentsPath() : std::move(documentsPath)) {
+    if (!bundlePath_.empty() && bundlePath_.back() != '/') bundlePath_ += '/';
+    if (!documentsPath_.empty() && documentsPath_.back() != '/') documentsPath_ += '/';
+    config_.setByteWriter(&writeConfigBytes);
+    Device::setDeviceClass(2);
+}
+
+LinuxPlugin::~LinuxPlugin() {
+    quitAndWait();
+    if (device_ && Device::instance() == device_.get()) installDevice(nullptr);
+}
+
+void LinuxPlugin::initResourcePath() { File::setResourceRoot(bundlePath_); }
+
+void LinuxPlugin::initDocumentsPath() {
+    if (documentsPath_.empty() || !makePrivateDirectory(documentsPath_)) {
+        KELD_LOG_ERROR("no documents folder: saves and settings are not kept");
+    } else {
+        File::setDocumentsDirectory(documentsPath_);
+    }
+    device_ = std::make_unique<LinuxDevice>(File::documentsDirectory());
+    installDevice(device_.get());
+}
+
+int LinuxPlugin::runMainLoop() {
+    bootUp();
+    initMainThread();
+    if (!startGameThread()) return 1;
+    Clock& clock = processClock();
+    while (!isQuitRequested()) {
+        if (terminationRequested()) {
+            logMessage("termination requested; quitting");
+            break;
+        }
+        const double start = clock.steadySeconds();
+        beforeTick();
+        mainThreadTick();
+        const double left = kMainTickSeconds - (clock.steadySeconds() - start);
+        if (left > 0) sleepSeconds(static_cast<float>(left));
+    }
+    const bool ended = quitAndWait();
+    return ended && !startFailed() ? 0 : 1;
+}
+
+}  // namespace keld::linux_platform

@@ -1,0 +1,46 @@
+#pragma once
+// What the headless and the desktop plug-in share: the bundle and documents
+// folders, the device, and the main thread's loop.
+
+#include <memory>
+#include <string>
+
+#include "engine/core/OSPlugin.h"
+
+namespace keld::linux_platform {
+
+class LinuxDevice;
+
+class LinuxPlugin : public OSPlugin {
+public:
+    // Empty paths take the defaults.
+    LinuxPlugin(std::string bundlePath, std::string documentsPath);
+    ~LinuxPlugin() override;
+
+    // File::setResourceRoot with the bundle folder.
+    void initResourcePath() override;
+    // Creates the documents folder (0700), makes it the documents directory
+    // and installs the device, whose install id is kept there.
+    void initDocumentsPath() override;
+
+    const std::string& bundlePath() const { return bundlePath_; }
+    const std::string& documentsPath() const { return documentsPath_; }
+    LinuxDevice* device() { return device_.get(); }
+
+    // The main thread's loop: boots, starts the game thread, ticks every
+    // 1/30 s until quit (a termination signal counts), then waits for the game
+    // thread. Returns the process exit code: 0, or 1 when the start failed or
+    // the game thread did not end.
+    int runMainLoop();
+
+protected:
+    // Called on the main thread before each tick (the desktop pumps events).
+    virtual void beforeTick() {}
+
+private:
+    std::string bundlePath_;
+    std::string documentsPath_;
+    std::unique_ptr<LinuxDevice> device_;
+};
+
+}  // namespace keld::linux_platform

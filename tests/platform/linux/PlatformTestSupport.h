@@ -1,0 +1,37 @@
+#pragma once
+// A temporary folder per test and the boot-up object the platform tests run.
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/ApplicationBootUpInterface.h"
+#include "engine/core/KeldApplication.h"
+#include "engine/files/BundleIndex.h"
+#include "engine/files/FileLocations.h"
+
+namespace keld::testing {
+
+struct TemporaryFolder {
+    std::filesystem::path path;
+    TemporaryFolder() {
+        path = std::filesystem::temp_directory_path() /
+               ("keld_platform_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(path);
+    }
+    ~TemporaryFolder() {
+        std::filesystem::remove_all(path);
+        File::setDocumentsDirectory("");
+        File::setResourceRoot("");
+    }
+    std::string text() const { return path.string() + "/"; }
+};
+
+struct PlainBootUp : ApplicationBootUpInterface {
+    KeldApplication* createApplication() override { return new KeldApplication(); }
+};
+
+}  // namespace keld::testing
