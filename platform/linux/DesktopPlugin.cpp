@@ -22,6 +22,8 @@ struct LibraryAllocations {
 #if defined(__SANITIZE_ADDRESS__)
     LibraryAllocations() { __lsan_disable(); }
     ~LibraryAllocations() { __lsan_enable(); }
+#else
+    ~LibraryAllocations() {}
 #endif
 };
 
