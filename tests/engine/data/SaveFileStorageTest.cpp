@@ -63,6 +63,19 @@ TEST(SaveFileStorageTest, EveryFailedWriteLeavesTheOldOrTheNewSaveWhole) {
                 if (kept) {
                     EXPECT_EQ(loaded, newSave);
                 }
+                // Each file on its own is whole: the old save or the new one.
+                for (const std::string& name : {std::string("data.rk"), std::string("~data.rk"),
+                                                SaveFileStorage::historyName(0), SaveFileStorage::historyName(1)}) {
+                    SCOPED_TRACE(name);
+                    // Both copies existed before this save; backups may have moved on.
+                    if (name.find("history") == std::string::npos) {
+                        EXPECT_TRUE(folder.has(name));
+                    }
+                    if (!folder.has(name)) continue;
+                    SaveValues values;
+                    EXPECT_TRUE(decodeSave(folder.read(name), values));
+                    EXPECT_TRUE(values == oldSave || values == newSave);
+                }
                 EXPECT_FALSE(folder.has("~data.rk.tmp"));
                 EXPECT_FALSE(folder.has("data.rk.tmp"));
             }
