@@ -229,7 +229,7 @@ bool SaveStore::requestSave() {
     {
         std::lock_guard<std::mutex> lock(threadMutex_);
         if (stopping_) {
-            KELD_LOG_ERROR("save refused after quitting; the changes are not kept");
+            KELD_LOG_ERROR("save refused after quitting");
             return false;
         }
         if (thread_ == 0) thread_ = startThread([this](void*) { saveThreadMain(); }, nullptr, "RK_SaveThread");
@@ -276,8 +276,8 @@ bool SaveStore::writeSnapshot() {
     // Deflating and encoding run outside the store lock.
     const std::string text = encodeSaveText(record, compress_);
     if (text.empty()) {
-        KELD_LOG_ERROR("save could not be encoded (%zu values too large?); the changes stay for the next save",
-                       record.size());
+        KELD_LOG_ERROR("save could not be encoded (larger than %zu bytes?); the changes stay in memory",
+                       kMaxSaveRecordBytes);
         return false;
     }
     return writeBlob(text, generation);
