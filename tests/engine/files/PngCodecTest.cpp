@@ -10,53 +10,10 @@
 #include "engine/core/Checksum.h"
 #include "engine/core/Compression.h"
 #include "engine/core/Log.h"
+#include "PngTestFiles.h"
 
 namespace keld {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-void putWord(Bytes& out, std::uint32_t v) {
-    out.push_back(std::uint8_t(v >> 24));
-    out.push_back(std::uint8_t(v >> 16));
-    out.push_back(std::uint8_t(v >> 8));
-    out.push_back(std::uint8_t(v));
-}
-
-void addChunk(Bytes& out, const char* type, const Bytes& data) {
-    putWord(out, std::uint32_t(data.size()));
-    Bytes typed(type, type + 4);
-    typed.insert(typed.end(), data.begin(), data.end());
-    out.insert(out.end(), typed.begin(), typed.end());
-    putWord(out, crc32(typed.data(), typed.size()));
-}
-
-Bytes ihdr(std::uint32_t w, std::uint32_t h, std::uint8_t depth, std::uint8_t type, std::uint8_t interlace = 0) {
-    Bytes d;
-    putWord(d, w);
-    putWord(d, h);
-    d.insert(d.end(), {depth, type, 0, 0, interlace});
-    return d;
-}
-
-const Bytes kSignature = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-
-// A PNG from a header, filtered rows (filter byte included) and optional
-// palette; the compressed rows are split over `idatCount` chunks.
-Bytes makePng(const Bytes& header, const Bytes& rows, const Bytes& palette = {}, int idatCount = 1,
-              const Bytes* afterImage = nullptr) {
-    Bytes out = kSignature;
-    addChunk(out, "IHDR", header);
-    if (!palette.empty()) addChunk(out, "PLTE", palette);
-    const Bytes packed = zlibCompress(rows.data(), rows.size());
-    const std::size_t piece = (packed.size() + idatCount - 1) / idatCount;
-    for (std::size_t at = 0; at < packed.size(); at += piece) {
-        addChunk(out, "IDAT", Bytes(packed.begin() + at, packed.begin() + std::min(packed.size(), at + piece)));
-    }
-    if (afterImage) out.insert(out.end(), afterImage->begin(), afterImage->end());
-    addChunk(out, "IEND", {});
-    return out;
-}
 
 struct Decoded {
     int openStatus = 0;
@@ -105,7 +62,7 @@ TEST(PngCodecTest, OpenAndDecodeStatuses) {
     const Bytes missingPalette = makePng(ihdr(2, 1, 8, 3), {0, 0, 1});
     const Bytes indexPastPalette = makePng(ihdr(2, 1, 8, 3), {0, 0, 2}, {255, 0, 0, 0, 0, 255});
     const Bytes badPaletteSize = makePng(ihdr(2, 1, 8, 3), {0, 0, 1}, {255, 0, 0, 0});
-    Bytes noImage = kSignature;
+    Bytes noImage = kPngFileSignature;
     addChunk(noImage, "IHDR", ihdr(1, 1, 8, 0));
     addChunk(noImage, "IEND", {});
 
@@ -116,7 +73,7 @@ TEST(PngCodecTest, OpenAndDecodeStatuses) {
         int decodeStatus;
     };
     const std::vector<Case> cases = {
-        {"fewer than 8 bytes", Bytes(kSignature.begin(), kSignature.begin() + 7), kPngShortHeader, 0},
+        {"fewer than 8 bytes", Bytes(kPngFileSignature.begin(), kPngFileSignature.begin() + 7), kPngShortHeader, 0},
         {"wrong signature", Bytes(8, 'x'), kPngNotPng, 0},
         {"IHDR cut short", Bytes(good.begin(), good.begin() + 20), kPngShortHeader, 0},
         {"first chunk length not 13", badLength, kPngBadChunk, 0},
@@ -244,7 +201,7 @@ TEST(PngCodecTest, EncodeReadsBackTheSamePixels) {
         const Bytes png = encodePng(pixels.data(), c.width, c.height, c.alpha);
         ASSERT_GT(png.size(), 8u + 25 + 12 + 12);
         // Signature, IHDR, one IDAT, IEND.
-        EXPECT_EQ(Bytes(png.begin(), png.begin() + 8), kSignature);
+        EXPECT_EQ(Bytes(png.begin(), png.begin() + 8), kPngFileSignature);
         EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
         EXPECT_EQ(std::string(png.begin() + 37, png.begin() + 41), "IDAT");
         EXPECT_EQ(Bytes(png.end() - 12, png.end()), (Bytes{0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82}));
