@@ -59,16 +59,17 @@ std::vector<Bytes> makeRows(const Shape& s, std::mt19937& random) {
     return rows;
 }
 
-Bytes writeWithLibpng(const Shape& s, const std::vector<Bytes>& rows) {
-    Bytes out;
+// libpng reports errors by longjmp, so the frames that call setjmp keep no
+// objects with destructors.
+bool writeWithLibpng(const Shape& s, png_bytepp rows, const png_color* palette, int paletteSize, Bytes* out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        return {};
+        return false;
     }
     png_set_write_fn(
-        png, &out,
+        png, out,
         [](png_structp p, png_bytep data, png_size_t length) {
             auto* sink = static_cast<Bytes*>(png_get_io_ptr(p));
             sink->insert(sink->end(), data, data + length);
@@ -76,41 +77,47 @@ Bytes writeWithLibpng(const Shape& s, const std::vector<Bytes>& rows) {
         nullptr);
     png_set_IHDR(png, info, s.width, s.height, s.bitDepth, s.colourType, s.interlace, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (s.colourType == PNG_COLOR_TYPE_PALETTE) {
-        std::vector<png_color> palette(std::size_t(1) << s.bitDepth);
-        for (std::size_t i = 0; i < palette.size(); ++i) {
-            palette[i] = {png_byte(i * 3), png_byte(255 - i), png_byte(i * 7)};
-        }
-        png_set_PLTE(png, info, palette.data(), int(palette.size()));
-    }
+    if (paletteSize > 0) png_set_PLTE(png, info, palette, paletteSize);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, s.filters);
     // Small IDAT chunks, so that the image data comes in several chunks.
     png_set_compression_buffer_size(png, 64);
     png_write_info(png, info);
-    std::vector<png_bytep> pointers;
-    for (const Bytes& row : rows) pointers.push_back(const_cast<png_bytep>(row.data()));
-    png_write_image(png, pointers.data());
+    png_write_image(png, rows);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+Bytes writeWithLibpng(const Shape& s, const std::vector<Bytes>& rows) {
+    std::vector<png_color> palette;
+    if (s.colourType == PNG_COLOR_TYPE_PALETTE) {
+        for (std::size_t i = 0; i < (std::size_t(1) << s.bitDepth); ++i) {
+            palette.push_back({png_byte(i * 3), png_byte(255 - i), png_byte(i * 7)});
+        }
+    }
+    std::vector<png_bytep> pointers;
+    for (const Bytes& row : rows) pointers.push_back(const_cast<png_bytep>(row.data()));
+    Bytes out;
+    if (!writeWithLibpng(s, pointers.data(), palette.data(), int(palette.size()), &out)) out.clear();
     return out;
 }
 
+struct MemorySource {
+    const Bytes* bytes;
+    std::size_t at;
+};
+
 // Decodes with libpng into our output layout: palette to RGB, 16-bit samples
-// little-endian.
-Bytes readWithLibpng(const Bytes& file) {
-    struct Source {
-        const Bytes* bytes;
-        std::size_t at;
-    } source{&file, 0};
+// little-endian. `pixels` is sized once the header is known.
+bool readWithLibpng(MemorySource* source, Bytes* pixels, std::vector<png_bytep>* rows) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    Bytes pixels;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return {};
+        return false;
     }
-    png_set_read_fn(png, &source, [](png_structp p, png_bytep data, png_size_t length) {
-        auto* s = static_cast<Source*>(png_get_io_ptr(p));
+    png_set_read_fn(png, source, [](png_structp p, png_bytep data, png_size_t length) {
+        auto* s = static_cast<MemorySource*>(png_get_io_ptr(p));
         if (s->at + length > s->bytes->size()) png_error(p, "short");
         std::memcpy(data, s->bytes->data() + s->at, length);
         s->at += length;
@@ -122,11 +129,19 @@ Bytes readWithLibpng(const Bytes& file) {
     png_read_update_info(png, info);
     const std::size_t rowBytes = png_get_rowbytes(png, info);
     const std::size_t height = png_get_image_height(png, info);
-    pixels.resize(rowBytes * height);
-    std::vector<png_bytep> pointers;
-    for (std::size_t y = 0; y < height; ++y) pointers.push_back(pixels.data() + y * rowBytes);
-    png_read_image(png, pointers.data());
+    pixels->resize(rowBytes * height);
+    rows->resize(height);
+    for (std::size_t y = 0; y < height; ++y) (*rows)[y] = pixels->data() + y * rowBytes;
+    png_read_image(png, rows->data());
     png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+Bytes readWithLibpng(const Bytes& file) {
+    MemorySource source{&file, 0};
+    Bytes pixels;
+    std::vector<png_bytep> rows;
+    if (!readWithLibpng(&source, &pixels, &rows)) pixels.clear();
     return pixels;
 }
 
