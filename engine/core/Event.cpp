@@ -1,0 +1,7 @@
+#include "engine/core/Event.h"
+
+namespace keld {
+
+Event::~Event() = default;
+
+}  // namespace keld

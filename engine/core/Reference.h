@@ -1,0 +1,88 @@
+#pragma once
+// Weak references: a ReferenceObject keeps an intrusive list of the
+// Reference handles that point at it and nulls every one when it dies.
+// Not thread-safe: handles and their target live on one thread.
+
+namespace keld {
+
+class Reference;
+
+class ReferenceObject {
+public:
+    ReferenceObject() = default;
+    // A copy is a new object: nobody refers to it yet.
+    ReferenceObject(const ReferenceObject&) {}
+    ReferenceObject& operator=(const ReferenceObject&) { return *this; }
+    virtual ~ReferenceObject();
+
+    // True when at least one handle points at this object.
+    bool isReferenced() const { return firstReference_ != nullptr; }
+
+private:
+    friend class Reference;
+    Reference* firstReference_ = nullptr;
+};
+
+class Reference {
+public:
+    Reference() = default;
+    explicit Reference(ReferenceObject* target) { reset(target); }
+    Reference(const Reference& other) { reset(other.target_); }
+    Reference& operator=(const Reference& other) {
+        if (this != &other) reset(other.target_);
+        return *this;
+    }
+    Reference& operator=(ReferenceObject* target) {
+        reset(target);
+        return *this;
+    }
+    ~Reference() { reset(nullptr); }
+
+    // Unlinks from the old target and links at the head of the new target's
+    // list; with no target all three fields are null.
+    void reset(ReferenceObject* target = nullptr);
+
+    ReferenceObject* get() const { return target_; }
+    explicit operator bool() const { return target_ != nullptr; }
+
+    // Typed read for callers that know what they stored.
+    template <class T>
+    T* as() const {
+        return dynamic_cast<T*>(target_);
+    }
+
+    const Reference* previous() const { return previous_; }
+    const Reference* next() const { return next_; }
+
+private:
+    friend class ReferenceObject;
+    ReferenceObject* target_ = nullptr;
+    Reference* previous_ = nullptr;
+    Reference* next_ = nullptr;
+};
+
+// A Reference that hands back the type it was given.
+template <class T>
+class TypedReference {
+public:
+    TypedReference() = default;
+    explicit TypedReference(T* target) { reset(target); }
+    void reset(T* target = nullptr) {
+        pointer_ = target;
+        reference_.reset(target);
+    }
+    TypedReference& operator=(T* target) {
+        reset(target);
+        return *this;
+    }
+    // Null once the target has died.
+    T* get() const { return reference_.get() ? pointer_ : nullptr; }
+    T* operator->() const { return get(); }
+    explicit operator bool() const { return reference_.get() != nullptr; }
+
+private:
+    T* pointer_ = nullptr;
+    Reference reference_;
+};
+
+}  // namespace keld

@@ -1,0 +1,97 @@
+// Dispatch and property access by name must not touch the heap once set up.
+// This executable counts every operator new while a measurement is on.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/GlobalEvents.h"
+#include "engine/core/Object.h"
+
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+void* allocate(std::size_t n) {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return allocate(n); }
+void* operator new[](std::size_t n) { return allocate(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return allocate(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+struct Sink : keld::ReferenceObject {
+    long calls = 0;
+    void onEvent(keld::Event*) { ++calls; }
+    void onInt(int32_t) { ++calls; }
+    void onName(const std::string&) { ++calls; }
+};
+
+long countAllocations(const std::function<void()>& work) {
+    work();  // warm up
+    allocations = 0;
+    counting = true;
+    for (int i = 0; i < 100; ++i) work();
+    counting = false;
+    return allocations.load();
+}
+
+}  // namespace
+
+TEST(SteadyStateAllocation, DispatchAndPropertyAccessDoNotAllocate) {
+    ASSERT_EQ(countAllocations([] { delete new int(1); }), 100);  // the counter works
+
+    keld::EventDispatcher dispatcher;
+    std::vector<std::unique_ptr<Sink>> sinks;
+    for (int i = 0; i < 100; ++i) {
+        sinks.push_back(std::make_unique<Sink>());
+        dispatcher.addEventListener(3, keld::SpecificFunctor(sinks.back().get(), &Sink::onEvent));
+    }
+    dispatcher.addEventListenerForAll(keld::SpecificFunctor(sinks.front().get(), &Sink::onEvent));
+    EXPECT_EQ(countAllocations([&] { dispatcher.dispatchEvent(3); }), 0);
+
+    Sink busSink;
+    keld::GlobalEvents::addEventListener(keld::GlobalEvents::UPDATE, keld::SpecificFunctor(&busSink, &Sink::onEvent));
+    EXPECT_EQ(countAllocations([] { keld::GlobalEvents::dispatchEvent(keld::GlobalEvents::UPDATE); }), 0);
+    keld::GlobalEvents::removeEventListenersOf(&busSink);
+
+    keld::Object object;
+    int32_t hp = 0;
+    float speed = 0;
+    object.bindIntProperty("hp", &hp, 0);
+    object.bindFloat("speed", &speed, 0);
+    object.addPropertyListener("hp", keld::SpecificFunctor(sinks.front().get(), &Sink::onInt));
+    object.addChangeListener(keld::SpecificFunctor(sinks.front().get(), &Sink::onName));
+    int32_t v = 0;
+    EXPECT_EQ(countAllocations([&] {
+                  object.setIntProperty("hp", ++v);
+                  object.setFloatProperty("speed", static_cast<float>(v));
+                  (void)object.getIntProperty("hp");
+                  (void)object.getFloatProperty("speed");
+              }),
+              0);
+}
