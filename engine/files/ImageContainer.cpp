@@ -2,12 +2,14 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "engine/files/PngCodec.h"
+#include "engine/files/ReadStream.h"
 
 namespace keld {
 
@@ -98,12 +100,20 @@ bool isJpegData(const std::uint8_t* bytes, std::int64_t length) {
            bytes[length - 1] == 0xD9;
 }
 
+std::int32_t pngReadFromStream(void* destination, std::int32_t size, std::int32_t count, void* stream) {
+    auto* source = static_cast<ReadStream*>(stream);
+    if (!source || size <= 0 || count <= 0) return 0;
+    const std::int64_t n = std::min<std::int64_t>(source->remaining(), std::int64_t(size) * count);
+    source->read(destination, std::int32_t(n));
+    return std::int32_t(n);
+}
+
 DecodedImage decodePngImage(const std::uint8_t* bytes, std::int64_t length) {
-    if (!bytes || length <= 0) return {};
+    if (!bytes || length <= 0 || length > INT32_MAX) return {};
     setPngAllocator(nullptr, nullptr);
-    PngMemorySource source{bytes, std::size_t(length), 0};
+    ReadStream source(bytes, std::int32_t(length));
     PngStream stream;
-    if (stream.openReader(pngReadFromMemory, &source) != kPngOk) return {};
+    if (stream.openReader(pngReadFromStream, &source) != kPngOk) return {};
     // Only 8-bit samples make a picture; grey with alpha is not one either.
     if (stream.bitDepth != 8 || stream.colourType == 4) return {};
     const std::uint64_t size = stream.decodedSize();

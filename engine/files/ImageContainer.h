@@ -8,6 +8,8 @@
 
 namespace keld {
 
+class ReadStream;
+
 // Renderer pixel-format codes of decoded pictures.
 inline constexpr std::int16_t kPixelFormatRgb888 = 8;
 inline constexpr std::int16_t kPixelFormatRgba8888 = 9;
@@ -54,6 +56,11 @@ struct DecodedImage {
 // least 4 bytes starting FF D8 and ending FF D9.
 bool isPngData(const std::uint8_t* bytes, std::int64_t length);
 bool isJpegData(const std::uint8_t* bytes, std::int64_t length);
+
+// The PNG read callback over a ReadStream (`stream`): copies min(bytes left,
+// size x count) bytes into `destination`, or only advances over them when it
+// is null, and returns that count.
+std::int32_t pngReadFromStream(void* destination, std::int32_t size, std::int32_t count, void* stream);
 
 // 8-bit grey, RGB, palette and RGBA PNGs through the engine's codec; grey
 // becomes RGB, and RGB pictures stay 3 bytes per pixel. Grey with alpha and

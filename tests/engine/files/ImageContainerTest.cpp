@@ -9,6 +9,7 @@
 #include "PngTestFiles.h"
 #include "engine/files/PictureWriter.h"
 #include "engine/files/PngCodec.h"
+#include "engine/files/ReadStream.h"
 
 namespace keld {
 namespace {
@@ -171,6 +172,18 @@ TEST(ImageContainerTest, FileKinds) {
     EXPECT_FALSE(isJpegData(Bytes{0xFF, 0xD8, 0, 0xD9}.data(), 4));
     EXPECT_TRUE(isPngData(kPngFileSignature.data(), 8));
     EXPECT_FALSE(isPngData(kPngFileSignature.data(), 7));
+}
+
+TEST(ImageContainerTest, PngReadsFromAStream) {
+    const Bytes bytes = {1, 2, 3, 4, 5};
+    ReadStream stream(bytes.data(), 5);
+    Bytes out(4, 0);
+    EXPECT_EQ(pngReadFromStream(out.data(), 1, 2, &stream), 2);
+    EXPECT_EQ(pngReadFromStream(nullptr, 1, 1, &stream), 1);  // skips
+    EXPECT_EQ(pngReadFromStream(out.data() + 2, 1, 4, &stream), 2);
+    EXPECT_EQ(out, (Bytes{1, 2, 4, 5}));
+    EXPECT_EQ(pngReadFromStream(out.data(), 1, 1, &stream), 0);
+    EXPECT_FALSE(stream.failed);
 }
 
 TEST(ImageContainerTest, RawPixelByteCounts) {
