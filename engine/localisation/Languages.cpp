@@ -1,5 +1,7 @@
 #include "engine/localisation/Languages.h"
 
+#include "engine/core/GlobalEventIds.h"
+
 #include "engine/core/Strings.h"
 #include "engine/localisation/BuiltInLabels.h"
 #include "engine/localisation/CharacterSet.h"
@@ -63,7 +65,7 @@ void initLocalization(Text* text) {
     if (state.text && state.text != text) delete state.text;
     state.text = text;
     LocalisationHooks& hooks = localisationHooks();
-    hooks.dispatchGlobalEvent(LOCALIZATION_INIT_EVENT);
+    hooks.dispatchGlobalEvent(GlobalEventIds::LOCALIZATION_INIT);
     if (state.store.empty()) growLabelStore(initialStoreSize);
     registerAllLabels();
     registerLabel(defaultInputDeviceKind(), currencySymbolsLabel, "LABEL_CURRENCY_SYMBOLS", "$");
@@ -88,12 +90,12 @@ void setLanguage(int language) {
     languageCharacters().clear();
     languageCharacters().addAscii();
     loadStringTables();
-    hooks.dispatchGlobalEvent(LANGUAGE_CHANGED_EVENT);
-    hooks.dispatchGlobalEvent(LANGUAGE_CHANGED_LATE_EVENT);
+    hooks.dispatchGlobalEvent(GlobalEventIds::LANGUAGE_CHANGED);
+    hooks.dispatchGlobalEvent(GlobalEventIds::LANGUAGE_CHANGED_LATE);
     hooks.dropDynamicFonts();
     hooks.applyLanguageFonts(language);
-    hooks.dispatchGlobalEvent(LANGUAGE_FONTS_CHANGED_EVENT);
-    hooks.dispatchGlobalEvent(LANGUAGE_FONTS_CHANGED_LATE_EVENT);
+    hooks.dispatchGlobalEvent(GlobalEventIds::LANGUAGE_FONTS_CHANGED);
+    hooks.dispatchGlobalEvent(GlobalEventIds::LANGUAGE_FONTS_CHANGED_LATE);
 }
 
 void destroyLocalizationText() {

@@ -9,12 +9,6 @@ namespace keld {
 
 constexpr int languageCount = 12;
 
-// Global events the localisation dispatches, without data.
-constexpr int LOCALIZATION_INIT_EVENT = 38;
-constexpr int LANGUAGE_CHANGED_EVENT = 43;
-constexpr int LANGUAGE_CHANGED_LATE_EVENT = 44;
-constexpr int LANGUAGE_FONTS_CHANGED_EVENT = 45;
-constexpr int LANGUAGE_FONTS_CHANGED_LATE_EVENT = 46;
 
 struct LanguageInfo {
     int index;

@@ -1,5 +1,6 @@
 #include "engine/localisation/LocalisationHooks.h"
 
+#include "engine/core/GlobalEvents.h"
 #include "engine/core/Strings.h"
 
 #include "engine/files/BundleIndex.h"
@@ -36,7 +37,7 @@ void setDefaults(LocalisationHooks& hooks) {
     hooks.inputGlyphSizeText = defaultGlyphSizeText;
     hooks.readBundleFile = readWholeFile;
     hooks.isBundleResource = [](const std::string& name) { return File::isBundleResource(name); };
-    hooks.dispatchGlobalEvent = [](int) {};
+    hooks.dispatchGlobalEvent = [](int id) { GlobalEvents::dispatchEvent(id); };
     hooks.showAlert = [](const std::string&, int) {};
     hooks.isLanguageSupported = [](int language) { return language >= 0 && language < 12; };
     hooks.preferredLanguage = [] { return 0; };

@@ -1,0 +1,153 @@
+#include "engine/data/Data.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using keld::Data;
+
+TEST(Data, TextSetsNumbersByTheNumericRule) {
+    struct Case {
+        const char* text;
+        int i;
+        double d;
+    };
+    const Case cases[] = {
+        {"42", 42, 42.0},
+        {"1.9", 1, 1.9},
+        {"-1.9", -1, -1.9},
+        {"-0.5", 0, -0.5},
+        {".5", 0, 0.5},
+        {"007", 7, 7.0},
+        {"true", 1, 1.0},
+        {"TRUE", 1, 1.0},
+        {"False", 0, 0.0},
+        {"yes", 0, 0.0},
+        {"1e3", 0, 0.0},      // exponent is not numeric text
+        {"+5", 0, 0.0},       // nor a plus sign
+        {" 5", 0, 0.0},       // nor spaces
+        {"1.2.3", 0, 0.0},    // nor a second point
+        {"5-", 0, 0.0},       // a minus only first
+        {"-", 0, 0.0},
+        {"", 0, 0.0},
+        {"99999999999", 2147483647, 99999999999.0},      // the int saturates
+        {"-99999999999", -2147483648, -99999999999.0},
+    };
+    for (const Case& c : cases) {
+        Data node;
+        node.setText(c.text);
+        EXPECT_EQ(node.text(), c.text);
+        EXPECT_EQ(node.intValue(), c.i) << c.text;
+        EXPECT_DOUBLE_EQ(node.doubleValue(), c.d) << c.text;
+        EXPECT_FLOAT_EQ(node.floatValue(), float(c.d)) << c.text;
+    }
+    Data node;
+    node.setText("12");
+    node.setText("word");  // a later text resets the numbers
+    EXPECT_EQ(node.intValue(), 0);
+    node.setInt(-7);
+    EXPECT_EQ(node.text(), "-7");
+    EXPECT_DOUBLE_EQ(node.doubleValue(), -7.0);
+}
+
+TEST(Data, ChildHasFindAndRemove) {
+    Data root;
+    EXPECT_FALSE(root.has("a"));
+    EXPECT_EQ(root.find("a"), nullptr);
+    EXPECT_EQ(root.findText("a"), nullptr);
+    EXPECT_FALSE(root.has("a"));  // looking did not create
+
+    Data& a = root.child("a");
+    EXPECT_TRUE(a.empty());
+    EXPECT_EQ(a.intValue(), 0);
+    EXPECT_EQ(&root.child("a"), &a);  // same child again
+    ASSERT_NE(root.findText("a"), nullptr);
+    EXPECT_EQ(*root.findText("a"), "");  // present with empty text
+
+    const Data& constRoot = root;
+    EXPECT_TRUE(constRoot.child("missing").empty());
+    EXPECT_FALSE(root.has("missing"));  // the const child creates nothing
+
+    root.remove("a");
+    EXPECT_FALSE(root.has("a"));
+    root.remove("a");  // removing a missing child is harmless
+}
+
+TEST(Data, ChildrenAreInByteOrder) {
+    Data root;
+    for (const char* k : {"b", "a", "B", "_", "\xC3\xA9", "A1", "A"}) root.child(k);
+    std::string order;
+    for (const auto& [key, node] : root.children()) order += key + ",";
+    EXPECT_EQ(order, "A,A1,B,_,a,b,\xC3\xA9,");
+}
+
+TEST(Data, ElementsAndCount) {
+    Data empty;
+    EXPECT_EQ(empty.count(), 0);
+
+    Data textOnly;
+    textOnly.setText("x");
+    EXPECT_EQ(textOnly.count(), 1);
+
+    Data withChild;
+    withChild.child("c");
+    EXPECT_EQ(withChild.count(), 1);
+
+    Data list;
+    EXPECT_EQ(&list.element(0), &list);
+    list.element(3).setText("third");  // creates 1, 2 and 3
+    EXPECT_EQ(list.count(), 4);
+    EXPECT_TRUE(list.element(1).empty());
+    EXPECT_EQ(list.element(3).text(), "third");
+
+    const Data& constList = list;
+    EXPECT_TRUE(constList.element(9).empty());
+    EXPECT_EQ(list.count(), 4);  // the const read created nothing
+    EXPECT_EQ(&list.element(-1), &list);
+
+    // Addresses of occurrences stay put while the list grows.
+    Data* first = &list.element(1);
+    list.element(100);
+    EXPECT_EQ(first, &list.element(1));
+}
+
+TEST(Data, CopyIsDeep) {
+    Data original;
+    original.child("a").setText("1");
+    original.child("a").element(1).child("b").setText("2");
+    Data copy(original);
+    copy.child("a").element(1).child("b").setText("changed");
+    EXPECT_EQ(original.child("a").element(1).child("b").text(), "2");
+    Data assigned;
+    assigned.child("old");
+    assigned = original;
+    EXPECT_FALSE(assigned.has("old"));
+    EXPECT_EQ(assigned, original);
+    assigned = assigned;  // self-assignment keeps the tree
+    EXPECT_EQ(assigned, original);
+}
+
+TEST(Data, Merge) {
+    Data base;
+    base.child("keep").setText("mine");
+    base.child("empty");
+    base.child("list").setText("0");
+
+    Data other;
+    other.child("keep").setText("theirs");
+    other.child("empty").setText("5");
+    other.child("new").child("deep").setText("d");
+    other.child("list").element(2).setText("two");
+
+    Data soft(base);
+    soft.merge(other, false);
+    EXPECT_EQ(soft.child("keep").text(), "mine");
+    EXPECT_EQ(soft.child("empty").intValue(), 5);
+    EXPECT_EQ(soft.child("new").child("deep").text(), "d");
+    EXPECT_EQ(soft.child("list").count(), 3);
+    EXPECT_EQ(soft.child("list").element(2).text(), "two");
+
+    Data hard(base);
+    hard.merge(other, true);
+    EXPECT_EQ(hard.child("keep").text(), "theirs");
+}

@@ -1,0 +1,155 @@
+#include "engine/data/Data.h"
+#include "engine/data/MarkupParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using keld::Data;
+
+TEST(Markup, RepeatedElementsCountAndIndex) {
+    Data d;
+    ASSERT_TRUE(d.parseMarkup("<a><b>1</b><b>2</b><b>3</b></a>"));
+    EXPECT_EQ(d.child("b").count(), 3);
+    EXPECT_EQ(d.child("b").element(2).text(), "3");
+    EXPECT_EQ(d.child("b").element(2).intValue(), 3);
+    EXPECT_EQ(d.child("b").element(0).text(), "1");
+    EXPECT_FALSE(d.has("a"));  // the root's own name is not kept
+}
+
+TEST(Markup, AcceptedSubset) {
+    struct Case {
+        const char* name;
+        std::string markup;
+        const char* key;   // child of the root to read ("" = the root)
+        const char* text;  // its text
+    };
+    const Case cases[] = {
+        {"attribute", R"(<r><o type="light" x='5'/></r>)", "o", ""},
+        {"trimmed text", "<r><t>\n  hello world \t\n</t></r>", "t", "hello world"},
+        {"entities", "<r><t>&lt;&gt;&amp;&quot;&apos;</t></r>", "t", "<>&\"'"},
+        {"decimal reference", "<r><t>&#65;&#233;</t></r>", "t", "A\xC3\xA9"},
+        {"hex reference", "<r><t>&#x1F600;</t></r>", "t", "\xF0\x9F\x98\x80"},
+        {"reference keeps space", "<r><t>&#32;x&#x20;</t></r>", "t", " x "},
+        {"cdata kept whole", "<r><t><![CDATA[ <b>&amp; ]]></t></r>", "t", " <b>&amp; "},
+        {"comment inside text", "<r><t>ab<!-- c -->cd</t></r>", "t", "abcd"},
+        {"text around children", "<r><t> one <u/> two </t></r>", "t", "one  two"},
+        {"prolog and doctype",
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- c -->\n<!DOCTYPE r [ <!ENTITY e \"x>\"> ]>\n<r><t>1</t></r>\n<!-- end -->",
+         "t", "1"},
+        {"instruction inside", "<r><?pi x?><t>1</t></r>", "t", "1"},
+        {"root text", "<r> top </r>", "", "top"},
+        {"root attribute", "<r version=\"3\"/>", "version", "3"},
+        {"spaces in tags", "<r ><t\n a = \"1\" ></t ></r >", "t", ""},
+        {"name characters", "<r><a-b.c_d:e9>v</a-b.c_d:e9></r>", "a-b.c_d:e9", "v"},
+        {"attribute entities", "<r a=\"&lt;&#x41;&gt;\"/>", "a", "<A>"},
+        {"utf-8 text", "<r><t>\xD0\x96\xE4\xB8\xAD</t></r>", "t", "\xD0\x96\xE4\xB8\xAD"},
+    };
+    for (const Case& c : cases) {
+        Data d;
+        ASSERT_TRUE(d.parseMarkup(c.markup)) << c.name;
+        const Data& node = *c.key ? d.child(c.key) : d;
+        EXPECT_TRUE(*c.key == 0 || d.has(c.key)) << c.name;
+        EXPECT_EQ(node.text(), c.text) << c.name;
+    }
+}
+
+TEST(Markup, AttributesAndElementsAreKeyedChildren) {
+    Data d;
+    ASSERT_TRUE(d.parseMarkup(R"(<scene><objects name="a" type="light"><x>2.5</x></objects>)"
+                              R"(<objects name="b" type="effect"/></scene>)"));
+    const Data& objects = d.child("objects");
+    ASSERT_EQ(objects.count(), 2);
+    EXPECT_EQ(objects.element(0).child("type").text(), "light");
+    EXPECT_FLOAT_EQ(objects.element(0).child("x").floatValue(), 2.5f);
+    EXPECT_EQ(objects.element(1).child("name").text(), "b");
+    EXPECT_FALSE(objects.element(1).has("x"));  // occurrences do not share children
+}
+
+TEST(Markup, ErrorsLeaveAnEmptyNode) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"only whitespace", "  \n"},
+        {"text only", "hello"},
+        {"mismatched tags", "<a><b></a></b>"},
+        {"unclosed", "<a><b>x</b>"},
+        {"unclosed comment", "<a><!-- x </a>"},
+        {"unclosed cdata", "<a><![CDATA[x</a>"},
+        {"two roots", "<a/><b/>"},
+        {"text after root", "<a/>x"},
+        {"huge reference", "<a>&#99999999;</a>"},
+        {"surrogate reference", "<a>&#xD800;</a>"},
+        {"zero reference", "<a>&#0;</a>"},
+        {"empty reference", "<a>&#;</a>"},
+        {"unknown entity", "<a>&nbsp;</a>"},
+        {"bare ampersand", "<a>fish & chips</a>"},
+        {"invalid utf-8", "<a>\xC3\x28</a>"},
+        {"overlong utf-8", "<a>\xC0\xAF</a>"},
+        {"encoded surrogate", "<a>\xED\xA0\x80</a>"},
+        {"duplicate attribute", "<a x=\"1\" x=\"2\"/>"},
+        {"unquoted attribute", "<a x=1/>"},
+        {"attribute without space", "<a x=\"1\"y=\"2\"/>"},
+        {"lt in attribute", "<a x=\"<\"/>"},
+        {"bad name", "<1a/>"},
+        {"bad end tag", "<a></ a>"},
+        {"unclosed doctype", "<!DOCTYPE a [ <a/>"},
+    };
+    for (const auto& [name, markup] : cases) {
+        Data d;
+        d.child("stale").setText("x");
+        EXPECT_FALSE(d.parseMarkup(markup)) << name;
+        EXPECT_TRUE(d.empty()) << name;
+    }
+}
+
+TEST(Markup, StopsAtTheFirstZeroByte) {
+    std::string bytes("<a><b>1</b></a>\0garbage<", 24);
+    Data d;
+    ASSERT_TRUE(d.parseMarkup(bytes));
+    EXPECT_EQ(d.child("b").intValue(), 1);
+    std::string cut("<a><b>1\0</b></a>", 16);
+    EXPECT_FALSE(d.parseMarkup(cut));
+}
+
+TEST(Markup, DepthLimit) {
+    auto nested = [](int depth) {
+        std::string s;
+        for (int k = 0; k < depth; ++k) s += "<e>";
+        for (int k = 0; k < depth; ++k) s += "</e>";
+        return s;
+    };
+    Data d;
+    EXPECT_TRUE(d.parseMarkup(nested(keld::MarkupParser::kMaxDepth)));
+    EXPECT_FALSE(d.parseMarkup(nested(keld::MarkupParser::kMaxDepth + 1)));
+    EXPECT_FALSE(d.parseMarkup(std::string(100000, '<')));
+}
+
+TEST(Markup, WriterRoundTrips) {
+    const char* documents[] = {
+        "<r><b>1</b><b>2</b><b>3</b></r>",
+        R"(<r v="2"><scenes name="s"><objects type="a"/><objects/><objects><x>1.5</x></objects></scenes></r>)",
+        "<r><t>  spaced &amp; &lt;tagged&gt;  </t><u><![CDATA[ raw <x> ]]></u></r>",
+        "<r><t>\xE4\xB8\xAD &#1;&#x9;tab\nline&#13;</t></r>",
+        "<r><e/><e>second</e></r>",
+        "<r>top<c>child</c></r>",
+    };
+    for (const char* markup : documents) {
+        Data first;
+        ASSERT_TRUE(first.parseMarkup(markup)) << markup;
+        std::string written = first.toMarkup("root");
+        Data second;
+        ASSERT_TRUE(second.parseMarkup(written)) << written;
+        EXPECT_EQ(first, second) << markup << " -> " << written;
+        EXPECT_EQ(second.toMarkup("root"), written);
+    }
+    Data bad;
+    bad.child("not a name");
+    EXPECT_EQ(bad.toMarkup("root"), "");
+    EXPECT_EQ(Data().toMarkup(""), "");
+    Data zero;
+    zero.child("t").setText(std::string("a\0b", 3));
+    EXPECT_EQ(zero.toMarkup("root"), "");
+    Data list;  // a root cannot repeat
+    list.element(1).setText("x");
+    EXPECT_EQ(list.toMarkup("root"), "");
+}
