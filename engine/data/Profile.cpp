@@ -203,7 +203,9 @@ bool Profile::load() {
     std::string data = DataManager::getValue(kDataKey, sectionOf(s.playerName));
     if (!data.empty()) deserializeProperties(data);
     if (language >= 0) ::keld::setLanguage(language);
+    applySoundSettings();
     for (ProfileExtension* e : extensions()) e->afterLoad(*this);
+    applyGraphicsOptions();
     return !data.empty();
 }
 
@@ -212,8 +214,25 @@ bool Profile::save() {
     if (s.playerName.empty()) return false;
     selectDataSection();
     bool stored = DataManager::setValue(kDataKey, serializeProperties(), sectionOf(s.playerName));
+    applySoundSettings();
     for (ProfileExtension* e : extensions()) e->afterSave(*this);
     return stored;
+}
+
+void Profile::applySoundSettings() {
+    for (ProfileExtension* e : extensions()) e->applySoundSettings(*this);
+}
+
+void Profile::applyGraphicsOptions() {
+    for (ProfileExtension* e : extensions()) e->applyGraphicsOptions(*this);
+}
+
+void Profile::applyGraphicsQuality() {
+    for (ProfileExtension* e : extensions()) e->applyGraphicsQuality(*this);
+}
+
+void Profile::applyShadowQuality() {
+    for (ProfileExtension* e : extensions()) e->applyShadowQuality(*this);
 }
 
 bool Profile::setLanguage(int newLanguage) {

@@ -28,8 +28,12 @@ public:
     virtual ~ProfileExtension() = default;
     // Binds the subsystem's variables on a new profile.
     virtual void bindVariables(Profile& profile) {}
-    // Closing steps of load and save (applying sound and graphics settings,
-    // handing the cloud settings over).
+    // The profile's settings pushed to the subsystem (Profile::applySoundSettings ...).
+    virtual void applySoundSettings(Profile& profile) {}
+    virtual void applyGraphicsOptions(Profile& profile) {}
+    virtual void applyGraphicsQuality(Profile& profile) {}
+    virtual void applyShadowQuality(Profile& profile) {}
+    // Further closing steps of load and save (handing the cloud settings over).
     virtual void afterLoad(Profile& profile) {}
     virtual void afterSave(Profile& profile) {}
     // After the current profile was saved through Profile::saveCurrent or a
@@ -102,10 +106,18 @@ public:
 
     // --- Load and save ------------------------------------------------------
     // Back to the defaults, then the player's "data"; applies a stored
-    // language of 0 or more. True when "data" was found.
+    // language of 0 or more, then the sound settings, the extensions' load
+    // steps and the graphics options. True when "data" was found.
     virtual bool load();
-    // Writes "data" into the player's section; nothing (false) for the guest.
+    // Writes "data" into the player's section (nothing, false, for the
+    // guest), then applies the sound settings and the extensions' save steps.
     virtual bool save();
+
+    // Hand the settings to the subsystems that registered as extensions.
+    virtual void applySoundSettings();
+    virtual void applyGraphicsOptions();
+    virtual void applyGraphicsQuality();
+    virtual void applyShadowQuality();
 
     // Stores and applies a language different from the stored one and saves
     // the profile; whether it changed.

@@ -25,6 +25,8 @@ struct RecordingExtension : ProfileExtension {
     std::vector<std::string> calls;
 
     void bindVariables(Profile& p) override { p.bindIntProperty("ext.volume", &volume, 5, PropertyFlags::Saved); }
+    void applySoundSettings(Profile&) override { calls.push_back("sound"); }
+    void applyGraphicsOptions(Profile&) override { calls.push_back("graphics"); }
     void afterLoad(Profile&) override { calls.push_back("load"); }
     void afterSave(Profile&) override { calls.push_back("save"); }
     void afterSaveCurrent(Profile&) override { calls.push_back("saveCurrent"); }
@@ -90,7 +92,8 @@ TEST_F(ProfileTest, SetNameListsPlayersAndDeletePlayerErasesOnlyThatPlayer) {
     EXPECT_EQ(p->getStringProperty("name"), "bob");
     EXPECT_EQ(DataManager::currentSection(), "Keld.Player.bob");
     EXPECT_FALSE(DataManager::getValue("data", "Keld.Player.bob").empty()) << "a new player is saved at once";
-    EXPECT_EQ(extension.calls, (std::vector<std::string>{"load", "save", "saveCurrent", "player bob"}));
+    EXPECT_EQ(extension.calls, (std::vector<std::string>{"sound", "load", "graphics", "sound", "save", "saveCurrent",
+                                                        "player bob"}));
 
     Profile::setName("bobby");
     DataManager::setValue("extra", "x", "Keld.Player.bobby");
