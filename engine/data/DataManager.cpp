@@ -1,6 +1,8 @@
 #include "engine/data/DataManager.h"
 
+#include "engine/core/Log.h"
 #include "engine/data/SaveFileStorage.h"
+#include "engine/files/FileLocations.h"
 
 namespace keld::DataManager {
 
@@ -9,10 +11,16 @@ SaveStore& store() {
     return *instance;
 }
 
-void installFileStorage(const std::string& documentsFolder) {
-    store().setDocumentsFolder(documentsFolder);
-    store().setIO(std::make_unique<SaveFileStorage>(
-        documentsFolder, posixSaveFileOps(), SaveFileStorage::SecondsClock(), [] { return store().storageMode(); }));
+bool installFileStorage(const std::string& documentsFolder) {
+    const std::string folder = documentsFolder.empty() ? File::documentsDirectory() : documentsFolder;
+    if (folder.empty()) {
+        KELD_LOG_ERROR("no documents folder for the save files");
+        return false;
+    }
+    store().setDocumentsFolder(folder);
+    store().setIO(
+        std::make_unique<SaveFileStorage>(folder, posixSaveFileOps(), [] { return store().storageMode(); }));
+    return true;
 }
 
 void setIO(std::unique_ptr<IDataManagerIO> io) { store().setIO(std::move(io)); }

@@ -18,10 +18,11 @@ namespace keld::DataManager {
 // The store, created on first use and never destroyed.
 SaveStore& store();
 
-// Sets the store up on this machine: the documents folder for writeFile and
-// eraseFile, and the file storage there (SaveFileStorage.h), which follows
-// the store's storage mode.
-void installFileStorage(const std::string& documentsFolder);
+// Sets the store up on this machine: the documents folder (empty: the file
+// layer's documents directory) for writeFile and eraseFile, and the file
+// storage there (SaveFileStorage.h), which follows the store's storage mode.
+// False when there is no folder.
+bool installFileStorage(const std::string& documentsFolder = {});
 
 void setIO(std::unique_ptr<IDataManagerIO> io);
 void resetIO();

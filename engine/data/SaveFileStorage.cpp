@@ -1,7 +1,6 @@
 #include "engine/data/SaveFileStorage.h"
 
-#include <chrono>
-
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 
 namespace keld {
@@ -13,15 +12,10 @@ constexpr const char* kSecondCopyName = "~data.rk";
 constexpr const char* kSettingsCopyName = "data.defaults.rk";
 constexpr const char* kSecureName = "secure.rk";
 
-double steadySeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 
-SaveFileStorage::SaveFileStorage(std::string folder, SaveFileOps& ops, SecondsClock clock, ModeSource mode)
-    : folder_(std::move(folder)), ops_(ops), clock_(clock ? std::move(clock) : SecondsClock(steadySeconds)),
-      mode_(std::move(mode)) {}
+SaveFileStorage::SaveFileStorage(std::string folder, SaveFileOps& ops, ModeSource mode)
+    : folder_(std::move(folder)), ops_(ops), mode_(std::move(mode)) {}
 
 int SaveFileStorage::mode() const { return mode_ ? mode_() : 0; }
 
@@ -98,7 +92,7 @@ bool SaveFileStorage::writeFiles(std::string_view blob) {
         KELD_LOG_ERROR("could not write %s; the previous save is kept", kSaveName);
         return false;
     }
-    const double now = clock_();
+    const double now = processClock().steadySeconds();
     if (!rotatedThisRun_ || now - lastRotation_ >= kHistoryIntervalSeconds) {
         rotatedThisRun_ = true;
         lastRotation_ = now;

@@ -33,16 +33,14 @@ namespace keld {
 
 class SaveFileStorage : public IDataManagerIO {
 public:
-    // Seconds on a steady clock; the backup turnover reads time only here.
-    using SecondsClock = std::function<double()>;
     using ModeSource = std::function<int()>;
 
     static constexpr int kHistoryCount = 5;
     static constexpr double kHistoryIntervalSeconds = 600.0;
 
-    // `clock` defaults to the steady clock, `mode` to mode 0.
-    explicit SaveFileStorage(std::string folder, SaveFileOps& ops = posixSaveFileOps(), SecondsClock clock = {},
-                             ModeSource mode = {});
+    // The backup turnover reads the steady time of the process clock. `mode`
+    // defaults to mode 0.
+    explicit SaveFileStorage(std::string folder, SaveFileOps& ops = posixSaveFileOps(), ModeSource mode = {});
 
     bool hasStoredData() override;
     bool write(std::string_view blob) override;
@@ -69,7 +67,6 @@ private:
 
     std::string folder_;
     SaveFileOps& ops_;
-    SecondsClock clock_;
     ModeSource mode_;
     bool rotatedThisRun_ = false;
     double lastRotation_ = 0.0;

@@ -1,14 +1,13 @@
 #include "engine/data/SaveStore.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Strings.h"
 #include "engine/core/TextParse.h"
+#include "engine/core/Thread.h"
 
 namespace keld {
 
@@ -16,7 +15,7 @@ namespace {
 
 constexpr std::string_view kSeparator = "::";
 // Waits for the save thread are bounded; a storage that hangs longer is logged.
-constexpr auto kSaveWaitBound = std::chrono::seconds(30);
+constexpr double kSaveWaitSeconds = 30.0;
 
 bool isSafeName(std::string_view section, std::string_view key) {
     return section.find(kSeparator) == std::string_view::npos && (section.empty() || section.back() != ':') &&
@@ -31,7 +30,8 @@ bool readsAsTrue(std::string_view text) {
 
 SaveStore::SaveStore() = default;
 
-SaveStore::~SaveStore() { stopThread(); }
+// The thread uses this object: the destructor waits as long as it takes.
+SaveStore::~SaveStore() { stopThread(-1.0); }
 
 IDataManagerIO& SaveStore::io() { return ownedIO_ ? *ownedIO_ : defaultIO_; }
 
@@ -44,7 +44,7 @@ void SaveStore::setIO(std::unique_ptr<IDataManagerIO> io) {
 void SaveStore::resetIO() { setIO(nullptr); }
 
 void SaveStore::setDocumentsFolder(std::string folder, SaveFileOps& ops) {
-    std::lock_guard<StoreMutex> lock(mutex_);
+    ScopedLock lock(mutex_);
     documentsFolder_ = std::move(folder);
     fileOps_ = &ops;
 }
@@ -56,12 +56,12 @@ void SaveStore::setCompression(bool on) { compress_ = on; }
 void SaveStore::setStorageMode(int mode) { storageMode_ = std::clamp(mode, 0, 5); }
 
 void SaveStore::setSection(std::string section) {
-    std::lock_guard<StoreMutex> lock(mutex_);
+    ScopedLock lock(mutex_);
     section_ = std::move(section);
 }
 
 std::string SaveStore::currentSection() const {
-    std::lock_guard<StoreMutex> lock(mutex_);
+    ScopedLock lock(mutex_);
     return section_;
 }
 
@@ -92,7 +92,7 @@ void SaveStore::afterChange(bool saveNow) {
 bool SaveStore::setValue(std::string_view key, std::string_view value, std::string_view section) {
     bool saveNow;
     {
-        std::lock_guard<StoreMutex> lock(mutex_);
+        ScopedLock lock(mutex_);
         if (!storeLocked(key, value, section)) return false;
         saveNow = batchDepth_ == 0;
     }
@@ -115,13 +115,13 @@ bool SaveStore::setDouble(std::string_view key, std::string_view section, double
 }
 
 std::string SaveStore::getValue(std::string_view key, std::string_view section) const {
-    std::lock_guard<StoreMutex> lock(mutex_);
+    ScopedLock lock(mutex_);
     const auto it = values_.find(fullKey(key, section));
     return it == values_.end() ? std::string() : it->second;
 }
 
 bool SaveStore::hasValue(std::string_view key, std::string_view section) const {
-    std::lock_guard<StoreMutex> lock(mutex_);
+    ScopedLock lock(mutex_);
     return values_.count(fullKey(key, section)) > 0;
 }
 
@@ -148,7 +148,7 @@ void SaveStore::readDouble(std::string_view key, double& value, std::string_view
 }
 
 std::vector<std::string> SaveStore::getKeys(std::string_view section, std::string_view prefix) const {
-    std::lock_guard<StoreMutex> lock(mutex_);
+    ScopedLock lock(mutex_);
     std::vector<std::string> keys;
     const std::string start = fullKey(prefix, section);
     const std::size_t cut = start.size() - prefix.size();
@@ -160,7 +160,7 @@ std::vector<std::string> SaveStore::getKeys(std::string_view section, std::strin
 void SaveStore::eraseSection(std::string_view key, bool allMatching) {
     bool saveNow;
     {
-        std::lock_guard<StoreMutex> lock(mutex_);
+        ScopedLock lock(mutex_);
         if (!isSafeName(section_, key)) {
             KELD_LOG_ERROR("refusing to erase key '%.*s'", static_cast<int>(key.size()), key.data());
             return;
@@ -181,7 +181,7 @@ void SaveStore::eraseSection(std::string_view key, bool allMatching) {
 void SaveStore::eraseAll() {
     bool saveNow;
     {
-        std::lock_guard<StoreMutex> lock(mutex_);
+        ScopedLock lock(mutex_);
         values_.clear();
         ++generation_;
         saveNow = batchDepth_ == 0;
@@ -190,14 +190,14 @@ void SaveStore::eraseAll() {
 }
 
 void SaveStore::beginBatch() {
-    std::lock_guard<StoreMutex> lock(mutex_);
+    ScopedLock lock(mutex_);
     ++batchDepth_;
 }
 
 void SaveStore::endBatch() {
     bool saveNow;
     {
-        std::lock_guard<StoreMutex> lock(mutex_);
+        ScopedLock lock(mutex_);
         if (batchDepth_ > 0) --batchDepth_;
         else KELD_LOG_ERROR("save batch closed more often than opened");
         saveNow = batchDepth_ == 0 && generation_ != savedGeneration_;
@@ -206,18 +206,18 @@ void SaveStore::endBatch() {
 }
 
 void SaveStore::endBatchWithoutSave() {
-    std::lock_guard<StoreMutex> lock(mutex_);
+    ScopedLock lock(mutex_);
     if (batchDepth_ > 0) --batchDepth_;
     else KELD_LOG_ERROR("save batch closed more often than opened");
 }
 
 int SaveStore::batchDepth() const {
-    std::lock_guard<StoreMutex> lock(mutex_);
+    ScopedLock lock(mutex_);
     return batchDepth_;
 }
 
 bool SaveStore::hasUnsavedChanges() const {
-    std::lock_guard<StoreMutex> lock(mutex_);
+    ScopedLock lock(mutex_);
     return generation_ != savedGeneration_;
 }
 
@@ -225,21 +225,26 @@ bool SaveStore::save() { return requestSave(); }
 
 bool SaveStore::requestSave() {
     if (!background_) return writeSnapshot();
+    bool threadRuns;
     {
         std::lock_guard<std::mutex> lock(threadMutex_);
         if (stopping_) {
-            KELD_LOG_ERROR("save refused after quitting; the changes are not kept");
+            KELD_LOG_ERROR("save refused after quitting");
             return false;
         }
-        pending_ = true;
-        if (!thread_.joinable()) thread_ = std::thread([this] { saveThreadMain(); });
+        if (thread_ == 0) thread_ = startThread([this](void*) { saveThreadMain(); }, nullptr, "RK_SaveThread");
+        threadRuns = thread_ != 0;
+        if (threadRuns) pending_ = true;
+    }
+    if (!threadRuns) {
+        KELD_LOG_ERROR("no save thread; saving on the caller's thread");
+        return writeSnapshot();
     }
     wake_.notify_one();
     return true;
 }
 
 void SaveStore::saveThreadMain() {
-    pthread_setname_np(pthread_self(), "RK_SaveThread");
     std::unique_lock<std::mutex> lock(threadMutex_);
     for (;;) {
         wake_.wait(lock, [this] { return pending_ || stopping_; });
@@ -259,7 +264,7 @@ bool SaveStore::writeSnapshot() {
     std::string record;
     std::uint64_t generation;
     {
-        std::lock_guard<StoreMutex> lock(mutex_);
+        ScopedLock lock(mutex_);
         if (suspended_ || quitting_) {
             KELD_LOG_ERROR("save refused while %s; the changes stay for the next save",
                            quitting_ ? "quitting" : "suspended");
@@ -271,8 +276,8 @@ bool SaveStore::writeSnapshot() {
     // Deflating and encoding run outside the store lock.
     const std::string text = encodeSaveText(record, compress_);
     if (text.empty()) {
-        KELD_LOG_ERROR("save could not be encoded (%zu values too large?); the changes stay for the next save",
-                       record.size());
+        KELD_LOG_ERROR("save could not be encoded (larger than %zu bytes?); the changes stay in memory",
+                       kMaxSaveRecordBytes);
         return false;
     }
     return writeBlob(text, generation);
@@ -280,7 +285,7 @@ bool SaveStore::writeSnapshot() {
 
 bool SaveStore::writeBlob(std::string_view blob, std::uint64_t generation) {
     {
-        std::lock_guard<StoreMutex> lock(mutex_);
+        ScopedLock lock(mutex_);
         if (suspended_ || quitting_) {
             KELD_LOG_ERROR("save refused while %s; the changes stay for the next save",
                            quitting_ ? "quitting" : "suspended");
@@ -295,7 +300,7 @@ bool SaveStore::writeBlob(std::string_view blob, std::uint64_t generation) {
         ok = io().write(blob);
         if (ok) writtenGeneration_ = generation;
     }
-    std::lock_guard<StoreMutex> lock(mutex_);
+    ScopedLock lock(mutex_);
     if (ok) savedGeneration_ = std::max(savedGeneration_, generation);
     else KELD_LOG_ERROR("the storage did not keep the save; the changes stay for the next save");
     return ok;
@@ -303,7 +308,7 @@ bool SaveStore::writeBlob(std::string_view blob, std::uint64_t generation) {
 
 bool SaveStore::waitUntilIdle() {
     std::unique_lock<std::mutex> lock(threadMutex_);
-    if (idle_.wait_for(lock, kSaveWaitBound, [this] { return !pending_ && !running_; })) return true;
+    if (waitOnClock(lock, idle_, kSaveWaitSeconds, [this] { return !pending_ && !running_; })) return true;
     KELD_LOG_ERROR("gave up waiting for the save thread");
     return false;
 }
@@ -334,7 +339,7 @@ bool SaveStore::loadFromBuffer(const void* bytes, std::size_t length, bool saveF
     waitUntilIdle();
     std::uint64_t generation;
     {
-        std::lock_guard<StoreMutex> lock(mutex_);
+        ScopedLock lock(mutex_);
         values_ = std::move(decoded);
         generation = ++generation_;
         if (!saveFirst) savedGeneration_ = generation;
@@ -354,7 +359,7 @@ bool SaveStore::flush() {
 
 bool SaveStore::onSuspend() {
     const bool ok = flush();
-    std::lock_guard<StoreMutex> lock(mutex_);
+    ScopedLock lock(mutex_);
     suspended_ = true;
     return ok;
 }
@@ -362,7 +367,7 @@ bool SaveStore::onSuspend() {
 void SaveStore::onResume() {
     bool saveNow;
     {
-        std::lock_guard<StoreMutex> lock(mutex_);
+        ScopedLock lock(mutex_);
         suspended_ = false;
         saveNow = batchDepth_ == 0 && generation_ != savedGeneration_;
     }
@@ -372,20 +377,27 @@ void SaveStore::onResume() {
 bool SaveStore::onQuit() {
     const bool ok = flush();
     {
-        std::lock_guard<StoreMutex> lock(mutex_);
+        ScopedLock lock(mutex_);
         quitting_ = true;
     }
-    stopThread();
+    stopThread(kSaveWaitSeconds);
     return ok;
 }
 
-void SaveStore::stopThread() {
+void SaveStore::stopThread(double boundSeconds) {
+    ThreadHandle thread;
     {
         std::lock_guard<std::mutex> lock(threadMutex_);
         stopping_ = true;
+        thread = thread_;
     }
     wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    if (thread != 0 && joinThread(thread, boundSeconds)) {
+        std::lock_guard<std::mutex> lock(threadMutex_);
+        thread_ = 0;
+    } else if (thread != 0) {
+        KELD_LOG_ERROR("the save thread did not finish in time");
+    }
 }
 
 bool SaveStore::writeFile(std::string_view name, const void* bytes, std::size_t length, bool syncToCloud,
@@ -393,7 +405,7 @@ bool SaveStore::writeFile(std::string_view name, const void* bytes, std::size_t 
     std::string folder;
     SaveFileOps* ops;
     {
-        std::lock_guard<StoreMutex> lock(mutex_);
+        ScopedLock lock(mutex_);
         if (documentsFolder_.empty() || quitting_) return false;
         folder = documentsFolder_;
         ops = fileOps_;
@@ -418,7 +430,7 @@ bool SaveStore::eraseFile(std::string_view name, bool alsoFromCloud) {
     std::string folder;
     SaveFileOps* ops;
     {
-        std::lock_guard<StoreMutex> lock(mutex_);
+        ScopedLock lock(mutex_);
         if (documentsFolder_.empty()) return false;
         folder = documentsFolder_;
         ops = fileOps_;
@@ -451,7 +463,7 @@ int SaveStore::getSecureInt(std::string_view key) {
 bool SaveStore::checkFirstSession() {
     bool saveNow;
     {
-        std::lock_guard<StoreMutex> lock(mutex_);
+        ScopedLock lock(mutex_);
         if (values_.count(fullKey("firstSession", kDeviceSection)) > 0) return false;
         storeLocked("firstSession", "1", kDeviceSection);
         saveNow = batchDepth_ == 0;

@@ -20,10 +20,11 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "engine/core/FileBuffer.h"
+#include "engine/core/Mutex.h"
+#include "engine/core/Thread.h"
 #include "engine/data/DataManagerIO.h"
 #include "engine/data/SaveFileOps.h"
 #include "engine/data/SaveFormat.h"
@@ -138,8 +139,6 @@ public:
     bool isNoAdsPurchased() const;
 
 private:
-    using StoreMutex = std::recursive_mutex;
-
     std::string fullKey(std::string_view key, std::string_view section) const;
     bool storeLocked(std::string_view key, std::string_view value, std::string_view section);
     void afterChange(bool changed);
@@ -148,11 +147,12 @@ private:
     bool writeBlob(std::string_view blob, std::uint64_t generation);
     bool waitUntilIdle();
     bool flush();
-    void stopThread();
+    // A negative bound waits as long as it takes.
+    void stopThread(double boundSeconds);
     void saveThreadMain();
     IDataManagerIO& io();
 
-    mutable StoreMutex mutex_;
+    mutable Mutex mutex_;
     SaveValues values_;
     std::string section_;
     int batchDepth_ = 0;
@@ -180,7 +180,7 @@ private:
     bool pending_ = false;
     bool running_ = false;
     bool stopping_ = false;
-    std::thread thread_;
+    ThreadHandle thread_ = 0;
 };
 
 }  // namespace keld

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SaveTestHelpers.h"
+#include "engine/files/FileLocations.h"
 
 namespace keld {
 namespace {
@@ -10,7 +11,9 @@ namespace {
 // The process-wide store, set up on a folder as the application does it.
 TEST(DataManagerTest, ProcessStoreSavesIntoTheDocumentsFolder) {
     test::TempFolder folder;
-    DataManager::installFileStorage(folder.path());
+    File::setDocumentsDirectory(folder.path());
+    ASSERT_TRUE(DataManager::installFileStorage());
+    File::setDocumentsDirectory("");
     DataManager::setSection("Keld.Player.ann");
     DataManager::beginBatch();
     DataManager::setInt("gold", 40);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SaveTestHelpers.h"
+#include "engine/core/Clock.h"
 #include "engine/data/SaveFormat.h"
 
 namespace keld {
@@ -32,11 +33,11 @@ SaveValues generation(int n) {
     return values;
 }
 
+// Installs a clock that moves only when the test says so.
 struct FakeTime {
-    double now = 100.0;
-    SaveFileStorage::SecondsClock clock() {
-        return [this] { return now; };
-    }
+    FakeClock clock{100.0};
+    FakeTime() { setProcessClock(&clock); }
+    ~FakeTime() { setProcessClock(nullptr); }
 };
 
 TEST(SaveFileStorageTest, EveryFailedWriteLeavesTheOldOrTheNewSaveWhole) {
@@ -133,22 +134,22 @@ TEST(SaveFileStorageTest, BackupsTurnOverOncePerRunAndEveryTenMinutes) {
         return found;
     };
     {
-        SaveFileStorage storage(folder.path(), posixSaveFileOps(), time.clock());
+        SaveFileStorage storage(folder.path());
         ASSERT_TRUE(storage.write(encodeSave(generation(1), true)));
         EXPECT_EQ(backups(), std::vector<int>({1}));
         // A burst of saves inside ten minutes leaves the backups alone.
         for (int n = 2; n <= 30; ++n) ASSERT_TRUE(storage.write(encodeSave(generation(n), true)));
         EXPECT_EQ(backups(), std::vector<int>({1}));
-        time.now += 599.0;
+        time.clock.advance(599.0);
         ASSERT_TRUE(storage.write(encodeSave(generation(31), true)));
         EXPECT_EQ(backups(), std::vector<int>({1}));
-        time.now += 1.0;
+        time.clock.advance(1.0);
         ASSERT_TRUE(storage.write(encodeSave(generation(32), true)));
         EXPECT_EQ(backups(), std::vector<int>({32, 1}));
     }
     // A new run turns them over with its first save; five are kept at most.
     for (int run = 33; run <= 38; ++run) {
-        SaveFileStorage storage(folder.path(), posixSaveFileOps(), time.clock());
+        SaveFileStorage storage(folder.path());
         ASSERT_TRUE(storage.write(encodeSave(generation(run), true)));
         ASSERT_TRUE(storage.write(encodeSave(generation(run + 100), true)));
     }
@@ -165,7 +166,7 @@ TEST(SaveFileStorageTest, StorageModesChooseThePlaces) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         TempFolder folder;
-        SaveFileStorage storage(folder.path(), posixSaveFileOps(), {}, [&] { return c.mode; });
+        SaveFileStorage storage(folder.path(), posixSaveFileOps(), [&] { return c.mode; });
         ASSERT_TRUE(storage.write(encodeSave(generation(1), true)));
         EXPECT_EQ(folder.has("data.rk"), c.files);
         EXPECT_EQ(folder.has("~data.rk"), c.files);
@@ -176,7 +177,7 @@ TEST(SaveFileStorageTest, StorageModesChooseThePlaces) {
     // Mode 3 reads the settings copy when neither file gives a save.
     TempFolder folder;
     folder.write("data.defaults.rk", encodeSave(generation(7), false));
-    SaveFileStorage storage(folder.path(), posixSaveFileOps(), {}, [] { return 3; });
+    SaveFileStorage storage(folder.path(), posixSaveFileOps(), [] { return 3; });
     EXPECT_TRUE(storage.hasStoredData());
     EXPECT_EQ(decoded(storage.read()), generation(7));
 }

@@ -114,6 +114,12 @@ TEST(SaveFormatTest, DamagedInputChangesNothing) {
     }
 }
 
+TEST(SaveFormatTest, RefusesToEncodeWhatCouldNotBeReadBack) {
+    EXPECT_TRUE(encodeSaveRecord({{"k", std::string(kMaxSaveRecordBytes, 'x')}}).empty());
+    EXPECT_TRUE(encodeSave({{"k", std::string(kMaxSaveRecordBytes, 'x')}}, true).empty());
+    EXPECT_FALSE(encodeSaveRecord({{"k", std::string(kMaxSaveRecordBytes - 64, 'x')}}).empty());
+}
+
 TEST(SaveFormatTest, RecordAcceptsWhatTheParserChecks) {
     // The hand-built record the damaged cases start from is itself valid.
     SaveValues out;

@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the save store tests: a temporary folder, file calls that
+// Helpers of the save store tests: a temporary folder, file calls that
 // fail on demand, and storages that record or hold up writes.
 
 #include <cerrno>
