@@ -11,15 +11,19 @@ const char* const kSize = "size";
 
 // One member slot. A slot whose member left during a walk stays linked with
 // a null object until the walks end, so iterators standing on it stay valid.
+// `alive` guards against a member that died without telling ("deleted"
+// listeners dropped by Object::clearProperties): it is never touched again.
 struct DataCollection::Node : ReferenceObject {
     DataCollection* owner = nullptr;
     Object* object = nullptr;
+    Reference alive;
     int32_t id = 0;
     Node* previous = nullptr;
     Node* next = nullptr;
 
+    bool isMember() const { return object && alive.get(); }
     void onDeleted() {
-        if (!object || object->getIntProperty(kDeleted) == -1) return;
+        if (!isMember() || object->getIntProperty(kDeleted) == -1) return;
         owner->removeNode(this);
     }
 };
@@ -28,8 +32,11 @@ struct DataCollection::Node : ReferenceObject {
 struct DataCollection::Watch : ReferenceObject {
     DataCollection* collection = nullptr;
     Object* object = nullptr;
+    Reference alive;
 
-    void onValue() { collection->reconsider(object); }
+    void onValue() {
+        if (alive.get()) collection->reconsider(object);
+    }
 };
 
 DataCollection::DataCollection() {
@@ -48,13 +55,13 @@ DataCollection::DataCollection(DataCollection* parent, std::string name, int32_t
 DataCollection::~DataCollection() {
     filters_.clear();
     for (auto& [id, watch] : watches_) {
-        if (watch->object) watch->object->removeListenersOf(watch.get());
+        if (watch->alive.get()) watch->object->removeListenersOf(watch.get());
     }
     watches_.clear();
     Node* n = first_;
     while (n) {
         Node* next = n->next;
-        if (n->object) n->object->removeListenersOf(n);
+        if (n->isMember()) n->object->removeListenersOf(n);
         delete n;
         n = next;
     }
@@ -95,6 +102,7 @@ void DataCollection::append(Object* object) {
     auto* node = new Node;
     node->owner = this;
     node->object = object;
+    node->alive.reset(object);
     node->id = object->getId();
     node->previous = last_;
     if (last_) {
@@ -119,11 +127,13 @@ bool DataCollection::remove(Object* object) {
 }
 
 void DataCollection::memberLeft(Node* node) {
-    Object* object = node->object;
-    object->removeListenersOf(node);
+    // Null when the member died without telling.
+    Object* object = node->alive.get() ? node->object : nullptr;
+    if (object) object->removeListenersOf(node);
     byId_.erase(node->id);
     node->object = nullptr;
-    for (auto& [key, filter] : filters_) filter->forgetParentMember(object);
+    node->alive.reset();
+    for (auto& [key, filter] : filters_) filter->forgetParentMember(node->id, object);
     if (walks_ > 0) {
         ++leftDuringWalk_;
     } else {
@@ -165,19 +175,19 @@ void DataCollection::clear() {
 bool DataCollection::contains(const Object* object) const {
     if (!object) return false;
     auto it = byId_.find(object->getId());
-    return it != byId_.end() && it->second->object == object;
+    return it != byId_.end() && it->second->object == object && it->second->isMember();
 }
 
 Object* DataCollection::findById(int32_t id) const {
     auto it = byId_.find(id);
-    return it == byId_.end() ? nullptr : it->second->object;
+    return it != byId_.end() && it->second->isMember() ? it->second->object : nullptr;
 }
 
 std::vector<Object*> DataCollection::members() const {
     std::vector<Object*> out;
     out.reserve(static_cast<size_t>(size_));
     for (Node* n = first_; n; n = n->next) {
-        if (n->object) out.push_back(n->object);
+        if (n->isMember()) out.push_back(n->object);
     }
     return out;
 }
@@ -185,7 +195,7 @@ std::vector<Object*> DataCollection::members() const {
 std::vector<Object*> DataCollection::membersWithInt(std::string_view name, int32_t value) const {
     std::vector<Object*> out;
     for (Node* n = first_; n; n = n->next) {
-        if (n->object && n->object->getIntProperty(name) == value) out.push_back(n->object);
+        if (n->isMember() && n->object->getIntProperty(name) == value) out.push_back(n->object);
     }
     return out;
 }
@@ -209,18 +219,19 @@ void DataCollection::watchParentMember(Object* object) {
         watch = std::make_unique<Watch>();
         watch->collection = this;
         watch->object = object;
+        watch->alive.reset(object);
         object->addPropertyListener(filterName_, SpecificFunctor(watch.get(), &Watch::onValue));
     }
     reconsider(object);
 }
 
-void DataCollection::forgetParentMember(Object* object) {
-    auto w = watches_.find(object->getId());
+void DataCollection::forgetParentMember(int32_t id, Object* object) {
+    auto w = watches_.find(id);
     if (w != watches_.end()) {
-        object->removeListenersOf(w->second.get());
+        if (object && w->second->alive.get()) object->removeListenersOf(w->second.get());
         watches_.erase(w);
     }
-    auto it = byId_.find(object->getId());
+    auto it = byId_.find(id);
     if (it != byId_.end()) removeNode(it->second);
 }
 
@@ -297,13 +308,17 @@ void DataCollection::Iterator::detach() {
 }
 
 void DataCollection::Iterator::skipLeft() {
-    while (node_ && !node_->object) node_ = node_->next;
+    while (node_ && !node_->isMember()) {
+        // A member that died without telling leaves now.
+        if (node_->object) owner_->removeNode(node_);
+        node_ = node_->next;
+    }
     // At the end the walk is over.
     if (!node_) detach();
 }
 
 Object* DataCollection::Iterator::operator*() const {
-    return node_ ? node_->object : nullptr;
+    return node_ && node_->isMember() ? node_->object : nullptr;
 }
 
 DataCollection::Iterator& DataCollection::Iterator::operator++() {

@@ -93,7 +93,7 @@ private:
     void removeNode(Node* node);
     void memberLeft(Node* node);
     void watchParentMember(Object* object);
-    void forgetParentMember(Object* object);
+    void forgetParentMember(int32_t id, Object* object);
     void reconsider(Object* object);
     void setSize(int size);
     void endWalk();

@@ -61,6 +61,23 @@ TEST(DataCollectionTest, MemberLeavesWhenDeletedOrMarkedDeleted) {
     EXPECT_EQ(c.members(), (std::vector<Object*>{&b}));
     b.setIntProperty("deleted", 1);
     EXPECT_EQ(c.size(), 0);
+
+    // A member that dropped its listeners (clearProperties) and then died is
+    // never handed out; the next walk takes it out.
+    auto* silent = new Unit(1);
+    Unit kept(1);
+    c.add(silent);
+    c.add(&kept);
+    DataCollection* one = c.filterByInt("team", 1);
+    int32_t silentId = silent->getId();
+    silent->clearProperties();
+    delete silent;
+    EXPECT_EQ(c.findById(silentId), nullptr);
+    EXPECT_EQ(c.members(), (std::vector<Object*>{&kept}));
+    EXPECT_EQ(walk(c), (std::vector<Object*>{&kept}));
+    EXPECT_EQ(c.size(), 1);
+    EXPECT_EQ(walk(*one), (std::vector<Object*>{&kept}));
+    EXPECT_EQ(one->size(), 1);
     // The collection dies first: its members carry no listener of it afterwards.
     Unit survivor;
     {
