@@ -11,6 +11,7 @@
 #include "engine/core/LayerSlot.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/data/DataManager.h"
 
 namespace keld {
 
@@ -266,6 +267,8 @@ void KeldApplication::suspend() {
     if (suspended_) return;
     GlobalEvents::dispatchEvent(GlobalEvents::SUSPEND);
     suspended_ = true;
+    // Save now: the process may not be woken again.
+    DataManager::onSuspend();
 }
 
 void KeldApplication::resume() {
@@ -273,6 +276,8 @@ void KeldApplication::resume() {
     GlobalEvents::dispatchEvent(GlobalEvents::RESUME);
     suspendStopwatch_.restart();
     suspended_ = false;
+    // Writes what was refused while suspended.
+    DataManager::onResume();
 }
 
 void KeldApplication::willQuit() {}

@@ -120,11 +120,11 @@ public:
     void runFrame();
 
     // --- Lifecycle ------------------------------------------------------
-    // Fires SUSPEND (30), marks the application suspended and lets the save
-    // store write; a second call while suspended does nothing.
+    // Fires SUSPEND (30), marks the application suspended and has the save
+    // store write what is pending; a second call while suspended does nothing.
     virtual void suspend();
-    // Fires RESUME (31), restarts the suspend stopwatch and clears the mark;
-    // nothing when not suspended.
+    // Fires RESUME (31), restarts the suspend stopwatch, clears the mark and
+    // lets the save store write again; nothing when not suspended.
     virtual void resume();
     bool isSuspended() const { return suspended_; }
     const Stopwatch& suspendStopwatch() const { return suspendStopwatch_; }
@@ -137,8 +137,8 @@ public:
     virtual void onGamePadChanged() {}
     virtual void onOrientationChanged(int orientation) {}
     virtual void onRemoteNotification() {}
-    // Called on quit before the application is deleted; the save store
-    // writes what is pending.
+    // Called on quit before the application is deleted (the plug-in then has
+    // the save store write what is left); empty in the engine.
     virtual void willQuit();
 
     // Never returns normally. With abort, stops through fatalAssert; without,

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/OrientationController.h"
 #include "engine/core/WorkQueues.h"
+#include "engine/data/DataManager.h"
 #include "engine/files/FileLocations.h"
 
 namespace keld {
@@ -278,10 +279,10 @@ void OSPlugin::paceFrame(double frameStartSeconds) {
 
 void OSPlugin::shutDownApplication() {
     KeldApplication* app = KeldApplication::current();
-    if (app) {
-        app->willQuit();
-        delete app;
-    }
+    if (app) app->willQuit();
+    // What is left is saved before the application and its objects go.
+    DataManager::onQuit();
+    delete app;
     GlobalEvents::dispatchEvent(GlobalEvents::QUIT);
 }
 

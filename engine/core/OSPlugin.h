@@ -106,7 +106,8 @@ public:
     void runFrame();
     // Sleeps to the frame time; an overrun of a whole frame skips the next draw.
     void paceFrame(double frameStartSeconds);
-    // willQuit, then deletes the application and fires QUIT (11).
+    // willQuit, the save store's quit save, then deletes the application and
+    // fires QUIT (11).
     virtual void shutDownApplication();
     // Handles every queued interrupt; returns how many.
     int handleInterrupts();

@@ -4,6 +4,7 @@
 #include "engine/core/KeldApplication.h"
 #include "engine/core/Log.h"
 #include "engine/core/Thread.h"
+#include "engine/data/DataManager.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/files/FileLocations.h"
 #include "platform/linux/LinuxDevice.h"
@@ -39,6 +40,7 @@ void LinuxPlugin::initDocumentsPath() {
         KELD_LOG_ERROR("no documents folder: saves and settings are not kept");
     } else {
         File::setDocumentsDirectory(documentsPath_);
+        DataManager::installFileStorage(documentsPath_);
     }
     device_ = std::make_unique<LinuxDevice>(File::documentsDirectory());
     installDevice(device_.get());

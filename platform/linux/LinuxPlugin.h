@@ -19,8 +19,9 @@ public:
 
     // File::setResourceRoot with the bundle folder.
     void initResourcePath() override;
-    // Creates the documents folder (0700), makes it the documents directory
-    // and installs the device, whose install id is kept there.
+    // Creates the documents folder (0700), makes it the documents directory,
+    // keeps the save files there and installs the device, whose install id is
+    // kept there too.
     void initDocumentsPath() override;
 
     const std::string& bundlePath() const { return bundlePath_; }

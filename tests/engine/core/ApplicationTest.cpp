@@ -3,6 +3,7 @@
 #include "ApplicationTestSupport.h"
 #include "engine/core/ApplicationBootUpInterface.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/data/DataManager.h"
 
 namespace keld {
 namespace {
@@ -205,6 +206,31 @@ TEST_F(ApplicationTest, SuspendAndResumeFireOnceEach) {
     EXPECT_EQ(recorder.ids(), (std::vector<int>{30, 18, 31}));
     EXPECT_FALSE(app->isSuspended());
     EXPECT_EQ(applicationState(), 0);
+}
+
+TEST_F(ApplicationTest, SuspendHoldsTheSaveStoreUntilResume) {
+    struct Storage : IDataManagerIO {
+        int writes = 0;
+        bool write(std::string_view) override {
+            ++writes;
+            return true;
+        }
+    };
+    auto owned = std::make_unique<Storage>();
+    Storage* storage = owned.get();
+    DataManager::setIO(std::move(owned));
+    DataManager::setValue("appframe", "1");
+    DataManager::waitForSave();
+    const int before = storage->writes;
+
+    app->suspend();
+    DataManager::setValue("appframe", "2");
+    DataManager::waitForSave();
+    EXPECT_EQ(storage->writes, before) << "no writes while suspended";
+    app->resume();
+    DataManager::waitForSave();
+    EXPECT_GT(storage->writes, before) << "resuming writes what waited";
+    DataManager::resetIO();
 }
 
 TEST_F(ApplicationTest, FramesNeitherUpdateNorDrawWhileSuspended) {
