@@ -11,6 +11,7 @@
 #include "engine/core/LayerSlot.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/OrientationController.h"
 #include "engine/data/DataManager.h"
 
 namespace keld {
@@ -281,6 +282,26 @@ void KeldApplication::resume() {
 }
 
 void KeldApplication::willQuit() {}
+
+namespace {
+int supportedOrientations() {
+    if (OrientationController* orientation = OrientationController::current()) {
+        return orientation->getSupportedOrientations();
+    }
+    ApplicationBootUpInterface* bootUp = KeldApplication::bootUpInterface();
+    return bootUp ? bootUp->getSupportedOrientations() : 0;
+}
+}  // namespace
+
+bool KeldApplication::supportsPortrait() { return (supportedOrientations() & 1) != 0; }
+bool KeldApplication::supportsLandscape() { return (supportedOrientations() & 6) != 0; }
+
+void KeldApplication::requestSupportedOrientation() {
+    OrientationController* orientation = OrientationController::current();
+    if (!orientation) return;
+    const int supported = orientation->getSupportedOrientations();
+    orientation->setPreferredOrientation(supportsPortrait() ? 1 : (supported & 6 ? supported & 6 : 6));
+}
 
 void KeldApplication::inputResetLoop(bool abort) {
     if (abort) {

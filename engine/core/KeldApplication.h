@@ -141,6 +141,13 @@ public:
     // the save store write what is left); empty in the engine.
     virtual void willQuit();
 
+    // Bit 0 of the platform's supported orientations; bit 1 or 2.
+    static bool supportsPortrait();
+    static bool supportsLandscape();
+    // Asks the platform to turn to portrait when it is supported, else to
+    // landscape.
+    static void requestSupportedOrientation();
+
     // Never returns normally. With abort, stops through fatalAssert; without,
     // logs the reason and ends the process with an error.
     [[noreturn]] static void inputResetLoop(bool abort);

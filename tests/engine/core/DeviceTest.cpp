@@ -183,6 +183,17 @@ TEST_F(DeviceTest, OrientationPreferenceAndChanges) {
     EXPECT_EQ(app->changes, (std::vector<int>{1, 4}));
     EXPECT_EQ(controller.getCurrentOrientation(), 4);
 
+    OrientationController::setCurrent(&controller);
+    for (auto [supported, portrait, landscape, requested] :
+         {std::tuple{6, false, true, 6}, {7, true, true, 1}, {1, true, false, 1}, {2, false, true, 2}}) {
+        controller.initPreference(-1, supported);
+        EXPECT_EQ(KeldApplication::supportsPortrait(), portrait) << supported;
+        EXPECT_EQ(KeldApplication::supportsLandscape(), landscape) << supported;
+        KeldApplication::requestSupportedOrientation();
+        EXPECT_EQ(controller.getPreferredOrientation(), requested) << supported;
+    }
+    OrientationController::setCurrent(nullptr);
+
     controller.setPreferredOrientation(2);
     EXPECT_TRUE(controller.isRotationPending());
     controller.applyRotationRequest();
