@@ -12,8 +12,6 @@ namespace keld {
 namespace {
 // Continuous animations are tuned per thirtieth of a second.
 constexpr float kContinuousRate = 30.0f;
-// The shortest duration an animation runs.
-constexpr float kMinimumDuration = 0.01f;
 }  // namespace
 
 Animation::Animation() = default;

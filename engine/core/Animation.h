@@ -80,6 +80,8 @@ public:
     static constexpr int EVENT_STARTED = 2;
     // The channel of an animation that belongs to none.
     static constexpr uint8_t kAnyChannel = 255;
+    // The shortest duration an animation runs.
+    static constexpr float kMinimumDuration = 0.01f;
 
     Animation();
     // A float of a target object.

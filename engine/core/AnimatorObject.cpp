@@ -13,7 +13,7 @@ namespace keld {
 
 namespace {
 
-constexpr float kMinimumDuration = 0.01f;
+constexpr float kMinimumDuration = Animation::kMinimumDuration;
 
 void releaseThroughDeferredDelete(ReferenceObject* target) {
     if (auto* object = dynamic_cast<Object*>(target); object && !object->isReleased()) object->destroy(true);
@@ -133,8 +133,7 @@ Animation* AnimatorObject::addAnimation(Animation* a, int easing, int mode, floa
     a->easing_ = easing;
     a->delay_ = delay;
     a->delayLeft_ = delay;
-    a->duration_ = std::max(duration, kMinimumDuration);  // NaN becomes the minimum too
-    if (!(a->duration_ >= kMinimumDuration)) a->duration_ = kMinimumDuration;
+    a->duration_ = duration >= kMinimumDuration ? duration : kMinimumDuration;  // NaN too
     a->elapsed_ = 0.0f;
     a->repeatsDone_ = 0;
     if (!a->continuous_) {
@@ -162,7 +161,8 @@ void AnimatorObject::advanceBy(float seconds, int channel) {
     if (paused_) return;
     {
         Busy busy(busy_);
-        const float dt = seconds * speed_;
+        // Time never runs backwards (nor as NaN).
+        const float dt = seconds > 0.0f ? seconds * speed_ : 0.0f;
         // Animations added while this runs lie beyond `count`.
         const size_t count = animations_.size();
         for (size_t i = 0; i < count; ++i) {

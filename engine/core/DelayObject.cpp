@@ -77,7 +77,8 @@ void DelayObject::schedule(const GenericFunctor& functor, Event* event, float se
 void DelayObject::advance(float seconds) {
     if (advancing_) return;  // a call advancing its own delay object
     advancing_ = true;
-    const float step = seconds * speed_;
+    // Time never runs backwards (nor as NaN).
+    const float step = seconds > 0.0f ? seconds * speed_ : 0.0f;
     // Calls added by the calls made here lie beyond `count`: they wait.
     const size_t count = calls_.size();
     for (size_t i = 0; i < count; ++i) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "AnimationTestSupport.h"
@@ -147,6 +148,15 @@ TEST_F(AnimationTest, RepeatsSwapOrRestart) {
         EXPECT_EQ(recorder.log, c.events) << c.name;
     }
     animator.stopAnimationsOf(&sprite);
+}
+
+TEST_F(AnimationTest, NegativeOrNanStepsDoNotMoveTime) {
+    animateX(keld::kEaseLinear, 1.0f, 10.0f, 0.0f);
+    animator.advanceBy(0.5f);
+    for (float step : {-1.0f, std::nanf("")}) animator.advanceBy(step);
+    EXPECT_FLOAT_EQ(sprite.x, 5.0f);
+    animator.advanceBy(0.5f);
+    EXPECT_FLOAT_EQ(sprite.x, 10.0f);
 }
 
 TEST_F(AnimationTest, SetEndValueRetargetsARunningAnimation) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/FrameClock.h"
@@ -69,6 +70,14 @@ TEST_F(DelayObjectTest, FiresOnTheAdvanceThatUsesUpTheDelay) {
         EXPECT_EQ(run(3), "a") << c.delay;  // once only
         EXPECT_EQ(delays.pendingCount(), 0);
     }
+}
+
+TEST_F(DelayObjectTest, NegativeOrNanStepsDoNotMoveTime) {
+    const SpecificFunctor call(&target, &Target::a);
+    delays.delayCall(call, nullptr, 0.5f);
+    for (float step : {-1.0f, std::nanf(""), 0.0f}) delays.advance(step);
+    EXPECT_EQ(target.log, "");
+    EXPECT_FLOAT_EQ(delays.delayTimeLeft(call), 0.5f);
 }
 
 TEST_F(DelayObjectTest, CallsDueTogetherRunInSchedulingOrder) {
