@@ -65,7 +65,9 @@ void AnimatorObject::onUpdateAnimations() { advance(-1); }
 // --- Index -------------------------------------------------------------------
 
 void AnimatorObject::link(Animation* a) {
-    Animation*& head = byTarget_[a->key_.get()];
+    auto [entry, added] = byTarget_.try_emplace(a->key_.get(), nullptr);
+    Animation*& head = entry->second;
+    if (!added && !head) --emptyChains_;  // an emptied entry in use again
     a->targetPrevious_ = nullptr;
     a->targetNext_ = head;
     if (head) head->targetPrevious_ = a;
@@ -78,10 +80,13 @@ void AnimatorObject::unlink(Animation* a) {
     } else {
         auto it = byTarget_.find(a->key_.get());
         if (it != byTarget_.end() && it->second == a) {
-            if (a->targetNext_) {
-                it->second = a->targetNext_;
-            } else {
-                byTarget_.erase(it);
+            it->second = a->targetNext_;
+            // An emptied entry stays for the target's next animation, so that
+            // restarting animations on the same targets does not allocate;
+            // they are swept once they far outnumber the animations.
+            if (!it->second && ++emptyChains_ > 256 && emptyChains_ > 2 * animations_.size()) {
+                std::erase_if(byTarget_, [](const auto& entry) { return entry.second == nullptr; });
+                emptyChains_ = 0;
             }
         }
     }

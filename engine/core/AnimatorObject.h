@@ -119,7 +119,8 @@ private:
     void forEachRunning(F&& f) const;
 
     std::vector<Animation*> animations_;                      // in the order added
-    std::unordered_map<const void*, Animation*> byTarget_;  // chain heads
+    std::unordered_map<const void*, Animation*> byTarget_;  // chain heads; null once emptied
+    size_t emptyChains_ = 0;
     std::unordered_map<const void*, TargetSpeed> targetSpeeds_;
     float speed_ = 1.0f;
     int replaceMode_ = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "AnimationTestSupport.h"
 #include "engine/core/AnimationTemplated.h"
@@ -230,6 +231,25 @@ TEST_F(AnimatorObjectTest, TargetSpeedIsRememberedForLaterAnimations) {
     const void* address = doomed;
     delete doomed;
     EXPECT_EQ(animator.animationSpeedOf(static_cast<const keld::Object*>(address)), 1.0f);
+}
+
+TEST_F(AnimatorObjectTest, TargetIndexStaysRightOverManyTargets) {
+    std::vector<Sprite> sprites(1000);
+    // One after the other, so that the emptied index entries pile up and get swept.
+    for (Sprite& s : sprites) {
+        add(s, &s.x, 1.0f, 0.0f, 0, 0.1f);
+        animator.advanceBy(0.1f);
+    }
+    EXPECT_EQ(animator.animationCount(), 0);
+    for (int i : {0, 500, 999}) add(sprites[i], &sprites[i].x, 2.0f);
+    for (int i : {0, 1, 500, 998, 999}) {
+        EXPECT_EQ(animator.hasRunningAnimation(&sprites[i]), i == 0 || i == 500 || i == 999) << i;
+    }
+    EXPECT_EQ(animator.stopAnimationsOf(&sprites[500]), 1);
+    animator.advanceBy(1.0f);
+    EXPECT_EQ(sprites[0].x, 2.0f);
+    EXPECT_EQ(sprites[500].x, 1.0f);
+    EXPECT_EQ(sprites[999].x, 2.0f);
 }
 
 TEST_F(AnimatorObjectTest, AdvanceByChannel) {

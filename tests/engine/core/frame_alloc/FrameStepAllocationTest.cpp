@@ -91,4 +91,22 @@ TEST(FrameStepAllocation, AdvancingAnimationsAndDelayedCallsDoesNotAllocate) {
     EXPECT_GT(nodes[0]->calls, 100);  // the periodic call and the cycle listener ran
 }
 
+// Restarting short pooled animations on the same targets every frame: taken
+// from and returned to the pool, the target index entries reused.
+TEST(FrameStepAllocation, RestartingPooledAnimationsDoesNotAllocate) {
+    std::vector<std::unique_ptr<Node>> nodes;
+    for (int i = 0; i < 500; ++i) nodes.push_back(std::make_unique<Node>());
+    keld::AnimatorObject animator;
+    EXPECT_EQ(countAllocations([&] {
+                  for (auto& n : nodes) {
+                      auto* a = keld::AnimationTemplated<keld::FloatAlphaTransform>::allocate(n.get(), &n->values[0]);
+                      animator.addAnimation(a, 2, 0, 0.03f, 1.0f, 0.0f);
+                  }
+                  animator.advanceBy(1.0f / 60);
+                  animator.advanceBy(1.0f / 60);  // all of them end here
+              }),
+              0);
+    EXPECT_EQ(animator.animationCount(), 0);
+}
+
 }  // namespace
