@@ -180,12 +180,6 @@ public:
     void addEventListener(int type, const GenericFunctor& functor);
     void removeEventListener(int type, const GenericFunctor& functor);
 
-    // Steps the animation by `seconds` of its animator's time (its own speed
-    // applies here); what happened is a combination of the Step bits. Only
-    // for started-or-pending, not ended animations of a live target.
-    enum Step : uint8_t { kStarted = 1, kCycleEnded = 2, kFinished = 4 };
-    uint8_t step(float seconds);
-
 protected:
     // Copies the settings (not state, not listeners) of another animation.
     void copySettingsFrom(const Animation& other);
@@ -193,6 +187,12 @@ protected:
 
 private:
     friend class AnimatorObject;
+
+    // Steps the animation by `seconds` of its animator's time (its own speed
+    // applies here); what happened is a combination of the Step bits. Only
+    // for running animations of a live target.
+    enum Step : uint8_t { kStarted = 1, kCycleEnded = 2, kFinished = 4 };
+    uint8_t step(float seconds);
 
     // Prepares the next leg of a repeat; `leftover` seconds are carried in.
     void beginRepeat(float leftover);

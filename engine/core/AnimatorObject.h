@@ -75,8 +75,8 @@ public:
     int endAll(bool includePending = false);
 
     // --- Queries ------------------------------------------------------------
-    // A running (pending or started) animation of the value: the first started
-    // one, else the first pending one; null when none.
+    // A running animation of the value: the newest started one, else the
+    // newest pending one; null when none.
     Animation* findAnimation(TargetKey target, const void* address) const;
     bool isAnimating(TargetKey target, const void* address, bool startedOnly = false) const;
     bool hasRunningAnimation(TargetKey target, bool startedOnly = false) const;
@@ -111,8 +111,8 @@ private:
     void fire(Animation* animation, int type);
     void releaseEnded();
 
-    // Calls f(animation) for each running animation of the target, in the
-    // order they were added to the chain; f may end the animation.
+    // Calls f(animation) for each running animation of the target, newest
+    // first; f may end the animation it is given, nothing else.
     template <class F>
     void forEachOf(TargetKey target, F&& f) const;
     template <class F>
