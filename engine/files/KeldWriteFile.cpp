@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/files/FileLocations.h"
+#include "engine/files/PictureWriter.h"
 
 namespace keld {
 
@@ -65,5 +66,24 @@ int32_t KeldWriteFile::writeByte(uint8_t value) { return write(&value, 1); }
 int32_t KeldWriteFile::writeFloat(float value) { return write(&value, sizeof value); }
 
 int32_t KeldWriteFile::writeInt(int32_t value) { return write(&value, sizeof value); }
+
+namespace {
+int32_t writeEncoded(KeldWriteFile& file, const std::vector<uint8_t>& bytes) {
+    if (bytes.empty()) return 0;
+    return file.write(bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+}  // namespace
+
+int32_t KeldWriteFile::writePng(const uint8_t* rgba, int32_t width, int32_t height) {
+    return writeEncoded(*this, encodePngPicture(rgba, width, height));
+}
+
+int32_t KeldWriteFile::writeJpeg(const uint8_t* rgba, int32_t width, int32_t height) {
+    return writeEncoded(*this, encodeJpeg(rgba, width, height, kPictureJpegQuality));
+}
+
+int32_t KeldWriteFile::writeBmp(const uint8_t* rgba, int32_t width, int32_t height) {
+    return writeEncoded(*this, encodeBmp(rgba, width, height));
+}
 
 }  // namespace keld

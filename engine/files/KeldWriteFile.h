@@ -34,6 +34,11 @@ public:
     int32_t writeByte(uint8_t value);
     int32_t writeFloat(float value);
     int32_t writeInt(int32_t value);
+    // Pictures from RGBA pixels (4 bytes each): an RGB PNG, a JPEG of quality 50
+    // and a 32-bit BMP. Each is encoded in memory and written in one write.
+    int32_t writePng(const uint8_t* rgba, int32_t width, int32_t height);
+    int32_t writeJpeg(const uint8_t* rgba, int32_t width, int32_t height);
+    int32_t writeBmp(const uint8_t* rgba, int32_t width, int32_t height);
 
     std::FILE* file = nullptr;
     std::string name;

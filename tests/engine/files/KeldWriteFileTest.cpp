@@ -6,6 +6,7 @@
 
 #include "FileTestSupport.h"
 #include "engine/files/File.h"
+#include "engine/files/PictureWriter.h"
 
 namespace keld {
 namespace {
@@ -99,6 +100,36 @@ TEST_F(KeldWriteFileTest, CloseReportsLostBytes) {
     EXPECT_FALSE(f.close());
     EXPECT_TRUE(f.failed);
     EXPECT_EQ(f.path, "");
+}
+
+}  // namespace
+}  // namespace keld
+
+namespace keld {
+namespace {
+
+TEST_F(KeldWriteFileTest, PicturesAreWrittenWhole) {
+    const uint8_t rgba[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 0};
+    struct Case {
+        const char* name;
+        int32_t (KeldWriteFile::*write)(const uint8_t*, int32_t, int32_t);
+        std::vector<uint8_t> expected;
+    };
+    const Case cases[] = {
+        {"p.png", &KeldWriteFile::writePng, encodePngPicture(rgba, 2, 2)},
+        {"p.jpg", &KeldWriteFile::writeJpeg, encodeJpeg(rgba, 2, 2, kPictureJpegQuality)},
+        {"p.bmp", &KeldWriteFile::writeBmp, encodeBmp(rgba, 2, 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.expected.empty());
+        KeldWriteFile f(folder.path(c.name), 2, false);
+        EXPECT_EQ((f.*c.write)(rgba, 2, 2), 1);
+        EXPECT_TRUE(f.close());
+        EXPECT_EQ(readBytes(folder.path(c.name)), std::string(c.expected.begin(), c.expected.end()));
+    }
+    KeldWriteFile bad(folder.path("none.png"), 2, false);
+    EXPECT_EQ(bad.writePng(rgba, 0, 2), 0);
 }
 
 }  // namespace

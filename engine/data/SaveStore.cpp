@@ -1,0 +1,481 @@
+#include "engine/data/SaveStore.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Log.h"
+#include "engine/core/Strings.h"
+#include "engine/core/TextParse.h"
+#include "engine/core/Thread.h"
+
+namespace keld {
+
+namespace {
+
+constexpr std::string_view kSeparator = "::";
+// Waits for the save thread are bounded; a storage that hangs longer is logged.
+constexpr double kSaveWaitSeconds = 30.0;
+
+bool isSafeName(std::string_view section, std::string_view key) {
+    return section.find(kSeparator) == std::string_view::npos && (section.empty() || section.back() != ':') &&
+           key.find(kSeparator) == std::string_view::npos && (key.empty() || key.front() != ':');
+}
+
+bool readsAsTrue(std::string_view text) {
+    return toLowerCase(text) == "true" || toDouble(text) != 0.0;
+}
+
+}  // namespace
+
+SaveStore::SaveStore() = default;
+
+// The thread uses this object: the destructor waits as long as it takes.
+SaveStore::~SaveStore() { stopThread(-1.0); }
+
+IDataManagerIO& SaveStore::io() { return ownedIO_ ? *ownedIO_ : defaultIO_; }
+
+void SaveStore::setIO(std::unique_ptr<IDataManagerIO> io) {
+    std::lock_guard<std::mutex> lock(ioMutex_);
+    ownedIO_ = std::move(io);
+    writtenGeneration_ = 0;
+}
+
+void SaveStore::resetIO() { setIO(nullptr); }
+
+void SaveStore::setDocumentsFolder(std::string folder, SaveFileOps& ops) {
+    ScopedLock lock(mutex_);
+    documentsFolder_ = std::move(folder);
+    fileOps_ = &ops;
+}
+
+void SaveStore::setBackgroundSave(bool on) { background_ = on; }
+
+void SaveStore::setCompression(bool on) { compress_ = on; }
+
+void SaveStore::setStorageMode(int mode) { storageMode_ = std::clamp(mode, 0, 5); }
+
+void SaveStore::setSection(std::string section) {
+    ScopedLock lock(mutex_);
+    section_ = std::move(section);
+}
+
+std::string SaveStore::currentSection() const {
+    ScopedLock lock(mutex_);
+    return section_;
+}
+
+std::string SaveStore::fullKey(std::string_view key, std::string_view section) const {
+    std::string full(section.empty() ? std::string_view(section_) : section);
+    full += kSeparator;
+    full += key;
+    return full;
+}
+
+bool SaveStore::storeLocked(std::string_view key, std::string_view value, std::string_view section) {
+    const std::string_view effective = section.empty() ? std::string_view(section_) : section;
+    if (!isSafeName(effective, key)) {
+        KELD_LOG_ERROR("refusing save key '%.*s' in section '%.*s'", static_cast<int>(key.size()), key.data(),
+                       static_cast<int>(effective.size()), effective.data());
+        return false;
+    }
+    values_.insert_or_assign(fullKey(key, section), std::string(value));
+    ++generation_;
+    return true;
+}
+
+// Called without the store lock once a change is made.
+void SaveStore::afterChange(bool saveNow) {
+    if (saveNow) requestSave();
+}
+
+bool SaveStore::setValue(std::string_view key, std::string_view value, std::string_view section) {
+    bool saveNow;
+    {
+        ScopedLock lock(mutex_);
+        if (!storeLocked(key, value, section)) return false;
+        saveNow = batchDepth_ == 0;
+    }
+    afterChange(saveNow);
+    return true;
+}
+
+bool SaveStore::setInt(std::string_view key, int value, std::string_view section) {
+    return setValue(key, intToString(value), section);
+}
+
+bool SaveStore::setBool(std::string_view key, bool value, std::string_view section) {
+    return setValue(key, value ? "1" : "0", section);
+}
+
+bool SaveStore::setDouble(std::string_view key, std::string_view section, double value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::general, 20);
+    return setValue(key, std::string_view(text, static_cast<std::size_t>(result.ptr - text)), section);
+}
+
+std::string SaveStore::getValue(std::string_view key, std::string_view section) const {
+    ScopedLock lock(mutex_);
+    const auto it = values_.find(fullKey(key, section));
+    return it == values_.end() ? std::string() : it->second;
+}
+
+bool SaveStore::hasValue(std::string_view key, std::string_view section) const {
+    ScopedLock lock(mutex_);
+    return values_.count(fullKey(key, section)) > 0;
+}
+
+int SaveStore::getInt(std::string_view key, std::string_view section) const { return toInt(getValue(key, section)); }
+
+bool SaveStore::getBool(std::string_view key, std::string_view section) const {
+    return readsAsTrue(getValue(key, section));
+}
+
+double SaveStore::getDouble(std::string_view key, std::string_view section) const {
+    return toDouble(getValue(key, section));
+}
+
+void SaveStore::readInt(std::string_view key, int* value, std::string_view section) const {
+    if (value) *value = getInt(key, section);
+}
+
+void SaveStore::readString(std::string_view key, std::string& value, std::string_view section) const {
+    value = getValue(key, section);
+}
+
+void SaveStore::readDouble(std::string_view key, double& value, std::string_view section) const {
+    value = getDouble(key, section);
+}
+
+std::vector<std::string> SaveStore::getKeys(std::string_view section, std::string_view prefix) const {
+    ScopedLock lock(mutex_);
+    std::vector<std::string> keys;
+    const std::string start = fullKey(prefix, section);
+    const std::size_t cut = start.size() - prefix.size();
+    for (auto it = values_.lower_bound(start); it != values_.end() && startsWith(it->first, start); ++it)
+        keys.push_back(it->first.substr(cut));
+    return keys;
+}
+
+void SaveStore::eraseSection(std::string_view key, bool allMatching) {
+    bool saveNow;
+    {
+        ScopedLock lock(mutex_);
+        if (!isSafeName(section_, key)) {
+            KELD_LOG_ERROR("refusing to erase key '%.*s'", static_cast<int>(key.size()), key.data());
+            return;
+        }
+        const std::string full = fullKey(key, {});
+        if (allMatching) {
+            auto it = values_.lower_bound(full);
+            while (it != values_.end() && startsWith(it->first, full)) it = values_.erase(it);
+        } else {
+            values_.erase(full);
+        }
+        ++generation_;
+        saveNow = batchDepth_ == 0;
+    }
+    afterChange(saveNow);
+}
+
+void SaveStore::eraseAll() {
+    bool saveNow;
+    {
+        ScopedLock lock(mutex_);
+        values_.clear();
+        ++generation_;
+        saveNow = batchDepth_ == 0;
+    }
+    afterChange(saveNow);
+}
+
+void SaveStore::beginBatch() {
+    ScopedLock lock(mutex_);
+    ++batchDepth_;
+}
+
+void SaveStore::endBatch() {
+    bool saveNow;
+    {
+        ScopedLock lock(mutex_);
+        if (batchDepth_ > 0) --batchDepth_;
+        else KELD_LOG_ERROR("save batch closed more often than opened");
+        saveNow = batchDepth_ == 0 && generation_ != savedGeneration_;
+    }
+    afterChange(saveNow);
+}
+
+void SaveStore::endBatchWithoutSave() {
+    ScopedLock lock(mutex_);
+    if (batchDepth_ > 0) --batchDepth_;
+    else KELD_LOG_ERROR("save batch closed more often than opened");
+}
+
+int SaveStore::batchDepth() const {
+    ScopedLock lock(mutex_);
+    return batchDepth_;
+}
+
+bool SaveStore::hasUnsavedChanges() const {
+    ScopedLock lock(mutex_);
+    return generation_ != savedGeneration_;
+}
+
+bool SaveStore::save() { return requestSave(); }
+
+bool SaveStore::requestSave() {
+    if (!background_) return writeSnapshot();
+    bool threadRuns;
+    {
+        std::lock_guard<std::mutex> lock(threadMutex_);
+        if (stopping_) {
+            KELD_LOG_ERROR("save refused after quitting");
+            return false;
+        }
+        if (thread_ == 0) thread_ = startThread([this](void*) { saveThreadMain(); }, nullptr, "RK_SaveThread");
+        threadRuns = thread_ != 0;
+        if (threadRuns) pending_ = true;
+    }
+    if (!threadRuns) {
+        KELD_LOG_ERROR("no save thread; saving on the caller's thread");
+        return writeSnapshot();
+    }
+    wake_.notify_one();
+    return true;
+}
+
+void SaveStore::saveThreadMain() {
+    std::unique_lock<std::mutex> lock(threadMutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return pending_ || stopping_; });
+        if (!pending_) break;
+        pending_ = false;
+        running_ = true;
+        lock.unlock();
+        writeSnapshot();
+        lock.lock();
+        running_ = false;
+        if (!pending_) idle_.notify_all();
+    }
+    idle_.notify_all();
+}
+
+bool SaveStore::writeSnapshot() {
+    std::string record;
+    std::uint64_t generation;
+    {
+        ScopedLock lock(mutex_);
+        if (suspended_ || quitting_) {
+            KELD_LOG_ERROR("save refused while %s; the changes stay for the next save",
+                           quitting_ ? "quitting" : "suspended");
+            return false;
+        }
+        record = encodeSaveRecord(values_);
+        generation = generation_;
+    }
+    // Deflating and encoding run outside the store lock.
+    const std::string text = encodeSaveText(record, compress_);
+    if (text.empty()) {
+        KELD_LOG_ERROR("save could not be encoded (larger than %zu bytes?); the changes stay in memory",
+                       kMaxSaveRecordBytes);
+        return false;
+    }
+    return writeBlob(text, generation);
+}
+
+bool SaveStore::writeBlob(std::string_view blob, std::uint64_t generation) {
+    {
+        ScopedLock lock(mutex_);
+        if (suspended_ || quitting_) {
+            KELD_LOG_ERROR("save refused while %s; the changes stay for the next save",
+                           quitting_ ? "quitting" : "suspended");
+            return false;
+        }
+    }
+    bool ok;
+    {
+        std::lock_guard<std::mutex> lock(ioMutex_);
+        // A newer snapshot is kept already: writing this one would go back.
+        if (generation < writtenGeneration_) return true;
+        ok = io().write(blob);
+        if (ok) writtenGeneration_ = generation;
+    }
+    ScopedLock lock(mutex_);
+    if (ok) savedGeneration_ = std::max(savedGeneration_, generation);
+    else KELD_LOG_ERROR("the storage did not keep the save; the changes stay for the next save");
+    return ok;
+}
+
+bool SaveStore::waitUntilIdle() {
+    std::unique_lock<std::mutex> lock(threadMutex_);
+    if (waitOnClock(lock, idle_, kSaveWaitSeconds, [this] { return !pending_ && !running_; })) return true;
+    KELD_LOG_ERROR("gave up waiting for the save thread");
+    return false;
+}
+
+bool SaveStore::waitForSave() {
+    waitUntilIdle();
+    std::lock_guard<std::mutex> lock(ioMutex_);
+    return io().hasStoredData();
+}
+
+FileBuffer SaveStore::load() {
+    waitUntilIdle();
+    std::lock_guard<std::mutex> lock(ioMutex_);
+    return io().read();
+}
+
+bool SaveStore::loadFromBuffer(const void* bytes, std::size_t length, bool saveFirst) {
+    if (!bytes || length == 0) return false;
+    const std::string_view text(static_cast<const char*>(bytes), length);
+    SaveValues decoded;
+    std::string error;
+    // Everything is checked before anything is stored or replaced, so a
+    // damaged save never overwrites a good one.
+    if (!decodeSave(text, decoded, &error)) {
+        KELD_LOG_ERROR("ignoring a damaged save (%s); nothing was changed", error.c_str());
+        return false;
+    }
+    waitUntilIdle();
+    std::uint64_t generation;
+    {
+        ScopedLock lock(mutex_);
+        values_ = std::move(decoded);
+        generation = ++generation_;
+        if (!saveFirst) savedGeneration_ = generation;
+    }
+    if (saveFirst) return writeBlob(text, generation);
+    // The storage holds these values: an older snapshot still on its way must not replace them.
+    std::lock_guard<std::mutex> lock(ioMutex_);
+    writtenGeneration_ = std::max(writtenGeneration_, generation);
+    return true;
+}
+
+bool SaveStore::flush() {
+    waitUntilIdle();
+    if (!hasUnsavedChanges()) return true;
+    return writeSnapshot();
+}
+
+bool SaveStore::onSuspend() {
+    const bool ok = flush();
+    ScopedLock lock(mutex_);
+    suspended_ = true;
+    return ok;
+}
+
+void SaveStore::onResume() {
+    bool saveNow;
+    {
+        ScopedLock lock(mutex_);
+        suspended_ = false;
+        saveNow = batchDepth_ == 0 && generation_ != savedGeneration_;
+    }
+    afterChange(saveNow);
+}
+
+bool SaveStore::onQuit() {
+    const bool ok = flush();
+    {
+        ScopedLock lock(mutex_);
+        quitting_ = true;
+    }
+    stopThread(kSaveWaitSeconds);
+    return ok;
+}
+
+void SaveStore::stopThread(double boundSeconds) {
+    ThreadHandle thread;
+    {
+        std::lock_guard<std::mutex> lock(threadMutex_);
+        stopping_ = true;
+        thread = thread_;
+    }
+    wake_.notify_all();
+    if (thread != 0 && joinThread(thread, boundSeconds)) {
+        std::lock_guard<std::mutex> lock(threadMutex_);
+        thread_ = 0;
+    } else if (thread != 0) {
+        KELD_LOG_ERROR("the save thread did not finish in time");
+    }
+}
+
+bool SaveStore::writeFile(std::string_view name, const void* bytes, std::size_t length, bool syncToCloud,
+                          bool failSilently) {
+    std::string folder;
+    SaveFileOps* ops;
+    {
+        ScopedLock lock(mutex_);
+        if (documentsFolder_.empty() || quitting_) return false;
+        folder = documentsFolder_;
+        ops = fileOps_;
+    }
+    if (!isSafeRelativePath(name)) {
+        KELD_LOG_ERROR("refusing to write '%.*s' outside the documents folder", static_cast<int>(name.size()),
+                       name.data());
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(ioMutex_);
+        if (!io().hasFreeSpace(static_cast<double>(length))) return false;
+    }
+    std::lock_guard<std::mutex> lock(fileMutex_);
+    if (writeFileAtomically(*ops, folder, name, bytes, length)) return true;
+    if (!failSilently)
+        KELD_LOG_ERROR("could not write %.*s", static_cast<int>(name.size()), name.data());
+    return false;
+}
+
+bool SaveStore::eraseFile(std::string_view name, bool alsoFromCloud) {
+    std::string folder;
+    SaveFileOps* ops;
+    {
+        ScopedLock lock(mutex_);
+        if (documentsFolder_.empty()) return false;
+        folder = documentsFolder_;
+        ops = fileOps_;
+    }
+    if (!isSafeRelativePath(name)) {
+        KELD_LOG_ERROR("refusing to erase '%.*s' outside the documents folder", static_cast<int>(name.size()),
+                       name.data());
+        return false;
+    }
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    const std::string path = folder + std::string(name);
+    std::lock_guard<std::mutex> lock(fileMutex_);
+    return ops->exists(path) && ops->remove(path);
+}
+
+void SaveStore::setSecureInt(std::string_view key, int value) {
+    std::lock_guard<std::mutex> lock(ioMutex_);
+    io().setSecureValue(std::string(key), intToString(value));
+}
+
+int SaveStore::getSecureInt(std::string_view key) {
+    std::string text;
+    {
+        std::lock_guard<std::mutex> lock(ioMutex_);
+        io().getSecureValue(std::string(key), text);
+    }
+    return toInt(text);
+}
+
+bool SaveStore::checkFirstSession() {
+    bool saveNow;
+    {
+        ScopedLock lock(mutex_);
+        if (values_.count(fullKey("firstSession", kDeviceSection)) > 0) return false;
+        storeLocked("firstSession", "1", kDeviceSection);
+        saveNow = batchDepth_ == 0;
+    }
+    afterChange(saveNow);
+    return true;
+}
+
+void SaveStore::markNoAdsPurchased() {
+    if (getInt("noAdsPurchased", kDeviceSection) != 1) setValue("noAdsPurchased", "1", kDeviceSection);
+}
+
+bool SaveStore::isNoAdsPurchased() const { return getInt("noAdsPurchased", kDeviceSection) == 1; }
+
+}  // namespace keld

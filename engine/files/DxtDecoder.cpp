@@ -1,0 +1,58 @@
+#include "engine/files/DxtDecoder.h"
+
+#include <squish.h>
+
+#include <new>
+
+namespace keld {
+
+namespace {
+
+// Largest level decoded (RGBA bytes), the codec's picture limit.
+constexpr std::int64_t kMaxDecodedBytes = std::int64_t(1) << 30;
+
+int squishFlags(std::int16_t pixelFormat) {
+    switch (pixelFormat) {
+        case kPixelFormatDxt1Rgb:
+        case kPixelFormatDxt1Rgba: return squish::kDxt1;
+        case kPixelFormatDxt3: return squish::kDxt3;
+        case kPixelFormatDxt5: return squish::kDxt5;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+int dxtBlockBytes(std::int16_t pixelFormat) {
+    switch (pixelFormat) {
+        case kPixelFormatDxt1Rgb:
+        case kPixelFormatDxt1Rgba: return 8;
+        case kPixelFormatDxt3:
+        case kPixelFormatDxt5: return 16;
+        default: return 0;
+    }
+}
+
+std::int64_t dxtLevelSize(std::int16_t pixelFormat, std::int32_t width, std::int32_t height) {
+    const int blockBytes = dxtBlockBytes(pixelFormat);
+    if (blockBytes == 0 || width <= 0 || height <= 0) return -1;
+    return ((std::int64_t(width) + 3) / 4) * ((std::int64_t(height) + 3) / 4) * blockBytes;
+}
+
+std::vector<std::uint8_t> decodeDxt(std::int16_t pixelFormat, const std::uint8_t* blocks, std::int64_t size,
+                                    std::int32_t width, std::int32_t height) {
+    const std::int64_t needed = dxtLevelSize(pixelFormat, width, height);
+    if (needed < 0 || !blocks || size < needed) return {};
+    const std::int64_t outSize = std::int64_t(width) * height * 4;
+    if (outSize > kMaxDecodedBytes) return {};
+    std::vector<std::uint8_t> rgba;
+    try {
+        rgba.resize(std::size_t(outSize));
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    squish::DecompressImage(rgba.data(), width, height, blocks, squishFlags(pixelFormat));
+    return rgba;
+}
+
+}  // namespace keld
