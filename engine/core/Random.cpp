@@ -1,5 +1,7 @@
 #include "engine/core/Random.h"
 
+#include "engine/core/FrameClock.h"
+
 #include "engine/core/TrigTables.h"
 
 #include <cmath>
@@ -118,7 +120,8 @@ struct RandomStreams {
 
     bool eventThisFrame(bool sync, float count, float seconds, float frameRate) {
         if (!(count > 0.0f)) return false;
-        if (!(frameRate > 0.0f)) frameRate = frameRateSource ? frameRateSource() : 30.0f;
+        if (!(frameRate > 0.0f)) frameRate = frameRateSource ? frameRateSource() : ::keld::frameRate();
+        if (!(frameRate > 0.0f)) frameRate = 30.0f;  // unpaced
         const float frames = seconds * frameRate;
         // No frames to spread the events over: it is due now.
         const float p = frames > 0.0f ? count / frames : 1.0f;

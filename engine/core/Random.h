@@ -84,7 +84,7 @@ float localRandomSign();
 bool randomEventThisFrame(float count, float seconds, float frameRate);
 
 // Where the two event helpers read the current frame rate from when given
-// none; the frame clock installs itself. Null restores the default of 30.
+// none. Null restores the default: the frame clock's rate (30 when unpaced).
 using FrameRateSource = float (*)();
 void setRandomFrameRateSource(FrameRateSource source);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -68,6 +69,32 @@ TEST_F(WorkQueuesTest, WorkFromAnotherThreadRunsOnTheMainThreadInOrder) {
     EXPECT_EQ(keld::drainThreadQueue(keld::kWorkMainThread), 2);
     EXPECT_EQ(order, "ab");
     EXPECT_EQ(ranOn, main);
+}
+
+TEST_F(WorkQueuesTest, GameThreadRunsItsOwnWorkAtOnceAndDrainsWorkFromOthers) {
+    keld::recordMainThread();
+    std::atomic<bool> ready{false}, stop{false};
+    std::atomic<int> ranOnGame{0};
+    std::atomic<bool> ranAtOnce{false};
+    std::thread game([&] {
+        keld::recordGameThread();
+        ready = true;
+        while (!stop) keld::drainThreadQueue(keld::kWorkGameThread);
+        keld::clearGameThread();
+    });
+    while (!ready) std::this_thread::yield();
+    const std::thread::id gameId = game.get_id();
+    // From the main thread: queued, then run by the game thread's drain.
+    EXPECT_FALSE(keld::runOnThread(keld::kWorkGameThread, [&] {
+        if (std::this_thread::get_id() == gameId) ++ranOnGame;
+        // From the game thread itself: at once.
+        ranAtOnce = keld::runOnThread(keld::kWorkGameThread, [&] { ++ranOnGame; });
+    }));
+    while (ranOnGame.load() < 2) std::this_thread::yield();
+    stop = true;
+    game.join();
+    EXPECT_TRUE(ranAtOnce);
+    EXPECT_EQ(keld::queuedWorkCount(keld::kWorkGameThread), 0);
 }
 
 TEST_F(WorkQueuesTest, WorkQueuedWhileDrainingWaitsForTheNextDrain) {
