@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/files/File.h"
@@ -133,7 +134,9 @@ bool AppConfig::save() {
         if (std::find(written.begin(), written.end(), key) == written.end()) put(key, value);
     }
     text += "\n}\n";
-    const std::string temporary = path_ + ".tmp";
+    // Named per process, so two programs sharing the folder never write one
+    // temporary file together.
+    const std::string temporary = path_ + ".tmp" + std::to_string(::getpid());
     ByteWriter write = writer_ ? writer_ : writeWholeFile;
     if (!write(temporary, text) || !File::renameFile(temporary, path_, true)) {
         File::removeFile(temporary);

@@ -117,7 +117,7 @@ bool writeAndSync(const std::string& path, std::string_view bytes) {
 }
 
 bool replaceFile(const std::string& path, const std::string& bytes) {
-    const std::string temporary = path + ".tmp";
+    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
     bool ok = writeAndSync(temporary, bytes) && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(temporary.c_str());
     return ok;

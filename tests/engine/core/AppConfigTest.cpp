@@ -114,7 +114,9 @@ TEST_F(AppConfigTest, InterruptedWriteLeavesTheOldFileWhole) {
     config.setByteWriter(&halfWriter);
     EXPECT_FALSE(config.setInt("disableRkServer", 0));
     EXPECT_EQ(read(), good);
-    EXPECT_FALSE(fs::exists(file.string() + ".tmp")) << "the torn temporary file is removed";
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().filename(), AppConfig::kFileName) << "the torn temporary file is removed";
+    }
 
     AppConfig reread;
     ASSERT_TRUE(reread.load(folder.string()));
