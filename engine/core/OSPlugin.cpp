@@ -102,7 +102,8 @@ bool OSPlugin::quitAndWait(double timeoutSeconds) {
         std::lock_guard<std::mutex> hold(interruptLock_);
         interruptHandled_.notify_all();
     }
-    if (gameThread_ == 0) return true;
+    // The game thread itself only asks; its loop ends after this frame.
+    if (gameThread_ == 0 || isGameThread()) return true;
     if (!joinThread(gameThread_, timeoutSeconds)) {
         KELD_LOG_ERROR("the game thread did not finish within %.1f s", timeoutSeconds);
         return false;
