@@ -4,8 +4,10 @@
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 
+#include "BuildInfo.h"
 #include "engine/core/ApplicationBootUpInterface.h"
 #include "engine/core/KeldApplication.h"
+#include "engine/data/Profile.h"
 #include "engine/files/FileLocations.h"
 #include "engine/localisation/Languages.h"
 #include "engine/localisation/LocalisationHooks.h"
@@ -30,6 +32,7 @@ LinuxDevice::LinuxDevice(const std::string& documentsFolder) {
     deviceName = "Player";
     appName = "Skarnveld";
     appId = "skarnveld";
+    appVersion = KELD_VERSION;
     savesPath = documentsFolder;
     if (!documentsFolder.empty()) deviceId = loadOrCreateInstallId(documentsFolder);
     std::string languages;
@@ -63,6 +66,11 @@ void installDevice(LinuxDevice* device) {
         resetLocalisationHooks();
         return;
     }
+    ProfileDeviceFacts& facts = Profile::deviceFacts();
+    facts.machineType = device->modelId;
+    facts.appVersion = device->appVersion;
+    facts.deviceId = device->deviceId;
+
     LocalisationHooks& hooks = localisationHooks();
     hooks.deviceClass = [] { return Device::deviceClass(); };
     hooks.inputMode = [] { return Device::inputMode(); };

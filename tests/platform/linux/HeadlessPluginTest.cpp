@@ -11,6 +11,7 @@
 #include "engine/files/FileLocations.h"
 #include "platform/linux/HeadlessPlugin.h"
 #include "platform/linux/LaunchOptions.h"
+#include "engine/data/Profile.h"
 #include "platform/linux/LinuxDevice.h"
 #include "platform/linux/LinuxPaths.h"
 #include "platform/linux/WindowConfig.h"
@@ -131,6 +132,8 @@ TEST_F(HeadlessPluginTest, DocumentsFolderIsPrivateAndKeepsTheInstallId) {
         else EXPECT_EQ(id, firstId) << "the id is kept";
         EXPECT_EQ(Device::instance(), plugin.device());
         EXPECT_EQ(Device::deviceClass(), 2);
+        EXPECT_EQ(Profile::deviceFacts().deviceId, id) << "profiles see the install id";
+        EXPECT_FALSE(Profile::deviceFacts().appVersion.empty());
         plugin.stopStepMode();
     }
     for (const std::string& made : {folder.text() + "a", documents}) {
