@@ -1,46 +1,16 @@
 // Dispatch and property access by name must not touch the heap once set up.
-// This executable counts every operator new while a measurement is on.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
+#include "AllocationCounter.h"
+
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/GlobalEvents.h"
 #include "engine/core/Object.h"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* allocate(std::size_t n) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return allocate(n); }
-void* operator new[](std::size_t n) { return allocate(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -50,15 +20,6 @@ struct Sink : keld::ReferenceObject {
     void onInt(int32_t) { ++calls; }
     void onName(const std::string&) { ++calls; }
 };
-
-long countAllocations(const std::function<void()>& work) {
-    work();  // warm up
-    allocations = 0;
-    counting = true;
-    for (int i = 0; i < 100; ++i) work();
-    counting = false;
-    return allocations.load();
-}
 
 }  // namespace
 
