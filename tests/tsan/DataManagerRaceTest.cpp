@@ -7,41 +7,19 @@
 #include <vector>
 
 #include "engine/data/DataManagerIO.h"
+#include "engine/data/SaveTestHelpers.h"
 #include "engine/data/SaveFormat.h"
 #include "engine/data/SaveStore.h"
 
 namespace keld {
 namespace {
 
-class MemoryStorage : public IDataManagerIO {
-public:
-    bool hasStoredData() override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return !blob_.empty();
-    }
-    bool write(std::string_view blob) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        blob_.assign(blob);
-        return true;
-    }
-    FileBuffer read() override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return FileBuffer::copyOf(blob_.data(), blob_.size());
-    }
-    std::string blob() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return blob_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::string blob_;
-};
+using test::MemoryIO;
 
 TEST(DataManagerRaceTest, BackgroundSavesRaceOneThousandSetters) {
     SaveStore store;
-    auto owned = std::make_unique<MemoryStorage>();
-    MemoryStorage* storage = owned.get();
+    auto owned = std::make_unique<MemoryIO>();
+    MemoryIO* storage = owned.get();
     store.setIO(std::move(owned));
 
     constexpr int kThreads = 4;
