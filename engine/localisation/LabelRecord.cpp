@@ -13,7 +13,7 @@ namespace keld {
 
 namespace {
 
-// A specification is at most this long, '%' included.
+// A conversion is at most this long, '%' included.
 constexpr size_t maxSpecifierLength = 8;
 
 bool isConversion(char c) { return c != 0 && std::strchr("AEFGXacdefginopsux", c) != nullptr; }
@@ -25,7 +25,7 @@ size_t percentRun(std::string_view text, size_t at) {
     return end - at;
 }
 
-// Calls `found(start, length)` for every specification of the text, in order.
+// Calls `found(start, length)` for every conversion of the text, in order.
 template <typename Found>
 void forEachSpecifier(std::string_view text, Found&& found) {
     size_t at = 0;
@@ -52,13 +52,13 @@ void appendPiece(std::vector<std::string>& pieces, std::string_view piece) {
     pieces.push_back(piece.find("%%") == std::string_view::npos ? std::string(piece) : replaceAll("%%", "%", piece));
 }
 
-// True when snprintf can format the specification with exactly one argument of
+// True when snprintf can format the conversion with exactly one argument of
 // the type its conversion names: no '*' widths, no positional '$', no wide or
 // long-double modifiers.
-bool formatsOneArgument(std::string_view spec) {
-    char conversion = spec.back();
-    for (size_t i = 1; i + 1 < spec.size(); ++i) {
-        char c = spec[i];
+bool formatsOneArgument(std::string_view conversionText) {
+    char conversion = conversionText.back();
+    for (size_t i = 1; i + 1 < conversionText.size(); ++i) {
+        char c = conversionText[i];
         bool digitOrFlag = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == ' ' || c == '#' || c == '.';
         bool length = c == 'h' || c == 'l' || c == 'j' || c == 'z' || c == 't';
         if (!digitOrFlag && !length) return false;
@@ -75,7 +75,7 @@ void store(FormattedArguments& out, int index, int written) {
 
 }  // namespace
 
-// A specification starts at a '%' ending an odd run of '%' that is followed by
+// A conversion starts at a '%' ending an odd run of '%' that is followed by
 // another character, and runs to its first conversion character, at most eight
 // bytes in all. A '%' before the conversion character ends it early. One that
 // reaches the end of the text or grows too long is literal text.
@@ -116,12 +116,12 @@ void parseSpecifiers(std::vector<std::string>& specifiers, std::vector<int>* ord
     };
     forEachSpecifier(text, [&](size_t start, size_t length) {
         copyIconsUpTo(start);
-        std::string_view spec = text.substr(start, length);
+        std::string_view conversionText = text.substr(start, length);
         if (!order) {
-            specifiers.emplace_back(spec);
+            specifiers.emplace_back(conversionText);
         } else {
             for (size_t i = 0; i < specifiers.size(); ++i) {
-                if (!taken[i] && specifiers[i] == spec) {
+                if (!taken[i] && specifiers[i] == conversionText) {
                     taken[i] = true;
                     order->push_back(int(i));
                     break;
@@ -150,59 +150,59 @@ void formatLabelArguments(va_list arguments, const std::vector<std::string>& spe
     // Only floating-point conversions depend on the locale.
     std::optional<ScopedClassicLocale> classic;
     for (int i = 0; i < n; ++i) {
-        const std::string& spec = specifiers[i];
+        const std::string& conversionText = specifiers[i];
         char* buffer = out.text[i];
         buffer[0] = 0;
         out.length[i] = 0;
-        char conversion = spec.empty() ? 0 : spec.back();
+        char conversion = conversionText.empty() ? 0 : conversionText.back();
         char lower = (conversion >= 'A' && conversion <= 'Z') ? char(conversion - 'A' + 'a') : conversion;
-        bool safe = !spec.empty() && formatsOneArgument(spec);
+        bool safe = !conversionText.empty() && formatsOneArgument(conversionText);
         switch (lower) {
         case 's': {
             const char* value = va_arg(arguments, const char*);
             if (!safe || !value) break;
-            if (spec.size() == 2) {  // plain "%s": a copy
+            if (conversionText.size() == 2) {  // plain "%s": a copy
                 size_t length = strnlen(value, labelArgumentBufferSize - 1);
                 std::memcpy(buffer, value, length);
                 buffer[length] = 0;
                 out.length[i] = int(length);
             } else {
-                store(out, i, std::snprintf(buffer, labelArgumentBufferSize, spec.c_str(), value));
+                store(out, i, std::snprintf(buffer, labelArgumentBufferSize, conversionText.c_str(), value));
             }
             break;
         }
         case 'p': {
             void* value = va_arg(arguments, void*);
-            if (safe) store(out, i, std::snprintf(buffer, labelArgumentBufferSize, spec.c_str(), value));
+            if (safe) store(out, i, std::snprintf(buffer, labelArgumentBufferSize, conversionText.c_str(), value));
             break;
         }
         case 'a': case 'e': case 'f': case 'g': {
             double value = va_arg(arguments, double);
             if (safe && !classic) classic.emplace();
-            if (safe) store(out, i, std::snprintf(buffer, labelArgumentBufferSize, spec.c_str(), value));
+            if (safe) store(out, i, std::snprintf(buffer, labelArgumentBufferSize, conversionText.c_str(), value));
             break;
         }
         case 'c': {
             int value = va_arg(arguments, int);
-            if (safe) store(out, i, std::snprintf(buffer, labelArgumentBufferSize, spec.c_str(), value));
+            if (safe) store(out, i, std::snprintf(buffer, labelArgumentBufferSize, conversionText.c_str(), value));
             break;
         }
         case 'n':
             (void)va_arg(arguments, void*);  // never written through
             break;
         case 'd': case 'i': case 'o': case 'u': case 'x': {
-            char before = spec.size() >= 2 ? spec[spec.size() - 2] : 0;
+            char before = conversionText.size() >= 2 ? conversionText[conversionText.size() - 2] : 0;
             if (before == 'j' || before == 'l' || before == 't' || before == 'z') {
                 long long value = va_arg(arguments, long long);
-                if (safe) store(out, i, std::snprintf(buffer, labelArgumentBufferSize, spec.c_str(), value));
+                if (safe) store(out, i, std::snprintf(buffer, labelArgumentBufferSize, conversionText.c_str(), value));
             } else {
                 int value = va_arg(arguments, int);
-                if (safe && spec == "%d") {  // the common counter: no printf needed
+                if (safe && conversionText == "%d") {  // the common counter: no printf needed
                     auto result = std::to_chars(buffer, buffer + labelArgumentBufferSize - 1, value);
                     *result.ptr = 0;
                     out.length[i] = int(result.ptr - buffer);
                 } else if (safe) {
-                    store(out, i, std::snprintf(buffer, labelArgumentBufferSize, spec.c_str(), value));
+                    store(out, i, std::snprintf(buffer, labelArgumentBufferSize, conversionText.c_str(), value));
                 }
             }
             break;

@@ -40,7 +40,7 @@ struct LabelVariant {
     LabelRecord record;
 };
 
-// Length in bytes of the conversion specification whose '%' is at `at`, or 0
+// Length in bytes of the conversion whose '%' is at `at`, or 0
 // when none starts there (see the grammar in LabelRecord.cpp).
 size_t specifierAt(std::string_view text, size_t at);
 

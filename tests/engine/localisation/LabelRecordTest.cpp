@@ -26,7 +26,7 @@ TEST(LabelRecordTest, SpecifiersAndPieces) {
         {"%%%d", "<%d>", "<%><>"},                 // odd run: the last '%' starts one
         {"%lldk", "<%lld>", "<><k>"},
         {"L.%.0f", "<%.0f>", "<L.><>"},
-        {"%5%d", "<%5><%d>", "<><><>"},            // a '%' ends a specification early
+        {"%5%d", "<%5><%d>", "<><><>"},            // a '%' ends a conversion early
         {"%1234567d", "", "<%1234567d>"},          // longer than eight: literal
         {"%123456d", "<%123456d>", "<><>"},        // exactly eight
         {"50 %", "", "<50 %>"},
