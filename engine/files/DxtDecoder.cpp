@@ -52,6 +52,10 @@ std::vector<std::uint8_t> decodeDxt(std::int16_t pixelFormat, const std::uint8_t
         return {};
     }
     squish::DecompressImage(rgba.data(), width, height, blocks, squishFlags(pixelFormat));
+    // The RGB form has no alpha: its fourth colour in three-colour blocks is
+    // opaque black, as a GPU samples it, not the RGBA form's transparent black.
+    if (pixelFormat == kPixelFormatDxt1Rgb)
+        for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     return rgba;
 }
 

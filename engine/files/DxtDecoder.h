@@ -21,7 +21,8 @@ int dxtBlockBytes(std::int16_t pixelFormat);
 std::int64_t dxtLevelSize(std::int16_t pixelFormat, std::int32_t width, std::int32_t height);
 
 // RGBA8 pixels (width x height x 4 bytes, rows top to bottom) of one level.
-// Both DXT1 codes decode as DXT1. Empty when the code is not DXT, a size is
+// Both DXT1 codes decode as DXT1; the RGB code's pixels are all opaque (its
+// transparent index is black). Empty when the code is not DXT, a size is
 // not positive, or `size` holds fewer bytes than the level needs.
 std::vector<std::uint8_t> decodeDxt(std::int16_t pixelFormat, const std::uint8_t* blocks, std::int64_t size,
                                     std::int32_t width, std::int32_t height);

@@ -42,6 +42,8 @@ TEST(TextureDxtDecoderTest, HandComputedBlocks) {
          {255, 0, 0, 255, 0, 0, 255, 255, 170, 0, 85, 255, 85, 0, 170, 255}},
         {"DXT1 three colours and transparent", kPixelFormatDxt1Rgba, colourPart(blue, red),
          {0, 0, 255, 255, 255, 0, 0, 255, 127, 0, 127, 255, 0, 0, 0, 0}},
+        {"DXT1 RGB: the fourth colour is opaque black", kPixelFormatDxt1Rgb, colourPart(blue, red),
+         {0, 0, 255, 255, 255, 0, 0, 255, 127, 0, 127, 255, 0, 0, 0, 255}},
         {"DXT3 explicit alpha", kPixelFormatDxt3, dxt3,
          {0, 0, 255, 255, 255, 0, 0, 170, 85, 0, 170, 136, 170, 0, 85, 0}},
         {"DXT5 eight alphas", kPixelFormatDxt5, dxt5(255, 0),
