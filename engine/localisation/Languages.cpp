@@ -1,6 +1,7 @@
 #include "engine/localisation/Languages.h"
 
 #include "engine/core/GlobalEventIds.h"
+#include "engine/core/GlobalEvents.h"
 
 #include "engine/core/Strings.h"
 #include "engine/localisation/BuiltInLabels.h"
@@ -103,6 +104,19 @@ void destroyLocalizationText() {
     delete state.text;
     state.text = nullptr;
 }
+
+namespace {
+void addDestroyListener() {
+    GlobalEvents::addEventListener(GlobalEventIds::APPLICATION_DESTROYING, FunctionFunctor<>(&destroyLocalizationText));
+}
+void removeDestroyListener() {
+    GlobalEvents::removeEventListener(GlobalEventIds::APPLICATION_DESTROYING,
+                                      FunctionFunctor<>(&destroyLocalizationText));
+}
+}  // namespace
+
+// The text object goes with the application.
+INITIALIZER(addDestroyListener, removeDestroyListener);
 
 void resetLocalization() {
     destroyLocalizationText();

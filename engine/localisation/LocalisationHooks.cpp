@@ -2,6 +2,7 @@
 
 #include "engine/core/GlobalEvents.h"
 #include "engine/core/Strings.h"
+#include "engine/core/TopLayerForwarders.h"
 
 #include "engine/files/BundleIndex.h"
 #include "engine/files/File.h"
@@ -38,7 +39,7 @@ void setDefaults(LocalisationHooks& hooks) {
     hooks.readBundleFile = readWholeFile;
     hooks.isBundleResource = [](const std::string& name) { return File::isBundleResource(name); };
     hooks.dispatchGlobalEvent = [](int id) { GlobalEvents::dispatchEvent(id); };
-    hooks.showAlert = [](const std::string&, int) {};
+    hooks.showAlert = [](const std::string& text, int mode) { showAlert(text, mode); };
     hooks.isLanguageSupported = [](int language) { return language >= 0 && language < 12; };
     hooks.preferredLanguage = [] { return 0; };
     hooks.dropDynamicFonts = [] {};

@@ -1,4 +1,7 @@
+#include "engine/core/GlobalEventIds.h"
+#include "engine/core/GlobalEvents.h"
 #include "engine/files/BundleIndex.h"
+#include "engine/localisation/Languages.h"
 #include "engine/localisation/CharacterSet.h"
 #include "engine/localisation/GroupLabels.h"
 #include "engine/localisation/Labels.h"
@@ -199,6 +202,28 @@ TEST_F(TranslationTablesTest, FrenchTablesFromTheBundle) {
     EXPECT_EQ(getLabel(0), "OK");
     EXPECT_EQ(getLabel(86, 3, 10), "Level 3 of 10");
     EXPECT_EQ(getLabel(237), "€");  // the pass does not register 237
+}
+
+}  // namespace
+}  // namespace keld
+
+namespace keld {
+namespace {
+
+struct CountedText : Text {
+    explicit CountedText(int& deletions) : deletions(deletions) {}
+    ~CountedText() override { ++deletions; }
+    int& deletions;
+};
+
+TEST(LocalisationText, GoesWithTheApplication) {
+    int deletions = 0;
+    initLocalization(new CountedText(deletions));
+    GlobalEvents::dispatchEvent(GlobalEventIds::APPLICATION_DESTROYING);
+    EXPECT_EQ(deletions, 1);
+    GlobalEvents::dispatchEvent(GlobalEventIds::APPLICATION_DESTROYING);
+    EXPECT_EQ(deletions, 1);
+    resetLocalization();
 }
 
 }  // namespace
