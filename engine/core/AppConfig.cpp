@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <vector>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/files/File.h"
@@ -26,10 +25,6 @@ const int AppConfig::kKeyCount = static_cast<int>(sizeof(kKeys) / sizeof(kKeys[0
 namespace {
 
 constexpr const char* kVersionKey = "version";
-
-bool writeWholeFile(const std::string& path, std::string_view bytes) {
-    return File::writeFile(path, bytes.data(), static_cast<int32_t>(bytes.size()), true);
-}
 
 const AppConfig::Key* findKey(std::string_view name) {
     for (int i = 0; i < AppConfig::kKeyCount; ++i) {
@@ -134,12 +129,7 @@ bool AppConfig::save() {
         if (std::find(written.begin(), written.end(), key) == written.end()) put(key, value);
     }
     text += "\n}\n";
-    // Named per process, so two programs sharing the folder never write one
-    // temporary file together.
-    const std::string temporary = path_ + ".tmp" + std::to_string(::getpid());
-    ByteWriter write = writer_ ? writer_ : writeWholeFile;
-    if (!write(temporary, text) || !File::renameFile(temporary, path_, true)) {
-        File::removeFile(temporary);
+    if (!File::replaceFile(path_, text, writer_ ? writer_ : File::writeFileSynced)) {
         KELD_LOG_ERROR("could not write %s", path_.c_str());
         return false;
     }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/data/Data2.h"
+#include "engine/files/File.h"
 
 namespace keld {
 
@@ -33,8 +34,8 @@ public:
     static const int kKeyCount;
 
     // Writes all bytes to a path; true only when every byte reached the file.
-    // File::writeFile unless a test installs another.
-    using ByteWriter = bool (*)(const std::string& path, std::string_view bytes);
+    // File::writeFileSynced unless a test installs another.
+    using ByteWriter = File::WholeFileWriter;
     void setByteWriter(ByteWriter writer) { writer_ = writer; }
 
     // Reads folder/config_app.json (the folder ends with "/"), adds what is

@@ -1,9 +1,11 @@
 #include "engine/files/File.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -101,6 +103,28 @@ bool renameFile(const std::string& fromPath, const std::string& toPath, bool ove
     if (result == 0) return true;
     debugLog("File::renameFile - ERROR: error renaming file: %d : %s", result, fromPath.c_str());
     return false;
+}
+
+bool writeFileSynced(const std::string& path, std::string_view bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < bytes.size()) {
+        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) ok = false;
+        else done += static_cast<size_t>(wrote);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    return (::close(fd) == 0) && ok;
+}
+
+bool replaceFile(const std::string& path, std::string_view bytes, WholeFileWriter write) {
+    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+    const bool ok = write && write(temporary, bytes) && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
 }
 
 }  // namespace keld::File

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "engine/core/FileBuffer.h"
 #include "engine/files/FileLocations.h"
@@ -43,5 +44,17 @@ bool copyFile(const std::string& sourcePath, const std::string& targetPath);
 
 // rename(); an existing target is replaced only with `overwrite`.
 bool renameFile(const std::string& fromPath, const std::string& toPath, bool overwrite);
+
+// Writes the whole file (mode 0600 when new) and flushes it to the disk.
+bool writeFileSynced(const std::string& path, std::string_view bytes);
+
+// A whole-file writer: true when every byte reached the file.
+using WholeFileWriter = bool (*)(const std::string& path, std::string_view bytes);
+
+// Replaces the file with the bytes so that an interrupted write leaves the old
+// file whole: `write` fills a temporary file beside it, named for this process
+// so two programs sharing the folder never share one, which is then renamed
+// over the file. The temporary file is removed on failure.
+bool replaceFile(const std::string& path, std::string_view bytes, WholeFileWriter write = writeFileSynced);
 
 }  // namespace keld::File

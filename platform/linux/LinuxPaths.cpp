@@ -101,28 +101,6 @@ bool isUuidText(const std::string& text) {
     return true;
 }
 
-bool writeAndSync(const std::string& path, std::string_view bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) ok = false;
-        else done += static_cast<size_t>(wrote);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    return (::close(fd) == 0) && ok;
-}
-
-bool replaceFile(const std::string& path, const std::string& bytes) {
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    bool ok = writeAndSync(temporary, bytes) && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
-}
-
 std::string loadOrCreateInstallId(const std::string& folder) {
     const std::string path = withSlash(folder) + "install_id";
     FileBuffer stored = File::readAll(path, kLocationAbsolute);
@@ -138,7 +116,7 @@ std::string loadOrCreateInstallId(const std::string& folder) {
     std::string id = formatString("%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
                                   b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14],
                                   b[15]);
-    if (!replaceFile(path, id + "\n")) {
+    if (!File::replaceFile(path, id + "\n")) {
         KELD_LOG_ERROR("cannot store the install id in %s", path.c_str());
     }
     return id;

@@ -26,11 +26,4 @@ std::string loadOrCreateInstallId(const std::string& folder);
 // Whether a text has the form of a UUID (8-4-4-4-12 lower-case hex digits).
 bool isUuidText(const std::string& text);
 
-// Writes the whole file (mode 0600 when new) and flushes it to the disk.
-bool writeAndSync(const std::string& path, std::string_view bytes);
-
-// Replaces the file with the bytes through a temporary file beside it, so an
-// interrupted write leaves the old file whole. Mode of a new file: 0600.
-bool replaceFile(const std::string& path, const std::string& bytes);
-
 }  // namespace keld::linux_platform

@@ -15,8 +15,6 @@ namespace keld::linux_platform {
 
 namespace {
 constexpr double kMainTickSeconds = 1.0 / 30.0;
-
-bool writeConfigBytes(const std::string& path, std::string_view bytes) { return writeAndSync(path, bytes); }
 }  // namespace
 
 LinuxPlugin::LinuxPlugin(std::string bundlePath, std::string documentsPath)
@@ -24,7 +22,6 @@ LinuxPlugin::LinuxPlugin(std::string bundlePath, std::string documentsPath)
       documentsPath_(documentsPath.empty() ? defaultDocumentsPath() : std::move(documentsPath)) {
     if (!bundlePath_.empty() && bundlePath_.back() != '/') bundlePath_ += '/';
     if (!documentsPath_.empty() && documentsPath_.back() != '/') documentsPath_ += '/';
-    config_.setByteWriter(&writeConfigBytes);
     Device::setDeviceClass(2);
 }
 

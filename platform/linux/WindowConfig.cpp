@@ -58,7 +58,7 @@ bool WindowConfig::save(const std::string& folder) const {
         tree.member("x").setInt(x);
         tree.member("y").setInt(y);
     }
-    return replaceFile(path, tree.toJson() + "\n");
+    return File::replaceFile(path, tree.toJson() + "\n");
 }
 
 }  // namespace keld::linux_platform

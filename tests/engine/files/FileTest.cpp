@@ -181,5 +181,20 @@ TEST_F(FileTest, CopyRenameRemove) {
     EXPECT_FALSE(File::removeFile(folder.path("b")));
 }
 
+bool writeHalf(const std::string& path, std::string_view bytes) {
+    File::writeFileSynced(path, bytes.substr(0, bytes.size() / 2));
+    return false;
+}
+
+TEST_F(FileTest, ReplaceFileLeavesTheOldOrTheNewFile) {
+    EXPECT_TRUE(File::replaceFile(folder.path("f"), "first"));
+    EXPECT_TRUE(File::replaceFile(folder.path("f"), "second"));
+    EXPECT_EQ(readBytes(folder.path("f")), "second");
+    EXPECT_FALSE(File::replaceFile(folder.path("f"), "torn write", &writeHalf));
+    EXPECT_EQ(readBytes(folder.path("f")), "second");
+    EXPECT_FALSE(File::replaceFile(folder.path("no/dir/f"), "x"));
+    EXPECT_EQ(File::listDirectory(folder.dir()).size(), 1u) << "no temporary file is left";
+}
+
 }  // namespace
 }  // namespace keld

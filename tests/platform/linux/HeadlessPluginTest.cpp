@@ -12,6 +12,7 @@
 #include "platform/linux/HeadlessPlugin.h"
 #include "platform/linux/LaunchOptions.h"
 #include "engine/data/Profile.h"
+#include "engine/files/File.h"
 #include "platform/linux/LinuxDevice.h"
 #include "platform/linux/LinuxPaths.h"
 #include "platform/linux/WindowConfig.h"
@@ -142,7 +143,7 @@ TEST_F(HeadlessPluginTest, DocumentsFolderIsPrivateAndKeepsTheInstallId) {
         EXPECT_EQ(info.st_mode & 0777, 0700u) << made;
     }
     // A damaged id is replaced, not used.
-    replaceFile(documents + "/install_id", "not-an-id\n");
+    File::replaceFile(documents + "/install_id", "not-an-id\n");
     EXPECT_NE(loadOrCreateInstallId(documents), "not-an-id");
 }
 
@@ -246,7 +247,7 @@ TEST(WindowConfig, KeepsSizeAndPositionWithinBounds) {
         "{ not json",
     };
     for (const char* text : bad) {
-        replaceFile(folder.text() + WindowConfig::kFileName, text);
+        File::replaceFile(folder.text() + WindowConfig::kFileName, text);
         WindowConfig fallback;
         fallback.load(folder.text());
         EXPECT_EQ(fallback.width, WindowConfig::kDefaultWidth) << text;
