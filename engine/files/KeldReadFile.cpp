@@ -1,5 +1,7 @@
 #include "engine/files/KeldReadFile.h"
 
+#include <cstdint>
+
 #include <new>
 
 #include "engine/files/ReadHandle.h"
@@ -33,7 +35,8 @@ void KeldReadFile::close() {
 bool KeldReadFile::open(const std::string& name, int32_t location) {
     close();
     std::unique_ptr<IKeldReadFileHandle> handle(KeldReadFileHandle::open(name, location));
-    if (handle && handle->isOpen() && handle->size >= 0) {
+    // The trailing zero byte must fit the int32 allocated size.
+    if (handle && handle->isOpen() && handle->size >= 0 && handle->size < INT32_MAX) {
         int32_t n = handle->size;
         buffer_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(n) + 1]);
         if (buffer_ && handle->read(buffer_.get(), n) == n) {

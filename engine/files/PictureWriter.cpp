@@ -37,6 +37,8 @@ std::vector<std::uint8_t> encodePngPicture(const std::uint8_t* rgba, std::int32_
 std::vector<std::uint8_t> encodeJpeg(const std::uint8_t* rgba, std::int32_t width, std::int32_t height,
                                      std::int32_t quality) {
     if (!rgba || width <= 0 || height <= 0 || width > kMaxJpegSide || height > kMaxJpegSide) return {};
+    // The writer computes pixel offsets in int.
+    if (std::uint64_t(width) * std::uint64_t(height) * 4 > kPngMaxImageBytes) return {};
     std::vector<std::uint8_t> out;
     bool failed = false;
     struct Sink {

@@ -95,6 +95,8 @@ TEST(ImageWriterTest, JpegPictureIsNotSkewed) {
     }
     stbi_image_free(decoded);
     EXPECT_TRUE(encodeJpeg(rgba.data(), 0, 1, 50).empty());
+    // Too large to address in int: refused before any pixel is read.
+    EXPECT_TRUE(encodeJpeg(rgba.data(), 65535, 65535, 50).empty());
 }
 
 }  // namespace
