@@ -22,15 +22,20 @@ void releaseThroughDeferredDelete(ReferenceObject* target) {
 std::atomic<RemoveTargetHook> removeTargetHook{&releaseThroughDeferredDelete};
 
 // Holds an animator busy: animations that end meanwhile stay allocated until
-// the outermost operation is over.
+// the outermost operation is over. A listener may delete the animator: then
+// alive() turns false and the operation must stop.
 class Busy {
 public:
-    explicit Busy(int& counter) : counter_(counter) { ++counter_; }
-    ~Busy() { --counter_; }
+    Busy(ReferenceObject* animator, int& counter) : animator_(animator), counter_(counter) { ++counter_; }
+    ~Busy() {
+        if (alive()) --counter_;
+    }
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
+    bool alive() const { return animator_.get() != nullptr; }
 
 private:
+    Reference animator_;
     int& counter_;
 };
 
@@ -125,7 +130,7 @@ Animation* AnimatorObject::addAnimation(Animation* a, int easing, int mode, floa
         a->release();
         return nullptr;
     }
-    Busy busy(busy_);
+    Busy busy(this, busy_);
     if (!(delay > 0.0f)) delay = 0.0f;
     if ((mode & 1) || delay == 0.0f) {
         if (replaceMode_ == 1) {
@@ -165,7 +170,7 @@ void AnimatorObject::advance(int channel) { advanceBy(frameStep(), channel); }
 void AnimatorObject::advanceBy(float seconds, int channel) {
     if (paused_) return;
     {
-        Busy busy(busy_);
+        Busy busy(this, busy_);
         // Time never runs backwards (nor as NaN).
         const float dt = seconds > 0.0f ? seconds * speed_ : 0.0f;
         // Animations added while this runs lie beyond `count`.
@@ -179,12 +184,14 @@ void AnimatorObject::advanceBy(float seconds, int channel) {
             }
             const uint8_t r = a->step(dt);
             if (r & Animation::kStarted) fire(a, Animation::EVENT_STARTED);
+            if (!busy.alive()) return;
             if ((r & Animation::kCycleEnded) && !a->ended_) {
                 if (r & Animation::kFinished) {
                     end(a, true, true, false);  // the step wrote the end value
                 } else {
                     fire(a, Animation::EVENT_CYCLE_END);
                 }
+                if (!busy.alive()) return;
             }
         }
     }
@@ -195,7 +202,7 @@ void AnimatorObject::advanceBy(float seconds, int channel) {
 
 void AnimatorObject::fire(Animation* a, int type) {
     if (!a->dispatcher_) return;
-    Busy busy(busy_);
+    Busy busy(this, busy_);
     Event event(type, a);
     a->dispatcher_->dispatch(event);
 }
@@ -209,12 +216,14 @@ void AnimatorObject::end(Animation* a, bool finish, bool fireEvents, bool writeE
         a->cancelled_ = true;
         return;
     }
-    Busy busy(busy_);
+    Busy busy(this, busy_);
     a->finished_ = true;
     if (writeEnd && !a->continuous_) a->setValue(a->end_);
     if (fireEvents) {
         fire(a, Animation::EVENT_CYCLE_END);
+        if (!busy.alive()) return;
         fire(a, Animation::EVENT_FINISHED);
+        if (!busy.alive()) return;
     }
     if (a->removeTargetWhenDone_) {
         if (ReferenceObject* target = a->target()) removeTargetHook.load()(target);
@@ -293,11 +302,12 @@ int AnimatorObject::cancelAnimationsOfKind(TargetKey target, uint8_t kind, bool 
 namespace {
 
 template <class Collect, class Finish>
-int finishGathered(Collect&& collect, Finish&& finish) {
+int finishGathered(const Busy& busy, Collect&& collect, Finish&& finish) {
     std::vector<Animation*> gathered;
     collect(gathered);
     int n = 0;
     for (Animation* a : gathered) {
+        if (!busy.alive()) break;
         if (a->isRunning()) {
             finish(a);
             ++n;
@@ -311,9 +321,9 @@ int finishGathered(Collect&& collect, Finish&& finish) {
 int AnimatorObject::finishAnimationsOf(TargetKey target, bool fireEvents, bool includePending) {
     int n;
     {
-        Busy busy(busy_);
+        Busy busy(this, busy_);
         n = finishGathered(
-            [&](std::vector<Animation*>& out) {
+            busy, [&](std::vector<Animation*>& out) {
                 forEachOf(target, [&](Animation* a) {
                     if (includePending || a->started_) out.push_back(a);
                 });
@@ -321,6 +331,7 @@ int AnimatorObject::finishAnimationsOf(TargetKey target, bool fireEvents, bool i
                 std::reverse(out.begin(), out.end());
             },
             [&](Animation* a) { end(a, true, fireEvents); });
+        if (!busy.alive()) return n;
     }
     releaseEnded();
     return n;
@@ -329,14 +340,15 @@ int AnimatorObject::finishAnimationsOf(TargetKey target, bool fireEvents, bool i
 bool AnimatorObject::finishNamedAnimations(std::string_view name, bool includePending) {
     int n;
     {
-        Busy busy(busy_);
+        Busy busy(this, busy_);
         n = finishGathered(
-            [&](std::vector<Animation*>& out) {
+            busy, [&](std::vector<Animation*>& out) {
                 forEachRunning([&](Animation* a) {
                     if (a->name_ == name && (includePending || a->started_)) out.push_back(a);
                 });
             },
             [&](Animation* a) { end(a, true); });
+        if (!busy.alive()) return n > 0;
     }
     releaseEnded();
     return n > 0;
@@ -345,15 +357,16 @@ bool AnimatorObject::finishNamedAnimations(std::string_view name, bool includePe
 bool AnimatorObject::finishNamedAnimationsOf(TargetKey target, std::string_view name, bool includePending) {
     int n;
     {
-        Busy busy(busy_);
+        Busy busy(this, busy_);
         n = finishGathered(
-            [&](std::vector<Animation*>& out) {
+            busy, [&](std::vector<Animation*>& out) {
                 forEachOf(target, [&](Animation* a) {
                     if (a->name_ == name && (includePending || a->started_)) out.push_back(a);
                 });
                 std::reverse(out.begin(), out.end());
             },
             [&](Animation* a) { end(a, true); });
+        if (!busy.alive()) return n > 0;
     }
     releaseEnded();
     return n > 0;
@@ -362,14 +375,15 @@ bool AnimatorObject::finishNamedAnimationsOf(TargetKey target, std::string_view 
 int AnimatorObject::stopChannel(int channel, bool includePending) {
     int n;
     {
-        Busy busy(busy_);
+        Busy busy(this, busy_);
         n = finishGathered(
-            [&](std::vector<Animation*>& out) {
+            busy, [&](std::vector<Animation*>& out) {
                 forEachRunning([&](Animation* a) {
                     if (a->channel_ == channel && (includePending || a->started_)) out.push_back(a);
                 });
             },
             [&](Animation* a) { end(a, true); });
+        if (!busy.alive()) return n;
     }
     releaseEnded();
     return n;
@@ -378,14 +392,15 @@ int AnimatorObject::stopChannel(int channel, bool includePending) {
 int AnimatorObject::endAll(bool includePending) {
     int n;
     {
-        Busy busy(busy_);
+        Busy busy(this, busy_);
         n = finishGathered(
-            [&](std::vector<Animation*>& out) {
+            busy, [&](std::vector<Animation*>& out) {
                 forEachRunning([&](Animation* a) {
                     if (includePending || a->started_) out.push_back(a);
                 });
             },
             [&](Animation* a) { end(a, true); });
+        if (!busy.alive()) return n;
     }
     releaseEnded();
     return n;

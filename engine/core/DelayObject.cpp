@@ -77,6 +77,7 @@ void DelayObject::schedule(const GenericFunctor& functor, Event* event, float se
 void DelayObject::advance(float seconds) {
     if (advancing_) return;  // a call advancing its own delay object
     advancing_ = true;
+    Reference self(this);  // a call may delete this delay object
     // Time never runs backwards (nor as NaN).
     const float step = seconds > 0.0f ? seconds * speed_ : 0.0f;
     // Calls added by the calls made here lie beyond `count`: they wait.
@@ -99,6 +100,7 @@ void DelayObject::advance(float seconds) {
             dirty_ = true;
         }
         call->functor->call(call->event.get());
+        if (!self.get()) return;
     }
     advancing_ = false;
     compact();

@@ -231,7 +231,9 @@ bool Object::setTyped(std::string_view name, PropertyType type, const V& value, 
     if (!registry_) return false;
     auto it = registry_->properties.find(name);
     if (it == registry_->properties.end() || it->second->type_ != type) return false;
-    return assign(it->second, value, force);
+    // A listener may remove the property: hold it while it notifies.
+    const std::shared_ptr<Property> p = it->second;
+    return assign(p, value, force);
 }
 
 Property* Object::addIntProperty(std::string_view n, int32_t v, bool f) { return addTyped(n, PropertyType::Int, v, f); }

@@ -362,6 +362,41 @@ TEST_F(AnimatorObjectTest, ListenersMayChangeTheAnimatorDuringAnAdvance) {
     animator.stopAnimationsOf(&sprite);
 }
 
+// An animator inside an object that an animation's listener deletes.
+struct Scene : keld::Object {
+    AnimatorObject animator;
+    void close(keld::Event*) { delete this; }
+};
+
+TEST(AnimatorOwned, AListenerMayDeleteItsAnimator) {
+    // AddressSanitizer shows any use of the freed animator or its animations.
+    struct Case {
+        const char* name;
+        int event;
+        bool finishAll;  // endAll instead of an advance
+    };
+    const Case cases[] = {
+        {"started", Animation::EVENT_STARTED, false},
+        {"cycle end", Animation::EVENT_CYCLE_END, false},
+        {"finished", Animation::EVENT_FINISHED, false},
+        {"cycle end, endAll", Animation::EVENT_CYCLE_END, true},
+    };
+    for (const Case& c : cases) {
+        Sprite sprite;
+        auto* scene = new Scene;
+        Animation* first = scene->animator.addAnimation(new Animation(&sprite, &sprite.x), keld::kEaseLinear, 0,
+                                                        0.5f, 1.0f, 0.0f);
+        first->addEventListener(c.event, keld::SpecificFunctor(scene, &Scene::close));
+        scene->animator.addAnimation(new Animation(&sprite, &sprite.y), keld::kEaseLinear, 0, 0.5f, 2.0f, 0.0f);
+        if (c.finishAll) {
+            scene->animator.endAll(true);
+        } else {
+            scene->animator.advanceBy(0.5f);
+        }
+        EXPECT_EQ(sprite.y, 0.0f) << c.name;  // the later animation went with the animator
+    }
+}
+
 TEST(GlobalAnimator, AdvancesOnTheAnimationPhaseAndServesTheHelpers) {
     keld::resetFrameClock();
     keld::setFrameRate(4.0f);  // 0.25 s per frame

@@ -256,6 +256,23 @@ TEST_F(DelayObjectTest, CallOfADeadTargetIsSkippedAndItsEventFreed) {
     EXPECT_EQ(delays.pendingCount(), 0);
 }
 
+// A delay object inside an object that one of its own calls deletes.
+struct Owner : keld::Object {
+    DelayObject delays;
+    void close() { delete this; }
+};
+
+TEST(DelayObjectOwned, ACallMayDeleteItsDelayObject) {
+    CountedEvent::alive = 0;
+    Target later;
+    auto* owner = new Owner;
+    owner->delays.delayCall(SpecificFunctor(owner, &Owner::close), nullptr, 0.0f);
+    owner->delays.delayCall(SpecificFunctor(&later, &Target::a), new CountedEvent(1), 0.0f);
+    owner->delays.advance(0.25f);  // AddressSanitizer shows any use of the freed object
+    EXPECT_EQ(later.log, "");      // the later call went with it
+    EXPECT_EQ(CountedEvent::alive, 0);
+}
+
 TEST(DelayObjectGlobal, GlobalDelayObjectsAdvanceOnTheUpdateEvent) {
     keld::resetFrameClock();
     keld::setFrameRate(4.0f);  // step 0.25 s

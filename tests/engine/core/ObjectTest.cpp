@@ -146,6 +146,31 @@ TEST(Object, SetAndAddNotificationRules) {
     }
 }
 
+TEST(Object, AListenerMayRemoveThePropertyItHears) {
+    // AddressSanitizer shows any read of the removed property afterwards.
+    for (const bool locked : {false, true}) {
+        for (const bool clearAll : {false, true}) {
+            Object o;
+            int32_t member = 0;
+            o.bindIntProperty("p", &member, 0, locked ? PropertyFlags::Locked : PropertyFlags::None);
+            Ear ear;
+            ear.then = [&] {
+                if (ear.heard.back() != "int 1") return;
+                if (clearAll) {
+                    o.clearProperties();
+                } else {
+                    o.removeProperty("p");
+                }
+            };
+            o.addPropertyListener("p", SpecificFunctor(&ear, &Ear::onInt));
+            o.addChangeListener(SpecificFunctor(&ear, &Ear::onChange));
+            EXPECT_TRUE(o.setIntProperty("p", 1, true));
+            EXPECT_EQ(ear.heard, (std::vector<std::string>{"int 1", "changed p"})) << locked << clearAll;
+            EXPECT_EQ(o.findProperty("p"), nullptr);
+        }
+    }
+}
+
 TEST(Object, LockedPropertyOnlyNotifies) {
     Object o;
     int32_t member = 0;
