@@ -103,7 +103,7 @@ bool OSPlugin::quitAndWait(double timeoutSeconds) {
         interruptHandled_.notify_all();
     }
     // The game thread itself only asks; its loop ends after this frame.
-    if (gameThread_ == 0 || isGameThread()) return true;
+    if (isGameThread() || gameThread_ == 0) return true;
     if (!joinThread(gameThread_, timeoutSeconds)) {
         KELD_LOG_ERROR("the game thread did not finish within %.1f s", timeoutSeconds);
         return false;
