@@ -52,11 +52,12 @@ public:
 };
 
 bool Data::fromJson(std::string_view json) {
-    clear();
+    // The text may be this node's own: it is read before the node is cleared.
     Data2 value;
-    if (!value.parse(json)) return false;
-    DataJsonBuilder::fill(*this, value, false);
-    return true;
+    const bool ok = value.parse(json);
+    clear();
+    if (ok) DataJsonBuilder::fill(*this, value, false);
+    return ok;
 }
 
 }  // namespace keld

@@ -231,14 +231,16 @@ bool JsonParser::Reader::number(Data2::Value& out) {
 }
 
 bool JsonParser::parse(Data2& out, std::string_view json) {
-    out.value_ = std::monostate();
+    // The text may live inside `out` itself: it is replaced only once read.
     if (json.size() >= 3 && std::memcmp(json.data(), "\xEF\xBB\xBF", 3) == 0) json.remove_prefix(3);
-    if (!datatext::isValidUtf8(json)) return false;
-    Reader reader(json.data(), json.data() + json.size());
     Data2::Value value;
-    if (!reader.document(value)) return false;
-    out.value_ = std::move(value);
-    return true;
+    bool ok = datatext::isValidUtf8(json);
+    if (ok) {
+        Reader reader(json.data(), json.data() + json.size());
+        ok = reader.document(value);
+    }
+    out.value_ = ok ? std::move(value) : Data2::Value();
+    return ok;
 }
 
 }  // namespace keld

@@ -323,17 +323,14 @@ bool MarkupParser::Reader::run(Data& root) {
 }
 
 bool MarkupParser::parse(Data& target, std::string_view markup) {
-    target.clear();
-    if (markup.empty()) return false;
-    const void* zero = std::memchr(markup.data(), 0, markup.size());
+    // The text may live inside `target` itself: the tree is built aside and
+    // replaces the target only once the text is read.
+    const void* zero = markup.empty() ? nullptr : std::memchr(markup.data(), 0, markup.size());
     if (zero) markup = markup.substr(0, size_t(static_cast<const char*>(zero) - markup.data()));
-    if (!datatext::isValidUtf8(markup)) return false;
-    Reader reader(markup);
-    if (!reader.run(target)) {
-        target.clear();
-        return false;
-    }
-    return true;
+    Data parsed;
+    const bool ok = !markup.empty() && datatext::isValidUtf8(markup) && Reader(markup).run(parsed);
+    target = ok ? std::move(parsed) : Data();
+    return ok;
 }
 
 }  // namespace keld

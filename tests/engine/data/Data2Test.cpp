@@ -83,6 +83,20 @@ TEST(Data2, EdgeInputsHaveDefinedResults) {
     }
 }
 
+TEST(Data2, ParsesTextItHoldsItself) {
+    // A JSON document carried as a string inside another one, read back into the same value.
+    Data2 v;
+    v.setString(R"({"a":[1,2]})");
+    ASSERT_TRUE(v.parse(v.stringValue()));
+    EXPECT_EQ(v.member("a").size(), 2);
+    ASSERT_TRUE(v.parse(R"({"inner":"{\"x\":5}"})"));
+    ASSERT_TRUE(v.parse(v.member("inner").stringValue()));
+    EXPECT_EQ(v.member("x").intValue(), 5);
+    v.setString("[1,");
+    EXPECT_FALSE(v.parse(v.stringValue()));
+    EXPECT_TRUE(v.isNull());
+}
+
 TEST(Data2, DepthLimit) {
     auto nested = [](int depth) { return std::string(size_t(depth), '[') + std::string(size_t(depth), ']'); };
     Data2 v;

@@ -111,6 +111,26 @@ TEST(Markup, StopsAtTheFirstZeroByte) {
     EXPECT_FALSE(d.parseMarkup(cut));
 }
 
+TEST(Markup, ParsesTextTheNodeHoldsItself) {
+    // Markup or JSON kept as a node's own text, read back into the same node.
+    Data d;
+    d.setText("<r><b>7</b></r>");
+    ASSERT_TRUE(d.parseMarkup(d.text()));
+    EXPECT_EQ(d.child("b").intValue(), 7);
+    d.child("c").setText("<r><x>3</x></r>");
+    ASSERT_TRUE(d.parseMarkup(d.child("c").text()));
+    EXPECT_EQ(d.child("x").intValue(), 3);
+    d.child("j").setText(R"({"y":4})");
+    ASSERT_TRUE(d.fromJson(d.child("j").text()));
+    EXPECT_EQ(d.child("y").intValue(), 4);
+    d.setText("<r>");
+    EXPECT_FALSE(d.parseMarkup(d.text()));
+    EXPECT_TRUE(d.empty());
+    d.setText("[1,");
+    EXPECT_FALSE(d.fromJson(d.text()));
+    EXPECT_TRUE(d.empty());
+}
+
 TEST(Markup, DepthLimit) {
     auto nested = [](int depth) {
         std::string s;
