@@ -26,6 +26,14 @@ std::string SaveFileStorage::pathOf(std::string_view name) const {
     return path;
 }
 
+bool SaveFileStorage::isStorageFileName(std::string_view name) {
+    const std::string_view first = name.substr(0, name.find('/'));
+    for (const char* kept : {kSaveName, kSecondCopyName, kSettingsCopyName, kSecureName}) {
+        if (first.substr(0, std::char_traits<char>::length(kept)) == kept) return true;
+    }
+    return false;
+}
+
 std::string SaveFileStorage::historyName(int index) {
     return std::string(kSaveName) + ".history." + std::to_string(index);
 }

@@ -24,6 +24,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "engine/data/DataManagerIO.h"
 #include "engine/data/SaveFileOps.h"
@@ -53,6 +54,10 @@ public:
     const std::string& folder() const { return folder_; }
     std::string pathOf(std::string_view name) const;
     static std::string historyName(int index);
+    // True for the files this storage keeps (the saves, their backups, the
+    // settings copy, the secure values and their temporary files): other
+    // writers must leave them alone.
+    static bool isStorageFileName(std::string_view name);
 
 private:
     int mode() const;

@@ -1,5 +1,7 @@
 #include "engine/data/SaveStore.h"
 
+#include "engine/data/SaveFileStorage.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -415,6 +417,10 @@ bool SaveStore::writeFile(std::string_view name, const void* bytes, std::size_t 
                        name.data());
         return false;
     }
+    if (SaveFileStorage::isStorageFileName(name)) {
+        KELD_LOG_ERROR("refusing to write '%.*s': the save store keeps it", static_cast<int>(name.size()), name.data());
+        return false;
+    }
     {
         std::lock_guard<std::mutex> lock(ioMutex_);
         if (!io().hasFreeSpace(static_cast<double>(length))) return false;
@@ -438,6 +444,10 @@ bool SaveStore::eraseFile(std::string_view name, bool alsoFromCloud) {
     if (!isSafeRelativePath(name)) {
         KELD_LOG_ERROR("refusing to erase '%.*s' outside the documents folder", static_cast<int>(name.size()),
                        name.data());
+        return false;
+    }
+    if (SaveFileStorage::isStorageFileName(name)) {
+        KELD_LOG_ERROR("refusing to erase '%.*s': the save store keeps it", static_cast<int>(name.size()), name.data());
         return false;
     }
     if (!folder.empty() && folder.back() != '/') folder += '/';

@@ -370,7 +370,9 @@ TEST(SaveStoreTest, FilesStayInsideTheDocumentsFolder) {
     const std::string bytes = "payload";
     EXPECT_FALSE(store.writeFile("x.txt", bytes.data(), bytes.size(), false, true));  // not set up
     store.setDocumentsFolder(folder.path());
-    for (const char* name : {"../x.txt", "/tmp/x.txt", "a/../../x.txt", "", "."}) {
+    // Outside the folder, or one of the save store's own files.
+    for (const char* name : {"../x.txt", "/tmp/x.txt", "a/../../x.txt", "", ".", "data.rk", "~data.rk",
+                             "data.rk.history.0", "data.rk.tmp", "data.defaults.rk", "secure.rk"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(store.writeFile(name, bytes.data(), bytes.size(), false, false));
         EXPECT_FALSE(store.eraseFile(name, false));
