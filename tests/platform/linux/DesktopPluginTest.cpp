@@ -11,16 +11,7 @@
 namespace keld::linux_platform {
 namespace {
 
-class DesktopPluginTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        keld::testing::resetApplicationFrame();
-        KeldApplication::setBootUpInterface(&bootUp);
-    }
-    void TearDown() override { keld::testing::resetApplicationFrame(); }
-    keld::testing::PlainBootUp bootUp;
-    keld::testing::TemporaryFolder folder;
-};
+class DesktopPluginTest : public keld::testing::PluginTest {};
 
 SDL_Event windowEvent(Uint8 kind, int data1 = 0, int data2 = 0) {
     SDL_Event event{};

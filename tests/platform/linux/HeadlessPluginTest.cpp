@@ -22,16 +22,7 @@ namespace {
 
 using keld::testing::GlobalEventRecorder;
 
-class HeadlessPluginTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        keld::testing::resetApplicationFrame();
-        KeldApplication::setBootUpInterface(&bootUp);
-    }
-    void TearDown() override { keld::testing::resetApplicationFrame(); }
-    keld::testing::PlainBootUp bootUp;
-    keld::testing::TemporaryFolder folder;
-};
+class HeadlessPluginTest : public keld::testing::PluginTest {};
 
 TEST_F(HeadlessPluginTest, StepModeStartsRunsAndStopsInOrder) {
     HeadlessPlugin plugin(folder.text() + "bundle", folder.text() + "documents");

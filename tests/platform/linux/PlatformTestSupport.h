@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/ApplicationBootUpInterface.h"
+#include "engine/core/ApplicationTestSupport.h"
 #include "engine/core/KeldApplication.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/files/FileLocations.h"
@@ -32,6 +33,18 @@ struct TemporaryFolder {
 
 struct PlainBootUp : ApplicationBootUpInterface {
     KeldApplication* createApplication() override { return new KeldApplication(); }
+};
+
+// A fresh application frame with the plain boot-up object, and a folder.
+class PluginTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetApplicationFrame();
+        KeldApplication::setBootUpInterface(&bootUp);
+    }
+    void TearDown() override { resetApplicationFrame(); }
+    PlainBootUp bootUp;
+    TemporaryFolder folder;
 };
 
 }  // namespace keld::testing
