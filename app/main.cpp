@@ -1,11 +1,11 @@
 #include <cstdio>
 
 #include "BuildInfo.h"
-#include "engine/core/ApplicationBootUpInterface.h"
-#include "engine/core/Device.h"
-#include "engine/core/GlobalEvents.h"
-#include "engine/core/KeldApplication.h"
-#include "engine/core/Log.h"
+#include "engine/app/ApplicationBootUpInterface.h"
+#include "engine/app/Device.h"
+#include "engine/core/object/GlobalEvents.h"
+#include "engine/app/KeldApplication.h"
+#include "engine/core/os/Log.h"
 #include "platform/linux/LaunchOptions.h"
 #include "platform/linux/LinuxProgram.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/Base64.h"
+#include "engine/core/string/Base64.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const keld::FileBuffer decoded = keld::base64Decode(reinterpret_cast<const char*>(data), size);

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Object.h"
-#include "engine/core/StringMap.h"
+#include "engine/core/object/Object.h"
+#include "engine/core/string/StringMap.h"
 
 namespace {
 

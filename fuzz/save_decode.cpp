@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Base64.h"
-#include "engine/core/Compression.h"
+#include "engine/core/string/Base64.h"
+#include "engine/core/string/Compression.h"
 #include "engine/data/SaveFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

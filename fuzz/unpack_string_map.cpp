@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "engine/core/StringMap.h"
+#include "engine/core/string/StringMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto map = keld::unpackStringMap(std::string_view(reinterpret_cast<const char*>(data), size));

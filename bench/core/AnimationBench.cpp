@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/AnimationTemplated.h"
-#include "engine/core/AnimatorObject.h"
-#include "engine/core/DelayObject.h"
-#include "engine/core/Easing.h"
+#include "engine/core/animation/AnimationTemplated.h"
+#include "engine/core/animation/AnimatorObject.h"
+#include "engine/core/animation/DelayObject.h"
+#include "engine/core/math/Easing.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Base64.h"
-#include "engine/core/MurmurHash3.h"
-#include "engine/core/StringMap.h"
+#include "engine/core/string/Base64.h"
+#include "engine/core/string/MurmurHash3.h"
+#include "engine/core/string/StringMap.h"
 
 namespace {
 

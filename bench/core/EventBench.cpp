@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/Object.h"
+#include "engine/core/object/EventDispatcher.h"
+#include "engine/core/object/Object.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include "engine/core/Easing.h"
-#include "engine/core/Matrix.h"
-#include "engine/core/TrigTables.h"
-#include "engine/core/Vector.h"
+#include "engine/core/math/Easing.h"
+#include "engine/core/math/Matrix.h"
+#include "engine/core/math/TrigTables.h"
+#include "engine/core/math/Vector.h"
 
 namespace keld {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory_resource>
 
-#include "engine/core/MemoryPool.h"
+#include "engine/core/os/MemoryPool.h"
 
 namespace {
 

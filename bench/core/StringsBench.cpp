@@ -1,6 +1,6 @@
-#include "engine/core/Strings.h"
-#include "engine/core/TextParse.h"
-#include "engine/core/Utf8.h"
+#include "engine/core/string/Strings.h"
+#include "engine/core/string/TextParse.h"
+#include "engine/core/string/Utf8.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "engine/data/DataCollection.h"
 
-#include "engine/core/Functor.h"
+#include "engine/core/object/Functor.h"
 
 namespace keld {
 

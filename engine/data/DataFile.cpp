@@ -1,6 +1,6 @@
 #include "engine/data/DataFile.h"
 
-#include "engine/core/Log.h"
+#include "engine/core/os/Log.h"
 #include "engine/data/Data.h"
 
 #include <map>

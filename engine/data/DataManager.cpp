@@ -1,6 +1,6 @@
 #include "engine/data/DataManager.h"
 
-#include "engine/core/Log.h"
+#include "engine/core/os/Log.h"
 #include "engine/data/SaveFileStorage.h"
 #include "engine/files/FileLocations.h"
 

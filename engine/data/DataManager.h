@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/FileBuffer.h"
+#include "engine/core/string/FileBuffer.h"
 #include "engine/data/DataManagerIO.h"
 #include "engine/data/SaveStore.h"
 

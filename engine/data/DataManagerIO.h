@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/FileBuffer.h"
+#include "engine/core/string/FileBuffer.h"
 
 namespace keld {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "engine/core/Log.h"
+#include "engine/core/os/Log.h"
 #include "engine/data/DataManager.h"
 #include "engine/localisation/Languages.h"
 

@@ -1,7 +1,7 @@
 #include "engine/data/SaveFileStorage.h"
 
-#include "engine/core/Clock.h"
-#include "engine/core/Log.h"
+#include "engine/core/os/Clock.h"
+#include "engine/core/os/Log.h"
 
 namespace keld {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/Base64.h"
-#include "engine/core/Checksum.h"
-#include "engine/core/Compression.h"
+#include "engine/core/string/Base64.h"
+#include "engine/core/string/Checksum.h"
+#include "engine/core/string/Compression.h"
 
 namespace keld {
 

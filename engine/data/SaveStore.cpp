@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <charconv>
 
-#include "engine/core/Clock.h"
-#include "engine/core/Log.h"
-#include "engine/core/Strings.h"
-#include "engine/core/TextParse.h"
-#include "engine/core/Thread.h"
+#include "engine/core/os/Clock.h"
+#include "engine/core/os/Log.h"
+#include "engine/core/string/Strings.h"
+#include "engine/core/string/TextParse.h"
+#include "engine/core/os/Thread.h"
 
 namespace keld {
 

@@ -22,9 +22,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/FileBuffer.h"
-#include "engine/core/Mutex.h"
-#include "engine/core/Thread.h"
+#include "engine/core/string/FileBuffer.h"
+#include "engine/core/os/Mutex.h"
+#include "engine/core/os/Thread.h"
 #include "engine/data/DataManagerIO.h"
 #include "engine/data/SaveFileOps.h"
 #include "engine/data/SaveFormat.h"

@@ -4,7 +4,7 @@
 
 #include "engine/files/File.h"
 #include "engine/files/FileState.h"
-#include "engine/core/PathNames.h"
+#include "engine/core/string/PathNames.h"
 #include "engine/files/ReadHandle.h"
 #include "engine/files/ReadStream.h"
 

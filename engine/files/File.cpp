@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/core/Log.h"
+#include "engine/core/os/Log.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/files/KeldReadFile.h"
 #include "engine/files/KeldWriteFile.h"
 #include "engine/files/ReadHandle.h"
-#include "engine/core/PathNames.h"
+#include "engine/core/string/PathNames.h"
 
 namespace keld::File {
 

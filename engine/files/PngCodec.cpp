@@ -9,8 +9,8 @@
 #include <cstring>
 #include <new>
 
-#include "engine/core/Checksum.h"
-#include "engine/core/Log.h"
+#include "engine/core/string/Checksum.h"
+#include "engine/core/os/Log.h"
 
 namespace keld {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/core/Base64.h"
+#include "engine/core/string/Base64.h"
 
 namespace keld {
 

@@ -4,8 +4,8 @@
 #include <climits>
 
 #include "engine/files/FileState.h"
-#include "engine/core/PathNames.h"
-#include "engine/core/Strings.h"
+#include "engine/core/string/PathNames.h"
+#include "engine/core/string/Strings.h"
 
 namespace keld::File {
 

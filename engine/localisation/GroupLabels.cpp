@@ -1,6 +1,6 @@
 #include "engine/localisation/GroupLabels.h"
 
-#include "engine/core/Strings.h"
+#include "engine/core/string/Strings.h"
 #include "engine/localisation/Labels.h"
 #include "engine/localisation/LocalisationState.h"
 

@@ -1,6 +1,6 @@
 #include "engine/localisation/InputTokens.h"
 
-#include "engine/core/Strings.h"
+#include "engine/core/string/Strings.h"
 #include "engine/localisation/LocalisationHooks.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "engine/localisation/LabelRecord.h"
 
-#include "engine/core/Strings.h"
-#include "engine/core/TextParse.h"
+#include "engine/core/string/Strings.h"
+#include "engine/core/string/TextParse.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "engine/localisation/Labels.h"
 
-#include "engine/core/Strings.h"
-#include "engine/core/TextParse.h"
+#include "engine/core/string/Strings.h"
+#include "engine/core/string/TextParse.h"
 #include "engine/localisation/GroupLabels.h"
 #include "engine/localisation/BuiltInLabels.h"
 #include "engine/localisation/InputTokens.h"

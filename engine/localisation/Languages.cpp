@@ -1,9 +1,9 @@
 #include "engine/localisation/Languages.h"
 
-#include "engine/core/GlobalEventIds.h"
-#include "engine/core/GlobalEvents.h"
+#include "engine/core/object/GlobalEventIds.h"
+#include "engine/core/object/GlobalEvents.h"
 
-#include "engine/core/Strings.h"
+#include "engine/core/string/Strings.h"
 #include "engine/localisation/BuiltInLabels.h"
 #include "engine/localisation/CharacterSet.h"
 #include "engine/localisation/Labels.h"

@@ -1,8 +1,8 @@
 #include "engine/localisation/LocalisationHooks.h"
 
-#include "engine/core/GlobalEvents.h"
-#include "engine/core/Strings.h"
-#include "engine/core/TopLayerForwarders.h"
+#include "engine/core/object/GlobalEvents.h"
+#include "engine/core/string/Strings.h"
+#include "engine/core/object/TopLayerForwarders.h"
 
 #include "engine/files/BundleIndex.h"
 #include "engine/files/File.h"

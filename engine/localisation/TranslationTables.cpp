@@ -1,7 +1,7 @@
 #include "engine/localisation/TranslationTables.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/Strings.h"
+#include "engine/core/os/Log.h"
+#include "engine/core/string/Strings.h"
 #include "engine/localisation/CharacterSet.h"
 #include "engine/localisation/CsvTable.h"
 #include "engine/localisation/Languages.h"

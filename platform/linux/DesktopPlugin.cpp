@@ -6,10 +6,10 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "engine/core/Device.h"
-#include "engine/core/KeldApplication.h"
-#include "engine/core/Log.h"
-#include "engine/core/WorkQueues.h"
+#include "engine/app/Device.h"
+#include "engine/app/KeldApplication.h"
+#include "engine/core/os/Log.h"
+#include "engine/core/os/WorkQueues.h"
 
 namespace keld::linux_platform {
 

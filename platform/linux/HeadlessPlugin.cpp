@@ -1,7 +1,7 @@
 #include "platform/linux/HeadlessPlugin.h"
 
-#include "engine/core/FrameClock.h"
-#include "engine/core/WorkQueues.h"
+#include "engine/core/os/FrameClock.h"
+#include "engine/core/os/WorkQueues.h"
 
 namespace keld::linux_platform {
 

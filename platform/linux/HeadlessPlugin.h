@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "engine/core/Clock.h"
+#include "engine/core/os/Clock.h"
 #include "platform/linux/LinuxPlugin.h"
 
 namespace keld::linux_platform {

@@ -5,8 +5,8 @@
 #include <sys/utsname.h>
 
 #include "BuildInfo.h"
-#include "engine/core/ApplicationBootUpInterface.h"
-#include "engine/core/KeldApplication.h"
+#include "engine/app/ApplicationBootUpInterface.h"
+#include "engine/app/KeldApplication.h"
 #include "engine/data/Profile.h"
 #include "engine/files/FileLocations.h"
 #include "engine/localisation/Languages.h"

@@ -3,7 +3,7 @@
 // kernel version as the OS version, the language from the locale and a random
 // install id.
 
-#include "engine/core/Device.h"
+#include "engine/app/Device.h"
 
 namespace keld::linux_platform {
 

@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/core/Log.h"
-#include "engine/core/Strings.h"
+#include "engine/core/os/Log.h"
+#include "engine/core/string/Strings.h"
 #include "engine/files/File.h"
 
 namespace keld::linux_platform {

@@ -1,9 +1,9 @@
 #include "platform/linux/LinuxPlugin.h"
 
-#include "engine/core/Clock.h"
-#include "engine/core/KeldApplication.h"
-#include "engine/core/Log.h"
-#include "engine/core/Thread.h"
+#include "engine/core/os/Clock.h"
+#include "engine/app/KeldApplication.h"
+#include "engine/core/os/Log.h"
+#include "engine/core/os/Thread.h"
 #include "engine/data/DataManager.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/files/FileLocations.h"

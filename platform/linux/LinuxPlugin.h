@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/OSPlugin.h"
+#include "engine/app/OSPlugin.h"
 
 namespace keld::linux_platform {
 

@@ -1,6 +1,6 @@
 #include "platform/linux/LinuxProgram.h"
 
-#include "engine/core/Log.h"
+#include "engine/core/os/Log.h"
 #include "platform/linux/DesktopPlugin.h"
 #include "platform/linux/HeadlessPlugin.h"
 #include "platform/linux/TerminationSignals.h"

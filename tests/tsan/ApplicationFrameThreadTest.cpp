@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/core/ApplicationBootUpInterface.h"
-#include "engine/core/FrameClock.h"
-#include "engine/core/InputEventBuffer.h"
-#include "engine/core/KeldApplication.h"
-#include "engine/core/WorkQueues.h"
+#include "engine/app/ApplicationBootUpInterface.h"
+#include "engine/core/os/FrameClock.h"
+#include "engine/app/InputEventBuffer.h"
+#include "engine/app/KeldApplication.h"
+#include "engine/core/os/WorkQueues.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/files/FileLocations.h"
 #include "platform/linux/HeadlessPlugin.h"

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/core/Event.h"
-#include "engine/core/GlobalEvents.h"
+#include "engine/core/object/Event.h"
+#include "engine/core/object/GlobalEvents.h"
 
 namespace keld {
 namespace {

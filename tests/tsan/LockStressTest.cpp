@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Mutex.h"
-#include "engine/core/ThreadSignal.h"
+#include "engine/core/os/Mutex.h"
+#include "engine/core/os/ThreadSignal.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Easing.h"
-#include "engine/core/TrigTables.h"
+#include "engine/core/math/Easing.h"
+#include "engine/core/math/TrigTables.h"
 
 namespace keld {
 namespace {

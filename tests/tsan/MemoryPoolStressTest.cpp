@@ -3,7 +3,7 @@
 // ThreadSanitizer; a block handed to two threads shows up both as a race and
 // as a stamp overwritten by the other thread.
 
-#include "engine/core/MemoryPool.h"
+#include "engine/core/os/MemoryPool.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/WorkQueues.h"
+#include "engine/core/os/WorkQueues.h"
 
 namespace {
 

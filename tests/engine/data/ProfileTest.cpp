@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SaveTestHelpers.h"
-#include "engine/core/StringMap.h"
+#include "engine/core/string/StringMap.h"
 #include "engine/data/DataManager.h"
 #include "engine/localisation/Languages.h"
 

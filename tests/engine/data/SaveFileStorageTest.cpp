@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "SaveTestHelpers.h"
-#include "engine/core/Clock.h"
+#include "engine/core/os/Clock.h"
 #include "engine/data/SaveFormat.h"
 
 namespace keld {

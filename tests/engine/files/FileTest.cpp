@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FileTestSupport.h"
-#include "engine/core/Log.h"
+#include "engine/core/os/Log.h"
 
 namespace keld {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Checksum.h"
-#include "engine/core/Compression.h"
-#include "engine/core/Log.h"
+#include "engine/core/string/Checksum.h"
+#include "engine/core/string/Compression.h"
+#include "engine/core/os/Log.h"
 #include "PngTestFiles.h"
 
 namespace keld {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Checksum.h"
-#include "engine/core/Compression.h"
+#include "engine/core/string/Checksum.h"
+#include "engine/core/string/Compression.h"
 
 namespace keld {
 

@@ -1,4 +1,4 @@
-#include "engine/core/Strings.h"
+#include "engine/core/string/Strings.h"
 #include "engine/localisation/BuiltInLabels.h"
 #include "engine/localisation/GroupLabels.h"
 #include "engine/localisation/Labels.h"

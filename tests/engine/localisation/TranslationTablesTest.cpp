@@ -1,5 +1,5 @@
-#include "engine/core/GlobalEventIds.h"
-#include "engine/core/GlobalEvents.h"
+#include "engine/core/object/GlobalEventIds.h"
+#include "engine/core/object/GlobalEvents.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/localisation/Languages.h"
 #include "engine/localisation/CharacterSet.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "PlatformTestSupport.h"
-#include "engine/core/ApplicationTestSupport.h"
+#include "engine/app/ApplicationTestSupport.h"
 #include "platform/linux/DesktopPlugin.h"
 
 namespace keld::linux_platform {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "PlatformTestSupport.h"
-#include "engine/core/ApplicationTestSupport.h"
+#include "engine/app/ApplicationTestSupport.h"
 #include "engine/files/FileLocations.h"
 #include "platform/linux/HeadlessPlugin.h"
 #include "platform/linux/LaunchOptions.h"

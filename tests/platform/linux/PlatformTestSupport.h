@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/ApplicationBootUpInterface.h"
-#include "engine/core/ApplicationTestSupport.h"
-#include "engine/core/KeldApplication.h"
+#include "engine/app/ApplicationBootUpInterface.h"
+#include "engine/app/ApplicationTestSupport.h"
+#include "engine/app/KeldApplication.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/files/FileLocations.h"
 

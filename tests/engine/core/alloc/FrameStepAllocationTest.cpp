@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/AnimationTemplated.h"
-#include "engine/core/AnimatorObject.h"
-#include "engine/core/DelayObject.h"
+#include "engine/core/animation/AnimationTemplated.h"
+#include "engine/core/animation/AnimatorObject.h"
+#include "engine/core/animation/DelayObject.h"
 
 namespace {
 

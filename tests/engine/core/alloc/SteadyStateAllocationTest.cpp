@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/GlobalEvents.h"
-#include "engine/core/Object.h"
+#include "engine/core/object/EventDispatcher.h"
+#include "engine/core/object/GlobalEvents.h"
+#include "engine/core/object/Object.h"
 
 namespace {
 

@@ -1,0 +1,364 @@
+#include "engine/app/KeldApplication.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/app/ApplicationBootUpInterface.h"
+#include "engine/core/os/FrameClock.h"
+#include "engine/core/object/GlobalEvents.h"
+#include "engine/app/InputEventBuffer.h"
+#include "engine/app/LayerSlot.h"
+#include "engine/core/os/Log.h"
+#include "engine/core/object/Object.h"
+#include "engine/app/OrientationController.h"
+#include "engine/data/DataManager.h"
+
+namespace keld {
+
+namespace {
+
+std::atomic<bool> quitFlag{false};
+std::atomic<KeldApplication*> currentApplication{nullptr};
+std::atomic<ApplicationBootUpInterface*> bootUp{nullptr};
+
+struct Fonts {
+    std::array<std::string, KeldApplication::kFontRoles> current;
+    std::array<std::array<std::string, KeldApplication::kLanguages>, KeldApplication::kFontRoles> perLanguage;
+    Fonts() { current.fill("Arial.ttf"); }
+};
+
+Fonts& fonts() {
+    static Fonts* f = new Fonts();
+    return *f;
+}
+
+const std::string& emptyText() {
+    static const std::string* empty = new std::string();
+    return *empty;
+}
+
+}  // namespace
+
+void requestQuit() { quitFlag.store(true); }
+bool isQuitRequested() { return quitFlag.load(); }
+void clearQuitRequest() { quitFlag.store(false); }
+
+KeldApplication::KeldApplication() {
+    className_ = "KeldApplication";
+    currentApplication.store(this);
+}
+
+KeldApplication::~KeldApplication() {
+    GlobalEvents::dispatchEvent(GlobalEvents::APPLICATION_DESTROYING);
+    for (Slot* slot : {&layer3D_, &layer2D_, &top_}) install(*slot, nullptr);
+    deleteDeferredObjects();
+    GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
+    GlobalEvents::dispatchEvent(GlobalEvents::UNLOAD_TEXTURES);
+    KeldApplication* self = this;
+    currentApplication.compare_exchange_strong(self, nullptr);
+    GlobalEvents::dispatchEvent(GlobalEvents::APPLICATION_DESTROYED);
+}
+
+KeldApplication* KeldApplication::current() { return currentApplication.load(); }
+
+ApplicationBootUpInterface* KeldApplication::bootUpInterface() { return bootUp.load(); }
+
+void KeldApplication::setBootUpInterface(ApplicationBootUpInterface* object) { bootUp.store(object); }
+
+const char* KeldApplication::bootUpHelpText() {
+    return "No application boot-up object is set.\n"
+           "The game registers one from a static initialiser:\n"
+           "  INITIALIZER(addListener, removeListener) in the boot-up source file,\n"
+           "  where addListener adds a listener for global event 49 that creates the\n"
+           "  boot-up object and passes it to KeldApplication::setBootUpInterface.";
+}
+
+void KeldApplication::ensureBootUpInterface() {
+    if (bootUpInterface()) return;
+    GlobalEvents::dispatchEvent(GlobalEvents::BROADCAST_CREATE_AND_SET_APPLICATION_BOOTUP_INTERFACE);
+    if (bootUpInterface()) return;
+    logMessage("%s", bootUpHelpText());
+    // Also on stderr: the program stops here and the text must be seen.
+    std::fprintf(stderr, "%s\n", bootUpHelpText());
+    fatalAssert(false);
+}
+
+// --- States ------------------------------------------------------------
+
+bool KeldApplication::setState(int state) {
+    if (top_.layer && (top_.inTransition || top_.layer->hasOpenBlockingWindow())) return false;
+    if (layer2D_.layer && layer2D_.inTransition) return false;
+    if (layer3D_.layer && (layer3D_.inTransition || layer3D_.layer->isBusy())) return false;
+
+    pending_ = state;
+    ensureTopLayer();
+    if (top_.layer) top_.layer->hideMessages(-1.0f);
+    for (Slot* slot : {&top_, &layer2D_, &layer3D_}) {
+        if (slot->layer) slot->inTransition = slot->layer->transitionOut();
+    }
+    if (!anyLayerInTransition() && !isTopLayerBlocking()) applyPendingState();
+    return true;
+}
+
+void KeldApplication::applyPendingState() {
+    if (pending_ == NO_STATE) return;
+    previous_ = current_;
+    current_ = pending_;
+    pending_ = NO_STATE;
+    stateTime_ = 0.0;
+    setTag(static_cast<int16_t>(current_));
+    ensureTopLayer();
+    if (top_.layer && !top_.layer->hasOpenBlockingWindow()) top_.inTransition = top_.layer->transitionIn();
+    for (Slot* slot : {&layer2D_, &layer3D_}) {
+        if (slot->layer) slot->inTransition = slot->layer->transitionIn();
+    }
+}
+
+void KeldApplication::onLayerTransitionDone(LayerSlot* layer) {
+    Slot* slot = slotOf(layer);
+    if (!slot) return;
+    slot->inTransition = false;
+    if (pending_ != NO_STATE && !anyLayerInTransition() && !isTopLayerBlocking()) applyPendingState();
+}
+
+bool KeldApplication::isLayerInTransition(const LayerSlot* layer) const {
+    for (const Slot* slot : {&top_, &layer2D_, &layer3D_}) {
+        if (layer && slot->layer == layer) return slot->inTransition;
+    }
+    return false;
+}
+
+void KeldApplication::onLayerEvent(Event* event) {
+    if (!event || event->type != 0) return;
+    for (Slot* slot : {&top_, &layer2D_, &layer3D_}) {
+        if (slot->layer && slot->layer->layerEvents() == event->target) {
+            onLayerTransitionDone(slot->layer);
+            return;
+        }
+    }
+}
+
+bool KeldApplication::anyLayerInTransition() const {
+    return (top_.layer && top_.inTransition) || (layer2D_.layer && layer2D_.inTransition) ||
+           (layer3D_.layer && layer3D_.inTransition);
+}
+
+KeldApplication::Slot* KeldApplication::slotOf(const LayerSlot* layer) {
+    if (!layer) return nullptr;
+    for (Slot* slot : {&top_, &layer2D_, &layer3D_}) {
+        if (slot->layer == layer) return slot;
+    }
+    return nullptr;
+}
+
+// --- Layers ------------------------------------------------------------
+
+void KeldApplication::install(Slot& slot, LayerSlot* layer) {
+    if (slot.layer == layer) return;
+    LayerSlot* old = slot.layer;
+    SpecificFunctor<KeldApplication, Event*> listener(this, &KeldApplication::onLayerEvent);
+    if (old) {
+        if (EventDispatcher* events = old->layerEvents()) events->removeEventListener(0, listener);
+    }
+    slot.layer = layer;
+    slot.inTransition = false;
+    if (old && old->destroyWhenReplaced()) old->releaseLayer();
+    if (layer) {
+        if (EventDispatcher* events = layer->layerEvents()) events->addEventListener(0, listener);
+        layer->init();
+    }
+}
+
+void KeldApplication::setTopLayer(LayerSlot* layer) { install(top_, layer); }
+void KeldApplication::set2DLayer(LayerSlot* layer) { install(layer2D_, layer); }
+void KeldApplication::set3DLayer(LayerSlot* layer) { install(layer3D_, layer); }
+
+void KeldApplication::setScene(LayerSlot* layer2D, LayerSlot* layer3D) {
+    install(layer2D_, layer2D);
+    install(layer3D_, layer3D);
+    if (layer2D) layer2D->onSceneSet();
+    if (layer3D) layer3D->onSceneSet();
+}
+
+void KeldApplication::setTopLayerBlockingWindow(void* window) {
+    ensureTopLayer();
+    if (top_.layer) top_.layer->setBlockingWindow(window);
+}
+
+bool KeldApplication::isTopLayerBlocking() const { return top_.layer && top_.layer->hasOpenBlockingWindow(); }
+
+bool KeldApplication::isUiBusy() const {
+    if (top_.layer && (top_.inTransition || top_.layer->hasOpenBlockingWindow())) return true;
+    if (layer2D_.layer && (layer2D_.inTransition || layer2D_.layer->isBusy())) return true;
+    return layer3D_.layer && (layer3D_.inTransition || layer3D_.layer->isBusy());
+}
+
+void KeldApplication::ensureTopLayer() {
+    if (top_.layer) return;
+    if (LayerSlot* made = createTopLayer()) setTopLayer(made);
+}
+
+// --- Frame phases ------------------------------------------------------
+
+void KeldApplication::processInput() {
+    InputEventBuffer& buffer = inputEventBuffer();
+    buffer.swap();
+    GlobalEvents::dispatchEvent(GlobalEvents::INPUT_BEGIN);
+    InputEvent* events = buffer.readEvents();
+    int& count = buffer.readCount();
+    for (int i = 0; i < count && i < InputEventBuffer::kCapacity; ++i) {
+        if (!events[i].consumed) events[i].consumed = routeInputEvent(events[i]);
+    }
+    GlobalEvents::dispatchEvent(GlobalEvents::INPUT_END);
+}
+
+bool KeldApplication::routeInputEvent(InputEvent& event) {
+    if (top_.layer && top_.layer->dispatchInput(event)) return true;
+    if (isUiBusy()) return false;
+    if (layer2D_.layer && layer2D_.layer->dispatchInput(event)) return true;
+    return layer3D_.layer && layer3D_.layer->dispatchInput(event);
+}
+
+void KeldApplication::tick() { tickFrameClock(); }
+
+void KeldApplication::update() {
+    countFrame();
+    stateTime_ += frameStep();
+    GlobalEvents::dispatchEvent(GlobalEvents::UPDATE);
+    GlobalEvents::dispatchEvent(GlobalEvents::UPDATE_ANIMATIONS);
+    GlobalEvents::dispatchEvent(GlobalEvents::UPDATE_LATE);
+    if (top_.layer) top_.layer->update();
+    if (isTopLayerBlocking()) return;
+    GlobalEvents::dispatchEvent(GlobalEvents::UPDATE_SCENE);
+    if (layer2D_.layer) layer2D_.layer->update();
+    if (layer3D_.layer) layer3D_.layer->update();
+}
+
+void KeldApplication::runDeferredDeletes() { deleteDeferredObjects(); }
+
+void KeldApplication::postUpdate() {
+    GlobalEvents::dispatchEvent(GlobalEvents::FRAME);
+    GlobalEvents::dispatchEvent(GlobalEvents::POST_UPDATE);
+    GlobalEvents::dispatchEvent(GlobalEvents::UPDATE_END);
+}
+
+void KeldApplication::draw() {
+    GlobalEvents::dispatchEvent(GlobalEvents::DRAW_BEGIN);
+    if (!isTopLayerBlocking()) {
+        if (layer3D_.layer) layer3D_.layer->render();
+        if (layer2D_.layer) layer2D_.layer->render();
+    }
+    if (top_.layer) top_.layer->render();
+    GlobalEvents::dispatchEvent(GlobalEvents::DRAW_END);
+}
+
+void KeldApplication::runFrame() {
+    processInput();
+    tick();
+    update();
+    runDeferredDeletes();
+    postUpdate();
+    draw();
+}
+
+// --- Lifecycle ---------------------------------------------------------
+
+void KeldApplication::suspend() {
+    if (suspended_) return;
+    GlobalEvents::dispatchEvent(GlobalEvents::SUSPEND);
+    suspended_ = true;
+    // Save now: the process may not be woken again.
+    DataManager::onSuspend();
+}
+
+void KeldApplication::resume() {
+    if (!suspended_) return;
+    GlobalEvents::dispatchEvent(GlobalEvents::RESUME);
+    suspendStopwatch_.restart();
+    suspended_ = false;
+    // Writes what was refused while suspended.
+    DataManager::onResume();
+}
+
+void KeldApplication::willQuit() {}
+
+namespace {
+int supportedOrientations() {
+    if (OrientationController* orientation = OrientationController::current()) {
+        return orientation->getSupportedOrientations();
+    }
+    ApplicationBootUpInterface* bootUp = KeldApplication::bootUpInterface();
+    return bootUp ? bootUp->getSupportedOrientations() : 0;
+}
+}  // namespace
+
+bool KeldApplication::supportsPortrait() { return (supportedOrientations() & 1) != 0; }
+bool KeldApplication::supportsLandscape() { return (supportedOrientations() & 6) != 0; }
+
+void KeldApplication::requestSupportedOrientation() {
+    OrientationController* orientation = OrientationController::current();
+    if (!orientation) return;
+    const int supported = orientation->getSupportedOrientations();
+    orientation->setPreferredOrientation(supportsPortrait() ? 1 : (supported & 6 ? supported & 6 : 6));
+}
+
+void KeldApplication::inputResetLoop(bool abort) {
+    if (abort) {
+        logMessage("KeldApplication::inputResetLoop: stopping");
+        fatalAssert(false);
+    }
+    // Without a working renderer nothing can be shown; end instead of idling
+    // for ever with the input buffer reset.
+    inputEventBuffer().clear();
+    KELD_LOG_ERROR("cannot continue without a working renderer; exiting");
+    std::fprintf(stderr, "cannot continue without a working renderer; exiting\n");
+    std::fflush(stdout);
+    std::_Exit(EXIT_FAILURE);
+}
+
+// --- Fonts -------------------------------------------------------------
+
+void KeldApplication::setLanguageFont(int role, int language, const std::string& name) {
+    if (role < 0 || role >= kFontRoles || language < 0 || language >= kLanguages) return;
+    fonts().perLanguage[role][language] = name;
+}
+
+const std::string& KeldApplication::languageFont(int role, int language) {
+    if (role < 0 || role >= kFontRoles || language < 0 || language >= kLanguages) return emptyText();
+    return fonts().perLanguage[role][language];
+}
+
+void KeldApplication::applyLanguageFonts(int language) {
+    if (language < 0 || language >= kLanguages) return;
+    Fonts& f = fonts();
+    for (int role = 0; role < kFontRoles; ++role) {
+        if (!f.perLanguage[role][language].empty()) f.current[role] = f.perLanguage[role][language];
+    }
+}
+
+const std::string& KeldApplication::getDefaultFont(int slot) {
+    if (slot < 0 || slot >= kFontRoles) return emptyText();
+    return fonts().current[slot];
+}
+
+void KeldApplication::setDefaultFont(int slot, const std::string& name) {
+    if (slot < 0 || slot >= kFontRoles) return;
+    fonts().current[slot] = name;
+}
+
+int KeldApplication::getDefaultFontSlot(const std::string& name) {
+    const Fonts& f = fonts();
+    for (int slot = 0; slot < kFontRoles; ++slot) {
+        if (&f.current[slot] == &name || f.current[slot] == name) return slot;
+    }
+    return -1;
+}
+
+void KeldApplication::resetFonts() {
+    Fonts& f = fonts();
+    f.current.fill("Arial.ttf");
+    for (auto& role : f.perLanguage) role.fill("");
+}
+
+}  // namespace keld

@@ -1,7 +1,0 @@
-#include "engine/core/Event.h"
-
-namespace keld {
-
-Event::~Event() = default;
-
-}  // namespace keld

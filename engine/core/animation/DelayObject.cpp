@@ -1,0 +1,280 @@
+#include "engine/core/animation/DelayObject.h"
+
+#include <algorithm>
+#include <new>
+
+#include "engine/core/os/FrameClock.h"
+#include "engine/core/object/GlobalEvents.h"
+#include "engine/core/os/MemoryPool.h"
+
+namespace keld {
+
+struct DelayObject::Call {
+    std::unique_ptr<GenericFunctor> functor;
+    std::unique_ptr<Event> event;
+    // The functor's target when scheduled; null for plain functions.
+    const ReferenceObject* target = nullptr;
+    float timeLeft = 0.0f;
+    float period = 0.0f;
+    float speed = 1.0f;
+    bool periodic = false;
+    bool paused = false;
+    // Cancelled, done or its target died; freed by the next compaction.
+    bool dead = false;
+
+    bool hasType(int eventType) const { return eventType == -1 || (event && event->type == eventType); }
+    int type() const { return event ? event->type : -1; }
+};
+
+namespace {
+
+MemoryPool& callPool() {
+    static auto* pool = new MemoryPool("DelayedCallPool", 64, 1024, 1024);
+    return *pool;
+}
+
+}  // namespace
+
+DelayObject::DelayObject(bool autoUpdate) : autoUpdate_(autoUpdate) {
+    static_assert(sizeof(Call) <= 64, "a delayed call must fit its pool block");
+    className_ = "DelayObject";
+    if (autoUpdate_) GlobalEvents::addEventListener(GlobalEvents::UPDATE, SpecificFunctor(this, &DelayObject::onUpdate));
+}
+
+DelayObject::~DelayObject() {
+    if (autoUpdate_) {
+        GlobalEvents::removeEventListener(GlobalEvents::UPDATE, SpecificFunctor(this, &DelayObject::onUpdate));
+    }
+    for (Call* call : calls_) call->dead = true;
+    advancing_ = false;
+    compact();
+}
+
+void DelayObject::onUpdate() { advance(frameStep()); }
+
+void DelayObject::delayCall(const GenericFunctor& functor, Event* event, float seconds) {
+    schedule(functor, event, seconds, false);
+}
+
+void DelayObject::periodicCall(const GenericFunctor& functor, Event* event, float seconds) {
+    schedule(functor, event, seconds, true);
+}
+
+void DelayObject::schedule(const GenericFunctor& functor, Event* event, float seconds, bool periodic) {
+    std::unique_ptr<Event> owned(event);
+    if (!functor.isAlive()) return;  // its target is already gone
+    Call* call = new (callPool().allocate()) Call;
+    call->functor = functor.clone();
+    call->event = std::move(owned);
+    call->target = functor.target();
+    call->timeLeft = seconds > 0.0f ? seconds : 0.0f;
+    call->period = call->timeLeft;
+    call->periodic = periodic;
+    call->speed = delaySpeedOf(call->target, call->type());
+    calls_.push_back(call);
+}
+
+void DelayObject::advance(float seconds) {
+    if (advancing_) return;  // a call advancing its own delay object
+    advancing_ = true;
+    Reference self(this);  // a call may delete this delay object
+    // Time never runs backwards (nor as NaN).
+    const float step = seconds > 0.0f ? seconds * speed_ : 0.0f;
+    // Calls added by the calls made here lie beyond `count`: they wait.
+    const size_t count = calls_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Call* call = calls_[i];
+        if (call->dead) continue;
+        if (!call->functor->isAlive()) {
+            drop(call);
+            continue;
+        }
+        if (call->paused) continue;
+        call->timeLeft -= step * call->speed;
+        if (call->timeLeft > 0.0f) continue;
+        if (call->periodic) {
+            // At most once per advance, however small the period.
+            call->timeLeft = std::max(0.0f, call->timeLeft + call->period);
+        } else {
+            call->dead = true;  // no longer pending while it runs
+            dirty_ = true;
+        }
+        call->functor->call(call->event.get());
+        if (!self.get()) return;
+    }
+    advancing_ = false;
+    compact();
+}
+
+void DelayObject::drop(Call* call) {
+    call->dead = true;
+    dirty_ = true;
+    if (!advancing_) compact();
+}
+
+void DelayObject::compact() {
+    if (!dirty_) return;
+    dirty_ = false;
+    auto end = std::remove_if(calls_.begin(), calls_.end(), [](Call* call) {
+        if (!call->dead) return false;
+        call->~Call();
+        callPool().release(call);
+        return true;
+    });
+    calls_.erase(end, calls_.end());
+}
+
+template <class Match, class Apply>
+int DelayObject::forEachMatching(Match&& match, int eventType, Apply&& apply) const {
+    int matched = 0;
+    for (Call* call : calls_) {
+        if (call->dead || !call->functor->isAlive() || !call->hasType(eventType) || !match(*call)) continue;
+        ++matched;
+        if (!apply(call)) break;
+    }
+    return matched;
+}
+
+namespace {
+
+auto byFunctor(const GenericFunctor& functor) {
+    return [&functor](const auto& call) { return call.functor->equals(functor); };
+}
+auto byTarget(const ReferenceObject* target) {
+    return [target](const auto& call) { return target != nullptr && call.target == target; };
+}
+
+}  // namespace
+
+int DelayObject::cancelDelayedCall(const GenericFunctor& functor, int eventType, bool forget) {
+    if (forget) forgetSpeed(functor.target());
+    const int n = forEachMatching(byFunctor(functor), eventType, [](Call* c) { return c->dead = true; });
+    if (n) {
+        dirty_ = true;
+        if (!advancing_) compact();
+    }
+    return n;
+}
+
+int DelayObject::cancelDelayedCallsOf(const ReferenceObject* target, int eventType, bool forget) {
+    if (forget) forgetSpeed(target);
+    const int n = forEachMatching(byTarget(target), eventType, [](Call* c) { return c->dead = true; });
+    if (n) {
+        dirty_ = true;
+        if (!advancing_) compact();
+    }
+    return n;
+}
+
+void DelayObject::cancelAll() {
+    speeds_.clear();
+    for (Call* call : calls_) call->dead = true;
+    dirty_ = !calls_.empty();
+    if (!advancing_) compact();
+}
+
+void DelayObject::pauseDelayedCall(const GenericFunctor& functor, int eventType) {
+    forEachMatching(byFunctor(functor), eventType, [](Call* c) { return c->paused = true; });
+}
+
+void DelayObject::resumeDelayedCall(const GenericFunctor& functor, int eventType) {
+    forEachMatching(byFunctor(functor), eventType, [](Call* c) { return !(c->paused = false); });
+}
+
+void DelayObject::pauseDelayedCallsOf(const ReferenceObject* target, int eventType) {
+    forEachMatching(byTarget(target), eventType, [](Call* c) { return c->paused = true; });
+}
+
+void DelayObject::resumeDelayedCallsOf(const ReferenceObject* target, int eventType) {
+    forEachMatching(byTarget(target), eventType, [](Call* c) { return !(c->paused = false); });
+}
+
+void DelayObject::setDelaySpeedOf(const ReferenceObject* target, int eventType, float speed) {
+    if (!target) return;
+    forEachMatching(byTarget(target), eventType, [speed](Call* c) {
+        c->speed = speed;
+        return true;
+    });
+    // Forget entries of dead targets and the one this replaces.
+    std::erase_if(speeds_, [&](const RememberedSpeed& s) {
+        return !s.target.get() || (s.key == target && s.eventType == eventType);
+    });
+    speeds_.push_back(RememberedSpeed{Reference(const_cast<ReferenceObject*>(target)), target, eventType, speed});
+}
+
+void DelayObject::setDelaySpeed(const GenericFunctor& functor, int eventType, float speed) {
+    forEachMatching(byFunctor(functor), eventType, [speed](Call* c) {
+        c->speed = speed;
+        return true;
+    });
+}
+
+float DelayObject::delaySpeedOf(const ReferenceObject* target, int eventType) const {
+    if (!target) return 1.0f;
+    // The latest entry that applies wins.
+    for (auto it = speeds_.rbegin(); it != speeds_.rend(); ++it) {
+        if (it->key == target && it->target.get() && (it->eventType == -1 || it->eventType == eventType)) {
+            return it->speed;
+        }
+    }
+    return 1.0f;
+}
+
+void DelayObject::forgetSpeed(const ReferenceObject* target) {
+    std::erase_if(speeds_, [&](const RememberedSpeed& s) { return !s.target.get() || s.key == target; });
+}
+
+bool DelayObject::triggerDelayedCall(const GenericFunctor& functor, int eventType) {
+    return forEachMatching(byFunctor(functor), eventType, [](Call* c) {
+               c->timeLeft = 0.0f;
+               return true;
+           }) > 0;
+}
+
+float DelayObject::delayTimeLeft(const GenericFunctor& functor, int eventType) const {
+    float left = 0.0f;
+    forEachMatching(byFunctor(functor), eventType, [&left](Call* c) {
+        left = std::max(0.0f, c->timeLeft);
+        return false;
+    });
+    return left;
+}
+
+float DelayObject::delayTimeLeftOf(const ReferenceObject* target, int eventType) const {
+    float left = 0.0f;
+    forEachMatching(
+        [target](const Call& c) { return target != nullptr && c.target == target && c.event; }, eventType,
+        [&left](Call* c) {
+            left = std::max(0.0f, c->timeLeft);
+            return false;
+        });
+    return left;
+}
+
+bool DelayObject::hasDelayedCall(const GenericFunctor& functor, int eventType) const {
+    return forEachMatching(byFunctor(functor), eventType, [](Call*) { return false; }) > 0;
+}
+
+bool DelayObject::hasDelayedCallsOf(const ReferenceObject* target, int eventType) const {
+    return forEachMatching(byTarget(target), eventType, [](Call*) { return false; }) > 0;
+}
+
+int DelayObject::pendingCount() const {
+    return forEachMatching([](const Call&) { return true; }, -1, [](Call*) { return true; });
+}
+
+DelayObject& globalDelayObject() {
+    static auto* d = new DelayObject(true);  // never destroyed
+    return *d;
+}
+
+DelayObject& soundDelayObject() {
+    static auto* d = new DelayObject(true);
+    return *d;
+}
+
+void delayCall(const GenericFunctor& functor, Event* event, float seconds) {
+    globalDelayObject().delayCall(functor, event, seconds);
+}
+
+}  // namespace keld

@@ -1,0 +1,59 @@
+#pragma once
+// Intersection tests of lines and rays with spheres, boxes and parallelograms,
+// 2D convex polygon overlap, and triangle adjacency of index lists.
+
+#include <cstdint>
+
+#include "engine/core/math/MathTypes.h"
+
+namespace keld {
+
+// Whether the line through start along direction meets the sphere (points
+// behind the start count; the direction need not be normalised). A zero
+// direction meets the sphere only when the start lies in it.
+bool lineMeetsSphere(float startX, float startY, float startZ, float dirX, float dirY, float dirZ,
+                     float centreX, float centreY, float centreZ, float radius);
+
+// Tests the ray start + s * direction (s >= 0) against the faces of the box,
+// axis by axis. With neither output it returns true at the first face hit.
+// Otherwise it keeps the smallest s over the faces hit and writes it to
+// distanceOut (when given) and the point to hitPointOut. A miss writes nothing.
+bool rayIntersectsBox(float* distanceOut, float hitPointOut[3], float minX, float minY, float minZ,
+                      float maxX, float maxY, float maxZ, float startX, float startY, float startZ,
+                      float dirX, float dirY, float dirZ);
+
+// Moller-Trumbore against the parallelogram corner + u * edgeA + v * edgeB with
+// u and v in [0, 1]. A determinant within 1e-5 of 0 and hits at a distance not
+// above 1e-5 are misses. distanceOut gets the ray parameter, or -1 on a miss.
+bool rayIntersectsParallelogram(float* distanceOut, const Vector3& corner, const Vector3& edgeA,
+                                const Vector3& edgeB, const Vector3& start, const Vector3& direction);
+
+// A convex 2D polygon of up to 8 points with a normal of each edge (edge i
+// runs from point i to point i + 1; the normal is the edge turned a quarter,
+// not scaled to length 1, which the separating-edge test does not need).
+struct ConvexPolygon {
+    static constexpr int kMaxPoints = 8;
+    int count = 0;
+    Vector2 points[kMaxPoints];
+    Vector2 normals[kMaxPoints];
+};
+
+void setQuadPolygon(ConvexPolygon& out, const Vector2& p0, const Vector2& p1, const Vector2& p2,
+                    const Vector2& p3);
+
+// Separating-edge test: false when an edge normal of either polygon separates
+// them; touching polygons overlap. Empty polygons never overlap.
+bool convexPolygonsOverlap(const ConvexPolygon& a, const ConvexPolygon& b);
+
+// Whether the point lies inside the quad around the segment widened by
+// halfWidth on both sides (edges included; no caps beyond the ends). A segment
+// of zero length encloses nothing.
+bool pointNearSegment(float px, float pz, float startX, float startZ, float endX, float endZ,
+                      float halfWidth);
+
+// For each edge k (vertex k to vertex k + 1 mod 3) of each triangle of a
+// 16-bit index list, writes into adjacency[triangle * 3 + k] the lowest index
+// of another triangle that shares that edge (either winding), or -1.
+void buildTriangleAdjacency(const uint16_t* indices, int triangleCount, int32_t* adjacency);
+
+}  // namespace keld

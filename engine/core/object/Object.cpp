@@ -1,0 +1,495 @@
+#include "engine/core/object/Object.h"
+
+#include <atomic>
+#include <charconv>
+#include <cstdio>
+#include <deque>
+
+#include "engine/core/os/Log.h"
+#include "engine/core/os/Mutex.h"
+
+namespace keld {
+
+namespace {
+
+std::atomic<int32_t> nextSerialId{1};
+
+// Objects waiting for the deferred-delete pass; never destroyed.
+struct DeferredObjects {
+    Mutex lock;
+    std::deque<Object*> objects;
+};
+DeferredObjects& deferredObjects() {
+    static auto* d = new DeferredObjects;
+    return *d;
+}
+
+const char* const kDeleted = "deleted";
+
+}  // namespace
+
+struct Object::PointerWatch : ReferenceObject {
+    void* slot = nullptr;
+    void (*clear)(void*) = nullptr;
+    Reference target;
+    void onDeleted() {
+        target.reset();
+        if (slot) clear(slot);
+    }
+};
+
+Object* Property::objectValue() const {
+    return type_ == PropertyType::Object && object_.get() ? objectPointer_ : nullptr;
+}
+
+Object::Object() : id_(nextSerialId.fetch_add(1, std::memory_order_relaxed)) {}
+
+Object::~Object() {
+    released_ = true;
+    destroying_ = true;
+    if (queuedForDeletion_) {
+        // Deleted directly while queued: the pass must not see it again.
+        auto& d = deferredObjects();
+        ScopedLock g(d.lock);
+        for (auto it = d.objects.begin(); it != d.objects.end(); ++it) {
+            if (*it == this) {
+                d.objects.erase(it);
+                break;
+            }
+        }
+        queuedForDeletion_ = false;
+    }
+    if (registry_) {
+        // Watchers of "deleted" hear of the death while the object is still readable.
+        if (auto p = lookupShared(kDeleted); p && p->type_ == PropertyType::Int) assign<int32_t>(p, id_, true);
+        registry_.reset();
+    }
+}
+
+std::string Object::getIdString() const {
+    return std::to_string(id_);
+}
+
+std::string Object::toString() const {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%p", static_cast<const void*>(this));
+    return std::string(buf) + ":" + className_;
+}
+
+void Object::destroy(bool deferred) {
+    if (released_) return;
+    released_ = true;
+    if (!deferred) {
+        delete this;
+        return;
+    }
+    auto& d = deferredObjects();
+    ScopedLock g(d.lock);
+    queuedForDeletion_ = true;
+    d.objects.push_back(this);
+}
+
+void releaseLater(Object* object) {
+    if (object) object->destroy(true);
+}
+
+int deleteDeferredObjects() {
+    auto& d = deferredObjects();
+    int deleted = 0;
+    for (;;) {
+        Object* o;
+        {
+            ScopedLock g(d.lock);
+            if (d.objects.empty()) break;
+            o = d.objects.front();
+            d.objects.pop_front();
+            o->queuedForDeletion_ = false;
+        }
+        delete o;
+        ++deleted;
+    }
+    return deleted;
+}
+
+// --- Registry ----------------------------------------------------------
+
+Object::Registry& Object::registry() {
+    if (!registry_) {
+        registry_ = std::make_unique<Registry>();
+        Property* p = create(kDeleted, PropertyType::Int);
+        p->value_ = p->initial_ = p->lastNotified_ = int32_t{-1};
+    }
+    return *registry_;
+}
+
+Property* Object::lookup(std::string_view name) const {
+    if (!registry_) return nullptr;
+    auto it = registry_->properties.find(name);
+    return it == registry_->properties.end() ? nullptr : it->second.get();
+}
+
+std::shared_ptr<Property> Object::lookupShared(std::string_view name) const {
+    if (!registry_) return nullptr;
+    auto it = registry_->properties.find(name);
+    return it == registry_->properties.end() ? nullptr : it->second;
+}
+
+Property* Object::findProperty(std::string_view name) const {
+    return lookup(name);
+}
+
+Property* Object::create(std::string_view name, PropertyType type) {
+    auto& props = registry().properties;
+    auto it = props.find(name);
+    if (it == props.end()) {
+        auto p = std::make_shared<Property>();
+        p->name_ = std::string(name);
+        it = props.emplace(p->name_, std::move(p)).first;
+    }
+    if (it->second->type_ == PropertyType::Untyped) it->second->type_ = type;
+    return it->second.get();
+}
+
+template <class V>
+void Object::notify(const std::shared_ptr<Property>& p, const V& value) {
+    Reference self(this);
+    p->listeners_.forEach([&](const GenericFunctor& f) {
+        f.call(value);
+        return self.get() != nullptr;
+    });
+    if (self.get()) notifyChange(p);
+}
+
+void Object::notifyChange(const std::shared_ptr<Property>& p) {
+    if (!registry_ || registry_->changeListeners.empty()) return;
+    Reference self(this);
+    registry_->changeListeners.forEach([&](const GenericFunctor& f) {
+        f.call(p->name_);
+        return self.get() != nullptr;
+    });
+}
+
+template <class V>
+bool Object::assign(const std::shared_ptr<Property>& p, const V& value, bool force) {
+    if (p->isLocked()) {
+        if (!force) return false;
+        notify(p, value);
+        return true;
+    }
+    const V& current = p->ref<V>();
+    const auto* last = std::get_if<V>(&p->lastNotified_);
+    bool differs = !(current == value) || !last || !(*last == value);
+    if (!differs && !force) return false;
+    // Listeners get a copy: one of them may set the property again.
+    V told = value;
+    p->write(told);
+    p->lastNotified_ = told;
+    notify(p, told);
+    return true;
+}
+
+template <class V>
+Property* Object::addTyped(std::string_view name, PropertyType type, const V& value, bool force) {
+    auto p = lookupShared(name);
+    if (p && p->type_ != PropertyType::Untyped) {
+        if (p->type_ != type) return nullptr;
+        assign(p, value, force);
+        return p.get();
+    }
+    Property* created = create(name, type);
+    created->value_ = value;
+    created->initial_ = value;
+    created->lastNotified_ = value;
+    auto shared = lookupShared(name);
+    notify(shared, value);
+    return created;
+}
+
+template <class V>
+Property* Object::bindTyped(std::string_view name, PropertyType type, V* member, const V& initial,
+                            PropertyFlags flags) {
+    if (!member) return nullptr;
+    auto p = lookupShared(name);
+    if (p && p->type_ != PropertyType::Untyped && p->type_ != type) return nullptr;
+    if (!p) {
+        create(name, type);
+        p = lookupShared(name);
+    }
+    p->type_ = type;
+    p->bound_ = member;
+    p->flags_ = flags;
+    p->value_ = V{};
+    p->initial_ = initial;
+    p->lastNotified_ = initial;
+    *member = initial;
+    if (hasFlag(flags, PropertyFlags::Notify)) notify(p, initial);
+    return p.get();
+}
+
+template <class V>
+bool Object::setTyped(std::string_view name, PropertyType type, const V& value, bool force) {
+    if (!registry_) return false;
+    auto it = registry_->properties.find(name);
+    if (it == registry_->properties.end() || it->second->type_ != type) return false;
+    // A listener may remove the property: hold it while it notifies.
+    const std::shared_ptr<Property> p = it->second;
+    return assign(p, value, force);
+}
+
+Property* Object::addIntProperty(std::string_view n, int32_t v, bool f) { return addTyped(n, PropertyType::Int, v, f); }
+Property* Object::addInt64Property(std::string_view n, int64_t v, bool f) {
+    return addTyped(n, PropertyType::Int64, v, f);
+}
+Property* Object::addFloatProperty(std::string_view n, float v, bool f) { return addTyped(n, PropertyType::Float, v, f); }
+Property* Object::addDoubleProperty(std::string_view n, double v, bool f) {
+    return addTyped(n, PropertyType::Double, v, f);
+}
+Property* Object::addStringProperty(std::string_view n, const std::string& v, bool f) {
+    return addTyped(n, PropertyType::String, v, f);
+}
+Property* Object::addBigNumberProperty(std::string_view n, const BigNumber& v, bool f) {
+    return addTyped(n, PropertyType::BigNumber, v, f);
+}
+
+Property* Object::bindIntProperty(std::string_view n, int32_t* m, int32_t i, PropertyFlags f) {
+    return bindTyped(n, PropertyType::Int, m, i, f);
+}
+Property* Object::bindInt64Property(std::string_view n, int64_t* m, int64_t i, PropertyFlags f) {
+    return bindTyped(n, PropertyType::Int64, m, i, f);
+}
+Property* Object::bindFloat(std::string_view n, float* m, float i, PropertyFlags f) {
+    return bindTyped(n, PropertyType::Float, m, i, f);
+}
+Property* Object::bindDoubleProperty(std::string_view n, double* m, double i, PropertyFlags f) {
+    return bindTyped(n, PropertyType::Double, m, i, f);
+}
+Property* Object::bindStringProperty(std::string_view n, std::string* m, const std::string& i, PropertyFlags f) {
+    return bindTyped(n, PropertyType::String, m, i, f);
+}
+Property* Object::bindBigNumberProperty(std::string_view n, BigNumber* m, const BigNumber& i, PropertyFlags f) {
+    return bindTyped(n, PropertyType::BigNumber, m, i, f);
+}
+
+bool Object::setIntProperty(std::string_view n, int32_t v, bool f) { return setTyped(n, PropertyType::Int, v, f); }
+bool Object::setInt64Property(std::string_view n, int64_t v, bool f) { return setTyped(n, PropertyType::Int64, v, f); }
+bool Object::setFloatProperty(std::string_view n, float v, bool f) { return setTyped(n, PropertyType::Float, v, f); }
+bool Object::setDoubleProperty(std::string_view n, double v, bool f) {
+    return setTyped(n, PropertyType::Double, v, f);
+}
+bool Object::setStringProperty(std::string_view n, const std::string& v, bool f) {
+    return setTyped(n, PropertyType::String, v, f);
+}
+bool Object::setBigNumberProperty(std::string_view n, const BigNumber& v, bool f) {
+    return setTyped(n, PropertyType::BigNumber, v, f);
+}
+
+int32_t Object::getIntProperty(std::string_view n) const {
+    const Property* p = lookup(n);
+    return p ? p->intValue() : 0;
+}
+int64_t Object::getInt64Property(std::string_view n) const {
+    const Property* p = lookup(n);
+    return p ? p->int64Value() : 0;
+}
+float Object::getFloatProperty(std::string_view n) const {
+    const Property* p = lookup(n);
+    return p ? p->floatValue() : 0.0f;
+}
+double Object::getDoubleProperty(std::string_view n) const {
+    const Property* p = lookup(n);
+    return p ? p->doubleValue() : 0.0;
+}
+std::string Object::getStringProperty(std::string_view n) const {
+    const Property* p = lookup(n);
+    return p ? p->stringValue() : std::string();
+}
+BigNumber Object::getBigNumberProperty(std::string_view n) const {
+    const Property* p = lookup(n);
+    return p ? p->bigNumberValue() : BigNumber();
+}
+
+void Object::setObjectProperty(std::string_view name, Object* object) {
+    auto p = lookupShared(name);
+    if (p && p->type_ != PropertyType::Untyped && p->type_ != PropertyType::Object) return;
+    if (!p) {
+        create(name, PropertyType::Object);
+        p = lookupShared(name);
+    }
+    p->type_ = PropertyType::Object;
+    if (p->objectValue() == object) return;
+    p->objectPointer_ = object;
+    p->object_.reset(object);
+    Reference self(this);
+    p->listeners_.forEach([&](const GenericFunctor& f) {
+        f.call();
+        return self.get() != nullptr;
+    });
+    if (self.get()) notifyChange(p);
+}
+
+Object* Object::getObjectProperty(std::string_view name) const {
+    const Property* p = lookup(name);
+    return p ? p->objectValue() : nullptr;
+}
+
+void Object::removeProperty(std::string_view name) {
+    if (!registry_) return;
+    auto it = registry_->properties.find(name);
+    if (it != registry_->properties.end()) registry_->properties.erase(it);
+}
+
+void Object::clearProperties() {
+    if (!registry_) return;
+    registry_->properties.clear();
+    if (!destroying_) {
+        Property* p = create(kDeleted, PropertyType::Int);
+        p->value_ = p->initial_ = p->lastNotified_ = int32_t{-1};
+    }
+}
+
+// Sets one property to its initial value (or again to its current value).
+bool Object::resetOne(const std::shared_ptr<Property>& p, bool toInitial) {
+    switch (p->type_) {
+        case PropertyType::Int:
+            return assign<int32_t>(p, toInitial ? std::get<int32_t>(p->initial_) : p->ref<int32_t>(), false);
+        case PropertyType::Int64:
+            return assign<int64_t>(p, toInitial ? std::get<int64_t>(p->initial_) : p->ref<int64_t>(), false);
+        case PropertyType::Float:
+            return assign<float>(p, toInitial ? std::get<float>(p->initial_) : p->ref<float>(), false);
+        case PropertyType::Double:
+            return assign<double>(p, toInitial ? std::get<double>(p->initial_) : p->ref<double>(), false);
+        case PropertyType::String:
+            return assign<std::string>(p, toInitial ? std::get<std::string>(p->initial_) : p->ref<std::string>(),
+                                       false);
+        case PropertyType::BigNumber:
+            return assign<BigNumber>(p, toInitial ? std::get<BigNumber>(p->initial_) : p->ref<BigNumber>(), false);
+        case PropertyType::Untyped:
+        case PropertyType::Object:
+            return false;
+    }
+    return false;
+}
+
+// Walks a copy of the property list: listeners may add or remove properties.
+template <class Visit>
+static void forEachShared(const std::map<std::string, std::shared_ptr<Property>, std::less<>>& props,
+                          const Reference& self, Visit&& visit) {
+    std::vector<std::shared_ptr<Property>> all;
+    all.reserve(props.size());
+    for (const auto& [n, p] : props) all.push_back(p);
+    for (const auto& p : all) {
+        if (!self.get()) return;
+        visit(p);
+    }
+}
+
+void Object::resetProperties() {
+    if (!registry_) return;
+    Reference self(this);
+    forEachShared(registry_->properties, self, [&](const std::shared_ptr<Property>& p) {
+        if (p->name_ != kDeleted) resetOne(p, true);
+    });
+}
+
+void Object::refreshProperties(std::string_view name) {
+    if (!registry_) return;
+    if (!name.empty()) {
+        if (auto p = lookupShared(name)) resetOne(p, false);
+        return;
+    }
+    Reference self(this);
+    forEachShared(registry_->properties, self, [&](const std::shared_ptr<Property>& p) { resetOne(p, false); });
+}
+
+// --- Listeners ---------------------------------------------------------
+
+void Object::addPropertyListener(std::string_view name, const GenericFunctor& functor) {
+    registry();
+    Property* p = lookup(name);
+    if (!p) p = create(name, PropertyType::Untyped);
+    p->listeners_.add(functor);
+}
+
+void Object::removePropertyListener(std::string_view name, const GenericFunctor& functor) {
+    if (Property* p = lookup(name)) p->listeners_.remove(functor);
+}
+
+void Object::removePropertyListenersOf(const ReferenceObject* target) {
+    if (!registry_) return;
+    for (auto& [n, p] : registry_->properties) p->listeners_.removeOf(target);
+}
+
+void Object::removeNamedEventListenersOf(std::string_view name, const ReferenceObject* target) {
+    if (Property* p = lookup(name)) p->listeners_.removeOf(target);
+}
+
+bool Object::hasPropertyListener(std::string_view name, const ReferenceObject* target) const {
+    const Property* p = lookup(name);
+    return p && p->listeners_.hasOf(target);
+}
+
+void Object::addChangeListener(const GenericFunctor& functor) {
+    registry().changeListeners.add(functor);
+}
+
+void Object::removeChangeListener(const GenericFunctor& functor) {
+    if (registry_) registry_->changeListeners.remove(functor);
+}
+
+bool Object::hasChangeListener(const ReferenceObject* target) const {
+    return registry_ && registry_->changeListeners.hasOf(target);
+}
+
+void Object::removeListenersOf(const ReferenceObject* target) {
+    if (!registry_) return;
+    removePropertyListenersOf(target);
+    registry_->changeListeners.removeOf(target);
+}
+
+// --- Watched pointers ----------------------------------------------------
+
+void Object::watchSlot(void* slot, Object* target, void (*clear)(void*)) {
+    auto& watches = registry().watches;
+    PointerWatch* watch = nullptr;
+    for (auto& w : watches) {
+        if (w->slot == slot) watch = w.get();
+    }
+    if (watch) {
+        if (auto* old = watch->target.as<Object>()) {
+            old->removePropertyListener(kDeleted, SpecificFunctor(watch, &PointerWatch::onDeleted));
+        }
+    } else if (target) {
+        watches.push_back(std::make_unique<PointerWatch>());
+        watch = watches.back().get();
+        watch->slot = slot;
+        watch->clear = clear;
+    }
+    if (!watch) return;
+    watch->target.reset(target);
+    if (target) {
+        target->addPropertyListener(kDeleted, SpecificFunctor(watch, &PointerWatch::onDeleted));
+    } else {
+        for (auto it = watches.begin(); it != watches.end(); ++it) {
+            if (it->get() == watch) {
+                watches.erase(it);
+                break;
+            }
+        }
+    }
+}
+
+// --- Children ------------------------------------------------------------
+
+void Object::bindChildObject(std::string_view name, Object* child) {
+    auto& children = registry().children;
+    for (auto it = children.begin(); it != children.end(); ++it) {
+        if (it->name == name) {
+            children.erase(it);
+            break;
+        }
+    }
+    if (!child || child == this) return;
+    children.push_back({std::string(name), child, Reference(child)});
+}
+
+}  // namespace keld

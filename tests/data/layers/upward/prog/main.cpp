@@ -1,0 +1,3 @@
+#include "lib/mid/Mid.h"
+#include "lib/low/Low.h"
+#include "Local.h"

@@ -1,0 +1,390 @@
+#include "engine/core/math/Random.h"
+
+#include "engine/core/math/TrigTables.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace keld;
+
+namespace {
+
+double fraction(uint32_t bits) { return bits / 4294967296.0; }
+
+// The first values of a fresh generator with this seed.
+std::vector<double> firstValues(int32_t seed, int count) {
+    RandomGenerator g(seed);
+    std::vector<double> values;
+    for (int i = 0; i < count; ++i) values.push_back(g.next());
+    return values;
+}
+
+}  // namespace
+
+// These sequences are what peers agree on; they must never change.
+TEST(RandomGenerator, GoldenSequences) {
+    struct Case {
+        int32_t seed;
+        std::vector<uint32_t> bits;
+    };
+    const Case cases[] = {
+        {0, {467892201u, 1216451810u, 1491292530u, 948730476u, 3958480718u, 3245619882u}},
+        {1, {556435310u, 3389343054u, 3839897884u, 1001233209u, 3164432915u, 1435759015u}},
+        {100, {2127973561u, 822898154u, 1010508736u, 1009152629u, 1372527419u, 2106915065u}},
+    };
+    for (const Case& c : cases) {
+        RandomGenerator g(c.seed);
+        EXPECT_EQ(g.seed(), c.seed);
+        for (size_t i = 0; i < c.bits.size(); ++i) EXPECT_EQ(g.next(), fraction(c.bits[i])) << c.seed << " #" << i;
+    }
+}
+
+TEST(RandomGenerator, ValuesStayInRangeAndSpread) {
+    RandomGenerator g(7);
+    double sum = 0.0;
+    const int n = 20000;
+    for (int i = 0; i < n; ++i) {
+        const double v = g.next();
+        ASSERT_GE(v, 0.0);
+        ASSERT_LT(v, 1.0);
+        sum += v;
+    }
+    EXPECT_NEAR(sum / n, 0.5, 0.01);
+}
+
+TEST(RandomGenerator, NextIntCoversBothEndsAndNothingElse) {
+    struct Case {
+        int32_t lo, hi;
+    };
+    const Case cases[] = {{1, 6}, {-3, 3}, {0, 1}, {INT32_MAX - 2, INT32_MAX}, {INT32_MIN, INT32_MIN + 2}};
+    for (const Case& c : cases) {
+        RandomGenerator g(3);
+        std::set<int32_t> seen;
+        for (int i = 0; i < 2000; ++i) {
+            const int32_t v = g.nextInt(c.lo, c.hi);
+            ASSERT_GE(v, c.lo);
+            ASSERT_LE(v, c.hi);
+            seen.insert(v);
+        }
+        EXPECT_EQ(seen.size(), static_cast<size_t>(c.hi - c.lo + 1)) << c.lo << ".." << c.hi;
+    }
+    // The whole int range: the span of 2^32 must not overflow.
+    RandomGenerator g(4);
+    bool negative = false, positive = false;
+    for (int i = 0; i < 100; ++i) {
+        const int32_t v = g.nextInt(INT32_MIN, INT32_MAX);
+        negative |= v < 0;
+        positive |= v > 0;
+    }
+    EXPECT_TRUE(negative && positive);
+}
+
+TEST(RandomGenerator, EmptyRangeGivesLowWithoutAStep) {
+    const std::vector<double> fresh = firstValues(9, 1);
+    for (auto [lo, hi] : {std::pair{5, 5}, std::pair{5, 4}, std::pair{INT32_MAX, INT32_MIN}}) {
+        RandomGenerator g(9);
+        EXPECT_EQ(g.nextInt(lo, hi), lo);
+        EXPECT_EQ(g.next(), fresh[0]);
+    }
+}
+
+TEST(RandomGenerator, NextSignedIntTakesItsSignFromTheFollowingValue) {
+    RandomGenerator probe(11);
+    RandomGenerator g(11);
+    bool sawNegative = false, sawPositive = false;
+    for (int i = 0; i < 200; ++i) {
+        const int32_t magnitude = probe.nextInt(1, 9);
+        const bool negative = probe.next() <= 0.5;
+        const int32_t v = g.nextSignedInt(1, 9);
+        ASSERT_EQ(v, negative ? -magnitude : magnitude);
+        sawNegative |= negative;
+        sawPositive |= !negative;
+    }
+    EXPECT_TRUE(sawNegative && sawPositive);
+}
+
+TEST(RandomGenerator, SeedMinusOneTakesItsSeedFromTheLocalStream) {
+    seedRandom(5);
+    seedLocalRandom(21);
+    const int32_t expected = localRandomInt(0, 999999);
+    seedLocalRandom(21);
+    RandomGenerator g(-1);
+    EXPECT_EQ(g.seed(), expected);
+    EXPECT_EQ(localRandomDrawCount(), 1);
+    EXPECT_EQ(syncRandomDrawCount(), 0);
+    EXPECT_EQ(g.next(), firstValues(expected, 1)[0]);
+}
+
+TEST(SynchronisedRandom, DrawsAreCountedOnlyWhenMade) {
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        int draws;
+    };
+    const Case cases[] = {
+        {"randomInt(1, 6)", [] { randomInt(1, 6); }, 1},
+        {"randomInt(5, 5)", [] { EXPECT_EQ(randomInt(5, 5), 5); }, 0},
+        {"randomInt(5, 4)", [] { EXPECT_EQ(randomInt(5, 4), 5); }, 0},
+        {"randomFloat(0, 1)", [] { randomFloat(0.0f, 1.0f); }, 1},
+        {"randomFloat(2, 2)", [] { EXPECT_EQ(randomFloat(2.0f, 2.0f), 2.0f); }, 1},
+        {"randomChance(0)", [] { EXPECT_FALSE(randomChance(0.0f)); }, 0},
+        {"randomChance(-1)", [] { EXPECT_FALSE(randomChance(-1.0f)); }, 0},
+        {"randomChance(1)", [] { EXPECT_TRUE(randomChance(1.0f)); }, 1},
+        {"randomChance(0.5)", [] { randomChance(0.5f); }, 1},
+        {"synced event, count 0", [] { EXPECT_FALSE(syncedRandomEventThisFrame(0.0f, 1.0f, 30.0f)); }, 0},
+        {"synced event", [] { syncedRandomEventThisFrame(1.0f, 1.0f, 30.0f); }, 1},
+        {"ring, synchronised", [] { randomPointInRing(true, 2.0f, 1.0f); }, 2},
+        {"ring, no outer radius", [] { EXPECT_EQ(randomPointInRing(true, 0.0f, 0.0f).x, 0.0f); }, 0},
+        {"triangle, synchronised", [] { randomPointInTriangle(true, {0, 0}, {1, 0}, {0, 1}); }, 2},
+        {"local draws", [] {
+             localRandomInt(1, 6);
+             localRandomFloat(0.0f, 1.0f);
+             localRandomChance(0.5f);
+             localRandomSign();
+             randomEventThisFrame(1.0f, 1.0f, 30.0f);
+             randomPointInRing(false, 2.0f, 1.0f);
+             randomPointInTriangle(false, {0, 0}, {1, 0}, {0, 1});
+             setRandomWeight("countTest", 1, 1.0f);
+             pickWeightedRandom("countTest");
+             removeRandomTable("countTest");
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        seedRandom(77);
+        randomInt(0, 10);
+        c.call();
+        EXPECT_EQ(syncRandomDrawCount(), 1 + c.draws) << c.name;
+    }
+}
+
+TEST(SynchronisedRandom, SeedingRestartsTheStreamAndTheCount) {
+    seedRandom(100);
+    EXPECT_EQ(getRandomSeed(), 100);
+    EXPECT_EQ(syncRandomDrawCount(), 0);
+    const std::vector<double> golden = firstValues(100, 3);
+    // Each draw takes the stream's next value: a draw in [0, 1) is that value.
+    for (double expected : golden) EXPECT_EQ(randomFloat(0.0f, 1.0f), static_cast<float>(expected));
+    EXPECT_EQ(syncRandomDrawCount(), 3);
+    EXPECT_EQ(getRandomSeed(), 100);
+
+    // -1 is an ordinary match seed: it never reaches for the local stream.
+    seedLocalRandom(3);
+    seedRandom(-1);
+    const int32_t first = randomInt(0, 1000000);
+    seedLocalRandom(4);
+    seedRandom(-1);
+    EXPECT_EQ(randomInt(0, 1000000), first);
+    EXPECT_EQ(getRandomSeed(), -1);
+    EXPECT_EQ(localRandomDrawCount(), 0);
+}
+
+TEST(SynchronisedRandom, LocalDrawsLeaveTheSynchronisedSequenceAlone) {
+    seedRandom(42);
+    std::vector<int32_t> plain;
+    for (int i = 0; i < 5; ++i) plain.push_back(randomInt(0, 1000));
+
+    seedRandom(42);
+    seedLocalRandom(1);
+    std::vector<int32_t> mixed;
+    for (int i = 0; i < 5; ++i) {
+        localRandomFloat(0.0f, 1.0f);
+        localRandomInt(0, 9);
+        mixed.push_back(randomInt(0, 1000));
+    }
+    EXPECT_EQ(mixed, plain);
+    EXPECT_EQ(localRandomDrawCount(), 10);
+    EXPECT_EQ(syncRandomDrawCount(), 5);
+}
+
+TEST(LocalRandom, SeedAndCount) {
+    seedLocalRandom(9);
+    EXPECT_EQ(getLocalRandomSeed(), 9);
+    EXPECT_EQ(localRandomDrawCount(), 0);
+    EXPECT_EQ(localRandomInt(3, 3), 3);
+    EXPECT_EQ(localRandomDrawCount(), 0);
+    EXPECT_FALSE(localRandomChance(0.0f));
+    EXPECT_EQ(localRandomDrawCount(), 0);
+    EXPECT_TRUE(localRandomChance(1.0f));
+    EXPECT_EQ(localRandomDrawCount(), 1);
+    const std::vector<double> golden = firstValues(9, 3);
+    EXPECT_EQ(localRandomSign(), golden[1] <= 0.5 ? -1.0f : 1.0f);
+    EXPECT_EQ(localRandomFloat(0.0f, 1.0f), static_cast<float>(golden[2]));
+}
+
+TEST(Random, FloatsNeverReachTheUpperBound) {
+    // Between two neighbouring floats every value above the middle would
+    // round up to the upper bound.
+    const float lo = 1.0f, hi = std::nextafter(1.0f, 2.0f);
+    seedRandom(1);
+    seedLocalRandom(1);
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(randomFloat(lo, hi), lo);
+        ASSERT_EQ(localRandomFloat(lo, hi), lo);
+    }
+    for (int i = 0; i < 1000; ++i) {
+        const float v = randomFloat(-2.5f, 4.0f);
+        ASSERT_GE(v, -2.5f);
+        ASSERT_LT(v, 4.0f);
+    }
+}
+
+namespace {
+float fixedRate = 0.0f;
+float fixedFrameRate() { return fixedRate; }
+}  // namespace
+
+TEST(Random, EventsThisFrame) {
+    struct Case {
+        const char* name;
+        float count, seconds, frameRate, sourceRate;
+        bool certainlyTrue;  // else certainly false
+        int draws;
+    };
+    const Case cases[] = {
+        {"once per frame", 30.0f, 1.0f, 30.0f, 0.0f, true, 1},
+        {"no time: due now", 1.0f, 0.0f, 30.0f, 0.0f, true, 1},
+        {"no time, no frame rate", 1.0f, 0.0f, 0.0f, 0.0f, true, 1},
+        {"count 0", 0.0f, 1.0f, 30.0f, 0.0f, false, 0},
+        {"count 0, no time", 0.0f, 0.0f, 30.0f, 0.0f, false, 0},
+        {"current rate of 2", 2.0f, 1.0f, 0.0f, 2.0f, true, 1},
+        {"current rate of 2, negative given", 2.0f, 1.0f, -5.0f, 2.0f, true, 1},
+    };
+    for (const Case& c : cases) {
+        fixedRate = c.sourceRate;
+        setRandomFrameRateSource(c.sourceRate > 0.0f ? fixedFrameRate : nullptr);
+        for (int i = 0; i < 50; ++i) {
+            seedLocalRandom(i);
+            seedRandom(i);
+            EXPECT_EQ(randomEventThisFrame(c.count, c.seconds, c.frameRate), c.certainlyTrue) << c.name;
+            EXPECT_EQ(syncedRandomEventThisFrame(c.count, c.seconds, c.frameRate), c.certainlyTrue) << c.name;
+            EXPECT_EQ(localRandomDrawCount(), c.draws) << c.name;
+            EXPECT_EQ(syncRandomDrawCount(), c.draws) << c.name;
+        }
+    }
+    setRandomFrameRateSource(nullptr);
+
+    // Without a frame rate given or installed, 30 frames per second: one event
+    // per second comes about once in 30 frames.
+    seedLocalRandom(5);
+    int hits = 0;
+    for (int i = 0; i < 30000; ++i) hits += randomEventThisFrame(1.0f, 1.0f, 0.0f);
+    EXPECT_NEAR(hits, 1000, 120);
+}
+
+TEST(WeightedRandom, Picks) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int32_t, float>> weights;
+        int32_t only;  // the one possible outcome, or -1 for none
+    };
+    const Case cases[] = {
+        {"single", {{4, 2.0f}}, 4},
+        {"zero and negative weights are never picked", {{1, 0.0f}, {2, -3.0f}, {3, 0.5f}, {4, 0.0f}}, 3},
+        {"NaN counts as 0", {{1, std::nanf("")}, {2, 1.0f}}, 2},
+        {"all zero", {{1, 0.0f}, {2, 0.0f}}, -1},
+        {"all negative", {{1, -1.0f}}, -1},
+        {"sum below the draw margin", {{1, 0.0004f}, {2, 0.0004f}}, -1},
+        {"weight overwritten to 0", {{1, 5.0f}, {2, 1.0f}, {1, 0.0f}}, 2},
+    };
+    for (const Case& c : cases) {
+        removeRandomTable("t");
+        for (auto [outcome, weight] : c.weights) setRandomWeight("t", outcome, weight);
+        seedLocalRandom(1);
+        for (int i = 0; i < 100; ++i) ASSERT_EQ(pickWeightedRandom("t"), c.only) << c.name;
+        EXPECT_EQ(localRandomDrawCount(), c.only == -1 ? 0 : 100) << c.name;
+    }
+    EXPECT_TRUE(removeRandomTable("t"));
+    EXPECT_FALSE(removeRandomTable("t"));
+    EXPECT_EQ(pickWeightedRandom("t"), -1);
+    EXPECT_EQ(pickWeightedRandom("never made"), -1);
+}
+
+TEST(WeightedRandom, FollowsTheWeights) {
+    removeRandomTable("w");
+    setRandomWeight("w", 7, 3.0f);
+    setRandomWeight("w", 2, 1.0f);
+    seedLocalRandom(12);
+    int sevens = 0, twos = 0;
+    for (int i = 0; i < 8000; ++i) {
+        const int32_t v = pickWeightedRandom("w");
+        sevens += v == 7;
+        twos += v == 2;
+    }
+    EXPECT_EQ(sevens + twos, 8000);
+    EXPECT_NEAR(sevens, 6000, 200);
+    removeRandomTable("w");
+}
+
+TEST(RandomPoint, TriangleStaysInsideAndFollowsTheDrawOrder) {
+    const PointXZ a{1, 1}, b{5, 1}, c{1, 3};
+    seedRandom(8);
+    seedLocalRandom(8);
+    for (int i = 0; i < 2000; ++i) {
+        const PointXZ p = randomPointInTriangle(i % 2 == 0, a, b, c);
+        // Barycentric weights of b and c; both and their sum within [0, 1].
+        const float u = (p.x - a.x) / 4.0f, v = (p.z - a.z) / 2.0f;
+        ASSERT_GE(u, -1e-6f);
+        ASSERT_GE(v, -1e-6f);
+        ASSERT_LE(u + v, 1.0f + 1e-6f);
+    }
+
+    // u comes first, v second; a pair past the diagonal is folded back.
+    for (int32_t seed : {1, 2, 3, 4, 5, 6}) {
+        const std::vector<double> uv = firstValues(seed, 2);
+        float u = static_cast<float>(uv[0]), v = static_cast<float>(uv[1]);
+        if (v > 1.0f - u) {
+            u = 1.0f - u;
+            v = 1.0f - v;
+        }
+        seedRandom(seed);
+        const PointXZ p = randomPointInTriangle(true, {0, 0}, {1, 0}, {0, 1});
+        EXPECT_EQ(p.x, u) << seed;
+        EXPECT_EQ(p.z, v) << seed;
+    }
+}
+
+TEST(RandomPoint, RingWithoutOuterRadiusIsTheCentre) {
+    for (float outer : {0.0f, -1.0f, std::nanf("")}) {
+        for (bool sync : {true, false}) {
+            seedRandom(1);
+            seedLocalRandom(1);
+            const PointXZ p = randomPointInRing(sync, outer, 0.5f);
+            EXPECT_EQ(p.x, 0.0f);
+            EXPECT_EQ(p.z, 0.0f);
+            EXPECT_EQ(syncRandomDrawCount() + localRandomDrawCount(), 0);
+        }
+    }
+}
+
+TEST(RandomPoint, RingDrawsTheAngleThenTheDistance) {
+    struct Case {
+        float outer, inner;
+    };
+    const Case cases[] = {{3.0f, 1.0f}, {2.0f, 0.0f}, {5.0f, 5.0f}};
+    for (const Case& c : cases) {
+        for (int32_t seed = 0; seed < 64; ++seed) {
+            // The angle step comes from the sine table, the distance is a
+            // float draw between the radii.
+            const std::vector<double> draws = firstValues(seed, 2);
+            const SinCos direction = sinCosTable()[static_cast<int>(std::floor(draws[0] * 32768.0))];
+            const float distance = static_cast<float>(c.inner + (static_cast<double>(c.outer) - c.inner) * draws[1]);
+            for (bool sync : {true, false}) {
+                seedRandom(seed);
+                seedLocalRandom(seed);
+                const PointXZ p = randomPointInRing(sync, c.outer, c.inner);
+                EXPECT_EQ(p.x, direction.cos * distance) << seed;
+                EXPECT_EQ(p.z, direction.sin * distance) << seed;
+                EXPECT_EQ(syncRandomDrawCount(), sync ? 2 : 0);
+                EXPECT_EQ(localRandomDrawCount(), sync ? 0 : 2);
+            }
+        }
+    }
+}

@@ -1,0 +1,108 @@
+#include "LayerCheck.h"
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace keld::layers {
+
+std::vector<Layer> readLayerTable(const fs::path& readme) {
+    std::ifstream in(readme);
+    std::vector<Layer> layers;
+    std::string line;
+    bool inLayout = false;
+    bool inTable = false;
+    int level = 0;
+    const std::regex folderInCell(R"(`([A-Za-z0-9_./-]+)`)");
+    while (std::getline(in, line)) {
+        if (!inLayout) {
+            inLayout = line.rfind("## Layout", 0) == 0;
+            continue;
+        }
+        if (line.rfind("|", 0) != 0) {
+            if (inTable) break;  // the table ended
+            continue;
+        }
+        inTable = true;
+        const size_t cellEnd = line.find('|', 1);
+        const std::string cell = line.substr(1, cellEnd == std::string::npos ? std::string::npos : cellEnd - 1);
+        bool any = false;
+        for (std::sregex_iterator it(cell.begin(), cell.end(), folderInCell), end; it != end; ++it) {
+            std::string folder = (*it)[1];
+            while (!folder.empty() && folder.back() == '/') folder.pop_back();
+            layers.push_back({folder, level});
+            any = true;
+        }
+        if (any) ++level;
+    }
+    return layers;
+}
+
+namespace {
+
+// The deepest table folder holding `path`, or null.
+const Layer* layerOf(const std::vector<Layer>& layers, const std::string& path) {
+    const Layer* best = nullptr;
+    for (const Layer& layer : layers) {
+        const std::string& f = layer.folder;
+        if (path.size() > f.size() && path.compare(0, f.size(), f) == 0 && path[f.size()] == '/' &&
+            (!best || f.size() > best->folder.size()))
+            best = &layer;
+    }
+    return best;
+}
+
+bool isSource(const fs::path& p) {
+    const std::string ext = p.extension().string();
+    return ext == ".h" || ext == ".hpp" || ext == ".cpp" || ext == ".c" || ext == ".mm" || ext == ".inl";
+}
+
+}  // namespace
+
+std::vector<std::string> checkLayers(const fs::path& root) {
+    std::vector<std::string> breaches;
+    const std::vector<Layer> layers = readLayerTable(root / "README.md");
+    if (layers.empty()) {
+        breaches.push_back("README.md: no layer table under \"## Layout\"");
+        return breaches;
+    }
+    std::set<std::string> tops;  // scanned roots: the first path element of each folder
+    for (const Layer& layer : layers) tops.insert(layer.folder.substr(0, layer.folder.find('/')));
+
+    const std::regex include(R"re(^\s*#\s*(?:include|import)\s*"([^"]+)")re");
+    for (const std::string& top : tops) {
+        if (!fs::is_directory(root / top)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+            if (!entry.is_regular_file() || !isSource(entry.path())) continue;
+            const std::string rel = fs::relative(entry.path(), root).generic_string();
+            const Layer* own = layerOf(layers, rel);
+            if (!own) {
+                breaches.push_back(rel + ": its folder is in no row of the layer table");
+                continue;
+            }
+            std::ifstream in(entry.path());
+            std::string line;
+            int lineNo = 0;
+            std::smatch m;
+            while (std::getline(in, line)) {
+                ++lineNo;
+                if (!std::regex_search(line, m, include)) continue;
+                const std::string target = m[1];
+                const Layer* theirs = layerOf(layers, target);
+                if (!theirs || theirs->level <= own->level) continue;
+                std::ostringstream out;
+                out << rel << ":" << lineNo << ": includes \"" << target << "\" (" << theirs->folder
+                    << " stands above " << own->folder << ")";
+                breaches.push_back(out.str());
+            }
+        }
+    }
+    std::sort(breaches.begin(), breaches.end());
+    return breaches;
+}
+
+}  // namespace keld::layers

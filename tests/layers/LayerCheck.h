@@ -1,0 +1,26 @@
+#pragma once
+// The include rule of the source tree: a file may include headers of its own
+// folder and of folders lower in the layer table, never higher. The table is
+// the README's "Layers" table, read here so the order is written only once.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace keld::layers {
+
+struct Layer {
+    std::string folder;  // "engine/core/os"
+    int level = 0;       // rows sharing a level are one layer
+};
+
+// Reads the first table after the "## Layout" heading of a README: each row's
+// first cell lists one or more `folder`s; rows are the levels, lowest first.
+std::vector<Layer> readLayerTable(const std::filesystem::path& readme);
+
+// Every source file under the table's folders is read; each line is one
+// breach ("file: includes path (layer of ... stands above ...)"), or a file
+// whose folder is in no row.
+std::vector<std::string> checkLayers(const std::filesystem::path& root);
+
+}  // namespace keld::layers
