@@ -19,12 +19,26 @@ find_package(Threads REQUIRED)
 # keld_module(<target> [LIBS deps...]): an OBJECT library of every .cpp in the
 # calling folder (recursively). Modules are recorded so executables can link all
 # of them whole; self-registering statics are never dropped that way.
+# A sub-folder with a CMakeLists.txt of its own is a module of its own and is
+# left out of its parent's sources.
 function(keld_module name)
   cmake_parse_arguments(M "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  add_library(${name} OBJECT ${srcs})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
-  target_link_libraries(${name} PUBLIC Threads::Threads ${M_LIBS})
+  file(GLOB_RECURSE sub_lists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(sub ${sub_lists})
+    get_filename_component(sub_dir ${sub} DIRECTORY)
+    list(FILTER srcs EXCLUDE REGEX "^${sub_dir}/")
+  endforeach()
+  if(srcs)
+    add_library(${name} OBJECT ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    target_link_libraries(${name} PUBLIC Threads::Threads ${M_LIBS})
+  else()
+    # Headers only so far.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    target_link_libraries(${name} INTERFACE Threads::Threads ${M_LIBS})
+  endif()
   set_property(GLOBAL APPEND PROPERTY KELD_MODULES ${name})
 endfunction()
 
