@@ -124,9 +124,7 @@ void RecordingGl::State::on(GlFn<F::glGenBuffers>, GlCall& call, GLsizei n, GLui
 }
 
 void RecordingGl::State::on(GlFn<F::glDeleteBuffers>, GlCall& call, GLsizei n, const GLuint* names) {
-    if (n < 0) return void(error(call, GL_INVALID_VALUE, "negative count"));
-    call.args[1] = glNamesText(names, n);
-    for (GLsizei i = 0; i < n; ++i) deleteBuffer(names[i]);
+    deleteNames(call, n, names, [&](GLuint name) { deleteBuffer(name); });
 }
 
 void RecordingGl::State::on(GlFn<F::glBindBuffer>, GlCall& call, GLenum target, GLuint buffer) {
@@ -267,13 +265,10 @@ void RecordingGl::State::on(GlFn<F::glGenVertexArraysOES>, GlCall& call, GLsizei
 }
 
 void RecordingGl::State::on(GlFn<F::glDeleteVertexArrays>, GlCall& call, GLsizei n, const GLuint* names) {
-    if (n < 0) return void(error(call, GL_INVALID_VALUE, "negative count"));
-    call.args[1] = glNamesText(names, n);
-    for (GLsizei i = 0; i < n; ++i) {
-        if (names[i] == 0) continue;
-        if (names[i] == vertexArray) vertexArray = 0;
-        vertexArrays.erase(names[i]);
-    }
+    deleteNames(call, n, names, [&](GLuint name) {
+        if (name == vertexArray) vertexArray = 0;
+        vertexArrays.erase(name);
+    });
 }
 
 void RecordingGl::State::on(GlFn<F::glDeleteVertexArraysOES>, GlCall& call, GLsizei n, const GLuint* names) {

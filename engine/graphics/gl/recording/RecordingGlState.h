@@ -193,6 +193,8 @@ struct RecordingGl::State {
     const Block* findBlock(const GlCall& call, GLuint program, GLuint index);
     template <class Names>
     void generate(GlCall& call, GLsizei n, GLuint* names, GLuint& next, Names& objects);
+    template <class Erase>
+    void deleteNames(GlCall& call, GLsizei n, const GLuint* names, Erase&& erase);
     int stateIntegers(GLenum pname, GLint* out) const;
 
     // ---- Handlers ---------------------------------------------------------
@@ -334,6 +336,18 @@ struct RecordingGl::State {
 std::string glNumbersText(const GLint* values, int count);
 std::string glNumbersText(const GLfloat* values, int count);
 std::string glNamesText(const GLuint* names, int count);
+
+// glDelete*: reads the n names and hands each one other than 0 to `erase`.
+template <class Erase>
+void RecordingGl::State::deleteNames(GlCall& call, GLsizei n, const GLuint* names, Erase&& erase) {
+    if (n < 0) {
+        error(call, GL_INVALID_VALUE, "negative count");
+        return;
+    }
+    call.args[1] = glNamesText(names, n);
+    for (GLsizei i = 0; i < n; ++i)
+        if (names[i] != 0) erase(names[i]);
+}
 
 template <class Names>
 void RecordingGl::State::generate(GlCall& call, GLsizei n, GLuint* names, GLuint& next, Names& objects) {

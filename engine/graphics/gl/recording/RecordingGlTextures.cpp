@@ -75,16 +75,13 @@ void RecordingGl::State::on(GlFn<F::glGenTextures>, GlCall& call, GLsizei n, GLu
 }
 
 void RecordingGl::State::on(GlFn<F::glDeleteTextures>, GlCall& call, GLsizei n, const GLuint* names) {
-    if (n < 0) return void(error(call, GL_INVALID_VALUE, "negative count"));
-    call.args[1] = glNamesText(names, n);
-    for (GLsizei i = 0; i < n; ++i) {
-        const GLuint name = names[i];
-        if (name == 0 || !textures.count(name)) continue;
+    deleteNames(call, n, names, [&](GLuint name) {
+        if (!textures.count(name)) return;
         for (auto& [unitAndTarget, bound] : textureBindings)
             if (bound == name) bound = 0;
         forgetAttachments(GL_TEXTURE, name);
         textures.erase(name);
-    }
+    });
 }
 
 void RecordingGl::State::on(GlFn<F::glActiveTexture>, GlCall& call, GLenum unit) {
@@ -394,14 +391,11 @@ void RecordingGl::State::on(GlFn<F::glGenFramebuffers>, GlCall& call, GLsizei n,
 }
 
 void RecordingGl::State::on(GlFn<F::glDeleteFramebuffers>, GlCall& call, GLsizei n, const GLuint* names) {
-    if (n < 0) return void(error(call, GL_INVALID_VALUE, "negative count"));
-    call.args[1] = glNamesText(names, n);
-    for (GLsizei i = 0; i < n; ++i) {
-        if (names[i] == 0) continue;
-        if (drawFramebuffer == names[i]) drawFramebuffer = 0;
-        if (readFramebuffer == names[i]) readFramebuffer = 0;
-        framebuffers.erase(names[i]);
-    }
+    deleteNames(call, n, names, [&](GLuint name) {
+        if (drawFramebuffer == name) drawFramebuffer = 0;
+        if (readFramebuffer == name) readFramebuffer = 0;
+        framebuffers.erase(name);
+    });
 }
 
 void RecordingGl::State::on(GlFn<F::glBindFramebuffer>, GlCall& call, GLenum target, GLuint framebuffer) {
@@ -495,14 +489,12 @@ void RecordingGl::State::on(GlFn<F::glGenRenderbuffers>, GlCall& call, GLsizei n
 }
 
 void RecordingGl::State::on(GlFn<F::glDeleteRenderbuffers>, GlCall& call, GLsizei n, const GLuint* names) {
-    if (n < 0) return void(error(call, GL_INVALID_VALUE, "negative count"));
-    call.args[1] = glNamesText(names, n);
-    for (GLsizei i = 0; i < n; ++i) {
-        if (names[i] == 0 || !renderbuffers.count(names[i])) continue;
-        if (renderbuffer == names[i]) renderbuffer = 0;
-        forgetAttachments(GL_RENDERBUFFER, names[i]);
-        renderbuffers.erase(names[i]);
-    }
+    deleteNames(call, n, names, [&](GLuint name) {
+        if (!renderbuffers.count(name)) return;
+        if (renderbuffer == name) renderbuffer = 0;
+        forgetAttachments(GL_RENDERBUFFER, name);
+        renderbuffers.erase(name);
+    });
 }
 
 void RecordingGl::State::on(GlFn<F::glBindRenderbuffer>, GlCall& call, GLenum target, GLuint name) {

@@ -310,8 +310,9 @@ RecordingGl::ProgramInterface lightsInterface() {
     return in;
 }
 
-GLuint linkedProgram(RecordingGl& recording) {
-    recording.setProgramLinker([](const std::string&, const std::string&) { return lightsInterface(); });
+// Compiles, links and uses a program of the two shaders; the first one's
+// source comes in two strings, one with its length.
+GLuint useNewProgram() {
     const GLuint vertex = gl().glCreateShader(GL_VERTEX_SHADER);
     const GLuint fragment = gl().glCreateShader(GL_FRAGMENT_SHADER);
     const char* sources[] = {"#version 300 es\n", "void main() {}"};
@@ -328,6 +329,11 @@ GLuint linkedProgram(RecordingGl& recording) {
     gl().glDeleteShader(fragment);
     gl().glUseProgram(program);
     return program;
+}
+
+GLuint linkedProgram(RecordingGl& recording) {
+    recording.setProgramLinker([](const std::string&, const std::string&) { return lightsInterface(); });
+    return useNewProgram();
 }
 
 TEST_F(RecordingGlTest, ProgramsReportTheLinkersInterface) {
@@ -379,21 +385,8 @@ TEST_F(RecordingGlTest, UniformUploadsReadWhatTheUniformTakes) {
     EXPECT_FALSE(recording.uniformBytes(program, -1));
 }
 
-GLuint useProgramOfUnknownInterface() {
-    const GLuint vertex = gl().glCreateShader(GL_VERTEX_SHADER);
-    const GLuint fragment = gl().glCreateShader(GL_FRAGMENT_SHADER);
-    gl().glCompileShader(vertex);
-    gl().glCompileShader(fragment);
-    const GLuint program = gl().glCreateProgram();
-    gl().glAttachShader(program, vertex);
-    gl().glAttachShader(program, fragment);
-    gl().glLinkProgram(program);
-    gl().glUseProgram(program);
-    return program;
-}
-
 TEST_F(RecordingGlTest, UnknownInterfacesGiveEveryNameALocation) {
-    const GLuint program = useProgramOfUnknownInterface();
+    const GLuint program = useNewProgram();
     EXPECT_EQ(gl().glGetUniformLocation(program, "a"), 0);
     EXPECT_EQ(gl().glGetUniformLocation(program, "b"), 1);
     EXPECT_EQ(gl().glGetUniformLocation(program, "a"), 0);
@@ -447,7 +440,7 @@ TEST(RecordingGlOverReadTest, ReadsPastTheCallersMemoryAreReported) {
                  })(),
                  "heap-buffer-overflow");
     EXPECT_DEATH(withGl([] {
-                     useProgramOfUnknownInterface();
+                     useNewProgram();
                      const Exact values(4 * 7);  // 4 vec2 need 8 floats
                      gl().glUniform2fv(0, 4, reinterpret_cast<const GLfloat*>(values.data.get()));
                  })(),
