@@ -156,6 +156,13 @@ int GlProfileAnswers::floats(GLenum pname, GLfloat* out) const {
     return -1;
 }
 
+GLint GlProfileAnswers::integer(GLenum pname, GLint fallback) const {
+    if (auto it = integers_.find(pname); it != integers_.end() && !it->second.empty()) return it->second[0];
+    if (auto it = profile_.floats.find(pname); it != profile_.floats.end() && !it->second.empty())
+        return GLint(std::lround(it->second[0]));
+    return fallback;
+}
+
 bool GlProfileAnswers::isCompressedFormatSupported(GLenum format) const {
     return std::find(compressed_.begin(), compressed_.end(), GLint(format)) != compressed_.end();
 }

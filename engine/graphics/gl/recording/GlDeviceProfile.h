@@ -54,6 +54,8 @@ public:
     // written) when the profile does not know it.
     int integers(GLenum pname, GLint* out) const;
     int floats(GLenum pname, GLfloat* out) const;
+    // The first integer value of `pname`, or `fallback` when there is none.
+    GLint integer(GLenum pname, GLint fallback) const;
     // The compressed internal formats the profile's version and extensions
     // can sample.
     const std::vector<GLint>& compressedFormats() const { return compressed_; }

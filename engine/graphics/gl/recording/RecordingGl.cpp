@@ -170,11 +170,7 @@ RecordingGl::State::State(const GlDeviceProfile& profile) : answers(profile) {
     uniformBindings.resize(std::size_t(limit(GL_MAX_UNIFORM_BUFFER_BINDINGS, 0)));
 }
 
-int RecordingGl::State::limit(GLenum pname, int fallback) const {
-    GLint values[4] = {};
-    if (pname == GL_COMPRESSED_TEXTURE_FORMATS || answers.integers(pname, values) < 1) return fallback;
-    return values[0];
-}
+int RecordingGl::State::limit(GLenum pname, int fallback) const { return answers.integer(pname, fallback); }
 
 bool RecordingGl::State::available(GlCall& call) {
     const GlFunctionInfo& info = glFunctionInfo(call.id);

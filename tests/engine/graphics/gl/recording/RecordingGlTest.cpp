@@ -28,10 +28,11 @@ namespace {
 using testing::ElementsAre;
 using Bytes = std::vector<std::uint8_t>;
 
-// Exactly `size` bytes on the heap, so one more is an over-read.
+// Exactly `size` bytes on the heap, so one more is an over-read; no two
+// neighbouring bytes are equal, so reading the wrong ones changes the hash.
 struct Exact {
-    explicit Exact(std::size_t size, std::uint8_t fill = 7) : data(new std::uint8_t[size]), size(size) {
-        std::memset(data.get(), fill, size);
+    explicit Exact(std::size_t size) : data(new std::uint8_t[size]), size(size) {
+        for (std::size_t i = 0; i < size; ++i) data[i] = std::uint8_t(i * 31 + 7);
     }
     std::unique_ptr<std::uint8_t[]> data;
     std::size_t size;
