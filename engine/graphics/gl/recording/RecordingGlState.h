@@ -159,6 +159,10 @@ struct RecordingGl::State {
     Texture* boundTexture(GLenum target);  // a cube face selects the cube map
     // Reads an image the caller hands over (client memory or the unpack
     // buffer); its text, or nothing when GL would refuse the read.
+    // Where an upload's bytes start: in the unpack buffer when one is bound
+    // (ES 3; `data` is then an offset), else at `data`. `refused` after the
+    // error GL gives for an image past the buffer's end.
+    const std::uint8_t* unpackSource(const GlCall& call, const void* data, std::int64_t end, bool& refused);
     std::optional<std::string> readImage(const GlCall& call, const void* data, int width, int height, int depth,
                                          int pixelBytes, std::uint32_t& hash);
     std::optional<std::string> readCompressed(const GlCall& call, const void* data, GLsizei size,

@@ -139,23 +139,30 @@ void RecordingGl::State::on(GlFn<F::glTexParameterf>, GlCall& call, GLenum targe
     texture->parameters[pname] = param;
 }
 
+const std::uint8_t* RecordingGl::State::unpackSource(const GlCall& call, const void* data, std::int64_t end,
+                                                     bool& refused) {
+    refused = false;
+    Buffer* source = version() >= 30 ? boundBuffer(GL_PIXEL_UNPACK_BUFFER) : nullptr;
+    if (!source) return static_cast<const std::uint8_t*>(data);
+    const std::int64_t offset = std::int64_t(reinterpret_cast<std::uintptr_t>(data));
+    if (source->mapped || offset + end > source->size) {
+        refused = true;
+        error(call, GL_INVALID_OPERATION, "image past the unpack buffer's end, or the buffer is mapped");
+        return nullptr;
+    }
+    return source->data.get() + offset;
+}
+
 std::optional<std::string> RecordingGl::State::readImage(const GlCall& call, const void* data, int width, int height,
                                                          int depth, int pixelBytes, std::uint32_t& hash) {
     GlPixelStore store = unpack;
     if (depth == 0) store.imageHeight = store.skipImages = 0, depth = 1;  // 2D images ignore both
-    const std::uint8_t* base = static_cast<const std::uint8_t*>(data);
-    if (Buffer* source = version() >= 30 ? boundBuffer(GL_PIXEL_UNPACK_BUFFER) : nullptr) {
-        const std::int64_t offset = std::int64_t(reinterpret_cast<std::uintptr_t>(data));
-        const std::int64_t end = forEachGlImageRow(store, width, height, depth, pixelBytes, [](auto, auto) {});
-        if (source->mapped || offset + end > source->size) {
-            error(call, GL_INVALID_OPERATION, "image past the unpack buffer's end, or the buffer is mapped");
-            return std::nullopt;
-        }
-        base = source->data.get() + offset;
-    } else if (!data) {
-        hash = 0;
-        return "null";
-    }
+    bool refused = false;
+    const std::int64_t end = forEachGlImageRow(store, width, height, depth, pixelBytes, [](auto, auto) {});
+    const std::uint8_t* base = unpackSource(call, data, end, refused);
+    if (refused) return std::nullopt;
+    hash = 0;
+    if (!base) return "null";
     std::int64_t bytes = 0;
     hash = 2166136261u;
     forEachGlImageRow(store, width, height, depth, pixelBytes, [&](std::int64_t offset, std::int64_t length) {
@@ -167,18 +174,11 @@ std::optional<std::string> RecordingGl::State::readImage(const GlCall& call, con
 
 std::optional<std::string> RecordingGl::State::readCompressed(const GlCall& call, const void* data, GLsizei size,
                                                               std::uint32_t& hash) {
-    const std::uint8_t* base = static_cast<const std::uint8_t*>(data);
-    if (Buffer* source = version() >= 30 ? boundBuffer(GL_PIXEL_UNPACK_BUFFER) : nullptr) {
-        const std::int64_t offset = std::int64_t(reinterpret_cast<std::uintptr_t>(data));
-        if (source->mapped || offset + size > source->size) {
-            error(call, GL_INVALID_OPERATION, "image past the unpack buffer's end, or the buffer is mapped");
-            return std::nullopt;
-        }
-        base = source->data.get() + offset;
-    } else if (!data) {
-        hash = 0;
-        return "null";
-    }
+    bool refused = false;
+    const std::uint8_t* base = unpackSource(call, data, size, refused);
+    if (refused) return std::nullopt;
+    hash = 0;
+    if (!base) return "null";
     hash = glBytesHash(base, size);
     return glHashText(size, hash);
 }

@@ -199,6 +199,20 @@ TEST_F(RecordingGlTest, TextureUploadsReadTheRowsOfTheUnpackState) {
     EXPECT_EQ(lastError(), GLenum(GL_INVALID_VALUE));
 }
 
+TEST_F(RecordingGlTest, UploadsFromAnUnpackBufferReadItsStorage) {
+    GLuint buffer = 0;
+    gl().glGenBuffers(1, &buffer);
+    gl().glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
+    const Exact data(20);
+    gl().glBufferData(GL_PIXEL_UNPACK_BUFFER, 20, data.data.get(), GL_STATIC_DRAW);
+    const auto offset = [](std::uintptr_t o) { return reinterpret_cast<const void*>(o); };
+    gl().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, offset(4));
+    EXPECT_EQ(calls().back(), "glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, " +
+                                  glBytesText(data.data.get() + 4, 16) + ")");
+    gl().glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, offset(5));  // one byte past
+    EXPECT_EQ(lastError(), GLenum(GL_INVALID_OPERATION));
+}
+
 TEST_F(RecordingGlTest, CompressedUploadsReadTheFormatsSize) {
     GlDeviceProfile profile = GlDeviceProfile::es20();
     profile.addExtensions({"GL_EXT_texture_compression_s3tc"});
