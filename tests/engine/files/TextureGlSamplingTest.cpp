@@ -1,14 +1,13 @@
 // The software ETC1 and DXT decoders stand in for GPUs that cannot sample
 // those formats, so they must give the pixels a GPU gives. Each block set is
 // uploaded compressed to OpenGL ES, drawn texel for pixel into an RGBA8
-// framebuffer and read back. Skips when no headless context can be made.
+// framebuffer and read back, on the headless context. Skips when there is
+// none.
 
 #include "engine/files/DxtDecoder.h"
 #include "engine/files/Etc1Decoder.h"
+#include "support/GlTestSupport.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
-#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -34,7 +33,7 @@ constexpr GLenum kGlDxt3 = 0x83F2;
 constexpr GLenum kGlDxt5 = 0x83F3;
 constexpr std::int16_t kEtc1 = 54;
 
-// A headless OpenGL ES context, made once per process and kept.
+// The headless context with its extensions, looked up once per process.
 struct GlContext {
     bool ok = false;
     std::string failure;
@@ -44,79 +43,21 @@ struct GlContext {
     bool has(const char* name) const { return extensions.count(name) != 0; }
 };
 
-bool hasToken(const char* list, const char* token) {
-    if (!list) return false;
-    std::istringstream in(list);
-    std::string word;
-    while (in >> word)
-        if (word == token) return true;
-    return false;
-}
-
-// Makes an ES 3 (else ES 2) context current on `display`, with a 1 x 1
-// pbuffer when a config offers one, else surfaceless.
-bool makeCurrent(EGLDisplay display, GlContext& gl) {
-    if (display == EGL_NO_DISPLAY) return false;
-    EGLint major = 0, minor = 0;
-    if (!eglInitialize(display, &major, &minor)) return false;
-    if (!eglBindAPI(EGL_OPENGL_ES_API)) return false;
-    const char* displayExtensions = eglQueryString(display, EGL_EXTENSIONS);
-    const bool configless = hasToken(displayExtensions, "EGL_KHR_no_config_context") ||
-                            hasToken(displayExtensions, "EGL_MESA_configless_context");
-    const bool surfaceless = hasToken(displayExtensions, "EGL_KHR_surfaceless_context");
-    for (int version : {3, 2}) {
-        const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                           version == 3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT, EGL_NONE};
-        EGLConfig config = nullptr;
-        EGLint count = 0;
-        const bool haveConfig = eglChooseConfig(display, configAttributes, &config, 1, &count) && count > 0;
-        if (!haveConfig && !(configless && surfaceless)) continue;
-        const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, version, EGL_NONE};
-        EGLContext context =
-            eglCreateContext(display, haveConfig ? config : EGLConfig(nullptr), EGL_NO_CONTEXT, contextAttributes);
-        if (context == EGL_NO_CONTEXT) continue;
-        EGLSurface surface = EGL_NO_SURFACE;
-        if (haveConfig) {
-            const EGLint pbufferAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
-            surface = eglCreatePbufferSurface(display, config, pbufferAttributes);
-        }
-        if ((surface != EGL_NO_SURFACE || surfaceless) && eglMakeCurrent(display, surface, surface, context)) {
-            gl.esVersion = version;
-            return true;
-        }
-        if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
-        eglDestroyContext(display, context);
-    }
-    eglTerminate(display);
-    return false;
-}
-
 const GlContext& glContext() {
-    static GlContext* gl = [] {
-        auto* g = new GlContext;
-        const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-        bool current = false;
-        if (hasToken(clientExtensions, "EGL_MESA_platform_surfaceless")) {
-            auto getPlatformDisplay =
-                reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-            if (getPlatformDisplay)
-                current =
-                    makeCurrent(getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr), *g);
-        }
-        if (!current) current = makeCurrent(eglGetDisplay(EGL_DEFAULT_DISPLAY), *g);
-        if (!current) {
-            std::ostringstream failure;
-            failure << "no EGL display with an OpenGL ES context (EGL error 0x" << std::hex << eglGetError() << ")";
-            g->failure = failure.str();
-            return g;
-        }
-        std::istringstream in(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
+    static GlContext context;
+    linux_platform::HeadlessEglContext* headless = test::glTestContext();
+    if (!headless) {
+        context.failure = test::contextFailure();
+        return context;
+    }
+    if (!context.ok) {
+        context.esVersion = headless->version() / 10;
+        std::istringstream in(reinterpret_cast<const char*>(gl().glGetString(GL_EXTENSIONS)));
         std::string word;
-        while (in >> word) g->extensions.insert(word);
-        g->ok = true;
-        return g;
-    }();
-    return *gl;
+        while (in >> word) context.extensions.insert(word);
+        context.ok = true;
+    }
+    return context;
 }
 
 GLuint compileProgram() {
@@ -131,25 +72,24 @@ GLuint compileProgram() {
         "uniform vec2 size;\n"
         "void main() { gl_FragColor = texture2D(image, gl_FragCoord.xy / size); }\n";
     auto shader = [](GLenum type, const char* source) {
-        const GLuint s = glCreateShader(type);
-        glShaderSource(s, 1, &source, nullptr);
-        glCompileShader(s);
+        const GLuint s = gl().glCreateShader(type);
+        gl().glShaderSource(s, 1, &source, nullptr);
+        gl().glCompileShader(s);
         GLint ok = 0;
-        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        gl().glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
         return ok ? s : 0u;
     };
     const GLuint vertex = shader(GL_VERTEX_SHADER, kVertex);
     const GLuint fragment = shader(GL_FRAGMENT_SHADER, kFragment);
     if (!vertex || !fragment) return 0;
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glBindAttribLocation(program, 0, "position");
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
+    const GLuint program = gl().glCreateProgram();
+    gl().glAttachShader(program, vertex);
+    gl().glAttachShader(program, fragment);
+    gl().glLinkProgram(program);
+    gl().glDeleteShader(vertex);
+    gl().glDeleteShader(fragment);
     GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    gl().glGetProgramiv(program, GL_LINK_STATUS, &ok);
     return ok ? program : 0u;
 }
 
@@ -161,53 +101,55 @@ Bytes sampleWithGl(GLenum glFormat, const Bytes& blocks, int width, int height, 
         error = "shader program did not build";
         return {};
     }
-    while (glGetError() != GL_NO_ERROR) {
+    while (gl().glGetError() != GL_NO_ERROR) {
     }
     GLuint textures[2] = {0, 0};
     GLuint framebuffer = 0;
-    glGenTextures(2, textures);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, textures[0]);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glCompressedTexImage2D(GL_TEXTURE_2D, 0, glFormat, width, height, 0, GLsizei(blocks.size()), blocks.data());
+    gl().glGenTextures(2, textures);
+    gl().glActiveTexture(GL_TEXTURE0);
+    gl().glBindTexture(GL_TEXTURE_2D, textures[0]);
+    gl().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl().glCompressedTexImage2D(GL_TEXTURE_2D, 0, glFormat, width, height, 0, GLsizei(blocks.size()), blocks.data());
     Bytes pixels;
-    if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
+    if (const GLenum e = gl().glGetError(); e != GL_NO_ERROR) {
         error = "glCompressedTexImage2D error " + std::to_string(e);
     } else {
-        glBindTexture(GL_TEXTURE_2D, textures[1]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[1], 0);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        gl().glBindTexture(GL_TEXTURE_2D, textures[1]);
+        gl().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl().glGenFramebuffers(1, &framebuffer);
+        gl().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl().glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[1], 0);
+        if (gl().glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             error = "RGBA8 framebuffer incomplete";
         } else {
-            glBindTexture(GL_TEXTURE_2D, textures[0]);
-            glViewport(0, 0, width, height);
-            glDisable(GL_BLEND);
-            glUseProgram(program);
-            glUniform1i(glGetUniformLocation(program, "image"), 0);
-            glUniform2f(glGetUniformLocation(program, "size"), float(width), float(height));
+            gl().glBindTexture(GL_TEXTURE_2D, textures[0]);
+            gl().glViewport(0, 0, width, height);
+            gl().glDisable(GL_BLEND);
+            gl().glUseProgram(program);
+            gl().glUniform1i(gl().glGetUniformLocation(program, "image"), 0);
+            const GLfloat size[] = {float(width), float(height)};
+            gl().glUniform2fv(gl().glGetUniformLocation(program, "size"), 1, size);
             static const GLfloat kQuad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
-            glBindBuffer(GL_ARRAY_BUFFER, 0);
-            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, kQuad);
-            glEnableVertexAttribArray(0);
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            const GLuint position = GLuint(gl().glGetAttribLocation(program, "position"));
+            gl().glBindBuffer(GL_ARRAY_BUFFER, 0);
+            gl().glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, 0, kQuad);
+            gl().glEnableVertexAttribArray(position);
+            gl().glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
             pixels.resize(std::size_t(width) * height * 4);
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
+            gl().glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            gl().glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            if (const GLenum e = gl().glGetError(); e != GL_NO_ERROR) {
                 error = "draw or read error " + std::to_string(e);
                 pixels.clear();
             }
         }
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
-    glDeleteTextures(2, textures);
+    gl().glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (framebuffer) gl().glDeleteFramebuffers(1, &framebuffer);
+    gl().glDeleteTextures(2, textures);
     return pixels;
 }
 
@@ -359,30 +301,30 @@ std::vector<Level> dxtLevels(std::int16_t code) {
     return levels;
 }
 
-GLenum glFormatFor(std::int16_t code, const GlContext& gl) {
-    const bool s3tc = gl.has("GL_EXT_texture_compression_s3tc") || gl.has("GL_OES_texture_compression_S3TC");
+GLenum glFormatFor(std::int16_t code, const GlContext& context) {
+    const bool s3tc = context.has("GL_EXT_texture_compression_s3tc") || context.has("GL_OES_texture_compression_S3TC");
     switch (code) {
         case kEtc1:
-            if (gl.has("GL_OES_compressed_ETC1_RGB8_texture")) return kGlEtc1;
-            return gl.esVersion >= 3 ? kGlEtc2Rgb : 0;
+            if (context.has("GL_OES_compressed_ETC1_RGB8_texture")) return kGlEtc1;
+            return context.esVersion >= 3 ? kGlEtc2Rgb : 0;
         case kPixelFormatDxt1Rgb:
         case kPixelFormatDxt1Rgba: {
-            const bool dxt1 = s3tc || gl.has("GL_EXT_texture_compression_dxt1") ||
-                              gl.has("GL_ANGLE_texture_compression_dxt1");
+            const bool dxt1 = s3tc || context.has("GL_EXT_texture_compression_dxt1") ||
+                              context.has("GL_ANGLE_texture_compression_dxt1");
             if (!dxt1) return 0;
             return code == kPixelFormatDxt1Rgb ? kGlDxt1Rgb : kGlDxt1Rgba;
         }
-        case kPixelFormatDxt3: return s3tc || gl.has("GL_ANGLE_texture_compression_dxt3") ? kGlDxt3 : 0;
-        case kPixelFormatDxt5: return s3tc || gl.has("GL_ANGLE_texture_compression_dxt5") ? kGlDxt5 : 0;
+        case kPixelFormatDxt3: return s3tc || context.has("GL_ANGLE_texture_compression_dxt3") ? kGlDxt3 : 0;
+        case kPixelFormatDxt5: return s3tc || context.has("GL_ANGLE_texture_compression_dxt5") ? kGlDxt5 : 0;
         default: return 0;
     }
 }
 
 TEST_P(TextureGlSamplingTest, DecodersMatchGlSampling) {
     const Format& format = GetParam();
-    const GlContext& gl = glContext();
-    if (!gl.ok) GTEST_SKIP() << gl.failure;
-    const GLenum glFormat = glFormatFor(format.code, gl);
+    const GlContext& context = glContext();
+    if (!context.ok) GTEST_SKIP() << context.failure;
+    const GLenum glFormat = glFormatFor(format.code, context);
     if (!glFormat) GTEST_SKIP() << "the GL cannot sample " << format.name;
     const std::vector<Level> levels = format.code == kEtc1 ? etc1Levels() : dxtLevels(format.code);
     for (const Level& level : levels) {

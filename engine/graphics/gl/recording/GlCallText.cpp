@@ -1,0 +1,283 @@
+#include "engine/graphics/gl/recording/GlCallText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace keld {
+
+namespace {
+
+#define N(name) {name, #name}
+
+// In order of preference: the first name of a value wins.
+constexpr std::pair<GLenum, const char*> kNames[] = {
+    // Targets and bindings.
+    N(GL_ARRAY_BUFFER), N(GL_ELEMENT_ARRAY_BUFFER), N(GL_UNIFORM_BUFFER), N(GL_COPY_READ_BUFFER),
+    N(GL_COPY_WRITE_BUFFER), N(GL_PIXEL_PACK_BUFFER), N(GL_PIXEL_UNPACK_BUFFER), N(GL_TRANSFORM_FEEDBACK_BUFFER),
+    N(GL_ARRAY_BUFFER_BINDING), N(GL_ELEMENT_ARRAY_BUFFER_BINDING), N(GL_UNIFORM_BUFFER_BINDING),
+    N(GL_UNIFORM_BUFFER_START), N(GL_UNIFORM_BUFFER_SIZE), N(GL_VERTEX_ARRAY_BINDING), N(GL_TEXTURE_2D),
+    N(GL_TEXTURE_2D_ARRAY), N(GL_TEXTURE_3D), N(GL_TEXTURE_CUBE_MAP), N(GL_TEXTURE_CUBE_MAP_POSITIVE_X),
+    N(GL_TEXTURE_CUBE_MAP_NEGATIVE_X), N(GL_TEXTURE_CUBE_MAP_POSITIVE_Y), N(GL_TEXTURE_CUBE_MAP_NEGATIVE_Y),
+    N(GL_TEXTURE_CUBE_MAP_POSITIVE_Z), N(GL_TEXTURE_CUBE_MAP_NEGATIVE_Z), N(GL_TEXTURE_BINDING_2D),
+    N(GL_TEXTURE_BINDING_2D_ARRAY), N(GL_TEXTURE_BINDING_CUBE_MAP), N(GL_FRAMEBUFFER), N(GL_DRAW_FRAMEBUFFER),
+    N(GL_READ_FRAMEBUFFER), N(GL_RENDERBUFFER), N(GL_FRAMEBUFFER_BINDING), N(GL_READ_FRAMEBUFFER_BINDING),
+    N(GL_RENDERBUFFER_BINDING), N(GL_CURRENT_PROGRAM), N(GL_ACTIVE_TEXTURE),
+    // Texture units.
+    N(GL_TEXTURE0), N(GL_TEXTURE1), N(GL_TEXTURE2), N(GL_TEXTURE3), N(GL_TEXTURE4), N(GL_TEXTURE5), N(GL_TEXTURE6),
+    N(GL_TEXTURE7), N(GL_TEXTURE8), N(GL_TEXTURE9), N(GL_TEXTURE10), N(GL_TEXTURE11), N(GL_TEXTURE12),
+    N(GL_TEXTURE13), N(GL_TEXTURE14), N(GL_TEXTURE15), N(GL_TEXTURE16), N(GL_TEXTURE17), N(GL_TEXTURE18),
+    N(GL_TEXTURE19), N(GL_TEXTURE20), N(GL_TEXTURE21), N(GL_TEXTURE22), N(GL_TEXTURE23), N(GL_TEXTURE24),
+    N(GL_TEXTURE25), N(GL_TEXTURE26), N(GL_TEXTURE27), N(GL_TEXTURE28), N(GL_TEXTURE29), N(GL_TEXTURE30),
+    N(GL_TEXTURE31),
+    // Capabilities.
+    N(GL_CULL_FACE), N(GL_DEPTH_TEST), N(GL_STENCIL_TEST), N(GL_SCISSOR_TEST), N(GL_BLEND), N(GL_DITHER),
+    N(GL_POLYGON_OFFSET_FILL), N(GL_SAMPLE_ALPHA_TO_COVERAGE), N(GL_SAMPLE_COVERAGE),
+    N(GL_PRIMITIVE_RESTART_FIXED_INDEX), N(GL_RASTERIZER_DISCARD), N(GL_DEBUG_OUTPUT_KHR),
+    N(GL_DEBUG_OUTPUT_SYNCHRONOUS_KHR),
+    // Faces, functions, blending, stencil.
+    N(GL_FRONT), N(GL_BACK), N(GL_FRONT_AND_BACK), N(GL_NEVER), N(GL_LESS), N(GL_EQUAL), N(GL_LEQUAL),
+    N(GL_GREATER), N(GL_NOTEQUAL), N(GL_GEQUAL), N(GL_ALWAYS), N(GL_SRC_COLOR), N(GL_ONE_MINUS_SRC_COLOR),
+    N(GL_SRC_ALPHA), N(GL_ONE_MINUS_SRC_ALPHA), N(GL_DST_ALPHA), N(GL_ONE_MINUS_DST_ALPHA), N(GL_DST_COLOR),
+    N(GL_ONE_MINUS_DST_COLOR), N(GL_SRC_ALPHA_SATURATE), N(GL_CONSTANT_COLOR), N(GL_ONE_MINUS_CONSTANT_COLOR),
+    N(GL_CONSTANT_ALPHA), N(GL_ONE_MINUS_CONSTANT_ALPHA), N(GL_FUNC_ADD), N(GL_FUNC_SUBTRACT),
+    N(GL_FUNC_REVERSE_SUBTRACT), N(GL_MIN), N(GL_MAX), N(GL_KEEP), N(GL_REPLACE), N(GL_INCR), N(GL_DECR),
+    N(GL_INVERT), N(GL_INCR_WRAP), N(GL_DECR_WRAP),
+    // Buffer usage and access.
+    N(GL_STATIC_DRAW), N(GL_DYNAMIC_DRAW), N(GL_STREAM_DRAW), N(GL_STATIC_READ), N(GL_DYNAMIC_READ),
+    N(GL_STREAM_READ), N(GL_STATIC_COPY), N(GL_DYNAMIC_COPY), N(GL_STREAM_COPY), N(GL_WRITE_ONLY_OES),
+    // Types.
+    N(GL_BYTE), N(GL_UNSIGNED_BYTE), N(GL_SHORT), N(GL_UNSIGNED_SHORT), N(GL_INT), N(GL_UNSIGNED_INT), N(GL_FLOAT),
+    N(GL_FIXED), N(GL_HALF_FLOAT), N(GL_HALF_FLOAT_OES), N(GL_UNSIGNED_SHORT_5_6_5), N(GL_UNSIGNED_SHORT_4_4_4_4),
+    N(GL_UNSIGNED_SHORT_5_5_5_1), N(GL_UNSIGNED_INT_2_10_10_10_REV), N(GL_INT_2_10_10_10_REV),
+    N(GL_UNSIGNED_INT_10F_11F_11F_REV), N(GL_UNSIGNED_INT_5_9_9_9_REV), N(GL_UNSIGNED_INT_24_8),
+    N(GL_FLOAT_32_UNSIGNED_INT_24_8_REV),
+    // Pixel formats.
+    N(GL_ALPHA), N(GL_RGB), N(GL_RGBA), N(GL_LUMINANCE), N(GL_LUMINANCE_ALPHA), N(GL_RED), N(GL_RG),
+    N(GL_RED_INTEGER), N(GL_RG_INTEGER), N(GL_RGB_INTEGER), N(GL_RGBA_INTEGER), N(GL_BGRA_EXT),
+    N(GL_DEPTH_COMPONENT), N(GL_DEPTH_STENCIL), N(GL_STENCIL_INDEX8), N(GL_R8), N(GL_RG8), N(GL_RGB8),
+    N(GL_RGBA8), N(GL_SRGB8), N(GL_SRGB8_ALPHA8), N(GL_RGB565), N(GL_RGBA4), N(GL_RGB5_A1), N(GL_RGB10_A2),
+    N(GL_R16F), N(GL_RG16F), N(GL_RGB16F), N(GL_RGBA16F), N(GL_R32F), N(GL_RG32F), N(GL_RGBA32F),
+    N(GL_R11F_G11F_B10F), N(GL_RGBA8UI), N(GL_RG32UI), N(GL_R8UI), N(GL_R16UI), N(GL_R32UI),
+    N(GL_DEPTH_COMPONENT16), N(GL_DEPTH_COMPONENT24), N(GL_DEPTH_COMPONENT32F), N(GL_DEPTH24_STENCIL8),
+    N(GL_DEPTH32F_STENCIL8), N(GL_DEPTH_COMPONENT16_NONLINEAR_NV),
+    // Compressed formats.
+    N(GL_ETC1_RGB8_OES), N(GL_COMPRESSED_R11_EAC), N(GL_COMPRESSED_SIGNED_R11_EAC), N(GL_COMPRESSED_RG11_EAC),
+    N(GL_COMPRESSED_SIGNED_RG11_EAC), N(GL_COMPRESSED_RGB8_ETC2), N(GL_COMPRESSED_SRGB8_ETC2),
+    N(GL_COMPRESSED_RGB8_PUNCHTHROUGH_ALPHA1_ETC2), N(GL_COMPRESSED_SRGB8_PUNCHTHROUGH_ALPHA1_ETC2),
+    N(GL_COMPRESSED_RGBA8_ETC2_EAC), N(GL_COMPRESSED_SRGB8_ALPHA8_ETC2_EAC), N(GL_COMPRESSED_RGB_S3TC_DXT1_EXT),
+    N(GL_COMPRESSED_RGBA_S3TC_DXT1_EXT), N(GL_COMPRESSED_RGBA_S3TC_DXT3_EXT), N(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT),
+    N(GL_COMPRESSED_RGBA_BPTC_UNORM_EXT), N(GL_COMPRESSED_SRGB_ALPHA_BPTC_UNORM_EXT),
+    N(GL_COMPRESSED_RGB_BPTC_SIGNED_FLOAT_EXT), N(GL_COMPRESSED_RGB_BPTC_UNSIGNED_FLOAT_EXT),
+    N(GL_COMPRESSED_RGBA_ASTC_4x4_KHR), N(GL_COMPRESSED_RGBA_ASTC_5x4_KHR), N(GL_COMPRESSED_RGBA_ASTC_5x5_KHR),
+    N(GL_COMPRESSED_RGBA_ASTC_6x5_KHR), N(GL_COMPRESSED_RGBA_ASTC_6x6_KHR), N(GL_COMPRESSED_RGBA_ASTC_8x5_KHR),
+    N(GL_COMPRESSED_RGBA_ASTC_8x6_KHR), N(GL_COMPRESSED_RGBA_ASTC_8x8_KHR), N(GL_COMPRESSED_RGBA_ASTC_10x5_KHR),
+    N(GL_COMPRESSED_RGBA_ASTC_10x6_KHR), N(GL_COMPRESSED_RGBA_ASTC_10x8_KHR),
+    N(GL_COMPRESSED_RGBA_ASTC_10x10_KHR), N(GL_COMPRESSED_RGBA_ASTC_12x10_KHR),
+    N(GL_COMPRESSED_RGBA_ASTC_12x12_KHR), N(GL_COMPRESSED_SRGB8_ALPHA8_ASTC_4x4_KHR),
+    N(GL_COMPRESSED_SRGB8_ALPHA8_ASTC_5x4_KHR), N(GL_COMPRESSED_SRGB8_ALPHA8_ASTC_5x5_KHR),
+    N(GL_COMPRESSED_SRGB8_ALPHA8_ASTC_6x5_KHR), N(GL_COMPRESSED_SRGB8_ALPHA8_ASTC_6x6_KHR),
+    N(GL_COMPRESSED_SRGB8_ALPHA8_ASTC_8x5_KHR), N(GL_COMPRESSED_SRGB8_ALPHA8_ASTC_8x6_KHR),
+    N(GL_COMPRESSED_SRGB8_ALPHA8_ASTC_8x8_KHR), N(GL_COMPRESSED_SRGB8_ALPHA8_ASTC_10x5_KHR),
+    N(GL_COMPRESSED_SRGB8_ALPHA8_ASTC_10x6_KHR), N(GL_COMPRESSED_SRGB8_ALPHA8_ASTC_10x8_KHR),
+    N(GL_COMPRESSED_SRGB8_ALPHA8_ASTC_10x10_KHR), N(GL_COMPRESSED_SRGB8_ALPHA8_ASTC_12x10_KHR),
+    N(GL_COMPRESSED_SRGB8_ALPHA8_ASTC_12x12_KHR), N(GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG),
+    N(GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG), N(GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG),
+    N(GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG), N(GL_ATC_RGB_AMD), N(GL_ATC_RGBA_EXPLICIT_ALPHA_AMD),
+    N(GL_ATC_RGBA_INTERPOLATED_ALPHA_AMD),
+    // Texture parameters and their values.
+    N(GL_TEXTURE_WRAP_S), N(GL_TEXTURE_WRAP_T), N(GL_TEXTURE_WRAP_R), N(GL_TEXTURE_MIN_FILTER),
+    N(GL_TEXTURE_MAG_FILTER), N(GL_TEXTURE_COMPARE_MODE), N(GL_TEXTURE_COMPARE_FUNC), N(GL_TEXTURE_BASE_LEVEL),
+    N(GL_TEXTURE_MAX_LEVEL), N(GL_TEXTURE_MIN_LOD), N(GL_TEXTURE_MAX_LOD), N(GL_TEXTURE_SWIZZLE_R),
+    N(GL_TEXTURE_SWIZZLE_G), N(GL_TEXTURE_SWIZZLE_B), N(GL_TEXTURE_SWIZZLE_A), N(GL_TEXTURE_MAX_ANISOTROPY_EXT),
+    N(GL_REPEAT), N(GL_CLAMP_TO_EDGE), N(GL_MIRRORED_REPEAT), N(GL_NEAREST), N(GL_LINEAR),
+    N(GL_NEAREST_MIPMAP_NEAREST), N(GL_LINEAR_MIPMAP_NEAREST), N(GL_NEAREST_MIPMAP_LINEAR),
+    N(GL_LINEAR_MIPMAP_LINEAR), N(GL_COMPARE_REF_TO_TEXTURE),
+    // Pixel store.
+    N(GL_PACK_ALIGNMENT), N(GL_UNPACK_ALIGNMENT), N(GL_PACK_ROW_LENGTH), N(GL_PACK_SKIP_PIXELS),
+    N(GL_PACK_SKIP_ROWS), N(GL_UNPACK_ROW_LENGTH), N(GL_UNPACK_SKIP_PIXELS), N(GL_UNPACK_SKIP_ROWS),
+    N(GL_UNPACK_IMAGE_HEIGHT), N(GL_UNPACK_SKIP_IMAGES),
+    // Framebuffer attachments and statuses.
+    N(GL_COLOR_ATTACHMENT0), N(GL_COLOR_ATTACHMENT1), N(GL_COLOR_ATTACHMENT2), N(GL_COLOR_ATTACHMENT3),
+    N(GL_COLOR_ATTACHMENT4), N(GL_COLOR_ATTACHMENT5), N(GL_COLOR_ATTACHMENT6), N(GL_COLOR_ATTACHMENT7),
+    N(GL_DEPTH_ATTACHMENT), N(GL_STENCIL_ATTACHMENT), N(GL_DEPTH_STENCIL_ATTACHMENT), N(GL_COLOR), N(GL_DEPTH),
+    N(GL_STENCIL), N(GL_COLOR_EXT), N(GL_DEPTH_EXT), N(GL_STENCIL_EXT), N(GL_FRAMEBUFFER_COMPLETE),
+    N(GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT), N(GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT),
+    N(GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS), N(GL_FRAMEBUFFER_UNSUPPORTED),
+    N(GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE), N(GL_FRAMEBUFFER_UNDEFINED),
+    // Shaders and programs.
+    N(GL_VERTEX_SHADER), N(GL_FRAGMENT_SHADER), N(GL_COMPILE_STATUS), N(GL_LINK_STATUS), N(GL_DELETE_STATUS),
+    N(GL_INFO_LOG_LENGTH), N(GL_SHADER_TYPE), N(GL_SHADER_SOURCE_LENGTH), N(GL_ATTACHED_SHADERS),
+    N(GL_ACTIVE_UNIFORMS), N(GL_ACTIVE_UNIFORM_MAX_LENGTH), N(GL_ACTIVE_ATTRIBUTES),
+    N(GL_ACTIVE_ATTRIBUTE_MAX_LENGTH), N(GL_ACTIVE_UNIFORM_BLOCKS), N(GL_ACTIVE_UNIFORM_BLOCK_MAX_NAME_LENGTH),
+    N(GL_UNIFORM_BLOCK_BINDING), N(GL_UNIFORM_BLOCK_DATA_SIZE), N(GL_UNIFORM_BLOCK_NAME_LENGTH),
+    N(GL_UNIFORM_BLOCK_ACTIVE_UNIFORMS), N(GL_UNIFORM_BLOCK_ACTIVE_UNIFORM_INDICES),
+    N(GL_UNIFORM_BLOCK_REFERENCED_BY_VERTEX_SHADER), N(GL_UNIFORM_BLOCK_REFERENCED_BY_FRAGMENT_SHADER),
+    N(GL_FLOAT_VEC2), N(GL_FLOAT_VEC3), N(GL_FLOAT_VEC4), N(GL_INT_VEC2), N(GL_INT_VEC3), N(GL_INT_VEC4),
+    N(GL_UNSIGNED_INT_VEC2), N(GL_UNSIGNED_INT_VEC3), N(GL_UNSIGNED_INT_VEC4), N(GL_BOOL), N(GL_BOOL_VEC2),
+    N(GL_BOOL_VEC3), N(GL_BOOL_VEC4), N(GL_FLOAT_MAT2), N(GL_FLOAT_MAT3), N(GL_FLOAT_MAT4), N(GL_SAMPLER_2D),
+    N(GL_SAMPLER_3D), N(GL_SAMPLER_CUBE), N(GL_SAMPLER_2D_SHADOW), N(GL_SAMPLER_2D_ARRAY),
+    N(GL_SAMPLER_2D_ARRAY_SHADOW), N(GL_SAMPLER_CUBE_SHADOW), N(GL_INT_SAMPLER_2D), N(GL_UNSIGNED_INT_SAMPLER_2D),
+    // Strings and limits.
+    N(GL_VENDOR), N(GL_RENDERER), N(GL_VERSION), N(GL_SHADING_LANGUAGE_VERSION), N(GL_EXTENSIONS),
+    N(GL_NUM_EXTENSIONS), N(GL_MAJOR_VERSION), N(GL_MINOR_VERSION), N(GL_MAX_TEXTURE_SIZE),
+    N(GL_MAX_CUBE_MAP_TEXTURE_SIZE), N(GL_MAX_3D_TEXTURE_SIZE), N(GL_MAX_ARRAY_TEXTURE_LAYERS),
+    N(GL_MAX_RENDERBUFFER_SIZE), N(GL_MAX_TEXTURE_IMAGE_UNITS), N(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS),
+    N(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS), N(GL_MAX_VERTEX_ATTRIBS), N(GL_MAX_VERTEX_UNIFORM_VECTORS),
+    N(GL_MAX_FRAGMENT_UNIFORM_VECTORS), N(GL_MAX_VARYING_VECTORS), N(GL_MAX_VIEWPORT_DIMS), N(GL_MAX_SAMPLES),
+    N(GL_MAX_DRAW_BUFFERS), N(GL_MAX_COLOR_ATTACHMENTS), N(GL_MAX_UNIFORM_BUFFER_BINDINGS),
+    N(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT), N(GL_MAX_UNIFORM_BLOCK_SIZE), N(GL_MAX_VERTEX_UNIFORM_BLOCKS),
+    N(GL_MAX_FRAGMENT_UNIFORM_BLOCKS), N(GL_MAX_COMBINED_UNIFORM_BLOCKS), N(GL_MAX_ELEMENT_INDEX),
+    N(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT), N(GL_ALIASED_LINE_WIDTH_RANGE), N(GL_ALIASED_POINT_SIZE_RANGE),
+    N(GL_NUM_COMPRESSED_TEXTURE_FORMATS), N(GL_COMPRESSED_TEXTURE_FORMATS), N(GL_SUBPIXEL_BITS), N(GL_RED_BITS),
+    N(GL_GREEN_BITS), N(GL_BLUE_BITS), N(GL_ALPHA_BITS), N(GL_DEPTH_BITS), N(GL_STENCIL_BITS), N(GL_VIEWPORT),
+    N(GL_SCISSOR_BOX), N(GL_DEPTH_RANGE), N(GL_COLOR_CLEAR_VALUE), N(GL_LINE_WIDTH), N(GL_READ_BUFFER),
+    N(GL_DRAW_BUFFER0),
+    // Errors and debug output.
+    N(GL_INVALID_ENUM), N(GL_INVALID_VALUE), N(GL_INVALID_OPERATION), N(GL_OUT_OF_MEMORY),
+    N(GL_INVALID_FRAMEBUFFER_OPERATION), N(GL_DONT_CARE), N(GL_DEBUG_SOURCE_API_KHR),
+    N(GL_DEBUG_TYPE_ERROR_KHR), N(GL_DEBUG_SEVERITY_HIGH_KHR), N(GL_DEBUG_SEVERITY_MEDIUM_KHR),
+    N(GL_DEBUG_SEVERITY_LOW_KHR), N(GL_DEBUG_SEVERITY_NOTIFICATION_KHR),
+};
+
+#undef N
+
+const char* findName(GLenum value) {
+    static const std::vector<std::pair<GLenum, const char*>> sorted = [] {
+        std::vector<std::pair<GLenum, const char*>> v(std::begin(kNames), std::end(kNames));
+        std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return v;
+    }();
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), value,
+                               [](const auto& entry, GLenum v) { return entry.first < v; });
+    return it != sorted.end() && it->first == value ? it->second : nullptr;
+}
+
+std::string hex(unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", value);
+    return text;
+}
+
+}  // namespace
+
+std::string glEnumText(GLenum value) {
+    if (value == 0) return "GL_NONE";
+    if (const char* name = findName(value)) return name;
+    return hex(value);
+}
+
+std::string glEnumText(char kind, GLenum value) {
+    switch (kind) {
+        case 'k':
+            if (value == 0) return "GL_ZERO";
+            if (value == 1) return "GL_ONE";
+            break;
+        case 'd': {
+            static const char* const kModes[] = {"GL_POINTS",         "GL_LINES",         "GL_LINE_LOOP",
+                                                 "GL_LINE_STRIP",     "GL_TRIANGLES",     "GL_TRIANGLE_STRIP",
+                                                 "GL_TRIANGLE_FAN"};
+            if (value < 7) return kModes[value];
+            return hex(value);
+        }
+        case 'r':
+            if (value == 0) return "GL_NO_ERROR";
+            break;
+        default:
+            break;
+    }
+    return glEnumText(value);
+}
+
+std::string glBitsText(char kind, GLbitfield bits) {
+    static const std::pair<GLbitfield, const char*> kBuffers[] = {
+        {GL_COLOR_BUFFER_BIT, "GL_COLOR_BUFFER_BIT"},
+        {GL_DEPTH_BUFFER_BIT, "GL_DEPTH_BUFFER_BIT"},
+        {GL_STENCIL_BUFFER_BIT, "GL_STENCIL_BUFFER_BIT"},
+    };
+    static const std::pair<GLbitfield, const char*> kAccess[] = {
+        {GL_MAP_READ_BIT, "GL_MAP_READ_BIT"},
+        {GL_MAP_WRITE_BIT, "GL_MAP_WRITE_BIT"},
+        {GL_MAP_INVALIDATE_RANGE_BIT, "GL_MAP_INVALIDATE_RANGE_BIT"},
+        {GL_MAP_INVALIDATE_BUFFER_BIT, "GL_MAP_INVALIDATE_BUFFER_BIT"},
+        {GL_MAP_FLUSH_EXPLICIT_BIT, "GL_MAP_FLUSH_EXPLICIT_BIT"},
+        {GL_MAP_UNSYNCHRONIZED_BIT, "GL_MAP_UNSYNCHRONIZED_BIT"},
+    };
+    std::string text;
+    auto add = [&](const std::string& part) { text += (text.empty() ? "" : " | ") + part; };
+    if (kind == 'c') {
+        for (const auto& [bit, name] : kBuffers)
+            if (bits & bit) add(name), bits &= ~bit;
+    } else {
+        for (const auto& [bit, name] : kAccess)
+            if (bits & bit) add(name), bits &= ~bit;
+    }
+    if (bits) add(hex(bits));
+    return text.empty() ? "0" : text;
+}
+
+std::string glFloatText(GLfloat value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+std::string glBoolText(GLboolean value) {
+    if (value == GL_FALSE) return "GL_FALSE";
+    if (value == GL_TRUE) return "GL_TRUE";
+    return std::to_string(int(value));
+}
+
+std::string glParameterText(GLenum pname, double value) {
+    switch (pname) {
+        case GL_TEXTURE_WRAP_S:
+        case GL_TEXTURE_WRAP_T:
+        case GL_TEXTURE_WRAP_R:
+        case GL_TEXTURE_MIN_FILTER:
+        case GL_TEXTURE_MAG_FILTER:
+        case GL_TEXTURE_COMPARE_MODE:
+        case GL_TEXTURE_COMPARE_FUNC:
+        case GL_TEXTURE_SWIZZLE_R:
+        case GL_TEXTURE_SWIZZLE_G:
+        case GL_TEXTURE_SWIZZLE_B:
+        case GL_TEXTURE_SWIZZLE_A:
+            if (value >= 0 && value == double(GLenum(value))) return glEnumText(GLenum(value));
+            break;
+        default:
+            break;
+    }
+    if (value == double(std::int64_t(value))) return std::to_string(std::int64_t(value));
+    return glFloatText(GLfloat(value));
+}
+
+std::uint32_t glBytesHash(const void* data, std::int64_t size, std::uint32_t hash) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::int64_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+    return hash;
+}
+
+std::string glHashText(std::int64_t size, std::uint32_t hash) {
+    char text[48];
+    std::snprintf(text, sizeof text, "<%lld bytes 0x%08x>", static_cast<long long>(size), hash);
+    return text;
+}
+
+std::string glBytesText(const void* data, std::int64_t size) { return glHashText(size, glBytesHash(data, size)); }
+
+std::string glQuotedText(const char* text) {
+    if (!text) return "null";
+    std::string out = "\"";
+    for (const char* c = text; *c; ++c) {
+        if (*c == '"' || *c == '\\') out += '\\';
+        if (*c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += *c;
+    }
+    return out + "\"";
+}
+
+}  // namespace keld

@@ -1,0 +1,43 @@
+#pragma once
+// OpenGL ES in tests: the headless context on Mesa's software rasteriser (the
+// same pixels on every machine), with every GL error the driver reports made
+// a failure of the running test.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "engine/graphics/gl/GlErrorReport.h"
+#include "platform/linux/HeadlessEglContext.h"
+
+namespace keld::test {
+
+// Any GL error reported through KHR_debug fails the current test.
+inline void failOnGlErrors(GlFunctions& table = gl()) {
+    reportGlErrors([](std::string_view message) { ADD_FAILURE() << "GL error: " << message; }, table);
+}
+
+// The headless context, current, with gl() loaded from it and errors failing
+// the test; null (the test should skip with contextFailure()) without one.
+inline linux_platform::HeadlessEglContext* glTestContext() {
+    static const bool software = [] {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        setenv("GALLIUM_DRIVER", "llvmpipe", 0);
+        return true;
+    }();
+    (void)software;
+    linux_platform::HeadlessEglContext* context = linux_platform::HeadlessEglContext::get();
+    if (!context || !context->makeCurrent()) return nullptr;
+    context->loadFunctions();
+    failOnGlErrors();
+    return context;
+}
+
+inline std::string contextFailure() {
+    const std::string& failure = linux_platform::HeadlessEglContext::failure();
+    return failure.empty() ? "the headless context cannot be made current" : failure;
+}
+
+}  // namespace keld::test
