@@ -13,6 +13,7 @@
 #include "engine/core/object/Object.h"
 #include "engine/app/OrientationController.h"
 #include "engine/data/DataManager.h"
+#include "engine/localisation/LanguageFonts.h"
 
 namespace keld {
 
@@ -21,22 +22,6 @@ namespace {
 std::atomic<bool> quitFlag{false};
 std::atomic<KeldApplication*> currentApplication{nullptr};
 std::atomic<ApplicationBootUpInterface*> bootUp{nullptr};
-
-struct Fonts {
-    std::array<std::string, KeldApplication::kFontRoles> current;
-    std::array<std::array<std::string, KeldApplication::kLanguages>, KeldApplication::kFontRoles> perLanguage;
-    Fonts() { current.fill("Arial.ttf"); }
-};
-
-Fonts& fonts() {
-    static Fonts* f = new Fonts();
-    return *f;
-}
-
-const std::string& emptyText() {
-    static const std::string* empty = new std::string();
-    return *empty;
-}
 
 }  // namespace
 
@@ -317,48 +302,8 @@ void KeldApplication::inputResetLoop(bool abort) {
     std::_Exit(EXIT_FAILURE);
 }
 
-// --- Fonts -------------------------------------------------------------
-
-void KeldApplication::setLanguageFont(int role, int language, const std::string& name) {
-    if (role < 0 || role >= kFontRoles || language < 0 || language >= kLanguages) return;
-    fonts().perLanguage[role][language] = name;
-}
-
-const std::string& KeldApplication::languageFont(int role, int language) {
-    if (role < 0 || role >= kFontRoles || language < 0 || language >= kLanguages) return emptyText();
-    return fonts().perLanguage[role][language];
-}
-
-void KeldApplication::applyLanguageFonts(int language) {
-    if (language < 0 || language >= kLanguages) return;
-    Fonts& f = fonts();
-    for (int role = 0; role < kFontRoles; ++role) {
-        if (!f.perLanguage[role][language].empty()) f.current[role] = f.perLanguage[role][language];
-    }
-}
-
-const std::string& KeldApplication::getDefaultFont(int slot) {
-    if (slot < 0 || slot >= kFontRoles) return emptyText();
-    return fonts().current[slot];
-}
-
-void KeldApplication::setDefaultFont(int slot, const std::string& name) {
-    if (slot < 0 || slot >= kFontRoles) return;
-    fonts().current[slot] = name;
-}
-
-int KeldApplication::getDefaultFontSlot(const std::string& name) {
-    const Fonts& f = fonts();
-    for (int slot = 0; slot < kFontRoles; ++slot) {
-        if (&f.current[slot] == &name || f.current[slot] == name) return slot;
-    }
-    return -1;
-}
-
-void KeldApplication::resetFonts() {
-    Fonts& f = fonts();
-    f.current.fill("Arial.ttf");
-    for (auto& role : f.perLanguage) role.fill("");
-}
+// The per-language fonts are the localisation's; the application keeps its
+// name for the language switch.
+void KeldApplication::applyLanguageFonts(int language) { selectLanguageFonts(language); }
 
 }  // namespace keld

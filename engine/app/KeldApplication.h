@@ -28,8 +28,6 @@ class KeldApplication : public EventDispatcher {
 public:
     static constexpr int NO_STATE = -4000;
     static constexpr int DEFAULT_STATE = -100;
-    static constexpr int kFontRoles = 4;
-    static constexpr int kLanguages = 12;
 
     // Becomes the current application.
     KeldApplication();
@@ -152,21 +150,10 @@ public:
     // logs the reason and ends the process with an error.
     [[noreturn]] static void inputResetLoop(bool abort);
 
-    // --- Fonts ----------------------------------------------------------
-    // The per-language font name of a role ("" keeps the current default).
-    static void setLanguageFont(int role, int language, const std::string& name);
-    static const std::string& languageFont(int role, int language);
-    // For each role, a non-empty name of the language becomes the role's
-    // current default font.
+    // --- Fonts ---------------------------------------------------------
+    // selectLanguageFonts: each font the language names becomes the current
+    // default font of its slot (the tables are in LanguageFonts).
     static void applyLanguageFonts(int language);
-    // The current default font of a role (all "Arial.ttf" at start); "" for
-    // another slot.
-    static const std::string& getDefaultFont(int slot);
-    static void setDefaultFont(int slot, const std::string& name);
-    // 0-3 when the name is one of the four current default fonts, else -1.
-    static int getDefaultFontSlot(const std::string& name);
-    // Back to the start-up fonts (tests).
-    static void resetFonts();
 
     void onLayerEvent(Event* event);
 

@@ -77,14 +77,15 @@ void store(FormattedArguments& out, int index, int written) {
 
 // A conversion starts at a '%' ending an odd run of '%' that is followed by
 // another character, and runs to its first conversion character, at most eight
-// bytes in all. A '%' before the conversion character ends it early. One that
+// bytes in all. A '%' before the conversion character ends it early, also in
+// the ninth place (the eight bytes before it are the conversion). One that
 // reaches the end of the text or grows too long is literal text.
 size_t specifierAt(std::string_view text, size_t at) {
     if (at >= text.size() || text[at] != '%') return 0;
-    for (size_t end = at + 1; end < text.size() && end - at < maxSpecifierLength; ++end) {
+    for (size_t end = at + 1; end < text.size() && end - at <= maxSpecifierLength; ++end) {
         char c = text[end];
         if (c == '%') return end - at > 1 ? end - at : 0;
-        if (isConversion(c)) return end - at + 1;
+        if (isConversion(c)) return end - at < maxSpecifierLength ? end - at + 1 : 0;
     }
     return 0;
 }

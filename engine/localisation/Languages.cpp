@@ -4,6 +4,7 @@
 #include "engine/core/object/GlobalEvents.h"
 
 #include "engine/core/string/Strings.h"
+#include "engine/core/string/Utf8.h"
 #include "engine/localisation/BuiltInLabels.h"
 #include "engine/localisation/CharacterSet.h"
 #include "engine/localisation/Labels.h"
@@ -97,6 +98,17 @@ void setLanguage(int language) {
     hooks.applyLanguageFonts(language);
     hooks.dispatchGlobalEvent(GlobalEventIds::LANGUAGE_FONTS_CHANGED);
     hooks.dispatchGlobalEvent(GlobalEventIds::LANGUAGE_FONTS_CHANGED_LATE);
+}
+
+int supportedLanguageCount() {
+    LocalisationHooks& hooks = localisationHooks();
+    int count = 0;
+    for (int language = 0; language < languageCount; ++language) count += hooks.isLanguageSupported(language) ? 1 : 0;
+    return count;
+}
+
+void simplifyTextForSingleLanguage(std::string& text) {
+    if (supportedLanguageCount() <= 1) text = toAsciiText(text);
 }
 
 void destroyLocalizationText() {

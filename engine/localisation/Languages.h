@@ -49,6 +49,14 @@ std::string languageCode(int language);
 // index; English when none matches.
 int languageIndexForCode(std::string_view identifier);
 
+// How many languages the application ships (Device::isLanguageSupported).
+int supportedLanguageCount();
+
+// When the application ships at most one language, its text can only be drawn
+// in a font made for that one: typographic quotes become ASCII quotes and every
+// other non-ASCII character "?". Otherwise the text stays as it is.
+void simplifyTextForSingleLanguage(std::string& text);
+
 // Deletes the installed Text object (on application shutdown).
 void destroyLocalizationText();
 

@@ -6,6 +6,7 @@
 
 #include "engine/files/BundleIndex.h"
 #include "engine/files/File.h"
+#include "engine/localisation/LanguageFonts.h"
 
 namespace keld {
 
@@ -43,7 +44,7 @@ void setDefaults(LocalisationHooks& hooks) {
     hooks.isLanguageSupported = [](int language) { return language >= 0 && language < 12; };
     hooks.preferredLanguage = [] { return 0; };
     hooks.dropDynamicFonts = [] {};
-    hooks.applyLanguageFonts = [](int) {};
+    hooks.applyLanguageFonts = selectLanguageFonts;
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ struct LocalisationHooks {
     // Device::isLanguageSupported and Device::preferredLanguage.
     std::function<bool(int language)> isLanguageSupported;
     std::function<int()> preferredLanguage;
-    // FontData::dropDynamicFonts and KeldApplication::applyLanguageFonts.
+    // FontData::dropDynamicFonts and KeldApplication::applyLanguageFonts (by
+    // default selectLanguageFonts).
     std::function<void()> dropDynamicFonts;
     std::function<void(int language)> applyLanguageFonts;
 };

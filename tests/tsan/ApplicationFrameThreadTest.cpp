@@ -33,12 +33,20 @@ TEST(ApplicationFrameThreadTest, InterruptsInputAndWorkDuringARun) {
         resetFrameClock();
         setFrameRate(0.0f);
         std::atomic<int> workRan{0};
+        std::atomic<int> ranElsewhere{0};
         std::atomic<bool> done{false};
+        auto work = [&] {
+            workRan.fetch_add(1);
+            if (!isGameThread()) ranElsewhere.fetch_add(1);
+        };
         int code;
+        int frames;
         {
             linux_platform::HeadlessPlugin plugin((folder / "bundle").string(), (folder / "documents").string());
             plugin.setFrameLimit(300);
             plugin.setInterruptWaitSeconds(5.0);
+            // Queued before the run: the first frame must take it.
+            runOnThread(kWorkGameThread, work);
             std::thread noise([&] {
                 int i = 0;
                 while (!done.load()) {
@@ -47,16 +55,20 @@ TEST(ApplicationFrameThreadTest, InterruptsInputAndWorkDuringARun) {
                     record.device = kInputDevicePointer;
                     record.index = i;
                     inputEventBuffer().post(record);
-                    runOnThread(kWorkGameThread, [&] { workRan.fetch_add(1); });
+                    runOnThread(kWorkGameThread, work);
                     ++i;
                     std::this_thread::yield();
                 }
             });
             code = plugin.runMainLoop();
+            frames = plugin.framesRun();
             done.store(true);
             noise.join();
         }
         EXPECT_EQ(code, 0);
+        EXPECT_EQ(frames, 300);
+        EXPECT_GE(workRan.load(), 1) << "game-thread work never ran";
+        EXPECT_EQ(ranElsewhere.load(), 0) << "game-thread work ran on another thread";
         EXPECT_EQ(KeldApplication::current(), nullptr);
         resetWorkQueues();
         inputEventBuffer().clear();

@@ -18,6 +18,9 @@
 namespace keld {
 
 class Object;
+// A data-tree node (engine/data), handed to the attribute hooks below; the
+// core only passes it on.
+class Data;
 
 enum class PropertyType : uint8_t { Untyped, Int, Int64, Float, Double, String, BigNumber, Object };
 
@@ -123,6 +126,12 @@ public:
     virtual bool isTextField() const { return false; }
     virtual bool isUIComponent() const { return false; }
     virtual bool isButton() const { return false; }
+
+    // Attribute hooks: configure the object from a data node (a definition or
+    // a layout entry). Both do nothing here; display objects, lights and
+    // effects override them, and an override runs its base's version first.
+    virtual void applyAttributes(const Data& node) {}
+    virtual void setProperties(const Data& node) {}
 
     // Marks the object released, once; deletes it now or, deferred, in the
     // frame's deferred-delete pass (it stays readable until then). A second

@@ -71,6 +71,7 @@ std::string utf8Replace(int start, int count, std::string_view replacement, std:
 }
 
 int utf8Find(std::string_view text, std::string_view substring, int from) {
+    if (text.empty()) return -1;
     if (from < 0) from = 0;
     size_t at = offsetOfCharacter(text, from);
     if (at == text.size() && characterIndexOf(text, at) < from) return -1;

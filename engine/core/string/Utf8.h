@@ -19,7 +19,7 @@ std::string utf8SubstringByCount(std::string_view text, int first, int count);
 std::string utf8Replace(int start, int count, std::string_view replacement, std::string_view text);
 
 // The character index of the next occurrence of `substring` at or after
-// character `from`, or -1.
+// character `from`, or -1 (always for an empty text).
 int utf8Find(std::string_view text, std::string_view substring, int from);
 
 // The text cut to its first `count` characters, with the suffix appended only

@@ -262,23 +262,6 @@ TEST_F(ApplicationTest, ShutdownFiresItsEventsInOrder) {
     EXPECT_EQ(KeldApplication::current(), nullptr);
 }
 
-TEST_F(ApplicationTest, LanguageFontsReplaceOnlyTheRolesThatNameOne) {
-    KeldApplication::setLanguageFont(0, 6, "NotoSansCJK.ttc");
-    KeldApplication::setLanguageFont(2, 6, "NotoSerifCJK.ttc");
-    KeldApplication::setLanguageFont(1, 6, "");
-    KeldApplication::setLanguageFont(7, 6, "ignored.ttf");
-    KeldApplication::applyLanguageFonts(6);
-    EXPECT_EQ(KeldApplication::getDefaultFont(0), "NotoSansCJK.ttc");
-    EXPECT_EQ(KeldApplication::getDefaultFont(1), "Arial.ttf");
-    EXPECT_EQ(KeldApplication::getDefaultFont(2), "NotoSerifCJK.ttc");
-    EXPECT_EQ(KeldApplication::getDefaultFont(4), "");
-    EXPECT_EQ(KeldApplication::getDefaultFontSlot("NotoSerifCJK.ttc"), 2);
-    EXPECT_EQ(KeldApplication::getDefaultFontSlot("Other.ttf"), -1);
-    // English names nothing for these roles: the fonts stay.
-    KeldApplication::applyLanguageFonts(0);
-    EXPECT_EQ(KeldApplication::getDefaultFont(0), "NotoSansCJK.ttc");
-}
-
 struct BootUp : ApplicationBootUpInterface {
     KeldApplication* createApplication() override { return nullptr; }
 };

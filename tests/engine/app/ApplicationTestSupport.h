@@ -15,6 +15,7 @@
 #include "engine/app/LayerSlot.h"
 #include "engine/app/OSPlugin.h"
 #include "engine/core/os/WorkQueues.h"
+#include "engine/localisation/LanguageFonts.h"
 
 namespace keld::testing {
 
@@ -104,7 +105,7 @@ inline void resetApplicationFrame() {
     resetDeviceValues();
     inputEventBuffer().clear();
     setApplicationState(0);
-    KeldApplication::resetFonts();
+    resetDefaultFonts();
 }
 
 }  // namespace keld::testing

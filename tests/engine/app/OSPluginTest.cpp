@@ -6,8 +6,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ApplicationTestSupport.h"
+#include "support/BoundedWait.h"
 #include "support/TestClock.h"
 #include "engine/app/ApplicationBootUpInterface.h"
 #include "engine/core/os/Log.h"
@@ -32,17 +34,97 @@ struct ReadyPlugin : OSPlugin {
 
 struct NeverReadyPlugin : OSPlugin {};
 
-// Waits in real time for a condition the game thread brings about; a broken
-// hand-over fails the test instead of hanging it.
-template <class Condition>
-bool eventually(Condition condition, FakeClock* advance = nullptr) {
-    for (int i = 0; i < 20000; ++i) {
-        if (condition()) return true;
-        if (advance) advance->advance(0.05);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return condition();
+bool logHas(const std::string& text) {
+    std::lock_guard<std::mutex> hold(logMutex);
+    return logText.find(text) != std::string::npos;
 }
+
+// Holds the game thread inside its frame's update until opened (at most a
+// minute, so a broken test cannot hang the run). Open it before the plug-in
+// quits.
+class FrameGate {
+public:
+    FrameGate() {
+        self() = this;
+        GlobalEvents::addEventListener(GlobalEvents::UPDATE, FunctionFunctor<void>(&FrameGate::hold));
+    }
+    ~FrameGate() {
+        open();
+        GlobalEvents::removeEventListener(GlobalEvents::UPDATE, FunctionFunctor<void>(&FrameGate::hold));
+        self() = nullptr;
+    }
+    bool entered() const { return entered_.load(); }
+    void open() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+
+private:
+    static FrameGate*& self() {
+        static FrameGate* gate = nullptr;
+        return gate;
+    }
+    static void hold() {
+        FrameGate* gate = self();
+        if (!gate) return;
+        gate->entered_ = true;
+        std::unique_lock<std::mutex> lock(gate->mutex_);
+        gate->opened_.wait_for(lock, std::chrono::seconds(60), [gate] { return gate->open_; });
+    }
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+    std::atomic<bool> entered_{false};
+};
+
+// The real clock, counting reads of the steady time: a thread that reads it
+// has reached a bounded wait.
+class CountingClock final : public Clock {
+public:
+    CountingClock() { setProcessClock(this); }
+    ~CountingClock() override { setProcessClock(nullptr); }
+    double steadySeconds() const override {
+        reads_.fetch_add(1);
+        return real_.steadySeconds();
+    }
+    int64_t wallMicroseconds() const override { return real_.wallMicroseconds(); }
+    std::chrono::nanoseconds waitSlice(double remaining) const override { return real_.waitSlice(remaining); }
+    int64_t reads() const { return reads_.load(); }
+
+private:
+    RealClock real_;
+    mutable std::atomic<int64_t> reads_{0};
+};
+
+// An application that records the focus hooks and whether the game thread
+// called them.
+struct FocusApp : KeldApplication {
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    void record(const char* name) {
+        std::lock_guard<std::mutex> hold(mutex);
+        calls.push_back(std::string(name) + (isGameThread() ? "" : " (other thread)"));
+    }
+    std::vector<std::string> taken() {
+        std::lock_guard<std::mutex> hold(mutex);
+        return calls;
+    }
+    void onFocusLost() override { record("lost"); }
+    void onFocusLostLate() override { record("lost late"); }
+    void onFocusGained() override { record("gained"); }
+    void onFocusGainedLate() override { record("gained late"); }
+};
+
+struct FocusBootUp : ApplicationBootUpInterface {
+    std::atomic<FocusApp*> app{nullptr};
+    KeldApplication* createApplication() override {
+        app = new FocusApp();
+        return app.load();
+    }
+};
 
 class OSPluginTest : public ::testing::Test {
 protected:
@@ -64,12 +146,14 @@ TEST_F(OSPluginTest, GraphicsThatNeverGetReadyEndTheStartWithAMessage) {
     NeverReadyPlugin plugin;
     plugin.setGraphicsReadyTimeout(5.0);
     ASSERT_TRUE(plugin.startGameThread());
-    ASSERT_TRUE(eventually([&] { return plugin.gameThreadFinished(); }, &clock.clock));
+    ASSERT_TRUE(eventually([&] {
+        clock.clock.advance(0.05);
+        return plugin.gameThreadFinished();
+    }));
     EXPECT_TRUE(plugin.startFailed());
     EXPECT_TRUE(isQuitRequested()) << "the main loop is told to end too";
     EXPECT_TRUE(plugin.quitAndWait(5.0));
-    std::lock_guard<std::mutex> hold(logMutex);
-    EXPECT_NE(logText.find("graphics were not ready"), std::string::npos) << logText;
+    EXPECT_TRUE(logHas("graphics were not ready")) << logText;
 }
 
 TEST_F(OSPluginTest, QuitWhileWaitingForGraphicsEndsTheGameThread) {
@@ -93,43 +177,152 @@ TEST_F(OSPluginTest, InterruptWaitsForTheGameThreadToHandleIt) {
 
 TEST_F(OSPluginTest, QuitReleasesAnInterruptWaitingOnABusyGameThread) {
     // The game thread is held inside a frame, so it cannot take the interrupt.
-    static std::mutex gate;
-    static std::condition_variable opened;
-    static bool open = false;
-    static std::atomic<bool> inFrame{false};
-    open = false;
-    inFrame = false;
-    struct Blocking {
-        static void hold() {
-            inFrame = true;
-            std::unique_lock<std::mutex> lock(gate);
-            opened.wait_for(lock, std::chrono::seconds(30), [] { return open; });
-        }
-    };
-    FunctionFunctor<void> holdFrame(&Blocking::hold);
-    GlobalEvents::addEventListener(GlobalEvents::UPDATE, holdFrame);
-
+    FrameGate gate;
+    CountingClock clock;
     ReadyPlugin plugin;
     plugin.setInterruptWaitSeconds(60.0);
     ASSERT_TRUE(plugin.startGameThread());
-    ASSERT_TRUE(eventually([] { return inFrame.load(); }));
+    ASSERT_TRUE(eventually([&] { return gate.entered(); }));
 
+    // The interrupt reads the clock for its deadline and its wait slice just
+    // before it blocks (the held game thread reads none): only then is the
+    // quit sent, so the quit must wake it.
+    const int64_t before = clock.reads();
     std::atomic<bool> returned{false};
     std::thread mainThread([&] {
         plugin.interrupt(OSPlugin::kInterruptSuspend, true);
         returned = true;
     });
-    requestQuit();  // what quitAndWait does first
+    EXPECT_TRUE(eventually([&] { return clock.reads() >= before + 2; }));
+    EXPECT_FALSE(returned);
     plugin.quitAndWait(0.0);
-    EXPECT_TRUE(eventually([&] { return returned.load(); })) << "the waiting interrupt was not released";
-    {
-        std::lock_guard<std::mutex> lock(gate);
-        open = true;
-    }
-    opened.notify_all();
+    EXPECT_TRUE(eventually([&] { return returned.load(); }, 10.0)) << "the waiting interrupt was not released";
+    gate.open();
     mainThread.join();
     EXPECT_TRUE(plugin.quitAndWait(10.0));
-    GlobalEvents::removeEventListener(GlobalEvents::UPDATE, holdFrame);
+}
+
+TEST_F(OSPluginTest, AnInterruptNotTakenInTimeIsLoggedAndStaysQueued) {
+    FocusBootUp focusBootUp;
+    KeldApplication::setBootUpInterface(&focusBootUp);
+    FakeClockScope clock;
+    setFrameRate(0.0f);  // unpaced: nothing sleeps on the fake clock
+    FrameGate gate;
+    ReadyPlugin plugin;
+    plugin.setInterruptWaitSeconds(2.0);
+    ASSERT_TRUE(plugin.startGameThread());
+    ASSERT_TRUE(eventually([&] { return gate.entered(); }));
+
+    std::atomic<bool> returned{false};
+    std::thread caller([&] {
+        plugin.interrupt(OSPlugin::kInterruptFocusLost, true);
+        returned = true;
+    });
+    // The caller waits on the process clock: real time alone does not end it.
+    const int64_t polled = clock.clock.steadyReads() + 5;
+    EXPECT_TRUE(eventually([&] { return clock.clock.steadyReads() >= polled || returned; }));
+    EXPECT_FALSE(returned);
+    clock.clock.advance(1.9);
+    const int64_t polledAgain = clock.clock.steadyReads() + 5;
+    EXPECT_TRUE(eventually([&] { return clock.clock.steadyReads() >= polledAgain || returned; }));
+    EXPECT_FALSE(returned) << "gave up before the bound";
+    clock.clock.advance(0.2);
+    EXPECT_TRUE(eventually([&] { return returned.load(); })) << "the hand-over wait has no bound";
+    EXPECT_TRUE(logHas("interrupt 2 not handled within 2.0 s")) << logText;
+
+    // The game thread takes it once it is free again.
+    gate.open();
+    caller.join();
+    FocusApp* app = focusBootUp.app.load();
+    ASSERT_NE(app, nullptr);
+    EXPECT_TRUE(eventually([&] { return app->taken().size() == 2; }));
+    EXPECT_EQ(app->taken(), (std::vector<std::string>{"lost", "lost late"}));
+    EXPECT_TRUE(plugin.quitAndWait(10.0));
+}
+
+TEST_F(OSPluginTest, FocusChangesReachTheRunningApplicationOnTheGameThread) {
+    FocusBootUp focusBootUp;
+    KeldApplication::setBootUpInterface(&focusBootUp);
+    setFrameRate(0.0f);
+    ReadyPlugin plugin;
+    plugin.setInterruptWaitSeconds(30.0);
+    ASSERT_TRUE(plugin.startGameThread());
+    ASSERT_TRUE(eventually([&] { return plugin.framesRun() > 0; }));
+    FocusApp* app = focusBootUp.app.load();
+    ASSERT_NE(app, nullptr);
+
+    plugin.interrupt(OSPlugin::kInterruptFocusLost, true);
+    EXPECT_EQ(app->taken(), (std::vector<std::string>{"lost", "lost late"}));
+    plugin.interrupt(OSPlugin::kInterruptFocusGained, true);
+    EXPECT_EQ(app->taken(), (std::vector<std::string>{"lost", "lost late", "gained", "gained late"}));
+    // The platform's entry points queue the same codes.
+    plugin.onFocusLost();
+    plugin.onFocusGained();
+    EXPECT_TRUE(eventually([&] { return app->taken().size() == 8; }));
+    EXPECT_EQ(app->taken().back(), "gained late");
+    EXPECT_TRUE(plugin.quitAndWait(10.0));
+}
+
+TEST_F(OSPluginTest, StartUpWithoutAnApplicationEndsTheRunWithAMessage) {
+    struct NoApplication : ApplicationBootUpInterface {
+        KeldApplication* createApplication() override { return nullptr; }
+    } noApplication;
+    struct Case {
+        ApplicationBootUpInterface* bootUp;
+        const char* message;
+    };
+    const Case cases[] = {
+        {nullptr, "no application boot-up object is set"},
+        {&noApplication, "the boot-up object created no application"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        clearQuitRequest();
+        KeldApplication::setBootUpInterface(c.bootUp);
+        ReadyPlugin plugin;
+        ASSERT_TRUE(plugin.startGameThread());
+        ASSERT_TRUE(eventually([&] { return plugin.gameThreadFinished(); }));
+        EXPECT_TRUE(plugin.startFailed());
+        EXPECT_TRUE(isQuitRequested()) << "the main loop is told to end too";
+        EXPECT_EQ(plugin.framesRun(), 0);
+        EXPECT_EQ(KeldApplication::current(), nullptr);
+        EXPECT_TRUE(plugin.quitAndWait(5.0));
+        EXPECT_TRUE(logHas(c.message)) << logText;
+    }
+}
+
+TEST_F(OSPluginTest, AnOverrunOfAWholeFrameSkipsOnlyTheNextDraw) {
+    FakeClockScope clock;
+    struct CountingPlugin : ReadyPlugin {
+        int presented = 0;
+        void present() override { ++presented; }
+    } plugin;
+    ASSERT_TRUE(plugin.startApplication());
+    setFrameRate(10.0f);  // 0.1 s a frame
+    struct Case {
+        double frames;  // how long the frame took, in frame times
+        bool skips;
+    };
+    const Case cases[] = {{1.2, false}, {1.9, false}, {2.1, true}, {3.5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        const double start = clock.clock.steadySeconds();
+        plugin.runFrame();
+        const int presented = plugin.presented;
+        clock.clock.advance(c.frames * 0.1);
+        plugin.paceFrame(start);  // late: no sleep
+
+        const double next = clock.clock.steadySeconds();
+        plugin.runFrame();
+        EXPECT_EQ(plugin.presented, presented + (c.skips ? 0 : 1));
+        // The frame after a skipped draw draws again.
+        clock.clock.advance(0.15);
+        plugin.paceFrame(next);
+        plugin.runFrame();
+        EXPECT_EQ(plugin.presented, presented + (c.skips ? 1 : 2));
+    }
+    EXPECT_EQ(plugin.framesRun(), 12) << "a skipped draw is still a frame";
+    plugin.shutDownApplication();
 }
 
 TEST_F(OSPluginTest, ThreadedRunStartsRunsFramesAndShutsDown) {

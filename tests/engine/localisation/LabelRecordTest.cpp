@@ -29,6 +29,8 @@ TEST(LabelRecordTest, SpecifiersAndPieces) {
         {"%5%d", "<%5><%d>", "<><><>"},            // a '%' ends a conversion early
         {"%1234567d", "", "<%1234567d>"},          // longer than eight: literal
         {"%123456d", "<%123456d>", "<><>"},        // exactly eight
+        {"%1234567%d", "<%1234567><%d>", "<><><>"},  // a '%' ninth ends an eight-byte one
+        {"%12345678%d", "<%d>", "<%12345678><>"},    // nine before the '%': literal
         {"50 %", "", "<50 %>"},
         {"% 5", "", "<% 5>"},                      // runs into the end: literal
     };

@@ -34,6 +34,17 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
+namespace {
+// The pointer escapes through a volatile store, so the allocation must happen.
+int* volatile kept = nullptr;
+}  // namespace
+
+void allocateOnce() {
+    kept = new int(1);
+    delete kept;
+    kept = nullptr;
+}
+
 long countAllocations(const std::function<void()>& work) {
     work();  // warm up
     allocations = 0;

@@ -22,7 +22,7 @@ struct Node : keld::Object {
 };
 
 TEST(FrameStepAllocation, AdvancingAnimationsAndDelayedCallsDoesNotAllocate) {
-    ASSERT_EQ(countAllocations([] { delete new int(1); }), 100);  // the counter works
+    ASSERT_EQ(countAllocations(allocateOnce), 100);  // the counter works
 
     std::vector<std::unique_ptr<Node>> nodes;
     for (int i = 0; i < 1000; ++i) nodes.push_back(std::make_unique<Node>());

@@ -24,7 +24,7 @@ struct Sink : keld::ReferenceObject {
 }  // namespace
 
 TEST(SteadyStateAllocation, DispatchAndPropertyAccessDoNotAllocate) {
-    ASSERT_EQ(countAllocations([] { delete new int(1); }), 100);  // the counter works
+    ASSERT_EQ(countAllocations(allocateOnce), 100);  // the counter works
 
     keld::EventDispatcher dispatcher;
     std::vector<std::unique_ptr<Sink>> sinks;

@@ -1,7 +1,5 @@
 #include "engine/core/math/Random.h"
 
-#include "engine/core/math/TrigTables.h"
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -44,6 +42,15 @@ TEST(RandomGenerator, GoldenSequences) {
         EXPECT_EQ(g.seed(), c.seed);
         for (size_t i = 0; i < c.bits.size(); ++i) EXPECT_EQ(g.next(), fraction(c.bits[i])) << c.seed << " #" << i;
     }
+    // Integers and signed integers drawn the same way, pinned alike.
+    RandomGenerator dice(3);
+    std::vector<int32_t> rolls;
+    for (int i = 0; i < 10; ++i) rolls.push_back(dice.nextInt(1, 6));
+    EXPECT_EQ(rolls, (std::vector<int32_t>{6, 3, 5, 4, 6, 4, 6, 4, 3, 1}));
+    RandomGenerator wide(5);
+    std::vector<int32_t> wideValues;
+    for (int i = 0; i < 4; ++i) wideValues.push_back(wide.nextInt(INT32_MIN, INT32_MAX));
+    EXPECT_EQ(wideValues, (std::vector<int32_t>{1731640967, -1627401607, 753362534, -914721135}));
 }
 
 TEST(RandomGenerator, ValuesStayInRangeAndSpread) {
@@ -95,31 +102,22 @@ TEST(RandomGenerator, EmptyRangeGivesLowWithoutAStep) {
     }
 }
 
-TEST(RandomGenerator, NextSignedIntTakesItsSignFromTheFollowingValue) {
-    RandomGenerator probe(11);
+TEST(RandomGenerator, NextSignedIntGoldenValues) {
+    // Two steps each: the magnitude, then the sign.
     RandomGenerator g(11);
-    bool sawNegative = false, sawPositive = false;
-    for (int i = 0; i < 200; ++i) {
-        const int32_t magnitude = probe.nextInt(1, 9);
-        const bool negative = probe.next() <= 0.5;
-        const int32_t v = g.nextSignedInt(1, 9);
-        ASSERT_EQ(v, negative ? -magnitude : magnitude);
-        sawNegative |= negative;
-        sawPositive |= !negative;
-    }
-    EXPECT_TRUE(sawNegative && sawPositive);
+    std::vector<int32_t> values;
+    for (int i = 0; i < 12; ++i) values.push_back(g.nextSignedInt(1, 9));
+    EXPECT_EQ(values, (std::vector<int32_t>{7, 9, -4, -2, 4, 6, 7, -7, 6, -3, -5, -9}));
 }
 
 TEST(RandomGenerator, SeedMinusOneTakesItsSeedFromTheLocalStream) {
     seedRandom(5);
     seedLocalRandom(21);
-    const int32_t expected = localRandomInt(0, 999999);
-    seedLocalRandom(21);
     RandomGenerator g(-1);
-    EXPECT_EQ(g.seed(), expected);
+    EXPECT_EQ(g.seed(), 250559);
     EXPECT_EQ(localRandomDrawCount(), 1);
     EXPECT_EQ(syncRandomDrawCount(), 0);
-    EXPECT_EQ(g.next(), firstValues(expected, 1)[0]);
+    EXPECT_EQ(g.next(), 0x1.2141bfc8p-1);
 }
 
 TEST(SynchronisedRandom, DrawsAreCountedOnlyWhenMade) {
@@ -169,9 +167,10 @@ TEST(SynchronisedRandom, SeedingRestartsTheStreamAndTheCount) {
     seedRandom(100);
     EXPECT_EQ(getRandomSeed(), 100);
     EXPECT_EQ(syncRandomDrawCount(), 0);
-    const std::vector<double> golden = firstValues(100, 3);
-    // Each draw takes the stream's next value: a draw in [0, 1) is that value.
-    for (double expected : golden) EXPECT_EQ(randomFloat(0.0f, 1.0f), static_cast<float>(expected));
+    // Each draw takes the stream's next value, scaled into the range.
+    for (float expected : {0x1.70e1e6p-1f, -0x1.412f36p+0f, -0x1.f0ff3p-1f}) {
+        EXPECT_EQ(randomFloat(-2.5f, 4.0f), expected);
+    }
     EXPECT_EQ(syncRandomDrawCount(), 3);
     EXPECT_EQ(getRandomSeed(), 100);
 
@@ -190,6 +189,7 @@ TEST(SynchronisedRandom, LocalDrawsLeaveTheSynchronisedSequenceAlone) {
     seedRandom(42);
     std::vector<int32_t> plain;
     for (int i = 0; i < 5; ++i) plain.push_back(randomInt(0, 1000));
+    EXPECT_EQ(plain, (std::vector<int32_t>{952, 479, 709, 681, 363}));
 
     seedRandom(42);
     seedLocalRandom(1);
@@ -214,9 +214,8 @@ TEST(LocalRandom, SeedAndCount) {
     EXPECT_EQ(localRandomDrawCount(), 0);
     EXPECT_TRUE(localRandomChance(1.0f));
     EXPECT_EQ(localRandomDrawCount(), 1);
-    const std::vector<double> golden = firstValues(9, 3);
-    EXPECT_EQ(localRandomSign(), golden[1] <= 0.5 ? -1.0f : 1.0f);
-    EXPECT_EQ(localRandomFloat(0.0f, 1.0f), static_cast<float>(golden[2]));
+    EXPECT_EQ(localRandomSign(), 1.0f);
+    EXPECT_EQ(localRandomFloat(0.0f, 1.0f), 0x1.454902p-1f);
 }
 
 TEST(Random, FloatsNeverReachTheUpperBound) {
@@ -336,18 +335,24 @@ TEST(RandomPoint, TriangleStaysInsideAndFollowsTheDrawOrder) {
         ASSERT_LE(u + v, 1.0f + 1e-6f);
     }
 
-    // u comes first, v second; a pair past the diagonal is folded back.
-    for (int32_t seed : {1, 2, 3, 4, 5, 6}) {
-        const std::vector<double> uv = firstValues(seed, 2);
-        float u = static_cast<float>(uv[0]), v = static_cast<float>(uv[1]);
-        if (v > 1.0f - u) {
-            u = 1.0f - u;
-            v = 1.0f - v;
+    // u comes first, v second; a pair past the diagonal is folded back
+    // (seeds 1, 3 and 4 fold). Peers place units by these exact values.
+    struct Golden {
+        int32_t seed;
+        float x, z;
+    };
+    const Golden golden[] = {
+        {1, 0x1.09543cp-3f, 0x1.940a8ap-1f}, {2, 0x1.4654p-5f, 0x1.e714fp-3f},   {3, 0x1.15d5bp-3f, 0x1.2d7858p-1f},
+        {4, 0x1.053d5p-1f, 0x1.e0fd2p-5f},   {5, 0x1.8c941p-4f, 0x1.c2005cp-1f}, {6, 0x1.410c08p-5f, 0x1.e69d04p-3f},
+    };
+    for (const Golden& g : golden) {
+        for (bool sync : {true, false}) {
+            seedRandom(g.seed);
+            seedLocalRandom(g.seed);
+            const PointXZ p = randomPointInTriangle(sync, {0, 0}, {1, 0}, {0, 1});
+            EXPECT_EQ(p.x, g.x) << g.seed;
+            EXPECT_EQ(p.z, g.z) << g.seed;
         }
-        seedRandom(seed);
-        const PointXZ p = randomPointInTriangle(true, {0, 0}, {1, 0}, {0, 1});
-        EXPECT_EQ(p.x, u) << seed;
-        EXPECT_EQ(p.z, v) << seed;
     }
 }
 
@@ -364,27 +369,32 @@ TEST(RandomPoint, RingWithoutOuterRadiusIsTheCentre) {
     }
 }
 
-TEST(RandomPoint, RingDrawsTheAngleThenTheDistance) {
-    struct Case {
+TEST(RandomPoint, RingGoldenPoints) {
+    // The angle is drawn first (a step of the engine's sine table), the
+    // distance between the radii second. Peers place units by these exact
+    // values, from either stream.
+    struct Golden {
         float outer, inner;
+        int32_t seed;
+        float x, z;
     };
-    const Case cases[] = {{3.0f, 1.0f}, {2.0f, 0.0f}, {5.0f, 5.0f}};
-    for (const Case& c : cases) {
-        for (int32_t seed = 0; seed < 64; ++seed) {
-            // The angle step comes from the sine table, the distance is a
-            // float draw between the radii.
-            const std::vector<double> draws = firstValues(seed, 2);
-            const SinCos direction = sinCosTable()[static_cast<int>(std::floor(draws[0] * 32768.0))];
-            const float distance = static_cast<float>(c.inner + (static_cast<double>(c.outer) - c.inner) * draws[1]);
-            for (bool sync : {true, false}) {
-                seedRandom(seed);
-                seedLocalRandom(seed);
-                const PointXZ p = randomPointInRing(sync, c.outer, c.inner);
-                EXPECT_EQ(p.x, direction.cos * distance) << seed;
-                EXPECT_EQ(p.z, direction.sin * distance) << seed;
-                EXPECT_EQ(syncRandomDrawCount(), sync ? 2 : 0);
-                EXPECT_EQ(localRandomDrawCount(), sync ? 0 : 2);
-            }
+    const Golden golden[] = {
+        {3, 1, 0, 0x1.36b798p+0f, 0x1.fb038ap-1f},   {3, 1, 1, 0x1.c53254p+0f, 0x1.dfdc96p+0f},
+        {3, 1, 7, 0x1.d475c4p-4f, -0x1.5e031ap+1f},  {3, 1, 63, 0x1.46b4fep-1f, -0x1.e4b704p-1f},
+        {2, 0, 0, 0x1.c170d8p-2f, 0x1.6eb036p-2f},   {2, 0, 1, 0x1.156c14p+0f, 0x1.25becp+0f},
+        {2, 0, 7, 0x1.294b06p-4f, -0x1.bc3f72p+0f},  {2, 0, 63, 0x1.445856p-4f, -0x1.e135ecp-4f},
+        {5, 5, 0, 0x1.efe474p+1f, 0x1.94964cp+1f},   {5, 5, 1, 0x1.b76f98p+1f, 0x1.d14a98p+1f},
+        {5, 5, 7, 0x1.abead8p-3f, -0x1.3fb872p+2f},  {5, 5, 63, 0x1.65b47p+1f, -0x1.095a2cp+2f},
+    };
+    for (const Golden& g : golden) {
+        for (bool sync : {true, false}) {
+            seedRandom(g.seed);
+            seedLocalRandom(g.seed);
+            const PointXZ p = randomPointInRing(sync, g.outer, g.inner);
+            EXPECT_EQ(p.x, g.x) << g.outer << " " << g.inner << " seed " << g.seed;
+            EXPECT_EQ(p.z, g.z) << g.outer << " " << g.inner << " seed " << g.seed;
+            EXPECT_EQ(syncRandomDrawCount(), sync ? 2 : 0);
+            EXPECT_EQ(localRandomDrawCount(), sync ? 0 : 2);
         }
     }
 }

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include "support/BoundedWait.h"
+
 namespace {
 
 using keld::Mutex;
@@ -37,7 +39,7 @@ TYPED_TEST(RecursiveLockTest, FreeOnlyWhenEveryTakeIsGivenBack) {
         EXPECT_TRUE(lock.isHeldByCurrentThread());
         lock.unlock();
     });
-    while (!started) std::this_thread::yield();
+    ASSERT_TRUE(eventually([&] { return started.load(); }));
 
     for (int n = 2; n >= 1; --n) {
         lock.unlock();
@@ -64,7 +66,7 @@ TEST(Mutex, CountsWaitersAndScopedLockReleases) {
             ScopedLock guard(mutex);
             acquired = true;
         });
-        while (mutex.waitingCount() != 1) std::this_thread::yield();
+        ASSERT_TRUE(eventually([&] { return mutex.waitingCount() == 1; }));
         EXPECT_FALSE(acquired);
     }
     other.join();

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/BoundedWait.h"
 #include "support/TestClock.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 using keld::ThreadSignal;
 
 void awaitWaiter(const ThreadSignal& signal) {
-    while (!signal.isWaiting()) std::this_thread::yield();
+    ASSERT_TRUE(eventually([&] { return signal.isWaiting(); })) << "no thread came to wait";
 }
 
 TEST(ThreadSignal, HandsValuesOverOldestFirst) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <string>
 
+#include "support/BoundedWait.h"
 #include "support/TestClock.h"
 #include "engine/core/os/ThreadSignal.h"
 
@@ -81,19 +82,26 @@ TEST(Thread, BoundedJoinGivesUpAndCanBeRetried) {
 }
 
 TEST(Thread, ThreadCannotJoinItself) {
+    // The thread tries before anyone else joins it, so only the self-join
+    // check can refuse. Its bound runs on a clock that stands still: without
+    // the check the join would wait on itself until the test moves the clock.
+    FakeClockScope fake;
     std::atomic<keld::ThreadHandle> self{0};
     std::atomic<int> result{-1};
     keld::ThreadSignal go;
     const keld::ThreadHandle handle = keld::startThread(
         [&](void*) {
             go.wait();
-            result = keld::joinThread(self) ? 1 : 0;
+            result = keld::joinThread(self, 5.0) ? 1 : 0;
         },
         nullptr, "self");
     self = handle;
     go.post(0);
-    EXPECT_TRUE(keld::joinThread(handle));
+    EXPECT_TRUE(eventually([&] { return result.load() != -1; }, 10.0)) << "the self-join waited";
+    fake.clock.advance(10.0);
+    EXPECT_TRUE(eventually([&] { return result.load() != -1; }));
     EXPECT_EQ(result, 0);
+    EXPECT_TRUE(keld::joinThread(handle)) << "the refused self-join left the thread joinable";
 }
 
 TEST(Thread, SleepsFollowTheProcessClock) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include "support/BoundedWait.h"
+
 namespace {
 
 struct WorkQueuesTest : ::testing::Test {
@@ -82,7 +84,7 @@ TEST_F(WorkQueuesTest, GameThreadRunsItsOwnWorkAtOnceAndDrainsWorkFromOthers) {
         while (!stop) keld::drainThreadQueue(keld::kWorkGameThread);
         keld::clearGameThread();
     });
-    while (!ready) std::this_thread::yield();
+    ASSERT_TRUE(eventually([&] { return ready.load(); }));
     const std::thread::id gameId = game.get_id();
     // From the main thread: queued, then run by the game thread's drain.
     EXPECT_FALSE(keld::runOnThread(keld::kWorkGameThread, [&] {
@@ -90,7 +92,7 @@ TEST_F(WorkQueuesTest, GameThreadRunsItsOwnWorkAtOnceAndDrainsWorkFromOthers) {
         // From the game thread itself: at once.
         ranAtOnce = keld::runOnThread(keld::kWorkGameThread, [&] { ++ranOnGame; });
     }));
-    while (ranOnGame.load() < 2) std::this_thread::yield();
+    EXPECT_TRUE(eventually([&] { return ranOnGame.load() >= 2; }));
     stop = true;
     game.join();
     EXPECT_TRUE(ranAtOnce);

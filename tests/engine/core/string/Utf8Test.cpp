@@ -76,6 +76,8 @@ TEST(Utf8, Find) {
         {kMixed, "b", 99, -1},
         {kMixed, "\x82", 0, -1},  // a byte inside a character is not a character
         {"", "a", 0, -1},
+        {"", "", 0, -1},  // an empty text holds nothing, not even the empty text
+        {"", "", -3, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(utf8Find(c.text, c.substring, c.from), c.expected) << c.substring;
 }
