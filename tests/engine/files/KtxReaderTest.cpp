@@ -123,7 +123,11 @@ TEST(KtxReaderTest, RefusesBadFiles) {
     Ktx pairTail = pairs;
     pairTail.keyValueBytes = 18;  // two bytes after the pair: no room for a size
 
-    Bytes negativePair = ktx(pairs);
+    // Two empty pairs, the first one's size made -4: a skip that steps back
+    // onto the second pair would accept the file.
+    Ktx emptyPairs = h;
+    emptyPairs.pairs = {"", ""};
+    Bytes negativePair = ktx(emptyPairs);
     test::putWord(negativePair, 64, 0xfffffffcu);
     Bytes hugeImage = good;
     test::putWord(hugeImage, 64, 0x7fffffffu);
