@@ -64,11 +64,16 @@ protected:
         resetTextureFormatProbe();
         FileStateTest::TearDown();
     }
-    void bundleOf(std::initializer_list<const char*> names, const DriverTextureFormats& driver) {
-        for (const char* n : names) bundle.write(n, "");
-        File::setResourceRoot(bundle.dir());
+    // Makes `folder` the bundle, holding empty files of these names, and probes it.
+    static void probeBundle(const TempFolder& folder, const std::vector<const char*>& names,
+                            const DriverTextureFormats& driver) {
+        for (const char* n : names) folder.write(n, "");
+        File::setResourceRoot(folder.dir());
         resetTextureFormatProbe();
         probeTextureFormats(driver);
+    }
+    void bundleOf(std::initializer_list<const char*> names, const DriverTextureFormats& driver) {
+        probeBundle(bundle, names, driver);
     }
     static TextureLoadOptions choose(const std::string& name, std::int32_t wanted = 0) {
         TextureLoadOptions options;
@@ -111,10 +116,7 @@ TEST_F(TextureVariantsTest, ProbeOrdersThePresentFormats) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        for (const char* f : c.files) folder.write(f, "");
-        File::setResourceRoot(folder.dir());
-        resetTextureFormatProbe();
-        probeTextureFormats(c.driver);
+        probeBundle(folder, c.files, c.driver);
         EXPECT_TRUE(textureFormatProbe().done);
         EXPECT_EQ(orderOf(textureFormatProbe()), c.order);
         EXPECT_EQ(textureFormatReport(), c.report);
@@ -168,10 +170,7 @@ TEST_F(TextureVariantsTest, ChoosesTheBestFormatWithAFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        for (const char* f : c.files) folder.write(f, "");
-        File::setResourceRoot(folder.dir());
-        resetTextureFormatProbe();
-        probeTextureFormats(c.driver);
+        probeBundle(folder, c.files, c.driver);
         TextureLoadOptions options;
         options.path = "left over";
         chooseFileVariant(c.texture, c.wanted, options);
