@@ -14,7 +14,7 @@ bool keyValuePairsFit(const std::uint8_t* bytes, std::int64_t begin, std::int64_
     std::int64_t at = begin;
     while (at < end) {
         if (end - at < 4) return false;
-        const std::int32_t pairSize = std::int32_t(headerWord(bytes, at));
+        const std::int64_t pairSize = std::int32_t(headerWord(bytes, at));
         if (pairSize < 0) return false;
         at += 4 + pairSize + paddingAfter(pairSize);
         if (at > end) return false;
@@ -59,7 +59,7 @@ TextureImage parseKtx(const std::uint8_t* bytes, std::int64_t size) {
     std::int32_t h = std::int32_t(height);
     for (std::uint32_t level = 0; level < levelCount; ++level) {
         if (size - at < 4) return {};
-        const std::int32_t imageSize = std::int32_t(headerWord(bytes, at));
+        const std::int64_t imageSize = std::int32_t(headerWord(bytes, at));
         at += 4;
         if (imageSize < textureLevelByteCount(format, w, h) || imageSize > size - at) return {};
         image.levels.push_back({bytes + at, imageSize, w, h});

@@ -129,6 +129,8 @@ TEST(KtxReaderTest, RefusesBadFiles) {
     emptyPairs.pairs = {"", ""};
     Bytes negativePair = ktx(emptyPairs);
     test::putWord(negativePair, 64, 0xfffffffcu);
+    Bytes hugePair = ktx(emptyPairs);
+    test::putWord(hugePair, 64, 0x7fffffffu);
     Bytes hugeImage = good;
     test::putWord(hugeImage, 64, 0x7fffffffu);
     Bytes negativeImage = good;
@@ -152,6 +154,7 @@ TEST(KtxReaderTest, RefusesBadFiles) {
         {"key/value block past the end", with(good, 60, 4096)},
         {"key/value size 4 GiB - 1", with(good, 60, 0xffffffffu)},
         {"negative key/value size", negativePair},
+        {"key/value size 2 GiB - 1", hugePair},
         {"pair running past its block", ktx(pairPastBlock)},
         {"block ending inside a size field", ktx(pairTail)},
     };
