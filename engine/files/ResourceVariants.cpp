@@ -47,6 +47,13 @@ int32_t augmentedTags(int32_t tags) {
     return tags;
 }
 
+int32_t tagsInName(std::string_view name) {
+    int32_t tags = 0;
+    for (int bit = 0; bit < kTagCount; ++bit)
+        if (name.find(kVariantTags[bit]) != std::string_view::npos) tags |= 1 << bit;
+    return tags;
+}
+
 std::string tagText(int32_t tags) {
     std::string text;
     for (int bit = 0; bit < kTagCount; ++bit)
@@ -67,10 +74,7 @@ void buildVariantIndex() {
     state.variantIndex.clear();
     for (const std::string& path : state.bundleIndex) {
         std::string file = fileNameOfPath(path);
-        int32_t tags = 0;
-        for (int bit = 0; bit < kTagCount; ++bit)
-            if (file.find(kVariantTags[bit]) != std::string::npos) tags |= 1 << bit;
-        state.variantIndex[variantBaseName(file)][tags] = file;
+        state.variantIndex[variantBaseName(file)][tagsInName(file)] = file;
     }
     state.variantIndexCurrent = true;
 }

@@ -42,6 +42,10 @@ void applyVariantOption(int32_t option, bool on);
 // A set plus what its scale implies: @8x adds @2x and @4x; @4x adds @2x.
 int32_t augmentedTags(int32_t tags);
 
+// Bit i set for every tag of the table found anywhere in `name` (a plain
+// substring test: "@t" is also found in "@tall"); nothing implied is added.
+int32_t tagsInName(std::string_view name);
+
 // The set tags concatenated in bit order; "" for 0.
 std::string tagText(int32_t tags);
 
