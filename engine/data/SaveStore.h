@@ -114,8 +114,9 @@ public:
     void endBatchWithoutSave();
     int batchDepth() const;
 
-    // Saves now (inline) or asks the save thread to. False when an inline
-    // save failed or was refused.
+    // Saves now (inline) or asks the save thread to; inside a batch the save
+    // waits for the last batch to close. False when an inline save failed or
+    // was refused.
     bool save();
     // The kept save exactly as stored, after any running save has finished;
     // no buffer when nothing valid is stored.

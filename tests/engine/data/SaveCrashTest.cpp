@@ -63,6 +63,14 @@ int wholeBatchOf(const std::string& text) {
     return number;
 }
 
+// One batch: every key holds the batch's number.
+void writeBatch(SaveStore& store, int number) {
+    store.beginBatch();
+    for (int k = 0; k < kKeys; ++k) store.setValue("k" + std::to_string(k), valueOf(number, k), "s");
+    store.setInt("number", number, "s");
+    store.endBatch();
+}
+
 // Writes numbered saves forever, each key holding the save's number, and
 // reports each number once its save is kept.
 [[noreturn]] void runWriter(const std::string& folder, int report) {
@@ -72,11 +80,7 @@ int wholeBatchOf(const std::string& text) {
     store.loadStored();
     int number = store.getInt("number", "s");
     for (;;) {
-        ++number;
-        store.beginBatch();
-        for (int k = 0; k < kKeys; ++k) store.setValue("k" + std::to_string(k), valueOf(number, k), "s");
-        store.setInt("number", number, "s");
-        store.endBatch();
+        writeBatch(store, ++number);
         if (!store.hasUnsavedChanges() && ::write(report, &number, sizeof number) != sizeof number) _exit(1);
     }
 }
@@ -133,12 +137,7 @@ private:
     SaveStore store;
     store.setIO(std::make_unique<ReportingStorage>(folder, report));
     store.loadStored();
-    for (int number = store.getInt("number", "s") + 1;; ++number) {
-        store.beginBatch();
-        for (int k = 0; k < kKeys; ++k) store.setValue("k" + std::to_string(k), valueOf(number, k), "s");
-        store.setInt("number", number, "s");
-        store.endBatch();
-    }
+    for (int number = store.getInt("number", "s") + 1;; ++number) writeBatch(store, number);
 }
 
 TEST(SaveCrashTest, KilledBackgroundSavesHoldWholeBatchesOnly) {
