@@ -57,5 +57,5 @@ int main(int argc, char** argv) {
     keld::logMessage("build: %s, %s, commit %s, %s%s%s", KELD_BUILD_TYPE, KELD_COMPILER, KELD_GIT_COMMIT,
                      KELD_BUILD_DATE, KELD_SANITIZERS[0] ? ", sanitizers " : "", KELD_SANITIZERS);
     keld::KeldApplication::ensureBootUpInterface();
-    return keld::linux_platform::runLinuxProgram(options);
+    return keld::linux_platform::runLinuxProgram(options).exitCode;
 }

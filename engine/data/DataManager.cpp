@@ -20,6 +20,7 @@ bool installFileStorage(const std::string& documentsFolder) {
     store().setDocumentsFolder(folder);
     store().setIO(
         std::make_unique<SaveFileStorage>(folder, posixSaveFileOps(), [] { return store().storageMode(); }));
+    store().loadStored();
     return true;
 }
 
@@ -65,7 +66,10 @@ FileBuffer load() { return store().load(); }
 bool loadFromBuffer(const void* bytes, std::size_t length, bool saveFirst) {
     return store().loadFromBuffer(bytes, length, saveFirst);
 }
+bool loadStored() { return store().loadStored(); }
+bool isLoaded() { return store().isLoaded(); }
 bool waitForSave() { return store().waitForSave(); }
+bool hasUnsavedChanges() { return store().hasUnsavedChanges(); }
 bool onSuspend() { return store().onSuspend(); }
 void onResume() { store().onResume(); }
 bool onQuit() { return store().onQuit(); }

@@ -20,8 +20,9 @@ SaveStore& store();
 
 // Sets the store up on this machine: the documents folder (empty: the file
 // layer's documents directory) for writeFile and eraseFile, and the file
-// storage there (SaveFileStorage.h), which follows the store's storage mode.
-// False when there is no folder.
+// storage there (SaveFileStorage.h), which follows the store's storage mode;
+// then reads the save kept there into the store (loadStored). False when
+// there is no folder.
 bool installFileStorage(const std::string& documentsFolder = {});
 
 void setIO(std::unique_ptr<IDataManagerIO> io);
@@ -56,7 +57,10 @@ void endBatchWithoutSave();
 bool save();
 FileBuffer load();
 bool loadFromBuffer(const void* bytes, std::size_t length, bool saveFirst);
+bool loadStored();
+bool isLoaded();
 bool waitForSave();
+bool hasUnsavedChanges();
 
 bool onSuspend();
 void onResume();

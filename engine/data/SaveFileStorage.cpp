@@ -113,8 +113,12 @@ void SaveFileStorage::rotateHistory(std::string_view blob) {
     ops_.remove(pathOf(historyName(kHistoryCount - 1)));
     for (int i = kHistoryCount - 2; i >= 0; --i) {
         const std::string from = pathOf(historyName(i));
-        if (ops_.exists(from) && !ops_.rename(from, pathOf(historyName(i + 1))))
-            KELD_LOG_ERROR("could not move backup %s", from.c_str());
+        if (ops_.exists(from) && !ops_.rename(from, pathOf(historyName(i + 1)))) {
+            // Going on would move the next backup over this one, and the new
+            // one over the first: the turnover stops with every backup kept.
+            KELD_LOG_ERROR("could not move backup %s; the backups are not turned over", from.c_str());
+            return;
+        }
     }
     // Only a save just written whole goes into the backups, never a file
     // that might be damaged.
@@ -126,8 +130,10 @@ FileBuffer SaveFileStorage::readValid(const std::string& name) {
     const std::string path = pathOf(name);
     if (!ops_.exists(path)) return {};
     FileBuffer buffer = ops_.readAll(path, kMaxSaveTextBytes);
-    if (buffer.hasBuffer() && buffer.size() > 0 && isValidSave(buffer.view())) return buffer;
-    KELD_LOG_ERROR("ignoring damaged save file %s", path.c_str());
+    std::string why;
+    if (!buffer.hasBuffer()) why = "unreadable or longer than " + std::to_string(kMaxSaveTextBytes) + " bytes";
+    else if (isValidSave(buffer.view(), &why)) return buffer;
+    KELD_LOG_ERROR("ignoring damaged save file %s: %s", path.c_str(), why.c_str());
     return {};
 }
 
@@ -153,8 +159,9 @@ void SaveFileStorage::loadSecureValues() {
     const std::string path = pathOf(kSecureName);
     if (!ops_.exists(path)) return;
     FileBuffer buffer = ops_.readAll(path, kMaxSaveTextBytes);
-    if (!buffer.hasBuffer() || !decodeSave(buffer.view(), secure_))
-        KELD_LOG_ERROR("ignoring damaged secure values in %s", path.c_str());
+    std::string why = "unreadable";
+    if (!buffer.hasBuffer() || !decodeSave(buffer.view(), secure_, &why))
+        KELD_LOG_ERROR("ignoring damaged secure values in %s: %s", path.c_str(), why.c_str());
 }
 
 void SaveFileStorage::storeSecureValues() {

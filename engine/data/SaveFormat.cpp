@@ -1,5 +1,6 @@
 #include "engine/data/SaveFormat.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -38,11 +39,14 @@ bool startsWithMagic(const void* bytes, std::size_t size) {
 
 }  // namespace
 
-std::string encodeSaveRecord(const SaveValues& values) {
+std::string encodeSaveRecord(const SaveValues& values, std::size_t maxRecordBytes) {
+    // Lengths are 32-bit.
+    maxRecordBytes = std::min<std::size_t>(maxRecordBytes, 0xffffffffu);
     std::size_t total = kHeaderBytes + kChecksumBytes;
+    if (total > maxRecordBytes) return {};
     for (const auto& [key, value] : values) {
         total += kMinPairBytes + key.size() + value.size();
-        if (total > kMaxSaveRecordBytes) return {};
+        if (total > maxRecordBytes) return {};
     }
     std::string record;
     record.reserve(total);
@@ -58,16 +62,20 @@ std::string encodeSaveRecord(const SaveValues& values) {
     return record;
 }
 
-std::string encodeSaveText(std::string_view record, bool compress) {
+std::string encodeSaveText(std::string_view record, bool compress, std::size_t maxRecordBytes) {
     if (record.empty()) return {};
     if (!compress) return base64Encode(record);
     const std::vector<std::uint8_t> packed = zlibCompress(record.data(), record.size());
     if (packed.empty()) return {};
+    // Deflate makes data that does not compress a little larger: a record
+    // near the limit would then pass the text limit and never read back, so
+    // it is kept plain. The reader tells the two forms apart by themselves.
+    if (packed.size() > maxRecordBytes) return base64Encode(record);
     return base64Encode(packed.data(), packed.size());
 }
 
-std::string encodeSave(const SaveValues& values, bool compress) {
-    return encodeSaveText(encodeSaveRecord(values), compress);
+std::string encodeSave(const SaveValues& values, bool compress, std::size_t maxRecordBytes) {
+    return encodeSaveText(encodeSaveRecord(values, maxRecordBytes), compress, maxRecordBytes);
 }
 
 bool decodeSaveRecord(std::string_view record, SaveValues& out, std::string* error) {
@@ -105,23 +113,26 @@ bool decodeSaveRecord(std::string_view record, SaveValues& out, std::string* err
     return true;
 }
 
-bool decodeSave(std::string_view text, SaveValues& out, std::string* error) {
+bool decodeSave(std::string_view text, SaveValues& out, std::string* error, std::size_t maxRecordBytes) {
     if (text.empty()) return fail(error, "empty");
-    if (text.size() > kMaxSaveTextBytes) return fail(error, "text too long");
+    if (text.size() > maxSaveTextBytes(maxRecordBytes)) return fail(error, "text too long");
     const FileBuffer raw = base64Decode(text);
     if (!raw.hasBuffer()) return fail(error, "not base64");
-    if (startsWithMagic(raw.data(), raw.bytes().size())) return decodeSaveRecord(raw.view(), out, error);
+    if (startsWithMagic(raw.data(), raw.bytes().size())) {
+        if (raw.bytes().size() > maxRecordBytes) return fail(error, "text too long");
+        return decodeSaveRecord(raw.view(), out, error);
+    }
 
     std::vector<std::uint8_t> inflated;
-    if (!zlibUncompress(raw.data(), raw.bytes().size(), inflated, kMaxSaveRecordBytes))
-        return fail(error, "bad or oversized deflate stream");
+    if (!zlibUncompress(raw.data(), raw.bytes().size(), inflated, maxRecordBytes))
+        return fail(error, "inflate failed");
     return decodeSaveRecord(
         std::string_view(reinterpret_cast<const char*>(inflated.data()), inflated.size()), out, error);
 }
 
-bool isValidSave(std::string_view text) {
+bool isValidSave(std::string_view text, std::string* error) {
     SaveValues scratch;
-    return decodeSave(text, scratch);
+    return decodeSave(text, scratch, error);
 }
 
 }  // namespace keld

@@ -22,30 +22,37 @@ namespace keld {
 
 using SaveValues = std::map<std::string, std::string>;
 
-// The largest record (decoded, inflated) a save may have; inflation stops there.
+// The largest record (decoded, inflated) a save may have; inflation stops
+// there. Every function below takes its limit as an argument defaulting to it.
 inline constexpr std::size_t kMaxSaveRecordBytes = 64u << 20;
-// The largest encoded text a reader accepts: base64 of the largest record.
-inline constexpr std::size_t kMaxSaveTextBytes = (kMaxSaveRecordBytes + 2) / 3 * 4;
+// The largest encoded text of a record limit: base64 of the largest record.
+constexpr std::size_t maxSaveTextBytes(std::size_t maxRecordBytes) { return (maxRecordBytes + 2) / 3 * 4; }
+inline constexpr std::size_t kMaxSaveTextBytes = maxSaveTextBytes(kMaxSaveRecordBytes);
 
-// The binary record of the pairs; empty when it would pass kMaxSaveRecordBytes.
-std::string encodeSaveRecord(const SaveValues& values);
+// The binary record of the pairs; empty when it would pass the limit.
+std::string encodeSaveRecord(const SaveValues& values, std::size_t maxRecordBytes = kMaxSaveRecordBytes);
 
 // The stored text of a record: deflated first when `compress` is set, then
 // base64. Empty on failure (an empty record or a failed deflate).
-std::string encodeSaveText(std::string_view record, bool compress);
+std::string encodeSaveText(std::string_view record, bool compress, std::size_t maxRecordBytes = kMaxSaveRecordBytes);
 
 // Record and text in one step; empty on failure.
-std::string encodeSave(const SaveValues& values, bool compress);
+std::string encodeSave(const SaveValues& values, bool compress, std::size_t maxRecordBytes = kMaxSaveRecordBytes);
 
 // Decodes stored text completely: base64, inflate when the data is deflated,
 // then the record with its checksum. All or nothing: on any fault `out` is
-// left untouched, false is returned and `error` (when given) says why.
-bool decodeSave(std::string_view text, SaveValues& out, std::string* error = nullptr);
+// left untouched, false is returned and `error` (when given) says why: "empty",
+// "text too long", "not base64", "inflate failed" (a damaged stream or one
+// that inflates past the limit), or a fault of the record (below).
+bool decodeSave(std::string_view text, SaveValues& out, std::string* error = nullptr,
+                std::size_t maxRecordBytes = kMaxSaveRecordBytes);
 
 // Parses a binary record alone (no base64, no inflate); all or nothing.
+// Errors: "record too short", "bad magic", "checksum mismatch", "pair count
+// larger than the record", "truncated pair", "bytes after the last pair".
 bool decodeSaveRecord(std::string_view record, SaveValues& out, std::string* error = nullptr);
 
-// True when decodeSave would succeed.
-bool isValidSave(std::string_view text);
+// True when decodeSave would succeed; `error` says why not.
+bool isValidSave(std::string_view text, std::string* error = nullptr);
 
 }  // namespace keld

@@ -38,9 +38,20 @@ SaveStore::~SaveStore() { stopThread(-1.0); }
 IDataManagerIO& SaveStore::io() { return ownedIO_ ? *ownedIO_ : defaultIO_; }
 
 void SaveStore::setIO(std::unique_ptr<IDataManagerIO> io) {
-    std::lock_guard<std::mutex> lock(ioMutex_);
-    ownedIO_ = std::move(io);
-    writtenGeneration_ = 0;
+    {
+        std::lock_guard<std::mutex> lock(ioMutex_);
+        ownedIO_ = std::move(io);
+        writtenGeneration_ = 0;
+    }
+    {
+        ScopedLock lock(mutex_);
+        loaded_ = false;
+        refusedUnloaded_ = false;
+        quitting_ = false;
+    }
+    std::lock_guard<std::mutex> lock(threadMutex_);
+    // A thread that did not finish in time stays stopped.
+    if (thread_ == 0) stopping_ = false;
 }
 
 void SaveStore::resetIO() { setIO(nullptr); }
@@ -54,6 +65,11 @@ void SaveStore::setDocumentsFolder(std::string folder, SaveFileOps& ops) {
 void SaveStore::setBackgroundSave(bool on) { background_ = on; }
 
 void SaveStore::setCompression(bool on) { compress_ = on; }
+
+void SaveStore::setMaxRecordBytes(std::size_t bytes) {
+    ScopedLock lock(mutex_);
+    maxRecordBytes_ = bytes;
+}
 
 void SaveStore::setStorageMode(int mode) { storageMode_ = std::clamp(mode, 0, 5); }
 
@@ -196,21 +212,25 @@ void SaveStore::beginBatch() {
     ++batchDepth_;
 }
 
-void SaveStore::endBatch() {
-    bool saveNow;
+void SaveStore::endBatch() { closeBatch(true); }
+
+void SaveStore::endBatchWithoutSave() { closeBatch(false); }
+
+void SaveStore::closeBatch(bool save) {
+    bool saveNow = false;
+    std::optional<Snapshot> handed;
     {
         ScopedLock lock(mutex_);
         if (batchDepth_ > 0) --batchDepth_;
         else KELD_LOG_ERROR("save batch closed more often than opened");
-        saveNow = batchDepth_ == 0 && generation_ != savedGeneration_;
+        if (batchDepth_ > 0) return;
+        // A save the thread could not take while the batch was open is taken
+        // now, without saving, by the thread that closes it.
+        saveNow = generation_ != savedGeneration_ && (save || owed_);
+        if (saveNow && owed_ && background_) handed = Snapshot{encodeSaveRecord(values_, maxRecordBytes_), generation_};
+        owed_ = false;
     }
-    afterChange(saveNow);
-}
-
-void SaveStore::endBatchWithoutSave() {
-    ScopedLock lock(mutex_);
-    if (batchDepth_ > 0) --batchDepth_;
-    else KELD_LOG_ERROR("save batch closed more often than opened");
+    if (saveNow) requestSave(std::move(handed));
 }
 
 int SaveStore::batchDepth() const {
@@ -225,8 +245,8 @@ bool SaveStore::hasUnsavedChanges() const {
 
 bool SaveStore::save() { return requestSave(); }
 
-bool SaveStore::requestSave() {
-    if (!background_) return writeSnapshot();
+bool SaveStore::requestSave(std::optional<Snapshot> handed) {
+    if (!background_) return writeSnapshot(false, std::move(handed));
     bool threadRuns;
     {
         std::lock_guard<std::mutex> lock(threadMutex_);
@@ -236,11 +256,14 @@ bool SaveStore::requestSave() {
         }
         if (thread_ == 0) thread_ = startThread([this](void*) { saveThreadMain(); }, nullptr, "RK_SaveThread");
         threadRuns = thread_ != 0;
-        if (threadRuns) pending_ = true;
+        if (threadRuns) {
+            pending_ = true;
+            if (handed) handed_ = std::move(handed);
+        }
     }
     if (!threadRuns) {
         KELD_LOG_ERROR("no save thread; saving on the caller's thread");
-        return writeSnapshot();
+        return writeSnapshot(false, std::move(handed));
     }
     wake_.notify_one();
     return true;
@@ -252,9 +275,11 @@ void SaveStore::saveThreadMain() {
         wake_.wait(lock, [this] { return pending_ || stopping_; });
         if (!pending_) break;
         pending_ = false;
+        std::optional<Snapshot> handed = std::move(handed_);
+        handed_.reset();
         running_ = true;
         lock.unlock();
-        writeSnapshot();
+        writeSnapshot(false, std::move(handed));
         lock.lock();
         running_ = false;
         if (!pending_) idle_.notify_all();
@@ -262,9 +287,33 @@ void SaveStore::saveThreadMain() {
     idle_.notify_all();
 }
 
-bool SaveStore::writeSnapshot() {
-    std::string record;
-    std::uint64_t generation;
+bool SaveStore::mayWrite() {
+    {
+        ScopedLock lock(mutex_);
+        if (loaded_) return true;
+    }
+    // The storage is asked without the store lock: setters never wait on it.
+    bool kept;
+    {
+        std::lock_guard<std::mutex> lock(ioMutex_);
+        kept = io().hasStoredData();
+    }
+    ScopedLock lock(mutex_);
+    // A storage that keeps nothing has nothing to lose.
+    if (!kept || loaded_) {
+        loaded_ = true;
+        return true;
+    }
+    if (!refusedUnloaded_)
+        KELD_LOG_ERROR("save refused: the kept save was not read yet; the changes stay for the next save");
+    refusedUnloaded_ = true;
+    return false;
+}
+
+bool SaveStore::writeSnapshot(bool evenInBatch, std::optional<Snapshot> handed) {
+    if (!mayWrite()) return false;
+    Snapshot snapshot;
+    std::size_t limit;
     {
         ScopedLock lock(mutex_);
         if (suspended_ || quitting_) {
@@ -272,17 +321,24 @@ bool SaveStore::writeSnapshot() {
                            quitting_ ? "quitting" : "suspended");
             return false;
         }
-        record = encodeSaveRecord(values_);
-        generation = generation_;
+        limit = maxRecordBytes_;
+        if (batchDepth_ == 0 || evenInBatch) {
+            snapshot = Snapshot{encodeSaveRecord(values_, limit), generation_};
+        } else if (handed) {
+            snapshot = std::move(*handed);
+        } else {
+            // Half a batch is never saved: the batch's close asks again.
+            owed_ = true;
+            return true;
+        }
     }
     // Deflating and encoding run outside the store lock.
-    const std::string text = encodeSaveText(record, compress_);
+    const std::string text = encodeSaveText(snapshot.record, compress_, limit);
     if (text.empty()) {
-        KELD_LOG_ERROR("save could not be encoded (larger than %zu bytes?); the changes stay in memory",
-                       kMaxSaveRecordBytes);
+        KELD_LOG_ERROR("save could not be encoded (larger than %zu bytes?); the changes stay in memory", limit);
         return false;
     }
-    return writeBlob(text, generation);
+    return writeBlob(text, snapshot.generation);
 }
 
 bool SaveStore::writeBlob(std::string_view blob, std::uint64_t generation) {
@@ -327,14 +383,44 @@ FileBuffer SaveStore::load() {
     return io().read();
 }
 
+bool SaveStore::loadStored() {
+    const bool hadChanges = hasUnsavedChanges();
+    const FileBuffer blob = load();
+    if (blob.hasBuffer() && blob.size() > 0 && loadFromBuffer(blob.data(), blob.size(), false)) {
+        logMessage("save store: loaded the kept save%s",
+                   hadChanges ? "; it replaces the changes made before it was read" : "");
+        return true;
+    }
+    bool saveNow;
+    {
+        ScopedLock lock(mutex_);
+        loaded_ = true;
+        saveNow = refusedUnloaded_ && batchDepth_ == 0 && generation_ != savedGeneration_;
+        refusedUnloaded_ = false;
+    }
+    logMessage("save store: no save kept yet");
+    if (saveNow) requestSave();
+    return false;
+}
+
+bool SaveStore::isLoaded() const {
+    ScopedLock lock(mutex_);
+    return loaded_;
+}
+
 bool SaveStore::loadFromBuffer(const void* bytes, std::size_t length, bool saveFirst) {
     if (!bytes || length == 0) return false;
     const std::string_view text(static_cast<const char*>(bytes), length);
     SaveValues decoded;
     std::string error;
+    std::size_t limit;
+    {
+        ScopedLock lock(mutex_);
+        limit = maxRecordBytes_;
+    }
     // Everything is checked before anything is stored or replaced, so a
     // damaged save never overwrites a good one.
-    if (!decodeSave(text, decoded, &error)) {
+    if (!decodeSave(text, decoded, &error, limit)) {
         KELD_LOG_ERROR("ignoring a damaged save (%s); nothing was changed", error.c_str());
         return false;
     }
@@ -345,6 +431,8 @@ bool SaveStore::loadFromBuffer(const void* bytes, std::size_t length, bool saveF
         values_ = std::move(decoded);
         generation = ++generation_;
         if (!saveFirst) savedGeneration_ = generation;
+        loaded_ = true;
+        refusedUnloaded_ = false;
     }
     if (saveFirst) return writeBlob(text, generation);
     // The storage holds these values: an older snapshot still on its way must not replace them.
@@ -356,7 +444,7 @@ bool SaveStore::loadFromBuffer(const void* bytes, std::size_t length, bool saveF
 bool SaveStore::flush() {
     waitUntilIdle();
     if (!hasUnsavedChanges()) return true;
-    return writeSnapshot();
+    return writeSnapshot(true);
 }
 
 bool SaveStore::onSuspend() {

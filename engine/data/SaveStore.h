@@ -2,12 +2,22 @@
 // The save store: text values under "section::key" names, kept in memory and
 // written to the installed storage as one encoded save (SaveFormat.h).
 //
+// Nothing is saved to a storage that keeps a save before the store has read
+// it (loadStored, or a loadFromBuffer): a save asked before that stays as
+// unsaved changes (logged once), so a store that was never read cannot
+// replace a kept save. Installing a storage asks for that read again.
+//
 // Every setter saves at once unless a save batch is open; closing the last
 // open batch saves once. With background saving on, a save is a request to
 // the save thread: it encodes a snapshot taken under the store lock and
 // writes it while the game goes on; requests made meanwhile become one more
 // save, so values set during a save land in the next one. Nothing the game
 // thread calls to change values ever waits on the disk.
+//
+// A save holds whole batches only: the save thread takes no snapshot while a
+// batch is open; closing the last batch hands it one instead. Suspending and
+// quitting are the exception: they save what is set, batch or not, as the
+// process may not come back.
 //
 // A save that fails or is refused (while suspended or quitting, or by the
 // storage) leaves the store marked as changed and is logged; the next save
@@ -18,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +54,10 @@ public:
     SaveStore& operator=(const SaveStore&) = delete;
 
     // Installs a storage (owned from now on) once a running save is done; null
-    // installs the do-nothing default. resetIO() installs the default.
+    // installs the do-nothing default. resetIO() installs the default. The
+    // store saves to it once loaded from it (loadStored) or when it keeps
+    // nothing, and a store that quit takes saves again: a new storage is a
+    // new run.
     void setIO(std::unique_ptr<IDataManagerIO> io);
     void resetIO();
     // The folder writeFile and eraseFile work in; the store counts as set up
@@ -53,6 +67,8 @@ public:
     void setBackgroundSave(bool on);
     // Deflates saves (on by default). Reading accepts both forms either way.
     void setCompression(bool on);
+    // The largest record the store writes and reads (kMaxSaveRecordBytes).
+    void setMaxRecordBytes(std::size_t bytes);
     // Where the storage keeps the save, 0-5 (SaveFileStorage.h); others are clamped.
     int storageMode() const { return storageMode_.load(); }
     void setStorageMode(int mode);
@@ -98,15 +114,22 @@ public:
     void endBatchWithoutSave();
     int batchDepth() const;
 
-    // Saves now (inline) or asks the save thread to. False when an inline
-    // save failed or was refused.
+    // Saves now (inline) or asks the save thread to; inside a batch the save
+    // waits for the last batch to close. False when an inline save failed or
+    // was refused.
     bool save();
     // The kept save exactly as stored, after any running save has finished;
     // no buffer when nothing valid is stored.
     FileBuffer load();
+    // Reads the kept save into the store, replacing every value, and lets
+    // saves through from then on. True when a save was found; when none was,
+    // the values stay and changes refused until now are saved.
+    bool loadStored();
+    // True once the store was loaded from its storage (or found it empty).
+    bool isLoaded() const;
     // Loads an encoded save: checks all of it first and changes nothing when
-    // any part is damaged (false). Then replaces every value and, with
-    // saveFirst, stores the bytes as the save.
+    // any part is damaged (false). Then replaces every value (the store counts
+    // as loaded) and, with saveFirst, stores the bytes as the save.
     bool loadFromBuffer(const void* bytes, std::size_t length, bool saveFirst);
     // Waits for requested saves to finish; true when the storage holds a save.
     bool waitForSave();
@@ -139,11 +162,22 @@ public:
     bool isNoAdsPurchased() const;
 
 private:
+    // An encoded record and the change it holds.
+    struct Snapshot {
+        std::string record;
+        std::uint64_t generation = 0;
+    };
+
     std::string fullKey(std::string_view key, std::string_view section) const;
     bool storeLocked(std::string_view key, std::string_view value, std::string_view section);
     void afterChange(bool changed);
-    bool requestSave();
-    bool writeSnapshot();
+    void closeBatch(bool save);
+    // `handed` is a snapshot taken when the last batch closed.
+    bool requestSave(std::optional<Snapshot> handed = std::nullopt);
+    // True once the store was loaded, or when its storage keeps nothing.
+    bool mayWrite();
+    // With evenInBatch the values are saved while a batch is open too.
+    bool writeSnapshot(bool evenInBatch, std::optional<Snapshot> handed = std::nullopt);
     bool writeBlob(std::string_view blob, std::uint64_t generation);
     bool waitUntilIdle();
     bool flush();
@@ -160,6 +194,12 @@ private:
     std::uint64_t savedGeneration_ = 0;  // the newest change that is kept
     bool suspended_ = false;
     bool quitting_ = false;
+    bool loaded_ = false;
+    // A save was refused because the store was not loaded yet (logged once).
+    bool refusedUnloaded_ = false;
+    // The save thread found a batch open: closing the last one hands it a snapshot.
+    bool owed_ = false;
+    std::size_t maxRecordBytes_ = kMaxSaveRecordBytes;
     std::string documentsFolder_;
     SaveFileOps* fileOps_ = &posixSaveFileOps();
     std::atomic<int> storageMode_{0};
@@ -178,6 +218,7 @@ private:
     std::condition_variable wake_;
     std::condition_variable idle_;
     bool pending_ = false;
+    std::optional<Snapshot> handed_;
     bool running_ = false;
     bool stopping_ = false;
     ThreadHandle thread_ = 0;

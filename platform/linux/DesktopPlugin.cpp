@@ -39,7 +39,8 @@ DesktopPlugin::DesktopPlugin(std::string bundlePath, std::string documentsPath)
     : LinuxPlugin(std::move(bundlePath), std::move(documentsPath)) {}
 
 DesktopPlugin::~DesktopPlugin() {
-    quitAndWait();
+    // The game thread uses the context: it ends before the window closes.
+    if (!gameThreadFinished()) quitAndWait();
     closeWindow();
 }
 
@@ -176,13 +177,13 @@ void DesktopPlugin::beforeTick() {
 void DesktopPlugin::handleEvent(const void* raw) {
     const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
     if (event.type == SDL_QUIT) {
-        requestQuit();
+        quitFor(StopReason::WindowClosed);
         return;
     }
     if (event.type != SDL_WINDOWEVENT) return;
     switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            requestQuit();
+            quitFor(StopReason::WindowClosed);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             onFocusGained();

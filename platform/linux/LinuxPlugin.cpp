@@ -25,8 +25,23 @@ LinuxPlugin::LinuxPlugin(std::string bundlePath, std::string documentsPath)
     Device::setDeviceClass(2);
 }
 
+const char* stopReasonText(StopReason reason) {
+    switch (reason) {
+        case StopReason::FrameLimit: return "the frame count was reached";
+        case StopReason::WindowClosed: return "the window was closed";
+        case StopReason::Signal: return "a termination signal arrived";
+        case StopReason::StartFailed: return "start-up failed";
+        case StopReason::Quit: return "the program asked to quit";
+        case StopReason::None: break;
+    }
+    return "it has not stopped";
+}
+
 LinuxPlugin::~LinuxPlugin() {
-    quitAndWait();
+    // Only a running game thread is asked to quit: the quit request is
+    // process-wide, and a plug-in that never ran (a desktop without a display)
+    // must not end the one that runs after it.
+    if (!gameThreadFinished()) quitAndWait();
     if (device_ && Device::instance() == device_.get()) installDevice(nullptr);
 }
 
@@ -51,6 +66,7 @@ int LinuxPlugin::runMainLoop() {
     while (!isQuitRequested()) {
         if (terminationRequested()) {
             logMessage("termination requested; quitting");
+            quitFor(StopReason::Signal);
             break;
         }
         const double start = clock.steadySeconds();
@@ -61,6 +77,12 @@ int LinuxPlugin::runMainLoop() {
     }
     const bool ended = quitAndWait();
     return ended && !startFailed() ? 0 : 1;
+}
+
+void LinuxPlugin::quitFor(StopReason cause) {
+    StopReason none = StopReason::None;
+    quitCause_.compare_exchange_strong(none, cause);
+    requestQuit();
 }
 
 }  // namespace keld::linux_platform

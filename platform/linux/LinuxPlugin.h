@@ -2,6 +2,7 @@
 // What the headless and the desktop plug-in share: the bundle and documents
 // folders, the device, and the main thread's loop.
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,10 @@
 namespace keld::linux_platform {
 
 class LinuxDevice;
+
+// Why a run ended.
+enum class StopReason { None, FrameLimit, WindowClosed, Signal, StartFailed, Quit };
+const char* stopReasonText(StopReason reason);
 
 class LinuxPlugin : public OSPlugin {
 public:
@@ -34,11 +39,18 @@ public:
     // the game thread did not end.
     int runMainLoop();
 
+    // What ended the run from outside the game (the window closed, a
+    // termination signal); None otherwise.
+    StopReason quitCause() const { return quitCause_.load(); }
+
 protected:
     // Called on the main thread before each tick (the desktop pumps events).
     virtual void beforeTick() {}
+    // Records the first cause from outside and asks to quit.
+    void quitFor(StopReason cause);
 
 private:
+    std::atomic<StopReason> quitCause_{StopReason::None};
     std::string bundlePath_;
     std::string documentsPath_;
     std::unique_ptr<LinuxDevice> device_;

@@ -7,21 +7,45 @@
 
 namespace keld::linux_platform {
 
-int runLinuxProgram(const LaunchOptions& options) {
+namespace {
+
+RunResult run(LinuxPlugin& plugin, const LaunchOptions& options) {
+    plugin.setFrameLimit(options.frames);
+    RunResult result;
+    result.exitCode = plugin.runMainLoop();
+    result.frames = plugin.framesRun();
+    result.reason = plugin.quitCause();
+    if (result.reason == StopReason::None) {
+        if (plugin.startFailed()) result.reason = StopReason::StartFailed;
+        else if (options.frames > 0 && result.frames >= options.frames) result.reason = StopReason::FrameLimit;
+        else result.reason = StopReason::Quit;
+    }
+    return result;
+}
+
+}  // namespace
+
+RunResult runLinuxProgram(const LaunchOptions& options) {
     installTerminationHandlers();
+    RunResult result;
+    bool ran = false;
     if (!options.headless) {
         DesktopPlugin desktop(options.bundle, options.documents);
         if (desktop.openWindow()) {
-            desktop.setFrameLimit(options.frames);
-            const int code = desktop.runMainLoop();
+            result = run(desktop, options);
             desktop.closeWindow();
-            return code;
+            ran = true;
+        } else {
+            logMessage("running without a window");
         }
-        logMessage("running without a window");
     }
-    HeadlessPlugin headless(options.bundle, options.documents);
-    headless.setFrameLimit(options.frames);
-    return headless.runMainLoop();
+    if (!ran) {
+        HeadlessPlugin headless(options.bundle, options.documents);
+        result = run(headless, options);
+    }
+    logMessage("%d frame%s ran; stopped because %s", result.frames, result.frames == 1 ? "" : "s",
+               stopReasonText(result.reason));
+    return result;
 }
 
 }  // namespace keld::linux_platform

@@ -3,11 +3,21 @@
 // to run headless), headless otherwise.
 
 #include "platform/linux/LaunchOptions.h"
+#include "platform/linux/LinuxPlugin.h"
 
 namespace keld::linux_platform {
 
+struct RunResult {
+    // The process exit code: 0, or 1 when the start failed or the game thread
+    // did not end.
+    int exitCode = 0;
+    int frames = 0;
+    StopReason reason = StopReason::None;
+};
+
 // Installs the termination handlers, picks the plug-in, runs its main loop and
-// returns the process exit code. The boot-up object must be set.
-int runLinuxProgram(const LaunchOptions& options);
+// prints how many frames ran and why the run stopped. The boot-up object must
+// be set.
+RunResult runLinuxProgram(const LaunchOptions& options);
 
 }  // namespace keld::linux_platform

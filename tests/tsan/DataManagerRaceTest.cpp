@@ -1,6 +1,7 @@
 // The save thread racing setters, readers and loads on other threads.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -60,6 +61,52 @@ TEST(DataManagerRaceTest, BackgroundSavesRaceOneThousandSetters) {
         for (int i = 0; i < kPerThread; i += 37)
             EXPECT_EQ(saved["t" + std::to_string(t) + "::k" + std::to_string(i)], std::to_string(i));
     EXPECT_FALSE(store.hasUnsavedChanges());
+}
+
+// A writer closing batches back to back and another thread asking for saves
+// at any moment: every save the storage is given holds whole batches.
+TEST(DataManagerRaceTest, SavesAskedMidBatchWaitForTheBatchToClose) {
+    constexpr int kBatches = 300;
+    constexpr int kKeys = 8;
+    struct CheckingIO : MemoryIO {
+        std::atomic<int> saves{0};
+        std::atomic<int> torn{0};
+        bool write(std::string_view blob) override {
+            SaveValues values;
+            if (!decodeSave(blob, values)) ++torn;
+            for (int k = 1; k < kKeys; ++k)
+                if (values["s::k" + std::to_string(k)] != values["s::k0"]) ++torn;
+            ++saves;
+            return MemoryIO::write(blob);
+        }
+    };
+    SaveStore store;
+    auto owned = std::make_unique<CheckingIO>();
+    CheckingIO* storage = owned.get();
+    store.setIO(std::move(owned));
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int b = 1; b <= kBatches; ++b) {
+            store.beginBatch();
+            for (int k = 0; k < kKeys; ++k) {
+                store.setInt("k" + std::to_string(k), b, "s");
+                std::this_thread::yield();  // the game works on inside its batch
+            }
+            store.endBatch();
+        }
+        done = true;
+    });
+    std::thread asker([&] {
+        while (!done) store.save();
+    });
+    writer.join();
+    asker.join();
+    EXPECT_TRUE(store.waitForSave());
+    EXPECT_GT(storage->saves.load(), 1);
+    EXPECT_EQ(storage->torn.load(), 0);
+    SaveValues saved;
+    ASSERT_TRUE(decodeSave(storage->blob(), saved));
+    EXPECT_EQ(saved["s::k7"], std::to_string(kBatches));
 }
 
 }  // namespace

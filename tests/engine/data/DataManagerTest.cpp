@@ -13,13 +13,16 @@ TEST(DataManagerTest, ProcessStoreSavesIntoTheDocumentsFolder) {
     test::TempFolder folder;
     File::setDocumentsDirectory(folder.path());
     ASSERT_TRUE(DataManager::installFileStorage());
+    EXPECT_TRUE(DataManager::isLoaded()) << "installing reads what the folder keeps";
     File::setDocumentsDirectory("");
     DataManager::setSection("Keld.Player.ann");
     DataManager::beginBatch();
     DataManager::setInt("gold", 40);
     DataManager::setDouble("playTime", "", 12.75);
+    EXPECT_TRUE(DataManager::hasUnsavedChanges());
     DataManager::endBatch();
     EXPECT_TRUE(DataManager::waitForSave());
+    EXPECT_FALSE(DataManager::hasUnsavedChanges());
     EXPECT_TRUE(folder.has("data.rk"));
     EXPECT_TRUE(folder.has("data.rk.history.0"));
 
@@ -38,6 +41,13 @@ TEST(DataManagerTest, ProcessStoreSavesIntoTheDocumentsFolder) {
     DataManager::setStorageMode(0);
     const FileBuffer unchanged = DataManager::load();
     EXPECT_EQ(unchanged.view(), blob.view());
+
+    // Installed again (a new run), the store reads the kept save back.
+    DataManager::beginBatch();
+    DataManager::setInt("gold", 0);
+    DataManager::endBatchWithoutSave();
+    ASSERT_TRUE(DataManager::installFileStorage(folder.path()));
+    EXPECT_EQ(DataManager::getInt("gold"), 40);
     DataManager::resetIO();
 }
 

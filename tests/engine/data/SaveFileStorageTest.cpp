@@ -4,12 +4,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "SaveTestHelpers.h"
 #include "engine/core/os/Clock.h"
+#include "engine/core/string/Base64.h"
 #include "engine/data/SaveFormat.h"
+#include "support/TestClock.h"
 
 namespace keld {
 namespace {
@@ -33,59 +36,78 @@ SaveValues generation(int n) {
     return values;
 }
 
-// Installs a clock that moves only when the test says so.
-struct FakeTime {
-    FakeClock clock{100.0};
-    FakeTime() { setProcessClock(&clock); }
-    ~FakeTime() { setProcessClock(nullptr); }
-};
+// The number of a save made by generation(), 0 when the text is no save.
+int generationOf(const std::string& text) {
+    SaveValues values;
+    if (!decodeSave(text, values)) return 0;
+    return std::stoi(values["s::key0"]) / 1000;
+}
 
 TEST(SaveFileStorageTest, EveryFailedWriteLeavesTheOldOrTheNewSaveWhole) {
-    const SaveValues oldSave = generation(1);
-    const SaveValues newSave = generation(2);
     const std::vector<Fault> faults = {Fault::Open,  Fault::ShortWrite, Fault::WriteError, Fault::Sync,
                                        Fault::Close, Fault::Rename,     Fault::SyncFolder, Fault::FullDisk};
     for (Fault fault : faults) {
-        // Each save makes three files (second copy, save, first backup): the
-        // occurrences reach every step of every file.
-        for (int occurrence = 1; occurrence <= 4; ++occurrence) {
+        // The first save of a run writes the second copy, the save, turns the
+        // backups over and writes the first backup: every call of the kind
+        // fails once, until none is left.
+        for (int occurrence = 1;; ++occurrence) {
             SCOPED_TRACE(testing::Message() << "fault " << static_cast<int>(fault) << " at call " << occurrence);
+            const bool compress = occurrence % 2 == 0;
             TempFolder folder;
-            for (bool compress : {true, false}) {
-                FaultyOps ops;
-                SaveFileStorage storage(folder.path(), ops);
-                ASSERT_TRUE(storage.write(encodeSave(oldSave, compress)));
-                ops.arm(fault, occurrence);
-                const bool kept = storage.write(encodeSave(newSave, !compress));
-
-                SaveFileStorage reader(folder.path());
-                const SaveValues loaded = decoded(reader.read());
-                EXPECT_TRUE(loaded == oldSave || loaded == newSave);
-                if (kept) {
-                    EXPECT_EQ(loaded, newSave);
-                }
-                // Each file on its own is whole: the old save or the new one.
-                for (const std::string& name : {std::string("data.rk"), std::string("~data.rk"),
-                                                SaveFileStorage::historyName(0), SaveFileStorage::historyName(1)}) {
-                    SCOPED_TRACE(name);
-                    // Both copies existed before this save; backups may have moved on.
-                    if (name.find("history") == std::string::npos) {
-                        EXPECT_TRUE(folder.has(name));
-                    }
-                    if (!folder.has(name)) continue;
-                    SaveValues values;
-                    EXPECT_TRUE(decodeSave(folder.read(name), values));
-                    EXPECT_TRUE(values == oldSave || values == newSave);
-                }
-                EXPECT_FALSE(folder.has("~data.rk.tmp"));
-                EXPECT_FALSE(folder.has("data.rk.tmp"));
+            {
+                SaveFileStorage earlier(folder.path());
+                ASSERT_TRUE(earlier.write(encodeSave(generation(1), compress)));
             }
+            for (int i = 1; i <= 3; ++i)
+                folder.write(SaveFileStorage::historyName(i), encodeSave(generation(10 + i), true));
+            FaultyOps ops;
+            SaveFileStorage storage(folder.path(), ops);
+            ops.arm(fault, occurrence);
+            const bool kept = storage.write(encodeSave(generation(2), !compress));
+            if (ops.fired() == 0) {
+                EXPECT_TRUE(kept);
+                EXPECT_GT(occurrence, 1) << "the fault never struck";
+                break;
+            }
+
+            SaveFileStorage reader(folder.path());
+            const int loaded = generationOf(std::string(reader.read().view()));
+            EXPECT_TRUE(loaded == 1 || loaded == 2) << loaded;
+            if (kept) {
+                EXPECT_EQ(loaded, 2);
+            }
+            // Each copy on its own is whole: the old save or the new one.
+            for (const char* name : {"data.rk", "~data.rk"}) {
+                const int found = generationOf(folder.read(name));
+                EXPECT_TRUE(found == 1 || found == 2) << name << " holds " << found;
+            }
+            // No backup is lost or damaged: the turnover moves them all or stops.
+            std::vector<int> backups;
+            for (int i = 0; i < SaveFileStorage::kHistoryCount; ++i) {
+                if (!folder.has(SaveFileStorage::historyName(i))) continue;
+                const int found = generationOf(folder.read(SaveFileStorage::historyName(i)));
+                EXPECT_NE(found, 0) << SaveFileStorage::historyName(i);
+                backups.push_back(found);
+            }
+            for (int old : {1, 11, 12, 13})
+                EXPECT_NE(std::find(backups.begin(), backups.end(), old), backups.end()) << "lost backup " << old;
+            for (const std::string& name : {std::string("data.rk"), std::string("~data.rk"), SaveFileStorage::historyName(0)})
+                EXPECT_FALSE(folder.has(name + ".tmp")) << name;
         }
     }
 }
 
 TEST(SaveFileStorageTest, ReadFallsBackPastDamagedCopies) {
-    const std::string damaged[] = {"", "A", "!!!!", encodeSave(generation(9), true).substr(0, 40)};
+    std::string flipped = encodeSaveRecord(generation(9));
+    flipped[12] ^= 0x01;
+    // Damaged contents and why the log says each is refused.
+    const std::pair<std::string, const char*> damaged[] = {
+        {"", "empty"},
+        {"A", "not base64"},
+        {"!!!!", "not base64"},
+        {encodeSave(generation(9), true).substr(0, 40), "inflate failed"},
+        {base64Encode(flipped), "checksum mismatch"},
+    };
     struct Case {
         const char* name;
         bool saveOk, secondOk, firstBackupOk;
@@ -97,7 +119,7 @@ TEST(SaveFileStorageTest, ReadFallsBackPastDamagedCopies) {
         {"both copies damaged", false, false, true, 1},
         {"newest backup damaged too", false, false, false, 4},
     };
-    for (const auto& bad : damaged) {
+    for (const auto& [bad, reason] : damaged) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << " with '" << bad << "'");
             TempFolder folder;
@@ -105,8 +127,11 @@ TEST(SaveFileStorageTest, ReadFallsBackPastDamagedCopies) {
             folder.write("~data.rk", c.secondOk ? encodeSave(generation(2), false) : bad);
             folder.write("data.rk.history.0", c.firstBackupOk ? encodeSave(generation(1), true) : bad);
             folder.write("data.rk.history.1", encodeSave(generation(4), true));
+            test::LogCapture log;
             SaveFileStorage storage(folder.path());
             EXPECT_EQ(decoded(storage.read()), generation(c.expected));
+            const std::string line = "ignoring damaged save file " + folder.file("data.rk") + ": " + reason;
+            EXPECT_EQ(log.matching(line).size(), c.saveOk ? 0u : 1u) << line;
         }
     }
 }
@@ -122,7 +147,7 @@ TEST(SaveFileStorageTest, EverythingDamagedReadsAsNothing) {
 
 TEST(SaveFileStorageTest, BackupsTurnOverOncePerRunAndEveryTenMinutes) {
     TempFolder folder;
-    FakeTime time;
+    FakeClockScope time;
     auto backups = [&] {
         std::vector<int> found;
         for (int i = 0; i <= SaveFileStorage::kHistoryCount; ++i) {
@@ -228,6 +253,35 @@ TEST(SaveFileStorageTest, SecureValuesPersistPrivately) {
     struct stat info;
     ASSERT_EQ(::stat(folder.file("secure.rk").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(SaveFileStorageTest, DamagedSecureValuesReadAsMissingUntilReplaced) {
+    SaveValues values{{"gems", "5"}};
+    std::string flipped = encodeSaveRecord(values);
+    flipped[9] ^= 0x10;
+    for (const std::string& damaged : {std::string(""), std::string("{not secure}"), base64Encode(flipped),
+                                       encodeSave(values, true).substr(0, 12)}) {
+        SCOPED_TRACE(damaged);
+        TempFolder folder;
+        folder.write("secure.rk", damaged);
+        {
+            test::LogCapture log;
+            SaveFileStorage storage(folder.path());
+            std::string value = "stale";
+            storage.getSecureValue("gems", value);
+            EXPECT_EQ(value, "");
+            EXPECT_EQ(log.matching("ignoring damaged secure values in " + folder.file("secure.rk")).size(), 1u);
+            EXPECT_EQ(folder.read("secure.rk"), damaged) << "reading leaves the file alone";
+            storage.setSecureValue("gems", "7");
+        }
+        SaveFileStorage storage(folder.path());
+        std::string value;
+        storage.getSecureValue("gems", value);
+        EXPECT_EQ(value, "7");
+        struct stat info;
+        ASSERT_EQ(::stat(folder.file("secure.rk").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
 }
 
 TEST(SaveFileStorageTest, SafeRelativePaths) {

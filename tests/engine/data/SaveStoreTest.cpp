@@ -10,13 +10,16 @@
 
 #include "SaveTestHelpers.h"
 #include "engine/data/SaveFileStorage.h"
+#include "support/TestClock.h"
 
 namespace keld {
 namespace {
 
+using test::FaultyOps;
+using test::FileIO;
 using test::GateIO;
-using test::MemoryIO;
 using test::TempFolder;
+using Fault = FaultyOps::Fault;
 
 SaveValues decoded(std::string_view text) {
     SaveValues values;
@@ -24,15 +27,30 @@ SaveValues decoded(std::string_view text) {
     return values;
 }
 
-// A store saving inline into memory, so every save is visible at once.
+// A store saving inline into files in a folder of its own, so every save is
+// on the disk when the call returns; its file calls fail on demand.
 struct InlineStore {
+    TempFolder folder;
+    FaultyOps ops;
     SaveStore store;
-    MemoryIO* io;
-    InlineStore() {
-        auto owned = std::make_unique<MemoryIO>();
+    FileIO* io;
+    explicit InlineStore(bool background = false) {
+        auto owned = std::make_unique<FileIO>(folder.path(), ops);
         io = owned.get();
         store.setIO(std::move(owned));
-        store.setBackgroundSave(false);
+        store.setBackgroundSave(background);
+    }
+};
+
+// A store on the gated file storage, saving in the background.
+struct GatedStore {
+    TempFolder folder;
+    SaveStore store;
+    GateIO* io;
+    GatedStore() {
+        auto owned = std::make_unique<GateIO>(folder.path());
+        io = owned.get();
+        store.setIO(std::move(owned));
     }
 };
 
@@ -156,22 +174,19 @@ TEST(SaveStoreTest, NamesThatCouldReachAnotherSectionAreRefused) {
 TEST(SaveStoreTest, NestedBatchesMakeOneSave) {
     for (bool background : {false, true}) {
         SCOPED_TRACE(background);
-        SaveStore store;
-        auto owned = std::make_unique<MemoryIO>();
-        MemoryIO* io = owned.get();
-        store.setIO(std::move(owned));
-        store.setBackgroundSave(background);
+        InlineStore s(background);
+        SaveStore& store = s.store;
         store.beginBatch();
         for (int i = 0; i < 50; ++i) store.setInt("k" + std::to_string(i), i, "s");
         store.beginBatch();
         for (int i = 50; i < 100; ++i) store.setInt("k" + std::to_string(i), i, "s");
         store.endBatch();
         store.waitForSave();
-        EXPECT_EQ(io->writes(), 0);
+        EXPECT_EQ(s.io->writes(), 0);
         store.endBatch();
         store.waitForSave();
-        EXPECT_EQ(io->writes(), 1);
-        EXPECT_EQ(decoded(io->blob()).size(), 100u);
+        EXPECT_EQ(s.io->writes(), 1);
+        EXPECT_EQ(decoded(s.io->blob()).size(), 100u);
     }
 }
 
@@ -270,6 +285,7 @@ TEST(SaveStoreTest, LoadsTheNewestValidCopyOrComesBackEmpty) {
     const FileBuffer blob = store.load();
     EXPECT_FALSE(blob.hasBuffer());
     EXPECT_FALSE(store.loadFromBuffer(blob.data(), blob.bytes().size(), false));
+    EXPECT_FALSE(store.loadStored());
     EXPECT_TRUE(store.getKeys("s").empty());
     // The store keeps working and saves again.
     store.setBackgroundSave(false);
@@ -277,12 +293,126 @@ TEST(SaveStoreTest, LoadsTheNewestValidCopyOrComesBackEmpty) {
     EXPECT_EQ(decoded(folder.read("data.rk")), (SaveValues{{"s::level", "1"}}));
 }
 
+// A store that never read what its storage keeps must not replace it: a
+// setter and a save at start-up would otherwise write a nearly empty store
+// over the save and into the first backup.
+TEST(SaveStoreTest, NothingIsSavedBeforeTheKeptSaveIsRead) {
+    TempFolder folder;
+    const SaveValues kept{{"s::gold", "500"}, {"s::level", "9"}};
+    {
+        SaveStore writer;
+        writer.setIO(std::make_unique<SaveFileStorage>(folder.path()));
+        writer.setBackgroundSave(false);
+        writer.beginBatch();
+        for (const auto& [key, value] : kept) writer.setValue(key.substr(3), value, "s");
+        writer.endBatch();
+    }
+    const std::string before = folder.read("data.rk");
+    for (bool background : {false, true}) {
+        SCOPED_TRACE(background);
+        test::LogCapture log;
+        SaveStore store;
+        store.setIO(std::make_unique<SaveFileStorage>(folder.path()));
+        store.setBackgroundSave(background);
+        store.setValue("appVersion", "2", "Keld.Device");
+        store.save();
+        store.onSuspend();
+        store.onResume();
+        store.waitForSave();
+        EXPECT_TRUE(store.hasUnsavedChanges());
+        EXPECT_FALSE(store.isLoaded());
+        for (const char* name : {"data.rk", "~data.rk", "data.rk.history.0"}) EXPECT_EQ(folder.read(name), before) << name;
+        EXPECT_EQ(log.matching("the kept save was not read yet").size(), 1u) << "logged once";
+    }
+
+    // Loaded, the store saves on top of what was kept.
+    SaveStore store;
+    store.setIO(std::make_unique<SaveFileStorage>(folder.path()));
+    store.setBackgroundSave(false);
+    ASSERT_TRUE(store.loadStored());
+    store.setValue("appVersion", "2", "Keld.Device");
+    SaveValues expected = kept;
+    expected["Keld.Device::appVersion"] = "2";
+    EXPECT_EQ(decoded(folder.read("data.rk")), expected);
+    EXPECT_EQ(decoded(folder.read("data.rk.history.0")), expected);
+    EXPECT_EQ(decoded(folder.read("data.rk.history.1")), kept);
+
+    // A storage that keeps nothing has nothing to lose: the refused change
+    // is saved once the load finds nothing.
+    TempFolder empty;
+    empty.write("data.rk", "damaged");
+    SaveStore fresh;
+    fresh.setIO(std::make_unique<SaveFileStorage>(empty.path()));
+    fresh.setBackgroundSave(false);
+    fresh.setValue("firstSession", "1", "Keld.Device");
+    EXPECT_EQ(empty.read("data.rk"), "damaged");
+    EXPECT_FALSE(fresh.loadStored());
+    EXPECT_EQ(decoded(empty.read("data.rk")), (SaveValues{{"Keld.Device::firstSession", "1"}}));
+}
+
+// A writer opens and closes batches while the save thread runs: the thread
+// takes no snapshot while a batch is open, and the batch's close hands it one.
+TEST(SaveStoreTest, ABackgroundSaveHoldsWholeBatchesOnly) {
+    GatedStore g;
+    g.store.setValue("a", "1", "s");
+    g.io->waitUntilWriting();
+    g.store.setValue("b", "1", "s");  // asks for a second save
+    g.store.beginBatch();
+    g.store.setValue("a", "2", "s");
+    g.io->open();
+    g.store.waitForSave();  // the second save found the batch open
+    EXPECT_EQ(g.io->writes(), 1);
+    EXPECT_EQ(decoded(g.io->blob()), (SaveValues{{"s::a", "1"}}));
+    g.store.setValue("b", "2", "s");
+    g.store.endBatchWithoutSave();
+    g.store.waitForSave();
+    EXPECT_EQ(decoded(g.io->blob()), (SaveValues{{"s::a", "2"}, {"s::b", "2"}}));
+    EXPECT_FALSE(g.store.hasUnsavedChanges());
+
+    // Saving inline, a save asked inside a batch waits for its close too.
+    InlineStore s;
+    s.store.beginBatch();
+    s.store.setValue("a", "1", "s");
+    EXPECT_TRUE(s.store.save());
+    EXPECT_EQ(s.io->writes(), 0);
+    s.store.endBatchWithoutSave();
+    EXPECT_EQ(decoded(s.io->blob()), (SaveValues{{"s::a", "1"}}));
+}
+
+TEST(SaveStoreTest, AStoreTooLargeToEncodeKeepsItsChanges) {
+    for (bool background : {false, true}) {
+        SCOPED_TRACE(background);
+        InlineStore s(background);
+        s.store.setMaxRecordBytes(1024);
+        s.store.setValue("a", "1", "s");
+        s.store.waitForSave();
+        s.store.beginBatch();
+        s.store.setValue("a", "2", "s");
+        s.store.setValue("big", std::string(1024, 'x'), "s");
+        s.store.endBatch();
+        s.store.waitForSave();
+        EXPECT_TRUE(s.store.hasUnsavedChanges());
+        EXPECT_EQ(decoded(s.io->blob()), (SaveValues{{"s::a", "1"}}));
+        EXPECT_EQ(s.store.getValue("a", "s"), "2");
+        s.store.setSection("s");
+        s.store.eraseSection("big", false);
+        s.store.waitForSave();
+        EXPECT_FALSE(s.store.hasUnsavedChanges());
+        EXPECT_EQ(decoded(s.io->blob()), (SaveValues{{"s::a", "2"}}));
+    }
+}
+
 TEST(SaveStoreTest, FailedOrRefusedSavesKeepTheirChanges) {
     InlineStore s;
-    s.io->setFailWrites(true);
+    s.store.setValue("a", "0", "s");
+    // ~data.rk cannot be written at all: data.rk keeps the previous save.
+    s.ops.failAlways(Fault::Open, "~data.rk");
     EXPECT_TRUE(s.store.setValue("a", "1", "s"));
+    EXPECT_FALSE(s.store.save());
+    EXPECT_GE(s.ops.fired(), 2) << "tried twice";
     EXPECT_TRUE(s.store.hasUnsavedChanges());
-    s.io->setFailWrites(false);
+    EXPECT_EQ(decoded(s.io->blob()), (SaveValues{{"s::a", "0"}}));
+    s.ops.clear();
     EXPECT_TRUE(s.store.save());
     EXPECT_FALSE(s.store.hasUnsavedChanges());
     EXPECT_EQ(decoded(s.io->blob()), (SaveValues{{"s::a", "1"}}));
@@ -311,26 +441,27 @@ TEST(SaveStoreTest, FailedOrRefusedSavesKeepTheirChanges) {
     EXPECT_EQ(decoded(s.io->blob()).count("s::e"), 0u);
 }
 
-TEST(SaveStoreTest, LoadWaitsForARunningSave) {
-    SaveStore store;
-    auto owned = std::make_unique<GateIO>();
-    GateIO* io = owned.get();
-    store.setIO(std::move(owned));
-    store.setValue("a", "1", "s");
-    io->waitUntilWriting();
+TEST(SaveStoreTest, LoadWaitsForRequestedSaves) {
+    FakeClockScope time;
+    GatedStore g;
+    g.store.setValue("a", "1", "s");
+    g.io->waitUntilWriting();
+    g.store.setValue("b", "2", "s");  // a second save, asked while the first runs
     FileBuffer loaded;
-    std::thread loader([&] { loaded = store.load(); });
-    io->open();
+    std::thread loader([&] { loaded = g.store.load(); });
+    // The loader is waiting on the clock for the saves before the gate opens.
+    EXPECT_TRUE(test::awaitPolls(time.clock, 5)) << "load did not wait for the save";
+    g.io->open();
     loader.join();
-    EXPECT_EQ(io->events(), (std::vector<std::string>{"write begins", "write ends", "read"}));
-    EXPECT_EQ(decoded(loaded.view()), (SaveValues{{"s::a", "1"}}));
+    EXPECT_EQ(g.io->events(),
+              (std::vector<std::string>{"write begins", "write ends", "write begins", "write ends", "read"}));
+    EXPECT_EQ(decoded(loaded.view()), (SaveValues{{"s::a", "1"}, {"s::b", "2"}}));
 }
 
 TEST(SaveStoreTest, ValuesSetDuringASaveLandInTheNextOne) {
-    SaveStore store;
-    auto owned = std::make_unique<GateIO>();
-    GateIO* io = owned.get();
-    store.setIO(std::move(owned));
+    GatedStore g;
+    SaveStore& store = g.store;
+    GateIO* io = g.io;
     store.setValue("a", "1", "s");
     io->waitUntilWriting();
     // Three more requests while the first save is held up merge into one.
@@ -344,10 +475,9 @@ TEST(SaveStoreTest, ValuesSetDuringASaveLandInTheNextOne) {
 }
 
 TEST(SaveStoreTest, QuitDuringASaveKeepsTheLastChanges) {
-    SaveStore store;
-    auto owned = std::make_unique<GateIO>();
-    GateIO* io = owned.get();
-    store.setIO(std::move(owned));
+    GatedStore g;
+    SaveStore& store = g.store;
+    GateIO* io = g.io;
     store.setValue("a", "1", "s");
     io->waitUntilWriting();
     store.beginBatch();
@@ -383,7 +513,7 @@ TEST(SaveStoreTest, FilesStayInsideTheDocumentsFolder) {
     EXPECT_TRUE(store.eraseFile("overwritten_data.rk", false));
     EXPECT_FALSE(store.eraseFile("overwritten_data.rk", false));
 
-    struct NoSpace : MemoryIO {
+    struct NoSpace : IDataManagerIO {
         bool hasFreeSpace(double) override { return false; }
     };
     store.setIO(std::make_unique<NoSpace>());

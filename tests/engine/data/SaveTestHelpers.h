@@ -1,8 +1,10 @@
 #pragma once
 // Helpers of the save store tests: a temporary folder, file calls that
-// fail on demand, and storages that record or hold up writes.
+// fail on demand, storages that count or hold up writes, and a log capture.
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -12,10 +14,14 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "engine/core/os/Clock.h"
+#include "engine/core/os/Log.h"
 #include "engine/data/DataManagerIO.h"
 #include "engine/data/SaveFileOps.h"
+#include "engine/data/SaveFileStorage.h"
 
 namespace keld::test {
 
@@ -46,7 +52,8 @@ private:
     std::string path_;
 };
 
-// POSIX calls, of which the n-th call of one kind (counted from arm()) fails.
+// POSIX calls, of which the n-th call of one kind (counted from arm()) fails,
+// or every call of one kind on a path that holds a given part (failAlways).
 // A short write stores half of what was asked and makes the next write fail,
 // as a disk that fills up mid-file does.
 class FaultyOps : public SaveFileOps {
@@ -57,53 +64,93 @@ public:
         fault_ = fault;
         occurrence_ = occurrence;
         seen_ = 0;
+        fired_ = 0;
+        pathPart_.clear();
         failNextWrite_ = false;
     }
+    // Rename faults match the path renamed from or to.
+    void failAlways(Fault fault, std::string pathPart) {
+        arm(fault, 0);
+        pathPart_ = std::move(pathPart);
+    }
+    void clear() { arm(Fault::None, 0); }
+    // How often the armed fault struck.
+    int fired() const { return fired_; }
 
     int openForWrite(const std::string& path, int mode) override {
-        if (hit(Fault::Open)) {
+        if (hit(Fault::Open, path)) {
             errno = EACCES;
             return -1;
         }
-        return SaveFileOps::openForWrite(path, mode);
+        const int fd = SaveFileOps::openForWrite(path, mode);
+        if (fd >= 0) paths_[fd] = path;
+        return fd;
     }
     long write(int fd, const void* bytes, std::size_t length) override {
-        if (failNextWrite_ || hit(Fault::WriteError)) {
+        if (failNextWrite_ || hit(Fault::WriteError, paths_[fd])) {
             failNextWrite_ = false;
             errno = ENOSPC;
             return -1;
         }
-        if (hit(Fault::ShortWrite) && length > 1) {
+        if (length > 1 && hit(Fault::ShortWrite, paths_[fd])) {
             failNextWrite_ = true;
             return SaveFileOps::write(fd, bytes, length / 2);
         }
         return SaveFileOps::write(fd, bytes, length);
     }
-    bool sync(int fd) override { return !hit(Fault::Sync) && SaveFileOps::sync(fd); }
+    bool sync(int fd) override { return !hit(Fault::Sync, paths_[fd]) && SaveFileOps::sync(fd); }
     bool close(int fd) override {
+        const std::string path = paths_[fd];
+        paths_.erase(fd);
         const bool ok = SaveFileOps::close(fd);
-        return !hit(Fault::Close) && ok;
+        return !hit(Fault::Close, path) && ok;
     }
     bool rename(const std::string& from, const std::string& to) override {
-        return !hit(Fault::Rename) && SaveFileOps::rename(from, to);
+        return !hit(Fault::Rename, from + "\n" + to) && SaveFileOps::rename(from, to);
     }
     bool syncFolder(const std::string& folder) override {
-        return !hit(Fault::SyncFolder) && SaveFileOps::syncFolder(folder);
+        return !hit(Fault::SyncFolder, folder) && SaveFileOps::syncFolder(folder);
     }
     std::int64_t freeBytes(const std::string& folder) override {
-        return fault_ == Fault::FullDisk ? 100 : SaveFileOps::freeBytes(folder);
+        return hit(Fault::FullDisk, folder) ? 100 : SaveFileOps::freeBytes(folder);
     }
 
 private:
-    bool hit(Fault kind) {
+    bool hit(Fault kind, const std::string& path) {
         if (fault_ != kind) return false;
-        return ++seen_ == occurrence_;
+        const bool strikes = pathPart_.empty() ? ++seen_ == occurrence_ : path.find(pathPart_) != std::string::npos;
+        if (strikes) ++fired_;
+        return strikes;
     }
 
     Fault fault_ = Fault::None;
     int occurrence_ = 0;
     int seen_ = 0;
+    int fired_ = 0;
+    std::string pathPart_;
     bool failNextWrite_ = false;
+    std::map<int, std::string> paths_;
+};
+
+// The file storage, counting the saves it was asked to keep.
+class FileIO : public SaveFileStorage {
+public:
+    using SaveFileStorage::SaveFileStorage;
+    bool write(std::string_view blob) override {
+        writes_.fetch_add(1);
+        return SaveFileStorage::write(blob);
+    }
+    int writes() const { return writes_.load(); }
+    // What data.rk holds.
+    std::string blob() const {
+        std::ifstream in(pathOf("data.rk"), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::atomic<int> writes_{0};
 };
 
 // Keeps the last written save in memory and counts writes.
@@ -152,10 +199,11 @@ private:
     std::map<std::string, std::string> secure_;
 };
 
-// A MemoryIO whose writes wait at a gate until the test opens it, and which
-// logs the order of storage calls.
-class GateIO : public MemoryIO {
+// A file storage whose writes wait at a gate until the test opens it, and
+// which logs the order of storage calls.
+class GateIO : public FileIO {
 public:
+    using FileIO::FileIO;
     bool write(std::string_view blob) override {
         {
             std::unique_lock<std::mutex> lock(gateMutex_);
@@ -164,7 +212,7 @@ public:
             changed_.notify_all();
             changed_.wait(lock, [this] { return open_; });
         }
-        const bool ok = MemoryIO::write(blob);
+        const bool ok = FileIO::write(blob);
         std::lock_guard<std::mutex> lock(gateMutex_);
         events_.push_back("write ends");
         return ok;
@@ -174,7 +222,7 @@ public:
             std::lock_guard<std::mutex> lock(gateMutex_);
             events_.push_back("read");
         }
-        return MemoryIO::read();
+        return FileIO::read();
     }
     void waitUntilWriting() {
         std::unique_lock<std::mutex> lock(gateMutex_);
@@ -197,5 +245,51 @@ private:
     bool open_ = false;
     std::vector<std::string> events_;
 };
+
+// Captures the log lines written while it lives.
+class LogCapture {
+public:
+    LogCapture() {
+        lines().clear();
+        setLogSink(&record);
+    }
+    ~LogCapture() { setLogSink(nullptr); }
+    // The captured lines that contain the text.
+    std::vector<std::string> matching(std::string_view text) const {
+        std::lock_guard<std::mutex> lock(mutex());
+        std::vector<std::string> found;
+        for (const std::string& line : lines())
+            if (line.find(text) != std::string::npos) found.push_back(line);
+        return found;
+    }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::string>& lines() {
+        static std::vector<std::string> captured;
+        return captured;
+    }
+    static void record(const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex());
+        lines().push_back(line);
+    }
+};
+
+// Returns once another thread has read the clock's steady time `reads` more
+// times (it is waiting on this clock), or after `boundSeconds` of real time;
+// false then. The bound turns a waiter that never waits into a failure, not a hang.
+inline bool awaitPolls(const FakeClock& clock, int64_t reads, double boundSeconds = 10.0) {
+    const int64_t target = clock.steadyReads() + reads;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(boundSeconds);
+    while (clock.steadyReads() < target) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 }  // namespace keld::test

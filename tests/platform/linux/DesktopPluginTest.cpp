@@ -47,6 +47,7 @@ TEST_F(DesktopPluginTest, WindowEventsBecomeInterrupts) {
     SDL_Event close = windowEvent(SDL_WINDOWEVENT_CLOSE);
     plugin.handleEvent(&close);
     EXPECT_TRUE(isQuitRequested()) << "closing the window quits";
+    EXPECT_EQ(plugin.quitCause(), StopReason::WindowClosed);
 }
 
 TEST_F(DesktopPluginTest, OpensAWindowAndPresentsFrames) {

@@ -11,7 +11,10 @@
 #include "engine/files/FileLocations.h"
 #include "platform/linux/HeadlessPlugin.h"
 #include "platform/linux/LaunchOptions.h"
+#include "engine/data/DataManager.h"
 #include "engine/data/Profile.h"
+#include "engine/data/SaveFileStorage.h"
+#include "engine/data/SaveFormat.h"
 #include "engine/files/File.h"
 #include "platform/linux/LinuxDevice.h"
 #include "platform/linux/LinuxPaths.h"
@@ -108,6 +111,44 @@ TEST_F(HeadlessPluginTest, ThreadedStartUpSplitsTheWorkBetweenTheThreads) {
     EXPECT_LT(at(6), at(8));
     EXPECT_LT(at(8), at(9));
     EXPECT_EQ(onGame.back(), 50);
+}
+
+// The boot reads the kept save before anything can save: a setter and a
+// save at start-up land on top of every kept value, on the disk and in the
+// backups.
+TEST_F(HeadlessPluginTest, BootReadsTheKeptSaveBeforeAnythingSaves) {
+    const std::string documents = folder.text() + "documents";
+    std::filesystem::create_directories(documents);
+    SaveValues kept;
+    for (int i = 0; i < 20; ++i) kept["Keld.Player.ann::stat" + std::to_string(i)] = std::to_string(i * 11);
+    kept["Keld.Player::lastPlayer"] = "ann";
+    {
+        SaveFileStorage earlier(documents);
+        ASSERT_TRUE(earlier.write(encodeSave(kept, true)));
+    }
+    // The process-wide store still holds what an earlier run set.
+    DataManager::beginBatch();
+    DataManager::setValue("stale", "1", "Keld.Device");
+    DataManager::endBatchWithoutSave();
+
+    HeadlessPlugin plugin(folder.text() + "bundle", documents);
+    ASSERT_TRUE(plugin.startStepMode());
+    EXPECT_EQ(DataManager::getValue("stat7", "Keld.Player.ann"), "77");
+    DataManager::setValue("appVersion", "2.0", "Keld.Device");
+    EXPECT_TRUE(DataManager::waitForSave());
+    plugin.step(2);
+    plugin.stopStepMode();
+
+    auto onDisk = [&](const std::string& name) {
+        SaveValues values;
+        EXPECT_TRUE(decodeSave(posixSaveFileOps().readAll(documents + "/" + name, kMaxSaveTextBytes).view(), values))
+            << name;
+        return values;
+    };
+    SaveValues expected = kept;
+    expected["Keld.Device::appVersion"] = "2.0";
+    for (const char* name : {"data.rk", "~data.rk", "data.rk.history.0"}) EXPECT_EQ(onDisk(name), expected) << name;
+    EXPECT_EQ(onDisk("data.rk.history.1"), kept);
 }
 
 TEST_F(HeadlessPluginTest, DocumentsFolderIsPrivateAndKeepsTheInstallId) {

@@ -1,0 +1,98 @@
+// The program as a newcomer runs it: on a machine without a display, and
+// what it says when it ends.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PlatformTestSupport.h"
+#include "engine/core/os/FrameClock.h"
+#include "engine/core/os/Log.h"
+#include "platform/linux/LinuxProgram.h"
+#include "platform/linux/TerminationSignals.h"
+
+namespace keld::linux_platform {
+namespace {
+
+// Removes the variables through which SDL finds a display while it lives.
+class NoDisplay {
+public:
+    NoDisplay() {
+        for (const char* name : kNames) {
+            const char* value = std::getenv(name);
+            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+            ::unsetenv(name);
+        }
+    }
+    ~NoDisplay() {
+        for (std::size_t i = 0; i < saved_.size(); ++i)
+            if (saved_[i]) ::setenv(kNames[i], saved_[i]->c_str(), 1);
+    }
+
+private:
+    static constexpr const char* kNames[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    std::vector<std::optional<std::string>> saved_;
+};
+
+std::vector<std::string>& logLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+std::mutex logMutex;
+void captureLine(const std::string& line) {
+    std::lock_guard<std::mutex> hold(logMutex);
+    logLines().push_back(line);
+}
+
+class LinuxProgramTest : public keld::testing::PluginTest {
+protected:
+    void SetUp() override {
+        PluginTest::SetUp();
+        setFrameRate(0.0f);  // unpaced: the frames do not wait for the clock
+        logLines().clear();
+        setLogSink(&captureLine);
+    }
+    void TearDown() override {
+        setLogSink(nullptr);
+        clearTerminationRequest();
+        PluginTest::TearDown();
+    }
+    LaunchOptions options(int frames, bool headless) const {
+        LaunchOptions o;
+        o.frames = frames;
+        o.headless = headless;
+        o.bundle = folder.text() + "bundle";
+        o.documents = folder.text() + "documents";
+        return o;
+    }
+    static std::string lastLine() {
+        std::lock_guard<std::mutex> hold(logMutex);
+        return logLines().empty() ? std::string() : logLines().back();
+    }
+};
+
+TEST_F(LinuxProgramTest, WithoutADisplayTheProgramRunsItsFramesHeadless) {
+    NoDisplay noDisplay;
+    const RunResult result = runLinuxProgram(options(30, false));
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.frames, 30);
+    EXPECT_EQ(result.reason, StopReason::FrameLimit);
+    EXPECT_EQ(lastLine(), "30 frames ran; stopped because the frame count was reached");
+}
+
+TEST_F(LinuxProgramTest, ASignalStopsTheRunAndIsNamed) {
+    installTerminationHandlers();
+    std::raise(SIGTERM);
+    const RunResult result = runLinuxProgram(options(0, true));
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.reason, StopReason::Signal);
+    EXPECT_EQ(lastLine(), std::to_string(result.frames) + (result.frames == 1 ? " frame" : " frames") +
+                              " ran; stopped because a termination signal arrived");
+}
+
+}  // namespace
+}  // namespace keld::linux_platform
