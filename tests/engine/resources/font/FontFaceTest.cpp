@@ -7,7 +7,6 @@
 
 #include "FontTestSupport.h"
 #include "engine/core/os/Log.h"
-#include "engine/files/FileTestSupport.h"
 #include "engine/resources/font/GlyphRaster.h"
 
 namespace keld {

@@ -6,8 +6,9 @@
 
 #include <string>
 
-#include "engine/files/FileLocations.h"
 #include "engine/files/BundleIndex.h"
+#include "engine/files/FileLocations.h"
+#include "engine/files/FileTestSupport.h"
 #include "engine/resources/font/FontFace.h"
 
 namespace keld::test {
