@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FontTestSupport.h"
+#include "engine/files/File.h"
 #include "engine/resources/font/GlyphPacker.h"
 #include "engine/resources/font/StaticGlyphAtlas.h"
 
@@ -143,6 +144,40 @@ TEST_F(StaticAtlas, ARebuildLeavesOnlyItsOwnCharactersPresent) {
     EXPECT_TRUE(glyphs.covers("ab"));
     EXPECT_FALSE(glyphs.isPresent('x'));
     EXPECT_FALSE(glyphs.isPresent(0xE9));
+}
+
+}  // namespace
+}  // namespace keld
+
+namespace keld {
+namespace {
+
+// A bitmap font renders 1-bit rows, one byte each for 7 pixels: copies that
+// took rows of width bytes would smear them.
+TEST(StaticAtlasMono, BitmapFaceRowsAreReadByPitchAndBits) {
+    FontFace face("mono14.bdf");
+    ASSERT_TRUE(face.open(File::readAll(KELD_TEST_DATA_DIR "/fonts/mono14.bdf", kLocationAbsolute)));
+    face.setSize(6, 1.0f);  // 14 pixels per em at 163 dpi: the font's one size
+    ASSERT_TRUE(face.usable());
+    FontFace* faces[] = {&face};
+    CharacterSet characters;
+    characters.addUtf8("AB");
+    FontGlyphSet glyphs;
+    AtlasBitmap atlas;
+    float ascent = 0;
+    ASSERT_TRUE(buildStaticAtlas(faces, characters, glyphs, {1, 1024}, ascent, atlas));
+    const char* rows[] = {"..#....", ".#.#...", ".#.#...", "#...#..", "#...#..", "#####..",
+                          "#...#..", "#...#..", "#...#..", "#...#..", "#...#.."};
+    const GlyphRecord& a = glyphs.ascii['A'];
+    ASSERT_EQ(a.pixelWidth, 7);
+    ASSERT_EQ(a.pixelRows, 11);
+    for (int32_t y = 0; y < 11; ++y) {
+        for (int32_t x = 0; x < 7; ++x) {
+            const uint8_t want = rows[y][x] == '#' ? 255 : 0;
+            EXPECT_EQ(atlas.pixels[size_t((a.atlasY + y) * atlas.width + a.atlasX + x)], want) << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(glyphs.isPresent('B'));
 }
 
 }  // namespace
