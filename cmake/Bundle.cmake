@@ -19,7 +19,9 @@ function(keld_bundle_file name source)
 endfunction()
 
 # keld_bundle(<target> <folder>): before <target> builds, copies every file of
-# the table into <folder>. Targets that name the same folder share one copy.
+# the table into <folder>. Targets that name the same folder share one copy,
+# made at the first call: register bundle files before it (the program and
+# the tests are added after the libraries).
 function(keld_bundle target folder)
   get_filename_component(folder "${folder}" ABSOLUTE)
   string(MD5 folder_hash "${folder}")
