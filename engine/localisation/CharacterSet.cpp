@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/core/string/Utf8.h"
+
 namespace keld {
 
 void CharacterSet::clear() {
@@ -23,31 +25,8 @@ void CharacterSet::add(uint32_t codePoint) {
 
 void CharacterSet::addUtf8(std::string_view text) {
     size_t at = 0;
-    while (at < text.size()) {
-        uint8_t lead = uint8_t(text[at]);
-        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0) {  // a continuation byte or an invalid lead
-            ++at;
-            continue;
-        }
-        if (at + length > text.size()) return;
-        uint32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
-        bool valid = true;
-        for (size_t i = 1; i < length; ++i) {
-            uint8_t next = uint8_t(text[at + i]);
-            if ((next & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        if (!valid) {
-            ++at;
-            continue;
-        }
-        add(codePoint);
-        at += length;
-    }
+    uint32_t codePoint = 0;
+    while (nextUtf8CodePoint(text, at, codePoint)) add(codePoint);
 }
 
 bool CharacterSet::contains(uint32_t codePoint) const {

@@ -40,6 +40,36 @@ bool containsCharacter(std::string_view set, std::string_view character) {
 
 }  // namespace
 
+bool nextUtf8CodePoint(std::string_view text, size_t& at, uint32_t& codePoint) {
+    while (at < text.size()) {
+        const uint8_t lead = uint8_t(text[at]);
+        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0) {  // a continuation byte or an invalid lead
+            ++at;
+            continue;
+        }
+        if (length > text.size() - at) {
+            at = text.size();
+            return false;
+        }
+        uint32_t value = length == 1 ? lead : lead & (0x7Fu >> length);
+        size_t i = 1;
+        for (; i < length; ++i) {
+            const uint8_t next = uint8_t(text[at + i]);
+            if ((next & 0xC0) != 0x80) break;
+            value = (value << 6) | (next & 0x3Fu);
+        }
+        if (i < length) {
+            ++at;
+            continue;
+        }
+        at += length;
+        codePoint = value;
+        return true;
+    }
+    return false;
+}
+
 std::string utf8Substring(std::string_view text, int first, int end) {
     if (first < 0) first = 0;
     size_t from = offsetOfCharacter(text, first);

@@ -3,10 +3,18 @@
 // later byte that is not a continuation byte (10xxxxxx), so malformed text is
 // still split into pieces and never read out of bounds.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace keld {
+
+// Decodes the character at byte `at` (1 to 4 bytes) and moves `at` past it.
+// Stray continuation bytes and sequences with a bad continuation byte are
+// skipped a byte at a time; false at the end of the text and at a sequence cut
+// short by it, so a walk never reads past the end.
+bool nextUtf8CodePoint(std::string_view text, size_t& at, uint32_t& codePoint);
 
 // Characters first to end - 1; an end of -1 runs to the end of the text.
 std::string utf8Substring(std::string_view text, int first, int end);

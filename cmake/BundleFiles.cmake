@@ -1,0 +1,9 @@
+# Every file of the bundle: its name in the bundle, where it comes from.
+# Fonts come from Debian packages under the names the engine asks for.
+keld_bundle_file("Arial.ttf" /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
+  PACKAGE fonts-liberation2)
+keld_bundle_file("cyrillic.ttf" /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+  PACKAGE fonts-dejavu-core)
+# A collection; the engine opens its face 0 (Noto Sans CJK JP).
+keld_bundle_file("asian.otf" /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc
+  PACKAGE fonts-noto-cjk)
