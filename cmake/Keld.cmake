@@ -16,6 +16,11 @@ endif()
 
 find_package(Threads REQUIRED)
 
+if(KELD_SHARED_ENGINE)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  add_link_options(-Wl,--no-as-needed)
+endif()
+
 # keld_module(<target> [LIBS deps...]): an OBJECT library of every .cpp in the
 # calling folder (recursively). Modules are recorded so executables can link all
 # of them whole; self-registering statics are never dropped that way.
@@ -42,8 +47,20 @@ function(keld_module name)
   set_property(GLOBAL APPEND PROPERTY KELD_MODULES ${name})
 endfunction()
 
-# Links every module recorded so far into <target>.
+# Links every module recorded so far into <target>. With KELD_SHARED_ENGINE
+# the modules are linked once into one shared library that every executable
+# uses (the test builds: dozens of executables would otherwise each link the
+# whole engine); otherwise each executable links the objects itself. Either
+# way every object is kept, so self-registering statics are never dropped.
 function(keld_link_modules target)
   get_property(mods GLOBAL PROPERTY KELD_MODULES)
-  target_link_libraries(${target} PRIVATE ${mods})
+  if(KELD_SHARED_ENGINE)
+    if(NOT TARGET keld_engine)
+      add_library(keld_engine SHARED)
+      target_link_libraries(keld_engine PUBLIC ${mods})
+    endif()
+    target_link_libraries(${target} PRIVATE keld_engine)
+  else()
+    target_link_libraries(${target} PRIVATE ${mods})
+  endif()
 endfunction()
