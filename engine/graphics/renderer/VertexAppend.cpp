@@ -1,0 +1,203 @@
+#include "engine/graphics/renderer/VertexAppend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/graphics/providers/VertexSource.h"
+
+namespace keld {
+
+namespace {
+
+constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+int8_t packComponent(float n) {
+    const float v = (n * 255.0f - 1.0f) * 0.5f;
+    if (!(v > -128.0f)) return -128;  // also NaN
+    if (v >= 127.0f) return 127;
+    return static_cast<int8_t>(v);
+}
+
+float unpackComponent(int8_t b) { return (float(b) * 2.0f + 1.0f) / 255.0f; }
+
+// The matrix that turns normals: the inverse-transpose of the upper 3 x 3
+// (the cofactors over the determinant), row-major.
+void normalMatrix(const float* m, float out[9]) {
+    const float a = m[0], b = m[4], c = m[8];
+    const float d = m[1], e = m[5], f = m[9];
+    const float g = m[2], h = m[6], i = m[10];
+    float cof[9] = {e * i - f * h, f * g - d * i, d * h - e * g, c * h - b * i, a * i - c * g,
+                    b * g - a * h, b * f - c * e, c * d - a * f, a * e - b * d};
+    const float det = a * cof[0] + b * cof[1] + c * cof[2];
+    const float scale = det != 0.0f ? 1.0f / det : 1.0f;
+    for (int k = 0; k < 9; ++k) out[k] = cof[k] * scale;
+}
+
+uint32_t rotateAndPack(const float nm[9], float x, float y, float z) {
+    float rx = nm[0] * x + nm[1] * y + nm[2] * z;
+    float ry = nm[3] * x + nm[4] * y + nm[5] * z;
+    float rz = nm[6] * x + nm[7] * y + nm[8] * z;
+    const float length = std::sqrt(rx * rx + ry * ry + rz * rz);
+    if (length > 0.0f) {
+        const float inverse = 1.0f / length;
+        rx *= inverse;
+        ry *= inverse;
+        rz *= inverse;
+    }
+    return packNormal(rx, ry, rz);
+}
+
+void readPosition(const VertexArrayView& view, uint32_t v, float out[3]) {
+    const uint8_t* p = view.data + size_t(v) * view.stride;
+    out[2] = 0.0f;
+    std::memcpy(out, p, (view.floatComponents == 2 ? 2 : 3) * sizeof(float));
+}
+
+void writePositions(const PositionFrames& frames, uint32_t n, const VertexAppendContext& context, uint8_t* cursor) {
+    const float* m = context.worldSpace || !context.worldMatrix ? nullptr : context.worldMatrix;
+    const bool blend = frames.second.data && frames.blend != 0.0f;
+    for (uint32_t v = 0; v < n; ++v) {
+        float p[3];
+        readPosition(frames.first, v, p);
+        if (blend) {
+            float q[3];
+            readPosition(frames.second, v, q);
+            for (int k = 0; k < 3; ++k) p[k] += (q[k] - p[k]) * frames.blend;
+        }
+        float out[3];
+        if (m) {
+            out[0] = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
+            out[1] = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+            out[2] = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
+        } else {
+            std::memcpy(out, p, sizeof out);
+        }
+        std::memcpy(cursor + size_t(v) * 12, out, sizeof out);
+    }
+}
+
+void writeDirections(const VertexArrayView& view, uint32_t n, const float nm[9], uint8_t* cursor) {
+    for (uint32_t v = 0; v < n; ++v) {
+        const uint8_t* p = view.data + size_t(v) * view.stride;
+        float d[3];
+        if (view.floatComponents >= 3) {
+            std::memcpy(d, p, sizeof d);
+        } else {
+            int8_t b[3];
+            std::memcpy(b, p, sizeof b);
+            for (int k = 0; k < 3; ++k) d[k] = unpackComponent(b[k]);
+        }
+        const uint32_t packed = rotateAndPack(nm, d[0], d[1], d[2]);
+        std::memcpy(cursor + size_t(v) * 4, &packed, 4);
+    }
+}
+
+void fillRepeated(uint8_t* cursor, uint32_t n, uint32_t value) {
+    for (uint32_t v = 0; v < n; ++v) std::memcpy(cursor + size_t(v) * 4, &value, 4);
+}
+
+}  // namespace
+
+uint32_t packNormal(float x, float y, float z) {
+    const uint8_t bytes[4] = {uint8_t(packComponent(x)), uint8_t(packComponent(y)), uint8_t(packComponent(z)), 0};
+    uint32_t packed;
+    std::memcpy(&packed, bytes, 4);
+    return packed;
+}
+
+uint32_t appendVertices(VertexSource& geometry, VertexStream* streams, int streamCount,
+                        const VertexAppendContext& context) {
+    const uint32_t n = geometry.vertexCount();
+    float nm[9];
+    normalMatrix(context.worldSpace || !context.worldMatrix ? kIdentity : context.worldMatrix, nm);
+    for (int s = 0; s < streamCount; ++s) {
+        VertexStream& stream = streams[s];
+        if (!stream.cursor) continue;
+        VertexArrayView view;
+        switch (stream.id) {
+            case kStreamPosition: {
+                PositionFrames frames;
+                if (geometry.positionsAt(context.animationTime, frames) && frames.first.data) {
+                    writePositions(frames, n, context, stream.cursor);
+                } else {
+                    std::memset(stream.cursor, 0, size_t(n) * 12);
+                }
+                stream.cursor += size_t(n) * 12;
+                break;
+            }
+            case kStreamNormal:
+            case kStreamTangent:
+            case kStreamBinormal:
+                if (geometry.findArray(stream.id, view) && view.data) {
+                    writeDirections(view, n, nm, stream.cursor);
+                } else if (stream.id == kStreamNormal) {
+                    fillRepeated(stream.cursor, n, rotateAndPack(nm, 0.0f, 1.0f, 0.0f));
+                } else {
+                    std::memset(stream.cursor, 0, size_t(n) * 4);
+                }
+                stream.cursor += size_t(n) * 4;
+                break;
+            case kStreamColor:
+                if (geometry.findArray(kStreamColor, view) && view.data) {
+                    for (uint32_t v = 0; v < n; ++v) {
+                        const uint8_t* c = view.data + size_t(v) * view.stride;
+                        uint8_t* out = stream.cursor + size_t(v) * 4;
+                        if (context.tinted) {
+                            for (int k = 0; k < 4; ++k) out[k] = uint8_t((uint32_t(c[k]) * context.tint[k]) >> 8);
+                        } else {
+                            std::memcpy(out, c, 4);
+                        }
+                    }
+                } else {
+                    const uint32_t rgba = context.materialColor;
+                    const uint8_t bytes[4] = {uint8_t(rgba >> 24), uint8_t(rgba >> 16), uint8_t(rgba >> 8),
+                                              uint8_t(rgba)};
+                    uint32_t value;
+                    std::memcpy(&value, bytes, 4);
+                    fillRepeated(stream.cursor, n, value);
+                }
+                stream.cursor += size_t(n) * 4;
+                break;
+            default: {
+                const uint32_t bytes = stream.bytesPerVertex;
+                if (geometry.findArray(stream.id, view) && view.data) {
+                    const uint32_t copied = std::min(bytes, view.elementBytes);
+                    for (uint32_t v = 0; v < n; ++v) {
+                        uint8_t* out = stream.cursor + size_t(v) * bytes;
+                        std::memcpy(out, view.data + size_t(v) * view.stride, copied);
+                        if (copied < bytes) std::memset(out + copied, 0, bytes - copied);
+                    }
+                } else {
+                    std::memset(stream.cursor, 0, size_t(n) * bytes);
+                }
+                stream.cursor += size_t(n) * bytes;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+void appendIndices(VertexBatch& batch, const uint16_t* indices, uint32_t triangleCount, bool flip) {
+    const uint32_t base = batch.vertexBase;
+    uint8_t* cursor = batch.indexCursor;
+    for (uint32_t t = 0; t < triangleCount; ++t) {
+        const uint16_t* tri = indices + size_t(t) * 3;
+        uint16_t out[3];
+        if (flip) {
+            out[0] = uint16_t(tri[2] + base);
+            out[1] = uint16_t(tri[1] + base);
+            out[2] = uint16_t(tri[0] + base);
+        } else {
+            out[0] = uint16_t(tri[0] + base);
+            out[1] = uint16_t(tri[1] + base);
+            out[2] = uint16_t(tri[2] + base);
+        }
+        std::memcpy(cursor, out, sizeof out);
+        cursor += sizeof out;
+    }
+    batch.indexCursor = cursor;
+}
+
+}  // namespace keld
