@@ -72,7 +72,7 @@ void KdGraphicsDriver::releaseOwnedObjects() {
     ownedReleased_ = true;
     GraphicsLockGuard hold;
     IGraphics* g = graphicsInstance();
-    releaseScreenFramebuffers();
+    if (!screenFramebuffersReleased_) releaseScreenFramebuffers();
     for (KdFramebuffer* framebuffer : screenFramebuffers_) {
         KdTexture* color = framebuffer->colorAttachment(0);
         KdTexture* depth = framebuffer->depthAttachment();
@@ -111,6 +111,7 @@ void KdGraphicsDriver::createScreenFramebuffers(int count, uint8_t colorFormat, 
     GraphicsFactory* factory = graphicsFactory();
     if (!factory || count < 1) return;
     GraphicsLockGuard hold;
+    screenFramebuffersReleased_ = false;
     const ScreenSize screen = screenSize();
     const auto w = uint16_t(std::clamp(screen.width, 0, 0xFFFF));
     const auto h = uint16_t(std::clamp(screen.height, 0, 0xFFFF));
@@ -161,6 +162,7 @@ void KdGraphicsDriver::releaseScreenFramebuffers() {
         else delete sharedRenderable_;
         sharedRenderable_ = nullptr;
     }
+    screenFramebuffersReleased_ = true;
     for (KdFramebuffer* framebuffer : screenFramebuffers_) {
         framebuffer->detachTextures();
         if (KdTexture* color = framebuffer->colorAttachment(0)) color->release();

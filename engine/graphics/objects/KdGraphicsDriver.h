@@ -193,6 +193,7 @@ private:
     TextureSet* defaultTextureSet_ = nullptr;
     KdRenderableObject* defaultRenderable_ = nullptr;
     KdTexture* blankTexture_ = nullptr;
+    bool screenFramebuffersReleased_ = false;
     bool ownedReleased_ = false;
 };
 

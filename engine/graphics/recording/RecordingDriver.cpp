@@ -15,12 +15,6 @@ namespace keld {
 
 namespace {
 
-// A TextureSet that logs its end.
-class TextureSet_Rec final : public TextureSet {
-public:
-    ~TextureSet_Rec() { recordingLog().add(RecOp::TextureSetDelete, {registryId}); }
-};
-
 int64_t milli(float v) { return std::isfinite(v) ? int64_t(std::lround(double(v) * 1000.0)) : 0; }
 
 }  // namespace
@@ -60,7 +54,7 @@ KdTexture* GraphicsFactory_Rec::createTexture() {
 }
 
 TextureSet* GraphicsFactory_Rec::createTextureSet() {
-    auto* set = new TextureSet_Rec();
+    TextureSet* set = GraphicsFactory::createTextureSet();
     recordingLog().add(RecOp::FactoryTextureSet, {set->registryId});
     return set;
 }
@@ -85,9 +79,7 @@ KdShaderUniformLinker* GraphicsFactory_Rec::createUniformLinker(int typeCode) {
 // --- Driver --------------------------------------------------------------------
 
 GraphicsDriver_Rec::GraphicsDriver_Rec(RecordingProfile profile)
-    : profile_(profile), values_(recordingProfileValues(profile)) {
-    recordingLog().add(RecOp::DriverCreate, {values_.api, values_.version});
-}
+    : profile_(profile), values_(recordingProfileValues(profile)) {}
 
 GraphicsDriver_Rec::~GraphicsDriver_Rec() { recordingLog().add(RecOp::DriverDelete); }
 

@@ -9,6 +9,7 @@
 #include "engine/graphics/context/GraphicsStartup.h"
 #include "engine/graphics/context/ScreenMetrics.h"
 #include "engine/graphics/recording/RecordingDriver.h"
+#include "engine/graphics/recording/RecordingLog.h"
 
 namespace keld {
 
@@ -23,6 +24,9 @@ void createFactory(Event*) {
 
 void createDriver(Event*) {
     if (!graphicsBackEndChosen(kGraphicsApiRecording)) return;
+    const RecordingProfileValues& values = recordingProfileValues(activeProfile.load());
+    // Logged first: the driver makes its default objects while it is built.
+    recordingLog().add(RecOp::DriverCreate, {values.api, values.version});
     setGraphicsDriver(new GraphicsDriver_Rec(activeProfile.load()));
 }
 

@@ -47,7 +47,6 @@ constexpr OpText kOps[] = {
     {"texture.screenStorage", {"id"}},
     {"texture.release", {"id"}},
     {"texture.delete", {"id"}},
-    {"textureSet.delete", {"id"}},
     {"framebuffer.attach", {"id"}},
     {"framebuffer.detach", {"id"}},
     {"framebuffer.beginPass", {"id", "keepDepth"}},

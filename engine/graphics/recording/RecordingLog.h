@@ -47,7 +47,6 @@ enum class RecOp : uint16_t {
     TextureScreenStorage,
     TextureRelease,
     TextureDelete,
-    TextureSetDelete,
     FramebufferAttach,
     FramebufferDetach,
     FramebufferBeginPass,
