@@ -138,8 +138,11 @@ uint32_t appendVertices(VertexSource& geometry, VertexStream* streams, int strea
                 }
                 stream.cursor += size_t(n) * 4;
                 break;
-            case kStreamColor:
-                if (geometry.findArray(kStreamColor, view) && view.data) {
+            case kStreamColor: {
+                const bool found = geometry.findArray(kStreamColor, view) && view.data;
+                if (found && !context.tinted && view.stride == 4) {
+                    std::memcpy(stream.cursor, view.data, size_t(n) * 4);
+                } else if (found) {
                     for (uint32_t v = 0; v < n; ++v) {
                         const uint8_t* c = view.data + size_t(v) * view.stride;
                         uint8_t* out = stream.cursor + size_t(v) * 4;
@@ -159,9 +162,13 @@ uint32_t appendVertices(VertexSource& geometry, VertexStream* streams, int strea
                 }
                 stream.cursor += size_t(n) * 4;
                 break;
+            }
             default: {
                 const uint32_t bytes = stream.bytesPerVertex;
-                if (geometry.findArray(stream.id, view) && view.data) {
+                const bool found = geometry.findArray(stream.id, view) && view.data;
+                if (found && view.stride == bytes && view.elementBytes >= bytes) {
+                    std::memcpy(stream.cursor, view.data, size_t(n) * bytes);  // packed alike: one copy
+                } else if (found) {
                     const uint32_t copied = std::min(bytes, view.elementBytes);
                     for (uint32_t v = 0; v < n; ++v) {
                         uint8_t* out = stream.cursor + size_t(v) * bytes;

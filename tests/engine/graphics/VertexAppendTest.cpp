@@ -88,6 +88,11 @@ TEST(VertexAppend, ColoursAreTintedAndWorldSpacePositionsCopied) {
     uint32_t n;
     std::memcpy(&n, normals.data(), 4);
     EXPECT_EQ(component(n, 2), 127);
+    // Without the tint flag the colours are copied as they are.
+    context.tinted = false;
+    streams[2].cursor = colors.data();
+    appendVertices(geometry, streams + 2, 1, context);
+    EXPECT_EQ(colors, geometry.colors);
 }
 
 TEST(VertexAppend, IndicesAreRebasedAndFlippedPerTriangle) {
