@@ -14,9 +14,9 @@ constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}
 
 int8_t packComponent(float n) {
     const float v = (n * 255.0f - 1.0f) * 0.5f;
-    if (!(v > -128.0f)) return -128;  // also NaN
-    if (v >= 127.0f) return 127;
-    return static_cast<int8_t>(v);
+    // Held in range (NaN as -128) before the conversion, which is then defined.
+    const float held = v >= 127.0f ? 127.0f : (v > -128.0f ? v : -128.0f);
+    return static_cast<int8_t>(held);
 }
 
 float unpackComponent(int8_t b) { return (float(b) * 2.0f + 1.0f) / 255.0f; }
@@ -48,28 +48,43 @@ uint32_t rotateAndPack(const float nm[9], float x, float y, float z) {
     return packNormal(rx, ry, rz);
 }
 
-void readPosition(const VertexArrayView& view, uint32_t v, float out[3]) {
-    const uint8_t* p = view.data + size_t(v) * view.stride;
-    out[2] = 0.0f;
-    std::memcpy(out, p, (view.floatComponents == 2 ? 2 : 3) * sizeof(float));
+// One frame's positions: two or three floats a vertex (z = 0 for two).
+template <int Components>
+inline void loadPosition(const uint8_t* p, float out[3]) {
+    std::memcpy(out, p, Components * sizeof(float));
+    if constexpr (Components == 2) out[2] = 0.0f;
 }
 
-void writePositions(const PositionFrames& frames, uint32_t n, const VertexAppendContext& context, uint8_t* cursor) {
-    const float* m = context.worldSpace || !context.worldMatrix ? nullptr : context.worldMatrix;
-    const bool blend = frames.second.data && frames.blend != 0.0f;
+template <int Components, bool Blend, bool Transform>
+void writePositionsAs(const PositionFrames& frames, uint32_t n, const float* m, uint8_t* cursor) {
+    const uint8_t* a = frames.first.data;
+    const uint8_t* b = frames.second.data;
+    const uint32_t strideA = frames.first.stride;
+    const uint32_t strideB = frames.second.stride;
+    const float t = frames.blend;
+    // Locals: the writes through the byte cursor could alias the matrix.
+    float w[12] = {};
+    if constexpr (Transform) {
+        for (int k = 0; k < 3; ++k) {
+            w[k] = m[k];
+            w[3 + k] = m[4 + k];
+            w[6 + k] = m[8 + k];
+            w[9 + k] = m[12 + k];
+        }
+    }
     for (uint32_t v = 0; v < n; ++v) {
         float p[3];
-        readPosition(frames.first, v, p);
-        if (blend) {
+        loadPosition<Components>(a + size_t(v) * strideA, p);
+        if constexpr (Blend) {
             float q[3];
-            readPosition(frames.second, v, q);
-            for (int k = 0; k < 3; ++k) p[k] += (q[k] - p[k]) * frames.blend;
+            loadPosition<Components>(b + size_t(v) * strideB, q);
+            for (int k = 0; k < 3; ++k) p[k] += (q[k] - p[k]) * t;
         }
         float out[3];
-        if (m) {
-            out[0] = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
-            out[1] = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
-            out[2] = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
+        if constexpr (Transform) {
+            out[0] = w[0] * p[0] + w[3] * p[1] + w[6] * p[2] + w[9];
+            out[1] = w[1] * p[0] + w[4] * p[1] + w[7] * p[2] + w[10];
+            out[2] = w[2] * p[0] + w[5] * p[1] + w[8] * p[2] + w[11];
         } else {
             std::memcpy(out, p, sizeof out);
         }
@@ -77,18 +92,38 @@ void writePositions(const PositionFrames& frames, uint32_t n, const VertexAppend
     }
 }
 
-void writeDirections(const VertexArrayView& view, uint32_t n, const float nm[9], uint8_t* cursor) {
-    for (uint32_t v = 0; v < n; ++v) {
-        const uint8_t* p = view.data + size_t(v) * view.stride;
-        float d[3];
-        if (view.floatComponents >= 3) {
-            std::memcpy(d, p, sizeof d);
-        } else {
-            int8_t b[3];
-            std::memcpy(b, p, sizeof b);
-            for (int k = 0; k < 3; ++k) d[k] = unpackComponent(b[k]);
+template <int Components>
+void writePositionsWith(const PositionFrames& frames, uint32_t n, const float* m, uint8_t* cursor) {
+    const bool blend = frames.second.data && frames.blend != 0.0f;
+    if (blend && m) writePositionsAs<Components, true, true>(frames, n, m, cursor);
+    else if (blend) writePositionsAs<Components, true, false>(frames, n, m, cursor);
+    else if (m) writePositionsAs<Components, false, true>(frames, n, m, cursor);
+    else writePositionsAs<Components, false, false>(frames, n, m, cursor);
+}
+
+void writePositions(const PositionFrames& frames, uint32_t n, const VertexAppendContext& context, uint8_t* cursor) {
+    const float* m = context.worldSpace || !context.worldMatrix ? nullptr : context.worldMatrix;
+    const bool twoD = frames.first.floatComponents == 2 && (!frames.second.data || frames.second.floatComponents == 2);
+    if (twoD) writePositionsWith<2>(frames, n, m, cursor);
+    else writePositionsWith<3>(frames, n, m, cursor);
+}
+
+void writeDirections(const VertexArrayView& view, uint32_t n, const float matrix[9], uint8_t* cursor) {
+    float nm[9];  // a local copy: the byte cursor could alias the caller's
+    std::memcpy(nm, matrix, sizeof nm);
+    if (view.floatComponents >= 3) {
+        for (uint32_t v = 0; v < n; ++v) {
+            float d[3];
+            std::memcpy(d, view.data + size_t(v) * view.stride, sizeof d);
+            const uint32_t packed = rotateAndPack(nm, d[0], d[1], d[2]);
+            std::memcpy(cursor + size_t(v) * 4, &packed, 4);
         }
-        const uint32_t packed = rotateAndPack(nm, d[0], d[1], d[2]);
+        return;
+    }
+    for (uint32_t v = 0; v < n; ++v) {
+        int8_t b[3];
+        std::memcpy(b, view.data + size_t(v) * view.stride, sizeof b);
+        const uint32_t packed = rotateAndPack(nm, unpackComponent(b[0]), unpackComponent(b[1]), unpackComponent(b[2]));
         std::memcpy(cursor + size_t(v) * 4, &packed, 4);
     }
 }
@@ -142,15 +177,16 @@ uint32_t appendVertices(VertexSource& geometry, VertexStream* streams, int strea
                 const bool found = geometry.findArray(kStreamColor, view) && view.data;
                 if (found && !context.tinted && view.stride == 4) {
                     std::memcpy(stream.cursor, view.data, size_t(n) * 4);
-                } else if (found) {
+                } else if (found && context.tinted) {
+                    const uint8_t* tint = context.tint;
                     for (uint32_t v = 0; v < n; ++v) {
                         const uint8_t* c = view.data + size_t(v) * view.stride;
                         uint8_t* out = stream.cursor + size_t(v) * 4;
-                        if (context.tinted) {
-                            for (int k = 0; k < 4; ++k) out[k] = uint8_t((uint32_t(c[k]) * context.tint[k]) >> 8);
-                        } else {
-                            std::memcpy(out, c, 4);
-                        }
+                        for (int k = 0; k < 4; ++k) out[k] = uint8_t((uint32_t(c[k]) * tint[k]) >> 8);
+                    }
+                } else if (found) {
+                    for (uint32_t v = 0; v < n; ++v) {
+                        std::memcpy(stream.cursor + size_t(v) * 4, view.data + size_t(v) * view.stride, 4);
                     }
                 } else {
                     const uint32_t rgba = context.materialColor;

@@ -2,11 +2,16 @@
 // stencil-mask bits, texel sizes and the full-screen clears.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include "engine/core/os/WorkQueues.h"
 #include "engine/graphics/objects/KdFramebuffer.h"
 #include "engine/graphics/objects/KdTexture.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
 #include "engine/graphics/recording/RecordingTextures.h"
 #include "support/GraphicsDoubles.h"
+#include "support/TestClock.h"
 
 namespace keld::testing {
 namespace {
@@ -177,6 +182,40 @@ TEST_F(TexturesAndFramebuffers, DepthClearsDrawTheFarQuad) {
     EXPECT_NE(state.find("word=" + std::to_string(int64_t(kRenderStateClearDepth))), std::string::npos);
     // Pipeline variant: float positions, colour writes off, format class 4.
     EXPECT_NE(state.find("variant=" + std::to_string(1 | 0x10 | 4 << 6)), std::string::npos);
+}
+
+TEST_F(TexturesAndFramebuffers, TheScreenWaitsForTheDisplayWithTheLockGivenBackAndABound) {
+    KdFramebuffer* screen = graphicsDriver()->currentScreenFramebuffer();
+    setDisplayWaitQuery([] { return true; });
+    recordGameThread();
+    GraphicsLockGuard held;  // the frame holds the graphics lock while it binds
+    std::thread display([] {
+        while (!displayFrameSignal().isWaiting()) std::this_thread::yield();
+        GraphicsLockGuard presenting;  // free while the game thread waits
+        displayFrameSignal().post(0);
+    });
+    screen->bindForDrawing();
+    display.join();
+    EXPECT_TRUE(graphicsLock().isHeldByCurrentThread());
+    EXPECT_EQ(KdFramebuffer::current(), screen);
+    {
+        // Without a signal the wait ends at its bound and the frame goes on.
+        FakeClockScope time;
+        std::atomic<bool> done{false};
+        std::thread clock([&] {
+            time.awaitPolls(1, done);
+            time.clock.advance(displayWaitBoundSeconds() + 0.01);
+        });
+        screen->bindForDrawing();
+        done = true;
+        clock.join();
+    }
+    // Other framebuffers never wait.
+    KdFramebuffer* other = framebuffer();
+    other->bindForDrawing();
+    EXPECT_EQ(KdFramebuffer::current(), other);
+    clearGameThread();
+    setDisplayWaitQuery(nullptr);
 }
 
 }  // namespace
