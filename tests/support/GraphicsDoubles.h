@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,15 @@
 #include "engine/graphics/renderer/RenderPass.h"
 
 namespace keld::testing {
+
+// Spins until `ready` holds or ten seconds of real time passed (a guard
+// against a hang, not a timing under test); returns ready().
+template <class Ready>
+bool waitUntil(Ready ready) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ready() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    return ready();
+}
 
 struct TestCamera : RenderCamera {};
 

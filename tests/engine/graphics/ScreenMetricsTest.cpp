@@ -146,7 +146,7 @@ TEST_F(ScreenMetrics, AnInitialisedViewHandsTheResizeToTheMainThread) {
     EXPECT_EQ(screenSize().width, 640);
     setPlatformSizeChangePending(true);
     std::thread mainThread([] {
-        while (!screenSizeHandshake().isWaiting()) std::this_thread::yield();
+        waitUntil([] { return screenSizeHandshake().isWaiting(); });
         screenSizeHandshake().post(0);
     });
     EXPECT_TRUE(applyPendingScreenSize(false));
@@ -157,7 +157,7 @@ TEST_F(ScreenMetrics, AnInitialisedViewHandsTheResizeToTheMainThread) {
     setPendingScreenSize(1024, 768);
     setPlatformSizeChangePending(true);
     std::thread interrupt([] {
-        while (!screenSizeHandshake().isWaiting()) std::this_thread::yield();
+        waitUntil([] { return screenSizeHandshake().isWaiting(); });
         cancelPendingScreenResize();
     });
     EXPECT_TRUE(applyPendingScreenSize(false));

@@ -190,7 +190,7 @@ TEST_F(TexturesAndFramebuffers, TheScreenWaitsForTheDisplayWithTheLockGivenBackA
     recordGameThread();
     GraphicsLockGuard held;  // the frame holds the graphics lock while it binds
     std::thread display([] {
-        while (!displayFrameSignal().isWaiting()) std::this_thread::yield();
+        waitUntil([] { return displayFrameSignal().isWaiting(); });
         GraphicsLockGuard presenting;  // free while the game thread waits
         displayFrameSignal().post(0);
     });
