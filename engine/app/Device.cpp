@@ -138,6 +138,10 @@ float screenWidth() { return values().screenWidth; }
 float screenHeight() { return values().screenHeight; }
 float stageWidth() { return values().stageWidth; }
 float stageHeight() { return values().stageHeight; }
+void setStageSize(float width, float height) {
+    values().stageWidth = width;
+    values().stageHeight = height;
+}
 float uiScale() { return values().uiScale; }
 void setUiScale(float scale) { values().uiScale = scale; }
 

@@ -98,9 +98,11 @@ protected:
 void setDeviceScreenSize(int pixelWidth, int pixelHeight, bool landscape);
 float screenWidth();
 float screenHeight();
-// The UI design area; 480 x 320 until a screen size is set.
+// The UI design area; 480 x 320 until a screen size is set. The renderer's
+// screen commit sets it (setStageSize).
 float stageWidth();
 float stageHeight();
+void setStageSize(float width, float height);
 // The global UI scale; 1 at start.
 float uiScale();
 void setUiScale(float scale);

@@ -12,6 +12,7 @@
 #include "engine/core/os/Log.h"
 #include "engine/core/object/Object.h"
 #include "engine/app/OrientationController.h"
+#include "engine/app/RendererHooks.h"
 #include "engine/data/DataManager.h"
 #include "engine/localisation/LanguageFonts.h"
 
@@ -40,6 +41,8 @@ KeldApplication::~KeldApplication() {
     deleteDeferredObjects();
     GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
     GlobalEvents::dispatchEvent(GlobalEvents::UNLOAD_TEXTURES);
+    // The renderer goes after everything that held GPU objects let them go.
+    if (ShutdownHook shutdown = rendererShutdownHook()) shutdown();
     KeldApplication* self = this;
     currentApplication.compare_exchange_strong(self, nullptr);
     GlobalEvents::dispatchEvent(GlobalEvents::APPLICATION_DESTROYED);
@@ -230,12 +233,28 @@ void KeldApplication::postUpdate() {
 
 void KeldApplication::draw() {
     GlobalEvents::dispatchEvent(GlobalEvents::DRAW_BEGIN);
+    if (DrawHook hook = rendererDrawHook()) {
+        hook(*this);
+        return;
+    }
+    fillLayerQueues();
+    GlobalEvents::dispatchEvent(GlobalEvents::DRAW_END);
+}
+
+void KeldApplication::fillLayerQueues() {
     if (!isTopLayerBlocking()) {
         if (layer3D_.layer) layer3D_.layer->render();
         if (layer2D_.layer) layer2D_.layer->render();
     }
     if (top_.layer) top_.layer->render();
-    GlobalEvents::dispatchEvent(GlobalEvents::DRAW_END);
+}
+
+void KeldApplication::afterLayersRendered() {
+    if (!isTopLayerBlocking()) {
+        if (layer3D_.layer) layer3D_.layer->afterRender();
+        if (layer2D_.layer) layer2D_.layer->afterRender();
+    }
+    if (top_.layer) top_.layer->afterRender();
 }
 
 void KeldApplication::runFrame() {

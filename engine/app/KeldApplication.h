@@ -32,8 +32,8 @@ public:
     // Becomes the current application.
     KeldApplication();
     // Fires APPLICATION_DESTROYING (6), releases the layers, fires
-    // RELEASE_RESOURCES (8) and UNLOAD_TEXTURES (9), stops being current, then
-    // fires APPLICATION_DESTROYED (7).
+    // RELEASE_RESOURCES (8) and UNLOAD_TEXTURES (9), runs the renderer's
+    // shutdown hook, stops being current, then fires APPLICATION_DESTROYED (7).
     ~KeldApplication() override;
 
     // The current application; null before it exists and after it is gone.
@@ -110,9 +110,14 @@ public:
     virtual void runDeferredDeletes();
     // Fires FRAME (18), POST_UPDATE (24) and UPDATE_END (25).
     virtual void postUpdate();
-    // Fires DRAW_BEGIN (26), renders the 3D and 2D layers (unless the top layer
-    // blocks) and the top layer, fires DRAW_END (27).
+    // Fires DRAW_BEGIN (26), then either runs the renderer's draw hook or
+    // fills the layers' queues itself and fires DRAW_END (27).
     virtual void draw();
+    // The layers fill their render queues: the 3D and 2D layers (unless the
+    // top layer blocks), then the top layer.
+    void fillLayerQueues();
+    // Each layer's post-render step, in the same order.
+    void afterLayersRendered();
     // The whole frame in order: input, tick, update, deferred deletes, post
     // update, draw.
     void runFrame();

@@ -35,6 +35,8 @@ public:
     virtual void update() {}
     // Fills the layer's render queues for this frame.
     virtual void render() {}
+    // After the frame was rendered, under the renderer's lock.
+    virtual void afterRender() {}
     // Offers an input record; true when consumed.
     virtual bool dispatchInput(InputEvent& event) { return false; }
 

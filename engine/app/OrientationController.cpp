@@ -88,6 +88,16 @@ bool OrientationController::isRotationPending() const {
     return rotationPending_;
 }
 
+float OrientationController::screenAngle() const {
+    ScopedLock hold(lock_);
+    return screenAngle_;
+}
+
+void OrientationController::setScreenAngle(float degrees) {
+    ScopedLock hold(lock_);
+    screenAngle_ = degrees;
+}
+
 void OrientationController::applyRotationRequest() {
     ScopedLock hold(lock_);
     rotationPending_ = false;

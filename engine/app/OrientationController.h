@@ -37,6 +37,10 @@ public:
     // portrait and landscape calls the application's onOrientationChanged.
     void processOrientationChanges();
     bool isRotationPending() const;
+    // The angle the screen's content is turned by, in degrees (0, +90 or
+    // -90), which the renderer reads; set by the platform.
+    float screenAngle() const;
+    void setScreenAngle(float degrees);
 
     // Platform parts; the base keeps nothing and only clears the pending flag.
     virtual void applyRotationRequest();
@@ -51,6 +55,7 @@ private:
     int default_;
     int supported_ = 7;
     bool rotationPending_ = false;
+    float screenAngle_ = 0.0f;
     std::deque<int> queue_;
 };
 

@@ -1,0 +1,28 @@
+#pragma once
+// When a GPU buffer's storage is made again: the resize policy embedded in
+// every buffer, which the back ends consult before reallocating.
+
+#include <cstdint>
+
+namespace keld {
+
+struct BufferReallocPolicy {
+    // Mode 0 reallocates on any change, 1 never shrinks, 2 shrinks once the
+    // surplus stayed at or above the threshold for the delay.
+    static constexpr uint8_t kAlways = 0;
+    static constexpr uint8_t kNeverShrink = 1;
+    static constexpr uint8_t kShrinkAfterDelay = 2;
+
+    int32_t shrinkThreshold = 4096;  // bytes
+    float shrinkDelay = 0.0f;        // seconds
+    double shrinkTimerStart = 0.0;   // steady seconds the current wait began; 0 = not waiting
+    uint8_t mode = kAlways;
+
+    // True when storage of `allocated` bytes must be made again to hold
+    // `needed`: always when growing, never when equal; when shrinking, by the
+    // mode. Mode 2 starts its timer on the engine clock at the first smaller
+    // request and stops it when the surplus falls below the threshold.
+    bool shouldReallocate(uint32_t allocated, uint32_t needed);
+};
+
+}  // namespace keld

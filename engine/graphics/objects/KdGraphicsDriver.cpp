@@ -1,0 +1,354 @@
+#include "engine/graphics/objects/KdGraphicsDriver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/os/Log.h"
+#include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/context/ScreenMetrics.h"
+#include "engine/graphics/objects/GraphicsFactory.h"
+#include "engine/graphics/objects/KdBuffer.h"
+#include "engine/graphics/objects/KdIndexBuffer.h"
+#include "engine/graphics/objects/KdRenderableObject.h"
+#include "engine/graphics/objects/KdShader.h"
+#include "engine/graphics/objects/KdShaderPipeline.h"
+#include "engine/graphics/objects/KdShaderUniformLinker.h"
+#include "engine/graphics/objects/KdTexture.h"
+#include "engine/graphics/objects/KdUniformBuffer.h"
+#include "engine/graphics/objects/TextureSet.h"
+#include "engine/graphics/providers/RenderCamera.h"
+#include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/shaders/ShaderLibrary.h"
+
+namespace keld {
+
+namespace {
+
+// Uniform ids the driver computes per draw.
+constexpr int kUniformGlobalColor = 2;
+constexpr int kUniformCameraLocalPosition = 18;
+constexpr int kUniformReflectionNormalMatrix = 51;
+constexpr int kUniformReflectionCubeNormalMatrix = 52;
+
+// The camera the renderer draws with while a shader is built ahead of use.
+RenderCamera& precompileCamera() {
+    static RenderCamera* camera = new RenderCamera();
+    return *camera;
+}
+
+void releaseOrDelete(KdTexture* texture) {
+    if (!texture) return;
+    if (IGraphics* g = graphicsInstance()) g->releaseTexture(texture);
+    else delete texture;
+}
+
+}  // namespace
+
+KdGraphicsDriver::KdGraphicsDriver() {
+    for (int i = 0; i < kUniformBlockCount; ++i) {
+        uniformBlockSizes[i] = kUniformBlockSizes[i];
+        alignedBlockSizes_[i] = kUniformBlockSizes[i];
+    }
+    GraphicsFactory* factory = graphicsFactory();
+    if (!factory) {
+        KELD_LOG_ERROR("a graphics driver needs the factory to exist first");
+        return;
+    }
+    GraphicsLockGuard hold;
+    defaultBuffer_ = factory->createBuffer(1);
+    defaultIndexBuffer_ = factory->createIndexBuffer(1);
+    defaultUniformBuffer_ = factory->createUniformBuffer(0);
+    defaultTexture_ = factory->createTexture();
+    if (defaultTexture_) defaultTexture_->isDefault = 1;
+    defaultTextureSet_ = factory->createTextureSet();
+    if (defaultTextureSet_) defaultTextureSet_->isDefault = 1;
+    defaultRenderable_ = factory->createRenderable();
+}
+
+KdGraphicsDriver::~KdGraphicsDriver() { releaseOwnedObjects(); }
+
+void KdGraphicsDriver::releaseOwnedObjects() {
+    if (ownedReleased_) return;
+    ownedReleased_ = true;
+    GraphicsLockGuard hold;
+    IGraphics* g = graphicsInstance();
+    if (!screenFramebuffersReleased_) releaseScreenFramebuffers();
+    for (KdFramebuffer* framebuffer : screenFramebuffers_) {
+        KdTexture* color = framebuffer->colorAttachment(0);
+        KdTexture* depth = framebuffer->depthAttachment();
+        if (g) g->releaseFramebuffer(framebuffer);
+        else delete framebuffer;
+        releaseOrDelete(color);
+        releaseOrDelete(depth);
+    }
+    screenFramebuffers_.clear();
+    releaseOrDelete(defaultTexture_);
+    releaseOrDelete(blankTexture_);
+    defaultTexture_ = blankTexture_ = nullptr;
+    if (g) {
+        g->releaseTextureSet(defaultTextureSet_);
+        g->releaseVertexBuffer(defaultBuffer_);
+        g->releaseIndexBuffer(defaultIndexBuffer_);
+        g->releaseUniformBuffer(defaultUniformBuffer_);
+        g->releaseRenderable(defaultRenderable_);
+    } else {
+        delete defaultTextureSet_;
+        delete defaultBuffer_;
+        delete defaultIndexBuffer_;
+        delete defaultUniformBuffer_;
+        delete defaultRenderable_;
+    }
+    defaultTextureSet_ = nullptr;
+    defaultBuffer_ = nullptr;
+    defaultIndexBuffer_ = nullptr;
+    defaultUniformBuffer_ = nullptr;
+    defaultRenderable_ = nullptr;
+}
+
+// --- Screen framebuffers -------------------------------------------------
+
+void KdGraphicsDriver::createScreenFramebuffers(int count, uint8_t colorFormat, uint8_t depthFormat) {
+    GraphicsFactory* factory = graphicsFactory();
+    if (!factory || count < 1) return;
+    GraphicsLockGuard hold;
+    screenFramebuffersReleased_ = false;
+    const ScreenSize screen = screenSize();
+    const auto w = uint16_t(std::clamp(screen.width, 0, 0xFFFF));
+    const auto h = uint16_t(std::clamp(screen.height, 0, 0xFFFF));
+    for (int i = 0; i < count; ++i) {
+        KdFramebuffer* framebuffer = factory->createFramebuffer(KdFramebuffer::kKindScreen);
+        framebuffer->name = "screenfbo";
+        framebuffer->isScreen = 1;
+        framebuffer->platformDrawable = 0;  // the view's drawable is the platform's answer
+        screenFramebuffers_.push_back(framebuffer);
+    }
+    for (KdFramebuffer* framebuffer : screenFramebuffers_) {
+        KdTexture* color = factory->createTexture();
+        color->setup(KdTexture::kUsageRenderTarget, KdTexture::kKind2D, colorFormat, w, h, 1, 0);
+        KdTexture* depth = factory->createTexture();
+        depth->setup(KdTexture::kUsageRenderTarget, KdTexture::kKind2D, depthFormat, w, h, 1, 0);
+        framebuffer->setColorAttachment(0, color);
+        framebuffer->setDepthAttachment(depth);
+    }
+    checkScreenFramebuffers();
+}
+
+void KdGraphicsDriver::checkScreenFramebuffers() const {
+    if (screenFramebuffers_.empty()) return;
+    const KdFramebuffer* first = screenFramebuffers_.front();
+    for (const KdFramebuffer* framebuffer : screenFramebuffers_) {
+        bool same = framebuffer->colorAttachmentCount == first->colorAttachmentCount;
+        for (int i = 0; same && i <= KdFramebuffer::kColorAttachments; ++i) {
+            const KdTexture* a = i < KdFramebuffer::kColorAttachments ? first->colorAttachment(i) : first->depthAttachment();
+            const KdTexture* b =
+                i < KdFramebuffer::kColorAttachments ? framebuffer->colorAttachment(i) : framebuffer->depthAttachment();
+            if (!a || !b) {
+                same = !a && !b;
+                continue;
+            }
+            same = a->format == b->format && a->usageFlags == b->usageFlags && a->width == b->width &&
+                   a->height == b->height;
+        }
+        if (!same) {
+            KELD_LOG_ERROR("the screen framebuffers differ in their attachments");
+            fatalAssert(false);
+        }
+    }
+}
+
+void KdGraphicsDriver::releaseScreenFramebuffers() {
+    if (sharedRenderable_) {
+        if (IGraphics* g = graphicsInstance()) g->releaseRenderable(sharedRenderable_);
+        else delete sharedRenderable_;
+        sharedRenderable_ = nullptr;
+    }
+    screenFramebuffersReleased_ = true;
+    for (KdFramebuffer* framebuffer : screenFramebuffers_) {
+        framebuffer->detachTextures();
+        if (KdTexture* color = framebuffer->colorAttachment(0)) color->release();
+        if (KdTexture* depth = framebuffer->depthAttachment()) depth->release();
+    }
+}
+
+KdFramebuffer* KdGraphicsDriver::screenFramebuffer(int index) const {
+    return index >= 0 && index < int(screenFramebuffers_.size()) ? screenFramebuffers_[size_t(index)] : nullptr;
+}
+
+void KdGraphicsDriver::resizeScreenFramebuffers(uint16_t width, uint16_t height) {
+    for (KdFramebuffer* framebuffer : screenFramebuffers_) {
+        for (int i = 0; i < KdFramebuffer::kColorAttachments; ++i) {
+            if (KdTexture* t = framebuffer->colorAttachment(i)) t->resize(width, height);
+        }
+        if (KdTexture* depth = framebuffer->depthAttachment()) depth->resize(width, height);
+    }
+}
+
+void KdGraphicsDriver::setScreenViewportOverride(int32_t x, int32_t y, int32_t width, int32_t height) {
+    for (KdFramebuffer* framebuffer : screenFramebuffers_) framebuffer->setViewportOverride(x, y, width, height);
+}
+
+void KdGraphicsDriver::createSharedRenderable() {
+    if (sharedRenderable_) return;
+    if (GraphicsFactory* factory = graphicsFactory()) sharedRenderable_ = factory->createRenderable();
+}
+
+KdTexture* KdGraphicsDriver::blankTexture() {
+    if (!blankTexture_) {
+        GraphicsFactory* factory = graphicsFactory();
+        if (!factory) return nullptr;
+        GraphicsLockGuard hold;
+        blankTexture_ = factory->createTexture();
+        blankTexture_->setup(KdTexture::kUsageSampled, KdTexture::kKind2D, 9, 32, 32, 1, 0);
+        blankTexture_->setWrapMode(KdTexture::kWrapClamp);
+        blankTexture_->setFilterMode(KdTexture::kFilterNearest);
+    }
+    if (blankTexture_->uploadedImages == 0) {
+        static const uint8_t zeros[32 * 32 * 4] = {};
+        blankTexture_->upload(zeros, 0, 0, 0, 0);
+    }
+    return blankTexture_;
+}
+
+// --- Frame ---------------------------------------------------------------
+
+void KdGraphicsDriver::beginFrame() {
+    KdFramebuffer::setCurrent(nullptr);
+    const ScreenSize screen = screenSize();
+    resizeScreenFramebuffers(uint16_t(std::clamp(screen.width, 0, 0xFFFF)),
+                             uint16_t(std::clamp(screen.height, 0, 0xFFFF)));
+    onBeginFrame();
+}
+
+void KdGraphicsDriver::beginCommands() { onBeginCommands(); }
+
+void KdGraphicsDriver::endFrame() {
+    onEndFrame();
+    KdFramebuffer::setCurrent(nullptr);
+}
+
+// --- Shaders -------------------------------------------------------------
+
+void KdGraphicsDriver::precompileShader(const std::string& name, const ShaderStateKey& key) {
+    const int index = shaderIndexForName(name);
+    KdShader* permutation =
+        index >= 0 ? getBuiltinShaderPermutation(index, key) : getShaderPermutationByName(name, key);
+    if (!permutation || permutation->isLinked) return;
+    IGraphics* g = graphicsInstance();
+    RenderCamera* saved = g ? g->currentCamera : nullptr;
+    if (g) g->currentCamera = &precompileCamera();
+    permutation->build(1);
+    if (g) g->currentCamera = saved;
+}
+
+void KdGraphicsDriver::applyShaderUniforms(KdShader* program, KdShaderPipeline* pipeline, bool flag) {
+    if (!program || program->uniformLinkers.empty()) return;
+    const bool colorWritesOff = pipeline && (pipeline->variant & kVariantColorWritesOff) != 0;
+    IGraphics* g = graphicsInstance();
+    // The object's world matrix and the rows of its inverse (transform block).
+    const float* block = nullptr;
+    if (g && g->currentTransformBlock && g->currentTransformBlock->dataLength() >= 112) {
+        block = static_cast<const float*>(g->currentTransformBlock->data());
+    }
+    bool haveReflection = false;
+    float reflection[9] = {};
+    float reflectionCube[9] = {};
+    for (KdShaderUniformLinker* linker : program->uniformLinkers) {
+        if (linker->sourceValue) {
+            linker->setValue(linker->sourceValue, colorWritesOff, flag);
+            continue;
+        }
+        if (linker->blockPosition != 0) continue;  // the back end's block emulation
+        switch (linker->uniformId) {
+            case kUniformGlobalColor:
+                if (g) linker->setValue(g->globalColor, colorWritesOff, flag);
+                break;
+            case kUniformCameraLocalPosition: {
+                if (!block || !g || !g->currentCamera) break;
+                const float* p = g->currentCamera->position;
+                const float* rows = block + 16;
+                float local[3];
+                for (int r = 0; r < 3; ++r) {
+                    local[r] = rows[r * 4] * p[0] + rows[r * 4 + 1] * p[1] + rows[r * 4 + 2] * p[2] + rows[r * 4 + 3];
+                }
+                linker->setValue(local, colorWritesOff, flag);
+                break;
+            }
+            case kUniformReflectionNormalMatrix:
+            case kUniformReflectionCubeNormalMatrix: {
+                if (!block) break;
+                if (!haveReflection) {
+                    const float* rows = block + 16;
+                    for (int r = 0; r < 3; ++r) {
+                        const float* row = rows + r * 4;
+                        float length = std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]);
+                        const float scale = length > 0.0f ? 0.5f / length : 0.0f;
+                        for (int c = 0; c < 3; ++c) {
+                            reflection[r * 3 + c] = row[c] * scale;
+                            reflectionCube[r * 3 + c] = c == 1 ? -row[c] * scale : row[c] * scale;
+                        }
+                    }
+                    haveReflection = true;
+                }
+                linker->setValue(linker->uniformId == kUniformReflectionNormalMatrix ? reflection : reflectionCube,
+                                 colorWritesOff, flag);
+                break;
+            }
+            default:
+                // Shadow, light, SSAO, point-size and window uniforms come
+                // from the passes that own their values.
+                break;
+        }
+    }
+}
+
+// --- Textures ------------------------------------------------------------
+
+void KdGraphicsDriver::bindSlotTextures(KdTexture* const* slotTextures, KdShader* program) {
+    if (!program || !slotTextures) return;
+    for (const KdShader::SamplerSlot& sampler : program->samplerSlots) {
+        bindTexture(program, sampler.unit, slotTextures[sampler.textureSlot]);
+    }
+}
+
+void KdGraphicsDriver::bindTextureSetTextures(const TextureSet* set, KdShader* program) {
+    if (!program) return;
+    for (const KdShader::SamplerSlot& sampler : program->samplerSlots) {
+        bindTexture(program, sampler.unit, set ? set->texture(sampler.textureSlot) : nullptr);
+    }
+}
+
+void KdGraphicsDriver::bindUnitTextures(const uint16_t* unitIds, int count, bool perUnit, KdShader* passProgram,
+                                        KdShader* program) {
+    KdShader* used = passProgram ? passProgram : program;
+    if (!used || !unitIds) return;
+    const int units = std::min(count, int(KdShader::kTextureUnits));
+    for (int unit = 0; unit < units; ++unit) {
+        if (perUnit && (unitIds[unit] == 0 || used->textureSlotOfUnit[size_t(unit)] < 0)) continue;
+        KdTexture* texture = KdTexture::find(unitIds[unit]);
+        bindTexture(used, unit, texture ? texture : defaultTexture_);
+    }
+}
+
+void KdGraphicsDriver::bindShaderTexture(KdShader* program, int samplerIndex, KdTexture* texture) {
+    if (!program || samplerIndex < 0 || samplerIndex >= int(program->samplerSlots.size())) return;
+    bindTexture(program, program->samplerSlots[size_t(samplerIndex)].unit, texture);
+}
+
+// --- Uniform blocks ------------------------------------------------------
+
+void KdGraphicsDriver::alignUniformBlockSizes() {
+    const int32_t a = uniformOffsetAlignment > 0 ? uniformOffsetAlignment : 1;
+    for (int i = 0; i < kUniformBlockCount; ++i) {
+        alignedBlockSizes_[i] = (uniformBlockSizes[i] + a - 1) / a * a;
+    }
+}
+
+int32_t KdGraphicsDriver::uniformBlockSize(int index) const {
+    return index >= 0 && index < kUniformBlockCount ? uniformBlockSizes[index] : 0;
+}
+
+int32_t KdGraphicsDriver::alignedUniformBlockSize(int index) const {
+    return index >= 0 && index < kUniformBlockCount ? alignedBlockSizes_[index] : 0;
+}
+
+}  // namespace keld

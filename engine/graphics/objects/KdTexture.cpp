@@ -1,0 +1,162 @@
+#include "engine/graphics/objects/KdTexture.h"
+
+#include <algorithm>
+
+#include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/objects/KdFramebuffer.h"
+#include "engine/graphics/objects/KdGraphicsDriver.h"
+#include "engine/graphics/objects/TextureSet.h"
+
+namespace keld {
+
+namespace {
+
+bool isPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+}  // namespace
+
+ObjectRegistry<KdTexture>& KdTexture::registry() {
+    static auto* r = new ObjectRegistry<KdTexture>("KdTexture");
+    return *r;
+}
+
+KdTexture::KdTexture() : registryId(registry().add(this)) {}
+
+KdTexture::~KdTexture() {
+    // A framebuffer must never keep an attachment that is gone.
+    while (!users_.empty()) users_.back()->forgetTexture(this);
+    registry().remove(registryId, this);
+}
+
+void KdTexture::setWrapMode(uint8_t mode) {
+    if (wrapLocked || mode == wrapMode) return;
+    wrapMode = mode;
+    applyWrap();
+}
+
+void KdTexture::setFilterMode(uint8_t mode) {
+    if (filterLocked || mode == filterMode) return;
+    filterMode = mode;
+    applyFilter();
+}
+
+void KdTexture::enableMultisample() {
+    if (multisample) return;
+    multisample = 1;
+    if (levels != 0) release();
+}
+
+void KdTexture::disableMultisample() {
+    if (!multisample) return;
+    multisample = 0;
+    if (levels != 0) release();
+}
+
+void KdTexture::setup(uint32_t flags, uint8_t newKind, uint8_t newFormat, uint16_t newWidth, uint16_t newHeight,
+                      uint8_t newLevels, uint16_t newLayers) {
+    if (flags == usageFlags && newKind == kind && newFormat == format && newWidth == width && newHeight == height &&
+        newLevels == levels && newLayers == layers) {
+        return;
+    }
+    if (levels != 0) release();
+    usageFlags = flags;
+    kind = newKind;
+    format = newFormat;
+    width = newWidth;
+    height = newHeight;
+    levels = newLevels;
+    layers = newLayers;
+    derivePowerOfTwoFlags();
+    wrapLocked = 0;
+    filterLocked = 0;
+    const bool renderTarget = (flags & kUsageRenderTarget) != 0;
+    if (newKind == kKindCube || renderTarget) {
+        filterMode = kFilterLinear;
+        filterLocked = 1;
+    }
+    if (renderTarget) {
+        wrapMode = kWrapClamp;
+        wrapLocked = 1;
+    }
+    setupFormat();
+}
+
+void KdTexture::resize(uint16_t newWidth, uint16_t newHeight) {
+    if ((newWidth != width || newHeight != height) && uploadedImages != 0) {
+        release();
+        uploadedImages = 0;
+    }
+    width = newWidth;
+    height = newHeight;
+    derivePowerOfTwoFlags();
+}
+
+void KdTexture::upload(const void* data, int level, int face, int layer, uint32_t compressedSize) {
+    GraphicsLockGuard hold;
+    uploadImage(data, level, face, layer < 0 ? 0 : layer, compressedSize);
+    if (uploadedImages < 255) ++uploadedImages;
+}
+
+void KdTexture::release() {
+    GraphicsLockGuard hold;
+    uploadedImages = 0;
+    deleteObject();
+}
+
+void KdTexture::addFramebufferUser(KdFramebuffer* framebuffer) {
+    if (framebuffer && std::find(users_.begin(), users_.end(), framebuffer) == users_.end()) {
+        users_.push_back(framebuffer);
+    }
+}
+
+void KdTexture::removeFramebufferUser(KdFramebuffer* framebuffer) {
+    users_.erase(std::remove(users_.begin(), users_.end(), framebuffer), users_.end());
+}
+
+void KdTexture::allocateRenderTarget() {
+    if (!(usageFlags & kUsageRenderTarget)) return;
+    GraphicsLockGuard hold;
+    if (uploadedImages < 255) ++uploadedImages;
+    allocateStorage();
+}
+
+bool KdTexture::isReady() const { return levels != 0 && uploadedImages == levels * faceCount(); }
+
+void KdTexture::applyCompareModeOnce() {
+    if (compareModeApplied) return;
+    compareModeApplied = 1;
+    applyCompareMode();
+}
+
+void KdTexture::derivePowerOfTwoFlags() {
+    widthNotPowerOfTwo = isPowerOfTwo(width) ? 0 : 1;
+    heightNotPowerOfTwo = isPowerOfTwo(height) ? 0 : 1;
+}
+
+KdTexture* KdTexture::defaultTexture() {
+    KdGraphicsDriver* driver = graphicsDriver();
+    return driver ? driver->defaultTexture() : nullptr;
+}
+
+KdTexture* KdTexture::blankTexture() {
+    KdGraphicsDriver* driver = graphicsDriver();
+    return driver ? driver->blankTexture() : nullptr;
+}
+
+// --- TextureSet ----------------------------------------------------------
+
+ObjectRegistry<TextureSet>& TextureSet::registry() {
+    static auto* r = new ObjectRegistry<TextureSet>("TextureSet");
+    return *r;
+}
+
+TextureSet::TextureSet() : registryId(registry().add(this)) {}
+
+TextureSet::~TextureSet() { registry().remove(registryId, this); }
+
+KdTexture* TextureSet::texture(int slot) const {
+    if (slot < 0 || slot >= kSlots) return nullptr;
+    return KdTexture::find(textureIds[slot]);
+}
+
+}  // namespace keld

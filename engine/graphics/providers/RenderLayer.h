@@ -1,0 +1,26 @@
+#pragma once
+// What the renderer reads of the application's three layers (3D scene, 2D
+// scene, top): the camera and the lights. The display list's layers
+// implement it beside the frame's LayerSlot; the renderer finds them in the
+// current application's slots.
+
+namespace keld {
+
+struct RenderCamera;
+class RenderLight;
+
+class RenderLayer {
+public:
+    virtual ~RenderLayer() = default;
+    // The layer's camera, or null.
+    virtual RenderCamera* renderCamera() { return nullptr; }
+    // The lights attached to the layer, in list order.
+    virtual int lightCount() const { return 0; }
+    virtual RenderLight* light(int index) { return nullptr; }
+};
+
+enum class LayerRole { Scene3D, Scene2D, Top };
+// The render layer in that slot of the current application, or null.
+RenderLayer* renderLayer(LayerRole role);
+
+}  // namespace keld

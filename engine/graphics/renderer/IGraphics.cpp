@@ -1,0 +1,524 @@
+#include "engine/graphics/renderer/IGraphics.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/app/Device.h"
+#include "engine/core/os/Clock.h"
+#include "engine/core/os/Log.h"
+#include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/context/GraphicsStartup.h"
+#include "engine/graphics/context/ScreenMetrics.h"
+#include "engine/graphics/objects/GraphicsFactory.h"
+#include "engine/graphics/objects/KdBuffer.h"
+#include "engine/graphics/objects/KdFramebuffer.h"
+#include "engine/graphics/objects/KdGraphicsDriver.h"
+#include "engine/graphics/objects/KdIndexBuffer.h"
+#include "engine/graphics/objects/KdRenderableObject.h"
+#include "engine/graphics/objects/KdShaderPipeline.h"
+#include "engine/graphics/objects/KdShaderUniformLinker.h"
+#include "engine/graphics/objects/KdTexture.h"
+#include "engine/graphics/objects/KdUniformBuffer.h"
+#include "engine/graphics/objects/RenderStateRecord.h"
+#include "engine/graphics/objects/TextureSet.h"
+#include "engine/graphics/providers/DisplayObjectWalker.h"
+#include "engine/graphics/providers/RenderCamera.h"
+#include "engine/graphics/providers/RenderLayer.h"
+#include "engine/graphics/providers/RenderLight.h"
+#include "engine/graphics/shaders/ShaderLibrary.h"
+
+namespace keld {
+
+namespace {
+
+constexpr uint32_t kQuadBufferBytes = 208;
+constexpr uint32_t kFarQuadOffset = 80;
+constexpr uint32_t kTransientUsage = 5;  // dynamic, streamed
+constexpr double kTransitionCoverSeconds = 2.0;
+
+template <class T>
+void releaseInto(IGraphics* g, void (IGraphics::*release)(T*), T*& object) {
+    if (object) (g->*release)(object);
+    object = nullptr;
+}
+
+void forEachLight(void (*visit)(RenderLight&, void*), void* context) {
+    for (LayerRole role : {LayerRole::Scene3D, LayerRole::Scene2D, LayerRole::Top}) {
+        RenderLayer* layer = renderLayer(role);
+        if (!layer) continue;
+        const int count = layer->lightCount();
+        for (int i = 0; i < count; ++i) {
+            if (RenderLight* light = layer->light(i)) visit(*light, context);
+        }
+    }
+}
+
+}  // namespace
+
+IGraphics::IGraphics() {
+    const Device* device = Device::instance();
+    shadowSoftness = device && device->gpuPower > 2 ? 0.5f : 0.2f;
+    blockBindings_[kBlockGlobal].marker = -1;
+    blockBindings_[kBlockTransform].marker = -2;
+    if (KdGraphicsDriver* driver = graphicsDriver()) driver->createSharedRenderable();
+    createDeviceResources();
+}
+
+IGraphics::~IGraphics() {
+    if (!deviceResourcesLost_) releaseDeviceResources();
+    uniformPool_.releaseAll();
+    for (int i = 0; i < 3; ++i) endFrame();
+}
+
+// --- Set-up ----------------------------------------------------------------
+
+void IGraphics::resetFrameState() {
+    currentCamera = nullptr;
+    fillingLayer = nullptr;
+    shadowViewIndex = -1;
+}
+
+void IGraphics::init() {
+    // The volumetric-shadows, shadow-map and main passes, the graphics
+    // options and the saved preferences join here as their code arrives.
+}
+
+void IGraphics::createDeviceResources() {
+    GraphicsFactory* factory = graphicsFactory();
+    KdGraphicsDriver* driver = graphicsDriver();
+    if (!factory) return;
+    GraphicsLockGuard hold;
+
+    // Two full-screen quads: positions then texture coordinates, near (depth
+    // 0) at 0 and far (depth 1) at 80. Metal's v runs down, OpenGL's up.
+    const bool metal = graphicsApi() == kGraphicsApiMetal;
+    const float top = metal ? 0.0f : 1.0f;
+    const float bottom = metal ? 1.0f : 0.0f;
+    float quad[kQuadBufferBytes / 4] = {};
+    const float nearQuad[20] = {-1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0, 0, top, 0, bottom, 1, top, 1, bottom};
+    const float farQuad[20] = {-1, 1, 1, -1, -1, 1, 1, 1, 1, 1, -1, 1, 0, top, 0, bottom, 1, top, 1, bottom};
+    std::memcpy(quad, nearQuad, sizeof nearQuad);
+    std::memcpy(quad + kFarQuadOffset / 4, farQuad, sizeof farQuad);
+    if (!quadBuffer_) quadBuffer_ = factory->createBuffer(0);
+    quadBuffer_->upload(kQuadBufferBytes, quad);
+
+    if (!transientIndex_[0]) {
+        for (int i = 0; i < kTransientSlots; ++i) {
+            transientIndex_[i] = factory->createIndexBuffer(kTransientUsage);
+            transientVertex_[i] = factory->createBuffer(kTransientUsage);
+        }
+    }
+    nearQuad_ = factory->createRenderable();
+    farQuad_ = factory->createRenderable();
+
+    if (!cameraBlockMade_) {
+        cameraBlock_ = CameraBlock();
+        cameraBlockMade_ = true;
+    }
+    // One entry per Global block rounded to the alignment, so that entries
+    // never overlap.
+    cameraBlock_.stride = driver ? driver->alignedUniformBlockSize(kBlockGlobal) : kUniformBlockSizes[kBlockGlobal];
+    cameraBlock_.buffer = factory->createUniformBuffer(1);
+    cameraBlock_.buffer->setRingSize(3);
+
+    identityBlock_ = factory->createUniformBuffer(0);
+    auto* identity = static_cast<float*>(identityBlock_->allocateOwnedData(UniformBufferPool::kBlockBytes));
+    for (int i = 0; i < 16; ++i) identity[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c) identity[16 + r * 4 + c] = r == c ? 1.0f : 0.0f;
+    }
+    identityBlock_->setData(identity, UniformBufferPool::kBlockBytes);
+
+    for (BlockBinding& binding : blockBindings_) {
+        if (binding.marker == -2) binding.buffer = identityBlock_;
+        else if (binding.marker == -1) binding.buffer = cameraBlock_.buffer;
+    }
+    deviceResourcesLost_ = false;
+}
+
+void IGraphics::releaseDeviceResources() {
+    deviceResourcesLost_ = true;
+    for (RenderPass* pass = chain_.first(); pass; pass = pass->nextPass()) pass->releaseTargets();
+    for (int i = 0; i < kTransientSlots; ++i) {
+        releaseInto(this, &IGraphics::releaseIndexBuffer, transientIndex_[i]);
+        releaseInto(this, &IGraphics::releaseVertexBuffer, transientVertex_[i]);
+    }
+    releaseInto(this, &IGraphics::releaseVertexBuffer, quadBuffer_);
+    releaseInto(this, &IGraphics::releaseRenderable, nearQuad_);
+    releaseInto(this, &IGraphics::releaseRenderable, farQuad_);
+    for (BlockBinding& binding : blockBindings_) {
+        if (binding.buffer && binding.buffer == cameraBlock_.buffer) binding.marker = -1;
+        else if (binding.buffer && binding.buffer == identityBlock_) binding.marker = -2;
+        else if (binding.buffer) binding.marker = 0;
+        binding.buffer = nullptr;
+        binding.offset = 0;
+    }
+    releaseInto(this, &IGraphics::releaseUniformBuffer, cameraBlock_.buffer);
+    cameraBlockMade_ = false;
+    releaseInto(this, &IGraphics::releaseUniformBuffer, lightBlock_);
+    releaseInto(this, &IGraphics::releaseUniformBuffer, identityBlock_);
+    if (KdGraphicsDriver* driver = graphicsDriver()) driver->releaseDeviceResources();
+}
+
+// --- Frame -----------------------------------------------------------------
+
+void IGraphics::beginFrame(float frameStep) {
+    time += frameStep;
+    advanceRenderFrameNumber();
+    DisplayObjectWalker* walker = displayObjectWalker();
+    if (globalSpecularIntensity != handedSpecular_) {
+        handedSpecular_ = globalSpecularIntensity;
+        if (walker) walker->applyGlobalSpecular(globalSpecularIntensity);
+    }
+    if (globalGlossMultiplier != handedGlossMultiplier_ || globalGlossAdd != handedGlossAdd_) {
+        handedGlossMultiplier_ = globalGlossMultiplier;
+        handedGlossAdd_ = globalGlossAdd;
+        if (walker) walker->applyGlobalGloss(globalGlossMultiplier, globalGlossAdd);
+    }
+    if (volumetricResetPending_) {
+        dispatchEvent(EVENT_VOLUMETRIC_RESET);
+        volumetricResetPending_ = false;
+    }
+}
+
+// The frame order:
+//  1 the driver's frame begin; 2 the final-render start hook (particle
+//  systems make sure their quad index buffer exists); 3 the camera block's
+//  next copy; 4 prepare the render-to-texture passes, then the chain;
+//  5 camera block; 6 light block; 7 deferred light geometry; 8 count;
+//  9-13 map exactly what was counted plus the view corners, fill, write the
+//  corners, unmap (nothing is mapped when nothing was counted); 14 finish
+//  the fill, the driver's commands begin; 15 render the render-to-texture
+//  passes and the main pass, then the queued command buckets; 16 finish;
+//  18 the size-transition cover; 19 the driver's frame end; 20 the next
+//  transient slot when anything was counted; 21 the next uniform pool list;
+//  22 the frame's cameras give back their slots.
+void IGraphics::finalRender() {
+    KdGraphicsDriver* driver = graphicsDriver();
+    if (driver) driver->beginFrame();
+    runFinalRenderStartHook();
+    if (cameraBlock_.buffer) cameraBlock_.buffer->advanceRing();
+    for (RenderPass* pass : renderToTexturePasses_) pass->prepare();
+    for (RenderPass* pass = chain_.first(); pass; pass = pass->nextPass()) pass->prepare();
+    uploadCameraBlock();
+    uploadLightBlock();
+    if (lightingMode() == 1 && renderLayer(LayerRole::Scene3D)) {
+        RenderLayer* layer = renderLayer(LayerRole::Scene3D);
+        for (int i = 0; i < layer->lightCount(); ++i) {
+            if (RenderLight* light = layer->light(i)) light->updateLightGeometry();
+        }
+    }
+    fillTransientGeometry();
+    const bool counted = fillSizes_.indexBytes >= 1 || fillSizes_.vertexBytes >= 1;
+    for (RenderPass* pass : renderToTexturePasses_) {
+        if (pass->isActive()) pass->finishFill();
+    }
+    for (RenderPass* pass = chain_.first(); pass; pass = pass->nextPass()) {
+        if (pass->isActive()) pass->finishFill();
+    }
+    if (driver) driver->beginCommands();
+    renderFramePasses();
+    fillSizes_ = GeometryCount();
+    coverSizeTransition();
+    if (driver) driver->endFrame();
+    if (counted) transientSlot_ = (transientSlot_ + 1) % kTransientSlots;
+    uniformPool_.advance();
+    clearCameraFrameList();
+}
+
+void IGraphics::uploadCameraBlock() {
+    if (!cameraBlock_.buffer) return;
+    CameraBlockInputs inputs;
+    inputs.metalDepth = graphicsApi() == kGraphicsApiMetal;
+    std::copy(ambientColor, ambientColor + 3, inputs.ambient);
+    inputs.time = float(time);
+    inputs.glossAdd = globalGlossAdd;
+    inputs.glossMultiplier = globalGlossMultiplier;
+    if (RenderLayer* layer = renderLayer(LayerRole::Scene3D)) {
+        if (const RenderCamera* camera = layer->renderCamera()) {
+            inputs.widthFactor = camera->viewScale[0];
+            inputs.heightFactor = camera->viewScale[1];
+        }
+    }
+    const RenderLight* light = findMainLight();
+    inputs.shadowLight = light;
+    if (light) {
+        const int cascades = cascadedShadows ? 3 : 1;
+        for (int n = 0; n < cascades; ++n) {
+            std::memcpy(shadowCascadeMatrices[n], light->cascadeViewProjection[n], sizeof shadowCascadeMatrices[n]);
+            std::memcpy(shadowCascadeValues[n], light->cascadeValues[n], sizeof shadowCascadeValues[n]);
+        }
+    }
+    const uint32_t bytes = fillCameraBlock(cameraBlock_, frameCameraCount(), inputs);
+    if (bytes) cameraBlock_.buffer->setData(cameraBlock_.staging.data(), bytes);
+}
+
+void IGraphics::uploadLightBlock() {
+    GraphicsFactory* factory = graphicsFactory();
+    if (!lightBlock_ && factory) {
+        lightBlock_ = factory->createUniformBuffer(1);
+        lightBlock_->setRingSize(3);
+        lightBlock_->setMinimumSize(kLightBlockBytes);
+    }
+    if (!lightBlock_) return;
+    LightRecordCount count;
+    forEachLight([](RenderLight& light, void* c) { light.countRecords(*static_cast<LightRecordCount*>(c)); }, &count);
+    const uint64_t total = uint64_t(count.firstBytes) + count.secondBytes;
+    if (total == 0) return;
+    if (total > 0x7FFFFFFF) {
+        KELD_LOG_ERROR("the lights asked for %llu bytes of light records", static_cast<unsigned long long>(total));
+        return;
+    }
+    lightBlock_->advanceRing();
+    auto* base = static_cast<uint8_t*>(lightBlock_->map(uint32_t(total)));
+    if (!base) {
+        KELD_LOG_ERROR("the light block returned no memory for %u bytes", uint32_t(total));
+        return;
+    }
+    struct Cursors {
+        uint8_t* first;
+        uint8_t* second;
+        uint8_t* firstEnd;
+        uint8_t* secondEnd;
+    } cursors{base, base + count.firstBytes, base + count.firstBytes, base + total};
+    forEachLight(
+        [](RenderLight& light, void* c) {
+            auto& cur = *static_cast<Cursors*>(c);
+            light.writeRecords(cur.first, cur.second);
+            // A light that writes past what it counted would corrupt memory.
+            if (cur.first > cur.firstEnd || cur.second > cur.secondEnd) {
+                KELD_LOG_ERROR("light %d wrote more light records than it counted", int(light.lightId));
+                fatalAssert(false);
+            }
+        },
+        &cursors);
+    lightBlock_->unmap();
+}
+
+void IGraphics::fillTransientGeometry() {
+    GeometryCount count;
+    for (RenderPass* pass : renderToTexturePasses_) {
+        if (pass->isActive()) pass->countGeometry(count);
+    }
+    for (RenderPass* pass = chain_.first(); pass; pass = pass->nextPass()) {
+        if (pass->isActive()) pass->countGeometry(count);
+    }
+    fillSizes_ = count;
+    viewCornersOffset_ = count.vertexBytes;
+    if (count.indexBytes < 1 && count.vertexBytes < 1) return;
+
+    KdIndexBuffer* indexBuffer = transientIndex_[transientSlot_];
+    KdBuffer* vertexBuffer = transientVertex_[transientSlot_];
+    if (!indexBuffer || !vertexBuffer) return;
+    uint8_t* indices = nullptr;
+    if (count.indexBytes >= 1) {
+        indices = static_cast<uint8_t*>(indexBuffer->map(count.indexBytes));
+        if (!indices) {
+            KELD_LOG_ERROR("finalRender index buffer returned zero, force crash");
+            fatalAssert(false);
+        }
+    }
+    const uint32_t vertexBytes = count.vertexBytes + 2 * kViewCornerBytes;
+    auto* vertices = static_cast<uint8_t*>(vertexBuffer->map(vertexBytes));
+    if (!vertices) {
+        KELD_LOG_ERROR("finalRender vertex buffer returned zero, force crash");
+        fatalAssert(false);
+    }
+
+    GeometryFill fill;
+    fill.indexBuffer = indexBuffer;
+    fill.vertexBuffer = vertexBuffer;
+    fill.indexCursor = indices;
+    fill.vertexCursor = vertices;
+    auto fillPass = [&](RenderPass* pass) {
+        if (!pass->isActive()) return;
+        fill.indexOffset = indices ? uint32_t(fill.indexCursor - indices) : 0;
+        fill.vertexOffset = uint32_t(fill.vertexCursor - vertices);
+        pass->fillGeometry(fill);
+        const bool overrun = (indices && fill.indexCursor > indices + count.indexBytes) ||
+                             fill.vertexCursor > vertices + count.vertexBytes;
+        if (overrun) {
+            KELD_LOG_ERROR("render pass %s filled more geometry than it counted", pass->name);
+            fatalAssert(false);
+        }
+    };
+    for (RenderPass* pass : renderToTexturePasses_) fillPass(pass);
+    for (RenderPass* pass = chain_.first(); pass; pass = pass->nextPass()) fillPass(pass);
+
+    float* corners = reinterpret_cast<float*>(vertices + count.vertexBytes);
+    float scratch[27];
+    for (LayerRole role : {LayerRole::Scene3D, LayerRole::Scene2D}) {
+        RenderLayer* layer = renderLayer(role);
+        const RenderCamera* camera = layer ? layer->renderCamera() : nullptr;
+        if (camera) {
+            writeViewCorners(*camera, -camera->viewScale[0], camera->viewScale[0], -camera->viewScale[1],
+                             camera->viewScale[1], scratch);
+            std::memcpy(role == LayerRole::Scene3D ? static_cast<void*>(corners)
+                                                   : static_cast<void*>(vertices + count.vertexBytes + kViewCornerBytes),
+                        scratch, sizeof scratch);
+        }
+    }
+    if (indices) indexBuffer->unmap();
+    vertexBuffer->unmap();
+}
+
+void IGraphics::renderFramePasses() {
+    for (RenderPass* pass : renderToTexturePasses_) pass->render();
+    if (mainPass_) mainPass_->render();
+    for (int bucket : pendingBuckets_) drawQueuedCommands(bucket);
+    pendingBuckets_.clear();
+    for (RenderPass* pass : renderToTexturePasses_) pass->finish();
+    for (RenderPass* pass = chain_.first(); pass; pass = pass->nextPass()) pass->finish();
+}
+
+void IGraphics::coverSizeTransition() {
+    if (!viewTransitionInProgress()) {
+        transitionTiming_ = false;
+        return;
+    }
+    const double now = processClock().steadySeconds();
+    if (!transitionTiming_) {
+        transitionTiming_ = true;
+        transitionStart_ = now;
+    }
+    if (now - transitionStart_ > kTransitionCoverSeconds) {
+        setViewTransitionInProgress(false);
+        transitionTiming_ = false;
+        return;
+    }
+    // The stretched image of a view changing size is never shown.
+    KdFramebuffer* framebuffer = KdFramebuffer::current();
+    KdGraphicsDriver* driver = graphicsDriver();
+    if (!framebuffer && driver) {
+        framebuffer = driver->currentScreenFramebuffer();
+        if (framebuffer) framebuffer->bindForDrawing();
+    }
+    if (!framebuffer) return;
+    framebuffer->setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    ShaderStateKey key;
+    key.word0 |= kKeySkipTransform;
+    const uint32_t variant = kVariantFloatPositions | uint32_t(framebuffer->formatClass()) << kVariantFormatClassShift;
+    drawQuad(getBuiltinShaderPipeline(0, key, variant), RenderStateRecord(kRenderStateTransitionCover));
+}
+
+void IGraphics::endFrame() {
+    vertexBufferRing_.advance();
+    indexBufferRing_.advance();
+    uniformBufferRing_.advance();
+    renderableRing_.advance();
+    framebufferRing_.advance();
+    textureRing_.advance();
+    textureSetRing_.advance();
+    pipelineRing_.advance();
+}
+
+size_t IGraphics::pendingReleases() const {
+    return vertexBufferRing_.pending() + indexBufferRing_.pending() + uniformBufferRing_.pending() +
+           renderableRing_.pending() + framebufferRing_.pending() + textureRing_.pending() +
+           textureSetRing_.pending() + pipelineRing_.pending();
+}
+
+void IGraphics::writeViewCorners(const RenderCamera& camera, float x0, float x1, float y0, float y1, float* out) {
+    const float ys[3] = {y1, 0.0f, y0};
+    const float xs[3] = {x0, 0.0f, x1};
+    const float* ax = camera.axes[0];
+    const float* ay = camera.axes[1];
+    const float* az = camera.axes[2];
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            for (int k = 0; k < 3; ++k) {
+                *out++ = camera.position[k] - az[k] + xs[col] * ax[k] + ys[row] * ay[k];
+            }
+        }
+    }
+}
+
+// --- Queued draw commands --------------------------------------------------
+
+void IGraphics::queueDrawCommand(const std::string& name, uint64_t a, uint64_t b) {
+    QueuedDrawCommand command;
+    command.name = name;
+    command.values[0] = a;
+    command.values[1] = b;
+    queuedCommands_.push_back(std::move(command));
+}
+
+void IGraphics::requestCommandBucket(int bucket) { pendingBuckets_.push_back(std::clamp(bucket, 0, 9)); }
+
+void IGraphics::drawQueuedCommands(int bucket) {
+    bucket = std::clamp(bucket, 0, kCommandBuckets - 1);
+    for (size_t i = 0; i < queuedCommands_.size(); ++i) {
+        if (int(i % kCommandBuckets) == bucket) drawCommand(queuedCommands_[i]);
+    }
+}
+
+void IGraphics::drawCommand(const QueuedDrawCommand& command) {
+    if (KdGraphicsDriver* driver = graphicsDriver()) driver->drawCommand(command);
+}
+
+// --- Quads -------------------------------------------------------------------
+
+void IGraphics::drawQuad(KdShaderPipeline* pipeline, const RenderStateRecord& state) {
+    drawRenderable(nearQuad_, pipeline, false, 0, state);
+}
+
+void IGraphics::drawFarQuad(KdShaderPipeline* pipeline, const RenderStateRecord& state) {
+    drawRenderable(farQuad_, pipeline, false, kFarQuadOffset, state);
+}
+
+void IGraphics::drawTexturedQuad(KdShaderPipeline* pipeline, const RenderStateRecord& state) {
+    drawRenderable(nearQuad_, pipeline, true, 0, state);
+}
+
+void IGraphics::drawTexturedFarQuad(KdShaderPipeline* pipeline, const RenderStateRecord& state) {
+    drawRenderable(farQuad_, pipeline, true, kFarQuadOffset, state);
+}
+
+void IGraphics::drawRenderable(KdRenderableObject* renderable, KdShaderPipeline* pipeline, bool withTexture,
+                               uint32_t byteOffset, const RenderStateRecord& state) {
+    if (!renderable || !pipeline || !quadBuffer_) return;
+    renderable->applyState(state, pipeline);
+    const int position = pipeline->attributeIndexForSlot(kAttribPosition);
+    if (position >= 0) {
+        renderable->bindVertexBuffer(position, pipeline->attributes[size_t(position)], quadBuffer_, byteOffset);
+    }
+    if (withTexture) {
+        const int uv = pipeline->attributeIndexForSlot(kAttribTextureCoordDiffuse);
+        if (uv >= 0) renderable->bindVertexBuffer(uv, pipeline->attributes[size_t(uv)], quadBuffer_, byteOffset + 48);
+    }
+    renderable->drawArrays(kPrimitiveTriangleStrip, 4, 1);
+}
+
+// --- Uniforms ------------------------------------------------------------------
+
+KdShaderUniformLinker* IGraphics::createUniformLinker(int uniformId, int typeCode) {
+    GraphicsFactory* factory = graphicsFactory();
+    KdShaderUniformLinker* linker = factory ? factory->createUniformLinker(typeCode) : nullptr;
+    if (linker) {
+        // The value sources of the uniform table come with the passes.
+        linker->uniformId = uniformId;
+        linker->valueSourceCode = KdShaderUniformLinker::kNoBlockSource;
+    }
+    return linker;
+}
+
+void IGraphics::setBlockBinding(int blockId, KdUniformBuffer* buffer, uint32_t offset) {
+    if (blockId < 0 || blockId >= kUniformBlockCount) return;
+    blockBindings_[blockId].buffer = buffer;
+    blockBindings_[blockId].offset = offset;
+}
+
+void IGraphics::forgetUniformBuffer(KdUniformBuffer* buffer) {
+    for (BlockBinding& binding : blockBindings_) {
+        if (binding.buffer == buffer) {
+            binding.buffer = nullptr;
+            binding.offset = 0;
+        }
+    }
+    if (currentTransformBlock == buffer) currentTransformBlock = nullptr;
+    if (cameraBlock_.buffer == buffer) cameraBlock_.buffer = nullptr;
+    if (lightBlock_ == buffer) lightBlock_ = nullptr;
+    if (identityBlock_ == buffer) identityBlock_ = nullptr;
+}
+
+}  // namespace keld

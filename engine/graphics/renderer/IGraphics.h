@@ -1,0 +1,263 @@
+#pragma once
+// The renderer front end: one object, made by initGraphics, that owns the
+// pass chain, the frame's GPU data (transient geometry buffers, the camera
+// and light blocks, a pool of per-draw uniform buffers), the shared GPU
+// objects (full-screen quads, the identity transform block, the shared block
+// bindings) and the deferred release of GPU objects. It runs the frame:
+// beginFrame, finalRender, endFrame and afterFrame, all on the
+// game-and-render thread.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/object/EventDispatcher.h"
+#include "engine/graphics/ShaderInterfaceNames.h"
+#include "engine/graphics/renderer/CameraBlock.h"
+#include "engine/graphics/renderer/ReleaseRing.h"
+#include "engine/graphics/renderer/RenderPass.h"
+#include "engine/graphics/renderer/RenderSettings.h"
+#include "engine/graphics/renderer/UniformBufferPool.h"
+#include "engine/graphics/renderer/VertexAppend.h"
+
+namespace keld {
+
+class KdBuffer;
+class KdFramebuffer;
+class KdIndexBuffer;
+class KdRenderableObject;
+class KdShaderPipeline;
+class KdShaderUniformLinker;
+class KdTexture;
+class KdUniformBuffer;
+class RenderLayer;
+class TextureSet;
+class VertexSource;
+struct RenderCamera;
+struct RenderStateRecord;
+
+// A draw command queued for after the main pass.
+struct QueuedDrawCommand {
+    std::string name;
+    uint64_t values[2] = {0, 0};
+};
+
+// A shared uniform block binding: the buffer and byte offset draws bind for
+// the block unless they bind their own.
+struct BlockBinding {
+    KdUniformBuffer* buffer = nullptr;
+    uint32_t offset = 0;
+    // Which shared buffer the binding names across a release of the device
+    // resources: 0 none, -1 the camera block, -2 the identity transform block.
+    int8_t marker = 0;
+};
+
+class IGraphics : public EventDispatcher {
+public:
+    // Types of the events dispatched on the renderer.
+    static constexpr int EVENT_SHADOWS_CHANGED = 0;
+    static constexpr int EVENT_VOLUMETRIC_RESET = 1;
+    static constexpr int EVENT_FOG_CHANGED = 2;
+    static constexpr int EVENT_LIGHTING_QUALITY = 3;
+    static constexpr int EVENT_AMBIENT_OCCLUSION = 4;
+    static constexpr int EVENT_MAIN_PASS_REPLACED = 5;
+    static constexpr int EVENT_AMBIENT_OCCLUSION_PARAMETERS = 6;
+    static constexpr int EVENT_APPROXIMATE_SHADOWS = 7;
+    static constexpr int EVENT_ANTI_ALIASING = 8;
+
+    static constexpr int kTransientSlots = 3;
+    // Two records of nine view corners (27 floats) after the counted bytes.
+    static constexpr uint32_t kViewCornerBytes = 108;
+    static constexpr uint32_t kLightBlockBytes = 0x100000;
+    static constexpr int kCommandBuckets = 10;
+
+    // Has the driver make its shared renderable, then makes the device
+    // resources.
+    IGraphics();
+    // Releases the device resources, then ends three frames so that every
+    // released object is freed.
+    ~IGraphics() override;
+
+    // --- Set-up -----------------------------------------------------------
+    // Clears the frame statistics, the custom uniforms and tilings.
+    virtual void resetFrameState();
+    // Builds the pass chain and the options (the passes and options arrive
+    // with their own code).
+    virtual void init();
+    virtual void createDeviceResources();
+    virtual void releaseDeviceResources();
+    bool deviceResourcesLost() const { return deviceResourcesLost_; }
+
+    // --- Frame ------------------------------------------------------------
+    virtual void requestVolumetricReset() { volumetricResetPending_ = true; }
+    // Adds the frame's step to the time, counts the frame number, hands a
+    // changed global specular and gloss to the display objects, and runs a
+    // pending volumetric reset (event 1).
+    virtual void beginFrame(float frameStep);
+    virtual void setFillingLayer(RenderLayer* layer) { fillingLayer = layer; }
+    virtual void setCurrentCamera(RenderCamera* camera) { currentCamera = camera; }
+    // Prepares, counts, fills and renders every pass (see the frame order in
+    // IGraphics.cpp).
+    virtual void finalRender();
+    // Per-frame clean-up after the queues were cleared.
+    virtual void afterFrame() {}
+    // Frees the objects released three frames ago, ring by ring.
+    virtual void endFrame();
+
+    // --- Deferred release (any thread; null does nothing) -----------------
+    void releaseVertexBuffer(KdBuffer* buffer) { vertexBufferRing_.release(buffer); }
+    void releaseIndexBuffer(KdIndexBuffer* buffer) { indexBufferRing_.release(buffer); }
+    void releaseUniformBuffer(KdUniformBuffer* buffer) { uniformBufferRing_.release(buffer); }
+    void releaseRenderable(KdRenderableObject* renderable) { renderableRing_.release(renderable); }
+    void releaseFramebuffer(KdFramebuffer* framebuffer) { framebufferRing_.release(framebuffer); }
+    void releaseTexture(KdTexture* texture) { textureRing_.release(texture); }
+    void releaseTextureSet(TextureSet* set) { textureSetRing_.release(set); }
+    void releasePipeline(KdShaderPipeline* pipeline) { pipelineRing_.release(pipeline); }
+    // Objects waiting in all rings.
+    size_t pendingReleases() const;
+
+    // --- Frame data -------------------------------------------------------
+    KdIndexBuffer* transientIndexBuffer() const { return transientIndex_[transientSlot_]; }
+    KdBuffer* transientVertexBuffer() const { return transientVertex_[transientSlot_]; }
+    int transientSlot() const { return transientSlot_; }
+    KdUniformBuffer* acquireUniformBuffer() { return uniformPool_.acquire(); }
+    void advanceUniformBufferPool() { uniformPool_.advance(); }
+    UniformBufferPool& uniformBufferPool() { return uniformPool_; }
+    const CameraBlock& cameraBlock() const { return cameraBlock_; }
+    KdUniformBuffer* lightBlock() const { return lightBlock_; }
+    // Where the passes' vertices end and the view corners begin in this
+    // frame's vertex buffer.
+    uint32_t viewCornersOffset() const { return viewCornersOffset_; }
+
+    // Copies the drawable's vertices and indices into a batch's streams.
+    uint32_t appendVertices(VertexSource& geometry, VertexStream* streams, int streamCount,
+                            const VertexAppendContext& context) {
+        return keld::appendVertices(geometry, streams, streamCount, context);
+    }
+    void appendIndices(VertexBatch& batch, const uint16_t* indices, uint32_t triangleCount, bool flip) {
+        keld::appendIndices(batch, indices, triangleCount, flip);
+    }
+    // Nine points (27 floats), rows y1, 0, y0 and within a row x0, 0, x1:
+    // position - axis Z + x * axis X + y * axis Y.
+    static void writeViewCorners(const RenderCamera& camera, float x0, float x1, float y0, float y1, float* out);
+
+    // --- Queued draw commands -----------------------------------------------
+    void queueDrawCommand(const std::string& name, uint64_t a, uint64_t b);
+    // Marks a bucket (0-9) to be drawn after the main pass this frame.
+    void requestCommandBucket(int bucket);
+    // Draws every queued command whose list index modulo 10 is the bucket.
+    void drawQueuedCommands(int bucket);
+    void drawCommand(const QueuedDrawCommand& command);
+    const std::vector<QueuedDrawCommand>& queuedDrawCommands() const { return queuedCommands_; }
+
+    // --- Full-screen quads --------------------------------------------------
+    // The near (depth 0) or far (depth 1) quad, without or with texture
+    // coordinates, drawn with the pipeline and render state.
+    void drawQuad(KdShaderPipeline* pipeline, const RenderStateRecord& state);
+    void drawFarQuad(KdShaderPipeline* pipeline, const RenderStateRecord& state);
+    void drawTexturedQuad(KdShaderPipeline* pipeline, const RenderStateRecord& state);
+    void drawTexturedFarQuad(KdShaderPipeline* pipeline, const RenderStateRecord& state);
+    // Applies the state and pipeline on the renderable, sources the position
+    // attribute from the quad buffer at the byte offset (and with the flag
+    // the texture coordinates 48 bytes further), and draws 4 vertices as a
+    // triangle strip. Nothing without a pipeline.
+    void drawRenderable(KdRenderableObject* renderable, KdShaderPipeline* pipeline, bool withTexture,
+                        uint32_t byteOffset, const RenderStateRecord& state);
+    KdBuffer* quadVertexBuffer() const { return quadBuffer_; }
+
+    // --- Uniforms -----------------------------------------------------------
+    // The factory's linker for a uniform, given its value source (none yet:
+    // value-source code 9).
+    virtual KdShaderUniformLinker* createUniformLinker(int uniformId, int typeCode);
+    const BlockBinding& blockBinding(int blockId) const { return blockBindings_[blockId % kUniformBlockCount]; }
+    void setBlockBinding(int blockId, KdUniformBuffer* buffer, uint32_t offset);
+    // A dying uniform buffer leaves every shared block binding.
+    void forgetUniformBuffer(KdUniformBuffer* buffer);
+    KdUniformBuffer* identityTransformBlock() const { return identityBlock_; }
+
+    // --- Passes -------------------------------------------------------------
+    RenderPassChain& passChain() { return chain_; }
+    RenderPass* mainPass() const { return mainPass_; }
+    void setMainPass(RenderPass* pass) { mainPass_ = pass; }
+    // The render-to-texture passes of this frame, in request order.
+    std::vector<RenderPass*>& renderToTexturePasses() { return renderToTexturePasses_; }
+
+    RenderSettings* renderSettings() { return &settings_; }
+
+    // --- State other renderer code reads and writes -------------------------
+    double time = 0.0;
+    RenderCamera* currentCamera = nullptr;
+    RenderLayer* fillingLayer = nullptr;
+    int32_t shadowViewIndex = -1;
+    float globalSpecularIntensity = 1.0f;
+    float globalGlossMultiplier = 1.0f;
+    float globalGlossAdd = 0.0f;
+    float ambientColor[3] = {0.2f, 0.2f, 0.2f};
+    float shadowSoftness = 0.2f;
+    float globalColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    // 1/width, 1/height, 0.5/width, 0.5/height of the bound framebuffer.
+    float texelSize[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    // The transform block of the next draw (world matrix, inverse rows).
+    KdUniformBuffer* currentTransformBlock = nullptr;
+    // Option state the options set and passes, shaders and lights read.
+    int32_t shadowsMode = 0;  // 0 off, 1 volumetric, 2 shadow map
+    int32_t shadowMapResolution = 1024;
+    bool trapezoidalProjection = true;
+    bool cascadedShadows = false;
+    bool shadowBlur1 = false;
+    bool shadowBlur2 = false;
+    bool lowLighting1 = false;
+    // The main shadow light's cascades, copied each frame.
+    float shadowCascadeMatrices[4][16] = {};
+    float shadowCascadeValues[4][2][3] = {};
+
+private:
+    void renderFramePasses();
+    void uploadCameraBlock();
+    void uploadLightBlock();
+    void fillTransientGeometry();
+    void coverSizeTransition();
+
+    ReleaseRing<KdBuffer> vertexBufferRing_;
+    ReleaseRing<KdIndexBuffer> indexBufferRing_;
+    ReleaseRing<KdUniformBuffer> uniformBufferRing_;
+    ReleaseRing<KdRenderableObject> renderableRing_;
+    ReleaseRing<KdFramebuffer> framebufferRing_;
+    ReleaseRing<KdTexture> textureRing_;
+    ReleaseRing<TextureSet> textureSetRing_;
+    ReleaseRing<KdShaderPipeline> pipelineRing_;
+
+    RenderPassChain chain_;
+    RenderPass* mainPass_ = nullptr;
+    std::vector<RenderPass*> renderToTexturePasses_;
+    RenderSettings settings_;
+
+    KdIndexBuffer* transientIndex_[kTransientSlots] = {};
+    KdBuffer* transientVertex_[kTransientSlots] = {};
+    int transientSlot_ = 0;
+    GeometryCount fillSizes_;
+    uint32_t viewCornersOffset_ = 0;
+    CameraBlock cameraBlock_;
+    bool cameraBlockMade_ = false;
+    KdUniformBuffer* lightBlock_ = nullptr;
+    UniformBufferPool uniformPool_;
+
+    KdBuffer* quadBuffer_ = nullptr;
+    KdRenderableObject* nearQuad_ = nullptr;
+    KdRenderableObject* farQuad_ = nullptr;
+    KdUniformBuffer* identityBlock_ = nullptr;
+    BlockBinding blockBindings_[kUniformBlockCount];
+    bool deviceResourcesLost_ = false;
+
+    std::vector<QueuedDrawCommand> queuedCommands_;
+    std::vector<int> pendingBuckets_;
+    bool volumetricResetPending_ = false;
+    float handedSpecular_ = -1.0f;
+    float handedGlossMultiplier_ = 1.0f;
+    float handedGlossAdd_ = 0.0f;
+    // The size-transition cover's clock: started on its first frame.
+    bool transitionTiming_ = false;
+    double transitionStart_ = 0.0;
+};
+
+}  // namespace keld

@@ -1,0 +1,197 @@
+// Start-up, frame and shutdown orders read from the recording back end's
+// log, and the renderer's place in the application frame.
+#include <gtest/gtest.h>
+
+#include "engine/app/KeldApplication.h"
+#include "engine/app/RendererHooks.h"
+#include "engine/core/object/GlobalEvents.h"
+#include "support/GraphicsDoubles.h"
+
+namespace keld::testing {
+namespace {
+
+std::vector<std::string> logLines() { return recordingLog().lines(); }
+
+TEST(StartupOrder, StartFrameAndShutdownFollowTheRendererOrder) {
+    resetDeviceValues();
+    recordingLog().clear();
+    startRecordingGraphics(RecordingProfile::MesaEs3, 640, 480);
+    const std::vector<std::string> startup = {
+        // The driver makes id 0 of every registry first.
+        "driver.create api=2 version=30",
+        "factory.buffer id=0 usage=1",
+        "factory.indexBuffer id=0 usage=1",
+        "factory.uniformBuffer id=0 usage=0",
+        "factory.texture id=0",
+        "factory.textureSet id=0",
+        "factory.renderable id=0",
+        "driver.initDevice",
+        // One screen framebuffer with a colour (9) and a depth (61) texture.
+        "factory.framebuffer id=0 kind=9",
+        "factory.texture id=1",
+        "texture.setupFormat id=1 format=9 width=0 height=0 levels=1 kind=0",
+        "factory.texture id=2",
+        "texture.setupFormat id=2 format=61 width=0 height=0 levels=1 kind=0",
+        // IGraphics: the shared renderable, then the device resources.
+        "factory.renderable id=1",
+        "factory.buffer id=1 usage=0",
+        "buffer.upload id=1 size=208",
+        "factory.indexBuffer id=1 usage=5",
+        "factory.buffer id=2 usage=5",
+        "factory.indexBuffer id=2 usage=5",
+        "factory.buffer id=3 usage=5",
+        "factory.indexBuffer id=3 usage=5",
+        "factory.buffer id=4 usage=5",
+        "factory.renderable id=2",
+        "factory.renderable id=3",
+        "factory.uniformBuffer id=1 usage=1",
+        "uniform.ringSize id=1 count=3",
+        "factory.uniformBuffer id=2 usage=0",
+        "uniform.setData id=2 size=112 entry=0",
+    };
+    EXPECT_EQ(logLines(), startup);
+    EXPECT_EQ(screenSize().width, 640);
+    EXPECT_TRUE(viewInitialised());
+
+    recordingLog().clear();
+    graphicsInstance()->beginFrame(0.016f);
+    graphicsInstance()->finalRender();
+    graphicsInstance()->endFrame();
+    const std::vector<std::string> frame = {
+        "driver.beginFrame",
+        "uniform.advance id=1 entry=1",  // the camera block's next copy
+        "uniform.setData id=1 size=640 entry=1",  // no camera: four shadow entries
+        "factory.uniformBuffer id=3 usage=1",  // the light block, on first use
+        "uniform.ringSize id=3 count=3",
+        "driver.beginCommands",
+        "driver.endFrame",
+    };
+    EXPECT_EQ(logLines(), frame);
+
+    recordingLog().clear();
+    stopRecordingGraphics();
+    const std::vector<std::string> shutdown = {
+        // The driver's screen framebuffers, then the renderer's resources.
+        "framebuffer.detach id=0",
+        "texture.release id=1",
+        "texture.release id=2",
+        "driver.releaseDeviceResources",
+        // Freed from the rings while the driver still exists.
+        "buffer.delete id=2",
+        "buffer.delete id=3",
+        "buffer.delete id=4",
+        "buffer.delete id=1",
+        "indexBuffer.delete id=1",
+        "indexBuffer.delete id=2",
+        "indexBuffer.delete id=3",
+        "uniform.delete id=1",
+        "uniform.delete id=3",
+        "uniform.delete id=2",
+        "renderable.delete id=1",
+        "renderable.delete id=2",
+        "renderable.delete id=3",
+        "buffer.delete id=0",
+        "indexBuffer.delete id=0",
+        "uniform.delete id=0",
+        "renderable.delete id=0",
+        "framebuffer.delete id=0",
+        "texture.delete id=1",
+        "texture.delete id=2",
+        "texture.delete id=0",
+        "driver.delete",
+    };
+    EXPECT_EQ(logLines(), shutdown);
+    EXPECT_EQ(graphicsInstance(), nullptr);
+    EXPECT_EQ(graphicsDriver(), nullptr);
+    EXPECT_EQ(graphicsFactory(), nullptr);
+    EXPECT_EQ(KdTexture::registry().liveCount(), 0u);
+    EXPECT_EQ(KdBuffer::registry().liveCount(), 0u);
+    EXPECT_EQ(KdShader::registry().liveCount(), 0u);
+}
+
+TEST(StartupOrder, MissingDepthTexturesLowerTheGpuRating) {
+    resetDeviceValues();
+    Device device;
+    device.gpuPower = 7;
+    Device::setInstance(&device);
+    startRecordingGraphics(RecordingProfile::Es2NoDepthTextures, 640, 480);
+    EXPECT_EQ(device.gpuPower, 1);
+    EXPECT_EQ(graphicsApiVersion(), 20);
+    EXPECT_EQ(graphicsDriver()->alignedUniformBlockSize(kBlockGlobal), 160);
+    stopRecordingGraphics();
+    Device::setInstance(nullptr);
+}
+
+TEST(StartupOrder, ASecondInitGraphicsDoesNothing) {
+    startRecordingGraphics(RecordingProfile::MesaEs3, 320, 240);
+    IGraphics* first = graphicsInstance();
+    recordingLog().clear();
+    initGraphics(1, 9, 61);
+    EXPECT_EQ(graphicsInstance(), first);
+    EXPECT_EQ(recordingLog().size(), 0u);
+    stopRecordingGraphics();
+}
+
+class ApplicationFrame : public RecordingGraphicsTest {
+protected:
+    struct Journal : ReferenceObject {
+        std::vector<std::string>* lines;
+        void begin(Event*) { lines->push_back("DRAW_BEGIN"); }
+        void end(Event*) {
+            lines->push_back(std::string("DRAW_END") + (graphicsLock().isHeldByCurrentThread() ? " locked" : ""));
+        }
+    };
+    void SetUp() override {
+        RecordingGraphicsTest::SetUp();
+        journal.lines = &lines;
+        GlobalEvents::addEventListener(GlobalEvents::DRAW_BEGIN, SpecificFunctor(&journal, &Journal::begin));
+        GlobalEvents::addEventListener(GlobalEvents::DRAW_END, SpecificFunctor(&journal, &Journal::end));
+        layer3D.journal = layer2D.journal = top.journal = &lines;
+        layer3D.name = "3d";
+        layer2D.name = "2d";
+        top.name = "top";
+        layer3D.camera = &camera;
+        pass.journal = &lines;
+        graphics().passChain().append(&pass);
+        graphics().setMainPass(&pass);
+    }
+    void TearDown() override {
+        GlobalEvents::removeEventListenersOf(&journal);
+        if (graphicsInstance()) graphics().setMainPass(nullptr);
+        RecordingGraphicsTest::TearDown();
+    }
+    std::vector<std::string> lines;
+    Journal journal;
+    TestLayer layer3D, layer2D, top;
+    TestCamera camera;
+    TestPass pass;
+};
+
+TEST_F(ApplicationFrame, TheDrawPhaseRunsTheRendererBetweenFillAndEndOfDraw) {
+    auto* app = new KeldApplication();
+    app->set3DLayer(&layer3D);
+    app->set2DLayer(&layer2D);
+    app->setTopLayer(&top);
+    app->draw();
+    const std::vector<std::string> expected = {
+        "DRAW_BEGIN",      "3d.render",       "2d.render",          "top.render",    "pass.prepare",
+        "pass.count",      "pass.finishFill", "pass.render",        "pass.finish",   "3d.afterRender",
+        "2d.afterRender",  "top.afterRender", "DRAW_END locked",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(renderFrameNumber(), 1);
+    EXPECT_FALSE(graphicsLock().isHeldByCurrentThread());
+    // The application's destructor shuts the renderer down.
+    delete app;
+    EXPECT_EQ(graphicsInstance(), nullptr);
+    EXPECT_EQ(rendererDrawHook(), nullptr);
+    // Without a renderer the frame draws as before.
+    lines.clear();
+    KeldApplication plain;
+    plain.set3DLayer(&layer3D);
+    plain.draw();
+    EXPECT_EQ(lines, (std::vector<std::string>{"DRAW_BEGIN", "3d.render", "DRAW_END"}));
+}
+
+}  // namespace
+}  // namespace keld::testing
