@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ShaderBundle.h"
+#include "ShaderTestSupport.h"
 #include "engine/graphics/objects/KdGraphicsDriver.h"
 #include "engine/graphics/shader/KdShaderSource.h"
 #include "engine/graphics/shaders/ShaderLibrary.h"
@@ -19,12 +19,7 @@ namespace {
 
 using testing::RecordingGraphicsTest;
 
-template <typename Map>
-std::vector<std::string> keys(const Map& map) {
-    std::vector<std::string> out;
-    for (const auto& [name, value] : map) out.push_back(name);
-    return out;
-}
+using test::keys;
 
 std::vector<std::string> memberNames(const ShaderParseResults& parsed, const char* structName) {
     std::vector<std::string> names;

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ShaderBundle.h"
-#include "engine/core/os/Log.h"
+#include "ShaderTestSupport.h"
 #include "engine/graphics/shader/ShaderFiles.h"
 #include "engine/graphics/shader/ShaderPreprocessor.h"
 
@@ -17,25 +16,11 @@ namespace {
 
 using Pieces = std::vector<std::string_view>;
 
-std::vector<std::string>* capturedLines = nullptr;
-void capture(const std::string& line) {
-    if (capturedLines) capturedLines->push_back(line);
-}
-
 class ShaderFilesTest : public ::testing::Test {
 protected:
     void SetUp() override { bundle = &test::ShaderBundle::use(); }
-    void TearDown() override {
-        setLogSink(nullptr);
-        capturedLines = nullptr;
-        setDeferredLightShaderName("");
-    }
-    void captureLog() {
-        capturedLines = &logLines;
-        setLogSink(capture);
-    }
+    void TearDown() override { setDeferredLightShaderName(""); }
     test::ShaderBundle* bundle = nullptr;
-    std::vector<std::string> logLines;
 };
 
 TEST_F(ShaderFilesTest, AnIncludeMidFileMakesThreePieces) {
@@ -55,7 +40,7 @@ TEST_F(ShaderFilesTest, AnIncludeMidFileMakesThreePieces) {
 }
 
 TEST_F(ShaderFilesTest, WhichLinesAreIncludeLines) {
-    captureLog();
+    test::LogCapture log;
     bundle->write("inc_forms.vsh",
                   "a\r\n"
                   "  \t#include \"common\"\r\n"
@@ -71,8 +56,8 @@ TEST_F(ShaderFilesTest, WhichLinesAreIncludeLines) {
     EXPECT_EQ(splitShaderIncludes("inc_forms"),
               (Pieces{"a\r\n", common, common,
                       "#include\"common\"\nx #include \"common\"\n#include common\n", "z"}));
-    ASSERT_EQ(logLines.size(), 1u);
-    EXPECT_NE(logLines[0].find("inc_forms.vsh"), std::string::npos) << logLines[0];
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("inc_forms.vsh"), std::string::npos) << log.lines[0];
 }
 
 TEST_F(ShaderFilesTest, TheRestOfAnOverlongLineIsNoLineOfItsOwn) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ShaderTestSupport.h"
 #include "engine/graphics/shader/ShaderParser.h"
 
 namespace keld {
@@ -22,12 +23,7 @@ ShaderParseResults parse(const ShaderChunks& chunks) {
 
 ShaderParseResults parse(std::string_view source) { return parse(ShaderChunks{source}); }
 
-template <typename Map>
-std::vector<std::string> keys(const Map& map) {
-    std::vector<std::string> out;
-    for (const auto& [name, value] : map) out.push_back(name);
-    return out;
-}
+using test::keys;
 
 std::string fieldsOf(const std::vector<ShaderField>& fields) {
     std::string out;

@@ -6,22 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/os/Log.h"
+#include "ShaderTestSupport.h"
 #include "engine/graphics/shader/ShaderPreprocessor.h"
 
 namespace keld {
 namespace {
 
-struct Token {
-    int code;
-    std::string text;
-    std::string blanks;
-    friend bool operator==(const Token&, const Token&) = default;
-};
-
-void PrintTo(const Token& t, std::ostream* os) {
-    *os << "{" << t.code << ", \"" << t.text << "\", \"" << t.blanks << "\"}";
-}
+using test::Token;
 
 // Every token the preprocessor hands on, the closing kTokenEnd left out.
 std::vector<Token> run(ShaderPreprocessor& pre, const ShaderChunks& chunks) {
@@ -125,15 +116,8 @@ TEST(ShaderPreprocessor, InputsThatUsedToHangOrOverflowEndCleanly) {
     for (const auto& c : cases) EXPECT_EQ(texts(c.source), c.kept) << c.name;
 }
 
-std::vector<std::string>* capturedLines = nullptr;
-void capture(const std::string& line) {
-    if (capturedLines) capturedLines->push_back(line);
-}
-
 TEST(ShaderPreprocessor, OverlongTextIsCutAndLoggedOncePerShader) {
-    std::vector<std::string> lines;
-    capturedLines = &lines;
-    setLogSink(capture);
+    test::LogCapture log;
     const std::string name(2000, 'n');
     const std::string value(3000, 'v');
     ShaderPreprocessor pre;
@@ -141,8 +125,6 @@ TEST(ShaderPreprocessor, OverlongTextIsCutAndLoggedOncePerShader) {
     const std::string source = name + "\n#define LONG " + value + "\n#define FN(" + value + ")\n" +
                                std::string(1500, ' ') + "after";
     const auto tokens = run(pre, {source});
-    setLogSink(nullptr);
-    capturedLines = nullptr;
 
     ASSERT_EQ(tokens.size(), 3u);
     EXPECT_EQ(tokens[0].text, name.substr(0, 1023));
@@ -151,8 +133,8 @@ TEST(ShaderPreprocessor, OverlongTextIsCutAndLoggedOncePerShader) {
     EXPECT_EQ(tokens[2].text, "after");
     EXPECT_EQ(tokens[2].blanks.size(), 1023u);
     EXPECT_EQ(pre.macroTable["LONG"], value.substr(0, 1023));
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("fx_long"), std::string::npos) << lines[0];
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("fx_long"), std::string::npos) << log.lines[0];
 }
 
 }  // namespace

@@ -8,20 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "ShaderTestSupport.h"
 #include "engine/graphics/shader/ShaderNumbers.h"
 #include "engine/graphics/shader/ShaderStream.h"
 
 namespace keld {
 namespace {
 
-struct Token {
-    int code;
-    std::string text;
-    std::string blanks;
-    friend bool operator==(const Token&, const Token&) = default;
-};
-
-void PrintTo(const Token& t, std::ostream* os) { *os << "{" << t.code << ", \"" << t.text << "\"}"; }
+using test::Token;
 
 // Every token of a text, the closing kTokenEnd left out.
 std::vector<Token> tokensOf(std::string_view text) {
