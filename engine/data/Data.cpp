@@ -1,11 +1,15 @@
 #include "engine/data/Data.h"
 
+#include "engine/core/os/MemoryPool.h"
 #include "engine/data/DataText.h"
 #include "engine/data/MarkupParser.h"
 #include "engine/data/MarkupWriter.h"
 #include "engine/files/KeldReadFile.h"
 
-#include <climits>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace keld {
 
@@ -16,17 +20,83 @@ const Data& emptyNode() {
     return *empty;
 }
 
+// Children (with their keys) and occurrences come from pools: trees of many
+// small nodes are built and freed without a heap allocation for each.
+MemoryPool& entryPool() {
+    static auto* pool = new MemoryPool("DataEntryPool", sizeof(Data::Entry), 1024, 4096, alignof(Data::Entry));
+    return *pool;
+}
+
+MemoryPool& nodePool() {
+    static auto* pool = new MemoryPool("DataNodePool", sizeof(Data), 1024, 4096, alignof(Data));
+    return *pool;
+}
+
+Data::Entry* newEntry(std::string_view key) {
+    void* block = entryPool().allocate();
+    try {
+        return new (block) Data::Entry{std::string(key), Data()};
+    } catch (...) {
+        entryPool().release(block);
+        throw;
+    }
+}
+
+void deleteEntry(Data::Entry* entry) noexcept {
+    entry->~Entry();
+    entryPool().release(entry);
+}
+
+Data* newNode() { return new (nodePool().allocate()) Data(); }
+
+void deleteNode(Data* node) noexcept {
+    node->~Data();
+    nodePool().release(node);
+}
+
+// Grows a block of pointers to hold at least `needed` (doubling, at least 4).
+template <class T>
+void growPointers(T**& items, uint32_t& capacity, uint32_t needed) {
+    if (needed <= capacity) return;
+    if (needed > UINT32_MAX / 2) throw std::length_error("Data node too large");
+    uint32_t grown = std::max<uint32_t>(capacity * 2, 4);
+    while (grown < needed) grown *= 2;
+    void* block = std::realloc(static_cast<void*>(items), size_t(grown) * sizeof(T*));
+    if (!block) throw std::bad_alloc();
+    items = static_cast<T**>(block);
+    capacity = grown;
+}
+
 }  // namespace
 
-Data::Data(const Data& other)
-    : text_(other.text_),
-      double_(other.double_),
-      int_(other.int_),
-      float_(other.float_),
-      children_(other.children_) {
-    elements_.reserve(other.elements_.size());
-    for (const auto& e : other.elements_) elements_.push_back(std::make_unique<Data>(*e));
+uint32_t Data::Children::lowerBound(std::string_view key) const {
+    uint32_t low = 0;
+    uint32_t high = size_;
+    while (low < high) {
+        const uint32_t mid = low + (high - low) / 2;
+        if (std::string_view(items_[mid]->first) < key) low = mid + 1;
+        else high = mid;
+    }
+    return low;
 }
+
+Data::Children::const_iterator Data::Children::find(std::string_view key) const {
+    const uint32_t at = lowerBound(key);
+    return at < size_ && items_[at]->first == key ? const_iterator(items_ + at) : end();
+}
+
+bool Data::Children::operator==(const Children& other) const {
+    if (size_ != other.size_) return false;
+    for (uint32_t k = 0; k < size_; ++k) {
+        if (items_[k]->first != other.items_[k]->first || !(items_[k]->second == other.items_[k]->second))
+            return false;
+    }
+    return true;
+}
+
+Data::Data(const Data& other) { copyFrom(other); }
+
+Data::Data(Data&& other) noexcept { takeFrom(other); }
 
 Data& Data::operator=(const Data& other) {
     if (this != &other) {
@@ -36,32 +106,136 @@ Data& Data::operator=(const Data& other) {
     return *this;
 }
 
-void Data::setText(std::string_view text) {
-    text_.assign(text);
-    datatext::Numbers n = datatext::readNumbers(text_);
-    int_ = n.i;
-    double_ = n.d;
-    float_ = float(n.d);
+Data& Data::operator=(Data&& other) noexcept {
+    if (this != &other) {
+        // The other node may live inside this tree: take it out before freeing.
+        Data taken(std::move(other));
+        freeChildren();
+        freeElements();
+        takeFrom(taken);
+    }
+    return *this;
 }
 
+Data::~Data() {
+    freeChildren();
+    freeElements();
+}
+
+void Data::freeChildren() noexcept {
+    // Nodes of a large tree are far apart in memory: fetch a few ahead.
+    constexpr uint32_t kAhead = 4;
+    for (uint32_t k = 0; k < children_.size_; ++k) {
+        if (k + kAhead < children_.size_) __builtin_prefetch(children_.items_[k + kAhead], 1);
+        deleteEntry(children_.items_[k]);
+    }
+    std::free(children_.items_);
+    children_ = Children();
+}
+
+void Data::freeElements() noexcept {
+    for (uint32_t k = 0; k < elementCount_; ++k) deleteNode(elements_[k]);
+    std::free(elements_);
+    elements_ = nullptr;
+    elementCount_ = elementCapacity_ = 0;
+}
+
+void Data::takeFrom(Data& other) noexcept {
+    // This node holds no children or occurrences.
+    text_ = std::move(other.text_);
+    other.text_.clear();
+    children_ = other.children_;
+    other.children_ = Children();
+    elements_ = other.elements_;
+    elementCount_ = other.elementCount_;
+    elementCapacity_ = other.elementCapacity_;
+    other.elements_ = nullptr;
+    other.elementCount_ = other.elementCapacity_ = 0;
+    numbers_.store(other.numbers_.load(std::memory_order_acquire), std::memory_order_relaxed);
+    int_.store(other.int_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    double_.store(other.double_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    other.numbers_.store(kNumbersRead, std::memory_order_relaxed);
+    other.int_.store(0, std::memory_order_relaxed);
+    other.double_.store(0.0, std::memory_order_relaxed);
+}
+
+void Data::copyFrom(const Data& other) {
+    // This node is empty.
+    text_ = other.text_;
+    numbers_.store(other.numbers_.load(std::memory_order_acquire), std::memory_order_relaxed);
+    int_.store(other.int_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    double_.store(other.double_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    growPointers(children_.items_, children_.capacity_, other.children_.size_);
+    for (uint32_t k = 0; k < other.children_.size_; ++k) {
+        const Entry& from = *other.children_.items_[k];
+        Entry* entry = newEntry(from.first);
+        children_.items_[children_.size_++] = entry;
+        entry->second.copyFrom(from.second);
+    }
+    growPointers(elements_, elementCapacity_, other.elementCount_);
+    for (uint32_t k = 0; k < other.elementCount_; ++k) {
+        Data* node = newNode();
+        elements_[elementCount_++] = node;
+        node->copyFrom(*other.elements_[k]);
+    }
+}
+
+void Data::readNumbers() const {
+    // Every reader computes the same numbers, so two first readers at once
+    // store the same values.
+    const datatext::Numbers n = datatext::readNumbers(text_);
+    int_.store(n.i, std::memory_order_relaxed);
+    double_.store(n.d, std::memory_order_relaxed);
+    numbers_.store(kNumbersRead, std::memory_order_release);
+}
+
+int Data::intValue() const {
+    if (numbers_.load(std::memory_order_acquire) != kNumbersRead) readNumbers();
+    return int_.load(std::memory_order_relaxed);
+}
+
+double Data::doubleValue() const {
+    if (numbers_.load(std::memory_order_acquire) != kNumbersRead) readNumbers();
+    return double_.load(std::memory_order_relaxed);
+}
+
+void Data::assignText(std::string_view text) {
+    text_.assign(text);
+    numbers_.store(kNumbersUnread, std::memory_order_relaxed);
+}
+
+void Data::setText(std::string_view text) { assignText(text); }
+
 void Data::setInt(int value) {
-    text_ = std::to_string(value);
-    int_ = value;
-    double_ = value;
-    float_ = float(value);
+    setTextAndNumbers(std::to_string(value), value, value);
 }
 
 void Data::setTextAndNumbers(std::string text, int i, double d) {
     text_ = std::move(text);
-    int_ = i;
-    double_ = d;
-    float_ = float(d);
+    int_.store(i, std::memory_order_relaxed);
+    double_.store(d, std::memory_order_relaxed);
+    numbers_.store(kNumbersRead, std::memory_order_relaxed);
+}
+
+Data& Data::childMade(std::string_view name, bool& made) {
+    const uint32_t at = children_.lowerBound(name);
+    if (at < children_.size_ && children_.items_[at]->first == name) {
+        made = false;
+        return children_.items_[at]->second;
+    }
+    growPointers(children_.items_, children_.capacity_, children_.size_ + 1);
+    Entry* entry = newEntry(name);
+    Entry** items = children_.items_;
+    std::memmove(static_cast<void*>(items + at + 1), items + at, (children_.size_ - at) * sizeof(Entry*));
+    items[at] = entry;
+    ++children_.size_;
+    made = true;
+    return entry->second;
 }
 
 Data& Data::child(std::string_view name) {
-    auto it = children_.lower_bound(name);
-    if (it != children_.end() && it->first == name) return it->second;
-    return children_.emplace_hint(it, std::string(name), Data())->second;
+    bool made;
+    return childMade(name, made);
 }
 
 const Data& Data::child(std::string_view name) const {
@@ -70,13 +244,13 @@ const Data& Data::child(std::string_view name) const {
 }
 
 Data* Data::find(std::string_view name) {
-    auto it = children_.find(name);
-    return it == children_.end() ? nullptr : &it->second;
+    const auto at = children_.find(name);
+    return at == children_.end() ? nullptr : &const_cast<Entry&>(*at).second;
 }
 
 const Data* Data::find(std::string_view name) const {
-    auto it = children_.find(name);
-    return it == children_.end() ? nullptr : &it->second;
+    const auto at = children_.find(name);
+    return at == children_.end() ? nullptr : &at->second;
 }
 
 const std::string* Data::findText(std::string_view name) const {
@@ -85,51 +259,59 @@ const std::string* Data::findText(std::string_view name) const {
 }
 
 void Data::remove(std::string_view name) {
-    auto it = children_.find(name);
-    if (it != children_.end()) children_.erase(it);
+    const uint32_t at = children_.lowerBound(name);
+    if (at >= children_.size_ || children_.items_[at]->first != name) return;
+    Entry* entry = children_.items_[at];
+    Entry** items = children_.items_;
+    std::memmove(static_cast<void*>(items + at), items + at + 1, (children_.size_ - at - 1) * sizeof(Entry*));
+    --children_.size_;
+    deleteEntry(entry);
 }
 
 Data& Data::element(int n) {
     if (n <= 0) return *this;
-    while (elements_.size() < size_t(n)) elements_.push_back(std::make_unique<Data>());
-    return *elements_[size_t(n) - 1];
+    growPointers(elements_, elementCapacity_, uint32_t(n));
+    while (elementCount_ < uint32_t(n)) elements_[elementCount_++] = newNode();
+    return *elements_[n - 1];
 }
 
 const Data& Data::element(int n) const {
     if (n <= 0) return *this;
-    if (size_t(n) > elements_.size()) return emptyNode();
-    return *elements_[size_t(n) - 1];
+    if (uint32_t(n) > elementCount_) return emptyNode();
+    return *elements_[n - 1];
 }
 
 int Data::count() const {
     if (empty()) return 0;
-    return int(elements_.size()) + 1;
+    return int(elementCount_) + 1;
 }
 
 Data& Data::addElement() {
-    elements_.push_back(std::make_unique<Data>());
-    return *elements_.back();
+    growPointers(elements_, elementCapacity_, elementCount_ + 1);
+    Data* node = newNode();
+    elements_[elementCount_++] = node;
+    return *node;
 }
 
 void Data::merge(const Data& other, bool overwrite) {
     if (this == &other) return;
     if (overwrite || text_.empty()) {
         text_ = other.text_;
-        int_ = other.int_;
-        double_ = other.double_;
-        float_ = other.float_;
+        numbers_.store(other.numbers_.load(std::memory_order_acquire), std::memory_order_relaxed);
+        int_.store(other.int_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        double_.store(other.double_.load(std::memory_order_relaxed), std::memory_order_relaxed);
     }
-    for (const auto& [name, node] : other.children_) child(name).merge(node, overwrite);
-    for (size_t k = 0; k < other.elements_.size(); ++k) element(int(k) + 1).merge(*other.elements_[k], overwrite);
+    for (const Entry& entry : other.children_) child(entry.first).merge(entry.second, overwrite);
+    for (uint32_t k = 0; k < other.elementCount_; ++k) element(int(k) + 1).merge(*other.elements_[k], overwrite);
 }
 
 void Data::clear() {
     text_.clear();
-    int_ = 0;
-    double_ = 0.0;
-    float_ = 0.0f;
-    children_.clear();
-    elements_.clear();
+    numbers_.store(kNumbersRead, std::memory_order_relaxed);
+    int_.store(0, std::memory_order_relaxed);
+    double_.store(0.0, std::memory_order_relaxed);
+    freeChildren();
+    freeElements();
 }
 
 bool Data::parseMarkup(std::string_view markup) {
@@ -150,8 +332,8 @@ std::string Data::toMarkup(std::string_view rootName) const {
 }
 
 bool Data::operator==(const Data& other) const {
-    if (text_ != other.text_ || children_ != other.children_ || elements_.size() != other.elements_.size()) return false;
-    for (size_t k = 0; k < elements_.size(); ++k) {
+    if (text_ != other.text_ || children_ != other.children_ || elementCount_ != other.elementCount_) return false;
+    for (uint32_t k = 0; k < elementCount_; ++k) {
         if (!(*elements_[k] == *other.elements_[k])) return false;
     }
     return true;

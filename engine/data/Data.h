@@ -1,35 +1,100 @@
 #pragma once
 // The markup tree node: a text with the numbers read from it, children by
 // name in byte order, and the further occurrences of a repeated element.
+//
+// Children and occurrences are nodes of their own from a pool, so their
+// addresses stay put while others are added; a node's numbers are read from
+// its text only when first asked for, and a short text is held in the node.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace keld {
 
 class Data {
 public:
-    using Children = std::map<std::string, Data, std::less<>>;
+    // A child with its key, as a map's entry: `first` the key, `second` the node.
+    struct Entry;
+
+    // The children in byte order of their keys, each key once; visited like
+    // a map's entries.
+    class Children {
+    public:
+        class const_iterator {
+        public:
+            using value_type = Entry;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const Entry*;
+            using reference = const Entry&;
+            using iterator_category = std::random_access_iterator_tag;
+            const_iterator() = default;
+            const Entry& operator*() const { return **at_; }
+            const Entry* operator->() const { return *at_; }
+            const_iterator& operator++() {
+                ++at_;
+                return *this;
+            }
+            const_iterator operator++(int) {
+                const_iterator before = *this;
+                ++at_;
+                return before;
+            }
+            const_iterator& operator--() {
+                --at_;
+                return *this;
+            }
+            std::ptrdiff_t operator-(const const_iterator& other) const { return at_ - other.at_; }
+            bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+            bool operator!=(const const_iterator& other) const { return at_ != other.at_; }
+
+        private:
+            friend class Children;
+            explicit const_iterator(Entry* const* at) : at_(at) {}
+            Entry* const* at_ = nullptr;
+        };
+        using iterator = const_iterator;
+        using value_type = Entry;
+
+        size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        const_iterator begin() const { return const_iterator(items_); }
+        const_iterator end() const { return const_iterator(items_ + size_); }
+        // The entry of the key, or end().
+        const_iterator find(std::string_view key) const;
+        size_t count(std::string_view key) const { return find(key) != end() ? 1 : 0; }
+        bool contains(std::string_view key) const { return count(key) != 0; }
+        // Same keys with equal nodes, in order.
+        bool operator==(const Children& other) const;
+        bool operator!=(const Children& other) const { return !(*this == other); }
+
+    private:
+        friend class Data;
+        // Index of the first entry whose key is not below `key`.
+        uint32_t lowerBound(std::string_view key) const;
+
+        Entry** items_ = nullptr;
+        uint32_t size_ = 0;
+        uint32_t capacity_ = 0;
+    };
 
     Data() = default;
     Data(const Data& other);
-    Data(Data&& other) noexcept = default;
+    Data(Data&& other) noexcept;
     Data& operator=(const Data& other);
-    Data& operator=(Data&& other) noexcept = default;
-    ~Data() = default;
+    Data& operator=(Data&& other) noexcept;
+    ~Data();
 
     // Values. Setting the text also sets the numbers: numeric text (digits, at
     // most one '.', a '-' only first) gives its value and its integer part
     // ("1.9" gives 1), "true"/"false" in any case give 1/0, other text 0.
+    // They are read from the text when first asked for.
     const std::string& text() const { return text_; }
-    int intValue() const { return int_; }
-    double doubleValue() const { return double_; }
-    float floatValue() const { return float_; }
+    int intValue() const;
+    double doubleValue() const;
+    float floatValue() const { return float(doubleValue()); }
     void setText(std::string_view text);
     // Sets the integer and the text (decimal) with it.
     void setInt(int value);
@@ -62,7 +127,7 @@ public:
 
     // Removes text, numbers, children and occurrences.
     void clear();
-    bool empty() const { return text_.empty() && children_.empty() && elements_.empty(); }
+    bool empty() const { return text_.empty() && children_.size_ == 0 && elementCount_ == 0; }
 
     // Fills the node from markup up to the first zero byte: the root
     // element's attributes, children and text become this node's (its own name
@@ -85,18 +150,38 @@ public:
 
 private:
     friend class MarkupParser;
-    friend class DataJsonBuilder;
+    friend class JsonParser;
+
+    enum : uint8_t { kNumbersUnread = 0, kNumbersRead = 1 };
 
     // Sets text and numbers together (the numbers are not read from the text).
     void setTextAndNumbers(std::string text, int i, double d);
+    // Takes the text; its numbers are read when first asked for.
+    void assignText(std::string_view text);
+    void readNumbers() const;
+    // The child of the name, made empty when missing; `made` tells which.
+    Data& childMade(std::string_view name, bool& made);
+    void freeChildren() noexcept;
+    void freeElements() noexcept;
+    void copyFrom(const Data& other);
+    void takeFrom(Data& other) noexcept;
 
     std::string text_;
-    double double_ = 0.0;
-    int int_ = 0;
-    float float_ = 0.0f;
     Children children_;
-    // Occurrences 1, 2, ... each on its own so that node addresses stay put.
-    std::vector<std::unique_ptr<Data>> elements_;
+    // Occurrences 1, 2, ... each a node of its own so that addresses stay put.
+    Data** elements_ = nullptr;
+    uint32_t elementCount_ = 0;
+    uint32_t elementCapacity_ = 0;
+    // The numbers of the text once read; a node may be read from several
+    // threads at once, so the first reading is published atomically.
+    mutable std::atomic<uint8_t> numbers_{kNumbersRead};
+    mutable std::atomic<int32_t> int_{0};
+    mutable std::atomic<double> double_{0.0};
+};
+
+struct Data::Entry {
+    std::string first;  // the key
+    Data second;        // the node
 };
 
 }  // namespace keld
