@@ -34,7 +34,40 @@ uint8_t capacityLogFor(size_t n) { return uint8_t(std::bit_width(std::max<size_t
 // The comparison of keys: byte-wise, like std::string's.
 bool keyLess(const std::string& a, std::string_view b) { return std::string_view(a) < b; }
 
+// Size classes of the pooled blocks.
+constexpr size_t kBlockClasses[] = {64, 128, 256, 512, 1024};
+constexpr int kClassCount = 5;
+
+int blockClass(size_t bytes) {
+    for (int c = 0; c < kClassCount; ++c) {
+        if (bytes <= kBlockClasses[c]) return c;
+    }
+    return -1;
+}
+
+MemoryPool& blockPool(int sizeClass) {
+    static MemoryPool* const pools[kClassCount] = {
+        new MemoryPool("Data2BlockPool64", 64, 1024, 1024), new MemoryPool("Data2BlockPool128", 128, 512, 512),
+        new MemoryPool("Data2BlockPool256", 256, 256, 256), new MemoryPool("Data2BlockPool512", 512, 128, 128),
+        new MemoryPool("Data2BlockPool1024", 1024, 64, 64)};
+    return *pools[sizeClass];
+}
+
 }  // namespace
+
+void* Data2::newBlock(size_t bytes) {
+    const int sizeClass = blockClass(bytes);
+    if (sizeClass >= 0) return blockPool(sizeClass).allocate();
+    void* block = std::malloc(bytes);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
+void Data2::deleteBlock(void* block, size_t bytes) noexcept {
+    const int sizeClass = blockClass(bytes);
+    if (sizeClass >= 0) blockPool(sizeClass).release(block);
+    else std::free(block);
+}
 
 std::string* Data2::newString(std::string_view text) { return new (stringPool().allocate()) std::string(text); }
 
@@ -80,18 +113,45 @@ Data2& Data2::operator=(Data2&& other) noexcept {
     return *this;
 }
 
+// What the values of a block point at (strings, blocks) lies far apart in
+// memory: freeing fetches it a few values ahead.
+constexpr uint32_t kPrefetchAhead = 6;
+
+void Data2::prefetchPointees(const Data2* items, uint32_t size, uint32_t from, uint32_t count) {
+    for (uint32_t k = from; k < size && k < from + count; ++k) {
+        if (items[k].type_() != Type::Null && items[k].type_() < Type::Double) __builtin_prefetch(items[k].scalar_.s);
+    }
+}
+
+void Data2::prefetchPointees(const Member* items, uint32_t size, uint32_t from, uint32_t count) {
+    for (uint32_t k = from; k < size && k < from + count; ++k) {
+        const Data2& value = items[k].second;
+        if (value.type_() != Type::Null && value.type_() < Type::Double) __builtin_prefetch(value.scalar_.s);
+    }
+}
+
 void Data2::release() noexcept {
     switch (type_()) {
     case Type::String:
         deleteString(scalar_.s);
         break;
     case Type::Array:
-        for (uint32_t k = 0; k < array_.size_; ++k) array_.items_[k].~Data2();
-        std::free(array_.items_);
+        prefetchPointees(array_.items_, array_.size_, 0, kPrefetchAhead);
+        for (uint32_t k = 0; k < array_.size_; ++k) {
+            prefetchPointees(array_.items_, array_.size_, k + kPrefetchAhead, 1);
+            array_.items_[k].~Data2();
+        }
+        if (array_.capacityLog_ != 0) std::free(array_.items_);
+        else if (array_.size_ != 0) deleteBlock(array_.items_, array_.size_ * sizeof(Data2));
         break;
     case Type::Object:
-        for (uint32_t k = 0; k < object_.size_; ++k) object_.items_[k].~Member();
-        ::operator delete(object_.items_);
+        prefetchPointees(object_.items_, object_.size_, 0, kPrefetchAhead);
+        for (uint32_t k = 0; k < object_.size_; ++k) {
+            prefetchPointees(object_.items_, object_.size_, k + kPrefetchAhead, 1);
+            object_.items_[k].~Member();
+        }
+        if (object_.capacityLog_ != 0) ::operator delete(object_.items_);
+        else if (object_.size_ != 0) deleteBlock(object_.items_, object_.size_ * sizeof(Member));
         break;
     default:
         break;
@@ -117,6 +177,22 @@ void Data2::adoptMembers(Member* items, uint32_t count) {
     object_.size_ = count;
 }
 
+// A block of exactly `n` copies of the items (null for none).
+template <class T>
+T* Data2::copyBlock(const T* from, uint32_t n) {
+    if (n == 0) return nullptr;
+    auto* items = static_cast<T*>(newBlock(n * sizeof(T)));
+    uint32_t made = 0;
+    try {
+        for (; made < n; ++made) new (items + made) T(from[made]);
+    } catch (...) {
+        for (uint32_t k = 0; k < made; ++k) items[k].~T();
+        deleteBlock(items, n * sizeof(T));
+        throw;
+    }
+    return items;
+}
+
 void Data2::copyFrom(const Data2& other) {
     // This value is null.
     switch (other.type_()) {
@@ -124,35 +200,12 @@ void Data2::copyFrom(const Data2& other) {
         scalar_.s = newString(std::string_view(*other.scalar_.s));
         scalar_.type_ = uint8_t(Type::String);
         break;
-    case Type::Array: {
-        const uint32_t n = other.array_.size_;
-        auto* items = n ? static_cast<Data2*>(std::malloc(n * sizeof(Data2))) : nullptr;
-        if (n && !items) throw std::bad_alloc();
-        uint32_t made = 0;
-        try {
-            for (; made < n; ++made) new (items + made) Data2(other.array_.items_[made]);
-        } catch (...) {
-            for (uint32_t k = 0; k < made; ++k) items[k].~Data2();
-            std::free(items);
-            throw;
-        }
-        adoptElements(items, n);
+    case Type::Array:
+        adoptElements(copyBlock(other.array_.items_, other.array_.size_), other.array_.size_);
         break;
-    }
-    case Type::Object: {
-        const uint32_t n = other.object_.size_;
-        auto* items = n ? static_cast<Member*>(::operator new(n * sizeof(Member))) : nullptr;
-        uint32_t made = 0;
-        try {
-            for (; made < n; ++made) new (items + made) Member(other.object_.items_[made]);
-        } catch (...) {
-            for (uint32_t k = 0; k < made; ++k) items[k].~Member();
-            ::operator delete(items);
-            throw;
-        }
-        adoptMembers(items, n);
+    case Type::Object:
+        adoptMembers(copyBlock(other.object_.items_, other.object_.size_), other.object_.size_);
         break;
-    }
     default:
         scalar_ = other.scalar_;
         break;
@@ -201,7 +254,8 @@ Data2& Data2::member(std::string_view key) {
             new (items + (k < index ? k : k + 1)) Member(std::move(object.items_[k]));
             object.items_[k].~Member();
         }
-        ::operator delete(object.items_);
+        if (object.capacityLog_ != 0) ::operator delete(object.items_);
+        else if (size != 0) deleteBlock(object.items_, size * sizeof(Member));
         object.items_ = items;
         object.capacityLog_ = log;
     } else {
@@ -239,9 +293,18 @@ Data2& Data2::element(int index) {
     if (at >= size_t(INT32_MAX)) throw std::length_error("Data2 array too large");
     if (at + 1 > capacityOf(array.capacityLog_, array.size_)) {
         const uint8_t log = capacityLogFor(at + 1);
+        const size_t bytes = (size_t(1) << log) * sizeof(Data2);
         // Values move as bytes: they hold no pointer into themselves.
-        void* grown = std::realloc(static_cast<void*>(array.items_), (size_t(1) << log) * sizeof(Data2));
-        if (!grown) throw std::bad_alloc();
+        void* grown = nullptr;
+        if (array.capacityLog_ != 0 || array.size_ == 0) {
+            grown = std::realloc(static_cast<void*>(array.items_), bytes);
+            if (!grown) throw std::bad_alloc();
+        } else {
+            grown = std::malloc(bytes);
+            if (!grown) throw std::bad_alloc();
+            std::memcpy(grown, static_cast<const void*>(array.items_), array.size_ * sizeof(Data2));
+            deleteBlock(array.items_, array.size_ * sizeof(Data2));
+        }
         array.items_ = static_cast<Data2*>(grown);
         array.capacityLog_ = log;
     }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -56,7 +57,10 @@ private:
         while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
     bool literal(const char* word, size_t length) {
-        if (size_t(end_ - p_) < length || std::memcmp(p_, word, length) != 0) return false;
+        if (size_t(end_ - p_) < length) return false;
+        for (size_t k = 1; k < length; ++k) {
+            if (p_[k] != word[k]) return false;
+        }
         p_ += length;
         return true;
     }
@@ -371,16 +375,27 @@ std::string_view withoutBom(std::string_view json) {
 
 }  // namespace
 
+namespace {
+
+struct Frame {
+    uint32_t base;  // where the container's elements or members start on their stack
+    bool object;
+};
+
+}  // namespace
+
 // Builds a Data2 value. Containers under construction keep their elements
 // and members on two stacks; a closed container takes its range off the
-// stack into one block of exactly its size.
+// stack into one block of exactly its size. Each thread keeps one sink
+// between readings (its stacks trimmed when a reading left them large), so
+// that reading many small documents does not allocate the stacks each time.
 class JsonParser::Data2Sink {
 public:
     Data2Sink() = default;
     Data2Sink(const Data2Sink&) = delete;
     Data2Sink& operator=(const Data2Sink&) = delete;
     ~Data2Sink() {
-        for (uint32_t k = 0; k < size_; ++k) values_[k].~Data2();
+        clear();
         std::free(values_);
     }
 
@@ -402,14 +417,27 @@ public:
     }
     void endObject();
 
+    // Drops what a reading left (all of it after a failure) and trims.
+    void clear() {
+        root.setNull();
+        for (uint32_t k = 0; k < size_; ++k) values_[k].~Data2();
+        size_ = 0;
+        frames_.clear();
+        members_.clear();
+        constexpr uint32_t kKept = 1u << 16;
+        if (capacity_ > kKept) {
+            std::free(values_);
+            values_ = nullptr;
+            capacity_ = 0;
+        }
+        if (members_.capacity() > kKept) std::vector<Data2::Member>().swap(members_);
+        if (order_.capacity() > kKept) std::vector<uint32_t>().swap(order_);
+    }
+
     Data2 root;
+    bool busy = false;
 
 private:
-    struct Frame {
-        uint32_t base;  // where the container's elements or members start on their stack
-        bool object;
-    };
-
     void emit(Data2&& value) {
         if (frames_.empty()) {
             root = std::move(value);
@@ -453,8 +481,7 @@ void JsonParser::Data2Sink::endArray() {
             values_ = nullptr;
             capacity_ = 0;
         } else {
-            items = static_cast<Data2*>(std::malloc(size_t(n) * sizeof(Data2)));
-            if (!items) throw std::bad_alloc();
+            items = static_cast<Data2*>(Data2::newBlock(size_t(n) * sizeof(Data2)));
             std::memcpy(static_cast<void*>(items), static_cast<const void*>(values_ + base), size_t(n) * sizeof(Data2));
         }
         size_ = base;
@@ -471,7 +498,13 @@ void JsonParser::Data2Sink::endObject() {
     // Ascending key order; among equal keys the last one given wins.
     order_.resize(n);
     for (uint32_t k = 0; k < n; ++k) order_[k] = k;
-    auto less = [from](uint32_t a, uint32_t b) { return from[a].first < from[b].first; };
+    auto less = [from](uint32_t a, uint32_t b) {
+        const std::string& x = from[a].first;
+        const std::string& y = from[b].first;
+        // Keys mostly differ in their first byte: decide that without a call.
+        if (!x.empty() && !y.empty() && x[0] != y[0]) return (unsigned char)x[0] < (unsigned char)y[0];
+        return x < y;
+    };
     if (n <= 32) {
         for (uint32_t k = 1; k < n; ++k) {
             const uint32_t moving = order_[k];
@@ -489,7 +522,7 @@ void JsonParser::Data2Sink::endObject() {
     }
     Data2::Member* items = nullptr;
     if (kept > 0) {
-        items = static_cast<Data2::Member*>(::operator new(size_t(kept) * sizeof(Data2::Member)));
+        items = static_cast<Data2::Member*>(Data2::newBlock(size_t(kept) * sizeof(Data2::Member)));
         for (uint32_t k = 0; k < kept; ++k) new (items + k) Data2::Member(std::move(from[order_[k]]));
     }
     members_.resize(base);
@@ -501,10 +534,28 @@ void JsonParser::Data2Sink::endObject() {
 bool JsonParser::parse(Data2& out, std::string_view json) {
     // The text may live inside `out` itself: it is replaced only once read.
     json = withoutBom(json);
-    Data2Sink sink;
-    Reader<Data2Sink> reader(json.data(), json.data() + json.size(), sink);
-    const bool ok = reader.document();
-    out = ok ? std::move(sink.root) : Data2();
+    thread_local Data2Sink kept;
+    std::unique_ptr<Data2Sink> own;
+    Data2Sink* sink = &kept;
+    if (kept.busy) {
+        own = std::make_unique<Data2Sink>();
+        sink = own.get();
+    }
+    sink->busy = true;
+    bool ok = false;
+    Data2 result;
+    try {
+        Reader<Data2Sink> reader(json.data(), json.data() + json.size(), *sink);
+        ok = reader.document();
+        if (ok) result = std::move(sink->root);
+    } catch (...) {
+        sink->clear();
+        sink->busy = false;
+        throw;
+    }
+    sink->clear();
+    sink->busy = false;
+    out = std::move(result);
     return ok;
 }
 
