@@ -54,6 +54,14 @@ void deleteNode(Data* node) noexcept {
     nodePool().release(node);
 }
 
+// Nodes of a large tree lie far apart in memory: freeing fetches the whole
+// of an entry (its key, text and lists span two cache lines or three) a few
+// entries ahead.
+void prefetchEntry(const void* entry) {
+    const auto* bytes = static_cast<const char*>(entry);
+    for (size_t line = 0; line < sizeof(Data::Entry); line += 64) __builtin_prefetch(bytes + line, 1);
+}
+
 // Grows a block of pointers to hold at least `needed` (doubling, at least 4).
 template <class T>
 void growPointers(T**& items, uint32_t& capacity, uint32_t needed) {
@@ -123,10 +131,10 @@ Data::~Data() {
 }
 
 void Data::freeChildren() noexcept {
-    // Nodes of a large tree are far apart in memory: fetch a few ahead.
     constexpr uint32_t kAhead = 4;
+    for (uint32_t k = 0; k < children_.size_ && k < kAhead; ++k) prefetchEntry(children_.items_[k]);
     for (uint32_t k = 0; k < children_.size_; ++k) {
-        if (k + kAhead < children_.size_) __builtin_prefetch(children_.items_[k + kAhead], 1);
+        if (k + kAhead < children_.size_) prefetchEntry(children_.items_[k + kAhead]);
         deleteEntry(children_.items_[k]);
     }
     std::free(children_.items_);
@@ -134,7 +142,10 @@ void Data::freeChildren() noexcept {
 }
 
 void Data::freeElements() noexcept {
-    for (uint32_t k = 0; k < elementCount_; ++k) deleteNode(elements_[k]);
+    for (uint32_t k = 0; k < elementCount_; ++k) {
+        if (k + 2 < elementCount_) prefetchEntry(elements_[k + 2]);
+        deleteNode(elements_[k]);
+    }
     std::free(elements_);
     elements_ = nullptr;
     elementCount_ = elementCapacity_ = 0;

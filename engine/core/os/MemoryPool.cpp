@@ -277,8 +277,12 @@ void* MemoryPool::allocate() {
             // A batch hands out its blocks in link order: a new chunk's in address order.
             h = cache->batch ? cache->batch : header(popBatch());
             cache->batch = h->next;
-            // The next block is needed at the next take: start fetching it now.
-            if (h->next) __builtin_prefetch(h->next, 1);
+            // The next block is needed at the next take (its header and what
+            // the caller writes after it): start fetching it now.
+            if (h->next) {
+                const auto* next = reinterpret_cast<const char*>(h->next);
+                for (size_t line = 0; line < stride_ && line < 256; line += 64) __builtin_prefetch(next + line, 1);
+            }
         }
         cache->out.store(cache->out.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     } else {
