@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 namespace keld {
@@ -20,31 +19,10 @@ const Data& emptyNode() {
     return *empty;
 }
 
-// Children (with their keys) and occurrences come from pools: trees of many
-// small nodes are built and freed without a heap allocation for each.
-MemoryPool& entryPool() {
-    static auto* pool = new MemoryPool("DataEntryPool", sizeof(Data::Entry), 1024, 4096, alignof(Data::Entry));
-    return *pool;
-}
-
+// Occurrences come from a pool; keyed children are the map's own nodes.
 MemoryPool& nodePool() {
     static auto* pool = new MemoryPool("DataNodePool", sizeof(Data), 1024, 4096, alignof(Data));
     return *pool;
-}
-
-Data::Entry* newEntry(std::string_view key) {
-    void* block = entryPool().allocate();
-    try {
-        return new (block) Data::Entry{std::string(key), Data()};
-    } catch (...) {
-        entryPool().release(block);
-        throw;
-    }
-}
-
-void deleteEntry(Data::Entry* entry) noexcept {
-    entry->~Entry();
-    entryPool().release(entry);
 }
 
 Data* newNode() { return new (nodePool().allocate()) Data(); }
@@ -54,12 +32,11 @@ void deleteNode(Data* node) noexcept {
     nodePool().release(node);
 }
 
-// Nodes of a large tree lie far apart in memory: freeing fetches the whole
-// of an entry (its key, text and lists span two cache lines or three) a few
-// entries ahead.
-void prefetchEntry(const void* entry) {
-    const auto* bytes = static_cast<const char*>(entry);
-    for (size_t line = 0; line < sizeof(Data::Entry); line += 64) __builtin_prefetch(bytes + line, 1);
+// Occurrences of a long list lie apart in memory: freeing fetches a node
+// (two cache lines) a few ahead.
+void prefetchNode(const void* node) {
+    const auto* bytes = static_cast<const char*>(node);
+    for (size_t line = 0; line < sizeof(Data); line += 64) __builtin_prefetch(bytes + line, 1);
 }
 
 // Grows a block of pointers to hold at least `needed` (doubling, at least 4).
@@ -77,31 +54,6 @@ void growPointers(T**& items, uint32_t& capacity, uint32_t needed) {
 
 }  // namespace
 
-uint32_t Data::Children::lowerBound(std::string_view key) const {
-    uint32_t low = 0;
-    uint32_t high = size_;
-    while (low < high) {
-        const uint32_t mid = low + (high - low) / 2;
-        if (std::string_view(items_[mid]->first) < key) low = mid + 1;
-        else high = mid;
-    }
-    return low;
-}
-
-Data::Children::const_iterator Data::Children::find(std::string_view key) const {
-    const uint32_t at = lowerBound(key);
-    return at < size_ && items_[at]->first == key ? const_iterator(items_ + at) : end();
-}
-
-bool Data::Children::operator==(const Children& other) const {
-    if (size_ != other.size_) return false;
-    for (uint32_t k = 0; k < size_; ++k) {
-        if (items_[k]->first != other.items_[k]->first || !(items_[k]->second == other.items_[k]->second))
-            return false;
-    }
-    return true;
-}
-
 Data::Data(const Data& other) { copyFrom(other); }
 
 Data::Data(Data&& other) noexcept { takeFrom(other); }
@@ -118,32 +70,18 @@ Data& Data::operator=(Data&& other) noexcept {
     if (this != &other) {
         // The other node may live inside this tree: take it out before freeing.
         Data taken(std::move(other));
-        freeChildren();
+        children_.clear();
         freeElements();
         takeFrom(taken);
     }
     return *this;
 }
 
-Data::~Data() {
-    freeChildren();
-    freeElements();
-}
-
-void Data::freeChildren() noexcept {
-    constexpr uint32_t kAhead = 4;
-    for (uint32_t k = 0; k < children_.size_ && k < kAhead; ++k) prefetchEntry(children_.items_[k]);
-    for (uint32_t k = 0; k < children_.size_; ++k) {
-        if (k + kAhead < children_.size_) prefetchEntry(children_.items_[k + kAhead]);
-        deleteEntry(children_.items_[k]);
-    }
-    std::free(children_.items_);
-    children_ = Children();
-}
+Data::~Data() { freeElements(); }
 
 void Data::freeElements() noexcept {
     for (uint32_t k = 0; k < elementCount_; ++k) {
-        if (k + 2 < elementCount_) prefetchEntry(elements_[k + 2]);
+        if (k + 2 < elementCount_) prefetchNode(elements_[k + 2]);
         deleteNode(elements_[k]);
     }
     std::free(elements_);
@@ -155,8 +93,8 @@ void Data::takeFrom(Data& other) noexcept {
     // This node holds no children or occurrences.
     text_ = std::move(other.text_);
     other.text_.clear();
-    children_ = other.children_;
-    other.children_ = Children();
+    children_ = std::move(other.children_);
+    other.children_.clear();
     elements_ = other.elements_;
     elementCount_ = other.elementCount_;
     elementCapacity_ = other.elementCapacity_;
@@ -176,13 +114,7 @@ void Data::copyFrom(const Data& other) {
     numbers_.store(other.numbers_.load(std::memory_order_acquire), std::memory_order_relaxed);
     int_.store(other.int_.load(std::memory_order_relaxed), std::memory_order_relaxed);
     double_.store(other.double_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    growPointers(children_.items_, children_.capacity_, other.children_.size_);
-    for (uint32_t k = 0; k < other.children_.size_; ++k) {
-        const Entry& from = *other.children_.items_[k];
-        Entry* entry = newEntry(from.first);
-        children_.items_[children_.size_++] = entry;
-        entry->second.copyFrom(from.second);
-    }
+    children_ = other.children_;
     growPointers(elements_, elementCapacity_, other.elementCount_);
     for (uint32_t k = 0; k < other.elementCount_; ++k) {
         Data* node = newNode();
@@ -229,19 +161,10 @@ void Data::setTextAndNumbers(std::string text, int i, double d) {
 }
 
 Data& Data::childMade(std::string_view name, bool& made) {
-    const uint32_t at = children_.lowerBound(name);
-    if (at < children_.size_ && children_.items_[at]->first == name) {
-        made = false;
-        return children_.items_[at]->second;
-    }
-    growPointers(children_.items_, children_.capacity_, children_.size_ + 1);
-    Entry* entry = newEntry(name);
-    Entry** items = children_.items_;
-    std::memmove(static_cast<void*>(items + at + 1), items + at, (children_.size_ - at) * sizeof(Entry*));
-    items[at] = entry;
-    ++children_.size_;
-    made = true;
-    return entry->second;
+    auto it = children_.lower_bound(name);
+    made = it == children_.end() || it->first != name;
+    if (made) it = children_.emplace_hint(it, std::string(name), Data());
+    return it->second;
 }
 
 Data& Data::child(std::string_view name) {
@@ -256,7 +179,7 @@ const Data& Data::child(std::string_view name) const {
 
 Data* Data::find(std::string_view name) {
     const auto at = children_.find(name);
-    return at == children_.end() ? nullptr : &const_cast<Entry&>(*at).second;
+    return at == children_.end() ? nullptr : &at->second;
 }
 
 const Data* Data::find(std::string_view name) const {
@@ -270,13 +193,8 @@ const std::string* Data::findText(std::string_view name) const {
 }
 
 void Data::remove(std::string_view name) {
-    const uint32_t at = children_.lowerBound(name);
-    if (at >= children_.size_ || children_.items_[at]->first != name) return;
-    Entry* entry = children_.items_[at];
-    Entry** items = children_.items_;
-    std::memmove(static_cast<void*>(items + at), items + at + 1, (children_.size_ - at - 1) * sizeof(Entry*));
-    --children_.size_;
-    deleteEntry(entry);
+    const auto at = children_.find(name);
+    if (at != children_.end()) children_.erase(at);
 }
 
 Data& Data::element(int n) {
@@ -312,7 +230,7 @@ void Data::merge(const Data& other, bool overwrite) {
         int_.store(other.int_.load(std::memory_order_relaxed), std::memory_order_relaxed);
         double_.store(other.double_.load(std::memory_order_relaxed), std::memory_order_relaxed);
     }
-    for (const Entry& entry : other.children_) child(entry.first).merge(entry.second, overwrite);
+    for (const auto& [name, node] : other.children_) child(name).merge(node, overwrite);
     for (uint32_t k = 0; k < other.elementCount_; ++k) element(int(k) + 1).merge(*other.elements_[k], overwrite);
 }
 
@@ -321,7 +239,7 @@ void Data::clear() {
     numbers_.store(kNumbersRead, std::memory_order_relaxed);
     int_.store(0, std::memory_order_relaxed);
     double_.store(0.0, std::memory_order_relaxed);
-    freeChildren();
+    children_.clear();
     freeElements();
 }
 

@@ -2,13 +2,17 @@
 // The markup tree node: a text with the numbers read from it, children by
 // name in byte order, and the further occurrences of a repeated element.
 //
-// Children and occurrences are nodes of their own from a pool, so their
-// addresses stay put while others are added; a node's numbers are read from
-// its text only when first asked for, and a short text is held in the node.
+// Children and occurrences are nodes of their own, so their addresses stay
+// put while others are added (occurrences, such as the values of a JSON
+// array, come from a pool: a list of numbers or short texts costs no heap
+// allocation for each). A node's numbers are read from its text only when
+// first asked for, and a short text is held in the node.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -16,69 +20,7 @@ namespace keld {
 
 class Data {
 public:
-    // A child with its key, as a map's entry: `first` the key, `second` the node.
-    struct Entry;
-
-    // The children in byte order of their keys, each key once; visited like
-    // a map's entries.
-    class Children {
-    public:
-        class const_iterator {
-        public:
-            using value_type = Entry;
-            using difference_type = std::ptrdiff_t;
-            using pointer = const Entry*;
-            using reference = const Entry&;
-            using iterator_category = std::random_access_iterator_tag;
-            const_iterator() = default;
-            const Entry& operator*() const { return **at_; }
-            const Entry* operator->() const { return *at_; }
-            const_iterator& operator++() {
-                ++at_;
-                return *this;
-            }
-            const_iterator operator++(int) {
-                const_iterator before = *this;
-                ++at_;
-                return before;
-            }
-            const_iterator& operator--() {
-                --at_;
-                return *this;
-            }
-            std::ptrdiff_t operator-(const const_iterator& other) const { return at_ - other.at_; }
-            bool operator==(const const_iterator& other) const { return at_ == other.at_; }
-            bool operator!=(const const_iterator& other) const { return at_ != other.at_; }
-
-        private:
-            friend class Children;
-            explicit const_iterator(Entry* const* at) : at_(at) {}
-            Entry* const* at_ = nullptr;
-        };
-        using iterator = const_iterator;
-        using value_type = Entry;
-
-        size_t size() const { return size_; }
-        bool empty() const { return size_ == 0; }
-        const_iterator begin() const { return const_iterator(items_); }
-        const_iterator end() const { return const_iterator(items_ + size_); }
-        // The entry of the key, or end().
-        const_iterator find(std::string_view key) const;
-        size_t count(std::string_view key) const { return find(key) != end() ? 1 : 0; }
-        bool contains(std::string_view key) const { return count(key) != 0; }
-        // Same keys with equal nodes, in order.
-        bool operator==(const Children& other) const;
-        bool operator!=(const Children& other) const { return !(*this == other); }
-
-    private:
-        friend class Data;
-        // Index of the first entry whose key is not below `key`.
-        uint32_t lowerBound(std::string_view key) const;
-
-        Entry** items_ = nullptr;
-        uint32_t size_ = 0;
-        uint32_t capacity_ = 0;
-    };
+    using Children = std::map<std::string, Data, std::less<>>;
 
     Data() = default;
     Data(const Data& other);
@@ -127,7 +69,7 @@ public:
 
     // Removes text, numbers, children and occurrences.
     void clear();
-    bool empty() const { return text_.empty() && children_.size_ == 0 && elementCount_ == 0; }
+    bool empty() const { return text_.empty() && children_.empty() && elementCount_ == 0; }
 
     // Fills the node from markup up to the first zero byte: the root
     // element's attributes, children and text become this node's (its own name
@@ -161,7 +103,6 @@ private:
     void readNumbers() const;
     // The child of the name, made empty when missing; `made` tells which.
     Data& childMade(std::string_view name, bool& made);
-    void freeChildren() noexcept;
     void freeElements() noexcept;
     void copyFrom(const Data& other);
     void takeFrom(Data& other) noexcept;
@@ -177,11 +118,6 @@ private:
     mutable std::atomic<uint8_t> numbers_{kNumbersRead};
     mutable std::atomic<int32_t> int_{0};
     mutable std::atomic<double> double_{0.0};
-};
-
-struct Data::Entry {
-    std::string first;  // the key
-    Data second;        // the node
 };
 
 }  // namespace keld

@@ -1,5 +1,5 @@
-// Reading data trees allocates per container, not per number, short string or
-// node: numbers and short strings live in the values, nodes come from pools.
+// Reading data trees allocates per container, not per number or short
+// string: they live in the values, and list entries come from pools.
 #include <gtest/gtest.h>
 
 #include "AllocationCounter.h"
@@ -28,9 +28,10 @@ std::string jsonArray() {
     return s + "]";
 }
 
+// A list of numbers and short texts: occurrences of one element.
 std::string markup() {
     std::string s = "<r>";
-    for (int i = 0; i < kValues; ++i) s += "<e" + std::to_string(i % 50) + " a=\"" + std::to_string(i) + "\">t</e" + std::to_string(i % 50) + ">";
+    for (int i = 0; i < kValues; ++i) s += "<v>" + (i % 2 ? std::to_string(i) + ".25" : "s" + std::to_string(i)) + "</v>";
     return s + "</r>";
 }
 
