@@ -130,28 +130,27 @@ void Data2::prefetchPointees(const Member* items, uint32_t size, uint32_t from, 
     }
 }
 
+template <class T>
+void Data2::destroyBlock(T* items, uint32_t size, uint8_t capacityLog) noexcept {
+    prefetchPointees(items, size, 0, kPrefetchAhead);
+    for (uint32_t k = 0; k < size; ++k) {
+        prefetchPointees(items, size, k + kPrefetchAhead, 1);
+        items[k].~T();
+    }
+    if (capacityLog != 0) std::free(items);
+    else if (size != 0) deleteBlock(items, size * sizeof(T));
+}
+
 void Data2::release() noexcept {
     switch (type_()) {
     case Type::String:
         deleteString(scalar_.s);
         break;
     case Type::Array:
-        prefetchPointees(array_.items_, array_.size_, 0, kPrefetchAhead);
-        for (uint32_t k = 0; k < array_.size_; ++k) {
-            prefetchPointees(array_.items_, array_.size_, k + kPrefetchAhead, 1);
-            array_.items_[k].~Data2();
-        }
-        if (array_.capacityLog_ != 0) std::free(array_.items_);
-        else if (array_.size_ != 0) deleteBlock(array_.items_, array_.size_ * sizeof(Data2));
+        destroyBlock(array_.items_, array_.size_, array_.capacityLog_);
         break;
     case Type::Object:
-        prefetchPointees(object_.items_, object_.size_, 0, kPrefetchAhead);
-        for (uint32_t k = 0; k < object_.size_; ++k) {
-            prefetchPointees(object_.items_, object_.size_, k + kPrefetchAhead, 1);
-            object_.items_[k].~Member();
-        }
-        if (object_.capacityLog_ != 0) ::operator delete(object_.items_);
-        else if (object_.size_ != 0) deleteBlock(object_.items_, object_.size_ * sizeof(Member));
+        destroyBlock(object_.items_, object_.size_, object_.capacityLog_);
         break;
     default:
         break;
@@ -243,18 +242,19 @@ Data2& Data2::member(std::string_view key) {
     if (size == capacityOf(object.capacityLog_, object.size_)) {
         // Move into a block twice the size, leaving a gap at the key's place.
         const uint8_t log = capacityLogFor(size + 1);
-        auto* items = static_cast<Member*>(::operator new((size_t(1) << log) * sizeof(Member)));
+        auto* items = static_cast<Member*>(std::malloc((size_t(1) << log) * sizeof(Member)));
+        if (!items) throw std::bad_alloc();
         try {
             new (items + index) Member{std::string(key), Data2()};
         } catch (...) {
-            ::operator delete(items);
+            std::free(items);
             throw;
         }
         for (size_t k = 0; k < size; ++k) {
             new (items + (k < index ? k : k + 1)) Member(std::move(object.items_[k]));
             object.items_[k].~Member();
         }
-        if (object.capacityLog_ != 0) ::operator delete(object.items_);
+        if (object.capacityLog_ != 0) std::free(object.items_);
         else if (size != 0) deleteBlock(object.items_, size * sizeof(Member));
         object.items_ = items;
         object.capacityLog_ = log;
@@ -369,24 +369,26 @@ const std::string& Data2::stringValue() const {
     return type_() == Type::String ? *scalar_.s : emptyString();
 }
 
-const Data2::Array& Data2::elements() const {
-    if (type_() == Type::Array) return array_;
-    static const Array* none = [] {
+const Data2& Data2::emptyOf(Type type) {
+    // Made on first use and never freed, like the other shared empties.
+    static const Data2* const empties[] = {nullptr, [] {
         auto* value = new Data2;
         value->reset(Type::Array);
-        return &value->array_;
-    }();
-    return *none;
+        return value;
+    }(), [] {
+        auto* value = new Data2;
+        value->reset(Type::Object);
+        return value;
+    }()};
+    return *empties[int(type)];
+}
+
+const Data2::Array& Data2::elements() const {
+    return type_() == Type::Array ? array_ : emptyOf(Type::Array).array_;
 }
 
 const Data2::Object& Data2::members() const {
-    if (type_() == Type::Object) return object_;
-    static const Object* none = [] {
-        auto* value = new Data2;
-        value->reset(Type::Object);
-        return &value->object_;
-    }();
-    return *none;
+    return type_() == Type::Object ? object_ : emptyOf(Type::Object).object_;
 }
 
 void Data2::setNull() { reset(Type::Null); }

@@ -153,17 +153,22 @@ private:
     static void prefetchPointees(const Data2* items, uint32_t size, uint32_t from, uint32_t count);
     static void prefetchPointees(const Member* items, uint32_t size, uint32_t from, uint32_t count);
     void copyFrom(const Data2& other);
+    // The shared empty array or object.
+    static const Data2& emptyOf(Type type);
     // Frees what the value holds and makes it an empty value of the type.
     void reset(Type type);
 
     // Strings come from a pool. Blocks of exactly their size (as parsing and
     // copying make them, capacityLog_ 0) come from pools by size class when
     // small and from malloc otherwise; blocks that grow (capacityLog_ above 0)
-    // from malloc for elements (values move as bytes) and operator new for members.
+    // from malloc.
     static void* newBlock(size_t bytes);
     static void deleteBlock(void* block, size_t bytes) noexcept;
     template <class T>
     static T* copyBlock(const T* from, uint32_t n);
+    // Destroys the items and frees their block.
+    template <class T>
+    static void destroyBlock(T* items, uint32_t size, uint8_t capacityLog) noexcept;
     static std::string* newString(std::string_view text);
     static std::string* newString(std::string&& text);
     static void deleteString(std::string* s) noexcept;
