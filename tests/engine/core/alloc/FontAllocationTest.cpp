@@ -32,7 +32,9 @@ TEST(FontAllocation, FindCanDrawAndPresentTextDoNotAllocate) {
         ASSERT_NE(font, nullptr);
         volatile bool sink = false;
         EXPECT_EQ(countAllocations([&] { sink = FontData::find("Arial.ttf", 24) != nullptr; }), 0);
-        EXPECT_EQ(countAllocations([&] { sink = FontData::find("x.png", 24) != nullptr; }), 0);
+        // Longer than any short-string buffer: a look-up that copied the name would allocate.
+        const std::string_view longName = "a font name of more than thirty-two bytes.png";
+        EXPECT_EQ(countAllocations([&] { sink = FontData::find(longName, 24) != nullptr; }), 0);
         EXPECT_EQ(countAllocations([&] { sink = FontData::canDraw("Arial.ttf", "Hello"); }), 0);
         EXPECT_EQ(countAllocations([&] { sink = FontData::canDraw(dynamic, text); }), 0);
         EXPECT_EQ(countAllocations([&] { sink = font->addGlyphs(text, false); }), 0);

@@ -79,6 +79,17 @@ TEST_F(FontTableTest, TheLargerSizeOwnsTheAtlasAndTheSmallerDrawsFromIt) {
     EXPECT_TRUE(large->textureReady());
 }
 
+TEST_F(FontTableTest, SharingTheSameOwnerAgainNeverUnloadsIt) {
+    FontData* large = FontData::acquireOutline("Arial.ttf", 40);
+    FontData* small = FontData::acquireOutline("Arial.ttf", 20);
+    large->release();  // only the small font's use holds it now
+    recordingLog().clear();
+    small->shareAtlas(large);
+    EXPECT_EQ(large->useCount, 1);
+    EXPECT_TRUE(large->textureReady());
+    EXPECT_EQ(recordingLog().count(RecOp::TextureUpload), 0u);
+}
+
 TEST_F(FontTableTest, ReleaseUnloadsOnlyAtTheLastUseOfAFontThatIsNotPersistent) {
     RecordingFontUser user;
     FontData* font = FontData::acquireOutline("Arial.ttf", 20);
