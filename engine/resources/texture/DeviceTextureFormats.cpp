@@ -1,0 +1,43 @@
+#include "engine/resources/texture/DeviceTextureFormats.h"
+
+#include "engine/app/Device.h"
+#include "engine/core/object/GlobalEvents.h"
+#include "engine/files/TextureVariants.h"
+#include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/context/GraphicsStartup.h"
+#include "engine/graphics/objects/KdGraphicsDriver.h"
+
+namespace keld {
+
+namespace {
+
+void installProbeHook() { setTextureProbeHook(&fillDevicePixelFormatSupport); }
+void removeProbeHook() { setTextureProbeHook(nullptr); }
+
+INITIALIZER(installProbeHook, removeProbeHook);
+
+}  // namespace
+
+DriverTextureFormats driverTextureFormats() {
+    const KdGraphicsDriver* driver = graphicsDriver();
+    if (!driver) return {};
+    DriverTextureFormats answers;
+    answers.bptc = driver->supportsBptc();
+    answers.astc = driver->supportsAstc();
+    answers.pvrtc = driver->supportsPvrtc();
+    answers.atc = driver->supportsAtc();
+    answers.s3tc = driver->supportsS3tc();
+    answers.etc1 = driver->supportsEtc1();
+    answers.etc2 = driver->supportsEtc2();
+    return answers;
+}
+
+void fillDevicePixelFormatSupport() { fillPixelFormatSupport(driverTextureFormats()); }
+
+void probeDeviceTextureFormats() {
+    if (textureFormatProbe().done) return;
+    probeTextureFormats(driverTextureFormats());
+    if (Device* device = Device::instance()) device->textureFormat = textureFormatReport();
+}
+
+}  // namespace keld
