@@ -2,6 +2,7 @@
 // persistence, users and events, cube maps, and the two process-wide
 // textures.
 #include <cmath>
+#include <filesystem>
 
 #include "TextureTestSupport.h"
 #include "engine/core/object/Functor.h"
@@ -244,25 +245,25 @@ TEST_F(TextureDataTest, CubeMapFacesFallBackToTheUpFace) {
     for (int face : {2, 3, 4, 5}) EXPECT_EQ(t.image(0, face), t.image(0, 0)) << face;
 }
 
-TEST_F(TextureDataTest, ACubeMapWithAFaceMissingOrUnfitFailsWhole) {
-    // A face may not change the storage the first face defined.
-    useBundle({{"sky@ctu.png", pngFile(64, 64)}, {"sky@ctd.png", pngFile(32, 32)}, {"box@ctu.png", pngFile(32, 32)}});
-    TextureData sky("sky");
-    RecordingTextureUser user;
-    sky.addUser(&user);
-    EXPECT_FALSE(sky.load());
-    EXPECT_FALSE(sky.loaded);
-    EXPECT_FALSE(sky.isReady());
-    EXPECT_EQ(recorded(sky).uploadedImages, 0);
-    EXPECT_EQ(user.releases, 1);
-    EXPECT_EQ(user.updates, 0);
-    sky.removeUser(&user);
-
-    // An absolute path whose file is missing names a cube map through the
-    // bundle's "box@ctu" but has no face at all.
-    TextureData box(bundle.path("elsewhere/box.png"));
-    EXPECT_FALSE(box.load());
-    EXPECT_FALSE(box.loaded);
+TEST_F(TextureDataTest, ACubeMapWithAFaceThatCannotBeUsedFailsWhole) {
+    // A face may not change the storage the first face defined; a face the
+    // bundle lists but that cannot be read fails like a missing one.
+    useBundle({{"sky@ctu.png", pngFile(64, 64)}, {"sky@ctd.png", pngFile(32, 32)},
+               {"box@ctu.png", pngFile(32, 32)}, {"box@ctd.png", pngFile(32, 32)}});
+    std::filesystem::remove(bundle.path("box@ctd.png"));
+    for (const char* name : {"sky", "box"}) {
+        SCOPED_TRACE(name);
+        TextureData cube(name);
+        RecordingTextureUser user;
+        cube.addUser(&user);
+        EXPECT_FALSE(cube.load());
+        EXPECT_FALSE(cube.loaded);
+        EXPECT_FALSE(cube.isReady());
+        EXPECT_EQ(recorded(cube).uploadedImages, 0);
+        EXPECT_EQ(user.releases, 1);
+        EXPECT_EQ(user.updates, 0);
+        cube.removeUser(&user);
+    }
 }
 
 TEST_F(TextureDataTest, DiscreteAlphaFollowsTheTag) {
