@@ -2,6 +2,7 @@
 
 #include "engine/app/Device.h"
 #include "engine/core/object/GlobalEvents.h"
+#include "engine/files/BundleIndex.h"
 #include "engine/files/TextureVariants.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/context/GraphicsStartup.h"
@@ -11,7 +12,14 @@ namespace keld {
 
 namespace {
 
-void installProbeHook() { setTextureProbeHook(&fillDevicePixelFormatSupport); }
+// initGraphics runs it before the graphics-ready event, so the renderer's
+// option set-up finds both the table and the probe done.
+void onGraphicsStarting() {
+    fillDevicePixelFormatSupport();
+    if (!File::bundleIndex().empty()) probeDeviceTextureFormats();
+}
+
+void installProbeHook() { setTextureProbeHook(&onGraphicsStarting); }
 void removeProbeHook() { setTextureProbeHook(nullptr); }
 
 INITIALIZER(installProbeHook, removeProbeHook);

@@ -182,6 +182,20 @@ TEST_F(TextureRegistryTest, StartUpFillsTheSupportTableFromTheDriver) {
     EXPECT_FALSE(answers.pvrtc);
 }
 
+TEST_F(TextureRegistryTest, GraphicsStartUpProbesABundleThatIsSet) {
+    stopRecordingGraphics();
+    Device device;
+    Device::setInstance(&device);
+    bundle.write("rock.pvr.etc2.ktx", "");
+    File::setResourceRoot(bundle.dir());
+    resetTextureFormatProbe();
+    startRecordingGraphics(RecordingProfile::MesaEs3, 640, 480);
+    EXPECT_TRUE(textureFormatProbe().done);
+    EXPECT_EQ(textureFormatProbe().order[0], kTextureFileEtc2);
+    EXPECT_EQ(device.textureFormat, "etc2 ");
+    Device::setInstance(nullptr);
+}
+
 TEST_F(TextureRegistryTest, TheFirstLoadProbesTheBundleIntoTheDeviceReport) {
     Device device;
     Device::setInstance(&device);
