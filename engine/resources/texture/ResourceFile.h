@@ -16,7 +16,11 @@ public:
     // After the resource let go of its data.
     static constexpr int UNLOADED = 1;
 
-    explicit ResourceFile(std::string name) : name(std::move(name)) {}
+    // The object's name is the resource name too.
+    explicit ResourceFile(std::string resourceName) : name(std::move(resourceName)) {
+        className_ = "ResourceFile";
+        setName(name);
+    }
 
     const std::string name;
     // True while the data is usable; the subclasses set it.

@@ -36,6 +36,7 @@ float scaleOfTags(int32_t tags) {
 }  // namespace
 
 TextureData::TextureData(std::string textureName) : ResourceFile(std::move(textureName)) {
+    className_ = "TextureData";
     ensureTexture();
     noteTexturesInUse();
 }
