@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "GlBackEndRun.h"
+#include "GlTestTexture.h"
 #include "engine/app/Device.h"
-#include "engine/graphics/gl/objects/GlTexture.h"
 #include "engine/graphics/gl/recording/RecordingGl.h"
 #include "engine/graphics/objects/KdFramebuffer.h"
 #include "engine/graphics/objects/KdTexture.h"
@@ -50,25 +50,7 @@ protected:
     RecordingGl recording;
 };
 
-// A texture the driver binds: the kind, readiness and GL name of a texture
-// without any storage code.
-struct TestTexture : GlTexture {
-    TestTexture(uint8_t textureKind, GLuint glTextureName, bool ready) : name(glTextureName) {
-        kind = textureKind;
-        levels = 1;
-        uploadedImages = ready ? uint8_t(faceCount()) : 0;
-    }
-    GLuint glName() const override { return name; }
-    void useScreenStorage() override {}
-    void applyCompareMode() override {}
-    void applyWrap() override {}
-    void applyFilter() override {}
-    void setupFormat() override {}
-    void uploadImage(const void*, int, int, int, uint32_t) override {}
-    void allocateStorage() override {}
-    void deleteObject() override {}
-    GLuint name;
-};
+using TestTexture = test::GlTestTexture;
 
 // --- Probe -------------------------------------------------------------------
 
