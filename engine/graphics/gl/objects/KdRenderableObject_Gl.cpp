@@ -20,7 +20,10 @@ void bindVertexArray(GLuint name) {
 
 }  // namespace
 
+// Loaders make renderables on their own threads: the list changes and is
+// walked under the graphics lock.
 KdRenderableObject_Gl::KdRenderableObject_Gl() {
+    GraphicsLockGuard hold;
     next_ = liveRenderables;
     if (next_) next_->previous_ = this;
     liveRenderables = this;
@@ -31,6 +34,7 @@ KdRenderableObject_Gl::KdRenderableObject_Gl() {
 }
 
 KdRenderableObject_Gl::~KdRenderableObject_Gl() {
+    GraphicsLockGuard hold;
     if (previous_) previous_->next_ = next_;
     else liveRenderables = next_;
     if (next_) next_->previous_ = previous_;
@@ -80,10 +84,12 @@ void KdRenderableObject_Gl::forgetVertexBuffer(GLuint name) {
 }
 
 void KdRenderableObject_Gl::forgetIndexBufferEverywhere(GLuint name) {
+    GraphicsLockGuard hold;
     for (KdRenderableObject_Gl* r = liveRenderables; r; r = r->next_) r->forgetIndexBuffer(name);
 }
 
 void KdRenderableObject_Gl::forgetVertexBufferEverywhere(GLuint name) {
+    GraphicsLockGuard hold;
     for (KdRenderableObject_Gl* r = liveRenderables; r; r = r->next_) r->forgetVertexBuffer(name);
 }
 

@@ -52,6 +52,18 @@ protected:
         return bytes;
     }
 
+    // Writes a pattern through the buffer's map and reads it back through GL
+    // (`name` gives the GL buffer once the map has made it).
+    template <class Buffer, class Name>
+    static void expectMapWritesThrough(Buffer& buffer, Name name, uint32_t size, uint8_t seed) {
+        const std::vector<uint8_t> bytes = pattern(size, seed);
+        void* memory = buffer.map(size);
+        ASSERT_NE(memory, nullptr);
+        std::memcpy(memory, bytes.data(), size);
+        buffer.unmap();
+        EXPECT_EQ(readBack(name(), size), bytes);
+    }
+
     linux_platform::HeadlessEglContext* context = nullptr;
 };
 
@@ -120,12 +132,7 @@ TEST_F(GlMesaTest, BuffersAreWrittenAndReadBackOnBothVersions) {
         vertices->upload(96, uploaded.data());
         const GLuint vertexName = static_cast<KdBuffer_Gl*>(vertices.get())->glName();
         EXPECT_EQ(readBack(vertexName, 96), uploaded);
-        const std::vector<uint8_t> mapped = pattern(64, 2);
-        void* vertexMap = vertices->map(64);
-        ASSERT_NE(vertexMap, nullptr);
-        std::memcpy(vertexMap, mapped.data(), 64);
-        vertices->unmap();
-        EXPECT_EQ(readBack(vertexName, 64), mapped);
+        expectMapWritesThrough(*vertices, [&] { return vertexName; }, 64, 2);
 
         std::unique_ptr<KdIndexBuffer> indices(factory.createIndexBuffer(0));
         const std::vector<uint8_t> indexBytes = pattern(12, 3);
@@ -133,12 +140,7 @@ TEST_F(GlMesaTest, BuffersAreWrittenAndReadBackOnBothVersions) {
         indices->commit();
         const GLuint indexName = static_cast<KdIndexBuffer_Gl*>(indices.get())->glName();
         EXPECT_EQ(readBack(indexName, 12), indexBytes);
-        const std::vector<uint8_t> indexMap = pattern(24, 4);
-        void* indexMemory = indices->map(24);
-        ASSERT_NE(indexMemory, nullptr);
-        std::memcpy(indexMemory, indexMap.data(), 24);
-        indices->unmap();
-        EXPECT_EQ(readBack(indexName, 24), indexMap);
+        expectMapWritesThrough(*indices, [&] { return indexName; }, 24, 4);
 
         std::unique_ptr<KdUniformBuffer> uniforms(factory.createUniformBuffer(1));
         if (version < 30) {
@@ -148,12 +150,7 @@ TEST_F(GlMesaTest, BuffersAreWrittenAndReadBackOnBothVersions) {
             const std::vector<uint8_t> block = pattern(148, 5);
             uniforms->setData(block.data(), 148);
             EXPECT_EQ(readBack(ring.entry(0).name, 148), block);
-            const std::vector<uint8_t> written = pattern(112, 6);
-            void* memory = uniforms->map(112);
-            ASSERT_NE(memory, nullptr);
-            std::memcpy(memory, written.data(), 112);
-            uniforms->unmap();
-            EXPECT_EQ(readBack(ring.entry(0).name, 112), written);
+            expectMapWritesThrough(*uniforms, [&] { return ring.entry(0).name; }, 112, 6);
         }
         vertices.reset();
         indices.reset();
