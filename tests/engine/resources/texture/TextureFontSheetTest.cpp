@@ -69,6 +69,25 @@ TEST_F(TextureFontSheetTest, ATextureTheRegistryDeletesIsForgottenAndTakenAnew) 
     EXPECT_TRUE(font->textureReady());
 }
 
+TEST_F(TextureFontSheetTest, GpuReleaseAndRestoreKeepTheSheetsUsesPaired) {
+    useBundle({{"digits.png", pngFile(64, 64)}});
+    FontData* font = FontData::acquireBitmap("digits.png", 8, 9);
+    ASSERT_NE(font, nullptr);
+    font->setPersistent();
+    TextureData* sheet = TextureData::find("digits");
+    ASSERT_NE(sheet, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_GPU_RESOURCES);
+        EXPECT_FALSE(sheet->isReady());
+        EXPECT_EQ(sheet->useCount, 0);
+        GlobalEvents::dispatchEvent(GlobalEvents::RESTORE_GPU_RESOURCES);
+        EXPECT_TRUE(font->textureReady());
+        EXPECT_EQ(font->texture(), sheet->texture());
+        EXPECT_EQ(sheet->useCount, 1);
+    }
+}
+
 TEST_F(TextureFontSheetTest, ASheetThatCannotLoadFailsTheFontAndRegistersNothing) {
     useBundle({{"grey.png", greyAlphaPngFile(16, 16)}});
     EXPECT_EQ(FontData::acquireBitmap("missing.png", 8, 9), nullptr);
