@@ -593,9 +593,12 @@ public:
             ++skipped_;
             return;
         }
-        frames_.push_back({&target(), true, 0});
+        frames_.push_back({Data::Builder(target(), children_), true, 0});
     }
-    void endObject() { close(); }
+    void endObject() {
+        if (!skipped_) frames_.back().node.finish();
+        close();
+    }
     void beginArray() {
         if (skipped_) {
             ++skipped_;
@@ -609,19 +612,19 @@ public:
             skipped_ = 1;
             return;
         }
-        frames_.push_back({&node, false, 0});
+        frames_.push_back({Data::Builder(node, children_), false, 0});
     }
     void endArray() { close(); }
     void key(std::string_view k) {
         if (skipped_) return;
         bool made = false;
-        pending_ = &frames_.back().node->childMade(k, made);
+        pending_ = &frames_.back().node.child(k, made);
         if (!made) pending_->clear();  // a repeated key: the last value wins
     }
 
 private:
     struct Frame {
-        Data* node;
+        Data::Builder node;
         bool object;
         uint32_t count;  // elements of an array so far
     };
@@ -631,7 +634,7 @@ private:
         Frame& f = frames_.back();
         if (f.object) return *pending_;
         if (insideArray) *insideArray = true;
-        return f.count++ == 0 ? *f.node : f.node->addElement();
+        return f.count++ == 0 ? f.node.node() : f.node.node().addElement();
     }
     void close() {
         if (skipped_) {
@@ -643,6 +646,7 @@ private:
 
     Data& root_;
     std::vector<Frame> frames_;
+    Data::Builder::Stack children_;  // the children of the open objects
     Data* pending_ = nullptr;  // the child the next object member fills
     int skipped_ = 0;          // depth inside a passed-over array
 };
