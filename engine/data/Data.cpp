@@ -22,8 +22,16 @@ namespace {
 // A text or name this long or shorter lives in its std::string.
 constexpr size_t kShortText = std::string().capacity();
 
+// Names are short: compared in place rather than through a call.
 bool sameName(const std::string& a, std::string_view b) {
-    return a.size() == b.size() && (b.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), b.size()) == 0));
+    const size_t n = b.size();
+    if (a.size() != n) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    for (size_t k = 0; k < n; ++k) {
+        if (x[k] != y[k]) return false;
+    }
+    return true;
 }
 
 // Byte order of names, like std::string's.
@@ -726,16 +734,6 @@ class Data::Builder::Index {
 public:
     std::unordered_map<std::string_view, Child*> byName;
 };
-
-Data::Builder::Builder(Builder&& other) noexcept
-    : node_(other.node_),
-      stack_(other.stack_),
-      base_(other.base_),
-      ordered_(other.ordered_),
-      last_(other.last_),
-      index_(other.index_) {
-    other.index_ = nullptr;
-}
 
 void Data::Builder::dropIndex() noexcept {
     delete index_;

@@ -147,7 +147,15 @@ private:
         static constexpr uint32_t kScannedChildren = 24;
         // The node holds no children yet.
         Builder(Data& node, Stack& stack) : node_(&node), stack_(&stack), base_(uint32_t(stack.size())) {}
-        Builder(Builder&& other) noexcept;
+        Builder(Builder&& other) noexcept
+            : node_(other.node_),
+              stack_(other.stack_),
+              base_(other.base_),
+              ordered_(other.ordered_),
+              last_(other.last_),
+              index_(other.index_) {
+            other.index_ = nullptr;
+        }
         Builder& operator=(Builder&&) = delete;
         ~Builder() {
             if (index_) dropIndex();

@@ -5,6 +5,7 @@
 #include "engine/data/DataText.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -26,11 +27,22 @@ constexpr uint64_t zeroBytes(uint64_t v) { return (v - kOnes) & ~v & kHighs; }
 constexpr uint64_t bytesEqual(uint64_t v, uint8_t b) { return zeroBytes(v ^ (kOnes * b)); }
 // Bytes that end a plain run of string text: the quote, a backslash, a
 // control character or a byte of a multi-byte UTF-8 sequence.
+static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
 constexpr uint64_t stringStops(uint64_t v) {
     return bytesEqual(v, '"') | bytesEqual(v, '\\') | ((v - kOnes * 0x20) & ~v & kHighs) | (v & kHighs);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The first eight bytes of a key (zeros past its end) as a number that
+// orders like the bytes: keys whose numbers differ are in that order.
+uint64_t keyPrefix(std::string_view key) {
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, key.data(), std::min<size_t>(key.size(), 8));
+    uint64_t v;
+    std::memcpy(&v, bytes, 8);
+    return __builtin_bswap64(v);
+}
 
 // Powers of ten a double holds exactly.
 constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -54,7 +66,10 @@ public:
 
 private:
     void skipSpace() {
-        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+        // Most calls find no space: one test decides that.
+        while (p_ < end_ && (unsigned char)*p_ <= ' ' && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) {
+            ++p_;
+        }
     }
     bool literal(const char* word, size_t length) {
         if (size_t(end_ - p_) < length) return false;
@@ -196,13 +211,24 @@ bool Reader<Sink>::string(std::string_view& out) {
     // only a string with escapes is decoded into the scratch buffer.
     const char* start = p_;
     for (;;) {
-        while (end_ - p_ >= 8) {
+        for (;;) {
+            if (end_ - p_ < 8) {
+                while (p_ < end_ && (unsigned char)*p_ >= 0x20 && (unsigned char)*p_ < 0x80 && *p_ != '"' &&
+                       *p_ != '\\') {
+                    ++p_;
+                }
+                break;
+            }
             uint64_t word;
             std::memcpy(&word, p_, 8);
-            if (stringStops(word)) break;
+            // The lowest flagged byte is the first stop (flags above it may
+            // be false, from a borrow).
+            if (const uint64_t stops = stringStops(word)) {
+                p_ += std::countr_zero(stops) / 8;
+                break;
+            }
             p_ += 8;
         }
-        while (p_ < end_ && (unsigned char)*p_ >= 0x20 && (unsigned char)*p_ < 0x80 && *p_ != '"' && *p_ != '\\') ++p_;
         if (p_ >= end_) return false;
         const unsigned char c = (unsigned char)*p_;
         if (c == '"') {
@@ -414,6 +440,7 @@ public:
     void key(std::string_view k) {
         members_.emplace_back();
         members_.back().first.assign(k.data(), k.size());
+        prefixes_.push_back(keyPrefix(k));
     }
     void endObject();
 
@@ -424,6 +451,7 @@ public:
         size_ = 0;
         frames_.clear();
         members_.clear();
+        prefixes_.clear();
         constexpr uint32_t kKept = 1u << 16;
         if (capacity_ > kKept) {
             std::free(values_);
@@ -432,6 +460,7 @@ public:
         }
         if (members_.capacity() > kKept) std::vector<Data2::Member>().swap(members_);
         if (order_.capacity() > kKept) std::vector<uint32_t>().swap(order_);
+        if (prefixes_.capacity() > kKept) std::vector<uint64_t>().swap(prefixes_);
     }
 
     Data2 root;
@@ -463,6 +492,7 @@ private:
     uint32_t size_ = 0;
     uint32_t capacity_ = 0;
     std::vector<Data2::Member> members_;  // the members of the open objects
+    std::vector<uint64_t> prefixes_;      // of the members' keys (keyPrefix)
     std::vector<uint32_t> order_;         // scratch for sorting members
 };
 
@@ -495,15 +525,14 @@ void JsonParser::Data2Sink::endObject() {
     frames_.pop_back();
     const uint32_t n = uint32_t(members_.size()) - base;
     Data2::Member* from = members_.data() + base;
+    const uint64_t* prefix = prefixes_.data() + base;
     // Ascending key order; among equal keys the last one given wins.
     order_.resize(n);
     for (uint32_t k = 0; k < n; ++k) order_[k] = k;
-    auto less = [from](uint32_t a, uint32_t b) {
-        const std::string& x = from[a].first;
-        const std::string& y = from[b].first;
-        // Keys mostly differ in their first byte: decide that without a call.
-        if (!x.empty() && !y.empty() && x[0] != y[0]) return (unsigned char)x[0] < (unsigned char)y[0];
-        return x < y;
+    auto less = [from, prefix](uint32_t a, uint32_t b) {
+        // Keys mostly differ in their first eight bytes: decide that without a call.
+        if (prefix[a] != prefix[b]) return prefix[a] < prefix[b];
+        return from[a].first < from[b].first;
     };
     if (n <= 32) {
         for (uint32_t k = 1; k < n; ++k) {
@@ -517,7 +546,10 @@ void JsonParser::Data2Sink::endObject() {
     }
     uint32_t kept = 0;
     for (uint32_t k = 0; k < n; ++k) {
-        if (k + 1 < n && from[order_[k]].first == from[order_[k + 1]].first) continue;
+        if (k + 1 < n && prefix[order_[k]] == prefix[order_[k + 1]] &&
+            from[order_[k]].first == from[order_[k + 1]].first) {
+            continue;
+        }
         order_[kept++] = order_[k];
     }
     Data2::Member* items = nullptr;
@@ -526,6 +558,7 @@ void JsonParser::Data2Sink::endObject() {
         for (uint32_t k = 0; k < kept; ++k) new (items + k) Data2::Member(std::move(from[order_[k]]));
     }
     members_.resize(base);
+    prefixes_.resize(base);
     Data2 object;
     object.adoptMembers(items, kept);
     emit(std::move(object));

@@ -256,10 +256,12 @@ bool MarkupParser::Reader::readText(TextBuffer& text) {
             p = p_;
             continue;
         }
+        if (text.empty()) {
+            p = skipSpace(p);
+            if (is(*p, kStop)) continue;  // whitespace before any text
+        }
         const char* s = p;
         while (!is(*p, kStop)) ++p;
-        if (text.empty()) s = skipSpace(s);
-        if (s == p) continue;  // whitespace before any text
         const char* e = p;
         while (e > s && is(e[-1], kSpace)) --e;
         if (text.empty()) {
