@@ -459,7 +459,7 @@ public:
             capacity_ = 0;
         }
         if (members_.capacity() > kKept) std::vector<Data2::Member>().swap(members_);
-        if (order_.capacity() > kKept) std::vector<uint32_t>().swap(order_);
+        if (order_.capacity() > kKept) std::vector<Keyed>().swap(order_);
         if (prefixes_.capacity() > kKept) std::vector<uint64_t>().swap(prefixes_);
     }
 
@@ -471,7 +471,10 @@ private:
         if (frames_.empty()) {
             root = std::move(value);
         } else if (frames_.back().object) {
-            members_.back().second = std::move(value);
+            // The member was made null for this value: it moves in as bytes.
+            Data2& slot = members_.back().second;
+            slot.scalar_ = value.scalar_;
+            value.scalar_.type_ = uint8_t(Data2::Type::Null);
         } else {
             if (size_ == capacity_) grow();
             new (values_ + size_++) Data2(std::move(value));
@@ -493,7 +496,11 @@ private:
     uint32_t capacity_ = 0;
     std::vector<Data2::Member> members_;  // the members of the open objects
     std::vector<uint64_t> prefixes_;      // of the members' keys (keyPrefix)
-    std::vector<uint32_t> order_;         // scratch for sorting members
+    struct Keyed {
+        uint64_t prefix;
+        uint32_t index;
+    };
+    std::vector<Keyed> order_;            // scratch for sorting members
 };
 
 void JsonParser::Data2Sink::endArray() {
@@ -528,15 +535,15 @@ void JsonParser::Data2Sink::endObject() {
     const uint64_t* prefix = prefixes_.data() + base;
     // Ascending key order; among equal keys the last one given wins.
     order_.resize(n);
-    for (uint32_t k = 0; k < n; ++k) order_[k] = k;
-    auto less = [from, prefix](uint32_t a, uint32_t b) {
+    for (uint32_t k = 0; k < n; ++k) order_[k] = Keyed{prefix[k], k};
+    auto less = [from](const Keyed& a, const Keyed& b) {
         // Keys mostly differ in their first eight bytes: decide that without a call.
-        if (prefix[a] != prefix[b]) return prefix[a] < prefix[b];
-        return from[a].first < from[b].first;
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return from[a.index].first < from[b.index].first;
     };
     if (n <= 32) {
         for (uint32_t k = 1; k < n; ++k) {
-            const uint32_t moving = order_[k];
+            const Keyed moving = order_[k];
             uint32_t at = k;
             for (; at > 0 && less(moving, order_[at - 1]); --at) order_[at] = order_[at - 1];
             order_[at] = moving;
@@ -546,8 +553,8 @@ void JsonParser::Data2Sink::endObject() {
     }
     uint32_t kept = 0;
     for (uint32_t k = 0; k < n; ++k) {
-        if (k + 1 < n && prefix[order_[k]] == prefix[order_[k + 1]] &&
-            from[order_[k]].first == from[order_[k + 1]].first) {
+        if (k + 1 < n && order_[k].prefix == order_[k + 1].prefix &&
+            from[order_[k].index].first == from[order_[k + 1].index].first) {
             continue;
         }
         order_[kept++] = order_[k];
@@ -555,7 +562,7 @@ void JsonParser::Data2Sink::endObject() {
     Data2::Member* items = nullptr;
     if (kept > 0) {
         items = static_cast<Data2::Member*>(Data2::newBlock(size_t(kept) * sizeof(Data2::Member)));
-        for (uint32_t k = 0; k < kept; ++k) new (items + k) Data2::Member(std::move(from[order_[k]]));
+        for (uint32_t k = 0; k < kept; ++k) new (items + k) Data2::Member(std::move(from[order_[k].index]));
     }
     members_.resize(base);
     prefixes_.resize(base);
