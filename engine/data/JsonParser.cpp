@@ -37,11 +37,18 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // The first eight bytes of a key (zeros past its end) as a number that
 // orders like the bytes: keys whose numbers differ are in that order.
 uint64_t keyPrefix(std::string_view key) {
-    unsigned char bytes[8] = {};
-    std::memcpy(bytes, key.data(), std::min<size_t>(key.size(), 8));
-    uint64_t v;
-    std::memcpy(&v, bytes, 8);
-    return __builtin_bswap64(v);
+    const size_t n = key.size();
+    if (n >= 8) {
+        uint64_t v;
+        std::memcpy(&v, key.data(), 8);
+        return __builtin_bswap64(v);
+    }
+    if (n == 0) return 0;
+    // Built in a register: bytes stored to memory and read back as one word
+    // would wait for the stores.
+    uint64_t v = 0;
+    for (size_t k = 0; k < n; ++k) v = v << 8 | (unsigned char)key[k];
+    return v << (8 * (8 - n));
 }
 
 // Powers of ten a double holds exactly.

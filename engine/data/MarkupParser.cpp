@@ -297,6 +297,7 @@ bool MarkupParser::Reader::run(Data& root) {
     if (*p_ != '<') return false;
 
     struct Open {
+        Open(std::string_view n, Data& node, Data::Builder::Stack& children) : name(n), node(node, children) {}
         std::string_view name;
         Data::Builder node;
     };
@@ -311,12 +312,12 @@ bool MarkupParser::Reader::run(Data& root) {
     std::string_view rootName;
     if (!readName(rootName)) return false;
     bool selfClosing = false;
-    Data::Builder rootNode(root, children);
-    if (!readAttributes(rootNode, selfClosing)) return false;
+    Open& rootOpen = stack.emplace_back(rootName, root, children);
+    if (!readAttributes(rootOpen.node, selfClosing)) return false;
     if (selfClosing) {
-        rootNode.finish();
+        rootOpen.node.finish();
+        stack.pop_back();
     } else {
-        stack.push_back({rootName, std::move(rootNode)});
         texts[0].reset();
     }
 
@@ -359,12 +360,14 @@ bool MarkupParser::Reader::run(Data& root) {
             if (int(stack.size()) >= MarkupParser::kMaxDepth) return false;
             bool made = false;
             Data& first = stack.back().node.child(name, made);
-            Data::Builder node(made ? first : first.addElement(), children);
-            if (!readAttributes(node, selfClosing)) return false;
+            // Built where it stays open (a builder moved from a fresh one
+            // would be read back before its fields are stored).
+            Open& open = stack.emplace_back(name, made ? first : first.addElement(), children);
+            if (!readAttributes(open.node, selfClosing)) return false;
             if (selfClosing) {
-                node.finish();
+                open.node.finish();
+                stack.pop_back();
             } else {
-                stack.push_back({name, std::move(node)});
                 if (texts.size() < stack.size()) texts.emplace_back();
                 texts[stack.size() - 1].reset();
             }
