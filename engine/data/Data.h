@@ -2,30 +2,53 @@
 // The markup tree node: a text with the numbers read from it, children by
 // name in byte order, and the further occurrences of a repeated element.
 //
-// Children and occurrences are nodes of their own, so their addresses stay
-// put while others are added (occurrences, such as the values of a JSON
-// array, come from a pool: a list of numbers or short texts costs no heap
-// allocation for each). A node's numbers are read from its text only when
-// first asked for, and a short text is held in the node.
+// The nodes under a tree's root live in an arena that the root owns: taking
+// one is a bump of a pointer, and the root frees its whole tree at once. A
+// child or occurrence never moves while the tree changes; one that is
+// removed gives its place back to the arena. A node's numbers are read from
+// its text only when first asked for, and a short text is held in the node.
 
 #include <atomic>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <map>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace keld {
 
 class Data {
 public:
-    using Children = std::map<std::string, Data, std::less<>>;
+    struct Child;
+    // The children in byte order of their names, visited like a map's
+    // entries: `first` the name, `second` the node.
+    class Children {
+    public:
+        class const_iterator;
+        using value_type = Child;
+        Children() = default;
+        Children(const Children&) = delete;
+        Children& operator=(const Children&) = delete;
+        size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        const_iterator begin() const;
+        const_iterator end() const;
+
+    private:
+        friend class Data;
+        Child** items_ = nullptr;
+        uint32_t size_ = 0;
+        uint32_t capacity_ = 0;
+    };
 
     Data() = default;
     Data(const Data& other);
     Data(Data&& other) noexcept;
     Data& operator=(const Data& other);
+    // Taking a node of another tree copies it (its tree keeps the place,
+    // emptied); a whole tree or a node of the same tree is taken as it is.
     Data& operator=(Data&& other) noexcept;
     ~Data();
 
@@ -69,7 +92,7 @@ public:
 
     // Removes text, numbers, children and occurrences.
     void clear();
-    bool empty() const { return text_.empty() && children_.empty() && elementCount_ == 0; }
+    bool empty() const { return text_.empty() && children_.size_ == 0 && elementCount_ == 0; }
 
     // Fills the node from markup up to the first zero byte: the root
     // element's attributes, children and text become this node's (its own name
@@ -93,8 +116,70 @@ public:
 private:
     friend class MarkupParser;
     friend class JsonParser;
+    class Arena;
+    struct Content;
+    // Where a node lives: a root (which owns its arena), a node that only
+    // borrows an arena for a moment, or a piece of an arena (an occurrence,
+    // or the node of a child).
+    enum class Place : uint8_t { Root, Borrowing, Occurrence, Child };
+    // Tells the constructor of a node that uses an arena it does not own.
+    struct InArena {
+        Arena* arena;
+        Place place;
+    };
 
+public:
+    // For the arena's own use (the tag cannot be named outside).
+    explicit Data(InArena in) noexcept : arena_(in.arena), place_(in.place) {}
+
+private:
     enum : uint8_t { kNumbersUnread = 0, kNumbersRead = 1 };
+
+    // A node that a reader fills. Its children wait on a stack that the
+    // reader shares between the nodes it has open (those of an inner node lie
+    // above, and are gone again when the node is finished); they are found
+    // again by a scan while few, through a hash index past that, and the
+    // finished node takes them in order in one block. A node that is never
+    // finished (the reading failed) keeps no children; its tree is dropped.
+    class Builder {
+    public:
+        using Stack = std::vector<Child*>;
+        static constexpr uint32_t kScannedChildren = 24;
+        // The node holds no children yet.
+        Builder(Data& node, Stack& stack) : node_(&node), stack_(&stack), base_(uint32_t(stack.size())) {}
+        Builder(Builder&& other) noexcept
+            : node_(other.node_),
+              stack_(other.stack_),
+              base_(other.base_),
+              ordered_(other.ordered_),
+              last_(other.last_),
+              index_(other.index_) {
+            other.index_ = nullptr;
+        }
+        Builder& operator=(Builder&&) = delete;
+        ~Builder() {
+            if (index_) dropIndex();
+        }
+        Data& node() const { return *node_; }
+        // The child of the name, made empty when missing; `made` tells which.
+        Data& child(std::string_view name, bool& made);
+        // Gives the node its children, in order.
+        void finish() {
+            if (index_) dropIndex();
+            if (stack_->size() > base_) takeChildren();
+        }
+
+    private:
+        class Index;
+        void dropIndex() noexcept;
+        void takeChildren();
+        Data* node_;
+        Stack* stack_;
+        uint32_t base_;          // the node's children start here on the stack
+        bool ordered_ = true;    // they came in order so far
+        Child* last_ = nullptr;  // the child found or made last
+        Index* index_ = nullptr;
+    };
 
     // Sets text and numbers together (the numbers are not read from the text).
     void setTextAndNumbers(std::string text, int i, double d);
@@ -102,10 +187,34 @@ private:
     void assignText(std::string_view text);
     void readNumbers() const;
     // The child of the name, made empty when missing; `made` tells which.
-    Data& childMade(std::string_view name, bool& made);
-    void freeElements() noexcept;
+    Child* childEntry(std::string_view name, bool& made);
+    // Where a child of the name is or would go.
+    uint32_t lowerBound(std::string_view name) const;
+    void insertChild(uint32_t at, Child* child);
+
+    // The tree's arena, made for a root that has none yet.
+    Arena& arena();
+    bool ownsArena() const { return arena_ != nullptr && place_ == Place::Root; }
+    // Tells the arena when the node may hold heap memory of its own (a long
+    // text or name, a large block), so that freeing the arena frees it.
+    void noteHeap();
+    void growChildren(uint32_t needed);
+    void growElements(uint32_t needed);
+    Child* newChild(std::string_view name);
+    Data* newNode();
+    // Takes out what the node holds, leaving it empty (its arena stays).
+    Content takeContent() noexcept;
+    // Puts content of this node's arena into it; it holds no nodes before.
+    void install(Content& content) noexcept;
+    // Copies the other node's content into this one, which holds nothing.
     void copyFrom(const Data& other);
-    void takeFrom(Data& other) noexcept;
+    // Gives every node under this one back to the arena, one by one.
+    void releaseNodes() noexcept;
+    // The same, but a root frees its whole arena at once.
+    void releaseContent() noexcept;
+    // Frees what the node holds outside the arena (its text, large blocks)
+    // without visiting what is under it: the arena's sweep does that.
+    void freeOwnHeap() noexcept;
 
     std::string text_;
     Children children_;
@@ -113,11 +222,65 @@ private:
     Data** elements_ = nullptr;
     uint32_t elementCount_ = 0;
     uint32_t elementCapacity_ = 0;
+    // The arena of the tree: owned by a root, shared by the nodes in it.
+    Arena* arena_ = nullptr;
     // The numbers of the text once read; a node may be read from several
     // threads at once, so the first reading is published atomically.
-    mutable std::atomic<uint8_t> numbers_{kNumbersRead};
-    mutable std::atomic<int32_t> int_{0};
     mutable std::atomic<double> double_{0.0};
+    mutable std::atomic<int32_t> int_{0};
+    mutable std::atomic<uint8_t> numbers_{kNumbersRead};
+    Place place_ = Place::Root;
+    bool listed_ = false;  // on the arena's list of nodes that may hold heap memory
 };
+
+struct Data::Child {
+    std::string first;  // the name
+    Data second;        // the node
+};
+
+class Data::Children::const_iterator {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = Child;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Child*;
+    using reference = const Child&;
+
+    const_iterator() = default;
+    explicit const_iterator(Child* const* at) : at_(at) {}
+    reference operator*() const { return **at_; }
+    pointer operator->() const { return *at_; }
+    reference operator[](difference_type n) const { return *at_[n]; }
+    const_iterator& operator++() {
+        ++at_;
+        return *this;
+    }
+    const_iterator operator++(int) { return const_iterator(at_++); }
+    const_iterator& operator--() {
+        --at_;
+        return *this;
+    }
+    const_iterator operator--(int) { return const_iterator(at_--); }
+    const_iterator& operator+=(difference_type n) {
+        at_ += n;
+        return *this;
+    }
+    const_iterator& operator-=(difference_type n) {
+        at_ -= n;
+        return *this;
+    }
+    friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+    friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+    friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const_iterator a, const_iterator b) { return a.at_ - b.at_; }
+    friend bool operator==(const_iterator a, const_iterator b) { return a.at_ == b.at_; }
+    friend auto operator<=>(const_iterator a, const_iterator b) { return a.at_ <=> b.at_; }
+
+private:
+    Child* const* at_ = nullptr;
+};
+
+inline Data::Children::const_iterator Data::Children::begin() const { return const_iterator(items_); }
+inline Data::Children::const_iterator Data::Children::end() const { return const_iterator(items_ + size_); }
 
 }  // namespace keld

@@ -5,6 +5,7 @@
 #include "engine/data/DataText.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -26,11 +27,29 @@ constexpr uint64_t zeroBytes(uint64_t v) { return (v - kOnes) & ~v & kHighs; }
 constexpr uint64_t bytesEqual(uint64_t v, uint8_t b) { return zeroBytes(v ^ (kOnes * b)); }
 // Bytes that end a plain run of string text: the quote, a backslash, a
 // control character or a byte of a multi-byte UTF-8 sequence.
+static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
 constexpr uint64_t stringStops(uint64_t v) {
     return bytesEqual(v, '"') | bytesEqual(v, '\\') | ((v - kOnes * 0x20) & ~v & kHighs) | (v & kHighs);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The first eight bytes of a key (zeros past its end) as a number that
+// orders like the bytes: keys whose numbers differ are in that order.
+uint64_t keyPrefix(std::string_view key) {
+    const size_t n = key.size();
+    if (n >= 8) {
+        uint64_t v;
+        std::memcpy(&v, key.data(), 8);
+        return __builtin_bswap64(v);
+    }
+    if (n == 0) return 0;
+    // Built in a register: bytes stored to memory and read back as one word
+    // would wait for the stores.
+    uint64_t v = 0;
+    for (size_t k = 0; k < n; ++k) v = v << 8 | (unsigned char)key[k];
+    return v << (8 * (8 - n));
+}
 
 // Powers of ten a double holds exactly.
 constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -54,7 +73,10 @@ public:
 
 private:
     void skipSpace() {
-        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+        // Most calls find no space: one test decides that.
+        while (p_ < end_ && (unsigned char)*p_ <= ' ' && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) {
+            ++p_;
+        }
     }
     bool literal(const char* word, size_t length) {
         if (size_t(end_ - p_) < length) return false;
@@ -196,13 +218,24 @@ bool Reader<Sink>::string(std::string_view& out) {
     // only a string with escapes is decoded into the scratch buffer.
     const char* start = p_;
     for (;;) {
-        while (end_ - p_ >= 8) {
+        for (;;) {
+            if (end_ - p_ < 8) {
+                while (p_ < end_ && (unsigned char)*p_ >= 0x20 && (unsigned char)*p_ < 0x80 && *p_ != '"' &&
+                       *p_ != '\\') {
+                    ++p_;
+                }
+                break;
+            }
             uint64_t word;
             std::memcpy(&word, p_, 8);
-            if (stringStops(word)) break;
+            // The lowest flagged byte is the first stop (flags above it may
+            // be false, from a borrow).
+            if (const uint64_t stops = stringStops(word)) {
+                p_ += std::countr_zero(stops) / 8;
+                break;
+            }
             p_ += 8;
         }
-        while (p_ < end_ && (unsigned char)*p_ >= 0x20 && (unsigned char)*p_ < 0x80 && *p_ != '"' && *p_ != '\\') ++p_;
         if (p_ >= end_) return false;
         const unsigned char c = (unsigned char)*p_;
         if (c == '"') {
@@ -414,6 +447,7 @@ public:
     void key(std::string_view k) {
         members_.emplace_back();
         members_.back().first.assign(k.data(), k.size());
+        prefixes_.push_back(keyPrefix(k));
     }
     void endObject();
 
@@ -424,6 +458,7 @@ public:
         size_ = 0;
         frames_.clear();
         members_.clear();
+        prefixes_.clear();
         constexpr uint32_t kKept = 1u << 16;
         if (capacity_ > kKept) {
             std::free(values_);
@@ -431,7 +466,8 @@ public:
             capacity_ = 0;
         }
         if (members_.capacity() > kKept) std::vector<Data2::Member>().swap(members_);
-        if (order_.capacity() > kKept) std::vector<uint32_t>().swap(order_);
+        if (order_.capacity() > kKept) std::vector<Keyed>().swap(order_);
+        if (prefixes_.capacity() > kKept) std::vector<uint64_t>().swap(prefixes_);
     }
 
     Data2 root;
@@ -442,7 +478,10 @@ private:
         if (frames_.empty()) {
             root = std::move(value);
         } else if (frames_.back().object) {
-            members_.back().second = std::move(value);
+            // The member was made null for this value: it moves in as bytes.
+            Data2& slot = members_.back().second;
+            slot.scalar_ = value.scalar_;
+            value.scalar_.type_ = uint8_t(Data2::Type::Null);
         } else {
             if (size_ == capacity_) grow();
             new (values_ + size_++) Data2(std::move(value));
@@ -463,7 +502,12 @@ private:
     uint32_t size_ = 0;
     uint32_t capacity_ = 0;
     std::vector<Data2::Member> members_;  // the members of the open objects
-    std::vector<uint32_t> order_;         // scratch for sorting members
+    std::vector<uint64_t> prefixes_;      // of the members' keys (keyPrefix)
+    struct Keyed {
+        uint64_t prefix;
+        uint32_t index;
+    };
+    std::vector<Keyed> order_;            // scratch for sorting members
 };
 
 void JsonParser::Data2Sink::endArray() {
@@ -495,19 +539,18 @@ void JsonParser::Data2Sink::endObject() {
     frames_.pop_back();
     const uint32_t n = uint32_t(members_.size()) - base;
     Data2::Member* from = members_.data() + base;
+    const uint64_t* prefix = prefixes_.data() + base;
     // Ascending key order; among equal keys the last one given wins.
     order_.resize(n);
-    for (uint32_t k = 0; k < n; ++k) order_[k] = k;
-    auto less = [from](uint32_t a, uint32_t b) {
-        const std::string& x = from[a].first;
-        const std::string& y = from[b].first;
-        // Keys mostly differ in their first byte: decide that without a call.
-        if (!x.empty() && !y.empty() && x[0] != y[0]) return (unsigned char)x[0] < (unsigned char)y[0];
-        return x < y;
+    for (uint32_t k = 0; k < n; ++k) order_[k] = Keyed{prefix[k], k};
+    auto less = [from](const Keyed& a, const Keyed& b) {
+        // Keys mostly differ in their first eight bytes: decide that without a call.
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return from[a.index].first < from[b.index].first;
     };
     if (n <= 32) {
         for (uint32_t k = 1; k < n; ++k) {
-            const uint32_t moving = order_[k];
+            const Keyed moving = order_[k];
             uint32_t at = k;
             for (; at > 0 && less(moving, order_[at - 1]); --at) order_[at] = order_[at - 1];
             order_[at] = moving;
@@ -517,15 +560,19 @@ void JsonParser::Data2Sink::endObject() {
     }
     uint32_t kept = 0;
     for (uint32_t k = 0; k < n; ++k) {
-        if (k + 1 < n && from[order_[k]].first == from[order_[k + 1]].first) continue;
+        if (k + 1 < n && order_[k].prefix == order_[k + 1].prefix &&
+            from[order_[k].index].first == from[order_[k + 1].index].first) {
+            continue;
+        }
         order_[kept++] = order_[k];
     }
     Data2::Member* items = nullptr;
     if (kept > 0) {
         items = static_cast<Data2::Member*>(Data2::newBlock(size_t(kept) * sizeof(Data2::Member)));
-        for (uint32_t k = 0; k < kept; ++k) new (items + k) Data2::Member(std::move(from[order_[k]]));
+        for (uint32_t k = 0; k < kept; ++k) new (items + k) Data2::Member(std::move(from[order_[k].index]));
     }
     members_.resize(base);
+    prefixes_.resize(base);
     Data2 object;
     object.adoptMembers(items, kept);
     emit(std::move(object));
@@ -593,9 +640,12 @@ public:
             ++skipped_;
             return;
         }
-        frames_.push_back({&target(), true, 0});
+        frames_.push_back({Data::Builder(target(), children_), true, 0});
     }
-    void endObject() { close(); }
+    void endObject() {
+        if (!skipped_) frames_.back().node.finish();
+        close();
+    }
     void beginArray() {
         if (skipped_) {
             ++skipped_;
@@ -609,19 +659,19 @@ public:
             skipped_ = 1;
             return;
         }
-        frames_.push_back({&node, false, 0});
+        frames_.push_back({Data::Builder(node, children_), false, 0});
     }
     void endArray() { close(); }
     void key(std::string_view k) {
         if (skipped_) return;
         bool made = false;
-        pending_ = &frames_.back().node->childMade(k, made);
+        pending_ = &frames_.back().node.child(k, made);
         if (!made) pending_->clear();  // a repeated key: the last value wins
     }
 
 private:
     struct Frame {
-        Data* node;
+        Data::Builder node;
         bool object;
         uint32_t count;  // elements of an array so far
     };
@@ -631,7 +681,7 @@ private:
         Frame& f = frames_.back();
         if (f.object) return *pending_;
         if (insideArray) *insideArray = true;
-        return f.count++ == 0 ? *f.node : f.node->addElement();
+        return f.count++ == 0 ? f.node.node() : f.node.node().addElement();
     }
     void close() {
         if (skipped_) {
@@ -643,6 +693,7 @@ private:
 
     Data& root_;
     std::vector<Frame> frames_;
+    Data::Builder::Stack children_;  // the children of the open objects
     Data* pending_ = nullptr;  // the child the next object member fills
     int skipped_ = 0;          // depth inside a passed-over array
 };

@@ -3,6 +3,7 @@
 #include "engine/data/Data.h"
 #include "engine/data/DataText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,25 +12,68 @@ namespace keld {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// Character classes, one table lookup per byte. The zero byte after the
+// text belongs to no class but kStop, so every scan ends there.
+enum : uint8_t { kSpace = 1, kNameStart = 2, kNameChar = 4, kStop = 8 };
 
-bool isNameStart(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+constexpr auto kClasses = [] {
+    struct Table {
+        uint8_t of[256] = {};
+    } t;
+    for (int c : {' ', '\t', '\n', '\r'}) t.of[c] |= kSpace;
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80) {
+            t.of[c] |= kNameStart | kNameChar;
+        }
+        if ((c >= '0' && c <= '9') || c == '-' || c == '.') t.of[c] |= kNameChar;
+    }
+    for (int c : {'<', '&', '\0'}) t.of[c] |= kStop;
+    return t;
+}();
+
+bool is(char c, uint8_t classes) { return (kClasses.of[(unsigned char)c] & classes) != 0; }
+
+const char* skipSpace(const char* p) {
+    while (is(*p, kSpace)) ++p;
+    return p;
 }
 
-bool isNameChar(unsigned char c) {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+// The end of the name at p; p itself when there is none.
+const char* nameEnd(const char* p) {
+    if (!is(*p, kNameStart)) return p;
+    ++p;
+    while (is(*p, kNameChar)) ++p;
+    return p;
 }
 
-// Text of one open element: bytes gathered so far, and the length up to the
-// last byte that trimming must keep (plain whitespace at either end goes).
+bool sameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+        if (a[k] != b[k]) return false;
+    }
+    return true;
+}
+
+// Text of one open element, trimmed of plain whitespace at either end: while
+// it is one run of the markup it is kept as a view, else gathered in bytes.
 struct TextBuffer {
     std::string bytes;
-    size_t keep = 0;
+    std::string_view run;  // the text, when it is one run not copied yet
+    size_t keep = 0;       // its length without the trailing whitespace
 
     void reset() {
         bytes.clear();
+        run = {};
         keep = 0;
+    }
+    bool empty() const { return bytes.empty() && run.empty(); }
+    // Moves a pending run into bytes before anything is added.
+    std::string& gathered() {
+        if (!run.empty()) {
+            bytes.assign(run);
+            run = {};
+        }
+        return bytes;
     }
 };
 
@@ -37,16 +81,14 @@ struct TextBuffer {
 
 class MarkupParser::Reader {
 public:
-    explicit Reader(std::string_view in) : p_(in.data()), end_(in.data() + in.size()) {}
+    // The markup holds no zero byte; the copy ends with one.
+    explicit Reader(std::string_view in) : text_(in), p_(text_.c_str()), end_(p_ + text_.size()) {}
 
     bool run(Data& root);
 
 private:
     bool startsWith(std::string_view s) const {
         return size_t(end_ - p_) >= s.size() && std::memcmp(p_, s.data(), s.size()) == 0;
-    }
-    void skipSpace() {
-        while (p_ < end_ && isSpace(*p_)) ++p_;
     }
     // Moves past the next occurrence of the terminator; false when missing.
     bool skipPast(std::string_view terminator) {
@@ -57,22 +99,22 @@ private:
         return true;
     }
     bool readName(std::string_view& name) {
-        const char* start = p_;
-        if (p_ >= end_ || !isNameStart((unsigned char)*p_)) return false;
-        while (p_ < end_ && isNameChar((unsigned char)*p_)) ++p_;
-        name = std::string_view(start, size_t(p_ - start));
-        return true;
+        const char* e = nameEnd(p_);
+        name = std::string_view(p_, size_t(e - p_));
+        p_ = e;
+        return !name.empty();
     }
     bool skipDoctype();
     bool skipMisc();  // comments, <?...?> and whitespace
     // Decodes one reference after '&'; appends its bytes.
     bool readReference(std::string& out);
-    bool readAttributes(Data& node, bool& selfClosing);
+    bool readAttributes(Data::Builder& node, bool& selfClosing);
     bool readText(TextBuffer& text);
     static void finishText(Data& node, TextBuffer& text);
 
+    std::string text_;
     const char* p_;
-    const char* end_;
+    const char* end_;  // at the zero byte
     std::string scratch_;
 };
 
@@ -103,7 +145,7 @@ bool MarkupParser::Reader::skipDoctype() {
 
 bool MarkupParser::Reader::skipMisc() {
     for (;;) {
-        skipSpace();
+        p_ = skipSpace(p_);
         if (startsWith("<!--")) {
             p_ += 4;
             if (!skipPast("-->")) return false;
@@ -149,93 +191,96 @@ bool MarkupParser::Reader::readReference(std::string& out) {
     return true;
 }
 
-bool MarkupParser::Reader::readAttributes(Data& node, bool& selfClosing) {
+bool MarkupParser::Reader::readAttributes(Data::Builder& node, bool& selfClosing) {
     for (;;) {
-        const char* before = p_;
-        skipSpace();
-        if (p_ >= end_) return false;
-        if (*p_ == '>') {
-            ++p_;
+        const char* p = skipSpace(p_);
+        if (*p == '>') {
+            p_ = p + 1;
             selfClosing = false;
             return true;
         }
-        if (*p_ == '/') {
-            if (p_ + 1 >= end_ || p_[1] != '>') return false;
-            p_ += 2;
+        if (*p == '/') {
+            if (p[1] != '>') return false;
+            p_ = p + 2;
             selfClosing = true;
             return true;
         }
-        if (p_ == before) return false;  // attributes are separated by space
-        std::string_view name;
-        if (!readName(name)) return false;
-        skipSpace();
-        if (p_ >= end_ || *p_ != '=') return false;
-        ++p_;
-        skipSpace();
-        if (p_ >= end_ || (*p_ != '"' && *p_ != '\'')) return false;
-        char quote = *p_++;
-        const char* close = static_cast<const char*>(std::memchr(p_, quote, size_t(end_ - p_)));
-        if (!close) return false;
-        std::string_view raw(p_, size_t(close - p_));
-        p_ = close + 1;
-        if (raw.find('<') != std::string_view::npos) return false;
+        if (p == p_) return false;  // attributes are separated by space (or the end)
+        const char* e = nameEnd(p);
+        if (e == p) return false;
+        const std::string_view name(p, size_t(e - p));
+        p = skipSpace(e);
+        if (*p != '=') return false;
+        p = skipSpace(p + 1);
+        if (*p != '"' && *p != '\'') return false;
+        const char quote = *p++;
+        // The value up to its quote; '<' is refused, '&' starts a reference.
+        const char* start = p;
+        while (*p != quote && !is(*p, kStop)) ++p;
+        if (*p == '<' || *p == '\0') return false;
         bool made = false;
-        Data& attr = node.childMade(name, made);
+        Data& attr = node.child(name, made);
         if (!made) return false;  // an attribute given twice
-        if (raw.find('&') == std::string_view::npos) {
-            attr.assignText(raw);
+        if (*p == quote) {
+            attr.assignText(std::string_view(start, size_t(p - start)));
+            p_ = p + 1;
             continue;
         }
-        scratch_.clear();
-        const char* save = p_;
-        const char* rawEnd = raw.data() + raw.size();
-        p_ = raw.data();
-        while (p_ < rawEnd) {
-            const char* amp = static_cast<const char*>(std::memchr(p_, '&', size_t(rawEnd - p_)));
-            if (!amp) {
-                scratch_.append(p_, size_t(rawEnd - p_));
-                break;
+        scratch_.assign(start, size_t(p - start));
+        while (*p != quote) {
+            if (*p == '<' || *p == '\0') return false;
+            if (*p == '&') {
+                p_ = p + 1;
+                if (!readReference(scratch_)) return false;
+                p = p_;
+                continue;
             }
-            scratch_.append(p_, size_t(amp - p_));
-            p_ = amp + 1;
-            const char* limit = end_;
-            end_ = rawEnd;
-            bool ok = readReference(scratch_);
-            end_ = limit;
-            if (!ok) return false;
+            const char* from = p;
+            while (*p != quote && !is(*p, kStop)) ++p;
+            scratch_.append(from, size_t(p - from));
         }
-        p_ = save;
+        p_ = p + 1;
         attr.assignText(scratch_);
     }
 }
 
 bool MarkupParser::Reader::readText(TextBuffer& text) {
-    // Character data up to the next '<'.
-    while (p_ < end_ && *p_ != '<') {
-        if (*p_ == '&') {
-            ++p_;
-            if (!readReference(text.bytes)) return false;
-            text.keep = text.bytes.size();
+    // Character data up to the next '<' (or the end).
+    const char* p = p_;
+    while (*p != '<' && *p != '\0') {
+        if (*p == '&') {
+            p_ = p + 1;
+            std::string& bytes = text.gathered();
+            if (!readReference(bytes)) return false;
+            text.keep = bytes.size();
+            p = p_;
             continue;
         }
-        const char* stop = p_;
-        while (stop < end_ && *stop != '<' && *stop != '&') ++stop;
-        const char* s = p_;
-        p_ = stop;
-        if (text.bytes.empty()) {
-            while (s < stop && isSpace(*s)) ++s;
+        if (text.empty()) {
+            p = skipSpace(p);
+            if (is(*p, kStop)) continue;  // whitespace before any text
         }
-        const char* e = stop;
-        while (e > s && isSpace(e[-1])) --e;
-        text.bytes.append(s, size_t(stop - s));
-        if (e > s) text.keep = text.bytes.size() - size_t(stop - e);
+        const char* s = p;
+        while (!is(*p, kStop)) ++p;
+        const char* e = p;
+        while (e > s && is(e[-1], kSpace)) --e;
+        if (text.empty()) {
+            text.run = std::string_view(s, size_t(p - s));
+            text.keep = size_t(e - s);
+            continue;
+        }
+        std::string& bytes = text.gathered();
+        bytes.append(s, size_t(p - s));
+        if (e > s) text.keep = bytes.size() - size_t(p - e);
     }
+    p_ = p;
     return true;
 }
 
 void MarkupParser::Reader::finishText(Data& node, TextBuffer& text) {
     if (text.keep == 0) return;
-    node.assignText(std::string_view(text.bytes.data(), text.keep));
+    if (!text.run.empty()) node.assignText(text.run.substr(0, text.keep));
+    else node.assignText(std::string_view(text.bytes.data(), text.keep));
 }
 
 bool MarkupParser::Reader::run(Data& root) {
@@ -249,33 +294,49 @@ bool MarkupParser::Reader::run(Data& root) {
         }
         break;
     }
-    if (p_ >= end_ || *p_ != '<') return false;
+    if (*p_ != '<') return false;
 
     struct Open {
+        Open(std::string_view n, Data& node, Data::Builder::Stack& children) : name(n), node(node, children) {}
         std::string_view name;
-        Data* node;
+        Data::Builder node;
     };
     std::vector<Open> stack;
+    stack.reserve(16);
     std::vector<TextBuffer> texts(1);
+    Data::Builder::Stack children;
+    children.reserve(64);
 
     // The root element itself.
     ++p_;
     std::string_view rootName;
     if (!readName(rootName)) return false;
     bool selfClosing = false;
-    if (!readAttributes(root, selfClosing)) return false;
-    if (!selfClosing) {
-        stack.push_back({rootName, &root});
+    Open& rootOpen = stack.emplace_back(rootName, root, children);
+    if (!readAttributes(rootOpen.node, selfClosing)) return false;
+    if (selfClosing) {
+        rootOpen.node.finish();
+        stack.pop_back();
+    } else {
         texts[0].reset();
     }
 
     while (!stack.empty()) {
         TextBuffer& text = texts[stack.size() - 1];
         if (!readText(text)) return false;
-        if (p_ >= end_) return false;  // unclosed element
-        // p_ is at '<'.
-        char next = p_ + 1 < end_ ? p_[1] : '\0';
-        if (next == '!' && startsWith("<!--")) {
+        if (*p_ != '<') return false;  // unclosed element
+        const char next = p_[1];
+        if (next == '/') {
+            p_ += 2;
+            std::string_view name;
+            if (!readName(name) || !sameText(name, stack.back().name)) return false;
+            p_ = skipSpace(p_);
+            if (*p_ != '>') return false;
+            ++p_;
+            finishText(stack.back().node.node(), text);
+            stack.back().node.finish();
+            stack.pop_back();
+        } else if (next == '!' && startsWith("<!--")) {
             p_ += 4;
             if (!skipPast("-->")) return false;
         } else if (next == '!' && startsWith("<![CDATA[")) {
@@ -283,32 +344,30 @@ bool MarkupParser::Reader::run(Data& root) {
             std::string_view rest(p_, size_t(end_ - p_));
             size_t close = rest.find("]]>");
             if (close == std::string_view::npos) return false;
-            text.bytes.append(p_, close);
-            if (close > 0) text.keep = text.bytes.size();
+            if (close > 0) {
+                std::string& bytes = text.gathered();
+                bytes.append(p_, close);
+                text.keep = bytes.size();
+            }
             p_ += close + 3;
         } else if (next == '?') {
             p_ += 2;
             if (!skipPast("?>")) return false;
-        } else if (next == '/') {
-            p_ += 2;
-            std::string_view name;
-            if (!readName(name) || name != stack.back().name) return false;
-            skipSpace();
-            if (p_ >= end_ || *p_ != '>') return false;
-            ++p_;
-            finishText(*stack.back().node, text);
-            stack.pop_back();
         } else {
             ++p_;
             std::string_view name;
             if (!readName(name)) return false;
             if (int(stack.size()) >= MarkupParser::kMaxDepth) return false;
             bool made = false;
-            Data& first = stack.back().node->childMade(name, made);
-            Data& node = made ? first : first.addElement();
-            if (!readAttributes(node, selfClosing)) return false;
-            if (!selfClosing) {
-                stack.push_back({name, &node});
+            Data& first = stack.back().node.child(name, made);
+            // Built where it stays open (a builder moved from a fresh one
+            // would be read back before its fields are stored).
+            Open& open = stack.emplace_back(name, made ? first : first.addElement(), children);
+            if (!readAttributes(open.node, selfClosing)) return false;
+            if (selfClosing) {
+                open.node.finish();
+                stack.pop_back();
+            } else {
                 if (texts.size() < stack.size()) texts.emplace_back();
                 texts[stack.size() - 1].reset();
             }

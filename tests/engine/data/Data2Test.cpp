@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 using keld::Data2;
 using Type = Data2::Type;
@@ -27,6 +28,21 @@ TEST(Data2, ParsesValues) {
     std::string keys;
     for (const auto& [key, member] : v.members()) keys += key;
     EXPECT_EQ(keys, "abbig");  // ascending key order
+}
+
+TEST(Data2, KeysOrderByteWiseBeyondTheirFirstBytes) {
+    // Keys that agree in their first eight bytes, differ only by length or an
+    // escaped zero byte, and repeat past eight bytes (the last one wins).
+    Data2 v;
+    ASSERT_TRUE(v.parse(R"({"settings_b":1,"settings_a":2,"settings":3,"a\u0000":4,"a":5,"\u00e9":6,)"
+                        R"("settings_a":7,"z":8,"settingsZ":9})"));
+    std::vector<std::string> keys;
+    for (const auto& [key, member] : v.members()) keys.push_back(key);
+    const std::vector<std::string> expected = {"a", std::string("a\0", 2), "settings", "settingsZ",
+                                               "settings_a", "settings_b", "z", "\xC3\xA9"};
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(v.find("settings_a")->intValue(), 7);
+    EXPECT_EQ(v.find(std::string_view("a\0", 2))->intValue(), 4);
 }
 
 TEST(Data2, EdgeInputsHaveDefinedResults) {
