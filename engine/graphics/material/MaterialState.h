@@ -22,10 +22,15 @@
 namespace keld {
 
 class KdShader;
+class KdShaderPipeline;
 class KdTexture;
+class RenderLight;
 class RenderQueue;
+class RenderRecordOwner;
 class ShaderStateController;
 class TextureSet;
+struct RenderRecord;
+struct RenderStateRecord;
 
 struct MaterialState {
     static constexpr int kLightSlots = 8;
@@ -82,6 +87,9 @@ struct MaterialState {
     // The 48-bit material flag word (kMat* bits).
     uint64_t flags;
     TextureSet* textureSet;
+    // The bound set's registry id, kept so that a set of the same id is
+    // recognised without reading the old set (which may be freed by then).
+    uint16_t textureSetId;
     KdTexture* textures[kTextureSlots];
     // Built by the shader type from the flags, with the queue key in it.
     ShaderStateKey stateKey;
@@ -110,8 +118,16 @@ struct MaterialState {
     ShaderStateKey passKeyCache;
 
     // --- Life ---------------------------------------------------------------
-    // Every field to its default; the batch vertex limit ends at 0.
+    // Every field to its default, then the queue selected (none at layer
+    // slot 0); the batch vertex limit ends at 0.
     void init();
+    // Copies the other state's material settings, with `layerSlot` in its
+    // queue word; the keys and programs start again. Without the
+    // manual-shader bit the queue's shader is bound anew; with it the own
+    // shader stays and no queue is selected.
+    void copyFrom(const MaterialState& other, uint32_t layerSlot);
+    // Drops the resolved program and rebuilds the state key.
+    void resetShaderState();
 
     // --- Reading ------------------------------------------------------------
     bool has(uint64_t flag) const { return (flags & flag) != 0; }
@@ -123,6 +139,102 @@ struct MaterialState {
     // Present and not the default (placeholder) texture.
     static bool isUsable(const KdTexture* texture);
     RenderQueue* queue() const { return renderQueue.get(); }
+    // Whether two states may share a sub-batch: equal program, mask, main
+    // light, specular intensity, draw bits, brightness, stencil flags,
+    // render-state word, scissor, overlay mode, light ids, unit texture ids,
+    // and blended and discrete-alpha queue bits.
+    bool batchCompatible(const MaterialState& other) const;
+    // A hash of exactly those fields (equal for compatible states).
+    uint64_t batchHash() const;
+
+    // --- Queue word (each re-selects the queue when the word changes) -------
+    // Sets `bits` when none of them is set yet; true when the word changed.
+    bool addQueueFlags(uint32_t bits);
+    // Clears `bits` when any of them is set; true when the word changed.
+    bool removeQueueFlags(uint32_t bits);
+    void setLayerSlot(uint32_t slot);
+    void setOpaqueFirst(bool on);
+    void setTop(bool on);
+    void setBottom(bool on);
+    // Queue bit 0x800 set while lighting is off.
+    void syncUnlitQueueFlag();
+    // The clipping mask by display-object id (0 none); a depth-sorted mask
+    // sends the drawable to the depth-sorted masked queue.
+    void setStencilMask(uint16_t maskId, bool inverted, bool depthSorted);
+
+    // --- Material flags (each tells the shader type) ------------------------
+    void setTextureEnabled(bool on);
+    void setDiffuseMixes(uint8_t count, bool varyingTiling);
+    // The drawable's colour, red in the top byte (0xFFFFFFFF opaque white).
+    void setColor(uint32_t rgba);
+    // The overlay is stored as `mode` while on, 0 while off.
+    void setColorOverlay(bool on, int32_t mode);
+    void setVertexColorsEnabled(bool on);
+    void setVertexAlphaEnabled(bool on);
+    void setLightMapEnabled(bool on);
+    void setNormalMapEnabled(bool on);
+    void setSpecularMapEnabled(bool on);
+    void setGlossMapEnabled(bool on);
+    void setReflectionMapEnabled(bool on);
+    void setSpecularEnabled(bool on);
+    void setLightingEnabled(bool on);
+    void setFogEnabled(bool on);
+    void setAlphaBlendingEnabled(bool on);
+    void setDiffuseAlphaOnly(bool on);
+    void setSkipTransform(bool on);
+    void setReceivesShadows(bool on);
+    void setCubeMapOffsetY(bool on);
+    void setGlossAddEnabled(bool on);
+    void setGlossMultiplyEnabled(bool on);
+    void setUniformNormal(bool on);
+    void setCustomState3(bool on);
+    void setBonesEnabled(bool on);
+    void setRenderingToCascadedShadowMap(bool on);
+    void setPackedVertexTexturesEnabled(bool on);
+    void setNormalMapMixes(uint8_t count);
+    // Stores trunc(x * 10) held to 0-255 (10 is 1.0).
+    void setSpecularIntensity(float x);
+
+    // --- Render state -------------------------------------------------------
+    // Depth test and writes forced on (a blended drawable still writes none).
+    void setDepthEnabled(bool on);
+    void setDepthWriteDisabled(bool on);
+    // Culling requested: culls unless blended or alpha-tested.
+    void setCullBackFaces(bool on);
+    // An explicit side: culls back faces (true) or front faces, always.
+    void setCullFaceOverride(bool back);
+    // Back to the requested culling; the side given last stays the side.
+    void clearCullFaceOverride();
+    // The drawable's own scissor rectangle in pixels: width 0 none, width
+    // 0xFFFF nothing visible.
+    void setScissorRect(int16_t x, int16_t y, uint16_t width, uint16_t height);
+
+    // --- Draw bits ----------------------------------------------------------
+    // trunc(2 * w) held to 1-15 (half units).
+    void setLineWidth(float w);
+    void setLineWidthEnabled(bool on);
+    // The vertices are in world space: no model transform.
+    void setWorldSpace(bool on);
+    // 0 alpha, 1 additive, 2 reverse subtractive, 3 the driver's as it is.
+    void setBlendMode(int mode);
+
+    // --- Textures -----------------------------------------------------------
+    // Slot 0-19; the shader type hears of slots 0-4, 6, 11, 13 and 14.
+    void setTexture(int slot, KdTexture* texture);
+    // A set of the same registry id as the bound one changes nothing.
+    void setTextureSet(TextureSet* set);
+
+    // --- Shaders --------------------------------------------------------------
+    // Queue bit 0x1000, then the built-in shader with the table's type at
+    // `typeIndex` and the current queue's key.
+    void setManualShaderById(int builtinIndex, int typeIndex);
+    void setManualShaderByName(const char* name, int typeIndex);
+    // Back to the queue's shader.
+    void clearManualShader();
+    void setQueueKey(const ShaderStateKey& key);
+    // Binds shader, shader type and queue key together; nothing when all
+    // three are bound already.
+    void bindShader(KdShader* newShader, ShaderStateController* type, const ShaderStateKey& newQueueKey);
 
     // --- What the shader types call -----------------------------------------
     // Stores a new state key; when it changed, drops the resolved program
@@ -140,20 +252,61 @@ struct MaterialState {
     void moveLightToFront(int position);
     // Main light and every light slot to 0.
     void emptyLightSlots();
-
-    // --- Shader binding -----------------------------------------------------
-    // Binds shader, shader type and queue key together; nothing when all
-    // three are bound already.
-    void bindShader(KdShader* newShader, ShaderStateController* type, const ShaderStateKey& newQueueKey);
     // Flag bit 31: per-pixel lighting inputs needed.
     void recomputePixelInputs();
     // State key = the shader type's rebuild (nothing without one) | queue
     // key, resolved once at the end.
     void rebuildStateKey();
 
+    // --- Queue selection ------------------------------------------------------
+    // Re-selects the queue of the queue word and binds its shader; true only
+    // when the queue's shader replaced a different one.
+    bool updateRenderQueue();
+    // Takes the queue's depth state without rebinding (batch queues).
+    void setRenderQueue(RenderQueue* queue);
+    // Follows a queue whose key, shader or type changed.
+    void syncWithQueue();
+    // The blended queue bit from the shader type, then culling and depth writes.
+    void updateTransparency();
+    // The discrete-alpha queue bit from texturing and the diffuse texture.
+    void updateAlphaTest();
+
+    // --- Lights, once per frame, in this order ------------------------------
+    void beginLights();
+    void setMainLight(const RenderLight* light);
+    // While lighting is on: into the ascending list of eight.
+    void addLight(uint16_t id);
+    // The cascade field (0-7) of this frame's shadow map.
+    void setShadowCascade(int cascade);
+    void endLights();
+
+    // --- Drawing ------------------------------------------------------------
+    // The pass program for the draw key and the unit texture ids of the
+    // resolved program, both made ready.
+    void prepareProgram();
+    // The render-state record and pipeline of the next draw; false when
+    // nothing of the drawable is visible. Without an owner the resolved
+    // program draws (or `program` when given).
+    bool buildRenderState(RenderRecordOwner* owner, bool floatPositions, RenderStateRecord& state,
+                          KdShaderPipeline*& pipeline, KdShader* program = nullptr);
+    // Transform, keyframe and bones blocks, material values, textures,
+    // per-object values and lights of the next draw.
+    void applyDrawUniforms(RenderRecordOwner* owner, KdShader* program, KdShader* pass, RenderRecord* record);
+    // The mask is a plain rectangle that leaves nothing of the drawable's
+    // own scissor rectangle.
+    bool isClippedAway() const;
+
 private:
     // (lit or state key) | queue key without its family.
     ShaderStateKey programKey() const;
+    // Sets or clears a flag bit; true when it changed.
+    bool changeFlag(uint64_t bit, bool on);
+    // Sets or clears queue bits; re-selects the queue when the word changed.
+    void changeQueueBits(uint32_t bits, bool on);
+    void applyCulling();
+    void applyQueueDepth();
+    void applyQueueDepthWrite();
+    uint16_t textureIdOfSlot(int slot) const;
 };
 
 }  // namespace keld
