@@ -14,26 +14,17 @@ namespace {
 
 constexpr int kSlot = 4;
 
-std::map<uint16_t, RenderLight*>& drawLights() {
-    static std::map<uint16_t, RenderLight*> lights;
-    return lights;
-}
-RenderLight* findDrawLight(uint16_t id) {
-    auto it = drawLights().find(id);
-    return it == drawLights().end() ? nullptr : it->second;
-}
-
 class DrawSubmission : public QueueTest {
 protected:
     RenderQueue* queue = nullptr;
     void SetUp() override {
         QueueTest::SetUp();
         queue = &makeQueue<RenderQueueUnorderedBatch>("l3dOpaque", 0, kSlot);
-        setLightLookup(&findDrawLight);
+        setLightLookup(&findTestLight);
         graphicsDriver()->currentScreenFramebuffer()->bindForDrawing();
     }
     void TearDown() override {
-        drawLights().clear();
+        testLightTable().clear();
         QueueTest::TearDown();
     }
     // A record of `owner` in the layer, its program ready.
@@ -187,7 +178,7 @@ TEST_F(DrawSubmission, LightsOfTheDrawSkipIdsAboveTheLimit) {
     far.lightId = 31999;
     main.lightId = 2;
     near.position[0] = 3.0f;
-    drawLights() = {{5, &near}, {31999, &far}, {2, &main}};
+    testLightTable() = {{5, &near}, {31999, &far}, {2, &main}};
     TestOwner owner;
     owner.storage[12] = 1.0f;
     RenderRecord record;

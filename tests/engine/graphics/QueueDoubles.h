@@ -29,6 +29,17 @@
 
 namespace keld::testing {
 
+// The light-by-id table the scene installs later; tests fill it and install
+// findTestLight through setLightLookup.
+inline std::map<uint16_t, RenderLight*>& testLightTable() {
+    static std::map<uint16_t, RenderLight*> table;
+    return table;
+}
+inline RenderLight* findTestLight(uint16_t id) {
+    auto it = testLightTable().find(id);
+    return it == testLightTable().end() ? nullptr : it->second;
+}
+
 // Geometry of `vertices` positions and as many triangles as fit, each
 // triangle (i, i + 1, i + 2) within the vertices.
 struct StripGeometry : TestGeometry {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "QueueDoubles.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/graphics/ShaderDefines.h"
 #include "engine/graphics/material/MaterialState.h"
@@ -16,19 +17,9 @@
 #include "engine/graphics/shaders/ShaderStateController.h"
 #include "engine/graphics/shaders/ShaderTypeMega.h"
 #include "engine/graphics/shaders/ShaderTypes.h"
-#include "support/GraphicsDoubles.h"
 
 namespace keld::testing {
 namespace {
-
-std::map<uint16_t, RenderLight*>& lightTable() {
-    static std::map<uint16_t, RenderLight*> table;
-    return table;
-}
-RenderLight* findLight(uint16_t id) {
-    auto it = lightTable().find(id);
-    return it == lightTable().end() ? nullptr : it->second;
-}
 
 ShaderStateKey familyKey(int family) {
     ShaderStateKey k;
@@ -54,13 +45,13 @@ protected:
         createShaderTypes();
         for (int i = 0; i < 10; ++i) {
             lights[i].lightId = uint16_t(i + 1);
-            lightTable()[uint16_t(i + 1)] = &lights[i];
+            testLightTable()[uint16_t(i + 1)] = &lights[i];
         }
-        setLightLookup(&findLight);
+        setLightLookup(&findTestLight);
     }
     void TearDown() override {
         specularWithoutPixelLight = false;
-        lightTable().clear();
+        testLightTable().clear();
         for (KdTexture* t : textures_) graphics().releaseTexture(t);
         releaseShaderTypes();
         RecordingGraphicsTest::TearDown();
