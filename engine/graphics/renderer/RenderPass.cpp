@@ -135,20 +135,23 @@ void RenderPass::renderQueueLists(int first, int count) {
 
 // --- Queue lists -----------------------------------------------------------------------
 
+namespace {
+
+// A list outside 0-3 is a caller's slip: logged, and the queue not added.
+bool isQueueList(const char* pass, int list) {
+    if (list >= 0 && list < RenderPass::kQueueLists) return true;
+    logMessage("RenderPass %s: queue list %d does not exist (0-3); the queue is not added", pass, list);
+    return false;
+}
+
+}  // namespace
+
 void RenderPass::addQueue(int list, RenderQueue* queue) {
-    if (list < 0 || list >= kQueueLists) {
-        logMessage("RenderPass %s: queue list %d does not exist (0-3); the queue is not added", name, list);
-        return;
-    }
-    if (queue) lists_[list].push_back(queue);
+    if (isQueueList(name, list) && queue) lists_[list].push_back(queue);
 }
 
 void RenderPass::insertQueue(int list, RenderQueue* queue, int position) {
-    if (list < 0 || list >= kQueueLists) {
-        logMessage("RenderPass %s: queue list %d does not exist (0-3); the queue is not added", name, list);
-        return;
-    }
-    if (!queue) return;
+    if (!isQueueList(name, list) || !queue) return;
     std::vector<RenderQueue*>& queues = lists_[list];
     if (position > 0) queues.insert(queues.begin(), queue);
     else queues.push_back(queue);
