@@ -71,13 +71,13 @@ float FontData::screenPixelScale() {
 void FontData::setScreenPixelScale(float scale) { pixelScaleOverride = scale; }
 
 FontData::FontData(std::string name, int32_t size, FontGlyphSet* glyphs, CharacterSet* characters, FontRecord* record)
-    : size(size), characters(characters), glyphs(glyphs), record_(record) {
-    setName(std::move(name));
+    : ResourceFile(std::move(name)), size(size), characters(characters), glyphs(glyphs), record_(record) {
+    className_ = "FontData";
 }
 
 FontData::FontData(std::string name, int32_t rows, int32_t columns, FontGlyphSet* glyphs, FontRecord* record)
-    : gridRows(rows), gridColumns(columns), glyphs(glyphs), record_(record) {
-    setName(std::move(name));
+    : ResourceFile(std::move(name)), gridRows(rows), gridColumns(columns), glyphs(glyphs), record_(record) {
+    className_ = "FontData";
 }
 
 FontData::~FontData() {

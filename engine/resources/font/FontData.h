@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/object/EventDispatcher.h"
 #include "engine/core/object/Reference.h"
 #include "engine/localisation/CharacterSet.h"
+#include "engine/resources/ResourceFile.h"
 #include "engine/resources/font/GlyphSet.h"
 
 namespace keld {
@@ -32,11 +32,10 @@ class KdTexture;
 class TextureSet;
 struct FontRecord;
 
-class FontData : public EventDispatcher {
+// The resource's LOADED and UNLOADED are dispatched on the font itself; its
+// name is the resource name.
+class FontData : public ResourceFile {
 public:
-    // Events dispatched on the font itself.
-    static constexpr int LOADED = 0;
-    static constexpr int UNLOADED = 1;
     // The most faces one font searches (face lists never repeat a face).
     static constexpr int kMaxFaces = 16;
 
@@ -161,7 +160,6 @@ public:
     FontRecord* record() const { return record_; }
 
     int32_t size = 0;
-    bool loaded = false;
     // It made its atlas texture itself; false while sharing or without one.
     bool ownsAtlas = false;
     // The greatest glyph top above the baseline, in layout units.

@@ -1,5 +1,7 @@
 #include "engine/resources/font/FontSheet.h"
 
+#include <utility>
+
 namespace keld {
 
 namespace {
@@ -10,7 +12,7 @@ FontSheetSource& sheetSource() {
 }
 }  // namespace
 
-void setFontSheetSource(FontSheetSource source) { sheetSource() = std::move(source); }
+FontSheetSource setFontSheetSource(FontSheetSource source) { return std::exchange(sheetSource(), std::move(source)); }
 
 FontSheet* acquireFontSheet(const std::string& name) {
     const FontSheetSource& source = sheetSource();

@@ -1,7 +1,7 @@
 #pragma once
 // The texture a bitmap font draws its fixed grid of characters from, as the
-// font sees it. The texture resources supply sheets by name through the
-// source installed here; tests install doubles.
+// font sees it. The texture resources install the source of sheets before
+// main (TextureData's registry); tests install doubles.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,8 +36,9 @@ public:
 // there is none.
 using FontSheetSource = std::function<FontSheet*(const std::string& name)>;
 
-// Installs the source; an empty one means no bitmap font can load.
-void setFontSheetSource(FontSheetSource source);
+// Installs the source and hands back the one it replaces; an empty one means
+// no bitmap font can load.
+FontSheetSource setFontSheetSource(FontSheetSource source);
 // The installed source's sheet of a name; null without a source.
 FontSheet* acquireFontSheet(const std::string& name);
 

@@ -7,6 +7,7 @@
 #include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/objects/KdTexture.h"
 #include "engine/graphics/renderer/IGraphics.h"
+#include "engine/resources/font/FontSheet.h"
 #include "engine/resources/texture/BuiltInTextures.h"
 #include "engine/resources/texture/DeviceTextureFormats.h"
 #include "engine/resources/texture/TextureUser.h"

@@ -12,16 +12,18 @@
 // upload and release of GPU storage holds the graphics lock.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/files/TextureImage.h"
 #include "engine/files/TextureVariants.h"
-#include "engine/resources/texture/ResourceFile.h"
+#include "engine/resources/ResourceFile.h"
 
 namespace keld {
 
+class FontSheet;
 class KdTexture;
 class TextureUser;
 
@@ -87,6 +89,9 @@ public:
     // (null without a driver).
     KdTexture* texture() const;
     bool isReady() const;
+    // The texture as a bitmap font's sheet: made on first use, gone with the
+    // texture. Bitmap fonts acquire their sheets through the registry.
+    FontSheet* fontSheet();
 
     // --- Registry: textures shared by name --------------------------------
     // Names are normalised to the file name without directories and
@@ -160,6 +165,7 @@ private:
 
     KdTexture* texture_ = nullptr;
     UserList users_;
+    std::unique_ptr<FontSheet> fontSheet_;
 };
 
 }  // namespace keld

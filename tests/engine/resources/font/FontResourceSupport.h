@@ -94,13 +94,15 @@ protected:
         FontData::setScreenPixelScale(1.0f);
         languageCharacters().clear();
         languageCharacters().addAscii();
+        // The texture resources' sheets stand aside while the doubles serve.
+        textureSheets_ = setFontSheetSource(nullptr);
     }
     void TearDown() override {
         GlobalEvents::dispatchEvent(GlobalEventIds::RELEASE_RESOURCES);
         sheets.clear();
         faceLists().clear();
         setStyleFontProvider(nullptr);
-        setFontSheetSource(nullptr);
+        setFontSheetSource(std::move(textureSheets_));
         FontData::setScreenPixelScale(0.0f);
         languageCharacters().clear();
         File::setResourceRoot("");
@@ -120,6 +122,7 @@ protected:
         return *sheets[name];
     }
     std::map<std::string, std::unique_ptr<TestSheet>> sheets;
+    FontSheetSource textureSheets_;
 
     // The recording texture's uploaded level 0.
     static const std::vector<uint8_t>& uploadedPixels(const KdTexture* texture) {
