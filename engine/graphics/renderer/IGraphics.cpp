@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/app/Device.h"
+#include "engine/core/object/GlobalEvents.h"
 #include "engine/core/os/Clock.h"
 #include "engine/core/os/Log.h"
 #include "engine/graphics/context/GraphicsContext.h"
@@ -25,6 +26,8 @@
 #include "engine/graphics/providers/RenderCamera.h"
 #include "engine/graphics/providers/RenderLayer.h"
 #include "engine/graphics/providers/RenderLight.h"
+#include "engine/graphics/queues/RenderQueueRegistry.h"
+#include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
 #include "engine/graphics/shaders/ShaderLibrary.h"
 
 namespace keld {
@@ -42,6 +45,9 @@ void releaseInto(IGraphics* g, void (IGraphics::*release)(T*), T*& object) {
     object = nullptr;
 }
 
+// The shadow-map caster queues, made by the renderer's constructor.
+RenderQueueUnorderedBatch* casterQueues[2] = {};
+
 void forEachLight(void (*visit)(RenderLight&, void*), void* context) {
     for (LayerRole role : {LayerRole::Scene3D, LayerRole::Scene2D, LayerRole::Top}) {
         RenderLayer* layer = renderLayer(role);
@@ -56,6 +62,14 @@ void forEachLight(void (*visit)(RenderLight&, void*), void* context) {
 }  // namespace
 
 IGraphics::IGraphics() {
+    releaseShadowCasterQueues();
+    casterQueues[0] = new RenderQueueUnorderedBatch("shadow_map0", 0);
+    casterQueues[1] = new RenderQueueUnorderedBatch("shadow_map0_da", kQueueDiscreteAlpha);
+    GlobalEvents::addEventListener(GlobalEventIds::INITIALIZE_STATICS,
+                                   SpecificFunctor(this, &IGraphics::setUpShadowCasterQueues));
+    GlobalEvents::addEventListener(GlobalEventIds::RELEASE_RESOURCES,
+                                   SpecificFunctor(this, &IGraphics::releaseShadowCasterQueues));
+    setEndOfDrawHook(&clearAllRenderQueues);
     const Device* device = Device::instance();
     shadowSoftness = device && device->gpuPower > 2 ? 0.5f : 0.2f;
     blockBindings_[kBlockGlobal].marker = -1;
@@ -65,6 +79,12 @@ IGraphics::IGraphics() {
 }
 
 IGraphics::~IGraphics() {
+    GlobalEvents::removeEventListener(GlobalEventIds::INITIALIZE_STATICS,
+                                      SpecificFunctor(this, &IGraphics::setUpShadowCasterQueues));
+    GlobalEvents::removeEventListener(GlobalEventIds::RELEASE_RESOURCES,
+                                      SpecificFunctor(this, &IGraphics::releaseShadowCasterQueues));
+    setEndOfDrawHook(nullptr);
+    releaseShadowCasterQueues();
     if (!deviceResourcesLost_) releaseDeviceResources();
     uniformPool_.releaseAll();
     for (int i = 0; i < 3; ++i) endFrame();
@@ -399,6 +419,40 @@ void IGraphics::coverSizeTransition() {
     key.word0 |= kKeySkipTransform;
     const uint32_t variant = kVariantFloatPositions | uint32_t(framebuffer->formatClass()) << kVariantFormatClassShift;
     drawQuad(getBuiltinShaderPipeline(0, key, variant), RenderStateRecord(kRenderStateTransitionCover));
+}
+
+void IGraphics::afterFrame() {
+    for (RenderQueueUnorderedBatch* queue : casterQueues) {
+        if (queue) queue->clear();
+    }
+}
+
+// --- Queues --------------------------------------------------------------------
+
+void IGraphics::beginQueue(RenderQueue* queue, RenderCamera* camera) {
+    currentQueue = queue;
+    if (camera) currentCamera = camera;
+}
+
+RenderQueueUnorderedBatch* IGraphics::shadowCasterQueue(int index) {
+    return index == 0 || index == 1 ? casterQueues[index] : nullptr;
+}
+
+void IGraphics::setUpShadowCasterQueues() {
+    for (RenderQueueUnorderedBatch* queue : casterQueues) {
+        if (!queue) continue;
+        queue->setShader(3, 3);
+        queue->renderStateTemplate =
+            (kRenderStateDefault & ~kStateDepthFunction) | kStateDepthTest | kStateDepthWrite |
+            uint64_t(kCompareLess) << kStateDepthFunctionShift;
+    }
+}
+
+void IGraphics::releaseShadowCasterQueues() {
+    for (RenderQueueUnorderedBatch*& queue : casterQueues) {
+        delete queue;
+        queue = nullptr;
+    }
 }
 
 void IGraphics::endFrame() {

@@ -14,6 +14,7 @@
 #include "engine/core/object/EventDispatcher.h"
 #include "engine/graphics/ShaderInterfaceNames.h"
 #include "engine/graphics/renderer/CameraBlock.h"
+#include "engine/graphics/renderer/DrawValues.h"
 #include "engine/graphics/renderer/ReleaseRing.h"
 #include "engine/graphics/renderer/RenderPass.h"
 #include "engine/graphics/renderer/RenderSettings.h"
@@ -31,6 +32,8 @@ class KdShaderUniformLinker;
 class KdTexture;
 class KdUniformBuffer;
 class RenderLayer;
+class RenderQueue;
+class RenderQueueUnorderedBatch;
 class TextureSet;
 class VertexSource;
 struct RenderCamera;
@@ -71,8 +74,11 @@ public:
     static constexpr uint32_t kLightBlockBytes = 0x100000;
     static constexpr int kCommandBuckets = 10;
 
-    // Has the driver make its shared renderable, then makes the device
-    // resources.
+    // Makes the two shadow caster queues, has the driver make its shared
+    // renderable, then makes the device resources. Listens for
+    // INITIALIZE_STATICS (the caster queues' shader and flags) and
+    // RELEASE_RESOURCES (the caster queues deleted), and installs the
+    // clearing of every render queue as the frame's end of draw.
     IGraphics();
     // Releases the device resources, then ends three frames so that every
     // released object is freed.
@@ -99,8 +105,9 @@ public:
     // Prepares, counts, fills and renders every pass (see the frame order in
     // IGraphics.cpp).
     virtual void finalRender();
-    // Per-frame clean-up after the queues were cleared.
-    virtual void afterFrame() {}
+    // Per-frame clean-up after the queues were cleared: the shadow caster
+    // queues are cleared too.
+    virtual void afterFrame();
     // Frees the objects released three frames ago, ring by ring.
     virtual void endFrame();
 
@@ -184,6 +191,21 @@ public:
 
     RenderSettings* renderSettings() { return &settings_; }
 
+    // --- Queues -------------------------------------------------------------
+    // A queue's draws begin: it becomes the current queue and its camera (when
+    // it has one) the current camera.
+    void beginQueue(RenderQueue* queue, RenderCamera* camera);
+    void endQueue() { currentQueue = nullptr; }
+    // The shadow-map casters: 0 "shadow_map0", 1 "shadow_map0_da" (alpha
+    // tested); null before a renderer made them and after their release.
+    static RenderQueueUnorderedBatch* shadowCasterQueue(int index);
+    // Both caster queues draw built-in shader 3 with its table type; the
+    // second takes the alpha-tested drawables.
+    void setUpShadowCasterQueues();
+    void releaseShadowCasterQueues();
+    // The draw's per-object constants are complete.
+    void commitObjectConstants() { ++drawValues.objectCommits; }
+
     // --- State other renderer code reads and writes -------------------------
     double time = 0.0;
     RenderCamera* currentCamera = nullptr;
@@ -210,6 +232,15 @@ public:
     // The main shadow light's cascades, copied each frame.
     float shadowCascadeMatrices[4][16] = {};
     float shadowCascadeValues[4][2][3] = {};
+    // The queue whose sub-batches are being drawn, or null.
+    RenderQueue* currentQueue = nullptr;
+    // What the material state of the next draw publishes.
+    DrawValues drawValues;
+    // Minus axis Z of the first queue's camera (set by the pass prepare).
+    float cameraDirection[3] = {0.0f, 0.0f, -1.0f};
+    // Brightness = min(1, percent * 0.01 * scale + offset).
+    float brightnessScale = 1.0f;
+    float brightnessOffset = 0.0f;
 
 private:
     void renderFramePasses();

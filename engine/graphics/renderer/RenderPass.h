@@ -1,18 +1,22 @@
 #pragma once
-// The base of every render pass: its place in the pass chain and the frame
-// protocol the renderer runs over all passes each frame (prepare, count,
-// fill, finish the fill, render, finish). The render-queue code adds the
-// queue lists and the shared parameters; the passes themselves derive.
+// The base of every render pass: its place in the pass chain, four lists of
+// linked render queues (the pass does not own them), the frame protocol the
+// renderer runs over all passes each frame (prepare, count, fill, finish the
+// fill, render, finish), the enable and parameter hooks the graphics options
+// drive, and the two Gaussian kernels of the post effects.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/graphics/objects/KdGraphicsDriver.h"
+#include "engine/graphics/renderer/GaussianKernel.h"
 
 namespace keld {
 
 class KdBuffer;
 class KdIndexBuffer;
 class RenderPassChain;
+class RenderQueue;
 
 // The running byte counts of one frame's transient geometry.
 struct GeometryCount {
@@ -34,43 +38,116 @@ struct GeometryFill {
 
 class RenderPass {
 public:
+    static constexpr int kQueueLists = 4;
+
     explicit RenderPass(const char* name = "RenderPass");
-    // Leaves the chain it is linked in.
+    // Leaves the chain it is linked in; the lists are emptied without
+    // touching the queues.
     virtual ~RenderPass();
     RenderPass(const RenderPass&) = delete;
     RenderPass& operator=(const RenderPass&) = delete;
 
+    // --- Hooks the graphics options drive, in slot order ---------------------
+    // Only the deferred pass acts on ambient occlusion.
+    virtual void enableAmbientOcclusion() {}
+    virtual void disableAmbientOcclusion() {}
+    // Held to 0.1-1; a change of 0.01 or more rebuilds the ambient-occlusion
+    // kernel for blur radius x downscale.
+    virtual void setAmbientOcclusionDownscale(float downscale);
+    // Held to 0-16.
+    virtual void setAmbientOcclusionBlurPasses(int passes);
+    // The forward and deferred passes act on bloom.
+    virtual void enableBloom() {}
+    virtual void disableBloom() {}
+    // Rebuilds the bloom kernel for radius x bloom downscale.
+    virtual void setBloomBlurRadius(float radius);
+    // Held to 0.1-1; a change of 0.01 or more rebuilds the bloom kernel.
+    virtual void setBloomDownscale(float downscale);
+    // Only the forward pass multisamples.
+    virtual void enableMultisampling() {}
+    virtual void disableMultisampling() {}
+    // Only the deferred pass supersamples.
+    virtual void enableSupersampling() {}
+    virtual void disableSupersampling() {}
     // The screen's render viewport (the deferred pass scales it while it
     // supersamples).
     virtual ViewportRect renderViewport() const;
-    // True when prepare found something to draw.
-    virtual bool hasVisibleQueues() const { return hasContent; }
+    // True when prepare found a non-empty queue in any list.
+    virtual bool hasVisibleQueues() const { return contentLists0to2 || contentList3; }
     // When false, count, fill and finishFill skip the pass.
     virtual bool isActive() const { return true; }
-    // The frame protocol; the base steps do nothing.
-    virtual void prepare() {}
-    virtual void countGeometry(GeometryCount& count) {}
-    virtual void fillGeometry(GeometryFill& fill) {}
-    virtual void finishFill() {}
+
+    // --- The frame protocol ---------------------------------------------------
+    // Which lists hold a non-empty queue; the first queue's camera direction
+    // is published.
+    virtual void prepare();
+    // Every queue of lists 0-3 adds its byte counts (it builds its
+    // sub-batches for them).
+    virtual void countGeometry(GeometryCount& count);
+    // Every queue writes its batches at the fill's cursors.
+    virtual void fillGeometry(GeometryFill& fill);
+    // Every queue's step for drawables drawn on their own.
+    virtual void finishFill();
     virtual void render() = 0;
     virtual void finish() {}
+
+    // --- Queue lists ------------------------------------------------------------
+    // Appends to list 0-3; any other list is refused with a log line.
+    virtual void addQueue(int list, RenderQueue* queue);
+    // At the front of the list when position > 0, else at the back.
+    virtual void insertQueue(int list, RenderQueue* queue, int position);
+    // Every occurrence from all four lists.
+    virtual void removeQueue(RenderQueue* queue);
     // Drops the GPU storage of the pass's own targets (made again on use).
     virtual void releaseTargets() = 0;
     // Adapts the targets to a new screen size.
     virtual void resize() = 0;
+    // Renders lists first .. first + count - 1 (first held at 0 or more, the
+    // count cut to the lists there are), queue by queue, releasing their
+    // sub-batches. An empty queue's carry flag passes to the next non-empty
+    // queue of the same list.
+    virtual void renderQueueLists(int first, int count);
 
+    // Stores the radius and rebuilds the ambient-occlusion kernel for
+    // radius x downscale.
+    void setAmbientOcclusionBlurRadius(float radius);
+    // The first ambient-occlusion parameter, at least 1.
+    void setAmbientOcclusionRadius(float radius);
+
+    const std::vector<RenderQueue*>& queueList(int list) const { return lists_[list & 3]; }
     RenderPass* previousPass() const { return previous_; }
     RenderPass* nextPass() const { return next_; }
     bool isLinked() const { return chain_ != nullptr; }
 
     const char* name;
+    int32_t subclassValue = -1;
     // A setting changed: rebuild targets or shaders at the next prepare.
     uint8_t rebuild = 1;
-    uint8_t hasContent = 0;
+    // Recomputed by prepare: lists 0-2 and list 3 hold something to draw.
+    uint8_t contentLists0to2 = 0;
+    uint8_t contentList3 = 0;
+    uint8_t bloomEnabled = 0;
+    uint8_t multisampling = 0;
+    uint8_t ambientOcclusion = 0;
+    int8_t bloomBlurIterations = 1;
+    float bloomStrength = 4.0f;
+    float bloomDownscale = 0.5f;
+    float bloomBlurRadius = 20.0f;
+    GaussianKernel bloomKernel;
+    // Radius, intensity, scale and bias.
+    float ambientOcclusionParameters[4] = {6.0f, 1.0f, 1.0f, 0.3f};
+    float ambientOcclusionDownscale = 1.0f;
+    int32_t ambientOcclusionBlurPasses = 1;
+    float ambientOcclusionBlurRadius = 0.0f;
+    float fadeDistances[2] = {1250.0f, 1500.0f};
+    GaussianKernel ambientOcclusionKernel;
     uint8_t supersampling = 0;
+    // Recomputed by prepare, one per list.
+    uint8_t listContent[kQueueLists] = {};
 
 private:
     friend class RenderPassChain;
+    std::vector<RenderQueue*> lists_[kQueueLists];
     RenderPassChain* chain_ = nullptr;
     RenderPass* previous_ = nullptr;
     RenderPass* next_ = nullptr;

@@ -1,0 +1,488 @@
+// Turning a material state into one draw: the pass program and unit texture
+// ids, the per-draw render-state record and pipeline (scissor, stencil masks,
+// the stencil writer, mirrored owners), the per-draw uniforms, and the test
+// whether two states may share a batch.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/os/Log.h"
+#include "engine/graphics/ShaderInterfaceNames.h"
+#include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/material/MaterialState.h"
+#include "engine/graphics/material/RenderRecord.h"
+#include "engine/graphics/material/RenderRecordOwner.h"
+#include "engine/graphics/objects/GraphicsFactory.h"
+#include "engine/graphics/objects/KdFramebuffer.h"
+#include "engine/graphics/objects/KdGraphicsDriver.h"
+#include "engine/graphics/objects/KdShader.h"
+#include "engine/graphics/objects/KdTexture.h"
+#include "engine/graphics/objects/KdUniformBuffer.h"
+#include "engine/graphics/objects/RenderStateRecord.h"
+#include "engine/graphics/providers/DisplayObjectWalker.h"
+#include "engine/graphics/providers/RenderCamera.h"
+#include "engine/graphics/providers/RenderLight.h"
+#include "engine/graphics/queues/RenderQueue.h"
+#include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/shaders/ShaderKeyBits.h"
+#include "engine/graphics/shaders/ShaderLibrary.h"
+#include "engine/graphics/shaders/ShaderStateController.h"
+
+namespace keld {
+
+namespace {
+
+constexpr uint32_t kTransformBytes = 112;
+constexpr uint32_t kBonesBytes = 4352;
+constexpr uint32_t kKeyframeBytes = 12;
+constexpr uint16_t kNothingVisible = 0xFFFF;
+constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr float kIdentityRows[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+
+int uniformId(const char* name) { return uniformIndex(name); }
+
+// The 16 per-unit texture slots of a program (signed bytes) as two words.
+void unitLayoutOf(const KdShader& program, uint64_t out[2]) {
+    std::memcpy(out, program.textureSlotOfUnit.data(), 16);
+}
+
+// Column-major 4 x 4 element of row r, column c.
+float at(const float* m, int r, int c) { return m[c * 4 + r]; }
+
+float determinant3(const float* m) {
+    return at(m, 0, 0) * (at(m, 1, 1) * at(m, 2, 2) - at(m, 1, 2) * at(m, 2, 1)) -
+           at(m, 0, 1) * (at(m, 1, 0) * at(m, 2, 2) - at(m, 1, 2) * at(m, 2, 0)) +
+           at(m, 0, 2) * (at(m, 1, 0) * at(m, 2, 1) - at(m, 1, 1) * at(m, 2, 0));
+}
+
+// The first three rows of the inverse of an affine world matrix: row i holds
+// the inverse's 3 x 3 row i and the i-th inverse translation. A singular
+// matrix gives the identity rows.
+void inverseRows(const float* m, float rows[12]) {
+    const float det = determinant3(m);
+    if (det == 0.0f || !std::isfinite(det)) {
+        std::memcpy(rows, kIdentityRows, sizeof kIdentityRows);
+        return;
+    }
+    const float s = 1.0f / det;
+    float r[3][3];
+    r[0][0] = (at(m, 1, 1) * at(m, 2, 2) - at(m, 1, 2) * at(m, 2, 1)) * s;
+    r[0][1] = (at(m, 0, 2) * at(m, 2, 1) - at(m, 0, 1) * at(m, 2, 2)) * s;
+    r[0][2] = (at(m, 0, 1) * at(m, 1, 2) - at(m, 0, 2) * at(m, 1, 1)) * s;
+    r[1][0] = (at(m, 1, 2) * at(m, 2, 0) - at(m, 1, 0) * at(m, 2, 2)) * s;
+    r[1][1] = (at(m, 0, 0) * at(m, 2, 2) - at(m, 0, 2) * at(m, 2, 0)) * s;
+    r[1][2] = (at(m, 0, 2) * at(m, 1, 0) - at(m, 0, 0) * at(m, 1, 2)) * s;
+    r[2][0] = (at(m, 1, 0) * at(m, 2, 1) - at(m, 1, 1) * at(m, 2, 0)) * s;
+    r[2][1] = (at(m, 0, 1) * at(m, 2, 0) - at(m, 0, 0) * at(m, 2, 1)) * s;
+    r[2][2] = (at(m, 0, 0) * at(m, 1, 1) - at(m, 0, 1) * at(m, 1, 0)) * s;
+    const float t[3] = {at(m, 0, 3), at(m, 1, 3), at(m, 2, 3)};
+    for (int i = 0; i < 3; ++i) {
+        rows[i * 4 + 0] = r[i][0];
+        rows[i * 4 + 1] = r[i][1];
+        rows[i * 4 + 2] = r[i][2];
+        rows[i * 4 + 3] = -(r[i][0] * t[0] + r[i][1] * t[1] + r[i][2] * t[2]);
+    }
+}
+
+void multiply(const float* a, const float* b, float* out) {
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r) {
+            out[c * 4 + r] = at(a, r, 0) * b[c * 4 + 0] + at(a, r, 1) * b[c * 4 + 1] + at(a, r, 2) * b[c * 4 + 2] +
+                             at(a, r, 3) * b[c * 4 + 3];
+        }
+    }
+}
+
+void transformPoint(const float rows[12], const float p[3], float out[3]) {
+    for (int i = 0; i < 3; ++i) out[i] = rows[i * 4] * p[0] + rows[i * 4 + 1] * p[1] + rows[i * 4 + 2] * p[2] + rows[i * 4 + 3];
+}
+
+void transformDirection(const float rows[12], const float d[3], float out[3]) {
+    for (int i = 0; i < 3; ++i) out[i] = rows[i * 4] * d[0] + rows[i * 4 + 1] * d[1] + rows[i * 4 + 2] * d[2];
+}
+
+void normalise(float v[3]) {
+    float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(length > 0.0f)) length = 1.0f;
+    for (int i = 0; i < 3; ++i) v[i] /= length;
+}
+
+void setStencilByte(uint64_t& word, int shift, uint8_t value) {
+    word = (word & ~(uint64_t(0xFF) << shift)) | uint64_t(value) << shift;
+}
+
+ReferenceObject* findMaskObject(uint16_t id) {
+    DisplayObjectWalker* walker = displayObjectWalker();
+    return id && walker ? walker->findById(id) : nullptr;
+}
+
+// Intersects the drawable's own scissor (in `state`) with a mask rectangle.
+// Width 0 is no rectangle; 0xFFFF on either side, or an empty
+// intersection, leaves nothing visible (false).
+bool intersectScissor(RenderStateRecord& state, const ClipRect& mask) {
+    if (state.scissorWidth == kNothingVisible || mask.width == kNothingVisible) return false;
+    if (mask.width == 0) return true;
+    if (state.scissorWidth == 0) {
+        state.scissorX = mask.x;
+        state.scissorY = mask.y;
+        state.scissorWidth = mask.width;
+        state.scissorHeight = mask.height;
+        return true;
+    }
+    const int32_t x = std::max<int32_t>(state.scissorX, mask.x);
+    const int32_t y = std::max<int32_t>(state.scissorY, mask.y);
+    const int32_t right = std::min<int32_t>(state.scissorX + state.scissorWidth, mask.x + mask.width);
+    const int32_t bottom = std::min<int32_t>(state.scissorY + state.scissorHeight, mask.y + mask.height);
+    if (right - x < 1 || bottom - y < 1) return false;
+    state.scissorX = int16_t(x);
+    state.scissorY = int16_t(y);
+    state.scissorWidth = uint16_t(right - x);
+    state.scissorHeight = uint16_t(bottom - y);
+    return true;
+}
+
+}  // namespace
+
+// --- Batches ---------------------------------------------------------------------
+
+bool MaterialState::batchCompatible(const MaterialState& o) const {
+    return programId == o.programId && stencilMaskId == o.stencilMaskId && mainLightId == o.mainLightId &&
+           specularIntensity == o.specularIntensity && drawBits == o.drawBits &&
+           brightnessPercent == o.brightnessPercent && stencilInverted == o.stencilInverted &&
+           stencilDepthSorted == o.stencilDepthSorted && renderState == o.renderState && scissorX == o.scissorX &&
+           scissorY == o.scissorY && scissorWidth == o.scissorWidth && scissorHeight == o.scissorHeight &&
+           colorOverlayMode == o.colorOverlayMode &&
+           std::memcmp(secondaryLights, o.secondaryLights, sizeof secondaryLights) == 0 &&
+           std::memcmp(unitTextureIds, o.unitTextureIds, sizeof unitTextureIds) == 0 &&
+           ((queueWord ^ o.queueWord) & (kQueueBlended | kQueueDiscreteAlpha)) == 0;
+}
+
+uint64_t MaterialState::batchHash() const {
+    uint64_t h = 0xCBF29CE484222325ull;
+    auto mix = [&h](uint64_t v) {
+        h ^= v;
+        h *= 0x100000001B3ull;
+        h ^= h >> 29;
+    };
+    mix(uint64_t(programId) | uint64_t(stencilMaskId) << 16 | uint64_t(mainLightId) << 32 |
+        uint64_t(specularIntensity) << 40 | uint64_t(drawBits) << 48);
+    mix(uint64_t(brightnessPercent) | uint64_t(stencilInverted) << 16 | uint64_t(stencilDepthSorted) << 24 |
+        uint64_t(uint32_t(colorOverlayMode)) << 32);
+    mix(renderState);
+    mix(uint64_t(uint16_t(scissorX)) | uint64_t(uint16_t(scissorY)) << 16 | uint64_t(scissorWidth) << 32 |
+        uint64_t(scissorHeight) << 48);
+    uint64_t words[6];
+    std::memcpy(words, secondaryLights, sizeof secondaryLights);
+    std::memcpy(words + 2, unitTextureIds, sizeof unitTextureIds);
+    for (uint64_t w : words) mix(w);
+    mix(queueWord & (kQueueBlended | kQueueDiscreteAlpha));
+    return h;
+}
+
+// --- Program --------------------------------------------------------------------
+
+uint16_t MaterialState::textureIdOfSlot(int slot) const {
+    const KdTexture* t = texture(slot);
+    return t ? t->registryId : 0;
+}
+
+void MaterialState::prepareProgram() {
+    KdShader* base = shader.get();
+    if (!base) return;
+    const ShaderStateKey drawKey = shaderType ? shaderType->computeDrawKey(*this) : programKey();
+    if (drawKey != passKeyCache || !passProgram.get()) {
+        passKeyCache = drawKey;
+        passProgram.reset(drawKey.isFamilyOnly() ? base : getShaderPermutation(base, drawKey));
+    }
+    if (!resolvedProgram.get()) resolveProgram();
+    KdShader* pass = passProgram.get();
+    KdShader* program = resolvedProgram.get();
+    if (pass && !pass->isLinked) pass->build(1);
+    if (program && !program->isLinked) program->build(1);
+    if (!program) return;
+    programId = program->registryId;
+    batchVertexLimit = program->maxBatchVertices;
+    for (const KdShader::SamplerSlot& sampler : program->samplerSlots) {
+        if (sampler.unit >= 0 && sampler.unit < kTextureUnits) {
+            unitTextureIds[sampler.unit] = textureIdOfSlot(sampler.textureSlot);
+        }
+    }
+    uint64_t layout[2];
+    unitLayoutOf(*program, layout);
+    if ((layout[0] == ~uint64_t(0) && layout[1] == ~uint64_t(0)) ||
+        (layout[0] == unitLayoutCache[0] && layout[1] == unitLayoutCache[1])) {
+        return;
+    }
+    unitLayoutCache[0] = layout[0];
+    unitLayoutCache[1] = layout[1];
+    for (int unit = 0; unit < kTextureUnits; ++unit) {
+        const int slot = program->textureSlotOfUnit[size_t(unit)];
+        unitTextureIds[unit] = slot >= 0 ? textureIdOfSlot(slot) : 0;
+    }
+}
+
+// --- Render state -----------------------------------------------------------------
+
+bool MaterialState::buildRenderState(RenderRecordOwner* owner, bool floatPositions, RenderStateRecord& state,
+                                     KdShaderPipeline*& pipeline, KdShader* given) {
+    pipeline = nullptr;
+    state.scissorX = scissorX;
+    state.scissorY = scissorY;
+    state.scissorWidth = scissorWidth;
+    state.scissorHeight = scissorHeight;
+    state.word = renderState;
+    if (scissorWidth == kNothingVisible) return false;
+
+    IGraphics* g = graphicsInstance();
+    KdFramebuffer* framebuffer = KdFramebuffer::current();
+    bool masked = false;
+    if (ReferenceObject* maskObject = findMaskObject(stencilMaskId)) {
+        auto* mask = dynamic_cast<RenderRecordOwner*>(maskObject);
+        ClipRect rect;
+        if (mask && !stencilInverted && !stencilDepthSorted && mask->clipRectangle(rect)) {
+            if (!intersectScissor(state, rect)) return false;
+            if (state.scissorWidth != 0) state.word |= kStateScissor;
+        } else if (framebuffer) {
+            int bit = framebuffer->findMaskBit(maskObject);
+            if (bit < 0) {
+                // The mask is drawn now, into the next bit.
+                const RenderQueue* current = g ? g->currentQueue : nullptr;
+                framebuffer->beginMask(maskObject, false);
+                if (mask) mask->drawAsMask(current ? current->key() : queueKey);
+                bit = framebuffer->endMask();
+            }
+            state.word = (state.word & ~kStateStencilOps) | kStateStencilTest;
+            setStencilByte(state.word, kStateStencilCompareMaskShift, uint8_t(1u << bit));
+            setStencilByte(state.word, kStateStencilReferenceShift, 0xFF);
+            setStencilByte(state.word, kStateStencilFunctionShift, stencilInverted ? kCompareNotEqual : kCompareEqual);
+            masked = true;
+        }
+    }
+    const bool writingMask = framebuffer && framebuffer->openMasks > 0;
+    if (writingMask) {
+        // Every drawable writes the open mask's bit where it is rasterised.
+        const int bit = std::min(framebuffer->getIndex(), KdFramebuffer::kMaskBits - 1);
+        state.word = (state.word & ~kStateStencilOps) | kStateStencilTest |
+                     stencilOperations(kStencilKeep, kStencilReplace, kStencilReplace);
+        setStencilByte(state.word, kStateStencilWriteMaskShift, uint8_t(1u << bit));
+        if (!masked) {
+            setStencilByte(state.word, kStateStencilReferenceShift, 0xFF);
+            setStencilByte(state.word, kStateStencilCompareMaskShift, 0xFF);
+            setStencilByte(state.word, kStateStencilFunctionShift, kCompareAlways);
+        }
+    }
+
+    KdShader* program = given ? given : owner ? passProgram.get() : resolvedProgram.get();
+    if (!program) return false;
+    const RenderQueue* current = g ? g->currentQueue : nullptr;
+    const bool colorWritesOff = writingMask || (current && current->colorWritesOff);
+    uint32_t variant = (floatPositions ? kVariantFloatPositions : 0) | ((queueWord & kQueueBlended) ? kVariantBlending : 0) |
+                       uint32_t((drawBits & kDrawBlendMode) >> kDrawBlendModeShift) << kVariantBlendModeShift |
+                       (colorWritesOff ? kVariantColorWritesOff : 0);
+    if (framebuffer) variant |= uint32_t(framebuffer->formatClass()) << kVariantFormatClassShift;
+    pipeline = program->pipeline(variant);
+    if (!pipeline) return false;
+
+    // A mirrored transform turns the culled side round.
+    if (owner && (state.word & kStateCulling)) {
+        if (const float* world = owner->transformStorage()) {
+            if (!(determinant3(world) > 0.0f)) state.word ^= kStateCullBack;
+        }
+    }
+    return true;
+}
+
+bool MaterialState::isClippedAway() const {
+    if (!stencilMaskId || stencilInverted || stencilDepthSorted) return false;
+    auto* mask = dynamic_cast<RenderRecordOwner*>(findMaskObject(stencilMaskId));
+    ClipRect rect;
+    if (!mask || !mask->clipRectangle(rect)) return false;
+    RenderStateRecord state;
+    state.scissorX = scissorX;
+    state.scissorY = scissorY;
+    state.scissorWidth = scissorWidth;
+    state.scissorHeight = scissorHeight;
+    return !intersectScissor(state, rect);
+}
+
+// --- Uniforms -------------------------------------------------------------------------
+
+void MaterialState::applyDrawUniforms(RenderRecordOwner* owner, KdShader* program, KdShader* pass,
+                                      RenderRecord* record) {
+    IGraphics* g = graphicsInstance();
+    if (!g) return;
+    KdGraphicsDriver* driver = graphicsDriver();
+    GraphicsFactory* factory = graphicsFactory();
+    KdShader* used = pass ? pass : program;
+    const ShaderStateKey key = used ? used->stateKey : ShaderStateKey();
+    const bool worldSpace = (drawBits & kDrawWorldSpace) != 0;
+    DrawValues& values = g->drawValues;
+
+    if ((drawBits & kDrawLineMode) && driver) driver->setLineWidth(drawBits & kDrawLineWidth);
+    values.worldSpace = worldSpace;
+    const bool skinned = owner && owner->isSkinned();
+    const bool instanced = record && record->instanceIndex >= 0;
+    if (skinned && ((key.word1 & kExtBones) || instanced)) owner->updateBonePalette();
+
+    // Transform block.
+    float inverse[12];
+    std::memcpy(inverse, kIdentityRows, sizeof inverse);
+    KdUniformBuffer* transform = g->identityTransformBlock();
+    float* storage = owner ? owner->transformStorage() : nullptr;
+    if (storage && !worldSpace && std::memcmp(storage, kIdentity, sizeof kIdentity) != 0) {
+        if (skinned && instanced) {
+            KdUniformBuffer* scratch = g->acquireUniformBuffer();
+            const float* instance = owner->instanceMatrix(record->instanceIndex);
+            auto* data = scratch ? static_cast<float*>(scratch->data()) : nullptr;
+            if (data && scratch->dataLength() >= kTransformBytes) {
+                if (instance) multiply(storage, instance, data);
+                else std::memcpy(data, storage, 16 * sizeof(float));
+                inverseRows(data, data + 16);
+                std::memcpy(inverse, data + 16, sizeof inverse);
+                scratch->setData(data, kTransformBytes);
+                transform = scratch;
+            }
+        } else {
+            KdUniformBuffer*& own = owner->transformBuffer();
+            bool fresh = false;
+            if (!own && factory) {
+                own = factory->createUniformBuffer(0);
+                own->setRingSize(3);
+                own->setDataReference(storage, kTransformBytes);
+                fresh = true;
+            }
+            if (own) {
+                // One upload per frame, however often the owner draws.
+                if (fresh || !own->isCurrentFrame()) {
+                    inverseRows(storage, storage + 16);
+                    own->advanceRing();
+                    own->setData(storage, kTransformBytes);
+                }
+                std::memcpy(inverse, storage + 16, sizeof inverse);
+                transform = own;
+            }
+        }
+    }
+    g->currentTransformBlock = transform;
+    g->setBlockBinding(kBlockTransform, transform, 0);
+
+    // Keyframe block: key-framed vertex data packed in textures.
+    if (record && record->keyframeSource && (key.word1 & kExtPackedVertexTextures) &&
+        !(key.word1 & kExtInstancedKeyframeLerp) && factory) {
+        if (!record->keyframeBuffer) {
+            record->keyframeBuffer = factory->createUniformBuffer(0);
+            record->keyframeBuffer->allocateOwnedData(kKeyframeBytes);
+            record->keyframeBuffer->setRingSize(3);
+        }
+        const float time = skinned ? -1.0f : owner ? owner->animationTime() : 0.0f;
+        const uint32_t bits = record->keyframeSource->frameBits(time);
+        const uint32_t vertices = uint32_t(std::max(record->vertexCount, 0));
+        uint32_t* data = static_cast<uint32_t*>(record->keyframeBuffer->data());
+        if (data) {
+            data[0] = bits;
+            data[1] = (bits & 0x0FFFFFF0u) * vertices;
+            data[2] = record->keyframeSource->interpolationStep(time) * vertices * 16;
+            record->keyframeBuffer->advanceRing();
+            record->keyframeBuffer->setData(data, kKeyframeBytes);
+            g->setBlockBinding(kBlockKeyframeLerp, record->keyframeBuffer, 0);
+        }
+    }
+
+    // Bones block.
+    if (skinned && (key.word1 & kExtBones) && factory && owner->boneMatrices()) {
+        KdUniformBuffer*& bones = owner->bonesBuffer();
+        if (!bones) {
+            bones = factory->createUniformBuffer(1);
+            bones->setRingSize(3);
+            bones->setDataReference(owner->boneMatrices(), kBonesBytes);
+        }
+        bones->advanceRing();
+        bones->setData(owner->boneMatrices(), kBonesBytes);
+        g->setBlockBinding(kBlockBones, bones, 0);
+    }
+
+    // Material values.
+    values.brightness =
+        std::min(1.0f, float(brightnessPercent) * 0.01f * g->brightnessScale + g->brightnessOffset);
+    values.specularIntensity = float(specularIntensity) * 0.1f;
+
+    // Textures.
+    if (driver) {
+        uint64_t passLayout[2] = {0, 0};
+        uint64_t programLayout[2] = {0, 0};
+        if (pass) unitLayoutOf(*pass, passLayout);
+        if (program) unitLayoutOf(*program, programLayout);
+        if (!owner || !pass || (passLayout[0] == programLayout[0] && passLayout[1] == programLayout[1])) {
+            driver->bindUnitTextures(unitTextureIds, kTextureUnits, false, pass, program);
+        } else if (textureSet) {
+            driver->bindTextureSetTextures(textureSet, pass);
+        } else {
+            driver->bindSlotTextures(textures, pass);
+        }
+    }
+
+    // Per-object values.
+    if (owner && used) {
+        static const int kGlobalColor = uniformId("globalColor");
+        static const int kColorOverlay = uniformId("colorOverlay");
+        static const int kCameraDirection = uniformId("cameraDirection");
+        if (used->hasUniform[size_t(kGlobalColor)]) {
+            g->globalColor[0] = float(color >> 24) / 255.0f;
+            g->globalColor[1] = float((color >> 16) & 0xFF) / 255.0f;
+            g->globalColor[2] = float((color >> 8) & 0xFF) / 255.0f;
+            g->globalColor[3] = float(color & 0xFF) / 255.0f;
+        }
+        if (used->hasUniform[size_t(kColorOverlay)]) values.colorOverlayMode = colorOverlayMode;
+        if (used->hasUniform[size_t(kCameraDirection)]) {
+            float direction[3];
+            if (worldSpace) {
+                direction[0] = direction[1] = 0.0f;
+                direction[2] = -1.0f;
+                if (g->currentCamera) g->currentCamera->forwardVector(direction);
+            } else {
+                transformDirection(inverse, g->cameraDirection, direction);
+            }
+            normalise(direction);
+            std::memcpy(values.viewDirection, direction, sizeof direction);
+        }
+        g->commitObjectConstants();
+    }
+
+    // Lights.
+    const int count = int(key.word0 & kKeyLightCount);
+    if (count > DrawValues::kMaxLights) {
+        KELD_LOG_ERROR("a program key asks for %d lights", count);
+        fatalAssert(false);
+    }
+    values.lightCount = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint16_t id = secondaryLights[i];
+        if (id == 0 || id > kMaxDrawnLightId) continue;
+        const RenderLight* light = lightById(id);
+        if (!light) continue;
+        DrawLight& slot = values.lights[values.lightCount++];
+        slot.light = light;
+        if (worldSpace) {
+            std::memcpy(slot.position, light->position, sizeof slot.position);
+            std::memcpy(slot.direction, light->direction, sizeof slot.direction);
+        } else {
+            transformPoint(inverse, light->position, slot.position);
+            transformDirection(inverse, light->direction, slot.direction);
+            normalise(slot.direction);
+        }
+    }
+    values.directionalLight = nullptr;
+    values.directionalCascade = -1;
+    if (key.word0 & kKeyPixelLight) {
+        values.directionalLight = lightById(mainLightId);
+        values.directionalCascade = int32_t((key.word0 & kKeyShadowCascade) >> kKeyShadowCascadeShift) - 1;
+    }
+
+    // Diffuse mixes with their own tilings.
+    const int mixes = int((key.word0 & kKeyDiffuseMixes) >> kKeyDiffuseMixesShift);
+    if ((key.word0 & kKeyMixVaryingTiling) && mixes > 0) {
+        std::memcpy(values.mixTilings, mixTilings, size_t(2 * (mixes + 1)) * sizeof(float));
+    }
+}
+
+}  // namespace keld

@@ -1,0 +1,628 @@
+#include "engine/graphics/material/MaterialState.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/graphics/objects/KdShader.h"
+#include "engine/graphics/objects/KdTexture.h"
+#include "engine/graphics/objects/TextureSet.h"
+#include "engine/graphics/providers/RenderLight.h"
+#include "engine/graphics/queues/RenderQueue.h"
+#include "engine/graphics/queues/RenderQueueRegistry.h"
+#include "engine/graphics/shaders/ShaderKeyBits.h"
+#include "engine/graphics/shaders/ShaderLibrary.h"
+#include "engine/graphics/shaders/ShaderStateController.h"
+#include "engine/graphics/shaders/ShaderTypes.h"
+
+namespace keld {
+
+namespace {
+
+constexpr ShaderStateKey kNoneKey{MaterialState::kNoKey, 0};
+
+}  // namespace
+
+void MaterialState::init() {
+    drawableFlags = 0;
+    std::memset(secondaryLights, 0, sizeof secondaryLights);
+    std::memset(unitTextureIds, 0, sizeof unitTextureIds);
+    programId = 0;
+    stencilMaskId = 0;
+    mainLightId = 0;
+    shadowCascade = 0;
+    specularIntensity = kSpecularIntensityOne;
+    drawBits = 0;
+    brightnessPercent = 100;
+    stencilInverted = 0;
+    stencilDepthSorted = 0;
+    colorOverlayMode = 0;
+    diffuseMixCount = 0;
+    normalMapMixCount = 0;
+    color = 0xFFFFFFFFu;
+    for (float& tiling : mixTilings) tiling = 1.0f;
+    flags = 0;
+    textureSet = nullptr;
+    textureSetId = 0;
+    for (KdTexture*& slot : textures) slot = nullptr;
+    stateKey = ShaderStateKey();
+    litKey = kNoneKey;
+    batchVertexLimit = 0;
+    queueWord = kQueueWordDefault;
+    renderQueue.reset();
+    shaderType = nullptr;
+    shader.reset();
+    shaderFamily = 0;
+    deferredUpdate = 0;
+    scissorX = scissorY = 0;
+    scissorWidth = scissorHeight = 0;
+    renderState = kRenderStateDefault;
+    resolvedProgram.reset();
+    passProgram.reset();
+    unitLayoutCache[0] = unitLayoutCache[1] = ~uint64_t(0);
+    queueKey = ShaderStateKey();
+    passKeyCache = kNoneKey;
+    updateRenderQueue();
+    batchVertexLimit = 0;
+}
+
+void MaterialState::copyFrom(const MaterialState& other, uint32_t slot) {
+    drawableFlags = other.drawableFlags;
+    std::memcpy(secondaryLights, other.secondaryLights, sizeof secondaryLights);
+    mainLightId = other.mainLightId;
+    std::memcpy(unitTextureIds, other.unitTextureIds, sizeof unitTextureIds);
+    stencilMaskId = other.stencilMaskId;
+    stencilInverted = other.stencilInverted;
+    stencilDepthSorted = other.stencilDepthSorted;
+    drawBits = other.drawBits;
+    brightnessPercent = other.brightnessPercent;
+    // A material setting like the colour: a copy drawn with the default
+    // intensity would shine differently.
+    specularIntensity = other.specularIntensity;
+    colorOverlayMode = other.colorOverlayMode;
+    diffuseMixCount = other.diffuseMixCount;
+    normalMapMixCount = other.normalMapMixCount;
+    color = other.color;
+    std::memcpy(mixTilings, other.mixTilings, sizeof mixTilings);
+    flags = other.flags;
+    textureSet = other.textureSet;
+    textureSetId = other.textureSetId;
+    std::memcpy(textures, other.textures, sizeof textures);
+
+    stateKey = ShaderStateKey();
+    programId = 0;
+    resolvedProgram.reset();
+    passProgram.reset();
+    unitLayoutCache[0] = unitLayoutCache[1] = 0;
+    litKey = kNoneKey;
+    passKeyCache = kNoneKey;
+    renderQueue.reset();
+    queueWord = (other.queueWord & ~kQueueSlotMask) | (slot & 0xFF) << kQueueSlotShift;
+    if (!(queueWord & kQueueManualShader)) {
+        queueKey = ShaderStateKey();
+        shaderType = nullptr;
+        shader.reset();
+        shaderFamily = 0;
+        updateRenderQueue();
+    } else {
+        rebuildStateKey();
+    }
+    applyCulling();
+}
+
+void MaterialState::resetShaderState() {
+    resolvedProgram.reset();
+    rebuildStateKey();
+}
+
+KdTexture* MaterialState::texture(int slot) const {
+    if (slot < 0 || slot >= kTextureSlots) return nullptr;
+    if (textureSet) return slot < TextureSet::kSlots ? textureSet->texture(slot) : nullptr;
+    return textures[slot];
+}
+
+bool MaterialState::isUsable(const KdTexture* t) { return t && !t->isDefault; }
+
+// --- Keys and the resolved program ---------------------------------------------
+
+void MaterialState::updateStateKey(const ShaderStateKey& key) {
+    if (key == stateKey) return;
+    stateKey = key;
+    resolvedProgram.reset();
+    if (!deferredUpdate) resolveProgram();
+}
+
+void MaterialState::updateLitKey(const ShaderStateKey& key) {
+    if (key == litKey) return;
+    litKey = key;
+    resolveProgram();
+}
+
+ShaderStateKey MaterialState::programKey() const {
+    ShaderStateKey key = hasLitKey() ? litKey : stateKey;
+    key.word0 |= queueKey.word0 & ShaderStateKey::kFeatureMask;
+    key.word1 |= queueKey.word1;
+    return key;
+}
+
+void MaterialState::resolveProgram() {
+    KdShader* base = shader.get();
+    if (!base) {
+        resolvedProgram.reset();
+        return;
+    }
+    const ShaderStateKey key = programKey();
+    KdShader* program = key.isFamilyOnly() ? base : getShaderPermutation(base, key);
+    if (resolvedProgram.get() != program) resolvedProgram.reset(program);
+}
+
+void MaterialState::deferProgramUpdate() {
+    if (deferredUpdate < 0xFF) ++deferredUpdate;
+}
+
+void MaterialState::endDeferredProgramUpdate() {
+    if (deferredUpdate > 0) --deferredUpdate;
+    if (deferredUpdate == 0) resolveProgram();
+}
+
+void MaterialState::moveLightToFront(int position) {
+    if (position <= 0 || position >= kLightSlots) return;
+    const uint16_t moved = secondaryLights[position];
+    for (int i = position; i > 0; --i) secondaryLights[i] = secondaryLights[i - 1];
+    secondaryLights[0] = moved;
+}
+
+void MaterialState::emptyLightSlots() {
+    mainLightId = 0;
+    std::memset(secondaryLights, 0, sizeof secondaryLights);
+}
+
+// --- Shader binding -------------------------------------------------------------
+
+void MaterialState::recomputePixelInputs() {
+    bool on;
+    if (has(kMatForcePixelInputs)) on = true;
+    else if (shaderFamily != 0) on = false;
+    else on = has(kMatNormalMap) || has(kMatReflectionMap) || (has(kMatSpecular) && has(kMatSpecularMap));
+    flags = on ? flags | kMatPixelInputs : flags & ~kMatPixelInputs;
+}
+
+void MaterialState::rebuildStateKey() {
+    deferProgramUpdate();
+    stateKey = ShaderStateKey();
+    if (shaderType) shaderType->rebuildKey(*this);
+    stateKey.word0 |= queueKey.word0;
+    stateKey.word1 |= queueKey.word1;
+    endDeferredProgramUpdate();
+}
+
+void MaterialState::bindShader(KdShader* newShader, ShaderStateController* type, const ShaderStateKey& newQueueKey) {
+    if (newShader == shader.get() && type == shaderType && newQueueKey == queueKey) return;
+    programId = 0;
+    stateKey = ShaderStateKey();
+    resolvedProgram.reset();
+    passProgram.reset();
+    litKey = kNoneKey;
+    passKeyCache = kNoneKey;
+    if (newShader != shader.get()) {
+        shader.reset(newShader);
+        shaderFamily = newShader ? uint16_t(newShader->stateKey.family()) : 0;
+        unitLayoutCache[0] = unitLayoutCache[1] = ~uint64_t(0);
+        recomputePixelInputs();
+    }
+    // The state key was cleared above, so it is rebuilt whatever changed: a
+    // new shader under the same type and queue key keeps its features.
+    shaderType = type;
+    queueKey = newQueueKey;
+    rebuildStateKey();
+    // The blended bit, culling and depth writes follow the new type.
+    if (shaderType) updateTransparency();
+    if (!resolvedProgram.get()) resolveProgram();
+}
+
+
+// --- Queue selection ------------------------------------------------------------
+
+void MaterialState::applyQueueDepth() {
+    const RenderQueue* q = queue();
+    if (!q) return;
+    const uint64_t t = q->renderStateTemplate;
+    if ((t & kStateDepthTest) || has(kMatDepthForced)) {
+        renderState = (renderState & ~kStateDepthFunction) | kStateDepthTest | (t & kStateDepthFunction);
+    } else {
+        renderState &= ~kStateDepthTest;
+    }
+    applyQueueDepthWrite();
+}
+
+void MaterialState::applyQueueDepthWrite() {
+    const RenderQueue* q = queue();
+    if (!q) return;
+    const bool write = ((q->renderStateTemplate & kStateDepthWrite) || has(kMatDepthForced)) && !q->noDepthWrite &&
+                       !(queueWord & kQueueBlended) && !has(kMatDepthWriteDisabled);
+    renderState = write ? renderState | kStateDepthWrite : renderState & ~kStateDepthWrite;
+}
+
+void MaterialState::applyCulling() {
+    const bool cull = has(kMatCullSideGiven) ||
+                      (has(kMatCullingRequested) && !(queueWord & (kQueueDiscreteAlpha | kQueueBlended)));
+    if (!cull) {
+        renderState &= ~kStateCulling;
+        return;
+    }
+    renderState |= kStateCulling;
+    renderState = has(kMatCullBack) ? renderState | kStateCullBack : renderState & ~kStateCullBack;
+}
+
+bool MaterialState::updateRenderQueue() {
+    RenderQueue* found = findRenderQueue(queueWord);
+    if (found == queue()) return false;
+    renderQueue.reset(found);
+    if (!found) return false;
+    applyQueueDepth();
+    if (queueWord & kQueueManualShader) {
+        bindShader(shader.get(), shaderType, found->key());
+        return false;
+    }
+    KdShader* before = shader.get();
+    bindShader(found->shader(), found->shaderType(), found->key());
+    return found->shader() != before;
+}
+
+void MaterialState::setRenderQueue(RenderQueue* q) {
+    renderQueue.reset(q);
+    applyQueueDepth();
+}
+
+void MaterialState::syncWithQueue() {
+    RenderQueue* q = queue();
+    if (!q) return;
+    const bool shaderDiffers = q->shader() != shader.get() || q->shaderType() != shaderType;
+    if (q->key() == queueKey && !shaderDiffers) return;
+    queueKey = q->key();
+    if (shaderDiffers) {
+        renderQueue.reset();
+        updateRenderQueue();
+    }
+    resolvedProgram.reset();
+    rebuildStateKey();
+}
+
+void MaterialState::updateTransparency() {
+    if (!shaderType) return;
+    const bool blended = shaderType->needsBlending(*this);
+    if (blended != ((queueWord & kQueueBlended) != 0)) changeQueueBits(kQueueBlended, blended);
+    applyCulling();
+    applyQueueDepthWrite();
+}
+
+void MaterialState::updateAlphaTest() {
+    const KdTexture* diffuse = texture(kSlotDiffuse);
+    const bool alphaTested = has(kMatTexturing) && isUsable(diffuse) && diffuse->discreteAlpha;
+    if (alphaTested == ((queueWord & kQueueDiscreteAlpha) != 0)) return;
+    changeQueueBits(kQueueDiscreteAlpha, alphaTested);
+    // Alpha-tested drawables are drawn two-sided: culling follows the bit.
+    applyCulling();
+}
+
+// --- Queue word -----------------------------------------------------------------
+
+void MaterialState::changeQueueBits(uint32_t bits, bool on) {
+    const uint32_t word = on ? queueWord | bits : queueWord & ~bits;
+    if (word == queueWord) return;
+    queueWord = word;
+    updateRenderQueue();
+}
+
+bool MaterialState::addQueueFlags(uint32_t bits) {
+    if (bits == 0 || (queueWord & bits)) return false;
+    changeQueueBits(bits, true);
+    return true;
+}
+
+bool MaterialState::removeQueueFlags(uint32_t bits) {
+    if (!(queueWord & bits)) return false;
+    changeQueueBits(bits, false);
+    return true;
+}
+
+void MaterialState::setLayerSlot(uint32_t slot) {
+    const uint32_t word = (queueWord & ~kQueueSlotMask) | (slot & 0xFF) << kQueueSlotShift;
+    if (word == queueWord) return;
+    queueWord = word;
+    updateRenderQueue();
+}
+
+void MaterialState::setOpaqueFirst(bool on) { changeQueueBits(kQueueOpaqueFirst, on); }
+void MaterialState::setTop(bool on) { changeQueueBits(kQueueTop, on); }
+void MaterialState::setBottom(bool on) { changeQueueBits(kQueueBottom, on); }
+void MaterialState::syncUnlitQueueFlag() { changeQueueBits(kQueueUnlit, !has(kMatLighting)); }
+
+void MaterialState::setStencilMask(uint16_t maskId, bool inverted, bool depthSorted) {
+    if (maskId == stencilMaskId && uint8_t(inverted) == stencilInverted && uint8_t(depthSorted) == stencilDepthSorted)
+        return;
+    stencilMaskId = maskId;
+    stencilInverted = inverted ? 1 : 0;
+    stencilDepthSorted = depthSorted ? 1 : 0;
+    changeQueueBits(kQueueDepthSortedMask, maskId != 0 && depthSorted);
+}
+
+// --- Material flags ---------------------------------------------------------------
+
+bool MaterialState::changeFlag(uint64_t bit, bool on) {
+    const uint64_t word = on ? flags | bit : flags & ~bit;
+    if (word == flags) return false;
+    flags = word;
+    return true;
+}
+
+// A flag setter: the bit, then the shader type's operation.
+#define KELD_FLAG_SETTER(name, bit, operation)          \
+    void MaterialState::name(bool on) {                 \
+        if (!changeFlag(bit, on)) return;               \
+        if (shaderType) shaderType->operation(*this);   \
+    }
+// The same where blending follows the flag: transparency first.
+#define KELD_BLENDING_SETTER(name, bit, operation)      \
+    void MaterialState::name(bool on) {                 \
+        if (!changeFlag(bit, on)) return;               \
+        updateTransparency();                           \
+        if (shaderType) shaderType->operation(*this);   \
+    }
+// The same where flag bit 31 follows the flag.
+#define KELD_PIXEL_INPUT_SETTER(name, bit, operation)   \
+    void MaterialState::name(bool on) {                 \
+        if (!changeFlag(bit, on)) return;               \
+        recomputePixelInputs();                         \
+        if (shaderType) shaderType->operation(*this);   \
+    }
+
+KELD_BLENDING_SETTER(setVertexColorsEnabled, kMatVertexColors, updateVertexColors)
+KELD_BLENDING_SETTER(setVertexAlphaEnabled, kMatVertexAlpha, updateVertexAlpha)
+KELD_BLENDING_SETTER(setAlphaBlendingEnabled, kMatAlphaBlending, updateAlphaBlending)
+KELD_BLENDING_SETTER(setDiffuseAlphaOnly, kMatDiffuseAlphaOnly, updateAlphaOnlyDiffuse)
+KELD_FLAG_SETTER(setLightMapEnabled, kMatLightMap, updateLightMap)
+KELD_PIXEL_INPUT_SETTER(setNormalMapEnabled, kMatNormalMap, updateNormalMap)
+KELD_PIXEL_INPUT_SETTER(setSpecularMapEnabled, kMatSpecularMap, updateSpecularMap)
+KELD_FLAG_SETTER(setGlossMapEnabled, kMatGlossMap, updateGlossMap)
+KELD_PIXEL_INPUT_SETTER(setReflectionMapEnabled, kMatReflectionMap, updateReflectionMap)
+KELD_PIXEL_INPUT_SETTER(setSpecularEnabled, kMatSpecular, updateSpecular)
+KELD_FLAG_SETTER(setFogEnabled, kMatFog, updateFog)
+KELD_FLAG_SETTER(setReceivesShadows, kMatReceivesShadows, updateShadowReceiving)
+KELD_FLAG_SETTER(setCubeMapOffsetY, kMatCubeMapOffsetY, updateCubeMapOffsetY)
+KELD_FLAG_SETTER(setGlossAddEnabled, kMatGlossAdd, updateGlossAdd)
+KELD_FLAG_SETTER(setGlossMultiplyEnabled, kMatGlossMultiply, updateGlossMultiply)
+KELD_FLAG_SETTER(setUniformNormal, kMatUniformNormal, updateUniformNormal)
+KELD_FLAG_SETTER(setCustomState3, kMatCustomState3, updateCustomState3)
+KELD_FLAG_SETTER(setBonesEnabled, kMatBones, updateBones)
+KELD_FLAG_SETTER(setRenderingToCascadedShadowMap, kMatCascadedShadowMap, updateCascadedShadowRendering)
+KELD_FLAG_SETTER(setPackedVertexTexturesEnabled, kMatPackedVertexTextures, updatePackedVertexTextures)
+
+#undef KELD_FLAG_SETTER
+#undef KELD_BLENDING_SETTER
+#undef KELD_PIXEL_INPUT_SETTER
+
+void MaterialState::setTextureEnabled(bool on) {
+    if (!changeFlag(kMatTexturing, on)) return;
+    updateTransparency();
+    if (shaderType) shaderType->updateTexture(*this);
+    updateAlphaTest();
+}
+
+void MaterialState::setDiffuseMixes(uint8_t count, bool varyingTiling) {
+    if (count == diffuseMixCount && varyingTiling == has(kMatMixVaryingTiling)) return;
+    diffuseMixCount = count;
+    changeFlag(kMatMixVaryingTiling, varyingTiling);
+    if (shaderType) shaderType->updateDiffuseMixes(*this);
+}
+
+void MaterialState::setColor(uint32_t rgba) {
+    if (rgba == color) return;
+    color = rgba;
+    changeFlag(kMatColor, rgba != 0xFFFFFFFFu);
+    updateTransparency();
+    if (shaderType) shaderType->updateVertexColorChannel(*this);
+}
+
+void MaterialState::setColorOverlay(bool on, int32_t mode) {
+    const int32_t stored = on ? mode : 0;
+    if (on == has(kMatColorOverlay) && stored == colorOverlayMode) return;
+    changeFlag(kMatColorOverlay, on);
+    colorOverlayMode = stored;
+    if (shaderType) shaderType->updateColorOverlay(*this);
+}
+
+void MaterialState::setLightingEnabled(bool on) {
+    if (!changeFlag(kMatLighting, on)) return;
+    if (shaderType) shaderType->updateLighting(*this);
+    syncUnlitQueueFlag();
+}
+
+void MaterialState::setSkipTransform(bool on) {
+    if (!changeFlag(kMatSkipTransform, on)) return;
+    if (shaderType) shaderType->setSkipTransform(*this, on);
+}
+
+void MaterialState::setNormalMapMixes(uint8_t count) {
+    if (count == normalMapMixCount) return;
+    normalMapMixCount = count;
+    if (shaderType) shaderType->updateNormalMapMixes(*this);
+}
+
+void MaterialState::setSpecularIntensity(float x) {
+    // Held to the byte: 25.6 and up would wrap to a small intensity.
+    const float scaled = std::trunc(x * 10.0f);
+    const uint8_t byte = scaled >= 255.0f ? 255 : scaled > 0.0f ? uint8_t(scaled) : 0;
+    if (byte == specularIntensity) return;
+    specularIntensity = byte;
+    if (shaderType) shaderType->updateSpecularIntensity(*this);
+}
+
+// --- Render state ---------------------------------------------------------------------
+
+void MaterialState::setDepthEnabled(bool on) {
+    if (!changeFlag(kMatDepthForced, on)) return;
+    applyQueueDepth();
+}
+
+void MaterialState::setDepthWriteDisabled(bool on) {
+    if (!changeFlag(kMatDepthWriteDisabled, on)) return;
+    applyQueueDepthWrite();
+}
+
+void MaterialState::setCullBackFaces(bool on) {
+    if (!changeFlag(kMatCullingRequested, on)) return;
+    applyCulling();
+}
+
+void MaterialState::setCullFaceOverride(bool back) {
+    if (has(kMatCullSideGiven) && has(kMatCullBack) == back) return;
+    flags |= kMatCullSideGiven;
+    changeFlag(kMatCullBack, back);
+    renderState |= kStateCulling;
+    renderState = back ? renderState | kStateCullBack : renderState & ~kStateCullBack;
+}
+
+void MaterialState::clearCullFaceOverride() {
+    if (!changeFlag(kMatCullSideGiven, false)) return;
+    applyCulling();
+}
+
+void MaterialState::setScissorRect(int16_t x, int16_t y, uint16_t width, uint16_t height) {
+    scissorX = x;
+    scissorY = y;
+    scissorWidth = width;
+    scissorHeight = height;
+    renderState = width != 0 ? renderState | kStateScissor : renderState & ~kStateScissor;
+}
+
+// --- Draw bits ------------------------------------------------------------------------
+
+void MaterialState::setLineWidth(float w) {
+    const float half = std::trunc(2.0f * w);
+    const uint8_t field = half >= 15.0f ? 15 : half > 1.0f ? uint8_t(half) : 1;
+    drawBits = uint8_t((drawBits & ~kDrawLineWidth) | field);
+}
+
+void MaterialState::setLineWidthEnabled(bool on) {
+    drawBits = on ? drawBits | kDrawLineMode : drawBits & ~kDrawLineMode;
+}
+
+void MaterialState::setWorldSpace(bool on) {
+    drawBits = on ? drawBits | kDrawWorldSpace : drawBits & ~kDrawWorldSpace;
+}
+
+void MaterialState::setBlendMode(int mode) {
+    drawBits = uint8_t((drawBits & ~kDrawBlendMode) | (mode & 3) << kDrawBlendModeShift);
+}
+
+// --- Textures -----------------------------------------------------------------------------
+
+namespace {
+
+void notifyTexture(ShaderStateController* type, MaterialState& m, int slot, KdTexture* t) {
+    if (!type) return;
+    switch (slot) {
+        case MaterialState::kSlotDiffuse: type->onDiffuseTextureChanged(m, t); break;
+        case MaterialState::kSlotLightMap: type->onLightMapTextureChanged(m, t); break;
+        case MaterialState::kSlotNormalMap: type->onNormalTextureChanged(m, t); break;
+        case MaterialState::kSlotSpecularMap: type->onSpecularTextureChanged(m, t); break;
+        case MaterialState::kSlotFourth: type->onTextureSlot4Changed(m, t); break;
+        case MaterialState::kSlotReflectionMap: type->onReflectionTextureChanged(m, t); break;
+        case MaterialState::kSlotMixMask: type->onMixMaskTextureChanged(m, t); break;
+        case MaterialState::kSlotRenderer: type->onTextureSlot13Changed(m, t); break;
+        case MaterialState::kSlotGlossMap: type->onGlossTextureChanged(m, t); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+void MaterialState::setTexture(int slot, KdTexture* t) {
+    if (slot < 0 || slot >= kTextureSlots || textures[slot] == t) return;
+    textures[slot] = t;
+    unitLayoutCache[0] = unitLayoutCache[1] = ~uint64_t(0);
+    if (slot == kSlotDiffuse) updateTransparency();
+    notifyTexture(shaderType, *this, slot, t);
+    if (slot == kSlotDiffuse) updateAlphaTest();
+}
+
+void MaterialState::setTextureSet(TextureSet* set) {
+    if (set == textureSet) return;
+    if (set && textureSet && set->registryId == textureSetId) {
+        // The same set (equal ids): nothing changes, but the live object is
+        // kept; the old one is never read, it may be freed already.
+        textureSet = set;
+        return;
+    }
+    textureSet = set;
+    textureSetId = set ? set->registryId : 0;
+    unitLayoutCache[0] = unitLayoutCache[1] = ~uint64_t(0);
+    if (!set) return;
+    for (int slot : {kSlotDiffuse, kSlotMixMask, kSlotNormalMap, kSlotSpecularMap, kSlotReflectionMap, kSlotLightMap,
+                     kSlotGlossMap, kSlotFourth, kSlotRenderer}) {
+        KdTexture* t = set->texture(slot);
+        if (!t) continue;
+        if (slot == kSlotDiffuse) updateTransparency();
+        notifyTexture(shaderType, *this, slot, t);
+        if (slot == kSlotDiffuse) updateAlphaTest();
+    }
+}
+
+// --- Shaders ----------------------------------------------------------------------------------
+
+void MaterialState::setManualShaderById(int builtinIndex, int typeIndex) {
+    changeQueueBits(kQueueManualShader, true);
+    const RenderQueue* q = queue();
+    bindShader(getBuiltinShader(builtinIndex), shaderTypeForIndex(typeIndex), q ? q->key() : ShaderStateKey());
+}
+
+void MaterialState::setManualShaderByName(const char* name, int typeIndex) {
+    changeQueueBits(kQueueManualShader, true);
+    const RenderQueue* q = queue();
+    bindShader(name ? getShaderByName(name) : nullptr, shaderTypeForIndex(typeIndex),
+               q ? q->key() : ShaderStateKey());
+}
+
+void MaterialState::clearManualShader() {
+    if (!(queueWord & kQueueManualShader)) return;
+    renderQueue.reset();
+    shaderType = nullptr;
+    shader.reset();
+    resolvedProgram.reset();
+    queueWord &= ~kQueueManualShader;
+    updateRenderQueue();
+}
+
+void MaterialState::setQueueKey(const ShaderStateKey& key) {
+    if (key == queueKey) return;
+    queueKey = key;
+    resolvedProgram.reset();
+    rebuildStateKey();
+}
+
+// --- Lights -----------------------------------------------------------------------------------
+
+void MaterialState::beginLights() {
+    emptyLightSlots();
+    shadowCascade = 0;
+    if (shaderType) shaderType->clearLights(*this);
+}
+
+void MaterialState::setMainLight(const RenderLight* light) { mainLightId = light ? uint8_t(light->lightId) : 0; }
+
+void MaterialState::addLight(uint16_t id) {
+    if (!has(kMatLighting) || id == 0) return;
+    int at = 0;
+    while (at < kLightSlots && secondaryLights[at] != 0 && secondaryLights[at] < id) ++at;
+    if (at == kLightSlots) return;
+    for (int i = kLightSlots - 1; i > at; --i) secondaryLights[i] = secondaryLights[i - 1];
+    secondaryLights[at] = id;
+}
+
+void MaterialState::setShadowCascade(int cascade) { shadowCascade = uint8_t(cascade & 7); }
+
+void MaterialState::endLights() {
+    if (shaderType) shaderType->applyLights(*this);
+}
+
+}  // namespace keld

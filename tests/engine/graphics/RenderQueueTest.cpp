@@ -1,0 +1,341 @@
+// Render queues: batching in each kind, their order and limits, chunks of
+// the shared buffers, masks, silhouettes, and a frame through finalRender on
+// the recording back end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "QueueDoubles.h"
+#include "engine/graphics/objects/KdShaderPipeline.h"
+#include "engine/graphics/recording/RecordingBuffers.h"
+
+namespace keld::testing {
+namespace {
+
+constexpr int kSlot = 5;
+
+class RenderQueues : public QueueTest {
+protected:
+    QueuePass pass;
+
+    void SetUp() override {
+        QueueTest::SetUp();
+        graphics().passChain().append(&pass);
+        graphics().setMainPass(&pass);
+        // Frame 0 would count every fresh record (stamp 0) as stamped.
+        graphics().beginFrame(0.016f);
+    }
+    void TearDown() override {
+        graphics().setMainPass(nullptr);
+        graphics().passChain().remove(&pass);
+        QueueTest::TearDown();
+    }
+    // Records of `owner` in the layer slot's queues.
+    std::vector<std::unique_ptr<RenderRecord>> makeRecords(TestOwner& owner, int count) {
+        std::vector<std::unique_ptr<RenderRecord>> records;
+        for (int i = 0; i < count; ++i) {
+            auto record = std::make_unique<RenderRecord>();
+            owner.adopt(*record);
+            record->material.setLayerSlot(kSlot);
+            records.push_back(std::move(record));
+        }
+        return records;
+    }
+    // A whole frame: final render with this pass as the main pass, then the
+    // queues cleared as the end of draw does.
+    void frame() {
+        graphics().beginFrame(0.016f);
+        graphics().finalRender();
+        graphics().endFrame();
+        clearAllRenderQueues();
+    }
+    int subBatchCount(const RenderQueue& queue) {
+        int n = 0;
+        for (const SubBatch* s = queue.subBatches(); s; s = s->next) ++n;
+        return n;
+    }
+};
+
+TEST_F(RenderQueues, EqualSpritesShareOneSubBatchAndOneDraw) {
+    RenderQueue& queue = makeQueue<RenderQueueUnorderedBatch>("l2d", 0, kSlot);
+    pass.addQueue(3, &queue);
+    TestOwner a, b;
+    auto first = makeRecords(a, 1);
+    auto second = makeRecords(b, 1);
+    queue.add(*first[0]);
+    queue.add(*second[0]);
+    recordingLog().clear();
+    frame();
+    EXPECT_EQ(draws().size(), 1u);
+    EXPECT_EQ(a.written.size() + b.written.size(), 2u);
+
+    // A changed scissor splits them.
+    second[0]->material.setScissorRect(0, 0, 10, 10);
+    queue.add(*first[0]);
+    queue.add(*second[0]);
+    recordingLog().clear();
+    frame();
+    EXPECT_EQ(draws().size(), 2u);
+}
+
+TEST_F(RenderQueues, SortedQueuesDrawLargerKeysFirstAndHoldAtMost1024) {
+    auto& queue = makeQueue<RenderQueueSortedBatch>("l2dTempAlpha", 0x120, kSlot);
+    TestOwner owner;
+    auto records = makeRecords(owner, 1025);
+    const float keys[] = {1.0f, 3.0f, 2.0f};
+    for (int i = 0; i < 3; ++i) {
+        records[size_t(i)]->sortDepth = keys[i];
+        queue.add(*records[size_t(i)]);
+    }
+    std::vector<float> order;
+    RenderQueueIterator& it = queue.createIterator();
+    while (queue.next(it)) order.push_back(it.current->sortDepth);
+    EXPECT_EQ(order, (std::vector<float>{3.0f, 2.0f, 1.0f}));
+
+    for (size_t i = 3; i < 1024; ++i) queue.add(*records[i]);
+    EXPECT_EQ(queue.count(), 1024);
+    queue.add(*records[1024]);
+    EXPECT_EQ(queue.count(), 1024);
+    EXPECT_EQ(queue.droppedThisFrame(), 1u);
+    queue.clear();
+    EXPECT_EQ(queue.droppedThisFrame(), 0u);
+}
+
+TEST_F(RenderQueues, EqualKeysKeepTheSecondHalfFirst) {
+    auto& queue = makeQueue<RenderQueueSortedBatch>("sorted", 0, kSlot);
+    TestOwner owner;
+    auto records = makeRecords(owner, 4);
+    for (auto& r : records) queue.add(*r);  // pushed at the front: 3, 2, 1, 0
+    std::vector<const RenderRecord*> order;
+    RenderQueueIterator& it = queue.createIterator();
+    while (queue.next(it)) order.push_back(it.current);
+    // All keys equal: merging takes the second half first each time.
+    EXPECT_EQ(order, (std::vector<const RenderRecord*>{records[0].get(), records[1].get(), records[2].get(),
+                                                          records[3].get()}));
+}
+
+TEST_F(RenderQueues, UnorderedQueuesHoldAtMost1024Groups) {
+    auto& queue = makeQueue<RenderQueueUnorderedBatch>("groups", 0, kSlot);
+    TestOwner owner;
+    auto records = makeRecords(owner, 1026);
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i]->material.setScissorRect(int16_t(i), 0, 5, 5);  // each its own group
+        queue.add(*records[i]);
+    }
+    EXPECT_EQ(queue.bucketCount(), 1024);
+    EXPECT_EQ(queue.droppedThisFrame(), 2u);
+    // A drawable of an existing group still joins it.
+    RenderRecord late;
+    owner.adopt(late);
+    late.material.setLayerSlot(kSlot);
+    late.material.setScissorRect(3, 0, 5, 5);
+    queue.add(late);
+    EXPECT_EQ(queue.droppedThisFrame(), 2u);
+}
+
+TEST_F(RenderQueues, LargeBatchesSplitIntoChunksAndFlaggedDrawablesGoAlone) {
+    RecordingShaderDescription positionsOnly;
+    positionsOnly.attributes = {kAttribPosition};
+    positionsOnly.uniforms = {{0, 8}};
+    positionsOnly.blocks = {kBlockGlobal, kBlockTransform};
+    registerRecordingShader("FL_PBR", positionsOnly);
+    auto& queue = makeQueue<RenderQueueOrderedBatch>("l3dOpaque", 0, kSlot);
+    pass.addQueue(0, &queue);
+    TestOwner owner;
+    owner.geometry = std::make_shared<StripGeometry>(700, 200);
+    auto records = makeRecords(owner, 100);  // 70,000 vertices
+    auto flagged = makeRecords(owner, 1);
+    flagged[0]->material.drawableFlags = 4;
+    for (size_t i = 0; i < 50; ++i) queue.add(*records[i]);
+    queue.add(*flagged[0]);
+    for (size_t i = 50; i < 100; ++i) queue.add(*records[i]);
+    queue.prepare();
+    ASSERT_EQ(subBatchCount(queue), 3);
+    const SubBatch* s = queue.subBatches();
+    EXPECT_EQ(s->count, 50);
+    EXPECT_EQ(s->chunkCount, 1);
+    EXPECT_EQ(s->next->count, 1);  // the flagged drawable, alone
+    EXPECT_EQ(s->next->next->count, 50);
+
+    queue.releaseSubBatches();
+    queue.clear();
+    for (auto& r : records) queue.add(*r);
+    queue.prepare();
+    ASSERT_EQ(subBatchCount(queue), 1);
+    EXPECT_EQ(queue.subBatches()->chunkCount, 2);
+    EXPECT_EQ(queue.subBatches()->chunks[0].vertexCount, 65100u);  // 93 drawables of 700
+    recordingLog().clear();
+    queue.releaseSubBatches();
+    frame();
+    const std::vector<std::string> calls = draws();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_NE(calls[0].find("count=55800"), std::string::npos) << calls[0];  // 93 x 200 triangles
+    EXPECT_NE(calls[1].find("count=4200"), std::string::npos) << calls[1];
+}
+
+TEST_F(RenderQueues, ASubBatchBeyondFourChunksStartsAnotherDroppingNothing) {
+    RecordingShaderDescription positionsOnly;
+    positionsOnly.attributes = {kAttribPosition};
+    positionsOnly.uniforms = {{0, 8}};
+    registerRecordingShader("FL_PBR", positionsOnly);
+    auto& queue = makeQueue<RenderQueueOrderedBatch>("big", 0, kSlot);
+    pass.addQueue(0, &queue);
+    TestOwner owner;
+    owner.geometry = std::make_shared<StripGeometry>(900, 1);
+    auto records = makeRecords(owner, 300);  // 270,000 vertices: more than four chunks
+    for (auto& r : records) queue.add(*r);
+    queue.prepare();
+    ASSERT_EQ(subBatchCount(queue), 2);
+    EXPECT_EQ(queue.subBatches()->chunkCount, 4);
+    EXPECT_EQ(queue.subBatches()->count + queue.subBatches()->next->count, 300);
+    queue.releaseSubBatches();
+    frame();
+    EXPECT_EQ(owner.written.size(), 300u);
+}
+
+TEST_F(RenderQueues, OrderedQueuesDrawNestedQueuesAfterTheirEntry) {
+    auto& ordered = makeQueue<RenderQueueOrderedBatch>("l2d", 0, kSlot);
+    auto& nested = makeQueue<RenderQueueUnorderedBatch>("drawOrder5", 0);
+    TestOwner a, b, c;
+    auto first = makeRecords(a, 1);
+    auto second = makeRecords(b, 1);
+    auto third = makeRecords(c, 1);
+    first[0]->nestedQueue = &nested;
+    ordered.add(*first[0]);
+    ordered.add(*second[0]);
+    nested.add(*third[0]);
+    std::vector<const RenderRecord*> order;
+    RenderQueueIterator& it = ordered.createIterator();
+    while (ordered.next(it)) order.push_back(it.current);
+    EXPECT_EQ(order, (std::vector<const RenderRecord*>{first[0].get(), third[0].get(), second[0].get()}));
+    ordered.clear();
+    EXPECT_EQ(first[0]->nestedQueue, nullptr);
+    EXPECT_TRUE(nested.isEmpty());
+}
+
+TEST_F(RenderQueues, ADepthClearStampsTheNextDrawable) {
+    auto& queue = makeQueue<RenderQueueOrderedBatch>("l2dTop", 0x40, kSlot);
+    TestOwner owner;
+    auto records = makeRecords(owner, 3);
+    graphics().beginFrame(0.016f);
+    queue.add(*records[0]);
+    queue.requestDepthClear();
+    queue.add(*records[1]);
+    queue.add(*records[2]);
+    EXPECT_EQ(records[1]->frameStamp, renderFrameNumber());
+    EXPECT_NE(records[2]->frameStamp, renderFrameNumber());
+    queue.prepare();
+    // The stamped drawable with depth test starts a sub-batch that clears.
+    ASSERT_EQ(subBatchCount(queue), 2);
+    EXPECT_EQ(queue.subBatches()->next->stamped, 1);
+    queue.releaseSubBatches();
+}
+
+TEST_F(RenderQueues, MaskedQueuesDrawSevenMasksAndSkipTheEighths) {
+    auto& queue = makeQueue<RenderQueueMaskedTopObjects>("l3dTopWithDepthSortedMasks", 0x2040, kSlot);
+    pass.addQueue(2, &queue);
+    TestOwner masks[8];
+    TestOwner drawn[8];
+    std::vector<std::unique_ptr<RenderRecord>> records;
+    for (int i = 0; i < 8; ++i) {
+        addMask(uint16_t(20 + i), &masks[i]);
+        auto r = makeRecords(drawn[i], 1);
+        r[0]->material.setStencilMask(uint16_t(20 + i), false, true);
+        queue.add(*r[0]);
+        records.push_back(std::move(r[0]));
+    }
+    recordingLog().clear();
+    frame();
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(masks[i].maskDraws, 1) << i;
+    EXPECT_EQ(masks[7].maskDraws, 0);
+    // One sub-batch per mask; the eighth's is skipped.
+    EXPECT_EQ(log("renderable.drawIndexed").size(), 7u);
+}
+
+TEST_F(RenderQueues, ObscuredGroupsAreColouredThroughTheirBits) {
+    auto& queue = makeQueue<RenderQueueObscuredObjects>("l3dOpaqueObscured", 0x400, kSlot, 0x12);
+    queue.colorWritesOff = 1;
+    pass.addQueue(0, &queue);
+    TestOwner red, plain;
+    red.silhouetteColor = int32_t(0xFF0000FFu);
+    auto redRecords = makeRecords(red, 2);
+    auto plainRecords = makeRecords(plain, 1);
+    for (auto* r : {redRecords[0].get(), plainRecords[0].get(), redRecords[1].get()}) queue.add(*r);
+    EXPECT_EQ(queue.groupCount(), 2);
+    recordingLog().clear();
+    frame();
+    // Each group draws with its own write bit; then one quad per bit.
+    std::vector<uint64_t> states;
+    for (size_t i = 0; i < recordingLog().size(); ++i) {
+        const RecEntry& e = recordingLog().entry(i);
+        if (e.op == RecOp::RenderableApplyState) states.push_back(uint64_t(e.args[1]));
+    }
+    std::vector<uint64_t> silhouettes;
+    for (uint64_t w : states) {
+        if ((w & 0xFFFFFFFFull) == 0x144 && (w >> 56) == kCompareEqual) silhouettes.push_back(w);
+    }
+    ASSERT_EQ(silhouettes.size(), 2u);
+    EXPECT_EQ(silhouettes[0], 0x0200FFFF00000144ull | uint64_t(1) << 48);
+    EXPECT_EQ(silhouettes[1], 0x0200FFFF00000144ull | uint64_t(2) << 48);
+}
+
+TEST_F(RenderQueues, EmptyQueuesArePassedOver) {
+    auto& queue = makeQueue<RenderQueueUnorderedBatch>("quiet", 0, kSlot);
+    pass.addQueue(0, &queue);
+    recordingLog().clear();
+    frame();
+    EXPECT_TRUE(draws().empty());
+    EXPECT_EQ(queue.subBatches(), nullptr);
+    EXPECT_EQ(recordingLog().count(RecOp::BufferMap), 0u);  // nothing counted, nothing mapped
+}
+
+TEST_F(RenderQueues, AFrameMapsWhatPrepareCountedAndDrawsInQueueOrder) {
+    auto& opaque = makeQueue<RenderQueueUnorderedBatch>("opaque", 0, kSlot);
+    auto& ui = makeQueue<RenderQueueOrderedBatch>("ui", 0x40, kSlot);
+    pass.addQueue(3, &ui);
+    pass.addQueue(0, &opaque);
+    TestOwner world, button;
+    button.geometry = std::make_shared<StripGeometry>(16, 18);
+    auto worldRecords = makeRecords(world, 3);
+    auto uiRecords = makeRecords(button, 2);
+    for (auto& r : uiRecords) r->material.setTop(true);
+    for (auto& r : worldRecords) opaque.add(*r);
+    for (auto& r : uiRecords) ui.add(*r);
+    const int32_t pooled = renderQueueSubBatchPool().inUse();
+
+    graphics().beginFrame(0.016f);
+    recordingLog().clear();
+    const uint16_t transientVertices = graphics().transientVertexBuffer()->registryId;
+    graphics().finalRender();
+    const uint32_t indexBytes = opaque.indexBytes() + ui.indexBytes();
+    const uint32_t vertexBytes = opaque.vertexBytes() + ui.vertexBytes();
+    EXPECT_EQ(indexBytes, 6u * (3 * 2 + 2 * 18));
+    EXPECT_EQ(vertexBytes, 24u * (3 * 4 + 2 * 16));
+    int indexMaps = 0, vertexMaps = 0;
+    for (size_t i = 0; i < recordingLog().size(); ++i) {
+        const RecEntry& e = recordingLog().entry(i);
+        if (e.op == RecOp::IndexBufferMap) {
+            ++indexMaps;
+            EXPECT_EQ(e.args[1], int64_t(indexBytes));
+        }
+        if (e.op == RecOp::BufferMap && e.args[0] == transientVertices) {
+            ++vertexMaps;
+            EXPECT_EQ(e.args[1], int64_t(vertexBytes + 2 * IGraphics::kViewCornerBytes));
+        }
+    }
+    EXPECT_EQ(indexMaps, 1);
+    EXPECT_EQ(vertexMaps, 1);
+    // List 0 before list 3: the world's one batch, then the interface's.
+    const std::vector<std::string> calls = draws();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_NE(calls[0].find("count=18"), std::string::npos) << calls[0];
+    EXPECT_NE(calls[1].find("count=108"), std::string::npos) << calls[1];
+    EXPECT_EQ(renderQueueSubBatchPool().inUse(), pooled);  // every sub-batch is back
+    graphics().endFrame();
+    clearAllRenderQueues();
+    EXPECT_TRUE(opaque.isEmpty());
+    EXPECT_TRUE(ui.isEmpty());
+}
+
+}  // namespace
+}  // namespace keld::testing
