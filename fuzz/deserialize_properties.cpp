@@ -1,13 +1,18 @@
-// Loads arbitrary text into an object's saved properties: once as a packed
-// string map as it is, once as newline-separated key and value lines packed
-// first, so the value readers see arbitrary text too.
+// Loads arbitrary input into an object's saved properties. The first byte
+// picks how the rest becomes the packed text: 0 as it is, 1 as the binary
+// record (deflated and wrapped in base64 here, so the record parser and the
+// value readers see the fuzz bytes), 2 as newline-separated key and value
+// lines packed as a map (well-formed records with arbitrary values).
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/object/Object.h"
+#include "engine/core/string/Base64.h"
+#include "engine/core/string/Compression.h"
 #include "engine/core/string/StringMap.h"
 
 namespace {
@@ -41,11 +46,7 @@ void load(std::string_view text) {
     (void)parent.serializeProperties();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string_view text(reinterpret_cast<const char*>(data), size);
-    load(text);
+std::string packLines(std::string_view text) {
     std::map<std::string, std::string> lines;
     while (!text.empty()) {
         size_t end = text.find('\n');
@@ -56,6 +57,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         lines[std::string(key)] = std::string(value);
     }
-    load(keld::packStringMap(lines));
+    return keld::packStringMap(lines);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+    switch (data[0] % 3) {
+        case 0: load(rest); break;
+        case 1: {
+            const std::vector<uint8_t> packed = keld::zlibCompress(rest.data(), rest.size());
+            load(keld::base64Encode(packed.data(), packed.size()));
+            break;
+        }
+        default: load(packLines(rest)); break;
+    }
     return 0;
 }

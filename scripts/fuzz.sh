@@ -9,4 +9,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUI
   -DKELD_FUZZ=ON -DKELD_SANITIZE=address,undefined,fuzzer-no-link >/dev/null
 cmake --build "$root/build/fuzz" --target "fuzz_$name"
 mkdir -p "$root/build/fuzz/corpus/$name"
+# libsquish (the DDS target) is built with OpenMP; a thread team per run only
+# slows the fuzzer and muddles its reports.
+export OMP_NUM_THREADS=1
 exec "$root/build/fuzz/fuzz/fuzz_$name" "$root/build/fuzz/corpus/$name" "$root/fuzz/corpus/$name" "$@"

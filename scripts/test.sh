@@ -19,8 +19,10 @@ fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# The engine is linked once, as a shared library, for the many test
+# executables; benchmarks are not built here (scripts/bench.sh builds them).
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DKELD_SANITIZE=address,undefined -DKELD_BENCH=ON >/dev/null
+  -DKELD_SANITIZE=address,undefined -DKELD_SHARED_ENGINE=ON -DKELD_BENCH=OFF >/dev/null
 cmake --build "$root/build/test" -j "$jobs"
 cd "$root/build/test"
 ctest --output-on-failure -j "$jobs" -LE tsan

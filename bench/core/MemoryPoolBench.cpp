@@ -33,30 +33,33 @@ void run(benchmark::State& state, Take take, Give give) {
 }
 
 // One pool shared by every thread.
-void BM_MemoryPool(benchmark::State& state) {
+void BM_PoolTakeReturn_Keld(benchmark::State& state) {
     keld::MemoryPool& pool = sharedPool();
     run(state, [&] { return pool.allocate(); }, [&](void* b) { pool.release(b); });
 }
 
-void BM_MallocFree(benchmark::State& state) {
+void BM_PoolTakeReturn_MallocFree(benchmark::State& state) {
     run(state, [] { return std::malloc(kBlockSize); }, [](void* b) { std::free(b); });
 }
 
 // Not safe to share: each thread has its own.
-void BM_PmrUnsynchronizedPerThread(benchmark::State& state) {
+void BM_PoolTakeReturn_PmrUnsynchronizedPerThread(benchmark::State& state) {
     thread_local std::pmr::unsynchronized_pool_resource resource;
     run(state, [] { return resource.allocate(kBlockSize); }, [](void* b) { resource.deallocate(b, kBlockSize); });
 }
 
 // The standard's thread-safe pool, shared like ours.
-void BM_PmrSynchronizedShared(benchmark::State& state) {
+void BM_PoolTakeReturn_PmrSynchronizedShared(benchmark::State& state) {
     static auto* resource = new std::pmr::synchronized_pool_resource;
     run(state, [] { return resource->allocate(kBlockSize); }, [](void* b) { resource->deallocate(b, kBlockSize); });
 }
 
 }  // namespace
 
-BENCHMARK(BM_MemoryPool)->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK(BM_MallocFree)->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK(BM_PmrUnsynchronizedPerThread)->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK(BM_PmrSynchronizedShared)->Threads(1)->Threads(8)->UseRealTime();
+// Repeated: single runs on a busy machine swing by 2x; compare the medians.
+#define KELD_POOL_BENCHMARK(name) \
+    BENCHMARK(name)->Threads(1)->Threads(8)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true)
+KELD_POOL_BENCHMARK(BM_PoolTakeReturn_Keld);
+KELD_POOL_BENCHMARK(BM_PoolTakeReturn_MallocFree);
+KELD_POOL_BENCHMARK(BM_PoolTakeReturn_PmrUnsynchronizedPerThread);
+KELD_POOL_BENCHMARK(BM_PoolTakeReturn_PmrSynchronizedShared);

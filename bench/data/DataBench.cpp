@@ -1,4 +1,5 @@
 // Parsing speed of the markup and JSON readers on about 1 MB of typical data.
+#include "bench/data/BenchTexts.h"
 #include "engine/data/Data.h"
 #include "engine/data/Data2.h"
 
@@ -9,32 +10,8 @@
 
 namespace {
 
-// A data file of scenes with object lists, attributes and short texts.
-std::string makeMarkup(size_t target) {
-    std::string s = "<?xml version=\"1.0\"?>\n<keld>\n  <version>2</version>\n";
-    for (int scene = 0; s.size() < target; ++scene) {
-        s += "  <scenes name=\"scene" + std::to_string(scene) + "\">\n";
-        for (int k = 0; k < 20; ++k) {
-            s += "    <objects name=\"obj" + std::to_string(k) + "\" type=\"uicomponent\" en=\"1\">\n";
-            s += "      <self type=\"base\" ori=\"" + std::to_string(k % 27) + "\" x=\"10.5\" y=\"-4\"/>\n";
-            s += "      <label><type>button</type><text>Press &amp; hold</text><w>120</w></label>\n";
-            s += "    </objects>\n";
-        }
-        s += "  </scenes>\n";
-    }
-    return s + "</keld>\n";
-}
-
-// A server-like reply: arrays of objects with numbers, strings and escapes.
-std::string makeJson(size_t target) {
-    std::string s = "{\"time\":1700000000,\"messages\":[";
-    for (int k = 0; s.size() < target; ++k) {
-        if (k) s += ',';
-        s += "{\"id\":" + std::to_string(k) + ",\"message\":\"Line one\\nline \\u00e9 two\",\"weight\":" +
-             std::to_string(k) + ".25,\"tags\":[\"a\",\"b\",true,null],\"big\":9007199254740993}";
-    }
-    return s + "]}";
-}
+using keld::bench::makeJson;
+using keld::bench::makeMarkup;
 
 // A running program reuses heap it already has; when a benchmark frees its
 // whole tree each iteration, glibc hands the memory back to the kernel and

@@ -96,7 +96,7 @@ const Bytes& file(int channels) {
     return channels == 4 ? rgba : rgb;
 }
 
-void BM_PngDecodeKeld(benchmark::State& state) {
+void BM_PngDecode_Keld(benchmark::State& state) {
     const int channels = int(state.range(0));
     const Bytes& png = file(channels);
     Bytes pixels(std::size_t(kSide) * kSide * channels);
@@ -112,9 +112,9 @@ void BM_PngDecodeKeld(benchmark::State& state) {
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(pixels.size()));
 }
-BENCHMARK(BM_PngDecodeKeld)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngDecode_Keld)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_PngDecodeLibpng(benchmark::State& state) {
+void BM_PngDecode_Libpng(benchmark::State& state) {
     const int channels = int(state.range(0));
     const Bytes& png = file(channels);
     Bytes pixels(std::size_t(kSide) * kSide * channels);
@@ -130,9 +130,9 @@ void BM_PngDecodeLibpng(benchmark::State& state) {
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(pixels.size()));
 }
-BENCHMARK(BM_PngDecodeLibpng)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngDecode_Libpng)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_PngDecodeStbImage(benchmark::State& state) {
+void BM_PngDecode_StbImage(benchmark::State& state) {
     const int channels = int(state.range(0));
     const Bytes& png = file(channels);
     for (auto _ : state) {
@@ -147,7 +147,7 @@ void BM_PngDecodeStbImage(benchmark::State& state) {
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * kSide * kSide * channels);
 }
-BENCHMARK(BM_PngDecodeStbImage)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngDecode_StbImage)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_PngEncodeKeld(benchmark::State& state) {
     const Bytes pixels = picture(4);

@@ -1,11 +1,14 @@
 #include "engine/data/Data.h"
 
+#include "engine/core/os/MemoryPool.h"
 #include "engine/data/DataText.h"
 #include "engine/data/MarkupParser.h"
 #include "engine/data/MarkupWriter.h"
 #include "engine/files/KeldReadFile.h"
 
-#include <climits>
+#include <algorithm>
+#include <cstdlib>
+#include <new>
 
 namespace keld {
 
@@ -16,17 +19,44 @@ const Data& emptyNode() {
     return *empty;
 }
 
+// Occurrences come from a pool; keyed children are the map's own nodes.
+MemoryPool& nodePool() {
+    static auto* pool = new MemoryPool("DataNodePool", sizeof(Data), 1024, 4096, alignof(Data));
+    return *pool;
+}
+
+Data* newNode() { return new (nodePool().allocate()) Data(); }
+
+void deleteNode(Data* node) noexcept {
+    node->~Data();
+    nodePool().release(node);
+}
+
+// Occurrences of a long list lie apart in memory: freeing fetches a node
+// (two cache lines) a few ahead.
+void prefetchNode(const void* node) {
+    const auto* bytes = static_cast<const char*>(node);
+    for (size_t line = 0; line < sizeof(Data); line += 64) __builtin_prefetch(bytes + line, 1);
+}
+
+// Grows a block of pointers to hold at least `needed` (doubling, at least 4).
+template <class T>
+void growPointers(T**& items, uint32_t& capacity, uint32_t needed) {
+    if (needed <= capacity) return;
+    if (needed > UINT32_MAX / 2) throw std::length_error("Data node too large");
+    uint32_t grown = std::max<uint32_t>(capacity * 2, 4);
+    while (grown < needed) grown *= 2;
+    void* block = std::realloc(static_cast<void*>(items), size_t(grown) * sizeof(T*));
+    if (!block) throw std::bad_alloc();
+    items = static_cast<T**>(block);
+    capacity = grown;
+}
+
 }  // namespace
 
-Data::Data(const Data& other)
-    : text_(other.text_),
-      double_(other.double_),
-      int_(other.int_),
-      float_(other.float_),
-      children_(other.children_) {
-    elements_.reserve(other.elements_.size());
-    for (const auto& e : other.elements_) elements_.push_back(std::make_unique<Data>(*e));
-}
+Data::Data(const Data& other) { copyFrom(other); }
+
+Data::Data(Data&& other) noexcept { takeFrom(other); }
 
 Data& Data::operator=(const Data& other) {
     if (this != &other) {
@@ -36,32 +66,110 @@ Data& Data::operator=(const Data& other) {
     return *this;
 }
 
-void Data::setText(std::string_view text) {
-    text_.assign(text);
-    datatext::Numbers n = datatext::readNumbers(text_);
-    int_ = n.i;
-    double_ = n.d;
-    float_ = float(n.d);
+Data& Data::operator=(Data&& other) noexcept {
+    if (this != &other) {
+        // The other node may live inside this tree: take it out before freeing.
+        Data taken(std::move(other));
+        children_.clear();
+        freeElements();
+        takeFrom(taken);
+    }
+    return *this;
 }
 
+Data::~Data() { freeElements(); }
+
+void Data::freeElements() noexcept {
+    for (uint32_t k = 0; k < elementCount_; ++k) {
+        if (k + 2 < elementCount_) prefetchNode(elements_[k + 2]);
+        deleteNode(elements_[k]);
+    }
+    std::free(elements_);
+    elements_ = nullptr;
+    elementCount_ = elementCapacity_ = 0;
+}
+
+void Data::takeFrom(Data& other) noexcept {
+    // This node holds no children or occurrences.
+    text_ = std::move(other.text_);
+    other.text_.clear();
+    children_ = std::move(other.children_);
+    other.children_.clear();
+    elements_ = other.elements_;
+    elementCount_ = other.elementCount_;
+    elementCapacity_ = other.elementCapacity_;
+    other.elements_ = nullptr;
+    other.elementCount_ = other.elementCapacity_ = 0;
+    numbers_.store(other.numbers_.load(std::memory_order_acquire), std::memory_order_relaxed);
+    int_.store(other.int_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    double_.store(other.double_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    other.numbers_.store(kNumbersRead, std::memory_order_relaxed);
+    other.int_.store(0, std::memory_order_relaxed);
+    other.double_.store(0.0, std::memory_order_relaxed);
+}
+
+void Data::copyFrom(const Data& other) {
+    // This node is empty.
+    text_ = other.text_;
+    numbers_.store(other.numbers_.load(std::memory_order_acquire), std::memory_order_relaxed);
+    int_.store(other.int_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    double_.store(other.double_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    children_ = other.children_;
+    growPointers(elements_, elementCapacity_, other.elementCount_);
+    for (uint32_t k = 0; k < other.elementCount_; ++k) {
+        Data* node = newNode();
+        elements_[elementCount_++] = node;
+        node->copyFrom(*other.elements_[k]);
+    }
+}
+
+void Data::readNumbers() const {
+    // Every reader computes the same numbers, so two first readers at once
+    // store the same values.
+    const datatext::Numbers n = datatext::readNumbers(text_);
+    int_.store(n.i, std::memory_order_relaxed);
+    double_.store(n.d, std::memory_order_relaxed);
+    numbers_.store(kNumbersRead, std::memory_order_release);
+}
+
+int Data::intValue() const {
+    if (numbers_.load(std::memory_order_acquire) != kNumbersRead) readNumbers();
+    return int_.load(std::memory_order_relaxed);
+}
+
+double Data::doubleValue() const {
+    if (numbers_.load(std::memory_order_acquire) != kNumbersRead) readNumbers();
+    return double_.load(std::memory_order_relaxed);
+}
+
+void Data::assignText(std::string_view text) {
+    text_.assign(text);
+    numbers_.store(kNumbersUnread, std::memory_order_relaxed);
+}
+
+void Data::setText(std::string_view text) { assignText(text); }
+
 void Data::setInt(int value) {
-    text_ = std::to_string(value);
-    int_ = value;
-    double_ = value;
-    float_ = float(value);
+    setTextAndNumbers(std::to_string(value), value, value);
 }
 
 void Data::setTextAndNumbers(std::string text, int i, double d) {
     text_ = std::move(text);
-    int_ = i;
-    double_ = d;
-    float_ = float(d);
+    int_.store(i, std::memory_order_relaxed);
+    double_.store(d, std::memory_order_relaxed);
+    numbers_.store(kNumbersRead, std::memory_order_relaxed);
+}
+
+Data& Data::childMade(std::string_view name, bool& made) {
+    auto it = children_.lower_bound(name);
+    made = it == children_.end() || it->first != name;
+    if (made) it = children_.emplace_hint(it, std::string(name), Data());
+    return it->second;
 }
 
 Data& Data::child(std::string_view name) {
-    auto it = children_.lower_bound(name);
-    if (it != children_.end() && it->first == name) return it->second;
-    return children_.emplace_hint(it, std::string(name), Data())->second;
+    bool made;
+    return childMade(name, made);
 }
 
 const Data& Data::child(std::string_view name) const {
@@ -70,13 +178,13 @@ const Data& Data::child(std::string_view name) const {
 }
 
 Data* Data::find(std::string_view name) {
-    auto it = children_.find(name);
-    return it == children_.end() ? nullptr : &it->second;
+    const auto at = children_.find(name);
+    return at == children_.end() ? nullptr : &at->second;
 }
 
 const Data* Data::find(std::string_view name) const {
-    auto it = children_.find(name);
-    return it == children_.end() ? nullptr : &it->second;
+    const auto at = children_.find(name);
+    return at == children_.end() ? nullptr : &at->second;
 }
 
 const std::string* Data::findText(std::string_view name) const {
@@ -85,51 +193,54 @@ const std::string* Data::findText(std::string_view name) const {
 }
 
 void Data::remove(std::string_view name) {
-    auto it = children_.find(name);
-    if (it != children_.end()) children_.erase(it);
+    const auto at = children_.find(name);
+    if (at != children_.end()) children_.erase(at);
 }
 
 Data& Data::element(int n) {
     if (n <= 0) return *this;
-    while (elements_.size() < size_t(n)) elements_.push_back(std::make_unique<Data>());
-    return *elements_[size_t(n) - 1];
+    growPointers(elements_, elementCapacity_, uint32_t(n));
+    while (elementCount_ < uint32_t(n)) elements_[elementCount_++] = newNode();
+    return *elements_[n - 1];
 }
 
 const Data& Data::element(int n) const {
     if (n <= 0) return *this;
-    if (size_t(n) > elements_.size()) return emptyNode();
-    return *elements_[size_t(n) - 1];
+    if (uint32_t(n) > elementCount_) return emptyNode();
+    return *elements_[n - 1];
 }
 
 int Data::count() const {
     if (empty()) return 0;
-    return int(elements_.size()) + 1;
+    return int(elementCount_) + 1;
 }
 
 Data& Data::addElement() {
-    elements_.push_back(std::make_unique<Data>());
-    return *elements_.back();
+    growPointers(elements_, elementCapacity_, elementCount_ + 1);
+    Data* node = newNode();
+    elements_[elementCount_++] = node;
+    return *node;
 }
 
 void Data::merge(const Data& other, bool overwrite) {
     if (this == &other) return;
     if (overwrite || text_.empty()) {
         text_ = other.text_;
-        int_ = other.int_;
-        double_ = other.double_;
-        float_ = other.float_;
+        numbers_.store(other.numbers_.load(std::memory_order_acquire), std::memory_order_relaxed);
+        int_.store(other.int_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        double_.store(other.double_.load(std::memory_order_relaxed), std::memory_order_relaxed);
     }
     for (const auto& [name, node] : other.children_) child(name).merge(node, overwrite);
-    for (size_t k = 0; k < other.elements_.size(); ++k) element(int(k) + 1).merge(*other.elements_[k], overwrite);
+    for (uint32_t k = 0; k < other.elementCount_; ++k) element(int(k) + 1).merge(*other.elements_[k], overwrite);
 }
 
 void Data::clear() {
     text_.clear();
-    int_ = 0;
-    double_ = 0.0;
-    float_ = 0.0f;
+    numbers_.store(kNumbersRead, std::memory_order_relaxed);
+    int_.store(0, std::memory_order_relaxed);
+    double_.store(0.0, std::memory_order_relaxed);
     children_.clear();
-    elements_.clear();
+    freeElements();
 }
 
 bool Data::parseMarkup(std::string_view markup) {
@@ -150,8 +261,8 @@ std::string Data::toMarkup(std::string_view rootName) const {
 }
 
 bool Data::operator==(const Data& other) const {
-    if (text_ != other.text_ || children_ != other.children_ || elements_.size() != other.elements_.size()) return false;
-    for (size_t k = 0; k < elements_.size(); ++k) {
+    if (text_ != other.text_ || children_ != other.children_ || elementCount_ != other.elementCount_) return false;
+    for (uint32_t k = 0; k < elementCount_; ++k) {
         if (!(*elements_[k] == *other.elements_[k])) return false;
     }
     return true;

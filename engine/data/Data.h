@@ -1,14 +1,20 @@
 #pragma once
 // The markup tree node: a text with the numbers read from it, children by
 // name in byte order, and the further occurrences of a repeated element.
+//
+// Children and occurrences are nodes of their own, so their addresses stay
+// put while others are added (occurrences, such as the values of a JSON
+// array, come from a pool: a list of numbers or short texts costs no heap
+// allocation for each). A node's numbers are read from its text only when
+// first asked for, and a short text is held in the node.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace keld {
 
@@ -18,18 +24,19 @@ public:
 
     Data() = default;
     Data(const Data& other);
-    Data(Data&& other) noexcept = default;
+    Data(Data&& other) noexcept;
     Data& operator=(const Data& other);
-    Data& operator=(Data&& other) noexcept = default;
-    ~Data() = default;
+    Data& operator=(Data&& other) noexcept;
+    ~Data();
 
     // Values. Setting the text also sets the numbers: numeric text (digits, at
     // most one '.', a '-' only first) gives its value and its integer part
     // ("1.9" gives 1), "true"/"false" in any case give 1/0, other text 0.
+    // They are read from the text when first asked for.
     const std::string& text() const { return text_; }
-    int intValue() const { return int_; }
-    double doubleValue() const { return double_; }
-    float floatValue() const { return float_; }
+    int intValue() const;
+    double doubleValue() const;
+    float floatValue() const { return float(doubleValue()); }
     void setText(std::string_view text);
     // Sets the integer and the text (decimal) with it.
     void setInt(int value);
@@ -62,7 +69,7 @@ public:
 
     // Removes text, numbers, children and occurrences.
     void clear();
-    bool empty() const { return text_.empty() && children_.empty() && elements_.empty(); }
+    bool empty() const { return text_.empty() && children_.empty() && elementCount_ == 0; }
 
     // Fills the node from markup up to the first zero byte: the root
     // element's attributes, children and text become this node's (its own name
@@ -85,18 +92,32 @@ public:
 
 private:
     friend class MarkupParser;
-    friend class DataJsonBuilder;
+    friend class JsonParser;
+
+    enum : uint8_t { kNumbersUnread = 0, kNumbersRead = 1 };
 
     // Sets text and numbers together (the numbers are not read from the text).
     void setTextAndNumbers(std::string text, int i, double d);
+    // Takes the text; its numbers are read when first asked for.
+    void assignText(std::string_view text);
+    void readNumbers() const;
+    // The child of the name, made empty when missing; `made` tells which.
+    Data& childMade(std::string_view name, bool& made);
+    void freeElements() noexcept;
+    void copyFrom(const Data& other);
+    void takeFrom(Data& other) noexcept;
 
     std::string text_;
-    double double_ = 0.0;
-    int int_ = 0;
-    float float_ = 0.0f;
     Children children_;
-    // Occurrences 1, 2, ... each on its own so that node addresses stay put.
-    std::vector<std::unique_ptr<Data>> elements_;
+    // Occurrences 1, 2, ... each a node of its own so that addresses stay put.
+    Data** elements_ = nullptr;
+    uint32_t elementCount_ = 0;
+    uint32_t elementCapacity_ = 0;
+    // The numbers of the text once read; a node may be read from several
+    // threads at once, so the first reading is published atomically.
+    mutable std::atomic<uint8_t> numbers_{kNumbersRead};
+    mutable std::atomic<int32_t> int_{0};
+    mutable std::atomic<double> double_{0.0};
 };
 
 }  // namespace keld

@@ -29,6 +29,10 @@ bool parseDouble(std::string_view text, double& out);
 // nothing above U+10FFFF).
 bool isValidUtf8(std::string_view bytes);
 
+// Length of the well-formed multi-byte UTF-8 sequence that starts at `p`
+// (whose first byte is 0x80 or above) and ends by `end`; 0 when it is not one.
+int utf8SequenceLength(const unsigned char* p, const unsigned char* end);
+
 // Appends the UTF-8 form of a scalar value (the caller checks the range).
 void appendUtf8(std::string& out, uint32_t codePoint);
 

@@ -1,21 +1,53 @@
 #include "engine/data/JsonParser.h"
 
+#include "engine/data/Data.h"
 #include "engine/data/Data2.h"
 #include "engine/data/DataText.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 namespace keld {
 
-class JsonParser::Reader {
-public:
-    Reader(const char* begin, const char* end) : p_(begin), end_(end) {}
+namespace {
 
-    bool document(Data2::Value& out) {
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+
+constexpr uint64_t zeroBytes(uint64_t v) { return (v - kOnes) & ~v & kHighs; }
+constexpr uint64_t bytesEqual(uint64_t v, uint8_t b) { return zeroBytes(v ^ (kOnes * b)); }
+// Bytes that end a plain run of string text: the quote, a backslash, a
+// control character or a byte of a multi-byte UTF-8 sequence.
+constexpr uint64_t stringStops(uint64_t v) {
+    return bytesEqual(v, '"') | bytesEqual(v, '\\') | ((v - kOnes * 0x20) & ~v & kHighs) | (v & kHighs);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Powers of ten a double holds exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Reads one JSON document and tells the sink what it finds, in order:
+// null(), integer(), number(), string(), beginObject(), key(), endObject(),
+// beginArray(), endArray(). The sink builds whatever it builds; a failed
+// read leaves its building unfinished.
+template <class Sink>
+class Reader {
+public:
+    Reader(const char* begin, const char* end, Sink& sink) : p_(begin), end_(end), sink_(sink) {}
+
+    bool document() {
         skipSpace();
-        if (!value(out, 0)) return false;
+        if (!value(0)) return false;
         skipSpace();
         return p_ == end_;
     }
@@ -24,104 +56,125 @@ private:
     void skipSpace() {
         while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
-    bool literal(std::string_view word) {
-        if (size_t(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0) return false;
-        p_ += word.size();
+    bool literal(const char* word, size_t length) {
+        if (size_t(end_ - p_) < length) return false;
+        for (size_t k = 1; k < length; ++k) {
+            if (p_[k] != word[k]) return false;
+        }
+        p_ += length;
         return true;
     }
-    bool value(Data2::Value& out, int depth);
-    bool string(std::string& out);
-    bool number(Data2::Value& out);
+    bool value(int depth);
+    bool object(int depth);
+    bool array(int depth);
+    bool string(std::string_view& out);
+    bool escapedString(const char* start, std::string_view& out);
+    bool number();
     bool hex4(uint32_t& out);
 
     const char* p_;
     const char* end_;
+    Sink& sink_;
+    std::string scratch_;  // strings with escapes, decoded
 };
 
-bool JsonParser::Reader::value(Data2::Value& out, int depth) {
+template <class Sink>
+bool Reader<Sink>::value(int depth) {
     if (p_ >= end_) return false;
     switch (*p_) {
-    case '{': {
-        if (depth >= JsonParser::kMaxDepth) return false;
-        ++p_;
-        auto& object = out.emplace<Data2::Object>();
-        skipSpace();
-        if (p_ < end_ && *p_ == '}') {
-            ++p_;
-            return true;
-        }
-        std::string key;
-        for (;;) {
-            skipSpace();
-            if (p_ >= end_ || *p_ != '"') return false;
-            ++p_;
-            key.clear();
-            if (!string(key)) return false;
-            skipSpace();
-            if (p_ >= end_ || *p_ != ':') return false;
-            ++p_;
-            skipSpace();
-            // A repeated key replaces the earlier value.
-            auto it = object.lower_bound(key);
-            if (it == object.end() || it->first != key) it = object.emplace_hint(it, key, Data2());
-            if (!value(it->second.value_, depth + 1)) return false;
-            skipSpace();
-            if (p_ >= end_) return false;
-            if (*p_ == ',') {
-                ++p_;
-                continue;
-            }
-            if (*p_ != '}') return false;
-            ++p_;
-            return true;
-        }
-    }
-    case '[': {
-        if (depth >= JsonParser::kMaxDepth) return false;
-        ++p_;
-        auto& array = out.emplace<Data2::Array>();
-        skipSpace();
-        if (p_ < end_ && *p_ == ']') {
-            ++p_;
-            return true;
-        }
-        for (;;) {
-            skipSpace();
-            array.emplace_back();
-            if (!value(array.back().value_, depth + 1)) return false;
-            skipSpace();
-            if (p_ >= end_) return false;
-            if (*p_ == ',') {
-                ++p_;
-                continue;
-            }
-            if (*p_ != ']') return false;
-            ++p_;
-            return true;
-        }
-    }
+    case '{':
+        return object(depth);
+    case '[':
+        return array(depth);
     case '"': {
         ++p_;
-        return string(out.emplace<std::string>());
+        std::string_view s;
+        if (!string(s)) return false;
+        sink_.string(s);
+        return true;
     }
     case 't':
-        if (!literal("true")) return false;
-        out = int64_t(1);
+        if (!literal("true", 4)) return false;
+        sink_.integer(1);
         return true;
     case 'f':
-        if (!literal("false")) return false;
-        out = int64_t(0);
+        if (!literal("false", 5)) return false;
+        sink_.integer(0);
         return true;
     case 'n':
-        if (!literal("null")) return false;
-        out = std::monostate();
+        if (!literal("null", 4)) return false;
+        sink_.null();
         return true;
     default:
-        return number(out);
+        return number();
     }
 }
 
-bool JsonParser::Reader::hex4(uint32_t& out) {
+template <class Sink>
+bool Reader<Sink>::object(int depth) {
+    if (depth >= JsonParser::kMaxDepth) return false;
+    ++p_;
+    sink_.beginObject();
+    skipSpace();
+    if (p_ < end_ && *p_ == '}') {
+        ++p_;
+        sink_.endObject();
+        return true;
+    }
+    for (;;) {
+        skipSpace();
+        if (p_ >= end_ || *p_ != '"') return false;
+        ++p_;
+        std::string_view key;
+        if (!string(key)) return false;
+        sink_.key(key);
+        skipSpace();
+        if (p_ >= end_ || *p_ != ':') return false;
+        ++p_;
+        skipSpace();
+        if (!value(depth + 1)) return false;
+        skipSpace();
+        if (p_ >= end_) return false;
+        if (*p_ == ',') {
+            ++p_;
+            continue;
+        }
+        if (*p_ != '}') return false;
+        ++p_;
+        sink_.endObject();
+        return true;
+    }
+}
+
+template <class Sink>
+bool Reader<Sink>::array(int depth) {
+    if (depth >= JsonParser::kMaxDepth) return false;
+    ++p_;
+    sink_.beginArray();
+    skipSpace();
+    if (p_ < end_ && *p_ == ']') {
+        ++p_;
+        sink_.endArray();
+        return true;
+    }
+    for (;;) {
+        skipSpace();
+        if (!value(depth + 1)) return false;
+        skipSpace();
+        if (p_ >= end_) return false;
+        if (*p_ == ',') {
+            ++p_;
+            continue;
+        }
+        if (*p_ != ']') return false;
+        ++p_;
+        sink_.endArray();
+        return true;
+    }
+}
+
+template <class Sink>
+bool Reader<Sink>::hex4(uint32_t& out) {
     if (end_ - p_ < 4) return false;
     out = 0;
     for (int k = 0; k < 4; ++k) {
@@ -137,27 +190,73 @@ bool JsonParser::Reader::hex4(uint32_t& out) {
     return true;
 }
 
-bool JsonParser::Reader::string(std::string& out) {
-    // p_ is past the opening quote. The input is known to be valid UTF-8.
+template <class Sink>
+bool Reader<Sink>::string(std::string_view& out) {
+    // p_ is past the opening quote. Plain text is handed on where it stands;
+    // only a string with escapes is decoded into the scratch buffer.
+    const char* start = p_;
+    for (;;) {
+        while (end_ - p_ >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p_, 8);
+            if (stringStops(word)) break;
+            p_ += 8;
+        }
+        while (p_ < end_ && (unsigned char)*p_ >= 0x20 && (unsigned char)*p_ < 0x80 && *p_ != '"' && *p_ != '\\') ++p_;
+        if (p_ >= end_) return false;
+        const unsigned char c = (unsigned char)*p_;
+        if (c == '"') {
+            out = std::string_view(start, size_t(p_ - start));
+            ++p_;
+            return true;
+        }
+        if (c >= 0x80) {
+            const int length = datatext::utf8SequenceLength(reinterpret_cast<const unsigned char*>(p_),
+                                                            reinterpret_cast<const unsigned char*>(end_));
+            if (length == 0) return false;
+            p_ += length;
+            continue;
+        }
+        if (c == '\\') return escapedString(start, out);
+        return false;  // a raw control character
+    }
+}
+
+template <class Sink>
+bool Reader<Sink>::escapedString(const char* start, std::string_view& out) {
+    // p_ is at the first backslash.
+    scratch_.assign(start, size_t(p_ - start));
     for (;;) {
         const char* run = p_;
-        while (p_ < end_ && *p_ != '"' && *p_ != '\\' && (unsigned char)*p_ >= 0x20) ++p_;
-        out.append(run, size_t(p_ - run));
+        while (p_ < end_ && (unsigned char)*p_ >= 0x20 && (unsigned char)*p_ < 0x80 && *p_ != '"' && *p_ != '\\') ++p_;
+        scratch_.append(run, size_t(p_ - run));
         if (p_ >= end_) return false;
-        char c = *p_++;
-        if (c == '"') return true;
+        const unsigned char c = (unsigned char)*p_;
+        if (c >= 0x80) {
+            const int length = datatext::utf8SequenceLength(reinterpret_cast<const unsigned char*>(p_),
+                                                            reinterpret_cast<const unsigned char*>(end_));
+            if (length == 0) return false;
+            scratch_.append(p_, size_t(length));
+            p_ += length;
+            continue;
+        }
+        ++p_;
+        if (c == '"') {
+            out = scratch_;
+            return true;
+        }
         if (c != '\\') return false;  // a raw control character
         if (p_ >= end_) return false;
-        char e = *p_++;
+        const char e = *p_++;
         switch (e) {
-        case '"': out.push_back('"'); break;
-        case '\\': out.push_back('\\'); break;
-        case '/': out.push_back('/'); break;
-        case 'b': out.push_back('\b'); break;
-        case 'f': out.push_back('\f'); break;
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
+        case '"': scratch_.push_back('"'); break;
+        case '\\': scratch_.push_back('\\'); break;
+        case '/': scratch_.push_back('/'); break;
+        case 'b': scratch_.push_back('\b'); break;
+        case 'f': scratch_.push_back('\f'); break;
+        case 'n': scratch_.push_back('\n'); break;
+        case 'r': scratch_.push_back('\r'); break;
+        case 't': scratch_.push_back('\t'); break;
         case 'u': {
             uint32_t cp;
             if (!hex4(cp)) return false;
@@ -178,7 +277,7 @@ bool JsonParser::Reader::string(std::string& out) {
             } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
                 cp = 0xFFFD;
             }
-            datatext::appendUtf8(out, cp);
+            datatext::appendUtf8(scratch_, cp);
             break;
         }
         default:
@@ -187,59 +286,376 @@ bool JsonParser::Reader::string(std::string& out) {
     }
 }
 
-bool JsonParser::Reader::number(Data2::Value& out) {
+template <class Sink>
+bool Reader<Sink>::number() {
     const char* start = p_;
-    if (p_ < end_ && *p_ == '-') ++p_;
+    const bool negative = p_ < end_ && *p_ == '-';
+    if (negative) ++p_;
     if (p_ >= end_) return false;
+    // The digits as one integer while they fit (19 digits always do).
+    uint64_t digits = 0;
+    int counted = 0;
+    bool exact = true;  // every digit is in `digits`
+    auto take = [&](char c) {
+        if (counted < 19) {
+            digits = digits * 10 + uint64_t(c - '0');
+            if (digits != 0) ++counted;
+        } else {
+            exact = false;
+        }
+    };
     if (*p_ == '0') {
         ++p_;
     } else if (*p_ >= '1' && *p_ <= '9') {
-        while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+        while (p_ < end_ && isDigit(*p_)) take(*p_++);
     } else {
         return false;
     }
     bool integral = true;
+    int exponent = 0;  // of ten, applied to `digits`
     if (p_ < end_ && *p_ == '.') {
         integral = false;
         ++p_;
-        const char* digits = p_;
-        while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
-        if (p_ == digits) return false;
+        const char* first = p_;
+        while (p_ < end_ && isDigit(*p_)) {
+            if (counted < 19) --exponent;
+            take(*p_++);
+        }
+        if (p_ == first) return false;
     }
     if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
         integral = false;
         ++p_;
-        if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-        const char* digits = p_;
-        while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
-        if (p_ == digits) return false;
+        bool negativeExponent = false;
+        if (p_ < end_ && (*p_ == '+' || *p_ == '-')) negativeExponent = *p_++ == '-';
+        const char* first = p_;
+        int written = 0;
+        while (p_ < end_ && isDigit(*p_)) {
+            if (written < 100000) written = written * 10 + (*p_ - '0');
+            ++p_;
+        }
+        if (p_ == first) return false;
+        exponent += negativeExponent ? -written : written;
     }
     if (integral) {
-        int64_t i = 0;
-        auto [ptr, ec] = std::from_chars(start, p_, i);
-        if (ec == std::errc() && ptr == p_) {
-            out = i;
+        if (exact && digits <= uint64_t(INT64_MAX)) {
+            sink_.integer(negative ? -int64_t(digits) : int64_t(digits));
             return true;
         }
-        // Beyond 64 bits: fall through to a double.
+        if (exact && negative && digits == uint64_t(INT64_MAX) + 1) {
+            sink_.integer(INT64_MIN);
+            return true;
+        }
+        // Beyond 64 bits: a double.
     }
-    const char* first = *start == '+' ? start + 1 : start;
+    // A mantissa below 2^53 and an exact power of ten give the correctly
+    // rounded double in one operation.
+    if (exact && digits < (uint64_t(1) << 53) && exponent >= -22 && exponent <= 22) {
+        double d = double(digits);
+        d = exponent < 0 ? d / kExactPowers[-exponent] : d * kExactPowers[exponent];
+        sink_.number(negative ? -d : d);
+        return true;
+    }
     double d = 0.0;
-    if (!datatext::parseDouble(std::string_view(first, size_t(p_ - first)), d)) return false;
-    out = d;
+    const auto [ptr, ec] = std::from_chars(start, p_, d);
+    if (ec == std::errc() && ptr == p_) {
+        sink_.number(d);
+        return true;
+    }
+    if (!datatext::parseDouble(std::string_view(start, size_t(p_ - start)), d)) return false;
+    sink_.number(d);
     return true;
+}
+
+// Strips a leading byte-order mark.
+std::string_view withoutBom(std::string_view json) {
+    if (json.size() >= 3 && std::memcmp(json.data(), "\xEF\xBB\xBF", 3) == 0) json.remove_prefix(3);
+    return json;
+}
+
+}  // namespace
+
+namespace {
+
+struct Frame {
+    uint32_t base;  // where the container's elements or members start on their stack
+    bool object;
+};
+
+}  // namespace
+
+// Builds a Data2 value. Containers under construction keep their elements
+// and members on two stacks; a closed container takes its range off the
+// stack into one block of exactly its size. Each thread keeps one sink
+// between readings (its stacks trimmed when a reading left them large), so
+// that reading many small documents does not allocate the stacks each time.
+class JsonParser::Data2Sink {
+public:
+    Data2Sink() = default;
+    Data2Sink(const Data2Sink&) = delete;
+    Data2Sink& operator=(const Data2Sink&) = delete;
+    ~Data2Sink() {
+        clear();
+        std::free(values_);
+    }
+
+    void null() { emit(Data2()); }
+    void integer(int64_t v) { emit(Data2(v)); }
+    void number(double v) { emit(Data2(v)); }
+    void string(std::string_view s) {
+        Data2 value;
+        value.scalar_.s = Data2::newString(s);
+        value.scalar_.type_ = uint8_t(Data2::Type::String);
+        emit(std::move(value));
+    }
+    void beginArray() { frames_.push_back({size_, false}); }
+    void endArray();
+    void beginObject() { frames_.push_back({uint32_t(members_.size()), true}); }
+    void key(std::string_view k) {
+        members_.emplace_back();
+        members_.back().first.assign(k.data(), k.size());
+    }
+    void endObject();
+
+    // Drops what a reading left (all of it after a failure) and trims.
+    void clear() {
+        root.setNull();
+        for (uint32_t k = 0; k < size_; ++k) values_[k].~Data2();
+        size_ = 0;
+        frames_.clear();
+        members_.clear();
+        constexpr uint32_t kKept = 1u << 16;
+        if (capacity_ > kKept) {
+            std::free(values_);
+            values_ = nullptr;
+            capacity_ = 0;
+        }
+        if (members_.capacity() > kKept) std::vector<Data2::Member>().swap(members_);
+        if (order_.capacity() > kKept) std::vector<uint32_t>().swap(order_);
+    }
+
+    Data2 root;
+    bool busy = false;
+
+private:
+    void emit(Data2&& value) {
+        if (frames_.empty()) {
+            root = std::move(value);
+        } else if (frames_.back().object) {
+            members_.back().second = std::move(value);
+        } else {
+            if (size_ == capacity_) grow();
+            new (values_ + size_++) Data2(std::move(value));
+        }
+    }
+    void grow() {
+        if (capacity_ >= UINT32_MAX / 2) throw std::length_error("JSON array too large");
+        const uint32_t grown = capacity_ ? capacity_ * 2 : 64;
+        // Values hold no pointer into themselves: they move as bytes.
+        void* block = std::realloc(static_cast<void*>(values_), size_t(grown) * sizeof(Data2));
+        if (!block) throw std::bad_alloc();
+        values_ = static_cast<Data2*>(block);
+        capacity_ = grown;
+    }
+
+    std::vector<Frame> frames_;
+    Data2* values_ = nullptr;  // the elements of the open arrays
+    uint32_t size_ = 0;
+    uint32_t capacity_ = 0;
+    std::vector<Data2::Member> members_;  // the members of the open objects
+    std::vector<uint32_t> order_;         // scratch for sorting members
+};
+
+void JsonParser::Data2Sink::endArray() {
+    const uint32_t base = frames_.back().base;
+    frames_.pop_back();
+    const uint32_t n = size_ - base;
+    Data2 array;
+    Data2* items = nullptr;
+    if (n > 0) {
+        if (base == 0 && n >= 4096) {
+            // A large array that is the whole stack keeps the stack's block,
+            // trimmed to size, instead of a copy.
+            items = static_cast<Data2*>(std::realloc(static_cast<void*>(values_), size_t(n) * sizeof(Data2)));
+            if (!items) items = values_;
+            values_ = nullptr;
+            capacity_ = 0;
+        } else {
+            items = static_cast<Data2*>(Data2::newBlock(size_t(n) * sizeof(Data2)));
+            std::memcpy(static_cast<void*>(items), static_cast<const void*>(values_ + base), size_t(n) * sizeof(Data2));
+        }
+        size_ = base;
+    }
+    array.adoptElements(items, n);
+    emit(std::move(array));
+}
+
+void JsonParser::Data2Sink::endObject() {
+    const uint32_t base = frames_.back().base;
+    frames_.pop_back();
+    const uint32_t n = uint32_t(members_.size()) - base;
+    Data2::Member* from = members_.data() + base;
+    // Ascending key order; among equal keys the last one given wins.
+    order_.resize(n);
+    for (uint32_t k = 0; k < n; ++k) order_[k] = k;
+    auto less = [from](uint32_t a, uint32_t b) {
+        const std::string& x = from[a].first;
+        const std::string& y = from[b].first;
+        // Keys mostly differ in their first byte: decide that without a call.
+        if (!x.empty() && !y.empty() && x[0] != y[0]) return (unsigned char)x[0] < (unsigned char)y[0];
+        return x < y;
+    };
+    if (n <= 32) {
+        for (uint32_t k = 1; k < n; ++k) {
+            const uint32_t moving = order_[k];
+            uint32_t at = k;
+            for (; at > 0 && less(moving, order_[at - 1]); --at) order_[at] = order_[at - 1];
+            order_[at] = moving;
+        }
+    } else {
+        std::stable_sort(order_.begin(), order_.end(), less);
+    }
+    uint32_t kept = 0;
+    for (uint32_t k = 0; k < n; ++k) {
+        if (k + 1 < n && from[order_[k]].first == from[order_[k + 1]].first) continue;
+        order_[kept++] = order_[k];
+    }
+    Data2::Member* items = nullptr;
+    if (kept > 0) {
+        items = static_cast<Data2::Member*>(Data2::newBlock(size_t(kept) * sizeof(Data2::Member)));
+        for (uint32_t k = 0; k < kept; ++k) new (items + k) Data2::Member(std::move(from[order_[k]]));
+    }
+    members_.resize(base);
+    Data2 object;
+    object.adoptMembers(items, kept);
+    emit(std::move(object));
 }
 
 bool JsonParser::parse(Data2& out, std::string_view json) {
     // The text may live inside `out` itself: it is replaced only once read.
-    if (json.size() >= 3 && std::memcmp(json.data(), "\xEF\xBB\xBF", 3) == 0) json.remove_prefix(3);
-    Data2::Value value;
-    bool ok = datatext::isValidUtf8(json);
-    if (ok) {
-        Reader reader(json.data(), json.data() + json.size());
-        ok = reader.document(value);
+    json = withoutBom(json);
+    thread_local Data2Sink kept;
+    std::unique_ptr<Data2Sink> own;
+    Data2Sink* sink = &kept;
+    if (kept.busy) {
+        own = std::make_unique<Data2Sink>();
+        sink = own.get();
     }
-    out.value_ = ok ? std::move(value) : Data2::Value();
+    sink->busy = true;
+    bool ok = false;
+    Data2 result;
+    try {
+        Reader<Data2Sink> reader(json.data(), json.data() + json.size(), *sink);
+        ok = reader.document();
+        if (ok) result = std::move(sink->root);
+    } catch (...) {
+        sink->clear();
+        sink->busy = false;
+        throw;
+    }
+    sink->clear();
+    sink->busy = false;
+    out = std::move(result);
+    return ok;
+}
+
+// Builds a Data tree straight from the events: the node each value fills is
+// known when the value starts (the root, an object's child of the key, or an
+// array's next occurrence).
+class JsonParser::DataSink {
+public:
+    explicit DataSink(Data& root) : root_(root) {}
+
+    void null() {
+        if (!skipped_) target();
+    }
+    void integer(int64_t i) {
+        if (skipped_) return;
+        const int clamped = i > INT_MAX ? INT_MAX : i < INT_MIN ? INT_MIN : int(i);
+        target().setTextAndNumbers(std::to_string(i), clamped, double(i));
+    }
+    void number(double d) {
+        if (skipped_) return;
+        std::string text;
+        datatext::appendDouble(text, d);
+        int i = 0;
+        if (std::isfinite(d)) {
+            const double t = std::trunc(d);
+            i = t >= double(INT_MAX) ? INT_MAX : t <= double(INT_MIN) ? INT_MIN : int(t);
+        }
+        target().setTextAndNumbers(std::move(text), i, d);
+    }
+    void string(std::string_view s) {
+        if (!skipped_) target().assignText(s);
+    }
+    void beginObject() {
+        if (skipped_) {
+            ++skipped_;
+            return;
+        }
+        frames_.push_back({&target(), true, 0});
+    }
+    void endObject() { close(); }
+    void beginArray() {
+        if (skipped_) {
+            ++skipped_;
+            return;
+        }
+        bool insideArray = false;
+        Data& node = target(&insideArray);
+        // An array directly inside an array has no place of its own: its
+        // occurrence stays empty and everything in it is passed over.
+        if (insideArray) {
+            skipped_ = 1;
+            return;
+        }
+        frames_.push_back({&node, false, 0});
+    }
+    void endArray() { close(); }
+    void key(std::string_view k) {
+        if (skipped_) return;
+        bool made = false;
+        pending_ = &frames_.back().node->childMade(k, made);
+        if (!made) pending_->clear();  // a repeated key: the last value wins
+    }
+
+private:
+    struct Frame {
+        Data* node;
+        bool object;
+        uint32_t count;  // elements of an array so far
+    };
+
+    Data& target(bool* insideArray = nullptr) {
+        if (frames_.empty()) return root_;
+        Frame& f = frames_.back();
+        if (f.object) return *pending_;
+        if (insideArray) *insideArray = true;
+        return f.count++ == 0 ? *f.node : f.node->addElement();
+    }
+    void close() {
+        if (skipped_) {
+            --skipped_;
+            return;
+        }
+        frames_.pop_back();
+    }
+
+    Data& root_;
+    std::vector<Frame> frames_;
+    Data* pending_ = nullptr;  // the child the next object member fills
+    int skipped_ = 0;          // depth inside a passed-over array
+};
+
+bool JsonParser::parse(Data& out, std::string_view json) {
+    // The text may be the node's own: the tree is built aside and replaces
+    // the node only once the text is read.
+    json = withoutBom(json);
+    Data built;
+    DataSink sink(built);
+    Reader<DataSink> reader(json.data(), json.data() + json.size(), sink);
+    const bool ok = reader.document();
+    out = ok ? std::move(built) : Data();
     return ok;
 }
 

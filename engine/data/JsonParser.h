@@ -1,5 +1,5 @@
 #pragma once
-// Reader for JSON text (RFC 8259) into Data2 values.
+// Reader for JSON text (RFC 8259) into Data2 values and Data trees.
 //
 // Decisions for input outside the grammar's happy path: a leading byte-order
 // mark is skipped; invalid UTF-8, trailing commas, comments and nesting deeper
@@ -11,6 +11,7 @@
 
 namespace keld {
 
+class Data;
 class Data2;
 
 class JsonParser {
@@ -20,8 +21,15 @@ public:
     // All or nothing: on error out is null and false is returned.
     static bool parse(Data2& out, std::string_view json);
 
+    // The document as a markup tree (Data::fromJson): objects become
+    // children, arrays occurrences, scalars text (numbers keep their exact
+    // value); an array directly inside an array gives an empty occurrence.
+    // All or nothing: on error out is empty and false is returned.
+    static bool parse(Data& out, std::string_view json);
+
 private:
-    class Reader;
+    class Data2Sink;
+    class DataSink;
 };
 
 }  // namespace keld

@@ -179,11 +179,11 @@ bool MarkupParser::Reader::readAttributes(Data& node, bool& selfClosing) {
         std::string_view raw(p_, size_t(close - p_));
         p_ = close + 1;
         if (raw.find('<') != std::string_view::npos) return false;
-        auto at = node.children_.lower_bound(name);
-        if (at != node.children_.end() && at->first == name) return false;  // an attribute given twice
-        Data& attr = node.children_.emplace_hint(at, std::string(name), Data())->second;
+        bool made = false;
+        Data& attr = node.childMade(name, made);
+        if (!made) return false;  // an attribute given twice
         if (raw.find('&') == std::string_view::npos) {
-            attr.setText(raw);
+            attr.assignText(raw);
             continue;
         }
         scratch_.clear();
@@ -205,7 +205,7 @@ bool MarkupParser::Reader::readAttributes(Data& node, bool& selfClosing) {
             if (!ok) return false;
         }
         p_ = save;
-        attr.setText(scratch_);
+        attr.assignText(scratch_);
     }
 }
 
@@ -235,8 +235,7 @@ bool MarkupParser::Reader::readText(TextBuffer& text) {
 
 void MarkupParser::Reader::finishText(Data& node, TextBuffer& text) {
     if (text.keep == 0) return;
-    text.bytes.resize(text.keep);
-    node.setText(text.bytes);
+    node.assignText(std::string_view(text.bytes.data(), text.keep));
 }
 
 bool MarkupParser::Reader::run(Data& root) {
@@ -304,11 +303,9 @@ bool MarkupParser::Reader::run(Data& root) {
             std::string_view name;
             if (!readName(name)) return false;
             if (int(stack.size()) >= MarkupParser::kMaxDepth) return false;
-            Data& parent = *stack.back().node;
-            auto at = parent.children_.lower_bound(name);
-            Data& node = at != parent.children_.end() && at->first == name
-                             ? at->second.addElement()
-                             : parent.children_.emplace_hint(at, std::string(name), Data())->second;
+            bool made = false;
+            Data& first = stack.back().node->childMade(name, made);
+            Data& node = made ? first : first.addElement();
             if (!readAttributes(node, selfClosing)) return false;
             if (!selfClosing) {
                 stack.push_back({name, &node});

@@ -2,6 +2,7 @@
 
 #include <squish.h>
 
+#include <cstring>
 #include <new>
 
 namespace keld {
@@ -51,7 +52,23 @@ std::vector<std::uint8_t> decodeDxt(std::int16_t pixelFormat, const std::uint8_t
     } catch (const std::bad_alloc&) {
         return {};
     }
-    squish::DecompressImage(rgba.data(), width, height, blocks, squishFlags(pixelFormat));
+    // Block by block through libsquish's per-block call: its image call starts
+    // an OpenMP thread team each time, which costs small levels far more
+    // than their pixels.
+    const int flags = squishFlags(pixelFormat);
+    const int blockBytes = dxtBlockBytes(pixelFormat);
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    squish::u8 pixels[16 * 4];
+    const std::uint8_t* block = blocks;
+    for (std::int32_t by = 0; by < height; by += 4) {
+        const std::int32_t rows = height - by < 4 ? height - by : 4;
+        for (std::int32_t bx = 0; bx < width; bx += 4, block += blockBytes) {
+            squish::Decompress(pixels, block, flags);
+            const std::size_t columns = std::size_t(width - bx < 4 ? width - bx : 4) * 4;
+            std::uint8_t* out = rgba.data() + std::size_t(by) * rowBytes + std::size_t(bx) * 4;
+            for (std::int32_t y = 0; y < rows; ++y) std::memcpy(out + std::size_t(y) * rowBytes, pixels + y * 16, columns);
+        }
+    }
     // The RGB form has no alpha: its fourth colour in three-colour blocks is
     // opaque black, as a GPU samples it, not the RGBA form's transparent black.
     if (pixelFormat == kPixelFormatDxt1Rgb)

@@ -28,6 +28,11 @@ std::int32_t readInt(const std::uint8_t* p) {
 
 std::int32_t padTo32(std::int32_t value) { return (value + 31) & ~31; }
 
+// Bytes of the padded picture of a width x height image, `bpp` bytes a pixel.
+std::uint64_t paddedBytes(std::int32_t width, std::int32_t height, int bpp) {
+    return std::uint64_t(padTo32(width)) * std::uint64_t(padTo32(height)) * std::uint64_t(bpp);
+}
+
 // Builds the padded bottom-up picture from top-down rows of `channels` bytes
 // per pixel (1 grey, 3 RGB, 4 RGBA). Without `keepAlpha` the alpha is 255.
 DecodedImage layOut(const std::uint8_t* rows, std::int32_t width, std::int32_t height, int channels, bool keepAlpha) {
@@ -36,7 +41,7 @@ DecodedImage layOut(const std::uint8_t* rows, std::int32_t width, std::int32_t h
     const int bpp = channels == 4 ? 4 : 3;
     const std::int32_t paddedWidth = padTo32(width);
     const std::int32_t paddedHeight = padTo32(height);
-    const std::uint64_t size = std::uint64_t(paddedWidth) * std::uint64_t(paddedHeight) * bpp;
+    const std::uint64_t size = paddedBytes(width, height, bpp);
     if (size > kMaxPaddedBytes) return image;
     try {
         image.pixels.assign(std::size_t(size), 0);
@@ -116,11 +121,14 @@ DecodedImage decodePngImage(const std::uint8_t* bytes, std::int64_t length) {
     if (stream.openReader(pngReadFromStream, &source) != kPngOk) return {};
     // Only 8-bit samples make a picture; grey with alpha is not one either.
     if (stream.bitDepth != 8 || stream.colourType == 4) return {};
-    const std::uint64_t size = stream.decodedSize();
-    std::unique_ptr<std::uint8_t[]> rows(new (std::nothrow) std::uint8_t[std::size_t(size)]);
-    if (!rows || stream.decode(rows.get(), std::size_t(size)) != kPngOk) return {};
-    return layOut(rows.get(), std::int32_t(stream.width), std::int32_t(stream.height), stream.bytesPerPixel,
-                  stream.colourType == 6);
+    // Refuse a picture too large to lay out before decoding any of it.
+    const std::int32_t width = std::int32_t(stream.width);
+    const std::int32_t height = std::int32_t(stream.height);
+    if (paddedBytes(width, height, stream.colourType == 6 ? 4 : 3) > kMaxPaddedBytes) return {};
+    // The rows are allocated only once the file's data has filled them.
+    std::vector<std::uint8_t> rows;
+    if (stream.decode(rows) != kPngOk) return {};
+    return layOut(rows.data(), width, height, stream.bytesPerPixel, stream.colourType == 6);
 }
 
 DecodedImage decodeJpegImage(const std::uint8_t* bytes, std::int64_t length) {

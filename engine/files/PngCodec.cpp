@@ -31,6 +31,10 @@ constexpr std::uint32_t kMaxChunkLength = 0x7fffffffu;
 // Chunk data is read in pieces of this size at most beyond what the buffer
 // already holds, so a lying length cannot make a huge allocation up front.
 constexpr std::uint32_t kChunkGrowStep = 1u << 20;
+// Deflate turns one byte into at most 1032 (a 258-byte match in two bits);
+// the slack covers a match under way and the zlib header.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
+constexpr std::uint64_t kInflateSlack = 64u << 10;
 
 std::atomic<PngAllocate> gAllocate{nullptr};
 std::atomic<PngRelease> gRelease{nullptr};
@@ -158,9 +162,15 @@ void PngStream::releaseBuffers() {
     releaseBlock(palette_);
     palette_ = nullptr;
     paletteSize_ = 0;
-    releaseBlock(inflated_);
+    if (inflatedFromHeap_) {
+        std::free(inflated_);  // grown with realloc
+    } else {
+        releaseBlock(inflated_);
+    }
+    inflatedFromHeap_ = false;
     inflated_ = nullptr;
     inflatedSize_ = 0;
+    inflatedCapacity_ = 0;
     releaseBlock(chunk_);
     chunk_ = nullptr;
     chunkCapacity_ = 0;
@@ -293,24 +303,45 @@ int PngStream::readChunkData(std::uint32_t length) {
     return kPngOk;
 }
 
-int PngStream::inflateImageData(std::uint32_t& length, std::uint32_t& type) {
-    inflatedSize_ = filteredImageSize(width, height, bytesPerPixel);
-    inflated_ = static_cast<std::uint8_t*>(allocateBlock(std::size_t(inflatedSize_)));
-    auto* zs = static_cast<z_stream*>(allocateBlock(sizeof(z_stream)));
-    if (!inflated_ || !zs) {
-        releaseBlock(zs);
-        return kPngNoMemory;
+bool PngStream::reserveInflated(std::uint64_t wanted) {
+    wanted = std::min(wanted, inflatedSize_);
+    if (wanted <= inflatedCapacity_) return true;
+    if (!inflated_) {
+        inflatedFromHeap_ = !gAllocate.load(std::memory_order_relaxed) && !gRelease.load(std::memory_order_relaxed);
     }
+    std::uint8_t* grown = nullptr;
+    if (inflatedFromHeap_) {
+        // The default heap may grow the block in place (or remap it) instead of copying.
+        grown = static_cast<std::uint8_t*>(std::realloc(inflated_, std::size_t(wanted)));
+        if (!grown) return false;
+    } else {
+        grown = static_cast<std::uint8_t*>(allocateBlock(std::size_t(wanted)));
+        if (!grown) return false;
+        if (inflated_) std::memcpy(grown, inflated_, std::size_t(inflatedCapacity_));
+        releaseBlock(inflated_);
+    }
+    inflated_ = grown;
+    inflatedCapacity_ = wanted;
+    return true;
+}
+
+int PngStream::inflateImageData(std::uint32_t& length, std::uint32_t& type) {
+    // The buffer holds what the header promises only once the data has shown
+    // it can fill it: it grows with the compressed bytes seen, so a small
+    // file with a huge header cannot make a huge allocation.
+    inflatedSize_ = filteredImageSize(width, height, bytesPerPixel);
+    inflatedCapacity_ = 0;
+    auto* zs = static_cast<z_stream*>(allocateBlock(sizeof(z_stream)));
+    if (!zs) return kPngNoMemory;
     std::memset(zs, 0, sizeof(z_stream));
     if (inflateInit(zs) != Z_OK) {
         releaseBlock(zs);
         return kPngZlibFailed;
     }
-    zs->next_out = inflated_;
-    zs->avail_out = uInt(inflatedSize_);
 
     int status = kPngOk;
     bool ended = false;
+    std::uint64_t compressed = 0;
     const std::uint8_t typeBytes[4] = {'I', 'D', 'A', 'T'};
     for (;;) {
         status = readChunkData(length);
@@ -330,16 +361,36 @@ int PngStream::inflateImageData(std::uint32_t& length, std::uint32_t& type) {
                 status = kPngZlibFailed;
                 break;
             }
-            zs->next_in = chunk_;
-            zs->avail_in = length;
-            const int result = inflate(zs, Z_SYNC_FLUSH);
-            if (result == Z_STREAM_END) {
-                ended = true;
-            } else if (result != Z_OK) {
-                if (zs->msg) logMessage("%s", zs->msg);
-                status = kPngZlibFailed;
+            compressed += length;
+            if (!reserveInflated(compressed * kMaxInflateRatio + kInflateSlack)) {
+                status = kPngNoMemory;
                 break;
             }
+            zs->next_in = chunk_;
+            zs->avail_in = length;
+            for (;;) {
+                const std::uint64_t produced = zs->total_out;
+                zs->next_out = inflated_ + produced;
+                zs->avail_out = uInt(inflatedCapacity_ - produced);
+                const int result = inflate(zs, Z_SYNC_FLUSH);
+                if (result == Z_STREAM_END) {
+                    ended = true;
+                    break;
+                }
+                if (result != Z_OK && result != Z_BUF_ERROR) {
+                    if (zs->msg) logMessage("%s", zs->msg);
+                    status = kPngZlibFailed;
+                    break;
+                }
+                // Input left over means the output is full: grow it, unless
+                // the image is complete (then the rest is data left over).
+                if (zs->avail_in == 0 || inflatedCapacity_ >= inflatedSize_) break;
+                if (!reserveInflated(inflatedCapacity_ * 2)) {
+                    status = kPngNoMemory;
+                    break;
+                }
+            }
+            if (status != kPngOk) break;
             if (zs->avail_in != 0) {
                 status = kPngZlibFailed;
                 break;
@@ -372,8 +423,7 @@ int PngStream::inflateImageData(std::uint32_t& length, std::uint32_t& type) {
     return status;
 }
 
-int PngStream::decode(std::uint8_t* destination, std::size_t destinationSize) {
-    if (!opened_ || !destination || destinationSize < decodedSize()) return kPngNoSource;
+int PngStream::readImageData() {
     releaseBuffers();
     std::uint32_t length = 0;
     std::uint32_t type = 0;
@@ -406,7 +456,33 @@ int PngStream::decode(std::uint8_t* destination, std::size_t destinationSize) {
         }
     }
     if (status == kPngOk && !sawImage) status = kPngTruncated;
+    return status;
+}
+
+int PngStream::decode(std::uint8_t* destination, std::size_t destinationSize) {
+    if (!opened_ || !destination || destinationSize < decodedSize()) return kPngNoSource;
+    int status = readImageData();
     if (status == kPngOk) status = reconstruct(destination);
+    releaseBuffers();
+    opened_ = false;
+    return status;
+}
+
+int PngStream::decode(std::vector<std::uint8_t>& pixels) {
+    pixels.clear();
+    if (!opened_) return kPngNoSource;
+    const std::uint64_t size = decodedSize();
+    int status = readImageData();
+    if (status == kPngOk) {
+        // Only now, with the image data read in full, is the picture's size believed.
+        try {
+            pixels.resize(std::size_t(size));
+        } catch (const std::bad_alloc&) {
+            status = kPngNoMemory;
+        }
+    }
+    if (status == kPngOk) status = reconstruct(pixels.data());
+    if (status != kPngOk) std::vector<std::uint8_t>().swap(pixels);
     releaseBuffers();
     opened_ = false;
     return status;

@@ -65,6 +65,10 @@ public:
     // bytes. On success colourType and bytesPerPixel describe the destination
     // (a palette image becomes colour type 2 with 3 bytes per pixel).
     int decode(std::uint8_t* destination, std::size_t destinationSize);
+    // The same into a vector sized to decodedSize() only once the image data
+    // has been read and inflated in full (so a header that promises more than
+    // the file holds costs no allocation of its size); empty on failure.
+    int decode(std::vector<std::uint8_t>& pixels);
 
     // Sets the write callback (without one, `user` is a stdio stream).
     int openWriter(PngWriteCallback write, void* user);
@@ -92,6 +96,8 @@ private:
     int readPalette(std::uint32_t length);
     int readChunkData(std::uint32_t length);
     static std::uint64_t decodedSizeFor(std::uint32_t w, std::uint32_t h, std::uint8_t type, std::uint8_t bpp);
+    int readImageData();
+    bool reserveInflated(std::uint64_t wanted);
     int inflateImageData(std::uint32_t& length, std::uint32_t& type);
     int reconstruct(std::uint8_t* destination);
     bool writeBytes(const void* bytes, std::size_t count);
@@ -104,7 +110,9 @@ private:
     std::uint8_t* palette_ = nullptr;
     std::uint32_t paletteSize_ = 0;
     std::uint8_t* inflated_ = nullptr;
-    std::uint64_t inflatedSize_ = 0;
+    std::uint64_t inflatedSize_ = 0;      // the filtered image: what the data must fill
+    std::uint64_t inflatedCapacity_ = 0;  // what is allocated so far
+    bool inflatedFromHeap_ = false;       // allocated with malloc (the default pair), so grown with realloc
     std::uint8_t* chunk_ = nullptr;
     std::uint32_t chunkCapacity_ = 0;
 };

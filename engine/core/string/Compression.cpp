@@ -61,11 +61,13 @@ bool zlibUncompress(const void* bytes, std::size_t length, std::vector<std::uint
 
     // One byte of room above the cap tells a stream that ends at the cap from one that goes on.
     const std::size_t hardLimit = maxOutput < SIZE_MAX ? maxOutput + 1 : SIZE_MAX;
-    // First guess: four times the input, at least 4 KB, never above the cap.
-    const std::size_t guess = length > hardLimit / 4 ? hardLimit : std::max<std::size_t>(length * 4, 4096);
-    const std::size_t capacity = std::min(hardLimit, guess);
-    out.reserve(capacity);
-    out.resize(capacity);
+    // The size is not known: a first look of kProbe bytes gives the stream's
+    // ratio, and the output is then reserved for the whole input at that
+    // ratio (with a margin), so that it is rarely moved again. The bytes are
+    // sized (zeroed) a cache-sized step at a time, just ahead of inflate.
+    constexpr std::size_t kProbe = 64u << 10;
+    constexpr std::size_t kStep = 256u << 10;
+    out.reserve(std::min(hardLimit, kProbe));
     const auto* next = static_cast<const Bytef*>(bytes);
     std::size_t left = length;
     std::size_t produced = 0;
@@ -74,10 +76,14 @@ bool zlibUncompress(const void* bytes, std::size_t length, std::vector<std::uint
         feedInput(stream, next, left);
         if (produced == out.size()) {
             if (out.size() >= hardLimit) break;
-            // reserve takes exactly what is asked; resize alone may double past the cap.
-            const std::size_t grown = out.size() > hardLimit / 2 ? hardLimit : out.size() * 2;
-            out.reserve(grown);
-            out.resize(grown);
+            if (out.size() == out.capacity()) {
+                const std::size_t consumed = length - left - stream.avail_in;
+                double estimate = double(out.capacity()) * 2;
+                if (consumed > 0) estimate = std::max(estimate, double(produced) / double(consumed) * double(length) * 1.0625 + double(kProbe));
+                const std::size_t grown = estimate >= double(hardLimit) ? hardLimit : std::size_t(estimate);
+                out.reserve(grown);
+            }
+            out.resize(std::min(out.capacity(), out.size() + kStep));
         }
         const std::size_t room = std::min(out.size() - produced, kMaxChunk);
         stream.next_out = out.data() + produced;

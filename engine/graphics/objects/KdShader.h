@@ -18,6 +18,8 @@
 #include "engine/graphics/ShaderStateKey.h"
 #include "engine/graphics/objects/ObjectRegistry.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
+#include "engine/graphics/shader/ShaderParseResults.h"
+#include "engine/graphics/shader/ShaderPreprocessor.h"
 
 namespace keld {
 
@@ -91,6 +93,21 @@ public:
     // clears isLinked (wasBuilt stays). Back ends extend it.
     virtual void releaseGpuObjects();
 
+    // --- Source (engine/graphics/shader) ------------------------------------
+    // Preprocesses and parses the permutation afresh into `parsed`: the
+    // common header, the key's define header, then the file's pieces.
+    virtual void prepareSource();
+    // Called for each function-body token the parser appends that is not a
+    // macro name; the base rewrites "vin." before "instanceTransform".
+    virtual void filterBodyToken(int tokenCode, const char* tokenText, std::string& body);
+    // Adds what the chunks declare to `parsed`.
+    void parseSource(const ShaderChunks& chunks);
+    // The next preprocessed token of the chunks being parsed.
+    int nextToken() { return preprocessor.nextToken(); }
+    // Appends the cached pieces of the shader's file.
+    void appendSourcePieces(ShaderChunks& chunks) const;
+    bool supportsColorFormat(int formatClass) const { return parsed.supportsColorFormat(formatClass); }
+
     // A sampler of the program: texture slot 0-19 sampled at unit 0-15.
     void addSampler(int textureSlot, int unit);
     void clearSamplers();
@@ -129,6 +146,10 @@ public:
     std::array<int32_t, kTextureSlots> textureUnitOfSlot{};
     std::vector<SamplerSlot> samplerSlots;
     std::array<int8_t, kTextureUnits> textureSlotOfUnit{};
+    // Preprocessor state (macros, open levels, token buffers) and what the
+    // parser found: structures, functions, colour output types, global text.
+    ShaderPreprocessor preprocessor;
+    ShaderParseResults parsed;
 
 private:
     void deleteLinkers();

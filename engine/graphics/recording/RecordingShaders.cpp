@@ -7,6 +7,8 @@
 #include "engine/graphics/objects/KdIndexBuffer.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
 #include "engine/graphics/recording/RecordingLog.h"
+#include "engine/graphics/shader/ShaderFiles.h"
+#include "engine/graphics/shader/ShaderSourceInterface.h"
 
 namespace keld {
 
@@ -45,6 +47,26 @@ RecordingShaderDescription recordingShaderDescription(std::string_view name) {
 
 void clearRecordingShaders() { descriptions().clear(); }
 
+namespace {
+
+// Without a registered description a shader whose file is in the bundle
+// builds with the interface its parsed source declares; one without a file
+// with the default.
+RecordingShaderDescription descriptionToBuild(KdShader& shader) {
+    if (const auto it = descriptions().find(shader.name); it != descriptions().end()) return it->second;
+    if (!findShaderFile(shader.name)) return defaultDescription();
+    shader.prepareSource();
+    const ShaderSourceInterface source = shaderSourceInterface(shader.parsed);
+    RecordingShaderDescription d;
+    d.attributes = source.attributes;
+    d.uniforms = source.uniforms;
+    d.blocks = source.blocks;
+    d.samplers = source.samplers;
+    return d;
+}
+
+}  // namespace
+
 // --- Shaders -----------------------------------------------------------------
 
 KdShader_Rec::~KdShader_Rec() { recordingLog().add(RecOp::ShaderDelete, {registryId}); }
@@ -54,7 +76,7 @@ void KdShader_Rec::warmUp() { recordingLog().add(RecOp::ShaderWarmUp, {registryI
 void KdShader_Rec::build(int flag) {
     if (isLinked) return;
     ++builds;
-    const RecordingShaderDescription d = recordingShaderDescription(name);
+    const RecordingShaderDescription d = descriptionToBuild(*this);
     if (d.fails) {
         recordingLog().add(RecOp::ShaderBuild, {registryId, 0});
         return;

@@ -1,8 +1,8 @@
 #pragma once
 // The recording back end's programs and what draws with them: shaders take
 // their interface (attributes, uniforms, uniform blocks, samplers) from a
-// description registered per name, with defaults for the built-in shaders,
-// and can be told to fail; pipelines, renderables and uniform linkers log
+// description registered per name, else from their parsed source file in the
+// bundle, else from a default, and can be told to fail; pipelines, renderables and uniform linkers log
 // what they are asked to do.
 
 #include <cstdint>

@@ -186,3 +186,41 @@ TEST(Data2, WriterRoundTrips) {
     d.setDouble(std::nan(""));
     EXPECT_EQ(d.toJson(), "null");
 }
+
+TEST(Data2, CopiesMovesAndGrowsParsedValues) {
+    Data2 parsed;
+    ASSERT_TRUE(parsed.parse(R"({"list":[1,"a long string past the short size",{"k":[true]}],"n":2.5})"));
+    Data2 copy(parsed);
+    EXPECT_EQ(copy, parsed);
+    copy.member("list").element(1).setString("changed");
+    EXPECT_EQ(parsed.member("list").elementAt(1)->stringValue(), "a long string past the short size");
+
+    // A parsed array is sized exactly; growing it keeps what it held.
+    Data2& list = copy.member("list");
+    list.element(40).setInt(40);
+    EXPECT_EQ(list.size(), 41);
+    EXPECT_EQ(list.elementAt(0)->intValue(), 1);
+    EXPECT_TRUE(list.elementAt(39)->isNull());
+    EXPECT_EQ(list.elementAt(2)->find("k")->elementAt(0)->intValue(), 1);
+
+    // New members go in key order among parsed ones.
+    copy.member("a");
+    copy.member("m");
+    copy.member("z");
+    std::string keys;
+    for (const auto& [key, value] : copy.members()) keys += key + ",";
+    EXPECT_EQ(keys, "a,list,m,n,z,");
+    EXPECT_DOUBLE_EQ(copy.find("n")->doubleValue(), 2.5);
+
+    // A value takes over a part of itself, by copy and by move.
+    Data2 whole(parsed);
+    whole = Data2(whole.member("list"));
+    EXPECT_EQ(whole.size(), 3);
+    whole = std::move(whole.element(2));
+    EXPECT_TRUE(whole.has("k"));
+    whole = whole;
+    EXPECT_TRUE(whole.has("k"));
+    Data2 moved(std::move(whole));
+    EXPECT_TRUE(whole.isNull());
+    EXPECT_TRUE(moved.has("k"));
+}

@@ -151,3 +151,29 @@ TEST(Data, Merge) {
     hard.merge(other, true);
     EXPECT_EQ(hard.child("keep").text(), "theirs");
 }
+
+TEST(Data, CopiesAndMovesKeepTextNumbersAndTree) {
+    Data root;
+    ASSERT_TRUE(root.parseMarkup(R"(<r><a n="7.5">x<b>1</b><b>2</b></a><c/></r>)"));
+    Data copy(root);  // numbers not read yet: the copy reads them from its text
+    EXPECT_EQ(copy.child("a").child("n").intValue(), 7);
+    EXPECT_DOUBLE_EQ(root.child("a").child("n").doubleValue(), 7.5);
+    EXPECT_EQ(copy, root);
+
+    // A node takes over a part of itself, by copy and by move.
+    Data whole(root);
+    whole = Data(whole.child("a"));
+    EXPECT_EQ(whole.text(), "x");
+    EXPECT_EQ(whole.child("b").count(), 2);
+    whole = std::move(whole.child("b").element(1));
+    EXPECT_EQ(whole.intValue(), 2);
+    EXPECT_EQ(whole.count(), 1);
+
+    Data moved(std::move(root));
+    EXPECT_TRUE(root.empty());
+    EXPECT_EQ(root.intValue(), 0);
+    EXPECT_EQ(moved.child("a").child("b").element(1).text(), "2");
+    moved.remove("a");
+    EXPECT_FALSE(moved.has("a"));
+    EXPECT_TRUE(moved.has("c"));
+}

@@ -1,8 +1,12 @@
 #include "engine/files/PngCodec.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <zlib.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,7 +14,12 @@
 #include "engine/core/string/Checksum.h"
 #include "engine/core/string/Compression.h"
 #include "engine/core/os/Log.h"
+#include "engine/files/ImageContainer.h"
 #include "PngTestFiles.h"
+
+// The sanitizers' allocation hook (weak: absent from a plain build).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*)) __attribute__((weak));
 
 namespace keld {
 namespace {
@@ -257,6 +266,153 @@ TEST(PngCodecTest, AllocatorPairServesTheCodec) {
     EXPECT_EQ(d.status, kPngOk);
     EXPECT_GT(allocations, 0);
     EXPECT_EQ(allocations, releases);
+}
+
+// Address space for a destination the size a header promises, paid for only
+// where written (so a test can offer it without taking the memory).
+struct ReservedBytes {
+    explicit ReservedBytes(std::size_t n) : size(n) {
+        void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        bytes = p == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(p);
+    }
+    ~ReservedBytes() {
+        if (bytes) munmap(bytes, size);
+    }
+    std::uint8_t* bytes;
+    std::size_t size;
+};
+
+std::atomic<std::size_t> largestRequest{0};
+std::atomic<int> bigRequests{0};  // of more than 64 KB
+
+void noteRequest(std::size_t n) {
+    if (n > (64u << 10)) bigRequests.fetch_add(1);
+    std::size_t seen = largestRequest.load();
+    while (n > seen && !largestRequest.compare_exchange_weak(seen, n)) {
+    }
+}
+
+// A PNG allocator pair that notes the largest request and refuses big ones
+// (so a test of the bound never takes the memory even when the bound fails).
+void useRecordingAllocator() {
+    largestRequest = 0;
+    bigRequests = 0;
+    setPngAllocator(
+        [](std::size_t n) -> void* {
+            noteRequest(n);
+            return n > (64u << 20) ? nullptr : std::malloc(n);
+        },
+        [](void* p) { std::free(p); });
+}
+
+TEST(PngCodecTest, ReservesNoMoreThanTheDataCanFill) {
+    // 69 bytes whose header promises a picture of about 1 GB.
+    const Bytes file = makePng(ihdr(16000, 16000, 8, 6), Bytes(8, 0));
+    ASSERT_LT(file.size(), 80u);
+    PngMemorySource source{file.data(), file.size(), 0};
+    PngStream stream;
+    ASSERT_EQ(stream.openReader(pngReadFromMemory, &source), kPngOk);
+    ReservedBytes destination(std::size_t(stream.decodedSize()));
+    ASSERT_NE(destination.bytes, nullptr);
+    useRecordingAllocator();
+    const int status = stream.decode(destination.bytes, destination.size);
+    setPngAllocator(nullptr, nullptr);
+    EXPECT_EQ(status, kPngZlibFailed);  // the data runs out long before the picture
+    EXPECT_LE(largestRequest.load(), std::size_t(1) << 20);
+}
+
+TEST(PngCodecTest, ImageDataBufferGrowsAsChunksArrive) {
+    // A large, very compressible picture in many small chunks: the buffer
+    // grows several times, through realloc and through the allocator pair.
+    const std::uint32_t side = 600;
+    Bytes rows;
+    for (std::uint32_t y = 0; y < side; ++y) {
+        rows.push_back(std::uint8_t(y % 5));
+        for (std::uint32_t x = 0; x < side * 4; ++x) rows.push_back(std::uint8_t((x / 97 + y / 101) & 3));
+    }
+    const Decoded whole = decodeAll(makePng(ihdr(side, side, 8, 6), rows));
+    ASSERT_EQ(whole.status, kPngOk);
+    const Bytes split = makePng(ihdr(side, side, 8, 6), rows, {}, 60);
+    EXPECT_EQ(decodeAll(split).pixels, whole.pixels);
+    useRecordingAllocator();
+    const Decoded pooled = decodeAll(split);
+    setPngAllocator(nullptr, nullptr);
+    ASSERT_EQ(pooled.status, kPngOk);
+    EXPECT_EQ(pooled.pixels, whole.pixels);
+    // It started below the header's size and grew to it.
+    EXPECT_GE(bigRequests.load(), 2);
+    EXPECT_EQ(largestRequest.load(), rows.size());
+}
+
+// Notes heap requests while `recordingHeap` is on, through the sanitizers'
+// hook; false where there is no such hook (a plain build).
+std::atomic<bool> recordingHeap{false};
+
+bool heapHookInstalled() {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks &&
+                                  __sanitizer_install_malloc_and_free_hooks(
+                                      [](const volatile void*, std::size_t n) {
+                                          if (recordingHeap.load(std::memory_order_relaxed)) noteRequest(n);
+                                      },
+                                      [](const volatile void*) {}) != 0;
+    return installed;
+}
+
+// Largest heap block requested while `work` runs.
+std::size_t largestHeapBlockDuring(const std::function<void()>& work) {
+    largestRequest = 0;
+    recordingHeap = true;
+    work();
+    recordingHeap = false;
+    return largestRequest.load();
+}
+
+// The zlib stream of `zeros` zero bytes, made without holding them.
+Bytes zeroStream(std::size_t zeros) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 9, Z_RLE);
+    const Bytes input(1 << 20, 0);
+    Bytes out;
+    std::uint8_t buffer[1 << 16];
+    for (;;) {
+        if (z.avail_in == 0 && zeros > 0) {
+            const std::size_t n = std::min<std::size_t>(zeros, input.size());
+            z.next_in = const_cast<Bytef*>(input.data());
+            z.avail_in = uInt(n);
+            zeros -= n;
+        }
+        z.next_out = buffer;
+        z.avail_out = sizeof buffer;
+        const int result = deflate(&z, zeros == 0 ? Z_FINISH : Z_NO_FLUSH);
+        out.insert(out.end(), buffer, buffer + (sizeof buffer - z.avail_out));
+        if (result == Z_STREAM_END) break;
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+TEST(PngCodecTest, PictureDecodingRefusesBeforeAllocatingTheHeadersSize) {
+    if (!heapHookInstalled()) GTEST_SKIP() << "needs the sanitizers' allocation hook";
+    // A 69-byte file promising about 1 GB of RGBA.
+    const Bytes tiny = makePng(ihdr(16000, 16000, 8, 6), Bytes(8, 0));
+    bool refused = false;
+    EXPECT_LE(largestHeapBlockDuring([&] { refused = decodePngImage(tiny.data(), std::int64_t(tiny.size())).empty(); }),
+              std::size_t(8) << 20);
+    EXPECT_TRUE(refused);
+
+    // Real data of a grey picture whose rows fit the codec's limit but whose
+    // padded picture does not (33 pixels pad to 64): refused before inflating.
+    const std::uint32_t width = 33;
+    const std::uint32_t height = 11200000;
+    Bytes bomb = kPngFileSignature;
+    addChunk(bomb, "IHDR", ihdr(width, height, 8, 0));
+    addChunk(bomb, "IDAT", zeroStream(std::size_t(height) * (width + 1)));
+    addChunk(bomb, "IEND", {});
+    EXPECT_LT(bomb.size(), std::size_t(2) << 20);
+    refused = false;
+    EXPECT_LE(largestHeapBlockDuring([&] { refused = decodePngImage(bomb.data(), std::int64_t(bomb.size())).empty(); }),
+              std::size_t(8) << 20);
+    EXPECT_TRUE(refused);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 namespace keld {
@@ -71,6 +72,26 @@ TEST(TextureDxtDecoderTest, SizesAndRefusals) {
     EXPECT_TRUE(decodeDxt(kPixelFormatDxt5, block.data(), 8, 4, 4).empty());
     EXPECT_TRUE(decodeDxt(kPixelFormatDxt1Rgb, block.data(), 8, 0, 4).empty());
     EXPECT_TRUE(decodeDxt(9, block.data(), 8, 1, 1).empty());
+}
+
+int threadCount() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+TEST(TextureDxtDecoderTest, SmallLevelsStartNoThreads) {
+    // A mip chain down to 1 x 1, each level decoded on the calling thread:
+    // libsquish's image call would start an OpenMP team for each.
+    const Bytes level(64 * 64, 0x5A);  // enough blocks for the largest level
+    const int before = threadCount();
+    for (std::int32_t side = 64; side >= 1; side /= 2) {
+        for (std::int16_t format : {kPixelFormatDxt1Rgba, kPixelFormatDxt5}) {
+            const Bytes rgba = decodeDxt(format, level.data(), dxtLevelSize(format, side, side), side, side);
+            EXPECT_EQ(rgba.size(), std::size_t(side) * side * 4);
+        }
+    }
+    EXPECT_EQ(threadCount(), before);
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/os/Log.h"
@@ -115,6 +119,52 @@ TEST(MemoryPool, DestroyEmptiesThePoolWhichCanGrowAgain) {
     EXPECT_EQ(b, pool.chunk(0));
     EXPECT_EQ(pool.chunkCount(), 1u);
     pool.release(b);
+}
+
+TEST(MemoryPool, AThreadsCachedBlocksGoBackWhenItEnds) {
+    MemoryPool pool("pool", 16, 64, 64);
+    std::thread([&] {
+        std::vector<void*> blocks;
+        for (int i = 0; i < 64; ++i) blocks.push_back(pool.allocate());
+        for (void* b : blocks) pool.release(b);
+        EXPECT_EQ(pool.inUse(), 0);
+    }).join();
+    // The whole first chunk is free again for this thread: no growth.
+    std::set<void*> blocks;
+    for (int i = 0; i < 64; ++i) blocks.insert(pool.allocate());
+    EXPECT_EQ(blocks.size(), 64u);
+    EXPECT_EQ(pool.chunkCount(), 1u);
+    EXPECT_EQ(pool.inUse(), 64);
+    for (void* b : blocks) pool.release(b);
+}
+
+TEST(MemoryPool, OtherThreadsCachesDieWithThePool) {
+    // A thread keeps blocks cached while the pool is destroyed (and then
+    // deleted); it must neither hand those out again nor touch them later.
+    auto pool = std::make_unique<MemoryPool>("pool", 16, 8, 8);
+    std::promise<void> cached, destroyed, reused, deleted;
+    std::thread worker([&] {
+        pool->release(pool->allocate());
+        cached.set_value();
+        ASSERT_EQ(destroyed.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        void* b = pool->allocate();  // from the chunk grown after the destroy
+        EXPECT_EQ(b, pool->chunk(0));
+        pool->release(b);
+        reused.set_value();
+        ASSERT_EQ(deleted.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        // Ending the thread now must leave the deleted pool alone.
+    });
+    ASSERT_EQ(cached.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    pool->destroy();
+    destroyed.set_value();
+    ASSERT_EQ(reused.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    pool.reset();
+    // A pool made now may take the same cache slot.
+    MemoryPool next("next", 16, 8, 8);
+    next.release(next.allocate());
+    deleted.set_value();
+    worker.join();
+    EXPECT_EQ(next.inUse(), 0);
 }
 
 TEST(MemoryPoolDeathTest, MisuseStopsTheProgram) {
