@@ -11,6 +11,7 @@
 #include "engine/files/FileLocations.h"
 #include "engine/localisation/Languages.h"
 #include "engine/localisation/LocalisationHooks.h"
+#include "engine/resources/font/FontData.h"
 #include "platform/linux/LinuxPaths.h"
 
 namespace keld::linux_platform {
@@ -82,6 +83,7 @@ void installDevice(LinuxDevice* device) {
         Device* d = Device::instance();
         return d ? d->preferredLanguage() : 0;
     };
+    hooks.dropDynamicFonts = [] { FontData::dropDynamicFonts(); };
     hooks.applyLanguageFonts = [](int language) { KeldApplication::applyLanguageFonts(language); };
     hooks.defaultInputDevice = [] {
         ApplicationBootUpInterface* bootUp = KeldApplication::bootUpInterface();

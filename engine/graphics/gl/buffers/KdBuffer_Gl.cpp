@@ -1,5 +1,6 @@
 #include "engine/graphics/gl/buffers/KdBuffer_Gl.h"
 
+#include "engine/graphics/gl/buffers/GlBufferStorage.h"
 #include "engine/graphics/gl/driver/GraphicsDriver_Gl.h"
 #include "engine/graphics/gl/objects/KdRenderableObject_Gl.h"
 
@@ -57,14 +58,8 @@ void* KdBuffer_Gl::mapWithUsage(uint32_t flags, uint32_t size) {
 
 void* KdBuffer_Gl2::map(uint32_t size) {
     generateName();
-    if (policy.shouldReallocate(byteSize, size)) {
-        byteSize = size;
-        bind();
-        gl().glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), nullptr, usageHint_);
-    } else {
-        bind();
-        if (byteSize >= 1 && discardOnMap) gl().glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(byteSize), nullptr, usageHint_);
-    }
+    if (!bindWithStorageFor(*this, GL_ARRAY_BUFFER, size) && byteSize >= 1 && discardOnMap)
+        gl().glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(byteSize), nullptr, usageHint_);
     mapped = gl().glMapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
     return mapped;
 }
@@ -77,13 +72,7 @@ void KdBuffer_Gl2::unmap() {
 
 void* KdBuffer_Gl3::map(uint32_t size) {
     generateName();
-    if (policy.shouldReallocate(byteSize, size)) {
-        byteSize = size;
-        bind();
-        gl().glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), nullptr, usageHint_);
-    } else {
-        bind();
-    }
+    bindWithStorageFor(*this, GL_ARRAY_BUFFER, size);
     // The stored size, which stays the larger one when the policy keeps it.
     mapped = gl().glMapBufferRange(GL_ARRAY_BUFFER, 0, GLsizeiptr(byteSize), kStreamMapAccess);
     return mapped;

@@ -1,5 +1,6 @@
 #include "engine/graphics/gl/buffers/KdIndexBuffer_Gl.h"
 
+#include "engine/graphics/gl/buffers/GlBufferStorage.h"
 #include "engine/graphics/gl/buffers/KdBuffer_Gl.h"
 #include "engine/graphics/gl/objects/KdRenderableObject_Gl.h"
 
@@ -48,25 +49,15 @@ void KdIndexBuffer_Gl::upload(const void* data, uint32_t size) {
     gl().glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size), data, usageHint_);
 }
 
-void KdIndexBuffer_Gl::bindForMap(uint32_t size) {
-    if (policy.shouldReallocate(byteSize, size)) {
-        byteSize = size;
-        bind();
-        gl().glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size), nullptr, usageHint_);
-    } else {
-        bind();
-    }
-}
-
 void* KdIndexBuffer_Gl20::map(uint32_t size) {
-    bindForMap(size);
+    bindWithStorageFor(*this, GL_ELEMENT_ARRAY_BUFFER, size);
     return gl().glMapBufferOES(GL_ELEMENT_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
 }
 
 void KdIndexBuffer_Gl20::unmap() { gl().glUnmapBufferOES(GL_ELEMENT_ARRAY_BUFFER); }
 
 void* KdIndexBuffer_Gl30::map(uint32_t size) {
-    bindForMap(size);
+    bindWithStorageFor(*this, GL_ELEMENT_ARRAY_BUFFER, size);
     return gl().glMapBufferRange(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(size),
                                  GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
 }

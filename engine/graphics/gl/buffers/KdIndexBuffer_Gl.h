@@ -38,8 +38,6 @@ public:
 protected:
     explicit KdIndexBuffer_Gl(uint32_t flags);
     void generateName();
-    // Storage of `size` bytes when the policy asks for it, bound either way.
-    void bindForMap(uint32_t size);
 
     GLuint name_ = 0;
     GLenum usageHint_;

@@ -56,7 +56,10 @@ constexpr int kTiles[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
 
 GLenum primitiveModeGl(int mode) { return mode >= 0 && mode <= 6 ? GLenum(GL_POINTS + mode) : GL_TRIANGLES; }
 
+// Loaders make renderables on their own threads: the list changes and is
+// walked under the graphics lock.
 KdRenderableObject_Gl::KdRenderableObject_Gl() {
+    GraphicsLockGuard hold;
     next_ = liveRenderables;
     if (next_) next_->previous_ = this;
     liveRenderables = this;
@@ -67,6 +70,7 @@ KdRenderableObject_Gl::KdRenderableObject_Gl() {
 }
 
 KdRenderableObject_Gl::~KdRenderableObject_Gl() {
+    GraphicsLockGuard hold;
     if (previous_) previous_->next_ = next_;
     else liveRenderables = next_;
     if (next_) next_->previous_ = previous_;
@@ -116,10 +120,12 @@ void KdRenderableObject_Gl::forgetVertexBuffer(GLuint name) {
 }
 
 void KdRenderableObject_Gl::forgetIndexBufferEverywhere(GLuint name) {
+    GraphicsLockGuard hold;
     for (KdRenderableObject_Gl* r = liveRenderables; r; r = r->next_) r->forgetIndexBuffer(name);
 }
 
 void KdRenderableObject_Gl::forgetVertexBufferEverywhere(GLuint name) {
+    GraphicsLockGuard hold;
     for (KdRenderableObject_Gl* r = liveRenderables; r; r = r->next_) r->forgetVertexBuffer(name);
 }
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "GlBackEndRun.h"
+#include "GlTestTexture.h"
 #include "engine/app/Device.h"
-#include "engine/graphics/gl/objects/GlTexture.h"
 #include "engine/graphics/gl/recording/RecordingGl.h"
 #include "engine/graphics/objects/KdFramebuffer.h"
 #include "engine/graphics/objects/KdTexture.h"
@@ -50,25 +50,16 @@ protected:
     RecordingGl recording;
 };
 
-// A texture the driver binds: the kind, readiness and GL name of a texture
-// without any storage code.
-struct TestTexture : GlTexture {
-    TestTexture(uint8_t textureKind, GLuint glTextureName, bool ready) : name(glTextureName) {
-        kind = textureKind;
-        levels = 1;
-        uploadedImages = ready ? uint8_t(faceCount()) : 0;
-    }
-    GLuint glName() const override { return name; }
-    void useScreenStorage() override {}
-    void applyCompareMode() override {}
-    void applyWrap() override {}
-    void applyFilter() override {}
-    void setupFormat() override {}
-    void uploadImage(const void*, int, int, int, uint32_t) override {}
-    void allocateStorage() override {}
-    void deleteObject() override {}
-    GLuint name;
+using TestTexture = test::GlTestTexture;
+
+// The cached setters behave alike on both versions.
+class GlDriverStateTest : public GlDriverTest, public testing::WithParamInterface<int> {
+protected:
+    GraphicsDriver_Gl& start() { return GlDriverTest::start(profileFor(GetParam())); }
+    bool es3() const { return GetParam() >= 30; }
 };
+INSTANTIATE_TEST_SUITE_P(Versions, GlDriverStateTest, testing::Values(30, 20),
+                         [](const testing::TestParamInfo<int>& info) { return "Es" + std::to_string(info.param); });
 
 // --- Probe -------------------------------------------------------------------
 
@@ -202,10 +193,26 @@ TEST_F(GlDriverTest, TheBackEndAnswersOnlyWhenOpenGlEsIsChosen) {
     EXPECT_TRUE(driver.isGlDriver());
 }
 
+const GLubyte* GL_APIENTRY noString(GLenum) { return nullptr; }
+
+TEST_F(GlDriverTest, AContextWithoutItsStringsStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // No extensions at all on OpenGL ES 3, and a null extension string on 2.
+    GlDeviceProfile bare = GlDeviceProfile::es30();
+    bare.extensions.clear();
+    recording.setProfile(bare);
+    recording.install();
+    EXPECT_DEATH(test::startGlBackEnd(30), "probeExtensions");
+    recording.setProfile(GlDeviceProfile::es20());
+    gl().glGetString = &noString;
+    EXPECT_DEATH(test::startGlBackEnd(20), "identityString");
+    recording.install();
+}
+
 // --- Render-state word -----------------------------------------------------
 
-TEST_F(GlDriverTest, RenderStateWordIsAppliedFieldByFieldAndOnlyOnChange) {
-    GraphicsDriver_Gl& driver = start(GlDeviceProfile::es30());
+TEST_P(GlDriverStateTest, RenderStateWordIsAppliedFieldByFieldAndOnlyOnChange) {
+    GraphicsDriver_Gl& driver = start();
     // Depth writes, depth test with function 3, culling of front faces, the
     // scissor rectangle, stencil with back ops (1, 2, 3), front ops (4, 5, 6),
     // reference 0x12, write mask 0x34, read mask 0x56, function 2, and the
@@ -236,8 +243,8 @@ TEST_F(GlDriverTest, RenderStateWordIsAppliedFieldByFieldAndOnlyOnChange) {
                                      "glStencilOpSeparate(GL_FRONT, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP)"));
 }
 
-TEST_F(GlDriverTest, WithoutItsScissorBitAWordScissorsToTheCurrentFramebuffer) {
-    GraphicsDriver_Gl& driver = start(GlDeviceProfile::es30());
+TEST_P(GlDriverStateTest, WithoutItsScissorBitAWordScissorsToTheCurrentFramebuffer) {
+    GraphicsDriver_Gl& driver = start();
     KdFramebuffer* framebuffer = graphicsFactory()->createFramebuffer(0);
     framebuffer->setViewportOverride(5, 6, 320, 240);
     KdFramebuffer::setCurrent(framebuffer);
@@ -250,7 +257,7 @@ TEST_F(GlDriverTest, WithoutItsScissorBitAWordScissorsToTheCurrentFramebuffer) {
     EXPECT_THAT(calls(), ElementsAre("glScissor(0, 0, 100, 100)"));
 }
 
-TEST_F(GlDriverTest, BlendModeTransitionsMakeOnlyTheCallsThatDiffer) {
+TEST_P(GlDriverStateTest, BlendModeTransitionsMakeOnlyTheCallsThatDiffer) {
     const std::string func0 = "glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)";
     const std::string funcAdd = "glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_SRC_ALPHA, GL_ONE)";
     const std::string add = "glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD)";
@@ -271,7 +278,7 @@ TEST_F(GlDriverTest, BlendModeTransitionsMakeOnlyTheCallsThatDiffer) {
         {{3}, {}},
     };
     for (const auto& row : rows) {
-        GraphicsDriver_Gl& driver = start(GlDeviceProfile::es30());
+        GraphicsDriver_Gl& driver = start();
         for (size_t i = 0; i + 1 < row.modes.size(); ++i) driver.setBlendMode(row.modes[i]);
         calls();
         driver.setBlendMode(row.modes.back());
@@ -283,8 +290,8 @@ TEST_F(GlDriverTest, BlendModeTransitionsMakeOnlyTheCallsThatDiffer) {
     }
 }
 
-TEST_F(GlDriverTest, SimpleSettersCallGlOnceForTheSameValue) {
-    GraphicsDriver_Gl& driver = start(GlDeviceProfile::es30());
+TEST_P(GlDriverStateTest, SimpleSettersCallGlOnceForTheSameValue) {
+    GraphicsDriver_Gl& driver = start();
     const struct {
         const char* line;
         std::function<void()> set;
@@ -299,7 +306,7 @@ TEST_F(GlDriverTest, SimpleSettersCallGlOnceForTheSameValue) {
         {"glEnable(GL_SCISSOR_TEST)", [&] { driver.applyRenderState(0, 1); }},
         {"glDisable(GL_SCISSOR_TEST)", [&] { driver.disableScissorTest(); }},
         {"glBindRenderbuffer(GL_RENDERBUFFER, 0)", [&] { driver.bindRenderbuffer(0); }},
-        {"glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0)", [&] { driver.bindDrawFramebuffer(0); }},
+        {"glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0)", [&] { if (es3()) driver.bindDrawFramebuffer(0); }},
         {"glBindFramebuffer(GL_FRAMEBUFFER, 0)", [&] { driver.bindFramebuffer(0); }},
         {"glClearColor(0.5, 0, 0, 1)", [&] { driver.setClearColor(0.5f, 0, 0, 1); }},
         {"glDepthRangef(0.25, 1)", [&] { driver.setDepthRange(0.25f, 1); }},
@@ -316,33 +323,40 @@ TEST_F(GlDriverTest, SimpleSettersCallGlOnceForTheSameValue) {
         row.set();
         row.set();
         const std::vector<std::string> log = calls();
-        EXPECT_EQ(std::count(log.begin(), log.end(), row.line), 1) << row.line;
+        const bool es3Only = std::string(row.line).find("GL_DRAW_FRAMEBUFFER") != std::string::npos;
+        EXPECT_EQ(std::count(log.begin(), log.end(), row.line), es3Only && !es3() ? 0 : 1) << row.line;
     }
     // Both framebuffer bindings hold 0 now; the read one alone makes no call.
-    driver.bindReadFramebuffer(0);
+    if (es3()) driver.bindReadFramebuffer(0);
     EXPECT_THAT(calls(), IsEmpty());
 }
 
 // --- Textures ------------------------------------------------------------------
 
-TEST_F(GlDriverTest, BindTextureKeepsOneCacheEntryPerUnitAndKind) {
-    GraphicsDriver_Gl& driver = start(GlDeviceProfile::es30());
+TEST_P(GlDriverStateTest, BindTextureKeepsOneCacheEntryPerUnitAndKind) {
+    GraphicsDriver_Gl& driver = start();
     TestTexture flat(KdTexture::kKind2D, 11, true);
     TestTexture cube(KdTexture::kKindCube, 12, true);
     TestTexture array(KdTexture::kKind2DArray, 13, true);
     TestTexture loading(KdTexture::kKind2D, 14, false);
     driver.bindTexture(nullptr, 2, &flat);
     driver.bindTexture(nullptr, 2, &cube);
-    driver.bindTexture(nullptr, 2, &array);
-    EXPECT_THAT(calls(), ElementsAre("glActiveTexture(GL_TEXTURE2)", "glBindTexture(GL_TEXTURE_2D, 11)",
-                                     "glBindTexture(GL_TEXTURE_CUBE_MAP, 12)", "glBindTexture(GL_TEXTURE_2D_ARRAY, 13)"));
+    std::vector<std::string> expected = {"glActiveTexture(GL_TEXTURE2)", "glBindTexture(GL_TEXTURE_2D, 11)",
+                                         "glBindTexture(GL_TEXTURE_CUBE_MAP, 12)"};
+    if (es3()) {
+        driver.bindTexture(nullptr, 2, &array);
+        expected.push_back("glBindTexture(GL_TEXTURE_2D_ARRAY, 13)");
+    }
+    EXPECT_THAT(calls(), ElementsAreArray(expected));
     driver.bindTexture(nullptr, 0, &flat);
     calls();
     driver.bindTexture(nullptr, 2, &cube);
     EXPECT_THAT(calls(), IsEmpty()) << "already bound: not even the unit is made active";
     driver.bindTexture(nullptr, 2, &loading);
-    EXPECT_THAT(calls(), ElementsAre("glActiveTexture(GL_TEXTURE2)", "glBindTexture(GL_TEXTURE_2D, 0)",
-                                     "glBindTexture(GL_TEXTURE_2D_ARRAY, 0)", "glBindTexture(GL_TEXTURE_CUBE_MAP, 0)"));
+    expected = {"glActiveTexture(GL_TEXTURE2)", "glBindTexture(GL_TEXTURE_2D, 0)"};
+    if (es3()) expected.push_back("glBindTexture(GL_TEXTURE_2D_ARRAY, 0)");
+    expected.push_back("glBindTexture(GL_TEXTURE_CUBE_MAP, 0)");
+    EXPECT_THAT(calls(), ElementsAreArray(expected));
     driver.bindTexture(nullptr, 2, nullptr);
     EXPECT_THAT(calls(), IsEmpty()) << "nothing left to unbind";
     EXPECT_EQ(driver.textureBinding(0, 0), 11u);
@@ -351,8 +365,8 @@ TEST_F(GlDriverTest, BindTextureKeepsOneCacheEntryPerUnitAndKind) {
     EXPECT_THAT(calls(), IsEmpty()) << "units outside the cache";
 }
 
-TEST_F(GlDriverTest, ForgettingATextureUnbindsItWhereverItIsBound) {
-    GraphicsDriver_Gl& driver = start(GlDeviceProfile::es30());
+TEST_P(GlDriverStateTest, ForgettingATextureUnbindsItWhereverItIsBound) {
+    GraphicsDriver_Gl& driver = start();
     TestTexture doomed(KdTexture::kKind2D, 21, true);
     TestTexture other(KdTexture::kKind2D, 22, true);
     driver.bindTexture(nullptr, 0, &doomed);
@@ -401,8 +415,8 @@ TEST_F(GlDriverTest, UniformBindingCacheGrowsPastItsEndAndForgetsDeletedBuffers)
 
 // --- Viewport, scissor, line width -------------------------------------------------
 
-TEST_F(GlDriverTest, LocksKeepViewportDepthRangeAndScissor) {
-    GraphicsDriver_Gl& driver = start(GlDeviceProfile::es30());
+TEST_P(GlDriverStateTest, LocksKeepViewportDepthRangeAndScissor) {
+    GraphicsDriver_Gl& driver = start();
     driver.viewportLocked = true;
     driver.scissorLocked = true;
     driver.setViewport(1, 2, 30, 40, 0.5f, 0.75f);
@@ -415,8 +429,8 @@ TEST_F(GlDriverTest, LocksKeepViewportDepthRangeAndScissor) {
     EXPECT_THAT(calls(), ElementsAre("glDepthRangef(0.5, 0.75)", "glViewport(1, 2, 30, 40)"));
 }
 
-TEST_F(GlDriverTest, LineWidthScalesLayoutUnitsToPixelsAndNeverReachesZero) {
-    GraphicsDriver_Gl& driver = start(GlDeviceProfile::es30());
+TEST_P(GlDriverStateTest, LineWidthScalesLayoutUnitsToPixelsAndNeverReachesZero) {
+    GraphicsDriver_Gl& driver = start();
     setStageSize(480.0f, 320.0f);
     driver.setViewport(0, 0, 960, 640, 0, 1);
     calls();

@@ -1,0 +1,34 @@
+#pragma once
+// Sprite-atlas frames: named rectangles of larger sheet textures, registered
+// at start-up and used by display objects as if each were a texture of its
+// own. Sizes and corners are in sheet pixels of the frame's scale; the
+// sheet's own `scale` maps them to whichever variant was loaded.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace keld {
+
+struct AtlasFrame {
+    std::string name;
+    // A registry name, taken with TextureData::acquire.
+    std::string sheet;
+    float width = 0.0f;
+    float height = 0.0f;
+    // Top-left corner in the sheet.
+    int32_t x = 0;
+    int32_t y = 0;
+    // 1 / the scale given at registration.
+    float inverseScale = 1.0f;
+};
+
+// Stores the frame under its exact name, replacing an earlier one; x and y
+// are truncated toward zero.
+void registerAtlasFrame(std::string_view frameName, std::string_view sheetName, float width, float height, float x,
+                        float y, float scale);
+bool hasAtlasFrame(std::string_view name);
+// Null when no frame has the name.
+const AtlasFrame* findAtlasFrame(std::string_view name);
+
+}  // namespace keld

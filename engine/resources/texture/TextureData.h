@@ -1,0 +1,165 @@
+#pragma once
+// One texture by name. A load asks the variant choice which file of the name
+// fits the device (format, display scale, quality, cube faces), reads it
+// with the matching reader and uploads its levels into a renderer texture.
+// The texture counts its uses, keeps the list of the objects that draw with
+// it and tells them when it arrives or goes. Textures are shared through the
+// registry (the static operations below); two process-wide textures stand
+// apart from it: emptyTexture, the "no texture" every display object starts
+// with, and noiseNormals, which the lighting passes sample.
+//
+// Everything runs on the game-and-render thread; every creation, definition,
+// upload and release of GPU storage holds the graphics lock.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/files/TextureImage.h"
+#include "engine/files/TextureVariants.h"
+#include "engine/resources/texture/ResourceFile.h"
+
+namespace keld {
+
+class KdTexture;
+class TextureUser;
+
+class TextureData : public ResourceFile {
+public:
+    // The users, chained through their own links.
+    struct UserList {
+        TextureUser* first = nullptr;
+        TextureUser* last = nullptr;
+        int32_t count = 0;
+    };
+
+    // A renderer texture from the current factory (made at the first load
+    // when no renderer exists yet); the empty name stands for the driver's
+    // default texture, which is never defined, uploaded or released here.
+    explicit TextureData(std::string name);
+    // Releases the storage, tells the users, dispatches UNLOADED and hands
+    // the renderer texture to the deferred release.
+    ~TextureData() override;
+
+    // Loads by name. True when the texture is ready afterwards: at once,
+    // without a log line, when it already was.
+    virtual bool load();
+    // Frees the GPU storage and tells the users and listeners; `loaded` stays.
+    virtual void unload();
+    virtual bool reload();
+    virtual void releaseGpuResources();
+    // Loads again when in use or persistent.
+    virtual void restoreGpuResources();
+
+    // One more use; loads when not ready; a transient texture stops being
+    // persistent here.
+    void retain();
+    // One use less; the last release of a texture that is not persistent
+    // clears `loaded` and unloads.
+    void release();
+    void setTransient(bool flag);
+
+    // Appends a user unless it is listed already; removes a listed one.
+    void addUser(TextureUser* user);
+    void removeUser(TextureUser* user);
+    const UserList& users() const { return users_; }
+
+    void setClampToEdge();
+    void setRepeat();
+
+    // --- Readers: the file of loadOptions into the texture, as a plain
+    // texture (face -1) or into cube face 0-5. False when the file cannot be
+    // read, is refused, or does not fit what an earlier face defined.
+    bool loadPngOrJpeg(int face);
+    bool loadPvr(int face);
+    bool loadKtx(int face);
+    bool loadDds(int face);
+
+    // Fills the texture from a buffer the caller keeps: an rkmi container,
+    // a PNG or JPEG file, or raw pixels of format 1, 7, 8 or 9 of width x
+    // height (for format 9 the alpha bytes of the caller's buffer are set to
+    // 255). Never fails: anything else becomes a white 4 x 4 picture. Does
+    // nothing when the texture is ready.
+    void loadFromMemory(void* data, int64_t size, int32_t pixelFormat, int32_t width, int32_t height);
+
+    // The renderer texture; the driver's default texture for the empty name
+    // (null without a driver).
+    KdTexture* texture() const;
+    bool isReady() const;
+
+    // --- Registry: textures shared by name --------------------------------
+    // Names are normalised to the file name without directories and
+    // extension: "ui/button.png", "button.pvr" and "button" share one entry.
+    static TextureData* find(std::string_view name);
+    // The entry (loaded again when not ready), or a new texture registered
+    // after a successful first load; null for "" and a failed first load.
+    static TextureData* getOrLoad(std::string_view name);
+    // getOrLoad, then retain.
+    static TextureData* acquire(std::string_view name);
+    // getOrLoad and mark persistent; nothing once quit was requested.
+    static void preload(std::string_view name);
+    // emptyTexture for ""; the entry; or a new, unloaded, registered texture.
+    static TextureData* getOrCreate(std::string_view name);
+    // Fills the entry of the name (made and registered when missing) from
+    // memory and marks it persistent.
+    static void loadWithOptions(std::string_view name, void* data, int64_t size, int32_t pixelFormat, int32_t width,
+                                int32_t height);
+    // A registered, persistent texture stops being persistent and unloads
+    // when unused.
+    static void dropPersistence(std::string_view name);
+    // Textures that render a layer into themselves; POST_UPDATE unloads
+    // those nobody uses. Nothing here adds to it.
+    static std::vector<TextureData*>& renderTargetTextures();
+
+    // --- Process-wide textures -------------------------------------------
+    // The texture of the empty name: one object from the first call on, so
+    // objects made before graphics compare against the same one. Never
+    // loaded, retained or released.
+    static TextureData* emptyTexture();
+    // "_kd_noise_normals": 1024 x 1024 RGBA of random unit directions in the
+    // plane. Made on the graphics-ready event once textures are in use, or
+    // by the first texture made after it; null before.
+    static TextureData* noiseNormals();
+
+    TextureLoadOptions loadOptions;
+    bool persistent = false;
+    // Filled from memory: loading by name refuses.
+    bool fromMemory = false;
+    int32_t useCount = 0;
+    // Width of the storage; width texture coordinates are divided by; width
+    // of the picture inside (0: uvWidth). Only pictures are padded, so only
+    // there do they differ.
+    int32_t textureWidth = 0;
+    int32_t uvWidth = 0;
+    int32_t imageWidth = 0;
+    int32_t textureHeight = 0;
+    int32_t uvHeight = 0;
+    int32_t imageHeight = 0;
+    // Display scale of the chosen variant: 1, 2, 3 or 4.
+    float scale = 1.0f;
+    // Persistence ends as soon as the texture is in use.
+    bool transient = false;
+
+private:
+    bool loadCubeMap();
+    bool loadPlain();
+    bool readVariant(int face);
+    // Defines the storage (kind by face) when nothing is uploaded yet, or
+    // checks that it is what an earlier face defined. False without a
+    // renderer texture or when the storage differs.
+    bool prepareStorage(int face, int16_t pixelFormat, int32_t width, int32_t height, int32_t levels);
+    // Defines (the format must be one the device samples) or checks the
+    // storage, then uploads every level, decoded in software when marked.
+    bool uploadLevels(const TextureImage& image, int face);
+    void uploadPicture(const DecodedImage& image, int face);
+    void setSizes(int32_t width, int32_t height);
+    void finishLoad();
+    // The renderer texture, made from the current factory when missing.
+    KdTexture* ensureTexture();
+
+    KdTexture* texture_ = nullptr;
+    UserList users_;
+};
+
+}  // namespace keld
