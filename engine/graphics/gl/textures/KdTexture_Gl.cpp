@@ -179,6 +179,9 @@ void KdTexture_Gl::upload(const void* data, int level, int face, int layer, uint
     if (fallback_ && level > 0) return;
     if (!fallback_ && !acceptsUpload(data, level, face, layer, byteCount)) return;
     uploadImage(data, level, face, layer, byteCount);
+    // A 2D array's level arrives layer by layer and counts once, with its
+    // last layer: readiness counts levels times faces.
+    if (kind == kKind2DArray && layer + 1 < std::max<int>(layers, 1)) return;
     if (uploadedImages < 255) ++uploadedImages;
 }
 

@@ -29,7 +29,7 @@ public:
 
     // Checks the upload, then uploadImage under the graphics lock and counts
     // it. Levels above 0 of a texture replaced by the white fallback are
-    // ignored and not counted.
+    // ignored and not counted; a 2D array's level counts with its last layer.
     void upload(const void* data, int level, int face, int layer, uint32_t byteCount) override;
     // Keeps the base's user list (the base clears a dying texture out of its
     // framebuffers through it); allocates render-target storage when there
