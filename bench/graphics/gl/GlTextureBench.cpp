@@ -20,9 +20,9 @@
 #include "engine/graphics/objects/KdBuffer.h"
 #include "engine/graphics/objects/KdIndexBuffer.h"
 #include "engine/graphics/objects/KdShaderPipeline.h"
-#include "engine/graphics/objects/ReadbackTarget.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
 #include "tests/engine/graphics/gl/GlBackEndRun.h"
+#include "tests/engine/graphics/gl/KeptReadbackTarget.h"
 
 namespace {
 
@@ -174,16 +174,6 @@ void BM_GlIndexedDrawsRawGl(benchmark::State& state) {
 }
 BENCHMARK(BM_GlIndexedDrawsRawGl)->Unit(benchmark::kMicrosecond);
 
-// Keeps one buffer for every capture, as the screenshot controller does.
-struct ScreenCapture : ReadbackTarget {
-    uint8_t* readbackBuffer(size_t size) override {
-        if (pixels.size() < size) pixels.resize(size);
-        return pixels.data();
-    }
-    void finishCapture() override {}
-    std::vector<uint8_t> pixels;
-};
-
 void BM_GlReadbackRgbFramebuffer(benchmark::State& state) {
     MesaRun run;
     if (!run.ok) return state.SkipWithError("no OpenGL ES context");
@@ -192,7 +182,7 @@ void BM_GlReadbackRgbFramebuffer(benchmark::State& state) {
     std::unique_ptr<KdFramebuffer_Gl> screen(static_cast<KdFramebuffer_Gl*>(graphicsFactory()->createFramebuffer(3)));
     screen->setColorAttachment(0, colour.get());
     screen->bindForDrawing();
-    ScreenCapture capture;
+    test::KeptReadbackTarget capture;
     for (auto _ : state) {
         screen->requestReadback({0, {0, 0, kScreenWidth, kScreenHeight}, 3, &capture});
         screen->finish();

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "GlBackEndRun.h"
+#include "KeptReadbackTarget.h"
 #include "engine/files/DxtDecoder.h"
 #include "engine/files/Etc1Decoder.h"
 #include "engine/graphics/gl/framebuffers/KdFramebuffer_Gl.h"
 #include "engine/graphics/gl/textures/KdTexture_Gl.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
-#include "engine/graphics/objects/ReadbackTarget.h"
 #include "support/GlTestSupport.h"
 
 namespace keld {
@@ -33,17 +33,6 @@ constexpr uint8_t kDxt1 = 18;
 constexpr uint8_t kAstc4x4 = 23;
 constexpr uint8_t kEtc1 = 54;
 constexpr uint8_t kEtc2Rgb = 55;
-
-// Collects what a framebuffer reads back.
-struct CollectingTarget : ReadbackTarget {
-    uint8_t* readbackBuffer(size_t size) override {
-        pixels.assign(size, 0xCD);
-        return pixels.data();
-    }
-    void finishCapture() override { ++captures; }
-    Bytes pixels;
-    int captures = 0;
-};
 
 GLuint compile(const char* vertex, const char* fragment) {
     GlFunctions& g = gl();
@@ -141,8 +130,10 @@ protected:
 
     // The pixels the framebuffer reads back at the end of its pass.
     static Bytes readBack(KdFramebuffer_Gl& framebuffer, int channels) {
-        CollectingTarget target;
         const uint32_t size = framebuffer.size();
+        // Bytes the read-back leaves unwritten show as 0xCD.
+        test::KeptReadbackTarget target;
+        target.pixels.assign(size_t(size & 0xFFFF) * (size >> 16) * size_t(channels), 0xCD);
         framebuffer.requestReadback({0, {0, 0, int32_t(size & 0xFFFF), int32_t(size >> 16)}, channels, &target});
         framebuffer.finish();
         EXPECT_EQ(target.captures, 1);

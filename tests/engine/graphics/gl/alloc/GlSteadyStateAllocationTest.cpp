@@ -12,6 +12,7 @@
 
 #include "../GlBackEndRun.h"
 #include "../GlTestTexture.h"
+#include "../KeptReadbackTarget.h"
 #include "engine/core/alloc/AllocationCounter.h"
 #include "engine/graphics/ShaderInterfaceNames.h"
 #include "engine/graphics/gl/buffers/KdBuffer_Gl.h"
@@ -23,7 +24,6 @@
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
 #include "engine/graphics/objects/KdShaderPipeline.h"
 #include "engine/graphics/objects/KdUniformBuffer.h"
-#include "engine/graphics/objects/ReadbackTarget.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
 
 namespace keld {
@@ -112,16 +112,6 @@ TEST(GlSteadyStateAllocation, SettersCachesUploadsAndMapsDoNotAllocate) {
     }
 }
 
-// Keeps its buffer, as the screenshot controller does.
-struct KeptCapture : ReadbackTarget {
-    uint8_t* readbackBuffer(size_t size) override {
-        if (pixels.size() < size) pixels.resize(size);
-        return pixels.data();
-    }
-    void finishCapture() override {}
-    std::vector<uint8_t> pixels;
-};
-
 TEST(GlSteadyStateAllocation, FramebufferPassesDrawsAndReadBacksDoNotAllocate) {
     for (const int version : {30, 20}) {
         SCOPED_TRACE(version);
@@ -161,7 +151,7 @@ TEST(GlSteadyStateAllocation, FramebufferPassesDrawsAndReadBacksDoNotAllocate) {
         vertices->upload(192, zeros.data());
         std::unique_ptr<KdIndexBuffer> indices(factory.createIndexBuffer(0));
         std::memset(indices->allocateData(12, false), 0, 12);
-        KeptCapture capture;
+        test::KeptReadbackTarget capture;
         const RenderStateRecord record;
 
         const auto frame = [&] {
