@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/graphics/gl/MesaBenchContext.h"
 #include "engine/graphics/objects/KdBuffer.h"
 #include "engine/graphics/gl/recording/NoopGl.h"
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
 #include "engine/graphics/objects/KdTexture.h"
-#include "platform/linux/HeadlessEglContext.h"
 #include "tests/engine/graphics/gl/GlBackEndRun.h"
 #include "tests/engine/graphics/gl/GlTestTexture.h"
 
@@ -25,21 +25,9 @@ namespace {
 
 using keld::gl;
 
-bool mesaContext() {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 0);
-    keld::linux_platform::HeadlessEglContext* context = keld::linux_platform::HeadlessEglContext::get();
-    if (!context || !context->makeCurrent()) return false;
-    context->loadFunctions();
-    return true;
-}
+using keld::bench::mesaContext;
 
-GLuint compile(GLenum stage, const char* source) {
-    const GLuint shader = gl().glCreateShader(stage);
-    gl().glShaderSource(shader, 1, &source, nullptr);
-    gl().glCompileShader(shader);
-    return shader;
-}
+GLuint compile(GLenum stage, const char* source) { return keld::bench::compileStage(stage, source); }
 
 GLuint program(const char* colour) {
     const std::string fragment = std::string("#version 300 es\nprecision mediump float;\nuniform sampler2D tex;\n"
