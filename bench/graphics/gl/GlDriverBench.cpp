@@ -17,22 +17,15 @@
 #include "engine/graphics/gl/recording/NoopGl.h"
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
 #include "engine/graphics/objects/KdTexture.h"
-#include "platform/linux/HeadlessEglContext.h"
 #include "tests/engine/graphics/gl/GlBackEndRun.h"
 #include "tests/engine/graphics/gl/GlTestTexture.h"
+#include "tests/support/SoftwareGlContext.h"
 
 namespace {
 
 using keld::gl;
 
-bool mesaContext() {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 0);
-    keld::linux_platform::HeadlessEglContext* context = keld::linux_platform::HeadlessEglContext::get();
-    if (!context || !context->makeCurrent()) return false;
-    context->loadFunctions();
-    return true;
-}
+bool mesaContext() { return keld::test::softwareGlContext() != nullptr; }
 
 GLuint compile(GLenum stage, const char* source) {
     const GLuint shader = gl().glCreateShader(stage);
