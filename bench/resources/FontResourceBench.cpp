@@ -5,6 +5,7 @@
 // the atlas adds.
 #include <benchmark/benchmark.h>
 
+#include "bench/graphics/gl/MesaBenchContext.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/data/DataText.h"
@@ -16,7 +17,6 @@
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/resources/font/FontData.h"
 #include "engine/resources/font/FontFace.h"
-#include "tests/support/SoftwareGlContext.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ struct RecordingBackEnd {
 
 // OpenGL ES 3 on Mesa; not started without a context.
 struct MesaBackEnd {
-    MesaBackEnd() : started(test::softwareGlContext() != nullptr) {
+    MesaBackEnd() : started(bench::mesaContext()) {
         if (!started) return;
         setGraphicsApi(kGraphicsApiOpenGlEs, 30);
         initGraphics(1, 9, 61);

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "engine/graphics/gl/GlErrorReport.h"
 #include "platform/linux/HeadlessEglContext.h"
-#include "support/SoftwareGlContext.h"
 
 namespace keld::test {
 
@@ -22,8 +22,16 @@ inline void failOnGlErrors(GlFunctions& table = gl()) {
 // The headless context, current, with gl() loaded from it and errors failing
 // the test; null (the test should skip with contextFailure()) without one.
 inline linux_platform::HeadlessEglContext* glTestContext() {
-    linux_platform::HeadlessEglContext* context = softwareGlContext();
-    if (context) failOnGlErrors();
+    static const bool software = [] {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        setenv("GALLIUM_DRIVER", "llvmpipe", 0);
+        return true;
+    }();
+    (void)software;
+    linux_platform::HeadlessEglContext* context = linux_platform::HeadlessEglContext::get();
+    if (!context || !context->makeCurrent()) return nullptr;
+    context->loadFunctions();
+    failOnGlErrors();
     return context;
 }
 

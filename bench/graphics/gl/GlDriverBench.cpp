@@ -13,26 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "bench/graphics/gl/MesaBenchContext.h"
 #include "engine/graphics/objects/KdBuffer.h"
 #include "engine/graphics/gl/recording/NoopGl.h"
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
 #include "engine/graphics/objects/KdTexture.h"
 #include "tests/engine/graphics/gl/GlBackEndRun.h"
 #include "tests/engine/graphics/gl/GlTestTexture.h"
-#include "tests/support/SoftwareGlContext.h"
 
 namespace {
 
 using keld::gl;
 
-bool mesaContext() { return keld::test::softwareGlContext() != nullptr; }
+using keld::bench::mesaContext;
 
-GLuint compile(GLenum stage, const char* source) {
-    const GLuint shader = gl().glCreateShader(stage);
-    gl().glShaderSource(shader, 1, &source, nullptr);
-    gl().glCompileShader(shader);
-    return shader;
-}
+GLuint compile(GLenum stage, const char* source) { return keld::bench::compileStage(stage, source); }
 
 GLuint program(const char* colour) {
     const std::string fragment = std::string("#version 300 es\nprecision mediump float;\nuniform sampler2D tex;\n"

@@ -15,7 +15,7 @@
 #include "engine/graphics/context/ScreenMetrics.h"
 #include "engine/graphics/gl/driver/GraphicsDriver_Gl.h"
 #include "engine/graphics/renderer/IGraphics.h"
-#include "support/GlSampling.h"
+#include "tests/engine/graphics/gl/GlTextureDrawing.h"
 #include "support/GlTestSupport.h"
 
 namespace keld::testing {

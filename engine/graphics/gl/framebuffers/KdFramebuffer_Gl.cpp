@@ -269,9 +269,10 @@ void KdFramebuffer_Gl::clear() {
         return;
     }
     // A clear of the screen waits for the display when the GPU is behind.
-    const Stopwatch timer;
+    const Clock& clock = processClock();
+    const double start = clock.steadySeconds();
     gl().glClear(mask);
-    if (timer.elapsedSeconds() > 0.25 * frameSeconds()) {
+    if (clock.steadySeconds() - start > 0.25 * frameSeconds()) {
         if (OSPlugin* platform = OSPlugin::current()) platform->drawableLate.store(true);
     }
 }

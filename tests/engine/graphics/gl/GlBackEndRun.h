@@ -5,6 +5,7 @@
 // GL, the no-op GL or Mesa). Nothing of the renderer front end is made.
 
 #include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/gl/GlFunctions.h"
 #include "engine/graphics/gl/driver/GraphicsDriver_Gl.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
 
@@ -19,6 +20,23 @@ inline GraphicsDriver_Gl* startGlBackEnd(int version) {
     GraphicsDriver_Gl* driver = GraphicsDriver_Gl::instance();
     if (driver) driver->initDevice();
     return driver;
+}
+
+// A program of two empty stages, linked: on the recording GL, what its
+// program linker (if one is set) reports.
+inline GLuint linkEmptyProgram() {
+    GlFunctions& g = gl();
+    const GLuint program = g.glCreateProgram();
+    for (GLenum stage : {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER}) {
+        const GLuint shader = g.glCreateShader(stage);
+        const char* source = "void main() {}";
+        g.glShaderSource(shader, 1, &source, nullptr);
+        g.glCompileShader(shader);
+        g.glAttachShader(program, shader);
+        g.glDeleteShader(shader);
+    }
+    g.glLinkProgram(program);
+    return program;
 }
 
 // Deletes the driver (and with it the default objects) and the factory, and

@@ -75,17 +75,7 @@ protected:
                 return std::optional<RecordingGl::ProgramInterface>(interface);
             });
         }
-        GlFunctions& g = gl();
-        const GLuint program = g.glCreateProgram();
-        for (GLenum stage : {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER}) {
-            const GLuint s = g.glCreateShader(stage);
-            const char* source = "void main() {}";
-            g.glShaderSource(s, 1, &source, nullptr);
-            g.glCompileShader(s);
-            g.glAttachShader(program, s);
-            g.glDeleteShader(s);
-        }
-        g.glLinkProgram(program);
+        const GLuint program = test::linkEmptyProgram();
         shader_.reset(static_cast<KdShader_Gl*>(graphicsFactory()->createShader("Test", ShaderStateKey())));
         shader_->program = program;
         shader_->blockBindings.assign(blocks.size(), -1);

@@ -3,10 +3,13 @@
 // resolve, invalidation), detaching a deleted texture, the depth copy, the
 // incomplete-framebuffer log, and the ES 2 context that lacks the ES 3 calls.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "GlObjectTestSupport.h"
+#include "engine/app/OSPlugin.h"
+#include "engine/core/os/Clock.h"
 
 namespace keld {
 namespace {
@@ -234,6 +237,47 @@ TEST_F(GlFramebufferTest, AnEs2ContextSkipsTheEs3StepsWithOneErrorEach) {
     EXPECT_EQ(other.finished, 0);
     EXPECT_THAT(log.take(), ElementsAre(HasSubstr("framebuffer blits need OpenGL ES 3"),
                                         HasSubstr("glReadBuffer needs OpenGL ES 3")));
+}
+
+// A clock that moves on by its step whenever it is read.
+class SteppingClock final : public Clock {
+public:
+    explicit SteppingClock(double step) : step_(step) {}
+    double steadySeconds() const override { return now_ += step_; }
+    int64_t wallMicroseconds() const override { return int64_t(steadySeconds() * 1e6); }
+    std::chrono::nanoseconds waitSlice(double) const override { return std::chrono::nanoseconds(0); }
+
+private:
+    double step_;
+    mutable double now_ = 0;
+};
+
+TEST_F(GlFramebufferTest, ASlowClearOfTheScreenMarksTheDrawableLate) {
+    start(30);
+    OSPlugin platform;
+    KdTexture_Gl& color = texture(2, 0, 9, 8, 8);
+    KdTexture_Gl& offscreen = texture(2, 0, 9, 8, 8);
+    color.useScreenStorage();
+    KdFramebuffer_Gl& screen = framebuffer("screen");
+    screen.setColorAttachment(0, &color);
+    KdFramebuffer_Gl& other = framebuffer("other");
+    other.setColorAttachment(0, &offscreen);
+    // A frame at 60 Hz is 16.7 ms: a clear of more than a quarter is late.
+    struct Case {
+        KdFramebuffer_Gl* framebuffer;
+        double clearSeconds;
+        bool late;
+    };
+    for (const Case& c : {Case{&screen, 0.003, false}, Case{&other, 0.010, false}, Case{&screen, 0.010, true}}) {
+        SCOPED_TRACE(c.framebuffer->name + " " + std::to_string(c.clearSeconds));
+        SteppingClock clock(c.clearSeconds);
+        setProcessClock(&clock);
+        platform.drawableLate = false;
+        c.framebuffer->clear();
+        setProcessClock(nullptr);
+        EXPECT_EQ(platform.drawableLate.load(), c.late);
+    }
+    stop();
 }
 
 }  // namespace

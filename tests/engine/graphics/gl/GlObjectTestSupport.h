@@ -110,17 +110,7 @@ protected:
                 return std::optional<RecordingGl::ProgramInterface>(linked);
             });
         }
-        GlFunctions& g = gl();
-        const GLuint program = g.glCreateProgram();
-        for (GLenum stage : {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER}) {
-            const GLuint stageShader = g.glCreateShader(stage);
-            const char* source = "void main() {}";
-            g.glShaderSource(stageShader, 1, &source, nullptr);
-            g.glCompileShader(stageShader);
-            g.glAttachShader(program, stageShader);
-            g.glDeleteShader(stageShader);
-        }
-        g.glLinkProgram(program);
+        const GLuint program = linkEmptyProgram();
         recording.setProgramLinker(nullptr);
         shaders_.emplace_back(static_cast<KdShader_Gl*>(graphicsFactory()->createShader("Test", ShaderStateKey())));
         KdShader_Gl& shader = *shaders_.back();

@@ -12,13 +12,12 @@
 #include <vector>
 
 #include "GlBackEndRun.h"
+#include "GlTextureDrawing.h"
 #include "engine/files/DxtDecoder.h"
 #include "engine/files/Etc1Decoder.h"
 #include "engine/graphics/gl/framebuffers/KdFramebuffer_Gl.h"
 #include "engine/graphics/gl/textures/KdTexture_Gl.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
-#include "engine/graphics/objects/ReadbackTarget.h"
-#include "support/GlSampling.h"
 #include "support/GlTestSupport.h"
 
 namespace keld {

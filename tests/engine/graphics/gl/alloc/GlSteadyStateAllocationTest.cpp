@@ -1,21 +1,30 @@
 // The GL back end's steady state allocates nothing: the cached setters, the
 // texture and uniform-buffer binding caches, linker uploads, same-length
 // uniform data, buffer maps and unmaps and the ES 2 block emulation, on the
-// no-op GL at both versions.
+// no-op GL at both versions; and a frame's framebuffer binds with their
+// clears, renderable draws and the end of the pass with its resolve,
+// invalidation and RGB read-back.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "../GlBackEndRun.h"
 #include "../GlTestTexture.h"
+#include "../KeptReadbackTarget.h"
 #include "engine/core/alloc/AllocationCounter.h"
+#include "engine/graphics/ShaderInterfaceNames.h"
 #include "engine/graphics/gl/buffers/KdBuffer_Gl.h"
+#include "engine/graphics/gl/framebuffers/KdFramebuffer_Gl.h"
+#include "engine/graphics/gl/objects/KdRenderableObject_Gl.h"
 #include "engine/graphics/gl/objects/KdShader_Gl.h"
 #include "engine/graphics/gl/recording/NoopGl.h"
 #include "engine/graphics/objects/KdIndexBuffer.h"
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
+#include "engine/graphics/objects/KdShaderPipeline.h"
 #include "engine/graphics/objects/KdUniformBuffer.h"
+#include "engine/graphics/objects/RenderStateRecord.h"
 
 namespace keld {
 namespace {
@@ -99,6 +108,73 @@ TEST(GlSteadyStateAllocation, SettersCachesUploadsAndMapsDoNotAllocate) {
         other.reset();
         uniforms.reset();
         shader.reset();
+        test::stopGlBackEnd();
+    }
+}
+
+TEST(GlSteadyStateAllocation, FramebufferPassesDrawsAndReadBacksDoNotAllocate) {
+    for (const int version : {30, 20}) {
+        SCOPED_TRACE(version);
+        NoopGl noop(version >= 30 ? GlDeviceProfile::es30() : GlDeviceProfile::es20());
+        noop.install();
+        ASSERT_NE(test::startGlBackEnd(version), nullptr);
+        GraphicsFactory& factory = *graphicsFactory();
+        auto target = [&factory](uint32_t usage, uint8_t format) {
+            std::unique_ptr<KdTexture> made(factory.createTexture());
+            made->setup(usage, KdTexture::kKind2D, format, 64, 32, 1, 0);
+            return made;
+        };
+        std::unique_ptr<KdTexture> colour = target(KdTexture::kUsageRenderTarget, 9);
+        colour->enableMultisample();
+        std::unique_ptr<KdTexture> depth = target(KdTexture::kUsageRenderTarget, 61);
+        std::unique_ptr<KdTexture> resolved = target(KdTexture::kUsageRenderTarget | KdTexture::kUsageSampled, 9);
+        std::unique_ptr<KdFramebuffer> scene(factory.createFramebuffer(3));
+        std::unique_ptr<KdFramebuffer> resolve(factory.createFramebuffer(3));
+        resolve->setColorAttachment(0, resolved.get(), 0, 1);
+        scene->setColorAttachment(0, colour.get(), 1, 2);
+        scene->setDepthAttachment(depth.get(), 1, 0);
+        auto& sceneGl = static_cast<KdFramebuffer_Gl&>(*scene);
+        sceneGl.setResolveFramebuffer(0, resolve.get());
+
+        std::unique_ptr<KdShader> shader(factory.createShader("Test", ShaderStateKey()));
+        auto& program = static_cast<KdShader_Gl&>(*shader);
+        program.program = 1;
+        program.beginAttributes();
+        program.addAttribute(kAttribPosition, 0, 0);
+        program.endAttributes();
+        std::unique_ptr<KdShaderPipeline> pipeline(factory.createPipeline());
+        pipeline->variant = 1;
+        pipeline->buildAttributeTable(&program);
+        std::unique_ptr<KdRenderableObject> renderable(factory.createRenderable());
+        std::unique_ptr<KdBuffer> vertices(factory.createBuffer(0));
+        const std::vector<uint8_t> zeros(192, 0);
+        vertices->upload(192, zeros.data());
+        std::unique_ptr<KdIndexBuffer> indices(factory.createIndexBuffer(0));
+        std::memset(indices->allocateData(12, false), 0, 12);
+        test::KeptReadbackTarget capture;
+        const RenderStateRecord record;
+
+        const auto frame = [&] {
+            scene->bindForDrawing();
+            for (int draw = 0; draw < 4; ++draw) {
+                renderable->applyState(record, pipeline.get());
+                renderable->bindVertexBuffer(0, pipeline->attributes[0], vertices.get(), 0);
+                renderable->drawIndexed(kPrimitiveTriangles, kIndexFormat16, 6, indices.get(), 0, uint32_t(1 + draw % 2));
+            }
+            renderable->drawArrays(kPrimitiveTriangleStrip, 4, 1);
+            sceneGl.requestReadback({0, {0, 0, 64, 32}, 3, &capture});
+            scene->finish();
+            resolve->bindForDrawing();
+            resolve->finish();
+            KdFramebuffer::setCurrent(nullptr);
+        };
+        for (int i = 0; i < 4; ++i) frame();
+        EXPECT_EQ(countAllocations(frame), 0);
+        renderable.reset();
+        pipeline.reset();
+        shader.reset();
+        scene.reset();
+        resolve.reset();
         test::stopGlBackEnd();
     }
 }

@@ -15,20 +15,9 @@
 #include "engine/graphics/gl/framebuffers/KdFramebuffer_Gl.h"
 #include "engine/graphics/gl/textures/KdTexture_Gl.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
-#include "engine/graphics/objects/ReadbackTarget.h"
+#include "KeptReadbackTarget.h"
 
 namespace keld::test {
-
-// Collects what a framebuffer reads back.
-struct CollectingTarget : ReadbackTarget {
-    uint8_t* readbackBuffer(size_t size) override {
-        pixels.assign(size, 0xCD);
-        return pixels.data();
-    }
-    void finishCapture() override { ++captures; }
-    std::vector<uint8_t> pixels;
-    int captures = 0;
-};
 
 // A linked program of the two stages; 0 when it does not link.
 inline GLuint compileProgram(const char* vertex, const char* fragment) {
@@ -130,8 +119,10 @@ protected:
 
     // The pixels the framebuffer reads back at the end of its pass.
     static Bytes readBack(KdFramebuffer_Gl& framebuffer, int channels) {
-        CollectingTarget target;
         const uint32_t size = framebuffer.size();
+        // Bytes the read-back leaves unwritten show as 0xCD.
+        KeptReadbackTarget target;
+        target.pixels.assign(size_t(size & 0xFFFF) * (size >> 16) * size_t(channels), 0xCD);
         framebuffer.requestReadback({0, {0, 0, int32_t(size & 0xFFFF), int32_t(size >> 16)}, channels, &target});
         framebuffer.finish();
         EXPECT_EQ(target.captures, 1);
