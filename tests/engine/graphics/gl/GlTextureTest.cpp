@@ -208,6 +208,7 @@ TEST_F(GlTextureTest, UploadsOfTheWrongShapeAreRefusedAndNotCounted) {
         {9, 0, 4, 4, 0, 1, 0, 64, false},     // no such face
         {9, 2, 4, 4, 0, 6, 0, 64, false},
         {9, 1, 4, 4, 0, 0, 2, 64, false},     // two layers: 0 and 1
+        {22, 0, 4, 4, 0, 0, 0, 16, false},    // BPTC: not on this device
         {62, 0, 4, 4, 0, 0, 0, 32, false},    // depth is never uploaded
         {0, 0, 4, 4, 0, 0, 0, 0, false},
     };
@@ -232,6 +233,32 @@ TEST_F(GlTextureTest, UploadsOfTheWrongShapeAreRefusedAndNotCounted) {
     none.upload(nullptr, 0, 0, 0, 0);
     EXPECT_FALSE(none.isReady());
     EXPECT_THAT(log.take(), ElementsAre(HasSubstr("no image")));
+}
+
+TEST_F(GlTextureTest, ArraysAreReadyWithTheirLastLayerAndLevelsStopAtOnePixel) {
+    const std::vector<uint8_t> data = bytes(64);
+    start(30);
+    KdTexture_Gl& array = texture(1, 1, 9, 4, 4, 1, 3);
+    for (int layer = 0; layer < 3; ++layer) {
+        EXPECT_FALSE(array.isReady()) << layer;
+        array.upload(data.data(), 0, 0, layer, 0);
+    }
+    EXPECT_TRUE(array.isReady());
+    // 3 x 3 has two levels, 3 x 3 and 1 x 1.
+    KdTexture_Gl& small = texture(1, 0, 9, 3, 3, 12);
+    EXPECT_EQ(small.levels, 2);
+    calls();
+    small.upload(data.data(), 0, 0, 0, 0);
+    EXPECT_THAT(calls(), Contains("glTexStorage2D(GL_TEXTURE_2D, 2, GL_RGBA8, 3, 3)"));
+    stop();
+    // ES 2 has no 2D arrays.
+    start(20);
+    test::LogCapture log;
+    KdTexture_Gl& es2Array = texture(1, 1, 9, 4, 4, 1, 2);
+    es2Array.upload(data.data(), 0, 0, 0, 0);
+    EXPECT_EQ(es2Array.uploadedImages, 0);
+    EXPECT_THAT(calls(), IsEmpty());
+    EXPECT_THAT(log.take(), ElementsAre(HasSubstr("2D arrays need OpenGL ES 3")));
 }
 
 // --- Sampler state -----------------------------------------------------------------
