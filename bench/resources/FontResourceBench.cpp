@@ -1,13 +1,17 @@
-// Adding one new character to a dynamic font on the recording back end: the
-// glyph is measured and rendered into the kept pixels, and the atlas texture
-// is made and uploaded again. The peer is FreeType alone loading and
-// rendering that one glyph, so the ratio is what the atlas adds.
+// Adding one new character to a dynamic font, on the recording back end and
+// on Mesa's OpenGL ES (headless): the glyph is measured and rendered into the
+// kept pixels, and the atlas texture is made and uploaded again. The peer is
+// FreeType alone loading and rendering that one glyph, so the ratio is what
+// the atlas adds.
 #include <benchmark/benchmark.h>
 
+#include "bench/graphics/gl/MesaBenchContext.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/data/DataText.h"
 #include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/context/GraphicsStartup.h"
+#include "engine/graphics/context/ScreenMetrics.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/graphics/recording/RecordingLog.h"
 #include "engine/graphics/renderer/IGraphics.h"
@@ -23,23 +27,53 @@ constexpr int32_t kSize = 24;
 // height a running game sees.
 constexpr uint32_t kCharactersPerAtlas = 400;
 
-struct RecordingRun {
-    RecordingRun() {
-        startRecordingGraphics(RecordingProfile::MesaEs3, 640, 480);
+// The renderer running with the test bundle's fonts; Back starts and stops
+// the back end.
+template <class Back>
+struct FontRun : Back {
+    FontRun() {
+        if (!Back::started) return;
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
         FontData::setScreenPixelScale(1.0f);
     }
-    ~RecordingRun() {
+    ~FontRun() {
+        if (!Back::started) return;
         GlobalEvents::dispatchEvent(GlobalEventIds::RELEASE_RESOURCES);
         FontData::setScreenPixelScale(0.0f);
         File::setResourceRoot("");
-        stopRecordingGraphics();
-        recordingLog().clear();
     }
 };
 
+struct RecordingBackEnd {
+    RecordingBackEnd() { startRecordingGraphics(RecordingProfile::MesaEs3, 640, 480); }
+    ~RecordingBackEnd() {
+        stopRecordingGraphics();
+        recordingLog().clear();
+    }
+    bool started = true;
+};
+
+// OpenGL ES 3 on Mesa; not started without a context.
+struct MesaBackEnd {
+    MesaBackEnd() : started(bench::mesaContext()) {
+        if (!started) return;
+        setGraphicsApi(kGraphicsApiOpenGlEs, 30);
+        initGraphics(1, 9, 61);
+        started = graphicsInstance() != nullptr;
+    }
+    ~MesaBackEnd() {
+        if (!started) return;
+        shutdownGraphics();
+        resetGraphicsContext();
+        resetScreenMetrics();
+    }
+    bool started;
+};
+
+template <class Back>
 void BM_DynamicFontAddOneCharacter(benchmark::State& state) {
-    RecordingRun run;
+    FontRun<Back> run;
+    if (!run.started) return state.SkipWithError("no OpenGL ES context");
     const std::string name = "dyn_Arial.ttf";
     FontData::ensureGlyphs(name, kSize, "A");
     uint32_t next = 0x4E00, added = 0;
@@ -63,7 +97,8 @@ void BM_DynamicFontAddOneCharacter(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_DynamicFontAddOneCharacter);
+BENCHMARK(BM_DynamicFontAddOneCharacter<RecordingBackEnd>)->Name("BM_DynamicFontAddOneCharacter");
+BENCHMARK(BM_DynamicFontAddOneCharacter<MesaBackEnd>)->Name("BM_DynamicFontAddOneCharacterMesa");
 
 // Peer: FreeType's load and render of the same glyphs, one at a time.
 void BM_FreeTypeRenderOneCharacter(benchmark::State& state) {
