@@ -20,6 +20,7 @@
 
 namespace keld {
 
+class KdTexture;
 class KeldApplication;
 class OrientationController;
 
@@ -130,6 +131,24 @@ public:
     virtual void onBackgroundFrame() {}
     // The platform's step between input and update.
     virtual void updateFrame() {}
+
+    // --- Graphics storage (render thread, graphics lock held) -----------
+    // Whether the platform supplies this screen texture's storage itself
+    // (the texture then never allocates or deletes it).
+    virtual bool ownsTextureStorage(const KdTexture* texture) { return false; }
+    // Called before a screen-colour texture's storage is allocated.
+    virtual void willAllocateScreenStorage(KdTexture* texture) {}
+    // Binds the view's drawable as the storage of the bound render buffer
+    // (or texture); false when the platform has none, and the back end
+    // allocates the storage itself.
+    virtual bool attachDrawableStorage(KdTexture* texture) { return false; }
+    virtual void detachDrawableStorage(KdTexture* texture) {}
+    // Whether a screen framebuffer's bind first waits for the platform's
+    // frame signal.
+    virtual bool waitsForDisplay() const { return false; }
+    // Set by the back end when a screen clear (or getting the frame's
+    // drawable) took long: the GPU is behind the display.
+    std::atomic<bool> drawableLate{false};
 
     // --- config_app.json ------------------------------------------------
     AppConfig& config() { return config_; }

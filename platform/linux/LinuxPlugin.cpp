@@ -7,6 +7,7 @@
 #include "engine/data/DataManager.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/files/FileLocations.h"
+#include "engine/graphics/context/ScreenMetrics.h"
 #include "platform/linux/LinuxDevice.h"
 #include "platform/linux/LinuxPaths.h"
 #include "platform/linux/TerminationSignals.h"
@@ -15,6 +16,12 @@ namespace keld::linux_platform {
 
 namespace {
 constexpr double kMainTickSeconds = 1.0 / 30.0;
+
+// The renderer asks the current plug-in whether a screen bind waits.
+bool platformWaitsForDisplay() {
+    const OSPlugin* plugin = OSPlugin::current();
+    return plugin && plugin->waitsForDisplay();
+}
 }  // namespace
 
 LinuxPlugin::LinuxPlugin(std::string bundlePath, std::string documentsPath)
@@ -23,6 +30,7 @@ LinuxPlugin::LinuxPlugin(std::string bundlePath, std::string documentsPath)
     if (!bundlePath_.empty() && bundlePath_.back() != '/') bundlePath_ += '/';
     if (!documentsPath_.empty() && documentsPath_.back() != '/') documentsPath_ += '/';
     Device::setDeviceClass(2);
+    setDisplayWaitQuery(&platformWaitsForDisplay);
 }
 
 const char* stopReasonText(StopReason reason) {

@@ -29,6 +29,16 @@ public:
     // kept there too.
     void initDocumentsPath() override;
 
+    // The screen framebuffer here is a framebuffer object of the back end's
+    // own, with RGBA8 and D24S8 render buffers that the view copies to the
+    // window: the platform owns no texture storage, has no drawable to
+    // attach and never holds a bind back for the display.
+    bool ownsTextureStorage(const KdTexture*) override { return false; }
+    void willAllocateScreenStorage(KdTexture*) override {}
+    bool attachDrawableStorage(KdTexture*) override { return false; }
+    void detachDrawableStorage(KdTexture*) override {}
+    bool waitsForDisplay() const override { return false; }
+
     const std::string& bundlePath() const { return bundlePath_; }
     const std::string& documentsPath() const { return documentsPath_; }
     LinuxDevice* device() { return device_.get(); }

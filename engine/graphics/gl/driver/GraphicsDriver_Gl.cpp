@@ -87,11 +87,6 @@ void GraphicsDriver_Gl::precompileShaders(const std::vector<ShaderRequest>& requ
     for (const ShaderRequest& request : requests) precompileShader(request.name, request.key);
 }
 
-std::vector<uint8_t> GraphicsDriver_Gl::readTexturePixels(KdTexture* texture) {
-    if (!texture) return {};
-    return std::vector<uint8_t>(size_t(texture->width) * texture->height * 4, 0);
-}
-
 void GraphicsDriver_Gl::onEndFrame() {
     if (isQuitRequested()) return;
     if (KdFramebuffer* framebuffer = currentScreenFramebuffer()) framebuffer->finish();

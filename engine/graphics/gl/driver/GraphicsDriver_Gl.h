@@ -77,9 +77,13 @@ public:
     // Under the graphics lock: the current screen framebuffer attaches its
     // textures and binds, then each request is built in order.
     void precompileShaders(const std::vector<ShaderRequest>& requests) override;
-    // Width x height x 4 zero bytes (GL reads textures back through the
-    // screenshot path instead).
+    // Level 0 as RGBA8, the picture's top row first; empty for a texture a
+    // framebuffer cannot hold (compressed, depth, integer or float formats);
+    // width x height x 4 zero bytes for one without storage (textures/).
     std::vector<uint8_t> readTexturePixels(KdTexture* texture) override;
+    // The base's, then the platform's answers: whether it owns the storage,
+    // and the textures' screen storage (framebuffers/).
+    void createScreenFramebuffers(int count, uint8_t colorFormat, uint8_t depthFormat) override;
     void finishCurrentPass() override {}
     void onBeginFrame() override {}
     void onBeginCommands() override {}

@@ -1,15 +1,31 @@
 #include "engine/graphics/gl/objects/KdRenderableObject_Gl.h"
 
+#include <algorithm>
+
 #include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/gl/GlDeviceSteps.h"
+#include "engine/graphics/gl/buffers/KdBuffer_Gl.h"
+#include "engine/graphics/gl/buffers/KdIndexBuffer_Gl.h"
+#include "engine/graphics/gl/driver/GraphicsDriver_Gl.h"
+#include "engine/graphics/gl/objects/KdShader_Gl.h"
+#include "engine/graphics/objects/AttributeFormats.h"
+#include "engine/graphics/objects/KdShaderPipeline.h"
+#include "engine/graphics/objects/KdUniformBuffer.h"
+#include "engine/graphics/objects/RenderStateRecord.h"
+#include "engine/graphics/renderer/IGraphics.h"
 
 namespace keld {
 
 namespace {
 
+using namespace attribute_word;
+
 KdRenderableObject_Gl* currentRenderable = nullptr;
 KdRenderableObject_Gl* firstRenderable = nullptr;
 // Every renderable alive, newest first.
 KdRenderableObject_Gl* liveRenderables = nullptr;
+
+constexpr int kMaxTrackedLocations = 64;
 
 bool es3() { return graphicsApiVersion() >= 30; }
 
@@ -18,7 +34,27 @@ void bindVertexArray(GLuint name) {
     else gl().glBindVertexArrayOES(name);
 }
 
+// A matrix attribute (more than 4 components) spans four locations.
+int locationSpan(uint32_t components) { return components > 4 ? 4 : 1; }
+
+uint32_t componentsOf(const KdShaderPipeline* pipeline, const KdShader& shader, int index) {
+    if (pipeline && size_t(index) < pipeline->attributes.size()) return pipeline->attributes[size_t(index)].components;
+    const KdShader::AttributeRecord& record = shader.activeAttributes[size_t(index)];
+    return record.format ? record.format->components : 0;
+}
+
+// Integer types sent unconverted unless normalised: byte, unsigned byte,
+// int, unsigned int.
+bool isIntegerType(uint32_t type) { return type == 0 || type == 1 || type == 4 || type == 5; }
+
+const void* byteOffset(uint64_t offset) { return reinterpret_cast<const void*>(uintptr_t(offset)); }
+
+// The shadow atlas's four tiles as (x, y) in tile sizes, in drawing order.
+constexpr int kTiles[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+
 }  // namespace
+
+GLenum primitiveModeGl(int mode) { return mode >= 0 && mode <= 6 ? GLenum(GL_POINTS + mode) : GL_TRIANGLES; }
 
 // Loaders make renderables on their own threads: the list changes and is
 // walked under the graphics lock.
@@ -91,6 +127,169 @@ void KdRenderableObject_Gl::forgetIndexBufferEverywhere(GLuint name) {
 void KdRenderableObject_Gl::forgetVertexBufferEverywhere(GLuint name) {
     GraphicsLockGuard hold;
     for (KdRenderableObject_Gl* r = liveRenderables; r; r = r->next_) r->forgetVertexBuffer(name);
+}
+
+// --- State ---------------------------------------------------------------------
+
+void KdRenderableObject_Gl::applyState(const RenderStateRecord& state, KdShaderPipeline* pipeline) {
+    GraphicsDriver_Gl* driver = GraphicsDriver_Gl::instance();
+    if (!driver) return;
+    pipeline_ = pipeline;
+    driver->applyRenderState(state.packedScissor(), state.word);
+    const uint32_t flags = pipeline ? pipeline->variant : 0;
+    if (flags & kVariantBlending) {
+        driver->enableBlending();
+        driver->setBlendMode(uint8_t((flags >> kVariantBlendModeShift) & 3));
+    } else {
+        driver->disableBlending();
+    }
+    if (flags & kVariantColorWritesOff) driver->disableColorWrites();
+    else driver->enableColorWrites();
+    const auto* shader = pipeline ? static_cast<const KdShader_Gl*>(pipeline->shader) : nullptr;
+    driver->useProgram(shader ? shader->program : 0);
+    makeCurrent();
+    enableShaderArrays(shader);
+    attributeCount_ = shader ? shader->attributeCount : 0;
+}
+
+void KdRenderableObject_Gl::enableShaderArrays(const KdShader* shader) {
+    const int count = shader ? shader->attributeCount : 0;
+    uint64_t wanted = 0;
+    int end = 0;
+    for (int i = 0; i < count; ++i) {
+        const int location = shader->activeAttributes[size_t(i)].location;
+        if (location < 0) continue;
+        const int span = locationSpan(componentsOf(pipeline_, *shader, i));
+        end = std::max(end, location + span);
+        for (int k = 0; k < span && location + k < kMaxTrackedLocations; ++k) wanted |= 1ull << (location + k);
+    }
+    if (records_.size() < size_t(end)) records_.resize(size_t(end));
+    for (size_t location = 0; location < records_.size(); ++location) {
+        AttributeRecord& record = records_[location];
+        const bool want = location < kMaxTrackedLocations && (wanted >> location & 1);
+        const bool enabled = (record.word & kEnabled) != 0;
+        if (want == enabled) continue;
+        record.word ^= kEnabled;
+        if (want) gl().glEnableVertexAttribArray(GLuint(location));
+        else gl().glDisableVertexAttribArray(GLuint(location));
+    }
+}
+
+void KdRenderableObject_Gl::bindVertexBuffer(int attributeIndex, const PipelineAttribute& attribute,
+                                             KdBuffer* buffer, uint32_t offset) {
+    const int location = int(attribute.bufferIndex) - 20;
+    if (location < 0 || !buffer) return;
+    auto* source = static_cast<KdBuffer_Gl*>(buffer);
+    if (source->glName() == 0) {
+        logGlSkip(GlSkip::VertexBufferWithoutStorage);
+        return;
+    }
+    makeCurrent();
+    const uint32_t word = attribute.descriptor & ~kEnabled;
+    const uint32_t components = (word >> kComponentsShift) & 0x1F;
+    const int span = locationSpan(components);
+    if (records_.size() < size_t(location + span)) records_.resize(size_t(location + span));
+    const AttributeRecord& first = records_[size_t(location)];
+    if (first.offset == int64_t(offset) && (first.word & ~kEnabled) == word && first.bufferId == buffer->registryId &&
+        first.buffer == source->glName()) {
+        return;
+    }
+    source->bind();
+    const uint32_t typeCode = word & kTypeMask;
+    const GLenum type = GLenum(0x1400 + typeCode);
+    const bool normalized = (word & kNormalized) != 0;
+    const auto stride = GLsizei(word >> kStrideShift);
+    const auto size = GLint(std::min<uint32_t>(components, 4));
+    const bool perInstance = (word & kPerInstance) != 0;
+    const GLuint divisor = perInstance ? (word >> kDivisorShift) & 7 : 0;
+    if (!normalized && isIntegerType(typeCode) && glEs3Step(GlSkip::IntegerAttributes)) {
+        gl().glVertexAttribIPointer(GLuint(location), size, type, stride, byteOffset(offset));
+    } else {
+        for (int k = 0; k < span; ++k) {
+            gl().glVertexAttribPointer(GLuint(location + k), size, type, normalized ? GL_TRUE : GL_FALSE, stride,
+                                       byteOffset(uint64_t(offset) + 16u * uint32_t(k)));
+        }
+    }
+    for (int k = 0; k < span; ++k) {
+        AttributeRecord& record = records_[size_t(location + k)];
+        if (((record.word ^ word) & kPerInstance) && glEs3Step(GlSkip::Divisors)) {
+            gl().glVertexAttribDivisor(GLuint(location + k), divisor);
+        }
+        record.offset = int64_t(offset) + 16 * k;
+        record.word = word | (record.word & kEnabled);
+        record.bufferId = buffer->registryId;
+        record.buffer = source->glName();
+    }
+}
+
+// --- Draws ---------------------------------------------------------------------
+
+void KdRenderableObject_Gl::bindDrawUniforms() {
+    KdShader* shader = pipeline_ ? pipeline_->shader : nullptr;
+    if (!shader) return;
+    if (IGraphics* graphics = graphicsInstance()) {
+        for (int slot = 0; slot < kUniformBlockCount; ++slot) {
+            const BlockBinding& binding = graphics->blockBinding(slot);
+            if (binding.buffer) binding.buffer->bind(slot, shader, binding.offset);
+        }
+    }
+    if (KdGraphicsDriver* driver = graphicsDriver()) driver->applyShaderUniforms(shader, pipeline_, false);
+}
+
+void KdRenderableObject_Gl::drawArrays(int mode, uint32_t count, uint32_t instances) {
+    bindDrawUniforms();
+    makeCurrent();
+    if (instances < 2) gl().glDrawArrays(primitiveModeGl(mode), 0, GLsizei(count));
+    else if (glEs3Step(GlSkip::InstancedDraws))
+        gl().glDrawArraysInstanced(primitiveModeGl(mode), 0, GLsizei(count), GLsizei(instances));
+}
+
+void KdRenderableObject_Gl::issueDraw(GLenum mode, GLsizei count, GLenum type, uint64_t offset,
+                                      uint32_t instances) {
+    if (instances < 2) gl().glDrawElements(mode, count, type, byteOffset(offset));
+    else if (glEs3Step(GlSkip::InstancedDraws))
+        gl().glDrawElementsInstanced(mode, count, type, byteOffset(offset), GLsizei(instances));
+}
+
+void KdRenderableObject_Gl::drawIndexed(int mode, int indexFormat, uint32_t count, KdIndexBuffer* indexBuffer,
+                                        uint64_t offset, uint32_t instances) {
+    bindDrawUniforms();
+    if (!indexBuffer) return;
+    makeCurrent();
+    auto* indices = static_cast<KdIndexBuffer_Gl*>(indexBuffer);
+    indices->bindToCurrentRenderable();
+    indices->commit();
+    const GLenum glMode = primitiveModeGl(mode);
+    const auto type = GLenum(0x1400 + indexFormat);
+    const KdGraphicsDriver* driver = graphicsDriver();
+    const IGraphics* graphics = graphicsInstance();
+    if (driver && driver->cascadeRepetition && graphics && graphics->cascadedShadows) {
+        drawTiles(glMode, GLsizei(count), type, offset, instances);
+        return;
+    }
+    if (driver && driver->cascadeInstancing) instances *= 4;
+    issueDraw(glMode, GLsizei(count), type, offset, instances);
+}
+
+void KdRenderableObject_Gl::drawTiles(GLenum mode, GLsizei count, GLenum type, uint64_t offset, uint32_t instances) {
+    GraphicsDriver_Gl* driver = GraphicsDriver_Gl::instance();
+    IGraphics* graphics = graphicsInstance();
+    if (!driver || !graphics) return;
+    const int32_t half = graphics->shadowMapResolution / 2;
+    KdShader* shader = pipeline_ ? pipeline_->shader : nullptr;
+    KdUniformBuffer* cameras = graphics->cameraBlock().buffer;
+    // The shadow pass locks the viewport; the tiles are its own viewports.
+    const bool locked = driver->viewportLocked;
+    driver->viewportLocked = false;
+    for (int tile = 0; tile < 4; ++tile) {
+        driver->setViewport(kTiles[tile][0] * half, kTiles[tile][1] * half, half, half, 0.0f, 1.0f);
+        graphics->shadowViewIndex = tile;
+        if (cameras && shader) {
+            cameras->bind(0, shader, cameraBlockOffset(graphics->cameraBlock(), tile, graphics->currentCamera, false));
+        }
+        issueDraw(mode, count, type, offset, instances);
+    }
+    driver->viewportLocked = locked;
 }
 
 }  // namespace keld

@@ -1,10 +1,12 @@
 #pragma once
 // The GL renderable: one vertex array object per renderable (none for the
 // default renderable, which uses vertex array 0) and a record of what is
-// bound in it. The current renderable is the one whose vertex array is
-// bound. The buffers use it so far: the element-array binding is vertex
-// array state, and a deleted buffer leaves only the bound vertex array.
-// Applying state and drawing come with the GL renderable code.
+// bound in it per attribute location, so that an unchanged vertex layout
+// costs no GL call. The current renderable is the one whose vertex array is
+// bound. A draw applies the pipeline's state through the driver, binds the
+// nine per-draw uniform blocks and the shader's per-draw uniforms, then
+// issues the draw; in the shadow map's tiled mode an indexed draw is issued
+// once per tile 0, 1, 2, 3, each with its viewport and camera block.
 
 #include <cstdint>
 #include <vector>
@@ -13,6 +15,23 @@
 #include "engine/graphics/objects/KdRenderableObject.h"
 
 namespace keld {
+
+class KdShader;
+
+// Bits of a pipeline attribute's description word as the renderable reads it.
+namespace attribute_word {
+inline constexpr uint32_t kTypeMask = 0xF;  // GL type = 0x1400 + value
+inline constexpr uint32_t kNormalized = 1u << 4;
+inline constexpr uint32_t kEnabled = 1u << 5;  // in a record: the array is enabled
+inline constexpr uint32_t kPerInstance = 1u << 6;
+inline constexpr int kComponentsShift = 16;  // 5 bits; above 4 a matrix over four locations
+inline constexpr int kDivisorShift = 21;     // 3 bits
+inline constexpr int kStrideShift = 24;      // 8 bits
+}  // namespace attribute_word
+
+// The GL mode of a primitive code 0-6 (GL_POINTS ... GL_TRIANGLE_FAN);
+// GL_TRIANGLES for another code.
+GLenum primitiveModeGl(int mode);
 
 class KdRenderableObject_Gl : public KdRenderableObject {
 public:
@@ -31,12 +50,23 @@ public:
     // bound); its own vertex array is deleted.
     ~KdRenderableObject_Gl() override;
 
-    void applyState(const RenderStateRecord& state, KdShaderPipeline* pipeline) override {}
+    // The driver's state of the record (render state, blending, colour
+    // writes, program), then this vertex array with the arrays the shader
+    // reads enabled and the others disabled.
+    void applyState(const RenderStateRecord& state, KdShaderPipeline* pipeline) override;
+    // Points the attribute's location (a matrix: four locations, 16 bytes
+    // apart) at the buffer unless its record holds the same source; integer
+    // types that are not normalised use glVertexAttribIPointer; a change of
+    // the per-instance bit sets the divisor.
     void bindVertexBuffer(int attributeIndex, const PipelineAttribute& attribute, KdBuffer* buffer,
-                          uint32_t byteOffset) override {}
-    void drawArrays(int mode, uint32_t count, uint32_t instances) override {}
+                          uint32_t byteOffset) override;
+    // Instance counts below 2 draw without instancing.
+    void drawArrays(int mode, uint32_t count, uint32_t instances) override;
+    // Binds and commits the index buffer, then draws: instances x 4 while
+    // the driver's layered instancing is on; once per tile while its tile
+    // loop is on with cascaded shadows.
     void drawIndexed(int mode, int indexFormat, uint32_t count, KdIndexBuffer* indexBuffer,
-                     uint64_t firstIndexByteOffset, uint32_t instances) override {}
+                     uint64_t firstIndexByteOffset, uint32_t instances) override;
 
     // The renderable whose vertex array is bound; null when none exists.
     static KdRenderableObject_Gl* current();
@@ -63,13 +93,22 @@ public:
     GLuint elementBuffer() const { return elementBuffer_; }
     GLuint vertexArray() const { return vertexArray_; }
     const std::vector<AttributeRecord>& attributeRecords() const { return records_; }
+    KdShaderPipeline* pipeline() const { return pipeline_; }
 
 protected:
+    void enableShaderArrays(const KdShader* shader);
+    // The nine per-draw uniform blocks, then the shader's per-draw uniforms.
+    void bindDrawUniforms();
+    void issueDraw(GLenum mode, GLsizei count, GLenum type, uint64_t offset, uint32_t instances);
+    void drawTiles(GLenum mode, GLsizei count, GLenum type, uint64_t offset, uint32_t instances);
+
     KdRenderableObject_Gl* previous_ = nullptr;
     KdRenderableObject_Gl* next_ = nullptr;
     GLuint elementBuffer_ = 0;
     GLuint vertexArray_ = 0;
+    int32_t attributeCount_ = 0;
     std::vector<AttributeRecord> records_;
+    KdShaderPipeline* pipeline_ = nullptr;
 };
 
 }  // namespace keld

@@ -134,7 +134,10 @@ void RecordingGl::State::on(GlFn<F::glTexParameteri>, GlCall& call, GLenum targe
 void RecordingGl::State::on(GlFn<F::glTexParameterf>, GlCall& call, GLenum target, GLenum pname, GLfloat param) {
     Texture* texture = isCubeFace(target) ? nullptr : boundTexture(target);
     if (!texture) return void(error(call, GL_INVALID_ENUM, "unknown target"));
-    if (!isTextureParameter(pname) && !(version() >= 30 && isEs3TextureParameter(pname)))
+    // EXT_shadow_samplers brings the compare parameters to ES 2.
+    const bool shadowParameter = (pname == GL_TEXTURE_COMPARE_MODE || pname == GL_TEXTURE_COMPARE_FUNC) &&
+                                 answers.profile().hasExtension("GL_EXT_shadow_samplers");
+    if (!isTextureParameter(pname) && !(version() >= 30 && isEs3TextureParameter(pname)) && !shadowParameter)
         return void(error(call, GL_INVALID_ENUM, "unknown parameter"));
     texture->parameters[pname] = param;
 }

@@ -1,0 +1,240 @@
+// The GL framebuffer on the recording GL: attachments set point by point and
+// only on change, clears by load action, the end of a pass (read-back,
+// resolve, invalidation), detaching a deleted texture, the depth copy, the
+// incomplete-framebuffer log, and the ES 2 context that lacks the ES 3 calls.
+
+#include <string>
+#include <vector>
+
+#include "GlObjectTestSupport.h"
+
+namespace keld {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+using testing::StartsWith;
+
+class GlFramebufferTest : public test::GlObjectsTest {};
+using GlFramebufferDeathTest = GlFramebufferTest;
+
+struct TestReadback : ReadbackTarget {
+    std::vector<uint8_t> pixels;
+    int finished = 0;
+    uint8_t* readbackBuffer(size_t size) override {
+        pixels.assign(size, 0xAB);
+        return pixels.data();
+    }
+    void finishCapture() override { ++finished; }
+};
+
+TEST_F(GlFramebufferTest, AttachmentsAreSetPointByPointWhenTheyChange) {
+    start(30);
+    KdFramebuffer_Gl& target = framebuffer();
+    KdTexture_Gl& color = texture(3, 0, 9, 8, 8);
+    KdTexture_Gl& glow = texture(2, 0, 9, 8, 8);
+    KdTexture_Gl& depth = texture(2, 0, 61, 8, 8);
+    target.setColorAttachment(0, &color);
+    target.setColorAttachment(1, &glow);
+    target.setDepthAttachment(&depth);
+    calls();
+    target.attachTextures();
+    EXPECT_THAT(calls(),
+                ElementsAre("glGenFramebuffers(1, [1])", "glBindFramebuffer(GL_FRAMEBUFFER, 1)",
+                            "glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0)",
+                            "glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 1, 0)",
+                            "glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_RENDERBUFFER, 1)",
+                            "glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 2)",
+                            "glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 2)",
+                            "glCheckFramebufferStatus(GL_FRAMEBUFFER) -> GL_FRAMEBUFFER_COMPLETE",
+                            "glBindFramebuffer(GL_FRAMEBUFFER, 0)"));
+    target.attachTextures();
+    EXPECT_THAT(calls(), IsEmpty());
+    // Another texture in slot 1: only that point changes.
+    KdTexture_Gl& other = texture(3, 0, 9, 8, 8);
+    target.setColorAttachment(1, &other);
+    target.attachTextures();
+    EXPECT_THAT(calls(), Contains("glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, " +
+                                  std::to_string(other.glName()) + ", 0)"));
+    EXPECT_EQ(glow.glName(), 0u) << "the render buffer lost its only framebuffer";
+}
+
+TEST_F(GlFramebufferTest, ADeletedAttachmentIsDetachedAndAttachedAgainLater) {
+    start(30);
+    KdFramebuffer_Gl& target = framebuffer();
+    KdTexture_Gl& first = texture(3, 0, 9, 8, 8);
+    KdTexture_Gl& second = texture(3, 0, 9, 8, 8);
+    target.setColorAttachment(0, &first);
+    target.setColorAttachment(1, &second);
+    target.attachTextures();
+    calls();
+    second.release();
+    EXPECT_THAT(calls(), ElementsAre("glBindTexture(GL_TEXTURE_2D, 0)",
+                                     "glBindFramebuffer(GL_FRAMEBUFFER, 1)",
+                                     "glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, 0, 0)",
+                                     "glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_RENDERBUFFER, 0)",
+                                     "glBindFramebuffer(GL_FRAMEBUFFER, 0)", "glDeleteTextures(1, [2])"));
+    EXPECT_EQ(target.needsCreate, 1);
+    target.attachTextures();
+    const std::vector<std::string> log = calls();
+    EXPECT_THAT(log, Contains("glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, " +
+                              std::to_string(second.glName()) + ", 0)"));
+    EXPECT_EQ(target.attachmentState(1).name, second.glName());
+}
+
+TEST_F(GlFramebufferTest, ClearsWhatTheLoadActionsDoNotKeep) {
+    start(30);
+    KdFramebuffer_Gl& target = framebuffer();
+    KdTexture_Gl& color = texture(2, 0, 9, 8, 8);
+    KdTexture_Gl& depth = texture(2, 0, 61, 8, 8);
+    target.setColorAttachment(0, &color, 2, 1);
+    target.setDepthAttachment(&depth, 0, 1);
+    target.attachTextures();
+    calls();
+    target.bindForDrawing();
+    const std::vector<std::string> log = calls();
+    EXPECT_THAT(log, Contains("glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)"));
+    EXPECT_THAT(log, Not(Contains(HasSubstr("GL_COLOR_BUFFER_BIT"))));
+    EXPECT_THAT(log, Contains("glDrawBuffers(1, [GL_COLOR_ATTACHMENT0])"));
+    EXPECT_EQ(KdFramebuffer::current(), &target);
+    // Everything kept: no clear at all.
+    target.setDepthAttachment(&depth, 2, 1);
+    target.bindForDrawing();
+    EXPECT_THAT(calls(), Not(Contains(StartsWith("glClear("))));
+}
+
+TEST_F(GlFramebufferTest, AResolveBlitsIntoTheResolveFramebufferThenInvalidatesTheReadSide) {
+    start(30);
+    KdFramebuffer_Gl& multisampled = framebuffer("multisampled");
+    KdFramebuffer_Gl& resolved = framebuffer("resolved");
+    KdTexture_Gl& samples = texture(2, 0, 9, 8, 8);
+    samples.enableMultisample();
+    KdTexture_Gl& picture = texture(3, 0, 9, 8, 8);
+    KdTexture_Gl& depth = texture(2, 0, 61, 8, 8);
+    resolved.setColorAttachment(0, &picture);
+    multisampled.setColorAttachment(0, &samples, 1, 2);
+    multisampled.setDepthAttachment(&depth, 1, 0);
+    multisampled.setResolveFramebuffer(0, &resolved);
+    EXPECT_EQ(multisampled.resolveFramebuffer(0), &resolved);
+    multisampled.attachTextures();
+    EXPECT_NE(resolved.glName(), 0u) << "the resolve framebuffer caught up";
+    multisampled.bindForDrawing();
+    calls();
+    multisampled.finish();
+    EXPECT_THAT(calls(), ElementsAre("glBindFramebuffer(GL_DRAW_FRAMEBUFFER, " + std::to_string(resolved.glName()) + ")",
+                                     "glBlitFramebuffer(0, 0, 8, 8, 0, 0, 8, 8, GL_COLOR_BUFFER_BIT, GL_NEAREST)",
+                                     "glInvalidateFramebuffer(GL_READ_FRAMEBUFFER, 3, [GL_DEPTH_ATTACHMENT, "
+                                     "GL_STENCIL_ATTACHMENT, GL_COLOR_ATTACHMENT0])"));
+    multisampled.finish();
+    EXPECT_THAT(calls(), ElementsAre("glBindFramebuffer(GL_FRAMEBUFFER, " + std::to_string(multisampled.glName()) + ")"))
+        << "once per pass";
+}
+
+TEST_F(GlFramebufferTest, ThreeByteReadBacksGoThroughRgba) {
+    start(30);
+    KdFramebuffer_Gl& target = framebuffer();
+    KdTexture_Gl& color = texture(3, 0, 8, 4, 2);
+    target.setColorAttachment(0, &color);
+    target.bindForDrawing();
+    calls();
+    TestReadback rgb;
+    target.requestReadback({0, {0, 0, 4, 2}, 3, &rgb});
+    target.finish();
+    EXPECT_THAT(calls(), ElementsAre("glReadBuffer(GL_COLOR_ATTACHMENT0)",
+                                     "glReadPixels(0, 0, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE, <32 bytes written>)",
+                                     "glReadBuffer(GL_COLOR_ATTACHMENT0)"));
+    EXPECT_EQ(rgb.pixels, std::vector<uint8_t>(24, 0)) << "packed from what GL wrote";
+    EXPECT_EQ(rgb.finished, 1);
+    EXPECT_FALSE(target.readbackPending());
+    TestReadback rgba;
+    target.requestReadback({0, {1, 0, 2, 2}, 4, &rgba});
+    target.finish();
+    EXPECT_THAT(calls(), Contains("glReadPixels(1, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, <16 bytes written>)"));
+    EXPECT_EQ(rgba.pixels.size(), 16u);
+    EXPECT_EQ(rgba.finished, 1);
+}
+
+TEST_F(GlFramebufferTest, AnIncompleteFramebufferIsLoggedOncePerChange) {
+    GlDeviceProfile profile = GlDeviceProfile::es30();
+    profile.framebufferStatus = GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT;
+    start(30, profile);
+    test::LogCapture log;
+    KdFramebuffer_Gl& target = framebuffer("broken");
+    KdTexture_Gl& color = texture(3, 0, 9, 8, 8);
+    target.setColorAttachment(0, &color);
+    target.bindForDrawing();
+    target.bindForDrawing();
+    EXPECT_THAT(log.take(), ElementsAre(HasSubstr("framebuffer \"broken\" is incomplete (status 0x8CD6)")));
+    target.setColorAttachment(0, &texture(3, 0, 9, 8, 8));
+    target.bindForDrawing();
+    EXPECT_EQ(log.take().size(), 1u);
+}
+
+TEST_F(GlFramebufferTest, TheDepthCopyBlitsFromTheFramebufferBefore) {
+    start(30);
+    KdFramebuffer_Gl& scene = framebuffer("scene");
+    KdFramebuffer_Gl& overlay = framebuffer("overlay");
+    scene.setColorAttachment(0, &texture(2, 0, 9, 8, 8));
+    scene.setDepthAttachment(&texture(2, 0, 61, 8, 8));
+    overlay.setColorAttachment(0, &texture(2, 0, 9, 8, 8));
+    overlay.setDepthAttachment(&texture(2, 0, 61, 8, 8), 2, 1);
+    overlay.attachTextures();
+    scene.bindForDrawing();
+    calls();
+    overlay.bindKeepingDepth();
+    const std::vector<std::string> log = calls();
+    const std::string name = std::to_string(overlay.glName());
+    // The scene stays bound for reading.
+    EXPECT_THAT(log, ElementsAre("glBindFramebuffer(GL_DRAW_FRAMEBUFFER, " + name + ")",
+                                 "glDrawBuffers(1, [GL_COLOR_ATTACHMENT0])", "glClear(GL_COLOR_BUFFER_BIT)",
+                                 "glBlitFramebuffer(0, 0, 8, 8, 0, 0, 8, 8, GL_DEPTH_BUFFER_BIT, GL_NEAREST)",
+                                 "glBindFramebuffer(GL_READ_FRAMEBUFFER, " + name + ")"));
+}
+
+TEST_F(GlFramebufferDeathTest, ADepthCopyBetweenSizesThatDifferIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    start(30);
+    KdFramebuffer_Gl& small = framebuffer("small");
+    KdFramebuffer_Gl& large = framebuffer("large");
+    small.setColorAttachment(0, &texture(2, 0, 9, 8, 8));
+    large.setColorAttachment(0, &texture(2, 0, 9, 16, 16));
+    small.bindForDrawing();
+    EXPECT_DEATH(large.bindKeepingDepth(), "KdFramebuffer_Gl::beginPass.*fatal assertion");
+}
+
+TEST_F(GlFramebufferTest, AnEs2ContextSkipsTheEs3StepsWithOneErrorEach) {
+    start(20);
+    test::LogCapture log;
+    KdFramebuffer_Gl& scene = framebuffer("scene");
+    KdFramebuffer_Gl& resolved = framebuffer("resolved");
+    KdFramebuffer_Gl& overlay = framebuffer("overlay");
+    resolved.setColorAttachment(0, &texture(3, 0, 9, 8, 8));
+    scene.setColorAttachment(0, &texture(2, 0, 9, 8, 8), 1, 2);
+    scene.setDepthAttachment(&texture(2, 0, 61, 8, 8), 1, 0);
+    scene.setResolveFramebuffer(0, &resolved);
+    overlay.setColorAttachment(0, &texture(3, 0, 9, 8, 8));
+    TestReadback other;
+    for (int frame = 0; frame < 2; ++frame) {
+        scene.bindForDrawing();
+        overlay.bindKeepingDepth();
+        scene.bindForDrawing();
+        scene.requestReadback({1, {0, 0, 8, 8}, 4, &other});
+        scene.finish();
+    }
+    const std::vector<std::string> made = calls();
+    EXPECT_THAT(made, Not(Contains(StartsWith("glBlitFramebuffer"))));
+    EXPECT_THAT(made, Not(Contains(StartsWith("glDrawBuffers"))));
+    EXPECT_THAT(made, Not(Contains(StartsWith("glReadBuffer"))));
+    EXPECT_THAT(made, Contains("glResolveMultisampleFramebufferAPPLE()"));
+    EXPECT_THAT(made, Contains("glDiscardFramebufferEXT(GL_FRAMEBUFFER, 3, [GL_DEPTH_ATTACHMENT, "
+                               "GL_STENCIL_ATTACHMENT, GL_COLOR_ATTACHMENT0])"));
+    EXPECT_EQ(other.finished, 0);
+    EXPECT_THAT(log.take(), ElementsAre(HasSubstr("framebuffer blits need OpenGL ES 3"),
+                                        HasSubstr("glReadBuffer needs OpenGL ES 3")));
+}
+
+}  // namespace
+}  // namespace keld
