@@ -12,22 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "GlslTestSupport.h"
 #include "engine/graphics/context/GraphicsStartup.h"
 #include "engine/graphics/context/ScreenMetrics.h"
 #include "engine/graphics/gl/driver/GraphicsDriver_Gl.h"
 #include "engine/graphics/gl/objects/KdShader_Gl.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
-#include "engine/graphics/shader/ShaderTestSupport.h"
 #include "support/GlTestSupport.h"
 
 namespace keld {
 namespace {
 
-std::string contentShader(const std::string& file) {
-    std::ifstream in(std::filesystem::path(KELD_SOURCE_DIR) / "content" / "shaders" / file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 constexpr uint64_t low(int bit) { return uint64_t(1) << bit; }
 
@@ -43,10 +39,7 @@ protected:
     void SetUp() override {
         context = test::glTestContext();
         if (!context) GTEST_SKIP() << test::contextFailure();
-        test::ShaderBundle& bundle = test::ShaderBundle::use();
-        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(KELD_SOURCE_DIR) /
-                                                                     "content" / "shaders"))
-            bundle.write(entry.path().filename().string(), contentShader(entry.path().filename().string()));
+        test::shaderLibraryBundle();
     }
     void TearDown() override {
         if (!context) return;
@@ -69,7 +62,7 @@ protected:
     void expectBuilds(const std::string& name, const ShaderStateKey& k, bool library = true) {
         std::unique_ptr<KdShader> made(graphicsFactory()->createShader(name, k));
         auto& s = static_cast<KdShader_Gl&>(*made);
-        test::LogCapture log;
+        test::GlslLogLines log;
         s.build(1);
         ASSERT_TRUE(s.isLinked) << testing::PrintToString(log.lines);
         EXPECT_FALSE(s.usedFallback) << testing::PrintToString(log.lines);

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "GlBackEndRun.h"
+#include "GlslTestSupport.h"
 #include "engine/graphics/gl/objects/KdShader_Gl.h"
 #include "engine/graphics/gl/recording/RecordingGl.h"
 #include "engine/graphics/gl/shader/GlslCompileLog.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
-#include "engine/graphics/shader/ShaderTestSupport.h"
 
 namespace keld {
 namespace {
@@ -28,15 +28,9 @@ namespace {
 using testing::Contains;
 using testing::HasSubstr;
 
-std::string contentShader(const std::string& file) {
-    std::ifstream in(std::filesystem::path(KELD_SOURCE_DIR) / "content" / "shaders" / file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The bundle: the fixtures and the shader library.
 test::ShaderBundle& bundle() {
-    test::ShaderBundle& b = test::ShaderBundle::use();
-    for (const char* file : {"FL_PBR.vsh", "UniformBlocks.vsh"}) b.write(file, contentShader(file));
+    test::ShaderBundle& b = test::shaderLibraryBundle();
     b.write("DL_Broken.vsh",
             "struct VertexIn { float3 position; };\n"
             "struct Interpolated { float4 fragPosition; };\n"
@@ -97,7 +91,7 @@ RecordingGl::ShaderResult brokenFails(GLenum, const std::string& source) {
 TEST_F(GlslProgramTest, AFailedCompileLogsTheSourceAndTheFallbackTakesOver) {
     start(20);
     recording.setShaderCompiler(brokenFails);
-    test::LogCapture log;
+    test::GlslLogLines log;
     // "DL_" chooses version 300 even on an ES 2 context.
     KdShader_Gl& s = built("DL_Broken");
     const std::vector<std::string>& lines = log.lines;
@@ -147,7 +141,7 @@ TEST_F(GlslProgramTest, ALinkFailureLogsTheProgramLog) {
             return std::optional<RecordingGl::ProgramInterface>(RecordingGl::ProgramInterface{});
         return std::optional<RecordingGl::ProgramInterface>(failing);
     });
-    test::LogCapture log;
+    test::GlslLogLines log;
     KdShader_Gl& s = built("glsl_golden");
     EXPECT_THAT(log.lines, Contains("program link log:\nlink went wrong"));
     EXPECT_TRUE(s.usedFallback);
