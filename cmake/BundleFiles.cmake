@@ -14,3 +14,6 @@ foreach(source ${keld_shader_sources})
   get_filename_component(shader_file "${source}" NAME)
   keld_bundle_file("${shader_file}" "${source}")
 endforeach()
+# The first picture's test pattern, written at build time by tools/test_pattern.
+set(KELD_TEST_PATTERN_PNG "${CMAKE_BINARY_DIR}/generated/test_pattern.png")
+keld_bundle_file("test_pattern.png" "${KELD_TEST_PATTERN_PNG}" DEPENDS keld_test_pattern_png)

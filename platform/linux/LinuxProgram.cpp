@@ -11,6 +11,8 @@ namespace {
 
 RunResult run(LinuxPlugin& plugin, const LaunchOptions& options) {
     plugin.setFrameLimit(options.frames);
+    plugin.setRendererEnabled(true);
+    plugin.setScreenshotPath(options.screenshot);
     RunResult result;
     result.exitCode = plugin.runMainLoop();
     result.frames = plugin.framesRun();
@@ -41,6 +43,7 @@ RunResult runLinuxProgram(const LaunchOptions& options) {
     }
     if (!ran) {
         HeadlessPlugin headless(options.bundle, options.documents);
+        headless.setDrawableSize(options.width, options.height);
         result = run(headless, options);
     }
     logMessage("%d frame%s ran; stopped because %s", result.frames, result.frames == 1 ? "" : "s",
