@@ -76,7 +76,7 @@ void GlView::publishSize(int32_t width, int32_t height) {
 
 void GlView::serveHandshake() {
     if (!screenSizeHandshake().isWaiting() || !platformSizeChangePending()) return;
-    resizeSurface();
+    updateUIBounds();
     setPlatformSizeChangePending(false);
     screenSizeHandshake().post(0);
 }

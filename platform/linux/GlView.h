@@ -50,8 +50,10 @@ public:
     // next commit hands over through the handshake.
     static void publishSize(int32_t width, int32_t height);
     // Main thread, each tick: when the game thread waits on the hand-over
-    // and a size change is pending, resizes the surface and frees it.
-    void serveHandshake();
+    // and a size change is pending, updates the UI bounds for the new
+    // surface and frees it. (The window's drawable follows the window by
+    // itself here.)
+    static void serveHandshake();
     // Main thread, on a suspend or quit: frees a waiting game thread.
     static void cancelHandshake();
 

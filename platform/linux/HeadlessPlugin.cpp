@@ -33,7 +33,7 @@ void HeadlessPlugin::makeGraphicsContextCurrent() {
     if (view_) return;
     context->loadFunctions();
     const int width = width_, height = height_;
-    startView(context->version(), [width, height] { return ViewMeasure{double(width), double(height), 1.0}; });
+    startView(recordedVersion_ ? recordedVersion_ : context->version(), [width, height] { return ViewMeasure{double(width), double(height), 1.0}; });
 }
 
 bool HeadlessPlugin::startStepMode() {

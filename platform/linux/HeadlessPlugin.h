@@ -27,6 +27,9 @@ public:
     void makeGraphicsContextCurrent() override;
     // The drawable's size in pixels; sides below 1 keep the default.
     void setDrawableSize(int width, int height);
+    // Records this OpenGL ES version (20 or 30) instead of the context's own:
+    // tests run the ES 2 path on Mesa's ES 3 context.
+    void setRecordedVersion(int version) { recordedVersion_ = version; }
     void present() override { ++presented_; }
     int presentedFrames() const { return presented_; }
 
@@ -48,6 +51,7 @@ private:
     int width_ = kDefaultWidth;
     int height_ = kDefaultHeight;
     bool noContext_ = false;
+    int recordedVersion_ = 0;
 };
 
 }  // namespace keld::linux_platform

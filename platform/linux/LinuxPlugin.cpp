@@ -107,6 +107,7 @@ void LinuxPlugin::startView(int contextVersion, std::function<ViewMeasure()> mea
     }
     view_ = std::make_unique<GlView>(std::move(measure));
     view_->startUp();
+    viewRunning_.store(true);
 }
 
 void LinuxPlugin::updateFrame() {
@@ -123,6 +124,7 @@ void LinuxPlugin::shutDownApplication() {
             logMessage("screenshot %dx%d written to %s", width, height, screenshotPath_.c_str());
         }
     }
+    viewRunning_.store(false);
     OSPlugin::shutDownApplication();
     // The application's end stopped the renderer; a later start begins anew.
     if (view_) {

@@ -62,8 +62,10 @@ public:
     // the frame alone run without one).
     void setRendererEnabled(bool on) { rendererEnabled_ = on; }
     bool rendererEnabled() const { return rendererEnabled_; }
-    // The view, once its context exists; null otherwise.
+    // The view, once its context exists; null otherwise (game thread).
     GlView* view() const { return view_.get(); }
+    // Any thread: the view has started and not yet stopped.
+    bool viewRunning() const { return viewRunning_.load(); }
     // After the last frame the screen framebuffer is written there as a PNG
     // (top row first); empty for none.
     void setScreenshotPath(std::string path) { screenshotPath_ = std::move(path); }
@@ -83,6 +85,7 @@ protected:
     // reports. Once.
     void startView(int contextVersion, std::function<ViewMeasure()> measure);
     std::unique_ptr<GlView> view_;
+    std::atomic<bool> viewRunning_{false};
     // Records the first cause from outside and asks to quit.
     void quitFor(StopReason cause);
 
