@@ -13,6 +13,7 @@
 #include "engine/graphics/objects/KdShaderPipeline.h"
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
 #include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/shader/ShaderSourceInterface.h"
 
 namespace keld {
 
@@ -59,25 +60,7 @@ std::string_view reflectedName(const char* buffer, GLsizei written, GLsizei capa
 
 }  // namespace
 
-int KdShader_Gl::textureSlotForUniform(int uniformId) {
-    switch (uniformId) {
-        case 4: return 0;    // textureDiffuse
-        case 5: return 1;    // textureLightMap
-        case 12: return 2;   // textureNormalMap
-        case 13: return 3;   // textureSpecularMap
-        case 32: return 4;   // textureShadowMap
-        case 33: return 5;   // textureDepthMap
-        case 34: return 6;   // textureReflectionMap
-        case 35: case 36: case 37: case 38: return uniformId - 35 + 7;  // textureMix2-5
-        case 39: return 11;  // textureMixMask
-        case 44: return 12;  // textureDiffuseEtcAlpha
-        case 45: return 13;  // textureShadow
-        case 14: return 14;  // textureGlossMap
-        case 40: case 41: case 42: case 43: return uniformId - 40 + 15;  // textureNormalMapMix2-5
-        case 84: return 19;  // texturePositionKeyframeData
-        default: return -1;
-    }
-}
+int KdShader_Gl::textureSlotForUniform(int uniformId) { return keld::textureSlotForUniform(uniformId); }
 
 void KdShader_Gl::reflectUniforms() {
     GlFunctions& g = gl();
