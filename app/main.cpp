@@ -8,16 +8,17 @@
 #include "engine/core/os/Log.h"
 #include "platform/linux/LaunchOptions.h"
 #include "platform/linux/LinuxProgram.h"
+#include "platform/linux/TestPatternApplication.h"
 
 namespace {
 
 // Until the game brings its own boot-up object, the program runs the engine's
-// plain application: the frame runs and draws nothing.
+// plain application with the test pattern.
 class MinimalBootUp final : public keld::ApplicationBootUpInterface {
 public:
     keld::KeldApplication* createApplication() override {
         if (keld::Device* device = keld::Device::instance()) device->appVersion = KELD_VERSION;
-        return new keld::KeldApplication();
+        return keld::linux_platform::newTestPatternApplication();
     }
 };
 

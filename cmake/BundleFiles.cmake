@@ -7,3 +7,13 @@ keld_bundle_file("cyrillic.ttf" /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 # A collection; the engine opens its face 0 (Noto Sans CJK JP).
 keld_bundle_file("asian.otf" /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc
   PACKAGE fonts-noto-cjk)
+# The shader library, in the engine's shader dialect: every ".vsh" of
+# content/shaders, copied flat.
+file(GLOB keld_shader_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/../content/shaders/*.vsh")
+foreach(source ${keld_shader_sources})
+  get_filename_component(shader_file "${source}" NAME)
+  keld_bundle_file("${shader_file}" "${source}")
+endforeach()
+# The first picture's test pattern, written at build time by tools/test_pattern.
+set(KELD_TEST_PATTERN_PNG "${CMAKE_BINARY_DIR}/generated/test_pattern.png")
+keld_bundle_file("test_pattern.png" "${KELD_TEST_PATTERN_PNG}" DEPENDS keld_test_pattern_png)

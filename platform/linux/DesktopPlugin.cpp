@@ -10,6 +10,7 @@
 #include "engine/app/KeldApplication.h"
 #include "engine/core/os/Log.h"
 #include "engine/core/os/WorkQueues.h"
+#include "engine/graphics/gl/GlFunctions.h"
 
 namespace keld::linux_platform {
 
@@ -75,6 +76,10 @@ bool DesktopPlugin::openWindow() {
 
     const int x = windowConfig_.hasPosition ? windowConfig_.x : SDL_WINDOWPOS_CENTERED;
     const int y = windowConfig_.hasPosition ? windowConfig_.y : SDL_WINDOWPOS_CENTERED;
+    if (firstWidth_ > 0 && firstHeight_ > 0) {
+        windowConfig_.width = firstWidth_;
+        windowConfig_.height = firstHeight_;
+    }
     window_ = SDL_CreateWindow("Skarnveld", x, y, windowConfig_.width, windowConfig_.height,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
@@ -142,10 +147,27 @@ void DesktopPlugin::makeGraphicsContextCurrent() {
         return;
     }
     SDL_GL_SetSwapInterval(0);
+    if (!rendererEnabled() || view_) return;
+    {
+        // Mesa makes a dispatch stub for every name it does not know and
+        // keeps it for the process.
+        LibraryAllocations library;
+        loadGlFunctions([](const char* name) { return SDL_GL_GetProcAddress(name); });
+    }
+    SDL_Window* window = window_;
+    startView(contextVersion_, [window] {
+        // The drawable is measured in pixels already: SDL reports the
+        // high-density size, so the scale is 1.
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        return ViewMeasure{double(w), double(h), 1.0};
+    });
+    if (view_) rendererDraws_.store(true);
 }
 
 void DesktopPlugin::present() {
     if (!window_ || !context_) return;
+    if (view_ && view_->started()) GlView::blitScreenToWindow(drawableWidth_.load(), drawableHeight_.load());
     if (!rendererDraws_.load() && glClear_ && glClearColor_) {
         if (glViewport_) glViewport_(0, 0, drawableWidth_.load(), drawableHeight_.load());
         glClearColor_(0.0f, 0.0f, 0.0f, 1.0f);
@@ -168,6 +190,7 @@ void DesktopPlugin::shutDownApplication() {
 }
 
 void DesktopPlugin::beforeTick() {
+    if (viewRunning()) GlView::serveHandshake();
     LibraryAllocations library;
     SDL_Event event;
     // Bounded, so a flood of events cannot starve the tick.
@@ -192,6 +215,9 @@ void DesktopPlugin::handleEvent(const void* raw) {
             onFocusLost();
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
+            // A game thread waiting on the size hand-over must not stay
+            // blocked while suspended.
+            GlView::cancelHandshake();
             if (!minimised_) onSuspend();
             minimised_ = true;
             break;
@@ -210,9 +236,14 @@ void DesktopPlugin::handleEvent(const void* raw) {
             windowConfig_.height = std::max<int>(event.window.data2, WindowConfig::kMinSize);
             int w = 0, h = 0;
             if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+            const bool changed = w != drawableWidth_.load() || h != drawableHeight_.load();
             drawableWidth_.store(w);
             drawableHeight_.store(h);
-            runOnThread(kWorkGameThread, [w, h] { applyScreenSize(w, h); });
+            if (viewRunning()) {
+                if (changed) GlView::publishSize(w, h);
+            } else {
+                runOnThread(kWorkGameThread, [w, h] { applyScreenSize(w, h); });
+            }
             break;
         }
         default:

@@ -24,6 +24,11 @@ public:
     // the window and makes the context. False (and nothing left open) when
     // there is no display or no context can be made.
     bool openWindow();
+    // The window's first size (before openWindow), instead of the saved one.
+    void setFirstSize(int width, int height) {
+        firstWidth_ = width;
+        firstHeight_ = height;
+    }
     // Main thread, after the game thread ended: saves config_window.json and
     // closes everything.
     void closeWindow();
@@ -62,6 +67,8 @@ private:
     std::atomic<int> drawableWidth_{0};
     std::atomic<int> drawableHeight_{0};
     WindowConfig windowConfig_;
+    int firstWidth_ = 0;
+    int firstHeight_ = 0;
     GlClearColor glClearColor_ = nullptr;
     GlClear glClear_ = nullptr;
     GlViewport glViewport_ = nullptr;

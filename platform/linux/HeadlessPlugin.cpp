@@ -1,7 +1,9 @@
 #include "platform/linux/HeadlessPlugin.h"
 
 #include "engine/core/os/FrameClock.h"
+#include "engine/core/os/Log.h"
 #include "engine/core/os/WorkQueues.h"
+#include "platform/linux/HeadlessEglContext.h"
 
 namespace keld::linux_platform {
 
@@ -10,6 +12,28 @@ HeadlessPlugin::HeadlessPlugin(std::string bundlePath, std::string documentsPath
 
 HeadlessPlugin::~HeadlessPlugin() {
     if (inStepMode()) stopStepMode();
+}
+
+void HeadlessPlugin::setDrawableSize(int width, int height) {
+    if (width >= 1 && height >= 1) {
+        width_ = width;
+        height_ = height;
+    }
+}
+
+void HeadlessPlugin::makeGraphicsContextCurrent() {
+    if (!rendererEnabled() || noContext_) return;
+    HeadlessEglContext* context = HeadlessEglContext::get();
+    if (!context || !context->makeCurrent()) {
+        noContext_ = true;
+        logMessage("HeadlessPlugin: no EGL display (%s): running without a renderer",
+                   HeadlessEglContext::failure().c_str());
+        return;
+    }
+    if (view_) return;
+    context->loadFunctions();
+    const int width = width_, height = height_;
+    startView(recordedVersion_ ? recordedVersion_ : context->version(), [width, height] { return ViewMeasure{double(width), double(height), 1.0}; });
 }
 
 bool HeadlessPlugin::startStepMode() {

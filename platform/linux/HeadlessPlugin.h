@@ -1,6 +1,8 @@
 #pragma once
 // The plug-in without a window: graphics count as ready at once and frames are
-// only counted, not shown. Its step mode runs the main thread's and the game
+// only counted, not shown. With the renderer enabled it draws into the
+// headless EGL context's screen framebuffer of the drawable size (1280 x 720
+// unless set); without an EGL display it runs on without a renderer. Its step mode runs the main thread's and the game
 // thread's work on the calling thread against a fake clock, so a test decides
 // exactly when each tick and frame happens.
 
@@ -16,7 +18,18 @@ public:
     HeadlessPlugin(std::string bundlePath, std::string documentsPath);
     ~HeadlessPlugin() override;
 
+    static constexpr int kDefaultWidth = 1280;
+    static constexpr int kDefaultHeight = 720;
+
     bool isBootUpGraphicsReady() override { return true; }
+    // With the renderer enabled: the headless context current on the calling
+    // thread; the first call starts the view.
+    void makeGraphicsContextCurrent() override;
+    // The drawable's size in pixels; sides below 1 keep the default.
+    void setDrawableSize(int width, int height);
+    // Records this OpenGL ES version (20 or 30) instead of the context's own:
+    // tests run the ES 2 path on Mesa's ES 3 context.
+    void setRecordedVersion(int version) { recordedVersion_ = version; }
     void present() override { ++presented_; }
     int presentedFrames() const { return presented_; }
 
@@ -35,6 +48,10 @@ public:
 private:
     std::unique_ptr<FakeClock> stepClock_;
     int presented_ = 0;
+    int width_ = kDefaultWidth;
+    int height_ = kDefaultHeight;
+    bool noContext_ = false;
+    int recordedVersion_ = 0;
 };
 
 }  // namespace keld::linux_platform

@@ -6,6 +6,8 @@ namespace keld::linux_platform {
 
 namespace {
 
+constexpr int kMaxDrawableSide = 16384;
+
 bool parseCount(std::string_view text, int& out) {
     if (text.empty() || text.size() > 9) return false;
     int value = 0;
@@ -19,12 +21,26 @@ bool parseCount(std::string_view text, int& out) {
 
 }  // namespace
 
+bool parseDrawableSize(std::string_view text, int& width, int& height) {
+    const size_t x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    int w = 0, h = 0;
+    if (!parseCount(text.substr(0, x), w) || !parseCount(text.substr(x + 1), h)) return false;
+    if (w < 1 || h < 1 || w > kMaxDrawableSide || h > kMaxDrawableSide) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 const char* launchUsage() {
-    return "usage: skarnveld [--headless] [--frames N] [--bundle PATH] [--documents PATH]\n"
-           "  --headless        run without a window\n"
-           "  --frames N        run N frames, then quit\n"
-           "  --bundle PATH     read resources from PATH (default: resources beside the program)\n"
-           "  --documents PATH  keep saves and settings in PATH (default: $XDG_DATA_HOME/skarnveld)\n";
+    return "usage: skarnveld [--headless] [--frames N] [--bundle PATH] [--documents PATH] [--size WxH]\n"
+           "                 [--screenshot PATH]\n"
+           "  --headless         run without a window\n"
+           "  --frames N         run N frames, then quit\n"
+           "  --bundle PATH      read resources from PATH (default: resources beside the program)\n"
+           "  --documents PATH   keep saves and settings in PATH (default: $XDG_DATA_HOME/skarnveld)\n"
+           "  --size WxH         drawable size in pixels (headless default 1280x720; the window's first size)\n"
+           "  --screenshot PATH  write the last frame to PATH as a PNG\n";
 }
 
 bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& options, std::string& error) {
@@ -57,6 +73,19 @@ bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
                 error = "--frames takes a whole number of frames";
                 return false;
             }
+        } else if (name == "--size") {
+            if (!takeValue()) return false;
+            if (!parseDrawableSize(value, options.width, options.height)) {
+                error = "--size takes WIDTHxHEIGHT, each 1 to 16384";
+                return false;
+            }
+        } else if (name == "--screenshot") {
+            if (!takeValue()) return false;
+            if (value.empty()) {
+                error = "--screenshot needs a path";
+                return false;
+            }
+            options.screenshot = std::string(value);
         } else if (name == "--bundle" || name == "--documents") {
             if (!takeValue()) return false;
             if (value.empty()) {

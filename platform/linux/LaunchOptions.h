@@ -2,6 +2,7 @@
 // The program's command line.
 
 #include <string>
+#include <string_view>
 
 namespace keld::linux_platform {
 
@@ -14,13 +15,23 @@ struct LaunchOptions {
     // $XDG_DATA_HOME/skarnveld/).
     std::string bundle;
     std::string documents;
+    // The drawable's size in pixels: the headless drawable, and the window's
+    // first size; 0 x 0 takes the defaults (1280 x 720 headless, the saved
+    // window size otherwise).
+    int width = 0;
+    int height = 0;
+    // Where the last frame is written as a PNG; empty for none.
+    std::string screenshot;
     bool help = false;
 };
 
-// Reads --headless, --frames N, --bundle PATH, --documents PATH and --help
-// (also as --name=value). False with a message for anything else.
+// Reads --headless, --frames N, --bundle PATH, --documents PATH, --size WxH,
+// --screenshot PATH and --help (also as --name=value). False with a message for anything else.
 bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& options, std::string& error);
 
 const char* launchUsage();
+
+// "WxH" with both sides 1 to 16384; false for anything else.
+bool parseDrawableSize(std::string_view text, int& width, int& height);
 
 }  // namespace keld::linux_platform

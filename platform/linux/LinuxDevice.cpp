@@ -91,4 +91,11 @@ void installDevice(LinuxDevice* device) {
     };
 }
 
+std::vector<int> bootUpGraphicsApiOrder() {
+    std::vector<int> apis;
+    if (ApplicationBootUpInterface* bootUp = KeldApplication::bootUpInterface()) bootUp->getGraphicsApiOrder(apis);
+    else apis.push_back(kGraphicsApiOpenGLES);
+    return apis;
+}
+
 }  // namespace keld::linux_platform

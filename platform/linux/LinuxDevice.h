@@ -3,6 +3,8 @@
 // kernel version as the OS version, the language from the locale and a random
 // install id.
 
+#include <vector>
+
 #include "engine/app/Device.h"
 
 namespace keld::linux_platform {
@@ -24,5 +26,9 @@ public:
 // Installs the device and points the localisation's device questions at it
 // and at the application frame; null uninstalls and restores the defaults.
 void installDevice(LinuxDevice* device);
+
+// The boot-up object's graphics interface codes, most preferred first
+// (OpenGL ES alone without a boot-up object).
+std::vector<int> bootUpGraphicsApiOrder();
 
 }  // namespace keld::linux_platform

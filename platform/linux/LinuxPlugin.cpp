@@ -1,12 +1,18 @@
 #include "platform/linux/LinuxPlugin.h"
 
 #include "engine/core/os/Clock.h"
+
+#include <algorithm>
+#include <cstdio>
+
 #include "engine/app/KeldApplication.h"
 #include "engine/core/os/Log.h"
 #include "engine/core/os/Thread.h"
 #include "engine/data/DataManager.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/files/FileLocations.h"
+#include "engine/files/PictureWriter.h"
+#include "engine/graphics/context/ScreenMetrics.h"
 #include "engine/graphics/context/ScreenMetrics.h"
 #include "platform/linux/LinuxDevice.h"
 #include "platform/linux/LinuxPaths.h"
@@ -91,6 +97,61 @@ void LinuxPlugin::quitFor(StopReason cause) {
     StopReason none = StopReason::None;
     quitCause_.compare_exchange_strong(none, cause);
     requestQuit();
+}
+
+void LinuxPlugin::startView(int contextVersion, std::function<ViewMeasure()> measure) {
+    if (view_) return;
+    if (!chooseGraphicsInterface(contextVersion)) {
+        logMessage("the boot-up object names no graphics interface this machine has: running without a renderer");
+        return;
+    }
+    view_ = std::make_unique<GlView>(std::move(measure));
+    view_->startUp();
+    viewRunning_.store(true);
+}
+
+void LinuxPlugin::updateFrame() {
+    if (view_ && view_->started()) applyPendingScreenSize(false);
+}
+
+void LinuxPlugin::shutDownApplication() {
+    if (view_ && view_->started() && !screenshotPath_.empty()) {
+        std::vector<uint8_t> rgba;
+        int32_t width = 0, height = 0;
+        if (!GlView::readScreen(rgba, width, height) || !writeScreenshot(screenshotPath_, rgba, width, height)) {
+            KELD_LOG_ERROR("cannot write the screenshot %s", screenshotPath_.c_str());
+        } else {
+            logMessage("screenshot %dx%d written to %s", width, height, screenshotPath_.c_str());
+        }
+    }
+    viewRunning_.store(false);
+    OSPlugin::shutDownApplication();
+    // The application's end stopped the renderer; a later start begins anew.
+    if (view_) {
+        view_.reset();
+        setViewInitialised(false);
+        resetScreenMetrics();
+    }
+}
+
+bool LinuxPlugin::quitAndWait(double timeoutSeconds) {
+    requestQuit();
+    GlView::cancelHandshake();
+    return OSPlugin::quitAndWait(timeoutSeconds);
+}
+
+bool writeScreenshot(const std::string& path, const std::vector<uint8_t>& rgba, int32_t width, int32_t height) {
+    const size_t row = size_t(width) * 4;
+    if (width < 1 || height < 1 || rgba.size() < row * size_t(height)) return false;
+    std::vector<uint8_t> topFirst(row * size_t(height));
+    for (int32_t y = 0; y < height; ++y)
+        std::copy_n(rgba.data() + size_t(height - 1 - y) * row, row, topFirst.data() + size_t(y) * row);
+    const std::vector<uint8_t> png = encodePngPicture(topFirst.data(), width, height);
+    if (png.empty()) return false;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace keld::linux_platform

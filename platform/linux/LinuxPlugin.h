@@ -1,12 +1,16 @@
 #pragma once
 // What the headless and the desktop plug-in share: the bundle and documents
-// folders, the device, and the main thread's loop.
+// folders, the device, the main thread's loop and the renderer's view.
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/app/OSPlugin.h"
+#include "platform/linux/GlView.h"
 
 namespace keld::linux_platform {
 
@@ -53,9 +57,35 @@ public:
     // termination signal); None otherwise.
     StopReason quitCause() const { return quitCause_.load(); }
 
+    // --- The renderer's view ------------------------------------------------
+    // The plug-in starts the renderer on its view (off by default: tests of
+    // the frame alone run without one).
+    void setRendererEnabled(bool on) { rendererEnabled_ = on; }
+    bool rendererEnabled() const { return rendererEnabled_; }
+    // The view, once its context exists; null otherwise (game thread).
+    GlView* view() const { return view_.get(); }
+    // Any thread: the view has started and not yet stopped.
+    bool viewRunning() const { return viewRunning_.load(); }
+    // After the last frame the screen framebuffer is written there as a PNG
+    // (top row first); empty for none.
+    void setScreenshotPath(std::string path) { screenshotPath_ = std::move(path); }
+    // Applies the pending screen size once per frame (game thread).
+    void updateFrame() override;
+    // The screenshot, then the application's shutdown (which stops the
+    // renderer); the view goes with it.
+    void shutDownApplication() override;
+    // A quit frees a game thread waiting on the size hand-over first.
+    bool quitAndWait(double timeoutSeconds = 10.0) override;
+
 protected:
     // Called on the main thread before each tick (the desktop pumps events).
     virtual void beforeTick() {}
+    // Game thread, the context current: chooses the interface for the
+    // context's version and starts the view on the drawable `measure`
+    // reports. Once.
+    void startView(int contextVersion, std::function<ViewMeasure()> measure);
+    std::unique_ptr<GlView> view_;
+    std::atomic<bool> viewRunning_{false};
     // Records the first cause from outside and asks to quit.
     void quitFor(StopReason cause);
 
@@ -64,6 +94,12 @@ private:
     std::string bundlePath_;
     std::string documentsPath_;
     std::unique_ptr<LinuxDevice> device_;
+    bool rendererEnabled_ = false;
+    std::string screenshotPath_;
 };
+
+// Writes RGBA rows given bottom row first as a PNG with the top row first;
+// false when it cannot be written.
+bool writeScreenshot(const std::string& path, const std::vector<uint8_t>& rgba, int32_t width, int32_t height);
 
 }  // namespace keld::linux_platform

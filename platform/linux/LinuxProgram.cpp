@@ -11,6 +11,7 @@ namespace {
 
 RunResult run(LinuxPlugin& plugin, const LaunchOptions& options) {
     plugin.setFrameLimit(options.frames);
+    plugin.setScreenshotPath(options.screenshot);
     RunResult result;
     result.exitCode = plugin.runMainLoop();
     result.frames = plugin.framesRun();
@@ -31,6 +32,10 @@ RunResult runLinuxProgram(const LaunchOptions& options) {
     bool ran = false;
     if (!options.headless) {
         DesktopPlugin desktop(options.bundle, options.documents);
+        desktop.setFirstSize(options.width, options.height);
+        // The window's renderer stays off until Mesa's driver, unloaded with
+        // the window, no longer leaves allocations the leak checker reports.
+        desktop.setRendererEnabled(false);
         if (desktop.openWindow()) {
             result = run(desktop, options);
             desktop.closeWindow();
@@ -41,6 +46,8 @@ RunResult runLinuxProgram(const LaunchOptions& options) {
     }
     if (!ran) {
         HeadlessPlugin headless(options.bundle, options.documents);
+        headless.setDrawableSize(options.width, options.height);
+        headless.setRendererEnabled(true);
         result = run(headless, options);
     }
     logMessage("%d frame%s ran; stopped because %s", result.frames, result.frames == 1 ? "" : "s",

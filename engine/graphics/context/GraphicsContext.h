@@ -10,6 +10,7 @@
 
 #include "engine/core/object/EventDispatcher.h"
 #include "engine/core/os/Mutex.h"
+#include "engine/app/ApplicationBootUpInterface.h"
 
 namespace keld {
 
@@ -17,10 +18,10 @@ class GraphicsFactory;
 class KdGraphicsDriver;
 class IGraphics;
 
-// Interface codes of setGraphicsApi.
+// Interface codes of setGraphicsApi (kGraphicsApiMetal comes with the
+// boot-up object's list of codes, so both headers can meet in one file).
 inline constexpr int kGraphicsApiNone = 0;
-inline constexpr int kGraphicsApiMetal = 1;
-inline constexpr int kGraphicsApiOpenGlEs = 2;
+inline constexpr int kGraphicsApiOpenGlEs = kGraphicsApiOpenGLES;
 // The recording back end's own code: never chosen by a platform (it is not
 // supported), only installed by tests (installRecordingGraphics).
 inline constexpr int kGraphicsApiRecording = 100;

@@ -80,6 +80,9 @@ void KdShader::addUniform(const char* uniformName, int32_t uniformId, int32_t ty
     linker->location = location;
     linker->elementCount = elementCountFor(uniformId, stateKey);
     linker->allocateValueCache();
+    // The shader file declares the type: a value smaller than what the
+    // declaration reads is not used (the linker would read past it).
+    if (linker->sourceValue && linker->valueCacheSize() > linker->sourceBytes) linker->sourceValue = nullptr;
     uniformLinkers.push_back(linker);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/object/Reference.h"
@@ -97,6 +98,8 @@ public:
     // Preprocesses and parses the permutation afresh into `parsed`: the
     // common header, the key's define header, then the file's pieces.
     virtual void prepareSource();
+    // The same for another shader's file and key (a back end's fallback).
+    void prepareSourceFor(std::string_view shaderName, const ShaderStateKey& key);
     // Called for each function-body token the parser appends that is not a
     // macro name; the base rewrites "vin." before "instanceTransform".
     virtual void filterBodyToken(int tokenCode, const char* tokenText, std::string& body);

@@ -47,6 +47,8 @@ public:
     int32_t blockPosition = 0;
     // The value in renderer storage, read at draw time; null when none.
     const void* sourceValue = nullptr;
+    // The bytes readable at sourceValue.
+    uint32_t sourceBytes = 0;
     uint8_t typeCode = 0;
     uint8_t vertexStage = 1;
     uint8_t backEndFlag = 0;

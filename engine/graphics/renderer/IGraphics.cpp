@@ -548,10 +548,24 @@ void IGraphics::drawRenderable(KdRenderableObject* renderable, KdShaderPipeline*
 KdShaderUniformLinker* IGraphics::createUniformLinker(int uniformId, int typeCode) {
     GraphicsFactory* factory = graphicsFactory();
     KdShaderUniformLinker* linker = factory ? factory->createUniformLinker(typeCode) : nullptr;
-    if (linker) {
-        // The value sources of the uniform table come with the passes.
-        linker->uniformId = uniformId;
-        linker->valueSourceCode = KdShaderUniformLinker::kNoBlockSource;
+    if (!linker) return nullptr;
+    linker->uniformId = uniformId;
+    linker->valueSourceCode = KdShaderUniformLinker::kNoBlockSource;
+    const UniformSource source = uniformSource(uniformId);
+    switch (source.kind) {
+        case UniformSource::Value:
+            linker->sourceValue = reinterpret_cast<const uint8_t*>(&uniformValues) + source.offset;
+            linker->sourceBytes = source.bytes;
+            break;
+        case UniformSource::GlobalColor:
+            linker->sourceValue = globalColor;
+            linker->sourceBytes = sizeof globalColor;
+            break;
+        case UniformSource::Block:
+            linker->valueSourceCode = source.block;
+            linker->blockPosition = int32_t(source.offset) + 1;
+            break;
+        case UniformSource::None: break;
     }
     return linker;
 }

@@ -19,6 +19,7 @@
 #include "engine/graphics/renderer/RenderPass.h"
 #include "engine/graphics/renderer/RenderSettings.h"
 #include "engine/graphics/renderer/UniformBufferPool.h"
+#include "engine/graphics/renderer/UniformSources.h"
 #include "engine/graphics/renderer/VertexAppend.h"
 
 namespace keld {
@@ -173,8 +174,9 @@ public:
     KdBuffer* quadVertexBuffer() const { return quadBuffer_; }
 
     // --- Uniforms -----------------------------------------------------------
-    // The factory's linker for a uniform, given its value source (none yet:
-    // value-source code 9).
+    // The factory's linker for a uniform with its value source: a renderer
+    // value (uniformValues, globalColor) or a position inside a uniform
+    // block (value-source code = the block id); code 9 without a source.
     virtual KdShaderUniformLinker* createUniformLinker(int uniformId, int typeCode);
     const BlockBinding& blockBinding(int blockId) const { return blockBindings_[blockId % kUniformBlockCount]; }
     void setBlockBinding(int blockId, KdUniformBuffer* buffer, uint32_t offset);
@@ -217,8 +219,14 @@ public:
     float ambientColor[3] = {0.2f, 0.2f, 0.2f};
     float shadowSoftness = 0.2f;
     float globalColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    // The other renderer values uniforms read (see UniformSources.h).
+    UniformValues uniformValues;
     // 1/width, 1/height, 0.5/width, 0.5/height of the bound framebuffer.
     float texelSize[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    // While not 0, the GL renderables' draws use it as the shadow-cascade
+    // index (key bits 36-38) instead of the program key's; the shaders'
+    // warm-up draws set it.
+    int32_t cascadeIndexOverride = 0;
     // The transform block of the next draw (world matrix, inverse rows).
     KdUniformBuffer* currentTransformBlock = nullptr;
     // Option state the options set and passes, shaders and lights read.

@@ -52,15 +52,18 @@ std::string shaderCommonHeader() {
     return header;
 }
 
-void KdShader::prepareSource() {
+void KdShader::prepareSource() { prepareSourceFor(name, stateKey); }
+
+void KdShader::prepareSourceFor(std::string_view shaderName, const ShaderStateKey& key) {
     // Every preparation starts afresh: a second one (a rebuild) gives the
     // same results instead of merging into the first one's.
     preprocessor.reset();
     parsed.clear();
     const std::string common = shaderCommonHeader();
-    const std::string defines = shaderDefineHeader(stateKey);
+    const std::string defines = shaderDefineHeader(key);
     ShaderChunks chunks{common, defines};
-    appendSourcePieces(chunks);
+    const std::vector<std::string_view>& pieces = shaderSourcePieces(shaderName);
+    chunks.insert(chunks.end(), pieces.begin(), pieces.end());
     parseSource(chunks);
 }
 

@@ -22,6 +22,7 @@
 #include "engine/data/DataManagerIO.h"
 #include "engine/data/SaveFileOps.h"
 #include "engine/data/SaveFileStorage.h"
+#include "support/LogCapture.h"
 
 namespace keld::test {
 
@@ -244,38 +245,6 @@ private:
     bool entered_ = false;
     bool open_ = false;
     std::vector<std::string> events_;
-};
-
-// Captures the log lines written while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        lines().clear();
-        setLogSink(&record);
-    }
-    ~LogCapture() { setLogSink(nullptr); }
-    // The captured lines that contain the text.
-    std::vector<std::string> matching(std::string_view text) const {
-        std::lock_guard<std::mutex> lock(mutex());
-        std::vector<std::string> found;
-        for (const std::string& line : lines())
-            if (line.find(text) != std::string::npos) found.push_back(line);
-        return found;
-    }
-
-private:
-    static std::mutex& mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static std::vector<std::string>& lines() {
-        static std::vector<std::string> captured;
-        return captured;
-    }
-    static void record(const std::string& line) {
-        std::lock_guard<std::mutex> lock(mutex());
-        lines().push_back(line);
-    }
 };
 
 // Returns once another thread has read the clock's steady time `reads` more

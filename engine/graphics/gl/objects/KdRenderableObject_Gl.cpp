@@ -233,7 +233,9 @@ void KdRenderableObject_Gl::bindDrawUniforms() {
             if (binding.buffer) binding.buffer->bind(slot, shader, binding.offset);
         }
     }
-    if (KdGraphicsDriver* driver = graphicsDriver()) driver->applyShaderUniforms(shader, pipeline_, false);
+    // The program's bind sets its sampler units once per build, then the
+    // draw's uniforms.
+    static_cast<KdShader_Gl*>(shader)->bind(pipeline_);
 }
 
 void KdRenderableObject_Gl::drawArrays(int mode, uint32_t count, uint32_t instances) {

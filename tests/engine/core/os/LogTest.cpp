@@ -5,34 +5,23 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-std::vector<std::string> captured;
-void capture(const std::string& line) { captured.push_back(line); }
-
-struct LogCapture {
-    LogCapture() {
-        captured.clear();
-        keld::setLogSink(capture);
-    }
-    ~LogCapture() { keld::setLogSink(nullptr); }
-};
-
-}  // namespace
+#include "support/LogCapture.h"
 
 TEST(Log, ErrorLineCarriesFileStemFunctionAndLine) {
-    LogCapture cap;
+    keld::test::LogCapture cap;
     keld::logError("/src/engine/data/DataManager.cpp", "save", 42, "failed %d", 7);
     keld::logMessage("plain %s", "text");
+    const std::vector<std::string> captured = cap.lines();
     ASSERT_EQ(captured.size(), 2u);
     EXPECT_EQ(captured[0], "ERROR - DataManager::save::42 - failed 7");
     EXPECT_EQ(captured[1], "plain text");
 }
 
 TEST(Log, LongMessagesAreNotCut) {
-    LogCapture cap;
+    keld::test::LogCapture cap;
     std::string big(5000, 'x');
     keld::logMessage("%s", big.c_str());
+    const std::vector<std::string> captured = cap.lines();
     ASSERT_EQ(captured.size(), 1u);
     EXPECT_EQ(captured[0], big);
 }

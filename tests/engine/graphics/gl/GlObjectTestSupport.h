@@ -21,27 +21,9 @@
 #include "engine/graphics/gl/textures/KdTexture_Gl.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/objects/KdShaderPipeline.h"
+#include "support/LogCapture.h"
 
 namespace keld::test {
-
-// Error lines logged while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        lines().clear();
-        setLogSink([](const std::string& line) { lines().push_back(line); });
-    }
-    ~LogCapture() { setLogSink(nullptr); }
-    static std::vector<std::string>& lines() {
-        static std::vector<std::string> captured;
-        return captured;
-    }
-    std::vector<std::string> take() {
-        std::vector<std::string> taken;
-        taken.swap(lines());
-        return taken;
-    }
-};
 
 class GlObjectsTest : public testing::Test {
 protected:

@@ -56,8 +56,8 @@ TEST_F(ShaderFilesTest, WhichLinesAreIncludeLines) {
     EXPECT_EQ(splitShaderIncludes("inc_forms"),
               (Pieces{"a\r\n", common, common,
                       "#include\"common\"\nx #include \"common\"\n#include common\n", "z"}));
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("inc_forms.vsh"), std::string::npos) << log.lines[0];
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("inc_forms.vsh"), std::string::npos) << log.lines()[0];
 }
 
 TEST_F(ShaderFilesTest, TheRestOfAnOverlongLineIsNoLineOfItsOwn) {

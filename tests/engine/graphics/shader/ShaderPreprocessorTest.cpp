@@ -133,8 +133,8 @@ TEST(ShaderPreprocessor, OverlongTextIsCutAndLoggedOncePerShader) {
     EXPECT_EQ(tokens[2].text, "after");
     EXPECT_EQ(tokens[2].blanks.size(), 1023u);
     EXPECT_EQ(pre.macroTable["LONG"], value.substr(0, 1023));
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("fx_long"), std::string::npos) << log.lines[0];
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("fx_long"), std::string::npos) << log.lines()[0];
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "engine/core/os/Log.h"
 #include "engine/files/BundleIndex.h"
+#include "support/LogCapture.h"
 
 namespace keld::test {
 
@@ -33,29 +34,6 @@ std::vector<std::string> keys(const Map& map) {
     for (const auto& [name, value] : map) out.push_back(name);
     return out;
 }
-
-// Collects the log lines written while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        current() = &lines;
-        setLogSink([](const std::string& line) { current()->push_back(line); });
-    }
-    ~LogCapture() {
-        setLogSink(nullptr);
-        current() = nullptr;
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> lines;
-
-private:
-    static std::vector<std::string>*& current() {
-        static std::vector<std::string>* lines = nullptr;
-        return lines;
-    }
-};
 
 // A temporary bundle holding the fixture shaders, made once per test
 // program and removed at its end. The shader file cache lives for the whole

@@ -9,24 +9,10 @@
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/objects/KdTexture.h"
 #include "engine/graphics/renderer/IGraphics.h"
+#include "support/LogCapture.h"
 
 namespace keld::testing {
 namespace {
-
-std::vector<std::string>* capturedLines = nullptr;
-
-// Captures the log lines written while it lives.
-struct LogCapture {
-    LogCapture() {
-        capturedLines = &lines;
-        setLogSink([](const std::string& line) { capturedLines->push_back(line); });
-    }
-    ~LogCapture() {
-        setLogSink(nullptr);
-        capturedLines = nullptr;
-    }
-    std::vector<std::string> lines;
-};
 
 // Counts the LOADED and UNLOADED events of a resource.
 struct EventCounter : ReferenceObject {
@@ -46,15 +32,15 @@ TEST_F(TextureDataTest, LoadWritesTheLoadLineOnceAndNotForCompleteStorage) {
     useBundle({{"star.png", pngFile(8, 8)}});
     TextureData star("star");
     {
-        LogCapture log;
+        test::LogCapture log;
         EXPECT_TRUE(star.load());
-        EXPECT_EQ(log.lines, std::vector<std::string>{"TextureData::load - star (loadtype:.png/jpg) (tags:)"});
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"TextureData::load - star (loadtype:.png/jpg) (tags:)"});
     }
     EXPECT_TRUE(star.loaded);
     recordingLog().clear();
-    LogCapture log;
+    test::LogCapture log;
     EXPECT_TRUE(star.load());
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines().empty());
     EXPECT_TRUE(textureLog(star).empty());
 }
 
@@ -78,15 +64,15 @@ TEST_F(TextureDataTest, TheLoadLineNamesTheVariant) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TextureData texture(c.name);
-        LogCapture log;
+        test::LogCapture log;
         EXPECT_TRUE(texture.load());
-        EXPECT_EQ(log.lines, std::vector<std::string>{c.line});
+        EXPECT_EQ(log.lines(), std::vector<std::string>{c.line});
     }
 }
 
 TEST_F(TextureDataTest, LoadRefusesWithoutAFileAnEmptyNameOrMemoryContents) {
     useBundle({{"star.png", pngFile(8, 8)}});
-    LogCapture log;
+    test::LogCapture log;
     TextureData missing("moon");
     EXPECT_FALSE(missing.load());
     EXPECT_FALSE(missing.loaded);
@@ -98,7 +84,7 @@ TEST_F(TextureDataTest, LoadRefusesWithoutAFileAnEmptyNameOrMemoryContents) {
     memory.unload();
     EXPECT_FALSE(memory.load());
     EXPECT_FALSE(memory.loaded);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(TextureDataTest, RetainAndReleaseCountUses) {

@@ -1,9 +1,9 @@
 // The GL back end's steady state allocates nothing: the cached setters, the
 // texture and uniform-buffer binding caches, linker uploads, same-length
-// uniform data, buffer maps and unmaps and the ES 2 block emulation, on the
-// no-op GL at both versions; and a frame's framebuffer binds with their
-// clears, renderable draws and the end of the pass with its resolve,
-// invalidation and RGB read-back.
+// uniform data, buffer maps and unmaps, the ES 2 block emulation and a
+// program's bind per draw, on the no-op GL at both versions; and a frame's
+// framebuffer binds with their clears, renderable draws and the end of the
+// pass with its resolve, invalidation and RGB read-back.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -84,6 +84,8 @@ TEST(GlSteadyStateAllocation, SettersCachesUploadsAndMapsDoNotAllocate) {
             matrix[round % 16] += 1.0f;
             program.uniformLinkers[3]->setValue(matrix, false, false);
             program.uniformLinkers[3]->setValue(matrix, false, false);
+            // A draw's bind once the sampler units are set.
+            program.bind(nullptr);
             // Same-length uniform data, new bytes, on each ring entry.
             std::memset(block, round, 1024);
             uniforms->advanceRing();

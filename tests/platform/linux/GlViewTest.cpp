@@ -1,0 +1,229 @@
+// The GL view: the drawable's dimensions, the size hand-over between the
+// main thread and a waiting game thread (served, cancelled by a suspend or a
+// quit), and on Mesa's headless context the start-up before the interfaces
+// are initialised and the first picture read back byte for byte, at
+// recorded versions 30 and 20, with the screenshot's rows top first.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "PlatformTestSupport.h"
+#include "engine/core/object/Functor.h"
+#include "engine/core/object/GlobalEvents.h"
+#include "engine/files/ImageContainer.h"
+#include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/context/ScreenMetrics.h"
+#include "engine/graphics/renderer/IGraphics.h"
+#include "platform/linux/GlView.h"
+#include "platform/linux/HeadlessEglContext.h"
+#include "platform/linux/HeadlessPlugin.h"
+#include "platform/linux/TestPatternPass.h"
+
+namespace keld::linux_platform {
+namespace {
+
+TEST(GlViewDims, PointsAreTruncatedThenScaled) {
+    struct Case {
+        ViewMeasure measure;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {{375.5, 812.0, 3.0}, 1125, 2436},
+        {{1280.0, 720.0, 1.0}, 1280, 720},
+        {{100.9, 50.2, 2.5}, 250, 125},
+        {{101.0, 33.0, 1.5}, 151, 49},  // 151.5 and 49.5 truncated
+        {{0.7, 10.0, 2.0}, 0, 20},
+    };
+    for (const Case& c : cases) {
+        const uint64_t dims = packViewDims(c.measure);
+        EXPECT_EQ(dimsWidth(dims), c.width) << c.measure.widthPoints;
+        EXPECT_EQ(dimsHeight(dims), c.height) << c.measure.heightPoints;
+        EXPECT_EQ(uint32_t(dims), uint32_t(c.width)) << "the width is in the low 32 bits";
+    }
+}
+
+// --- The size hand-over ------------------------------------------------------
+
+int& resizes() {
+    static int count = 0;
+    return count;
+}
+void countResize() { ++resizes(); }
+
+class HandshakeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetScreenMetrics();
+        GlobalEvents::addEventListener(GlobalEvents::SCREEN_RESIZED, FunctionFunctor<void>(&countResize));
+        // The view's start-up commits the first size at once.
+        setPendingScreenSize(640, 480);
+        applyPendingScreenSize(false);
+        setViewInitialised(true);
+        resizes() = 0;
+    }
+    void TearDown() override {
+        if (gameThread.joinable()) gameThread.join();
+        GlobalEvents::removeEventListener(GlobalEvents::SCREEN_RESIZED, FunctionFunctor<void>(&countResize));
+        resetScreenMetrics();
+    }
+
+    // The game thread's per-frame commit, waiting on the hand-over.
+    void startGameFrame() {
+        done = false;
+        gameThread = std::thread([this] {
+            applyPendingScreenSize(false);
+            done = true;
+        });
+        while (!screenSizeHandshake().isWaiting() && !done) std::this_thread::yield();
+    }
+
+    std::thread gameThread;
+    std::atomic<bool> done{false};
+};
+
+TEST_F(HandshakeTest, ServedHandOverCommitsOncePerRealChange) {
+    GlView::publishSize(800, 600);
+    startGameFrame();
+    ASSERT_TRUE(screenSizeHandshake().isWaiting());
+    GlView::serveHandshake();
+    gameThread.join();
+    EXPECT_EQ(screenSize().width, 800);
+    EXPECT_EQ(resizes(), 1);
+    EXPECT_FALSE(platformSizeChangePending());
+
+    // The same size again: nothing to hand over, nothing dispatched.
+    GlView::publishSize(800, 600);
+    EXPECT_FALSE(applyPendingScreenSize(false));
+    EXPECT_EQ(resizes(), 1);
+}
+
+TEST_F(HandshakeTest, ASuspendOrAQuitFreesTheWaitingGameThread) {
+    for (const char* cause : {"suspend", "quit"}) {
+        SCOPED_TRACE(cause);
+        GlView::publishSize(1024, 768);
+        startGameFrame();
+        ASSERT_TRUE(screenSizeHandshake().isWaiting());
+        if (std::string(cause) == "suspend") {
+            GlView::cancelHandshake();
+        } else {
+            HeadlessPlugin plugin("", "");
+            plugin.quitAndWait(0.5);
+        }
+        gameThread.join();
+        EXPECT_TRUE(done);
+        EXPECT_EQ(screenSize().width, 640) << "a cancelled hand-over commits nothing";
+        EXPECT_EQ(resizes(), 0);
+        EXPECT_FALSE(cancelScreenResize()) << "the commit cleared the flag";
+        keld::testing::resetApplicationFrame();
+    }
+}
+
+// --- Headless start-up and the first picture ---------------------------------
+
+bool& renderedAtInterfaces() {
+    static bool seen = false;
+    return seen;
+}
+void onInterfaces() { renderedAtInterfaces() = graphicsInstance() != nullptr && viewInitialised(); }
+
+constexpr int kWidth = 256;
+constexpr int kHeight = 128;
+
+// Every texel differs: r = x, g = y, b = x xor y; rows bottom first.
+std::vector<uint8_t> distinctTexels() {
+    std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t* p = &rgba[(size_t(y) * kWidth + x) * 4];
+            p[0] = uint8_t(x);
+            p[1] = uint8_t(y);
+            p[2] = uint8_t(x ^ y);
+            p[3] = 255;
+        }
+    }
+    return rgba;
+}
+
+struct PatternApplication : KeldApplication {
+    PatternApplication() : pass(TestPatternPass::install()) {
+        if (pass) pass->setPixels(distinctTexels(), kWidth, kHeight);
+    }
+    ~PatternApplication() override { TestPatternPass::uninstall(pass); }
+    std::unique_ptr<TestPatternPass> pass;
+};
+
+struct PatternBootUp : ApplicationBootUpInterface {
+    KeldApplication* createApplication() override { return new PatternApplication(); }
+};
+
+class HeadlessViewTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        setenv("GALLIUM_DRIVER", "llvmpipe", 0);
+        if (!HeadlessEglContext::get()) GTEST_SKIP() << HeadlessEglContext::failure();
+        keld::testing::resetApplicationFrame();
+        KeldApplication::setBootUpInterface(&bootUp);
+        GlobalEvents::addEventListener(GlobalEvents::INITIALIZE_INTERFACES, FunctionFunctor<void>(&onInterfaces));
+    }
+    void TearDown() override {
+        GlobalEvents::removeEventListener(GlobalEvents::INITIALIZE_INTERFACES, FunctionFunctor<void>(&onInterfaces));
+        keld::testing::resetApplicationFrame();
+        resetGraphicsContext();
+    }
+    PatternBootUp bootUp;
+    keld::testing::TemporaryFolder folder;
+};
+
+TEST_P(HeadlessViewTest, TheFirstPictureReadsBackAsUploaded) {
+    const std::string screenshot = folder.text() + "shot.png";
+    {
+        HeadlessPlugin plugin(KELD_TEST_BUNDLE_DIR, folder.text() + "documents");
+        plugin.setRendererEnabled(true);
+        plugin.setDrawableSize(kWidth, kHeight);
+        plugin.setRecordedVersion(GetParam());
+        plugin.setScreenshotPath(screenshot);
+        renderedAtInterfaces() = false;
+        ASSERT_TRUE(plugin.startStepMode());
+        EXPECT_TRUE(renderedAtInterfaces()) << "the renderer and the view exist before the interfaces start";
+        EXPECT_EQ(graphicsApiVersion(), GetParam());
+        EXPECT_EQ(screenSize().width, kWidth);
+        EXPECT_EQ(screenSize().height, kHeight);
+        plugin.step(3);
+        std::vector<uint8_t> read;
+        int32_t width = 0, height = 0;
+        ASSERT_TRUE(GlView::readScreen(read, width, height));
+        EXPECT_EQ(width, kWidth);
+        EXPECT_EQ(height, kHeight);
+        EXPECT_TRUE(read == distinctTexels()) << "the screen framebuffer holds the texture texel for texel";
+        plugin.stopStepMode();
+    }
+    EXPECT_EQ(graphicsInstance(), nullptr) << "the application's end stops the renderer";
+
+    std::ifstream in(screenshot, std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const DecodedImage image = decodePngImage(png.data(), int64_t(png.size()));
+    ASSERT_FALSE(image.empty());
+    ASSERT_EQ(image.imageWidth, kWidth);
+    ASSERT_EQ(image.imageHeight, kHeight);
+    // The decoder keeps rows bottom first, so its last row is the PNG's top
+    // row: the last row uploaded (the picture's top).
+    const std::vector<uint8_t> texels = distinctTexels();
+    for (int row : {0, kHeight - 1}) {
+        const uint8_t* decoded = &image.pixels[size_t(row) * size_t(image.paddedWidth) * size_t(image.bytesPerPixel)];
+        for (int x = 0; x < kWidth; x += 37) {
+            const uint8_t* texel = &texels[(size_t(row) * kWidth + x) * 4];
+            EXPECT_EQ(decoded[x * image.bytesPerPixel + 1], texel[1]) << "row " << row << " x " << x;
+            EXPECT_EQ(decoded[x * image.bytesPerPixel + 2], texel[2]) << "row " << row << " x " << x;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, HeadlessViewTest, ::testing::Values(30, 20));
+
+}  // namespace
+}  // namespace keld::linux_platform
