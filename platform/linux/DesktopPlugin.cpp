@@ -1,6 +1,8 @@
 #include "platform/linux/DesktopPlugin.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -27,6 +29,20 @@ struct LibraryAllocations {
     ~LibraryAllocations() {}
 #endif
 };
+
+// Keeps every library loaded so far (the GL driver among them) for the life
+// of the process. Closing the window would otherwise unload Mesa's driver
+// with the only references to what it still holds, and a new window would
+// load it again.
+void pinLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0] != '\0')
+                if (void* handle = dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
+            return 0;
+        },
+        nullptr);
+}
 
 constexpr unsigned int kColorBufferBit = 0x4000;
 constexpr unsigned int kDepthBufferBit = 0x0100;
@@ -101,6 +117,7 @@ bool DesktopPlugin::openWindow() {
         closeWindow();
         return false;
     }
+    pinLoadedLibraries();
     glClearColor_ = reinterpret_cast<GlClearColor>(SDL_GL_GetProcAddress("glClearColor"));
     glClear_ = reinterpret_cast<GlClear>(SDL_GL_GetProcAddress("glClear"));
     glViewport_ = reinterpret_cast<GlViewport>(SDL_GL_GetProcAddress("glViewport"));

@@ -33,9 +33,7 @@ RunResult runLinuxProgram(const LaunchOptions& options) {
     if (!options.headless) {
         DesktopPlugin desktop(options.bundle, options.documents);
         desktop.setFirstSize(options.width, options.height);
-        // The window's renderer stays off until Mesa's driver, unloaded with
-        // the window, no longer leaves allocations the leak checker reports.
-        desktop.setRendererEnabled(false);
+        desktop.setRendererEnabled(true);
         if (desktop.openWindow()) {
             result = run(desktop, options);
             desktop.closeWindow();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/context/ScreenMetrics.h"
 #include "engine/graphics/renderer/IGraphics.h"
+#include "engine/core/os/FrameClock.h"
+#include "platform/linux/DesktopPlugin.h"
 #include "platform/linux/GlView.h"
 #include "platform/linux/HeadlessEglContext.h"
 #include "platform/linux/HeadlessPlugin.h"
@@ -179,6 +182,8 @@ protected:
     keld::testing::TemporaryFolder folder;
 };
 
+using WindowViewTest = HeadlessViewTest;
+
 TEST_P(HeadlessViewTest, TheFirstPictureReadsBackAsUploaded) {
     const std::string screenshot = folder.text() + "shot.png";
     {
@@ -224,6 +229,46 @@ TEST_P(HeadlessViewTest, TheFirstPictureReadsBackAsUploaded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, HeadlessViewTest, ::testing::Values(30, 20));
+
+// The window's renderer draws the same picture (SDL's offscreen driver
+// renders through EGL without a display).
+TEST_F(WindowViewTest, TheWindowDrawsTheFirstPicture) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!std::getenv("DISPLAY") && !driver) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setFrameRate(0.0f);
+    const std::string screenshot = folder.text() + "window.png";
+    int presented = 0;
+    {
+        DesktopPlugin plugin(KELD_TEST_BUNDLE_DIR, folder.text() + "documents");
+        plugin.setRendererEnabled(true);
+        plugin.setFirstSize(kWidth, kHeight);
+        plugin.setScreenshotPath(screenshot);
+        if (!plugin.openWindow()) {
+            if (!driver) ::unsetenv("SDL_VIDEODRIVER");
+            GTEST_SKIP() << "no video driver or OpenGL ES context here";
+        }
+        plugin.setFrameLimit(3);
+        EXPECT_EQ(plugin.runMainLoop(), 0);
+        presented = plugin.presentedFrames();
+        plugin.closeWindow();
+    }
+    if (!driver) ::unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(presented, 3);
+    std::ifstream in(screenshot, std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const DecodedImage image = decodePngImage(png.data(), int64_t(png.size()));
+    ASSERT_FALSE(image.empty());
+    ASSERT_EQ(image.imageWidth, kWidth);
+    ASSERT_EQ(image.imageHeight, kHeight);
+    const std::vector<uint8_t> texels = distinctTexels();
+    for (int row = 0; row < kHeight; row += 9)
+        for (int x = 0; x < kWidth; x += 7) {
+            const uint8_t* decoded = &image.pixels[(size_t(row) * size_t(image.paddedWidth) + x) * size_t(image.bytesPerPixel)];
+            const uint8_t* texel = &texels[(size_t(row) * kWidth + x) * 4];
+            ASSERT_TRUE(decoded[0] == texel[0] && decoded[1] == texel[1] && decoded[2] == texel[2])
+                << "row " << row << " x " << x;
+        }
+}
 
 }  // namespace
 }  // namespace keld::linux_platform
