@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/graphics/gl/shader/GlslSource.h"
-#include "engine/graphics/shader/ShaderParser.h"
+#include "engine/graphics/shader/source/ShaderParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

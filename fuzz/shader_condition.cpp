@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/graphics/shader/ShaderStream.h"
+#include "engine/graphics/shader/source/ShaderStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const keld::ShaderMacroTable macros = {

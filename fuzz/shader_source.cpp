@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/graphics/shader/ShaderParser.h"
-#include "engine/graphics/shader/ShaderSourceInterface.h"
+#include "engine/graphics/shader/source/ShaderParser.h"
+#include "engine/graphics/shader/source/ShaderSourceInterface.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/graphics/recording/RecordingLog.h"
 #include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/shaders/ShaderStateController.h"
-#include "engine/graphics/shaders/ShaderTypes.h"
+#include "engine/graphics/shader/types/ShaderStateController.h"
+#include "engine/graphics/shader/types/ShaderTypes.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "engine/graphics/recording/RecordingLog.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/renderer/VertexAppend.h"
-#include "engine/graphics/shaders/ShaderTypes.h"
+#include "engine/graphics/shader/types/ShaderTypes.h"
 
 namespace {
 

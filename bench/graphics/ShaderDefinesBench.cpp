@@ -1,6 +1,6 @@
 // The define header of one new shader permutation, against printing the same
 // define list with snprintf (the formatting alone, no table walk).
-#include "engine/graphics/ShaderDefines.h"
+#include "engine/graphics/shader/keys/ShaderDefines.h"
 
 #include <benchmark/benchmark.h>
 

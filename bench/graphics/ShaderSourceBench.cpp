@@ -14,10 +14,10 @@
 #include <string>
 
 #include "engine/files/BundleIndex.h"
-#include "engine/graphics/ShaderDefines.h"
+#include "engine/graphics/shader/keys/ShaderDefines.h"
 #include "engine/graphics/recording/RecordingShaders.h"
-#include "engine/graphics/shader/KdShaderSource.h"
-#include "engine/graphics/shader/ShaderFiles.h"
+#include "engine/graphics/shader/source/KdShaderSource.h"
+#include "engine/graphics/shader/source/ShaderFiles.h"
 
 namespace keld {
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/graphics/objects/KdTexture.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
 #include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/shaders/ShaderLibrary.h"
+#include "engine/graphics/shader/types/ShaderLibrary.h"
 
 namespace keld::linux_platform {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/graphics/gl/MesaBenchContext.h"
-#include "engine/graphics/ShaderInterfaceNames.h"
+#include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
 #include "engine/graphics/gl/framebuffers/KdFramebuffer_Gl.h"
 #include "engine/graphics/gl/objects/KdRenderableObject_Gl.h"
 #include "engine/graphics/gl/objects/KdShader_Gl.h"

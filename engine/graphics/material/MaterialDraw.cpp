@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/core/os/Log.h"
-#include "engine/graphics/ShaderInterfaceNames.h"
+#include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/material/MaterialState.h"
 #include "engine/graphics/material/RenderRecord.h"
@@ -24,9 +24,9 @@
 #include "engine/graphics/providers/RenderLight.h"
 #include "engine/graphics/queues/RenderQueue.h"
 #include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/shaders/ShaderKeyBits.h"
-#include "engine/graphics/shaders/ShaderLibrary.h"
-#include "engine/graphics/shaders/ShaderStateController.h"
+#include "engine/graphics/shader/types/ShaderKeyBits.h"
+#include "engine/graphics/shader/types/ShaderLibrary.h"
+#include "engine/graphics/shader/types/ShaderStateController.h"
 
 namespace keld {
 

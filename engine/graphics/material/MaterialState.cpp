@@ -9,10 +9,10 @@
 #include "engine/graphics/providers/RenderLight.h"
 #include "engine/graphics/queues/RenderQueue.h"
 #include "engine/graphics/queues/RenderQueueRegistry.h"
-#include "engine/graphics/shaders/ShaderKeyBits.h"
-#include "engine/graphics/shaders/ShaderLibrary.h"
-#include "engine/graphics/shaders/ShaderStateController.h"
-#include "engine/graphics/shaders/ShaderTypes.h"
+#include "engine/graphics/shader/types/ShaderKeyBits.h"
+#include "engine/graphics/shader/types/ShaderLibrary.h"
+#include "engine/graphics/shader/types/ShaderStateController.h"
+#include "engine/graphics/shader/types/ShaderTypes.h"
 
 namespace keld {
 

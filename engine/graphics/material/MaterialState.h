@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "engine/core/object/Reference.h"
-#include "engine/graphics/ShaderStateKey.h"
+#include "engine/graphics/shader/keys/ShaderStateKey.h"
 #include "engine/graphics/material/MaterialFlags.h"
 
 namespace keld {

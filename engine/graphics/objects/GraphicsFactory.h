@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/graphics/ShaderStateKey.h"
+#include "engine/graphics/shader/keys/ShaderStateKey.h"
 
 namespace keld {
 

@@ -18,7 +18,7 @@
 #include "engine/graphics/objects/TextureSet.h"
 #include "engine/graphics/providers/RenderCamera.h"
 #include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/shaders/ShaderLibrary.h"
+#include "engine/graphics/shader/types/ShaderLibrary.h"
 
 namespace keld {
 

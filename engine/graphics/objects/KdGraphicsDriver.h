@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/ShaderInterfaceNames.h"
-#include "engine/graphics/ShaderStateKey.h"
+#include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
+#include "engine/graphics/shader/keys/ShaderStateKey.h"
 #include "engine/graphics/objects/KdFramebuffer.h"
 
 namespace keld {

@@ -8,7 +8,7 @@
 #include "engine/graphics/objects/KdShaderPipeline.h"
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
 #include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/shaders/ShaderLibrary.h"
+#include "engine/graphics/shader/types/ShaderLibrary.h"
 
 namespace keld {
 

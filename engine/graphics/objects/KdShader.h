@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "engine/core/object/Reference.h"
-#include "engine/graphics/ShaderInterfaceNames.h"
-#include "engine/graphics/ShaderStateKey.h"
+#include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
+#include "engine/graphics/shader/keys/ShaderStateKey.h"
 #include "engine/graphics/objects/ObjectRegistry.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
-#include "engine/graphics/shader/ShaderParseResults.h"
-#include "engine/graphics/shader/ShaderPreprocessor.h"
+#include "engine/graphics/shader/source/ShaderParseResults.h"
+#include "engine/graphics/shader/source/ShaderPreprocessor.h"
 
 namespace keld {
 

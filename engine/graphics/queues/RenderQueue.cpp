@@ -17,9 +17,9 @@
 #include "engine/graphics/objects/RenderStateRecord.h"
 #include "engine/graphics/queues/RenderQueueRegistry.h"
 #include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/shaders/ShaderKeyBits.h"
-#include "engine/graphics/shaders/ShaderLibrary.h"
-#include "engine/graphics/shaders/ShaderTypes.h"
+#include "engine/graphics/shader/types/ShaderKeyBits.h"
+#include "engine/graphics/shader/types/ShaderLibrary.h"
+#include "engine/graphics/shader/types/ShaderTypes.h"
 
 namespace keld {
 

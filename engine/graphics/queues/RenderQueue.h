@@ -17,7 +17,7 @@
 
 #include "engine/core/object/Reference.h"
 #include "engine/core/os/MemoryPool.h"
-#include "engine/graphics/ShaderStateKey.h"
+#include "engine/graphics/shader/keys/ShaderStateKey.h"
 #include "engine/graphics/material/MaterialFlags.h"
 #include "engine/graphics/renderer/VertexAppend.h"
 

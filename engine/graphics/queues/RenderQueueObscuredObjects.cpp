@@ -5,7 +5,7 @@
 #include "engine/graphics/material/RenderRecordOwner.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
 #include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/shaders/ShaderKeyBits.h"
+#include "engine/graphics/shader/types/ShaderKeyBits.h"
 
 namespace keld {
 

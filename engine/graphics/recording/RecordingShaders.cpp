@@ -7,8 +7,8 @@
 #include "engine/graphics/objects/KdIndexBuffer.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
 #include "engine/graphics/recording/RecordingLog.h"
-#include "engine/graphics/shader/ShaderFiles.h"
-#include "engine/graphics/shader/ShaderSourceInterface.h"
+#include "engine/graphics/shader/source/ShaderFiles.h"
+#include "engine/graphics/shader/source/ShaderSourceInterface.h"
 
 namespace keld {
 

@@ -28,7 +28,7 @@
 #include "engine/graphics/providers/RenderLight.h"
 #include "engine/graphics/queues/RenderQueueRegistry.h"
 #include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
-#include "engine/graphics/shaders/ShaderLibrary.h"
+#include "engine/graphics/shader/types/ShaderLibrary.h"
 
 namespace keld {
 

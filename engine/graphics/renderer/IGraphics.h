@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/object/EventDispatcher.h"
-#include "engine/graphics/ShaderInterfaceNames.h"
+#include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
 #include "engine/graphics/renderer/CameraBlock.h"
 #include "engine/graphics/renderer/DrawValues.h"
 #include "engine/graphics/renderer/ReleaseRing.h"

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "engine/graphics/ShaderInterfaceNames.h"
+#include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
 
 namespace keld {
 

@@ -5,8 +5,8 @@
 
 #include "QueueDoubles.h"
 #include "engine/graphics/objects/TextureSet.h"
-#include "engine/graphics/shaders/ShaderKeyBits.h"
-#include "engine/graphics/shaders/ShaderStateController.h"
+#include "engine/graphics/shader/types/ShaderKeyBits.h"
+#include "engine/graphics/shader/types/ShaderStateController.h"
 
 namespace keld::testing {
 namespace {

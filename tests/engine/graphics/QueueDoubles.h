@@ -24,7 +24,7 @@
 #include "engine/graphics/queues/RenderQueueRegistry.h"
 #include "engine/graphics/queues/RenderQueueSortedBatch.h"
 #include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
-#include "engine/graphics/shaders/ShaderTypes.h"
+#include "engine/graphics/shader/types/ShaderTypes.h"
 #include "support/GraphicsDoubles.h"
 
 namespace keld::testing {

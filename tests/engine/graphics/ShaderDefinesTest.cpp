@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/ShaderDefines.h"
+#include "engine/graphics/shader/keys/ShaderDefines.h"
 
 using namespace keld;
 

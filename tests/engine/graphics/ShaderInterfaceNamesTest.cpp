@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/graphics/ShaderInterfaceNames.h"
+#include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
 
 using namespace keld;
 

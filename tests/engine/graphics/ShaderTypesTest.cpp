@@ -11,12 +11,12 @@
 
 #include "QueueDoubles.h"
 #include "engine/core/object/GlobalEvents.h"
-#include "engine/graphics/ShaderDefines.h"
+#include "engine/graphics/shader/keys/ShaderDefines.h"
 #include "engine/graphics/material/MaterialState.h"
-#include "engine/graphics/shaders/ShaderKeyBits.h"
-#include "engine/graphics/shaders/ShaderStateController.h"
-#include "engine/graphics/shaders/ShaderTypeMega.h"
-#include "engine/graphics/shaders/ShaderTypes.h"
+#include "engine/graphics/shader/types/ShaderKeyBits.h"
+#include "engine/graphics/shader/types/ShaderStateController.h"
+#include "engine/graphics/shader/types/ShaderTypeMega.h"
+#include "engine/graphics/shader/types/ShaderTypes.h"
 
 namespace keld::testing {
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/graphics/objects/KdShaderPipeline.h"
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
 #include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/shader/ShaderSourceInterface.h"
+#include "engine/graphics/shader/source/ShaderSourceInterface.h"
 
 namespace keld {
 

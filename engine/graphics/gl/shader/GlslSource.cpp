@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/graphics/ShaderInterfaceNames.h"
+#include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/objects/KdGraphicsDriver.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/graphics/ShaderStateKey.h"
-#include "engine/graphics/shader/ShaderParseResults.h"
+#include "engine/graphics/shader/keys/ShaderStateKey.h"
+#include "engine/graphics/shader/source/ShaderParseResults.h"
 
 namespace keld {
 

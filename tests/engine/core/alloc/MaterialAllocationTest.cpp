@@ -6,8 +6,8 @@
 #include "AllocationCounter.h"
 
 #include "engine/graphics/material/MaterialState.h"
-#include "engine/graphics/shaders/ShaderStateController.h"
-#include "engine/graphics/shaders/ShaderTypes.h"
+#include "engine/graphics/shader/types/ShaderStateController.h"
+#include "engine/graphics/shader/types/ShaderTypes.h"
 #include "support/GraphicsDoubles.h"
 
 namespace keld::testing {

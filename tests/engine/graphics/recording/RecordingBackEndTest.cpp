@@ -7,7 +7,7 @@
 #include "engine/graphics/recording/RecordingBuffers.h"
 #include "engine/graphics/recording/RecordingDriver.h"
 #include "engine/graphics/recording/RecordingTextures.h"
-#include "engine/graphics/shaders/ShaderLibrary.h"
+#include "engine/graphics/shader/types/ShaderLibrary.h"
 #include "support/GraphicsDoubles.h"
 
 namespace keld::testing {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ShaderTestSupport.h"
-#include "engine/graphics/shader/ShaderFiles.h"
-#include "engine/graphics/shader/ShaderPreprocessor.h"
+#include "engine/graphics/shader/source/ShaderFiles.h"
+#include "engine/graphics/shader/source/ShaderPreprocessor.h"
 
 namespace keld {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ShaderTestSupport.h"
-#include "engine/graphics/shader/ShaderParser.h"
+#include "engine/graphics/shader/source/ShaderParser.h"
 
 namespace keld {
 namespace {

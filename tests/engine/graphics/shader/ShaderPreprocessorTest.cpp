@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ShaderTestSupport.h"
-#include "engine/graphics/shader/ShaderPreprocessor.h"
+#include "engine/graphics/shader/source/ShaderPreprocessor.h"
 
 namespace keld {
 namespace {

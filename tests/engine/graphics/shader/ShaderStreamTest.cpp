@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ShaderTestSupport.h"
-#include "engine/graphics/shader/ShaderNumbers.h"
-#include "engine/graphics/shader/ShaderStream.h"
+#include "engine/graphics/shader/source/ShaderNumbers.h"
+#include "engine/graphics/shader/source/ShaderStream.h"
 
 namespace keld {
 namespace {

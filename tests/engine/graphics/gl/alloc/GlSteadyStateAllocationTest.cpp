@@ -14,7 +14,7 @@
 #include "../GlTestTexture.h"
 #include "../KeptReadbackTarget.h"
 #include "engine/core/alloc/AllocationCounter.h"
-#include "engine/graphics/ShaderInterfaceNames.h"
+#include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
 #include "engine/graphics/gl/buffers/KdBuffer_Gl.h"
 #include "engine/graphics/gl/framebuffers/KdFramebuffer_Gl.h"
 #include "engine/graphics/gl/objects/KdRenderableObject_Gl.h"

@@ -1,13 +1,13 @@
-#include "engine/graphics/shader/KdShaderSource.h"
+#include "engine/graphics/shader/source/KdShaderSource.h"
 
 #include <cstdio>
 
-#include "engine/graphics/ShaderDefines.h"
+#include "engine/graphics/shader/keys/ShaderDefines.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/objects/KdGraphicsDriver.h"
 #include "engine/graphics/objects/KdShader.h"
-#include "engine/graphics/shader/ShaderFiles.h"
-#include "engine/graphics/shader/ShaderParser.h"
+#include "engine/graphics/shader/source/ShaderFiles.h"
+#include "engine/graphics/shader/source/ShaderParser.h"
 
 namespace keld {
 

@@ -1,8 +1,8 @@
-#include "engine/graphics/shader/ShaderSourceInterface.h"
+#include "engine/graphics/shader/source/ShaderSourceInterface.h"
 
 #include <algorithm>
 
-#include "engine/graphics/ShaderInterfaceNames.h"
+#include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
 
 namespace keld {
 

@@ -4,7 +4,7 @@
 // its own rebuild order with DOING_DEFERRED_GBUFFER, and no per-drawable
 // lights (the deferred pass lights the whole buffer).
 
-#include "engine/graphics/shaders/ShaderTypeMega.h"
+#include "engine/graphics/shader/types/ShaderTypeMega.h"
 
 namespace keld {
 

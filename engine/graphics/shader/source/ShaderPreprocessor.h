@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/graphics/shader/ShaderStream.h"
+#include "engine/graphics/shader/source/ShaderStream.h"
 
 namespace keld {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "engine/graphics/ShaderStateKey.h"
+#include "engine/graphics/shader/keys/ShaderStateKey.h"
 
 namespace keld {
 

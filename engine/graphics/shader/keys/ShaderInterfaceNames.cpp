@@ -1,4 +1,4 @@
-#include "engine/graphics/ShaderInterfaceNames.h"
+#include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
 
 namespace keld {
 

@@ -1,10 +1,10 @@
-#include "engine/graphics/shaders/ShaderTypes.h"
+#include "engine/graphics/shader/types/ShaderTypes.h"
 
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/graphics/objects/KdShader.h"
-#include "engine/graphics/shaders/ShaderTypeDeferredLighting.h"
-#include "engine/graphics/shaders/ShaderTypeFlat.h"
-#include "engine/graphics/shaders/ShaderTypeMega.h"
+#include "engine/graphics/shader/types/ShaderTypeDeferredLighting.h"
+#include "engine/graphics/shader/types/ShaderTypeFlat.h"
+#include "engine/graphics/shader/types/ShaderTypeMega.h"
 
 namespace keld {
 

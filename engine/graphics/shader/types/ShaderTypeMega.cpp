@@ -1,11 +1,11 @@
-#include "engine/graphics/shaders/ShaderTypeMega.h"
+#include "engine/graphics/shader/types/ShaderTypeMega.h"
 
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/material/MaterialState.h"
 #include "engine/graphics/objects/KdTexture.h"
 #include "engine/graphics/providers/RenderLight.h"
 #include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/shaders/ShaderKeyBits.h"
+#include "engine/graphics/shader/types/ShaderKeyBits.h"
 
 namespace keld {
 

@@ -1,4 +1,4 @@
-#include "engine/graphics/shader/ShaderPreprocessor.h"
+#include "engine/graphics/shader/source/ShaderPreprocessor.h"
 
 #include <cmath>
 #include <cstring>

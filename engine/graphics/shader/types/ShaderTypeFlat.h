@@ -3,7 +3,7 @@
 // "PerPixelMultipleLights"): colour, fog, skipping the transform and bones;
 // every other feature operation does nothing. Its lit key is the state key.
 
-#include "engine/graphics/shaders/ShaderTypeMega.h"
+#include "engine/graphics/shader/types/ShaderTypeMega.h"
 
 namespace keld {
 

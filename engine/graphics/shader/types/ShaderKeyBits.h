@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "engine/graphics/ShaderStateKey.h"
-#include "engine/graphics/shaders/ShaderLibrary.h"
+#include "engine/graphics/shader/keys/ShaderStateKey.h"
+#include "engine/graphics/shader/types/ShaderLibrary.h"
 
 namespace keld {
 

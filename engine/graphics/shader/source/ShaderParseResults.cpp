@@ -1,6 +1,6 @@
-#include "engine/graphics/shader/ShaderParseResults.h"
+#include "engine/graphics/shader/source/ShaderParseResults.h"
 
-#include "engine/graphics/ShaderInterfaceNames.h"
+#include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
 
 namespace keld {
 

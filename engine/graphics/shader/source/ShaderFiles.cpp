@@ -1,4 +1,4 @@
-#include "engine/graphics/shader/ShaderFiles.h"
+#include "engine/graphics/shader/source/ShaderFiles.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
-#include "engine/graphics/shader/ShaderParser.h"
+#include "engine/graphics/shader/source/ShaderParser.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "engine/graphics/shader/ShaderNumbers.h"
+#include "engine/graphics/shader/source/ShaderNumbers.h"
 
 namespace keld {
 

@@ -1,4 +1,4 @@
-#include "engine/graphics/shader/ShaderNumbers.h"
+#include "engine/graphics/shader/source/ShaderNumbers.h"
 
 #include <charconv>
 #include <limits>

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "engine/graphics/shader/ShaderParseResults.h"
-#include "engine/graphics/shader/ShaderPreprocessor.h"
+#include "engine/graphics/shader/source/ShaderParseResults.h"
+#include "engine/graphics/shader/source/ShaderPreprocessor.h"
 
 namespace keld {
 

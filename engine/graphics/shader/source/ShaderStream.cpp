@@ -1,4 +1,4 @@
-#include "engine/graphics/shader/ShaderStream.h"
+#include "engine/graphics/shader/source/ShaderStream.h"
 
 #include <climits>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/graphics/shader/ShaderNumbers.h"
+#include "engine/graphics/shader/source/ShaderNumbers.h"
 
 namespace keld {
 

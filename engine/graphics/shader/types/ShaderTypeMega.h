@@ -3,7 +3,7 @@
 // built-in shaders 0, 2-4, 6 and 7). Below, M n is bit n of the material flag
 // word, K n bit n of the state key's word 0 and E n bit n of its word 1.
 
-#include "engine/graphics/shaders/ShaderStateController.h"
+#include "engine/graphics/shader/types/ShaderStateController.h"
 
 namespace keld {
 

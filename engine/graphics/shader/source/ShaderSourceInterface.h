@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/graphics/shader/ShaderParseResults.h"
+#include "engine/graphics/shader/source/ShaderParseResults.h"
 
 namespace keld {
 

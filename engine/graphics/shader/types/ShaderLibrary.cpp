@@ -1,4 +1,4 @@
-#include "engine/graphics/shaders/ShaderLibrary.h"
+#include "engine/graphics/shader/types/ShaderLibrary.h"
 
 #include <map>
 #include <string>

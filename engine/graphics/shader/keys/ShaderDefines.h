@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/graphics/ShaderStateKey.h"
+#include "engine/graphics/shader/keys/ShaderStateKey.h"
 
 namespace keld {
 

@@ -1,4 +1,4 @@
-#include "engine/graphics/ShaderDefines.h"
+#include "engine/graphics/shader/keys/ShaderDefines.h"
 
 #include <charconv>
 #include <span>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/graphics/ShaderStateKey.h"
+#include "engine/graphics/shader/keys/ShaderStateKey.h"
 
 namespace keld {
 
