@@ -4,7 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "engine/core/os/Log.h"
 #include "platform/linux/LinuxProgram.h"
 #include "platform/linux/TerminationSignals.h"
+#include "support/LogCapture.h"
 
 namespace keld::linux_platform {
 namespace {
@@ -38,26 +39,15 @@ private:
     std::vector<std::optional<std::string>> saved_;
 };
 
-std::vector<std::string>& logLines() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-std::mutex logMutex;
-void captureLine(const std::string& line) {
-    std::lock_guard<std::mutex> hold(logMutex);
-    logLines().push_back(line);
-}
-
 class LinuxProgramTest : public keld::testing::PluginTest {
 protected:
     void SetUp() override {
         PluginTest::SetUp();
         setFrameRate(0.0f);  // unpaced: the frames do not wait for the clock
-        logLines().clear();
-        setLogSink(&captureLine);
+        log = std::make_unique<keld::test::LogCapture>();
     }
     void TearDown() override {
-        setLogSink(nullptr);
+        log.reset();
         clearTerminationRequest();
         PluginTest::TearDown();
     }
@@ -69,10 +59,11 @@ protected:
         o.documents = folder.text() + "documents";
         return o;
     }
-    static std::string lastLine() {
-        std::lock_guard<std::mutex> hold(logMutex);
-        return logLines().empty() ? std::string() : logLines().back();
+    std::string lastLine() const {
+        const std::vector<std::string> lines = log->lines();
+        return lines.empty() ? std::string() : lines.back();
     }
+    std::unique_ptr<keld::test::LogCapture> log;
 };
 
 TEST_F(LinuxProgramTest, WithoutADisplayTheProgramRunsItsFramesHeadless) {
