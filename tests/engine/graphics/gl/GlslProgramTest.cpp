@@ -21,6 +21,7 @@
 #include "engine/graphics/gl/shader/GlslCompileLog.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
+#include "engine/graphics/renderer/IGraphics.h"
 
 namespace keld {
 namespace {
@@ -241,6 +242,27 @@ TEST_F(GlslProgramTest, AttributesAndTheLocationEnd) {
     ASSERT_NE(s.attributeForSlot(kAttribInstanceTransform), nullptr);
     EXPECT_EQ(s.attributeForSlot(kAttribInstanceTransform)->location, 3);
     EXPECT_EQ(s.attributeForSlot(kAttribColor)->location, 1);
+}
+
+TEST_F(GlslProgramTest, WarmUpDrawsBothVariantsOnce) {
+    start(30);
+    RecordingGl::ProgramInterface interface;
+    interface.attributes = {variable("position", GL_FLOAT_VEC3, 0)};
+    linkWith(interface);
+    IGraphics graphics;
+    setGraphicsInstance(&graphics);
+    graphics.createDeviceResources();
+    KdShader_Gl& s = built("glsl_golden");
+    recording.takeCalls();
+    s.warmUp();
+    s.warmUp();
+    const std::vector<std::string> calls = recording.takeCalls();
+    const auto draws = std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
+        return call.rfind("glDrawArrays(GL_TRIANGLES, 0, 3", 0) == 0;
+    });
+    EXPECT_EQ(draws, 2) << testing::PrintToString(calls);
+    graphics.releaseDeviceResources();
+    setGraphicsInstance(nullptr);
 }
 
 TEST_F(GlslProgramTest, UniformsBlocksAndLongNames) {
