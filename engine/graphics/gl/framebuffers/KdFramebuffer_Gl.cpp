@@ -1,6 +1,7 @@
 #include "engine/graphics/gl/framebuffers/KdFramebuffer_Gl.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/app/OSPlugin.h"
@@ -286,6 +287,17 @@ void KdFramebuffer_Gl::finish() {
     passOpen_ = false;
 }
 
+namespace {
+
+// RGBA to RGB: four bytes a pixel, each store's alpha overwritten by the
+// next pixel; the last pixel copies three.
+void packRgb(const uint8_t* from, uint8_t* to, size_t pixels) {
+    for (size_t i = 0; i + 1 < pixels; ++i) std::memcpy(to + i * 3, from + i * 4, 4);
+    std::memcpy(to + (pixels - 1) * 3, from + (pixels - 1) * 4, 3);
+}
+
+}  // namespace
+
 void KdFramebuffer_Gl::readBack() {
     const ReadbackRequest request = readback_;
     readback_.attachment = -1;
@@ -306,11 +318,7 @@ void KdFramebuffer_Gl::readBack() {
             std::vector<uint8_t>& rgba = rgbaScratch();
             if (rgba.size() < pixels * 4) rgba.resize(pixels * 4);
             g.glReadPixels(request.rect.x, request.rect.y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-            for (size_t i = 0; i < pixels; ++i) {
-                out[i * 3] = rgba[i * 4];
-                out[i * 3 + 1] = rgba[i * 4 + 1];
-                out[i * 3 + 2] = rgba[i * 4 + 2];
-            }
+            packRgb(rgba.data(), out, pixels);
         }
         request.target->finishCapture();
     }
