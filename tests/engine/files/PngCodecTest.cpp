@@ -16,6 +16,7 @@
 #include "engine/core/os/Log.h"
 #include "engine/files/ImageContainer.h"
 #include "PngTestFiles.h"
+#include "support/LogCapture.h"
 
 // The sanitizers' allocation hook (weak: absent from a plain build).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
@@ -115,15 +116,13 @@ TEST(PngCodecTest, OpenAndDecodeStatuses) {
     }
 }
 
-std::vector<std::string>* capturedLines = nullptr;
-
 TEST(PngCodecTest, UnsupportedDepthPrintsThreeLineFeeds) {
     std::vector<std::string> lines;
-    capturedLines = &lines;
-    setLogSink([](const std::string& line) { capturedLines->push_back(line); });
-    EXPECT_EQ(decodeAll(makePng(ihdr(2, 2, 4, 0), {0, 1})).openStatus, kPngUnsupported);
-    setLogSink(nullptr);
-    capturedLines = nullptr;
+    {
+        test::LogCapture log;
+        EXPECT_EQ(decodeAll(makePng(ihdr(2, 2, 4, 0), {0, 1})).openStatus, kPngUnsupported);
+        lines = log.lines();
+    }
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0] + "\n", "\n\n\n");
 }

@@ -9,6 +9,7 @@
 #include "engine/resources/font/GlyphLayout.h"
 #include "engine/resources/font/GlyphPacker.h"
 #include "engine/resources/font/StaticGlyphAtlas.h"
+#include "support/LogCapture.h"
 
 namespace keld::testing {
 namespace {
@@ -243,14 +244,15 @@ TEST_F(FontTableTest, BitmapFontsWithoutASheetFail) {
 // --- Faces that fail ------------------------------------------------------------
 
 TEST_F(FontTableTest, AFontWhoseFaceFailedFailsEveryLoadAndIsLoggedOnce) {
-    static std::vector<std::string> lines;
-    lines.clear();
     recordingLog().clear();
-    setLogSink([](const std::string& line) { lines.push_back(line); });
-    EXPECT_EQ(FontData::acquireOutline("Missing.ttf", 24), nullptr);
-    EXPECT_EQ(FontData::acquireOutline("Missing.ttf", 32), nullptr);
-    EXPECT_EQ(FontData::preload("Missing.ttf", 24, languageCharacters()), nullptr);
-    setLogSink(nullptr);
+    std::vector<std::string> lines;
+    {
+        test::LogCapture log;
+        EXPECT_EQ(FontData::acquireOutline("Missing.ttf", 24), nullptr);
+        EXPECT_EQ(FontData::acquireOutline("Missing.ttf", 32), nullptr);
+        EXPECT_EQ(FontData::preload("Missing.ttf", 24, languageCharacters()), nullptr);
+        lines = log.lines();
+    }
     EXPECT_TRUE(fontTable().empty());
     int mentions = 0;
     for (const std::string& line : lines) mentions += line.find("Missing.ttf") != std::string::npos;
