@@ -151,6 +151,30 @@ std::vector<uint8_t> distinctTexels() {
     return rgba;
 }
 
+// The screenshot holds the test texels. The decoder keeps rows bottom
+// first, so its last row is the PNG's top row: the last row uploaded (the
+// picture's top).
+void expectScreenshotOfTexels(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const DecodedImage image = decodePngImage(png.data(), int64_t(png.size()));
+    ASSERT_FALSE(image.empty());
+    ASSERT_EQ(image.imageWidth, kWidth);
+    ASSERT_EQ(image.imageHeight, kHeight);
+    const std::vector<uint8_t> texels = distinctTexels();
+    std::vector<int> rows;
+    for (int row = 0; row < kHeight; row += 9) rows.push_back(row);
+    rows.push_back(kHeight - 1);
+    for (int row : rows)
+        for (int x = 0; x < kWidth; x += 7) {
+            const uint8_t* decoded =
+                &image.pixels[(size_t(row) * size_t(image.paddedWidth) + x) * size_t(image.bytesPerPixel)];
+            const uint8_t* texel = &texels[(size_t(row) * kWidth + x) * 4];
+            ASSERT_TRUE(decoded[0] == texel[0] && decoded[1] == texel[1] && decoded[2] == texel[2])
+                << "row " << row << " x " << x;
+        }
+}
+
 struct PatternApplication : KeldApplication {
     PatternApplication() : pass(TestPatternPass::install()) {
         if (pass) pass->setPixels(distinctTexels(), kWidth, kHeight);
@@ -209,23 +233,7 @@ TEST_P(HeadlessViewTest, TheFirstPictureReadsBackAsUploaded) {
     }
     EXPECT_EQ(graphicsInstance(), nullptr) << "the application's end stops the renderer";
 
-    std::ifstream in(screenshot, std::ios::binary);
-    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const DecodedImage image = decodePngImage(png.data(), int64_t(png.size()));
-    ASSERT_FALSE(image.empty());
-    ASSERT_EQ(image.imageWidth, kWidth);
-    ASSERT_EQ(image.imageHeight, kHeight);
-    // The decoder keeps rows bottom first, so its last row is the PNG's top
-    // row: the last row uploaded (the picture's top).
-    const std::vector<uint8_t> texels = distinctTexels();
-    for (int row : {0, kHeight - 1}) {
-        const uint8_t* decoded = &image.pixels[size_t(row) * size_t(image.paddedWidth) * size_t(image.bytesPerPixel)];
-        for (int x = 0; x < kWidth; x += 37) {
-            const uint8_t* texel = &texels[(size_t(row) * kWidth + x) * 4];
-            EXPECT_EQ(decoded[x * image.bytesPerPixel + 1], texel[1]) << "row " << row << " x " << x;
-            EXPECT_EQ(decoded[x * image.bytesPerPixel + 2], texel[2]) << "row " << row << " x " << x;
-        }
-    }
+    expectScreenshotOfTexels(screenshot);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, HeadlessViewTest, ::testing::Values(30, 20));
@@ -254,20 +262,7 @@ TEST_F(WindowViewTest, TheWindowDrawsTheFirstPicture) {
     }
     if (!driver) ::unsetenv("SDL_VIDEODRIVER");
     EXPECT_EQ(presented, 3);
-    std::ifstream in(screenshot, std::ios::binary);
-    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const DecodedImage image = decodePngImage(png.data(), int64_t(png.size()));
-    ASSERT_FALSE(image.empty());
-    ASSERT_EQ(image.imageWidth, kWidth);
-    ASSERT_EQ(image.imageHeight, kHeight);
-    const std::vector<uint8_t> texels = distinctTexels();
-    for (int row = 0; row < kHeight; row += 9)
-        for (int x = 0; x < kWidth; x += 7) {
-            const uint8_t* decoded = &image.pixels[(size_t(row) * size_t(image.paddedWidth) + x) * size_t(image.bytesPerPixel)];
-            const uint8_t* texel = &texels[(size_t(row) * kWidth + x) * 4];
-            ASSERT_TRUE(decoded[0] == texel[0] && decoded[1] == texel[1] && decoded[2] == texel[2])
-                << "row " << row << " x " << x;
-        }
+    expectScreenshotOfTexels(screenshot);
 }
 
 }  // namespace
