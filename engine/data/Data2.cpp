@@ -1,6 +1,7 @@
 #include "engine/data/Data2.h"
 
 #include "engine/core/os/MemoryPool.h"
+#include "engine/core/os/SlabHeap.h"
 #include "engine/data/JsonParser.h"
 #include "engine/data/JsonWriter.h"
 #include "engine/files/KeldReadFile.h"
@@ -73,24 +74,29 @@ std::string* Data2::newString(std::string_view text) { return new (stringPool().
 
 std::string* Data2::newString(std::string&& text) { return new (stringPool().allocate()) std::string(std::move(text)); }
 
+void Data2::freeExactBlock(void* block, size_t bytes, bool slab) noexcept {
+    if (slab) SlabHeap::give(block);
+    else if (bytes != 0) deleteBlock(block, bytes);
+}
+
 void Data2::deleteString(std::string* s) noexcept {
     s->~basic_string();
     stringPool().release(s);
 }
 
 Data2::Data2(double value) noexcept {
-    scalar_ = Scalar{uint8_t(Type::Double), 0, 0, 0, {0}};
+    scalar_ = Scalar{uint8_t(Type::Double), 0, 0, 0, 0, {0}};
     scalar_.d = value;
 }
 
 Data2::Data2(std::string value) {
-    scalar_ = Scalar{uint8_t(Type::Null), 0, 0, 0, {0}};
+    scalar_ = Scalar{uint8_t(Type::Null), 0, 0, 0, 0, {0}};
     scalar_.s = newString(std::move(value));
     scalar_.type_ = uint8_t(Type::String);
 }
 
 Data2::Data2(const Data2& other) {
-    scalar_ = Scalar{uint8_t(Type::Null), 0, 0, 0, {0}};
+    scalar_ = Scalar{uint8_t(Type::Null), 0, 0, 0, 0, {0}};
     copyFrom(other);
 }
 
@@ -131,26 +137,31 @@ void Data2::prefetchPointees(const Member* items, uint32_t size, uint32_t from, 
 }
 
 template <class T>
-void Data2::destroyBlock(T* items, uint32_t size, uint8_t capacityLog) noexcept {
+void Data2::destroyBlock(T* items, uint32_t size, uint8_t capacityLog, bool slab) noexcept {
     prefetchPointees(items, size, 0, kPrefetchAhead);
     for (uint32_t k = 0; k < size; ++k) {
         prefetchPointees(items, size, k + kPrefetchAhead, 1);
         items[k].~T();
     }
     if (capacityLog != 0) std::free(items);
-    else if (size != 0) deleteBlock(items, size * sizeof(T));
+    else freeExactBlock(items, size * sizeof(T), slab);
 }
 
 void Data2::release() noexcept {
     switch (type_()) {
     case Type::String:
-        deleteString(scalar_.s);
+        if (scalar_.slab_) {
+            scalar_.s->~basic_string();
+            SlabHeap::give(scalar_.s);
+        } else {
+            deleteString(scalar_.s);
+        }
         break;
     case Type::Array:
-        destroyBlock(array_.items_, array_.size_, array_.capacityLog_);
+        destroyBlock(array_.items_, array_.size_, array_.capacityLog_, array_.slab_);
         break;
     case Type::Object:
-        destroyBlock(object_.items_, object_.size_, object_.capacityLog_);
+        destroyBlock(object_.items_, object_.size_, object_.capacityLog_, object_.slab_);
         break;
     default:
         break;
@@ -159,7 +170,7 @@ void Data2::release() noexcept {
 
 void Data2::reset(Type type) {
     if (type_() != Type::Null && type_() < Type::Double) release();
-    scalar_ = Scalar{uint8_t(type), 0, 0, 0, {0}};
+    scalar_ = Scalar{uint8_t(type), 0, 0, 0, 0, {0}};
     if (type == Type::Array) array_.items_ = nullptr;
     if (type == Type::Object) object_.items_ = nullptr;
 }
@@ -255,9 +266,10 @@ Data2& Data2::member(std::string_view key) {
             object.items_[k].~Member();
         }
         if (object.capacityLog_ != 0) std::free(object.items_);
-        else if (size != 0) deleteBlock(object.items_, size * sizeof(Member));
+        else freeExactBlock(object.items_, size * sizeof(Member), object.slab_);
         object.items_ = items;
         object.capacityLog_ = log;
+        object.slab_ = 0;
     } else {
         // Shift the later members up by one.
         Member* items = object.items_;
@@ -303,10 +315,11 @@ Data2& Data2::element(int index) {
             grown = std::malloc(bytes);
             if (!grown) throw std::bad_alloc();
             std::memcpy(grown, static_cast<const void*>(array.items_), array.size_ * sizeof(Data2));
-            deleteBlock(array.items_, array.size_ * sizeof(Data2));
+            freeExactBlock(array.items_, array.size_ * sizeof(Data2), array.slab_);
         }
         array.items_ = static_cast<Data2*>(grown);
         array.capacityLog_ = log;
+        array.slab_ = 0;
     }
     for (size_t k = array.size_; k <= at; ++k) new (array.items_ + k) Data2();
     array.size_ = uint32_t(at + 1);

@@ -5,8 +5,9 @@
 // A value takes 16 bytes. Numbers live in it; a string is a std::string of
 // its own taken from a pool (so a short one, held in the string itself, costs
 // no heap allocation); an array's elements and an object's members each sit
-// in one block. Values hold no pointer into themselves, so blocks of them are
-// moved as bytes.
+// in one block. A parsed tree takes its strings and blocks from the reader's
+// slabs instead (see SlabHeap), in the order it was read. Values hold no
+// pointer into themselves, so blocks of them are moved as bytes.
 
 #include <cstdint>
 #include <string>
@@ -39,7 +40,8 @@ public:
         friend class JsonParser;
         uint8_t type_;
         uint8_t capacityLog_;  // 0: the block holds exactly size_; else 2^capacityLog_ entries
-        uint16_t unused_;
+        uint8_t slab_;         // the block (or string) came from a reader's slab
+        uint8_t unused_;
         uint32_t size_;
         Data2* items_;
     };
@@ -64,13 +66,14 @@ public:
         friend class JsonParser;
         uint8_t type_;
         uint8_t capacityLog_;
-        uint16_t unused_;
+        uint8_t slab_;
+        uint8_t unused_;
         uint32_t size_;
         Member* items_;
     };
 
-    Data2() noexcept { scalar_ = Scalar{uint8_t(Type::Null), 0, 0, 0, {0}}; }
-    explicit Data2(int64_t value) noexcept { scalar_ = Scalar{uint8_t(Type::Int), 0, 0, 0, {value}}; }
+    Data2() noexcept { scalar_ = Scalar{uint8_t(Type::Null), 0, 0, 0, 0, {0}}; }
+    explicit Data2(int64_t value) noexcept { scalar_ = Scalar{uint8_t(Type::Int), 0, 0, 0, 0, {value}}; }
     explicit Data2(double value) noexcept;
     explicit Data2(std::string value);
     Data2(const Data2& other);
@@ -138,7 +141,8 @@ private:
     struct Scalar {
         uint8_t type_;
         uint8_t capacityLog_;
-        uint16_t unused_;
+        uint8_t slab_;
+        uint8_t unused_;
         uint32_t size_;
         union {
             int64_t i;
@@ -168,13 +172,15 @@ private:
     static T* copyBlock(const T* from, uint32_t n);
     // Destroys the items and frees their block.
     template <class T>
-    static void destroyBlock(T* items, uint32_t size, uint8_t capacityLog) noexcept;
+    static void destroyBlock(T* items, uint32_t size, uint8_t capacityLog, bool slab) noexcept;
     static std::string* newString(std::string_view text);
     static std::string* newString(std::string&& text);
     static void deleteString(std::string* s) noexcept;
     static size_t capacityOf(uint8_t capacityLog, uint32_t size) {
         return capacityLog == 0 ? size : size_t(1) << capacityLog;
     }
+    // Frees a block of exactly `bytes` made by newBlock or a reader's slab.
+    static void freeExactBlock(void* block, size_t bytes, bool slab) noexcept;
     // Adopts a block of exactly `count` elements or members.
     void adoptElements(Data2* items, uint32_t count);
     void adoptMembers(Member* items, uint32_t count);

@@ -1,5 +1,6 @@
 #include "engine/data/JsonParser.h"
 
+#include "engine/core/os/SlabHeap.h"
 #include "engine/data/Data.h"
 #include "engine/data/Data2.h"
 #include "engine/data/DataText.h"
@@ -419,9 +420,11 @@ struct Frame {
 
 // Builds a Data2 value. Containers under construction keep their elements
 // and members on two stacks; a closed container takes its range off the
-// stack into one block of exactly its size. Each thread keeps one sink
-// between readings (its stacks trimmed when a reading left them large), so
-// that reading many small documents does not allocate the stacks each time.
+// stack into one block of exactly its size. Strings and blocks come from the
+// sink's slabs, so a tree lies in memory in the order it was read and
+// freeing it walks forward. Each thread keeps one sink between readings (its
+// stacks trimmed when a reading left them large, its slab kept), so that
+// reading many small documents does not allocate the stacks each time.
 class JsonParser::Data2Sink {
 public:
     Data2Sink() = default;
@@ -436,9 +439,16 @@ public:
     void integer(int64_t v) { emit(Data2(v)); }
     void number(double v) { emit(Data2(v)); }
     void string(std::string_view s) {
+        void* block = slabs_.take(sizeof(std::string));
         Data2 value;
-        value.scalar_.s = Data2::newString(s);
+        try {
+            value.scalar_.s = new (block) std::string(s);
+        } catch (...) {
+            SlabHeap::give(block);
+            throw;
+        }
         value.scalar_.type_ = uint8_t(Data2::Type::String);
+        value.scalar_.slab_ = 1;
         emit(std::move(value));
     }
     void beginArray() { frames_.push_back({size_, false}); }
@@ -487,6 +497,7 @@ private:
             new (values_ + size_++) Data2(std::move(value));
         }
     }
+    void* newExactBlock(size_t bytes, bool& slab);
     void grow() {
         if (capacity_ >= UINT32_MAX / 2) throw std::length_error("JSON array too large");
         const uint32_t grown = capacity_ ? capacity_ * 2 : 64;
@@ -508,7 +519,15 @@ private:
         uint32_t index;
     };
     std::vector<Keyed> order_;            // scratch for sorting members
+    SlabHeap slabs_;
 };
+
+// A block of exactly `bytes` for a closed container: from the slabs when it
+// fits one; `slab` tells where it came from.
+void* JsonParser::Data2Sink::newExactBlock(size_t bytes, bool& slab) {
+    slab = bytes <= SlabHeap::kMaxBlock;
+    return slab ? slabs_.take(bytes) : Data2::newBlock(bytes);
+}
 
 void JsonParser::Data2Sink::endArray() {
     const uint32_t base = frames_.back().base;
@@ -516,6 +535,7 @@ void JsonParser::Data2Sink::endArray() {
     const uint32_t n = size_ - base;
     Data2 array;
     Data2* items = nullptr;
+    bool slab = false;
     if (n > 0) {
         if (base == 0 && n >= 4096) {
             // A large array that is the whole stack keeps the stack's block,
@@ -525,12 +545,13 @@ void JsonParser::Data2Sink::endArray() {
             values_ = nullptr;
             capacity_ = 0;
         } else {
-            items = static_cast<Data2*>(Data2::newBlock(size_t(n) * sizeof(Data2)));
+            items = static_cast<Data2*>(newExactBlock(size_t(n) * sizeof(Data2), slab));
             std::memcpy(static_cast<void*>(items), static_cast<const void*>(values_ + base), size_t(n) * sizeof(Data2));
         }
         size_ = base;
     }
     array.adoptElements(items, n);
+    array.array_.slab_ = slab;
     emit(std::move(array));
 }
 
@@ -567,14 +588,16 @@ void JsonParser::Data2Sink::endObject() {
         order_[kept++] = order_[k];
     }
     Data2::Member* items = nullptr;
+    bool slab = false;
     if (kept > 0) {
-        items = static_cast<Data2::Member*>(Data2::newBlock(size_t(kept) * sizeof(Data2::Member)));
+        items = static_cast<Data2::Member*>(newExactBlock(size_t(kept) * sizeof(Data2::Member), slab));
         for (uint32_t k = 0; k < kept; ++k) new (items + k) Data2::Member(std::move(from[order_[k].index]));
     }
     members_.resize(base);
     prefixes_.resize(base);
     Data2 object;
     object.adoptMembers(items, kept);
+    object.object_.slab_ = slab;
     emit(std::move(object));
 }
 

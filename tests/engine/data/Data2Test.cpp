@@ -1,3 +1,4 @@
+#include "engine/core/os/SlabHeap.h"
 #include "engine/data/Data2.h"
 #include "engine/data/JsonParser.h"
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 using keld::Data2;
+using keld::SlabHeap;
 using Type = Data2::Type;
 
 TEST(Data2, ParsesValues) {
@@ -239,4 +241,28 @@ TEST(Data2, CopiesMovesAndGrowsParsedValues) {
     Data2 moved(std::move(whole));
     EXPECT_TRUE(whole.isNull());
     EXPECT_TRUE(moved.has("k"));
+}
+
+TEST(Data2, ParsedTreesCanBeEditedAndOutlivedByTheirParts) {
+    const size_t slabsBefore = SlabHeap::liveSlabs();
+    Data2 kept;
+    {
+        Data2 parsed;
+        ASSERT_TRUE(parsed.parse(R"({"b":{"s":"a long string past the short size","list":[1,"two"]},"d":[3]})"));
+        // Edits that replace what the reading made.
+        parsed.member("a").setInt(1);
+        parsed.member("d").element(5).setString("grown past the parsed size of the array");
+        parsed.member("b").member("s").setString("replaced, and long enough to need the heap");
+        EXPECT_EQ(parsed.toJson(),
+                  R"({"a":1,"b":{"list":[1,"two"],"s":"replaced, and long enough to need the heap"},)"
+                  R"("d":[3,null,null,null,null,"grown past the parsed size of the array"]})");
+        kept = std::move(parsed.member("b"));
+    }
+    // The part taken out lives on after its tree, and still edits.
+    kept.member("list").element(2).setString("three");
+    kept.member("c");
+    EXPECT_EQ(kept.toJson(), R"({"c":null,"list":[1,"two","three"],"s":"replaced, and long enough to need the heap"})");
+    kept.setNull();
+    // This thread's reader keeps its current slab for the next reading.
+    EXPECT_LE(SlabHeap::liveSlabs(), slabsBefore + 1);
 }
