@@ -5,7 +5,8 @@
 //
 // The memory counters give the heap a parsed tree holds (after the parse, the
 // text itself not counted) per byte of text; memory pools that an earlier case
-// grew are reused and not counted (numbers take no pool).
+// grew are reused and not counted (numbers take no pool), the reader's slabs
+// are counted.
 #include "bench/data/BenchTexts.h"
 #include "engine/data/Data.h"
 #include "engine/data/Data2.h"
