@@ -178,15 +178,21 @@ bool MarkupParser::Reader::load(std::string_view in) {
     size_t size = in.size();
     size_t firstHigh = size;  // all bytes before are ASCII
     size_t k = 0;
-    constexpr size_t kBlock = 4 * sizeof(uint64_t);
+    // Blocks of four vectors of sixteen bytes (lanes the compiler maps to
+    // the machine's vector registers).
+    using Lanes = unsigned char __attribute__((vector_size(16)));
+    constexpr size_t kBlock = 4 * sizeof(Lanes);
     for (; k + kBlock <= size; k += kBlock) {
-        uint64_t w[4];
-        std::memcpy(w, from + k, kBlock);
-        std::memcpy(copy + k, w, kBlock);
-        uint64_t zero = 0;
-        for (uint64_t x : w) zero |= (x - kOnes) & ~x;
-        if (zero & kHighs) break;  // the zero byte is found below
-        if ((w[0] | w[1] | w[2] | w[3]) & kHighs && firstHigh == size) firstHigh = k;
+        Lanes v[4];
+        std::memcpy(v, from + k, kBlock);
+        std::memcpy(copy + k, v, kBlock);
+        const auto zero = (v[0] == 0) | (v[1] == 0) | (v[2] == 0) | (v[3] == 0);
+        const Lanes any = v[0] | v[1] | v[2] | v[3];
+        uint64_t z[2], a[2];
+        std::memcpy(z, &zero, sizeof z);
+        std::memcpy(a, &any, sizeof a);
+        if (z[0] | z[1]) break;  // the zero byte is found below
+        if (((a[0] | a[1]) & kHighs) && firstHigh == size) firstHigh = k;
     }
     for (; k < size; ++k) {
         const char c = from[k];
@@ -402,19 +408,30 @@ bool MarkupParser::Reader::readEndTag(const char* name, size_t size) {
 }
 
 bool MarkupParser::Reader::readLeaf(Data::Builder& parent, const char* name, size_t size) {
-    const char* s = p_ + 1;
-    const char* t = findStop(s);
-    if (*t != '<' || t[1] != '/' || size_t(end_ - t) < size + 3 || !sameName(t + 2, name, size) ||
-        t[size + 2] != '>') {
-        return false;
+    const char* const startTagEnd = p_;
+    const size_t gatheredBefore = gathered_.size();
+    PendingText text;
+    p_ = startTagEnd + 1;
+    const char* t = p_;
+    if (readText(text)) {
+        t = p_;
+        if (t[0] == '<' && t[1] == '/' && size_t(end_ - t) >= size + 3 && sameName(t + 2, name, size) &&
+            t[size + 2] == '>') {
+            if (!text.inBuffer) {
+                parent.addLeaf(std::string_view(name, size), std::string_view(text.run, text.keep), true);
+            } else {
+                parent.addLeaf(std::string_view(name, size), std::string_view(gathered_.data() + text.from, text.keep),
+                               false);
+            }
+            gathered_.resize(gatheredBefore);
+            p_ = t + size + 3;
+            return true;
+        }
     }
-    // Trimmed of plain whitespace at either end, as any text.
-    while (s < t && is(*s, kSpace)) ++s;
-    const char* e = t;
-    while (e > s && is(e[-1], kSpace)) --e;
-    parent.addLeaf(std::string_view(name, size), std::string_view(s, size_t(e - s)), true);
-    p_ = t + size + 3;
-    return true;
+    // Something else follows (or the text is faulty): read again as any element.
+    gathered_.resize(gatheredBefore);
+    p_ = startTagEnd;
+    return false;
 }
 
 bool MarkupParser::Reader::run(Data& root) {
