@@ -43,12 +43,14 @@ uint64_t loadBigEndian(const char* p, size_t n) {
     return v;
 }
 
-// A string of the text. A short padded text is copied at the full short
-// length and cut, which takes no branches on its length (lengths vary from
-// node to node, and mispredicted copies cost more than the bytes).
+// Whether a text is copied whole: a short padded one is copied at the full
+// short length and cut to its own afterwards, which takes no branches on its
+// length (lengths vary from node to node, and a mispredicted copy costs more
+// than the bytes).
 [[gnu::always_inline]] inline bool copiedWhole(std::string_view text, bool padded) {
     return padded && text.size() <= kShortText;
 }
+// The string of a text, still to be cut when copied whole.
 [[gnu::always_inline]] inline std::string stringOf(std::string_view text, bool whole) {
     return whole ? std::string(text.data(), kShortText) : std::string(text);
 }
@@ -323,9 +325,9 @@ void Data::growElements(uint32_t needed) {
     noteHeap();
 }
 
-[[gnu::always_inline]] inline Data::Data(InArena in, std::string_view text, bool padded)
-    : text_(stringOf(text, padded)), arena_(in.arena), numbers_(kNumbersUnread), place_(in.place) {
-    if (padded) text_.resize(text.size());
+[[gnu::always_inline]] inline Data::Data(InArena in, std::string_view text, bool whole)
+    : text_(stringOf(text, whole)), arena_(in.arena), numbers_(kNumbersUnread), place_(in.place) {
+    if (whole) text_.resize(text.size());
 }
 
 [[gnu::always_inline]] inline Data::Child* Data::makeChild(Arena& a, std::string_view name, std::string_view text,

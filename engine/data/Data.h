@@ -146,8 +146,8 @@ public:
 
 private:
     enum : uint8_t { kNumbersUnread = 0, kNumbersRead = 1 };
-    // A node of an arena holding the text (see kPadding for `padded`).
-    Data(InArena in, std::string_view text, bool padded);
+    // A node of an arena holding the text, copied whole or not (see kPadding).
+    Data(InArena in, std::string_view text, bool whole);
 
     // A reader's text is padded when it can be read kPadding bytes past its
     // start (the reader's buffer ends in spare bytes): a short one is then
@@ -268,9 +268,10 @@ private:
     void noteHeap();
     void growChildren(uint32_t needed);
     void growElements(uint32_t needed);
-    // A new child, with the text (its numbers read when first asked for).
+    // A new child, with the text (its numbers read when first asked for);
+    // `padded` tells which of the two are (kNamePadded, kTextPadded).
     Child* newChild(std::string_view name, std::string_view text = {}, unsigned padded = 0);
-    // The same, as the tree's arena and flags are known (most children are made here).
+    // The same in the given arena, the tree's.
     static Child* makeChild(Arena& a, std::string_view name, std::string_view text, unsigned padded);
     Data* newNode();
     // Takes out what the node holds, leaving it empty (its arena stays).

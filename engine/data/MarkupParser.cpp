@@ -37,16 +37,14 @@ constexpr auto kClasses = [] {
 
 bool is(char c, uint8_t classes) { return (kClasses.of[(unsigned char)c] & classes) != 0; }
 
-// Words of eight bytes (the text ends in spare zero bytes): a byte's high
-// bit in a mask marks a byte found.
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kHighs = 0x8080808080808080ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;  // the high bit of each byte of a word
 
+// Eight bytes from p (the text ends in spare zero bytes), the first lowest.
 uint64_t loadWord(const char* p) {
     uint64_t w;
     std::memcpy(&w, p, sizeof w);
     if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-    return w;  // the first byte lowest
+    return w;
 }
 
 const char* skipSpace(const char* p) {
@@ -62,6 +60,7 @@ const char* skipSpaceInTag(const char* p) {
     return p;
 }
 
+// The first '<', '&' or zero byte from p.
 const char* findStop(const char* p) {
     while (!is(*p, kStop)) ++p;
     return p;
@@ -100,7 +99,9 @@ public:
 
     // Copies the markup up to its first zero byte, followed by kPadding zero
     // bytes; false when that is empty or not well-formed UTF-8. One pass
-    // over the text does all three, a word at a time.
+    // over the text copies it and looks for the zero byte and for bytes past
+    // ASCII, sixteen bytes at a time; only from the first of those on is the
+    // UTF-8 checked.
     bool load(std::string_view in);
 
     bool run(Data& root);
@@ -206,7 +207,8 @@ bool MarkupParser::Reader::load(std::string_view in) {
     std::memset(copy + size, 0, kPadding);
     p_ = copy;
     end_ = copy + size;
-    return size > 0 && (firstHigh >= size || datatext::isValidUtf8(std::string_view(copy + firstHigh, size - firstHigh)));
+    return size > 0 &&
+           (firstHigh >= size || datatext::isValidUtf8(std::string_view(copy + firstHigh, size - firstHigh)));
 }
 
 bool MarkupParser::Reader::skipDoctype() {
@@ -337,24 +339,6 @@ bool MarkupParser::Reader::readAttributes(Data::Builder& node, bool& selfClosing
 bool MarkupParser::Reader::readText(PendingText& text) {
     // Character data up to the next '<' (or the end).
     const char* p = p_;
-    if (text.empty()) {
-        // Mostly a line break and an indent before a tag, or the one run
-        // of a short text.
-        p = skipSpace(p);
-        if (*p == '<') {
-            p_ = p;
-            return true;
-        }
-        if (*p != '&' && *p != '\0') {
-            const char* s = p;
-            p = findStop(p);
-            const char* e = p;
-            while (is(e[-1], kSpace)) --e;  // stops at s, which is not space
-            text.run = s;
-            text.runSize = size_t(p - s);
-            text.keep = size_t(e - s);
-        }
-    }
     while (*p != '<' && *p != '\0') {
         if (*p == '&') {
             p_ = p + 1;
@@ -412,9 +396,8 @@ bool MarkupParser::Reader::readLeaf(Data::Builder& parent, const char* name, siz
     const size_t gatheredBefore = gathered_.size();
     PendingText text;
     p_ = startTagEnd + 1;
-    const char* t = p_;
     if (readText(text)) {
-        t = p_;
+        const char* t = p_;
         if (t[0] == '<' && t[1] == '/' && size_t(end_ - t) >= size + 3 && sameName(t + 2, name, size) &&
             t[size + 2] == '>') {
             if (!text.inBuffer) {
@@ -467,10 +450,10 @@ bool MarkupParser::Reader::run(Data& root) {
 
     while (!stack.empty()) {
         Open& open = stack.back();
-        // Mostly a line break and an indent before the next tag.
-        const char* next = skipSpace(p_);
-        if (*next == '<' && open.text.empty()) p_ = next;
-        else if (!readText(open.text)) return false;
+        // Mostly a line break and an indent before the next tag; whitespace
+        // before any text is dropped.
+        if (open.text.empty()) p_ = skipSpace(p_);
+        if (*p_ != '<' && !readText(open.text)) return false;
         if (*p_ != '<') return false;  // unclosed element
         const char kind = p_[1];
         if (kind == '/') {
