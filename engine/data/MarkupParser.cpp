@@ -3,7 +3,6 @@
 #include "engine/data/Data.h"
 #include "engine/data/DataText.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -92,9 +91,9 @@ bool sameName(const char* a, const char* b, size_t size) {
 
 class MarkupParser::Reader {
 public:
-    // The reader's copy of the text ends in this many zero bytes, so that the
-    // scans below may read a word of eight bytes anywhere before the end, and
-    // the tree may take names and texts from it as padded.
+    // The reader's copy of the text ends in this many zero bytes: names are
+    // compared a word at a time anywhere before the end, and the tree takes
+    // names and texts from it as padded.
     static constexpr size_t kPadding = Data::kPadding;
 
     // Copies the markup up to its first zero byte, followed by kPadding zero
