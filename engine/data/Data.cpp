@@ -271,8 +271,6 @@ private:
 static_assert(std::is_standard_layout_v<Data> && std::is_standard_layout_v<Data::Child>);
 static_assert(sizeof(Data) <= sizeof(std::string) + 32, "a node stays within a cache line");
 
-constinit const Data::Children Data::kNoChildren;
-
 // What a node holds besides its place, taken out of one node and put into
 // another of the same arena.
 struct Data::Content {
@@ -307,14 +305,14 @@ Data::Branch& Data::branch() {
 void Data::noteHeap() {
     if (listed_ || place_ == Place::Root || place_ == Place::Borrowing) return;
     if (text_.capacity() > kShortText ||
-        (branch_ && (Arena::onHeap(branch_->children.capacity_) || Arena::onHeap(branch_->elementCapacity)))) {
+        (branch_ && (Arena::onHeap(branch_->children.capacity) || Arena::onHeap(branch_->elementCapacity)))) {
         arena_->list(*this);
     }
 }
 
 void Data::growChildren(uint32_t needed) {
-    Children& c = branch().children;
-    arena_->growBlock(c.items_, c.capacity_, c.size_, needed);
+    ChildList& c = branch().children;
+    arena_->growBlock(c.items, c.capacity, c.size, needed);
     noteHeap();
 }
 
@@ -370,7 +368,7 @@ Data* Data::newNode() {
 void Data::freeOwnHeap() noexcept {
     text_.~basic_string();
     if (branch_) {
-        if (Arena::onHeap(branch_->children.capacity_)) std::free(branch_->children.items_);
+        if (Arena::onHeap(branch_->children.capacity)) std::free(branch_->children.items);
         if (Arena::onHeap(branch_->elementCapacity)) std::free(branch_->elements);
     }
 }
@@ -405,8 +403,8 @@ void Data::releaseNodes() noexcept {
     if (!branch_) return;  // nothing under the node
     Arena& a = *arena_;
     Branch& b = *branch_;
-    for (uint32_t k = 0; k < b.children.size_; ++k) a.giveChild(b.children.items_[k]);
-    a.giveBlock(b.children.items_, b.children.capacity_);
+    for (uint32_t k = 0; k < b.children.size; ++k) a.giveChild(b.children.items[k]);
+    a.giveBlock(b.children.items, b.children.capacity);
     for (uint32_t k = 0; k < b.elementCount; ++k) a.giveNode(b.elements[k]);
     a.giveBlock(b.elements, b.elementCapacity);
     a.give(branch_, Arena::kBranchClass);
@@ -421,7 +419,7 @@ void Data::releaseContent() noexcept {
     // Everything in the arena is under this node: free it all at once. The
     // root is never listed, so its own large blocks are freed here.
     if (branch_) {
-        if (Arena::onHeap(branch_->children.capacity_)) std::free(branch_->children.items_);
+        if (Arena::onHeap(branch_->children.capacity)) std::free(branch_->children.items);
         if (Arena::onHeap(branch_->elementCapacity)) std::free(branch_->elements);
         branch_ = nullptr;
     }
@@ -440,12 +438,13 @@ void Data::copyFrom(const Data& other) {
     noteHeap();
     if (!other.branch_) return;
     const Branch& from = *other.branch_;
-    if (from.children.size_ > 0) {
-        growChildren(from.children.size_);
-        Children& mine = branch_->children;
-        for (const Child& c : from.children) {
+    if (from.children.size > 0) {
+        growChildren(from.children.size);
+        ChildList& mine = branch_->children;
+        for (uint32_t k = 0; k < from.children.size; ++k) {
+            const Child& c = *from.children.items[k];
             Child* child = newChild(c.first);
-            mine.items_[mine.size_++] = child;  // already in order
+            mine.items[mine.size++] = child;  // already in order
             child->second.copyFrom(c.second);
         }
     }
@@ -470,8 +469,8 @@ void Data::adoptNodes() noexcept {
         open.pop_back();
         if (!node->branch_) continue;
         const Branch& b = *node->branch_;
-        for (uint32_t k = 0; k < b.children.size_; ++k) {
-            Data* child = &b.children.items_[k]->second;
+        for (uint32_t k = 0; k < b.children.size; ++k) {
+            Data* child = &b.children.items[k]->second;
             child->arena_ = arena_;
             open.push_back(child);
         }
@@ -610,26 +609,26 @@ void Data::setTextAndNumbers(std::string text, int i, double d) {
 // ---- Children ----
 
 uint32_t Data::lowerBound(std::string_view name) const {
-    const Children& c = children();
-    return uint32_t(std::lower_bound(c.items_, c.items_ + c.size_, name, [](const Child* child, std::string_view n) {
+    const ChildList& c = childList();
+    return uint32_t(std::lower_bound(c.items, c.items + c.size, name, [](const Child* child, std::string_view n) {
                         return std::string_view(child->first) < n;
-                    }) - c.items_);
+                    }) - c.items);
 }
 
 void Data::insertChild(uint32_t at, Child* child) {
-    growChildren(children().size_ + 1);
-    Children& c = branch_->children;
-    std::memmove(static_cast<void*>(c.items_ + at + 1), static_cast<const void*>(c.items_ + at),
-                 (c.size_ - at) * sizeof(Child*));
-    c.items_[at] = child;
-    ++c.size_;
+    growChildren(childList().size + 1);
+    ChildList& c = branch_->children;
+    std::memmove(static_cast<void*>(c.items + at + 1), static_cast<const void*>(c.items + at),
+                 (c.size - at) * sizeof(Child*));
+    c.items[at] = child;
+    ++c.size;
 }
 
 Data::Child* Data::childEntry(std::string_view name, bool& made) {
     const uint32_t at = lowerBound(name);
-    const Children& c = children();
-    made = at == c.size_ || c.items_[at]->first != name;
-    if (!made) return c.items_[at];
+    const ChildList& c = childList();
+    made = at == c.size || c.items[at]->first != name;
+    if (!made) return c.items[at];
     Child* child = newChild(name);
     try {
         insertChild(at, child);
@@ -652,8 +651,8 @@ const Data& Data::child(std::string_view name) const {
 
 Data* Data::find(std::string_view name) {
     const uint32_t at = lowerBound(name);
-    const Children& c = children();
-    return at < c.size_ && c.items_[at]->first == name ? &c.items_[at]->second : nullptr;
+    const ChildList& c = childList();
+    return at < c.size && c.items[at]->first == name ? &c.items[at]->second : nullptr;
 }
 
 const Data* Data::find(std::string_view name) const { return const_cast<Data*>(this)->find(name); }
@@ -665,12 +664,12 @@ const std::string* Data::findText(std::string_view name) const {
 
 void Data::remove(std::string_view name) {
     const uint32_t at = lowerBound(name);
-    if (at == children().size_ || children().items_[at]->first != name) return;
-    Children& c = branch_->children;
-    Child* child = c.items_[at];
-    std::memmove(static_cast<void*>(c.items_ + at), static_cast<const void*>(c.items_ + at + 1),
-                 (c.size_ - at - 1) * sizeof(Child*));
-    --c.size_;
+    if (at == childList().size || childList().items[at]->first != name) return;
+    ChildList& c = branch_->children;
+    Child* child = c.items[at];
+    std::memmove(static_cast<void*>(c.items + at), static_cast<const void*>(c.items + at + 1),
+                 (c.size - at - 1) * sizeof(Child*));
+    --c.size;
     arena_->giveChild(child);
 }
 
@@ -714,7 +713,7 @@ void Data::merge(const Data& other, bool overwrite) {
         noteHeap();
     }
     if (!other.branch_) return;
-    for (const Child& from : other.branch_->children) child(from.first).merge(from.second, overwrite);
+    for (const Child& from : other.children()) child(from.first).merge(from.second, overwrite);
     for (uint32_t k = 0; k < other.branch_->elementCount; ++k) {
         element(int(k) + 1).merge(*other.branch_->elements[k], overwrite);
     }
@@ -746,16 +745,16 @@ std::string Data::toMarkup(std::string_view rootName) const {
 }
 
 bool Data::operator==(const Data& other) const {
-    const Children& mine = children();
-    const Children& theirs = other.children();
+    const ChildList& mine = childList();
+    const ChildList& theirs = other.childList();
     const uint32_t elements = branch_ ? branch_->elementCount : 0;
-    if (text_ != other.text_ || mine.size_ != theirs.size_ ||
+    if (text_ != other.text_ || mine.size != theirs.size ||
         elements != (other.branch_ ? other.branch_->elementCount : 0)) {
         return false;
     }
-    for (uint32_t k = 0; k < mine.size_; ++k) {
-        const Child& a = *mine.items_[k];
-        const Child& b = *theirs.items_[k];
+    for (uint32_t k = 0; k < mine.size; ++k) {
+        const Child& a = *mine.items[k];
+        const Child& b = *theirs.items[k];
         if (a.first != b.first || !(a.second == b.second)) return false;
     }
     for (uint32_t k = 0; k < elements; ++k) {
@@ -909,10 +908,10 @@ bool Data::Builder::takeChildren() {
             block[k] = items[k].child;
         }
     }
-    Children& children = node.branch_->children;
-    children.items_ = block;
-    children.size_ = size;
-    children.capacity_ = capacity;
+    ChildList& children = node.branch_->children;
+    children.items = block;
+    children.size = size;
+    children.capacity = capacity;
     if (Arena::onHeap(capacity)) node.noteHeap();
     stack.resize(base_);
     return true;

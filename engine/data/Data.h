@@ -32,16 +32,16 @@ public:
         Children() = default;
         Children(const Children&) = delete;
         Children& operator=(const Children&) = delete;
-        size_t size() const { return size_; }
-        bool empty() const { return size_ == 0; }
+        size_t size() const;
+        bool empty() const { return size() == 0; }
         const_iterator begin() const;
         const_iterator end() const;
 
     private:
         friend class Data;
-        Child** items_ = nullptr;
-        uint32_t size_ = 0;
-        uint32_t capacity_ = 0;
+        // The node whose children these are: a view that lives in a spare
+        // byte of it, so that a node without children needs no room for them.
+        const Data& node() const;
     };
 
     Data() = default;
@@ -75,7 +75,7 @@ public:
     // The child's text, or null when there is no such child.
     const std::string* findText(std::string_view name) const;
     void remove(std::string_view name);
-    const Children& children() const { return branch_ ? branch_->children : kNoChildren; }
+    const Children& children() const { return children_; }
 
     // Occurrences of a repeated element: element 0 is this node; element(n)
     // creates the missing occurrences up to n. The const form gives a shared
@@ -94,7 +94,7 @@ public:
     // Removes text, numbers, children and occurrences.
     void clear();
     bool empty() const {
-        return text_.empty() && (!branch_ || (branch_->children.size_ == 0 && branch_->elementCount == 0));
+        return text_.empty() && (!branch_ || (branch_->children.size == 0 && branch_->elementCount == 0));
     }
 
     // Fills the node from markup up to the first zero byte: the root
@@ -121,15 +121,24 @@ private:
     friend class JsonParser;
     class Arena;
     struct Content;
+    // The children in order of their names.
+    struct ChildList {
+        Child** items = nullptr;
+        uint32_t size = 0;
+        uint32_t capacity = 0;
+    };
     // The children and occurrences of a node that has any, in the tree's arena.
     struct Branch {
-        Children children;
+        ChildList children;
         // Occurrences 1, 2, ... each a node of its own so that addresses stay put.
         Data** elements = nullptr;
         uint32_t elementCount = 0;
         uint32_t elementCapacity = 0;
     };
-    static const Children kNoChildren;
+    const ChildList& childList() const {
+        static constexpr ChildList kNone;
+        return branch_ ? branch_->children : kNone;
+    }
     // Where a node lives: a root (which owns its arena), a node that only
     // borrows an arena for a moment, or a piece of an arena (an occurrence,
     // or the node of a child).
@@ -301,6 +310,7 @@ private:
     mutable std::atomic<uint8_t> numbers_{kNumbersRead};
     Place place_ = Place::Root;
     bool listed_ = false;  // on the arena's list of nodes that may hold heap memory
+    Children children_;
 };
 
 struct Data::Child {
@@ -350,7 +360,16 @@ private:
     Child* const* at_ = nullptr;
 };
 
-inline Data::Children::const_iterator Data::Children::begin() const { return const_iterator(items_); }
-inline Data::Children::const_iterator Data::Children::end() const { return const_iterator(items_ + size_); }
+inline const Data& Data::Children::node() const {
+    return *reinterpret_cast<const Data*>(reinterpret_cast<const char*>(this) - offsetof(Data, children_));
+}
+inline size_t Data::Children::size() const { return node().childList().size; }
+inline Data::Children::const_iterator Data::Children::begin() const {
+    return const_iterator(node().childList().items);
+}
+inline Data::Children::const_iterator Data::Children::end() const {
+    const ChildList& list = node().childList();
+    return const_iterator(list.items + list.size);
+}
 
 }  // namespace keld

@@ -215,3 +215,19 @@ TEST(Data, ParsedTreesTakeEdits) {
     EXPECT_EQ(root.child("o").element(40).text(), "forty");
     EXPECT_NE(copy, root);
 }
+
+TEST(Data, ChildrenFollowTheirNode) {
+    // The list a node gives stays its own while the node changes, from no
+    // children to some and back.
+    Data root;
+    Data& node = root.child("n");
+    const Data::Children& children = node.children();
+    EXPECT_TRUE(children.empty());
+    node.child("b");
+    node.child("a");
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children.begin()->first, "a");
+    node.clear();
+    EXPECT_TRUE(children.empty());
+    EXPECT_EQ(children.begin(), children.end());
+}
