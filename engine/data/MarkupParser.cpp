@@ -3,8 +3,9 @@
 #include "engine/data/Data.h"
 #include "engine/data/DataText.h"
 
-#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace {
 
 // Character classes, one table lookup per byte. The zero byte after the
 // text belongs to no class but kStop, so every scan ends there.
-enum : uint8_t { kSpace = 1, kNameStart = 2, kNameChar = 4, kStop = 8 };
+enum : uint8_t { kSpace = 1, kNameStart = 2, kNameChar = 4, kStop = 8, kDoubleQuote = 16, kSingleQuote = 32 };
 
 constexpr auto kClasses = [] {
     struct Table {
@@ -28,13 +29,46 @@ constexpr auto kClasses = [] {
         if ((c >= '0' && c <= '9') || c == '-' || c == '.') t.of[c] |= kNameChar;
     }
     for (int c : {'<', '&', '\0'}) t.of[c] |= kStop;
+    t.of[int('"')] |= kDoubleQuote;
+    t.of[int('\'')] |= kSingleQuote;
     return t;
 }();
 
 bool is(char c, uint8_t classes) { return (kClasses.of[(unsigned char)c] & classes) != 0; }
 
+constexpr uint64_t kHighs = 0x8080808080808080ull;  // the high bit of each byte of a word
+
+// Eight bytes from p (the text ends in spare zero bytes), the first lowest.
+uint64_t loadWord(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+}
+
 const char* skipSpace(const char* p) {
     while (is(*p, kSpace)) ++p;
+    return p;
+}
+
+// Past the whitespace at p where there is mostly none or one space (inside tags).
+const char* skipSpaceInTag(const char* p) {
+    if (!is(*p, kSpace)) return p;
+    ++p;
+    while (is(*p, kSpace)) ++p;
+    return p;
+}
+
+// The first '<', '&' or zero byte from p.
+const char* findStop(const char* p) {
+    while (!is(*p, kStop)) ++p;
+    return p;
+}
+
+// The first closing quote (of the class given), '<', '&' or zero byte from p.
+const char* findValueEnd(const char* p, uint8_t quote) {
+    const uint8_t stop = kStop | quote;
+    while (!is(*p, stop)) ++p;
     return p;
 }
 
@@ -46,47 +80,53 @@ const char* nameEnd(const char* p) {
     return p;
 }
 
-bool sameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t k = 0; k < a.size(); ++k) {
-        if (a[k] != b[k]) return false;
-    }
-    return true;
+// Whether the name of `size` bytes (at least one) at `a` is the same as at
+// `b`; both can be read a word past their start.
+bool sameName(const char* a, const char* b, size_t size) {
+    if (size > 8) return std::memcmp(a, b, size) == 0;
+    return ((loadWord(a) ^ loadWord(b)) << (64 - 8 * size)) == 0;
 }
-
-// Text of one open element, trimmed of plain whitespace at either end: while
-// it is one run of the markup it is kept as a view, else gathered in bytes.
-struct TextBuffer {
-    std::string bytes;
-    std::string_view run;  // the text, when it is one run not copied yet
-    size_t keep = 0;       // its length without the trailing whitespace
-
-    void reset() {
-        bytes.clear();
-        run = {};
-        keep = 0;
-    }
-    bool empty() const { return bytes.empty() && run.empty(); }
-    // Moves a pending run into bytes before anything is added.
-    std::string& gathered() {
-        if (!run.empty()) {
-            bytes.assign(run);
-            run = {};
-        }
-        return bytes;
-    }
-};
 
 }  // namespace
 
 class MarkupParser::Reader {
 public:
-    // The markup holds no zero byte; the copy ends with one.
-    explicit Reader(std::string_view in) : text_(in), p_(text_.c_str()), end_(p_ + text_.size()) {}
+    // The reader's copy of the text ends in this many zero bytes: names are
+    // compared a word at a time anywhere before the end, and the tree takes
+    // names and texts from it as padded.
+    static constexpr size_t kPadding = Data::kPadding;
+
+    // Copies the markup up to its first zero byte, followed by kPadding zero
+    // bytes; false when that is empty or not well-formed UTF-8. One pass
+    // over the text copies it and looks for the zero byte and for bytes past
+    // ASCII, sixteen bytes at a time; only from the first of those on is the
+    // UTF-8 checked.
+    bool load(std::string_view in);
 
     bool run(Data& root);
 
 private:
+    // Text of one open element, trimmed of plain whitespace at either end:
+    // while it is one run of the markup it is kept as a view, else gathered
+    // in the reader's buffer, after the text of the elements around it.
+    struct PendingText {
+        const char* run = nullptr;  // the text, when it is one run not copied yet
+        size_t runSize = 0;
+        size_t from = 0;  // where it starts in gathered_, once there
+        bool inBuffer = false;
+        size_t keep = 0;  // its length without the trailing whitespace
+
+        bool empty() const { return !inBuffer && runSize == 0; }
+    };
+    struct Open {
+        Open(const char* name, size_t size, Data& node, Data::Builder::Stack& children)
+            : name(name), nameSize(size), node(node, children, true) {}
+        const char* name;
+        size_t nameSize;
+        Data::Builder node;
+        PendingText text;
+    };
+
     bool startsWith(std::string_view s) const {
         return size_t(end_ - p_) >= s.size() && std::memcmp(p_, s.data(), s.size()) == 0;
     }
@@ -98,25 +138,77 @@ private:
         p_ += at + terminator.size();
         return true;
     }
-    bool readName(std::string_view& name) {
-        const char* e = nameEnd(p_);
-        name = std::string_view(p_, size_t(e - p_));
-        p_ = e;
-        return !name.empty();
-    }
     bool skipDoctype();
     bool skipMisc();  // comments, <?...?> and whitespace
     // Decodes one reference after '&'; appends its bytes.
     bool readReference(std::string& out);
+    // Reads the attributes of the element just opened, up to its '>' or '/>'.
     bool readAttributes(Data::Builder& node, bool& selfClosing);
-    bool readText(TextBuffer& text);
-    static void finishText(Data& node, TextBuffer& text);
+    bool readText(PendingText& text);
+    // Moves the text into the buffer (after what is there) before more is added.
+    std::string& gather(PendingText& text) {
+        if (!text.inBuffer) {
+            text.from = gathered_.size();
+            gathered_.append(text.run, text.runSize);
+            text.run = nullptr;
+            text.runSize = 0;
+            text.inBuffer = true;
+        }
+        return gathered_;
+    }
+    void finishText(Data& node, PendingText& text);
+    // Past the end tag of the element of this name.
+    bool readEndTag(const char* name, size_t size);
+    // Reads the element whose start tag (without attributes) ends at p_ when
+    // it holds plain text only, as most do, and makes its node at once;
+    // false (having read nothing) for any other.
+    bool readLeaf(Data::Builder& parent, const char* name, size_t size);
 
-    std::string text_;
-    const char* p_;
-    const char* end_;  // at the zero byte
+    std::unique_ptr<char[]> bytes_;
+    const char* p_ = nullptr;
+    const char* end_ = nullptr;  // at the first zero byte of the padding
+    std::string gathered_;
     std::string scratch_;
 };
+
+bool MarkupParser::Reader::load(std::string_view in) {
+    char* copy = new char[in.size() + kPadding];
+    bytes_.reset(copy);
+    const char* from = in.data();
+    size_t size = in.size();
+    size_t firstHigh = size;  // all bytes before are ASCII
+    size_t k = 0;
+    // Blocks of four vectors of sixteen bytes (lanes the compiler maps to
+    // the machine's vector registers).
+    using Lanes = unsigned char __attribute__((vector_size(16)));
+    constexpr size_t kBlock = 4 * sizeof(Lanes);
+    for (; k + kBlock <= size; k += kBlock) {
+        Lanes v[4];
+        std::memcpy(v, from + k, kBlock);
+        std::memcpy(copy + k, v, kBlock);
+        const auto zero = (v[0] == 0) | (v[1] == 0) | (v[2] == 0) | (v[3] == 0);
+        const Lanes any = v[0] | v[1] | v[2] | v[3];
+        uint64_t z[2], a[2];
+        std::memcpy(z, &zero, sizeof z);
+        std::memcpy(a, &any, sizeof a);
+        if (z[0] | z[1]) break;  // the zero byte is found below
+        if (((a[0] | a[1]) & kHighs) && firstHigh == size) firstHigh = k;
+    }
+    for (; k < size; ++k) {
+        const char c = from[k];
+        if (c == '\0') {
+            size = k;
+            break;
+        }
+        copy[k] = c;
+        if ((c & 0x80) && firstHigh > k) firstHigh = k;
+    }
+    std::memset(copy + size, 0, kPadding);
+    p_ = copy;
+    end_ = copy + size;
+    return size > 0 &&
+           (firstHigh >= size || datatext::isValidUtf8(std::string_view(copy + firstHigh, size - firstHigh)));
+}
 
 bool MarkupParser::Reader::skipDoctype() {
     // <!DOCTYPE name ... [ internal subset ] >: quoted strings and the
@@ -160,8 +252,10 @@ bool MarkupParser::Reader::skipMisc() {
 
 bool MarkupParser::Reader::readReference(std::string& out) {
     // p_ is just past '&'.
-    const char* semi = static_cast<const char*>(std::memchr(p_, ';', size_t(std::min<ptrdiff_t>(end_ - p_, 16))));
-    if (!semi) return false;
+    // A short name or number up to ';' (the text ends in zero bytes).
+    const char* semi = p_;
+    while (semi - p_ < 16 && *semi != ';' && *semi != '\0') ++semi;
+    if (semi - p_ >= 16 || *semi != ';') return false;
     std::string_view ref(p_, size_t(semi - p_));
     p_ = semi + 1;
     if (ref == "lt") out.push_back('<');
@@ -192,67 +286,64 @@ bool MarkupParser::Reader::readReference(std::string& out) {
 }
 
 bool MarkupParser::Reader::readAttributes(Data::Builder& node, bool& selfClosing) {
+    const char* p = p_;
     for (;;) {
-        const char* p = skipSpace(p_);
-        if (*p == '>') {
-            p_ = p + 1;
+        const char* q = skipSpaceInTag(p);
+        if (*q == '>') {
+            p_ = q + 1;
             selfClosing = false;
             return true;
         }
-        if (*p == '/') {
-            if (p[1] != '>') return false;
-            p_ = p + 2;
+        if (*q == '/') {
+            if (q[1] != '>') return false;
+            p_ = q + 2;
             selfClosing = true;
             return true;
         }
-        if (p == p_) return false;  // attributes are separated by space (or the end)
-        const char* e = nameEnd(p);
-        if (e == p) return false;
-        const std::string_view name(p, size_t(e - p));
-        p = skipSpace(e);
-        if (*p != '=') return false;
-        p = skipSpace(p + 1);
-        if (*p != '"' && *p != '\'') return false;
-        const char quote = *p++;
+        if (q == p) return false;  // attributes are separated by space (or the end)
+        const char* e = nameEnd(q);
+        if (e == q) return false;
+        const std::string_view name(q, size_t(e - q));
+        p = e;
+        if (*p != '=') {
+            p = skipSpaceInTag(p);
+            if (*p != '=') return false;
+        }
+        p = skipSpaceInTag(p + 1);
+        const uint8_t quote = kClasses.of[(unsigned char)*p] & (kDoubleQuote | kSingleQuote);
+        if (!quote) return false;
         // The value up to its quote; '<' is refused, '&' starts a reference.
-        const char* start = p;
-        while (*p != quote && !is(*p, kStop)) ++p;
-        if (*p == '<' || *p == '\0') return false;
-        bool made = false;
-        Data& attr = node.child(name, made);
-        if (!made) return false;  // an attribute given twice
-        if (*p == quote) {
-            attr.assignText(std::string_view(start, size_t(p - start)));
-            p_ = p + 1;
+        const char* start = ++p;
+        p = findValueEnd(p, quote);
+        if (is(*p, quote)) {
+            node.addChild(name, std::string_view(start, size_t(p - start)), true);
+            ++p;
             continue;
         }
         scratch_.assign(start, size_t(p - start));
-        while (*p != quote) {
-            if (*p == '<' || *p == '\0') return false;
-            if (*p == '&') {
-                p_ = p + 1;
-                if (!readReference(scratch_)) return false;
-                p = p_;
-                continue;
-            }
+        while (!is(*p, quote)) {
+            if (*p != '&') return false;  // '<' or the end
+            p_ = p + 1;
+            if (!readReference(scratch_)) return false;
+            p = p_;
             const char* from = p;
-            while (*p != quote && !is(*p, kStop)) ++p;
+            p = findValueEnd(p, quote);
             scratch_.append(from, size_t(p - from));
         }
-        p_ = p + 1;
-        attr.assignText(scratch_);
+        node.addChild(name, scratch_, false);
+        ++p;
     }
 }
 
-bool MarkupParser::Reader::readText(TextBuffer& text) {
+bool MarkupParser::Reader::readText(PendingText& text) {
     // Character data up to the next '<' (or the end).
     const char* p = p_;
     while (*p != '<' && *p != '\0') {
         if (*p == '&') {
             p_ = p + 1;
-            std::string& bytes = text.gathered();
+            std::string& bytes = gather(text);
             if (!readReference(bytes)) return false;
-            text.keep = bytes.size();
+            text.keep = bytes.size() - text.from;
             p = p_;
             continue;
         }
@@ -261,26 +352,68 @@ bool MarkupParser::Reader::readText(TextBuffer& text) {
             if (is(*p, kStop)) continue;  // whitespace before any text
         }
         const char* s = p;
-        while (!is(*p, kStop)) ++p;
+        p = findStop(p);
         const char* e = p;
         while (e > s && is(e[-1], kSpace)) --e;
         if (text.empty()) {
-            text.run = std::string_view(s, size_t(p - s));
+            text.run = s;
+            text.runSize = size_t(p - s);
             text.keep = size_t(e - s);
             continue;
         }
-        std::string& bytes = text.gathered();
+        std::string& bytes = gather(text);
         bytes.append(s, size_t(p - s));
-        if (e > s) text.keep = bytes.size() - size_t(p - e);
+        if (e > s) text.keep = bytes.size() - text.from - size_t(p - e);
     }
     p_ = p;
     return true;
 }
 
-void MarkupParser::Reader::finishText(Data& node, TextBuffer& text) {
-    if (text.keep == 0) return;
-    if (!text.run.empty()) node.assignText(text.run.substr(0, text.keep));
-    else node.assignText(std::string_view(text.bytes.data(), text.keep));
+void MarkupParser::Reader::finishText(Data& node, PendingText& text) {
+    if (text.keep > 0) {
+        if (!text.inBuffer) node.assignText(std::string_view(text.run, text.keep), true);
+        else node.assignText(std::string_view(gathered_.data() + text.from, text.keep));
+    }
+    if (text.inBuffer) gathered_.resize(text.from);
+}
+
+bool MarkupParser::Reader::readEndTag(const char* name, size_t size) {
+    // p_ is just past "</".
+    const char* p = p_;
+    if (size_t(end_ - p) < size || !sameName(p, name, size) || is(p[size], kNameChar)) return false;
+    p += size;
+    if (*p != '>') {
+        p = skipSpaceInTag(p);
+        if (*p != '>') return false;
+    }
+    p_ = p + 1;
+    return true;
+}
+
+bool MarkupParser::Reader::readLeaf(Data::Builder& parent, const char* name, size_t size) {
+    const char* const startTagEnd = p_;
+    const size_t gatheredBefore = gathered_.size();
+    PendingText text;
+    p_ = startTagEnd + 1;
+    if (readText(text)) {
+        const char* t = p_;
+        if (t[0] == '<' && t[1] == '/' && size_t(end_ - t) >= size + 3 && sameName(t + 2, name, size) &&
+            t[size + 2] == '>') {
+            if (!text.inBuffer) {
+                parent.addLeaf(std::string_view(name, size), std::string_view(text.run, text.keep), true);
+            } else {
+                parent.addLeaf(std::string_view(name, size), std::string_view(gathered_.data() + text.from, text.keep),
+                               false);
+            }
+            gathered_.resize(gatheredBefore);
+            p_ = t + size + 3;
+            return true;
+        }
+    }
+    // Something else follows (or the text is faulty): read again as any element.
+    gathered_.resize(gatheredBefore);
+    p_ = startTagEnd;
+    return false;
 }
 
 bool MarkupParser::Reader::run(Data& root) {
@@ -296,80 +429,72 @@ bool MarkupParser::Reader::run(Data& root) {
     }
     if (*p_ != '<') return false;
 
-    struct Open {
-        Open(std::string_view n, Data& node, Data::Builder::Stack& children) : name(n), node(node, children) {}
-        std::string_view name;
-        Data::Builder node;
-    };
     std::vector<Open> stack;
     stack.reserve(16);
-    std::vector<TextBuffer> texts(1);
     Data::Builder::Stack children;
-    children.reserve(64);
+    children.entries.reserve(64);
 
     // The root element itself.
     ++p_;
-    std::string_view rootName;
-    if (!readName(rootName)) return false;
+    const char* rootName = p_;
+    p_ = nameEnd(p_);
+    if (p_ == rootName) return false;
     bool selfClosing = false;
-    Open& rootOpen = stack.emplace_back(rootName, root, children);
-    if (!readAttributes(rootOpen.node, selfClosing)) return false;
+    stack.emplace_back(rootName, size_t(p_ - rootName), root, children);
+    if (!readAttributes(stack.back().node, selfClosing)) return false;
     if (selfClosing) {
-        rootOpen.node.finish();
+        if (!stack.back().node.finish()) return false;
         stack.pop_back();
-    } else {
-        texts[0].reset();
     }
 
     while (!stack.empty()) {
-        TextBuffer& text = texts[stack.size() - 1];
-        if (!readText(text)) return false;
+        Open& open = stack.back();
+        // Mostly a line break and an indent before the next tag; whitespace
+        // before any text is dropped.
+        if (open.text.empty()) p_ = skipSpace(p_);
+        if (*p_ != '<' && !readText(open.text)) return false;
         if (*p_ != '<') return false;  // unclosed element
-        const char next = p_[1];
-        if (next == '/') {
+        const char kind = p_[1];
+        if (kind == '/') {
             p_ += 2;
-            std::string_view name;
-            if (!readName(name) || !sameText(name, stack.back().name)) return false;
-            p_ = skipSpace(p_);
-            if (*p_ != '>') return false;
-            ++p_;
-            finishText(stack.back().node.node(), text);
-            stack.back().node.finish();
+            if (!readEndTag(open.name, open.nameSize)) return false;
+            finishText(open.node.node(), open.text);
+            if (!open.node.finish()) return false;  // an attribute given twice
             stack.pop_back();
-        } else if (next == '!' && startsWith("<!--")) {
+        } else if (kind == '!' && startsWith("<!--")) {
             p_ += 4;
             if (!skipPast("-->")) return false;
-        } else if (next == '!' && startsWith("<![CDATA[")) {
+        } else if (kind == '!' && startsWith("<![CDATA[")) {
             p_ += 9;
             std::string_view rest(p_, size_t(end_ - p_));
             size_t close = rest.find("]]>");
             if (close == std::string_view::npos) return false;
             if (close > 0) {
-                std::string& bytes = text.gathered();
+                std::string& bytes = gather(open.text);
                 bytes.append(p_, close);
-                text.keep = bytes.size();
+                open.text.keep = bytes.size() - open.text.from;
             }
             p_ += close + 3;
-        } else if (next == '?') {
+        } else if (kind == '?') {
             p_ += 2;
             if (!skipPast("?>")) return false;
         } else {
             ++p_;
-            std::string_view name;
-            if (!readName(name)) return false;
+            const char* name = p_;
+            p_ = nameEnd(p_);
+            const size_t size = size_t(p_ - name);
+            if (size == 0) return false;
             if (int(stack.size()) >= MarkupParser::kMaxDepth) return false;
+            if (*p_ == '>' && readLeaf(open.node, name, size)) continue;
             bool made = false;
-            Data& first = stack.back().node.child(name, made);
+            Data& first = open.node.child(std::string_view(name, size), made);
             // Built where it stays open (a builder moved from a fresh one
             // would be read back before its fields are stored).
-            Open& open = stack.emplace_back(name, made ? first : first.addElement(), children);
-            if (!readAttributes(open.node, selfClosing)) return false;
+            Open& inner = stack.emplace_back(name, size, made ? first : first.addElement(), children);
+            if (!readAttributes(inner.node, selfClosing)) return false;
             if (selfClosing) {
-                open.node.finish();
+                if (!inner.node.finish()) return false;
                 stack.pop_back();
-            } else {
-                if (texts.size() < stack.size()) texts.emplace_back();
-                texts[stack.size() - 1].reset();
             }
         }
     }
@@ -381,10 +506,9 @@ bool MarkupParser::Reader::run(Data& root) {
 bool MarkupParser::parse(Data& target, std::string_view markup) {
     // The text may live inside `target` itself: the tree is built aside and
     // replaces the target only once the text is read.
-    const void* zero = markup.empty() ? nullptr : std::memchr(markup.data(), 0, markup.size());
-    if (zero) markup = markup.substr(0, size_t(static_cast<const char*>(zero) - markup.data()));
     Data parsed;
-    const bool ok = !markup.empty() && datatext::isValidUtf8(markup) && Reader(markup).run(parsed);
+    Reader reader;
+    const bool ok = reader.load(markup) && reader.run(parsed);
     target = ok ? std::move(parsed) : Data();
     return ok;
 }

@@ -177,3 +177,57 @@ TEST(Data, CopiesAndMovesKeepTextNumbersAndTree) {
     EXPECT_FALSE(moved.has("a"));
     EXPECT_TRUE(moved.has("c"));
 }
+
+TEST(Data, ParsedTreesTakeEdits) {
+    // A parsed node holds its children in a block made to measure and its
+    // occurrences as read: both grow, shrink and stay in order afterwards.
+    Data root;
+    ASSERT_TRUE(root.parseMarkup(R"(<r><o b="2" a="1"/><o c="3"/><leaf>1</leaf><leaf>2</leaf></r>)"));
+    Data& first = root.child("o");
+    Data* kept = &first.child("b");
+    for (const char* name : {"z", "m", "0", "bb"}) first.child(name).setText(name);
+    EXPECT_EQ(kept, &first.child("b"));  // children never move
+    std::string order;
+    for (const auto& [key, node] : first.children()) order += key + ",";
+    EXPECT_EQ(order, "0,a,b,bb,m,z,");
+    first.remove("a");
+    first.remove("z");
+    EXPECT_FALSE(first.has("a"));
+    EXPECT_EQ(first.child("m").text(), "m");
+
+    Data& leaves = root.child("leaf");
+    Data* second = &leaves.element(1);
+    leaves.element(40).setText("forty");
+    EXPECT_EQ(second, &leaves.element(1));
+    EXPECT_EQ(leaves.count(), 41);
+    EXPECT_EQ(leaves.element(1).intValue(), 2);
+    leaves.element(1).child("under").setText("u");
+    EXPECT_EQ(root.child("leaf").element(1).child("under").text(), "u");
+
+    for (int k = 0; k < 600; ++k) root.child("o").element(1).child("k" + std::to_string(k));
+    EXPECT_EQ(root.child("o").element(1).children().size(), 601u);
+    EXPECT_EQ(root.child("o").element(1).child("c").intValue(), 3);
+
+    Data copy(root);
+    EXPECT_EQ(copy, root);
+    root.child("o") = Data(root.child("leaf"));  // replaced by a copy of a part of itself
+    EXPECT_EQ(root.child("o").count(), 41);
+    EXPECT_EQ(root.child("o").element(40).text(), "forty");
+    EXPECT_NE(copy, root);
+}
+
+TEST(Data, ChildrenFollowTheirNode) {
+    // The list a node gives stays its own while the node changes, from no
+    // children to some and back.
+    Data root;
+    Data& node = root.child("n");
+    const Data::Children& children = node.children();
+    EXPECT_TRUE(children.empty());
+    node.child("b");
+    node.child("a");
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children.begin()->first, "a");
+    node.clear();
+    EXPECT_TRUE(children.empty());
+    EXPECT_EQ(children.begin(), children.end());
+}

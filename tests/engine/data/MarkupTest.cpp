@@ -173,3 +173,125 @@ TEST(Markup, WriterRoundTrips) {
     list.element(1).setText("x");
     EXPECT_EQ(list.toMarkup("root"), "");
 }
+
+namespace {
+
+std::string childNames(const Data& node) {
+    std::string names;
+    for (const auto& [name, child] : node.children()) names += name + ",";
+    return names;
+}
+
+}  // namespace
+
+TEST(Markup, ChildrenComeInByteOrderHoweverTheyArrive) {
+    // Repeated elements whose attributes come in changing orders, names that
+    // share their first eight bytes, and a list long enough to be indexed.
+    std::string many = "<r>";
+    for (int k = 599; k >= 0; --k) many += "<n" + std::to_string(k * 7 % 600) + " v=\"" + std::to_string(k) + "\"/>";
+    many += "</r>";
+    Data d;
+    ASSERT_TRUE(d.parseMarkup(R"(<r><a x="1" y="2"/><a y="3" x="4"/><a z="5" y="6"/><a y="7" x="8"/>)"
+                              R"(<b z="1" y="2" x="3"/><b y="4" z="5" x="6"/>)"
+                              R"(<abcdefgh2/><abcdefgh10 q="1"/><abcdefgh/><abcdefgh1/>)"
+                              R"(<p positionY="2" positionX="1" position="0"/></r>)"));
+    const Data& a = d.child("a");
+    ASSERT_EQ(a.count(), 4);
+    const char* expected[] = {"x,y,", "x,y,", "y,z,", "x,y,"};
+    const char* xs[] = {"1", "4", "", "8"};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(childNames(a.element(k)), expected[k]) << k;
+        EXPECT_EQ(a.element(k).child("x").text(), xs[k]) << k;
+    }
+    EXPECT_EQ(a.element(2).child("z").intValue(), 5);
+    EXPECT_EQ(childNames(d.child("b").element(1)), "x,y,z,");
+    EXPECT_EQ(d.child("b").element(1).child("z").intValue(), 5);
+    EXPECT_EQ(childNames(d), "a,abcdefgh,abcdefgh1,abcdefgh10,abcdefgh2,b,p,");
+    EXPECT_EQ(d.child("abcdefgh10").child("q").text(), "1");
+    EXPECT_EQ(childNames(d.child("p")), "position,positionX,positionY,");
+    EXPECT_EQ(d.child("p").child("positionY").intValue(), 2);
+
+    ASSERT_TRUE(d.parseMarkup(many));
+    ASSERT_EQ(d.children().size(), 600u);
+    std::string previous;
+    for (const auto& [name, child] : d.children()) {
+        EXPECT_LT(previous, name);
+        previous = name;
+    }
+    EXPECT_EQ(d.child("n7").child("v").intValue(), 1);
+}
+
+TEST(Markup, AttributesTheSameAsElementsOrEachOther) {
+    // An element of an attribute's name is a further occurrence of it.
+    Data d;
+    ASSERT_TRUE(d.parseMarkup(R"(<r x="1"><x>2</x><x><y/></x></r>)"));
+    ASSERT_EQ(d.child("x").count(), 3);
+    EXPECT_EQ(d.child("x").element(1).text(), "2");
+    EXPECT_TRUE(d.child("x").element(2).has("y"));
+
+    std::string manyAttributes = "<a";
+    for (int k = 0; k < 30; ++k) manyAttributes += " k" + std::to_string(k) + "=\"" + std::to_string(k) + "\"";
+    const std::string cases[] = {
+        R"(<a x="1" y="2" x="3"/>)",
+        R"(<a abcdefghij="1" abcdefghik="2" abcdefghij="3"/>)",
+        R"(<a x="&lt;" x="2"/>)",
+        R"(<r><s><t x="1" x="1"></t></s></r>)",
+        manyAttributes + " k17=\"again\"/>",
+    };
+    for (const std::string& markup : cases) {
+        Data bad;
+        EXPECT_FALSE(bad.parseMarkup(markup)) << markup;
+        EXPECT_TRUE(bad.empty()) << markup;
+    }
+    ASSERT_TRUE(d.parseMarkup(manyAttributes + "/>"));
+    EXPECT_EQ(d.children().size(), 30u);
+    EXPECT_EQ(d.child("k29").intValue(), 29);
+}
+
+TEST(Markup, TextOnlyElements) {
+    Data d;
+    ASSERT_TRUE(d.parseMarkup("<r><v>1</v><v> 2 </v><v></v><v>a&amp;b</v><w>a<!--c-->b</w><u>x</u ><e/>"
+                              "<l>\n  spaced out  \n</l><v>5</v></r>"));
+    const Data& v = d.child("v");
+    ASSERT_EQ(v.count(), 5);
+    const char* texts[] = {"1", "2", "", "a&b", "5"};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(v.element(k).text(), texts[k]) << k;
+    EXPECT_EQ(v.element(1).intValue(), 2);
+    EXPECT_EQ(d.child("w").text(), "ab");
+    EXPECT_EQ(d.child("u").text(), "x");
+    EXPECT_EQ(d.child("l").text(), "spaced out");
+    EXPECT_TRUE(d.has("e"));
+    for (const char* bad : {"<r><v>1</vv></r>", "<r><v>1</r>", "<r><v>1</v</r>", "<r><v>1<</v></r>"}) {
+        EXPECT_FALSE(d.parseMarkup(bad)) << bad;
+    }
+}
+
+TEST(Markup, LongNamesAndTextsSurviveEditsCopiesAndMoves) {
+    // Names and texts past what a string holds in place live on the heap;
+    // the sanitizers watch them through copies, moves and removals.
+    const std::string longName = "averyveryverylongelementname";
+    const std::string longText = "a text longer than any string holds in place";
+    Data d;
+    ASSERT_TRUE(d.parseMarkup("<r><" + longName + " attributeWithALongName=\"" + longText + "\">" + longText + "</" +
+                              longName + "><" + longName + ">second</" + longName +
+                              "><s>short</s><anotherlongelementname>x</anotherlongelementname></r>"));
+    const Data& node = d.child(longName);
+    ASSERT_EQ(node.count(), 2);
+    EXPECT_EQ(node.text(), longText);
+    EXPECT_EQ(node.child("attributeWithALongName").text(), longText);
+    EXPECT_EQ(node.element(1).text(), "second");
+
+    Data copy(d);
+    EXPECT_EQ(copy, d);
+    Data other;
+    other.child("holder").child("x").setText(longText);
+    other.child("holder") = std::move(d);  // a whole tree into a node of another
+    EXPECT_TRUE(d.empty());
+    EXPECT_EQ(other.child("holder").child(longName).element(1).text(), "second");
+    other.child("holder").remove(longName);
+    other.child("holder").child("s").setText(longText + longText);
+    EXPECT_EQ(other.child("holder").child("s").text(), longText + longText);
+    copy.child(longName) = other.child("holder");  // a node of another tree
+    EXPECT_EQ(copy.child(longName).child("s").text(), longText + longText);
+    EXPECT_EQ(copy.child("anotherlongelementname").text(), "x");
+}
