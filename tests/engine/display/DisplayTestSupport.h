@@ -15,34 +15,39 @@ namespace keld::testing {
 class DisplayTest : public ::testing::Test {
 protected:
     void SetUp() override { DisplayObject::flushInvalidations(); }
+    // Deletes every object made here that is still alive, roots first
+    // (their children go with them or become roots themselves).
     void TearDown() override {
-        for (DisplayObject* root : roots_) {
-            if (!root->isReleased()) delete root;
+        for (bool any = true; any;) {
+            any = false;
+            deleteDeferredObjects();
+            for (auto& object : made_) {
+                DisplayObject* o = object.get();
+                if (!o || o->parent || o->isReleased()) continue;
+                delete o;
+                any = true;
+            }
         }
-        roots_.clear();
         deleteDeferredObjects();
+        made_.clear();
         DisplayObject::flushInvalidations();
     }
 
-    // A new object; without a parent it is a root the fixture deletes.
+    // A new object, added to the parent when one is given.
     DisplayObject* make(DisplayObject* parent = nullptr) {
-        auto* o = new DisplayObject();
-        if (parent) {
-            parent->addChild(o);
-        } else {
-            roots_.push_back(o);
-        }
+        auto* o = own(new DisplayObject());
+        if (parent) parent->addChild(o);
         return o;
     }
     // Hands an object made elsewhere to the fixture for deletion.
     template <class T>
     T* own(T* object) {
-        roots_.push_back(object);
+        made_.emplace_back(object);
         return object;
     }
 
 private:
-    std::vector<DisplayObject*> roots_;
+    std::vector<TypedReference<DisplayObject>> made_;
 };
 
 }  // namespace keld::testing
