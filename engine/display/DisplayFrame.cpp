@@ -376,8 +376,9 @@ bool DisplayObject::renderVisit() {
     if (flags & kFlagDrawable) {
         const int32_t frame = renderFrameNumber();
         if (cullMode != 0) {
-            // -1 (always) passes every frame.
-            if (uint32_t(cullFrame) >= uint32_t(frame) && culledThisFrame) return true;
+            // -1 (always) passes every frame. Culled with the subtree bit, the
+            // subtree goes too, as it does after a failed cull test.
+            if (uint32_t(cullFrame) >= uint32_t(frame) && culledThisFrame) return !(cullSubtree & 1);
         } else {
             const bool culled = isCulled();
             cullFrame = frame;
