@@ -20,11 +20,13 @@ using keld::DisplayObject;
 
 constexpr int kObjects = 10000;
 
-// A root and kObjects - 1 descendants: most hang below one of the last few
-// made (deep runs), the rest below any object (wide fans).
+// A root and kObjects - 1 descendants, at most 12 deep: half hang below any
+// object of the upper levels (wide fans), half below one of the last few
+// made (deeper branches).
 struct Tree {
     std::vector<DisplayObject*> nodes;
     std::vector<int> parentIndex;
+    std::vector<int> depth;
     std::mt19937 random{42};
 
     Tree() {
@@ -32,9 +34,14 @@ struct Tree {
         nodes.reserve(kObjects);
         nodes.push_back(new DisplayObject());
         parentIndex.push_back(-1);
+        depth.push_back(0);
+        std::vector<int> upper{0};
         for (int i = 1; i < kObjects; ++i) {
-            const int recent = std::max(0, i - 8);
-            const int p = (random() % 4 != 0) ? recent + int(random() % uint32_t(i - recent)) : int(random() % uint32_t(i));
+            int p = upper[random() % upper.size()];
+            if (random() % 2) {
+                const int candidate = std::max(0, i - 1 - int(random() % 16));
+                if (depth[size_t(candidate)] < 12) p = candidate;
+            }
             auto* o = new DisplayObject();
             o->flags |= keld::kFlagDrawable;
             o->setPosition(value(random) * 10, value(random) * 10, value(random) * 10);
@@ -43,6 +50,8 @@ struct Tree {
             nodes[size_t(p)]->addChild(o);
             nodes.push_back(o);
             parentIndex.push_back(p);
+            depth.push_back(depth[size_t(p)] + 1);
+            if (depth.back() <= 3) upper.push_back(i);
         }
         DisplayObject::flushInvalidations();
     }
@@ -88,7 +97,7 @@ void BM_DisplayFlushIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_DisplayFlushIdle);
 
-void BM_DisplayRenderWalk(benchmark::State& state) {
+void BM_WorldMatrices_Keld(benchmark::State& state) {
     Tree tree;
     for (auto _ : state) {
         walk(tree.nodes[0]);
@@ -96,11 +105,11 @@ void BM_DisplayRenderWalk(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
-BENCHMARK(BM_DisplayRenderWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldMatrices_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 // The peer: the same parent x local products with glm, in a flat loop over
 // objects ordered parents first.
-void BM_GlmComposeFlat(benchmark::State& state) {
+void BM_WorldMatrices_Glm(benchmark::State& state) {
     Tree tree;
     std::vector<glm::mat4> local(kObjects), world(kObjects);
     for (int i = 0; i < kObjects; ++i) {
@@ -118,7 +127,7 @@ void BM_GlmComposeFlat(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
-BENCHMARK(BM_GlmComposeFlat)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldMatrices_Glm)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 // Per iteration 100 objects (with their subtrees) move to another parent,
 // change places among their siblings, and are removed and added back.

@@ -371,8 +371,24 @@ void DisplayObject::updateWorldMatrix() {
 
 // --- Render visit -------------------------------------------------------------------------
 
+namespace {
+
+void prefetchForVisit(const DisplayObject* o) {
+    __builtin_prefetch(o);
+    __builtin_prefetch(&o->flags);
+    __builtin_prefetch(o->worldMatrix() + 8);
+    __builtin_prefetch(&o->parent);
+}
+
+}  // namespace
+
 bool DisplayObject::renderVisit() {
+    // The walk goes on along the visible thread: the next object (and, once
+    // its links are in, the one after it) load while this matrix is made.
+    const DisplayObject* const next = visibleNext;
+    if (next) prefetchForVisit(next);
     updateWorldMatrix();
+    if (next && next->visibleNext) prefetchForVisit(next->visibleNext);
     if (flags & kFlagDrawable) {
         const int32_t frame = renderFrameNumber();
         if (cullMode != 0) {

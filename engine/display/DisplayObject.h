@@ -188,52 +188,54 @@ public:
     const std::vector<DisplayObject*>& children() const { return generations_.children(); }
 
     // --- Fields ------------------------------------------------------------------
+    // What the render walk reads of every object comes first.
+    DisplayObject* parent = nullptr;
+    DisplayObject* visibleNext = nullptr;
+    DisplayObject* visibleLast = this;
+    // The owning layer (root of the tree).
+    Layer* layer = nullptr;
+    RenderRecord* primaryRecord = nullptr;
+    KdUniformBuffer* matrixBuffer = nullptr;
+    std::unique_ptr<float[]> customMatrix;
+    int32_t cullFrame = 0;
+    int32_t lastRenderFrame = 0;
+    uint16_t maskId = 0;
+    uint8_t maskStencilOnly = 0, maskSkipsSubtree = 0;
     uint8_t cullMode = 0;
     // Bit 0: culling takes the subtree; bit 1: set by models and primitives.
     uint8_t cullSubtree = 1;
-    DisplayObject* parent = nullptr;
-    ListLinks<DisplayObject> allDisplayObjectsLinks;
-    ListLinks<DisplayObject> billboardLinks;
-    ListLinks<DisplayObject> dimensionsInvalidatedListObject;
-    // Deleted with this object.
-    std::unique_ptr<Object> ownedHelper;
-    // The owning layer (root of the tree).
-    Layer* layer = nullptr;
-    float cumulativeAlpha = 1.0f;
-    float cumulativeScale = 1.0f, cumulativeScaleCopy = 1.0f;
-    uint8_t onBottomInherited = 0, onTopInherited = 0;
-    uint8_t onTop = 0, onBottom = 0;
-    // The object queued when width or height changes.
-    DisplayObject* dimensionsTarget = nullptr;
-    float alpha = 1.0f;
-    float width = 0.0f, height = 0.0f;
-    uint8_t destroyChildrenOnDestruction = 1;
-    uint8_t alwaysBatched = 0;
-    uint8_t revisitRequested = 0;
-    // Parent's depth + 1.
-    int32_t depth = 0;
+    uint8_t culledThisFrame = 0;
+    uint8_t alphaByte = 255;
+
+    DisplayObject* visiblePrevious = nullptr;
     DisplayObject* preorderPrevious = nullptr;
     DisplayObject* preorderNext = nullptr;
     DisplayObject* subtreeLast = this;
-    DisplayObject* visiblePrevious = nullptr;
-    DisplayObject* visibleNext = nullptr;
-    DisplayObject* visibleLast = this;
-    RenderRecord* primaryRecord = nullptr;
-    KdUniformBuffer* matrixBuffer = nullptr;
-    uint8_t culledThisFrame = 0;
-    uint8_t alphaByte = 255;
-    int32_t lastRenderFrame = 0;
-    int32_t cullFrame = 0;
-    // Width 0xFFFF: clipped away.
-    ClipRect effectiveClipRect;
-    float farDistance = 0.0f;
-    uint8_t farDistanceByHand = 0;
-    uint16_t maskId = 0;
-    uint8_t maskStencilOnly = 0, maskSkipsSubtree = 0;
-    std::unique_ptr<float[]> customMatrix;
+    // Parent's depth + 1.
+    int32_t depth = 0;
+    float cumulativeAlpha = 1.0f;
+    float cumulativeScale = 1.0f, cumulativeScaleCopy = 1.0f;
+    float alpha = 1.0f;
     int32_t visibilityCounter = 1;
     uint32_t hiddenReasons = 0;
     uint32_t hiddenStates = 0;
+    // Width 0xFFFF: clipped away.
+    ClipRect effectiveClipRect;
+    ListLinks<DisplayObject> allDisplayObjectsLinks;
+    ListLinks<DisplayObject> billboardLinks;
+    ListLinks<DisplayObject> dimensionsInvalidatedListObject;
+    // The object queued when width or height changes.
+    DisplayObject* dimensionsTarget = nullptr;
+    // Deleted with this object.
+    std::unique_ptr<Object> ownedHelper;
+    uint8_t onBottomInherited = 0, onTopInherited = 0;
+    uint8_t onTop = 0, onBottom = 0;
+    uint8_t destroyChildrenOnDestruction = 1;
+    uint8_t alwaysBatched = 0;
+    uint8_t revisitRequested = 0;
+    uint8_t farDistanceByHand = 0;
+    float width = 0.0f, height = 0.0f;
+    float farDistance = 0.0f;
     int32_t billboardMode = 0;
 
     using AllList = IntrusiveList<DisplayObject, &DisplayObject::allDisplayObjectsLinks>;

@@ -111,27 +111,35 @@ public:
     void queueCumulative();
 
     // --- Fields -------------------------------------------------------------
-    ListLinks<Object3D> rotationInvalidatedListObject;
-    ListLinks<Object3D> cumulativeInvalidatedListObject;
-    // The object the setters queue.
-    Object3D* invalidationTarget = nullptr;
+    // What the world matrix is made of comes first, with the matrix right
+    // after it: the render walk reads them together.
+    uint32_t flags = kFlagVisibleThread;
     float x = 0.0f, y = 0.0f, z = 0.0f;
     float scaleX = 1.0f, scaleY = 1.0f, scaleZ = 1.0f;
-    uint32_t flags = kFlagVisibleThread;
     float pivotX = 0.0f, pivotY = 0.0f, pivotZ = 0.0f;
-    float rotationX = 0.0f, rotationY = 0.0f, rotationZ = 0.0f;
-    float rotationSin[3] = {0.0f, 0.0f, 0.0f};
-    float rotationCos[3] = {1.0f, 1.0f, 1.0f};
     // Row by row: right, up, back.
     float rotationMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    // Bone matrices of skinned subclasses.
-    std::unique_ptr<float[]> skinningMatrices;
     // World position from which children are placed.
     float childAnchor[3] = {0.0f, 0.0f, 0.0f};
     float inverseUnitScale = 1.0f;
     float unitScale = 1.0f;
     float unitOffset = 0.0f;
     float axisFactorX = 1.0f, axisFactorY = 1.0f, axisFactorZ = 1.0f;
+
+private:
+    float transform_[28] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
+                            1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+
+public:
+    ListLinks<Object3D> rotationInvalidatedListObject;
+    ListLinks<Object3D> cumulativeInvalidatedListObject;
+    // The object the setters queue.
+    Object3D* invalidationTarget = nullptr;
+    float rotationX = 0.0f, rotationY = 0.0f, rotationZ = 0.0f;
+    float rotationSin[3] = {0.0f, 0.0f, 0.0f};
+    float rotationCos[3] = {1.0f, 1.0f, 1.0f};
+    // Bone matrices of skinned subclasses.
+    std::unique_ptr<float[]> skinningMatrices;
     float pivotWeightSelf = 1.0f, pivotWeightChildren = 0.0f;
     // The angle movement code reads and turns as the heading.
     float* headingAngle = &rotationZ;
@@ -146,10 +154,6 @@ public:
 
 protected:
     Object3D();
-
-private:
-    float transform_[28] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
-                            1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
 };
 
 // Fills the basis rows for a rotation order from the three sines and
