@@ -105,7 +105,7 @@ void BM_WorldMatrices_Keld(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
-BENCHMARK(BM_WorldMatrices_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_WorldMatrices_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The peer: the same parent x local products with glm, in a flat loop over
 // objects ordered parents first.
@@ -127,7 +127,7 @@ void BM_WorldMatrices_Glm(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
-BENCHMARK(BM_WorldMatrices_Glm)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_WorldMatrices_Glm)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Per iteration 100 objects (with their subtrees) move to another parent,
 // change places among their siblings, and are removed and added back.
