@@ -233,6 +233,7 @@ void KeldApplication::postUpdate() {
 
 void KeldApplication::draw() {
     GlobalEvents::dispatchEvent(GlobalEvents::DRAW_BEGIN);
+    if (PreDrawHook before = preDrawHook()) before(*this);
     if (DrawHook hook = rendererDrawHook()) {
         hook(*this);
         return;

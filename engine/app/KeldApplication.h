@@ -110,8 +110,9 @@ public:
     virtual void runDeferredDeletes();
     // Fires FRAME (18), POST_UPDATE (24) and UPDATE_END (25).
     virtual void postUpdate();
-    // Fires DRAW_BEGIN (26), then either runs the renderer's draw hook or
-    // fills the layers' queues itself and fires DRAW_END (27).
+    // Fires DRAW_BEGIN (26), runs the pre-draw hook, then either runs the
+    // renderer's draw hook or fills the layers' queues itself and fires
+    // DRAW_END (27).
     virtual void draw();
     // The layers fill their render queues: the 3D and 2D layers (unless the
     // top layer blocks), then the top layer.

@@ -8,6 +8,7 @@ namespace {
 
 std::atomic<DrawHook> drawHook{nullptr};
 std::atomic<ShutdownHook> shutdownHook{nullptr};
+std::atomic<PreDrawHook> preDraw{nullptr};
 
 }  // namespace
 
@@ -18,5 +19,8 @@ void setRendererHooks(DrawHook draw, ShutdownHook shutdown) {
 
 DrawHook rendererDrawHook() { return drawHook.load(); }
 ShutdownHook rendererShutdownHook() { return shutdownHook.load(); }
+
+void setPreDrawHook(PreDrawHook hook) { preDraw.store(hook); }
+PreDrawHook preDrawHook() { return preDraw.load(); }
 
 }  // namespace keld

@@ -1,0 +1,154 @@
+// The display list's frame on a 10,000-object tree of mixed depth and
+// fan-out: the flush with 5 % of the objects dirty (scale, alpha, rotation)
+// and with none, the render walk (renderVisit with world matrices) beside
+// glm composing the same 10,000 parent x local products in a flat loop, and
+// tree churn (add, move, remove).
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/object/Object.h"
+#include "engine/display/DisplayObject.h"
+
+namespace {
+
+using keld::DisplayObject;
+
+constexpr int kObjects = 10000;
+
+// A root and kObjects - 1 descendants, at most 12 deep: half hang below any
+// object of the upper levels (wide fans), half below one of the last few
+// made (deeper branches).
+struct Tree {
+    std::vector<DisplayObject*> nodes;
+    std::vector<int> parentIndex;
+    std::vector<int> depth;
+    std::mt19937 random{42};
+
+    Tree() {
+        std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+        nodes.reserve(kObjects);
+        nodes.push_back(new DisplayObject());
+        parentIndex.push_back(-1);
+        depth.push_back(0);
+        std::vector<int> upper{0};
+        for (int i = 1; i < kObjects; ++i) {
+            int p = upper[random() % upper.size()];
+            if (random() % 2) {
+                const int candidate = std::max(0, i - 1 - int(random() % 16));
+                if (depth[size_t(candidate)] < 12) p = candidate;
+            }
+            auto* o = new DisplayObject();
+            o->flags |= keld::kFlagDrawable;
+            o->setPosition(value(random) * 10, value(random) * 10, value(random) * 10);
+            o->setRotation(value(random) * 180, value(random) * 180, value(random) * 180);
+            o->setScale(1.0f + value(random) * 0.2f, 1.0f, 1.0f);
+            nodes[size_t(p)]->addChild(o);
+            nodes.push_back(o);
+            parentIndex.push_back(p);
+            depth.push_back(depth[size_t(p)] + 1);
+            if (depth.back() <= 3) upper.push_back(i);
+        }
+        DisplayObject::flushInvalidations();
+    }
+    ~Tree() {
+        delete nodes[0];
+        keld::deleteDeferredObjects();
+    }
+};
+
+void walk(DisplayObject* root) {
+    DisplayObject* const stop = root->visibleLast->visibleNext;
+    for (DisplayObject* n = root; n && n != stop;) n = n->renderVisit() ? n->visibleNext : n->visibleLast->visibleNext;
+}
+
+void BM_DisplayFlushFivePercentDirty(benchmark::State& state) {
+    Tree tree;
+    const int dirty = kObjects / 20;
+    int next = 1;
+    float t = 0.0f;
+    for (auto _ : state) {
+        t += 0.01f;
+        for (int k = 0; k < dirty; ++k) {
+            DisplayObject* o = tree.nodes[size_t(next)];
+            next = next + 7 < kObjects ? next + 7 : 1 + (next + 7) % (kObjects - 1);
+            switch (k % 3) {
+                case 0: o->setScale(1.0f + t, 1.0f, 1.0f); break;
+                case 1:
+                    o->alpha = 0.5f + 0.5f * (k & 1);
+                    o->invalidateAnimated(keld::AnimatedProperty::Alpha);
+                    break;
+                case 2: o->setRotation(t * 10, t * 20, t * 30); break;
+            }
+        }
+        DisplayObject::flushInvalidations();
+    }
+    state.SetItemsProcessed(state.iterations() * dirty);
+}
+BENCHMARK(BM_DisplayFlushFivePercentDirty)->Unit(benchmark::kMicrosecond);
+
+void BM_DisplayFlushIdle(benchmark::State& state) {
+    Tree tree;
+    for (auto _ : state) DisplayObject::flushInvalidations();
+}
+BENCHMARK(BM_DisplayFlushIdle);
+
+void BM_WorldMatrices_Keld(benchmark::State& state) {
+    Tree tree;
+    for (auto _ : state) {
+        walk(tree.nodes[0]);
+        benchmark::DoNotOptimize(tree.nodes.back()->worldMatrix()[12]);
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(BM_WorldMatrices_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The peer: the same parent x local products with glm, in a flat loop over
+// objects ordered parents first.
+void BM_WorldMatrices_Glm(benchmark::State& state) {
+    Tree tree;
+    std::vector<glm::mat4> local(kObjects), world(kObjects);
+    for (int i = 0; i < kObjects; ++i) {
+        const DisplayObject* o = tree.nodes[size_t(i)];
+        glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(o->x, o->y, o->z));
+        m = glm::rotate(m, glm::radians(o->rotationY), glm::vec3(0, 1, 0));
+        m = glm::rotate(m, glm::radians(o->rotationX), glm::vec3(1, 0, 0));
+        m = glm::rotate(m, glm::radians(o->rotationZ), glm::vec3(0, 0, 1));
+        local[size_t(i)] = glm::scale(m, glm::vec3(o->scaleX, o->scaleY, o->scaleZ));
+    }
+    for (auto _ : state) {
+        world[0] = local[0];
+        for (int i = 1; i < kObjects; ++i) world[size_t(i)] = world[size_t(tree.parentIndex[size_t(i)])] * local[size_t(i)];
+        benchmark::DoNotOptimize(world.back()[3][0]);
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(BM_WorldMatrices_Glm)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Per iteration 100 objects (with their subtrees) move to another parent,
+// change places among their siblings, and are removed and added back.
+void BM_DisplayTreeChurn(benchmark::State& state) {
+    Tree tree;
+    std::mt19937 random(3);
+    for (auto _ : state) {
+        for (int k = 0; k < 100; ++k) {
+            DisplayObject* o = tree.nodes[1 + random() % (kObjects - 1)];
+            DisplayObject* to = tree.nodes[random() % kObjects];
+            to->addChild(o);  // refused for its own descendants
+            if (DisplayObject* p = o->parent) {
+                p->setChildIndex(o, int32_t(random() % 4));
+                p->removeChild(o);
+                p->addChildAt(o, int32_t(random() % 3));
+            }
+        }
+        DisplayObject::flushInvalidations();
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_DisplayTreeChurn)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

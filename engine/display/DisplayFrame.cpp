@@ -1,0 +1,457 @@
+// DisplayObject's per-frame side: visibility and the visible thread, hidden
+// states, cumulative alpha and scale, the flush, billboards, cull modes,
+// world matrices and the render visit. The flush runs from the application's
+// pre-draw hook; hidden states follow every input-mode change.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/app/Device.h"
+#include "engine/app/RendererHooks.h"
+#include "engine/core/math/Matrix.h"
+#include "engine/core/object/GlobalEvents.h"
+#include "engine/display/DisplayObject.h"
+#include "engine/display/Layer.h"
+#include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/objects/KdUniformBuffer.h"
+
+namespace keld {
+
+// --- Visibility ----------------------------------------------------------------
+
+void DisplayObject::setVisible(int32_t counter) {
+    if (counter == visibilityCounter) return;
+    visibilityCounter = counter;
+    refreshVisibility();
+}
+
+void DisplayObject::show() {
+    if (visibilityCounter++ == 0) refreshVisibility();
+}
+
+void DisplayObject::hide() {
+    if (visibilityCounter-- == 1) refreshVisibility();
+}
+
+void DisplayObject::addHiddenReason(uint32_t bit) {
+    if (hiddenReasons & bit) return;
+    hiddenReasons |= bit;
+    refreshVisibility();
+}
+
+void DisplayObject::removeHiddenReason(uint32_t bit) {
+    if (!(hiddenReasons & bit)) return;
+    hiddenReasons &= ~bit;
+    refreshVisibility();
+}
+
+void DisplayObject::setHiddenStates(uint32_t mask) {
+    hiddenStates = (hiddenStates & ~5u) | mask | (mask != 0 ? 4u : 0u);
+    onDisplayStateChanged();
+}
+
+void DisplayObject::onDisplayStateChanged() {
+    const int mode = Device::inputMode();
+    const bool hiddenInMode = mode >= 0 && mode < 32 && ((hiddenStates >> mode) & 1u);
+    const bool hidden = (hiddenReasons & 1u) != 0;
+    if (hiddenInMode && !hidden) {
+        hiddenReasons |= 1u;
+        refreshVisibility();
+    } else if (!hiddenInMode && hidden) {
+        hiddenReasons &= ~1u;
+        refreshVisibility();
+    }
+}
+
+void DisplayObject::refreshVisibility() {
+    const bool hidden = visibilityCounter < 1 || hiddenReasons != 0 || alphaByte == 0 ||
+                        !(std::fabs(cumulativeScale) >= 0.0001f) || effectiveClipRect.width == 0xFFFF;
+    // Always culled with its subtree (not a model or primitive): out of the thread.
+    const bool culledOut = cullMode == 2 && cullSubtree == 1;
+    if (hidden || culledOut) {
+        if (flags & kFlagVisibleThread) {
+            unlinkVisible();
+            flags &= ~uint32_t(kFlagVisibleThread);
+        }
+        return;
+    }
+    if (flags & kFlagVisibleThread) return;
+    flags |= kFlagVisibleThread;
+    if (parent) insertVisible();
+}
+
+// --- Cumulative values -----------------------------------------------------------
+
+namespace {
+
+void applyCumulative(DisplayObject& o, float parentScale, float parentAlpha) {
+    const float ax = std::fabs(o.scaleX), ay = std::fabs(o.scaleY), az = std::fabs(o.scaleZ);
+    const float smallest = std::min({ax, ay, az});
+    const float largest = std::max({ax, ay, az});
+    const float scale = smallest - 0.0001f < 0.0f ? 0.0f : parentScale * largest;
+    o.cumulativeScale = o.cumulativeScaleCopy = scale;
+    o.cumulativeAlpha = o.alpha * parentAlpha;
+    // NaN and negative alphas count as 0.
+    const float scaled = o.cumulativeAlpha * 255.0f;
+    const int n = scaled > 0.0f ? int(std::min(scaled, 256.0f)) : 0;
+    o.alphaByte = uint8_t(n < 4 ? 0 : n > 251 ? 255 : n);
+    o.refreshVisibility();
+}
+
+}  // namespace
+
+void DisplayObject::updateCumulative() {
+    if (!parent) {
+        applyCumulative(*this, 1.0f, 1.0f);
+        return;
+    }
+    applyCumulative(*this, parent->cumulativeScale, parent->cumulativeAlpha);
+}
+
+void DisplayObject::updateCumulativeRoot() { applyCumulative(*this, 1.0f, 1.0f); }
+
+// --- Flush -------------------------------------------------------------------------
+
+void DisplayObject::flushInvalidations() {
+    if (!cumulativeInvalidatedList.empty()) {
+        cumulativeInvalidatedList.drain([](Object3D* queued) {
+            auto* o = static_cast<DisplayObject*>(queued);
+            DisplayObject* start = o;
+            if (!o->parent) {
+                o->updateCumulativeRoot();
+                if (o->subtreeLast == o) return;
+                start = o->preorderNext;
+            }
+            DisplayObject* const last = o->subtreeLast;
+            for (DisplayObject* n = start; n; n = n->preorderNext) {
+                n->updateCumulative();
+                if (n == last) break;
+            }
+        });
+    }
+    if (!rotationInvalidatedObjects.empty()) {
+        rotationInvalidatedObjects.drain([](Object3D* o) { o->updateRotationMatrix(); });
+    }
+    if (!dimensionsInvalidatedList.empty()) {
+        dimensionsInvalidatedList.drain([](DisplayObject* o) { o->onDimensionsChanged(); });
+    }
+    for (DisplayObject* o = billboardList.head(); o; o = BillboardList::next(o)) o->updateRotationMatrix();
+}
+
+// --- Billboards and culling -----------------------------------------------------------
+
+void DisplayObject::setBillboardMode(int mode) {
+    if (mode == billboardMode) return;
+    billboardMode = mode;
+    if (mode == 0) {
+        flags &= ~uint32_t(kFlagBillboard);
+        billboardList.remove(this);
+        return;
+    }
+    if (mode == 1) {
+        flags |= kFlagBillboard | kFlagBillboardUpright;
+    } else {
+        rotationX = 0.0f;
+        rotationY = 0.0f;
+        queueRotation();
+        flags |= kFlagBillboard | kFlagLocalTransform | kFlagRotationDirty | kFlagSinCosX | kFlagSinCosY;
+        flags &= ~uint32_t(kFlagBillboardUpright);
+    }
+    billboardList.append(this);
+}
+
+void DisplayObject::markCulled(int mode) {
+    switch (mode) {
+        case 0: cullFrame = 0; break;
+        case 1:
+            cullFrame = -1;
+            culledThisFrame = 0;
+            break;
+        case 2:
+            cullFrame = -1;
+            culledThisFrame = 1;
+            break;
+        default: break;
+    }
+}
+
+void DisplayObject::markSubtreeAlwaysCulled() {
+    for (DisplayObject* n = this;; n = n->preorderNext) {
+        n->cullFrame = -1;
+        n->culledThisFrame = 1;
+        if (n == subtreeLast) break;
+    }
+}
+
+void DisplayObject::remarkSubtreeFromOwnModes() {
+    DisplayObject* const last = subtreeLast;
+    for (DisplayObject* n = this; n;) {
+        if (n->cullMode == 2 && (n->cullSubtree & 1)) {
+            n->markSubtreeAlwaysCulled();
+            if (n->subtreeLast == last) break;
+            n = n->subtreeLast->preorderNext;
+            continue;
+        }
+        n->markCulled(n->cullMode);
+        if (n == last) break;
+        n = n->preorderNext;
+    }
+}
+
+void DisplayObject::setCullMode(int mode, bool subtree) {
+    const uint8_t newSubtree = uint8_t((cullSubtree & ~1u) | (subtree ? 1u : 0u));
+    if (mode == cullMode && newSubtree == cullSubtree) return;
+    const bool wasSubtreeCulled = cullMode == 2 && (cullSubtree & 1);
+    cullMode = uint8_t(mode);
+    cullSubtree = newSubtree;
+    refreshVisibility();
+    const bool isSubtreeCulled = cullMode == 2 && (cullSubtree & 1);
+    if (isSubtreeCulled && !wasSubtreeCulled) {
+        markSubtreeAlwaysCulled();
+    } else if (wasSubtreeCulled && !isSubtreeCulled) {
+        remarkSubtreeFromOwnModes();
+    } else {
+        markCulled(cullMode);
+    }
+}
+
+void DisplayObject::setCullModeRecursive(int mode) {
+    setCullMode(mode, true);
+    PinnedChildren pinned(generations_);
+    for (DisplayObject* child : pinned) child->setCullModeRecursive(mode);
+}
+
+// --- World matrix ------------------------------------------------------------------------
+
+namespace {
+
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+}  // namespace
+
+void DisplayObject::updateWorldMatrix() {
+    float* const w = worldMatrix();
+    const DisplayObject* const p = parent;
+    const uint32_t parentFlags = p ? p->flags : 0u;
+    const float* const pw = p ? p->worldMatrix() : kIdentity;
+    const float factor[3] = {axisFactorX, axisFactorY, axisFactorZ};
+    const float u = unitScale, o = unitOffset;
+    const bool ownUnit = (flags & kFlagUnitScale) != 0;
+
+    if ((flags & kFlagCustomMatrix) && customMatrix) {
+        float m[16];
+        std::copy(customMatrix.get(), customMatrix.get() + 16, m);
+        const float scale[3] = {scaleX, scaleY, scaleZ};
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 4; ++r) m[c * 4 + r] *= scale[c];
+        const float pi = p ? p->inverseUnitScale : 1.0f;
+        const float pf[3] = {p ? p->axisFactorX : 1.0f, p ? p->axisFactorY : 1.0f, p ? p->axisFactorZ : 1.0f};
+        const float po = p ? p->unitOffset : 0.0f;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) m[c * 4 + r] *= pi * pf[r];
+        m[12] -= po;
+        m[13] -= po;
+        m[14] -= po;
+        multiplyMatrix4(w, m, pw);
+        childAnchor[0] = w[12], childAnchor[1] = w[13], childAnchor[2] = w[14];
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 4; ++r) w[c * 4 + r] *= u;
+        for (int r = 0; r < 3; ++r) w[12 + r] += o * (w[r] + w[4 + r] + w[8 + r]);
+        flags |= kFlagWorldNotIdentity;
+    } else if (flags & kFlagLocalTransform) {
+        // The parent's axes (with its axis factors) or, below an identity
+        // parent, the unit axes.
+        const bool parentPlaced = (parentFlags & kFlagWorldNotIdentity) != 0;
+        float basis[3][3];
+        float pi = 1.0f;
+        float anchor[3] = {0.0f, 0.0f, 0.0f};
+        if (parentPlaced) {
+            const float pf[3] = {p->axisFactorX, p->axisFactorY, p->axisFactorZ};
+            for (int j = 0; j < 3; ++j)
+                for (int r = 0; r < 3; ++r) basis[j][r] = pw[j * 4 + r] * pf[j];
+            pi = p->inverseUnitScale;
+            anchor[0] = p->childAnchor[0], anchor[1] = p->childAnchor[1], anchor[2] = p->childAnchor[2];
+        } else {
+            for (int j = 0; j < 3; ++j)
+                for (int r = 0; r < 3; ++r) basis[j][r] = j == r ? 1.0f : 0.0f;
+        }
+        float b[3];
+        for (int r = 0; r < 3; ++r) b[r] = pi * (basis[0][r] * x + basis[1][r] * y + basis[2][r] * z) + anchor[r];
+        const float k = pi * u;
+        const float scale[3] = {scaleX, scaleY, scaleZ};
+        float col[3][3];
+        for (int j = 0; j < 3; ++j) {
+            const float* row = rotationMatrix + j * 3;
+            const float s = scale[j] * factor[j] * k;
+            for (int r = 0; r < 3; ++r)
+                col[j][r] = (basis[0][r] * row[0] + basis[1][r] * row[1] + basis[2][r] * row[2]) * s;
+        }
+        const bool facesCamera = (flags & kFlagBillboard) && (flags & kFlagPivot) && layer;
+        const float pivot[3] = {pivotX, pivotY, facesCamera ? 0.0f : pivotZ};
+        const bool pivotToChildren = (flags & kFlagPivotAppliesToChildren) && (flags & kFlagHasChildren);
+        const float i = inverseUnitScale;
+        float t[3] = {b[0], b[1], b[2]};
+        if (ownUnit || !parentPlaced) {
+            // The pivot with its axis factors; the unit offset after it.
+            if (flags & kFlagPivot) {
+                for (int j = 0; j < 3; ++j) {
+                    const float w_j = pivot[j] * i * factor[j];
+                    for (int r = 0; r < 3; ++r) t[r] -= col[j][r] * w_j;
+                }
+            }
+            const bool anchorAtPivot = (flags & kFlagPivot) && pivotToChildren;
+            for (int r = 0; r < 3; ++r) childAnchor[r] = anchorAtPivot ? t[r] : b[r];
+            if (ownUnit) {
+                for (int r = 0; r < 3; ++r) t[r] += o * (col[0][r] + col[1][r] + col[2][r]);
+            }
+        } else if (flags & kFlagPivot) {
+            for (int j = 0; j < 3; ++j) {
+                const float w_j = pivot[j] * i;
+                for (int r = 0; r < 3; ++r) t[r] -= col[j][r] * w_j;
+            }
+            for (int r = 0; r < 3; ++r) childAnchor[r] = pivotToChildren ? t[r] : b[r];
+        } else {
+            for (int r = 0; r < 3; ++r) childAnchor[r] = b[r];
+        }
+        LayerCameraView view;
+        if (facesCamera && layer->cameraView(view)) {
+            // Pulled toward the camera by the pivot's depth.
+            float d[3] = {view.position[0] - b[0], view.position[1] - b[1], view.position[2] - b[2]};
+            const float lengthSquared = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+            if (lengthSquared > 1.0000001e-6f) {
+                const float inverse = 1.0f / std::sqrt(lengthSquared);
+                for (float& c : d) c *= inverse;
+            }
+            for (int r = 0; r < 3; ++r) {
+                childAnchor[r] -= pivotZ * d[r];
+                t[r] -= pivotZ * d[r];
+            }
+        }
+        for (int j = 0; j < 3; ++j)
+            for (int r = 0; r < 3; ++r) w[j * 4 + r] = col[j][r];
+        w[12] = t[0], w[13] = t[1], w[14] = t[2];
+        flags |= kFlagWorldNotIdentity;
+    } else if (parentFlags & kFlagWorldNotIdentity) {
+        // No transform of its own: the parent's axes from the parent's anchor.
+        float col[3][3];
+        if (parentFlags & kFlagUnitScale) {
+            const float k = u * p->inverseUnitScale;
+            const float pf[3] = {p->axisFactorX, p->axisFactorY, p->axisFactorZ};
+            for (int j = 0; j < 3; ++j)
+                for (int r = 0; r < 3; ++r) col[j][r] = pw[j * 4 + r] * k * pf[j] * factor[j];
+        } else if (ownUnit) {
+            for (int j = 0; j < 3; ++j)
+                for (int r = 0; r < 3; ++r) col[j][r] = pw[j * 4 + r] * u * factor[j];
+        } else {
+            for (int j = 0; j < 3; ++j)
+                for (int r = 0; r < 3; ++r) col[j][r] = pw[j * 4 + r];
+        }
+        float t[3] = {p->childAnchor[0], p->childAnchor[1], p->childAnchor[2]};
+        for (int r = 0; r < 3; ++r) childAnchor[r] = t[r];
+        if (ownUnit) {
+            for (int r = 0; r < 3; ++r) t[r] += o * (col[0][r] + col[1][r] + col[2][r]);
+        }
+        for (int j = 0; j < 3; ++j)
+            for (int r = 0; r < 3; ++r) w[j * 4 + r] = col[j][r];
+        w[12] = t[0], w[13] = t[1], w[14] = t[2];
+        flags |= kFlagWorldNotIdentity;
+    } else {
+        std::copy(kIdentity, kIdentity + 16, w);
+        if (ownUnit) {
+            for (int j = 0; j < 3; ++j) {
+                w[j * 5] = u * factor[j];
+                w[12 + j] = o * u * factor[j];
+            }
+        }
+        childAnchor[0] = childAnchor[1] = childAnchor[2] = 0.0f;
+        flags &= ~uint32_t(kFlagWorldNotIdentity);
+    }
+    // The renderer uploads the block again (no frame number is -1).
+    if (matrixBuffer) matrixBuffer->frameStamp = -1;
+}
+
+// --- Render visit -------------------------------------------------------------------------
+
+namespace {
+
+void prefetchForVisit(const DisplayObject* o) {
+    __builtin_prefetch(o);
+    __builtin_prefetch(&o->flags);
+    __builtin_prefetch(o->worldMatrix() + 8);
+    __builtin_prefetch(&o->parent);
+}
+
+}  // namespace
+
+bool DisplayObject::renderVisit() {
+    // The walk goes on along the visible thread: the next object (and, once
+    // its links are in, the one after it) load while this matrix is made.
+    const DisplayObject* const next = visibleNext;
+    if (next) prefetchForVisit(next);
+    updateWorldMatrix();
+    if (next && next->visibleNext) prefetchForVisit(next->visibleNext);
+    if (flags & kFlagDrawable) {
+        const int32_t frame = renderFrameNumber();
+        if (cullMode != 0) {
+            // -1 (always) passes every frame. Culled with the subtree bit, the
+            // subtree goes too, as it does after a failed cull test.
+            if (uint32_t(cullFrame) >= uint32_t(frame) && culledThisFrame) return !(cullSubtree & 1);
+        } else {
+            const bool culled = isCulled();
+            cullFrame = frame;
+            if (culled) {
+                culledThisFrame = 1;
+                return !(cullSubtree & 1);
+            }
+            culledThisFrame = 0;
+        }
+        if (maskId != 0 && maskStencilOnly) return !maskSkipsSubtree;
+        render();
+        return true;
+    }
+    if (maskId != 0 && maskStencilOnly && maskSkipsSubtree) {
+        for (DisplayObject* n = this; n != visibleLast;) {
+            n = n->visibleNext;
+            if (!n) break;
+            n->updateWorldMatrix();
+        }
+        return false;
+    }
+    return true;
+}
+
+void DisplayObject::render() {
+    lastRenderFrame = renderFrameNumber();
+    if (prepareRenderRecord(primaryRecord)) submitRenderRecord(primaryRecord);
+}
+
+// --- Frame hooks -----------------------------------------------------------------------------
+
+namespace {
+
+void flushBeforeDraw(KeldApplication&) { DisplayObject::flushInvalidations(); }
+
+// Every input-mode change re-evaluates the hidden states, so an object hidden
+// in one mode comes back in the others.
+void onInputDeviceChanged(Event*) {
+    for (DisplayObject* o = DisplayObject::allDisplayObjects.head(); o;) {
+        DisplayObject* following = DisplayObject::AllList::next(o);
+        o->onDisplayStateChanged();
+        o = following;
+    }
+}
+
+void addDisplayListHooks() {
+    GlobalEvents::addEventListener(GlobalEvents::INPUT_DEVICE_CHANGED, FunctionFunctor<Event*>(&onInputDeviceChanged));
+    setPreDrawHook(&flushBeforeDraw);
+}
+
+void removeDisplayListHooks() {
+    GlobalEvents::removeEventListener(GlobalEvents::INPUT_DEVICE_CHANGED, FunctionFunctor<Event*>(&onInputDeviceChanged));
+    if (preDrawHook() == &flushBeforeDraw) setPreDrawHook(nullptr);
+}
+
+}  // namespace
+
+INITIALIZER(addDisplayListHooks, removeDisplayListHooks);
+
+}  // namespace keld

@@ -1,0 +1,266 @@
+#pragma once
+// The node of every display tree, 3D world and 2D UI alike. Children sit in
+// copy-on-write generations; the whole tree is threaded twice, depth-first
+// (the pre-order thread, every node) and through the visible nodes only (the
+// visible thread, which the layers' render walk follows), so that subtrees
+// are walked without recursion. Alpha and scale changes are queued and
+// applied by the per-frame flush; world matrices are recomputed by the
+// render walk (renderVisit).
+//
+// Later parts of the display list (render records and materials, textures
+// and frames, input and focus, alignment and transitions) add their fields
+// and the bodies of their virtual operations here.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/animation/Animation.h"
+#include "engine/display/ChildGenerations.h"
+#include "engine/display/Object3D.h"
+#include "engine/graphics/material/RenderRecordOwner.h"
+
+namespace keld {
+
+class Event;
+class Layer;
+struct RenderRecord;
+
+class DisplayObject : public Object3D, public AnimationTarget, public RenderRecordOwner {
+public:
+    DisplayObject();
+    ~DisplayObject() override;
+
+    bool isDisplayObject() const override { return true; }
+
+    // --- Billboards ---------------------------------------------------------
+    // 0 none, 1 upright (turns about y), any other value full facing.
+    virtual void setBillboardMode(int mode);
+    virtual int getBillboardMode() const { return billboardMode; }
+
+    // --- Events and display states ------------------------------------------
+    virtual void onEvent(Event* event) {}
+    // Hides or shows the object (hidden reason bit 0) by bit Device::inputMode()
+    // of hiddenStates.
+    virtual void onDisplayStateChanged();
+
+    // --- Skeletal animation defaults -----------------------------------------
+    virtual bool hasSkeletalAnimation() const { return false; }
+    virtual void updateSkinning() {}
+    virtual void onFrameChanged() {}
+
+    // --- Tree ----------------------------------------------------------------
+    // Appends the child on top. Nothing for itself, a released object, a
+    // current child (it is not moved) or one of its own ancestors.
+    virtual DisplayObject* addChild(DisplayObject* child);
+    // Inserts at a position from the bottom (0 = first); an index at or past
+    // the end, or negative, appends. A current child is moved there.
+    virtual DisplayObject* addChildAt(DisplayObject* child, int32_t index);
+    virtual DisplayObject* addChildBefore(DisplayObject* child, DisplayObject* sibling);
+    virtual DisplayObject* addChildAfter(DisplayObject* child, DisplayObject* sibling);
+    virtual void removeFromParent();
+    // Null, changing nothing, when the object is not a child of this one.
+    virtual DisplayObject* removeChild(DisplayObject* child);
+    virtual DisplayObject* removeChildAt(int32_t index);
+    // removeChild, then deferred deletion (only of a child of this object).
+    virtual void destroyChild(DisplayObject* child);
+    virtual void removeChildByName(const std::string& name, bool all);
+    virtual void removeChildById(int32_t id, bool all);
+    virtual void removeAllChildren();
+    virtual void destroyAllChildren();
+    // Moves listed children to running indexes (see the source).
+    virtual void applyChildOrder(const std::map<int32_t, std::vector<DisplayObject*>>& order);
+    // From the bottom; a negative index counts from the top (-1 = topmost);
+    // null past either end.
+    virtual DisplayObject* getChildAt(int32_t index) const;
+    virtual DisplayObject* getChildByName(const std::string& name) const;
+    virtual DisplayObject* getChildById(int32_t id) const;
+    virtual DisplayObject* getTopChild() const { return getLastChild(); }
+    virtual DisplayObject* getLastChild() const;
+    virtual DisplayObject* getBottomChild() const { return getFirstChild(); }
+    virtual DisplayObject* getFirstChild() const;
+    // Position from the bottom, or -1.
+    virtual int32_t getChildIndex(const DisplayObject* child) const;
+    virtual void setChildIndex(DisplayObject* child, int32_t index);
+    virtual bool containsChild(const DisplayObject* object) const;
+    virtual int32_t getNumChildren() const { return int32_t(generations_.children().size()); }
+    virtual bool hasChildren() const { return !generations_.children().empty(); }
+    // Counts from 0 at the top: position n - 1 - index, never below 0.
+    virtual void setIndexFromTop(int32_t index);
+    virtual void setIndexInParent(int32_t index);
+    virtual void setParent(DisplayObject* newParent) { parent = newParent; }
+
+    // --- Render records (defaults) -------------------------------------------
+    virtual void setupRenderRecordIndices() {}
+
+    // --- Culling ---------------------------------------------------------------
+    // mode 0 tested each frame, 1 never culled, 2 always culled; `subtree`
+    // takes the subtree with the object.
+    virtual void setCullMode(int mode, bool subtree);
+    virtual void setCullModeRecursive(int mode);
+
+    // --- Drawing hooks (defaults) ---------------------------------------------
+    virtual void requestRevisit() { revisitRequested = 1; }
+    virtual bool isRevisitRequested() const { return revisitRequested != 0; }
+    virtual void onBeforeDraw() {}
+    virtual int getLightingBounds() { return 0; }
+    virtual void onSelectLights() {}
+
+    // --- World matrix and the render walk --------------------------------------
+    virtual void updateWorldMatrix();
+    // True when the walk enters the object's children.
+    virtual bool renderVisit();
+
+    // --- Drawing ----------------------------------------------------------------
+    // Draws the primary record: prepareRenderRecord, then submitRenderRecord.
+    virtual void render();
+    virtual void submitRenderRecord(RenderRecord* record) {}
+    virtual bool isCulled() { return false; }
+    virtual bool prepareRenderRecord(RenderRecord* record) { return false; }
+    virtual void onAfterRender() {}
+    virtual void updateGeometry() {}
+    virtual bool isAlwaysBatched() const { return alwaysBatched != 0; }
+    virtual int getPrimitiveMode() const { return 6; }
+    virtual bool isDirectDrawReady() { return false; }
+    virtual bool prepareDirectDraw() { return false; }
+    virtual void onTextureReleased() {}
+
+    // --- Layer ----------------------------------------------------------------
+    virtual void setLayer(Layer* newLayer);
+    virtual void updateClipRect() {}
+    virtual void updateCumulative();
+    virtual void updateCumulativeRoot();
+    virtual void onLayerChanged() {}
+    virtual void updateLighting() {}
+    virtual void onDimensionsChanged() {}
+    virtual void onMaskIdAssigned() {}
+    virtual void onObscuredChanged() {}
+    virtual void updateShadowSettings() {}
+    virtual void onMaterialRefresh() {}
+    // Unless set by hand, the far distance follows the camera's.
+    virtual void setFarDistanceFromCamera(float distance);
+    virtual void debugPrintAncestors() {}
+
+    // --- Overrides ---------------------------------------------------------------
+    // Faces the point given in the root's space, less the ancestors' angles.
+    void lookAt(float tx, float ty, float tz) override;
+    // Leaves the parent first.
+    void destroy(bool deferred = false) override;
+
+    // AnimationTarget: alpha, scale and size animations queue the object.
+    ReferenceObject* animationObject() override { return this; }
+    float* animatedAlpha() override { return &alpha; }
+    float* animatedScale(int axis) override;
+    void invalidateAnimated(AnimatedProperty property) override;
+
+    // RenderRecordOwner: the 28-float world matrix block.
+    float* transformStorage() override { return worldMatrix(); }
+    KdUniformBuffer*& transformBuffer() override { return matrixBuffer; }
+
+    // --- Visibility ----------------------------------------------------------------
+    // Shown while the counter is at least 1.
+    void setVisible(int32_t counter);
+    void show();
+    void hide();
+    void addHiddenReason(uint32_t bit);
+    void removeHiddenReason(uint32_t bit);
+    bool isHiddenInCurrentState() const { return (hiddenReasons & 1u) != 0; }
+    // Bit n hides the object while the input mode is n; a non-zero mask
+    // brings bit 2 (game pad) with it. Bit 1 is kept across calls.
+    void setHiddenStates(uint32_t mask);
+    // Threads the object into or out of the visible thread.
+    void refreshVisibility();
+
+    // The frame's flush: cumulative values, rotation bases, sizes, billboards.
+    static void flushInvalidations();
+
+    // The custom matrix block, made as the identity on first use (used
+    // instead of the local transform while kFlagCustomMatrix is set).
+    float* ensureCustomMatrix();
+    void setPivotAppliesToChildren(bool on);
+    float getScaledWidth() const { return width * scaleX; }
+    float getScaledHeight() const { return height * scaleY; }
+
+    // Pins the newest child generation for a reader that runs code per child.
+    ChildGenerations& childGenerations() { return generations_; }
+    const std::vector<DisplayObject*>& children() const { return generations_.children(); }
+
+    // --- Fields ------------------------------------------------------------------
+    // What the render walk reads of every object comes first.
+    DisplayObject* parent = nullptr;
+    DisplayObject* visibleNext = nullptr;
+    DisplayObject* visibleLast = this;
+    // The owning layer (root of the tree).
+    Layer* layer = nullptr;
+    RenderRecord* primaryRecord = nullptr;
+    KdUniformBuffer* matrixBuffer = nullptr;
+    std::unique_ptr<float[]> customMatrix;
+    int32_t cullFrame = 0;
+    int32_t lastRenderFrame = 0;
+    uint16_t maskId = 0;
+    uint8_t maskStencilOnly = 0, maskSkipsSubtree = 0;
+    uint8_t cullMode = 0;
+    // Bit 0: culling takes the subtree; bit 1: set by models and primitives.
+    uint8_t cullSubtree = 1;
+    uint8_t culledThisFrame = 0;
+    uint8_t alphaByte = 255;
+
+    DisplayObject* visiblePrevious = nullptr;
+    DisplayObject* preorderPrevious = nullptr;
+    DisplayObject* preorderNext = nullptr;
+    DisplayObject* subtreeLast = this;
+    // Parent's depth + 1.
+    int32_t depth = 0;
+    float cumulativeAlpha = 1.0f;
+    float cumulativeScale = 1.0f, cumulativeScaleCopy = 1.0f;
+    float alpha = 1.0f;
+    int32_t visibilityCounter = 1;
+    uint32_t hiddenReasons = 0;
+    uint32_t hiddenStates = 0;
+    // Width 0xFFFF: clipped away.
+    ClipRect effectiveClipRect;
+    ListLinks<DisplayObject> allDisplayObjectsLinks;
+    ListLinks<DisplayObject> billboardLinks;
+    ListLinks<DisplayObject> dimensionsInvalidatedListObject;
+    // The object queued when width or height changes.
+    DisplayObject* dimensionsTarget = nullptr;
+    // Deleted with this object.
+    std::unique_ptr<Object> ownedHelper;
+    uint8_t onBottomInherited = 0, onTopInherited = 0;
+    uint8_t onTop = 0, onBottom = 0;
+    uint8_t destroyChildrenOnDestruction = 1;
+    uint8_t alwaysBatched = 0;
+    uint8_t revisitRequested = 0;
+    uint8_t farDistanceByHand = 0;
+    float width = 0.0f, height = 0.0f;
+    float farDistance = 0.0f;
+    int32_t billboardMode = 0;
+
+    using AllList = IntrusiveList<DisplayObject, &DisplayObject::allDisplayObjectsLinks>;
+    using BillboardList = IntrusiveList<DisplayObject, &DisplayObject::billboardLinks>;
+    using DimensionsList = IntrusiveList<DisplayObject, &DisplayObject::dimensionsInvalidatedListObject>;
+    // Every display object, in construction order.
+    static AllList allDisplayObjects;
+    static BillboardList billboardList;
+    static DimensionsList dimensionsInvalidatedList;
+
+private:
+    void linkPreorderAfter(DisplayObject* after, bool updateAncestors);
+    void unlinkPreorder(DisplayObject* child);
+    void insertVisible();
+    void unlinkVisible();
+    void attachUpdate(DisplayObject* child);
+    void markCulled(int mode);
+    void markSubtreeAlwaysCulled();
+    void remarkSubtreeFromOwnModes();
+    void removeFromChildList(DisplayObject* child);
+    void insertIntoChildList(DisplayObject* child, int32_t index);
+    bool isAncestorOf(const DisplayObject* object) const;
+    void cutChildren(bool destroyThem);
+
+    ChildGenerations generations_;
+};
+
+}  // namespace keld

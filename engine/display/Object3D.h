@@ -1,0 +1,163 @@
+#pragma once
+// The transform base of every display object: position, scale, Euler
+// rotation in degrees with a rotation order, pivot, the flags word shared
+// with DisplayObject, the rotation basis read from the sine table and the
+// world matrix storage. Setters only store, flag and queue; the per-frame
+// flush (DisplayObject::flushInvalidations) rebuilds what was queued, and the
+// render walk recomputes world matrices. Only DisplayObject derives from it.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/math/MathTypes.h"
+#include "engine/core/object/EventDispatcher.h"
+#include "engine/display/IntrusiveList.h"
+
+namespace keld {
+
+// Bits of Object3D::flags.
+enum Object3DFlags : uint32_t {
+    kFlagPivot = 0x1,                 // pivot is not zero
+    kFlagVisibleThread = 0x2,         // threaded into the visible thread
+    kFlagDrawable = 0x4,              // has something to draw
+    kFlagHasChildren = 0x8,
+    kFlagBillboard = 0x10,            // faces the camera
+    kFlagBillboardUpright = 0x20,     // turns about the vertical axis only
+    kFlagIn3DLayer = 0x40,
+    kFlagRotationDirty = 0x80,        // basis must be rebuilt
+    kFlagSinCosX = 0x100,             // sine and cosine of an angle must be re-read
+    kFlagSinCosY = 0x200,
+    kFlagSinCosZ = 0x400,
+    kFlagModel = 0x800,
+    kFlagLocalTransform = 0x1000,     // set by every transform setter, never cleared
+    kFlagWorldNotIdentity = 0x2000,
+    kFlagUnitScale = 0x4000,          // unitScale and unitOffset in use
+    kFlagPivotAppliesToChildren = 0x8000,
+    kFlagClip = 0x10000,
+    kFlagObscured = 0x20000,
+    kFlagDrawFirst = 0x40000,
+    kFlagCustomMatrix = 0x80000,
+};
+
+inline constexpr uint32_t kFlagsRotationChanged =
+    kFlagLocalTransform | kFlagRotationDirty | kFlagSinCosX | kFlagSinCosY | kFlagSinCosZ;  // 0x1780
+
+class Object3D : public EventDispatcher {
+public:
+    ~Object3D() override;
+
+    // --- Position (sets kFlagLocalTransform, queues nothing) ----------------
+    void setPosition(float px, float py, float pz);
+    void setPositionVec(const Vector3& v) { setPosition(v.x, v.y, v.z); }
+    void setPositionVec2(const Vector2& v) { setPosition(v.x, v.y, 0.0f); }
+    void copyPositionFrom(const Object3D& other) { setPosition(other.x, other.y, other.z); }
+    void translate(float dx, float dy, float dz) { setPosition(x + dx, y + dy, z + dz); }
+    void translateVec(const Vector3& d) { translate(d.x, d.y, d.z); }
+    // Moves by `distance` along the direction to the point (not clamped at
+    // it); nothing when the point is the position.
+    void moveTowards(float tx, float ty, float tz, float distance);
+
+    // --- Rotation (queued on the rotation list) ------------------------------
+    void setRotation(float rx, float ry, float rz);
+    void setRotationVec(const Vector3& v) { setRotation(v.x, v.y, v.z); }
+    void copyRotationFrom(const Object3D& other) { setRotation(other.rotationX, other.rotationY, other.rotationZ); }
+    void rotateBy(float drx, float dry, float drz) { setRotation(rotationX + drx, rotationY + dry, rotationZ + drz); }
+    void setRotationZ(float rz);
+
+    // --- Scale (queued on the cumulative list) -------------------------------
+    void setScale(float sx, float sy, float sz);
+    void copyScaleFrom(const Object3D& other) { setScale(other.scaleX, other.scaleY, other.scaleZ); }
+    void scaleBy(float f) { setScale(scaleX * f, scaleY * f, scaleZ * f); }
+
+    // Sets kFlagPivot when a component reaches 0.001 in magnitude, clears it
+    // otherwise; kFlagLocalTransform is left alone.
+    void setPivot(float px, float py, float pz);
+
+    // Rebuilds the basis from the angles whose sine bits are set (a billboard
+    // first turns toward its layer's camera) and clears the dirty bits.
+    void updateRotationMatrix();
+    // The basis rows after updateRotationMatrix: -row 2, row 1, row 0.
+    Vector3 getForwardVector();
+    Vector3 getUpVector();
+    Vector3 getRightVector();
+
+    // --- Direction ------------------------------------------------------------
+    virtual Vector3 getPosition() const { return {x, y, z}; }
+    virtual void setDirectionFromTo(float fromX, float fromY, float fromZ, float toX, float toY, float toZ);
+    virtual void lookAtVec(const Vector3& target) { lookAt(target.x, target.y, target.z); }
+    virtual void lookAt(float tx, float ty, float tz);
+    virtual void setDirectionVec(const Vector3& d) { setDirection(d.x, d.y, d.z); }
+    // Angles that face along the direction (rotationZ 0); nothing for a
+    // direction shorter than 0.0001.
+    virtual void setDirection(float dx, float dy, float dz);
+    virtual Vector3 getLookAtRotationVec(const Vector3& target) { return getLookAtRotation(target.x, target.y, target.z); }
+    // The angles lookAt would give; the object keeps its own but is queued.
+    virtual Vector3 getLookAtRotation(float tx, float ty, float tz);
+
+    // Reads "x" "y" "z", "rotationX/Y/Z", "scaleX/Y/Z" and "scaleAll" (each
+    // only when present with a non-empty text).
+    void applyAttributes(const Data& node) override;
+    // The attribute keys of display objects: applyAttributes, subclasses' included.
+    void setProperties(const Data& node) override { applyAttributes(node); }
+
+    // World matrix (column-major 4 x 4) followed by the three normal rows the
+    // renderer writes: one 28-float block.
+    float* worldMatrix() { return transform_; }
+    const float* worldMatrix() const { return transform_; }
+    float* normalRows() { return transform_ + 16; }
+
+    // Queues the invalidation target on the rotation or the cumulative list.
+    void queueRotation();
+    void queueCumulative();
+
+    // --- Fields -------------------------------------------------------------
+    // What the world matrix is made of comes first, with the matrix right
+    // after it: the render walk reads them together.
+    uint32_t flags = kFlagVisibleThread;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float scaleX = 1.0f, scaleY = 1.0f, scaleZ = 1.0f;
+    float pivotX = 0.0f, pivotY = 0.0f, pivotZ = 0.0f;
+    // Row by row: right, up, back.
+    float rotationMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    // World position from which children are placed.
+    float childAnchor[3] = {0.0f, 0.0f, 0.0f};
+    float inverseUnitScale = 1.0f;
+    float unitScale = 1.0f;
+    float unitOffset = 0.0f;
+    float axisFactorX = 1.0f, axisFactorY = 1.0f, axisFactorZ = 1.0f;
+
+private:
+    float transform_[28] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
+                            1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+
+public:
+    ListLinks<Object3D> rotationInvalidatedListObject;
+    ListLinks<Object3D> cumulativeInvalidatedListObject;
+    // The object the setters queue.
+    Object3D* invalidationTarget = nullptr;
+    float rotationX = 0.0f, rotationY = 0.0f, rotationZ = 0.0f;
+    float rotationSin[3] = {0.0f, 0.0f, 0.0f};
+    float rotationCos[3] = {1.0f, 1.0f, 1.0f};
+    // Bone matrices of skinned subclasses.
+    std::unique_ptr<float[]> skinningMatrices;
+    float pivotWeightSelf = 1.0f, pivotWeightChildren = 0.0f;
+    // The angle movement code reads and turns as the heading.
+    float* headingAngle = &rotationZ;
+    // 0-5: the order of the elementary rotations (see updateRotationMatrix).
+    int32_t rotationOrder = 0;
+
+    using RotationList = IntrusiveList<Object3D, &Object3D::rotationInvalidatedListObject>;
+    using CumulativeList = IntrusiveList<Object3D, &Object3D::cumulativeInvalidatedListObject>;
+    // The process-wide invalidation lists.
+    static RotationList rotationInvalidatedObjects;
+    static CumulativeList cumulativeInvalidatedList;
+
+protected:
+    Object3D();
+};
+
+// Fills the basis rows for a rotation order from the three sines and
+// cosines (x, y, z); false for an order outside 0-5.
+bool rotationBasis(int order, const float sin[3], const float cos[3], float rows[9]);
+
+}  // namespace keld

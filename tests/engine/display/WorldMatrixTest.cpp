@@ -1,0 +1,277 @@
+// World matrices of random chains against a double-precision model of the
+// six cases, plain chains against glm, and the render walk's use of them.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <random>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "DisplayTestSupport.h"
+#include "TreeModel.h"
+#include "engine/core/math/TrigTables.h"
+
+namespace keld {
+namespace {
+
+using WorldMatrixTest = testing::DisplayTest;
+
+// What the model keeps per object: its world matrix, its children's anchor
+// and whether it counts as placed (not the identity).
+struct Placement {
+    std::array<double, 16> w{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::array<double, 3> anchor{0, 0, 0};
+    bool placed = false;
+};
+
+// The world matrix of `o` below a parent placed as `P` (null for a root), in
+// double precision, written from the cases as they are stated.
+Placement model(const DisplayObject& o, const Placement* P) {
+    const DisplayObject* p = o.parent;
+    const double pf[3] = {p ? p->axisFactorX : 1.0, p ? p->axisFactorY : 1.0, p ? p->axisFactorZ : 1.0};
+    const double pi = p ? p->inverseUnitScale : 1.0, po = p ? p->unitOffset : 0.0;
+    const bool parentUnit = p && (p->flags & kFlagUnitScale);
+    const bool parentPlaced = P && P->placed;
+    const double f[3] = {o.axisFactorX, o.axisFactorY, o.axisFactorZ};
+    const double s[3] = {o.scaleX, o.scaleY, o.scaleZ};
+    const double u = o.unitScale, i = o.inverseUnitScale, off = o.unitOffset;
+    const bool unit = o.flags & kFlagUnitScale;
+    const std::array<double, 16> identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const std::array<double, 16>& pw = P ? P->w : identity;
+    auto pc = [&](int j, int r) { return pw[size_t(j * 4 + r)]; };
+    Placement out;
+    out.w = identity;
+    auto sumColumns = [&](int r) { return out.w[size_t(r)] + out.w[size_t(4 + r)] + out.w[size_t(8 + r)]; };
+
+    if ((o.flags & kFlagCustomMatrix) && o.customMatrix) {
+        double m[16];
+        for (int k = 0; k < 16; ++k) m[k] = o.customMatrix[size_t(k)];
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 4; ++r) m[c * 4 + r] *= s[c];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) m[c * 4 + r] *= pi * pf[r];
+        for (int r = 0; r < 3; ++r) m[12 + r] -= po;
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) {
+                double v = 0;
+                for (int k = 0; k < 4; ++k) v += pw[size_t(k * 4 + r)] * m[c * 4 + k];
+                out.w[size_t(c * 4 + r)] = v;
+            }
+        for (int r = 0; r < 3; ++r) out.anchor[size_t(r)] = out.w[size_t(12 + r)];
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 4; ++r) out.w[size_t(c * 4 + r)] *= u;
+        for (int r = 0; r < 3; ++r) out.w[size_t(12 + r)] += off * sumColumns(r);
+        out.placed = true;
+        return out;
+    }
+    if (o.flags & kFlagLocalTransform) {
+        double B[3][3], PI = 1, A[3] = {0, 0, 0};
+        for (int j = 0; j < 3; ++j)
+            for (int r = 0; r < 3; ++r) B[j][r] = parentPlaced ? pc(j, r) * pf[j] : (j == r ? 1 : 0);
+        if (parentPlaced) {
+            PI = pi;
+            for (int r = 0; r < 3; ++r) A[r] = P->anchor[size_t(r)];
+        }
+        double b[3];
+        for (int r = 0; r < 3; ++r) b[r] = PI * (B[0][r] * o.x + B[1][r] * o.y + B[2][r] * o.z) + A[r];
+        double C[3][3];
+        for (int j = 0; j < 3; ++j)
+            for (int r = 0; r < 3; ++r) {
+                double v = 0;
+                for (int k = 0; k < 3; ++k) v += B[k][r] * o.rotationMatrix[j * 3 + k];
+                C[j][r] = v * s[j] * f[j] * PI * u;
+            }
+        const double piv[3] = {o.pivotX, o.pivotY, o.pivotZ};
+        const bool pivot = o.flags & kFlagPivot;
+        const bool toChildren = (o.flags & kFlagPivotAppliesToChildren) && (o.flags & kFlagHasChildren);
+        auto apply = [&](const double weights[3], double into[3]) {
+            for (int r = 0; r < 3; ++r)
+                for (int j = 0; j < 3; ++j) into[r] += C[j][r] * weights[j];
+        };
+        double t[3] = {b[0], b[1], b[2]}, anchor[3] = {b[0], b[1], b[2]};
+        const double withFactor[3] = {-piv[0] * i * f[0], -piv[1] * i * f[1], -piv[2] * i * f[2]};
+        const double plain[3] = {-piv[0] * i, -piv[1] * i, -piv[2] * i};
+        const double offset[3] = {off, off, off};
+        if (!parentPlaced) {  // case 5
+            if (pivot) apply(withFactor, t);
+            if (pivot && toChildren) std::copy(t, t + 3, anchor);
+            if (unit) apply(offset, t);
+        } else if (unit) {
+            if (pivot && !toChildren) {
+                const double w[3] = {off + withFactor[0], off + withFactor[1], off + withFactor[2]};
+                apply(w, t);
+            } else if (pivot) {
+                apply(withFactor, t);
+                std::copy(t, t + 3, anchor);
+                apply(offset, t);
+            } else {
+                apply(offset, t);
+            }
+        } else if (pivot) {
+            apply(plain, t);
+            if (toChildren) std::copy(t, t + 3, anchor);
+        }
+        for (int j = 0; j < 3; ++j)
+            for (int r = 0; r < 3; ++r) out.w[size_t(j * 4 + r)] = C[j][r];
+        for (int r = 0; r < 3; ++r) out.w[size_t(12 + r)] = t[r], out.anchor[size_t(r)] = anchor[r];
+        out.placed = true;
+        return out;
+    }
+    if (parentPlaced) {
+        for (int j = 0; j < 3; ++j)
+            for (int r = 0; r < 3; ++r) {
+                double v = pc(j, r);
+                if (parentUnit) {
+                    v *= u * pi * pf[j] * f[j];
+                } else if (unit) {
+                    v *= u * f[j];
+                }
+                out.w[size_t(j * 4 + r)] = v;
+            }
+        for (int r = 0; r < 3; ++r) {
+            out.anchor[size_t(r)] = P->anchor[size_t(r)];
+            out.w[size_t(12 + r)] = P->anchor[size_t(r)] + (unit ? off * sumColumns(r) : 0.0);
+        }
+        out.placed = true;
+        return out;
+    }
+    if (unit) {
+        for (int j = 0; j < 3; ++j) {
+            out.w[size_t(j * 5)] = u * f[j];
+            out.w[size_t(12 + j)] = off * u * f[j];
+        }
+    }
+    return out;
+}
+
+void expectMatches(const float* actual, const std::array<double, 16>& expected, const std::string& what) {
+    double scale = 1.0;
+    for (double v : expected) scale = std::max(scale, std::fabs(v));
+    for (int k = 0; k < 16; ++k) {
+        ASSERT_NEAR(actual[k], expected[size_t(k)], 1e-5 * scale) << what << " element " << k;
+    }
+}
+
+TEST_F(WorldMatrixTest, RandomChainsMatchTheDoublePrecisionModel) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unitRange(0.0f, 1.0f);
+    auto range = [&](float lo, float hi) { return lo + (hi - lo) * unitRange(random); };
+    auto chance = [&](float p) { return unitRange(random) < p; };
+    for (int trial = 0; trial < 60; ++trial) {
+        DisplayObject* root = make();
+        std::vector<DisplayObject*> nodes{root};
+        for (int n = 0; n < 12; ++n) {
+            // Mostly chains, some branches.
+            DisplayObject* parent = chance(0.7f) ? nodes.back() : nodes[random() % nodes.size()];
+            nodes.push_back(make(parent));
+        }
+        for (DisplayObject* o : nodes) {
+            o->rotationOrder = int(random() % 6);
+            if (chance(0.75f)) {
+                o->setPosition(range(-5, 5), range(-5, 5), range(-5, 5));
+                o->setRotation(range(-360, 360), range(-360, 360), range(-360, 360));
+                o->setScale(range(0.5f, 2), range(0.5f, 2), range(-2, -0.5f));
+            }
+            if (chance(0.4f)) o->setPivot(range(-2, 2), range(-2, 2), range(-2, 2));
+            if (chance(0.4f)) o->setPivotAppliesToChildren(false);
+            if (chance(0.3f)) {
+                o->flags |= kFlagUnitScale;
+                o->unitScale = range(0.5f, 2);
+                o->inverseUnitScale = 1.0f / o->unitScale;
+                o->unitOffset = range(-1, 1);
+            }
+            if (chance(0.3f)) {
+                o->axisFactorX = range(0.5f, 1.5f);
+                o->axisFactorY = range(0.5f, 1.5f);
+                o->axisFactorZ = range(0.5f, 1.5f);
+            }
+            if (o != root && chance(0.12f)) {
+                float* m = o->ensureCustomMatrix();
+                for (int k = 0; k < 15; ++k) {
+                    if (k % 4 != 3) m[k] = range(-1.5f, 1.5f);
+                }
+                o->flags |= kFlagCustomMatrix;
+            }
+        }
+        DisplayObject::flushInvalidations();
+        std::map<const DisplayObject*, Placement> expected;
+        for (DisplayObject* o = root;; o = o->preorderNext) {
+            o->updateWorldMatrix();
+            const Placement* parent = o->parent ? &expected.at(o->parent) : nullptr;
+            expected[o] = model(*o, parent);
+            expectMatches(o->worldMatrix(), expected[o].w, "trial " + std::to_string(trial));
+            for (int r = 0; r < 3; ++r)
+                ASSERT_NEAR(o->childAnchor[r], expected[o].anchor[size_t(r)], 1e-5 * 64) << "anchor, trial " << trial;
+            ASSERT_EQ((o->flags & kFlagWorldNotIdentity) != 0, expected[o].placed);
+            if (o == root->subtreeLast) break;
+        }
+    }
+}
+
+// A table angle as glm turns it: the sine table's step, in radians.
+float tableRadians(float degrees) { return float(double(sinCosIndex(degrees)) * 2.0 * kPi / kSinCosSteps); }
+
+TEST_F(WorldMatrixTest, PlainChainsMatchGlm) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+    for (int trial = 0; trial < 40; ++trial) {
+        DisplayObject* root = make();
+        DisplayObject* parent = root;
+        glm::mat4 world(1.0f);
+        std::vector<std::pair<DisplayObject*, glm::mat4>> chain;
+        for (int depth = 0; depth < 6; ++depth) {
+            DisplayObject* o = make(parent);
+            const float x = value(random), y = value(random), z = value(random);
+            const float rx = value(random) * 60, ry = value(random) * 60, rz = value(random) * 60;
+            const float sx = 0.6f + std::fabs(value(random)) / 3, sy = 1.2f, sz = 0.8f;
+            o->setPosition(x, y, z);
+            o->setRotation(rx, ry, rz);
+            o->setScale(sx, sy, sz);
+            // The basis Rz Rx Ry, read as columns: Ry(-y) Rx(-x) Rz(-z).
+            glm::mat4 local = glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z));
+            local = glm::rotate(local, -tableRadians(ry), glm::vec3(0, 1, 0));
+            local = glm::rotate(local, -tableRadians(rx), glm::vec3(1, 0, 0));
+            local = glm::rotate(local, -tableRadians(rz), glm::vec3(0, 0, 1));
+            local = glm::scale(local, glm::vec3(sx, sy, sz));
+            world = world * local;
+            chain.emplace_back(o, world);
+            parent = o;
+        }
+        DisplayObject::flushInvalidations();
+        for (DisplayObject* o = root;; o = o->preorderNext) {
+            o->renderVisit();
+            if (o == root->subtreeLast) break;
+        }
+        for (const auto& [o, expected] : chain) {
+            std::array<double, 16> e;
+            const float* m = glm::value_ptr(expected);
+            for (int k = 0; k < 16; ++k) e[size_t(k)] = m[k];
+            expectMatches(o->worldMatrix(), e, "glm trial " + std::to_string(trial));
+        }
+    }
+}
+
+TEST_F(WorldMatrixTest, ObjectWithoutTransformsUnderAnIdentityParentIsTheIdentity) {
+    DisplayObject* root = make();
+    DisplayObject* o = make(root);
+    o->worldMatrix()[12] = 5;  // stale
+    o->flags |= kFlagWorldNotIdentity;
+    o->updateWorldMatrix();
+    EXPECT_EQ(o->worldMatrix()[12], 0.0f);
+    EXPECT_EQ(o->flags & kFlagWorldNotIdentity, 0u);
+    o->setPosition(1, 2, 3);
+    o->updateWorldMatrix();
+    EXPECT_EQ(o->worldMatrix()[13], 2.0f);
+    EXPECT_NE(o->flags & kFlagWorldNotIdentity, 0u);
+    // The 28-float block the renderer reads: the matrix, then the normal rows.
+    EXPECT_EQ(o->transformStorage(), o->worldMatrix());
+    EXPECT_EQ(o->transformStorage()[16], 1.0f);
+    EXPECT_EQ(o->transformStorage()[21], 1.0f);
+}
+
+}  // namespace
+}  // namespace keld
