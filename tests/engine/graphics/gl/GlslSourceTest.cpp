@@ -209,6 +209,16 @@ TEST(GlslPieces, PrefixRewritesMatchThePlainPassOnMixedText) {
             ASSERT_EQ(ours, plain) << testing::PrintToString(input) << " at " << version;
         }
     }
+    // A range that ends inside a pattern whose rest follows in memory.
+    for (const std::string& piece : pieces) {
+        for (size_t cut = 0; cut < piece.size(); ++cut) {
+            std::string ours = "a" + piece;
+            std::string plain = ours;
+            stripDialectPrefixes(ours.data(), ours.data() + 1 + cut, 200);
+            test::referenceStripDialectPrefixes(plain.data(), plain.data() + 1 + cut, 200);
+            ASSERT_EQ(ours, plain) << testing::PrintToString(piece) << " cut at " << cut;
+        }
+    }
 }
 
 TEST(GlslPieces, ExtensionLinesFollowTheirKeyBitsAndTheDriver) {
