@@ -1,6 +1,7 @@
 // Dialect text through the shader parser, then the GLSL writer at both
 // versions and both API versions, and the prefix rewrite over the raw bytes:
-// no crash, no hang, and the text stays bounded by the input. The writer
+// no crash, no hang, the text stays bounded by the input, and the rewrite
+// gives the bytes of the plain every-pattern pass. The writer
 // repeats a block structure's members once per block parameter, so the bound
 // is quadratic in the worst case.
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "engine/graphics/gl/shader/GlslSource.h"
 #include "engine/graphics/shader/source/ShaderParser.h"
+#include "tests/engine/graphics/gl/GlslPrefixReference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -35,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string copy(bytes);
         keld::stripDialectPrefixes(copy.data(), copy.data() + copy.size(), glsl);
         if (copy.size() != size) __builtin_trap();
+        std::string plain(bytes);
+        keld::test::referenceStripDialectPrefixes(plain.data(), plain.data() + plain.size(), glsl);
+        if (copy != plain) __builtin_trap();
     }
     return 0;
 }

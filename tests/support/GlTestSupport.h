@@ -1,7 +1,8 @@
 #pragma once
 // OpenGL ES in tests: the headless context on Mesa's software rasteriser (the
-// same pixels on every machine), with every GL error the driver reports made
-// a failure of the running test.
+// same pixels on every machine), with every GL error the driver reports and
+// every shader that cannot be built (nor its fallback) made a failure of the
+// running test instead of the end of the test program.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "engine/graphics/gl/GlErrorReport.h"
+#include "engine/graphics/gl/objects/KdShader_Gl.h"
 #include "platform/linux/HeadlessEglContext.h"
 
 namespace keld::test {
@@ -17,6 +19,13 @@ namespace keld::test {
 // Any GL error reported through KHR_debug fails the current test.
 inline void failOnGlErrors(GlFunctions& table = gl()) {
     reportGlErrors([](std::string_view message) { ADD_FAILURE() << "GL error: " << message; }, table);
+}
+
+// A shader whose build and fallback both failed fails the current test.
+inline void failOnShaderBuildFailures() {
+    setShaderBuildFailureHook([](const KdShader_Gl& shader) {
+        ADD_FAILURE() << "shader " << shader.name << " and its fallback failed to build (see the log)";
+    });
 }
 
 // The headless context, current, with gl() loaded from it and errors failing
@@ -32,6 +41,7 @@ inline linux_platform::HeadlessEglContext* glTestContext() {
     if (!context || !context->makeCurrent()) return nullptr;
     context->loadFunctions();
     failOnGlErrors();
+    failOnShaderBuildFailures();
     return context;
 }
 

@@ -146,6 +146,22 @@ TEST_F(MaterialStates, CullingFollowsTheRequestAndTheGivenSide) {
     EXPECT_EQ(m.renderState & kStateCulling, 0u);
 }
 
+TEST_F(MaterialStates, TranslucentDrawablesAreTwoSidedUnlessASideIsGiven) {
+    MaterialState m;
+    place(m);
+    m.setCullBackFaces(true);
+    ASSERT_EQ(m.renderState & kStateCulling, kStateCulling);
+    m.setColor(0xFFFFFF80u);  // translucent: blended
+    ASSERT_EQ(m.queueWord & 0x30, 0x20u);
+    EXPECT_EQ(m.renderState & kStateCulling, 0u);
+    m.setCullFaceOverride(true);
+    EXPECT_EQ(m.renderState & (kStateCulling | kStateCullBack), kStateCulling | kStateCullBack);
+    m.clearCullFaceOverride();
+    EXPECT_EQ(m.renderState & kStateCulling, 0u);
+    m.setColor(0xFFFFFFFFu);  // opaque again: the request holds
+    EXPECT_EQ(m.renderState & kStateCulling, kStateCulling);
+}
+
 TEST_F(MaterialStates, AlphaTestAndTransparencyFromTheDiffuse) {
     KdTexture* plain = makeTexture(false);
     KdTexture* discrete = makeTexture(true);

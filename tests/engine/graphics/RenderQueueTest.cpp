@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "QueueDoubles.h"
 #include "engine/graphics/objects/KdShaderPipeline.h"
@@ -49,6 +51,11 @@ protected:
         graphics().endFrame();
         clearAllRenderQueues();
     }
+    // The number after "name=" in a logged call; -1 without one.
+    static long long fieldOf(const std::string& call, const std::string& name) {
+        const size_t at = call.find(" " + name + "=");
+        return at == std::string::npos ? -1 : std::stoll(call.substr(at + name.size() + 2));
+    }
     int subBatchCount(const RenderQueue& queue) {
         int n = 0;
         for (const SubBatch* s = queue.subBatches(); s; s = s->next) ++n;
@@ -76,6 +83,60 @@ TEST_F(RenderQueues, EqualSpritesShareOneSubBatchAndOneDraw) {
     recordingLog().clear();
     frame();
     EXPECT_EQ(draws().size(), 2u);
+}
+
+// One row per field that decides whether two drawables share a draw: two
+// records differing in it alone give two sub-batches, in a queue that keeps
+// its order and in one that groups.
+TEST_F(RenderQueues, RecordsDifferingInOneBatchedFieldGoInTwoSubBatches) {
+    RecordingShaderDescription sampled = recordingShaderDescription("FL_PBR");
+    sampled.samplers = {{0, 0}};
+    registerRecordingShader("FL_PBR", sampled);
+    KdTexture* diffuse = graphicsFactory()->createTexture();
+    KdTexture* other = graphicsFactory()->createTexture();
+    const struct {
+        const char* field;
+        std::function<void(MaterialState&)> change;
+        int subBatches;
+    } rows[] = {
+        {"nothing", [](MaterialState&) {}, 1},
+        {"program", [](MaterialState& m) { m.setFogEnabled(true); }, 2},
+        {"stencil mask", [](MaterialState& m) { m.stencilMaskId = 3; }, 2},
+        {"main light", [](MaterialState& m) { m.mainLightId = 2; }, 2},
+        {"specular intensity", [](MaterialState& m) { m.specularIntensity = 20; }, 2},
+        {"draw bits", [](MaterialState& m) { m.drawBits |= kDrawWorldSpace; }, 2},
+        {"brightness", [](MaterialState& m) { m.brightnessPercent = 50; }, 2},
+        {"stencil inverted", [](MaterialState& m) { m.stencilInverted = 1; }, 2},
+        {"stencil depth-sorted", [](MaterialState& m) { m.stencilDepthSorted = 1; }, 2},
+        {"render state", [](MaterialState& m) { m.renderState ^= kStateCullBack; }, 2},
+        {"scissor x", [](MaterialState& m) { m.scissorX = 1; }, 2},
+        {"scissor y", [](MaterialState& m) { m.scissorY = 1; }, 2},
+        {"scissor width", [](MaterialState& m) { m.scissorWidth = 1; }, 2},
+        {"scissor height", [](MaterialState& m) { m.scissorHeight = 1; }, 2},
+        {"colour overlay mode", [](MaterialState& m) { m.colorOverlayMode = 2; }, 2},
+        {"the last secondary light", [](MaterialState& m) { m.secondaryLights[7] = 9; }, 2},
+        {"the diffuse unit's texture", [other](MaterialState& m) { m.setTexture(0, other); }, 2},
+        {"blended", [](MaterialState& m) { m.queueWord |= kQueueBlended; }, 2},
+        {"discrete alpha", [](MaterialState& m) { m.queueWord |= kQueueDiscreteAlpha; }, 2},
+    };
+    auto& ordered = makeQueue<RenderQueueOrderedBatch>("ordered", 0, kSlot);
+    auto& unordered = makeQueue<RenderQueueUnorderedBatch>("unordered", 0, kSlot);
+    for (RenderQueue* queue : {static_cast<RenderQueue*>(&ordered), static_cast<RenderQueue*>(&unordered)}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(queue->name()) + ": " + row.field);
+            TestOwner owner;
+            auto records = makeRecords(owner, 2);
+            for (auto& r : records) r->material.setTexture(0, diffuse);
+            row.change(records[1]->material);
+            for (auto& r : records) queue->add(*r);
+            queue->prepare();
+            EXPECT_EQ(subBatchCount(*queue), row.subBatches);
+            queue->releaseSubBatches();
+            queue->clear();
+        }
+    }
+    graphics().releaseTexture(diffuse);
+    graphics().releaseTexture(other);
 }
 
 TEST_F(RenderQueues, SortedQueuesDrawLargerKeysFirstAndHoldAtMost1024) {
@@ -171,6 +232,8 @@ TEST_F(RenderQueues, LargeBatchesSplitIntoChunksAndFlaggedDrawablesGoAlone) {
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_NE(calls[0].find("count=55800"), std::string::npos) << calls[0];  // 93 x 200 triangles
     EXPECT_NE(calls[1].find("count=4200"), std::string::npos) << calls[1];
+    // The second chunk's indices follow the first's 55,800 16-bit indices.
+    EXPECT_EQ(fieldOf(calls[1], "offset") - fieldOf(calls[0], "offset"), 2 * 55800) << calls[0] << "\n" << calls[1];
 }
 
 TEST_F(RenderQueues, ASubBatchBeyondFourChunksStartsAnotherDroppingNothing) {

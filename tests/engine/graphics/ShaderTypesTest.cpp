@@ -344,7 +344,7 @@ TEST_F(ShaderTypes, LightingOffDropsEveryLitBitAndOnRestoresThem) {
         "VERTEX_LIGHT_REVERSE_DIFFUSE_ENABLED", "SHADOW_VOLUMETRIC_ENABLED", "DL_VOL_SHADOWS_ENABLED",
         "SHADOW_VOLUMETRIC_VLIGHT_ENABLED", "DIRECTIONAL_FIELD_LIGHTS_ENABLED", "GLOSS_MAP_SEPARATE",
         "UNIFORM_NORMAL_ENABLED", "REFLECTION_USES_LOD", "SPOT_LIGHTS_ENABLED", "PIXEL_SPOT_LIGHT_ENABLED",
-        "PIXEL_LIGHT_DIR_FIELD_ENABLED"};
+        "PIXEL_LIGHT_DIR_FIELD_ENABLED", "NUM_NORMAL_MAP_MIXES", "GLOSS_ADD_ENABLED", "GLOSS_MULTIPLY_ENABLED"};
     std::map<std::string, int> expected = definesOf(ShaderStateKey{ShaderStateKey::kFeatureMask, (uint64_t(1) << 22) - 1});
     for (const char* name : litDefines) ASSERT_EQ(expected.erase(name), 1u) << name;
     const std::map<std::string, int> unlit = definesOf(m.stateKey);
@@ -378,6 +378,128 @@ TEST_F(ShaderTypes, GlossAddAndMultiplyFollowOnlyAnActiveGlossMap) {
         EXPECT_EQ((m.stateKey.word0 & kKeyGlossMultiply) != 0, active);
         // The gloss map is its own texture, not the normal map.
         EXPECT_EQ((m.stateKey.word0 & kKeyGlossMapSeparate) != 0, active);
+    }
+}
+
+// A setter changes the key in a step of its own; the step must leave the key
+// a full rebuild of the same material gives. Each setter is switched on and
+// back off on several starting materials.
+TEST_F(ShaderTypes, EverySetterLeavesTheKeyAFullRebuildGives) {
+    KdTexture* plain = makeTexture();
+    KdTexture* cube = makeTexture(false, true);
+    KdTexture* discrete = makeTexture(true);
+    KdTexture* other = makeTexture();
+    const struct {
+        const char* name;
+        std::function<void(MaterialState&)> setup;
+    } starts[] = {
+        {"unlit without textures", [](MaterialState&) {}},
+        {"lit, every map given",
+         [&](MaterialState& m) {
+             m.flags = kMatLighting | kMatTexturing | kMatSpecular;
+             m.textures[MaterialState::kSlotDiffuse] = plain;
+             m.textures[MaterialState::kSlotLightMap] = other;
+             m.textures[MaterialState::kSlotNormalMap] = other;
+             m.textures[MaterialState::kSlotSpecularMap] = plain;
+             m.textures[MaterialState::kSlotReflectionMap] = cube;
+             m.textures[MaterialState::kSlotGlossMap] = other;
+             m.textures[MaterialState::kSlotMixMask] = other;
+         }},
+        {"unlit, a cube diffuse",
+         [&](MaterialState& m) {
+             m.flags = kMatTexturing;
+             m.textures[MaterialState::kSlotDiffuse] = cube;
+         }},
+        {"lit, every feature on, a cube diffuse, intensity 0",
+         [&](MaterialState& m) {
+             m.flags = kMatLighting | kMatTexturing | kMatSpecular | kMatSpecularMap | kMatNormalMap | kMatGlossMap |
+                       kMatReflectionMap | kMatLightMap | kMatFog | kMatColorOverlay | kMatVertexColors |
+                       kMatCubeMapOffsetY | kMatGlossAdd;
+             m.diffuseMixCount = 1;
+             m.normalMapMixCount = 3;
+             m.colorOverlayMode = 4;
+             m.specularIntensity = 0;
+             m.textures[MaterialState::kSlotDiffuse] = cube;
+             m.textures[MaterialState::kSlotLightMap] = other;
+             m.textures[MaterialState::kSlotNormalMap] = other;
+             m.textures[MaterialState::kSlotSpecularMap] = discrete;
+             m.textures[MaterialState::kSlotReflectionMap] = plain;
+             m.textures[MaterialState::kSlotGlossMap] = other;
+         }},
+        {"unlit with reflection and gloss maps",
+         [&](MaterialState& m) {
+             m.flags = kMatReflectionMap | kMatGlossMap;
+             m.textures[MaterialState::kSlotReflectionMap] = cube;
+             m.textures[MaterialState::kSlotGlossMap] = other;
+         }},
+        {"textures given, texturing off",
+         [&](MaterialState& m) {
+             m.textures[MaterialState::kSlotDiffuse] = discrete;
+             m.textures[MaterialState::kSlotSpecularMap] = discrete;
+             m.textures[MaterialState::kSlotReflectionMap] = plain;
+         }},
+    };
+    using Set = std::function<void(MaterialState&, bool)>;
+    const auto texture = [](int slot, KdTexture* t) {
+        return [slot, t](MaterialState& m, bool on) { m.setTexture(slot, on ? t : nullptr); };
+    };
+    const struct {
+        const char* name;
+        Set set;
+    } setters[] = {
+        {"texturing", [](MaterialState& m, bool on) { m.setTextureEnabled(on); }},
+        {"diffuse mixes", [](MaterialState& m, bool on) { m.setDiffuseMixes(on ? 2 : 0, on); }},
+        {"colour", [](MaterialState& m, bool on) { m.setColor(on ? 0x80FF80FFu : 0xFFFFFFFFu); }},
+        {"colour overlay", [](MaterialState& m, bool on) { m.setColorOverlay(on, 3); }},
+        {"vertex colours", [](MaterialState& m, bool on) { m.setVertexColorsEnabled(on); }},
+        {"vertex alpha", [](MaterialState& m, bool on) { m.setVertexAlphaEnabled(on); }},
+        {"light map", [](MaterialState& m, bool on) { m.setLightMapEnabled(on); }},
+        {"normal map", [](MaterialState& m, bool on) { m.setNormalMapEnabled(on); }},
+        {"specular map", [](MaterialState& m, bool on) { m.setSpecularMapEnabled(on); }},
+        {"gloss map", [](MaterialState& m, bool on) { m.setGlossMapEnabled(on); }},
+        {"reflection map", [](MaterialState& m, bool on) { m.setReflectionMapEnabled(on); }},
+        {"specular", [](MaterialState& m, bool on) { m.setSpecularEnabled(on); }},
+        {"lighting", [](MaterialState& m, bool on) { m.setLightingEnabled(on); }},
+        {"fog", [](MaterialState& m, bool on) { m.setFogEnabled(on); }},
+        {"alpha blending", [](MaterialState& m, bool on) { m.setAlphaBlendingEnabled(on); }},
+        {"alpha-only diffuse", [](MaterialState& m, bool on) { m.setDiffuseAlphaOnly(on); }},
+        {"skip transform", [](MaterialState& m, bool on) { m.setSkipTransform(on); }},
+        {"receives shadows", [](MaterialState& m, bool on) { m.setReceivesShadows(on); }},
+        {"cube map offset y", [](MaterialState& m, bool on) { m.setCubeMapOffsetY(on); }},
+        {"gloss add", [](MaterialState& m, bool on) { m.setGlossAddEnabled(on); }},
+        {"gloss multiply", [](MaterialState& m, bool on) { m.setGlossMultiplyEnabled(on); }},
+        {"uniform normal", [](MaterialState& m, bool on) { m.setUniformNormal(on); }},
+        {"custom state 3", [](MaterialState& m, bool on) { m.setCustomState3(on); }},
+        {"bones", [](MaterialState& m, bool on) { m.setBonesEnabled(on); }},
+        {"cascaded shadow map", [](MaterialState& m, bool on) { m.setRenderingToCascadedShadowMap(on); }},
+        {"packed vertex textures", [](MaterialState& m, bool on) { m.setPackedVertexTexturesEnabled(on); }},
+        {"normal map mixes", [](MaterialState& m, bool on) { m.setNormalMapMixes(on ? 2 : 0); }},
+        {"specular intensity", [](MaterialState& m, bool on) { m.setSpecularIntensity(on ? 2.0f : 1.0f); }},
+        {"diffuse texture", texture(MaterialState::kSlotDiffuse, cube)},
+        {"normal texture", texture(MaterialState::kSlotNormalMap, plain)},
+        {"specular texture", texture(MaterialState::kSlotSpecularMap, plain)},
+        {"reflection texture", texture(MaterialState::kSlotReflectionMap, other)},
+        {"gloss texture", texture(MaterialState::kSlotGlossMap, plain)},
+        {"light map texture", texture(MaterialState::kSlotLightMap, plain)},
+        {"mix mask texture", texture(MaterialState::kSlotMixMask, plain)},
+    };
+    for (const int type : {0, 1}) {  // the forward and the deferred type
+        for (const auto& start : starts) {
+            for (const auto& setter : setters) {
+                MaterialState m;
+                m.init();
+                start.setup(m);
+                bind(m, type);
+                for (const bool on : {true, false}) {
+                    SCOPED_TRACE(std::to_string(type) + ", " + start.name + ", " + setter.name + (on ? " on" : " off"));
+                    setter.set(m, on);
+                    const ShaderStateKey stepped = m.stateKey;
+                    m.rebuildStateKey();
+                    EXPECT_EQ(stepped, m.stateKey) << ::testing::PrintToString(definesOf(stepped)) << "\nrebuilt: "
+                                                   << ::testing::PrintToString(definesOf(m.stateKey));
+                }
+            }
+        }
     }
 }
 

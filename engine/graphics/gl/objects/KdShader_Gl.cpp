@@ -1,6 +1,7 @@
 #include "engine/graphics/gl/objects/KdShader_Gl.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/app/KeldApplication.h"
 #include "engine/core/os/Log.h"
@@ -16,6 +17,8 @@ namespace {
 // (high word bit 12), family 0.
 constexpr uint64_t kFallbackLow = uint64_t(1) << 51;
 constexpr uint64_t kFallbackHigh = uint64_t(1) << 12;
+
+std::atomic<ShaderBuildFailureHook> buildFailureHook{nullptr};
 
 }  // namespace
 
@@ -37,7 +40,13 @@ void KdShader_Gl::build(int) {
     buildKey.word1 = kFallbackHigh;
     buildName = "FL_PBR";
     compileAndLink();
-    if (!isLinked) KeldApplication::inputResetLoop(false);
+    if (isLinked) return;
+    if (const ShaderBuildFailureHook hook = buildFailureHook.load()) hook(*this);
+    else KeldApplication::inputResetLoop(false);
+}
+
+ShaderBuildFailureHook setShaderBuildFailureHook(ShaderBuildFailureHook hook) {
+    return buildFailureHook.exchange(hook);
 }
 
 void KdShader_Gl::compileAndLink() {

@@ -32,7 +32,9 @@ public:
     // Builds unless linked; when the shader cannot be built, "FL_PBR" with
     // the fallback key (skip-transform and local-to-world only) in its
     // place, in the same GLSL version. When that fails too the application
-    // leaves its loop (KeldApplication::inputResetLoop(false)).
+    // leaves its loop (KeldApplication::inputResetLoop(false)), unless a
+    // build failure hook is installed: then the hook is called and the
+    // shader stays unlinked.
     void build(int flag) override;
     // One attempt: generate, compile both stages, link, reflect, make the
     // pipelines. Failures are logged and leave no program.
@@ -89,6 +91,12 @@ private:
     void deleteObjects();
     void warmUpDraw(uint32_t variant);
 };
+
+// Called in place of ending the program when a shader and its fallback both
+// fail to build. Tests install one that fails the running test, so one bad
+// shader does not end the whole test program. Returns the previous hook.
+using ShaderBuildFailureHook = void (*)(const KdShader_Gl& shader);
+ShaderBuildFailureHook setShaderBuildFailureHook(ShaderBuildFailureHook hook);
 
 // Compiles one stage of the shader's text after its stage prefix; 0 (and a
 // logged error) when the compile fails.

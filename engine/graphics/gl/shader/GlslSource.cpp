@@ -1,5 +1,6 @@
 #include "engine/graphics/gl/shader/GlslSource.h"
 
+#include <array>
 #include <cstring>
 
 #include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
@@ -242,32 +243,55 @@ void appendFunction(std::string& out, const std::string& name, const ShaderFunct
     out += ") {\n\n" + f.body + "\n\n}\n\n";
 }
 
-struct Rewrite {
-    const char* pattern;
-    size_t length;
-    bool blank;  // else only the first character becomes '_'
-};
-
-constexpr Rewrite kRewrites[] = {
-    {"fout.", 5, true},     {"interpolated.", 13, true}, {"vin.", 4, true},     {"half2(", 6, false},
-    {"half3(", 6, false},   {"half4(", 6, false},        {"half(", 5, false},   {"uint2(", 6, false},
-    {"uint3(", 6, false},   {"uint4(", 6, false},        {"uint(", 5, false},   {"uchar4(", 7, false},
-    {"uchar3(", 7, false},  {"uchar2(", 7, false},
-};
-constexpr Rewrite kBlockRewrites[] = {
-    {"uniTransform.", 13, true}, {"uniGlobal.", 10, true}, {"uniBones.", 9, true}, {"uniSsao.", 8, true}};
-
-// The length matched at p, 0 for none; applies the rewrite.
-size_t rewriteAt(char* p, size_t left, const Rewrite* rewrites, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        const Rewrite& r = rewrites[i];
-        if (r.length > left || std::memcmp(p, r.pattern, r.length) != 0) continue;
-        if (r.blank) std::memset(p, ' ', r.length);
-        else *p = '_';
-        return r.length;
-    }
-    return 0;
+template <size_t N>
+bool startsWith(const char* p, size_t left, const char (&pattern)[N]) {
+    return left >= N - 1 && std::memcmp(p, pattern, N - 1) == 0;
 }
+
+size_t blank(char* p, size_t length) {
+    std::memset(p, ' ', length);
+    return length;
+}
+
+// A constructor cast: the name's `length` bytes, then a digit 2 to 4 and
+// "(", or where `scalar` "(" alone. Its first byte becomes '_'; the length
+// matched, 0 for none.
+size_t castAt(char* p, size_t left, size_t length, bool scalar) {
+    size_t matched = 0;
+    if (scalar && left > length && p[length] == '(') matched = length + 1;
+    else if (left > length + 1 && p[length] >= '2' && p[length] <= '4' && p[length + 1] == '(') matched = length + 2;
+    if (matched) *p = '_';
+    return matched;
+}
+
+// The rewrite at p, chosen by its first byte (the patterns sharing one
+// differ before their ends, so at most one matches); the length matched, 0
+// for none.
+size_t rewriteAt(char* p, size_t left, bool blocks) {
+    switch (*p) {
+        case 'f': return startsWith(p, left, "fout.") ? blank(p, 5) : 0;
+        case 'i': return startsWith(p, left, "interpolated.") ? blank(p, 13) : 0;
+        case 'v': return startsWith(p, left, "vin.") ? blank(p, 4) : 0;
+        case 'h': return startsWith(p, left, "half") ? castAt(p, left, 4, true) : 0;
+        case 'u':
+            if (startsWith(p, left, "uint")) return castAt(p, left, 4, true);
+            if (startsWith(p, left, "uchar")) return castAt(p, left, 5, false);
+            if (!blocks || !startsWith(p, left, "uni")) return 0;
+            if (startsWith(p, left, "uniTransform.")) return blank(p, 13);
+            if (startsWith(p, left, "uniGlobal.")) return blank(p, 10);
+            if (startsWith(p, left, "uniBones.")) return blank(p, 9);
+            if (startsWith(p, left, "uniSsao.")) return blank(p, 8);
+            return 0;
+        default: return 0;
+    }
+}
+
+// The bytes a rewrite can start with, and the terminating zero.
+constexpr std::array<bool, 256> kStops = [] {
+    std::array<bool, 256> stops{};
+    for (unsigned char c : {'f', 'i', 'v', 'h', 'u', '\0'}) stops[c] = true;
+    return stops;
+}();
 
 }  // namespace
 
@@ -313,11 +337,12 @@ void appendGlslSource(std::string& out, const ShaderParseResults& parsed, const 
 }
 
 void stripDialectPrefixes(char* begin, char* end, int glslVersion) {
+    const bool blocks = glslVersion < 300;
     char* p = begin;
-    while (p < end && *p) {
-        const size_t left = size_t(end - p);
-        size_t matched = rewriteAt(p, left, kRewrites, std::size(kRewrites));
-        if (!matched && glslVersion < 300) matched = rewriteAt(p, left, kBlockRewrites, std::size(kBlockRewrites));
+    while (p < end) {
+        while (p < end && !kStops[uint8_t(*p)]) ++p;
+        if (p == end || *p == 0) return;
+        const size_t matched = rewriteAt(p, size_t(end - p), blocks);
         p += matched ? matched : 1;
     }
 }

@@ -28,6 +28,7 @@ void ShaderTypeDeferredLighting::rebuildKey(MaterialState& m) {
     if (m.has(kMatCustomState1 << 2)) updateCustomState3(m);
     if (m.has(kMatCustomState1 << 3)) updateCustomState4(m);
     if (m.has(kMatBones)) updateBones(m);
+    if (m.has(kMatCascadedShadowMap)) updateCascadedShadowRendering(m);
     if (m.has(kMatInstancedTransforms)) updateInstancedTransforms(m);
     if (m.has(kMatInstancedColors)) updateInstancedColors(m);
     if (m.has(kMatInstancedKeyframeLerp)) updateInstancedKeyframeLerp(m);

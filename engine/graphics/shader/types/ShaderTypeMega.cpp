@@ -18,6 +18,32 @@ constexpr bool kWord1 = true;
 
 bool isCube(const KdTexture* t) { return t && t->kind == KdTexture::kKindCube; }
 
+// Each bit below is decided in one place, so that a setter's step and a full
+// rebuild give the same key whatever the order of the steps.
+
+// The specular map is the alpha of a plain diffuse that is drawn.
+bool specularMapIsDiffuse(const MaterialState& m) {
+    const KdTexture* d = m.texture(MaterialState::kSlotDiffuse);
+    return m.has(kMatTexturing) && MaterialState::isUsable(d) && !isCube(d) &&
+           m.texture(MaterialState::kSlotSpecularMap) == d;
+}
+
+// Diffuse mixes go with a plain diffuse that is drawn.
+bool diffuseMixesApply(const MaterialState& m) {
+    const KdTexture* d = m.texture(MaterialState::kSlotDiffuse);
+    return m.diffuseMixCount != 0 && m.has(kMatTexturing) && MaterialState::isUsable(d) && !isCube(d);
+}
+
+// The normal map is a lit feature.
+bool normalMapApplies(const MaterialState& m) {
+    return m.has(kMatLighting) && m.has(kMatNormalMap) &&
+           MaterialState::isUsable(m.texture(MaterialState::kSlotNormalMap));
+}
+
+bool specularMapApplies(const MaterialState& m) {
+    return m.has(kMatSpecularMap) && MaterialState::isUsable(m.texture(MaterialState::kSlotSpecularMap));
+}
+
 // Light kinds that take key bits of their own.
 constexpr int32_t kLightKindSpot = 2;
 constexpr int32_t kLightKindDirectionalField = 3;
@@ -48,32 +74,28 @@ void ShaderTypeMega::textureRule(const MaterialState& m, ShaderStateKey& k) {
         put(k, kWord0, kKeyCubeMapOffsetY, m.has(kMatCubeMapOffsetY));
         return;
     }
-    put(k, kWord0, kKeySpecularMapAsAlpha | kKeyCubeMap | kKeyCubeMapOffsetY, false);
-    if (m.texture(MaterialState::kSlotSpecularMap) == d) put(k, kWord0, kKeySpecularMapAsAlpha, true);
-    put(k, kWord0, kKeyDiffuseMixes | kKeyMixVaryingTiling, false);
-    if (m.diffuseMixCount != 0) {
-        k.word0 |= uint64_t(m.diffuseMixCount & 3) << kKeyDiffuseMixesShift;
-        put(k, kWord0, kKeyMixVaryingTiling, m.has(kMatMixVaryingTiling));
-    }
+    put(k, kWord0, kKeyCubeMap | kKeyCubeMapOffsetY, false);
+    put(k, kWord0, kKeySpecularMapAsAlpha, specularMapIsDiffuse(m));
+    diffuseMixRule(m, k);
     put(k, kWord0, kKeyDiffuseAlphaOnly, m.has(kMatDiffuseAlphaOnly));
 }
 
 void ShaderTypeMega::diffuseMixRule(const MaterialState& m, ShaderStateKey& k) {
     put(k, kWord0, kKeyDiffuseMixes | kKeyMixVaryingTiling, false);
-    if (m.diffuseMixCount == 0 || !MaterialState::isUsable(m.texture(MaterialState::kSlotDiffuse))) return;
+    if (!diffuseMixesApply(m)) return;
     k.word0 |= uint64_t(m.diffuseMixCount & 3) << kKeyDiffuseMixesShift;
     put(k, kWord0, kKeyMixVaryingTiling, m.has(kMatMixVaryingTiling));
 }
 
 void ShaderTypeMega::normalMapMixRule(const MaterialState& m, ShaderStateKey& k) {
     put(k, kWord1, kExtNormalMapMixes, false);
-    if (m.normalMapMixCount == 0 || !MaterialState::isUsable(m.texture(MaterialState::kSlotNormalMap))) return;
+    if (!normalMapApplies(m)) return;
     k.word1 |= uint64_t(m.normalMapMixCount & 3) << kExtNormalMapMixesShift;
 }
 
 void ShaderTypeMega::normalMapRule(const MaterialState& m, ShaderStateKey& k) {
     put(k, kWord1, kExtNormalMapMixes, false);
-    if (!m.has(kMatNormalMap) || !MaterialState::isUsable(m.texture(MaterialState::kSlotNormalMap))) {
+    if (!normalMapApplies(m)) {
         put(k, kWord0, kKeyNormalMap | kKeyUniformNormal, false);
         return;
     }
@@ -82,29 +104,25 @@ void ShaderTypeMega::normalMapRule(const MaterialState& m, ShaderStateKey& k) {
     k.word1 |= uint64_t(m.normalMapMixCount & 3) << kExtNormalMapMixesShift;
 }
 
-void ShaderTypeMega::specularMapRule(const MaterialState& m, ShaderStateKey& k) {
-    put(k, kWord0, kKeySpecularMap,
-        (k.word0 & kKeySpecularity) != 0 && MaterialState::isUsable(m.texture(MaterialState::kSlotSpecularMap)));
-}
-
 void ShaderTypeMega::specularRule(const MaterialState& m, ShaderStateKey& k) {
     const bool active = m.has(kMatSpecular) && m.has(kMatLighting) &&
                         (m.specularIntensity != 0 || m.has(kMatSpecularMap));
-    const KdTexture* specular = m.texture(MaterialState::kSlotSpecularMap);
-    put(k, kWord0, kKeySpecularMapAsAlpha, specular && specular == m.texture(MaterialState::kSlotDiffuse));
+    put(k, kWord0, kKeySpecularMapAsAlpha, specularMapIsDiffuse(m));
     if (active) {
         put(k, kWord0, kKeySpecularity, true);
         put(k, kWord0, kKeySpecularIntensity, m.specularIntensity != MaterialState::kSpecularIntensityOne);
-        put(k, kWord0, kKeySpecularMap, m.has(kMatSpecularMap));
+        put(k, kWord0, kKeySpecularMap, specularMapApplies(m));
     } else {
         put(k, kWord0, kKeySpecularMap | kKeySpecularIntensity | kKeySpecularity, false);
     }
     glossRule(m, k);
 }
 
+// Reflection and gloss are lit features: their bits are in the lighting
+// mask, which lighting off clears.
 void ShaderTypeMega::reflectionRule(const MaterialState& m, ShaderStateKey& k) {
     const KdTexture* r = m.texture(MaterialState::kSlotReflectionMap);
-    if (m.has(kMatReflectionMap) && MaterialState::isUsable(r)) {
+    if (m.has(kMatLighting) && m.has(kMatReflectionMap) && MaterialState::isUsable(r)) {
         put(k, kWord0, kKeyReflectionMap, true);
         put(k, kWord0, kKeyReflectionCube, isCube(r));
         put(k, kWord1, kExtReflectionLod, graphicsCapabilities.hasShaderTextureLod);
@@ -117,8 +135,8 @@ void ShaderTypeMega::reflectionRule(const MaterialState& m, ShaderStateKey& k) {
 
 void ShaderTypeMega::glossRule(const MaterialState& m, ShaderStateKey& k) {
     const KdTexture* g = m.texture(MaterialState::kSlotGlossMap);
-    const bool active = m.has(kMatGlossMap) && MaterialState::isUsable(g) &&
-                        (m.has(kMatReflectionMap) || (m.has(kMatSpecular) && m.has(kMatLighting)));
+    const bool active = m.has(kMatGlossMap) && MaterialState::isUsable(g) && m.has(kMatLighting) &&
+                        (m.has(kMatReflectionMap) || m.has(kMatSpecular));
     if (!active) {
         put(k, kWord0, kKeyGlossAdd | kKeyGlossMultiply | kKeyGlossMap | kKeyGlossMapSeparate, false);
         return;
@@ -149,6 +167,9 @@ void ShaderTypeMega::lightingRule(MaterialState& m, ShaderStateKey& k) {
     }
     k.word0 &= ~lightingMask.word0;
     k.word1 &= ~lightingMask.word1;
+    // Besides the mask: what goes with the normal and gloss maps.
+    put(k, kWord1, kExtNormalMapMixes, false);
+    put(k, kWord0, kKeyGlossAdd | kKeyGlossMultiply, false);
     m.litKey = ShaderStateKey{MaterialState::kNoKey, 0};
     m.emptyLightSlots();
 }
@@ -188,7 +209,8 @@ KELD_KEY_OPERATION(updateTexture, textureRule(m, k))
 KELD_KEY_OPERATION(updateDiffuseMixes, diffuseMixRule(m, k))
 KELD_KEY_OPERATION(updateNormalMapMixes, normalMapMixRule(m, k))
 KELD_KEY_OPERATION(updateNormalMap, normalMapRule(m, k))
-KELD_KEY_OPERATION(updateSpecularMap, specularMapRule(m, k))
+// The map also decides whether specularity is active (intensity 0).
+KELD_KEY_OPERATION(updateSpecularMap, specularRule(m, k))
 KELD_KEY_OPERATION(updateSpecular, specularRule(m, k))
 KELD_KEY_OPERATION(updateReflectionMap, reflectionRule(m, k))
 KELD_KEY_OPERATION(updateGlossMap, glossRule(m, k))
@@ -250,16 +272,15 @@ void ShaderTypeMega::onMixMaskTextureChanged(MaterialState& m, KdTexture*) {
     m.updateStateKey(k);
 }
 
+// A gloss map is separate when it is not the normal map.
 void ShaderTypeMega::onNormalTextureChanged(MaterialState& m, KdTexture*) {
-    if (m.has(kMatNormalMap)) updateNormalMap(m);
-}
-
-void ShaderTypeMega::onSpecularTextureChanged(MaterialState& m, KdTexture* texture) {
     ShaderStateKey k = m.stateKey;
-    put(k, kWord0, kKeySpecularMapAsAlpha, texture && texture == m.texture(MaterialState::kSlotDiffuse));
-    specularMapRule(m, k);
+    normalMapRule(m, k);
+    glossRule(m, k);
     m.updateStateKey(k);
 }
+
+void ShaderTypeMega::onSpecularTextureChanged(MaterialState& m, KdTexture*) { updateSpecular(m); }
 
 void ShaderTypeMega::onReflectionTextureChanged(MaterialState& m, KdTexture*) {
     if (m.has(kMatReflectionMap)) updateReflectionMap(m);
@@ -297,6 +318,7 @@ void ShaderTypeMega::rebuildFeatures(MaterialState& m) {
     if (m.has(kMatCustomState1 << 3)) updateCustomState4(m);
     if (m.has(kMatSkipTransform)) setSkipTransform(m, true);
     if (m.has(kMatBones)) updateBones(m);
+    if (m.has(kMatCascadedShadowMap)) updateCascadedShadowRendering(m);
     if (m.has(kMatInstancedTransforms)) updateInstancedTransforms(m);
     if (m.has(kMatInstancedColors)) updateInstancedColors(m);
     if (m.has(kMatInstancedKeyframeLerp)) updateInstancedKeyframeLerp(m);

@@ -76,7 +76,6 @@ protected:
     static void diffuseMixRule(const MaterialState& m, ShaderStateKey& k);
     static void normalMapMixRule(const MaterialState& m, ShaderStateKey& k);
     static void normalMapRule(const MaterialState& m, ShaderStateKey& k);
-    static void specularMapRule(const MaterialState& m, ShaderStateKey& k);
     static void specularRule(const MaterialState& m, ShaderStateKey& k);
     static void reflectionRule(const MaterialState& m, ShaderStateKey& k);
     static void glossRule(const MaterialState& m, ShaderStateKey& k);

@@ -1,6 +1,6 @@
 // KdShader_Gl on the recording GL, whose compiler and linker the test
 // script: the logs of a failed compile, the fallback build and the exit when
-// the fallback fails too, texture units, attribute locations, reflected
+// the fallback fails too (or the hook tests install), texture units, attribute locations, reflected
 // names longer than the look-up's buffer, block bindings and the sampler
 // units set again after a release.
 
@@ -160,10 +160,29 @@ TEST(GlslProgramDeathTest, WhenTheFallbackFailsTooTheProgramExits) {
             recording.setShaderCompiler([](GLenum, const std::string&) {
                 return RecordingGl::ShaderResult{false, "nothing compiles"};
             });
+            setShaderBuildFailureHook(nullptr);  // the program's own behaviour
             std::unique_ptr<KdShader> s(graphicsFactory()->createShader("FL_PBR", ShaderStateKey{}));
             s->build(1);
         },
         testing::ExitedWithCode(EXIT_FAILURE), "cannot continue without a working renderer");
+}
+
+const KdShader_Gl* failedShader = nullptr;
+
+TEST_F(GlslProgramTest, AnInstalledHookHearsOfTheFailureInsteadOfTheProgramExiting) {
+    start(30);
+    recording.setShaderCompiler([](GLenum, const std::string&) {
+        return RecordingGl::ShaderResult{false, "nothing compiles"};
+    });
+    failedShader = nullptr;
+    const ShaderBuildFailureHook before =
+        setShaderBuildFailureHook([](const KdShader_Gl& shader) { failedShader = &shader; });
+    KdShader_Gl& s = built("glsl_golden");
+    setShaderBuildFailureHook(before);
+    EXPECT_EQ(failedShader, &s);
+    EXPECT_FALSE(s.isLinked);
+    EXPECT_TRUE(s.usedFallback);
+    EXPECT_EQ(s.program, 0u);
 }
 
 // --- Reflection ----------------------------------------------------------------

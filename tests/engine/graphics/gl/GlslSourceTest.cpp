@@ -7,11 +7,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/gl/objects/KdShader_Gl.h"
 #include "engine/graphics/gl/shader/GlslSource.h"
+#include "GlslPrefixReference.h"
 #include "engine/graphics/shader/ShaderTestSupport.h"
 
 namespace keld {
@@ -176,6 +179,96 @@ TEST(GlslPieces, PrefixRewrites) {
     std::string cut("vin\0vin.x", 9);
     stripDialectPrefixes(cut.data(), cut.data() + cut.size(), 300);
     EXPECT_EQ(cut, std::string("vin\0vin.x", 9));
+}
+
+TEST(GlslPieces, PrefixRewritesMatchThePlainPassOnMixedText) {
+    // Pieces of patterns, whole patterns, their neighbours and zeros, glued
+    // at random; then every pattern cut at each length at the range's end.
+    const std::string pieces[] = {
+        "vin.", "vin", "vi", "fout.", "fout", "interpolated.", "interpolated", "half", "half(", "half4(", "half5(",
+        "half1(", "uint", "uint(", "uint2(", "uint3", "uchar", "uchar(", "uchar2(", "uchar4(", "uchar5(", "uni",
+        "uniGlobal.", "uniGlobal", "uniTransform.", "uniBones.", "uniSsao.", "uniform", "u", "h", "f", "i", "v",
+        "(", "2", ".", " ", "\n", "x", std::string(1, '\0')};
+    std::mt19937 random(7);
+    std::vector<std::string> inputs;
+    for (int n = 0; n < 2000; ++n) {
+        std::string s;
+        const size_t count = random() % 24;
+        for (size_t i = 0; i < count; ++i) s += pieces[random() % std::size(pieces)];
+        inputs.push_back(std::move(s));
+    }
+    for (const std::string& piece : pieces) {
+        for (size_t cut = 0; cut <= piece.size(); ++cut) inputs.push_back("a" + piece.substr(0, cut));
+    }
+    for (const std::string& input : inputs) {
+        for (const int version : {200, 300}) {
+            std::string ours = input;
+            std::string plain = input;
+            stripDialectPrefixes(ours.data(), ours.data() + ours.size(), version);
+            test::referenceStripDialectPrefixes(plain.data(), plain.data() + plain.size(), version);
+            ASSERT_EQ(ours, plain) << testing::PrintToString(input) << " at " << version;
+        }
+    }
+    // A range that ends inside a pattern whose rest follows in memory.
+    for (const std::string& piece : pieces) {
+        for (size_t cut = 0; cut < piece.size(); ++cut) {
+            std::string ours = "a" + piece;
+            std::string plain = ours;
+            stripDialectPrefixes(ours.data(), ours.data() + 1 + cut, 200);
+            test::referenceStripDialectPrefixes(plain.data(), plain.data() + 1 + cut, 200);
+            ASSERT_EQ(ours, plain) << testing::PrintToString(piece) << " cut at " << cut;
+        }
+    }
+}
+
+TEST(GlslPieces, ExtensionLinesFollowTheirKeyBitsAndTheDriver) {
+    constexpr uint64_t kShadowMap = uint64_t(1) << 34;
+    constexpr uint64_t kShadowSampler = uint64_t(1) << 39;
+    constexpr uint64_t kReflectionMap = uint64_t(1) << 29;
+    constexpr uint64_t kReflectionLod = uint64_t(1) << 5;  // high word
+    const char* shadow = "#ifdef FRAGMENT_SHADER\n#extension GL_EXT_shadow_samplers : require\r\n#endif\n";
+    const char* lod = "#ifdef FRAGMENT_SHADER\n#extension GL_EXT_shader_texture_lod : require\r\n#endif\n";
+    const char* fetch = "#extension GL_EXT_shader_framebuffer_fetch : require\r\n";
+    const char* layer = "#extension GL_ARB_shader_viewport_layer_array : enable\n";
+    struct Case {
+        const char* name;
+        const char* shaderName;
+        int version;
+        uint64_t word0;
+        uint64_t word1;
+        bool driverHas;  // shadow samplers, texture LOD, several viewports
+        const char* line;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"shadow samplers on ES 2", "FL_PBR", 200, kShadowMap | kShadowSampler, 0, true, shadow, true},
+        {"shadow map without its sampler", "FL_PBR", 200, kShadowMap, 0, true, shadow, false},
+        {"sampler without the shadow map", "FL_PBR", 200, kShadowSampler, 0, true, shadow, false},
+        {"a driver without shadow samplers", "FL_PBR", 200, kShadowMap | kShadowSampler, 0, false, shadow, false},
+        {"shadow samplers are core at 300", "FL_PBR", 300, kShadowMap | kShadowSampler, 0, true, shadow, false},
+        {"reflection LOD on ES 2", "FL_Main", 200, kReflectionMap, kReflectionLod, true, lod, true},
+        {"reflection without LOD", "FL_Main", 200, kReflectionMap, 0, true, lod, false},
+        {"LOD for another shader", "UI_Basic", 200, kReflectionMap, kReflectionLod, true, lod, false},
+        {"a colour read of family 7", "FL_PBR", 300, (uint64_t(7) << 60) | (uint64_t(1) << 8), 0, false, fetch, true},
+        {"family 7 without the read", "FL_PBR", 300, uint64_t(7) << 60, 0, false, fetch, false},
+        {"family 2 with bit 59", "FL_PBR", 300, uint64_t(5) << 59, 0, false, fetch, true},
+        {"the volume shadow's read", "ShadowVolume", 300, uint64_t(1) << 14, 0, false, fetch, true},
+        {"cascades drawn through viewport layers", "FL_PBR", 300, 0, uint64_t(1) << 17, true, layer, true},
+        {"cascades on a driver without viewport layers", "FL_PBR", 300, 0, uint64_t(1) << 17, false, layer, false},
+    };
+    for (const Case& c : cases) {
+        GlslSourceOptions o;
+        o.name = c.shaderName;
+        o.key.word0 = c.word0;
+        o.key.word1 = c.word1;
+        o.glslVersion = c.version;
+        o.apiVersion = c.version >= 300 ? 30 : 20;
+        o.shadowSamplers = o.textureLod = o.multipleViewports = c.driverHas;
+        std::string out;
+        appendGlslSource(out, ShaderParseResults{}, o);
+        const std::string head = out.substr(0, out.find("#define ENGINE_VERSION"));
+        EXPECT_EQ(head.find(c.line) != std::string::npos, c.expected) << c.name << ":\n" << head;
+    }
 }
 
 TEST(GlslPieces, VersionChoice) {

@@ -65,6 +65,9 @@ TEST(ShaderPreprocessor, ConditionalsChooseBranches) {
         {"#if 1\na\n#elif 1\nb\n#else\nc\n#endif", {"a"}},
         {"#if 0\na\n#elif 1\nb\n#elif 1\nc\n#else\nd\n#endif", {"b"}},
         {"#if 0\na\n#elif 0\nb\n#else\nc\n#endif", {"c"}},
+        // Once a branch was taken, no later #elif is, whatever its value.
+        {"#if 1\na\n#elif 0\nb\n#elif 1\nc\n#endif", {"a"}},
+        {"#if 0\na\n#elif 1\nb\n#elif 0\nc\n#elif 1\nd\n#else\ne\n#endif", {"b"}},
         {"#define X\n#ifdef X\na\n#endif\n#ifndef X\nb\n#endif\n#ifdef Y\nc\n#else\nd\n#endif", {"a", "d"}},
         {"#ifndef Y\n#ifdef Y\na\n#else\nb\n#endif\n#endif", {"b"}},
         // Under an inactive level nothing is defined or undefined.

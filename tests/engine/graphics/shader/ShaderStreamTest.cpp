@@ -218,6 +218,8 @@ TEST(ShaderCondition, ValuesOfExpressions) {
         {"3 >= 3", 1.0f},
         {"3 > 3", 0.0f},
         {"2 <= 1", 0.0f},
+        {"3 <= 3", 1.0f},
+        {"2 < 2", 0.0f},
         {"1 < 2", 1.0f},
         {"N", 4.0f},
         {"UNDEFINED", 0.0f},
