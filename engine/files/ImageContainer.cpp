@@ -125,7 +125,7 @@ DecodedImage decodePngImage(const std::uint8_t* bytes, std::int64_t length) {
     const std::int32_t width = std::int32_t(stream.width);
     const std::int32_t height = std::int32_t(stream.height);
     if (paddedBytes(width, height, stream.colourType == 6 ? 4 : 3) > kMaxPaddedBytes) return {};
-    // The rows are allocated only once the file's data has filled them.
+    // The rows grow only as the file's data fills them.
     std::vector<std::uint8_t> rows;
     if (stream.decode(rows) != kPngOk) return {};
     return layOut(rows.data(), width, height, stream.bytesPerPixel, stream.colourType == 6);

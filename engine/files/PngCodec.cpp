@@ -28,9 +28,12 @@ constexpr std::uint32_t kPlte = chunkType("PLTE");
 
 // PNG limits chunk lengths to 2^31 - 1.
 constexpr std::uint32_t kMaxChunkLength = 0x7fffffffu;
-// Chunk data is read in pieces of this size at most beyond what the buffer
-// already holds, so a lying length cannot make a huge allocation up front.
-constexpr std::uint32_t kChunkGrowStep = 1u << 20;
+// Image data is read and inflated in pieces of this size at most (the
+// buffer grows to it only as chunks this long arrive).
+constexpr std::uint32_t kInputPiece = 1u << 20;
+// Inflated rows are rebuilt from a window of about this many bytes (whole
+// rows, at least one): large enough for zlib's fast path.
+constexpr std::size_t kWindowBytes = 64u << 10;
 // Deflate turns one byte into at most 1032 (a 258-byte match in two bits);
 // the slack covers a match under way and the zlib header.
 constexpr std::uint64_t kMaxInflateRatio = 1032;
@@ -162,18 +165,6 @@ void PngStream::releaseBuffers() {
     releaseBlock(palette_);
     palette_ = nullptr;
     paletteSize_ = 0;
-    if (inflatedFromHeap_) {
-        std::free(inflated_);  // grown with realloc
-    } else {
-        releaseBlock(inflated_);
-    }
-    inflatedFromHeap_ = false;
-    inflated_ = nullptr;
-    inflatedSize_ = 0;
-    inflatedCapacity_ = 0;
-    releaseBlock(chunk_);
-    chunk_ = nullptr;
-    chunkCapacity_ = 0;
 }
 
 std::int32_t PngStream::readBytes(void* buffer, std::int32_t count) {
@@ -282,149 +273,62 @@ int PngStream::readPalette(std::uint32_t length) {
     return skipBytes(4) ? kPngOk : kPngTruncated;
 }
 
-int PngStream::readChunkData(std::uint32_t length) {
-    std::uint32_t got = 0;
-    while (got < length) {
-        if (chunkCapacity_ == got) {
-            const std::uint32_t grown = std::min<std::uint64_t>(
-                length, std::max<std::uint64_t>(std::uint64_t(chunkCapacity_) * 2, std::uint64_t(got) + kChunkGrowStep));
-            auto* bigger = static_cast<std::uint8_t*>(allocateBlock(grown));
-            if (!bigger) return kPngNoMemory;
-            if (got) std::memcpy(bigger, chunk_, got);
-            releaseBlock(chunk_);
-            chunk_ = bigger;
-            chunkCapacity_ = grown;
+// What decoding keeps between pieces of image data: the inflate state, a
+// window of inflated bytes (whole rows waiting to be rebuilt, then the start
+// of the next one) and the row above where the destination cannot serve it
+// (zeros above the first row; the indices of a palette image, in two rows).
+struct PngStream::Rows {
+    Rows() = default;
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+    ~Rows() {
+        if (zs) {
+            if (inflateEnd(zs) != Z_OK) logMessage("ZLIB says: %s", zs->msg ? zs->msg : "");
+            releaseBlock(zs);
         }
-        const std::uint32_t piece = std::min(length, chunkCapacity_) - got;
-        const std::int32_t n = readBytes(chunk_ + got, std::int32_t(piece));
-        if (n != std::int32_t(piece)) return kPngTruncated;
-        got += piece;
-    }
-    return kPngOk;
-}
-
-bool PngStream::reserveInflated(std::uint64_t wanted) {
-    wanted = std::min(wanted, inflatedSize_);
-    if (wanted <= inflatedCapacity_) return true;
-    if (!inflated_) {
-        inflatedFromHeap_ = !gAllocate.load(std::memory_order_relaxed) && !gRelease.load(std::memory_order_relaxed);
-    }
-    std::uint8_t* grown = nullptr;
-    if (inflatedFromHeap_) {
-        // The default heap may grow the block in place (or remap it) instead of copying.
-        grown = static_cast<std::uint8_t*>(std::realloc(inflated_, std::size_t(wanted)));
-        if (!grown) return false;
-    } else {
-        grown = static_cast<std::uint8_t*>(allocateBlock(std::size_t(wanted)));
-        if (!grown) return false;
-        if (inflated_) std::memcpy(grown, inflated_, std::size_t(inflatedCapacity_));
-        releaseBlock(inflated_);
-    }
-    inflated_ = grown;
-    inflatedCapacity_ = wanted;
-    return true;
-}
-
-int PngStream::inflateImageData(std::uint32_t& length, std::uint32_t& type) {
-    // The buffer holds what the header promises only once the data has shown
-    // it can fill it: it grows with the compressed bytes seen, so a small
-    // file with a huge header cannot make a huge allocation.
-    inflatedSize_ = filteredImageSize(width, height, bytesPerPixel);
-    inflatedCapacity_ = 0;
-    auto* zs = static_cast<z_stream*>(allocateBlock(sizeof(z_stream)));
-    if (!zs) return kPngNoMemory;
-    std::memset(zs, 0, sizeof(z_stream));
-    if (inflateInit(zs) != Z_OK) {
-        releaseBlock(zs);
-        return kPngZlibFailed;
+        releaseBlock(input);
+        releaseBlock(window);
+        releaseBlock(above);
+        releaseBlock(spare);
     }
 
-    int status = kPngOk;
-    bool ended = false;
-    std::uint64_t compressed = 0;
-    const std::uint8_t typeBytes[4] = {'I', 'D', 'A', 'T'};
-    for (;;) {
-        status = readChunkData(length);
-        if (status != kPngOk) break;
-        std::uint32_t stored = 0;
-        if (!readWord(stored)) {
-            status = kPngTruncated;
-            break;
-        }
-        if (crc32(chunk_, length, crc32(typeBytes, 4)) != stored) {
-            status = kPngBadChunk;
-            break;
-        }
-        if (length > 0) {
-            // Data after the end of the zlib stream is data left over.
-            if (ended) {
-                status = kPngZlibFailed;
-                break;
-            }
-            compressed += length;
-            if (!reserveInflated(compressed * kMaxInflateRatio + kInflateSlack)) {
-                status = kPngNoMemory;
-                break;
-            }
-            zs->next_in = chunk_;
-            zs->avail_in = length;
-            for (;;) {
-                const std::uint64_t produced = zs->total_out;
-                zs->next_out = inflated_ + produced;
-                zs->avail_out = uInt(inflatedCapacity_ - produced);
-                const int result = inflate(zs, Z_SYNC_FLUSH);
-                if (result == Z_STREAM_END) {
-                    ended = true;
-                    break;
-                }
-                if (result != Z_OK && result != Z_BUF_ERROR) {
-                    if (zs->msg) logMessage("%s", zs->msg);
-                    status = kPngZlibFailed;
-                    break;
-                }
-                // Input left over means the output is full: grow it, unless
-                // the image is complete (then the rest is data left over).
-                if (zs->avail_in == 0 || inflatedCapacity_ >= inflatedSize_) break;
-                if (!reserveInflated(inflatedCapacity_ * 2)) {
-                    status = kPngNoMemory;
-                    break;
-                }
-            }
-            if (status != kPngOk) break;
-            if (zs->avail_in != 0) {
-                status = kPngZlibFailed;
-                break;
-            }
-        }
-        if (!readChunkHeader(length, type)) {
-            status = kPngTruncated;
-            break;
-        }
-        if (type != kIdat) break;
-    }
-    // Exactly the image: a short stream must not leave rows unwritten, and a
-    // stream that would go on past the image is data left over.
-    if (status == kPngOk && zs->total_out != inflatedSize_) status = kPngZlibFailed;
-    if (status == kPngOk && !ended) {
-        std::uint8_t probe = 0;
-        zs->next_out = &probe;
-        zs->avail_out = 1;
-        zs->avail_in = 0;
-        const int result = inflate(zs, Z_SYNC_FLUSH);
-        if (zs->avail_out == 0 || (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)) {
-            status = kPngZlibFailed;
-        }
-    }
-    if (inflateEnd(zs) != Z_OK) logMessage("ZLIB says: %s", zs->msg ? zs->msg : "");
-    releaseBlock(zs);
-    releaseBlock(chunk_);
-    chunk_ = nullptr;
-    chunkCapacity_ = 0;
-    return status;
-}
+    // Filtered bytes the image data seen so far can hold at most.
+    std::uint64_t bound() const { return compressed * kMaxInflateRatio + kInflateSlack; }
 
-int PngStream::readImageData() {
+    z_stream* zs = nullptr;
+    std::uint8_t* destination = nullptr;        // the caller's bytes, or null when `grown` is used
+    std::vector<std::uint8_t>* grown = nullptr;  // grown by whole rows as they are rebuilt
+    std::uint8_t* input = nullptr;
+    std::uint32_t inputCapacity = 0;
+    std::uint8_t* window = nullptr;
+    std::uint8_t* above = nullptr;
+    std::uint8_t* spare = nullptr;
+    std::size_t rowBytes = 0;     // samples of a row
+    std::size_t stride = 0;       // a filtered row: filter type and samples
+    std::size_t outBytes = 0;     // a destination row (palette rows are RGB)
+    std::size_t windowCapacity = 0;
+    std::size_t windowLimit = 0;  // whole rows of about kWindowBytes, at least one
+    std::size_t windowFill = 0;
+    std::uint64_t filteredSize = 0;
+    std::uint64_t produced = 0;    // inflated bytes so far
+    std::uint64_t compressed = 0;  // image data bytes handed to inflate so far
+    std::uint32_t row = 0;         // rows taken from the window
+    int fault = kPngOk;            // the first fault in the rows
+    bool ended = false;            // the zlib stream has ended
+};
+
+int PngStream::readImageData(std::uint8_t* destination, std::vector<std::uint8_t>* grown) {
     releaseBuffers();
+    Rows rows;
+    rows.destination = destination;
+    rows.grown = grown;
+    rows.rowBytes = std::size_t(width) * bytesPerPixel;
+    rows.stride = rows.rowBytes + 1;
+    rows.outBytes = colourType == 3 ? std::size_t(width) * 3 : rows.rowBytes;
+    rows.filteredSize = filteredImageSize(width, height, bytesPerPixel);
+    rows.windowLimit = std::size_t(std::min<std::uint64_t>(
+        rows.filteredSize, std::uint64_t(rows.stride) * std::max<std::size_t>(1, kWindowBytes / rows.stride)));
+
     std::uint32_t length = 0;
     std::uint32_t type = 0;
     bool haveHeader = false;
@@ -444,7 +348,7 @@ int PngStream::readImageData() {
                 break;
             }
             sawImage = true;
-            status = inflateImageData(length, type);
+            status = inflateImageData(length, type, rows);
             if (status != kPngOk) break;
             haveHeader = true;  // the chunk after the run was read already
         } else if (type == kPlte) {
@@ -456,13 +360,208 @@ int PngStream::readImageData() {
         }
     }
     if (status == kPngOk && !sawImage) status = kPngTruncated;
+    // Faults of the file come first; then those of the rows.
+    if (status == kPngOk) status = rows.fault;
+    if (status == kPngOk && colourType == 3) {
+        colourType = 2;
+        bytesPerPixel = 3;
+    }
     return status;
+}
+
+int PngStream::inflateImageData(std::uint32_t& length, std::uint32_t& type, Rows& rows) {
+    rows.zs = static_cast<z_stream*>(allocateBlock(sizeof(z_stream)));
+    if (!rows.zs) return kPngNoMemory;
+    std::memset(rows.zs, 0, sizeof(z_stream));
+    if (inflateInit(rows.zs) != Z_OK) {
+        releaseBlock(rows.zs);
+        rows.zs = nullptr;
+        return kPngZlibFailed;
+    }
+    const std::uint8_t typeBytes[4] = {'I', 'D', 'A', 'T'};
+    const std::uint32_t typeCrc = crc32(typeBytes, 4);
+    for (;;) {
+        // A chunk is inflated as it is read; a fault in its data is reported
+        // only once its CRC has matched, so a damaged chunk is reported as such.
+        // Data after the end of the zlib stream is data left over.
+        int dataStatus = length > 0 && rows.ended ? kPngZlibFailed : kPngOk;
+        if (length > rows.inputCapacity && rows.inputCapacity < kInputPiece) {
+            const std::uint32_t wanted = std::min(length, kInputPiece);
+            auto* bigger = static_cast<std::uint8_t*>(allocateBlock(wanted));
+            if (!bigger) return kPngNoMemory;
+            releaseBlock(rows.input);
+            rows.input = bigger;
+            rows.inputCapacity = wanted;
+        }
+        std::uint32_t crc = typeCrc;
+        for (std::uint32_t left = length; left > 0;) {
+            const std::uint32_t piece = std::min(left, rows.inputCapacity);
+            if (readBytes(rows.input, std::int32_t(piece)) != std::int32_t(piece)) return kPngTruncated;
+            crc = crc32(rows.input, piece, crc);
+            left -= piece;
+            if (dataStatus == kPngOk) dataStatus = inflatePiece(rows, rows.input, piece);
+        }
+        std::uint32_t stored = 0;
+        if (!readWord(stored)) return kPngTruncated;
+        if (crc != stored) return kPngBadChunk;
+        if (dataStatus != kPngOk) return dataStatus;
+        if (!readChunkHeader(length, type)) return kPngTruncated;
+        if (type != kIdat) break;
+    }
+    return finishStream(rows);
+}
+
+int PngStream::inflatePiece(Rows& rows, const std::uint8_t* data, std::uint32_t count) {
+    z_stream& zs = *rows.zs;
+    rows.compressed += count;
+    zs.next_in = const_cast<Bytef*>(data);
+    zs.avail_in = count;
+    for (;;) {
+        if (rows.ended) return zs.avail_in == 0 ? kPngOk : kPngZlibFailed;
+        const std::uint64_t left = rows.filteredSize - rows.produced;
+        std::uint8_t probe = 0;
+        std::size_t space = 1;
+        if (left == 0) {
+            // The image is complete: only the end of the stream may follow.
+            zs.next_out = &probe;
+        } else {
+            if (rows.windowFill == rows.windowCapacity) {
+                // The window grows with the data seen, so a header that
+                // promises long rows costs nothing until the data holds them.
+                const std::size_t wanted = std::size_t(std::min<std::uint64_t>(
+                    rows.windowLimit, std::max<std::uint64_t>(rows.bound(), 2 * std::uint64_t(rows.windowCapacity))));
+                auto* bigger = static_cast<std::uint8_t*>(allocateBlock(wanted));
+                if (!bigger) return kPngNoMemory;
+                if (rows.windowFill) std::memcpy(bigger, rows.window, rows.windowFill);
+                releaseBlock(rows.window);
+                rows.window = bigger;
+                rows.windowCapacity = wanted;
+            }
+            space = std::size_t(std::min<std::uint64_t>(rows.windowCapacity - rows.windowFill, left));
+            zs.next_out = rows.window + rows.windowFill;
+        }
+        zs.avail_out = uInt(space);
+        const int result = inflate(&zs, Z_SYNC_FLUSH);
+        const std::size_t got = space - zs.avail_out;
+        if (left == 0 && got != 0) return kPngZlibFailed;  // the stream goes on past the image
+        rows.windowFill += got;
+        rows.produced += got;
+        std::size_t at = 0;
+        for (; rows.windowFill - at >= rows.stride; at += rows.stride) rebuildRow(rows, rows.window + at);
+        if (at) {
+            std::memmove(rows.window, rows.window + at, rows.windowFill - at);
+            rows.windowFill -= at;
+        }
+        if (result == Z_STREAM_END) {
+            rows.ended = true;
+            continue;
+        }
+        if (result != Z_OK && result != Z_BUF_ERROR) {
+            if (zs.msg) logMessage("%s", zs.msg);
+            return kPngZlibFailed;
+        }
+        // Output room left means inflate wants more input.
+        if (zs.avail_out != 0) return zs.avail_in == 0 ? kPngOk : kPngZlibFailed;
+    }
+}
+
+int PngStream::finishStream(Rows& rows) {
+    // Exactly the image: a short stream must not leave rows unwritten, and a
+    // stream that would go on past the image is data left over.
+    if (rows.produced != rows.filteredSize) return kPngZlibFailed;
+    if (!rows.ended) {
+        z_stream& zs = *rows.zs;
+        std::uint8_t probe = 0;
+        zs.next_out = &probe;
+        zs.avail_out = 1;
+        zs.avail_in = 0;
+        const int result = inflate(&zs, Z_SYNC_FLUSH);
+        if (zs.avail_out == 0 || (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)) {
+            return kPngZlibFailed;
+        }
+    }
+    return kPngOk;
+}
+
+void PngStream::rebuildRow(Rows& rows, std::uint8_t* filtered) {
+    const std::uint32_t y = rows.row++;
+    // After a fault the data is still read through, so that a fault of the
+    // file itself is the one reported.
+    if (rows.fault != kPngOk) return;
+    const bool indexed = colourType == 3;
+    if (indexed && !palette_) {
+        rows.fault = kPngBadPalette;
+        return;
+    }
+    const int type = filtered[0];
+    std::uint8_t* samples = filtered + 1;
+    if (type > 4) {
+        rows.fault = kPngBadFilter;
+        return;
+    }
+    const std::size_t rowBytes = rows.rowBytes;
+    const std::size_t bpp = bytesPerPixel;
+    if (!rows.above) {
+        // Taken with the first row, once the data has shown it holds one.
+        rows.above = static_cast<std::uint8_t*>(allocateBlock(rowBytes));
+        if (indexed) rows.spare = static_cast<std::uint8_t*>(allocateBlock(rowBytes));
+        if (!rows.above || (indexed && !rows.spare)) {
+            rows.fault = kPngNoMemory;
+            return;
+        }
+        std::memset(rows.above, 0, rowBytes);
+    }
+
+    std::uint8_t* out = nullptr;
+    if (rows.destination) {
+        out = rows.destination + std::size_t(y) * rows.outBytes;
+    } else {
+        std::vector<std::uint8_t>& pixels = *rows.grown;
+        const std::size_t end = (std::size_t(y) + 1) * rows.outBytes;
+        if (end > pixels.capacity()) {
+            // Room for the rows the data seen so far can hold, at least double
+            // what there was (so few copies), never more than the picture.
+            const std::uint64_t dataRows = rows.bound() / rows.stride;
+            const std::uint64_t wanted = std::min<std::uint64_t>(
+                std::uint64_t(height) * rows.outBytes,
+                std::max<std::uint64_t>({end, 2 * std::uint64_t(pixels.capacity()), dataRows * rows.outBytes}));
+            try {
+                pixels.reserve(std::size_t(wanted));
+            } catch (const std::bad_alloc&) {
+                rows.fault = kPngNoMemory;
+                return;
+            }
+        }
+        pixels.resize(end);
+        out = pixels.data() + std::size_t(y) * rows.outBytes;
+    }
+
+    if (bitDepth == 16) {
+        // Swapping before reconstruction is the same as after: the filters
+        // work on bytes a whole number of pixels apart.
+        for (std::size_t i = 0; i + 1 < rowBytes; i += 2) std::swap(samples[i], samples[i + 1]);
+    }
+    if (!indexed) {
+        // The row above is in the destination already.
+        unfilter(type, samples, out, y == 0 ? rows.above : out - rows.outBytes, rowBytes, bpp);
+        return;
+    }
+    unfilter(type, samples, rows.spare, rows.above, rowBytes, bpp);
+    std::swap(rows.above, rows.spare);
+    const std::uint32_t entries = paletteSize_ / 3;
+    for (std::uint32_t x = 0; x < width; ++x) {
+        const std::uint32_t index = rows.above[x];
+        if (index >= entries) {
+            rows.fault = kPngBadPalette;
+            return;
+        }
+        std::memcpy(out + std::size_t(x) * 3, palette_ + index * 3, 3);
+    }
 }
 
 int PngStream::decode(std::uint8_t* destination, std::size_t destinationSize) {
     if (!opened_ || !destination || destinationSize < decodedSize()) return kPngNoSource;
-    int status = readImageData();
-    if (status == kPngOk) status = reconstruct(destination);
+    const int status = readImageData(destination, nullptr);
     releaseBuffers();
     opened_ = false;
     return status;
@@ -471,70 +570,10 @@ int PngStream::decode(std::uint8_t* destination, std::size_t destinationSize) {
 int PngStream::decode(std::vector<std::uint8_t>& pixels) {
     pixels.clear();
     if (!opened_) return kPngNoSource;
-    const std::uint64_t size = decodedSize();
-    int status = readImageData();
-    if (status == kPngOk) {
-        // Only now, with the image data read in full, is the picture's size believed.
-        try {
-            pixels.resize(std::size_t(size));
-        } catch (const std::bad_alloc&) {
-            status = kPngNoMemory;
-        }
-    }
-    if (status == kPngOk) status = reconstruct(pixels.data());
+    const int status = readImageData(nullptr, &pixels);
     if (status != kPngOk) std::vector<std::uint8_t>().swap(pixels);
     releaseBuffers();
     opened_ = false;
-    return status;
-}
-
-int PngStream::reconstruct(std::uint8_t* destination) {
-    const bool indexed = colourType == 3;
-    if (indexed && !palette_) return kPngBadPalette;
-    const std::size_t bpp = bytesPerPixel;
-    const std::size_t rowBytes = std::size_t(width) * bpp;
-    const std::size_t stride = rowBytes + 1;
-    auto* zeros = static_cast<std::uint8_t*>(allocateBlock(rowBytes));
-    if (!zeros) return kPngNoMemory;
-    std::memset(zeros, 0, rowBytes);
-
-    const std::uint32_t entries = paletteSize_ / 3;
-    const std::uint8_t* above = zeros;
-    int status = kPngOk;
-    for (std::uint32_t y = 0; y < height && status == kPngOk; ++y) {
-        std::uint8_t* row = inflated_ + std::size_t(y) * stride;
-        const int type = row[0];
-        std::uint8_t* samples = row + 1;
-        if (type > 4) {
-            status = kPngBadFilter;
-            break;
-        }
-        if (bitDepth == 16) {
-            // Swapping before reconstruction is the same as after: the filters
-            // work on bytes a whole number of pixels apart.
-            for (std::size_t i = 0; i + 1 < rowBytes; i += 2) std::swap(samples[i], samples[i + 1]);
-        }
-        // Palette rows are rebuilt in place and expanded; others go straight out.
-        std::uint8_t* out = indexed ? samples : destination + std::size_t(y) * rowBytes;
-        unfilter(type, samples, out, above, rowBytes, bpp);
-        above = out;
-        if (indexed) {
-            std::uint8_t* rgb = destination + std::size_t(y) * width * 3;
-            for (std::uint32_t x = 0; x < width; ++x) {
-                const std::uint32_t index = out[x];
-                if (index >= entries) {
-                    status = kPngBadPalette;
-                    break;
-                }
-                std::memcpy(rgb + std::size_t(x) * 3, palette_ + index * 3, 3);
-            }
-        }
-    }
-    releaseBlock(zeros);
-    if (status == kPngOk && indexed) {
-        colourType = 2;
-        bytesPerPixel = 3;
-    }
     return status;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The engine's own PNG codec over zlib. The reader decodes non-interlaced 8-
 // and 16-bit images of every colour type into tightly packed rows (palette
-// images come out as RGB, 16-bit samples in native little-endian order); the
-// writer produces one unfiltered IDAT chunk. Every buffer of the codec comes
-// from the process-wide allocator pair.
+// images come out as RGB, 16-bit samples in native little-endian order); it
+// inflates and rebuilds a few rows at a time straight into the destination,
+// so decoding needs little beyond the picture itself. The writer produces one
+// unfiltered IDAT chunk. Every buffer of the codec comes from the process-wide
+// allocator pair.
 
 #include <cstddef>
 #include <cstdint>
@@ -63,11 +65,14 @@ public:
 
     // Decodes the image into `destination`, which holds at least decodedSize()
     // bytes. On success colourType and bytesPerPixel describe the destination
-    // (a palette image becomes colour type 2 with 3 bytes per pixel).
+    // (a palette image becomes colour type 2 with 3 bytes per pixel; its PLTE
+    // must come before the image data). On failure the destination may hold
+    // some rows.
     int decode(std::uint8_t* destination, std::size_t destinationSize);
-    // The same into a vector sized to decodedSize() only once the image data
-    // has been read and inflated in full (so a header that promises more than
-    // the file holds costs no allocation of its size); empty on failure.
+    // The same into a vector that grows with the rows the image data fills,
+    // doubling at least, within what the data read so far can hold (so a
+    // header that promises more than the file holds costs no allocation of
+    // its size); empty on failure.
     int decode(std::vector<std::uint8_t>& pixels);
 
     // Sets the write callback (without one, `user` is a stdio stream).
@@ -89,17 +94,19 @@ public:
     std::uint8_t bytesPerPixel = 0;
 
 private:
+    struct Rows;
+
     std::int32_t readBytes(void* buffer, std::int32_t count);
     bool skipBytes(std::uint32_t count);
     bool readWord(std::uint32_t& value);
     bool readChunkHeader(std::uint32_t& length, std::uint32_t& type);
     int readPalette(std::uint32_t length);
-    int readChunkData(std::uint32_t length);
     static std::uint64_t decodedSizeFor(std::uint32_t w, std::uint32_t h, std::uint8_t type, std::uint8_t bpp);
-    int readImageData();
-    bool reserveInflated(std::uint64_t wanted);
-    int inflateImageData(std::uint32_t& length, std::uint32_t& type);
-    int reconstruct(std::uint8_t* destination);
+    int readImageData(std::uint8_t* destination, std::vector<std::uint8_t>* grown);
+    int inflateImageData(std::uint32_t& length, std::uint32_t& type, Rows& rows);
+    int inflatePiece(Rows& rows, const std::uint8_t* data, std::uint32_t count);
+    int finishStream(Rows& rows);
+    void rebuildRow(Rows& rows, std::uint8_t* filtered);
     bool writeBytes(const void* bytes, std::size_t count);
     void releaseBuffers();
 
@@ -109,12 +116,6 @@ private:
     bool opened_ = false;
     std::uint8_t* palette_ = nullptr;
     std::uint32_t paletteSize_ = 0;
-    std::uint8_t* inflated_ = nullptr;
-    std::uint64_t inflatedSize_ = 0;      // the filtered image: what the data must fill
-    std::uint64_t inflatedCapacity_ = 0;  // what is allocated so far
-    bool inflatedFromHeap_ = false;       // allocated with malloc (the default pair), so grown with realloc
-    std::uint8_t* chunk_ = nullptr;
-    std::uint32_t chunkCapacity_ = 0;
 };
 
 // Appends size x count bytes to the std::vector<std::uint8_t> that `target`

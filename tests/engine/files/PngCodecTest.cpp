@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +27,8 @@
 // The sanitizers' allocation hook (weak: absent from a plain build).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
                                                          void (*)(const volatile void*)) __attribute__((weak));
+// The sanitizers' count of live heap bytes (weak too).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 namespace keld {
 namespace {
@@ -320,38 +328,72 @@ TEST(PngCodecTest, ReservesNoMoreThanTheDataCanFill) {
     EXPECT_LE(largestRequest.load(), std::size_t(1) << 20);
 }
 
-TEST(PngCodecTest, ImageDataBufferGrowsAsChunksArrive) {
-    // A large, very compressible picture in many small chunks: the buffer
-    // grows several times, through realloc and through the allocator pair.
-    const std::uint32_t side = 600;
+// Filtered rows of an RGBA picture with some structure in it.
+Bytes patternRows(std::uint32_t width, std::uint32_t height) {
     Bytes rows;
-    for (std::uint32_t y = 0; y < side; ++y) {
+    for (std::uint32_t y = 0; y < height; ++y) {
         rows.push_back(std::uint8_t(y % 5));
-        for (std::uint32_t x = 0; x < side * 4; ++x) rows.push_back(std::uint8_t((x / 97 + y / 101) & 3));
+        for (std::uint32_t x = 0; x < width * 4; ++x) rows.push_back(std::uint8_t((x / 97 + y / 101) & 3));
     }
-    const Decoded whole = decodeAll(makePng(ihdr(side, side, 8, 6), rows));
-    ASSERT_EQ(whole.status, kPngOk);
-    const Bytes split = makePng(ihdr(side, side, 8, 6), rows, {}, 60);
-    EXPECT_EQ(decodeAll(split).pixels, whole.pixels);
-    useRecordingAllocator();
-    const Decoded pooled = decodeAll(split);
-    setPngAllocator(nullptr, nullptr);
-    ASSERT_EQ(pooled.status, kPngOk);
-    EXPECT_EQ(pooled.pixels, whole.pixels);
-    // It started below the header's size and grew to it.
-    EXPECT_GE(bigRequests.load(), 2);
-    EXPECT_EQ(largestRequest.load(), rows.size());
+    return rows;
+}
+
+TEST(PngCodecTest, ImageDataIsRebuiltThroughAFewRows) {
+    // Image data in many small chunks, decoded through the allocator pair and
+    // into a growing vector: the same pixels as from one chunk, and the codec's
+    // own blocks hold a few rows (the window grows with the data where rows are
+    // long), never the image.
+    struct Case {
+        const char* name;
+        std::uint32_t width, height;
+    };
+    const std::vector<Case> cases = {
+        {"many short rows", 600, 600},
+        {"rows longer than the window", 40000, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes rows = patternRows(c.width, c.height);
+        const Decoded whole = decodeAll(makePng(ihdr(c.width, c.height, 8, 6), rows));
+        ASSERT_EQ(whole.status, kPngOk);
+        const Bytes split = makePng(ihdr(c.width, c.height, 8, 6), rows, {}, 60);
+        useRecordingAllocator();
+        const Decoded pooled = decodeAll(split);
+        setPngAllocator(nullptr, nullptr);
+        ASSERT_EQ(pooled.status, kPngOk);
+        EXPECT_EQ(pooled.pixels, whole.pixels);
+        const std::size_t stride = std::size_t(c.width) * 4 + 1;
+        EXPECT_LE(largestRequest.load(), std::max<std::size_t>(64u << 10, stride));
+
+        PngMemorySource source{split.data(), split.size(), 0};
+        PngStream stream;
+        ASSERT_EQ(stream.openReader(pngReadFromMemory, &source), kPngOk);
+        Bytes grown;
+        EXPECT_EQ(stream.decode(grown), kPngOk);
+        EXPECT_EQ(grown, whole.pixels);
+    }
 }
 
 // Notes heap requests while `recordingHeap` is on, through the sanitizers'
 // hook; false where there is no such hook (a plain build).
 std::atomic<bool> recordingHeap{false};
+std::atomic<std::size_t> peakHeap{0};  // most live heap bytes seen while recording
+
+void notePeakHeap() {
+    if (!__sanitizer_get_current_allocated_bytes) return;
+    const std::size_t now = __sanitizer_get_current_allocated_bytes();
+    std::size_t seen = peakHeap.load();
+    while (now > seen && !peakHeap.compare_exchange_weak(seen, now)) {
+    }
+}
 
 bool heapHookInstalled() {
     static const bool installed = __sanitizer_install_malloc_and_free_hooks &&
                                   __sanitizer_install_malloc_and_free_hooks(
                                       [](const volatile void*, std::size_t n) {
-                                          if (recordingHeap.load(std::memory_order_relaxed)) noteRequest(n);
+                                          if (!recordingHeap.load(std::memory_order_relaxed)) return;
+                                          noteRequest(n);
+                                          notePeakHeap();
                                       },
                                       [](const volatile void*) {}) != 0;
     return installed;
@@ -399,6 +441,15 @@ TEST(PngCodecTest, PictureDecodingRefusesBeforeAllocatingTheHeadersSize) {
               std::size_t(8) << 20);
     EXPECT_TRUE(refused);
 
+    // Real data for a few rows of that picture: the rows decoded so far are
+    // held, not the picture the header promises.
+    const Bytes fewRows = makePng(ihdr(16000, 16000, 8, 6), Bytes(std::size_t(4) * (16000 * 4 + 1), 0));
+    refused = false;
+    EXPECT_LE(
+        largestHeapBlockDuring([&] { refused = decodePngImage(fewRows.data(), std::int64_t(fewRows.size())).empty(); }),
+        std::size_t(8) << 20);
+    EXPECT_TRUE(refused);
+
     // Real data of a grey picture whose rows fit the codec's limit but whose
     // padded picture does not (33 pixels pad to 64): refused before inflating.
     const std::uint32_t width = 33;
@@ -412,6 +463,103 @@ TEST(PngCodecTest, PictureDecodingRefusesBeforeAllocatingTheHeadersSize) {
     EXPECT_LE(largestHeapBlockDuring([&] { refused = decodePngImage(bomb.data(), std::int64_t(bomb.size())).empty(); }),
               std::size_t(8) << 20);
     EXPECT_TRUE(refused);
+}
+
+// Whether `work` succeeds with at most `allowance` bytes more than the test
+// holds already; `used` gets what it took where that can be seen. The
+// sanitizers' shadow memory rules out a limit on the address space, so there
+// the heap's live bytes are followed through the allocation hook; elsewhere a
+// child process runs `work` under an address space limit.
+bool succeedsWithin(std::size_t allowance, const std::function<bool()>& work, std::size_t& used) {
+    used = 0;
+    if (heapHookInstalled() && __sanitizer_get_current_allocated_bytes) {
+        const std::size_t before = __sanitizer_get_current_allocated_bytes();
+        peakHeap = before;
+        recordingHeap = true;
+        const bool ok = work();
+        recordingHeap = false;
+        notePeakHeap();
+        used = peakHeap.load() - before;
+        return ok && used <= allowance;
+    }
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        unsigned long pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        const bool known = statm && std::fscanf(statm, "%lu", &pages) == 1;
+        if (statm) std::fclose(statm);
+        const rlimit limit{pages * std::size_t(sysconf(_SC_PAGESIZE)) + allowance,
+                           pages * std::size_t(sysconf(_SC_PAGESIZE)) + allowance};
+        bool ok = known && setrlimit(RLIMIT_AS, &limit) == 0;
+        try {
+            ok = ok && work();
+        } catch (...) {
+            ok = false;
+        }
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// An all-zero grey picture whose image data comes in chunks of at most `piece` bytes.
+Bytes zeroPicture(std::uint32_t width, std::uint32_t height, std::size_t piece) {
+    Bytes file = kPngFileSignature;
+    addChunk(file, "IHDR", ihdr(width, height, 8, 0));
+    const Bytes stream = zeroStream(std::size_t(height) * (width + 1));
+    for (std::size_t at = 0; at < stream.size(); at += piece) {
+        addChunk(file, "IDAT", Bytes(stream.begin() + at, stream.begin() + std::min(stream.size() - at, piece) + at));
+    }
+    addChunk(file, "IEND", {});
+    return file;
+}
+
+TEST(PngCodecTest, LargePictureTakesLittleMoreThanItsDestination) {
+    // 128 MB of zeros in about 130 KB of file: decoding takes the picture and
+    // a few rows, never the inflated image data beside it.
+    const std::uint32_t width = 8192;
+    const std::uint32_t height = 16384;
+    const std::size_t picture = std::size_t(width) * height;
+    struct Case {
+        const char* name;
+        std::size_t piece;
+        bool intoVector;
+    };
+    const std::vector<Case> cases = {
+        {"into the caller's bytes, data in 8 KB chunks", 8192, false},
+        {"into a vector, data in one chunk", SIZE_MAX, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = zeroPicture(width, height, c.piece);
+        ASSERT_LT(file.size(), std::size_t(1) << 20);
+        std::size_t used = 0;
+        const bool fits = succeedsWithin(
+            picture + (std::size_t(64) << 20),
+            [&] {
+                PngMemorySource source{file.data(), file.size(), 0};
+                PngStream stream;
+                if (stream.openReader(pngReadFromMemory, &source) != kPngOk) return false;
+                Bytes grown;
+                std::unique_ptr<std::uint8_t[]> given;
+                std::uint8_t* pixels = nullptr;
+                if (c.intoVector) {
+                    if (stream.decode(grown) != kPngOk || grown.size() != picture) return false;
+                    pixels = grown.data();
+                } else {
+                    given.reset(new std::uint8_t[picture]);
+                    std::memset(given.get(), 0xEE, picture);
+                    if (stream.decode(given.get(), picture) != kPngOk) return false;
+                    pixels = given.get();
+                }
+                // Every byte equal to the next one and the first zero: all zeros.
+                return pixels[0] == 0 && std::memcmp(pixels, pixels + 1, picture - 1) == 0;
+            },
+            used);
+        EXPECT_TRUE(fits) << "a picture of " << (picture >> 20) << " MB did not decode within 64 MB more"
+                          << (used ? " (it took " + std::to_string(used >> 20) + " MB)" : std::string());
+    }
 }
 
 }  // namespace

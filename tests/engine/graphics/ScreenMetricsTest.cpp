@@ -3,6 +3,7 @@
 // rectangles in pixels.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -145,23 +146,34 @@ TEST_F(ScreenMetrics, AnInitialisedViewHandsTheResizeToTheMainThread) {
     EXPECT_TRUE(applyPendingScreenSize(false));
     EXPECT_EQ(screenSize().width, 640);
     setPlatformSizeChangePending(true);
-    std::thread mainThread([] {
-        waitUntil([] { return screenSizeHandshake().isWaiting(); });
+    // The main thread answers only a waiting hand-over; it stops looking once
+    // the resize has returned, so one that never waited fails at once.
+    std::atomic<bool> returned{false};
+    std::atomic<bool> answered{false};
+    std::thread mainThread([&] {
+        if (!waitUntil([&] { return screenSizeHandshake().isWaiting() || returned; }) || returned) return;
+        answered = true;
         screenSizeHandshake().post(0);
     });
     EXPECT_TRUE(applyPendingScreenSize(false));
+    returned = true;
     mainThread.join();
+    EXPECT_TRUE(answered) << "the resize did not wait for the main thread";
     EXPECT_EQ(screenSize().width, 800);
 
     // An interrupt on the main thread cancels a waiting hand-over.
     setPendingScreenSize(1024, 768);
     setPlatformSizeChangePending(true);
-    std::thread interrupt([] {
-        waitUntil([] { return screenSizeHandshake().isWaiting(); });
+    returned = answered = false;
+    std::thread interrupt([&] {
+        if (!waitUntil([&] { return screenSizeHandshake().isWaiting() || returned; }) || returned) return;
+        answered = true;
         cancelPendingScreenResize();
     });
     EXPECT_TRUE(applyPendingScreenSize(false));
+    returned = true;
     interrupt.join();
+    EXPECT_TRUE(answered) << "the resize did not wait for the main thread";
     EXPECT_EQ(screenSize().width, 800);
     EXPECT_FALSE(cancelScreenResize());
     EXPECT_FALSE(platformSizeChangePending());
@@ -174,13 +186,17 @@ TEST_F(ScreenMetrics, AnUnansweredHandOverTimesOutAsACancel) {
     setPendingScreenSize(800, 600);
     setPlatformSizeChangePending(true);
     std::atomic<bool> done{false};
+    std::atomic<bool> polled{false};
     std::thread clock([&] {
-        time.awaitPolls(1, done);
+        polled = time.awaitPolls(1, done);
         time.clock.advance(2.5);
+        // A wait that ignores the clock is let go, so the test fails instead of hanging.
+        if (!polled && !done) screenSizeHandshake().post(0);
     });
     EXPECT_TRUE(applyPendingScreenSize(false));
     done = true;
     clock.join();
+    EXPECT_TRUE(polled) << "the hand-over did not wait on the process clock";
     EXPECT_EQ(screenSize().width, 640);
     EXPECT_FALSE(platformSizeChangePending());
 }

@@ -119,6 +119,31 @@ TEST_F(DynamicAtlas, RebuildingFromTheGlyphSetPlacesEveryGlyphAnew) {
     EXPECT_EQ(glyphs.ascii['H'].atlasX, 1 + glyphs.ascii[' '].pixelWidth + 2);
 }
 
+TEST_F(DynamicAtlas, RebuildingTheSameAtlasPacksFromItsCornerAgain) {
+    ASSERT_TRUE(add("Hello"));
+    const int32_t height = atlas.atlas().height;
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(i % 2 ? add("Hello", true) : atlas.rebuildFrom(faces, glyphs, glyphs, ascent));
+        // The first glyph is back in the corner and the atlas never grows.
+        EXPECT_EQ(glyphs.ascii['H'].atlasX, 1);
+        EXPECT_EQ(glyphs.ascii['H'].atlasY, 1);
+        EXPECT_EQ(atlas.atlas().height, height);
+        EXPECT_TRUE(glyphs.covers("Hello"));
+    }
+}
+
+TEST_F(DynamicAtlas, AscentIsTheHighestBearingPlacedSoFar) {
+    const auto bearing = [&](char c) { return glyphs.ascii[uint8_t(c)].bearingY; };
+    ASSERT_TRUE(add("a"));
+    EXPECT_FLOAT_EQ(ascent, bearing('a'));
+    ASSERT_TRUE(add("A"));
+    ASSERT_GT(bearing('A'), bearing('a'));
+    EXPECT_FLOAT_EQ(ascent, bearing('A'));
+    ASSERT_TRUE(add("_"));  // lower: the ascent stays
+    EXPECT_FLOAT_EQ(ascent, bearing('A'));
+}
+
 TEST_F(DynamicAtlas, Utf8WalksStopAtTheEndAndSkipBadSequences) {
     struct Case {
         const char* name;

@@ -129,14 +129,20 @@ TEST_F(TextureRegistryTest, GpuResourcesAreReleasedAndRestoredByEvent) {
 }
 
 TEST_F(TextureRegistryTest, PostUpdateUnloadsUnusedRenderTargets) {
-    useBundle({{"star.png", pngFile(8, 8)}, {"moon.png", pngFile(8, 8)}});
+    useBundle({{"star.png", pngFile(8, 8)}, {"moon.png", pngFile(8, 8)}, {"sun.png", pngFile(8, 8)}});
     TextureData* idle = TextureData::getOrLoad("star");
     TextureData* used = TextureData::acquire("moon");
-    TextureData::renderTargetTextures() = {idle, used};
+    TextureData::preload("sun");
+    TextureData* persistent = TextureData::find("sun");
+    ASSERT_NE(persistent, nullptr);
+    TextureData::renderTargetTextures() = {idle, used, persistent};
     GlobalEvents::dispatchEvent(GlobalEvents::POST_UPDATE);
     EXPECT_FALSE(idle->loaded);
     EXPECT_FALSE(idle->isReady());
     EXPECT_TRUE(used->isReady());
+    // Unused but persistent: kept.
+    EXPECT_TRUE(persistent->loaded);
+    EXPECT_TRUE(persistent->isReady());
     // A texture leaves the list when it dies.
     GlobalEvents::dispatchEvent(GlobalEvents::UNLOAD_TEXTURES);
     EXPECT_TRUE(TextureData::renderTargetTextures().empty());
