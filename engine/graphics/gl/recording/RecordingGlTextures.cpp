@@ -310,6 +310,8 @@ void RecordingGl::State::storage(GlCall& call, GLenum target, GLsizei levels, GL
     if (!texture || isCubeFace(target)) return void(error(call, GL_INVALID_ENUM, "unknown target"));
     if (levels < 1 || width < 1 || height < 1 || depth < 1)
         return void(error(call, GL_INVALID_VALUE, "levels or size below 1"));
+    if (target == GL_TEXTURE_CUBE_MAP && width != height)
+        return void(error(call, GL_INVALID_VALUE, "cube map faces not square"));
     const int largest = std::max({width, height, target == GL_TEXTURE_3D ? depth : 1});
     if (levels > levelsFor(largest)) return void(error(call, GL_INVALID_OPERATION, "too many levels"));
     if (texture->immutable) return void(error(call, GL_INVALID_OPERATION, "texture storage is immutable"));
