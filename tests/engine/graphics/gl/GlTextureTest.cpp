@@ -169,6 +169,15 @@ TEST_F(GlTextureTest, SetUpsGlCannotHoldAreRefused) {
         EXPECT_TRUE(t.isReady());
         stop();
     }
+    // A cube map resized to faces that are not square takes no uploads.
+    start(30);
+    KdTexture_Gl& cube = texture(1, 2, 9, 4, 4);
+    cube.resize(4, 2);
+    test::LogCapture log;
+    cube.upload(image.data(), 0, 0, 0, 0);
+    EXPECT_EQ(cube.uploadedImages, 0);
+    EXPECT_THAT(log.take(), ElementsAre(HasSubstr("the faces of a cube map are square")));
+    EXPECT_THAT(calls(), IsEmpty());
 }
 
 TEST_F(GlTextureTest, PvrtcThatIsNotASquarePowerOfTwoBecomesWhite) {
