@@ -151,6 +151,18 @@ TEST_F(RecordingGlTest, RefusesWhatGlRefusesAndReadsNothing) {
              gl().glTexStorage2D(GL_TEXTURE_CUBE_MAP, 1, GL_RGBA8, 6, 5);
          },
          GL_INVALID_VALUE},
+        {"RGBA4 image filled with 5551 pixels",
+         [] {
+             GLuint texture = 0;
+             gl().glGenTextures(1, &texture);
+             gl().glBindTexture(GL_TEXTURE_2D, texture);
+             gl().glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA4, 2, 2);
+             gl().glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, nullptr);
+         },
+         GL_INVALID_OPERATION},
+        {"sized internal format of other pixels",
+         [] { gl().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr); },
+         GL_INVALID_OPERATION},
         {"clear of unknown buffer bits", [] { gl().glClear(GL_COLOR_BUFFER_BIT | 0x10); }, GL_INVALID_VALUE},
     };
     for (const Case& c : cases) {
