@@ -298,7 +298,7 @@ void RecordingGl::State::on(GlFn<F::glClear>, GlCall& call, GLbitfield mask) {
     if (!depthMask) cleared &= ~GLbitfield(GL_DEPTH_BUFFER_BIT);
     if ((stencilMask & 0xFF) == 0) cleared &= ~GLbitfield(GL_STENCIL_BUFFER_BIT);
     if (cleared != mask) call.after = "masked off: " + glBitsText('c', mask & ~cleared);
-    clears.push_back({drawFramebuffer, mask, cleared});
+    if (logging) clears.push_back({drawFramebuffer, mask, cleared});
 }
 
 void RecordingGl::State::on(GlFn<F::glDepthRangef>, GlCall&, GLfloat nearValue, GLfloat farValue) {

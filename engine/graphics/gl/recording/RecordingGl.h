@@ -108,7 +108,7 @@ public:
     std::optional<std::string> shaderSource(GLuint shader) const;
     // `target` is GL_TEXTURE_2D, GL_TEXTURE_2D_ARRAY, GL_TEXTURE_3D or a cube face.
     std::optional<TextureImage> textureImage(GLuint texture, GLenum target, GLint level) const;
-    // The clears since the last take, and forgets them.
+    // The clears since the last take (kept while logging), and forgets them.
     std::vector<Clear> takeClears();
     // The bytes of the last upload to `location` of `program`.
     std::optional<std::vector<std::uint8_t>> uniformBytes(GLuint program, GLint location) const;
