@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/os/Log.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/objects/KdFramebuffer.h"
 #include "engine/graphics/objects/KdGraphicsDriver.h"
@@ -69,6 +70,7 @@ void KdTexture::setup(uint32_t flags, uint8_t newKind, uint8_t newFormat, uint16
     derivePowerOfTwoFlags();
     wrapLocked = 0;
     filterLocked = 0;
+    if (newKind == kKindCube && newWidth != newHeight) return refuseSetup("the faces of a cube map are square");
     const bool renderTarget = (flags & kUsageRenderTarget) != 0;
     if (newKind == kKindCube || renderTarget) {
         filterMode = kFilterLinear;
@@ -79,6 +81,15 @@ void KdTexture::setup(uint32_t flags, uint8_t newKind, uint8_t newFormat, uint16
         wrapLocked = 1;
     }
     setupFormat();
+}
+
+void KdTexture::refuseSetup(const char* why) {
+    KELD_LOG_ERROR("texture %u: set-up of kind %d, format %d, %d x %d, %d levels, %d layers refused: %s",
+                   unsigned(registryId), int(kind), int(format), int(width), int(height), int(levels), int(layers),
+                   why);
+    kind = kKindUnset;
+    levels = 0;
+    uploadedImages = 0;
 }
 
 void KdTexture::resize(uint16_t newWidth, uint16_t newHeight) {
@@ -114,7 +125,7 @@ void KdTexture::removeFramebufferUser(KdFramebuffer* framebuffer) {
 }
 
 void KdTexture::allocateRenderTarget() {
-    if (!(usageFlags & kUsageRenderTarget)) return;
+    if (!(usageFlags & kUsageRenderTarget) || kind == kKindUnset) return;
     GraphicsLockGuard hold;
     if (uploadedImages < 255) ++uploadedImages;
     allocateStorage();

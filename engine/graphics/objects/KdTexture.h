@@ -48,7 +48,8 @@ public:
     // Describes the storage: when anything differs, existing storage is
     // released, the values stored, both locks cleared; cube maps and render
     // targets get linear filtering locked, render targets also clamping
-    // locked; then setupFormat.
+    // locked; then setupFormat. A cube map whose faces are not square is
+    // refused (refuseSetup) before setupFormat.
     virtual void setup(uint32_t usageFlags, uint8_t kind, uint8_t format, uint16_t width, uint16_t height,
                        uint8_t levels, uint16_t layers);
     // A new size: drops uploaded storage when it changed.
@@ -61,7 +62,7 @@ public:
     virtual void addFramebufferUser(KdFramebuffer* framebuffer);
     virtual void removeFramebufferUser(KdFramebuffer* framebuffer);
     // Render targets only: counts one image and allocates the storage under
-    // the graphics lock.
+    // the graphics lock. Nothing for a texture without a kind.
     virtual void allocateRenderTarget();
 
     // --- Back end -------------------------------------------------------
@@ -111,6 +112,12 @@ public:
     uint32_t usageFlags = 0;
     uint8_t wrapMode = kWrapRepeat;
     uint8_t filterMode = kFilterLinear;
+
+protected:
+    // A description no device can hold: logged, and the texture left without
+    // a kind or levels, so that nothing is uploaded or allocated for it and
+    // it never becomes ready. The size, format and usage stay as asked.
+    void refuseSetup(const char* why);
 
 private:
     void derivePowerOfTwoFlags();

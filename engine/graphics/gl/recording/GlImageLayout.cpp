@@ -134,6 +134,88 @@ int glPixelBytes(GLenum format, GLenum type) {
     }
 }
 
+namespace {
+
+struct UploadForm {
+    GLenum internalFormat, format, type;
+};
+
+constexpr UploadForm kUploadForms[] = {
+    // Sized internal formats.
+    {GL_R8, GL_RED, GL_UNSIGNED_BYTE},
+    {GL_R16F, GL_RED, GL_HALF_FLOAT},
+    {GL_R16F, GL_RED, GL_FLOAT},
+    {GL_R32F, GL_RED, GL_FLOAT},
+    {GL_RG8, GL_RG, GL_UNSIGNED_BYTE},
+    {GL_RG16F, GL_RG, GL_HALF_FLOAT},
+    {GL_RG16F, GL_RG, GL_FLOAT},
+    {GL_RG32F, GL_RG, GL_FLOAT},
+    {GL_RG32UI, GL_RG_INTEGER, GL_UNSIGNED_INT},
+    {GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE},
+    {GL_SRGB8, GL_RGB, GL_UNSIGNED_BYTE},
+    {GL_RGB565, GL_RGB, GL_UNSIGNED_BYTE},
+    {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5},
+    {GL_RGB16F, GL_RGB, GL_HALF_FLOAT},
+    {GL_RGB16F, GL_RGB, GL_FLOAT},
+    {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE},
+    {GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE},
+    {GL_RGBA4, GL_RGBA, GL_UNSIGNED_BYTE},
+    {GL_RGBA4, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4},
+    {GL_RGB5_A1, GL_RGBA, GL_UNSIGNED_BYTE},
+    {GL_RGB5_A1, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1},
+    {GL_RGB5_A1, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV},
+    {GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV},
+    {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT},
+    {GL_RGBA16F, GL_RGBA, GL_FLOAT},
+    {GL_RGBA32F, GL_RGBA, GL_FLOAT},
+    {GL_RGBA8UI, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE},
+    {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT},
+    {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT},
+    {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT},
+    {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8},
+    // Unsized internal formats: the format itself.
+    {GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE},
+    {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4},
+    {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1},
+    {GL_RGBA, GL_RGBA, GL_HALF_FLOAT_OES},
+    {GL_RGBA, GL_RGBA, GL_FLOAT},
+    {GL_RGB, GL_RGB, GL_UNSIGNED_BYTE},
+    {GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5},
+    {GL_RGB, GL_RGB, GL_HALF_FLOAT_OES},
+    {GL_RGB, GL_RGB, GL_FLOAT},
+    {GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE},
+    {GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_HALF_FLOAT_OES},
+    {GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_FLOAT},
+    {GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE},
+    {GL_LUMINANCE, GL_LUMINANCE, GL_HALF_FLOAT_OES},
+    {GL_LUMINANCE, GL_LUMINANCE, GL_FLOAT},
+    {GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE},
+    {GL_ALPHA, GL_ALPHA, GL_HALF_FLOAT_OES},
+    {GL_ALPHA, GL_ALPHA, GL_FLOAT},
+    {GL_RED, GL_RED, GL_UNSIGNED_BYTE},
+    {GL_RED, GL_RED, GL_HALF_FLOAT_OES},
+    {GL_RED, GL_RED, GL_FLOAT},
+    {GL_RG, GL_RG, GL_UNSIGNED_BYTE},
+    {GL_RG, GL_RG, GL_HALF_FLOAT_OES},
+    {GL_RG, GL_RG, GL_FLOAT},
+    {GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT},
+    {GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT},
+    {GL_DEPTH_STENCIL, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8},
+    {GL_BGRA_EXT, GL_BGRA_EXT, GL_UNSIGNED_BYTE},
+};
+
+}  // namespace
+
+bool glUploadFitsInternalFormat(GLenum internalFormat, GLenum format, GLenum type) {
+    bool known = false;
+    for (const UploadForm& form : kUploadForms) {
+        if (form.internalFormat != internalFormat) continue;
+        if (form.format == format && form.type == type) return true;
+        known = true;
+    }
+    return !known;
+}
+
 const GlCompressedFormat* findGlCompressedFormat(GLenum format) {
     for (const GlCompressedFormat& f : kFormats)
         if (f.format == format) return &f;

@@ -23,6 +23,12 @@ struct GlPixelStore {
 // one OpenGL ES knows.
 int glPixelBytes(GLenum format, GLenum type);
 
+// Whether an upload of format and type may fill an image of the internal
+// format (OpenGL ES 3's tables of sized and unsized internal formats, with the
+// ES 2 extensions' half-float, float and red-green types); true for an
+// internal format not in the tables.
+bool glUploadFitsInternalFormat(GLenum internalFormat, GLenum format, GLenum type);
+
 // The runs of bytes an image of width x height x depth occupies under `store`:
 // calls visit(offset, length) once per row, in order, and returns one past the
 // last byte. Nothing is visited for an empty image.

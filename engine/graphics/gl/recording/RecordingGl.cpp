@@ -155,6 +155,8 @@ std::optional<RecordingGl::TextureImage> RecordingGl::textureImage(GLuint textur
     return image->second;
 }
 
+std::vector<RecordingGl::Clear> RecordingGl::takeClears() { return std::exchange(state_->clears, {}); }
+
 std::optional<std::vector<std::uint8_t>> RecordingGl::uniformBytes(GLuint program, GLint location) const {
     auto it = state_->programs.find(program);
     if (it == state_->programs.end()) return std::nullopt;
@@ -277,6 +279,26 @@ void RecordingGl::State::on(GlFn<F::glScissor>, GlCall& call, GLint x, GLint y, 
 
 void RecordingGl::State::on(GlFn<F::glClearColor>, GlCall&, GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
     clearColor = {r, g, b, a};
+}
+
+void RecordingGl::State::on(GlFn<F::glColorMask>, GlCall&, GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
+    colorMask = {r != GL_FALSE, g != GL_FALSE, b != GL_FALSE, a != GL_FALSE};
+}
+
+void RecordingGl::State::on(GlFn<F::glDepthMask>, GlCall&, GLboolean flag) { depthMask = flag != GL_FALSE; }
+
+void RecordingGl::State::on(GlFn<F::glStencilMask>, GlCall&, GLuint mask) { stencilMask = mask; }
+
+void RecordingGl::State::on(GlFn<F::glClear>, GlCall& call, GLbitfield mask) {
+    constexpr GLbitfield kBuffers = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    if (mask & ~kBuffers) return void(error(call, GL_INVALID_VALUE, "unknown buffer bits"));
+    GLbitfield cleared = mask;
+    if (std::none_of(colorMask.begin(), colorMask.end(), [](bool on) { return on; }))
+        cleared &= ~GLbitfield(GL_COLOR_BUFFER_BIT);
+    if (!depthMask) cleared &= ~GLbitfield(GL_DEPTH_BUFFER_BIT);
+    if ((stencilMask & 0xFF) == 0) cleared &= ~GLbitfield(GL_STENCIL_BUFFER_BIT);
+    if (cleared != mask) call.after = "masked off: " + glBitsText('c', mask & ~cleared);
+    if (logging) clears.push_back({drawFramebuffer, mask, cleared});
 }
 
 void RecordingGl::State::on(GlFn<F::glDepthRangef>, GlCall&, GLfloat nearValue, GLfloat farValue) {

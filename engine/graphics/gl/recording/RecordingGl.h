@@ -8,7 +8,8 @@
 // AddressSanitizer sees a read past the caller's memory. Queries are answered
 // from a device profile and from the state it tracks. What GL would refuse it
 // refuses the same way: the error is recorded (and sent to a debug-output
-// callback) and nothing is read.
+// callback) and nothing is read. A clear reaches only what the colour, depth
+// and stencil write masks let through (its line names the buffers masked off).
 //
 // Log lines look like "glBindBuffer(GL_ARRAY_BUFFER, 1)"; memory appears as
 // "<N bytes 0xHASH>" (FNV-1a of the bytes), short arrays as "[1, 0, 0, 1]",
@@ -68,6 +69,14 @@ public:
         std::uint32_t hash = 0;   // of the last upload's bytes
     };
 
+    // One glClear: the buffers asked for and those the write masks let it
+    // reach (colour when any channel is written, stencil when any bit is).
+    struct Clear {
+        GLuint framebuffer = 0;
+        GLbitfield asked = 0;
+        GLbitfield cleared = 0;
+    };
+
     explicit RecordingGl(GlDeviceProfile profile = GlDeviceProfile::es30());
     ~RecordingGl();
     RecordingGl(const RecordingGl&) = delete;
@@ -99,6 +108,8 @@ public:
     std::optional<std::string> shaderSource(GLuint shader) const;
     // `target` is GL_TEXTURE_2D, GL_TEXTURE_2D_ARRAY, GL_TEXTURE_3D or a cube face.
     std::optional<TextureImage> textureImage(GLuint texture, GLenum target, GLint level) const;
+    // The clears since the last take (kept while logging), and forgets them.
+    std::vector<Clear> takeClears();
     // The bytes of the last upload to `location` of `program`.
     std::optional<std::vector<std::uint8_t>> uniformBytes(GLuint program, GLint location) const;
 

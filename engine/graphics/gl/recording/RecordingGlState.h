@@ -132,6 +132,10 @@ struct RecordingGl::State {
     std::set<GLenum> enabled;
     std::array<GLint, 4> viewport{0, 0, 0, 0}, scissor{0, 0, 0, 0};
     std::array<GLfloat, 4> clearColor{0, 0, 0, 0};
+    std::array<bool, 4> colorMask{true, true, true, true};
+    bool depthMask = true;
+    GLuint stencilMask = ~0u;
+    std::vector<Clear> clears;
     std::array<GLfloat, 2> depthRange{0, 1};
     GLfloat lineWidth = 1;
     std::uint32_t fetched = 0;  // what draws read, so the reads are not optimised away
@@ -208,6 +212,10 @@ struct RecordingGl::State {
     void on(GlFn<F::glViewport>, GlCall&, GLint x, GLint y, GLsizei width, GLsizei height);
     void on(GlFn<F::glScissor>, GlCall&, GLint x, GLint y, GLsizei width, GLsizei height);
     void on(GlFn<F::glClearColor>, GlCall&, GLfloat r, GLfloat g, GLfloat b, GLfloat a);
+    void on(GlFn<F::glColorMask>, GlCall&, GLboolean r, GLboolean g, GLboolean b, GLboolean a);
+    void on(GlFn<F::glDepthMask>, GlCall&, GLboolean flag);
+    void on(GlFn<F::glStencilMask>, GlCall&, GLuint mask);
+    void on(GlFn<F::glClear>, GlCall&, GLbitfield mask);
     void on(GlFn<F::glDepthRangef>, GlCall&, GLfloat nearValue, GLfloat farValue);
     void on(GlFn<F::glLineWidth>, GlCall&, GLfloat width);
     GLenum on(GlFn<F::glGetError>, GlCall&);

@@ -217,6 +217,8 @@ void RecordingGl::State::on(GlFn<F::glTexImage2D>, GlCall& call, GLenum target, 
     if (!pixelBytes) return void(error(call, GL_INVALID_ENUM, "unknown format and type"));
     if (version() < 30 && GLenum(internalFormat) != format)
         return void(error(call, GL_INVALID_OPERATION, "internal format differs from format"));
+    if (!glUploadFitsInternalFormat(GLenum(internalFormat), format, type))
+        return void(error(call, GL_INVALID_OPERATION, "format and type do not fit the internal format"));
     if (texture->immutable) return void(error(call, GL_INVALID_OPERATION, "texture storage is immutable"));
     std::uint32_t hash = 0;
     const auto text = readImage(call, data, width, height, 0, pixelBytes, hash);
@@ -272,6 +274,8 @@ void RecordingGl::State::subImage(GlCall& call, GLenum target, GLint level, GLin
         const int pixelBytes = glPixelBytes(format, type);
         if (!pixelBytes) return void(error(call, GL_INVALID_ENUM, "unknown format and type"));
         if (image.compressed) return void(error(call, GL_INVALID_OPERATION, "image is compressed"));
+        if (!glUploadFitsInternalFormat(image.internalFormat, format, type))
+            return void(error(call, GL_INVALID_OPERATION, "format and type do not fit the internal format"));
         text = readImage(call, data, width, height, depth, pixelBytes, hash);
     }
     if (!text) return;
@@ -310,6 +314,8 @@ void RecordingGl::State::storage(GlCall& call, GLenum target, GLsizei levels, GL
     if (!texture || isCubeFace(target)) return void(error(call, GL_INVALID_ENUM, "unknown target"));
     if (levels < 1 || width < 1 || height < 1 || depth < 1)
         return void(error(call, GL_INVALID_VALUE, "levels or size below 1"));
+    if (target == GL_TEXTURE_CUBE_MAP && width != height)
+        return void(error(call, GL_INVALID_VALUE, "cube map faces not square"));
     const int largest = std::max({width, height, target == GL_TEXTURE_3D ? depth : 1});
     if (levels > levelsFor(largest)) return void(error(call, GL_INVALID_OPERATION, "too many levels"));
     if (texture->immutable) return void(error(call, GL_INVALID_OPERATION, "texture storage is immutable"));

@@ -45,6 +45,9 @@ const GlFormat& glFormatOf(int code, int version);
 // Codes 14 and up go through the compressed upload calls.
 inline bool isCompressedUploadCode(int code) { return code >= 14; }
 inline bool isDepthOrStencilCode(int code) { return code >= kFormatDepthStencil && code <= kFormatStencil; }
+// Luminance (3) and luminance-alpha (5) have no sized format on ES 3: they
+// keep the ES 2 uploads and are never made as 2D arrays.
+inline bool isLuminanceCode(int code) { return code == 3 || code == 5; }
 // Bytes per pixel of the image a caller uploads for an uncompressed code
 // (1-13); 0 for any other code.
 int textureSourcePixelBytes(int code);

@@ -128,6 +128,19 @@ void KdTexture_Gl::setupFormat() {
     if (levels > mostLevels) levels = uint8_t(mostLevels);
     const int version = graphicsApiVersion();
     entry_ = glFormatOf(format, version);
+    const char* refusal = nullptr;
+    if (entry_.internalFormat == 0 && entry_.renderbufferFormat == 0) {
+        refusal = "the format has no GL form on this version";
+    } else if (kind == kKind2DArray && isLuminanceCode(format)) {
+        // Storage of an array takes a sized format, and luminance has none.
+        refusal = "luminance has no 2D array form";
+    }
+    if (refusal) {
+        entry_ = GlFormat();
+        destroyStencilCompanion();
+        renderBuffer_ = false;
+        return refuseSetup(refusal);
+    }
     if (format == kFormatDepthStencil && !graphicsCapabilities.hasPackedDepthStencil) {
         if (!external_) makeStencilCompanion();
         entry_ = glFormatOf(kFormatDepth, version);
@@ -173,6 +186,7 @@ bool KdTexture_Gl::acceptsUpload(const void* data, int level, int face, int laye
     else if (kind == kKind2DArray && !glEs3()) why = "2D arrays need OpenGL ES 3";
     else if (!data) why = "no image";
     else if (level < 0 || level >= levels) why = "no such level";
+    else if (kind == kKindCube && width != height) why = "the faces of a cube map are square";
     else if (kind == kKindCube ? glCubeFaceTarget(face) == 0 : face != 0) why = "no such face";
     else if (kind == kKind2DArray ? layer >= std::max<int>(layers, 1) : layer != 0) why = "no such layer";
     else if (isCompressedUploadCode(format) && !isDepthOrStencilCode(format) &&
@@ -214,7 +228,7 @@ void KdTexture_Gl::createObject() {
     applyWrap();
     applyFilter();
     applyCompareMode();
-    if (graphicsApiVersion() < 30 || format == 3 || format == 5) return;
+    if (graphicsApiVersion() < 30 || isLuminanceCode(format)) return;
     if (kind == kKind2DArray) {
         gl().glTexStorage3D(bound, levels, entry_.internalFormat, width, height, std::max<GLsizei>(layers, 1));
     } else {
@@ -236,7 +250,7 @@ void KdTexture_Gl::uploadImage(const void* data, int level, int face, int layer,
     const GlFormat& f = entry_;
     const bool compressed = isCompressedUploadCode(format);
     const bool es3 = graphicsApiVersion() >= 30;
-    if (!es3 || format == 3 || format == 5) {
+    if (!es3 || isLuminanceCode(format)) {
         if (compressed) {
             g.glCompressedTexImage2D(imageTarget, level, f.internalFormat, w, h, 0, GLsizei(byteCount), data);
             return;
@@ -367,7 +381,7 @@ void KdTexture_Gl::allocateStorage() {
         bindOnUnit0();
         attached = screenColor_ && platform && platform->attachDrawableStorage(this);
         if (!attached) {
-            if (graphicsApiVersion() >= 30 && format != 3 && format != 5) {
+            if (graphicsApiVersion() >= 30 && !isLuminanceCode(format)) {
                 if (kind == kKind2DArray) {
                     g.glTexStorage3D(GL_TEXTURE_2D_ARRAY, 1, entry_.internalFormat, width, height,
                                      std::max<GLsizei>(layers, 1));

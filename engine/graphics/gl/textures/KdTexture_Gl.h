@@ -8,9 +8,11 @@
 // only on change. A depth-stencil texture on a device without packed
 // depth-stencil is a depth texture with a stencil companion (code 63).
 //
-// Bad input stops here: an upload whose byte count is not what GL reads for
-// that level, or for a level, face or layer the texture does not have, is
-// refused (logged, nothing uploaded, not counted).
+// Bad input stops here: a set-up GL cannot hold (a format without an entry
+// for the running version, luminance as a 2D array) is refused, and an upload
+// whose byte count is not what GL reads for that level, or for a level, face
+// or layer the texture does not have, is refused (logged, nothing uploaded,
+// not counted).
 
 #include <cstdint>
 

@@ -3,6 +3,7 @@
 // resolve, invalidation), detaching a deleted texture, the depth copy, the
 // incomplete-framebuffer log, and the ES 2 context that lacks the ES 3 calls.
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -107,6 +108,47 @@ TEST_F(GlFramebufferTest, ClearsWhatTheLoadActionsDoNotKeep) {
     target.setDepthAttachment(&depth, 2, 1);
     target.bindForDrawing();
     EXPECT_THAT(calls(), Not(Contains(StartsWith("glClear("))));
+}
+
+// Writes switched off by the last draw would mask the clear: each buffer a
+// pass clears has its writes switched on before glClear, so the clear
+// reaches it.
+TEST_F(GlFramebufferTest, AClearSwitchesOnTheWritesOfWhatItClears) {
+    const struct Row {
+        const char* name;
+        void (*writesOff)(GraphicsDriver_Gl&);
+        uint8_t colorLoad, depthFormat, depthLoad;
+        const char* enable;
+        const char* clear;
+    } rows[] = {
+        {"colour", [](GraphicsDriver_Gl& d) { d.disableColorWrites(); }, 0, 61, 2,
+         "glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE)", "glClear(GL_COLOR_BUFFER_BIT)"},
+        {"depth", [](GraphicsDriver_Gl& d) { d.applyRenderState(0, 0); }, 2, 62, 0, "glDepthMask(GL_TRUE)",
+         "glClear(GL_DEPTH_BUFFER_BIT)"},
+        {"stencil", [](GraphicsDriver_Gl& d) { d.setStencilWriteMask(0); }, 2, 61, 0, "glStencilMask(4294967295)",
+         "glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GraphicsDriver_Gl& driver = start(30);
+        KdFramebuffer_Gl& target = framebuffer();
+        target.setColorAttachment(0, &texture(2, 0, 9, 8, 8), row.colorLoad, 1);
+        target.setDepthAttachment(&texture(2, 0, row.depthFormat, 8, 8), row.depthLoad, 1);
+        target.attachTextures();
+        row.writesOff(driver);
+        calls();
+        recording.takeClears();
+        target.bindForDrawing();
+        const std::vector<std::string> log = calls();
+        const auto enable = std::find(log.begin(), log.end(), row.enable);
+        const auto clear = std::find(log.begin(), log.end(), row.clear);
+        ASSERT_NE(clear, log.end()) << testing::PrintToString(log);
+        EXPECT_LT(enable, clear) << testing::PrintToString(log);
+        const std::vector<RecordingGl::Clear> clears = recording.takeClears();
+        ASSERT_EQ(clears.size(), 1u);
+        EXPECT_EQ(clears[0].cleared, clears[0].asked);
+        stop();
+    }
 }
 
 TEST_F(GlFramebufferTest, AResolveBlitsIntoTheResolveFramebufferThenInvalidatesTheReadSide) {

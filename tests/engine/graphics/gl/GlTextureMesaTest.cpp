@@ -28,6 +28,7 @@ using test::kQuadVertex;
 
 constexpr uint8_t kR8 = 1;
 constexpr uint8_t kRgb565 = 6;
+constexpr uint8_t kRgba4444 = 7;
 constexpr uint8_t kRgb8 = 8;
 constexpr uint8_t kRgba8 = 9;
 constexpr uint8_t kDxt1 = 18;
@@ -61,7 +62,8 @@ TEST_P(GlTextureMesaTest, UncompressedTexturesAreSampledExactly) {
         uint8_t format;
         int tolerance;
     };
-    for (const Case& c : {Case{"RGBA8", kRgba8, 0}, Case{"R8", kR8, 0}, Case{"565", kRgb565, 1}}) {
+    for (const Case& c :
+         {Case{"RGBA8", kRgba8, 0}, Case{"R8", kR8, 0}, Case{"565", kRgb565, 1}, Case{"4444", kRgba4444, 0}}) {
         SCOPED_TRACE(c.name);
         const int pixelBytes = c.format == kRgba8 ? 4 : c.format == kR8 ? 1 : 2;
         Bytes source(kWidth * kHeight * pixelBytes);
@@ -79,7 +81,13 @@ TEST_P(GlTextureMesaTest, UncompressedTexturesAreSampledExactly) {
                     const int most = (1 << bits) - 1;
                     return uint8_t((value * 255 + most / 2) / most);
                 };
-                expected.insert(expected.end(), {widen(v >> 11, 5), widen(v >> 5 & 63, 6), widen(v & 31, 5), 255});
+                if (c.format == kRgba4444) {
+                    expected.insert(expected.end(),
+                                    {widen(v >> 12, 4), widen(v >> 8 & 15, 4), widen(v >> 4 & 15, 4), widen(v & 15, 4)});
+                } else {
+                    expected.insert(expected.end(),
+                                    {widen(v >> 11, 5), widen(v >> 5 & 63, 6), widen(v & 31, 5), 255});
+                }
             }
         }
         KdTexture_Gl& image = texture(KdTexture::kUsageSampled, KdTexture::kKind2D, c.format, kWidth, kHeight);

@@ -16,7 +16,10 @@
 namespace keld {
 namespace {
 
+using testing::AllOf;
+using testing::AnyOf;
 using testing::Contains;
+using testing::Each;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -60,6 +63,121 @@ TEST_F(GlTextureTest, EntriesFollowTheVersionAndTheDevice) {
     KdTexture_Gl& depth = texture(2, 0, 62, 8, 8);
     framebuffer().setDepthAttachment(&depth);
     EXPECT_THAT(calls(), Contains("glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16_NONLINEAR_NV, 8, 8)"));
+}
+
+// Each code's storage, upload format and upload type, by version: ES 3
+// stores sized formats and uploads sub-images, ES 2 uploads whole images
+// whose internal format is the upload format.
+TEST_F(GlTextureTest, EachCodeUploadsWithItsFormatAndType) {
+    const struct Row {
+        int version;
+        uint8_t code;
+        const char* storage;  // internal format
+        const char* format;
+        const char* type;
+        int pixelBytes;
+    } rows[] = {
+        {30, 1, "GL_R8", "GL_RED", "GL_UNSIGNED_BYTE", 1},
+        {30, 2, "GL_R8", "GL_RED", "GL_UNSIGNED_BYTE", 1},
+        {30, 4, "GL_R16F", "GL_RED", "GL_HALF_FLOAT", 2},
+        {30, 6, "GL_RGB565", "GL_RGB", "GL_UNSIGNED_SHORT_5_6_5", 2},
+        {30, 7, "GL_RGBA4", "GL_RGBA", "GL_UNSIGNED_SHORT_4_4_4_4", 2},
+        {30, 8, "GL_RGB8", "GL_RGB", "GL_UNSIGNED_BYTE", 3},
+        {30, 9, "GL_RGBA8", "GL_RGBA", "GL_UNSIGNED_BYTE", 4},
+        {30, 10, "GL_RGBA8UI", "GL_RGBA_INTEGER", "GL_UNSIGNED_BYTE", 4},
+        {30, 11, "GL_RGB10_A2", "GL_RGBA", "GL_UNSIGNED_INT_2_10_10_10_REV", 4},
+        {30, 12, "GL_RG16F", "GL_RG", "GL_HALF_FLOAT", 4},
+        {30, 13, "GL_RG32UI", "GL_RG_INTEGER", "GL_UNSIGNED_INT", 8},
+        {20, 1, "GL_RED", "GL_RED", "GL_UNSIGNED_BYTE", 1},  // GL_RED_EXT
+        {20, 2, "GL_ALPHA", "GL_ALPHA", "GL_UNSIGNED_BYTE", 1},
+        {20, 3, "GL_LUMINANCE", "GL_LUMINANCE", "GL_UNSIGNED_BYTE", 1},
+        {20, 5, "GL_LUMINANCE_ALPHA", "GL_LUMINANCE_ALPHA", "GL_UNSIGNED_BYTE", 2},
+        {20, 6, "GL_RGB", "GL_RGB", "GL_UNSIGNED_SHORT_5_6_5", 2},
+        {20, 7, "GL_RGBA", "GL_RGBA", "GL_UNSIGNED_SHORT_4_4_4_4", 2},
+        {20, 8, "GL_RGB", "GL_RGB", "GL_UNSIGNED_BYTE", 3},
+        {20, 9, "GL_RGBA", "GL_RGBA", "GL_UNSIGNED_BYTE", 4},
+    };
+    int running = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "code " << int(row.code) << " on version " << row.version);
+        if (row.version != running) {
+            stop();
+            start(row.version);
+            running = row.version;
+        }
+        KdTexture_Gl& t = texture(1, 0, row.code, 2, 2);
+        const std::vector<uint8_t> image = bytes(size_t(4 * row.pixelBytes));
+        t.upload(image.data(), 0, 0, 0, 0);
+        EXPECT_TRUE(t.isReady());
+        const std::string pixels = glBytesText(image.data(), int64_t(image.size()));
+        const std::vector<std::string> log = calls();
+        if (row.version >= 30) {
+            EXPECT_THAT(log, Contains(std::string("glTexStorage2D(GL_TEXTURE_2D, 1, ") + row.storage + ", 2, 2)"));
+            EXPECT_THAT(log, Contains(std::string("glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, ") + row.format +
+                                      ", " + row.type + ", " + pixels + ")"));
+        } else {
+            EXPECT_THAT(log, Contains(std::string("glTexImage2D(GL_TEXTURE_2D, 0, ") + row.storage + ", 2, 2, 0, " +
+                                      row.format + ", " + row.type + ", " + pixels + ")"));
+        }
+    }
+}
+
+// What GL cannot hold is refused at set-up, logged: nothing of it reaches GL,
+// its uploads are refused and it never becomes ready.
+TEST_F(GlTextureTest, SetUpsGlCannotHoldAreRefused) {
+    const struct Row {
+        const char* name;
+        int version;
+        uint32_t usage;
+        uint8_t kind, format;
+        uint16_t width, height, layers;
+        const char* why;
+    } rows[] = {
+        {"cube of 6 x 5 faces", 30, 1, 2, 9, 6, 5, 0, "cube map are square"},
+        {"cube of 6 x 5 faces on ES 2", 20, 1, 2, 9, 6, 5, 0, "cube map are square"},
+        {"compressed cube of 8 x 4 faces", 20, 1, 2, 18, 8, 4, 0, "cube map are square"},
+        {"luminance array", 30, 1, 1, 3, 4, 4, 2, "luminance has no 2D array form"},
+        {"luminance-alpha array", 30, 1, 1, 5, 4, 4, 2, "luminance has no 2D array form"},
+        {"ES 3 format 10 on ES 2", 20, 1, 0, 10, 4, 4, 0, "no GL form on this version"},
+        {"ES 3 format 11 on ES 2", 20, 1, 0, 11, 4, 4, 0, "no GL form on this version"},
+        {"ES 3 format 12 on ES 2", 20, 1, 0, 12, 4, 4, 0, "no GL form on this version"},
+        {"ES 3 format 13 on ES 2", 20, 1, 0, 13, 4, 4, 0, "no GL form on this version"},
+        {"format 0", 30, 1, 0, 0, 4, 4, 0, "no GL form on this version"},
+        {"ES 3 format 12 as an ES 2 render target", 20, 3, 0, 12, 4, 4, 0, "no GL form on this version"},
+    };
+    const std::vector<uint8_t> image = bytes(6 * 5 * 8);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GlDeviceProfile profile = row.version >= 30 ? GlDeviceProfile::es30() : GlDeviceProfile::es20();
+        profile.addExtensions({"GL_EXT_texture_compression_s3tc"});
+        start(row.version, profile);
+        test::LogCapture log;
+        KdTexture_Gl& t = texture(row.usage, row.kind, row.format, row.width, row.height, 1, row.layers);
+        EXPECT_THAT(log.take(), ElementsAre(AllOf(HasSubstr("refused"), HasSubstr(row.why))));
+        EXPECT_EQ(t.kind, KdTexture::kKindUnset);
+        EXPECT_EQ(t.levels, 0);
+        const uint32_t byteCount = isCompressedUploadCode(row.format) ? 16 : 0;
+        for (int face = 0; face < t.faceCount(); ++face) t.upload(image.data(), 0, face, 0, byteCount);
+        if (row.usage & KdTexture::kUsageRenderTarget) framebuffer().setColorAttachment(0, &t);
+        EXPECT_FALSE(t.isReady());
+        EXPECT_EQ(t.uploadedImages, 0);
+        EXPECT_THAT(calls(), Not(Contains(AnyOf(StartsWith("glTex"), StartsWith("glCompressedTex"),
+                                                StartsWith("glRenderbufferStorage")))));
+        // Set up again the way GL holds it, the texture is usable.
+        t.setup(KdTexture::kUsageSampled, KdTexture::kKind2D, 9, 4, 4, 1, 0);
+        t.upload(image.data(), 0, 0, 0, 0);
+        EXPECT_TRUE(t.isReady());
+        stop();
+    }
+    // A cube map resized to faces that are not square takes no uploads.
+    start(30);
+    KdTexture_Gl& cube = texture(1, 2, 9, 4, 4);
+    cube.resize(4, 2);
+    test::LogCapture log;
+    cube.upload(image.data(), 0, 0, 0, 0);
+    EXPECT_EQ(cube.uploadedImages, 0);
+    EXPECT_THAT(log.take(), ElementsAre(HasSubstr("the faces of a cube map are square")));
+    EXPECT_THAT(calls(), IsEmpty());
 }
 
 TEST_F(GlTextureTest, PvrtcThatIsNotASquarePowerOfTwoBecomesWhite) {
@@ -226,7 +344,8 @@ TEST_F(GlTextureTest, UploadsOfTheWrongShapeAreRefusedAndNotCounted) {
             EXPECT_FALSE(made.empty());
         } else {
             EXPECT_THAT(made, IsEmpty());
-            EXPECT_THAT(errors, ElementsAre(HasSubstr("refused")));
+            // Format 0 is refused at set-up already, then at the upload.
+            EXPECT_THAT(errors, AllOf(Not(IsEmpty()), Each(HasSubstr("refused"))));
         }
     }
     KdTexture_Gl& none = texture(1, 0, 9, 4, 4);

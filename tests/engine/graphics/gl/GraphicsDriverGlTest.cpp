@@ -243,6 +243,35 @@ TEST_P(GlDriverStateTest, RenderStateWordIsAppliedFieldByFieldAndOnlyOnChange) {
                                      "glStencilOpSeparate(GL_FRONT, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP)"));
 }
 
+// The stencil function, reference and read mask go to GL as one call: a
+// change of any one of them alone makes that call, once.
+TEST_P(GlDriverStateTest, EachStencilFunctionFieldAloneMakesOneStencilFunc) {
+    GraphicsDriver_Gl& driver = start();
+    // Stencil on: reference 0x12, read mask 0x56, function 2 (GL_EQUAL).
+    const uint64_t base = 1ull << 8 | 0x12ull << 32 | 0x56ull << 48 | 2ull << 56;
+    driver.applyRenderState(0, base);
+    const struct Row {
+        const char* field;
+        int shift;
+        uint64_t value;
+        const char* line;
+    } rows[] = {
+        {"read mask", 48, 0x0F, "glStencilFunc(GL_EQUAL, 18, 15)"},
+        {"reference", 32, 0x07, "glStencilFunc(GL_EQUAL, 7, 15)"},
+        {"function", 56, 5, "glStencilFunc(GL_NOTEQUAL, 7, 15)"},
+    };
+    uint64_t word = base;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.field);
+        word = (word & ~(0xFFull << row.shift)) | row.value << row.shift;
+        calls();
+        driver.applyRenderState(0, word);
+        EXPECT_THAT(calls(), ElementsAre(row.line));
+        driver.applyRenderState(0, word);
+        EXPECT_THAT(calls(), IsEmpty());
+    }
+}
+
 TEST_P(GlDriverStateTest, WithoutItsScissorBitAWordScissorsToTheCurrentFramebuffer) {
     GraphicsDriver_Gl& driver = start();
     KdFramebuffer* framebuffer = graphicsFactory()->createFramebuffer(0);

@@ -143,6 +143,27 @@ TEST_F(RecordingGlTest, RefusesWhatGlRefusesAndReadsNothing) {
         {"uniform without a program", [] { gl().glUniform4fv(0, 1, nullptr); }, GL_INVALID_OPERATION},
         {"unknown query", [] { gl().glGetIntegerv(0x1234, nullptr); }, GL_INVALID_ENUM},
         {"unpack alignment 3", [] { gl().glPixelStorei(GL_UNPACK_ALIGNMENT, 3); }, GL_INVALID_VALUE},
+        {"cube map storage of faces that are not square",
+         [] {
+             GLuint cube = 0;
+             gl().glGenTextures(1, &cube);
+             gl().glBindTexture(GL_TEXTURE_CUBE_MAP, cube);
+             gl().glTexStorage2D(GL_TEXTURE_CUBE_MAP, 1, GL_RGBA8, 6, 5);
+         },
+         GL_INVALID_VALUE},
+        {"RGBA4 image filled with 5551 pixels",
+         [] {
+             GLuint texture = 0;
+             gl().glGenTextures(1, &texture);
+             gl().glBindTexture(GL_TEXTURE_2D, texture);
+             gl().glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA4, 2, 2);
+             gl().glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, nullptr);
+         },
+         GL_INVALID_OPERATION},
+        {"sized internal format of other pixels",
+         [] { gl().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr); },
+         GL_INVALID_OPERATION},
+        {"clear of unknown buffer bits", [] { gl().glClear(GL_COLOR_BUFFER_BIT | 0x10); }, GL_INVALID_VALUE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,6 +175,54 @@ TEST_F(RecordingGlTest, RefusesWhatGlRefusesAndReadsNothing) {
     // glGetError answers the first error since it was last asked.
     EXPECT_EQ(gl().glGetError(), GL_INVALID_VALUE);
     EXPECT_EQ(gl().glGetError(), GL_NO_ERROR);
+}
+
+TEST_F(RecordingGlTest, ClearsReachWhatTheWriteMasksLetThrough) {
+    constexpr GLbitfield kAll = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    const struct Row {
+        const char* name;
+        void (*masks)();
+        GLbitfield cleared;
+        const char* line;
+    } rows[] = {
+        {"every write on", [] {}, kAll, "glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)"},
+        {"depth writes off", [] { gl().glDepthMask(GL_FALSE); }, GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+         "glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT) masked off: "
+         "GL_DEPTH_BUFFER_BIT"},
+        {"colour writes off", [] { gl().glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE); },
+         GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, nullptr},
+        {"one colour channel on", [] { gl().glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE); }, kAll, nullptr},
+        {"stencil writes off", [] { gl().glStencilMask(0); }, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, nullptr},
+        {"stencil bits past the eight", [] { gl().glStencilMask(0x100); }, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+         nullptr},
+        {"one stencil bit", [] { gl().glStencilMask(0x80); }, kAll, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        gl().glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl().glDepthMask(GL_TRUE);
+        gl().glStencilMask(~0u);
+        row.masks();
+        calls();
+        gl().glClear(kAll);
+        const std::vector<std::string> log = calls();
+        if (row.line) {
+            EXPECT_THAT(log, ElementsAre(row.line));
+        }
+        const std::vector<RecordingGl::Clear> clears = recording.takeClears();
+        ASSERT_EQ(clears.size(), 1u);
+        EXPECT_EQ(clears[0].asked, kAll);
+        EXPECT_EQ(clears[0].cleared, row.cleared);
+    }
+    // Each clear names the framebuffer it cleared.
+    GLuint framebuffer = 0;
+    gl().glGenFramebuffers(1, &framebuffer);
+    gl().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl().glClear(GL_COLOR_BUFFER_BIT);
+    const std::vector<RecordingGl::Clear> clears = recording.takeClears();
+    ASSERT_EQ(clears.size(), 1u);
+    EXPECT_EQ(clears[0].framebuffer, framebuffer);
+    EXPECT_TRUE(recording.errors().empty());
 }
 
 TEST_F(RecordingGlTest, ErrorsReachTheDebugOutputCallback) {
