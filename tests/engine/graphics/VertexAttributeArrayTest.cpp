@@ -283,6 +283,7 @@ TEST(VertexAnimation, HostileTimingFallsBackToBlockZero) {
         {"no frame table", [](Animated& a) { a.timing.frameCount = 1000; a.timing.keyOfFrame.clear(); }},
         {"key beyond the key blocks", [](Animated& a) { a.timing.keyOfFrame = {7, 7, 7, 7}; }},
         {"key beyond the key count", [](Animated& a) { a.timing.keyCount = 1; a.timing.keyOfFrame = {1, 1, 1, 1}; }},
+        {"key blocks shorter than the keys", [](Animated& a) { a.array.keyBlocks = {0}; a.timing.keyOfFrame = {1, 1, 1, 1}; }},
         {"block beyond the blocks", [](Animated& a) { a.array.keyBlocks = {9, 9}; }},
         {"frames of keys missing", [](Animated& a) { a.timing.frameOfKey.clear(); }},
         {"more blocks than stored", [](Animated& a) { a.array.setFrames(40, &a.timing); a.array.keyBlocks = {30, 31}; }},
