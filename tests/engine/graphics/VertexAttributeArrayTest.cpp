@@ -239,12 +239,13 @@ TEST(VertexAnimation, KeyBlendsByComponentType) {
         EXPECT_EQ(r[1], -100 + ((200 * 64) >> 7));
     }
     {
-        Animated a(kShort, 2, 1);
-        a.fill<int16_t>({1000, 7}, {-3000, 8});
-        int16_t out[2];
+        Animated a(kShort, 3, 1);
+        a.fill<int16_t>({1000, 7, 0}, {-3000, 8, 4096});
+        int16_t out[3];
         const auto* r = reinterpret_cast<const int16_t*>(a.array.frameData(1.0f, out));
         EXPECT_EQ(r[0], 1000 + ((-4000 * 2047) >> 12));
         EXPECT_EQ(r[1], 7 + ((1 * 2047) >> 12));
+        EXPECT_EQ(r[2], 2047);
     }
     {
         Animated a(kFloat, 1, 2);
