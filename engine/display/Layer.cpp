@@ -1,11 +1,26 @@
 #include "engine/display/Layer.h"
 
+#include <algorithm>
+
+#include "engine/graphics/material/MaterialFlags.h"
+#include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
+
 namespace keld {
+
+namespace {
+
+// Depth test and writes, function less-or-equal.
+constexpr uint64_t kNestedDepthBits = 0x7;
+constexpr uint64_t kDepthBits = 0x1F;
+
+}  // namespace
 
 Layer::Layer() {
     className_ = "Layer";
     layer = this;
 }
+
+Layer::~Layer() = default;
 
 bool Layer::cameraView(LayerCameraView& out) const {
     // The scene's camera fills this in; until it exists a layer has nothing
@@ -13,5 +28,23 @@ bool Layer::cameraView(LayerCameraView& out) const {
     (void)out;
     return false;
 }
+
+RenderQueue* Layer::getNestedQueue(int32_t key, bool& created) {
+    auto it = std::lower_bound(nestedQueues_.begin(), nestedQueues_.end(), key,
+                               [](const auto& entry, int32_t k) { return entry.first < k; });
+    if (it != nestedQueues_.end() && it->first == key) {
+        created = false;
+        return it->second.get();
+    }
+    auto queue = std::make_unique<RenderQueueUnorderedBatch>("nested", 0);
+    if (flags & kFlagIn3DLayer) queue->renderStateTemplate = (kRenderStateDefault & ~kDepthBits) | kNestedDepthBits;
+    queue->camera = renderCamera();
+    RenderQueue* made = queue.get();
+    nestedQueues_.insert(it, {key, std::move(queue)});
+    created = true;
+    return made;
+}
+
+void Layer::deleteNestedQueues() { nestedQueues_.clear(); }
 
 }  // namespace keld

@@ -2,14 +2,23 @@
 // The root of a display tree, as far as the tree reads it: every node's
 // `layer` points at it, its flags say whether it is a 3D layer
 // (kFlagIn3DLayer, copied to its nodes), and it holds the camera that
-// billboards face. The layer's render queues, lights, updates and the
-// application-frame slot come with the layer itself.
+// billboards face. To the renderer it is a RenderLayer, which keeps this
+// frame's nested queues: one batched queue per draw order. The layer's
+// render queues, lights, updates and the application-frame slot come with
+// the layer itself.
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/display/DisplayObject.h"
+#include "engine/graphics/providers/RenderLayer.h"
 
 namespace keld {
 
 class Camera;
+class RenderQueue;
 
 // What display objects read of their layer's camera.
 struct LayerCameraView {
@@ -20,14 +29,28 @@ struct LayerCameraView {
     float viewDistance = 0.0f;
 };
 
-class Layer : public DisplayObject {
+class Layer : public DisplayObject, public RenderLayer {
 public:
     Layer();
+    ~Layer() override;
 
     // False while the layer has no camera.
     bool cameraView(LayerCameraView& out) const;
 
+    // The nested queue of a draw order, made on first request in a frame:
+    // an unordered batched queue "nested" that picks nothing by itself
+    // (mask 0), depth-tested in a 3D layer, drawing with the layer's camera.
+    RenderQueue* getNestedQueue(int32_t key, bool& created) override;
+    // Deletes the nested queues. Runs after the frame's queues were cleared
+    // (an ordered queue's clear empties the nested queues it carries).
+    void deleteNestedQueues();
+    int nestedQueueCount() const { return int(nestedQueues_.size()); }
+
     Camera* camera = nullptr;
+
+private:
+    // By draw order, ascending.
+    std::vector<std::pair<int32_t, std::unique_ptr<RenderQueue>>> nestedQueues_;
 };
 
 }  // namespace keld

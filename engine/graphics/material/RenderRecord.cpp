@@ -1,11 +1,15 @@
 #include "engine/graphics/material/RenderRecord.h"
 
 #include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/geometry/Geometry.h"
+#include "engine/graphics/geometry/GeometryBufferRing.h"
 #include "engine/graphics/material/RenderRecordOwner.h"
 #include "engine/graphics/objects/KdGraphicsDriver.h"
 #include "engine/graphics/objects/KdRenderableObject.h"
 #include "engine/graphics/objects/KdUniformBuffer.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
+#include "engine/graphics/providers/RenderLayer.h"
+#include "engine/graphics/queues/RenderQueue.h"
 #include "engine/graphics/renderer/IGraphics.h"
 
 namespace keld {
@@ -15,6 +19,7 @@ RenderRecord::RenderRecord() { material.init(); }
 RenderRecord::~RenderRecord() { releaseGpuObjects(); }
 
 void RenderRecord::releaseGpuObjects() {
+    if (drawState && drawState.owns()) drawState->releaseSlots();
     if (!keyframeBuffer) return;
     if (IGraphics* g = graphicsInstance()) g->releaseUniformBuffer(keyframeBuffer);
     else delete keyframeBuffer;
@@ -32,11 +37,53 @@ void RenderRecord::reset() {
     nestedQueue = nullptr;
     material.init();
     drawRange.reset();
+    geometry.reset();
+    drawState.reset();
+    customFill = 0;
+    customFillValue = 0;
 }
 
 DrawRange& RenderRecord::ownDrawRange() {
     if (!drawRange || !drawRange.owns()) drawRange.reset(new DrawRange(), true);
     return *drawRange.get();
+}
+
+void RenderRecord::setGeometry(int ringCount, Geometry* newGeometry, DrawRange* range, GeometryBufferRing* ring,
+                               bool fill, uint8_t fillValue) {
+    if (drawRange || geometry || drawState) reset();
+    if (ring) drawState.reset(ring, false);
+    else drawState.reset(new GeometryBufferRing(ringCount), true);
+    if (newGeometry) {
+        geometry.reset(newGeometry, false);
+        material.setCullBackFaces(newGeometry->cullBackFaces != 0);
+    } else if (fill) {
+        customFill = 1;
+        customFillValue = fillValue;
+    } else {
+        geometry.reset(new Geometry(), true);
+    }
+    if (range) drawRange.reset(range, false);
+    else drawRange.reset(new DrawRange(), true);
+}
+
+void RenderRecord::submit(int32_t drawOrder, RenderLayer* layer) {
+    RenderQueue* queue = material.queue();
+    if (!queue) return;
+    if (drawOrder >= 0 && queue->orderedContainer && layer) {
+        bool created = false;
+        if (RenderQueue* nested = layer->getNestedQueue(drawOrder, created)) {
+            if (!created) {
+                nested->add(*this);
+                return;
+            }
+            // The first record of the order carries the new queue into the
+            // ordered one; the rest of the order gathers there.
+            queue->add(*this);
+            nestedQueue = nested;
+            return;
+        }
+    }
+    queue->add(*this);
 }
 
 bool RenderRecord::breaksBatch(const RenderRecord* previous) const {
@@ -48,25 +95,63 @@ bool RenderRecord::breaksBatch(const RenderRecord* previous) const {
     return !material.batchCompatible(previous->material);
 }
 
+void RenderRecord::updateCustomBuffers() {
+    material.prepareProgram();
+    if (!customFill || !owner) return;
+    KdShader* program = material.passProgram.get() ? material.passProgram.get() : material.resolvedProgram.get();
+    if (!owner->loneGeometryReady(*this, program)) return;
+    if (drawState) drawState->advance();
+    if (!material.isClippedAway()) owner->fillLoneGeometry(*this);
+}
+
 void RenderRecord::prepareLoneDraw() {
-    if (owner) owner->prepareLoneDraw(*this);
+    if (!owner) return;
+    if (customFill) updateCustomBuffers();
+    owner->prepareLoneDraw(*this);
 }
 
 void RenderRecord::draw() {
     material.prepareProgram();
-    KdRenderableObject* renderable = owner ? owner->loneRenderable(*this) : nullptr;
-    if (!renderable) {
-        KdGraphicsDriver* driver = graphicsDriver();
-        renderable = driver ? driver->getSharedRenderable() : nullptr;
+    GeometryBufferRing* ring = drawState.get();
+    const bool ownBuffers = ring && !customFill;
+    bool upload = false;
+    KdRenderableObject* renderable = nullptr;
+    if (ring) {
+        if (ownBuffers) {
+            KdShader* program = owner ? material.passProgram.get() : material.resolvedProgram.get();
+            upload = ring->prepareLayout(program, geometry.get());
+            // A program attribute without an array: nothing to draw.
+            if (!ring->layoutComplete()) return;
+            if (upload) ring->advance();
+        }
+        renderable = ring->currentSlot()->ensureRenderable();
+    } else {
+        renderable = owner ? owner->loneRenderable(*this) : nullptr;
+        if (!renderable) {
+            KdGraphicsDriver* driver = graphicsDriver();
+            renderable = driver ? driver->getSharedRenderable() : nullptr;
+        }
     }
     if (!renderable) return;
     RenderStateRecord state;
     KdShaderPipeline* pipeline = nullptr;
-    const bool floatPositions = owner ? owner->positionsAreFloat(*this) : true;
-    if (!material.buildRenderState(owner, floatPositions, state, pipeline)) return;
+    bool floatPositions = true;
+    if (ownBuffers) floatPositions = !geometry || geometry->positionsAreFloat;
+    else if (owner) floatPositions = owner->positionsAreFloat(*this);
+    if (!material.buildRenderState(owner, floatPositions, state, pipeline)) {
+        // Written data may not match what the next program reads.
+        if (upload) ring->invalidateLayout();
+        return;
+    }
+    if (ownBuffers && ring->hasStatic) ring->publishBlendValue();
     renderable->applyState(state, pipeline);
     material.applyDrawUniforms(owner, material.resolvedProgram.get(), material.passProgram.get(), this);
-    if (owner && !owner->bindLoneGeometry(*this, *renderable, pipeline)) return;
+    if (ownBuffers) {
+        if (ring->hasDynamic) ring->uploadDynamicAttributes(upload, *renderable, pipeline);
+        if (ring->hasStatic) ring->bindStaticAttributes(*renderable, pipeline);
+    } else if (owner && !owner->bindLoneGeometry(*this, *renderable, pipeline)) {
+        return;
+    }
     const DrawRange* range = drawRange.get();
     if (!range || range->count == 0) return;
     const int mode = (material.drawBits & kDrawLineMode) ? kPrimitiveLines : range->primitiveMode;

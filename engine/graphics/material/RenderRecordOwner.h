@@ -92,6 +92,11 @@ public:
     virtual bool bindLoneGeometry(RenderRecord&, KdRenderableObject&, KdShaderPipeline*) { return true; }
     // Positions are 32-bit floats (pipeline variant bit 0).
     virtual bool positionsAreFloat(const RenderRecord&) const { return true; }
+    // For a record whose owner fills the buffers itself (customFill): whether
+    // it has anything to write for this program this frame, and the writing
+    // into the record's current ring slot (bindLoneGeometry binds it later).
+    virtual bool loneGeometryReady(RenderRecord&, KdShader* program) { return true; }
+    virtual void fillLoneGeometry(RenderRecord&) {}
 
     // --- Masks and silhouettes -----------------------------------------------
     // True, with the rectangle in pixels, when the owner is a plain

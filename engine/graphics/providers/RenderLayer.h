@@ -4,10 +4,13 @@
 // implement it beside the frame's LayerSlot; the renderer finds them in the
 // current application's slots.
 
+#include <cstdint>
+
 namespace keld {
 
 struct RenderCamera;
 class RenderLight;
+class RenderQueue;
 
 class RenderLayer {
 public:
@@ -17,6 +20,13 @@ public:
     // The lights attached to the layer, in list order.
     virtual int lightCount() const { return 0; }
     virtual RenderLight* light(int index) { return nullptr; }
+    // The layer's queue that gathers this frame's records of one draw order
+    // (`created` tells whether this call made it), or null when the layer
+    // keeps none.
+    virtual RenderQueue* getNestedQueue(int32_t key, bool& created) {
+        created = false;
+        return nullptr;
+    }
 };
 
 enum class LayerRole { Scene3D, Scene2D, Top };
