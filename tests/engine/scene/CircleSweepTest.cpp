@@ -167,5 +167,45 @@ TEST(CircleSweep, GoldenResultsOverFixedPaths) {
     }
 }
 
+// Many sweeps of every length and radius through a field of scattered walls,
+// long ones parallel or nearly parallel to walls among them: the results,
+// folded into one checksum, are recorded.
+TEST(CircleSweep, GoldenChecksumOverAScatteredField) {
+    uint32_t state = 12345;
+    const auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1u << 24);  // [0, 1)
+    };
+    BoundingGeometry2D g;
+    for (int i = 0; i < 300; ++i) {
+        const float x = next() * 80 - 40, y = next() * 80 - 40;
+        if (i % 5 == 0) {
+            g.addSegment(x, y, x + next() * 12 - 6, y, 0);  // axis-parallel walls
+        } else {
+            g.addSegment(x, y, x + next() * 8 - 4, y + next() * 8 - 4, int16_t(i % 3));
+        }
+    }
+    uint64_t checksum = 1469598103934665603ull;
+    const auto fold = [&](float v) {
+        checksum = (checksum ^ std::bit_cast<uint32_t>(v)) * 1099511628211ull;
+    };
+    int stopped = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const float sx = next() * 90 - 45, sy = next() * 90 - 45;
+        const float reach = i % 4 == 0 ? 40.0f : (i % 4 == 1 ? 4.0f : 0.5f);
+        float tx = sx + (next() * 2 - 1) * reach, ty = sy + (next() * 2 - 1) * reach;
+        if (i % 7 == 0) ty = sy + (next() - 0.5f) * 0.01f;  // grazing along the axis-parallel walls
+        const float radius = 0.2f + next() * 1.8f;
+        const Vector2 end = g.sweepCircle(i % 3 != 0, sx, sy, tx, ty, radius);
+        fold(end.x);
+        fold(end.y);
+        if (end.x != tx || end.y != ty) ++stopped;
+    }
+    // The field must stop a fair share of the sweeps for the checksum to mean much.
+    EXPECT_GT(stopped, 600);
+    if (std::getenv("KELD_PRINT_SWEEP_GOLDEN")) std::printf("checksum 0x%016llxull, %d stopped\n", (unsigned long long)checksum, stopped);
+    EXPECT_EQ(checksum, 0x0ad581b5c769328eull);
+}
+
 }  // namespace
 }  // namespace keld
