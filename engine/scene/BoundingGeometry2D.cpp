@@ -24,6 +24,9 @@ bool coincide(float ax, float ay, float bx, float by) {
 bool within(float ax, float ay, float bx, float by, float distance) {
     const float dx = ax - bx;
     const float dy = ay - by;
+    // The root below is never smaller than either axis's distance, so this
+    // only saves it.
+    if (std::fabs(dx) > distance || std::fabs(dy) > distance) return false;
     return std::sqrt(dx * dx + dy * dy) <= distance;
 }
 
@@ -79,6 +82,7 @@ BoundingGeometry2D::BoundingGeometry2D(const std::string& fileName) {
 
 bool BoundingGeometry2D::loadFromStream(ReadStream& stream) {
     segments_.clear();
+    reachStale_ = true;
     const int32_t count = stream.readInt();
     // The count comes from outside: it must fit the bytes that follow before
     // anything is reserved for it.
@@ -107,6 +111,7 @@ void BoundingGeometry2D::addSegment(float ax, float ay, float bx, float by, int1
     // Snapping may pull both ends onto one point: such a wall has no
     // direction and would poison every sweep with an infinite inverse length.
     if (coincide(ax, ay, bx, by)) return;
+    reachStale_ = true;
     BoundingSegment2D& s = segments_.emplace_back();
     s.group = group;
     s.ax = ax;
@@ -122,13 +127,37 @@ void BoundingGeometry2D::addSegment(float ax, float ay, float bx, float by, int1
 }
 
 void BoundingGeometry2D::removeSegmentsNear(float ax, float ay, float bx, float by, int16_t group, float tolerance) {
+    reachStale_ = true;
     std::erase_if(segments_, [&](const BoundingSegment2D& s) {
         return s.group == group && within(s.ax, s.ay, ax, ay, tolerance) && within(s.bx, s.by, bx, by, tolerance);
     });
 }
 
 void BoundingGeometry2D::removeGroup(int16_t group) {
+    reachStale_ = true;
     std::erase_if(segments_, [group](const BoundingSegment2D& s) { return s.group == group; });
+}
+
+void BoundingGeometry2D::refreshReach() {
+    Reach& r = reach_;
+    for (std::vector<float>* v : {&r.minX, &r.minY, &r.maxX, &r.maxY, &r.nx, &r.ny, &r.offset}) {
+        v->resize(segments_.size());
+    }
+    for (size_t i = 0; i < segments_.size(); ++i) {
+        const BoundingSegment2D& s = segments_[i];
+        r.minX[i] = std::min(s.ax, s.bx);
+        r.maxX[i] = std::max(s.ax, s.bx);
+        r.minY[i] = std::min(s.ay, s.by);
+        r.maxY[i] = std::max(s.ay, s.by);
+        r.nx[i] = s.nx;
+        r.ny[i] = s.ny;
+        r.offset[i] = s.nx * s.ax + s.ny * s.ay;
+        if (!std::isfinite(r.minX[i] + r.maxX[i] + r.minY[i] + r.maxY[i] + r.offset[i])) {
+            // Never passed over: the line test always keeps it.
+            r.nx[i] = r.ny[i] = r.offset[i] = 0.0f;
+        }
+    }
+    reachStale_ = false;
 }
 
 Vector2 BoundingGeometry2D::sweepCircle(bool slide, float startX, float startY, float targetX, float targetY,
@@ -139,7 +168,7 @@ Vector2 BoundingGeometry2D::sweepCircle(bool slide, float startX, float startY, 
     const double moveY = double(targetY) - p0y;
     const double d2 = moveX * moveX + moveY * moveY;
     // Only the pre-filter's margin uses it.
-    const double margin = d2 > 0.001 ? std::sqrt(d2) : d2;
+    const double pathLength = d2 > 0.001 ? std::sqrt(d2) : d2;
     const double r = radius;
     const float radiusSquared = radius * radius;
 
@@ -156,7 +185,45 @@ Vector2 BoundingGeometry2D::sweepCircle(bool slide, float startX, float startY, 
                (std::fabs(x - ig->bx) < 0.001f && std::fabs(y - ig->by) < 0.001f);
     };
 
-    for (const BoundingSegment2D& seg : segments_) {
+    // A wall can stop the circle only where the circle touches it on the way
+    // (within r of the path, the end roots allowed slightly behind the start)
+    // or, behind the start, when the start lies within r of the wall's line.
+    // Walls that do neither are passed over before the exact tests; the
+    // margin is far wider than any rounding, so the results are those of the
+    // full tests.
+    const double margin = std::fabs(r) * 1.001 + 0.002 * (std::fabs(moveX) + std::fabs(moveY)) + 0.001 +
+                          1e-5 * (std::fabs(p0x) + std::fabs(p0y) + std::fabs(moveX) + std::fabs(moveY));
+    const float reachMinX = float(std::min(p0x, p0x + moveX) - margin);
+    const float reachMaxX = float(std::max(p0x, p0x + moveX) + margin);
+    const float reachMinY = float(std::min(p0y, p0y + moveY) - margin);
+    const float reachMaxY = float(std::max(p0y, p0y + moveY) + margin);
+    const float lineMargin = float(margin);
+    if (reachStale_) refreshReach();
+    // Two passes: the first runs over plain arrays and vectorises.
+    const size_t count = segments_.size();
+    nearby_.resize(count);
+    keep_.resize(count);
+    const float* minX = reach_.minX.data();
+    const float* maxX = reach_.maxX.data();
+    const float* minY = reach_.minY.data();
+    const float* maxY = reach_.maxY.data();
+    const float* nx = reach_.nx.data();
+    const float* ny = reach_.ny.data();
+    const float* offset = reach_.offset.data();
+    uint8_t* keep = keep_.data();
+    for (size_t i = 0; i < count; ++i) {
+        const bool apart = (maxX[i] < reachMinX) | (minX[i] > reachMaxX) | (maxY[i] < reachMinY) | (minY[i] > reachMaxY);
+        const bool farFromLine = std::fabs(nx[i] * startX + ny[i] * startY - offset[i]) > lineMargin;
+        keep[i] = uint8_t(!(apart & farFromLine));
+    }
+    uint32_t nearbyCount = 0;
+    for (size_t i = 0; i < count; ++i) {
+        nearby_[nearbyCount] = uint32_t(i);
+        nearbyCount += keep[i];
+    }
+
+    for (uint32_t k = 0; k < nearbyCount; ++k) {
+        const BoundingSegment2D& seg = segments_[nearby_[k]];
         if (&seg == ignoredSegment_) continue;
         const double ax = seg.ax;
         const double ay = seg.ay;
@@ -170,7 +237,7 @@ Vector2 BoundingGeometry2D::sweepCircle(bool slide, float startX, float startY, 
         if (std::fabs(c * double(seg.invLength)) >= 0.0001) {
             const double s = cross(moveX, moveY, fromAx, fromAy) / c;
             const double m = std::fabs(r / c);
-            const double g = m * margin;
+            const double g = m * pathLength;
             if (sdx * moveX + sdy * moveY >= 0.0) {
                 if (s <= -r * double(seg.invLength) || s >= 1.0 + g) continue;
             } else {

@@ -65,10 +65,22 @@ public:
     const std::vector<BoundingSegment2D>& segments() const { return segments_; }
 
 private:
+    // Where each wall can be met, for passing over walls a sweep cannot
+    // reach: its bounds and its line n . p = offset, one array per value so
+    // that the pass over them vectorises.
+    struct Reach {
+        std::vector<float> minX, minY, maxX, maxY, nx, ny, offset;
+    };
+    void refreshReach();
+
     std::string name_;
     // The segment a slide step ignores; set only inside sweepCircle.
     const BoundingSegment2D* ignoredSegment_ = nullptr;
     std::vector<BoundingSegment2D> segments_;
+    Reach reach_;  // one entry per segment; rebuilt when stale
+    bool reachStale_ = true;
+    std::vector<uint8_t> keep_;     // per wall: examined by the current sweep
+    std::vector<uint32_t> nearby_;  // the walls a sweep examines, in list order
 };
 
 }  // namespace keld
