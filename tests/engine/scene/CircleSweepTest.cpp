@@ -82,6 +82,28 @@ TEST(CircleSweep, TurnsAroundAFreeEndAlongThePerpendicularOfTheRadius) {
     EXPECT_GT(end.x, 1.0f);  // around the end, not through the wall's line
 }
 
+TEST(CircleSweep, SlidePastACornerIsNotHeldByTheJoinedWallTurningAway) {
+    // Sliding along a wall and past its end, where the joined wall turns away
+    // from the circle: the circle passes the shared corner at r, give or take
+    // rounding, and must slide as it would past a free end.
+    for (int k = 0; k < 40; ++k) {
+        const float h = 5.3f + float(k) * 0.0137f;
+        BoundingGeometry2D lone;
+        lone.addSegment(-10, h, 0, h, 0);
+        BoundingGeometry2D joined;
+        joined.addSegment(-10, h, 0, h, 0);
+        joined.addSegment(0, h, 0, h + 10, 0);
+        const float sx = -18.0f + float(k) * 0.031f, sy = h - 3.0f;
+        const float radius = 0.7f + float(k) * 0.0011f;
+        const Vector2 free = lone.sweepCircle(true, sx, sy, 10, h + 2, radius);
+        const Vector2 end = joined.sweepCircle(true, sx, sy, 10, h + 2, radius);
+        EXPECT_EQ(end.x, free.x) << "height " << h;
+        EXPECT_EQ(end.y, free.y) << "height " << h;
+        EXPECT_GT(end.x, 8.0f) << "height " << h;
+        EXPECT_LT(end.y, h) << "height " << h;
+    }
+}
+
 TEST(CircleSweep, SlideStopsAtAJoinedWallButNotAtTheSharedCorner) {
     // An L: the floor y = 0 from x = 0 to 10, then the wall x = 10 upwards.
     BoundingGeometry2D walls;
@@ -91,6 +113,22 @@ TEST(CircleSweep, SlideStopsAtAJoinedWallButNotAtTheSharedCorner) {
     const Vector2 end = walls.sweepCircle(true, 5, 2, 20, -3, 1.0f);
     EXPECT_NEAR(end.x, 9.0f, 1e-5f);
     EXPECT_NEAR(end.y, 1.0f, 1e-5f);
+}
+
+TEST(CircleSweep, AStartWithinROfAWallsLineMeetsItBehindTheStartAsTheTestsHaveIt) {
+    // The wall lies 500 units behind, on the line y = 0 the circle starts 0.5
+    // from; tracing the nearly parallel path back, it crossed the offset line
+    // at the wall, so the side test stops it at time 0. A sweep must not pass
+    // over such a wall for being far from the path.
+    BoundingGeometry2D g;
+    g.addSegment(-505, 0, -495, 0, 0);
+    const Vector2 end = g.sweepCircle(false, 0, 0.5f, 1, 0.499f, 1.0f);
+    EXPECT_EQ(end.x, 0.0f);
+    EXPECT_EQ(end.y, 0.5f);
+    // Moving away from the line it is free.
+    const Vector2 away = g.sweepCircle(false, 0, 0.5f, 1, 0.501f, 1.0f);
+    EXPECT_EQ(away.x, 1.0f);
+    EXPECT_EQ(away.y, 0.501f);
 }
 
 // Fixed paths through a small room with a pillar and a free-standing wall;
