@@ -140,21 +140,23 @@ void BoundingGeometry2D::removeGroup(int16_t group) {
 
 void BoundingGeometry2D::refreshReach() {
     Reach& r = reach_;
-    for (std::vector<float>* v : {&r.minX, &r.minY, &r.maxX, &r.maxY, &r.nx, &r.ny, &r.offset}) {
+    for (std::vector<float>* v : {&r.minX, &r.minY, &r.maxX, &r.maxY, &r.nx, &r.ny, &r.offset, &r.slack}) {
         v->resize(segments_.size());
     }
     for (size_t i = 0; i < segments_.size(); ++i) {
         const BoundingSegment2D& s = segments_[i];
-        r.minX[i] = std::min(s.ax, s.bx);
-        r.maxX[i] = std::max(s.ax, s.bx);
-        r.minY[i] = std::min(s.ay, s.by);
-        r.maxY[i] = std::max(s.ay, s.by);
+        const float slack = 1e-5f * (std::fabs(s.ax) + std::fabs(s.ay) + std::fabs(s.bx) + std::fabs(s.by));
+        r.slack[i] = slack;
+        r.minX[i] = std::min(s.ax, s.bx) - slack;
+        r.maxX[i] = std::max(s.ax, s.bx) + slack;
+        r.minY[i] = std::min(s.ay, s.by) - slack;
+        r.maxY[i] = std::max(s.ay, s.by) + slack;
         r.nx[i] = s.nx;
         r.ny[i] = s.ny;
         r.offset[i] = s.nx * s.ax + s.ny * s.ay;
-        if (!std::isfinite(r.minX[i] + r.maxX[i] + r.minY[i] + r.maxY[i] + r.offset[i])) {
+        if (!std::isfinite(r.minX[i] + r.maxX[i] + r.minY[i] + r.maxY[i] + r.offset[i] + slack)) {
             // Never passed over: the line test always keeps it.
-            r.nx[i] = r.ny[i] = r.offset[i] = 0.0f;
+            r.nx[i] = r.ny[i] = r.offset[i] = r.slack[i] = 0.0f;
         }
     }
     reachStale_ = false;
@@ -210,10 +212,11 @@ Vector2 BoundingGeometry2D::sweepCircle(bool slide, float startX, float startY, 
     const float* nx = reach_.nx.data();
     const float* ny = reach_.ny.data();
     const float* offset = reach_.offset.data();
+    const float* slack = reach_.slack.data();
     uint8_t* keep = keep_.data();
     for (size_t i = 0; i < count; ++i) {
         const bool apart = (maxX[i] < reachMinX) | (minX[i] > reachMaxX) | (maxY[i] < reachMinY) | (minY[i] > reachMaxY);
-        const bool farFromLine = std::fabs(nx[i] * startX + ny[i] * startY - offset[i]) > lineMargin;
+        const bool farFromLine = std::fabs(nx[i] * startX + ny[i] * startY - offset[i]) > lineMargin + slack[i];
         keep[i] = uint8_t(!(apart & farFromLine));
     }
     uint32_t nearbyCount = 0;

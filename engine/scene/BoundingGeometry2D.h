@@ -66,10 +66,11 @@ public:
 
 private:
     // Where each wall can be met, for passing over walls a sweep cannot
-    // reach: its bounds and its line n . p = offset, one array per value so
-    // that the pass over them vectorises.
+    // reach: its bounds and its line n . p = offset, widened by `slack` for
+    // float rounding at the wall's distance from the origin; one array per
+    // value so that the pass over them vectorises.
     struct Reach {
-        std::vector<float> minX, minY, maxX, maxY, nx, ny, offset;
+        std::vector<float> minX, minY, maxX, maxY, nx, ny, offset, slack;
     };
     void refreshReach();
 
