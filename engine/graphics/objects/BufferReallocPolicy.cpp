@@ -1,6 +1,6 @@
 #include "engine/graphics/objects/BufferReallocPolicy.h"
 
-#include "engine/core/os/Clock.h"
+#include "engine/core/os/FrameClock.h"
 
 namespace keld {
 
@@ -10,19 +10,16 @@ bool BufferReallocPolicy::shouldReallocate(uint32_t allocated, uint32_t needed) 
     if (mode == kNeverShrink) return false;
     if (mode != kShrinkAfterDelay) return true;
     if (int64_t(allocated) - int64_t(needed) < shrinkThreshold) {
-        shrinkTimerStart = 0.0;
+        surplusSince = 0.0;
         return false;
     }
-    const double now = processClock().steadySeconds();
-    if (shrinkTimerStart == 0.0) {
-        // A clock that starts at 0 must still count as waiting.
-        shrinkTimerStart = now > 0.0 ? now : 1e-9;
+    if (surplusSince == 0.0) {
+        // An application clock still at 0 must count as counting.
+        const double now = currentTime();
+        surplusSince = now > 0.0 ? now : 1e-9;
     }
-    if (now - shrinkTimerStart + 1e-9 >= shrinkDelay) {
-        shrinkTimerStart = 0.0;
-        return true;
-    }
-    return false;
+    // The tolerance absorbs the rounding of a clock summed from frame steps.
+    return timeSince(surplusSince) + 1e-9 >= shrinkDelay;
 }
 
 }  // namespace keld

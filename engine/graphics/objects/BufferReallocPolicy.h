@@ -15,13 +15,15 @@ struct BufferReallocPolicy {
 
     int32_t shrinkThreshold = 4096;  // bytes
     float shrinkDelay = 0.0f;        // seconds
-    double shrinkTimerStart = 0.0;   // steady seconds the current wait began; 0 = not waiting
+    double surplusSince = 0.0;       // application time the current large surplus was first seen; 0 = not counting
     uint8_t mode = kAlways;
 
     // True when storage of `allocated` bytes must be made again to hold
     // `needed`: always when growing, never when equal; when shrinking, by the
-    // mode. Mode 2 starts its timer on the engine clock at the first smaller
-    // request and stops it when the surplus falls below the threshold.
+    // mode. Mode 2 starts counting on the application clock at the first
+    // surplus at or above the threshold and stops only when the surplus falls
+    // below it: a re-creation does not stop it, so after one delayed shrink a
+    // later large surplus re-creates at once.
     bool shouldReallocate(uint32_t allocated, uint32_t needed);
 };
 

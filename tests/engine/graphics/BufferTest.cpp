@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/os/FrameClock.h"
 #include "engine/graphics/objects/BufferReallocPolicy.h"
 #include "engine/graphics/recording/RecordingBuffers.h"
 #include "support/GraphicsDoubles.h"
@@ -13,32 +14,99 @@
 namespace keld::testing {
 namespace {
 
-TEST(BufferReallocPolicy, DecidesByModeWhenShrinking) {
-    FakeClockScope time(10.0);
-    BufferReallocPolicy always;
-    EXPECT_TRUE(always.shouldReallocate(100, 200));
-    EXPECT_FALSE(always.shouldReallocate(200, 200));
-    EXPECT_TRUE(always.shouldReallocate(200, 100));
-    BufferReallocPolicy never;
-    never.mode = BufferReallocPolicy::kNeverShrink;
-    EXPECT_TRUE(never.shouldReallocate(100, 200));
-    EXPECT_FALSE(never.shouldReallocate(100000, 1));
+// The application clock, moved in frames of 0.1 s.
+struct ApplicationTime {
+    ApplicationTime() {
+        resetFrameClock();
+        setFrameRate(10.0f);
+    }
+    ~ApplicationTime() { resetFrameClock(); }
+    void advanceFrames(int frames) {
+        for (int i = 0; i < frames; ++i) countFrame();
+    }
+};
 
+TEST(BufferReallocPolicy, GrowingAlwaysAndEqualNeverRecreatesInEveryMode) {
+    ApplicationTime time;
+    for (const uint8_t mode : {0, 1, 2, 3, 255}) {
+        BufferReallocPolicy policy;
+        policy.mode = mode;
+        policy.shrinkThreshold = 4096;
+        policy.shrinkDelay = 2.0f;
+        EXPECT_FALSE(policy.shouldReallocate(100, 100)) << "mode " << int(mode);
+        EXPECT_TRUE(policy.shouldReallocate(100, 200)) << "mode " << int(mode);
+    }
+}
+
+TEST(BufferReallocPolicy, ShrinksByMode) {
+    ApplicationTime time;
+    const struct {
+        const char* name;
+        uint8_t mode;
+        bool recreates;
+    } rows[] = {
+        {"at once", BufferReallocPolicy::kAlways, true},
+        {"never", BufferReallocPolicy::kNeverShrink, false},
+        {"unknown mode acts as at once", 3, true},
+        {"delayed, no delay", BufferReallocPolicy::kShrinkAfterDelay, true},
+    };
+    for (const auto& row : rows) {
+        BufferReallocPolicy policy;
+        policy.mode = row.mode;
+        EXPECT_EQ(policy.shouldReallocate(100000, 1), row.recreates) << row.name;
+    }
+}
+
+TEST(BufferReallocPolicy, DelayedShrinkCountsApplicationTime) {
+    ApplicationTime time;
+    FakeClockScope process(10.0);
     BufferReallocPolicy delayed;
     delayed.mode = BufferReallocPolicy::kShrinkAfterDelay;
     delayed.shrinkThreshold = 4096;
     delayed.shrinkDelay = 2.0f;
-    EXPECT_FALSE(delayed.shouldReallocate(10000, 8000));  // surplus below the threshold
-    EXPECT_FALSE(delayed.shouldReallocate(10000, 4000));  // the wait starts
-    time.clock.advance(1.9);
-    EXPECT_FALSE(delayed.shouldReallocate(10000, 4000));
-    time.clock.advance(0.1);
-    EXPECT_TRUE(delayed.shouldReallocate(10000, 4000));
-    // A small surplus stops a running wait.
-    EXPECT_FALSE(delayed.shouldReallocate(10000, 4000));
-    time.clock.advance(5.0);
+
+    // A surplus below the threshold never re-creates and keeps the timer cleared.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(delayed.shouldReallocate(10000, 9000));
+        EXPECT_EQ(delayed.surplusSince, 0.0);
+        time.advanceFrames(10);
+    }
+
+    time.advanceFrames(7);
+    EXPECT_FALSE(delayed.shouldReallocate(10000, 5000));  // first seen
+    const double firstSeen = currentTime();
+    EXPECT_EQ(delayed.surplusSince, firstSeen);
+    // Process time alone does not count.
+    process.clock.advance(60.0);
+    EXPECT_FALSE(delayed.shouldReallocate(10000, 5000));
+    time.advanceFrames(19);
+    EXPECT_FALSE(delayed.shouldReallocate(10000, 5000));
+    time.advanceFrames(1);
+    EXPECT_TRUE(delayed.shouldReallocate(10000, 5000));
+    // The re-creation keeps the wait: the next large surplus re-creates at once.
+    EXPECT_TRUE(delayed.shouldReallocate(9000, 4000));
+    EXPECT_EQ(delayed.surplusSince, firstSeen);
+
+    // Only a small surplus clears it; then the wait starts again.
     EXPECT_FALSE(delayed.shouldReallocate(10000, 9000));
-    EXPECT_FALSE(delayed.shouldReallocate(10000, 4000));
+    EXPECT_EQ(delayed.surplusSince, 0.0);
+    EXPECT_FALSE(delayed.shouldReallocate(10000, 5000));
+    time.advanceFrames(19);
+    EXPECT_FALSE(delayed.shouldReallocate(10000, 5000));
+    time.advanceFrames(1);
+    EXPECT_TRUE(delayed.shouldReallocate(10000, 5000));
+}
+
+TEST(BufferReallocPolicy, DelayedShrinkFirstSeenAtApplicationTimeZeroStillWaits) {
+    ApplicationTime time;
+    BufferReallocPolicy delayed;
+    delayed.mode = BufferReallocPolicy::kShrinkAfterDelay;
+    delayed.shrinkDelay = 2.0f;
+    EXPECT_FALSE(delayed.shouldReallocate(10000, 5000));
+    time.advanceFrames(10);
+    EXPECT_FALSE(delayed.shouldReallocate(10000, 5000));
+    time.advanceFrames(10);
+    EXPECT_TRUE(delayed.shouldReallocate(10000, 5000));
 }
 
 class Buffers : public RecordingGraphicsTest {};
