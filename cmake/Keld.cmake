@@ -4,6 +4,10 @@ include_guard(GLOBAL)
 add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra -Wno-unused-parameter)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-Wno-missing-field-initializers)
+else()
+  # clang 14 warns on a character constant as a subscript too (table['a']);
+  # GCC's warning, which keeps to char variables, stays.
+  add_compile_options(-Wno-char-subscripts)
 endif()
 
 if(KELD_SANITIZE)
@@ -12,6 +16,20 @@ if(KELD_SANITIZE)
   if(KELD_SANITIZE MATCHES "undefined")
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()
+endif()
+
+# Fuzzing needs libFuzzer's coverage in every object, the engine's above all;
+# the fuzz targets alone link libFuzzer's main (fuzz/CMakeLists.txt). The
+# coverage hooks are defined by the sanitizer runtimes, which every other
+# executable of such a tree links.
+if(KELD_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KELD_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  if(NOT KELD_SANITIZE)
+    message(FATAL_ERROR "KELD_FUZZ needs a sanitizer, e.g. -DKELD_SANITIZE=address,undefined")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 find_package(Threads REQUIRED)
