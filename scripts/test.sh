@@ -11,9 +11,13 @@ jobs=$(nproc)
 "$root/scripts/install-deps.sh"
 
 # ThreadSanitizer cannot share a build with AddressSanitizer. The engine is
-# linked once, as a shared library, for the many executables.
+# linked once, as a shared library, for the many executables. -O1 and line
+# tables only: quicker to build than -O2 -g, and reports still name lines.
+# The benchmarks are compiled here, and run by scripts/bench.sh only.
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELD_SANITIZE=thread -DKELD_SHARED_ENGINE=ON -DKELD_BENCH=ON >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DKELD_SANITIZE=thread -DKELD_SHARED_ENGINE=ON \
+  -DKELD_BENCH=ON >/dev/null
 cmake --build "$root/build/tsan" -j "$jobs"
 if [[ -x "$root/build/tsan/tests/test_tsan" ]]; then
   # Some kernels randomise mmap too widely for TSan's shadow memory.
@@ -23,10 +27,9 @@ fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# The benchmarks are built in both trees but run by scripts/bench.sh only.
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DKELD_SANITIZE=address,undefined -DKELD_FUZZ=ON -DKELD_SHARED_ENGINE=ON \
-  -DKELD_BENCH=ON >/dev/null
+  -DKELD_BENCH=OFF >/dev/null
 cmake --build "$root/build/test" -j "$jobs"
 cd "$root/build/test"
 ctest --output-on-failure -j "$jobs" -LE tsan
