@@ -18,10 +18,10 @@ if(KELD_SANITIZE)
   endif()
 endif()
 
-# Fuzzing needs libFuzzer's coverage in every object, the engine's above all;
-# the fuzz targets alone link libFuzzer's main (fuzz/CMakeLists.txt). The
-# coverage hooks are defined by the sanitizer runtimes, which every other
-# executable of such a tree links.
+# Fuzzing needs libFuzzer's coverage in the engine's objects (keld_module)
+# and the fuzz targets, which alone link libFuzzer's main (fuzz/CMakeLists.txt);
+# tests and tools build without it. The coverage hooks are defined by the
+# sanitizer runtimes, which every other executable of such a tree links.
 if(KELD_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "KELD_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
@@ -29,7 +29,6 @@ if(KELD_FUZZ)
   if(NOT KELD_SANITIZE)
     message(FATAL_ERROR "KELD_FUZZ needs a sanitizer, e.g. -DKELD_SANITIZE=address,undefined")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 find_package(Threads REQUIRED)
@@ -54,6 +53,9 @@ function(keld_module name)
   endforeach()
   if(srcs)
     add_library(${name} OBJECT ${srcs})
+    if(KELD_FUZZ)
+      target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(${name} PUBLIC Threads::Threads ${M_LIBS})
   else()
