@@ -4,6 +4,10 @@ include_guard(GLOBAL)
 add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra -Wno-unused-parameter)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-Wno-missing-field-initializers)
+else()
+  # clang 14 warns on a character constant as a subscript too (table['a']);
+  # GCC's warning, which keeps to char variables, stays.
+  add_compile_options(-Wno-char-subscripts)
 endif()
 
 if(KELD_SANITIZE)
@@ -11,6 +15,19 @@ if(KELD_SANITIZE)
   add_link_options(-fsanitize=${KELD_SANITIZE})
   if(KELD_SANITIZE MATCHES "undefined")
     add_compile_options(-fno-sanitize-recover=undefined)
+  endif()
+endif()
+
+# Fuzzing needs libFuzzer's coverage in the engine's objects (keld_module)
+# and the fuzz targets, which alone link libFuzzer's main (fuzz/CMakeLists.txt);
+# tests and tools build without it. The coverage hooks are defined by the
+# sanitizer runtimes, which every other executable of such a tree links.
+if(KELD_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KELD_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  if(NOT KELD_SANITIZE)
+    message(FATAL_ERROR "KELD_FUZZ needs a sanitizer, e.g. -DKELD_SANITIZE=address,undefined")
   endif()
 endif()
 
@@ -36,6 +53,9 @@ function(keld_module name)
   endforeach()
   if(srcs)
     add_library(${name} OBJECT ${srcs})
+    if(KELD_FUZZ)
+      target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(${name} PUBLIC Threads::Threads ${M_LIBS})
   else()

@@ -5,8 +5,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 name=${1:?fuzz target name, e.g. base64_decode}; shift
 "$root/scripts/install-deps.sh"
-CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKELD_FUZZ=ON -DKELD_SANITIZE=address,undefined,fuzzer-no-link >/dev/null
+cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELD_FUZZ=ON -DKELD_SANITIZE=address,undefined >/dev/null
 cmake --build "$root/build/fuzz" --target "fuzz_$name"
 mkdir -p "$root/build/fuzz/corpus/$name"
 # libsquish (the DDS target) is built with OpenMP; a thread team per run only

@@ -20,8 +20,25 @@ namespace keld {
 
 namespace {
 
-// A text or name this long or shorter lives in its std::string.
-constexpr size_t kShortText = std::string().capacity();
+// A text or name this long or shorter lives in its std::string: the capacity
+// of an empty one, from the library's layout. libstdc++'s constructor is not a
+// constant expression under clang, so the value is checked against the library
+// wherever the library can be evaluated at compile time (GCC, libc++).
+#if defined(_LIBCPP_VERSION)
+constexpr size_t kShortText = sizeof(std::string) - 2;
+#else
+constexpr size_t kShortText = 15;
+#endif
+
+template <class S>
+constexpr bool shortTextMatches() {
+    if constexpr (requires { typename std::integral_constant<size_t, S().capacity()>; }) {
+        return S().capacity() == kShortText;
+    } else {
+        return true;
+    }
+}
+static_assert(shortTextMatches<std::string>(), "the short-string capacity differs from this library's layout");
 
 // Names are short: compared in place rather than through a call.
 bool sameName(const std::string& a, std::string_view b) {

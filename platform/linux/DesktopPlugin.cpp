@@ -4,7 +4,15 @@
 #include <dlfcn.h>
 #include <link.h>
 
+// GCC names AddressSanitizer with a macro, clang with a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define KELD_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELD_LEAK_CHECK 1
+#endif
+#endif
+#if defined(KELD_LEAK_CHECK)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -22,7 +30,7 @@ namespace {
 // Mesa unloads its driver before the leak check can name it); they are not
 // the program's leaks, so the leak checker ignores what they allocate.
 struct LibraryAllocations {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KELD_LEAK_CHECK)
     LibraryAllocations() { __lsan_disable(); }
     ~LibraryAllocations() { __lsan_enable(); }
 #else

@@ -236,7 +236,8 @@ TEST(Data2, CopiesMovesAndGrowsParsedValues) {
     EXPECT_EQ(whole.size(), 3);
     whole = std::move(whole.element(2));
     EXPECT_TRUE(whole.has("k"));
-    whole = whole;
+    const Data2& same = whole;
+    whole = same;
     EXPECT_TRUE(whole.has("k"));
     Data2 moved(std::move(whole));
     EXPECT_TRUE(whole.isNull());

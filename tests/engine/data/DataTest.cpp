@@ -123,7 +123,8 @@ TEST(Data, CopyIsDeep) {
     assigned = original;
     EXPECT_FALSE(assigned.has("old"));
     EXPECT_EQ(assigned, original);
-    assigned = assigned;  // self-assignment keeps the tree
+    const Data& same = assigned;
+    assigned = same;  // self-assignment keeps the tree
     EXPECT_EQ(assigned, original);
 }
 

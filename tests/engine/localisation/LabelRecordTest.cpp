@@ -70,15 +70,21 @@ TEST(LabelRecordTest, MatchingTakesEachEnglishSpecifierOnce) {
     }
 }
 
-std::string formatWith(const std::vector<std::string>& specifiers, ...) {
+// va_start is undefined on a reference parameter: the list goes by pointer.
+std::string formatWithList(const std::vector<std::string>* specifiers, ...) {
     va_list arguments;
     va_start(arguments, specifiers);
     FormattedArguments out;
-    formatLabelArguments(arguments, specifiers, out);
+    formatLabelArguments(arguments, *specifiers, out);
     va_end(arguments);
     std::string text;
     for (int i = 0; i < out.count; ++i) text += "<" + std::string(out.at(i)) + ">";
     return text;
+}
+
+template <class... Arguments>
+std::string formatWith(const std::vector<std::string>& specifiers, Arguments... arguments) {
+    return formatWithList(&specifiers, arguments...);
 }
 
 TEST(LabelRecordTest, ArgumentsTakeTheirConversionsType) {
