@@ -72,7 +72,9 @@ TEST(PngDamagedStreamTest, RefusesDamagedSplitOrOverlongImageData) {
         SCOPED_TRACE(c.name);
         Bytes pixels;
         EXPECT_EQ(decodeStatus(c.file, pixels), c.status);
-        if (c.status == kPngOk) EXPECT_EQ(pixels, kPixels);
+        if (c.status == kPngOk) {
+            EXPECT_EQ(pixels, kPixels);
+        }
     }
 }
 
