@@ -40,6 +40,15 @@ struct QuadGeometry {
         if (withUvs) geometry.addAttributeArray(&uvs);
         geometry.addAttributeArray(&colours);
     }
+    // Four frames over two key blocks, two frames a key.
+    void animateTwoKeys(VertexAnimationTiming& timing) {
+        timing.frameCount = 4;
+        timing.keyCount = 2;
+        timing.keyOfFrame = {0, 0, 1, 1};
+        timing.frameOfKey = {0, 2};
+        positions.setFrames(2, &timing);
+        positions.keyBlocks = {0, 1};
+    }
     void recolour(uint8_t red) {
         colours.resetCount();
         for (int i = 0; i < 4; ++i) colours.appendBytes4(red, 0, 0, 255);
@@ -138,12 +147,7 @@ TEST_F(RecordGeometry, AllStaticGeometryMakesNoRingBufferAndUploadsNothing) {
 TEST_F(RecordGeometry, SmallFrameChangesReuseTheUpload) {
     QuadGeometry quad;
     VertexAnimationTiming timing;
-    timing.frameCount = 4;
-    timing.keyCount = 2;
-    timing.keyOfFrame = {0, 0, 1, 1};
-    timing.frameOfKey = {0, 2};
-    quad.positions.setFrames(2, &timing);
-    quad.positions.keyBlocks = {0, 1};
+    quad.animateTwoKeys(timing);
     quad.positions.allocate(4);
     float frame = 0.5f;
     RenderRecord record;
@@ -218,12 +222,7 @@ TEST_F(RecordGeometry, StaticArraysAnimatedLaterBindTheirKeyBlocks) {
     record.drawState->frameSource = &frame;
     record.draw();
     VertexAnimationTiming timing;
-    timing.frameCount = 4;
-    timing.keyCount = 2;
-    timing.keyOfFrame = {0, 0, 1, 1};
-    timing.frameOfKey = {0, 2};
-    quad.positions.setFrames(2, &timing);
-    quad.positions.keyBlocks = {0, 1};
+    quad.animateTwoKeys(timing);
 
     KdShaderPipeline* pipeline = nullptr;
     auto offsetsOf = [&]() {
