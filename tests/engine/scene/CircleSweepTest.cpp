@@ -220,7 +220,10 @@ TEST(CircleSweep, GoldenChecksumOverAScatteredField) {
         if (i % 5 == 0) {
             g.addSegment(x, y, x + next() * 12 - 6, y, 0);  // axis-parallel walls
         } else {
-            g.addSegment(x, y, x + next() * 8 - 4, y + next() * 8 - 4, int16_t(i % 3));
+            // Drawn one at a time: the order of a call's arguments is the compiler's.
+            const float dx = next() * 8 - 4;
+            const float dy = next() * 8 - 4;
+            g.addSegment(x, y, x + dx, y + dy, int16_t(i % 3));
         }
     }
     uint64_t checksum = 1469598103934665603ull;
@@ -242,7 +245,7 @@ TEST(CircleSweep, GoldenChecksumOverAScatteredField) {
     // The field must stop a fair share of the sweeps for the checksum to mean much.
     EXPECT_GT(stopped, 600);
     if (std::getenv("KELD_PRINT_SWEEP_GOLDEN")) std::printf("checksum 0x%016llxull, %d stopped\n", (unsigned long long)checksum, stopped);
-    EXPECT_EQ(checksum, 0x0ad581b5c769328eull);
+    EXPECT_EQ(checksum, 0x38ec751719c83aacull);
 }
 
 }  // namespace
