@@ -157,6 +157,13 @@ TEST_F(StencilMasks, WithoutAStencilBufferAStencilOnlyMaskIsHiddenAndClipsNothin
     a->setMask(drawn, 0, 0);
     EXPECT_TRUE(visible(drawn));
     EXPECT_EQ(drawn->maskId, 0);
+    drawn->setMaskMode(true, false, false, false);
+    EXPECT_TRUE(visible(drawn));
+    // Made a stencil-only mask directly: hidden, no id.
+    DisplayObject* direct = withRecord();
+    direct->setMaskMode(true, true, false, false);
+    EXPECT_FALSE(visible(direct));
+    EXPECT_EQ(direct->maskId, 0);
 }
 
 TEST_F(StencilMasks, DeletingAMaskOrAClippedObjectLeavesNothingBehind) {
