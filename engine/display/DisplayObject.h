@@ -30,6 +30,7 @@ class Layer;
 class RenderQueue;
 class TextureData;
 struct RenderRecord;
+struct VertexBatch;
 
 class DisplayObject : public Object3D, public AnimationTarget, public RenderRecordOwner {
 public:
@@ -106,6 +107,11 @@ public:
     // sortDepth for this frame: the fixed depth, the parent's plus the step,
     // or the distance of the point (through the world matrix) to the camera.
     void setDepthSortPoint(float x, float y, float z, float w);
+    // Writes the record into the queue's batch: its indices (mirrored when a
+    // cull override meets a mirroring world matrix), then its vertices.
+    virtual BatchWriteResult appendToBatch(KdShader* program, RenderQueue& queue, RenderRecord& record);
+    // Indices of a record without an index buffer copy; the base writes none.
+    virtual void writeBatchIndices(RenderRecord& record, VertexBatch& batch, bool flipped) {}
     // The destructor's steps: records deleted (their GPU side released),
     // channel textures and the renderer listener given back, masks left.
     void releaseRenderSide();
@@ -211,6 +217,9 @@ public:
     // --- Record owner side -----------------------------------------------------------
     bool drawsThroughBatch(const RenderRecord&) const override { return isAlwaysBatched(); }
     KdUniformBuffer*& bonesBuffer() override { return skinningBuffer; }
+    BatchWriteResult writeBatch(KdShader* program, RenderQueue& queue, RenderRecord& record, bool alone) override {
+        return appendToBatch(program, queue, record);
+    }
     void onChannelTextureLoadedEvent(Event* event);
     void onChannelTextureUnloadedEvent(Event* event);
 

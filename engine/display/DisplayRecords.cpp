@@ -6,9 +6,13 @@
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Layer.h"
 #include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/geometry/Geometry.h"
 #include "engine/graphics/material/RenderRecord.h"
+#include "engine/graphics/objects/KdIndexBuffer.h"
 #include "engine/graphics/objects/KdUniformBuffer.h"
+#include "engine/graphics/queues/RenderQueue.h"
 #include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/renderer/VertexAppend.h"
 
 namespace keld {
 
@@ -75,6 +79,42 @@ void DisplayObject::setDepthSortPoint(float x, float y, float z, float w) {
         }
     }
     sortDepthFrame = frame;
+}
+
+BatchWriteResult DisplayObject::appendToBatch(KdShader* program, RenderQueue& queue, RenderRecord& record) {
+    (void)program;
+    BatchContext* context = queue.batchContext();
+    if (!context) return {};
+    const float* m = worldMatrix();
+    bool flipped = false;
+    if (record.material.has(kMatCullSideGiven)) {
+        // A mirroring matrix turns the winding round; an explicit culling
+        // side would then cull the wrong faces.
+        const double a = m[0], b = m[4], c = m[8];
+        const double d = m[1], e = m[5], f = m[9];
+        const double g = m[2], h = m[6], i = m[10];
+        const double det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+        flipped = det <= 0.0;
+    }
+    const uint32_t triangles = record.batchTriangles();
+    const DrawRange* range = record.drawRange.get();
+    const KdIndexBuffer* buffer = range ? range->indexBuffer : nullptr;
+    if (buffer && buffer->data()) {
+        const auto* indices =
+            reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(buffer->data()) + range->firstIndex);
+        appendIndices(context->batch, indices, triangles, flipped);
+    } else {
+        writeBatchIndices(record, context->batch, flipped);
+    }
+    uint32_t vertices = 0;
+    if (Geometry* geometry = record.geometry.get()) {
+        VertexAppendContext append;
+        append.worldMatrix = m;
+        append.materialColor = record.material.color;
+        append.animationTime = hasSkeletalAnimation() ? -1.0f : animationTime();
+        vertices = appendVertices(*geometry, context->streams, context->streamCount, append);
+    }
+    return {triangles, vertices};
 }
 
 bool DisplayObject::visitWithRevisits(DisplayObject* object) {
