@@ -28,6 +28,7 @@ class Event;
 class KdShader;
 class Layer;
 class RenderQueue;
+class SelectableLight;
 class TextureData;
 struct RenderRecord;
 struct VertexBatch;
@@ -207,6 +208,14 @@ public:
     void setMaskLocked(bool on) { maskLocked = uint8_t(on); }
     void lockMask(bool on);
     void lockMaskRecursive(bool on);
+
+    // --- Light selection ----------------------------------------------------------
+    // Up to maxLights + extraLights of the candidates (a layer's lights in
+    // list order) into the record's light state: lights with a priority
+    // first, nearer ones before farther; the first that meets
+    // lightCategoryMask (or, allowed, is marked main) is the main light.
+    void selectLights(const std::vector<SelectableLight*>& candidates, const float point[3], bool allowMarkedMain,
+                      bool rangeMode, RenderRecord* record, float radius);
 
     // --- Scissor clipping ---------------------------------------------------------
     // A stage rectangle, kept and converted to pixels.
