@@ -420,6 +420,7 @@ bool DisplayObject::renderVisit() {
 }
 
 void DisplayObject::render() {
+    if (!(flags & kFlagIn3DLayer) && notifiesLayerQueue && layer) layer->markOrderedQueueChanged();
     lastRenderFrame = renderFrameNumber();
     if (prepareRenderRecord(primaryRecord)) submitRenderRecord(primaryRecord);
 }

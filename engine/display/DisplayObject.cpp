@@ -23,6 +23,7 @@ DisplayObject::DisplayObject() {
 }
 
 DisplayObject::~DisplayObject() {
+    releaseRenderSide();
     allDisplayObjects.remove(this);
     billboardList.remove(this);
     customMatrix.reset();

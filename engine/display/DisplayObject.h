@@ -25,8 +25,13 @@
 namespace keld {
 
 class Event;
+class KdShader;
 class Layer;
+class RenderQueue;
+class SelectableLight;
+class TextureData;
 struct RenderRecord;
+struct VertexBatch;
 
 class DisplayObject : public Object3D, public AnimationTarget, public RenderRecordOwner {
 public:
@@ -94,6 +99,138 @@ public:
 
     // --- Render records (defaults) -------------------------------------------
     virtual void setupRenderRecordIndices() {}
+    // A record with the material defaults, owned by this object; the first
+    // becomes primaryRecord.
+    RenderRecord* addRenderRecord();
+    // Gives back the GPU side of every record and the matrix and skinning
+    // blocks; the records stay and rebuild it when next drawn.
+    void destroyRenderRecords();
+    // sortDepth for this frame: the fixed depth, the parent's plus the step,
+    // or the distance of the point (through the world matrix) to the camera.
+    void setDepthSortPoint(float x, float y, float z, float w);
+    // Writes the record into the queue's batch: its indices (mirrored when a
+    // cull override meets a mirroring world matrix), then its vertices.
+    virtual BatchWriteResult appendToBatch(KdShader* program, RenderQueue& queue, RenderRecord& record);
+    // Indices of a record without an index buffer copy; the base writes none.
+    virtual void writeBatchIndices(RenderRecord& record, VertexBatch& batch, bool flipped) {}
+    // The destructor's steps: records deleted (their GPU side released),
+    // channel textures and the renderer listener given back, masks left.
+    void releaseRenderSide();
+    void leaveAllMasks();
+    // Visits the object in a render walk, again while it asks for a revisit;
+    // the request is cleared before each further visit. True when the walk
+    // enters the children.
+    static bool visitWithRevisits(DisplayObject* object);
+
+    // --- Material options (pushed to every record on change) ----------------
+    void setAlphaBlending(bool on);
+    void setIgnoreLighting(bool on);
+    void setDepthWriteDisabled(bool on);
+    void setDepthEnabled(bool on, bool recursive);
+    void applyCullFaceOverride();
+    void setShaderName(const std::string& name);
+    void selectShader(RenderRecord* record);
+    void setFlatColor(uint32_t rgb, bool recursive);
+    void clearFlatColor(uint32_t rgb, bool recursive);
+    void setColorOverlay(int32_t mode, bool recursive);
+    void clearColorOverlay(bool recursive);
+    void setDrawFirst(bool recursive);
+    void clearDrawFirst(bool recursive);
+    void setWireframe(bool on, bool recursive, float width);
+    // Counted once per object in onTopCount.
+    void setOnTop(bool on);
+    void toggleOnTop() { setOnTop(!onTop); }
+    void setOnBottom(bool on);
+    // Each node's inherited top and bottom flags (and queue bits) from its
+    // parent's and its own.
+    void refreshTopBottomFlags();
+    void setObscuredColor(int32_t value, bool recursive);
+    void clearObscured(bool recursive);
+    void setCastsShadows(bool on, bool recursive);
+    void setReceivesShadows(bool on, bool recursive);
+    // Listens to the renderer's shadow settings while shadows are cast or
+    // received.
+    void updateGraphicsOptionsListener();
+    void setIgnoreFogRecursive(bool on, bool recursive);
+    void updateFog();
+    void updateFog3D();
+    void setFarDistance(float distance);
+    void resetFarDistance();
+    // Only where supportsMaterialMaps: percent in the primary record.
+    void setMaterialScalar(float value);
+    float getMaterialScalar() const;
+    void setSpecular(float strength);
+    void applySpecular(float intensity);
+    void applyGloss(float multiplier, float add);
+    // Every effect of the subtree joins the detail group.
+    void setDetailGroupRecursive(int32_t group);
+    virtual void setTimeGroup(int32_t group) {}
+    void setDrawOrder(int32_t value, bool recursive);
+    void setNotifiesLayerQueueRecursive(bool on);
+    // Refreshes what the object derived from model graphics state.
+    virtual void refreshGraphicsState() {}
+    // Sprites and primitives take material maps.
+    virtual bool supportsMaterialMaps() const { return false; }
+
+    // --- Material texture channels ---------------------------------------------
+    enum MaterialChannel { kChannelSpecular = 0, kChannelNormal = 1, kChannelGloss = 2, kChannelReflection = 3 };
+    // Same name: whether the channel holds a texture. Empty name: releases
+    // the channel, false. Otherwise false when the texture cannot be had.
+    bool setChannelTexture(const std::string& name, int channel);
+    void releaseChannelTexture(int channel);
+    bool setSpecularMap(const std::string& name) { return setChannelTexture(name, kChannelSpecular); }
+    // Nothing without a tangent array in the primary record's geometry.
+    bool setNormalMap(const std::string& name);
+    bool setGlossMap(const std::string& name) { return setChannelTexture(name, kChannelGloss); }
+    bool setReflectionMap(const std::string& name) { return setChannelTexture(name, kChannelReflection); }
+    void releaseSpecularMap() { releaseChannelTexture(kChannelSpecular); }
+    void releaseNormalMap() { releaseChannelTexture(kChannelNormal); }
+    void releaseGlossMap() { releaseChannelTexture(kChannelGloss); }
+    void releaseReflectionMap() { releaseChannelTexture(kChannelReflection); }
+    void onChannelTextureLoaded(TextureData* texture);
+    void onChannelTextureUnloaded(TextureData* texture);
+    const std::string& channelName(int channel) const { return channels[channel].name; }
+
+    // --- Stencil masks -------------------------------------------------------------
+    // The object of a mask id, or null.
+    static DisplayObject* getMaskById(uint16_t id);
+    void setMaskMode(bool on, bool stencilOnly, bool skipsSubtree, bool contentsFlag);
+    // options: bit 0 stencil-only, bit 8 contents flag, bit 16 skips subtree;
+    // modes: bit 0 inverted, bit 8 depth-sorted.
+    void setMask(DisplayObject* mask, uint32_t options, uint32_t modes);
+    // setMask along the pre-order thread of the subtree, ending after `stop`.
+    void setMaskRecursive(DisplayObject* mask, uint32_t options, uint32_t modes, DisplayObject* stop);
+    void removeMask();
+    void removeMaskRecursive();
+    bool hasMaskOwner() const { return maskOwner != nullptr; }
+    void setMaskAutoRelease(bool on) { maskAutoRelease = uint8_t(on); }
+    bool isMaskLocked() const { return maskLocked && !isReleased(); }
+    void setMaskLocked(bool on) { maskLocked = uint8_t(on); }
+    void lockMask(bool on);
+    void lockMaskRecursive(bool on);
+
+    // --- Light selection ----------------------------------------------------------
+    // Up to maxLights + extraLights of the candidates (a layer's lights in
+    // list order) into the record's light state: lights with a priority
+    // first, nearer ones before farther; the first that meets
+    // lightCategoryMask (or, allowed, is marked main) is the main light.
+    void selectLights(const std::vector<SelectableLight*>& candidates, const float point[3], bool allowMarkedMain,
+                      bool rangeMode, RenderRecord* record, float radius);
+
+    // --- Scissor clipping ---------------------------------------------------------
+    // A stage rectangle, kept and converted to pixels.
+    void setClipRect(float x, float y, float width, float height);
+    void setClipEnabled(bool on);
+    void applyClipRect();
+
+    // --- Record owner side -----------------------------------------------------------
+    bool drawsThroughBatch(const RenderRecord&) const override { return isAlwaysBatched(); }
+    KdUniformBuffer*& bonesBuffer() override { return skinningBuffer; }
+    BatchWriteResult writeBatch(KdShader* program, RenderQueue& queue, RenderRecord& record, bool alone) override {
+        return appendToBatch(program, queue, record);
+    }
+    void onChannelTextureLoadedEvent(Event* event);
+    void onChannelTextureUnloadedEvent(Event* event);
 
     // --- Culling ---------------------------------------------------------------
     // mode 0 tested each frame, 1 never culled, 2 always culled; `subtree`
@@ -129,7 +266,7 @@ public:
 
     // --- Layer ----------------------------------------------------------------
     virtual void setLayer(Layer* newLayer);
-    virtual void updateClipRect() {}
+    virtual void updateClipRect();
     virtual void updateCumulative();
     virtual void updateCumulativeRoot();
     virtual void onLayerChanged() {}
@@ -237,6 +374,44 @@ public:
     float width = 0.0f, height = 0.0f;
     float farDistance = 0.0f;
     int32_t billboardMode = 0;
+    // Owned; deleted with the object.
+    std::vector<RenderRecord*> renderRecords;
+    KdUniformBuffer* skinningBuffer = nullptr;
+    std::string shaderName;
+    uint32_t flatColor = 0xFFFFFF;
+    float lineWidth = 1.0f;
+    int32_t colorOverlayMode = 0;
+    DisplayObject* obscuredOwner = nullptr;
+    int32_t obscuredValue = 0;
+    int32_t drawOrder = -1;
+    float specularStrength = 0.0f;
+    float sortStep = 0.0f, sortDepthFixed = 0.0f, sortDepth = 0.0f;
+    int32_t sortDepthFrame = 0;
+    int32_t maxLights = 8, extraLights = 1;
+    int32_t excludedLightCategories = -2, lightCategoryMask = 0;
+    uint8_t alphaBlendingForced = 0, ignoreLighting = 0, depthWriteDisabled = 0, depthForced = 0;
+    uint8_t flatColorOn = 0, wireframe = 0, colorOverlayOn = 0, ignoresFog = 0;
+    uint8_t castsShadows = 0, receivesShadows = 0, graphicsListenerActive = 0;
+    uint8_t cullFrontFaces = 0, cullFaceOverride = 0, notifiesLayerQueue = 0;
+    struct ChannelTexture {
+        std::string name;
+        TextureData* texture = nullptr;
+    };
+    ChannelTexture channels[4];
+    // Mask side: the objects this mask clips, newest first.
+    DisplayObject* firstClipped = nullptr;
+    DisplayObject* lastClipped = nullptr;
+    int32_t clippedCount = 0;
+    uint8_t maskContentsFlag = 0, maskAutoRelease = 0, maskLocked = 0, maskInverted = 0;
+    // Clipped side: the mask and the neighbours in its list.
+    DisplayObject* maskOwner = nullptr;
+    DisplayObject* nextClipped = nullptr;
+    DisplayObject* previousClipped = nullptr;
+    // Pixels; width 0 none, 0xFFFF nothing visible.
+    ClipRect clipRect;
+    float clipRectUnits[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    // Objects with onTop set.
+    static int32_t onTopCount;
 
     using AllList = IntrusiveList<DisplayObject, &DisplayObject::allDisplayObjectsLinks>;
     using BillboardList = IntrusiveList<DisplayObject, &DisplayObject::billboardLinks>;

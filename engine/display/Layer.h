@@ -27,6 +27,8 @@ struct LayerCameraView {
     float position[3] = {0.0f, 0.0f, 0.0f};
     // The distance objects take as their far distance.
     float viewDistance = 0.0f;
+    // The fog's end: the far distance while fog applies.
+    float fogEnd = 0.0f;
 };
 
 class Layer : public DisplayObject, public RenderLayer {
@@ -45,6 +47,9 @@ public:
     // (an ordered queue's clear empties the nested queues it carries).
     void deleteNestedQueues();
     int nestedQueueCount() const { return int(nestedQueues_.size()); }
+    // A 2D object is drawn that changes the order of the layer's ordered
+    // queue; the layer's queues mark it changed.
+    virtual void markOrderedQueueChanged() {}
 
     Camera* camera = nullptr;
 

@@ -97,6 +97,7 @@ struct TestWalker : DisplayObjectWalker {
     void applyGlobalSpecular(float intensity) override { speculars.push_back(intensity); }
     void applyGlobalGloss(float multiplier, float add) override { glosses.push_back({multiplier, add}); }
     ReferenceObject* findById(uint16_t id) override { return id == objectId ? object : nullptr; }
+    void refreshGraphicsState() override {}
 };
 
 struct TestUIBounds : IUIBounds {
