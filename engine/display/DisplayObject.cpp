@@ -23,6 +23,8 @@ DisplayObject::DisplayObject() {
 }
 
 DisplayObject::~DisplayObject() {
+    DisplayObject::removeFrameListener();
+    DisplayObject::releaseTexture();
     allDisplayObjects.remove(this);
     billboardList.remove(this);
     customMatrix.reset();
