@@ -95,9 +95,9 @@ void DisplayObject::playFrameSounds(float from, float to) {
     } else if (playbackSpeed < 0.0f || from > to) {
         low = to;
         high = from;
-    } else {
-        return;
     }
+    // Backwards from a lower to a higher frame time (a wrap) passes nothing.
+    if (!(low < high)) return;
     // Every sound at a frame time t with low < t <= high, in increasing t.
     const auto end = frameSounds.upper_bound(high);
     for (auto at = frameSounds.upper_bound(low); at != end; ++at) playSoundAt(at->second, x, y, z);

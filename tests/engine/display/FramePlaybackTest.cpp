@@ -209,8 +209,10 @@ TEST_F(FramePlaybackTest, FrameSoundsPlayInFrameOrder) {
     ASSERT_EQ(played.size(), 3u);
     EXPECT_EQ(played[0].name + played[1].name + played[2].name, "abc");
     played.clear();
-    o->playbackSpeed = 0.0f;
-    o->playFrameSounds(0.0f, 9.0f);
+    for (float speed : {0.0f, -1.0f}) {
+        o->playbackSpeed = speed;
+        o->playFrameSounds(0.0f, 9.0f);
+    }
     EXPECT_TRUE(played.empty());
 }
 
