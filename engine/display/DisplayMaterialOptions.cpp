@@ -110,7 +110,7 @@ void DisplayObject::selectShader(RenderRecord* record) {
 void DisplayObject::setFlatColor(uint32_t rgb, bool recursive) {
     forSubtree(this, recursive, [rgb](DisplayObject* n) {
         n->flatColorOn = 1;
-        n->flatColor = rgb;
+        n->setColorHex(int32_t(rgb & 0xFFFFFF));
         for (RenderRecord* record : n->renderRecords) n->selectShader(record);
     });
 }
@@ -118,7 +118,7 @@ void DisplayObject::setFlatColor(uint32_t rgb, bool recursive) {
 void DisplayObject::clearFlatColor(uint32_t rgb, bool recursive) {
     forSubtree(this, recursive, [rgb](DisplayObject* n) {
         n->flatColorOn = 0;
-        n->flatColor = rgb;
+        n->setColorHex(int32_t(rgb & 0xFFFFFF));
         for (RenderRecord* record : n->renderRecords) n->selectShader(record);
     });
 }

@@ -24,6 +24,8 @@ DisplayObject::DisplayObject() {
 
 DisplayObject::~DisplayObject() {
     releaseRenderSide();
+    DisplayObject::removeFrameListener();
+    DisplayObject::releaseTexture();
     allDisplayObjects.remove(this);
     billboardList.remove(this);
     customMatrix.reset();

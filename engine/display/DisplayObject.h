@@ -19,8 +19,11 @@
 
 #include "engine/core/animation/Animation.h"
 #include "engine/display/ChildGenerations.h"
+#include "engine/core/object/Reference.h"
+#include "engine/display/DisplayTexture.h"
 #include "engine/display/Object3D.h"
 #include "engine/graphics/material/RenderRecordOwner.h"
+#include "engine/resources/texture/TextureUser.h"
 
 namespace keld {
 
@@ -29,11 +32,13 @@ class KdShader;
 class Layer;
 class RenderQueue;
 class SelectableLight;
+class SkeletalController;
 class TextureData;
+struct AtlasFrame;
 struct RenderRecord;
 struct VertexBatch;
 
-class DisplayObject : public Object3D, public AnimationTarget, public RenderRecordOwner {
+class DisplayObject : public Object3D, public AnimationTarget, public RenderRecordOwner, public TextureUser {
 public:
     DisplayObject();
     ~DisplayObject() override;
@@ -262,7 +267,7 @@ public:
     virtual int getPrimitiveMode() const { return 6; }
     virtual bool isDirectDrawReady() { return false; }
     virtual bool prepareDirectDraw() { return false; }
-    virtual void onTextureReleased() {}
+    void onTextureReleased() override {}
 
     // --- Layer ----------------------------------------------------------------
     virtual void setLayer(Layer* newLayer);
@@ -279,6 +284,60 @@ public:
     // Unless set by hand, the far distance follows the camera's.
     virtual void setFarDistanceFromCamera(float distance);
     virtual void debugPrintAncestors() {}
+
+    // --- Textures ------------------------------------------------------------
+    // Lets go of the held texture (one use less, off its user list) and
+    // clears the name, frame, region and requested size.
+    virtual void releaseTexture();
+    // A texture file or an atlas frame by name, at a requested size (0 or
+    // less: the texture's or the frame's own).
+    virtual void setTexture(const std::string& name, float requestedW = 0.0f, float requestedH = 0.0f);
+    // Natural size and UV scale from the texture; the texture calls it when
+    // it (re)loads.
+    void updateTextureDimensions() override;
+    // A part of the texture in texels; a width or height of 0 keeps the size.
+    virtual void setTextureRegion(float x, float y, float regionWidth, float regionHeight);
+    // The frame count is the subclasses' to use.
+    virtual void setFrameLayout(int32_t frameCount, int32_t rows, int32_t columns);
+    // The UV origin of a frame of the grid: columns 0 is one row, -1 one
+    // column.
+    TextureUV getFrameUV(int32_t frame) const;
+    // The atlas frame's name when there is one, else the texture's.
+    const std::string& getTextureName() const;
+    TexturePoint getTextureOffset() const { return regionOffset; }
+
+    // --- Frame playback ---------------------------------------------------------
+    // Runs frame playback; the frame listeners come with an animation only.
+    virtual void play();
+    virtual void stop();
+    // Ignored with skeletal animation; below 0 is 0.
+    virtual void setFrame(float frame);
+    // The draw-begin and draw-end listeners, added once.
+    void addFrameListener();
+    void removeFrameListener();
+    virtual void onFrameBegin() { advancedThisFrame = 0; }
+    virtual void onFrameEnd();
+    // Moves the frame time on by dt seconds at 30 frames a second times the
+    // speed; returns the new frame time.
+    virtual float advanceFrames(bool playSounds, float dt);
+    // Plays the frame sounds passed between two frame times.
+    void playFrameSounds(float from, float to);
+    // One sound per frame time: a later one replaces it.
+    void addFrameSound(const std::string& soundName, float frame);
+    bool hasAnimation() const { return hasSkeletalAnimation() || lastFrame > 0; }
+    void setStopAtEnd(bool on) { stopAtEnd = on ? 1 : 0; }
+    virtual bool isAnimationComplete();
+
+    // --- Colour -------------------------------------------------------------------
+    // 0xRRGGBB.
+    int32_t getColor() const;
+    // An alpha below 0 leaves the alpha alone.
+    virtual void setColor(int32_t red, int32_t green, int32_t blue, float newAlpha = -1.0f);
+    virtual void setColorHex(int32_t rgb, float newAlpha = -1.0f);
+    // Each byte times the factor, truncated and held within 0 to 255.
+    virtual void multiplyColor(float factor);
+    // setColorHex(rgb) on the object and every descendant; alpha stays.
+    virtual void setColorRecursive(int32_t rgb);
 
     // --- Overrides ---------------------------------------------------------------
     // Faces the point given in the root's space, less the ancestors' angles.
@@ -343,6 +402,34 @@ public:
     uint8_t cullSubtree = 1;
     uint8_t culledThisFrame = 0;
     uint8_t alphaByte = 255;
+    // Frame playback and colour.
+    uint8_t playing = 0;
+    uint8_t frameListenerActive = 0;
+    uint8_t advancedThisFrame = 0;
+    // Blue, green, red.
+    uint8_t color[3] = {255, 255, 255};
+    uint16_t stopAtEnd = 0;
+    int16_t firstFrame = 0, lastFrame = 0;
+    float frameTime = 0.0f;
+    float playbackSpeed = 1.0f;
+    // Frame time taken from the n-th ancestor (0: own playback), at most
+    // followFrameLimit.
+    int32_t followAncestorLevel = 0;
+    int32_t followFrameLimit = 0;
+    SkeletalController* boneController = nullptr;
+    std::map<float, std::string> frameSounds;
+    // Texture: null or TextureData::emptyTexture() while none is held.
+    TextureData* texture = nullptr;
+    // Goes null when the registry deletes the held texture.
+    Reference textureAlive;
+    const AtlasFrame* atlasFrame = nullptr;
+    std::string textureName;
+    float requestedWidth = 0.0f, requestedHeight = 0.0f;
+    float textureWidth = 0.0f, textureHeight = 0.0f;
+    TextureRegion textureRegion;
+    TextureUV uvScale, uvOffset;
+    TexturePoint regionOffset;
+    int32_t frameRows = 1, frameColumns = 1;
 
     DisplayObject* visiblePrevious = nullptr;
     DisplayObject* preorderPrevious = nullptr;
@@ -378,7 +465,6 @@ public:
     std::vector<RenderRecord*> renderRecords;
     KdUniformBuffer* skinningBuffer = nullptr;
     std::string shaderName;
-    uint32_t flatColor = 0xFFFFFF;
     float lineWidth = 1.0f;
     int32_t colorOverlayMode = 0;
     DisplayObject* obscuredOwner = nullptr;
