@@ -22,6 +22,8 @@ public:
     virtual void applyGlobalGloss(float multiplier, float add) = 0;
     // The display object of an id, or null.
     virtual ReferenceObject* findById(uint16_t id) = 0;
+    // Every display object: refresh what it derived from model graphics state.
+    virtual void refreshGraphicsState() = 0;
 };
 
 DisplayObjectWalker* displayObjectWalker();
