@@ -87,6 +87,7 @@ struct Masks : keld::DisplayObjectWalker {
     void applyGlobalSpecular(float) override {}
     void applyGlobalGloss(float, float) override {}
     keld::ReferenceObject* findById(uint16_t id) override { return id >= 1 && id <= 7 ? &masks[id - 1] : nullptr; }
+    void refreshGraphicsState() override {}
 };
 
 struct BenchPass : keld::RenderPass {
