@@ -1,5 +1,6 @@
 #include "engine/resources/model/ShadowWelding.h"
 
+#include <cstddef>
 #include <unordered_map>
 
 namespace keld {
@@ -11,7 +12,7 @@ uint64_t positionKey(const int16_t* p) {
 }
 
 void start(int32_t vertexCount, WeldedVertices& out) {
-    out.weldedOf.assign(size_t(vertexCount > 0 ? vertexCount : 0), 0);
+    out.weldedOf.assign(std::size_t(vertexCount > 0 ? vertexCount : 0), 0);
     out.firstSource.clear();
 }
 
@@ -20,11 +21,11 @@ void start(int32_t vertexCount, WeldedVertices& out) {
 void weldPositions(const int16_t* positions, int32_t vertexCount, WeldedVertices& out) {
     start(vertexCount, out);
     std::unordered_map<uint64_t, uint32_t> seen;
-    seen.reserve(size_t(out.weldedOf.size()));
+    seen.reserve(std::size_t(out.weldedOf.size()));
     for (int32_t v = 0; v < vertexCount; ++v) {
         const auto [it, added] = seen.try_emplace(positionKey(positions + 3 * v), uint32_t(out.firstSource.size()));
         if (added) out.firstSource.push_back(v);
-        out.weldedOf[size_t(v)] = it->second;
+        out.weldedOf[std::size_t(v)] = it->second;
     }
 }
 
@@ -32,13 +33,13 @@ void weldPositionsLinear(const int16_t* positions, int32_t vertexCount, WeldedVe
     start(vertexCount, out);
     for (int32_t v = 0; v < vertexCount; ++v) {
         const int16_t* p = positions + 3 * v;
-        size_t w = 0;
+        std::size_t w = 0;
         for (; w < out.firstSource.size(); ++w) {
             const int16_t* q = positions + 3 * out.firstSource[w];
             if (p[0] == q[0] && p[1] == q[1] && p[2] == q[2]) break;
         }
         if (w == out.firstSource.size()) out.firstSource.push_back(v);
-        out.weldedOf[size_t(v)] = uint32_t(w);
+        out.weldedOf[std::size_t(v)] = uint32_t(w);
     }
 }
 

@@ -4,6 +4,7 @@
 // The hash-map weld is what meshes use; the linear search gives the same
 // result and stays as the reference.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
