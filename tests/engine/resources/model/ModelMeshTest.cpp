@@ -94,6 +94,13 @@ TEST_F(ModelMeshTest, AttributesLieOneAfterAnotherInOneBuffer) {
     EXPECT_EQ(m.materialStates[2][0].drawableFlags & KeldModel::kFlagGpuOnly, KeldModel::kFlagGpuOnly);
     EXPECT_FALSE(m.isMaterialStateBuilt(0, 0));
 
+    // A buffer small enough that the test allocator fills its fresh memory:
+    // stale bytes would show.
+    TestMesh& small = mesh(c, 100);
+    small.upload(false);
+    const uint8_t* smallMix = recorded(small.vertexBuffer).bytes.data() + 100 * 20;
+    for (int i = 0; i < 100 * 4; ++i) ASSERT_EQ(smallMix[i], 0) << i;
+
     TestMesh& kept = mesh(c, 600);
     kept.materialState(0, 2);
     kept.upload(true);
