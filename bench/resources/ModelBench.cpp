@@ -195,7 +195,8 @@ void BM_MeshUpload(benchmark::State& state) {
 BENCHMARK(BM_MeshUpload)->Unit(benchmark::kMicrosecond);
 
 void BM_MeshUploadPeerMemcpy(benchmark::State& state) {
-    std::vector<uint8_t> source(size_t(kUploadBytes), 3), target(size_t(kUploadBytes));
+    std::vector<uint8_t> source(static_cast<size_t>(kUploadBytes), 3);
+    std::vector<uint8_t> target(static_cast<size_t>(kUploadBytes));
     for (auto _ : state) {
         std::memcpy(target.data(), source.data(), source.size());
         benchmark::DoNotOptimize(target.data());
