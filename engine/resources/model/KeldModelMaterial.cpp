@@ -35,8 +35,10 @@ KeldModelMaterialMap::~KeldModelMaterialMap() {
 }
 
 KeldModelMaterialMap* KeldModelMaterialMap::sharedEmpty() {
-    static KeldModelMaterialMap empty{SharedTag{}};
-    return &empty;
+    // Never destroyed: materials of caches torn down at exit still compare
+    // their entries against it. It holds no texture use.
+    static KeldModelMaterialMap* const empty = new KeldModelMaterialMap(SharedTag{});
+    return empty;
 }
 
 template <typename Fn>

@@ -50,7 +50,7 @@ public:
     KeldModelMaterialMap& operator=(const KeldModelMaterialMap&) = delete;
 
     // The process-wide map of every material entry that has no map: not
-    // used, not resident, all textures emptyTexture. Lives until exit.
+    // used, not resident, all textures emptyTexture. Never deleted.
     static KeldModelMaterialMap* sharedEmpty();
 
     void setChannel(uint32_t value) { channel = value; }
