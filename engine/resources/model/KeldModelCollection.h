@@ -105,8 +105,7 @@ public:
     // --- Fields ----------------------------------------------------------
     std::string name;
     float version = 0.0f;
-    // Quantisation of 16-bit positions: stored = (model - offset) * ... ; see
-    // computeSkinMatrices.
+    // Quantisation of 16-bit positions: stored = model x positionScale + positionOffset.
     float positionOffset = 0.0f;
     float positionScale = 1.0f;
     float positionScaleInverse = 1.0f;
