@@ -93,11 +93,12 @@ struct TestWalker : DisplayObjectWalker {
     std::vector<std::pair<float, float>> glosses;
     ReferenceObject* object = nullptr;
     uint16_t objectId = 0;
+    int graphicsStateRefreshes = 0;
     void reapplyViewports() override { ++viewportPasses; }
     void applyGlobalSpecular(float intensity) override { speculars.push_back(intensity); }
     void applyGlobalGloss(float multiplier, float add) override { glosses.push_back({multiplier, add}); }
     ReferenceObject* findById(uint16_t id) override { return id == objectId ? object : nullptr; }
-    void refreshGraphicsState() override {}
+    void refreshGraphicsState() override { ++graphicsStateRefreshes; }
 };
 
 struct TestUIBounds : IUIBounds {

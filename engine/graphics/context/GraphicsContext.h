@@ -39,7 +39,7 @@ const std::string& gpuVersionString();
 const std::string& gpuVendorString();
 const std::string& gpuRendererString();
 
-// The ten capability flags the back end's device probe writes.
+// The eleven capability flags the back end's device probe writes.
 struct GraphicsCapabilities {
     bool hasStencilBuffer = false;
     bool hasDepthTextures = false;
@@ -51,6 +51,8 @@ struct GraphicsCapabilities {
     bool hasDiscardFramebuffer = false;
     bool hasNonlinearDepth = false;
     bool hasVersion31 = false;
+    // Data textures can be sampled in the vertex stage.
+    bool hasVertexTextures = false;
 };
 extern GraphicsCapabilities graphicsCapabilities;
 

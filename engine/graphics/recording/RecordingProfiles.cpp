@@ -7,7 +7,7 @@ namespace keld {
 namespace {
 
 GraphicsCapabilities capabilities(bool stencil, bool depth, bool units, bool lod, bool rg, bool packed, bool fetch,
-                                  bool discard, bool nonlinear, bool v31) {
+                                  bool discard, bool nonlinear, bool v31, bool vertexTextures) {
     GraphicsCapabilities c;
     c.hasStencilBuffer = stencil;
     c.hasDepthTextures = depth;
@@ -19,13 +19,14 @@ GraphicsCapabilities capabilities(bool stencil, bool depth, bool units, bool lod
     c.hasDiscardFramebuffer = discard;
     c.hasNonlinearDepth = nonlinear;
     c.hasVersion31 = v31;
+    c.hasVertexTextures = vertexTextures;
     return c;
 }
 
 const RecordingProfileValues kMesaEs3 = {
     kGraphicsApiOpenGlEs, 30,
     // ES 3 has every flag of the ES 2 list; Mesa offers framebuffer fetch.
-    capabilities(true, true, true, true, true, true, true, true, false, false),
+    capabilities(true, true, true, true, true, true, true, true, false, false, true),
     16384, 32, 32, true, false, true, false, true,
     {true, true, false, false, true, true, true},
     "OpenGL ES 3.2 Mesa (recording)", "Mesa", "llvmpipe (recording)",
@@ -33,7 +34,7 @@ const RecordingProfileValues kMesaEs3 = {
 
 const RecordingProfileValues kEs2NoDepth = {
     kGraphicsApiOpenGlEs, 20,
-    capabilities(true, false, true, false, true, true, false, true, false, false),
+    capabilities(true, false, true, false, true, true, false, true, false, false, false),
     4096, 32, 16, false, false, false, false, false,
     {false, false, false, false, true, true, false},
     "OpenGL ES 2.0 (recording)", "Recording", "ES 2 without depth textures",
@@ -41,7 +42,7 @@ const RecordingProfileValues kEs2NoDepth = {
 
 const RecordingProfileValues kMetal = {
     kGraphicsApiMetal, 10,
-    capabilities(true, true, true, true, true, true, true, true, false, true),
+    capabilities(true, true, true, true, true, true, true, true, false, true, true),
     16384, 32, 31, true, true, true, true, true,
     {false, true, true, false, false, true, true},
     "Metal (recording)", "Apple", "Apple GPU family 7 (recording)",

@@ -118,6 +118,7 @@ void GraphicsDriver_Gl::probeCapabilities() {
     caps.hasDiscardFramebuffer = es3 || hasExtension("EXT_discard_framebuffer");
     caps.hasNonlinearDepth = hasExtension("GL_NV_depth_nonlinear");
     caps.hasVersion31 = version_ > 30;
+    caps.hasVertexTextures = es3;
 }
 
 void GraphicsDriver_Gl::setInitialState() {

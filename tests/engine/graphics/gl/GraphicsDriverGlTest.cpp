@@ -119,6 +119,7 @@ TEST_F(GlDriverTest, Es3SetsTheEs2ListWithoutLookingAtExtensions) {
     EXPECT_FALSE(caps.hasFramebufferFetch || caps.hasNonlinearDepth || caps.hasVersion31);
     EXPECT_TRUE(driver.supportsVersion3Features());
     EXPECT_TRUE(caps.hasManyTextureUnits);
+    EXPECT_TRUE(caps.hasVertexTextures);
 }
 
 TEST_F(GlDriverTest, Es2WithoutExtensionsHasOnlyWhatItsBitsSay) {
@@ -128,7 +129,8 @@ TEST_F(GlDriverTest, Es2WithoutExtensionsHasOnlyWhatItsBitsSay) {
     const GraphicsCapabilities& caps = graphicsCapabilities;
     EXPECT_TRUE(caps.hasStencilBuffer) << "8 stencil bits";
     EXPECT_FALSE(caps.hasDepthTextures || caps.hasRgTextures || caps.hasShaderTextureLod || caps.hasPackedDepthStencil ||
-                 caps.hasDiscardFramebuffer || caps.hasManyTextureUnits || driver.hasShadowSamplers);
+                 caps.hasDiscardFramebuffer || caps.hasManyTextureUnits || caps.hasVertexTextures ||
+                 driver.hasShadowSamplers);
     EXPECT_FALSE(driver.supportsEtc2() || driver.supportsVersion3Features());
 }
 

@@ -122,7 +122,7 @@ TEST_F(RecordingBackEnd, ShadersBuildFromTheirDescription) {
 TEST_F(RecordingBackEnd, TheMesaProfileMatchesItsDriver) {
     const GraphicsCapabilities& c = graphicsCapabilities;
     EXPECT_TRUE(c.hasStencilBuffer && c.hasDepthTextures && c.hasRgTextures && c.hasFramebufferFetch &&
-                c.hasDiscardFramebuffer && c.hasManyTextureUnits);
+                c.hasDiscardFramebuffer && c.hasManyTextureUnits && c.hasVertexTextures);
     EXPECT_FALSE(c.hasNonlinearDepth);
     EXPECT_FALSE(c.hasVersion31);
     KdGraphicsDriver* driver = graphicsDriver();
@@ -150,6 +150,8 @@ TEST_F(RecordingMetal, MetalRecordsItsOwnInterfaceAndFields) {
     EXPECT_TRUE(graphicsDriver()->hasShadowSamplers && graphicsDriver()->hasShadowSamplerCompanion);
     EXPECT_EQ(graphicsDriver()->frameHandoverMode, 2);
     EXPECT_TRUE(graphicsCapabilities.hasVersion31);
+    EXPECT_TRUE(graphicsCapabilities.hasVertexTextures);
+    EXPECT_FALSE(recordingProfileValues(RecordingProfile::Es2NoDepthTextures).capabilities.hasVertexTextures);
 }
 
 }  // namespace
