@@ -22,6 +22,7 @@
 #include "engine/core/object/Reference.h"
 #include "engine/display/DisplayTexture.h"
 #include "engine/display/Object3D.h"
+#include "engine/display/Transitions.h"
 #include "engine/graphics/material/RenderRecordOwner.h"
 #include "engine/resources/texture/TextureUser.h"
 
@@ -355,6 +356,59 @@ public:
     float* transformStorage() override { return worldMatrix(); }
     KdUniformBuffer*& transformBuffer() override { return matrixBuffer; }
 
+    // --- Alignment, fitting and transitions --------------------------------------
+    // Sets the pivot from the size by alignment code: horizontal 2 left (0),
+    // 3 right (width), 6 centre; vertical 1 bottom (0), 0 top (height), 6
+    // centre; depth 4 near (0), 5 far (depthSize), 6 centre. Any other code
+    // leaves that axis.
+    virtual void setPivotAlign(int horizontal, int vertical, int depthCode = -1);
+    // The object's box in its parent's space (y grows upwards: the top is
+    // the lower y edge, as the alignment codes read it).
+    float getLeft() const;
+    float getRight() const;
+    float getTop() const;
+    float getCenterX() const;
+    float getCenterY() const;
+    // Places the object against the target's box by an alignment code (0-8
+    // inside, 11-18 outside at an edge or corner, 19-26 outside with an edge
+    // aligned; others leave the position) plus the offsets, and remembers
+    // the alignment for realignChildren. With animate the object also
+    // follows a move of the target that the global animator is running. A
+    // negative code makes the target adopt the object at the offsets, unless
+    // either is named "self".
+    virtual void alignTo(DisplayObject* target, int code, bool animate = false, float offsetX = 0.0f,
+                         float offsetY = 0.0f);
+    // Aligns again every child that has an alignment target, a child aligned
+    // to a sibling only after that sibling.
+    virtual void realignChildren();
+    // Centres the object on the container's box in the container's parent's
+    // space, or in the container's own space, plus the offsets.
+    void centerIn(DisplayObject* container, bool inContainersParent, float offsetX = 0.0f, float offsetY = 0.0f,
+                  float offsetZ = 0.0f);
+    // Uniform scale (resizeToFit: size) that fits the box, when `always` or
+    // when the object does not fit yet; maxHeight 0 or less is maxWidth. An
+    // object without width or height is left alone.
+    void scaleToFit(bool always, float maxWidth, float maxHeight);
+    void resizeToFit(bool always, float maxWidth, float maxHeight);
+    // Takes the show animation of a transition as a template (its target,
+    // value, kind, easing, duration, start and end values); the hide moves
+    // the value back by end - start.
+    void addTransition(Animation* show, float delay);
+    // A transition of x (kind 0) or y (kind 1) from `from` to `to`.
+    void addMoveTransition(uint8_t kind, int easing, float delay, float duration, float from, float to);
+    // With recursive the children's lists count too (not deeper).
+    virtual bool hasTransitions(bool recursive) const;
+    virtual bool isTransitionRunning(bool recursive) const;
+    // Jumps the running transitions to their ends (events fire); true when
+    // there was one.
+    virtual bool finishTransitions();
+    // Play the show (hide) transitions over the subtree once per state
+    // change; the time by which they end.
+    virtual float playTransitionsIn(float extraDelay);
+    virtual float playTransitionsOut(float delay);
+    // The x and y transitions end at the current position again.
+    virtual void updateTransitionBases();
+
     // --- Visibility ----------------------------------------------------------------
     // Shown while the counter is at least 1.
     void setVisible(int32_t counter);
@@ -450,6 +504,15 @@ public:
     ListLinks<DisplayObject> dimensionsInvalidatedListObject;
     // The object queued when width or height changes.
     DisplayObject* dimensionsTarget = nullptr;
+    // Alignment and transitions.
+    TypedReference<DisplayObject> alignTarget;
+    float alignOffsetX = 0.0f, alignOffsetY = 0.0f;
+    int32_t alignCode = 0;
+    std::vector<TransitionRecord> transitions;
+    // The show transitions were played last.
+    uint8_t transitionsShown = 1;
+    // The size along z (depth is the tree depth).
+    float depthSize = 0.0f;
     // Deleted with this object.
     std::unique_ptr<Object> ownedHelper;
     uint8_t onBottomInherited = 0, onTopInherited = 0;

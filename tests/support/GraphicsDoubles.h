@@ -113,6 +113,9 @@ struct TestUIBounds : IUIBounds {
     float getY() const override { return 0.0f; }
     float scale() const override { return 1.0f; }
     void applySafeArea() override { ++safeAreaUpdates; }
+    float getScreenWidth() const override { return w; }
+    float getScreenHeight() const override { return h; }
+    Vector2 toUIUnits(float x, float y) const override { return {x, y}; }
 };
 
 // Geometry of plain arrays: float3 positions, optional float3 normals,
