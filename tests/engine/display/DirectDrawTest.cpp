@@ -241,7 +241,7 @@ TEST_F(DirectDraw, NothingIsDrawnWithoutADrawablePrimaryRecordWithGeometry) {
     Geometry empty;
     for (const Row& row : rows) {
         auto* o = own(new DirectObject());
-        o->flags |= row.drawable ? kFlagDrawable : 0;
+        if (row.drawable) o->flags |= kFlagDrawable;
         if (row.record) {
             RenderRecord* record = o->addRenderRecord();
             record->ownDrawRange().initTriangles(indexBuffer, 0, 2);
