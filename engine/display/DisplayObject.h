@@ -237,6 +237,12 @@ public:
     }
     void onChannelTextureLoadedEvent(Event* event);
     void onChannelTextureUnloadedEvent(Event* event);
+    // Draws the primary record's positions at once, outside the render
+    // queues, into the stencil bit the current framebuffer writes next, with
+    // the built-in shader of the target key's family.
+    virtual void drawDirect(const ShaderStateKey& target);
+    // The object, then its visible descendants not culled this frame.
+    void drawAsMask(const ShaderStateKey& key) override;
 
     // --- Culling ---------------------------------------------------------------
     // mode 0 tested each frame, 1 never culled, 2 always culled; `subtree`

@@ -305,6 +305,56 @@ bool MaterialState::isClippedAway() const {
     return !intersectScissor(state, rect);
 }
 
+// --- Owner blocks ----------------------------------------------------------------------
+
+KdUniformBuffer* bindOwnerTransform(RenderRecordOwner* owner, bool worldSpace, float inverse[12]) {
+    std::memcpy(inverse, kIdentityRows, sizeof kIdentityRows);
+    IGraphics* g = graphicsInstance();
+    if (!g) return nullptr;
+    KdUniformBuffer* transform = g->identityTransformBlock();
+    GraphicsFactory* factory = graphicsFactory();
+    float* storage = owner ? owner->transformStorage() : nullptr;
+    if (storage && !worldSpace && std::memcmp(storage, kIdentity, sizeof kIdentity) != 0) {
+        KdUniformBuffer*& own = owner->transformBuffer();
+        bool fresh = false;
+        if (!own && factory) {
+            own = factory->createUniformBuffer(0);
+            own->setRingSize(3);
+            own->setDataReference(storage, kTransformBytes);
+            fresh = true;
+        }
+        if (own) {
+            // One upload per frame, however often the owner draws.
+            if (fresh || !own->isCurrentFrame()) {
+                inverseRows(storage, storage + 16);
+                own->advanceRing();
+                own->setData(storage, kTransformBytes);
+            }
+            std::memcpy(inverse, storage + 16, sizeof kIdentityRows);
+            transform = own;
+        }
+    }
+    g->currentTransformBlock = transform;
+    g->setBlockBinding(kBlockTransform, transform, 0);
+    return transform;
+}
+
+void bindOwnerBones(RenderRecordOwner& owner) {
+    IGraphics* g = graphicsInstance();
+    GraphicsFactory* factory = graphicsFactory();
+    float* matrices = owner.boneMatrices();
+    if (!g || !factory || !matrices) return;
+    KdUniformBuffer*& bones = owner.bonesBuffer();
+    if (!bones) {
+        bones = factory->createUniformBuffer(1);
+        bones->setRingSize(3);
+        bones->setDataReference(matrices, kBonesBytes);
+    }
+    bones->advanceRing();
+    bones->setData(matrices, kBonesBytes);
+    g->setBlockBinding(kBlockBones, bones, 0);
+}
+
 // --- Uniforms -------------------------------------------------------------------------
 
 void MaterialState::applyDrawUniforms(RenderRecordOwner* owner, KdShader* program, KdShader* pass,
@@ -326,45 +376,26 @@ void MaterialState::applyDrawUniforms(RenderRecordOwner* owner, KdShader* progra
 
     // Transform block.
     float inverse[12];
-    std::memcpy(inverse, kIdentityRows, sizeof inverse);
-    KdUniformBuffer* transform = g->identityTransformBlock();
     float* storage = owner ? owner->transformStorage() : nullptr;
-    if (storage && !worldSpace && std::memcmp(storage, kIdentity, sizeof kIdentity) != 0) {
-        if (skinned && instanced) {
-            KdUniformBuffer* scratch = g->acquireUniformBuffer();
-            const float* instance = owner->instanceMatrix(record->instanceIndex);
-            auto* data = scratch ? static_cast<float*>(scratch->data()) : nullptr;
-            if (data && scratch->dataLength() >= kTransformBytes) {
-                if (instance) multiply(storage, instance, data);
-                else std::memcpy(data, storage, 16 * sizeof(float));
-                inverseRows(data, data + 16);
-                std::memcpy(inverse, data + 16, sizeof inverse);
-                scratch->setData(data, kTransformBytes);
-                transform = scratch;
-            }
-        } else {
-            KdUniformBuffer*& own = owner->transformBuffer();
-            bool fresh = false;
-            if (!own && factory) {
-                own = factory->createUniformBuffer(0);
-                own->setRingSize(3);
-                own->setDataReference(storage, kTransformBytes);
-                fresh = true;
-            }
-            if (own) {
-                // One upload per frame, however often the owner draws.
-                if (fresh || !own->isCurrentFrame()) {
-                    inverseRows(storage, storage + 16);
-                    own->advanceRing();
-                    own->setData(storage, kTransformBytes);
-                }
-                std::memcpy(inverse, storage + 16, sizeof inverse);
-                transform = own;
-            }
+    if (skinned && instanced && storage && !worldSpace && std::memcmp(storage, kIdentity, sizeof kIdentity) != 0) {
+        std::memcpy(inverse, kIdentityRows, sizeof inverse);
+        KdUniformBuffer* transform = g->identityTransformBlock();
+        KdUniformBuffer* scratch = g->acquireUniformBuffer();
+        const float* instance = owner->instanceMatrix(record->instanceIndex);
+        auto* data = scratch ? static_cast<float*>(scratch->data()) : nullptr;
+        if (data && scratch->dataLength() >= kTransformBytes) {
+            if (instance) multiply(storage, instance, data);
+            else std::memcpy(data, storage, 16 * sizeof(float));
+            inverseRows(data, data + 16);
+            std::memcpy(inverse, data + 16, sizeof inverse);
+            scratch->setData(data, kTransformBytes);
+            transform = scratch;
         }
+        g->currentTransformBlock = transform;
+        g->setBlockBinding(kBlockTransform, transform, 0);
+    } else {
+        bindOwnerTransform(owner, worldSpace, inverse);
     }
-    g->currentTransformBlock = transform;
-    g->setBlockBinding(kBlockTransform, transform, 0);
 
     // Keyframe block: key-framed vertex data packed in textures.
     if (record && record->keyframeSource && (key.word1 & kExtPackedVertexTextures) &&
@@ -389,17 +420,7 @@ void MaterialState::applyDrawUniforms(RenderRecordOwner* owner, KdShader* progra
     }
 
     // Bones block.
-    if (skinned && (key.word1 & kExtBones) && factory && owner->boneMatrices()) {
-        KdUniformBuffer*& bones = owner->bonesBuffer();
-        if (!bones) {
-            bones = factory->createUniformBuffer(1);
-            bones->setRingSize(3);
-            bones->setDataReference(owner->boneMatrices(), kBonesBytes);
-        }
-        bones->advanceRing();
-        bones->setData(owner->boneMatrices(), kBonesBytes);
-        g->setBlockBinding(kBlockBones, bones, 0);
-    }
+    if (skinned && (key.word1 & kExtBones)) bindOwnerBones(*owner);
 
     // Material values.
     values.brightness =

@@ -114,4 +114,14 @@ private:
     KdUniformBuffer* noBuffer_ = nullptr;
 };
 
+// Binds the owner's transform block for the next draw: its own buffer (made
+// over its matrix storage on first use, uploaded with the inverse rows once
+// a frame) while its world matrix is not exactly the identity, else (also
+// without an owner or for world-space vertices) the renderer's identity
+// block. `inverse` receives the three inverse rows. Null without a renderer.
+KdUniformBuffer* bindOwnerTransform(RenderRecordOwner* owner, bool worldSpace, float inverse[12]);
+// Uploads the owner's bone palette into its bones buffer (made on first use)
+// and binds it; nothing without bone matrices.
+void bindOwnerBones(RenderRecordOwner& owner);
+
 }  // namespace keld
