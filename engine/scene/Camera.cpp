@@ -163,6 +163,7 @@ void Camera::clearViewTransform() {
 }
 
 void Camera::setViewSize(float width, float height, float offsetX, float offsetY) {
+    touched_ = true;
     viewWidth_ = width;
     viewHeight_ = height;
     if (!portraitFieldOfView_) {
@@ -200,6 +201,13 @@ void Camera::volumeExtents(float d, float& h, float& v) const {
 void Camera::updateMatrices() {
     const RendererInputs in = rendererInputs();
     if (in.shadowsMode == 1) infiniteFar_ = true;
+    // Nothing of the camera's own was set since the last update, and the
+    // renderer's values are those applied: nothing to compare further.
+    if (!touched_ && !matricesDirty_ && !shake_.shaking && !(in.shadowsMode == 2 && in.cascadedShadows) &&
+        infiniteFar_ == appliedInfiniteFar_ && in.fogEnd == appliedFogEnd_ && in.fogOn == appliedFogOn_) {
+        return;
+    }
+    touched_ = false;
 
     bool inputsChanged = false;
     bool zoomOrOrthographic = false;
@@ -347,6 +355,7 @@ void Camera::setFarDistance(float distance) {
     IGraphics* graphics = graphicsInstance();
     const float effective = graphics ? graphics->fogEnd : 0.0f;
     if (farDistance_ == distance && effectiveViewDistance_ == effective) return;
+    touched_ = true;
     farDistance_ = distance;
     effectiveViewDistance_ = effective;
     if (!layer_) return;
@@ -366,18 +375,21 @@ void Camera::setShadowRange(float nearDistance, float farDistance, float focus) 
 // --- Position and rotation -------------------------------------------------------
 
 void Camera::setPosition(float x, float y, float z) {
+    touched_ = true;
     position_[0] = x;
     position_[1] = y;
     position_[2] = z;
 }
 
 void Camera::setRotation(float x, float y, float z) {
+    touched_ = true;
     rotation_[0] = x;
     rotation_[1] = y;
     rotation_[2] = z;
 }
 
 void Camera::rotateBy(float dx, float dy, float dz) {
+    touched_ = true;
     rotation_[0] += dx;
     rotation_[1] += dy;
     rotation_[2] += dz;
@@ -426,11 +438,13 @@ Camera::Ray Camera::screenToWorldRay(bool ui, bool update, float x, float y) {
 
 Vector2 Camera::worldToScreen(bool ui, float x, float y, float z) {
     updateMatrices();
-    const float point[4] = {x, y, z, 1.0f};
-    float c[4];
-    transformVector4(c, point, viewProjection);
-    if (c[3] == 0.0f) return {-1.0f, -1.0f};
-    Vector2 screen{(c[0] / c[3] * 0.5f + 0.5f) * orientedStageWidth(), (c[1] / c[3] * 0.5f + 0.5f) * orientedStageHeight()};
+    // Only the clip x, y and w are needed.
+    const float* m = viewProjection;
+    const float cx = m[0] * x + m[4] * y + m[8] * z + m[12];
+    const float cy = m[1] * x + m[5] * y + m[9] * z + m[13];
+    const float cw = m[3] * x + m[7] * y + m[11] * z + m[15];
+    if (cw == 0.0f) return {-1.0f, -1.0f};
+    Vector2 screen{(cx / cw * 0.5f + 0.5f) * orientedStageWidth(), (cy / cw * 0.5f + 0.5f) * orientedStageHeight()};
     if (ui) {
         if (const IUIBounds* bounds = uiBounds()) {
             const float inverse = 1.0f / bounds->scale();

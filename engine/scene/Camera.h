@@ -72,14 +72,23 @@ public:
     // Applied after the view matrix until cleared.
     void setViewTransform(const float matrix[16]);
     void clearViewTransform();
-    void setZoom(float zoom) { zoom_ = zoom; }
+    void setZoom(float zoom) {
+        zoom_ = zoom;
+        touched_ = true;
+    }
     float zoom() const { return zoom_; }
-    void setOrthographic(bool on) { orthographic_ = on; }
+    void setOrthographic(bool on) {
+        orthographic_ = on;
+        touched_ = true;
+    }
     bool isOrthographic() const { return orthographic_; }
 
     // --- Distances --------------------------------------------------------
     // Applied at the next updateMatrices.
-    void setNearDistance(float distance) { nearDistance_ = distance; }
+    void setNearDistance(float distance) {
+        nearDistance_ = distance;
+        touched_ = true;
+    }
     // Stores the far distance and the view distance it gives the layer's
     // objects (the renderer's fog end); when either changed, every object of
     // the layer is told the far distance.
@@ -208,6 +217,8 @@ private:
     float effectiveViewDistance_ = kDefaultFar;
     bool portraitFieldOfView_ = false;
     bool matricesDirty_ = false;
+    // A setter ran since the last update: the inputs need comparing.
+    bool touched_ = true;
     float lastAngles_[3] = {0.0f, 0.0f, 0.0f};
     float sines_[3] = {0.0f, 0.0f, 0.0f};
     float cosines_[3] = {1.0f, 1.0f, 1.0f};
