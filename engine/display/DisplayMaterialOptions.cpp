@@ -298,6 +298,12 @@ void DisplayObject::setFarDistance(float distance) {
     farDistanceByHand = 1;
 }
 
+void DisplayObject::setFarDistanceFromCamera(float distance) {
+    if (farDistanceByHand) return;
+    LayerCameraView view;
+    farDistance = fogApplies(*this) && layer && layer->cameraView(view) ? view.fogEnd : distance;
+}
+
 void DisplayObject::resetFarDistance() {
     farDistanceByHand = 0;
     LayerCameraView view;

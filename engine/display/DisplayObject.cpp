@@ -492,10 +492,6 @@ void DisplayObject::setLayer(Layer* newLayer) {
     if (!farDistanceByHand && newLayer->cameraView(view)) farDistance = view.viewDistance;
 }
 
-void DisplayObject::setFarDistanceFromCamera(float distance) {
-    if (!farDistanceByHand) farDistance = distance;
-}
-
 // Carries a point of this object's space into the root's space through the
 // local transforms of the object and its ancestors below the root.
 static Vector3 carryToRoot(const DisplayObject* from, Vector3 point) {

@@ -4,6 +4,7 @@
 
 #include "engine/graphics/material/MaterialFlags.h"
 #include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
+#include "engine/scene/Camera.h"
 
 namespace keld {
 
@@ -20,14 +21,23 @@ Layer::Layer() {
     layer = this;
 }
 
-Layer::~Layer() = default;
+Layer::~Layer() {
+    if (camera) camera->clearLayer();
+    camera = nullptr;
+}
 
 bool Layer::cameraView(LayerCameraView& out) const {
-    // The scene's camera fills this in; until it exists a layer has nothing
-    // to face.
-    (void)out;
-    return false;
+    if (!camera) return false;
+    out.rotationX = camera->rotationX();
+    out.rotationY = camera->rotationY();
+    const Vector3 p = camera->getPosition();
+    out.position[0] = p.x, out.position[1] = p.y, out.position[2] = p.z;
+    out.viewDistance = camera->farDistance();
+    out.fogEnd = camera->effectiveViewDistance();
+    return true;
 }
+
+RenderCamera* Layer::renderCamera() { return camera; }
 
 RenderQueue* Layer::getNestedQueue(int32_t key, bool& created) {
     auto it = std::lower_bound(nestedQueues_.begin(), nestedQueues_.end(), key,

@@ -2,7 +2,7 @@
 // The root of a display tree, as far as the tree reads it: every node's
 // `layer` points at it, its flags say whether it is a 3D layer
 // (kFlagIn3DLayer, copied to its nodes), and it holds the camera that
-// billboards face. To the renderer it is a RenderLayer, which keeps this
+// billboards face and the renderer draws with. To the renderer it is a RenderLayer, which keeps this
 // frame's nested queues: one batched queue per draw order. The layer's
 // render queues, lights, updates and the application-frame slot come with
 // the layer itself.
@@ -34,10 +34,12 @@ struct LayerCameraView {
 class Layer : public DisplayObject, public RenderLayer {
 public:
     Layer();
+    // A camera still set is told to forget the layer; it is not deleted here.
     ~Layer() override;
 
     // False while the layer has no camera.
     bool cameraView(LayerCameraView& out) const;
+    RenderCamera* renderCamera() override;
 
     // The nested queue of a draw order, made on first request in a frame:
     // an unordered batched queue "nested" that picks nothing by itself
@@ -51,6 +53,7 @@ public:
     // queue; the layer's queues mark it changed.
     virtual void markOrderedQueueChanged() {}
 
+    // Made and deleted by the concrete layer; the camera points back.
     Camera* camera = nullptr;
 
 private:

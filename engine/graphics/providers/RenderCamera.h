@@ -20,7 +20,8 @@ struct RenderCamera {
     float axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     float nearClip = 1.0f;
     float farClip = 1000.0f;
-    // Width and height of the view at unit distance.
+    // Half the width and height of the view at unit distance (the tangents
+    // of the half angles): the view spans -viewScale to +viewScale.
     float viewScale[2] = {1.0f, 1.0f};
     // Slot in this frame's camera list; -1 while it has none.
     int16_t frameSlot = -1;

@@ -234,6 +234,10 @@ public:
     int32_t shadowMapResolution = 1024;
     bool trapezoidalProjection = true;
     bool cascadedShadows = false;
+    // Where linear fog ends (world units), written by the fog setters; event
+    // 2 (EVENT_FOG_CHANGED) tells of a change. Cameras hand it to their
+    // layer's objects as the distance they are seen to.
+    float fogEnd = 0.0f;
     bool shadowBlur1 = false;
     bool shadowBlur2 = false;
     bool lowLighting1 = false;
