@@ -595,19 +595,19 @@ public:
     // Objects with onTop set.
     static int32_t onTopCount;
 
-    // Input and focus.
-    uint8_t inputEnabled = 1;
+    // Input and focus; what dispatch reads last, beside the child lists.
+    int32_t focusNeighbours[4] = {-1, -1, 0, 0};
+    // The manager that focused the object, while focused.
+    TypedReference<FocusManager> focusTarget;
+    TypedReference<FocusManager> focusManager;
+    InputActionLayerAcquisitionManager inputLayers;
     uint8_t focused = 0;
     uint8_t inputTargetEnabled = 1;
     uint8_t focusManagerOwned = 0;
     // Conversions rotate even with all angles 0 (the basis may be a billboard's).
     uint8_t alwaysRotate = 0;
-    int32_t focusNeighbours[4] = {-1, -1, 0, 0};
-    // The manager that focused the object, while focused.
-    TypedReference<FocusManager> focusTarget;
-    TypedReference<FocusManager> focusManager;
+    uint8_t inputEnabled = 1;
     std::vector<TypedReference<FocusManager>> inputHandlers;
-    InputActionLayerAcquisitionManager inputLayers;
     static bool inputCaptureMode;
     static int32_t inputDispatchDepth;
 

@@ -29,6 +29,17 @@ struct DispatchScope {
 // inline array and allocate nothing.
 constexpr size_t kInlineHandlers = 8;
 
+// The walk is bound by loading objects that lie apart in memory: the next
+// sibling's lines that dispatch reads are fetched while this one is visited.
+void prefetchForInput(DisplayObject* o) {
+    __builtin_prefetch(o);
+    __builtin_prefetch(reinterpret_cast<const char*>(o) + 64);
+    __builtin_prefetch(&o->alpha);
+    __builtin_prefetch(&o->inputEnabled);
+    __builtin_prefetch(&o->onTopInherited);
+    __builtin_prefetch(&o->childGenerations());
+}
+
 }  // namespace
 
 bool DisplayObject::dispatchInputCapture(InputEvent& event) {
@@ -41,7 +52,7 @@ bool DisplayObject::dispatchInputCapture(InputEvent& event) {
 }
 
 bool DisplayObject::dispatchInput(InputEvent& event) {
-    if (!hasChildren() || !inputEnabled) return true;
+    if (!(flags & kFlagHasChildren) || !inputEnabled) return true;
     DispatchScope scope;
     const bool capture = inputCaptureMode;
     if (capture && !inputHandlers.empty() && !dispatchToInputHandlers(event)) return false;
@@ -50,6 +61,7 @@ bool DisplayObject::dispatchInput(InputEvent& event) {
         const std::vector<DisplayObject*>& list = pinned.children();
         for (size_t i = list.size(); i-- > 0;) {
             DisplayObject* child = list[i];
+            if (i >= 3) prefetchForInput(list[i - 3]);
             // Destroyed by an earlier listener: gone for input.
             if (child->isReleased()) continue;
             if (!capture || child->onTopInherited) {
