@@ -16,6 +16,9 @@ inline constexpr int kInputDeviceAction = 26;
 inline constexpr int kInputDevicePointer = 27;
 inline constexpr int kInputDeviceKeyboard = 28;
 inline constexpr int kInputDeviceGamePad = 29;
+// A pointer that arrives as a world ray (start and direction) instead of a
+// screen point.
+inline constexpr int kInputDeviceRay = 30;
 
 struct InputEvent {
     int32_t device = 0;
@@ -27,6 +30,9 @@ struct InputEvent {
     float startX = 0.0f;
     float startY = 0.0f;
     float value = 0.0f;
+    // Read only for kInputDeviceRay.
+    float rayStart[3] = {0.0f, 0.0f, 0.0f};
+    float rayDirection[3] = {0.0f, 0.0f, 0.0f};
     double time = 0.0;
     std::string actionName;
     int32_t actionId = 0;

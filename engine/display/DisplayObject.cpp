@@ -23,6 +23,8 @@ DisplayObject::DisplayObject() {
 }
 
 DisplayObject::~DisplayObject() {
+    inputLayers.releaseAll();
+    DisplayObject::destroyFocusManager();
     releaseRenderSide();
     DisplayObject::removeFrameListener();
     DisplayObject::releaseTexture();
@@ -55,7 +57,8 @@ DisplayObject::~DisplayObject() {
 void DisplayObject::destroy(bool deferred) {
     if (isReleased()) return;
     if (parent) parent->removeChild(this);
-    Object3D::destroy(deferred);
+    // A running input dispatch may still hold the object in a pinned list.
+    Object3D::destroy(deferred || isDispatchingInput());
 }
 
 float* DisplayObject::animatedScale(int axis) {

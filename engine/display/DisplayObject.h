@@ -20,6 +20,7 @@
 #include "engine/core/animation/Animation.h"
 #include "engine/display/ChildGenerations.h"
 #include "engine/core/object/Reference.h"
+#include "engine/display/DisplayInput.h"
 #include "engine/display/DisplayTexture.h"
 #include "engine/display/Object3D.h"
 #include "engine/display/Transitions.h"
@@ -243,6 +244,101 @@ public:
     virtual void drawDirect(const ShaderStateKey& target);
     // The object, then its visible descendants not culled this frame.
     void drawAsMask(const ShaderStateKey& key) override;
+
+    // --- Input dispatch ----------------------------------------------------------
+    // Dispatch answers false when the event was consumed.
+    static constexpr int FOCUS_GAINED = 3020;
+    static constexpr int FOCUS_LOST = 3021;
+    // Runs dispatchInput in capture mode, where only objects on top (and
+    // input handlers) take the event; true at once while none is on top.
+    virtual bool dispatchInputCapture(InputEvent& event);
+    // The children from the topmost down, then the input handlers (in
+    // capture mode the handlers first). True without children or with input
+    // off.
+    virtual bool dispatchInput(InputEvent& event);
+    // The handlers newest first; a blocking one ends the walk after itself.
+    virtual bool dispatchToInputHandlers(InputEvent& event);
+    // Every child with input on and alpha above 0, topmost first, down the
+    // tree; no handlers.
+    virtual bool dispatchInputToChildren(InputEvent& event);
+    // Held weakly, newest first; a handler already there stays where it is.
+    virtual void addInputHandler(FocusManager* handler);
+    virtual void removeInputHandler(FocusManager* handler);
+    // True while a capture dispatch runs; handlers may read it.
+    static bool isInputCaptureMode() { return inputCaptureMode; }
+    // True while any input dispatch runs: destroy() then defers the delete.
+    static bool isDispatchingInput() { return inputDispatchDepth > 0; }
+
+    // --- Input switches -------------------------------------------------------------
+    // Switches input now; after `delay` seconds (when above 0) it flips back.
+    // A new call replaces a pending flip.
+    virtual void setInputEnabled(bool on, float delay = 0.0f);
+    virtual void toggleInputEnabled();
+    bool isInputEnabled() const { return inputEnabled != 0; }
+    virtual void setInputTargetEnabled(bool on) { inputTargetEnabled = uint8_t(on); }
+    virtual bool isInputTarget() const;
+    // Own alpha times every ancestor's; input on only when on all the way up.
+    virtual void getCumulativeAlphaAndInput(float& alphaOut, bool& enabledOut) const;
+    virtual bool isInputReachable() const;
+
+    // --- Focus ----------------------------------------------------------------------
+    virtual bool isFocused() const { return focused != 0; }
+    // Dispatches FOCUS_GAINED or FOCUS_LOST when the state changes; the base
+    // ignores the mode.
+    virtual void setFocused(bool on, int32_t mode = 0);
+    // A manager focusing or unfocusing the object: focusTarget holds the
+    // manager while focused, and its focus mode goes to setFocused.
+    virtual void setFocusedWithTarget(bool on, FocusManager* manager);
+    virtual bool activateFocus() { return true; }
+    virtual void focusPress() {}
+    virtual void focusRelease() {}
+    virtual void focusMove() {}
+    // The bottom centre in the root's space.
+    virtual Vector2 getFocusPoint();
+    virtual void setFocusNeighbours(int32_t a, int32_t b, int32_t c, int32_t d);
+    // The children's items, depth first; focusable widgets add themselves.
+    virtual void collectFocusItems(FocusManager* manager, int32_t a, int32_t b, int32_t depth);
+    // An owned manager of the installed kind, unless there is one.
+    virtual void createFocusManager();
+    // The same manager again only changes the ownership.
+    virtual void setFocusManager(FocusManager* manager, bool owned);
+    // An owned manager is destroyed (deferred); the object forgets it.
+    virtual void destroyFocusManager();
+    virtual FocusManager* getFocusManager() const { return focusManager.get(); }
+    // Item at column 0, row 0 of the manager, when there is one.
+    virtual void addFocusItem(DisplayObject* object);
+    virtual bool acquireInputActionLayer(AcquirableInputLayer* layer, bool exclusive);
+    virtual bool releaseInputActionLayer(AcquirableInputLayer* layer);
+    virtual bool releaseInputActionLayerById(int32_t id);
+    virtual void releaseAllInputActionLayers();
+
+    // --- Coordinate conversion --------------------------------------------------------
+    // Points go between this object's space and its root's (the layer's).
+    // The root's own rotation is never applied on the way up.
+    virtual Vector2 localToGlobal2D(bool minusPivot, bool inScreenUnits, float px, float py);
+    // Up to the root, or to `stop`: the result is then in stop's space.
+    virtual Vector3 localToGlobal(const DisplayObject* stop, bool minusPivot, float px, float py, float pz);
+    // A direction: scales and rotations below the root only.
+    virtual Vector3 localToGlobalPoint(float px, float py, float pz);
+    // With inScreenUnits in screen units (UI scale, safe-area insets).
+    virtual Vector3 localToScreen(float px, float py, float pz, bool inScreenUnits);
+    // depth counts the calls below this one (0 for the caller's object).
+    virtual Vector3 globalToLocal(bool addPivot, int32_t depth, float px, float py, float pz);
+    virtual Vector2 globalToLocal2D(bool addPivot, int32_t depth, float px, float py);
+    virtual Vector3 globalToLocalPoint(float px, float py, float pz);
+    // The event's own ray for a ray device; otherwise the layer camera's ray
+    // through the point. False when there is none.
+    virtual bool getScreenRay(const InputEvent* event, float px, float py, ScreenRay& out);
+    virtual bool getBoundsRect(float rect[4]) { return false; }
+
+    // --- Hit tests (drawable classes test themselves) -----------------------------------
+    // Recursive: the children, bottom first, until one is hit.
+    virtual bool hitTestPoint(const InputEvent* event, bool recursive, float px, float py);
+    // Recursive: the nearest positive distance of the children (its hit
+    // point into ray.hit), 1 at the first one with firstHit; -1 for none.
+    virtual float rayHitDistance(ScreenRay& ray, const InputEvent* event, bool recursive, bool firstHit, float px,
+                                 float py);
+    virtual float intersectRay(const Vector3& start, const Vector3& direction, Vector3* hitOut, bool recursive);
 
     // --- Culling ---------------------------------------------------------------
     // mode 0 tested each frame, 1 never culled, 2 always culled; `subtree`
@@ -567,6 +663,22 @@ public:
     float clipRectUnits[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     // Objects with onTop set.
     static int32_t onTopCount;
+
+    // Input and focus; what dispatch reads last, beside the child lists.
+    int32_t focusNeighbours[4] = {-1, -1, 0, 0};
+    // The manager that focused the object, while focused.
+    TypedReference<FocusManager> focusTarget;
+    TypedReference<FocusManager> focusManager;
+    InputActionLayerAcquisitionManager inputLayers;
+    uint8_t focused = 0;
+    uint8_t inputTargetEnabled = 1;
+    uint8_t focusManagerOwned = 0;
+    // Conversions rotate even with all angles 0 (the basis may be a billboard's).
+    uint8_t alwaysRotate = 0;
+    uint8_t inputEnabled = 1;
+    std::vector<TypedReference<FocusManager>> inputHandlers;
+    static bool inputCaptureMode;
+    static int32_t inputDispatchDepth;
 
     using AllList = IntrusiveList<DisplayObject, &DisplayObject::allDisplayObjectsLinks>;
     using BillboardList = IntrusiveList<DisplayObject, &DisplayObject::billboardLinks>;

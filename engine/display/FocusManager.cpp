@@ -1,0 +1,54 @@
+#include "engine/display/FocusManager.h"
+
+#include "engine/display/DisplayObject.h"
+
+namespace keld {
+
+namespace {
+
+FocusManagerFactory installedFactory = nullptr;
+
+}  // namespace
+
+FocusManagerFactory setFocusManagerFactory(FocusManagerFactory factory) {
+    const FocusManagerFactory previous = installedFactory;
+    installedFactory = factory;
+    return previous;
+}
+
+FocusManager* makeFocusManager(DisplayObject* owner) {
+    if (installedFactory) return installedFactory(owner);
+    return new FocusManager(owner);
+}
+
+FocusManager::FocusManager(DisplayObject* owner) {
+    className_ = "FocusManager";
+    setOwner(owner);
+}
+
+FocusManager::~FocusManager() = default;
+
+void FocusManager::destroy(bool deferred) { EventDispatcher::destroy(deferred || DisplayObject::isDispatchingInput()); }
+
+void FocusManager::setOwner(DisplayObject* owner) {
+    DisplayObject* previous = owner_.get();
+    if (previous == owner) return;
+    if (previous) previous->removeInputHandler(this);
+    owner_.reset(owner);
+    if (owner) owner->addInputHandler(this);
+}
+
+void FocusManager::addItem(DisplayObject* object, int32_t column, int32_t row) {
+    if (!object) return;
+    Item item;
+    item.object.reset(object);
+    item.column = column;
+    item.row = row;
+    items_.push_back(item);
+}
+
+void FocusManager::focusItem(DisplayObject* object, bool on) {
+    if (object) object->setFocusedWithTarget(on, this);
+}
+
+}  // namespace keld
