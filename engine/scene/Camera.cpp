@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "engine/app/Device.h"
+#include "engine/core/object/GlobalEvents.h"
 #include "engine/core/math/Matrix.h"
+#include "engine/display/DisplayInput.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Layer.h"
 #include "engine/graphics/context/GraphicsContext.h"
@@ -33,7 +35,10 @@ int32_t truncateToInt(float v) {
     return int32_t(v);
 }
 
-bool isPortraitScreen() { return screenWidth() < screenHeight(); }
+bool isPortraitScreen() {
+    if (const IUIBounds* bounds = uiBounds()) return bounds->isPortrait();
+    return screenWidth() < screenHeight();
+}
 
 struct RendererInputs {
     int32_t shadowsMode = 0;
@@ -446,11 +451,7 @@ Vector2 Camera::worldToScreen(bool ui, float x, float y, float z) {
     if (cw == 0.0f) return {-1.0f, -1.0f};
     Vector2 screen{(cx / cw * 0.5f + 0.5f) * orientedStageWidth(), (cy / cw * 0.5f + 0.5f) * orientedStageHeight()};
     if (ui) {
-        if (const IUIBounds* bounds = uiBounds()) {
-            const float inverse = 1.0f / bounds->scale();
-            screen.x = (screen.x - bounds->getX()) * inverse;
-            screen.y = (screen.y - bounds->getY()) * inverse;
-        }
+        if (const IUIBounds* bounds = uiBounds()) screen = bounds->toUIUnits(screen.x, screen.y);
     }
     return screen;
 }
@@ -513,5 +514,26 @@ bool Camera::isSphereWithinDepth(float x, float y, float z, float radius, float 
     const float depth = (Vector3{x, y, z} - Vector3{position_[0], position_[1], position_[2]}).dot(forward);
     return std::fabs(depth - mid) <= (mid - nearDistance) - radius;
 }
+
+namespace {
+
+// The display list's screen ray: through the layer's camera, in stage units.
+bool layerCameraRay(Layer& layer, float x, float y, ScreenRay& out) {
+    if (!layer.camera) return false;
+    const Camera::Ray ray = layer.camera->screenToWorldRay(false, true, x, y);
+    out.start = ray.start;
+    out.direction = ray.direction;
+    return true;
+}
+
+void installRaySource() { setScreenRaySource(layerCameraRay); }
+
+void removeRaySource() {
+    if (screenRaySource() == layerCameraRay) setScreenRaySource(nullptr);
+}
+
+}  // namespace
+
+INITIALIZER(installRaySource, removeRaySource);
 
 }  // namespace keld

@@ -164,6 +164,9 @@ public:
     float getY() const override { return 4; }
     float scale() const override { return 2; }
     void applySafeArea() override {}
+    float getScreenWidth() const override { return 0; }
+    float getScreenHeight() const override { return 0; }
+    Vector2 toUIUnits(float x, float y) const override { return {x, y}; }
 };
 
 TEST_F(CoordinateConversionTest, ScreenUnitsTakeTheUIScaleAndInsets) {

@@ -16,6 +16,7 @@
 
 #include "engine/app/Device.h"
 #include "engine/core/math/Matrix.h"
+#include "engine/display/DisplayInput.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Layer.h"
 #include "engine/graphics/context/GraphicsContext.h"
@@ -316,6 +317,17 @@ TEST_F(CameraTest, ScreenRays) {
     expectVectorNear(shifted.direction, unshifted.direction, 1e-5f, "layer offset");
 
     layer.x = layer.y = 0.0f;
+    // A display object in the layer takes its screen rays from this camera.
+    DisplayObject* object = new DisplayObject;
+    layer.addChild(object);
+    ScreenRay viaObject;
+    EXPECT_FALSE(object->getScreenRay(nullptr, 30.0f, 290.0f, viaObject)) << "the layer holds no camera yet";
+    layer.camera = &camera;
+    ASSERT_TRUE(object->getScreenRay(nullptr, 30.0f, 290.0f, viaObject));
+    const Camera::Ray direct = camera.screenToWorldRay(false, true, 30.0f, 290.0f);
+    expectVectorNear(viaObject.start, direct.start, 1e-6f, "object ray start");
+    expectVectorNear(viaObject.direction, direct.direction, 1e-6f, "object ray direction");
+
     camera.setOrthographic(true);
     const Camera::Ray flat = camera.screenToWorldRay(false, true, camera.viewWidth() / 2 + 10.0f, camera.viewHeight() / 2);
     Vector3 f, up, right;
@@ -334,6 +346,9 @@ struct OffsetBounds : IUIBounds {
     float getY() const override { return 8.0f; }
     float scale() const override { return 2.0f; }
     void applySafeArea() override {}
+    float getScreenWidth() const override { return 640.0f; }
+    float getScreenHeight() const override { return 360.0f; }
+    Vector2 toUIUnits(float x, float y) const override { return {(x - 20.0f) / 2.0f, (y - 8.0f) / 2.0f}; }
 };
 
 TEST_F(CameraTest, UiUnits) {
