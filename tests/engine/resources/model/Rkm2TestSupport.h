@@ -20,12 +20,15 @@ protected:
         useBundle(files);
     }
     // The collection read from the document and finished.
-    std::unique_ptr<Rkm2Collection> read(const std::string& json) {
+    // `before` runs between reading and finishing.
+    std::unique_ptr<Rkm2Collection> read(const std::string& json,
+                                         const std::function<void(Rkm2Collection&)>& before = {}) {
         auto c = std::make_unique<Rkm2Collection>();
         c->name = "test.rkm2json";
         Data2 document;
         EXPECT_TRUE(document.parse(json)) << json;
         c->loadJson(document);
+        if (before) before(*c);
         c->finishLoad();
         return c;
     }
