@@ -251,6 +251,31 @@ TEST_F(Rkm2ModelTest, StatesFromTheMaterial) {
         {"gloss map with a normal map",
          R"([{"type": "gloss", "texture": "c.png"}, {"type": "normal", "texture": "b.png"}])", {},
          [](const MaterialState& s) { EXPECT_EQ(s.textures[MaterialState::kSlotGlossMap], gpu("b.png")); }},
+        {"diffuse mixes", R"([{"type": "diffuse", "texture": "a.png"}])",
+         [](Rkm2Collection& c) {
+             KeldModelMaterialMap* diffuse = c.materials[0]->maps[KeldModelMaterial::kDiffuseMap];
+             diffuse->setMixMask("d.png");
+             diffuse->addMix(0, "a.png", 1.0f, 1.0f);
+             diffuse->addMix(1, "b.png", 2.0f, 3.0f);
+         },
+         [](const MaterialState& s) {
+             EXPECT_EQ(s.diffuseMixCount, 1);
+             EXPECT_TRUE(s.has(kMatMixVaryingTiling));
+             EXPECT_EQ(s.textures[MaterialState::kSlotMixMask], gpu("d.png"));
+             EXPECT_EQ(s.textures[7], gpu("b.png"));
+             EXPECT_EQ(s.mixTilings[2], 2.0f);
+             EXPECT_EQ(s.mixTilings[3], 3.0f);
+         }},
+        {"light map", "[]", [](Rkm2Collection& c) { c.meshes[0]->setLightMap(0, "c.png"); },
+         [](const MaterialState& s) {
+             EXPECT_TRUE(s.has(kMatLightMap));
+             EXPECT_EQ(s.textures[MaterialState::kSlotLightMap], gpu("c.png"));
+         }},
+        {"light map without a channel", "[]", [](Rkm2Collection& c) { c.meshes[0]->setLightMap(-1, "c.png"); },
+         [](const MaterialState& s) {
+             EXPECT_FALSE(s.has(kMatLightMap));
+             EXPECT_EQ(s.textures[MaterialState::kSlotLightMap], gpu("c.png"));
+         }},
         {"emission 1", "[]", [](Rkm2Collection& c) { c.materials[0]->emission = 1.0f; },
          [](const MaterialState& s) { EXPECT_FALSE(s.has(kMatLighting)); }},
         {"alpha", R"([{"type": "diffuse", "texture": "a.png"}])",
