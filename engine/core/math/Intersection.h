@@ -56,4 +56,19 @@ bool pointNearSegment(float px, float pz, float startX, float startZ, float endX
 // of another triangle that shares that edge (either winding), or -1.
 void buildTriangleAdjacency(const uint16_t* indices, int triangleCount, int32_t* adjacency);
 
+// Two-sided Moller-Trumbore test of the ray start + t * direction against the
+// triangles of a 16-bit index list whose indices lie in [firstIndex,
+// endIndex), positions 3 components apart. Triangles with |det| < 1e-4 are
+// skipped; a hit needs 0 <= u <= 1, v >= 0, u + v <= 1 and t > 1e-4.
+// Without a hit-point output the first hit answers 1 (and its triangle goes
+// to triangleOut when given). Otherwise the nearest hit wins: its t (or -1),
+// the point start + t * direction ((0, 0, 0) on a miss) and the triangle
+// (first index / 3, or -1) are written.
+float rayIntersectTriangles(int32_t firstIndex, int32_t endIndex, const uint16_t* indices, const float* positions,
+                            float hitOut[3], int32_t* triangleOut, const float start[3], const float direction[3]);
+// The same over int16 positions, each component taken as a float as stored.
+float rayIntersectTrianglesInt16(int32_t firstIndex, int32_t endIndex, const uint16_t* indices,
+                                 const int16_t* positions, float hitOut[3], int32_t* triangleOut,
+                                 const float start[3], const float direction[3]);
+
 }  // namespace keld

@@ -169,3 +169,50 @@ TEST(IntersectionTest, TriangleAdjacency) {
 
 }  // namespace
 }  // namespace keld
+
+namespace keld {
+namespace {
+
+// Two triangles over the unit square's lower half: the first at z = 0, the
+// second at z = -2; a ray down from z = 5 crosses both.
+template <class P>
+struct StackedTriangles {
+    std::vector<P> positions = {0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, -2, 4, 0, -2, 0, 4, -2};
+    std::vector<uint16_t> indices = {0, 1, 2, 3, 4, 5};
+};
+
+template <class P, class Fn>
+void checkTriangleRays(Fn test) {
+    StackedTriangles<P> t;
+    const float down[3] = {0, 0, -1};
+    const float above[3] = {1, 1, 5};
+    float hit[3];
+    int32_t triangle = 7;
+    EXPECT_FLOAT_EQ(test(0, 6, t.indices.data(), t.positions.data(), hit, &triangle, above, down), 5.0f)
+        << "the nearest hit wins though a later one is accepted after it";
+    EXPECT_EQ(triangle, 0);
+    EXPECT_FLOAT_EQ(hit[2], 0.0f);
+    EXPECT_FLOAT_EQ(test(3, 6, t.indices.data(), t.positions.data(), hit, &triangle, above, down), 7.0f);
+    EXPECT_EQ(triangle, 1);
+    EXPECT_FLOAT_EQ(test(0, 6, t.indices.data(), t.positions.data(), nullptr, nullptr, above, down), 1.0f)
+        << "without a hit point the answer is yes or no";
+    const float sideways[3] = {1, 0, 0};
+    EXPECT_FLOAT_EQ(test(0, 6, t.indices.data(), t.positions.data(), hit, &triangle, above, sideways), -1.0f)
+        << "a ray parallel to both misses";
+    EXPECT_EQ(triangle, -1);
+    EXPECT_EQ(hit[0], 0.0f);
+    const float outside[3] = {3, 3, 5};
+    EXPECT_FLOAT_EQ(test(0, 6, t.indices.data(), t.positions.data(), hit, &triangle, outside, down), -1.0f)
+        << "u + v above 1";
+    const float below[3] = {1, 1, -5};
+    EXPECT_FLOAT_EQ(test(0, 6, t.indices.data(), t.positions.data(), hit, &triangle, below, down), -1.0f)
+        << "behind the start";
+}
+
+TEST(IntersectionTest, RayIntersectTrianglesKeepsTheNearest) {
+    checkTriangleRays<float>(rayIntersectTriangles);
+    checkTriangleRays<int16_t>(rayIntersectTrianglesInt16);
+}
+
+}  // namespace
+}  // namespace keld
