@@ -40,13 +40,11 @@ int32_t SoundOpenAL::queuedOnSource() const {
 }
 
 void SoundOpenAL::unqueueAll() {
+    // Unqueueing refuses buffers of a source that never played (they count
+    // as pending, not processed); detaching the buffer clears the queue of a
+    // stopped source in every case.
     const int32_t queued = queuedOnSource();
-    ALuint names[8];
-    for (int32_t left = queued; left > 0;) {
-        const int32_t batch = std::min<int32_t>(left, 8);
-        al().alSourceUnqueueBuffers(entry_->source, batch, names);
-        left -= batch;
-    }
+    al().alSourcei(entry_->source, AL_BUFFER, 0);
     entry_->dropQueued(queued);
 }
 
