@@ -25,6 +25,7 @@ namespace keld {
     X(alcIsRenderFormatSupportedSOFT, ALCboolean, ALCdevice*, ALCsizei, ALCenum, ALCenum) \
     X(alcRenderSamplesSOFT, void, ALCdevice*, ALCvoid*, ALCsizei) \
     X(alGetError, ALenum) \
+    X(alGetString, const ALchar*, ALenum) \
     X(alDistanceModel, void, ALenum) \
     X(alGetInteger, ALint, ALenum) \
     X(alGenSources, void, ALsizei, ALuint*) \
