@@ -1,6 +1,8 @@
 #include "engine/sound/SoundEngineOpenAL.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "engine/app/KeldApplication.h"
 #include "engine/core/object/GlobalEvents.h"
@@ -36,6 +38,13 @@ void removeInstallListeners() {
 
 INITIALIZER(addInstallListeners, removeInstallListeners);
 
+// Pauses between attempts at OpenAL are real time, not the process clock:
+// they wait for the audio system, and a test's frozen clock must not stall
+// them.
+void pauseMicroseconds(float microseconds) {
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(microseconds)));
+}
+
 // Back to a fresh entry: the next start-up generates its source again.
 void resetEntry(SoundSource& entry, int index) {
     entry = SoundSource{};
@@ -63,7 +72,7 @@ bool SoundEngineOpenAL::start() {
 
     SoundDevice opened;
     for (int attempt = 0; attempt < kDeviceAttempts; ++attempt) {
-        if (attempt > 0) sleepMicroseconds(kDeviceRetryMicroseconds);
+        if (attempt > 0) pauseMicroseconds(kDeviceRetryMicroseconds);
         opened = openSoundDevice();
         if (opened.device) break;
     }
@@ -253,7 +262,7 @@ bool SoundEngineOpenAL::deleteBuffer(uint32_t buffer) {
     al().alDeleteBuffers(1, &name);
     for (int retry = 0; retry < kBufferDeleteRetries; ++retry) {
         if (al().alGetError() != AL_INVALID_OPERATION) return true;
-        sleepMicroseconds(kBufferDeleteRetryMicroseconds);
+        pauseMicroseconds(kBufferDeleteRetryMicroseconds);
         al().alDeleteBuffers(1, &name);
     }
     return al().alGetError() != AL_INVALID_OPERATION;
