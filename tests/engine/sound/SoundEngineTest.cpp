@@ -90,6 +90,17 @@ TEST(SoundEngineDevice, DefaultDeviceStartsOnApplicationCreatedAndStopsTheStream
     EXPECT_EQ(al().alcGetCurrentContext(), nullptr);
 }
 
+TEST(SoundEngineDevice, InstalledOnInitializeInterfacesAndRemovedOnApplicationDestroying) {
+    GlobalEvents::dispatchEvent(GlobalEvents::INITIALIZE_INTERFACES);
+    auto* engine = dynamic_cast<SoundEngineOpenAL*>(ISoundEngine::current());
+    ASSERT_NE(engine, nullptr);
+    GlobalEvents::dispatchEvent(GlobalEvents::APPLICATION_CREATED);
+    EXPECT_TRUE(engine->isStarted());
+    GlobalEvents::dispatchEvent(GlobalEvents::APPLICATION_DESTROYING);
+    EXPECT_FALSE(ISoundEngine::isRealEngineInstalled());
+    EXPECT_EQ(soundSources()[2].source, 0u);
+}
+
 TEST_F(SoundEngineTest, PoolHoldsTwentySevenPlainSoundsAndTwoStreams) {
     SoundDataOpenAL* data = loop.plain("loop.wav", dc(4410));
     std::vector<SoundOpenAL*> playing;
@@ -236,6 +247,7 @@ TEST_F(SoundEngineTest, SuspendedHousekeepingDeletesNothingAndCountsNothingDown)
     EXPECT_EQ(SoundManager::suspendCount.load(), 1);
     EXPECT_EQ(al().alcGetCurrentContext(), nullptr);
     loop.engine->updateSources(false);
+    ASSERT_EQ(loop.engine->sounds.count("a.wav"), 1u);
     EXPECT_EQ(data->instances.size(), 1u);
     EXPECT_FLOAT_EQ(loop.engine->pendingBufferDeletes().at(buffer), 0.25f);
 
