@@ -3,6 +3,9 @@
 // buffer deletion. One mix also goes through a WAV file and back.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
