@@ -22,6 +22,10 @@ namespace {
 
 using namespace keld;
 
+// OpenAL Soft reads its configuration at the first call; without this it
+// probes the system's audio servers, whose threads the sanitizer cannot see.
+const bool kNullSoundDriver = (setenv("ALSOFT_DRIVERS", "null", 0), true);
+
 void fill(SoundDataOpenAL& data, int frames, bool stream) {
     PcmChunk chunk;
     const int32_t bytes = frames * 2;

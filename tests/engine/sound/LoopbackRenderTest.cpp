@@ -67,7 +67,9 @@ TEST_F(LoopbackRenderTest, DcAtTheListenerScalesWithTheGainAndTheSoundVolume) {
         const int level = settledLevel();
         if (row.gain == 1.0f) full = level;
         EXPECT_NEAR(level, full * row.gain, 1.0);
-        if (isDebianOpenAl()) EXPECT_NEAR(level, row.expected, 1);
+        if (isDebianOpenAl()) {
+            EXPECT_NEAR(level, row.expected, 1);
+        }
         sound->stop();
         loop.engine->updateSources(false);
     }
