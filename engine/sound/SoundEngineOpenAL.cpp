@@ -122,8 +122,9 @@ void SoundEngineOpenAL::streamThreadBody(void* argument) {
     auto* engine = static_cast<SoundEngineOpenAL*>(argument);
     while (engine->running_) {
         if (KeldApplication::current()) ISoundEngine::current()->update();
-        // Shutdown posts to end the pause at once.
-        engine->wake_.waitFor(kStreamPassSeconds);
+        std::unique_lock<std::mutex> pause(engine->wakeMutex_);
+        engine->wake_.wait_for(pause, std::chrono::duration<double>(kStreamPassSeconds),
+                               [engine] { return !engine->running_; });
     }
 }
 
@@ -138,8 +139,11 @@ SoundEngineOpenAL::~SoundEngineOpenAL() {
         GlobalEvents::removeEventListener(GlobalEvents::UPDATE, SpecificFunctor(this, &SoundEngineOpenAL::onUpdate));
     }
     if (streamThread_ != 0) {
-        running_ = false;
-        wake_.post(1);
+        {
+            std::lock_guard<std::mutex> hold(wakeMutex_);
+            running_ = false;
+        }
+        wake_.notify_all();
         joinThread(streamThread_);
         streamThread_ = 0;
     }

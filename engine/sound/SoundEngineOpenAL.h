@@ -5,11 +5,12 @@
 // stream buffers once OpenAL lets go of them, and runs the stream thread.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <mutex>
 
 #include "engine/core/os/Thread.h"
-#include "engine/core/os/ThreadSignal.h"
 #include "engine/sound/ISoundEngine.h"
 #include "engine/sound/SoundDevice.h"
 #include "engine/sound/SoundSource.h"
@@ -31,7 +32,9 @@ public:
     // per pass, and the pause between them.
     static constexpr int kBufferDeleteRetries = 20;
     static constexpr float kBufferDeleteRetryMicroseconds = 500.0f;
-    // The stream thread's pause between passes.
+    // The stream thread's pause between passes, in real time: the device
+    // plays in real time, and a test's frozen clock must neither stall the
+    // music nor see the thread as one more reader of that clock.
     static constexpr double kStreamPassSeconds = 0.5;
 
     // Waits for APPLICATION_CREATED to start.
@@ -76,7 +79,9 @@ private:
     std::map<uint32_t, float> pending_;
     ThreadHandle streamThread_ = 0;
     std::atomic<bool> running_{false};
-    ThreadSignal wake_;
+    // Shutdown wakes the stream thread's pause through these.
+    std::mutex wakeMutex_;
+    std::condition_variable wake_;
     bool waitingForCreation_ = false;
     bool updateListening_ = false;
 };
