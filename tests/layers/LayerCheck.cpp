@@ -18,6 +18,8 @@ std::vector<Layer> readLayerTable(const fs::path& readme) {
     bool inTable = false;
     int level = 0;
     const std::regex folderInCell(R"(`([A-Za-z0-9_./-]+)`)");
+    // "tied" as a word of its own ("untied" is not).
+    const std::regex tiedWord(R"((^|[^A-Za-z])tied([^A-Za-z]|$))");
     while (std::getline(in, line)) {
         if (!inLayout) {
             inLayout = line.rfind("## Layout", 0) == 0;
@@ -30,11 +32,12 @@ std::vector<Layer> readLayerTable(const fs::path& readme) {
         inTable = true;
         const size_t cellEnd = line.find('|', 1);
         const std::string cell = line.substr(1, cellEnd == std::string::npos ? std::string::npos : cellEnd - 1);
+        const bool tied = std::regex_search(line, tiedWord);
         bool any = false;
         for (std::sregex_iterator it(cell.begin(), cell.end(), folderInCell), end; it != end; ++it) {
             std::string folder = (*it)[1];
             while (!folder.empty() && folder.back() == '/') folder.pop_back();
-            layers.push_back({folder, level});
+            layers.push_back({folder, level, tied});
             any = true;
         }
         if (any) ++level;
@@ -93,10 +96,12 @@ std::vector<std::string> checkLayers(const fs::path& root) {
                 if (!std::regex_search(line, m, include)) continue;
                 const std::string target = m[1];
                 const Layer* theirs = layerOf(layers, target);
-                if (!theirs || theirs->level <= own->level) continue;
+                if (!theirs || theirs->level < own->level || theirs == own) continue;
+                if (theirs->level == own->level && own->tied) continue;
                 std::ostringstream out;
                 out << rel << ":" << lineNo << ": includes \"" << target << "\" (" << theirs->folder
-                    << " stands above " << own->folder << ")";
+                    << (theirs->level == own->level ? " shares an untied level with " : " stands above ")
+                    << own->folder << ")";
                 breaches.push_back(out.str());
             }
         }

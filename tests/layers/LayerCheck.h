@@ -12,15 +12,18 @@ namespace keld::layers {
 struct Layer {
     std::string folder;  // "engine/core/os"
     int level = 0;       // rows sharing a level are one layer
+    bool tied = false;   // the row says its folders are tied: they include each other
 };
 
 // Reads the first table after the "## Layout" heading of a README: each row's
 // first cell lists one or more `folder`s; rows are the levels, lowest first.
+// A row whose text says "tied" lets its folders include each other.
 std::vector<Layer> readLayerTable(const std::filesystem::path& readme);
 
 // Every source file under the table's folders is read; each line is one
-// breach ("file: includes path (layer of ... stands above ...)"), or a file
-// whose folder is in no row.
+// breach ("file: includes path (layer of ... stands above ...)"), an include
+// of another folder of the same untied row, or a file whose folder is in no
+// row.
 std::vector<std::string> checkLayers(const std::filesystem::path& root);
 
 }  // namespace keld::layers

@@ -42,3 +42,14 @@ TEST(LayerCheck, UpwardIncludeIsNamedWithFileAndLine) {
     EXPECT_EQ(breaches[0], "lib/low/Low.cpp:3: includes \"lib/mid/Mid.h\" (lib/mid stands above lib/low)");
     EXPECT_EQ(breaches[1], "lib/stray/Stray.h: its folder is in no row of the layer table");
 }
+
+TEST(LayerCheck, FoldersOfOneUntiedLevelIncludeOnlyThemselvesAndLower) {
+    const auto layers = readLayerTable(kFixtures / "untied" / "README.md");
+    ASSERT_EQ(layers.size(), 3u);
+    EXPECT_FALSE(layers[1].tied);
+    EXPECT_TRUE(readLayerTable(kFixtures / "upward" / "README.md")[1].tied);
+    const auto breaches = checkLayers(kFixtures / "untied");
+    ASSERT_EQ(breaches.size(), 1u) << joined(breaches);
+    EXPECT_EQ(breaches[0],
+              "lib/left/Left.h:3: includes \"lib/right/Right.h\" (lib/right shares an untied level with lib/left)");
+}

@@ -1,0 +1,1 @@
+#include "engine/sound/SoundManager.h"

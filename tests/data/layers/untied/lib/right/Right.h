@@ -1,0 +1,3 @@
+#pragma once
+#include "lib/low/Low.h"
+#include "lib/right/Right.h"
