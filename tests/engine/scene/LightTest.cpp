@@ -138,6 +138,9 @@ TEST(Light, RangeSetters) {
     light.setFlicker(1, 2, 2.9f, 6, 1, 2);
     EXPECT_EQ(light.flickerMode(), 1);
     EXPECT_EQ(light.toggleCount[0], 2);
+    light.setFlicker(1, 2, 0, 3, 1, 2);  // one count above 0 is enough
+    EXPECT_EQ(light.flickerMode(), 1);
+    EXPECT_EQ(light.toggleCount[1], 3);
 }
 
 TEST(Light, ToStringEndsWithType) {
