@@ -15,6 +15,14 @@ ScreenRaySource installedRaySource = nullptr;
 
 bool hasCustomMatrix(const DisplayObject* o) { return (o->flags & kFlagCustomMatrix) && o->customMatrix; }
 
+// Applies a 3 x 3 rotation basis (column-major) to the point.
+void rotate(const float* r, float& px, float& py, float& pz) {
+    const float nx = r[0] * px + r[3] * py + r[6] * pz;
+    const float ny = r[1] * px + r[4] * py + r[7] * pz;
+    const float nz = r[2] * px + r[5] * py + r[8] * pz;
+    px = nx, py = ny, pz = nz;
+}
+
 // The basis of an object that turns, brought up to date; null for one that
 // does not (all angles 0 and alwaysRotate off).
 const float* rotationOf(DisplayObject* o) {
@@ -109,12 +117,7 @@ Vector3 DisplayObject::localToGlobal(const DisplayObject* stop, bool minusPivot,
         px *= a->scaleX;
         py *= a->scaleY;
         pz *= a->scaleZ;
-        if (const float* r = rotationOf(a)) {
-            const float nx = r[0] * px + r[3] * py + r[6] * pz;
-            const float ny = r[1] * px + r[4] * py + r[7] * pz;
-            const float nz = r[2] * px + r[5] * py + r[8] * pz;
-            px = nx, py = ny, pz = nz;
-        }
+        if (const float* r = rotationOf(a)) rotate(r, px, py, pz);
         px += a->x;
         py += a->y;
         pz += a->z;
@@ -128,12 +131,7 @@ Vector3 DisplayObject::localToGlobalPoint(float px, float py, float pz) {
         px *= a->scaleX;
         py *= a->scaleY;
         pz *= a->scaleZ;
-        if (const float* r = rotationOf(a)) {
-            const float nx = r[0] * px + r[3] * py + r[6] * pz;
-            const float ny = r[1] * px + r[4] * py + r[7] * pz;
-            const float nz = r[2] * px + r[5] * py + r[8] * pz;
-            px = nx, py = ny, pz = nz;
-        }
+        if (const float* r = rotationOf(a)) rotate(r, px, py, pz);
     }
     return {px, py, pz};
 }
