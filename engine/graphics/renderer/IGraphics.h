@@ -250,9 +250,6 @@ public:
     DrawValues drawValues;
     // Minus axis Z of the first queue's camera (set by the pass prepare).
     float cameraDirection[3] = {0.0f, 0.0f, -1.0f};
-    // Masks begun with the framebuffer's mask flag are written only where the
-    // depth test passes (display objects' direct draws read both).
-    bool depthTestedMasks = false;
     // Brightness = min(1, percent * 0.01 * scale + offset).
     float brightnessScale = 1.0f;
     float brightnessOffset = 0.0f;
