@@ -165,9 +165,13 @@ Vector2 Layer::screenToLayer(float px, float py) const {
 
 // --- Queues ----------------------------------------------------------------------------
 
-RenderQueue* Layer::addRenderQueue(std::unique_ptr<RenderQueue> queue) {
-    RenderQueue* added = queue.get();
+RenderQueue* Layer::ownRenderQueue(std::unique_ptr<RenderQueue> queue) {
     renderQueues_.push_back(std::move(queue));
+    return renderQueues_.back().get();
+}
+
+RenderQueue* Layer::addRenderQueue(std::unique_ptr<RenderQueue> queue) {
+    RenderQueue* added = ownRenderQueue(std::move(queue));
     if (layerIndex_ != 0) registerRenderQueue(layerIndex_, added);
     return added;
 }

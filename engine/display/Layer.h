@@ -77,7 +77,7 @@ public:
     RenderQueue* addRenderQueue(std::unique_ptr<RenderQueue> queue);
     const std::vector<std::unique_ptr<RenderQueue>>& getRenderQueues() const { return renderQueues_; }
     // Every queue out of every pass of the renderer's chain.
-    virtual void detachQueuesFromPasses();
+    void detachQueuesFromPasses() override;
     // Clears every queue and deletes the nested ones.
     virtual void clearRenderQueues();
 
@@ -124,6 +124,11 @@ public:
     // Made and deleted by the concrete layer; the camera points back.
     Camera* camera = nullptr;
     bool destroyWhenReplaced = true;
+
+protected:
+    // Owns the queue in the drawing list without registering it (layers
+    // whose selection order differs register themselves).
+    RenderQueue* ownRenderQueue(std::unique_ptr<RenderQueue> queue);
 
 private:
     void onScreenResized(Event* event);
