@@ -38,8 +38,8 @@ bool isCulledNow(const DisplayObject& object, int32_t frame) {
 
 uint64_t directDrawStateWord() {
     const KdFramebuffer* framebuffer = KdFramebuffer::current();
-    const IGraphics* graphics = graphicsInstance();
-    const bool depthTested = framebuffer && framebuffer->maskFlag && graphics && graphics->depthTestedMasks;
+    // Set while a queue that sorts its masks by depth opens the mask.
+    const bool depthTested = framebuffer && framebuffer->maskFlag;
     uint64_t word = depthTested ? kDirectStateDepthTested : kDirectState;
     // The write mask takes the bit the open mask is drawn into.
     const int bit = framebuffer ? framebuffer->getIndex() : -1;

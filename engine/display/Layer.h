@@ -33,9 +33,53 @@ struct LayerCameraView {
 
 class Layer : public DisplayObject, public RenderLayer {
 public:
+    static constexpr int kTableSize = 255;
+    static constexpr float kDepthEpsilon = 3e-6f;
+
+    // Takes the first free table entry from 1 on, sizes itself to the screen
+    // and follows its resizes.
     Layer();
-    // A camera still set is told to forget the layer; it is not deleted here.
+    // A camera still set is told to forget the layer (it is not deleted
+    // here); the queues go, then the table entry.
     ~Layer() override;
+
+    // The layer of a table entry, or null.
+    static Layer* fromIndex(int index);
+    // 1-254; 0 when the table was full.
+    int layerIndex() const { return layerIndex_; }
+
+    // --- Size --------------------------------------------------------------
+    // Stores the size and aims the camera: at the layer's own size with its
+    // own viewport, else at the screen, offset by the layer's position.
+    virtual void setSize(float newWidth, float newHeight);
+    void setFixedSize(float newWidth, float newHeight);
+    // Sized by the UI bounds (the screen while none is installed) from now
+    // on and at every screen resize.
+    void followScreenSize();
+    void stopFollowingScreenSize();
+    bool followsScreenSize() const { return followsScreenSize_; }
+    // The camera follows the layer's own size from the next setSize on.
+    void useOwnViewport();
+    bool hasOwnViewport() const { return ownViewport_; }
+    virtual float getDepthEpsilon(float, float, float) const { return kDepthEpsilon; }
+    bool isLandscape() const { return width >= height; }
+    bool isPortrait() const { return width < height; }
+
+    // --- Conversions (no guard against a zero scale) -------------------------
+    Vector3 layerToScreen3D(float px, float py, float pz) const;
+    Vector2 layerToScreen(float px, float py) const;
+    Vector3 screenToLayer3D(float px, float py, float pz) const;
+    Vector2 screenToLayer(float px, float py) const;
+
+    // --- Queues ------------------------------------------------------------------
+    // Takes ownership and registers the queue under the layer's entry (not
+    // under the fallback 0, which selects nothing).
+    RenderQueue* addRenderQueue(std::unique_ptr<RenderQueue> queue);
+    const std::vector<std::unique_ptr<RenderQueue>>& getRenderQueues() const { return renderQueues_; }
+    // Every queue out of every pass of the renderer's chain.
+    void detachQueuesFromPasses() override;
+    // Clears every queue and deletes the nested ones.
+    virtual void clearRenderQueues();
 
     // False while the layer has no camera.
     bool cameraView(LayerCameraView& out) const;
@@ -53,10 +97,48 @@ public:
     // queue; the layer's queues mark it changed.
     virtual void markOrderedQueueChanged() {}
 
+    // --- Sky boxes ------------------------------------------------------------------
+    // Not owned. The flag is set while one of them ignores fog; a change
+    // applies the camera's far distance again.
+    void addSkyBox(DisplayObject* skyBox);
+    void removeSkyBox(DisplayObject* skyBox);
+    void refreshSkyBoxFlag();
+    bool skyBoxIgnoresFog() const { return skyBoxIgnoresFog_; }
+
+    // --- Hooks of the application frame ---------------------------------------------
+    virtual void onActivated() {}
+    // True while the layer plays a transition; it ends it with dispatchComplete.
+    virtual bool onStateChangeRequested() { return false; }
+    virtual bool onStateEntered() { return false; }
+    // Event 0 on the layer.
+    void dispatchComplete();
+    void dispatchCompleteAfter(float seconds);
+    virtual void update() {}
+    virtual void render() override {}
+
+    // A layer has no parent to inherit from.
+    void updateCumulative() override {}
+    // The smallest scale axis, the layer's own alpha and clip.
+    void updateCumulativeRoot() override;
+
     // Made and deleted by the concrete layer; the camera points back.
     Camera* camera = nullptr;
+    bool destroyWhenReplaced = true;
+
+protected:
+    // Owns the queue in the drawing list without registering it (layers
+    // whose selection order differs register themselves).
+    RenderQueue* ownRenderQueue(std::unique_ptr<RenderQueue> queue);
 
 private:
+    void onScreenResized(Event* event);
+
+    int layerIndex_ = 0;
+    bool followsScreenSize_ = false;
+    bool ownViewport_ = false;
+    bool skyBoxIgnoresFog_ = false;
+    std::vector<std::unique_ptr<RenderQueue>> renderQueues_;
+    std::vector<DisplayObject*> skyBoxes_;
     // By draw order, ascending.
     std::vector<std::pair<int32_t, std::unique_ptr<RenderQueue>>> nestedQueues_;
 };

@@ -358,7 +358,10 @@ void Camera::rebuildView(const float eye[3]) {
 
 void Camera::setFarDistance(float distance) {
     IGraphics* graphics = graphicsInstance();
-    const float effective = graphics ? graphics->fogEnd : 0.0f;
+    // A sky box that ignores fog must stay in view: objects then reach the
+    // far distance instead of the fog's end.
+    const bool skyIgnoresFog = layer_ && layer_->skyBoxIgnoresFog();
+    const float effective = skyIgnoresFog ? distance : graphics ? graphics->fogEnd : 0.0f;
     if (farDistance_ == distance && effectiveViewDistance_ == effective) return;
     touched_ = true;
     farDistance_ = distance;

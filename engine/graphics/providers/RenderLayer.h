@@ -10,6 +10,7 @@ namespace keld {
 
 struct RenderCamera;
 class RenderLight;
+class RenderPass;
 class RenderQueue;
 
 class RenderLayer {
@@ -27,6 +28,12 @@ public:
         created = false;
         return nullptr;
     }
+    // When the renderer installs or replaces its main pass: the layer's
+    // queues leave every pass, then join the new one with their phases.
+    virtual void attachQueuesToPass(RenderPass* pass) {}
+    virtual void detachQueuesFromPasses() {}
+    // The renderer's lighting state changed: the queues' shader keys follow.
+    virtual void updateQueueShaderKeys() {}
 };
 
 enum class LayerRole { Scene3D, Scene2D, Top };

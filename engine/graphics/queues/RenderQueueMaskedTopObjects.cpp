@@ -32,7 +32,7 @@ void RenderQueueMaskedTopObjects::drawMasks() {
         if (mask && !material.stencilInverted && !material.stencilDepthSorted && mask->clipRectangle(rect)) continue;
         // No bit left: beginning another mask would clear the ones drawn.
         if (framebuffer->getIndex() + framebuffer->openMasks + 1 >= KdFramebuffer::kMaskBits) break;
-        framebuffer->beginMask(object, false);
+        framebuffer->beginMask(object, depthTestedMasks != 0);
         if (mask) mask->drawAsMask(key());
         framebuffer->endMask();
     }

@@ -19,6 +19,10 @@ public:
     // Only the drawables whose mask got a bit.
     bool drawsSubBatch(const SubBatch& subBatch) const override;
 
+    // Masks are written only where the depth test passes: they open with the
+    // framebuffer's mask flag, which the masks' direct draws read.
+    uint8_t depthTestedMasks = 0;
+
 private:
     // The mask object of a drawable's mask id, or null.
     static ReferenceObject* maskOf(const MaterialState& material);

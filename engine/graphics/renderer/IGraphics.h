@@ -56,6 +56,16 @@ struct BlockBinding {
     int8_t marker = 0;
 };
 
+// The lighting values the shader keys of the layers read: a flag byte, the
+// shadow count, the ambient-occlusion value and the fog byte. Zeros until the
+// lighting options write them.
+struct LightingSettings {
+    uint8_t flags = 0;
+    int32_t shadowCount = 0;
+    float ambientOcclusion = 0.0f;
+    uint8_t fog = 0;
+};
+
 class IGraphics : public EventDispatcher {
 public:
     // Types of the events dispatched on the renderer.
@@ -103,6 +113,8 @@ public:
     virtual void beginFrame(float frameStep);
     virtual void setFillingLayer(RenderLayer* layer) { fillingLayer = layer; }
     virtual void setCurrentCamera(RenderCamera* camera) { currentCamera = camera; }
+    const LightingSettings& getLightingSettings() const { return lightingSettings; }
+    LightingSettings& getLightingSettings() { return lightingSettings; }
     // Prepares, counts, fills and renders every pass (see the frame order in
     // IGraphics.cpp).
     virtual void finalRender();
@@ -230,6 +242,7 @@ public:
     // The transform block of the next draw (world matrix, inverse rows).
     KdUniformBuffer* currentTransformBlock = nullptr;
     // Option state the options set and passes, shaders and lights read.
+    LightingSettings lightingSettings;
     int32_t shadowsMode = 0;  // 0 off, 1 volumetric, 2 shadow map
     int32_t shadowMapResolution = 1024;
     bool trapezoidalProjection = true;
@@ -250,9 +263,6 @@ public:
     DrawValues drawValues;
     // Minus axis Z of the first queue's camera (set by the pass prepare).
     float cameraDirection[3] = {0.0f, 0.0f, -1.0f};
-    // Masks begun with the framebuffer's mask flag are written only where the
-    // depth test passes (display objects' direct draws read both).
-    bool depthTestedMasks = false;
     // Brightness = min(1, percent * 0.01 * scale + offset).
     float brightnessScale = 1.0f;
     float brightnessOffset = 0.0f;

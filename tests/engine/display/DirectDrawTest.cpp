@@ -98,15 +98,12 @@ TEST_F(DirectDraw, TheStateWordWritesTheFramebuffersNextMaskBit) {
         const char* name;
         int masksDrawn;  // ended before the draw
         bool maskFlag;
-        bool depthTestedOption;
         uint64_t expected;
     } rows[] = {
-        {"first bit", 0, false, false, kPlainWord | uint64_t(1) << 40},
-        {"fourth bit", 3, false, false, kPlainWord | uint64_t(1) << 43},
-        {"seventh bit", 6, false, false, kPlainWord | uint64_t(1) << 46},
-        {"mask flag without the option", 0, true, false, kPlainWord | uint64_t(1) << 40},
-        {"option without the mask flag", 0, false, true, kPlainWord | uint64_t(1) << 40},
-        {"mask flag and option", 2, true, true, kDepthTestedWord | uint64_t(1) << 42},
+        {"first bit", 0, false, kPlainWord | uint64_t(1) << 40},
+        {"fourth bit", 3, false, kPlainWord | uint64_t(1) << 43},
+        {"seventh bit", 6, false, kPlainWord | uint64_t(1) << 46},
+        {"depth-tested mask", 2, true, kDepthTestedWord | uint64_t(1) << 42},
     };
     DirectObject* o = drawable();
     for (const Row& row : rows) {
@@ -115,7 +112,6 @@ TEST_F(DirectDraw, TheStateWordWritesTheFramebuffersNextMaskBit) {
             framebuffer->beginMask(nullptr, false);
             framebuffer->endMask();
         }
-        graphics().depthTestedMasks = row.depthTestedOption;
         framebuffer->beginMask(nullptr, row.maskFlag);
         recordingLog().clear();
         o->drawDirect(target);
@@ -127,7 +123,6 @@ TEST_F(DirectDraw, TheStateWordWritesTheFramebuffersNextMaskBit) {
         EXPECT_NE(states[0].args[2] & kVariantColorWritesOff, 0) << row.name;
         EXPECT_NE(states[0].args[2] & kVariantFloatPositions, 0) << row.name;
     }
-    graphics().depthTestedMasks = false;
 }
 
 TEST_F(DirectDraw, WithoutAFramebufferNoMaskBitIsWritten) {

@@ -100,9 +100,14 @@ struct TestOwner : ReferenceObject, RenderRecordOwner {
         if (hasClip) out = clip;
         return hasClip;
     }
-    void drawAsMask(const ShaderStateKey&) override { ++maskDraws; }
+    void drawAsMask(const ShaderStateKey&) override {
+        ++maskDraws;
+        const KdFramebuffer* framebuffer = KdFramebuffer::current();
+        maskFlagSeen = framebuffer && framebuffer->maskFlag;
+    }
     const void* obscuredGroup() const override { return group ? group : this; }
     int32_t obscuredColor() const override { return silhouetteColor; }
+    bool maskFlagSeen = false;
 
     // A record of this owner with the geometry's counts.
     void adopt(RenderRecord& record) {

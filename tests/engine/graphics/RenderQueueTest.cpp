@@ -315,6 +315,23 @@ TEST_F(RenderQueues, MaskedQueuesDrawSevenMasksAndSkipTheEighths) {
     EXPECT_EQ(log("renderable.drawIndexed").size(), 7u);
 }
 
+TEST_F(RenderQueues, TheDepthTestedMasksByteOpensMasksWithTheMaskFlag) {
+    for (const uint8_t byte : {uint8_t(0), uint8_t(1)}) {
+        auto& queue = makeQueue<RenderQueueMaskedTopObjects>("l3dTopWithDepthSortedMasks", 0x2040, kSlot);
+        queue.depthTestedMasks = byte;
+        pass.addQueue(2, &queue);
+        TestOwner mask, drawn;
+        addMask(30, &mask);
+        auto records = makeRecords(drawn, 1);
+        records[0]->material.setStencilMask(30, false, true);
+        queue.add(*records[0]);
+        frame();
+        pass.removeQueue(&queue);
+        EXPECT_EQ(mask.maskDraws, 1) << int(byte);
+        EXPECT_EQ(mask.maskFlagSeen, byte != 0) << int(byte);
+    }
+}
+
 TEST_F(RenderQueues, ObscuredGroupsAreColouredThroughTheirBits) {
     auto& queue = makeQueue<RenderQueueObscuredObjects>("l3dOpaqueObscured", 0x400, kSlot, 0x12);
     queue.colorWritesOff = 1;
