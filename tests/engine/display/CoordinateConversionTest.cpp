@@ -256,11 +256,15 @@ TEST_F(CoordinateConversionTest, DefaultHitTestsAskTheChildren) {
         for (size_t i = 0; i < row.distances.size(); ++i) parent->addChild(own(new Target(row.distances[i], float(i))));
         ScreenRay ray;
         EXPECT_EQ(parent->rayHitDistance(ray, nullptr, row.recursive, row.firstHit, 0, 0), row.distance);
-        if (row.distance > 0) EXPECT_EQ(ray.hit.x, row.hitX);
+        if (row.distance > 0) {
+            EXPECT_EQ(ray.hit.x, row.hitX);
+        }
         if (!row.firstHit) {
             Vector3 hit{-9, -9, -9};
             EXPECT_EQ(parent->intersectRay({}, {0, 0, 1}, &hit, row.recursive), row.distance);
-            if (row.distance > 0) EXPECT_EQ(hit.x, row.hitX);
+            if (row.distance > 0) {
+                EXPECT_EQ(hit.x, row.hitX);
+            }
             EXPECT_EQ(parent->intersectRay({}, {0, 0, 1}, nullptr, row.recursive), row.distance);
         }
         EXPECT_EQ(parent->hitTestPoint(nullptr, row.recursive, 0, 0), row.point);
