@@ -23,6 +23,7 @@ std::atomic<GraphicsHook> frameStartHook{nullptr};
 std::atomic<GraphicsHook> finalRenderStartHook{nullptr};
 std::atomic<GraphicsHook> endOfDrawHook{nullptr};
 std::atomic<GraphicsHook> textureProbeHook{nullptr};
+std::atomic<GraphicsHook> modelLightingHook{nullptr};
 
 void run(const std::atomic<GraphicsHook>& hook) {
     if (GraphicsHook h = hook.load()) h();
@@ -34,7 +35,9 @@ void setFrameStartHook(GraphicsHook hook) { frameStartHook.store(hook); }
 void setFinalRenderStartHook(GraphicsHook hook) { finalRenderStartHook.store(hook); }
 void setEndOfDrawHook(GraphicsHook hook) { endOfDrawHook.store(hook); }
 void setTextureProbeHook(GraphicsHook hook) { textureProbeHook.store(hook); }
+void setModelLightingHook(GraphicsHook hook) { modelLightingHook.store(hook); }
 void runFinalRenderStartHook() { run(finalRenderStartHook); }
+void runModelLightingHook() { run(modelLightingHook); }
 
 void initGraphics(int screenFramebufferCount, int colorFormat, int depthFormat) {
     if (graphicsInstance()) return;

@@ -30,6 +30,10 @@ void setEndOfDrawHook(GraphicsHook hook);
 // In initGraphics, right after IGraphics exists: the texture registry probes
 // the device's texture formats.
 void setTextureProbeHook(GraphicsHook hook);
+// The renderer's lighting option changed (renderSettings()->fullLighting):
+// the model cache resumes or suspends its models' detail maps.
+void setModelLightingHook(GraphicsHook hook);
+void runModelLightingHook();
 void runFinalRenderStartHook();
 
 // The application frame's draw phase with a renderer: begin frame, the
