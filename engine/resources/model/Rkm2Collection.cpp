@@ -66,8 +66,6 @@ std::string Rkm2Collection::sideFileName(std::string_view path) {
     return std::string(path.substr(0, dot)) + ".xml";
 }
 
-bool Rkm2Collection::loadLegacy(ReadStream&) { return false; }
-
 bool Rkm2Collection::write(std::string_view path) {
     const std::string bytes = writeToBytes();
     return !bytes.empty() && File::replaceFile(std::string(path), bytes);

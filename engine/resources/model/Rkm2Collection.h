@@ -33,14 +33,15 @@ public:
     // read and finished. False when the file does not open or its kind is
     // not one this reader takes.
     bool load(std::string_view path) override;
-    // Not read: older files are refused.
+    // Reads an older (single-block) file from the stream's cursor; checked
+    // as the chunked form is.
     bool loadLegacy(ReadStream& stream) override;
     // Writes the chunked form through a temporary file renamed over `path`.
     // False when a slot in use has no CPU data or nothing was written.
     bool write(std::string_view path) override;
     // The chunked form as bytes; empty when a slot in use has no CPU data.
     std::string writeToBytes() const;
-    // Reads a chunked model file held in memory and finishes it. Every count
+    // Reads a model file held in memory (chunked or older) and finishes it. Every count
     // is checked against the bytes there are: false for a file that
     // disagrees with itself (what was read so far stays).
     bool loadFromBytes(const uint8_t* bytes, size_t size);

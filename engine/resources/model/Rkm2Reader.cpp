@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/files/ReadStream.h"
 #include "engine/graphics/geometry/Geometry.h"
 #include "engine/graphics/material/DrawRange.h"
 #include "engine/graphics/objects/KdIndexBuffer.h"
@@ -423,14 +424,191 @@ int Rkm2Collection::slotOfKind(int32_t kind, const KeldModel& mesh) {
     return -1;
 }
 
+// --- Older files: one block, each attribute's data beside its descriptor ---
+
+namespace {
+
+bool fitsType(int32_t type, int32_t size, int32_t components, int32_t frames) {
+    return type >= 0 && type < kVertexComponentTypes && size == vertexComponentSize(uint8_t(type)) &&
+           components >= 1 && components <= kMaxComponents && frames >= 1 && frames <= kMaxStoredFrames;
+}
+
+bool readLegacyMesh(Rkm2Collection& c, Cursor& in, KeldModel& mesh, const ModelSettings& settings, size_t fileSize) {
+    const size_t keys = size_t(c.keyCount());
+    mesh.name = in.str();
+    const int32_t materialIndex = in.i32();
+    const int32_t triangles = in.i32();
+    const int32_t vertices = in.i32();
+    const int32_t indexType = in.i32();
+    in.i32();
+    if (!in.ok() || triangles < 0 || vertices < 0 || (indexType != 1 && indexType != 3)) return false;
+    const size_t indexBytes = size_t(triangles) * 3 * vertexComponentSize(uint8_t(indexType));
+    if (indexBytes > in.left() || size_t(vertices) > fileSize) return false;
+    if (c.loadMaterials && materialIndex >= 0 && size_t(materialIndex) < c.materials.size()) {
+        mesh.material = c.materials[size_t(materialIndex)];
+    }
+    mesh.vertexCount = vertices;
+    mesh.drawRange->initTriangles(mesh.indexBuffer, 0, uint32_t(triangles), uint16_t(indexType));
+    if (c.loadGeometry) {
+        const uint8_t* source = in.here();
+        for (size_t i = 0; i < size_t(triangles) * 3; ++i) {
+            uint32_t value = source[i];
+            if (indexType == 3) std::memcpy(&value, source + i * 2, 2), value &= 0xFFFF;
+            if (value >= uint32_t(vertices)) return false;
+        }
+        if (mesh.indexBuffer && indexBytes) {
+            std::memcpy(mesh.indexBuffer->allocateData(uint32_t(indexBytes), false), source, indexBytes);
+        }
+    }
+    in.skip(indexBytes);
+
+    const int32_t attributeCount = in.i32();
+    if (!in.count(attributeCount, 20)) return false;
+    int32_t positionFrames = 0;
+    for (int32_t a = 0; a < attributeCount; ++a) {
+        const int32_t kind = in.i32();
+        const int32_t type = in.i32();
+        const int32_t size = in.i32();
+        const int32_t components = in.i32();
+        const int32_t frames = in.i32();
+        if (!in.ok() || !fitsType(type, size, components, frames)) return false;
+        const size_t bytes = size_t(vertices) * size_t(size) * size_t(components) * size_t(frames);
+        if (bytes > in.left() || bytes + keys * 2 > in.left()) return false;
+        const int slot = Rkm2Collection::slotOfKind(kind, mesh);
+        if (slot == KeldModel::kSlotPosition) positionFrames = frames;
+        auto readKeyTable = [&](uint16_t* out) {
+            for (size_t k = 0; k < keys; ++k) {
+                out[k] = in.u16();
+                if (out[k] >= frames) return false;
+            }
+            return in.ok();
+        };
+        if (!c.loadGeometry || slot < 0) {
+            in.skip(bytes);
+            if (slot == KeldModel::kSlotPosition && c.loadBounds) {
+                mesh.keyBounds.reset(new uint16_t[keys](), MeshBoundsArray<uint16_t>::kArrayDelete, true);
+                if (!readKeyTable(mesh.keyBounds.data)) return false;
+            } else {
+                in.skip(keys * 2);
+            }
+            continue;
+        }
+        VertexAttributeArray& array = mesh.attributes[size_t(slot)];
+        if (array.semantic != VertexAttributeArray::kNoSemantic) return false;
+        array.init(uint8_t(slot), uint8_t(type), uint8_t(components), vertices, kind >= 5 && kind <= 8 && size == 1);
+        array.setFrames(uint16_t(frames), &c.timeline);
+        bool skip = slot == KeldModel::kSlotNormal && settings.noNormalMap;
+        if (slot == KeldModel::kSlotTangent || slot == KeldModel::kSlotBinormal) {
+            skip = !c.texturesResident || settings.noNormalMap;
+        }
+        if (skip) {
+            in.skip(bytes + keys * 2);
+            continue;
+        }
+        array.allocate(vertices);
+        if (bytes) std::memcpy(array.data, in.here(), bytes);
+        in.skip(bytes);
+        mesh.geometry->addAttributeArray(&array);
+        array.keyBlocks.resize(keys);
+        if (!readKeyTable(array.keyBlocks.data())) return false;
+        if (slot == KeldModel::kSlotPosition) mesh.setKeyBounds(keys ? array.keyBlocks.data() : nullptr);
+    }
+    const size_t records = size_t(positionFrames);
+    if (records * 40 > in.left()) return false;
+    mesh.setBoundsCount(positionFrames);
+    if (c.loadBounds) {
+        mesh.allocateBounds();
+        in.take(mesh.boundSpheres.data, records * 16);
+        in.take(mesh.boundMins.data, records * 12);
+        in.take(mesh.boundMaxs.data, records * 12);
+    } else {
+        in.skip(records * 40);
+    }
+    return in.ok();
+}
+
+bool readLegacy(Rkm2Collection& c, Cursor& in, size_t fileSize) {
+    char magic[5] = {1, 1, 1, 1, 1};
+    in.take(magic, 5);
+    if (!in.ok() || std::memcmp(magic, "rkm2", 5) != 0) return false;
+    c.version = in.f32();
+    c.positionOffset = in.f32();
+    c.positionScale = in.f32();
+    const int32_t keyCount = in.i32();
+    const int32_t frameCount = in.i32();
+    if (!in.ok() || keyCount < 0 || frameCount < 0 || keyCount > kMaxTimelineEntries ||
+        frameCount > kMaxTimelineEntries || size_t(keyCount + frameCount) * 2 > in.left()) {
+        return false;
+    }
+    c.positionScaleInverse = float(1.0 / double(c.positionScale));
+    c.dummyScale = 1.0f;
+    c.setTimeline(keyCount, frameCount);
+    for (uint16_t& key : c.timeline.keyOfFrame) {
+        key = in.u16();
+        if (key >= keyCount) return false;
+    }
+    for (uint16_t& frame : c.timeline.frameOfKey) frame = in.u16();
+    in.i32();
+    const int32_t meshCount = in.i32();
+    if (!in.ok() || !in.count(meshCount, 29)) return false;
+    for (int32_t i = 0; i < meshCount; ++i) c.meshes.push_back(new Rkm2Model(&c, int32_t(c.meshes.size())));
+    const ModelSettings& settings = getModelSettings(c.name);
+    for (KeldModel* mesh : c.meshes) {
+        if (!readLegacyMesh(c, in, *mesh, settings, fileSize)) return false;
+    }
+    const float hundredths = c.version * 100.0f;
+    if (hundredths < 101.0f) return true;
+    const int32_t dummies = in.i32();
+    if (!in.count(dummies, 1)) return false;
+    const size_t keys = size_t(keyCount);
+    const size_t keyBytes = hundredths < 102.0f ? 12 : 24;
+    for (int32_t d = 0; d < dummies; ++d) {
+        const std::string dummy = in.str();
+        if (!in.ok() || keys * keyBytes > in.left()) return false;
+        if (!c.loadDummies) {
+            in.skip(keys * keyBytes);
+            continue;
+        }
+        size_t slot = size_t(std::find(c.dummyNames.begin(), c.dummyNames.end(), dummy) - c.dummyNames.begin());
+        if (slot == c.dummyNames.size()) {
+            c.dummyNames.push_back(dummy);
+            c.dummyKeys.push_back(nullptr);
+            c.dummyPositions.emplace_back();
+            c.dummyKeyStore.emplace_back();
+        }
+        std::vector<float>& store = c.dummyKeyStore[slot];
+        store.assign(keys * 6, 0.0f);
+        for (size_t k = 0; k < keys; ++k) in.take(&store[k * 6], keyBytes);
+        c.dummyKeys[slot] = store.data();
+        auto& positions = c.dummyPositions[slot];
+        positions.resize(keys);
+        for (size_t k = 0; k < keys; ++k) positions[k] = {store[k * 6], store[k * 6 + 1], store[k * 6 + 2]};
+    }
+    return in.ok();
+}
+
+}  // namespace
+
+bool Rkm2Collection::loadLegacy(ReadStream& stream) {
+    if (!stream.bytes || !stream.cursor || stream.length <= 0) return false;
+    const uint8_t* end = stream.bytes + stream.length;
+    if (stream.cursor < stream.bytes || stream.cursor > end) return false;
+    Cursor in(stream.cursor, size_t(end - stream.cursor));
+    return readLegacy(*this, in, size_t(stream.length));
+}
+
 bool Rkm2Collection::loadFromBytes(const uint8_t* bytes, size_t size) {
     Cursor in(bytes, size);
     char magic[5] = {};
     in.take(magic, 5);
     version = in.f32();
     if (!in.ok() || std::memcmp(magic, "rkm2", 4) != 0) return false;
-    // Older files are not read.
-    if (!(version * 100.0f >= 103.0f)) return false;
+    if (!(version * 100.0f >= 103.0f)) {
+        ReadStream stream(bytes, int32_t(std::min<size_t>(size, INT32_MAX)));
+        const bool ok = loadLegacy(stream);
+        if (ok) finishLoad();
+        return ok;
+    }
     const int32_t count = in.i32();
     if (!in.ok() || count < 0 || size_t(count) > size / 8) return false;
     std::vector<std::pair<std::string, int32_t>> directory;

@@ -84,6 +84,28 @@ std::string boneChunk(const std::vector<std::pair<std::string, std::string>>& bo
     return out;
 }
 
+// An older single-block file: one mesh of 4 vertices, 2 triangles and
+// int16 positions, keys at frames 0 and 2 of 3, and (from 1.01) dummy "d"
+// with positions (1, 2, 3), (3, 2, 1) and rotations (0, 170, 0), (0, -170, 10).
+std::string legacyFile(float version) {
+    const float hundredths = version * 100.0f;
+    std::string out = std::string("rkm2", 4) + std::string(1, '\0') + floats({version, 0.5f, 100.0f});
+    out += ints({2, 3}) + u16s({0, 0, 1, 0, 2}) + ints({0, 1});
+    out += text("m") + ints({0, 2, 4, 3, 2}) + u16s({0, 1, 2, 0, 2, 3});
+    out += ints({1}) + ints({4, 2, 2, 3, 1});
+    out += std::string(24, '\1') + u16s({0, 0});
+    out += floats({0.5f, 0.5f, 0, 1, 0, 0, 0, 1, 1, 0});
+    if (hundredths >= 101.0f) {
+        out += ints({1}) + text("d");
+        if (hundredths >= 102.0f) {
+            out += floats({1, 2, 3, 0, 170, 0, 3, 2, 1, 0, -170, 10});
+        } else {
+            out += floats({1, 2, 3, 3, 2, 1});
+        }
+    }
+    return out;
+}
+
 class Rkm2FileTest : public Rkm2Test {
 protected:
     // A material with a used, resident diffuse map on texture channel 0.
@@ -400,9 +422,57 @@ TEST_F(Rkm2FileTest, FilesThatDisagreeWithThemselvesFail) {
     for (size_t cut = 0; cut < file.size(); cut += 7) {
         EXPECT_FALSE(reads(file.substr(0, cut))) << "cut at " << cut;
     }
-    file = writtenBox();
-    file.replace(5, 4, floats({1.02f}));
-    EXPECT_FALSE(reads(file)) << "an older version is not read";
+    file = legacyFile(1.02f);
+    for (size_t cut = 0; cut < file.size(); cut += 5) {
+        EXPECT_FALSE(reads(file.substr(0, cut))) << "older file cut at " << cut;
+    }
+}
+
+TEST_F(Rkm2FileTest, OlderFilesReadAndRewriteAsChunked) {
+    struct Row {
+        float version;
+        size_t dummies;
+        float rotation;
+    };
+    for (const Row& row : {Row{1.0f, 0, 0}, Row{1.01f, 1, 0}, Row{1.02f, 1, -170}}) {
+        bool ok = false;
+        auto c = readBytes(legacyFile(row.version), &ok);
+        ASSERT_TRUE(ok) << row.version;
+        ASSERT_EQ(c->meshes.size(), 1u);
+        const KeldModel& m = *c->meshes[0];
+        EXPECT_EQ(positions(m)[11], 0x0101) << row.version;
+        EXPECT_EQ(indices(m)[5], 3) << row.version;
+        EXPECT_EQ(m.boundsCount, 1) << row.version;
+        EXPECT_FLOAT_EQ(m.boundMaxs.data[1], 1.0f) << row.version;
+        EXPECT_EQ(c->timeline.frameOfKey, (std::vector<uint16_t>{0, 2}));
+        ASSERT_EQ(c->dummyNames.size(), row.dummies) << row.version;
+        if (!row.dummies) continue;
+        EXPECT_FLOAT_EQ(c->dummyPosition("d", 2)[0], 3.0f) << row.version;
+
+        bool again = false;
+        auto rewritten = readBytes(c->writeToBytes(), &again);
+        ASSERT_TRUE(again) << row.version;
+        EXPECT_FLOAT_EQ(rewritten->version, 1.03f);
+        float rotation[3] = {};
+        EXPECT_FLOAT_EQ(rewritten->dummyTransform("d", rotation, 2)[2], 1.0f) << row.version;
+        EXPECT_FLOAT_EQ(rotation[1], row.rotation) << row.version;
+    }
+    std::string file = legacyFile(1.02f);
+    file[4] = 'x';
+    EXPECT_FALSE(reads(file));
+
+    // Two dummies of 12-byte keys, stepped over or read.
+    file = legacyFile(1.01f) + text("e") + floats({7, 7, 7, 8, 8, 8});
+    setInt(file, file.size() - 2 * 26 - 4, 2);
+    bool ok = false;
+    auto c = readBytes(file, &ok, [](Rkm2Collection& r) { r.loadDummies = false; });
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(c->dummyNames.empty());
+    c = readBytes(file, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(c->dummyNames, (std::vector<std::string>{"d", "e"}));
+    EXPECT_FLOAT_EQ(c->dummyKeys[1][6], 8.0f);
+    EXPECT_FLOAT_EQ(c->dummyKeys[1][9], 0.0f);
 }
 
 TEST_F(Rkm2FileTest, MaterialIndexOutsideTheMaterialsLeavesNone) {
