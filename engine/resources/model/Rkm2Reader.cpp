@@ -227,11 +227,12 @@ bool ChunkedReader::readBounds(Cursor& in) {
         KeldModel& mesh = *c.meshes[i];
         const int32_t n = counts[i];
         uint16_t* row = c.keyBoundsRows.data() + i * keys;
-        for (size_t k = 0; k < keys; ++k) {
+        // A mesh without records has no rows to check (nor to use).
+        for (size_t k = 0; k < keys && n > 0; ++k) {
             if (row[k] >= n) return false;
         }
         mesh.setBoundsCount(n);
-        mesh.setKeyBounds(keys ? row : nullptr);
+        mesh.setKeyBounds(keys && n ? row : nullptr);
         mesh.setBoundSpheres(n ? next : nullptr);
         mesh.setBoundMins(n ? next + size_t(n) * 4 : nullptr);
         mesh.setBoundMaxs(n ? next + size_t(n) * 7 : nullptr);
