@@ -422,6 +422,21 @@ TEST_F(Rkm2FileTest, FilesThatDisagreeWithThemselvesFail) {
     for (size_t cut = 0; cut < file.size(); cut += 7) {
         EXPECT_FALSE(reads(file.substr(0, cut))) << "cut at " << cut;
     }
+    const std::string older = legacyFile(1.02f);
+    const size_t keyTable = older.find(std::string(24, '\1')) + 24;
+    const size_t frameKeys = 25;
+    const std::pair<const char*, std::function<void(std::string&)>> olderRows[] = {
+        {"older: key table at stored frames", [&](std::string& f) { f.replace(keyTable + 2, 2, u16s({1})); }},
+        {"older: frame key at key count", [&](std::string& f) { f.replace(frameKeys + 4, 2, u16s({2})); }},
+        {"older: index at vertex count", [&](std::string& f) { f.replace(keyTable - 24 - 24 - 2, 2, u16s({4})); }},
+        {"older: negative mesh count", [&](std::string& f) { setInt(f, frameKeys + 14, -1); }},
+    };
+    ASSERT_TRUE(reads(older));
+    for (const auto& [name, spoil] : olderRows) {
+        std::string f = older;
+        spoil(f);
+        EXPECT_FALSE(reads(f)) << name;
+    }
     file = legacyFile(1.02f);
     for (size_t cut = 0; cut < file.size(); cut += 5) {
         EXPECT_FALSE(reads(file.substr(0, cut))) << "older file cut at " << cut;
@@ -506,7 +521,8 @@ TEST_F(Rkm2FileTest, DummyQueriesAndRescale) {
     c->rescale(2.0f);
     c->rescale(2.0f);
     EXPECT_FLOAT_EQ(c->dummyPosition("d", 0)[0], 2.0f);
-    EXPECT_FLOAT_EQ(c->dummyTransform("d", rotation, 0)[1], 4.0f);
+    EXPECT_EQ(c->dummyTransform("d", rotation, 0), (std::array<float, 3>{2, 4, 6}));
+    EXPECT_EQ(c->dummyTransform("d", rotation, 2), (std::array<float, 3>{6, 4, 2}));
     EXPECT_FLOAT_EQ(c->meshes[0]->boundMaxs.data[0], 2.0f);
     c->rescale(1.0f);
     EXPECT_FLOAT_EQ(c->dummyTransform("d", rotation, 0)[2], 3.0f);
