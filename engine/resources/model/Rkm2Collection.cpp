@@ -5,9 +5,13 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/core/math/Interpolation.h"
 #include "engine/core/math/Matrix.h"
 #include "engine/core/os/Log.h"
 #include "engine/core/string/PathNames.h"
+#include "engine/files/BundleIndex.h"
+#include "engine/files/File.h"
+#include "engine/files/KeldReadFile.h"
 #include "engine/files/ReadHandle.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/resources/model/BoneControllers.h"
@@ -29,19 +33,43 @@ Rkm2Collection::~Rkm2Collection() = default;
 
 bool Rkm2Collection::load(std::string_view path) {
     name = std::string(path);
-    isJson = fileExtensionLowerCase(path) == "rkm2json";
-    if (!isJson) return false;
-    std::unique_ptr<IKeldReadFileHandle> handle(KeldReadFileHandle::open(name, 0));
-    if (!handle || !handle->isOpen()) return false;
-    handle.reset();
-    loadJson();
-    finishLoad();
-    return true;
+    const std::string extension = fileExtensionLowerCase(path);
+    isJson = extension == "rkm2json";
+    if (isJson) {
+        std::unique_ptr<IKeldReadFileHandle> handle(KeldReadFileHandle::open(name, 0));
+        if (!handle || !handle->isOpen()) return false;
+        handle.reset();
+        loadJson();
+        finishLoad();
+        return true;
+    }
+    if (extension != "rkm2" || !File::isBundleResource(path)) return false;
+    if (loadMaterials) {
+        const std::string side = sideFileName(path);
+        if (!File::isBundleResource(side)) return false;
+        KeldReadFile sideFile(side, 0);
+        if (sideFile.failed) return false;
+        const char* text = reinterpret_cast<const char*>(sideFile.bytes);
+        sideData.parseMarkup(std::string_view(text, std::strlen(text)));
+    }
+    KeldReadFile file(name, 0);
+    if (file.failed || !file.bytes) return false;
+    return loadFromBytes(file.bytes, size_t(std::max(file.length, 0)));
 }
 
-bool Rkm2Collection::loadLegacy(ReadStream&) { return false; }
+std::string Rkm2Collection::sideFileName(std::string_view path) {
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.find_last_of("/\\");
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
+        return std::string(path) + ".xml";
+    }
+    return std::string(path.substr(0, dot)) + ".xml";
+}
 
-bool Rkm2Collection::write(std::string_view) { return false; }
+bool Rkm2Collection::write(std::string_view path) {
+    const std::string bytes = writeToBytes();
+    return !bytes.empty() && File::replaceFile(std::string(path), bytes);
+}
 
 void Rkm2Collection::rescale(float scale) {
     if (std::fabs(dummyScale - scale) < 0.001f) return;
@@ -52,6 +80,12 @@ void Rkm2Collection::rescale(float scale) {
             for (float& c : p) c *= f;
         }
     }
+    const size_t keys = size_t(std::max(keyCount(), 0));
+    for (std::vector<float>& store : dummyKeyStore) {
+        for (size_t k = 0; k < keys && k * 6 + 2 < store.size(); ++k) {
+            for (size_t c = 0; c < 3; ++c) store[k * 6 + c] *= f;
+        }
+    }
     dummyScale = scale;
 }
 
@@ -60,9 +94,56 @@ bool Rkm2Collection::hasAttachment(std::string_view attachment) {
     return std::find(names.begin(), names.end(), attachment) != names.end();
 }
 
-std::array<float, 3> Rkm2Collection::dummyPosition(std::string_view, float) { return {0, 0, 0}; }
+namespace {
 
-std::array<float, 3> Rkm2Collection::dummyTransform(std::string_view, float*, float) { return {0, 0, 0}; }
+// The key in force at the frame and the blend towards the next; next == key
+// at the last key.
+struct KeyBlend {
+    size_t key = 0;
+    size_t next = 0;
+    float t = 0.0f;
+};
+
+KeyBlend blendAt(const KeldModelCollection& c, float frame) {
+    KeyBlend b;
+    const size_t keys = size_t(std::max(c.keyCount(), 0));
+    b.key = c.frameKeyAt(frame);
+    b.next = b.key;
+    if (b.key + 1 >= keys || b.key + 1 >= c.timeline.frameOfKey.size()) return b;
+    const float from = c.timeline.frameOfKey[b.key];
+    const float to = c.timeline.frameOfKey[b.key + 1];
+    b.next = b.key + 1;
+    b.t = to != from ? (frame - from) / (to - from) : 0.0f;
+    return b;
+}
+
+}  // namespace
+
+std::array<float, 3> Rkm2Collection::dummyPosition(std::string_view dummy, float frame) {
+    const auto it = std::find(dummyNames.begin(), dummyNames.end(), dummy);
+    const size_t i = size_t(it - dummyNames.begin());
+    if (it == dummyNames.end() || i >= dummyPositions.size()) return {0, 0, 0};
+    const auto& positions = dummyPositions[i];
+    const KeyBlend b = blendAt(*this, frame);
+    if (b.next >= positions.size()) return {0, 0, 0};
+    std::array<float, 3> out{};
+    for (size_t k = 0; k < 3; ++k) out[k] = positions[b.key][k] + (positions[b.next][k] - positions[b.key][k]) * b.t;
+    return out;
+}
+
+std::array<float, 3> Rkm2Collection::dummyTransform(std::string_view dummy, float rotationOut[3], float frame) {
+    const auto it = std::find(dummyNames.begin(), dummyNames.end(), dummy);
+    const size_t i = size_t(it - dummyNames.begin());
+    if (it == dummyNames.end() || i >= dummyKeys.size() || !dummyKeys[i]) return {0, 0, 0};
+    const KeyBlend b = blendAt(*this, frame);
+    if (b.next >= size_t(std::max(keyCount(), 0))) return {0, 0, 0};
+    const float* a = dummyKeys[i] + b.key * 6;
+    const float* n = dummyKeys[i] + b.next * 6;
+    std::array<float, 3> out{};
+    for (size_t k = 0; k < 3; ++k) out[k] = a[k] + (n[k] - a[k]) * b.t;
+    lerpEulerDegrees(a + 3, n + 3, b.t, rotationOut);
+    return out;
+}
 
 std::array<float, 3> Rkm2Collection::pointPosition(std::string_view point) {
     for (size_t i = 0; i < pointNames.size() && i < pointPositions.size(); ++i) {

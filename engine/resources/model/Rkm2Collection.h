@@ -18,6 +18,7 @@
 namespace keld {
 
 class Data2;
+class KeldModel;
 class Rkm2Model;
 
 class Rkm2Collection : public KeldModelCollection {
@@ -32,8 +33,22 @@ public:
     // read and finished. False when the file does not open or its kind is
     // not one this reader takes.
     bool load(std::string_view path) override;
+    // Reads an older (single-block) file from the stream's cursor; checked
+    // as the chunked form is.
     bool loadLegacy(ReadStream& stream) override;
+    // Writes the chunked form through a temporary file renamed over `path`.
+    // False when a slot in use has no CPU data or nothing was written.
     bool write(std::string_view path) override;
+    // The chunked form as bytes; empty when a slot in use has no CPU data.
+    std::string writeToBytes() const;
+    // Reads a model file held in memory (chunked or older) and finishes it. Every count
+    // is checked against the bytes there are: false for a file that
+    // disagrees with itself (what was read so far stays).
+    bool loadFromBytes(const uint8_t* bytes, size_t size);
+    // The side file of a model file: its final extension replaced by "xml".
+    static std::string sideFileName(std::string_view path);
+    // The slot a descriptor kind fills on that mesh; -1 for none.
+    static int slotOfKind(int32_t kind, const KeldModel& mesh);
     Data* sideFileData() override { return &sideData; }
     void rescale(float scale) override;
     bool hasAttachment(std::string_view name) override;
@@ -59,6 +74,8 @@ public:
     void finishLoad();
 
     Data sideData;
+    // Per dummy (as dummyNames), its keys; dummyKeys point into them.
+    std::vector<std::vector<float>> dummyKeyStore;
     // Per mesh, keyCount rows into the bounds records (mesh after mesh).
     std::vector<uint16_t> keyBoundsRows;
     // The bounds records of every mesh, one block the meshes point into.
