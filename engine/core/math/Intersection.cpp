@@ -188,18 +188,8 @@ float rayIntersectTrianglesOf(int32_t firstIndex, int32_t endIndex, const uint16
         const float c0[3] = {float(a[0]), float(a[1]), float(a[2])};
         const float e1[3] = {float(b[0]) - c0[0], float(b[1]) - c0[1], float(b[2]) - c0[2]};
         const float e2[3] = {float(c[0]) - c0[0], float(c[1]) - c0[1], float(c[2]) - c0[2]};
-        const float p[3] = {d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2], d[0] * e2[1] - d[1] * e2[0]};
-        const float det = e1[0] * p[0] + e1[1] * p[1] + e1[2] * p[2];
-        if (det > -0.0001f && det < 0.0001f) continue;
-        const float t0[3] = {start[0] - c0[0], start[1] - c0[1], start[2] - c0[2]};
-        const float u = (t0[0] * p[0] + t0[1] * p[1] + t0[2] * p[2]) / det;
-        if (u < 0.0f || u > 1.0f) continue;
-        const float q[3] = {t0[1] * e1[2] - t0[2] * e1[1], t0[2] * e1[0] - t0[0] * e1[2],
-                            t0[0] * e1[1] - t0[1] * e1[0]};
-        const float v = (d[0] * q[0] + d[1] * q[1] + d[2] * q[2]) / det;
-        if (v < 0.0f || u + v > 1.0f) continue;
-        const float t = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) / det;
-        if (!(t > 0.0001f)) continue;
+        const float t = rayTriangleDistance(start, d, c0, e1, e2);
+        if (t < 0.0f) continue;
         if (!hitOut) {
             if (triangleOut) *triangleOut = i / 3;
             return 1.0f;

@@ -56,10 +56,27 @@ bool pointNearSegment(float px, float pz, float startX, float startZ, float endX
 // of another triangle that shares that edge (either winding), or -1.
 void buildTriangleAdjacency(const uint16_t* indices, int triangleCount, int32_t* adjacency);
 
-// Two-sided Moller-Trumbore test of the ray start + t * direction against the
-// triangles of a 16-bit index list whose indices lie in [firstIndex,
-// endIndex), positions 3 components apart. Triangles with |det| < 1e-4 are
-// skipped; a hit needs 0 <= u <= 1, v >= 0, u + v <= 1 and t > 1e-4.
+// Two-sided Moller-Trumbore test of the ray start + t * direction against one
+// triangle (corner c0, edges e1 and e2): its t, or -1 when the ray misses it
+// or runs parallel to it (|det| <= 1e-4). A hit needs 0 <= u <= 1, v >= 0,
+// u + v <= 1 and t > 1e-4.
+inline float rayTriangleDistance(const float start[3], const float d[3], const float c0[3], const float e1[3],
+                                 const float e2[3]) {
+    const float p[3] = {d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2], d[0] * e2[1] - d[1] * e2[0]};
+    const float det = e1[0] * p[0] + e1[1] * p[1] + e1[2] * p[2];
+    if (!(det > 0.0001f || det < -0.0001f)) return -1.0f;
+    const float t0[3] = {start[0] - c0[0], start[1] - c0[1], start[2] - c0[2]};
+    const float u = (t0[0] * p[0] + t0[1] * p[1] + t0[2] * p[2]) / det;
+    if (u < 0.0f || u > 1.0f) return -1.0f;
+    const float q[3] = {t0[1] * e1[2] - t0[2] * e1[1], t0[2] * e1[0] - t0[0] * e1[2], t0[0] * e1[1] - t0[1] * e1[0]};
+    const float v = (d[0] * q[0] + d[1] * q[1] + d[2] * q[2]) / det;
+    if (v < 0.0f || u + v > 1.0f) return -1.0f;
+    const float t = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) / det;
+    return t > 0.0001f ? t : -1.0f;
+}
+
+// The same test against the triangles of a 16-bit index list whose indices
+// lie in [firstIndex, endIndex), positions 3 components apart; a hit needs 0 <= u <= 1, v >= 0, u + v <= 1 and t > 1e-4.
 // Without a hit-point output the first hit answers 1 (and its triangle goes
 // to triangleOut when given). Otherwise the nearest hit wins: its t (or -1),
 // the point start + t * direction ((0, 0, 0) on a miss) and the triangle

@@ -165,18 +165,8 @@ float Rkm2Model::raycast(float hitOut[3], int32_t* triangleOut, int32_t triangle
             const float* c0 = rec;
             const float* e1 = rec + 3;
             const float* e2 = rec + 6;
-            const float p[3] = {d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2], d[0] * e2[1] - d[1] * e2[0]};
-            const float det = e1[0] * p[0] + e1[1] * p[1] + e1[2] * p[2];
-            if (!(std::fabs(det) > 0.0001f)) continue;
-            const float t0[3] = {r[0] - c0[0], r[1] - c0[1], r[2] - c0[2]};
-            const float u = (t0[0] * p[0] + t0[1] * p[1] + t0[2] * p[2]) / det;
-            if (u < 0.0f || u > 1.0f) continue;
-            const float q[3] = {t0[1] * e1[2] - t0[2] * e1[1], t0[2] * e1[0] - t0[0] * e1[2],
-                                t0[0] * e1[1] - t0[1] * e1[0]};
-            const float v = (d[0] * q[0] + d[1] * q[1] + d[2] * q[2]) / det;
-            if (v < 0.0f || u + v > 1.0f) continue;
-            const float t = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) / det;
-            if (t > 0.0001f && t < nearest) {
+            const float t = rayTriangleDistance(r, d, c0, e1, e2);
+            if (t >= 0.0f && t < nearest) {
                 nearest = t;
                 hitTriangle = i;
             }

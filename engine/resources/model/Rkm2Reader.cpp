@@ -620,7 +620,7 @@ bool Rkm2Collection::loadFromBytes(const uint8_t* bytes, size_t size) {
         if (i < count) directory.emplace_back(std::string(tag, 4), chunkSize);
     }
     if (!in.ok()) return false;
-    ChunkedReader reader{*this, getModelSettings(name), size};
+    ChunkedReader reader{*this, getModelSettings(name), size, false, {}};
     for (const auto& [tag, chunkSize] : directory) {
         if (chunkSize < 0 || size_t(chunkSize) > in.left()) return false;
         Cursor chunk(in.here(), size_t(chunkSize));
