@@ -41,26 +41,17 @@ public:
         p_ += n;
         return true;
     }
-    int32_t i32() {
-        int32_t v = 0;
-        take(&v, 4);
+    // A stored value; 0 once the cursor has failed.
+    template <class T>
+    T value() {
+        T v{};
+        take(&v, sizeof(T));
         return v;
     }
-    float f32() {
-        float v = 0;
-        take(&v, 4);
-        return v;
-    }
-    uint16_t u16() {
-        uint16_t v = 0;
-        take(&v, 2);
-        return v;
-    }
-    uint8_t u8() {
-        uint8_t v = 0;
-        take(&v, 1);
-        return v;
-    }
+    int32_t i32() { return value<int32_t>(); }
+    float f32() { return value<float>(); }
+    uint16_t u16() { return value<uint16_t>(); }
+    uint8_t u8() { return value<uint8_t>(); }
     std::string str() {
         const void* zero = ok_ ? std::memchr(p_, 0, left()) : nullptr;
         if (!zero) {
