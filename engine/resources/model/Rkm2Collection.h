@@ -26,9 +26,14 @@ public:
     Rkm2Collection() = default;
     ~Rkm2Collection() override;
 
-    void reloadVertexData() override {}
-    void reloadShadowSource() override {}
-    void reloadGeometry() override {}
+    // Re-reads from the file the vertex data of slots that hold neither CPU
+    // data nor a GPU buffer (the skin slots come from "bone" and stay).
+    void reloadVertexData() override;
+    // reloadGeometry, then the silhouette data of volumetric shadows.
+    void reloadShadowSource() override;
+    // Builds the shadow geometry of meshes without it from positions and
+    // indices re-read from the file.
+    void reloadGeometry() override;
     // Reads `path` from the bundle: a JSON model ("rkm2json", any case) is
     // read and finished. False when the file does not open or its kind is
     // not one this reader takes.
