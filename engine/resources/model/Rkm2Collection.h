@@ -75,6 +75,14 @@ public:
     // Fills the mesh from a "plane" shape entry.
     void buildPlane(const Data2& shape, Rkm2Model& mesh);
 
+    // --- The side file (Rkm2SideFile.cpp), from sideData -------------------
+    // Shader names and light maps of the meshes that exist.
+    void readRenderObjects();
+    // Texture-set count, back-face culling, the materials with their maps,
+    // texture-set alternatives and animation ranges; once per load, before
+    // the meshes' descriptors are mapped to slots.
+    void readMaterialSets();
+
     // The last step of every load.
     void finishLoad();
 

@@ -76,6 +76,12 @@ bool ChunkedReader::readData(Cursor& in) {
     c.positionScaleInverse = float(1.0 / double(c.positionScale));
     c.dummyScale = 1.0f;
     for (int32_t i = 0; i < meshCount; ++i) c.meshes.push_back(new Rkm2Model(&c, int32_t(c.meshes.size())));
+    // The descriptors below map texture channels through the materials and
+    // light maps.
+    if (c.loadMaterials) {
+        c.readRenderObjects();
+        c.readMaterialSets();
+    }
     for (int32_t i = 0; i < meshCount; ++i) {
         KeldModel& mesh = *c.meshes[size_t(i)];
         mesh.name = in.str();
@@ -521,9 +527,11 @@ bool readLegacy(Rkm2Collection& c, Cursor& in, size_t fileSize) {
     }
     for (uint16_t& frame : c.timeline.frameOfKey) frame = in.u16();
     in.i32();
+    if (c.loadMaterials) c.readMaterialSets();
     const int32_t meshCount = in.i32();
     if (!in.ok() || !in.count(meshCount, 29)) return false;
     for (int32_t i = 0; i < meshCount; ++i) c.meshes.push_back(new Rkm2Model(&c, int32_t(c.meshes.size())));
+    c.readRenderObjects();
     const ModelSettings& settings = getModelSettings(c.name);
     for (KeldModel* mesh : c.meshes) {
         if (!readLegacyMesh(c, in, *mesh, settings, fileSize)) return false;
