@@ -4,15 +4,26 @@
 //   index look-ups and the position decoding).
 // - Reading a 10,000-vertex JSON model (parse, read, finish) against parsing
 //   the same text into a data tree alone, the floor of the reader.
+// - Reading a 50,000-vertex model file (the stand-in box, finely cut) in
+//   MB/s and vertices/s, against a copy of its bytes (the floor) and against
+//   assimp reading the same mesh as binary PLY.
 #include <benchmark/benchmark.h>
 
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/app/Device.h"
 #include "engine/data/Data2.h"
+#include "engine/graphics/material/DrawRange.h"
+#include "engine/graphics/objects/KdIndexBuffer.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/resources/model/Rkm2Collection.h"
+#include "engine/resources/model/Rkm2Material.h"
 #include "engine/resources/model/Rkm2Model.h"
+#include "tools/stand_in_models/StandInModels.h"
 
 namespace {
 
@@ -105,6 +116,112 @@ void BM_Rkm2JsonParseOnly(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(loadText().size()));
 }
 
+// The box of 6 x 91 x 91 = 49,686 vertices as a model file.
+const standin::BoxShape kLargeBox{90, 1};
+
+const std::string& largeModelFile() {
+    static const std::string file = [] {
+        startGraphics();
+        return standin::texturedBox(kLargeBox)->writeToBytes();
+    }();
+    return file;
+}
+
+// The same mesh as binary PLY: float positions, normals and uv per vertex,
+// triangles as a byte count and three int indices.
+const std::string& largePlyFile() {
+    static const std::string file = [] {
+        startGraphics();
+        auto box = standin::texturedBox(kLargeBox);
+        const KeldModel& mesh = *box->meshes[0];
+        const int32_t vertices = mesh.vertexCount;
+        const uint32_t triangles = mesh.drawRange->elementCount;
+        std::string out = "ply\nformat binary_little_endian 1.0\nelement vertex " + std::to_string(vertices) +
+                          "\nproperty float x\nproperty float y\nproperty float z\n"
+                          "property float nx\nproperty float ny\nproperty float nz\n"
+                          "property float s\nproperty float t\nelement face " +
+                          std::to_string(triangles) + "\nproperty list uchar int vertex_indices\nend_header\n";
+        const auto* p = reinterpret_cast<const int16_t*>(mesh.attributes[KeldModel::kSlotPosition].data);
+        const auto* n = reinterpret_cast<const int8_t*>(mesh.attributes[KeldModel::kSlotNormal].data);
+        const auto* uv = reinterpret_cast<const float*>(mesh.attributes[KeldModel::kSlotUv].data);
+        for (int32_t v = 0; v < vertices; ++v) {
+            float record[8];
+            for (int k = 0; k < 3; ++k) {
+                record[k] = float(p[v * 3 + k]) * box->positionScaleInverse;
+                record[3 + k] = float(n[v * 3 + k]) / 127.0f;
+            }
+            record[6] = uv[v * 2];
+            record[7] = uv[v * 2 + 1];
+            out.append(reinterpret_cast<const char*>(record), sizeof record);
+        }
+        const auto* indices = static_cast<const uint16_t*>(mesh.indexBuffer->data());
+        for (uint32_t t = 0; t < triangles; ++t) {
+            out.push_back(char(3));
+            for (int k = 0; k < 3; ++k) {
+                const int32_t index = indices[t * 3 + uint32_t(k)];
+                out.append(reinterpret_cast<const char*>(&index), 4);
+            }
+        }
+        return out;
+    }();
+    return file;
+}
+
+void countLargeModel(benchmark::State& state, size_t bytes) {
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+    state.SetItemsProcessed(int64_t(state.iterations()) * standin::boxVertexCount(kLargeBox));
+}
+
+// Read and finished as a load does, the side file's material in place.
+void BM_Rkm2FileLoad(benchmark::State& state) {
+    const std::string& file = largeModelFile();
+    for (auto _ : state) {
+        Rkm2Collection c;
+        c.name = "bench_box.rkm2";
+        auto* material = new Rkm2Material(&c, 0);
+        c.materials.push_back(material);
+        KeldModelMaterialMap* map = material->createMap(KeldModelMaterial::kDiffuseMap, true);
+        map->channel = 0;
+        map->used = true;
+        const bool ok = c.loadFromBytes(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+        if (!ok) {
+            state.SkipWithError("the model file did not load");
+            break;
+        }
+        benchmark::DoNotOptimize(c.meshes[0]->attributes[KeldModel::kSlotUv].data);
+    }
+    countLargeModel(state, file.size());
+}
+
+void BM_Rkm2FileCopy(benchmark::State& state) {
+    const std::string& file = largeModelFile();
+    std::vector<char> copy(file.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), file.data(), file.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    countLargeModel(state, file.size());
+}
+
+void BM_AssimpPlyLoad(benchmark::State& state) {
+    const std::string& file = largePlyFile();
+    Assimp::Importer importer;
+    for (auto _ : state) {
+        const aiScene* scene = importer.ReadFileFromMemory(file.data(), file.size(), 0, "ply");
+        if (!scene || scene->mNumMeshes != 1) {
+            state.SkipWithError("assimp did not read the PLY file");
+            break;
+        }
+        benchmark::DoNotOptimize(scene);
+        importer.FreeScene();
+    }
+    countLargeModel(state, file.size());
+}
+
+BENCHMARK(BM_Rkm2FileLoad);
+BENCHMARK(BM_Rkm2FileCopy);
+BENCHMARK(BM_AssimpPlyLoad);
 BENCHMARK(BM_Rkm2RaycastCached);
 BENCHMARK(BM_Rkm2RaycastUncached);
 BENCHMARK(BM_Rkm2JsonLoad);

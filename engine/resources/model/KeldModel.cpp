@@ -436,7 +436,11 @@ void KeldModel::freeShadowData() {
 }
 
 void KeldModel::buildShadowGeometryFrom(const uint16_t* indices, int32_t triangleCount) {
-    const VertexAttributeArray& positions = attributes[kSlotPosition];
+    buildShadowGeometryFrom(attributes[kSlotPosition], indices, triangleCount);
+}
+
+void KeldModel::buildShadowGeometryFrom(const VertexAttributeArray& positions, const uint16_t* indices,
+                                        int32_t triangleCount) {
     if (shadowPositions || !positions.data || !indices || triangleCount < 0) return;
     if (positions.componentCount() != 3 || vertexComponentSize(positions.componentType()) != 2) return;
     GraphicsFactory* factory = graphicsFactory();

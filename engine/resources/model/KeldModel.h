@@ -127,6 +127,9 @@ public:
     // Welds stored frame 0 of the positions and keeps the triangles that
     // are neither degenerate nor of (near) zero area.
     void buildShadowGeometryFrom(const uint16_t* indices, int32_t triangleCount);
+    // The same from positions held elsewhere (re-read from the file).
+    void buildShadowGeometryFrom(const VertexAttributeArray& positions, const uint16_t* indices,
+                                 int32_t triangleCount);
     void buildSilhouetteData();
     // Moves the stored frames of positions, normals and tangents into a
     // texture the vertex stage samples. False (frames stay on the CPU)

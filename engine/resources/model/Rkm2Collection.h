@@ -26,9 +26,14 @@ public:
     Rkm2Collection() = default;
     ~Rkm2Collection() override;
 
-    void reloadVertexData() override {}
-    void reloadShadowSource() override {}
-    void reloadGeometry() override {}
+    // Re-reads from the file the vertex data of slots that hold neither CPU
+    // data nor a GPU buffer (the skin slots come from "bone" and stay).
+    void reloadVertexData() override;
+    // reloadGeometry, then the silhouette data of volumetric shadows.
+    void reloadShadowSource() override;
+    // Builds the shadow geometry of meshes without it from positions and
+    // indices re-read from the file.
+    void reloadGeometry() override;
     // Reads `path` from the bundle: a JSON model ("rkm2json", any case) is
     // read and finished. False when the file does not open or its kind is
     // not one this reader takes.
@@ -69,6 +74,14 @@ public:
     void loadJson(const Data2& document);
     // Fills the mesh from a "plane" shape entry.
     void buildPlane(const Data2& shape, Rkm2Model& mesh);
+
+    // --- The side file (Rkm2SideFile.cpp), from sideData -------------------
+    // Shader names and light maps of the meshes that exist.
+    void readRenderObjects();
+    // Texture-set count, back-face culling, the materials with their maps,
+    // texture-set alternatives and animation ranges; once per load, before
+    // the meshes' descriptors are mapped to slots.
+    void readMaterialSets();
 
     // The last step of every load.
     void finishLoad();

@@ -12,6 +12,7 @@
 #include "engine/resources/model/KeldModelMaterial.h"
 #include "engine/resources/model/ModelSettings.h"
 #include "engine/resources/model/Rkm2Collection.h"
+#include "engine/resources/model/Rkm2Cursor.h"
 #include "engine/resources/model/Rkm2Model.h"
 
 namespace keld {
@@ -22,57 +23,8 @@ constexpr int32_t kMaxTimelineEntries = 65536;
 constexpr int32_t kMaxComponents = 31;
 constexpr int32_t kMaxStoredFrames = 65535;
 
-class Cursor {
-public:
-    Cursor(const uint8_t* begin, size_t size) : p_(begin), end_(begin + size) {}
-    size_t left() const { return size_t(end_ - p_); }
-    bool ok() const { return ok_; }
-    bool atEnd() const { return p_ == end_; }
-    const uint8_t* here() const { return p_; }
-    bool fail() { return ok_ = false; }
-    bool take(void* out, size_t n) {
-        if (!ok_ || n > left()) return fail();
-        if (n) std::memcpy(out, p_, n);
-        p_ += n;
-        return true;
-    }
-    bool skip(size_t n) {
-        if (!ok_ || n > left()) return fail();
-        p_ += n;
-        return true;
-    }
-    // A stored value; 0 once the cursor has failed.
-    template <class T>
-    T value() {
-        T v{};
-        take(&v, sizeof(T));
-        return v;
-    }
-    int32_t i32() { return value<int32_t>(); }
-    float f32() { return value<float>(); }
-    uint16_t u16() { return value<uint16_t>(); }
-    uint8_t u8() { return value<uint8_t>(); }
-    std::string str() {
-        const void* zero = ok_ ? std::memchr(p_, 0, left()) : nullptr;
-        if (!zero) {
-            fail();
-            return {};
-        }
-        std::string s(reinterpret_cast<const char*>(p_), size_t(static_cast<const uint8_t*>(zero) - p_));
-        p_ += s.size() + 1;
-        return s;
-    }
-    // A count of records of at least `minBytes` each that the rest can hold.
-    bool count(int32_t n, size_t minBytes) {
-        if (n < 0 || (minBytes && size_t(n) > left() / minBytes)) return fail();
-        return ok_;
-    }
-
-private:
-    const uint8_t* p_;
-    const uint8_t* end_;
-    bool ok_ = true;
-};
+using rkm2::Cursor;
+using rkm2::VertexBlock;
 
 // "Bip01 Spine" -> "Spine", "Bip01" -> "Root".
 std::string normalizeBoneName(std::string name) {
@@ -89,15 +41,6 @@ bool usedMap(const KeldModelMaterial* material, int index) {
     const KeldModelMaterialMap* map = material->maps[size_t(index)];
     return map && map != KeldModelMaterialMap::sharedEmpty() && map->used;
 }
-
-// The vertex data of one descriptor in "chnd". Data of a descriptor this
-// reader does not map (a texture channel without its material) is there too
-// and is stepped over at its place: after the slot mapped before it.
-struct VertexBlock {
-    int order = 0;
-    int slot = -1;
-    size_t bytes = 0;
-};
 
 struct ChunkedReader {
     Rkm2Collection& c;
@@ -133,6 +76,12 @@ bool ChunkedReader::readData(Cursor& in) {
     c.positionScaleInverse = float(1.0 / double(c.positionScale));
     c.dummyScale = 1.0f;
     for (int32_t i = 0; i < meshCount; ++i) c.meshes.push_back(new Rkm2Model(&c, int32_t(c.meshes.size())));
+    // The descriptors below map texture channels through the materials and
+    // light maps.
+    if (c.loadMaterials) {
+        c.readRenderObjects();
+        c.readMaterialSets();
+    }
     for (int32_t i = 0; i < meshCount; ++i) {
         KeldModel& mesh = *c.meshes[size_t(i)];
         mesh.name = in.str();
@@ -149,41 +98,22 @@ bool ChunkedReader::readData(Cursor& in) {
         }
         mesh.vertexCount = vertices;
         mesh.drawRange->initTriangles(mesh.indexBuffer, 0, uint32_t(triangles), uint16_t(indexType));
-        const int32_t attributeCount = in.i32();
-        if (!in.count(attributeCount, 20)) return false;
-        std::vector<std::pair<int, VertexBlock>> order;
-        int previousSlot = KeldModel::kSlotUv;
-        for (int32_t a = 0; a < attributeCount; ++a) {
-            const int32_t kind = in.i32();
-            const int32_t type = in.i32();
-            const int32_t size = in.i32();
-            const int32_t components = in.i32();
-            const int32_t frames = in.i32();
-            if (!in.ok()) return false;
-            if (!c.loadGeometry) continue;
-            const int slot = Rkm2Collection::slotOfKind(kind, mesh);
-            if (type < 0 || type >= kVertexComponentTypes || size != vertexComponentSize(uint8_t(type)) ||
-                components < 1 || components > kMaxComponents || frames < 1 || frames > kMaxStoredFrames) {
-                return false;
-            }
-            const size_t bytes = size_t(vertices) * size_t(size) * size_t(components) * size_t(frames);
-            if (bytes > fileSize) return false;
-            if (slot < 0) {
-                order.push_back({previousSlot, VertexBlock{a, -1, bytes}});
-                continue;
-            }
-            previousSlot = std::max(previousSlot, slot);
-            order.push_back({slot, VertexBlock{a, slot, bytes}});
-            VertexAttributeArray& array = mesh.attributes[size_t(slot)];
-            if (array.semantic != VertexAttributeArray::kNoSemantic) return false;
-            const bool normalized = kind >= 5 && kind <= 8 && size == 1;
-            array.init(uint8_t(slot), uint8_t(type), uint8_t(components), vertices, normalized);
-            array.setFrames(uint16_t(frames), &c.timeline);
-        }
-        std::stable_sort(order.begin(), order.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
         blocks.emplace_back();
-        for (const auto& entry : order) blocks.back().push_back(entry.second);
+        if (!c.loadGeometry) {
+            const int32_t attributeCount = in.i32();
+            if (!in.count(attributeCount, 20)) return false;
+            in.skip(size_t(attributeCount) * 20);
+            continue;
+        }
+        if (!rkm2::readVertexBlocks(in, mesh, vertices, fileSize, blocks.back())) return false;
+        for (const VertexBlock& block : blocks.back()) {
+            if (block.slot < 0) continue;
+            VertexAttributeArray& array = mesh.attributes[size_t(block.slot)];
+            if (array.semantic != VertexAttributeArray::kNoSemantic) return false;
+            array.init(uint8_t(block.slot), uint8_t(block.type), uint8_t(block.components), vertices,
+                       block.normalized);
+            array.setFrames(uint16_t(block.frames), &c.timeline);
+        }
     }
     return true;
 }
@@ -416,6 +346,62 @@ int Rkm2Collection::slotOfKind(int32_t kind, const KeldModel& mesh) {
     return -1;
 }
 
+namespace rkm2 {
+
+bool readVertexBlocks(Cursor& in, const KeldModel& mesh, int32_t vertices, size_t fileSize,
+                      std::vector<VertexBlock>& out) {
+    const int32_t attributeCount = in.i32();
+    if (!in.count(attributeCount, 20)) return false;
+    std::vector<std::pair<int, VertexBlock>> order;
+    int previousSlot = KeldModel::kSlotUv;
+    for (int32_t a = 0; a < attributeCount; ++a) {
+        const int32_t kind = in.i32();
+        const int32_t type = in.i32();
+        const int32_t size = in.i32();
+        const int32_t components = in.i32();
+        const int32_t frames = in.i32();
+        if (!in.ok()) return false;
+        if (type < 0 || type >= kVertexComponentTypes || size != vertexComponentSize(uint8_t(type)) ||
+            components < 1 || components > kMaxComponents || frames < 1 || frames > kMaxStoredFrames) {
+            return false;
+        }
+        const size_t bytes = size_t(vertices) * size_t(size) * size_t(components) * size_t(frames);
+        if (bytes > fileSize) return false;
+        const VertexBlock block{a,          Rkm2Collection::slotOfKind(kind, mesh), bytes, type, components, frames,
+                                kind >= 5 && kind <= 8 && size == 1};
+        if (block.slot >= 0) previousSlot = std::max(previousSlot, block.slot);
+        order.push_back({block.slot >= 0 ? block.slot : previousSlot, block});
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    out.clear();
+    for (const auto& entry : order) out.push_back(entry.second);
+    return true;
+}
+
+bool readChunkDirectory(const uint8_t* bytes, size_t size, std::vector<Chunk>& out) {
+    Cursor in(bytes, size);
+    in.skip(9);
+    const int32_t count = in.i32();
+    if (!in.ok() || count < 0 || size_t(count) > size / 8) return false;
+    std::vector<std::pair<std::string, int32_t>> directory;
+    for (int32_t i = 0; i < std::max(count, 10); ++i) {
+        char tag[4];
+        in.take(tag, 4);
+        const int32_t chunkSize = in.i32();
+        if (i < count) directory.emplace_back(std::string(tag, 4), chunkSize);
+    }
+    if (!in.ok()) return false;
+    out.clear();
+    for (const auto& [tag, chunkSize] : directory) {
+        if (chunkSize < 0 || size_t(chunkSize) > in.left()) return false;
+        out.push_back(Chunk{tag, in.here(), size_t(chunkSize)});
+        in.skip(size_t(chunkSize));
+    }
+    return true;
+}
+
+}  // namespace rkm2
+
 // --- Older files: one block, each attribute's data beside its descriptor ---
 
 namespace {
@@ -541,9 +527,11 @@ bool readLegacy(Rkm2Collection& c, Cursor& in, size_t fileSize) {
     }
     for (uint16_t& frame : c.timeline.frameOfKey) frame = in.u16();
     in.i32();
+    if (c.loadMaterials) c.readMaterialSets();
     const int32_t meshCount = in.i32();
     if (!in.ok() || !in.count(meshCount, 29)) return false;
     for (int32_t i = 0; i < meshCount; ++i) c.meshes.push_back(new Rkm2Model(&c, int32_t(c.meshes.size())));
+    c.readRenderObjects();
     const ModelSettings& settings = getModelSettings(c.name);
     for (KeldModel* mesh : c.meshes) {
         if (!readLegacyMesh(c, in, *mesh, settings, fileSize)) return false;
@@ -601,21 +589,12 @@ bool Rkm2Collection::loadFromBytes(const uint8_t* bytes, size_t size) {
         if (ok) finishLoad();
         return ok;
     }
-    const int32_t count = in.i32();
-    if (!in.ok() || count < 0 || size_t(count) > size / 8) return false;
-    std::vector<std::pair<std::string, int32_t>> directory;
-    for (int32_t i = 0; i < std::max(count, 10); ++i) {
-        char tag[4];
-        in.take(tag, 4);
-        const int32_t chunkSize = in.i32();
-        if (i < count) directory.emplace_back(std::string(tag, 4), chunkSize);
-    }
-    if (!in.ok()) return false;
+    std::vector<rkm2::Chunk> directory;
+    if (!rkm2::readChunkDirectory(bytes, size, directory)) return false;
     ChunkedReader reader{*this, getModelSettings(name), size, false, {}};
-    for (const auto& [tag, chunkSize] : directory) {
-        if (chunkSize < 0 || size_t(chunkSize) > in.left()) return false;
-        Cursor chunk(in.here(), size_t(chunkSize));
-        in.skip(size_t(chunkSize));
+    for (const rkm2::Chunk& entry : directory) {
+        const std::string& tag = entry.tag;
+        Cursor chunk(entry.bytes, entry.size);
         bool ok = true;
         bool read = true;
         if (tag == "data") {
@@ -631,7 +610,7 @@ bool Rkm2Collection::loadFromBytes(const uint8_t* bytes, size_t size) {
                 ok = !read || reader.readBounds(chunk);
             } else if (tag == "dums") {
                 read = loadDummies;
-                ok = !read || reader.readDummies(chunk, size_t(chunkSize));
+                ok = !read || reader.readDummies(chunk, entry.size);
             } else if (tag == "face") {
                 read = loadGeometry;
                 ok = !read || reader.readFaces(chunk);
