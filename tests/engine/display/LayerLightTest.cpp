@@ -273,13 +273,13 @@ protected:
         record->material.setLightingEnabled(true);
         record->material.setReceivesShadows(true);
         object->lightCategoryMask = 2;
-        // Twelve point lights; 3 out of reach; 6 and 1 in category 1, 6 in
-        // front of the object, 1 behind it.
+        // Twelve point lights; 3 out of reach; 1, 6 and 10 in category 1,
+        // 6 and 10 in front of the object (10 the most so), 1 behind it.
         for (int i = 0; i < 12; ++i) {
             auto* l = new Light(Light::Point);
-            const float z = i == 6 ? -40.0f : 10.0f + float(i);
+            const float z = i == 6 ? -40.0f : i == 10 ? -150.0f : 10.0f + float(i);
             l->setPosition(float(i), 0.0f, i == 3 ? 900.0f : z);
-            if (i == 1 || i == 6) l->setCategoryBits(1 | 2);
+            if (i == 1 || i == 6 || i == 10) l->setCategoryBits(1 | 2);
             layer->addLight(l);
             lights.push_back(l);
         }
@@ -306,8 +306,9 @@ protected:
 
 TEST_F(LayerLightSelection, NineOfTheLayersLightsStayAndTheSortedFirstInTheMaskIsMain) {
     select();
-    // In reach in list order: 0-2 and 4-11; the walk stops at nine (0-2, 4-9).
-    // Light 6 sorts before light 1 (a negative key before positive ones).
+    // In reach in list order: 0-2 and 4-11; the walk stops at nine (0-2, 4-9),
+    // before light 10, which would sort first. Light 6 sorts before light 1
+    // (a negative key before positive ones).
     EXPECT_EQ(record->material.mainLightId, id(6));
     std::vector<uint16_t> further(record->material.secondaryLights,
                                   record->material.secondaryLights + MaterialState::kLightSlots);
