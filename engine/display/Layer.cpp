@@ -63,8 +63,10 @@ Layer::~Layer() {
     for (auto& queue : renderQueues_) forgetRenderQueue(queue.get());
     renderQueues_.clear();
     deleteNestedQueues();
+    nestedPool_.clear();
     stopFollowingScreenSize();
     skyBoxes_.clear();
+    destroyAllLights();
     if (destroyChildrenOnDestruction) {
         destroyAllChildren();
     } else {
@@ -196,7 +198,15 @@ RenderQueue* Layer::getNestedQueue(int32_t key, bool& created) {
         created = false;
         return it->second.get();
     }
-    auto queue = std::make_unique<RenderQueueUnorderedBatch>("nested", 0);
+    // Queues of earlier frames come back from the pool, emptied.
+    std::unique_ptr<RenderQueue> queue;
+    if (!nestedPool_.empty()) {
+        queue = std::move(nestedPool_.back());
+        nestedPool_.pop_back();
+    } else {
+        queue = std::make_unique<RenderQueueUnorderedBatch>("nested", 0);
+    }
+    queue->renderStateTemplate = kRenderStateDefault;
     if (flags & kFlagIn3DLayer) queue->renderStateTemplate = (kRenderStateDefault & ~kDepthBits) | kNestedDepthBits;
     queue->camera = renderCamera();
     RenderQueue* made = queue.get();
@@ -205,7 +215,13 @@ RenderQueue* Layer::getNestedQueue(int32_t key, bool& created) {
     return made;
 }
 
-void Layer::deleteNestedQueues() { nestedQueues_.clear(); }
+void Layer::deleteNestedQueues() {
+    for (auto& entry : nestedQueues_) {
+        entry.second->clear();
+        nestedPool_.push_back(std::move(entry.second));
+    }
+    nestedQueues_.clear();
+}
 
 // --- Sky boxes ---------------------------------------------------------------------------
 

@@ -18,7 +18,9 @@
 namespace keld {
 
 class Camera;
+class Light;
 class RenderQueue;
+class SelectableLight;
 
 // What display objects read of their layer's camera.
 struct LayerCameraView {
@@ -89,8 +91,9 @@ public:
     // an unordered batched queue "nested" that picks nothing by itself
     // (mask 0), depth-tested in a 3D layer, drawing with the layer's camera.
     RenderQueue* getNestedQueue(int32_t key, bool& created) override;
-    // Deletes the nested queues. Runs after the frame's queues were cleared
-    // (an ordered queue's clear empties the nested queues it carries).
+    // Ends the frame's nested queues (kept emptied for the next frames). Runs
+    // after the frame's queues were cleared (an ordered queue's clear empties
+    // the nested queues it carries).
     void deleteNestedQueues();
     int nestedQueueCount() const { return int(nestedQueues_.size()); }
     // A 2D object is drawn that changes the order of the layer's ordered
@@ -104,6 +107,31 @@ public:
     void removeSkyBox(DisplayObject* skyBox);
     void refreshSkyBoxFlag();
     bool skyBoxIgnoresFog() const { return skyBoxIgnoresFog_; }
+
+    // Lights
+    // The layer owns its lights and turns them on. A light still in another
+    // layer leaves that layer first; adding a light twice keeps one entry.
+    void addLight(Light* light);
+    // Unlinks one of the layer's lights and turns it off; any other light is
+    // returned untouched.
+    Light* removeLight(Light* light);
+    // Unlinks the light when it is one of the layer's, then deletes it.
+    void destroyLight(Light* light);
+    void destroyAllLights();
+    // The attached lights in list order (on through Light::layerNext).
+    Light* firstLight() const { return lightsHead_; }
+    int attachedLightCount() const { return attachedLightCount_; }
+    // The same lights as light selection takes its candidates.
+    const std::vector<SelectableLight*>& selectableLights() const { return selectableLights_; }
+    // Once per frame before the walk: the lights whose prepare() lets them
+    // take part, by ascending priority, equal priorities in list order.
+    void rebuildActiveLights();
+    // Sorted insertion; a light already listed, or of another layer, is left out.
+    void addActiveLight(Light* light);
+    const std::vector<Light*>& activeLights() const { return activeLights_; }
+    // The renderer reads this frame's active lights.
+    int lightCount() const override { return int(activeLights_.size()); }
+    RenderLight* light(int index) override;
 
     // --- Hooks of the application frame ---------------------------------------------
     virtual void onActivated() {}
@@ -133,6 +161,15 @@ protected:
 private:
     void onScreenResized(Event* event);
 
+    void unlinkLight(Light* light);
+    void insertActiveLight(Light* light);
+
+    Light* lightsHead_ = nullptr;
+    Light* lightsTail_ = nullptr;
+    int attachedLightCount_ = 0;
+    std::vector<SelectableLight*> selectableLights_;
+    std::vector<Light*> activeLights_;
+
     int layerIndex_ = 0;
     bool followsScreenSize_ = false;
     bool ownViewport_ = false;
@@ -141,6 +178,8 @@ private:
     std::vector<DisplayObject*> skyBoxes_;
     // By draw order, ascending.
     std::vector<std::pair<int32_t, std::unique_ptr<RenderQueue>>> nestedQueues_;
+    // Emptied nested queues of earlier frames, reused before any is made.
+    std::vector<std::unique_ptr<RenderQueue>> nestedPool_;
 };
 
 }  // namespace keld

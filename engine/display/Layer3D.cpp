@@ -16,12 +16,15 @@
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/renderer/RenderPass.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Light.h"
 
 namespace keld {
 
 namespace {
 
 enum class Kind { Ordered, Unordered, Sorted, Obscured, MaskedTop };
+
+constexpr int32_t kShadowMapMode = 2;
 
 struct QueueSpec {
     const char* name;
@@ -240,11 +243,17 @@ void Layer3D::render() {
     // The float nearest 0.001 lies just above the double, so 0.001 draws.
     if (visibilityCounter < 1 || double(alpha) <= 0.001 || !hasChildren()) return;
     IGraphics* graphics = graphicsInstance();
+    if (graphics && graphics->shadowsMode == kShadowMapMode) {
+        for (Light* light = Light::firstShadowCaster(); light; light = light->nextShadowCaster()) {
+            if (light->type() == Light::Directional) light->updateShadowMatrices(camera, graphics->cascadedShadows);
+        }
+    }
     if (camera) {
         if (graphics) graphics->setCurrentCamera(camera);
         camera->updateMatrices();
     }
     if (graphics) graphics->setFillingLayer(this);
+    rebuildActiveLights();
     const DisplayObject* const last = visibleLast;
     if (last == this) return;
     for (DisplayObject* n = visibleNext; n;) {

@@ -168,6 +168,7 @@ Light* Light::lightAt(int index) {
 }
 int Light::lightCount() { return lists().allCount; }
 Light* Light::firstLight() { return lists().allHead; }
+Light* Light::firstShadowCaster() { return lists().casters; }
 
 // --- Setters ----------------------------------------------------------------
 

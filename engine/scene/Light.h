@@ -143,6 +143,9 @@ public:
     static int lightCount();
     static Light* firstLight();
     Light* nextLight() const { return allNext_; }
+    // The shadow casters, by ascending table index.
+    static Light* firstShadowCaster();
+    Light* nextShadowCaster() const { return casterNext_; }
 
     // SelectableLight
     RenderLight* renderLight() override { return this; }

@@ -18,7 +18,7 @@ public:
     virtual ~RenderLayer() = default;
     // The layer's camera, or null.
     virtual RenderCamera* renderCamera() { return nullptr; }
-    // The lights attached to the layer, in list order.
+    // This frame's active lights of the layer, by ascending priority.
     virtual int lightCount() const { return 0; }
     virtual RenderLight* light(int index) { return nullptr; }
     // The layer's queue that gathers this frame's records of one draw order

@@ -4,7 +4,10 @@
 
 #include "engine/display/Layer.h"
 #include "engine/graphics/material/MaterialFlags.h"
+#include "engine/graphics/material/RenderRecord.h"
 #include "engine/graphics/queues/RenderQueue.h"
+#include "engine/scene/Camera.h"
+#include "tests/engine/display/RecordTestSupport.h"
 
 namespace keld {
 namespace {
@@ -39,6 +42,34 @@ TEST(LayerNestedQueues, OnePerDrawOrderUntilDeleted) {
         asRenderLayer.getNestedQueue(5, created);
         EXPECT_TRUE(created) << row.name;
     }
+}
+
+// The queues of a frame come back in later frames (no allocation once
+// warm): emptied, with the layer's current camera.
+class LayerNestedQueueReuse : public testing::DisplayGraphicsTest {};
+
+TEST_F(LayerNestedQueueReuse, ALaterFrameStartsWithEmptyQueuesOnTheCurrentCamera) {
+    Layer layer;
+    layer.flags |= kFlagIn3DLayer;
+    bool created = false;
+    RenderQueue* first = layer.getNestedQueue(3, created);
+    RenderRecord record;
+    first->add(record);
+    EXPECT_FALSE(first->isEmpty());
+    layer.clearRenderQueues();
+    EXPECT_EQ(layer.nestedQueueCount(), 0);
+
+    Camera camera(&layer);
+    layer.camera = &camera;
+    RenderQueue* again = layer.getNestedQueue(8, created);
+    EXPECT_TRUE(created);
+    EXPECT_EQ(again, first);  // reused, not made
+    EXPECT_TRUE(again->isEmpty());
+    EXPECT_EQ(again->camera, &camera);
+    EXPECT_EQ(again->renderStateTemplate & 0x1F, 0x7u);
+    RenderQueue* another = layer.getNestedQueue(9, created);
+    EXPECT_NE(another, again);
+    layer.camera = nullptr;
 }
 
 }  // namespace

@@ -242,12 +242,10 @@ TEST(LightLists, AllLightsInOrderOfMaking) {
 }
 
 TEST(LightMainLight, PrefersThreeDLayersThenDirectionalLights) {
-    Layer layer3D, layer2D;
-    layer3D.flags |= kFlagIn3DLayer;
-    layer2D.flags &= ~uint32_t(kFlagIn3DLayer);
+    enum Where { kNone, k3D, k2D };
     struct Spec {
         int type;
-        Layer* layer;
+        Where where;
         bool active;
         float brightness;
     };
@@ -257,45 +255,50 @@ TEST(LightMainLight, PrefersThreeDLayersThenDirectionalLights) {
         int expected;  // index into lights, -1 none
     };
     const Row rows[] = {
-        {"point in 3D first, directional in 2D", {{1, &layer3D, true, 1}, {0, &layer2D, true, 1}}, 1},
-        {"directional in 2D first, point in 3D", {{0, &layer2D, true, 1}, {1, &layer3D, true, 1}}, 1},
-        {"first of two directional", {{0, &layer3D, true, 1}, {0, &layer3D, true, 1}}, 0},
-        {"inactive skipped", {{0, &layer3D, false, 1}, {1, &layer3D, true, 1}}, 1},
-        {"dim skipped", {{0, &layer3D, true, 0.005f}, {1, &layer3D, true, 1}}, 1},
-        {"no layer skipped", {{0, nullptr, true, 1}}, -1},
+        {"point in 3D first, directional in 2D", {{1, k3D, true, 1}, {0, k2D, true, 1}}, 1},
+        {"directional in 2D first, point in 3D", {{0, k2D, true, 1}, {1, k3D, true, 1}}, 1},
+        {"first of two directional", {{0, k3D, true, 1}, {0, k3D, true, 1}}, 0},
+        {"inactive skipped", {{0, k3D, false, 1}, {1, k3D, true, 1}}, 1},
+        {"dim skipped", {{0, k3D, true, 0.005f}, {1, k3D, true, 1}}, 1},
+        {"no layer skipped", {{0, kNone, true, 1}}, -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        std::vector<std::unique_ptr<Light>> lights;
+        // The layers own their lights; a light in none is owned here.
+        std::vector<std::unique_ptr<Light>> unattached;
+        Layer layer3D, layer2D;
+        layer3D.flags |= kFlagIn3DLayer;
+        layer2D.flags &= ~uint32_t(kFlagIn3DLayer);
+        std::vector<Light*> lights;
         for (const Spec& s : row.lights) {
-            lights.push_back(std::make_unique<Light>(s.type));
-            Light& l = *lights.back();
-            l.setLayer(s.layer);
-            if (s.active) l.turnOn();
-            l.brightness = s.brightness;
-            l.setCastsShadows(true);
+            auto* l = new Light(s.type);
+            lights.push_back(l);
+            if (s.where == kNone) unattached.emplace_back(l);
+            else (s.where == k3D ? layer3D : layer2D).addLight(l);
+            if (!s.active) l->turnOff();
+            l->brightness = s.brightness;
+            l->setCastsShadows(true);
         }
-        Light* expected = row.expected < 0 ? nullptr : lights[size_t(row.expected)].get();
+        Light* expected = row.expected < 0 ? nullptr : lights[size_t(row.expected)];
         EXPECT_EQ(Light::findMainLight(), expected);
         EXPECT_EQ(findMainLight(), expected);  // the renderer's look-up
     }
 }
 
 TEST(LightMainLight, CasterListFollowsTableIndexNotShadowOrder) {
-    std::vector<std::unique_ptr<Light>> lights;
+    std::vector<Light*> lights;
     Layer layer;
     for (int i = 0; i < 3; ++i) {
-        lights.push_back(std::make_unique<Light>(Light::Point));
-        lights.back()->setLayer(&layer);
-        lights.back()->turnOn();
+        lights.push_back(new Light(Light::Point));
+        layer.addLight(lights.back());
     }
     // Casting switched on in reverse: the lowest table index still comes first.
     for (int i = 2; i >= 0; --i) lights[size_t(i)]->setCastsShadows(true);
-    EXPECT_EQ(Light::findMainLight(), lights[0].get());
+    EXPECT_EQ(Light::findMainLight(), lights[0]);
     lights[0]->setCastsShadows(false);
-    EXPECT_EQ(Light::findMainLight(), lights[1].get());
-    lights[1].reset();
-    EXPECT_EQ(Light::findMainLight(), lights[2].get());
+    EXPECT_EQ(Light::findMainLight(), lights[1]);
+    layer.destroyLight(lights[1]);
+    EXPECT_EQ(Light::findMainLight(), lights[2]);
 }
 
 TEST(LightFades, TimedFadeInAndOutDestroysTheLight) {
