@@ -166,7 +166,9 @@ TEST_F(ModelSideFileTest, MapNamesChooseSlotsAndTheFirstOfASlotStays) {
         // Only the map that stays holds a texture use.
         EXPECT_EQ(uses(row.texture), 1) << row.name;
         for (const char* other : {"a.png", "b.png", "c.png", "d.png"}) {
-            if (std::strcmp(other, row.texture) != 0) EXPECT_LE(uses(other), 0) << row.name << " " << other;
+            if (std::strcmp(other, row.texture) != 0) {
+                EXPECT_LE(uses(other), 0) << row.name << " " << other;
+            }
         }
     }
 }
