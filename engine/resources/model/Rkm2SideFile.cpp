@@ -86,8 +86,10 @@ void readMaterial(Rkm2Collection& c, Rkm2Material& material, const Data& entry, 
 // alternatives for texture sets 1, 2, ... Only maps resident now take them.
 void addTextureSet(Rkm2Collection& c, const Data& textures) {
     const int count = textures.count();
-    if (count < 2) return;
     const std::string& key = textures.element(0).text();
+    // An empty key names no texture; matched against the empty names it
+    // would give every map without a texture or mix mask the alternatives.
+    if (count < 2 || key.empty()) return;
     for (KeldModelMaterial* material : c.materials) {
         if (!material) continue;
         for (KeldModelMaterialMap* map : material->maps) {

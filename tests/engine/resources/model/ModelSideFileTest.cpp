@@ -166,7 +166,9 @@ TEST_F(ModelSideFileTest, MapNamesChooseSlotsAndTheFirstOfASlotStays) {
         // Only the map that stays holds a texture use.
         EXPECT_EQ(uses(row.texture), 1) << row.name;
         for (const char* other : {"a.png", "b.png", "c.png", "d.png"}) {
-            if (std::strcmp(other, row.texture) != 0) EXPECT_LE(uses(other), 0) << row.name << " " << other;
+            if (std::strcmp(other, row.texture) != 0) {
+                EXPECT_LE(uses(other), 0) << row.name << " " << other;
+            }
         }
     }
 }
@@ -261,6 +263,7 @@ TEST_F(ModelSideFileTest, TextureSetsSwitchMainTexturesMixMasksAndMixLayers) {
         "<model><textureSets><texture>wall.png</texture><texture>wall_snow.png</texture>"
         "<texture>wall_night.png</texture></textureSets>"
         "<textureSets><texture>nowhere.png</texture><texture>a.png</texture></textureSets>"
+        "<textureSets><texture></texture><texture>b.png</texture></textureSets>"
         "<materialSets><material>" +
         map("Diffuse Color", "wall.png") + "</material><material>" +
         map("Diffuse Color", "n.png",
@@ -284,9 +287,12 @@ TEST_F(ModelSideFileTest, TextureSetsSwitchMainTexturesMixMasksAndMixLayers) {
     // Every alternative holds its own use: main texture, mix mask, mix layer.
     EXPECT_EQ(uses("wall_snow.png"), 3);
     EXPECT_EQ(uses("wall_night.png"), 3);
-    // A key no texture has changes nothing.
+    // A key no texture has changes nothing; nor does an empty key, which
+    // would otherwise match the first map's missing mix mask.
     EXPECT_EQ(TextureData::find("nowhere.png"), nullptr);
     EXPECT_EQ(uses("a.png"), -1);
+    EXPECT_EQ(uses("b.png"), -1);
+    EXPECT_TRUE(plain.mixMaskSets.empty());
 }
 
 // Writes every range it is given into a journal.
