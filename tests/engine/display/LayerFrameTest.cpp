@@ -44,12 +44,15 @@ struct QueueLog : RenderPass {
     void resize() override {}
 };
 
-// Counts its visits by the render walk; takes a nested queue when asked.
+// Counts its visits by the render walk and notes the cumulative alpha it
+// was drawn with; takes a nested queue when asked.
 struct Visited : DisplayObject {
     int visits = 0;
+    float drawnAlpha = -1.0f;
     bool takesNestedQueue = false;
     bool renderVisit() override {
         ++visits;
+        drawnAlpha = cumulativeAlpha;
         bool created = false;
         if (takesNestedQueue && layer) layer->getNestedQueue(7, created);
         return true;
@@ -63,20 +66,14 @@ protected:
         app = new KeldApplication();
     }
     void TearDown() override {
-        for (RenderPass* pass : chained_) graphics().passChain().remove(pass);
+        // The test's passes left the chain as they died.
         graphics().setMainPass(nullptr);
         // Releases the installed layers and stops the renderer.
         delete app;
         DisplayGraphicsTest::TearDown();
     }
-    void chain(RenderPass* pass) {
-        graphics().passChain().append(pass);
-        chained_.push_back(pass);
-    }
+    void chain(RenderPass* pass) { graphics().passChain().append(pass); }
     KeldApplication* app = nullptr;
-
-private:
-    std::vector<RenderPass*> chained_;
 };
 
 TEST_F(LayerFrameTest, SceneLayersDrawAfterTheFlushWithTheirCamerasInTheFrame) {
@@ -91,10 +88,17 @@ TEST_F(LayerFrameTest, SceneLayersDrawAfterTheFlushWithTheirCamerasInTheFrame) {
     chain(&pass);
     graphics().setMainPass(&pass);
 
+    // Changed just before the draw: the flush before it brings the
+    // cumulative values up to date.
+    for (Visited* object : {inWorld, inUi}) {
+        object->alpha = 0.5f;
+        object->queueCumulative();
+    }
     app->draw();
-    // Just added: only the flush before the draw threads them for the walk.
     EXPECT_EQ(inWorld->visits, 1);
     EXPECT_EQ(inUi->visits, 1);
+    EXPECT_EQ(inWorld->drawnAlpha, 0.5f);
+    EXPECT_EQ(inUi->drawnAlpha, 0.5f);
     EXPECT_EQ(pass.cameras, (std::vector<RenderCamera*>{scene3D->camera, scene2D->camera}));
 }
 
