@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/display/Layer.h"
+#include "engine/display/Layer2D.h"
 #include "engine/display/Layer3D.h"
 #include "engine/graphics/material/RenderRecord.h"
 #include "engine/graphics/shader/types/ShaderKeyBits.h"
@@ -233,6 +234,18 @@ TEST_F(LayerLights, TheThreeDLayerRebuildsItsLightsAndFitsShadowsOnlyForMaps) {
     }
     graphics().shadowsMode = 0;
     graphics().cascadedShadows = false;
+}
+
+TEST_F(LayerLights, TheTwoDLayerRebuildsItsLightsWhenItRenders) {
+    Layer2D layer;
+    layer.addChild(own(new DisplayObject()));
+    auto* light = new Light(Light::Point);
+    layer.addLight(light);
+    EXPECT_TRUE(active(layer).empty());
+    DisplayObject::flushInvalidations();
+    layer.render();
+    EXPECT_EQ(active(layer), (std::vector<RenderLight*>{light}));
+    layer.removeAllChildren();
 }
 
 TEST_F(LayerLights, TheMainLightPrefersTheThreeDLayerThenDirectionalLights) {
