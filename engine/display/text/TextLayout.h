@@ -21,24 +21,28 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/math/Rectangle.h"
+
 namespace keld {
 
 class FontData;
 struct GlyphRecord;
-struct Rectangle;
 
 // What the layout reads from its field.
 struct TextLayoutInput {
     std::string_view text;
-    // The field's font; nothing is laid out while it is null or its texture
-    // is not ready.
+    // The field's font (an overlay's: its parent's); nothing is laid out
+    // while it is null or its texture is not ready.
     const FontData* font = nullptr;
-    // The font's dynamic font for characters `font` lacks; null skips them.
+    // The dynamic font for characters `font` lacks (prepareDynamicFont; an
+    // overlay's own font); null skips them.
     const FontData* dynamicFont = nullptr;
-    // This layout is a glyph overlay: it draws the dynamic font's glyphs only.
+    // This layout is a glyph overlay: it places the glyphs of both fonts but
+    // draws the dynamic font's only.
     bool overlay = false;
     // The size the field was given (a bitmap font's glyphs are size × 3).
     int32_t fontSize = 0;
+    // The owner makes a box height of 0 or less the text height.
     float boxWidth = 0, boxHeight = 0;
     bool wordWrap = false;
     // 2 left, 3 right, 6 centre.
@@ -137,6 +141,7 @@ public:
     // The font's line height (ascent, or a bitmap font's size × 3); -1
     // before a font was laid out.
     float lineHeight() const { return lineHeight_; }
+    // Characters of the text the lines cover.
     int32_t charCount() const { return charCount_; }
     // Placements that are not a space, line feed or carriage return, and
     // those of them drawn here.
@@ -174,6 +179,8 @@ private:
     bool cachedWrap_ = false;
     uint8_t cachedAlignX_ = 2, cachedAlignY_ = 1;
     uint64_t layoutCount_ = 0;
+    std::string dynamicName_;
+    std::string dynamicFor_;
 };
 
 }  // namespace keld
