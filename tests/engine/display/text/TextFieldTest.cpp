@@ -8,6 +8,7 @@
 #include <string>
 
 #include "TextFieldTestSupport.h"
+#include "engine/core/object/GlobalEvents.h"
 #include "engine/data/Data.h"
 #include "engine/display/Layer.h"
 #include "engine/graphics/geometry/Geometry.h"
@@ -133,7 +134,7 @@ TEST_F(TextFieldTest, ShadowAlphaBytes) {
         const char* name;
         float alpha;
         uint8_t byte;
-    } rows[] = {{"0.996 is 253.98", 0.996f, 253}, {"1", 1.0f, 255}, {"-0.5", -0.5f, 255}, {"0.5", 0.5f, 127}};
+    } rows[] = {{"0.996 is 253.98", 0.996f, 253}, {"1", 1.0f, 255}, {"-0.5", -0.5f, 255}, {"0.5", 0.5f, 127}, {"0.999 is 254.7", 0.999f, 255}};
     for (const Row& row : rows) {
         TextField* f = textField("ab");
         f->setShadow(0x203040, row.alpha, -1, -1);
@@ -333,6 +334,31 @@ TEST_F(TextFieldTest, MissingCharactersShareOneOverlayThatTakesTheColourOpaque) 
     EXPECT_EQ(overlay->color[2], 0x20);
     EXPECT_EQ(overlay->color[0], 0x40);
     EXPECT_FLOAT_EQ(overlay->alpha, 1.0f);
+}
+
+TEST_F(TextFieldTest, ALanguageSwitchHandsDefaultFontsOverAndKeepsTheLabel) {
+    TextField* plain = textField("ab");
+    TextField* labelled = textField("old words");
+    labelled->labelId = 12;
+    TextField* unnamed = field("", 0);
+
+    GlobalEvents::dispatchEvent(GlobalEventIds::LANGUAGE_CHANGED);
+    EXPECT_EQ(plain->font(), nullptr);
+    EXPECT_EQ(plain->fontName, "");
+    EXPECT_EQ(plain->savedFontKind, 3);
+    EXPECT_EQ(plain->savedFontSize, 20);
+
+    setDefaultFonts("cyrillic.ttf", "cyrillic.ttf", "", "");
+    GlobalEvents::dispatchEvent(GlobalEventIds::LANGUAGE_FONTS_CHANGED_LATE);
+    EXPECT_EQ(plain->fontName, "cyrillic.ttf");
+    EXPECT_EQ(plain->fontSize, 20);
+    EXPECT_NE(plain->font(), nullptr);
+    EXPECT_EQ(plain->getText(), "ab");
+    EXPECT_EQ(plain->textLayout.charCount(), 2);
+    // The label's text is cleared for the new language's, and the label kept.
+    EXPECT_EQ(labelled->getText(), "");
+    EXPECT_EQ(labelled->labelId, 12);
+    EXPECT_EQ(unnamed->font(), nullptr);
 }
 
 // A layer whose camera is a fixed orthographic view of 640 × 480 units from
