@@ -78,6 +78,8 @@ public:
     int32_t lineOfChar(int32_t charIndex) const { return textLayout.lineOfChar(charIndex); }
     int32_t charAtPoint(int32_t lineIndex, float x, float y) const;
     int64_t wordAt(int32_t charIndex) const { return textLayout.wordAt(charIndex); }
+    // The caret in front of the character (behind it at a line's end).
+    Rectangle caretRect(int32_t charIndex) const;
     static bool canBreakBetween(uint32_t previous, uint32_t next) {
         return TextLayout::canBreakBetween(previous, next);
     }

@@ -151,15 +151,28 @@ void TextField::copyQuads() {
     if (shadowOn && vertexColors) ++vertexColors->changeCount;
 }
 
+namespace {
+
+// The box and alignment of the field as the hit tests read them.
+TextLayoutInput boxInput(const TextLayoutInput& last, const TextField& field) {
+    TextLayoutInput in = last;
+    in.text = field.text;
+    in.boxWidth = field.width;
+    in.boxHeight = field.height;
+    in.alignX = field.alignX;
+    in.alignY = field.alignY;
+    in.lineSpacing = field.lineSpacing;
+    return in;
+}
+
+}  // namespace
+
 int32_t TextField::charAtPoint(int32_t lineIndex, float x, float y) const {
-    // The input only feeds the layout's reading of the box and alignment.
-    TextLayoutInput in = input_;
-    in.boxWidth = width;
-    in.boxHeight = height;
-    in.alignX = alignX;
-    in.alignY = alignY;
-    in.lineSpacing = lineSpacing;
-    return textLayout.charAtPoint(in, lineIndex, x, y);
+    return textLayout.charAtPoint(boxInput(input_, *this), lineIndex, x, y);
+}
+
+Rectangle TextField::caretRect(int32_t charIndex) const {
+    return textLayout.caretRect(boxInput(input_, *this), charIndex);
 }
 
 float TextField::getTextWidth(bool scaled) {

@@ -9,6 +9,8 @@
 
 #include "engine/display/DisplayObject.h"
 #include "engine/display/text/TextField.h"
+#include "engine/graphics/geometry/Geometry.h"
+#include "engine/graphics/geometry/VertexAttributeArray.h"
 #include "engine/graphics/material/RenderRecord.h"
 #include "support/TestGlyphSet.h"
 
@@ -30,7 +32,16 @@ TEST_F(TextFieldAllocation, SameLengthTextsAndUnchangedSubmissionsDoNotAllocate)
         EXPECT_EQ(countAllocations(swap), 0);
 
         field.setShadow(0x000000, 0.5f, 1, -1);
+        swap();
+        // The arrays are malloc'd: the counter does not see them, their
+        // storage and the geometry's layout counter show a reallocation.
+        const uint8_t* colors = field.vertexColors->data;
+        const uint8_t* corners = field.positions->data;
+        const int32_t layoutChanges = field.primaryRecord->geometry->changeCount;
         EXPECT_EQ(countAllocations(swap), 0);
+        EXPECT_EQ(field.vertexColors->data, colors);
+        EXPECT_EQ(field.positions->data, corners);
+        EXPECT_EQ(field.primaryRecord->geometry->changeCount, layoutChanges);
 
         RenderRecord* record = field.primaryRecord;
         field.submitRenderRecord(record);

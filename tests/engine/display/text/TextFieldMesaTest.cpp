@@ -5,8 +5,8 @@
 // coverage where the back end keeps it (red of the R8 texture on ES 3, alpha
 // on ES 2). The pixels read back must show coverage inside the glyph boxes
 // and the background elsewhere; a black shadow at (+1, -1) darkens pixels
-// right of and below the glyphs only. The pictures are written as PNG next
-// to the test program for a look.
+// right of and below the glyphs only. The pictures are written as PNG to
+// the test temporary folder for a look.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -142,7 +142,7 @@ protected:
             std::copy_n(pixels.begin() + long(y * row), row, flipped.begin() + long((kHeight - 1 - y) * row));
         }
         const std::vector<uint8_t> png = encodePngPicture(flipped.data(), kWidth, kHeight);
-        std::ofstream(name + "_Es" + std::to_string(GetParam()) + ".png", std::ios::binary)
+        std::ofstream(::testing::TempDir() + name + "_Es" + std::to_string(GetParam()) + ".png", std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     }
 

@@ -317,6 +317,11 @@ TEST_F(TextFieldTest, TheEndPositionOfAnEmptyTextFollowsTheAlignment) {
     f->setText("ab");
     EXPECT_FLOAT_EQ(f->getEndPosition().x, f->endX);
     EXPECT_GT(f->endX, 0.0f);
+    // The hit tests read the field's own box and alignment.
+    f->alignX = 3;
+    EXPECT_EQ(f->charAtPoint(-1, 95, 40), 1);
+    EXPECT_FLOAT_EQ(f->caretRect(0).x, 80.0f);
+    EXPECT_FLOAT_EQ(f->caretRect(1).x, 90.0f);
 }
 
 TEST_F(TextFieldTest, MissingCharactersShareOneOverlayThatTakesTheColourOpaque) {
