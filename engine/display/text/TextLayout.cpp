@@ -221,6 +221,10 @@ bool TextLayout::layout(const TextLayoutInput& input, int32_t fromChar) {
         p.penBefore = line->penX;
         p.charIndex = c;
         p.drawn = drawn;
+        p.u = glyph->u;
+        p.v = glyph->v;
+        p.w = glyph->w;
+        p.h = glyph->h;
         const float kerning = c >= 1 ? kerningOffset(*glyph, before, scale) : 0.0f;
         if (outline) {
             const GlyphQuad quad = outlineGlyphQuad(*glyph, scale);
@@ -337,9 +341,8 @@ bool TextLayout::buildQuads(const TextLayoutInput& input) {
             float* pos = &positions_[quad * 12];
             const float corners[12] = {left, bottom, 0, left, top, 0, right, top, 0, right, bottom, 0};
             std::copy(corners, corners + 12, pos);
-            const GlyphRecord& g = *p.glyph;
             float* uv = &texCoords_[quad * 8];
-            const float uvs[8] = {g.u, g.v + g.h, g.u, g.v, g.u + g.w, g.v, g.u + g.w, g.v + g.h};
+            const float uvs[8] = {p.u, p.v + p.h, p.u, p.v, p.u + p.w, p.v, p.u + p.w, p.v + p.h};
             std::copy(uvs, uvs + 8, uv);
             ++quad;
         }

@@ -60,6 +60,7 @@ struct GlyphPlacement {
     // Left edge and bottom of the glyph image, relative to the line's start
     // and bottom.
     float x = 0, y = 0;
+    // Valid while the font it came from lives.
     const GlyphRecord* glyph = nullptr;
     // Code point placed (U+FFFD for a bad piece; the glyph may be a stand-in).
     uint32_t code = 0;
@@ -69,6 +70,9 @@ struct GlyphPlacement {
     float penBefore = 0;
     int32_t charIndex = 0;
     float width = 0, height = 0;
+    // The glyph's texture rectangle, copied so that quads never read a font
+    // that went away since.
+    float u = 0, v = 0, w = 0, h = 0;
     // This layout draws the glyph (the field its own font's glyphs, an
     // overlay the dynamic font's).
     bool drawn = false;
