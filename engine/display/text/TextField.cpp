@@ -42,6 +42,9 @@ TextField::TextField(const std::string& fontOrStyle, int32_t size, int32_t bitma
 }
 
 TextField::~TextField() {
+    // The overlay child outlives this part of the field (the base destroys
+    // the children): it must not reach back.
+    if (TextField* overlay = glyphOverlay.get()) overlay->parentField = nullptr;
     allFields().remove(this);
     if (isSubField) {
         if (TextField* owner = parentField.get()) {
