@@ -1,0 +1,224 @@
+#pragma once
+// The display object that shows text: one render record whose geometry holds
+// a textured quad per drawn glyph of a font's atlas. A field takes a font or
+// a named text style, alignment, spacing, a colour and a drop shadow, and
+// lays itself out again (TextLayout) when the text or a setting changes.
+// Characters its font lacks are drawn by a glyph overlay, a child field on
+// the font's dynamic font that places the same text and draws only those.
+//
+// The field is one of its font's users: it lays out and draws only once the
+// font reports its texture ready. Fonts and styles live in TextField.cpp,
+// the shadow and colours in TextFieldColors.cpp, text and layout in
+// TextFieldText.cpp, the render operations in TextFieldRender.cpp and the
+// module-wide list and global events in TextFieldModule.cpp.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/core/math/MathTypes.h"
+#include "engine/display/DisplayObject.h"
+#include "engine/display/IntrusiveList.h"
+#include "engine/display/text/SoundDefinition.h"
+#include "engine/display/text/TextLayout.h"
+#include "engine/resources/font/FontUser.h"
+
+namespace keld {
+
+class FontData;
+class KdIndexBuffer;
+class VertexAttributeArray;
+struct TextStyle;
+
+class TextField : public DisplayObject, public FontUser {
+public:
+    // A style of that name is applied, else the font is loaded at `size`;
+    // an empty name leaves the field without font. The bitmap parameters
+    // are a bitmap font's grid rows and columns (every caller: 8, 9).
+    explicit TextField(const std::string& fontOrStyle = std::string(), int32_t size = 0, int32_t bitmapRows = 8,
+                       int32_t bitmapColumns = 9);
+    ~TextField() override;
+
+    bool isTextField() const override { return true; }
+    // The object's text, ":", the font name, ":", the text.
+    std::string toString() const override;
+
+    // --- Fonts and styles (TextField.cpp) -------------------------------------
+    // Nothing with the current name and size. A name without a font leaves
+    // the field without one.
+    void setFont(const std::string& name, int32_t size, int32_t bitmapRows = 8, int32_t bitmapColumns = 9);
+    void clearFont();
+    // The font's texture is ready (also called by the font for its users).
+    void fontReady() override;
+    void onGlyphTextureReleased() override;
+    // False for an unknown name; a style whose serial and stamp were applied
+    // last is not applied again.
+    bool setStyle(const std::string& name);
+    void applyStyleRecord(const TextStyle& style);
+    // y negative keeps the vertical alignment. No re-layout.
+    void setAlign(int32_t x, int32_t y);
+    void setLineSpacing(float value);
+    void setLetterSpacing(float value);
+    void setWordWrap(bool on);
+    virtual void setLayoutParameter(float value);
+    float getLineAdvance() const { return lineSpacing + lineHeight; }
+    // The font's texture (or a bitmap font's sheet) is ready.
+    bool fontIsReady() const;
+    FontData* font() const { return font_; }
+
+    // --- Text and layout (TextFieldText.cpp) ----------------------------------
+    // Nothing for the current text; otherwise the text-changed steps.
+    virtual void setText(std::string_view value);
+    virtual void assignText(std::string_view value);
+    const std::string& getText() const { return text; }
+    // Simplify, lay out from 0, build the quads, rebuild the colours.
+    void textChanged();
+    void layout(int32_t fromChar = 0);
+    void buildQuads();
+    int32_t getLineWidth(int32_t n) const { return textLayout.getLineWidth(n); }
+    int32_t lineOfChar(int32_t charIndex) const { return textLayout.lineOfChar(charIndex); }
+    int32_t charAtPoint(int32_t lineIndex, float x, float y) const;
+    int64_t wordAt(int32_t charIndex) const { return textLayout.wordAt(charIndex); }
+    // The caret in front of the character (behind it at a line's end).
+    Rectangle caretRect(int32_t charIndex) const;
+    static bool canBreakBetween(uint32_t previous, uint32_t next) {
+        return TextLayout::canBreakBetween(previous, next);
+    }
+    // (lines - 1) × box width + the last line's width; with no lines the
+    // text width after a re-layout when the inputs changed.
+    virtual float getTextRunLength();
+    // Lays out again when spacing or box size changed since the last
+    // measurement.
+    float getTextWidth(bool scaled);
+    float getTextHeight(bool scaled);
+    // What the layout reads from this field.
+    const TextLayoutInput& layoutInput();
+
+    // --- Shadow and colours (TextFieldColors.cpp) ----------------------------
+    void setShadow(int32_t rgb, float alpha, float offsetX, float offsetY);
+    void clearShadow();
+    // Makes the colour array and puts it in the geometry.
+    virtual void ensureColorArray();
+    // Also the glyph overlay's colour (alpha 1).
+    void setColor(int32_t red, int32_t green, int32_t blue, float newAlpha = -1.0f) override;
+    void buildColorArray();
+    void fillTextColors();
+    // int(alpha × 255) in 0-253, else 255.
+    static uint8_t colorAlphaByte(float alpha);
+    // The material colour for this frame; false when nothing is to be drawn.
+    bool prepareRenderRecord(RenderRecord* record) override;
+
+    // --- Render operations (TextFieldRender.cpp) --------------------------------
+    // The draw range: the quads drawn (the shared quad indices), and the
+    // draw flag.
+    void updateRevealRange();
+    void setupRenderRecordIndices() override { updateRevealRange(); }
+    // Re-lays out when an input changed, then submits the record.
+    void submitRenderRecord(RenderRecord* record) override;
+    // The text's rectangle through the world and view-projection matrices:
+    // behind the far plane or clear of the screen.
+    bool isCulled() override;
+    void onDimensionsChanged() override;
+    void writeBatchIndices(RenderRecord& record, VertexBatch& batch, bool flipped) override;
+    // Six indices per quad from firstVertex on, four vertices apart.
+    static void fillQuadIndices(uint16_t* out, int32_t quads, int32_t firstVertex, bool flipped);
+    // The base's, then the field's own index buffers.
+    void destroyRenderRecords();
+    // Where a caret after the text goes.
+    Vector2 getEndPosition() const;
+    // A text field keeps its texture to its font.
+    void setTexture(const std::string&, float = 0.0f, float = 0.0f) override {}
+    void setTextureRegion(float, float, float, float) override {}
+    // The field's quad indices, grown to hold `quads` quads (null without a
+    // renderer).
+    KdIndexBuffer* ensureQuadIndices(int32_t quads);
+
+    // --- Language switch (TextFieldModule.cpp) ---------------------------------
+    virtual void saveFontForLanguageChange();
+    virtual void restoreFontAfterLanguageChange();
+
+    // --- Fields -----------------------------------------------------------------
+    std::string fontName;
+    std::string styleName;
+    int32_t fontSize = 0;
+    bool wordWrap = false;
+    bool fitRemembered = false;
+    // 2 left, 3 right, 6 centre / 0 top, 1 bottom, 6 centre (y points up).
+    uint8_t alignX = 2;
+    uint8_t alignY = 1;
+    float lineSpacing = 0.0f;
+    float letterSpacing = 0.0f;
+    float layoutParameter = 0.0f;
+    int32_t revealRate = 60;
+    float fitWidth = 0.0f, fitHeight = 0.0f, fitMaxScale = 1.0f;
+    SoundDefinition typingSound{"", -1, "", 0, 0, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+    ListLinks<TextField> allFieldsLinks;
+    // Quad indices (0, 1, 2, 3, 0, 2 per quad), grown on demand.
+    KdIndexBuffer* indexBuffer = nullptr;
+    int32_t indexBufferQuads = 0;
+    KdIndexBuffer* revealIndexBuffer = nullptr;
+    VertexAttributeArray* positions = nullptr;
+    VertexAttributeArray* texCoords = nullptr;
+    // Made on demand (shadow, character colours).
+    VertexAttributeArray* vertexColors = nullptr;
+    TypedReference<TextField> glyphOverlay;
+    TypedReference<TextField> parentField;
+    bool richText = false;
+    bool isSubField = false;
+    bool isGlyphOverlay = false;
+    std::string richSource;
+    float builtWidth = -1.0f, builtHeight = -1.0f;
+    std::string text;
+    int32_t quadCapacity = 0;
+    int32_t drawnGlyphCount = 0;
+    int32_t glyphCount = 0;
+    float cachedLetterSpacing = 0.0f, cachedLineSpacing = 0.0f;
+    uint8_t cachedAlignX = 2, cachedAlignY = 1;
+    float cachedWidth = -1.0f, cachedHeight = -1.0f;
+    // Colour and alpha byte the colour array was last filled with.
+    int32_t colorKey = -1;
+    float revealDelay = 0.0f;
+    bool hasCharColors = false;
+    int32_t appliedStyleSerial = -1, appliedStyleStamp = -1;
+    float textWidth = 0.0f, textHeight = 0.0f;
+    float lineHeight = -1.0f;
+    float revealedCount = 0.0f;
+    float revealStartDelay = 0.0f;
+    bool typewriter = false;
+    bool layoutDirty = true;
+    bool shadowOn = false;
+    bool hasVisibleGlyphs = false;
+    bool hasInputGlyphs = false;
+    float endX = 0.0f, endY = 0.0f;
+    uint8_t shadowR = 0, shadowG = 0, shadowB = 0;
+    float shadowAlpha = 0.5f;
+    float shadowOffsetX = -1.0f, shadowOffsetY = -1.0f;
+    // Font held across a language switch.
+    int16_t savedFontSize = 0;
+    uint8_t savedFontKind = 0;
+    int8_t savedFontSlot = 0;
+    int16_t labelId = -1;
+    TextLayout textLayout;
+
+    using AllFields = IntrusiveList<TextField, &TextField::allFieldsLinks>;
+    // Every text field, in construction order.
+    static AllFields& allFields();
+
+private:
+    // Fonts drawing from this field's atlas and texture binding.
+    void applyFontMaterial();
+    // Recomputes the has-something-to-draw flag.
+    void refreshDrawFlag();
+    // Makes or feeds the glyph overlay for characters the font lacks.
+    void updateGlyphOverlay();
+    // Resizes the position and texture arrays to the layout's quads and
+    // copies them in.
+    void copyQuads();
+    void queueDimensionChange();
+    // Writes `quads` quads' worth of colour into the array, clipped to it.
+    void fillColors(int32_t firstVertex, int32_t vertexCount, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+
+    FontData* font_ = nullptr;
+    TextLayoutInput input_;
+};
+
+}  // namespace keld

@@ -1,0 +1,201 @@
+// Text fields: setting the text, laying it out and copying the quads into the
+// vertex arrays; the glyph overlay for characters the font lacks.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/display/text/TextField.h"
+#include "engine/graphics/geometry/VertexAttributeArray.h"
+#include "engine/localisation/Languages.h"
+#include "engine/resources/font/FontData.h"
+
+namespace keld {
+
+namespace {
+
+bool hasNonAscii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void TextField::setText(std::string_view value) {
+    const std::string& current = richText ? richSource : text;
+    if (value == current) return;
+    text.assign(value.data(), value.size());
+    textChanged();
+    labelId = -1;
+}
+
+void TextField::assignText(std::string_view value) { setText(value); }
+
+void TextField::textChanged() {
+    // Plain ASCII is what the conversion would leave; skipping it keeps a
+    // text change free of allocations.
+    if (hasNonAscii(text)) simplifyTextForSingleLanguage(text);
+    layout(0);
+    buildQuads();
+    buildColorArray();
+}
+
+const TextLayoutInput& TextField::layoutInput() {
+    TextLayoutInput& in = input_;
+    in.text = text;
+    TextField* owner = isGlyphOverlay ? parentField.get() : nullptr;
+    if (owner) {
+        // The overlay places the parent's glyphs alike and draws its own.
+        in.font = owner->font_;
+        in.dynamicFont = font_;
+        in.overlay = true;
+    } else {
+        in.font = font_;
+        TextField* overlay = glyphOverlay.get();
+        in.dynamicFont = overlay ? overlay->font_ : nullptr;
+        in.overlay = false;
+    }
+    in.fontSize = fontSize;
+    in.boxWidth = width;
+    in.boxHeight = height;
+    in.wordWrap = wordWrap;
+    in.alignX = alignX;
+    in.alignY = alignY;
+    in.lineSpacing = lineSpacing;
+    in.letterSpacing = letterSpacing;
+    in.shadow = shadowOn;
+    in.shadowOffsetX = shadowOffsetX;
+    in.shadowOffsetY = shadowOffsetY;
+    return in;
+}
+
+void TextField::updateGlyphOverlay() {
+    const FontData* dynamic = textLayout.prepareDynamicFont(layoutInput());
+    TextField* overlay = glyphOverlay.get();
+    if (dynamic && !overlay) {
+        overlay = new TextField(TextLayout::overlayFontName(fontName), fontSize, 8, 9);
+        overlay->isSubField = true;
+        overlay->isGlyphOverlay = true;
+        overlay->parentField = this;
+        overlay->setColor(color[2], color[1], color[0], 1.0f);
+        addChild(overlay);
+        glyphOverlay = overlay;
+    }
+    if (overlay) overlay->assignText(text);
+}
+
+void TextField::layout(int32_t fromChar) {
+    if (isSubField) {
+        if (TextField* owner = parentField.get()) {
+            lineSpacing = owner->lineSpacing;
+            letterSpacing = owner->letterSpacing;
+            wordWrap = owner->wordWrap;
+            width = owner->width;
+            height = owner->height;
+            alignX = owner->alignX;
+            alignY = owner->alignY;
+            if (isGlyphOverlay) {
+                color[0] = owner->color[0];
+                color[1] = owner->color[1];
+                color[2] = owner->color[2];
+                alpha = 1.0f;
+            }
+        }
+    }
+    if (!fontIsReady()) return;
+    if (!isSubField) updateGlyphOverlay();
+    if (!textLayout.layout(layoutInput(), fromChar)) return;
+    textWidth = textLayout.textWidth();
+    textHeight = textLayout.textHeight();
+    if (height <= 0.0f) {
+        height = textHeight;
+        queueDimensionChange();
+    }
+}
+
+void TextField::buildQuads() {
+    if (!fontIsReady()) return;
+    if (!textLayout.buildQuads(layoutInput())) return;
+    glyphCount = textLayout.glyphCount();
+    drawnGlyphCount = textLayout.drawnGlyphCount();
+    if (drawnGlyphCount > 0) copyQuads();
+    endX = textLayout.endX();
+    endY = textLayout.endY();
+    builtWidth = width;
+    builtHeight = height;
+    updateRevealRange();
+}
+
+void TextField::copyQuads() {
+    const int32_t quads = textLayout.quadCount();
+    const int32_t vertices = quads * 4;
+    if (quads != quadCapacity) {
+        for (VertexAttributeArray* array : {positions, texCoords}) {
+            if (array->count < vertices) {
+                array->resize(vertices);
+            } else {
+                array->truncate(vertices);
+            }
+        }
+        quadCapacity = quads;
+    }
+    const std::vector<float>& xyz = textLayout.positions();
+    const std::vector<float>& uv = textLayout.texCoords();
+    // Only what both sides hold is copied.
+    const size_t positionFloats = std::min({xyz.size(), size_t(positions->count) * 3, size_t(vertices) * 3});
+    const size_t uvFloats = std::min({uv.size(), size_t(texCoords->count) * 2, size_t(vertices) * 2});
+    if (positionFloats && positions->data) std::memcpy(positions->data, xyz.data(), positionFloats * sizeof(float));
+    if (uvFloats && texCoords->data) std::memcpy(texCoords->data, uv.data(), uvFloats * sizeof(float));
+    ++positions->changeCount;
+    ++texCoords->changeCount;
+    if (shadowOn && vertexColors) ++vertexColors->changeCount;
+}
+
+namespace {
+
+// The box and alignment of the field as the hit tests read them.
+TextLayoutInput boxInput(const TextLayoutInput& last, const TextField& field) {
+    TextLayoutInput in = last;
+    in.text = field.text;
+    in.boxWidth = field.width;
+    in.boxHeight = field.height;
+    in.alignX = field.alignX;
+    in.alignY = field.alignY;
+    in.lineSpacing = field.lineSpacing;
+    return in;
+}
+
+}  // namespace
+
+int32_t TextField::charAtPoint(int32_t lineIndex, float x, float y) const {
+    return textLayout.charAtPoint(boxInput(input_, *this), lineIndex, x, y);
+}
+
+Rectangle TextField::caretRect(int32_t charIndex) const {
+    return textLayout.caretRect(boxInput(input_, *this), charIndex);
+}
+
+float TextField::getTextWidth(bool scaled) {
+    if (letterSpacing != cachedLetterSpacing || lineSpacing != cachedLineSpacing || width != cachedWidth ||
+        height != cachedHeight) {
+        layoutDirty = true;
+        cachedLetterSpacing = letterSpacing;
+        cachedLineSpacing = lineSpacing;
+        cachedWidth = width;
+        cachedHeight = height;
+        layout(0);
+    }
+    return scaled ? textWidth * scaleX : textWidth;
+}
+
+float TextField::getTextHeight(bool scaled) {
+    getTextWidth(false);
+    return scaled ? textHeight * scaleY : textHeight;
+}
+
+float TextField::getTextRunLength() {
+    if (textLayout.lineCount() == 0) return getTextWidth(false);
+    return textLayout.getTextRunLength(width);
+}
+
+}  // namespace keld
