@@ -11,6 +11,8 @@
 #include "engine/graphics/material/DrawRange.h"
 #include "engine/graphics/objects/KdIndexBuffer.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
+#include "engine/graphics/recording/RecordingLog.h"
+#include "engine/graphics/renderer/IGraphics.h"
 #include "engine/resources/model/Rkm2Collection.h"
 #include "engine/resources/model/Rkm2Model.h"
 
@@ -44,6 +46,15 @@ inline void startModelFuzzing() {
         return true;
     }();
     (void)started;
+}
+
+// After each input: released GPU objects wait three frames (without frames
+// their ids would run out on long runs), and the call log is emptied.
+inline void endModelInput() {
+    if (keld::IGraphics* graphics = keld::graphicsInstance()) {
+        for (int frame = 0; frame < 3; ++frame) graphics->endFrame();
+    }
+    keld::recordingLog().clear();
 }
 
 }  // namespace fuzz

@@ -8,8 +8,6 @@
 #include <string_view>
 
 #include "engine/core/object/GlobalEvents.h"
-#include "engine/graphics/recording/RecordingLog.h"
-#include "engine/graphics/renderer/IGraphics.h"
 #include "engine/resources/model/KeldModelMaterial.h"
 #include "fuzz/ModelChecks.h"
 
@@ -53,10 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Every texture the text named goes again, so the registry stays small.
     keld::GlobalEvents::dispatchEvent(keld::GlobalEvents::UNLOAD_TEXTURES);
-    // Released GPU objects wait three frames; without frames their ids would run out.
-    if (keld::IGraphics* graphics = keld::graphicsInstance()) {
-        for (int frame = 0; frame < 3; ++frame) graphics->endFrame();
-    }
-    keld::recordingLog().clear();
+    fuzz::endModelInput();
     return 0;
 }

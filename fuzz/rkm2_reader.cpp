@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/graphics/recording/RecordingLog.h"
 #include "engine/resources/model/Rkm2Material.h"
 #include "fuzz/ModelChecks.h"
 
@@ -40,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    keld::recordingLog().clear();
+    fuzz::endModelInput();
     return 0;
 }

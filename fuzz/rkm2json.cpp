@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "engine/data/Data2.h"
-#include "engine/graphics/recording/RecordingLog.h"
 #include "fuzz/ModelChecks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -27,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             mesh->raycast(start, down, 0.0f, hit);
         }
     }
-    keld::recordingLog().clear();
+    fuzz::endModelInput();
     return 0;
 }
