@@ -78,12 +78,18 @@ struct TestLayer : LayerSlot, RenderLayer {
     RenderCamera* renderCamera() override { return camera; }
     int lightCount() const override { return int(lights.size()); }
     RenderLight* light(int index) override { return lights[size_t(index)]; }
-    void render() override {
+    void fillQueues() override {
         registerCameraForFrame(camera);
         if (journal) journal->push_back(name + ".render");
     }
     void afterRender() override {
         if (journal) journal->push_back(name + ".afterRender");
+    }
+    void attachQueuesToPass(RenderPass* pass) override {
+        if (journal) journal->push_back(name + ".attach " + (pass ? pass->name : "none"));
+    }
+    void detachQueuesFromPasses() override {
+        if (journal) journal->push_back(name + ".detach");
     }
 };
 
