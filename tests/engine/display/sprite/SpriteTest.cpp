@@ -355,6 +355,11 @@ TEST_F(SpriteTest, BoundsRectOnlyForAxisAlignedQuads) {
     DisplayObject::flushInvalidations();
     turned->updateWorldMatrix();
     EXPECT_FALSE(turned->getBoundsRect(rect));
+    // Turned about y in perspective: upright edges, but a trapezoid.
+    turned->setRotation(0, 30, 0);
+    DisplayObject::flushInvalidations();
+    turned->updateWorldMatrix();
+    EXPECT_FALSE(turned->getBoundsRect(rect));
     layer->removeChild(turned);
 }
 
