@@ -40,7 +40,7 @@ struct MainPass : keld::RenderPass {
 };
 
 // A 640 x 480 layer, one unit to a pixel, holding `count` untextured
-// sprites of 4 x 4 units on a grid.
+// white (opaque) sprites of 4 x 4 units on a grid.
 struct Scene {
     MainPass pass;
     std::unique_ptr<Layer3D> layer;
@@ -62,7 +62,6 @@ struct Scene {
             s->setIgnoreLighting(true);
             s->setDimensions(4.0f, 4.0f);
             s->setPosition(float(i % 125) * 5.0f, float(i / 125) * 5.0f, 0.0f);
-            s->setColorHex(0x336699 + i);
             layer->addChild(s);
             sprites.push_back(s);
         }
