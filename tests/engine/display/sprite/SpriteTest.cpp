@@ -447,6 +447,26 @@ TEST_F(SpriteTest, LightingRule) {
     layer->removeChild(s);
 }
 
+TEST_F(SpriteTest, NonUniformScaleBeyondOnePercent) {
+    struct Row {
+        const char* name;
+        float sx, sy, sz;
+        int nonUniform;
+    } rows[] = {
+        {"uniform", 2, 2, 2, 0},
+        {"within a percent", 1.005f, 1, 1, 0},
+        {"flat in x", 2, 1, 1, 1},
+        {"flat in z", 1, 1, 0.5f, 1},
+        {"mirrored", -1, 1, 1, 0},
+    };
+    Sprite* s = make("tex");
+    for (const Row& row : rows) {
+        s->setScale(row.sx, row.sy, row.sz);
+        DisplayObject::flushInvalidations();
+        EXPECT_EQ(s->nonUniformScale, row.nonUniform) << row.name;
+    }
+}
+
 TEST_F(SpriteTest, AttributesFromMarkup) {
     Data node;
     ASSERT_TRUE(node.parseMarkup(R"(<o sprite="tex" width="50" alpha="0.25" colorR="200" ignoreLighting="1"/>)"));
