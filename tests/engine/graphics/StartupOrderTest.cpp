@@ -48,8 +48,6 @@ TEST(StartupOrder, StartFrameAndShutdownFollowTheRendererOrder) {
         "uniform.ringSize id=1 count=3",
         "factory.uniformBuffer id=2 usage=0",
         "uniform.setData id=2 size=112 entry=0",
-        // Graphics ready: the sprites' shared index buffer.
-        "factory.indexBuffer id=4 usage=0",
     };
     EXPECT_EQ(logLines(), startup);
     EXPECT_EQ(screenSize().width, 640);
