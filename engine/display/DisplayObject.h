@@ -131,7 +131,7 @@ public:
 
     // --- Material options (pushed to every record on change) ----------------
     void setAlphaBlending(bool on);
-    void setIgnoreLighting(bool on);
+    virtual void setIgnoreLighting(bool on);
     void setDepthWriteDisabled(bool on);
     void setDepthEnabled(bool on, bool recursive);
     void applyCullFaceOverride();
