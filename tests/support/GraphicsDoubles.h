@@ -85,6 +85,12 @@ struct TestLayer : LayerSlot, RenderLayer {
     void afterRender() override {
         if (journal) journal->push_back(name + ".afterRender");
     }
+    void attachQueuesToPass(RenderPass* pass) override {
+        if (journal) journal->push_back(name + ".attach " + (pass ? pass->name : "none"));
+    }
+    void detachQueuesFromPasses() override {
+        if (journal) journal->push_back(name + ".detach");
+    }
 };
 
 struct TestWalker : DisplayObjectWalker {

@@ -101,4 +101,21 @@ RenderLayer* renderLayer(LayerRole role) {
     return dynamic_cast<RenderLayer*>(slot);
 }
 
+namespace {
+constexpr LayerRole kPassOrder[] = {LayerRole::Scene3D, LayerRole::Scene2D, LayerRole::Top};
+}  // namespace
+
+void detachLayerQueues() {
+    for (LayerRole role : kPassOrder) {
+        if (RenderLayer* layer = renderLayer(role)) layer->detachQueuesFromPasses();
+    }
+}
+
+void attachLayerQueues(RenderPass* pass) {
+    if (!pass) return;
+    for (LayerRole role : kPassOrder) {
+        if (RenderLayer* layer = renderLayer(role)) layer->attachQueuesToPass(pass);
+    }
+}
+
 }  // namespace keld

@@ -40,4 +40,11 @@ enum class LayerRole { Scene3D, Scene2D, Top };
 // The render layer in that slot of the current application, or null.
 RenderLayer* renderLayer(LayerRole role);
 
+// The main pass changed. detachLayerQueues takes the 3D, 2D and top layers'
+// queues out of every pass, in that order; attachLayerQueues then hands them
+// to the new pass in the same order (nothing for a null pass). The frame
+// holds the layers but cannot name a pass, so the renderer runs both.
+void detachLayerQueues();
+void attachLayerQueues(RenderPass* pass);
+
 }  // namespace keld

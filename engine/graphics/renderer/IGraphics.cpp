@@ -382,6 +382,14 @@ void IGraphics::fillTransientGeometry() {
     vertexBuffer->unmap();
 }
 
+void IGraphics::setMainPass(RenderPass* pass) {
+    if (pass == mainPass_) return;
+    mainPass_ = pass;
+    detachLayerQueues();
+    attachLayerQueues(pass);
+    dispatchEvent(EVENT_MAIN_PASS_REPLACED);
+}
+
 void IGraphics::renderFramePasses() {
     for (RenderPass* pass : renderToTexturePasses_) pass->render();
     if (mainPass_) mainPass_->render();

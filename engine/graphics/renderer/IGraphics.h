@@ -199,7 +199,11 @@ public:
     // --- Passes -------------------------------------------------------------
     RenderPassChain& passChain() { return chain_; }
     RenderPass* mainPass() const { return mainPass_; }
-    void setMainPass(RenderPass* pass) { mainPass_ = pass; }
+    // Installs or replaces the main pass (which belongs to the chain): the
+    // layers' queues leave every pass and join the new one (see
+    // attachLayerQueues), then EVENT_MAIN_PASS_REPLACED. Nothing when the
+    // pass is already the main pass.
+    void setMainPass(RenderPass* pass);
     // The render-to-texture passes of this frame, in request order.
     std::vector<RenderPass*>& renderToTexturePasses() { return renderToTexturePasses_; }
 
