@@ -133,11 +133,6 @@ void Canvas::updateBounds() {
     boundsRadius = std::sqrt(squared);
 }
 
-void Canvas::onLayerChanged() {
-    DisplayObject::onLayerChanged();
-    primaryRecord->material.setLayerSlot(layer ? uint32_t(layer->layerIndex()) : 0u);
-}
-
 bool Canvas::isCulled() {
     updateBounds();
     const Camera* camera = layer ? layer->camera : nullptr;

@@ -50,8 +50,6 @@ public:
     void setTextureRegion(float, float, float, float) override {}
     void drawDirect(const ShaderStateKey&) override {}
     BatchWriteResult appendToBatch(KdShader*, RenderQueue&, RenderRecord&) override { return {}; }
-    // The record follows the layer's queues.
-    void onLayerChanged() override;
     bool isCulled() override;
     bool prepareRenderRecord(RenderRecord* record) override;
     void submitRenderRecord(RenderRecord* record) override;
