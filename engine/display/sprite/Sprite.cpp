@@ -12,6 +12,7 @@
 #include "engine/core/object/Functor.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/data/Data.h"
+#include "engine/display/Layer.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/geometry/Geometry.h"
 #include "engine/graphics/geometry/VertexAttributeArray.h"
@@ -83,7 +84,7 @@ VertexAttributeArray* sharedArray(int kind, int set) {
                 array->allocate();
                 for (int32_t v = 0; v < count; ++v)
                     for (int c = 0; c < 3; ++c)
-                        reinterpret_cast<int8_t*>(array->data)[v * array->alignedStride + c] = values[k][c];
+                        reinterpret_cast<int8_t*>(array->data)[v * array->elementSize + c] = values[k][c];
                 array->shared = 1;
                 arrays[k][s] = array;
             }
@@ -400,7 +401,7 @@ void Sprite::disableVertexColors() {
 void Sprite::setVertexColor(int32_t index, int32_t rgb, float vertexAlpha) {
     if (index < 0 || index > 3) return;
     enableVertexColors();
-    uint8_t* at = vertexColors->data + size_t(index) * vertexColors->alignedStride;
+    uint8_t* at = vertexColors->data + size_t(index) * vertexColors->elementSize;
     at[0] = uint8_t((rgb >> 16) & 0xFF);
     at[1] = uint8_t((rgb >> 8) & 0xFF);
     at[2] = uint8_t(rgb & 0xFF);
@@ -416,7 +417,7 @@ void Sprite::createOwnNormals() {
     ownNormals->init(uint8_t(kStreamNormal), kTypeByte, 3, set ? 16 : 4, true);
     ownNormals->allocate();
     for (int32_t v = 0; v < ownNormals->count; ++v) {
-        int8_t* n = reinterpret_cast<int8_t*>(ownNormals->data + size_t(v) * ownNormals->alignedStride);
+        int8_t* n = reinterpret_cast<int8_t*>(ownNormals->data + size_t(v) * ownNormals->elementSize);
         n[0] = 0;
         n[1] = 0;
         n[2] = 127;
@@ -431,7 +432,7 @@ void Sprite::flipNormals() {
     createOwnNormals();
     const int8_t z = reinterpret_cast<int8_t*>(ownNormals->data)[2] == 127 ? int8_t(-128) : int8_t(127);
     for (int32_t v = 0; v < ownNormals->count; ++v)
-        reinterpret_cast<int8_t*>(ownNormals->data + size_t(v) * ownNormals->alignedStride)[2] = z;
+        reinterpret_cast<int8_t*>(ownNormals->data + size_t(v) * ownNormals->elementSize)[2] = z;
     ++ownNormals->changeCount;
 }
 
@@ -465,12 +466,12 @@ void Sprite::updateLighting() {
 // --- Attributes, cumulative values, dimensions ----------------------------------------------------------
 
 void Sprite::applyAttributes(const Data& node) {
-    Object3D::setProperties(node);
+    Object3D::applyAttributes(node);
     const Data* sprite = node.find("sprite");
     if (sprite && !sprite->text().empty()) {
         setTexture(sprite->text(), 0.0f, 0.0f);
         setUntextured(getTextureName().empty());
-    } else if (!sprite) {
+    } else {
         setUntextured(true);
     }
     if (const Data* a = numeric(node, "alpha")) {
@@ -510,6 +511,12 @@ void Sprite::updateCumulative() {
 void Sprite::updateCumulativeRoot() {
     DisplayObject::updateCumulativeRoot();
     refreshScaleShape();
+}
+
+void Sprite::onLayerChanged() {
+    DisplayObject::onLayerChanged();
+    const uint32_t slot = layer ? uint32_t(layer->layerIndex()) : 0;
+    for (RenderRecord* record : renderRecords) record->material.setLayerSlot(slot);
 }
 
 void Sprite::onDimensionsChanged() {

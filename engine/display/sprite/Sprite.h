@@ -148,6 +148,8 @@ public:
     void updateCumulative() override;
     void updateCumulativeRoot() override;
     void onDimensionsChanged() override;
+    // The records select their queues from the new layer's slot.
+    void onLayerChanged() override;
     bool isCulled() override;
     bool prepareRenderRecord(RenderRecord* record) override;
     void submitRenderRecord(RenderRecord* record) override;

@@ -57,7 +57,7 @@ void Sprite::swapSharedArrays(int fromSet, int toSet) {
         const int8_t z = reinterpret_cast<int8_t*>(ownNormals->data)[2];
         ownNormals->allocate(count);
         for (int32_t v = 0; v < count; ++v) {
-            int8_t* n = reinterpret_cast<int8_t*>(ownNormals->data + size_t(v) * ownNormals->alignedStride);
+            int8_t* n = reinterpret_cast<int8_t*>(ownNormals->data + size_t(v) * ownNormals->elementSize);
             n[0] = 0;
             n[1] = 0;
             n[2] = z;
