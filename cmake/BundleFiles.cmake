@@ -17,3 +17,10 @@ endforeach()
 # The first picture's test pattern, written at build time by tools/test_pattern.
 set(KELD_TEST_PATTERN_PNG "${CMAKE_BINARY_DIR}/generated/test_pattern.png")
 keld_bundle_file("test_pattern.png" "${KELD_TEST_PATTERN_PNG}" DEPENDS keld_test_pattern_png)
+# The display-list scene's textures, written at build time by tools/scene_textures.
+set(KELD_SCENE_TEXTURE_DIR "${CMAKE_BINARY_DIR}/generated")
+set(KELD_SCENE_TEXTURE_PNGS "")
+foreach(scene_texture scene_picture.png scene_frame.png scene_tile.png)
+  list(APPEND KELD_SCENE_TEXTURE_PNGS "${KELD_SCENE_TEXTURE_DIR}/${scene_texture}")
+  keld_bundle_file("${scene_texture}" "${KELD_SCENE_TEXTURE_DIR}/${scene_texture}" DEPENDS keld_scene_textures_png)
+endforeach()
