@@ -202,10 +202,10 @@ void KeldApplication::processInput() {
 }
 
 bool KeldApplication::routeInputEvent(InputEvent& event) {
-    if (top_.layer && top_.layer->dispatchInput(event)) return true;
+    if (top_.layer && top_.layer->offerInput(event, true)) return true;
     if (isUiBusy()) return false;
-    if (layer2D_.layer && layer2D_.layer->dispatchInput(event)) return true;
-    return layer3D_.layer && layer3D_.layer->dispatchInput(event);
+    if (layer2D_.layer && layer2D_.layer->offerInput(event, true)) return true;
+    return layer3D_.layer && layer3D_.layer->offerInput(event, false);
 }
 
 void KeldApplication::tick() { tickFrameClock(); }
@@ -239,15 +239,18 @@ void KeldApplication::draw() {
         return;
     }
     fillLayerQueues();
+    // Nothing draws them, but they are emptied as after a drawn frame, or
+    // the layers' per-frame queues pile up.
+    afterLayersRendered();
     GlobalEvents::dispatchEvent(GlobalEvents::DRAW_END);
 }
 
 void KeldApplication::fillLayerQueues() {
     if (!isTopLayerBlocking()) {
-        if (layer3D_.layer) layer3D_.layer->render();
-        if (layer2D_.layer) layer2D_.layer->render();
+        if (layer3D_.layer) layer3D_.layer->fillQueues();
+        if (layer2D_.layer) layer2D_.layer->fillQueues();
     }
-    if (top_.layer) top_.layer->render();
+    if (top_.layer) top_.layer->fillQueues();
 }
 
 void KeldApplication::afterLayersRendered() {

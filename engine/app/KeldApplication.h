@@ -97,7 +97,8 @@ public:
     // yet consumed, fires INPUT_END (17).
     virtual void processInput();
     // Offers a record to the top layer, then (unless consumed, blocked or a
-    // layer is busy) to the 2D and the 3D layer. True when consumed.
+    // layer is busy) to the 2D and the 3D layer: the top and 2D layers with
+    // their objects on top first, the 3D layer without. True when consumed.
     virtual bool routeInputEvent(InputEvent& event);
     // Computes the frame's step.
     virtual void tick();
@@ -111,13 +112,14 @@ public:
     // Fires FRAME (18), POST_UPDATE (24) and UPDATE_END (25).
     virtual void postUpdate();
     // Fires DRAW_BEGIN (26), runs the pre-draw hook, then either runs the
-    // renderer's draw hook or fills the layers' queues itself and fires
-    // DRAW_END (27).
+    // renderer's draw hook or has the layers fill their queues and empty
+    // them again (nothing draws them) and fires DRAW_END (27).
     virtual void draw();
     // The layers fill their render queues: the 3D and 2D layers (unless the
     // top layer blocks), then the top layer.
     void fillLayerQueues();
-    // Each layer's post-render step, in the same order.
+    // Each layer's step after the draw (its queues emptied), in the same
+    // order; run on every draw path.
     void afterLayersRendered();
     // The whole frame in order: input, tick, update, deferred deletes, post
     // update, draw.

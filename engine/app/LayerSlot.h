@@ -33,12 +33,17 @@ public:
     virtual void hideMessages(float duration) {}
 
     virtual void update() {}
-    // Fills the layer's render queues for this frame.
-    virtual void render() {}
-    // After the frame was rendered, under the renderer's lock.
+    // Fills the layer's render queues for this frame and puts its camera in
+    // the frame's camera list. Named apart from the display list's render so
+    // that no layer overrides one for the other.
+    virtual void fillQueues() {}
+    // After the frame's draw, rendered or not (without a renderer, or while
+    // the device resources are lost): the layer empties the frame's queues.
     virtual void afterRender() {}
-    // Offers an input record; true when consumed.
-    virtual bool dispatchInput(InputEvent& event) { return false; }
+    // Offers an input record, first to the objects on top when `capture`
+    // (the top and 2D layers); true when consumed. The display list's
+    // dispatch answers the other way round: a layer converts in one place.
+    virtual bool offerInput(InputEvent& event, bool capture) { return false; }
 
     // Whether the application releases the layer when another replaces it (or
     // when the application ends), and how.

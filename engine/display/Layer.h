@@ -3,15 +3,16 @@
 // `layer` points at it, its flags say whether it is a 3D layer
 // (kFlagIn3DLayer, copied to its nodes), and it holds the camera that
 // billboards face and the renderer draws with. To the renderer it is a RenderLayer, which keeps this
-// frame's nested queues: one batched queue per draw order. The layer's
-// render queues, lights, updates and the application-frame slot come with
-// the layer itself.
+// frame's nested queues: one batched queue per draw order; to the
+// application frame a LayerSlot, which updates it, has it fill its queues,
+// offers it input and plays its state-change transitions.
 
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "engine/app/LayerSlot.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/graphics/providers/RenderLayer.h"
 
@@ -31,7 +32,7 @@ struct LayerCameraView {
     float fogEnd = 0.0f;
 };
 
-class Layer : public DisplayObject, public RenderLayer {
+class Layer : public DisplayObject, public RenderLayer, public LayerSlot {
 public:
     static constexpr int kTableSize = 255;
     static constexpr float kDepthEpsilon = 3e-6f;
@@ -106,15 +107,42 @@ public:
     bool skyBoxIgnoresFog() const { return skyBoxIgnoresFog_; }
 
     // --- Hooks of the application frame ---------------------------------------------
+    // Right after the application installed the layer in a slot.
     virtual void onActivated() {}
     // True while the layer plays a transition; it ends it with dispatchComplete.
+    // The application keeps the answer as the layer's busy flag
+    // (KeldApplication::isLayerInTransition).
     virtual bool onStateChangeRequested() { return false; }
     virtual bool onStateEntered() { return false; }
     // Event 0 on the layer.
     void dispatchComplete();
     void dispatchCompleteAfter(float seconds);
-    virtual void update() {}
-    virtual void render() override {}
+    void update() override {}
+    void render() override {}
+
+    // The application frame's slot
+    // ----------------------------------------------------------------------------------
+    // init runs onActivated, the transitions the two state hooks.
+    void init() override;
+    bool transitionOut() override;
+    bool transitionIn() override;
+    // This layer forwards every event it dispatches to the other scene layer
+    // installed with it (2D to 3D, 3D to 2D). An override calls it first.
+    void onSceneSet() override;
+    // render, then the layer's camera joins the frame's camera list.
+    void fillQueues() override;
+    // The frame's queues emptied, nested ones deleted.
+    void afterRender() override;
+    // The tree's dispatch (capture first when asked), its "consumed" answer
+    // turned round for the application.
+    bool offerInput(InputEvent& event, bool capture) override;
+    bool destroyWhenReplaced() const override { return destroyWhenReplaced_; }
+    void setDestroyWhenReplaced(bool on) { destroyWhenReplaced_ = on; }
+    // Destroyed deferred.
+    void releaseLayer() override;
+    // The application hears dispatchComplete's event 0 here.
+    EventDispatcher* layerEvents() override { return this; }
+    // ----------------------------------------------------------------------------------
 
     // A layer has no parent to inherit from.
     void updateCumulative() override {}
@@ -123,7 +151,6 @@ public:
 
     // Made and deleted by the concrete layer; the camera points back.
     Camera* camera = nullptr;
-    bool destroyWhenReplaced = true;
 
 protected:
     // Owns the queue in the drawing list without registering it (layers
@@ -133,6 +160,7 @@ protected:
 private:
     void onScreenResized(Event* event);
 
+    bool destroyWhenReplaced_ = true;
     int layerIndex_ = 0;
     bool followsScreenSize_ = false;
     bool ownViewport_ = false;

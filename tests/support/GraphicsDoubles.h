@@ -78,7 +78,7 @@ struct TestLayer : LayerSlot, RenderLayer {
     RenderCamera* renderCamera() override { return camera; }
     int lightCount() const override { return int(lights.size()); }
     RenderLight* light(int index) override { return lights[size_t(index)]; }
-    void render() override {
+    void fillQueues() override {
         registerCameraForFrame(camera);
         if (journal) journal->push_back(name + ".render");
     }

@@ -95,8 +95,12 @@ void shutdownGraphics() {
 void drawFrameWithRenderer(KeldApplication& app) {
     IGraphics* graphics = graphicsInstance();
     if (!graphics || graphics->deviceResourcesLost()) {
-        // No frame may run while the device resources are released.
+        // No frame may run while the device resources are released; the
+        // queues and the frame's cameras are let go all the same.
         app.fillLayerQueues();
+        run(endOfDrawHook);
+        clearCameraFrameList();
+        app.afterLayersRendered();
         GlobalEvents::dispatchEvent(GlobalEvents::DRAW_END);
         return;
     }

@@ -35,6 +35,9 @@ TEST_F(ApplicationTest, OneFrameFiresThePhasesInOrder) {
     EXPECT_EQ(top.updates, 1);
     EXPECT_EQ(scene2D.updates, 1);
     EXPECT_EQ(scene3D.renders, 1);
+    // Without a renderer the queues are emptied all the same.
+    EXPECT_EQ(scene3D.afterRenders, 1);
+    EXPECT_EQ(top.afterRenders, 1);
 
     top.blocking = true;
     {
@@ -45,8 +48,10 @@ TEST_F(ApplicationTest, OneFrameFiresThePhasesInOrder) {
     // The top layer still runs; the scene layers neither update nor draw.
     EXPECT_EQ(top.updates, 2);
     EXPECT_EQ(top.renders, 2);
+    EXPECT_EQ(top.afterRenders, 2);
     EXPECT_EQ(scene2D.updates, 1);
     EXPECT_EQ(scene3D.renders, 1);
+    EXPECT_EQ(scene3D.afterRenders, 1);
     EXPECT_EQ(frameCounter(), 2u);
     app->setTopLayer(nullptr);
     app->setScene(nullptr, nullptr);
@@ -156,13 +161,21 @@ TEST_F(ApplicationTest, InputRecordsGoToTheLayersUntilOneConsumesThem) {
     EXPECT_EQ(top.inputs, 3);
     EXPECT_EQ(l2.inputs, 3);
     EXPECT_EQ(l3.inputs, 0);
+    // The top and 2D layers' objects on top see a record first; the 3D
+    // layer has none.
+    EXPECT_EQ(top.captures, std::vector<bool>(3, true));
+    EXPECT_EQ(l2.captures, std::vector<bool>(3, true));
+    l2.consumes = false;
+    ASSERT_NE(acquireInputEvent(), nullptr);
+    app->processInput();
+    EXPECT_EQ(l3.captures, std::vector<bool>{false});
 
     // A blocking top layer keeps the scene layers from hearing input.
     top.blocking = true;
     ASSERT_NE(acquireInputEvent(), nullptr);
     app->processInput();
-    EXPECT_EQ(top.inputs, 4);
-    EXPECT_EQ(l2.inputs, 3);
+    EXPECT_EQ(top.inputs, 5);
+    EXPECT_EQ(l2.inputs, 4);
     app->setTopLayer(nullptr);
     app->setScene(nullptr, nullptr);
 }

@@ -75,7 +75,9 @@ struct FakeLayer : LayerSlot {
     bool consumes = false;
     int updates = 0;
     int renders = 0;
+    int afterRenders = 0;
     int inputs = 0;
+    std::vector<bool> captures;  // the capture flag of every offer
     int inits = 0;
     int released = 0;
     bool releaseWhenReplaced = false;
@@ -86,9 +88,11 @@ struct FakeLayer : LayerSlot {
     bool isBusy() const override { return busy; }
     bool hasOpenBlockingWindow() const override { return blocking; }
     void update() override { ++updates; }
-    void render() override { ++renders; }
-    bool dispatchInput(InputEvent& event) override {
+    void fillQueues() override { ++renders; }
+    void afterRender() override { ++afterRenders; }
+    bool offerInput(InputEvent& event, bool capture) override {
         ++inputs;
+        captures.push_back(capture);
         return consumes;
     }
     bool destroyWhenReplaced() const override { return releaseWhenReplaced; }

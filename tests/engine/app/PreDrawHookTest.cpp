@@ -25,7 +25,7 @@ void rendererDraw(KeldApplication& app) {
 }
 
 struct RecordingLayer : testing::FakeLayer {
-    void render() override { steps().push_back("fill"); }
+    void fillQueues() override { steps().push_back("fill"); }
 };
 
 class PreDrawHookTest : public ::testing::Test {

@@ -185,12 +185,12 @@ TEST_F(ApplicationFrame, TheDrawPhaseRunsTheRendererBetweenFillAndEndOfDraw) {
     delete app;
     EXPECT_EQ(graphicsInstance(), nullptr);
     EXPECT_EQ(rendererDrawHook(), nullptr);
-    // Without a renderer the frame draws as before.
+    // Without a renderer the layers fill and empty their queues.
     lines.clear();
     KeldApplication plain;
     plain.set3DLayer(&layer3D);
     plain.draw();
-    EXPECT_EQ(lines, (std::vector<std::string>{"DRAW_BEGIN", "3d.render", "DRAW_END"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"DRAW_BEGIN", "3d.render", "3d.afterRender", "DRAW_END"}));
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ constexpr int kSlot = 6;
 // A layer that submits its records to its queues each frame.
 struct SubmittingLayer : TestLayer {
     std::vector<std::pair<RenderQueue*, RenderRecord*>> submissions;
-    void render() override {
-        TestLayer::render();
+    void fillQueues() override {
+        TestLayer::fillQueues();
         for (auto& [queue, record] : submissions) queue->add(*record);
     }
 };
