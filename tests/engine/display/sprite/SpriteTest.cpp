@@ -355,6 +355,11 @@ TEST_F(SpriteTest, BoundsRectOnlyForAxisAlignedQuads) {
     DisplayObject::flushInvalidations();
     turned->updateWorldMatrix();
     EXPECT_FALSE(turned->getBoundsRect(rect));
+    // Turned about y in perspective: upright edges, but a trapezoid.
+    turned->setRotation(0, 30, 0);
+    DisplayObject::flushInvalidations();
+    turned->updateWorldMatrix();
+    EXPECT_FALSE(turned->getBoundsRect(rect));
     layer->removeChild(turned);
 }
 
@@ -440,6 +445,26 @@ TEST_F(SpriteTest, LightingRule) {
     static_cast<DisplayObject*>(s)->setIgnoreLighting(true);
     EXPECT_FALSE(lit());
     layer->removeChild(s);
+}
+
+TEST_F(SpriteTest, NonUniformScaleBeyondOnePercent) {
+    struct Row {
+        const char* name;
+        float sx, sy, sz;
+        int nonUniform;
+    } rows[] = {
+        {"uniform", 2, 2, 2, 0},
+        {"within a percent", 1.005f, 1, 1, 0},
+        {"flat in x", 2, 1, 1, 1},
+        {"flat in z", 1, 1, 0.5f, 1},
+        {"mirrored", -1, 1, 1, 0},
+    };
+    Sprite* s = make("tex");
+    for (const Row& row : rows) {
+        s->setScale(row.sx, row.sy, row.sz);
+        DisplayObject::flushInvalidations();
+        EXPECT_EQ(s->nonUniformScale, row.nonUniform) << row.name;
+    }
 }
 
 TEST_F(SpriteTest, AttributesFromMarkup) {
