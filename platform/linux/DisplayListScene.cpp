@@ -3,14 +3,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/app/Device.h"
 #include "engine/app/KeldApplication.h"
 #include "engine/display/Layer3D.h"
 #include "engine/display/sprite/Fill.h"
 #include "engine/display/sprite/Sprite.h"
 #include "engine/files/PngCodec.h"
-#include "engine/graphics/context/GraphicsStartup.h"
-#include "engine/graphics/providers/RenderCamera.h"
+#include "engine/core/object/Reference.h"
 #include "engine/graphics/renderer/ScreenQueuesPass.h"
 #include "engine/resources/texture/TextureData.h"
 #include "engine/scene/Camera.h"
@@ -95,87 +93,70 @@ void place(DisplayObject* object, const SceneBox& box) {
     object->setIgnoreLighting(true);
 }
 
-// The layer is not one of the frame's layer slots: the scene fills and
-// empties its queues around the renderer's frame through the graphics hooks.
-class DisplayListSceneApplication;
-DisplayListSceneApplication* runningScene = nullptr;
-
+// The layer sits in the frame's 3D slot, which fills and empties its queues
+// each frame; installing the pass afterwards hands it the layer's queues.
 class DisplayListSceneApplication final : public KeldApplication {
 public:
-    DisplayListSceneApplication() : pass_(ScreenQueuesPass::install()) {
-        if (pass_) {
-            pass_->setClearColor(L::kClear[0] / 255.0f, L::kClear[1] / 255.0f, L::kClear[2] / 255.0f, 1.0f);
-        }
-        layer_ = std::make_unique<Layer3D>();
-        layer_->camera->setPortraitFieldOfView(false);
-        layer_->followScreenSize();
+    DisplayListSceneApplication() {
+        auto* layer = new Layer3D();
+        layer->camera->setPortraitFieldOfView(false);
+        layer->followScreenSize();
 
         auto* fill = new Fill(L::kFillColour, float(L::kFill.width), float(L::kFill.height), L::kFillAlpha);
         place(fill, L::kFill);
-        layer_->addChild(fill);
+        layer->addChild(fill);
 
         auto* picture = new Sprite(kScenePictureFile, 0.0f, 0.0f);
         place(picture, L::kPicture);
-        layer_->addChild(picture);
+        layer->addChild(picture);
 
-        nineSlice_ = new Sprite(kSceneFrameFile, 0.0f, 0.0f);
-        nineSlice_->setDimensions(float(L::kNineSlice.width), float(L::kNineSlice.height));
-        place(nineSlice_, L::kNineSlice);
-        layer_->addChild(nineSlice_);
+        auto* nineSlice = new Sprite(kSceneFrameFile, 0.0f, 0.0f);
+        nineSlice->setDimensions(float(L::kNineSlice.width), float(L::kNineSlice.height));
+        place(nineSlice, L::kNineSlice);
+        layer->addChild(nineSlice);
+        nineSlice_.reset(nineSlice);
+        applyNineSlice();
 
         auto* tiled = new Sprite(kSceneTileFile, 0.0f, 0.0f);
         tiled->setDimensions(float(L::kTiled.width), float(L::kTiled.height));
         tiled->setTiling(0, 0);
         place(tiled, L::kTiled);
-        layer_->addChild(tiled);
+        layer->addChild(tiled);
 
         auto* coloured = new Sprite();
         coloured->setUntextured(true);
         coloured->setDimensions(float(L::kVertexColoured.width), float(L::kVertexColoured.height));
         for (int32_t i = 0; i < 4; ++i) coloured->setVertexColor(i, L::kVertexColours[i], 1.0f);
         place(coloured, L::kVertexColoured);
-        layer_->addChild(coloured);
+        layer->addChild(coloured);
 
+        set3DLayer(layer);
+        pass_ = ScreenQueuesPass::install();
         if (pass_) {
-            layer_->attachQueuesToPass(pass_.get());
-            layer_->updateQueueShaderKeys();
+            pass_->setClearColor(L::kClear[0] / 255.0f, L::kClear[1] / 255.0f, L::kClear[2] / 255.0f, 1.0f);
         }
-        runningScene = this;
-        setFrameStartHook(&fillScene);
-        setEndOfDrawHook(&emptyScene);
     }
 
-    ~DisplayListSceneApplication() override {
-        setFrameStartHook(nullptr);
-        setEndOfDrawHook(nullptr);
-        runningScene = nullptr;
-        if (pass_) layer_->detachQueuesFromPasses();
-        layer_.reset();
-        ScreenQueuesPass::uninstall(pass_);
+    // The pass leaves the renderer (and the layer's queues leave the pass)
+    // before the frame releases the layer and stops the renderer.
+    ~DisplayListSceneApplication() override { ScreenQueuesPass::uninstall(pass_); }
+
+    void update() override {
+        KeldApplication::update();
+        applyNineSlice();
     }
 
 private:
-    static void fillScene() {
-        if (runningScene) runningScene->fill();
-    }
-    static void emptyScene() {
-        if (runningScene) runningScene->layer_->clearRenderQueues();
-    }
-
-    void fill() {
-        // The nine-slice grid needs the loaded texture.
-        if (!nineSlice_->isNineSlice() && nineSlice_->texture && nineSlice_->texture->isReady()) {
-            nineSlice_->setNineSlice(float(L::kNineSliceInset));
+    // The grid needs the loaded texture: set once it is there.
+    void applyNineSlice() {
+        Sprite* sprite = nineSlice_.get();
+        if (sprite && !sprite->isNineSlice() && sprite->texture && sprite->texture->isReady()) {
+            sprite->setNineSlice(float(L::kNineSliceInset));
         }
-        layer_->render();
-        // As the frame does for its layers: the camera joins this frame's
-        // camera block after its layer's walk.
-        registerCameraForFrame(layer_->camera);
     }
 
     std::unique_ptr<ScreenQueuesPass> pass_;
-    std::unique_ptr<Layer3D> layer_;
-    Sprite* nineSlice_ = nullptr;
+    TypedReference<Sprite> nineSlice_;
 };
 
 }  // namespace
