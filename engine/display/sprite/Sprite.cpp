@@ -39,7 +39,24 @@ constexpr uint8_t kStreamDiffuseUv = 5;
 KdIndexBuffer* sharedBuffer = nullptr;
 uint16_t sharedBufferId = 0;
 
+// From a release of the GPU resources until their restore.
+bool gpuResourcesReleased = false;
+
 Sprite::LayerLightSource layerLights = nullptr;
+
+void makeSharedBuffer() {
+    GraphicsFactory* factory = graphicsFactory();
+    if (!factory) return;
+    KdIndexBuffer* buffer = factory->createIndexBuffer(0);
+    if (!buffer) return;
+    const uint32_t bytes = Sprite::kSharedIndexCount * sizeof(uint16_t);
+    void* block = std::malloc(bytes);
+    if (!block) return;
+    std::memcpy(block, Sprite::sharedIndices(), bytes);
+    buffer->adoptData(block, bytes, false);
+    sharedBuffer = buffer;
+    sharedBufferId = buffer->registryId;
+}
 
 // Grid cell with lower-left vertex a: (a, a + 1, a + 4), (a + 1, a + 5, a + 4).
 int writeCell(uint16_t* out, int at, int a) {
@@ -93,25 +110,23 @@ VertexAttributeArray* sharedArray(int kind, int set) {
     return arrays[kind][set];
 }
 
-void onGraphicsReady(Event*) { Sprite::createSharedIndexBuffer(); }
+void onReleaseGpuResources() {
+    Sprite::releaseSharedIndexBuffer();
+    gpuResourcesReleased = true;
+}
 
 void addListeners() {
-    graphicsBootEvents().addEventListener(GraphicsBootEvents::GRAPHICS_READY, FunctionFunctor<Event*>(&onGraphicsReady));
     GlobalEvents::addEventListener(GlobalEventIds::RESTORE_GPU_RESOURCES,
                                    FunctionFunctor<>(&Sprite::createSharedIndexBuffer));
-    GlobalEvents::addEventListener(GlobalEventIds::RELEASE_GPU_RESOURCES,
-                                   FunctionFunctor<>(&Sprite::releaseSharedIndexBuffer));
+    GlobalEvents::addEventListener(GlobalEventIds::RELEASE_GPU_RESOURCES, FunctionFunctor<>(&onReleaseGpuResources));
     GlobalEvents::addEventListener(GlobalEventIds::RELEASE_RESOURCES,
                                    FunctionFunctor<>(&Sprite::releaseSharedIndexBuffer));
 }
 
 void removeListeners() {
-    graphicsBootEvents().removeEventListener(GraphicsBootEvents::GRAPHICS_READY,
-                                             FunctionFunctor<Event*>(&onGraphicsReady));
     GlobalEvents::removeEventListener(GlobalEventIds::RESTORE_GPU_RESOURCES,
                                       FunctionFunctor<>(&Sprite::createSharedIndexBuffer));
-    GlobalEvents::removeEventListener(GlobalEventIds::RELEASE_GPU_RESOURCES,
-                                      FunctionFunctor<>(&Sprite::releaseSharedIndexBuffer));
+    GlobalEvents::removeEventListener(GlobalEventIds::RELEASE_GPU_RESOURCES, FunctionFunctor<>(&onReleaseGpuResources));
     GlobalEvents::removeEventListener(GlobalEventIds::RELEASE_RESOURCES,
                                       FunctionFunctor<>(&Sprite::releaseSharedIndexBuffer));
 }
@@ -137,28 +152,21 @@ KdIndexBuffer* Sprite::sharedIndexBuffer() {
     if (sharedBuffer && KdIndexBuffer::find(sharedBufferId) == sharedBuffer) return sharedBuffer;
     sharedBuffer = nullptr;
     sharedBufferId = 0;
-    return nullptr;
+    // Made on the first request while a renderer exists, so a renderer
+    // without sprites holds no buffer for them; none while the GPU
+    // resources are released.
+    if (!gpuResourcesReleased) makeSharedBuffer();
+    return sharedBuffer;
 }
 
 void Sprite::createSharedIndexBuffer() {
-    GraphicsFactory* factory = graphicsFactory();
-    if (!factory) return;
-    // A restore after a ready (or twice in a row) makes no second buffer
-    // while the first is alive.
-    if (sharedIndexBuffer()) releaseSharedIndexBuffer();
-    KdIndexBuffer* buffer = factory->createIndexBuffer(0);
-    if (!buffer) return;
-    const uint32_t bytes = kSharedIndexCount * sizeof(uint16_t);
-    void* block = std::malloc(bytes);
-    if (!block) return;
-    std::memcpy(block, sharedIndices(), bytes);
-    buffer->adoptData(block, bytes, false);
-    sharedBuffer = buffer;
-    sharedBufferId = buffer->registryId;
+    // A restore drops a buffer still held (the next request makes one).
+    releaseSharedIndexBuffer();
+    gpuResourcesReleased = false;
 }
 
 void Sprite::releaseSharedIndexBuffer() {
-    KdIndexBuffer* buffer = sharedIndexBuffer();
+    KdIndexBuffer* buffer = sharedBuffer && KdIndexBuffer::find(sharedBufferId) == sharedBuffer ? sharedBuffer : nullptr;
     sharedBuffer = nullptr;
     sharedBufferId = 0;
     if (!buffer) return;

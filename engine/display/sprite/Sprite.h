@@ -57,10 +57,11 @@ public:
     void applyAttributes(const Data& node) override;
 
     // --- Shared GPU side -------------------------------------------------
-    // The shared index buffer while it exists, else null.
+    // The shared index buffer, made on the first request while a renderer
+    // exists; null from a release of the GPU resources until their restore.
     static KdIndexBuffer* sharedIndexBuffer();
-    // Made when the renderer is ready and on a restore, released on a
-    // release of GPU resources (the listeners do this; public for them).
+    // The GPU resources are restored / the buffer is handed back (the
+    // listeners call these; public for them).
     static void createSharedIndexBuffer();
     static void releaseSharedIndexBuffer();
     // The 112 entries the shared buffer holds.

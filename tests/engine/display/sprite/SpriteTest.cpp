@@ -100,12 +100,16 @@ TEST_F(SpriteTest, ASpriteDrawsOnlyThroughTheSharedBufferThatExists) {
     s->updateGeometry();
     EXPECT_EQ(s->primaryRecord->drawRange->indexBuffer, restored);
     EXPECT_EQ(s->primaryRecord->drawRange->count, 6u);
-    // A second restore replaces the buffer instead of leaking one.
+    // A second restore hands the buffer back; the next request makes one.
     GlobalEvents::dispatchEvent(GlobalEventIds::RESTORE_GPU_RESOURCES);
-    EXPECT_NE(Sprite::sharedIndexBuffer(), nullptr);
+    KdIndexBuffer* again = Sprite::sharedIndexBuffer();
+    EXPECT_NE(again, nullptr);
+    EXPECT_NE(again, restored);
+    // Releasing the resources hands it back too, and drawing goes on.
     GlobalEvents::dispatchEvent(GlobalEventIds::RELEASE_RESOURCES);
-    EXPECT_EQ(Sprite::sharedIndexBuffer(), nullptr);
-    GlobalEvents::dispatchEvent(GlobalEventIds::RESTORE_GPU_RESOURCES);
+    EXPECT_NE(Sprite::sharedIndexBuffer(), again);
+    s->updateGeometry();
+    EXPECT_EQ(s->primaryRecord->drawRange->indexBuffer, Sprite::sharedIndexBuffer());
 }
 
 TEST_F(SpriteTest, TheDrawFlagNeedsASizeAndATextureOrNone) {
