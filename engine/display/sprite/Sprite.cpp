@@ -42,8 +42,6 @@ uint16_t sharedBufferId = 0;
 // From a release of the GPU resources until their restore.
 bool gpuResourcesReleased = false;
 
-Sprite::LayerLightSource layerLights = nullptr;
-
 void makeSharedBuffer() {
     GraphicsFactory* factory = graphicsFactory();
     if (!factory) return;
@@ -176,16 +174,6 @@ void Sprite::releaseSharedIndexBuffer() {
 VertexAttributeArray* Sprite::sharedNormals(int set) { return sharedArray(0, set); }
 VertexAttributeArray* Sprite::sharedTangents(int set) { return sharedArray(1, set); }
 VertexAttributeArray* Sprite::sharedBinormals(int set) { return sharedArray(2, set); }
-
-Sprite::LayerLightSource Sprite::setLayerLightSource(LayerLightSource source) {
-    const LayerLightSource previous = layerLights;
-    layerLights = source;
-    return previous;
-}
-
-const std::vector<SelectableLight*>* spriteLayerLights(Layer& layer) {
-    return layerLights ? layerLights(layer) : nullptr;
-}
 
 // --- Construction -----------------------------------------------------------------------------
 
@@ -519,12 +507,6 @@ void Sprite::updateCumulative() {
 void Sprite::updateCumulativeRoot() {
     DisplayObject::updateCumulativeRoot();
     refreshScaleShape();
-}
-
-void Sprite::onLayerChanged() {
-    DisplayObject::onLayerChanged();
-    const uint32_t slot = layer ? uint32_t(layer->layerIndex()) : 0;
-    for (RenderRecord* record : renderRecords) record->material.setLayerSlot(slot);
 }
 
 void Sprite::onDimensionsChanged() {

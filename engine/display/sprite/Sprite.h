@@ -150,7 +150,6 @@ public:
     void updateCumulativeRoot() override;
     void onDimensionsChanged() override;
     // The records select their queues from the new layer's slot.
-    void onLayerChanged() override;
     bool isCulled() override;
     bool prepareRenderRecord(RenderRecord* record) override;
     void submitRenderRecord(RenderRecord* record) override;
@@ -203,11 +202,6 @@ public:
     uint8_t nonUniformScale = 0;
     // Frames of the grid the frame steps run through.
     int32_t animationFrameCount = 1;
-
-    // The lights a lit sprite chooses from: its layer's, once layers keep
-    // lights (none until a source is installed).
-    using LayerLightSource = const std::vector<SelectableLight*>* (*)(Layer& layer);
-    static LayerLightSource setLayerLightSource(LayerLightSource source);
 
 protected:
     // Writes the quad UVs at corner (u, v) when they differ.

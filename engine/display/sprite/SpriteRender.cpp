@@ -12,7 +12,6 @@
 
 namespace keld {
 
-const std::vector<SelectableLight*>* spriteLayerLights(Layer& layer);
 
 namespace {
 
@@ -79,9 +78,7 @@ bool Sprite::prepareRenderRecord(RenderRecord* record) {
         const float point[3] = {centre.x, centre.y, centre.z};
         const float radius = cumulativeScale * std::sqrt(width * width / 4.0f + height * height / 4.0f);
         const bool maps = !channelName(kChannelNormal).empty() || !channelName(kChannelSpecular).empty();
-        static const std::vector<SelectableLight*> none;
-        const std::vector<SelectableLight*>* lights = spriteLayerLights(*layer);
-        selectLights(lights ? *lights : none, point, maps, true, record, radius);
+        selectLights(layer->selectableLights(), point, maps, true, record, radius);
     }
     return true;
 }

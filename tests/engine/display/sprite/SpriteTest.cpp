@@ -21,6 +21,7 @@
 #include "engine/resources/texture/AtlasFrames.h"
 #include "engine/resources/texture/TextureTestSupport.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Light.h"
 
 namespace keld::testing {
 namespace {
@@ -448,6 +449,21 @@ TEST_F(SpriteTest, LightingRule) {
     EXPECT_TRUE(lit());
     static_cast<DisplayObject*>(s)->setIgnoreLighting(true);
     EXPECT_FALSE(lit());
+    layer->removeChild(s);
+}
+
+TEST_F(SpriteTest, ALitSpriteChoosesFromItsLayersLights) {
+    Layer3D* layer = makeLayer();
+    Sprite* s = make("tex", 32.0f, 16.0f);
+    layer->addChild(s);
+    auto* light = new Light(Light::Point);
+    light->setPosition(16.0f, 8.0f, 10.0f);
+    layer->addLight(light);
+    DisplayObject::flushInvalidations();
+    ASSERT_TRUE(s->primaryRecord->material.has(kMatLighting));
+    ASSERT_TRUE(s->prepareRenderRecord(s->primaryRecord));
+    const MaterialState& m = s->primaryRecord->material;
+    EXPECT_TRUE(m.mainLightId == light->lightId || m.secondaryLights[0] == light->lightId);
     layer->removeChild(s);
 }
 
