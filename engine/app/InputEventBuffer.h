@@ -6,13 +6,15 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/core/os/Mutex.h"
 
 namespace keld {
 
-// Input devices of a record.
-inline constexpr int kInputDeviceAction = 26;
+// Input devices of a record. Touch is also the device of gesture records and
+// of a reset record; action records carry the device of their binding.
+inline constexpr int kInputDeviceTouch = 26;
 inline constexpr int kInputDevicePointer = 27;
 inline constexpr int kInputDeviceKeyboard = 28;
 inline constexpr int kInputDeviceGamePad = 29;
@@ -20,24 +22,77 @@ inline constexpr int kInputDeviceGamePad = 29;
 // screen point.
 inline constexpr int kInputDeviceRay = 30;
 
+// Record types.
+inline constexpr int kInputPress = 0;
+// A release that counted as a tap (tapCount taps in a row); no release follows.
+inline constexpr int kInputTap = 1;
+inline constexpr int kInputDrag = 2;
+inline constexpr int kInputRelease = 3;
+inline constexpr int kInputPressure = 4;
+// The pointer moved with no button down.
+inline constexpr int kInputMove = 5;
+// deltaY holds the amount, its sign the direction.
+inline constexpr int kInputWheel = 6;
+inline constexpr int kInputKeyDown = 7;
+inline constexpr int kInputKeyUp = 8;
+inline constexpr int kInputPadButtonDown = 9;
+inline constexpr int kInputPadButtonUp = 10;
+inline constexpr int kInputPadAxis = 11;
+inline constexpr int kInputTwoFingerPress = 12;
+inline constexpr int kInputTwoFingerTap = 13;
+inline constexpr int kInputTwoFingerRelease = 14;
+inline constexpr int kInputThreeFingerPress = 16;
+inline constexpr int kInputThreeFingerTap = 17;
+inline constexpr int kInputThreeFingerRelease = 18;
+// Four and five fingers share these.
+inline constexpr int kInputMultiFingerPress = 20;
+inline constexpr int kInputMultiFingerTap = 21;
+inline constexpr int kInputMultiFingerRelease = 22;
+inline constexpr int kInputPinchIn = 23;
+inline constexpr int kInputPinchOut = 24;
+inline constexpr int kInputRotate = 25;
+
+// One input record. Copies never carry `consumed`: a copy is a new record
+// that nobody has taken yet.
 struct InputEvent {
-    int32_t device = 0;
+    // reset()'s values, the time now.
+    InputEvent();
+    InputEvent(const InputEvent& other);
+    InputEvent& operator=(const InputEvent& other);
+
+    // Device touch, everything else zero or empty, the time now.
+    void reset();
+    // A record without an action: index and tapCount 0, the deltas equal to
+    // the position, value 0, the time now, not consumed. Callers overwrite
+    // what their record needs afterwards.
+    void set(int device, int type, bool isAxis, float x, float y);
+    // The same, carrying an action's name and id.
+    void setNamed(std::string_view name, uint64_t id, int device, int type, bool isAxis, float x, float y);
+    // Creation time from the process clock's time of day.
+    void stampTime();
+
+    int32_t device = kInputDeviceTouch;
     int32_t index = 0;
     int32_t type = 0;
     int32_t tapCount = 0;
     float x = 0.0f;
     float y = 0.0f;
-    float startX = 0.0f;
-    float startY = 0.0f;
+    // Movement since the previous report of the same finger or pointer; a
+    // copy of x, y on pad and action records.
+    float deltaX = 0.0f;
+    float deltaY = 0.0f;
+    // Touch pressure, 0 where the device has none.
     float value = 0.0f;
     // Read only for kInputDeviceRay.
     float rayStart[3] = {0.0f, 0.0f, 0.0f};
     float rayDirection[3] = {0.0f, 0.0f, 0.0f};
-    double time = 0.0;
+    int64_t timeSeconds = 0;
+    int64_t timeMicroseconds = 0;
     std::string actionName;
-    int32_t actionId = 0;
+    uint64_t actionId = 0;
     int32_t player = 0;
     bool consumed = false;
+    bool isAxis = false;
 };
 
 class InputEventBuffer {

@@ -8,6 +8,7 @@
 #include "engine/core/os/FrameClock.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/app/InputEventBuffer.h"
+#include "engine/app/InputHooks.h"
 #include "engine/app/LayerSlot.h"
 #include "engine/core/os/Log.h"
 #include "engine/core/object/Object.h"
@@ -190,13 +191,37 @@ void KeldApplication::ensureTopLayer() {
 // --- Frame phases ------------------------------------------------------
 
 void KeldApplication::processInput() {
+    if (InputStep start = pointerFrameStartHook()) start();
     InputEventBuffer& buffer = inputEventBuffer();
     buffer.swap();
     GlobalEvents::dispatchEvent(GlobalEvents::INPUT_BEGIN);
     InputEvent* events = buffer.readEvents();
     int& count = buffer.readCount();
-    for (int i = 0; i < count && i < InputEventBuffer::kCapacity; ++i) {
-        if (!events[i].consumed) events[i].consumed = routeInputEvent(events[i]);
+    if (InputTranslateHook translate = inputTranslateHook()) translate(events, count);
+    // A translation that overran the array must not walk past it.
+    if (count < 0) count = 0;
+    if (count > InputEventBuffer::kCapacity) count = InputEventBuffer::kCapacity;
+    if (InputStep end = pointerReportsEndHook()) end();
+
+    const InputRecordHook before = beforeRouteHook();
+    const InputRecordHook after = afterRouteHook();
+    const InputRecordHook feed = gestureFeedHook();
+    for (int i = 0; i < count; ++i) {
+        InputEvent& record = events[i];
+        // Taken before routing (by the translation): no layer and no gesture sees it.
+        if (record.consumed) continue;
+        if (before) before(record);
+        if (routeInputEvent(record)) record.consumed = true;
+        if (after) after(record);
+        // Gestures see a record a layer took as well.
+        if (feed) feed(record);
+    }
+    if (GestureStepHook step = gestureStepHook()) {
+        // Game thread only; kept so that no frame allocates records.
+        static InputEvent completed[kMaxGestureRecords];
+        int made = step(completed, kMaxGestureRecords);
+        if (made > kMaxGestureRecords) made = kMaxGestureRecords;
+        for (int i = 0; i < made; ++i) routeInputEvent(completed[i]);
     }
     GlobalEvents::dispatchEvent(GlobalEvents::INPUT_END);
 }

@@ -93,8 +93,9 @@ public:
     virtual LayerSlot* createTopLayer() { return nullptr; }
 
     // --- Frame phases (game thread) -------------------------------------
-    // Swaps the input arrays, fires INPUT_BEGIN (16), routes every record not
-    // yet consumed, fires INPUT_END (17).
+    // The input phase: swaps the input arrays, fires INPUT_BEGIN (16), routes
+    // every record not yet consumed and the completed gestures' records, fires
+    // INPUT_END (17); the input services join it through InputHooks.h.
     virtual void processInput();
     // Offers a record to the top layer, then (unless consumed, blocked or a
     // layer is busy) to the 2D and the 3D layer: the top and 2D layers with

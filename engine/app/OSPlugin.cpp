@@ -1,6 +1,7 @@
 #include "engine/app/OSPlugin.h"
 
 #include "engine/app/ApplicationBootUpInterface.h"
+#include "engine/app/InputHooks.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/app/KeldApplication.h"
@@ -55,6 +56,7 @@ void OSPlugin::bootUp() {
 void OSPlugin::initMainThread() {
     recordMainThread();
     if (!frameRateIsSet()) setFrameRate(60.0f);
+    if (InputStep start = mainThreadStartHook()) start();
     setRunState(kRunStateRunning);
 }
 
@@ -173,6 +175,8 @@ void OSPlugin::handleInterrupt(int code) {
                 app->onFocusLost();
                 app->onFocusLostLate();
             }
+            // Keys and pointers held when focus went would never see their release.
+            runFocusLossSteps();
             return;
         case kInterruptFocusGained:
             if (app) {

@@ -51,8 +51,8 @@ public:
     // Fires PRE_BOOT_UP (0), sets the resource and documents paths, logs the
     // documents path, loads config_app.json and fires APP_CONFIG_LOADED (5).
     void bootUp();
-    // Records the calling thread as the main thread and sets 60 frames per
-    // second unless a rate was set.
+    // Records the calling thread as the main thread, sets 60 frames per
+    // second unless a rate was set and runs the input's main-thread start.
     void initMainThread();
     int runState() const { return runState_.load(); }
     void setRunState(int state) { runState_.store(state); }
@@ -112,6 +112,8 @@ public:
     virtual void shutDownApplication();
     // Handles every queued interrupt; returns how many.
     int handleInterrupts();
+    // Focus loss (2) runs the application's two focus-lost hooks, then the
+    // input's focus-loss steps.
     virtual void handleInterrupt(int code);
     bool isSuspended() const { return suspended_; }
 
