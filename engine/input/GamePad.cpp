@@ -151,7 +151,7 @@ int IGamePad::getLastQueuedButton() {
 
 void IGamePad::addPadEvent(int button, int type, float x, float y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
-    if (stickDeadZone > 0.0 && type == kPadAxis && (button == kPadLeftStick || button == kPadRightStick)) {
+    if (stickDeadZone > 0.0 && type == kInputPadAxis && (button == kPadLeftStick || button == kPadRightStick)) {
         const double d = stickDeadZone;
         const double length = std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y);
         if (length < d) {
@@ -167,23 +167,23 @@ void IGamePad::addPadEvent(int button, int type, float x, float y) {
     ScopedLock guard(lock);
     if (queuedCount < kQueueCapacity) {
         InputEvent& record = queued[queuedCount++];
-        record = InputEvent();
+        record.reset();
         record.device = kInputDeviceGamePad;
         record.index = button;
         record.type = type;
         record.tapCount = 1;
         record.x = x;
         record.y = y;
-        record.startX = x;
-        record.startY = y;
+        record.deltaX = x;
+        record.deltaY = y;
     }
 
     if (!validButton(button)) return;
     if (buttonStates.empty()) buttonStates.push_back(ButtonRow{});
-    if (type == kPadButtonDown || type == kPadAxis) {
+    if (type == kInputPadButtonDown || type == kInputPadAxis) {
         buttonStates[0][button] = 1;
-        if (type == kPadButtonDown) pressTimes[button] = static_cast<float>(currentTime());
-    } else if (type == kPadButtonUp) {
+        if (type == kInputPadButtonDown) pressTimes[button] = static_cast<float>(currentTime());
+    } else if (type == kInputPadButtonUp) {
         buttonStates[0][button] = 0;
     }
 }

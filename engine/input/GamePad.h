@@ -18,11 +18,6 @@
 
 namespace keld {
 
-// Record types of pad events.
-inline constexpr int kPadButtonDown = 9;
-inline constexpr int kPadButtonUp = 10;
-inline constexpr int kPadAxis = 11;
-
 // Event ids dispatched on IGamePad::events.
 inline constexpr int GAME_PAD_CONNECTED = 129873;
 inline constexpr int GAME_PAD_DISCONNECTED = 129874;
@@ -78,8 +73,9 @@ public:
     // type and index of the latest queued event; -1 when none.
     virtual int getLastQueuedType();
     virtual int getLastQueuedButton();
-    // Queues a pad event (at most kQueueCapacity a frame) and updates pad 0's
-    // row of the button table; non-finite values are dropped whole.
+    // Queues a pad event (kInputPadButtonDown, kInputPadButtonUp, kInputPadAxis),
+    // at most kQueueCapacity a frame, and updates pad 0's row of the button
+    // table; non-finite values are dropped whole.
     virtual void addPadEvent(int button, int type, float x, float y);
     // Game thread, once per frame: dispatches the queued notifications, then
     // moves the queued events into the raw input buffer while active.

@@ -63,7 +63,7 @@ TEST_F(GamePadTest, DeadZoneScalesFromItsEdge) {
     pad.stickDeadZone = 0.2;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        pad.addPadEvent(kPadLeftStick, kPadAxis, row.x, row.y);
+        pad.addPadEvent(kPadLeftStick, kInputPadAxis, row.x, row.y);
         pad.flush();
         std::vector<InputEvent> records = swapped();
         ASSERT_EQ(records.size(), 1u);
@@ -72,9 +72,10 @@ TEST_F(GamePadTest, DeadZoneScalesFromItsEdge) {
         EXPECT_EQ(records[0].device, kInputDeviceGamePad);
         EXPECT_EQ(records[0].index, kPadLeftStick);
         EXPECT_EQ(records[0].tapCount, 1);
+        EXPECT_EQ(records[0].deltaX, records[0].x);
     }
     // Only the sticks have a dead zone.
-    pad.addPadEvent(kPadDpadUp, kPadAxis, 0.1f, 0.1f);
+    pad.addPadEvent(kPadDpadUp, kInputPadAxis, 0.1f, 0.1f);
     pad.flush();
     EXPECT_NEAR(swapped().at(0).x, 0.1f, 1e-6);
 }
@@ -97,19 +98,19 @@ TEST_F(GamePadTest, ButtonDownRefusesRowsAndButtonsOutsideTheTable) {
 }
 
 TEST_F(GamePadTest, OutOfRangeButtonsAreQueuedButNeverWriteTheTable) {
-    pad.addPadEvent(-1, kPadButtonDown, 0, 0);
-    pad.addPadEvent(18, kPadButtonDown, 0, 0);
+    pad.addPadEvent(-1, kInputPadButtonDown, 0, 0);
+    pad.addPadEvent(18, kInputPadButtonDown, 0, 0);
     EXPECT_EQ(pad.getQueuedCount(), 2);
     ASSERT_EQ(pad.buttonStates.size(), 0u);
-    pad.addPadEvent(17, kPadButtonDown, 0, 0);
+    pad.addPadEvent(17, kInputPadButtonDown, 0, 0);
     ASSERT_EQ(pad.buttonStates.size(), 1u);
     for (int b = 0; b < kGamePadButtonCount; ++b) EXPECT_EQ(pad.buttonStates[0][b], b == 17 ? 1 : 0) << b;
 }
 
 TEST_F(GamePadTest, NonFiniteValuesAreDropped) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    pad.addPadEvent(kPadLeftStick, kPadAxis, nan, 0.0f);
-    pad.addPadEvent(kPadLeftStick, kPadAxis, 0.0f, std::numeric_limits<float>::infinity());
+    pad.addPadEvent(kPadLeftStick, kInputPadAxis, nan, 0.0f);
+    pad.addPadEvent(kPadLeftStick, kInputPadAxis, 0.0f, std::numeric_limits<float>::infinity());
     EXPECT_EQ(pad.getQueuedCount(), 0);
     EXPECT_FALSE(pad.isButtonDown(0, kPadLeftStick));
 }
@@ -135,7 +136,7 @@ TEST_F(GamePadTest, TurningOnTwiceNotifiesOnce) {
 
 TEST_F(GamePadTest, InactivePadsLoseTheirEvents) {
     pad.setActive(false);
-    pad.addPadEvent(kPadA, kPadButtonDown, 0, 0);
+    pad.addPadEvent(kPadA, kInputPadButtonDown, 0, 0);
     EXPECT_EQ(pad.getQueuedCount(), 1);
     pad.flush();
     EXPECT_EQ(pad.getQueuedCount(), 0);
@@ -148,7 +149,7 @@ TEST_F(GamePadTest, AFloodQueues128AndTheTableFollowsAll) {
     // ones fall past the queue but still set the table.
     for (int i = 0; i < 200; ++i) {
         const int button = i % kGamePadButtonCount;
-        pad.addPadEvent(button, (i / kGamePadButtonCount) % 2 == 0 ? kPadButtonDown : kPadButtonUp, 0, 0);
+        pad.addPadEvent(button, (i / kGamePadButtonCount) % 2 == 0 ? kInputPadButtonDown : kInputPadButtonUp, 0, 0);
     }
     EXPECT_EQ(pad.getQueuedCount(), IGamePad::kQueueCapacity);
     EXPECT_EQ(pad.getLastQueuedButton(), 127 % kGamePadButtonCount);
@@ -163,20 +164,20 @@ TEST_F(GamePadTest, AFloodQueues128AndTheTableFollowsAll) {
 }
 
 TEST_F(GamePadTest, AStickIsHeldFromItsAxisEventUntilItsUp) {
-    pad.addPadEvent(kPadRightStick, kPadAxis, 0.5f, 0.0f);
+    pad.addPadEvent(kPadRightStick, kInputPadAxis, 0.5f, 0.0f);
     EXPECT_TRUE(pad.isButtonDown(0, kPadRightStick));
-    pad.addPadEvent(kPadRightStick, kPadAxis, 0.0f, 0.0f);
+    pad.addPadEvent(kPadRightStick, kInputPadAxis, 0.0f, 0.0f);
     EXPECT_TRUE(pad.isButtonDown(0, kPadRightStick));
-    pad.addPadEvent(kPadRightStick, kPadButtonUp, 0.0f, 0.0f);
+    pad.addPadEvent(kPadRightStick, kInputPadButtonUp, 0.0f, 0.0f);
     EXPECT_FALSE(pad.isButtonDown(0, kPadRightStick));
-    EXPECT_EQ(pad.getLastQueuedType(), kPadButtonUp);
+    EXPECT_EQ(pad.getLastQueuedType(), kInputPadButtonUp);
 }
 
 TEST_F(GamePadTest, HoldTimeRunsOnTheApplicationClock) {
     resetFrameClock();
     setFrameRate(30.0f);
     for (int i = 0; i < 3; ++i) countFrame();
-    pad.addPadEvent(kPadB, kPadButtonDown, 0, 0);
+    pad.addPadEvent(kPadB, kInputPadButtonDown, 0, 0);
     for (int i = 0; i < 6; ++i) countFrame();
     float pressed = -1.0f;
     EXPECT_NEAR(pad.getHoldTime(kPadB, &pressed), 0.2f, 1e-4);
@@ -213,7 +214,7 @@ TEST(GamePadService, SetCurrentAndTheLocalisationHook) {
 
 TEST(GamePadService, UpdateAnimationsFlushesTheCurrentPad) {
     inputEventBuffer().clear();
-    IGamePad::current()->addPadEvent(kPadY, kPadButtonDown, 0, 0);
+    IGamePad::current()->addPadEvent(kPadY, kInputPadButtonDown, 0, 0);
     GlobalEvents::dispatchEvent(GlobalEvents::UPDATE_ANIMATIONS);
     EXPECT_EQ(IGamePad::current()->getQueuedCount(), 0);
     EXPECT_EQ(inputEventBuffer().pendingCount(), 1);
