@@ -7,6 +7,8 @@
 
 #include "engine/app/Device.h"
 #include "engine/core/object/GlobalEvents.h"
+#include "engine/core/os/Clock.h"
+#include "engine/input/Accelerometer.h"
 
 namespace keld::linux_platform {
 
@@ -62,6 +64,17 @@ void onApplicationDestroying(Event*) {
 }
 
 }  // namespace
+
+int ShakeCounter::feed(float x, float y, float z, double seconds) {
+    const float strength = std::sqrt(x * x + y * y + z * z);
+    const bool above = std::fabs(strength - 1.0f) > kThreshold;
+    const bool shake = above && !above_;
+    above_ = above;
+    if (!shake) return 0;
+    count_ = seconds - lastShake_ < kBurstGap ? count_ + 1 : 1;
+    lastShake_ = seconds;
+    return count_;
+}
 
 const RumbleKind* rumbleForKind(int kind) {
     for (const RumbleKind& r : kRumbleTable) {
@@ -136,6 +149,7 @@ void SdlGamePads::remove(int instanceId) {
             return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == instanceId;
         });
         if (it == controllers_.end()) return;
+        if (sensorOn_ == *it) sensorOn_ = nullptr;
         SDL_GameControllerClose(*it);
         controllers_.erase(it);
         last = controllers_.empty();
@@ -194,6 +208,7 @@ void SdlGamePads::tick() {
         ScopedLock guard(lock);
         if (!controllers_.empty()) c = controllers_.front();
     }
+    readAccelerometer(c);
     if (!c) return;
     for (int b = 0; b < kGamePadButtonCount; ++b) {
         if (isHeldEachTick(b) && isButtonDown(0, b)) addPadEvent(b, kInputPadAxis, 0.0f, 0.0f);
@@ -226,6 +241,29 @@ void SdlGamePads::tick() {
         } else if (down) {
             addPadEvent(s.button, kInputPadButtonUp, 0.0f, 0.0f);
         }
+    }
+}
+
+void SdlGamePads::readAccelerometer(SDL_GameController* c) {
+    const bool wanted = c && accelerometerWanted() && SDL_GameControllerHasSensor(c, SDL_SENSOR_ACCEL);
+    if (sensorOn_ && (!wanted || sensorOn_ != c)) {
+        SDL_GameControllerSetSensorEnabled(sensorOn_, SDL_SENSOR_ACCEL, SDL_FALSE);
+        sensorOn_ = nullptr;
+    }
+    if (!wanted) return;
+    if (!sensorOn_) {
+        if (SDL_GameControllerSetSensorEnabled(c, SDL_SENSOR_ACCEL, SDL_TRUE) != 0) return;
+        sensorOn_ = c;
+    }
+    float data[3] = {0.0f, 0.0f, 0.0f};
+    if (SDL_GameControllerGetSensorData(c, SDL_SENSOR_ACCEL, data, 3) != 0) return;
+    for (float& v : data) {
+        if (!std::isfinite(v)) return;
+        v /= SDL_STANDARD_GRAVITY;
+    }
+    reportAccelerometerReading(data[0], data[1], data[2]);
+    if (const int count = shakes_.feed(data[0], data[1], data[2], processClock().steadySeconds())) {
+        reportShakes(count);
     }
 }
 

@@ -26,6 +26,22 @@ struct RumbleKind {
 // Null for kinds that do not rumble.
 const RumbleKind* rumbleForKind(int kind);
 
+// The shake rule of pad sensors: a reading whose strength departs from 1 g by
+// more than kThreshold after one that did not is a shake; shakes less than
+// kBurstGap apart count up one burst, a longer pause starts a new one.
+class ShakeCounter {
+public:
+    static constexpr float kThreshold = 1.5f;
+    static constexpr double kBurstGap = 1.0;
+    // The burst's count when this reading is a shake, else 0.
+    int feed(float x, float y, float z, double seconds);
+
+private:
+    bool above_ = false;
+    int count_ = 0;
+    double lastShake_ = -1e9;
+};
+
 class SdlGamePads : public IGamePad {
 public:
     // Starts SDL's controller subsystem; controllers already attached arrive
@@ -39,7 +55,8 @@ public:
 
     // True when the event was a controller event.
     bool handle(const SDL_Event& event);
-    // Held buttons, sticks and triggers of the first controller.
+    // Held buttons, sticks and triggers of the first controller, and its
+    // accelerometer (in g) while the game wants readings.
     void tick();
     // Rumbles the first controller that can; false when none can or the kind
     // has no rumble.
@@ -54,6 +71,10 @@ private:
     void remove(int instanceId);
     void setButton(int button, bool down);
     void updateHaptics();
+    void readAccelerometer(SDL_GameController* c);
+
+    ShakeCounter shakes_;
+    SDL_GameController* sensorOn_ = nullptr;
 
     std::vector<SDL_GameController*> controllers_;
 };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 #include <limits>
 
 #include "engine/app/Device.h"
@@ -11,6 +13,7 @@
 #include "engine/core/os/Clock.h"
 #include "engine/input/KeyNames.h"
 #include "engine/input/KeyState.h"
+#include "engine/input/TextEntry.h"
 
 namespace keld::linux_platform {
 
@@ -223,6 +226,12 @@ bool SdlInputBridge::handle(const SDL_Event& event) {
         case SDL_KEYUP: {
             const int code = keyCodeOfScancode(event.key.keysym.scancode);
             if (code != kKeyUndefined) setKeyState(code, event.type == SDL_KEYDOWN);
+            return true;
+        }
+        case SDL_TEXTINPUT: {
+            // SDL's text is a fixed field; never read past it.
+            const char* text = event.text.text;
+            queueTextEntry(std::string_view(text, ::strnlen(text, sizeof(event.text.text))));
             return true;
         }
         case SDL_MOUSEBUTTONDOWN:

@@ -222,5 +222,20 @@ TEST_F(SdlGamePadsTest, EventsOfUnknownControllersAreIgnored) {
     EXPECT_TRUE(notices.empty());
 }
 
+TEST(ShakeCounter, CountsShakesOfABurst) {
+    ShakeCounter counter;
+    const struct {
+        const char* name;
+        float x;
+        double t;
+        int count;
+    } rows[] = {
+        {"at rest", 1.0f, 0.0, 0},       {"first shake", 3.0f, 0.1, 1},  {"still above", 3.0f, 0.2, 0},
+        {"back", 1.0f, 0.3, 0},          {"second shake", -3.0f, 0.5, 2}, {"back", 1.0f, 0.6, 0},
+        {"after a pause", 3.0f, 2.0, 1}, {"at rest again", 1.0f, 2.1, 0},
+    };
+    for (const auto& row : rows) EXPECT_EQ(counter.feed(row.x, 0.0f, 0.0f, row.t), row.count) << row.name;
+}
+
 }  // namespace
 }  // namespace keld::linux_platform

@@ -9,6 +9,11 @@
 #include "engine/app/Device.h"
 #include "engine/app/InputEventBuffer.h"
 #include "engine/input/KeyState.h"
+#include "engine/input/TextEntry.h"
+#include "engine/core/object/EventDispatcher.h"
+#include "engine/core/object/GlobalEvents.h"
+#include <cstring>
+#include <string>
 #include "platform/linux/DesktopPlugin.h"
 #include "platform/linux/SdlInputBridge.h"
 
@@ -191,6 +196,28 @@ TEST_F(SdlInputBridgeTest, FocusLossReleasesHeldKeys) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].type, kInputKeyUp);
     EXPECT_EQ(records[0].index, 27);
+}
+
+std::vector<std::string> typed;
+void onTyped(Event* event) { typed.push_back(static_cast<DataEvent*>(event)->getString("text")); }
+
+TEST_F(SdlInputBridgeTest, TypedTextArrivesOnTheNextUpdate) {
+    typed.clear();
+    textEntryEvents().clear();
+    textEntryDispatcher().addEventListener(kTextEntryTyped, FunctionFunctor<Event*>(&onTyped));
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strcpy(e.text.text, "\xc3\xa9");
+    send(e);
+    // A field filled to its end without a terminator is read up to its size.
+    std::memset(e.text.text, 'a', sizeof(e.text.text));
+    send(e);
+    EXPECT_TRUE(typed.empty());
+    GlobalEvents::dispatchEvent(GlobalEvents::UPDATE);
+    textEntryDispatcher().removeEventListener(kTextEntryTyped, FunctionFunctor<Event*>(&onTyped));
+    ASSERT_EQ(typed.size(), 2u);
+    EXPECT_EQ(typed[0], "\xc3\xa9");
+    EXPECT_EQ(typed[1], std::string(sizeof(e.text.text), 'a'));
 }
 
 }  // namespace
