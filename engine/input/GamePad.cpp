@@ -206,8 +206,11 @@ void IGamePad::flush() {
 
     ScopedLock guard(lock);
     if (active) {
+        // One take of the buffer's lock for the whole copy.
+        InputEventBuffer& buffer = inputEventBuffer();
+        ScopedLock hold(buffer.lock());
         for (int i = 0; i < queuedCount; ++i) {
-            InputEvent* record = acquireInputEvent();
+            InputEvent* record = buffer.acquire();
             if (!record) break;
             *record = queued[i];
         }

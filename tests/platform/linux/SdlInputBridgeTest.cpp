@@ -117,6 +117,27 @@ TEST_F(SdlInputBridgeTest, AClickAtTheCentreIsAPressAndATap) {
     EXPECT_FLOAT_EQ(records[0].y, 0.0f);
 }
 
+TEST_F(SdlInputBridgeTest, QuickClicksNearbyCountUp) {
+    const struct {
+        const char* name;
+        int x;
+        double gap;
+        int tapCount;
+    } rows[] = {
+        {"first", 100, 0.0, 1}, {"quick and near", 110, 0.1, 2}, {"40 units away", 150, 0.1, 1}, {"too late", 150, 0.3, 1},
+    };
+    for (const auto& row : rows) {
+        clock.clock.advance(row.gap);
+        send(mouseButton(SDL_MOUSEBUTTONDOWN, row.x, 100));
+        send(mouseButton(SDL_MOUSEBUTTONUP, row.x, 100));
+        std::vector<InputEvent> records = frame();
+        ASSERT_EQ(records.size(), 2u) << row.name;
+        EXPECT_EQ(records[0].tapCount, row.tapCount) << row.name;
+        EXPECT_EQ(records[1].type, kInputTap) << row.name;
+        EXPECT_EQ(records[1].tapCount, row.tapCount) << row.name;
+    }
+}
+
 TEST_F(SdlInputBridgeTest, MovesOfAFingerMergeIntoOneDragAFrame) {
     send(finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
     send(finger(SDL_FINGERMOTION, 7, 0.6f, 0.5f));  // arms the drag only
