@@ -89,6 +89,7 @@ void InputEventBuffer::swap() {
     readCount_ = writeCount_;
     writeIndex_ = 1 - writeIndex_;
     writeCount_ = 0;
+    ++swaps_;
 }
 
 int InputEventBuffer::pendingCount() const {
@@ -100,6 +101,7 @@ void InputEventBuffer::clear() {
     ScopedLock hold(lock_);
     writeCount_ = 0;
     readCount_ = 0;
+    ++swaps_;
 }
 
 InputEventBuffer& inputEventBuffer() {

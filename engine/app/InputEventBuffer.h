@@ -120,6 +120,9 @@ public:
 
     // Empties both arrays (frame start-up, tests).
     void clear();
+    // Swaps so far: a writer that keeps a record to update later (a merged
+    // drag) checks under lock() that no swap has happened since.
+    uint32_t swapCount() const { return swaps_; }
 
     Mutex& lock() { return lock_; }
 
@@ -129,6 +132,7 @@ private:
     int writeIndex_ = 0;
     int writeCount_ = 0;
     int readCount_ = 0;
+    uint32_t swaps_ = 0;
 };
 
 // The process-wide buffer; built on first use, never destroyed.

@@ -18,6 +18,8 @@
 
 #include "engine/app/Device.h"
 #include "engine/app/KeldApplication.h"
+#include "engine/input/KeyState.h"
+#include "platform/linux/SdlGamePads.h"
 #include "engine/core/os/Log.h"
 #include "engine/core/os/WorkQueues.h"
 #include "engine/graphics/gl/GlFunctions.h"
@@ -61,12 +63,16 @@ void applyScreenSize(int width, int height) {
 }  // namespace
 
 DesktopPlugin::DesktopPlugin(std::string bundlePath, std::string documentsPath)
-    : LinuxPlugin(std::move(bundlePath), std::move(documentsPath)) {}
+    : LinuxPlugin(std::move(bundlePath), std::move(documentsPath)) {
+    installSdlGamePadListeners();
+    Device::switchToDefaultInput();
+}
 
 DesktopPlugin::~DesktopPlugin() {
     // The game thread uses the context: it ends before the window closes.
     if (!gameThreadFinished()) quitAndWait();
     closeWindow();
+    removeSdlGamePadListeners();
 }
 
 bool DesktopPlugin::openWindow() {
@@ -74,7 +80,7 @@ bool DesktopPlugin::openWindow() {
     LibraryAllocations library;
     // Termination signals are the program's own (see TerminationSignals).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         logMessage("DesktopPlugin: no display (%s)", SDL_GetError());
         return false;
     }
@@ -137,6 +143,10 @@ bool DesktopPlugin::openWindow() {
     drawableWidth_.store(w);
     drawableHeight_.store(h);
     applyScreenSize(w, h);
+    int points = 0, pointsHigh = 0;
+    SDL_GetWindowSize(window_, &points, &pointsHigh);
+    input_.setWindowSize(points, pointsHigh);
+    setKeyboardPresent(true);
     if (Device* device = Device::instance()) {
         device->graphicsApi = 2;
         device->graphicsApiVersion = contextVersion_;
@@ -159,7 +169,7 @@ void DesktopPlugin::closeWindow() {
         window_ = nullptr;
     }
     if (sdlStarted_) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
         sdlStarted_ = false;
     }
 }
@@ -220,6 +230,7 @@ void DesktopPlugin::beforeTick() {
     SDL_Event event;
     // Bounded, so a flood of events cannot starve the tick.
     for (int i = 0; i < 256 && SDL_PollEvent(&event); ++i) handleEvent(&event);
+    if (SdlGamePads* pads = SdlGamePads::current()) pads->tick();
 }
 
 void DesktopPlugin::handleEvent(const void* raw) {
@@ -228,6 +239,8 @@ void DesktopPlugin::handleEvent(const void* raw) {
         quitFor(StopReason::WindowClosed);
         return;
     }
+    if (input_.handle(event)) return;
+    if (SdlGamePads* pads = SdlGamePads::current(); pads && pads->handle(event)) return;
     if (event.type != SDL_WINDOWEVENT) return;
     switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -259,6 +272,7 @@ void DesktopPlugin::handleEvent(const void* raw) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             windowConfig_.width = std::max<int>(event.window.data1, WindowConfig::kMinSize);
             windowConfig_.height = std::max<int>(event.window.data2, WindowConfig::kMinSize);
+            input_.setWindowSize(event.window.data1, event.window.data2);
             int w = 0, h = 0;
             if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
             const bool changed = w != drawableWidth_.load() || h != drawableHeight_.load();

@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "platform/linux/LinuxPlugin.h"
+#include "platform/linux/SdlInputBridge.h"
 #include "platform/linux/WindowConfig.h"
 
 struct SDL_Window;
@@ -67,6 +68,7 @@ private:
     std::atomic<int> drawableWidth_{0};
     std::atomic<int> drawableHeight_{0};
     WindowConfig windowConfig_;
+    SdlInputBridge input_;
     int firstWidth_ = 0;
     int firstHeight_ = 0;
     GlClearColor glClearColor_ = nullptr;

@@ -13,6 +13,7 @@
 #include "engine/localisation/LocalisationHooks.h"
 #include "engine/resources/font/FontData.h"
 #include "platform/linux/LinuxPaths.h"
+#include "platform/linux/SdlGamePads.h"
 
 namespace keld::linux_platform {
 
@@ -57,6 +58,11 @@ int LinuxDevice::languageOfLocale(const std::string& locale) {
     std::string code = locale.substr(0, std::min(locale.find('.'), locale.find('@')));
     if (code.empty() || code == "C" || code == "POSIX") return 0;
     return languageIndexForCode(code);
+}
+
+bool LinuxDevice::playHapticFeedback(int kind) {
+    SdlGamePads* pads = SdlGamePads::current();
+    return pads && pads->rumble(kind);
 }
 
 int LinuxDevice::preferredLanguage() const { return languageOfLocale(environmentLocale()); }

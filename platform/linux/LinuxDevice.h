@@ -16,6 +16,12 @@ public:
 
     int preferredLanguage() const override;
 
+protected:
+    // Rumbles the first SDL pad that can (see rumbleForKind).
+    bool playHapticFeedback(int kind) override;
+
+public:
+
     // The language index of a locale text ("de_DE.UTF-8", "pt_BR", "C");
     // English for "C", "POSIX" and anything unknown.
     static int languageOfLocale(const std::string& locale);
