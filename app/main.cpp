@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 
 #include "BuildInfo.h"
 #include "engine/app/ApplicationBootUpInterface.h"
@@ -8,17 +9,23 @@
 #include "engine/core/os/Log.h"
 #include "platform/linux/LaunchOptions.h"
 #include "platform/linux/LinuxProgram.h"
-#include "platform/linux/TestPatternApplication.h"
+#include "platform/linux/LaunchScenes.h"
 
 namespace {
 
+// What --scene chose; read when the frame makes the application.
+std::string& chosenScene() {
+    static std::string scene = keld::linux_platform::kDefaultScene;
+    return scene;
+}
+
 // Until the game brings its own boot-up object, the program runs the engine's
-// plain application with the test pattern.
+// plain application with the test pattern, or the scene --scene names.
 class MinimalBootUp final : public keld::ApplicationBootUpInterface {
 public:
     keld::KeldApplication* createApplication() override {
         if (keld::Device* device = keld::Device::instance()) device->appVersion = KELD_VERSION;
-        return keld::linux_platform::newTestPatternApplication();
+        return keld::linux_platform::newLaunchSceneApplication(chosenScene());
     }
 };
 
@@ -54,6 +61,7 @@ int main(int argc, char** argv) {
         std::fputs(keld::linux_platform::launchUsage(), stdout);
         return 0;
     }
+    chosenScene() = options.scene;
     keld::logMessage("skarnveld %s (Keld engine)", KELD_VERSION);
     keld::logMessage("build: %s, %s, commit %s, %s%s%s", KELD_BUILD_TYPE, KELD_COMPILER, KELD_GIT_COMMIT,
                      KELD_BUILD_DATE, KELD_SANITIZERS[0] ? ", sanitizers " : "", KELD_SANITIZERS);

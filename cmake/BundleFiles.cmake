@@ -25,3 +25,10 @@ set(KELD_STAND_IN_MODEL_FILES box.rkm2 box.xml mq_box.rkm2 mq_box.xml hit_box.rk
 foreach(model_file ${KELD_STAND_IN_MODEL_FILES})
   keld_bundle_file("${model_file}" "${KELD_STAND_IN_MODEL_DIR}/${model_file}" DEPENDS keld_stand_in_model_files)
 endforeach()
+# The display-list scene's textures, written at build time by tools/scene_textures.
+set(KELD_SCENE_TEXTURE_DIR "${CMAKE_BINARY_DIR}/generated")
+set(KELD_SCENE_TEXTURE_PNGS "")
+foreach(scene_texture scene_picture.png scene_frame.png scene_tile.png)
+  list(APPEND KELD_SCENE_TEXTURE_PNGS "${KELD_SCENE_TEXTURE_DIR}/${scene_texture}")
+  keld_bundle_file("${scene_texture}" "${KELD_SCENE_TEXTURE_DIR}/${scene_texture}" DEPENDS keld_scene_textures_png)
+endforeach()

@@ -131,7 +131,7 @@ public:
 
     // --- Material options (pushed to every record on change) ----------------
     void setAlphaBlending(bool on);
-    void setIgnoreLighting(bool on);
+    virtual void setIgnoreLighting(bool on);
     void setDepthWriteDisabled(bool on);
     void setDepthEnabled(bool on, bool recursive);
     void applyCullFaceOverride();
@@ -377,9 +377,11 @@ public:
     virtual void updateClipRect();
     virtual void updateCumulative();
     virtual void updateCumulativeRoot();
-    virtual void onLayerChanged() {}
+    // Every record selects its queues among the new layer's (slot 0 without one).
+    virtual void onLayerChanged();
     virtual void updateLighting() {}
-    virtual void onDimensionsChanged() {}
+    // The outline follows the new size.
+    virtual void onDimensionsChanged();
     virtual void onMaskIdAssigned() {}
     virtual void onObscuredChanged() {}
     virtual void updateShadowSettings() {}
@@ -441,6 +443,21 @@ public:
     virtual void multiplyColor(float factor);
     // setColorHex(rgb) on the object and every descendant; alpha stays.
     virtual void setColorRecursive(int32_t rgb);
+
+    // --- Outline (DisplayOutline.cpp) -------------------------------------------
+    // An untextured border-only sprite child that frames the object and
+    // follows its size.
+    void setOutlineVisible(bool on);
+    // Sized to the object, the border outlineWidth wide, in the outline colour.
+    virtual void createOutline();
+    // `margin` wider on every side (placed at -margin, -margin), then the
+    // colour and the border width.
+    virtual void createOutlineWithMargin(int32_t rgb, float outlineAlphaIn, float lineWidth, float margin);
+    // Destroyed deferred.
+    virtual void destroyOutline();
+    virtual void setOutlineColor(int32_t rgb, float outlineAlphaIn);
+    virtual void setOutlineWidth(float lineWidth);
+    DisplayObject* getOutline() const { return outlineSprite.get(); }
 
     // --- Overrides ---------------------------------------------------------------
     // Faces the point given in the root's space, less the ancestors' angles.
@@ -613,6 +630,12 @@ public:
     std::vector<TransitionRecord> transitions;
     // The show transitions were played last.
     uint8_t transitionsShown = 1;
+    // Outline: 0xRRGGBB, its alpha and border width, the sprite child while
+    // there is one, and the margin it keeps around the object.
+    int32_t outlineColor = 0xFFFFFF;
+    float outlineAlpha = 1.0f, outlineWidth = 1.0f;
+    float outlineMargin = 0.0f;
+    TypedReference<DisplayObject> outlineSprite;
     // The size along z (depth is the tree depth).
     float depthSize = 0.0f;
     // Deleted with this object.

@@ -38,6 +38,11 @@ RenderRecord* DisplayObject::addRenderRecord() {
     return record;
 }
 
+void DisplayObject::onLayerChanged() {
+    const uint32_t slot = layer ? uint32_t(layer->layerIndex()) : 0u;
+    for (RenderRecord* record : renderRecords) record->material.setLayerSlot(slot);
+}
+
 void DisplayObject::destroyRenderRecords() {
     for (RenderRecord* record : renderRecords) record->releaseGpuObjects();
     releaseUniformBlock(matrixBuffer);

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/linux/LaunchScenes.h"
+
 namespace keld::linux_platform {
 
 namespace {
@@ -34,13 +36,15 @@ bool parseDrawableSize(std::string_view text, int& width, int& height) {
 
 const char* launchUsage() {
     return "usage: skarnveld [--headless] [--frames N] [--bundle PATH] [--documents PATH] [--size WxH]\n"
-           "                 [--screenshot PATH]\n"
+           "                 [--screenshot PATH] [--scene NAME]\n"
            "  --headless         run without a window\n"
            "  --frames N         run N frames, then quit\n"
            "  --bundle PATH      read resources from PATH (default: resources beside the program)\n"
            "  --documents PATH   keep saves and settings in PATH (default: $XDG_DATA_HOME/skarnveld)\n"
            "  --size WxH         drawable size in pixels (headless default 1280x720; the window's first size)\n"
-           "  --screenshot PATH  write the last frame to PATH as a PNG\n";
+           "  --screenshot PATH  write the last frame to PATH as a PNG\n"
+           "  --scene NAME       what to show: test-pattern (default) or display-list (sprites and a\n"
+           "                     fill on a 3D layer, one unit per pixel)\n";
 }
 
 bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& options, std::string& error) {
@@ -86,6 +90,13 @@ bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
                 return false;
             }
             options.screenshot = std::string(value);
+        } else if (name == "--scene") {
+            if (!takeValue()) return false;
+            if (!isLaunchScene(value)) {
+                error = "--scene takes one of: " + std::string(launchSceneNames());
+                return false;
+            }
+            options.scene = std::string(value);
         } else if (name == "--bundle" || name == "--documents") {
             if (!takeValue()) return false;
             if (value.empty()) {

@@ -26,6 +26,11 @@ int32_t truncateToInt(float value) {
 
 void registerAtlasFrame(std::string_view frameName, std::string_view sheetName, float width, float height, float x,
                         float y, float scale) {
+    registerAtlasFrame(frameName, sheetName, width, height, x, y, scale, AtlasFrameLayout{});
+}
+
+void registerAtlasFrame(std::string_view frameName, std::string_view sheetName, float width, float height, float x,
+                        float y, float scale, const AtlasFrameLayout& layout) {
     AtlasFrame frame;
     frame.name = frameName;
     frame.sheet = sheetName;
@@ -34,6 +39,14 @@ void registerAtlasFrame(std::string_view frameName, std::string_view sheetName, 
     frame.x = truncateToInt(x);
     frame.y = truncateToInt(y);
     frame.inverseScale = float(1.0 / double(scale));
+    frame.frameCount = layout.frameCount;
+    frame.rows = layout.rows;
+    frame.columns = layout.columns;
+    frame.hasNineSlice = layout.hasNineSlice;
+    frame.insetTop = layout.insetTop;
+    frame.insetRight = layout.insetRight;
+    frame.insetBottom = layout.insetBottom;
+    frame.insetLeft = layout.insetLeft;
     atlasFrames().insert_or_assign(std::string(frameName), std::move(frame));
 }
 

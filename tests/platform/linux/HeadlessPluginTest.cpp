@@ -214,6 +214,7 @@ TEST(LaunchOptions, CommandLines) {
         bool headless;
         int frames;
         const char* documents;
+        const char* scene = "test-pattern";
     };
     const Case cases[] = {
         {{}, true, false, 0, ""},
@@ -227,6 +228,10 @@ TEST(LaunchOptions, CommandLines) {
         {{"--bundle", ""}, false, false, 0, ""},
         {{"--headless=1"}, false, false, 0, ""},
         {{"--unknown"}, false, false, 0, ""},
+        {{"--scene", "display-list"}, true, false, 0, "", "display-list"},
+        {{"--scene=test-pattern"}, true, false, 0, "", "test-pattern"},
+        {{"--scene", "nothing"}, false, false, 0, ""},
+        {{"--scene"}, false, false, 0, ""},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"skarnveld"};
@@ -243,6 +248,7 @@ TEST(LaunchOptions, CommandLines) {
         EXPECT_EQ(options.headless, c.headless);
         EXPECT_EQ(options.frames, c.frames);
         EXPECT_EQ(options.documents, c.documents);
+        EXPECT_EQ(options.scene, c.scene);
     }
 }
 

@@ -1,0 +1,166 @@
+#include "platform/linux/DisplayListScene.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "engine/app/KeldApplication.h"
+#include "engine/display/Layer3D.h"
+#include "engine/display/sprite/Fill.h"
+#include "engine/display/sprite/Sprite.h"
+#include "engine/files/PngCodec.h"
+#include "engine/core/object/Reference.h"
+#include "engine/graphics/renderer/ScreenQueuesPass.h"
+#include "engine/resources/texture/TextureData.h"
+#include "engine/scene/Camera.h"
+
+namespace keld::linux_platform {
+
+namespace {
+
+using L = DisplayListSceneLayout;
+
+SceneTexture makeTexture(const char* file, int32_t width, int32_t height) {
+    SceneTexture t;
+    t.file = file;
+    t.width = width;
+    t.height = height;
+    t.rgba.assign(size_t(width) * size_t(height) * 4, 255);
+    return t;
+}
+
+void put(SceneTexture& t, int32_t x, int32_t row, int r, int g, int b) {
+    uint8_t* p = &t.rgba[(size_t(row) * size_t(t.width) + size_t(x)) * 4];
+    p[0] = uint8_t(r);
+    p[1] = uint8_t(g);
+    p[2] = uint8_t(b);
+    p[3] = 255;
+}
+
+}  // namespace
+
+std::vector<SceneTexture> displayListSceneTextures() {
+    std::vector<SceneTexture> textures;
+    // Every texel different: red across, green down from the top.
+    SceneTexture picture = makeTexture(kScenePictureFile, 32, 32);
+    for (int32_t row = 0; row < 32; ++row)
+        for (int32_t x = 0; x < 32; ++x) put(picture, x, row, 8 * x + 4, 8 * row + 4, 96);
+    textures.push_back(std::move(picture));
+
+    // Corners patterned (and told apart by red), edges and middle flat, so
+    // the stretched cells have one colour away from their borders.
+    SceneTexture frame = makeTexture(kSceneFrameFile, 32, 32);
+    const int32_t inset = L::kNineSliceInset;
+    for (int32_t row = 0; row < 32; ++row) {
+        for (int32_t x = 0; x < 32; ++x) {
+            const int column = x < inset ? 0 : x >= 32 - inset ? 2 : 1;
+            const int band = row < inset ? 0 : row >= 32 - inset ? 2 : 1;
+            if (column != 1 && band != 1) {
+                const int corner = band * 3 + column;  // 0, 2, 6, 8
+                put(frame, x, row, 40 + 25 * corner, 30 * (x % inset) + 20, 30 * (row % inset) + 20);
+            } else if (column == 1 && band == 1) {
+                put(frame, x, row, 230, 230, 40);
+            } else {
+                put(frame, x, row, 40, 40, 220);
+            }
+        }
+    }
+    textures.push_back(std::move(frame));
+
+    // Smaller textures are stored padded, and the padding would repeat too.
+    SceneTexture tile = makeTexture(kSceneTileFile, 32, 32);
+    for (int32_t row = 0; row < 32; ++row)
+        for (int32_t x = 0; x < 32; ++x) put(tile, x, row, 255 - 8 * row, 8 * x + 4, (x + row) % 2 ? 200 : 60);
+    textures.push_back(std::move(tile));
+    return textures;
+}
+
+bool writeDisplayListSceneTextures(const std::string& folder) {
+    for (const SceneTexture& t : displayListSceneTextures()) {
+        const std::vector<uint8_t> png = encodePng(t.rgba.data(), t.width, t.height, true);
+        const std::string path = folder + t.file;
+        std::FILE* file = png.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+        if (!file) return false;
+        const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+        if (std::fclose(file) != 0 || !written) return false;
+    }
+    return true;
+}
+
+namespace {
+
+void place(DisplayObject* object, const SceneBox& box) {
+    object->setPosition(float(box.x), float(box.y), 0.0f);
+    object->setIgnoreLighting(true);
+}
+
+// The layer sits in the frame's 3D slot, which fills and empties its queues
+// each frame; installing the pass afterwards hands it the layer's queues.
+class DisplayListSceneApplication final : public KeldApplication {
+public:
+    DisplayListSceneApplication() {
+        auto* layer = new Layer3D();
+        layer->camera->setPortraitFieldOfView(false);
+        layer->followScreenSize();
+
+        auto* fill = new Fill(L::kFillColour, float(L::kFill.width), float(L::kFill.height), L::kFillAlpha);
+        place(fill, L::kFill);
+        layer->addChild(fill);
+
+        auto* picture = new Sprite(kScenePictureFile, 0.0f, 0.0f);
+        place(picture, L::kPicture);
+        layer->addChild(picture);
+
+        auto* nineSlice = new Sprite(kSceneFrameFile, 0.0f, 0.0f);
+        nineSlice->setDimensions(float(L::kNineSlice.width), float(L::kNineSlice.height));
+        place(nineSlice, L::kNineSlice);
+        layer->addChild(nineSlice);
+        nineSlice_.reset(nineSlice);
+        applyNineSlice();
+
+        auto* tiled = new Sprite(kSceneTileFile, 0.0f, 0.0f);
+        tiled->setDimensions(float(L::kTiled.width), float(L::kTiled.height));
+        tiled->setTiling(0, 0);
+        place(tiled, L::kTiled);
+        layer->addChild(tiled);
+
+        auto* coloured = new Sprite();
+        coloured->setUntextured(true);
+        coloured->setDimensions(float(L::kVertexColoured.width), float(L::kVertexColoured.height));
+        for (int32_t i = 0; i < 4; ++i) coloured->setVertexColor(i, L::kVertexColours[i], 1.0f);
+        place(coloured, L::kVertexColoured);
+        layer->addChild(coloured);
+
+        set3DLayer(layer);
+        pass_ = ScreenQueuesPass::install();
+        if (pass_) {
+            pass_->setClearColor(L::kClear[0] / 255.0f, L::kClear[1] / 255.0f, L::kClear[2] / 255.0f, 1.0f);
+        }
+    }
+
+    // The pass leaves the renderer (and the layer's queues leave the pass)
+    // before the frame releases the layer and stops the renderer.
+    ~DisplayListSceneApplication() override { ScreenQueuesPass::uninstall(pass_); }
+
+    void update() override {
+        KeldApplication::update();
+        applyNineSlice();
+    }
+
+private:
+    // The grid needs the loaded texture: set once it is there.
+    void applyNineSlice() {
+        Sprite* sprite = nineSlice_.get();
+        if (sprite && !sprite->isNineSlice() && sprite->texture && sprite->texture->isReady()) {
+            sprite->setNineSlice(float(L::kNineSliceInset));
+        }
+    }
+
+    std::unique_ptr<ScreenQueuesPass> pass_;
+    TypedReference<Sprite> nineSlice_;
+};
+
+}  // namespace
+
+KeldApplication* newDisplayListSceneApplication() { return new DisplayListSceneApplication(); }
+
+}  // namespace keld::linux_platform
