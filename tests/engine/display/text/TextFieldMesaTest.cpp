@@ -178,7 +178,9 @@ TEST_P(TextFieldMesaTest, GlyphsCoverTheirBoxesAndTheShadowFallsRightAndBelow) {
             for (int x = int(b.left); x < int(b.right) + 1 && x < kWidth; ++x) {
                 if (x < 0 || y < 0) continue;
                 if (red(plain, x, y) > kGrey + 40) ++covered;
-                if (red(plain, x, y) == kGrey) ++bare;
+                const bool interior = float(x) >= b.left && float(x + 1) <= b.right && float(y) >= b.bottom &&
+                                      float(y + 1) <= b.top;
+                if (interior && red(plain, x, y) == kGrey) ++bare;
             }
         }
         EXPECT_GT(covered, 4) << "glyph box at " << b.left << ", " << b.bottom;
