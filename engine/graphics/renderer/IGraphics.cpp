@@ -270,7 +270,12 @@ void IGraphics::uploadCameraBlock() {
         }
     }
     const uint32_t bytes = fillCameraBlock(cameraBlock_, frameCameraCount(), inputs);
-    if (bytes) cameraBlock_.buffer->setData(cameraBlock_.staging.data(), bytes);
+    if (!bytes) return;
+    cameraBlock_.buffer->setData(cameraBlock_.staging.data(), bytes);
+    // Back ends without uniform blocks set the block's uniforms one by one
+    // from the written data when a program binds it: point it at the
+    // staging copy (which may have moved as it grew).
+    cameraBlock_.buffer->setDataReference(cameraBlock_.staging.data(), bytes);
 }
 
 void IGraphics::uploadLightBlock() {

@@ -72,6 +72,9 @@ uint32_t builtEpoch = 0;
 void buildGlFormatTables(bool hasRgTextures, bool hasNonlinearDepth) {
     es2Table = kEs2Entries;
     if (!hasRgTextures) es2Table[1] = {GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, 0};
+    // Where RG textures exist the shaders read single-channel coverage from
+    // red, so the alpha format is stored in red as on ES 3.
+    if (hasRgTextures) es2Table[2] = {GL_RED_EXT, GL_RED_EXT, GL_UNSIGNED_BYTE, 0};
     if (hasNonlinearDepth) es2Table[kFormatDepth].renderbufferFormat = GL_DEPTH_COMPONENT16_NONLINEAR_NV;
     es3Table = es2Table;
     es3Table[1] = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, 0};

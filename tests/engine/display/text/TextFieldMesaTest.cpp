@@ -1,47 +1,48 @@
-// A text field in DejaVu Sans on Mesa: the renderer runs on the GL back end
-// (recorded as version 30 and 20), the field's atlas is uploaded through it,
-// and the field's own quads, texture coordinates and vertex colours are drawn
-// over a grey background by a small program of the test's that reads the
-// coverage where the back end keeps it (red of the R8 texture on ES 3, alpha
-// on ES 2). The pixels read back must show coverage inside the glyph boxes
-// and the background elsewhere; a black shadow at (+1, -1) darkens pixels
-// right of and below the glyphs only. The pictures are written as PNG to
-// the test temporary folder for a look.
+// A text field in DejaVu Sans on Mesa, drawn by the engine itself: the
+// renderer runs on the GL back end (recorded as version 30 and 20), the field
+// sits in a 3D layer of the application frame whose camera shows z = 0 one
+// unit per pixel, and the screen pass clears to grey and renders the layer's
+// queues with the material's own shader. The outline font's atlas is
+// alpha-only, so the shader reads coverage where the back end keeps it (red
+// where RG textures exist, as on ES 3 and Mesa's ES 2). The screen read back
+// must show white coverage inside the glyph boxes, the background between the
+// strokes, and the background elsewhere; a black
+// shadow at (+1, -1) darkens pixels right of and below the glyphs only. The
+// pictures are written as PNG to the test temporary folder for a look.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/app/Device.h"
+#include "engine/app/KeldApplication.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/display/DisplayObject.h"
+#include "engine/display/Layer3D.h"
 #include "engine/display/text/TextField.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/files/PictureWriter.h"
+#include "engine/graphics/context/ScreenMetrics.h"
 #include "engine/graphics/geometry/VertexAttributeArray.h"
-#include "engine/graphics/gl/textures/KdTexture_Gl.h"
+#include "engine/graphics/gl/framebuffers/KdFramebuffer_Gl.h"
+#include "engine/graphics/material/MaterialFlags.h"
+#include "engine/graphics/material/RenderRecord.h"
+#include "engine/graphics/renderer/ScreenQueuesPass.h"
+#include "engine/graphics/shader/types/ShaderTypes.h"
 #include "engine/resources/ResourceMesaSupport.h"
 #include "engine/resources/font/DynamicFonts.h"
 #include "engine/resources/font/FontData.h"
 #include "engine/resources/font/FontFace.h"
+#include "engine/scene/Camera.h"
 
 namespace keld::testing {
 namespace {
 
 constexpr int kWidth = 192, kHeight = 48;
 constexpr uint8_t kGrey = 100;
-
-const char* const kTextVertex =
-    "attribute vec3 position;\n attribute vec2 uv;\n attribute vec4 colour;\n"
-    "uniform vec2 size;\n uniform float useColours;\n varying vec2 vUv;\n varying vec4 vColour;\n"
-    "void main() { vUv = uv; vColour = mix(vec4(1.0), colour, useColours);\n"
-    "  gl_Position = vec4(position.xy / size * 2.0 - 1.0, 0.0, 1.0); }\n";
-const char* const kTextFragment =
-    "precision highp float;\n uniform sampler2D atlas;\n uniform float fromRed;\n"
-    "varying vec2 vUv;\n varying vec4 vColour;\n"
-    "void main() { vec4 t = texture2D(atlas, vUv);\n"
-    "  float coverage = mix(t.a, t.r, fromRed);\n"
-    "  gl_FragColor = vec4(vColour.rgb, vColour.a * coverage); }\n";
 
 struct Box {
     float left, bottom, right, top;
@@ -55,13 +56,22 @@ protected:
         FontData::setScreenPixelScale(1.0f);
         languageCharacters().clear();
         languageCharacters().addAscii();
+        // The drawable as the platform's view reports it: the layer and its
+        // camera take the device's screen size, the screen framebuffer the
+        // committed one.
+        setDeviceScreenSize(kWidth, kHeight, true);
+        setPendingScreenSize(kWidth, kHeight);
+        setForceScreenResize(true);
+        commitScreenSize();
     }
     void releaseResources() override {
-        delete field;
+        ScreenQueuesPass::uninstall(pass);
+        // Releases the layer with the field, then stops the renderer.
+        delete app;
+        app = nullptr;
         field = nullptr;
-        deleteDeferredObjects();
+        releaseShaderTypes();
         DisplayObject::flushInvalidations();
-        GlobalEvents::dispatchEvent(GlobalEventIds::RELEASE_RESOURCES);
     }
     void afterGraphics() override {
         faceLists().clear();
@@ -71,48 +81,40 @@ protected:
         File::setResourceRoot("");
     }
 
-    // The field drawn over the grey background, read back bottom row first.
-    Bytes drawField() {
-        if (!extra) extra = test::compileProgram(kTextVertex, kTextFragment);
-        EXPECT_NE(extra, 0u);
-        KdFramebuffer_Gl& into = framebuffer(&renderTarget(kRgba8, kWidth, kHeight));
-        into.bindForDrawing();
-        const float grey[4] = {kGrey / 255.0f, kGrey / 255.0f, kGrey / 255.0f, 1.0f};
-        drawSolid(grey);
+    // The field alone in the frame's 3D layer, drawn by the screen pass.
+    void makeScene() {
+        // The program's start-up makes the shader types; the queues take
+        // theirs as they are made.
+        createShaderTypes();
+        app = new KeldApplication();
+        auto* layer = new Layer3D();
+        layer->camera->setPortraitFieldOfView(false);
+        layer->followScreenSize();
+        field = new TextField("cyrillic.ttf", 12);
+        field->setIgnoreLighting(true);
+        layer->addChild(field);
+        app->set3DLayer(layer);
+        pass = ScreenQueuesPass::install();
+        ASSERT_NE(pass, nullptr);
+        pass->setClearColor(kGrey / 255.0f, kGrey / 255.0f, kGrey / 255.0f, 1.0f);
+    }
 
-        GlFunctions& g = gl();
-        auto* atlas = static_cast<KdTexture_Gl*>(field->font()->atlasTexture());
-        driver->bindTextureTarget(atlas->kind, 0, atlas->glName());
-        driver->useProgram(extra);
-        g.glUniform1i(g.glGetUniformLocation(extra, "atlas"), 0);
-        g.glUniform1f(g.glGetUniformLocation(extra, "fromRed"), GetParam() >= 30 ? 1.0f : 0.0f);
-        const GLfloat size[] = {float(kWidth), float(kHeight)};
-        g.glUniform2fv(g.glGetUniformLocation(extra, "size"), 1, size);
-        driver->enableBlending();
-        driver->setBlendMode(0);
-        g.glBindBuffer(GL_ARRAY_BUFFER, 0);
-        const GLuint position = GLuint(g.glGetAttribLocation(extra, "position"));
-        const GLuint uv = GLuint(g.glGetAttribLocation(extra, "uv"));
-        const GLuint colour = GLuint(g.glGetAttribLocation(extra, "colour"));
-        g.glVertexAttribPointer(position, 3, GL_FLOAT, GL_FALSE, 0, field->positions->data);
-        g.glEnableVertexAttribArray(position);
-        g.glVertexAttribPointer(uv, 2, GL_FLOAT, GL_FALSE, 0, field->texCoords->data);
-        g.glEnableVertexAttribArray(uv);
-        const bool colours = field->shadowOn;
-        g.glUniform1f(g.glGetUniformLocation(extra, "useColours"), colours ? 1.0f : 0.0f);
-        if (colours) {
-            g.glVertexAttribPointer(colour, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, field->vertexColors->data);
-            g.glEnableVertexAttribArray(colour);
+    // One frame of the application, the screen read back bottom row first.
+    Bytes drawFrame() {
+        app->runFrame();
+        auto* screen = static_cast<KdFramebuffer_Gl*>(driver->currentScreenFramebuffer());
+        Bytes pixels(size_t(kWidth) * kHeight * 4, 0);
+        if (!screen) {
+            ADD_FAILURE() << "no screen framebuffer";
+            return pixels;
         }
-        const int32_t quads = field->quadCapacity;
-        std::vector<uint16_t> indices(size_t(quads) * 6);
-        TextField::fillQuadIndices(indices.data(), quads, 0, false);
-        g.glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, indices.data());
-        g.glDisableVertexAttribArray(position);
-        g.glDisableVertexAttribArray(uv);
-        if (colours) g.glDisableVertexAttribArray(colour);
-        driver->disableBlending();
-        return readBack(into, 4);
+        EXPECT_EQ(screen->size(), uint32_t(kWidth) | uint32_t(kHeight) << 16);
+        GlFunctions& g = gl();
+        driver->bindReadFramebuffer(screen->glName());
+        g.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        g.glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        driver->bindFramebuffer(0);
+        return pixels;
     }
 
     // The glyph quads' boxes in field units (the last drawnGlyphCount quads).
@@ -146,32 +148,50 @@ protected:
             .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     }
 
+    KeldApplication* app = nullptr;
+    std::unique_ptr<ScreenQueuesPass> pass;
+    // Owned by the layer.
     TextField* field = nullptr;
 };
 
 INSTANTIATE_TEST_SUITE_P(Versions, TextFieldMesaTest, ::testing::Values(30, 20), versionName);
 
 TEST_P(TextFieldMesaTest, GlyphsCoverTheirBoxesAndTheShadowFallsRightAndBelow) {
-    field = new TextField("cyrillic.ttf", 12);
+    makeScene();
     ASSERT_NE(field->font(), nullptr);
     field->width = kWidth;
     field->height = kHeight;
     field->setAlign(2, 6);
     field->setText("Keld Hq");
     ASSERT_EQ(field->drawnGlyphCount, 6);
+    // Outline fonts keep coverage only: the material says so.
+    ASSERT_NE(field->primaryRecord, nullptr);
+    EXPECT_TRUE(field->primaryRecord->material.has(kMatDiffuseAlphaOnly));
 
-    const Bytes plain = drawField();
+    const Bytes plain = drawFrame();
     writePicture(plain, "text_field");
     const std::vector<Box> boxes = glyphBoxes();
     for (const Box& b : boxes) {
-        int covered = 0;
+        // Coverage, not the quad: some pixels of the box keep the background.
+        int covered = 0, bare = 0;
         for (int y = int(b.bottom); y < int(b.top) + 1 && y < kHeight; ++y) {
             for (int x = int(b.left); x < int(b.right) + 1 && x < kWidth; ++x) {
-                if (x >= 0 && y >= 0 && red(plain, x, y) > kGrey + 40) ++covered;
+                if (x < 0 || y < 0) continue;
+                if (red(plain, x, y) > kGrey + 40) ++covered;
+                const bool interior = float(x) >= b.left && float(x + 1) <= b.right && float(y) >= b.bottom &&
+                                      float(y + 1) <= b.top;
+                if (interior && red(plain, x, y) == kGrey) ++bare;
             }
         }
         EXPECT_GT(covered, 4) << "glyph box at " << b.left << ", " << b.bottom;
+        EXPECT_GT(bare, 0) << "glyph box at " << b.left << ", " << b.bottom;
     }
+    // White over grey stays grey: a channel read as colour would tint it.
+    int tinted = 0;
+    for (size_t i = 0; i < plain.size(); i += 4) {
+        if (std::abs(plain[i] - plain[i + 1]) > 2 || std::abs(plain[i] - plain[i + 2]) > 2) ++tinted;
+    }
+    EXPECT_EQ(tinted, 0);
     int outsideChanged = 0;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
@@ -184,7 +204,7 @@ TEST_P(TextFieldMesaTest, GlyphsCoverTheirBoxesAndTheShadowFallsRightAndBelow) {
 
     field->setShadow(0x000000, 1.0f, 1.0f, -1.0f);
     field->fillTextColors();
-    const Bytes shadowed = drawField();
+    const Bytes shadowed = drawFrame();
     writePicture(shadowed, "text_field_shadow");
     int darkened = 0, misplaced = 0;
     for (int y = 0; y < kHeight; ++y) {

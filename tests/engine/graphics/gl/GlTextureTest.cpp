@@ -48,6 +48,9 @@ TEST_F(GlTextureTest, EntriesFollowTheVersionAndTheDevice) {
     start(20, noRg);
     KdTexture_Gl& red = texture(1, 0, 1, 3, 2);
     EXPECT_EQ(red.glFormat().internalFormat, GLenum(GL_RGB));
+    // Without RG textures the shaders read coverage from alpha.
+    KdTexture_Gl& coverage = texture(1, 0, 2, 4, 4);
+    EXPECT_EQ(coverage.glFormat().internalFormat, GLenum(GL_ALPHA));
     // One byte a pixel goes to GL as RGB: widened, never read past.
     const std::vector<uint8_t> image = bytes(6);
     red.upload(image.data(), 0, 0, 0, 0);
@@ -89,7 +92,7 @@ TEST_F(GlTextureTest, EachCodeUploadsWithItsFormatAndType) {
         {30, 12, "GL_RG16F", "GL_RG", "GL_HALF_FLOAT", 4},
         {30, 13, "GL_RG32UI", "GL_RG_INTEGER", "GL_UNSIGNED_INT", 8},
         {20, 1, "GL_RED", "GL_RED", "GL_UNSIGNED_BYTE", 1},  // GL_RED_EXT
-        {20, 2, "GL_ALPHA", "GL_ALPHA", "GL_UNSIGNED_BYTE", 1},
+        {20, 2, "GL_RED", "GL_RED", "GL_UNSIGNED_BYTE", 1},  // red where RG textures exist
         {20, 3, "GL_LUMINANCE", "GL_LUMINANCE", "GL_UNSIGNED_BYTE", 1},
         {20, 5, "GL_LUMINANCE_ALPHA", "GL_LUMINANCE_ALPHA", "GL_UNSIGNED_BYTE", 2},
         {20, 6, "GL_RGB", "GL_RGB", "GL_UNSIGNED_SHORT_5_6_5", 2},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FontResourceSupport.h"
+#include "engine/graphics/context/GraphicsContext.h"
 #include "engine/resources/ResourceMesaSupport.h"
 #include "engine/resources/font/DynamicGlyphAtlas.h"
 #include "engine/resources/font/GlyphPacker.h"
@@ -32,12 +33,13 @@ protected:
         File::setResourceRoot("");
     }
 
-    // An alpha texture of these coverage values, as drawn: ES 3 keeps it in
-    // R8, so the coverage comes back in red there.
+    // An alpha texture of these coverage values, as drawn: where RG textures
+    // exist (ES 3, and ES 2 with them) it is kept in red, so the coverage
+    // comes back in red there.
     Bytes asDrawn(const Bytes& coverage) const {
         Bytes rgba;
         for (const uint8_t value : coverage) {
-            if (GetParam() >= 30) {
+            if (graphicsCapabilities.hasRgTextures) {
                 rgba.insert(rgba.end(), {value, 0, 0, 255});
             } else {
                 rgba.insert(rgba.end(), {0, 0, 0, value});
