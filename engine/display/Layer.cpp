@@ -262,4 +262,20 @@ void Layer::updateCumulativeRoot() {
     refreshVisibility();
 }
 
+void Layer::renderVisibleThread() {
+    const DisplayObject* const last = visibleLast;
+    if (last == this) return;
+    for (DisplayObject* n = visibleNext; n;) {
+        if (visitWithRevisits(n)) {
+            if (n == last) break;
+            n = n->visibleNext;
+        } else {
+            // The subtree is skipped: on after its last visible object.
+            const DisplayObject* end = n->visibleLast;
+            if (n == last || end == last) break;
+            n = end->visibleNext;
+        }
+    }
+}
+
 }  // namespace keld

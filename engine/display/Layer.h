@@ -181,6 +181,9 @@ public:
     Camera* camera = nullptr;
 
 protected:
+    // Renders the layer's visible thread in order: a subtree whose object
+    // answers false is skipped, and a requesting object is revisited once.
+    void renderVisibleThread();
     // Owns the queue in the drawing list without registering it (layers
     // whose selection order differs register themselves).
     RenderQueue* ownRenderQueue(std::unique_ptr<RenderQueue> queue);

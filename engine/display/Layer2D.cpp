@@ -118,19 +118,7 @@ void Layer2D::render() {
     normal[5] = scaleY;
     normal[10] = scaleZ;
 
-    const DisplayObject* const last = visibleLast;
-    if (last == this) return;
-    for (DisplayObject* n = visibleNext; n;) {
-        if (visitWithRevisits(n)) {
-            if (n == last) break;
-            n = n->visibleNext;
-        } else {
-            // The subtree is skipped: on after its last visible object.
-            const DisplayObject* end = n->visibleLast;
-            if (n == last || end == last) break;
-            n = end->visibleNext;
-        }
-    }
+    renderVisibleThread();
 }
 
 void Layer2D::clearRenderQueues() {

@@ -254,19 +254,7 @@ void Layer3D::render() {
     }
     if (graphics) graphics->setFillingLayer(this);
     rebuildActiveLights();
-    const DisplayObject* const last = visibleLast;
-    if (last == this) return;
-    for (DisplayObject* n = visibleNext; n;) {
-        if (visitWithRevisits(n)) {
-            if (n == last) break;
-            n = n->visibleNext;
-        } else {
-            // The subtree is skipped: on after its last visible object.
-            const DisplayObject* end = n->visibleLast;
-            if (n == last || end == last) break;
-            n = end->visibleNext;
-        }
-    }
+    renderVisibleThread();
 }
 
 }  // namespace keld
