@@ -362,21 +362,6 @@ TEST_F(ModelSideFileTest, RenderObjectsNeedBothLightMapKeysAndAMesh) {
 
 // --- A whole load ---------------------------------------------------------------
 
-std::string ints(std::initializer_list<int32_t> values) {
-    std::string out;
-    for (int32_t v : values) out.append(reinterpret_cast<const char*>(&v), 4);
-    return out;
-}
-std::string u16s(std::initializer_list<uint16_t> values) {
-    std::string out;
-    for (uint16_t v : values) out.append(reinterpret_cast<const char*>(&v), 2);
-    return out;
-}
-std::string floats(std::initializer_list<float> values) {
-    std::string out;
-    for (float v : values) out.append(reinterpret_cast<const char*>(&v), 4);
-    return out;
-}
 
 // One triangle "m" of material 0 with int16 positions and float coordinates
 // on texture channels 0 and 1; one key, one frame.

@@ -20,21 +20,6 @@ int32_t intAt(const std::string& s, size_t at) {
     return v;
 }
 void setInt(std::string& s, size_t at, int32_t v) { std::memcpy(&s[at], &v, 4); }
-std::string ints(std::initializer_list<int32_t> values) {
-    std::string out;
-    for (int32_t v : values) out.append(reinterpret_cast<const char*>(&v), 4);
-    return out;
-}
-std::string u16s(std::initializer_list<uint16_t> values) {
-    std::string out;
-    for (uint16_t v : values) out.append(reinterpret_cast<const char*>(&v), 2);
-    return out;
-}
-std::string floats(std::initializer_list<float> values) {
-    std::string out;
-    for (float v : values) out.append(reinterpret_cast<const char*>(&v), 4);
-    return out;
-}
 std::string text(const std::string& s) { return s + std::string(1, '\0'); }
 
 // The chunks of a chunked file, in directory order.

@@ -1,6 +1,8 @@
 #pragma once
 // Model-file collections read from JSON documents on the recording back end.
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "ModelTestSupport.h"
@@ -43,5 +45,22 @@ protected:
         return static_cast<const uint16_t*>(m.indexBuffer->data());
     }
 };
+
+// Little-endian runs of values, as the model file stores them.
+inline std::string ints(std::initializer_list<int32_t> values) {
+    std::string out;
+    for (int32_t v : values) out.append(reinterpret_cast<const char*>(&v), 4);
+    return out;
+}
+inline std::string u16s(std::initializer_list<uint16_t> values) {
+    std::string out;
+    for (uint16_t v : values) out.append(reinterpret_cast<const char*>(&v), 2);
+    return out;
+}
+inline std::string floats(std::initializer_list<float> values) {
+    std::string out;
+    for (float v : values) out.append(reinterpret_cast<const char*>(&v), 4);
+    return out;
+}
 
 }  // namespace keld::testing
