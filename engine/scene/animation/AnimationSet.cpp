@@ -295,7 +295,11 @@ bool readAnimationSetFrom(const std::string& path, std::string_view bytes, const
         entry.startFrame = clampFrame(entry.startFrame, frames);
         entry.endFrame = clampFrame(entry.endFrame, frames);
     }
-    set.animations.resize(set.rangeByName.size());
+    // A side-file name ending in "_reverse" can take over a reverse entry and
+    // leave a gap, so size by the largest index rather than the entry count.
+    int32_t highest = -1;
+    for (const auto& entry : set.rangeByName) highest = std::max(highest, entry.second.index);
+    set.animations.resize(size_t(highest + 1));
     for (const auto& [name, entry] : set.rangeByName)
         if (entry.index >= 0 && size_t(entry.index) < set.animations.size())
             set.animations[size_t(entry.index)] = makeRange(name, entry.startFrame, entry.endFrame, frames);

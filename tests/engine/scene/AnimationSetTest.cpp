@@ -88,6 +88,13 @@ TEST_F(AnimationSetTest, FramesAreClampedIntoTheSet) {
     }
 }
 
+TEST_F(AnimationSetTest, ASideFileNameEndingInReverseStillResolves) {
+    read("a.anim", twoBones(60), {{"x", 0, 10}, {"x_reverse", 20, 30}});
+    const ResolvedAnimation found = resolveAnimation("x_reverse", "a.rkm");
+    ASSERT_TRUE(found.found());
+    EXPECT_EQ(found.set->animations[size_t(found.index)].startFrame, 20);
+}
+
 TEST_F(AnimationSetTest, RedefiningARangeKeepsItsIndex) {
     AnimationSet& set = read("a.anim", twoBones(60), {{"walk", 0, 29}, {"attack", 30, 44}});
     set.defineAnimation("walk", 5, 80);
