@@ -105,6 +105,9 @@ TEST_F(AnimationSetTest, RedefiningARangeKeepsItsIndex) {
     EXPECT_EQ(set.animations[3].startFrame, 59);
     EXPECT_EQ(set.animations[3].endFrame, 5);
     EXPECT_EQ(set.animations[3].frameSpan, -54);
+    const RangeEntry& reverse = set.rangeByName.at("walk_reverse");
+    EXPECT_EQ(reverse.startFrame, 59);
+    EXPECT_EQ(reverse.endFrame, 5);
     set.defineAnimation("jump", 1, 2);
     EXPECT_EQ(set.indexOf("jump"), 4);
     EXPECT_EQ(set.indexOf("jump_reverse"), 5);
