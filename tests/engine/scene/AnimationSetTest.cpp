@@ -32,7 +32,9 @@ protected:
 
     static AnimationSet& read(const std::string& path, const AnimFile& file, const std::vector<AnimRange>& ranges = {}) {
         Data side;
-        if (!ranges.empty()) EXPECT_TRUE(side.parseMarkup(standin::writeAnimSideFile(ranges)));
+        if (!ranges.empty()) {
+            EXPECT_TRUE(side.parseMarkup(standin::writeAnimSideFile(ranges)));
+        }
         readAnimationSetFrom(path, standin::writeAnimFile(file), ranges.empty() ? nullptr : &side);
         AnimationSet& set = *findAnimationSet(fileNameOf(path));
         finishAnimationSet(set);
