@@ -27,4 +27,12 @@ PoseScratch& poseScratch() {
     return scratch;
 }
 
+std::string normaliseBoneName(std::string_view name) {
+    if (name.size() < 4 || name.substr(0, 3) != "Bip") return std::string(name);
+    size_t at = 3;
+    while (at < name.size() && name[at] >= '0' && name[at] <= '9') ++at;
+    if (at < name.size() && name[at] == ' ') ++at;
+    return at == name.size() ? std::string("Root") : std::string(name.substr(at));
+}
+
 }  // namespace keld

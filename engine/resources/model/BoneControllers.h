@@ -8,6 +8,7 @@
 // found.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -85,5 +86,10 @@ struct PoseScratch {
     std::vector<float> pose;  // 4 floats per slot
 };
 PoseScratch& poseScratch();
+
+// Strips a leading "Bip" with its digits and one space ("Bip01 Spine" ->
+// "Spine"); a name that leaves nothing becomes "Root". Model files and
+// animation files name their bones this way.
+std::string normaliseBoneName(std::string_view name);
 
 }  // namespace keld

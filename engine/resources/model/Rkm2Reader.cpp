@@ -9,6 +9,7 @@
 #include "engine/graphics/geometry/Geometry.h"
 #include "engine/graphics/material/DrawRange.h"
 #include "engine/graphics/objects/KdIndexBuffer.h"
+#include "engine/resources/model/BoneControllers.h"
 #include "engine/resources/model/KeldModelMaterial.h"
 #include "engine/resources/model/ModelSettings.h"
 #include "engine/resources/model/Rkm2Collection.h"
@@ -25,16 +26,6 @@ constexpr int32_t kMaxStoredFrames = 65535;
 
 using rkm2::Cursor;
 using rkm2::VertexBlock;
-
-// "Bip01 Spine" -> "Spine", "Bip01" -> "Root".
-std::string normalizeBoneName(std::string name) {
-    if (name.size() < 4 || name.compare(0, 3, "Bip") != 0) return name;
-    size_t i = 3;
-    while (i < name.size() && name[i] >= '0' && name[i] <= '9') ++i;
-    if (i < name.size() && name[i] == ' ') ++i;
-    name.erase(0, i);
-    return name.empty() ? std::string("Root") : name;
-}
 
 bool usedMap(const KeldModelMaterial* material, int index) {
     if (!material) return false;
@@ -255,8 +246,8 @@ bool ChunkedReader::readBones(Cursor& in) {
     for (int32_t i = 0; i < boneCount; ++i) {
         ModelBone& bone = c.bones[size_t(i)];
         bone.index = i;
-        bone.name = normalizeBoneName(in.str());
-        bone.parentName = normalizeBoneName(in.str());
+        bone.name = normaliseBoneName(in.str());
+        bone.parentName = normaliseBoneName(in.str());
         for (float& v : bone.position) v = in.f32();
         for (float& v : bone.rotation) v = in.f32();
     }
@@ -318,7 +309,7 @@ bool ChunkedReader::readBones(Cursor& in) {
     if (!in.count(points, 26)) return false;
     for (int32_t p = 0; p < points; ++p) {
         c.pointNames.push_back(in.str());
-        c.pointBones.push_back(c.findBone(normalizeBoneName(in.str())));
+        c.pointBones.push_back(c.findBone(normaliseBoneName(in.str())));
         std::array<float, 3> position{};
         std::array<float, 3> rotation{};
         for (float& v : position) v = in.f32();

@@ -91,9 +91,8 @@ public:
     }
 };
 
-// Strips a leading "Bip" with its digits and one space ("Bip01 Spine" ->
-// "Spine"); a name that leaves nothing becomes "Root".
-std::string normaliseBoneName(std::string_view name);
+// The model side's bone-name rule, shared by animation files.
+using keld::normaliseBoneName;
 // The global id of a bone name, appending it when new; -1 once the registry
 // is full.
 int32_t registerBoneName(std::string_view name);
