@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds everything twice, once with each
-# compiler, so each accepts the whole code base:
-#  - GCC with ThreadSanitizer (build/tsan): the thread stress tests run;
+# Installs what is missing, then builds with each compiler, so each accepts
+# the engine, the program and the tools:
+#  - GCC with ThreadSanitizer (build/tsan): the engine, the program, the
+#    benchmarks and the thread stress tests, which run;
 #  - clang with AddressSanitizer and UndefinedBehaviorSanitizer (build/test):
-#    every test runs through ctest, and every fuzz target is built with
-#    libFuzzer and fuzzes a few seconds past its seed corpus.
+#    everything but the benchmarks; every test runs through ctest, and every
+#    fuzz target is built with libFuzzer and fuzzes a few seconds past its
+#    seed corpus.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -13,11 +15,12 @@ jobs=$(nproc)
 # ThreadSanitizer cannot share a build with AddressSanitizer. The engine is
 # linked once, as a shared library, for the many executables. Unoptimised,
 # with line tables only: a quarter quicker to build than -O1, the stress tests
-# run as fast, and reports still name lines. The benchmarks are compiled
-# here, and run by scripts/bench.sh only.
+# run as fast, and reports still name lines. The other tests are built once,
+# in the clang tree. The benchmarks are compiled here, and run by
+# scripts/bench.sh only.
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKELD_SANITIZE=thread \
-  -DKELD_SHARED_ENGINE=ON -DKELD_BENCH=ON >/dev/null
+  -DKELD_SHARED_ENGINE=ON -DKELD_BENCH=ON -DKELD_TEST_SET=stress >/dev/null
 cmake --build "$root/build/tsan" -j "$jobs"
 if [[ -x "$root/build/tsan/tests/test_tsan" ]]; then
   # Some kernels randomise mmap too widely for TSan's shadow memory.
@@ -34,7 +37,7 @@ if [[ -f "$root/build/test/CMakeCache.txt" ]] &&
 fi
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DKELD_SANITIZE=address,undefined -DKELD_FUZZ=ON -DKELD_SHARED_ENGINE=ON \
-  -DKELD_BENCH=OFF >/dev/null
+  -DKELD_BENCH=OFF -DKELD_TEST_SET=all >/dev/null
 cmake --build "$root/build/test" -j "$jobs"
 cd "$root/build/test"
 # clang 14's LeakSanitizer now and then crashes in its own exit-time check of a
