@@ -1,6 +1,7 @@
 #include "engine/scene/animation/BoneController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/scene/animation/AnimationSet.h"
@@ -223,7 +224,8 @@ void BoneController::clearQueue() {
 // --- Advance ------------------------------------------------------------------------
 
 void BoneController::advance(float dt) {
-    if (!head || dt < kMinStep) return;
+    // A step that is not a finite number would never be used up.
+    if (!head || !(dt >= kMinStep) || !std::isfinite(dt)) return;
     float remaining = dt;
     for (;;) {
         BlendNode* node = head;
@@ -239,6 +241,10 @@ void BoneController::advance(float dt) {
             continue;
         }
         if (loop && node->length > kMinStep && node->isAnimation()) {
+            // Whole repeats change nothing; skipping them keeps a long step
+            // from running the loop once per repeat.
+            const float cycle = node->length + std::max(loopFade, 0.0f);
+            if (remaining > cycle) remaining = std::fmod(remaining, cycle);
             enqueue(node->set, node->leftIndex, loopFade);
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -261,6 +262,21 @@ TEST_F(BoneControllerTest, TimelineRows) {
              c.clearQueue();
          },
          "[a:0.00>b:0.00 ~0.00] | b:0.00"},
+        {"loop on, a step of a thousand repeats: the same place",
+         [](BoneController& c) {
+             c.loop = true;
+             c.play("a", 0.0f, 0.0f);
+             c.advance(1000.0f * c.getAnimationLength("a") + 0.25f);
+         },
+         "a:0.25"},
+        {"a step that is not a number does nothing",
+         [](BoneController& c) {
+             c.loop = true;
+             c.play("a", 0.0f, 0.0f);
+             c.advance(std::nanf(""));
+             c.advance(1.0f / 0.0f);
+         },
+         "a:0.00"},
         {"a step below the minimum does nothing",
          [](BoneController& c) {
              c.play("a", 0.0f, 0.0f);
@@ -290,6 +306,18 @@ TEST_F(BoneControllerTest, FadesNestUpToTheDepthLimitThenRetarget) {
     EXPECT_EQ(c.getCurrentAnimationName(), "i");
     EXPECT_EQ(c.count, 2);
     EXPECT_NEAR(c.head->phase(), 0.1f, 1e-4f);
+}
+
+TEST_F(BoneControllerTest, HugeStepWhileLoopingEnds) {
+    for (const float fade : {0.0f, 0.3f}) {
+        BoneController c(nullptr, kOwner);
+        c.loop = true;
+        c.loopFade = fade;
+        c.play("a", 0.0f, 0.0f);
+        c.advance(1.0e30f);
+        EXPECT_LE(c.count, 2);
+        EXPECT_EQ(c.getCurrentAnimationName(), "a");
+    }
 }
 
 TEST_F(BoneControllerTest, NameGettersAndTimeRemaining) {
