@@ -14,7 +14,8 @@ const InputEvent* GestureListener::matched(int step) const {
 }
 
 bool GestureListener::isStale(const InputEvent& record) const {
-    if (!hasLastStep_) return false;
+    // Every step held: nothing is left to run out.
+    if (!hasLastStep_ || heldCount_ >= static_cast<int>(steps_.size())) return false;
     const double elapsed =
         microsecondsBetween(lastStepSeconds_, lastStepMicros_, record.timeSeconds, record.timeMicroseconds);
     for (size_t i = 0; i < steps_.size(); ++i) {
@@ -48,21 +49,24 @@ void GestureListener::feed(const InputEvent& record) {
     lastStepSeconds_ = record.timeSeconds;
     lastStepMicros_ = record.timeMicroseconds;
     hasLastStep_ = true;
-    for (const Slot& slot : matched_) {
-        if (!slot.held) return;
-    }
+    if (heldCount_ < static_cast<int>(matched_.size())) return;
     completed = true;
     complete();
 }
 
 void GestureListener::storeStep(const InputEvent& record, int step) {
     if (step < 0 || step >= static_cast<int>(matched_.size())) return;
-    matched_[step].record = record;
-    matched_[step].held = true;
+    Slot& slot = matched_[step];
+    slot.record = record;
+    if (!slot.held) ++heldCount_;
+    slot.held = true;
 }
 
 void GestureListener::reset() {
-    for (Slot& slot : matched_) slot.held = false;
+    if (heldCount_ > 0) {
+        for (Slot& slot : matched_) slot.held = false;
+    }
+    heldCount_ = 0;
     completed = false;
     hasLastStep_ = false;
     lastStepSeconds_ = 0;

@@ -67,6 +67,8 @@ protected:
     bool isStale(const InputEvent& record) const;
 
     std::vector<Slot> matched_;
+    // Slots held; kept by storeStep and reset (and any override of them).
+    int heldCount_ = 0;
     std::vector<GestureStep> steps_;
     int64_t lastStepSeconds_ = 0;
     int64_t lastStepMicros_ = 0;

@@ -30,6 +30,7 @@ void SwipeGesture::init() {
     name = "swipe";
     type = kInputSwipe;
     matched_.assign(kSwipeFingers, Slot{});
+    heldCount_ = 0;
     fired_ = 0;
     maps() = SwipeMaps{};
 }
@@ -40,6 +41,7 @@ void SwipeGesture::reset() { completed = false; }
 
 void SwipeGesture::resetFinger(int finger) {
     if (!isFinger(finger)) return;
+    if (matched_[finger].held) --heldCount_;
     matched_[finger].held = false;
     maps().distance[finger] = 0.0f;
     maps().direction[finger] = Vector2{};
