@@ -13,6 +13,7 @@ std::atomic<InputRecordHook> beforeRoute{nullptr};
 std::atomic<InputRecordHook> afterRoute{nullptr};
 std::atomic<InputRecordHook> gestureFeed{nullptr};
 std::atomic<GestureStepHook> gestureStep{nullptr};
+std::atomic<GestureValueHook> pinchDistance{nullptr};
 std::atomic<InputStep> mainThreadStart{nullptr};
 std::atomic<InputStep> focusLoss[kMaxFocusLossSteps] = {};
 
@@ -41,6 +42,12 @@ void setGestureHooks(InputRecordHook feed, GestureStepHook step) {
 }
 InputRecordHook gestureFeedHook() { return gestureFeed.load(); }
 GestureStepHook gestureStepHook() { return gestureStep.load(); }
+
+void setPinchDistanceHook(GestureValueHook hook) { pinchDistance.store(hook); }
+float currentPinchDistance() {
+    GestureValueHook hook = pinchDistance.load();
+    return hook ? hook() : 0.0f;
+}
 
 bool addFocusLossStep(InputStep step) {
     if (!step) return false;

@@ -39,6 +39,12 @@ void setGestureHooks(InputRecordHook feed, GestureStepHook step);
 InputRecordHook gestureFeedHook();
 GestureStepHook gestureStepHook();
 
+// The pinch gesture's current finger distance in stage units, for the zoom of
+// the layers (which sit below the gestures); 0 until the gestures install it.
+using GestureValueHook = float (*)();
+void setPinchDistanceHook(GestureValueHook hook);
+float currentPinchDistance();
+
 // Focus loss: every installed step runs, in the order installed, when the
 // platform reports that the application lost focus (after the application's
 // own focus hooks). Several services release what they hold then, so this

@@ -205,7 +205,7 @@ void KeldApplication::processInput() {
 
     const InputRecordHook before = beforeRouteHook();
     const InputRecordHook after = afterRouteHook();
-    const InputRecordHook feed = gestureFeedHook();
+    const InputRecordHook feed = gesturesEnabled_ ? gestureFeedHook() : nullptr;
     for (int i = 0; i < count; ++i) {
         InputEvent& record = events[i];
         // Taken before routing (by the translation): no layer and no gesture sees it.

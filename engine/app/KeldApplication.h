@@ -101,6 +101,11 @@ public:
     // layer is busy) to the 2D and the 3D layer: the top and 2D layers with
     // their objects on top first, the 3D layer without. True when consumed.
     virtual bool routeInputEvent(InputEvent& event);
+    // Whether the routed records are fed to the gesture listeners (on at
+    // start). Off, the listeners are still updated each frame and what they
+    // completed is still routed.
+    bool gesturesEnabled() const { return gesturesEnabled_; }
+    void setGesturesEnabled(bool enabled) { gesturesEnabled_ = enabled; }
     // Computes the frame's step.
     virtual void tick();
     // Counts the frame, fires UPDATE (19), UPDATE_ANIMATIONS (20) and
@@ -184,6 +189,7 @@ private:
     Slot layer2D_;
     Slot layer3D_;
     bool suspended_ = false;
+    bool gesturesEnabled_ = true;
     Stopwatch suspendStopwatch_;
 };
 
