@@ -360,11 +360,16 @@ void ParticleSystem::setBlendMode(int mode) {
 
 // --- The update -----------------------------------------------------------------------
 
-void ParticleSystem::integrateParticle(Particle* p, int32_t index) {
-    const float step = stepTime();
-    p->age += step;
+float ParticleSystem::integrationFactor(float step) const {
     // Rates per update (mode 0), per second (1) or per thirtieth of a second.
-    const float f = integrationMode == 0 ? 1.0f : integrationMode == 1 ? step : frameFactor() * speed;
+    return integrationMode == 0 ? 1.0f : integrationMode == 1 ? step : frameFactor() * speed;
+}
+
+void ParticleSystem::integrateParticle(Particle* p, int32_t index) {
+    // Inside an update the step and factor were taken once for every particle.
+    const float step = integrating_ ? integrationStep_ : stepTime();
+    const float f = integrating_ ? integrationFactor_ : integrationFactor(step);
+    p->age += step;
     auto* bytes = reinterpret_cast<std::byte*>(p);
     float values[Particle::kValueCount];
     float rates[Particle::kValueCount];
@@ -387,6 +392,9 @@ void ParticleSystem::updateSystem() {
         return;
     }
     iterating = 1;
+    integrationStep_ = stepTime();
+    integrationFactor_ = integrationFactor(integrationStep_);
+    integrating_ = 1;
     int32_t survivors = 0;
     for (ParticleLink* l = firstParticle; l;) {
         auto* p = static_cast<Particle*>(l);
@@ -395,6 +403,7 @@ void ParticleSystem::updateSystem() {
         if (p->dead || (clearInvisibleParticles && p->alpha <= 0.0f)) releaseParticle(p);
         else ++survivors;
     }
+    integrating_ = 0;
     iterating = 0;
     refreshDrawable();
 }

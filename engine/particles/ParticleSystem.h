@@ -141,7 +141,13 @@ private:
     void unlinkSystem();
     void releaseAll();
 
+    float integrationFactor(float step) const;
+
     uint8_t refusalLogged_ = 0;
+    // Set while updateSystem integrates, with the step and factor it took.
+    uint8_t integrating_ = 0;
+    float integrationStep_ = 0.0f;
+    float integrationFactor_ = 0.0f;
 };
 
 }  // namespace keld
