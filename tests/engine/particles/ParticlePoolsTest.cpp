@@ -44,7 +44,9 @@ TEST(ParticlePools, NamesAndChunkCounts) {
 
 TEST(ParticlePools, SimplePoolGrowsByChunksInAddressOrder) {
     MemoryPool& pool = particlePool();
-    if (pool.chunkCount() != 0) GTEST_SKIP() << "needs a process whose particle pool is unused";
+    // Start from an empty pool (no block is out between tests).
+    ASSERT_EQ(pool.inUse(), 0);
+    pool.destroy();
     std::vector<void*> held;
     held.push_back(pool.allocate());
     EXPECT_EQ(pool.chunkCount(), 1u);

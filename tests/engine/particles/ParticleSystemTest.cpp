@@ -121,12 +121,16 @@ TEST_F(ParticleSystemTest, NewParticlesStartAtTheirInitialValues) {
 TEST_F(ParticleSystemTest, IntegrationModes) {
     struct Row {
         uint8_t mode;
+        float speed;
         float moved;
     };
-    const Row rows[] = {{0, 1.0f}, {1, 1.0f / 60.0f}, {2, 0.5f}};
+    const Row rows[] = {
+        {0, 1.0f, 1.0f}, {1, 1.0f, 1.0f / 60.0f}, {2, 1.0f, 0.5f}, {1, 2.0f, 2.0f / 60.0f}, {2, 2.0f, 1.0f},
+    };
     for (const Row& row : rows) {
         ParticleSystem* s = make();
         s->integrationMode = row.mode;
+        s->speed = row.speed;
         Particle* p = s->newParticle();
         p->x = 3.0f;
         p->velocityX = 1.0f;
@@ -134,7 +138,7 @@ TEST_F(ParticleSystemTest, IntegrationModes) {
         s->updateSystem();
         EXPECT_FLOAT_EQ(p->x, 3.0f + row.moved) << int(row.mode);
         EXPECT_FLOAT_EQ(p->scaleZ, 1.0f + row.moved) << int(row.mode);
-        EXPECT_FLOAT_EQ(p->age, 1.0f / 60.0f);
+        EXPECT_FLOAT_EQ(p->age, row.speed / 60.0f);
     }
 }
 
@@ -204,6 +208,17 @@ TEST_F(ParticleSystemTest, ReadingAndOrdering) {
     s->moveParticleToFront(nullptr);
     s->moveParticleToBack(c);
     EXPECT_EQ(s->getParticleCount(), 3);
+
+    // A particle outside the list is linked in.
+    Particle loose{};
+    s->moveParticleToBack(&loose);
+    EXPECT_EQ(s->getParticleCount(), 4);
+    EXPECT_EQ(s->lastParticle, &loose);
+    EXPECT_EQ(c->next, &loose);
+    // Taken out again by hand: it is no pool block.
+    s->lastParticle = c;
+    c->next = nullptr;
+    s->particleCount = 3;
 }
 
 TEST_F(ParticleSystemTest, RemoveParticlesOfTypeReleasesExactlyThatType) {
