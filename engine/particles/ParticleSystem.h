@@ -1,0 +1,153 @@
+#pragma once
+// The display object that owns a list of pooled particles of one kind
+// (simple Particles moved by rates, or AdvancedParticles driven by their
+// animations), updates them once a frame and draws them as quads.
+//
+// Every live system is on one global list in construction order; one
+// AFTER_UPDATE_SCENE listener runs updateSystem on each of them. A system
+// refuses new particles (null) while it holds maxParticles, the most quads
+// it can draw.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/display/DisplayObject.h"
+#include "engine/particles/ParticleModule.h"
+#include "engine/particles/ParticleRecords.h"
+
+namespace keld {
+
+// The vertex streams a system writes its quads into while it draws.
+struct ParticleQuadStreams;
+
+class ParticleSystem : public DisplayObject {
+public:
+    ParticleSystem();
+    ParticleSystem(const std::string& texture, float width, float height);
+    ~ParticleSystem() override;
+
+    // --- Display-object overrides -------------------------------------------
+    void setTexture(const std::string& name, float requestedW = 0.0f, float requestedH = 0.0f) override;
+    void setTextureRegion(float x, float y, float regionWidth, float regionHeight) override;
+    // Only particles made afterwards take the mode (the display object's own
+    // camera facing is not used).
+    void setBillboardMode(int mode) override { billboardMode = mode; }
+    int getBillboardMode() const override { return billboardMode; }
+    // A particle system draws only through the render queues.
+    void drawDirect(const ShaderStateKey& target) override {}
+
+    // --- Operations of particle systems --------------------------------------
+    virtual bool drawsOnlyQuads() const { return true; }
+    bool isEffect() const override { return false; }
+    virtual void setStaticGeometry(bool on) { staticGeometry = uint8_t(on); }
+    // The next update runs and the next draw culls and uploads again.
+    virtual void invalidate();
+    // Seconds of this frame on the particle clock: frameStep() times speed.
+    virtual float stepTime();
+
+    // Creation. Each returns null and changes nothing while the system holds
+    // maxParticles particles (the first refusal is logged). The kind is not
+    // checked: callers use the operations of the system's kind.
+    virtual Particle* newParticle();
+    virtual Particle* addParticle(int type);
+    // A copy of `source` (rates 0 with resetRates) appended at the end.
+    virtual Particle* cloneParticle(const Particle* source, bool resetRates);
+    // One step of the rates; `index` counts the particles that survived so far.
+    virtual void integrateParticle(Particle* p, int32_t index);
+    virtual AdvancedParticle* newAdvancedParticle();
+    virtual AdvancedParticle* addAdvancedParticle(int type);
+    // A copy without animations.
+    virtual AdvancedParticle* cloneAdvancedParticle(const AdvancedParticle* source);
+    // The update of advanced particles: evaluates and releases the dead.
+    virtual void updateParticles();
+    // `count` creations of the system's kind; stops at the first refusal and
+    // returns the last particle made (null when none).
+    virtual ParticleLink* addParticles(int32_t count);
+    virtual ParticleLink* addParticlesOfType(int32_t count, int type);
+
+    // Ordering: a particle not in the list is linked in.
+    virtual void moveParticleToFront(ParticleLink* p);
+    virtual void moveParticleToBack(ParticleLink* p);
+    virtual void clearParticles();
+    // Releases every particle whose type equals `type` as a 16-bit value.
+    virtual void removeParticlesOfType(int type);
+    // Unlinks a simple particle, ends its animations and returns it to its pool.
+    virtual void releaseParticle(Particle* p);
+    // The per-frame update.
+    virtual void updateSystem();
+
+    // Drawing writes quads of the visible particles; the base writes none
+    // and returns the quads written.
+    virtual int32_t fillQuads(ParticleQuadStreams& streams);
+    virtual int32_t fillParticleQuads(ParticleQuadStreams& streams);
+    virtual int32_t fillAdvancedParticleQuads(ParticleQuadStreams& streams);
+
+    int32_t getParticleCount() const { return particleCount; }
+    // The particle at `index` from the first; null outside 0 .. count - 1.
+    ParticleLink* getParticleAt(int32_t index) const;
+    void setLit();
+    // 1 additive, 2 subtractive, anything else normal (0).
+    void setBlendMode(int mode);
+
+    // --- The global list ------------------------------------------------------
+    static ParticleSystem* firstSystem();
+    static int32_t systemCount();
+    // updateSystem on every system in list order. A system unlinked during
+    // the walk (its own or another's deletion) never breaks it.
+    static void updateAllSystems();
+
+    // --- Members --------------------------------------------------------------
+    uint8_t clearInvisibleParticles = 0;  // alpha <= 0 is released by the update
+    uint8_t integrationMode = 0;          // 0 per update, 1 per second, other per 1/30 s
+    float defaultParticleSize = 20.0f;
+    float speed = 1.0f;
+    uint8_t repeatingAnimations = 0;
+    ParticleLink* firstParticle = nullptr;
+    ParticleLink* lastParticle = nullptr;
+    int32_t particleCount = 0;
+    int32_t maxParticles = 0;
+    ParticleSystem* prevSystem = nullptr;
+    ParticleSystem* nextSystem = nullptr;
+    int32_t blendMode = 0;
+    std::vector<ParticleLink*> visibleParticles;
+    int32_t quadCount = 0;
+    int32_t visibleCount = 0;
+    uint8_t updatePending = 1;
+    uint8_t uploadPending = 1;
+    uint8_t staticGeometry = 0;
+    uint8_t advanced = 0;
+    std::vector<std::array<float, 4>> frameRects;
+    uint8_t frameRectsDirty = 1;
+    uint8_t iterating = 0;
+    uint8_t clearing = 0;
+
+protected:
+    // The renderable flag follows the particle count.
+    void refreshDrawable();
+    // Room for one more particle; logs the first refusal.
+    bool hasRoom();
+    void append(ParticleLink* p);
+    // Takes a linked particle out of the list.
+    void unlink(ParticleLink* p);
+    bool isLinked(const ParticleLink* p) const { return p->next || p == lastParticle; }
+    // Returns an advanced particle and its array to their pools.
+    static void freeAdvanced(AdvancedParticle* p);
+
+private:
+    void initialise();
+    void linkSystem();
+    void unlinkSystem();
+    void releaseAll();
+
+    float integrationFactor(float step) const;
+
+    uint8_t refusalLogged_ = 0;
+    // Set while updateSystem integrates, with the step and factor it took.
+    uint8_t integrating_ = 0;
+    float integrationStep_ = 0.0f;
+    float integrationFactor_ = 0.0f;
+};
+
+}  // namespace keld
