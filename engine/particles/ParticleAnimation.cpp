@@ -50,8 +50,15 @@ ParticleAnimation& insertPending(AdvancedParticle* p) {
     return a[at];
 }
 
-void checkArguments(ParticleField field, uint8_t easing, uint8_t repeatMode) {
-    fatalAssert(int(field) < kParticleFieldCount && easing < kEasingTableCurves && repeatMode <= kParticleRepeatPingPong);
+// Field, curve and mode index arrays; effect definitions supply them, so a
+// bad one is refused rather than stopping the game.
+bool argumentsValid(ParticleField field, uint8_t easing, uint8_t repeatMode) {
+    if (int(field) < kParticleFieldCount && easing < kEasingTableCurves && repeatMode <= kParticleRepeatPingPong) {
+        return true;
+    }
+    logMessage("Particle animations: refused field %d, easing %d, repeat mode %d", int(field), int(easing),
+               int(repeatMode));
+    return false;
 }
 
 // Starts the pending records that are due: each moves to the end of the array.
@@ -91,8 +98,7 @@ bool isParticleFromMarker(float from) {
 
 bool addParticleAnimation(AdvancedParticle* p, ParticleField field, uint8_t easing, uint8_t repeatMode,
                           uint8_t valueKind, float end, float duration, float startAge) {
-    checkArguments(field, easing, repeatMode);
-    if (!makeRoom(p)) return false;
+    if (!argumentsValid(field, easing, repeatMode) || !makeRoom(p)) return false;
     if (duration < kMinParticleAnimationDuration) {
         if (startAge == 0.0f) storeNow(p, field, valueKind, end);
         duration = kMinParticleAnimationDuration;
@@ -104,8 +110,7 @@ bool addParticleAnimation(AdvancedParticle* p, ParticleField field, uint8_t easi
 
 bool addParticleAnimationFrom(AdvancedParticle* p, ParticleField field, uint8_t easing, uint8_t repeatMode,
                               uint8_t valueKind, float from, float end, float duration, float startAge) {
-    checkArguments(field, easing, repeatMode);
-    if (!makeRoom(p)) return false;
+    if (!argumentsValid(field, easing, repeatMode) || !makeRoom(p)) return false;
     if (duration < kMinParticleAnimationDuration) {
         if (startAge == 0.0f) storeNow(p, field, valueKind, end);
         duration = kMinParticleAnimationDuration;

@@ -49,8 +49,9 @@ bool isParticleFromMarker(float from);
 // Adds a tween to `end` that takes its start value from the field when it
 // starts (at particle age `startAge`). A duration below the floor is raised to
 // it; at start age 0 the end value is also stored at once. The 129th record of
-// a particle is dropped (logged once per process) and nothing changes.
-// Returns false when dropped.
+// a particle is dropped (logged once per process) and nothing changes, as is
+// a record with a field, curve or repeat mode out of range (logged). Returns
+// false when dropped.
 bool addParticleAnimation(AdvancedParticle* p, ParticleField field, uint8_t easing, uint8_t repeatMode,
                           uint8_t valueKind, float end, float duration, float startAge);
 // The same from a given start value; with start age 0 or less the record

@@ -6,6 +6,7 @@
 #include "engine/core/math/Easing.h"
 #include "engine/particles/ParticleAnimation.h"
 #include "engine/particles/ParticlePools.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -140,6 +141,32 @@ TEST(ParticleAnimation, FieldsNameEveryFloatFromWidthToBlue) {
     EXPECT_EQ(particleField(&t.p, ParticleField::PivotZ), &t->pivotZ);
     EXPECT_EQ(particleField(&t.p, ParticleField::Frame), &t->frame);
     EXPECT_EQ(particleField(&t.p, ParticleField::Blue), &t->blue);
+}
+
+TEST(ParticleAnimation, OutOfRangeArgumentsAreRefusedAndLogged) {
+    struct Row {
+        const char* name;
+        ParticleField field;
+        uint8_t easing;
+        uint8_t repeatMode;
+    };
+    const Row rows[] = {
+        {"field past blue", ParticleField(kParticleFieldCount), 0, 0},
+        {"easing past the table", ParticleField::Alpha, uint8_t(kEasingTableCurves), 0},
+        {"repeat mode past ping-pong", ParticleField::Alpha, 0, uint8_t(kParticleRepeatPingPong + 1)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        keld::test::LogCapture log;
+        TestParticle t;
+        EXPECT_FALSE(addParticleAnimation(&t.p, row.field, row.easing, row.repeatMode, kParticleValueFloat, 2.0f,
+                                          0.0f, 0.0f));
+        EXPECT_FALSE(addParticleAnimationFrom(&t.p, row.field, row.easing, row.repeatMode, kParticleValueFloat, 1.0f,
+                                              2.0f, 1.0f, 0.0f));
+        EXPECT_EQ(t->animationCount, 0);
+        EXPECT_EQ(t->alpha, 1.0f);
+        EXPECT_EQ(log.matching("refused").size(), 2u);
+    }
 }
 
 }  // namespace
