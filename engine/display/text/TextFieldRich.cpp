@@ -85,7 +85,6 @@ void TextField::disableRichText() {
 void TextField::richTextChanged() {
     parseRichText();
     createStyleSubFields();
-    refreshLayoutSpans();
     layout(0);
     buildQuads();
     buildColorArray();
@@ -243,6 +242,7 @@ void TextField::parseRichText() {
                 text = richSource;
                 styleSpanCount_ = 0;
                 dropInlineObjects();
+                refreshLayoutSpans();
                 return;
             }
             if (size_t(styleSpanCount_) == styleSpans.size()) styleSpans.emplace_back();
@@ -269,6 +269,7 @@ void TextField::parseRichText() {
             image->beforeChar = 0;
         }
     }
+    refreshLayoutSpans();
 }
 
 size_t TextField::parseImageAttributes(std::string_view markup, InlineImage& image, int32_t& copies) {
