@@ -80,6 +80,7 @@ void TextField::disableRichText() {
     refreshLayoutSpans();
     layout(0);
     buildQuads();
+    buildColorArray();
 }
 
 void TextField::richTextChanged() {

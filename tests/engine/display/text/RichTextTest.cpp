@@ -319,7 +319,7 @@ TEST_F(RichTextTest, SpansInAnotherFontGetASubField) {
     registerTextStyle("rt_other", "cyrillic.ttf", 20, 0xFF0000, -1, false, 0, 0, 0, 0.6f, -1, -1);
     registerTextStyle("rt_tint", "", 0, 0x00FF00, -1, false, 0, 0, 0, 0.6f, -1, -1);
 
-    TextField* f = rich("ab [[rt_other:cd]] [[rt_tint:ef]] [[rt_other:g]]");
+    TextField* f = rich("ab [[rt_other:cd]] [[rt_tint:ef]] [[rt_other:g]][{i:w:5}]");
     EXPECT_EQ(f->getText(), "ab cd ef g");
     ASSERT_EQ(f->styleSpanCount(), 3);
     ASSERT_EQ(f->subFieldCount(), 1);
@@ -337,6 +337,10 @@ TEST_F(RichTextTest, SpansInAnotherFontGetASubField) {
     EXPECT_FLOAT_EQ(glyphX(*sub, 4), 42);
     EXPECT_FLOAT_EQ(glyphX(*f, 6), 64);
     EXPECT_FLOAT_EQ(glyphX(*sub, 6), 64);
+    // The image belongs to the field; the sub-field answers for it.
+    EXPECT_EQ(spriteChildren(*sub), 0);
+    ASSERT_NE(f->getInlineObject(0), nullptr);
+    EXPECT_EQ(sub->getInlineObject(0), f->getInlineObject(0));
 
     f->disableRichText();
     EXPECT_FALSE(f->richText);
