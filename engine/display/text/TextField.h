@@ -24,6 +24,7 @@
 
 namespace keld {
 
+class Data;
 class FontData;
 class KdIndexBuffer;
 class VertexAttributeArray;
@@ -136,6 +137,41 @@ public:
     virtual void saveFontForLanguageChange();
     virtual void restoreFontAfterLanguageChange();
 
+    // --- Setting text, formats and fitting (TextFieldText.cpp, TextFieldFormat.cpp)
+    // setText with the label's text in the current language; remembers the id.
+    void setLabel(int32_t id);
+    // printf-style through one shared 2048-byte buffer: longer output is cut
+    // at 2047 bytes. Nothing when the result is the current text.
+    void setTextFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // On a plain field only the appended characters are laid out; the label
+    // id stays.
+    void appendText(std::string_view value);
+    void appendFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Only on a field from a layout document: replaces every occurrence in
+    // that document's text (fromLayoutText) or in the current text.
+    void replaceInLayoutText(std::string_view search, std::string_view replacement, bool fromLayoutText);
+    // "" (a default font when there is none), a style or font name, or
+    // "font,size,align,lineSpacing,shadow" (see the source).
+    void setFormat(const std::string& format);
+    // The keys of a layout-document entry (see the source).
+    void applyAttributes(const Data& node) override;
+    // Box := the unscaled text size; forgets a remembered fit.
+    void sizeToText();
+    // Scales the field (never below 0.2) so that its text fits w × h (h 0 or
+    // less: any height); non-finite arguments are refused.
+    void fitToBox(float w, float h, float maxScale);
+    // As fitToBox, and fitted again after every text change.
+    void fitToBoxRemembered(float w, float h, float maxScale);
+    void fitToCurrentBox() { fitToBox(width, height, 1.0f); }
+    void fitToCurrentBoxRemembered() { fitToBoxRemembered(width, height, 1.0f); }
+    // The laid-out text's edges in the parent's space, by the alignment.
+    float getTextTop();
+    float getTextBottom();
+    float getTextLeft();
+    float getTextRight();
+    float getTextCenterX();
+    float getTextCenterY();
+
     // --- Fields -----------------------------------------------------------------
     std::string fontName;
     std::string styleName;
@@ -198,6 +234,12 @@ public:
     int8_t savedFontSlot = 0;
     int16_t labelId = -1;
     TextLayout textLayout;
+
+    // --- Fields: setting text, formats and fitting ------------------------------
+    // The object-type value a layout document gives ("otype").
+    int32_t objectType = 0;
+    // Where the last layout started (appending lays out the new characters).
+    int32_t lastLayoutFrom = 0;
 
     using AllFields = IntrusiveList<TextField, &TextField::allFieldsLinks>;
     // Every text field, in construction order.
