@@ -12,8 +12,10 @@
 // TextFieldText.cpp, the render operations in TextFieldRender.cpp and the
 // module-wide list and global events in TextFieldModule.cpp.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/math/MathTypes.h"
 #include "engine/display/DisplayObject.h"
@@ -27,6 +29,7 @@ namespace keld {
 class Data;
 class FontData;
 class KdIndexBuffer;
+class Sprite;
 class VertexAttributeArray;
 struct TextStyle;
 
@@ -133,6 +136,88 @@ public:
     // renderer).
     KdIndexBuffer* ensureQuadIndices(int32_t quads);
 
+    // --- Rich text (TextFieldRich.cpp) -------------------------------------------
+    // Markup mixes plain characters with inline images "[{name:key:value...}]"
+    // and style spans "[[style:content]]"; an image name "<action>" is the
+    // glyph of an input action. The grammar has no escape, so text from
+    // outside (chat lines, player names) is shown by fields in plain mode and
+    // never pasted into rich markup (label arguments pass through
+    // escapeLabelArgument).
+    struct MarkupDelimiters {
+        char open[8] = {};
+        char close[8] = {};
+        uint8_t openLength = 0, closeLength = 0, totalLength = 0;
+        MarkupDelimiters(std::string_view openText, std::string_view closeText);
+        std::string_view openView() const { return {open, openLength}; }
+        std::string_view closeView() const { return {close, closeLength}; }
+    };
+    struct InlineImage {
+        // Image, atlas frame or glyph name; "fill" is an untextured sprite,
+        // empty only reserves space.
+        std::string name;
+        std::string label;
+        std::string labelStyle;
+        // Child of the field; null for an empty name.
+        TypedReference<Sprite> sprite;
+        // Child of `sprite`; copies made by "num" share the first image's.
+        TypedReference<TextField> labelField;
+        float x = 0.0f, y = 0.0f;
+        float width = 0.0f, height = 0.0f;
+        float maxWidth = 0.0f, maxHeight = 0.0f;
+        float marginLeft = 0.0f, marginRight = 0.0f;
+        float scale = 1.0f;
+        float rotation = 0.0f;
+        float alpha = 1.0f;
+        // 0xRRGGBB; negative: none.
+        int32_t color = -1;
+        int16_t charIndex = 0;
+        // 0 top, 1 bottom, 6 centre.
+        uint8_t vAlign = 6;
+        // 1: before the character at charIndex, 0: after it.
+        uint8_t beforeChar = 1;
+        int32_t lineIndex = 0;
+        uint8_t matchColor = 0;
+    };
+    struct StyleSpan {
+        // Byte positions in the markup: opening delimiter, content, end of
+        // the closing delimiter.
+        int32_t sourceStart = 0, contentStart = 0, contentEnd = 0, sourceEnd = 0;
+        // Characters of the plain text, end exclusive.
+        int32_t firstChar = 0, endChar = 0;
+        std::string styleName;
+        const TextStyle* style = nullptr;
+    };
+    // Bounds on markup that could come from outside.
+    static constexpr int32_t kMaxImageCopies = 64;
+    static constexpr int32_t kMaxInlineImages = 256;
+    static constexpr int32_t kMaxLabelDepth = 4;
+
+    void enableRichText();
+    void disableRichText();
+    // Rebuilds the plain text, the images and the spans from the text set
+    // (run by every text change of a rich field).
+    void parseRichText();
+    // The rich-text part of a text change: parse, sub-fields, layout, quads
+    // and the sub-fields' markup.
+    void richTextChanged();
+    // Reads one image's ":key:value" list (markup from the ":" after its
+    // name, up to the end of the markup); returns where it stopped.
+    size_t parseImageAttributes(std::string_view markup, InlineImage& image, int32_t& copies);
+    void createStyleSubFields();
+    // Destroys the images' sprites and forgets the records.
+    void dropInlineObjects();
+    // A sub-field answers for its parent field.
+    Sprite* getInlineObject(int32_t index);
+    Sprite* getLastInlineObject();
+    InlineImage* getInlineImage(int32_t index);
+    int32_t inlineImageCount() const { return int32_t(inlineImages.size()); }
+    int32_t styleSpanCount() const { return styleSpanCount_; }
+    const StyleSpan* getStyleSpan(int32_t index) const {
+        return index >= 0 && index < styleSpanCount_ ? &styleSpans[size_t(index)] : nullptr;
+    }
+    int32_t subFieldCount() const { return int32_t(subFields.size()); }
+    TextField* getSubField(int32_t index) const;
+
     // --- Language switch (TextFieldModule.cpp) ---------------------------------
     virtual void saveFontForLanguageChange();
     virtual void restoreFontAfterLanguageChange();
@@ -235,6 +320,19 @@ public:
     int16_t labelId = -1;
     TextLayout textLayout;
 
+    // --- Rich text fields --------------------------------------------------------
+    MarkupDelimiters imageMarkup{"[{", "}]"};
+    MarkupDelimiters styleMarkup{"[[", "]]"};
+    // In markup order; records keep their address while they exist.
+    std::vector<std::unique_ptr<InlineImage>> inlineImages;
+    // Only the first styleSpanCount() entries are live; the rest are kept
+    // for reuse.
+    std::vector<StyleSpan> styleSpans;
+    // Fields drawing the characters of spans in another font.
+    std::vector<TypedReference<TextField>> subFields;
+    // How deep this field sits in image labels (0: not a label).
+    int32_t labelDepth = 0;
+
     // --- Fields: setting text, formats and fitting ------------------------------
     // The object-type value a layout document gives ("otype").
     int32_t objectType = 0;
@@ -261,6 +359,15 @@ private:
 
     FontData* font_ = nullptr;
     TextLayoutInput input_;
+    int32_t styleSpanCount_ = 0;
+    // Layout inputs of the images and spans, rebuilt with them.
+    std::vector<LayoutImage> layoutImages_;
+    std::vector<LayoutSpan> layoutSpans_;
+    // Rich-text helpers (TextFieldRich.cpp).
+    void setUpImageSprite(InlineImage& image, bool withLabel);
+    void buildImageLabel(InlineImage& image);
+    void refreshLayoutSpans();
+    void placeInlineImages();
 };
 
 }  // namespace keld

@@ -58,6 +58,7 @@ void retarget(TextField& field, float* value) {
 // --- Format strings --------------------------------------------------------------------------
 
 void TextField::setFormat(const std::string& format) {
+    enableRichText();
     if (format.empty()) {
         if (!font()) setFont(getDefaultFont(0), 6, 8, 9);
         return;
@@ -99,6 +100,7 @@ void TextField::setFormat(const std::string& format) {
 // --- Layout-document attributes ------------------------------------------------------------
 
 void TextField::applyAttributes(const Data& node) {
+    enableRichText();
     if (const Data* e = valued(node, "otype")) objectType = int32_t(animatedValue(kCodeObjectType, *e));
     if (const Data* e = valued(node, "a")) {
         alpha = animatedValue(kCodeAlpha, *e);
@@ -136,7 +138,7 @@ void TextField::applyAttributes(const Data& node) {
 
     setFormat(format ? *format : std::string());
     assignText(layoutText);
-    setStringProperty("sdkText", richText ? richSource : text);
+    addStringProperty("sdkText", richText ? richSource : text);
 
     if (const Data* e = valued(node, "color")) {
         std::string digits = e->text();

@@ -120,6 +120,10 @@ void TextField::replaceInLayoutText(std::string_view search, std::string_view re
 
 void TextField::textChanged() {
     simplify(text);
+    if (richText) {
+        parseRichText();
+        if (!isSubField) createStyleSubFields();
+    }
     if (typewriter) {
         revealedCount = 0.0f;
         revealDelay = revealStartDelay;
@@ -127,7 +131,20 @@ void TextField::textChanged() {
     if (fitRemembered) fitToBox(fitWidth, fitHeight, fitMaxScale);
     layout(0);
     buildQuads();
-    buildColorArray();
+    if (!richText) {
+        buildColorArray();
+        return;
+    }
+    if (isSubField) return;
+    // Each sub-field draws its own font's characters of the same markup.
+    for (const TypedReference<TextField>& entry : subFields) {
+        TextField* sub = entry.get();
+        if (!sub) continue;
+        sub->wordWrap = wordWrap;
+        sub->width = width;
+        sub->height = height;
+        sub->assignText(richSource);
+    }
 }
 
 const TextLayoutInput& TextField::layoutInput() {

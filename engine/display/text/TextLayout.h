@@ -28,6 +28,32 @@ namespace keld {
 class FontData;
 struct GlyphRecord;
 
+// An inline image of rich text: a box on the line next to its character.
+struct LayoutImage {
+    int32_t charIndex = 0;
+    // Placed before the character at charIndex, else after it.
+    bool beforeChar = true;
+    // Scaled size, margins and offset from the image's place.
+    float width = 0, height = 0;
+    float marginLeft = 0, marginRight = 0;
+    float offsetX = 0, offsetY = 0;
+    // 0 top, 1 bottom, 6 centre in the line.
+    uint8_t vAlign = 6;
+    // Results: the box's left edge and bottom in the field, and its line.
+    float left = 0, bottom = 0;
+    int32_t line = 0;
+};
+
+// Characters of rich text drawn from another glyph set.
+struct LayoutSpan {
+    int32_t firstChar = 0, endChar = 0;
+    // The span's glyph set; null: the layout's own font.
+    const FontData* font = nullptr;
+    int32_t fontSize = 0;
+    // This layout draws the span's characters.
+    bool drawn = true;
+};
+
 // What the layout reads from its field.
 struct TextLayoutInput {
     std::string_view text;
@@ -54,6 +80,15 @@ struct TextLayoutInput {
     // the offset.
     bool shadow = false;
     float shadowOffsetX = -1, shadowOffsetY = -1;
+    // Rich text: images in character order (the layout writes their
+    // places) and spans in character order.
+    LayoutImage* images = nullptr;
+    int32_t imageCount = 0;
+    const LayoutSpan* spans = nullptr;
+    int32_t spanCount = 0;
+    // Whether characters outside every span are drawn (a style sub-field
+    // draws only its spans).
+    bool drawOutsideSpans = true;
 };
 
 struct GlyphPlacement {
