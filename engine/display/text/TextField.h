@@ -30,8 +30,17 @@ class Data;
 class FontData;
 class KdIndexBuffer;
 class Sprite;
+class Sound;
 class VertexAttributeArray;
 struct TextStyle;
+
+// A colour over a run of glyphs (spaces and line breaks take no glyph).
+struct CharColorSpan {
+    uint16_t firstGlyph = 0;
+    uint16_t glyphCount = 0;
+    // (R << 24) | (G << 16) | (B << 8) | A.
+    uint32_t color = 0;
+};
 
 class TextField : public DisplayObject, public FontUser {
 public:
@@ -217,6 +226,51 @@ public:
     }
     int32_t subFieldCount() const { return int32_t(subFields.size()); }
     TextField* getSubField(int32_t index) const;
+    // --- Colour spans, number animation, typewriter -------------------------------
+    // Character colours (TextFieldColors.cpp), plain text only: each does
+    // nothing while rich text is on.
+    void enableCharColors();
+    void disableCharColors();
+    // start and count in characters; the span is cut at the text's end.
+    void setCharacterColor(int32_t start, int32_t count, int32_t rgb, float alpha);
+    // Plain text: occurrences first..last (-1: to the end). Rich text: every
+    // occurrence outside markup is wrapped once in a generated style; false
+    // when the field's font can make no style or nothing was wrapped.
+    bool setSubstringColor(std::string_view substring, int32_t rgb, int32_t firstOccurrence,
+                           int32_t lastOccurrence = -1);
+    // line from 0; a line past the end colours nothing.
+    void setLineColor(int32_t line, int32_t rgb);
+    void applyColorSpan(const CharColorSpan& span);
+    // The rich source with every occurrence of `substring` outside markup
+    // wrapped as "[[style:substring]]"; occurrences already wrapped so stay
+    // as they are. `found` tells whether any occurrence is so wrapped now.
+    // Markup is what the delimiters enclose.
+    static std::string wrapOccurrencesInStyle(std::string_view source, std::string_view substring,
+                                              std::string_view style, bool& found,
+                                              const MarkupDelimiters& spans = MarkupDelimiters("[[", "]]"),
+                                              const MarkupDelimiters& images = MarkupDelimiters("[{", "}]"));
+
+    // Number animation and typing sound (TextFieldNumber.cpp). "animNum"
+    // runs from start to end; the text shows it at the start (immediate)
+    // and at the end of the animation only.
+    void animateNumber(int easing, const std::string& format, bool immediate, float start, float end,
+                       float duration, float delay);
+    // Starts from the current text read as a number.
+    void animateNumberFromText(int easing, const std::string& format, bool immediate, float end, float duration,
+                               float delay);
+    void showAnimatedNumber();
+    // Exactly one floating conversion (f F e E g G, with flags, width and
+    // precision) and any number of "%%".
+    static bool isNumberFormat(std::string_view format);
+    void startTypingSound();
+    void stopTypingSound();
+
+    // Typewriter (TextFieldTypewriter.cpp): reveals `rate` characters per
+    // second after `delay` seconds, in every sub-field too.
+    void startTypewriter(float rate, float delay);
+    void finishTypewriter();
+    // Once per frame while the typewriter runs.
+    void updateTypewriter();
 
     // --- Language switch (TextFieldModule.cpp) ---------------------------------
     virtual void saveFontForLanguageChange();
@@ -269,7 +323,6 @@ public:
     float lineSpacing = 0.0f;
     float letterSpacing = 0.0f;
     float layoutParameter = 0.0f;
-    int32_t revealRate = 60;
     float fitWidth = 0.0f, fitHeight = 0.0f, fitMaxScale = 1.0f;
     SoundDefinition typingSound{"", -1, "", 0, 0, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
     ListLinks<TextField> allFieldsLinks;
@@ -332,6 +385,15 @@ public:
     std::vector<TypedReference<TextField>> subFields;
     // How deep this field sits in image labels (0: not a label).
     int32_t labelDepth = 0;
+    // Colour spans, number animation, typewriter.
+    std::vector<CharColorSpan> charColorSpans;
+    // The values behind the "animNum" and "animFormat" properties.
+    float animNum = 0.0f;
+    std::string animFormat;
+    Sound* typingSoundInstance = nullptr;
+    // Characters per second.
+    float revealRate = 60.0f;
+    bool typewriterListening = false;
 
     // --- Fields: setting text, formats and fitting ------------------------------
     // The object-type value a layout document gives ("otype").
@@ -355,6 +417,13 @@ private:
     void copyQuads();
     void queueDimensionChange();
     // Writes `quads` quads' worth of colour into the array, clipped to it.
+    // Writes the span into this field's own colour array.
+    void paintSpan(const CharColorSpan& span);
+    // The typewriter's listener and the typing sound go with the field.
+    void releaseAnimationSide();
+    void updateRichRevealRange();
+    // Inline images show once the reveal reached their character.
+    void revealInlineImages(int32_t position);
     void fillColors(int32_t firstVertex, int32_t vertexCount, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
     FontData* font_ = nullptr;
