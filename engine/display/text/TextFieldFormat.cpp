@@ -10,6 +10,7 @@
 #include "engine/core/os/Log.h"
 #include "engine/core/string/Strings.h"
 #include "engine/data/Data.h"
+#include "engine/display/AnimatedValue.h"
 #include "engine/display/text/TextField.h"
 #include "engine/localisation/LanguageFonts.h"
 
@@ -39,12 +40,9 @@ const Data* valued(const Data& node, std::string_view key) {
     return entry && !entry->text().empty() ? entry : nullptr;
 }
 
-// Property codes of animated values: where an entrance animation would go.
-enum ValueCode { kCodeX = 0, kCodeY = 1, kCodeAlpha = 2, kCodeRotation = 3, kCodeScaleX = 4, kCodeScaleY = 5,
-                 kCodeWidth = 6, kCodeHeight = 7, kCodeObjectType = 8 };
-
-// The value to store of an animatable key: the plain number.
-float animatedValue(ValueCode, const Data& entry) { return entry.floatValue(); }
+// Kinds of animatable values (the reader may start an entrance animation).
+enum ValueKind { kValueX = 0, kValueY = 1, kValueAlpha = 2, kValueRotation = 3, kValueScaleX = 4, kValueScaleY = 5,
+                 kValueWidth = 6, kValueHeight = 7, kValueObjectType = 8 };
 
 // A pivot value in 0..1 is a fraction of the box side.
 float pivotFrom(float value, float side) { return value >= 0.0f && value <= 1.0f ? side * value : value; }
@@ -101,17 +99,17 @@ void TextField::setFormat(const std::string& format) {
 
 void TextField::applyAttributes(const Data& node) {
     enableRichText();
-    if (const Data* e = valued(node, "otype")) objectType = int32_t(animatedValue(kCodeObjectType, *e));
+    if (const Data* e = valued(node, "otype")) objectType = int32_t(readAnimatedValue(kValueObjectType, e->text(), this, nullptr));
     if (const Data* e = valued(node, "a")) {
-        alpha = animatedValue(kCodeAlpha, *e);
+        alpha = readAnimatedValue(kValueAlpha, e->text(), this, &alpha);
         queueCumulative();
     }
-    if (const Data* e = valued(node, "x")) x = animatedValue(kCodeX, *e), flags |= kFlagLocalTransform;
-    if (const Data* e = valued(node, "y")) y = animatedValue(kCodeY, *e), flags |= kFlagLocalTransform;
+    if (const Data* e = valued(node, "x")) x = readAnimatedValue(kValueX, e->text(), this, &x), flags |= kFlagLocalTransform;
+    if (const Data* e = valued(node, "y")) y = readAnimatedValue(kValueY, e->text(), this, &y), flags |= kFlagLocalTransform;
     const Data* w = valued(node, "w");
     const Data* h = valued(node, "h");
-    if (w) width = animatedValue(kCodeWidth, *w);
-    if (h) height = animatedValue(kCodeHeight, *h);
+    if (w) width = readAnimatedValue(kValueWidth, w->text(), this, &width);
+    if (h) height = readAnimatedValue(kValueHeight, h->text(), this, &height);
     if (w || h) queueDimensionChange();
     const float boxWidth = width, boxHeight = height;
     if (const Data* e = valued(node, "rx")) {
@@ -130,7 +128,7 @@ void TextField::applyAttributes(const Data& node) {
             alignY = 0;
         }
     }
-    if (const Data* e = valued(node, "r")) setRotationZ(animatedValue(kCodeRotation, *e));
+    if (const Data* e = valued(node, "r")) setRotationZ(readAnimatedValue(kValueRotation, e->text(), this, &rotationZ));
     if (const Data* e = valued(node, "lbl_ww")) wordWrap = e->intValue() != 0;
     std::string layoutText;
     if (const std::string* t = node.findText("lbl_t")) layoutText = replaceAll("\\n", "\n", *t);
@@ -153,9 +151,9 @@ void TextField::applyAttributes(const Data& node) {
         }
     }
     const Data* sx = valued(node, "sx");
-    scaleX = sx ? animatedValue(kCodeScaleX, *sx) : 1.0f;
+    scaleX = sx ? readAnimatedValue(kValueScaleX, sx->text(), this, &scaleX) : 1.0f;
     if (const Data* sy = valued(node, "sy")) {
-        scaleY *= animatedValue(kCodeScaleY, *sy);
+        scaleY *= readAnimatedValue(kValueScaleY, sy->text(), this, &scaleY);
     } else {
         scaleY = scaleX;
     }

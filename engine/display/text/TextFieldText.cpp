@@ -90,6 +90,7 @@ void TextField::appendText(std::string_view value) {
     simplify(text);
     layout(0);
     buildQuads();
+    charColorSpans.clear();
     buildColorArray();
 }
 
@@ -109,6 +110,7 @@ void TextField::appendFormatted(const char* format, ...) {
     simplify(text);
     layout(from);
     buildQuads();
+    charColorSpans.clear();
     buildColorArray();
 }
 
@@ -131,6 +133,7 @@ void TextField::textChanged() {
     if (fitRemembered) fitToBox(fitWidth, fitHeight, fitMaxScale);
     layout(0);
     buildQuads();
+    charColorSpans.clear();
     if (!richText) {
         buildColorArray();
         return;

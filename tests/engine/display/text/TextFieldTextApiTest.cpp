@@ -94,15 +94,45 @@ TEST_F(TextFieldTextApiTest, AppendingFormattedTextLaysOutOnlyTheNewCharacters) 
     EXPECT_EQ(f->lastLayoutFrom, 0);
 }
 
-TEST_F(TextFieldTextApiTest, TextChangesRestartTheTypewriter) {
+TEST_F(TextFieldTextApiTest, TextChangesRestartTheTypewriterAndDropTheColourSpans) {
     TextField* f = textField("abc");
     f->typewriter = true;
     f->revealStartDelay = 1.5f;
     f->revealedCount = 3.0f;
     f->revealDelay = 0.0f;
+    f->charColorSpans.push_back(CharColorSpan{0, 2, 0xFF0000FFu});
     f->setText("abcd");
     EXPECT_FLOAT_EQ(f->revealedCount, 0.0f);
     EXPECT_FLOAT_EQ(f->revealDelay, 1.5f);
+    EXPECT_TRUE(f->charColorSpans.empty());
+
+    for (bool formatted : {false, true}) {
+        f->charColorSpans.push_back(CharColorSpan{0, 2, 0xFF0000FFu});
+        if (formatted) {
+            f->appendFormatted("%c", 'f');
+        } else {
+            f->appendText("e");
+        }
+        EXPECT_TRUE(f->charColorSpans.empty());
+    }
+    EXPECT_EQ(f->getText(), "abcdef");
+}
+
+TEST_F(TextFieldTextApiTest, ARichFieldHandsItsBoxAndMarkupToItsSubFields) {
+    TextField* f = textField("", 300, 60);
+    f->richText = true;
+    f->wordWrap = true;
+    TextField* sub = field();
+    sub->isSubField = true;
+    sub->richText = true;
+    sub->parentField = f;
+    f->subFields.emplace_back(sub);
+    f->setText("abc def");
+    EXPECT_TRUE(sub->wordWrap);
+    EXPECT_FLOAT_EQ(sub->width, 300.0f);
+    EXPECT_FLOAT_EQ(sub->height, 60.0f);
+    EXPECT_EQ(sub->richSource, f->richSource);
+    f->subFields.clear();
 }
 
 TEST_F(TextFieldTextApiTest, ReplacingInTheLayoutTextNeedsAFieldFromALayoutDocument) {
