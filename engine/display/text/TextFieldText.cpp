@@ -140,8 +140,8 @@ void TextField::textChanged() {
     }
     if (isSubField) return;
     // Each sub-field draws its own font's characters of the same markup.
-    for (const TypedReference<TextField>& entry : subFields) {
-        TextField* sub = entry.get();
+    for (size_t i = 0; i < subFields.size(); ++i) {
+        TextField* sub = subFields[i].get();
         if (!sub) continue;
         sub->wordWrap = wordWrap;
         sub->width = width;
