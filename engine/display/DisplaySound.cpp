@@ -18,4 +18,20 @@ Sound* playSoundAt(const std::string& fileName, float x, float y, float z) {
     return installedHooks.playAt ? installedHooks.playAt(fileName, x, y, z) : nullptr;
 }
 
+Sound* playSoundDefinition(const SoundDefinition& definition) {
+    return installedHooks.playDefinition ? installedHooks.playDefinition(definition) : nullptr;
+}
+
+void keepSoundAlive(Sound* sound) {
+    if (sound && installedHooks.keepAlive) installedHooks.keepAlive(sound);
+}
+
+void allowSoundAutoFree(Sound* sound) {
+    if (sound && installedHooks.allowAutoFree) installedHooks.allowAutoFree(sound);
+}
+
+void stopSound(Sound* sound) {
+    if (sound && installedHooks.stop) installedHooks.stop(sound);
+}
+
 }  // namespace keld

@@ -7,17 +7,30 @@
 namespace keld {
 
 class Sound;
+struct SoundDefinition;
 
 struct SoundHooks {
     // Plays a sound file once at a position; the playing sound or null.
     Sound* (*playAt)(const std::string& fileName, float x, float y, float z) = nullptr;
+    // Plays a definition (volume, group, loop, chance, cooldown, offset); the
+    // playing sound or null.
+    Sound* (*playDefinition)(const SoundDefinition& definition) = nullptr;
+    // A looping sound is kept while its owner holds it ...
+    void (*keepAlive)(Sound* sound) = nullptr;
+    // ... and may be freed by the sound system again once it lets go.
+    void (*allowAutoFree)(Sound* sound) = nullptr;
+    void (*stop)(Sound* sound) = nullptr;
 };
 
 // Installs the hooks and returns the ones they replace (tests put them back).
 SoundHooks setSoundHooks(const SoundHooks& hooks);
 const SoundHooks& soundHooks();
 
-// Through the installed hook; null when none is installed.
+// Through the installed hooks; null or nothing when none is installed.
 Sound* playSoundAt(const std::string& fileName, float x, float y, float z);
+Sound* playSoundDefinition(const SoundDefinition& definition);
+void keepSoundAlive(Sound* sound);
+void allowSoundAutoFree(Sound* sound);
+void stopSound(Sound* sound);
 
 }  // namespace keld

@@ -46,6 +46,7 @@ TextField::~TextField() {
     // the children): it must not reach back.
     if (TextField* overlay = glyphOverlay.get()) overlay->parentField = nullptr;
     allFields().remove(this);
+    releaseAnimationSide();
     if (isSubField) {
         if (TextField* owner = parentField.get()) {
             if (isGlyphOverlay && owner->glyphOverlay.get() == this) owner->glyphOverlay = nullptr;

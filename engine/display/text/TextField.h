@@ -26,11 +26,21 @@
 
 namespace keld {
 
+class Data;
 class FontData;
 class KdIndexBuffer;
 class Sprite;
+class Sound;
 class VertexAttributeArray;
 struct TextStyle;
+
+// A colour over a run of glyphs (spaces and line breaks take no glyph).
+struct CharColorSpan {
+    uint16_t firstGlyph = 0;
+    uint16_t glyphCount = 0;
+    // (R << 24) | (G << 16) | (B << 8) | A.
+    uint32_t color = 0;
+};
 
 class TextField : public DisplayObject, public FontUser {
 public:
@@ -216,10 +226,90 @@ public:
     }
     int32_t subFieldCount() const { return int32_t(subFields.size()); }
     TextField* getSubField(int32_t index) const;
+    // --- Colour spans, number animation, typewriter -------------------------------
+    // Character colours (TextFieldColors.cpp), plain text only: each does
+    // nothing while rich text is on.
+    void enableCharColors();
+    void disableCharColors();
+    // start and count in characters; the span is cut at the text's end.
+    void setCharacterColor(int32_t start, int32_t count, int32_t rgb, float alpha);
+    // Plain text: occurrences first..last (-1: to the end). Rich text: every
+    // occurrence outside markup is wrapped once in a generated style; false
+    // when the field's font can make no style or nothing was wrapped.
+    bool setSubstringColor(std::string_view substring, int32_t rgb, int32_t firstOccurrence,
+                           int32_t lastOccurrence = -1);
+    // line from 0; a line past the end colours nothing.
+    void setLineColor(int32_t line, int32_t rgb);
+    void applyColorSpan(const CharColorSpan& span);
+    // The rich source with every occurrence of `substring` outside markup
+    // wrapped as "[[style:substring]]"; occurrences already wrapped so stay
+    // as they are. `found` tells whether any occurrence is so wrapped now.
+    // Markup is what the delimiters enclose.
+    static std::string wrapOccurrencesInStyle(std::string_view source, std::string_view substring,
+                                              std::string_view style, bool& found,
+                                              const MarkupDelimiters& spans = MarkupDelimiters("[[", "]]"),
+                                              const MarkupDelimiters& images = MarkupDelimiters("[{", "}]"));
+
+    // Number animation and typing sound (TextFieldNumber.cpp). "animNum"
+    // runs from start to end; the text shows it at the start (immediate)
+    // and at the end of the animation only.
+    void animateNumber(int easing, const std::string& format, bool immediate, float start, float end,
+                       float duration, float delay);
+    // Starts from the current text read as a number.
+    void animateNumberFromText(int easing, const std::string& format, bool immediate, float end, float duration,
+                               float delay);
+    void showAnimatedNumber();
+    // Exactly one floating conversion (f F e E g G, with flags, width and
+    // precision) and any number of "%%".
+    static bool isNumberFormat(std::string_view format);
+    void startTypingSound();
+    void stopTypingSound();
+
+    // Typewriter (TextFieldTypewriter.cpp): reveals `rate` characters per
+    // second after `delay` seconds, in every sub-field too.
+    void startTypewriter(float rate, float delay);
+    void finishTypewriter();
+    // Once per frame while the typewriter runs.
+    void updateTypewriter();
 
     // --- Language switch (TextFieldModule.cpp) ---------------------------------
     virtual void saveFontForLanguageChange();
     virtual void restoreFontAfterLanguageChange();
+
+    // --- Setting text, formats and fitting (TextFieldText.cpp, TextFieldFormat.cpp)
+    // setText with the label's text in the current language; remembers the id.
+    void setLabel(int32_t id);
+    // printf-style through one shared 2048-byte buffer: longer output is cut
+    // at 2047 bytes. Nothing when the result is the current text.
+    void setTextFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // On a plain field only the appended characters are laid out; the label
+    // id stays.
+    void appendText(std::string_view value);
+    void appendFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Only on a field from a layout document: replaces every occurrence in
+    // that document's text (fromLayoutText) or in the current text.
+    void replaceInLayoutText(std::string_view search, std::string_view replacement, bool fromLayoutText);
+    // "" (a default font when there is none), a style or font name, or
+    // "font,size,align,lineSpacing,shadow" (see the source).
+    void setFormat(const std::string& format);
+    // The keys of a layout-document entry (see the source).
+    void applyAttributes(const Data& node) override;
+    // Box := the unscaled text size; forgets a remembered fit.
+    void sizeToText();
+    // Scales the field (never below 0.2) so that its text fits w × h (h 0 or
+    // less: any height); non-finite arguments are refused.
+    void fitToBox(float w, float h, float maxScale);
+    // As fitToBox, and fitted again after every text change.
+    void fitToBoxRemembered(float w, float h, float maxScale);
+    void fitToCurrentBox() { fitToBox(width, height, 1.0f); }
+    void fitToCurrentBoxRemembered() { fitToBoxRemembered(width, height, 1.0f); }
+    // The laid-out text's edges in the parent's space, by the alignment.
+    float getTextTop();
+    float getTextBottom();
+    float getTextLeft();
+    float getTextRight();
+    float getTextCenterX();
+    float getTextCenterY();
 
     // --- Fields -----------------------------------------------------------------
     std::string fontName;
@@ -233,7 +323,6 @@ public:
     float lineSpacing = 0.0f;
     float letterSpacing = 0.0f;
     float layoutParameter = 0.0f;
-    int32_t revealRate = 60;
     float fitWidth = 0.0f, fitHeight = 0.0f, fitMaxScale = 1.0f;
     SoundDefinition typingSound{"", -1, "", 0, 0, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
     ListLinks<TextField> allFieldsLinks;
@@ -296,6 +385,21 @@ public:
     std::vector<TypedReference<TextField>> subFields;
     // How deep this field sits in image labels (0: not a label).
     int32_t labelDepth = 0;
+    // Colour spans, number animation, typewriter.
+    std::vector<CharColorSpan> charColorSpans;
+    // The values behind the "animNum" and "animFormat" properties.
+    float animNum = 0.0f;
+    std::string animFormat;
+    Sound* typingSoundInstance = nullptr;
+    // Characters per second.
+    float revealRate = 60.0f;
+    bool typewriterListening = false;
+
+    // --- Fields: setting text, formats and fitting ------------------------------
+    // The object-type value a layout document gives ("otype").
+    int32_t objectType = 0;
+    // Where the last layout started (appending lays out the new characters).
+    int32_t lastLayoutFrom = 0;
 
     using AllFields = IntrusiveList<TextField, &TextField::allFieldsLinks>;
     // Every text field, in construction order.
@@ -313,6 +417,13 @@ private:
     void copyQuads();
     void queueDimensionChange();
     // Writes `quads` quads' worth of colour into the array, clipped to it.
+    // Writes the span into this field's own colour array.
+    void paintSpan(const CharColorSpan& span);
+    // The typewriter's listener and the typing sound go with the field.
+    void releaseAnimationSide();
+    void updateRichRevealRange();
+    // Inline images show once the reveal reached their character.
+    void revealInlineImages(int32_t position);
     void fillColors(int32_t firstVertex, int32_t vertexCount, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
     FontData* font_ = nullptr;

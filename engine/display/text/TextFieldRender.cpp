@@ -87,16 +87,6 @@ KdIndexBuffer* TextField::ensureQuadIndices(int32_t quads) {
     return indexBuffer;
 }
 
-void TextField::updateRevealRange() {
-    const int32_t quads = drawnGlyphCount * (shadowOn ? 2 : 1);
-    if (primaryRecord) {
-        KdIndexBuffer* indices = quads > 0 ? ensureQuadIndices(quads) : indexBuffer;
-        primaryRecord->ownDrawRange().initTriangles(indices, 0, uint32_t(quads) * 2);
-    }
-    hasVisibleGlyphs = quads > 0;
-    refreshDrawFlag();
-}
-
 void TextField::destroyRenderRecords() {
     DisplayObject::destroyRenderRecords();
     releaseIndices(revealIndexBuffer);

@@ -1,10 +1,14 @@
 // Text fields: setting the text, laying it out and copying the quads into the
 // vertex arrays; the glyph overlay for characters the font lacks.
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
+#include "engine/core/string/Strings.h"
 #include "engine/display/text/TextField.h"
 #include "engine/graphics/geometry/VertexAttributeArray.h"
+#include "engine/localisation/Labels.h"
 #include "engine/localisation/Languages.h"
 #include "engine/resources/font/FontData.h"
 
@@ -19,6 +23,33 @@ bool hasNonAscii(std::string_view text) {
     return false;
 }
 
+// Plain ASCII is what the conversion would leave; skipping it keeps a text
+// change free of allocations.
+void simplify(std::string& text) {
+    if (hasNonAscii(text)) simplifyTextForSingleLanguage(text);
+}
+
+int32_t codePointCount(std::string_view text) {
+    int32_t n = 0;
+    for (char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    }
+    return n;
+}
+
+// One buffer for every field's formatted text (game thread only).
+constexpr size_t kFormatBufferSize = 2048;
+char formatBuffer[kFormatBufferSize];
+
+std::string_view formatInto(const char* format, va_list arguments) {
+    const int written = std::vsnprintf(formatBuffer, kFormatBufferSize, format, arguments);
+    if (written < 0) {
+        formatBuffer[0] = '\0';
+        return {};
+    }
+    return {formatBuffer, std::min(size_t(written), kFormatBufferSize - 1)};
+}
+
 }  // namespace
 
 void TextField::setText(std::string_view value) {
@@ -31,13 +62,92 @@ void TextField::setText(std::string_view value) {
 
 void TextField::assignText(std::string_view value) { setText(value); }
 
-void TextField::textChanged() {
-    // Plain ASCII is what the conversion would leave; skipping it keeps a
-    // text change free of allocations.
-    if (hasNonAscii(text)) simplifyTextForSingleLanguage(text);
+void TextField::setLabel(int32_t id) {
+    setText(getLabel(id));
+    labelId = int16_t(id);
+}
+
+void TextField::setTextFormatted(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const std::string_view formatted = formatInto(format, arguments);
+    va_end(arguments);
+    const std::string& current = richText ? richSource : text;
+    if (formatted == current) return;
+    text.assign(formatted.data(), formatted.size());
+    textChanged();
+    labelId = -1;
+}
+
+void TextField::appendText(std::string_view value) {
+    if (richText) {
+        std::string whole = richSource;
+        whole.append(value.data(), value.size());
+        setText(whole);
+        return;
+    }
+    text.append(value.data(), value.size());
+    simplify(text);
     layout(0);
     buildQuads();
+    charColorSpans.clear();
     buildColorArray();
+}
+
+void TextField::appendFormatted(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const std::string_view formatted = formatInto(format, arguments);
+    va_end(arguments);
+    if (richText) {
+        std::string whole = richSource;
+        whole.append(formatted.data(), formatted.size());
+        assignText(whole);
+        return;
+    }
+    const int32_t from = codePointCount(text);
+    text.append(formatted.data(), formatted.size());
+    simplify(text);
+    layout(from);
+    buildQuads();
+    charColorSpans.clear();
+    buildColorArray();
+}
+
+void TextField::replaceInLayoutText(std::string_view search, std::string_view replacement, bool fromLayoutText) {
+    if (!findProperty("sdkText")) return;
+    const std::string base = fromLayoutText ? getStringProperty("sdkText") : (richText ? richSource : text);
+    assignText(replaceAll(search, replacement, base));
+}
+
+void TextField::textChanged() {
+    simplify(text);
+    if (richText) {
+        parseRichText();
+        if (!isSubField) createStyleSubFields();
+    }
+    if (typewriter) {
+        revealedCount = 0.0f;
+        revealDelay = revealStartDelay;
+    }
+    if (fitRemembered) fitToBox(fitWidth, fitHeight, fitMaxScale);
+    layout(0);
+    buildQuads();
+    charColorSpans.clear();
+    if (!richText) {
+        buildColorArray();
+        return;
+    }
+    if (isSubField) return;
+    // Each sub-field draws its own font's characters of the same markup.
+    for (size_t i = 0; i < subFields.size(); ++i) {
+        TextField* sub = subFields[i].get();
+        if (!sub) continue;
+        sub->wordWrap = wordWrap;
+        sub->width = width;
+        sub->height = height;
+        sub->assignText(richSource);
+    }
 }
 
 const TextLayoutInput& TextField::layoutInput() {
@@ -104,6 +214,7 @@ void TextField::layout(int32_t fromChar) {
     }
     if (!fontIsReady()) return;
     if (!isSubField) updateGlyphOverlay();
+    lastLayoutFrom = fromChar;
     if (!textLayout.layout(layoutInput(), fromChar)) return;
     textWidth = textLayout.textWidth();
     textHeight = textLayout.textHeight();
