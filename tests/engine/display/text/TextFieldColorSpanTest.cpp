@@ -66,6 +66,22 @@ TEST_F(TextFieldTest, CharacterColoursCountGlyphsWithoutSpacesAndStopAtTheEnd) {
     EXPECT_EQ(vertexColor(*f, 0)[1], 255);
 }
 
+TEST_F(TextFieldTest, CharacterColoursSkipGlyphsAnotherFieldDraws) {
+    // The ideograph is missing from the font: the overlay draws it.
+    TextField* f = textField("a\xE6\x97\xA5" "bc");
+    TextField* overlay = f->glyphOverlay.get();
+    ASSERT_NE(overlay, nullptr);
+    f->setCharacterColor(2, 2, kRed, 1.0f);
+    EXPECT_EQ(redQuads(*f), ".rr");
+    ASSERT_NE(overlay->vertexColors, nullptr);
+    EXPECT_EQ(redQuads(*overlay), ".");
+    f->setCharacterColor(1, 1, kRed, 1.0f);
+    EXPECT_EQ(redQuads(*overlay), "r");
+    // The overlay keeps its parent's spans when it fills its colours again.
+    overlay->fillTextColors();
+    EXPECT_EQ(redQuads(*overlay), "r");
+}
+
 TEST_F(TextFieldTest, SpanAlphaHasNoLimitButTheFieldAlphaByteHas) {
     TextField* f = textField("abc");
     f->setCharacterColor(0, 1, kRed, 1.0f);
