@@ -36,6 +36,10 @@ void setDefaults(LocalisationHooks& hooks) {
     hooks.isGamePadConnected = [](int) { return false; };
     hooks.defaultInputDevice = [] { return 1; };
     hooks.inputActionState = [](std::string_view) { return InputActionState::None; };
+    hooks.inputPromptText = [](std::string_view, int) { return std::string(); };
+    hooks.inputLabelFont = [] { return InputLabelFont(); };
+    hooks.inputIconScale = [](std::string_view) { return InputGlyphPair{0.7f, 0.7f}; };
+    hooks.inputLabelOffset = [] { return InputGlyphPair(); };
     hooks.inputGlyphSizeText = defaultGlyphSizeText;
     hooks.readBundleFile = readWholeFile;
     hooks.isBundleResource = [](const std::string& name) { return File::isBundleResource(name); };

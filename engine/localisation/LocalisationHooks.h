@@ -12,6 +12,18 @@ namespace keld {
 // Whether an input action of a name exists and is bound for the current device.
 enum class InputActionState { None, Unbound, Bound };
 
+// The font key-cap labels on input glyphs take; with an empty name they take
+// their text field's font.
+struct InputLabelFont {
+    std::string fontName;
+    int size = 0;
+};
+
+// A pair of factors or offsets of the input glyphs, in x and y.
+struct InputGlyphPair {
+    float x = 0.0f, y = 0.0f;
+};
+
 struct LocalisationHooks {
     // Device::deviceClass: 0 phone, 1 tablet, 2 computer.
     std::function<int()> deviceClass;
@@ -23,6 +35,17 @@ struct LocalisationHooks {
     std::function<int()> defaultInputDevice;
     // findInputAction and InputAction::hasBindingForCurrentDevice in one question.
     std::function<InputActionState(std::string_view name)> inputActionState;
+    // InputAction::getPromptText (action, index): the action's glyph as image
+    // markup ("[{name:key:value...}]"); empty for an unknown action or one
+    // without a glyph.
+    std::function<std::string(std::string_view action, int index)> inputPromptText;
+    // InputIcons::applyLabelFont: the font of key-cap labels.
+    std::function<InputLabelFont()> inputLabelFont;
+    // InputIcons::getIconScale: how much of a key-cap glyph of that image
+    // name its label may fill, in x and y.
+    std::function<InputGlyphPair(std::string_view imageName)> inputIconScale;
+    // Where key-cap labels sit from the glyph's centre, per unit of label scale.
+    std::function<InputGlyphPair()> inputLabelOffset;
     // InputGlyphStyle::sizeText: "size:auto*<scale>" for an input device and button.
     std::function<std::string(int device, int button)> inputGlyphSizeText;
     // Whole bundle file (location 0) into `bytes`; false when it cannot be read.

@@ -178,7 +178,7 @@ public:
         float alpha = 1.0f;
         // 0xRRGGBB; negative: none.
         int32_t color = -1;
-        int16_t charIndex = 0;
+        int32_t charIndex = 0;
         // 0 top, 1 bottom, 6 centre.
         uint8_t vAlign = 6;
         // 1: before the character at charIndex, 0: after it.
@@ -395,6 +395,10 @@ private:
     void buildImageLabel(InlineImage& image);
     void refreshLayoutSpans();
     void placeInlineImages();
+    static void inlineImagesPlaced(void* owner);
+    // Whether this field draws the span's characters: yes unless it draws
+    // an outline font and the span's glyphs come from another texture.
+    bool spanUsesOwnGlyphSet(const StyleSpan& span) const;
 };
 
 }  // namespace keld

@@ -1,6 +1,7 @@
 #include "engine/display/text/TextLayout.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/resources/font/FontData.h"
@@ -145,16 +146,22 @@ const FontData* TextLayout::prepareDynamicFont(const TextLayoutInput& input) {
 }
 
 bool TextLayout::layout(const TextLayoutInput& input, int32_t fromChar) {
-    const FontData* font = input.font;
-    if (!fontReady(font)) return false;
+    if (!fontReady(input.font)) return false;
+    // Characters outside spans: the field's font, or the one it shares
+    // places with.
+    const bool ownBase = !input.baseFont || !fontReady(input.baseFont);
+    const FontData* font = ownBase ? input.font : input.baseFont;
+    const int32_t baseSize = ownBase ? input.fontSize : input.baseFontSize;
     ++layoutCount_;
-    lineHeight_ = fontLineHeight(*font, input.fontSize);
+    lineHeight_ = fontLineHeight(*font, baseSize);
     const float fontScale = font->scale;
     const bool fontOutline = font->isOutline();
     const FontData* dynamic = input.dynamicFont && input.dynamicFont->glyphs ? input.dynamicFont : nullptr;
 
     // Appending continues the lines built; anything else starts again.
-    if (fromChar <= 0 || lines_.empty() || fromChar > charCount_) {
+    // Rich text always starts again.
+    const bool rich = input.imageCount > 0 || input.spanCount > 0;
+    if (fromChar <= 0 || rich || lines_.empty() || fromChar > charCount_) {
         fromChar = 0;
         lines_.clear();
         glyphs_.clear();
@@ -171,6 +178,28 @@ bool TextLayout::layout(const TextLayoutInput& input, int32_t fromChar) {
             line.height = std::max(line.height, glyphs_[size_t(line.firstGlyph + i)].setLineHeight);
     };
 
+    // Images up to (character c, after it or not) go on the current line.
+    int32_t nextImage = 0;
+    auto placeImages = [this, &input, &nextImage](int32_t c, bool after) {
+        while (nextImage < input.imageCount) {
+            LayoutImage& image = input.images[nextImage];
+            if (image.charIndex > c || (image.charIndex == c && !image.beforeChar && !after)) break;
+            TextLine& line = lines_.back();
+            image.line = int32_t(lines_.size()) - 1;
+            image.penBefore = line.penX;
+            line.penX += image.marginLeft;
+            image.lineX = line.penX + image.offsetX;
+            line.penX += image.width + image.marginRight;
+            ++nextImage;
+        }
+    };
+    // The span holding character c; spans come in character order.
+    int32_t spanAt = 0;
+    auto spanOf = [&input, &spanAt](int32_t c) -> const LayoutSpan* {
+        while (spanAt < input.spanCount && input.spans[spanAt].endChar <= c) ++spanAt;
+        return spanAt < input.spanCount && input.spans[spanAt].firstChar <= c ? &input.spans[spanAt] : nullptr;
+    };
+
     const std::string_view text = input.text;
     int32_t c = 0;
     uint32_t previous = 0;
@@ -182,6 +211,7 @@ bool TextLayout::layout(const TextLayoutInput& input, int32_t fromChar) {
         at = decodeCharacter(text, at, code);
         const uint32_t before = previous;
         previous = code;
+        if (input.imageCount > 0) placeImages(c, false);
         if (code == '\n') {
             TextLine& line = lines_.back();
             line.endsWithNewline = true;
@@ -193,13 +223,22 @@ bool TextLayout::layout(const TextLayoutInput& input, int32_t fromChar) {
             next.height = lineHeight_;
             next.firstGlyph = int32_t(glyphs_.size());
             lines_.push_back(next);
+            if (input.imageCount > 0) placeImages(c, true);
             continue;
         }
 
+        // A span in another font places (and perhaps draws) with that font.
+        const LayoutSpan* span = input.spanCount > 0 ? spanOf(c) : nullptr;
+        const bool ownDrawn = span ? span->drawn : input.drawOutsideSpans;
         const GlyphRecord* glyph = nullptr;
         const FontData* from = font;
-        bool drawn = !input.overlay;
-        if (code < 128 || font->glyphs->isPresent(code)) {
+        int32_t size = baseSize;
+        bool drawn = !input.overlay && ownDrawn;
+        if (span && span->font && span->font != font && fontReady(span->font)) {
+            from = span->font;
+            size = span->fontSize;
+            glyph = from->glyphs->find(code);
+        } else if (code < 128 || font->glyphs->isPresent(code)) {
             glyph = font->glyphs->find(code);
         } else if (dynamic) {
             from = dynamic;
@@ -207,7 +246,10 @@ bool TextLayout::layout(const TextLayoutInput& input, int32_t fromChar) {
             glyph = dynamic->glyphs->find(code);
             if (!glyph || !glyph->present) glyph = &dynamic->glyphs->ascii['_'];
         }
-        if (!glyph) continue;
+        if (!glyph) {
+            if (input.imageCount > 0) placeImages(c, true);
+            continue;
+        }
 
         const bool outline = from == font ? fontOutline : from->isOutline();
         const float scale = from == font ? fontScale : from->scale;
@@ -217,7 +259,7 @@ bool TextLayout::layout(const TextLayoutInput& input, int32_t fromChar) {
         p.code = code;
         p.scale = scale;
         p.outline = outline;
-        p.setLineHeight = from == font ? lineHeight_ : fontLineHeight(*from, input.fontSize);
+        p.setLineHeight = from == font ? lineHeight_ : fontLineHeight(*from, size);
         p.penBefore = line->penX;
         p.charIndex = c;
         p.drawn = drawn;
@@ -235,7 +277,7 @@ bool TextLayout::layout(const TextLayoutInput& input, int32_t fromChar) {
         } else {
             p.x = line->penX + glyph->bearingX * scale + kerning;
             p.y = 0.0f;
-            p.width = p.height = float(input.fontSize) * 3.0f;
+            p.width = p.height = float(size) * 3.0f;
         }
         glyphs_.push_back(p);
         ++line->glyphCount;
@@ -249,11 +291,25 @@ bool TextLayout::layout(const TextLayoutInput& input, int32_t fromChar) {
             }
             if (j >= 0) {
                 // Everything after the break moves to a new line, measured
-                // from that line's own start.
-                const float shift = glyphs_[size_t(first + j + 1)].penBefore;
+                // from that line's own start; so do the images of the
+                // characters moved.
+                float shift = glyphs_[size_t(first + j + 1)].penBefore;
+                const int32_t movedChar = glyphs_[size_t(first + j + 1)].charIndex;
+                const int32_t lineNumber = int32_t(lines_.size()) - 1;
+                int32_t firstMoved = nextImage;
+                while (firstMoved > 0 && input.images[firstMoved - 1].line == lineNumber &&
+                       input.images[firstMoved - 1].charIndex >= movedChar)
+                    --firstMoved;
+                if (firstMoved < nextImage) shift = std::min(shift, input.images[firstMoved].penBefore);
                 for (int32_t k = first + j + 1; k < first + line->glyphCount; ++k) {
                     glyphs_[size_t(k)].x -= shift;
                     glyphs_[size_t(k)].penBefore -= shift;
+                }
+                for (int32_t k = firstMoved; k < nextImage; ++k) {
+                    LayoutImage& image = input.images[k];
+                    image.line = lineNumber + 1;
+                    image.lineX -= shift;
+                    image.penBefore -= shift;
                 }
                 TextLine next;
                 next.penX = line->penX - shift;
@@ -277,11 +333,14 @@ bool TextLayout::layout(const TextLayoutInput& input, int32_t fromChar) {
         if (outline) {
             advance = outlineAdvance(*glyph, scale);
         } else {
-            advance = float(input.fontSize) * 3.0f *
+            advance = float(size) * 3.0f *
                       bitmapWidthFactor(*glyph, code, from->lowercaseWidth, from->uppercaseWidth, from->otherWidth);
         }
         line->penX += advance + input.letterSpacing;
+        if (input.imageCount > 0) placeImages(c, true);
     }
+    // Images past the last character end the last line.
+    if (input.imageCount > 0) placeImages(INT32_MAX, true);
 
     charCount_ = c;
     TextLine& last = lines_.back();
@@ -326,9 +385,19 @@ bool TextLayout::buildQuads(const TextLayoutInput& input) {
     const size_t glyphStart = input.shadow ? size_t(drawnGlyphCount_) : 0;
     size_t quad = glyphStart;
     float d = 0;
-    for (const TextLine& line : lines_) {
+    int32_t image = 0;
+    for (size_t lineIndex = 0; lineIndex < lines_.size(); ++lineIndex) {
+        const TextLine& line = lines_[lineIndex];
         d = alignOffset(input.alignX, input.boxWidth, line.width);
         const float lineHeight = line.height;
+        for (; image < input.imageCount && input.images[image].line <= int32_t(lineIndex); ++image) {
+            LayoutImage& placed = input.images[image];
+            placed.left = placed.lineX + d;
+            const float lineBottom = v - lineHeight;
+            if (placed.vAlign == 1) placed.bottom = lineBottom + placed.offsetY;
+            else if (placed.vAlign == 0) placed.bottom = v - placed.height + placed.offsetY;
+            else placed.bottom = lineBottom + (lineHeight - placed.height) * 0.5f + placed.offsetY;
+        }
         for (int32_t i = 0; i < line.glyphCount; ++i) {
             const GlyphPlacement& p = glyphs_[size_t(line.firstGlyph + i)];
             if (!p.drawn || isWhiteSpaceGlyph(p.code)) continue;
@@ -371,6 +440,7 @@ bool TextLayout::buildQuads(const TextLayoutInput& input) {
     endY_ = v + input.lineSpacing;
     builtWidth_ = input.boxWidth;
     builtHeight_ = input.boxHeight;
+    if (input.imagesPlaced) input.imagesPlaced(input.imagesOwner);
     return true;
 }
 

@@ -29,6 +29,8 @@ class FontData;
 struct GlyphRecord;
 
 // An inline image of rich text: a box on the line next to its character.
+// Images come in character order (before-images ahead of after-images of
+// the same character); one with an index below 0 goes first.
 struct LayoutImage {
     int32_t charIndex = 0;
     // Placed before the character at charIndex, else after it.
@@ -39,9 +41,12 @@ struct LayoutImage {
     float offsetX = 0, offsetY = 0;
     // 0 top, 1 bottom, 6 centre in the line.
     uint8_t vAlign = 6;
-    // Results: the box's left edge and bottom in the field, and its line.
-    float left = 0, bottom = 0;
+    // Results of layout: the line, the box's left edge from the line's
+    // start and the line's pen before the image.
     int32_t line = 0;
+    float lineX = 0, penBefore = 0;
+    // Results of buildQuads: the box's left edge and bottom in the field.
+    float left = 0, bottom = 0;
 };
 
 // Characters of rich text drawn from another glyph set.
@@ -89,6 +94,13 @@ struct TextLayoutInput {
     // Whether characters outside every span are drawn (a style sub-field
     // draws only its spans).
     bool drawOutsideSpans = true;
+    // The font that places characters outside spans when it is not `font`
+    // (a style sub-field places them as its parent does), with its size.
+    const FontData* baseFont = nullptr;
+    int32_t baseFontSize = 0;
+    // Called at the end of buildQuads once the images have their places.
+    void (*imagesPlaced)(void* owner) = nullptr;
+    void* imagesOwner = nullptr;
 };
 
 struct GlyphPlacement {
