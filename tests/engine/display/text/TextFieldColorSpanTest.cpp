@@ -187,6 +187,41 @@ TEST_F(TextFieldTest, RichSubstringColoursWrapPlainOccurrencesOnce) {
     }
 }
 
+// Sets rich markup and makes sure the field parsed it.
+void setMarkup(TextField& f, std::string_view markup) {
+    f.setText(markup);
+    if (f.text == markup) f.richTextChanged();
+}
+
+size_t count(const std::string& text, std::string_view what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(TextFieldTest, RichSubstringColoursCalledTwiceWrapEveryOccurrenceOnce) {
+    TextField* f = field();
+    f->width = 400;
+    f->height = 100;
+    registerTextStyle("x", "Arial.ttf", 20, 0x00FF00, 2, false, 0, 0, 0, 0.5f, -1, -1);
+    f->enableRichText();
+    setMarkup(*f, "gold and [[x:gold]] gold");
+    for (int call = 0; call < 2; ++call) {
+        EXPECT_TRUE(f->setSubstringColor("gold", kRed, 5, 5)) << call;
+        if (f->text.find("[[") != std::string::npos) f->richTextChanged();
+        EXPECT_EQ(count(f->richSource, "[["), 3u) << call;
+        EXPECT_EQ(count(f->richSource, "[[x:gold]]"), 1u) << call;
+        EXPECT_EQ(f->getText(), "gold and gold gold") << call;
+        EXPECT_EQ(f->styleSpanCount(), 3) << call;
+    }
+    // A new colour of the frame rebuilds the rich quads once.
+    RenderRecord* record = f->primaryRecord;
+    f->setColorHex(0x405060);
+    EXPECT_TRUE(f->prepareRenderRecord(record));
+    EXPECT_EQ(uint32_t(f->colorKey), 0x405060FFu);
+    EXPECT_EQ(record->material.color | 0xFFu, 0xFFFFFFFFu);
+}
+
 TEST_F(TextFieldTest, RichSubstringColoursNeedADefaultFont) {
     TextField* f = textField("gold");
     f->richText = true;

@@ -96,6 +96,30 @@ TEST_F(TypewriterTest, RichTextPassesSpacesTabsAndLineFeedsWithoutUsingTheReveal
     f->inlineImages.clear();
 }
 
+TEST_F(TypewriterTest, AnInlineImageShowsWhenTheRevealReachesIt) {
+    TextField* f = field();
+    f->width = 400;
+    f->height = 100;
+    f->enableRichText();
+    const std::string markup = "Gold [{coin:w:10}] 100";
+    f->setText(markup);
+    if (f->text == markup) f->richTextChanged();
+    ASSERT_EQ(f->inlineImageCount(), 1);
+    Sprite* sprite = f->getInlineObject(0);
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_EQ(f->getInlineImage(0)->charIndex, 5);
+    f->startTypewriter(60, 0.0f);
+    struct Row {
+        float revealed;
+        bool shown;
+    } rows[] = {{0, false}, {4, false}, {5, true}, {7, true}};
+    for (const Row& row : rows) {
+        f->revealedCount = row.revealed;
+        f->updateRevealRange();
+        EXPECT_EQ(sprite->visibilityCounter >= 1, row.shown) << row.revealed;
+    }
+}
+
 TEST_F(TypewriterTest, FinishingShowsTheWholeTextInEverySubField) {
     TextField* f = textField("abcdef");
     TextField* sub = field();
