@@ -111,7 +111,9 @@ TEST_F(TextFieldTest, SubstringColoursPickOccurrences) {
     for (const Row& row : rows) {
         TextField* f = textField("w w w x");
         EXPECT_EQ(f->setSubstringColor(row.substring, kRed, row.first, row.last), row.result) << row.name;
-        if (f->vertexColors) EXPECT_EQ(redQuads(*f), row.red) << row.name;
+        if (f->vertexColors) {
+            EXPECT_EQ(redQuads(*f), row.red) << row.name;
+        }
     }
 }
 
