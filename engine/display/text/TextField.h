@@ -8,8 +8,10 @@
 //
 // The field is one of its font's users: it lays out and draws only once the
 // font reports its texture ready. Fonts and styles live in TextField.cpp,
-// the shadow and colours in TextFieldColors.cpp, text and layout in
-// TextFieldText.cpp, the render operations in TextFieldRender.cpp and the
+// the shadow, colours and character colour spans in TextFieldColors.cpp,
+// text and layout in TextFieldText.cpp, the render operations in
+// TextFieldRender.cpp, the typewriter in TextFieldTypewriter.cpp, the
+// counting number and its typing sound in TextFieldNumber.cpp and the
 // module-wide list and global events in TextFieldModule.cpp.
 #include <cstdint>
 #include <memory>

@@ -5,6 +5,7 @@
 #include "engine/display/text/TextField.h"
 #include "engine/display/text/TextStyle.h"
 #include "engine/localisation/LanguageFonts.h"
+#include "engine/localisation/Labels.h"
 #include "engine/resources/font/FontData.h"
 #include "engine/resources/font/FontNames.h"
 
@@ -133,8 +134,12 @@ void TextField::restoreFontAfterLanguageChange() {
         } else if (savedFontKind == kSavedDefault && savedFontSlot >= 0) {
             setFont(getDefaultFont(savedFontSlot), savedFontSize, 8, 9);
         }
-        // The label's text in the new language is the localisation's to
-        // fetch (setLabel); the text set directly stays.
+        if (labelId != -1) {
+            // The label's text in the new language.
+            const int16_t label = labelId;
+            setText(getLabel(label));
+            labelId = label;
+        }
     }
     savedFontSize = -1;
     savedFontKind = kSavedNone;

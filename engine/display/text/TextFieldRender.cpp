@@ -101,6 +101,18 @@ void TextField::submitRenderRecord(RenderRecord* record) {
         alignY != cachedAlignY || letterSpacing != cachedLetterSpacing || lineSpacing != cachedLineSpacing) {
         layout(0);
         buildQuads();
+        if (richText && !isSubField) {
+            // Span sub-fields share the box and wrapping.
+            for (int32_t i = 0; i < subFieldCount(); ++i) {
+                TextField* sub = getSubField(i);
+                if (!sub) continue;
+                sub->wordWrap = wordWrap;
+                sub->width = width;
+                sub->height = height;
+                sub->layout(0);
+                sub->buildQuads();
+            }
+        }
         cachedWidth = width;
         cachedHeight = height;
         cachedAlignX = alignX;

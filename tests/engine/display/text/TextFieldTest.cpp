@@ -17,6 +17,7 @@
 #include "engine/graphics/material/RenderRecord.h"
 #include "engine/graphics/objects/KdIndexBuffer.h"
 #include "engine/graphics/providers/RenderCamera.h"
+#include "engine/localisation/Labels.h"
 #include "engine/resources/font/FontData.h"
 
 namespace keld::testing {
@@ -360,8 +361,8 @@ TEST_F(TextFieldTest, ALanguageSwitchHandsDefaultFontsOverAndKeepsTheLabel) {
     EXPECT_NE(plain->font(), nullptr);
     EXPECT_EQ(plain->getText(), "ab");
     EXPECT_EQ(plain->textLayout.charCount(), 2);
-    // The label's text is cleared for the new language's, and the label kept.
-    EXPECT_EQ(labelled->getText(), "");
+    // The label's text in the new language replaces the old, and the label is kept.
+    EXPECT_EQ(labelled->getText(), getLabel(12));
     EXPECT_EQ(labelled->labelId, 12);
     EXPECT_EQ(unnamed->font(), nullptr);
 }
