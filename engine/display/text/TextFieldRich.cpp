@@ -368,8 +368,10 @@ void TextField::buildImageLabel(InlineImage& image) {
         if (!labelFont.fontName.empty()) label->setFont(labelFont.fontName, labelFont.size);
         else label->setFont(fontName, fontSize);
         factors = hooks.inputIconScale(image.name);
-    } else if (!image.labelStyle.empty() && findTextStyle(image.labelStyle)) {
-        label->setStyle(image.labelStyle);
+    } else if (!image.labelStyle.empty()) {
+        label->setFormat(image.labelStyle);
+        // A format turns rich text on; the deepest labels stay plain.
+        if (label->labelDepth >= kMaxLabelDepth) label->disableRichText();
     } else if (!styleName.empty()) {
         label->setStyle(styleName);
     } else {

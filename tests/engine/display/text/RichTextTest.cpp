@@ -258,6 +258,21 @@ TEST_F(RichTextTest, LabelsHoldImagesAndStopNestingAtFour) {
     int32_t depth = 0;
     for (TextField* at = g; at && at->inlineImageCount() > 0; ++depth) at = at->getInlineImage(0)->labelField.get();
     EXPECT_EQ(depth, TextField::kMaxLabelDepth);
+
+    // A label format switches the label to rich text; the limit still holds.
+    input.add("again", "[{pad:w:10:h:10:labelStyle:p,12:label:IMG.<again>.END}]");
+    TextField* h = rich("[{<again>}]");
+    depth = 0;
+    for (TextField* at = h; at && at->inlineImageCount() > 0; ++depth) at = at->getInlineImage(0)->labelField.get();
+    EXPECT_EQ(depth, TextField::kMaxLabelDepth);
+}
+
+TEST_F(RichTextTest, ALabelFormatSetsTheLabelsFont) {
+    TextField* f = rich("[{key:w:40:h:30:labelStyle:p,20:label:Go}]");
+    TextField* label = f->getInlineImage(0)->labelField.get();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getText(), "Go");
+    EXPECT_EQ(label->fontSize, 20);
 }
 
 TEST_F(RichTextTest, TooManyImagesAreDroppedWithOneError) {
