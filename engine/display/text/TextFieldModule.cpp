@@ -136,9 +136,7 @@ void TextField::restoreFontAfterLanguageChange() {
         }
         if (labelId != -1) {
             // The label's text in the new language.
-            const int16_t label = labelId;
-            setText(getLabel(label));
-            labelId = label;
+            setLabel(labelId);
         }
     }
     savedFontSize = -1;
