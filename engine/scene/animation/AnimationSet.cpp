@@ -196,6 +196,13 @@ int32_t registerBoneName(std::string_view name) {
     return id;
 }
 
+int32_t findBoneName(std::string_view name) {
+    Registries& r = registries();
+    std::lock_guard lock(r.boneMutex);
+    const auto found = r.boneIds.find(std::string(name));
+    return found == r.boneIds.end() ? -1 : found->second;
+}
+
 int32_t boneNameCount() {
     Registries& r = registries();
     std::lock_guard lock(r.boneMutex);

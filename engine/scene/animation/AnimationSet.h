@@ -96,6 +96,8 @@ using keld::normaliseBoneName;
 // The global id of a bone name, appending it when new; -1 once the registry
 // is full.
 int32_t registerBoneName(std::string_view name);
+// The global id of a registered name, -1 when it is not registered.
+int32_t findBoneName(std::string_view name);
 int32_t boneNameCount();
 const std::string& boneName(int32_t id);
 
