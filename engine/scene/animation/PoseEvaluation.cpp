@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "engine/core/math/Interpolation.h"
+#include "engine/scene/animation/BlendNode.h"
+#include "engine/scene/animation/BoneController.h"
+#include "engine/scene/animation/BoneGroup.h"
+#include "engine/scene/animation/PoseBuffers.h"
 
 namespace keld::animation {
 namespace {
@@ -113,5 +117,193 @@ bool sampleExtraChannel(const AnimationSet& set, int32_t animation, std::string_
     out = wrapDegrees(blendDegrees(values[size_t(first)], values[size_t(second)], weight));
     return true;
 }
+
+// --- Timelines -------------------------------------------------------------------
+
+namespace {
+
+constexpr Rotation kNoPose{0.0f, 0.0f, 0.0f, 0.0f};
+
+void store(float (*output)[4], size_t at, const Rotation& r) {
+    output[at][0] = r.x;
+    output[at][1] = r.y;
+    output[at][2] = r.z;
+    output[at][3] = r.w;
+}
+
+// A node's pose by global bone id into `out` (`slots` entries), which is
+// none of the buffers from `depth` down.
+void evaluateNode(const BlendNode* node, Rotation* out, size_t slots, int32_t depth) {
+    if (node->isCrossFade()) {
+        Rotation* left = getPoseBuffer(depth, slots);
+        Rotation* right = getPoseBuffer(depth + 1, slots);
+        evaluateNode(node->left, left, slots, depth + 2);
+        evaluateNode(node->right, right, slots, depth + 2);
+        const float weight = node->phase();
+        for (size_t g = 0; g < slots; ++g) out[g] = blendQuaternion(left[g], right[g], weight);
+    } else if (node->leftKind == BlendNode::kNode && node->left) {
+        evaluateNode(node->left, out, slots, depth);
+    } else if (node->leftKind == BlendNode::kAnimation && node->set) {
+        sampleAnimationPose(*node->set, node->leftIndex, out, slots, node->phase());
+    } else {
+        std::fill(out, out + slots, kIdentity);
+    }
+}
+
+// The final copy through the group: bones already stamped keep their value.
+template <typename Value>
+void copyThroughGroup(const BoneGroup& group, float (*output)[4], int32_t outputCount, uint32_t* stamps,
+                      uint32_t stamp, size_t slots, Value value) {
+    for (const uint32_t bone : group.bones) {
+        const auto g = size_t(BoneGroup::globalIdOf(bone));
+        const int32_t i = BoneGroup::localIndexOf(bone);
+        if (i >= outputCount || (stamps && stamps[i] == stamp)) continue;
+        store(output, size_t(i), g < slots ? value(g) : kIdentity);
+        if (stamps) stamps[i] = stamp;
+    }
+}
+
+Rotation boneRotationOf(const BlendNode* node, int32_t globalBoneId) {
+    if (node->isCrossFade()) {
+        return blendQuaternion(boneRotationOf(node->left, globalBoneId), boneRotationOf(node->right, globalBoneId),
+                               node->phase());
+    }
+    if (node->leftKind == BlendNode::kNode && node->left) return boneRotationOf(node->left, globalBoneId);
+    if (node->leftKind == BlendNode::kAnimation && node->set) {
+        return sampleBoneRotation(*node->set, node->leftIndex, globalBoneId, node->phase());
+    }
+    return kIdentity;
+}
+
+Float3 rootOffsetOf(const BlendNode* node) {
+    if (node->isCrossFade()) {
+        const Float3 a = rootOffsetOf(node->left);
+        const Float3 b = rootOffsetOf(node->right);
+        const float t = node->phase();
+        return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+    }
+    if (node->leftKind == BlendNode::kNode && node->left) return rootOffsetOf(node->left);
+    if (node->leftKind == BlendNode::kAnimation && node->set) {
+        return sampleRootOffset(*node->set, node->leftIndex, node->phase());
+    }
+    return {};
+}
+
+// Whether any set below lists the channel; unlisted sides count as zero.
+bool extraChannelOf(const BlendNode* node, std::string_view channel, Float3& out) {
+    if (node->isCrossFade()) {
+        Float3 a, b;
+        const bool leftListed = extraChannelOf(node->left, channel, a);
+        const bool rightListed = extraChannelOf(node->right, channel, b);
+        const bool listed = leftListed || rightListed;
+        out = wrapDegrees(blendDegrees(a, b, node->phase()));
+        return listed;
+    }
+    if (node->leftKind == BlendNode::kNode && node->left) {
+        const bool listed = extraChannelOf(node->left, channel, out);
+        out = wrapDegrees(out);
+        return listed;
+    }
+    if (node->leftKind == BlendNode::kAnimation && node->set) {
+        return sampleExtraChannel(*node->set, node->leftIndex, channel, node->phase(), out);
+    }
+    out = {};
+    return false;
+}
+
+const BoneGroup& noGroup() {
+    static const BoneGroup empty;
+    return empty;
+}
+
+}  // namespace
+
+void evaluateBlendTree(const BlendNode* node, const BoneGroup& group, float (*output)[4], int32_t outputCount,
+                       uint32_t* stamps, uint32_t stamp, int32_t depth, bool final) {
+    if (!node || !output || outputCount <= 0) return;
+    if (!final) {
+        // By global bone id, staged so the caller's array is written once.
+        const auto slots = size_t(outputCount);
+        Rotation* staged = getPoseBuffer(depth, slots);
+        evaluateNode(node, staged, slots, depth + 1);
+        for (size_t g = 0; g < slots; ++g) store(output, g, staged[g]);
+        return;
+    }
+    const auto slots = size_t(boneNameCount());
+    if (node->isCrossFade()) {
+        Rotation* left = getPoseBuffer(depth, slots);
+        Rotation* right = getPoseBuffer(depth + 1, slots);
+        evaluateNode(node->left, left, slots, depth + 2);
+        evaluateNode(node->right, right, slots, depth + 2);
+        const float weight = node->phase();
+        if (weight <= 0.0f) {
+            copyThroughGroup(group, output, outputCount, stamps, stamp, slots, [left](size_t g) { return left[g]; });
+        } else {
+            copyThroughGroup(group, output, outputCount, stamps, stamp, slots,
+                             [left, right, weight](size_t g) { return blendQuaternion(left[g], right[g], weight); });
+        }
+        return;
+    }
+    Rotation* pose = getPoseBuffer(depth, slots);
+    evaluateNode(node, pose, slots, depth + 1);
+    copyThroughGroup(group, output, outputCount, stamps, stamp, slots, [pose](size_t g) { return pose[g]; });
+}
+
+void BoneController::evaluatePose(const BoneGroup& group, float (*output)[4], int32_t outputCount, uint32_t* stamps,
+                                  uint32_t stamp) const {
+    if (head) {
+        evaluateBlendTree(head, group, output, outputCount, stamps, stamp, 0, true);
+        return;
+    }
+    // Nothing plays: every bone of the group is unrotated, stamped or not.
+    for (const uint32_t bone : group.bones) {
+        const int32_t i = BoneGroup::localIndexOf(bone);
+        if (!output || i >= outputCount) continue;
+        store(output, size_t(i), kNoPose);
+        if (stamps) stamps[i] = stamp;
+    }
+}
+
+void BoneController::getBoneRotation(int32_t globalBoneId, float out[4]) const {
+    const Rotation r = head ? boneRotationOf(head, globalBoneId) : kNoPose;
+    out[0] = r.x;
+    out[1] = r.y;
+    out[2] = r.z;
+    out[3] = r.w;
+}
+
+void BoneController::getRootOffset(float out[3]) const {
+    if (!head) return;
+    const Float3 offset = rootOffsetOf(head);
+    out[0] = offset.x;
+    out[1] = offset.y;
+    out[2] = offset.z;
+}
+
+bool BoneController::getExtraChannelValue(std::string_view channel, int32_t globalBoneId, float out[3],
+                                          const BoneGroup& group) const {
+    Float3 value;
+    const bool listed = head && group.isMember(globalBoneId) && extraChannelOf(head, channel, value);
+    if (!listed) value = {};
+    out[0] = value.x;
+    out[1] = value.y;
+    out[2] = value.z;
+    return listed;
+}
+
+void BoneController::evaluatePose(const BoneControllerEntry&, float (*pose)[4], uint32_t slotCount) {
+    if (!pose || slotCount == 0) return;
+    if (!head) {
+        for (uint32_t g = 0; g < slotCount; ++g) store(pose, g, kNoPose);
+        return;
+    }
+    evaluateBlendTree(head, noGroup(), pose, int32_t(std::min<uint32_t>(slotCount, INT32_MAX)), nullptr, 0, 0, false);
+}
+
+void BoneController::boneRotation(uint32_t poseSlot, float out[4]) const {
+    getBoneRotation(poseSlot > uint32_t(INT32_MAX) ? -1 : int32_t(poseSlot), out);
+}
+
+void BoneController::rootOffset(float out[3]) const { getRootOffset(out); }
 
 }  // namespace keld::animation

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <thread>
 
 #include "engine/data/Data.h"
+#include "engine/scene/animation/BlendNode.h"
+#include "engine/scene/animation/BoneController.h"
+#include "engine/scene/animation/BoneGroup.h"
 #include "engine/scene/animation/PoseBuffers.h"
 #include "tools/stand_in_models/AnimFileWriter.h"
 
@@ -153,6 +157,172 @@ TEST(PoseBuffers, GrowOnceThenStayPerThread) {
     Rotation* other = nullptr;
     std::thread([&] { other = getPoseBuffer(0, 8); }).join();
     EXPECT_NE(other, grown) << "every thread has its own";
+}
+
+
+// --- Timelines ----------------------------------------------------------------------
+
+// Two sets over the bones Spine, Head (both) and Tail (only "tailed"): in
+// "plain" bone b turns about z by (b + 1) x frame degrees, in "tailed" about x.
+// "plain" lists the extra channel "tilt", "tailed" does not.
+class TimelinePose : public PoseSampling {
+protected:
+    void SetUp() override {
+        PoseSampling::SetUp();
+        plain = &make("plain", {"Spine", "Head"}, 31, {{"run", 0, 30}});
+        AnimFile file;
+        file.bones = {{"Spine", "Spine"}, {"Head", "Head"}, {"Tail", "Tail"}};
+        for (int f = 0; f < 31; ++f) {
+            file.angles.push_back({{float(f), 0, 0}, {2.0f * float(f), 0, 0}, {3.0f * float(f), 0, 0}});
+            file.rootOffsets.push_back({10.0f, 0, float(f)});
+        }
+        Data side;
+        EXPECT_TRUE(side.parseMarkup(standin::writeAnimSideFile({{"sway", 0, 30}})));
+        readAnimationSetFrom("anims/tailed.anim", standin::writeAnimFile(file), &side);
+        tailed = findAnimationSet("tailed");
+        finishAnimationSet(*tailed);
+        spine = registerBoneName("Spine");
+        head = registerBoneName("Head");
+        tail = registerBoneName("Tail");
+        // The model's bones in its own order: Tail 0, Head 1, Spine 2.
+        group.members.assign(size_t(boneNameCount()), false);
+        for (const auto& [id, local] : {std::pair{tail, 0}, {head, 1}, {spine, 2}}) {
+            group.members[size_t(id)] = true;
+            group.bones.push_back(uint32_t(id) | (uint32_t(local) << 16));
+        }
+    }
+    // The full pose of the controller at local indices 0..2.
+    std::array<Rotation, 3> pose(uint32_t stampValue = 1) {
+        float out[3][4];
+        std::fill(&out[0][0], &out[0][0] + 12, 7.0f);
+        controller.evaluatePose(group, out, 3, stamps, stampValue);
+        std::array<Rotation, 3> r;
+        for (size_t i = 0; i < 3; ++i) r[i] = {out[i][0], out[i][1], out[i][2], out[i][3]};
+        return r;
+    }
+    Rotation rotation(int32_t id) {
+        float q[4];
+        controller.getBoneRotation(id, q);
+        return {q[0], q[1], q[2], q[3]};
+    }
+    AnimationSet* plain = nullptr;
+    AnimationSet* tailed = nullptr;
+    int32_t spine = -1, head = -1, tail = -1;
+    BoneGroup group;
+    uint32_t stamps[3] = {0, 0, 0};
+    BoneController controller{nullptr, "models/plain.rkm2"};
+};
+
+TEST_F(TimelinePose, AnEmptyTimelineUnrotatesEveryGroupBone) {
+    stamps[1] = 5;
+    const auto empty = pose(5);
+    for (const Rotation& r : empty) expectRotation(r, {0, 0, 0, 0});
+    for (const uint32_t s : stamps) EXPECT_EQ(s, 5u) << "stamped ones too";
+    expectRotation(rotation(spine), {0, 0, 0, 0});
+    float offset[3] = {4, 5, 6};
+    controller.getRootOffset(offset);
+    EXPECT_EQ(offset[0] + offset[1] + offset[2], 15.0f) << "left as it was";
+    float value[3];
+    EXPECT_FALSE(controller.getExtraChannelValue("tilt", spine, value, group));
+}
+
+TEST_F(TimelinePose, OneAnimationThroughTheGroupSkippingStampedBones) {
+    controller.play("run", 0.0f, 0.0f);
+    controller.advance(15 * kSecondsPerFrame);  // phase 0.5: frame 15
+    stamps[0] = 3;
+    const auto first = pose(3);
+    expectRotation(first[1], plain->rotations[1][15]);
+    expectRotation(first[2], plain->rotations[0][15]);
+    EXPECT_EQ(first[0].x, 7.0f) << "already stamped this pass";
+    expectRotation(rotation(head), plain->rotations[1][15]);
+    float offset[3];
+    controller.getRootOffset(offset);
+    EXPECT_NEAR(offset[0], 15.0f, 1e-3f);
+    EXPECT_NEAR(offset[1], 30.0f, 1e-3f);
+}
+
+TEST_F(TimelinePose, ABoneTheSetDoesNotTrackShowsTheIdentity) {
+    controller.play("tailed#sway", 0.0f, 0.0f);
+    controller.advance(0.5f);
+    pose(1);  // leaves the tail turned in this thread's buffers
+    controller.play("run", 0.0f, 0.0f);
+    const auto later = pose(2);
+    expectRotation(later[0], {0, 0, 0, 1});
+    expectRotation(rotation(tail), {0, 0, 0, 1});
+    // Inside a cross-fade too: the untracked side is the identity.
+    controller.play("tailed#sway", 0.2f, 0.0f);
+    controller.head->time = 0.1f;
+    const auto fading = pose(3);
+    expectRotation(fading[0], blendQuaternion({0, 0, 0, 1}, tailed->rotations[2][0], 0.5f));
+}
+
+TEST_F(TimelinePose, ACrossFadeGivesItsSidesAtItsEnds) {
+    controller.play("run", 0.0f, 0.0f);
+    controller.advance(10 * kSecondsPerFrame);
+    controller.play("tailed#sway", 0.2f, 0.5f);  // sway starts at frame 15
+    ASSERT_TRUE(controller.head && controller.head->isCrossFade());
+    struct Row {
+        const char* name;
+        float phase;
+        Rotation spine, tail;
+        float rootZ;
+    };
+    const Rotation identity{0, 0, 0, 1};
+    const Row rows[] = {
+        {"phase 0: the left pose", 0.0f, plain->rotations[0][10], identity, 0.0f},
+        {"phase 1: the right pose", 1.0f, tailed->rotations[0][15], tailed->rotations[2][15], 15.0f},
+        {"halfway", 0.5f, blendQuaternion(plain->rotations[0][10], tailed->rotations[0][15], 0.5f),
+         blendQuaternion(identity, tailed->rotations[2][15], 0.5f), 7.5f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        controller.head->time = row.phase * controller.head->length;
+        const auto out = pose(uint32_t(10 + row.phase * 10));
+        expectRotation(out[2], row.spine);
+        expectRotation(out[0], row.tail);
+        expectRotation(rotation(spine), row.spine);
+        float offset[3];
+        controller.getRootOffset(offset);
+        EXPECT_NEAR(offset[2], row.rootZ, 1e-3f);
+    }
+}
+
+TEST_F(TimelinePose, NestedFadesMatchTheOneBoneAnswer) {
+    controller.play("run", 0.0f, 0.0f);
+    controller.play("tailed#sway", 0.2f, 0.3f);
+    controller.advance(0.05f);
+    controller.play("run_reverse", 0.2f, 0.2f);
+    controller.advance(0.03f);
+    controller.play("tailed#sway_reverse", 0.2f, 0.1f);
+    controller.advance(0.02f);
+    ASSERT_GE(BoneController::treeDepth(controller.head), 4);
+    const auto out = pose(1);
+    expectRotation(out[0], rotation(tail));
+    expectRotation(out[1], rotation(head));
+    expectRotation(out[2], rotation(spine));
+    // The skinning's pose by global id agrees with the group's.
+    std::vector<float> byId(size_t(boneNameCount()) * 4, 9.0f);
+    controller.evaluatePose(BoneControllerEntry{}, reinterpret_cast<float(*)[4]>(byId.data()), uint32_t(boneNameCount()));
+    expectRotation({byId[size_t(head) * 4], byId[size_t(head) * 4 + 1], byId[size_t(head) * 4 + 2], byId[size_t(head) * 4 + 3]},
+                   out[1]);
+}
+
+TEST_F(TimelinePose, ExtraChannelsCountUnlistedSidesAsZero) {
+    controller.play("run", 0.0f, 0.0f);  // tilt x: 179 at even frames, -179 at odd
+    controller.head->time = 0.5f * kSecondsPerFrame;  // half a frame in
+    float value[3];
+    ASSERT_TRUE(controller.getExtraChannelValue("tilt", spine, value, group));
+    EXPECT_FLOAT_EQ(value[0], 180.0f);
+    EXPECT_FALSE(controller.getExtraChannelValue("tilt", registerBoneName("Elsewhere"), value, group))
+        << "not a member of the group";
+    controller.head->time = 2 * kSecondsPerFrame;
+    controller.play("tailed#sway", 0.2f, 0.0f);
+    controller.head->time = 0.05f;  // a quarter of the way to the set without the channel
+    ASSERT_TRUE(controller.getExtraChannelValue("tilt", spine, value, group));
+    EXPECT_NEAR(value[0], 179.0f * 0.75f, 1e-3f);
+    EXPECT_NEAR(value[1], 2.0f * 0.75f, 1e-3f);
+    EXPECT_FALSE(controller.getExtraChannelValue("sway", spine, value, group)) << "no set lists it";
+    EXPECT_EQ(value[0] + value[1] + value[2], 0.0f);
 }
 
 }  // namespace
