@@ -315,15 +315,32 @@ TEST_F(TimelinePose, ExtraChannelsCountUnlistedSidesAsZero) {
     EXPECT_FLOAT_EQ(value[0], 180.0f);
     EXPECT_FALSE(controller.getExtraChannelValue("tilt", registerBoneName("Elsewhere"), value, group))
         << "not a member of the group";
-    controller.head->time = 2 * kSecondsPerFrame;
-    controller.play("tailed#sway", 0.2f, 0.0f);
-    controller.head->time = 0.05f;  // a quarter of the way to the set without the channel
-    ASSERT_TRUE(controller.getExtraChannelValue("tilt", spine, value, group));
-    EXPECT_NEAR(value[0], 179.0f * 0.75f, 1e-3f);
-    EXPECT_NEAR(value[1], 2.0f * 0.75f, 1e-3f);
+    struct Row {
+        const char* name;
+        const char* from;  // played first, at frame 2 (tilt 179, 2)
+        const char* to;    // faded to from its second frame (run: -179, 1)
+        float phase;
+        float x, y;
+    };
+    const Row rows[] = {
+        {"to a set without the channel", "run", "tailed#sway", 0.25f, 179.0f * 0.75f, 2.0f * 0.75f},
+        {"from a set without the channel", "tailed#sway", "run", 0.25f, -179.0f * 0.25f, 0.25f},
+        // 179 to -179 (frame 29) goes the short way and comes out wrapped.
+        {"across the half turn", "run", "run_reverse", 0.75f, -179.5f, 2.0f + 27.0f * 0.75f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        controller.play(row.from, 0.0f, 0.0f);
+        controller.head->time = 2 * kSecondsPerFrame;
+        controller.play(row.to, 0.2f, 1.0f / 30.0f);
+        ASSERT_TRUE(controller.head->isCrossFade());
+        controller.head->time = row.phase * controller.head->length;
+        ASSERT_TRUE(controller.getExtraChannelValue("tilt", spine, value, group));
+        EXPECT_NEAR(value[0], row.x, 1e-2f);
+        EXPECT_NEAR(value[1], row.y, 1e-2f);
+    }
     EXPECT_FALSE(controller.getExtraChannelValue("sway", spine, value, group)) << "no set lists it";
     EXPECT_EQ(value[0] + value[1] + value[2], 0.0f);
 }
-
 }  // namespace
 }  // namespace keld::animation
