@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/os/FrameClock.h"
+#include "engine/display/DisplayObject.h"
 #include "engine/resources/model/Rkm2Collection.h"
 #include "engine/scene/animation/AnimationSet.h"
 #include "engine/scene/animation/BlendNode.h"
@@ -503,6 +505,31 @@ TEST_F(CollectionTest, SkeletalControllerDrivesTheTimeline) {
     EXPECT_NEAR(track.length, 30 * kSecondsPerFrame, 1e-6f);
     c.controller()->loop = true;
     EXPECT_TRUE(skeletal.currentTrack().looping);
+}
+
+class SkinnedObject : public DisplayObject {
+public:
+    bool hasSkeletalAnimation() const override { return true; }
+};
+
+TEST_F(CollectionTest, FramePlaybackAdvancesTheTimelineUntilItEnds) {
+    resetFrameClock();
+    setFrameRate(30.0f);
+    BoneControllerCollection c(&wearer);
+    SceneSkeletalController skeletal(&c);
+    auto* object = new SkinnedObject;
+    object->boneController = &skeletal;
+    c.controller()->play("a", 0.0f, 0.0f);
+    object->advanceFrames(false, 0.5f);
+    EXPECT_EQ(describe(*c.controller()), "a:0.50");
+    EXPECT_FALSE(object->isAnimationComplete());
+    object->advanceFrames(false, 0.49f);
+    EXPECT_TRUE(object->isAnimationComplete()) << "within one frame of the end";
+    c.controller()->loop = true;
+    EXPECT_TRUE(object->isAnimationComplete()) << "a looping track never runs out";
+    object->boneController = nullptr;
+    delete object;
+    resetFrameClock();
 }
 
 }  // namespace
