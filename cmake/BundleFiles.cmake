@@ -18,10 +18,10 @@ endforeach()
 set(KELD_TEST_PATTERN_PNG "${CMAKE_BINARY_DIR}/generated/test_pattern.png")
 keld_bundle_file("test_pattern.png" "${KELD_TEST_PATTERN_PNG}" DEPENDS keld_test_pattern_png)
 # The stand-in models (a textured box, a skinned tube, their variants, side
-# files and textures), written at build time by tools/stand_in_models.
+# files and textures, the tube's animation), written at build time by tools/stand_in_models.
 set(KELD_STAND_IN_MODEL_DIR "${CMAKE_BINARY_DIR}/generated/models")
 set(KELD_STAND_IN_MODEL_FILES box.rkm2 box.xml mq_box.rkm2 mq_box.xml hit_box.rkm2 hit_box.xml box.png
-  tube.rkm2 tube.xml tube@lq.rkm2 tube@lq.xml tube.png)
+  tube.rkm2 tube.xml tube@lq.rkm2 tube@lq.xml tube.png tube.anim)
 foreach(model_file ${KELD_STAND_IN_MODEL_FILES})
   keld_bundle_file("${model_file}" "${KELD_STAND_IN_MODEL_DIR}/${model_file}" DEPENDS keld_stand_in_model_files)
 endforeach()

@@ -1,8 +1,11 @@
-// Writes the stand-in models (their model files, side files and textures)
-// into the folder given as the argument. Run by the build.
+// Writes the stand-in models (their model files, side files, textures and
+// the tube's animation) into the folder given as the argument. Run by the
+// build.
 #include <cstdio>
 #include <string>
+#include <utility>
 
+#include "tools/stand_in_models/StandInAnimations.h"
 #include "tools/stand_in_models/StandInModels.h"
 
 int main(int argc, char** argv) {
@@ -10,11 +13,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
         return 2;
     }
-    const auto files = keld::standin::standInFiles();
+    auto files = keld::standin::standInFiles();
     if (files.empty()) {
         std::fprintf(stderr, "a stand-in model could not be written\n");
         return 1;
     }
+    for (auto& file : keld::standin::standInAnimationFiles()) files.push_back(std::move(file));
     for (const auto& [name, bytes] : files) {
         const std::string path = std::string(argv[1]) + "/" + name;
         std::FILE* file = std::fopen(path.c_str(), "wb");
