@@ -10,11 +10,15 @@
 #include "engine/app/InputEventBuffer.h"
 #include "engine/app/InputHooks.h"
 #include "engine/app/KeldApplication.h"
+#include "engine/app/WindowManager.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/display/DisplayObject.h"
+#include "engine/display/Layer.h"
+#include "engine/input/GamePad.h"
 #include "engine/input/KeyState.h"
 #include "engine/input/PointerUiRegistration.h"
+#include "engine/scene/Camera.h"
 #include "support/TestClock.h"
 
 namespace keld {
@@ -470,6 +474,89 @@ TEST_F(MouseTest, FollowingWithoutTimeMovesOnce) {
     EXPECT_EQ(mouse->pointerX, 10.0f);
     EXPECT_EQ(mouse->getFollowTarget(), nullptr);
     EXPECT_TRUE(report(kPointerHover, 0, 5.0f, 5.0f, 1.0f, 1.0f));
+}
+
+TEST_F(MouseTest, A3DTargetIsFollowedThroughTheTopLayersCamera) {
+    auto* app = new KeldApplication();
+    // The application deletes a replaced layer; the camera forgets it then.
+    auto* top = new Layer();
+    Camera camera(top);
+    top->camera = &camera;
+    camera.setViewSize(480.0f, 320.0f, 0.0f, 0.0f);
+    app->setTopLayer(top);
+    DisplayObject target;
+    target.flags |= kFlagIn3DLayer;
+    target.setPosition(100.0f, 250.0f, 0.0f);
+    target.width = 40.0f;  // not its 2D centre
+    mouse->followTarget(&target, false, 0.0f);
+    EXPECT_NEAR(mouse->pointerX, 100.0f, 1e-3f);
+    EXPECT_NEAR(mouse->pointerY, 250.0f, 1e-3f);
+
+    // Without a camera on the top layer a 3D target does not move it.
+    top->camera = nullptr;
+    target.setPosition(10.0f, 10.0f, 0.0f);
+    mouse->followTarget(&target, false, 0.0f);
+    EXPECT_NEAR(mouse->pointerX, 100.0f, 1e-3f);
+    top->camera = &camera;
+    app->setTopLayer(nullptr);
+    delete app;
+}
+
+TEST_F(MouseTest, TheApplicationsStartAndMonitorChangesSetModes) {
+    struct ConnectedPad : IGamePad {
+        bool isConnected(int pad) override { return pad == 0; }
+    };
+    mouse->padConnected = false;
+    IGamePad::setCurrent(new ConnectedPad());
+    GlobalEvents::dispatchEvent(GlobalEvents::APPLICATION_CREATED);
+    EXPECT_EQ(mouse->cursorStyle, 1);
+    EXPECT_TRUE(mouse->padConnected);
+    IGamePad::resetCurrent();
+    Device::switchToGamePadInput();
+    EXPECT_FALSE(mouse->padConnected) << "a device change reads the pad again";
+
+    WindowManager::instance().setFullScreenCapture(true);
+    GlobalEvents::dispatchEvent(GlobalEvents::MONITORS_CHANGED);
+    EXPECT_TRUE(mouse->relativeMode);
+    WindowManager::instance().setFullScreenCapture(false);
+    GlobalEvents::dispatchEvent(GlobalEvents::MONITORS_CHANGED);
+    EXPECT_FALSE(mouse->relativeMode);
+}
+
+TEST_F(MouseTest, SystemCursorPolicy) {
+    struct Row {
+        const char* name;
+        bool dialog, relative, pad;
+        bool hidden;
+    };
+    const Row rows[] = {
+        {"dialog open", true, true, false, false},
+        {"relative", false, true, true, true},
+        {"pointer mode", false, false, true, false},
+        {"no pointer mode", false, false, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        mouse->systemDialogOpen = row.dialog;
+        mouse->relativeMode = row.relative;
+        mouse->padConnected = row.pad;
+        EXPECT_EQ(mouse->wantsSystemCursorHidden(), row.hidden);
+    }
+}
+
+TEST_F(MouseTest, ADisabledPointerNeitherRequestsNorShows) {
+    UiDouble d;
+    installUiDouble(d);
+    mouse->enabled = false;
+    mouse->requestCursor(1);
+    EXPECT_EQ(mouse->getCursorRequests(), 0);
+    EXPECT_TRUE(d.visibility.empty());
+    EXPECT_FALSE(mouse->isPointerModeActive());
+    mouse->enabled = true;
+    d.sprite = false;
+    mouse->requestCursor(1);
+    EXPECT_EQ(mouse->getCursorRequests(), 1);
+    EXPECT_TRUE(d.visibility.empty()) << "no cursor sprite, nothing to show";
 }
 
 TEST_F(MouseTest, TheNavigationCursorFollowsTheInputMode) {
