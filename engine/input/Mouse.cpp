@@ -380,7 +380,8 @@ bool Mouse::addPointerEvent(int kind, int index, InputEvent* records, int* count
     }
 
     TouchSlot& s = touches[size_t(index)];
-    const uint64_t now = wallMilliseconds();
+    // Only presses and releases read the clock.
+    const uint64_t now = kind <= kPointerRelease ? wallMilliseconds() : 0;
     auto fill = [&](int type, bool isAxis, float ax, float ay, int taps) {
         if (!record) return;
         record->set(kInputDevicePointer, type, isAxis, ax, ay);
