@@ -131,19 +131,20 @@ TEST_F(MouseTest, TapsInARowCountUpWithinTheWindow) {
     struct Step {
         const char* name;
         double gap;
-        float moved;
+        float movedX, movedY;
         int taps;
     };
     const Step steps[] = {
-        {"first", 1.0, 0.0f, 1},      {"199 ms later", 0.199, 4.0f, 2}, {"a third", 0.1, 0.0f, 3},
-        {"200 ms gap", 0.2, 0.0f, 1}, {"again", 0.1, 0.0f, 2},          {"5 units", 0.1, 5.0f, 1},
+        {"first", 1.0, 0, 0, 1},        {"199 ms later", 0.199, 4, -4, 2}, {"a third", 0.1, 0, 0, 3},
+        {"200 ms gap", 0.2, 0, 0, 1},   {"again", 0.1, 0, 0, 2},           {"5 units up", 0.1, 0, 5, 1},
+        {"again", 0.1, 0, 0, 2},        {"5 units across", 0.1, -5, 0, 1},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         clock.clock.advance(step.gap);
         at(50.0f, 50.0f);
         report(kPointerPress, 3, 50.0f, 50.0f);
-        report(kPointerRelease, 3, 50.0f, 50.0f + step.moved);
+        report(kPointerRelease, 3, 50.0f + step.movedX, 50.0f + step.movedY);
         EXPECT_EQ(last().type, kInputTap);
         EXPECT_EQ(last().tapCount, step.taps);
     }
