@@ -522,7 +522,9 @@ void Mouse::refreshPadConnection(Event*) {
 }
 
 void Mouse::onSceneUpdate(Event*) {
-    if (!cursorStateDirty) return;
+    // A replaced instance still hears the bus; only the current one drives
+    // the cursor sprite, the input mode and its own re-centring report.
+    if (!cursorStateDirty || current() != this) return;
     applyCursorState();
     cursorStateDirty = false;
 }

@@ -147,6 +147,7 @@ public:
     virtual void onApplicationCreated(Event* event);
     virtual void onMonitorsChanged(Event* event);
     virtual void refreshPadConnection(Event* event);
+    // Applies a dirty state; the current instance only.
     virtual void onSceneUpdate(Event* event);
 
     // The reports of this frame, in arrival order.

@@ -426,6 +426,13 @@ TEST_F(MouseTest, TheSceneUpdateAppliesADirtyState) {
     EXPECT_EQ(mouse->cursorModes.size(), 1u);
     mouse->setSystemDialogOpen(true);
     EXPECT_FALSE(mouse->cursorStateDirty);
+
+    // One that is not current keeps its state to itself.
+    RecordingMouse other;
+    other.setSystemDialogOpen(true);
+    GlobalEvents::dispatchEvent(GlobalEvents::UPDATE_SCENE);
+    EXPECT_TRUE(other.cursorModes.empty());
+    EXPECT_TRUE(other.cursorStateDirty);
 }
 
 TEST_F(MouseTest, WindowsSetTheWindowFlag) {
