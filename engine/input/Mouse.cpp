@@ -63,7 +63,6 @@ void endPointerReports() { Mouse::current()->clearPointerReports(); }
 void releasePointers() { Mouse::current()->releaseAllPointers(); }
 
 void addListeners() {
-    Mouse::defaultInstance();
     GlobalEvents::addEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<Event*>(&onTestInterfaces));
     GlobalEvents::addEventListener(GlobalEvents::INPUT_DEVICE_CHANGED, FunctionFunctor<Event*>(&onInputDeviceChanged));
     setPointerFrameHooks(&beginPointerFrame, &endPointerReports);

@@ -6,8 +6,9 @@
 // pointer records (device 27). Positions are in stage units, y up, always
 // inside the stage.
 //
-// A default instance exists from start-up and is current until a platform
-// installs its own; everything reaches the pointer through Mouse::current().
+// A default instance, made on first use (or on TEST_INTERFACES), is current
+// until a platform installs its own; everything reaches the pointer through
+// Mouse::current().
 // A later instance takes over the default's mode settings.
 
 #include <array>
@@ -56,7 +57,7 @@ public:
 
     // The installed instance, or the default one.
     static Mouse* current();
-    // Made at start-up; never destroyed.
+    // Made on first use; never destroyed.
     static Mouse* defaultInstance();
     // Installs `mouse` (null means the default) and owns it; the previous
     // installed one is deleted unless it is the default.
