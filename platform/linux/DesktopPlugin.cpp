@@ -19,6 +19,7 @@
 #include "engine/app/Device.h"
 #include "engine/app/KeldApplication.h"
 #include "engine/input/KeyState.h"
+#include "platform/linux/DesktopMouse.h"
 #include "platform/linux/SdlGamePads.h"
 #include "engine/core/os/Log.h"
 #include "engine/core/os/WorkQueues.h"
@@ -147,6 +148,7 @@ bool DesktopPlugin::openWindow() {
     SDL_GetWindowSize(window_, &points, &pointsHigh);
     input_.setWindowSize(points, pointsHigh);
     setKeyboardPresent(true);
+    Mouse::setCurrent(new DesktopMouse(SDL_GetWindowID(window_)));
     if (Device* device = Device::instance()) {
         device->graphicsApi = 2;
         device->graphicsApiVersion = contextVersion_;
@@ -165,6 +167,9 @@ void DesktopPlugin::closeWindow() {
         context_ = nullptr;
     }
     if (window_) {
+        // Our pointer goes with the window it warps in.
+        auto* mouse = dynamic_cast<DesktopMouse*>(Mouse::current());
+        if (mouse && mouse->windowId() == SDL_GetWindowID(window_)) Mouse::resetCurrent();
         SDL_DestroyWindow(window_);
         window_ = nullptr;
     }
