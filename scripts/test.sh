@@ -28,7 +28,11 @@ if [[ -x "$root/build/tsan/tests/test_tsan" ]]; then
     setarch "$(uname -m)" -R "$root/build/tsan/tests/test_tsan"
 fi
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
+# clang 14's sanitizers misread the dynamic TLS blocks of libraries loaded
+# with dlopen (Mesa's drivers) on this glibc, and LeakSanitizer's exit check
+# then crashes scanning a bogus range. Without the __tls_get_addr hook those
+# blocks are still found, as heap chunks reached from the thread's vector.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # A tree configured earlier with another compiler cannot be switched in place.
 if [[ -f "$root/build/test/CMakeCache.txt" ]] &&
@@ -40,7 +44,6 @@ cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE
   -DKELD_BENCH=OFF -DKELD_TEST_SET=all >/dev/null
 cmake --build "$root/build/test" -j "$jobs"
 cd "$root/build/test"
-# clang 14's LeakSanitizer now and then crashes in its own exit-time check of a
-# process that loaded Mesa ("Tracer caught signal 11", after every test in it
-# passed): a failed test runs once more, and must pass then.
+# A failed test runs once more, and must pass then: kept from before the TLS
+# cause above was found, in case another exit-time hiccup with Mesa remains.
 ctest --output-on-failure -j "$jobs" -LE tsan --repeat until-pass:2
