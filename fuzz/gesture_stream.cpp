@@ -11,23 +11,11 @@
 #include "engine/input/Gestures.h"
 #include "engine/input/PinchGesture.h"
 #include "engine/input/SwipeGesture.h"
+#include "fuzz/ByteReader.h"
 
 namespace {
 
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    bool more() const { return at < size; }
-    template <class T>
-    T take() {
-        T value{};
-        const size_t n = std::min(sizeof(T), size - at);
-        std::memcpy(&value, data + at, n);
-        at += n;
-        return value;
-    }
-};
+using Reader = keld::fuzz::ByteReader;
 
 }  // namespace
 

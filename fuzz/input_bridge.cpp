@@ -11,6 +11,7 @@
 #include "engine/app/InputEventBuffer.h"
 #include "engine/input/GamePad.h"
 #include "engine/input/KeyState.h"
+#include "fuzz/ByteReader.h"
 #include "platform/linux/SdlGamePads.h"
 #include "platform/linux/SdlInputBridge.h"
 
@@ -19,20 +20,7 @@ namespace {
 using keld::linux_platform::SdlGamePads;
 using keld::linux_platform::SdlInputBridge;
 
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    bool more() const { return at < size; }
-    template <class T>
-    T take() {
-        T value{};
-        const size_t n = std::min(sizeof(T), size - at);
-        std::memcpy(&value, data + at, n);
-        at += n;
-        return value;
-    }
-};
+using Reader = keld::fuzz::ByteReader;
 
 void checkFrame() {
     keld::InputEventBuffer& buffer = keld::inputEventBuffer();

@@ -82,6 +82,16 @@ void startDue(AdvancedParticle* p) {
     }
 }
 
+// Ages the particle and starts the records that are due; false when it has
+// none to evaluate.
+inline bool ageAndStartDue(AdvancedParticle* p, float step) {
+    p->age += step;
+    ++p->updateCount;
+    if (p->animationCount == 0) return false;
+    if (p->pendingCount) startDue(p);
+    return true;
+}
+
 inline void apply(AdvancedParticle* p, const ParticleAnimation& r, float progress, const float* table) {
     const int k = int(progress * 4094.0f);
     const float e = table[int(r.easing) * kEasingTableSamples + k];
@@ -125,10 +135,7 @@ bool addParticleAnimationFrom(AdvancedParticle* p, ParticleField field, uint8_t 
 }
 
 void evaluateParticleAnimations(AdvancedParticle* p, float step) {
-    p->age += step;
-    ++p->updateCount;
-    if (p->animationCount == 0) return;
-    if (p->pendingCount) startDue(p);
+    if (!ageAndStartDue(p, step)) return;
     const float* table = easingTable();
     const ParticleAnimation* a = p->animations;
     for (int i = p->pendingCount, n = p->animationCount; i < n; ++i) {
@@ -139,10 +146,7 @@ void evaluateParticleAnimations(AdvancedParticle* p, float step) {
 }
 
 void evaluateRepeatingParticleAnimations(AdvancedParticle* p, float step) {
-    p->age += step;
-    ++p->updateCount;
-    if (p->animationCount == 0) return;
-    if (p->pendingCount) startDue(p);
+    if (!ageAndStartDue(p, step)) return;
     const float* table = easingTable();
     const ParticleAnimation* a = p->animations;
     for (int i = p->pendingCount, n = p->animationCount; i < n; ++i) {
