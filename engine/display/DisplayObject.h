@@ -111,7 +111,7 @@ public:
     RenderRecord* addRenderRecord();
     // Gives back the GPU side of every record and the matrix and skinning
     // blocks; the records stay and rebuild it when next drawn.
-    void destroyRenderRecords();
+    virtual void destroyRenderRecords();
     // sortDepth for this frame: the fixed depth, the parent's plus the step,
     // or the distance of the point (through the world matrix) to the camera.
     void setDepthSortPoint(float x, float y, float z, float w);
@@ -167,8 +167,8 @@ public:
     void setMaterialScalar(float value);
     float getMaterialScalar() const;
     void setSpecular(float strength);
-    void applySpecular(float intensity);
-    void applyGloss(float multiplier, float add);
+    virtual void applySpecular(float intensity);
+    virtual void applyGloss(float multiplier, float add);
     // Every effect of the subtree joins the detail group.
     void setDetailGroupRecursive(int32_t group);
     virtual void setTimeGroup(int32_t group) {}
@@ -429,8 +429,8 @@ public:
     void playFrameSounds(float from, float to);
     // One sound per frame time: a later one replaces it.
     void addFrameSound(const std::string& soundName, float frame);
-    bool hasAnimation() const { return hasSkeletalAnimation() || lastFrame > 0; }
-    void setStopAtEnd(bool on) { stopAtEnd = on ? 1 : 0; }
+    virtual bool hasAnimation() const { return hasSkeletalAnimation() || lastFrame > 0; }
+    virtual void setStopAtEnd(bool on) { stopAtEnd = on ? 1 : 0; }
     virtual bool isAnimationComplete();
 
     // --- Colour -------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "tools/stand_in_models/StandInModels.h"
 
+#include "tools/stand_in_models/StandInBuild.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -20,9 +22,6 @@ namespace keld::standin {
 
 namespace {
 
-// Stored positions are model units x this.
-constexpr float kPositionScale = 8192.0f;
-
 // The index buffer's CPU copy when no graphics back end runs (the tool).
 class CpuIndexBuffer : public KdIndexBuffer {
 public:
@@ -34,11 +33,9 @@ public:
     void unmap() override {}
 };
 
-struct Vertex {
-    float position[3];
-    int8_t normal[3];
-    float uv[2];
-};
+}  // namespace
+
+namespace build {
 
 Rkm2Model& addMesh(Rkm2Collection& c, const std::string& name) {
     auto* mesh = new Rkm2Model(&c, int32_t(c.meshes.size()));
@@ -160,7 +157,9 @@ std::string writePng(int width, int height, const std::vector<uint8_t>& rgba) {
     return std::string(png.begin(), png.end());
 }
 
-}  // namespace
+}  // namespace build
+
+using namespace build;
 
 int32_t boxVertexCount(const BoxShape& shape) {
     const int32_t s = std::max(shape.segments, 1);

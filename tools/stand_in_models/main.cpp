@@ -7,6 +7,7 @@
 
 #include "tools/stand_in_models/StandInAnimations.h"
 #include "tools/stand_in_models/StandInModels.h"
+#include "tools/stand_in_models/StandInRigs.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -14,10 +15,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     auto files = keld::standin::standInFiles();
-    if (files.empty()) {
+    auto rigs = keld::standin::standInRigFiles();
+    if (files.empty() || rigs.empty()) {
         std::fprintf(stderr, "a stand-in model could not be written\n");
         return 1;
     }
+    for (auto& file : rigs) files.push_back(std::move(file));
     for (auto& file : keld::standin::standInAnimationFiles()) files.push_back(std::move(file));
     for (const auto& [name, bytes] : files) {
         const std::string path = std::string(argv[1]) + "/" + name;

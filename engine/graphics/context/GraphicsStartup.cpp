@@ -24,6 +24,7 @@ std::atomic<GraphicsHook> finalRenderStartHook{nullptr};
 std::atomic<GraphicsHook> endOfDrawHook{nullptr};
 std::atomic<GraphicsHook> textureProbeHook{nullptr};
 std::atomic<GraphicsHook> modelLightingHook{nullptr};
+std::atomic<GraphicsHook> environmentReflectionHook{nullptr};
 
 void run(const std::atomic<GraphicsHook>& hook) {
     if (GraphicsHook h = hook.load()) h();
@@ -36,6 +37,8 @@ void setFinalRenderStartHook(GraphicsHook hook) { finalRenderStartHook.store(hoo
 void setEndOfDrawHook(GraphicsHook hook) { endOfDrawHook.store(hook); }
 void setTextureProbeHook(GraphicsHook hook) { textureProbeHook.store(hook); }
 void setModelLightingHook(GraphicsHook hook) { modelLightingHook.store(hook); }
+void setEnvironmentReflectionHook(GraphicsHook hook) { environmentReflectionHook.store(hook); }
+void runEnvironmentReflectionHook() { run(environmentReflectionHook); }
 void runFinalRenderStartHook() { run(finalRenderStartHook); }
 void runModelLightingHook() { run(modelLightingHook); }
 

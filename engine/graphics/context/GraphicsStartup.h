@@ -30,6 +30,10 @@ void setEndOfDrawHook(GraphicsHook hook);
 // In initGraphics, right after IGraphics exists: the texture registry probes
 // the device's texture formats.
 void setTextureProbeHook(GraphicsHook hook);
+// The renderer's environment map changed: models that reflect it take the
+// new cube texture.
+void setEnvironmentReflectionHook(GraphicsHook hook);
+void runEnvironmentReflectionHook();
 // The renderer's lighting option changed (renderSettings()->fullLighting):
 // the model cache resumes or suspends its models' detail maps.
 void setModelLightingHook(GraphicsHook hook);

@@ -377,15 +377,18 @@ void MaterialState::applyDrawUniforms(RenderRecordOwner* owner, KdShader* progra
     // Transform block.
     float inverse[12];
     float* storage = owner ? owner->transformStorage() : nullptr;
-    if (skinned && instanced && storage && !worldSpace && std::memcmp(storage, kIdentity, sizeof kIdentity) != 0) {
+    // A record bound to a bone needs its bone's matrix even when the owner
+    // itself sits at the origin, so this comes before the identity shortcut.
+    if (skinned && instanced && !worldSpace) {
         std::memcpy(inverse, kIdentityRows, sizeof inverse);
         KdUniformBuffer* transform = g->identityTransformBlock();
         KdUniformBuffer* scratch = g->acquireUniformBuffer();
         const float* instance = owner->instanceMatrix(record->instanceIndex);
         auto* data = scratch ? static_cast<float*>(scratch->data()) : nullptr;
         if (data && scratch->dataLength() >= kTransformBytes) {
-            if (instance) multiply(storage, instance, data);
-            else std::memcpy(data, storage, 16 * sizeof(float));
+            const float* world = storage ? storage : kIdentity;
+            if (instance) multiply(world, instance, data);
+            else std::memcpy(data, world, 16 * sizeof(float));
             inverseRows(data, data + 16);
             std::memcpy(inverse, data + 16, sizeof inverse);
             scratch->setData(data, kTransformBytes);

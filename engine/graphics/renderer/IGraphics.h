@@ -232,6 +232,10 @@ public:
     float globalSpecularIntensity = 1.0f;
     float globalGlossMultiplier = 1.0f;
     float globalGlossAdd = 0.0f;
+    // The environment maps models reflect: the cube texture, and how many
+    // maps are set (none, 0 until environment maps are set).
+    KdTexture* environmentCubeTexture = nullptr;
+    int32_t environmentMapCount = 0;
     float ambientColor[3] = {0.2f, 0.2f, 0.2f};
     float shadowSoftness = 0.2f;
     float globalColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};

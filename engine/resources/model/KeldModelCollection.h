@@ -93,6 +93,11 @@ public:
     // bind-pose positions to quantised posed positions. Bones that no
     // controller reaches keep what the buffer held.
     void computeSkinMatrices(const BoneControllerTree& controllers, float* matrices) const;
+    // The model-space matrix of one bone (16 floats) for the controller's
+    // pose, its root moved by rootOffset.
+    void boneWorldMatrix(const BoneController& controller, int32_t bone, float* out, const float rootOffset[3]) const {
+        computeBoneWorld(controller, bone, out, rootOffset);
+    }
 
     // --- Graphics settings --------------------------------------------------
     // The renderer's shadow mode changed (0 off, 1 volumetric, 2 geometry).

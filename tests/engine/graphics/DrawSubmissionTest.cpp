@@ -283,5 +283,35 @@ TEST_F(DrawSubmission, BonesAndKeyframeBlocksOfTheDraw) {
     EXPECT_EQ(graphics().blockBinding(kBlockKeyframeLerp).buffer, record.keyframeBuffer);
 }
 
+TEST_F(DrawSubmission, ARecordBoundToABoneDrawsWithTheBonesMatrix) {
+    struct BoneOwner : TestOwner {
+        float bone[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 3, 0, 1};  // up 3 on y
+        const float* instanceMatrix(int32_t index) const override { return index == 2 ? bone : nullptr; }
+    };
+    struct Row {
+        const char* name;
+        float ownerX;
+    };
+    // At the origin the owner's own matrix is the identity: the bone must
+    // still be applied.
+    for (const Row& row : {Row{"at the origin", 0.0f}, Row{"moved", 5.0f}}) {
+        SCOPED_TRACE(row.name);
+        BoneOwner owner;
+        owner.skinned = true;
+        owner.storage[12] = row.ownerX;
+        RenderRecord record;
+        place(record, owner);
+        record.instanceIndex = 2;
+        MaterialState& m = record.material;
+        m.applyDrawUniforms(&owner, m.resolvedProgram.get(), m.passProgram.get(), &record);
+        KdUniformBuffer* block = graphics().currentTransformBlock;
+        ASSERT_NE(block, nullptr);
+        ASSERT_NE(block, graphics().identityTransformBlock());
+        const auto* world = static_cast<const float*>(block->data());
+        EXPECT_FLOAT_EQ(world[12], row.ownerX);
+        EXPECT_FLOAT_EQ(world[13], 3.0f);
+    }
+}
+
 }  // namespace
 }  // namespace keld::testing

@@ -1,0 +1,44 @@
+#pragma once
+// The steps every stand-in model is built from: meshes, materials, vertex
+// data, bounds, dummies and side-file markup.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace keld {
+class KeldModel;
+class Rkm2Collection;
+class Rkm2Model;
+class VertexAttributeArray;
+}  // namespace keld
+
+namespace keld::standin::build {
+
+// Stored positions are model units x this.
+constexpr float kPositionScale = 8192.0f;
+
+struct Vertex {
+    float position[3];
+    int8_t normal[3];
+    float uv[2];
+};
+
+Rkm2Model& addMesh(Rkm2Collection& c, const std::string& name);
+// A material whose "Diffuse Color" map reads uv channel 0.
+void addMaterial(Rkm2Collection& c, const std::string& name);
+VertexAttributeArray& addAttribute(Rkm2Collection& c, KeldModel& mesh, int slot, uint8_t type, uint8_t components,
+                                   bool normalized);
+// The mesh's vertices (int16 positions, int8 normals, float uv) and 16-bit triangles.
+void fillMesh(Rkm2Collection& c, KeldModel& mesh, const std::vector<Vertex>& vertices,
+              const std::vector<uint16_t>& triangles);
+// One bounds record per mesh, every key on it; call once the meshes are final.
+void setBounds(Rkm2Collection& c);
+// A dummy with one (position, rotation in degrees) per key.
+void addDummy(Rkm2Collection& c, const std::string& name, const std::vector<std::array<float, 6>>& keys);
+std::string text(const std::string& key, const std::string& value);
+std::string materialMarkup(const std::string& name, const std::string& texture);
+std::string writePng(int width, int height, const std::vector<uint8_t>& rgba);
+
+}  // namespace keld::standin::build
