@@ -155,12 +155,7 @@ void Model::finishLoad() {
     setLevelOfDetail(wanted);
     finishingLoad = 0;
 
-    float lo[3], hi[3];
-    getBounds(lo, hi);
-    width = hi[0] - lo[0];
-    height = hi[1] - lo[1];
-    depthSize = hi[2] - lo[2];
-    dimensionsInvalidatedList.append(this);
+    sizeToBounds();
 
     animationFrameCount = reference->frameCount();
     followFrameLimit = reference->frameCount() - 1;

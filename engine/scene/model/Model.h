@@ -259,6 +259,8 @@ public:
     void placeAttachment(const std::string& name, Object3D* object);
     // Cull volumes of every draw entry for bounds key k.
     void updateCullVolumes(int32_t boundsKey);
+    // Width, height and depth from getBounds, and a dimensions change queued.
+    void sizeToBounds();
     // The scale-shape test of the own scale.
     static bool isNonUniformScale(float sx, float sy, float sz);
     // (0xRRGGBB << 8) | alpha: the mesh's own colour when it has one, else the model's.

@@ -208,12 +208,7 @@ void Model::onFrameChanged() {
     frameTime = std::clamp(frameTime, 0.0f, float(std::max(0, followFrameLimit)));
     if (!collection) return;
     if (!attachPointByObject.empty() && !(finishingLoad && attachmentsPending)) updateAttachments();
-    float lo[3], hi[3];
-    getBounds(lo, hi);
-    width = hi[0] - lo[0];
-    height = hi[1] - lo[1];
-    depthSize = hi[2] - lo[2];
-    dimensionsInvalidatedList.append(this);
+    sizeToBounds();
     const bool skeletal = hasSkeletalAnimation();
     const int32_t key = boundsKeyForFrame(skeletal ? -1.0f : frameTime);
     if (skeletal) updateSkinning();

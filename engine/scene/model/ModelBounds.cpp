@@ -122,4 +122,13 @@ bool Model::prepareRenderRecord(RenderRecord* record) {
     return true;
 }
 
+void Model::sizeToBounds() {
+    float lo[3], hi[3];
+    getBounds(lo, hi);
+    width = hi[0] - lo[0];
+    height = hi[1] - lo[1];
+    depthSize = hi[2] - lo[2];
+    dimensionsInvalidatedList.append(this);
+}
+
 }  // namespace keld

@@ -20,26 +20,13 @@
 #include "engine/scene/animation/BoneControllerCollection.h"
 #include "engine/scene/model/Model.h"
 #include "tools/stand_in_models/StandInRigs.h"
+#include "StandInRigFixture.h"
 
 namespace keld::testing {
 namespace {
 
-class StandInRigTest : public Rkm2Test {
+class StandInRigTest : public StandInRigFixture {
 protected:
-    void SetUp() override {
-        Rkm2Test::SetUp();
-        std::map<std::string, Bytes> files;
-        for (const auto& [name, bytes] : standin::standInFiles()) files[name] = Bytes(bytes.begin(), bytes.end());
-        for (const auto& [name, bytes] : standin::standInRigFiles()) files[name] = Bytes(bytes.begin(), bytes.end());
-        useBundle(files);
-        animation::resetAnimationSets();
-        animation::loadAnimationSets();
-    }
-    void TearDown() override {
-        GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
-        animation::resetAnimationSets();
-        Rkm2Test::TearDown();
-    }
     static std::unique_ptr<Rkm2Collection> load(const std::string& name) {
         auto c = std::make_unique<Rkm2Collection>();
         EXPECT_TRUE(c->load(name)) << name;

@@ -14,27 +14,12 @@
 #include "engine/scene/animation/AnimationSet.h"
 #include "engine/scene/model/Model.h"
 #include "tools/stand_in_models/StandInRigs.h"
+#include "StandInRigFixture.h"
 
 namespace keld::testing {
 namespace {
 
-class ModelAttachTest : public Rkm2Test {
-protected:
-    void SetUp() override {
-        Rkm2Test::SetUp();
-        std::map<std::string, Bytes> files;
-        for (const auto& [name, bytes] : standin::standInFiles()) files[name] = Bytes(bytes.begin(), bytes.end());
-        for (const auto& [name, bytes] : standin::standInRigFiles()) files[name] = Bytes(bytes.begin(), bytes.end());
-        useBundle(files);
-        animation::resetAnimationSets();
-        animation::loadAnimationSets();
-    }
-    void TearDown() override {
-        GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
-        animation::resetAnimationSets();
-        Rkm2Test::TearDown();
-    }
-};
+using ModelAttachTest = StandInRigFixture;
 
 void expectPosition(const Object3D& o, float x, float y, float z) {
     EXPECT_NEAR(o.x, x, 1e-4f);
