@@ -227,5 +227,41 @@ TEST_P(TextFieldMesaTest, GlyphsCoverTheirBoxesAndTheShadowFallsRightAndBelow) {
     EXPECT_GT(besideGlyphs, 10);
 }
 
+TEST_P(TextFieldMesaTest, AColourSpanTintsOnlyItsGlyphs) {
+    makeScene();
+    ASSERT_NE(field->font(), nullptr);
+    field->width = kWidth;
+    field->height = kHeight;
+    field->setAlign(2, 6);
+    field->setText("Keld Hq");
+    ASSERT_EQ(field->drawnGlyphCount, 6);
+    ASSERT_TRUE(field->setSubstringColor("Hq", 0xFF0000, 0));
+    const Bytes pixels = drawFrame();
+    writePicture(pixels, "text_field_colour_span");
+    // Glyphs 4 and 5 ("H", "q") are the span; the first four stay white.
+    const std::vector<Box> boxes = glyphBoxes();
+    ASSERT_EQ(boxes.size(), 6u);
+    for (size_t g = 0; g < boxes.size(); ++g) {
+        const std::vector<Box> one{boxes[g]};
+        int reddish = 0, whitish = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                if (!inside(one, x, y)) continue;
+                const uint8_t* px = &pixels[(size_t(y) * kWidth + size_t(x)) * 4];
+                if (px[0] > kGrey + 40 && px[1] < kGrey - 20) ++reddish;
+                if (px[0] > kGrey + 40 && px[1] > kGrey + 40) ++whitish;
+            }
+        }
+        SCOPED_TRACE("glyph " + std::to_string(g));
+        if (g >= 4) {
+            EXPECT_GT(reddish, 4);
+            EXPECT_EQ(whitish, 0);
+        } else {
+            EXPECT_GT(whitish, 4);
+            EXPECT_EQ(reddish, 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace keld::testing
