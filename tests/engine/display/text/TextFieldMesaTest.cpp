@@ -99,6 +99,17 @@ protected:
         pass->setClearColor(kGrey / 255.0f, kGrey / 255.0f, kGrey / 255.0f, 1.0f);
     }
 
+    // "Keld Hq" across the frame, centred vertically: six drawn glyphs.
+    void showKeldHq() {
+        makeScene();
+        ASSERT_NE(field->font(), nullptr);
+        field->width = kWidth;
+        field->height = kHeight;
+        field->setAlign(2, 6);
+        field->setText("Keld Hq");
+        ASSERT_EQ(field->drawnGlyphCount, 6);
+    }
+
     // One frame of the application, the screen read back bottom row first.
     Bytes drawFrame() {
         app->runFrame();
@@ -157,13 +168,8 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Versions, TextFieldMesaTest, ::testing::Values(30, 20), versionName);
 
 TEST_P(TextFieldMesaTest, GlyphsCoverTheirBoxesAndTheShadowFallsRightAndBelow) {
-    makeScene();
-    ASSERT_NE(field->font(), nullptr);
-    field->width = kWidth;
-    field->height = kHeight;
-    field->setAlign(2, 6);
-    field->setText("Keld Hq");
-    ASSERT_EQ(field->drawnGlyphCount, 6);
+    showKeldHq();
+    if (HasFatalFailure()) return;
     // Outline fonts keep coverage only: the material says so.
     ASSERT_NE(field->primaryRecord, nullptr);
     EXPECT_TRUE(field->primaryRecord->material.has(kMatDiffuseAlphaOnly));
@@ -228,13 +234,8 @@ TEST_P(TextFieldMesaTest, GlyphsCoverTheirBoxesAndTheShadowFallsRightAndBelow) {
 }
 
 TEST_P(TextFieldMesaTest, AColourSpanTintsOnlyItsGlyphs) {
-    makeScene();
-    ASSERT_NE(field->font(), nullptr);
-    field->width = kWidth;
-    field->height = kHeight;
-    field->setAlign(2, 6);
-    field->setText("Keld Hq");
-    ASSERT_EQ(field->drawnGlyphCount, 6);
+    showKeldHq();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(field->setSubstringColor("Hq", 0xFF0000, 0));
     const Bytes pixels = drawFrame();
     writePicture(pixels, "text_field_colour_span");
