@@ -450,7 +450,8 @@ void Model::applyUnitScale() {
     float u = modelScale;
     if (collection) {
         u = collection->positionScaleInverse * modelScale;
-        unitOffset = 0.0f;
+        // Stored positions carry the collection's offset; the world matrix takes it off.
+        unitOffset = -collection->positionOffset;
         flags |= kFlagUnitScale;
     } else {
         unitOffset = 0.0f;

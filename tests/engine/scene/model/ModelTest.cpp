@@ -214,6 +214,21 @@ TEST_F(ModelDisplayTest, ScaleShapeIsUniformWithinAThird) {
     EXPECT_EQ(model.nonUniformScale, 1);
 }
 
+TEST_F(ModelDisplayTest, StoredPositionsReachTheWorldWithoutTheirOffset) {
+    Model model("figure.rkm2");
+    KeldModelCollection& c = *model.getCollection();
+    c.positionOffset = 800.0f;
+    model.applyUnitScale();
+    model.updateWorldMatrix();
+    // Model point (1, 2, 3) as the file stores it.
+    const float stored[3] = {1 * c.positionScale + 800, 2 * c.positionScale + 800, 3 * c.positionScale + 800};
+    const float* w = model.worldMatrix();
+    for (int r = 0; r < 3; ++r) {
+        const float world = w[r] * stored[0] + w[4 + r] * stored[1] + w[8 + r] * stored[2] + w[12 + r];
+        EXPECT_NEAR(world, float(r + 1), 1e-3f) << r;
+    }
+}
+
 TEST_F(ModelDisplayTest, TheRecordFlagReachesDescendantModels) {
     Model parent("figure.rkm2");
     auto* middle = new DisplayObject();
