@@ -22,7 +22,7 @@ keld_bundle_file("test_pattern.png" "${KELD_TEST_PATTERN_PNG}" DEPENDS keld_test
 set(KELD_STAND_IN_MODEL_DIR "${CMAKE_BINARY_DIR}/generated/models")
 set(KELD_STAND_IN_MODEL_FILES box.rkm2 box.xml mq_box.rkm2 mq_box.xml hit_box.rkm2 hit_box.xml box.png
   tube.rkm2 tube.xml tube@lq.rkm2 tube@lq.xml tube.png tube.anim
-  figure.rkm2 figure.xml rig.rkm2 rig.xml mq_rig.rkm2 mq_rig.xml hit_rig.rkm2 hit_rig.xml rig.anim
+  figure.rkm2 figure.xml mq_figure.rkm2 mq_figure.xml rig.rkm2 rig.xml mq_rig.rkm2 mq_rig.xml hit_rig.rkm2 hit_rig.xml rig.anim
   chain70.rkm2 chain70.xml)
 foreach(model_file ${KELD_STAND_IN_MODEL_FILES})
   keld_bundle_file("${model_file}" "${KELD_STAND_IN_MODEL_DIR}/${model_file}" DEPENDS keld_stand_in_model_files)

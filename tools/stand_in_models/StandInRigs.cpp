@@ -84,7 +84,7 @@ std::string range(const char* name, int start, int end) {
 
 }  // namespace
 
-std::unique_ptr<Rkm2Collection> frameFigure() {
+std::unique_ptr<Rkm2Collection> frameFigure(bool medium) {
     auto c = std::make_unique<Rkm2Collection>();
     c->name = "figure.rkm2";
     c->version = 1.03f;
@@ -95,7 +95,7 @@ std::unique_ptr<Rkm2Collection> frameFigure() {
     c->timeline.frameOfKey = {0, 30};
     build::addMaterial(*c, "crate");
     addBox(*c, "armour_left", {-1.0f, 1.0f, 0.0f}, {0.25f, 0.5f, 0.25f});
-    addBox(*c, "left_arm", {-1.5f, 1.0f, 0.0f}, {0.1f, 0.5f, 0.1f});
+    if (!medium) addBox(*c, "left_arm", {-1.5f, 1.0f, 0.0f}, {0.1f, 0.5f, 0.1f});
     addBox(*c, "crate", {0.0f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.5f});
     build::setBounds(*c);
     build::addDummy(*c, "hand", {{{1, 0, 0, 0, 0, 0}}, {{1, 2, 0, 0, 90, 0}}});
@@ -156,7 +156,12 @@ std::unique_ptr<Rkm2Collection> boneChain(int bones) {
 }
 
 std::string figureSideFile(const std::string& texture) {
-    return sideFile("crate", texture, range("walk", 10, 20) + range("back", 20, 10) + range("full", 0, 30));
+    const std::string sets = build::text("texture", texture);
+    return build::text("model", build::text("materialSets", build::materialMarkup("crate", texture)) +
+                                    build::text("textureSets", sets + sets + sets) +
+                                    build::text("animations", range("walk", 10, 20) + range("back", 20, 10) +
+                                                                  range("full", 0, 30))) +
+           "\n";
 }
 
 std::vector<std::pair<std::string, std::string>> standInRigFiles() {
@@ -165,12 +170,13 @@ std::vector<std::pair<std::string, std::string>> standInRigFiles() {
         sideFile("skin", "tube.png", range("walk", 0, 20) + range("idle", 21, 40) + range("attack", 41, 60));
     const std::pair<std::unique_ptr<Rkm2Collection>, std::string> models[] = {
         {frameFigure(), figureSideFile("box.png")},
+        {frameFigure(true), figureSideFile("box.png")},
         {skinnedRig(), rigSide},
         {skinnedRig({5, 6}), rigSide},
         {skinnedRig(), rigSide},
         {boneChain(70), sideFile("skin", "tube.png", "")},
     };
-    const char* names[] = {"figure.rkm2", "rig.rkm2", "mq_rig.rkm2", "hit_rig.rkm2", "chain70.rkm2"};
+    const char* names[] = {"figure.rkm2", "mq_figure.rkm2", "rig.rkm2", "mq_rig.rkm2", "hit_rig.rkm2", "chain70.rkm2"};
     for (size_t i = 0; i < std::size(models); ++i) {
         std::string bytes = models[i].first->writeToBytes();
         if (bytes.empty()) return {};

@@ -69,6 +69,8 @@ struct SkinnedScene {
     }
     ~SkinnedScene() {
         models.clear();
+        // Their bone controllers go in the deferred pass, before the sets.
+        deleteDeferredObjects();
         GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
         animation::resetAnimationSets();
         stopRecordingGraphics();

@@ -12,6 +12,7 @@
 #include "engine/resources/model/KeldModel.h"
 #include "engine/resources/model/KeldModelCollection.h"
 #include "engine/resources/model/ModelData.h"
+#include "engine/scene/animation/BoneController.h"
 #include "engine/scene/animation/BoneControllerCollection.h"
 #include "engine/scene/animation/SceneSkeletalController.h"
 
@@ -162,7 +163,9 @@ void Model::finishLoad() {
     const bool skeletal = hasSkeletalAnimation();
     if (!skeletal && frameTime > float(lastFrame)) setFrame(float(lastFrame));
 
-    const std::string label = skeletal ? std::string() : animationLabel;
+    animation::BoneController* track = leafTrack();
+    const std::string label =
+        skeletal ? (track ? track->getCurrentAnimationName() : std::string()) : animationLabel;
     const float frame = skeletal ? -1.0f : frameTime;
     if (label.empty()) {
         playAnimation(std::string(), 0.0f);
@@ -175,6 +178,10 @@ void Model::finishLoad() {
     } else {
         playAnimation(std::string(), 0.0f);
     }
+    if (skeletal && track) {
+        track->loop = stopAtEnd == 0;
+        track->loopFade = 0.0f;
+    }
     if (attachmentsPending) {
         for (auto& [object, point] : attachPointByObject) placeAttachment(point, object);
         updateAttachments();
@@ -186,7 +193,15 @@ void Model::dropBoneControllers() {
     boneController = nullptr;
     followedBoneController = nullptr;
     skeletalView.reset();
-    boneControllers.reset();
+    if (!boneControllers) return;
+    // Cut loose now, freed in the frame's deferred-delete pass: a caller up
+    // the stack may still be inside it. Its skeleton may go before then, so
+    // it forgets that too.
+    animation::BoneControllerCollection* old = boneControllers.release();
+    while (old->firstFollower) old->firstFollower->follow(nullptr);
+    old->follow(nullptr);
+    old->modelCollection = nullptr;
+    old->destroyLater();
 }
 
 MeshSettings& Model::settingsFor(const std::string& meshName) { return meshSettings[meshName]; }
@@ -425,7 +440,7 @@ void Model::setRecordFlagRecursive(bool value) {
     };
     apply(this);
     for (DisplayObject* node = preorderNext; node && node != subtreeLast->preorderNext; node = node->preorderNext) {
-        if (auto* model = dynamic_cast<Model*>(node)) apply(model);
+        if (node->isModel()) apply(static_cast<Model*>(node));
     }
 }
 
@@ -435,7 +450,8 @@ void Model::applyUnitScale() {
     float u = modelScale;
     if (collection) {
         u = collection->positionScaleInverse * modelScale;
-        unitOffset = 0.0f;
+        // Stored positions carry the collection's offset; the world matrix takes it off.
+        unitOffset = -collection->positionOffset;
         flags |= kFlagUnitScale;
     } else {
         unitOffset = 0.0f;

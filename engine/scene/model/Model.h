@@ -191,6 +191,7 @@ public:
     virtual void renderThroughOwner();
 
     // --- DisplayObject overrides ---------------------------------------------------
+    bool isModel() const override { return true; }
     void setTexture(const std::string& name, float requestedW = 0.0f, float requestedH = 0.0f) override {}
     void setTextureRegion(float x, float y, float regionWidth, float regionHeight) override {}
     bool hasAnimation() const override;

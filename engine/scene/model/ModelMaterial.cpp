@@ -103,10 +103,12 @@ void Model::applyMeshMaterial(RenderRecord* record, KeldModel* mesh, MaterialSta
     if (r.normalMapsOff) m.setNormalMapEnabled(false);
     // 6. Fog.
     if (in3D && !ignoresFog && r.fogOn) m.setFogEnabled(true);
-    // 7. Specular level.
+    // 7. Specular level, on the byte just copied from the template (so a
+    // second application starts from the template again, never compounds).
     if (!metal) m.setSpecularIntensity(float(m.specularIntensity) * 0.1f * r.specularLevel);
-    // 8. Gloss.
+    // 8. Gloss: a gloss map replaces the gloss scalar.
     if (m.has(kMatGlossMap)) {
+        m.brightnessPercent = 0;
         if (std::fabs(r.glossMultiplier) >= 0.01f) {
             if (std::fabs(r.glossMultiplier - 1.0f) >= 0.01f) m.setGlossMultiplyEnabled(true);
             if (std::fabs(r.glossAdd) >= 0.01f) m.setGlossAddEnabled(true);
@@ -132,7 +134,8 @@ void Model::applyMeshMaterial(RenderRecord* record, KeldModel* mesh, MaterialSta
     m.addQueueFlags(kQueueTemporaryAlpha);
     if (flags & kFlagDrawFirst) m.setOpaqueFirst(true);
     m.setStencilMask(maskOwner ? maskOwner->maskId : 0, maskInverted != 0, false);
-    if (mesh && mesh->geometry) m.setCullBackFaces(mesh->geometry->cullBackFaces);
+    // Only a closed mesh asks for culling; an open one keeps the template's.
+    if (mesh && mesh->geometry && mesh->geometry->cullBackFaces) m.setCullBackFaces(true);
     if (flags & kFlagClip) m.setScissorRect(clipRect.x, clipRect.y, clipRect.width, clipRect.height);
     m.drawableFlags = uint8_t((m.drawableFlags & ~1u) | (recordFlag ? 1u : 0u));
     // 13.

@@ -9,6 +9,7 @@
 
 #include "engine/core/os/Log.h"
 #include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/objects/KdUniformBuffer.h"
 #include "engine/resources/model/KeldModel.h"
 #include "engine/resources/model/KeldModelCollection.h"
 #include "engine/resources/model/ModelData.h"
@@ -18,6 +19,9 @@
 namespace keld {
 
 namespace {
+
+// What the shader's bones block holds: the palette's first matrices.
+constexpr uint32_t kBonesBytes = uint32_t(Model::kMaxBones) * 16 * sizeof(float);
 
 // A skeleton too large for the shader's palette is reported once per
 // collection name, however many models show it.
@@ -52,8 +56,9 @@ animation::BoneControllerCollection* Model::ancestorSkeleton() const {
     animation::BoneControllerCollection* found = nullptr;
     int32_t counted = 0;
     for (DisplayObject* at = parent; at && counted < followAncestorLevel; at = at->parent) {
-        auto* model = dynamic_cast<Model*>(at);
-        if (!model || !model->boneControllers) continue;
+        if (!at->isModel()) continue;
+        auto* model = static_cast<Model*>(at);
+        if (!model->boneControllers) continue;
         found = model->boneControllers.get();
         ++counted;
     }
@@ -80,11 +85,15 @@ void Model::updateSkinning() {
     if (!skinningMatrices || paletteBones < needed) {
         skinningMatrices.reset(new float[size_t(needed) * 16]());
         paletteBones = needed;
+        // The skinning block reads the palette in place: not the freed one.
+        if (skinningBuffer) skinningBuffer->setDataReference(skinningMatrices.get(), kBonesBytes);
     }
     if (bones > kMaxBones) reportOversizedSkeleton(*collection);
     bonePaletteFrame = frame;
     ++paletteComputations;
     collection->computeSkinMatrices(*boneControllers, skinningMatrices.get());
+    // New content: an upload stamped earlier this frame no longer holds.
+    if (skinningBuffer) skinningBuffer->frameStamp = -1;
 }
 
 const float* Model::instanceMatrix(int32_t index) const {

@@ -29,6 +29,7 @@ protected:
         animation::loadAnimationSets();
     }
     void TearDown() override {
+        deleteDeferredObjects();
         GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
         animation::resetAnimationSets();
         stopRecordingGraphics();

@@ -9,6 +9,7 @@
 
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/material/RenderRecord.h"
 #include "engine/graphics/objects/KdUniformBuffer.h"
@@ -268,6 +269,26 @@ TEST_F(ModelSkeleton, AChildFollowsTheSkeletonOfItsAncestor) {
     child->updateSkinning();
     EXPECT_EQ(child->followedBoneController, nullptr);
     EXPECT_EQ(child->boneControllers->parent, nullptr);
+}
+
+TEST_F(ModelSkeleton, TheSkinningBlockReadsTheCurrentPalette) {
+    Model model("rig.rkm2");
+    setRenderFrameNumber(600);
+    model.updateSkinning();
+    // The block as the renderer makes it, uploaded this frame.
+    KdUniformBuffer*& block = model.bonesBuffer();
+    block = graphicsFactory()->createUniformBuffer(1);
+    block->setDataReference(model.boneMatrices(), Model::kMaxBones * 64);
+    setRenderFrameNumber(601);
+    block->stampFrame();
+    model.updateSkinning();
+    EXPECT_FALSE(block->isCurrentFrame()) << "new content is uploaded again";
+    // A larger skeleton moves the palette; the block moves with it.
+    model.loadModel("chain70.rkm2");
+    setRenderFrameNumber(602);
+    model.updateSkinning();
+    ASSERT_EQ(model.paletteBones, 70);
+    EXPECT_EQ(block->data(), model.boneMatrices());
 }
 
 TEST_F(ModelSkeleton, TheRendererDrawsARigidMeshWithItsBonesMatrix) {

@@ -1,4 +1,4 @@
-// The model display object over the stand-in prop and box: loading, levels
+// The model display object over the stand-in figure and box: loading, levels
 // of detail, mesh settings, render records and draw entries, material
 // frames, tint, scale shape, bounds and cull volumes.
 #include <gtest/gtest.h>
@@ -20,28 +20,16 @@
 #include "engine/resources/model/KeldModelCollection.h"
 #include "engine/resources/model/ModelData.h"
 #include "engine/resources/model/ModelTestSupport.h"
+#include "engine/scene/animation/BoneController.h"
+#include "engine/scene/animation/BoneControllerCollection.h"
 #include "engine/scene/model/Model.h"
-#include "tools/stand_in_models/StandInModels.h"
-#include "tools/stand_in_models/StandInProps.h"
+#include "StandInRigFixture.h"
 
 namespace keld::testing {
 namespace {
 
-Bytes asBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-class ModelDisplayTest : public ModelTest {
+class ModelDisplayTest : public StandInRigFixture {
 protected:
-    void SetUp() override {
-        ModelTest::SetUp();
-        std::map<std::string, Bytes> files;
-        for (const auto& [name, bytes] : standin::standInFiles()) files[name] = asBytes(bytes);
-        for (const auto& [name, bytes] : standin::propFiles()) files[name] = asBytes(bytes);
-        useBundle(files);
-    }
-    void TearDown() override {
-        GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
-        ModelTest::TearDown();
-    }
     static std::vector<std::string> drawnMeshes(const Model& model) {
         std::vector<std::string> names;
         for (const DrawEntry& entry : model.drawEntries) names.push_back(entry.mesh->name);
@@ -76,18 +64,18 @@ TEST_F(ModelDisplayTest, ModelsJoinTheListOfAllModelsInOrder) {
 }
 
 TEST_F(ModelDisplayTest, LoadingTheLoadedNameAgainChangesNothing) {
-    Model model("prop.rkm2");
+    Model model("figure.rkm2");
     ASSERT_NE(model.getCollection(), nullptr);
     EXPECT_EQ(model.renderRecords.size(), 3u);
     EXPECT_EQ(model.primaryRecord, model.renderRecords[0]);
-    model.setMeshVisible("body", false);
+    model.setMeshVisible("crate", false);
     const int32_t builds = model.recordBuilds;
-    model.loadModel("prop.rkm2");
+    model.loadModel("figure.rkm2");
     EXPECT_EQ(model.recordBuilds, builds) << "no reload";
-    ASSERT_NE(model.findMeshSettings("body"), nullptr);
-    EXPECT_EQ(model.findMeshSettings("body")->visible, 0) << "settings stay";
+    ASSERT_NE(model.findMeshSettings("crate"), nullptr);
+    EXPECT_EQ(model.findMeshSettings("crate")->visible, 0) << "settings stay";
     model.loadModel("box.rkm2");
-    EXPECT_EQ(model.findMeshSettings("body"), nullptr) << "a new load starts new settings";
+    EXPECT_EQ(model.findMeshSettings("crate"), nullptr) << "a new load starts new settings";
     model.unloadModel();
     EXPECT_EQ(model.getCollection(), nullptr);
     EXPECT_TRUE(model.renderRecords.empty());
@@ -95,8 +83,8 @@ TEST_F(ModelDisplayTest, LoadingTheLoadedNameAgainChangesNothing) {
 }
 
 TEST_F(ModelDisplayTest, AResourceIsSharedAndCountedPerUser) {
-    auto a = std::make_unique<Model>("prop.rkm2");
-    auto b = std::make_unique<Model>("prop.rkm2");
+    auto a = std::make_unique<Model>("figure.rkm2");
+    auto b = std::make_unique<Model>("figure.rkm2");
     ModelData* data = a->modelData;
     ASSERT_EQ(data, b->modelData);
     EXPECT_EQ(data->users().count, 2);
@@ -106,14 +94,14 @@ TEST_F(ModelDisplayTest, AResourceIsSharedAndCountedPerUser) {
 }
 
 TEST_F(ModelDisplayTest, HidingMeshesRemovesTheirDrawEntries) {
-    Model model("prop.rkm2");
-    EXPECT_EQ(drawnMeshes(model), (std::vector<std::string>{"armour_left", "left_arm", "body"}));
+    Model model("figure.rkm2");
+    EXPECT_EQ(drawnMeshes(model), (std::vector<std::string>{"armour_left", "left_arm", "crate"}));
     EXPECT_NE(model.flags & kFlagDrawable, 0u);
     model.setMeshVisible("left_arm", false);
-    EXPECT_EQ(drawnMeshes(model), (std::vector<std::string>{"armour_left", "body"}));
+    EXPECT_EQ(drawnMeshes(model), (std::vector<std::string>{"armour_left", "crate"}));
     EXPECT_EQ(model.drawEntryByMesh[1], nullptr);
     ASSERT_NE(model.drawEntryByMesh[2], nullptr);
-    EXPECT_EQ(model.drawEntryByMesh[2]->mesh->name, "body");
+    EXPECT_EQ(model.drawEntryByMesh[2]->mesh->name, "crate");
     EXPECT_EQ(model.drawEntryByMesh[2]->record, model.renderRecords[2]);
     model.setAllMeshesVisible(false);
     EXPECT_TRUE(model.drawEntries.empty());
@@ -127,8 +115,8 @@ TEST_F(ModelDisplayTest, PrefixesMatchTheStartOfMeshNames) {
         const char* prefix;
         std::vector<std::string> hidden;
     };
-    for (const Row& row : {Row{"arm", {"armour_left"}}, Row{"left", {"left_arm"}}, Row{"", {"armour_left", "left_arm", "body"}}}) {
-        Model model("prop.rkm2");
+    for (const Row& row : {Row{"arm", {"armour_left"}}, Row{"left", {"left_arm"}}, Row{"", {"armour_left", "left_arm", "crate"}}}) {
+        Model model("figure.rkm2");
         model.setMeshesVisibleByPrefix(row.prefix, false);
         std::vector<std::string> hidden;
         for (const auto& [name, settings] : model.meshSettings) {
@@ -143,21 +131,21 @@ TEST_F(ModelDisplayTest, PrefixesMatchTheStartOfMeshNames) {
 }
 
 TEST_F(ModelDisplayTest, ColourNeedsASeenNameWhileVisibilityCreatesOne) {
-    Model model("prop.rkm2");
+    Model model("figure.rkm2");
     model.setMeshColor("cape", 0xFF0000);
     EXPECT_EQ(model.findMeshSettings("cape"), nullptr);
     model.setMeshVisible("cape", false);
     ASSERT_NE(model.findMeshSettings("cape"), nullptr);
     EXPECT_EQ(model.getMeshSettingsName(0), "armour_left");
-    EXPECT_EQ(model.getMeshSettingsName(1), "body");
+    EXPECT_EQ(model.getMeshSettingsName(1), "cape");
     EXPECT_EQ(model.getMeshSettingsName(9), "");
 }
 
 TEST_F(ModelDisplayTest, AMissingLevelShowsTheNextFinerOne) {
-    Model model("prop.rkm2");
+    Model model("figure.rkm2");
     ASSERT_NE(model.modelData->mediumCollection, nullptr);
     ASSERT_EQ(model.modelData->lowCollection, nullptr);
-    model.setMeshVisible("body", false);
+    model.setMeshVisible("crate", false);
     model.setLevelOfDetail(2);
     EXPECT_EQ(model.levelOfDetail, 1);
     EXPECT_EQ(model.requestedLevelOfDetail, 2);
@@ -192,7 +180,7 @@ TEST_F(ModelDisplayTest, RingsHoldTwoBuffersOnlyWithMemoryToSpare) {
     Device::setInstance(&device);
     for (const auto& [ram, buffers] : {std::pair{800, 1}, std::pair{801, 2}}) {
         device.ramMB = ram;
-        Model model("prop.rkm2");
+        Model model("figure.rkm2");
         ASSERT_FALSE(model.meshRings.empty());
         EXPECT_EQ(model.meshRings[0]->requestedCount, buffers) << ram;
     }
@@ -200,11 +188,12 @@ TEST_F(ModelDisplayTest, RingsHoldTwoBuffersOnlyWithMemoryToSpare) {
 }
 
 TEST_F(ModelDisplayTest, MaterialFramesAreClampedToTheCount) {
-    Model model("prop.rkm2");
+    Model model("figure.rkm2");
     const int32_t count = model.getMaterialFrameCount();
-    ASSERT_GE(count, 1);
+    ASSERT_EQ(count, 3);
+    model.setMaterialFrame(1);
     model.setMaterialFrame(-1);
-    EXPECT_EQ(model.getMaterialFrame(), 0);
+    EXPECT_EQ(model.getMaterialFrame(), 1) << "ignored";
     model.setMaterialFrame(count + 3);
     EXPECT_EQ(model.getMaterialFrame(), count - 1);
 }
@@ -219,14 +208,29 @@ TEST_F(ModelDisplayTest, ScaleShapeIsUniformWithinAThird) {
         EXPECT_EQ(Model::isNonUniformScale(row.sx, row.sy, row.sz), row.nonUniform)
             << row.sx << " " << row.sy << " " << row.sz;
     }
-    Model model("prop.rkm2");
+    Model model("figure.rkm2");
     model.setScale(1, 1.34f, 1);
     model.updateCumulative();
     EXPECT_EQ(model.nonUniformScale, 1);
 }
 
+TEST_F(ModelDisplayTest, StoredPositionsReachTheWorldWithoutTheirOffset) {
+    Model model("figure.rkm2");
+    KeldModelCollection& c = *model.getCollection();
+    c.positionOffset = 800.0f;
+    model.applyUnitScale();
+    model.updateWorldMatrix();
+    // Model point (1, 2, 3) as the file stores it.
+    const float stored[3] = {1 * c.positionScale + 800, 2 * c.positionScale + 800, 3 * c.positionScale + 800};
+    const float* w = model.worldMatrix();
+    for (int r = 0; r < 3; ++r) {
+        const float world = w[r] * stored[0] + w[4 + r] * stored[1] + w[8 + r] * stored[2] + w[12 + r];
+        EXPECT_NEAR(world, float(r + 1), 1e-3f) << r;
+    }
+}
+
 TEST_F(ModelDisplayTest, TheRecordFlagReachesDescendantModels) {
-    Model parent("prop.rkm2");
+    Model parent("figure.rkm2");
     auto* middle = new DisplayObject();
     auto* child = new Model("box.rkm2");
     parent.addChild(middle);
@@ -241,39 +245,48 @@ TEST_F(ModelDisplayTest, TheRecordFlagReachesDescendantModels) {
 }
 
 TEST_F(ModelDisplayTest, TintIsColourAndAlphaWithTheMeshColourFirst) {
-    Model model("prop.rkm2");
+    Model model("figure.rkm2");
     model.setColor(0x11, 0x22, 0x33, 0.5f);
-    model.setMeshColor("body", 0xABCDEF);
+    model.setMeshColor("crate", 0xABCDEF);
     const uint8_t alpha = model.alphaByte;
     EXPECT_EQ(model.tintWord(model.findMeshSettings("left_arm")), (0x112233u << 8) | alpha);
-    EXPECT_EQ(model.tintWord(model.findMeshSettings("body")), (0xABCDEFu << 8) | alpha);
-    // The records take it when their material is applied.
+    EXPECT_EQ(model.tintWord(model.findMeshSettings("crate")), (0xABCDEFu << 8) | alpha);
+    // The records take it, and a closed mesh its culling, when their
+    // material is applied.
+    model.getCollection()->meshes[2]->geometry->cullBackFaces = 1;
     model.setMaterialFrame(1);
-    model.setMaterialFrame(0);
     EXPECT_EQ(model.renderRecords[2]->material.color, (0xABCDEFu << 8) | alpha);
     EXPECT_EQ(model.renderRecords[0]->material.color, (0x112233u << 8) | alpha);
-    EXPECT_TRUE(model.renderRecords[0]->material.has(kMatCullBack) ||
-                model.getCollection()->meshes[0]->geometry->cullBackFaces == 0);
+    EXPECT_TRUE(model.renderRecords[2]->material.has(kMatCullingRequested));
+    EXPECT_FALSE(model.renderRecords[0]->material.has(kMatCullingRequested));
 }
 
 TEST_F(ModelDisplayTest, BoundsCoverTheVisibleMeshes) {
-    Model model("prop.rkm2");
+    Model model("figure.rkm2");
     float lo[3], hi[3];
     model.getBounds(lo, hi);
+    // From left_arm's left side to the crate's right, the floor to the arms' top.
+    const float low[3] = {-1.6f, 0.0f, -0.5f}, high[3] = {0.5f, 1.5f, 0.5f};
     for (int a = 0; a < 3; ++a) {
-        EXPECT_NEAR(lo[a], -1.0f, 1e-3f);
-        EXPECT_NEAR(hi[a], 1.0f, 0.2f);
+        EXPECT_NEAR(lo[a], low[a], 1e-3f) << a;
+        EXPECT_NEAR(hi[a], high[a], 1e-3f) << a;
     }
+    EXPECT_NEAR(model.width, 2.1f, 1e-3f);
+    model.setMeshVisible("left_arm", false);
     model.modelScale = 2.0f;
     model.getBounds(lo, hi);
-    EXPECT_NEAR(lo[0], -2.0f, 1e-3f);
+    EXPECT_NEAR(lo[0], -2.5f, 1e-3f) << "armour_left's side, scaled";
+    model.axisFactorX = -1.0f;
+    model.getBounds(lo, hi);
+    EXPECT_NEAR(lo[0], -1.0f, 1e-3f) << "mirrored";
+    EXPECT_NEAR(hi[0], 2.5f, 1e-3f);
     model.setAllMeshesVisible(false);
     model.getBounds(lo, hi);
     EXPECT_GT(lo[0], hi[0]) << "nothing visible";
 }
 
 TEST_F(ModelDisplayTest, CullBoxesNeverTurnInsideOut) {
-    Model model("prop.rkm2");
+    Model model("figure.rkm2");
     ASSERT_FALSE(model.drawEntries.empty());
     // A flat first mesh (a plane in y), scaled down.
     KeldModel* flat = model.getCollection()->meshes[0];
@@ -290,44 +303,105 @@ TEST_F(ModelDisplayTest, CullBoxesNeverTurnInsideOut) {
 }
 
 TEST_F(ModelDisplayTest, ACloneIsAFreshLoadWithTheSourcesFrame) {
-    Model source("prop.rkm2");
-    source.setMeshVisible("body", false);
-    source.setFrame(12.0f);
-    std::unique_ptr<Model> clone(cloneModelAs("prop.rkm2", &source));
+    Model source("figure.rkm2");
+    source.setMeshVisible("crate", false);
+    source.playAnimation("walk", 0.2f);
+    ASSERT_FLOAT_EQ(source.frameTime, 12.0f);
+    auto* clone = cloneModelAs("figure.rkm2", &source);
     ASSERT_NE(clone, nullptr);
+    source.addChild(clone);
     EXPECT_FLOAT_EQ(clone->frameTime, 12.0f);
     EXPECT_EQ(clone->followAncestorLevel, 1);
     EXPECT_EQ(clone->playing, 1);
     EXPECT_EQ(clone->drawEntries.size(), 3u) << "default mesh settings";
+    // Frame by frame it takes its parent's frame.
+    source.setFrame(17.0f);
+    clone->onFrameEnd();
+    EXPECT_FLOAT_EQ(clone->frameTime, 17.0f);
+}
+
+TEST_F(ModelDisplayTest, ASkeletalCloneFollowsItsParentsSkeleton) {
+    Model body("rig.rkm2");
+    auto* armour = cloneModelAs("rig.rkm2", &body);
+    body.addChild(armour);
+    body.playAnimation("attack", 0.5f);
+    setRenderFrameNumber(900);
+    body.updateSkinning();
+    armour->updateSkinning();
+    EXPECT_EQ(armour->followedBoneController, body.boneControllers.get());
+    for (int i = 16; i < 32; ++i) EXPECT_NEAR(armour->boneMatrices()[i], body.boneMatrices()[i], 1e-4f) << i;
 }
 
 TEST_F(ModelDisplayTest, RecordsAreRebuiltOnlyWhenSomethingChanges) {
-    Model model("prop.rkm2");
+    Model model("figure.rkm2");
     const int32_t records = model.recordBuilds, lists = model.drawListBuilds;
     model.setFrame(5.0f);
-    model.setMeshVisible("body", true);
+    model.setMeshVisible("crate", true);
     model.setLevelOfDetail(0);
     EXPECT_EQ(model.recordBuilds, records);
     EXPECT_EQ(model.drawListBuilds, lists);
-    model.setMeshVisible("body", false);
+    model.setMeshVisible("crate", false);
     EXPECT_EQ(model.drawListBuilds, lists + 1);
     EXPECT_EQ(model.recordBuilds, records);
 }
 
 TEST_F(ModelDisplayTest, AReloadKeepsTheLabelAndFrame) {
-    Model model("prop.rkm2");
+    Model model("figure.rkm2");
     model.playAnimation("walk", 0.5f);
+    model.setMeshVisible("crate", false);
     ASSERT_FLOAT_EQ(model.frameTime, 15.0f);
-    model.onModelDataLoaded();
+    ModelData* data = model.modelData;
+    data->unload();
+    EXPECT_EQ(model.getCollection(), nullptr);
+    EXPECT_TRUE(model.drawEntries.empty());
+    ASSERT_TRUE(data->load());
+    ASSERT_NE(model.getCollection(), nullptr);
     EXPECT_EQ(model.animationLabel, "walk");
     EXPECT_FLOAT_EQ(model.frameTime, 15.0f);
     EXPECT_EQ(model.firstFrame, 10);
     EXPECT_EQ(model.lastFrame, 20);
+    EXPECT_EQ(drawnMeshes(model), (std::vector<std::string>{"armour_left", "left_arm"})) << "settings kept";
+}
+
+TEST_F(ModelDisplayTest, ASkeletalReloadKeepsItsAnimationAndLoop) {
+    Model model("rig.rkm2");
+    model.setStopAtEnd(true);
+    model.playAnimation("attack", 0.0f);
+    model.onModelDataLoaded();
+    ASSERT_NE(model.leafTrack(), nullptr);
+    EXPECT_EQ(model.leafTrack()->getCurrentAnimationName(), "attack");
+    EXPECT_FALSE(model.leafTrack()->loop);
+    // Unloaded, the skeleton goes and the reload starts a fresh one.
+    animation::BoneControllerCollection* old = model.boneControllers.get();
+    model.modelData->unload();
+    EXPECT_EQ(model.boneControllers, nullptr);
+    EXPECT_TRUE(old->isReleased()) << "freed later, not under a caller";
+    ASSERT_TRUE(model.modelData->load());
+    ASSERT_NE(model.leafTrack(), nullptr);
+    EXPECT_FALSE(model.leafTrack()->loop) << "stopAtEnd still holds";
+}
+
+TEST_F(ModelDisplayTest, DroppedBoneControllersLetGoOfTheirFollowers) {
+    Model body("rig.rkm2");
+    auto* armour = new Model("rig.rkm2");
+    body.addChild(armour);
+    armour->followAncestorLevel = 1;
+    setRenderFrameNumber(910);
+    armour->updateSkinning();
+    animation::BoneControllerCollection* followed = body.boneControllers.get();
+    ASSERT_EQ(armour->boneControllers->parent, followed);
+    body.unloadModel();
+    EXPECT_EQ(armour->boneControllers->parent, nullptr) << "at once";
+    EXPECT_EQ(followed->firstFollower, nullptr);
+    EXPECT_GE(deleteDeferredObjects(), 1);
+    setRenderFrameNumber(911);
+    armour->updateSkinning();
+    EXPECT_EQ(armour->followedBoneController, nullptr);
 }
 
 TEST_F(ModelDisplayTest, ReflectingModelsTakeTheEnvironmentCube) {
     Model plain("box.rkm2");
-    Model shiny("prop.rkm2");
+    Model shiny("figure.rkm2");
     for (KeldModel* mesh : shiny.getCollection()->meshes) mesh->materialState(0, 0)->setReflectionMapEnabled(true);
     IGraphics* graphics = graphicsInstance();
     KdTexture* cube = TextureData::getOrCreate("tube.png")->texture();
@@ -336,7 +410,9 @@ TEST_F(ModelDisplayTest, ReflectingModelsTakeTheEnvironmentCube) {
     ASSERT_NE(plainSlot, cube);
     graphics->environmentCubeTexture = cube;
     graphics->environmentMapCount = 0;
-    shiny.setMaterialFrame(1);  // applies every mesh material again
+    // Applies every mesh material again, from the changed set 0.
+    shiny.setMaterialFrame(1);
+    shiny.setMaterialFrame(0);
     EXPECT_EQ(shiny.usesEnvironmentReflection, 1);
     EXPECT_EQ(plain.usesEnvironmentReflection, 0);
     EXPECT_NE(shiny.renderRecords[0]->material.textures[MaterialState::kSlotReflectionMap], cube)
@@ -354,13 +430,14 @@ TEST_F(ModelDisplayTest, ReflectingModelsTakeTheEnvironmentCube) {
 }
 
 TEST_F(ModelDisplayTest, ModelAndRendererSwitchesTurnMapsOff) {
-    Model model("prop.rkm2");
+    Model model("figure.rkm2");
     for (KeldModel* mesh : model.getCollection()->meshes) {
         MaterialState* md = mesh->materialState(0, 0);
         md->setReflectionMapEnabled(true);
         md->setSpecularEnabled(true);
     }
     model.setMaterialFrame(1);
+    model.setMaterialFrame(0);
     MaterialState& m = model.renderRecords[0]->material;
     EXPECT_TRUE(m.has(kMatReflectionMap));
     EXPECT_TRUE(m.has(kMatSpecular));
@@ -386,9 +463,31 @@ TEST_F(ModelDisplayTest, ModelAndRendererSwitchesTurnMapsOff) {
     EXPECT_TRUE(m.has(kMatSpecular));
 }
 
+TEST_F(ModelDisplayTest, TheRenderersSpecularLevelAndAGlossMapShapeTheRecords) {
+    Model model("figure.rkm2");
+    for (KeldModel* mesh : model.getCollection()->meshes) {
+        MaterialState* md = mesh->materialState(0, 0);
+        md->setSpecularIntensity(1.0f);
+        md->brightnessPercent = 80;
+    }
+    model.getCollection()->meshes[1]->materialState(0, 0)->setGlossMapEnabled(true);
+    IGraphics* graphics = graphicsInstance();
+    graphics->globalSpecularIntensity = 0.5f;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        model.setMaterialFrame(1);
+        model.setMaterialFrame(0);
+        // Each application starts from the template: never halved twice.
+        EXPECT_EQ(model.renderRecords[0]->material.specularIntensity, 5);
+        EXPECT_EQ(model.renderRecords[0]->material.brightnessPercent, 80);
+        EXPECT_EQ(model.renderRecords[1]->material.brightnessPercent, 0) << "the gloss map replaces the scalar";
+    }
+    graphics->globalSpecularIntensity = 1.0f;
+}
+
 TEST_F(ModelDisplayTest, SpecularAndGlossReachEveryDrawEntry) {
-    Model model("prop.rkm2");
-    model.setMeshVisible("body", false);
+    Model model("figure.rkm2");
+    model.setMeshVisible("crate", false);
     for (DrawEntry& entry : model.drawEntries) entry.meshMaterial->specularIntensity = 0.5f;
     DisplayObject& asDisplayObject = model;
     asDisplayObject.applySpecular(2.0f);
