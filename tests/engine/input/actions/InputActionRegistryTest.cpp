@@ -290,6 +290,14 @@ TEST_F(InputActionRegistryTest, TheLocalisationAsksTheActions) {
     EXPECT_NE(expandInputTokens("Press [[GenericConfirm]]").find("[{<GenericConfirm>}]"), std::string::npos);
     EXPECT_EQ(expandInputTokens("Press [[NoSuchAction]]"), "Press ");
 
+    auto* keysOnly = new ActionLayer(4);
+    keysOnly->addAction("KeysOnly", kKeyEnter, -1, 1);
+    registerActionLayer(4, keysOnly);
+    postProcessInputActions();
+    setKeyboardPresent(true);
+    EXPECT_EQ(hooks.inputActionState("KeysOnly"), InputActionState::Unbound) << "the pad is current";
+    setKeyboardPresent(false);
+
     Device::switchToPointerInput();
     EXPECT_EQ(hooks.inputActionState("Attack"), InputActionState::Unbound) << "pad only, no keyboard";
     setKeyboardPresent(true);
