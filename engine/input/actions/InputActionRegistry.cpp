@@ -67,8 +67,9 @@ InputAction* findInputAction(std::string_view name) {
     if (r.stackedLookup) {
         if (InputAction* stacked = r.stackedLookup(name)) return stacked;
     }
-    for (InputAction* action : r.actions) {
-        if (action->name == name) return action;
+    // The names lie side by side: no visit to the actions until one matches.
+    for (size_t i = 0; i < r.names.size(); ++i) {
+        if (r.names[i] == name) return r.actions[i];
     }
     return nullptr;
 }
