@@ -1,4 +1,4 @@
-#include "engine/input/ButtonList.h"
+#include "engine/input/glyphs/ButtonList.h"
 
 #include "engine/app/Device.h"
 #include "engine/app/InputEventBuffer.h"

@@ -7,7 +7,7 @@
 
 namespace keld {
 
-struct GlyphRecord {
+struct BindingGlyph {
     bool present = false;  // the binding can be shown
     bool custom = false;   // a custom pad image
     int32_t code = -1;     // the pad button shown (pad record); -1 otherwise
