@@ -5,7 +5,7 @@
 #include "engine/display/text/TextField.h"
 #include "engine/input/GamePad.h"
 #include "engine/input/KeyNames.h"
-#include "engine/input/glyphs/BindingGlyph.h"
+#include "engine/input/actions/InputGlyph.h"
 
 namespace keld {
 
@@ -82,7 +82,7 @@ std::string InputIcons::sizeTextFor(int device, int code) {
     return text;
 }
 
-std::string InputIcons::sizeText(const BindingGlyph& record) { return sizeTextFor(record.device, record.code); }
+std::string InputIcons::sizeText(const InputGlyph& record) { return sizeTextFor(record.device, record.code); }
 
 InputGlyphPair InputIcons::getIconScale(std::string_view iconName) {
     const InputIcons& icons = settings();

@@ -11,7 +11,7 @@
 
 namespace keld {
 
-struct BindingGlyph;
+struct InputGlyph;
 class TextField;
 
 class InputIcons {
@@ -48,7 +48,7 @@ public:
     // sticks, stick clicks and whole D-pad.
     static std::string sizeTextFor(int device, int code);
     static void appendSizeText(std::string& out, int device, int code);
-    static std::string sizeText(const BindingGlyph& record);
+    static std::string sizeText(const InputGlyph& record);
     // How much of an icon a label may fill, in x and y.
     static InputGlyphPair getIconScale(std::string_view iconName);
     // The label style when one is set; otherwise the default label font at

@@ -4,7 +4,7 @@
 
 #include "engine/display/text/TextField.h"
 #include "engine/display/text/TextStyle.h"
-#include "engine/input/glyphs/BindingGlyph.h"
+#include "engine/input/actions/InputGlyph.h"
 #include "support/TestGlyphSet.h"
 
 namespace keld {
@@ -66,7 +66,7 @@ TEST_F(InputIconsTest, SizeTextGrowsOnlyForPadSticksAndTheWholeDpad) {
     for (int code : {8, 9, 15, 16, 19}) EXPECT_EQ(InputIcons::sizeTextFor(29, code), "size:auto*1.38") << code;
     for (int code : {0, 10, 14, 17}) EXPECT_EQ(InputIcons::sizeTextFor(29, code), "size:auto*1.25") << code;
     EXPECT_EQ(InputIcons::sizeTextFor(28, 8), "size:auto*1.25");
-    BindingGlyph stick;
+    InputGlyph stick;
     stick.device = 29;
     stick.code = 9;
     EXPECT_EQ(InputIcons::sizeText(stick), "size:auto*1.38");
