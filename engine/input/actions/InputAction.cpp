@@ -266,7 +266,8 @@ std::string InputAction::getDisplayName(bool deviceVariant) const {
         }
         return labelArgument >= 0 ? getLabel(labelId, labelArgument) : getLabel(labelId);
     }
-    std::string joiner = getLanguage() != 0 ? getLabel(117) : std::string();
+    // Before start-up (language -1) the texts are the built-in English ones.
+    std::string joiner = getLanguage() > 0 ? getLabel(117) : std::string();
     std::string first = getLabel(labelId);
     std::string second;
     if (labelGroup != -1) {

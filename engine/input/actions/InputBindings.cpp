@@ -21,9 +21,11 @@ std::string directionalName(const char* prefix, int i, const std::string& root) 
     return out;
 }
 
-// Puts one field back when it is out of range; true when it did.
+// Puts one field back when it is out of range; true when it did. A default
+// out of range (a bad registration) gives -1, no binding.
 bool repairField(int32_t& field, int32_t fallback, bool (*valid)(int), const std::string& variable) {
     if (valid(field)) return false;
+    if (!valid(fallback)) fallback = -1;
     logMessage("Input binding %s holds %d, out of range: back to %d", variable.c_str(), field, fallback);
     field = fallback;
     return true;

@@ -20,8 +20,9 @@ namespace keld {
 // Then checks the action's fields.
 void bindInputAction(Profile& profile, InputAction& action);
 
-// Every field of the action outside its range takes its default, with one
-// log line naming the variable; how many fields were put back.
+// Every field of the action outside its range takes its default (-1 when the
+// default is out of range too), with one log line naming the variable; how
+// many fields were put back.
 int repairBindings(InputAction& action);
 // The same for every listed action.
 int repairAllBindings();
