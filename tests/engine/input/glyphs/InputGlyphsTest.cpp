@@ -171,6 +171,12 @@ TEST_F(InputGlyphsTest, PadGlyphs) {
     rebuildActionGlyphs(oneDirection);
     EXPECT_EQ(oneDirection.padGlyph.icon, "button_dark_left");
 
+    // The four D-pad buttons show the whole D-pad, whatever the stick.
+    InputAction& stickAndDpad = action(-1, 8);
+    stickAndDpad.padDirections = {11, 12, 13, 14};
+    rebuildActionGlyphs(stickAndDpad);
+    EXPECT_EQ(getGlyphMarkup(stickAndDpad, 29), kDpad);
+
     InputAction& custom = action(-1, 0);
     custom.customPadIcon = "my_pad_image";
     rebuildActionGlyphs(custom);
