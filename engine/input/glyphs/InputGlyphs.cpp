@@ -363,7 +363,6 @@ const InputGlyph& getCurrentGlyph(const InputAction& action) {
 }
 
 void installInputGlyphHooks() {
-    setInputGlyphRebuild(&rebuildActionGlyphs);
     LocalisationHooks& hooks = localisationHooks();
     hooks.inputPromptText = [](std::string_view name, int player) {
         const InputAction* action = findInputAction(name);

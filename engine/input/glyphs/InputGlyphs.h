@@ -45,10 +45,10 @@ std::string padDirectionsText(int padButton, const std::array<int32_t, 4>& direc
 // any other key.
 std::string_view arrowGlyphText(int key);
 
-// Installs the glyph builder into the action registry, rebuilds every
-// action's glyphs on each change of input device, and answers the
-// localisation's glyph questions (prompt, label font, icon scale, label
-// offset, size text). Called once the actions are registered.
+// Answers the localisation's glyph questions (prompt, label font, icon
+// scale, label offset, size text); called once the actions are registered.
+// The glyph builder itself joins the action registry at start, and every
+// change of input device rebuilds the glyphs.
 void installInputGlyphHooks();
 
 }  // namespace keld
