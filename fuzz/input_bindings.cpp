@@ -20,6 +20,8 @@
 #include "engine/input/actions/DefaultInputActions.h"
 #include "engine/input/actions/InputActionRegistry.h"
 #include "engine/input/actions/InputBindings.h"
+#include "engine/input/glyphs/InputGlyphs.h"
+#include "engine/input/glyphs/InputIcons.h"
 #include "fuzz/ByteReader.h"
 
 namespace {
@@ -62,7 +64,20 @@ void checkFields(const keld::InputAction& a) {
 
 // The action's glyph markup and prompt for each device: every markup
 // balanced ("[{" against "}]").
-void checkPrompts(const keld::InputAction&) {}
+void checkBalanced(const std::string& markup) {
+    int depth = 0;
+    for (size_t i = 0; i + 1 < markup.size(); ++i) {
+        if (markup.compare(i, 2, "[{") == 0) ++depth, ++i;
+        else if (markup.compare(i, 2, "}]") == 0 && --depth < 0) std::abort();
+    }
+    if (depth != 0) std::abort();
+}
+
+void checkPrompts(const keld::InputAction& a) {
+    for (int device : {27, 28, 29}) checkBalanced(keld::getGlyphMarkup(a, device));
+    checkBalanced(keld::getPromptText(a, 0));
+    checkBalanced(keld::getPromptText(a, 1));
+}
 
 void probe(const keld::InputAction& a, const std::vector<keld::InputAction*>& all) {
     using namespace keld;
@@ -99,6 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         keld::Device::switchToPointerInput();
     }
+    keld::InputIcons::settings().light = (mode & 4) != 0;
+    keld::InputIcons::settings().pauseLabel = (mode & 8) ? "Menu" : "";
     keld::refreshAllGlyphs();
     const std::vector<keld::InputAction*>& all = keld::allInputActions();
     for (const keld::InputAction* action : all) {

@@ -8,6 +8,7 @@
 #include "engine/core/string/Strings.h"
 #include "engine/data/Profile.h"
 #include "engine/input/actions/InputBindings.h"
+#include "engine/input/glyphs/InputGlyphs.h"
 #include "engine/localisation/LocalisationHooks.h"
 
 namespace keld {
@@ -129,6 +130,7 @@ void rebuildGlyphs(InputAction& action) {
 void setStackedActionLookup(StackedActionLookup lookup) { registry().stackedLookup = lookup; }
 
 void installInputActionHooks() {
+    installInputGlyphHooks();
     localisationHooks().inputActionState = [](std::string_view name) {
         const InputAction* action = findInputAction(name);
         if (!action) return InputActionState::None;
