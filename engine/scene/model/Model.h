@@ -272,6 +272,40 @@ public:
     void placeAtPoint(Object3D* object, const std::array<float, 3>& position, const float rotation[3]);
 
 
+    // --- Drawing, culling and picking ---------------------------------------------
+    // Changes a material's state key before the record is drawn (subclasses
+    // that vary the shader per model).
+    using StateKeyHook = void (*)(ShaderStateKey& key, Model& model);
+    // True when the entry lies outside the view (or misses the clip rectangle).
+    bool cullTestEntry(const DrawEntry& entry) const;
+    bool renderVisit() override;
+    void render() override;
+    void submitRenderRecord(RenderRecord* record) override;
+    // The blended records gathered in a 2D layer's "l2dTempAlpha" go to
+    // "l2d" in their sorted order; the gathering queue is emptied.
+    void flushTemporaryAlpha();
+    void onObscuredChanged() override;
+    // The shared set-up of an obscured or mask record on a mesh.
+    void setupSilhouetteRecord(RenderRecord* record, KeldModel* mesh);
+    void onMaskIdAssigned() override { onMaskIdAssigned(false); }
+    void onMaskIdAssigned(bool force);
+    void drawDirect(const ShaderStateKey& target) override;
+    bool hitTestPoint(const InputEvent* event, bool recursive, float px, float py) override;
+    float rayHitDistance(ScreenRay& ray, const InputEvent* event, bool recursive, bool firstHit, float px,
+                         float py) override;
+    float intersectRay(const Vector3& start, const Vector3& direction, Vector3* hitOut, bool recursive) override;
+    // Without hitOut the test stops at the first hit (distance 1).
+    float intersectRay(const Vector3& start, const Vector3& direction, Vector3* hitOut, bool useLevel0,
+                       bool recursive);
+    // The mesh's box for bounds key k, model units; false when it has none.
+    static bool meshBoxAtKey(const KeldModel& mesh, int32_t key, float lo[3], float hi[3]);
+    // The walk leaves drawing to the owner (the owner is not drawing now).
+    bool heldForOwner() const { return drawOwner && !renderingThroughOwner; }
+
+    // The state-key hook runs while subclassStateValue is not 0.
+    int16_t subclassStateValue = 0;
+    StateKeyHook subclassStateHook = nullptr;
+
     // --- Non-virtual steps -----------------------------------------------------------
     void setCollection(KeldModelCollection* newCollection);
     void finishLoad();
