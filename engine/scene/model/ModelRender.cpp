@@ -288,6 +288,7 @@ void Model::submitRenderRecord(RenderRecord* record) {
 void Model::setupSilhouetteRecord(RenderRecord* record, KeldModel* mesh) {
     mesh->buildShadowGeometry();
     setupShadowRecord(record, mesh, 0);
+    record->material.setLayerSlot(layer ? uint32_t(layer->layerIndex()) : 0u);
     // A closed mesh shows only its front faces.
     if (mesh->geometry && mesh->geometry->cullBackFaces) record->material.setCullBackFaces(true);
 }
