@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/object/GlobalEvents.h"
+#include "engine/core/object/Object.h"
 #include "engine/resources/model/Rkm2TestSupport.h"
 #include "engine/scene/animation/AnimationSet.h"
 #include "tools/stand_in_models/StandInRigs.h"
@@ -23,6 +24,8 @@ protected:
         animation::loadAnimationSets();
     }
     void TearDown() override {
+        // Objects destroyed deferred still use their resources.
+        deleteDeferredObjects();
         GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
         animation::resetAnimationSets();
         Rkm2Test::TearDown();
