@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -179,6 +180,39 @@ TEST_F(ModelRenderTest, OnlyTheEntriesInsideTheViewAreDrawn) {
     EXPECT_EQ(culled, 1);
     EXPECT_EQ(model->drawEntries[0].culled, 1);
     EXPECT_EQ(model->culledThisFrame, 0);
+}
+
+TEST_F(ModelRenderTest, ARigidMeshsSphereRidesItsBoneAndTheSphereAloneCullsASkeleton) {
+    Model* model = place("rig.rkm2", 320.0f, 240.0f);
+    ASSERT_TRUE(model->hasSkeletalAnimation());
+    model->playAnimation("attack", 0.5f);
+    setRenderFrameNumber(++frameNumber);
+    model->updateSkinning();
+    model->onFrameChanged();
+    const float* tip = model->boneMatrices() + 16;
+    const int32_t key = model->boundsKeyForFrame(-1.0f);
+    int rigid = 0;
+    for (const DrawEntry& entry : model->drawEntries) {
+        SCOPED_TRACE(entry.mesh->name);
+        EXPECT_EQ(entry.boxTest, 0);
+        const std::array<float, 4> sphere = entry.mesh->boundSphereAtKey(key, model->modelScale);
+        float c[3];
+        for (int a = 0; a < 3; ++a) c[a] = sphere[size_t(a)] * model->inverseUnitScale - model->unitOffset;
+        if (entry.record->instanceIndex == 1) {
+            ++rigid;
+            for (int a = 0; a < 3; ++a) {
+                EXPECT_NEAR(entry.sphereCenter[a], tip[a] * c[0] + tip[4 + a] * c[1] + tip[8 + a] * c[2] + tip[12 + a],
+                            1e-2f);
+            }
+        } else {
+            for (int a = 0; a < 3; ++a) EXPECT_NEAR(entry.sphereCenter[a], c[a], 1e-3f) << "skinned per vertex";
+        }
+    }
+    EXPECT_EQ(rigid, 1);
+    model->setPosition(-2000.0f, 240.0f, 0.0f);
+    frame();
+    EXPECT_EQ(model->culledThisFrame, 1);
+    EXPECT_TRUE(allQueued().empty());
 }
 
 TEST_F(ModelRenderTest, CullModesAndStoredResults) {
