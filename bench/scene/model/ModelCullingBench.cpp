@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/Device.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/display/Layer3D.h"
+#include "engine/files/BundleIndex.h"
 #include "engine/files/File.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/recording/RecordingGraphics.h"

@@ -256,6 +256,7 @@ TEST_F(ModelRenderTest, AResultStoredForTheFrameIsReusedOnASecondVisit) {
     EXPECT_TRUE(model->renderVisit()) << "bit 0 of the subtree byte is clear";
     EXPECT_TRUE(allQueued().empty());
     // A later frame draws again without a test.
+    layer->clearRenderQueues();
     model->cullFrame = frameNumber;
     setRenderFrameNumber(++frameNumber);
     model->renderVisit();
