@@ -80,6 +80,12 @@ void BM_ModelCullingRenderWalk(benchmark::State& state) {
         return;
     }
     int frame = 0;
+    // The first frames load textures and prepare programs.
+    for (int warm = 0; warm < 3; ++warm) {
+        setRenderFrameNumber(++frame);
+        scene.layer->render();
+        scene.layer->clearRenderQueues();
+    }
     for (auto _ : state) {
         setRenderFrameNumber(++frame);
         scene.layer->render();
