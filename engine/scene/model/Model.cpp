@@ -18,9 +18,6 @@
 
 namespace keld {
 
-// Filled in by the shadow side; no job exists before it.
-struct ShadowCasterJob {};
-
 Model::ModelList Model::allModels;
 
 namespace {
@@ -253,8 +250,7 @@ void Model::setCollection(KeldModelCollection* newCollection) {
         materialRows.clear();
         primaryRecord = nullptr;
         dropBoneControllers();
-        for (ShadowCasterJob* job : casterJobs) delete job;
-        casterJobs.clear();
+        deleteCasterJobs();
         casterJobsBuilt = 0;
         for (auto& records : shadowRecords) resizeRecords(records, 0);
         resizeRecords(obscuredRecords, 0);

@@ -100,9 +100,39 @@ public:
     virtual void applyAttachPointMatrix(Object3D* object, const float matrix[16], uint32_t flagBits);
     virtual void updateAttachments();
 
-    // --- Shadows (empty until the shadow side lands) -------------------------
-    virtual void submitShadowVolumeCaster(RenderRecord* record) {}
-    virtual void submitShadowMapCasters(RenderRecord* record) {}
+    // --- Shadows -----------------------------------------------------------------
+    // Both submit steps read currentDrawEntry, which the caller sets first.
+    // Hands the entry's job to the renderer's frame casters and its receiver
+    // record to the receiver queue (volumetric mode).
+    virtual void submitShadowVolumeCaster(RenderRecord* record);
+    // The entry's shadow-map caster records into the caster queues.
+    virtual void submitShadowMapCasters(RenderRecord* record);
+    // Sets up a shadow, obscured or mask record on the mesh for a built-in shader.
+    virtual void setupShadowRecord(RenderRecord* record, KeldModel* mesh, int32_t builtInShader);
+    // The shadow cascade (1-4) the current draw entry falls into; 0 when none.
+    int getLightingBounds() override;
+    // Follows the renderer's shadow mode and the model's switches: off, shadow
+    // map or volumetric.
+    void updateShadowSettings() override;
+    void setupShadowMapCasters(bool force);
+    void setupShadowVolumes(bool force);
+    // Grows with zero-filled jobs; shrinking unlinks and deletes the surplus.
+    void resizeCasterJobs(int32_t count);
+    // The casters of one draw entry, whatever its culled state: the job when
+    // the jobs are built, else the shadow-map casters.
+    void submitEntryShadowCasters(DrawEntry& entry);
+    // The shadow step of a record's submission: nothing for blended
+    // materials, outside a 3D layer, or without either switch.
+    void submitRecordShadows(RenderRecord* record);
+    // A model that stays in place hands its static jobs over once per
+    // volumetric reset instead of every frame.
+    void enablePreRenderCallback();
+    void disablePreRenderCallback();
+    void onPreRender();
+    // The mesh's positions change from key to key.
+    static bool isVertexAnimated(const KeldModel& mesh);
+    // Unlinks and deletes every job.
+    void deleteCasterJobs();
 
     // --- Resource -------------------------------------------------------------
     virtual void loadModel(const std::string& name);
@@ -186,7 +216,6 @@ public:
     virtual void buildRenderRecords();
     virtual void resetUnitScale();
     virtual void applyUnitScale();
-    virtual void setupShadowRecord(RenderRecord* record, KeldModel* mesh, int32_t builtInShader) {}
     virtual const std::vector<DrawEntry>& getDrawEntries() const { return drawEntries; }
     virtual void renderThroughOwner();
 
@@ -243,6 +272,40 @@ public:
     // The placement of an object at a dummy's position and rotation.
     void placeAtPoint(Object3D* object, const std::array<float, 3>& position, const float rotation[3]);
 
+
+    // --- Drawing, culling and picking ---------------------------------------------
+    // Changes a material's state key before the record is drawn (subclasses
+    // that vary the shader per model).
+    using StateKeyHook = void (*)(ShaderStateKey& key, Model& model);
+    // True when the entry lies outside the view (or misses the clip rectangle).
+    bool cullTestEntry(const DrawEntry& entry) const;
+    bool renderVisit() override;
+    void render() override;
+    void submitRenderRecord(RenderRecord* record) override;
+    // The blended records gathered in a 2D layer's "l2dTempAlpha" go to
+    // "l2d" in their sorted order; the gathering queue is emptied.
+    void flushTemporaryAlpha();
+    void onObscuredChanged() override;
+    // The shared set-up of an obscured or mask record on a mesh.
+    void setupSilhouetteRecord(RenderRecord* record, KeldModel* mesh);
+    void onMaskIdAssigned() override { onMaskIdAssigned(false); }
+    void onMaskIdAssigned(bool force);
+    void drawDirect(const ShaderStateKey& target) override;
+    bool hitTestPoint(const InputEvent* event, bool recursive, float px, float py) override;
+    float rayHitDistance(ScreenRay& ray, const InputEvent* event, bool recursive, bool firstHit, float px,
+                         float py) override;
+    float intersectRay(const Vector3& start, const Vector3& direction, Vector3* hitOut, bool recursive) override;
+    // Without hitOut the test stops at the first hit (distance 1).
+    float intersectRay(const Vector3& start, const Vector3& direction, Vector3* hitOut, bool useLevel0,
+                       bool recursive);
+    // The mesh's box for bounds key k, model units; false when it has none.
+    static bool meshBoxAtKey(const KeldModel& mesh, int32_t key, float lo[3], float hi[3]);
+    // The walk leaves drawing to the owner (the owner is not drawing now).
+    bool heldForOwner() const { return drawOwner && !renderingThroughOwner; }
+
+    // The state-key hook runs while subclassStateValue is not 0.
+    int16_t subclassStateValue = 0;
+    StateKeyHook subclassStateHook = nullptr;
 
     // --- Non-virtual steps -----------------------------------------------------------
     void setCollection(KeldModelCollection* newCollection);

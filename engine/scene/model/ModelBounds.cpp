@@ -16,8 +16,9 @@ namespace {
 // The loaders pad flat axes of a box by this much on the max corner.
 constexpr float kBoxPadding = 0.1f;
 
-// The mesh's box for bounds key k; false when the mesh has none there.
-bool meshBoxAtKey(const KeldModel& mesh, int32_t key, float lo[3], float hi[3]) {
+}  // namespace
+
+bool Model::meshBoxAtKey(const KeldModel& mesh, int32_t key, float lo[3], float hi[3]) {
     if (!mesh.keyBounds.data || !mesh.boundMins.data || !mesh.boundMaxs.data || key < 0) return false;
     if (!mesh.collection || key >= std::max(mesh.collection->keyCount(), 1)) return false;
     const int32_t record = mesh.keyBounds.data[key];
@@ -28,8 +29,6 @@ bool meshBoxAtKey(const KeldModel& mesh, int32_t key, float lo[3], float hi[3]) 
     }
     return true;
 }
-
-}  // namespace
 
 int32_t Model::boundsKeyForFrame(float frame) const {
     KeldModelCollection* reference = modelData ? modelData->collection.get() : nullptr;
@@ -90,7 +89,7 @@ void Model::updateCullVolumes(int32_t boundsKey) {
     }
 }
 
-// --- Picking and culling state ---------------------------------------------------------
+// --- Pick box ----------------------------------------------------------------------------
 
 bool Model::hasPickCollection() const { return modelData && modelData->hitCollection != nullptr; }
 
@@ -102,24 +101,6 @@ void Model::setPickBox(float minX, float minY, float minZ, float maxX, float max
     pickBox[4] = maxY;
     pickBox[5] = maxZ;
     pickBoxEnabled = 1;
-}
-
-float Model::raycast(const float*, const float*, float*, bool, KeldModel*, int32_t, bool) {
-    // Ray tests against the meshes come with the picking side.
-    return -1.0f;
-}
-
-bool Model::isMeshCulled(int32_t meshIndex) const {
-    // Defined in the drawing side; until then nothing is culled.
-    (void)meshIndex;
-    return false;
-}
-
-bool Model::prepareRenderRecord(RenderRecord* record) {
-    if (!record) return true;
-    const DrawEntry* entry = currentDrawEntry;
-    record->material.setColor(tintWord(entry ? entry->settings : nullptr));
-    return true;
 }
 
 void Model::sizeToBounds() {

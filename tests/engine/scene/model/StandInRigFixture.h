@@ -24,7 +24,8 @@ protected:
         animation::loadAnimationSets();
     }
     void TearDown() override {
-        // Bone controllers of models gone in the test, before their sets go.
+        // Objects destroyed deferred (models, their bone controllers) still use
+        // their resources.
         deleteDeferredObjects();
         GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
         animation::resetAnimationSets();

@@ -1,0 +1,132 @@
+// Culling 2,000 single-mesh models, half of them off screen, through a 3D
+// layer's render walk (world matrices, one sphere and one box test per
+// model, the visible records' submission, the queues emptied). Peer in the
+// same run: a flat loop of the same sphere-against-camera test over packed
+// world-space spheres.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/Device.h"
+#include "engine/core/object/GlobalEvents.h"
+#include "engine/display/Layer3D.h"
+#include "engine/files/BundleIndex.h"
+#include "engine/files/File.h"
+#include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/recording/RecordingGraphics.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/model/Model.h"
+#include "tools/stand_in_models/StandInModels.h"
+
+namespace {
+
+using namespace keld;
+
+constexpr int kModels = 2000;
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    if (std::FILE* f = std::fopen(path.string().c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+struct CullingScene {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "keld_model_culling_bench";
+    std::unique_ptr<Layer3D> layer;
+    std::vector<Model*> models;
+
+    CullingScene() {
+        std::filesystem::create_directories(dir);
+        for (const auto& [name, bytes] : standin::standInFiles()) writeFile(dir / name, bytes);
+        File::setResourceRoot("");
+        File::setResourceRoot(dir.string() + "/");
+        resetDeviceValues();
+        startRecordingGraphics(RecordingProfile::MesaEs3, 640, 480);
+        layer = std::make_unique<Layer3D>();
+        layer->camera->setPortraitFieldOfView(false);
+        layer->camera->setViewSize(640.0f, 480.0f, 0.0f, 0.0f);
+        for (int k = 0; k < kModels; ++k) {
+            auto* model = new Model("box.rkm2");
+            layer->addChild(model);
+            model->setScale(4.0f, 4.0f, 4.0f);
+            // Odd ones on a grid over the view, even ones to its left.
+            const float x = float((k / 2) % 40) * 16.0f + 8.0f, y = float((k / 2) / 40) * 9.0f + 8.0f;
+            model->setPosition(k % 2 ? x : x - 2000.0f, y, 0.0f);
+            models.push_back(model);
+        }
+        DisplayObject::flushInvalidations();
+    }
+    ~CullingScene() {
+        models.clear();
+        layer.reset();
+        deleteDeferredObjects();
+        GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
+        stopRecordingGraphics();
+        File::setResourceRoot("");
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+void BM_ModelCullingRenderWalk(benchmark::State& state) {
+    CullingScene scene;
+    if (scene.models.front()->drawEntries.size() != 1) {
+        state.SkipWithError("the box did not load");
+        return;
+    }
+    int frame = 0;
+    // The first frames load textures and prepare programs.
+    for (int warm = 0; warm < 3; ++warm) {
+        setRenderFrameNumber(++frame);
+        scene.layer->render();
+        scene.layer->clearRenderQueues();
+    }
+    for (auto _ : state) {
+        setRenderFrameNumber(++frame);
+        scene.layer->render();
+        scene.layer->clearRenderQueues();
+        benchmark::ClobberMemory();
+    }
+    int culled = 0;
+    for (const Model* model : scene.models) culled += model->culledThisFrame;
+    state.counters["culled"] = double(culled);
+}
+BENCHMARK(BM_ModelCullingRenderWalk)->Unit(benchmark::kMicrosecond);
+
+// The peer: the same sphere test over the same spheres, packed in world space.
+void BM_ModelCullingFlatSpheres(benchmark::State& state) {
+    CullingScene scene;
+    setRenderFrameNumber(1);
+    scene.layer->render();
+    scene.layer->clearRenderQueues();
+    struct Sphere {
+        float x, y, z, r;
+    };
+    std::vector<Sphere> spheres;
+    for (const Model* model : scene.models) {
+        const DrawEntry& e = model->drawEntries.front();
+        const float* m = model->worldMatrix();
+        const float* c = e.sphereCenter;
+        spheres.push_back({m[0] * c[0] + m[4] * c[1] + m[8] * c[2] + m[12],
+                           m[1] * c[0] + m[5] * c[1] + m[9] * c[2] + m[13],
+                           m[2] * c[0] + m[6] * c[1] + m[10] * c[2] + m[14], e.sphereRadius * model->cumulativeScale});
+    }
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const Camera& camera = *scene.layer->camera;
+    const float far = scene.models.front()->farDistance;
+    int culled = 0;
+    for (auto _ : state) {
+        culled = 0;
+        for (const Sphere& s : spheres) culled += camera.isSphereOutside(identity, s.x, s.y, s.z, s.r, far);
+        benchmark::DoNotOptimize(culled);
+    }
+    state.counters["culled"] = double(culled);
+}
+BENCHMARK(BM_ModelCullingFlatSpheres)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,409 @@
+// A Model in the layers' render walk on the recording back end: per-entry
+// culling with the three cull modes and stored results, drawing through an
+// owner, the clip-rectangle test, the blended parts of a model in a 2D
+// layer, the silhouette records and the culled state of a mesh.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/object/GlobalEvents.h"
+#include "engine/display/Layer2D.h"
+#include "engine/display/Layer3D.h"
+#include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/context/ScreenMetrics.h"
+#include "engine/graphics/material/MaterialFlags.h"
+#include "engine/graphics/material/RenderRecord.h"
+#include "engine/graphics/queues/RenderQueue.h"
+#include "engine/resources/model/KeldModel.h"
+#include "engine/resources/model/Rkm2TestSupport.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/animation/AnimationSet.h"
+#include "engine/scene/model/Model.h"
+#include "tools/stand_in_models/StandInModels.h"
+#include "tools/stand_in_models/StandInProps.h"
+#include "tools/stand_in_models/StandInRigs.h"
+
+namespace keld::testing {
+namespace {
+
+// The records a queue holds this frame, in its drawing order.
+std::vector<RenderRecord*> queued(RenderQueue* queue) {
+    std::vector<RenderRecord*> records;
+    if (!queue || queue->isEmpty()) return records;
+    RenderQueueIterator& it = queue->createIterator();
+    while (queue->advanceIterator(it)) records.push_back(it.current);
+    return records;
+}
+
+// The stand-in meshes share the whole box as their bounds: mesh i gets a
+// cube of half size 0.25 about x = (i - 1) * 0.7 instead (model units).
+void spreadMeshes(Model& model) {
+    for (KeldModel* mesh : model.getCollection()->meshes) {
+        const float cx = float(mesh->index - 1) * 0.7f, h = 0.25f;
+        for (int32_t r = 0; r < mesh->boundsCount; ++r) {
+            float* sphere = mesh->boundSpheres.data + size_t(r) * 4;
+            float* lo = mesh->boundMins.data + size_t(r) * 3;
+            float* hi = mesh->boundMaxs.data + size_t(r) * 3;
+            sphere[0] = cx;
+            sphere[1] = sphere[2] = 0.0f;
+            sphere[3] = h * 1.7320508f;
+            lo[0] = cx - h, lo[1] = -h, lo[2] = -h;
+            hi[0] = cx + h, hi[1] = h, hi[2] = h;
+        }
+    }
+    model.updateCullVolumes(model.boundsKeyForFrame(model.frameTime));
+}
+
+class ModelRenderTest : public Rkm2Test {
+protected:
+    void SetUp() override {
+        Rkm2Test::SetUp();
+        std::map<std::string, Bytes> files;
+        for (const auto& [name, bytes] : standin::standInFiles()) files[name] = Bytes(bytes.begin(), bytes.end());
+        for (const auto& [name, bytes] : standin::standInRigFiles()) files[name] = Bytes(bytes.begin(), bytes.end());
+        for (const auto& [name, bytes] : standin::propFiles()) files[name] = Bytes(bytes.begin(), bytes.end());
+        useBundle(files);
+        animation::resetAnimationSets();
+        animation::loadAnimationSets();
+        // The camera shows the plane z = 0 one unit to a pixel.
+        layer = std::make_unique<Layer3D>();
+        layer->camera->setPortraitFieldOfView(false);
+        layer->camera->setViewSize(640.0f, 480.0f, 0.0f, 0.0f);
+        layer->camera->updateMatrices();
+    }
+    void TearDown() override {
+        layer.reset();
+        deleteDeferredObjects();
+        GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
+        animation::resetAnimationSets();
+        Rkm2Test::TearDown();
+    }
+    // A model of the layer, 40 units to a model unit, at (x, y, 0).
+    Model* place(const std::string& name, float x, float y, DisplayObject* parent = nullptr) {
+        auto* model = new Model(name);
+        (parent ? parent : static_cast<DisplayObject*>(layer.get()))->addChild(model);
+        model->setScale(40.0f, 40.0f, 40.0f);
+        model->setPosition(x, y, 0.0f);
+        DisplayObject::flushInvalidations();
+        return model;
+    }
+    // Walks the layer in a new frame; the queues keep what it submitted.
+    void frame() {
+        setRenderFrameNumber(++frameNumber);
+        layer->clearRenderQueues();
+        layer->render();
+    }
+    std::vector<RenderRecord*> allQueued() const {
+        std::vector<RenderRecord*> all;
+        for (const auto& q : layer->getRenderQueues()) {
+            for (RenderRecord* r : queued(q.get())) all.push_back(r);
+        }
+        return all;
+    }
+    static bool holds(const std::vector<RenderRecord*>& records, const RenderRecord* record) {
+        return std::find(records.begin(), records.end(), record) != records.end();
+    }
+
+    std::unique_ptr<Layer3D> layer;
+    int frameNumber = 1000;
+};
+
+// Counts its visits as the walk's child.
+struct Child : DisplayObject {
+    int visits = 0;
+    bool renderVisit() override {
+        ++visits;
+        return true;
+    }
+};
+
+TEST_F(ModelRenderTest, AModelOutsideTheViewSubmitsNothingAndTakesItsChildrenByTheSubtreeBit) {
+    struct Row {
+        const char* name;
+        uint8_t subtree;
+        int childVisits;
+    };
+    for (const Row& row : {Row{"children entered", 0x2, 1}, Row{"subtree taken", 0x3, 0}}) {
+        SCOPED_TRACE(row.name);
+        Model* model = place("prop.rkm2", -2000.0f, 240.0f);
+        auto* child = new Child();
+        model->addChild(child);
+        model->cullSubtree = row.subtree;
+        DisplayObject::flushInvalidations();
+        frame();
+        EXPECT_EQ(model->culledThisFrame, 1);
+        EXPECT_EQ(model->cullFrame, frameNumber);
+        for (const DrawEntry& entry : model->drawEntries) EXPECT_EQ(entry.culled, 1) << entry.mesh->name;
+        EXPECT_TRUE(allQueued().empty());
+        EXPECT_EQ(child->visits, row.childVisits);
+        EXPECT_TRUE(model->isMeshCulled(0));
+        model->destroy();
+        deleteDeferredObjects();
+    }
+}
+
+TEST_F(ModelRenderTest, EveryVisibleEntryIsSubmittedWithItsTint) {
+    Model* model = place("prop.rkm2", 320.0f, 240.0f);
+    model->setColor(0x10, 0x20, 0x30);
+    model->setMeshColor("body", 0xABCDEF);
+    frame();
+    EXPECT_EQ(model->culledThisFrame, 0);
+    EXPECT_EQ(model->lastRenderFrame, 0) << "the per-entry path does not go through render";
+    const std::vector<RenderRecord*> all = allQueued();
+    ASSERT_EQ(model->drawEntries.size(), 3u);
+    for (const DrawEntry& entry : model->drawEntries) {
+        EXPECT_EQ(entry.culled, 0);
+        EXPECT_TRUE(holds(all, entry.record)) << entry.mesh->name;
+        EXPECT_EQ(entry.record->material.color, model->tintWord(entry.settings)) << entry.mesh->name;
+    }
+    EXPECT_FALSE(model->isMeshCulled(0));
+}
+
+TEST_F(ModelRenderTest, OnlyTheEntriesInsideTheViewAreDrawn) {
+    // At the view's left edge: the left mesh is out, the others in.
+    Model* model = place("prop.rkm2", 0.0f, 240.0f);
+    spreadMeshes(*model);
+    frame();
+    int culled = 0;
+    const std::vector<RenderRecord*> all = allQueued();
+    for (const DrawEntry& entry : model->drawEntries) {
+        culled += entry.culled;
+        EXPECT_EQ(holds(all, entry.record), entry.culled == 0) << entry.mesh->name;
+        EXPECT_EQ(model->isMeshCulled(entry.mesh->index), entry.culled != 0) << entry.mesh->name;
+    }
+    EXPECT_EQ(culled, 1);
+    EXPECT_EQ(model->drawEntries[0].culled, 1);
+    EXPECT_EQ(model->culledThisFrame, 0);
+}
+
+TEST_F(ModelRenderTest, ARigidMeshsSphereRidesItsBoneAndTheSphereAloneCullsASkeleton) {
+    Model* model = place("rig.rkm2", 320.0f, 240.0f);
+    ASSERT_TRUE(model->hasSkeletalAnimation());
+    model->playAnimation("attack", 0.5f);
+    setRenderFrameNumber(++frameNumber);
+    model->updateSkinning();
+    model->onFrameChanged();
+    const float* tip = model->boneMatrices() + 16;
+    const int32_t key = model->boundsKeyForFrame(-1.0f);
+    int rigid = 0;
+    for (const DrawEntry& entry : model->drawEntries) {
+        SCOPED_TRACE(entry.mesh->name);
+        EXPECT_EQ(entry.boxTest, 0);
+        const std::array<float, 4> sphere = entry.mesh->boundSphereAtKey(key, model->modelScale);
+        float c[3];
+        for (int a = 0; a < 3; ++a) c[a] = sphere[size_t(a)] * model->inverseUnitScale - model->unitOffset;
+        if (entry.record->instanceIndex == 1) {
+            ++rigid;
+            for (int a = 0; a < 3; ++a) {
+                EXPECT_NEAR(entry.sphereCenter[a], tip[a] * c[0] + tip[4 + a] * c[1] + tip[8 + a] * c[2] + tip[12 + a],
+                            1e-2f);
+            }
+        } else {
+            for (int a = 0; a < 3; ++a) EXPECT_NEAR(entry.sphereCenter[a], c[a], 1e-3f) << "skinned per vertex";
+        }
+    }
+    EXPECT_EQ(rigid, 1);
+    model->setPosition(-2000.0f, 240.0f, 0.0f);
+    frame();
+    EXPECT_EQ(model->culledThisFrame, 1);
+    EXPECT_TRUE(allQueued().empty());
+}
+
+TEST_F(ModelRenderTest, CullModesAndStoredResults) {
+    struct Row {
+        const char* name;
+        int mode;
+        float x;
+        bool drawn;
+        uint8_t culledThisFrame;
+    };
+    const Row rows[] = {
+        {"never culled, off screen", 1, -2000.0f, true, 0},
+        {"always culled, on screen", 2, 320.0f, false, 1},
+        {"tested, off screen", 0, -2000.0f, false, 1},
+        {"tested, on screen", 0, 320.0f, true, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Model* model = place("prop.rkm2", row.x, 240.0f);
+        model->setCullMode(row.mode, false);
+        DisplayObject::flushInvalidations();
+        frame();
+        EXPECT_EQ(holds(allQueued(), model->renderRecords[0]), row.drawn);
+        EXPECT_EQ(model->culledThisFrame, row.culledThisFrame);
+        if (row.drawn && row.mode != 0) EXPECT_EQ(model->lastRenderFrame, frameNumber) << "drawn whole";
+        model->destroy();
+        deleteDeferredObjects();
+    }
+}
+
+TEST_F(ModelRenderTest, AResultStoredForTheFrameIsReusedOnASecondVisit) {
+    Model* model = place("prop.rkm2", 320.0f, 240.0f);
+    model->setCullMode(1, false);
+    DisplayObject::flushInvalidations();
+    frame();
+    ASSERT_TRUE(holds(allQueued(), model->renderRecords[0]));
+    // Culled by hand for this frame: the second visit keeps the stored result.
+    model->cullFrame = frameNumber;
+    model->culledThisFrame = 1;
+    layer->clearRenderQueues();
+    EXPECT_TRUE(model->renderVisit()) << "bit 0 of the subtree byte is clear";
+    EXPECT_TRUE(allQueued().empty());
+    // A later frame draws again without a test.
+    layer->clearRenderQueues();
+    model->cullFrame = frameNumber;
+    setRenderFrameNumber(++frameNumber);
+    model->renderVisit();
+    EXPECT_TRUE(holds(allQueued(), model->renderRecords[0]));
+    EXPECT_EQ(model->culledThisFrame, 0);
+}
+
+TEST_F(ModelRenderTest, AnOwnedModelIsDrawnOnlyThroughItsOwner) {
+    Model* model = place("prop.rkm2", 320.0f, 240.0f);
+    auto* child = new Child();
+    model->addChild(child);
+    DisplayObject owner;
+    model->drawOwner = Reference(&owner);
+    DisplayObject::flushInvalidations();
+    frame();
+    EXPECT_TRUE(allQueued().empty());
+    EXPECT_EQ(child->visits, 0) << "the walk does not enter its children";
+    model->renderThroughOwner();
+    EXPECT_EQ(model->renderingThroughOwner, 0);
+    const std::vector<RenderRecord*> all = allQueued();
+    for (const DrawEntry& entry : model->drawEntries) EXPECT_TRUE(holds(all, entry.record)) << entry.mesh->name;
+}
+
+TEST_F(ModelRenderTest, AClipRectangleTheSphereMissesCullsTheEntries) {
+    struct Row {
+        const char* name;
+        float clip[4];  // pixels: x, y, width, height
+        bool culled;
+    };
+    const Row rows[] = {
+        {"around the model", {270, 190, 100, 100}, false},
+        {"beside the model", {450, 190, 100, 100}, true},
+        {"below the model", {270, 20, 100, 100}, true},
+        {"a corner of its box", {345, 265, 40, 40}, false},
+        {"in the sphere's square, beside the box", {370, 270, 15, 15}, true},
+    };
+    const ViewportRect viewport = renderViewport();
+    ASSERT_EQ(viewport.width, 640);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Model* model = place("box.rkm2", 320.0f, 240.0f);
+        model->effectiveClipRect = ClipRect{int16_t(row.clip[0]), int16_t(row.clip[1]), uint16_t(row.clip[2]),
+                                            uint16_t(row.clip[3])};
+        model->flags |= kFlagClip;
+        model->updateWorldMatrix();
+        ASSERT_FALSE(model->drawEntries.empty());
+        EXPECT_EQ(model->cullTestEntry(model->drawEntries[0]), row.culled);
+        model->destroy();
+        deleteDeferredObjects();
+    }
+}
+
+TEST_F(ModelRenderTest, TheObscuredSilhouetteIsSubmittedBesideTheRecord) {
+    Model* model = place("prop.rkm2", 320.0f, 240.0f);
+    model->setObscuredColor(0x00FF00, false);
+    ASSERT_EQ(model->obscuredRecords.size(), 3u);
+    for (RenderRecord* silhouette : model->obscuredRecords) {
+        EXPECT_EQ(silhouette->material.renderState & kStateDepthFunction, 0x10u);
+        EXPECT_NE(silhouette->material.queueWord & kQueueObscured, 0u);
+    }
+    frame();
+    const std::vector<RenderRecord*> all = allQueued();
+    for (const DrawEntry& entry : model->drawEntries) {
+        EXPECT_TRUE(holds(all, entry.record));
+        EXPECT_TRUE(holds(all, model->obscuredRecords[size_t(entry.mesh->index)])) << entry.mesh->name;
+    }
+    model->clearObscured(false);
+    EXPECT_TRUE(model->obscuredRecords.empty());
+    frame();
+    EXPECT_EQ(allQueued().size(), 3u);
+}
+
+TEST_F(ModelRenderTest, TheMaskRecordsFollowTheMaskId) {
+    Model* model = place("prop.rkm2", 320.0f, 240.0f);
+    EXPECT_TRUE(model->maskRecords.empty());
+    model->onMaskIdAssigned(true);
+    EXPECT_EQ(model->maskRecords.size(), 3u);
+    EXPECT_TRUE(model->getCollection()->keepShadowData);
+    model->onMaskIdAssigned(false);
+    EXPECT_TRUE(model->maskRecords.empty()) << "no mask id";
+}
+
+TEST_F(ModelRenderTest, AStencilOnlyMaskDrawsNothingAndMayTakeItsSubtree) {
+    for (const bool skips : {false, true}) {
+        SCOPED_TRACE(skips);
+        Model* model = place("prop.rkm2", 320.0f, 240.0f);
+        model->maskId = 7;
+        model->maskStencilOnly = 1;
+        model->maskSkipsSubtree = uint8_t(skips);
+        frame();
+        EXPECT_TRUE(allQueued().empty());
+        EXPECT_EQ(model->renderVisit(), !skips);
+        model->maskId = 0;
+        model->destroy();
+        deleteDeferredObjects();
+    }
+}
+
+class ModelIn2DLayerTest : public ModelRenderTest {};
+
+TEST_F(ModelIn2DLayerTest, BlendedMeshesFollowTheOtherPartsSortedAmongThemselves) {
+    Layer2D ui;
+    auto* model = new Model("prop.rkm2");
+    ui.addChild(model);
+    model->setScale(40.0f, 40.0f, 40.0f);
+    model->setPosition(200.0f, 200.0f, 0.0f);
+    model->setRotation(0.0f, 40.0f, 0.0f);
+    DisplayObject::flushInvalidations();
+    spreadMeshes(*model);
+    ASSERT_EQ(model->flags & kFlagIn3DLayer, 0u);
+    // Meshes 0 and 2 blended: the layer's selection gathers them apart.
+    for (size_t i : {size_t(0), size_t(2)}) model->renderRecords[i]->material.addQueueFlags(kQueueBlended);
+    ASSERT_EQ(model->renderRecords[0]->material.queue(), ui.queue(Layer2D::kTempAlpha));
+    ASSERT_EQ(model->renderRecords[1]->material.queue(), ui.queue(Layer2D::kMain));
+    setRenderFrameNumber(3000);
+    ui.render();
+    EXPECT_TRUE(ui.queue(Layer2D::kTempAlpha)->isEmpty());
+    const std::vector<RenderRecord*> drawn = queued(ui.queue(Layer2D::kMain));
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[0], model->renderRecords[1]);
+    RenderRecord* a = model->renderRecords[0];
+    RenderRecord* b = model->renderRecords[2];
+    ASSERT_NE(a->sortDepth, b->sortDepth);
+    RenderRecord* far = a->sortDepth > b->sortDepth ? a : b;
+    EXPECT_EQ(drawn[1], far) << "larger depth first";
+    EXPECT_EQ(drawn[2], far == a ? b : a);
+    ui.clearRenderQueues();
+}
+
+TEST_F(ModelRenderTest, BlendedRecordsSortByTheirSphereCentre) {
+    Model* model = place("prop.rkm2", 320.0f, 240.0f);
+    model->setRotation(0.0f, 90.0f, 0.0f);
+    DisplayObject::flushInvalidations();
+    for (RenderRecord* record : model->renderRecords) record->material.addQueueFlags(kQueueBlended);
+    frame();
+    const Vector3 eye = layer->camera->getPosition();
+    for (const DrawEntry& entry : model->drawEntries) {
+        const float* m = model->worldMatrix();
+        const float* c = entry.sphereCenter;
+        const Vector3 world{m[0] * c[0] + m[4] * c[1] + m[8] * c[2] + m[12],
+                            m[1] * c[0] + m[5] * c[1] + m[9] * c[2] + m[13],
+                            m[2] * c[0] + m[6] * c[1] + m[10] * c[2] + m[14]};
+        const Vector3 d = world - eye;
+        EXPECT_NEAR(entry.record->sortDepth, std::sqrt(d.dot(d)), 1e-2f) << entry.mesh->name;
+    }
+    EXPECT_EQ(model->sortDepthFrame, frameNumber);
+}
+
+}  // namespace
+}  // namespace keld::testing
