@@ -143,10 +143,26 @@ LightVolumeMeshes& LightVolumeMeshes::shared() {
     return meshes;
 }
 
+void LightVolumeMeshes::forgetStale() {
+    if (!renderer_) {
+        indexBuffer = nullptr;
+        vertexBuffer = nullptr;
+        pointRenderable = nullptr;
+        spotRenderable = nullptr;
+    }
+}
+
+bool LightVolumeMeshes::ready() {
+    forgetStale();
+    return indexBuffer && vertexBuffer && pointRenderable && spotRenderable;
+}
+
 void LightVolumeMeshes::create() {
     GraphicsFactory* factory = graphicsFactory();
     if (!factory) return;
+    forgetStale();
     GraphicsLockGuard hold;
+    renderer_.reset(graphicsInstance());
     if (!indexBuffer || !vertexBuffer) {
         uint16_t indices[kIndexCount];
         float vertices[kVertexFloats];
@@ -168,6 +184,7 @@ void LightVolumeMeshes::create() {
 }
 
 void LightVolumeMeshes::release() {
+    forgetStale();
     IGraphics* g = graphicsInstance();
     releaseOnce(g, &IGraphics::releaseIndexBuffer, indexBuffer);
     releaseOnce(g, &IGraphics::releaseVertexBuffer, vertexBuffer);

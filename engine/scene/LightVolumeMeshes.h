@@ -10,8 +10,11 @@
 
 #include <cstdint>
 
+#include "engine/core/object/Reference.h"
+
 namespace keld {
 
+class IGraphics;
 class KdBuffer;
 class KdIndexBuffer;
 class KdRenderableObject;
@@ -41,6 +44,8 @@ struct LightVolumeMeshes {
     static LightVolumeMeshes& shared();
     // Creates whatever is absent through the graphics factory.
     void create();
+    // All four objects exist and belong to the running renderer.
+    bool ready();
     // Queues each present object for the renderer's deferred release and
     // forgets it; nothing twice.
     void release();
@@ -49,6 +54,12 @@ struct LightVolumeMeshes {
     KdBuffer* vertexBuffer = nullptr;
     KdRenderableObject* pointRenderable = nullptr;
     KdRenderableObject* spotRenderable = nullptr;
+
+private:
+    // Objects made under a renderer that has since shut down are not ours to
+    // use or release any more: forgotten.
+    void forgetStale();
+    TypedReference<IGraphics> renderer_;
 };
 
 }  // namespace keld

@@ -178,7 +178,7 @@ void Light::updateCascadeVolumes() {
 bool Light::drawVolume(int instance, bool lastPass) {
     IGraphics* g = graphicsInstance();
     LightVolumeMeshes& meshes = LightVolumeMeshes::shared();
-    if (!g || !meshes.indexBuffer || !meshes.vertexBuffer) return false;
+    if (!g || !meshes.ready()) return false;
     if (type_ == Point || type_ == Spot) {
         KdRenderableObject* renderable = type_ == Spot ? meshes.spotRenderable : meshes.pointRenderable;
         if (!renderable) return false;
@@ -293,7 +293,7 @@ void Light::drawDeferred(const DeferredLightInputs& inputs) {
         g->currentUniformOffset = handleA_ + (cascaded ? uint32_t(i < kCascades ? i : 0) * kRecordBytes : 0);
         g->currentUniformData = inputs.uniformData;
         g->currentPassIndex = i + 1;
-        if (meshes.pointRenderable && meshes.indexBuffer && meshes.vertexBuffer) {
+        if (meshes.ready()) {
             drawMesh(meshes.pointRenderable, pipeline, word, meshes.vertexBuffer, LightVolumeMeshes::kGridVertices,
                      LightVolumeMeshes::kGridIndexCount, LightVolumeMeshes::kGridIndices, true);
         }
