@@ -97,10 +97,14 @@ void releaseOnce(IGraphics* g, void (IGraphics::*release)(T*), T*& object) {
     object = nullptr;
 }
 
-void onGraphicsReady(Event*) { LightVolumeMeshes::shared().create(); }
+// Made for a program that has lights; the first deferred draw makes them
+// otherwise.
+void onGraphicsReady(Event*) {
+    if (Light::lightCount() > 0) LightVolumeMeshes::shared().create();
+}
 
 void onRestoreGpuResources() {
-    LightVolumeMeshes::shared().create();
+    if (Light::lightCount() > 0) LightVolumeMeshes::shared().create();
     for (Light* light = Light::firstLight(); light; light = light->nextLight()) light->markVolumeDirty();
 }
 

@@ -5,8 +5,9 @@
 // the indices of a cascade's end quads and closed box (whose vertices live in
 // each light's cascade volume buffer). Two renderables draw them, one for
 // point and one for spot volumes. Made when graphics are ready and again
-// after the GPU resources were restored (only what is absent); released
-// (once) when the GPU resources or all resources go.
+// after the GPU resources were restored while any light exists, else by the
+// first deferred light draw (only what is absent); released (once) when the
+// GPU resources or all resources go.
 
 #include <cstdint>
 

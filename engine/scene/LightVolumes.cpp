@@ -248,6 +248,7 @@ void Light::drawDeferred(const DeferredLightInputs& inputs) {
     IGraphics* g = graphicsInstance();
     LightVolumeMeshes& meshes = LightVolumeMeshes::shared();
     if (!g) return;
+    if (!meshes.ready()) meshes.create();
     g->setCurrentCamera(layerCamera);
     volumeDirty_ = true;
     const bool cascaded = isCascadedMapCaster();

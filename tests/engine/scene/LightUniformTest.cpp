@@ -415,7 +415,8 @@ TEST_F(LightUniformTest, MeshesMadeOnlyWhenAbsentAndReleasedOnce) {
     EXPECT_EQ(graphics().pendingReleases(), before + 4);
     EXPECT_EQ(meshes.indexBuffer, nullptr);
 
-    // Restored: made again, once.
+    // Restored while a light exists: made again, once.
+    Light light(Light::Point);
     recordingLog().clear();
     GlobalEvents::dispatchEvent(GlobalEventIds::RESTORE_GPU_RESOURCES);
     GlobalEvents::dispatchEvent(GlobalEventIds::RESTORE_GPU_RESOURCES);
