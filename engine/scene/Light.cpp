@@ -1,5 +1,6 @@
 // Light: table, lists, setters, flicker, fades, following, influence and the
-// main-light choice.
+// main-light choice. Cascade fitting, uniforms and deferred volumes have
+// files of their own.
 #include "engine/scene/Light.h"
 
 #include <algorithm>
@@ -133,6 +134,7 @@ Light::~Light() {
 
     removeFromLayer();
     setCastsShadows(false);
+    releaseCascadeVolumes();
     active_ = false;
     if (tableIndex_ > 0 && l.table[tableIndex_] == this) {
         l.table[tableIndex_] = nullptr;
@@ -294,32 +296,6 @@ void Light::setCastsShadows(bool on) {
     updateShaderKey();
 }
 
-void Light::updateShadowMatrices(RenderCamera*, bool) {}
-
-bool Light::isInCascade(int cascade, float x, float y, float z, float margin) const {
-    if (!cascades_ || cascade < 0 || cascade >= kCascades) return false;
-    const ShadowCascade& c = cascades_[cascade];
-    const float* m = c.view;
-    float lx = m[0] * x + m[4] * y + m[8] * z + m[12];
-    float ly = m[1] * x + m[5] * y + m[9] * z + m[13];
-    return std::fabs(lx - c.centreX) < c.halfWidth + margin && std::fabs(ly - c.centreY) < c.halfHeight + margin;
-}
-
-std::pair<float, float> Light::getCascadeRange(int cascade) const {
-    if (cascade < 0 || cascade >= kCascades) return {0.0f, 0.0f};
-    return {cascadeRanges_[cascade][0], cascadeRanges_[cascade][1]};
-}
-
-std::array<float, 4> Light::getCascadeEnds() const {
-    return {cascadeRanges_[0][1], cascadeRanges_[1][1], cascadeRanges_[2][1], cascadeRanges_[3][1]};
-}
-
-void Light::setCascadeRange(int cascade, float start, float end) {
-    if (cascade < 0 || cascade >= kCascades) return;
-    cascadeRanges_[cascade][0] = start;
-    cascadeRanges_[cascade][1] = end;
-}
-
 // --- Timed changes ----------------------------------------------------------
 
 void Light::fadeIn(float duration, float delay) {
@@ -433,8 +409,8 @@ bool Light::prepare() {
         workingColor[i] = float(color[i]) * kByteToUnit;
         workingSecondColor[i] = float(secondColor[i]) * kByteToUnit;
     }
-    // The renderer has no intensity scale of its own yet: 1.
-    float d = diffuseStrength * brightness;
+    IGraphics* graphics = graphicsInstance();
+    float d = diffuseStrength * brightness * (graphics ? graphics->lightIntensityScale : 1.0f);
     ambientTerm = ambientStrength * d;
     diffuseTerm = (1.0f - ambientStrength) * d;
     specularTerm = specularStrength * brightness;

@@ -23,8 +23,10 @@
 
 namespace keld {
 
+class Camera;
 class Data;
 class DisplayObject;
+class KdBuffer;
 class Layer;
 
 // One shadow cascade: the light-space bounds of the slice it covers and its
@@ -114,9 +116,30 @@ public:
     virtual void updateFollow();
     bool isFollowing() const { return inFollowerList_; }
 
-    // --- Shadows ----------------------------------------------------------------
-    // Fitting comes with the cascade fitting itself; nothing to do yet.
+    // --- Shadows (LightCascades.cpp) ---------------------------------------------
+    // Fits one cascade (or four) of a directional light to the camera's view:
+    // the light view when the direction changed, then each cascade's bounds,
+    // view, projection and view-projection (depth 0..1), and its place in the
+    // shadow atlas. A zero direction, or a camera that is not a scene camera,
+    // keeps the last matrices.
     virtual void updateShadowMatrices(RenderCamera* camera, bool cascaded);
+    // Rebuilds the light view (rows a, b, d) when the direction changed.
+    void updateLightView();
+    // Fits cascade i to the slice [N + (F - N) lo, N + (F - N) hi] of the
+    // camera's view; a failed or non-finite trapezoid falls back to the
+    // affine fit, and a non-finite result keeps the cascade as it was.
+    void fitCascade(int index, const Camera& camera, bool useTrapezoid, float nearDistance, float farDistance,
+                    float startFraction, float endFraction, float focusFactor);
+    // The trapezoid around the slice in light space (x, y), with the slice's
+    // light-space depth range (max z with room for casters); false when
+    // degenerate.
+    bool fitTrapezoid(const Camera& camera, float start, float end, float focusDistance, float points[4][2],
+                      float& minZ, float& maxZ) const;
+    // The affine projection of the slice (column-major).
+    void fitSlice(const Camera& camera, float start, float end, float out[16]) const;
+    // The projective matrix that maps the trapezoid to the unit square.
+    static void trapezoidToSquare(const float points[4][2], float out[16]);
+    const float* cachedDirection() const { return cachedDirection_; }
     // Whether the world point lies inside the cascade's light-space extent in
     // x and y around the cascade's centre, grown by the margin (a negative
     // margin shrinks it). False without cascades or for an index outside 0-3.
@@ -192,9 +215,80 @@ public:
     Light* layerPrevious = nullptr;
     Light* layerNext = nullptr;
 
-    // RenderLight: no records until the light uniforms are written.
-    void countRecords(LightRecordCount& count) const override {}
-    void writeRecords(uint8_t*& first, uint8_t*& second) override {}
+    // --- Uniforms (LightUniforms.cpp) ------------------------------------------------
+    static constexpr uint32_t kRecordBytes = 272;
+    static constexpr uint32_t kVolumeMatrixBytes = 112;
+    static constexpr float kDefaultDepthEpsilon = 3e-06f;
+
+    // Fill `uniforms` in world space, in the view space of the layer's
+    // camera, or in an object's space (column-major world-to-object matrix,
+    // the object's uniform scale).
+    void computeUniforms() { computeUniforms(uniforms); }
+    void computeViewUniforms();
+    void computeObjectUniforms(const float toObject[16], float scale) {
+        computeObjectUniforms(toObject, scale, uniforms);
+    }
+    void computeUniforms(LightUniformValues& out) const override;
+    void computeObjectUniforms(const float toObject[16], float scale, LightUniformValues& out) const override;
+    // Bytes 192-263 of a record from `uniforms`.
+    void fillUniformRecord(uint8_t* record) const;
+    // Writes 1 or 4 records (272 bytes apart) and the 112 bytes of the
+    // volume matrix; the handles are the records' and the matrix's offsets
+    // in the renderer's light block. Returns the record bytes written in the
+    // low half and the volume-matrix size in the high half; 0 when culled.
+    uint64_t writeUniforms(uint8_t* record, uint8_t* volumeOut, uint32_t handleA, uint32_t handleB);
+    // Scales point lights' fade ranges (those without a fixed range scale);
+    // 1 by default.
+    static void setPointLightRangeScale(float scale);
+    static float pointLightRangeScale();
+    // A spot's half angles (degrees) from its inner and outer angles.
+    static void spotHalfAngles(float inner, float outer, float& innerHalf, float& outerHalf);
+    // The fade range the uniforms use: the flicker's while dimmed, scaled for
+    // point lights.
+    void fadePair(float& start, float& end) const;
+    // A shadow-casting directional light in cascaded shadow-map mode.
+    bool isCascadedMapCaster() const;
+    // The light cannot contribute this frame.
+    bool isCulled() const;
+    // 0 when culled, 4 for a cascaded shadow-map caster, else 1.
+    int getInstanceCount() const;
+    // The world matrix of the light's volume (point: sphere, spot: cone).
+    void updateVolumeMatrix();
+    uint32_t recordHandle() const { return handleA_; }
+    uint32_t volumeHandle() const { return handleB_; }
+
+    LightUniformValues uniforms;
+    // The volume's world matrix (column-major) and a 3 x 4 block of rows
+    // (1, 0, 0, 0), (0, 1, 0, 0), (0, 0, 1, 0): 112 bytes handed together.
+    float volumeMatrix[28] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+
+    // RenderLight: the records go to the first region, the volume matrix to
+    // the second.
+    void countRecords(LightRecordCount& count) const override;
+    void writeRecords(uint8_t*& first, uint8_t*& second) override;
+
+    // --- Deferred volumes (LightVolumes.cpp) ------------------------------------------
+    // The stencil pass of instance i; true when it drew into the stencil.
+    bool drawVolume(int instance, bool lastPass);
+    void drawDeferred(const DeferredLightInputs& inputs) override;
+    void updateLightGeometry() override { updateCascadeVolumes(); }
+    // Once per frame: the cascades' end quads and boxes into the next buffer
+    // of a ring of three (under the graphics lock); released when the light
+    // no longer needs them.
+    void updateCascadeVolumes();
+    bool volumeDirty() const { return volumeDirty_; }
+    void markVolumeDirty() { volumeDirty_ = true; }
+    // Hands the cascade volume buffers to the deferred release.
+    void releaseCascadeVolumes();
+    // The draw's state words: the first carries the low-flag and clip-space
+    // volume bits, the second the base state.
+    struct DrawState {
+        uint64_t first = 0;
+        uint64_t second = 0;
+    };
+    DrawState drawState;
+    KdBuffer* cascadeVolumeBuffer() const { return volumeRing_ ? volumeRing_->buffers[volumeRing_->index] : nullptr; }
+    static constexpr uint32_t kCascadeVolumeBytes = 624;
 
     // How a light leaves its layer; the layer installs it. Without one the
     // light only forgets the layer.
@@ -237,9 +331,19 @@ private:
     bool activeFromTarget_ = true;
     bool inFollowerList_ = false;
 
+    bool fitFinite(int index, const ShadowCascade& fitted) const;
+
     std::unique_ptr<ShadowCascade[]> cascades_;
     float cascadeRanges_[4][2] = {};
+    float cachedDirection_[3] = {-999.0f, -999.0f, -999.0f};
     bool volumeDirty_ = true;
+    uint32_t handleA_ = 0, handleB_ = 0;
+    struct VolumeRing {
+        KdBuffer* buffers[3] = {};
+        int index = 0;
+        uint32_t size = 0;
+    };
+    std::unique_ptr<VolumeRing> volumeRing_;
 
     Light* allPrevious_ = nullptr;
     Light* allNext_ = nullptr;

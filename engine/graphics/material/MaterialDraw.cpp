@@ -487,9 +487,19 @@ void MaterialState::applyDrawUniforms(RenderRecordOwner* owner, KdShader* progra
         DrawLight& slot = values.lights[values.lightCount++];
         slot.light = light;
         if (worldSpace) {
+            light->computeUniforms(slot.uniforms);
             std::memcpy(slot.position, light->position, sizeof slot.position);
             std::memcpy(slot.direction, light->direction, sizeof slot.direction);
         } else {
+            // The inverse rows as a column-major matrix; the object's scale
+            // is the inverse of the rows' length.
+            float toObject[16] = {};
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 4; ++c) toObject[c * 4 + r] = inverse[r * 4 + c];
+            toObject[15] = 1.0f;
+            const float rowLength =
+                std::sqrt(inverse[0] * inverse[0] + inverse[1] * inverse[1] + inverse[2] * inverse[2]);
+            light->computeObjectUniforms(toObject, rowLength > 0.0f ? 1.0f / rowLength : 1.0f, slot.uniforms);
             transformPoint(inverse, light->position, slot.position);
             transformDirection(inverse, light->direction, slot.direction);
             normalise(slot.direction);

@@ -8,6 +8,34 @@
 namespace keld {
 
 struct RenderCamera;
+class KdTexture;
+
+// A light's shader values in one space (world, a camera's view or an
+// object's local space).
+struct LightUniformValues {
+    // Position (w 1) or direction (w 0).
+    float vector[4] = {0.0f, 0.0f, -1.0f, 0.0f};
+    // factor = scale * distance + offset: 1 at the fade start, 0 at its end.
+    float attenuationScale = 1.0f;
+    float attenuationOffset = 0.0f;
+    float cutOff = 100.0f;
+    // Cone direction * k and cos(outer half angle) * k; (0, 0, 0, -100)
+    // for lights without a cone.
+    float spot[4] = {0.0f, 0.0f, 0.0f, -100.0f};
+    float fadeAxis[3] = {0.0f, 0.0f, 0.0f};
+};
+
+// What the deferred lighting pass hands a light to draw it.
+struct DeferredLightInputs {
+    // The pass's render targets for sampler slots 0, 2, 3 and 5 (each may be null).
+    KdTexture* targets[4] = {};
+    uint64_t key[2] = {0, 0};
+    // Set for the first directional light the pass draws.
+    bool firstLight = false;
+    uint32_t flags = 0;
+    // The uniform buffer the light block lives in (the pass's current one).
+    const void* uniformData = nullptr;
+};
 
 // Bytes a frame's lights write into the light block: a first and a second
 // region, one after the other.
@@ -30,6 +58,15 @@ public:
     // With deferred lighting: refreshes the light's geometry (takes the
     // graphics lock itself).
     virtual void updateLightGeometry() {}
+    // The light's values in world space, or in the local space of an object
+    // (`toObject` column-major from world to that space, `scale` the
+    // object's uniform scale).
+    virtual void computeUniforms(LightUniformValues& out) const { out = LightUniformValues(); }
+    virtual void computeObjectUniforms(const float toObject[16], float scale, LightUniformValues& out) const {
+        out = LightUniformValues();
+    }
+    // Draws the light in the deferred lighting pass.
+    virtual void drawDeferred(const DeferredLightInputs& inputs) {}
 
     uint16_t lightId = 0;
     // 0 directional; other values positional (2 spot, 3 directional field).

@@ -6,15 +6,17 @@
 
 #include <cstdint>
 
-namespace keld {
+#include "engine/graphics/providers/RenderLight.h"
 
-class RenderLight;
+namespace keld {
 
 // A light of the next draw, in the space the drawable's vertices are in.
 struct DrawLight {
     const RenderLight* light = nullptr;
     float position[3] = {0.0f, 0.0f, 0.0f};
     float direction[3] = {0.0f, 0.0f, -1.0f};
+    // The light's shader values in the same space.
+    LightUniformValues uniforms;
 };
 
 struct DrawValues {

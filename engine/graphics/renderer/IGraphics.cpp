@@ -312,6 +312,7 @@ void IGraphics::uploadLightBlock() {
         uint8_t* firstEnd;
         uint8_t* secondEnd;
     } cursors{base, base + count.firstBytes, base + count.firstBytes, base + total};
+    lightRecordBase = base;
     forEachLight(
         [](RenderLight& light, void* c) {
             auto& cur = *static_cast<Cursors*>(c);
@@ -323,6 +324,7 @@ void IGraphics::uploadLightBlock() {
             }
         },
         &cursors);
+    lightRecordBase = nullptr;
     lightBlock_->unmap();
 }
 
@@ -563,6 +565,24 @@ void IGraphics::drawRenderable(KdRenderableObject* renderable, KdShaderPipeline*
         if (uv >= 0) renderable->bindVertexBuffer(uv, pipeline->attributes[size_t(uv)], quadBuffer_, byteOffset + 48);
     }
     renderable->drawArrays(kPrimitiveTriangleStrip, 4, 1);
+}
+
+// --- Light draws ----------------------------------------------------------------
+
+void IGraphics::setShadowCascade(int index, const float viewProjection[16], const float scale[3],
+                                 const float offset[3]) {
+    shadowCascadeIndex = index;
+    if (viewProjection) std::memcpy(shadowCascadeMatrix, viewProjection, sizeof shadowCascadeMatrix);
+    if (scale) std::memcpy(shadowCascadeScale, scale, sizeof shadowCascadeScale);
+    if (offset) std::memcpy(shadowCascadeOffset, offset, sizeof shadowCascadeOffset);
+}
+
+int IGraphics::reserveStencilBit() {
+    if (reservedStencilBit_ >= 0) return reservedStencilBit_;
+    const KdFramebuffer* framebuffer = KdFramebuffer::current();
+    const int bit = framebuffer ? framebuffer->getIndex() : 0;
+    reservedStencilBit_ = std::clamp(bit, 0, 7);
+    return reservedStencilBit_;
 }
 
 // --- Uniforms ------------------------------------------------------------------

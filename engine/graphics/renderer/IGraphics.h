@@ -300,6 +300,32 @@ public:
     float brightnessScale = 1.0f;
     float brightnessOffset = 0.0f;
 
+    // --- Light draws ----------------------------------------------------------
+    // Scales every light's diffuse and ambient terms.
+    float lightIntensityScale = 1.0f;
+    // The shadow cascade the next light draw samples (index -1: none).
+    void setShadowCascade(int index, const float viewProjection[16], const float scale[3], const float offset[3]);
+    int32_t shadowCascadeIndex = -1;
+    float shadowCascadeMatrix[16] = {};
+    float shadowCascadeScale[3] = {};
+    float shadowCascadeOffset[3] = {};
+    // The uniform data and byte offset the next draw binds for its own
+    // block, and the camera whose block it binds (null: none).
+    const void* currentUniformData = nullptr;
+    uint32_t currentUniformOffset = 0;
+    const RenderCamera* currentUniformCamera = nullptr;
+    // While the lights write their records: the mapped start of the light
+    // block, from which they take their records' offsets.
+    const uint8_t* lightRecordBase = nullptr;
+    // The pass of a multi-pass light draw (0 outside one).
+    int32_t currentPassIndex = 0;
+    // A stencil bit of the current framebuffer held for a light volume: the
+    // framebuffer's next free mask bit (0 without one). Releasing gives it
+    // back; both are idempotent.
+    int reserveStencilBit();
+    void releaseStencilBit() { reservedStencilBit_ = -1; }
+    int reservedStencilBit() const { return reservedStencilBit_; }
+
 private:
     void renderFramePasses();
     void uploadCameraBlock();
@@ -347,6 +373,7 @@ private:
     float handedSpecular_ = -1.0f;
     float handedGlossMultiplier_ = 1.0f;
     float handedGlossAdd_ = 0.0f;
+    int reservedStencilBit_ = -1;
     // The size-transition cover's clock: started on its first frame.
     bool transitionTiming_ = false;
     double transitionStart_ = 0.0;
