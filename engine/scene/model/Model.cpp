@@ -60,6 +60,7 @@ void Model::commonInit() {
 
 Model::~Model() {
     allModels.remove(this);
+    disablePreRenderCallback();
     unloadModel();
     drawOwner = Reference();
     dimensionsInvalidatedList.remove(this);
@@ -296,7 +297,7 @@ void Model::buildRenderRecords() {
         record->vertexCount = mesh->vertexCount;
         record->frameStamp = 0;
     }
-    // The shadow set-up of the records comes with the shadow side.
+    rebuildShadows();
 }
 
 void Model::rebuildDrawList() {
@@ -327,6 +328,7 @@ void Model::rebuildDrawList() {
         flags &= ~uint32_t(kFlagDrawable);
     }
     onFrameChanged();
+    requestCasterRefresh();
 }
 
 // --- Mesh settings ---------------------------------------------------------------------
@@ -378,8 +380,7 @@ void Model::setMeshesVisibleByPrefix(const std::string& prefix, bool visible) {
 }
 
 void Model::setMeshCastsNoShadow(const std::string& meshName, bool value) {
-    // The pre-render request comes with the shadow side.
-    setMeshSettingsFlag(meshName, MeshFlag::CastsNoShadow, value);
+    if (setMeshSettingsFlag(meshName, MeshFlag::CastsNoShadow, value)) requestCasterRefresh();
 }
 
 void Model::setMeshReceivesNoShadow(const std::string& meshName, bool value) {
