@@ -144,6 +144,10 @@ public:
     void setRecordsReceiving(bool receiving);
     // The mesh's material template at the material frame.
     const MaterialState* shadowTemplateOf(KeldModel* mesh) const;
+    // Logs once per mesh of the collection that it has no shadow data.
+    void reportMissingShadowData(KeldModel* mesh);
+    // Meshes reported by reportMissingShadowData.
+    std::vector<KeldModel*> meshesWithoutShadowData;
 
     // --- Resource -------------------------------------------------------------
     virtual void loadModel(const std::string& name);

@@ -136,6 +136,7 @@ void Model::updateShadowSettings() {
 }
 
 void Model::rebuildShadows() {
+    meshesWithoutShadowData.clear();
     const int mode = shadowMode();
     if (mode == 0 || !(flags & kFlagIn3DLayer) || !(castsShadows || receivesShadows)) return;
     if (mode == 2) {
@@ -191,7 +192,7 @@ void Model::setupShadowVolumes(bool force) {
             ShadowCasterJob*& job = casterJobs[i];
             if (!mesh->isShadowDataReady(kVolumetricData) || !mesh->shadowPositions) {
                 // Nothing to build a volume from: the mesh casts no shadow.
-                KELD_LOG_ERROR("mesh '%s' has no shadow data: it casts no shadow", mesh->name.c_str());
+                reportMissingShadowData(mesh);
                 if (job) job->unlink();
                 delete job;
                 job = nullptr;
@@ -236,7 +237,18 @@ void Model::resizeCasterJobs(int32_t count) {
     while (casterJobs.size() < n) casterJobs.push_back(new ShadowCasterJob());
 }
 
-void Model::deleteCasterJobs() { resizeCasterJobs(0); }
+void Model::deleteCasterJobs() {
+    resizeCasterJobs(0);
+    meshesWithoutShadowData.clear();
+}
+
+void Model::reportMissingShadowData(KeldModel* mesh) {
+    auto& seen = meshesWithoutShadowData;
+    if (std::find(seen.begin(), seen.end(), mesh) != seen.end()) return;
+    seen.push_back(mesh);
+    KELD_LOG_ERROR("mesh '%s' of '%s' has no shadow data: it casts and receives no shadow", mesh->name.c_str(),
+                   modelName.c_str());
+}
 
 void Model::setupShadowRecord(RenderRecord* record, KeldModel* mesh, int32_t builtInShader) {
     if (!record || !mesh) return;
@@ -249,7 +261,7 @@ void Model::setupShadowRecord(RenderRecord* record, KeldModel* mesh, int32_t bui
         if (!mesh->shadowGeometry) mesh->prepareShadowData(kShadowMapData);
         if (!mesh->shadowGeometry || !mesh->shadowDrawRange) {
             // A record without geometry never reaches a pass.
-            KELD_LOG_ERROR("mesh '%s' has no shadow geometry: no shadow record", mesh->name.c_str());
+            reportMissingShadowData(mesh);
             record->reset();
             record->owner = this;
             return;

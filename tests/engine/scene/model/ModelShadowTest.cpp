@@ -475,7 +475,6 @@ TEST_F(ModelShadowTest, MeshesWithoutShadowDataGetNothing) {
     EXPECT_EQ(model.casterJobs[0], nullptr) << "no job";
     ASSERT_EQ(model.shadowRecords[0].size(), 1u);
     EXPECT_EQ(model.shadowRecords[0][0]->geometry.get(), nullptr) << "no record to draw";
-    EXPECT_GE(quiet.lines().size(), errorsBefore + 1);
     model.renderRecords[0]->material.litKey = {kKeyShadowVolumetric, 0};
     submitAll(model);
     EXPECT_TRUE(graphics->frameCasters.empty());
@@ -484,6 +483,11 @@ TEST_F(ModelShadowTest, MeshesWithoutShadowDataGetNothing) {
     setMode(2);
     submitAll(model);
     EXPECT_TRUE(IGraphics::shadowCasterQueue(0)->isEmpty());
+    const std::vector<std::string> lines = quiet.lines();
+    EXPECT_EQ(std::count_if(lines.begin() + std::ptrdiff_t(errorsBefore), lines.end(),
+                            [](const std::string& line) { return line.find("no shadow data") != std::string::npos; }),
+              1)
+        << "one error for the mesh";
 }
 
 TEST_F(ModelShadowTest, ModeChangesRebuildTheCasterRecords) {
