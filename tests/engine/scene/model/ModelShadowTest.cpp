@@ -405,7 +405,9 @@ TEST_F(ModelShadowTest, CulledEntriesCastUnlessTheRendererSkipsThem) {
         model.submitShadowVolumeCaster(entry.record);
         ShadowCasterJob* job = model.casterJobs[0];
         EXPECT_EQ(job->isListed(), row.handed);
-        if (row.handed) EXPECT_EQ(job->outsideView, row.outside);
+        if (row.handed) {
+            EXPECT_EQ(job->outsideView, row.outside);
+        }
         graphics->afterFrame();
     }
     graphics->skipCulledShadowCasters = 1;
