@@ -10,14 +10,16 @@
 
 namespace keld {
 
+class RenderRecordOwner;
 class ShadowCasterList;
+class VertexAttributeArray;
 
 struct ShadowCasterRecord {
     ShadowCasterRecord* next = nullptr;
     // The caster's shadow vertex positions; null until filled.
-    const void* vertexData = nullptr;
-    // The object that made the record (a display object); not read here.
-    void* owner = nullptr;
+    const VertexAttributeArray* vertexData = nullptr;
+    // The object that made the record: its transform places the volume.
+    RenderRecordOwner* owner = nullptr;
     // The list the record is on, or null.
     ShadowCasterList* list = nullptr;
 

@@ -61,6 +61,7 @@ void Model::commonInit() {
 
 Model::~Model() {
     allModels.remove(this);
+    disablePreRenderCallback();
     unloadModel();
     drawOwner = Reference();
     dimensionsInvalidatedList.remove(this);
@@ -311,7 +312,7 @@ void Model::buildRenderRecords() {
         record->vertexCount = mesh->vertexCount;
         record->frameStamp = 0;
     }
-    // The shadow set-up of the records comes with the shadow side.
+    rebuildShadows();
 }
 
 void Model::rebuildDrawList() {
@@ -342,6 +343,7 @@ void Model::rebuildDrawList() {
         flags &= ~uint32_t(kFlagDrawable);
     }
     onFrameChanged();
+    requestCasterRefresh();
 }
 
 // --- Mesh settings ---------------------------------------------------------------------
@@ -393,8 +395,7 @@ void Model::setMeshesVisibleByPrefix(const std::string& prefix, bool visible) {
 }
 
 void Model::setMeshCastsNoShadow(const std::string& meshName, bool value) {
-    // The pre-render request comes with the shadow side.
-    setMeshSettingsFlag(meshName, MeshFlag::CastsNoShadow, value);
+    if (setMeshSettingsFlag(meshName, MeshFlag::CastsNoShadow, value)) requestCasterRefresh();
 }
 
 void Model::setMeshReceivesNoShadow(const std::string& meshName, bool value) {

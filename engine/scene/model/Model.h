@@ -133,6 +133,21 @@ public:
     static bool isVertexAnimated(const KeldModel& mesh);
     // Unlinks and deletes every job.
     void deleteCasterJobs();
+    // The records' set-up again after they were rebuilt (new collection).
+    void rebuildShadows();
+    // Asks for the volumetric reset while listening, so that the static
+    // casters are handed over again.
+    void requestCasterRefresh();
+    // Texture slots 4 and 13 of a receiving material for the shadow mode.
+    void applyShadowTextures(MaterialState& m) const;
+    // Every render record's receiving state and shadow textures.
+    void setRecordsReceiving(bool receiving);
+    // The mesh's material template at the material frame.
+    const MaterialState* shadowTemplateOf(KeldModel* mesh) const;
+    // Logs once per mesh of the collection that it has no shadow data.
+    void reportMissingShadowData(KeldModel* mesh);
+    // Meshes reported by reportMissingShadowData.
+    std::vector<KeldModel*> meshesWithoutShadowData;
 
     // --- Resource -------------------------------------------------------------
     virtual void loadModel(const std::string& name);
