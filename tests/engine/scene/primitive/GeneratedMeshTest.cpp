@@ -49,6 +49,38 @@ TEST_F(GeneratedMeshTest, BoxSpansFromTheOrigin) {
     EXPECT_EQ(largestIndex(*box), 23);
 }
 
+TEST_F(GeneratedMeshTest, BoxFacesPointOutwardsAndWindOneWay) {
+    for (bool inverted : {false, true}) {
+        SCOPED_TRACE(inverted);
+        Box* box = own(new Box("", Box::kUvSplit, inverted, 2, 3, 4));
+        const Vector3 centre{1.0f, 1.5f, 2.0f};
+        const auto* n = reinterpret_cast<const int8_t*>(box->normals.data);
+        const float outwards = inverted ? -1.0f : 1.0f;
+        for (int v = 0; v < 24; ++v) {
+            // The normal is one axis; the vertex lies on that side of the box.
+            const Vector3 normal{float(n[v * 3]), float(n[v * 3 + 1]), float(n[v * 3 + 2])};
+            const Vector3 offset = vertex(*box, v) - centre;
+            const float along = normal.x > 0   ? offset.x
+                                : normal.x < -1 ? -offset.x
+                                : normal.y > 0  ? offset.y
+                                : normal.y < -1 ? -offset.y
+                                : normal.z > 0  ? offset.z
+                                                : -offset.z;
+            EXPECT_GT(along * outwards, 0.0f) << "vertex " << v;
+        }
+        // Every stored triangle turns the same way seen from outside.
+        int clockwise = 0;
+        for (int t = 0; t < box->triangleCount; ++t) {
+            const uint16_t* tri = &box->indices[size_t(t) * 3];
+            const Vector3 a = vertex(*box, tri[0]), b = vertex(*box, tri[1]), c = vertex(*box, tri[2]);
+            const Vector3 face = (b - a).cross(c - a);
+            const Vector3 mid = (a + b + c) * (1.0f / 3.0f) - centre;
+            if (face.dot(mid) < 0.0f) ++clockwise;
+        }
+        EXPECT_TRUE(clockwise == 0 || clockwise == 12) << clockwise << " of 12 wound against the rest";
+    }
+}
+
 TEST_F(GeneratedMeshTest, WideningABoxMovesOnlyItsFarSide) {
     Box* box = own(new Box("", Box::kUvSplit, false, 2, 3, 4));
     const std::vector<float> before = positionsOf(*box);

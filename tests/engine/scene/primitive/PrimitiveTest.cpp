@@ -187,6 +187,17 @@ TEST_F(PrimitiveTest, RaysReportTheEntryPoint) {
     EXPECT_LT(p->intersectRayWithMode({5, 5, -5}, direction, nullptr, Primitive::kRayTriangles, false), 0.0f);
     EXPECT_LT(p->intersectRay({5, 5, -5}, direction, nullptr, false), 0.0f);
 
+    // A moved primitive: the ray goes into its space and the hit comes back out.
+    Primitive* moved = make();
+    addCube(*moved, -1.0f, 1.0f);
+    moved->setPosition(10.0f, 0.0f, 0.0f);
+    moved->refreshBounds();
+    EXPECT_LT(moved->intersectRayWithMode(start, direction, nullptr, Primitive::kRayTriangles, false), 0.0f);
+    EXPECT_NEAR(moved->intersectRayWithMode({10, 0.5f, -5}, direction, &hit, Primitive::kRayTriangles, false), 4.0f,
+                1e-4f);
+    EXPECT_NEAR(hit.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(hit.y, 0.5f, 1e-4f);
+
     // An index naming no vertex is not followed into the positions.
     p->addTriangle(0, 1, 40);
     EXPECT_LT(p->intersectRayWithMode(start, direction, nullptr, Primitive::kRayTriangles, false), 0.0f);

@@ -93,13 +93,15 @@ TEST_F(SkyBoxTest, ReleasingKeepsThePositionsForTheLiveSkies) {
     GlobalEvents::dispatchEvent(GlobalEventIds::RELEASE_GPU_RESOURCES);
     GlobalEvents::dispatchEvent(GlobalEventIds::RELEASE_RESOURCES);
     EXPECT_EQ(graphicsInstance()->pendingReleases(), pending + 1) << "released once";
+    // The live sky's array still holds its corners.
+    const VertexAttributeArray* held = second->primaryRecord->geometry->array(0);
+    EXPECT_EQ(held, positions);
+    EXPECT_EQ(held->count, 4);
+    ASSERT_NE(held->data, nullptr);
+    EXPECT_EQ(reinterpret_cast<const float*>(held->data)[11], 0.99999f);
     EXPECT_EQ(SkyBox::sharedQuadIndexBuffer(), nullptr);
     EXPECT_EQ(second->primaryRecord->drawRange->indexBuffer, nullptr);
-    // The array object is the same and still holds its corners.
     EXPECT_EQ(SkyBox::sharedQuadPositions(), positions);
-    ASSERT_NE(positions->data, nullptr);
-    EXPECT_EQ(quadCorners()[11], 0.99999f);
-    EXPECT_EQ(second->primaryRecord->geometry->array(0), positions);
 
     GlobalEvents::dispatchEvent(GlobalEventIds::RESTORE_GPU_RESOURCES);
     KdIndexBuffer* restored = SkyBox::sharedQuadIndexBuffer();
