@@ -65,6 +65,7 @@ IGraphics::IGraphics() {
     releaseShadowCasterQueues();
     casterQueues[0] = new RenderQueueUnorderedBatch("shadow_map0", 0);
     casterQueues[1] = new RenderQueueUnorderedBatch("shadow_map0_da", kQueueDiscreteAlpha);
+    receiverQueue_ = new RenderQueueUnorderedBatch("vshadow_depth", 0);
     GlobalEvents::addEventListener(GlobalEventIds::INITIALIZE_STATICS,
                                    SpecificFunctor(this, &IGraphics::setUpShadowCasterQueues));
     GlobalEvents::addEventListener(GlobalEventIds::RELEASE_RESOURCES,
@@ -85,6 +86,10 @@ IGraphics::~IGraphics() {
                                       SpecificFunctor(this, &IGraphics::releaseShadowCasterQueues));
     setEndOfDrawHook(nullptr);
     releaseShadowCasterQueues();
+    staticCasters.clear();
+    frameCasters.clear();
+    delete receiverQueue_;
+    receiverQueue_ = nullptr;
     if (!deviceResourcesLost_) releaseDeviceResources();
     uniformPool_.releaseAll();
     for (int i = 0; i < 3; ++i) endFrame();
@@ -196,6 +201,7 @@ void IGraphics::beginFrame(float frameStep) {
         if (walker) walker->applyGlobalGloss(globalGlossMultiplier, globalGlossAdd);
     }
     if (volumetricResetPending_) {
+        staticCasters.clear();
         dispatchEvent(EVENT_VOLUMETRIC_RESET);
         volumetricResetPending_ = false;
     }
@@ -438,6 +444,9 @@ void IGraphics::afterFrame() {
     for (RenderQueueUnorderedBatch* queue : casterQueues) {
         if (queue) queue->clear();
     }
+    if (receiverQueue_) receiverQueue_->clear();
+    staticCasters.clear();
+    frameCasters.clear();
 }
 
 // --- Queues --------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "engine/graphics/renderer/ReleaseRing.h"
 #include "engine/graphics/renderer/RenderPass.h"
 #include "engine/graphics/renderer/RenderSettings.h"
+#include "engine/graphics/renderer/ShadowCasterRecord.h"
 #include "engine/graphics/renderer/UniformBufferPool.h"
 #include "engine/graphics/renderer/UniformSources.h"
 #include "engine/graphics/renderer/VertexAppend.h"
@@ -109,7 +110,7 @@ public:
     virtual void requestVolumetricReset() { volumetricResetPending_ = true; }
     // Adds the frame's step to the time, counts the frame number, hands a
     // changed global specular and gloss to the display objects, and runs a
-    // pending volumetric reset (event 1).
+    // pending volumetric reset: staticCasters emptied, then event 1.
     virtual void beginFrame(float frameStep);
     virtual void setFillingLayer(RenderLayer* layer) { fillingLayer = layer; }
     virtual void setCurrentCamera(RenderCamera* camera) { currentCamera = camera; }
@@ -119,7 +120,7 @@ public:
     // IGraphics.cpp).
     virtual void finalRender();
     // Per-frame clean-up after the queues were cleared: the shadow caster
-    // queues are cleared too.
+    // queues, the receiver queue and both caster lists are emptied.
     virtual void afterFrame();
     // Frees the objects released three frames ago, ring by ring.
     virtual void endFrame();
@@ -221,6 +222,30 @@ public:
     // second takes the alpha-tested drawables.
     void setUpShadowCasterQueues();
     void releaseShadowCasterQueues();
+
+    // --- Volumetric shadows: what casters and receivers hand the pass -------
+    // Casters handed over on the volumetric reset (event 1) by objects that
+    // stay in place. Emptied by beginFrame just before it dispatches a
+    // requested reset, and after every drawn frame.
+    ShadowCasterList staticCasters;
+    // Casters handed over during the render walk; emptied after every drawn
+    // frame.
+    ShadowCasterList frameCasters;
+    // The receivers' depth queue "vshadow_depth" (mask 0); emptied after
+    // every drawn frame.
+    RenderQueueUnorderedBatch* receiverQueue() const { return receiverQueue_; }
+    // 1: the casters of draw entries outside the view are not handed over.
+    uint8_t skipCulledShadowCasters = 1;
+    // With deferred lighting, the volumetric shadows are drawn per light.
+    bool perLightShadowVolumes = false;
+    // The shadow-map caster record sets an object keeps (caster queue pairs).
+    static int32_t getShadowCasterSetCount() { return 1; }
+    // The shadow map receivers sample (texture slot 4) and the volumetric
+    // pass's result (slot 13); null until the passes make them.
+    KdTexture* shadowMapTexture() const { return shadowMapTexture_; }
+    KdTexture* volumetricShadowTexture() const { return volumetricShadowTexture_; }
+    void setShadowMapTexture(KdTexture* texture) { shadowMapTexture_ = texture; }
+    void setVolumetricShadowTexture(KdTexture* texture) { volumetricShadowTexture_ = texture; }
     // The draw's per-object constants are complete.
     void commitObjectConstants() { ++drawValues.objectCommits; }
 
@@ -316,6 +341,9 @@ private:
     std::vector<QueuedDrawCommand> queuedCommands_;
     std::vector<int> pendingBuckets_;
     bool volumetricResetPending_ = false;
+    RenderQueueUnorderedBatch* receiverQueue_ = nullptr;
+    KdTexture* shadowMapTexture_ = nullptr;
+    KdTexture* volumetricShadowTexture_ = nullptr;
     float handedSpecular_ = -1.0f;
     float handedGlossMultiplier_ = 1.0f;
     float handedGlossAdd_ = 0.0f;

@@ -17,9 +17,6 @@
 
 namespace keld {
 
-// Filled in by the shadow side; no job exists before it.
-struct ShadowCasterJob {};
-
 Model::ModelList Model::allModels;
 
 namespace {
@@ -63,6 +60,7 @@ void Model::commonInit() {
 
 Model::~Model() {
     allModels.remove(this);
+    disablePreRenderCallback();
     unloadModel();
     drawOwner = Reference();
     dimensionsInvalidatedList.remove(this);
@@ -238,8 +236,7 @@ void Model::setCollection(KeldModelCollection* newCollection) {
         materialRows.clear();
         primaryRecord = nullptr;
         dropBoneControllers();
-        for (ShadowCasterJob* job : casterJobs) delete job;
-        casterJobs.clear();
+        deleteCasterJobs();
         casterJobsBuilt = 0;
         for (auto& records : shadowRecords) resizeRecords(records, 0);
         resizeRecords(obscuredRecords, 0);
@@ -300,7 +297,7 @@ void Model::buildRenderRecords() {
         record->vertexCount = mesh->vertexCount;
         record->frameStamp = 0;
     }
-    // The shadow set-up of the records comes with the shadow side.
+    rebuildShadows();
 }
 
 void Model::rebuildDrawList() {
@@ -331,6 +328,7 @@ void Model::rebuildDrawList() {
         flags &= ~uint32_t(kFlagDrawable);
     }
     onFrameChanged();
+    requestCasterRefresh();
 }
 
 // --- Mesh settings ---------------------------------------------------------------------
@@ -382,8 +380,7 @@ void Model::setMeshesVisibleByPrefix(const std::string& prefix, bool visible) {
 }
 
 void Model::setMeshCastsNoShadow(const std::string& meshName, bool value) {
-    // The pre-render request comes with the shadow side.
-    setMeshSettingsFlag(meshName, MeshFlag::CastsNoShadow, value);
+    if (setMeshSettingsFlag(meshName, MeshFlag::CastsNoShadow, value)) requestCasterRefresh();
 }
 
 void Model::setMeshReceivesNoShadow(const std::string& meshName, bool value) {

@@ -100,9 +100,54 @@ public:
     virtual void applyAttachPointMatrix(Object3D* object, const float matrix[16], uint32_t flagBits);
     virtual void updateAttachments();
 
-    // --- Shadows (empty until the shadow side lands) -------------------------
-    virtual void submitShadowVolumeCaster(RenderRecord* record) {}
-    virtual void submitShadowMapCasters(RenderRecord* record) {}
+    // --- Shadows -----------------------------------------------------------------
+    // Both submit steps read currentDrawEntry, which the caller sets first.
+    // Hands the entry's job to the renderer's frame casters and its receiver
+    // record to the receiver queue (volumetric mode).
+    virtual void submitShadowVolumeCaster(RenderRecord* record);
+    // The entry's shadow-map caster records into the caster queues.
+    virtual void submitShadowMapCasters(RenderRecord* record);
+    // Sets up a shadow, obscured or mask record on the mesh for a built-in shader.
+    virtual void setupShadowRecord(RenderRecord* record, KeldModel* mesh, int32_t builtInShader);
+    // The shadow cascade (1-4) the current draw entry falls into; 0 when none.
+    int getLightingBounds() override;
+    // Follows the renderer's shadow mode and the model's switches: off, shadow
+    // map or volumetric.
+    void updateShadowSettings() override;
+    void setupShadowMapCasters(bool force);
+    void setupShadowVolumes(bool force);
+    // Grows with zero-filled jobs; shrinking unlinks and deletes the surplus.
+    void resizeCasterJobs(int32_t count);
+    // The casters of one draw entry, whatever its culled state: the job when
+    // the jobs are built, else the shadow-map casters.
+    void submitEntryShadowCasters(DrawEntry& entry);
+    // The shadow step of a record's submission: nothing for blended
+    // materials, outside a 3D layer, or without either switch.
+    void submitRecordShadows(RenderRecord* record);
+    // A model that stays in place hands its static jobs over once per
+    // volumetric reset instead of every frame.
+    void enablePreRenderCallback();
+    void disablePreRenderCallback();
+    void onPreRender();
+    // The mesh's positions change from key to key.
+    static bool isVertexAnimated(const KeldModel& mesh);
+    // Unlinks and deletes every job.
+    void deleteCasterJobs();
+    // The records' set-up again after they were rebuilt (new collection).
+    void rebuildShadows();
+    // Asks for the volumetric reset while listening, so that the static
+    // casters are handed over again.
+    void requestCasterRefresh();
+    // Texture slots 4 and 13 of a receiving material for the shadow mode.
+    void applyShadowTextures(MaterialState& m) const;
+    // Every render record's receiving state and shadow textures.
+    void setRecordsReceiving(bool receiving);
+    // The mesh's material template at the material frame.
+    const MaterialState* shadowTemplateOf(KeldModel* mesh) const;
+    // Logs once per mesh of the collection that it has no shadow data.
+    void reportMissingShadowData(KeldModel* mesh);
+    // Meshes reported by reportMissingShadowData.
+    std::vector<KeldModel*> meshesWithoutShadowData;
 
     // --- Resource -------------------------------------------------------------
     virtual void loadModel(const std::string& name);
@@ -186,7 +231,6 @@ public:
     virtual void buildRenderRecords();
     virtual void resetUnitScale();
     virtual void applyUnitScale();
-    virtual void setupShadowRecord(RenderRecord* record, KeldModel* mesh, int32_t builtInShader) {}
     virtual const std::vector<DrawEntry>& getDrawEntries() const { return drawEntries; }
     virtual void renderThroughOwner();
 

@@ -90,11 +90,12 @@ void Model::applyMeshMaterial(RenderRecord* record, KeldModel* mesh, MaterialSta
     if (m.has(kMatReflectionMap) && r.environmentMaps > 0) {
         m.setTexture(MaterialState::kSlotReflectionMap, r.environmentCube);
     }
-    // 3. Shadows (texture slots are the shadow side's).
+    // 3. Shadows.
     if (r.shadowsMode != 0 && in3D && receivesShadows) {
         const MeshSettings* settings =
             meshIndex >= 0 && size_t(meshIndex) < settingsByMesh.size() ? settingsByMesh[size_t(meshIndex)] : nullptr;
         m.setReceivesShadows(!(settings && settings->receivesNoShadow));
+        applyShadowTextures(m);
     }
     // 4. Model and renderer switches.
     if (ignoreLighting) m.setLightingEnabled(false);
