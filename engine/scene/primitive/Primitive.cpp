@@ -12,10 +12,12 @@
 #include "engine/core/math/Intersection.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/geometry/Geometry.h"
+#include "engine/graphics/geometry/GeometryBufferRing.h"
 #include "engine/graphics/material/RenderRecord.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/objects/KdIndexBuffer.h"
 #include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/renderer/ShadowCasterRecord.h"
 
 namespace keld {
 
@@ -70,6 +72,11 @@ Primitive::Primitive() {
 }
 
 Primitive::~Primitive() {
+    if (shadowVolumeCaster) shadowVolumeCaster->unlink();
+    shadowVolumeCaster.reset();
+    // The extra records before the ring they draw from.
+    resizeShadowRecords(0);
+    shadowBindings.reset();
     releaseIndexBuffer();
     // The record's geometry outlives the arrays by a moment: it must not list them.
     if (primaryRecord && primaryRecord->geometry) {

@@ -21,7 +21,9 @@
 
 namespace keld {
 
+class GeometryBufferRing;
 class KdIndexBuffer;
+struct ShadowCasterRecord;
 
 class Primitive : public DisplayObject {
 public:
@@ -114,6 +116,18 @@ public:
     void updateTextureDimensions() override;
     void onTextureReleased() override;
     void updateLighting() override;
+    void onLayerChanged() override;
+
+    // --- Shadows (PrimitiveShadows.cpp) ---------------------------------------------------
+    // Receiving and casting for the renderer's shadow mode: the receiving
+    // flag and shadow textures of the primary record, the volumetric caster
+    // record, and the extra record a receiver (volumetric) or a caster
+    // (shadow map) draws with.
+    void updateShadowSettings() override;
+    // The cascade (1-4) the world-space bounding sphere falls into, 0 for none.
+    int getLightingBounds() override;
+    // Extra records in use (the first ones of shadowRecords).
+    int32_t shadowRecordCount() const;
 
     // --- Fields ---------------------------------------------------------------------------
     // 3 signed bytes per triangle; 3 neighbours per triangle (-1 none).
@@ -139,6 +153,13 @@ public:
     int32_t blendMode = -1;
     uint8_t uvsDirty = 0, boundsDirty = 0, adjacencyDirty = 1, faceNormalsDirty = 1;
     uint8_t colorsEnabled = 0, uvsEnabled = 1, normalsEnabled = 1;
+    // While casting volumetric shadows: {positions array, this primitive}.
+    std::unique_ptr<ShadowCasterRecord> shadowVolumeCaster;
+    // Extra records drawing the primary record's geometry and indices, with
+    // one ring of buffer slots (shadowBindings) made for the first of them.
+    static constexpr int kShadowRecords = 4;
+    RenderRecord* shadowRecords[kShadowRecords] = {};
+    std::unique_ptr<GeometryBufferRing> shadowBindings;
     // The index list changed since it was last copied into the buffer.
     uint8_t indicesChanged = 0;
     int32_t triangleCapacity = 0;
@@ -153,6 +174,7 @@ private:
     void growTriangles(int32_t wanted);
     void eraseTriangles(int32_t first, int32_t count);
     void releaseIndexBuffer();
+    void resizeShadowRecords(int32_t wanted);
 
     KdIndexBuffer* indexBuffer_ = nullptr;
     uint16_t indexBufferId_ = 0;

@@ -6,6 +6,7 @@
 #include "engine/core/math/Intersection.h"
 #include "engine/display/Layer.h"
 #include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/geometry/GeometryBufferRing.h"
 #include "engine/graphics/material/MaterialFlags.h"
 #include "engine/graphics/material/RenderRecord.h"
 #include "engine/graphics/objects/KdIndexBuffer.h"
@@ -91,6 +92,10 @@ void Primitive::drawDirect(const ShaderStateKey& target) {
 
 void Primitive::destroyRenderRecords() {
     DisplayObject::destroyRenderRecords();
+    for (RenderRecord* record : shadowRecords) {
+        if (record) record->releaseGpuObjects();
+    }
+    if (shadowBindings) shadowBindings->releaseSlots();
     // The CPU copy stays and is uploaded again at the next draw.
     if (indexBuffer_ && KdIndexBuffer::find(indexBufferId_) == indexBuffer_) indexBuffer_->release();
 }
