@@ -66,11 +66,13 @@ void makeQuadBuffer() {
     SkyBox::sharedQuadDrawRange().initTriangleStrip(buffer, 0, 4, 2);
 }
 
-void onGraphicsReady(Event*) { SkyBox::createSharedQuad(); }
+// The index buffer is made on the first request (a renderer without skies
+// holds none); the start only makes sure the positions are there.
+void onGraphicsReady(Event*) { SkyBox::sharedQuadPositions(); }
 
 void onRestoreGpuResources() {
     gpuResourcesReleased = false;
-    SkyBox::createSharedQuad();
+    SkyBox::releaseSharedQuad();
 }
 
 void onReleaseGpuResources() {
