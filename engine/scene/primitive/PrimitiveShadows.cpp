@@ -1,0 +1,132 @@
+// A primitive's part in the two shadow techniques: the receiving state and
+// shadow textures of its primary record, the volumetric caster record, the
+// extra record that shares the primary record's geometry, and the shadow
+// cascade its bounding sphere falls into.
+
+#include "engine/display/Layer.h"
+#include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/geometry/GeometryBufferRing.h"
+#include "engine/graphics/material/RenderRecord.h"
+#include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/renderer/ShadowCasterRecord.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Light.h"
+#include "engine/scene/primitive/Primitive.h"
+
+namespace keld {
+
+namespace {
+
+// Built-in shader (and shader type) of the extra records.
+constexpr int kShadowRecordShader = 0;
+constexpr int kVolumetricMode = 1;
+constexpr int kShadowMapMode = 2;
+
+Light* firstDirectionalShadowLight() {
+    for (Light* light = Light::firstShadowCaster(); light; light = light->nextShadowCaster()) {
+        if (light->type() == Light::Directional) return light;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int32_t Primitive::shadowRecordCount() const {
+    int32_t n = 0;
+    while (n < kShadowRecords && shadowRecords[n]) ++n;
+    return n;
+}
+
+void Primitive::resizeShadowRecords(int32_t wanted) {
+    for (int32_t i = 0; i < kShadowRecords; ++i) {
+        RenderRecord*& record = shadowRecords[i];
+        if (i >= wanted) {
+            delete record;
+            record = nullptr;
+            continue;
+        }
+        if (record || !primaryRecord) continue;
+        if (!shadowBindings) shadowBindings = std::make_unique<GeometryBufferRing>(1);
+        record = new RenderRecord();
+        record->setGeometry(1, primaryRecord->geometry.get(), primaryRecord->drawRange.get(), shadowBindings.get(),
+                            false, 0);
+        record->owner = this;
+        record->material.setManualShaderById(kShadowRecordShader, 0);
+        record->material.setLayerSlot(layer ? uint32_t(layer->layerIndex()) : 0u);
+    }
+}
+
+void Primitive::updateShadowSettings() {
+    IGraphics* graphics = graphicsInstance();
+    const int mode = graphics ? graphics->shadowsMode : 0;
+    const bool in3D = (flags & kFlagIn3DLayer) != 0;
+    int32_t wanted = 0;
+    if (primaryRecord) {
+        MaterialState& m = primaryRecord->material;
+        if (in3D && receivesShadows && mode != 0) {
+            m.setReceivesShadows(true);
+            if (mode == kVolumetricMode) {
+                m.setTexture(MaterialState::kSlotFourth, nullptr);
+                m.setTexture(MaterialState::kSlotRenderer, graphics->volumetricShadowTexture());
+                wanted = 1;
+            } else if (mode == kShadowMapMode) {
+                m.setTexture(MaterialState::kSlotFourth, graphics->shadowMapTexture());
+                m.setTexture(MaterialState::kSlotRenderer, nullptr);
+            }
+        } else {
+            m.setReceivesShadows(false);
+            m.setTexture(MaterialState::kSlotFourth, nullptr);
+            m.setTexture(MaterialState::kSlotRenderer, nullptr);
+        }
+    }
+    const bool casting = in3D && castsShadows;
+    if (casting && mode == kVolumetricMode) {
+        if (!shadowVolumeCaster) shadowVolumeCaster = std::make_unique<ShadowCasterRecord>();
+        shadowVolumeCaster->vertexData = &positions;
+        shadowVolumeCaster->owner = this;
+    } else if (shadowVolumeCaster) {
+        // A listed record leaves the renderer's list before it goes.
+        shadowVolumeCaster->unlink();
+        shadowVolumeCaster.reset();
+    }
+    if (casting && mode == kShadowMapMode) wanted = 1;
+    resizeShadowRecords(wanted);
+}
+
+int Primitive::getLightingBounds() {
+    Light* light = firstDirectionalShadowLight();
+    if (!light) return 0;
+    refreshBounds();
+    const float* m = worldMatrix();
+    float p[3];
+    for (int row = 0; row < 3; ++row) {
+        p[row] = m[row] * boundingCenter[0] + m[4 + row] * boundingCenter[1] + m[8 + row] * boundingCenter[2] +
+                 m[12 + row];
+    }
+    const float r = boundingRadius;
+    Camera* camera = layer ? layer->camera : nullptr;
+    constexpr int kCascades = 4;
+    bool anyTouchBefore = false;
+    bool touchedBefore = false;
+    for (int j = 0; j < kCascades; ++j) {
+        const std::pair<float, float> range = light->getCascadeRange(j);
+        const bool depth = camera && camera->isSphereWithinDepth(p[0], p[1], p[2], r, range.first, range.second);
+        const bool inside = light->isInCascade(j, p[0], p[1], p[2], -r);
+        const bool touches = light->isInCascade(j, p[0], p[1], p[2], r);
+        const bool chosen = j == 0 ? depth || inside : (depth && !touchedBefore) || (inside && !anyTouchBefore);
+        if (chosen) return j + 1;
+        touchedBefore = touches;
+        anyTouchBefore = anyTouchBefore || touches;
+    }
+    return 0;
+}
+
+void Primitive::onLayerChanged() {
+    DisplayObject::onLayerChanged();
+    const uint32_t slot = layer ? uint32_t(layer->layerIndex()) : 0u;
+    for (RenderRecord* record : shadowRecords) {
+        if (record) record->material.setLayerSlot(slot);
+    }
+}
+
+}  // namespace keld
