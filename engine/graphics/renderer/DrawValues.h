@@ -15,6 +15,10 @@ struct DrawLight {
     const RenderLight* light = nullptr;
     float position[3] = {0.0f, 0.0f, 0.0f};
     float direction[3] = {0.0f, 0.0f, -1.0f};
+    // Attenuation scale and offset in that space: the light's factor at a
+    // distance d is scale * d + offset (1 at the fade start, 0 at its end;
+    // 1 and 0 for directional lights, whose d is 1).
+    float attenuation[2] = {1.0f, 0.0f};
 };
 
 struct DrawValues {
