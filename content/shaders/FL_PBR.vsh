@@ -30,7 +30,8 @@ struct VertexIn {
 #endif
 #ifdef BONES_ENABLED
     float4 boneWeights;
-    float4 boneIndices;
+    // Unnormalised bytes: integers where the back end has integer inputs.
+    uchar4 boneIndices;
 #endif
 #ifdef TEXTURE_ENABLED
     float2 textureCoordDiffuse;
