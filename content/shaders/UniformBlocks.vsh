@@ -18,3 +18,9 @@ struct Transform {
     float4x4 transformMatrix;
     float3x3 localToWorldNormalMatrix;
 };
+
+// The skinning palette: one model-space matrix per bone (as many as
+// MAX_NUMBER_OF_BONES; member array sizes must be written as numbers).
+struct Bones {
+    float4x4 bones[68];
+};

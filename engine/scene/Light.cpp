@@ -416,6 +416,9 @@ bool Light::prepare() {
     specularTerm = specularStrength * brightness;
     if (fadeEnd_ <= fadeStart_) fadeEnd_ = fadeStart_ + 0.1f;
     if (flickerMode_ == 1) stepFlicker();
+    const bool flickering = flickerMode_ == 1 && dimmed_;
+    fadeRange[0] = flickering ? currentFlickerRange_[0] : fadeStart_;
+    fadeRange[1] = flickering ? currentFlickerRange_[1] : fadeEnd_;
     if (type_ == DirectionalBox) {
         constexpr float kRadians = 3.14159265358979f / 180.0f;
         float a = rotationY * kRadians, b = rotationX * kRadians;

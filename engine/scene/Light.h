@@ -195,10 +195,8 @@ public:
     int32_t cascadeCount = 1;
     std::string deferredShaderName;
 
-    // Written by prepare.
-    float workingColor[3] = {0.0f, 0.0f, 0.0f};
+    // Written by prepare (with RenderLight's colour, terms and fade range).
     float workingSecondColor[3] = {0.0f, 0.0f, 0.0f};
-    float ambientTerm = 0.0f, diffuseTerm = 0.0f, specularTerm = 0.0f;
     float boxRotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // rows
     float lightView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 

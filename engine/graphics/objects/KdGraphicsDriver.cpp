@@ -6,6 +6,7 @@
 #include "engine/core/os/Log.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/context/ScreenMetrics.h"
+#include "engine/graphics/objects/DrawLightUniforms.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/objects/KdBuffer.h"
 #include "engine/graphics/objects/KdIndexBuffer.h"
@@ -26,9 +27,14 @@ namespace {
 
 // Uniform ids the driver computes per draw.
 constexpr int kUniformGlobalColor = 2;
+constexpr int kUniformLightColors = 8;
+constexpr int kUniformLightParams = 10;
 constexpr int kUniformCameraLocalPosition = 18;
 constexpr int kUniformReflectionNormalMatrix = 51;
 constexpr int kUniformReflectionCubeNormalMatrix = 52;
+// Uniform type codes of the light arrays.
+constexpr uint8_t kTypeVec4 = 4;
+constexpr uint8_t kTypeMat4 = 8;
 
 // The camera the renderer draws with while a shader is built ahead of use.
 RenderCamera& precompileCamera() {
@@ -252,6 +258,8 @@ void KdGraphicsDriver::applyShaderUniforms(KdShader* program, KdShaderPipeline* 
     bool haveReflection = false;
     float reflection[9] = {};
     float reflectionCube[9] = {};
+    int32_t lightsComputed = 0;
+    DrawLightUniforms lights;
     for (KdShaderUniformLinker* linker : program->uniformLinkers) {
         if (linker->sourceValue) {
             linker->setValue(linker->sourceValue, colorWritesOff, flag);
@@ -293,8 +301,23 @@ void KdGraphicsDriver::applyShaderUniforms(KdShader* program, KdShaderPipeline* 
                                  colorWritesOff, flag);
                 break;
             }
+            case kUniformLightColors:
+            case kUniformLightParams: {
+                // Arrays of the key's light count: vec4 colours, mat4 values.
+                const bool colors = linker->uniformId == kUniformLightColors;
+                if (!g || linker->elementCount > DrawLightUniforms::kMaxLights ||
+                    linker->typeCode != (colors ? kTypeVec4 : kTypeMat4))
+                    break;
+                if (linker->elementCount > lightsComputed) {
+                    const float scale = g->drawValues.worldSpace ? 1.0f : drawableScale(block);
+                    computeDrawLightUniforms(g->drawValues, scale, linker->elementCount, lights);
+                    lightsComputed = linker->elementCount;
+                }
+                linker->setValue(colors ? &lights.colors[0][0] : &lights.params[0][0], colorWritesOff, flag);
+                break;
+            }
             default:
-                // Shadow, light, SSAO, point-size and window uniforms come
+                // Shadow, SSAO, point-size and window uniforms come
                 // from the passes that own their values.
                 break;
         }

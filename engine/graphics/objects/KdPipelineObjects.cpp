@@ -37,8 +37,11 @@ void KdShaderPipeline::buildAttributeTable(KdShader* program) {
         a.bufferIndex = uint8_t(record.location + 20);
         a.normalized = format.normalized ? 1 : 0;
         a.integer = integer ? 1 : 0;
-        a.descriptor = uint32_t(format.componentType) | 0x20u | (integer ? 0x40u : 0u) |
-                       (format.normalized ? 0x10u : 0u) | uint32_t(format.components) << 16 | aligned << 24 |
+        // Bit 6 of the word is the back ends' per-instance bit: an integer
+        // attribute (bone indices) marked there would be read once per
+        // instance, so integer-ness travels in `integer` and the format bit.
+        a.descriptor = uint32_t(format.componentType) | 0x20u | (format.normalized ? 0x10u : 0u) |
+                       uint32_t(format.components) << 16 | aligned << 24 |
                        (integer && integerFormats ? 0x800000u : 0x200000u);
         alignedSizes[size_t(i)] = uint8_t(aligned);
         integerFlags[size_t(i)] = a.integer;

@@ -75,6 +75,13 @@ public:
     bool castsShadows = false;
     float direction[3] = {0.0f, 0.0f, -1.0f};
     float position[3] = {0.0f, 0.0f, 0.0f};
+    // Kept current by the light once per frame while it is active: its colour
+    // (0-1), its ambient, diffuse and specular terms (strengths times
+    // brightness) and the distances over which it fades out (start, end;
+    // world units; the flicker range while dimmed).
+    float workingColor[3] = {0.0f, 0.0f, 0.0f};
+    float ambientTerm = 0.0f, diffuseTerm = 0.0f, specularTerm = 0.0f;
+    float fadeRange[2] = {100.0f, 200.0f};
     // Shadow data, kept current by the light's cascade fitting: per cascade a
     // view-projection matrix (column-major) and two groups of three floats,
     // and the camera of the light's layer.

@@ -17,6 +17,10 @@ struct DrawLight {
     float direction[3] = {0.0f, 0.0f, -1.0f};
     // The light's shader values in the same space.
     LightUniformValues uniforms;
+    // Attenuation scale and offset in that space: the light's factor at a
+    // distance d is scale * d + offset (1 at the fade start, 0 at its end;
+    // 1 and 0 for directional lights, whose d is 1).
+    float attenuation[2] = {1.0f, 0.0f};
 };
 
 struct DrawValues {

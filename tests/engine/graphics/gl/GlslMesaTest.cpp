@@ -99,8 +99,9 @@ TEST_F(GlslMesaTest, TheGoldenFixtureLinksAtBothVersions) {
     }
 }
 
-// FL_PBR's unlit features: key bits of the low word, and the high word's
-// local-to-world transform.
+// FL_PBR's features: key bits of the low word, and the high word's
+// local-to-world transform and skinning. The light count is the low word's
+// bits 0-3.
 struct Feature {
     const char* name;
     uint64_t word0;
@@ -117,6 +118,11 @@ const Feature kForwardFeatures[] = {
     {"COLOR_OVERLAY_ENABLED", low(55), 0},
     {"BLACK_AND_WHITE_ENABLED", low(41), 0},
     {"FLAT_COLOR_ENABLED", low(53), 0},
+    {"LIGHTING_ENABLED", low(5), 0},
+    {"LIGHTING_ENABLED, 1 light", low(5) | 1, 0},
+    {"LIGHTING_ENABLED, 15 lights", low(5) | 15, 0},
+    {"BONES_ENABLED", 0, low(13)},
+    {"BONES_ENABLED, lit by 2 lights", low(5) | 2, low(13)},
 };
 
 TEST_F(GlslMesaTest, CompileMatrixOfTheShaderLibrary) {
