@@ -21,7 +21,7 @@
 #include "engine/scene/Light.h"
 #include "engine/scene/model/Model.h"
 #include "tools/stand_in_models/StandInModels.h"
-#include "tools/stand_in_models/StandInRigs.h"
+#include "tools/stand_in_models/StandInProps.h"
 
 namespace keld::testing {
 namespace {
@@ -32,7 +32,7 @@ protected:
         Rkm2Test::SetUp();
         std::map<std::string, Bytes> files;
         for (const auto& [name, bytes] : standin::standInFiles()) files[name] = Bytes(bytes.begin(), bytes.end());
-        for (const auto& [name, bytes] : standin::standInRigFiles()) files[name] = Bytes(bytes.begin(), bytes.end());
+        for (const auto& [name, bytes] : standin::propFiles()) files[name] = Bytes(bytes.begin(), bytes.end());
         useBundle(files);
     }
     void TearDown() override {
@@ -54,7 +54,7 @@ TEST_F(ModelRenderAllocation, TheWalkAndTheSubmissionsDoNotAllocate) {
         }
         // Half of them off screen; some blended, some with a silhouette.
         for (int i = 0; i < 40; ++i) {
-            auto* model = new Model(i % 3 == 0 ? "box.rkm2" : "figure.rkm2");
+            auto* model = new Model(i % 3 == 0 ? "box.rkm2" : "prop.rkm2");
             world.addChild(model);
             model->setScale(20.0f, 20.0f, 20.0f);
             model->setPosition(i % 2 ? float(i) * 15.0f : -3000.0f, 240.0f, 0.0f);
@@ -63,7 +63,7 @@ TEST_F(ModelRenderAllocation, TheWalkAndTheSubmissionsDoNotAllocate) {
             for (RenderRecord* record : model->renderRecords) record->material.flags |= kMatLighting;
         }
         Layer2D ui;
-        auto* flat = new Model("figure.rkm2");
+        auto* flat = new Model("prop.rkm2");
         ui.addChild(flat);
         flat->setScale(40.0f, 40.0f, 40.0f);
         flat->setPosition(100.0f, 100.0f, 0.0f);

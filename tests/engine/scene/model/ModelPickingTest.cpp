@@ -1,4 +1,4 @@
-// Picking on a Model over the stand-in box (with a pick collection) and figure
+// Picking on a Model over the stand-in box (with a pick collection) and prop
 // (without one): the pick box, per-mesh boxes, triangles, nearest or any hit,
 // and the hit tests through the layer's camera.
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/model/Model.h"
 #include "tools/stand_in_models/StandInModels.h"
-#include "tools/stand_in_models/StandInRigs.h"
+#include "tools/stand_in_models/StandInProps.h"
 
 namespace keld::testing {
 namespace {
@@ -30,7 +30,7 @@ protected:
         Rkm2Test::SetUp();
         std::map<std::string, Bytes> files;
         for (const auto& [name, bytes] : standin::standInFiles()) files[name] = Bytes(bytes.begin(), bytes.end());
-        for (const auto& [name, bytes] : standin::standInRigFiles()) files[name] = Bytes(bytes.begin(), bytes.end());
+        for (const auto& [name, bytes] : standin::propFiles()) files[name] = Bytes(bytes.begin(), bytes.end());
         useBundle(files);
     }
     void TearDown() override {
@@ -57,7 +57,7 @@ protected:
     std::unique_ptr<Layer3D> layer;
 };
 
-// Mesh i of the figure gets a cube of half size 0.25 about x = (i - 1) * 0.7
+// Mesh i of the prop gets a cube of half size 0.25 about x = (i - 1) * 0.7
 // as its box at every key (the stand-in meshes all carry the whole box).
 void spreadMeshBoxes(Model& model) {
     for (KeldModel* mesh : model.modelData->collection->meshes) {
@@ -79,9 +79,9 @@ TEST_F(ModelPickingTest, AnyHitAnswersExactlyOne) {
         bool useLevel0;
     };
     const Row rows[] = {
-        {"pick box", "figure.rkm2", true, false},
-        {"mesh boxes", "figure.rkm2", false, false},
-        {"level-0 triangles", "figure.rkm2", false, true},
+        {"pick box", "prop.rkm2", true, false},
+        {"mesh boxes", "prop.rkm2", false, false},
+        {"level-0 triangles", "prop.rkm2", false, true},
         {"pick collection", "box.rkm2", false, false},
     };
     for (const Row& row : rows) {
@@ -129,7 +129,7 @@ void turnSideToFront(KeldModel& mesh, int sign, float dz) {
 }
 
 TEST_F(ModelPickingTest, TheNearerOfTwoMeshesOnTheRaySetsTheHit) {
-    Model model("figure.rkm2");
+    Model model("prop.rkm2");
     const float front[3] = {0.2f, 0.1f, 5.0f}, down[3] = {0.0f, 0.0f, -1.0f};
     float hit[3];
     // The box's faces are shared out among its meshes: a side face of
@@ -160,7 +160,7 @@ TEST_F(ModelPickingTest, TheNearerOfTwoMeshesOnTheRaySetsTheHit) {
 }
 
 TEST_F(ModelPickingTest, WithoutAPickCollectionTheVisibleMeshesAreBoxes) {
-    Model model("figure.rkm2");
+    Model model("prop.rkm2");
     ASSERT_FALSE(model.hasPickCollection());
     spreadMeshBoxes(model);
     KeldModelCollection& meshes = *model.modelData->collection;

@@ -26,6 +26,7 @@
 #include "engine/scene/animation/AnimationSet.h"
 #include "engine/scene/model/Model.h"
 #include "tools/stand_in_models/StandInModels.h"
+#include "tools/stand_in_models/StandInProps.h"
 #include "tools/stand_in_models/StandInRigs.h"
 
 namespace keld::testing {
@@ -66,6 +67,7 @@ protected:
         std::map<std::string, Bytes> files;
         for (const auto& [name, bytes] : standin::standInFiles()) files[name] = Bytes(bytes.begin(), bytes.end());
         for (const auto& [name, bytes] : standin::standInRigFiles()) files[name] = Bytes(bytes.begin(), bytes.end());
+        for (const auto& [name, bytes] : standin::propFiles()) files[name] = Bytes(bytes.begin(), bytes.end());
         useBundle(files);
         animation::resetAnimationSets();
         animation::loadAnimationSets();
@@ -129,7 +131,7 @@ TEST_F(ModelRenderTest, AModelOutsideTheViewSubmitsNothingAndTakesItsChildrenByT
     };
     for (const Row& row : {Row{"children entered", 0x2, 1}, Row{"subtree taken", 0x3, 0}}) {
         SCOPED_TRACE(row.name);
-        Model* model = place("figure.rkm2", -2000.0f, 240.0f);
+        Model* model = place("prop.rkm2", -2000.0f, 240.0f);
         auto* child = new Child();
         model->addChild(child);
         model->cullSubtree = row.subtree;
@@ -147,7 +149,7 @@ TEST_F(ModelRenderTest, AModelOutsideTheViewSubmitsNothingAndTakesItsChildrenByT
 }
 
 TEST_F(ModelRenderTest, EveryVisibleEntryIsSubmittedWithItsTint) {
-    Model* model = place("figure.rkm2", 320.0f, 240.0f);
+    Model* model = place("prop.rkm2", 320.0f, 240.0f);
     model->setColor(0x10, 0x20, 0x30);
     model->setMeshColor("body", 0xABCDEF);
     frame();
@@ -165,7 +167,7 @@ TEST_F(ModelRenderTest, EveryVisibleEntryIsSubmittedWithItsTint) {
 
 TEST_F(ModelRenderTest, OnlyTheEntriesInsideTheViewAreDrawn) {
     // At the view's left edge: the left mesh is out, the others in.
-    Model* model = place("figure.rkm2", 0.0f, 240.0f);
+    Model* model = place("prop.rkm2", 0.0f, 240.0f);
     spreadMeshes(*model);
     frame();
     int culled = 0;
@@ -229,7 +231,7 @@ TEST_F(ModelRenderTest, CullModesAndStoredResults) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Model* model = place("figure.rkm2", row.x, 240.0f);
+        Model* model = place("prop.rkm2", row.x, 240.0f);
         model->setCullMode(row.mode, false);
         DisplayObject::flushInvalidations();
         frame();
@@ -242,7 +244,7 @@ TEST_F(ModelRenderTest, CullModesAndStoredResults) {
 }
 
 TEST_F(ModelRenderTest, AResultStoredForTheFrameIsReusedOnASecondVisit) {
-    Model* model = place("figure.rkm2", 320.0f, 240.0f);
+    Model* model = place("prop.rkm2", 320.0f, 240.0f);
     model->setCullMode(1, false);
     DisplayObject::flushInvalidations();
     frame();
@@ -263,7 +265,7 @@ TEST_F(ModelRenderTest, AResultStoredForTheFrameIsReusedOnASecondVisit) {
 }
 
 TEST_F(ModelRenderTest, AnOwnedModelIsDrawnOnlyThroughItsOwner) {
-    Model* model = place("figure.rkm2", 320.0f, 240.0f);
+    Model* model = place("prop.rkm2", 320.0f, 240.0f);
     auto* child = new Child();
     model->addChild(child);
     DisplayObject owner;
@@ -308,7 +310,7 @@ TEST_F(ModelRenderTest, AClipRectangleTheSphereMissesCullsTheEntries) {
 }
 
 TEST_F(ModelRenderTest, TheObscuredSilhouetteIsSubmittedBesideTheRecord) {
-    Model* model = place("figure.rkm2", 320.0f, 240.0f);
+    Model* model = place("prop.rkm2", 320.0f, 240.0f);
     model->setObscuredColor(0x00FF00, false);
     ASSERT_EQ(model->obscuredRecords.size(), 3u);
     for (RenderRecord* silhouette : model->obscuredRecords) {
@@ -328,7 +330,7 @@ TEST_F(ModelRenderTest, TheObscuredSilhouetteIsSubmittedBesideTheRecord) {
 }
 
 TEST_F(ModelRenderTest, TheMaskRecordsFollowTheMaskId) {
-    Model* model = place("figure.rkm2", 320.0f, 240.0f);
+    Model* model = place("prop.rkm2", 320.0f, 240.0f);
     EXPECT_TRUE(model->maskRecords.empty());
     model->onMaskIdAssigned(true);
     EXPECT_EQ(model->maskRecords.size(), 3u);
@@ -340,7 +342,7 @@ TEST_F(ModelRenderTest, TheMaskRecordsFollowTheMaskId) {
 TEST_F(ModelRenderTest, AStencilOnlyMaskDrawsNothingAndMayTakeItsSubtree) {
     for (const bool skips : {false, true}) {
         SCOPED_TRACE(skips);
-        Model* model = place("figure.rkm2", 320.0f, 240.0f);
+        Model* model = place("prop.rkm2", 320.0f, 240.0f);
         model->maskId = 7;
         model->maskStencilOnly = 1;
         model->maskSkipsSubtree = uint8_t(skips);
@@ -357,7 +359,7 @@ class ModelIn2DLayerTest : public ModelRenderTest {};
 
 TEST_F(ModelIn2DLayerTest, BlendedMeshesFollowTheOtherPartsSortedAmongThemselves) {
     Layer2D ui;
-    auto* model = new Model("figure.rkm2");
+    auto* model = new Model("prop.rkm2");
     ui.addChild(model);
     model->setScale(40.0f, 40.0f, 40.0f);
     model->setPosition(200.0f, 200.0f, 0.0f);
@@ -385,7 +387,7 @@ TEST_F(ModelIn2DLayerTest, BlendedMeshesFollowTheOtherPartsSortedAmongThemselves
 }
 
 TEST_F(ModelRenderTest, BlendedRecordsSortByTheirSphereCentre) {
-    Model* model = place("figure.rkm2", 320.0f, 240.0f);
+    Model* model = place("prop.rkm2", 320.0f, 240.0f);
     model->setRotation(0.0f, 90.0f, 0.0f);
     DisplayObject::flushInvalidations();
     for (RenderRecord* record : model->renderRecords) record->material.addQueueFlags(kQueueBlended);

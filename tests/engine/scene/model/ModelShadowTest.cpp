@@ -29,6 +29,7 @@
 #include "engine/scene/model/Model.h"
 #include "engine/scene/model/ShadowCasterJob.h"
 #include "tools/stand_in_models/StandInModels.h"
+#include "tools/stand_in_models/StandInProps.h"
 #include "tools/stand_in_models/StandInRigs.h"
 
 namespace keld::testing {
@@ -63,6 +64,7 @@ public:
     void SetUp() override {
         ModelTest::SetUp();
         for (const auto& [name, bytes] : standin::standInFiles()) files[name] = asBytes(bytes);
+        for (const auto& [name, bytes] : standin::propFiles()) files[name] = asBytes(bytes);
         for (const auto& [name, bytes] : standin::standInRigFiles()) files[name] = asBytes(bytes);
         useBundle(files);
         graphics = graphicsInstance();
@@ -125,7 +127,7 @@ public:
 TEST_F(ModelShadowTest, ShadowMapReceivingOnlyHasNoCasterRecords) {
     KdTexture* map = TextureData::getOrCreate("box.png")->texture();
     graphics->setShadowMapTexture(map);
-    Model& model = *addModel("figure.rkm2", false, true);
+    Model& model = *addModel("prop.rkm2", false, true);
     model.setMeshReceivesNoShadow("left_arm", true);
     setMode(2);
     for (size_t i = 0; i < model.renderRecords.size(); ++i) {
@@ -149,7 +151,7 @@ TEST_F(ModelShadowTest, ShadowMapReceivingOnlyHasNoCasterRecords) {
 TEST_F(ModelShadowTest, VolumetricReceiversFollowTheSwitch) {
     KdTexture* result = TextureData::getOrCreate("box.png")->texture();
     graphics->setVolumetricShadowTexture(result);
-    Model& model = *addModel("figure.rkm2", true, true);
+    Model& model = *addModel("prop.rkm2", true, true);
     setMode(1);
     const size_t meshes = model.getCollection()->meshes.size();
     EXPECT_EQ(model.shadowRecords[0].size(), meshes);
@@ -190,7 +192,7 @@ TEST_F(ModelShadowTest, TheOffStateDropsEverything) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         setMode(1);
-        Model& model = *addModel("figure.rkm2", true, true);
+        Model& model = *addModel("prop.rkm2", true, true);
         ASSERT_FALSE(model.casterJobs.empty());
         submitAll(model);
         ASSERT_FALSE(graphics->frameCasters.empty());
@@ -206,7 +208,7 @@ TEST_F(ModelShadowTest, TheOffStateDropsEverything) {
 
 TEST_F(ModelShadowTest, VolumetricHandOverPerMesh) {
     setMode(1);
-    Model& model = *addModel("figure.rkm2", true, true);
+    Model& model = *addModel("prop.rkm2", true, true);
     model.setMeshCastsNoShadow("left_arm", true);
     for (RenderRecord* record : model.renderRecords) record->material.litKey = {kKeyShadowVolumetric, 0};
     model.setFrame(12.0f);
@@ -262,7 +264,7 @@ TEST_F(ModelShadowTest, ReceiversNeedTheirRowOrTheLightKey) {
 
 TEST_F(ModelShadowTest, ShadowMapCastersGoToTheirQueue) {
     setMode(2);
-    Model& model = *addModel("figure.rkm2", true, false);
+    Model& model = *addModel("prop.rkm2", true, false);
     RenderQueueUnorderedBatch* casters = IGraphics::shadowCasterQueue(0);
     ASSERT_NE(casters, nullptr);
     submitAll(model);
@@ -343,7 +345,7 @@ TEST_F(ModelShadowTest, SkeletalModelsCastAtTheirPose) {
 
 TEST_F(ModelShadowTest, AListeningModelCastsThroughTheStaticList) {
     setMode(1);
-    Model& model = *addModel("figure.rkm2", true, false);
+    Model& model = *addModel("prop.rkm2", true, false);
     model.enablePreRenderCallback();
     submitAll(model);
     EXPECT_TRUE(graphics->frameCasters.empty()) << "not handed over in the walk";
@@ -413,7 +415,7 @@ TEST_F(ModelShadowTest, CulledEntriesCastUnlessTheRendererSkipsThem) {
 
 TEST_F(ModelShadowTest, ASecondVisitInTheFramePushesNothingAgain) {
     setMode(1);
-    Model& model = *addModel("figure.rkm2", true, false);
+    Model& model = *addModel("prop.rkm2", true, false);
     model.enablePreRenderCallback();
     graphics->beginFrame(0.0f);
     for (int pass = 0; pass < 2; ++pass) {
@@ -441,8 +443,8 @@ TEST_F(ModelShadowTest, DeletedJobsLeaveTheLists) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         setMode(1);
-        Model* walked = addModel("figure.rkm2", true, false);
-        Model* listening = addModel("figure.rkm2", true, false);
+        Model* walked = addModel("prop.rkm2", true, false);
+        Model* listening = addModel("prop.rkm2", true, false);
         listening->enablePreRenderCallback();
         graphics->beginFrame(0.0f);
         submitAll(*walked);
