@@ -147,6 +147,9 @@ public:
     // (start, end) of a cascade; zeros outside 0-3.
     std::pair<float, float> getCascadeRange(int cascade) const;
     std::array<float, 4> getCascadeEnds() const;
+    // The cascade (1-4) of the first directional shadow-casting light that a
+    // world sphere is drawn into, 0 with no such light or none fitting.
+    static int lightingCascadeOf(const Camera* camera, const float centre[3], float radius);
     void setCascadeRange(int cascade, float start, float end);
 
     // --- Per frame ----------------------------------------------------------------

@@ -542,4 +542,24 @@ void Light::setCascadeRange(int cascade, float start, float end) {
     cascadeRanges_[cascade][1] = end;
 }
 
+int Light::lightingCascadeOf(const Camera* camera, const float centre[3], float radius) {
+    Light* light = firstShadowCaster();
+    while (light && light->type() != Directional) light = light->nextShadowCaster();
+    if (!light) return 0;
+    const float x = centre[0], y = centre[1], z = centre[2];
+    bool touchedBefore = false;
+    bool anyTouchBefore = false;
+    for (int j = 0; j < kCascades; ++j) {
+        const std::pair<float, float> range = light->getCascadeRange(j);
+        const bool depth = camera && camera->isSphereWithinDepth(x, y, z, radius, range.first, range.second);
+        const bool inside = light->isInCascade(j, x, y, z, -radius);
+        const bool touches = light->isInCascade(j, x, y, z, radius);
+        const bool chosen = j == 0 ? depth || inside : (depth && !touchedBefore) || (inside && !anyTouchBefore);
+        if (chosen) return j + 1;
+        touchedBefore = touches;
+        anyTouchBefore = anyTouchBefore || touches;
+    }
+    return 0;
+}
+
 }  // namespace keld

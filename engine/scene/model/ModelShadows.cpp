@@ -64,13 +64,6 @@ void transformPoint(const float* m, const float p[3], float out[3]) {
     for (int row = 0; row < 3; ++row) out[row] = m[row] * p[0] + m[4 + row] * p[1] + m[8 + row] * p[2] + m[12 + row];
 }
 
-Light* firstDirectionalShadowLight() {
-    for (Light* light = Light::firstShadowCaster(); light; light = light->nextShadowCaster()) {
-        if (light->type() == Light::Directional) return light;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 // --- Set-up ---------------------------------------------------------------------------
@@ -430,25 +423,9 @@ void Model::onPreRender() {
 int Model::getLightingBounds() {
     const DrawEntry* entry = currentDrawEntry;
     if (!entry) return 0;
-    Light* light = firstDirectionalShadowLight();
-    if (!light) return 0;
     float p[3];
     transformPoint(worldMatrix(), entry->sphereCenter, p);
-    const float r = entry->sphereRadius;
-    Camera* camera = layer ? layer->camera : nullptr;
-    constexpr int kCascades = 4;
-    bool touches[kCascades] = {};
-    bool anyTouchBefore = false;
-    for (int j = 0; j < kCascades; ++j) {
-        const std::pair<float, float> range = light->getCascadeRange(j);
-        const bool depth = camera && camera->isSphereWithinDepth(p[0], p[1], p[2], r, range.first, range.second);
-        const bool inside = light->isInCascade(j, p[0], p[1], p[2], -r);
-        touches[j] = light->isInCascade(j, p[0], p[1], p[2], r);
-        const bool chosen = j == 0 ? depth || inside : (depth && !touches[j - 1]) || (inside && !anyTouchBefore);
-        if (chosen) return j + 1;
-        anyTouchBefore = anyTouchBefore || touches[j];
-    }
-    return 0;
+    return Light::lightingCascadeOf(layer ? layer->camera : nullptr, p, entry->sphereRadius);
 }
 
 }  // namespace keld

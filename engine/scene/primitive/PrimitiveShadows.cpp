@@ -22,13 +22,6 @@ constexpr int kShadowRecordShader = 0;
 constexpr int kVolumetricMode = 1;
 constexpr int kShadowMapMode = 2;
 
-Light* firstDirectionalShadowLight() {
-    for (Light* light = Light::firstShadowCaster(); light; light = light->nextShadowCaster()) {
-        if (light->type() == Light::Directional) return light;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 int32_t Primitive::shadowRecordCount() const {
@@ -94,8 +87,6 @@ void Primitive::updateShadowSettings() {
 }
 
 int Primitive::getLightingBounds() {
-    Light* light = firstDirectionalShadowLight();
-    if (!light) return 0;
     refreshBounds();
     const float* m = worldMatrix();
     float p[3];
@@ -103,22 +94,7 @@ int Primitive::getLightingBounds() {
         p[row] = m[row] * boundingCenter[0] + m[4 + row] * boundingCenter[1] + m[8 + row] * boundingCenter[2] +
                  m[12 + row];
     }
-    const float r = boundingRadius;
-    Camera* camera = layer ? layer->camera : nullptr;
-    constexpr int kCascades = 4;
-    bool anyTouchBefore = false;
-    bool touchedBefore = false;
-    for (int j = 0; j < kCascades; ++j) {
-        const std::pair<float, float> range = light->getCascadeRange(j);
-        const bool depth = camera && camera->isSphereWithinDepth(p[0], p[1], p[2], r, range.first, range.second);
-        const bool inside = light->isInCascade(j, p[0], p[1], p[2], -r);
-        const bool touches = light->isInCascade(j, p[0], p[1], p[2], r);
-        const bool chosen = j == 0 ? depth || inside : (depth && !touchedBefore) || (inside && !anyTouchBefore);
-        if (chosen) return j + 1;
-        touchedBefore = touches;
-        anyTouchBefore = anyTouchBefore || touches;
-    }
-    return 0;
+    return Light::lightingCascadeOf(layer ? layer->camera : nullptr, p, boundingRadius);
 }
 
 void Primitive::onLayerChanged() {
