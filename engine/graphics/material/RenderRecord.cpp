@@ -89,6 +89,10 @@ void RenderRecord::submit(int32_t drawOrder, RenderLayer* layer) {
 bool RenderRecord::breaksBatch(const RenderRecord* previous) const {
     if (!previous) return false;
     if (material.drawableFlags || previous->material.drawableFlags) return true;
+    // Batches copy positions as floats; packed positions draw on their own.
+    const Geometry* mine = geometry.get();
+    const Geometry* theirs = previous->geometry.get();
+    if ((mine && !mine->positionsAreFloat) || (theirs && !theirs->positionsAreFloat)) return true;
     if (previous->vertexCount > previous->material.batchVertexLimit || vertexCount > material.batchVertexLimit)
         return true;
     if (frameStamp == renderFrameNumber() && (material.renderState & kStateDepthTest)) return true;

@@ -410,6 +410,20 @@ TEST_F(RecordGeometry, QueueWordBitsThatBreakABatch) {
     }
 }
 
+TEST_F(RecordGeometry, PackedPositionsNeverJoinABatch) {
+    // Batches copy positions as three floats a vertex: packed (16-bit)
+    // positions would be read past their array.
+    QuadGeometry first, second;
+    RenderRecord a, b;
+    attach(a, &first.geometry, 1);
+    attach(b, &second.geometry, 1);
+    for (RenderRecord* r : {&a, &b}) r->frameStamp = -1;
+    ASSERT_FALSE(b.breaksBatch(&a));
+    second.geometry.positionsAreFloat = 0;
+    EXPECT_TRUE(b.breaksBatch(&a));
+    EXPECT_TRUE(a.breaksBatch(&b));
+}
+
 // A layer that makes one unordered queue per draw order.
 struct NestingLayer : RenderLayer {
     std::map<int32_t, std::unique_ptr<RenderQueueUnorderedBatch>> queues;
