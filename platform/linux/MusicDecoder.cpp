@@ -1,10 +1,11 @@
 #include "platform/linux/MusicDecoder.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
-#include <stb/stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 #include "engine/core/os/Log.h"
 
@@ -21,17 +22,59 @@ constexpr uint16_t kExtensible = 0xFFFE;
 uint32_t readU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t readU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
+// libvorbisfile reads the file held in memory through these.
+struct MemoryCursor {
+    const uint8_t* bytes = nullptr;
+    size_t length = 0;
+    size_t position = 0;
+};
+
+size_t readMemory(void* out, size_t size, size_t count, void* source) {
+    auto* cursor = static_cast<MemoryCursor*>(source);
+    if (size == 0) return 0;
+    const size_t left = cursor->length - cursor->position;
+    const size_t items = count < left / size ? count : left / size;
+    if (items == 0) return 0;
+    std::memcpy(out, cursor->bytes + cursor->position, items * size);
+    cursor->position += items * size;
+    return items;
+}
+
+int seekMemory(void* source, ogg_int64_t offset, int whence) {
+    auto* cursor = static_cast<MemoryCursor*>(source);
+    int64_t base = 0;
+    if (whence == SEEK_CUR) base = int64_t(cursor->position);
+    else if (whence == SEEK_END) base = int64_t(cursor->length);
+    else if (whence != SEEK_SET) return -1;
+    if (offset > int64_t(cursor->length) || offset < -int64_t(cursor->length)) return -1;
+    const int64_t target = base + offset;
+    if (target < 0 || target > int64_t(cursor->length)) return -1;
+    cursor->position = size_t(target);
+    return 0;
+}
+
+long tellMemory(void* source) { return long(static_cast<MemoryCursor*>(source)->position); }
+
 void refuseChannels(const std::string& name, int channels) {
     logMessage("music %s has %d channels: only mono and stereo stream", name.c_str(), channels);
 }
 
 }  // namespace
 
+struct MusicDecoder::OggReader {
+    MemoryCursor cursor;
+    OggVorbis_File file{};
+    bool opened = false;
+    ~OggReader() {
+        if (opened) ov_clear(&file);
+    }
+};
+
+MusicDecoder::MusicDecoder() = default;
 MusicDecoder::~MusicDecoder() { close(); }
 
 void MusicDecoder::close() {
-    if (vorbis_) stb_vorbis_close(vorbis_);
-    vorbis_ = nullptr;
+    ogg_.reset();
     bytes_.clear();
     bytes_.shrink_to_fit();
     open_ = false;
@@ -61,12 +104,26 @@ bool MusicDecoder::open(std::vector<uint8_t> bytes, MusicKind kind, const std::s
 }
 
 bool MusicDecoder::openOgg() {
-    int error = 0;
-    vorbis_ = stb_vorbis_open_memory(bytes_.data(), int(bytes_.size()), &error, nullptr);
-    if (!vorbis_) return false;
-    const stb_vorbis_info info = stb_vorbis_get_info(vorbis_);
-    channels_ = info.channels;
-    sampleRate_ = info.sample_rate > unsigned(std::numeric_limits<int32_t>::max()) ? 0 : int32_t(info.sample_rate);
+    ogg_ = std::make_unique<OggReader>();
+    ogg_->cursor = MemoryCursor{bytes_.data(), bytes_.size(), 0};
+    const ov_callbacks callbacks = {&readMemory, &seekMemory, nullptr, &tellMemory};
+    if (ov_open_callbacks(&ogg_->cursor, &ogg_->file, nullptr, 0, callbacks) != 0) return false;
+    ogg_->opened = true;
+    // Chained files play on only while every link has the first one's layout.
+    const vorbis_info* first = ov_info(&ogg_->file, 0);
+    if (!first) return false;
+    channels_ = first->channels;
+    sampleRate_ = first->rate > long(std::numeric_limits<int32_t>::max()) ? 0 : int32_t(first->rate);
+    const long links = ov_streams(&ogg_->file);
+    for (long link = 1; link < links; ++link) {
+        const vorbis_info* info = ov_info(&ogg_->file, int(link));
+        if (!info || info->rate != first->rate) return false;
+        if (info->channels != first->channels) {
+            channels_ = info->channels > first->channels ? info->channels : first->channels;
+            if (channels_ <= 2) return false;
+            return true;  // refused by the caller, named
+        }
+    }
     return true;
 }
 
@@ -117,20 +174,20 @@ int64_t MusicDecoder::decode(int16_t* out, int64_t firstFrame, int64_t maxFrames
 }
 
 int64_t MusicDecoder::decodeOgg(int16_t* out, int64_t firstFrame, int64_t maxFrames) {
-    if (firstFrame > int64_t(std::numeric_limits<int32_t>::max())) return 0;
+    OggVorbis_File* file = &ogg_->file;
     // Reading on from where the last chunk ended needs no seek.
-    if (stb_vorbis_get_sample_offset(vorbis_) != int(firstFrame)) {
-        const int sought = firstFrame == 0 ? stb_vorbis_seek_start(vorbis_)
-                                           : stb_vorbis_seek(vorbis_, unsigned(firstFrame));
-        if (!sought) return 0;
-    }
+    if (ov_pcm_tell(file) != firstFrame && ov_pcm_seek(file, firstFrame) != 0) return 0;
+    const int64_t frameBytes = int64_t(channels_) * 2;
     int64_t frames = 0;
+    int holes = 0;
     while (frames < maxFrames) {
-        const int64_t want = maxFrames - frames;
-        const int asked = int((want > kMusicChunkFrames ? kMusicChunkFrames : want) * channels_);
-        const int got = stb_vorbis_get_samples_short_interleaved(vorbis_, channels_, out + frames * channels_, asked);
+        const int64_t want = (maxFrames - frames) * frameBytes;
+        const int asked = int(want < 65536 ? want : 65536);
+        int link = 0;
+        const long got = ov_read(file, reinterpret_cast<char*>(out + frames * channels_), asked, 0, 2, 1, &link);
+        if (got == OV_HOLE && ++holes < 64) continue;  // a gap in the pages: read on
         if (got <= 0) break;
-        frames += got;
+        frames += got / frameBytes;
     }
     return frames;
 }

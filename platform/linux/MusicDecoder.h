@@ -4,12 +4,11 @@
 // thread; the loader keeps one per thread that streams.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/sound/PcmChunk.h"
-
-struct stb_vorbis;
 
 namespace keld::linux_platform {
 
@@ -19,7 +18,7 @@ enum class MusicKind { Ogg, Wav };
 
 class MusicDecoder {
 public:
-    MusicDecoder() = default;
+    MusicDecoder();
     ~MusicDecoder();
     MusicDecoder(const MusicDecoder&) = delete;
     MusicDecoder& operator=(const MusicDecoder&) = delete;
@@ -53,7 +52,9 @@ private:
     bool open_ = false;
     int32_t channels_ = 0;
     int32_t sampleRate_ = 0;
-    stb_vorbis* vorbis_ = nullptr;
+    // libvorbisfile's reader over bytes_; null for WAV.
+    struct OggReader;
+    std::unique_ptr<OggReader> ogg_;
     // WAV: where the samples start, how many whole frames the file holds.
     size_t dataOffset_ = 0;
     int64_t wavFrames_ = 0;
