@@ -36,13 +36,14 @@ bool parseDrawableSize(std::string_view text, int& width, int& height) {
 
 const char* launchUsage() {
     return "usage: skarnveld [--headless] [--frames N] [--bundle PATH] [--documents PATH] [--size WxH]\n"
-           "                 [--screenshot PATH] [--scene NAME]\n"
+           "                 [--screenshot PATH] [--sound-wav PATH] [--scene NAME]\n"
            "  --headless         run without a window\n"
            "  --frames N         run N frames, then quit\n"
            "  --bundle PATH      read resources from PATH (default: resources beside the program)\n"
            "  --documents PATH   keep saves and settings in PATH (default: $XDG_DATA_HOME/skarnveld)\n"
            "  --size WxH         drawable size in pixels (headless default 1280x720; the window's first size)\n"
            "  --screenshot PATH  write the last frame to PATH as a PNG\n"
+           "  --sound-wav PATH   write the sound mix to PATH as a WAV file (16-bit stereo, 44.1 kHz)\n"
            "  --scene NAME       what to show: test-pattern (default) or display-list (sprites and a\n"
            "                     fill on a 3D layer, one unit per pixel)\n";
 }
@@ -90,6 +91,13 @@ bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
                 return false;
             }
             options.screenshot = std::string(value);
+        } else if (name == "--sound-wav") {
+            if (!takeValue()) return false;
+            if (value.empty()) {
+                error = "--sound-wav needs a path";
+                return false;
+            }
+            options.soundWav = std::string(value);
         } else if (name == "--scene") {
             if (!takeValue()) return false;
             if (!isLaunchScene(value)) {

@@ -22,13 +22,16 @@ struct LaunchOptions {
     int height = 0;
     // Where the last frame is written as a PNG; empty for none.
     std::string screenshot;
+    // Where the sound mix is written as a WAV file instead of played; empty
+    // for the sound card.
+    std::string soundWav;
     // What the program shows (see LaunchScenes.h).
     std::string scene = "test-pattern";
     bool help = false;
 };
 
 // Reads --headless, --frames N, --bundle PATH, --documents PATH, --size WxH,
-// --screenshot PATH, --scene NAME and --help (also as --name=value). False with a message for anything else.
+// --screenshot PATH, --sound-wav PATH, --scene NAME and --help (also as --name=value). False with a message for anything else.
 bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& options, std::string& error);
 
 const char* launchUsage();

@@ -1,8 +1,10 @@
 #include "platform/linux/LinuxProgram.h"
 
 #include "engine/core/os/Log.h"
+#include "engine/files/File.h"
 #include "platform/linux/DesktopPlugin.h"
 #include "platform/linux/HeadlessPlugin.h"
+#include "platform/linux/SoundWavOutput.h"
 #include "platform/linux/TerminationSignals.h"
 
 namespace keld::linux_platform {
@@ -29,6 +31,16 @@ RunResult run(LinuxPlugin& plugin, const LaunchOptions& options) {
 RunResult runLinuxProgram(const LaunchOptions& options) {
     installTerminationHandlers();
     RunResult result;
+    std::string soundConfig;
+    if (!options.soundWav.empty()) {
+        std::string error;
+        if (!prepareSoundWav(options.soundWav, soundConfig, error)) {
+            logMessage("%s", error.c_str());
+            result.exitCode = 1;
+            result.reason = StopReason::StartFailed;
+            return result;
+        }
+    }
     bool ran = false;
     if (!options.headless) {
         DesktopPlugin desktop(options.bundle, options.documents);
@@ -48,6 +60,8 @@ RunResult runLinuxProgram(const LaunchOptions& options) {
         headless.setRendererEnabled(true);
         result = run(headless, options);
     }
+    // The device has closed by now, so the WAV's sizes are written.
+    if (!soundConfig.empty()) File::removeFile(soundConfig);
     logMessage("%d frame%s ran; stopped because %s", result.frames, result.frames == 1 ? "" : "s",
                stopReasonText(result.reason));
     return result;

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "engine/app/KeldApplication.h"
+#include "engine/core/os/FrameClock.h"
+#include "platform/linux/SoundCheck.h"
 #include "platform/linux/TestPatternPass.h"
 
 namespace keld::linux_platform {
@@ -15,10 +17,19 @@ public:
         if (pass_) pass_->loadFromBundle();
     }
     // The pass leaves the renderer before the frame's destructor stops it.
-    ~TestPatternApplication() override { TestPatternPass::uninstall(pass_); }
+    ~TestPatternApplication() override {
+        sound_.stop();
+        TestPatternPass::uninstall(pass_);
+    }
+
+    void update() override {
+        KeldApplication::update();
+        sound_.update(currentTime());
+    }
 
 private:
     std::unique_ptr<TestPatternPass> pass_;
+    SoundCheck sound_;
 };
 
 }  // namespace

@@ -215,6 +215,7 @@ TEST(LaunchOptions, CommandLines) {
         int frames;
         const char* documents;
         const char* scene = "test-pattern";
+        const char* soundWav = "";
     };
     const Case cases[] = {
         {{}, true, false, 0, ""},
@@ -232,6 +233,10 @@ TEST(LaunchOptions, CommandLines) {
         {{"--scene=test-pattern"}, true, false, 0, "", "test-pattern"},
         {{"--scene", "nothing"}, false, false, 0, ""},
         {{"--scene"}, false, false, 0, ""},
+        {{"--sound-wav", "mix.wav"}, true, false, 0, "", "test-pattern", "mix.wav"},
+        {{"--sound-wav=/tmp/m.wav", "--headless"}, true, true, 0, "", "test-pattern", "/tmp/m.wav"},
+        {{"--sound-wav"}, false, false, 0, ""},
+        {{"--sound-wav="}, false, false, 0, ""},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"skarnveld"};
@@ -249,6 +254,7 @@ TEST(LaunchOptions, CommandLines) {
         EXPECT_EQ(options.frames, c.frames);
         EXPECT_EQ(options.documents, c.documents);
         EXPECT_EQ(options.scene, c.scene);
+        EXPECT_EQ(options.soundWav, c.soundWav);
     }
 }
 

@@ -1,0 +1,42 @@
+# The bundle's sounds, made by sox at build time: short tones and noise
+# bursts (16-bit mono and stereo, one 8-bit), an 8 s stereo music loop as Ogg
+# Vorbis and a music piece as WAV (exactly 100000 frames). -R keeps the output
+# the same from build to build.
+find_program(KELD_SOX sox)
+if(NOT KELD_SOX)
+  message(FATAL_ERROR "The bundle's sounds are made with sox, which is missing: install the Debian package "
+    "sox (scripts/install-deps.sh installs scripts/packages.txt).")
+endif()
+set(KELD_SOUND_DIR "${CMAKE_BINARY_DIR}/generated/sound")
+file(MAKE_DIRECTORY "${KELD_SOUND_DIR}")
+
+# name | rate and channels (of the synthesis too: no resampling) | output encoding | effects
+set(keld_sounds
+  "tone_mono.wav|-r 44100 -c 1|-b 16|synth 0.25 sine 880 fade 0.005 0.25 0.08 gain -6"
+  "tone_stereo.wav|-r 44100 -c 2|-b 16|synth 0.25 sine 660 sine 990 fade 0.005 0.25 0.08 gain -6"
+  "noise_burst.wav|-r 44100 -c 2|-b 16|synth 0.15 pinknoise fade 0 0.15 0.1 gain -8"
+  "blip_8bit.wav|-r 22050 -c 1|-b 8|synth 0.12 square 440 fade 0 0.12 0.08 gain -10"
+  # Whole cycles of both tones and the tremolo in 8 s: the loop has no seam.
+  "music_loop.ogg|-r 44100 -c 2|-C 3|synth 8 sine 220 sine 330 tremolo 2 40 gain -9"
+  "music_theme.wav|-r 44100 -c 2|-b 16|synth 100000s sine 440 sine 550 tremolo 3 30 gain -9")
+set(KELD_SOUND_FILES "")
+foreach(entry ${keld_sounds})
+  string(REPLACE "|" ";" parts "${entry}")
+  list(GET parts 0 name)
+  list(GET parts 1 format)
+  list(GET parts 2 encoding)
+  list(GET parts 3 effects)
+  separate_arguments(format UNIX_COMMAND "${format}")
+  separate_arguments(encoding UNIX_COMMAND "${encoding}")
+  separate_arguments(effects UNIX_COMMAND "${effects}")
+  set(output "${KELD_SOUND_DIR}/${name}")
+  add_custom_command(OUTPUT "${output}"
+    COMMAND ${KELD_SOX} -R ${format} -n ${format} ${encoding} "${output}" ${effects}
+    COMMENT "Sound: ${name}" VERBATIM)
+  list(APPEND KELD_SOUND_FILES "${output}")
+endforeach()
+add_custom_target(keld_sound_files DEPENDS ${KELD_SOUND_FILES})
+foreach(output ${KELD_SOUND_FILES})
+  get_filename_component(name "${output}" NAME)
+  keld_bundle_file("${name}" "${output}" DEPENDS keld_sound_files)
+endforeach()
