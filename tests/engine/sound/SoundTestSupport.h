@@ -46,9 +46,10 @@ struct LoopbackEngine {
     }
 
     // Mixes `frames` stereo frames; left and right interleaved.
-    std::vector<int16_t> render(int frames) {
+    std::vector<int16_t> render(int frames) { return render(*engine, frames); }
+    static std::vector<int16_t> render(SoundEngineOpenAL& engine, int frames) {
         std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
-        al().alcRenderSamplesSOFT(engine->device(), out.data(), frames);
+        al().alcRenderSamplesSOFT(engine.device(), out.data(), frames);
         return out;
     }
 
