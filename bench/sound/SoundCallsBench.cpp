@@ -96,13 +96,15 @@ BENCHMARK(BM_PlaySoundBareAlCalls);
 // The whole call runs under the sound lock: its time is the lock's hold.
 void BM_MusicStartLockHold(benchmark::State& state) {
     InstalledLoopback loop;
+    int64_t started = 0;
     for (auto _ : state) {
-        SoundManager::playMusic("m.ogg", true, 0, 0, 0, SoundManager::kNonPositionalDistance, 1.0f);
+        started += SoundManager::playMusic("m.ogg", true, 0, 0, 0, SoundManager::kNonPositionalDistance, 1.0f) ? 1 : 0;
         state.PauseTiming();
         SoundManager::stopAll(-1, false, true);
         loop.engine->updateSources(false);
         state.ResumeTiming();
     }
+    state.counters["started"] = static_cast<double>(started) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_MusicStartLockHold)->Unit(benchmark::kMillisecond);
 

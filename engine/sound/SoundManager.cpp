@@ -57,6 +57,33 @@ void placeInstance(Sound* sound, float referenceDistance, float x, float y, floa
     }
 }
 
+// The first chunks of a music start; those not handed over are freed.
+struct StartChunks {
+    static constexpr int kCount = ISoundData::kStreamBuffers;
+    PcmChunk chunks[kCount];
+    int32_t sizes[kCount] = {};
+    int32_t format = 0;
+    int32_t sampleRate = 0;
+    int decoded = 0;
+
+    void decode(ISoundLoader* loader, const std::string& fileName) {
+        if (!loader->openStream(fileName)) return;
+        for (int i = 0; i < kCount; ++i) {
+            int32_t chunkFormat = 0;
+            int32_t chunkRate = 0;
+            loader->readChunk(chunks[i], sizes[i], chunkFormat, chunkRate, i);
+            if (!chunks[i].data) break;
+            // Mixed formats go the synchronous way, which handles each chunk.
+            if (decoded > 0 && (chunkFormat != format || chunkRate != sampleRate)) break;
+            format = chunkFormat;
+            sampleRate = chunkRate;
+            ++decoded;
+        }
+        loader->closeStream();
+    }
+    bool complete() const { return decoded == kCount; }
+};
+
 template <class Visit>
 void forEachInstanceOf(const std::string& fileName, Visit&& visit) {
     ISoundEngine* engine = ISoundEngine::current();
@@ -172,6 +199,16 @@ Sound* SoundManager::playMusic(const std::string& fileName, bool loop, float x, 
     if (loader->isMusicBlocked() || !loader->hasMusicFile(fileName)) return nullptr;
 
     ISoundEngine* engine = ISoundEngine::current();
+    bool known = false;
+    {
+        std::lock_guard<ThreadLock> hold(engine->soundLock);
+        known = engine->sounds.count(fileName) != 0;
+    }
+    // A new start decodes its first chunks before taking the lock, so the
+    // stream thread never waits for the decoding.
+    StartChunks start;
+    if (!known) start.decode(loader, fileName);
+
     std::lock_guard<ThreadLock> hold(engine->soundLock);
     ISoundData* data = nullptr;
     auto found = engine->sounds.find(fileName);
@@ -196,7 +233,17 @@ Sound* SoundManager::playMusic(const std::string& fileName, bool loop, float x, 
             delete data;
             return nullptr;
         }
-        sound->prefillStream();
+        if (start.complete() && data->nextChunkIndex == 0 && data->decodedCount == 0) {
+            for (int i = 0; i < StartChunks::kCount; ++i) {
+                data->addDecodedChunk(start.chunks[i], start.sizes[i], start.sampleRate, start.format);
+            }
+            data->nextChunkIndex = StartChunks::kCount;
+            data->streamEnded = false;
+            sound->uploadDecodedChunks();
+        } else {
+            // A short file or one that will not open: the synchronous way.
+            sound->prefillStream();
+        }
     }
     sound->volumeGroup = currentVolumeGroup;
     sound->setGain(gain);
