@@ -112,6 +112,30 @@ TEST_F(SoundCallsTest, PlayMusicOnFadingMusicKeepsItCancelsTheFadeAndTakesTheGai
     EXPECT_EQ(static_cast<int>(loader->reads.size()), readsBefore);
 }
 
+TEST_F(SoundCallsTest, MusicStartQueuesTheFirstChunksOfLongAndShortFiles) {
+    const struct {
+        const char* name;
+        int chunks;
+        int queued;
+        int nextChunk;
+        bool ended;
+    } rows[] = {
+        {"long", 10, 4, 4, false},
+        {"short", 2, 2, 2, true},
+    };
+    for (const auto& row : rows) {
+        loader->chunkCount = row.chunks;
+        auto* music = static_cast<SoundOpenAL*>(
+            SoundManager::playMusic("m.ogg", false, 0, 0, 0, SoundManager::kNonPositionalDistance, 1.0f));
+        ASSERT_NE(music, nullptr) << row.name;
+        EXPECT_EQ(sourceInt(music, AL_BUFFERS_QUEUED), row.queued) << row.name;
+        EXPECT_EQ(music->data->nextChunkIndex, row.nextChunk) << row.name;
+        EXPECT_EQ(music->data->streamEnded, row.ended) << row.name;
+        EXPECT_TRUE(music->isPlaying()) << row.name;
+        clearPlays();
+    }
+}
+
 TEST_F(SoundCallsTest, PauseAllTwiceNeedsTwoResumes) {
     Sound* first = SoundManager::play("a.wav");
     SoundManager::pauseAll();
