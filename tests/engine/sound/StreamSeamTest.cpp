@@ -81,7 +81,8 @@ TEST_F(StreamSeamTest, LoopingStreamCrossesItsSeamWithoutAGap) {
     }
     EXPECT_LE(longest, kLongestSilence);
     EXPECT_TRUE(wrapped);
-    EXPECT_TRUE(music->isPlaying());
+    // By name: a stream that ran dry would have been freed.
+    EXPECT_TRUE(SoundManager::isPlaying("m.ogg", true));
 }
 
 }  // namespace
