@@ -99,7 +99,6 @@ void forEachSelected(int32_t group, bool plain, bool streams, Visit&& visit) {
     std::lock_guard<ThreadLock> hold(engine->soundLock);
     for (auto& [name, data] : engine->sounds) {
         if (!selects(data, group, plain, streams)) continue;
-        // By index: a stop may not change the list, but a fade's stop might.
         for (size_t i = 0; i < data->instances.size(); ++i) visit(data->instances[i]);
     }
 }
