@@ -18,6 +18,8 @@ public:
     ~Sound() override = default;
 
     virtual void prefillStream() {}
+    // Uploads and queues the decoded chunks waiting in the data at once.
+    virtual void uploadDecodedChunks() {}
     virtual bool isPlaying() { return false; }
     virtual void play() {}
     virtual void pause() {}

@@ -152,12 +152,15 @@ SoundEngineOpenAL::~SoundEngineOpenAL() {
     al().alcMakeContextCurrent(context_);
 
     std::lock_guard<ThreadLock> hold(soundLock);
+    SoundManager::cancelDelayedSounds(-1);
     // Whatever is still loaded goes now; each data deletes its instances first.
     while (!sounds.empty()) {
         ISoundData* data = sounds.begin()->second;
         sounds.erase(sounds.begin());
         delete data;
     }
+    // Nothing is left for the release queue to find.
+    SoundManager::releaseQueue.clear();
     processBufferDeletes(true);
 
     std::vector<SoundSource>& pool = soundSources();
@@ -200,6 +203,11 @@ void SoundEngineOpenAL::resumeContext() {
     if (wasCurrent) return;
     int32_t count = SoundManager::suspendCount.load();
     while (count > 0 && !SoundManager::suspendCount.compare_exchange_weak(count, count - 1)) {
+    }
+    // Whichever resume ends the suspension brings back what pauseAll paused.
+    if (count == 1) {
+        std::lock_guard<ThreadLock> hold(soundLock);
+        SoundManager::replayPaused();
     }
 }
 

@@ -186,13 +186,7 @@ void SoundOpenAL::update() {
     if (isPlaying()) playTime += frameStep();
     if (entry_->streamMode && data) {
         if (data->decodedCount > 0) {
-            SoundDataOpenAL* streamData = openAlData();
-            for (int i = 0; i < data->decodedCount; ++i) {
-                const uint32_t buffer = streamData->uploadStreamChunk(data->decodedChunks[i], data->decodedSizes[i],
-                                                                      data->sampleRate, data->format);
-                if (buffer != 0) queueBuffer(buffer);
-            }
-            data->decodedCount = 0;
+            uploadDecodedChunks();
         } else if (data->refillRequest == 0 && data->streamEnded && !looping) {
             if (queuedOnSource() <= 1) stop();
         }
@@ -207,6 +201,17 @@ void SoundOpenAL::update() {
         }
     }
     isPlaying();
+}
+
+void SoundOpenAL::uploadDecodedChunks() {
+    if (!entry_ || !entry_->streamMode || !data) return;
+    SoundDataOpenAL* streamData = openAlData();
+    for (int i = 0; i < data->decodedCount; ++i) {
+        const uint32_t buffer = streamData->uploadStreamChunk(data->decodedChunks[i], data->decodedSizes[i],
+                                                              data->sampleRate, data->format);
+        if (buffer != 0) queueBuffer(buffer);
+    }
+    data->decodedCount = 0;
 }
 
 int SoundOpenAL::fillStreamNow(int count) {

@@ -23,6 +23,7 @@ public:
     ~SoundOpenAL() override;
 
     void prefillStream() override;
+    void uploadDecodedChunks() override;
     bool isPlaying() override;
     void play() override;
     void pause() override;

@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,9 +46,10 @@ struct LoopbackEngine {
     }
 
     // Mixes `frames` stereo frames; left and right interleaved.
-    std::vector<int16_t> render(int frames) {
+    std::vector<int16_t> render(int frames) { return render(*engine, frames); }
+    static std::vector<int16_t> render(SoundEngineOpenAL& engine, int frames) {
         std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
-        al().alcRenderSamplesSOFT(engine->device(), out.data(), frames);
+        al().alcRenderSamplesSOFT(engine.device(), out.data(), frames);
         return out;
     }
 
@@ -108,12 +111,63 @@ public:
     }
 };
 
+// A NumberedChunkLoader that refuses some names, knows every music file, and
+// can act in the middle of a read (as the game thread would meanwhile).
+class MusicLoader : public NumberedChunkLoader {
+public:
+    std::set<std::string> refused;
+    std::function<void(int32_t)> duringRead;
+
+    bool openStream(const std::string& name) override {
+        return NumberedChunkLoader::openStream(name) && refused.count(name) == 0;
+    }
+    void readChunk(PcmChunk& chunk, int32_t& size, int32_t& chunkFormat, int32_t& sampleRate,
+                   int32_t chunkIndex) override {
+        if (duringRead) duringRead(chunkIndex);
+        NumberedChunkLoader::readChunk(chunk, size, chunkFormat, sampleRate, chunkIndex);
+    }
+    bool hasMusicFile(const std::string&) override { return true; }
+};
+
 // Installs a NumberedChunkLoader as the current loader for a scope.
 struct LoaderScope {
     NumberedChunkLoader* loader = new NumberedChunkLoader();
     LoaderScope() { setSoundLoader(loader); }
     ~LoaderScope() { resetSoundLoader(); }
     NumberedChunkLoader* operator->() const { return loader; }
+};
+
+// A started loopback engine installed as the current one, with the sound
+// calls' state put back afterwards.
+struct InstalledEngine {
+    SoundEngineOpenAL* engine = nullptr;
+
+    InstalledEngine() {
+        setSoundDeviceOpener([] { return openLoopbackDevice(LoopbackFormat{kRenderRate, ALC_STEREO_SOFT, ALC_SHORT_SOFT}); });
+        engine = new SoundEngineOpenAL();
+        setSoundEngine(engine);
+        engine->start();
+    }
+    ~InstalledEngine() {
+        resetSoundEngine();
+        setSoundDeviceOpener(nullptr);
+        SoundManager::soundEnabled = true;
+        SoundManager::musicEnabled = true;
+        SoundManager::soundVolume = 1.0f;
+        SoundManager::musicVolume = 1.0f;
+        SoundManager::suspendCount = 0;
+        SoundManager::currentVolumeGroup = -1;
+        SoundManager::lastDelayedSoundId = -1;
+        SoundManager::pausedSounds.clear();
+        SoundManager::releaseQueue.clear();
+        SoundManager::throttleTable.clear();
+    }
+    ISoundData* find(const std::string& name) const {
+        auto found = engine->sounds.find(name);
+        return found == engine->sounds.end() ? nullptr : found->second;
+    }
+    // The frame's housekeeping: finished instances go.
+    void housekeeping() const { engine->updateSources(false); }
 };
 
 // Counts source and buffer calls through al() and passes them on.
