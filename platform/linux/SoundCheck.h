@@ -5,11 +5,6 @@
 // round the listener. Runs on the game thread; does nothing without a
 // working sound engine.
 
-namespace keld {
-class Sound;
-class ISoundData;
-}  // namespace keld
-
 namespace keld::linux_platform {
 
 class SoundCheck {
@@ -30,14 +25,13 @@ public:
     void stop();
 
     int tonesPlayed() const { return tonesPlayed_; }
-    bool musicStarted() const { return music_ != nullptr; }
+    bool musicStarted() const { return musicStarted_; }
 
 private:
     void startMusic();
     void playTone();
 
-    Sound* music_ = nullptr;
-    ISoundData* tone_ = nullptr;
+    bool musicStarted_ = false;
     bool started_ = false;
     double nextTone_ = 0.0;
     int tonesPlayed_ = 0;
