@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -92,14 +93,24 @@ public:
 
     static int16_t sampleOf(int chunkIndex) { return static_cast<int16_t>(100 * (chunkIndex + 1)); }
 
+    // Music starts read on the game thread while the stream thread reads too.
+    std::mutex countLock;
+
     bool openStream(const std::string&) override {
+        std::lock_guard<std::mutex> hold(countLock);
         ++opens;
         return canOpen;
     }
-    void closeStream() override { ++closes; }
+    void closeStream() override {
+        std::lock_guard<std::mutex> hold(countLock);
+        ++closes;
+    }
     void readChunk(PcmChunk& chunk, int32_t& size, int32_t& chunkFormat, int32_t& sampleRate,
                    int32_t chunkIndex) override {
-        reads.push_back(chunkIndex);
+        {
+            std::lock_guard<std::mutex> hold(countLock);
+            reads.push_back(chunkIndex);
+        }
         if (chunkIndex < 0 || chunkIndex >= chunkCount) return;
         const int32_t bytes = framesPerChunk * 2;
         auto* samples = static_cast<int16_t*>(std::malloc(static_cast<size_t>(bytes)));
