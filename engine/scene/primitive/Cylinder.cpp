@@ -45,13 +45,7 @@ void Cylinder::buildMesh() {
             for (int32_t i = 0; i < s; ++i) addTriangle(centre + 1 + (i + 1) % s, centre, centre + 1 + i);
         }
     }
-    computeBounds();
-    computeBoundingSphere();
-    if (triangleCount > 0 && positions.count > 0) {
-        flags |= kFlagDrawable;
-    } else {
-        flags &= ~uint32_t(kFlagDrawable);
-    }
+    finishGeneratedMesh();
 }
 
 void Cylinder::updateMesh() {

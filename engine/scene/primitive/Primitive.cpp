@@ -136,6 +136,16 @@ void Primitive::markDrawableWhenFilled() {
     if (triangleCount > 0 && positions.count > 0) flags |= kFlagDrawable;
 }
 
+void Primitive::finishGeneratedMesh() {
+    computeBounds();
+    computeBoundingSphere();
+    if (triangleCount > 0 && positions.count > 0) {
+        flags |= kFlagDrawable;
+    } else {
+        flags &= ~uint32_t(kFlagDrawable);
+    }
+}
+
 void Primitive::growTriangles(int32_t wanted) {
     if (wanted <= triangleCapacity) return;
     indices.reserve(size_t(wanted) * 3);

@@ -167,6 +167,9 @@ public:
 protected:
     // Sets the drawable bit once there is a triangle and a vertex.
     void markDrawableWhenFilled();
+    // After a generator rebuilt the mesh: bounds, sphere, and drawable only
+    // when it has triangles.
+    void finishGeneratedMesh();
     // The primary record's draw range over the index buffer.
     void updateDrawRange();
 

@@ -68,13 +68,7 @@ void Sphere::buildMesh() {
     }
     const int32_t v = positions.count;
     for (int32_t j = 0; j < s; ++j) addTriangle(v - s + j - 1, v - s + j - 2, v - 1);
-    computeBounds();
-    computeBoundingSphere();
-    if (triangleCount > 0 && positions.count > 0) {
-        flags |= kFlagDrawable;
-    } else {
-        flags &= ~uint32_t(kFlagDrawable);
-    }
+    finishGeneratedMesh();
     adjacencyDirty = faceNormalsDirty = 1;
 }
 

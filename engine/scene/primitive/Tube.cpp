@@ -52,13 +52,7 @@ void Tube::setHeight(float newHeight) {
 void Tube::buildMesh() {
     markArraysChanged();
     generateTube(false);
-    computeBounds();
-    computeBoundingSphere();
-    if (triangleCount > 0 && positions.count > 0) {
-        flags |= kFlagDrawable;
-    } else {
-        flags &= ~uint32_t(kFlagDrawable);
-    }
+    finishGeneratedMesh();
 }
 
 void Tube::generateTube(bool keepContent) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AllocationCounter.h"
+#include "BundleGraphicsTest.h"
 
 #include <string>
 
@@ -20,21 +21,7 @@
 namespace keld {
 namespace {
 
-class ModelQueryAllocation : public ::testing::Test {
-protected:
-    void SetUp() override {
-        File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        resetTextureFormatProbe();
-        resetDeviceValues();
-        startRecordingGraphics(RecordingProfile::MesaEs3, 640, 480);
-    }
-    void TearDown() override {
-        GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
-        stopRecordingGraphics();
-        File::setResourceRoot("");
-        resetTextureFormatProbe();
-    }
-};
+class ModelQueryAllocation : public BundleGraphicsTest {};
 
 TEST_F(ModelQueryAllocation, DummyPointAndBoxQueriesDoNotAllocate) {
     // The stand-in models with names longer than a short string, so that a

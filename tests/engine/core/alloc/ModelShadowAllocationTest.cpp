@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AllocationCounter.h"
+#include "BundleGraphicsTest.h"
 
 #include "engine/app/Device.h"
 #include "engine/core/object/GlobalEvents.h"
@@ -24,21 +25,7 @@
 namespace keld {
 namespace {
 
-class ModelShadowAllocation : public ::testing::Test {
-protected:
-    void SetUp() override {
-        File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        resetTextureFormatProbe();
-        resetDeviceValues();
-        startRecordingGraphics(RecordingProfile::MesaEs3, 640, 480);
-    }
-    void TearDown() override {
-        GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
-        stopRecordingGraphics();
-        File::setResourceRoot("");
-        resetTextureFormatProbe();
-    }
-};
+class ModelShadowAllocation : public BundleGraphicsTest {};
 
 TEST_F(ModelShadowAllocation, AWarmHandOverDoesNotAllocate) {
     IGraphics* graphics = graphicsInstance();
