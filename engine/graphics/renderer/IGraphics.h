@@ -18,6 +18,7 @@
 #include "engine/graphics/renderer/ReleaseRing.h"
 #include "engine/graphics/renderer/RenderPass.h"
 #include "engine/graphics/renderer/RenderSettings.h"
+#include "engine/graphics/renderer/ScreenshotController.h"
 #include "engine/graphics/renderer/ShadowCasterRecord.h"
 #include "engine/graphics/renderer/UniformBufferPool.h"
 #include "engine/graphics/renderer/UniformSources.h"
@@ -210,6 +211,16 @@ public:
 
     RenderSettings* renderSettings() { return &settings_; }
 
+    // --- Screenshots --------------------------------------------------------
+    // Arms a capture of the region (layout units) at the output size.
+    virtual void requestScreenshot(int32_t outputWidth, int32_t outputHeight, float x, float y, float width,
+                                   float height) {
+        screenshots_.request(outputWidth, outputHeight, x, y, width, height);
+    }
+    ScreenshotController& screenshotController() { return screenshots_; }
+    // A capture is armed: the pass drawing the final image captures it.
+    bool screenshotCapturing() const { return screenshots_.pending(); }
+
     // --- Queues -------------------------------------------------------------
     // A queue's draws begin: it becomes the current queue and its camera (when
     // it has one) the current camera.
@@ -346,6 +357,7 @@ private:
     RenderPass* mainPass_ = nullptr;
     std::vector<RenderPass*> renderToTexturePasses_;
     RenderSettings settings_;
+    ScreenshotController screenshots_;
 
     KdIndexBuffer* transientIndex_[kTransientSlots] = {};
     KdBuffer* transientVertex_[kTransientSlots] = {};
