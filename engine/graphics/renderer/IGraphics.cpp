@@ -104,9 +104,13 @@ void IGraphics::resetFrameState() {
 }
 
 void IGraphics::init() {
-    // The volumetric-shadows, shadow-map and main passes, the graphics
-    // options and the saved preferences join here as their code arrives.
+    buildPassChain();
+    registerOptions();
+    restoreOptions();
+    applyOptions();
 }
+
+void IGraphics::buildPassChain() {}
 
 void IGraphics::createDeviceResources() {
     GraphicsFactory* factory = graphicsFactory();

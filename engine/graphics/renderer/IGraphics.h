@@ -100,9 +100,18 @@ public:
     // --- Set-up -----------------------------------------------------------
     // Clears the frame statistics, the custom uniforms and tilings.
     virtual void resetFrameState();
-    // Builds the pass chain and the options (the passes and options arrive
-    // with their own code).
+    // Builds the pass chain, registers the graphics options, restores the
+    // saved ones and applies them.
     virtual void init();
+    // The volumetric-shadows, shadow-map and main passes, in chain order.
+    void buildPassChain();
+
+    // --- Graphics options (IGraphicsOptions.cpp) ----------------------------
+    // The built-in options in their order, then the boot-up's configurations.
+    void registerOptions();
+    // The saved preferences, in three rounds.
+    void restoreOptions();
+    virtual void applyOptions();
     virtual void createDeviceResources();
     virtual void releaseDeviceResources();
     bool deviceResourcesLost() const { return deviceResourcesLost_; }
