@@ -109,6 +109,8 @@ TEST_F(InputScriptFeederTest, StepsReachTheEngineOnTheirFrames) {
     };
     IGamePad* pads = IGamePad::current();
     ASSERT_NE(SdlGamePads::current(), nullptr);
+    const char* hint = SDL_GetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
+    const std::string hintBefore = hint ? hint : "(none)";
     for (const Row& r : rows) {
         SCOPED_TRACE(::testing::Message() << "frame " << r.frame);
         plugin.pumpEvents(r.frame);
@@ -134,6 +136,25 @@ TEST_F(InputScriptFeederTest, StepsReachTheEngineOnTheirFrames) {
         EXPECT_EQ(pads->isButtonDown(0, kPadA), r.padA);
         EXPECT_EQ(stickRight, r.stickRight);
     }
+    // The pad let SDL's joysticks report without the focus only while it was there.
+    hint = SDL_GetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
+    EXPECT_EQ(hint ? hint : "(none)", hintBefore);
+}
+
+TEST_F(InputScriptFeederTest, StepsAfterAnAttachWaitForThePadsArrival) {
+    // Pressed on the attach's own pump, A would go down before the game pads
+    // open the pad, and they would never see it.
+    setScript("6 pad attach\n6 pad button a down\n6 key down D\n");
+    plugin.pumpEvents(6);
+    frame();
+    EXPECT_TRUE(IGamePad::current()->hasControllers());
+    EXPECT_EQ(plugin.inputScript()->fedSteps(), 1u);
+    plugin.pumpEvents(6);
+    frame();
+    EXPECT_TRUE(IGamePad::current()->isButtonDown(0, kPadA));
+    KeyState d;
+    ASSERT_TRUE(readKeyState(kKeyA + 3, d));
+    EXPECT_TRUE(d.down);
 }
 
 TEST_F(InputScriptFeederTest, LongTextArrivesWholeAndACrowdedFrameSpillsIntoTheNext) {
