@@ -20,6 +20,7 @@
 #include "engine/app/KeldApplication.h"
 #include "engine/input/KeyState.h"
 #include "platform/linux/DesktopMouse.h"
+#include "platform/linux/InputScriptFeeder.h"
 #include "platform/linux/SdlGamePads.h"
 #include "engine/core/os/Log.h"
 #include "engine/core/os/WorkQueues.h"
@@ -161,6 +162,8 @@ bool DesktopPlugin::openWindow() {
 void DesktopPlugin::closeWindow() {
     graphicsReady_.store(false);
     LibraryAllocations library;
+    // The script's pad goes while SDL still runs.
+    if (script_ && sdlStarted_) script_->finish();
     if (window_) windowConfig_.save(documentsPath());
     if (context_) {
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
@@ -229,9 +232,31 @@ void DesktopPlugin::shutDownApplication() {
     }
 }
 
+void DesktopPlugin::setInputScript(InputScript script) {
+    script_ = std::make_unique<InputScriptFeeder>(std::move(script));
+}
+
+bool DesktopPlugin::loadInputScript(const std::string& path) {
+    InputScript script;
+    std::string error;
+    if (!script.load(path, error)) {
+        logMessage("%s", error.c_str());
+        return false;
+    }
+    logMessage("input script %s: %zu step%s", path.c_str(), script.steps().size(),
+               script.steps().size() == 1 ? "" : "s");
+    setInputScript(std::move(script));
+    return true;
+}
+
 void DesktopPlugin::beforeTick() {
     if (viewRunning()) GlView::serveHandshake();
+    pumpEvents(framesRun());
+}
+
+void DesktopPlugin::pumpEvents(int frame) {
     LibraryAllocations library;
+    if (script_ && window_) script_->feed(frame, SDL_GetWindowID(window_));
     SDL_Event event;
     // Bounded, so a flood of events cannot starve the tick.
     for (int i = 0; i < 256 && SDL_PollEvent(&event); ++i) handleEvent(&event);

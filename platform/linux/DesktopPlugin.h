@@ -7,7 +7,9 @@
 // config_window.json.
 
 #include <atomic>
+#include <memory>
 
+#include "platform/linux/InputScript.h"
 #include "platform/linux/LinuxPlugin.h"
 #include "platform/linux/SdlInputBridge.h"
 #include "platform/linux/WindowConfig.h"
@@ -15,6 +17,8 @@
 struct SDL_Window;
 
 namespace keld::linux_platform {
+
+class InputScriptFeeder;
 
 class DesktopPlugin : public LinuxPlugin {
 public:
@@ -48,6 +52,18 @@ public:
 
     // Handles one SDL event (main thread); `event` is an SDL_Event.
     void handleEvent(const void* event);
+    // Main thread, once per tick (the main loop passes the frames run so
+    // far): feeds the input script's steps due by `frame`, then pumps SDL's
+    // events into the input bridge and the game pads.
+    void pumpEvents(int frame);
+
+    // Timed inputs fed before each pump while the window is open (see
+    // InputScript.h). loadInputScript reads the file; false, with the bad
+    // line logged, when it cannot be used.
+    void setInputScript(InputScript script);
+    bool loadInputScript(const std::string& path);
+    // Null without a script.
+    const InputScriptFeeder* inputScript() const { return script_.get(); }
 
 protected:
     void beforeTick() override;
@@ -69,6 +85,7 @@ private:
     std::atomic<int> drawableHeight_{0};
     WindowConfig windowConfig_;
     SdlInputBridge input_;
+    std::unique_ptr<InputScriptFeeder> script_;
     int firstWidth_ = 0;
     int firstHeight_ = 0;
     GlClearColor glClearColor_ = nullptr;

@@ -37,12 +37,17 @@ bool parseDrawableSize(std::string_view text, int& width, int& height) {
 const char* launchUsage() {
     return "usage: skarnveld [--headless] [--frames N] [--bundle PATH] [--documents PATH] [--size WxH]\n"
            "                 [--screenshot PATH] [--sound-wav PATH] [--scene NAME]\n"
+           "                 [--input-script PATH]\n"
            "  --headless         run without a window\n"
            "  --frames N         run N frames, then quit\n"
            "  --bundle PATH      read resources from PATH (default: resources beside the program)\n"
            "  --documents PATH   keep saves and settings in PATH (default: $XDG_DATA_HOME/skarnveld)\n"
            "  --size WxH         drawable size in pixels (headless default 1280x720; the window's first size)\n"
            "  --screenshot PATH  write the last frame to PATH as a PNG\n"
+           "  --input-script PATH\n"
+           "                     feed the window timed inputs from PATH, one a line: FRAME key down|up\n"
+           "                     NAME, FRAME click X Y, FRAME text TEXT, FRAME pad attach|detach,\n"
+           "                     FRAME pad button NAME down|up, FRAME pad axis NAME VALUE (# comments)\n"
            "  --sound-wav PATH   write the sound mix to PATH as a WAV file (16-bit stereo, 44.1 kHz)\n"
            "  --scene NAME       what to show: test-pattern (default) or display-list (sprites and a\n"
            "                     fill on a 3D layer, one unit per pixel)\n";
@@ -84,6 +89,13 @@ bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
                 error = "--size takes WIDTHxHEIGHT, each 1 to 16384";
                 return false;
             }
+        } else if (name == "--input-script") {
+            if (!takeValue()) return false;
+            if (value.empty()) {
+                error = "--input-script needs a path";
+                return false;
+            }
+            options.inputScript = std::string(value);
         } else if (name == "--screenshot") {
             if (!takeValue()) return false;
             if (value.empty()) {
@@ -116,6 +128,10 @@ bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
             error = "unknown option: " + std::string(arg);
             return false;
         }
+    }
+    if (options.headless && !options.inputScript.empty()) {
+        error = "--input-script needs the window: it cannot run with --headless";
+        return false;
     }
     return true;
 }

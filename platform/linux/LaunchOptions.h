@@ -27,11 +27,14 @@ struct LaunchOptions {
     std::string soundWav;
     // What the program shows (see LaunchScenes.h).
     std::string scene = "test-pattern";
+    // A script of timed inputs the window's event pump is fed (see
+    // InputScript.h); empty for none. It needs the window.
+    std::string inputScript;
     bool help = false;
 };
 
 // Reads --headless, --frames N, --bundle PATH, --documents PATH, --size WxH,
-// --screenshot PATH, --sound-wav PATH, --scene NAME and --help (also as --name=value). False with a message for anything else.
+// --screenshot PATH, --sound-wav PATH, --scene NAME, --input-script PATH and --help (also as --name=value). False with a message for anything else.
 bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& options, std::string& error);
 
 const char* launchUsage();

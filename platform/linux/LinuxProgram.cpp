@@ -46,9 +46,16 @@ RunResult runLinuxProgram(const LaunchOptions& options) {
         DesktopPlugin desktop(options.bundle, options.documents);
         desktop.setFirstSize(options.width, options.height);
         desktop.setRendererEnabled(true);
-        if (desktop.openWindow()) {
+        // A script that cannot be fed as written would prove nothing: no run.
+        const bool scriptReady = options.inputScript.empty() || desktop.loadInputScript(options.inputScript);
+        if (scriptReady && desktop.openWindow()) {
             result = run(desktop, options);
             desktop.closeWindow();
+            ran = true;
+        } else if (!options.inputScript.empty()) {
+            if (scriptReady) logMessage("--input-script needs the window, and none opens here");
+            result.exitCode = 1;
+            result.reason = StopReason::StartFailed;
             ran = true;
         } else {
             logMessage("running without a window");

@@ -81,6 +81,14 @@ int SdlInputBridge::keyCodeOfScancode(int sc) {
     }
 }
 
+int SdlInputBridge::scancodeOfKeyCode(int code) {
+    if (code == kKeyUndefined) return SDL_SCANCODE_UNKNOWN;
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+        if (keyCodeOfScancode(sc) == code) return sc;
+    }
+    return SDL_SCANCODE_UNKNOWN;
+}
+
 void SdlInputBridge::setWindowSize(int width, int height) {
     windowWidth_ = std::max(width, 1);
     windowHeight_ = std::max(height, 1);

@@ -24,6 +24,9 @@ public:
 
     // The key code 0-102 of an SDL scancode; 0 (undefined) for the others.
     static int keyCodeOfScancode(int scancode);
+    // The first SDL scancode of a key code; 0 (unknown) for a code no
+    // scancode gives.
+    static int scancodeOfKeyCode(int code);
 
     // True when the event was an input event it handled.
     bool handle(const SDL_Event& event);
