@@ -34,7 +34,7 @@ bool parseDrawableSize(std::string_view text, int& width, int& height) {
     return true;
 }
 
-const char* launchUsage() {
+std::string launchUsage() {
     return "usage: skarnveld [--headless] [--frames N] [--bundle PATH] [--documents PATH] [--size WxH]\n"
            "                 [--screenshot PATH] [--sound-wav PATH] [--scene NAME]\n"
            "  --headless         run without a window\n"
@@ -44,8 +44,8 @@ const char* launchUsage() {
            "  --size WxH         drawable size in pixels (headless default 1280x720; the window's first size)\n"
            "  --screenshot PATH  write the last frame to PATH as a PNG\n"
            "  --sound-wav PATH   write the sound mix to PATH as a WAV file (16-bit stereo, 44.1 kHz)\n"
-           "  --scene NAME       what to show: test-pattern (default) or display-list (sprites and a\n"
-           "                     fill on a 3D layer, one unit per pixel)\n";
+           "  --scene NAME       what to show, one of:\n" +
+           launchSceneSummaries();
 }
 
 bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& options, std::string& error) {
@@ -101,7 +101,7 @@ bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
         } else if (name == "--scene") {
             if (!takeValue()) return false;
             if (!isLaunchScene(value)) {
-                error = "--scene takes one of: " + std::string(launchSceneNames());
+                error = "--scene takes one of: " + launchSceneNames();
                 return false;
             }
             options.scene = std::string(value);
