@@ -19,8 +19,9 @@ namespace {
 using L = CheckSceneLayout;
 
 constexpr float kRadiansPerDegree = 3.14159265f / 180.0f;
-constexpr int32_t kSphereSegments = 48;
-constexpr int32_t kSphereRings = 32;
+// Fine enough that the per-vertex light shades it smoothly.
+constexpr int32_t kSphereSegments = 64;
+constexpr int32_t kSphereRings = 48;
 
 }  // namespace
 

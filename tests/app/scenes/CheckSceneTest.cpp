@@ -40,8 +40,12 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 480;
 constexpr int kHeight = 270;
 
+// The scene as --scene names it.
 struct SceneBootUp : ApplicationBootUpInterface {
-    KeldApplication* createApplication() override { return newCheckSceneApplication(); }
+    KeldApplication* createApplication() override {
+        registerAppScenes();
+        return linux_platform::newLaunchSceneApplication(kCheckSceneName);
+    }
 };
 
 // Pixels from the bottom left, as read back.
@@ -254,7 +258,7 @@ TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
 }
 
 // The program's scenes join the platform's table: --scene and --help know
-// them, and the name makes the scene.
+// them (the test above makes the scene by its name).
 TEST(AppScenes, RegisteredScenesAreLaunchOptions) {
     registerAppScenes();
     registerAppScenes();
@@ -265,12 +269,6 @@ TEST(AppScenes, RegisteredScenesAreLaunchOptions) {
     std::string error;
     ASSERT_TRUE(linux_platform::parseLaunchOptions(3, argv, options, error)) << error;
     EXPECT_EQ(options.scene, kCheckSceneName);
-    // Without a renderer the scene is made all the same; it draws nothing.
-    keld::testing::resetApplicationFrame();
-    KeldApplication* made = linux_platform::newLaunchSceneApplication(kCheckSceneName);
-    EXPECT_NE(dynamic_cast<CheckScene*>(made), nullptr);
-    delete made;
-    keld::testing::resetApplicationFrame();
 }
 
 }  // namespace
