@@ -3,9 +3,9 @@
 // (and a test) can tell at a glance that it is right. So far a lit 3D world:
 // a camera looking over a ground box at a lit sphere and the skinned
 // stand-in tube playing its walk, a directional light from the upper right,
-// and a sky box whose six faces each have their own colour. It is drawn by
-// the renderer's main pass; while there is none, it installs the
-// screen-queues pass.
+// and a sky box whose six faces each have their own colour. It installs the
+// screen-queues pass as the renderer's main pass to draw its layer, as the
+// display-list scene does, until the forward pass takes that place.
 //
 // Each part is added by one step of the constructor, so further parts (fog,
 // a 2D layer, text) join as further steps.

@@ -242,14 +242,14 @@ TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
     // more than one face.
     std::set<int> facesSeen;
     int wrong = 0;
-    std::string firstWrong;
+    ::testing::Message firstWrong;
     for (const auto& [pixel, face] : skyPixels) {
         facesSeen.insert(face);
         const uint8_t* rgb = later.at(pixel.x, pixel.y);
         const int shown = nearestSkyFace(rgb);
         if (shown != face && wrong++ == 0) {
-            firstWrong = "(" + std::to_string(pixel.x) + ", " + std::to_string(pixel.y) + ") shows face " +
-                         std::to_string(shown) + ", its ray meets face " + std::to_string(face);
+            firstWrong << "(" << pixel.x << ", " << pixel.y << ") shows face " << shown << ", its ray meets face "
+                       << face;
         }
     }
     EXPECT_GT(skyPixels.size(), 100u);
