@@ -2,6 +2,7 @@
 #include <string>
 
 #include "BuildInfo.h"
+#include "app/scenes/AppScenes.h"
 #include "engine/app/ApplicationBootUpInterface.h"
 #include "engine/app/Device.h"
 #include "engine/core/object/GlobalEvents.h"
@@ -52,14 +53,15 @@ INITIALIZER(addBootUpListener, removeBootUpListener);
 }  // namespace
 
 int main(int argc, char** argv) {
+    keld::app::registerAppScenes();
     keld::linux_platform::LaunchOptions options;
     std::string error;
     if (!keld::linux_platform::parseLaunchOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "skarnveld: %s\n%s", error.c_str(), keld::linux_platform::launchUsage());
+        std::fprintf(stderr, "skarnveld: %s\n%s", error.c_str(), keld::linux_platform::launchUsage().c_str());
         return 2;
     }
     if (options.help) {
-        std::fputs(keld::linux_platform::launchUsage(), stdout);
+        std::fputs(keld::linux_platform::launchUsage().c_str(), stdout);
         return 0;
     }
     chosenScene() = options.scene;

@@ -27,10 +27,12 @@ set(KELD_STAND_IN_MODEL_FILES box.rkm2 box.xml mq_box.rkm2 mq_box.xml hit_box.rk
 foreach(model_file ${KELD_STAND_IN_MODEL_FILES})
   keld_bundle_file("${model_file}" "${KELD_STAND_IN_MODEL_DIR}/${model_file}" DEPENDS keld_stand_in_model_files)
 endforeach()
-# The display-list scene's textures, written at build time by tools/scene_textures.
+# The launch scenes' textures, written at build time by tools/scene_textures:
+# the display-list scene's and the check scene's (its sky's six faces, ground and sphere).
 set(KELD_SCENE_TEXTURE_DIR "${CMAKE_BINARY_DIR}/generated")
 set(KELD_SCENE_TEXTURE_PNGS "")
-foreach(scene_texture scene_picture.png scene_frame.png scene_tile.png)
+foreach(scene_texture scene_picture.png scene_frame.png scene_tile.png check_sky@ctu.png check_sky@ctd.png
+    check_sky@ctl.png check_sky@ctr.png check_sky@ctf.png check_sky@ctb.png check_ground.png check_sphere.png)
   list(APPEND KELD_SCENE_TEXTURE_PNGS "${KELD_SCENE_TEXTURE_DIR}/${scene_texture}")
   keld_bundle_file("${scene_texture}" "${KELD_SCENE_TEXTURE_DIR}/${scene_texture}" DEPENDS keld_scene_textures_png)
 endforeach()

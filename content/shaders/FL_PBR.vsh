@@ -1,6 +1,7 @@
 // The forward shader of everything the renderer draws: transforms, skinning
 // (four bone influences per vertex), the diffuse texture (also as an
-// alpha-only mask), global and vertex colours, discrete alpha, a colour
+// alpha-only mask, or a cube map sampled along a per-vertex direction such
+// as a sky's view rays), global and vertex colours, discrete alpha, a colour
 // overlay, black and white, a flat colour, and per-vertex lighting by the
 // key's directional and point lights. The fallback key (skip-transform and
 // local-to-world only) must always build.
@@ -33,7 +34,9 @@ struct VertexIn {
     // Unnormalised bytes: integers where the back end has integer inputs.
     uchar4 boneIndices;
 #endif
-#ifdef TEXTURE_ENABLED
+#ifdef TEXTURE_CUBE_MAP_ENABLED
+    float3 textureCoordCubeMap;
+#elif defined(TEXTURE_ENABLED)
     float2 textureCoordDiffuse;
 #endif
 #ifdef VARYING_COLOR_ENABLED
@@ -43,7 +46,9 @@ struct VertexIn {
 
 struct Interpolated {
     float4 fragPosition;
-#ifdef TEXTURE_ENABLED
+#ifdef TEXTURE_CUBE_MAP_ENABLED
+    float3 cubeDirection;
+#elif defined(TEXTURE_ENABLED)
     float2 uv;
 #endif
 #ifdef VARYING_COLOR_ENABLED
@@ -112,7 +117,9 @@ Interpolated vertexFunction(VertexIn vin, Global uniGlobal, Transform uniTransfo
 #endif
     interpolated.vertexLight = half3(lighting);
 #endif
-#ifdef TEXTURE_ENABLED
+#ifdef TEXTURE_CUBE_MAP_ENABLED
+    interpolated.cubeDirection = vin.textureCoordCubeMap;
+#elif defined(TEXTURE_ENABLED)
     interpolated.uv = vin.textureCoordDiffuse;
 #endif
 #ifdef VARYING_COLOR_ENABLED
@@ -124,7 +131,9 @@ Interpolated vertexFunction(VertexIn vin, Global uniGlobal, Transform uniTransfo
 }
 
 FragmentOut fragmentFunction(Interpolated interpolated
-#ifdef TEXTURE_ENABLED
+#ifdef TEXTURE_CUBE_MAP_ENABLED
+    , textureCube textureDiffuse
+#elif defined(TEXTURE_ENABLED)
     , texture2d textureDiffuse
 #endif
 #if defined(GLOBAL_COLOR) || defined(FLAT_COLOR_ENABLED)
@@ -138,7 +147,9 @@ FragmentOut fragmentFunction(Interpolated interpolated
     FragmentOut fout;
 #endif
     half4 color = half4(1.0);
-#ifdef TEXTURE_ENABLED
+#ifdef TEXTURE_CUBE_MAP_ENABLED
+    color = half4(TEXTURECUBEGET(textureDiffuse, interpolated.cubeDirection));
+#elif defined(TEXTURE_ENABLED)
 #ifdef DIFFUSE_TEXTURE_IS_ALPHA_ONLY
     color.a = half(TEXTURE2DGET(textureDiffuse, interpolated.uv).ALPHA_TEXTURE_COMPONENT);
 #else

@@ -34,7 +34,7 @@ bool parseDrawableSize(std::string_view text, int& width, int& height) {
     return true;
 }
 
-const char* launchUsage() {
+std::string launchUsage() {
     return "usage: skarnveld [--headless] [--frames N] [--bundle PATH] [--documents PATH] [--size WxH]\n"
            "                 [--screenshot PATH] [--sound-wav PATH] [--scene NAME]\n"
            "                 [--input-script PATH]\n"
@@ -49,8 +49,8 @@ const char* launchUsage() {
            "                     NAME, FRAME click X Y, FRAME text TEXT, FRAME pad attach|detach,\n"
            "                     FRAME pad button NAME down|up, FRAME pad axis NAME VALUE (# comments)\n"
            "  --sound-wav PATH   write the sound mix to PATH as a WAV file (16-bit stereo, 44.1 kHz)\n"
-           "  --scene NAME       what to show: test-pattern (default) or display-list (sprites and a\n"
-           "                     fill on a 3D layer, one unit per pixel)\n";
+           "  --scene NAME       what to show, one of:\n" +
+           launchSceneSummaries();
 }
 
 bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& options, std::string& error) {
@@ -113,7 +113,7 @@ bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
         } else if (name == "--scene") {
             if (!takeValue()) return false;
             if (!isLaunchScene(value)) {
-                error = "--scene takes one of: " + std::string(launchSceneNames());
+                error = "--scene takes one of: " + launchSceneNames();
                 return false;
             }
             options.scene = std::string(value);

@@ -34,10 +34,13 @@ struct LaunchOptions {
 };
 
 // Reads --headless, --frames N, --bundle PATH, --documents PATH, --size WxH,
-// --screenshot PATH, --sound-wav PATH, --scene NAME, --input-script PATH and --help (also as --name=value). False with a message for anything else.
+// --screenshot PATH, --sound-wav PATH, --scene NAME (a name of the scene
+// table), --input-script PATH and --help (also as --name=value). False with
+// a message for anything else.
 bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& options, std::string& error);
 
-const char* launchUsage();
+// The --help text; the scenes' lines come from the scene table.
+std::string launchUsage();
 
 // "WxH" with both sides 1 to 16384; false for anything else.
 bool parseDrawableSize(std::string_view text, int& width, int& height);

@@ -1,5 +1,8 @@
 #include "platform/linux/LaunchScenes.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/linux/DisplayListScene.h"
 #include "platform/linux/TestPatternApplication.h"
 
@@ -8,31 +11,69 @@ namespace keld::linux_platform {
 namespace {
 
 struct LaunchScene {
-    const char* name;
-    KeldApplication* (*make)();
+    std::string name;
+    std::string summary;
+    LaunchSceneFactory make;
+    bool builtIn;
 };
 
-// Later scenes join this table.
-constexpr LaunchScene kScenes[] = {
-    {"test-pattern", &newTestPatternApplication},
-    {"display-list", &newDisplayListSceneApplication},
-};
+std::vector<LaunchScene>& scenes() {
+    static std::vector<LaunchScene> table = {
+        {"test-pattern", "the test pattern with the sound check (default)", &newTestPatternApplication, true},
+        {"display-list", "sprites and a fill on a 3D layer, one unit per pixel", &newDisplayListSceneApplication, true},
+    };
+    return table;
+}
+
+const LaunchScene* find(std::string_view name) {
+    for (const LaunchScene& scene : scenes()) {
+        if (scene.name == name) return &scene;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
-bool isLaunchScene(std::string_view name) {
-    for (const LaunchScene& scene : kScenes) {
-        if (name == scene.name) return true;
-    }
-    return false;
+bool registerLaunchScene(std::string_view name, std::string_view summary, LaunchSceneFactory make) {
+    if (name.empty() || !make || name.find_first_of(" \t\n=") != std::string_view::npos || find(name)) return false;
+    scenes().push_back({std::string(name), std::string(summary), make, false});
+    return true;
 }
 
-const char* launchSceneNames() { return "test-pattern, display-list"; }
+void unregisterLaunchScene(std::string_view name) {
+    std::vector<LaunchScene>& table = scenes();
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        if (it->name == name && !it->builtIn) {
+            table.erase(it);
+            return;
+        }
+    }
+}
+
+bool isLaunchScene(std::string_view name) { return find(name) != nullptr; }
+
+std::string launchSceneNames() {
+    std::string names;
+    for (const LaunchScene& scene : scenes()) {
+        if (!names.empty()) names += ", ";
+        names += scene.name;
+    }
+    return names;
+}
+
+std::string launchSceneSummaries() {
+    std::string lines;
+    for (const LaunchScene& scene : scenes()) {
+        std::string line = "                       " + scene.name;
+        // The summaries start in one column where the names leave room.
+        line.resize(std::max<size_t>(line.size() + 2, 40), ' ');
+        lines += line + scene.summary + "\n";
+    }
+    return lines;
+}
 
 KeldApplication* newLaunchSceneApplication(std::string_view name) {
-    for (const LaunchScene& scene : kScenes) {
-        if (name == scene.name) return scene.make();
-    }
+    if (const LaunchScene* scene = find(name)) return scene->make();
     return newTestPatternApplication();
 }
 

@@ -112,6 +112,7 @@ const Feature kForwardFeatures[] = {
     {"LOCAL_TO_WORLD_TRANSFORM_ENABLED", 0, low(12)},
     {"TEXTURE_ENABLED", low(6), 0},
     {"DIFFUSE_TEXTURE_IS_ALPHA_ONLY", low(6) | low(56), 0},
+    {"TEXTURE_CUBE_MAP_ENABLED", low(6) | low(49), 0},
     {"GLOBAL_COLOR", low(7), 0},
     {"VARYING_COLOR_ENABLED", low(8), 0},
     {"DISCRETE_ALPHA_ENABLED", low(52), 0},

@@ -1,0 +1,14 @@
+#include "app/scenes/AppScenes.h"
+
+#include "app/scenes/CheckScene.h"
+#include "platform/linux/LaunchScenes.h"
+
+namespace keld::app {
+
+void registerAppScenes() {
+    if (linux_platform::isLaunchScene(kCheckSceneName)) return;
+    linux_platform::registerLaunchScene(kCheckSceneName, "a lit 3D world: sky box, ground, sphere, walking model",
+                                        &newCheckSceneApplication);
+}
+
+}  // namespace keld::app

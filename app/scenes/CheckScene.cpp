@@ -1,0 +1,112 @@
+#include "app/scenes/CheckScene.h"
+
+#include <cmath>
+
+#include "app/scenes/CheckSceneTextures.h"
+#include "engine/display/Layer3D.h"
+#include "engine/graphics/renderer/ScreenQueuesPass.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Light.h"
+#include "engine/scene/model/Model.h"
+#include "engine/scene/primitive/Box.h"
+#include "engine/scene/primitive/Sphere.h"
+#include "engine/scene/sky/SkyBox.h"
+
+namespace keld::app {
+
+namespace {
+
+using L = CheckSceneLayout;
+
+constexpr float kRadiansPerDegree = 3.14159265f / 180.0f;
+// Fine enough that the per-vertex light shades it smoothly.
+constexpr int32_t kSphereSegments = 64;
+constexpr int32_t kSphereRings = 48;
+
+}  // namespace
+
+CheckScene::CheckScene() {
+    addWorld();
+    addSun();
+    addSky();
+    addGround();
+    addSphere();
+    addWalker();
+    set3DLayer(world_.get());
+    useScreenPass();
+}
+
+CheckScene::~CheckScene() { ScreenQueuesPass::uninstall(pass_); }
+
+Camera* CheckScene::camera() const {
+    Layer3D* world = world_.get();
+    return world ? world->camera : nullptr;
+}
+
+void CheckScene::addWorld() {
+    auto* world = new Layer3D();
+    // The camera keeps its place; the screen gives it its aspect.
+    world->followScreenSize();
+    // Back from the target along the view direction.
+    const float yaw = L::kCameraYaw * kRadiansPerDegree, pitch = L::kCameraPitch * kRadiansPerDegree;
+    const Vector3 forward{std::sin(yaw) * std::cos(pitch), -std::sin(pitch), -std::cos(yaw) * std::cos(pitch)};
+    const Vector3 eye = L::kCameraTarget - forward * L::kCameraDistance;
+    world->camera->setPosition(eye.x, eye.y, eye.z);
+    world->camera->setRotation(L::kCameraPitch, L::kCameraYaw, 0.0f);
+    world->camera->updateMatrices();
+    world_.reset(world);
+}
+
+void CheckScene::addSun() {
+    auto* sun = new Light(Light::Directional);
+    const Vector3 d = L::kSunDirection;
+    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    sun->direction[0] = d.x / length;
+    sun->direction[1] = d.y / length;
+    sun->direction[2] = d.z / length;
+    world_->addLight(sun);
+    sun_.reset(sun);
+}
+
+void CheckScene::addSky() {
+    auto* sky = new SkyBox(kSkyCubeName);
+    world_->addChild(sky);
+    sky_.reset(sky);
+}
+
+void CheckScene::addGround() {
+    // One checker tile per kGroundTile units.
+    const Vector3 size = L::kGroundSize;
+    auto* ground = new Box(kGroundTextureFile, Box::kUvTiled, false, size.x, size.y, size.z,
+                           size.x / L::kGroundTile, size.y / L::kGroundTile, size.z / L::kGroundTile);
+    ground->setPosition(L::kGroundMin.x, L::kGroundMin.y, L::kGroundMin.z);
+    world_->addChild(ground);
+}
+
+void CheckScene::addSphere() {
+    auto* sphere = new Sphere(kSphereSegments, kSphereRings, L::kSphereRadius);
+    sphere->setPosition(L::kSphereCentre.x, L::kSphereCentre.y, L::kSphereCentre.z);
+    sphere->setTexture(kSphereTextureFile);
+    world_->addChild(sphere);
+    sphere_.reset(sphere);
+}
+
+void CheckScene::addWalker() {
+    auto* walker = new Model(kWalkerModel);
+    walker->setPosition(L::kWalkerFeet.x, L::kWalkerFeet.y, L::kWalkerFeet.z);
+    walker->setScale(L::kWalkerScale, L::kWalkerScale, L::kWalkerScale);
+    walker->playAnimationLooping(kWalkAnimation, true, 0.0f);
+    // Choosing the animation does not start the clock.
+    walker->play();
+    world_->addChild(walker);
+    walker_.reset(walker);
+}
+
+void CheckScene::useScreenPass() {
+    pass_ = ScreenQueuesPass::install();
+    if (pass_) pass_->setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+KeldApplication* newCheckSceneApplication() { return new CheckScene(); }
+
+}  // namespace keld::app
