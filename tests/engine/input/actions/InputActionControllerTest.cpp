@@ -8,6 +8,7 @@
 
 #include "engine/app/Device.h"
 #include "engine/app/InputEventBuffer.h"
+#include "engine/app/InputHooks.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/input/GamePad.h"
 #include "engine/input/KeyState.h"
@@ -308,6 +309,25 @@ TEST_F(InputActionControllerTest, FullFrameDropsTheTapsActionsAndLogsOnce) {
     }
 }
 
+TEST_F(InputActionControllerTest, FullFrameDropsAppendedRecordsWithTheirStateChange) {
+    c->setBaseLayer(kBaseActionLayer);
+    c->enableLegacyPadEvents();
+    c->capturePad = 0;
+    // Exactly the frame's size on the heap: a write past it is caught.
+    std::vector<InputEvent> full(InputActionController::kFrameCapacity);
+    for (InputEvent& e : full) {
+        e.set(kInputDeviceGamePad, kInputPadButtonDown, false, 0, 0);
+        e.index = kPadA;
+    }
+    int n = InputActionController::kFrameCapacity;
+    test::LogCapture log;
+    c->processFrameEvents(full.data(), n);
+    EXPECT_EQ(n, InputActionController::kFrameCapacity);
+    EXPECT_EQ(c->droppedLastFrame(), 2 * InputActionController::kFrameCapacity);
+    EXPECT_FALSE(action("Interact").active);  // the dropped press holds nothing
+    EXPECT_EQ(log.matching("dropped, the frame is full").size(), 1u);
+}
+
 // --- Keys and pad -----------------------------------------------------------------------------
 
 TEST_F(InputActionControllerTest, ReleasingOneOfTwoDirectionKeysKeepsTheMoveHeld) {
@@ -518,6 +538,85 @@ TEST_F(InputActionControllerTest, MouseModeLayerAndEvents) {
     c->enterMouseMode();
     EXPECT_EQ(entered, 1);
     c->removeAllEventListeners();
+}
+
+TEST_F(InputActionControllerTest, MouseModeActionRecords) {
+    struct Row {
+        const char* name;
+        const char* action;
+        int type;
+        bool pointerMode;  // what the pointer wants
+        bool pendingBefore;
+        bool consumed;
+        bool pendingAfter;
+        int pointerRecords;
+    };
+    const Row rows[] = {
+        {"click press", "GenericMouseModeClick", kInputPadButtonDown, false, false, true, false, 1},
+        {"click axis", "GenericMouseModeClick", kInputPadAxis, false, false, true, false, 0},
+        {"click release ends a toggle", "GenericMouseModeClick", kInputPadButtonUp, false, true, true, false, 1},
+        {"enable asks for the mouse mode", "GenericMouseModeEnable", kInputPadButtonDown, false, false, true, true, 0},
+        {"enable release, not wanted", "GenericMouseModeEnable", kInputPadButtonUp, false, false, true, false, 0},
+        {"enable release, wanted", "GenericMouseModeEnable", kInputPadButtonUp, true, false, false, false, 0},
+        {"enable press answers a pending toggle", "GenericMouseModeEnable", kInputKeyDown, true, true, true, false, 0},
+        {"enable press, wanted, none pending", "GenericMouseModeEnable", kInputPadButtonDown, true, false, false, false, 0},
+        {"pending toggle swallows presses", "Interact", kInputPadButtonDown, false, true, true, true, 0},
+        {"pending toggle lets ends through", "Interact", kInputPadButtonUp, false, true, false, false, 0},
+    };
+    Mouse* mouse = Mouse::current();
+    for (const Row& row : rows) {
+        mouse->padConnected = row.pointerMode;
+        setMouseModeTogglePending(row.pendingBefore);
+        count = 0;
+        add(kInputDeviceGamePad, row.type, 0).setNamed(row.action, 1, kInputDeviceGamePad, row.type, false, 0, 0);
+        run();
+        EXPECT_EQ(frame[0].consumed, row.consumed) << row.name;
+        EXPECT_EQ(mouseModeTogglePending(), row.pendingAfter) << row.name;
+        ASSERT_EQ(count, 1 + row.pointerRecords) << row.name;
+        if (row.pointerRecords) EXPECT_EQ(frame[1].device, kInputDevicePointer) << row.name;
+    }
+    // A consumed device record that ends a press also ends the toggle.
+    setMouseModeTogglePending(true);
+    count = 0;
+    add(kInputDeviceKeyboard, kInputKeyUp, kKeyF1).consumed = true;
+    run();
+    EXPECT_FALSE(mouseModeTogglePending());
+    mouse->padConnected = false;
+}
+
+// --- Joins -----------------------------------------------------------------------------------------
+
+TEST_F(InputActionControllerTest, JoinedToTheFrameThePointerAndTheRegistry) {
+    c->setBaseLayer(kBaseActionLayer);
+    ASSERT_NE(inputTranslateHook(), nullptr);
+    add(kInputDeviceGamePad, kInputPadButtonDown, kPadA);
+    inputTranslateHook()(frame.data(), count);
+    EXPECT_EQ(frame[0].actionName, "Interact");
+    EXPECT_EQ(Device::inputMode(), 2);
+    count = 0;
+    add(kInputDeviceKeyboard, kInputKeyDown, kKeyF1);
+    run();
+    EXPECT_EQ(Device::inputMode(), 0);
+
+    // A stacked layer's action of the same name is found first.
+    ActionLayer* own = new ActionLayer(kTestLayer);
+    registerActionLayer(kTestLayer, own);
+    InputAction* mine = own->addAction("Interact", -1, -1, 0);
+    EXPECT_NE(findInputAction("Interact"), mine);
+    c->acquireLayer(kTestLayer, kOwnerA, -1);
+    EXPECT_EQ(findInputAction("Interact"), mine);
+
+    // The pointer's mode changes enter and leave the mouse mode.
+    Mouse* mouse = Mouse::current();
+    mouse->pointerModeApplied = true;
+    mouse->applyCursorState();
+    EXPECT_EQ(c->mouseMode, 0);
+    mouse->padConnected = true;
+    mouse->applyCursorState();
+    EXPECT_EQ(c->mouseMode, 1);
+    EXPECT_TRUE(c->isTopLayer(kMouseModeActionLayer, c));
+    mouse->padConnected = false;
+    mouse->applyCursorState();
 }
 
 }  // namespace
