@@ -8,7 +8,6 @@
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/app/KeldApplication.h"
 #include "engine/core/os/Log.h"
-#include "engine/input/actions/DefaultInputActions.h"
 #include "platform/linux/LaunchOptions.h"
 #include "platform/linux/LinuxProgram.h"
 #include "platform/linux/LaunchScenes.h"
@@ -69,7 +68,5 @@ int main(int argc, char** argv) {
     keld::logMessage("build: %s, %s, commit %s, %s%s%s", KELD_BUILD_TYPE, KELD_COMPILER, KELD_GIT_COMMIT,
                      KELD_BUILD_DATE, KELD_SANITIZERS[0] ? ", sanitizers " : "", KELD_SANITIZERS);
     keld::KeldApplication::ensureBootUpInterface();
-    // Until the game's start-up registers its actions.
-    keld::registerDefaultInputActions();
     return keld::linux_platform::runLinuxProgram(options).exitCode;
 }

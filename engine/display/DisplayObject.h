@@ -307,9 +307,9 @@ public:
     virtual FocusManager* getFocusManager() const { return focusManager.get(); }
     // Item at column 0, row 0 of the manager, when there is one.
     virtual void addFocusItem(DisplayObject* object);
-    virtual bool acquireInputActionLayer(AcquirableInputLayer* layer, bool exclusive);
-    virtual bool releaseInputActionLayer(AcquirableInputLayer* layer);
-    virtual bool releaseInputActionLayerById(int32_t id);
+    // The object's input-action layers (its embedded layer manager).
+    virtual void acquireInputActionLayer(int32_t layer, bool force);
+    virtual void releaseInputActionLayer(int32_t layer);
     virtual void releaseAllInputActionLayers();
 
     // --- Coordinate conversion --------------------------------------------------------

@@ -59,13 +59,9 @@ void DisplayObject::addFocusItem(DisplayObject* object) {
     if (FocusManager* manager = focusManager.get()) manager->addItem(object, 0, 0);
 }
 
-bool DisplayObject::acquireInputActionLayer(AcquirableInputLayer* layer, bool exclusive) {
-    return inputLayers.acquire(layer, exclusive);
-}
+void DisplayObject::acquireInputActionLayer(int32_t layer, bool force) { inputLayers.acquire(layer, force, -1); }
 
-bool DisplayObject::releaseInputActionLayer(AcquirableInputLayer* layer) { return inputLayers.release(layer); }
-
-bool DisplayObject::releaseInputActionLayerById(int32_t id) { return inputLayers.releaseById(id); }
+void DisplayObject::releaseInputActionLayer(int32_t layer) { inputLayers.release(layer); }
 
 void DisplayObject::releaseAllInputActionLayers() { inputLayers.releaseAll(); }
 

@@ -1,68 +1,65 @@
 #include "engine/display/InputActionLayerAcquisitionManager.h"
 
+#include <algorithm>
+
+#include "engine/display/InputLayerCalls.h"
+
 namespace keld {
 
 InputActionLayerAcquisitionManager::~InputActionLayerAcquisitionManager() { releaseAll(); }
 
-bool InputActionLayerAcquisitionManager::holds(const AcquirableInputLayer* layer) const {
-    if (!layer) return false;
-    for (const Held& h : held_) {
-        if (h.layer.get() == layer) return true;
+bool InputActionLayerAcquisitionManager::lists(int layer) const {
+    return std::find(layers_.begin(), layers_.end(), layer) != layers_.end();
+}
+
+void InputActionLayerAcquisitionManager::reacquireAll() {
+    // Acquiring a listed layer never changes the list, but a call may reach
+    // back into this manager: walk a copy.
+    const std::vector<int32_t> listed = layers_;
+    for (int32_t layer : listed) acquire(layer, true, -1);
+}
+
+void InputActionLayerAcquisitionManager::setAcquired(int layer, bool on, bool force) {
+    if (on) {
+        acquire(layer, force, -1);
+    } else {
+        release(layer);
     }
-    return false;
 }
 
-int InputActionLayerAcquisitionManager::heldCount() const {
-    int count = 0;
-    for (const Held& h : held_) count += h.layer ? 1 : 0;
-    return count;
+void InputActionLayerAcquisitionManager::acquireForAction(std::string_view name, bool force) {
+    const InputLayerCalls& calls = inputLayerCalls();
+    int layer = 0;
+    if (calls.actionLayer && calls.actionLayer(name, layer)) acquire(layer, force, -1);
 }
 
-bool InputActionLayerAcquisitionManager::acquire(AcquirableInputLayer* layer, bool exclusive) {
-    if (!layer || holds(layer)) return false;
-    // Layers that died meanwhile leave no entry behind.
-    std::erase_if(held_, [](const Held& h) { return !h.layer; });
-    Held entry;
-    entry.layer.reset(layer);
-    entry.exclusive = exclusive;
-    held_.push_back(entry);
-    layer->acquiredBy(this, exclusive);
-    return true;
-}
-
-void InputActionLayerAcquisitionManager::releaseAt(size_t index) {
-    AcquirableInputLayer* layer = held_[index].layer.get();
-    held_.erase(held_.begin() + std::ptrdiff_t(index));
-    // Told after the entry is gone, so a layer that acquires or releases in
-    // return sees the list as it is.
-    if (layer) layer->releasedBy(this);
-}
-
-bool InputActionLayerAcquisitionManager::release(AcquirableInputLayer* layer) {
-    if (!layer) return false;
-    for (size_t i = 0; i < held_.size(); ++i) {
-        if (held_[i].layer.get() == layer) {
-            releaseAt(i);
-            return true;
-        }
+void InputActionLayerAcquisitionManager::acquire(int layer, bool force, int position) {
+    const InputLayerCalls& calls = inputLayerCalls();
+    const bool listed = layer == -1 || lists(layer);
+    if (listed) {
+        if (!force) return;
+        if (calls.isTop && calls.isTop(layer, this)) return;
+    } else {
+        layers_.push_back(layer);
     }
-    return false;
+    if (calls.acquire) calls.acquire(layer, this, position);
 }
 
-bool InputActionLayerAcquisitionManager::releaseById(int32_t id) {
-    for (size_t i = 0; i < held_.size(); ++i) {
-        const AcquirableInputLayer* layer = held_[i].layer.get();
-        if (layer && layer->inputLayerId() == id) {
-            releaseAt(i);
-            return true;
-        }
-    }
-    return false;
+void InputActionLayerAcquisitionManager::release(int layer) {
+    auto found = std::find(layers_.begin(), layers_.end(), layer);
+    if (found == layers_.end()) return;
+    layers_.erase(found);
+    const InputLayerCalls& calls = inputLayerCalls();
+    if (calls.release) calls.release(layer, this);
 }
 
 void InputActionLayerAcquisitionManager::releaseAll() {
-    // Newest first; a layer's answer may change the list, so take one at a time.
-    while (!held_.empty()) releaseAt(held_.size() - 1);
+    const InputLayerCalls& calls = inputLayerCalls();
+    // The list is emptied first, so a release that reaches back sees it so.
+    std::vector<int32_t> listed;
+    listed.swap(layers_);
+    if (!calls.release) return;
+    for (int32_t layer : listed) calls.release(layer, this);
 }
 
 }  // namespace keld

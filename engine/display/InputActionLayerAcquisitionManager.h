@@ -1,56 +1,50 @@
 #pragma once
-// The input action layers a display object holds. An object acquires the
-// layers whose actions it wants while it is on screen (a window its
-// shortcuts, say) and lets them go when it dies. The input subsystem's
-// layers derive from AcquirableInputLayer and count their acquirers.
+// The input-action layers one owner holds on the input-action controller's
+// stack. Every display object and every focus manager embeds one: a window
+// acquires its layers when shown, a focus manager those of the menu actions
+// it uses, and the manager gives them all back when its owner dies, so a
+// destroyed widget never leaves a layer on the stack. The owner the
+// controller sees is the manager itself.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
-#include "engine/core/object/Object.h"
-#include "engine/core/object/Reference.h"
-
 namespace keld {
-
-class InputActionLayerAcquisitionManager;
-
-class AcquirableInputLayer : public Object {
-public:
-    virtual int32_t inputLayerId() const = 0;
-    // An exclusive acquirer hides the layers below this one while it holds it.
-    virtual void acquiredBy(const InputActionLayerAcquisitionManager* acquirer, bool exclusive) = 0;
-    virtual void releasedBy(const InputActionLayerAcquisitionManager* acquirer) = 0;
-};
 
 class InputActionLayerAcquisitionManager {
 public:
     InputActionLayerAcquisitionManager() = default;
-    // Releases every layer still held.
+    // Releases every listed layer at the controller.
     ~InputActionLayerAcquisitionManager();
     InputActionLayerAcquisitionManager(const InputActionLayerAcquisitionManager&) = delete;
     InputActionLayerAcquisitionManager& operator=(const InputActionLayerAcquisitionManager&) = delete;
 
-    // A layer is held once; false for null or one already held.
-    bool acquire(AcquirableInputLayer* layer, bool exclusive);
-    // False when the layer is not held.
-    bool release(AcquirableInputLayer* layer);
-    // The first held layer with the id.
-    bool releaseById(int32_t id);
+    // Every listed layer acquired again, forced, just below the mouse-mode
+    // layer (brings them back on top).
+    void reacquireAll();
+    // On: acquire(layer, force, -1); off: release(layer).
+    void setAcquired(int layer, bool on, bool force);
+    // Acquires the layer of the action of that name; nothing when no action
+    // has the name.
+    void acquireForAction(std::string_view name, bool force);
+    // A listed layer (-1 counts as listed) is left alone without force, and
+    // with force when it already is this manager's top entry. Otherwise the
+    // layer is listed and acquired at the position; it stays listed when the
+    // controller refuses it, so reacquireAll tries again.
+    void acquire(int layer, bool force, int position);
+    // A listed layer leaves the list and is released at the controller; an
+    // unlisted one is ignored.
+    void release(int layer);
     void releaseAll();
 
-    bool holds(const AcquirableInputLayer* layer) const;
-    // Held layers that are still alive.
-    int heldCount() const;
+    int count() const { return static_cast<int>(layers_.size()); }
+    bool lists(int layer) const;
+    // In acquisition order.
+    const std::vector<int32_t>& layers() const { return layers_; }
 
 private:
-    struct Held {
-        TypedReference<AcquirableInputLayer> layer;
-        bool exclusive = false;
-    };
-    // Drops the entry at the index, telling its layer when it is alive.
-    void releaseAt(size_t index);
-
-    std::vector<Held> held_;
+    std::vector<int32_t> layers_;
 };
 
 }  // namespace keld

@@ -2,6 +2,9 @@
 
 #include "engine/core/os/Log.h"
 #include "engine/files/File.h"
+#include "engine/input/actions/DefaultInputActions.h"
+#include "engine/input/actions/InputActionController.h"
+#include "engine/input/actions/InputActionRegistry.h"
 #include "platform/linux/DesktopPlugin.h"
 #include "platform/linux/HeadlessPlugin.h"
 #include "platform/linux/SoundWavOutput.h"
@@ -10,6 +13,16 @@
 namespace keld::linux_platform {
 
 namespace {
+
+// As the game starts its input: its actions (once a process), a "legacy_"
+// record for every pad record, and the base layer under everything widgets
+// acquire.
+void startInput() {
+    if (!findActionLayer(kBaseActionLayer)) registerDefaultInputActions();
+    InputActionController* controller = InputActionController::instance();
+    controller->enableLegacyPadEvents();
+    controller->setBaseLayer(kBaseActionLayer);
+}
 
 RunResult run(LinuxPlugin& plugin, const LaunchOptions& options) {
     plugin.setFrameLimit(options.frames);
@@ -41,6 +54,7 @@ RunResult runLinuxProgram(const LaunchOptions& options) {
             return result;
         }
     }
+    startInput();
     bool ran = false;
     if (!options.headless) {
         DesktopPlugin desktop(options.bundle, options.documents);

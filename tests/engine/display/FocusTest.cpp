@@ -1,5 +1,5 @@
 // Focus state and events, focus managers owned or borrowed by display
-// objects, and the input action layers an object holds.
+// objects.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +7,6 @@
 
 #include "DisplayTestSupport.h"
 #include "InputTestSupport.h"
-#include "engine/display/InputActionLayerAcquisitionManager.h"
 
 namespace keld::testing {
 namespace {
@@ -140,65 +139,6 @@ TEST_F(FocusTest, FocusPointIsTheBottomCentreInTheRootsSpace) {
     const Vector2 p = o->getFocusPoint();
     EXPECT_FLOAT_EQ(p.x, 100 + 10 + 20 - 20);
     EXPECT_FLOAT_EQ(p.y, 50 + 20 + 30);
-}
-
-// --- Input action layers -----------------------------------------------------------------
-
-class CountingLayer : public AcquirableInputLayer {
-public:
-    explicit CountingLayer(int32_t id) : id(id) {}
-    int32_t inputLayerId() const override { return id; }
-    void acquiredBy(const InputActionLayerAcquisitionManager*, bool exclusive) override {
-        ++holders;
-        lastExclusive = exclusive;
-    }
-    void releasedBy(const InputActionLayerAcquisitionManager*) override { --holders; }
-    int32_t id;
-    int holders = 0;
-    bool lastExclusive = false;
-};
-
-TEST_F(FocusTest, InputActionLayersAreHeldOnceAndLetGo) {
-    CountingLayer menu(1), map(2), chat(3);
-    DisplayObject* o = make();
-    EXPECT_TRUE(o->acquireInputActionLayer(&menu, true));
-    EXPECT_FALSE(o->acquireInputActionLayer(&menu, false));  // held already
-    EXPECT_FALSE(o->acquireInputActionLayer(nullptr, false));
-    EXPECT_TRUE(o->acquireInputActionLayer(&map, false));
-    EXPECT_TRUE(o->acquireInputActionLayer(&chat, false));
-    EXPECT_EQ(menu.holders, 1);
-    EXPECT_TRUE(menu.lastExclusive);
-
-    EXPECT_TRUE(o->releaseInputActionLayerById(2));
-    EXPECT_FALSE(o->releaseInputActionLayerById(2));
-    EXPECT_EQ(map.holders, 0);
-    EXPECT_TRUE(o->releaseInputActionLayer(&chat));
-    EXPECT_FALSE(o->releaseInputActionLayer(&chat));
-    EXPECT_EQ(chat.holders, 0);
-
-    DisplayObject* other = make();
-    other->acquireInputActionLayer(&map, false);
-    other->acquireInputActionLayer(&chat, false);
-    other->releaseAllInputActionLayers();
-    EXPECT_EQ(map.holders + chat.holders, 0);
-
-    o->acquireInputActionLayer(&chat, false);
-    delete o;  // lets go of what it held
-    EXPECT_EQ(menu.holders, 0);
-    EXPECT_EQ(chat.holders, 0);
-}
-
-TEST_F(FocusTest, LayerThatDiedIsForgotten) {
-    InputActionLayerAcquisitionManager held;
-    auto* layer = new CountingLayer(4);
-    held.acquire(layer, false);
-    delete layer;
-    EXPECT_EQ(held.heldCount(), 0);
-    EXPECT_FALSE(held.releaseById(4));
-    CountingLayer again(4);
-    EXPECT_TRUE(held.acquire(&again, false));
-    held.releaseAll();
-    EXPECT_EQ(again.holders, 0);
 }
 
 }  // namespace

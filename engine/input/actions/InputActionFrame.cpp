@@ -1,0 +1,399 @@
+// The controller's frame: matching the device records against the stacked
+// layers, the action records it writes, the queued actions and the mouse
+// mode's pass over the action records.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "engine/app/Device.h"
+#include "engine/app/InputEventBuffer.h"
+#include "engine/core/os/FrameClock.h"
+#include "engine/core/os/Log.h"
+#include "engine/input/GamePad.h"
+#include "engine/input/KeyState.h"
+#include "engine/input/Mouse.h"
+#include "engine/input/actions/ActionLayer.h"
+#include "engine/input/actions/InputActionController.h"
+#include "engine/input/actions/InputActionRegistry.h"
+
+namespace keld {
+
+namespace {
+
+constexpr float kMaxCursorSpeed = 2.0f;
+constexpr float kCursorRamp = 4.0f;
+constexpr float kCursorStep = 5.0f;
+// A queued axis under this squared length lets the action go.
+constexpr float kQueuedAxisDeadZone = 0.001f;
+
+// Made once: the frame assigns them into records without allocating.
+const std::string& legacyName(int button) {
+    static const std::array<std::string, kGamePadButtonCount + 1> names = [] {
+        std::array<std::string, kGamePadButtonCount + 1> table;
+        for (int b = 0; b < kGamePadButtonCount; ++b) table[b] = legacyInputName(b);
+        table[kGamePadButtonCount] = legacyInputName(-1);
+        return table;
+    }();
+    return names[(button >= 0 && button < kGamePadButtonCount) ? button : kGamePadButtonCount];
+}
+
+bool isEndType(int type) {
+    return type == kInputTap || type == kInputRelease || type == kInputKeyUp || type == kInputPadButtonUp;
+}
+
+bool keyDown(int key) {
+    KeyState state;
+    return readKeyState(key, state) && state.down;
+}
+
+float keyAxis(int plus, int minus) { return (keyDown(plus) ? 1.0f : 0.0f) - (keyDown(minus) ? 1.0f : 0.0f); }
+
+float padAxis(IGamePad& pad, int plus, int minus) {
+    return (pad.isButtonDown(0, plus) ? 1.0f : 0.0f) - (pad.isButtonDown(0, minus) ? 1.0f : 0.0f);
+}
+
+}  // namespace
+
+InputEvent* InputActionController::appendRecord(InputEvent* events, int& count) {
+    if (count >= kFrameCapacity) {
+        ++dropped_;
+        return nullptr;
+    }
+    return &events[count++];
+}
+
+// --- First pass -------------------------------------------------------------------------------
+
+void InputActionController::processFrameEvents(InputEvent* events, int& count) {
+    dropped_ = 0;
+    count = std::clamp(count, 0, kFrameCapacity);
+    const int raw = count;
+    for (int i = 0; i < raw; ++i) {
+        InputEvent& event = events[i];
+        if (!event.actionName.empty()) continue;
+        switch (event.device) {
+            case kInputDevicePointer:
+                if (event.type == kInputPress || event.type == kInputRelease) {
+                    Device::switchToPointerInput();
+                    Mouse::current()->showCursorAfterNavigation();
+                }
+                // The virtual pointer's own drag and hover.
+                if (mouseMode && (event.index == 0 || event.index == Mouse::kHoverIndex)) break;
+                if (matchPointer) {
+                    matchRecord(event, events, count);
+                } else {
+                    event.consumed = capturePointer != 0;
+                }
+                break;
+            case kInputDeviceKeyboard:
+                Device::switchToPointerInput();
+                if (matchKeys) {
+                    matchRecord(event, events, count);
+                } else {
+                    event.consumed = captureKeys != 0;
+                }
+                break;
+            case kInputDeviceGamePad: {
+                Device::switchToGamePadInput();
+                if (legacyPadEvents) {
+                    const InputAction* click = findInputAction(mouseModeClickName);
+                    if (!click || click->padButton != event.index) {
+                        if (InputEvent* legacy = appendRecord(events, count)) {
+                            fillLegacyPadEvent(*legacy, event.index, event.type, event.deltaX, event.deltaY);
+                        }
+                    }
+                }
+                if (matchPad) {
+                    matchRecord(event, events, count);
+                } else {
+                    event.consumed = capturePad != 0;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    flushQueuedActions(events, count);
+    secondPass(events, count);
+    releaseMouseActions();
+    if (dropped_ > 0) logMessage("input: %d action record%s dropped, the frame is full", dropped_, dropped_ == 1 ? "" : "s");
+}
+
+void InputActionController::matchRecord(InputEvent& event, InputEvent* events, int& count) {
+    StackedActionIterator it = beginActionIteration();
+    switch (event.device) {
+        case kInputDevicePointer:
+            // The mouse mode's own actions never take a device's pointer.
+            while (InputAction* action = it.next(kMouseModeActionLayer)) {
+                if (!action->matchesPointerEvent(event)) continue;
+                emitPointerAction(event, *action, events, count, it);
+                return;
+            }
+            // The wheel goes on to the display list.
+            if (capturePointer && event.type != kInputWheel) event.consumed = true;
+            return;
+        case kInputDeviceKeyboard:
+            while (InputAction* action = it.next()) {
+                if (!action->isKeyBound(event.index)) continue;
+                emitKeyAction(event, *action, events, count);
+                return;
+            }
+            if (captureKeys) event.consumed = true;
+            return;
+        case kInputDeviceGamePad:
+            while (InputAction* action = it.next()) {
+                if (!action->isPadButtonBound(event.index)) continue;
+                emitPadAction(event, *action, events, count);
+                return;
+            }
+            if (capturePad) event.consumed = true;
+            return;
+        default:
+            return;
+    }
+}
+
+// --- Emitters ---------------------------------------------------------------------------------
+
+void InputActionController::emitPointerAction(InputEvent& event, InputAction& action, InputEvent* events, int& count,
+                                              StackedActionIterator& iterator) {
+    // The device record may become the action record: keep what the second
+    // match and the appended records need.
+    const int type = event.type;
+    const int index = event.index;
+    const float x = event.x, y = event.y, dx = event.deltaX, dy = event.deltaY;
+    const float wheelDelta = event.deltaY;
+    const bool wheel = type == kInputWheel;
+    auto appendFor = [&](InputAction& a) {
+        if (type == kInputTap && a.mouseKind == kMouseBindTap) {
+            // A tap binding first sees its press, then the tap; both or
+            // neither, so a dropped tap leaves nothing held.
+            if (count + 2 > kFrameCapacity) {
+                dropped_ += 2;
+                return;
+            }
+            fillPointerActionEvent(events[count++], a, kInputPress, index, x, y, dx, dy);
+        }
+        if (InputEvent* record = appendRecord(events, count)) fillPointerActionEvent(*record, a, type, index, x, y, dx, dy);
+    };
+    const bool tapBinding = type == kInputTap && action.mouseKind == kMouseBindTap;
+    if (capturePointer && !tapBinding && !wheel) {
+        fillPointerActionEvent(event, action, type, index, x, y, dx, dy);
+        event.consumed = false;
+    } else {
+        event.consumed = capturePointer && !wheel;
+        appendFor(action);
+    }
+    // A tap may also fire the click binding of the same button, and a click
+    // the tap binding.
+    int wanted = -1;
+    if (action.mouseKind == kMouseBindClick) wanted = kMouseBindTap;
+    if (action.mouseKind == kMouseBindTap) wanted = kMouseBindClick;
+    if (wanted < 0) return;
+    InputEvent probe;
+    probe.device = kInputDevicePointer;
+    probe.type = type;
+    probe.index = index;
+    probe.deltaY = wheelDelta;
+    while (InputAction* other = iterator.next(kMouseModeActionLayer)) {
+        if (other->mouseKind != wanted || !other->matchesPointerEvent(probe)) continue;
+        appendFor(*other);
+        return;
+    }
+}
+
+void InputActionController::emitKeyAction(InputEvent& event, InputAction& action, InputEvent* events, int& count) {
+    const int type = event.type;
+    InputEvent* record = &event;
+    if (captureKeys) {
+        event.consumed = false;
+    } else {
+        record = appendRecord(events, count);
+        if (!record) return;
+    }
+    fillKeyActionEvent(*record, action, type);
+}
+
+void InputActionController::emitPadAction(InputEvent& event, InputAction& action, InputEvent* events, int& count) {
+    const int type = event.type;
+    const int button = event.index;
+    const float x = event.deltaX, y = event.deltaY;
+    InputEvent* record = &event;
+    if (capturePad) {
+        event.consumed = false;
+    } else {
+        record = appendRecord(events, count);
+        if (!record) return;
+    }
+    fillPadActionEvent(*record, action, type, button, x, y);
+}
+
+// --- Fills ------------------------------------------------------------------------------------
+
+void InputActionController::fillPointerActionEvent(InputEvent& record, InputAction& action, int type, int index,
+                                                   float x, float y, float deltaX, float deltaY) {
+    const bool axis = type == kInputDrag || type == kInputMove || action.directional;
+    record.setNamed(action.name, action.hash, kInputDevicePointer, type, axis, x, y);
+    record.deltaX = deltaX;
+    record.deltaY = deltaY;
+    record.index = index;
+    action.setActive(type != kInputTap && type != kInputRelease, false, false, true);
+}
+
+void InputActionController::fillKeyActionEvent(InputEvent& record, InputAction& action, int type) {
+    record.setNamed(action.name, action.hash, kInputDeviceKeyboard, type, action.directional != 0, 0.0f, 0.0f);
+    bool direction = false;
+    if (record.isAxis) {
+        // Saved directions go through the key state's checked look-up.
+        const float y = keyAxis(action.keyDirections[kDirUp], action.keyDirections[kDirDown]);
+        const float x = keyAxis(action.keyDirections[kDirRight], action.keyDirections[kDirLeft]);
+        record.x = record.deltaX = action.valueX = x;
+        record.y = record.deltaY = action.valueY = y;
+        // Releasing one of two held direction keys keeps the action held.
+        direction = x != 0.0f || y != 0.0f;
+        if (direction) record.type = kInputKeyDown;
+    }
+    action.setActive(record.type == kInputKeyDown || direction, false, true, false);
+}
+
+void InputActionController::fillPadActionEvent(InputEvent& record, InputAction& action, int type, int button,
+                                               float x, float y) {
+    if (action.directional) {
+        const Vector2 curved = action.applyResponseCurve(x, y);
+        x = curved.x;
+        y = curved.y;
+    }
+    record.setNamed(action.name, action.hash, kInputDeviceGamePad, type, action.directional != 0, x, y);
+    if (action.active && action.suppressed) {
+        // The taker holds the button: swallow until the button lets go.
+        record.consumed = true;
+        if (type != kInputPadButtonDown && type != kInputPadAxis) action.setActive(false, false, false, false);
+        return;
+    }
+    bool active = type == kInputPadButtonDown || type == kInputPadAxis;
+    const auto& dirs = action.padDirections;
+    const bool directionButton = button == dirs[kDirUp] ||
+                                 (dirs[kDirUp] != -1 && (button == dirs[kDirDown] || button == dirs[kDirLeft] ||
+                                                         button == dirs[kDirRight]));
+    if (record.isAxis && directionButton) {
+        // isButtonDown refuses an unset or out-of-range direction.
+        IGamePad& pad = *IGamePad::current();
+        const float ay = padAxis(pad, dirs[kDirUp], dirs[kDirDown]);
+        const float ax = padAxis(pad, dirs[kDirRight], dirs[kDirLeft]);
+        record.x = record.deltaX = action.valueX = ax;
+        record.y = record.deltaY = action.valueY = ay;
+        if (ax != 0.0f || ay != 0.0f) active = true;
+    }
+    action.setActive(active, true, false, false);
+}
+
+void InputActionController::fillQueuedActionEvent(InputEvent& record, InputAction& action, int type, float x,
+                                                  float y) {
+    record.setNamed(action.name, action.hash, kInputDeviceGamePad, type, action.directional != 0, x, y);
+    const bool active = type == kInputPadAxis ? x * x + y * y > kQueuedAxisDeadZone : type == kInputPadButtonDown;
+    action.setActive(active, false, false, false);
+}
+
+void InputActionController::fillLegacyPadEvent(InputEvent& record, int button, int type, float x, float y) {
+    const bool stick = button == kPadLeftStick || button == kPadRightStick;
+    record.setNamed(legacyName(button), static_cast<uint64_t>(static_cast<uint32_t>(button)), kInputDeviceGamePad,
+                    type, stick, x, y);
+}
+
+// --- Queued actions ---------------------------------------------------------------------------
+
+void InputActionController::flushQueuedActions(InputEvent* events, int& count) {
+    static const std::string kConfirm = "GenericConfirm";
+    Mouse* mouse = Mouse::current();
+    for (int i = 0; i < queued_ && count < kFrameCapacity; ++i) {
+        const QueuedAction& queued = queue_[i];
+        const std::string* name = &queued.name;
+        // Pad navigation hid the cursor: the virtual click confirms instead.
+        if (mouse->hiddenForNavigation && *name == "GenericMouseModeClick") name = &kConfirm;
+        InputAction* action = findInputAction(*name);
+        if (!action) {
+            // Filled without an action it would reach every layer as a
+            // nameless pad press.
+            logMessage("input: queued action \"%s\" names no action; dropped", name->c_str());
+            continue;
+        }
+        fillQueuedActionEvent(events[count++], *action, queued.type, queued.x, queued.y);
+    }
+    queued_ = 0;
+}
+
+// --- Second pass ------------------------------------------------------------------------------
+
+void InputActionController::secondPass(InputEvent* events, int& count) {
+    Mouse* mouse = Mouse::current();
+    // Records the pointer writes below are not visited.
+    const int end = count;
+    bool moved = false;
+    for (int i = 0; i < end; ++i) {
+        InputEvent& record = events[i];
+        const int type = record.type;
+        if (record.consumed || record.actionName.empty()) {
+            if (mouseMode && pointerInputMode() && mouseModeTogglePending() && isEndType(type) && !record.isAxis) {
+                setMouseModeTogglePending(false);
+            }
+            continue;
+        }
+        if (mouseMode && record.actionName == mouseModeMoveName) {
+            mouse->showCursorAfterNavigation();
+            if (cursorSpeed < kMaxCursorSpeed) cursorSpeed = std::min(kMaxCursorSpeed, cursorSpeed + kCursorRamp * frameStep());
+            const float dx = kCursorStep * record.x * cursorSpeed;
+            const float dy = kCursorStep * record.y * cursorSpeed;
+            const bool buttonDown = pointerInputMode() && isActionActiveByName(mouseModeClickName);
+            mouse->dragPointerTo(mouse->pointerX + dx, mouse->pointerY + dy, buttonDown, events, &count);
+            record.consumed = true;
+            moved = true;
+            continue;
+        }
+        if (mouseMode && pointerInputMode() && record.actionName == mouseModeClickName) {
+            if (type != kInputPadAxis) {
+                const int kind = type == kInputPadButtonDown ? kPointerPress : kPointerRelease;
+                mouse->addPointerEvent(kind, 0, events, &count, mouse->pointerX, mouse->pointerY, 0.0f, 0.0f);
+            }
+            record.consumed = true;
+            if (mouseModeTogglePending() && isEndType(type)) setMouseModeTogglePending(false);
+            continue;
+        }
+        if (record.actionName == mouseModeEnableName) {
+            const bool wanted = mouse->isPointerModeActive();
+            if (type == kInputPress || type == kInputKeyDown || type == kInputPadButtonDown) {
+                if (!wanted) {
+                    setMouseModeTogglePending(true);
+                    record.consumed = true;
+                } else if (mouseModeTogglePending()) {
+                    setMouseModeTogglePending(false);
+                    record.consumed = true;
+                }
+            } else {
+                record.consumed = !wanted;
+            }
+            continue;
+        }
+        if (mouseMode && mouseModeTogglePending()) {
+            if (isEndType(type)) {
+                if (!record.isAxis) setMouseModeTogglePending(false);
+            } else {
+                record.consumed = true;
+            }
+        }
+    }
+    if (!moved) cursorSpeed = 0.0f;
+}
+
+void InputActionController::releaseMouseActions() {
+    Mouse* mouse = Mouse::current();
+    for (ActionLayer* layer : registeredActionLayers()) {
+        for (InputAction* action : layer->actions()) {
+            if (!action->active || !action->activeByMouse || action->mouseButton < 0) continue;
+            const bool down = action->mouseButton < Mouse::kSlotCount && mouse->slot(action->mouseButton).down;
+            if (!down) action->setActive(false, false, false, false);
+        }
+    }
+}
+
+}  // namespace keld
