@@ -19,6 +19,7 @@
 #include "engine/graphics/passes/RenderPassForwardLighting.h"
 #include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
 #include "support/GraphicsDoubles.h"
+#include "support/LogCapture.h"
 
 namespace keld::testing {
 namespace {
@@ -233,6 +234,7 @@ TEST_F(RendererSetUp, UnsupportedOrUnmadeDeferredLightingChangesNothing) {
 TEST_F(RendererSetUp, FogSwitchesDispatchOnceAndRefreshMaterials) {
     IGraphics& g = graphics();
     g.setLinearFog(0x336699, 10.0f, 110.0f);
+    EXPECT_EQ(eventCount[IGraphics::EVENT_FOG_CHANGED], 1) << "switched on";
     g.setLinearFog(0x336699, 10.0f, 110.0f);
     const float colour[4] = {0.2f, 0.4f, 0.6f, 1.0f};
     const float params[3] = {10.0f, 110.0f, 0.01f};
@@ -289,7 +291,7 @@ TEST_F(RendererSetUp, ColoursAndTheLightMapModifier) {
                 {"NaN", std::nanf(""), 999.0f, 0.001f}};
     for (const Row& row : rows) {
         g.setLightMapModifier(row.x);
-        EXPECT_NEAR(g.uniformValues.lightMapModifier[0], row.offset, 1e-3) << row.name;
+        EXPECT_NEAR(g.uniformValues.lightMapModifier[0], row.offset, 1e-4) << row.name;
         EXPECT_FLOAT_EQ(g.uniformValues.lightMapModifier[1], row.scale) << row.name;
     }
 }
@@ -434,6 +436,15 @@ TEST_F(RendererSetUp, QueuedCommandsFlushInOrderOnce) {
     recordingLog().clear();
     g.flushQueuedCommands();
     EXPECT_TRUE(log("driver.drawCommand").empty());
+}
+
+TEST_F(RendererSetUp, TheShaderWarmupHeader) {
+    test::LogCapture capture;
+    graphics().printShaderWarmupList();
+    const std::string rule(57, '-');
+    const std::vector<std::string> expected = {
+        "", rule, "Graphics", rule, "\tOpenGL version: 2", "", "\tshaders to warmup (copy/paste the following during load):"};
+    EXPECT_EQ(capture.lines(), expected);
 }
 
 }  // namespace
