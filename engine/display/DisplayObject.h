@@ -386,6 +386,8 @@ public:
     virtual void onObscuredChanged() {}
     virtual void updateShadowSettings() {}
     virtual void onMaterialRefresh() {}
+    // The renderer's lighting option changed.
+    virtual void onLightingModeChanged() {}
     // Unless set by hand, the far distance follows the camera's.
     virtual void setFarDistanceFromCamera(float distance);
     virtual void debugPrintAncestors() {}

@@ -42,6 +42,17 @@ void DisplayListWalker::refreshGraphicsState() {
     forAll([](DisplayObject* o) { o->refreshGraphicsState(); });
 }
 
+void DisplayListWalker::refreshMaterials() {
+    forAll([](DisplayObject* o) {
+        o->updateFog3D();
+        o->onMaterialRefresh();
+    });
+}
+
+void DisplayListWalker::onLightingModeChanged() {
+    forAll([](DisplayObject* o) { o->onLightingModeChanged(); });
+}
+
 DisplayListWalker& displayListWalker() {
     static DisplayListWalker* walker = new DisplayListWalker();
     return *walker;

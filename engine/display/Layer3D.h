@@ -56,7 +56,9 @@ public:
     void attachQueuesToPass(RenderPass* pass) override;
     void render() override;
 
+    // The renderer's event 5; the display objects' own step stays callable.
     virtual void onLightingModeChanged(Event* event);
+    using DisplayObject::onLightingModeChanged;
     virtual void onGraphicsEvent8(Event*) {}
     virtual void onGraphicsEvent4(Event*) { updateQueueShaderKeys(); }
     virtual void onGraphicsEvent0(Event*) { updateQueueShaderKeys(); }

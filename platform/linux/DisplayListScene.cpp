@@ -9,7 +9,9 @@
 #include "engine/display/sprite/Sprite.h"
 #include "engine/files/PngCodec.h"
 #include "engine/core/object/Reference.h"
-#include "engine/graphics/renderer/ScreenQueuesPass.h"
+#include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/providers/RenderLayer.h"
+#include "engine/graphics/renderer/IGraphics.h"
 #include "engine/resources/texture/TextureData.h"
 #include "engine/scene/Camera.h"
 
@@ -88,13 +90,19 @@ bool writeDisplayListSceneTextures(const std::string& folder) {
 
 namespace {
 
+// Far beyond the plane the camera shows: the fog only colours the backdrop.
+constexpr float kFogStart = 10000.0f;
+constexpr float kFogEnd = 20000.0f;
+
 void place(DisplayObject* object, const SceneBox& box) {
     object->setPosition(float(box.x), float(box.y), 0.0f);
     object->setIgnoreLighting(true);
+    object->setIgnoreFogRecursive(true, false);
 }
 
 // The layer sits in the frame's 3D slot, which fills and empties its queues
-// each frame; installing the pass afterwards hands it the layer's queues.
+// each frame. The renderer's main pass existed before the layer: the layer's
+// queues join it as they would on a new main pass.
 class DisplayListSceneApplication final : public KeldApplication {
 public:
     DisplayListSceneApplication() {
@@ -131,15 +139,14 @@ public:
         layer->addChild(coloured);
 
         set3DLayer(layer);
-        pass_ = ScreenQueuesPass::install();
-        if (pass_) {
-            pass_->setClearColor(L::kClear[0] / 255.0f, L::kClear[1] / 255.0f, L::kClear[2] / 255.0f, 1.0f);
+        if (IGraphics* graphics = graphicsInstance()) {
+            // The main pass clears to the fog colour behind a 3D layer.
+            const uint32_t clear = uint32_t(L::kClear[0]) << 16 | uint32_t(L::kClear[1]) << 8 | L::kClear[2];
+            graphics->setLinearFog(clear, kFogStart, kFogEnd);
+            attachLayerQueues(graphics->mainPass());
+            graphics->dispatchEvent(IGraphics::EVENT_MAIN_PASS_REPLACED);
         }
     }
-
-    // The pass leaves the renderer (and the layer's queues leave the pass)
-    // before the frame releases the layer and stops the renderer.
-    ~DisplayListSceneApplication() override { ScreenQueuesPass::uninstall(pass_); }
 
     void update() override {
         KeldApplication::update();
@@ -155,7 +162,6 @@ private:
         }
     }
 
-    std::unique_ptr<ScreenQueuesPass> pass_;
     TypedReference<Sprite> nineSlice_;
 };
 

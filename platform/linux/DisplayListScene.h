@@ -2,8 +2,9 @@
 // The first display list on screen: a 3D layer whose camera shows the plane
 // z = 0 one unit to one pixel, holding a fill, a textured sprite, a
 // nine-slice sprite, a tiled sprite and a vertex-coloured sprite side by
-// side, unlit, drawn through the screen-queues main pass. Its textures are
-// generated (the build writes them into the bundle, tests into their own).
+// side, unlit and free of fog, drawn by the renderer's main pass over the fog
+// colour. Its textures are generated (the build writes them into the bundle,
+// tests into their own).
 
 #include <cstdint>
 #include <string>
@@ -32,6 +33,7 @@ struct SceneBox {
 };
 
 struct DisplayListSceneLayout {
+    // The fog colour, seen where nothing is drawn.
     static constexpr uint8_t kClear[3] = {0x20, 0x40, 0x60};
     static constexpr int32_t kFillColour = 0xE08020;
     static constexpr float kFillAlpha = 0.5f;

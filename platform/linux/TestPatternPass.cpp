@@ -102,7 +102,11 @@ std::unique_ptr<TestPatternPass> TestPatternPass::install() {
     IGraphics* graphics = graphicsInstance();
     if (!graphics) return nullptr;
     auto pass = std::make_unique<TestPatternPass>();
-    graphics->passChain().append(pass.get());
+    // The lighting pass steps out of the chain, so that nothing of it runs
+    // while the picture is shown.
+    RenderPass* lighting = graphics->builtMainPass();
+    if (lighting && lighting->isLinked()) graphics->passChain().replace(lighting, pass.get());
+    else graphics->passChain().append(pass.get());
     graphics->setMainPass(pass.get());
     return pass;
 }
@@ -110,8 +114,14 @@ std::unique_ptr<TestPatternPass> TestPatternPass::install() {
 void TestPatternPass::uninstall(std::unique_ptr<TestPatternPass>& pass) {
     if (!pass) return;
     if (IGraphics* graphics = graphicsInstance()) {
-        if (graphics->mainPass() == pass.get()) graphics->setMainPass(nullptr);
-        graphics->passChain().remove(pass.get());
+        // The lighting pass of now: a change of lighting mode may have
+        // replaced the one that stepped aside.
+        RenderPass* lighting = graphics->builtMainPass();
+        if (pass->isLinked()) {
+            if (lighting && !lighting->isLinked()) graphics->passChain().replace(pass.get(), lighting);
+            else graphics->passChain().remove(pass.get());
+        }
+        if (graphics->mainPass() == pass.get()) graphics->setMainPass(lighting);
     }
     pass.reset();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The first picture: until the forward pass draws frames, a main pass that
-// draws one picture on the full-screen textured quad ("FL_PBR" with
+// The first picture, kept as a launch option: a main pass standing in for the
+// lighting pass that draws one picture on the full-screen textured quad ("FL_PBR" with
 // TEXTURE_ENABLED and SKIP_TRANSFORM_ENABLED, nearest filtering) into the
 // current screen framebuffer. The picture is a bundle PNG, or pixels given
 // directly; rows go bottom row first, as the engine keeps pictures.
@@ -37,8 +37,9 @@ public:
     void releaseTargets() override;
     void resize() override {}
 
-    // Makes a pass the renderer's main pass (at the end of the chain) and
-    // takes it out again; null when no renderer runs.
+    // Makes a pass the renderer's main pass in the place of the lighting
+    // pass the renderer built, and gives that place back; null when no
+    // renderer runs.
     static std::unique_ptr<TestPatternPass> install();
     static void uninstall(std::unique_ptr<TestPatternPass>& pass);
 

@@ -100,11 +100,15 @@ struct TestWalker : DisplayObjectWalker {
     ReferenceObject* object = nullptr;
     uint16_t objectId = 0;
     int graphicsStateRefreshes = 0;
+    int materialRefreshes = 0;
+    int lightingModeChanges = 0;
     void reapplyViewports() override { ++viewportPasses; }
     void applyGlobalSpecular(float intensity) override { speculars.push_back(intensity); }
     void applyGlobalGloss(float multiplier, float add) override { glosses.push_back({multiplier, add}); }
     ReferenceObject* findById(uint16_t id) override { return id == objectId ? object : nullptr; }
     void refreshGraphicsState() override { ++graphicsStateRefreshes; }
+    void refreshMaterials() override { ++materialRefreshes; }
+    void onLightingModeChanged() override { ++lightingModeChanges; }
 };
 
 struct TestUIBounds : IUIBounds {

@@ -1,8 +1,9 @@
 #pragma once
 // What the renderer does to every display object, through the display list's
 // walker: give each its viewport again after a screen commit, hand on the
-// global specular intensity and gloss, and find one by its 16-bit id (stencil
-// masks). The display list installs it; without one these steps do nothing.
+// global specular intensity and gloss, refresh materials after fog or
+// lighting changes, and find one by its 16-bit id (stencil masks). The
+// display list installs it; without one these steps do nothing.
 
 #include <cstdint>
 
@@ -24,6 +25,11 @@ public:
     virtual ReferenceObject* findById(uint16_t id) = 0;
     // Every display object: refresh what it derived from model graphics state.
     virtual void refreshGraphicsState() = 0;
+    // Every display object: its materials follow the renderer's fog and
+    // material switches again (fog switched on or off).
+    virtual void refreshMaterials() {}
+    // Every display object: the lighting option changed.
+    virtual void onLightingModeChanged() {}
 };
 
 DisplayObjectWalker* displayObjectWalker();

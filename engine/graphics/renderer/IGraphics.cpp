@@ -1,12 +1,17 @@
 #include "engine/graphics/renderer/IGraphics.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/app/Device.h"
+#include "engine/app/KeldApplication.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/core/os/Clock.h"
 #include "engine/core/os/Log.h"
+#include "engine/files/TextureVariants.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/context/GraphicsStartup.h"
 #include "engine/graphics/context/ScreenMetrics.h"
@@ -16,18 +21,21 @@
 #include "engine/graphics/objects/KdGraphicsDriver.h"
 #include "engine/graphics/objects/KdIndexBuffer.h"
 #include "engine/graphics/objects/KdRenderableObject.h"
+#include "engine/graphics/objects/KdShader.h"
 #include "engine/graphics/objects/KdShaderPipeline.h"
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
 #include "engine/graphics/objects/KdTexture.h"
 #include "engine/graphics/objects/KdUniformBuffer.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
 #include "engine/graphics/objects/TextureSet.h"
+#include "engine/graphics/passes/RenderPassForwardLighting.h"
 #include "engine/graphics/providers/DisplayObjectWalker.h"
 #include "engine/graphics/providers/RenderCamera.h"
 #include "engine/graphics/providers/RenderLayer.h"
 #include "engine/graphics/providers/RenderLight.h"
 #include "engine/graphics/queues/RenderQueueRegistry.h"
 #include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
+#include "engine/graphics/material/MaterialFlags.h"
 #include "engine/graphics/shader/types/ShaderLibrary.h"
 
 namespace keld {
@@ -47,6 +55,28 @@ void releaseInto(IGraphics* g, void (IGraphics::*release)(T*), T*& object) {
 
 // The shadow-map caster queues, made by the renderer's constructor.
 RenderQueueUnorderedBatch* casterQueues[2] = {};
+
+std::atomic<IGraphics::PassCreator> volumetricCreator{nullptr};
+std::atomic<IGraphics::PassCreator> shadowMapCreator{nullptr};
+std::atomic<IGraphics::PassCreator> deferredCreator{nullptr};
+std::atomic<IGraphics::ReflectionMapLoader> reflectionLoader{nullptr};
+
+RenderPass* makeForwardPass(IGraphics&) { return new RenderPassForwardLighting(); }
+
+constexpr int kDeferredMode = 1;
+constexpr int kForwardMode = 0;
+constexpr uint32_t kMinDeferredMemoryMB = 600;
+constexpr int kMinDeferredGpuPower = 3;
+constexpr int kMaxBlurTaps = 12;
+// Below this share of an object showing through, it is lost in the fog.
+constexpr double kFogOpaque = 1.0 / 255.0;
+
+void unpackRgb(uint32_t rgb, float out[4]) {
+    out[0] = float((rgb >> 16) & 0xFF) / 255.0f;
+    out[1] = float((rgb >> 8) & 0xFF) / 255.0f;
+    out[2] = float(rgb & 0xFF) / 255.0f;
+    out[3] = 1.0f;
+}
 
 void forEachLight(void (*visit)(RenderLight&, void*), void* context) {
     for (LayerRole role : {LayerRole::Scene3D, LayerRole::Scene2D, LayerRole::Top}) {
@@ -91,6 +121,11 @@ IGraphics::~IGraphics() {
     delete receiverQueue_;
     receiverQueue_ = nullptr;
     if (!deviceResourcesLost_) releaseDeviceResources();
+    // The passes hand their targets to the release rings, emptied below.
+    mainPass_ = nullptr;
+    builtMainPass_.reset();
+    shadowMapPass_.reset();
+    volumetricPass_.reset();
     uniformPool_.releaseAll();
     for (int i = 0; i < 3; ++i) endFrame();
 }
@@ -110,7 +145,214 @@ void IGraphics::init() {
     applyOptions();
 }
 
-void IGraphics::buildPassChain() {}
+void IGraphics::buildPassChain() {
+    if (PassCreator create = volumetricCreator.load()) {
+        volumetricPass_.reset(create(*this));
+        if (volumetricPass_) chain_.append(volumetricPass_.get());
+    }
+    if (PassCreator create = shadowMapCreator.load()) {
+        shadowMapPass_.reset(create(*this));
+        if (shadowMapPass_) {
+            chain_.append(shadowMapPass_.get());
+            for (int list = 0; list < 2; ++list) {
+                if (casterQueues[list]) shadowMapPass_->addQueue(list, casterQueues[list]);
+            }
+        }
+    }
+    RenderPass* main = nullptr;
+    if (lightingMode() == kDeferredMode) {
+        if (PassCreator create = deferredCreator.load()) main = create(*this);
+    }
+    // Without a deferred pass the lighting is forward, whatever was asked.
+    if (!main) {
+        setLightingMode(kForwardMode);
+        main = makeForwardPass(*this);
+    }
+    builtMainPass_.reset(main);
+    chain_.append(main);
+    setMainPass(main);
+}
+
+void IGraphics::setVolumetricShadowsPassCreator(PassCreator creator) { volumetricCreator.store(creator); }
+void IGraphics::setShadowMapPassCreator(PassCreator creator) { shadowMapCreator.store(creator); }
+void IGraphics::setDeferredLightingPassCreator(PassCreator creator) { deferredCreator.store(creator); }
+void IGraphics::setReflectionMapLoader(ReflectionMapLoader loader) { reflectionLoader.store(loader); }
+
+// --- Lighting mode -------------------------------------------------------------
+
+void IGraphics::setDeferredLightingAllowed(bool allowed) {
+    settings_.deferredLightingAllowed = allowed;
+    if (isDeferredLightingSupported()) useDeferredLighting();
+}
+
+bool IGraphics::isDeferredLightingSupported() const {
+    const Device* device = Device::instance();
+    if (!device || device->ramMB < int(kMinDeferredMemoryMB)) return false;
+    if (graphicsApi() == kGraphicsApiMetal) return true;
+    if (graphicsApi() != kGraphicsApiOpenGlEs || graphicsApiVersion() < 30) return false;
+    if (device->gpuPower < kMinDeferredGpuPower) return false;
+    return !compressedTexturesUnusable();
+}
+
+RenderPass* IGraphics::deferredLightingPass() const {
+    return lightingMode() == kDeferredMode ? builtMainPass_.get() : nullptr;
+}
+
+RenderPass* IGraphics::useDeferredLighting() {
+    if (!isDeferredLightingSupported()) return nullptr;
+    if (lightingMode() == kDeferredMode) return builtMainPass_.get();
+    return switchLightingPass(kDeferredMode, deferredCreator.load());
+}
+
+RenderPass* IGraphics::useForwardLighting() {
+    if (lightingMode() != kDeferredMode) return nullptr;
+    return switchLightingPass(kForwardMode, &makeForwardPass);
+}
+
+RenderPass* IGraphics::switchLightingPass(int mode, PassCreator create) {
+    if (!create) return nullptr;
+    const int previousMode = lightingMode();
+    // The new pass and the layers' queue phases follow the mode.
+    setLightingMode(mode);
+    RenderPass* made = create(*this);
+    if (!made) {
+        setLightingMode(previousMode);
+        return nullptr;
+    }
+    std::unique_ptr<RenderPass> old = std::move(builtMainPass_);
+    builtMainPass_.reset(made);
+    if (old && old->isLinked()) chain_.replace(old.get(), made);
+    else if (!old) chain_.append(made);
+    // A pass standing in as main pass (the test pattern) keeps the queues.
+    if (!mainPass_ || mainPass_ == old.get()) {
+        mainPass_ = made;
+        detachLayerQueues();
+        attachLayerQueues(made);
+    }
+    old.reset();
+    // The boot-up's global graphics states set up the new pass. Before the
+    // application exists the start-up itself is running them.
+    if (KeldApplication::current()) {
+        if (ApplicationBootUpInterface* bootUp = KeldApplication::bootUpInterface()) {
+            bootUp->configureGlobalGraphicsStates();
+        }
+    }
+    dispatchEvent(EVENT_MAIN_PASS_REPLACED);
+    return builtMainPass_.get();
+}
+
+// --- Fog, colours and lights ------------------------------------------------------
+
+namespace {
+
+void refreshDisplayMaterials() {
+    if (DisplayObjectWalker* walker = displayObjectWalker()) walker->refreshMaterials();
+}
+
+}  // namespace
+
+void IGraphics::setLinearFog(uint32_t rgb, float start, float end) {
+    unpackRgb(rgb, uniformValues.fogColor);
+    uniformValues.fogParams[0] = start;
+    uniformValues.fogParams[1] = end;
+    // A zero-length fog is all fog from its start on.
+    const float range = end - start;
+    uniformValues.fogParams[2] = range != 0.0f ? 1.0f / range : 0.0f;
+    fogEnd = end;
+    const bool wasOn = settings_.fogEnabled;
+    settings_.fogEnabled = true;
+    lightingSettings.fog = 1;
+    if (!wasOn) {
+        refreshDisplayMaterials();
+        dispatchEvent(EVENT_FOG_CHANGED);
+    }
+}
+
+void IGraphics::setExponentialFog(uint32_t rgb, bool squared, float density) {
+    unpackRgb(rgb, uniformValues.fogColor);
+    uniformValues.fogParams[0] = squared ? 3.0f : 2.0f;
+    uniformValues.fogParams[1] = density;
+    uniformValues.fogParams[2] = 0.0f;
+    // exp(-d x) or exp(-(d x)^2) falls below 1/255 here.
+    const double opaque = -std::log(kFogOpaque);
+    if (density > 0.0f && std::isfinite(density)) {
+        fogEnd = float((squared ? std::sqrt(opaque) : opaque) / double(density));
+    } else {
+        fogEnd = std::numeric_limits<float>::max();
+    }
+    const bool wasOn = settings_.fogEnabled;
+    settings_.fogEnabled = true;
+    lightingSettings.fog = 1;
+    if (!wasOn) {
+        refreshDisplayMaterials();
+        dispatchEvent(EVENT_FOG_CHANGED);
+    }
+}
+
+void IGraphics::disableFog() {
+    if (!settings_.fogEnabled) return;
+    settings_.fogEnabled = false;
+    lightingSettings.fog = 0;
+    refreshDisplayMaterials();
+    dispatchEvent(EVENT_FOG_CHANGED);
+}
+
+void IGraphics::setGlobalColor(int r, int g, int b, float a) {
+    globalColor[0] = float(r) / 255.0f;
+    globalColor[1] = float(g) / 255.0f;
+    globalColor[2] = float(b) / 255.0f;
+    globalColor[3] = a;
+}
+
+void IGraphics::setGlobalColorPacked(uint32_t rgba) {
+    for (int i = 0; i < 4; ++i) globalColor[i] = float((rgba >> (24 - 8 * i)) & 0xFF) / 255.0f;
+}
+
+void IGraphics::setAmbientColor(float r, float g, float b) {
+    ambientColor[0] = r;
+    ambientColor[1] = g;
+    ambientColor[2] = b;
+}
+
+void IGraphics::addLight(const ForwardLight& light, bool shadowed, int index) {
+    if (shadowed) {
+        KdGraphicsDriver* driver = graphicsDriver();
+        const uint32_t unit = driver ? uint32_t(driver->alignedUniformBlockSize(kBlockLight)) : 0;
+        setBlockBinding(kBlockLight, lightBlock_, light.recordOffset + uint32_t(std::max(index, 0)) * unit);
+        std::memcpy(forwardLights.shadowedParameters, light.parameters, sizeof light.parameters);
+        std::memcpy(forwardLights.shadowedMatrix, light.matrix, sizeof light.matrix);
+        return;
+    }
+    if (forwardLights.count >= ForwardLights::kMaxLights) return;
+    const int slot = forwardLights.count++;
+    std::memcpy(forwardLights.parameters[slot], light.parameters, sizeof light.parameters);
+    std::memcpy(forwardLights.matrices[slot], light.matrix, sizeof light.matrix);
+}
+
+void IGraphics::setLightMapModifier(float x) {
+    // NaN is held too: it would otherwise reach every light-mapped draw.
+    if (!(x >= 0.001f)) x = 0.001f;
+    uniformValues.lightMapModifier[0] = x <= 0.999f ? 1.0f / x - 1.0f : 0.0f;
+    uniformValues.lightMapModifier[1] = x;
+}
+
+void IGraphics::setReflectionMap(const std::string& name) {
+    if (name == reflectionMapName_) return;
+    reflectionTexture_ = nullptr;
+    reflectionMapName_.clear();
+    environmentCubeTexture = nullptr;
+    environmentMapCount = 0;
+    ReflectionMapLoader load = reflectionLoader.load();
+    KdTexture* texture = nullptr;
+    ReferenceObject* loaded = !name.empty() && load ? load(name, &texture) : nullptr;
+    if (loaded && texture) {
+        reflectionTexture_ = loaded;
+        reflectionMapName_ = name;
+        environmentCubeTexture = texture;
+        environmentMapCount = 1;
+    }
+    runEnvironmentReflectionHook();
+}
 
 void IGraphics::createDeviceResources() {
     GraphicsFactory* factory = graphicsFactory();
@@ -186,6 +428,7 @@ void IGraphics::releaseDeviceResources() {
     cameraBlockMade_ = false;
     releaseInto(this, &IGraphics::releaseUniformBuffer, lightBlock_);
     releaseInto(this, &IGraphics::releaseUniformBuffer, identityBlock_);
+    releaseInto(this, &IGraphics::releaseUniformBuffer, blurBlock_);
     if (KdGraphicsDriver* driver = graphicsDriver()) driver->releaseDeviceResources();
 }
 
@@ -525,6 +768,28 @@ void IGraphics::queueDrawCommand(const std::string& name, uint64_t a, uint64_t b
     queuedCommands_.push_back(std::move(command));
 }
 
+void IGraphics::flushQueuedCommands() {
+    // A command drawn may queue another: draw the list as it stood.
+    std::vector<QueuedDrawCommand> commands;
+    commands.swap(queuedCommands_);
+    for (const QueuedDrawCommand& command : commands) drawCommand(command);
+}
+
+void IGraphics::printShaderWarmupList() {
+    const std::string rule(57, '-');
+    logMessage("%s", "");
+    logMessage("%s", rule.c_str());
+    logMessage("Graphics");
+    logMessage("%s", rule.c_str());
+    logMessage("\tOpenGL version: 2");
+    logMessage("%s", "");
+    logMessage("\tshaders to warmup (copy/paste the following during load):");
+    for (KdShader* shader : KdShader::registry().liveObjects()) {
+        debugLog("\t\t%s %016llx %016llx", shader->name.c_str(), static_cast<unsigned long long>(shader->stateKey.word0),
+                 static_cast<unsigned long long>(shader->stateKey.word1));
+    }
+}
+
 void IGraphics::requestCommandBucket(int bucket) { pendingBuckets_.push_back(std::clamp(bucket, 0, 9)); }
 
 void IGraphics::drawQueuedCommands(int bucket) {
@@ -569,6 +834,53 @@ void IGraphics::drawRenderable(KdRenderableObject* renderable, KdShaderPipeline*
         if (uv >= 0) renderable->bindVertexBuffer(uv, pipeline->attributes[size_t(uv)], quadBuffer_, byteOffset + 48);
     }
     renderable->drawArrays(kPrimitiveTriangleStrip, 4, 1);
+}
+
+// --- Blur ---------------------------------------------------------------------------
+
+void IGraphics::setBlurKernel(const std::vector<float>& weights, const std::vector<float>& offsets, int32_t radius) {
+    if (radius == blurRadius_) return;
+    blurRadius_ = radius;
+    const size_t weightCount = std::min(weights.size(), size_t(kMaxBlurTaps));
+    const size_t offsetCount = std::min(offsets.size(), size_t(kMaxBlurTaps));
+    // Taps past the kernel weigh nothing.
+    std::fill(std::begin(blurParams.weights), std::end(blurParams.weights), 0.0f);
+    std::fill(std::begin(blurParams.offsets), std::end(blurParams.offsets), 0.0f);
+    std::copy_n(weights.begin(), weightCount, blurParams.weights);
+    std::copy_n(offsets.begin(), offsetCount, blurParams.offsets);
+}
+
+void IGraphics::uploadBlurParams() {
+    if (!blurBlock_) {
+        GraphicsFactory* factory = graphicsFactory();
+        if (!factory) return;
+        blurBlock_ = factory->createUniformBuffer(0);
+    }
+    blurBlock_->setData(&blurParams, sizeof blurParams);
+    // Back ends without uniform blocks read the block's uniforms from here.
+    blurBlock_->setDataReference(&blurParams, sizeof blurParams);
+    setBlockBinding(kBlockBlurParams, blurBlock_, 0);
+}
+
+void IGraphics::blur(KdTexture* source, const GaussianKernel& kernel, bool horizontal, uint64_t renderState) {
+    if (!source || kernel.radius < 1 || kernel.weights.empty()) return;
+    setBlurKernel(kernel.weights, kernel.offsets, kernel.radius);
+    if (source->width && source->height) {
+        blurParams.pixelDims[0] = 1.0f / float(source->width);
+        blurParams.pixelDims[1] = 1.0f / float(source->height);
+    }
+    uploadBlurParams();
+    ShaderStateKey key;
+    key.setFamily(kBlurFamily);
+    key.word0 |= (uint64_t(kernel.radius) & kBlurRadiusMask) | (horizontal ? kBlurStageX : kBlurStageY);
+    const KdFramebuffer* target = KdFramebuffer::current();
+    const uint32_t variant =
+        kVariantFloatPositions | uint32_t(target ? target->formatClass() : 0) << kVariantFormatClassShift;
+    KdShaderPipeline* pipeline = getBuiltinShaderPipeline(kBlurShader, key, variant);
+    KdGraphicsDriver* driver = graphicsDriver();
+    if (!pipeline || !pipeline->shader || !driver) return;
+    driver->bindShaderTexture(pipeline->shader, 0, source);
+    drawTexturedQuad(pipeline, RenderStateRecord(renderState));
 }
 
 // --- Light draws ----------------------------------------------------------------
@@ -633,6 +945,7 @@ void IGraphics::forgetUniformBuffer(KdUniformBuffer* buffer) {
     if (cameraBlock_.buffer == buffer) cameraBlock_.buffer = nullptr;
     if (lightBlock_ == buffer) lightBlock_ = nullptr;
     if (identityBlock_ == buffer) identityBlock_ = nullptr;
+    if (blurBlock_ == buffer) blurBlock_ = nullptr;
 }
 
 }  // namespace keld

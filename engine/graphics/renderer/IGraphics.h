@@ -8,10 +8,12 @@
 // game-and-render thread.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/object/EventDispatcher.h"
+#include "engine/core/object/Reference.h"
 #include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
 #include "engine/graphics/renderer/CameraBlock.h"
 #include "engine/graphics/renderer/DrawValues.h"
@@ -34,6 +36,7 @@ class KdShaderPipeline;
 class KdShaderUniformLinker;
 class KdTexture;
 class KdUniformBuffer;
+class ReferenceObject;
 class RenderLayer;
 class RenderQueue;
 class RenderQueueUnorderedBatch;
@@ -67,6 +70,38 @@ struct LightingSettings {
     float ambientOcclusion = 0.0f;
     uint8_t fog = 0;
 };
+
+// A light as the forward pass takes it: nine parameter floats and a 4x4
+// matrix, and where its record lies in this frame's light block.
+struct ForwardLight {
+    float parameters[9] = {};
+    float matrix[16] = {};
+    uint32_t recordOffset = 0;
+};
+
+// The forward pass's lights: at most eight plain lights, and the staging of
+// the one drawn with its shadow.
+struct ForwardLights {
+    static constexpr int kMaxLights = 8;
+    float parameters[kMaxLights][9] = {};
+    float matrices[kMaxLights][16] = {};
+    int32_t count = 0;
+    float shadowedParameters[9] = {};
+    float shadowedMatrix[16] = {};
+};
+
+// The "BlurParams" block as the blur shaders read it (132 bytes): the
+// kernel's weights and offsets, four floats by four, the depth-of-field
+// focus, the source's texel size and the bloom strength.
+struct BlurParamsBlock {
+    float weights[12] = {};
+    float offsets[12] = {};
+    float reserved[4] = {};
+    float dofFocus[2] = {};
+    float pixelDims[2] = {};
+    float bloomStrength = 0.0f;
+};
+static_assert(sizeof(BlurParamsBlock) == 132, "the BlurParams block layout");
 
 class IGraphics : public EventDispatcher {
 public:
@@ -104,7 +139,16 @@ public:
     // saved ones and applies them.
     virtual void init();
     // The volumetric-shadows, shadow-map and main passes, in chain order.
+    // The shadow passes exist only once their creators are installed; the
+    // main pass is the forward pass unless lighting is deferred and a
+    // deferred pass can be made. The renderer owns them.
     void buildPassChain();
+    // Makes a pass for the chain; null makes none. The creators are given
+    // the renderer, whose shadowSoftness the volumetric pass takes.
+    using PassCreator = RenderPass* (*)(IGraphics& graphics);
+    static void setVolumetricShadowsPassCreator(PassCreator creator);
+    static void setShadowMapPassCreator(PassCreator creator);
+    static void setDeferredLightingPassCreator(PassCreator creator);
 
     // --- Graphics options (IGraphicsOptions.cpp) ----------------------------
     // The built-in options in their order, then the boot-up's configurations.
@@ -174,6 +218,12 @@ public:
 
     // --- Queued draw commands -----------------------------------------------
     void queueDrawCommand(const std::string& name, uint64_t a, uint64_t b);
+    // Hands every queued command to the driver, in order, and empties the
+    // list.
+    void flushQueuedCommands();
+    // The shader warm-up header on standard output; the list itself goes to
+    // the debug log.
+    void printShaderWarmupList();
     // Marks a bucket (0-9) to be drawn after the main pass this frame.
     void requestCommandBucket(int bucket);
     // Draws every queued command whose list index modulo 10 is the bucket.
@@ -217,8 +267,83 @@ public:
     void setMainPass(RenderPass* pass);
     // The render-to-texture passes of this frame, in request order.
     std::vector<RenderPass*>& renderToTexturePasses() { return renderToTexturePasses_; }
+    // The lighting pass the renderer made and owns (forward or deferred).
+    // It is the main pass unless another pass stands in for it.
+    RenderPass* builtMainPass() const { return builtMainPass_.get(); }
+    RenderPass* volumetricShadowsPass() const { return volumetricPass_.get(); }
+    RenderPass* shadowMapPass() const { return shadowMapPass_.get(); }
+
+    // --- Lighting mode ----------------------------------------------------------
+    // Stores the flag; when deferred lighting is supported, switches to it.
+    void setDeferredLightingAllowed(bool allowed);
+    // At least 600 MB of memory; Metal; OpenGL ES 3 with a GPU power above 2
+    // and usable compressed textures. False without a device.
+    bool isDeferredLightingSupported() const;
+    // The lighting pass while lighting is deferred, else null.
+    RenderPass* deferredLightingPass() const;
+    // Replaces the forward pass by a deferred one in its place, lets the
+    // running application set up its graphics again, then event 5. Null
+    // (nothing changed) when deferred lighting is not supported or no
+    // deferred pass can be made; the lighting pass otherwise.
+    RenderPass* useDeferredLighting();
+    // The same back to forward lighting; nothing while lighting is forward.
+    RenderPass* useForwardLighting();
 
     RenderSettings* renderSettings() { return &settings_; }
+
+    // --- Fog, colours and lights ---------------------------------------------
+    // Colour 0xRRGGBB; parameters (start, end, 1 / (end - start)); the fog
+    // ends at `end`.
+    virtual void setLinearFog(uint32_t rgb, float start, float end);
+    // Colour 0xRRGGBB; parameters (3 squared / 2 plain, density, 0); the fog
+    // ends where less than 1/255 of an object shows through.
+    virtual void setExponentialFog(uint32_t rgb, bool squared, float density);
+    // Switching fog on or off refreshes every display object's materials and
+    // dispatches EVENT_FOG_CHANGED; new values while it stays on do neither.
+    virtual void disableFog();
+    bool isFogEnabled() const { return settings_.fogEnabled; }
+    // r, g, b 0-255, a 0-1.
+    virtual void setGlobalColor(int r, int g, int b, float a);
+    virtual void setGlobalColorPacked(uint32_t rgba);
+    virtual void setAmbientColor(float r, float g, float b);
+    // A plain light takes the next of eight forward-light slots (later ones
+    // are ignored). The shadowed light points the Light block binding at its
+    // record (its offset + index light units) and fills the shadowed staging.
+    virtual void addLight(const ForwardLight& light, bool shadowed, int index);
+    // Empties the forward-light slots.
+    void clearForwardLights() { forwardLights.count = 0; }
+    // x held to 0.001 or more: (1 / x - 1, x), the first 0 above 0.999.
+    virtual void setLightMapModifier(float x);
+    // Loads the named texture as the environment map (an empty name, or one
+    // that cannot be loaded, clears it) and hands it to the models that
+    // reflect it. The same name again does nothing.
+    virtual void setReflectionMap(const std::string& name);
+    const std::string& reflectionMapName() const { return reflectionMapName_; }
+    // The texture registry's side of setReflectionMap: the named texture
+    // loaded (null when it cannot be) and its GPU texture.
+    using ReflectionMapLoader = ReferenceObject* (*)(const std::string& name, KdTexture** gpuTexture);
+    static void setReflectionMapLoader(ReflectionMapLoader loader);
+    ForwardLights forwardLights;
+
+    // --- Blur -------------------------------------------------------------------
+    // Key bits of the blur shaders (family 6).
+    static constexpr int kBlurFamily = 6;
+    static constexpr uint64_t kBlurRadiusMask = 0xFF;
+    static constexpr uint64_t kBlurStageGenerateBloom = uint64_t(1) << 8;
+    static constexpr uint64_t kBlurStageX = uint64_t(1) << 9;
+    static constexpr uint64_t kBlurStageY = uint64_t(1) << 10;
+    static constexpr uint64_t kBlurStageFinalBlend = uint64_t(1) << 11;
+    static constexpr int kBlurShader = 6;
+    // Copies up to twelve weights and offsets into the BlurParams staging
+    // when the radius differs from the one copied last.
+    void setBlurKernel(const std::vector<float>& weights, const std::vector<float>& offsets, int32_t radius);
+    // One blur step into the bound framebuffer: the kernel's key (family 6,
+    // the X or Y stage, its radius), the source on unit 0, the textured near
+    // quad. Nothing for an empty kernel or without a source.
+    void blur(KdTexture* source, const GaussianKernel& kernel, bool horizontal, uint64_t renderState);
+    // Uploads the BlurParams staging and binds it as the shared block.
+    void uploadBlurParams();
+    BlurParamsBlock blurParams;
 
     // --- Screenshots --------------------------------------------------------
     // Arms a capture of the region (layout units) at the output size.
@@ -362,8 +487,19 @@ private:
     ReleaseRing<TextureSet> textureSetRing_;
     ReleaseRing<KdShaderPipeline> pipelineRing_;
 
+    // Sets the lighting mode and puts the pass `create` makes in the
+    // lighting pass's place (in the chain, and as main pass when it was).
+    RenderPass* switchLightingPass(int mode, PassCreator create);
+
     RenderPassChain chain_;
     RenderPass* mainPass_ = nullptr;
+    std::unique_ptr<RenderPass> volumetricPass_;
+    std::unique_ptr<RenderPass> shadowMapPass_;
+    std::unique_ptr<RenderPass> builtMainPass_;
+    std::string reflectionMapName_;
+    Reference reflectionTexture_;
+    int32_t blurRadius_ = -1;
+    KdUniformBuffer* blurBlock_ = nullptr;
     std::vector<RenderPass*> renderToTexturePasses_;
     RenderSettings settings_;
     ScreenshotController screenshots_;

@@ -17,7 +17,7 @@
 #include "support/GlTestSupport.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/renderer/ScreenQueuesPass.h"
+#include "engine/graphics/passes/RenderPassForwardLighting.h"
 #include "platform/linux/DisplayListScene.h"
 #include "platform/linux/GlView.h"
 #include "platform/linux/HeadlessEglContext.h"
@@ -146,7 +146,7 @@ TEST_F(DisplayListSceneTest, TheSceneReadsBackAsPredicted) {
         ASSERT_TRUE(plugin.startStepMode());
         test::failOnGlErrors();
         test::failOnShaderBuildFailures();
-        ASSERT_NE(dynamic_cast<ScreenQueuesPass*>(graphicsInstance()->mainPass()), nullptr);
+        ASSERT_NE(dynamic_cast<RenderPassForwardLighting*>(graphicsInstance()->mainPass()), nullptr);
         plugin.step(3);
         int32_t width = 0, height = 0;
         ASSERT_TRUE(GlView::readScreen(screen.rgba, width, height));
@@ -157,7 +157,7 @@ TEST_F(DisplayListSceneTest, TheSceneReadsBackAsPredicted) {
     EXPECT_TRUE(fs::exists(shot)) << "the screenshot artifact";
 
     const Rgb clear{L::kClear[0], L::kClear[1], L::kClear[2]};
-    expectBox(screen, "clear colour", 460, 300, 16, 16, [&](int, int) { return clear; });
+    expectBox(screen, "fog colour", 460, 300, 16, 16, [&](int, int) { return clear; });
 
     // The fill blended over the clear colour at its alpha.
     const Rgb fillColour{(L::kFillColour >> 16) & 0xFF, (L::kFillColour >> 8) & 0xFF, L::kFillColour & 0xFF};
