@@ -523,8 +523,7 @@ void MaterialState::applyDrawUniforms(RenderRecordOwner* owner, KdShader* progra
     // The pixel light's arrays are renderer values the linkers read.
     static const int kPixelLightParams = uniformId("pixelLightParams");
     if (used && used->hasUniform[size_t(kPixelLightParams)]) {
-        computePixelLightUniforms(values.pixelLight.light ? &values.pixelLight : nullptr, g->lightIntensityScale,
-                                  g->uniformValues);
+        computePixelLightUniforms(values.pixelLight.light ? &values.pixelLight : nullptr, g->uniformValues);
     }
 
     // Diffuse mixes with their own tilings.

@@ -10,9 +10,10 @@ namespace keld {
 
 namespace {
 
-void fillColor(const RenderLight& light, float intensityScale, float color[4]) {
-    const float ambient = light.ambientTerm * intensityScale;
-    const float total = ambient + light.diffuseTerm * intensityScale;
+// The light's terms already carry the renderer's intensity scale.
+void fillColor(const RenderLight& light, float color[4]) {
+    const float ambient = light.ambientTerm;
+    const float total = ambient + light.diffuseTerm;
     if (!(total > 0.0f)) {
         std::memset(color, 0, 4 * sizeof(float));
         return;
@@ -36,7 +37,7 @@ void fillParams(const DrawLight& slot, float params[16]) {
 
 }  // namespace
 
-void computeDrawLightUniforms(const DrawValues& values, float intensityScale, int count, DrawLightUniforms& out) {
+void computeDrawLightUniforms(const DrawValues& values, int count, DrawLightUniforms& out) {
     count = std::clamp(count, 0, int(DrawLightUniforms::kMaxLights));
     const int lights = std::clamp(values.lightCount, 0, int(DrawValues::kMaxLights));
     for (int i = 0; i < count; ++i) {
@@ -44,25 +45,25 @@ void computeDrawLightUniforms(const DrawValues& values, float intensityScale, in
         std::memset(out.params[i], 0, sizeof out.params[i]);
         if (i >= lights || !values.lights[i].light) continue;
         const DrawLight& slot = values.lights[i];
-        fillColor(*slot.light, intensityScale, out.colors[i]);
+        fillColor(*slot.light, out.colors[i]);
         fillParams(slot, out.params[i]);
     }
 }
 
-void computePixelLightUniforms(const DrawLight* light, float intensityScale, UniformValues& out) {
+void computePixelLightUniforms(const DrawLight* light, UniformValues& out) {
     std::memset(out.pixelLightColors, 0, sizeof out.pixelLightColors);
     std::memset(out.pixelLightParams, 0, sizeof out.pixelLightParams);
     if (!light || !light->light) return;
-    fillColor(*light->light, intensityScale, out.pixelLightColors[0]);
+    fillColor(*light->light, out.pixelLightColors[0]);
     for (int c = 0; c < 3; ++c) out.pixelLightColors[1][c] = light->light->workingColor[c] * light->light->specularTerm;
     fillParams(*light, &out.pixelLightParams[0][0]);
 }
 
-void computeShadowLightColor(const DrawValues& values, float intensityScale, float out[4]) {
+void computeShadowLightColor(const DrawValues& values, float out[4]) {
     std::memset(out, 0, 4 * sizeof(float));
     if (values.lightCount < 1 || !values.lights[0].light) return;
     const RenderLight& light = *values.lights[0].light;
-    for (int c = 0; c < 3; ++c) out[c] = light.workingColor[c] * light.diffuseTerm * intensityScale;
+    for (int c = 0; c < 3; ++c) out[c] = light.workingColor[c] * light.diffuseTerm;
     out[3] = light.castsShadows ? 1.0f : 0.0f;
 }
 

@@ -3,7 +3,7 @@
 // light's uniform values in the space of the drawable's vertices
 // (`DrawLight::uniforms`), one entry per light of the program's key:
 //   lightColors[i] (vec4): the light's colour times its ambient plus diffuse
-//     term (times the renderer's light intensity scale) in rgb, and the
+//     term (both carry the renderer's light intensity scale) in rgb, and the
 //     ambient share of that sum in a, so that a surface receives
 //     rgb * mix(max(N.L, 0), 1, a);
 //   lightParams[i] (mat4), column by column: the light's vector (direction
@@ -36,12 +36,12 @@ struct DrawLightUniforms {
 
 // Fills the first `count` entries (at most kMaxLights) from the draw's
 // lights.
-void computeDrawLightUniforms(const DrawValues& values, float intensityScale, int count, DrawLightUniforms& out);
+void computeDrawLightUniforms(const DrawValues& values, int count, DrawLightUniforms& out);
 
 // The pixel light arrays for a light (null: all zero).
-void computePixelLightUniforms(const DrawLight* light, float intensityScale, UniformValues& out);
+void computePixelLightUniforms(const DrawLight* light, UniformValues& out);
 
 // The shadow light's colour (zero without a first light).
-void computeShadowLightColor(const DrawValues& values, float intensityScale, float out[4]);
+void computeShadowLightColor(const DrawValues& values, float out[4]);
 
 }  // namespace keld

@@ -313,7 +313,7 @@ void KdGraphicsDriver::applyShaderUniforms(KdShader* program, KdShaderPipeline* 
                     linker->typeCode != (colors ? kTypeVec4 : kTypeMat4))
                     break;
                 if (linker->elementCount > lightsComputed) {
-                    computeDrawLightUniforms(g->drawValues, g->lightIntensityScale, linker->elementCount, lights);
+                    computeDrawLightUniforms(g->drawValues, linker->elementCount, lights);
                     lightsComputed = linker->elementCount;
                 }
                 linker->setValue(colors ? &lights.colors[0][0] : &lights.params[0][0], colorWritesOff, flag);
@@ -322,7 +322,7 @@ void KdGraphicsDriver::applyShaderUniforms(KdShader* program, KdShaderPipeline* 
             case kUniformLightShadowColor: {
                 if (!g || linker->typeCode != kTypeVec4 || linker->elementCount != 1) break;
                 float color[4];
-                computeShadowLightColor(g->drawValues, g->lightIntensityScale, color);
+                computeShadowLightColor(g->drawValues, color);
                 linker->setValue(color, colorWritesOff, flag);
                 break;
             }

@@ -1,5 +1,5 @@
 // The light values the driver computes per draw: lightColors (colour times
-// the light's strength and the renderer's intensity scale, ambient share)
+// the light's strength, ambient share)
 // and lightParams (vector, attenuation, cut-off and reverse flag, spot
 // column, fade axis) for each light slot of the program's key, from the
 // values the draw set-up placed in the drawable's space; the pixel light's
@@ -35,7 +35,6 @@ struct Row {
     float color[3];
     float ambient, diffuse, specular;
     bool reverse;
-    float intensityScale;
     LightUniformValues uniforms;
     float colors[4];
     float reverseColumn;
@@ -54,19 +53,17 @@ LightUniformValues placed(float x, float y, float z, float w, float scale, float
 }
 
 const Row kRows[] = {
-    {"directional", {1, 0.5f, 0}, 0.2f, 0.6f, 0, false, 1, placed(0, -1, 0, 0, 1, 0, 100, {0, 0, 0, -100}, {0, 0, 0}),
+    {"directional", {1, 0.5f, 0}, 0.2f, 0.6f, 0, false, placed(0, -1, 0, 0, 1, 0, 100, {0, 0, 0, -100}, {0, 0, 0}),
      {0.8f, 0.4f, 0, 0.25f}, 0},
-    {"directional in world space, reverse diffuse", {1, 1, 1}, 0, 1, 0, true, 1,
+    {"directional in world space, reverse diffuse", {1, 1, 1}, 0, 1, 0, true,
      placed(0, -1, 0, 0, 1, 0, 0, {0, 0, 0, -100}, {0, 0, 0}), {1, 1, 1, 0}, 1},
-    {"point, its fade as placed", {1, 1, 1}, 0.2f, 0.8f, 0, false, 1,
+    {"point, its fade as placed", {1, 1, 1}, 0.2f, 0.8f, 0, false,
      placed(4, 5, 6, 1, -0.02f, 2, 100, {0, 0, 0, -100}, {0, 0, 0}), {1, 1, 1, 0.2f}, 0},
-    {"spot, cone column", {0, 1, 0}, 0, 0.5f, 0, false, 1, placed(4, 5, 6, 1, -0.05f, 1.5f, 100, {0, -3, 0, 2}, {0, 0, 0}),
+    {"spot, cone column", {0, 1, 0}, 0, 0.5f, 0, false, placed(4, 5, 6, 1, -0.05f, 1.5f, 100, {0, -3, 0, 2}, {0, 0, 0}),
      {0, 0.5f, 0, 0}, 0},
-    {"directional field, box and axis", {1, 1, 1}, 0, 1, 0, false, 1,
+    {"directional field, box and axis", {1, 1, 1}, 0, 1, 0, false,
      placed(1, 0, 0, 0, 1, 0, 1.5f, {7, 8, 9, -100}, {0, 0, -0.1f}), {1, 1, 1, 0}, 0},
-    {"intensity scale doubles both terms", {1, 0.5f, 0}, 0.2f, 0.6f, 0, false, 2,
-     placed(0, -1, 0, 0, 1, 0, 100, {0, 0, 0, -100}, {0, 0, 0}), {1.6f, 0.8f, 0, 0.25f}, 0},
-    {"no strength", {1, 1, 1}, 0, 0, 0, false, 1, placed(4, 5, 6, 1, -0.01f, 2, 100, {0, 0, 0, -100}, {0, 0, 0}),
+    {"no strength", {1, 1, 1}, 0, 0, 0, false, placed(4, 5, 6, 1, -0.01f, 2, 100, {0, 0, 0, -100}, {0, 0, 0}),
      {0, 0, 0, 0}, 0},
 };
 
@@ -89,7 +86,6 @@ protected:
     }
     void TearDown() override {
         graphics().drawValues = DrawValues{};
-        graphics().lightIntensityScale = 1.0f;
         RecordingGraphicsTest::TearDown();
     }
     static TestLight lightOf(const Row& row) {
@@ -111,7 +107,6 @@ TEST_F(DrawLightUniformsTest, EachLightGivesItsColourAndItsPlacedValues) {
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         TestLight light = lightOf(row);
-        graphics().lightIntensityScale = row.intensityScale;
         // One light for two slots: the second lights nothing.
         DrawValues& values = graphics().drawValues;
         values.lightCount = 1;
@@ -146,15 +141,15 @@ TEST_F(DrawLightUniformsTest, ThePixelLightFillsTheRendererArrays) {
     UniformValues out;
     std::fill(&out.pixelLightColors[0][0], &out.pixelLightColors[0][0] + 32, 9.0f);
     std::fill(&out.pixelLightParams[0][0], &out.pixelLightParams[0][0] + 32, 9.0f);
-    computePixelLightUniforms(&pixel, 2.0f, out);
-    const float colour[8] = {0, 1, 0, 0, 0, 0.5f, 0, 0};  // colour x intensity; specular colour
+    computePixelLightUniforms(&pixel, out);
+    const float colour[8] = {0, 0.5f, 0, 0, 0, 0.5f, 0, 0};  // colour x strength; specular colour
     for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ((&out.pixelLightColors[0][0])[i], colour[i]) << i;
     const float expected[16] = {4, 5, 6, 1, -0.05f, 1.5f, 100, 0, 0, -3, 0, 2, 0, 0, 0, 0};
     for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ((&out.pixelLightParams[0][0])[i], expected[i]) << i;
     for (int i = 8; i < 32; ++i) EXPECT_EQ((&out.pixelLightColors[0][0])[i], 0.0f) << i;
     for (int i = 16; i < 32; ++i) EXPECT_EQ((&out.pixelLightParams[0][0])[i], 0.0f) << i;
     // Without a pixel light every entry is zero: no light left from the last draw.
-    computePixelLightUniforms(nullptr, 1.0f, out);
+    computePixelLightUniforms(nullptr, out);
     for (int i = 0; i < 32; ++i) {
         EXPECT_EQ((&out.pixelLightColors[0][0])[i], 0.0f) << i;
         EXPECT_EQ((&out.pixelLightParams[0][0])[i], 0.0f) << i;
@@ -173,7 +168,6 @@ TEST_F(DrawLightUniformsTest, TheDriverComputesShadowColourWindowScaleAndPointSi
 
     TestLight light = lightOf(kRows[0]);
     light.castsShadows = true;
-    graphics().lightIntensityScale = 0.5f;
     DrawValues& values = graphics().drawValues;
     values.lightCount = 1;
     values.lights[0] = DrawLight{};
@@ -181,7 +175,7 @@ TEST_F(DrawLightUniformsTest, TheDriverComputesShadowColourWindowScaleAndPointSi
     graphicsDriver()->setViewport(10, 20, 200, 100, 0.0f, 1.0f);
     graphicsDriver()->applyShaderUniforms(shader, shader->pipeline(1), false);
 
-    const float shadow[4] = {0.3f, 0.15f, 0, 1};  // colour x diffuse x intensity; casts shadows
+    const float shadow[4] = {0.6f, 0.3f, 0, 1};  // colour x diffuse term; casts shadows
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(cache(shader, 0)[i], shadow[i]) << "shadow colour " << i;
     const float window[4] = {1.0f / 200, 1.0f / 100, -10.0f / 200, -20.0f / 100};
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(cache(shader, 1)[i], window[i]) << "window " << i;

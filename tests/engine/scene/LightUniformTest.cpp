@@ -243,6 +243,19 @@ TEST_F(LightUniformTest, ViewSpaceValuesFollowTheLayerCamera) {
     EXPECT_FLOAT_EQ(point.uniforms.vector[2], 3.0f);
 }
 
+TEST_F(LightUniformTest, TheIntensityScaleReachesTheForwardTerms) {
+    // The forward light colours are made of these terms as they are.
+    Light light(Light::Point);
+    light.turnOn();
+    light.ambientStrength = 0.25f;
+    graphics().lightIntensityScale = 2.0f;
+    ASSERT_TRUE(light.prepare());
+    graphics().lightIntensityScale = 1.0f;
+    EXPECT_FLOAT_EQ(light.ambientTerm, 0.5f);
+    EXPECT_FLOAT_EQ(light.diffuseTerm, 1.5f);
+    EXPECT_FLOAT_EQ(light.specularTerm, 1.0f) << "highlights keep their strength";
+}
+
 TEST_F(LightUniformTest, AnEmptyFadeRangeFallsOffAsAStepAndStaysFinite) {
     // A range scale of 0 shrinks a point light's fade range to nothing.
     Light::setPointLightRangeScale(0.0f);
