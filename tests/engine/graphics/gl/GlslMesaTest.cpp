@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,7 +18,15 @@
 #include "engine/graphics/context/GraphicsStartup.h"
 #include "engine/graphics/context/ScreenMetrics.h"
 #include "engine/graphics/gl/driver/GraphicsDriver_Gl.h"
+#include "engine/graphics/gl/framebuffers/KdFramebuffer_Gl.h"
 #include "engine/graphics/gl/objects/KdShader_Gl.h"
+#include "engine/graphics/gl/textures/GlFormatTables.h"
+#include "engine/graphics/objects/KdShaderPipeline.h"
+#include "engine/graphics/objects/KdTexture.h"
+#include "engine/graphics/objects/KdUniformBuffer.h"
+#include "engine/graphics/objects/RenderStateRecord.h"
+#include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/shader/types/ShaderLibrary.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
 #include "support/GlTestSupport.h"
@@ -207,6 +216,140 @@ TEST_F(GlslMesaTest, CompileMatrixOfTheShaderLibrary) {
                 expectBuilds(row.shader, k);
             }
         }
+        stop();
+    }
+}
+
+// The blur shader drawn as the renderer draws it: a textured full-screen
+// quad of family 6 into a 32 x 4 target, the kernel in the BlurParams block.
+class BlurMesaTest : public GlslMesaTest {
+protected:
+    static constexpr int kWidth = 32, kHeight = 4;
+    using Bytes = std::vector<uint8_t>;
+    // The block as the renderer lays it out.
+    struct BlurValues {
+        float weights[12] = {};
+        float offsets[12] = {};
+        float reserved[4] = {};
+        float dofFocus[2] = {};
+        float pixelDims[2] = {1.0f / kWidth, 1.0f / kHeight};
+        float bloomStrength = 0.0f;
+    };
+    static_assert(sizeof(BlurValues) == 132);
+    static constexpr int kBlurParamsBlock = 7;
+
+    void TearDown() override {
+        for (KdTexture* t : textures) delete t;
+        delete target;
+        if (block) graphicsInstance()->releaseUniformBuffer(block);
+        textures.clear();
+        target = nullptr;
+        block = nullptr;
+        GlslMesaTest::TearDown();
+    }
+    KdTexture* image(const Bytes& rgba, bool renderTarget = false) {
+        KdTexture* t = graphicsFactory()->createTexture();
+        t->setup(KdTexture::kUsageSampled | (renderTarget ? KdTexture::kUsageRenderTarget : 0), KdTexture::kKind2D,
+                 kFormatRgba8888, kWidth, kHeight, 1, 0);
+        t->setFilterMode(KdTexture::kFilterNearest);
+        t->setWrapMode(KdTexture::kWrapClamp);
+        if (!rgba.empty()) t->upload(rgba.data(), 0, 0, 0, 0);
+        textures.push_back(t);
+        return t;
+    }
+    // Every texel grey `level`, and column `column` (when not -1) white.
+    static Bytes picture(uint8_t level, int column = -1) {
+        Bytes rgba(size_t(kWidth) * kHeight * 4);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                uint8_t* p = &rgba[(size_t(y) * kWidth + size_t(x)) * 4];
+                p[0] = p[1] = p[2] = x == column ? 255 : level;
+                p[3] = 255;
+            }
+        }
+        return rgba;
+    }
+    void setBlock(const BlurValues& values) {
+        if (!block) {
+            block = graphicsFactory()->createUniformBuffer(0);
+            block->allocateOwnedData(sizeof(BlurValues));
+        }
+        std::memcpy(block->data(), &values, sizeof values);
+        block->setData(block->data(), sizeof values);
+        graphicsInstance()->setBlockBinding(kBlurParamsBlock, block, 0);
+    }
+    // Draws the stage with textures on the samplers of the given slots,
+    // reads the target back (bottom row first).
+    Bytes drawStage(uint64_t stage, std::initializer_list<std::pair<int, KdTexture*>> slotTextures) {
+        if (!target) {
+            target = graphicsFactory()->createFramebuffer(3);
+            target->setColorAttachment(0, image({}, true), 1, 1);
+        }
+        target->bindForDrawing();
+        KdGraphicsDriver* driver = graphicsDriver();
+        driver->setViewport(0, 0, kWidth, kHeight, 0.0f, 1.0f);
+        ShaderStateKey k;
+        k.word0 = (uint64_t(6) << 60) | stage;
+        const uint32_t variant = uint32_t(target->formatClass()) << kVariantFormatClassShift | kVariantFloatPositions;
+        KdShaderPipeline* pipeline = getBuiltinShaderPipeline(6, k, variant);
+        EXPECT_TRUE(pipeline && pipeline->shader);
+        Bytes pixels(size_t(kWidth) * kHeight * 4, 0);
+        if (!pipeline || !pipeline->shader) return pixels;
+        KdShader* shader = pipeline->shader;
+        for (const auto& [slot, texture] : slotTextures) {
+            bool bound = false;
+            for (size_t i = 0; i < shader->samplerSlots.size(); ++i) {
+                if (shader->samplerSlots[i].textureSlot != slot) continue;
+                driver->bindShaderTexture(shader, int(i), texture);
+                bound = true;
+            }
+            EXPECT_TRUE(bound) << "a sampler of slot " << slot;
+        }
+        graphicsInstance()->drawTexturedQuad(pipeline, RenderStateRecord(0));
+        auto& gl = static_cast<GraphicsDriver_Gl&>(*driver);
+        gl.bindReadFramebuffer(static_cast<KdFramebuffer_Gl&>(*target).glName());
+        keld::gl().glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        keld::gl().glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+    static int red(const Bytes& pixels, int x, int y) { return pixels[(size_t(y) * kWidth + size_t(x)) * 4]; }
+
+
+    std::vector<KdTexture*> textures;
+    KdFramebuffer* target = nullptr;
+    KdUniformBuffer* block = nullptr;
+};
+
+TEST_F(BlurMesaTest, BlurXSpreadsALineByTheKernelAndTheFinalBlendAddsTheBloom) {
+    for (const int version : {30, 20}) {
+        SCOPED_TRACE(version);
+        startRenderer(version);
+        // Centre 0.4, then 0.2 and 0.1 at one and two texels each side.
+        BlurValues values;
+        values.weights[0] = 0.4f, values.weights[1] = 0.2f, values.weights[2] = 0.1f;
+        values.offsets[1] = 1.0f, values.offsets[2] = 2.0f;
+        setBlock(values);
+        const Bytes x = drawStage(2 | (uint64_t(1) << 9), {{0, image(picture(0, 16))}});
+        const int expected[7] = {0, 26, 51, 102, 51, 26, 0};  // columns 13-19
+        for (int y = 0; y < kHeight; ++y) {
+            for (int column = 0; column < kWidth; ++column) {
+                const int want = column >= 13 && column <= 19 ? expected[column - 13] : 0;
+                EXPECT_NEAR(red(x, column, y), want, 1) << "column " << column << " row " << y;
+            }
+        }
+
+        // Scene grey 100 on slot 7, bloom grey 40 on slot 0, strength 1.5.
+        values.bloomStrength = 1.5f;
+        setBlock(values);
+        const Bytes blend = drawStage(uint64_t(1) << 11, {{0, image(picture(40))}, {7, image(picture(100))}});
+        EXPECT_NEAR(red(blend, 5, 1), 160, 1);
+        EXPECT_NEAR(red(blend, 30, 3), 160, 1);
+        for (KdTexture* t : textures) delete t;
+        textures.clear();
+        delete target;
+        target = nullptr;
+        graphicsInstance()->releaseUniformBuffer(block);
+        block = nullptr;
         stop();
     }
 }
