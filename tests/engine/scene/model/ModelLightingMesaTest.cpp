@@ -8,7 +8,8 @@
 // a point light in front of it and not by one past its fade end; the
 // skinned tube is lit on the side facing the light and bends between two
 // poses of its walk; a diffuse sphere is brightest where its normal points at
-// a directional light and shows the ambient level where it faces away. The pictures are written as PNG to the test temporary
+// a directional light and shows the ambient level where it faces away, and
+// fog by its parameters mixes it towards the fog colour. The pictures are written as PNG to the test temporary
 // folder for a look.
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@
 #include "engine/graphics/context/ScreenMetrics.h"
 #include "engine/graphics/gl/framebuffers/KdFramebuffer_Gl.h"
 #include "engine/graphics/material/RenderRecord.h"
+#include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/renderer/ScreenQueuesPass.h"
 #include "engine/graphics/shader/types/ShaderTypes.h"
 #include "engine/resources/ResourceMesaSupport.h"
@@ -334,6 +336,48 @@ TEST_P(ModelLightingMesaTest, ADiffuseSphereIsBrightestWhereItFacesTheLight) {
     for (int c = 0; c < 3; ++c) {
         EXPECT_NEAR(pixels[(size_t(y) * kWidth + size_t(x)) * 4 + size_t(c)], ambient * 255.0, 2.0) << "channel " << c;
     }
+}
+
+TEST_P(ModelLightingMesaTest, FogByItsParametersMixesTheSphereTowardsTheFogColour) {
+    makeScene();
+    if (HasFatalFailure()) return;
+    auto* sphere = new Sphere(48, 24, 40.0f);
+    sphere->setPosition(80.0f, 60.0f, 0.0f);
+    layer->addChild(sphere);
+    // Unsaturated, so that the fog mixes the colour the screen shows.
+    addDirectionalLight(0.0f, 0.0f, -1.0f)->diffuseStrength = 0.5f;
+    ASSERT_NE(sphere->primaryRecord, nullptr);
+    sphere->primaryRecord->material.setFogEnabled(true);
+    UniformValues& values = graphicsInstance()->uniformValues;
+    const float fog[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+    std::copy_n(fog, 4, values.fogColor);
+    // The sphere's nearest point lies 40 units in front of the plane z 0.
+    const float depth = layer->camera->getPosition().z - 40.0f;
+    struct Row {
+        const char* name;
+        float params[3];
+        float share;  // of the unfogged colour
+    };
+    const Row rows[] = {
+        {"linear, not reached", {2 * depth, 4 * depth, 0.5f / depth}, 1.0f},
+        {"linear, half way", {0.0f, 2 * depth, 0.5f / depth}, 0.5f},
+        {"linear, past its end", {0.0f, 0.5f * depth, 2.0f / depth}, 0.0f},
+        {"exponential", {2.0f, 0.693147f / depth, 0.0f}, 0.5f},
+        {"exponential, squared", {3.0f, 0.832555f / depth, 0.0f}, 0.5f},
+    };
+    values.fogParams[0] = 1e6f, values.fogParams[1] = 2e6f, values.fogParams[2] = 1e-6f;
+    const Bytes clear = drawFrame();
+    const size_t centre = (size_t(60) * kWidth + 80) * 4;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::copy_n(row.params, 3, values.fogParams);
+        const Bytes pixels = drawFrame();
+        for (int c = 0; c < 3; ++c) {
+            const double want = clear[centre + size_t(c)] * row.share + fog[c] * 255.0 * (1.0 - row.share);
+            EXPECT_NEAR(pixels[centre + size_t(c)], want, 2.0) << "channel " << c;
+        }
+    }
+    std::fill_n(values.fogParams, 4, 0.0f);
 }
 
 }  // namespace
