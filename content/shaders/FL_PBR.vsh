@@ -1,61 +1,158 @@
-// The forward shader of everything the renderer draws: transforms, skinning
-// (four bone influences per vertex), the diffuse texture (also as an
-// alpha-only mask, or a cube map sampled along a per-vertex direction such
-// as a sky's view rays), global and vertex colours, discrete alpha, a colour
-// overlay, black and white, a flat colour, and per-vertex lighting by the
-// key's directional and point lights. The fallback key (skip-transform and
-// local-to-world only) must always build.
+// The forward shader of everything the renderer draws: transforms (with
+// per-instance transforms and key-frame position blending), skinning (four
+// bone influences per vertex), the diffuse texture (also as an alpha-only
+// mask) with up to three mixes, global, vertex and instance colours,
+// discrete alpha, a colour overlay, black and white, a flat colour, light
+// maps, and lighting: the key's lights per vertex (per pixel when
+// PER_PIXEL_LIGHTS is defined first), the pixel light per pixel with
+// specular highlights, normal, specular and gloss maps, 2D or cube
+// reflections, and fog. The fallback key (skip-transform and local-to-world
+// only) must always build.
 //
-// Lights are in the space of the vertices (before the transform). Each has
-// a colour (rgb, already scaled by its strength; a: the ambient share) and
-// a 4x4 of values: column 0 the vector (direction the light travels, w 0;
-// or position, w 1), column 1 the attenuation (scale, offset: the factor at
-// distance d is scale * d + offset, held to 0-1).
+// Lights are in the space of the vertices (before the transform), laid out
+// as Lighting describes: lightColors / lightParams for the key's lights, and
+// the pixel light in pixelLightColors (0: colour, 1: specular colour) and
+// pixelLightParams (0-3: its four columns).
 //
 // Entry parameters are the program's interface: block parameters become
 // uniform blocks, texture parameters samplers, others plain uniforms. Under
 // OpenGL the locals "interpolated" and "fout" do not exist: their members
 // are the varyings and outputs themselves, so they are declared for Metal
 // only. No identifier may end in a rewritten prefix ("vin.", "half(" ...).
+// Helper functions would land after the fragment entry: the fragment code
+// uses macros (Lighting) instead.
 #include "UniformBlocks"
+#include "Lighting"
 
 // Lighting needs lights: without any a lit surface shows the ambient only.
-#if defined(LIGHTING_ENABLED) && defined(NUM_LIGHTS)
+#ifdef LIGHTING_ENABLED
+#ifdef NUM_LIGHTS
+#ifdef PER_PIXEL_LIGHTS
+#define KEY_LIGHTS_PER_PIXEL 1
+#define SURFACE_VALUES 1
+#else
 #define VERTEX_LIGHTS 1
+#endif
+#endif
+#ifdef PIXEL_LIGHT_ENABLED
+#define SURFACE_VALUES 1
+#endif
+#ifdef REFLECTION_MAP_ENABLED
+#define SURFACE_VALUES 1
+#endif
+#endif
+
+#ifdef VERTEX_LIGHTS
+#define NEEDS_NORMAL 1
+#endif
+#ifdef SURFACE_VALUES
+#define NEEDS_NORMAL 1
+#ifdef NORMAL_MAP_ENABLED
+#define TANGENT_FRAME 1
+#endif
+#endif
+#ifdef VARYING_COLOR_ENABLED
+#define COLOR_VALUES 1
+#endif
+#ifdef INSTANCED_COLORS_ENABLED
+#define COLOR_VALUES 1
+#endif
+// The maps share the diffuse texture coordinates; a cube-map diffuse texture
+// is sampled along a per-vertex direction instead (a sky's view rays).
+#if defined(TEXTURE_ENABLED) && defined(TEXTURE_CUBE_MAP_ENABLED)
+#define CUBE_DIFFUSE 1
+#endif
+#if defined(TEXTURE_ENABLED) && !defined(CUBE_DIFFUSE)
+#define TEXTURE_COORDS 1
+#ifdef NUM_DIFFUSE_MIXES
+#define MIX_MASK 1
+#endif
+#endif
+#ifdef SURFACE_VALUES
+#define MAP_COORDS 1
+#endif
+#ifdef TANGENT_FRAME
+#define TEXTURE_COORDS 1
+#ifdef NUM_NORMAL_MAP_MIXES
+#define MIX_MASK 1
+#endif
+#endif
+#ifdef MAP_COORDS
+#ifdef SPECULAR_MAP_ENABLED
+#define TEXTURE_COORDS 1
+#endif
+#ifdef GLOSS_MAP_ENABLED
+#define TEXTURE_COORDS 1
+#endif
 #endif
 
 struct VertexIn {
     float3 position;
-#ifdef VERTEX_LIGHTS
+#ifdef POSITION_INTERPOLATE_ENABLED
+    float3 positionNext;
+#endif
+#ifdef NEEDS_NORMAL
+#ifndef UNIFORM_NORMAL_ENABLED
     float3 normal;
+#endif
+#endif
+#ifdef TANGENT_FRAME
+    float3 tangent;
+    float3 binormal;
 #endif
 #ifdef BONES_ENABLED
     float4 boneWeights;
     // Unnormalised bytes: integers where the back end has integer inputs.
     uchar4 boneIndices;
 #endif
-#ifdef TEXTURE_CUBE_MAP_ENABLED
-    float3 textureCoordCubeMap;
-#elif defined(TEXTURE_ENABLED)
+#ifdef TEXTURE_COORDS
     float2 textureCoordDiffuse;
+#endif
+#ifdef CUBE_DIFFUSE
+    float3 textureCoordCubeMap;
+#endif
+#ifdef LIGHT_MAP_ENABLED
+    float2 textureCoordLightMap;
 #endif
 #ifdef VARYING_COLOR_ENABLED
     float4 color;
+#endif
+#ifdef INSTANCED_TRANSFORMS_ENABLED
+    float4x4 instanceTransform;
+#endif
+#ifdef INSTANCED_COLORS_ENABLED
+    float4 instanceColor;
 #endif
 };
 
 struct Interpolated {
     float4 fragPosition;
-#ifdef TEXTURE_CUBE_MAP_ENABLED
+#ifdef CUBE_DIFFUSE
     float3 cubeDirection;
-#elif defined(TEXTURE_ENABLED)
+#endif
+#ifdef TEXTURE_COORDS
     float2 uv;
 #endif
-#ifdef VARYING_COLOR_ENABLED
+#ifdef LIGHT_MAP_ENABLED
+    float2 uvLightMap;
+#endif
+#ifdef COLOR_VALUES
     half4 vertexColor;
 #endif
 #ifdef LIGHTING_ENABLED
     half3 vertexLight;
+#endif
+#ifdef SURFACE_VALUES
+    float3 surfacePosition;
+    float3 surfaceNormal;
+    float3 toCamera;
+#endif
+#ifdef TANGENT_FRAME
+    float3 surfaceTangent;
+    float3 surfaceBinormal;
+#endif
+#ifdef FOG_ENABLED
+    float fogDepth;
 #endif
 };
 
@@ -63,8 +160,6 @@ struct FragmentOut {
     float4 colorData [[color0]];
 };
 
-// Helpers are written in name order without prototypes, after
-// "fragmentFunction": the fragment entry uses macros instead.
 #define LUMINANCE(c) dot(c, half3(0.299, 0.587, 0.114))
 
 Interpolated vertexFunction(VertexIn vin, Global uniGlobal, Transform uniTransform
@@ -74,18 +169,48 @@ Interpolated vertexFunction(VertexIn vin, Global uniGlobal, Transform uniTransfo
 #ifdef VERTEX_LIGHTS
     , float4 lightColors[NUM_LIGHTS], float4x4 lightParams[NUM_LIGHTS]
 #endif
+#ifdef SURFACE_VALUES
+    , float3 cameraLocalPosition
+#endif
+#ifdef NEEDS_NORMAL
+#ifdef UNIFORM_NORMAL_ENABLED
+    , float3 uniformLocalNormal
+#endif
+#endif
+#ifdef POSITION_INTERPOLATE_ENABLED
+    , float positionInterpolation
+#endif
     ) {
 #ifdef METAL
     Interpolated interpolated;
+#endif
+#ifdef POSITION_INTERPOLATE_ENABLED
+    float4 localPosition = float4(mix(vin.position, vin.positionNext, positionInterpolation), 1.0);
+#else
+    float4 localPosition = float4(vin.position, 1.0);
+#endif
+#ifdef NEEDS_NORMAL
+#ifdef UNIFORM_NORMAL_ENABLED
+    float3 surfaceNormal = uniformLocalNormal;
+#else
+    float3 surfaceNormal = vin.normal;
+#endif
 #endif
 #ifdef BONES_ENABLED
     float4x4 skinning = uniBones.bones[int(vin.boneIndices.x)] * vin.boneWeights.x +
                         uniBones.bones[int(vin.boneIndices.y)] * vin.boneWeights.y +
                         uniBones.bones[int(vin.boneIndices.z)] * vin.boneWeights.z +
                         uniBones.bones[int(vin.boneIndices.w)] * vin.boneWeights.w;
-    float4 localPosition = skinning * float4(vin.position, 1.0);
-#else
-    float4 localPosition = float4(vin.position, 1.0);
+    localPosition = skinning * localPosition;
+#ifdef NEEDS_NORMAL
+    surfaceNormal = (skinning * float4(surfaceNormal, 0.0)).xyz;
+#endif
+#endif
+#ifdef INSTANCED_TRANSFORMS_ENABLED
+    localPosition = vin.instanceTransform * localPosition;
+#ifdef NEEDS_NORMAL
+    surfaceNormal = (vin.instanceTransform * float4(surfaceNormal, 0.0)).xyz;
+#endif
 #endif
 #if defined(SKIP_TRANSFORM_ENABLED)
     interpolated.fragPosition = localPosition;
@@ -95,35 +220,65 @@ Interpolated vertexFunction(VertexIn vin, Global uniGlobal, Transform uniTransfo
 #else
     interpolated.fragPosition = uniTransform.transformMatrix * localPosition;
 #endif
+#ifdef NEEDS_NORMAL
+    // A vertex without a normal takes the ambient shares only.
+    surfaceNormal = surfaceNormal / max(length(surfaceNormal), 0.000001);
+#endif
 #ifdef LIGHTING_ENABLED
     float3 lighting = uniGlobal.globalAmbient.rgb;
 #ifdef VERTEX_LIGHTS
-#ifdef BONES_ENABLED
-    float3 surfaceNormal = (skinning * float4(vin.normal, 0.0)).xyz;
-#else
-    float3 surfaceNormal = vin.normal;
-#endif
-    // A vertex without a normal takes the ambient shares only.
-    surfaceNormal = surfaceNormal / max(length(surfaceNormal), 0.000001);
     for (int light = 0; light < NUM_LIGHTS; light += 1) {
-        float4 lightVector = lightParams[light][0];
-        float4 attenuation = lightParams[light][1];
-        float3 toLight = mix(-lightVector.xyz, lightVector.xyz - localPosition.xyz, lightVector.w);
+        float3 toLight = LIGHT_TO(lightParams[light][0], localPosition.xyz);
         float reach = length(toLight);
-        float facing = max(dot(surfaceNormal, toLight / max(reach, 0.000001)), 0.0);
-        float fade = clamp(attenuation.x * reach + attenuation.y, 0.0, 1.0);
-        lighting += lightColors[light].rgb * (mix(facing, 1.0, lightColors[light].a) * fade);
+        float3 toLightUnit = toLight / max(reach, 0.000001);
+        float fade = LIGHT_DISTANCE_FADE(lightParams[light], reach);
+#ifdef SPOT_LIGHTS_ENABLED
+        fade *= LIGHT_SPOT_FADE(lightParams[light], toLightUnit);
+#endif
+#ifdef DIRECTIONAL_FIELD_LIGHTS_ENABLED
+        fade *= LIGHT_FIELD_FADE(lightParams[light], localPosition.xyz);
+#endif
+#ifdef VERTEX_LIGHT_REVERSE_DIFFUSE_ENABLED
+        float reverse = lightParams[light][1].w;
+#else
+        float reverse = 0.0;
+#endif
+        lighting += LIGHT_RECEIVED(lightColors[light], LIGHT_FACING(surfaceNormal, toLightUnit, reverse), fade);
     }
 #endif
     interpolated.vertexLight = half3(lighting);
 #endif
-#ifdef TEXTURE_CUBE_MAP_ENABLED
-    interpolated.cubeDirection = vin.textureCoordCubeMap;
-#elif defined(TEXTURE_ENABLED)
+#ifdef SURFACE_VALUES
+    interpolated.surfacePosition = localPosition.xyz;
+    interpolated.surfaceNormal = surfaceNormal;
+    interpolated.toCamera = cameraLocalPosition - localPosition.xyz;
+#endif
+#ifdef TANGENT_FRAME
+    interpolated.surfaceTangent = vin.tangent;
+    interpolated.surfaceBinormal = vin.binormal;
+#endif
+#ifdef TEXTURE_COORDS
     interpolated.uv = vin.textureCoordDiffuse;
 #endif
+#ifdef CUBE_DIFFUSE
+    interpolated.cubeDirection = vin.textureCoordCubeMap;
+#endif
+#ifdef LIGHT_MAP_ENABLED
+    interpolated.uvLightMap = vin.textureCoordLightMap;
+#endif
+#ifdef COLOR_VALUES
+    float4 tint = float4(1.0);
 #ifdef VARYING_COLOR_ENABLED
-    interpolated.vertexColor = half4(vin.color);
+    tint *= vin.color;
+#endif
+#ifdef INSTANCED_COLORS_ENABLED
+    tint *= vin.instanceColor;
+#endif
+    interpolated.vertexColor = half4(tint);
+#endif
+#ifdef FOG_ENABLED
+    // The depth in view: w of a perspective projection.
+    interpolated.fogDepth = interpolated.fragPosition.w;
 #endif
 #ifdef METAL
     return interpolated;
@@ -131,10 +286,31 @@ Interpolated vertexFunction(VertexIn vin, Global uniGlobal, Transform uniTransfo
 }
 
 FragmentOut fragmentFunction(Interpolated interpolated
-#ifdef TEXTURE_CUBE_MAP_ENABLED
+#ifdef CUBE_DIFFUSE
     , textureCube textureDiffuse
 #elif defined(TEXTURE_ENABLED)
     , texture2d textureDiffuse
+#ifdef NUM_DIFFUSE_MIXES
+    , texture2d textureMix2
+#if NUM_DIFFUSE_MIXES > 1
+    , texture2d textureMix3
+#endif
+#if NUM_DIFFUSE_MIXES > 2
+    , texture2d textureMix4
+#endif
+#ifdef DIFFUSE_MIX_VARYING_TILING_ENABLED
+    , float2 mix1Tiling, float2 mix2Tiling
+#if NUM_DIFFUSE_MIXES > 1
+    , float2 mix3Tiling
+#endif
+#if NUM_DIFFUSE_MIXES > 2
+    , float2 mix4Tiling
+#endif
+#endif
+#endif
+#endif
+#ifdef MIX_MASK
+    , texture2d textureMixMask
 #endif
 #if defined(GLOBAL_COLOR) || defined(FLAT_COLOR_ENABLED)
     , float4 globalColor
@@ -142,21 +318,96 @@ FragmentOut fragmentFunction(Interpolated interpolated
 #ifdef COLOR_OVERLAY_ENABLED
     , float4 colorOverlay
 #endif
+#ifdef LIGHT_MAP_ENABLED
+    , texture2d textureLightMap, float2 lightMapModifier
+#endif
+#ifdef FOG_ENABLED
+    , float4 fogColor, float3 fogParams
+#endif
+#ifdef SURFACE_VALUES
+    , Global uniGlobal
+#ifdef KEY_LIGHTS_PER_PIXEL
+    , float4 lightColors[NUM_LIGHTS], float4x4 lightParams[NUM_LIGHTS]
+#endif
+#ifdef PIXEL_LIGHT_ENABLED
+    , float4 pixelLightColors[8], float4 pixelLightParams[8]
+#endif
+#ifdef TANGENT_FRAME
+    , texture2d textureNormalMap
+#ifdef NUM_NORMAL_MAP_MIXES
+    , texture2d textureNormalMapMix2
+#if NUM_NORMAL_MAP_MIXES > 1
+    , texture2d textureNormalMapMix3
+#endif
+#if NUM_NORMAL_MAP_MIXES > 2
+    , texture2d textureNormalMapMix4
+#endif
+#endif
+#endif
+#ifdef SPECULARITY_ENABLED
+#ifdef SPECULAR_MAP_ENABLED
+#ifndef SPECULAR_MAP_AS_ALPHA_DIFFUSE
+    , texture2d textureSpecularMap
+#endif
+#endif
+#ifdef SPECULAR_INTENSITY_ENABLED
+    , float specularIntensity
+#endif
+#endif
+#ifdef GLOSS_MAP_ENABLED
+#ifdef GLOSS_MAP_SEPARATE
+    , texture2d textureGlossMap
+#endif
+#endif
+#ifdef REFLECTION_MAP_ENABLED
+#ifdef REFLECTION_USES_CUBE_TEXTURE
+    , textureCube textureReflectionMap, float3x3 localToWorldReflectionCubeNormalMatrix
+#else
+    , texture2d textureReflectionMap, float3x3 localToWorldReflectionNormalMatrix
+#endif
+#endif
+#endif
     ) {
 #ifdef METAL
     FragmentOut fout;
 #endif
     half4 color = half4(1.0);
-#ifdef TEXTURE_CUBE_MAP_ENABLED
+#ifdef CUBE_DIFFUSE
     color = half4(TEXTURECUBEGET(textureDiffuse, interpolated.cubeDirection));
 #elif defined(TEXTURE_ENABLED)
-#ifdef DIFFUSE_TEXTURE_IS_ALPHA_ONLY
-    color.a = half(TEXTURE2DGET(textureDiffuse, interpolated.uv).ALPHA_TEXTURE_COMPONENT);
+#ifdef DIFFUSE_MIX_VARYING_TILING_ENABLED
+    float2 baseUv = interpolated.uv * mix1Tiling;
 #else
-    color = half4(TEXTURE2DGET(textureDiffuse, interpolated.uv));
+    float2 baseUv = interpolated.uv;
+#endif
+#ifdef DIFFUSE_TEXTURE_IS_ALPHA_ONLY
+    color.a = half(TEXTURE2DGET(textureDiffuse, baseUv).ALPHA_TEXTURE_COMPONENT);
+#else
+    color = half4(TEXTURE2DGET(textureDiffuse, baseUv));
+#endif
+#ifdef NUM_DIFFUSE_MIXES
+    // The mask's red, green and blue lay the mixes over the base in turn.
+    float4 mixShares = TEXTURE2DGET(textureMixMask, interpolated.uv);
+#ifdef DIFFUSE_MIX_VARYING_TILING_ENABLED
+    color = mix(color, half4(TEXTURE2DGET(textureMix2, interpolated.uv * mix2Tiling)), half(mixShares.r));
+#if NUM_DIFFUSE_MIXES > 1
+    color = mix(color, half4(TEXTURE2DGET(textureMix3, interpolated.uv * mix3Tiling)), half(mixShares.g));
+#endif
+#if NUM_DIFFUSE_MIXES > 2
+    color = mix(color, half4(TEXTURE2DGET(textureMix4, interpolated.uv * mix4Tiling)), half(mixShares.b));
+#endif
+#else
+    color = mix(color, half4(TEXTURE2DGET(textureMix2, interpolated.uv)), half(mixShares.r));
+#if NUM_DIFFUSE_MIXES > 1
+    color = mix(color, half4(TEXTURE2DGET(textureMix3, interpolated.uv)), half(mixShares.g));
+#endif
+#if NUM_DIFFUSE_MIXES > 2
+    color = mix(color, half4(TEXTURE2DGET(textureMix4, interpolated.uv)), half(mixShares.b));
 #endif
 #endif
-#ifdef VARYING_COLOR_ENABLED
+#endif
+#endif
+#ifdef COLOR_VALUES
     color *= interpolated.vertexColor;
 #endif
 #ifdef FLAT_COLOR_ENABLED
@@ -165,7 +416,133 @@ FragmentOut fragmentFunction(Interpolated interpolated
     color *= half4(globalColor);
 #endif
 #ifdef LIGHTING_ENABLED
-    color.rgb *= interpolated.vertexLight;
+    float3 lighting = float3(interpolated.vertexLight);
+#ifdef SURFACE_VALUES
+    float3 surfacePosition = interpolated.surfacePosition;
+    float3 normal = normalize(interpolated.surfaceNormal);
+    float3 toEye = normalize(interpolated.toCamera);
+#ifdef TANGENT_FRAME
+    float4 bump = TEXTURE2DGET(textureNormalMap, interpolated.uv);
+#ifdef NUM_NORMAL_MAP_MIXES
+    float4 bumpShares = TEXTURE2DGET(textureMixMask, interpolated.uv);
+    bump = mix(bump, TEXTURE2DGET(textureNormalMapMix2, interpolated.uv), bumpShares.r);
+#if NUM_NORMAL_MAP_MIXES > 1
+    bump = mix(bump, TEXTURE2DGET(textureNormalMapMix3, interpolated.uv), bumpShares.g);
+#endif
+#if NUM_NORMAL_MAP_MIXES > 2
+    bump = mix(bump, TEXTURE2DGET(textureNormalMapMix4, interpolated.uv), bumpShares.b);
+#endif
+#endif
+    float3 bent = bump.xyz * 2.0 - 1.0;
+    normal = normalize(interpolated.surfaceTangent * bent.x + interpolated.surfaceBinormal * bent.y + normal * bent.z);
+#endif
+    // Glossiness 0-1: the gloss map (or the normal map's alpha), else a
+    // middle value; the renderer's global add and multiply adjust it.
+    float gloss = 0.5;
+#ifdef GLOSS_MAP_ENABLED
+#ifdef GLOSS_MAP_SEPARATE
+    gloss = TEXTURE2DGET(textureGlossMap, interpolated.uv).r;
+#elif defined(TANGENT_FRAME)
+    gloss = bump.a;
+#endif
+#ifdef GLOSS_MULTIPLY_ENABLED
+    gloss *= uniGlobal.glossMultiply;
+#endif
+#ifdef GLOSS_ADD_ENABLED
+    gloss += uniGlobal.glossAdd;
+#endif
+    gloss = clamp(gloss, 0.0, 1.0);
+#endif
+#ifdef KEY_LIGHTS_PER_PIXEL
+    for (int light = 0; light < NUM_LIGHTS; light += 1) {
+        float3 toKeyLight = LIGHT_TO(lightParams[light][0], surfacePosition);
+        float keyReach = length(toKeyLight);
+        float3 toKeyLightUnit = toKeyLight / max(keyReach, 0.000001);
+        float keyFade = LIGHT_DISTANCE_FADE(lightParams[light], keyReach);
+#ifdef SPOT_LIGHTS_ENABLED
+        keyFade *= LIGHT_SPOT_FADE(lightParams[light], toKeyLightUnit);
+#endif
+#ifdef DIRECTIONAL_FIELD_LIGHTS_ENABLED
+        keyFade *= LIGHT_FIELD_FADE(lightParams[light], surfacePosition);
+#endif
+#ifdef VERTEX_LIGHT_REVERSE_DIFFUSE_ENABLED
+        float keyReverse = lightParams[light][1].w;
+#else
+        float keyReverse = 0.0;
+#endif
+        lighting += LIGHT_RECEIVED(lightColors[light], LIGHT_FACING(normal, toKeyLightUnit, keyReverse), keyFade);
+    }
+#endif
+#ifdef PIXEL_LIGHT_ENABLED
+    float4x4 pixelLight = float4x4(pixelLightParams[0], pixelLightParams[1], pixelLightParams[2], pixelLightParams[3]);
+    float3 toLight = LIGHT_TO(pixelLight[0], surfacePosition);
+    float reach = length(toLight);
+    float3 toLightUnit = toLight / max(reach, 0.000001);
+    float fade = LIGHT_DISTANCE_FADE(pixelLight, reach);
+#ifdef PIXEL_SPOT_LIGHT_ENABLED
+    fade *= LIGHT_SPOT_FADE(pixelLight, toLightUnit);
+#endif
+#ifdef PIXEL_LIGHT_DIR_FIELD_ENABLED
+    fade *= LIGHT_FIELD_FADE(pixelLight, surfacePosition);
+#endif
+#ifdef REVERSE_DIFFUSE_ENABLED
+    lighting += LIGHT_RECEIVED(pixelLightColors[0], LIGHT_FACING(normal, toLightUnit, 1.0), fade);
+#else
+    lighting += LIGHT_RECEIVED(pixelLightColors[0], LIGHT_FACING(normal, toLightUnit, 0.0), fade);
+#endif
+#endif
+#endif
+#ifdef LIGHT_MAP_ENABLED
+    float3 lightMap = TEXTURE2DGET(textureLightMap, interpolated.uvLightMap).rgb;
+    lighting *= LIGHT_MAP_BEND(lightMap, lightMapModifier);
+#endif
+    color.rgb *= half3(lighting);
+#ifdef SURFACE_VALUES
+    // The share of the surface that reflects: the specular map (or the
+    // diffuse alpha that stands for it), else all of it.
+    float shine = 1.0;
+#ifdef SPECULARITY_ENABLED
+#ifdef SPECULAR_MAP_ENABLED
+#ifdef SPECULAR_MAP_AS_ALPHA_DIFFUSE
+    shine = float(color.a);
+    color.a = half(1.0);
+#else
+    shine = TEXTURE2DGET(textureSpecularMap, interpolated.uv).r;
+#endif
+#endif
+#ifdef SPECULAR_INTENSITY_ENABLED
+    shine *= specularIntensity;
+#endif
+#ifdef PIXEL_LIGHT_ENABLED
+    color.rgb += half3(pixelLightColors[1].rgb * (LIGHT_SPECULAR(normal, toLightUnit, toEye, LIGHT_SPECULAR_POWER(gloss)) * fade * shine));
+#endif
+#endif
+#ifdef REFLECTION_MAP_ENABLED
+    float3 mirrored = reflect(-toEye, normal);
+#ifdef REFLECTION_USES_CUBE_TEXTURE
+    float3 lookUp = localToWorldReflectionCubeNormalMatrix * mirrored;
+#ifdef REFLECTION_USES_LOD
+    float3 reflection = TEXTURECUBEGETLOD(textureReflectionMap, lookUp, (1.0 - gloss) * 6.0).rgb;
+#else
+    float3 reflection = TEXTURECUBEGET(textureReflectionMap, lookUp).rgb;
+#endif
+#else
+    // The matrix's rows are halved: the direction lands in -0.5..0.5.
+    float2 lookUp = (localToWorldReflectionNormalMatrix * mirrored).xy + 0.5;
+#ifdef REFLECTION_USES_LOD
+    float3 reflection = TEXTURE2DGETLOD(textureReflectionMap, lookUp, (1.0 - gloss) * 6.0).rgb;
+#else
+    float3 reflection = TEXTURE2DGET(textureReflectionMap, lookUp).rgb;
+#endif
+#endif
+    float reflectivity = gloss * shine;
+#ifdef FRESNEL_ENABLED
+    float grazing = 1.0 - max(dot(normal, toEye), 0.0);
+    reflectivity *= 0.25 + 0.75 * grazing * grazing;
+#endif
+    color.rgb = mix(color.rgb, half3(reflection), half(reflectivity));
+#endif
+#endif
 #endif
 #ifdef DISCRETE_ALPHA_ENABLED
     if (color.a < half(0.5)) {
@@ -182,6 +559,9 @@ FragmentOut fragmentFunction(Interpolated interpolated
 #endif
 #ifdef BLACK_AND_WHITE_ENABLED
     color.rgb = half3(LUMINANCE(color.rgb));
+#endif
+#ifdef FOG_ENABLED
+    color.rgb = mix(half3(fogColor.rgb), color.rgb, half(FOG_SHARE(fogParams, interpolated.fogDepth)));
 #endif
     fout.colorData = float4(color);
 #ifdef METAL

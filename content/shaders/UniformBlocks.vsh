@@ -24,3 +24,20 @@ struct Transform {
 struct Bones {
     float4x4 bones[68];
 };
+
+// The blur, bloom and depth-of-field values of the current blur stage: the
+// merged one-sided kernel (weight 0 at the centre; weights i > 0 sampled at
+// +/- offset i texels), the depth-of-field focus, the source's texel size and
+// the bloom strength.
+struct BlurParams {
+    float4 blurWeights1;
+    float4 blurWeights2;
+    float4 blurWeights3;
+    float4 blurOffsets1;
+    float4 blurOffsets2;
+    float4 blurOffsets3;
+    float4 blurReserved;
+    float2 dofFocus;
+    float2 pixelDims;
+    float bloomStrength;
+};

@@ -17,6 +17,9 @@ constexpr float kDegrees = 3.14159265358979f / 180.0f;
 constexpr float kByteToUnit = 0.003921569f;
 constexpr float kNoCone = -100.0f;
 constexpr float kNoCutOff = 100.0f;
+// Fade ranges narrower than this fall off as a step instead of dividing by
+// (almost) zero.
+constexpr float kMinFadeWidth = 1e-4f;
 
 float pointRangeScale = 1.0f;
 
@@ -105,7 +108,8 @@ void computeIn(const Source& light, const Space& space, LightUniformValues& out)
         s /= space.scale;
         e /= space.scale;
     }
-    const float span = e - s;
+    float span = e - s;
+    if (!(std::fabs(span) >= kMinFadeWidth)) span = kMinFadeWidth;
     float v[3];
     switch (light.type) {
         case Light::Point:

@@ -12,6 +12,7 @@
 #include "engine/graphics/material/MaterialState.h"
 #include "engine/graphics/material/RenderRecord.h"
 #include "engine/graphics/material/RenderRecordOwner.h"
+#include "engine/graphics/objects/DrawLightUniforms.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/objects/KdFramebuffer.h"
 #include "engine/graphics/objects/KdGraphicsDriver.h"
@@ -429,6 +430,7 @@ void MaterialState::applyDrawUniforms(RenderRecordOwner* owner, KdShader* progra
     values.brightness =
         std::min(1.0f, float(brightnessPercent) * 0.01f * g->brightnessScale + g->brightnessOffset);
     values.specularIntensity = float(specularIntensity) * 0.1f;
+    g->uniformValues.specularIntensity[0] = values.specularIntensity;
 
     // Textures.
     if (driver) {
@@ -479,43 +481,59 @@ void MaterialState::applyDrawUniforms(RenderRecordOwner* owner, KdShader* progra
         fatalAssert(false);
     }
     values.lightCount = 0;
-    for (int i = 0; i < count; ++i) {
-        const uint16_t id = secondaryLights[i];
-        if (id == 0 || id > kMaxDrawnLightId) continue;
-        const RenderLight* light = lightById(id);
-        if (!light) continue;
-        DrawLight& slot = values.lights[values.lightCount++];
+    // The inverse rows as a column-major matrix; the object's scale is the
+    // inverse of the rows' length.
+    float toObject[16] = {};
+    float objectScale = 1.0f;
+    if (!worldSpace) {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) toObject[c * 4 + r] = inverse[r * 4 + c];
+        toObject[15] = 1.0f;
+        const float rowLength = std::sqrt(inverse[0] * inverse[0] + inverse[1] * inverse[1] + inverse[2] * inverse[2]);
+        if (rowLength > 0.0f) objectScale = 1.0f / rowLength;
+    }
+    const auto place = [&](const RenderLight* light, DrawLight& slot) {
         slot.light = light;
         if (worldSpace) {
             light->computeUniforms(slot.uniforms);
             std::memcpy(slot.position, light->position, sizeof slot.position);
             std::memcpy(slot.direction, light->direction, sizeof slot.direction);
         } else {
-            // The inverse rows as a column-major matrix; the object's scale
-            // is the inverse of the rows' length.
-            float toObject[16] = {};
-            for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 4; ++c) toObject[c * 4 + r] = inverse[r * 4 + c];
-            toObject[15] = 1.0f;
-            const float rowLength =
-                std::sqrt(inverse[0] * inverse[0] + inverse[1] * inverse[1] + inverse[2] * inverse[2]);
-            light->computeObjectUniforms(toObject, rowLength > 0.0f ? 1.0f / rowLength : 1.0f, slot.uniforms);
+            light->computeObjectUniforms(toObject, objectScale, slot.uniforms);
             transformPoint(inverse, light->position, slot.position);
             transformDirection(inverse, light->direction, slot.direction);
             normalise(slot.direction);
         }
+    };
+    for (int i = 0; i < count; ++i) {
+        const uint16_t id = secondaryLights[i];
+        if (id == 0 || id > kMaxDrawnLightId) continue;
+        const RenderLight* light = lightById(id);
+        if (!light) continue;
+        place(light, values.lights[values.lightCount++]);
     }
     values.directionalLight = nullptr;
     values.directionalCascade = -1;
+    values.pixelLight = DrawLight{};
     if (key.word0 & kKeyPixelLight) {
         values.directionalLight = lightById(mainLightId);
         values.directionalCascade = int32_t((key.word0 & kKeyShadowCascade) >> kKeyShadowCascadeShift) - 1;
+        if (values.directionalLight) place(values.directionalLight, values.pixelLight);
+    }
+    // The pixel light's arrays are renderer values the linkers read.
+    static const int kPixelLightParams = uniformId("pixelLightParams");
+    if (used && used->hasUniform[size_t(kPixelLightParams)]) {
+        computePixelLightUniforms(values.pixelLight.light ? &values.pixelLight : nullptr, g->uniformValues);
     }
 
     // Diffuse mixes with their own tilings.
     const int mixes = int((key.word0 & kKeyDiffuseMixes) >> kKeyDiffuseMixesShift);
     if ((key.word0 & kKeyMixVaryingTiling) && mixes > 0) {
         std::memcpy(values.mixTilings, mixTilings, size_t(2 * (mixes + 1)) * sizeof(float));
+        for (int m = 0; m <= mixes; ++m) {
+            g->uniformValues.mixTilings[m][0] = mixTilings[2 * m];
+            g->uniformValues.mixTilings[m][1] = mixTilings[2 * m + 1];
+        }
     }
 }
 

@@ -1,77 +1,70 @@
 #include "engine/graphics/objects/DrawLightUniforms.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "engine/graphics/providers/RenderLight.h"
+#include "engine/graphics/renderer/UniformSources.h"
 
 namespace keld {
 
 namespace {
 
-// Kind 0 is a directional light, kind 3 a directional light inside a box;
-// both shine along their direction.
-bool isDirectional(const RenderLight& light) { return light.kind == 0 || light.kind == 3; }
+// The light's terms already carry the renderer's intensity scale.
+void fillColor(const RenderLight& light, float color[4]) {
+    const float ambient = light.ambientTerm;
+    const float total = ambient + light.diffuseTerm;
+    if (!(total > 0.0f)) {
+        std::memset(color, 0, 4 * sizeof(float));
+        return;
+    }
+    for (int c = 0; c < 3; ++c) color[c] = light.workingColor[c] * total;
+    color[3] = ambient / total;
+}
 
-// The cut-off the deferred path reads; a directional light in world space
-// has none.
-constexpr float kCutOff = 100.0f;
-
-// Fade ranges narrower than this fall off as a step instead of dividing by
-// (almost) zero.
-constexpr float kMinFadeWidth = 1e-4f;
+// The four columns, one after the other.
+void fillParams(const DrawLight& slot, float params[16]) {
+    const LightUniformValues& u = slot.uniforms;
+    std::memcpy(params, u.vector, 4 * sizeof(float));
+    params[4] = u.attenuationScale;
+    params[5] = u.attenuationOffset;
+    params[6] = u.cutOff;
+    params[7] = slot.light->reverseDiffuse ? 1.0f : 0.0f;
+    std::memcpy(params + 8, u.spot, 4 * sizeof(float));
+    std::memcpy(params + 12, u.fadeAxis, 3 * sizeof(float));
+    params[15] = 0.0f;
+}
 
 }  // namespace
 
-void fillDrawLightAttenuation(DrawLight& slot, float scale) {
-    const RenderLight* light = slot.light;
-    if (!light || isDirectional(*light)) {
-        slot.attenuation[0] = 1.0f;
-        slot.attenuation[1] = 0.0f;
-        return;
-    }
-    const float start = light->fadeRange[0] / scale;
-    const float width = std::max(light->fadeRange[1] / scale - start, kMinFadeWidth);
-    slot.attenuation[0] = -1.0f / width;
-    slot.attenuation[1] = start / width + 1.0f;
-}
-
-float drawableScale(const float* worldMatrix) {
-    if (!worldMatrix) return 1.0f;
-    const float x = worldMatrix[0], y = worldMatrix[1], z = worldMatrix[2];
-    const float length = std::sqrt(x * x + y * y + z * z);
-    return std::isfinite(length) && length > 0.0f ? length : 1.0f;
-}
-
-void computeDrawLightUniforms(DrawValues& values, float scale, int count, DrawLightUniforms& out) {
+void computeDrawLightUniforms(const DrawValues& values, int count, DrawLightUniforms& out) {
     count = std::clamp(count, 0, int(DrawLightUniforms::kMaxLights));
     const int lights = std::clamp(values.lightCount, 0, int(DrawValues::kMaxLights));
     for (int i = 0; i < count; ++i) {
-        float* color = out.colors[i];
-        float* params = out.params[i];
-        std::memset(color, 0, sizeof out.colors[i]);
-        std::memset(params, 0, sizeof out.params[i]);
+        std::memset(out.colors[i], 0, sizeof out.colors[i]);
+        std::memset(out.params[i], 0, sizeof out.params[i]);
         if (i >= lights || !values.lights[i].light) continue;
-        DrawLight& slot = values.lights[i];
-        const RenderLight& light = *slot.light;
-        fillDrawLightAttenuation(slot, scale);
-
-        const float total = light.ambientTerm + light.diffuseTerm;
-        if (total > 0.0f) {
-            for (int c = 0; c < 3; ++c) color[c] = light.workingColor[c] * total;
-            color[3] = light.ambientTerm / total;
-        }
-        const bool directional = isDirectional(light);
-        std::memcpy(params, directional ? slot.direction : slot.position, 3 * sizeof(float));
-        params[3] = directional ? 0.0f : 1.0f;
-        params[4] = slot.attenuation[0];
-        params[5] = slot.attenuation[1];
-        params[6] = directional && values.worldSpace ? 0.0f : kCutOff;
-        // Cones are not drawn forward yet: every light has the spot column
-        // of a light without one.
-        params[11] = -100.0f;
+        const DrawLight& slot = values.lights[i];
+        fillColor(*slot.light, out.colors[i]);
+        fillParams(slot, out.params[i]);
     }
+}
+
+void computePixelLightUniforms(const DrawLight* light, UniformValues& out) {
+    std::memset(out.pixelLightColors, 0, sizeof out.pixelLightColors);
+    std::memset(out.pixelLightParams, 0, sizeof out.pixelLightParams);
+    if (!light || !light->light) return;
+    fillColor(*light->light, out.pixelLightColors[0]);
+    for (int c = 0; c < 3; ++c) out.pixelLightColors[1][c] = light->light->workingColor[c] * light->light->specularTerm;
+    fillParams(*light, &out.pixelLightParams[0][0]);
+}
+
+void computeShadowLightColor(const DrawValues& values, float out[4]) {
+    std::memset(out, 0, 4 * sizeof(float));
+    if (values.lightCount < 1 || !values.lights[0].light) return;
+    const RenderLight& light = *values.lights[0].light;
+    for (int c = 0; c < 3; ++c) out[c] = light.workingColor[c] * light.diffuseTerm;
+    out[3] = light.castsShadows ? 1.0f : 0.0f;
 }
 
 }  // namespace keld

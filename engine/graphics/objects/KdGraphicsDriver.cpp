@@ -29,10 +29,14 @@ namespace {
 constexpr int kUniformGlobalColor = 2;
 constexpr int kUniformLightColors = 8;
 constexpr int kUniformLightParams = 10;
+constexpr int kUniformPointSize = 3;
+constexpr int kUniformLightShadowColor = 9;
+constexpr int kUniformWindowToNormalized = 68;
 constexpr int kUniformCameraLocalPosition = 18;
 constexpr int kUniformReflectionNormalMatrix = 51;
 constexpr int kUniformReflectionCubeNormalMatrix = 52;
 // Uniform type codes of the light arrays.
+constexpr uint8_t kTypeFloat = 0;
 constexpr uint8_t kTypeVec4 = 4;
 constexpr uint8_t kTypeMat4 = 8;
 
@@ -309,16 +313,44 @@ void KdGraphicsDriver::applyShaderUniforms(KdShader* program, KdShaderPipeline* 
                     linker->typeCode != (colors ? kTypeVec4 : kTypeMat4))
                     break;
                 if (linker->elementCount > lightsComputed) {
-                    const float scale = g->drawValues.worldSpace ? 1.0f : drawableScale(block);
-                    computeDrawLightUniforms(g->drawValues, scale, linker->elementCount, lights);
+                    computeDrawLightUniforms(g->drawValues, linker->elementCount, lights);
                     lightsComputed = linker->elementCount;
                 }
                 linker->setValue(colors ? &lights.colors[0][0] : &lights.params[0][0], colorWritesOff, flag);
                 break;
             }
+            case kUniformLightShadowColor: {
+                if (!g || linker->typeCode != kTypeVec4 || linker->elementCount != 1) break;
+                float color[4];
+                computeShadowLightColor(g->drawValues, color);
+                linker->setValue(color, colorWritesOff, flag);
+                break;
+            }
+            case kUniformWindowToNormalized: {
+                // Window coordinates of the viewport to 0-1: xy * scale + offset.
+                if (linker->typeCode != kTypeVec4 || linker->elementCount != 1) break;
+                const ViewportRect v = getViewport();
+                float values[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+                if (v.width > 0 && v.height > 0) {
+                    values[0] = 1.0f / float(v.width);
+                    values[1] = 1.0f / float(v.height);
+                    values[2] = -float(v.x) * values[0];
+                    values[3] = -float(v.y) * values[1];
+                }
+                linker->setValue(values, colorWritesOff, flag);
+                break;
+            }
+            case kUniformPointSize: {
+                // Points are a layout unit across: the screen's pixels per unit.
+                if (linker->typeCode != kTypeFloat || linker->elementCount != 1) break;
+                const float scale = contentScale();
+                const float size = std::isfinite(scale) && scale > 0.0f ? scale : 1.0f;
+                linker->setValue(&size, colorWritesOff, flag);
+                break;
+            }
             default:
-                // Shadow, SSAO, point-size and window uniforms come
-                // from the passes that own their values.
+                // Shadow and SSAO uniforms come from the passes that own
+                // their values.
                 break;
         }
     }

@@ -15,12 +15,9 @@ struct DrawLight {
     const RenderLight* light = nullptr;
     float position[3] = {0.0f, 0.0f, 0.0f};
     float direction[3] = {0.0f, 0.0f, -1.0f};
-    // The light's shader values in the same space.
+    // The light's shader values in the same space (with the fade range
+    // divided by the drawable's scale): what the light arrays are made of.
     LightUniformValues uniforms;
-    // Attenuation scale and offset in that space: the light's factor at a
-    // distance d is scale * d + offset (1 at the fade start, 0 at its end;
-    // 1 and 0 for directional lights, whose d is 1).
-    float attenuation[2] = {1.0f, 0.0f};
 };
 
 struct DrawValues {
@@ -42,6 +39,8 @@ struct DrawValues {
     // (-1: the shader's choice).
     const RenderLight* directionalLight = nullptr;
     int32_t directionalCascade = -1;
+    // That light's values in the drawable's space (light null without one).
+    DrawLight pixelLight;
     // Draws whose per-object constants were committed.
     uint32_t objectCommits = 0;
 };

@@ -1,10 +1,13 @@
-// The light arrays the driver computes per draw: lightColors (colour times
-// the light's strength, ambient share) and lightParams (vector, attenuation,
-// cut-off, spot column) for each light slot of the program's key, in the
-// space of the drawable's vertices.
+// The light values the driver computes per draw: lightColors (colour times
+// the light's strength, ambient share)
+// and lightParams (vector, attenuation, cut-off and reverse flag, spot
+// column, fade axis) for each light slot of the program's key, from the
+// values the draw set-up placed in the drawable's space; the pixel light's
+// renderer arrays; the shadow light's colour, the window scale and the point
+// size.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -14,6 +17,7 @@
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
 #include "engine/graphics/providers/RenderLight.h"
 #include "engine/graphics/recording/RecordingShaders.h"
+#include "engine/graphics/renderer/UniformSources.h"
 #include "engine/graphics/shader/types/ShaderLibrary.h"
 #include "support/GraphicsDoubles.h"
 
@@ -25,29 +29,42 @@ struct TestLight final : RenderLight {
     void writeRecords(uint8_t*&, uint8_t*&) override {}
 };
 
+// A light with its values as the draw set-up placed them.
 struct Row {
     const char* name;
-    int32_t kind;
     float color[3];
-    float ambient, diffuse;
-    float fade[2];
-    bool worldSpace;
-    float scale;  // the drawable's x axis length
+    float ambient, diffuse, specular;
+    bool reverse;
+    LightUniformValues uniforms;
     float colors[4];
-    float vector[4];
-    float attenuation[2];
-    float cutOff;
+    float reverseColumn;
 };
 
+LightUniformValues placed(float x, float y, float z, float w, float scale, float offset, float cutOff,
+                          const float (&spot)[4], const float (&axis)[3]) {
+    LightUniformValues u;
+    u.vector[0] = x, u.vector[1] = y, u.vector[2] = z, u.vector[3] = w;
+    u.attenuationScale = scale;
+    u.attenuationOffset = offset;
+    u.cutOff = cutOff;
+    std::memcpy(u.spot, spot, sizeof u.spot);
+    std::memcpy(u.fadeAxis, axis, sizeof u.fadeAxis);
+    return u;
+}
+
 const Row kRows[] = {
-    {"directional", 0, {1, 0.5f, 0}, 0.2f, 0.6f, {100, 200}, false, 1, {0.8f, 0.4f, 0, 0.25f}, {0, -1, 0, 0}, {1, 0}, 100},
-    {"directional in world space", 0, {1, 1, 1}, 0, 1, {100, 200}, true, 3, {1, 1, 1, 0}, {0, -1, 0, 0}, {1, 0}, 0},
-    {"point fading from 100 to 200", 1, {1, 1, 1}, 0.2f, 0.8f, {100, 200}, true, 3, {1, 1, 1, 0.2f}, {4, 5, 6, 1},
-     {-0.01f, 2}, 100},
-    {"point in a drawable twice the size", 1, {1, 1, 1}, 0.2f, 0.8f, {100, 200}, false, 2, {1, 1, 1, 0.2f},
-     {4, 5, 6, 1}, {-0.02f, 2}, 100},
-    {"spot, as a point", 2, {0, 1, 0}, 0, 0.5f, {10, 30}, true, 1, {0, 0.5f, 0, 0}, {4, 5, 6, 1}, {-0.05f, 1.5f}, 100},
-    {"no strength", 1, {1, 1, 1}, 0, 0, {100, 200}, true, 1, {0, 0, 0, 0}, {4, 5, 6, 1}, {-0.01f, 2}, 100},
+    {"directional", {1, 0.5f, 0}, 0.2f, 0.6f, 0, false, placed(0, -1, 0, 0, 1, 0, 100, {0, 0, 0, -100}, {0, 0, 0}),
+     {0.8f, 0.4f, 0, 0.25f}, 0},
+    {"directional in world space, reverse diffuse", {1, 1, 1}, 0, 1, 0, true,
+     placed(0, -1, 0, 0, 1, 0, 0, {0, 0, 0, -100}, {0, 0, 0}), {1, 1, 1, 0}, 1},
+    {"point, its fade as placed", {1, 1, 1}, 0.2f, 0.8f, 0, false,
+     placed(4, 5, 6, 1, -0.02f, 2, 100, {0, 0, 0, -100}, {0, 0, 0}), {1, 1, 1, 0.2f}, 0},
+    {"spot, cone column", {0, 1, 0}, 0, 0.5f, 0, false, placed(4, 5, 6, 1, -0.05f, 1.5f, 100, {0, -3, 0, 2}, {0, 0, 0}),
+     {0, 0.5f, 0, 0}, 0},
+    {"directional field, box and axis", {1, 1, 1}, 0, 1, 0, false,
+     placed(1, 0, 0, 0, 1, 0, 1.5f, {7, 8, 9, -100}, {0, 0, -0.1f}), {1, 1, 1, 0}, 0},
+    {"no strength", {1, 1, 1}, 0, 0, 0, false, placed(4, 5, 6, 1, -0.01f, 2, 100, {0, 0, 0, -100}, {0, 0, 0}),
+     {0, 0, 0, 0}, 0},
 };
 
 class DrawLightUniformsTest : public RecordingGraphicsTest {
@@ -67,74 +84,108 @@ protected:
     static const float* cache(KdShader* shader, int i) {
         return reinterpret_cast<const float*>(shader->uniformLinkers[size_t(i)]->valueCache());
     }
+    void TearDown() override {
+        graphics().drawValues = DrawValues{};
+        RecordingGraphicsTest::TearDown();
+    }
+    static TestLight lightOf(const Row& row) {
+        TestLight light;
+        std::memcpy(light.workingColor, row.color, sizeof row.color);
+        light.ambientTerm = row.ambient;
+        light.diffuseTerm = row.diffuse;
+        light.specularTerm = row.specular;
+        light.reverseDiffuse = row.reverse;
+        return light;
+    }
 };
 
-TEST_F(DrawLightUniformsTest, EachLightGivesItsColourAndValuesInTheDrawablesSpace) {
+TEST_F(DrawLightUniformsTest, EachLightGivesItsColourAndItsPlacedValues) {
     KdShader* shader = lightShader();
     ASSERT_NE(shader, nullptr);
     ASSERT_EQ(shader->uniformLinkers.size(), 2u);
     ASSERT_EQ(shader->uniformLinkers[0]->elementCount, 2);
-    KdUniformBuffer* transform = graphicsFactory()->createUniformBuffer(0);
-    auto* block = static_cast<float*>(transform->allocateOwnedData(112));
-    graphics().currentTransformBlock = transform;
-
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
-        TestLight light;
-        light.kind = row.kind;
-        std::memcpy(light.workingColor, row.color, sizeof row.color);
-        light.ambientTerm = row.ambient;
-        light.diffuseTerm = row.diffuse;
-        light.fadeRange[0] = row.fade[0];
-        light.fadeRange[1] = row.fade[1];
-        std::memset(block, 0, 112);
-        block[0] = row.scale;
-        block[5] = block[10] = row.scale;
-        block[15] = 1;
+        TestLight light = lightOf(row);
         // One light for two slots: the second lights nothing.
         DrawValues& values = graphics().drawValues;
-        values.worldSpace = row.worldSpace;
         values.lightCount = 1;
         values.lights[0] = DrawLight{};
         values.lights[0].light = &light;
-        const float position[3] = {4, 5, 6}, direction[3] = {0, -1, 0};
-        std::memcpy(values.lights[0].position, position, sizeof position);
-        std::memcpy(values.lights[0].direction, direction, sizeof direction);
+        values.lights[0].uniforms = row.uniforms;
 
         graphicsDriver()->applyShaderUniforms(shader, shader->pipeline(1), false);
         const float* colors = cache(shader, 0);
         const float* params = cache(shader, 1);
+        const LightUniformValues& u = row.uniforms;
+        const float expected[16] = {u.vector[0], u.vector[1], u.vector[2], u.vector[3],
+                                    u.attenuationScale, u.attenuationOffset, u.cutOff, row.reverseColumn,
+                                    u.spot[0], u.spot[1], u.spot[2], u.spot[3],
+                                    u.fadeAxis[0], u.fadeAxis[1], u.fadeAxis[2], 0};
         for (int i = 0; i < 4; ++i) {
             EXPECT_NEAR(colors[i], row.colors[i], 1e-6f) << "colour " << i;
-            EXPECT_NEAR(params[i], row.vector[i], 1e-6f) << "vector " << i;
             EXPECT_EQ(colors[4 + i], 0.0f) << "second slot colour " << i;
         }
-        EXPECT_NEAR(params[4], row.attenuation[0], 1e-6f);
-        EXPECT_NEAR(params[5], row.attenuation[1], 1e-6f);
-        EXPECT_EQ(params[6], row.cutOff);
-        EXPECT_EQ(params[11], -100.0f) << "no cone";
-        EXPECT_EQ(params[12], 0.0f) << "no fade axis";
+        for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(params[i], expected[i]) << "value " << i;
         for (int i = 16; i < 32; ++i) EXPECT_EQ(params[i], 0.0f) << "second slot value " << i;
     }
-    graphics().drawValues = DrawValues{};
-    graphics().currentTransformBlock = nullptr;
-    graphics().releaseUniformBuffer(transform);
 }
 
-TEST_F(DrawLightUniformsTest, AnEmptyFadeRangeFallsOffAsAStepAndStaysFinite) {
-    TestLight light;
-    light.kind = 1;
-    light.fadeRange[0] = light.fadeRange[1] = 50.0f;
-    DrawLight slot;
-    slot.light = &light;
-    fillDrawLightAttenuation(slot, 1.0f);
-    EXPECT_TRUE(std::isfinite(slot.attenuation[0]) && std::isfinite(slot.attenuation[1]));
-    EXPECT_GT(slot.attenuation[0] * 49.9f + slot.attenuation[1], 1.0f) << "lit before";
-    EXPECT_LT(slot.attenuation[0] * 50.1f + slot.attenuation[1], 0.0f) << "dark after";
-    // A drawable without a usable scale is taken at scale 1.
-    EXPECT_EQ(drawableScale(nullptr), 1.0f);
-    const float degenerate[16] = {};
-    EXPECT_EQ(drawableScale(degenerate), 1.0f);
+TEST_F(DrawLightUniformsTest, ThePixelLightFillsTheRendererArrays) {
+    const Row& row = kRows[3];  // the spot
+    TestLight light = lightOf(row);
+    light.specularTerm = 0.5f;
+    DrawLight pixel;
+    pixel.light = &light;
+    pixel.uniforms = row.uniforms;
+    UniformValues out;
+    std::fill(&out.pixelLightColors[0][0], &out.pixelLightColors[0][0] + 32, 9.0f);
+    std::fill(&out.pixelLightParams[0][0], &out.pixelLightParams[0][0] + 32, 9.0f);
+    computePixelLightUniforms(&pixel, out);
+    const float colour[8] = {0, 0.5f, 0, 0, 0, 0.5f, 0, 0};  // colour x strength; specular colour
+    for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ((&out.pixelLightColors[0][0])[i], colour[i]) << i;
+    const float expected[16] = {4, 5, 6, 1, -0.05f, 1.5f, 100, 0, 0, -3, 0, 2, 0, 0, 0, 0};
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ((&out.pixelLightParams[0][0])[i], expected[i]) << i;
+    for (int i = 8; i < 32; ++i) EXPECT_EQ((&out.pixelLightColors[0][0])[i], 0.0f) << i;
+    for (int i = 16; i < 32; ++i) EXPECT_EQ((&out.pixelLightParams[0][0])[i], 0.0f) << i;
+    // Without a pixel light every entry is zero: no light left from the last draw.
+    computePixelLightUniforms(nullptr, out);
+    for (int i = 0; i < 32; ++i) {
+        EXPECT_EQ((&out.pixelLightColors[0][0])[i], 0.0f) << i;
+        EXPECT_EQ((&out.pixelLightParams[0][0])[i], 0.0f) << i;
+    }
+}
+
+TEST_F(DrawLightUniformsTest, TheDriverComputesShadowColourWindowScaleAndPointSize) {
+    RecordingShaderDescription d;
+    d.attributes = {kAttribPosition};
+    d.uniforms = {{9, 4}, {68, 4}, {3, 0}};  // vLightShadowColor, windowToNormalized, pointSize
+    registerRecordingShader("DriverValues", d);
+    KdShaderPipeline* pipeline = getShaderPipelineByName("DriverValues", ShaderStateKey(), 1);
+    ASSERT_TRUE(pipeline && pipeline->shader);
+    KdShader* shader = pipeline->shader;
+    ASSERT_EQ(shader->uniformLinkers.size(), 3u);
+
+    TestLight light = lightOf(kRows[0]);
+    light.castsShadows = true;
+    DrawValues& values = graphics().drawValues;
+    values.lightCount = 1;
+    values.lights[0] = DrawLight{};
+    values.lights[0].light = &light;
+    graphicsDriver()->setViewport(10, 20, 200, 100, 0.0f, 1.0f);
+    graphicsDriver()->applyShaderUniforms(shader, shader->pipeline(1), false);
+
+    const float shadow[4] = {0.6f, 0.3f, 0, 1};  // colour x diffuse term; casts shadows
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(cache(shader, 0)[i], shadow[i]) << "shadow colour " << i;
+    const float window[4] = {1.0f / 200, 1.0f / 100, -10.0f / 200, -20.0f / 100};
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(cache(shader, 1)[i], window[i]) << "window " << i;
+    EXPECT_FLOAT_EQ(cache(shader, 1)[0] * 210 + cache(shader, 1)[2], 1.0f) << "the viewport's right edge";
+    EXPECT_GT(cache(shader, 2)[0], 0.0f) << "point size";
+
+    // No lights: no shadow colour.
+    values.lightCount = 0;
+    graphicsDriver()->applyShaderUniforms(shader, shader->pipeline(1), false);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(cache(shader, 0)[i], 0.0f);
 }
 
 TEST_F(DrawLightUniformsTest, ArraysDeclaredWithOtherTypesAreLeftAlone) {
@@ -152,7 +203,6 @@ TEST_F(DrawLightUniformsTest, ArraysDeclaredWithOtherTypesAreLeftAlone) {
     recordingLog().clear();
     graphicsDriver()->applyShaderUniforms(shader, shader->pipeline(1), false);
     EXPECT_TRUE(log("linker.setValue").empty());
-    graphics().drawValues = DrawValues{};
 }
 
 }  // namespace

@@ -198,6 +198,7 @@ TEST_F(DrawSubmission, LightsOfTheDrawSkipIdsAboveTheLimit) {
     EXPECT_EQ(values.lights[0].light, &near);
     EXPECT_FLOAT_EQ(values.lights[0].position[0], 2.0f);  // in the owner's space
     EXPECT_EQ(values.directionalLight, &main);
+    EXPECT_EQ(values.pixelLight.light, &main) << "its values placed for the pixel light arrays";
     EXPECT_EQ(values.directionalCascade, -1);
 }
 

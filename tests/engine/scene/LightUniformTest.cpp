@@ -200,6 +200,74 @@ TEST_F(LightUniformTest, ObjectSpaceAndTheRangeScale) {
     EXPECT_FLOAT_EQ(spot.uniforms.attenuationScale, -0.01f);
 }
 
+TEST_F(LightUniformTest, ViewSpaceValuesFollowTheLayerCamera) {
+    Camera camera(nullptr);
+    camera.setRotation(20.0f, 30.0f, 0.0f);
+    camera.setPosition(3.0f, 4.0f, 5.0f);
+    camera.updateMatrices();
+    float forward[3];
+    camera.forwardVector(forward);
+    // Five units in front of the camera, shining the way it looks.
+    const float ahead[3] = {3.0f + 5.0f * forward[0], 4.0f + 5.0f * forward[1], 5.0f + 5.0f * forward[2]};
+    struct Row {
+        const char* name;
+        int type;
+        float vector[4];
+    };
+    const Row rows[] = {
+        {"point ahead", Light::Point, {0, 0, -5, 1}},
+        {"spot ahead", Light::Spot, {0, 0, -5, 1}},
+        {"directional along the view", Light::Directional, {0, 0, -1, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Light light(row.type);
+        light.setPosition(ahead[0], ahead[1], ahead[2]);
+        std::memcpy(light.direction, forward, sizeof forward);
+        light.setFadeRange(10, 30);
+        light.layerCamera = &camera;
+        light.computeViewUniforms();
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(light.uniforms.vector[i], row.vector[i], 1e-4f) << i;
+        if (row.type == Light::Spot) {
+            // The cone points down the view axis: (0, 0, -1) * k negated.
+            EXPECT_NEAR(light.uniforms.spot[0], 0.0f, 1e-4f);
+            EXPECT_NEAR(light.uniforms.spot[1], 0.0f, 1e-4f);
+            EXPECT_GT(light.uniforms.spot[2], 0.0f);
+        }
+    }
+    // Without a camera the values stay in world space.
+    Light point(Light::Point);
+    point.setPosition(1, 2, 3);
+    point.computeViewUniforms();
+    EXPECT_FLOAT_EQ(point.uniforms.vector[0], 1.0f);
+    EXPECT_FLOAT_EQ(point.uniforms.vector[2], 3.0f);
+}
+
+TEST_F(LightUniformTest, TheIntensityScaleReachesTheForwardTerms) {
+    // The forward light colours are made of these terms as they are.
+    Light light(Light::Point);
+    light.turnOn();
+    light.ambientStrength = 0.25f;
+    graphics().lightIntensityScale = 2.0f;
+    ASSERT_TRUE(light.prepare());
+    graphics().lightIntensityScale = 1.0f;
+    EXPECT_FLOAT_EQ(light.ambientTerm, 0.5f);
+    EXPECT_FLOAT_EQ(light.diffuseTerm, 1.5f);
+    EXPECT_FLOAT_EQ(light.specularTerm, 1.0f) << "highlights keep their strength";
+}
+
+TEST_F(LightUniformTest, AnEmptyFadeRangeFallsOffAsAStepAndStaysFinite) {
+    // A range scale of 0 shrinks a point light's fade range to nothing.
+    Light::setPointLightRangeScale(0.0f);
+    Light light(Light::Point);
+    light.setFadeRange(50, 60);
+    light.computeUniforms();
+    const LightUniformValues& u = light.uniforms;
+    EXPECT_TRUE(std::isfinite(u.attenuationScale) && std::isfinite(u.attenuationOffset));
+    EXPECT_GE(u.attenuationOffset, 1.0f) << "lit at the light";
+    EXPECT_LT(u.attenuationScale * 0.01f + u.attenuationOffset, 0.0f) << "dark just past it";
+}
+
 TEST_F(LightUniformTest, Culling) {
     Camera camera(nullptr);
     camera.setPosition(0, 0, 0);

@@ -8,15 +8,25 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "GlslTestSupport.h"
+#include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/context/GraphicsStartup.h"
 #include "engine/graphics/context/ScreenMetrics.h"
 #include "engine/graphics/gl/driver/GraphicsDriver_Gl.h"
+#include "engine/graphics/gl/framebuffers/KdFramebuffer_Gl.h"
 #include "engine/graphics/gl/objects/KdShader_Gl.h"
+#include "engine/graphics/gl/textures/GlFormatTables.h"
+#include "engine/graphics/objects/KdShaderPipeline.h"
+#include "engine/graphics/objects/KdTexture.h"
+#include "engine/graphics/objects/KdUniformBuffer.h"
+#include "engine/graphics/objects/RenderStateRecord.h"
+#include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/shader/types/ShaderLibrary.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
 #include "support/GlTestSupport.h"
@@ -99,31 +109,79 @@ TEST_F(GlslMesaTest, TheGoldenFixtureLinksAtBothVersions) {
     }
 }
 
-// FL_PBR's features: key bits of the low word, and the high word's
-// local-to-world transform and skinning. The light count is the low word's
-// bits 0-3.
+// The forward shaders' features: key bits of the low word and of the high
+// word. The light count is the low word's bits 0-3; "lit" rows carry the
+// lighting bit and the bits a feature only shows with (a pixel light, a
+// reflection map).
 struct Feature {
     const char* name;
     uint64_t word0;
     uint64_t word1;
 };
+constexpr uint64_t kLit = low(5);
+constexpr uint64_t kPixelLit = low(5) | low(43);
+constexpr uint64_t kTextured = low(6);
 const Feature kForwardFeatures[] = {
     {"SKIP_TRANSFORM_ENABLED", low(51), 0},
     {"LOCAL_TO_WORLD_TRANSFORM_ENABLED", 0, low(12)},
-    {"TEXTURE_ENABLED", low(6), 0},
-    {"DIFFUSE_TEXTURE_IS_ALPHA_ONLY", low(6) | low(56), 0},
-    {"TEXTURE_CUBE_MAP_ENABLED", low(6) | low(49), 0},
+    {"TEXTURE_ENABLED", kTextured, 0},
+    {"DIFFUSE_TEXTURE_IS_ALPHA_ONLY", kTextured | low(56), 0},
+    {"TEXTURE_CUBE_MAP_ENABLED", kTextured | low(49), 0},
     {"GLOBAL_COLOR", low(7), 0},
     {"VARYING_COLOR_ENABLED", low(8), 0},
     {"DISCRETE_ALPHA_ENABLED", low(52), 0},
     {"COLOR_OVERLAY_ENABLED", low(55), 0},
     {"BLACK_AND_WHITE_ENABLED", low(41), 0},
     {"FLAT_COLOR_ENABLED", low(53), 0},
-    {"LIGHTING_ENABLED", low(5), 0},
-    {"LIGHTING_ENABLED, 1 light", low(5) | 1, 0},
-    {"LIGHTING_ENABLED, 15 lights", low(5) | 15, 0},
+    {"FOG_ENABLED", low(4), 0},
+    {"LIGHT_MAP_ENABLED", low(9), 0},
+    {"LIGHT_MAP_ENABLED, lit", kLit | low(9), 0},
+    {"POSITION_INTERPOLATE_ENABLED", low(25), 0},
+    {"NUM_DIFFUSE_MIXES 1", kTextured | low(26), 0},
+    {"NUM_DIFFUSE_MIXES 3, DIFFUSE_MIX_VARYING_TILING_ENABLED", kTextured | low(26) | low(27) | low(28), 0},
+    {"INSTANCED_TRANSFORMS_ENABLED", kLit | 1, low(18)},
+    {"INSTANCED_COLORS_ENABLED", 0, low(19)},
+    {"LIGHTING_ENABLED", kLit, 0},
+    {"LIGHTING_ENABLED, 1 light", kLit | 1, 0},
+    {"LIGHTING_ENABLED, 15 lights", kLit | 15, 0},
+    {"UNIFORM_NORMAL_ENABLED", kLit | 2 | low(58), 0},
+    {"SPOT_LIGHTS_ENABLED", kLit | 2, low(8)},
+    {"DIRECTIONAL_FIELD_LIGHTS_ENABLED", kLit | 2 | low(48), 0},
+    {"VERTEX_LIGHT_REVERSE_DIFFUSE_ENABLED", kLit | 2 | low(44), 0},
+    {"PIXEL_LIGHT_ENABLED", kPixelLit, 0},
+    {"PIXEL_LIGHT_ENABLED, REVERSE_DIFFUSE_ENABLED", kPixelLit | low(24), 0},
+    {"PIXEL_SPOT_LIGHT_ENABLED", kPixelLit, low(9)},
+    {"PIXEL_LIGHT_DIR_FIELD_ENABLED", kPixelLit, low(10)},
+    {"NORMAL_MAP_ENABLED", kPixelLit | low(10), 0},
+    {"NORMAL_MAP_ENABLED, NUM_NORMAL_MAP_MIXES 2", kPixelLit | low(10), low(7)},
+    {"SPECULARITY_ENABLED", kPixelLit | low(33), 0},
+    {"SPECULAR_MAP_ENABLED, SPECULAR_INTENSITY_ENABLED", kPixelLit | low(33) | low(11) | low(23), 0},
+    {"SPECULAR_MAP_AS_ALPHA_DIFFUSE", kPixelLit | kTextured | low(33) | low(11) | low(31), 0},
+    {"GLOSS_MAP_ENABLED from the normal map", kPixelLit | low(33) | low(10) | low(30), 0},
+    {"GLOSS_MAP_SEPARATE, GLOSS_ADD_ENABLED, GLOSS_MULTIPLY_ENABLED",
+     kPixelLit | low(33) | low(30) | low(57) | low(16) | low(18), 0},
+    {"REFLECTION_MAP_ENABLED", kLit | low(29), 0},
+    {"REFLECTION_USES_CUBE_TEXTURE, FRESNEL_ENABLED", kLit | low(29) | low(32) | low(54), 0},
+    {"REFLECTION_USES_LOD", kLit | low(29), low(5)},
+    {"REFLECTION_USES_LOD, cube", kLit | low(29) | low(32), low(5)},
     {"BONES_ENABLED", 0, low(13)},
-    {"BONES_ENABLED, lit by 2 lights", low(5) | 2, low(13)},
+    {"BONES_ENABLED, lit by 2 lights", kLit | 2, low(13)},
+    {"BONES_ENABLED, pixel lit", kPixelLit | low(10), low(13)},
+};
+
+// Reflections sampled by level need the texture-LOD extension under ES 2.
+bool buildsHere(const Feature& f, int version) {
+    return version >= 30 || graphicsCapabilities.hasShaderTextureLod || !(f.word1 & low(5));
+}
+
+// The blur stages (family 6): the kernel radius in bits 0-7.
+const Feature kBlurFeatures[] = {
+    {"base", 0, 0},
+    {"STAGE_GENERATE_BLOOM", low(8), 0},
+    {"STAGE_GENERATE_BLOOM, BLOOM_USE_ALPHA", low(8) | low(12), 0},
+    {"STAGE_BLUR_X, radius 10", 10 | low(9), 0},
+    {"STAGE_BLUR_Y, radius 255", 255 | low(10), 0},
+    {"STAGE_FINAL_BLEND", low(11), 0},
 };
 
 TEST_F(GlslMesaTest, CompileMatrixOfTheShaderLibrary) {
@@ -131,25 +189,168 @@ TEST_F(GlslMesaTest, CompileMatrixOfTheShaderLibrary) {
         const char* shader;
         std::vector<ShaderStateKey> keys;
     };
-    std::vector<ShaderStateKey> forward{key(0)};
-    uint64_t mix0 = 0, mix1 = 0;
-    for (const Feature& f : kForwardFeatures) {
-        forward.push_back(key(f.word0, f.word1));
-        if (f.word0 != low(51)) mix0 |= f.word0, mix1 |= f.word1;
-    }
-    forward.push_back(key(mix0, mix1));                // dense mix
-    forward.push_back(key(mix0 & ~low(53), mix1));     // the mix without the flat colour
-    forward.push_back(key(low(51), low(12)));          // the fallback key
-    const Row rows[] = {{"FL_PBR", forward}};
+    const auto family = [](int f) { return uint64_t(f) << 60; };
     for (const int version : {30, 20}) {
         SCOPED_TRACE(version);
         startRenderer(version);
+        // FL_PBR and its per-pixel sibling (family 5) take the same features.
+        std::vector<ShaderStateKey> forward{key(0)}, perPixel{key(family(5))};
+        uint64_t mix0 = 0, mix1 = 0;
+        for (const Feature& f : kForwardFeatures) {
+            if (!buildsHere(f, version)) continue;
+            forward.push_back(key(f.word0, f.word1));
+            perPixel.push_back(key(family(5) | f.word0, f.word1));
+            if (f.word0 != low(51)) mix0 |= f.word0, mix1 |= f.word1;
+        }
+        for (std::vector<ShaderStateKey>* keys : {&forward, &perPixel}) {
+            const uint64_t f = keys == &perPixel ? family(5) : 0;
+            keys->push_back(key(f | mix0, mix1));                // dense mix
+            keys->push_back(key(f | (mix0 & ~low(53)), mix1));  // the mix without the flat colour
+            keys->push_back(key(f | low(51), low(12)));          // the fallback key
+        }
+        std::vector<ShaderStateKey> blur;
+        for (const Feature& f : kBlurFeatures) blur.push_back(key(family(6) | f.word0, f.word1));
+        const Row rows[] = {{"FL_PBR", forward}, {"PerPixelMultipleLights", perPixel}, {"Blur", blur}};
         for (const Row& row : rows) {
             for (const ShaderStateKey& k : row.keys) {
                 SCOPED_TRACE(testing::Message() << row.shader << " " << std::hex << k.word0 << " " << k.word1);
                 expectBuilds(row.shader, k);
             }
         }
+        stop();
+    }
+}
+
+// The blur shader drawn as the renderer draws it: a textured full-screen
+// quad of family 6 into a 32 x 4 target, the kernel in the BlurParams block.
+class BlurMesaTest : public GlslMesaTest {
+protected:
+    static constexpr int kWidth = 32, kHeight = 4;
+    using Bytes = std::vector<uint8_t>;
+    // The block as the renderer lays it out.
+    struct BlurValues {
+        float weights[12] = {};
+        float offsets[12] = {};
+        float reserved[4] = {};
+        float dofFocus[2] = {};
+        float pixelDims[2] = {1.0f / kWidth, 1.0f / kHeight};
+        float bloomStrength = 0.0f;
+    };
+    static_assert(sizeof(BlurValues) == 132);
+    static constexpr int kBlurParamsBlock = 7;
+
+    void TearDown() override {
+        for (KdTexture* t : textures) delete t;
+        delete target;
+        if (block) graphicsInstance()->releaseUniformBuffer(block);
+        textures.clear();
+        target = nullptr;
+        block = nullptr;
+        GlslMesaTest::TearDown();
+    }
+    KdTexture* image(const Bytes& rgba, bool renderTarget = false) {
+        KdTexture* t = graphicsFactory()->createTexture();
+        t->setup(KdTexture::kUsageSampled | (renderTarget ? KdTexture::kUsageRenderTarget : 0), KdTexture::kKind2D,
+                 kFormatRgba8888, kWidth, kHeight, 1, 0);
+        t->setFilterMode(KdTexture::kFilterNearest);
+        t->setWrapMode(KdTexture::kWrapClamp);
+        if (!rgba.empty()) t->upload(rgba.data(), 0, 0, 0, 0);
+        textures.push_back(t);
+        return t;
+    }
+    // Every texel grey `level`, and column `column` (when not -1) white.
+    static Bytes picture(uint8_t level, int column = -1) {
+        Bytes rgba(size_t(kWidth) * kHeight * 4);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                uint8_t* p = &rgba[(size_t(y) * kWidth + size_t(x)) * 4];
+                p[0] = p[1] = p[2] = x == column ? 255 : level;
+                p[3] = 255;
+            }
+        }
+        return rgba;
+    }
+    void setBlock(const BlurValues& values) {
+        if (!block) {
+            block = graphicsFactory()->createUniformBuffer(0);
+            block->allocateOwnedData(sizeof(BlurValues));
+        }
+        std::memcpy(block->data(), &values, sizeof values);
+        block->setData(block->data(), sizeof values);
+        graphicsInstance()->setBlockBinding(kBlurParamsBlock, block, 0);
+    }
+    // Draws the stage with textures on the samplers of the given slots,
+    // reads the target back (bottom row first).
+    Bytes drawStage(uint64_t stage, std::initializer_list<std::pair<int, KdTexture*>> slotTextures) {
+        if (!target) {
+            target = graphicsFactory()->createFramebuffer(3);
+            target->setColorAttachment(0, image({}, true), 1, 1);
+        }
+        target->bindForDrawing();
+        KdGraphicsDriver* driver = graphicsDriver();
+        driver->setViewport(0, 0, kWidth, kHeight, 0.0f, 1.0f);
+        ShaderStateKey k;
+        k.word0 = (uint64_t(6) << 60) | stage;
+        const uint32_t variant = uint32_t(target->formatClass()) << kVariantFormatClassShift | kVariantFloatPositions;
+        KdShaderPipeline* pipeline = getBuiltinShaderPipeline(6, k, variant);
+        EXPECT_TRUE(pipeline && pipeline->shader);
+        Bytes pixels(size_t(kWidth) * kHeight * 4, 0);
+        if (!pipeline || !pipeline->shader) return pixels;
+        KdShader* shader = pipeline->shader;
+        for (const auto& [slot, texture] : slotTextures) {
+            bool bound = false;
+            for (size_t i = 0; i < shader->samplerSlots.size(); ++i) {
+                if (shader->samplerSlots[i].textureSlot != slot) continue;
+                driver->bindShaderTexture(shader, int(i), texture);
+                bound = true;
+            }
+            EXPECT_TRUE(bound) << "a sampler of slot " << slot;
+        }
+        graphicsInstance()->drawTexturedQuad(pipeline, RenderStateRecord(0));
+        auto& gl = static_cast<GraphicsDriver_Gl&>(*driver);
+        gl.bindReadFramebuffer(static_cast<KdFramebuffer_Gl&>(*target).glName());
+        keld::gl().glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        keld::gl().glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+    static int red(const Bytes& pixels, int x, int y) { return pixels[(size_t(y) * kWidth + size_t(x)) * 4]; }
+
+
+    std::vector<KdTexture*> textures;
+    KdFramebuffer* target = nullptr;
+    KdUniformBuffer* block = nullptr;
+};
+
+TEST_F(BlurMesaTest, BlurXSpreadsALineByTheKernelAndTheFinalBlendAddsTheBloom) {
+    for (const int version : {30, 20}) {
+        SCOPED_TRACE(version);
+        startRenderer(version);
+        // Centre 0.4, then 0.2 and 0.1 at one and two texels each side.
+        BlurValues values;
+        values.weights[0] = 0.4f, values.weights[1] = 0.2f, values.weights[2] = 0.1f;
+        values.offsets[1] = 1.0f, values.offsets[2] = 2.0f;
+        setBlock(values);
+        const Bytes x = drawStage(2 | (uint64_t(1) << 9), {{0, image(picture(0, 16))}});
+        const int expected[7] = {0, 26, 51, 102, 51, 26, 0};  // columns 13-19
+        for (int y = 0; y < kHeight; ++y) {
+            for (int column = 0; column < kWidth; ++column) {
+                const int want = column >= 13 && column <= 19 ? expected[column - 13] : 0;
+                EXPECT_NEAR(red(x, column, y), want, 1) << "column " << column << " row " << y;
+            }
+        }
+
+        // Scene grey 100 on slot 7, bloom grey 40 on slot 0, strength 1.5.
+        values.bloomStrength = 1.5f;
+        setBlock(values);
+        const Bytes blend = drawStage(uint64_t(1) << 11, {{0, image(picture(40))}, {7, image(picture(100))}});
+        EXPECT_NEAR(red(blend, 5, 1), 160, 1);
+        EXPECT_NEAR(red(blend, 30, 3), 160, 1);
+        for (KdTexture* t : textures) delete t;
+        textures.clear();
+        delete target;
+        target = nullptr;
+        graphicsInstance()->releaseUniformBuffer(block);
+        block = nullptr;
         stop();
     }
 }

@@ -7,11 +7,14 @@
 // directional light is brighter than the side turned away; a box is lit by
 // a point light in front of it and not by one past its fade end; the
 // skinned tube is lit on the side facing the light and bends between two
-// poses of its walk. The pictures are written as PNG to the test temporary
+// poses of its walk; a diffuse sphere is brightest where its normal points at
+// a directional light and shows the ambient level where it faces away, and
+// fog by its parameters mixes it towards the fog colour. The pictures are written as PNG to the test temporary
 // folder for a look.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -28,6 +31,7 @@
 #include "engine/graphics/context/ScreenMetrics.h"
 #include "engine/graphics/gl/framebuffers/KdFramebuffer_Gl.h"
 #include "engine/graphics/material/RenderRecord.h"
+#include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/renderer/ScreenQueuesPass.h"
 #include "engine/graphics/shader/types/ShaderTypes.h"
 #include "engine/resources/ResourceMesaSupport.h"
@@ -35,6 +39,7 @@
 #include "engine/scene/Light.h"
 #include "engine/scene/animation/AnimationSet.h"
 #include "engine/scene/model/Model.h"
+#include "engine/scene/primitive/Sphere.h"
 
 namespace keld::testing {
 namespace {
@@ -263,6 +268,116 @@ TEST_P(ModelLightingMesaTest, TheSkinnedTubeIsLitOnItsLightSideAndTakesItsPose) 
     EXPECT_GT(differing, covered / 4) << "of " << covered << " pixels of the two poses";
     EXPECT_EQ(straightAside, 0);
     EXPECT_GT(bentAside, 100);
+}
+
+TEST_P(ModelLightingMesaTest, ADiffuseSphereIsBrightestWhereItFacesTheLight) {
+    makeScene();
+    if (HasFatalFailure()) return;
+    auto* sphere = new Sphere(96, 48, 40.0f);
+    sphere->setPosition(80.0f, 60.0f, 0.0f);
+    layer->addChild(sphere);
+    // Shining down, left and into the screen: the light is up, right and in
+    // front of the sphere. Not saturated: ambient 0.2 + 0.6 at most.
+    Light* sun = addDirectionalLight(-1.0f, -1.0f, -1.0f);
+    sun->diffuseStrength = 0.6f;
+    sun->ambientStrength = 0.25f;
+    const Bytes pixels = drawFrame();
+    writePicture(pixels, "lit_sphere");
+
+    // The sphere on the screen: the pixels drawn over black.
+    double sumX = 0, sumY = 0;
+    int covered = 0, brightest = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int b = brightness(pixels, x, y);
+            if (b == 0) continue;
+            sumX += x + 0.5, sumY += y + 0.5, ++covered;
+            brightest = std::max(brightest, b);
+        }
+    }
+    ASSERT_GT(covered, 1000) << "the sphere is drawn";
+    EXPECT_LT(brightest, 3 * 250) << "unsaturated";
+    // The normal where a pixel's ray from the eye meets the sphere (the
+    // plane z 0 shows one unit per pixel).
+    const Vector3 eye = layer->camera->getPosition();
+    const auto normalAt = [&](double x, double y, double n[3]) {
+        const double d[3] = {x - eye.x, y - eye.y, -eye.z};
+        const double o[3] = {eye.x - 80.0, eye.y - 60.0, eye.z};
+        const double a = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        const double b = 2.0 * (o[0] * d[0] + o[1] * d[1] + o[2] * d[2]);
+        const double c = o[0] * o[0] + o[1] * o[1] + o[2] * o[2] - 40.0 * 40.0;
+        const double t = (-b - std::sqrt(std::max(0.0, b * b - 4.0 * a * c))) / (2.0 * a);
+        for (int i = 0; i < 3; ++i) n[i] = (o[i] + t * d[i]) / 40.0;
+    };
+    const double cx = sumX / covered, cy = sumY / covered, radius = std::sqrt(covered / 3.14159265);
+    // The brightest pixels' centre.
+    double bx = 0, by = 0;
+    int count = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (brightness(pixels, x, y) != brightest) continue;
+            bx += x + 0.5, by += y + 0.5, ++count;
+        }
+    }
+    double n[3];
+    normalAt(bx / count, by / count, n);
+    const double toLight = 1.0 / std::sqrt(3.0);
+    const double degrees = std::acos(std::min(1.0, (n[0] + n[1] + n[2]) * toLight)) * 180.0 / 3.14159265;
+    EXPECT_LT(degrees, 5.0) << "brightest at (" << bx / count << ", " << by / count << ") of the sphere at (" << cx
+                            << ", " << cy << ") radius " << radius;
+
+    // Facing away (the normal opposite the light in x and y): the global
+    // ambient plus the light's ambient share, per channel.
+    const double ambient = graphicsInstance()->ambientColor[0] + sun->ambientTerm * sun->workingColor[0];
+    const int x = int(cx - 0.62 * radius), y = int(cy - 0.62 * radius);
+    normalAt(x + 0.5, y + 0.5, n);
+    ASSERT_LT(n[0] + n[1] + n[2], -0.2) << "the pixel faces away";
+    EXPECT_GT(ambient, 0.2);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(pixels[(size_t(y) * kWidth + size_t(x)) * 4 + size_t(c)], ambient * 255.0, 2.0) << "channel " << c;
+    }
+}
+
+TEST_P(ModelLightingMesaTest, FogByItsParametersMixesTheSphereTowardsTheFogColour) {
+    makeScene();
+    if (HasFatalFailure()) return;
+    auto* sphere = new Sphere(48, 24, 40.0f);
+    sphere->setPosition(80.0f, 60.0f, 0.0f);
+    layer->addChild(sphere);
+    // Unsaturated, so that the fog mixes the colour the screen shows.
+    addDirectionalLight(0.0f, 0.0f, -1.0f)->diffuseStrength = 0.5f;
+    ASSERT_NE(sphere->primaryRecord, nullptr);
+    sphere->primaryRecord->material.setFogEnabled(true);
+    UniformValues& values = graphicsInstance()->uniformValues;
+    const float fog[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+    std::copy_n(fog, 4, values.fogColor);
+    // The sphere's nearest point lies 40 units in front of the plane z 0.
+    const float depth = layer->camera->getPosition().z - 40.0f;
+    struct Row {
+        const char* name;
+        float params[3];
+        float share;  // of the unfogged colour
+    };
+    const Row rows[] = {
+        {"linear, not reached", {2 * depth, 4 * depth, 0.5f / depth}, 1.0f},
+        {"linear, half way", {0.0f, 2 * depth, 0.5f / depth}, 0.5f},
+        {"linear, past its end", {0.0f, 0.5f * depth, 2.0f / depth}, 0.0f},
+        {"exponential", {2.0f, 0.693147f / depth, 0.0f}, 0.5f},
+        {"exponential, squared", {3.0f, 0.832555f / depth, 0.0f}, 0.5f},
+    };
+    values.fogParams[0] = 1e6f, values.fogParams[1] = 2e6f, values.fogParams[2] = 1e-6f;
+    const Bytes clear = drawFrame();
+    const size_t centre = (size_t(60) * kWidth + 80) * 4;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::copy_n(row.params, 3, values.fogParams);
+        const Bytes pixels = drawFrame();
+        for (int c = 0; c < 3; ++c) {
+            const double want = clear[centre + size_t(c)] * row.share + fog[c] * 255.0 * (1.0 - row.share);
+            EXPECT_NEAR(pixels[centre + size_t(c)], want, 2.0) << "channel " << c;
+        }
+    }
+    std::fill_n(values.fogParams, 4, 0.0f);
 }
 
 }  // namespace
