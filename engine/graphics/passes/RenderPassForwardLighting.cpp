@@ -50,10 +50,11 @@ uint16_t side(int32_t value) { return uint16_t(std::clamp(value, 0, 0xFFFF)); }
 
 bool multisamplingAvailable() { return graphicsApi() == kGraphicsApiOpenGlEs && graphicsApiVersion() >= 30; }
 
-KdTexture* makeTexture(GraphicsFactory& factory, uint32_t usage, uint8_t format, bool multisample) {
+KdTexture* makeTexture(GraphicsFactory& factory, uint32_t usage, uint8_t format, bool multisample, uint16_t width,
+                       uint16_t height) {
     KdTexture* texture = factory.createTexture();
     if (multisample) texture->enableMultisample();
-    texture->setup(usage, KdTexture::kKind2D, format, 0, 0, 1, 0);
+    texture->setup(usage, KdTexture::kKind2D, format, width, height, 1, 0);
     return texture;
 }
 
@@ -100,10 +101,17 @@ RenderPassForwardLighting::RenderPassForwardLighting() : RenderPass("RenderPassF
     GraphicsFactory* factory = graphicsFactory();
     if (!factory) return;
     GraphicsLockGuard hold;
-    multisampledColor_ = makeTexture(*factory, kUsageTarget, kFormatRgba8, true);
-    sceneColor_ = makeTexture(*factory, kUsageSampledTarget, kFormatRgba8, false);
-    depth_ = makeTexture(*factory, kUsageSampledTarget, kFormatDepthStencil, false);
-    for (KdTexture*& bloom : bloomTextures_) bloom = makeTexture(*factory, kUsageSampledTarget, kFormatRgb8, false);
+    const ScreenSize screen = screenSize();
+    const uint16_t width = side(screen.width);
+    const uint16_t height = side(screen.height);
+    const uint16_t bloomWidth = side(int32_t(float(width) * bloomDownscale));
+    const uint16_t bloomHeight = side(int32_t(float(height) * bloomDownscale));
+    multisampledColor_ = makeTexture(*factory, kUsageTarget, kFormatRgba8, true, width, height);
+    sceneColor_ = makeTexture(*factory, kUsageSampledTarget, kFormatRgba8, false, width, height);
+    depth_ = makeTexture(*factory, kUsageSampledTarget, kFormatDepthStencil, false, width, height);
+    for (KdTexture*& bloom : bloomTextures_) {
+        bloom = makeTexture(*factory, kUsageSampledTarget, kFormatRgb8, false, bloomWidth, bloomHeight);
+    }
 
     multisampleFramebuffer_ = makeFramebuffer(*factory, kKindMultisample, "multisamplefbo");
     multisampleFramebuffer_->setClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -121,7 +129,6 @@ RenderPassForwardLighting::RenderPassForwardLighting() : RenderPass("RenderPassF
         bloomFramebuffers_[i] = makeFramebuffer(*factory, kKindBloom, bloomNames[i]);
         bloomFramebuffers_[i]->setColorAttachment(0, bloomTextures_[i], kLoadClear, kStoreKeep);
     }
-    sizeTargets();
 }
 
 RenderPassForwardLighting::~RenderPassForwardLighting() {
@@ -157,16 +164,32 @@ void RenderPassForwardLighting::disableBloom() {
 void RenderPassForwardLighting::enableMultisampling() {
     if (multisampling || !multisamplingAvailable()) return;
     multisampling = 1;
-    if (depth_) depth_->enableMultisample();
+    if (depth_) {
+        depth_->enableMultisample();
+        useMultisampledDepth(true);
+    }
     rebuild = 1;
 }
 
 void RenderPassForwardLighting::disableMultisampling() {
     if (!multisampling) return;
     multisampling = 0;
-    if (depth_) depth_->disableMultisample();
+    if (depth_) {
+        depth_->disableMultisample();
+        useMultisampledDepth(false);
+    }
     dropStorage(multisampleFramebuffer_);
     if (!bloomEnabled) releaseStorage(true);
+}
+
+// OpenGL ES 3.0 has no multisampled textures: a multisampled depth attachment
+// is a render buffer, which nothing here samples. The scene framebuffer,
+// then only the resolve target, goes without depth, since attachments of
+// different sample counts leave a framebuffer incomplete.
+void RenderPassForwardLighting::useMultisampledDepth(bool on) {
+    depth_->setup(on ? kUsageTarget : kUsageSampledTarget, KdTexture::kKind2D, kFormatDepthStencil, depth_->width,
+                  depth_->height, 1, 0);
+    sceneFramebuffer_->setDepthAttachment(on ? nullptr : depth_, kLoadClear, kStoreNothing);
 }
 
 void RenderPassForwardLighting::releaseStorage(bool all) {

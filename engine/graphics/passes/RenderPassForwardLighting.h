@@ -77,6 +77,9 @@ private:
     // A full-screen textured quad of the built-in shader `index` with the
     // key, `first` on sampler 0 and `second` (when given) on sampler 7.
     void drawFullScreen(int index, uint64_t keyWord, KdTexture* first, KdTexture* second);
+    // The depth texture as the multisampled framebuffer needs it, or as the
+    // scene framebuffer shares it.
+    void useMultisampledDepth(bool on);
     // The screen size and the bloom size (screen x downscale, truncated).
     void sizeTargets();
     // Drops the GPU storage of the bloom targets and the scene framebuffer;
