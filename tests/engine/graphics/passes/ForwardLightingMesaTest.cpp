@@ -14,14 +14,17 @@
 #include <vector>
 
 #include "engine/app/Device.h"
+#include "engine/files/BundleIndex.h"
 #include "engine/files/PictureWriter.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/context/GraphicsStartup.h"
 #include "engine/graphics/context/ScreenMetrics.h"
 #include "engine/graphics/passes/RenderPassForwardLighting.h"
 #include "engine/graphics/queues/RenderQueueOrderedBatch.h"
+#include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/shader/source/ShaderFiles.h"
 #include "engine/graphics/gl/GlTextureDrawing.h"
+#include "engine/graphics/gl/objects/KdRenderableObject_Gl.h"
 #include "support/GlTestSupport.h"
 
 namespace keld::testing {
@@ -33,7 +36,18 @@ constexpr int kWidth = 64, kHeight = 48;
 struct DrawingQueue : RenderQueueOrderedBatch {
     std::function<void()> draw;
     DrawingQueue() : RenderQueueOrderedBatch("l3dOpaque", 0) { empty = 0; }
-    void render(bool, bool) override { draw(); }
+    // No records: nothing to batch.
+    void prepare() override {}
+    void fillBatchBuffers(GeometryFill&) override {}
+    void prepareSingles() override {}
+    void render(bool, bool) override {
+        // The test draws from client memory: the default renderable (no
+        // vertex array object) is made current.
+        if (KdRenderableObject_Gl* plain = KdRenderableObject_Gl::defaultRenderable()) plain->makeCurrent();
+        draw();
+        // The test's GL calls went past the driver's buffer binding cache.
+        GraphicsDriver_Gl::boundArrayBuffer = nullptr;
+    }
 };
 
 class ForwardLightingMesaTest : public ::testing::TestWithParam<int>, protected test::GlTextureDrawing {
@@ -42,6 +56,7 @@ protected:
 
     void SetUp() override {
         if (!test::glTestContext()) GTEST_SKIP() << test::contextFailure();
+        File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
         setDeviceScreenSize(kWidth, kHeight, true);
         setPendingScreenSize(kWidth, kHeight);
         setForceScreenResize(true);
@@ -53,34 +68,45 @@ protected:
     }
     void TearDown() override {
         if (!driver) return;
-        pass.reset();
+        uninstall();
         stopDrawing();
         shutdownGraphics();
         resetGraphicsContext();
         resetScreenMetrics();
+        File::setResourceRoot("");
     }
 
-    // A new pass whose list 0 draws `shape`.
+    // A new pass, the renderer's main pass, whose list 0 draws `shape`.
     RenderPassForwardLighting& makePass(std::function<void()> shape) {
-        pass.reset();
+        uninstall();
         pass = std::make_unique<RenderPassForwardLighting>();
         queue.draw = std::move(shape);
         pass->addQueue(0, &queue);
+        IGraphics& graphics = *graphicsInstance();
+        graphics.passChain().replace(graphics.mainPass(), pass.get());
+        graphics.setMainPass(pass.get());
         return *pass;
     }
+    void uninstall() {
+        if (!pass) return;
+        graphicsInstance()->setMainPass(nullptr);
+        graphicsInstance()->passChain().remove(pass.get());
+        pass.reset();
+    }
 
-    // One frame of the pass, the screen read back bottom row first.
+    // One frame of the renderer, the screen read back bottom row first.
     Bytes drawFrame() {
         GraphicsLockGuard hold;
-        driver->beginFrame();
-        pass->prepare();
-        pass->render();
+        IGraphics& graphics = *graphicsInstance();
+        graphics.beginFrame(1.0f / 60.0f);
+        graphics.finalRender();
+        graphics.afterFrame();
         auto* screen = static_cast<KdFramebuffer_Gl*>(driver->currentScreenFramebuffer());
-        driver->endFrame();
         Bytes pixels(size_t(kWidth) * kHeight * 4, 0);
         driver->bindReadFramebuffer(screen->glName());
         gl().glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         driver->bindFramebuffer(0);
+        graphics.endFrame();
         return pixels;
     }
 
@@ -148,23 +174,26 @@ TEST_P(ForwardLightingMesaTest, BloomBrightensJustOutsideABrightObject) {
     // A white square of 16 x 16 pixels in the middle of the screen.
     const float white[4] = {1, 1, 1, 1};
     const float half[2] = {8.0f / kWidth * 2, 8.0f / kHeight * 2};
-    auto frame = [&](bool bloom) {
+    auto frame = [&](bool bloom, bool multisampled, const char* name) {
         makePass([&] { drawSolid(white, -half[0], -half[1], half[0], half[1]); });
         if (bloom) pass->enableBloom();
+        if (multisampled) pass->enableMultisampling();
         const Bytes pixels = drawFrame();
-        writePicture(pixels, bloom ? "bloom" : "no_bloom");
+        writePicture(pixels, name);
         return pixels;
     };
-    const Bytes plain = frame(false);
-    const Bytes bloomed = frame(true);
+    const Bytes plain = frame(false, false, "no_bloom");
     const int right = kWidth / 2 + 8;  // the first column right of the square
     EXPECT_EQ(red(plain, right + 1, kHeight / 2), 0);
-    EXPECT_GT(red(bloomed, right + 1, kHeight / 2), red(plain, right + 1, kHeight / 2) + 2)
-        << "just outside the square";
-    for (const auto& [x, y] : {std::pair{0, 0}, {kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1}}) {
-        EXPECT_NEAR(red(bloomed, x, y), red(plain, x, y), 2) << "far corner " << x << ", " << y;
+    for (const bool multisampled : {false, true}) {
+        const Bytes bloomed = frame(true, multisampled, multisampled ? "bloom_multisampled" : "bloom");
+        EXPECT_GT(red(bloomed, right + 1, kHeight / 2), red(plain, right + 1, kHeight / 2) + 2)
+            << "just outside the square; multisampled " << multisampled;
+        for (const auto& [x, y] : {std::pair{0, 0}, {kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1}}) {
+            EXPECT_NEAR(red(bloomed, x, y), red(plain, x, y), 2) << "far corner " << x << ", " << y;
+        }
+        EXPECT_NEAR(red(bloomed, kWidth / 2, kHeight / 2), 255, 2) << "the square itself";
     }
-    EXPECT_NEAR(red(bloomed, kWidth / 2, kHeight / 2), 255, 2) << "the square itself";
 }
 
 }  // namespace
