@@ -251,6 +251,14 @@ TEST_F(ForwardPass, MultisamplingOnlyOnOpenGlEs3) {
         EXPECT_EQ(pass->depthTexture()->multisample, row.on ? 1 : 0) << int(row.profile);
         EXPECT_EQ(pass->multisampleFramebuffer()->colorAttachmentCount, row.on ? 1 : 0) << int(row.profile);
         EXPECT_EQ(pass->multisampleFramebuffer()->depthAttachment() != nullptr, row.on) << int(row.profile);
+        // A multisampled depth buffer is not sampled, and the scene
+        // framebuffer (then only the resolve target) goes without it.
+        EXPECT_EQ(pass->depthTexture()->usageFlags & KdTexture::kUsageSampled, row.on ? 0u : 1u) << int(row.profile);
+        EXPECT_EQ(pass->sceneFramebuffer()->depthAttachment() == nullptr, row.on) << int(row.profile);
+        pass->disableMultisampling();
+        EXPECT_EQ(pass->depthTexture()->multisample, 0) << int(row.profile);
+        EXPECT_EQ(pass->depthTexture()->usageFlags & KdTexture::kUsageSampled, 1u) << int(row.profile);
+        EXPECT_EQ(pass->sceneFramebuffer()->depthAttachment(), pass->depthTexture()) << int(row.profile);
     }
 }
 
