@@ -157,6 +157,18 @@ void KdFramebuffer::forgetTexture(KdTexture* texture) {
     needsCreate = platformDrawable ? 0 : 1;
 }
 
+void KdFramebuffer::setResolveFramebuffer(int attachment, KdFramebuffer* target) {
+    if (attachment < 0 || attachment > kDepthAttachment) return;
+    attachments[attachment].value = target ? uint64_t(target->registryId) + 1 : 0;
+}
+
+KdFramebuffer* KdFramebuffer::resolveFramebuffer(int attachment) const {
+    if (attachment < 0 || attachment > kDepthAttachment) return nullptr;
+    const uint64_t value = attachments[attachment].value;
+    if (value == 0 || value > 0x10000) return nullptr;
+    return find(uint32_t(value - 1));
+}
+
 void KdFramebuffer::recountColorAttachments() {
     colorAttachmentCount = 0;
     for (int i = kColorAttachments - 1; i >= 0; --i) {

@@ -72,6 +72,13 @@ public:
     KdTexture* depthAttachment() const { return depth_; }
     // A texture that dies drops out of every slot.
     void forgetTexture(KdTexture* texture);
+    // Where an attachment (colour 0-3, kDepthAttachment) resolves to when
+    // its store action is 2; kept in the attachment's descriptor value as
+    // the registry id + 1, so a new texture in the slot clears it. Null
+    // clears it; an index outside 0-4 does nothing.
+    virtual void setResolveFramebuffer(int attachment, KdFramebuffer* target);
+    // Null when none is set or it no longer exists.
+    KdFramebuffer* resolveFramebuffer(int attachment) const;
 
     void setClearColor(float r, float g, float b, float a);
     // Used when both width and height are positive.

@@ -197,6 +197,37 @@ void KdGraphicsDriver::setScreenViewportOverride(int32_t x, int32_t y, int32_t w
     for (KdFramebuffer* framebuffer : screenFramebuffers_) framebuffer->setViewportOverride(x, y, width, height);
 }
 
+// --- Cached state ----------------------------------------------------------------
+
+void KdGraphicsDriver::setViewport(int32_t x, int32_t y, int32_t width, int32_t height, float nearValue,
+                                   float farValue) {
+    if (viewportLocked) return;
+    setDepthRange(nearValue, farValue);
+    const ViewportRect rect{x, y, width, height};
+    if (rect == viewport_) return;
+    viewport_ = rect;
+    applyViewport(rect);
+}
+
+void KdGraphicsDriver::setScissor(uint64_t packedRect) {
+    if (scissorLocked || packedRect == scissor_) return;
+    scissor_ = packedRect;
+    applyScissor(packedRect);
+}
+
+void KdGraphicsDriver::setLineWidth(int32_t width) {
+    const int32_t deviceWidth = lineWidthOnDevice(width);
+    if (deviceWidth == lineWidth_) return;
+    lineWidth_ = deviceWidth;
+    applyLineWidth(deviceWidth);
+}
+
+void KdGraphicsDriver::resetStateCache(const ViewportRect& viewport, uint64_t scissor, int32_t lineWidth) {
+    viewport_ = viewport;
+    scissor_ = scissor;
+    lineWidth_ = lineWidth;
+}
+
 void KdGraphicsDriver::createSharedRenderable() {
     if (sharedRenderable_) return;
     if (GraphicsFactory* factory = graphicsFactory()) sharedRenderable_ = factory->createRenderable();

@@ -97,16 +97,22 @@ public:
     virtual void initDevice() = 0;
     virtual void setDepthRange(float nearValue, float farValue) = 0;
     virtual void setViewports(const ViewportRect* rects, int count) = 0;
-    // Nothing while viewportLocked is set.
+    // Viewport, scissor and line width are cached here: each setter compares
+    // with its cache and reaches the device step below only on a change.
+    // Nothing while viewportLocked is set; else the depth range, then the
+    // viewport.
     virtual void setViewport(int32_t x, int32_t y, int32_t width, int32_t height, float nearValue,
-                             float farValue) = 0;
-    virtual ViewportRect getViewport() const = 0;
+                             float farValue);
+    virtual ViewportRect getViewport() const { return viewport_; }
     // Packed x (int16), y (int16), width, height; nothing while scissorLocked.
-    virtual void setScissor(uint64_t packedRect) = 0;
-    virtual uint64_t getScissor() const = 0;
+    virtual void setScissor(uint64_t packedRect);
+    virtual uint64_t getScissor() const { return scissor_; }
     // Binds a texture (or none) at a unit for the program.
     virtual void bindTexture(KdShader* program, int unit, KdTexture* texture) = 0;
-    virtual void setLineWidth(int32_t width) = 0;
+    // The width in layout units; the cache holds what the device was given
+    // (lineWidthOnDevice).
+    virtual void setLineWidth(int32_t width);
+    int32_t lineWidth() const { return lineWidth_; }
 
     virtual KdRenderableObject* getSharedRenderable() const { return sharedRenderable_; }
     // Back end: drops the driver's own API objects.
@@ -179,8 +185,24 @@ public:
     // How the frame's drawable is handed over (the Metal driver keeps 2).
     int32_t frameHandoverMode = 0;
 
+protected:
+    // --- Back end: the device steps under the cached setters ---------------
+    virtual void applyViewport(const ViewportRect& rect) = 0;
+    virtual void applyScissor(uint64_t packedRect) = 0;
+    // What the device takes for a width in layout units (the width itself
+    // in the base).
+    virtual int32_t lineWidthOnDevice(int32_t width) const { return width; }
+    virtual void applyLineWidth(int32_t deviceWidth) = 0;
+    // The device state was set behind the setters (initial state, several
+    // viewports at once): the caches take what it now holds.
+    void resetStateCache(const ViewportRect& viewport, uint64_t scissor, int32_t lineWidth);
+
 private:
     void checkScreenFramebuffers() const;
+
+    ViewportRect viewport_{0, 0, 100, 100};
+    uint64_t scissor_ = 0;
+    int32_t lineWidth_ = 1;
 
     int32_t alignedBlockSizes_[kUniformBlockCount];
     std::vector<KdFramebuffer*> screenFramebuffers_;

@@ -108,23 +108,15 @@ void GraphicsDriver_Rec::setViewports(const ViewportRect* rects, int count) {
     for (int i = 0; i < count; ++i) {
         recordingLog().add(RecOp::DriverViewport, {rects[i].x, rects[i].y, rects[i].width, rects[i].height});
     }
-    viewport_ = {222222, 333333, 0, 0};  // matches no real call: the next one reaches the device
-    scissor_ = 0;
+    // Matches no real call: the next single viewport reaches the device.
+    resetStateCache({222222, 333333, 0, 0}, 0, lineWidth());
 }
 
-void GraphicsDriver_Rec::setViewport(int32_t x, int32_t y, int32_t width, int32_t height, float nearValue,
-                                     float farValue) {
-    if (viewportLocked) return;
-    setDepthRange(nearValue, farValue);
-    const ViewportRect rect{x, y, width, height};
-    if (rect == viewport_) return;
-    viewport_ = rect;
-    recordingLog().add(RecOp::DriverViewport, {x, y, width, height});
+void GraphicsDriver_Rec::applyViewport(const ViewportRect& rect) {
+    recordingLog().add(RecOp::DriverViewport, {rect.x, rect.y, rect.width, rect.height});
 }
 
-void GraphicsDriver_Rec::setScissor(uint64_t packedRect) {
-    if (scissorLocked || packedRect == scissor_) return;
-    scissor_ = packedRect;
+void GraphicsDriver_Rec::applyScissor(uint64_t packedRect) {
     recordingLog().add(RecOp::DriverScissor, {int16_t(packedRect & 0xFFFF), int16_t((packedRect >> 16) & 0xFFFF),
                                               int64_t((packedRect >> 32) & 0xFFFF), int64_t(packedRect >> 48)});
 }
@@ -133,11 +125,7 @@ void GraphicsDriver_Rec::bindTexture(KdShader* program, int unit, KdTexture* tex
     recordingLog().add(RecOp::DriverBindTexture, {unit, texture ? texture->registryId : -1});
 }
 
-void GraphicsDriver_Rec::setLineWidth(int32_t width) {
-    if (width == lineWidth_) return;
-    lineWidth_ = width;
-    recordingLog().add(RecOp::DriverLineWidth, {width});
-}
+void GraphicsDriver_Rec::applyLineWidth(int32_t width) { recordingLog().add(RecOp::DriverLineWidth, {width}); }
 
 void GraphicsDriver_Rec::releaseDeviceResources() { recordingLog().add(RecOp::DriverReleaseDeviceResources); }
 

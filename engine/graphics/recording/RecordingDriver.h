@@ -1,7 +1,8 @@
 #pragma once
 // The recording back end's factory and driver. The driver answers the
-// capability questions from the active profile and keeps viewport, scissor
-// and depth range in a cache as a real driver does, logging what reaches it.
+// capability questions from the active profile and, as a real driver does,
+// calls the device (here: logs) only when the cached viewport, scissor, line
+// width or depth range changes.
 
 #include <cstdint>
 #include <string>
@@ -46,12 +47,7 @@ public:
     void initDevice() override;
     void setDepthRange(float nearValue, float farValue) override;
     void setViewports(const ViewportRect* rects, int count) override;
-    void setViewport(int32_t x, int32_t y, int32_t width, int32_t height, float nearValue, float farValue) override;
-    ViewportRect getViewport() const override { return viewport_; }
-    void setScissor(uint64_t packedRect) override;
-    uint64_t getScissor() const override { return scissor_; }
     void bindTexture(KdShader* program, int unit, KdTexture* texture) override;
-    void setLineWidth(int32_t width) override;
     void releaseDeviceResources() override;
     void precompileShaders(const std::vector<ShaderRequest>& requests) override;
     // The texture's level 0 as it was uploaded; empty for other textures.
@@ -63,13 +59,16 @@ public:
 
     RecordingProfile profile() const { return profile_; }
 
+protected:
+    // What reaches the device is logged.
+    void applyViewport(const ViewportRect& rect) override;
+    void applyScissor(uint64_t packedRect) override;
+    void applyLineWidth(int32_t width) override;
+
 private:
     RecordingProfile profile_;
     const RecordingProfileValues& values_;
-    ViewportRect viewport_{0, 0, 100, 100};
     float depthRange_[2] = {0.0f, 1.0f};
-    uint64_t scissor_ = 0;
-    int32_t lineWidth_ = 1;
 };
 
 }  // namespace keld

@@ -51,6 +51,7 @@ constexpr OpText kOps[] = {
     {"framebuffer.detach", {"id"}},
     {"framebuffer.beginPass", {"id", "keepDepth"}},
     {"framebuffer.delete", {"id"}},
+    {"framebuffer.resolve", {"id", "attachment", "target"}},
     {"renderable.applyState", {"id", "word", "variant", "shader"}},
     {"renderable.bindVertexBuffer", {"id", "attribute", "buffer", "offset"}},
     {"renderable.drawArrays", {"id", "mode", "count", "instances"}},

@@ -97,4 +97,9 @@ void KdFramebuffer_Rec::beginPass(bool keepDepth) {
     recordingLog().add(RecOp::FramebufferBeginPass, {registryId, keepDepth ? 1 : 0});
 }
 
+void KdFramebuffer_Rec::setResolveFramebuffer(int attachment, KdFramebuffer* target) {
+    KdFramebuffer::setResolveFramebuffer(attachment, target);
+    recordingLog().add(RecOp::FramebufferResolve, {registryId, attachment, target ? target->registryId : -1});
+}
+
 }  // namespace keld

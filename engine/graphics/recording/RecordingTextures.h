@@ -49,6 +49,8 @@ public:
     void attachTextures() override;
     void detachTextures() override;
     void beginPass(bool keepDepth) override;
+    // Logged with the target's registry id (-1 none).
+    void setResolveFramebuffer(int attachment, KdFramebuffer* target) override;
 
     int passes = 0;
 };

@@ -3,6 +3,8 @@
 // framebuffers.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
 #include "engine/graphics/objects/TextureSet.h"
 #include "engine/graphics/recording/RecordingDriver.h"
@@ -167,6 +169,40 @@ TEST_F(Driver, FrameBeginSizesTheScreenFramebuffersAndViewportLocksHold) {
     EXPECT_EQ(log(), std::vector<std::string>{"driver.viewport x=0 y=0 width=640 height=480"});
     EXPECT_EQ(driver->getViewport().width, 640);
     driver->viewportLocked = false;
+}
+
+TEST_F(Driver, CachedStateReachesTheDeviceOnlyOnAChange) {
+    KdGraphicsDriver* driver = graphicsDriver();
+    const ViewportRect four[2] = {{0, 0, 8, 8}, {8, 0, 8, 8}};
+    const struct {
+        const char* name;
+        std::function<void()> call;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {"a new viewport", [&] { driver->setViewport(1, 2, 30, 40, 0.0f, 1.0f); },
+         {"driver.viewport x=1 y=2 width=30 height=40"}},
+        {"the same viewport", [&] { driver->setViewport(1, 2, 30, 40, 0.0f, 1.0f); }, {}},
+        {"a new scissor", [&] { driver->setScissor(0xFFFF | 5ull << 32 | 6ull << 48); },
+         {"driver.scissor x=-1 y=0 width=5 height=6"}},
+        {"the same scissor", [&] { driver->setScissor(0xFFFF | 5ull << 32 | 6ull << 48); }, {}},
+        {"a new line width", [&] { driver->setLineWidth(3); }, {"driver.lineWidth width=3"}},
+        {"the same line width", [&] { driver->setLineWidth(3); }, {}},
+        {"several viewports", [&] { driver->setViewports(four, 2); },
+         {"driver.viewport x=0 y=0 width=8 height=8", "driver.viewport x=8 y=0 width=8 height=8"}},
+        {"after them the same single viewport", [&] { driver->setViewport(1, 2, 30, 40, 0.0f, 1.0f); },
+         {"driver.viewport x=1 y=2 width=30 height=40"}},
+        {"and the same scissor", [&] { driver->setScissor(0xFFFF | 5ull << 32 | 6ull << 48); },
+         {"driver.scissor x=-1 y=0 width=5 height=6"}},
+        {"the line width is kept", [&] { driver->setLineWidth(3); }, {}},
+    };
+    for (const auto& row : rows) {
+        recordingLog().clear();
+        row.call();
+        EXPECT_EQ(log(), row.expected) << row.name;
+    }
+    EXPECT_EQ(driver->getViewport(), (ViewportRect{1, 2, 30, 40}));
+    EXPECT_EQ(driver->getScissor(), 0xFFFF | 5ull << 32 | 6ull << 48);
+    EXPECT_EQ(driver->lineWidth(), 3);
 }
 
 }  // namespace

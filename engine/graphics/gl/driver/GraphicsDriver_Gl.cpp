@@ -67,16 +67,15 @@ GraphicsDriver_Gl::~GraphicsDriver_Gl() {
     KdUniformBuffer_Gl::boundUniformBuffer = {};
 }
 
-void GraphicsDriver_Gl::setLineWidth(int32_t width) {
+int32_t GraphicsDriver_Gl::lineWidthOnDevice(int32_t width) const {
     float layoutWidth = stageWidth();
     if (!(layoutWidth > 0.0f)) layoutWidth = 320.0f;
-    const double scaled = double(width) * (0.5 * double(viewport_.width) / double(layoutWidth));
+    const double scaled = double(width) * (0.5 * double(getViewport().width) / double(layoutWidth));
     // GL refuses a width of 0.
-    const int32_t pixels = std::max(int32_t(std::clamp(scaled, -2147483648.0, 2147483647.0)), int32_t(1));
-    if (pixels == lineWidth_) return;
-    lineWidth_ = pixels;
-    gl().glLineWidth(GLfloat(pixels));
+    return std::max(int32_t(std::clamp(scaled, -2147483648.0, 2147483647.0)), int32_t(1));
 }
+
+void GraphicsDriver_Gl::applyLineWidth(int32_t pixels) { gl().glLineWidth(GLfloat(pixels)); }
 
 void GraphicsDriver_Gl::precompileShaders(const std::vector<ShaderRequest>& requests) {
     GraphicsLockGuard hold;

@@ -59,19 +59,9 @@ public:
     void initDevice() override;
     void setDepthRange(float nearValue, float farValue) override;
     void setViewports(const ViewportRect* rects, int count) override {}
-    // Nothing while viewportLocked; else the depth range, then glViewport on
-    // a change.
-    void setViewport(int32_t x, int32_t y, int32_t width, int32_t height, float nearValue, float farValue) override;
-    ViewportRect getViewport() const override { return viewport_; }
-    // Nothing while scissorLocked or unchanged; x and y are sign-extended.
-    void setScissor(uint64_t packedRect) override;
-    uint64_t getScissor() const override { return scissor_; }
     // A ready texture binds its GL name on the unit (no call when cached);
     // null or a texture that is not ready unbinds every kind on the unit.
     void bindTexture(KdShader* program, int unit, KdTexture* texture) override;
-    // Layout units to pixels by the viewport's share of the stage width; at
-    // least 1 pixel (GL refuses 0).
-    void setLineWidth(int32_t width) override;
     void releaseDeviceResources() override {}
     std::string getExtensions() const override { return extensions_; }
     // Under the graphics lock: the current screen framebuffer attaches its
@@ -137,8 +127,17 @@ public:
     size_t uniformBindingCacheSize() const { return uniformBindings_.size(); }
     int32_t maxUniformBufferBindings() const { return maxUniformBindings_; }
     uint8_t blendMode() const { return blendMode_; }
-    int32_t lineWidth() const { return lineWidth_; }
     GLuint currentProgram() const { return program_; }
+
+protected:
+    // The base's cached setters reach GL here: glViewport, glScissor (x and
+    // y sign-extended) and glLineWidth.
+    void applyViewport(const ViewportRect& rect) override;
+    void applyScissor(uint64_t packedRect) override;
+    // Layout units to pixels by the viewport's share of the stage width; at
+    // least 1 pixel (GL refuses 0).
+    int32_t lineWidthOnDevice(int32_t width) const override;
+    void applyLineWidth(int32_t pixels) override;
 
 private:
     struct UniformBinding {
@@ -169,7 +168,6 @@ private:
     bool depthWrites_ = true;
     bool colorWrites_ = true;
     bool scissorTest_ = false;
-    uint64_t scissor_ = 0;
     bool blending_ = false;
     uint8_t blendMode_ = 0;
     // The last of modes 0-2 applied to GL: what mode 3 leaves in place.
@@ -185,9 +183,7 @@ private:
     GLuint readFramebuffer_ = 0;
     int32_t activeUnit_ = 0;
     GLuint textures_[kTextureKinds][kTextureUnits] = {};
-    int32_t lineWidth_ = 1;
     float depthRange_[2] = {0.0f, 1.0f};
-    ViewportRect viewport_{0, 0, 100, 100};
     float clearColor_[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     int32_t maxUniformBindings_ = 0;
     std::vector<UniformBinding> uniformBindings_;

@@ -164,7 +164,6 @@ void GraphicsDriver_Gl::setInitialState() {
     depthTest_ = false;
     depthFunction_ = 1;
     scissorTest_ = false;
-    scissor_ = 0;
     stencilTest_ = false;
     colorWrites_ = true;
     depthWrites_ = true;
@@ -182,10 +181,9 @@ void GraphicsDriver_Gl::setInitialState() {
     readFramebuffer_ = 0;
     for (auto& kind : textures_) std::fill(std::begin(kind), std::end(kind), GLuint(0));
     activeUnit_ = 0;
-    lineWidth_ = 1;
+    resetStateCache({0, 0, 100, 100}, 0, 1);
     depthRange_[0] = 0.0f;
     depthRange_[1] = 1.0f;
-    viewport_ = {0, 0, 100, 100};
     clearColor_[0] = clearColor_[1] = clearColor_[2] = 0.0f;
     clearColor_[3] = 1.0f;
 }

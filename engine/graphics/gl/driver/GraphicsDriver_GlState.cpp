@@ -55,8 +55,9 @@ void GraphicsDriver_Gl::applyRenderState(uint64_t packedScissor, uint64_t word) 
     setScissorTest(true);
     uint64_t rect = packedScissor;
     if (!(word & kScissor)) {
-        int32_t width = viewport_.width;
-        int32_t height = viewport_.height;
+        const ViewportRect viewport = getViewport();
+        int32_t width = viewport.width;
+        int32_t height = viewport.height;
         if (const KdFramebuffer* framebuffer = KdFramebuffer::current()) {
             const PixelRect full = framebuffer->fullRect();
             width = full.width;
@@ -335,19 +336,11 @@ void GraphicsDriver_Gl::setDepthRange(float nearValue, float farValue) {
     gl().glDepthRangef(nearValue, farValue);
 }
 
-void GraphicsDriver_Gl::setViewport(int32_t x, int32_t y, int32_t width, int32_t height, float nearValue,
-                                    float farValue) {
-    if (viewportLocked) return;
-    setDepthRange(nearValue, farValue);
-    const ViewportRect rect{x, y, width, height};
-    if (rect == viewport_) return;
-    viewport_ = rect;
-    gl().glViewport(x, y, width, height);
+void GraphicsDriver_Gl::applyViewport(const ViewportRect& rect) {
+    gl().glViewport(rect.x, rect.y, rect.width, rect.height);
 }
 
-void GraphicsDriver_Gl::setScissor(uint64_t packedRect) {
-    if (scissorLocked || packedRect == scissor_) return;
-    scissor_ = packedRect;
+void GraphicsDriver_Gl::applyScissor(uint64_t packedRect) {
     gl().glScissor(int16_t(packedRect & 0xFFFF), int16_t((packedRect >> 16) & 0xFFFF),
                    GLsizei((packedRect >> 32) & 0xFFFF), GLsizei(packedRect >> 48));
 }

@@ -87,7 +87,7 @@ void KdFramebuffer_Gl::attachTextures() {
         if (!texture) continue;
         texture->addFramebufferUser(this);
         wanted[slot] = stateOf(texture);
-        KdFramebuffer_Gl* resolve = resolveFramebuffer(slot);
+        KdFramebuffer* resolve = resolveFramebuffer(slot);
         if (resolve && resolve != this) resolve->attachTextures();
     }
     if (depth) {
@@ -103,7 +103,7 @@ void KdFramebuffer_Gl::attachTextures() {
         } else if (depth->format == 63) {
             wanted[kStencilPoint] = state;
         }
-        KdFramebuffer_Gl* resolve = resolveFramebuffer(kDepthAttachment);
+        KdFramebuffer* resolve = resolveFramebuffer(kDepthAttachment);
         if (resolve && resolve != this) resolve->attachTextures();
     }
     if (name_ == 0) gl().glGenFramebuffers(1, &name_);
@@ -172,16 +172,8 @@ void KdFramebuffer_Gl::detachTextures() {
     needsCreate = 1;
 }
 
-void KdFramebuffer_Gl::setResolveFramebuffer(int attachment, KdFramebuffer* target) {
-    if (attachment < 0 || attachment > kDepthAttachment) return;
-    attachments[attachment].value = target ? uint64_t(target->registryId) + 1 : 0;
-}
-
-KdFramebuffer_Gl* KdFramebuffer_Gl::resolveFramebuffer(int attachment) const {
-    if (attachment < 0 || attachment > kDepthAttachment) return nullptr;
-    const uint64_t value = attachments[attachment].value;
-    if (value == 0 || value > 0x10000) return nullptr;
-    return dynamic_cast<KdFramebuffer_Gl*>(KdFramebuffer::find(uint32_t(value - 1)));
+KdFramebuffer_Gl* KdFramebuffer_Gl::glResolveFramebuffer(int attachment) const {
+    return dynamic_cast<KdFramebuffer_Gl*>(resolveFramebuffer(attachment));
 }
 
 void KdFramebuffer_Gl::rebindCurrent() {
@@ -344,7 +336,7 @@ void KdFramebuffer_Gl::resolveAndDiscard() {
     }
     GLenum target = GL_DRAW_FRAMEBUFFER;
     if (resolve) {
-        const KdFramebuffer_Gl* into = resolveFramebuffer(0);
+        const KdFramebuffer_Gl* into = glResolveFramebuffer(0);
         const uint32_t packed = size();
         const GLint w = GLint(packed & 0xFFFF);
         const GLint h = GLint(packed >> 16);

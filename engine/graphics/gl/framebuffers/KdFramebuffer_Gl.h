@@ -64,12 +64,6 @@ public:
     // is set again at the next attach, even if GL hands the name out anew.
     void forgetAttachedObject(GLuint name, bool isTexture);
 
-    // Where an attachment (colour 0-3, kDepthAttachment) resolves to; kept
-    // in the attachment's descriptor value as the registry id + 1, so a new
-    // texture in the slot clears it.
-    void setResolveFramebuffer(int attachment, KdFramebuffer* target);
-    KdFramebuffer_Gl* resolveFramebuffer(int attachment) const;
-
     // Reads the attachment back at the end of the pass (or the frame) into
     // the request's target; attachment -1 cancels.
     void requestReadback(const ReadbackRequest& request) { readback_ = request; }
@@ -82,6 +76,8 @@ private:
     // Sets one point to the wanted attachment unless its record holds it;
     // true when GL was told anything.
     bool attach(AttachmentState& recorded, const AttachmentState& wanted, GLenum point);
+    // The attachment's resolve framebuffer when it is a GL one.
+    KdFramebuffer_Gl* glResolveFramebuffer(int attachment) const;
     void readBack();
     void resolveAndDiscard();
     // Binds the engine's current framebuffer again (0 without one).
