@@ -51,6 +51,7 @@ constexpr OpText kOps[] = {
     {"framebuffer.detach", {"id"}},
     {"framebuffer.beginPass", {"id", "keepDepth"}},
     {"framebuffer.delete", {"id"}},
+    {"framebuffer.readback", {"id", "attachment", "x", "y", "width", "height"}},
     {"renderable.applyState", {"id", "word", "variant", "shader"}},
     {"renderable.bindVertexBuffer", {"id", "attribute", "buffer", "offset"}},
     {"renderable.drawArrays", {"id", "mode", "count", "instances"}},

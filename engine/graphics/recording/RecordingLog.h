@@ -51,6 +51,7 @@ enum class RecOp : uint16_t {
     FramebufferDetach,
     FramebufferBeginPass,
     FramebufferDelete,
+    FramebufferReadback,
     RenderableApplyState,
     RenderableBindVertexBuffer,
     RenderableDrawArrays,

@@ -97,4 +97,10 @@ void KdFramebuffer_Rec::beginPass(bool keepDepth) {
     recordingLog().add(RecOp::FramebufferBeginPass, {registryId, keepDepth ? 1 : 0});
 }
 
+void KdFramebuffer_Rec::requestReadback(const ReadbackRequest& request) {
+    KdFramebuffer::requestReadback(request);
+    recordingLog().add(RecOp::FramebufferReadback, {registryId, request.attachment, request.rect.x, request.rect.y,
+                                                    request.rect.width, request.rect.height});
+}
+
 }  // namespace keld

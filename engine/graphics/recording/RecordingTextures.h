@@ -49,6 +49,8 @@ public:
     void attachTextures() override;
     void detachTextures() override;
     void beginPass(bool keepDepth) override;
+    // Kept as the base keeps it, and logged; nothing serves it here.
+    void requestReadback(const ReadbackRequest& request) override;
 
     int passes = 0;
 };

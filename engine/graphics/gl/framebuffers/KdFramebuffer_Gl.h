@@ -70,11 +70,6 @@ public:
     void setResolveFramebuffer(int attachment, KdFramebuffer* target);
     KdFramebuffer_Gl* resolveFramebuffer(int attachment) const;
 
-    // Reads the attachment back at the end of the pass (or the frame) into
-    // the request's target; attachment -1 cancels.
-    void requestReadback(const ReadbackRequest& request) { readback_ = request; }
-    bool readbackPending() const { return readback_.attachment >= 0; }
-
     GLuint glName() const { return name_; }
     const AttachmentState& attachmentState(int point) const { return states_[point]; }
 
@@ -89,7 +84,6 @@ private:
 
     GLuint name_ = 0;
     AttachmentState states_[kPoints];
-    ReadbackRequest readback_;
     bool passOpen_ = false;
 };
 
