@@ -14,12 +14,22 @@
 namespace keld {
 
 class KdTexture;
+class ReadbackTarget;
 
 struct PixelRect {
     int32_t x = 0;
     int32_t y = 0;
     int32_t width = 0;
     int32_t height = 0;
+};
+
+// One pending read-back of a framebuffer: which colour attachment (-1 none),
+// the rectangle, 3 or 4 channels and where the pixels go.
+struct ReadbackRequest {
+    int32_t attachment = -1;
+    PixelRect rect;
+    int32_t channels = 4;
+    ReadbackTarget* target = nullptr;
 };
 
 class KdFramebuffer : public ReferenceObject {
@@ -61,6 +71,13 @@ public:
     // Ends the frame's work on it (resolve, discard, read-back); nothing in
     // the base.
     virtual void finish() {}
+
+    // --- Read-back ------------------------------------------------------
+    // Reads the attachment back at the end of the pass (or the frame) into
+    // the request's target; attachment -1 cancels. The back end serves it.
+    virtual void requestReadback(const ReadbackRequest& request) { readback_ = request; }
+    bool readbackPending() const { return readback_.attachment >= 0; }
+    const ReadbackRequest& readbackRequest() const { return readback_; }
 
     // --- Attachments ----------------------------------------------------
     // Nothing when texture and actions are unchanged; otherwise the old
@@ -136,6 +153,14 @@ public:
     PixelRect viewportOverride;
     uint8_t needsCreate = 1;
 
+protected:
+    // The pending request, which is then no longer pending.
+    ReadbackRequest takeReadback() {
+        const ReadbackRequest request = readback_;
+        readback_.attachment = -1;
+        return request;
+    }
+
 private:
     void recountColorAttachments();
     void drawClear(uint64_t renderState, bool farQuad);
@@ -144,6 +169,7 @@ private:
     KdTexture* depth_ = nullptr;
     KdFramebuffer* previous_ = nullptr;
     KdFramebuffer* next_ = nullptr;
+    ReadbackRequest readback_;
 };
 
 }  // namespace keld

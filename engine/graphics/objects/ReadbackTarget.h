@@ -20,13 +20,4 @@ public:
     virtual void finishCapture() = 0;
 };
 
-// One pending read-back of a framebuffer: which colour attachment (-1 none),
-// the rectangle, 3 or 4 channels and where the pixels go.
-struct ReadbackRequest {
-    int32_t attachment = -1;
-    PixelRect rect;
-    int32_t channels = 4;
-    ReadbackTarget* target = nullptr;
-};
-
 }  // namespace keld

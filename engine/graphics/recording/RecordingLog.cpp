@@ -52,6 +52,7 @@ constexpr OpText kOps[] = {
     {"framebuffer.beginPass", {"id", "keepDepth"}},
     {"framebuffer.delete", {"id"}},
     {"framebuffer.resolve", {"id", "attachment", "target"}},
+    {"framebuffer.readback", {"id", "attachment", "x", "y", "width", "height"}},
     {"renderable.applyState", {"id", "word", "variant", "shader"}},
     {"renderable.bindVertexBuffer", {"id", "attribute", "buffer", "offset"}},
     {"renderable.drawArrays", {"id", "mode", "count", "instances"}},

@@ -52,6 +52,7 @@ enum class RecOp : uint16_t {
     FramebufferBeginPass,
     FramebufferDelete,
     FramebufferResolve,
+    FramebufferReadback,
     RenderableApplyState,
     RenderableBindVertexBuffer,
     RenderableDrawArrays,

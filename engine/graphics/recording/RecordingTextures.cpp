@@ -102,4 +102,10 @@ void KdFramebuffer_Rec::setResolveFramebuffer(int attachment, KdFramebuffer* tar
     recordingLog().add(RecOp::FramebufferResolve, {registryId, attachment, target ? target->registryId : -1});
 }
 
+void KdFramebuffer_Rec::requestReadback(const ReadbackRequest& request) {
+    KdFramebuffer::requestReadback(request);
+    recordingLog().add(RecOp::FramebufferReadback, {registryId, request.attachment, request.rect.x, request.rect.y,
+                                                    request.rect.width, request.rect.height});
+}
+
 }  // namespace keld

@@ -51,6 +51,8 @@ public:
     void beginPass(bool keepDepth) override;
     // Logged with the target's registry id (-1 none).
     void setResolveFramebuffer(int attachment, KdFramebuffer* target) override;
+    // Kept as the base keeps it, and logged; nothing serves it here.
+    void requestReadback(const ReadbackRequest& request) override;
 
     int passes = 0;
 };

@@ -32,8 +32,8 @@ KdFramebuffer_Gl::AttachmentState stateOf(const KdTexture* texture) {
 
 bool storesNothing(uint8_t storeAction) { return storeAction == 0 || storeAction == 2; }
 
-// RGB read-backs go through RGBA (GL_RGB is refused unless it is the
-// implementation's read format); the buffer is kept between frames.
+// RGB read-backs go through RGBA unless GL_RGB is the implementation's read
+// format; the buffer is kept between frames.
 std::vector<uint8_t>& rgbaScratch() {
     static auto* scratch = new std::vector<uint8_t>();
     return *scratch;
@@ -288,11 +288,20 @@ void packRgb(const uint8_t* from, uint8_t* to, size_t pixels) {
     std::memcpy(to + (pixels - 1) * 3, from + (pixels - 1) * 4, 3);
 }
 
+// GL_RGB with unsigned bytes is readable only where the implementation names
+// it as its read format for the bound read buffer.
+bool readsRgbDirectly(GlFunctions& g) {
+    GLint format = 0;
+    GLint type = 0;
+    g.glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
+    g.glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &type);
+    return format == GL_RGB && type == GL_UNSIGNED_BYTE;
+}
+
 }  // namespace
 
 void KdFramebuffer_Gl::readBack() {
-    const ReadbackRequest request = readback_;
-    readback_.attachment = -1;
+    const ReadbackRequest request = takeReadback();
     if (!request.target) return;
     if (request.attachment > 0 && !glEs3Step(GlSkip::ReadBuffer)) return;
     const bool es3 = glEs3() && name_ != 0;
@@ -304,8 +313,11 @@ void KdFramebuffer_Gl::readBack() {
     const size_t pixels = size_t(width) * size_t(height);
     uint8_t* out = pixels ? request.target->readbackBuffer(pixels * size_t(channels)) : nullptr;
     if (out) {
+        // Rows are tightly packed: the driver keeps GL_PACK_ALIGNMENT at 1.
         if (channels == 4) {
             g.glReadPixels(request.rect.x, request.rect.y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out);
+        } else if (readsRgbDirectly(g)) {
+            g.glReadPixels(request.rect.x, request.rect.y, width, height, GL_RGB, GL_UNSIGNED_BYTE, out);
         } else {
             std::vector<uint8_t>& rgba = rgbaScratch();
             if (rgba.size() < pixels * 4) rgba.resize(pixels * 4);

@@ -64,11 +64,6 @@ public:
     // is set again at the next attach, even if GL hands the name out anew.
     void forgetAttachedObject(GLuint name, bool isTexture);
 
-    // Reads the attachment back at the end of the pass (or the frame) into
-    // the request's target; attachment -1 cancels.
-    void requestReadback(const ReadbackRequest& request) { readback_ = request; }
-    bool readbackPending() const { return readback_.attachment >= 0; }
-
     GLuint glName() const { return name_; }
     const AttachmentState& attachmentState(int point) const { return states_[point]; }
 
@@ -85,7 +80,6 @@ private:
 
     GLuint name_ = 0;
     AttachmentState states_[kPoints];
-    ReadbackRequest readback_;
     bool passOpen_ = false;
 };
 

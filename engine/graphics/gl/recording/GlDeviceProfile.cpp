@@ -42,7 +42,9 @@ GlDeviceProfile GlDeviceProfile::es20() {
                   {GL_BLUE_BITS, 8},
                   {GL_ALPHA_BITS, 8},
                   {GL_DEPTH_BITS, 24},
-                  {GL_STENCIL_BITS, 8}});
+                  {GL_STENCIL_BITS, 8},
+                  {GL_IMPLEMENTATION_COLOR_READ_FORMAT, GL_RGBA},
+                  {GL_IMPLEMENTATION_COLOR_READ_TYPE, GL_UNSIGNED_BYTE}});
     p.integers[GL_MAX_VIEWPORT_DIMS] = {4096, 4096};
     p.floats[GL_ALIASED_LINE_WIDTH_RANGE] = {1, 16};
     p.floats[GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT] = {16};

@@ -178,28 +178,50 @@ TEST_F(GlFramebufferTest, AResolveBlitsIntoTheResolveFramebufferThenInvalidatesT
         << "once per pass";
 }
 
-TEST_F(GlFramebufferTest, ThreeByteReadBacksGoThroughRgba) {
-    start(30);
-    KdFramebuffer_Gl& target = framebuffer();
-    KdTexture_Gl& color = texture(3, 0, 8, 4, 2);
-    target.setColorAttachment(0, &color);
-    target.bindForDrawing();
-    calls();
-    TestReadback rgb;
-    target.requestReadback({0, {0, 0, 4, 2}, 3, &rgb});
-    target.finish();
-    EXPECT_THAT(calls(), ElementsAre("glReadBuffer(GL_COLOR_ATTACHMENT0)",
-                                     "glReadPixels(0, 0, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE, <32 bytes written>)",
-                                     "glReadBuffer(GL_COLOR_ATTACHMENT0)"));
-    EXPECT_EQ(rgb.pixels, std::vector<uint8_t>(24, 0)) << "packed from what GL wrote";
-    EXPECT_EQ(rgb.finished, 1);
-    EXPECT_FALSE(target.readbackPending());
-    TestReadback rgba;
-    target.requestReadback({0, {1, 0, 2, 2}, 4, &rgba});
-    target.finish();
-    EXPECT_THAT(calls(), Contains("glReadPixels(1, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, <16 bytes written>)"));
-    EXPECT_EQ(rgba.pixels.size(), 16u);
-    EXPECT_EQ(rgba.finished, 1);
+TEST_F(GlFramebufferTest, ThreeByteReadBacksReadRgbOnlyWhereItIsTheReadFormat) {
+    struct Row {
+        const char* name;
+        GLint format, type;
+        std::vector<std::string> reads;
+    };
+    const std::vector<std::string> throughRgba = {
+        "glReadPixels(0, 0, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE, <32 bytes written>)"};
+    const Row rows[] = {
+        {"RGBA read format", GL_RGBA, GL_UNSIGNED_BYTE, throughRgba},
+        {"RGB read format", GL_RGB, GL_UNSIGNED_BYTE,
+         {"glReadPixels(0, 0, 4, 2, GL_RGB, GL_UNSIGNED_BYTE, <24 bytes written>)"}},
+        {"RGB of another type", GL_RGB, GL_UNSIGNED_SHORT_5_6_5, throughRgba},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GlDeviceProfile profile = GlDeviceProfile::es30();
+        profile.integers[GL_IMPLEMENTATION_COLOR_READ_FORMAT] = {row.format};
+        profile.integers[GL_IMPLEMENTATION_COLOR_READ_TYPE] = {row.type};
+        start(30, profile);
+        KdFramebuffer_Gl& target = framebuffer();
+        KdTexture_Gl& color = texture(3, 0, 8, 4, 2);
+        target.setColorAttachment(0, &color);
+        target.bindForDrawing();
+        calls();
+        TestReadback rgb;
+        target.requestReadback({0, {0, 0, 4, 2}, 3, &rgb});
+        target.finish();
+        std::vector<std::string> reads;
+        for (const std::string& call : calls()) {
+            if (call.rfind("glReadPixels", 0) == 0) reads.push_back(call);
+        }
+        EXPECT_EQ(reads, row.reads);
+        EXPECT_EQ(rgb.pixels, std::vector<uint8_t>(24, 0)) << "what GL wrote, three bytes a pixel";
+        EXPECT_EQ(rgb.finished, 1);
+        EXPECT_FALSE(target.readbackPending());
+        TestReadback rgba;
+        target.requestReadback({0, {1, 0, 2, 2}, 4, &rgba});
+        target.finish();
+        EXPECT_THAT(calls(), Contains("glReadPixels(1, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, <16 bytes written>)"));
+        EXPECT_EQ(rgba.pixels.size(), 16u);
+        EXPECT_EQ(rgba.finished, 1);
+        stop();
+    }
 }
 
 TEST_F(GlFramebufferTest, AnIncompleteFramebufferIsLoggedOncePerChange) {
