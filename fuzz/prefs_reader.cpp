@@ -1,12 +1,26 @@
 // bootup_graphics_prefs.dat bytes: the reader keeps only short lines with a
-// bar, and what it keeps survives a write and a second read unchanged.
-#include "engine/graphics/context/BootGraphicsPrefs.h"
-
+// bar, and what it keeps survives a write and a second read unchanged. The
+// same bytes as the saved file, restored into the renderer's options and
+// applied on the recording back end: every option ends on one of its
+// choices, and the file applying rewrote reads back to the map it wrote.
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+#include "engine/app/Device.h"
+#include "engine/files/FileLocations.h"
+#include "engine/graphics/context/BootGraphicsPrefs.h"
+#include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/options/GraphicsOptionChoice.h"
+#include "engine/graphics/recording/RecordingGraphics.h"
+#include "engine/graphics/renderer/IGraphics.h"
+
+namespace {
+
+void checkParsedText(std::string_view text) {
     keld::GraphicsPrefs prefs;
     keld::parseBootGraphicsPrefs(text, prefs);
     for (const auto& [key, value] : prefs) {
@@ -19,5 +33,65 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     keld::GraphicsPrefs again;
     keld::parseBootGraphicsPrefs(keld::formatBootGraphicsPrefs(prefs), again);
     if (again != prefs) __builtin_trap();
+}
+
+// The renderer with the built-in options and the soft-shadow configurations,
+// saving into a documents folder of its own. Made once per process.
+std::string& folderPath() {
+    static auto* folder = new std::string();
+    return *folder;
+}
+
+void removeFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(folderPath(), error);
+}
+
+keld::IGraphics& renderer(std::string& prefsPath) {
+    static std::string path;
+    static keld::IGraphics* graphics = [] {
+        char pattern[] = "/tmp/keld_fuzz_prefs_XXXXXX";
+        const char* folder = mkdtemp(pattern);
+        if (!folder) __builtin_trap();
+        folderPath() = folder;
+        std::atexit(&removeFolder);
+        keld::File::setDocumentsDirectory(folder);
+        path = std::string(folder) + "/" + keld::kBootGraphicsPrefsFile;
+        static keld::Device device;
+        device.ramMB = 1024;
+        keld::Device::setInstance(&device);
+        keld::startRecordingGraphics(keld::RecordingProfile::MesaEs3, 640, 480);
+        keld::IGraphics* g = keld::graphicsInstance();
+        g->addSoftShadowsConfig();
+        return g;
+    }();
+    prefsPath = path;
+    return *graphics;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    checkParsedText(text);
+
+    std::string path;
+    keld::IGraphics& graphics = renderer(path);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), std::streamsize(text.size()));
+    }
+    keld::resetBootGraphicsPrefs();
+    graphics.restoreOptions();
+    graphics.applyOptions();
+    for (const auto& [key, option] : graphics.graphicsOptions.all()) {
+        const keld::GraphicsOptionChoice* choice = option->effectiveChoice();
+        bool listed = false;
+        for (const auto& c : option->choices()) listed = listed || c.get() == choice;
+        if (!listed) __builtin_trap();
+    }
+    const keld::GraphicsPrefs written = keld::readBootGraphicsPrefs();
+    keld::resetBootGraphicsPrefs();
+    if (keld::readBootGraphicsPrefs() != written) __builtin_trap();
     return 0;
 }

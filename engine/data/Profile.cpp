@@ -235,6 +235,11 @@ void Profile::applyShadowQuality() {
     for (ProfileExtension* e : extensions()) e->applyShadowQuality(*this);
 }
 
+void Profile::setGraphicsOption(const std::string& key, const std::string& valueText) {
+    graphicsOptions[key] = valueText;
+    for (ProfileExtension* e : extensions()) e->setGraphicsOption(*this, key, valueText);
+}
+
 bool Profile::setLanguage(int newLanguage) {
     if (newLanguage == language) return false;
     setIntProperty("language", newLanguage);

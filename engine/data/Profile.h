@@ -32,6 +32,8 @@ public:
     virtual void applySoundSettings(Profile& profile) {}
     virtual void applyGraphicsOptions(Profile& profile) {}
     virtual void applyGraphicsQuality(Profile& profile) {}
+    // The profile stored a graphics option's value text (Profile::setGraphicsOption).
+    virtual void setGraphicsOption(Profile& profile, const std::string& key, const std::string& valueText) {}
     virtual void applyShadowQuality(Profile& profile) {}
     // Further closing steps of load and save (handing the cloud settings over).
     virtual void afterLoad(Profile& profile) {}
@@ -119,6 +121,12 @@ public:
     virtual void applyGraphicsQuality();
     virtual void applyShadowQuality();
 
+    // Stores the value text under the key in graphicsOptions and hands it to
+    // the renderer's option through the extensions (which then store the
+    // effective value of every listed option); the renderer applies it at
+    // its next applyOptions.
+    void setGraphicsOption(const std::string& key, const std::string& valueText);
+
     // Stores and applies a language different from the stored one and saves
     // the profile; whether it changed.
     bool setLanguage(int language);
@@ -163,6 +171,10 @@ public:
     std::string playerId;
     // -1: the device's language.
     int32_t language = -1;
+    // Graphics option key -> value text. The graphics extension binds one
+    // saved variable "<type>.graphics.<key>" per option the options screen
+    // lists.
+    std::map<std::string, std::string> graphicsOptions;
 
 private:
     void bindBaseVariables();

@@ -8,12 +8,15 @@
 // game-and-render thread.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/object/EventDispatcher.h"
 #include "engine/core/object/Reference.h"
+#include "engine/graphics/options/GraphicsOptionSet.h"
 #include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
 #include "engine/graphics/renderer/CameraBlock.h"
 #include "engine/graphics/renderer/DrawValues.h"
@@ -153,9 +156,50 @@ public:
     // --- Graphics options (IGraphicsOptions.cpp) ----------------------------
     // The built-in options in their order, then the boot-up's configurations.
     void registerOptions();
-    // The saved preferences, in three rounds.
+    // The saved preferences by value text, in three rounds: values without a
+    // bar, then configurations except "config_graphics", then that one. Keys
+    // without an option are ignored.
     void restoreOptions();
+    // Configurations first ("config_graphics", then the others in key order),
+    // then every changed plain option's effect in key order; the effective
+    // value texts are saved, then the lighting path and the render scale
+    // follow.
     virtual void applyOptions();
+    void showAllOptions() { graphicsOptions.showAll(); }
+    void hideAllOptions() { graphicsOptions.hideAll(); }
+    void showShadowOptions() { graphicsOptions.showShadows(); }
+    void hideShadowOptions() { graphicsOptions.hideShadows(); }
+    void showOption(std::string_view key) { graphicsOptions.show(key); }
+    void hideOption(std::string_view key) { graphicsOptions.hide(key); }
+    GraphicsOption* findOption(std::string_view key) const { return graphicsOptions.find(key); }
+    GraphicsOption* addOptionNamed(std::string_view key, std::string_view name) {
+        return graphicsOptions.addNamed(key, name);
+    }
+    GraphicsOption* addOptionWithLabel(std::string_view key, int label) {
+        return graphicsOptions.addWithLabel(key, label);
+    }
+    void resetOptionToDefault(std::string_view key) { graphicsOptions.resetToDefault(key); }
+    void setOptionValue(std::string_view key, std::string_view valueText) {
+        graphicsOptions.setValue(key, valueText);
+    }
+    void setOptionIndex(std::string_view key, int index) { graphicsOptions.setIndex(key, index); }
+    // "config_soft_shadows": four configurations of the soft-shadow options.
+    GraphicsOption* addSoftShadowsConfig();
+    std::map<std::string, GraphicsOption*> visibleOptionsByName() const { return graphicsOptions.visibleByName(); }
+    // The render scale of a resolution level (held to 0-2) on this device.
+    static float renderScaleForLevel(int level);
+    // The lighting settings block from the option state: F the
+    // "ambient_occlusion" bit, S the reflection level, the ambient-occlusion
+    // value 1 while SSAO is on, and the fog byte.
+    void refreshLightingSettings();
+    GraphicsOptionSet graphicsOptions;
+
+private:
+    // One plain option's effect on the renderer.
+    void applyOptionEffect(const std::string& key, const std::string& text);
+    void dispatchOptionEvent(int type);
+
+public:
     virtual void createDeviceResources();
     virtual void releaseDeviceResources();
     bool deviceResourcesLost() const { return deviceResourcesLost_; }

@@ -59,6 +59,12 @@ void RenderPass::setBloomDownscale(float downscale) {
     changeDownscale(downscale, bloomDownscale, bloomKernel, bloomBlurRadius);
 }
 
+void RenderPass::setRenderScale(float scale) {
+    if (std::fabs(scale - renderScale) < 0.01f) return;
+    renderScale = scale;
+    rebuild = 1;
+}
+
 void RenderPass::setAmbientOcclusionBlurRadius(float radius) {
     ambientOcclusionBlurRadius = radius;
     ambientOcclusionKernel.setRadius(radius * ambientOcclusionDownscale);

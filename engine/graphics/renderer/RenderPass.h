@@ -69,6 +69,9 @@ public:
     // Only the deferred pass supersamples.
     virtual void enableSupersampling() {}
     virtual void disableSupersampling() {}
+    // Only the deferred pass renders at the window's render scale: a change
+    // of 0.01 or more is stored and rebuilds the targets.
+    virtual void setRenderScale(float scale);
     // The screen's render viewport (the deferred pass scales it while it
     // supersamples).
     virtual ViewportRect renderViewport() const;
@@ -142,6 +145,7 @@ public:
     float fadeDistances[2] = {1250.0f, 1500.0f};
     GaussianKernel ambientOcclusionKernel;
     uint8_t supersampling = 0;
+    float renderScale = 1.0f;
     // Recomputed by prepare, one per list.
     uint8_t listContent[kQueueLists] = {};
 

@@ -129,6 +129,7 @@ TEST_F(Layer3DTest, ShaderKeysFollowTheLightingSettings) {
 
 TEST_F(Layer3DTest, TheRendererEventsRefreshTheKeys) {
     Layer3D layer;
+    graphics().getLightingSettings() = LightingSettings{};
     graphics().getLightingSettings().flags = 1;
     for (int event : {IGraphics::EVENT_MAIN_PASS_REPLACED, IGraphics::EVENT_AMBIENT_OCCLUSION,
                       IGraphics::EVENT_SHADOWS_CHANGED, IGraphics::EVENT_LIGHTING_QUALITY}) {

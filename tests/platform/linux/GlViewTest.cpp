@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -244,6 +245,9 @@ TEST_F(WindowViewTest, TheWindowDrawsTheFirstPicture) {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (!std::getenv("DISPLAY") && !driver) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setFrameRate(0.0f);
+    // Unpaced: the saved frame-rate option applies when the renderer starts.
+    std::filesystem::create_directories(folder.text() + "documents");
+    std::ofstream(folder.text() + "documents/bootup_graphics_prefs.dat") << "fps|2\n";
     const std::string screenshot = folder.text() + "window.png";
     int presented = 0;
     {

@@ -96,6 +96,7 @@ struct StaticCaster : ReferenceObject {
 
 TEST_F(VolumetricHandOver, AResetEmptiesTheStaticListBeforeTheEvent) {
     IGraphics& g = graphics();
+    g.beginFrame(0.0f);  // the reset the start-up's shadow option asked for
     StaticCaster caster;
     caster.graphics = &g;
     g.addEventListener(IGraphics::EVENT_VOLUMETRIC_RESET, SpecificFunctor<StaticCaster, void>(&caster, &StaticCaster::onReset));
