@@ -4,7 +4,9 @@
 
 #include "app/scenes/CheckSceneTextures.h"
 #include "engine/display/Layer3D.h"
-#include "engine/graphics/renderer/ScreenQueuesPass.h"
+#include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/providers/RenderLayer.h"
+#include "engine/graphics/renderer/IGraphics.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Light.h"
 #include "engine/scene/model/Model.h"
@@ -33,10 +35,10 @@ CheckScene::CheckScene() {
     addSphere();
     addWalker();
     set3DLayer(world_.get());
-    useScreenPass();
+    useMainPass();
 }
 
-CheckScene::~CheckScene() { ScreenQueuesPass::uninstall(pass_); }
+CheckScene::~CheckScene() = default;
 
 Camera* CheckScene::camera() const {
     Layer3D* world = world_.get();
@@ -102,9 +104,12 @@ void CheckScene::addWalker() {
     walker_.reset(walker);
 }
 
-void CheckScene::useScreenPass() {
-    pass_ = ScreenQueuesPass::install();
-    if (pass_) pass_->setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+void CheckScene::useMainPass() {
+    IGraphics* graphics = graphicsInstance();
+    if (!graphics) return;
+    // The layers' queues join the renderer's lighting pass.
+    attachLayerQueues(graphics->mainPass());
+    graphics->dispatchEvent(IGraphics::EVENT_MAIN_PASS_REPLACED);
 }
 
 KeldApplication* newCheckSceneApplication() { return new CheckScene(); }

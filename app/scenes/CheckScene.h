@@ -10,7 +10,6 @@
 // Each part is added by one step of the constructor, so further parts (fog,
 // a 2D layer, text) join as further steps.
 
-#include <memory>
 
 #include "engine/app/KeldApplication.h"
 #include "engine/core/math/MathTypes.h"
@@ -21,7 +20,6 @@ class Camera;
 class Layer3D;
 class Light;
 class Model;
-class ScreenQueuesPass;
 class SkyBox;
 class Sphere;
 }  // namespace keld
@@ -80,14 +78,13 @@ private:
     void addGround();
     void addSphere();
     void addWalker();
-    void useScreenPass();
+    void useMainPass();
 
     TypedReference<Layer3D> world_;
     TypedReference<Light> sun_;
     TypedReference<SkyBox> sky_;
     TypedReference<Sphere> sphere_;
     TypedReference<Model> walker_;
-    std::unique_ptr<ScreenQueuesPass> pass_;
 };
 
 KeldApplication* newCheckSceneApplication();

@@ -36,12 +36,9 @@ constexpr uint8_t kStoreResolve = 2;
 
 // Built-in shaders and the blur family's stage bits.
 constexpr int kCopyShader = 0;
-constexpr int kBlurShader = 6;
-constexpr uint64_t kBlurRadius = 0xFF;
-constexpr uint64_t kStageGenerateBloom = keyBit(8);
-constexpr uint64_t kStageBlurX = keyBit(9);
-constexpr uint64_t kStageBlurY = keyBit(10);
-constexpr uint64_t kStageFinalBlend = keyBit(11);
+constexpr int kBlurShader = IGraphics::kBlurShader;
+constexpr uint64_t kStageGenerateBloom = IGraphics::kBlurStageGenerateBloom;
+constexpr uint64_t kStageFinalBlend = IGraphics::kBlurStageFinalBlend;
 // The texture slots the full-screen draws read.
 constexpr int kFirstSampler = 0;
 constexpr int kSecondSampler = 7;
@@ -345,12 +342,15 @@ void RenderPassForwardLighting::renderBloom() {
 }
 
 void RenderPassForwardLighting::blurStage(KdTexture* source, bool horizontal) {
-    if (bloomKernel.radius <= 0) return;
-    const uint64_t stage = horizontal ? kStageBlurX : kStageBlurY;
-    drawFullScreen(kBlurShader, stage | (uint64_t(bloomKernel.radius) & kBlurRadius), source, nullptr);
+    if (IGraphics* graphics = graphicsInstance()) graphics->blur(source, bloomKernel, horizontal, kRenderStateDefault);
 }
 
-void RenderPassForwardLighting::setRendererBloomStrength(float) {}
+void RenderPassForwardLighting::setRendererBloomStrength(float strength) {
+    IGraphics* graphics = graphicsInstance();
+    if (!graphics) return;
+    graphics->blurParams.bloomStrength = strength;
+    graphics->uploadBlurParams();
+}
 
 void RenderPassForwardLighting::drawFullScreen(int index, uint64_t keyWord, KdTexture* first, KdTexture* second) {
     IGraphics* graphics = graphicsInstance();

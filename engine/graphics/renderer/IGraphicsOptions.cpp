@@ -312,8 +312,18 @@ void IGraphics::applyOptions() {
     writeBootGraphicsPrefs(prefs);
     refreshLightingSettings();
 
+    if (GraphicsOption* lighting = findOption("lighting")) {
+        const GraphicsOptionChoice* choice = lighting->effectiveChoice();
+        if (choice && choice->valueText == "1") {
+            if (settings_.deferredLightingAllowed) useDeferredLighting();
+            else useForwardLighting();
+        } else if (choice && choice->valueText == "0") {
+            useForwardLighting();
+        }
+    }
+
     // Only the deferred pass renders at the window's render scale.
-    RenderPass* deferred = lightingMode() == 1 ? mainPass_ : nullptr;
+    RenderPass* deferred = deferredLightingPass();
     const float scale = WindowManager::instance().renderScale();
     if (deferred && deferred->renderScale != scale) deferred->setRenderScale(scale);
 }
@@ -332,7 +342,7 @@ void IGraphics::dispatchOptionEvent(int type) {
 }
 
 void IGraphics::applyOptionEffect(const std::string& key, const std::string& text) {
-    RenderPass* deferred = lightingMode() == 1 ? mainPass_ : nullptr;
+    RenderPass* deferred = deferredLightingPass();
     if (key == "shadows_mode") {
         const bool possible = graphicsCapabilities.hasDepthTextures && deviceMemoryMB() >= kShadowMemoryMB;
         if (text == "2" && possible) shadowsMode = 2;
@@ -375,12 +385,12 @@ void IGraphics::applyOptionEffect(const std::string& key, const std::string& tex
         DisplayObjectWalker* walker = displayObjectWalker();
         if (low) {
             dispatchOptionEvent(EVENT_LIGHTING_QUALITY);
-            if (walker) walker->refreshGraphicsState();
+            if (walker) walker->onLightingModeChanged();
             runModelLightingHook();
         } else {
             runModelLightingHook();
             dispatchOptionEvent(EVENT_LIGHTING_QUALITY);
-            if (walker) walker->refreshGraphicsState();
+            if (walker) walker->onLightingModeChanged();
         }
     } else if (key == "reflections") {
         settings_.reflectionLevel = text == "0" ? 0 : text == "1" ? 1 : 2;

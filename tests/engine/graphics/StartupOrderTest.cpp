@@ -48,6 +48,23 @@ TEST(StartupOrder, StartFrameAndShutdownFollowTheRendererOrder) {
         "uniform.ringSize id=1 count=3",
         "factory.uniformBuffer id=2 usage=0",
         "uniform.setData id=2 size=112 entry=0",
+        // init: the forward-lighting pass's textures (multisampled colour,
+        // scene colour, depth, two bloom) and framebuffers, not sized yet.
+        "factory.texture id=3",
+        "texture.setupFormat id=3 format=9 width=0 height=0 levels=1 kind=0",
+        "factory.texture id=4",
+        "texture.setupFormat id=4 format=9 width=0 height=0 levels=1 kind=0",
+        "factory.texture id=5",
+        "texture.setupFormat id=5 format=61 width=0 height=0 levels=1 kind=0",
+        "factory.texture id=6",
+        "texture.setupFormat id=6 format=8 width=0 height=0 levels=1 kind=0",
+        "factory.texture id=7",
+        "texture.setupFormat id=7 format=8 width=0 height=0 levels=1 kind=0",
+        "factory.framebuffer id=1 kind=12",
+        "framebuffer.resolve id=1 attachment=0 target=0",
+        "factory.framebuffer id=2 kind=2",
+        "factory.framebuffer id=3 kind=10",
+        "factory.framebuffer id=4 kind=10",
     };
     EXPECT_EQ(logLines(), startup);
     EXPECT_EQ(screenSize().width, 640);
@@ -57,16 +74,43 @@ TEST(StartupOrder, StartFrameAndShutdownFollowTheRendererOrder) {
     graphicsInstance()->beginFrame(0.016f);
     graphicsInstance()->finalRender();
     graphicsInstance()->endFrame();
-    const std::vector<std::string> frame = {
+    const std::vector<std::string> first = {
         "driver.beginFrame",
         "uniform.advance id=1 entry=1",  // the camera block's next copy
+        // The options applied at init asked the lighting pass to rebuild.
+        "framebuffer.detach id=1",
+        "framebuffer.detach id=2",
+        "texture.release id=3",
+        "texture.release id=4",
+        "texture.release id=5",
+        "framebuffer.detach id=3",
+        "texture.release id=6",
+        "framebuffer.detach id=4",
+        "texture.release id=7",
+        "framebuffer.attach id=0",  // the screen made ready
         "uniform.setData id=1 size=640 entry=1",  // no camera: four shadow entries
         "factory.uniformBuffer id=3 usage=1",  // the light block, on first use
         "uniform.ringSize id=3 count=3",
         "driver.beginCommands",
+        "framebuffer.beginPass id=0 keepDepth=0",  // nothing to draw: the screen cleared
         "driver.endFrame",
     };
-    EXPECT_EQ(logLines(), frame);
+    EXPECT_EQ(logLines(), first);
+
+    recordingLog().clear();
+    graphicsInstance()->beginFrame(0.016f);
+    graphicsInstance()->finalRender();
+    graphicsInstance()->endFrame();
+    const std::vector<std::string> steady = {
+        "driver.beginFrame",
+        "uniform.advance id=1 entry=2",
+        "framebuffer.attach id=0",
+        "uniform.setData id=1 size=640 entry=2",
+        "driver.beginCommands",
+        "framebuffer.beginPass id=0 keepDepth=0",
+        "driver.endFrame",
+    };
+    EXPECT_EQ(logLines(), steady);
 
     recordingLog().clear();
     stopRecordingGraphics();
@@ -75,6 +119,15 @@ TEST(StartupOrder, StartFrameAndShutdownFollowTheRendererOrder) {
         "framebuffer.detach id=0",
         "texture.release id=1",
         "texture.release id=2",
+        "framebuffer.detach id=1",
+        "framebuffer.detach id=2",
+        "texture.release id=3",
+        "texture.release id=4",
+        "texture.release id=5",
+        "framebuffer.detach id=3",
+        "texture.release id=6",
+        "framebuffer.detach id=4",
+        "texture.release id=7",
         "driver.releaseDeviceResources",
         // Freed from the rings while the driver still exists.
         "buffer.delete id=2",
@@ -95,9 +148,18 @@ TEST(StartupOrder, StartFrameAndShutdownFollowTheRendererOrder) {
         "uniform.delete id=0",
         "renderable.delete id=0",
         "framebuffer.delete id=0",
+        "framebuffer.delete id=1",
+        "framebuffer.delete id=2",
+        "framebuffer.delete id=3",
+        "framebuffer.delete id=4",
         "texture.delete id=1",
         "texture.delete id=2",
         "texture.delete id=0",
+        "texture.delete id=3",
+        "texture.delete id=4",
+        "texture.delete id=5",
+        "texture.delete id=6",
+        "texture.delete id=7",
         "driver.delete",
     };
     EXPECT_EQ(logLines(), shutdown);

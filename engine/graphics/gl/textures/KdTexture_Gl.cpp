@@ -229,6 +229,8 @@ void KdTexture_Gl::createObject() {
     applyFilter();
     applyCompareMode();
     if (graphicsApiVersion() < 30 || isLuminanceCode(format)) return;
+    // A target not sized yet gets its storage when it is.
+    if (width < 1 || height < 1) return;
     if (kind == kKind2DArray) {
         gl().glTexStorage3D(bound, levels, entry_.internalFormat, width, height, std::max<GLsizei>(layers, 1));
     } else {
@@ -381,7 +383,10 @@ void KdTexture_Gl::allocateStorage() {
         bindOnUnit0();
         attached = screenColor_ && platform && platform->attachDrawableStorage(this);
         if (!attached) {
-            if (graphicsApiVersion() >= 30 && !isLuminanceCode(format)) {
+            if (width < 1 || height < 1) {
+                // Immutable storage needs a size: a target not sized yet
+                // (the screen's size unknown) gets it when it is resized.
+            } else if (graphicsApiVersion() >= 30 && !isLuminanceCode(format)) {
                 if (kind == kKind2DArray) {
                     g.glTexStorage3D(GL_TEXTURE_2D_ARRAY, 1, entry_.internalFormat, width, height,
                                      std::max<GLsizei>(layers, 1));

@@ -165,7 +165,7 @@ TEST_F(OptionsOnRenderer, LightingRunsModelsDisplayObjectsAndEventInItsOrder) {
     std::vector<std::string> steps;
     journal = &steps;
     struct Walker : TestWalker {
-        void refreshGraphicsState() override { journal->push_back("objects"); }
+        void onLightingModeChanged() override { journal->push_back("objects"); }
     } walker;
     setDisplayObjectWalker(&walker);
     setModelLightingHook([] { journal->push_back("models"); });
@@ -297,9 +297,13 @@ struct HookPass : TestPass {
 };
 
 TEST_F(OptionsOnRenderer, TheDeferredMainPassTakesItsSettingsAndTheRenderScale) {
-    HookPass pass;
-    setLightingMode(1);
-    graphics().setMainPass(&pass);
+    static HookPass* made = nullptr;
+    IGraphics::setDeferredLightingPassCreator([](IGraphics&) -> RenderPass* { return made = new HookPass; });
+    // Allowed, "lighting" 1 keeps the deferred pass at every apply.
+    graphics().setDeferredLightingAllowed(true);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(graphics().deferredLightingPass(), made);
+    HookPass& pass = *made;
     setDeviceScreenSize(2400, 1080, true);  // a phone at scale 3.375
     graphics().setOptionValue("antialias_ss", "1");
     graphics().setOptionValue("ssao", "1");
@@ -316,8 +320,10 @@ TEST_F(OptionsOnRenderer, TheDeferredMainPassTakesItsSettingsAndTheRenderScale) 
     pass.calls.clear();
     graphics().applyOptions();
     EXPECT_TRUE(pass.calls.empty());
-    graphics().setMainPass(nullptr);
-    setLightingMode(0);
+    graphics().renderSettings()->deferredLightingAllowed = false;
+    graphics().useForwardLighting();
+    IGraphics::setDeferredLightingPassCreator(nullptr);
+    made = nullptr;
 }
 
 TEST_F(OptionsOnRenderer, RenderScaleForLevel) {

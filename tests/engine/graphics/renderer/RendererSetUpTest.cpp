@@ -102,6 +102,11 @@ TEST_F(RendererChain, ShadowPassesComeFirstAndTheMapTakesTheCasterQueues) {
 
 TEST_F(RendererChain, DeferredModeStartsWithTheDeferredPass) {
     start(&makeShadowMap, &makeDeferred, 1);
+    // The start-up apply of "lighting" 1 goes forward until deferred
+    // lighting is allowed; allowing it brings the deferred pass back.
+    EXPECT_EQ(chainNames(graphics()), (std::vector<std::string>{"volumetric", "shadowMap", "RenderPassForwardLighting"}));
+    EXPECT_EQ(lightingMode(), 0);
+    graphics().setDeferredLightingAllowed(true);
     EXPECT_EQ(chainNames(graphics()), (std::vector<std::string>{"volumetric", "shadowMap", "deferred"}));
     EXPECT_EQ(graphics().deferredLightingPass(), graphics().mainPass());
     EXPECT_EQ(lightingMode(), 1);
