@@ -21,6 +21,8 @@ TEST(GraphicsReleaseStress, LoaderReleasesWhileFramesRun) {
     keld::resetDeviceValues();
     keld::startRecordingGraphics(keld::RecordingProfile::MesaEs3, 320, 240);
     keld::IGraphics* graphics = keld::graphicsInstance();
+    // The driver's own textures and the lighting pass's targets.
+    const size_t kept = keld::KdTexture::registry().liveCount();
     constexpr int kTextures = 2000;
     std::atomic<bool> loaderDone{false};
     std::atomic<int> made{0};
@@ -55,8 +57,8 @@ TEST(GraphicsReleaseStress, LoaderReleasesWhileFramesRun) {
         graphics->endFrame();
     }
     EXPECT_EQ(made.load(), kTextures);
-    // Only the driver's own textures are left.
-    EXPECT_EQ(keld::KdTexture::registry().liveCount(), 3u);
+    // Only the textures made before the loader are left.
+    EXPECT_EQ(keld::KdTexture::registry().liveCount(), kept);
     keld::stopRecordingGraphics();
     EXPECT_EQ(keld::KdTexture::registry().liveCount(), 0u);
     keld::recordingLog().clear();
