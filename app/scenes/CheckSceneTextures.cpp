@@ -1,9 +1,7 @@
 #include "app/scenes/CheckSceneTextures.h"
 
 #include <cmath>
-#include <cstdio>
 
-#include "engine/files/PngCodec.h"
 
 namespace keld::app {
 
@@ -69,15 +67,7 @@ std::vector<linux_platform::SceneTexture> checkSceneTextures() {
 }
 
 bool writeCheckSceneTextures(const std::string& folder) {
-    for (const linux_platform::SceneTexture& t : checkSceneTextures()) {
-        const std::vector<uint8_t> png = encodePng(t.rgba.data(), t.width, t.height, true);
-        const std::string path = folder + t.file;
-        std::FILE* file = png.empty() ? nullptr : std::fopen(path.c_str(), "wb");
-        if (!file) return false;
-        const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-        if (std::fclose(file) != 0 || !written) return false;
-    }
-    return true;
+    return linux_platform::writeSceneTextures(folder, checkSceneTextures());
 }
 
 }  // namespace keld::app

@@ -77,7 +77,11 @@ std::vector<SceneTexture> displayListSceneTextures() {
 }
 
 bool writeDisplayListSceneTextures(const std::string& folder) {
-    for (const SceneTexture& t : displayListSceneTextures()) {
+    return writeSceneTextures(folder, displayListSceneTextures());
+}
+
+bool writeSceneTextures(const std::string& folder, const std::vector<SceneTexture>& textures) {
+    for (const SceneTexture& t : textures) {
         const std::vector<uint8_t> png = encodePng(t.rgba.data(), t.width, t.height, true);
         const std::string path = folder + t.file;
         std::FILE* file = png.empty() ? nullptr : std::fopen(path.c_str(), "wb");

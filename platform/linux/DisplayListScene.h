@@ -57,6 +57,9 @@ std::vector<SceneTexture> displayListSceneTextures();
 // Writes them as PNGs into the folder (with a trailing "/"); false when one
 // cannot be written.
 bool writeDisplayListSceneTextures(const std::string& folder);
+// Writes generated textures as PNGs into the folder (with a trailing "/");
+// false when one cannot be written.
+bool writeSceneTextures(const std::string& folder, const std::vector<SceneTexture>& textures);
 
 KeldApplication* newDisplayListSceneApplication();
 

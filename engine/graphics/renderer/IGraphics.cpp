@@ -259,13 +259,15 @@ void IGraphics::setLinearFog(uint32_t rgb, float start, float end) {
     const float range = end - start;
     uniformValues.fogParams[2] = range != 0.0f ? 1.0f / range : 0.0f;
     fogEnd = end;
-    const bool wasOn = settings_.fogEnabled;
-    settings_.fogEnabled = true;
+    switchFogOn();
+}
+
+void IGraphics::switchFogOn() {
     lightingSettings.fog = 1;
-    if (!wasOn) {
-        refreshDisplayMaterials();
-        dispatchEvent(EVENT_FOG_CHANGED);
-    }
+    if (settings_.fogEnabled) return;
+    settings_.fogEnabled = true;
+    refreshDisplayMaterials();
+    dispatchEvent(EVENT_FOG_CHANGED);
 }
 
 void IGraphics::setExponentialFog(uint32_t rgb, bool squared, float density) {
@@ -280,13 +282,7 @@ void IGraphics::setExponentialFog(uint32_t rgb, bool squared, float density) {
     } else {
         fogEnd = std::numeric_limits<float>::max();
     }
-    const bool wasOn = settings_.fogEnabled;
-    settings_.fogEnabled = true;
-    lightingSettings.fog = 1;
-    if (!wasOn) {
-        refreshDisplayMaterials();
-        dispatchEvent(EVENT_FOG_CHANGED);
-    }
+    switchFogOn();
 }
 
 void IGraphics::disableFog() {

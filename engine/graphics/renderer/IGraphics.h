@@ -517,6 +517,8 @@ public:
 
 private:
     void renderFramePasses();
+    // Fog on: a change refreshes the materials and tells of it.
+    void switchFogOn();
     void uploadCameraBlock();
     void uploadLightBlock();
     void fillTransientGeometry();

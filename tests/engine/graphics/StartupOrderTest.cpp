@@ -1,6 +1,9 @@
 // Start-up, frame and shutdown orders read from the recording back end's
 // log, and the renderer's place in the application frame.
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "engine/app/KeldApplication.h"
 #include "engine/app/RendererHooks.h"
@@ -11,6 +14,25 @@ namespace keld::testing {
 namespace {
 
 std::vector<std::string> logLines() { return recordingLog().lines(); }
+
+// The lighting pass gives up its framebuffers' and textures' storage.
+const std::vector<std::string> kLightingTargetsReleased = {
+        "framebuffer.detach id=1",
+        "framebuffer.detach id=2",
+        "texture.release id=3",
+        "texture.release id=4",
+        "texture.release id=5",
+        "framebuffer.detach id=3",
+        "texture.release id=6",
+        "framebuffer.detach id=4",
+        "texture.release id=7",
+};
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
 
 TEST(StartupOrder, StartFrameAndShutdownFollowTheRendererOrder) {
     resetDeviceValues();
@@ -74,19 +96,11 @@ TEST(StartupOrder, StartFrameAndShutdownFollowTheRendererOrder) {
     graphicsInstance()->beginFrame(0.016f);
     graphicsInstance()->finalRender();
     graphicsInstance()->endFrame();
-    const std::vector<std::string> first = {
+    // The options applied at init asked the lighting pass to rebuild.
+    const std::vector<std::string> first = joined({{
         "driver.beginFrame",
         "uniform.advance id=1 entry=1",  // the camera block's next copy
-        // The options applied at init asked the lighting pass to rebuild.
-        "framebuffer.detach id=1",
-        "framebuffer.detach id=2",
-        "texture.release id=3",
-        "texture.release id=4",
-        "texture.release id=5",
-        "framebuffer.detach id=3",
-        "texture.release id=6",
-        "framebuffer.detach id=4",
-        "texture.release id=7",
+    }, kLightingTargetsReleased, {
         "framebuffer.attach id=0",  // the screen made ready
         "uniform.setData id=1 size=640 entry=1",  // no camera: four shadow entries
         "factory.uniformBuffer id=3 usage=1",  // the light block, on first use
@@ -94,7 +108,7 @@ TEST(StartupOrder, StartFrameAndShutdownFollowTheRendererOrder) {
         "driver.beginCommands",
         "framebuffer.beginPass id=0 keepDepth=0",  // nothing to draw: the screen cleared
         "driver.endFrame",
-    };
+    }});
     EXPECT_EQ(logLines(), first);
 
     recordingLog().clear();
@@ -114,20 +128,13 @@ TEST(StartupOrder, StartFrameAndShutdownFollowTheRendererOrder) {
 
     recordingLog().clear();
     stopRecordingGraphics();
-    const std::vector<std::string> shutdown = {
-        // The driver's screen framebuffers, then the renderer's resources.
+    // The driver's screen framebuffers, the lighting pass's, then the
+    // renderer's resources.
+    const std::vector<std::string> shutdown = joined({{
         "framebuffer.detach id=0",
         "texture.release id=1",
         "texture.release id=2",
-        "framebuffer.detach id=1",
-        "framebuffer.detach id=2",
-        "texture.release id=3",
-        "texture.release id=4",
-        "texture.release id=5",
-        "framebuffer.detach id=3",
-        "texture.release id=6",
-        "framebuffer.detach id=4",
-        "texture.release id=7",
+    }, kLightingTargetsReleased, {
         "driver.releaseDeviceResources",
         // Freed from the rings while the driver still exists.
         "buffer.delete id=2",
@@ -161,7 +168,7 @@ TEST(StartupOrder, StartFrameAndShutdownFollowTheRendererOrder) {
         "texture.delete id=6",
         "texture.delete id=7",
         "driver.delete",
-    };
+    }});
     EXPECT_EQ(logLines(), shutdown);
     EXPECT_EQ(graphicsInstance(), nullptr);
     EXPECT_EQ(graphicsDriver(), nullptr);
