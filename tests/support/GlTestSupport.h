@@ -6,15 +6,32 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/files/PictureWriter.h"
 #include "engine/graphics/gl/GlErrorReport.h"
 #include "engine/graphics/gl/objects/KdShader_Gl.h"
 #include "platform/linux/HeadlessEglContext.h"
 
 namespace keld::test {
+
+// Writes RGBA pixels read back bottom row first as an upright PNG, for a
+// person to look at.
+inline void writeReadBackPng(const std::vector<uint8_t>& pixels, int width, int height, const std::string& path) {
+    std::vector<uint8_t> flipped(pixels.size());
+    const size_t row = size_t(width) * 4;
+    for (int y = 0; y < height && size_t(y + 1) * row <= pixels.size(); ++y) {
+        std::copy_n(pixels.begin() + long(y * row), row, flipped.begin() + long((height - 1 - y) * row));
+    }
+    const std::vector<uint8_t> png = encodePngPicture(flipped.data(), width, height);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
 
 // Any GL error reported through KHR_debug fails the current test.
 inline void failOnGlErrors(GlFunctions& table = gl()) {

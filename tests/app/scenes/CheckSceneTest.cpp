@@ -29,6 +29,7 @@
 #include "platform/linux/LaunchOptions.h"
 #include "platform/linux/LaunchScenes.h"
 #include "platform/linux/PlatformTestSupport.h"
+#include "support/TestArtifacts.h"
 #include "support/GlTestSupport.h"
 
 namespace keld::app {
@@ -139,10 +140,7 @@ protected:
 };
 
 TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
-    const fs::path artifacts = fs::path(KELD_TEST_BUNDLE_DIR).parent_path().parent_path() / "test-artifacts";
-    fs::create_directories(artifacts);
-    const std::string shot = (artifacts / "check_scene.png").string();
-    fs::remove(shot);
+    const std::string shot = keld::testing::freshTestArtifact("check_scene.png");
     Screen first, later;
     Rect walker, sphereRect;
     Camera::Pixel sphereSamples[5];

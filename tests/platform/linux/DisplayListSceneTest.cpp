@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "PlatformTestSupport.h"
+#include "support/TestArtifacts.h"
 #include "support/GlTestSupport.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/renderer/IGraphics.h"
@@ -133,10 +134,7 @@ protected:
 };
 
 TEST_F(DisplayListSceneTest, TheSceneReadsBackAsPredicted) {
-    const fs::path artifacts = fs::path(KELD_TEST_BUNDLE_DIR).parent_path().parent_path() / "test-artifacts";
-    fs::create_directories(artifacts);
-    const std::string shot = (artifacts / "display_list_scene.png").string();
-    fs::remove(shot);
+    const std::string shot = keld::testing::freshTestArtifact("display_list_scene.png");
     Screen screen;
     {
         HeadlessPlugin plugin(makeBundle(), folder.text() + "documents");

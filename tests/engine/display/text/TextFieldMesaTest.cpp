@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +23,7 @@
 #include "engine/display/Layer3D.h"
 #include "engine/display/text/TextField.h"
 #include "engine/files/BundleIndex.h"
-#include "engine/files/PictureWriter.h"
+#include "support/GlTestSupport.h"
 #include "engine/graphics/context/ScreenMetrics.h"
 #include "engine/graphics/geometry/VertexAttributeArray.h"
 #include "engine/graphics/gl/framebuffers/KdFramebuffer_Gl.h"
@@ -149,14 +148,8 @@ protected:
     static int red(const Bytes& pixels, int x, int y) { return pixels[(size_t(y) * kWidth + size_t(x)) * 4]; }
 
     void writePicture(const Bytes& pixels, const std::string& name) const {
-        Bytes flipped(pixels.size());
-        const size_t row = size_t(kWidth) * 4;
-        for (int y = 0; y < kHeight; ++y) {
-            std::copy_n(pixels.begin() + long(y * row), row, flipped.begin() + long((kHeight - 1 - y) * row));
-        }
-        const std::vector<uint8_t> png = encodePngPicture(flipped.data(), kWidth, kHeight);
-        std::ofstream(::testing::TempDir() + name + "_Es" + std::to_string(GetParam()) + ".png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        keld::test::writeReadBackPng(pixels, kWidth, kHeight,
+                                     ::testing::TempDir() + name + "_Es" + std::to_string(GetParam()) + ".png");
     }
 
     KeldApplication* app = nullptr;

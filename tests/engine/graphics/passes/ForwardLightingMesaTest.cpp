@@ -7,7 +7,6 @@
 // pictures are written as PNG to the test temporary folder for a look.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,7 +14,6 @@
 
 #include "engine/app/Device.h"
 #include "engine/files/BundleIndex.h"
-#include "engine/files/PictureWriter.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/context/GraphicsStartup.h"
 #include "engine/graphics/context/ScreenMetrics.h"
@@ -128,15 +126,8 @@ protected:
     static int red(const Bytes& pixels, int x, int y) { return pixels[(size_t(y) * kWidth + size_t(x)) * 4]; }
 
     void writePicture(const Bytes& pixels, const std::string& name) const {
-        Bytes flipped(pixels.size());
-        const size_t row = size_t(kWidth) * 4;
-        for (int y = 0; y < kHeight; ++y) {
-            std::copy_n(pixels.begin() + long(y * row), row, flipped.begin() + long((kHeight - 1 - y) * row));
-        }
-        const std::vector<uint8_t> png = encodePngPicture(flipped.data(), kWidth, kHeight);
-        std::ofstream(::testing::TempDir() + "forward_" + name + "_Es" + std::to_string(GetParam()) + ".png",
-                      std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        keld::test::writeReadBackPng(pixels, kWidth, kHeight,
+                                     ::testing::TempDir() + "forward_" + name + "_Es" + std::to_string(GetParam()) + ".png");
     }
 
     std::unique_ptr<RenderPassForwardLighting> pass;
