@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/scenes/CheckSceneTextures.h"
+#include "engine/display/Layer2D.h"
 #include "engine/display/Layer3D.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/providers/RenderLayer.h"
@@ -34,7 +35,12 @@ CheckScene::CheckScene() {
     addGround();
     addSphere();
     addWalker();
-    set3DLayer(world_.get());
+    addFog();
+    addShadows();
+    addParticles();
+    addOverlay();
+    addInputAnswers();
+    setScene(overlay_.get(), world_.get());
     useMainPass();
 }
 
@@ -103,6 +109,8 @@ void CheckScene::addWalker() {
     world_->addChild(walker);
     walker_.reset(walker);
 }
+
+void CheckScene::addFog() {}
 
 void CheckScene::useMainPass() {
     IGraphics* graphics = graphicsInstance();

@@ -17,6 +17,7 @@
 
 namespace keld {
 class Camera;
+class Layer2D;
 class Layer3D;
 class Light;
 class Model;
@@ -70,6 +71,8 @@ public:
     SkyBox* sky() const { return sky_.get(); }
     Sphere* sphere() const { return sphere_.get(); }
     Model* walker() const { return walker_.get(); }
+    // The 2D layer drawn over the world.
+    Layer2D* overlay() const { return overlay_.get(); }
 
 private:
     void addWorld();
@@ -78,6 +81,12 @@ private:
     void addGround();
     void addSphere();
     void addWalker();
+    void addFog();
+    // Each in its own source file, beside this one.
+    void addOverlay();       // CheckSceneOverlay.cpp
+    void addShadows();       // CheckSceneShadows.cpp
+    void addInputAnswers();  // CheckSceneInput.cpp
+    void addParticles();     // CheckSceneParticles.cpp
     void useMainPass();
 
     TypedReference<Layer3D> world_;
@@ -85,6 +94,7 @@ private:
     TypedReference<SkyBox> sky_;
     TypedReference<Sphere> sphere_;
     TypedReference<Model> walker_;
+    TypedReference<Layer2D> overlay_;
 };
 
 KeldApplication* newCheckSceneApplication();
