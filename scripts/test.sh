@@ -40,8 +40,11 @@ if [[ -f "$root/build/test/CMakeCache.txt" ]] &&
   ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' "$root/build/test/CMakeCache.txt"; then
   rm -rf "$root/build/test"
 fi
+# Line tables only here too: sanitizer reports keep their file:line stacks,
+# and compiling and linking without the full debug info is cheaper.
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=Debug -DKELD_SANITIZE=address,undefined -DKELD_FUZZ=ON -DKELD_SHARED_ENGINE=ON \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
+  -DKELD_SANITIZE=address,undefined -DKELD_FUZZ=ON -DKELD_SHARED_ENGINE=ON \
   -DKELD_BENCH=OFF -DKELD_TEST_SET=all -DKELD_LINKER=lld >/dev/null
 cmake --build "$root/build/test" -j "$jobs"
 cd "$root/build/test"
