@@ -17,8 +17,8 @@ jobs=$(nproc)
 # with line tables only: a quarter quicker to build than -O1, the stress tests
 # run as fast, and reports still name lines. The other tests are built once,
 # in the clang tree. The benchmarks are compiled here, and run by
-# scripts/bench.sh only. Both trees link with lld: a third of ld.bfd's time
-# for the engine's shared library and the executables.
+# scripts/bench.sh only. Both trees link with lld: the engine's shared
+# library in a third to a half of ld.bfd's time, each executable in half.
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKELD_SANITIZE=thread \
   -DKELD_SHARED_ENGINE=ON -DKELD_BENCH=ON -DKELD_TEST_SET=stress -DKELD_LINKER=lld >/dev/null
