@@ -31,6 +31,14 @@ if(KELD_FUZZ)
   endif()
 endif()
 
+# The linker, as the compiler's -fuse-ld= names it (lld, gold); empty keeps
+# the compiler's own. The test builds link a large shared engine and dozens of
+# executables with debug info: lld links them several times quicker than ld.bfd.
+set(KELD_LINKER "" CACHE STRING "Linker passed as -fuse-ld= (e.g. lld); empty: the compiler's default")
+if(KELD_LINKER)
+  add_link_options(-fuse-ld=${KELD_LINKER})
+endif()
+
 find_package(Threads REQUIRED)
 
 if(KELD_SHARED_ENGINE)
