@@ -152,7 +152,7 @@ void particleRotation(int order, float rx, float ry, float rz, Matrix3 out) {
 // where the product with a tint byte cannot overflow.
 int32_t channelOf(float value) {
     if (!(value == value)) return 0;
-    return int32_t(std::clamp(value, -16777216.0f, 16777216.0f));
+    return int32_t(std::clamp(value, -8388608.0f, 8388608.0f));
 }
 int32_t channelOf(uint8_t value) { return value; }
 

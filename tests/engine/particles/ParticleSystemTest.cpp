@@ -12,6 +12,7 @@
 #include "engine/graphics/material/RenderRecord.h"
 #include "engine/particles/ParticleAnimation.h"
 #include "engine/particles/ParticlePools.h"
+#include "engine/particles/SharedQuadIndices.h"
 #include "support/LogCapture.h"
 
 namespace {
