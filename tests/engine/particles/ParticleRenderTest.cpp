@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
@@ -21,6 +22,7 @@
 #include "engine/graphics/material/RenderRecord.h"
 #include "engine/graphics/objects/KdBuffer.h"
 #include "engine/graphics/objects/KdIndexBuffer.h"
+#include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
 #include "engine/particles/SharedQuadIndices.h"
 #include "engine/resources/texture/TextureData.h"
 #include "engine/scene/Camera.h"
@@ -521,6 +523,73 @@ TEST_F(ParticleRenderTest, AdvancedUpdateCountsVisibleParticlesWithTheSystemsOwn
     s->alpha = 0.005f;
     s->updateParticles();
     EXPECT_EQ(s->visibleCount, 0);
+}
+
+// A queue whose batch context the test sets up itself.
+struct BatchQueue : RenderQueueUnorderedBatch {
+    BatchQueue() : RenderQueueUnorderedBatch("batch", 0) {}
+    void use(BatchContext* context) { batchContext_ = context; }
+};
+
+TEST_F(ParticleRenderTest, BatchWritesTheLoneBytesWithRebasedIndices) {
+    ParticleSystem* systems[2] = {system(), system()};
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < 3 + k; ++i) {
+            Particle* p = add(*systems[k], float(i) - 1.0f, float(k), -40.0f - float(i));
+            p->billboardMode = uint8_t(i % 3);
+            p->rotationX = 20.0f * float(i);
+            p->red = uint8_t(40 * i);
+        }
+        systems[k]->setFrameLayout(4, 2, 2);
+    }
+    // Streams in the program's order, one the particles do not feed.
+    struct Stream {
+        int id, bytes;
+        std::vector<uint8_t> data;
+    } streams[5] = {{4, 4, {}}, {0, 12, {}}, {6, 8, {}}, {5, 8, {}}, {1, 4, {}}};
+    BatchContext context;
+    context.streamCount = 5;
+    for (int i = 0; i < 5; ++i) {
+        streams[i].data.assign(size_t(streams[i].bytes) * 7 * 4, 0xEE);
+        context.streams[i] = {streams[i].id, uint8_t(streams[i].bytes), streams[i].data.data()};
+    }
+    std::vector<uint16_t> indices(7 * 6, 0xEEEE);
+    context.batch.indexCursor = reinterpret_cast<uint8_t*>(indices.data());
+    BatchQueue queue;
+    queue.use(&context);
+    Quads alone[2];
+    uint32_t base = 0;
+    for (int k = 0; k < 2; ++k) {
+        alone[k] = fill(*systems[k]);
+        context.batch.vertexBase = base;
+        const BatchWriteResult written = systems[k]->writeBatch(nullptr, queue, *systems[k]->primaryRecord, false);
+        EXPECT_EQ(written.triangles, uint32_t(alone[k].written) * 2) << k;
+        EXPECT_EQ(written.vertices, uint32_t(alone[k].written) * 4) << k;
+        base += written.vertices;
+    }
+    queue.use(nullptr);
+    ASSERT_EQ(base, 28u);
+    size_t at[5] = {};
+    for (int k = 0; k < 2; ++k) {
+        const Quads& q = alone[k];
+        const size_t quads = size_t(q.written);
+        auto same = [&](int stream, const void* expected, size_t bytes) {
+            EXPECT_EQ(std::memcmp(streams[stream].data.data() + at[stream], expected, bytes), 0)
+                << "system " << k << " stream " << streams[stream].id;
+            at[stream] += bytes;
+        };
+        same(0, q.colors.data(), quads * 16);
+        same(1, q.positions.data(), quads * 48);
+        const std::vector<uint8_t> zeros(quads * 32, 0);
+        same(2, zeros.data(), quads * 32);
+        same(3, q.uvs.data(), quads * 32);
+        same(4, q.normals.data(), quads * 16);
+    }
+    // System 1's quads index its vertices from 12 on.
+    EXPECT_EQ(std::vector<uint16_t>(indices.begin(), indices.begin() + 6), (std::vector<uint16_t>{0, 1, 2, 3, 0, 2}));
+    EXPECT_EQ(std::vector<uint16_t>(indices.begin() + 18, indices.begin() + 24),
+              (std::vector<uint16_t>{12, 13, 14, 15, 12, 14}));
+    EXPECT_EQ(indices[41], 26);
 }
 
 }  // namespace
