@@ -71,7 +71,9 @@ KdIndexBuffer* sharedQuadIndexBuffer() {
 int32_t sharedQuadIndexCount() { return sharedQuadIndexBuffer() ? sharedQuads : 0; }
 
 void createSharedQuadIndexBuffer() {
-    if (sharedQuadIndexBuffer()) return;
+    // Only while a particle system exists: a renderer without particles
+    // holds no buffer for them (text fields keep their own indices then).
+    if (sharedQuadIndexBuffer() || ParticleSystem::systemCount() == 0) return;
     GraphicsFactory* factory = graphicsFactory();
     if (!factory) return;
     // 16-bit indices reach 16384 quads.

@@ -1,10 +1,10 @@
 #pragma once
 // The one index buffer every particle system and text field draws its quads
 // with: quad q is 4q, 4q+1, 4q+2, 4q+3, 4q, 4q+2 (16-bit), for
-// sharedQuadCapacity() quads. Made when the renderer is ready or restores
-// its resources, released with them and when a system raises the capacity;
-// the start of every final render makes it again when missing and points
-// every particle system and text field at it.
+// sharedQuadCapacity() quads. Made, while a particle system exists, when the
+// renderer is ready or restores its resources; released with them and when a
+// system raises the capacity; the start of every final render makes it again
+// when missing and points every particle system and text field at it.
 
 #include <cstdint>
 
@@ -16,7 +16,8 @@ class KdIndexBuffer;
 KdIndexBuffer* sharedQuadIndexBuffer();
 // Quads the current buffer holds (0 without one).
 int32_t sharedQuadIndexCount();
-// Makes the buffer when there is none; nothing is re-pointed.
+// Makes the buffer when there is none and a particle system exists;
+// nothing is re-pointed.
 void createSharedQuadIndexBuffer();
 // Hands the buffer to the renderer's deferred release.
 void releaseSharedQuadIndexBuffer();

@@ -100,8 +100,12 @@ protected:
 
 // --- The shared quad index buffer ------------------------------------------------
 
-TEST_F(ParticleRenderTest, SharedBufferHoldsTheQuadPattern) {
+TEST_F(ParticleRenderTest, SharedBufferHoldsTheQuadPatternWhileASystemExists) {
     ensureSharedQuadIndexBuffer();
+    EXPECT_EQ(sharedQuadIndexBuffer(), nullptr);
+    ParticleSystem* s = system();
+    ensureSharedQuadIndexBuffer();
+    EXPECT_EQ(s->primaryRecord->drawRange->indexBuffer, sharedQuadIndexBuffer());
     KdIndexBuffer* buffer = sharedQuadIndexBuffer();
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(sharedQuadIndexCount(), 7500);
@@ -133,6 +137,7 @@ TEST_F(ParticleRenderTest, ReleasedBufferIsMadeAgainAndEverySystemPointsAtIt) {
 }
 
 TEST_F(ParticleRenderTest, SystemRaisingTheCapacityReleasesTheBuffer) {
+    system();
     ensureSharedQuadIndexBuffer();
     ASSERT_EQ(sharedQuadIndexCount(), 7500);
     setMaxParticlesPerSystem(9000);

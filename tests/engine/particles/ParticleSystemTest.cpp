@@ -32,7 +32,6 @@ TEST_F(ParticleSystemTest, NewSystemRecordAndMaterial) {
         EXPECT_FALSE(r.geometry);
         EXPECT_EQ(r.customFill, 1);
         EXPECT_EQ(r.drawRange->indexBuffer, sharedQuadIndexBuffer());
-        EXPECT_NE(r.drawRange->indexBuffer, nullptr);
         EXPECT_EQ(r.drawRange->elementCount, 0u);
         EXPECT_TRUE(r.material.drawBits & kDrawWorldSpace);
         EXPECT_TRUE(r.material.has(kMatVertexColors));
