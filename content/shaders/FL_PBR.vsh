@@ -218,7 +218,9 @@ Interpolated vertexFunction(VertexIn vin, Global uniGlobal, Transform uniTransfo
     interpolated.fragPosition = uniGlobal.cameraProjectionAndTransformMatrix *
                                 (uniTransform.transformMatrix * localPosition);
 #else
-    interpolated.fragPosition = uniTransform.transformMatrix * localPosition;
+    // Positions already in the space of the bound camera entry (view space
+    // for world-space draws, which bind the view-space entry).
+    interpolated.fragPosition = uniGlobal.cameraProjectionAndTransformMatrix * localPosition;
 #endif
 #ifdef NEEDS_NORMAL
     // A vertex without a normal takes the ambient shares only.

@@ -11,6 +11,7 @@
 #include "engine/graphics/material/RenderRecord.h"
 #include "engine/particles/ParticleAnimation.h"
 #include "engine/particles/ParticlePools.h"
+#include "engine/particles/SharedQuadIndices.h"
 
 namespace keld {
 
@@ -53,8 +54,10 @@ void ParticleSystem::initialise() {
     cullMode = 0;
 
     maxParticles = 0;
+    bool raised = false;
     if (const int32_t perSystem = maxParticlesPerSystem()) {
         maxParticles = perSystem;
+        raised = perSystem > sharedQuadCapacity();
         raiseSharedQuadCapacity(perSystem);
     }
 
@@ -64,7 +67,7 @@ void ParticleSystem::initialise() {
     const Device* device = Device::instance();
     record->setGeometry(device && device->ramMB > 600 ? 3 : 2, nullptr, nullptr, nullptr, true, 0);
     record->owner = this;
-    record->drawRange->initTriangles(nullptr, 0, 0);
+    record->drawRange->initTriangles(sharedQuadIndexBuffer(), 0, 0);
 
     quadCount = visibleCount = 0;
     frameRectsDirty = 1;
@@ -82,6 +85,8 @@ void ParticleSystem::initialise() {
     setAlphaBlending(true);
 
     linkSystem();
+    // The next final render makes the buffer again at the new size.
+    if (raised) releaseSharedQuadIndexBuffer();
 }
 
 ParticleSystem::~ParticleSystem() {
@@ -422,6 +427,7 @@ void ParticleSystem::updateParticles() {
             freeAdvanced(p);
         }
     }
+    quadCount = visibleCount = countVisibleAdvanced();
 }
 
 // --- Drawing ----------------------------------------------------------------------------
@@ -429,8 +435,5 @@ void ParticleSystem::updateParticles() {
 int32_t ParticleSystem::fillQuads(ParticleQuadStreams& streams) {
     return advanced ? fillAdvancedParticleQuads(streams) : fillParticleQuads(streams);
 }
-
-int32_t ParticleSystem::fillParticleQuads(ParticleQuadStreams&) { return 0; }
-int32_t ParticleSystem::fillAdvancedParticleQuads(ParticleQuadStreams&) { return 0; }
 
 }  // namespace keld

@@ -19,8 +19,25 @@
 
 namespace keld {
 
-// The vertex streams a system writes its quads into while it draws.
-struct ParticleQuadStreams;
+class Camera;
+
+// The vertex streams a system writes its quads into while it draws: view-space
+// positions (3 floats a vertex), texture coordinates (2 floats), colours and
+// normals (4 bytes each). Any but the positions may be null (not written).
+// The pointers advance as quads are written; at most `quadLimit` are.
+struct ParticleQuadStreams {
+    float* positions = nullptr;
+    float* texCoords = nullptr;
+    uint8_t* colors = nullptr;
+    uint8_t* normals = nullptr;
+    int32_t quadLimit = 0;
+};
+
+// Bytes one quad takes in each section of a system's vertex data.
+inline constexpr uint32_t kQuadPositionBytes = 48;
+inline constexpr uint32_t kQuadTexCoordBytes = 32;
+inline constexpr uint32_t kQuadColorBytes = 16;
+inline constexpr uint32_t kQuadNormalBytes = 16;
 
 class ParticleSystem : public DisplayObject {
 public:
@@ -37,6 +54,44 @@ public:
     int getBillboardMode() const override { return billboardMode; }
     // A particle system draws only through the render queues.
     void drawDirect(const ShaderStateKey& target) override {}
+    void setFrameLayout(int32_t frameCount, int32_t rows, int32_t columns) override;
+    // Binds the loaded texture as the diffuse texture and turns texturing on.
+    void updateTextureDimensions() override;
+    void onTextureReleased() override;
+
+    // --- Drawing hooks ----------------------------------------------------------
+    // Culls particle by particle into visibleParticles; true when none is
+    // visible.
+    bool isCulled() override;
+    // Stamps the frame, selects lights, then prepares and submits the record.
+    void render() override;
+    bool prepareRenderRecord(RenderRecord* record) override;
+    void submitRenderRecord(RenderRecord* record) override;
+    // Light selection at the system's own position.
+    virtual bool updateLights(RenderRecord* record);
+    // Writes the quads into the queue's batch streams and their indices,
+    // rebased on the batch's vertex base.
+    BatchWriteResult appendToBatch(KdShader* program, RenderQueue& queue, RenderRecord& record) override;
+    // The own vertex buffer needs writing this frame: always, or for static
+    // geometry only while an upload is pending.
+    bool isDirectDrawReady() override;
+    // Writes the quads into the record's current ring slot for the program
+    // the lone draw uses; true when something is visible.
+    bool prepareDirectDraw() override;
+    bool loneGeometryReady(RenderRecord& record, KdShader* program) override;
+    void fillLoneGeometry(RenderRecord& record) override;
+    bool bindLoneGeometry(RenderRecord& record, KdRenderableObject& renderable, KdShaderPipeline* pipeline) override;
+    // Points the primary draw range at the shared quad index buffer (no
+    // triangles yet).
+    virtual void reattachIndexBuffer();
+    // One rectangle (ua, va, ub, vb) per frame of the frame grid, inset by
+    // half a texel once the texture's size is known.
+    virtual void buildFrameRects();
+    // The rectangle of a particle's frame: wrapped into the rectangles, frame
+    // 0 when not finite, the whole region without rectangles.
+    const std::array<float, 4>& frameRect(float frame);
+    // The layer's camera, or null.
+    Camera* layerCamera() const;
 
     // --- Operations of particle systems --------------------------------------
     virtual bool drawsOnlyQuads() const { return true; }
@@ -78,8 +133,9 @@ public:
     // The per-frame update.
     virtual void updateSystem();
 
-    // Drawing writes quads of the visible particles; the base writes none
-    // and returns the quads written.
+    // Writes the quads of the visible particles (culling mode 1: of the list,
+    // skipping the nearly transparent) in view space; returns the quads
+    // written. Without a layer camera none (logged once).
     virtual int32_t fillQuads(ParticleQuadStreams& streams);
     virtual int32_t fillParticleQuads(ParticleQuadStreams& streams);
     virtual int32_t fillAdvancedParticleQuads(ParticleQuadStreams& streams);
@@ -142,8 +198,25 @@ private:
     void releaseAll();
 
     float integrationFactor(float step) const;
+    // Bytes of the vertex data of `quads` quads for a program, with the
+    // sections' offsets (0 for an absent one, whose flag is clear).
+    uint32_t layoutSections(KdShader* program, int32_t quads);
+    // Advanced particles that pass the sphere test with the system's own
+    // alpha, at most maxParticles.
+    int32_t countVisibleAdvanced() const;
+    template <class P>
+    int32_t fillQuadsOf(ParticleQuadStreams& streams);
 
     uint8_t refusalLogged_ = 0;
+    // Filling without a layer camera is logged once.
+    uint8_t cameraMissingLogged_ = 0;
+    // The program of this frame's lone draw and its sections in the vertex
+    // buffer: positions, texture coordinates, colours, normals.
+    KdShader* loneProgram_ = nullptr;
+    uint32_t sectionOffsets_[4] = {};
+    uint8_t sectionPresent_[4] = {};
+    // The whole texture region, drawn when there are no frame rectangles.
+    std::array<float, 4> regionRect_ = {0.0f, 0.0f, 1.0f, 1.0f};
     // Set while updateSystem integrates, with the step and factor it took.
     uint8_t integrating_ = 0;
     float integrationStep_ = 0.0f;

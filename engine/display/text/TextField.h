@@ -146,6 +146,12 @@ public:
     // The field's quad indices, grown to hold `quads` quads (null without a
     // renderer).
     KdIndexBuffer* ensureQuadIndices(int32_t quads);
+    // Every field drawing its plain quad indices (not the typewriter's
+    // reveal order) points its primary draw range at `shared`, a buffer of
+    // the same pattern for `sharedQuads` quads, when its quads fit; a field
+    // still pointing at `previous` (a shared buffer let go) that cannot
+    // takes its own indices back.
+    static void useSharedQuadIndices(KdIndexBuffer* shared, int32_t sharedQuads, KdIndexBuffer* previous);
 
     // --- Rich text (TextFieldRich.cpp) -------------------------------------------
     // Markup mixes plain characters with inline images "[{name:key:value...}]"

@@ -87,6 +87,21 @@ KdIndexBuffer* TextField::ensureQuadIndices(int32_t quads) {
     return indexBuffer;
 }
 
+void TextField::useSharedQuadIndices(KdIndexBuffer* shared, int32_t sharedQuads, KdIndexBuffer* previous) {
+    for (TextField* field = allFields().head(); field; field = AllFields::next(field)) {
+        DrawRange* range = field->primaryRecord ? field->primaryRecord->drawRange.get() : nullptr;
+        if (!range || !range->indexBuffer || range->firstIndex != 0) continue;
+        const bool onPrevious = previous && range->indexBuffer == previous;
+        if (range->indexBuffer != field->indexBuffer && !onPrevious && range->indexBuffer != shared) continue;
+        if (shared && range->count <= uint32_t(std::max(sharedQuads, 0)) * 6) {
+            range->indexBuffer = shared;
+        } else if (onPrevious || range->indexBuffer == shared) {
+            KdIndexBuffer* own = field->ensureQuadIndices(int32_t(range->count / 6));
+            range->indexBuffer = own;
+        }
+    }
+}
+
 void TextField::destroyRenderRecords() {
     DisplayObject::destroyRenderRecords();
     releaseIndices(revealIndexBuffer);

@@ -371,6 +371,15 @@ void MaterialState::applyDrawUniforms(RenderRecordOwner* owner, KdShader* progra
 
     if ((drawBits & kDrawLineMode) && driver) driver->setLineWidth(drawBits & kDrawLineWidth);
     values.worldSpace = worldSpace;
+    // Vertices written in view space (the world-space draw bit) read the
+    // camera's view-space entry of the Global block, the projection with the
+    // camera at the origin; every other draw reads its camera's world entry.
+    const CameraBlock& cameras = g->cameraBlock();
+    if (cameras.buffer) {
+        const bool viewSpace = worldSpace && g->shadowViewIndex < 0;
+        g->setBlockBinding(kBlockGlobal, cameras.buffer,
+                           cameraBlockOffset(cameras, g->shadowViewIndex, g->currentCamera, viewSpace));
+    }
     const bool skinned = owner && owner->isSkinned();
     const bool instanced = record && record->instanceIndex >= 0;
     if (skinned && ((key.word1 & kExtBones) || instanced)) owner->updateBonePalette();

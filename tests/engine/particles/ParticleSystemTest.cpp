@@ -12,6 +12,7 @@
 #include "engine/graphics/material/RenderRecord.h"
 #include "engine/particles/ParticleAnimation.h"
 #include "engine/particles/ParticlePools.h"
+#include "engine/particles/SharedQuadIndices.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -30,7 +31,7 @@ TEST_F(ParticleSystemTest, NewSystemRecordAndMaterial) {
         EXPECT_EQ(r.drawState->requestedCount, ram > 600 ? 3 : 2) << ram;
         EXPECT_FALSE(r.geometry);
         EXPECT_EQ(r.customFill, 1);
-        EXPECT_EQ(r.drawRange->indexBuffer, nullptr);
+        EXPECT_EQ(r.drawRange->indexBuffer, sharedQuadIndexBuffer());
         EXPECT_EQ(r.drawRange->elementCount, 0u);
         EXPECT_TRUE(r.material.drawBits & kDrawWorldSpace);
         EXPECT_TRUE(r.material.has(kMatVertexColors));

@@ -24,7 +24,7 @@ protected:
         setFrameRate(60.0f);
     }
     void TearDown() override {
-        systems_.clear();
+        clearSystems();
         stopRecordingGraphics();
         resetFrameClock();
         resetParticleSettings();
@@ -42,6 +42,7 @@ protected:
             if (s.get() == system) s.reset();
         }
     }
+    void clearSystems() { systems_.clear(); }
     static bool drawable(const ParticleSystem& s) { return (s.flags & kFlagDrawable) != 0; }
 
 private:

@@ -2,10 +2,15 @@
 // without touching the heap.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/core/alloc/AllocationCounter.h"
 #include "engine/particles/ParticleAnimation.h"
 #include "engine/particles/ParticlePools.h"
 #include "engine/particles/ParticleTestSupport.h"
+#include "engine/display/Layer3D.h"
+#include "engine/graphics/material/RenderRecord.h"
+#include "engine/scene/Camera.h"
 
 namespace {
 
@@ -51,6 +56,38 @@ TEST_F(ParticleAllocation, AdvancedParticlesCycleWithoutTheHeap) {
                   s->clearParticles();
               }),
               0);
+}
+
+// A steady frame of culling, preparing and writing the vertex data: the
+// visible list grows only, the ring's buffers are made once.
+TEST_F(ParticleAllocation, SteadyDrawingFrameWithoutTheHeap) {
+    auto layer = std::make_unique<Layer3D>();
+    layer->camera->setPosition(0.0f, 0.0f, 0.0f);
+    layer->camera->setRotation(0.0f, 0.0f, 0.0f);
+    layer->camera->updateMatrices();
+    ParticleSystem* s = make();
+    s->layer = layer.get();
+    s->farDistance = 1000.0f;
+    for (int i = 0; i < 500; ++i) {
+        Particle* p = s->newParticle();
+        p->x = float(i % 20) - 10.0f;
+        p->z = i % 3 ? -100.0f : 100.0f;
+        p->width = p->height = 2.0f;
+        p->billboardMode = uint8_t(i % 3);
+    }
+    RenderRecord& record = *s->primaryRecord;
+    auto frame = [&] {
+        s->isCulled();
+        s->prepareRenderRecord(&record);
+        s->loneGeometryReady(record, nullptr);
+        s->prepareDirectDraw();
+    };
+    for (int i = 0; i < 4; ++i) frame();
+    EXPECT_EQ(countAllocations([&] {
+                  for (int i = 0; i < 6; ++i) frame();
+              }),
+              0);
+    clearSystems();
 }
 
 }  // namespace
