@@ -540,6 +540,7 @@ void Light::setCascadeRange(int cascade, float start, float end) {
     if (cascade < 0 || cascade >= kCascades) return;
     cascadeRanges_[cascade][0] = start;
     cascadeRanges_[cascade][1] = end;
+    cascadeEnds[cascade] = end;
 }
 
 int Light::lightingCascadeOf(const Camera* camera, const float centre[3], float radius) {
