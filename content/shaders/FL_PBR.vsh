@@ -69,7 +69,7 @@
 #endif
 // Map depths are 0-1 across the light's view: the offset keeps a lit surface
 // from shadowing itself.
-#define SHADOW_DEPTH_BIAS 0.003
+#define SHADOW_DEPTH_BIAS 0.002
 // The filter's tap distance in atlas coordinates (about a texel of a
 // 2048-texel map).
 #define SHADOW_BLUR_STEP 0.0005

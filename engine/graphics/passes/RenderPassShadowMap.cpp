@@ -11,7 +11,9 @@
 #include "engine/graphics/providers/RenderLayer.h"
 #include "engine/graphics/providers/RenderLight.h"
 #include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
+#include "engine/graphics/renderer/CameraBlock.h"
 #include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
 
 namespace keld {
 
@@ -40,6 +42,10 @@ RenderPassShadowMap::RenderPassShadowMap() : RenderPass("RenderPassShadowMap") {
     if (!factory) return;
     GraphicsLockGuard hold;
     depth_ = factory->createTexture();
+    // Depth is not filterable without comparison: a linear depth texture
+    // would be incomplete, and read as 0.
+    depth_->setFilterMode(KdTexture::kFilterNearest);
+    depth_->setWrapMode(KdTexture::kWrapClamp);
     depth_->setup(kUsageSampledTarget, KdTexture::kKind2D, kDepthFormat, edge(resolution_), edge(resolution_), 1, 0);
     // Receivers compare against it; set once, it holds for the texture's life.
     depth_->applyCompareModeOnce();
@@ -110,6 +116,16 @@ void RenderPassShadowMap::prepare() {
         }
     }
     if (framebuffer_) framebuffer_->attachTextures();
+    if (depth_) {
+        // Comparison sampling only while the receivers read through a
+        // comparison sampler: a plain read of a comparing depth texture is
+        // undefined (Mesa answers 0, all in shadow).
+        const uint8_t compare = graphics->shadowBlur1 ? 1 : 0;
+        if (depth_->compareModeApplied != compare) {
+            depth_->compareModeApplied = compare;
+            depth_->applyCompareMode();
+        }
+    }
 }
 
 void RenderPassShadowMap::render() {
@@ -139,7 +155,18 @@ void RenderPassShadowMap::drawCasters(RenderQueue* first, RenderQueue* second) {
 void RenderPassShadowMap::setCascade(int cascade) {
     const ViewportRect v = cascadeViewport(cascade);
     if (KdGraphicsDriver* driver = graphicsDriver()) driver->setViewport(v.x, v.y, v.width, v.height, 0.0f, 1.0f);
-    if (IGraphics* graphics = graphicsInstance()) graphics->shadowViewIndex = cascade;
+    useShadowEntry(cascade);
+}
+
+void RenderPassShadowMap::useShadowEntry(int cascade) {
+    IGraphics* graphics = graphicsInstance();
+    if (!graphics) return;
+    graphics->shadowViewIndex = cascade;
+    // The casters' draws see the light's view through the Global block.
+    const CameraBlock& block = graphics->cameraBlock();
+    if (block.buffer) {
+        graphics->setBlockBinding(kBlockGlobal, block.buffer, cameraBlockOffset(block, cascade, nullptr, false));
+    }
 }
 
 void RenderPassShadowMap::renderQueueLists(int, int) {
@@ -147,7 +174,12 @@ void RenderPassShadowMap::renderQueueLists(int, int) {
     KdGraphicsDriver* driver = graphicsDriver();
     if (!graphics || !findMainLight()) return;
     const bool cascaded = graphics->cascadedShadows;
-    if (!cascaded) graphics->shadowViewIndex = 0;
+    const BlockBinding cameraEntry = graphics->blockBinding(kBlockGlobal);
+    if (!cascaded) {
+        // The one view covers the whole map, whatever viewport came before.
+        if (driver) driver->setViewport(0, 0, resolution_, resolution_, 0.0f, 1.0f);
+        useShadowEntry(0);
+    }
     takeSnapshot();
     RenderQueue* first = snapshot_[0].empty() ? nullptr : snapshot_[0].front();
     RenderQueue* second = snapshot_[1].empty() ? nullptr : snapshot_[1].front();
@@ -188,6 +220,7 @@ void RenderPassShadowMap::renderQueueLists(int, int) {
         for (RenderQueue* queue : list) queue->releaseSubBatches();
     }
     graphics->shadowViewIndex = -1;
+    graphics->setBlockBinding(kBlockGlobal, cameraEntry.buffer, cameraEntry.offset);
 }
 
 void RenderPassShadowMap::finish() {

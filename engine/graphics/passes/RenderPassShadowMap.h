@@ -72,7 +72,10 @@ private:
     // batches are released even when a draw changes the lists.
     void takeSnapshot();
     void drawCasters(RenderQueue* first, RenderQueue* second);
+    // Viewport, cascade index and camera entry of one cascade.
     void setCascade(int cascade);
+    // The cascade index and the Global block at its shadow entry.
+    void useShadowEntry(int cascade);
 
     int32_t resolution_ = 1024;
     KdTexture* depth_ = nullptr;

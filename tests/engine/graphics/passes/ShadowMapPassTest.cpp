@@ -122,7 +122,7 @@ TEST_F(ShadowMapPass, CascadesDrawBothQueuesIntoEachQuadrantAndReleaseOnceAfterT
 
 TEST_F(ShadowMapPass, WithoutCascadesOneFullViewAtIndexZero) {
     graphics().cascadedShadows = false;
-    graphicsDriver()->setViewport(0, 0, 1536, 1536, 0.0f, 1.0f);
+    graphicsDriver()->setViewport(3, 4, 5, 6, 0.0f, 1.0f);
     const std::vector<std::string> expected = {
         "draw shadow_map0 at 0,0 1536x1536 index 0",
         "draw shadow_map0_da at 0,0 1536x1536 index 0",
