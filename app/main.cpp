@@ -8,6 +8,7 @@
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/app/KeldApplication.h"
 #include "engine/core/os/Log.h"
+#include "engine/graphics/passes/RenderPassShadowMap.h"
 #include "platform/linux/LaunchOptions.h"
 #include "platform/linux/LinuxProgram.h"
 #include "platform/linux/LaunchScenes.h"
@@ -53,6 +54,8 @@ INITIALIZER(addBootUpListener, removeBootUpListener);
 
 int main(int argc, char** argv) {
     keld::app::registerAppScenes();
+    // The renderer builds its shadow-map pass from this creator at start-up.
+    keld::installShadowMapPass();
     keld::linux_platform::LaunchOptions options;
     std::string error;
     if (!keld::linux_platform::parseLaunchOptions(argc, argv, options, error)) {

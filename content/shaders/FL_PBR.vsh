@@ -6,7 +6,8 @@
 // maps, and lighting: the key's lights per vertex (per pixel when
 // PER_PIXEL_LIGHTS is defined first), the pixel light per pixel with
 // specular highlights, normal, specular and gloss maps, 2D or cube
-// reflections, and fog. The fallback key (skip-transform and local-to-world
+// reflections, shadows (from the shadow map, or from the volumetric
+// shadows' screen mask), and fog. The fallback key (skip-transform and local-to-world
 // only) must always build.
 //
 // Lights are in the space of the vertices (before the transform), laid out
@@ -44,6 +45,38 @@
 
 #ifdef VERTEX_LIGHTS
 #define NEEDS_NORMAL 1
+#endif
+// Shadow receiving. A caster drawn into the shadow map never samples the
+// map it writes. The shadowed light is the key's first light when the key
+// says so, else the pixel light; only its diffuse share (and highlight) is
+// taken away.
+#if defined(LIGHTING_ENABLED) && !defined(RENDERING_TO_CASCADED_SHADOW_MAP)
+#ifdef SHADOW_MAP_ENABLED
+#define SHADOW_MAP_RECEIVER 1
+#endif
+#ifdef SHADOW_VOLUMETRIC_ENABLED
+#define SHADOW_MASK_RECEIVER 1
+#endif
+#endif
+#if defined(SHADOW_MAP_RECEIVER) || defined(SHADOW_MASK_RECEIVER)
+#define SHADOW_RECEIVER 1
+#if defined(SHADOW_VOLUMETRIC_VLIGHT_ENABLED) && defined(NUM_LIGHTS)
+#define SHADOWS_KEY_LIGHT 1
+#ifdef VERTEX_LIGHTS
+#define SHADOWED_VERTEX_LIGHT 1
+#endif
+#endif
+#endif
+// Map depths are 0-1 across the light's view: the offset keeps a lit surface
+// from shadowing itself.
+#define SHADOW_DEPTH_BIAS 0.002
+// The filter's tap distance in atlas coordinates (about a texel of a
+// 2048-texel map).
+#define SHADOW_BLUR_STEP 0.0005
+#ifdef SHADOW_MAP_SAMPLER_ENABLED
+#define SHADOW_TAP(uv, depth) TEXTURE2DSHADOWGET(textureShadowMap, float3((uv), (depth)))
+#else
+#define SHADOW_TAP(uv, depth) step((depth), TEXTUREDEPTHGET(textureShadowMap, (uv)))
 #endif
 #ifdef SURFACE_VALUES
 #define NEEDS_NORMAL 1
@@ -142,6 +175,17 @@ struct Interpolated {
 #ifdef LIGHTING_ENABLED
     half3 vertexLight;
 #endif
+#ifdef SHADOWED_VERTEX_LIGHT
+    half3 shadowedLight;
+#endif
+#ifdef SHADOW_MAP_RECEIVER
+#ifdef ONE_SHADOW_CASCADE_ENABLED
+    float4 shadowCoord;
+#else
+    float3 shadowWorld;
+    float shadowViewDepth;
+#endif
+#endif
 #ifdef SURFACE_VALUES
     float3 surfacePosition;
     float3 surfaceNormal;
@@ -179,6 +223,11 @@ Interpolated vertexFunction(VertexIn vin, Global uniGlobal, Transform uniTransfo
 #endif
 #ifdef POSITION_INTERPOLATE_ENABLED
     , float positionInterpolation
+#endif
+#ifdef SHADOW_MAP_RECEIVER
+#ifdef ONE_SHADOW_CASCADE_ENABLED
+    , float4x4 shadowMapSingleFromWorldMatrix
+#endif
 #endif
     ) {
 #ifdef METAL
@@ -222,12 +271,28 @@ Interpolated vertexFunction(VertexIn vin, Global uniGlobal, Transform uniTransfo
     // for world-space draws, which bind the view-space entry).
     interpolated.fragPosition = uniGlobal.cameraProjectionAndTransformMatrix * localPosition;
 #endif
+#ifdef SHADOW_MAP_RECEIVER
+#if defined(LOCAL_TO_WORLD_TRANSFORM_ENABLED) && !defined(SKIP_TRANSFORM_ENABLED)
+    float4 worldForShadow = uniTransform.transformMatrix * localPosition;
+#else
+    float4 worldForShadow = localPosition;
+#endif
+#ifdef ONE_SHADOW_CASCADE_ENABLED
+    interpolated.shadowCoord = shadowMapSingleFromWorldMatrix * worldForShadow;
+#else
+    interpolated.shadowWorld = worldForShadow.xyz;
+    interpolated.shadowViewDepth = interpolated.fragPosition.w;
+#endif
+#endif
 #ifdef NEEDS_NORMAL
     // A vertex without a normal takes the ambient shares only.
     surfaceNormal = surfaceNormal / max(length(surfaceNormal), 0.000001);
 #endif
 #ifdef LIGHTING_ENABLED
     float3 lighting = uniGlobal.globalAmbient.rgb;
+#ifdef SHADOWED_VERTEX_LIGHT
+    float3 shadowed = float3(0.0);
+#endif
 #ifdef VERTEX_LIGHTS
     for (int light = 0; light < NUM_LIGHTS; light += 1) {
         float3 toLight = LIGHT_TO(lightParams[light][0], localPosition.xyz);
@@ -245,10 +310,23 @@ Interpolated vertexFunction(VertexIn vin, Global uniGlobal, Transform uniTransfo
 #else
         float reverse = 0.0;
 #endif
-        lighting += LIGHT_RECEIVED(lightColors[light], LIGHT_FACING(surfaceNormal, toLightUnit, reverse), fade);
+        float facing = LIGHT_FACING(surfaceNormal, toLightUnit, reverse);
+        float3 received = LIGHT_RECEIVED(lightColors[light], facing, fade);
+#ifdef SHADOWED_VERTEX_LIGHT
+        // The fragment adds the shadowed light's diffuse share as far as
+        // it is lit.
+        if (light == 0) {
+            shadowed = LIGHT_DIFFUSE_SHARE(lightColors[light], facing, fade);
+            received -= shadowed;
+        }
+#endif
+        lighting += received;
     }
 #endif
     interpolated.vertexLight = half3(lighting);
+#ifdef SHADOWED_VERTEX_LIGHT
+    interpolated.shadowedLight = half3(shadowed);
+#endif
 #endif
 #ifdef SURFACE_VALUES
     interpolated.surfacePosition = localPosition.xyz;
@@ -325,6 +403,23 @@ FragmentOut fragmentFunction(Interpolated interpolated
 #endif
 #ifdef FOG_ENABLED
     , float4 fogColor, float3 fogParams
+#endif
+#ifdef SHADOW_MAP_RECEIVER
+#ifdef SHADOW_MAP_SAMPLER_ENABLED
+    , textureShadow textureShadowMap
+#elif defined(METAL)
+    , textureDepth textureShadowMap
+#else
+    // The GLSL writer has a high-precision depth sampler at version 300
+    // only; the plain one reads depth textures at both.
+    , texture2d textureShadowMap
+#endif
+#ifndef ONE_SHADOW_CASCADE_ENABLED
+    , float4x4 shadowMapCascadedMatrices[4], float4 shadowMapCascadeDepths
+#endif
+#endif
+#ifdef SHADOW_MASK_RECEIVER
+    , texture2d textureShadow, float4 windowToNormalized
 #endif
 #ifdef SURFACE_VALUES
     , Global uniGlobal
@@ -418,7 +513,44 @@ FragmentOut fragmentFunction(Interpolated interpolated
     color *= half4(globalColor);
 #endif
 #ifdef LIGHTING_ENABLED
+#ifdef SHADOW_RECEIVER
+    // How much of the shadowed light reaches this pixel (0-1).
+    float shadowLit = 1.0;
+#ifdef SHADOW_MAP_RECEIVER
+#ifdef ONE_SHADOW_CASCADE_ENABLED
+    float4 shadowClip = interpolated.shadowCoord;
+#else
+    // The nearest cascade whose range holds the pixel's view depth.
+    float4 shadowFrom = float4(interpolated.shadowWorld, 1.0);
+    float4 shadowClip = shadowMapCascadedMatrices[3] * shadowFrom;
+    if (interpolated.shadowViewDepth < shadowMapCascadeDepths.z) shadowClip = shadowMapCascadedMatrices[2] * shadowFrom;
+    if (interpolated.shadowViewDepth < shadowMapCascadeDepths.y) shadowClip = shadowMapCascadedMatrices[1] * shadowFrom;
+    if (interpolated.shadowViewDepth < shadowMapCascadeDepths.x) shadowClip = shadowMapCascadedMatrices[0] * shadowFrom;
+#endif
+    float3 shadowPoint = shadowClip.xyz / shadowClip.w;
+    float shadowDepth = shadowPoint.z - SHADOW_DEPTH_BIAS;
+    // Beyond the light's far plane nothing is known: lit.
+    if (shadowDepth < 1.0) {
+#ifdef SHADOW_MAP_BLUR_ENABLED
+        shadowLit = (SHADOW_TAP(shadowPoint.xy, shadowDepth) * 2.0 +
+                     SHADOW_TAP(shadowPoint.xy + float2(SHADOW_BLUR_STEP, 0.0), shadowDepth) +
+                     SHADOW_TAP(shadowPoint.xy - float2(SHADOW_BLUR_STEP, 0.0), shadowDepth) +
+                     SHADOW_TAP(shadowPoint.xy + float2(0.0, SHADOW_BLUR_STEP), shadowDepth) +
+                     SHADOW_TAP(shadowPoint.xy - float2(0.0, SHADOW_BLUR_STEP), shadowDepth)) / 6.0;
+#else
+        shadowLit = SHADOW_TAP(shadowPoint.xy, shadowDepth);
+#endif
+    }
+#endif
+#ifdef SHADOW_MASK_RECEIVER
+    // The mask covers the screen: 1 lit, less in shadow.
+    shadowLit *= TEXTURE2DGET(textureShadow, interpolated.fragPosition.xy * windowToNormalized.xy + windowToNormalized.zw).r;
+#endif
+#endif
     float3 lighting = float3(interpolated.vertexLight);
+#ifdef SHADOWED_VERTEX_LIGHT
+    lighting += float3(interpolated.shadowedLight) * shadowLit;
+#endif
 #ifdef SURFACE_VALUES
     float3 surfacePosition = interpolated.surfacePosition;
     float3 normal = normalize(interpolated.surfaceNormal);
@@ -472,7 +604,12 @@ FragmentOut fragmentFunction(Interpolated interpolated
 #else
         float keyReverse = 0.0;
 #endif
-        lighting += LIGHT_RECEIVED(lightColors[light], LIGHT_FACING(normal, toKeyLightUnit, keyReverse), keyFade);
+        float keyFacing = LIGHT_FACING(normal, toKeyLightUnit, keyReverse);
+        float3 keyReceived = LIGHT_RECEIVED(lightColors[light], keyFacing, keyFade);
+#ifdef SHADOWS_KEY_LIGHT
+        if (light == 0) keyReceived -= LIGHT_DIFFUSE_SHARE(lightColors[light], keyFacing, keyFade) * (1.0 - shadowLit);
+#endif
+        lighting += keyReceived;
     }
 #endif
 #ifdef PIXEL_LIGHT_ENABLED
@@ -488,10 +625,17 @@ FragmentOut fragmentFunction(Interpolated interpolated
     fade *= LIGHT_FIELD_FADE(pixelLight, surfacePosition);
 #endif
 #ifdef REVERSE_DIFFUSE_ENABLED
-    lighting += LIGHT_RECEIVED(pixelLightColors[0], LIGHT_FACING(normal, toLightUnit, 1.0), fade);
+    float pixelFacing = LIGHT_FACING(normal, toLightUnit, 1.0);
 #else
-    lighting += LIGHT_RECEIVED(pixelLightColors[0], LIGHT_FACING(normal, toLightUnit, 0.0), fade);
+    float pixelFacing = LIGHT_FACING(normal, toLightUnit, 0.0);
 #endif
+#if defined(SHADOW_RECEIVER) && !defined(SHADOWS_KEY_LIGHT)
+    float pixelLit = shadowLit;
+#else
+    float pixelLit = 1.0;
+#endif
+    lighting += LIGHT_RECEIVED(pixelLightColors[0], pixelFacing, fade) -
+                LIGHT_DIFFUSE_SHARE(pixelLightColors[0], pixelFacing, fade) * (1.0 - pixelLit);
 #endif
 #endif
 #ifdef LIGHT_MAP_ENABLED
@@ -516,7 +660,7 @@ FragmentOut fragmentFunction(Interpolated interpolated
     shine *= specularIntensity;
 #endif
 #ifdef PIXEL_LIGHT_ENABLED
-    color.rgb += half3(pixelLightColors[1].rgb * (LIGHT_SPECULAR(normal, toLightUnit, toEye, LIGHT_SPECULAR_POWER(gloss)) * fade * shine));
+    color.rgb += half3(pixelLightColors[1].rgb * (LIGHT_SPECULAR(normal, toLightUnit, toEye, LIGHT_SPECULAR_POWER(gloss)) * fade * shine * pixelLit));
 #endif
 #endif
 #ifdef REFLECTION_MAP_ENABLED

@@ -29,6 +29,9 @@
 #define LIGHT_FACING(normal, toLightUnit, reverse) mix(max(dot((normal), (toLightUnit)), 0.0), abs(dot((normal), (toLightUnit))), (reverse))
 // What a surface receives: the ambient share whatever its facing.
 #define LIGHT_RECEIVED(colour, facing, fade) ((colour).rgb * (mix((facing), 1.0, (colour).a) * (fade)))
+// The part of LIGHT_RECEIVED that a shadow takes away (the ambient share
+// stays).
+#define LIGHT_DIFFUSE_SHARE(colour, facing, fade) ((colour).rgb * ((facing) * (1.0 - (colour).a) * (fade)))
 // Blinn-Phong highlight of exponent `power`.
 #define LIGHT_SPECULAR(normal, toLightUnit, toEyeUnit, power) pow(max(dot((normal), normalize((toLightUnit) + (toEyeUnit))), 0.0), (power))
 // The highlight's exponent for a glossiness of 0-1.

@@ -41,3 +41,20 @@ struct BlurParams {
     float2 pixelDims;
     float bloomStrength;
 };
+
+// The shadowed light's record: the cascade's view-projection, the four
+// cascades' atlas scales and offsets, the light's vector, colour, strengths
+// (ambient, diffuse, specular), spot and fade values, the depth bias and the
+// fall-off exponent; 272 bytes.
+struct Light {
+    float4x4 shadowMapSingleMatrix;
+    float4 shadowMapProjection1Vectors[4];
+    float4 shadowMapProjection2Vectors[4];
+    float4 dirToLight;
+    float4 lightColor;
+    float4 lightStrength;
+    float4 lightSpotParams;
+    float2 lightFadeParams;
+    float shadowMapBias;
+    float lightFalloffExponent;
+};

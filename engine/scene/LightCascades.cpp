@@ -274,10 +274,11 @@ void Light::fitCascade(int index, const Camera& camera, bool useTrapezoid, float
     projection[14] = -(fitted.depth + 10.0f) / (fitted.depth - 10.0f);
     std::memcpy(fitted.projection, projection, sizeof fitted.projection);
     multiply(fitted.projection, fitted.view, fitted.viewProjection);
-    // Depth 0..1 for the shadow map: z' = (z + w) / 2.
+    // Depth 0..1 for the shadow map, 0 nearest the light: the view looks
+    // back along the light's travel (-1 is the far side), so z' = (w - z) / 2.
     for (int col = 0; col < 4; ++col) {
         float* m = fitted.viewProjection + 4 * col;
-        m[2] = 0.5f * m[2] + 0.5f * m[3];
+        m[2] = 0.5f * m[3] - 0.5f * m[2];
     }
     const bool single = startFraction == 0.0f && endFraction == 1.0f;
     std::memcpy(fitted.textureScale, single ? kSingleScale : kAtlasScale, sizeof fitted.textureScale);
@@ -540,6 +541,7 @@ void Light::setCascadeRange(int cascade, float start, float end) {
     if (cascade < 0 || cascade >= kCascades) return;
     cascadeRanges_[cascade][0] = start;
     cascadeRanges_[cascade][1] = end;
+    cascadeEnds[cascade] = end;
 }
 
 int Light::lightingCascadeOf(const Camera* camera, const float centre[3], float radius) {

@@ -16,6 +16,7 @@
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
 #include "engine/graphics/objects/KdTexture.h"
 #include "engine/graphics/objects/KdUniformBuffer.h"
+#include "engine/graphics/objects/ShadowMapUniforms.h"
 #include "engine/graphics/objects/TextureSet.h"
 #include "engine/graphics/providers/RenderCamera.h"
 #include "engine/graphics/renderer/IGraphics.h"
@@ -35,6 +36,9 @@ constexpr int kUniformWindowToNormalized = 68;
 constexpr int kUniformCameraLocalPosition = 18;
 constexpr int kUniformReflectionNormalMatrix = 51;
 constexpr int kUniformReflectionCubeNormalMatrix = 52;
+constexpr int kUniformShadowCascadedMatrices = 60;
+constexpr int kUniformShadowSingleFromWorld = 62;
+constexpr int kUniformShadowCascadeDepths = 65;
 // Uniform type codes of the light arrays.
 constexpr uint8_t kTypeFloat = 0;
 constexpr uint8_t kTypeVec4 = 4;
@@ -379,9 +383,30 @@ void KdGraphicsDriver::applyShaderUniforms(KdShader* program, KdShaderPipeline* 
                 linker->setValue(&size, colorWritesOff, flag);
                 break;
             }
+            case kUniformShadowSingleFromWorld: {
+                if (!g || linker->typeCode != kTypeMat4 || linker->elementCount != 1) break;
+                float matrix[16];
+                const uint64_t word0 = program->stateKey.word0;
+                shadowSingleFromWorld(*g, shadowCascadeOfDraw(word0, g->cascadeIndexOverride), matrix);
+                linker->setValue(matrix, colorWritesOff, flag);
+                break;
+            }
+            case kUniformShadowCascadedMatrices: {
+                if (!g || linker->typeCode != kTypeMat4 || linker->elementCount != 4) break;
+                float matrices[4][16];
+                shadowCascadedMatrices(*g, matrices);
+                linker->setValue(&matrices[0][0], colorWritesOff, flag);
+                break;
+            }
+            case kUniformShadowCascadeDepths: {
+                if (linker->typeCode != kTypeVec4 || linker->elementCount != 1) break;
+                float depths[4];
+                shadowCascadeDepths(depths);
+                linker->setValue(depths, colorWritesOff, flag);
+                break;
+            }
             default:
-                // Shadow and SSAO uniforms come from the passes that own
-                // their values.
+                // The SSAO uniforms come from the pass that owns their values.
                 break;
         }
     }

@@ -175,6 +175,10 @@ public:
     bool hasMultisampledMultiview = false;
     // Several viewports in one pass (Metal GPU family 5 and later).
     bool hasMultipleViewports = false;
+    // Draws reach several viewports or layers of one target in one pass
+    // (Metal): the shadow-map pass then draws its casters once for all
+    // cascades.
+    bool hasLayeredDrawing = false;
     bool hasIntegerAttributes = false;
     // While set, setViewport / setScissor do nothing (the shadow-map pass).
     bool viewportLocked = false;

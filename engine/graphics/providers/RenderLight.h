@@ -87,6 +87,8 @@ public:
     // and the camera of the light's layer.
     float cascadeViewProjection[kCascades][16] = {};
     float cascadeValues[kCascades][2][3] = {};
+    // The view distance at which each cascade ends.
+    float cascadeEnds[kCascades] = {};
     RenderCamera* layerCamera = nullptr;
 };
 

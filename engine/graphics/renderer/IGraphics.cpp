@@ -512,7 +512,7 @@ void IGraphics::uploadCameraBlock() {
     const RenderLight* light = findMainLight();
     inputs.shadowLight = light;
     if (light) {
-        const int cascades = cascadedShadows ? 3 : 1;
+        const int cascades = cascadedShadows ? RenderLight::kCascades : 1;
         for (int n = 0; n < cascades; ++n) {
             std::memcpy(shadowCascadeMatrices[n], light->cascadeViewProjection[n], sizeof shadowCascadeMatrices[n]);
             std::memcpy(shadowCascadeValues[n], light->cascadeValues[n], sizeof shadowCascadeValues[n]);

@@ -17,6 +17,7 @@
 #include "engine/graphics/objects/KdGraphicsDriver.h"
 #include "engine/graphics/options/GraphicsOptionChoice.h"
 #include "engine/graphics/options/GraphicsOptionConfigChoice.h"
+#include "engine/graphics/passes/RenderPassShadowMap.h"
 #include "engine/graphics/providers/DisplayObjectWalker.h"
 
 namespace keld {
@@ -364,6 +365,7 @@ void IGraphics::applyOptionEffect(const std::string& key, const std::string& tex
             shadowMapResolution = step.resolution;
             shadowSoftness = step.softness;
         }
+        if (auto* map = dynamic_cast<RenderPassShadowMap*>(shadowMapPass())) map->setResolution(shadowMapResolution);
     } else if (key == "shadowmap_proj") {
         if (text == "1" || text == "0") trapezoidalProjection = text == "1";
     } else if (key == "shadowmap_blur1") {

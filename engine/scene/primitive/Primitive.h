@@ -178,6 +178,9 @@ private:
     void eraseTriangles(int32_t first, int32_t count);
     void releaseIndexBuffer();
     void resizeShadowRecords(int32_t wanted);
+    // In shadow-map mode a casting primitive hands its shadow record to the
+    // casters' queue each frame it draws.
+    void submitShadowMapCaster();
 
     KdIndexBuffer* indexBuffer_ = nullptr;
     uint16_t indexBufferId_ = 0;

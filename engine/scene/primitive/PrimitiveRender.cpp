@@ -70,6 +70,7 @@ void Primitive::render() {
     lastRenderFrame = renderFrameNumber();
     prepareRenderRecord(primaryRecord);
     submitRenderRecord(primaryRecord);
+    submitShadowMapCaster();
 }
 
 void Primitive::submitRenderRecord(RenderRecord* record) {

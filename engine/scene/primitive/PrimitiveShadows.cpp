@@ -6,7 +6,9 @@
 #include "engine/display/Layer.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/geometry/GeometryBufferRing.h"
+#include "engine/graphics/material/DrawRange.h"
 #include "engine/graphics/material/RenderRecord.h"
+#include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/renderer/ShadowCasterRecord.h"
 #include "engine/scene/Camera.h"
@@ -84,6 +86,16 @@ void Primitive::updateShadowSettings() {
     }
     if (casting && mode == kShadowMapMode) wanted = 1;
     resizeShadowRecords(wanted);
+}
+
+void Primitive::submitShadowMapCaster() {
+    IGraphics* graphics = graphicsInstance();
+    RenderRecord* caster = shadowRecords[0];
+    if (!graphics || graphics->shadowsMode != kShadowMapMode || !castsShadows || !caster || !primaryRecord) return;
+    if (!(flags & kFlagIn3DLayer) || !(flags & kFlagDrawable) || !Light::findMainLight()) return;
+    if (!primaryRecord->drawRange || primaryRecord->drawRange->count == 0) return;
+    caster->material.setRenderingToCascadedShadowMap(true);
+    if (RenderQueueUnorderedBatch* queue = IGraphics::shadowCasterQueue(0)) queue->add(*caster);
 }
 
 int Primitive::getLightingBounds() {

@@ -116,6 +116,38 @@ TEST_F(CameraBlocks, ShadowEntriesRemapDepthForOpenGl) {
     EXPECT_EQ(at(b, shadow1 + 76), 1.0f);
 }
 
+// The renderer's copy of the main light's cascades, which the lit draws'
+// shadow matrices are made from: every cascade with cascades on, the first
+// alone without.
+TEST_F(CameraBlocks, TheRendererCopiesTheMainLightsCascades) {
+    struct Row {
+        const char* name;
+        bool cascaded;
+        int copied;
+    } rows[] = {{"cascades on", true, 4}, {"cascades off", false, 1}};
+    setUpCameras();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        registerCameraForFrame(&cameraA);
+        for (int n = 0; n < 4; ++n) {
+            for (int i = 0; i < 16; ++i) lightA.cascadeViewProjection[n][i] = float(n * 100 + i + 1);
+            lightA.cascadeValues[n][1][2] = float(n + 1);
+        }
+        static TestLight* mainLight;
+        mainLight = &lightA;
+        setMainLightFinder([]() -> RenderLight* { return mainLight; });
+        std::memset(graphics().shadowCascadeMatrices, 0, sizeof graphics().shadowCascadeMatrices);
+        std::memset(graphics().shadowCascadeValues, 0, sizeof graphics().shadowCascadeValues);
+        graphics().cascadedShadows = row.cascaded;
+        graphics().finalRender();
+        for (int n = 0; n < 4; ++n) {
+            const bool copied = n < row.copied;
+            EXPECT_EQ(graphics().shadowCascadeMatrices[n][15], copied ? float(n * 100 + 16) : 0.0f) << n;
+            EXPECT_EQ(graphics().shadowCascadeValues[n][1][2], copied ? float(n + 1) : 0.0f) << n;
+        }
+    }
+}
+
 TEST_F(CameraBlocks, LightsWriteTheirRecordsIntoOneMappedRange) {
     setUpCameras();
     lightA.lightId = 1;

@@ -148,11 +148,13 @@ TEST_F(LightCascadeTest, AffineFitDepthsAndExtent) {
     auto world = [&](float x, float y, float z, float out[3]) {
         for (int i = 0; i < 3; ++i) out[i] = v[4 * i] * x + v[4 * i + 1] * y + v[4 * i + 2] * z;
     };
+    // The direction is the light's travel: depth 0 is the end nearest the
+    // light (least light-space z), as the casters' depth test keeps it.
     float p[3];
     world(c.centreX, c.centreY, c.maxZ, p);
-    EXPECT_NEAR(depthOf(light.cascadeViewProjection[0], p), 0.0f, 1e-4f);
-    world(c.centreX, c.centreY, c.minZ, p);
     EXPECT_NEAR(depthOf(light.cascadeViewProjection[0], p), 1.0f, 1e-4f);
+    world(c.centreX, c.centreY, c.minZ, p);
+    EXPECT_NEAR(depthOf(light.cascadeViewProjection[0], p), 0.0f, 1e-4f);
 
     // The extent comes from the slice, around the cascade's centre.
     EXPECT_GT(c.halfWidth, 100.0f);

@@ -169,6 +169,35 @@ const Feature kForwardFeatures[] = {
     {"BONES_ENABLED, pixel lit", kPixelLit | low(10), low(13)},
 };
 
+// Shadow receiving in the forward shaders (cascade field bits 36-38, the
+// key's first light shadowed with bit 46, else the pixel light), and the
+// casters' shader (family 3).
+constexpr uint64_t kShadowMap = low(34);
+constexpr uint64_t kOneCascade = low(36);
+constexpr uint64_t kKeyLightShadowed = low(46);
+constexpr uint64_t kShadowSampler = low(39);
+const Feature kShadowReceivers[] = {
+    {"SHADOW_MAP_ENABLED, cascade picked per pixel", kLit | 1 | kShadowMap | kKeyLightShadowed, 0},
+    {"SHADOW_MAP_ENABLED, ONE_SHADOW_CASCADE_ENABLED", kLit | 1 | kShadowMap | kOneCascade | kKeyLightShadowed, 0},
+    {"SHADOW_MAP_ENABLED, pixel light", kPixelLit | kShadowMap | kOneCascade, 0},
+    {"SHADOW_MAP_SAMPLER_ENABLED", kLit | 1 | kShadowMap | kOneCascade | kKeyLightShadowed | kShadowSampler, 0},
+    {"SHADOW_MAP_BLUR_ENABLED", kLit | 2 | kShadowMap | kKeyLightShadowed | low(40), 0},
+    {"SHADOW_MAP_BLUR_ENABLED with the sampler", kPixelLit | kShadowMap | kShadowSampler | low(40), 0},
+    {"SHADOW_VOLUMETRIC_ENABLED", kLit | 1 | low(45) | kKeyLightShadowed, 0},
+    {"SHADOW_VOLUMETRIC_ENABLED, pixel light", kPixelLit | low(45), 0},
+    {"RENDERING_TO_CASCADED_SHADOW_MAP", kLit | 1 | kShadowMap | kKeyLightShadowed, low(17)},
+    {"shadows, skinned, local to world", kLit | 2 | kShadowMap | kOneCascade | kKeyLightShadowed, low(13) | low(12)},
+};
+const Feature kShadowCasters[] = {
+    {"base", 0, 0},
+    {"LOCAL_TO_WORLD_TRANSFORM_ENABLED", 0, low(12)},
+    {"alpha-tested", kTextured | low(52), low(12)},
+    {"BONES_ENABLED", 0, low(13) | low(12)},
+    {"INSTANCED_TRANSFORMS_ENABLED", 0, low(18) | low(12)},
+    {"POSITION_INTERPOLATE_ENABLED", low(25), low(12)},
+    {"RENDERING_TO_CASCADED_SHADOW_MAP", 0, low(17) | low(12)},
+};
+
 // Reflections sampled by level need the texture-LOD extension under ES 2.
 bool buildsHere(const Feature& f, int version) {
     return version >= 30 || graphicsCapabilities.hasShaderTextureLod || !(f.word1 & low(5));
@@ -216,6 +245,19 @@ TEST_F(GlslMesaTest, CompileMatrixOfTheShaderLibrary) {
                 SCOPED_TRACE(testing::Message() << row.shader << " " << std::hex << k.word0 << " " << k.word1);
                 expectBuilds(row.shader, k);
             }
+        }
+        // Shadows: the receivers in both forward shaders (a comparison
+        // sampler needs GL_EXT_shadow_samplers under ES 2), the casters.
+        for (const Feature& f : kShadowReceivers) {
+            if ((f.word0 & kShadowSampler) && !graphicsDriver()->hasShadowSamplers) continue;
+            for (const uint64_t f5 : {uint64_t(0), family(5)}) {
+                SCOPED_TRACE(testing::Message() << f.name << " " << version << " family " << (f5 >> 60));
+                expectBuilds(f5 ? "PerPixelMultipleLights" : "FL_PBR", key(f5 | f.word0, f.word1));
+            }
+        }
+        for (const Feature& f : kShadowCasters) {
+            SCOPED_TRACE(testing::Message() << "ShadowMap " << f.name << " " << version);
+            expectBuilds("ShadowMap", key(family(3) | f.word0, f.word1));
         }
         stop();
     }
