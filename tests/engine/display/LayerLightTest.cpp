@@ -338,6 +338,7 @@ TEST_F(LayerLightSelection, TheVolumeShadowBitFollowsTheChosenCasters) {
         {"chosen caster, volumes", 2, 1, true},
         {"chosen main light casting, volumes", 6, 1, true},
         {"chosen caster, shadow maps", 2, 2, false},
+        {"chosen caster, shadows off", 2, 0, false},
         {"caster left out, volumes", 11, 1, false},
     };
     for (const Row& row : rows) {

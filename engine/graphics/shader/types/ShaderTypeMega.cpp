@@ -383,7 +383,8 @@ void ShaderTypeMega::applyLights(MaterialState& m) {
             // cascade the light assignment chose (0: the shader picks).
             const uint64_t cascade = g->cascadedShadows ? uint64_t(m.shadowCascade & 7) : 1;
             k.word0 = (k.word0 & ~kKeyShadowCascade) | cascade << kKeyShadowCascadeShift;
-        } else {
+        } else if (g && g->shadowsMode == 1) {
+            // With shadows off there is no mask to read.
             put(k, kWord0, kKeyShadowVolumetric, true);
         }
     }
