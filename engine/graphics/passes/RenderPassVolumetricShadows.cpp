@@ -173,12 +173,17 @@ void RenderPassVolumetricShadows::render() {
     if (!receiving && graphics_.staticCasters.empty() && graphics_.frameCasters.empty() && static_.triangles == 0) {
         return;
     }
-    if (receiving) receivers->render(true, false);
+    drawReceivers();
     buildVolumes(*light);
     drawSet(dynamic_, false, light->kind);
     drawSet(static_, true, light->kind);
     if (dynamic_.triangles > 0 || static_.triangles > 0) drawFade();
     if (receivers) receivers->clear();
+}
+
+void RenderPassVolumetricShadows::drawReceivers() {
+    RenderQueueUnorderedBatch* receivers = graphics_.receiverQueue();
+    if (receivers && !receivers->isEmpty()) receivers->render(true, false);
 }
 
 void RenderPassVolumetricShadows::buildVolumes(const RenderLight& light) {

@@ -92,6 +92,10 @@ public:
     KdFramebuffer* framebuffer() const { return framebuffer_; }
     RenderCamera* camera() const { return camera_; }
 
+protected:
+    // Lays down the receivers' depth: the "vshadow_depth" queue's draws.
+    virtual void drawReceivers();
+
 private:
     void onVolumetricReset();
     void buildVolumes(const RenderLight& light);
