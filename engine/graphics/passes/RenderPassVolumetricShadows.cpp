@@ -43,9 +43,6 @@ constexpr uint32_t kVolumeVariant = kVariantFourComponentPositions | kVariantCol
 constexpr float kNearDepth = 0.001f;
 constexpr float kScaleStep = 0.01f;
 
-// The renderer's chain gets the pass from start-up on.
-[[maybe_unused]] const bool installed = (RenderPassVolumetricShadows::install(), true);
-
 uint16_t side(float value) { return uint16_t(std::clamp(int32_t(value), 1, 0xFFFF)); }
 
 ShadowVolumeLight volumeLight(const RenderLight& light) {

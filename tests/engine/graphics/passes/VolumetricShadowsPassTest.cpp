@@ -52,6 +52,7 @@ bool readCube(const ShadowCasterRecord&, ShadowVolumeMesh& mesh, std::vector<uin
 class VolumetricShadowsPass : public RecordingGraphicsTest {
 protected:
     void SetUp() override {
+        RenderPassVolumetricShadows::install();
         RecordingGraphicsTest::SetUp();
         previousReader = RenderPassVolumetricShadows::casterMeshReader();
         RenderPassVolumetricShadows::setCasterMeshReader(&readCube);
@@ -68,6 +69,7 @@ protected:
         RenderPassVolumetricShadows::setCasterMeshReader(previousReader);
         mainLight = nullptr;
         RecordingGraphicsTest::TearDown();
+        IGraphics::setVolumetricShadowsPassCreator(nullptr);
     }
     // One frame of the pass as the renderer runs it: reset, hand-over,
     // prepare, render, and the end-of-frame emptying.
