@@ -190,11 +190,14 @@ TEST(ShadowVolumeBuilderTest, DepthFailCountsOneInShadowAndZeroElsewhere) {
         {"under the cube, sun overhead", directional(0, 0, -1), {0.5, 0.5, -3}, 1},
         {"beside the shadow", directional(0, 0, -1), {2, 0.5, -3}, 0},
         {"above the cube, lit", directional(0, 0, -1), {0.5, 0.5, 3}, 0},
+        {"above the cube, its ray through the near cap", directional(0, 0, -1), {0.3, -0.5, 2}, 0},
         {"oblique sun, along its travel", directional(0.3f, 0.5f, -1), {1.7, 2.5, -3.5}, 1},
         {"oblique sun, off to the side", directional(0.3f, 0.5f, -1), {-1, 0.5, -3}, 0},
         {"lamp overhead: the widening shadow", positional(0.5f, 0.5f, 5), {0.5, 1.3, -3}, 1},
         {"lamp overhead: past the shadow's edge", positional(0.5f, 0.5f, 5), {0.5, 1.8, -3}, 0},
         {"lamp overhead: between lamp and cube", positional(0.5f, 0.5f, 5), {0.5, 0.5, 3}, 0},
+        {"lamp overhead: a ray through both caps", positional(0.5f, 0.5f, 5), {0.3, -0.5, 2}, 0},
+        {"lamp up the ray: out through the far cap", positional(-0.115f, -1.78f, 4.445f), {0.254, -0.412, 2.078}, 0},
         {"spot, oblique: behind the cube", positional(3, 4, 5, 2), {-1, -1.5, -2}, 1},
         {"spot, oblique: lit floor", positional(3, 4, 5, 2), {3, 0, -2}, 0},
     };
@@ -251,10 +254,12 @@ TEST(ShadowVolumeBuilderTest, BadMeshDataIsAMissingNeighbourOrASkippedTriangle) 
     };
     std::vector<int32_t> farNeighbours = cube.adjacency;
     for (int32_t& n : farNeighbours) n += 1000;
+    const std::vector<int32_t> onePast(cube.adjacency.size(), 12);
     std::vector<uint16_t> farIndices = cube.indices;
     farIndices[0] = 60000;  // the bottom face's first triangle is skipped
     const Row rows[] = {
         {"neighbours past the triangles: every back-face edge open", 12, farNeighbours, cube.indices, 6},
+        {"neighbours one past the last triangle", 12, onePast, cube.indices, 6},
         {"index past the vertices", 12, cube.adjacency, farIndices, 3},
         {"triangle count cut to the bottom face", 2, cube.adjacency, cube.indices, 4},
     };
