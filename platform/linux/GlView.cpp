@@ -11,7 +11,6 @@
 #include "engine/graphics/gl/driver/GraphicsDriver_Gl.h"
 #include "engine/graphics/gl/framebuffers/KdFramebuffer_Gl.h"
 #include "engine/graphics/objects/KdGraphicsDriver.h"
-#include "engine/graphics/passes/RenderPassVolumetricShadows.h"
 #include "engine/graphics/providers/UIBounds.h"
 #include "platform/linux/LinuxDevice.h"
 
@@ -52,7 +51,6 @@ bool chooseGraphicsInterface(int contextVersion) {
 void GlView::startUp() {
     if (started_) return;
     GraphicsLockGuard lock;
-    RenderPassVolumetricShadows::install();
     initGraphics(1, 9, 61);
     const uint64_t dims = getDims();
     const int32_t width = dimsWidth(dims);

@@ -56,8 +56,8 @@ public:
 
     // The renderer's creator hook: the pass at its initial scale.
     static RenderPass* create(IGraphics& graphics);
-    // Installs create as the renderer's volumetric-shadows creator; the
-    // program does before it starts the renderer.
+    // Installs create as the renderer's volumetric-shadows creator, before
+    // the renderer starts.
     static void install();
 
     explicit RenderPassVolumetricShadows(IGraphics& graphics);
