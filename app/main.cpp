@@ -9,6 +9,7 @@
 #include "engine/app/KeldApplication.h"
 #include "engine/core/os/Log.h"
 #include "engine/graphics/passes/RenderPassShadowMap.h"
+#include "engine/graphics/passes/RenderPassVolumetricShadows.h"
 #include "platform/linux/LaunchOptions.h"
 #include "platform/linux/LinuxProgram.h"
 #include "platform/linux/LaunchScenes.h"
@@ -54,8 +55,9 @@ INITIALIZER(addBootUpListener, removeBootUpListener);
 
 int main(int argc, char** argv) {
     keld::app::registerAppScenes();
-    // The renderer builds its shadow-map pass from this creator at start-up.
+    // The renderer builds its shadow passes from these creators at start-up.
     keld::installShadowMapPass();
+    keld::RenderPassVolumetricShadows::install();
     keld::linux_platform::LaunchOptions options;
     std::string error;
     if (!keld::linux_platform::parseLaunchOptions(argc, argv, options, error)) {

@@ -259,6 +259,18 @@ TEST_F(GlslMesaTest, CompileMatrixOfTheShaderLibrary) {
             SCOPED_TRACE(testing::Message() << "ShadowMap " << f.name << " " << version);
             expectBuilds("ShadowMap", key(family(3) | f.word0, f.word1));
         }
+        // The stencil shadow volumes (directional, static) and their fade
+        // quad, made by name.
+        const Row volumeRows[] = {
+            {"ShadowVolume", {key(0), key(low(12)), key(low(13)), key(low(12) | low(13))}},
+            {"ShadowVolumeFade", {key(low(51) | low(12))}},
+        };
+        for (const Row& row : volumeRows) {
+            for (const ShaderStateKey& k : row.keys) {
+                SCOPED_TRACE(testing::Message() << row.shader << " " << std::hex << k.word0);
+                expectBuilds(row.shader, k);
+            }
+        }
         stop();
     }
 }
