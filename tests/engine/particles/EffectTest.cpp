@@ -11,6 +11,9 @@
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Event.h"
 #include "engine/core/object/Functor.h"
+#include "engine/app/KeldApplication.h"
+#include "engine/display/Layer3D.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/Light.h"
 
 namespace {
@@ -448,6 +451,53 @@ TEST_F(EffectTest, OwnedLightsFollowAndSwitch) {
     EXPECT_TRUE(light->isActive());
     e->lights.clear();
     delete light;
+}
+
+TEST_F(EffectTest, CullingAgainstTheCamera) {
+    auto* app = new KeldApplication();
+    auto* world = new Layer3D();
+    app->setScene(nullptr, world);
+    Camera* camera = world->camera;
+    camera->setPosition(0.0f, 0.0f, 0.0f);
+    camera->setRotation(0.0f, 0.0f, 0.0f);
+    camera->updateMatrices();
+    const float far = camera->farDistance();
+    const struct {
+        const char* name;
+        float x, z;
+        bool in3D;
+        bool inView;
+    } rows[] = {
+        {"121 beyond the far plane", 0.0f, -(far + 121.0f), true, false},
+        {"119 beyond the far plane", 0.0f, -(far + 119.0f), true, true},
+        {"ahead", 0.0f, -500.0f, true, true},
+        {"behind the camera", 0.0f, 500.0f, true, false},
+        {"far to the side", 5000.0f, -500.0f, true, false},
+        {"2D, anywhere", 0.0f, 500.0f, false, true},
+    };
+    for (const auto& row : rows) {
+        ProbeEffect* e = effect(row.in3D);
+        e->cullingEnabled = true;
+        e->setPosition(row.x, 0.0f, row.z);
+        e->play(0.0f);
+        Particle* p = e->newParticle();
+        p->velocityX = 1.0f;
+        e->stopAfter(10.0f);
+        frames(e, 2);
+        EXPECT_EQ(e->isInView(), row.inView) << row.name;
+        EXPECT_FLOAT_EQ(p->x, row.inView ? 2.0f : 0.0f) << row.name;
+        // Timers advance either way.
+        EXPECT_LT(e->stopCountdown, 10.0f) << row.name;
+    }
+    ProbeEffect* hidden = effect(true);
+    hidden->setPosition(0.0f, 0.0f, -500.0f);
+    hidden->alpha = 0.0f;
+    hidden->updateInView();
+    EXPECT_FALSE(hidden->isInView());
+    delete app;
+    ProbeEffect* noLayer = effect(true);
+    noLayer->updateInView();
+    EXPECT_FALSE(noLayer->isInView());
 }
 
 }  // namespace
