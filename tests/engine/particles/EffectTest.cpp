@@ -211,6 +211,36 @@ TEST_F(EffectTest, ChildrenTakeGroupDetailSizeAndStops) {
     EXPECT_TRUE(child->isRegistered());
 }
 
+TEST_F(EffectTest, TimeScaleReachesChildrenThatDoNotKeepTheirs) {
+    ProbeEffect* parentEffect = effect();
+    ProbeEffect* follows = effect();
+    ProbeEffect* keeps = effect();
+    keeps->keepTimeScale = true;
+    keeps->speed = 3.0f;
+    parentEffect->addChildEffect(follows);
+    parentEffect->addChildEffect(keeps);
+    parentEffect->setTimeScale(0.25f);
+    EXPECT_FLOAT_EQ(parentEffect->speed, 0.25f);
+    EXPECT_FLOAT_EQ(follows->speed, 0.25f);
+    EXPECT_FLOAT_EQ(keeps->speed, 3.0f);
+}
+
+TEST_F(EffectTest, GlobalResumeLeavesAPausedTimeGroupPaused) {
+    ProbeEffect* e = effect();
+    e->registerRunning();
+    e->play(0.0f);
+    Effect::timeGroupPauseCounts = {0, 1};
+    e->setTimeGroup(1);
+    Effect::pauseAllEffects(true, true);
+    EXPECT_TRUE(e->isPaused());
+    Effect::resumeAllEffects(true, true);
+    EXPECT_TRUE(e->isPaused());
+    Effect::timeGroupPauseCounts = {0, 0};
+    Effect::resumeAllEffects(true, true);
+    EXPECT_FALSE(e->isPaused());
+    EXPECT_TRUE(e->isRunning());
+}
+
 TEST_F(EffectTest, SetSizeFromZeroDoesNotRescale) {
     ProbeEffect* parentEffect = effect();
     ProbeEffect* child = effect();

@@ -304,6 +304,14 @@ TEST_F(SingleParticleEffectsTest, GlowCompanions) {
         EXPECT_EQ(ps[1]->red, std::min(255, p->red * 2));
         EXPECT_EQ(ps[1]->blue, 255);
     }
+    // Added light is bright enough: no doubling.
+    fx->clearParticles();
+    fx->setBlendMode(1);
+    Particle* p = fx->spawnParticle(11, 100, 50, 200, 10.0f, 0, 0, 0, 0, 0, 0);
+    const auto ps = particles();
+    ASSERT_EQ(ps.size(), 2u);
+    EXPECT_EQ(ps[1]->red, p->red);
+    EXPECT_EQ(ps[1]->blue, p->blue);
 }
 
 TEST_F(SingleParticleEffectsTest, StrengthByType) {
