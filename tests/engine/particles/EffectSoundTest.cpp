@@ -2,6 +2,7 @@
 // with one of the bundle's generated tones: plays are counted through al().
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "EffectTestSupport.h"
