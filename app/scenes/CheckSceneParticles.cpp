@@ -1,7 +1,53 @@
 #include "app/scenes/CheckScene.h"
 
+#include "engine/display/Layer3D.h"
+#include "engine/particles/ParticleModule.h"
+#include "engine/particles/SingleParticleEffects.h"
+
 namespace keld::app {
 
-void CheckScene::addParticles() {}
+namespace {
+
+// In front of the sphere as the camera sees it, on the ground. Particles
+// live in world space: the effect itself stays at the origin.
+constexpr Vector3 kFlameBase{-40.0f, 0.0f, 150.0f};
+constexpr float kFlameSize = 34.0f;
+constexpr float kBurstPeriod = 1.5f;
+
+// A flame that keeps burning (two puffs of types 0 and 1 a frame), with a
+// burst of streaks (type 14) and a flat ring (type 23) every period.
+class CheckSceneFlame : public SingleParticleEffects {
+public:
+    CheckSceneFlame() { setName("checkFlame"); }
+
+    void updateSystem() override {
+        if (isRunning()) {
+            const float size = kFlameSize;
+            const Vector3& b = kFlameBase;
+            spawnParticle(0, -1, -1, -1, size, b.x, b.y + size * 0.3f, b.z, 0.0f, 0.12f * size, 0.0f);
+            spawnParticle(1, -1, -1, -1, size * 0.8f, b.x, b.y + size * 0.5f, b.z, 0.0f, 0.1f * size, 0.0f);
+            sinceBurst_ += stepTime();
+            if (sinceBurst_ >= kBurstPeriod) {
+                sinceBurst_ = 0.0f;
+                spawnBurst(14, 12, 255, 200, 120, 1.2f, b.x, b.y + size, b.z, 6.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+                if (Particle* ring = spawnParticle(23, 255, 170, 60, 4.0f * size, b.x, b.y + 2.0f, b.z, 0, 0, 0))
+                    setParticleStrength(ring, 1.0f);
+            }
+        }
+        SingleParticleEffects::updateSystem();
+    }
+
+private:
+    // Starts due, so the first frames already show a burst.
+    float sinceBurst_ = kBurstPeriod;
+};
+
+}  // namespace
+
+void CheckScene::addParticles() {
+    // Additive particles, as the game draws them.
+    setDefaultBlendMode(1);
+    world_->addChild(new CheckSceneFlame());
+}
 
 }  // namespace keld::app
