@@ -92,6 +92,7 @@ void setMouseModeTogglePending(bool on) { togglePending = on; }
 InputActionController::InputActionController() {
     className_ = "InputActionLayer";
     stack_.reserve(32);
+    stackLayers_.reserve(32);
 }
 
 InputActionController::~InputActionController() = default;
@@ -108,6 +109,7 @@ InputActionController* InputActionController::existing() { return made; }
 
 void InputActionController::reset() {
     stack_.clear();
+    ++stackVersion_;
     queued_ = 0;
     suspended_ = false;
     dropped_ = 0;
@@ -203,8 +205,21 @@ void InputActionController::restorePreviousBaseLayer() {
 }
 
 void InputActionController::stackChanged() {
+    ++stackVersion_;
     resolveConflicts();
     refreshAllPrompts();
+}
+
+const ActionLayer* InputActionController::stackLayer(int entry) const {
+    const uint32_t generation = actionLayerRegistryGeneration();
+    if (layersStackVersion_ != stackVersion_ || layersRegistryGeneration_ != generation ||
+        stackLayers_.size() != stack_.size()) {
+        stackLayers_.clear();
+        for (const StackEntry& e : stack_) stackLayers_.push_back(findActionLayer(e.layer));
+        layersStackVersion_ = stackVersion_;
+        layersRegistryGeneration_ = generation;
+    }
+    return stackLayers_[static_cast<size_t>(entry)];
 }
 
 StackedActionIterator InputActionController::beginActionIteration() const {
@@ -226,7 +241,7 @@ InputAction* StackedActionIterator::next(int skipLayer) {
             return nullptr;
         }
         action_ = 0;
-        layer_ = stack[entry_].layer == skipLayer ? nullptr : findActionLayer(stack[entry_].layer);
+        layer_ = stack[entry_].layer == skipLayer ? nullptr : controller_->stackLayer(entry_);
     }
 }
 

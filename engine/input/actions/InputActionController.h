@@ -162,6 +162,8 @@ private:
 
     // Conflicts resolved, then every button's prompt refreshed.
     void stackChanged();
+    // The registered layer of a stack entry, null for none (entry in range).
+    const ActionLayer* stackLayer(int entry) const;
     // The next free record of the frame, counted; null (and the drop counted)
     // when the frame is full.
     InputEvent* appendRecord(InputEvent* events, int& count);
@@ -170,6 +172,13 @@ private:
     void releaseMouseActions();
 
     std::vector<StackEntry> stack_;
+    // Counts the stack's changes.
+    uint32_t stackVersion_ = 0;
+    // stackLayer's answers, one an entry, kept while neither the stack nor
+    // the registry changed: the matcher asks for every record.
+    mutable std::vector<const ActionLayer*> stackLayers_;
+    mutable uint32_t layersStackVersion_ = ~uint32_t{0};
+    mutable uint32_t layersRegistryGeneration_ = 0;
     // Records in use at the front; the rest keep their strings' storage.
     std::vector<QueuedAction> queue_;
     int queued_ = 0;

@@ -48,6 +48,16 @@ bool keyDown(int key) {
 
 float keyAxis(int plus, int minus) { return (keyDown(plus) ? 1.0f : 0.0f) - (keyDown(minus) ? 1.0f : 0.0f); }
 
+// Read before written: a run of one device's records then costs no atomic
+// write each.
+void switchToPointerInput() {
+    if (Device::inputMode() != 0) Device::switchToPointerInput();
+}
+
+void switchToGamePadInput() {
+    if (Device::inputMode() != 2) Device::switchToGamePadInput();
+}
+
 float padAxis(IGamePad& pad, int plus, int minus) {
     return (pad.isButtonDown(0, plus) ? 1.0f : 0.0f) - (pad.isButtonDown(0, minus) ? 1.0f : 0.0f);
 }
@@ -74,7 +84,7 @@ void InputActionController::processFrameEvents(InputEvent* events, int& count) {
         switch (event.device) {
             case kInputDevicePointer:
                 if (event.type == kInputPress || event.type == kInputRelease) {
-                    Device::switchToPointerInput();
+                    switchToPointerInput();
                     Mouse::current()->showCursorAfterNavigation();
                 }
                 // The virtual pointer's own drag and hover.
@@ -86,7 +96,7 @@ void InputActionController::processFrameEvents(InputEvent* events, int& count) {
                 }
                 break;
             case kInputDeviceKeyboard:
-                Device::switchToPointerInput();
+                switchToPointerInput();
                 if (matchKeys) {
                     matchRecord(event, events, count);
                 } else {
@@ -94,7 +104,7 @@ void InputActionController::processFrameEvents(InputEvent* events, int& count) {
                 }
                 break;
             case kInputDeviceGamePad: {
-                Device::switchToGamePadInput();
+                switchToGamePadInput();
                 if (legacyPadEvents) {
                     const InputAction* click = findInputAction(mouseModeClickName);
                     if (!click || click->padButton != event.index) {
