@@ -126,7 +126,7 @@ bool InputAction::isClickHeldOffByNavigation() const {
     return ui.focusNavigationActive && ui.focusNavigationActive() && mouse && mouse->hiddenForNavigation;
 }
 
-bool InputAction::matchesPointerEvent(const InputEvent& event) const {
+bool InputAction::matchesPointerKind(const InputEvent& event) const {
     if (event.device != kInputDevicePointer) return false;
     switch (mouseKind) {
         case kMouseBindTap:

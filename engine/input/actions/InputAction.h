@@ -83,7 +83,10 @@ public:
         if (button == padButton || (!extraPadButtons.empty() && extraPadButtons.count(button) != 0)) return true;
         return directional && inDirections(padDirections, button);
     }
-    bool matchesPointerEvent(const InputEvent& event) const;
+    bool matchesPointerEvent(const InputEvent& event) const {
+        // Most actions have no mouse binding.
+        return mouseKind >= 0 && mouseKind <= kMouseBindKindMax && matchesPointerKind(event);
+    }
     // Whether an action of a higher layer takes this held action's binding over.
     bool padConflictsWith(const InputAction& higher) const;
     bool keyConflictsWith(const InputAction& higher) const;
@@ -159,6 +162,8 @@ private:
     static bool inDirections(const std::array<int32_t, 4>& set, int value) {
         return set[0] == value || set[1] == value || set[2] == value || set[3] == value;
     }
+    // matchesPointerEvent for a known kind.
+    bool matchesPointerKind(const InputEvent& event) const;
     // The mouse-mode click while focus navigation hides the cursor.
     bool isClickHeldOffByNavigation() const;
 };

@@ -66,6 +66,8 @@ const std::vector<ActionLayer*>& registeredActionLayers() { return registry().la
 
 uint32_t actionLayerRegistryGeneration() { return registry().generation; }
 
+void noteActionLayerChanged() { ++registry().generation; }
+
 InputAction* findInputAction(std::string_view name) {
     if (name.empty()) return nullptr;
     Registry& r = registry();

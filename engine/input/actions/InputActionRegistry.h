@@ -26,9 +26,10 @@ void registerActionLayer(int layerId, ActionLayer* layer);
 ActionLayer* findActionLayer(int layerId);
 // Every registered layer, in registration order.
 const std::vector<ActionLayer*>& registeredActionLayers();
-// Changes whenever findActionLayer may answer differently: whoever keeps its
-// answers compares this first.
+// Changes whenever findActionLayer may answer differently or a layer gains
+// an action: whoever keeps their answers compares this first.
 uint32_t actionLayerRegistryGeneration();
+void noteActionLayerChanged();
 
 // Null for an empty name; otherwise the stacked layers' action (when a
 // lookup is installed), else the first action of that name in the flat list.

@@ -208,6 +208,9 @@ TEST_F(InputActionControllerTest, MatchingFollowsLayersAndBindingsChangedAfterSt
     InputAction* late = second->addAction("Late", kKeyK, -1, 0);
     registerActionLayer(kTestLayer, second);
     EXPECT_EQ(matchKey(kKeyK), "Late");
+    constexpr int kKeyL = kKeyA + ('L' - 'A');
+    second->addAction("Added", kKeyL, -1, 0);
+    EXPECT_EQ(matchKey(kKeyL), "Added");
     late->key = -1;
     late->addBindings(kKeyJ, kPadY);
     EXPECT_EQ(matchKey(kKeyK), "");
