@@ -10,6 +10,7 @@
 // Each part is added by one step of the constructor, so further parts (fog,
 // a 2D layer, text) join as further steps.
 
+#include <memory>
 
 #include "engine/app/KeldApplication.h"
 #include "engine/core/math/MathTypes.h"
@@ -26,6 +27,12 @@ class Sphere;
 }  // namespace keld
 
 namespace keld::app {
+
+class CheckSceneInput;
+// Defined beside the answers, so that this header needs only the name.
+struct CheckSceneInputDeleter {
+    void operator()(CheckSceneInput* input) const;
+};
 
 // World units; y is up. The camera looks at the target from the front
 // right, turned so that the sky behind shows two of its faces.
@@ -73,6 +80,8 @@ public:
     Model* walker() const { return walker_.get(); }
     // The 2D layer drawn over the world.
     Layer2D* overlay() const { return overlay_.get(); }
+    // The answers to keys, pointer and game pad (CheckSceneInput.h).
+    CheckSceneInput* input() const { return input_.get(); }
 
 private:
     void addWorld();
@@ -95,6 +104,7 @@ private:
     TypedReference<Sphere> sphere_;
     TypedReference<Model> walker_;
     TypedReference<Layer2D> overlay_;
+    std::unique_ptr<CheckSceneInput, CheckSceneInputDeleter> input_;
 };
 
 KeldApplication* newCheckSceneApplication();

@@ -1,6 +1,7 @@
 #include "engine/input/actions/ActionLayer.h"
 
 #include "engine/core/string/Strings.h"
+#include "engine/input/actions/InputActionRegistry.h"
 #include "engine/localisation/BuiltInLabels.h"
 #include "engine/localisation/GroupLabels.h"
 #include "engine/localisation/Labels.h"
@@ -27,6 +28,7 @@ InputAction* ActionLayer::addAction(std::string_view name, int key, int padButto
     action->configure(name, id_, -1, -1, key, padButton, menuFlag);
     actions_.push_back(action);
     byHash_[action->hash] = action;
+    noteActionLayerChanged();
     return action;
 }
 

@@ -29,13 +29,6 @@ constexpr std::array<int32_t, 4> kArrows{kKeyUp, kKeyDown, kKeyLeft, kKeyRight};
 constexpr std::array<int32_t, 4> kPlusMinus{kKeyPlus, kKeyMinus, kKeyMinus, kKeyPlus};
 constexpr std::array<int32_t, 4> kDpad{kPadDpadUp, kPadDpadDown, kPadDpadLeft, kPadDpadRight};
 
-bool contains(const std::array<int32_t, 4>& set, int value) {
-    for (int32_t v : set) {
-        if (v == value) return true;
-    }
-    return false;
-}
-
 bool anySet(const std::array<int32_t, 4>& set) {
     for (int32_t v : set) {
         if (v != -1) return true;
@@ -126,28 +119,14 @@ void InputAction::storeDefaults() {
 
 // --- Binding tests -----------------------------------------------------------
 
-bool InputAction::isKeyBound(int code) const {
-    if (code < 0) return false;
-    if (code == key || extraKeys.count(code) != 0) return true;
-    return directional && contains(keyDirections, code);
+bool InputAction::isClickHeldOffByNavigation() const {
+    if (layer != kMouseModeActionLayer || name != "GenericMouseModeClick") return false;
+    const PointerUiRegistration& ui = pointerUiRegistration();
+    Mouse* mouse = Mouse::current();
+    return ui.focusNavigationActive && ui.focusNavigationActive() && mouse && mouse->hiddenForNavigation;
 }
 
-bool InputAction::isPadButtonBound(int button) const {
-    // While pad navigation hides the cursor, the mouse-mode click must not
-    // take the pad's buttons from the focused widget.
-    if (layer == kMouseModeActionLayer && name == "GenericMouseModeClick") {
-        const PointerUiRegistration& ui = pointerUiRegistration();
-        Mouse* mouse = Mouse::current();
-        if (ui.focusNavigationActive && ui.focusNavigationActive() && mouse && mouse->hiddenForNavigation) {
-            return false;
-        }
-    }
-    if (button < 0) return false;
-    if (button == padButton || extraPadButtons.count(button) != 0) return true;
-    return directional && contains(padDirections, button);
-}
-
-bool InputAction::matchesPointerEvent(const InputEvent& event) const {
+bool InputAction::matchesPointerKind(const InputEvent& event) const {
     if (event.device != kInputDevicePointer) return false;
     switch (mouseKind) {
         case kMouseBindTap:

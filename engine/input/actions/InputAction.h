@@ -69,9 +69,24 @@ public:
     void storeDefaults();
 
     // --- Binding tests ----------------------------------------------------
-    bool isKeyBound(int code) const;
-    bool isPadButtonBound(int button) const;
-    bool matchesPointerEvent(const InputEvent& event) const;
+    // Inline: the frame matcher asks every stacked action for every record.
+    bool isKeyBound(int code) const {
+        if (code < 0) return false;
+        if (code == key || (!extraKeys.empty() && extraKeys.count(code) != 0)) return true;
+        return directional && inDirections(keyDirections, code);
+    }
+    bool isPadButtonBound(int button) const {
+        // While pad navigation hides the cursor, the mouse-mode click must
+        // not take the pad's buttons from the focused widget.
+        if (layer == kMouseModeActionLayer && isClickHeldOffByNavigation()) return false;
+        if (button < 0) return false;
+        if (button == padButton || (!extraPadButtons.empty() && extraPadButtons.count(button) != 0)) return true;
+        return directional && inDirections(padDirections, button);
+    }
+    bool matchesPointerEvent(const InputEvent& event) const {
+        // Most actions have no mouse binding.
+        return mouseKind >= 0 && mouseKind <= kMouseBindKindMax && matchesPointerKind(event);
+    }
     // Whether an action of a higher layer takes this held action's binding over.
     bool padConflictsWith(const InputAction& higher) const;
     bool keyConflictsWith(const InputAction& higher) const;
@@ -142,6 +157,15 @@ public:
     InputGlyph keyGlyph;
     InputGlyph mouseGlyph;
     InputGlyph padGlyph;
+
+private:
+    static bool inDirections(const std::array<int32_t, 4>& set, int value) {
+        return set[0] == value || set[1] == value || set[2] == value || set[3] == value;
+    }
+    // matchesPointerEvent for a known kind.
+    bool matchesPointerKind(const InputEvent& event) const;
+    // The mouse-mode click while focus navigation hides the cursor.
+    bool isClickHeldOffByNavigation() const;
 };
 
 // "legacy_" and the pad button's name; "legacy_" alone outside 0-17.

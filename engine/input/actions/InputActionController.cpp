@@ -92,6 +92,7 @@ void setMouseModeTogglePending(bool on) { togglePending = on; }
 InputActionController::InputActionController() {
     className_ = "InputActionLayer";
     stack_.reserve(32);
+    walk_.reserve(64);
 }
 
 InputActionController::~InputActionController() = default;
@@ -108,6 +109,7 @@ InputActionController* InputActionController::existing() { return made; }
 
 void InputActionController::reset() {
     stack_.clear();
+    ++stackVersion_;
     queued_ = 0;
     suspended_ = false;
     dropped_ = 0;
@@ -203,31 +205,40 @@ void InputActionController::restorePreviousBaseLayer() {
 }
 
 void InputActionController::stackChanged() {
+    ++stackVersion_;
     resolveConflicts();
     refreshAllPrompts();
+}
+
+const std::vector<InputActionController::WalkEntry>& InputActionController::stackWalk() const {
+    const uint32_t generation = actionLayerRegistryGeneration();
+    if (walkStackVersion_ == stackVersion_ && walkRegistryGeneration_ == generation) return walk_;
+    walk_.clear();
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+        const ActionLayer* record = findActionLayer(it->layer);
+        if (!record) continue;
+        for (InputAction* action : record->actions()) walk_.push_back({action, it->layer});
+    }
+    walkStackVersion_ = stackVersion_;
+    walkRegistryGeneration_ = generation;
+    return walk_;
 }
 
 StackedActionIterator InputActionController::beginActionIteration() const {
     StackedActionIterator it;
     it.controller_ = this;
-    it.entry_ = static_cast<int>(stack_.size());
     return it;
 }
 
 InputAction* StackedActionIterator::next(int skipLayer) {
     if (!controller_) return nullptr;
-    const std::vector<InputActionController::StackEntry>& stack = controller_->stack_;
-    for (;;) {
-        if (layer_ && action_ < layer_->actions().size()) return layer_->actions()[action_++];
-        // The stack may have changed under the walk: never past its end.
-        entry_ = std::min(entry_, static_cast<int>(stack.size())) - 1;
-        if (entry_ < 0) {
-            layer_ = nullptr;
-            return nullptr;
-        }
-        action_ = 0;
-        layer_ = stack[entry_].layer == skipLayer ? nullptr : findActionLayer(stack[entry_].layer);
+    // Made again when the stack changed under the walk: never past its end.
+    const std::vector<InputActionController::WalkEntry>& walk = controller_->stackWalk();
+    while (position_ < walk.size()) {
+        const InputActionController::WalkEntry& entry = walk[position_++];
+        if (entry.layer != skipLayer) return entry.action;
     }
+    return nullptr;
 }
 
 // --- Queue ----------------------------------------------------------------------------------

@@ -50,9 +50,8 @@ public:
 private:
     friend class InputActionController;
     const class InputActionController* controller_ = nullptr;
-    int entry_ = -1;
-    size_t action_ = 0;
-    const ActionLayer* layer_ = nullptr;
+    // Into the controller's walk list.
+    size_t position_ = 0;
 };
 
 class InputActionController : public EventDispatcher {
@@ -162,6 +161,15 @@ private:
 
     // Conflicts resolved, then every button's prompt refreshed.
     void stackChanged();
+    // One stacked action: the walk lists them top entry first.
+    struct WalkEntry {
+        InputAction* action = nullptr;
+        // The stack entry's layer id.
+        int32_t layer = 0;
+    };
+    // The stacked actions in walk order, made again after a change of the
+    // stack, of the registry or of a layer's actions.
+    const std::vector<WalkEntry>& stackWalk() const;
     // The next free record of the frame, counted; null (and the drop counted)
     // when the frame is full.
     InputEvent* appendRecord(InputEvent* events, int& count);
@@ -170,6 +178,12 @@ private:
     void releaseMouseActions();
 
     std::vector<StackEntry> stack_;
+    // Counts the stack's changes.
+    uint32_t stackVersion_ = 0;
+    // The matcher walks it for every record: flat, and made only on change.
+    mutable std::vector<WalkEntry> walk_;
+    mutable uint32_t walkStackVersion_ = ~uint32_t{0};
+    mutable uint32_t walkRegistryGeneration_ = 0;
     // Records in use at the front; the rest keep their strings' storage.
     std::vector<QueuedAction> queue_;
     int queued_ = 0;

@@ -48,6 +48,16 @@ bool keyDown(int key) {
 
 float keyAxis(int plus, int minus) { return (keyDown(plus) ? 1.0f : 0.0f) - (keyDown(minus) ? 1.0f : 0.0f); }
 
+// Read before written: a run of one device's records then costs no atomic
+// write each.
+void switchToPointerInput() {
+    if (Device::inputMode() != 0) Device::switchToPointerInput();
+}
+
+void switchToGamePadInput() {
+    if (Device::inputMode() != 2) Device::switchToGamePadInput();
+}
+
 float padAxis(IGamePad& pad, int plus, int minus) {
     return (pad.isButtonDown(0, plus) ? 1.0f : 0.0f) - (pad.isButtonDown(0, minus) ? 1.0f : 0.0f);
 }
@@ -74,7 +84,7 @@ void InputActionController::processFrameEvents(InputEvent* events, int& count) {
         switch (event.device) {
             case kInputDevicePointer:
                 if (event.type == kInputPress || event.type == kInputRelease) {
-                    Device::switchToPointerInput();
+                    switchToPointerInput();
                     Mouse::current()->showCursorAfterNavigation();
                 }
                 // The virtual pointer's own drag and hover.
@@ -86,7 +96,7 @@ void InputActionController::processFrameEvents(InputEvent* events, int& count) {
                 }
                 break;
             case kInputDeviceKeyboard:
-                Device::switchToPointerInput();
+                switchToPointerInput();
                 if (matchKeys) {
                     matchRecord(event, events, count);
                 } else {
@@ -94,7 +104,7 @@ void InputActionController::processFrameEvents(InputEvent* events, int& count) {
                 }
                 break;
             case kInputDeviceGamePad: {
-                Device::switchToGamePadInput();
+                switchToGamePadInput();
                 if (legacyPadEvents) {
                     const InputAction* click = findInputAction(mouseModeClickName);
                     if (!click || click->padButton != event.index) {
@@ -121,34 +131,44 @@ void InputActionController::processFrameEvents(InputEvent* events, int& count) {
 }
 
 void InputActionController::matchRecord(InputEvent& event, InputEvent* events, int& count) {
-    StackedActionIterator it = beginActionIteration();
+    // The walk list itself: every record of the frame goes down it.
+    const std::vector<WalkEntry>& walk = stackWalk();
     switch (event.device) {
         case kInputDevicePointer:
-            // The mouse mode's own actions never take a device's pointer.
-            while (InputAction* action = it.next(kMouseModeActionLayer)) {
+            for (size_t i = 0; i < walk.size(); ++i) {
+                // The mouse mode's own actions never take a device's pointer.
+                if (walk[i].layer == kMouseModeActionLayer) continue;
+                InputAction* action = walk[i].action;
                 if (!action->matchesPointerEvent(event)) continue;
-                emitPointerAction(event, *action, events, count, it);
+                // The emitter's search for a second binding goes on below.
+                StackedActionIterator rest = beginActionIteration();
+                rest.position_ = i + 1;
+                emitPointerAction(event, *action, events, count, rest);
                 return;
             }
             // The wheel goes on to the display list.
             if (capturePointer && event.type != kInputWheel) event.consumed = true;
             return;
-        case kInputDeviceKeyboard:
-            while (InputAction* action = it.next()) {
+        case kInputDeviceKeyboard: {
+            for (size_t i = 0; i < walk.size(); ++i) {
+                InputAction* action = walk[i].action;
                 if (!action->isKeyBound(event.index)) continue;
                 emitKeyAction(event, *action, events, count);
                 return;
             }
             if (captureKeys) event.consumed = true;
             return;
-        case kInputDeviceGamePad:
-            while (InputAction* action = it.next()) {
+        }
+        case kInputDeviceGamePad: {
+            for (size_t i = 0; i < walk.size(); ++i) {
+                InputAction* action = walk[i].action;
                 if (!action->isPadButtonBound(event.index)) continue;
                 emitPadAction(event, *action, events, count);
                 return;
             }
             if (capturePad) event.consumed = true;
             return;
+        }
         default:
             return;
     }

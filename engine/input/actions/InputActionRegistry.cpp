@@ -26,6 +26,7 @@ struct Registry {
     std::unordered_set<const InputAction*> listed;
     InputGlyphRebuild glyphRebuild = nullptr;
     StackedActionLookup stackedLookup = nullptr;
+    uint32_t generation = 0;
 };
 
 Registry& registry() {
@@ -41,6 +42,7 @@ constexpr std::string_view kSavedPrefixes[] = {"iaKeyboard", "iaGamePad", "iaMou
 void registerActionLayer(int layerId, ActionLayer* layer) {
     if (!layer) return;
     Registry& r = registry();
+    ++r.generation;
     auto entry = std::find_if(r.byId.begin(), r.byId.end(), [&](const auto& e) { return e.first == layerId; });
     if (entry != r.byId.end()) {
         entry->second = layer;
@@ -61,6 +63,10 @@ ActionLayer* findActionLayer(int layerId) {
 }
 
 const std::vector<ActionLayer*>& registeredActionLayers() { return registry().layers; }
+
+uint32_t actionLayerRegistryGeneration() { return registry().generation; }
+
+void noteActionLayerChanged() { ++registry().generation; }
 
 InputAction* findInputAction(std::string_view name) {
     if (name.empty()) return nullptr;
@@ -150,6 +156,7 @@ void resetInputActions() {
         for (const std::string& n : bound) profile->removeProperty(n);
     }
     Registry& r = registry();
+    ++r.generation;
     r.byId.clear();
     r.layers.clear();
     r.owned.clear();

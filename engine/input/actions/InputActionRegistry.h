@@ -4,6 +4,7 @@
 // stores defaults, binds the saved bindings and builds the glyphs, and the
 // dispatcher that hears of rebuilt bindings. Game thread only.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ void registerActionLayer(int layerId, ActionLayer* layer);
 ActionLayer* findActionLayer(int layerId);
 // Every registered layer, in registration order.
 const std::vector<ActionLayer*>& registeredActionLayers();
+// Changes whenever findActionLayer may answer differently or a layer gains
+// an action: whoever keeps their answers compares this first.
+uint32_t actionLayerRegistryGeneration();
+void noteActionLayerChanged();
 
 // Null for an empty name; otherwise the stacked layers' action (when a
 // lookup is installed), else the first action of that name in the flat list.

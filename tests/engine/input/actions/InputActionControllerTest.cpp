@@ -178,6 +178,49 @@ TEST_F(InputActionControllerTest, StackedActionsAreFoundFirst) {
     EXPECT_EQ(c->getLayerName(40, false), "");
 }
 
+// The matcher answers from the layers as they are now: registered,
+// replaced or rebound after they were stacked.
+TEST_F(InputActionControllerTest, MatchingFollowsLayersAndBindingsChangedAfterStacking) {
+    constexpr int kKeyK = kKeyA + ('K' - 'A');
+    constexpr int kKeyJ = kKeyA + ('J' - 'A');
+    c->setBaseLayer(kBaseActionLayer);
+    c->acquireLayer(kTestLayer, kOwnerA, -1);
+    auto matchKey = [&](int key) {
+        count = 0;
+        add(kInputDeviceKeyboard, kInputKeyDown, key);
+        add(kInputDeviceKeyboard, kInputKeyUp, key);
+        run();
+        return frame[0].actionName;
+    };
+    auto matchPad = [&](int button) {
+        count = 0;
+        add(kInputDeviceGamePad, kInputPadButtonDown, button);
+        add(kInputDeviceGamePad, kInputPadButtonUp, button);
+        run();
+        return frame[0].actionName;
+    };
+    EXPECT_EQ(matchKey(kKeyK), "");  // stacked before it has a record
+    auto* first = new ActionLayer(kTestLayer);
+    first->addAction("Early", kKeyK, -1, 0);
+    registerActionLayer(kTestLayer, first);
+    EXPECT_EQ(matchKey(kKeyK), "Early");
+    auto* second = new ActionLayer(kTestLayer);
+    InputAction* late = second->addAction("Late", kKeyK, -1, 0);
+    registerActionLayer(kTestLayer, second);
+    EXPECT_EQ(matchKey(kKeyK), "Late");
+    constexpr int kKeyL = kKeyA + ('L' - 'A');
+    second->addAction("Added", kKeyL, -1, 0);
+    EXPECT_EQ(matchKey(kKeyL), "Added");
+    late->key = -1;
+    late->addBindings(kKeyJ, kPadY);
+    EXPECT_EQ(matchKey(kKeyK), "");
+    EXPECT_EQ(matchKey(kKeyJ), "Late");
+    EXPECT_EQ(matchPad(kPadY), "Late");
+    c->releaseLayer(kTestLayer, kOwnerA);
+    EXPECT_EQ(matchKey(kKeyJ), "");
+    EXPECT_EQ(matchPad(kPadY), "");
+}
+
 int refreshes = 0;
 Button* fakeButton() { return reinterpret_cast<Button*>(0x10); }
 

@@ -1,0 +1,83 @@
+#pragma once
+// The check scene's answers to input, in the lower-left quarter of its 2D
+// layer: a marker that "Move" moves (W, A, S, D or the left stick) and that
+// "Interact" (SPACE or the pad's A) or a click or tap on it recolours, and a
+// text field above it with the input mode, the last action and the prompt
+// of "Interact" for the current device. It is one of the layer's input
+// handlers, so it sees the records the layer's children leave. Each answer
+// logs one line that starts with "check scene:".
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/object/Reference.h"
+#include "engine/display/FocusManager.h"
+
+namespace keld {
+class Layer2D;
+class Sprite;
+class TextField;
+}  // namespace keld
+
+namespace keld::app {
+
+// Stage units, y up, from the layer's bottom-left corner.
+struct CheckSceneInputLayout {
+    static constexpr float kMarkerX = 24.0f;
+    static constexpr float kMarkerY = 24.0f;
+    static constexpr float kMarkerSize = 40.0f;
+    static constexpr float kTextX = 24.0f;
+    static constexpr float kTextY = 76.0f;
+    static constexpr int32_t kTextSize = 12;
+    // At full deflection.
+    static constexpr float kMarkerSpeed = 150.0f;
+    // The marker cycles through these on each "Interact" or click.
+    static constexpr std::array<int32_t, 4> kColours{0xff8c1a, 0x2e86ff, 0x3ccf4e, 0xe040d0};
+};
+
+inline constexpr const char* kMoveAction = "Move";
+inline constexpr const char* kInteractAction = "Interact";
+
+class CheckSceneInput : public FocusManager {
+public:
+    // Adds the marker and the text field to `layer` and answers its input.
+    explicit CheckSceneInput(Layer2D* layer);
+    ~CheckSceneInput() override;
+
+    // False for the records it answered (consumed).
+    bool handleInput(InputEvent& event) override;
+    // Once a frame: moves the marker and refreshes the text.
+    void update();
+
+    // Null once the layer has let them go.
+    Sprite* marker() const { return marker_.get(); }
+    TextField* status() const { return status_.get(); }
+    int colourIndex() const { return colour_; }
+    // The status text without the prompt's markup.
+    const std::string& statusLine() const { return statusLine_; }
+
+    // "keyboard and mouse", "touch" or "game pad".
+    static const char* modeName(int inputMode);
+    static const char* deviceName(int device);
+
+private:
+    void recolour(const char* cause);
+    void answerMove(const InputEvent& event);
+    void moveMarker();
+    void refreshStatus();
+
+    TypedReference<Sprite> marker_;
+    TypedReference<TextField> status_;
+    int colour_ = 0;
+    // The direction "Move" holds, and where the marker was when it began.
+    float moveX_ = 0.0f, moveY_ = 0.0f;
+    float startX_ = 0.0f, startY_ = 0.0f;
+    bool pressedOnMarker_ = false;
+    int shownMode_ = -1;
+    std::string lastAction_;
+    std::string statusLine_;
+    std::string text_;
+};
+
+}  // namespace keld::app

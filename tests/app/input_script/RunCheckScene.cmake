@@ -1,0 +1,41 @@
+# Runs the program's check scene in an offscreen window with the input
+# script beside this file and passes on the scene's log lines. Prints
+# "SKIPPED" (the test's skip pattern) where no window opens.
+#   cmake -DPROGRAM=... -DSCRIPT=... -DSCREENSHOT=... -DDOCUMENTS=... -P RunCheckScene.cmake
+set(ENV{SDL_VIDEODRIVER} offscreen)
+set(ENV{ALSOFT_DRIVERS} null)
+get_filename_component(folder ${SCREENSHOT} DIRECTORY)
+file(MAKE_DIRECTORY ${folder})
+file(REMOVE ${SCREENSHOT})
+execute_process(
+  COMMAND ${PROGRAM} --frames 30 --scene lit-3d --size 480x320 --input-script ${SCRIPT}
+    --screenshot ${SCREENSHOT} --documents ${DOCUMENTS}
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 100)
+string(APPEND out "${err}")
+if(out MATCHES "needs the window, and none opens here")
+  message("SKIPPED: no window can open here (SDL offscreen video driver)")
+  return()
+endif()
+message("${out}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the program ended with ${rc}")
+endif()
+# Each answer the script asks for, as the scene logs it.
+set(expected
+  "check scene: marker colour [0-9]+ [^\n]* by tap"
+  "check scene: Move \\(1\\.00, [-0-9.]+\\) by keyboard"
+  "check scene: marker moved right by \\([1-9][0-9.]*, [-0-9.]+\\)[^\n]* by keyboard"
+  "check scene: input mode game pad"
+  "check scene: Move \\(1\\.00, [-0-9.]+\\) by game pad"
+  "check scene: marker moved right by \\([1-9][0-9.]*, [-0-9.]+\\)[^\n]* by game pad"
+  "check scene: marker colour [0-9]+ [^\n]* by game pad"
+  "screenshot 480x320 written")
+set(missing "")
+foreach(line IN LISTS expected)
+  if(NOT out MATCHES "${line}")
+    string(APPEND missing "\n  ${line}")
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "lines the scene did not log:${missing}")
+endif()
