@@ -25,6 +25,7 @@ std::atomic<GraphicsHook> endOfDrawHook{nullptr};
 std::atomic<GraphicsHook> textureProbeHook{nullptr};
 std::atomic<GraphicsHook> modelLightingHook{nullptr};
 std::atomic<GraphicsHook> environmentReflectionHook{nullptr};
+std::atomic<RenderPassHook> renderToTextureEndHook{nullptr};
 
 void run(const std::atomic<GraphicsHook>& hook) {
     if (GraphicsHook h = hook.load()) h();
@@ -40,6 +41,10 @@ void setModelLightingHook(GraphicsHook hook) { modelLightingHook.store(hook); }
 void setEnvironmentReflectionHook(GraphicsHook hook) { environmentReflectionHook.store(hook); }
 void runEnvironmentReflectionHook() { run(environmentReflectionHook); }
 void runFinalRenderStartHook() { run(finalRenderStartHook); }
+void setRenderToTextureEndHook(RenderPassHook hook) { renderToTextureEndHook.store(hook); }
+void runRenderToTextureEndHook(RenderPass* pass) {
+    if (RenderPassHook h = renderToTextureEndHook.load()) h(pass);
+}
 void runModelLightingHook() { run(modelLightingHook); }
 
 void initGraphics(int screenFramebufferCount, int colorFormat, int depthFormat) {

@@ -9,6 +9,7 @@
 namespace keld {
 
 class KeldApplication;
+class RenderPass;
 
 // Once per process run (a second call while running returns at once). Stops
 // the program when no interface was chosen or no back end answered it.
@@ -22,6 +23,12 @@ using GraphicsHook = void (*)();
 // Right after IGraphics::beginFrame in the draw phase (render-to-texture
 // requests start there).
 void setFrameStartHook(GraphicsHook hook);
+// After each render-to-texture pass's finish step in the final render: the
+// request's end (which may delete the pass). The renderer forgets the passes
+// once all of them ended.
+using RenderPassHook = void (*)(RenderPass* pass);
+void setRenderToTextureEndHook(RenderPassHook hook);
+void runRenderToTextureEndHook(RenderPass* pass);
 // At the start of every final render (shared quad index buffers).
 void setFinalRenderStartHook(GraphicsHook hook);
 // First step of the end of draw, under the graphics lock (the render

@@ -35,6 +35,7 @@ void RenderRecord::reset() {
     instanceIndex = -1;
     keyframeSource = nullptr;
     nestedQueue = nullptr;
+    queuedIn = 0;
     material.init();
     drawRange.reset();
     geometry.reset();
@@ -69,6 +70,9 @@ void RenderRecord::setGeometry(int ringCount, Geometry* newGeometry, DrawRange* 
 void RenderRecord::submit(int32_t drawOrder, RenderLayer* layer) {
     RenderQueue* queue = material.queue();
     if (!queue) return;
+    // Visited again this frame: a carrier of a nested queue must stay where
+    // it is (the nested queue refuses the others itself).
+    if (queue->holds(*this)) return;
     if (drawOrder >= 0 && queue->orderedContainer && layer) {
         bool created = false;
         if (RenderQueue* nested = layer->getNestedQueue(drawOrder, created)) {

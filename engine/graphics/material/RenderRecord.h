@@ -80,6 +80,8 @@ struct RenderRecord {
     KdUniformBuffer* keyframeBuffer = nullptr;
     // A layer's nested queue the record carries into an ordered queue.
     RenderQueue* nestedQueue = nullptr;
+    // The queue fill the record last joined (RenderQueue::holds); 0: none.
+    uint64_t queuedIn = 0;
     MaterialState material;
     OwnedPointer<DrawRange> drawRange;
     OwnedPointer<Geometry> geometry;

@@ -294,9 +294,9 @@ void RenderPassForwardLighting::render() {
         KdFramebuffer* target = multisampling ? multisampleFramebuffer_ : sceneFramebuffer_;
         bindCleared(target, clear);
         renderQueueLists(0, 3);
-        // The scene's framebuffer is read back at the end of its pass, which
-        // the bloom stage's first bind ends.
-        if (capturing) screenshots.beginCapture(bloomEnabled ? sceneFramebuffer_ : multisampleFramebuffer_, 0);
+        // The drawn framebuffer is read back at the end of its pass (which the
+        // next bind ends), multisampled colour once resolved.
+        if (capturing) screenshots.beginCapture(target, 0);
         if (bloomEnabled) renderBloom();
         resolvedToScreen = !bloomEnabled;
         drawn3D = true;

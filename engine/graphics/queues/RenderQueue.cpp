@@ -1,6 +1,7 @@
 #include "engine/graphics/queues/RenderQueue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "engine/app/KeldApplication.h"
@@ -46,6 +47,13 @@ bool drawnFromSharedBuffers(const SubBatch& subBatch) {
            owner->drawsThroughBatch(record);
 }
 
+// Fill numbers of every queue from one counter: a record's mark never
+// matches another queue, nor an earlier fill of its own.
+uint64_t nextFill() {
+    static std::atomic<uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 }  // namespace
 
 MemoryPool& renderQueueSubBatchPool() {
@@ -54,7 +62,8 @@ MemoryPool& renderQueueSubBatchPool() {
     return *pool;
 }
 
-RenderQueue::RenderQueue(const char* name, uint32_t required) : requiredMask(required), name_(name ? name : "") {}
+RenderQueue::RenderQueue(const char* name, uint32_t required)
+    : requiredMask(required), name_(name ? name : ""), fill_(nextFill()) {}
 
 RenderQueue::~RenderQueue() {
     RenderQueue::releaseSubBatches();
@@ -91,7 +100,16 @@ void RenderQueue::countDrop(const char* limit) {
     logMessage("RenderQueue %s: %s reached; further drawables are not drawn in such frames", name_.c_str(), limit);
 }
 
+bool RenderQueue::holds(const RenderRecord& record) const { return record.queuedIn == fill_; }
+
+bool RenderQueue::admit(RenderRecord& record) {
+    if (holds(record)) return false;
+    record.queuedIn = fill_;
+    return true;
+}
+
 void RenderQueue::resetFrame() {
+    fill_ = nextFill();
     releaseSubBatches();
     empty = 1;
     dropped_ = 0;

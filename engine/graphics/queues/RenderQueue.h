@@ -149,6 +149,8 @@ public:
     // Where the drawables' batch writers write (valid while filling).
     BatchContext* batchContext() const { return batchContext_; }
     bool isEmpty() const { return empty != 0; }
+    // True when the record joined this queue since the queue's last clear.
+    bool holds(const RenderRecord& record) const;
     const std::string& name() const { return name_; }
     const ShaderStateKey& key() const { return key_; }
     KdShader* shader() const { return shader_.get(); }
@@ -178,6 +180,11 @@ protected:
     // Kinds call it from clear(): the sub-batches go back to the pool and
     // the queue is empty.
     void resetFrame();
+    // Every kind's add starts here: false for a record that joined this
+    // queue since its last clear. A drawable visited twice in a frame is
+    // submitted twice, and linking it again would close the list into a
+    // loop.
+    bool admit(RenderRecord& record);
     // A sub-batch drawn from the shared buffers takes the chunk layout of its
     // drawables; false when the drawable does not fit its fourth chunk.
     static bool fitsChunks(SubBatch& subBatch, uint32_t vertices);
@@ -201,6 +208,8 @@ private:
     uint32_t vertexBytes_ = 0;
     uint32_t dropped_ = 0;
     bool warnedDrop_ = false;
+    // This queue's current fill: a number no other queue or fill shares.
+    uint64_t fill_ = 0;
 };
 
 }  // namespace keld

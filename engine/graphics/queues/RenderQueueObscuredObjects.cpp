@@ -21,6 +21,7 @@ int RenderQueueObscuredObjects::groupOf(const RenderRecord& record) const {
 }
 
 void RenderQueueObscuredObjects::add(RenderRecord& record) {
+    if (!admit(record)) return;
     record.material.prepareProgram();
     int group = groupOf(record);
     if (group < 0) {

@@ -10,6 +10,7 @@ RenderQueueOrderedBatch::RenderQueueOrderedBatch(const char* name, uint32_t requ
 }
 
 void RenderQueueOrderedBatch::add(RenderRecord& record) {
+    if (!admit(record)) return;
     record.material.prepareProgram();
     record.queueLink = nullptr;
     if (depthClearRequested_) {

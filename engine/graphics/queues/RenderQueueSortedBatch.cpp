@@ -40,6 +40,7 @@ RenderRecord* mergeSort(RenderRecord* list) {
 RenderQueueSortedBatch::RenderQueueSortedBatch(const char* name, uint32_t required) : RenderQueue(name, required) {}
 
 void RenderQueueSortedBatch::add(RenderRecord& record) {
+    if (!admit(record)) return;
     record.material.prepareProgram();
     if (count_ >= kMaxDrawables) {
         countDrop("the limit of 1024 drawables");

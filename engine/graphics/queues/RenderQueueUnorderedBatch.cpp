@@ -10,6 +10,7 @@ RenderQueueUnorderedBatch::RenderQueueUnorderedBatch(const char* name, uint32_t 
 }
 
 void RenderQueueUnorderedBatch::add(RenderRecord& record) {
+    if (!admit(record)) return;
     MaterialState& material = record.material;
     material.prepareProgram();
     if (material.queueWord & kQueueManualShader) material.setRenderQueue(this);

@@ -458,7 +458,8 @@ void IGraphics::beginFrame(float frameStep) {
 //  9-13 map exactly what was counted plus the view corners, fill, write the
 //  corners, unmap (nothing is mapped when nothing was counted); 14 finish
 //  the fill, the driver's commands begin; 15 render the render-to-texture
-//  passes and the main pass, then the queued command buckets; 16 finish;
+//  passes and the main pass, then the queued command buckets; 16 finish
+//  (each render-to-texture pass followed by its request's end);
 //  18 the size-transition cover; 19 the driver's frame end; 20 the next
 //  transient slot when anything was counted; 21 the next uniform pool list;
 //  22 the frame's cameras give back their slots.
@@ -651,7 +652,12 @@ void IGraphics::renderFramePasses() {
     if (mainPass_) mainPass_->render();
     for (int bucket : pendingBuckets_) drawQueuedCommands(bucket);
     pendingBuckets_.clear();
-    for (RenderPass* pass : renderToTexturePasses_) pass->finish();
+    for (RenderPass* pass : renderToTexturePasses_) {
+        pass->finish();
+        runRenderToTextureEndHook(pass);
+    }
+    // One frame each: their owners ended them above.
+    renderToTexturePasses_.clear();
     for (RenderPass* pass = chain_.first(); pass; pass = pass->nextPass()) pass->finish();
 }
 

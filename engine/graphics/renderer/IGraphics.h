@@ -309,7 +309,8 @@ public:
     // attachLayerQueues), then EVENT_MAIN_PASS_REPLACED. Nothing when the
     // pass is already the main pass.
     void setMainPass(RenderPass* pass);
-    // The render-to-texture passes of this frame, in request order.
+    // The render-to-texture passes of this frame, in request order; emptied
+    // after the final render ended them.
     std::vector<RenderPass*>& renderToTexturePasses() { return renderToTexturePasses_; }
     // The lighting pass the renderer made and owns (forward or deferred).
     // It is the main pass unless another pass stands in for it.

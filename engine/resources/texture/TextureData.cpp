@@ -45,6 +45,7 @@ TextureData::TextureData(std::string textureName) : ResourceFile(std::move(textu
 TextureData::~TextureData() {
     std::vector<TextureData*>& targets = renderTargetTextures();
     std::erase(targets, this);
+    dropRenderRequest();
     if (texture_) texture_->release();
     forEachUser(users_, [](TextureUser& user) { user.onTextureReleased(); });
     dispatchEvent(UNLOADED);

@@ -20,12 +20,27 @@
 #include "engine/files/TextureImage.h"
 #include "engine/files/TextureVariants.h"
 #include "engine/resources/ResourceFile.h"
+#include "engine/resources/texture/TextureRenderSource.h"
 
 namespace keld {
 
 class FontSheet;
 class KdTexture;
+class RenderPassTexture;
 class TextureUser;
+
+// A request to draw a display object into a texture once, and maybe save
+// the picture in the documents folder.
+struct RenderToTextureRequest {
+    bool pending = false;
+    // The display object is destroyed (deferred) once drawn.
+    bool destroySourceWhenDone = false;
+    std::unique_ptr<TextureRenderSource> source;
+    // Empty: no file; ".png", ".bmp" or ".jpg" in any case picks the kind.
+    std::string outputFile;
+    // This frame's pass, between begin and end.
+    RenderPassTexture* pass = nullptr;
+};
 
 class TextureData : public ResourceFile {
 public:
@@ -113,9 +128,28 @@ public:
     // A registered, persistent texture stops being persistent and unloads
     // when unused.
     static void dropPersistence(std::string_view name);
-    // Textures that render a layer into themselves; POST_UPDATE unloads
-    // those nobody uses. Nothing here adds to it.
+    // Textures that render a layer into themselves, in request order;
+    // POST_UPDATE unloads those nobody uses. A request adds its texture.
     static std::vector<TextureData*>& renderTargetTextures();
+
+    // --- Render to texture ----------------------------------------------
+    // Sets the renderer texture up as an RGBA8 render target of the size
+    // that is also sampled; false without a renderer texture or a size.
+    bool makeRenderTarget(int32_t width, int32_t height);
+    // The source is drawn into the texture in the next frame's draw phase
+    // (once); the file, when named, is written in the documents folder. A
+    // request still pending is replaced.
+    void requestRenderToTexture(std::unique_ptr<TextureRenderSource> source, std::string outputFile = {},
+                                bool destroySourceWhenDone = false);
+    // The frame's start: makes the pass for this texture, names its file,
+    // has the source link its queues into it and fill them. Nothing unless
+    // pending with a source.
+    void beginRenderToTexture();
+    // After the pass's finish step: the source's queues leave it, the pass
+    // is deleted, the source destroyed when asked and forgotten; the request
+    // is no longer pending.
+    void endRenderToTexture();
+    const RenderToTextureRequest& renderRequest() const { return renderRequest_; }
 
     // --- Process-wide textures -------------------------------------------
     // The texture of the empty name: one object from the first call on, so
@@ -147,6 +181,9 @@ public:
     bool transient = false;
 
 private:
+    // A texture that goes while its pass is in this frame's list takes the
+    // pass out and ends the request.
+    void dropRenderRequest();
     bool loadCubeMap();
     bool loadPlain();
     bool readVariant(int face);
@@ -164,6 +201,7 @@ private:
     KdTexture* ensureTexture();
 
     KdTexture* texture_ = nullptr;
+    RenderToTextureRequest renderRequest_;
     UserList users_;
     std::unique_ptr<FontSheet> fontSheet_;
 };

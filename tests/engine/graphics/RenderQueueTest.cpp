@@ -175,6 +175,48 @@ TEST_F(RenderQueues, EqualKeysKeepTheSecondHalfFirst) {
                                                           records[3].get()}));
 }
 
+// A drawable visited twice in a frame is submitted twice: each kind keeps one
+// entry of it, and its list still ends.
+TEST_F(RenderQueues, ASecondSubmissionInTheSameFillIsHarmless) {
+    struct Row {
+        const char* name;
+        std::function<RenderQueue&()> make;
+        uint8_t drawableFlags;
+    };
+    const Row rows[] = {
+        {"unordered, one group", [&]() -> RenderQueue& { return makeQueue<RenderQueueUnorderedBatch>("u", 0); }, 0},
+        {"unordered, drawn alone", [&]() -> RenderQueue& { return makeQueue<RenderQueueUnorderedBatch>("a", 0); },
+         1},
+        {"ordered", [&]() -> RenderQueue& { return makeQueue<RenderQueueOrderedBatch>("o", 0); }, 0},
+        {"sorted", [&]() -> RenderQueue& { return makeQueue<RenderQueueSortedBatch>("s", 0); }, 0},
+        {"masked", [&]() -> RenderQueue& { return makeQueue<RenderQueueMaskedTopObjects>("m", 0); }, 0},
+        {"obscured", [&]() -> RenderQueue& { return makeQueue<RenderQueueObscuredObjects>("b", 0); }, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RenderQueue& queue = row.make();
+        TestOwner owner;
+        auto records = makeRecords(owner, 3);
+        for (auto& r : records) r->material.drawableFlags = row.drawableFlags;
+        auto walk = [&queue] {
+            std::vector<const RenderRecord*> seen;
+            RenderQueueIterator& it = queue.createIterator();
+            while (queue.next(it) && seen.size() < 10) seen.push_back(it.current);
+            std::sort(seen.begin(), seen.end());
+            return seen;
+        };
+        for (int i : {0, 1, 2, 1, 0, 2, 2}) queue.add(*records[size_t(i)]);
+        std::vector<const RenderRecord*> expected = {records[0].get(), records[1].get(), records[2].get()};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(walk(), expected);
+        // The next fill takes them again.
+        queue.clear();
+        queue.add(*records[1]);
+        EXPECT_EQ(walk(), std::vector<const RenderRecord*>{records[1].get()});
+        queue.clear();
+    }
+}
+
 TEST_F(RenderQueues, UnorderedQueuesHoldAtMost1024Groups) {
     auto& queue = makeQueue<RenderQueueUnorderedBatch>("groups", 0, kSlot);
     TestOwner owner;

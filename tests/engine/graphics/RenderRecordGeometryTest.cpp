@@ -466,5 +466,27 @@ TEST_F(RecordGeometry, DrawOrdersGatherInNestedQueues) {
     EXPECT_FALSE(queueNamed("l3dOpaque")->isEmpty());
 }
 
+TEST_F(RecordGeometry, ASecondSubmissionOfADrawOrderKeepsTheOrderedList) {
+    auto& ordered = makeQueue<RenderQueueOrderedBatch>("l2dOrdered", 0, kSlot + 1);
+    NestingLayer layer;
+    RenderRecord first, second, loose;
+    for (RenderRecord* r : {&first, &second, &loose}) {
+        owner.adopt(*r);
+        r->material.setLayerSlot(kSlot + 1);
+    }
+    // The whole object submitted twice, as a layer visiting it twice does.
+    for (int pass = 0; pass < 2; ++pass) {
+        first.submit(5, &layer);
+        second.submit(5, &layer);
+        loose.submit(-1, &layer);
+    }
+    EXPECT_EQ(first.nestedQueue, layer.queues[5].get());
+    std::vector<RenderRecord*> drawn;
+    RenderQueueIterator& it = ordered.createIterator();
+    while (ordered.advanceIterator(it) && drawn.size() < 10) drawn.push_back(it.current);
+    EXPECT_EQ(drawn, (std::vector<RenderRecord*>{&first, &second, &loose}));
+    ordered.clear();
+}
+
 }  // namespace
 }  // namespace keld::testing

@@ -274,8 +274,17 @@ void KdFramebuffer_Gl::finish() {
     GraphicsDriver_Gl* driver = GraphicsDriver_Gl::instance();
     if (!driver || (name_ == 0 && !platformDrawable)) return;
     driver->bindFramebuffer(name_);
-    if (readbackPending()) readBack();
+    // Multisampled colour cannot be read: a read-back of it waits for the
+    // resolve and reads the resolved copy.
+    const KdFramebuffer_Gl* resolved = glResolveFramebuffer(0);
+    const bool afterResolve = readbackPending() && passOpen_ && readbackRequest().attachment == 0 &&
+                              attachments[0].storeAction == 2 && resolved;
+    if (readbackPending() && !afterResolve) readBack(*this);
     if (passOpen_) resolveAndDiscard();
+    if (afterResolve) {
+        driver->bindReadFramebuffer(resolved->name_);
+        readBack(*resolved);
+    }
     passOpen_ = false;
 }
 
@@ -300,11 +309,11 @@ bool readsRgbDirectly(GlFunctions& g) {
 
 }  // namespace
 
-void KdFramebuffer_Gl::readBack() {
+void KdFramebuffer_Gl::readBack(const KdFramebuffer_Gl& source) {
     const ReadbackRequest request = takeReadback();
     if (!request.target) return;
     if (request.attachment > 0 && !glEs3Step(GlSkip::ReadBuffer)) return;
-    const bool es3 = glEs3() && name_ != 0;
+    const bool es3 = glEs3() && source.name_ != 0;
     GlFunctions& g = gl();
     if (es3) g.glReadBuffer(GLenum(GL_COLOR_ATTACHMENT0 + std::min(request.attachment, kColorAttachments - 1)));
     const int32_t width = std::max(request.rect.width, 0);

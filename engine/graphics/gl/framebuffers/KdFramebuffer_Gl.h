@@ -73,7 +73,9 @@ private:
     bool attach(AttachmentState& recorded, const AttachmentState& wanted, GLenum point);
     // The attachment's resolve framebuffer when it is a GL one.
     KdFramebuffer_Gl* glResolveFramebuffer(int attachment) const;
-    void readBack();
+    // Reads the request's rectangle from `source`: this framebuffer, or the
+    // one its multisampled colour resolved into.
+    void readBack(const KdFramebuffer_Gl& source);
     void resolveAndDiscard();
     // Binds the engine's current framebuffer again (0 without one).
     void rebindCurrent();

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/app/Device.h"
+#include "engine/core/object/Functor.h"
+#include "engine/core/object/GlobalEvents.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/context/GraphicsStartup.h"
@@ -20,6 +22,7 @@
 #include "engine/graphics/passes/RenderPassForwardLighting.h"
 #include "engine/graphics/queues/RenderQueueOrderedBatch.h"
 #include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/renderer/ScreenshotController.h"
 #include "engine/graphics/shader/source/ShaderFiles.h"
 #include "engine/graphics/gl/GlTextureDrawing.h"
 #include "engine/graphics/gl/objects/KdRenderableObject_Gl.h"
@@ -185,6 +188,67 @@ TEST_P(ForwardLightingMesaTest, BloomBrightensJustOutsideABrightObject) {
         }
         EXPECT_NEAR(red(bloomed, kWidth / 2, kHeight / 2), 255, 2) << "the square itself";
     }
+}
+
+// A screenshot taken while the scene is multisampled (and bloomed) is read
+// from the resolved picture: it shows the triangle as a plain frame does.
+struct ShotCopy : ReferenceObject {
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    void heard(Event* event) {
+        auto* data = static_cast<DataEvent*>(event);
+        width = data->getInt("width");
+        height = data->getInt("height");
+        const auto* p = static_cast<const uint8_t*>(data->getPointer("pixels"));
+        pixels.assign(p, p + size_t(width) * size_t(height) * 3);
+    }
+};
+
+TEST_P(ForwardLightingMesaTest, ACaptureWhileMultisamplingReadsTheResolvedScene) {
+    ShotCopy copy;
+    const SpecificFunctor<ShotCopy, Event*> listener(&copy, &ShotCopy::heard);
+    graphicsEventDispatcher().addEventListener(ScreenshotController::EVENT_SCREENSHOT, listener);
+    const bool blur = findShaderFile("Blur") != nullptr;
+    const struct Row {
+        const char* name;
+        bool multisampled, bloom;
+    } rows[] = {{"plain", false, false}, {"multisampled", true, false}, {"multisampled_bloom", true, true}};
+    // The stage's shape: 480 x 320 layout units in 48 x 32 pixels.
+    constexpr int kShotWidth = 48, kShotHeight = 32;
+    for (const Row& row : rows) {
+        if (row.bloom && !blur) continue;
+        SCOPED_TRACE(row.name);
+        copy = ShotCopy();
+        makePass([this] { whiteTriangle(); });
+        if (row.multisampled) pass->enableMultisampling();
+        if (row.bloom) pass->enableBloom();
+        graphicsInstance()->requestScreenshot(kShotWidth, kShotHeight, 0.0f, 0.0f, 480.0f, 320.0f);
+        drawFrame();
+        GlobalEvents::dispatchEvent(GlobalEvents::UPDATE_SCENE);
+        ASSERT_EQ(copy.width, kShotWidth) << "published";
+        ASSERT_EQ(copy.pixels.size(), size_t(kShotWidth) * kShotHeight * 3);
+        std::vector<uint8_t> rgba(size_t(kShotWidth) * kShotHeight * 4, 255);
+        for (size_t i = 0; i < size_t(kShotWidth) * kShotHeight; ++i) {
+            for (size_t c = 0; c < 3; ++c) rgba[i * 4 + c] = copy.pixels[i * 3 + c];
+        }
+        // Top row first: written upside down, as a read-back would be.
+        std::vector<uint8_t> bottomUp(rgba.size());
+        const size_t rowBytes = size_t(kShotWidth) * 4;
+        for (int y = 0; y < kShotHeight; ++y) {
+            std::copy_n(rgba.begin() + long(size_t(y) * rowBytes), rowBytes,
+                        bottomUp.begin() + long(size_t(kShotHeight - 1 - y) * rowBytes));
+        }
+        keld::test::writeReadBackPng(bottomUp, kShotWidth, kShotHeight,
+                                     ::testing::TempDir() + "capture_" + row.name + "_Es" +
+                                         std::to_string(GetParam()) + ".png");
+        auto at = [&](int x, int y) { return int(copy.pixels[(size_t(y) * kShotWidth + size_t(x)) * 3]); };
+        // The triangle is the lower-right half; top-down rows.
+        EXPECT_GE(at(kShotWidth - 3, kShotHeight - 3), 250) << "inside the triangle";
+        EXPECT_LE(at(2, 2), 5) << "outside it";
+        EXPECT_LE(at(3, kShotHeight - 10), 5) << "left of the diagonal, low";
+        EXPECT_GE(at(kShotWidth - 3, 10), 250) << "right of the diagonal, high";
+    }
+    graphicsEventDispatcher().removeEventListener(ScreenshotController::EVENT_SCREENSHOT, listener);
 }
 
 }  // namespace
