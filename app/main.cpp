@@ -3,6 +3,7 @@
 
 #include "BuildInfo.h"
 #include "app/scenes/AppScenes.h"
+#include "app/scenes/CheckScene.h"
 #include "engine/app/ApplicationBootUpInterface.h"
 #include "engine/app/Device.h"
 #include "engine/core/object/GlobalEvents.h"
@@ -18,12 +19,12 @@ namespace {
 
 // What --scene chose; read when the frame makes the application.
 std::string& chosenScene() {
-    static std::string scene = keld::linux_platform::kDefaultScene;
+    static std::string scene = keld::linux_platform::defaultLaunchScene();
     return scene;
 }
 
-// Until the game brings its own boot-up object, the program runs the engine's
-// plain application with the test pattern, or the scene --scene names.
+// Until the game brings its own boot-up object, the program runs its check
+// scene, or the scene --scene names.
 class MinimalBootUp final : public keld::ApplicationBootUpInterface {
 public:
     keld::KeldApplication* createApplication() override {
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     // The renderer builds its shadow passes from these creators at start-up.
     keld::installShadowMapPass();
     keld::RenderPassVolumetricShadows::install();
+    keld::linux_platform::setDefaultLaunchScene(keld::app::kCheckSceneName);
     keld::linux_platform::LaunchOptions options;
     std::string error;
     if (!keld::linux_platform::parseLaunchOptions(argc, argv, options, error)) {

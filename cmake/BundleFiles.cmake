@@ -32,7 +32,8 @@ endforeach()
 set(KELD_SCENE_TEXTURE_DIR "${CMAKE_BINARY_DIR}/generated")
 set(KELD_SCENE_TEXTURE_PNGS "")
 foreach(scene_texture scene_picture.png scene_frame.png scene_tile.png check_sky@ctu.png check_sky@ctd.png
-    check_sky@ctl.png check_sky@ctr.png check_sky@ctf.png check_sky@ctb.png check_ground.png check_sphere.png)
+    check_sky@ctl.png check_sky@ctr.png check_sky@ctf.png check_sky@ctb.png check_ground.png check_sphere.png
+    check_atlas.png)
   list(APPEND KELD_SCENE_TEXTURE_PNGS "${KELD_SCENE_TEXTURE_DIR}/${scene_texture}")
   keld_bundle_file("${scene_texture}" "${KELD_SCENE_TEXTURE_DIR}/${scene_texture}" DEPENDS keld_scene_textures_png)
 endforeach()

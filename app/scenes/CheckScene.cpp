@@ -110,7 +110,13 @@ void CheckScene::addWalker() {
     walker_.reset(walker);
 }
 
-void CheckScene::addFog() {}
+void CheckScene::addFog() {
+    IGraphics* graphics = graphicsInstance();
+    if (!graphics) return;
+    // The forward pass clears to the fog colour behind a fogged 3D layer and
+    // the sky box stands down while fog is on.
+    graphics->setLinearFog(L::kFogRgb, L::kFogStart, L::kFogEnd);
+}
 
 void CheckScene::useMainPass() {
     IGraphics* graphics = graphicsInstance();

@@ -1,20 +1,21 @@
 #pragma once
 // The program's check scene: what the engine draws, laid out where a person
-// (and a test) can tell at a glance that it is right. So far a lit 3D world:
-// a camera looking over a ground box at a lit sphere and the skinned
-// stand-in tube playing its walk, a directional light from the upper right,
-// and a sky box whose six faces each have their own colour. It installs the
-// screen-queues pass as the renderer's main pass to draw its layer, as the
-// display-list scene does, until the forward pass takes that place.
+// (and a test) can tell at a glance that it is right. A lit 3D world: a
+// camera looking over a ground box at a lit sphere and the skinned stand-in
+// tube playing its walk, a directional light from the upper right, a sky box
+// whose six faces each have their own colour and a linear fog that hides it
+// (the fog colour fills the empty sky and swallows the far ground); over it a
+// 2D layer with sprites from a sprite sheet and a text label. Its layers'
+// queues join the renderer's main pass (3D lists, then the 2D layer's list).
 //
-// Each part is added by one step of the constructor, so further parts (fog,
-// a 2D layer, text) join as further steps.
+// Each part is added by one step of the constructor.
 
 #include <memory>
 
 #include "engine/app/KeldApplication.h"
 #include "engine/core/math/MathTypes.h"
 #include "engine/core/object/Reference.h"
+#include "app/scenes/CheckSceneTextures.h"
 
 namespace keld {
 class Camera;
@@ -24,6 +25,8 @@ class Light;
 class Model;
 class SkyBox;
 class Sphere;
+class Sprite;
+class TextField;
 }  // namespace keld
 
 namespace keld::app {
@@ -59,11 +62,28 @@ struct CheckSceneLayout {
     // walk: this far to each side, this high.
     static constexpr float kWalkerReach = 60.0f;
     static constexpr float kWalkerHeight = 150.0f;
+    // Fog from beyond the sphere and the walker to short of the ground's far
+    // edge: the near world keeps its colours, the horizon melts into the
+    // fog. A pale blue-grey no sky face, sprite or ground texel comes near.
+    static constexpr uint32_t kFogRgb = 0xA8B4C0;
+    static constexpr float kFogStart = 700.0f;
+    static constexpr float kFogEnd = 2200.0f;
+    // The overlay, in UI units from its top-left corner: the sprites in a row
+    // along the top edge, the label beside them; clear of the sphere below
+    // and of the lower-left quarter.
+    static constexpr float kOverlayMargin = 8.0f;
+    static constexpr float kSpriteGap = 8.0f;
+    static constexpr int32_t kLabelSize = 8;
+    static constexpr float kLabelWidth = 160.0f;
+    static constexpr float kLabelHeight = 20.0f;
 };
 
 inline constexpr const char* kCheckSceneName = "lit-3d";
 inline constexpr const char* kWalkerModel = "tube.rkm2";
 inline constexpr const char* kWalkAnimation = "walk";
+inline constexpr const char* kLabelFont = "Arial.ttf";
+inline constexpr const char* kLabelText = "Keld check scene";
+inline constexpr uint32_t kLabelRgb = 0x202830;
 
 class CheckScene : public KeldApplication {
 public:
@@ -78,10 +98,21 @@ public:
     SkyBox* sky() const { return sky_.get(); }
     Sphere* sphere() const { return sphere_.get(); }
     Model* walker() const { return walker_.get(); }
-    // The 2D layer drawn over the world.
+    // The 2D layer drawn over the world, its sprites (one per sheet frame,
+    // in the sheet's order) and its label.
     Layer2D* overlay() const { return overlay_.get(); }
     // The answers to keys, pointer and game pad (CheckSceneInput.h).
     CheckSceneInput* input() const { return input_.get(); }
+    Sprite* badge(int index) const { return badges_[index].get(); }
+    TextField* label() const { return label_.get(); }
+    // The top-left corner of a badge or of the label in pixels from the
+    // screen's top-left corner.
+    static Vector2 badgeCorner(int index);
+    static Vector2 labelCorner();
+
+    // Keeps the overlay at the screen's top edge; sets the sprite sheet's
+    // sampling once it has loaded.
+    void update() override;
 
 private:
     void addWorld();
@@ -96,6 +127,7 @@ private:
     void addShadows();       // CheckSceneShadows.cpp
     void addInputAnswers();  // CheckSceneInput.cpp
     void addParticles();     // CheckSceneParticles.cpp
+    void placeOverlay();     // CheckSceneOverlay.cpp
     void useMainPass();
 
     TypedReference<Layer3D> world_;
@@ -105,6 +137,10 @@ private:
     TypedReference<Model> walker_;
     TypedReference<Layer2D> overlay_;
     std::unique_ptr<CheckSceneInput, CheckSceneInputDeleter> input_;
+    TypedReference<Sprite> badges_[kAtlasFrameCount];
+    TypedReference<TextField> label_;
+    float overlayTop_ = -1.0f;
+    bool sheetSampled_ = false;
 };
 
 KeldApplication* newCheckSceneApplication();

@@ -1,8 +1,84 @@
 #include "app/scenes/CheckScene.h"
+#include "app/scenes/CheckSceneTextures.h"
+#include "engine/app/Device.h"
 #include "engine/display/Layer2D.h"
+#include "engine/display/sprite/Sprite.h"
+#include "engine/display/text/TextField.h"
+#include "engine/graphics/objects/KdTexture.h"
+#include "engine/localisation/CharacterSet.h"
+#include "engine/resources/texture/AtlasFrames.h"
+#include "engine/resources/texture/TextureData.h"
 
 namespace keld::app {
 
-void CheckScene::addOverlay() { overlay_.reset(new Layer2D()); }
+using L = CheckSceneLayout;
+
+Vector2 CheckScene::badgeCorner(int index) {
+    float x = L::kOverlayMargin;
+    for (int i = 0; i < index && i < kAtlasFrameCount; ++i) x += float(kAtlasFrames[i].width) + L::kSpriteGap;
+    return {x, L::kOverlayMargin};
+}
+
+Vector2 CheckScene::labelCorner() { return badgeCorner(kAtlasFrameCount); }
+
+void CheckScene::addOverlay() {
+    auto* overlay = new Layer2D();
+    overlay_.reset(overlay);
+    for (int i = 0; i < kAtlasFrameCount; ++i) {
+        const AtlasFrameBox& box = kAtlasFrames[i];
+        // Scale 1: one sheet texel to one unit, and the layer shows one unit
+        // per pixel.
+        registerAtlasFrame(box.name, kAtlasSheetFile, float(box.width), float(box.height), float(box.x),
+                           float(box.y), 1.0f);
+        auto* sprite = new Sprite(box.name, 0.0f, 0.0f);
+        // One badge in each of the layer's three drawn queues (bottom, main,
+        // top), so the picture shows each of them drawing.
+        if (i == 0) sprite->setOnBottom(true);
+        if (i == kAtlasFrameCount - 1) sprite->setOnTop(true);
+        overlay->addChild(sprite);
+        badges_[i].reset(sprite);
+    }
+    // No language has chosen the fonts' characters yet: the label's are ASCII.
+    if (languageCharacters().empty()) languageCharacters().addAscii();
+    auto* label = new TextField(kLabelFont, L::kLabelSize);
+    label->width = L::kLabelWidth;
+    label->height = L::kLabelHeight;
+    label->setColorHex(int32_t(kLabelRgb));
+    label->setText(kLabelText);
+    overlay->addChild(label);
+    label_.reset(label);
+    placeOverlay();
+}
+
+void CheckScene::placeOverlay() {
+    // The layer's units run up from the screen's bottom edge; the corners
+    // are kept from its top edge.
+    const float top = screenHeight();
+    if (top == overlayTop_) return;
+    overlayTop_ = top;
+    for (int i = 0; i < kAtlasFrameCount; ++i) {
+        Sprite* sprite = badges_[i].get();
+        if (!sprite) continue;
+        const Vector2 corner = badgeCorner(i);
+        sprite->setPosition(corner.x, top - corner.y - float(kAtlasFrames[i].height), 0.0f);
+    }
+    if (TextField* label = label_.get()) {
+        const Vector2 corner = labelCorner();
+        label->setPosition(corner.x, top - corner.y - L::kLabelHeight, 0.0f);
+    }
+}
+
+void CheckScene::update() {
+    KeldApplication::update();
+    placeOverlay();
+    // Nearest sampling keeps the texels wherever a badge lands, also off
+    // the pixel grid; it is set once the sheet has loaded.
+    Sprite* sprite = badges_[0].get();
+    if (sheetSampled_ || !sprite || !sprite->texture || !sprite->texture->isReady()) return;
+    if (KdTexture* texture = sprite->texture->texture()) {
+        texture->setFilterMode(KdTexture::kFilterNearest);
+        sheetSampled_ = true;
+    }
+}
 
 }  // namespace keld::app

@@ -39,6 +39,12 @@ int skyFaceOf(const Vector3& d) {
     return d.z > 0.0f ? 4 : 5;
 }
 
+void atlasTexel(int32_t x, int32_t row, uint8_t rgb[3]) {
+    rgb[0] = uint8_t(20 + 3 * x);
+    rgb[1] = uint8_t(20 + 6 * row);
+    rgb[2] = uint8_t(40 + 60 * ((x >= kAtlasWidth / 2 ? 1 : 0) + (row >= kAtlasHeight / 2 ? 2 : 0)));
+}
+
 std::vector<linux_platform::SceneTexture> checkSceneTextures() {
     std::vector<linux_platform::SceneTexture> textures;
     for (const SkyFace& face : kSkyFaces) {
@@ -63,6 +69,17 @@ std::vector<linux_platform::SceneTexture> checkSceneTextures() {
         for (int32_t x = 0; x < kPlainSize; ++x) put(sphere, x, row, kSphereRgb);
     }
     textures.push_back(std::move(sphere));
+    auto sheet = makeTexture(kAtlasSheetFile, kAtlasWidth);
+    sheet.height = kAtlasHeight;
+    sheet.rgba.resize(size_t(kAtlasWidth) * size_t(kAtlasHeight) * 4);
+    for (int32_t row = 0; row < kAtlasHeight; ++row) {
+        for (int32_t x = 0; x < kAtlasWidth; ++x) {
+            uint8_t rgb[3];
+            atlasTexel(x, row, rgb);
+            put(sheet, x, row, rgb);
+        }
+    }
+    textures.push_back(std::move(sheet));
     return textures;
 }
 

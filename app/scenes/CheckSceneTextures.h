@@ -4,7 +4,9 @@
 // - the sky: six square faces of one cube map, each its own colour under a
 //   faint grid, so a picture shows which face a view direction meets;
 // - the ground: a two-green checker that repeats;
-// - the sphere: one plain colour, so its shading is the light alone.
+// - the sphere: one plain colour, so its shading is the light alone;
+// - the overlay's sprite sheet: frames whose texels all differ, so a picture
+//   shows whether a sprite kept them (no filtering, no offset, no scaling).
 // Colours stay white on the objects themselves: a tinted material blends.
 
 #include <cstdint>
@@ -23,6 +25,24 @@ inline constexpr const char* kSphereTextureFile = "check_sphere.png";
 inline constexpr int32_t kSkyFaceSize = 128;
 inline constexpr int kSkyFaceCount = 6;
 inline constexpr uint8_t kSphereRgb[3] = {235, 228, 214};
+
+// The sprite sheet and its frames, in sheet texels from the top left.
+inline constexpr const char* kAtlasSheetFile = "check_atlas.png";
+inline constexpr int32_t kAtlasWidth = 64;
+inline constexpr int32_t kAtlasHeight = 32;
+struct AtlasFrameBox {
+    const char* name;
+    int32_t x, y, width, height;
+};
+inline constexpr int kAtlasFrameCount = 3;
+inline constexpr AtlasFrameBox kAtlasFrames[kAtlasFrameCount] = {
+    {"check_badge_small", 0, 0, 16, 16},
+    {"check_badge_wide", 0, 16, 32, 16},
+    {"check_badge_large", 32, 0, 32, 32},
+};
+// The sheet's texel: red grows across, green down, blue by quadrant, so no
+// two texels share a colour and any shift by one texel shows.
+void atlasTexel(int32_t x, int32_t rowFromTop, uint8_t rgb[3]);
 
 // Face i (the texture loader's order: up, down, left, right, front, back)
 // is the cube side whose outward axis is, in world space, +y, -y, -x, +x,
@@ -45,7 +65,8 @@ inline constexpr SkyFace kSkyFaces[kSkyFaceCount] = {
 // a zero direction.
 int skyFaceOf(const Vector3& direction);
 
-// The sky's six faces in loader order, then the ground and the sphere.
+// The sky's six faces in loader order, then the ground, the sphere and the
+// sprite sheet.
 std::vector<linux_platform::SceneTexture> checkSceneTextures();
 // Writes them as PNGs into the folder (with a trailing "/"); false when one
 // cannot be written.

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/linux/LaunchScenes.h"
+
 namespace keld::linux_platform {
 
 struct LaunchOptions {
@@ -25,8 +27,9 @@ struct LaunchOptions {
     // Where the sound mix is written as a WAV file instead of played; empty
     // for the sound card.
     std::string soundWav;
-    // What the program shows (see LaunchScenes.h).
-    std::string scene = "test-pattern";
+    // What the program shows (see LaunchScenes.h): the default scene when
+    // the options are made.
+    std::string scene = defaultLaunchScene();
     // A script of timed inputs the window's event pump is fed (see
     // InputScript.h); empty for none. It needs the window.
     std::string inputScript;

@@ -19,10 +19,15 @@ struct LaunchScene {
 
 std::vector<LaunchScene>& scenes() {
     static std::vector<LaunchScene> table = {
-        {"test-pattern", "the test pattern with the sound check (default)", &newTestPatternApplication, true},
+        {kTestPatternScene, "the test pattern with the sound check", &newTestPatternApplication, true},
         {"display-list", "sprites and a fill on a 3D layer, one unit per pixel", &newDisplayListSceneApplication, true},
     };
     return table;
+}
+
+std::string& defaultName() {
+    static std::string name = kTestPatternScene;
+    return name;
 }
 
 const LaunchScene* find(std::string_view name) {
@@ -44,11 +49,21 @@ void unregisterLaunchScene(std::string_view name) {
     std::vector<LaunchScene>& table = scenes();
     for (auto it = table.begin(); it != table.end(); ++it) {
         if (it->name == name && !it->builtIn) {
+            // The default never names a scene that is gone.
+            if (defaultName() == name) defaultName() = kTestPatternScene;
             table.erase(it);
             return;
         }
     }
 }
+
+bool setDefaultLaunchScene(std::string_view name) {
+    if (!find(name)) return false;
+    defaultName() = std::string(name);
+    return true;
+}
+
+const std::string& defaultLaunchScene() { return defaultName(); }
 
 bool isLaunchScene(std::string_view name) { return find(name) != nullptr; }
 
@@ -67,7 +82,7 @@ std::string launchSceneSummaries() {
         std::string line = "                       " + scene.name;
         // The summaries start in one column where the names leave room.
         line.resize(std::max<size_t>(line.size() + 2, 40), ' ');
-        lines += line + scene.summary + "\n";
+        lines += line + scene.summary + (scene.name == defaultName() ? " (default)\n" : "\n");
     }
     return lines;
 }

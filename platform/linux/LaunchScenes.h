@@ -1,8 +1,9 @@
 #pragma once
 // The scenes the program can show until the game brings its own, chosen by
-// --scene NAME: the test pattern (the default) and the engine's demonstration
-// scenes. The ones this layer holds come first; the program above it adds
-// its own with registerLaunchScene before it reads the command line.
+// --scene NAME: the test pattern, the engine's demonstration scenes and the
+// program's own. The ones this layer holds come first; the program above it
+// adds its own with registerLaunchScene, and may make one of them the
+// default, before it reads the command line.
 
 #include <string>
 #include <string_view>
@@ -13,7 +14,7 @@ class KeldApplication;
 
 namespace keld::linux_platform {
 
-inline constexpr const char* kDefaultScene = "test-pattern";
+inline constexpr const char* kTestPatternScene = "test-pattern";
 
 using LaunchSceneFactory = KeldApplication* (*)();
 
@@ -24,11 +25,17 @@ bool registerLaunchScene(std::string_view name, std::string_view summary, Launch
 // Takes a registered scene out again (tests); the built-in ones stay.
 void unregisterLaunchScene(std::string_view name);
 
+// The scene shown without --scene: the test pattern until the program names
+// another registered scene. False (nothing changed) for an unknown name.
+bool setDefaultLaunchScene(std::string_view name);
+const std::string& defaultLaunchScene();
+
 // Whether --scene knows the name.
 bool isLaunchScene(std::string_view name);
 // "test-pattern, display-list, ...": the names in table order.
 std::string launchSceneNames();
-// One line per scene for the usage text: the name, then its summary.
+// One line per scene for the usage text: the name, then its summary, the
+// default one marked.
 std::string launchSceneSummaries();
 // The application that shows the scene; the test pattern for an unknown name.
 KeldApplication* newLaunchSceneApplication(std::string_view name);

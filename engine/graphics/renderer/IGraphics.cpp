@@ -704,7 +704,11 @@ void IGraphics::afterFrame() {
 
 void IGraphics::beginQueue(RenderQueue* queue, RenderCamera* camera) {
     currentQueue = queue;
-    if (camera) currentCamera = camera;
+    if (!camera) return;
+    currentCamera = camera;
+    // The queue's draws read its camera's entry: a 2D layer's queues must not
+    // draw through the 3D layer's matrices.
+    setBlockBinding(kBlockGlobal, cameraBlock_.buffer, cameraBlockOffset(cameraBlock_, shadowViewIndex, camera, false));
 }
 
 RenderQueueUnorderedBatch* IGraphics::shadowCasterQueue(int index) {

@@ -1,13 +1,18 @@
 // The check scene drawn headless through OpenGL ES on Mesa, read back and
 // checked against what its layout predicts: the walking model changes the
 // picture inside its own screen bounds and nowhere else; the sphere is
-// brighter towards the light; and every pixel that shows the sky shows the
-// face of the cube its view ray meets. The last frame is kept as a PNG in
-// the build tree (test-artifacts/check_scene.png) for a look.
+// brighter towards the light; every pixel whose view ray meets nothing shows
+// the fog colour, and once the fog is off the face of the sky cube the ray
+// meets; the overlay's badges show their sheet's texels exactly and its
+// label is drawn, both from the forward pass's user-interface list. The
+// program's own screenshot (a ctest writes it) passes the fog and badge
+// checks too. The last frame is kept as a PNG in the build tree
+// (test-artifacts/check_scene.png) for a look.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +23,12 @@
 #include "app/scenes/AppScenes.h"
 #include "app/scenes/CheckScene.h"
 #include "app/scenes/CheckSceneTextures.h"
+#include "engine/display/Layer2D.h"
+#include "engine/display/text/TextField.h"
+#include "engine/files/ImageContainer.h"
 #include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/renderer/RenderPass.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/model/Model.h"
 #include "engine/scene/primitive/Sphere.h"
@@ -111,6 +121,52 @@ int nearestSkyFace(const uint8_t* rgb) {
     return best;
 }
 
+// Pixels by (x, row from the top), as pictures are stored.
+struct TopDown {
+    const uint8_t* rgba = nullptr;
+    int width = 0, height = 0, stride = 0, bytes = 4;
+    // Stored bottom row first, in this many rows (a decoder pads them).
+    int storedRows = 0;
+    const uint8_t* at(int x, int row) const {
+        const int stored = storedRows > 0 ? storedRows - 1 - row : row;
+        return rgba + (size_t(stored) * size_t(stride) + size_t(x)) * size_t(bytes);
+    }
+};
+
+uint8_t channel(uint32_t rgb, int c) { return uint8_t(rgb >> (16 - 8 * c)); }
+
+// Each badge's pixels against its frame's texels: exact. The first wrong one
+// is named.
+void expectBadgesExact(const TopDown& picture) {
+    for (int i = 0; i < kAtlasFrameCount; ++i) {
+        const AtlasFrameBox& box = kAtlasFrames[i];
+        const Vector2 corner = CheckScene::badgeCorner(i);
+        int wrong = 0;
+        ::testing::Message first;
+        for (int row = 0; row < box.height; ++row) {
+            for (int x = 0; x < box.width; ++x) {
+                uint8_t texel[3];
+                atlasTexel(box.x + x, box.y + row, texel);
+                const uint8_t* p = picture.at(int(corner.x) + x, int(corner.y) + row);
+                if (p[0] == texel[0] && p[1] == texel[1] && p[2] == texel[2]) continue;
+                if (wrong++ == 0) {
+                    first << box.name << " texel (" << x << ", " << row << "): " << int(p[0]) << " " << int(p[1])
+                          << " " << int(p[2]) << ", sheet " << int(texel[0]) << " " << int(texel[1]) << " "
+                          << int(texel[2]);
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << first;
+    }
+}
+
+bool isFogColour(const uint8_t* p) {
+    for (int c = 0; c < 3; ++c) {
+        if (std::abs(int(p[c]) - int(channel(L::kFogRgb, c))) > 1) return false;
+    }
+    return true;
+}
+
 class CheckSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -141,7 +197,8 @@ protected:
 
 TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
     const std::string shot = keld::testing::freshTestArtifact("check_scene.png");
-    Screen first, later;
+    Screen first, later, clear;
+    int labelWidth = 0;
     Rect walker, sphereRect;
     Camera::Pixel sphereSamples[5];
     float sphereFacing[5];  // the light's share at each sample, 0 on the far side
@@ -165,6 +222,25 @@ TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
         plugin.step(10);
         EXPECT_GT(scene->walker()->frameTime, walkFrame) << "the walk plays";
         later = readScreen();
+
+        // The overlay's queues are the forward pass's user-interface list,
+        // drawn after the 3D lists and their bloom.
+        RenderPass* pass = graphicsInstance()->mainPass();
+        ASSERT_NE(pass, nullptr);
+        Layer2D* overlay = scene->overlay();
+        ASSERT_NE(overlay, nullptr);
+        for (Layer2D::Queue which : {Layer2D::kBottom, Layer2D::kMain, Layer2D::kTop}) {
+            RenderQueue* queue = overlay->queue(which);
+            const auto& list3 = pass->queueList(3);
+            EXPECT_NE(std::find(list3.begin(), list3.end(), queue), list3.end()) << "queue " << int(which);
+            for (int list = 0; list < 3; ++list) {
+                const auto& other = pass->queueList(list);
+                EXPECT_EQ(std::find(other.begin(), other.end(), queue), other.end()) << "list " << list;
+            }
+        }
+        ASSERT_NE(scene->label(), nullptr);
+        labelWidth = int(std::ceil(scene->label()->getTextWidth(true)));
+        EXPECT_GT(labelWidth, 20) << "the label laid out";
 
         Camera& camera = *scene->camera();
         const Vector3 feet = L::kWalkerFeet;
@@ -201,9 +277,32 @@ TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
                 skyPixels.push_back({{x, y}, skyFaceOf(d)});
             }
         }
+        // The sky shows once the fog is off.
+        graphicsInstance()->disableFog();
+        plugin.step(2);
+        clear = readScreen();
         plugin.stopStepMode();
     }
     EXPECT_TRUE(fs::exists(shot)) << "the screenshot artifact";
+
+    // The overlay: the badges exact, the label darker than the fog behind it.
+    const TopDown picture{later.rgba.data(), kWidth, kHeight, kWidth, 4, kHeight};
+    expectBadgesExact(picture);
+    int labelInk = 0;
+    const Vector2 labelCorner = CheckScene::labelCorner();
+    for (int row = int(labelCorner.y); row < int(labelCorner.y + L::kLabelHeight); ++row) {
+        for (int x = int(labelCorner.x); x < int(labelCorner.x) + labelWidth; ++x) {
+            const uint8_t* p = picture.at(x, row);
+            if (p[0] + p[1] + p[2] < 3 * 100) ++labelInk;
+        }
+    }
+    EXPECT_GT(labelInk, 20) << "the label's glyphs";
+    // Overlay pixels, top-down rows: kept out of the fog check.
+    float tallest = L::kLabelHeight;
+    for (const AtlasFrameBox& box : kAtlasFrames) tallest = std::max(tallest, float(box.height));
+    const auto inOverlay = [&](int x, int row) {
+        return row < int(L::kOverlayMargin + tallest) + 2 && x < int(labelCorner.x) + labelWidth + 2;
+    };
 
     // The walk: many pixels in the walker's bounds change, none outside.
     int changedInside = 0, changedOutside = 0;
@@ -239,11 +338,20 @@ TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
     // The sky: every sampled pixel shows its face, and the view takes in
     // more than one face.
     std::set<int> facesSeen;
-    int wrong = 0;
-    ::testing::Message firstWrong;
+    int wrong = 0, notFog = 0, fogChecked = 0;
+    ::testing::Message firstWrong, firstNotFog;
     for (const auto& [pixel, face] : skyPixels) {
         facesSeen.insert(face);
-        const uint8_t* rgb = later.at(pixel.x, pixel.y);
+        if (inOverlay(pixel.x, kHeight - 1 - pixel.y)) continue;
+        {
+            ++fogChecked;
+            const uint8_t* fogged = later.at(pixel.x, pixel.y);
+            if (!isFogColour(fogged) && notFog++ == 0) {
+                firstNotFog << "(" << pixel.x << ", " << pixel.y << ") shows " << int(fogged[0]) << " "
+                            << int(fogged[1]) << " " << int(fogged[2]);
+            }
+        }
+        const uint8_t* rgb = clear.at(pixel.x, pixel.y);
         const int shown = nearestSkyFace(rgb);
         if (shown != face && wrong++ == 0) {
             firstWrong << "(" << pixel.x << ", " << pixel.y << ") shows face " << shown << ", its ray meets face "
@@ -253,6 +361,37 @@ TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
     EXPECT_GT(skyPixels.size(), 100u);
     EXPECT_GE(facesSeen.size(), 2u) << "faces in view";
     EXPECT_EQ(wrong, 0) << firstWrong;
+    EXPECT_GT(fogChecked, 100);
+    EXPECT_EQ(notFog, 0) << "with fog, where nothing is drawn: " << firstNotFog;
+}
+
+// The program's screenshot of its default scene, written by the ctest that
+// runs it (its path in KELD_CHECK_SCENE_PNG): the badges exact and the fog
+// colour in the sky's corner beyond the label.
+TEST(ProgramScreenshot, ShowsTheFogAndTheBadges) {
+    const char* path = std::getenv("KELD_CHECK_SCENE_PNG");
+    if (!path || !fs::exists(path)) GTEST_SKIP() << "run by the skarnveld_check_scene_png ctest";
+    std::vector<uint8_t> bytes(fs::file_size(path));
+    FILE* file = std::fopen(path, "rb");
+    ASSERT_NE(file, nullptr);
+    const size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    ASSERT_EQ(read, bytes.size());
+    const DecodedImage image = decodePngImage(bytes.data(), int64_t(bytes.size()));
+    ASSERT_FALSE(image.empty());
+    // The decoder keeps the rows bottom first in the padded height, as
+    // textures take them.
+    const TopDown picture{image.pixels.data(), image.imageWidth, image.imageHeight, image.paddedWidth,
+                          image.bytesPerPixel, image.paddedHeight};
+    expectBadgesExact(picture);
+    // The top right corner: sky above the walker, right of the label.
+    for (int row = 2; row < 14; ++row) {
+        for (int x = picture.width - 14; x < picture.width - 2; ++x) {
+            const uint8_t* p = picture.at(x, row);
+            ASSERT_TRUE(isFogColour(p)) << "(" << x << ", " << row << ") shows " << int(p[0]) << " " << int(p[1])
+                                        << " " << int(p[2]);
+        }
+    }
 }
 
 // The program's scenes join the platform's table: --scene and --help know
@@ -267,6 +406,30 @@ TEST(AppScenes, RegisteredScenesAreLaunchOptions) {
     std::string error;
     ASSERT_TRUE(linux_platform::parseLaunchOptions(3, argv, options, error)) << error;
     EXPECT_EQ(options.scene, kCheckSceneName);
+}
+
+// The program makes the check scene its default: options made afterwards
+// start on it and the usage marks it; an unknown name leaves the default.
+TEST(AppScenes, TheDefaultSceneIsChosenByName) {
+    registerAppScenes();
+    EXPECT_EQ(linux_platform::defaultLaunchScene(), linux_platform::kTestPatternScene);
+    EXPECT_FALSE(linux_platform::setDefaultLaunchScene("no-such-scene"));
+    ASSERT_TRUE(linux_platform::setDefaultLaunchScene(kCheckSceneName));
+    EXPECT_FALSE(linux_platform::setDefaultLaunchScene("no-such-scene"));
+    EXPECT_EQ(linux_platform::LaunchOptions().scene, kCheckSceneName);
+    const std::string usage = linux_platform::launchUsage();
+    const size_t line = usage.find(std::string(" ") + kCheckSceneName + " ");
+    ASSERT_NE(line, std::string::npos);
+    EXPECT_EQ(usage.find("(default)"), usage.find('\n', line) - 9) << usage;
+    const char* argv[] = {"skarnveld", "--scene", linux_platform::kTestPatternScene};
+    linux_platform::LaunchOptions options;
+    std::string error;
+    ASSERT_TRUE(linux_platform::parseLaunchOptions(3, argv, options, error)) << error;
+    EXPECT_EQ(options.scene, linux_platform::kTestPatternScene);
+    // A scene taken out hands the default back to the test pattern.
+    linux_platform::unregisterLaunchScene(kCheckSceneName);
+    EXPECT_EQ(linux_platform::defaultLaunchScene(), linux_platform::kTestPatternScene);
+    registerAppScenes();
 }
 
 }  // namespace

@@ -24,8 +24,8 @@
 namespace keld::linux_platform {
 namespace {
 
-struct DefaultSceneBootUp : ApplicationBootUpInterface {
-    KeldApplication* createApplication() override { return newLaunchSceneApplication(kDefaultScene); }
+struct TestPatternBootUp : ApplicationBootUpInterface {
+    KeldApplication* createApplication() override { return newLaunchSceneApplication(kTestPatternScene); }
 };
 
 uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
@@ -53,7 +53,7 @@ TEST(SoundWav, AHeadlessRunLeavesAMixToListenTo) {
     const std::string wav = (folder / "mix.wav").string();
 
     keld::testing::resetApplicationFrame();
-    DefaultSceneBootUp bootUp;
+    TestPatternBootUp bootUp;
     KeldApplication::setBootUpInterface(&bootUp);
     setFrameRate(60.0f);
     LaunchOptions options;
