@@ -126,7 +126,8 @@ void rebuildMouseGlyph(InputAction& action) {
     glyph.icon.assign(mouseIcon(action.mouseKind, action.mouseButton));
     if (action.mouseButton > 2) {
         char number[16];
-        const int n = std::snprintf(number, sizeof number, "%d", action.mouseButton + 1);
+        // Wide: a bound button number may be anything a binding file holds.
+        const int n = std::snprintf(number, sizeof number, "%lld", static_cast<long long>(action.mouseButton) + 1);
         if (n > 0) glyph.text.assign(number, size_t(n));
         glyph.dark = true;
     }

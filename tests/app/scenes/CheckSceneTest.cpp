@@ -24,6 +24,7 @@
 #include "app/scenes/CheckScene.h"
 #include "app/scenes/CheckSceneTextures.h"
 #include "engine/display/Layer2D.h"
+#include "engine/display/Layer3D.h"
 #include "engine/display/text/TextField.h"
 #include "engine/files/ImageContainer.h"
 #include "engine/graphics/context/GraphicsContext.h"
@@ -215,6 +216,11 @@ TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
         ASSERT_NE(scene, nullptr);
         ASSERT_TRUE(scene->walker() && scene->walker()->isSkinned()) << "the skinned stand-in";
         ASSERT_TRUE(scene->sky() && (scene->sky()->flags & kFlagDrawable)) << "the sky's cube map loaded";
+        // The flame flickers on its own; the picture checks below want the
+        // walker to be the only thing that moves.
+        DisplayObject* flame = scene->world()->getChildByName("checkFlame");
+        ASSERT_NE(flame, nullptr) << "the particle flame";
+        flame->hide();
         plugin.step(3);
         first = readScreen();
         // A quarter of the walk on (half an animation frame a step).

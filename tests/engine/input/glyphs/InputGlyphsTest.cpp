@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -89,6 +90,8 @@ TEST_F(InputGlyphsTest, MouseMarkup) {
     const Row rows[] = {
         {"left tap", 0, 0, kMouseLeft},
         {"extra button", 6, 4, "[{key_mouse_extra_click:size:auto*1.25:label:HK.DARK.5:y:auto*-0.125}]"},
+        {"largest button number", 6, INT_MAX,
+         "[{key_mouse_extra_click:size:auto*1.25:label:HK.DARK.2147483648:y:auto*-0.125}]"},
         {"right any", 1, 1, "[{key_mouse_right:size:auto*1.25:y:auto*-0.125}]"},
         {"move", 2, -1, "[{key_mouse_move:size:auto*1.25:y:auto*-0.125}]"},
         {"drag right", 2, 1, "[{key_mouse_drag_right:size:auto*1.25:y:auto*-0.125}]"},
