@@ -43,13 +43,13 @@ EffectList allEffects;
 EffectList runningEffects;
 
 template <Effect* Effect::*Prev, Effect* Effect::*Next>
-bool linked(const EffectList& list, const Effect* e) {
+bool isListed(const EffectList& list, const Effect* e) {
     return e->*Prev || e->*Next || list.first == e;
 }
 
 template <Effect* Effect::*Prev, Effect* Effect::*Next>
-void append(EffectList& list, Effect* e) {
-    if (linked<Prev, Next>(list, e)) return;
+void listAppend(EffectList& list, Effect* e) {
+    if (isListed<Prev, Next>(list, e)) return;
     e->*Prev = list.last;
     e->*Next = nullptr;
     if (list.last) list.last->*Next = e;
@@ -59,8 +59,8 @@ void append(EffectList& list, Effect* e) {
 }
 
 template <Effect* Effect::*Prev, Effect* Effect::*Next>
-void remove(EffectList& list, Effect* e) {
-    if (!linked<Prev, Next>(list, e)) return;
+void listRemove(EffectList& list, Effect* e) {
+    if (!isListed<Prev, Next>(list, e)) return;
     if (list.cursor == e) list.cursor = e->*Next;
     if (e->*Prev) (e->*Prev)->*Next = e->*Next;
     else list.first = e->*Next;
@@ -71,7 +71,7 @@ void remove(EffectList& list, Effect* e) {
 }
 
 template <Effect* Effect::*Next, class F>
-void walk(EffectList& list, F&& f) {
+void listWalk(EffectList& list, F&& f) {
     Effect* const outer = list.cursor;
     for (Effect* e = list.first; e; e = list.cursor) {
         list.cursor = e->*Next;
@@ -122,10 +122,10 @@ Effect::~Effect() {
     childEffects.clear();
 }
 
-void Effect::linkEffect() { append<&Effect::prevEffect, &Effect::nextEffect>(allEffects, this); }
-void Effect::unlinkEffect() { remove<&Effect::prevEffect, &Effect::nextEffect>(allEffects, this); }
-void Effect::linkRunning() { append<&Effect::prevRunning, &Effect::nextRunning>(runningEffects, this); }
-void Effect::unlinkRunning() { remove<&Effect::prevRunning, &Effect::nextRunning>(runningEffects, this); }
+void Effect::linkEffect() { listAppend<&Effect::prevEffect, &Effect::nextEffect>(allEffects, this); }
+void Effect::unlinkEffect() { listRemove<&Effect::prevEffect, &Effect::nextEffect>(allEffects, this); }
+void Effect::linkRunning() { listAppend<&Effect::prevRunning, &Effect::nextRunning>(runningEffects, this); }
+void Effect::unlinkRunning() { listRemove<&Effect::prevRunning, &Effect::nextRunning>(runningEffects, this); }
 
 Effect* Effect::firstEffect() { return allEffects.first; }
 int32_t Effect::effectCount() { return allEffects.count; }
@@ -410,13 +410,13 @@ void Effect::onGlobalResume() {
 void Effect::pauseAllEffects(bool pause2D, bool pause3D) {
     if (pause2D) effects2DEnabled = false;
     if (pause3D) effects3DEnabled = false;
-    walk<&Effect::nextRunning>(runningEffects, [](Effect* e) { e->onGlobalPause(); });
+    listWalk<&Effect::nextRunning>(runningEffects, [](Effect* e) { e->onGlobalPause(); });
 }
 
 void Effect::resumeAllEffects(bool resume2D, bool resume3D) {
     if (resume2D) effects2DEnabled = true;
     if (resume3D) effects3DEnabled = true;
-    walk<&Effect::nextRunning>(runningEffects, [](Effect* e) { e->onGlobalResume(); });
+    listWalk<&Effect::nextRunning>(runningEffects, [](Effect* e) { e->onGlobalResume(); });
 }
 
 void Effect::followPass() {
@@ -425,7 +425,7 @@ void Effect::followPass() {
         updateCamera(app->sceneLayer3D());
         updateCamera(app->topLayer());
     }
-    walk<&Effect::nextEffect>(allEffects, [](Effect* e) { e->updateFollow(); });
+    listWalk<&Effect::nextEffect>(allEffects, [](Effect* e) { e->updateFollow(); });
 }
 
 // --- Time, detail, size ----------------------------------------------------------------------
