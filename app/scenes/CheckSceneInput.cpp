@@ -48,6 +48,9 @@ CheckSceneInput::CheckSceneInput(Layer2D* layer) : FocusManager(layer) {
 
     auto* status = new TextField(kTextFont, L::kTextSize);
     status->setPosition(L::kTextX, L::kTextY, 0.0f);
+    // A field without a box lays out nothing.
+    status->width = L::kTextWidth;
+    status->height = L::kTextHeight;
     status->setIgnoreLighting(true);
     status->enableRichText();
     layer->addChild(status);

@@ -22,14 +22,17 @@ class TextField;
 
 namespace keld::app {
 
-// Stage units, y up, from the layer's bottom-left corner.
+// Stage units, y up, from the layer's bottom-left corner. The status lines
+// sit beside the marker, clear of the sphere.
 struct CheckSceneInputLayout {
     static constexpr float kMarkerX = 24.0f;
     static constexpr float kMarkerY = 24.0f;
     static constexpr float kMarkerSize = 40.0f;
-    static constexpr float kTextX = 24.0f;
-    static constexpr float kTextY = 76.0f;
+    static constexpr float kTextX = 76.0f;
+    static constexpr float kTextY = 4.0f;
     static constexpr int32_t kTextSize = 12;
+    static constexpr float kTextWidth = 220.0f;
+    static constexpr float kTextHeight = 48.0f;
     // At full deflection.
     static constexpr float kMarkerSpeed = 150.0f;
     // The marker cycles through these on each "Interact" or click.

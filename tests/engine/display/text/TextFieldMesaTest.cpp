@@ -112,19 +112,9 @@ protected:
     // One frame of the application, the screen read back bottom row first.
     Bytes drawFrame() {
         app->runFrame();
-        auto* screen = static_cast<KdFramebuffer_Gl*>(driver->currentScreenFramebuffer());
-        Bytes pixels(size_t(kWidth) * kHeight * 4, 0);
-        if (!screen) {
-            ADD_FAILURE() << "no screen framebuffer";
-            return pixels;
-        }
-        EXPECT_EQ(screen->size(), uint32_t(kWidth) | uint32_t(kHeight) << 16);
-        GlFunctions& g = gl();
-        driver->bindReadFramebuffer(screen->glName());
-        g.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        g.glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        driver->bindFramebuffer(0);
-        return pixels;
+        if (KdFramebuffer* screen = driver->currentScreenFramebuffer())
+            EXPECT_EQ(screen->size(), uint32_t(kWidth) | uint32_t(kHeight) << 16);
+        return readScreen(kWidth, kHeight);
     }
 
     // The glyph quads' boxes in field units (the last drawnGlyphCount quads).

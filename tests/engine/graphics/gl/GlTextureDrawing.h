@@ -139,6 +139,23 @@ protected:
         gl().glUniform2fv(gl().glGetUniformLocation(sample2D, "size"), 1, size);
         draw(sample2D);
     }
+    // The screen framebuffer's RGBA pixels, bottom row first (zeros and a
+    // failure without one).
+    Bytes readScreen(int width, int height) const {
+        Bytes pixels(size_t(width) * size_t(height) * 4, 0);
+        auto* screen = static_cast<KdFramebuffer_Gl*>(driver->currentScreenFramebuffer());
+        if (!screen) {
+            ADD_FAILURE() << "no screen framebuffer";
+            return pixels;
+        }
+        GlFunctions& g = gl();
+        driver->bindReadFramebuffer(screen->glName());
+        g.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        g.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        driver->bindFramebuffer(0);
+        return pixels;
+    }
+
     // The texture drawn texel for pixel into an RGBA8 target, read back.
     Bytes sampled(KdTexture& image) {
         KdFramebuffer_Gl& into = framebuffer(&renderTarget(kRgba8, image.width, image.height));

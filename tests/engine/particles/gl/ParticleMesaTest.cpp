@@ -85,18 +85,7 @@ protected:
 
     Bytes drawFrame() {
         app->runFrame();
-        auto* screen = static_cast<KdFramebuffer_Gl*>(driver->currentScreenFramebuffer());
-        Bytes pixels(size_t(kWidth) * kHeight * 4, 0);
-        if (!screen) {
-            ADD_FAILURE() << "no screen framebuffer";
-            return pixels;
-        }
-        GlFunctions& g = gl();
-        driver->bindReadFramebuffer(screen->glName());
-        g.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        g.glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        driver->bindFramebuffer(0);
-        return pixels;
+        return readScreen(kWidth, kHeight);
     }
 
     // The pixel columns and rows the quad's corners project to, through the
