@@ -686,4 +686,12 @@ std::int32_t pngReadFromMemory(void* destination, std::int32_t size, std::int32_
     return std::int32_t(n);
 }
 
+bool writePngFile(const std::string& path, const std::uint8_t* rgba, std::int32_t width, std::int32_t height) {
+    const std::vector<std::uint8_t> png = encodePng(rgba, width, height, true);
+    std::FILE* file = png.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    return std::fclose(file) == 0 && written;
+}
+
 }  // namespace keld

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace keld {
@@ -124,6 +125,10 @@ std::int32_t pngMemorySink(const void* bytes, std::int32_t size, std::int32_t co
 
 // Encodes an 8-bit RGBA (alpha set) or RGB image into PNG bytes; empty on failure.
 std::vector<std::uint8_t> encodePng(const std::uint8_t* pixels, std::int32_t width, std::int32_t height, bool alpha);
+
+// Writes 8-bit RGBA pixels (top row first) to a PNG file at `path`; false
+// when it cannot encode, open, write or close it.
+bool writePngFile(const std::string& path, const std::uint8_t* rgba, std::int32_t width, std::int32_t height);
 
 // A read source over bytes in memory for PngStream::openReader.
 struct PngMemorySource {

@@ -82,12 +82,7 @@ bool writeDisplayListSceneTextures(const std::string& folder) {
 
 bool writeSceneTextures(const std::string& folder, const std::vector<SceneTexture>& textures) {
     for (const SceneTexture& t : textures) {
-        const std::vector<uint8_t> png = encodePng(t.rgba.data(), t.width, t.height, true);
-        const std::string path = folder + t.file;
-        std::FILE* file = png.empty() ? nullptr : std::fopen(path.c_str(), "wb");
-        if (!file) return false;
-        const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-        if (std::fclose(file) != 0 || !written) return false;
+        if (!writePngFile(folder + t.file, t.rgba.data(), t.width, t.height)) return false;
     }
     return true;
 }

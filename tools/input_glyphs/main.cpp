@@ -162,15 +162,10 @@ Picture mouse(const std::string& name) {
 
 bool write(const std::string& folder, const std::string& name, const Picture& picture) {
     const std::vector<uint8_t> rgba = picture.bytes();
-    const std::vector<uint8_t> png = keld::encodePng(rgba.data(), picture.width, picture.height, true);
     const std::string path = folder + name + ".png";
-    std::FILE* file = png.empty() ? nullptr : std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    return std::fclose(file) == 0 && written;
+    if (keld::writePngFile(path, rgba.data(), picture.width, picture.height)) return true;
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return false;
 }
 
 }  // namespace

@@ -74,14 +74,9 @@ std::vector<uint8_t> sheet(const Shape (&frames)[16]) {
 }
 
 bool write(const std::string& path, const std::vector<uint8_t>& rgba) {
-    const std::vector<uint8_t> png = keld::encodePng(rgba.data(), kSheet, kSheet, true);
-    std::FILE* file = png.empty() ? nullptr : std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    return std::fclose(file) == 0 && written;
+    if (keld::writePngFile(path, rgba.data(), kSheet, kSheet)) return true;
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return false;
 }
 
 }  // namespace

@@ -49,12 +49,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::vector<uint8_t> rgba = pattern();
-    const std::vector<uint8_t> png = keld::encodePng(rgba.data(), kWidth, kHeight, true);
-    std::FILE* file = png.empty() ? nullptr : std::fopen(argv[1], "wb");
-    if (!file) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
-        return 1;
-    }
-    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    return std::fclose(file) == 0 && written ? 0 : 1;
+    if (keld::writePngFile(argv[1], rgba.data(), kWidth, kHeight)) return 0;
+    std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    return 1;
 }

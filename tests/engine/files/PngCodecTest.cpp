@@ -230,6 +230,21 @@ TEST(PngCodecTest, EncodeReadsBackTheSamePixels) {
     EXPECT_TRUE(encodePng(Bytes(4).data(), 0, 1, true).empty());
 }
 
+TEST(PngCodecTest, AWrittenFileHoldsTheEncodedPicture) {
+    const Bytes pixels{10, 20, 30, 255, 40, 50, 60, 128};
+    const std::string path = ::testing::TempDir() + "png_codec_written.png";
+    ASSERT_TRUE(writePngFile(path, pixels.data(), 2, 1));
+    Bytes file;
+    if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+        for (int c; (c = std::fgetc(in)) != EOF;) file.push_back(std::uint8_t(c));
+        std::fclose(in);
+    }
+    std::remove(path.c_str());
+    EXPECT_EQ(file, encodePng(pixels.data(), 2, 1, true));
+    EXPECT_FALSE(writePngFile(::testing::TempDir() + "no_such_folder/x.png", pixels.data(), 2, 1));
+    EXPECT_FALSE(writePngFile(path, pixels.data(), 0, 1)) << "nothing to encode";
+}
+
 TEST(PngCodecTest, WriterReportsAShortSink) {
     PngStream stream;
     EXPECT_EQ(stream.openWriter(nullptr, nullptr), kPngNoSource);
