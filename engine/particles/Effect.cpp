@@ -72,6 +72,9 @@ void listRemove(EffectList& list, Effect* e) {
 
 template <Effect* Effect::*Next, class F>
 void listWalk(EffectList& list, F&& f) {
+    // An empty list is only read: the event that walks it may come on any
+    // thread in a process that has no effects.
+    if (!list.first) return;
     Effect* const outer = list.cursor;
     for (Effect* e = list.first; e; e = list.cursor) {
         list.cursor = e->*Next;
