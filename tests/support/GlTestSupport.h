@@ -14,8 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/app/Device.h"
 #include "engine/files/PictureWriter.h"
 #include "engine/graphics/gl/GlErrorReport.h"
+#include "engine/graphics/context/ScreenMetrics.h"
 #include "engine/graphics/gl/objects/KdShader_Gl.h"
 #include "platform/linux/HeadlessEglContext.h"
 
@@ -34,6 +36,15 @@ inline void writeReadBackPng(const std::vector<uint8_t>& pixels, int width, int 
 }
 
 // Any GL error reported through KHR_debug fails the current test.
+// The drawable as the platform's view reports it: layers and their cameras
+// take the device's screen size, the screen framebuffer the committed one.
+inline void useDrawableSize(int width, int height) {
+    setDeviceScreenSize(width, height, true);
+    setPendingScreenSize(width, height);
+    setForceScreenResize(true);
+    commitScreenSize();
+}
+
 inline void failOnGlErrors(GlFunctions& table = gl()) {
     reportGlErrors([](std::string_view message) { ADD_FAILURE() << "GL error: " << message; }, table);
 }

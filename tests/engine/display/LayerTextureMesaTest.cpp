@@ -39,10 +39,7 @@ class LayerTextureMesaTest : public ResourceMesaTest {
 protected:
     void beforeGraphics() override {
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        setDeviceScreenSize(kWidth, kHeight, true);
-        setPendingScreenSize(kWidth, kHeight);
-        setForceScreenResize(true);
-        commitScreenSize();
+        test::useDrawableSize(kWidth, kHeight);
         documents = std::filesystem::temp_directory_path() / ("keld_rtt_" + std::to_string(GetParam()));
         std::filesystem::remove_all(documents);
         std::filesystem::create_directories(documents);

@@ -55,13 +55,7 @@ protected:
         FontData::setScreenPixelScale(1.0f);
         languageCharacters().clear();
         languageCharacters().addAscii();
-        // The drawable as the platform's view reports it: the layer and its
-        // camera take the device's screen size, the screen framebuffer the
-        // committed one.
-        setDeviceScreenSize(kWidth, kHeight, true);
-        setPendingScreenSize(kWidth, kHeight);
-        setForceScreenResize(true);
-        commitScreenSize();
+        test::useDrawableSize(kWidth, kHeight);
     }
     void releaseResources() override {
         ScreenQueuesPass::uninstall(pass);

@@ -58,10 +58,7 @@ protected:
     void SetUp() override {
         if (!test::glTestContext()) GTEST_SKIP() << test::contextFailure();
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        setDeviceScreenSize(kWidth, kHeight, true);
-        setPendingScreenSize(kWidth, kHeight);
-        setForceScreenResize(true);
-        commitScreenSize();
+        test::useDrawableSize(kWidth, kHeight);
         setGraphicsApi(kGraphicsApiOpenGlEs, GetParam());
         initGraphics(1, 9, 61);
         ASSERT_NE(GraphicsDriver_Gl::instance(), nullptr);

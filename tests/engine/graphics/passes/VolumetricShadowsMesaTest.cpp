@@ -111,10 +111,7 @@ protected:
     void SetUp() override {
         if (!test::glTestContext()) GTEST_SKIP() << test::contextFailure();
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        setDeviceScreenSize(kWidth, kHeight, true);
-        setPendingScreenSize(kWidth, kHeight);
-        setForceScreenResize(true);
-        commitScreenSize();
+        test::useDrawableSize(kWidth, kHeight);
         setGraphicsApi(kGraphicsApiOpenGlEs, 30);
         initGraphics(1, 9, 61);
         driver = GraphicsDriver_Gl::instance();

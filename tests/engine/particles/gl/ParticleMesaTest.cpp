@@ -42,10 +42,7 @@ class ParticleMesaTest : public ResourceMesaTest {
 protected:
     void beforeGraphics() override {
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        setDeviceScreenSize(kWidth, kHeight, true);
-        setPendingScreenSize(kWidth, kHeight);
-        setForceScreenResize(true);
-        commitScreenSize();
+        test::useDrawableSize(kWidth, kHeight);
     }
     void releaseResources() override {
         ScreenQueuesPass::uninstall(pass);

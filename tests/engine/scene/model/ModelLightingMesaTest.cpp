@@ -67,10 +67,7 @@ class ModelLightingMesaTest : public ResourceMesaTest {
 protected:
     void beforeGraphics() override {
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        setDeviceScreenSize(kWidth, kHeight, true);
-        setPendingScreenSize(kWidth, kHeight);
-        setForceScreenResize(true);
-        commitScreenSize();
+        test::useDrawableSize(kWidth, kHeight);
         animation::resetAnimationSets();
         animation::loadAnimationSets();
     }
