@@ -9,7 +9,9 @@
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/app/KeldApplication.h"
 #include "engine/core/os/Log.h"
+#include "engine/graphics/passes/RenderPassDeferredLighting.h"
 #include "engine/graphics/passes/RenderPassShadowMap.h"
+#include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/passes/RenderPassVolumetricShadows.h"
 #include "platform/linux/LaunchOptions.h"
 #include "platform/linux/LinuxProgram.h"
@@ -30,6 +32,18 @@ public:
     keld::KeldApplication* createApplication() override {
         if (keld::Device* device = keld::Device::instance()) device->appVersion = KELD_VERSION;
         return keld::linux_platform::newLaunchSceneApplication(chosenScene());
+    }
+    // Deferred lighting is allowed; the saved options then decide whether it
+    // runs ("lighting"), with occlusion ("ssao") and supersampling
+    // ("antialias_ss"). A deferred pass gets the game's effect values.
+    void configureGlobalGraphicsStates() override {
+        keld::IGraphics* graphics = keld::graphicsInstance();
+        if (!graphics) return;
+        graphics->setDeferredLightingAllowed(true);
+        graphics->applyOptions();
+        if (keld::RenderPassDeferredLighting* pass = keld::RenderPassDeferredLighting::instance()) {
+            if (graphics->deferredLightingPass() == pass) keld::applyDeferredBootValues(*pass);
+        }
     }
 };
 
@@ -58,6 +72,7 @@ int main(int argc, char** argv) {
     keld::app::registerAppScenes();
     // The renderer builds its shadow passes from these creators at start-up.
     keld::installShadowMapPass();
+    keld::installDeferredLightingPass();
     keld::RenderPassVolumetricShadows::install();
     keld::linux_platform::setDefaultLaunchScene(keld::app::kCheckSceneName);
     keld::linux_platform::LaunchOptions options;

@@ -123,6 +123,8 @@ void CheckScene::useMainPass() {
     if (!graphics) return;
     // The layers' queues join the renderer's lighting pass.
     attachLayerQueues(graphics->mainPass());
+    // Deferred lighting shows its glow.
+    if (RenderPass* deferred = graphics->deferredLightingPass()) deferred->enableBloom();
     graphics->dispatchEvent(IGraphics::EVENT_MAIN_PASS_REPLACED);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/graphics/material/MaterialFlags.h"
 #include "engine/graphics/material/MaterialState.h"
 #include "engine/graphics/material/RenderRecord.h"
+#include "engine/graphics/passes/RenderPassDeferredLighting.h"
 #include "engine/graphics/queues/RenderQueueMaskedTopObjects.h"
 #include "engine/graphics/queues/RenderQueueObscuredObjects.h"
 #include "engine/graphics/queues/RenderQueueOrderedBatch.h"
@@ -218,12 +219,28 @@ void Layer3D::updateQueueShaderKeys() {
         if (settings.shadowCount != 1) second += 4;
         second += 2;
     }
-    // No deferred pass exists yet: its branches give the forward keys.
-    const ShaderStateKey lit{0, second};
-    const ShaderStateKey unlit{0, 0};
+    // The deferred pass with framebuffer fetch reads the G-buffer in place:
+    // the lit queues write it (packed when occlusion or shadow maps need it)
+    // and the later queues that still draw into it take the fetch bits.
+    uint64_t first = 0;
+    uint64_t unlitSecond = 0;
+    const RenderPassDeferredLighting* pass = lightingMode() == 1 ? RenderPassDeferredLighting::instance() : nullptr;
+    const bool shadowMaps = graphics && graphics->shadowsMode == 2;
+    if (pass && pass->framebufferFetch()) {
+        const uint64_t packed = settings.flags != 0 || shadowMaps ? 0x10 : 0;
+        second = (second & ~uint64_t(0x10)) + packed;
+        first = uint64_t(1) << 59;
+        unlitSecond = packed;
+        if (shadowMaps) second |= 0x1;
+    }
+    const ShaderStateKey lit{first, second};
+    const ShaderStateKey plain{0, 0};
+    const ShaderStateKey afterLighting{first, unlitSecond};
+    const bool occlusion = pass && pass->ambientOcclusion;
     for (Q which : kLitQueues) queues_[which]->setKey(lit);
-    for (Q which : kAfterLightingQueues) queues_[which]->setKey(unlit);
-    for (Q which : kTopQueues) queues_[which]->setKey(unlit);
+    for (Q which : kAfterLightingQueues) queues_[which]->setKey(occlusion ? plain : afterLighting);
+    const bool offTheGBuffer = pass && (pass->depthOfFieldActive() || pass->ambientOcclusion);
+    for (Q which : kTopQueues) queues_[which]->setKey(offTheGBuffer ? plain : afterLighting);
 
     // Every drawable picks up its queue's new key and shader.
     for (DisplayObject* o = this; o; o = o->preorderNext) {

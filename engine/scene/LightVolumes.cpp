@@ -14,6 +14,7 @@
 #include "engine/graphics/objects/KdRenderableObject.h"
 #include "engine/graphics/objects/KdShader.h"
 #include "engine/graphics/objects/KdShaderPipeline.h"
+#include "engine/graphics/objects/KdTexture.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
 #include "engine/graphics/providers/RenderCamera.h"
 #include "engine/graphics/renderer/IGraphics.h"
@@ -274,7 +275,17 @@ void Light::drawDeferred(const DeferredLightInputs& inputs) {
         if (g->renderSettings()->fogEnabled) key.word0 |= 0x10000;
         else key.word0 &= ~uint64_t(0x10000);
         if (last) key.word0 &= ~uint64_t(0x3d0006);
-        if (inputs.firstLight && type_ == Directional) key.word0 |= 0x1;
+        KdTexture* occlusion = nullptr;
+        if (inputs.firstLight && type_ == Directional) {
+            key.word0 |= 0x1;
+            const AmbientOcclusionTarget& target = g->ambientOcclusionTarget;
+            if (g->getLightingSettings().ambientOcclusion >= 1.0f && target.texture) {
+                occlusion = target.texture;
+                if (!target.keepKeyBitsOff) {
+                    key.word0 = (key.word0 & ~uint64_t(0x20)) | (occlusion->format == 2 ? 0x20 : 0) | 0x2011;
+                }
+            }
+        }
         if (shadowMap) key.word0 |= cascaded && i < kCascades ? 0x1000000 | (uint64_t(0x40000) << i) : 0x1000000;
         key.word1 = secondKey | inputs.key[1];
         KdShaderPipeline* pipeline = getShaderPipelineByName(shaderName, key, variant);
@@ -289,6 +300,10 @@ void Light::drawDeferred(const DeferredLightInputs& inputs) {
             slots[2] = inputs.targets[1];
             slots[3] = inputs.targets[2];
             slots[5] = inputs.targets[3];
+            // The shadow samplers keep the slots their names give them.
+            slots[4] = g->shadowMapTexture();
+            slots[13] = g->volumetricShadowTexture();
+            slots[6] = occlusion;
             driver->bindSlotTextures(slots, pipeline->shader);
         }
         g->currentUniformOffset = handleA_ + (cascaded ? uint32_t(i < kCascades ? i : 0) * kRecordBytes : 0);

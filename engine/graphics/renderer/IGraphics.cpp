@@ -59,6 +59,7 @@ RenderQueueUnorderedBatch* casterQueues[2] = {};
 std::atomic<IGraphics::PassCreator> volumetricCreator{nullptr};
 std::atomic<IGraphics::PassCreator> shadowMapCreator{nullptr};
 std::atomic<IGraphics::PassCreator> deferredCreator{nullptr};
+std::atomic<IGraphics::TextureLookup> noiseLookup{nullptr};
 std::atomic<IGraphics::ReflectionMapLoader> reflectionLoader{nullptr};
 
 RenderPass* makeForwardPass(IGraphics&) { return new RenderPassForwardLighting(); }
@@ -177,6 +178,13 @@ void IGraphics::setVolumetricShadowsPassCreator(PassCreator creator) { volumetri
 void IGraphics::setShadowMapPassCreator(PassCreator creator) { shadowMapCreator.store(creator); }
 void IGraphics::setDeferredLightingPassCreator(PassCreator creator) { deferredCreator.store(creator); }
 void IGraphics::setReflectionMapLoader(ReflectionMapLoader loader) { reflectionLoader.store(loader); }
+
+void IGraphics::setNoiseNormalsLookup(TextureLookup lookup) { noiseLookup.store(lookup); }
+
+KdTexture* IGraphics::noiseNormalsTexture() {
+    TextureLookup lookup = noiseLookup.load();
+    return lookup ? lookup() : nullptr;
+}
 
 // --- Lighting mode -------------------------------------------------------------
 

@@ -106,6 +106,21 @@ struct BlurParamsBlock {
 };
 static_assert(sizeof(BlurParamsBlock) == 132, "the BlurParams block layout");
 
+// The deferred pass's depth-linearisation values of the first 3D camera:
+// three projection terms (w, m, l) and the linear terms (scale, offset,
+// far - near, near).
+struct DeferredDepthValues {
+    float projection[3] = {0.0f, 1.0f, 0.0f};
+    float linear[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+};
+
+// The ambient-occlusion result the deferred light draws may sample (slot 6):
+// the texture, and a flag that keeps the occlusion key bits off.
+struct AmbientOcclusionTarget {
+    KdTexture* texture = nullptr;
+    uint8_t keepKeyBitsOff = 0;
+};
+
 class IGraphics : public EventDispatcher {
 public:
     // Types of the events dispatched on the renderer.
@@ -428,6 +443,15 @@ public:
     uint8_t skipCulledShadowCasters = 1;
     // With deferred lighting, the volumetric shadows are drawn per light.
     bool perLightShadowVolumes = false;
+    // The deferred pass's values (see DeferredDepthValues) and its occlusion
+    // result while occlusion runs.
+    DeferredDepthValues deferredDepthValues;
+    AmbientOcclusionTarget ambientOcclusionTarget;
+    // The engine's noise-normals texture, found through a look-up the
+    // resources install (null without one).
+    using TextureLookup = KdTexture* (*)();
+    static void setNoiseNormalsLookup(TextureLookup lookup);
+    static KdTexture* noiseNormalsTexture();
     // The shadow-map caster record sets an object keeps (caster queue pairs).
     static int32_t getShadowCasterSetCount() { return 1; }
     // The shadow map receivers sample (texture slot 4) and the volumetric

@@ -7,6 +7,7 @@
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/objects/KdTexture.h"
+#include "engine/graphics/renderer/IGraphics.h"
 #include "engine/resources/texture/TextureData.h"
 
 namespace keld {
@@ -23,11 +24,16 @@ void onGraphicsReady(Event*) {
     if (texturesInUse) createBuiltInTextures();
 }
 
+// The renderer samples the noise without knowing the resources.
+KdTexture* noiseNormalsTexture() { return noiseTexture ? noiseTexture->texture() : nullptr; }
+
 void addListener() {
+    IGraphics::setNoiseNormalsLookup(&noiseNormalsTexture);
     graphicsBootEvents().addEventListener(GraphicsBootEvents::GRAPHICS_READY, FunctionFunctor<Event*>(&onGraphicsReady));
 }
 
 void removeListener() {
+    IGraphics::setNoiseNormalsLookup(nullptr);
     graphicsBootEvents().removeEventListener(GraphicsBootEvents::GRAPHICS_READY,
                                              FunctionFunctor<Event*>(&onGraphicsReady));
 }
