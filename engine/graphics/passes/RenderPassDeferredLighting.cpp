@@ -110,6 +110,12 @@ RenderPassDeferredLighting::RenderPassDeferredLighting() : RenderPass("RenderPas
 RenderPassDeferredLighting::~RenderPassDeferredLighting() {
     if (livingPass == this) livingPass = nullptr;
     IGraphics* graphics = graphicsInstance();
+    // The lights must not sample a texture on its way to release.
+    if (graphics && graphics->ambientOcclusionTarget.texture &&
+        (graphics->ambientOcclusionTarget.texture == aoTextures_[0] ||
+         graphics->ambientOcclusionTarget.texture == aoTextures_[1])) {
+        graphics->ambientOcclusionTarget = {};
+    }
     for (KdFramebuffer** f : {&gbuffer_, &intermediate_, &supersampled_, &aoMain_, &aoBlur_[0], &aoBlur_[1],
                               &composition_, &dof1_, &bloomFramebuffers_[0], &bloomFramebuffers_[1], &dof2_,
                               &screenshot_}) {

@@ -649,10 +649,20 @@ TEST_F(DeferredPass, SwitchesRebuildAndRefreshTheLayerKeysOnlyOnChange) {
     app->set3DLayer(&layer);
 }
 
-TEST_F(DeferredPass, OnlyOneLivingPassIsPublished) {
+TEST_F(DeferredPass, OnlyOneLivingPassIsPublishedWithItsOcclusionResult) {
     EXPECT_EQ(RenderPassDeferredLighting::instance(), pass.get());
+    pass->enableAmbientOcclusion();
+    frame();
+    EXPECT_EQ(graphics().ambientOcclusionTarget.texture, pass->ambientOcclusionTexture(1));
+    // The composition applies the occlusion: the lights keep its key bits off.
+    EXPECT_EQ(graphics().ambientOcclusionTarget.keepKeyBitsOff, 1);
+    pass->disableAmbientOcclusion();
+    EXPECT_EQ(graphics().ambientOcclusionTarget.texture, nullptr);
+    pass->enableAmbientOcclusion();
+    frame();
     pass.reset();
     EXPECT_EQ(RenderPassDeferredLighting::instance(), nullptr);
+    EXPECT_EQ(graphics().ambientOcclusionTarget.texture, nullptr);
     start(true);
 }
 
