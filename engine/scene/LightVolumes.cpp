@@ -300,9 +300,10 @@ void Light::drawDeferred(const DeferredLightInputs& inputs) {
             slots[2] = inputs.targets[1];
             slots[3] = inputs.targets[2];
             slots[5] = inputs.targets[3];
-            // The shadow samplers keep the slots their names give them.
-            slots[4] = g->shadowMapTexture();
-            slots[13] = g->volumetricShadowTexture();
+            // The light shaders read the shadow map on 13 and the volumetric
+            // mask on 4 (the forward materials have them the other way).
+            slots[13] = g->shadowMapTexture();
+            slots[4] = g->volumetricShadowTexture();
             slots[6] = occlusion;
             driver->bindSlotTextures(slots, pipeline->shader);
         }

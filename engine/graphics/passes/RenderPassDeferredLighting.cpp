@@ -535,9 +535,10 @@ void RenderPassDeferredLighting::drawLight(RenderLight* light, bool& first) {
     IGraphics* graphics = graphicsInstance();
     DeferredLightInputs inputs;
     if (!fetch_) {
+        // Slots 0, 2, 3 and 5: the normals sit on slot 2 as for occlusion.
         inputs.targets[0] = gbufferTextures_[0];
-        inputs.targets[1] = gbufferTextures_[1];
-        inputs.targets[2] = gbufferTextures_[2];
+        inputs.targets[1] = gbufferTextures_[2];
+        inputs.targets[2] = gbufferTextures_[1];
         inputs.targets[3] = depth_;
     }
     ShaderStateKey key;

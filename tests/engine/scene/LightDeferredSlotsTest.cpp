@@ -104,8 +104,9 @@ TEST_F(LightDeferredSlots, ShadowTexturesAndTheOcclusionTargetReachTheirSlots) {
         std::vector<int64_t> units;
         uint64_t word0 = 0;
         draw(sun, row.first, units, word0);
-        EXPECT_EQ(units[1], shadowMap->registryId) << row.name;
-        EXPECT_EQ(units[3], volumetric->registryId) << row.name;
+        // Unit 1 is slot 4, unit 3 slot 13.
+        EXPECT_EQ(units[3], shadowMap->registryId) << row.name;
+        EXPECT_EQ(units[1], volumetric->registryId) << row.name;
         EXPECT_EQ(units[2] == occlusion->registryId, row.bound) << row.name;
         EXPECT_EQ(word0 & 0x2031, row.bits) << row.name;
     }

@@ -419,8 +419,10 @@ TEST_F(DeferredPass, LightKeysFollowLayoutShadowsOcclusionAndBloom) {
             << "fetch " << row.fetch << " mode " << row.shadowsMode << " occlusion " << row.occlusionSetting
             << " bloom " << row.bloom;
         // The texture layout hands the lights the G-buffer; fetch reads it in place.
-        EXPECT_EQ(lightInputs[0].targets[0] != nullptr, !row.fetch);
+        EXPECT_EQ(lightInputs[0].targets[0] == pass->gbufferTexture(0), !row.fetch);
+        EXPECT_EQ(lightInputs[0].targets[1] == pass->gbufferTexture(2), !row.fetch) << "normals on slot 2";
         EXPECT_EQ(lightInputs[0].targets[3] == pass->depthTexture(), !row.fetch);
+        if (row.fetch) EXPECT_EQ(lightInputs[0].targets[0], nullptr);
     }
     graphics().shadowsMode = 0;
     graphics().renderSettings()->ambientOcclusion = true;
