@@ -33,14 +33,18 @@ public:
         if (keld::Device* device = keld::Device::instance()) device->appVersion = KELD_VERSION;
         return keld::linux_platform::newLaunchSceneApplication(chosenScene());
     }
-    // Deferred lighting is allowed; the saved options then decide whether it
-    // runs ("lighting"), with occlusion ("ssao") and supersampling
-    // ("antialias_ss"). A deferred pass gets the game's effect values.
+    // At start-up deferred lighting is allowed, then the saved options decide
+    // whether it runs ("lighting"), with occlusion ("ssao") and supersampling
+    // ("antialias_ss"). The renderer calls this again for a pass switched in
+    // at run time, from inside the options' own application: then only the
+    // new pass is set up. A deferred pass gets the game's effect values.
     void configureGlobalGraphicsStates() override {
         keld::IGraphics* graphics = keld::graphicsInstance();
         if (!graphics) return;
-        graphics->setDeferredLightingAllowed(true);
-        graphics->applyOptions();
+        if (!keld::KeldApplication::current()) {
+            graphics->setDeferredLightingAllowed(true);
+            graphics->applyOptions();
+        }
         if (keld::RenderPassDeferredLighting* pass = keld::RenderPassDeferredLighting::instance()) {
             if (graphics->deferredLightingPass() == pass) keld::applyDeferredBootValues(*pass);
         }
