@@ -532,6 +532,27 @@ TEST_F(DeferredPass, BloomWithOcclusionGlowsFromTheCompositedScene) {
                            "unit 0 bloomTex0", "unit 1 gb1", "blend", "list 2 in screen", "list 3 in screen"}));
 }
 
+TEST_F(DeferredPass, BloomSwitchedOnLaterHasItsTargetsAndCapturesTheSceneBeforeTheGlow) {
+    frame();  // the first rebuild, without bloom
+    pass->enableBloom();
+    EXPECT_EQ(pass->rebuild, 0);
+    graphics().requestScreenshot(64, 36, 0.0f, 0.0f, 480.0f, 270.0f);
+    frame();
+    EXPECT_EQ(pass->bloomTexture(0)->width, screenWidth / 2);
+    EXPECT_EQ(pass->bloomTexture(1)->height, screenHeight / 2);
+    // The read-back is of the lit scene (G-buffer colour 3), not of a bloom
+    // target.
+    std::vector<std::pair<int64_t, int64_t>> readbacks;
+    const RecordingLog& log = recordingLog();
+    for (size_t i = 0; i < log.size(); ++i) {
+        const RecEntry& e = log.entry(i);
+        if (e.op == RecOp::FramebufferReadback) readbacks.emplace_back(e.args[0], e.args[1]);
+    }
+    ASSERT_EQ(readbacks.size(), 1u);
+    EXPECT_EQ(readbacks[0].first, pass->gbufferFramebuffer()->registryId);
+    EXPECT_EQ(readbacks[0].second, 3);
+}
+
 TEST_F(DeferredPass, BloomThenDepthOfFieldNeverDrawIntoWhatTheyRead) {
     // Every configuration: a draw never samples a colour attachment of the
     // framebuffer it draws into.
