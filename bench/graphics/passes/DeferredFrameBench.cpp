@@ -44,9 +44,9 @@ struct Light : keld::RenderLight {
 };
 
 struct Layer : keld::LayerSlot, keld::RenderLayer {
-    Light light;
+    Light sun;
     int lightCount() const override { return 1; }
-    keld::RenderLight* light(int) override { return &light; }
+    keld::RenderLight* light(int) override { return &sun; }
 };
 
 struct Run {

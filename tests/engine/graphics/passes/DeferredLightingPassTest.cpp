@@ -422,7 +422,9 @@ TEST_F(DeferredPass, LightKeysFollowLayoutShadowsOcclusionAndBloom) {
         EXPECT_EQ(lightInputs[0].targets[0] == pass->gbufferTexture(0), !row.fetch);
         EXPECT_EQ(lightInputs[0].targets[1] == pass->gbufferTexture(2), !row.fetch) << "normals on slot 2";
         EXPECT_EQ(lightInputs[0].targets[3] == pass->depthTexture(), !row.fetch);
-        if (row.fetch) EXPECT_EQ(lightInputs[0].targets[0], nullptr);
+        if (row.fetch) {
+            EXPECT_EQ(lightInputs[0].targets[0], nullptr);
+        }
     }
     graphics().shadowsMode = 0;
     graphics().renderSettings()->ambientOcclusion = true;
