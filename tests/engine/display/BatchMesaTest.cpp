@@ -5,7 +5,9 @@
 // pixels must show its own colour (a fill) or its texture's two halves (a
 // sprite) exactly where it stands, and the clear colour around it; a grid of
 // one-pixel fills crosses the 16-bit chunk limit, so its second chunk must
-// start its indices again. The frames are written as PNG artifacts for a look.
+// start its indices again; a writer that binds other GL objects while the
+// frame's buffers are mapped must not keep them from drawing. The frames are
+// written as PNG artifacts for a look.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,6 +22,11 @@
 #include "engine/display/sprite/Sprite.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/graphics/gl/GlFunctions.h"
+#include "engine/graphics/gl/buffers/KdIndexBuffer_Gl.h"
+#include "engine/graphics/gl/objects/KdRenderableObject_Gl.h"
+#include "engine/graphics/objects/GraphicsFactory.h"
+#include "engine/graphics/objects/KdIndexBuffer.h"
+#include "engine/graphics/objects/KdRenderableObject.h"
 #include "engine/graphics/objects/KdTexture.h"
 #include "engine/graphics/renderer/ScreenQueuesPass.h"
 #include "engine/graphics/shader/types/ShaderTypes.h"
@@ -63,6 +70,25 @@ void GL_APIENTRY countingDrawElements(GLenum mode, GLsizei count, GLenum type, c
     ++indexedDraws;
     realDrawElements(mode, count, type, offset);
 }
+
+// A fill whose batch writer first binds other GL objects, as a writer does
+// that uploads indices or builds a shader (whose warm-up draw binds the shared
+// renderable) while the frame's buffers are mapped: another index buffer in
+// another vertex array.
+struct BindingFill : Fill {
+    BindingFill(int32_t colour, float size) : Fill(colour, size, size, 1.0f) {
+        GraphicsFactory* factory = graphicsFactory();
+        renderable.reset(factory->createRenderable());
+        indices.reset(factory->createIndexBuffer(0));
+    }
+    BatchWriteResult writeBatch(KdShader* program, RenderQueue& queue, RenderRecord& record, bool alone) override {
+        static_cast<KdRenderableObject_Gl*>(renderable.get())->makeCurrent();
+        indices->upload("\0\0\1\0\2\0", 6);
+        return Fill::writeBatch(program, queue, record, alone);
+    }
+    std::unique_ptr<KdRenderableObject> renderable;
+    std::unique_ptr<KdIndexBuffer> indices;
+};
 
 class BatchMesaTest : public ResourceMesaTest {
 protected:
@@ -109,9 +135,10 @@ protected:
         quarters->texture()->setFilterMode(KdTexture::kFilterNearest);
     }
 
-    void add(const Placed& p) {
-        Sprite* drawable = p.colour >= 0 ? new Fill(p.colour, float(p.size), float(p.size), 1.0f)
-                                         : new Sprite(kQuartersTexture, 0.0f, 0.0f);
+    void add(const Placed& p, bool bindsMidFill = false) {
+        Sprite* drawable = bindsMidFill  ? new BindingFill(p.colour, float(p.size))
+                           : p.colour >= 0 ? new Fill(p.colour, float(p.size), float(p.size), 1.0f)
+                                           : new Sprite(kQuartersTexture, 0.0f, 0.0f);
         drawable->setPosition(float(p.x), float(p.y), 0.0f);
         layer->addChild(drawable);
         drawables.push_back(drawable);
@@ -164,6 +191,8 @@ struct BatchCase {
     std::vector<Placed> placed;
     // Indexed draws of the frame: one per sub-batch chunk.
     int draws;
+    // The last drawable binds other GL objects while the batch is written.
+    bool bindsMidFill = false;
 };
 
 // Texture-sized boxes in rows of six from the bottom left, fills each in a
@@ -198,6 +227,7 @@ TEST_P(BatchMesaTest, EachDrawableOfASharedBatchLandsWhereItStands) {
         {"three_sprites", row(3, -1), 1},
         {"many_sprites", row(30, -1), 1},
         {"pixel_grid", pixelGrid(), 2},
+        {"fills_binding_mid_fill", row(3, 0x40A0E0), 1, true},
     };
     makeScene();
     if (HasFatalFailure()) return;
@@ -205,7 +235,7 @@ TEST_P(BatchMesaTest, EachDrawableOfASharedBatchLandsWhereItStands) {
         SCOPED_TRACE(c.name);
         loadQuarters();
         if (HasFatalFailure()) return;
-        for (const Placed& p : c.placed) add(p);
+        for (size_t i = 0; i < c.placed.size(); ++i) add(c.placed[i], c.bindsMidFill && i + 1 == c.placed.size());
         int draws = 0;
         drawFrame(draws);  // the sprites' texture is made ready
         const Bytes pixels = drawFrame(draws);
