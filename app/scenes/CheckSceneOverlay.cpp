@@ -30,11 +30,8 @@ void CheckScene::addOverlay() {
         // per pixel.
         registerAtlasFrame(box.name, kAtlasSheetFile, float(box.width), float(box.height), float(box.x),
                            float(box.y), 1.0f);
+        // All badges in the main queue: one sheet, so they share one batch.
         auto* sprite = new Sprite(box.name, 0.0f, 0.0f);
-        // One badge in each of the layer's three drawn queues (bottom, main,
-        // top), so the picture shows each of them drawing.
-        if (i == 0) sprite->setOnBottom(true);
-        if (i == kAtlasFrameCount - 1) sprite->setOnTop(true);
         overlay->addChild(sprite);
         badges_[i].reset(sprite);
     }

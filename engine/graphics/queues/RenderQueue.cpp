@@ -347,8 +347,10 @@ void RenderQueue::drawSharedSubBatch(SubBatch& subBatch) {
             offset += attributeByteSize(program->activeAttributes[size_t(i)].slot) * chunk.vertexCount;
         }
         if (ownIndices) {
+            // Its own range, from its own first index.
             if (const DrawRange* range = first.drawRange.get()) {
-                renderable->drawIndexed(kPrimitiveTriangles, kIndexFormat16, range->count, range->indexBuffer, 0, 1);
+                renderable->drawIndexed(kPrimitiveTriangles, range->indexFormat, range->count, range->indexBuffer,
+                                        range->firstIndex, 1);
             }
         } else if (chunk.writtenTriangles > 0) {
             renderable->drawIndexed(kPrimitiveTriangles, kIndexFormat16, 3 * chunk.writtenTriangles,

@@ -4,8 +4,9 @@
 // is a red fill, is requested into a render
 // target with a ".png" name. The application's frame draws it once; the
 // picture in the documents folder has the target's size, red first rows and
-// the clear colour in the last ones (upright), and the layer is destroyed when asked. The
-// picture is copied to the test artifacts for a look.
+// the clear colour in the last ones (upright), and the layer is destroyed when asked. A
+// second fill in the lower half, batched with the first, shows its own colour
+// there. The pictures are copied to the test artifacts for a look.
 #include <gtest/gtest.h>
 
 #include <stb/stb_image.h>
@@ -74,46 +75,64 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Versions, LayerTextureMesaTest, ::testing::Values(30, 20), versionName);
 
-TEST_P(LayerTextureMesaTest, ALayerWithARedTopHalfGivesAnUprightPicture) {
+// Each case: the fills drawn (colour, bottom edge in pixels) and what the
+// picture's top and bottom halves show. Two fills share one queue and its
+// batch.
+struct PictureCase {
+    const char* name;
+    std::vector<std::pair<int32_t, float>> fills;
+    std::vector<int> top, bottom;
+};
+
+TEST_P(LayerTextureMesaTest, ALayerOfFillsGivesAnUprightPicture) {
+    const std::vector<PictureCase> cases = {
+        // In pixels from the bottom left: the upper half; the lower half
+        // keeps the pass's clear colour.
+        {"red_top_half", {{0xFF0000, float(kHeight) / 2}}, {255, 0, 0}, {0, 0, 0}},
+        {"two_fills", {{0xFF0000, float(kHeight) / 2}, {0x00C040, 0.0f}}, {255, 0, 0}, {0, 192, 64}},
+    };
     createShaderTypes();
     app = new KeldApplication();
-    auto* drawn = new Layer3D();
-    layer.reset(drawn);
-    drawn->camera->setPortraitFieldOfView(false);
-    drawn->followScreenSize();
-    // In pixels from the bottom left: the upper half; the lower half keeps
-    // the pass's clear colour.
-    drawn->addChild(fill(0xFF0000, float(kHeight) / 2));
+    for (const PictureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* drawn = new Layer3D();
+        layer.reset(drawn);
+        drawn->camera->setPortraitFieldOfView(false);
+        drawn->followScreenSize();
+        for (const auto& [colour, y] : c.fills) drawn->addChild(fill(colour, y));
 
-    TextureData* target = TextureData::getOrCreate("layer_picture");
-    ASSERT_TRUE(target->makeRenderTarget(kWidth, kHeight));
-    target->requestRenderToTexture(LayerTextureSource::of(drawn), "Picture.png", true);
-    app->runFrame();
-    EXPECT_FALSE(target->renderRequest().pending);
-    app->runFrame();  // the deferred deletion
-    EXPECT_EQ(layer.get(), nullptr) << "destroyed once drawn";
+        TextureData* target = TextureData::getOrCreate("layer_picture");
+        ASSERT_TRUE(target->makeRenderTarget(kWidth, kHeight));
+        target->requestRenderToTexture(LayerTextureSource::of(drawn), "Picture.png", true);
+        app->runFrame();
+        EXPECT_FALSE(target->renderRequest().pending);
+        app->runFrame();  // the deferred deletion
+        EXPECT_EQ(layer.get(), nullptr) << "destroyed once drawn";
 
-    const std::filesystem::path file = documents / "Picture.png";
-    ASSERT_TRUE(std::filesystem::exists(file));
-    std::filesystem::copy_file(file, freshTestArtifact("render_to_texture_Es" + std::to_string(GetParam()) + ".png"));
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* decoded =
-        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()), &w, &h, &channels, 3);
-    ASSERT_NE(decoded, nullptr);
-    EXPECT_EQ(w, kWidth);
-    EXPECT_EQ(h, kHeight);
-    auto pixel = [&](int x, int y) {
-        const stbi_uc* p = decoded + (size_t(y) * size_t(w) + size_t(x)) * 3;
-        return std::vector<int>{p[0], p[1], p[2]};
-    };
-    const std::vector<int> red = {255, 0, 0}, clear = {0, 0, 0};
-    for (int x : {0, kWidth / 2, kWidth - 1}) {
-        for (int y : {0, 1, kHeight / 2 - 2}) EXPECT_EQ(pixel(x, y), red) << x << ", " << y;
-        for (int y : {kHeight / 2 + 1, kHeight - 1}) EXPECT_EQ(pixel(x, y), clear) << x << ", " << y;
+        const std::filesystem::path file = documents / "Picture.png";
+        ASSERT_TRUE(std::filesystem::exists(file));
+        std::filesystem::copy_file(file, freshTestArtifact("render_to_texture_" + std::string(c.name) + "_Es" +
+                                                           std::to_string(GetParam()) + ".png"));
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int w = 0, h = 0, channels = 0;
+        stbi_uc* decoded = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()),
+                                                 &w, &h, &channels, 3);
+        ASSERT_NE(decoded, nullptr);
+        EXPECT_EQ(w, kWidth);
+        EXPECT_EQ(h, kHeight);
+        auto pixel = [&](int x, int y) {
+            const stbi_uc* p = decoded + (size_t(y) * size_t(w) + size_t(x)) * 3;
+            return std::vector<int>{p[0], p[1], p[2]};
+        };
+        for (int x : {0, kWidth / 2, kWidth - 1}) {
+            for (int y : {0, 1, kHeight / 2 - 2}) EXPECT_EQ(pixel(x, y), c.top) << x << ", " << y;
+            for (int y : {kHeight / 2 + 1, kHeight - 1}) EXPECT_EQ(pixel(x, y), c.bottom) << x << ", " << y;
+        }
+        stbi_image_free(decoded);
+        in.close();
+        std::filesystem::remove(file);
     }
-    stbi_image_free(decoded);
 }
 
 }  // namespace

@@ -278,6 +278,29 @@ TEST_F(RenderQueues, LargeBatchesSplitIntoChunksAndFlaggedDrawablesGoAlone) {
     EXPECT_EQ(fieldOf(calls[1], "offset") - fieldOf(calls[0], "offset"), 2 * 55800) << calls[0] << "\n" << calls[1];
 }
 
+// A drawable alone in its sub-batch that writes its vertices into the shared
+// buffers but draws with its own indices draws its own range: from its first
+// index, as many as it counts.
+TEST_F(RenderQueues, ALoneDrawableWithItsOwnIndicesDrawsItsOwnRange) {
+    struct OwnIndices : TestOwner {
+        bool batchUsesOwnIndices(const RenderRecord&) const override { return true; }
+    } owner;
+    owner.throughBatch = true;
+    auto& queue = makeQueue<RenderQueueUnorderedBatch>("l2d", 0, kSlot);
+    pass.addQueue(3, &queue);
+    auto records = makeRecords(owner, 1);
+    KdIndexBuffer* indices = graphicsFactory()->createIndexBuffer(0);
+    records[0]->ownDrawRange().initTriangles(indices, 12, owner.geometry->triangles());
+    queue.add(*records[0]);
+    recordingLog().clear();
+    frame();
+    const std::vector<std::string> calls = draws();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(fieldOf(calls[0], "offset"), 12) << calls[0];
+    EXPECT_EQ(fieldOf(calls[0], "count"), 3 * int(owner.geometry->triangles())) << calls[0];
+    graphics().releaseIndexBuffer(indices);
+}
+
 TEST_F(RenderQueues, ASubBatchBeyondFourChunksStartsAnotherDroppingNothing) {
     RecordingShaderDescription positionsOnly;
     positionsOnly.attributes = {kAttribPosition};

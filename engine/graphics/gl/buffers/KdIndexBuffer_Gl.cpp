@@ -16,6 +16,8 @@ void KdIndexBuffer_Gl::generateName() {
 
 void KdIndexBuffer_Gl::release() {
     dirty = true;
+    // A new name has no storage: the next map must specify it again.
+    byteSize = 0;
     if (name_ == 0) return;
     KdRenderableObject_Gl::forgetIndexBufferEverywhere(name_);
     gl().glDeleteBuffers(1, &name_);
@@ -54,7 +56,12 @@ void* KdIndexBuffer_Gl20::map(uint32_t size) {
     return gl().glMapBufferOES(GL_ELEMENT_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
 }
 
-void KdIndexBuffer_Gl20::unmap() { gl().glUnmapBufferOES(GL_ELEMENT_ARRAY_BUFFER); }
+// Writers between map and unmap may bind another vertex array or index
+// buffer: the unmap targets this buffer, not whatever is bound by then.
+void KdIndexBuffer_Gl20::unmap() {
+    bind();
+    gl().glUnmapBufferOES(GL_ELEMENT_ARRAY_BUFFER);
+}
 
 void* KdIndexBuffer_Gl30::map(uint32_t size) {
     bindWithStorageFor(*this, GL_ELEMENT_ARRAY_BUFFER, size);
@@ -62,6 +69,9 @@ void* KdIndexBuffer_Gl30::map(uint32_t size) {
                                  GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
 }
 
-void KdIndexBuffer_Gl30::unmap() { gl().glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER); }
+void KdIndexBuffer_Gl30::unmap() {
+    bind();
+    gl().glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
+}
 
 }  // namespace keld

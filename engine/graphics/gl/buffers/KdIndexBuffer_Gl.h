@@ -18,8 +18,9 @@ public:
     ~KdIndexBuffer_Gl() override;
 
     bool isCreated() const override { return name_ != 0; }
-    // Marks the CPU copy for upload and deletes the GL buffer; every
-    // renderable forgets the name, which GL may hand out again.
+    // Marks the CPU copy for upload and deletes the GL buffer (its storage
+    // size goes back to 0); every renderable forgets the name, which GL may
+    // hand out again.
     void release() override;
     // Binds, orphans the old storage when there is any, then uploads.
     void upload(const void* data, uint32_t size) override;
@@ -48,7 +49,7 @@ class KdIndexBuffer_Gl20 final : public KdIndexBuffer_Gl {
 public:
     explicit KdIndexBuffer_Gl20(uint32_t flags) : KdIndexBuffer_Gl(flags) {}
     void* map(uint32_t size) override;
-    // No bind first: the buffer is still bound from the map.
+    // Binds the buffer first, as the ES 3 one does.
     void unmap() override;
 };
 
@@ -57,6 +58,9 @@ class KdIndexBuffer_Gl30 final : public KdIndexBuffer_Gl {
 public:
     explicit KdIndexBuffer_Gl30(uint32_t flags) : KdIndexBuffer_Gl(flags) {}
     void* map(uint32_t size) override;
+    // Binds the buffer first (where it is bound already, else in the default
+    // renderable): the element-array binding belongs to whichever vertex
+    // array is bound by then.
     void unmap() override;
 };
 

@@ -219,7 +219,7 @@ void* RecordingGl::State::on(GlFn<F::glMapBufferOES>, GlCall& call, GLenum targe
     if (buffer->mapped) return error(call, GL_INVALID_OPERATION, "already mapped"), nullptr;
     // A zero-sized buffer still maps; its block holds nothing to write.
     buffer->map = block(buffer->size);
-    std::memcpy(buffer->map.get(), buffer->data.get(), std::size_t(buffer->size));
+    if (buffer->size > 0) std::memcpy(buffer->map.get(), buffer->data.get(), std::size_t(buffer->size));
     buffer->mapOffset = 0;
     buffer->mapLength = buffer->size;
     buffer->mapAccess = GL_MAP_WRITE_BIT;

@@ -331,6 +331,69 @@ TEST_F(GlBuffersTest, IndexMapsAndCommits) {
     }
 }
 
+// What runs between a map and its unmap may bind another vertex array or
+// another index buffer (a writer that uploads, a shader's warm-up draw): the
+// unmap still writes back the mapped buffer. A released buffer's next map
+// gives its new name storage again.
+TEST_F(GlBuffersTest, AnIndexUnmapTargetsTheMappedBufferWhateverIsBoundSince) {
+    const struct {
+        const char* between;
+        void (*step)(GraphicsFactory&, std::unique_ptr<KdIndexBuffer>&, std::unique_ptr<KdRenderableObject>&);
+    } rows[] = {
+        {"another index buffer uploaded",
+         [](GraphicsFactory& factory, std::unique_ptr<KdIndexBuffer>& other, std::unique_ptr<KdRenderableObject>&) {
+             other.reset(factory.createIndexBuffer(0));
+             other->upload("\5\0\6\0", 4);
+         }},
+        {"another vertex array bound",
+         [](GraphicsFactory& factory, std::unique_ptr<KdIndexBuffer>&, std::unique_ptr<KdRenderableObject>& renderable) {
+             renderable.reset(factory.createRenderable());
+             static_cast<KdRenderableObject_Gl*>(renderable.get())->makeCurrent();
+         }},
+        {"another index buffer bound in another vertex array",
+         [](GraphicsFactory& factory, std::unique_ptr<KdIndexBuffer>& other,
+            std::unique_ptr<KdRenderableObject>& renderable) {
+             renderable.reset(factory.createRenderable());
+             static_cast<KdRenderableObject_Gl*>(renderable.get())->makeCurrent();
+             other.reset(factory.createIndexBuffer(0));
+             static_cast<KdIndexBuffer_Gl*>(other.get())->bindToCurrentRenderable();
+         }},
+    };
+    for (const int version : {20, 30}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.between) + ", version " + std::to_string(version));
+            GraphicsFactory& factory = start(version);
+            std::unique_ptr<KdIndexBuffer> indices(factory.createIndexBuffer(4));
+            std::unique_ptr<KdIndexBuffer> other;
+            std::unique_ptr<KdRenderableObject> renderable;
+            auto* bytes = static_cast<uint8_t*>(indices->map(6));
+            ASSERT_NE(bytes, nullptr);
+            std::memcpy(bytes, "\1\0\2\0\3\0", 6);
+            row.step(factory, other, renderable);
+            indices->unmap();
+            const GLuint name = static_cast<KdIndexBuffer_Gl*>(indices.get())->glName();
+            EXPECT_EQ(recording.bufferContents(name), (std::vector<uint8_t>{1, 0, 2, 0, 3, 0}));
+            EXPECT_THAT(recording.errors(), IsEmpty());
+
+            indices->release();
+            calls();
+            bytes = static_cast<uint8_t*>(indices->map(6));
+            ASSERT_NE(bytes, nullptr);
+            ASSERT_THAT(calls(), testing::Contains("glBufferData(GL_ELEMENT_ARRAY_BUFFER, 6, null, GL_STREAM_DRAW)"))
+                << "the new name has storage";
+            std::memcpy(bytes, "\4\0\5\0\6\0", 6);
+            indices->unmap();
+            const GLuint renamed = static_cast<KdIndexBuffer_Gl*>(indices.get())->glName();
+            EXPECT_EQ(recording.bufferContents(renamed), (std::vector<uint8_t>{4, 0, 5, 0, 6, 0}));
+            EXPECT_THAT(recording.errors(), IsEmpty());
+            other.reset();
+            indices.reset();
+            renderable.reset();
+            test::stopGlBackEnd();
+        }
+    }
+}
+
 // --- Uniform buffers -------------------------------------------------------------
 
 TEST_F(GlBuffersTest, RingSizeIsAtMostThreeAndAdvancesRoundIt) {
