@@ -170,7 +170,8 @@ TEST_F(PrimitiveShadowTest, VolumetricFramesHandOverTheCasterAndTheReceiver) {
             EXPECT_EQ(mesh.vertexCount, box->vertexCount());
             EXPECT_EQ(mesh.indices, box->indexData());
             EXPECT_EQ(mesh.triangleCount, box->triangleCount);
-            ASSERT_EQ(mesh.adjacency, box->adjacency.data()) << "adjacency brought up to date";
+            ASSERT_NE(mesh.adjacency, nullptr) << "adjacency brought up to date";
+            EXPECT_EQ(mesh.adjacency, box->adjacency.data());
             EXPECT_EQ(mesh.worldMatrix, box->worldMatrix());
             EXPECT_FLOAT_EQ(mesh.worldMatrix[12], 4.0f);
         }
