@@ -51,7 +51,7 @@ struct Window {
 };
 
 // Ground left of the flame's ring, in the sphere's shadow under both modes.
-constexpr Window kUnderTheSphere{0.04f, 0.64f, 0.12f, 0.68f};
+constexpr Window kUnderTheSphere{0.03f, 0.65f, 0.12f, 0.68f};
 // Ground at the lower right, far from the sphere's and the walker's shadows.
 constexpr Window kLitGround{0.80f, 0.80f, 0.95f, 0.92f};
 

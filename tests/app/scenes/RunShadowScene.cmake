@@ -9,7 +9,7 @@ get_filename_component(folder ${SCREENSHOT} DIRECTORY)
 file(MAKE_DIRECTORY ${folder})
 file(REMOVE ${SCREENSHOT})
 execute_process(
-  COMMAND ${PROGRAM} --headless --frames 30 --size 320x180 --screenshot ${SCREENSHOT} --documents ${DOCUMENTS}
+  COMMAND ${PROGRAM} --headless --frames 30 --size 640x360 --screenshot ${SCREENSHOT} --documents ${DOCUMENTS}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 100)
 message("${out}${err}")
 if(NOT rc EQUAL 0)

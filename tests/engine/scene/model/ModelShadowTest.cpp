@@ -228,6 +228,11 @@ TEST_F(ModelShadowTest, VolumetricHandOverPerMesh) {
     EXPECT_GT(body->triangleCount, 0);
     EXPECT_NE(body->adjacency, nullptr);
     EXPECT_EQ(queued(graphics->receiverQueue()), 3) << "receiving is not touched by castsNoShadow";
+    for (const RenderRecord* receiver : model.shadowRecords[0]) {
+        // The volumes are tested against the depth the receivers lay down.
+        EXPECT_EQ(receiver->material.renderState & (kStateDepthTest | kStateDepthWrite),
+                  kStateDepthTest | kStateDepthWrite);
+    }
     graphics->afterFrame();
     EXPECT_TRUE(graphics->frameCasters.empty());
     EXPECT_TRUE(graphics->receiverQueue()->isEmpty());
