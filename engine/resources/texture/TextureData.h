@@ -40,6 +40,10 @@ struct RenderToTextureRequest {
     std::string outputFile;
     // This frame's pass, between begin and end.
     RenderPassTexture* pass = nullptr;
+    // What the target is cleared to before drawing: red, green, blue 0-255,
+    // alpha 0-1. Kept from one request to the next.
+    int32_t clearRed = 0, clearGreen = 0, clearBlue = 0;
+    float clearAlpha = 0.0f;
 };
 
 class TextureData : public ResourceFile {
@@ -145,6 +149,9 @@ public:
     // has the source link its queues into it and fill them. Nothing unless
     // pending with a source.
     void beginRenderToTexture();
+    // The clear colour of this and later requests (red, green, blue 0-255,
+    // alpha 0-1); a pass already made keeps its own.
+    void setRenderClearColor(int32_t red, int32_t green, int32_t blue, float alpha);
     // After the pass's finish step: the source's queues leave it, the pass
     // is deleted, the source destroyed when asked and forgotten; the request
     // is no longer pending.

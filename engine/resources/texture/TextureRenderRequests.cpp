@@ -93,6 +93,13 @@ void TextureData::requestRenderToTexture(std::unique_ptr<TextureRenderSource> so
     if (std::find(targets.begin(), targets.end(), this) == targets.end()) targets.push_back(this);
 }
 
+void TextureData::setRenderClearColor(int32_t red, int32_t green, int32_t blue, float alpha) {
+    renderRequest_.clearRed = red;
+    renderRequest_.clearGreen = green;
+    renderRequest_.clearBlue = blue;
+    renderRequest_.clearAlpha = alpha;
+}
+
 void TextureData::beginRenderToTexture() {
     RenderToTextureRequest& request = renderRequest_;
     if (!request.pending || !request.source || request.pass) return;
@@ -106,6 +113,7 @@ void TextureData::beginRenderToTexture() {
     request.source->updateCamera();
     request.pass = new RenderPassTexture(texture_);
     request.pass->setOutputFile(request.outputFile);
+    request.pass->setClearColor(request.clearRed, request.clearGreen, request.clearBlue, request.clearAlpha);
     request.source->linkQueuesAndFill(request.pass);
 }
 

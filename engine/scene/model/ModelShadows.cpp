@@ -208,6 +208,8 @@ void Model::setupShadowVolumes(bool force) {
         for (size_t c = 1; c < shadowRecords.size(); ++c) resizeRecords(shadowRecords[c], 0);
         for (size_t i = 0; i < meshCount; ++i) {
             setupShadowRecord(shadowRecords[0][i], collection->meshes[i], kReceiverShader);
+            // Receivers lay down the depth the volumes are tested against.
+            if (RenderRecord* receiver = shadowRecords[0][i]) receiver->material.setDepthEnabled(true);
         }
         // Vector 0 now holds receivers, not shadow-map casters.
         shadowMapCascadesBuilt = 0;

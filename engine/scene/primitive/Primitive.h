@@ -181,6 +181,9 @@ private:
     // In shadow-map mode a casting primitive hands its shadow record to the
     // casters' queue each frame it draws.
     void submitShadowMapCaster();
+    // In volumetric mode its caster record joins the frame's casters and its
+    // receiver record lays down depth for the volumes.
+    void submitShadowVolumeRecords();
 
     KdIndexBuffer* indexBuffer_ = nullptr;
     uint16_t indexBufferId_ = 0;

@@ -71,6 +71,7 @@ void Primitive::render() {
     prepareRenderRecord(primaryRecord);
     submitRenderRecord(primaryRecord);
     submitShadowMapCaster();
+    submitShadowVolumeRecords();
 }
 
 void Primitive::submitRenderRecord(RenderRecord* record) {

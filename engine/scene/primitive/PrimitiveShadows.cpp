@@ -23,6 +23,9 @@ namespace {
 constexpr int kShadowRecordShader = 0;
 constexpr int kVolumetricMode = 1;
 constexpr int kShadowMapMode = 2;
+// A first material flag byte bit: the record is drawn on its own, never
+// written into the shared batch buffers.
+constexpr uint8_t kDrawAlone = 0x4;
 
 }  // namespace
 
@@ -48,6 +51,9 @@ void Primitive::resizeShadowRecords(int32_t wanted) {
         record->owner = this;
         record->material.setManualShaderById(kShadowRecordShader, 0);
         record->material.setLayerSlot(layer ? uint32_t(layer->layerIndex()) : 0u);
+        // A volumetric receiver lays down the depth the volumes are tested
+        // against, whatever its queue's template says.
+        record->material.setDepthEnabled(true);
     }
 }
 
@@ -95,7 +101,30 @@ void Primitive::submitShadowMapCaster() {
     if (!(flags & kFlagIn3DLayer) || !(flags & kFlagDrawable) || !Light::findMainLight()) return;
     if (!primaryRecord->drawRange || primaryRecord->drawRange->count == 0) return;
     caster->material.setRenderingToCascadedShadowMap(true);
+    caster->material.drawableFlags = uint8_t(caster->material.drawableFlags & ~kDrawAlone);
     if (RenderQueueUnorderedBatch* queue = IGraphics::shadowCasterQueue(0)) queue->add(*caster);
+}
+
+void Primitive::submitShadowVolumeRecords() {
+    IGraphics* graphics = graphicsInstance();
+    if (!graphics || graphics->shadowsMode != kVolumetricMode || !primaryRecord) return;
+    if (!(flags & kFlagIn3DLayer) || !(flags & kFlagDrawable) || !Light::findMainLight()) return;
+    if (!primaryRecord->drawRange || primaryRecord->drawRange->count == 0) return;
+    // Built every frame: nothing tells a primitive that stays put from one
+    // that moves.
+    if (castsShadows && shadowVolumeCaster && triangleCount > 0) {
+        updateAdjacency();
+        graphics->frameCasters.push(shadowVolumeCaster.get());
+    }
+    RenderRecord* receiver = shadowRecords[0];
+    RenderQueueUnorderedBatch* queue = graphics->receiverQueue();
+    if (receivesShadows && receiver && queue) {
+        receiver->material.setRenderingToCascadedShadowMap(false);
+        // Drawn on its own from the primary record's buffers: through the
+        // shared batch buffers it laid down no depth.
+        receiver->material.drawableFlags |= kDrawAlone;
+        queue->add(*receiver);
+    }
 }
 
 int Primitive::getLightingBounds() {

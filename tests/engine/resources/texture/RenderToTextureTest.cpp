@@ -274,5 +274,22 @@ TEST_F(RenderToTexture, ClearColourBytesAreDividedBy255) {
     EXPECT_FLOAT_EQ(clear[3], 0.5f);
 }
 
+// The request's clear colour reaches the pass its frame makes, and stays for
+// the next request.
+TEST_F(RenderToTexture, TheRequestsClearColourReachesItsPass) {
+    TextureData& texture = target({});
+    texture.setRenderClearColor(51, 102, 255, 1.0f);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto source = std::make_unique<FakeSource>(journal, queue, true, &gone);
+        FakeSource::Seen* seen = &source->seen;
+        texture.requestRenderToTexture(std::move(source), "");
+        graphicsInstance()->beginFrame(0.016f);
+        texture.beginRenderToTexture();
+        EXPECT_EQ(seen->clear, (std::vector<float>{0.2f, 0.4f, 1.0f, 1.0f}));
+        texture.endRenderToTexture();
+    }
+}
+
 }  // namespace
 }  // namespace keld::testing

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -15,7 +16,11 @@
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/material/MaterialFlags.h"
 #include "engine/graphics/material/RenderRecord.h"
+#include "engine/graphics/geometry/VertexAttributeArray.h"
+#include "engine/graphics/objects/AttributeFormats.h"
 #include "engine/graphics/objects/KdIndexBuffer.h"
+#include "engine/graphics/passes/RenderPassVolumetricShadows.h"
+#include "engine/graphics/passes/ShadowVolumeBuilder.h"
 #include "engine/graphics/objects/KdTexture.h"
 #include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
 #include "engine/graphics/renderer/IGraphics.h"
@@ -223,6 +228,11 @@ TEST_F(ModelShadowTest, VolumetricHandOverPerMesh) {
     EXPECT_GT(body->triangleCount, 0);
     EXPECT_NE(body->adjacency, nullptr);
     EXPECT_EQ(queued(graphics->receiverQueue()), 3) << "receiving is not touched by castsNoShadow";
+    for (const RenderRecord* receiver : model.shadowRecords[0]) {
+        // The volumes are tested against the depth the receivers lay down.
+        EXPECT_EQ(receiver->material.renderState & (kStateDepthTest | kStateDepthWrite),
+                  kStateDepthTest | kStateDepthWrite);
+    }
     graphics->afterFrame();
     EXPECT_TRUE(graphics->frameCasters.empty());
     EXPECT_TRUE(graphics->receiverQueue()->isEmpty());
@@ -537,6 +547,69 @@ TEST_F(ModelShadowTest, TheCascadeOfADrawEntry) {
     c.centreX = 0.0f;
     c.halfWidth = c.halfHeight = 10.0f;
     EXPECT_EQ(model.getLightingBounds(), 3);
+}
+
+}  // namespace
+}  // namespace keld::testing
+
+namespace keld::testing {
+namespace {
+
+// The volumes pass reads each listed job through the scene's reader: the
+// frame's positions as floats (16-bit quantised ones widened, the world
+// matrix takes off the quantisation), the job's indices and adjacency and
+// the model's world matrix; a sun then gets a volume out of them.
+TEST_F(ModelShadowTest, TheVolumesPassReadsEveryListedJob) {
+    setMode(1);
+    const RenderPassVolumetricShadows::CasterMeshReader reader = RenderPassVolumetricShadows::casterMeshReader();
+    ASSERT_NE(reader, nullptr);
+    for (const char* name : {"prop.rkm2", "rig.rkm2"}) {
+        SCOPED_TRACE(name);
+        Model& model = *addModel(name, true, false);
+        model.setPosition(3.0f, 0.0f, -2.0f);
+        model.updateWorldMatrix();
+        submitAll(model);
+        ASSERT_FALSE(graphics->frameCasters.empty());
+        std::vector<uint8_t> scratch;
+        std::vector<float> stored;
+        bool sawQuantised = false;
+        int32_t volumeTriangles = 0;
+        for (const ShadowCasterRecord* r = graphics->frameCasters.first(); r; r = r->next) {
+            const auto& job = *static_cast<const ShadowCasterJob*>(r);
+            const VertexAttributeArray& positions = *job.vertexData;
+            ShadowVolumeMesh mesh;
+            ASSERT_TRUE(reader(*r, mesh, scratch));
+            EXPECT_EQ(mesh.vertexCount, positions.count);
+            EXPECT_EQ(mesh.triangleCount, job.triangleCount);
+            EXPECT_EQ(mesh.adjacency, job.adjacency);
+            EXPECT_EQ(mesh.worldMatrix, model.worldMatrix());
+            if (positions.componentType() == kComponentShort && !positions.isAnimated()) {
+                sawQuantised = true;
+                for (int32_t i = 0; i < positions.count; ++i) {
+                    for (int k = 0; k < 3; ++k) {
+                        int16_t value;
+                        std::memcpy(&value, positions.data + size_t(i) * positions.elementSize + 2 * size_t(k), 2);
+                        ASSERT_EQ(mesh.positions[size_t(i) * size_t(mesh.positionStride) + size_t(k)], float(value))
+                            << "vertex " << i;
+                    }
+                }
+            }
+            ShadowVolumeBuilder builder;
+            std::vector<float> vertices(ShadowVolumeLimits::kVertexMapBytes / 4);
+            std::vector<uint16_t> indices(ShadowVolumeLimits::kIndexMapBytes / 2);
+            builder.begin(vertices.data(), ShadowVolumeLimits::kVertexMapBytes, indices.data(),
+                          ShadowVolumeLimits::kIndexMapBytes);
+            ShadowVolumeLight sun;
+            sun.vector[0] = 0.5f;
+            sun.vector[2] = -0.8f;
+            EXPECT_TRUE(builder.addCaster(mesh, sun));
+            volumeTriangles += builder.triangleCount();
+        }
+        EXPECT_GT(volumeTriangles, 0);
+        EXPECT_TRUE(sawQuantised || std::string(name) != "prop.rkm2") << "the stand-ins keep 16-bit positions";
+        graphics->afterFrame();
+        clearScene();
+    }
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 // shadow-map caster, and the cascade its bounding sphere falls into.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/display/Layer.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/material/MaterialFlags.h"
 #include "engine/graphics/material/RenderRecord.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/objects/KdTexture.h"
+#include "engine/graphics/passes/RenderPassVolumetricShadows.h"
+#include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/renderer/ShadowCasterRecord.h"
 #include "engine/scene/Camera.h"
@@ -121,6 +125,85 @@ TEST_F(PrimitiveShadowTest, TurningOffDropsTheCasterFromTheRenderersList) {
     box->updateShadowSettings();
     EXPECT_EQ(box->shadowRecordCount(), 0);
     EXPECT_FALSE(box->primaryRecord->material.has(kMatReceivesShadows));
+}
+
+// Volumetric mode, each frame the primitive draws: its caster record joins
+// the frame's casters and reads back as its mesh placed in the world, and
+// its receiver record lays down depth (drawn on its own). Without the sun,
+// or with the switches off, nothing is handed over.
+TEST_F(PrimitiveShadowTest, VolumetricFramesHandOverTheCasterAndTheReceiver) {
+    const struct {
+        const char* name;
+        bool sun, casts, receives;
+    } rows[] = {
+        {"both", true, true, true},
+        {"caster only", true, true, false},
+        {"receiver only", true, false, true},
+        {"no main light", false, true, true},
+    };
+    const RenderPassVolumetricShadows::CasterMeshReader reader = RenderPassVolumetricShadows::casterMeshReader();
+    ASSERT_NE(reader, nullptr);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.sun) {
+            auto* sun = new Light(Light::Directional);
+            scene->addLight(sun);
+            sun->setCastsShadows(true);
+        }
+        setMode(1);
+        Box* box = addBox(row.casts, row.receives);
+        box->setPosition(4.0f, 0.0f, 0.0f);
+        box->updateWorldMatrix();
+        box->updateShadowSettings();
+        box->render();
+        RenderQueueUnorderedBatch* receivers = graphics().receiverQueue();
+        const bool casting = row.sun && row.casts;
+        ASSERT_EQ(graphics().frameCasters.count(), casting ? 1 : 0);
+        EXPECT_EQ(!receivers->isEmpty(), row.sun && row.receives);
+        if (casting) {
+            EXPECT_EQ(graphics().frameCasters.first(), box->shadowVolumeCaster.get());
+            ShadowVolumeMesh mesh;
+            std::vector<uint8_t> scratch;
+            ASSERT_TRUE(reader(*graphics().frameCasters.first(), mesh, scratch));
+            EXPECT_EQ(mesh.positions, box->positionData());
+            EXPECT_EQ(mesh.positionStride, 3);
+            EXPECT_EQ(mesh.vertexCount, box->vertexCount());
+            EXPECT_EQ(mesh.indices, box->indexData());
+            EXPECT_EQ(mesh.triangleCount, box->triangleCount);
+            ASSERT_NE(mesh.adjacency, nullptr) << "adjacency brought up to date";
+            EXPECT_EQ(mesh.adjacency, box->adjacency.data());
+            EXPECT_EQ(mesh.worldMatrix, box->worldMatrix());
+            EXPECT_FLOAT_EQ(mesh.worldMatrix[12], 4.0f);
+        }
+        if (row.sun && row.receives) {
+            EXPECT_TRUE(receivers->holds(*box->shadowRecords[0]));
+            const MaterialState& m = box->shadowRecords[0]->material;
+            EXPECT_EQ(m.renderState & (kStateDepthTest | kStateDepthWrite), kStateDepthTest | kStateDepthWrite);
+            EXPECT_NE(m.drawableFlags, 0) << "never batched";
+        }
+        graphics().afterFrame();
+        EXPECT_TRUE(graphics().frameCasters.empty());
+        EXPECT_TRUE(receivers->isEmpty());
+        scene->destroyAllLights();
+    }
+}
+
+// A record the scene did not make, or one its primitive no longer holds,
+// reads as nothing.
+TEST_F(PrimitiveShadowTest, StrangeRecordsReadAsNothing) {
+    setMode(1);
+    Box* box = addBox(true, false);
+    box->updateShadowSettings();
+    ShadowCasterRecord stranger;
+    ShadowCasterRecord borrowed;
+    borrowed.owner = box;
+    borrowed.vertexData = &box->positions;
+    ShadowVolumeMesh mesh;
+    std::vector<uint8_t> scratch;
+    const RenderPassVolumetricShadows::CasterMeshReader reader = RenderPassVolumetricShadows::casterMeshReader();
+    EXPECT_FALSE(reader(stranger, mesh, scratch));
+    EXPECT_FALSE(reader(borrowed, mesh, scratch));
+    EXPECT_TRUE(reader(*box->shadowVolumeCaster, mesh, scratch));
 }
 
 TEST_F(PrimitiveShadowTest, TheCascadeOfTheBoundingSphere) {
