@@ -26,6 +26,7 @@
 #include "engine/graphics/objects/KdUniformBuffer.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
 #include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/shader/source/ShaderFiles.h"
 #include "engine/graphics/shader/types/ShaderLibrary.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
@@ -95,6 +96,10 @@ protected:
         for (int block = 1; block < kUniformBlockCount; ++block)
             EXPECT_LE(s.uniformBlockIndices[0][size_t(block)].size(), 1u) << uniformBlockName(block);
     }
+
+    // The deferred shaders; framebuffer-fetch variants only where the
+    // device has the extension.
+    void expectDeferredShadersBuild();
 
     linux_platform::HeadlessEglContext* context = nullptr;
 };
@@ -211,7 +216,87 @@ const Feature kBlurFeatures[] = {
     {"STAGE_BLUR_X, radius 10", 10 | low(9), 0},
     {"STAGE_BLUR_Y, radius 255", 255 | low(10), 0},
     {"STAGE_FINAL_BLEND", low(11), 0},
+    {"DOF_ENABLED, STAGE_BLUR_X, BLOOM_USE_ALPHA, radius 3", 3 | low(9) | low(12) | low(13), 0},
+    {"DOF_ENABLED, STAGE_BLUR_Y, radius 22", 22 | low(10) | low(13), 0},
+    {"DOF_ENABLED, DOF_LINEAR_DEPTH, STAGE_BLUR_Y", 7 | low(10) | low(13) | low(14), 0},
 };
+
+// Deferred lighting (ES 3 only). The G-buffer writers: DL_FirstPass (family
+// 1) and FL_PBR with DOING_DEFERRED_GBUFFER (high bit 16), each layout; the
+// fetch bits are bit 59 (GBUFFER_DL_FBO_FETCH) and the high bits 4 (packed)
+// and 0 (24-bit depth).
+constexpr uint64_t kGbuffer = low(16);
+constexpr uint64_t kFetch = low(59);
+constexpr uint64_t kPacked = low(4);
+constexpr uint64_t kDepth24 = low(0);
+struct DeferredRow {
+    const char* name;
+    uint64_t word0;
+    uint64_t word1;
+    bool fetch;  // needs GL_EXT_shader_framebuffer_fetch
+};
+const DeferredRow kGbufferWriters[] = {
+    {"texture layout", 0, kGbuffer, false},
+    {"textured, lit, local to world", kTextured | kLit, kGbuffer | low(12), false},
+    {"specular, vertex colours, discrete alpha", kLit | low(33) | low(8) | kTextured | low(52), kGbuffer | low(12),
+     false},
+    {"skinned, uniform normal, fog", kLit | low(58) | low(4), kGbuffer | low(13), false},
+    {"fetch layout", kFetch, kGbuffer | low(12), true},
+    {"fetch, packed", kFetch | kLit, kGbuffer | kPacked | low(12), true},
+    {"fetch, packed, 24-bit depth", kFetch | kLit | kTextured, kGbuffer | kPacked | kDepth24 | low(12), true},
+};
+// The light shaders' keys (family 7): bit 0 global ambient (first light), 3
+// positional, 22 spot, 16 fog, 17 specularity, 1 shadow map, 2 volumetric
+// shadows, 18-21 cascades, 24 depth-scaled bias, 8 fetch, 9 24-bit depth, 15
+// ambient occlusion, 23 bloom to alpha, 26 full transform.
+const DeferredRow kLightKeys[] = {
+    {"directional, first", low(0), 0, false},
+    {"point", low(3), 0, false},
+    {"spot, fog, specular", low(3) | low(22) | low(16) | low(17), 0, false},
+    {"shadow map, cascade 2, depth-scaled bias", low(1) | low(20) | low(24), 0, false},
+    {"volumetric shadows, full transform", low(2) | low(26), 0, false},
+    {"reflection and occlusion bits", low(0) | low(4) | low(5) | low(13) | low(15), 0, false},
+    {"fetch", low(8) | low(0), 0, true},
+    {"fetch, bloom to alpha, point", low(8) | low(23) | low(3), 0, true},
+    {"fetch, packed by occlusion", low(8) | low(15) | low(0), 0, true},
+    {"fetch, packed, 24-bit depth, shadow map", low(8) | low(9) | low(1) | low(18) | low(17), 0, true},
+};
+
+void GlslMesaTest::expectDeferredShadersBuild() {
+    const auto family = [](int f) { return uint64_t(f) << 60; };
+    const bool fetch = graphicsCapabilities.hasFramebufferFetch;
+    EXPECT_TRUE(fetch) << "Mesa reports GL_EXT_shader_framebuffer_fetch";
+    for (const DeferredRow& row : kGbufferWriters) {
+        if (row.fetch && !fetch) continue;
+        SCOPED_TRACE(row.name);
+        expectBuilds("DL_FirstPass", key(family(1) | row.word0, row.word1));
+        expectBuilds("FL_PBR", key(row.word0, row.word1));
+    }
+    expectBuilds("DL_FirstPass", key(family(1)));  // the base key
+    // The fog quad and the copies over the G-buffer.
+    expectBuilds("FL_PBR", key(low(7) | low(51)));
+    if (fetch) expectBuilds("FL_PBR", key(low(7) | low(51) | kFetch));
+    expectBuilds("FL_PBR", key(kTextured | low(51)));
+    for (const uint64_t word1 : {uint64_t(0), kPacked}) {
+        expectBuilds("DL_NoLight", key(family(2), word1));
+        if (fetch) expectBuilds("DL_NoLight", key(family(2) | kFetch, word1));
+    }
+    // The occlusion's main step and composition, each layout's bits.
+    for (const uint64_t extra : {uint64_t(0), kFetch, low(12), low(12) | kFetch}) {
+        expectBuilds("Ssao", key(family(4) | extra));
+        expectBuilds("Ssao", key(family(4) | extra, kPacked | kDepth24));
+    }
+    setDeferredLightShaderName("DL_DefaultLight");
+    for (const char* shader : {"DL_Lighting", "DL_DefaultLight", "DL_AdvancedLight_PBR_alt4"}) {
+        for (const DeferredRow& row : kLightKeys) {
+            if (row.fetch && !fetch) continue;
+            SCOPED_TRACE(testing::Message() << shader << " " << row.name);
+            expectBuilds(shader, key(family(7) | row.word0, row.word1));
+        }
+    }
+    setDeferredLightShaderName("");
+}
+
 
 TEST_F(GlslMesaTest, CompileMatrixOfTheShaderLibrary) {
     struct Row {
@@ -271,6 +356,7 @@ TEST_F(GlslMesaTest, CompileMatrixOfTheShaderLibrary) {
                 expectBuilds(row.shader, k);
             }
         }
+        if (version >= 30) expectDeferredShadersBuild();
         stop();
     }
 }
