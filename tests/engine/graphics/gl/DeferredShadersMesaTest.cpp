@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -50,22 +51,45 @@ Matrix multiply(const Matrix& a, const Matrix& b) {
     return m;
 }
 
-// The camera: at (0, 0.5, 6) looking down -z, 40 degrees high, near 1, far 20.
+using Vector = std::array<float, 3>;
+Vector minus(const Vector& a, const Vector& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vector cross(const Vector& a, const Vector& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+float dot(const Vector& a, const Vector& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Vector unit(const Vector& a) {
+    const float length = std::sqrt(dot(a, a));
+    return {a[0] / length, a[1] / length, a[2] / length};
+}
+
+// A camera at `eye` looking at `target`, 40 degrees high, near 1, far 20.
 struct Camera {
     float nearDistance = 1.0f, farDistance = 20.0f;
     Matrix projection{}, viewProjection{};
-    float position[3] = {0.0f, 0.5f, 6.0f};
-    Camera() {
+    Vector position;
+    Camera(const Vector& eye, const Vector& target) : position(eye) {
         const float f = 1.0f / std::tan(20.0f * 3.14159265f / 180.0f);
         projection[0] = f * kHeight / kWidth;
         projection[5] = f;
         projection[10] = (farDistance + nearDistance) / (nearDistance - farDistance);
         projection[11] = -1.0f;
         projection[14] = 2.0f * farDistance * nearDistance / (nearDistance - farDistance);
-        Matrix view{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -position[0], -position[1], -position[2], 1};
+        const Vector forward = unit(minus(target, eye));
+        const Vector right = unit(cross(forward, {0, 1, 0}));
+        const Vector up = cross(right, forward);
+        const Matrix view{right[0], up[0], -forward[0], 0, right[1], up[1], -forward[1], 0,
+                          right[2], up[2], -forward[2], 0, -dot(right, eye), -dot(up, eye), dot(forward, eye), 1};
         viewProjection = multiply(projection, view);
     }
     float p(int c, int r) const { return projection[size_t(c * 4 + r)]; }
+    // The pixel (bottom row 0) a world point lands on.
+    std::pair<int, int> pixelOf(const Vector& point) const {
+        float clip[4] = {};
+        for (int r = 0; r < 4; ++r)
+            clip[r] = viewProjection[size_t(r)] * point[0] + viewProjection[size_t(4 + r)] * point[1] +
+                      viewProjection[size_t(8 + r)] * point[2] + viewProjection[size_t(12 + r)];
+        return {int((clip[0] / clip[3] * 0.5f + 0.5f) * kWidth), int((clip[1] / clip[3] * 0.5f + 0.5f) * kHeight)};
+    }
 };
 
 // The Global block as the renderer lays it out (148 bytes, std140).
@@ -126,7 +150,7 @@ protected:
         initGraphics(1, 9, 61);
         makeSphere();
         GlFunctions& g = gl();
-        g.glGenBuffers(2, blocks);
+        g.glGenBuffers(3, blocks);
         fillGlobal();
         fillLight();
     }
@@ -134,7 +158,7 @@ protected:
         if (!graphicsInstance()) return;
         GlFunctions& g = gl();
         g.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        g.glDeleteBuffers(2, blocks);
+        g.glDeleteBuffers(3, blocks);
         if (!textures.empty()) g.glDeleteTextures(GLsizei(textures.size()), textures.data());
         if (!renderbuffers.empty()) g.glDeleteRenderbuffers(GLsizei(renderbuffers.size()), renderbuffers.data());
         if (!framebuffers.empty()) g.glDeleteFramebuffers(GLsizei(framebuffers.size()), framebuffers.data());
@@ -172,7 +196,7 @@ protected:
     void fillGlobal() {
         GlobalValues v{};
         std::memcpy(v.cameraProjectionAndTransformMatrix, camera.viewProjection.data(), sizeof(Matrix));
-        std::memcpy(v.cameraWorldPosition, camera.position, sizeof camera.position);
+        std::memcpy(v.cameraWorldPosition, camera.position.data(), sizeof(Vector));
         v.cameraWorldPosition[3] = 1.0f;
         // The renderer's depth-linearisation values of the camera.
         const float n = camera.nearDistance, f = camera.farDistance;
@@ -219,12 +243,13 @@ protected:
     void use(GLuint p) {
         GlFunctions& g = gl();
         g.glUseProgram(p);
-        const char* names[2] = {"Global", "Light"};
-        for (GLuint i = 0; i < 2; ++i) {
+        const char* names[3] = {"Global", "Light", "SsaoParams"};
+        const GLsizeiptr sizes[3] = {148, 272, 96};
+        for (GLuint i = 0; i < 3; ++i) {
             const GLuint index = g.glGetUniformBlockIndex(p, names[i]);
             if (index == GL_INVALID_INDEX) continue;
             g.glUniformBlockBinding(p, index, 20 + i);
-            g.glBindBufferRange(GL_UNIFORM_BUFFER, 20 + i, blocks[i], 0, i == 0 ? 148 : 272);
+            g.glBindBufferRange(GL_UNIFORM_BUFFER, 20 + i, blocks[i], 0, sizes[i]);
         }
     }
     void sampler(GLuint p, const char* name, int unit, GLuint texture) {
@@ -298,7 +323,9 @@ protected:
 
     // The sphere with the program's "position" (and "normal") inputs, depth
     // tested as the queues draw opaque geometry.
-    void drawSphere(GLuint p) {
+    void drawSphere(GLuint p) { drawMesh(p, positions, normals, indices); }
+    void drawMesh(GLuint p, const std::vector<float>& positions, const std::vector<float>& normals,
+                  const std::vector<uint16_t>& indices) {
         GlFunctions& g = gl();
         g.glBindBuffer(GL_ARRAY_BUFFER, 0);
         g.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -422,10 +449,10 @@ protected:
         return readBack(gbuffer, 3);
     }
 
-    Camera camera;
+    Camera camera{{0.0f, 0.5f, 6.0f}, {0.0f, 0.5f, 0.0f}};
     std::vector<float> positions, normals;
     std::vector<uint16_t> indices;
-    GLuint blocks[2] = {};
+    GLuint blocks[3] = {};
     std::vector<GLuint> textures, renderbuffers, framebuffers;
     std::vector<std::unique_ptr<KdShader>> shaders;
     std::vector<Bytes> gbufferPictures;
@@ -474,6 +501,115 @@ TEST_F(DeferredShadersMesaTest, TheFetchLayoutLightsTheSphereAsForwardDoes) {
         EXPECT_GE(psnr(lit, deferred), 30.0);
         EXPECT_GT(channel(deferred, kWidth / 2 + 12, kHeight / 2 + 12, 0), 100);
     }
+}
+
+// Ambient occlusion: a box standing on open ground, seen from above and in
+// front. The occlusion (Ssao's main step, the renderer's boot values: 26
+// pixels, intensity 1, scale 0.1, bias 0.3, no fade-out within the far
+// plane) composed over a grey scene darkens the inside corner where the box
+// meets the ground and leaves open ground alone.
+TEST_F(DeferredShadersMesaTest, OcclusionDarkensTheCornerWhereABoxMeetsTheGround) {
+    camera = Camera({0.0f, 3.0f, 6.5f}, {0.0f, 0.6f, 0.0f});
+    fillGlobal();
+    // Quads as two triangles each, with their face normal.
+    std::vector<float> quadPositions, quadNormals;
+    std::vector<uint16_t> quadIndices;
+    const auto quad = [&](const std::array<Vector, 4>& corners, const Vector& normal) {
+        const auto first = uint16_t(quadPositions.size() / 3);
+        for (const Vector& c : corners) {
+            quadPositions.insert(quadPositions.end(), c.begin(), c.end());
+            quadNormals.insert(quadNormals.end(), normal.begin(), normal.end());
+        }
+        for (int i : {0, 1, 2, 0, 2, 3}) quadIndices.push_back(uint16_t(first + i));
+    };
+    quad({Vector{-8, 0, 8}, {8, 0, 8}, {8, 0, -8}, {-8, 0, -8}}, {0, 1, 0});                 // ground
+    quad({Vector{-1, 0, 1}, {1, 0, 1}, {1, 2, 1}, {-1, 2, 1}}, {0, 0, 1});                   // front
+    quad({Vector{-1, 2, 1}, {1, 2, 1}, {1, 2, -1}, {-1, 2, -1}}, {0, 1, 0});                 // top
+    quad({Vector{1, 0, 1}, {1, 0, -1}, {1, 2, -1}, {1, 2, 1}}, {1, 0, 0});                   // right
+    quad({Vector{-1, 0, -1}, {-1, 0, 1}, {-1, 2, 1}, {-1, 2, -1}}, {-1, 0, 0});              // left
+
+    GlFunctions& g = gl();
+    const GLuint albedo = colourTexture(), depthBytes = colourTexture(), normal = colourTexture();
+    const GLuint depth = depthTexture();
+    const GLuint gbuffer = framebuffer({albedo, depthBytes, normal}, depth, true);
+    clear(3, false);
+    const GLuint writer = program("DL_FirstPass", family(1) | kGlobalColor, kGbuffer);
+    use(writer);
+    drawMesh(writer, quadPositions, quadNormals, quadIndices);
+
+    // The occlusion values and a 4 x 4 noise of random directions.
+    float values[24] = {};
+    values[18] = 1.0f / kWidth, values[19] = 1.0f / kHeight;
+    values[16] = values[17] = 1.0f;
+    values[20] = 26.0f, values[21] = 1.0f, values[22] = 0.1f, values[23] = 0.3f;
+    g.glBindBuffer(GL_UNIFORM_BUFFER, blocks[2]);
+    g.glBufferData(GL_UNIFORM_BUFFER, sizeof values, values, GL_STATIC_DRAW);
+    GLuint noise = 0;
+    g.glGenTextures(1, &noise);
+    textures.push_back(noise);
+    g.glBindTexture(GL_TEXTURE_2D, noise);
+    const uint8_t noiseTexels[64] = {200, 30, 0, 255, 40, 90, 0, 255, 250, 170, 0, 255, 10, 220, 0, 255,
+                                     120, 250, 0, 255, 160, 5, 0, 255, 70, 20, 0, 255, 230, 60, 0, 255,
+                                     30, 140, 0, 255, 190, 240, 0, 255, 100, 0, 0, 255, 240, 120, 0, 255,
+                                     60, 200, 0, 255, 0, 100, 0, 255, 170, 90, 0, 255, 120, 10, 0, 255};
+    g.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, noiseTexels);
+    g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    g.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    static const GLfloat quadVertices[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
+    static const GLfloat quadUvs[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+    const auto fullScreen = [&](GLuint p) {
+        g.glDisable(GL_DEPTH_TEST);
+        g.glBindBuffer(GL_ARRAY_BUFFER, 0);
+        const GLint position = g.glGetAttribLocation(p, "position");
+        const GLint uv = g.glGetAttribLocation(p, "textureCoordDiffuse");
+        ASSERT_NE(position, -1);
+        ASSERT_NE(uv, -1);
+        g.glVertexAttribPointer(GLuint(position), 3, GL_FLOAT, GL_FALSE, 0, quadVertices);
+        g.glVertexAttribPointer(GLuint(uv), 2, GL_FLOAT, GL_FALSE, 0, quadUvs);
+        g.glEnableVertexAttribArray(GLuint(position));
+        g.glEnableVertexAttribArray(GLuint(uv));
+        g.glDrawArrays(GL_TRIANGLES, 0, 6);
+        g.glDisableVertexAttribArray(GLuint(position));
+        g.glDisableVertexAttribArray(GLuint(uv));
+    };
+    const GLuint occlusion = colourTexture();
+    framebuffer({occlusion}, depthRenderbuffer(), false);
+    clear(1, false);
+    const GLuint main = program("Ssao", family(4));
+    use(main);
+    sampler(main, "textureNormalMap", 0, normal);
+    sampler(main, "textureDepthMap", 1, depth);
+    sampler(main, "textureLightMap", 2, noise);
+    fullScreen(main);
+
+    // The scene: grey 200 everywhere.
+    const GLuint scene = colourTexture();
+    g.glBindTexture(GL_TEXTURE_2D, scene);
+    const Bytes grey(size_t(kWidth) * kHeight * 4, 200);
+    g.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, grey.data());
+    const GLuint composed = framebuffer({colourTexture()}, depthRenderbuffer(), false);
+    clear(1, false);
+    const GLuint composition = program("Ssao", family(4) | low(12));
+    use(composition);
+    sampler(composition, "textureDiffuse", 0, scene);
+    sampler(composition, "textureLightMap", 1, occlusion);
+    fullScreen(composition);
+    g.glActiveTexture(GL_TEXTURE0);
+    const Bytes picture = readBack(composed, 0);
+    writePicture(picture, "occlusion");
+
+    // The crease under the middle of the box's front face (the darkest
+    // pixel within two of it); open ground to the right, well away from the
+    // box; the sky.
+    const auto [cornerX, cornerY] = camera.pixelOf({0.0f, 0.0f, 1.0f});
+    int corner = 255;
+    for (int y = cornerY - 2; y <= cornerY + 2; ++y)
+        for (int x = cornerX - 2; x <= cornerX + 2; ++x) corner = std::min(corner, channel(picture, x, y, 0));
+    const auto [openX, openY] = camera.pixelOf({3.4f, 0.0f, 2.5f});
+    EXPECT_LE(corner, 200 - 26) << "the corner, at " << cornerX << ", " << cornerY;
+    EXPECT_NEAR(channel(picture, openX, openY, 0), 200, 3) << "open ground, at " << openX << ", " << openY;
+    EXPECT_EQ(channel(picture, kWidth / 2, kHeight - 2, 0), 200) << "the sky";
 }
 
 }  // namespace
