@@ -123,6 +123,21 @@ static_assert(sizeof(LightValues) == 272);
 // colour, ambient 0.15 and diffuse 0.85 of it; a bluish global ambient; the
 // sphere's colour.
 constexpr float kLightDirection[3] = {-0.48f, -0.64f, -0.6f};
+// The light's vector (w 0 a direction, w 1 a position) and its distance
+// fade-out (scale, offset); the point light stands up and to the right in
+// front of the sphere, fading from 2 to 9 units.
+struct LightSetup {
+    float vector[4];
+    float fade[2];
+};
+constexpr LightSetup kSun = {{kLightDirection[0], kLightDirection[1], kLightDirection[2], 0.0f}, {1.0f, 0.0f}};
+constexpr LightSetup kPointLight = {{2.0f, 2.5f, 3.0f, 1.0f}, {-1.0f / 7.0f, 2.0f / 7.0f + 1.0f}};
+constexpr uint64_t kPositional = low(3);
+// Linear fog from 4 to 8 units (FOG_ENABLED forward, DL_FOG_ENABLED on the
+// light), bluish grey.
+constexpr uint64_t kForwardFog = low(4), kLightFog = low(16);
+constexpr float kFogColour[4] = {0.5f, 0.6f, 0.7f, 1.0f};
+constexpr float kFogParams[3] = {4.0f, 8.0f, 0.25f};
 constexpr float kLightColour[3] = {1.0f, 0.9f, 0.8f};
 constexpr float kAmbientShare = 0.15f, kDiffuseShare = 0.85f;
 constexpr float kGlobalAmbient[3] = {0.08f, 0.08f, 0.12f};
@@ -141,6 +156,15 @@ double psnr(const Bytes& a, const Bytes& b) {
     return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
+// The largest difference of a colour channel between two pictures (forward
+// lights per vertex, deferred per pixel: a few levels).
+int maxDifference(const Bytes& a, const Bytes& b) {
+    int most = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (i % 4 != 3) most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+    return most;
+}
+
 class DeferredShadersMesaTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -152,7 +176,7 @@ protected:
         GlFunctions& g = gl();
         g.glGenBuffers(3, blocks);
         fillGlobal();
-        fillLight();
+        fillLight(kSun);
     }
     void TearDown() override {
         if (!graphicsInstance()) return;
@@ -212,15 +236,17 @@ protected:
         gl().glBindBuffer(GL_UNIFORM_BUFFER, blocks[0]);
         gl().glBufferData(GL_UNIFORM_BUFFER, sizeof v, &v, GL_STATIC_DRAW);
     }
-    void fillLight() {
+    void fillLight(const LightSetup& setup) {
         LightValues v{};
         for (int k = 0; k < 3; ++k) {
-            v.dirToLight[k] = kLightDirection[k];
+            v.dirToLight[k] = setup.vector[k];
             v.lightColor[k] = kLightColour[k];
         }
         v.lightStrength[0] = kAmbientShare;
         v.lightStrength[1] = kDiffuseShare;
-        v.lightFadeParams[0] = 1.0f;
+        v.dirToLight[3] = setup.vector[3];
+        v.lightFadeParams[0] = setup.fade[0];
+        v.lightFadeParams[1] = setup.fade[1];
         gl().glBindBuffer(GL_UNIFORM_BUFFER, blocks[1]);
         gl().glBufferData(GL_UNIFORM_BUFFER, sizeof v, &v, GL_STATIC_DRAW);
     }
@@ -385,17 +411,25 @@ protected:
         test::writeReadBackPng(pixels, kWidth, kHeight, keld::testing::freshTestArtifact("deferred_" + name + ".png"));
     }
 
+    void setFog(GLuint p) {
+        GlFunctions& g = gl();
+        g.glUniform4fv(g.glGetUniformLocation(p, "fogColor"), 1, kFogColour);
+        g.glUniform3fv(g.glGetUniformLocation(p, "fogParams"), 1, kFogParams);
+    }
+
     // The sphere lit forward by FL_PBR with the light as its one key light.
-    Bytes forward() {
+    Bytes forward(const LightSetup& setup = kSun) {
         GlFunctions& g = gl();
         const GLuint target = framebuffer({colourTexture()}, depthRenderbuffer(), false);
         clear(1, false);
-        const GLuint p = program("FL_PBR", kLit | kGlobalColor);
+        const GLuint p = program("FL_PBR", kLit | kGlobalColor | (fog ? kForwardFog : 0));
         use(p);
+        if (fog) setFog(p);
         const float strength = kAmbientShare + kDiffuseShare;
         const float colour[4] = {kLightColour[0] * strength, kLightColour[1] * strength, kLightColour[2] * strength,
                                  kAmbientShare / strength};
-        const float values[16] = {kLightDirection[0], kLightDirection[1], kLightDirection[2], 0, 1, 0, 100, 0,
+        const float values[16] = {setup.vector[0], setup.vector[1], setup.vector[2], setup.vector[3], setup.fade[0],
+                                  setup.fade[1], 100, 0,
                                   0, 0, 0, -100, 0, 0, 0, 0};
         g.glUniform4fv(g.glGetUniformLocation(p, "lightColors"), 1, colour);
         g.glUniformMatrix4fv(g.glGetUniformLocation(p, "lightParams"), 1, GL_FALSE, values);
@@ -405,7 +439,7 @@ protected:
 
     // The texture layout: G-buffer textures, then the light into a target
     // that holds a copy of the G-buffer's depth.
-    Bytes deferredTextures() {
+    Bytes deferredTextures(uint64_t lightBits = 0) {
         GlFunctions& g = gl();
         const GLuint albedo = colourTexture(), depthBytes = colourTexture(), normal = colourTexture();
         const GLuint depth = depthTexture();
@@ -422,8 +456,9 @@ protected:
         g.glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
                             GL_NEAREST);
         g.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        const GLuint light = program("DL_DefaultLight", family(7) | kFirstLight);
+        const GLuint light = program("DL_DefaultLight", family(7) | kFirstLight | lightBits | (fog ? kLightFog : 0));
         use(light);
+        if (fog) setFog(light);
         sampler(light, "textureDiffuse", 0, albedo);
         sampler(light, "textureNormalMap", 1, normal);
         sampler(light, "textureDepthMap", 2, depth);
@@ -456,6 +491,7 @@ protected:
     std::vector<GLuint> textures, renderbuffers, framebuffers;
     std::vector<std::unique_ptr<KdShader>> shaders;
     std::vector<Bytes> gbufferPictures;
+    bool fog = false;
 };
 
 TEST_F(DeferredShadersMesaTest, TheTextureLayoutLightsTheSphereAsForwardDoes) {
@@ -465,6 +501,29 @@ TEST_F(DeferredShadersMesaTest, TheTextureLayoutLightsTheSphereAsForwardDoes) {
     writePicture(deferred, "texture_layout");
     for (size_t i = 0; i < gbufferPictures.size(); ++i) writePicture(gbufferPictures[i], "gbuffer" + std::to_string(i));
     EXPECT_GE(psnr(lit, deferred), 30.0);
+    EXPECT_LE(maxDifference(lit, deferred), 5);
+    {
+        // A point light: its fade and direction need the position rebuilt
+        // from the depth texture.
+        fillLight(kPointLight);
+        const Bytes pointLit = forward(kPointLight);
+        const Bytes pointDeferred = deferredTextures(kPositional);
+        writePicture(pointLit, "forward_point");
+        writePicture(pointDeferred, "texture_layout_point");
+        EXPECT_GE(psnr(pointLit, pointDeferred), 30.0);
+        EXPECT_LE(maxDifference(pointLit, pointDeferred), 5);
+        fillLight(kSun);
+    }
+    {
+        // Fog over the sun's light: its share needs each pixel's distance.
+        fog = true;
+        const Bytes foggyLit = forward();
+        const Bytes foggyDeferred = deferredTextures();
+        fog = false;
+        writePicture(foggyDeferred, "texture_layout_fog");
+        EXPECT_GE(psnr(foggyLit, foggyDeferred), 30.0);
+        EXPECT_LE(maxDifference(foggyLit, foggyDeferred), 5);
+    }
     // The G-buffer: the centre's albedo as drawn, its normal facing the
     // camera, a depth between near and far; the background untouched.
     const int cx = kWidth / 2, cy = kHeight / 2;
@@ -484,7 +543,6 @@ TEST_F(DeferredShadersMesaTest, TheTextureLayoutLightsTheSphereAsForwardDoes) {
 
 TEST_F(DeferredShadersMesaTest, TheFetchLayoutLightsTheSphereAsForwardDoes) {
     if (!graphicsCapabilities.hasFramebufferFetch) GTEST_SKIP() << "no GL_EXT_shader_framebuffer_fetch";
-    const Bytes lit = forward();
     struct Case {
         const char* name;
         uint64_t gbufferBits, lightBits;
@@ -494,12 +552,20 @@ TEST_F(DeferredShadersMesaTest, TheFetchLayoutLightsTheSphereAsForwardDoes) {
         {"fetch_packed", kPacked, kLightOcclusion},
         {"fetch_packed_24bit", kPacked | kDepth24, kLight24},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Bytes deferred = deferredFetch(c.gbufferBits, c.lightBits);
-        writePicture(deferred, c.name);
-        EXPECT_GE(psnr(lit, deferred), 30.0);
-        EXPECT_GT(channel(deferred, kWidth / 2 + 12, kHeight / 2 + 12, 0), 100);
+    // The point light's fade and direction depend on the position rebuilt
+    // from the depth in colour 1.
+    for (const bool point : {false, true}) {
+        const LightSetup& setup = point ? kPointLight : kSun;
+        fillLight(setup);
+        const Bytes lit = forward(setup);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << (point ? " point light" : " sun"));
+            const Bytes deferred = deferredFetch(c.gbufferBits, c.lightBits | (point ? kPositional : 0));
+            writePicture(deferred, std::string(c.name) + (point ? "_point" : ""));
+            EXPECT_GE(psnr(lit, deferred), 30.0);
+            EXPECT_LE(maxDifference(lit, deferred), 5);
+            EXPECT_GT(channel(deferred, kWidth / 2 + 12, kHeight / 2 + 12, 0), 100);
+        }
     }
 }
 
