@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <cstring>
 #include <fstream>
@@ -485,6 +486,49 @@ TEST_F(BlurMesaTest, BlurXSpreadsALineByTheKernelAndTheFinalBlendAddsTheBloom) {
         const Bytes blend = drawStage(uint64_t(1) << 11, {{0, image(picture(40))}, {7, image(picture(100))}});
         EXPECT_NEAR(red(blend, 5, 1), 160, 1);
         EXPECT_NEAR(red(blend, 30, 3), 160, 1);
+        for (KdTexture* t : textures) delete t;
+        textures.clear();
+        delete target;
+        target = nullptr;
+        graphicsInstance()->releaseUniformBuffer(block);
+        block = nullptr;
+        stop();
+    }
+}
+
+// Depth of field (family 6 with DOF_ENABLED): one blur direction over a
+// picture of alternating black and white columns whose left half is near
+// (depth texel 0) and right half far (255). With the focus at depth 0 and
+// full blur one unit further, the far half's columns blur together and the
+// near half stays sharp.
+TEST_F(BlurMesaTest, DepthOfFieldBlursTheFarAndKeepsTheNear) {
+    for (const int version : {30, 20}) {
+        SCOPED_TRACE(version);
+        startRenderer(version);
+        BlurValues values;
+        values.weights[0] = 0.4f, values.weights[1] = 0.2f, values.weights[2] = 0.1f;
+        values.offsets[1] = 1.0f, values.offsets[2] = 2.0f;
+        values.dofFocus[0] = 0.0f, values.dofFocus[1] = 1.0f;
+        setBlock(values);
+        Bytes columns = picture(0), depth = picture(0);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                uint8_t* c = &columns[(size_t(y) * kWidth + size_t(x)) * 4];
+                c[0] = c[1] = c[2] = x % 2 ? 255 : 0;
+                uint8_t* d = &depth[(size_t(y) * kWidth + size_t(x)) * 4];
+                d[0] = d[1] = d[2] = x < kWidth / 2 ? 0 : 255;
+            }
+        }
+        const uint64_t dofX = 2 | (uint64_t(1) << 9) | (uint64_t(1) << 13);
+        const Bytes out = drawStage(dofX, {{0, image(columns)}, {5, image(depth)}});
+        // The spread of the columns: sharp 255 apart, blurred near the mean.
+        const auto spread = [&](int from, int to) {
+            int low = 255, high = 0;
+            for (int x = from; x < to; ++x) low = std::min(low, red(out, x, 1)), high = std::max(high, red(out, x, 1));
+            return high - low;
+        };
+        EXPECT_GE(spread(2, kWidth / 2 - 3), 250) << "the near half";
+        EXPECT_LE(spread(kWidth / 2 + 3, kWidth - 2), 255 / 2) << "the far half";
         for (KdTexture* t : textures) delete t;
         textures.clear();
         delete target;
