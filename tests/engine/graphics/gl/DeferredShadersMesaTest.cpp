@@ -597,7 +597,7 @@ TEST_F(DeferredShadersMesaTest, OcclusionDarkensTheCornerWhereABoxMeetsTheGround
     GlFunctions& g = gl();
     const GLuint albedo = colourTexture(), depthBytes = colourTexture(), normal = colourTexture();
     const GLuint depth = depthTexture();
-    const GLuint gbuffer = framebuffer({albedo, depthBytes, normal}, depth, true);
+    framebuffer({albedo, depthBytes, normal}, depth, true);
     clear(3, false);
     const GLuint writer = program("DL_FirstPass", family(1) | kGlobalColor, kGbuffer);
     use(writer);
