@@ -17,6 +17,11 @@ endforeach()
 # The first picture's test pattern, written at build time by tools/test_pattern.
 set(KELD_TEST_PATTERN_PNG "${CMAKE_BINARY_DIR}/generated/test_pattern.png")
 keld_bundle_file("test_pattern.png" "${KELD_TEST_PATTERN_PNG}" DEPENDS keld_test_pattern_png)
+# A block-compressed (DXT5) texture, written at build time by
+# tools/compressed_texture: with it the bundle probe finds a compressed
+# format the device samples, which deferred lighting needs.
+set(KELD_COMPRESSED_TEXTURE_DDS "${CMAKE_BINARY_DIR}/generated/check_compressed.pvr.dxt5.dds")
+keld_bundle_file("check_compressed.pvr.dxt5.dds" "${KELD_COMPRESSED_TEXTURE_DDS}" DEPENDS keld_compressed_texture_dds)
 # The stand-in models (a textured box, a skinned tube, their variants, side
 # files and textures, the tube's animation), written at build time by tools/stand_in_models.
 set(KELD_STAND_IN_MODEL_DIR "${CMAKE_BINARY_DIR}/generated/models")

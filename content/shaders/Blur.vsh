@@ -5,7 +5,10 @@
 //     the BlurParams kernel over textureDiffuse;
 //   STAGE_FINAL_BLEND: the scene (textureMix2, sampler slot 7) plus the
 //     blurred bloom (textureDiffuse) times bloomStrength.
-// Depth of field is not drawn yet.
+//   DOF_ENABLED with STAGE_BLUR_X / STAGE_BLUR_Y: depth of field, the blur
+//     mixed over the sharp source by the depth (slot 5): sharp up to the
+//     focus depth dofFocus.x, fully blurred 1 / dofFocus.y further (depths
+//     in the -1..1 of the projection, or as stored with DOF_LINEAR_DEPTH).
 #include "UniformBlocks"
 
 // The block is read through the instance name "uniSsao": ES 2 has block
@@ -46,6 +49,9 @@ FragmentOut fragmentFunction(Interpolated interpolated, texture2d textureDiffuse
 #ifdef STAGE_FINAL_BLEND
     , texture2d textureMix2
 #endif
+#ifdef DOF_ENABLED
+    , texture2d textureDepthMap
+#endif
     , BlurParams uniSsao) {
 #ifdef METAL
     FragmentOut fout;
@@ -75,6 +81,16 @@ FragmentOut fragmentFunction(Interpolated interpolated, texture2d textureDiffuse
     color += BLUR_TAP(textureDiffuse, interpolated.uv, step, weights3.y, offsets3.y);
     color += BLUR_TAP(textureDiffuse, interpolated.uv, step, weights3.z, offsets3.z);
     color += BLUR_TAP(textureDiffuse, interpolated.uv, step, weights3.w, offsets3.w);
+#ifdef DOF_ENABLED
+#ifdef DOF_LINEAR_DEPTH
+    float focusDepth = TEXTUREDEPTHGET(textureDepthMap, interpolated.uv);
+#else
+    float focusDepth = TEXTUREDEPTHGET(textureDepthMap, interpolated.uv) * 2.0 - 1.0;
+#endif
+    float2 focus = BLUR_VALUE(dofFocus);
+    float blurShare = clamp((focusDepth - focus.x) * focus.y, 0.0, 1.0);
+    color = mix(TEXTURE2DGET(textureDiffuse, interpolated.uv), color, blurShare);
+#endif
 #elif defined(STAGE_GENERATE_BLOOM)
     float4 scene = TEXTURE2DGET(textureDiffuse, interpolated.uv);
 #ifdef BLOOM_USE_ALPHA

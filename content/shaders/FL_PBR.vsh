@@ -25,6 +25,24 @@
 #include "UniformBlocks"
 #include "Lighting"
 
+// Deferred lighting's G-buffer: the surface is written, not lit; the lights,
+// shadows and fog are drawn over it afterwards. Colour 0 albedo and
+// specular share (integers with the packed layout), colour 1 the linear
+// depth (16 or 24 bits), colour 2 the world normal and gloss, colour 3 (with
+// framebuffer fetch) the lit image, which starts black.
+#ifdef DOING_DEFERRED_GBUFFER
+#define GBUFFER_WRITER 1
+#ifdef LIGHTING_ENABLED
+#undef LIGHTING_ENABLED
+#endif
+#ifdef FOG_ENABLED
+#undef FOG_ENABLED
+#endif
+#ifndef NEEDS_NORMAL
+#define NEEDS_NORMAL 1
+#endif
+#endif
+
 // Lighting needs lights: without any a lit surface shows the ambient only.
 #ifdef LIGHTING_ENABLED
 #ifdef NUM_LIGHTS
@@ -198,10 +216,30 @@ struct Interpolated {
 #ifdef FOG_ENABLED
     float fogDepth;
 #endif
+#ifdef GBUFFER_WRITER
+    float3 surfaceWorldNormal;
+    float surfaceClipDepth;
+#endif
 };
 
 struct FragmentOut {
+#ifdef GBUFFER_WRITER
+#ifdef GBUFFER_DL_FBO_FETCH_PACKED
+    uint4 gbuffer0 [[color0]];
+#else
+    float4 gbuffer0 [[color0]];
+#endif
+    float4 gbuffer1 [[color1]];
+    float4 gbuffer2 [[color2]];
+#ifdef GBUFFER_DL_FBO_FETCH
+    float4 gbuffer3 [[color3]];
+#endif
+#elif defined(GBUFFER_DL_FBO_FETCH)
+    // A quad over the fetch layout's G-buffer (fog): the lit image.
+    float4 colorData [[color3]];
+#else
     float4 colorData [[color0]];
+#endif
 };
 
 #define LUMINANCE(c) dot(c, half3(0.299, 0.587, 0.114))
@@ -328,6 +366,14 @@ Interpolated vertexFunction(VertexIn vin, Global uniGlobal, Transform uniTransfo
     interpolated.shadowedLight = half3(shadowed);
 #endif
 #endif
+#ifdef GBUFFER_WRITER
+#if defined(LOCAL_TO_WORLD_TRANSFORM_ENABLED) && !defined(SKIP_TRANSFORM_ENABLED)
+    interpolated.surfaceWorldNormal = uniTransform.localToWorldNormalMatrix * surfaceNormal;
+#else
+    interpolated.surfaceWorldNormal = surfaceNormal;
+#endif
+    interpolated.surfaceClipDepth = interpolated.fragPosition.z;
+#endif
 #ifdef SURFACE_VALUES
     interpolated.surfacePosition = localPosition.xyz;
     interpolated.surfaceNormal = surfaceNormal;
@@ -420,6 +466,9 @@ FragmentOut fragmentFunction(Interpolated interpolated
 #endif
 #ifdef SHADOW_MASK_RECEIVER
     , texture2d textureShadow, float4 windowToNormalized
+#endif
+#ifdef GBUFFER_WRITER
+    , Global uniGlobal
 #endif
 #ifdef SURFACE_VALUES
     , Global uniGlobal
@@ -709,7 +758,41 @@ FragmentOut fragmentFunction(Interpolated interpolated
 #ifdef FOG_ENABLED
     color.rgb = mix(half3(fogColor.rgb), color.rgb, half(FOG_SHARE(fogParams, interpolated.fogDepth)));
 #endif
+#ifdef GBUFFER_WRITER
+    // Linear depth 0 (near) to 1 (far) from the clip-space depth, split
+    // into bytes so that an 8-bit target keeps 16 (or 24) bits of it.
+    float2 toLinear = uniGlobal.depthNonPerspectiveClipSpaceToNormalizedLinearParams;
+    float linearDepth = clamp(interpolated.surfaceClipDepth * toLinear.x + toLinear.y, 0.0, 1.0);
+#ifdef GBUFFER_DL_24_BIT_DEPTH
+    float depthSteps = floor(linearDepth * 16777215.0 + 0.5);
+    float depthHigh = floor(depthSteps / 65536.0);
+    float depthMiddle = floor((depthSteps - depthHigh * 65536.0) / 256.0);
+    float depthLow = depthSteps - depthHigh * 65536.0 - depthMiddle * 256.0;
+    fout.gbuffer1 = float4(depthHigh, depthMiddle, depthLow, 255.0) / 255.0;
+#else
+    float depthSteps = floor(linearDepth * 65535.0 + 0.5);
+    float depthHigh = floor(depthSteps / 256.0);
+    fout.gbuffer1 = float4(depthHigh, depthSteps - depthHigh * 256.0, 0.0, 255.0) / 255.0;
+#endif
+    // Surfaces without specularity take no highlight.
+#ifdef SPECULARITY_ENABLED
+    float shine = 1.0;
+#else
+    float shine = 0.0;
+#endif
+#ifdef GBUFFER_DL_FBO_FETCH_PACKED
+    fout.gbuffer0 = uint4(floor(clamp(float4(float3(color.rgb), shine), 0.0, 1.0) * 255.0 + 0.5));
+#else
+    fout.gbuffer0 = float4(float3(color.rgb), shine);
+#endif
+    float3 worldNormal = interpolated.surfaceWorldNormal / max(length(interpolated.surfaceWorldNormal), 0.000001);
+    fout.gbuffer2 = float4(worldNormal * 0.5 + 0.5, 0.5);
+#ifdef GBUFFER_DL_FBO_FETCH
+    fout.gbuffer3 = float4(0.0);
+#endif
+#else
     fout.colorData = float4(color);
+#endif
 #ifdef METAL
     return fout;
 #endif

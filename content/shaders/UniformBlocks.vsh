@@ -42,6 +42,21 @@ struct BlurParams {
     float bloomStrength;
 };
 
+// The ambient-occlusion values, 24 floats: 0-15 the camera's rotation rows
+// (a world-to-view matrix) with two camera values in 3 and 7, 16-17 the
+// normalised depths where the occlusion starts and ends fading out, 18-19
+// one over the occlusion target's size, then radius (pixels), intensity,
+// distance scale and the facing bias.
+struct SsaoParams {
+    float4x4 ssaoMatrix;
+    float2 ssaoFadeOut;
+    float2 ssaoPixelDims;
+    float ssaoRadius;
+    float ssaoIntensity;
+    float ssaoScale;
+    float ssaoBias;
+};
+
 // The shadowed light's record: the cascade's view-projection, the four
 // cascades' atlas scales and offsets, the light's vector, colour, strengths
 // (ambient, diffuse, specular), spot and fade values, the depth bias and the

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <cstring>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "engine/graphics/objects/KdUniformBuffer.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
 #include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/shader/source/ShaderFiles.h"
 #include "engine/graphics/shader/types/ShaderLibrary.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
@@ -95,6 +97,10 @@ protected:
         for (int block = 1; block < kUniformBlockCount; ++block)
             EXPECT_LE(s.uniformBlockIndices[0][size_t(block)].size(), 1u) << uniformBlockName(block);
     }
+
+    // The deferred shaders; framebuffer-fetch variants only where the
+    // device has the extension.
+    void expectDeferredShadersBuild();
 
     linux_platform::HeadlessEglContext* context = nullptr;
 };
@@ -211,7 +217,87 @@ const Feature kBlurFeatures[] = {
     {"STAGE_BLUR_X, radius 10", 10 | low(9), 0},
     {"STAGE_BLUR_Y, radius 255", 255 | low(10), 0},
     {"STAGE_FINAL_BLEND", low(11), 0},
+    {"DOF_ENABLED, STAGE_BLUR_X, BLOOM_USE_ALPHA, radius 3", 3 | low(9) | low(12) | low(13), 0},
+    {"DOF_ENABLED, STAGE_BLUR_Y, radius 22", 22 | low(10) | low(13), 0},
+    {"DOF_ENABLED, DOF_LINEAR_DEPTH, STAGE_BLUR_Y", 7 | low(10) | low(13) | low(14), 0},
 };
+
+// Deferred lighting (ES 3 only). The G-buffer writers: DL_FirstPass (family
+// 1) and FL_PBR with DOING_DEFERRED_GBUFFER (high bit 16), each layout; the
+// fetch bits are bit 59 (GBUFFER_DL_FBO_FETCH) and the high bits 4 (packed)
+// and 0 (24-bit depth).
+constexpr uint64_t kGbuffer = low(16);
+constexpr uint64_t kFetch = low(59);
+constexpr uint64_t kPacked = low(4);
+constexpr uint64_t kDepth24 = low(0);
+struct DeferredRow {
+    const char* name;
+    uint64_t word0;
+    uint64_t word1;
+    bool fetch;  // needs GL_EXT_shader_framebuffer_fetch
+};
+const DeferredRow kGbufferWriters[] = {
+    {"texture layout", 0, kGbuffer, false},
+    {"textured, lit, local to world", kTextured | kLit, kGbuffer | low(12), false},
+    {"specular, vertex colours, discrete alpha", kLit | low(33) | low(8) | kTextured | low(52), kGbuffer | low(12),
+     false},
+    {"skinned, uniform normal, fog", kLit | low(58) | low(4), kGbuffer | low(13), false},
+    {"fetch layout", kFetch, kGbuffer | low(12), true},
+    {"fetch, packed", kFetch | kLit, kGbuffer | kPacked | low(12), true},
+    {"fetch, packed, 24-bit depth", kFetch | kLit | kTextured, kGbuffer | kPacked | kDepth24 | low(12), true},
+};
+// The light shaders' keys (family 7): bit 0 global ambient (first light), 3
+// positional, 22 spot, 16 fog, 17 specularity, 1 shadow map, 2 volumetric
+// shadows, 18-21 cascades, 24 depth-scaled bias, 8 fetch, 9 24-bit depth, 15
+// ambient occlusion, 23 bloom to alpha, 26 full transform.
+const DeferredRow kLightKeys[] = {
+    {"directional, first", low(0), 0, false},
+    {"point", low(3), 0, false},
+    {"spot, fog, specular", low(3) | low(22) | low(16) | low(17), 0, false},
+    {"shadow map, cascade 2, depth-scaled bias", low(1) | low(20) | low(24), 0, false},
+    {"volumetric shadows, full transform", low(2) | low(26), 0, false},
+    {"reflection and occlusion bits", low(0) | low(4) | low(5) | low(13) | low(15), 0, false},
+    {"fetch", low(8) | low(0), 0, true},
+    {"fetch, bloom to alpha, point", low(8) | low(23) | low(3), 0, true},
+    {"fetch, packed by occlusion", low(8) | low(15) | low(0), 0, true},
+    {"fetch, packed, 24-bit depth, shadow map", low(8) | low(9) | low(1) | low(18) | low(17), 0, true},
+};
+
+void GlslMesaTest::expectDeferredShadersBuild() {
+    const auto family = [](int f) { return uint64_t(f) << 60; };
+    const bool fetch = graphicsCapabilities.hasFramebufferFetch;
+    EXPECT_TRUE(fetch) << "Mesa reports GL_EXT_shader_framebuffer_fetch";
+    for (const DeferredRow& row : kGbufferWriters) {
+        if (row.fetch && !fetch) continue;
+        SCOPED_TRACE(row.name);
+        expectBuilds("DL_FirstPass", key(family(1) | row.word0, row.word1));
+        expectBuilds("FL_PBR", key(row.word0, row.word1));
+    }
+    expectBuilds("DL_FirstPass", key(family(1)));  // the base key
+    // The fog quad and the copies over the G-buffer.
+    expectBuilds("FL_PBR", key(low(7) | low(51)));
+    if (fetch) expectBuilds("FL_PBR", key(low(7) | low(51) | kFetch));
+    expectBuilds("FL_PBR", key(kTextured | low(51)));
+    for (const uint64_t word1 : {uint64_t(0), kPacked}) {
+        expectBuilds("DL_NoLight", key(family(2), word1));
+        if (fetch) expectBuilds("DL_NoLight", key(family(2) | kFetch, word1));
+    }
+    // The occlusion's main step and composition, each layout's bits.
+    for (const uint64_t extra : {uint64_t(0), kFetch, low(12), low(12) | kFetch}) {
+        expectBuilds("Ssao", key(family(4) | extra));
+        expectBuilds("Ssao", key(family(4) | extra, kPacked | kDepth24));
+    }
+    setDeferredLightShaderName("DL_DefaultLight");
+    for (const char* shader : {"DL_Lighting", "DL_DefaultLight", "DL_AdvancedLight_PBR_alt4"}) {
+        for (const DeferredRow& row : kLightKeys) {
+            if (row.fetch && !fetch) continue;
+            SCOPED_TRACE(testing::Message() << shader << " " << row.name);
+            expectBuilds(shader, key(family(7) | row.word0, row.word1));
+        }
+    }
+    setDeferredLightShaderName("");
+}
+
 
 TEST_F(GlslMesaTest, CompileMatrixOfTheShaderLibrary) {
     struct Row {
@@ -271,6 +357,7 @@ TEST_F(GlslMesaTest, CompileMatrixOfTheShaderLibrary) {
                 expectBuilds(row.shader, k);
             }
         }
+        if (version >= 30) expectDeferredShadersBuild();
         stop();
     }
 }
@@ -399,6 +486,49 @@ TEST_F(BlurMesaTest, BlurXSpreadsALineByTheKernelAndTheFinalBlendAddsTheBloom) {
         const Bytes blend = drawStage(uint64_t(1) << 11, {{0, image(picture(40))}, {7, image(picture(100))}});
         EXPECT_NEAR(red(blend, 5, 1), 160, 1);
         EXPECT_NEAR(red(blend, 30, 3), 160, 1);
+        for (KdTexture* t : textures) delete t;
+        textures.clear();
+        delete target;
+        target = nullptr;
+        graphicsInstance()->releaseUniformBuffer(block);
+        block = nullptr;
+        stop();
+    }
+}
+
+// Depth of field (family 6 with DOF_ENABLED): one blur direction over a
+// picture of alternating black and white columns whose left half is near
+// (depth texel 0) and right half far (255). With the focus at depth 0 and
+// full blur one unit further, the far half's columns blur together and the
+// near half stays sharp.
+TEST_F(BlurMesaTest, DepthOfFieldBlursTheFarAndKeepsTheNear) {
+    for (const int version : {30, 20}) {
+        SCOPED_TRACE(version);
+        startRenderer(version);
+        BlurValues values;
+        values.weights[0] = 0.4f, values.weights[1] = 0.2f, values.weights[2] = 0.1f;
+        values.offsets[1] = 1.0f, values.offsets[2] = 2.0f;
+        values.dofFocus[0] = 0.0f, values.dofFocus[1] = 1.0f;
+        setBlock(values);
+        Bytes columns = picture(0), depth = picture(0);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                uint8_t* c = &columns[(size_t(y) * kWidth + size_t(x)) * 4];
+                c[0] = c[1] = c[2] = x % 2 ? 255 : 0;
+                uint8_t* d = &depth[(size_t(y) * kWidth + size_t(x)) * 4];
+                d[0] = d[1] = d[2] = x < kWidth / 2 ? 0 : 255;
+            }
+        }
+        const uint64_t dofX = 2 | (uint64_t(1) << 9) | (uint64_t(1) << 13);
+        const Bytes out = drawStage(dofX, {{0, image(columns)}, {5, image(depth)}});
+        // The spread of the columns: sharp 255 apart, blurred near the mean.
+        const auto spread = [&](int from, int to) {
+            int low = 255, high = 0;
+            for (int x = from; x < to; ++x) low = std::min(low, red(out, x, 1)), high = std::max(high, red(out, x, 1));
+            return high - low;
+        };
+        EXPECT_GE(spread(2, kWidth / 2 - 3), 250) << "the near half";
+        EXPECT_LE(spread(kWidth / 2 + 3, kWidth - 2), 255 / 2) << "the far half";
         for (KdTexture* t : textures) delete t;
         textures.clear();
         delete target;
