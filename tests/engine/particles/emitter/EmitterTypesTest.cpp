@@ -234,6 +234,9 @@ TEST_F(TypesTest, CopyKeyframeFillsTheTargetTrackWithPlaceholders) {
     EXPECT_TRUE(z[0].placeholder);
     EXPECT_TRUE(z[1].placeholder);
     EXPECT_EQ(z[0].track, 3);
+    // A placeholder keeps every other value 0, its index too.
+    EXPECT_EQ(z[1].index, 0);
+    EXPECT_EQ(z[1].startMax, 0.0f);
     EXPECT_FALSE(z[2].placeholder);
     EXPECT_EQ(z[2].track, 3);
     EXPECT_EQ(z[2].index, 2);

@@ -7,7 +7,9 @@
 #include <variant>
 
 #include "EmitterTestSupport.h"
+#include "engine/core/object/GlobalEvents.h"
 #include "engine/core/os/FrameClock.h"
+#include "engine/input/HapticController.h"
 
 namespace keld::testing {
 namespace {
@@ -93,8 +95,12 @@ TEST_F(TermsTest, TrackTableHasTwentyFourNamesAndNoneForFourteen) {
     for (const auto& [id, name] : table) EXPECT_EQ(lookupTermId(name), id) << name;
 }
 
-TEST_F(TermsTest, TrackFieldsNameTheAnimatedFloats) {
-    fillTrackParticleFields();
+TEST_F(TermsTest, TrackFieldsAreFilledAtStartUp) {
+    // Start-up's statics event fills the table; its other listeners are
+    // undone afterwards.
+    GlobalEvents::dispatchEvent(GlobalEvents::INITIALIZE_STATICS);
+    GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_SHADERS);
+    HapticController::destroyInstance();
     const auto& fields = trackParticleFields();
     const auto f = [](ParticleField field) { return int8_t(field); };
     const std::pair<int, int8_t> expected[] = {
