@@ -1,0 +1,123 @@
+#include "engine/particles/ParticleEmitter.h"
+
+#include "engine/core/animation/AnimatorObject.h"
+#include "engine/sound/SoundManager.h"
+
+namespace keld {
+
+ParticleEmitter::ParticleEmitter(Effect* parent) : Effect(0.5f, 1.0f), animator(new AnimatorObject()) {
+    className_ = "ParticleEmitter";
+    parentEffect = parent;
+    fillTrackTable();
+    size = 1.0f;
+    clearInvisibleParticles = 1;
+    advanced = 1;
+    playOnce = true;
+    releaseOnFinish = false;
+    autoFinish = true;
+    trail = false;
+    setBillboardMode(0);
+    ParticleSystem::setBlendMode(0);
+    setIgnoreLighting(true);
+    seedOffset = getId();
+    registerRunning();
+}
+
+ParticleEmitter::~ParticleEmitter() {
+    cancelSounds();
+    if (animator) animator->destroy(true);
+    animator = nullptr;
+}
+
+// --- Base behaviour until the emitter's own bodies come ------------------------
+
+void ParticleEmitter::applyAttributes(const Data& node) { Effect::applyAttributes(node); }
+AdvancedParticle* ParticleEmitter::addAdvancedParticle(int type) { return Effect::addAdvancedParticle(type); }
+void ParticleEmitter::updateParticles() { Effect::updateParticles(); }
+void ParticleEmitter::updateSystem() { Effect::updateSystem(); }
+void ParticleEmitter::trigger() { Effect::trigger(); }
+void ParticleEmitter::finish() { Effect::finish(); }
+bool ParticleEmitter::isComplete() { return Effect::isComplete(); }
+void ParticleEmitter::setChildrenDirection(float, float, float) {}
+void ParticleEmitter::play(float delay) { Effect::play(delay); }
+void ParticleEmitter::pause() { Effect::pause(); }
+void ParticleEmitter::stop() { Effect::stop(); }
+void ParticleEmitter::updateFollow() { Effect::updateFollow(); }
+void ParticleEmitter::moveParticleBefore(AdvancedParticle*, AdvancedParticle*) {}
+void ParticleEmitter::spawnScheduled() {}
+void ParticleEmitter::advanceLifeTimer() {}
+void ParticleEmitter::applyParticleToShapeObject(DisplayObject*, AdvancedParticle*) {}
+
+void ParticleEmitter::clearParticles() {
+    for (auto& [particle, object] : shapeObjects) object->destroy(true);
+    shapeObjects.clear();
+    Effect::clearParticles();
+    sortGroupHeads.clear();
+}
+
+// --- Operations of the emitter ---------------------------------------------------
+
+void ParticleEmitter::endEmitter() { finish(); }
+
+void ParticleEmitter::setPathTransform(float rx, float ry, float rz, float scale) {
+    pathTransform = {rx, ry, rz, scale};
+    pathTransformSet = true;
+}
+
+void ParticleEmitter::clearPathTransform() {
+    pathTransform = {};
+    pathTransformSet = false;
+}
+
+bool ParticleEmitter::hasEmissionAnimations() const {
+    return animator && animator->hasAnimationsOfKind(this, kEmissionAnimationKind);
+}
+
+void ParticleEmitter::stopEmissionAnimations() {
+    if (animator) animator->cancelAnimationsOfKind(this, kEmissionAnimationKind);
+}
+
+void ParticleEmitter::cancelSounds() {
+    for (int32_t id : activeSounds) SoundManager::cancelDelayedSound(id);
+    activeSounds.clear();
+}
+
+void ParticleEmitter::onFadedOut() {
+    if (!fadeOutPending) return;
+    clearParticles();
+    endEmitter();
+}
+
+// --- Type records ------------------------------------------------------------------
+
+TypeRecord* ParticleEmitter::typeRecord(int32_t type) {
+    return const_cast<TypeRecord*>(static_cast<const ParticleEmitter*>(this)->typeRecord(type));
+}
+
+const TypeRecord* ParticleEmitter::typeRecord(int32_t type) const {
+    if (type < 0) return nullptr;
+    const size_t i = size_t(type);
+    if (!typeRefs.empty()) return i < typeRefs.size() ? typeRefs[i] : nullptr;
+    if (sharedTypes) return i < sharedTypes->size() ? &(*sharedTypes)[i] : nullptr;
+    return i < types.size() ? &types[i] : nullptr;
+}
+
+bool ParticleEmitter::isTypeInUse(int32_t type) const {
+    const TypeRecord* record = typeRecord(type);
+    return record && !record->vacant;
+}
+
+RandomState* ParticleEmitter::randomStateOf(int32_t type, int32_t track, int32_t position) {
+    if (type < 0 || type >= kEmitterTypeCount || track < 0 || track >= kTrackCount || position < 0 ||
+        position >= kKeyframePositions) {
+        return nullptr;
+    }
+    return &randomStates[type][track][position];
+}
+
+EmissionProgress* ParticleEmitter::emissionProgressOf(int32_t type, int32_t position) {
+    if (type < 0 || type >= kEmitterTypeCount || position < 0 || position >= kKeyframePositions) return nullptr;
+    return &emissionProgress[type][position];
+}
+
+}  // namespace keld

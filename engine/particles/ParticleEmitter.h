@@ -1,0 +1,222 @@
+#pragma once
+// The data-driven particle effect. Its particles are AdvancedParticles whose
+// animations come from keyframes, kept per particle type (slots 0 to 21) and
+// track (ids 0 to 24). A definition read once is shared between emitters
+// (sharedTypes); an emitter that changes a shared type works on its own copy
+// of that type from then on, so the shared records never change.
+//
+// Type record access: typeRefs[i] when typeRefs is not empty, else entry i
+// of *sharedTypes when set, else entry i of types; none past the end.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math/MathTypes.h"
+#include "engine/core/object/Reference.h"
+#include "engine/particles/Effect.h"
+#include "engine/particles/Keyframe.h"
+#include "engine/particles/ParticleTerms.h"
+
+namespace keld {
+
+class AnimatorObject;
+class Data;
+
+// Type slots and keyframe positions a definition can fill.
+inline constexpr int32_t kEmitterTypeCount = 22;
+inline constexpr int32_t kKeyframePositions = 6;
+// Type 13 animates the emitter object itself.
+inline constexpr int32_t kEmitterSelfType = 13;
+// The animator kind of emission progress animations.
+inline constexpr uint8_t kEmissionAnimationKind = 5;
+
+struct TypeRecord {
+    bool vacant = true;  // no data filled the slot
+    // Keyframes by track id. A deque, so appending keeps earlier keyframes
+    // where they are.
+    std::array<std::deque<Keyframe>, kTrackCount> tracks;
+};
+
+struct EmissionProgress {
+    float scheduled = 0.0f;  // animated from 0 to total
+    float emitted = 0.0f;    // whole particles spawned so far
+    float total = 0.0f;
+};
+
+// The x/y/z animations built for the particle being set up.
+struct PathTrack {
+    int32_t track = 0;
+    int32_t ease = 0;
+    float start = 0.0f;
+    float end = 0.0f;
+    float time = 0.0f;
+    float delay = 0.0f;
+    float repeat = 0.0f;
+    int32_t loops = 0;
+};
+
+class ParticleEmitter : public Effect {
+public:
+    struct SortGroupHead {
+        int32_t group;
+        AdvancedParticle* first;
+    };
+    struct LastParticle {
+        int32_t type;
+        AdvancedParticle* particle;
+    };
+    struct ActiveType {
+        int32_t type;
+        Keyframe* creationSound;
+    };
+    struct PathTransform {
+        float rx = 0.0f, ry = 0.0f, rz = 0.0f;  // degrees
+        float scale = 1.0f;
+    };
+
+    explicit ParticleEmitter(Effect* parent = nullptr);
+    ~ParticleEmitter() override;
+
+    // --- Overrides of base operations ---------------------------------------
+    void applyAttributes(const Data& node) override;
+    bool drawsOnlyQuads() const override { return shapeObjects.empty(); }
+    AdvancedParticle* addAdvancedParticle(int type) override;
+    void updateParticles() override;
+    void clearParticles() override;
+    void updateSystem() override;
+    void trigger() override;
+    void finish() override;
+    bool isComplete() override;
+    // Stores under "var" + name unless the name already begins with "var".
+    virtual void setVariable(const std::string& name, float value);
+    virtual void setChildrenDirection(float x, float y, float z);
+    // Type 0's (1's, 2's) r, g, b, times one random brightness in
+    // [clamp(minBrightness, 0, 1), 1].
+    void setColor1(int32_t r, int32_t g, int32_t b, float minBrightness) override;
+    void setColor2(int32_t r, int32_t g, int32_t b, float minBrightness) override;
+    void setColor3(int32_t r, int32_t g, int32_t b, float minBrightness) override;
+    using Effect::play;
+    void play(float delay) override;
+    void pause() override;
+    void stop() override;
+    void updateFollow() override;
+    float startDelay() const override { return delay; }
+
+    // --- Operations added by the emitter ------------------------------------
+    virtual void endEmitter();
+    virtual void moveParticleBefore(AdvancedParticle* particle, AdvancedParticle* other);
+    // The value stored under exactly this name; 1 when there is none.
+    virtual float getVariable(const std::string& name) const;
+    virtual void setPathTransform(float rx, float ry, float rz, float scale);
+    virtual void clearPathTransform();
+    // setTypeColor on every type in use.
+    virtual void setColorOfAllTypes(int32_t r, int32_t g, int32_t b, bool setStart, int32_t setEnd);
+    // The r, g and b tracks of a type in use: every keyframe's start (with
+    // setStart) and end (bit 0 of setEnd, or any setEnd without setStart)
+    // take the values; a track without a real first keyframe gets one.
+    virtual void setTypeColor(int32_t type, int32_t r, int32_t g, int32_t b, bool setStart, int32_t setEnd);
+    virtual void setVisibleTypes(uint32_t mask);
+    virtual uint32_t getVisibleTypes() const;
+    virtual bool hasEmissionAnimations() const;
+    virtual void stopEmissionAnimations();
+    virtual void cancelSounds();
+    virtual void onFadedOut();
+    virtual void spawnScheduled();
+    virtual void advanceLifeTimer();
+    virtual void applyParticleToShapeObject(DisplayObject* object, AdvancedParticle* particle);
+
+    // --- Value texts -----------------------------------------------------------
+    // Reads a keyframe value: a number, a range "a,b", a variable reference
+    // ("var..."), terms, or a mix; terms go into `terms`. Spaces are ignored.
+    // On the sound track every piece is a term (a sound file name).
+    void parseValueText(std::string_view text, float& minimum, float& maximum, TermList& terms);
+
+    // --- Type records and keyframes --------------------------------------------
+    TypeRecord* typeRecord(int32_t type);
+    const TypeRecord* typeRecord(int32_t type) const;
+    bool isTypeInUse(int32_t type) const;
+    // The real keyframe at max(position, 0) of a track of a type in use.
+    Keyframe* getKeyframe(int32_t type, int32_t track, int32_t position);
+    Keyframe* findLastKeyframe(int32_t type, int32_t track);
+    void addKeyframe(int32_t type, int32_t track, int32_t ease, float startMin, float startMax, float endMin,
+                     float endMax, float timeMin, float timeMax, float delayMin, float delayMax);
+    void addPlaceholderKeyframe(int32_t type, int32_t track);
+    // Copies the real keyframe at `position` of one track to the same
+    // position of another, filling that track with placeholders up to it.
+    void copyKeyframe(int32_t type, int32_t fromTrack, int32_t position, int32_t toTrack);
+    // With copyOnWrite: gives the type a private copy of its shared record
+    // (once) and points typeRefs at it.
+    void copyTypeOnWrite(int32_t type);
+    void materializeTypeRefs();
+    // The per-keyframe state of a type, track and position; null outside the
+    // tables (such a keyframe has no state).
+    RandomState* randomStateOf(int32_t type, int32_t track, int32_t position);
+    EmissionProgress* emissionProgressOf(int32_t type, int32_t position);
+
+    // --- Members ------------------------------------------------------------------
+    std::vector<int32_t> trackOrder;
+    int16_t typeKeyframeCounts[kEmitterTypeCount] = {};
+    std::vector<SortGroupHead> sortGroupHeads;
+    RandomState* currentRandomState = nullptr;  // for "+-" while a keyframe is evaluated
+    int32_t currentTrack = -1;
+    int32_t currentKeyframe = -1;
+    int32_t emitIndex = 0;
+    int32_t loopCount = 0;
+    AdvancedParticle* currentParticle = nullptr;
+    std::vector<LastParticle> lastParticleByType;
+    bool copyOnWrite = false;
+    bool spawningCompanion = false;
+    int32_t scheduledCount = 0;
+    int32_t emitTotal = 0;
+    int32_t triggerCount = 0;
+    Vector3 triggerPosition;
+    Vector3 previousSpawnPoint;
+    Vector3 cameraOffset;
+    int32_t shapeKind = -1;  // not parsed yet
+    int32_t shapeParamCount = 0;
+    float shapeParams[9] = {};
+    std::string shapeMaterial;
+    bool animateSelf = true;
+    bool emitting = true;
+    int32_t version = 0;
+    int32_t alignPitchMode = 3;
+    int32_t clearParticlesOnLoop = 0;
+    int32_t seedOffset = 0;
+    float lifeTime = 0.0f;
+    float delay = 0.0f;
+    float sortOffset = 0.0f;
+    Vector3 spawnPoint;
+    Vector3 spawnRotation;
+    std::string shapeText;
+    std::vector<std::string> shapeModelParts;
+    std::vector<int32_t> activeSounds;
+    uint32_t hiddenTypes = 0;  // bit n: type n neither emits nor spawns
+    std::map<AdvancedParticle*, DisplayObject*> shapeObjects;
+    int32_t sortOrders[kEmitterTypeCount] = {};
+    std::map<std::string, float> variables;  // every name begins with "var"
+    AnimatorObject* animator = nullptr;
+    TypedReference<Effect> parentEffect;
+    std::vector<ActiveType> activeTypes;
+    std::vector<TypeRecord>* sharedTypes = nullptr;
+    std::vector<TypeRecord*> typeRefs;
+    std::vector<TypeRecord> types;
+    std::map<int32_t, TypeRecord> typeCopies;
+    EmissionProgress emissionProgress[kEmitterTypeCount][kKeyframePositions] = {};
+    RandomState randomStates[kEmitterTypeCount][kTrackCount][kKeyframePositions] = {};
+    PathTransform pathTransform;
+    bool pathTransformSet = false;
+    float lifeTimer = 0.0f;
+    bool fadeOutPending = false;
+    std::map<int32_t, PathTrack> pathTracks;
+
+private:
+    void setSlotColor(int32_t type, int32_t r, int32_t g, int32_t b, float minBrightness);
+    void appendKeyframe(int32_t type, int32_t track, Keyframe keyframe);
+};
+
+}  // namespace keld

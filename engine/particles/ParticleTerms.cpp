@@ -1,0 +1,213 @@
+#include "engine/particles/ParticleTerms.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "engine/core/math/Random.h"
+#include "engine/core/object/GlobalEvents.h"
+#include "engine/core/os/FrameClock.h"
+#include "engine/particles/ParticleEmitter.h"
+#include "engine/particles/ParticleRecords.h"
+
+namespace keld {
+
+namespace {
+
+constexpr KeywordEntry kKeywords[] = {
+    {"+", false},  {"*", false}, {"L", true},  {"+-", false},  {"-", false},    {"u", false},    {"R", false},
+    {"i", false},  {"Y", false}, {"sv", true}, {"li", false},  {"mvar", true},  {"Mvar", true},  {"rnd", true},
+};
+static_assert(std::size(kKeywords) == size_t(kLastTermId - kFirstTermId + 1));
+
+std::array<int8_t, kTrackCount> fieldOfTrack = [] {
+    std::array<int8_t, kTrackCount> fields{};
+    fields.fill(kNoParticleField);
+    return fields;
+}();
+
+// A decimal integer with an optional leading "-", up to the first other
+// character; 0 when there is none. Held to the int32 range.
+int64_t readInteger(std::string_view text) {
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) i = 1;
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > int64_t(1) << 32) value = int64_t(1) << 32;  // saturated well past int32
+    }
+    value = negative ? -value : value;
+    if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return value;
+}
+
+int32_t clampToInt32(int64_t value) {
+    if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return int32_t(value);
+}
+
+void onInitializeStatics(Event*) { fillTrackParticleFields(); }
+
+void addListeners() {
+    randomTable();
+    GlobalEvents::addEventListener(GlobalEvents::INITIALIZE_STATICS, FunctionFunctor<Event*>(&onInitializeStatics));
+}
+
+void removeListeners() {
+    GlobalEvents::removeEventListener(GlobalEvents::INITIALIZE_STATICS,
+                                      FunctionFunctor<Event*>(&onInitializeStatics));
+}
+
+INITIALIZER(addListeners, removeListeners);
+
+}  // namespace
+
+const KeywordEntry* keywordEntry(int32_t id) {
+    if (id < kFirstTermId || id > kLastTermId) return nullptr;
+    return &kKeywords[id - kFirstTermId];
+}
+
+std::map<int32_t, std::string>& trackTable() {
+    static std::map<int32_t, std::string> table;
+    return table;
+}
+
+void fillTrackTable() {
+    auto& table = trackTable();
+    if (!table.empty()) return;
+    static constexpr const char* kNames[kTrackCount] = {
+        "emission", "x",  "y",  "z",     "color", "r",    "g",    "b",     "alpha",     "rx",   "ry",    "rz",   "sx",
+        "sy",       nullptr, "frame", "regx", "regy", "regz", "shape", "billboard", "rdir", "trail", "sound", "sort",
+    };
+    for (int32_t id = 0; id < kTrackCount; ++id) {
+        if (kNames[id]) table.emplace(id, kNames[id]);
+    }
+}
+
+const std::array<int8_t, kTrackCount>& trackParticleFields() { return fieldOfTrack; }
+
+void fillTrackParticleFields() {
+    using F = ParticleField;
+    const auto f = [](F field) { return int8_t(field); };
+    fieldOfTrack = {
+        kNoParticleField, f(F::X),         f(F::Y),         f(F::Z),      kNoParticleField, f(F::Red),
+        f(F::Green),      f(F::Blue),      f(F::Alpha),     f(F::RotationX), f(F::RotationY), f(F::RotationZ),
+        f(F::ScaleX),     f(F::ScaleY),    f(F::ScaleZ),    f(F::Frame),  f(F::PivotX),     f(F::PivotY),
+        f(F::PivotZ),     kNoParticleField, kNoParticleField, kNoParticleField, f(F::TrailCounter), kNoParticleField,
+        kNoParticleField,
+    };
+}
+
+int32_t lookupTermId(std::string_view word) {
+    for (int32_t id = kFirstTermId; id <= kLastTermId; ++id) {
+        const KeywordEntry& entry = kKeywords[id - kFirstTermId];
+        if (entry.prefix ? word.starts_with(entry.keyword) : word == entry.keyword) return id;
+    }
+    for (const auto& [id, name] : trackTable()) {
+        if (name == word) return id;
+    }
+    return -1;
+}
+
+bool parseTerm(Term& term, std::string_view word) {
+    term.text = std::string(word);
+    term.id = lookupTermId(word);
+    term.argument = std::monostate{};
+    switch (term.id) {
+        case TERM_LOOP:
+            term.argument = word.size() == 1 ? int32_t(-1) : clampToInt32(readInteger(word.substr(1)) - 1);
+            break;
+        case TERM_START_VALUE:
+            if (word.size() > 2) term.argument = std::strtof(term.text.c_str() + 2, nullptr);
+            break;
+        case TERM_MIN_VARIABLE:
+        case TERM_MAX_VARIABLE:
+            term.argument = std::string(word.substr(1));
+            break;
+        case TERM_SNAP:
+            term.argument = word.size() < 4 ? int32_t(1) : int32_t(readInteger(word.substr(3)));
+            break;
+        default:
+            break;
+    }
+    return term.id != -1;
+}
+
+void applyTerm(const Term& term, ParticleEmitter& emitter, float& value, bool scaled, float operand) {
+    const float s = emitter.size;
+    const float scaledOperand = scaled ? operand * s : operand;
+    switch (term.id) {
+        case TERM_ADD:
+            value = value + scaledOperand;
+            break;
+        case TERM_MULTIPLY:
+        case TERM_INDEX:
+        case TERM_LOOP_INDEX:
+            value = operand * value;
+            break;
+        case TERM_LOOP:
+            if (const int32_t* n = std::get_if<int32_t>(&term.argument)) value = float(*n);
+            break;
+        case TERM_RANDOM_SIGN:
+            // Without a keyframe being evaluated there is no stream to draw from.
+            if (RandomState* state = emitter.currentRandomState) value *= drawRandom(*state) < 0.5f ? -1.0f : 1.0f;
+            break;
+        case TERM_SUBTRACT_FROM:
+            value = scaledOperand - value;
+            break;
+        case TERM_YOYO:
+            value = 2.0f;
+            break;
+        case TERM_START_VALUE: {
+            const float* start = std::get_if<float>(&term.argument);
+            if (!start || operand > 0.0f) break;
+            const float w = operand < 0.0f ? value + *start : *start;
+            value = scaled ? w * s : w;
+            break;
+        }
+        case TERM_MIN_VARIABLE:
+        case TERM_MAX_VARIABLE:
+            if (const std::string* name = std::get_if<std::string>(&term.argument)) value *= emitter.getVariable(*name);
+            break;
+        case TERM_SNAP: {
+            const int32_t* n = std::get_if<int32_t>(&term.argument);
+            // A step of 0 has no multiples: the value stays.
+            if (!n || *n == 0) break;
+            const double quotient = double(value / float(*n));
+            value = float(std::round(quotient) * double(*n));
+            break;
+        }
+        default:  // "u", "R", track names and unknown words
+            break;
+    }
+}
+
+const std::array<float, kRandomTableSize>& randomTable() {
+    static const std::array<float, kRandomTableSize> table = [] {
+        std::array<float, kRandomTableSize> values{};
+        RandomGenerator generator(100);
+        for (float& v : values) v = float(generator.next());
+        return values;
+    }();
+    return table;
+}
+
+int32_t randomFrameSalt() { return int32_t(frameCounter()); }
+
+float drawRandom(RandomState& state) {
+    const uint32_t index = uint32_t(state.counter) + uint32_t(state.seed) + uint32_t(randomFrameSalt());
+    state.counter = int32_t(uint32_t(state.counter) + 1u);
+    return randomTable()[index & uint32_t(kRandomTableSize - 1)];
+}
+
+int32_t truncateToInt32(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483648.0) return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483649.0) return std::numeric_limits<int32_t>::min();
+    return int32_t(value);
+}
+
+}  // namespace keld

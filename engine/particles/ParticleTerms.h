@@ -1,0 +1,110 @@
+#pragma once
+// The words of an emitter's keyframe values: the keyword table (ids 100 to
+// 113), the track names (ids 0 to 24), the particle field each track drives,
+// one parsed word (Term) with its argument, the arithmetic that applies a
+// word to a value, and the seeded draws over one fixed table of 2,048 floats.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace keld {
+
+class ParticleEmitter;
+
+enum TermId : int32_t {
+    TERM_ADD = 100,
+    TERM_MULTIPLY = 101,
+    TERM_LOOP = 102,
+    TERM_RANDOM_SIGN = 103,
+    TERM_SUBTRACT_FROM = 104,
+    TERM_UP = 105,
+    TERM_RANDOM = 106,
+    TERM_INDEX = 107,
+    TERM_YOYO = 108,
+    TERM_START_VALUE = 109,
+    TERM_LOOP_INDEX = 110,
+    TERM_MIN_VARIABLE = 111,
+    TERM_MAX_VARIABLE = 112,
+    TERM_SNAP = 113,
+};
+inline constexpr int32_t kFirstTermId = TERM_ADD;
+inline constexpr int32_t kLastTermId = TERM_SNAP;
+
+// Track ids 0 to 24; 14 has no name (its field is scaleZ).
+inline constexpr int32_t kTrackCount = 25;
+inline constexpr int32_t kEmissionTrack = 0;
+inline constexpr int32_t kRedTrack = 5;
+inline constexpr int32_t kGreenTrack = 6;
+inline constexpr int32_t kBlueTrack = 7;
+inline constexpr int32_t kAlphaTrack = 8;
+inline constexpr int32_t kBillboardTrack = 20;
+inline constexpr int32_t kSoundTrack = 23;
+
+struct KeywordEntry {
+    const char* keyword;
+    bool prefix;  // the rest of the word is the term's argument
+};
+// The entry of a keyword id; null outside 100 .. 113.
+const KeywordEntry* keywordEntry(int32_t id);
+
+// Track id -> name, 24 entries. Empty until the first emitter fills it.
+std::map<int32_t, std::string>& trackTable();
+// Fills the table when it is empty.
+void fillTrackTable();
+
+// The particle field a track animates, as a ParticleField value, or
+// kNoParticleField for a track handled by its owner's code.
+inline constexpr int8_t kNoParticleField = -1;
+const std::array<int8_t, kTrackCount>& trackParticleFields();
+// Fills trackParticleFields (run on INITIALIZE_STATICS).
+void fillTrackParticleFields();
+
+// One parsed word of a keyframe value.
+struct Term {
+    using Argument = std::variant<std::monostate, std::string, int32_t, float>;
+    int32_t id = -1;  // keyword id, track id, or -1
+    std::string text;
+    Argument argument;
+
+    bool operator==(const Term&) const = default;
+};
+// Variable terms go to the front of a list, every other term to its back.
+using TermList = std::deque<Term>;
+
+// The id of a word: keywords first (prefix keywords by their beginning),
+// then exact track names; -1 for neither. Case-sensitive.
+int32_t lookupTermId(std::string_view word);
+// Replaces the term by the word with its id and argument; false when the
+// word has no id.
+bool parseTerm(Term& term, std::string_view word);
+// Applies the term to `value`. The emitter gives the size factor (`size`),
+// the random state for "+-" and the variables.
+void applyTerm(const Term& term, ParticleEmitter& emitter, float& value, bool scaled, float operand);
+
+// State of one seeded stream over randomTable.
+struct RandomState {
+    int32_t counter = 0;
+    int32_t seed = 0;
+
+    bool operator==(const RandomState&) const = default;
+};
+
+inline constexpr int32_t kRandomTableSize = 2048;
+// The first 2,048 values of RandomGenerator(100), as floats.
+const std::array<float, kRandomTableSize>& randomTable();
+// Added to every draw so equal states differ from frame to frame: the frame
+// counter, read as int32.
+int32_t randomFrameSalt();
+// The entry at (counter + seed + salt) mod 2048, wrapping at 32 bits; then
+// counter + 1 (wrapping the same way).
+float drawRandom(RandomState& state);
+
+// Truncation toward zero, held to the int32 range (NaN gives 0).
+int32_t truncateToInt32(double value);
+
+}  // namespace keld
