@@ -89,6 +89,8 @@ TEST(ForwardSceneFrameAllocation, ALitFoggedFrameWithBloomAndMultisamplingAlloca
     releaseShaderTypes();
     stopRecordingGraphics();
     recordingLog().clear();
+    // The descriptions outlive the renderer; later tests draw with the defaults.
+    clearRecordingShaders();
 }
 
 }  // namespace
