@@ -504,6 +504,8 @@ FragmentOut fragmentFunction(Interpolated interpolated
 #ifdef GLOSS_MAP_SEPARATE
     , texture2d textureGlossMap
 #endif
+#else
+    , float glossiness
 #endif
 #ifdef REFLECTION_MAP_ENABLED
 #ifdef REFLECTION_USES_CUBE_TEXTURE
@@ -619,9 +621,13 @@ FragmentOut fragmentFunction(Interpolated interpolated
     float3 bent = bump.xyz * 2.0 - 1.0;
     normal = normalize(interpolated.surfaceTangent * bent.x + interpolated.surfaceBinormal * bent.y + normal * bent.z);
 #endif
-    // Glossiness 0-1: the gloss map (or the normal map's alpha), else a
-    // middle value; the renderer's global add and multiply adjust it.
+    // Glossiness 0-1: the gloss map (or the normal map's alpha), which the
+    // renderer's global add and multiply adjust, else the draw's own.
+#ifdef GLOSS_MAP_ENABLED
     float gloss = 0.5;
+#else
+    float gloss = clamp(glossiness, 0.0, 1.0);
+#endif
 #ifdef GLOSS_MAP_ENABLED
 #ifdef GLOSS_MAP_SEPARATE
     gloss = TEXTURE2DGET(textureGlossMap, interpolated.uv).r;

@@ -440,6 +440,9 @@ void MaterialState::applyDrawUniforms(RenderRecordOwner* owner, KdShader* progra
         std::min(1.0f, float(brightnessPercent) * 0.01f * g->brightnessScale + g->brightnessOffset);
     values.specularIntensity = float(specularIntensity) * 0.1f;
     g->uniformValues.specularIntensity[0] = values.specularIntensity;
+    // The brightness is the draw's glossiness: the percentage holds a model
+    // material's gloss or a display object's material scalar.
+    g->uniformValues.glossiness[0] = values.brightness;
 
     // Textures.
     if (driver) {

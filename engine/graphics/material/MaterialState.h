@@ -75,6 +75,8 @@ struct MaterialState {
     uint8_t specularIntensity;
     // Bits 0-3 line width in half units, 4 line mode, 5 world space, 6-7 blend mode.
     uint8_t drawBits;
+    // The material scalar in percent (100 is 1.0): the draw's glossiness,
+    // taken by the lit shader where no gloss map gives it.
     uint16_t brightnessPercent;
     uint8_t stencilInverted;
     uint8_t stencilDepthSorted;

@@ -19,7 +19,7 @@ struct UniformValues {
     float cameraDirection[4] = {0.0f, 0.0f, -1.0f, 0.0f};
     // Per draw.
     float specularIntensity[4] = {1.0f, 0.0f, 0.0f, 0.0f};
-    float glossiness[4] = {};
+    float glossiness[4] = {1.0f, 0.0f, 0.0f, 0.0f};
     float positionInterpolation[4] = {};
     float textureCubeMapOffsetY[4] = {};
     float halfPixelDims[4] = {};

@@ -31,6 +31,7 @@
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/renderer/RenderPass.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Light.h"
 #include "engine/scene/model/Model.h"
 #include "engine/scene/primitive/Sphere.h"
 #include "engine/scene/sky/SkyBox.h"
@@ -42,6 +43,7 @@
 #include "platform/linux/PlatformTestSupport.h"
 #include "support/TestArtifacts.h"
 #include "support/GlTestSupport.h"
+#include "support/LitSphere.h"
 
 namespace keld::app {
 namespace {
@@ -369,6 +371,116 @@ TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
     EXPECT_EQ(wrong, 0) << firstWrong;
     EXPECT_GT(fogChecked, 100);
     EXPECT_EQ(notFog, 0) << "with fog, where nothing is drawn: " << firstNotFog;
+}
+
+// The sphere under the scene's sun, pixel by pixel: each pixel's normal comes from
+// its view ray meeting the sphere of the layout. The brightest pixel faces
+// the light within 5 degrees; one facing away shows the ambient level (the
+// renderer's ambient plus the sun's ambient share, times the sphere's
+// colour) within 2. The layout keeps the sphere nearer than the fog's start,
+// so the fog leaves it alone.
+TEST_F(CheckSceneTest, TheSphereIsBrightestFacingTheSunAndAmbientFacingAway) {
+    Screen screen;
+    std::vector<keld::test::SphereHit> hits(size_t(kWidth) * kHeight);
+    double ambient[3] = {0, 0, 0};
+    double nearest = 0, farthest = 0;
+    double toLight[3] = {0, 0, 0};
+    {
+        linux_platform::HeadlessPlugin plugin(KELD_TEST_BUNDLE_DIR, folder.text() + "documents");
+        plugin.setRendererEnabled(true);
+        plugin.setDrawableSize(kWidth, kHeight);
+        ASSERT_TRUE(plugin.startStepMode());
+        test::failOnGlErrors();
+        test::failOnShaderBuildFailures();
+        auto* scene = dynamic_cast<CheckScene*>(KeldApplication::current());
+        ASSERT_NE(scene, nullptr);
+        ASSERT_NE(scene->sun(), nullptr);
+        // Only the sphere's own pixels are read; the flame flickers nearby.
+        if (DisplayObject* flame = scene->world()->getChildByName("checkFlame")) flame->hide();
+        // The sun weaker (at full strength the lit side saturates, which
+        // hides where it peaks) and turned half way towards the camera: the
+        // layout's sun meets the sphere almost side on, where a pixel's
+        // normal turns too fast to place a peak to a few degrees.
+        Light& sun = *scene->sun();
+        sun.diffuseStrength = 0.5f;
+        const Vector3 toCamera = normalised(scene->camera()->getPosition() - L::kSphereCentre);
+        const Vector3 turned = normalised(normalised(L::kSunDirection * -1.0f) + toCamera);
+        sun.direction[0] = -turned.x;
+        sun.direction[1] = -turned.y;
+        sun.direction[2] = -turned.z;
+        toLight[0] = turned.x, toLight[1] = turned.y, toLight[2] = turned.z;
+        plugin.step(3);
+        screen = readScreen();
+
+        Camera& camera = *scene->camera();
+        const Vector3 c = L::kSphereCentre;
+        const double centre[3] = {c.x, c.y, c.z};
+        const float scale = camera.viewWidth() / float(kWidth);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const Camera::Ray ray = camera.screenToWorldRay(false, false, (x + 0.5f) * scale, (y + 0.5f) * scale);
+                const double start[3] = {ray.start.x, ray.start.y, ray.start.z};
+                const double direction[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
+                hits[size_t(y) * kWidth + size_t(x)] = keld::test::hitSphere(start, direction, centre, L::kSphereRadius);
+            }
+        }
+        for (int i = 0; i < 3; ++i) {
+            ambient[i] = (graphicsInstance()->ambientColor[i] + sun.ambientTerm * sun.workingColor[i]) *
+                         kSphereRgb[i];
+        }
+        const Vector3 eye = camera.getPosition();
+        const double distance = std::sqrt((eye.x - c.x) * (eye.x - c.x) + (eye.y - c.y) * (eye.y - c.y) +
+                                          (eye.z - c.z) * (eye.z - c.z));
+        nearest = distance - L::kSphereRadius;
+        farthest = distance + L::kSphereRadius;
+        plugin.stopStepMode();
+    }
+    EXPECT_LT(farthest, L::kFogStart) << "the fog starts past the sphere";
+    EXPECT_GT(nearest, 0.0);
+
+    // Clear of the silhouette, where the edge blends with what lies behind.
+    const auto inside = [&](int x, int y) {
+        const keld::test::SphereHit& h = hits[size_t(y) * kWidth + size_t(x)];
+        return h.hit && h.depth > 0.002;
+    };
+    int covered = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) covered += inside(x, y);
+    ASSERT_GT(covered, 2000) << "the sphere fills part of the screen";
+
+    const keld::test::BrightestPixels brightest = keld::test::brightestPixels(
+        kWidth, kHeight, inside, [&](int x, int y) { return screen.brightness(x, y); });
+    ASSERT_GT(brightest.count, 0);
+    EXPECT_LT(brightest.brightness, 3 * 254) << "unsaturated, so that the peak shows";
+    // The brightest pixel nearest their centre.
+    int bx = -1, by = -1;
+    double best = 1e9;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (!inside(x, y) || screen.brightness(x, y) != brightest.brightness) continue;
+            const double d = (x + 0.5 - brightest.x) * (x + 0.5 - brightest.x) + (y + 0.5 - brightest.y) * (y + 0.5 - brightest.y);
+            if (d < best) best = d, bx = x, by = y;
+        }
+    }
+    const keld::test::SphereHit& peak = hits[size_t(by) * kWidth + size_t(bx)];
+    EXPECT_LT(keld::test::degreesBetween(peak.normal, toLight), 5.0)
+        << "brightest " << brightest.brightness << " at (" << bx << ", " << by << ") of " << brightest.count;
+
+    // The pixel turned farthest from the light, well inside the edge.
+    int ax = -1, ay = -1;
+    double lowest = 2.0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const keld::test::SphereHit& h = hits[size_t(y) * kWidth + size_t(x)];
+            if (!h.hit || h.depth < 0.05) continue;
+            const double facing = h.normal[0] * toLight[0] + h.normal[1] * toLight[1] + h.normal[2] * toLight[2];
+            if (facing < lowest) lowest = facing, ax = x, ay = y;
+        }
+    }
+    ASSERT_LT(lowest, -0.2) << "the layout shows the sphere's far side";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(screen.at(ax, ay)[i], ambient[i], 2.0) << "channel " << i << " at (" << ax << ", " << ay << ")";
+    }
 }
 
 // The program's screenshot of its default scene, written by the ctest that
