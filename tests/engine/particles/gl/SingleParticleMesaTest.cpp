@@ -142,7 +142,9 @@ TEST_P(SingleParticleMesaTest, AdditiveBurstBrightensAroundItsCentre) {
     }
     EXPECT_EQ(darker, 0);
     EXPECT_GT(lit, 200);
-    EXPECT_GT(brightest, 300);
+    // Blended over black nothing outshines the particles' own colour;
+    // added up, the middle does.
+    EXPECT_GT(brightest, 255 + 190 + 120);
 
     // The brightest pixels gather at the projected centre.
     float cx = 0.0f, cy = 0.0f;
