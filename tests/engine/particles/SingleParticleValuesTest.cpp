@@ -580,4 +580,18 @@ TEST_F(SingleParticleValuesTest, EveryTypeSetsUpAndUpdatesByItsRules) {
     }
 }
 
+TEST_F(SingleParticleValuesTest, SlowingFollowsAChangeOfFrameRate) {
+    auto* fx = effect<SingleParticleEffects>();
+    Particle* p = fx->spawnParticle(11, 200, 150, 100, 5.0f, kX, kY, kZ, 0.0f, 0.0f, 0.0f);
+    ASSERT_NE(p, nullptr);
+    const float before = p->velocityX;
+    ASSERT_NE(before, 0.0f);
+    fx->updateSystem();
+    EXPECT_NEAR(p->velocityX, before * std::pow(0.95f, 0.5f), 1e-6f);
+    setFrameRate(30.0f);
+    const float at30 = p->velocityX;
+    fx->updateSystem();
+    EXPECT_NEAR(p->velocityX, at30 * 0.95f, 1e-6f);
+}
+
 }  // namespace
