@@ -15,6 +15,21 @@ constexpr float kRadians = 1.0f / kDegrees;
 
 float rnd(float a, float b) { return localRandomFloat(a, b); }
 
+// The sign is drawn first: the operands of one expression have no order, and
+// a seed must give the same particles whichever compiler built the game.
+float signedRnd(float a, float b) {
+    const float sign = localRandomSign();
+    return sign * rnd(a, b);
+}
+
+// (x, y, z) plus rand(-reach, reach) on each axis, drawn x first.
+Vector3 around(float x, float y, float z, float reach) {
+    const float dx = rnd(-reach, reach);
+    const float dy = rnd(-reach, reach);
+    const float dz = rnd(-reach, reach);
+    return {x + dx, y + dy, z + dz};
+}
+
 uint8_t byteOf(float v) { return uint8_t(std::clamp(v, 0.0f, 255.0f)); }
 
 void scaleColour(Particle* p, float f) {
@@ -107,12 +122,14 @@ Particle* SingleParticleEffects::spawnParticle(uint32_t type, int32_t r, int32_t
         else p->frame = 3;
         squareSize(p, size, 0.9f, 1.0f);
         p->rotationZ = rnd(0.0f, 360.0f);
-        if (coloured) {
-            scaleColour(p, rnd(0.9f, 1.0f));
-        } else if (type <= 1) {
+        if (!coloured && type <= 1) {
+            // Uncoloured flames are orange.
             const float k = float(localRandomInt(0, 51));
             const float f = rnd(0.9f, 1.0f);
             setColour(p, (204.0f + k) * f, (102.0f + k) * f, 0.0f);
+        } else {
+            // White too: every glow of a burst a slightly different shade.
+            scaleColour(p, rnd(0.9f, 1.0f));
         }
         jitterPosition(p, x, y, z, 0.1f * size);
         p->velocityX = rnd(-0.01f, 0.01f) * size;
@@ -122,7 +139,7 @@ Particle* SingleParticleEffects::spawnParticle(uint32_t type, int32_t r, int32_t
         float rate = (type == 1 || type == 4) ? 0.02f : 0.04f;
         if (type >= 6 && type <= 8) rate *= 5.0f;
         setScaleRates(p, rate);
-        p->rotationRateZ = localRandomSign() * rnd(0.5f, 2.5f);
+        p->rotationRateZ = signedRnd(0.5f, 2.5f);
         p->alpha = fadesIn ? 0.0f : 1.0f;
         p->alphaRate = fadesIn ? 0.15f : -rnd(0.02f, 0.03f) / div;
         if (type <= 1 && blendMode != 1) {
@@ -177,9 +194,9 @@ Particle* SingleParticleEffects::spawnParticle(uint32_t type, int32_t r, int32_t
         p->alphaRate = -rnd(0.075f, 0.15f);
         Vector3 d{ex, ey, ez};
         if (d.x == 0.0f && d.y == 0.0f && d.z == 0.0f) {
-            d.x = localRandomSign() * rnd(0.1f, 1.0f);
-            d.y = localRandomSign() * rnd(0.1f, 1.0f);
-            d.z = localRandomSign() * rnd(0.1f, 1.0f);
+            d.x = signedRnd(0.1f, 1.0f);
+            d.y = signedRnd(0.1f, 1.0f);
+            d.z = signedRnd(0.1f, 1.0f);
         }
         const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         const float yaw = std::atan2(d.x, d.z) * kDegrees - 90.0f;
@@ -273,7 +290,7 @@ Particle* SingleParticleEffects::spawnParticle(uint32_t type, int32_t r, int32_t
         p->alphaRate = 0.0f;
         float angle = ez;
         if (angle == 0.0f) {
-            angle = localRandomSign() * rnd(10.0f, 45.0f);
+            angle = signedRnd(10.0f, 45.0f);
             if (localRandomChance(0.5f)) angle += 180.0f;
         }
         p->rotationZ = angle;
@@ -389,7 +406,7 @@ void SingleParticleEffects::spawnBurst(uint32_t type, int32_t count, int32_t r, 
     spawning = true;
     float angle = ez;
     if (type == 25 && angle == 0.0f) {
-        angle = localRandomSign() * rnd(10.0f, 45.0f);
+        angle = signedRnd(10.0f, 45.0f);
         if (localRandomChance(0.5f)) angle += 180.0f;
     }
     for (int32_t i = 0; i < count; ++i) {
@@ -412,8 +429,8 @@ void SingleParticleEffects::spawnBurst(uint32_t type, int32_t count, int32_t r, 
             }
             setParticleStrength(p, strength);
         } else {
-            p = spawnParticle(type, r, g, b, sz, x + rnd(-spread, spread), y + rnd(-spread, spread),
-                              z + rnd(-spread, spread), ex, ey, ez);
+            const Vector3 at = around(x, y, z, spread);
+            p = spawnParticle(type, r, g, b, sz, at.x, at.y, at.z, ex, ey, ez);
             if (!p) break;
             setParticleStrength(p, strength);
             addGlowCompanion(p);
@@ -432,9 +449,8 @@ void SingleParticleEffects::spawnRow(uint32_t type, int32_t r, int32_t g, int32_
     float d = rnd(0.0f, spacingJitter);
     for (int32_t index = 0;; ++index) {
         const float sz = size * rnd(0.8f, 1.2f);
-        Particle* p = spawnParticle(type, r, g, b, sz, x0 + dx * d + rnd(-positionJitter, positionJitter),
-                                    y0 + dy * d + rnd(-positionJitter, positionJitter),
-                                    z0 + dz * d + rnd(-positionJitter, positionJitter), ex, ey, ez);
+        const Vector3 at = around(x0 + dx * d, y0 + dy * d, z0 + dz * d, positionJitter);
+        Particle* p = spawnParticle(type, r, g, b, sz, at.x, at.y, at.z, ex, ey, ez);
         // At the limit the row ends.
         if (!p) break;
         setParticleStrength(p, strength);
@@ -477,8 +493,8 @@ void SingleParticleEffects::explode(uint32_t type, int32_t count, int32_t r, int
             }
             continue;
         }
-        Particle* p = spawnParticle(type, r, g, b, sz, x + rnd(-spread, spread), y + rnd(-spread, spread),
-                                    z + rnd(-spread, spread), 0.0f, 0.0f, 0.0f);
+        const Vector3 at = around(x, y, z, spread);
+        Particle* p = spawnParticle(type, r, g, b, sz, at.x, at.y, at.z, 0.0f, 0.0f, 0.0f);
         if (!p) break;
         p->userShort = mode;
         const float vx = rnd(lo[0], hi[0]), vy = rnd(lo[1], hi[1]), vz = rnd(lo[2], hi[2]);

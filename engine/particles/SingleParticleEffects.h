@@ -65,6 +65,14 @@ public:
     bool glowCompanions = false;
 
 private:
+    // Powers of the 30 Hz factor the update multiplies by, worked out once
+    // per frame rate rather than per particle.
+    struct Decay {
+        float f30 = -1.0f;
+        float p04 = 0, p08 = 0, p09 = 0, p092 = 0, p095 = 0, p105 = 0, p11 = 0;
+    };
+    Decay decay_;
+    const Decay& decayFor(float f30);
     // intensity as a divisor: never below 0.01.
     float divisor() const;
     // The streak's crossed quad made by the last type-14 spawn, else null.

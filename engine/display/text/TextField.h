@@ -427,6 +427,9 @@ private:
     // Writes `quads` quads' worth of colour into the array, clipped to it.
     // Writes the span into this field's own colour array.
     void paintSpan(const CharColorSpan& span);
+    // Rich text: every drawn glyph's colour and its shadow's, from its style
+    // or the field.
+    void fillRichColors();
     // The typewriter's listener and the typing sound go with the field.
     void releaseAnimationSide();
     void updateRichRevealRange();

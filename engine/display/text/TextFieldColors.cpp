@@ -143,7 +143,11 @@ void TextField::clearShadow() {
 }
 
 void TextField::buildColorArray() {
-    if (richText || (!shadowOn && !hasCharColors)) return;
+    if (richText) {
+        fillRichColors();
+        return;
+    }
+    if (!shadowOn && !hasCharColors) return;
     if (!vertexColors) {
         vertexColors = new VertexAttributeArray();
         vertexColors->init(4, kComponentUnsignedByte, 4, 0, true);
@@ -158,6 +162,57 @@ void TextField::buildColorArray() {
     }
     if (shadowOn) fillColors(0, half, shadowR, shadowG, shadowB, colorAlphaByte(shadowAlpha));
     fillTextColors();
+}
+
+void TextField::fillRichColors() {
+    if (!vertexColors) return;
+    const int32_t half = drawnGlyphCount * 4;
+    if (vertexColors->count < half * 2) {
+        vertexColors->resize(half * 2);
+    } else {
+        vertexColors->truncate(half * 2);
+    }
+    if (half == 0 || !vertexColors->data) return;
+    // A span sub-field draws in its parent's colour where the style gives none.
+    const TextField* owner = isSubField && !isGlyphOverlay ? parentField.get() : nullptr;
+    const uint8_t* own = owner ? owner->color : color;
+    // The field's shadow alpha is cut, not rounded up like a style's.
+    const uint8_t fieldShadowAlpha =
+        shadowOn && std::isfinite(shadowAlpha) ? uint8_t(std::clamp(shadowAlpha * 255.0f, 0.0f, 255.0f)) : 0;
+    auto styleAt = [&](int32_t charIndex) -> const TextStyle* {
+        for (int32_t i = 0; i < styleSpanCount_; ++i) {
+            const StyleSpan& span = styleSpans[size_t(i)];
+            if (charIndex >= span.firstChar && charIndex < span.endChar) return span.style;
+        }
+        return nullptr;
+    };
+    // Quads follow the drawn placements in line order, spaces and breaks
+    // left out, as the layout writes them.
+    int32_t quad = 0;
+    const std::vector<GlyphPlacement>& placements = textLayout.glyphs();
+    for (const TextLine& line : textLayout.lines()) {
+        for (int32_t i = 0; i < line.glyphCount && quad < drawnGlyphCount; ++i) {
+            const GlyphPlacement& p = placements[size_t(line.firstGlyph + i)];
+            if (!p.drawn || p.code == ' ' || p.code == '\n' || p.code == '\r') continue;
+            const TextStyle* style = styleAt(p.charIndex);
+            if (style && style->color >= 0) {
+                const int32_t rgb = style->color;
+                fillColors(half + quad * 4, 4, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255);
+            } else {
+                fillColors(half + quad * 4, 4, own[2], own[1], own[0], 255);
+            }
+            if (style) {
+                const int32_t rgb = style->shadowColor;
+                fillColors(quad * 4, 4, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb),
+                           style->hasShadow ? colorAlphaByte(style->shadowAlpha) : 0);
+            } else {
+                fillColors(quad * 4, 4, shadowR, shadowG, shadowB, fieldShadowAlpha);
+            }
+            ++quad;
+        }
+    }
+    colorKey = int32_t(packedColor(color, colorAlphaByte(alpha)));
+    ++vertexColors->changeCount;
 }
 
 void TextField::fillTextColors() {

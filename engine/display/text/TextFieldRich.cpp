@@ -11,6 +11,8 @@
 #include "engine/display/text/RichTextParser.h"
 #include "engine/display/text/TextField.h"
 #include "engine/display/text/TextStyle.h"
+#include "engine/graphics/geometry/VertexAttributeArray.h"
+#include "engine/graphics/material/RenderRecord.h"
 #include "engine/localisation/LocalisationHooks.h"
 #include "engine/resources/font/FontData.h"
 #include "engine/resources/font/FontNames.h"
@@ -81,6 +83,11 @@ void TextField::disableRichText() {
     layout(0);
     buildQuads();
     buildColorArray();
+    // The rich colours would otherwise tint the plain glyphs.
+    if (primaryRecord) primaryRecord->material.setVertexColorsEnabled(hasCharColors || shadowOn);
+    if (!shadowOn && vertexColors && vertexColors->count > drawnGlyphCount * 4) {
+        vertexColors->truncate(drawnGlyphCount * 4);
+    }
 }
 
 void TextField::richTextChanged() {

@@ -173,7 +173,9 @@ const TextLayoutInput& TextField::layoutInput() {
     in.alignY = alignY;
     in.lineSpacing = lineSpacing;
     in.letterSpacing = letterSpacing;
-    in.shadow = shadowOn;
+    // Rich quads always come in two layers, the shadow's first: a glyph's
+    // shadow is its style's, drawn or not by its colours.
+    in.shadow = shadowOn || richText;
     in.shadowOffsetX = shadowOffsetX;
     in.shadowOffsetY = shadowOffsetY;
     return in;
@@ -230,6 +232,8 @@ void TextField::buildQuads() {
     glyphCount = textLayout.glyphCount();
     drawnGlyphCount = textLayout.drawnGlyphCount();
     if (drawnGlyphCount > 0) copyQuads();
+    // Rich quads carry their colours.
+    if (richText) buildColorArray();
     endX = textLayout.endX();
     endY = textLayout.endY();
     builtWidth = width;

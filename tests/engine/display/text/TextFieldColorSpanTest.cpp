@@ -12,6 +12,7 @@
 #include "engine/core/animation/DelayObject.h"
 #include "engine/display/DisplaySound.h"
 #include "engine/graphics/geometry/VertexAttributeArray.h"
+#include "engine/graphics/material/MaterialFlags.h"
 #include "engine/graphics/material/RenderRecord.h"
 #include "support/LogCapture.h"
 
@@ -222,6 +223,59 @@ TEST_F(TextFieldTest, RichSubstringColoursCalledTwiceWrapEveryOccurrenceOnce) {
     EXPECT_TRUE(f->prepareRenderRecord(record));
     EXPECT_EQ(uint32_t(f->colorKey), 0x405060FFu);
     EXPECT_EQ(record->material.color | 0xFFu, 0xFFFFFFFFu);
+}
+
+TEST_F(TextFieldTest, RichGlyphsCarryTheFieldsOrTheirStylesColourOverAShadowLayer) {
+    registerTextStyle("rc_gold", "", 0, 0xFFD700, -1, false, 0, 0, 0, 0.6f, -1, -1);
+    registerTextStyle("rc_shade", "", 0, -1, -1, true, 0x102030, 0, 0, 0.5f, -1, -1);
+    TextField* f = field();
+    f->width = 200;
+    f->height = 100;
+    f->setColorHex(0x336699);
+    f->enableRichText();
+    setMarkup(*f, "ab [[rc_gold:cd]] [[rc_shade:e]]");
+    ASSERT_EQ(f->drawnGlyphCount, 5);
+    // Two layers of quads: shadows first, then the glyphs.
+    EXPECT_EQ(f->positions->count, 40);
+    ASSERT_EQ(f->vertexColors->count, 40);
+    EXPECT_TRUE(f->primaryRecord->material.has(kMatVertexColors));
+    using C = std::array<uint8_t, 4>;
+    struct Row {
+        int32_t quad;
+        C shadow, glyph;
+    } rows[] = {
+        {0, {0, 0, 0, 0}, {0x33, 0x66, 0x99, 255}},
+        {1, {0, 0, 0, 0}, {0x33, 0x66, 0x99, 255}},
+        {2, {0, 0, 0, 0}, {0xFF, 0xD7, 0x00, 255}},
+        {3, {0, 0, 0, 0}, {0xFF, 0xD7, 0x00, 255}},
+        {4, {0x10, 0x20, 0x30, 127}, {0x33, 0x66, 0x99, 255}},
+    };
+    for (const Row& row : rows) {
+        for (int v = 0; v < 4; ++v) {
+            const C shadow = vertexColor(*f, row.quad * 4 + v), glyph = vertexColor(*f, 20 + row.quad * 4 + v);
+            EXPECT_EQ(glyph, row.glyph) << "quad " << row.quad;
+            // An undrawn shadow has nothing to show: only its alpha counts.
+            if (row.shadow[3] == 0) EXPECT_EQ(shadow[3], 0) << "quad " << row.quad;
+            else EXPECT_EQ(shadow, row.shadow) << "quad " << row.quad;
+        }
+    }
+    // The field's own shadow falls under the unstyled glyphs; a style
+    // keeps its own.
+    f->setShadow(0x000000, 0.5f, 1, -1);
+    EXPECT_EQ(vertexColor(*f, 0), (C{0, 0, 0, 127}));
+    EXPECT_EQ(vertexColor(*f, 4), (C{0, 0, 0, 127}));
+    EXPECT_EQ(vertexColor(*f, 8)[3], 0);
+    EXPECT_EQ(vertexColor(*f, 16), (C{0x10, 0x20, 0x30, 127}));
+    // A new colour reaches the glyphs through the frame's preparation.
+    f->setColorHex(0xFF0000);
+    EXPECT_TRUE(f->prepareRenderRecord(f->primaryRecord));
+    EXPECT_EQ(vertexColor(*f, 20), (C{0xFF, 0, 0, 255}));
+    EXPECT_EQ(vertexColor(*f, 28), (C{0xFF, 0xD7, 0x00, 255}));
+    // Plain again, without a shadow: one colour through the material.
+    f->clearShadow();
+    f->disableRichText();
+    EXPECT_FALSE(f->primaryRecord->material.has(kMatVertexColors));
+    EXPECT_LE(f->vertexColors->count, f->drawnGlyphCount * 4);
 }
 
 TEST_F(TextFieldTest, RichSubstringColoursNeedADefaultFont) {

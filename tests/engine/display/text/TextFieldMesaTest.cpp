@@ -241,5 +241,25 @@ TEST_P(TextFieldMesaTest, AColourSpanTintsOnlyItsGlyphs) {
     }
 }
 
+TEST_P(TextFieldMesaTest, RichTextDrawsInTheFieldsColourLikePlainText) {
+    showKeldHq();
+    if (HasFatalFailure()) return;
+    field->setColorHex(0xFFC040);
+    const Bytes plain = drawFrame();
+    field->enableRichText();
+    field->setText("Keld Hq");
+    ASSERT_EQ(field->drawnGlyphCount, 6);
+    const Bytes rich = drawFrame();
+    writePicture(rich, "text_field_rich");
+    // Amber coverage over grey, and the very same pixels as the plain field.
+    int amber = 0, differ = 0;
+    for (size_t i = 0; i < rich.size(); i += 4) {
+        if (rich[i] > kGrey + 40 && rich[i + 2] < kGrey - 10) ++amber;
+        for (int c = 0; c < 3; ++c) differ += std::abs(int(rich[i + c]) - int(plain[i + c])) > 1 ? 1 : 0;
+    }
+    EXPECT_GT(amber, 30);
+    EXPECT_EQ(differ, 0);
+}
+
 }  // namespace
 }  // namespace keld::testing
