@@ -205,8 +205,10 @@ struct Interpolated {
 #endif
 #endif
 #ifdef SURFACE_VALUES
-    float3 surfacePosition;
-    float3 surfaceNormal;
+    // Not named like the stages' locals: under OpenGL these are the
+    // varyings themselves, and a local of the same name would hide them.
+    float3 localSurfacePosition;
+    float3 localSurfaceNormal;
     float3 toCamera;
 #endif
 #ifdef TANGENT_FRAME
@@ -375,8 +377,8 @@ Interpolated vertexFunction(VertexIn vin, Global uniGlobal, Transform uniTransfo
     interpolated.surfaceClipDepth = interpolated.fragPosition.z;
 #endif
 #ifdef SURFACE_VALUES
-    interpolated.surfacePosition = localPosition.xyz;
-    interpolated.surfaceNormal = surfaceNormal;
+    interpolated.localSurfacePosition = localPosition.xyz;
+    interpolated.localSurfaceNormal = surfaceNormal;
     interpolated.toCamera = cameraLocalPosition - localPosition.xyz;
 #endif
 #ifdef TANGENT_FRAME
@@ -603,8 +605,8 @@ FragmentOut fragmentFunction(Interpolated interpolated
     lighting += float3(interpolated.shadowedLight) * shadowLit;
 #endif
 #ifdef SURFACE_VALUES
-    float3 surfacePosition = interpolated.surfacePosition;
-    float3 normal = normalize(interpolated.surfaceNormal);
+    float3 surfacePosition = interpolated.localSurfacePosition;
+    float3 normal = normalize(interpolated.localSurfaceNormal);
     float3 toEye = normalize(interpolated.toCamera);
 #ifdef TANGENT_FRAME
     float4 bump = TEXTURE2DGET(textureNormalMap, interpolated.uv);

@@ -25,6 +25,9 @@ int32_t elementCountFor(int32_t uniformId, const ShaderStateKey& key) {
         case 63:  // shadowMapProjection1Vectors
         case 64:  // shadowMapProjection2Vectors
             return 4;
+        case 66:  // pixelLightColors
+        case 67:  // pixelLightParams
+            return 8;
         case 83:  // bones
             return 68;
         default: return 1;

@@ -39,6 +39,8 @@ constexpr float kRadius = 45.0f;
 constexpr float kCentre[3] = {80.0f, 60.0f, 0.0f};
 // The highlight's exponent runs from these at glossiness 0 and 1.
 constexpr double kLeastPower = 8.0, kMostPower = 96.0;
+// How far the drawn facing may stray from the exact sphere's.
+constexpr double kFacingSlack = 1.0 / 254.0;
 
 class SpecularMesaTest : public ResourceMesaTest {
 protected:
@@ -103,10 +105,7 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Versions, SpecularMesaTest, ::testing::Values(30, 20), versionName);
 
-// Off for now: with the sun as its pixel light the sphere comes out garbled
-// on Mesa (stripes of unrelated colours, with and without specular), so no
-// highlight can be read off it yet.
-TEST_P(SpecularMesaTest, DISABLED_HigherGlossinessGivesASmallerSharperHighlight) {
+TEST_P(SpecularMesaTest, HigherGlossinessGivesASmallerSharperHighlight) {
     makeScene();
     if (HasFatalFailure()) return;
     sphere->setSpecular(0.0f);
@@ -159,10 +158,15 @@ TEST_P(SpecularMesaTest, DISABLED_HigherGlossinessGivesASmallerSharperHighlight)
                 const size_t at = (size_t(y) * kWidth + size_t(x)) * 4;
                 const int highlight = int(shiny[at]) - int(matte[at]);
                 const double want = 255.0 * specular * std::pow(facing, power);
+                // Vertex normals are stored as signed bytes: the drawn
+                // facing may be off by about a byte step, which matters
+                // on the highlight's steep flank.
+                const double low = 255.0 * specular * std::pow(std::max(0.0, facing - kFacingSlack), power);
+                const double high = 255.0 * specular * std::pow(std::min(1.0, facing + kFacingSlack), power);
                 ++checked;
                 peak = std::max(peak, highlight);
                 area += highlight > 0.5 * 255.0 * specular;
-                if (std::abs(highlight - want) > 4.0 && wrong++ == 0) {
+                if ((highlight < low - 4.0 || highlight > high + 4.0) && wrong++ == 0) {
                     first << "(" << x << ", " << y << "): highlight " << highlight << ", computed " << want;
                 }
                 // Green and blue follow red: a white light on a white sphere.
