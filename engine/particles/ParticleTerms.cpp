@@ -6,7 +6,6 @@
 
 #include "engine/core/math/Random.h"
 #include "engine/core/object/GlobalEvents.h"
-#include "engine/core/os/FrameClock.h"
 #include "engine/particles/ParticleEmitter.h"
 #include "engine/particles/ParticleRecords.h"
 
@@ -52,7 +51,6 @@ int32_t clampToInt32(int64_t value) {
 void onInitializeStatics(Event*) { fillTrackParticleFields(); }
 
 void addListeners() {
-    randomTable();
     GlobalEvents::addEventListener(GlobalEvents::INITIALIZE_STATICS, FunctionFunctor<Event*>(&onInitializeStatics));
 }
 
@@ -185,23 +183,13 @@ void applyTerm(const Term& term, ParticleEmitter& emitter, float& value, bool sc
     }
 }
 
-const std::array<float, kRandomTableSize>& randomTable() {
-    static const std::array<float, kRandomTableSize> table = [] {
-        std::array<float, kRandomTableSize> values{};
-        RandomGenerator generator(100);
-        for (float& v : values) v = float(generator.next());
-        return values;
-    }();
-    return table;
-}
-
-int32_t randomFrameSalt() { return int32_t(frameCounter()); }
-
-float drawRandom(RandomState& state) {
-    const uint32_t index = uint32_t(state.counter) + uint32_t(state.seed) + uint32_t(randomFrameSalt());
-    state.counter = int32_t(uint32_t(state.counter) + 1u);
-    return randomTable()[index & uint32_t(kRandomTableSize - 1)];
-}
+// Dynamic initialisation of the library: filled before any draw.
+const std::array<float, kRandomTableSize> randomTableValues = [] {
+    std::array<float, kRandomTableSize> values{};
+    RandomGenerator generator(100);
+    for (float& v : values) v = float(generator.next());
+    return values;
+}();
 
 int32_t truncateToInt32(double value) {
     if (std::isnan(value)) return 0;
