@@ -18,6 +18,12 @@ constexpr KeywordEntry kKeywords[] = {
     {"i", false},  {"Y", false}, {"sv", true}, {"li", false},  {"mvar", true},  {"Mvar", true},  {"rnd", true},
 };
 static_assert(std::size(kKeywords) == size_t(kLastTermId - kFirstTermId + 1));
+// The same words with their lengths, for lookups.
+constexpr auto kKeywordWords = [] {
+    std::array<std::string_view, std::size(kKeywords)> words{};
+    for (size_t i = 0; i < words.size(); ++i) words[i] = kKeywords[i].keyword;
+    return words;
+}();
 
 std::array<int8_t, kTrackCount> fieldOfTrack = [] {
     std::array<int8_t, kTrackCount> fields{};
@@ -100,12 +106,17 @@ void fillTrackParticleFields() {
 }
 
 int32_t lookupTermId(std::string_view word) {
+    // Value texts are mostly numbers: lengths and first bytes are compared
+    // before any whole word, so a miss costs no library call per entry.
+    const char first = word.empty() ? '\0' : word[0];
     for (int32_t id = kFirstTermId; id <= kLastTermId; ++id) {
-        const KeywordEntry& entry = kKeywords[id - kFirstTermId];
-        if (entry.prefix ? word.starts_with(entry.keyword) : word == entry.keyword) return id;
+        const std::string_view keyword = kKeywordWords[id - kFirstTermId];
+        if (first != keyword[0]) continue;
+        if (kKeywords[id - kFirstTermId].prefix ? word.starts_with(keyword) : word == keyword) return id;
     }
     for (const auto& [id, name] : trackTable()) {
-        if (name == word) return id;
+        // name[0] is the terminator of an empty name, as `first` is of an empty word.
+        if (name.size() == word.size() && name[0] == first && name == word) return id;
     }
     return -1;
 }
