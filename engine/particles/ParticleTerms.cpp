@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "engine/core/math/Random.h"
 #include "engine/core/object/GlobalEvents.h"
@@ -74,13 +76,31 @@ const KeywordEntry* keywordEntry(int32_t id) {
     return &kKeywords[id - kFirstTermId];
 }
 
-std::map<int32_t, std::string>& trackTable() {
-    static std::map<int32_t, std::string> table;
-    return table;
+namespace {
+
+struct TrackNames {
+    std::map<int32_t, std::string> byId;
+    // The names in id order as one flat walk for lookups; views into byId,
+    // whose nodes stay put until cleared.
+    std::vector<std::pair<int32_t, std::string_view>> list;
+};
+
+TrackNames& trackNames() {
+    static TrackNames names;
+    return names;
+}
+
+}  // namespace
+
+const std::map<int32_t, std::string>& trackTable() { return trackNames().byId; }
+
+void clearTrackTable() {
+    trackNames().list.clear();
+    trackNames().byId.clear();
 }
 
 void fillTrackTable() {
-    auto& table = trackTable();
+    auto& table = trackNames().byId;
     if (!table.empty()) return;
     static constexpr const char* kNames[kTrackCount] = {
         "emission", "x",  "y",  "z",     "color", "r",    "g",    "b",     "alpha",     "rx",   "ry",    "rz",   "sx",
@@ -89,6 +109,7 @@ void fillTrackTable() {
     for (int32_t id = 0; id < kTrackCount; ++id) {
         if (kNames[id]) table.emplace(id, kNames[id]);
     }
+    for (const auto& [id, name] : table) trackNames().list.emplace_back(id, name);
 }
 
 const std::array<int8_t, kTrackCount>& trackParticleFields() { return fieldOfTrack; }
@@ -114,8 +135,7 @@ int32_t lookupTermId(std::string_view word) {
         if (first != keyword[0]) continue;
         if (kKeywords[id - kFirstTermId].prefix ? word.starts_with(keyword) : word == keyword) return id;
     }
-    for (const auto& [id, name] : trackTable()) {
-        // name[0] is the terminator of an empty name, as `first` is of an empty word.
+    for (const auto& [id, name] : trackNames().list) {
         if (name.size() == word.size() && name[0] == first && name == word) return id;
     }
     return -1;

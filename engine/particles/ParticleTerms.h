@@ -55,9 +55,11 @@ struct KeywordEntry {
 const KeywordEntry* keywordEntry(int32_t id);
 
 // Track id -> name, 24 entries. Empty until the first emitter fills it.
-std::map<int32_t, std::string>& trackTable();
+const std::map<int32_t, std::string>& trackTable();
 // Fills the table when it is empty.
 void fillTrackTable();
+// Empties the table (a new application run, tests).
+void clearTrackTable();
 
 // The particle field a track animates, as a ParticleField value, or
 // kNoParticleField for a track handled by its owner's code.
