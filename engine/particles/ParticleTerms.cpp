@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "engine/core/math/Random.h"
 #include "engine/core/object/GlobalEvents.h"
-#include "engine/core/os/FrameClock.h"
 #include "engine/particles/ParticleEmitter.h"
 #include "engine/particles/ParticleRecords.h"
 
@@ -19,6 +20,12 @@ constexpr KeywordEntry kKeywords[] = {
     {"i", false},  {"Y", false}, {"sv", true}, {"li", false},  {"mvar", true},  {"Mvar", true},  {"rnd", true},
 };
 static_assert(std::size(kKeywords) == size_t(kLastTermId - kFirstTermId + 1));
+// The same words with their lengths, for lookups.
+constexpr auto kKeywordWords = [] {
+    std::array<std::string_view, std::size(kKeywords)> words{};
+    for (size_t i = 0; i < words.size(); ++i) words[i] = kKeywords[i].keyword;
+    return words;
+}();
 
 std::array<int8_t, kTrackCount> fieldOfTrack = [] {
     std::array<int8_t, kTrackCount> fields{};
@@ -52,7 +59,6 @@ int32_t clampToInt32(int64_t value) {
 void onInitializeStatics(Event*) { fillTrackParticleFields(); }
 
 void addListeners() {
-    randomTable();
     GlobalEvents::addEventListener(GlobalEvents::INITIALIZE_STATICS, FunctionFunctor<Event*>(&onInitializeStatics));
 }
 
@@ -70,13 +76,31 @@ const KeywordEntry* keywordEntry(int32_t id) {
     return &kKeywords[id - kFirstTermId];
 }
 
-std::map<int32_t, std::string>& trackTable() {
-    static std::map<int32_t, std::string> table;
-    return table;
+namespace {
+
+struct TrackNames {
+    std::map<int32_t, std::string> byId;
+    // The names in id order as one flat walk for lookups; views into byId,
+    // whose nodes stay put until cleared.
+    std::vector<std::pair<int32_t, std::string_view>> list;
+};
+
+TrackNames& trackNames() {
+    static TrackNames names;
+    return names;
+}
+
+}  // namespace
+
+const std::map<int32_t, std::string>& trackTable() { return trackNames().byId; }
+
+void clearTrackTable() {
+    trackNames().list.clear();
+    trackNames().byId.clear();
 }
 
 void fillTrackTable() {
-    auto& table = trackTable();
+    auto& table = trackNames().byId;
     if (!table.empty()) return;
     static constexpr const char* kNames[kTrackCount] = {
         "emission", "x",  "y",  "z",     "color", "r",    "g",    "b",     "alpha",     "rx",   "ry",    "rz",   "sx",
@@ -85,6 +109,7 @@ void fillTrackTable() {
     for (int32_t id = 0; id < kTrackCount; ++id) {
         if (kNames[id]) table.emplace(id, kNames[id]);
     }
+    for (const auto& [id, name] : table) trackNames().list.emplace_back(id, name);
 }
 
 const std::array<int8_t, kTrackCount>& trackParticleFields() { return fieldOfTrack; }
@@ -102,12 +127,16 @@ void fillTrackParticleFields() {
 }
 
 int32_t lookupTermId(std::string_view word) {
+    // Value texts are mostly numbers: lengths and first bytes are compared
+    // before any whole word, so a miss costs no library call per entry.
+    const char first = word.empty() ? '\0' : word[0];
     for (int32_t id = kFirstTermId; id <= kLastTermId; ++id) {
-        const KeywordEntry& entry = kKeywords[id - kFirstTermId];
-        if (entry.prefix ? word.starts_with(entry.keyword) : word == entry.keyword) return id;
+        const std::string_view keyword = kKeywordWords[id - kFirstTermId];
+        if (first != keyword[0]) continue;
+        if (kKeywords[id - kFirstTermId].prefix ? word.starts_with(keyword) : word == keyword) return id;
     }
-    for (const auto& [id, name] : trackTable()) {
-        if (name == word) return id;
+    for (const auto& [id, name] : trackNames().list) {
+        if (name.size() == word.size() && name[0] == first && name == word) return id;
     }
     return -1;
 }
@@ -185,23 +214,13 @@ void applyTerm(const Term& term, ParticleEmitter& emitter, float& value, bool sc
     }
 }
 
-const std::array<float, kRandomTableSize>& randomTable() {
-    static const std::array<float, kRandomTableSize> table = [] {
-        std::array<float, kRandomTableSize> values{};
-        RandomGenerator generator(100);
-        for (float& v : values) v = float(generator.next());
-        return values;
-    }();
-    return table;
-}
-
-int32_t randomFrameSalt() { return int32_t(frameCounter()); }
-
-float drawRandom(RandomState& state) {
-    const uint32_t index = uint32_t(state.counter) + uint32_t(state.seed) + uint32_t(randomFrameSalt());
-    state.counter = int32_t(uint32_t(state.counter) + 1u);
-    return randomTable()[index & uint32_t(kRandomTableSize - 1)];
-}
+// Dynamic initialisation of the library: filled before any draw.
+const std::array<float, kRandomTableSize> randomTableValues = [] {
+    std::array<float, kRandomTableSize> values{};
+    RandomGenerator generator(100);
+    for (float& v : values) v = float(generator.next());
+    return values;
+}();
 
 int32_t truncateToInt32(double value) {
     if (std::isnan(value)) return 0;

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <variant>
 
+#include "engine/core/os/FrameClock.h"
+
 namespace keld {
 
 class ParticleEmitter;
@@ -53,9 +55,11 @@ struct KeywordEntry {
 const KeywordEntry* keywordEntry(int32_t id);
 
 // Track id -> name, 24 entries. Empty until the first emitter fills it.
-std::map<int32_t, std::string>& trackTable();
+const std::map<int32_t, std::string>& trackTable();
 // Fills the table when it is empty.
 void fillTrackTable();
+// Empties the table (a new application run, tests).
+void clearTrackTable();
 
 // The particle field a track animates, as a ParticleField value, or
 // kNoParticleField for a track handled by its owner's code.
@@ -95,14 +99,20 @@ struct RandomState {
 };
 
 inline constexpr int32_t kRandomTableSize = 2048;
-// The first 2,048 values of RandomGenerator(100), as floats.
-const std::array<float, kRandomTableSize>& randomTable();
+// The first 2,048 values of RandomGenerator(100), as floats, filled when the
+// library loads. Draws read it directly, so a draw is one table read.
+extern const std::array<float, kRandomTableSize> randomTableValues;
+inline const std::array<float, kRandomTableSize>& randomTable() { return randomTableValues; }
 // Added to every draw so equal states differ from frame to frame: the frame
 // counter, read as int32.
-int32_t randomFrameSalt();
+inline int32_t randomFrameSalt() { return int32_t(frameCounter()); }
 // The entry at (counter + seed + salt) mod 2048, wrapping at 32 bits; then
 // counter + 1 (wrapping the same way).
-float drawRandom(RandomState& state);
+inline float drawRandom(RandomState& state) {
+    const uint32_t index = uint32_t(state.counter) + uint32_t(state.seed) + frameCounter();
+    state.counter = int32_t(uint32_t(state.counter) + 1u);
+    return randomTableValues[index & uint32_t(kRandomTableSize - 1)];
+}
 
 // Truncation toward zero, held to the int32 range (NaN gives 0).
 int32_t truncateToInt32(double value);

@@ -63,6 +63,12 @@ TEST_F(ValueTextTest, TextsGiveRangesAndTerms) {
         {kSoundTrack, "boom.wav", 0.0f, 0.0f, {"boom.wav"}, -1},
         {kSoundTrack, "boom.wav,bang.wav", 0.0f, 0.0f, {"boom.wav", "bang.wav"}, -1},
         {kSoundTrack, "x,1", 0.0f, 0.0f, {"x", "1"}, -1},
+        {kSoundTrack, " a b.wav ", 0.0f, 0.0f, {"ab.wav"}, -1},
+        // A space with continuation bytes after it is one malformed character, not a space.
+        {kSoundTrack, "a \x80\x80 .wav", 0.0f, 0.0f, {"a \x80\x80.wav"}, -1},
+        // Numbers longer than any short buffer still read whole.
+        {kAlphaTrack, "0000000000000000000000000000000000000000000000000000000000000000000007", 7.0f, 7.0f, {}, -1},
+        {kAlphaTrack, "1,00000000000000000000000000000000000000000000000000000000000000000000009", 1.0f, 9.0f, {}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\" on track " + std::to_string(c.track));

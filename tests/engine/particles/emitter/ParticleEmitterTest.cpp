@@ -10,7 +10,7 @@ namespace {
 class EmitterObjectTest : public EmitterTest {};
 
 TEST_F(EmitterObjectTest, ConstructionSetsTheEmittersDefaults) {
-    trackTable().clear();
+    clearTrackTable();
     ParticleEmitter* parent = emitter();
     ParticleEmitter* e = emitter(parent);
     EXPECT_EQ(e->getClassName(), "ParticleEmitter");

@@ -81,7 +81,7 @@ TEST_F(TermsTest, WordsGetTheirIdsAndArguments) {
 }
 
 TEST_F(TermsTest, TrackTableHasTwentyFourNamesAndNoneForFourteen) {
-    trackTable().clear();
+    clearTrackTable();
     emitter();
     const auto& table = trackTable();
     EXPECT_EQ(table.size(), 24u);
