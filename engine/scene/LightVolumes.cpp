@@ -307,6 +307,8 @@ void Light::drawDeferred(const DeferredLightInputs& inputs) {
         }
         g->currentUniformOffset = handleA_ + (cascaded ? uint32_t(i < kCascades ? i : 0) * kRecordBytes : 0);
         g->currentUniformData = inputs.uniformData;
+        // The light shaders read this light's record through the light block.
+        g->setBlockBinding(kBlockLight, g->lightBlock(), g->currentUniformOffset);
         g->currentPassIndex = i + 1;
         if (meshes.ready()) {
             drawMesh(meshes.pointRenderable, pipeline, word, meshes.vertexBuffer, LightVolumeMeshes::kGridVertices,
