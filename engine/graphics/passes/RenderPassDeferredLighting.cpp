@@ -565,7 +565,8 @@ void RenderPassDeferredLighting::drawFog() {
     graphics->globalColor[0] = fog[0];
     graphics->globalColor[1] = fog[1];
     graphics->globalColor[2] = fog[2];
-    graphics->globalColor[3] = 1.0f;
+    // Where the lights pass the glow share in alpha, the background has none.
+    graphics->globalColor[3] = fetch_ && bloomEnabled ? 0.0f : 1.0f;
     // The lights fog what they light; this fills only the empty background.
     drawQuad(kCopyShader, kKeyGlobalColor | kKeySkipTransform | (fetch_ ? kKeyGBufferFetch : 0), 0, kFogState, {},
              true);
