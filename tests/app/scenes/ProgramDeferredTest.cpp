@@ -59,6 +59,8 @@ struct Window {
 // Lit ground at the lower right, nearer than the depth of field's focus and
 // far from the bright sphere and flame whose glow the program always adds.
 constexpr Window kNearGround{0.55f, 0.72f, 0.98f, 0.98f};
+// Sky at the top right beyond the label: plain fog colour, no glow.
+constexpr Window kSky{0.90f, 0.02f, 0.99f, 0.12f};
 
 // Over the colour channels of the window's pixels; infinite for equal pictures.
 double psnr(const Picture& a, const Picture& b, const Window& w) {
@@ -122,6 +124,9 @@ protected:
 TEST_F(ProgramDeferred, TheDeferredFrameShowsTheForwardOne) {
     EXPECT_GE(psnr(deferred, forward, kNearGround), 30.0);
     EXPECT_GE(psnr(occluded, forward, kNearGround), 30.0) << "open ground keeps its light under occlusion";
+    for (const Picture* p : {&deferred, &occluded}) {
+        EXPECT_GE(psnr(*p, forward, kSky), 40.0) << "the sky " << (p == &deferred ? "without" : "with") << " occlusion";
+    }
 }
 
 TEST_F(ProgramDeferred, TheSphereFacesTheSunLitAndShowsTheAmbientLevelAway) {
