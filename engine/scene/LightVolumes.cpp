@@ -19,6 +19,7 @@
 #include "engine/graphics/providers/RenderCamera.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
+#include "engine/graphics/shader/source/ShaderFiles.h"
 #include "engine/graphics/shader/types/ShaderLibrary.h"
 #include "engine/scene/Light.h"
 #include "engine/scene/LightVolumeMeshes.h"
@@ -38,11 +39,6 @@ constexpr uint64_t kLowFlagState = 0x0800000000000000ull;
 constexpr uint32_t kQuadBytes = 48;     // four x, y, z corners
 constexpr uint32_t kBoxBytes = 96;      // eight corners
 constexpr uint32_t kBoxesOffset = 192;  // after the four end quads
-
-std::string& defaultLightShaderName() {
-    static std::string* name = new std::string();
-    return *name;
-}
 
 // General 4 x 4 inverse (column-major); false when singular.
 bool invertGeneral(const float m[16], float out[16]) {
@@ -258,7 +254,9 @@ void Light::drawDeferred(const DeferredLightInputs& inputs) {
     drawState.first = lowFlag ? kLowFlagState : 0;
     drawState.second = (inputs.flags & 0xff00) != 0 ? 0x1010 : 0x1000;
     const uint32_t variant = lowFlag ? 5 : 7;
-    if (defaultLightShaderName().empty()) defaultLightShaderName() = "DL_DefaultLight";
+    // The lighting file the deferred light shaders include: the default
+    // light's unless the game chose another.
+    if (deferredLightShaderName().empty()) setDeferredLightShaderName("DL_DefaultLight");
     const std::string_view shaderName =
         deferredShaderName.empty() ? std::string_view("DL_Lighting") : std::string_view(deferredShaderName);
     const bool shadowMap = castsShadows && type_ == Directional && g->shadowsMode == 2;
@@ -309,6 +307,8 @@ void Light::drawDeferred(const DeferredLightInputs& inputs) {
         }
         g->currentUniformOffset = handleA_ + (cascaded ? uint32_t(i < kCascades ? i : 0) * kRecordBytes : 0);
         g->currentUniformData = inputs.uniformData;
+        // The light shaders read this light's record through the light block.
+        g->setBlockBinding(kBlockLight, g->lightBlock(), g->currentUniformOffset);
         g->currentPassIndex = i + 1;
         if (meshes.ready()) {
             drawMesh(meshes.pointRenderable, pipeline, word, meshes.vertexBuffer, LightVolumeMeshes::kGridVertices,

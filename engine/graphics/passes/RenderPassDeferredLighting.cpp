@@ -565,8 +565,11 @@ void RenderPassDeferredLighting::drawFog() {
     graphics->globalColor[0] = fog[0];
     graphics->globalColor[1] = fog[1];
     graphics->globalColor[2] = fog[2];
-    graphics->globalColor[3] = 1.0f;
-    drawQuad(kCopyShader, kKeyGlobalColor | kKeySkipTransform | (fetch_ ? kKeyGBufferFetch : 0), 0, kFogState, {});
+    // Where the lights pass the glow share in alpha, the background has none.
+    graphics->globalColor[3] = fetch_ && bloomEnabled ? 0.0f : 1.0f;
+    // The lights fog what they light; this fills only the empty background.
+    drawQuad(kCopyShader, kKeyGlobalColor | kKeySkipTransform | (fetch_ ? kKeyGBufferFetch : 0), 0, kFogState, {},
+             true);
     std::copy_n(saved, 4, graphics->globalColor);
 }
 
@@ -575,7 +578,7 @@ void RenderPassDeferredLighting::copyTexture(KdTexture* source) {
 }
 
 void RenderPassDeferredLighting::drawQuad(int shader, uint64_t word0, uint64_t word1, uint64_t state,
-                                          std::initializer_list<SlotTexture> textures) {
+                                          std::initializer_list<SlotTexture> textures, bool far) {
     IGraphics* graphics = graphicsInstance();
     KdGraphicsDriver* driver = graphicsDriver();
     const KdFramebuffer* bound = KdFramebuffer::current();
@@ -593,7 +596,8 @@ void RenderPassDeferredLighting::drawQuad(int shader, uint64_t word0, uint64_t w
         const int32_t unit = program->textureUnitOfSlot[size_t(entry.slot)];
         if (unit >= 0) driver->bindTexture(program, unit, entry.texture);
     }
-    graphics->drawTexturedQuad(pipeline, RenderStateRecord(state));
+    if (far) graphics->drawTexturedFarQuad(pipeline, RenderStateRecord(state));
+    else graphics->drawTexturedQuad(pipeline, RenderStateRecord(state));
 }
 
 }  // namespace keld

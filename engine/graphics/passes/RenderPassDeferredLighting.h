@@ -180,8 +180,10 @@ private:
         int slot;
         KdTexture* texture;
     };
+    // `far` puts the quad at the far plane, where a depth test passes only
+    // over pixels no geometry covered.
     void drawQuad(int shader, uint64_t word0, uint64_t word1, uint64_t state,
-                  std::initializer_list<SlotTexture> textures);
+                  std::initializer_list<SlotTexture> textures, bool far = false);
     void blurStep(KdTexture* source, const GaussianKernel& kernel, bool horizontal, uint64_t state,
                   uint32_t blockOffset);
 

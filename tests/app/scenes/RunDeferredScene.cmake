@@ -1,0 +1,25 @@
+# Runs the program headless on its check scene with the boot-up prefs given
+# as a list of "key|value" lines in a fresh documents folder, and writes the
+# last frame.
+#   cmake -DPROGRAM=... "-DPREFS=lighting|1;ssao|1" -DSCREENSHOT=... -DDOCUMENTS=... -P RunDeferredScene.cmake
+set(ENV{ALSOFT_DRIVERS} null)
+file(REMOVE_RECURSE ${DOCUMENTS})
+file(MAKE_DIRECTORY ${DOCUMENTS})
+set(lines "")
+foreach(line IN LISTS PREFS)
+  string(APPEND lines "${line}\n")
+endforeach()
+file(WRITE ${DOCUMENTS}/bootup_graphics_prefs.dat "${lines}")
+get_filename_component(folder ${SCREENSHOT} DIRECTORY)
+file(MAKE_DIRECTORY ${folder})
+file(REMOVE ${SCREENSHOT})
+execute_process(
+  COMMAND ${PROGRAM} --headless --frames 30 --size 640x360 --screenshot ${SCREENSHOT} --documents ${DOCUMENTS}
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 100)
+message("${out}${err}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the program ended with ${rc}")
+endif()
+if(NOT EXISTS ${SCREENSHOT})
+  message(FATAL_ERROR "the program wrote no picture")
+endif()
