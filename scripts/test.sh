@@ -35,6 +35,9 @@ fi
 # blocks are still found, as heap chunks reached from the thread's vector.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# Mesa's software driver keeps some allocations of its own past exit (more
+# with framebuffer fetch); the suppression names only that driver.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/app/gl-driver-leaks.supp}
 # A tree configured earlier with another compiler cannot be switched in place.
 if [[ -f "$root/build/test/CMakeCache.txt" ]] &&
   ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' "$root/build/test/CMakeCache.txt"; then

@@ -1,10 +1,11 @@
 # Runs the program headless on its check scene with a shadows mode chosen in
-# a fresh documents folder's boot-up prefs, and writes the last frame.
+# a fresh documents folder's boot-up prefs, and writes the last frame. The
+# shadows are compared in the forward-lit frame.
 #   cmake -DPROGRAM=... -DMODE=... -DSCREENSHOT=... -DDOCUMENTS=... -P RunShadowScene.cmake
 set(ENV{ALSOFT_DRIVERS} null)
 file(REMOVE_RECURSE ${DOCUMENTS})
 file(MAKE_DIRECTORY ${DOCUMENTS})
-file(WRITE ${DOCUMENTS}/bootup_graphics_prefs.dat "shadows_mode|${MODE}\n")
+file(WRITE ${DOCUMENTS}/bootup_graphics_prefs.dat "shadows_mode|${MODE}\nlighting|0\n")
 get_filename_component(folder ${SCREENSHOT} DIRECTORY)
 file(MAKE_DIRECTORY ${folder})
 file(REMOVE ${SCREENSHOT})
