@@ -8,54 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/scenes/CheckScene.h"
-#include "engine/files/ImageContainer.h"
 #include "support/LitSphere.h"
+#include "support/ProgramPicture.h"
 
 namespace keld::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using L = app::CheckSceneLayout;
 
-struct Picture {
-    DecodedImage image;
-    int width() const { return image.imageWidth; }
-    int height() const { return image.imageHeight; }
-    // Top row first; the decoder keeps the rows bottom first in the padded height.
-    const uint8_t* at(int x, int row) const {
-        const int stored = image.paddedHeight - 1 - row;
-        return image.pixels.data() +
-               (size_t(stored) * size_t(image.paddedWidth) + size_t(x)) * size_t(image.bytesPerPixel);
-    }
-    int brightness(int x, int row) const {
-        const uint8_t* p = at(x, row);
-        return int(p[0]) + int(p[1]) + int(p[2]);
-    }
-};
-
-bool readPicture(const std::string& path, Picture& out) {
-    if (!fs::exists(path)) return false;
-    std::vector<uint8_t> bytes(fs::file_size(path));
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    const size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    if (read != bytes.size()) return false;
-    out.image = decodePngImage(bytes.data(), int64_t(bytes.size()));
-    return !out.image.empty();
-}
-
-// A box of the picture in fractions of its size.
-struct Window {
-    float left, top, right, bottom;
-};
 // Lit ground at the lower right, nearer than the depth of field's focus and
 // far from the bright sphere and flame whose glow the program always adds.
 constexpr Window kNearGround{0.55f, 0.72f, 0.98f, 0.98f};

@@ -1,7 +1,7 @@
 # Runs the program headless on its check scene with the boot-up prefs given
 # as a list of "key|value" lines in a fresh documents folder, and writes the
 # last frame.
-#   cmake -DPROGRAM=... "-DPREFS=lighting|1;ssao|1" -DSCREENSHOT=... -DDOCUMENTS=... -P RunDeferredScene.cmake
+#   cmake -DPROGRAM=... "-DPREFS=lighting|1;ssao|1" -DSCREENSHOT=... -DDOCUMENTS=... -P RunPrefsScene.cmake
 set(ENV{ALSOFT_DRIVERS} null)
 file(REMOVE_RECURSE ${DOCUMENTS})
 file(MAKE_DIRECTORY ${DOCUMENTS})
