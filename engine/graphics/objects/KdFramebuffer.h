@@ -39,6 +39,11 @@ public:
     static constexpr int kMaskBits = 8;
     // Load actions (0 don't care, 1 clear, 2 keep) and store actions
     // (0 don't care, 1 store, 2 resolve).
+    static constexpr uint8_t kLoadClear = 1;
+    static constexpr uint8_t kLoadKeep = 2;
+    static constexpr uint8_t kStoreNothing = 0;
+    static constexpr uint8_t kStoreKeep = 1;
+    static constexpr uint8_t kStoreResolve = 2;
     struct Attachment {
         uint64_t value = 0;
         uint8_t loadAction = 1;

@@ -31,6 +31,13 @@ public:
     static constexpr uint8_t kFilterLinear = 2;
     static constexpr uint8_t kFilterTrilinear = 3;
     static constexpr uint8_t kFilterAnisotropic = 4;
+    // The formats the render targets use.
+    static constexpr uint8_t kFormatR8 = 1;
+    static constexpr uint8_t kFormatRgb8 = 8;
+    static constexpr uint8_t kFormatRgba8 = 9;
+    static constexpr uint8_t kFormatRgba8Uint = 10;
+    static constexpr uint8_t kFormatDepthStencil = 61;
+    static constexpr uint8_t kFormatDepth = 62;
 
     KdTexture();
     // Leaves every framebuffer that still uses it, then frees its id.

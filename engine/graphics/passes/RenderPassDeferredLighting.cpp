@@ -31,15 +31,8 @@ namespace {
 
 RenderPassDeferredLighting* livingPass = nullptr;
 
-constexpr uint8_t kFormatRgba8 = 9;
-constexpr uint8_t kFormatPacked = 10;
-constexpr uint8_t kFormatDepthStencil = 61;
 constexpr uint32_t kUsageTarget = KdTexture::kUsageRenderTarget;
 constexpr uint32_t kUsageSampledTarget = KdTexture::kUsageSampled | KdTexture::kUsageRenderTarget;
-constexpr uint8_t kLoadClear = 1;
-constexpr uint8_t kLoadKeep = 2;
-constexpr uint8_t kStoreNothing = 0;
-constexpr uint8_t kStoreKeep = 1;
 
 constexpr int kCopyShader = 0;
 constexpr int kLightFamily = 7;
@@ -209,34 +202,34 @@ void RenderPassDeferredLighting::defineTargets() {
     const int32_t gw = w << s, gh = h << s;
     const bool keepExtras = ambientOcclusion || dofActive_;
     if (fetch_) {
-        define(gbufferTextures_[0], kUsageTarget, packed_ ? kFormatPacked : kFormatRgba8, gw, gh);
-        define(gbufferTextures_[1], kUsageSampledTarget, kFormatRgba8, gw, gh);
-        define(gbufferTextures_[2], keepExtras ? kUsageSampledTarget : kUsageTarget, kFormatRgba8, gw, gh);
-        define(gbufferTextures_[3], kUsageSampledTarget, kFormatRgba8, gw, gh);
-        define(depth_, kUsageSampledTarget, kFormatDepthStencil, gw, gh);
-        gbuffer_->setColorAttachment(0, gbufferTextures_[0], kLoadClear, kStoreNothing);
-        gbuffer_->setColorAttachment(1, gbufferTextures_[1], kLoadClear, kStoreNothing);
-        gbuffer_->setColorAttachment(2, gbufferTextures_[2], kLoadClear, keepExtras ? kStoreKeep : kStoreNothing);
-        gbuffer_->setColorAttachment(3, gbufferTextures_[3], kLoadClear, kStoreKeep);
-        gbuffer_->setDepthAttachment(depth_, kLoadClear, keepExtras ? kStoreKeep : kStoreNothing);
+        define(gbufferTextures_[0], kUsageTarget, packed_ ? KdTexture::kFormatRgba8Uint : KdTexture::kFormatRgba8, gw, gh);
+        define(gbufferTextures_[1], kUsageSampledTarget, KdTexture::kFormatRgba8, gw, gh);
+        define(gbufferTextures_[2], keepExtras ? kUsageSampledTarget : kUsageTarget, KdTexture::kFormatRgba8, gw, gh);
+        define(gbufferTextures_[3], kUsageSampledTarget, KdTexture::kFormatRgba8, gw, gh);
+        define(depth_, kUsageSampledTarget, KdTexture::kFormatDepthStencil, gw, gh);
+        gbuffer_->setColorAttachment(0, gbufferTextures_[0], KdFramebuffer::kLoadClear, KdFramebuffer::kStoreNothing);
+        gbuffer_->setColorAttachment(1, gbufferTextures_[1], KdFramebuffer::kLoadClear, KdFramebuffer::kStoreNothing);
+        gbuffer_->setColorAttachment(2, gbufferTextures_[2], KdFramebuffer::kLoadClear, keepExtras ? KdFramebuffer::kStoreKeep : KdFramebuffer::kStoreNothing);
+        gbuffer_->setColorAttachment(3, gbufferTextures_[3], KdFramebuffer::kLoadClear, KdFramebuffer::kStoreKeep);
+        gbuffer_->setDepthAttachment(depth_, KdFramebuffer::kLoadClear, keepExtras ? KdFramebuffer::kStoreKeep : KdFramebuffer::kStoreNothing);
     } else {
         for (int i = 0; i < 3; ++i) {
-            define(gbufferTextures_[i], kUsageSampledTarget, kFormatRgba8, gw, gh);
-            gbuffer_->setColorAttachment(i, gbufferTextures_[i], kLoadClear, kStoreKeep);
+            define(gbufferTextures_[i], kUsageSampledTarget, KdTexture::kFormatRgba8, gw, gh);
+            gbuffer_->setColorAttachment(i, gbufferTextures_[i], KdFramebuffer::kLoadClear, KdFramebuffer::kStoreKeep);
         }
         gbuffer_->setColorAttachment(3, nullptr);
-        define(depth_, kUsageSampledTarget, kFormatDepthStencil, gw, gh);
-        gbuffer_->setDepthAttachment(depth_, kLoadClear, kStoreKeep);
+        define(depth_, kUsageSampledTarget, KdTexture::kFormatDepthStencil, gw, gh);
+        gbuffer_->setDepthAttachment(depth_, KdFramebuffer::kLoadClear, KdFramebuffer::kStoreKeep);
         if (needsIntermediate()) {
-            define(intermediateColor_, kUsageSampledTarget, kFormatRgba8, gw, gh);
-            intermediate_->setColorAttachment(0, intermediateColor_, kLoadClear, kStoreKeep);
-            intermediate_->setDepthAttachment(depth_, kLoadKeep, kStoreNothing);
+            define(intermediateColor_, kUsageSampledTarget, KdTexture::kFormatRgba8, gw, gh);
+            intermediate_->setColorAttachment(0, intermediateColor_, KdFramebuffer::kLoadClear, KdFramebuffer::kStoreKeep);
+            intermediate_->setDepthAttachment(depth_, KdFramebuffer::kLoadKeep, KdFramebuffer::kStoreNothing);
         }
     }
     if (supersampling) {
-        define(supersampledColor_, kUsageSampledTarget, kFormatRgba8, w << 1, h << 1);
-        supersampled_->setColorAttachment(0, supersampledColor_, kLoadClear, kStoreKeep);
-        supersampled_->setDepthAttachment(depth_, kLoadClear, kStoreNothing);
+        define(supersampledColor_, kUsageSampledTarget, KdTexture::kFormatRgba8, w << 1, h << 1);
+        supersampled_->setColorAttachment(0, supersampledColor_, KdFramebuffer::kLoadClear, KdFramebuffer::kStoreKeep);
+        supersampled_->setDepthAttachment(depth_, KdFramebuffer::kLoadClear, KdFramebuffer::kStoreNothing);
     }
     defineEffectTargets();
 }

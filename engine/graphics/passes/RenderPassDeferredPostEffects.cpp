@@ -26,13 +26,7 @@ namespace keld {
 
 namespace {
 
-constexpr uint8_t kFormatRgb8 = 8;
-constexpr uint8_t kFormatR8 = 1;
 constexpr uint32_t kUsageSampledTarget = KdTexture::kUsageSampled | KdTexture::kUsageRenderTarget;
-constexpr uint8_t kLoadClear = 1;
-constexpr uint8_t kLoadKeep = 2;
-constexpr uint8_t kStoreNothing = 0;
-constexpr uint8_t kStoreKeep = 1;
 
 constexpr int kSsaoShader = 4;
 constexpr int kBlurShader = IGraphics::kBlurShader;
@@ -92,24 +86,24 @@ void RenderPassDeferredLighting::defineEffectTargets() {
     renderSize(w, h);
     const int s = supersampling ? 1 : 0;
     const float gw = float(int64_t(w) << s), gh = float(int64_t(h) << s);
-    for (KdTexture* t : bloomTextures_) define(t, kFormatRgb8, gw * bloomDownscale, gh * bloomDownscale);
+    for (KdTexture* t : bloomTextures_) define(t, KdTexture::kFormatRgb8, gw * bloomDownscale, gh * bloomDownscale);
     for (int i = 0; i < 2; ++i) {
-        bloomFramebuffers_[i]->setColorAttachment(0, bloomTextures_[i], kLoadClear, kStoreKeep);
+        bloomFramebuffers_[i]->setColorAttachment(0, bloomTextures_[i], KdFramebuffer::kLoadClear, KdFramebuffer::kStoreKeep);
     }
     const float ao = ambientOcclusionDownscale * (supersampling ? 0.5f : 1.0f);
-    for (KdTexture* t : aoTextures_) define(t, kFormatR8, gw * ao, gh * ao);
-    aoMain_->setColorAttachment(0, aoTextures_[1], kLoadClear, kStoreKeep);
-    aoMain_->setDepthAttachment(depth_, kLoadKeep, kStoreKeep);
-    aoBlur_[0]->setColorAttachment(0, aoTextures_[0], kLoadClear, kStoreKeep);
-    aoBlur_[1]->setColorAttachment(0, aoTextures_[1], kLoadClear, kStoreKeep);
-    for (KdFramebuffer* f : aoBlur_) f->setDepthAttachment(depth_, kLoadKeep, kStoreNothing);
-    composition_->setColorAttachment(0, gbufferTextures_[1], kLoadClear, kStoreKeep);
-    composition_->setDepthAttachment(depth_, kLoadKeep, kStoreNothing);
-    dof1_->setColorAttachment(0, gbufferTextures_[2], kLoadClear, kStoreKeep);
+    for (KdTexture* t : aoTextures_) define(t, KdTexture::kFormatR8, gw * ao, gh * ao);
+    aoMain_->setColorAttachment(0, aoTextures_[1], KdFramebuffer::kLoadClear, KdFramebuffer::kStoreKeep);
+    aoMain_->setDepthAttachment(depth_, KdFramebuffer::kLoadKeep, KdFramebuffer::kStoreKeep);
+    aoBlur_[0]->setColorAttachment(0, aoTextures_[0], KdFramebuffer::kLoadClear, KdFramebuffer::kStoreKeep);
+    aoBlur_[1]->setColorAttachment(0, aoTextures_[1], KdFramebuffer::kLoadClear, KdFramebuffer::kStoreKeep);
+    for (KdFramebuffer* f : aoBlur_) f->setDepthAttachment(depth_, KdFramebuffer::kLoadKeep, KdFramebuffer::kStoreNothing);
+    composition_->setColorAttachment(0, gbufferTextures_[1], KdFramebuffer::kLoadClear, KdFramebuffer::kStoreKeep);
+    composition_->setDepthAttachment(depth_, KdFramebuffer::kLoadKeep, KdFramebuffer::kStoreNothing);
+    dof1_->setColorAttachment(0, gbufferTextures_[2], KdFramebuffer::kLoadClear, KdFramebuffer::kStoreKeep);
     // The blend before depth of field must not write the texture it reads:
     // the scene is colour 1 with occlusion, else colour 3.
-    dof2_->setColorAttachment(0, gbufferTextures_[ambientOcclusion ? 3 : 1], kLoadClear, kStoreKeep);
-    screenshot_->setColorAttachment(0, gbufferTextures_[1], kLoadClear, kStoreKeep);
+    dof2_->setColorAttachment(0, gbufferTextures_[ambientOcclusion ? 3 : 1], KdFramebuffer::kLoadClear, KdFramebuffer::kStoreKeep);
+    screenshot_->setColorAttachment(0, gbufferTextures_[1], KdFramebuffer::kLoadClear, KdFramebuffer::kStoreKeep);
     IGraphics* graphics = graphicsInstance();
     if (graphics) {
         // The lights draw before occlusion runs: they sample it only with

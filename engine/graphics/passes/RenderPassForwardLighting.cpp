@@ -23,16 +23,8 @@ namespace keld {
 
 namespace {
 
-constexpr uint8_t kFormatRgb8 = 8;
-constexpr uint8_t kFormatRgba8 = 9;
-constexpr uint8_t kFormatDepthStencil = 61;
 constexpr uint32_t kUsageTarget = KdTexture::kUsageRenderTarget;
 constexpr uint32_t kUsageSampledTarget = KdTexture::kUsageSampled | KdTexture::kUsageRenderTarget;
-constexpr uint8_t kLoadClear = 1;
-constexpr uint8_t kLoadKeep = 2;
-constexpr uint8_t kStoreNothing = 0;
-constexpr uint8_t kStoreKeep = 1;
-constexpr uint8_t kStoreResolve = 2;
 
 // Built-in shaders and the blur family's stage bits.
 constexpr int kCopyShader = 0;
@@ -103,28 +95,28 @@ RenderPassForwardLighting::RenderPassForwardLighting() : RenderPass("RenderPassF
     const uint16_t height = side(screen.height);
     const uint16_t bloomWidth = side(int32_t(float(width) * bloomDownscale));
     const uint16_t bloomHeight = side(int32_t(float(height) * bloomDownscale));
-    multisampledColor_ = makeTexture(*factory, kUsageTarget, kFormatRgba8, true, width, height);
-    sceneColor_ = makeTexture(*factory, kUsageSampledTarget, kFormatRgba8, false, width, height);
-    depth_ = makeTexture(*factory, kUsageSampledTarget, kFormatDepthStencil, false, width, height);
+    multisampledColor_ = makeTexture(*factory, kUsageTarget, KdTexture::kFormatRgba8, true, width, height);
+    sceneColor_ = makeTexture(*factory, kUsageSampledTarget, KdTexture::kFormatRgba8, false, width, height);
+    depth_ = makeTexture(*factory, kUsageSampledTarget, KdTexture::kFormatDepthStencil, false, width, height);
     for (KdTexture*& bloom : bloomTextures_) {
-        bloom = makeTexture(*factory, kUsageSampledTarget, kFormatRgb8, false, bloomWidth, bloomHeight);
+        bloom = makeTexture(*factory, kUsageSampledTarget, KdTexture::kFormatRgb8, false, bloomWidth, bloomHeight);
     }
 
     multisampleFramebuffer_ = makeFramebuffer(*factory, kKindMultisample, "multisamplefbo");
     multisampleFramebuffer_->setClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     if (multisamplingAvailable()) {
-        multisampleFramebuffer_->setColorAttachment(0, multisampledColor_, kLoadClear, kStoreResolve);
-        multisampleFramebuffer_->setDepthAttachment(depth_, kLoadClear, kStoreNothing);
+        multisampleFramebuffer_->setColorAttachment(0, multisampledColor_, KdFramebuffer::kLoadClear, KdFramebuffer::kStoreResolve);
+        multisampleFramebuffer_->setDepthAttachment(depth_, KdFramebuffer::kLoadClear, KdFramebuffer::kStoreNothing);
         KdGraphicsDriver* driver = graphicsDriver();
         multisampleFramebuffer_->setResolveFramebuffer(0, driver ? driver->currentScreenFramebuffer() : nullptr);
     }
     sceneFramebuffer_ = makeFramebuffer(*factory, kKindScene, "scenefbo");
-    sceneFramebuffer_->setColorAttachment(0, sceneColor_, kLoadClear, kStoreKeep);
-    sceneFramebuffer_->setDepthAttachment(depth_, kLoadClear, kStoreNothing);
+    sceneFramebuffer_->setColorAttachment(0, sceneColor_, KdFramebuffer::kLoadClear, KdFramebuffer::kStoreKeep);
+    sceneFramebuffer_->setDepthAttachment(depth_, KdFramebuffer::kLoadClear, KdFramebuffer::kStoreNothing);
     const char* bloomNames[2] = {"bloomfbo0", "bloomfbo1"};
     for (int i = 0; i < 2; ++i) {
         bloomFramebuffers_[i] = makeFramebuffer(*factory, kKindBloom, bloomNames[i]);
-        bloomFramebuffers_[i]->setColorAttachment(0, bloomTextures_[i], kLoadClear, kStoreKeep);
+        bloomFramebuffers_[i]->setColorAttachment(0, bloomTextures_[i], KdFramebuffer::kLoadClear, KdFramebuffer::kStoreKeep);
     }
 }
 
@@ -184,9 +176,9 @@ void RenderPassForwardLighting::disableMultisampling() {
 // then only the resolve target, goes without depth, since attachments of
 // different sample counts leave a framebuffer incomplete.
 void RenderPassForwardLighting::useMultisampledDepth(bool on) {
-    depth_->setup(on ? kUsageTarget : kUsageSampledTarget, KdTexture::kKind2D, kFormatDepthStencil, depth_->width,
+    depth_->setup(on ? kUsageTarget : kUsageSampledTarget, KdTexture::kKind2D, KdTexture::kFormatDepthStencil, depth_->width,
                   depth_->height, 1, 0);
-    sceneFramebuffer_->setDepthAttachment(on ? nullptr : depth_, kLoadClear, kStoreNothing);
+    sceneFramebuffer_->setDepthAttachment(on ? nullptr : depth_, KdFramebuffer::kLoadClear, KdFramebuffer::kStoreNothing);
 }
 
 void RenderPassForwardLighting::releaseStorage(bool all) {
@@ -310,7 +302,7 @@ void RenderPassForwardLighting::render() {
     // The multisampled scene resolves into the screen as the screen's pass
     // begins: the screen then keeps its colour instead of clearing it.
     const uint8_t loadAction = screen->attachments[0].loadAction;
-    if (resolvedToScreen) screen->attachments[0].loadAction = kLoadKeep;
+    if (resolvedToScreen) screen->attachments[0].loadAction = KdFramebuffer::kLoadKeep;
     bindCleared(screen, clear);
     screen->attachments[0].loadAction = loadAction;
     if (isQuitRequested()) return;

@@ -20,8 +20,6 @@ namespace keld {
 namespace {
 
 constexpr uint32_t kUsageSampledTarget = KdTexture::kUsageSampled | KdTexture::kUsageRenderTarget;
-constexpr uint8_t kLoadClear = 1;
-constexpr uint8_t kStoreKeep = 1;
 
 uint16_t edge(int32_t resolution) { return uint16_t(resolution); }
 
@@ -51,7 +49,7 @@ RenderPassShadowMap::RenderPassShadowMap() : RenderPass("RenderPassShadowMap") {
     depth_->applyCompareModeOnce();
     framebuffer_ = factory->createFramebuffer(kFramebufferKind);
     framebuffer_->name = "shadowmapfbo";
-    framebuffer_->setDepthAttachment(depth_, kLoadClear, kStoreKeep);
+    framebuffer_->setDepthAttachment(depth_, KdFramebuffer::kLoadClear, KdFramebuffer::kStoreKeep);
     if (graphics) graphics->setShadowMapTexture(depth_);
 }
 

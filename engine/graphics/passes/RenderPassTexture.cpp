@@ -17,10 +17,6 @@ namespace keld {
 
 namespace {
 
-constexpr uint8_t kFormatDepthStencil = 61;
-constexpr uint8_t kLoadClear = 1;
-constexpr uint8_t kStoreNothing = 0;
-constexpr uint8_t kStoreKeep = 1;
 
 }  // namespace
 
@@ -29,12 +25,12 @@ RenderPassTexture::RenderPassTexture(KdTexture* target) : RenderPass("RenderPass
     if (!factory || !target) return;
     GraphicsLockGuard hold;
     depth_ = factory->createTexture();
-    depth_->setup(KdTexture::kUsageSampled | KdTexture::kUsageRenderTarget, KdTexture::kKind2D, kFormatDepthStencil,
+    depth_->setup(KdTexture::kUsageSampled | KdTexture::kUsageRenderTarget, KdTexture::kKind2D, KdTexture::kFormatDepthStencil,
                   target->width, target->height, 1, 0);
     framebuffer_ = factory->createFramebuffer(kFramebufferKind);
     framebuffer_->name = "rendertexturefbo";
-    framebuffer_->setColorAttachment(0, target, kLoadClear, kStoreKeep);
-    framebuffer_->setDepthAttachment(depth_, kLoadClear, kStoreNothing);
+    framebuffer_->setColorAttachment(0, target, KdFramebuffer::kLoadClear, KdFramebuffer::kStoreKeep);
+    framebuffer_->setDepthAttachment(depth_, KdFramebuffer::kLoadClear, KdFramebuffer::kStoreNothing);
     framebuffer_->setClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 }
 

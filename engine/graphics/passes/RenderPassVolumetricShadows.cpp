@@ -33,10 +33,6 @@ namespace {
 std::atomic<RenderPassVolumetricShadows::CasterMeshReader> meshReader{nullptr};
 
 constexpr uint8_t kFormatMask = 1;
-constexpr uint8_t kFormatDepthStencil = 61;
-constexpr uint8_t kLoadClear = 1;
-constexpr uint8_t kStoreNothing = 0;
-constexpr uint8_t kStoreKeep = 1;
 constexpr uint32_t kBufferUsage = 1;  // dynamic
 // The volumes' pipeline: four float components, colour writes off.
 constexpr uint32_t kVolumeVariant = kVariantFourComponentPositions | kVariantColorWritesOff | kVariantFloatPositions;
@@ -90,12 +86,12 @@ RenderPassVolumetricShadows::RenderPassVolumetricShadows(IGraphics& graphics)
     mask_->setup(KdTexture::kUsageSampled | KdTexture::kUsageRenderTarget, KdTexture::kKind2D, kFormatMask,
                  side(float(screen.width)), side(float(screen.height)), 1, 0);
     depthStencil_ = factory->createTexture();
-    depthStencil_->setup(KdTexture::kUsageRenderTarget, KdTexture::kKind2D, kFormatDepthStencil,
+    depthStencil_->setup(KdTexture::kUsageRenderTarget, KdTexture::kKind2D, KdTexture::kFormatDepthStencil,
                          side(float(screen.width)), side(float(screen.height)), 1, 0);
     framebuffer_ = factory->createFramebuffer(kFramebufferKind);
     framebuffer_->name = "volumetricshadows";
-    framebuffer_->setColorAttachment(0, mask_, kLoadClear, kStoreKeep);
-    framebuffer_->setDepthAttachment(depthStencil_, kLoadClear, kStoreNothing);
+    framebuffer_->setColorAttachment(0, mask_, KdFramebuffer::kLoadClear, KdFramebuffer::kStoreKeep);
+    framebuffer_->setDepthAttachment(depthStencil_, KdFramebuffer::kLoadClear, KdFramebuffer::kStoreNothing);
     framebuffer_->setClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     renderable_ = factory->createRenderable();
     graphics.setVolumetricShadowTexture(mask_);

@@ -18,7 +18,6 @@ namespace keld {
 
 namespace {
 
-constexpr int kFormatRgba8 = 9;
 
 // Truncated towards zero; NaN is 0 and values beyond int32 saturate, so no
 // conversion is undefined.
@@ -88,7 +87,7 @@ ScreenshotController::CaptureGeometry ScreenshotController::captureGeometry(cons
     ScopedLock hold(lock_);
     CaptureGeometry g;
     g.flipRows = in.flipRows;
-    g.pixelSize = in.attachmentFormat == kFormatRgba8 ? 4 : 3;
+    g.pixelSize = in.attachmentFormat == KdTexture::kFormatRgba8 ? 4 : 3;
     g.captureWidth = in.rotated ? outputHeight_ : outputWidth_;
     g.captureHeight = in.rotated ? outputWidth_ : outputHeight_;
     const double tw = in.attachmentWidth;

@@ -19,7 +19,6 @@ namespace keld {
 
 namespace {
 
-constexpr uint8_t kFormatRgba8 = 9;
 
 // Walks the textures in request order: each pending request with a source
 // updates the source's camera and starts; its pass joins the frame.
@@ -65,7 +64,7 @@ bool TextureData::makeRenderTarget(int32_t width, int32_t height) {
     if (!texture || width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF) return false;
     {
         GraphicsLockGuard hold;
-        texture->setup(KdTexture::kUsageSampled | KdTexture::kUsageRenderTarget, KdTexture::kKind2D, kFormatRgba8,
+        texture->setup(KdTexture::kUsageSampled | KdTexture::kUsageRenderTarget, KdTexture::kKind2D, KdTexture::kFormatRgba8,
                        uint16_t(width), uint16_t(height), 1, 0);
     }
     setSizes(width, height);
