@@ -11,6 +11,7 @@
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/display/Layer.h"
+#include "engine/particles/ParticleEmitter.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Light.h"
 #include "engine/sound/SoundManager.h"
@@ -345,6 +346,19 @@ void Effect::prewarm(int32_t steps) {
         updateSystem();
         for (auto& c : childEffects) {
             if (Effect* child = c.get()) child->updateSystem();
+        }
+        updateFollow();
+        for (auto& c : childEffects) {
+            if (Effect* child = c.get()) child->updateFollow();
+        }
+    }
+}
+
+void Effect::prewarmChildren(int32_t steps) {
+    if (!isRunning() || stopping || steps <= 0) return;
+    for (int32_t i = 0; i < steps; ++i) {
+        for (auto& c : childEffects) {
+            if (auto* emitter = dynamic_cast<ParticleEmitter*>(c.get())) emitter->prewarmStep();
         }
         updateFollow();
         for (auto& c : childEffects) {

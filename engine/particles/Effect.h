@@ -67,6 +67,9 @@ public:
     virtual void onDelayElapsed();
     virtual void advanceTimers();
     virtual void prewarm(int32_t steps);
+    // Advances the child emitters' emission as if time had passed: their life
+    // timers, emission progress and spawns, without updating particles.
+    virtual void prewarmChildren(int32_t steps);
     // The configured start delay a parent plays this child with.
     virtual float startDelay() const { return 0.0f; }
 

@@ -32,28 +32,8 @@ ParticleEmitter::~ParticleEmitter() {
 // --- Base behaviour until the emitter's own bodies come ------------------------
 
 void ParticleEmitter::applyAttributes(const Data& node) { Effect::applyAttributes(node); }
-AdvancedParticle* ParticleEmitter::addAdvancedParticle(int type) { return Effect::addAdvancedParticle(type); }
 void ParticleEmitter::updateParticles() { Effect::updateParticles(); }
-void ParticleEmitter::updateSystem() { Effect::updateSystem(); }
 void ParticleEmitter::trigger() { Effect::trigger(); }
-void ParticleEmitter::finish() { Effect::finish(); }
-bool ParticleEmitter::isComplete() { return Effect::isComplete(); }
-void ParticleEmitter::setChildrenDirection(float, float, float) {}
-void ParticleEmitter::play(float delay) { Effect::play(delay); }
-void ParticleEmitter::pause() { Effect::pause(); }
-void ParticleEmitter::stop() { Effect::stop(); }
-void ParticleEmitter::updateFollow() { Effect::updateFollow(); }
-void ParticleEmitter::moveParticleBefore(AdvancedParticle*, AdvancedParticle*) {}
-void ParticleEmitter::spawnScheduled() {}
-void ParticleEmitter::advanceLifeTimer() {}
-void ParticleEmitter::applyParticleToShapeObject(DisplayObject*, AdvancedParticle*) {}
-
-void ParticleEmitter::clearParticles() {
-    for (auto& [particle, object] : shapeObjects) object->destroy(true);
-    shapeObjects.clear();
-    Effect::clearParticles();
-    sortGroupHeads.clear();
-}
 
 // --- Operations of the emitter ---------------------------------------------------
 

@@ -214,6 +214,39 @@ public:
     bool fadeOutPending = false;
     std::map<int32_t, PathTrack> pathTracks;
 
+    // --- Shapes, spawn and the animation builder -------------------------------
+    // Reads shapeText into shapeKind, shapeParams (the first nine numbers),
+    // shapeParamCount (every word after the shape word) and shapeMaterial.
+    void parseShape();
+    // The object a particle of the parsed shape shows; null for flat quads.
+    DisplayObject* makeShapeObject();
+    // Releases the particles of a type together with their shape objects.
+    void removeParticlesOfType(int type) override;
+    // Before a particle's block goes back to its pool: its shape object is
+    // destroyed and no entry (last of its type, sort group head) keeps it.
+    void forgetParticle(AdvancedParticle* particle);
+    // Every track of a type as animations: on currentParticle, or on the
+    // emitter object itself when that is null.
+    void buildTypeAnimations(int32_t type);
+    // One keyframe (currentKeyframe of currentTrack) evaluated and started.
+    void buildKeyframeAnimation(float& start, float& lastEnd, float& timeSum, float& delaySum);
+    // Replaces an x, y or z value by a point of the distribution `code`.
+    void applyShapeDistribution(int32_t code, float& value, const TermList& terms, float minimum, float maximum);
+    PathTrack& findPathTrack(int32_t track);
+    // Null when the type has no entry or its entry was cleared.
+    AdvancedParticle* lastParticleOf(int32_t type) const;
+    void setLastParticle(int32_t type, AdvancedParticle* particle);
+    // One step of emission as a prewarm takes it: the life timer, the
+    // emitter's animator by one frame, the scheduled spawns.
+    void prewarmStep();
+    // Builder steps.
+    RandomState* keyframeState(const Keyframe& keyframe);
+    void applyPathTransform(AdvancedParticle* particle);
+    void animateSelfProperty(int32_t track, int32_t keyframe, const Keyframe& frame, float start, float end,
+                             float time, float startAge);
+    void onSelfFadeFinished(Event* event);
+    RandomState scratchState;  // the stream of a keyframe outside randomStates
+
 private:
     void setSlotColor(int32_t type, int32_t r, int32_t g, int32_t b, float minBrightness);
     void appendKeyframe(int32_t type, int32_t track, Keyframe keyframe);

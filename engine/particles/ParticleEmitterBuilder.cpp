@@ -1,0 +1,563 @@
+// Turns a type's keyframes into animations: per-particle tweens for a
+// spawned particle, animations of the emitter object itself for type 13.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/animation/AnimationTemplated.h"
+#include "engine/core/animation/AnimatorObject.h"
+#include "engine/core/math/Vector.h"
+#include "engine/core/object/Functor.h"
+#include "engine/particles/ParticleAnimation.h"
+#include "engine/particles/ParticleEmitter.h"
+
+namespace keld {
+
+namespace {
+
+constexpr int32_t kXTrack = 1;
+constexpr int32_t kZTrack = 3;
+constexpr int32_t kRotationXTrack = 9;
+constexpr int32_t kRotationZTrack = 11;
+constexpr int32_t kScaleXTrack = 12;
+constexpr int32_t kScaleZTrack = 14;
+constexpr int32_t kFrameTrack = 15;
+constexpr int32_t kPivotXTrack = 16;
+constexpr int32_t kPivotZTrack = 18;
+constexpr int32_t kShapeTrack = 19;
+constexpr int32_t kAlignTrack = 21;
+constexpr int32_t kTrailTrack = 22;
+constexpr int32_t kSortTrack = 24;
+
+constexpr int32_t kCircleDistribution = 201;
+constexpr int32_t kSphereDistribution = 202;
+constexpr int32_t kSquareDistribution = 203;
+constexpr int32_t kCubeDistribution = 204;
+
+bool isPositionTrack(int32_t track) { return track >= kXTrack && track <= kZTrack; }
+
+uint8_t easingOf(int32_t ease) { return uint8_t(std::clamp(ease, 0, 255)); }
+
+// The leading "mvar"/"Mvar" terms of a list, applied to working copies of
+// the range; returns where the rest of the list starts.
+size_t applyLeadingVariables(const TermList& terms, ParticleEmitter& emitter, float& minimum, float& maximum) {
+    size_t i = 0;
+    for (; i < terms.size(); ++i) {
+        const Term& term = terms[i];
+        if (term.id == TERM_MIN_VARIABLE) applyTerm(term, emitter, minimum, false, 0.0f);
+        else if (term.id == TERM_MAX_VARIABLE) applyTerm(term, emitter, maximum, false, 0.0f);
+        else break;
+    }
+    return i;
+}
+
+float drawBetween(RandomState* state, float minimum, float maximum) {
+    if (!(maximum > minimum)) return minimum;
+    return minimum + drawRandom(*state) * (maximum - minimum);
+}
+
+}  // namespace
+
+RandomState* ParticleEmitter::keyframeState(const Keyframe& keyframe) {
+    if (RandomState* state = randomStateOf(keyframe.typeIndex, keyframe.track, keyframe.index)) return state;
+    // Outside the tables a keyframe draws from its own stream, copied so a
+    // shared definition is never written.
+    scratchState = keyframe.randomState;
+    return &scratchState;
+}
+
+PathTrack& ParticleEmitter::findPathTrack(int32_t track) { return pathTracks[track]; }
+
+void ParticleEmitter::buildTypeAnimations(int32_t type) {
+    const TypeRecord* record = typeRecord(type);
+    if (!record || record->vacant) return;
+    pathTracks.clear();
+    const auto buildTrack = [&](int32_t track) {
+        if (track <= kEmissionTrack || track == kShapeTrack || track >= kTrackCount) return;
+        currentTrack = track;
+        float lastEnd = 0.0f, timeSum = 0.0f, delaySum = 0.0f;
+        int32_t built = 0;
+        for (const Keyframe& keyframe : record->tracks[size_t(track)]) {
+            if (keyframe.placeholder) continue;
+            currentKeyframe = built;
+            float start = 0.0f;
+            buildKeyframeAnimation(start, lastEnd, timeSum, delaySum);
+            ++built;
+        }
+    };
+    if (trackOrder.empty()) {
+        for (int32_t track = 0; track < kTrackCount; ++track) buildTrack(track);
+    } else {
+        for (int32_t track : trackOrder) buildTrack(track);
+    }
+
+    AdvancedParticle* p = currentParticle;
+    if (!p) return;
+    if (pathTransformSet && !pathTracks.empty()) applyPathTransform(p);
+    if (!emissionEnabled) {
+        const auto near = [](float a, float b) { return std::fabs(a - b) <= 0.001f; };
+        if (near(p->rotationX, spawnRotation.x + 90.0f) && near(p->rotationY, spawnRotation.y) &&
+            near(p->rotationZ, spawnRotation.z)) {
+            p->flags = uint8_t((p->flags & ~kParticleRotationOrderMask) | 1u);
+            const float rx = p->rotationX, ry = p->rotationY, rz = p->rotationZ;
+            p->rotationX = -rx;
+            p->rotationY = -rz;
+            p->rotationZ = ry;
+        }
+    }
+}
+
+void ParticleEmitter::buildKeyframeAnimation(float& outStart, float& lastEnd, float& timeSum, float& delaySum) {
+    AdvancedParticle* const p = currentParticle;
+    const int32_t c = currentTrack;
+    const int32_t k = currentKeyframe;
+    if (c < 0 || c >= kTrackCount) return;
+    const int32_t type = p ? int32_t(p->type) : kEmitterSelfType;
+    // The emitter fades in once: later triggers leave its alpha alone.
+    if (type == kEmitterSelfType && c == kAlphaTrack && triggerCount > 1) return;
+    Keyframe* frame = getKeyframe(type, c, k);
+    if (!frame) return;
+    const Keyframe& f = *frame;
+    const int8_t fieldIndex = trackParticleFields()[size_t(c)];
+    const bool hasField = p && fieldIndex != kNoParticleField;
+    const auto field = ParticleField(fieldIndex);
+
+    switch (c) {
+        case kSortTrack:
+            if (p) p->sortGroup = uint8_t(truncateToInt32(double(f.cur) + 1.0));
+            else sortOffset = f.cur + 1.0f;
+            return;
+        case kAlignTrack:
+            if (p) {
+                p->alignToMotion = f.startMin;
+                for (const Term& term : f.startTerms) {
+                    if (term.id == TERM_UP) alignPitchMode = 0;
+                }
+            }
+            return;
+        case kBillboardTrack:
+            if (p) {
+                p->flags = uint8_t((p->flags & ~kParticleBillboardMask) |
+                                   ((uint32_t(truncateToInt32(f.cur)) << kParticleBillboardShift) &
+                                    kParticleBillboardMask));
+            } else {
+                setBillboardMode(truncateToInt32(f.cur));
+            }
+            return;
+        default:
+            if (p ? !hasField : !animateSelf) return;
+            break;
+    }
+
+    currentRandomState = keyframeState(f);
+    RandomState* const state = currentRandomState;
+    AdvancedParticle* const previous = lastParticleOf(type);
+    const bool scaled = isPositionTrack(c) || c == kPivotZTrack || (p && c >= kScaleXTrack && c <= kScaleZTrack);
+
+    float startMin = f.startMin, startMax = f.startMax, endMin = f.endMin, endMax = f.endMax;
+    float timeMin = f.timeMin, timeMax = f.timeMax, delayMin = f.delayMin, delayMax = f.delayMax;
+    const size_t startFrom = applyLeadingVariables(f.startTerms, *this, startMin, startMax);
+    const size_t endFrom = applyLeadingVariables(f.endTerms, *this, endMin, endMax);
+    const size_t timeFrom = applyLeadingVariables(f.timeTerms, *this, timeMin, timeMax);
+    const size_t delayFrom = applyLeadingVariables(f.delayTerms, *this, delayMin, delayMax);
+
+    float start = drawBetween(state, startMin, startMax);
+    float end = drawBetween(state, endMin, endMax);
+    float time = drawBetween(state, timeMin, timeMax);
+    float delay = drawBetween(state, delayMin, delayMax);
+    const float drawnStart = start, drawnEnd = end, drawnTime = time, drawnDelay = delay;
+    float repeat = 0.0f;
+    int32_t loops = -2;
+
+    if (c == kRedTrack || c == kGreenTrack || c == kBlueTrack) {
+        if (f.prev > 0.0f) {
+            const float v = drawBetween(state, -f.prev, f.prev);
+            start = std::clamp(start * (1.0f + v), 0.0f, 255.0f);
+        }
+        if (f.cur > 0.0f) {
+            const float v = drawBetween(state, -f.cur, f.cur);
+            end = std::clamp(end * (1.0f + v), 0.0f, 255.0f);
+        }
+    }
+
+    const auto isArithmetic = [](int32_t id) {
+        return id == TERM_ADD || id == TERM_MULTIPLY || id == TERM_SUBTRACT_FROM;
+    };
+    // "i" and "sv" read the burst index; "sv" after "i" or "li" adds instead.
+    const auto indexOperand = [this](const Term& term, bool afterIndex) {
+        return term.id == TERM_START_VALUE && afterIndex ? -1.0f : float(emitIndex);
+    };
+
+    // Start.
+    bool startRelative = false;
+    {
+        bool afterLastRow = false, afterIndex = false;
+        for (size_t i = startFrom; i < f.startTerms.size(); ++i) {
+            const Term& term = f.startTerms[i];
+            if (term.id == -1) continue;
+            bool lastRow = false;
+            if (isArithmetic(term.id)) {
+                if (scaled) start *= size;
+                if (afterLastRow) applyTerm(term, *this, start, false, drawnStart);
+                else if (previous && hasField) applyTerm(term, *this, start, false, *particleField(previous, field));
+                startRelative = true;
+            } else if (term.id == TERM_INDEX || term.id == TERM_START_VALUE) {
+                applyTerm(term, *this, start, scaled, indexOperand(term, afterIndex));
+                afterIndex = afterIndex || term.id == TERM_INDEX;
+            } else if (term.id == TERM_LOOP_INDEX) {
+                applyTerm(term, *this, start, scaled, float(loopCount));
+                afterIndex = true;
+            } else {
+                applyTerm(term, *this, start, scaled, 1.0f);
+                lastRow = true;
+            }
+            afterLastRow = lastRow;
+        }
+    }
+    if (k == 0) lastEnd = start;
+
+    // End.
+    bool endRelative = false;
+    {
+        bool afterLastRow = false, afterIndex = false;
+        for (size_t i = endFrom; i < f.endTerms.size(); ++i) {
+            const Term& term = f.endTerms[i];
+            if (term.id == -1) continue;
+            bool lastRow = false;
+            if (isArithmetic(term.id)) {
+                if (scaled && k == 0 && term.id != TERM_MULTIPLY) end *= size;
+                float operand;
+                if (afterLastRow) operand = drawnEnd;
+                else if (k == 0) operand = scaled && !startRelative ? start * size : start;
+                else operand = lastEnd;
+                applyTerm(term, *this, end, false, operand);
+                endRelative = true;
+            } else if (term.id == TERM_LOOP) {
+                if (const int32_t* n = std::get_if<int32_t>(&term.argument)) loops = *n;
+            } else if (term.id == TERM_YOYO) {
+                repeat = 2.0f;
+            } else if (term.id == TERM_INDEX || term.id == TERM_START_VALUE) {
+                applyTerm(term, *this, end, scaled, indexOperand(term, afterIndex));
+                afterIndex = afterIndex || term.id == TERM_INDEX;
+            } else if (term.id == TERM_LOOP_INDEX) {
+                applyTerm(term, *this, end, scaled, float(loopCount));
+                afterIndex = true;
+            } else if (term.id == TERM_MIN_VARIABLE || term.id == TERM_MAX_VARIABLE) {
+                applyTerm(term, *this, end, scaled, 0.0f);
+            } else {
+                applyTerm(term, *this, end, scaled, 2.0f);
+                lastRow = true;
+            }
+            afterLastRow = lastRow;
+        }
+    }
+
+    // Time and delay.
+    const auto evaluate = [&](const TermList& terms, size_t from, float& value, float drawn, float arithmetic,
+                              bool loopTerm, float lastRowOperand) {
+        bool afterLastRow = false, afterIndex = false;
+        for (size_t i = from; i < terms.size(); ++i) {
+            const Term& term = terms[i];
+            if (term.id == -1) continue;
+            bool lastRow = false;
+            if (isArithmetic(term.id)) {
+                applyTerm(term, *this, value, false, afterLastRow ? drawn : arithmetic);
+            } else if (loopTerm && term.id == TERM_LOOP) {
+                if (const int32_t* n = std::get_if<int32_t>(&term.argument)) loops = *n;
+            } else if (term.id == TERM_INDEX || term.id == TERM_START_VALUE) {
+                applyTerm(term, *this, value, scaled, indexOperand(term, afterIndex));
+                afterIndex = afterIndex || term.id == TERM_INDEX;
+            } else if (term.id == TERM_LOOP_INDEX) {
+                applyTerm(term, *this, value, scaled, float(loopCount));
+                afterIndex = true;
+            } else if (term.id == TERM_MIN_VARIABLE || term.id == TERM_MAX_VARIABLE) {
+                applyTerm(term, *this, value, scaled, 0.0f);
+            } else {
+                applyTerm(term, *this, value, scaled, lastRowOperand);
+                lastRow = true;
+            }
+            afterLastRow = lastRow;
+        }
+    };
+    evaluate(f.timeTerms, timeFrom, time, drawnTime, k == 0 ? end - start : timeSum, true, 3.0f);
+    evaluate(f.delayTerms, delayFrom, delay, drawnDelay, timeSum + delaySum, false, 4.0f);
+
+    // Spawn points from the shape track's distribution.
+    if (p && isPositionTrack(c)) {
+        if (const Keyframe* s = getKeyframe(type, kShapeTrack, std::max(k, 0))) {
+            currentRandomState = nullptr;
+            applyShapeDistribution(truncateToInt32(s->prev), start, s->startTerms, s->startMin, s->startMax);
+            applyShapeDistribution(truncateToInt32(s->cur), end, s->endTerms, s->endMin, s->endMax);
+            currentRandomState = state;
+        }
+    }
+    if (c == kTrailTrack && p) p->trailType = uint8_t(truncateToInt32(double(f.cur) + 1.0));
+
+    if (scaled) {
+        if (!startRelative) start *= size;
+        if (!endRelative) end *= size;
+    }
+    outStart = start;
+    lastEnd = end;
+    const float startAge = std::max(timeSum + delaySum, delay);
+    timeSum += time;
+    delaySum += delay;
+
+    if (k == 0 && isPositionTrack(c)) {
+        const float offset = c == kXTrack ? spawnPoint.x : c == kZTrack ? spawnPoint.z : spawnPoint.y;
+        start += offset;
+        end += offset;
+    }
+    if (c >= kRotationXTrack && c <= kRotationZTrack) {
+        const float offset =
+            c == kRotationXTrack ? spawnRotation.x : c == kRotationZTrack ? spawnRotation.z : spawnRotation.y;
+        start += offset;
+        end += offset;
+    }
+
+    const uint8_t ease = easingOf(f.ease);
+    if (p && isPositionTrack(c) && pathTransformSet) {
+        findPathTrack(c) = {c, f.ease, start, end, time, startAge, repeat, loops};
+    } else if (p) {
+        if (k == 0) *particleField(p, field) = start;
+        if (f.hasEnd) {
+            int32_t mode = truncateToInt32(repeat);
+            if (repeat == 0.0f && loops == -1) mode = kParticleRepeatLoop;
+            if (mode != 0) repeatingAnimations = 1;
+            uint8_t curve = ease;
+            if (c == kTrailTrack && loops >= -1) {
+                const float n = loops == -1 ? 1000.0f : float(loops);
+                end *= n;
+                time = (time <= 0.0f ? stepTime() : time) * n;
+                curve = 0;
+                loops = -2;
+            }
+            addParticleAnimation(p, field, curve, uint8_t(std::clamp(mode, 0, 255)), kParticleValueFloat, end, time,
+                                 startAge);
+            if ((c == kFrameTrack || c == kTrailTrack) && mode == 0 && loops >= 0) {
+                for (int32_t copy = 1; copy <= loops; ++copy) {
+                    // A full array refuses every further copy.
+                    if (!addParticleAnimationFrom(p, field, curve, kParticleRepeatClamp, kParticleValueFloat, start,
+                                                  end, time, float(copy) * (startAge + time))) {
+                        break;
+                    }
+                }
+            }
+        }
+    } else {
+        animateSelfProperty(c, k, f, start, end, time, startAge);
+    }
+    currentRandomState = nullptr;
+}
+
+void ParticleEmitter::animateSelfProperty(int32_t track, int32_t keyframe, const Keyframe& frame, float start,
+                                          float end, float time, float startAge) {
+    // The property's address, how it is marked, and how it is set at once.
+    void* address = nullptr;
+    Animation* animation = nullptr;
+    const auto make = [&](auto* a, void* value) {
+        a->setAnimationTarget(this);
+        a->setValueAddress(value);
+        animation = a;
+        address = value;
+    };
+    const bool now = keyframe == 0;
+    switch (track) {
+        case 1: case 2: case 3: {
+            float* v = track == 1 ? &x : track == 2 ? &y : &z;
+            if (now) setPosition(track == 1 ? start : x, track == 2 ? start : y, track == 3 ? start : z);
+            if (frame.hasEnd) make(AnimationTemplated<FloatPositionTransform>::allocate(), v);
+            break;
+        }
+        case kRedTrack: case kGreenTrack: case kBlueTrack: {
+            const int channel = track - kRedTrack;
+            if (now) {
+                int32_t rgb[3] = {color[0], color[1], color[2]};
+                rgb[channel] = std::clamp(truncateToInt32(start), 0, 255);
+                setColor(rgb[0], rgb[1], rgb[2], -1.0f);
+            }
+            if (frame.hasEnd) {
+                make(AnimationTemplated<ByteTransform>::allocate(), &color[channel]);
+                end = float(std::clamp(truncateToInt32(end), 0, 255));
+            }
+            break;
+        }
+        case kAlphaTrack:
+            if (now) {
+                alpha = start;
+                invalidateAnimated(AnimatedProperty::Alpha);
+            }
+            if (frame.hasEnd) make(AnimationTemplated<FloatAlphaTransform>::allocate(), &alpha);
+            break;
+        case 9: case 10: case 11: {
+            float* v = track == 9 ? &rotationX : track == 10 ? &rotationY : &rotationZ;
+            if (now) {
+                setRotation(track == 9 ? start : rotationX, track == 10 ? start : rotationY,
+                            track == 11 ? start : rotationZ);
+            }
+            if (frame.hasEnd) make(AnimationTemplated<FloatRotationTransform>::allocate(), v);
+            break;
+        }
+        case 12: case 13: case 14: {
+            float* v = track == 12 ? &scaleX : track == 13 ? &scaleY : &scaleZ;
+            if (now) {
+                setScale(track == 12 ? start : scaleX, track == 13 ? start : scaleY, track == 14 ? start : scaleZ);
+            }
+            if (frame.hasEnd) make(AnimationTemplated<FloatScaleTransform>::allocate(), v);
+            break;
+        }
+        case kPivotXTrack: case 17: case kPivotZTrack: {
+            float* v = track == kPivotXTrack ? &pivotX : track == 17 ? &pivotY : &pivotZ;
+            if (now) {
+                setPivot(track == kPivotXTrack ? start : pivotX, track == 17 ? start : pivotY,
+                         track == kPivotZTrack ? start : pivotZ);
+            }
+            if (frame.hasEnd) make(AnimationTemplated<FloatRegistrationTransform>::allocate(), v);
+            break;
+        }
+        default:
+            return;
+    }
+    if (!animation || !address || !animator) {
+        if (animation) animation->release();
+        return;
+    }
+    if (track == kAlphaTrack && playOnce) {
+        fadeOutPending = end <= 0.0f;
+        if (fadeOutPending) {
+            animation->addEventListener(Animation::EVENT_FINISHED,
+                                        SpecificFunctor<ParticleEmitter, Event*>(this, &ParticleEmitter::onSelfFadeFinished));
+        }
+    }
+    animator->addAnimation(animation, frame.ease, keyframe == 0 ? 1 : 0, time, end, startAge);
+}
+
+void ParticleEmitter::onSelfFadeFinished(Event*) { onFadedOut(); }
+
+void ParticleEmitter::applyShapeDistribution(int32_t code, float& value, const TermList& terms, float minimum,
+                                             float maximum) {
+    if (emitTotal == 0) return;
+    // The same stream for the x, y and z calls of one particle: one point.
+    RandomState state{1, int32_t(uint32_t(seedOffset) + uint32_t(emitIndex) * 1289746u +
+                                 uint32_t(loopCount) * 23678u)};
+    const int32_t track = currentTrack;
+    const auto component = [track](const Vector3& v) { return track == 1 ? v.x : track == 2 ? v.y : v.z; };
+    switch (code) {
+        case kCircleDistribution: {
+            if (track == 2) return;
+            float step, offset;
+            if (std::sqrt(minimum * minimum + maximum * maximum) > 0.0f) {
+                step = maximum;
+                offset = minimum;
+            } else {
+                step = offset = 360.0f / float(emitTotal);
+            }
+            if (step > offset) offset += drawRandom(state) * (step - offset);
+            float angle = float(emitIndex) * step + offset;
+            for (const Term& term : terms) {
+                if (term.id == TERM_START_VALUE) applyTerm(term, *this, angle, false, -1.0f);
+                else if (term.id == TERM_RANDOM) angle = drawRandom(state) * 360.0f;
+            }
+            Vector3 v{0.0f, 0.0f, value};
+            rotateAboutY(v, angle);
+            value = track == 1 ? v.x : v.z;
+            return;
+        }
+        case kSphereDistribution: {
+            Vector3 v{0.0f, 0.0f, value};
+            const float turnY = drawRandom(state) * 360.0f;
+            const float turnX = drawRandom(state) * 360.0f;
+            rotateAboutY(v, turnY);
+            rotateAboutX(v, turnX);
+            value = component(v);
+            return;
+        }
+        case kSquareDistribution:
+        case kCubeDistribution: {
+            const float g = drawRandom(state), l = drawRandom(state), m = drawRandom(state), o = drawRandom(state);
+            const int32_t face = code == kSquareDistribution ? truncateToInt32(std::min(1.0f, 2.0f * g))
+                                                             : truncateToInt32(std::min(2.0f, 3.0f * g));
+            const float v = value;
+            Vector3 point{v * (2.0f * l - 1.0f), v * (2.0f * m - 1.0f), v * (2.0f * o - 1.0f)};
+            const float side = drawRandom(state) <= 0.5f ? -v : v;
+            if (face == 0) point.x = side;
+            else if (face == 1) point.z = side;
+            else point.y = side;
+            value = component(point);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void ParticleEmitter::applyPathTransform(AdvancedParticle* p) {
+    const PathTrack* entries[3] = {};
+    Vector3 start{p->x, p->y, p->z}, end{p->x, p->y, p->z};
+    for (int axis = 0; axis < 3; ++axis) {
+        auto it = pathTracks.find(axis + 1);
+        if (it == pathTracks.end()) continue;
+        entries[axis] = &it->second;
+        (&start.x)[axis] = it->second.start;
+        (&end.x)[axis] = it->second.end;
+    }
+    Vector3 s{start.x - spawnPoint.x, start.y - spawnPoint.y, start.z - spawnPoint.z};
+    Vector3 d{end.x - start.x, end.y - start.y, end.z - start.z};
+    if (pathTransform.rx != 0.0f) {
+        rotateAboutX(s, pathTransform.rx);
+        rotateAboutX(d, pathTransform.rx);
+    }
+    if (pathTransform.ry != 0.0f) {
+        rotateAboutY(s, pathTransform.ry);
+        rotateAboutY(d, pathTransform.ry);
+    }
+    if (pathTransform.rz != 0.0f) {
+        float sv[2] = {s.x, s.y}, dv[2] = {d.x, d.y};
+        rotateVector2(sv, pathTransform.rz);
+        rotateVector2(dv, pathTransform.rz);
+        s.x = sv[0], s.y = sv[1], d.x = dv[0], d.y = dv[1];
+    }
+    d = {d.x * pathTransform.scale, d.y * pathTransform.scale, d.z * pathTransform.scale};
+    p->x = s.x + spawnPoint.x;
+    p->y = s.y + spawnPoint.y;
+    p->z = s.z + spawnPoint.z;
+
+    const auto moves = [&](int axis) {
+        const PathTrack* e = entries[axis];
+        return e && e->time > 0.0f && e->start != e->end;
+    };
+    const PathTrack* first = &pathTracks.begin()->second;
+    float longestTime = 0.0f, longestDelay = 0.0f, sideTime = 0.0f, sideDelay = 0.0f;
+    for (const auto& [id, e] : pathTracks) {
+        longestTime = std::max(longestTime, e.time);
+        longestDelay = std::max(longestDelay, e.delay);
+        if (id == 1 || id == 3) {
+            sideTime = std::max(sideTime, e.time);
+            sideDelay = std::max(sideDelay, e.delay);
+        }
+    }
+    const PathTrack* firstSide = entries[0] ? entries[0] : entries[2];
+    const PathTrack* firstSideMoving = moves(0) ? entries[0] : moves(2) ? entries[2] : nullptr;
+    const Vector3 base{spawnPoint.x, spawnPoint.y, spawnPoint.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        int32_t ease = 0;
+        float repeat = 0.0f, time = 0.0f, delay = 0.0f;
+        if (moves(axis)) {
+            const PathTrack* e = entries[axis];
+            ease = e->ease, repeat = e->repeat, time = e->time, delay = e->delay;
+        } else if (axis == 1 || !firstSideMoving) {
+            repeat = first->repeat, time = longestTime, delay = longestDelay;
+        } else {
+            ease = firstSideMoving->ease;
+            repeat = firstSide ? firstSide->repeat : 0.0f;
+            time = sideTime, delay = sideDelay;
+        }
+        const int32_t mode = std::clamp(truncateToInt32(repeat), 0, 255);
+        // A repeat mode plays only while the system evaluates repeating.
+        if (mode != 0) repeatingAnimations = 1;
+        const float target = (&s.x)[axis] + (&d.x)[axis] + (&base.x)[axis];
+        addParticleAnimation(p, ParticleField(int(ParticleField::X) + axis), easingOf(ease), uint8_t(mode),
+                             kParticleValueFloat, target, time, delay);
+    }
+}
+
+}  // namespace keld
