@@ -369,14 +369,15 @@ void ParticleEmitter::animateSelfProperty(int32_t track, int32_t keyframe, const
             break;
         }
         case kRedTrack: case kGreenTrack: case kBlueTrack: {
+            // The tint is stored blue, green, red.
             const int channel = track - kRedTrack;
             if (now) {
-                int32_t rgb[3] = {color[0], color[1], color[2]};
+                int32_t rgb[3] = {color[2], color[1], color[0]};
                 rgb[channel] = std::clamp(truncateToInt32(start), 0, 255);
                 setColor(rgb[0], rgb[1], rgb[2], -1.0f);
             }
             if (frame.hasEnd) {
-                make(AnimationTemplated<ByteTransform>::allocate(), &color[channel]);
+                make(AnimationTemplated<ByteTransform>::allocate(), &color[2 - channel]);
                 end = float(std::clamp(truncateToInt32(end), 0, 255));
             }
             break;

@@ -1,0 +1,285 @@
+// The keyframe animation builder: values, terms, offsets, repeat modes,
+// copies, spawn-point distributions, the path transform and the emitter
+// object's own animations.
+#include <algorithm>
+#include <cmath>
+
+#include "SpawnTestSupport.h"
+#include "engine/core/animation/AnimatorObject.h"
+
+namespace keld::testing {
+namespace {
+
+class EmitterBuilderTest : public SpawnTest {};
+
+TEST_F(EmitterBuilderTest, PositionScalesBySizeAndStartsAtTheSpawnPoint) {
+    ParticleEmitter* e = emitter();
+    key(e, 0, 1, 0.0f, 10.0f, 1.0f);
+    e->spawnPoint = {5.0f, 0.0f, 0.0f};
+    e->size = 2.0f;
+    AdvancedParticle* p = e->addAdvancedParticle(0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->x, 5.0f);
+    evaluateParticleAnimations(p, 1.0f);
+    EXPECT_FLOAT_EQ(p->x, 25.0f);
+}
+
+TEST_F(EmitterBuilderTest, LaterKeyframesStartAfterTheEarlierOnesOrTheirDelay) {
+    const struct {
+        float secondDelay;
+        float expectedStart;
+    } rows[] = {{0.0f, 1.0f}, {5.0f, 5.0f}};
+    for (const auto& row : rows) {
+        ParticleEmitter* e = emitter();
+        key(e, 0, 1, 0.0f, 1.0f, 1.0f);
+        key(e, 0, 1, 1.0f, 2.0f, 2.0f, row.secondDelay);
+        AdvancedParticle* p = e->addAdvancedParticle(0);
+        const auto x = records(p, ParticleField::X);
+        ASSERT_EQ(x.size(), 2u);
+        EXPECT_FLOAT_EQ(x[0].start, 0.0f);
+        EXPECT_FLOAT_EQ(x[1].start, row.expectedStart) << "delay " << row.secondDelay;
+    }
+}
+
+TEST_F(EmitterBuilderTest, RelativeEndsFollowTheStartThenThePreviousEnd) {
+    ParticleEmitter* e = emitter();
+    e->size = 2.0f;
+    words(key(e, 0, 1, 3.0f, 4.0f).endTerms, {"+"});
+    words(key(e, 0, 1, 0.0f, 2.0f).endTerms, {"+"});
+    AdvancedParticle* p = e->addAdvancedParticle(0);
+    const auto x = records(p, ParticleField::X);
+    ASSERT_EQ(x.size(), 2u);
+    // Keyframe 0: 4 x 2 on top of the start 3 x 2; keyframe 1: 2 on top of 14.
+    EXPECT_FLOAT_EQ(endOf(x[0]), 14.0f);
+    EXPECT_FLOAT_EQ(endOf(x[1]), 16.0f);
+    EXPECT_FLOAT_EQ(p->x, 6.0f);
+}
+
+TEST_F(EmitterBuilderTest, RelativeStartsChainOnThePreviousParticleOfTheType) {
+    ParticleEmitter* e = emitter();
+    words(key(e, 0, 1, 2.0f, 2.0f).startTerms, {"+"});
+    EXPECT_FLOAT_EQ(e->addAdvancedParticle(0)->x, 2.0f) << "no previous particle: the term is not applied";
+    EXPECT_FLOAT_EQ(e->addAdvancedParticle(0)->x, 4.0f);
+    EXPECT_FLOAT_EQ(e->addAdvancedParticle(0)->x, 6.0f);
+    e->setLastParticle(0, nullptr);  // the emission keyframe finished
+    EXPECT_FLOAT_EQ(e->addAdvancedParticle(0)->x, 2.0f);
+}
+
+TEST_F(EmitterBuilderTest, StartValueTermGivesTheBurstsFirstParticleItsValue) {
+    ParticleEmitter* e = emitter();
+    words(key(e, 0, 1, 7.0f, 7.0f).startTerms, {"sv2"});
+    const float expected[] = {2.0f, 7.0f, 7.0f};
+    for (int i = 0; i < 3; ++i) {
+        e->emitIndex = i;
+        EXPECT_FLOAT_EQ(e->addAdvancedParticle(0)->x, expected[i]) << "index " << i;
+    }
+}
+
+TEST_F(EmitterBuilderTest, LeadingVariablesScaleAWorkingCopy) {
+    ParticleEmitter* e = emitter();
+    e->setVariable("speed", 3.0f);
+    Keyframe& k = key(e, 0, 1, 2.0f, 2.0f);
+    words(k.startTerms, {"mvarspeed"});
+    EXPECT_FLOAT_EQ(e->addAdvancedParticle(0)->x, 6.0f);
+    EXPECT_FLOAT_EQ(e->addAdvancedParticle(0)->x, 6.0f);
+    EXPECT_FLOAT_EQ(k.startMin, 2.0f);
+}
+
+TEST_F(EmitterBuilderTest, YoyoAndBareLoopChooseTheRepeatMode) {
+    const struct {
+        const char* word;
+        uint8_t mode;
+    } rows[] = {{"Y", kParticleRepeatPingPong}, {"L", kParticleRepeatLoop}, {"L3", kParticleRepeatClamp}};
+    for (const auto& row : rows) {
+        ParticleEmitter* e = emitter();
+        words(key(e, 0, 2, 0.0f, 1.0f).endTerms, {row.word});
+        AdvancedParticle* p = e->addAdvancedParticle(0);
+        const auto y = records(p, ParticleField::Y);
+        ASSERT_EQ(y.size(), 1u) << row.word;
+        EXPECT_EQ(y[0].repeatMode, row.mode) << row.word;
+        EXPECT_EQ(e->repeatingAnimations, row.mode != kParticleRepeatClamp ? 1 : 0) << row.word;
+    }
+}
+
+TEST_F(EmitterBuilderTest, LoopCountRepeatsFramesAndStretchesTrails) {
+    ParticleEmitter* e = emitter();
+    words(key(e, 0, 15, 0.0f, 4.0f, 1.0f).endTerms, {"L3"});
+    Keyframe& trail = key(e, 0, 22, 0.0f, 5.0f, 1.0f);
+    words(trail.endTerms, {"L3"});
+    trail.cur = 2.0f;
+    AdvancedParticle* p = e->addAdvancedParticle(0);
+
+    const auto frames = records(p, ParticleField::Frame);
+    ASSERT_EQ(frames.size(), 3u) << "played three times in a row";
+    std::vector<float> starts;
+    for (const auto& a : frames) {
+        starts.push_back(a.start);
+        EXPECT_FLOAT_EQ(endOf(a), 4.0f);
+        EXPECT_FLOAT_EQ(a.duration, 1.0f);
+    }
+    std::sort(starts.begin(), starts.end());
+    EXPECT_EQ(starts, (std::vector<float>{0.0f, 1.0f, 2.0f}));
+
+    const auto counter = records(p, ParticleField::TrailCounter);
+    ASSERT_EQ(counter.size(), 1u);
+    EXPECT_FLOAT_EQ(endOf(counter[0]), 10.0f);
+    EXPECT_FLOAT_EQ(counter[0].duration, 2.0f);
+    EXPECT_EQ(counter[0].easing, 0);
+    EXPECT_EQ(p->trailType, 3);
+}
+
+TEST_F(EmitterBuilderTest, DiscreteTracksSetTheParticlesFlags) {
+    ParticleEmitter* e = emitter();
+    key(e, 0, 24, 0.0f, 0.0f).cur = 2.0f;
+    Keyframe& align = key(e, 0, 21, 0.5f, 0.5f);
+    words(align.startTerms, {"u"});
+    key(e, 0, 20, 0.0f, 0.0f).cur = 1.0f;
+    AdvancedParticle* p = e->addAdvancedParticle(0);
+    EXPECT_EQ(p->sortGroup, 3);
+    EXPECT_FLOAT_EQ(p->alignToMotion, 0.5f);
+    EXPECT_EQ(e->alignPitchMode, 0);
+    EXPECT_EQ((p->flags & kParticleBillboardMask) >> kParticleBillboardShift, 1);
+    EXPECT_EQ(p->animationCount, 0) << "discrete tracks add no animation";
+}
+
+// A shape-track keyframe with the distribution code on both ends, and x, y
+// and z keyframes that place particles at distance v.
+ParticleEmitter* distributed(ParticleEmitter* e, int32_t code, float v, float minimum, float maximum) {
+    e->addKeyframe(0, 19, 0, minimum, maximum, minimum, maximum, 0.0f, 0.0f, 0.0f, 0.0f);
+    Keyframe& shape = e->typeRecord(0)->tracks[19].back();
+    shape.prev = shape.cur = float(code);
+    for (int32_t track = 1; track <= 3; ++track) {
+        e->addKeyframe(0, track, 0, v, v, v, v, 1.0f, 1.0f, 0.0f, 0.0f);
+    }
+    return e;
+}
+
+TEST_F(EmitterBuilderTest, CircleCodeSpacesABurstEvenly) {
+    ParticleEmitter* e = distributed(emitter(), 201, 10.0f, 0.0f, 0.0f);
+    e->emitTotal = 4;
+    const struct {
+        float x, z;
+    } expected[] = {{10.0f, 0.0f}, {0.0f, -10.0f}, {-10.0f, 0.0f}, {0.0f, 10.0f}};  // 90, 180, 270, 360
+    for (int i = 0; i < 4; ++i) {
+        e->emitIndex = i;
+        AdvancedParticle* p = e->addAdvancedParticle(0);
+        EXPECT_NEAR(p->x, expected[i].x, 1e-3f) << "index " << i;
+        EXPECT_NEAR(p->z, expected[i].z, 1e-3f) << "index " << i;
+        EXPECT_FLOAT_EQ(p->y, 10.0f) << "the circle leaves y alone";
+    }
+    e->emitTotal = 0;
+    e->emitIndex = 1;
+    EXPECT_FLOAT_EQ(e->addAdvancedParticle(0)->x, 10.0f) << "without a burst nothing is distributed";
+}
+
+TEST_F(EmitterBuilderTest, SphereAndCubeCodesGiveOnePointPerParticle) {
+    for (int32_t code : {202, 204}) {
+        ParticleEmitter* e = distributed(emitter(), code, 10.0f, 0.0f, 0.0f);
+        e->emitTotal = 8;
+        float spread = 0.0f;
+        float firstX = 0.0f;
+        for (int i = 0; i < 8; ++i) {
+            e->emitIndex = i;
+            AdvancedParticle* p = e->addAdvancedParticle(0);
+            if (code == 202) {
+                EXPECT_NEAR(std::sqrt(p->x * p->x + p->y * p->y + p->z * p->z), 10.0f, 1e-3f) << "index " << i;
+            } else {
+                EXPECT_NEAR(std::max({std::fabs(p->x), std::fabs(p->y), std::fabs(p->z)}), 10.0f, 1e-4f)
+                    << "index " << i;
+            }
+            if (i == 0) firstX = p->x;
+            spread = std::max(spread, std::fabs(p->x - firstX));
+        }
+        EXPECT_GT(spread, 0.1f) << "code " << code << ": the points differ between particles";
+    }
+}
+
+TEST_F(EmitterBuilderTest, PathTransformTurnsAndScalesTheMotion) {
+    ParticleEmitter* e = emitter();
+    key(e, 0, 1, 0.0f, 10.0f, 1.0f);
+    e->spawnPoint = {1.0f, 0.0f, 0.0f};
+    e->setPathTransform(0.0f, 90.0f, 0.0f, 2.0f);
+    AdvancedParticle* p = e->addAdvancedParticle(0);
+    EXPECT_FLOAT_EQ(p->x, 1.0f);
+    const auto x = records(p, ParticleField::X), z = records(p, ParticleField::Z);
+    ASSERT_EQ(x.size(), 1u);
+    ASSERT_EQ(z.size(), 1u);
+    EXPECT_NEAR(endOf(x[0]), 1.0f, 1e-4f);
+    EXPECT_NEAR(std::fabs(endOf(z[0])), 20.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(z[0].duration, 1.0f) << "z follows the moving x entry's time";
+}
+
+TEST_F(EmitterBuilderTest, UprightRotationIsReorderedWithoutEmission) {
+    for (bool emission : {false, true}) {
+        ParticleEmitter* e = emitter();
+        e->emissionEnabled = emission;
+        e->spawnRotation = {10.0f, 20.0f, 30.0f};
+        key(e, 0, 9, 90.0f, 90.0f);
+        AdvancedParticle* p = e->addAdvancedParticle(0);
+        if (emission) {
+            EXPECT_EQ(p->flags & kParticleRotationOrderMask, 0);
+            EXPECT_FLOAT_EQ(p->rotationX, 100.0f);
+        } else {
+            EXPECT_EQ(p->flags & kParticleRotationOrderMask, 1);
+            EXPECT_FLOAT_EQ(p->rotationX, -100.0f);
+            EXPECT_FLOAT_EQ(p->rotationY, -30.0f);
+            EXPECT_FLOAT_EQ(p->rotationZ, 20.0f);
+        }
+    }
+}
+
+TEST_F(EmitterBuilderTest, AnimationArraysAreSizedFromTheKeyframeCount) {
+    ParticleEmitter* e = emitter();
+    key(e, 0, 1, 0.0f, 1.0f);
+    e->typeKeyframeCounts[0] = 20;
+    EXPECT_EQ(e->addAdvancedParticle(0)->animationCapacity, 32);
+
+    // More keyframes than the largest array: 128 records, the rest dropped.
+    ParticleEmitter* big = emitter();
+    for (int i = 0; i < 130; ++i) key(big, 1, 15, 0.0f, 1.0f, 0.1f);
+    big->typeKeyframeCounts[1] = 300;
+    AdvancedParticle* p = big->addAdvancedParticle(1);
+    EXPECT_EQ(p->animationCapacity, 128);
+    EXPECT_EQ(p->animationCount, 128);
+}
+
+TEST_F(EmitterBuilderTest, TypeThirteenAnimatesTheEmitterAndFadesInOnce) {
+    for (int32_t triggers : {1, 2}) {
+        ParticleEmitter* e = emitter();
+        e->triggerCount = triggers;
+        key(e, 13, 8, 0.0f, 1.0f, 1.0f);
+        key(e, 13, 1, 3.0f, 4.0f, 1.0f);
+        key(e, 13, 5, 10.0f, 200.0f, 1.0f);
+        e->alpha = 0.5f;
+        e->buildTypeAnimations(13);
+        EXPECT_FLOAT_EQ(e->x, 3.0f);
+        EXPECT_EQ(e->color[2], 10) << "red";
+        EXPECT_FLOAT_EQ(e->alpha, triggers == 1 ? 0.0f : 0.5f) << triggers;
+        e->animator->advanceBy(1.5f);
+        EXPECT_FLOAT_EQ(e->x, 4.0f);
+        EXPECT_EQ(e->color[2], 200) << "red";
+        EXPECT_EQ(e->color[0], 255) << "blue";
+        EXPECT_FLOAT_EQ(e->alpha, triggers == 1 ? 1.0f : 0.5f) << triggers;
+    }
+}
+
+TEST_F(EmitterBuilderTest, FadingTheEmitterOutEndsAOneShotEmitter) {
+    for (bool oneShot : {true, false}) {
+        ParticleEmitter* e = emitter();
+        e->playOnce = oneShot;
+        e->triggerCount = 1;
+        key(e, 0, 1, 0.0f, 0.0f, 10.0f);
+        key(e, 13, 8, 1.0f, 0.0f, 1.0f);
+        e->addAdvancedParticle(0);
+        e->buildTypeAnimations(13);
+        EXPECT_EQ(e->fadeOutPending, oneShot);
+        e->animator->advanceBy(0.5f);
+        EXPECT_EQ(e->getParticleCount(), 1);
+        e->animator->advanceBy(0.6f);
+        EXPECT_EQ(e->getParticleCount(), oneShot ? 0 : 1);
+        EXPECT_EQ(e->isFinished(), oneShot);
+    }
+}
+
+}  // namespace
+}  // namespace keld::testing
