@@ -246,6 +246,8 @@ public:
                              float time, float startAge);
     void onSelfFadeFinished(Event* event);
     RandomState scratchState;  // the stream of a keyframe outside randomStates
+    // Nodes of pathTracks kept between particles, so a spawn allocates nothing.
+    std::vector<std::map<int32_t, PathTrack>::node_type> spareTrackNodes;
 
 private:
     void setSlotColor(int32_t type, int32_t r, int32_t g, int32_t b, float minBrightness);

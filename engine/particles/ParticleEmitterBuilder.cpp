@@ -65,12 +65,20 @@ RandomState* ParticleEmitter::keyframeState(const Keyframe& keyframe) {
     return &scratchState;
 }
 
-PathTrack& ParticleEmitter::findPathTrack(int32_t track) { return pathTracks[track]; }
+PathTrack& ParticleEmitter::findPathTrack(int32_t track) {
+    if (auto it = pathTracks.find(track); it != pathTracks.end()) return it->second;
+    if (spareTrackNodes.empty()) return pathTracks[track];
+    auto node = std::move(spareTrackNodes.back());
+    spareTrackNodes.pop_back();
+    node.key() = track;
+    node.mapped() = PathTrack{};
+    return pathTracks.insert(std::move(node)).position->second;
+}
 
 void ParticleEmitter::buildTypeAnimations(int32_t type) {
     const TypeRecord* record = typeRecord(type);
     if (!record || record->vacant) return;
-    pathTracks.clear();
+    while (!pathTracks.empty()) spareTrackNodes.push_back(pathTracks.extract(pathTracks.begin()));
     const auto buildTrack = [&](int32_t track) {
         if (track <= kEmissionTrack || track == kShapeTrack || track >= kTrackCount) return;
         currentTrack = track;
