@@ -115,6 +115,40 @@ TEST_F(EmitterSpawnTest, LoopingEmitterRestartsWhenItsLifeRunsOut) {
     EXPECT_EQ(e->loopCount, 3);
 }
 
+TEST_F(EmitterSpawnTest, UpdateAdvancesEmissionOnlyWhenSeenAndTimed) {
+    ParticleEmitter* parent = emitter();
+    ParticleEmitter* e = emitter(parent);
+    e->addKeyframe(0, 0, 0, 0.0f, 0.0f, 9.0f, 9.0f, 1.0f, 1.0f, 0.0f, 0.0f);
+    key(e, 0, 1, 0.0f, 1.0f, 100.0f);
+    e->activeTypes.push_back({0, nullptr});
+    e->emissionProgress[0][0].total = 9.0f;
+    e->play(0.0f);
+    addEmissionAnimation(e, &e->emissionProgress[0][0].scheduled, 9.0f, 9.0f / 60.0f);
+    const struct {
+        const char* name;
+        bool parentCulled, ownCulled, stopped;
+        float timeScale;
+        bool emitting;
+    } rows[] = {
+        {"parent culled", true, false, false, 1.0f, false},
+        {"own culling", false, true, false, 1.0f, false},
+        {"time stopped", false, false, false, 0.0f, false},
+        {"emission switched off", false, false, true, 1.0f, false},
+        {"running", false, false, false, 1.0f, true},
+    };
+    for (const auto& row : rows) {
+        parent->cullingEnabled = row.parentCulled;
+        parent->inView = !row.parentCulled;
+        e->cullingEnabled = row.ownCulled;
+        e->inView = !row.ownCulled;
+        e->speed = row.timeScale;
+        e->emissionEnabled = !row.stopped;
+        const int before = e->getParticleCount();
+        for (int i = 0; i < 2; ++i) e->updateSystem();
+        EXPECT_EQ(e->getParticleCount() > before, row.emitting) << row.name;
+    }
+}
+
 TEST_F(EmitterSpawnTest, OneShotLifeTimeFinishesAndCancelsEmission) {
     ParticleEmitter* e = emitter();
     e->lifeTime = 0.5f;
