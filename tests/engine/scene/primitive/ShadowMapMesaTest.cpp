@@ -241,6 +241,10 @@ TEST_P(ShadowMapMesaTest, TheBoxShadesTheGroundWhereTheLightProjectsIt) {
                 EXPECT_LT(dark * 10, lit * 6) << "(" << x << ", " << y << ") lit " << lit;
             }
         }
+        // The box's top faces the sun: it shades neither itself nor its top.
+        const float top[3] = {centre[0], row.corner[1] + row.edge, centre[2]};
+        const Camera::Pixel lid = pixelOf(top);
+        EXPECT_NEAR(red(mapped, lid.x, lid.y), red(off, lid.x, lid.y), 2) << "the box's top";
         // Everywhere else the lit picture.
         const Bounds near = boxAndShadow(row);
         int changed = 0;
