@@ -31,7 +31,6 @@ ParticleEmitter::~ParticleEmitter() {
 
 // --- Base behaviour until the emitter's own bodies come ------------------------
 
-void ParticleEmitter::applyAttributes(const Data& node) { Effect::applyAttributes(node); }
 AdvancedParticle* ParticleEmitter::addAdvancedParticle(int type) { return Effect::addAdvancedParticle(type); }
 void ParticleEmitter::updateParticles() { Effect::updateParticles(); }
 void ParticleEmitter::updateSystem() { Effect::updateSystem(); }
