@@ -161,7 +161,6 @@ void ParticleEmitter::readTrack(int32_t track, const Data& node) {
     const int32_t channel = track - kRedTrack;
     const int32_t fileVersion = currentDataFileVersion();
     KeyName key;
-    std::string scratch;
 
     const auto readColor = [&](const Data& child, float& minimum, float& maximum) {
         const std::vector<std::string> pieces = splitString(removeCharacters(child.text(), " "), ",");
@@ -170,8 +169,25 @@ void ParticleEmitter::readTrack(int32_t track, const Data& node) {
         minimum = maximum = value;
     };
 
+    // Most definitions use a few tracks: one look-up tells a track without keys.
+    const std::string prefix = "." + std::string(name) + "_";
+    const Data::Children& children = node.children();
+    const auto first = std::lower_bound(children.begin(), children.end(), prefix,
+                                        [](const Data::Child& c, const std::string& p) { return c.first < p; });
+    if (first == children.end() || !first->first.starts_with(prefix)) return;
+
     for (int32_t t = 0; t < kEmitterTypeCount; ++t) {
         for (int32_t i = 0; i < kKeyframePositions; ++i) {
+            const Data* start = node.find(key.make(name, "start", t, i));
+            const Data* end = node.find(key.make(name, "end", t, i));
+            const Data* prev = node.find(key.make(name, "prev", t, i));
+            const Data* cur = node.find(key.make(name, "cur", t, i));
+            const Data* time = node.find(key.make(name, "time", t, i));
+            const Data* delayKey = node.find(key.make(name, "delay", t, i));
+            const bool valued = start || end || prev || cur;
+            // Only the emission track makes a keyframe from a time or delay alone.
+            if (!valued && (track != kEmissionTrack || (!time && !delayKey))) continue;
+
             Keyframe k;
             k.typeIndex = t;
             k.track = track;
@@ -180,7 +196,6 @@ void ParticleEmitter::readTrack(int32_t track, const Data& node) {
                 k.seeded = true;
                 k.randomState = {0, wrapAdd(seedOffset, 4)};
             }
-            const Data* start = node.find(key.make(name, "start", t, i));
             if (start && color) {
                 readColor(*start, k.startMin, k.startMax);
             } else if (start) {
@@ -189,7 +204,6 @@ void ParticleEmitter::readTrack(int32_t track, const Data& node) {
             } else if (color) {
                 k.startMin = k.startMax = 255.0f;
             }
-            const Data* end = node.find(key.make(name, "end", t, i));
             if (end && color) {
                 readColor(*end, k.endMin, k.endMax);
                 k.hasEnd = true;
@@ -204,9 +218,7 @@ void ParticleEmitter::readTrack(int32_t track, const Data& node) {
                 k.endMax = k.startMax;
                 k.endTerms = k.startTerms;
             }
-            const Data* prev = node.find(key.make(name, "prev", t, i));
             if (prev) k.prev = track == kShapeTrack ? float(parseShapeName(prev->text(), fileVersion)) : prev->floatValue();
-            const Data* cur = node.find(key.make(name, "cur", t, i));
             if (!cur) {
                 k.cur = k.prev;
             } else if (track == kShapeTrack) {
@@ -218,20 +230,12 @@ void ParticleEmitter::readTrack(int32_t track, const Data& node) {
             } else {
                 k.cur = cur->floatValue();
             }
-            const bool valued = start || end || prev || cur;
-            if (track != kEmissionTrack && !valued) continue;
-            const Data* time = node.find(key.make(name, "time", t, i));
             if (time) {
                 parseValueText(time->text(), k.timeMin, k.timeMax, k.timeTerms);
             } else if (k.hasEnd && version >= 1 && track != kEmissionTrack && track != kTrailTrack) {
                 k.timeMin = k.timeMax = lifeTime;
             }
-            const Data* delayKey = node.find(key.make(name, "delay", t, i));
-            if (delayKey) {
-                parseValueText(delayKey->text(), k.delayMin, k.delayMax, k.delayTerms);
-            } else if (!valued && !time) {
-                continue;
-            }
+            if (delayKey) parseValueText(delayKey->text(), k.delayMin, k.delayMax, k.delayTerms);
             if (track == kEmissionTrack) {
                 if (const Data* lod = node.find(key.make(name, "lod", t, i))) {
                     for (const std::string& piece : splitString(lod->text(), ",")) {

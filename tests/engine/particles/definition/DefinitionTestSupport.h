@@ -4,20 +4,15 @@
 // given version can be made current, and the definition cache starts and
 // ends every test empty.
 
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/data/Data.h"
 #include "engine/data/DataFile.h"
-#include "engine/files/BundleIndex.h"
 #include "engine/particles/EmitterDefinition.h"
 #include "engine/particles/emitter/EmitterTestSupport.h"
 
@@ -53,17 +48,7 @@ public:
     explicit DataFileVersion(int version) : scope_(fileName(version)) {}
 
 private:
-    static std::string fileName(int version) {
-        static const std::filesystem::path dir = [] {
-            auto d = std::filesystem::temp_directory_path() / ("keld_defs_bundle_" + std::to_string(::getpid()));
-            std::filesystem::create_directories(d);
-            File::setResourceRoot(d.string());
-            return d;
-        }();
-        const std::string name = "defs_v" + std::to_string(version) + ".keld";
-        std::ofstream(dir / name) << "<keld><version>" << version << "</version></keld>";
-        return name;
-    }
+    static std::string fileName(int version);
     ScopedDataFile scope_;
 };
 
