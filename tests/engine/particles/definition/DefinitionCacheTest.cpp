@@ -137,12 +137,12 @@ TEST_F(DefinitionCacheTest, ReleasingResourcesKeepsRecordsThatEmittersStillRead)
 
     GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
     EXPECT_EQ(definitionCacheSize(), 0u);
-    ASSERT_FALSE(old.expired());
     // The emitter on the old record still reads its keyframes.
     EXPECT_EQ(track(cached, 0, kAlphaTrack).at(0).startMin, 1.0f);
     ASSERT_EQ(cached->activeTypes.size(), 1u);
     EXPECT_EQ(cached->activeTypes[0].creationSound->startTerms.at(0).text, "pop.wav");
     ASSERT_NE(cached->addAdvancedParticle(0), nullptr);
+    ASSERT_FALSE(old.expired());
 
     // The node is read again into a new record.
     setKeys(n, {{"name", "new"}});

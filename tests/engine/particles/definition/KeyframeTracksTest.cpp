@@ -125,7 +125,9 @@ TEST_F(KeyframeTracksTest, ShapesCopyXIntoTheirOtherAxes) {
                                                {".x_end_p0f0", "6"}, {".z_start_p0f1", "1"}}));
         EXPECT_EQ(track(e, 0, kShape).at(0).cur, c.code) << c.shape << c.fileVersion;
         EXPECT_EQ(track(e, 0, kY).size(), c.y ? 1u : 0u) << c.shape << c.fileVersion;
-        if (c.y) EXPECT_EQ(track(e, 0, kY)[0].endMin, 6.0f);
+        if (c.y) {
+            EXPECT_EQ(track(e, 0, kY)[0].endMin, 6.0f);
+        }
         const auto& z = track(e, 0, kZ);
         ASSERT_EQ(z.size(), 2u);
         EXPECT_EQ(!z[0].placeholder, c.z) << c.shape << c.fileVersion;
