@@ -132,6 +132,8 @@ void ParticleEmitter::applyAttributes(const Data& node) {
     applySettings(readEmitterSettings(node), false);
 
     std::fill(std::begin(typeKeyframeCounts), std::end(typeKeyframeCounts), int16_t(0));
+    // Records never move while they fill: a deque is copied, not moved, when the vector grows.
+    types.reserve(size_t(kEmitterTypeCount));
     for (const auto& [id, name] : trackTable()) trackOrder.push_back(id);
     for (const auto& [id, name] : trackTable()) {
         if (!isColorChannel(id)) readTrack(id, node);
