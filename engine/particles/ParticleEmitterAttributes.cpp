@@ -132,7 +132,7 @@ void ParticleEmitter::applyAttributes(const Data& node) {
     applySettings(readEmitterSettings(node), false);
 
     std::fill(std::begin(typeKeyframeCounts), std::end(typeKeyframeCounts), int16_t(0));
-    // Records never move while they fill: a deque is copied, not moved, when the vector grows.
+    // Records keep their place while they fill (no regrowing copies).
     types.reserve(size_t(kEmitterTypeCount));
     for (const auto& [id, name] : trackTable()) trackOrder.push_back(id);
     for (const auto& [id, name] : trackTable()) {
