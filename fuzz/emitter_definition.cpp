@@ -29,7 +29,9 @@ using namespace keld;
 
 class FuzzEmitter : public ParticleEmitter {
 public:
-    void setTexture(const std::string& name, float w, float h) override { texture = name + "|" + std::to_string(w) + "|" + std::to_string(h); }
+    void setTexture(const std::string& name, float w, float h) override {
+        texture = name + "|" + std::to_string(w) + "|" + std::to_string(h);
+    }
     std::string texture;
 };
 

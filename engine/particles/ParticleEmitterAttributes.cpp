@@ -78,7 +78,9 @@ Keyframe* realAt(TypeRecord& record, int32_t track, int32_t position) {
 // --- The emitter-level keys ----------------------------------------------------------
 
 void ParticleEmitter::applySettings(const EmitterSettings& s, bool assignHiddenTypes) {
-    if (s.hiddenTypes.present) hiddenTypes = assignHiddenTypes ? s.hiddenTypes.value : hiddenTypes | s.hiddenTypes.value;
+    if (s.hiddenTypes.present) {
+        hiddenTypes = assignHiddenTypes ? s.hiddenTypes.value : hiddenTypes | s.hiddenTypes.value;
+    }
     if (s.ignoreLighting.present) setIgnoreLighting(s.ignoreLighting.value);
     if (s.renderOnTop.present) setOnTop(s.renderOnTop.value);
     if (s.lifeTime.present) lifeTime = s.lifeTime.value;
@@ -220,7 +222,9 @@ void ParticleEmitter::readTrack(int32_t track, const Data& node) {
                 k.endMax = k.startMax;
                 k.endTerms = k.startTerms;
             }
-            if (prev) k.prev = track == kShapeTrack ? float(parseShapeName(prev->text(), fileVersion)) : prev->floatValue();
+            if (prev) {
+                k.prev = track == kShapeTrack ? float(parseShapeName(prev->text(), fileVersion)) : prev->floatValue();
+            }
             if (!cur) {
                 k.cur = k.prev;
             } else if (track == kShapeTrack) {

@@ -81,7 +81,8 @@ TEST_F(EmitterKeysTest, VersionIsRaisedToTheCurrentDataFiles) {
 }
 
 TEST_F(EmitterKeysTest, VariablesAreKeysOfFourOrMoreCharactersBeginningWithVar) {
-    const Data& node = this->node({{"varFade", "0.5"}, {"var", "2"}, {"variance", "3"}, {"varEmpty", ""}, {"avar", "1"}});
+    const Data& node =
+        this->node({{"varFade", "0.5"}, {"var", "2"}, {"variance", "3"}, {"varEmpty", ""}, {"avar", "1"}});
     RecordingEmitter* e = configured(node);
     const std::map<std::string, float> expected = {{"varFade", 0.5f}, {"variance", 3.0f}, {"varEmpty", 0.0f}};
     EXPECT_EQ(e->variables, expected);

@@ -24,8 +24,8 @@ Data makeDefinition(int typeCount) {
     for (int t = 0; t < typeCount; ++t) {
         for (const char* track : {"alpha", "x", "sx", "color", "frame"}) {
             for (int i = 0; i < 6; ++i) {
-                const std::string key = std::string(".") + track + "_start_p" + std::to_string(t) + "f" + std::to_string(i);
-                node.child(key).setText("0,1");
+                const std::string suffix = "_start_p" + std::to_string(t) + "f" + std::to_string(i);
+                node.child(std::string(".") + track + suffix).setText("0,1");
             }
         }
     }
