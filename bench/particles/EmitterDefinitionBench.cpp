@@ -1,7 +1,8 @@
 // Configuring an emitter from a definition of 20 types with six keyframes on
-// ten tracks each: read from the node (the first emitter of a node), and
-// from the cached record (every later one), in the same run. Construction is
-// left out: emitters are made and deleted in batches outside the timing.
+// ten tracks each: from the cached record (every emitter after the first of a
+// node), against its peer in the same run, reading the node (the first one).
+// Construction is left out: emitters are made and deleted in batches outside
+// the timing.
 #include <benchmark/benchmark.h>
 
 #include <string>
