@@ -77,6 +77,14 @@ struct Scene {
 
 void BM_ConfigureEmitterFromNode(benchmark::State& state) {
     Scene scene;
+    // The first batch grows the heap by a few hundred megabytes; measured
+    // batches reuse it.
+    std::vector<ParticleEmitter*> warm = scene.batch();
+    for (ParticleEmitter* e : warm) {
+        releaseDefinitionCache();
+        e->applyAttributes(scene.node);
+    }
+    Scene::drop(warm);
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<ParticleEmitter*> emitters = scene.batch();
