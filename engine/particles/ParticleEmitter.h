@@ -249,6 +249,32 @@ public:
     // Nodes of pathTracks kept between particles, so a spawn allocates nothing.
     std::vector<std::map<int32_t, PathTrack>::node_type> spareTrackNodes;
 
+    // --- Definitions (EmitterDefinition.h) -------------------------------------
+    // applyAttributes reads the node, completes the types, records them under
+    // the node and seeds; a node already recorded is not read again.
+    //
+    // Reads every keyframe of one track for type slots 0 to 21 and positions
+    // 0 to 5; track 4 reads the colour channels 5, 6 and 7.
+    void readTrack(int32_t track, const Data& node);
+    // After the tracks: sort offset, default emissions, the per-type keys,
+    // the copies between tracks and activeTypes.
+    void completeTypes(const Data& node);
+    // randomStates from the keyframes' seeds, marking unseeded ones.
+    void seedRandomStates();
+    // The emitter-level settings in the order the keys apply. The first read
+    // adds hidden types; a record assigns them.
+    void applySettings(const struct EmitterSettings& settings, bool assignHiddenTypes);
+    // Fills a record from the node's keys and the emitter just configured
+    // from it.
+    static void recordDefinition(struct EmitterDefinition& record, const Data& node, const ParticleEmitter& emitter);
+    // Configures a fresh emitter from a record, sharing its types.
+    static void applyDefinition(ParticleEmitter& emitter, const std::shared_ptr<EmitterDefinition>& record);
+    // The record this emitter's shared keyframes live in: one counted
+    // reference, so the record outlives the cache when it must.
+    std::shared_ptr<EmitterDefinition> definition;
+    float alphaDistanceOverride = 0.0f;
+    int32_t frameCount = 0;  // frames of the texture sheet
+
 private:
     void setSlotColor(int32_t type, int32_t r, int32_t g, int32_t b, float minBrightness);
     void appendKeyframe(int32_t type, int32_t track, Keyframe keyframe);
