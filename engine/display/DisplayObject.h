@@ -605,6 +605,8 @@ public:
     TextureUV uvScale, uvOffset;
     TexturePoint regionOffset;
     int32_t frameRows = 1, frameColumns = 1;
+    // Frames of the texture sheet; particle emitters wrap their frames into it.
+    int32_t frameCount = 0;
 
     DisplayObject* visiblePrevious = nullptr;
     DisplayObject* preorderPrevious = nullptr;

@@ -33,7 +33,6 @@ ParticleEmitter::~ParticleEmitter() {
 
 void ParticleEmitter::applyAttributes(const Data& node) { Effect::applyAttributes(node); }
 AdvancedParticle* ParticleEmitter::addAdvancedParticle(int type) { return Effect::addAdvancedParticle(type); }
-void ParticleEmitter::updateParticles() { Effect::updateParticles(); }
 void ParticleEmitter::updateSystem() { Effect::updateSystem(); }
 void ParticleEmitter::trigger() { Effect::trigger(); }
 void ParticleEmitter::finish() { Effect::finish(); }
