@@ -55,8 +55,13 @@ void fillEmitter(BenchEmitter* e, int count, int animations, std::mt19937& rng) 
             const ParticleField field = fields[k % 8];
             const bool positive = field == ParticleField::Alpha || field == ParticleField::ScaleX ||
                                   field == ParticleField::ScaleY;
-            const float from = positive ? 0.3f + unit(rng) * 0.5f : unit(rng) * 10.0f - 5.0f;
-            const float to = positive ? 0.3f + unit(rng) * 0.5f : unit(rng) * 10.0f - 5.0f;
+            // Positions move around where the particle starts, in front of the camera.
+            const float base = field == ParticleField::X   ? p->x
+                               : field == ParticleField::Y ? p->y
+                               : field == ParticleField::Z ? p->z
+                                                           : 0.0f;
+            const float from = positive ? 0.3f + unit(rng) * 0.5f : base + unit(rng) * 10.0f - 5.0f;
+            const float to = positive ? 0.3f + unit(rng) * 0.5f : base + unit(rng) * 10.0f - 5.0f;
             addParticleAnimationFrom(p, field, uint8_t(k % 22), uint8_t(k % 3), kParticleValueFloat, from, to,
                                      0.5f + unit(rng), 0.0f);
         }

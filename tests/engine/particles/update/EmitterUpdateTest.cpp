@@ -62,6 +62,21 @@ TEST_F(EmitterUpdate, FormsFollowTheFiveSettings) {
     EXPECT_FALSE(form8.shapes);
 }
 
+TEST_F(EmitterUpdate, RepeatModesCountOnlyWithRepeatingAnimations) {
+    for (bool repeating : {true, false}) {
+        SCOPED_TRACE(repeating ? "repeating" : "clamp only");
+        UpdateEmitter* e = updateEmitter();
+        e->repeatingAnimations = repeating;
+        e->clearInvisibleParticles = 0;
+        AdvancedParticle* p = particle(e);
+        addParticleAnimationFrom(p, ParticleField::Width, kEaseLinear, kParticleRepeatLoop, kParticleValueFloat,
+                                 0.0f, 8.0f, 1.0f, 0.0f);
+        e->step = 1.5f;
+        e->updateParticles();
+        EXPECT_NEAR(p->width, repeating ? 4.0f : 8.0f, 0.01f);
+    }
+}
+
 // A shape object made during an update (here for a trail particle) is kept
 // in step from the next update on.
 TEST_F(EmitterUpdate, SettingsChangedDuringAnUpdateCountFromTheNext) {
