@@ -90,15 +90,15 @@ void configure(BenchEmitter* e, const ParticleEmitter::UpdateForm& form) {
     e->stopping = form.fadeOut;
 }
 
-// range(0): form 0-23; range(1): animations per particle; range(2): 1 for
-// the generic loop.
+// range(0): 1 for the generic loop, varying fastest so that each form runs
+// right beside its peer; range(1): form 0-23; range(2): animations per particle.
 void BM_EmitterUpdateForm(benchmark::State& state) {
     Graphics graphics;
-    const int32_t index = int32_t(state.range(0));
+    const int32_t index = int32_t(state.range(1));
     const auto form = ParticleEmitter::updateFormAt(index);
     auto emitter = std::make_unique<BenchEmitter>();
     std::mt19937 rng(5);
-    fillEmitter(emitter.get(), kFormParticles, int(state.range(1)), rng);
+    fillEmitter(emitter.get(), kFormParticles, int(state.range(2)), rng);
     configure(emitter.get(), form);
     // One particle in 64 has a shape object in the forms that keep them.
     std::vector<std::unique_ptr<DisplayObject>> shapes;
@@ -110,7 +110,7 @@ void BM_EmitterUpdateForm(benchmark::State& state) {
             emitter->shapeObjects[static_cast<AdvancedParticle*>(l)] = shapes.back().get();
         }
     }
-    const bool generic = state.range(2) != 0;
+    const bool generic = state.range(0) != 0;
     for (auto _ : state) {
         emitter->sortGroupHeads.clear();
         if (generic) emitter->updateParticleListGeneric(form);
@@ -124,8 +124,8 @@ void BM_EmitterUpdateForm(benchmark::State& state) {
     emitter.reset();
 }
 BENCHMARK(BM_EmitterUpdateForm)
-    ->ArgNames({"form", "animations", "generic"})
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 23, 1), {8, 16}, {0, 1}});
+    ->ArgNames({"generic", "form", "animations"})
+    ->ArgsProduct({{0, 1}, benchmark::CreateDenseRange(0, 23, 1), {8, 16}});
 
 struct EmitterScene {
     Graphics graphics;
