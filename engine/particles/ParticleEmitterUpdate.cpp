@@ -223,6 +223,11 @@ inline void removeParticle(ParticleEmitter& e, AdvancedParticle* p) {
         p->prev = p->next = nullptr;
         --e.particleCount;
     }
+    // The block goes back to its pool: the next spawn of this type must not
+    // take it for its predecessor.
+    for (ParticleEmitter::LastParticle& entry : e.lastParticleByType) {
+        if (entry.particle == p) entry.particle = nullptr;
+    }
     releaseParticleAnimations(p);
     advancedParticlePool().release(p);
 }

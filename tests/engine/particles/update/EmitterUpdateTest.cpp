@@ -476,6 +476,8 @@ TEST_F(EmitterUpdate, RemovalRelinksTheListAndReturnsThePoolBlocks) {
         ps.push_back(p);
     }
     for (int i : {0, 2, 4}) ps[size_t(i)]->flags |= kParticleDeadBit;
+    const auto lastType = int32_t(ps[4]->type);
+    e->setLastParticle(lastType, ps[4]);
     const int32_t records = advancedParticlePool().inUse();
     const int32_t arrays = particleAnimationPool(8).inUse();
     e->updateParticles();
@@ -488,6 +490,7 @@ TEST_F(EmitterUpdate, RemovalRelinksTheListAndReturnsThePoolBlocks) {
     EXPECT_EQ(e->particleCount, 2);
     EXPECT_EQ(advancedParticlePool().inUse(), records - 3);
     EXPECT_EQ(particleAnimationPool(8).inUse(), arrays - 3);
+    EXPECT_EQ(e->lastParticleOf(lastType), nullptr);  // its block went back
     ps[1]->flags |= kParticleDeadBit;
     ps[3]->flags |= kParticleDeadBit;
     e->updateParticles();
