@@ -1,7 +1,7 @@
 // The program's headless pictures of the check scene lit forward, deferred,
-// and deferred with occlusion, written by the ctests that run it (their
-// common path prefix in KELD_DEFERRED_SCENE_PNGS, the variant and ".png"
-// after it). The deferred frame shows what the forward one does; the sphere
+// deferred with occlusion and deferred with no post effects, written by the
+// ctests that run it (their common path prefix in KELD_DEFERRED_SCENE_PNGS,
+// the variant and ".png" after it). The deferred frame shows what the forward one does; the sphere
 // is lit on the side that faces the sun and shows the ambient level where it
 // faces away, in every variant. Each pixel's normal comes from its view ray
 // meeting the sphere of the layout, under the camera the scene places.
@@ -78,12 +78,13 @@ protected:
         if (!readPicture(std::string(prefix) + "forward.png", forward)) GTEST_SKIP() << "the program wrote no picture";
         ASSERT_TRUE(readPicture(std::string(prefix) + "deferred.png", deferred));
         ASSERT_TRUE(readPicture(std::string(prefix) + "deferred_ssao.png", occluded));
-        for (const Picture* p : {&deferred, &occluded}) {
+        ASSERT_TRUE(readPicture(std::string(prefix) + "deferred_plain.png", plain));
+        for (const Picture* p : {&deferred, &occluded, &plain}) {
             ASSERT_EQ(p->width(), forward.width());
             ASSERT_EQ(p->height(), forward.height());
         }
     }
-    Picture forward, deferred, occluded;
+    Picture forward, deferred, occluded, plain;
 };
 
 TEST_F(ProgramDeferred, TheDeferredFrameShowsTheForwardOne) {
@@ -92,6 +93,15 @@ TEST_F(ProgramDeferred, TheDeferredFrameShowsTheForwardOne) {
     for (const Picture* p : {&deferred, &occluded}) {
         EXPECT_GE(psnr(*p, forward, kSky), 40.0) << "the sky " << (p == &deferred ? "without" : "with") << " occlusion";
     }
+}
+
+// With bloom and depth of field off by the prefs the whole deferred frame
+// shows the forward one (about 55 dB here; the far blur alone brings it
+// under 30); with them on, the glow and the blur set it apart.
+TEST_F(ProgramDeferred, WithoutPostEffectsTheWholeFrameShowsTheForwardOne) {
+    constexpr Window kWhole{0.0f, 0.0f, 1.0f, 1.0f};
+    EXPECT_GE(psnr(plain, forward, kWhole), 40.0);
+    EXPECT_LT(psnr(deferred, forward, kWhole), psnr(plain, forward, kWhole)) << "the post effects change the frame";
 }
 
 TEST_F(ProgramDeferred, TheSphereFacesTheSunLitAndShowsTheAmbientLevelAway) {
