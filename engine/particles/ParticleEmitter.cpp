@@ -33,7 +33,6 @@ ParticleEmitter::~ParticleEmitter() {
 
 void ParticleEmitter::applyAttributes(const Data& node) { Effect::applyAttributes(node); }
 void ParticleEmitter::updateParticles() { Effect::updateParticles(); }
-void ParticleEmitter::trigger() { Effect::trigger(); }
 
 // --- Operations of the emitter ---------------------------------------------------
 
