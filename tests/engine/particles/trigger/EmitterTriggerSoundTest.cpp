@@ -99,6 +99,19 @@ TEST_F(EmitterTriggerSoundTest, ANameChosenByADrawPlaysAtTheSpawnPointAfterItsDe
     EXPECT_EQ(chosen, (std::set<std::string>{"a.wav", "b.wav", "c.wav"}));
 }
 
+TEST_F(EmitterTriggerSoundTest, ADelayRangeIsDrawnAfterTheName) {
+    ParticleEmitter* e = emitter();
+    soundKeyframe(e, 0, 0.5f);
+    e->typeRecord(0)->tracks[size_t(kSoundTrack)].back().delayMax = 1.0f;
+    e->randomStates[0][kSoundTrack][0].seed = 5;
+    e->trigger();
+    EXPECT_EQ(e->randomStates[0][kSoundTrack][0].counter, 2);
+    globalDelayObject().advance(0.5f);
+    EXPECT_EQ(takePlaying(), "") << "not before the drawn delay";
+    globalDelayObject().advance(0.5f);
+    EXPECT_EQ(takePlaying().size(), 5u);
+}
+
 TEST_F(EmitterTriggerSoundTest, StopBeforeTheDelayCancelsTheSound) {
     ParticleEmitter* e = emitter();
     soundKeyframe(e, 0, 0.5f);

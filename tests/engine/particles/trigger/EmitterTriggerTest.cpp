@@ -157,7 +157,7 @@ Slices runBurst(ParticleEmitter* e, float time, float delay) {
 }
 
 TEST_F(EmitterTriggerTest, RandomBurstDealsTheCountIntoTenSlices) {
-    std::set<int32_t> easings;
+    std::set<int32_t> easings, filled;
     bool uneven = false;
     for (int32_t seed = 0; seed < 8; ++seed) {
         ParticleEmitter* e = emitter();
@@ -176,6 +176,7 @@ TEST_F(EmitterTriggerTest, RandomBurstDealsTheCountIntoTenSlices) {
             EXPECT_GE(s.ends[j], previous);
             smallest = std::min(smallest, s.ends[j] - previous);
             largest = std::max(largest, s.ends[j] - previous);
+            if (s.ends[j] > previous) filled.insert(j);
             previous = s.ends[j];
         }
         EXPECT_FLOAT_EQ(previous, 100.0f);
@@ -184,6 +185,7 @@ TEST_F(EmitterTriggerTest, RandomBurstDealsTheCountIntoTenSlices) {
     }
     EXPECT_TRUE(uneven) << "slice sizes are drawn";
     EXPECT_GE(easings.size(), 5u);
+    EXPECT_EQ(filled.size(), 10u) << "every slice can be dealt to";
 
     // One particle lands in exactly one slice.
     std::set<int32_t> slicesHit;
@@ -278,13 +280,8 @@ TEST_F(EmitterTriggerTest, CountsFromDataStayWithinTheInt32Range) {
         e->lodLevel = 1;
         e->emissionEnabled = false;
         e->trigger();
-        const EmissionProgress& p = e->emissionProgress[0][0];
-        if (c.total == 0) {
-            EXPECT_EQ(e->scheduledCount, 0) << c.lo;
-        } else {
-            EXPECT_EQ(p.total, float(c.total)) << c.lo;
-            EXPECT_EQ(e->scheduledCount, c.total) << c.lo;
-        }
+        EXPECT_EQ(e->emissionProgress[0][0].total, float(c.total)) << c.lo;
+        EXPECT_EQ(e->scheduledCount, c.total) << c.lo;
     }
 
     ParticleEmitter* e = emitter();
