@@ -29,11 +29,6 @@ ParticleEmitter::~ParticleEmitter() {
     animator = nullptr;
 }
 
-// --- Base behaviour until the emitter's own bodies come ------------------------
-
-void ParticleEmitter::applyAttributes(const Data& node) { Effect::applyAttributes(node); }
-void ParticleEmitter::updateParticles() { Effect::updateParticles(); }
-
 // --- Operations of the emitter ---------------------------------------------------
 
 void ParticleEmitter::endEmitter() { finish(); }

@@ -249,6 +249,60 @@ public:
     // Nodes of pathTracks kept between particles, so a spawn allocates nothing.
     std::vector<std::map<int32_t, PathTrack>::node_type> spareTrackNodes;
 
+    // --- Definitions (EmitterDefinition.h) -------------------------------------
+    // applyAttributes reads the node, completes the types, records them under
+    // the node and seeds; a node already recorded is not read again.
+    //
+    // Reads every keyframe of one track for type slots 0 to 21 and positions
+    // 0 to 5; track 4 reads the colour channels 5, 6 and 7.
+    void readTrack(int32_t track, const Data& node);
+    // After the tracks: sort offset, default emissions, the per-type keys,
+    // the copies between tracks and activeTypes.
+    void completeTypes(const Data& node);
+    // randomStates from the keyframes' seeds, marking unseeded ones.
+    void seedRandomStates();
+    // The emitter-level settings in the order the keys apply. The first read
+    // adds hidden types; a record assigns them.
+    void applySettings(const struct EmitterSettings& settings, bool assignHiddenTypes);
+    // Fills a record from the node's keys and the emitter just configured
+    // from it.
+    static void recordDefinition(struct EmitterDefinition& record, const Data& node, const ParticleEmitter& emitter);
+    // Configures a fresh emitter from a record, sharing its types.
+    static void applyDefinition(ParticleEmitter& emitter, const std::shared_ptr<EmitterDefinition>& record);
+    // The record this emitter's shared keyframes live in: one counted
+    // reference, so the record outlives the cache when it must.
+    std::shared_ptr<EmitterDefinition> definition;
+
+    // --- Particle update ----------------------------------------------------------
+    // The five settings that shape one update's per-particle loop. They are
+    // read once per update, so a change during it counts from the next one.
+    enum class DeathRule : uint8_t {
+        InvisibleOrShrunk,  // alpha <= 0, or a scale <= 0 once 5 s old
+        Invisible,          // alpha <= 0
+        None,
+    };
+    struct UpdateForm {
+        bool repeating = false;  // the evaluator that honours repeat modes
+        DeathRule deathRule = DeathRule::None;
+        bool fadeOut = false;  // the effect is stopping
+        bool shapes = false;   // some particle has a shape object
+    };
+    static constexpr int32_t kUpdateFormCount = 24;
+    // The form the settings ask for now.
+    UpdateForm selectUpdateForm() const;
+    // Forms 0 to 23: repeating before clamp-only, then death rule in the
+    // order above, then fade-out, then shapes, each "yes" before "no".
+    static int32_t updateFormIndex(const UpdateForm& form);
+    static UpdateForm updateFormAt(int32_t index);
+    // One pass over the particles in a specialised form (index as above).
+    void updateParticleList(int32_t formIndex);
+    // The same pass testing the settings at every particle; the reference
+    // the specialised forms are checked against.
+    void updateParticleListGeneric(const UpdateForm& form);
+    // The specialised loop itself (defined and instantiated with the update).
+    template <bool Repeating, DeathRule Death, bool FadeOut, bool Shapes>
+    void updateParticleListIn();
+
     // --- Trigger -----------------------------------------------------------------------
     // The emission keyframes of one type as animations of its progress
     // slots, one after another; a keyframe past the last slot is not played.

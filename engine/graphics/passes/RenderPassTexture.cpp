@@ -1,5 +1,6 @@
 #include "engine/graphics/passes/RenderPassTexture.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/os/Log.h"
@@ -11,14 +12,10 @@
 #include "engine/graphics/objects/KdFramebuffer.h"
 #include "engine/graphics/objects/KdGraphicsDriver.h"
 #include "engine/graphics/objects/KdTexture.h"
+#include "engine/graphics/queues/RenderQueue.h"
 #include "engine/graphics/renderer/IGraphics.h"
 
 namespace keld {
-
-namespace {
-
-
-}  // namespace
 
 RenderPassTexture::RenderPassTexture(KdTexture* target) : RenderPass("RenderPass"), target_(target) {
     GraphicsFactory* factory = graphicsFactory();
@@ -67,6 +64,21 @@ void RenderPassTexture::render() {
     framebuffer_->bindForDrawing();
     if (hasVisibleQueues()) renderQueueLists(-1, -1);
     if (!outputFile_.empty()) writeOutputFile();
+}
+
+void RenderPassTexture::renderQueueLists(int first, int count) {
+    first = std::max(first, 0);
+    if (first >= kQueueLists) return;
+    if (count < 0 || first + count > kQueueLists) count = kQueueLists - first;
+    for (int list = first; list < first + count; ++list) {
+        bool carry = false;
+        for (RenderQueue* queue : queueList(list)) {
+            carry = carry || queue->clearDepthFirst;
+            if (queue->isEmpty()) continue;
+            queue->render(false, carry);
+            carry = false;
+        }
+    }
 }
 
 void RenderPassTexture::writeOutputFile() {

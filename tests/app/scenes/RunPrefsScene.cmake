@@ -1,8 +1,11 @@
 # Runs the program headless on its check scene with the boot-up prefs given
 # as a list of "key|value" lines in a fresh documents folder, and writes the
-# last frame.
-#   cmake -DPROGRAM=... "-DPREFS=lighting|1;ssao|1" -DSCREENSHOT=... -DDOCUMENTS=... -P RunPrefsScene.cmake
+# last frame, at 640x360 unless SIZE names another window size.
+#   cmake -DPROGRAM=... "-DPREFS=lighting|1;ssao|1" -DSCREENSHOT=... -DDOCUMENTS=... [-DSIZE=320x180] -P RunPrefsScene.cmake
 set(ENV{ALSOFT_DRIVERS} null)
+if(NOT SIZE)
+  set(SIZE 640x360)
+endif()
 file(REMOVE_RECURSE ${DOCUMENTS})
 file(MAKE_DIRECTORY ${DOCUMENTS})
 set(lines "")
@@ -14,7 +17,7 @@ get_filename_component(folder ${SCREENSHOT} DIRECTORY)
 file(MAKE_DIRECTORY ${folder})
 file(REMOVE ${SCREENSHOT})
 execute_process(
-  COMMAND ${PROGRAM} --headless --frames 30 --size 640x360 --screenshot ${SCREENSHOT} --documents ${DOCUMENTS}
+  COMMAND ${PROGRAM} --headless --frames 30 --size ${SIZE} --screenshot ${SCREENSHOT} --documents ${DOCUMENTS}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 100)
 message("${out}${err}")
 if(NOT rc EQUAL 0)

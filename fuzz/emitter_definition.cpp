@@ -1,0 +1,252 @@
+// Emitter definition nodes: each input line is a key. "key=text" is taken as
+// written; a line that begins with "!" is made from the key grammar by its
+// next five bytes (track name, field, type slot, keyframe index, text), so
+// slots such as p99f9 and p-1f0, huge and negative numbers and empty texts
+// come up often. The node configures a fresh emitter, then a second one from
+// the cache; both must agree, the reader must stay inside the per-type
+// tables, and the keyframe counts must match the keys. The cache is emptied
+// after each input so that a later node at the same address is read anew.
+#include <cstdint>
+#include <cstdio>
+#include <set>
+#include <tuple>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/object/GlobalEvents.h"
+#include "engine/core/object/Object.h"
+#include "engine/data/Data.h"
+#include "engine/graphics/recording/RecordingGraphics.h"
+#include "engine/particles/EmitterDefinition.h"
+
+namespace {
+
+using namespace keld;
+
+class FuzzEmitter : public ParticleEmitter {
+public:
+    void setTexture(const std::string& name, float w, float h) override {
+        texture = name + "|" + std::to_string(w) + "|" + std::to_string(h);
+    }
+    std::string texture;
+};
+
+constexpr const char* kTrackNames[] = {"emission", "x",  "y",    "z",      "color",   "alpha", "rx",     "ry",
+                                       "rz",       "sx", "sy",   "frame",  "regx",    "regy",  "regz",   "shape",
+                                       "billboard", "rdir", "trail", "sound", "sort", "rand", "psound", "r"};
+constexpr const char* kFields[] = {"start", "end", "prev", "cur", "time", "delay", "lod", "ease", "seed", "creation",
+                                   "order"};
+constexpr int kSlots[] = {0, 1, 2, 13, 19, 20, 21, 22, 99, -1};
+constexpr int kIndexes[] = {0, 1, 2, 3, 4, 5, 6, 9, -1};
+constexpr const char* kTexts[] = {"",
+                                  "0",
+                                  "1",
+                                  "-1",
+                                  "2147483647",
+                                  "-2147483648",
+                                  "99999999999999999999",
+                                  "-99999999999999999999",
+                                  "1e39",
+                                  "0.5,2",
+                                  "3,1",
+                                  "varA",
+                                  "varA,2",
+                                  "x,0,1",
+                                  "255, 128 ,0",
+                                  "10,20",
+                                  "Sphere",
+                                  "Circle",
+                                  "Cube",
+                                  "Square",
+                                  "Flat",
+                                  "Back.easeInOut",
+                                  "true",
+                                  "+,-,*,rnd5,L3,sv2,i,li",
+                                  "tree.rkm2:a,b",
+                                  "ring,1,2",
+                                  "pop.wav,bang.wav",
+                                  ",,,",
+                                  "1,,3,-2,33"};
+constexpr const char* kEmitterKeys[] = {
+    "hidden_particle_types", "ignoreLighting", "renderOnTop", "lifeTime", "delay", "version", "loop", "name",
+    "trail", "hideAtLODLevel", "alphaDistanceOverride", "x", "y", "z", "rotationX", "rotationY", "rotationZ",
+    "size", "speed", "sound", "clearInvisibleParticles", "clearParticlesOnLoop", ".blend_type", ".texture",
+    ".texture_frame_width", ".texture_frame_height", ".texture_num_rows", ".texture_num_cols",
+    ".texture_num_frames", "varB", "var"};
+
+template <typename T, size_t N>
+const T& pick(const T (&table)[N], uint8_t byte) {
+    return table[byte % N];
+}
+
+void addLine(Data& node, std::string_view line) {
+    if (line.empty()) return;
+    if (line[0] == '!') {
+        uint8_t b[5] = {};
+        for (size_t i = 0; i < 5 && i + 1 < line.size(); ++i) b[i] = uint8_t(line[i + 1]);
+        const std::string_view rest = line.size() > 6 ? line.substr(6) : std::string_view();
+        const std::string text = (b[4] & 0x80) ? std::string(rest) : pick(kTexts, b[4]);
+        if (b[0] >= 0xF0) {
+            node.child(pick(kEmitterKeys, b[1])).setText(text);
+            return;
+        }
+        const std::string key = std::string(".") + pick(kTrackNames, b[0]) + "_" + pick(kFields, b[1]) + "_p" +
+                                std::to_string(pick(kSlots, b[2])) + "f" + std::to_string(pick(kIndexes, b[3]));
+        node.child(key).setText(text);
+        return;
+    }
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos || eq == 0) return;
+    node.child(line.substr(0, eq)).setText(line.substr(eq + 1));
+}
+
+// Keyframes the keys make on the counted tracks of each type, told from the
+// key names alone.
+std::vector<int> expectedCounts(const Data& node) {
+    std::set<std::tuple<int, int, int>> made;  // track, type, position
+    for (const auto& [key, child] : node.children()) {
+        const size_t suffix = key.rfind("_p");
+        if (key.empty() || key[0] != '.' || suffix == std::string::npos) continue;
+        const size_t underscore = key.rfind('_', suffix - 1);
+        if (underscore == std::string::npos || underscore == 0) continue;
+        const std::string name = key.substr(1, underscore - 1);
+        const std::string field = key.substr(underscore + 1, suffix - underscore - 1);
+        int t = 0, i = 0;
+        if (std::sscanf(key.c_str() + suffix, "_p%df%d", &t, &i) != 2) continue;
+        if (key.substr(suffix) != "_p" + std::to_string(t) + "f" + std::to_string(i)) continue;
+        if (t < 0 || t >= kEmitterTypeCount || i < 0 || i >= kKeyframePositions) continue;
+        const bool valued = field == "start" || field == "end" || field == "prev" || field == "cur";
+        for (const auto& [id, trackName] : trackTable()) {
+            if (id == 4 || id == 19 || id == 20 || id == 21 || id == 23 || id == 24) continue;
+            const std::string& keyName = id >= 5 && id <= 7 ? "color" : trackName;
+            if (keyName != name) continue;
+            if (valued || (id == 0 && (field == "time" || field == "delay"))) made.insert({id, t, i});
+        }
+    }
+    std::vector<int> counts(kEmitterTypeCount, 0);
+    for (const auto& [id, t, i] : made) ++counts[size_t(t)];
+    return counts;
+}
+
+bool sameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool sameKeyframe(const Keyframe& a, const Keyframe& b) {
+    return a.seed == b.seed && a.placeholder == b.placeholder && a.hasEnd == b.hasEnd && sameFloat(a.prev, b.prev) &&
+           sameFloat(a.cur, b.cur) && a.typeIndex == b.typeIndex && a.track == b.track && a.index == b.index &&
+           a.ease == b.ease && sameFloat(a.startMin, b.startMin) && sameFloat(a.startMax, b.startMax) &&
+           sameFloat(a.endMin, b.endMin) && sameFloat(a.endMax, b.endMax) && sameFloat(a.timeMin, b.timeMin) &&
+           sameFloat(a.timeMax, b.timeMax) && sameFloat(a.delayMin, b.delayMin) &&
+           sameFloat(a.delayMax, b.delayMax) && a.lod.size() == b.lod.size() && a.startTerms == b.startTerms &&
+           a.endTerms == b.endTerms && a.timeTerms == b.timeTerms && a.delayTerms == b.delayTerms;
+}
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+void checkInsideTables(ParticleEmitter& e, const Data& node) {
+    check(e.types.size() <= size_t(kEmitterTypeCount));
+    for (size_t t = 0; t < e.types.size(); ++t) {
+        for (int32_t id = 0; id < kTrackCount; ++id) {
+            const auto& keyframes = e.types[t].tracks[size_t(id)];
+            // The default emission and the creation sound may follow six read keyframes.
+            const size_t limit = id == kEmissionTrack || id == kSoundTrack ? 7 : 6;
+            check(keyframes.size() <= limit);
+            for (size_t p = 0; p < keyframes.size(); ++p) {
+                const Keyframe& k = keyframes[p];
+                check(k.track == id);
+                check(k.placeholder || (k.typeIndex == int32_t(t) && k.index >= 0 && size_t(k.index) <= p));
+                check(k.seeded);
+            }
+        }
+    }
+    const std::vector<int> counts = expectedCounts(node);
+    for (int t = 0; t < kEmitterTypeCount; ++t) check(e.typeKeyframeCounts[t] == counts[size_t(t)]);
+    for (const auto& active : e.activeTypes) {
+        check(active.type >= 0 && active.type <= 20 && e.getKeyframe(active.type, kEmissionTrack, 0));
+        check(!active.creationSound || active.creationSound == e.getKeyframe(active.type, kSoundTrack, 0));
+    }
+}
+
+void checkSame(FuzzEmitter& a, FuzzEmitter& b) {
+    check(a.hiddenTypes == b.hiddenTypes && sameFloat(a.lifeTime, b.lifeTime) && sameFloat(a.delay, b.delay));
+    check(a.version == b.version && a.playOnce == b.playOnce && a.getName() == b.getName());
+    check(a.trail == b.trail && a.hideAtLODLevel == b.hideAtLODLevel &&
+          sameFloat(a.alphaDistanceOverride, b.alphaDistanceOverride));
+    check(sameFloat(a.x, b.x) && sameFloat(a.y, b.y) && sameFloat(a.z, b.z) && sameFloat(a.rotationX, b.rotationX) &&
+          sameFloat(a.rotationY, b.rotationY) && sameFloat(a.rotationZ, b.rotationZ));
+    check(sameFloat(a.size, b.size) && sameFloat(a.speed, b.speed) && a.soundName == b.soundName);
+    check(a.clearInvisibleParticles == b.clearInvisibleParticles && a.clearParticlesOnLoop == b.clearParticlesOnLoop);
+    check(a.blendMode == b.blendMode && a.shapeText == b.shapeText && a.shapeModelParts == b.shapeModelParts);
+    check(sameFloat(a.defaultParticleSize, b.defaultParticleSize) && a.frameCount == b.frameCount);
+    check(a.texture == b.texture && a.frameRows == b.frameRows && a.frameColumns == b.frameColumns);
+    check(a.ignoreLighting == b.ignoreLighting && a.onTop == b.onTop);
+    check(a.trackOrder == b.trackOrder && a.variables == b.variables);
+    check(std::memcmp(a.typeKeyframeCounts, b.typeKeyframeCounts, sizeof a.typeKeyframeCounts) == 0);
+    check(std::memcmp(a.sortOrders, b.sortOrders, sizeof a.sortOrders) == 0);
+    check(a.activeTypes.size() == b.activeTypes.size());
+    for (size_t i = 0; i < a.activeTypes.size(); ++i) {
+        check(a.activeTypes[i].type == b.activeTypes[i].type);
+        check(!a.activeTypes[i].creationSound == !b.activeTypes[i].creationSound);
+    }
+    for (int32_t t = 0; t < kEmitterTypeCount; ++t) {
+        check(a.isTypeInUse(t) == b.isTypeInUse(t));
+        const TypeRecord* ra = a.typeRecord(t);
+        const TypeRecord* rb = b.typeRecord(t);
+        check(!ra == !rb);
+        if (!ra) continue;
+        for (int32_t id = 0; id < kTrackCount; ++id) {
+            const auto& ka = ra->tracks[size_t(id)];
+            const auto& kb = rb->tracks[size_t(id)];
+            check(ka.size() == kb.size());
+            for (size_t p = 0; p < ka.size(); ++p) check(sameKeyframe(ka[p], kb[p]));
+        }
+    }
+    // With the same offset of 0 both emitters draw from the same states.
+    check(std::memcmp(a.randomStates, b.randomStates, sizeof a.randomStates) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool started = [] {
+        startRecordingGraphics(RecordingProfile::MesaEs3, 64, 64);
+        return true;
+    }();
+    (void)started;
+    {
+        Data node;
+        const std::string_view input(reinterpret_cast<const char*>(data), size);
+        for (size_t from = 0; from <= input.size();) {
+            const size_t end = input.find('\n', from);
+            addLine(node, input.substr(from, end == std::string_view::npos ? input.npos : end - from));
+            if (end == std::string_view::npos) break;
+            from = end + 1;
+        }
+        uint32_t mix = 2166136261u;
+        for (size_t i = 0; i < size; ++i) mix = (mix ^ data[i]) * 16777619u;
+
+        auto first = std::make_unique<FuzzEmitter>();
+        first->seedOffset = 0;
+        first->applyAttributes(node);
+        checkInsideTables(*first, node);
+        auto second = std::make_unique<FuzzEmitter>();
+        second->seedOffset = 0;
+        second->applyAttributes(node);
+        check(second->definition != nullptr);
+        checkSame(*first, *second);
+        // Any offset: seeds wrap.
+        auto third = std::make_unique<FuzzEmitter>();
+        third->seedOffset = int32_t(mix);
+        third->applyAttributes(node);
+        third->setColorOfAllTypes(1, 2, 3, true, 1);
+        checkSame(*first, *second);
+    }
+    GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
+    deleteDeferredObjects();
+    return 0;
+}
