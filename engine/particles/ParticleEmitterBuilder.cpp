@@ -498,6 +498,8 @@ void ParticleEmitter::applyShapeDistribution(int32_t code, float& value, const T
     // The same stream for the x, y and z calls of one particle: one point.
     RandomState state{1, int32_t(uint32_t(seedOffset) + uint32_t(emitIndex) * 1289746u +
                                  uint32_t(loopCount) * 23678u)};
+    const uint32_t salt = frameCounter();
+    const auto draw = [&state, salt] { return drawRandom(state, salt); };
     const int32_t track = currentTrack;
     const auto component = [track](const Vector3& v) { return track == 1 ? v.x : track == 2 ? v.y : v.z; };
     switch (code) {
@@ -510,11 +512,11 @@ void ParticleEmitter::applyShapeDistribution(int32_t code, float& value, const T
             } else {
                 step = offset = 360.0f / float(emitTotal);
             }
-            if (step > offset) offset += drawRandom(state) * (step - offset);
+            if (step > offset) offset += draw() * (step - offset);
             float angle = float(emitIndex) * step + offset;
             for (const Term& term : terms) {
                 if (term.id == TERM_START_VALUE) applyTerm(term, *this, angle, false, -1.0f);
-                else if (term.id == TERM_RANDOM) angle = drawRandom(state) * 360.0f;
+                else if (term.id == TERM_RANDOM) angle = draw() * 360.0f;
             }
             Vector3 v{0.0f, 0.0f, value};
             rotateAboutY(v, angle);
@@ -523,8 +525,8 @@ void ParticleEmitter::applyShapeDistribution(int32_t code, float& value, const T
         }
         case kSphereDistribution: {
             Vector3 v{0.0f, 0.0f, value};
-            const float turnY = drawRandom(state) * 360.0f;
-            const float turnX = drawRandom(state) * 360.0f;
+            const float turnY = draw() * 360.0f;
+            const float turnX = draw() * 360.0f;
             rotateAboutY(v, turnY);
             rotateAboutX(v, turnX);
             value = component(v);
@@ -532,12 +534,12 @@ void ParticleEmitter::applyShapeDistribution(int32_t code, float& value, const T
         }
         case kSquareDistribution:
         case kCubeDistribution: {
-            const float g = drawRandom(state), l = drawRandom(state), m = drawRandom(state), o = drawRandom(state);
+            const float g = draw(), l = draw(), m = draw(), o = draw();
             const int32_t face = code == kSquareDistribution ? truncateToInt32(std::min(1.0f, 2.0f * g))
                                                              : truncateToInt32(std::min(2.0f, 3.0f * g));
             const float v = value;
             Vector3 point{v * (2.0f * l - 1.0f), v * (2.0f * m - 1.0f), v * (2.0f * o - 1.0f)};
-            const float side = drawRandom(state) <= 0.5f ? -v : v;
+            const float side = draw() <= 0.5f ? -v : v;
             if (face == 0) point.x = side;
             else if (face == 1) point.z = side;
             else point.y = side;
