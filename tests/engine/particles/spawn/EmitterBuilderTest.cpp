@@ -6,6 +6,7 @@
 
 #include "SpawnTestSupport.h"
 #include "engine/core/animation/AnimatorObject.h"
+#include "engine/core/math/Vector.h"
 
 namespace keld::testing {
 namespace {
@@ -242,6 +243,25 @@ TEST_F(EmitterBuilderTest, SphereAndCubeCodesGiveOnePointPerParticle) {
         }
         EXPECT_GT(spread, 0.1f) << "code " << code << ": the points differ between particles";
     }
+}
+
+TEST_F(EmitterBuilderTest, SpherePointIsDrawnFromTheParticlesStreamWithTheFrameSalt) {
+    for (int i = 0; i < 7; ++i) countFrame();
+    const uint32_t salt = frameCounter();
+    ParticleEmitter* e = distributed(emitter(), 202, 10.0f, 0.0f, 0.0f);
+    e->emitTotal = 8;
+    e->emitIndex = 3;
+    e->loopCount = 2;
+    e->seedOffset = 5;
+    const uint32_t seed = 5u + 3u * 1289746u + 2u * 23678u;
+    Vector3 expected{0.0f, 0.0f, 10.0f};
+    rotateAboutY(expected, randomTable()[(1u + seed + salt) & 2047u] * 360.0f);
+    rotateAboutX(expected, randomTable()[(2u + seed + salt) & 2047u] * 360.0f);
+    AdvancedParticle* p = e->addAdvancedParticle(0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->x, expected.x);
+    EXPECT_EQ(p->y, expected.y);
+    EXPECT_EQ(p->z, expected.z);
 }
 
 TEST_F(EmitterBuilderTest, PathTransformTurnsAndScalesTheMotion) {
