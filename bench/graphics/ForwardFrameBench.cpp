@@ -112,9 +112,10 @@ struct CheckFrame {
         p.draw = std::chrono::duration<double>(t1 - t0).count();
         return p;
     }
-    // The vertex bytes of one sprite as the 2D layer's program reads them.
-    // Batched sprites keep no program of their own: without one, four
-    // vertices of position, texture coordinates and colour (24 bytes).
+    // The vertex bytes of one sprite as the 2D layer's program reads them:
+    // four vertices of the program's stride (the no-op GL reports the
+    // vertex inputs a device would). Without a program, four vertices of
+    // position, texture coordinates and colour (24 bytes).
     size_t spriteVertexBytes() const {
         const MaterialState& m = sprites.front()->primaryRecord->material;
         const KdShader* program = m.resolvedProgram ? m.resolvedProgram.get() : m.passProgram.get();

@@ -81,9 +81,10 @@ void RenderRecord::submit(int32_t drawOrder, RenderLayer* layer) {
                 return;
             }
             // The first record of the order carries the new queue into the
-            // ordered one; the rest of the order gathers there.
-            queue->add(*this);
+            // ordered one (linked before the add, which notes carriers); the
+            // rest of the order gathers there.
             nestedQueue = nested;
+            queue->add(*this);
             return;
         }
     }

@@ -163,11 +163,11 @@ void RenderQueue::closeSubBatch(SubBatch* subBatch) {
     if (!subBatch->shared) return;
     subBatch->program = fillProgram(*subBatch->material);
     const uint32_t stride = subBatch->program ? subBatch->program->vertexStride : 0;
-    const RenderRecord* record = subBatch->first;
-    for (int32_t i = 0; i < subBatch->count && record; ++i, record = record->batchLink) {
-        indexBytes_ += 6 * record->batchTriangles();
-        vertexBytes_ += stride * vertexCountOf(*record);
-    }
+    // Every drawable's vertices sit in one of the chunks.
+    uint32_t vertices = 0;
+    for (int c = 0; c < subBatch->chunkCount; ++c) vertices += subBatch->chunks[c].vertexCount;
+    indexBytes_ += 6 * subBatch->triangles;
+    vertexBytes_ += stride * vertices;
 }
 
 void RenderQueue::prepare() {
@@ -196,6 +196,8 @@ void RenderQueue::prepare() {
         }
         record->batchLink = nullptr;
         ++current->count;
+        // Counted while the record is at hand: no second walk at the close.
+        current->triangles += record->batchTriangles();
         current->material = &record->material;
         last = record;
     }

@@ -65,6 +65,8 @@ struct SubBatch {
     KdShader* program;
     int32_t chunkCount;
     SubBatchChunk chunks[kMaxSubBatchChunks];
+    // The drawables' batch triangles, counted by prepare.
+    uint32_t triangles;
 };
 
 // 512 sub-batch blocks in the first chunk and in every further one.

@@ -13,6 +13,7 @@ void RenderQueueOrderedBatch::add(RenderRecord& record) {
     if (!admit(record)) return;
     record.material.prepareProgram();
     record.queueLink = nullptr;
+    if (record.nestedQueue) carriesNested_ = true;
     if (depthClearRequested_) {
         record.frameStamp = renderFrameNumber();
         depthClearRequested_ = false;
@@ -24,11 +25,14 @@ void RenderQueueOrderedBatch::add(RenderRecord& record) {
 }
 
 void RenderQueueOrderedBatch::clear() {
-    for (RenderRecord* record = first_; record; record = record->queueLink) {
-        if (record->nestedQueue) {
-            record->nestedQueue->clear();
-            record->nestedQueue = nullptr;
+    if (carriesNested_) {
+        for (RenderRecord* record = first_; record; record = record->queueLink) {
+            if (record->nestedQueue) {
+                record->nestedQueue->clear();
+                record->nestedQueue = nullptr;
+            }
         }
+        carriesNested_ = false;
     }
     first_ = last_ = nullptr;
     changed_ = false;

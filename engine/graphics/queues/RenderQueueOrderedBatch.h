@@ -30,6 +30,9 @@ private:
     RenderRecord* last_ = nullptr;
     bool depthClearRequested_ = false;
     bool changed_ = false;
+    // A record added this frame carries a nested queue: only then must the
+    // clear walk the records.
+    bool carriesNested_ = false;
 };
 
 }  // namespace keld

@@ -144,8 +144,16 @@ uint32_t packNormal(float x, float y, float z) {
 uint32_t appendVertices(VertexSource& geometry, VertexStream* streams, int streamCount,
                         const VertexAppendContext& context) {
     const uint32_t n = geometry.vertexCount();
+    // The normal matrix only for programs that read directions.
     float nm[9];
-    normalMatrix(context.worldSpace || !context.worldMatrix ? kIdentity : context.worldMatrix, nm);
+    bool haveNormalMatrix = false;
+    auto normals = [&]() -> const float* {
+        if (!haveNormalMatrix) {
+            normalMatrix(context.worldSpace || !context.worldMatrix ? kIdentity : context.worldMatrix, nm);
+            haveNormalMatrix = true;
+        }
+        return nm;
+    };
     for (int s = 0; s < streamCount; ++s) {
         VertexStream& stream = streams[s];
         if (!stream.cursor) continue;
@@ -165,9 +173,9 @@ uint32_t appendVertices(VertexSource& geometry, VertexStream* streams, int strea
             case kStreamTangent:
             case kStreamBinormal:
                 if (geometry.findArray(stream.id, view) && view.data) {
-                    writeDirections(view, n, nm, stream.cursor);
+                    writeDirections(view, n, normals(), stream.cursor);
                 } else if (stream.id == kStreamNormal) {
-                    fillRepeated(stream.cursor, n, rotateAndPack(nm, 0.0f, 1.0f, 0.0f));
+                    fillRepeated(stream.cursor, n, rotateAndPack(normals(), 0.0f, 1.0f, 0.0f));
                 } else {
                     std::memset(stream.cursor, 0, size_t(n) * 4);
                 }

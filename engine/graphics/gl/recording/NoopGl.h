@@ -3,8 +3,11 @@
 // that need the back end to run without a device. It answers like the
 // recording GL where an answer matters to the caller: queries from a device
 // profile, fresh object names, writable memory for maps, programs that
-// compile and link, a location for every uniform name. It keeps no other
-// state and reads nothing it is given.
+// compile and link, a location for every uniform name. Like a device, and
+// unlike the recording GL without a linker, a linked program reports the
+// vertex inputs its vertex shader declares: the back end sizes its vertex
+// streams and batches from them. It keeps no other state and reads nothing
+// else it is given.
 
 #include <cstdint>
 #include <memory>

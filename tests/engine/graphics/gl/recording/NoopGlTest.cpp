@@ -5,10 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "../GlBackEndRun.h"
+#include "../GlslTestSupport.h"
+#include "engine/graphics/gl/objects/KdShader_Gl.h"
 #include "engine/graphics/gl/recording/RecordingGl.h"
+#include "engine/graphics/objects/AttributeFormats.h"
+#include "engine/graphics/objects/GraphicsFactory.h"
+#include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
 
 namespace keld {
 namespace {
@@ -69,6 +76,86 @@ TEST(NoopGlTest, AnswersLikeTheRecordingGl) {
     EXPECT_EQ(answers(nothing), answers(recorded));
     ASSERT_TRUE(recording.errors().empty()) << recording.errors()[0].message;
     EXPECT_FALSE(recording.calls().empty());
+}
+
+// A linked program reports the vertex inputs of its vertex stage, as a
+// device does, so the back end lays out vertex streams and batches.
+TEST(NoopGlTest, LinkedProgramsReportTheirVertexInputs) {
+    GlFunctions t;
+    NoopGl noop;
+    noop.install(t);
+    const char* prefix = "#version 300 es\n#define VERTEX_SHADER 1\n";
+    const char* body =
+        "#ifndef VERTEX_SHADER\nprecision highp float;\n#endif\n"
+        "#ifdef FRAGMENT_SHADER\nin float4 notAnInput;\n#endif\n"
+        "#ifdef VERTEX_SHADER\nin float3 position;\nin lowp uchar4 boneIndices;\n"
+        "#ifndef FRAGMENT_SHADER\nin float2 textureCoordDiffuse;\n#else\nin float4 color;\n#endif\n"
+        "#endif\nvoid main() {}\n";
+    const char* sources[2] = {prefix, body};
+    const GLint lengths[2] = {GLint(std::strlen(prefix)), -1};
+    const GLuint vertex = t.glCreateShader(GL_VERTEX_SHADER);
+    t.glShaderSource(vertex, 2, sources, lengths);
+    t.glCompileShader(vertex);
+    // A source set after the compile is not what the program links.
+    const char* later = "in float4 color;\n";
+    t.glShaderSource(vertex, 1, &later, nullptr);
+    const GLuint fragment = t.glCreateShader(GL_FRAGMENT_SHADER);
+    t.glShaderSource(fragment, 2, sources, lengths);
+    t.glCompileShader(fragment);
+    const GLuint program = t.glCreateProgram();
+    t.glAttachShader(program, vertex);
+    t.glAttachShader(program, fragment);
+    // Deleted while attached: still there for the link.
+    t.glDeleteShader(vertex);
+    t.glLinkProgram(program);
+
+    GLint count = -1, longest = -1;
+    t.glGetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &count);
+    t.glGetProgramiv(program, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &longest);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(longest, GLint(std::strlen("textureCoordDiffuse") + 1));
+    const std::pair<const char*, GLenum> expected[] = {
+        {"position", GL_FLOAT_VEC3}, {"boneIndices", GL_UNSIGNED_INT_VEC4}, {"textureCoordDiffuse", GL_FLOAT_VEC2}};
+    for (GLuint i = 0; i < 3; ++i) {
+        char name[32] = {};
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        t.glGetActiveAttrib(program, i, sizeof name, &length, &size, &type, name);
+        EXPECT_STREQ(name, expected[i].first);
+        EXPECT_EQ(length, GLsizei(std::strlen(expected[i].first)));
+        EXPECT_EQ(type, expected[i].second) << name;
+        EXPECT_EQ(size, 1);
+        EXPECT_EQ(t.glGetAttribLocation(program, name), GLint(i));
+    }
+    EXPECT_EQ(t.glGetAttribLocation(program, "color"), -1);
+
+    // Relinked without the vertex shader: nothing declared, nothing reported.
+    t.glDetachShader(program, vertex);
+    t.glLinkProgram(program);
+    t.glGetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &count);
+    EXPECT_EQ(count, 0);
+}
+
+// A library program built by the back end on the no-op GL has the vertex
+// layout a device gives it: a stride, and a batch limit from it. Without
+// one every drawable would draw on its own.
+TEST(NoopGlTest, LibraryProgramsGetTheirVertexLayout) {
+    test::shaderLibraryBundle();
+    NoopGl noop;
+    noop.install();
+    ASSERT_NE(test::startGlBackEnd(30), nullptr);
+    std::unique_ptr<KdShader> shader(graphicsFactory()->createShader("DL_NoLight", ShaderStateKey()));
+    shader->build(1);
+    ASSERT_TRUE(shader->isLinked);
+    ASSERT_GT(shader->attributeCount, 0);
+    EXPECT_NE(shader->attributeForSlot(kAttribPosition), nullptr);
+    uint32_t stride = 0;
+    for (int i = 0; i < shader->attributeCount; ++i) stride += attributeByteSize(shader->activeAttributes[size_t(i)].slot);
+    EXPECT_EQ(shader->vertexStride, stride);
+    EXPECT_EQ(shader->maxBatchVertices, KdShader::kBatchBytes / stride);
+    shader.reset();
+    test::stopGlBackEnd();
 }
 
 }  // namespace
