@@ -6,7 +6,13 @@
 // the cache; both must agree, the reader must stay inside the per-type
 // tables, and the keyframe counts must match the keys. The cache is emptied
 // after each input so that a later node at the same address is read anew.
+// Then the builder runs on every type: a few particles each, with the
+// spawn's counters and the emission progress drawn from awkward values
+// (huge, negative, NaN), and a burst through spawnScheduled; no particle may
+// hold more than the largest animation array, nor the system more than its cap.
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <cstdio>
 #include <set>
 #include <tuple>
@@ -22,6 +28,7 @@
 #include "engine/data/Data.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/particles/EmitterDefinition.h"
+#include "engine/particles/ParticleAnimation.h"
 
 namespace {
 
@@ -210,6 +217,74 @@ void checkSame(FuzzEmitter& a, FuzzEmitter& b) {
     check(std::memcmp(a.randomStates, b.randomStates, sizeof a.randomStates) == 0);
 }
 
+
+// A small stream of draws from the input's hash.
+struct Draws {
+    uint64_t state;
+    uint32_t next() {
+        state += 0x9E3779B97F4A7C15ull;
+        uint64_t z = state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return uint32_t((z ^ (z >> 31)) >> 32);
+    }
+    template <typename T, size_t N>
+    const T& from(const T (&table)[N]) {
+        return table[next() % N];
+    }
+};
+
+constexpr float kProgress[] = {0.0f, 1.0f, 2.7f, 3.0f, -1.0f, 7.5f, 1e9f, 3e9f, -3e9f, 1e38f,
+                               std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity()};
+constexpr int32_t kCounters[] = {0, 1, 2, 3, 5, -1, 1000, std::numeric_limits<int32_t>::max(),
+                                 std::numeric_limits<int32_t>::min()};
+// Type slots, with the ones a trail track can name past the tables.
+constexpr int32_t kSpawnTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 31, 40};
+
+void checkParticles(const ParticleEmitter& e) {
+    check(e.getParticleCount() <= e.maxParticles);
+    int32_t linked = 0;
+    for (auto* p = static_cast<AdvancedParticle*>(e.firstParticle); p; p = p->nextParticle()) {
+        check(p->animationCount <= kMaxParticleAnimations);
+        check(p->animationCount <= p->animationCapacity);
+        check(p->pendingCount <= p->animationCount);
+        ++linked;
+    }
+    check(linked == e.getParticleCount());
+}
+
+// The builder on every type, then one burst of every scheduled keyframe.
+void spawnEveryType(ParticleEmitter& e, uint32_t mix) {
+    Draws draws{mix};
+    // A low cap keeps a huge burst short; the cap is what stops it.
+    e.maxParticles = 48;
+    e.parseShape();
+    if (draws.next() & 1) e.setPathTransform(30.0f, -45.0f, 90.0f, 2.0f);
+    for (const int32_t type : kSpawnTypes) {
+        const uint32_t n = draws.next() % 4;
+        for (uint32_t i = 0; i < n; ++i) {
+            e.emitIndex = draws.from(kCounters);
+            e.emitTotal = draws.from(kCounters);
+            e.loopCount = draws.from(kCounters);
+            e.triggerCount = int32_t(draws.next() % 3);
+            e.addAdvancedParticle(type);
+        }
+        checkParticles(e);
+    }
+    for (auto& row : e.emissionProgress) {
+        for (EmissionProgress& progress : row) {
+            progress.total = draws.from(kProgress);
+            progress.scheduled = draws.from(kProgress);
+            progress.emitted = draws.from(kProgress);
+        }
+    }
+    e.spawnScheduled();
+    checkParticles(e);
+    e.clearParticles();
+    check(e.getParticleCount() == 0 && e.shapeObjects.empty());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -245,6 +320,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         third->applyAttributes(node);
         third->setColorOfAllTypes(1, 2, 3, true, 1);
         checkSame(*first, *second);
+
+        // On the reader's own records and on the shared ones of the cache.
+        spawnEveryType(*first, mix);
+        spawnEveryType(*third, mix ^ 0x5bd1e995u);
     }
     GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
     deleteDeferredObjects();
