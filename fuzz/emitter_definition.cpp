@@ -10,6 +10,7 @@
 // spawn's counters and the emission progress drawn from awkward values
 // (huge, negative, NaN), and a burst through spawnScheduled; no particle may
 // hold more than the largest animation array, nor the system more than its cap.
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -258,11 +259,11 @@ void checkParticles(const ParticleEmitter& e) {
 void spawnEveryType(ParticleEmitter& e, uint32_t mix) {
     Draws draws{mix};
     // A low cap keeps a huge burst short; the cap is what stops it.
-    e.maxParticles = 48;
+    e.maxParticles = 128;
     e.parseShape();
     if (draws.next() & 1) e.setPathTransform(30.0f, -45.0f, 90.0f, 2.0f);
     for (const int32_t type : kSpawnTypes) {
-        const uint32_t n = draws.next() % 4;
+        const uint32_t n = 1 + draws.next() % 3;
         for (uint32_t i = 0; i < n; ++i) {
             e.emitIndex = draws.from(kCounters);
             e.emitTotal = draws.from(kCounters);
@@ -290,9 +291,14 @@ void spawnEveryType(ParticleEmitter& e, uint32_t mix) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool started = [] {
         startRecordingGraphics(RecordingProfile::MesaEs3, 64, 64);
+        // The builder's track-to-field table, which the program fills at start.
+        fillTrackParticleFields();
         return true;
     }();
     (void)started;
+    // A bounded burst takes milliseconds; one that runs on (a spawn loop
+    // not stopped by the cap) is a fault, not a slow input.
+    const auto begun = std::chrono::steady_clock::now();
     {
         Data node;
         const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -327,5 +333,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
     deleteDeferredObjects();
+    check(std::chrono::steady_clock::now() - begun < std::chrono::seconds(10));
     return 0;
 }
