@@ -6,6 +6,8 @@
 #include "engine/display/Layer2D.h"
 #include "engine/display/Layer3D.h"
 #include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/options/GraphicsOption.h"
+#include "engine/graphics/options/GraphicsOptionChoice.h"
 #include "engine/graphics/providers/RenderLayer.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/scene/Camera.h"
@@ -123,8 +125,13 @@ void CheckScene::useMainPass() {
     if (!graphics) return;
     // The layers' queues join the renderer's lighting pass.
     attachLayerQueues(graphics->mainPass());
-    // Deferred lighting shows its glow.
-    if (RenderPass* deferred = graphics->deferredLightingPass()) deferred->enableBloom();
+    // Deferred lighting shows its glow, unless the effects level is low.
+    if (RenderPass* deferred = graphics->deferredLightingPass()) {
+        GraphicsOption* effects = graphics->findOption("effects_level");
+        const GraphicsOptionChoice* level = effects ? effects->effectiveChoice() : nullptr;
+        if (level && level->valueText == "0") deferred->disableBloom();
+        else deferred->enableBloom();
+    }
     graphics->dispatchEvent(IGraphics::EVENT_MAIN_PASS_REPLACED);
 }
 

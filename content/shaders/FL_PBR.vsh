@@ -470,7 +470,7 @@ FragmentOut fragmentFunction(Interpolated interpolated
     , texture2d textureShadow, float4 windowToNormalized
 #endif
 #ifdef GBUFFER_WRITER
-    , Global uniGlobal
+    , Global uniGlobal, float glossiness
 #endif
 #ifdef SURFACE_VALUES
     , Global uniGlobal
@@ -794,7 +794,8 @@ FragmentOut fragmentFunction(Interpolated interpolated
     fout.gbuffer0 = float4(float3(color.rgb), shine);
 #endif
     float3 worldNormal = interpolated.surfaceWorldNormal / max(length(interpolated.surfaceWorldNormal), 0.000001);
-    fout.gbuffer2 = float4(worldNormal * 0.5 + 0.5, 0.5);
+    // The draw's glossiness, which the lights' highlights read back.
+    fout.gbuffer2 = float4(worldNormal * 0.5 + 0.5, clamp(glossiness, 0.0, 1.0));
 #ifdef GBUFFER_DL_FBO_FETCH
     fout.gbuffer3 = float4(0.0);
 #endif

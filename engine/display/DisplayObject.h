@@ -605,6 +605,10 @@ public:
     TextureUV uvScale, uvOffset;
     TexturePoint regionOffset;
     int32_t frameRows = 1, frameColumns = 1;
+    // Frames of the texture sheet; particle emitters wrap their frames into it.
+    int32_t frameCount = 0;
+    // A distance at which the object fades, set from definitions; 0 for none.
+    float alphaDistanceOverride = 0.0f;
 
     DisplayObject* visiblePrevious = nullptr;
     DisplayObject* preorderPrevious = nullptr;

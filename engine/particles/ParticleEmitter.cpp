@@ -31,7 +31,6 @@ ParticleEmitter::~ParticleEmitter() {
 
 // --- Base behaviour until the emitter's own bodies come ------------------------
 
-void ParticleEmitter::updateParticles() { Effect::updateParticles(); }
 void ParticleEmitter::trigger() { Effect::trigger(); }
 
 // --- Operations of the emitter ---------------------------------------------------

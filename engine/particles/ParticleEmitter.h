@@ -272,8 +272,36 @@ public:
     // The record this emitter's shared keyframes live in: one counted
     // reference, so the record outlives the cache when it must.
     std::shared_ptr<EmitterDefinition> definition;
-    float alphaDistanceOverride = 0.0f;
-    int32_t frameCount = 0;  // frames of the texture sheet
+
+    // --- Particle update ----------------------------------------------------------
+    // The five settings that shape one update's per-particle loop. They are
+    // read once per update, so a change during it counts from the next one.
+    enum class DeathRule : uint8_t {
+        InvisibleOrShrunk,  // alpha <= 0, or a scale <= 0 once 5 s old
+        Invisible,          // alpha <= 0
+        None,
+    };
+    struct UpdateForm {
+        bool repeating = false;  // the evaluator that honours repeat modes
+        DeathRule deathRule = DeathRule::None;
+        bool fadeOut = false;  // the effect is stopping
+        bool shapes = false;   // some particle has a shape object
+    };
+    static constexpr int32_t kUpdateFormCount = 24;
+    // The form the settings ask for now.
+    UpdateForm selectUpdateForm() const;
+    // Forms 0 to 23: repeating before clamp-only, then death rule in the
+    // order above, then fade-out, then shapes, each "yes" before "no".
+    static int32_t updateFormIndex(const UpdateForm& form);
+    static UpdateForm updateFormAt(int32_t index);
+    // One pass over the particles in a specialised form (index as above).
+    void updateParticleList(int32_t formIndex);
+    // The same pass testing the settings at every particle; the reference
+    // the specialised forms are checked against.
+    void updateParticleListGeneric(const UpdateForm& form);
+    // The specialised loop itself (defined and instantiated with the update).
+    template <bool Repeating, DeathRule Death, bool FadeOut, bool Shapes>
+    void updateParticleListIn();
 
 private:
     void setSlotColor(int32_t type, int32_t r, int32_t g, int32_t b, float minBrightness);

@@ -229,7 +229,8 @@ private:
 };
 
 // The game's effect values for a deferred pass, which its boot-up applies:
-// depth of field allowed with focus 1000-5000 and radius 3, occlusion radius
+// depth of field allowed (unless the "depth_of_field" option is "0") with
+// focus 1000-5000 and radius 3, occlusion radius
 // 26, intensity 1, scale 0.1, bias 0.3, blur radius 6, fade-out 3000-5000.
 void applyDeferredBootValues(RenderPassDeferredLighting& pass);
 

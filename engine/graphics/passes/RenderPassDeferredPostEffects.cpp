@@ -13,6 +13,8 @@
 #include "engine/graphics/objects/KdGraphicsDriver.h"
 #include "engine/graphics/objects/KdTexture.h"
 #include "engine/graphics/objects/KdUniformBuffer.h"
+#include "engine/graphics/options/GraphicsOption.h"
+#include "engine/graphics/options/GraphicsOptionChoice.h"
 #include "engine/graphics/passes/RenderPassDeferredLighting.h"
 #include "engine/graphics/providers/RenderCamera.h"
 #include "engine/graphics/providers/RenderLayer.h"
@@ -208,7 +210,12 @@ void RenderPassDeferredLighting::setAmbientOcclusionFadeOut(float start, float e
 }
 
 void applyDeferredBootValues(RenderPassDeferredLighting& pass) {
-    pass.enableDepthOfField();
+    // The "depth_of_field" option at "0" keeps it from being allowed at all,
+    // so a frame without other effects can still go straight to the screen.
+    const IGraphics* graphics = graphicsInstance();
+    GraphicsOption* option = graphics ? graphics->findOption("depth_of_field") : nullptr;
+    const GraphicsOptionChoice* choice = option ? option->effectiveChoice() : nullptr;
+    if (!choice || choice->valueText != "0") pass.enableDepthOfField();
     pass.setDepthOfField(1000.0f, 5000.0f, 3.0f);
     pass.setAmbientOcclusionRadius(26.0f);
     pass.setAmbientOcclusionShading(1.0f, 0.1f, 0.3f);

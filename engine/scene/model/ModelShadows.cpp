@@ -353,6 +353,9 @@ void Model::submitShadowVolumeCaster(RenderRecord* record) {
     RenderQueueUnorderedBatch* queue = graphics->receiverQueue();
     if (!receiver || !receiver->geometry || !queue) return;
     receiver->material.setRenderingToCascadedShadowMap(false);
+    // It draws into the shadow mask, never into a G-buffer: the key is the
+    // receiver queue's, not its layer queue's.
+    receiver->material.setQueueKey(queue->key());
     queue->add(*receiver);
 }
 

@@ -123,6 +123,9 @@ void Primitive::submitShadowVolumeRecords() {
         // Drawn on its own from the primary record's buffers: through the
         // shared batch buffers it laid down no depth.
         receiver->material.drawableFlags |= kDrawAlone;
+        // It draws into the shadow mask, never into a G-buffer: the key is
+        // the receiver queue's, not its layer queue's.
+        receiver->material.setQueueKey(queue->key());
         queue->add(*receiver);
     }
 }

@@ -1,14 +1,15 @@
 // The program's headless pictures of the check scene lit forward, deferred,
-// and deferred with occlusion, written by the ctests that run it (their
-// common path prefix in KELD_DEFERRED_SCENE_PNGS, the variant and ".png"
-// after it). The deferred frame shows what the forward one does; the sphere
-// is lit on the side that faces the sun and shows the ambient level where it
+// deferred with occlusion and deferred with no post effects (also both under
+// volumetric shadows), written by the ctests that run it (their common path
+// prefix in KELD_DEFERRED_SCENE_PNGS, the variant and ".png" after it). The
+// deferred frame shows what the forward one does; the sphere is lit on the side that faces the sun and shows the ambient level where it
 // faces away, in every variant. Each pixel's normal comes from its view ray
 // meeting the sphere of the layout, under the camera the scene places.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -27,21 +28,33 @@ constexpr Window kNearGround{0.55f, 0.72f, 0.98f, 0.98f};
 // Sky at the top right beyond the label: plain fog colour, no glow.
 constexpr Window kSky{0.90f, 0.02f, 0.99f, 0.12f};
 
-// Over the colour channels of the window's pixels; infinite for equal pictures.
-double psnr(const Picture& a, const Picture& b, const Window& w) {
+// The full height beside the walker, whose pose (and shadow) follows the
+// program's clock and so differs between runs: the sphere with its shadow
+// and flame on the left, ground and sky on the right.
+constexpr Window kBesideTheWalker[] = {{0.0f, 0.0f, 0.33f, 1.0f}, {0.78f, 0.0f, 1.0f, 1.0f}};
+
+// Over the colour channels of the windows' pixels; infinite for equal
+// pictures.
+double psnr(const Picture& a, const Picture& b, std::initializer_list<Window> windows) {
     double sum = 0.0;
     int count = 0;
-    for (int y = int(w.top * a.height()); y < int(w.bottom * a.height()); ++y) {
-        for (int x = int(w.left * a.width()); x < int(w.right * a.width()); ++x) {
-            ++count;
-            for (int c = 0; c < 3; ++c) {
-                const double d = double(a.at(x, y)[c]) - double(b.at(x, y)[c]);
-                sum += d * d;
+    for (const Window& w : windows) {
+        for (int y = int(w.top * a.height()); y < int(w.bottom * a.height()); ++y) {
+            for (int x = int(w.left * a.width()); x < int(w.right * a.width()); ++x) {
+                ++count;
+                for (int c = 0; c < 3; ++c) {
+                    const double d = double(a.at(x, y)[c]) - double(b.at(x, y)[c]);
+                    sum += d * d;
+                }
             }
         }
     }
     const double mean = sum / (double(count) * 3);
     return mean == 0.0 ? INFINITY : 10.0 * std::log10(255.0 * 255.0 / mean);
+}
+double psnr(const Picture& a, const Picture& b, const Window& w) { return psnr(a, b, {w}); }
+double psnrBesideTheWalker(const Picture& a, const Picture& b) {
+    return psnr(a, b, {kBesideTheWalker[0], kBesideTheWalker[1]});
 }
 
 // The sphere's pixels under the scene's camera: its place and turn as the
@@ -78,12 +91,15 @@ protected:
         if (!readPicture(std::string(prefix) + "forward.png", forward)) GTEST_SKIP() << "the program wrote no picture";
         ASSERT_TRUE(readPicture(std::string(prefix) + "deferred.png", deferred));
         ASSERT_TRUE(readPicture(std::string(prefix) + "deferred_ssao.png", occluded));
-        for (const Picture* p : {&deferred, &occluded}) {
+        ASSERT_TRUE(readPicture(std::string(prefix) + "deferred_plain.png", plain));
+        ASSERT_TRUE(readPicture(std::string(prefix) + "forward_shadows.png", forwardShadowed));
+        ASSERT_TRUE(readPicture(std::string(prefix) + "deferred_shadows.png", deferredShadowed));
+        for (const Picture* p : {&deferred, &occluded, &plain, &forwardShadowed, &deferredShadowed}) {
             ASSERT_EQ(p->width(), forward.width());
             ASSERT_EQ(p->height(), forward.height());
         }
     }
-    Picture forward, deferred, occluded;
+    Picture forward, deferred, occluded, plain, forwardShadowed, deferredShadowed;
 };
 
 TEST_F(ProgramDeferred, TheDeferredFrameShowsTheForwardOne) {
@@ -92,6 +108,22 @@ TEST_F(ProgramDeferred, TheDeferredFrameShowsTheForwardOne) {
     for (const Picture* p : {&deferred, &occluded}) {
         EXPECT_GE(psnr(*p, forward, kSky), 40.0) << "the sky " << (p == &deferred ? "without" : "with") << " occlusion";
     }
+}
+
+// With bloom and depth of field off by the prefs the deferred frame shows
+// the forward one (38 to 64 dB here, as the flame flickers); with them on,
+// the glow sets it apart.
+TEST_F(ProgramDeferred, WithoutPostEffectsTheFrameShowsTheForwardOne) {
+    EXPECT_GE(psnrBesideTheWalker(plain, forward), 30.0);
+    EXPECT_LT(psnrBesideTheWalker(deferred, forward), psnrBesideTheWalker(plain, forward))
+        << "the post effects change the frame";
+}
+
+// Volumetric shadows: the deferred lights read the same mask the forward
+// receivers do, so the shadows fall alike (and nothing else darkens).
+TEST_F(ProgramDeferred, VolumetricShadowsFallAsInTheForwardFrame) {
+    EXPECT_GE(psnrBesideTheWalker(deferredShadowed, forwardShadowed), 30.0);
+    EXPECT_LT(psnrBesideTheWalker(forwardShadowed, forward), 40.0) << "the shadows show in the forward frame";
 }
 
 TEST_F(ProgramDeferred, TheSphereFacesTheSunLitAndShowsTheAmbientLevelAway) {

@@ -142,6 +142,8 @@ constexpr float kLightColour[3] = {1.0f, 0.9f, 0.8f};
 constexpr float kAmbientShare = 0.15f, kDiffuseShare = 0.85f;
 constexpr float kGlobalAmbient[3] = {0.08f, 0.08f, 0.12f};
 constexpr float kSurface[4] = {0.9f, 0.7f, 0.5f, 1.0f};
+// Away from the 0.5 a writer without the draw's value would leave.
+constexpr float kGlossiness = 0.8f;
 
 double psnr(const Bytes& a, const Bytes& b) {
     double sum = 0.0;
@@ -447,6 +449,9 @@ protected:
         clear(3, false);
         const GLuint writer = program("DL_FirstPass", family(1) | kGlobalColor, kGbuffer);
         use(writer);
+        const GLint gloss = g.glGetUniformLocation(writer, "glossiness");
+        EXPECT_NE(gloss, -1);
+        g.glUniform1f(gloss, kGlossiness);
         drawSphere(writer);
         gbufferPictures = {readBack(gbuffer, 0), readBack(gbuffer, 1), readBack(gbuffer, 2)};
 
@@ -529,6 +534,7 @@ TEST_F(DeferredShadersMesaTest, TheTextureLayoutLightsTheSphereAsForwardDoes) {
     const int cx = kWidth / 2, cy = kHeight / 2;
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(channel(gbufferPictures[0], cx, cy, c), kSurface[c] * 255.0f, 1.0f) << c;
     EXPECT_GT(channel(gbufferPictures[2], cx, cy, 2), 240) << "normal z";
+    EXPECT_NEAR(channel(gbufferPictures[2], cx, cy, 3), kGlossiness * 255.0f, 1.0f) << "the draw's glossiness";
     const int depthHigh = channel(gbufferPictures[1], cx, cy, 0);
     EXPECT_GT(depthHigh, 0);
     EXPECT_LT(depthHigh, 255);

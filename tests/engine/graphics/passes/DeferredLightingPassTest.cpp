@@ -622,6 +622,18 @@ TEST_F(DeferredPass, BootValuesReachTheOcclusionAndFocusBlocks) {
     EXPECT_FLOAT_EQ(block(1)[0], pass->ambientOcclusionKernel.weights[0]);
 }
 
+TEST_F(DeferredPass, TheDepthOfFieldOptionOffKeepsTheBootValuesFromAllowingIt) {
+    ASSERT_NE(graphics().findOption("depth_of_field"), nullptr);
+    graphics().setOptionValue("depth_of_field", "0");
+    applyDeferredBootValues(*pass);
+    EXPECT_FALSE(pass->depthOfFieldAllowed());
+    EXPECT_FALSE(pass->depthOfFieldActive());
+    EXPECT_FLOAT_EQ(pass->depthOfFieldRadius(), 3.0f) << "the focus values are kept for a later switch";
+    graphics().setOptionValue("depth_of_field", "1");
+    applyDeferredBootValues(*pass);
+    EXPECT_TRUE(pass->depthOfFieldActive());
+}
+
 TEST_F(DeferredPass, ThePostEffectBufferIsWrittenOnlyWhenItsContentChanges) {
     applyDeferredBootValues(*pass);
     pass->enableAmbientOcclusion();

@@ -1,0 +1,104 @@
+# Run by ctest (through keld_gtest_suites' include file): lists a GoogleTest
+# executable's cases and writes the ctest script that adds its tests.
+include_guard(GLOBAL)
+
+# One command of the written script, every argument bracket-quoted.
+function(keld_gtest_suites_command out name)
+  set(line "${name}(")
+  foreach(arg ${ARGN})
+    string(APPEND line " [==[${arg}]==]")
+  endforeach()
+  string(APPEND ${out} "${line} )\n")
+  set(${out} "${${out}}" PARENT_SCOPE)
+endfunction()
+
+# set_tests_properties(<name> PROPERTIES <properties>), the properties as
+# written (a list property is one bracket argument).
+function(keld_gtest_suites_properties out name properties)
+  string(APPEND ${out} "set_tests_properties([==[${name}]==] PROPERTIES ${properties})\n")
+  set(${out} "${${out}}" PARENT_SCOPE)
+endfunction()
+
+function(keld_gtest_suites_list)
+  cmake_parse_arguments(S "" "TARGET;EXECUTABLE;WORKING_DIRECTORY;TIMEOUT;OUTPUT"
+    "LABELS;ENVIRONMENT;CASE_PER_PROCESS" ${ARGN})
+  # Each test's own properties, as written into the script.
+  set(properties "WORKING_DIRECTORY [==[${S_WORKING_DIRECTORY}]==]")
+  if(S_LABELS)
+    string(APPEND properties " LABELS [==[${S_LABELS}]==]")
+  endif()
+  if(S_TIMEOUT)
+    string(APPEND properties " TIMEOUT ${S_TIMEOUT}")
+  endif()
+  if(S_ENVIRONMENT)
+    string(APPEND properties " ENVIRONMENT [==[${S_ENVIRONMENT}]==]")
+  endif()
+
+  execute_process(COMMAND "${S_EXECUTABLE}" --gtest_list_tests
+    WORKING_DIRECTORY "${S_WORKING_DIRECTORY}"
+    TIMEOUT 120
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE errors
+    RESULT_VARIABLE result)
+  set(script "")
+  if(NOT result EQUAL 0)
+    # One test that lists the cases again, so the run shows why and the
+    # other executables' tests still run.
+    message(WARNING "${S_TARGET} could not list its tests (${result}):\n${errors}")
+    set(name "${S_TARGET}:list")
+    string(APPEND script "set(keld_gtest_suites_unlisted TRUE)\n")
+    keld_gtest_suites_command(script add_test "${name}" "${S_EXECUTABLE}" --gtest_list_tests)
+    keld_gtest_suites_properties(script "${name}" "${properties}")
+    file(WRITE "${S_OUTPUT}" "${script}")
+    return()
+  endif()
+  string(APPEND script "set(keld_gtest_suites_unlisted FALSE)\n")
+
+  # "Suite." lines, each followed by its "  Case" lines; a type or a
+  # parameter's value may follow either after "  #".
+  string(REPLACE ";" "\\;" output "${output}")
+  string(REPLACE "\n" ";" lines "${output}")
+  set(suites "")
+  foreach(line ${lines})
+    if(line MATCHES "^([^ #][^ ]*)\\.( +#.*)?$")
+      set(suite "${CMAKE_MATCH_1}")
+      list(APPEND suites "${suite}")
+      set(cases_${suite} "")
+    elseif(line MATCHES "^  ([^ ]+)( +#.*)?$" AND DEFINED suite)
+      list(APPEND cases_${suite} "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+
+  foreach(suite ${suites})
+    set(enabled "")
+    foreach(case ${cases_${suite}})
+      if(NOT case MATCHES "^DISABLED_")
+        list(APPEND enabled "${case}")
+      endif()
+    endforeach()
+    list(FIND S_CASE_PER_PROCESS "${suite}" per_case)
+    if(per_case GREATER -1)
+      # As one case a test: a skip marks the test skipped.
+      foreach(case ${cases_${suite}})
+        set(name "${S_TARGET}:${suite}.${case}")
+        keld_gtest_suites_command(script add_test "${name}" "${S_EXECUTABLE}"
+          "--gtest_filter=${suite}.${case}" --gtest_also_run_disabled_tests)
+        keld_gtest_suites_properties(script "${name}"
+          "${properties} SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==]")
+        if(suite MATCHES "^DISABLED_" OR case MATCHES "^DISABLED_")
+          keld_gtest_suites_properties(script "${name}" "DISABLED TRUE")
+        endif()
+      endforeach()
+    else()
+      # Skipped cases are shown in the output, but cannot mark the test:
+      # the suite's other cases may have failed.
+      set(name "${S_TARGET}:${suite}")
+      keld_gtest_suites_command(script add_test "${name}" "${S_EXECUTABLE}" "--gtest_filter=${suite}.*")
+      keld_gtest_suites_properties(script "${name}" "${properties}")
+      if(suite MATCHES "^DISABLED_" OR NOT enabled)
+        keld_gtest_suites_properties(script "${name}" "DISABLED TRUE")
+      endif()
+    endif()
+  endforeach()
+  file(WRITE "${S_OUTPUT}" "${script}")
+endfunction()
