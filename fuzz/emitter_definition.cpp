@@ -10,6 +10,9 @@
 // spawn's counters and the emission progress drawn from awkward values
 // (huge, negative, NaN), and a burst through spawnScheduled; no particle may
 // hold more than the largest animation array, nor the system more than its cap.
+// Last the emitter plays: triggered, then updated for 60 frames at random
+// frame rates, with stops, restarts, pauses and detail levels on the way;
+// every particle's frame must draw from the sheet's rectangles.
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "engine/core/object/GlobalEvents.h"
+#include "engine/core/os/FrameClock.h"
 #include "engine/core/object/Object.h"
 #include "engine/data/Data.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
@@ -286,6 +290,45 @@ void spawnEveryType(ParticleEmitter& e, uint32_t mix) {
     check(e.getParticleCount() == 0 && e.shapeObjects.empty());
 }
 
+constexpr float kFrameRates[] = {60.0f, 30.0f, 10.0f, 2.0f, 240.0f};
+
+// Every live particle's frame picks one of the sheet's rectangles.
+void checkFrames(ParticleEmitter& e) {
+    const auto* rects = e.frameRects.data();
+    for (auto* p = static_cast<AdvancedParticle*>(e.firstParticle); p; p = p->nextParticle()) {
+        const auto* rect = &e.frameRect(p->frame);
+        if (e.frameRects.empty()) continue;
+        check(rect >= rects && rect < rects + e.frameRects.size());
+    }
+}
+
+void playSixtyFrames(ParticleEmitter& e, uint32_t mix) {
+    Draws draws{mix};
+    e.maxParticles = 256;
+    e.buildFrameRects();
+    e.play();
+    for (int frame = 0; frame < 60; ++frame) {
+        setFrameRate(draws.from(kFrameRates));
+        switch (draws.next() % 16) {
+        case 0: e.stop(); break;
+        case 1: e.play(); break;
+        case 2: e.restart(); break;
+        case 3: e.pause(); break;
+        case 4: e.setLODLevel(int32_t(draws.next() % 4)); break;
+        case 5: e.setEmissionEnabled(draws.next() & 1); break;
+        default: break;
+        }
+        e.updateSystem();
+        e.updateFollow();
+        countFrame();
+        checkParticles(e);
+        checkFrames(e);
+    }
+    e.stop();
+    e.clearParticles();
+    setFrameRate(60.0f);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -330,6 +373,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // On the reader's own records and on the shared ones of the cache.
         spawnEveryType(*first, mix);
         spawnEveryType(*third, mix ^ 0x5bd1e995u);
+
+        auto player = std::make_unique<FuzzEmitter>();
+        player->seedOffset = int32_t(mix >> 3);
+        player->applyAttributes(node);
+        playSixtyFrames(*player, mix ^ 0x27d4eb2fu);
     }
     GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
     deleteDeferredObjects();
