@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "engine/core/object/GlobalEvents.h"
-#include "engine/core/os/FrameClock.h"
 #include "engine/core/object/Object.h"
+#include "engine/core/os/FrameClock.h"
 #include "engine/data/Data.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/particles/EmitterDefinition.h"
@@ -222,7 +222,6 @@ void checkSame(FuzzEmitter& a, FuzzEmitter& b) {
     check(std::memcmp(a.randomStates, b.randomStates, sizeof a.randomStates) == 0);
 }
 
-
 // A small stream of draws from the input's hash.
 struct Draws {
     uint64_t state;
@@ -307,6 +306,12 @@ void playSixtyFrames(ParticleEmitter& e, uint32_t mix) {
     e.maxParticles = 256;
     e.buildFrameRects();
     e.play();
+    // Particles of every type in use beside what the emission brings, so
+    // the update always has some to move.
+    const auto spawnSome = [&] {
+        for (const auto& active : e.activeTypes) e.addAdvancedParticle(active.type);
+    };
+    spawnSome();
     for (int frame = 0; frame < 60; ++frame) {
         setFrameRate(draws.from(kFrameRates));
         switch (draws.next() % 16) {
@@ -316,6 +321,7 @@ void playSixtyFrames(ParticleEmitter& e, uint32_t mix) {
         case 3: e.pause(); break;
         case 4: e.setLODLevel(int32_t(draws.next() % 4)); break;
         case 5: e.setEmissionEnabled(draws.next() & 1); break;
+        case 6: spawnSome(); break;
         default: break;
         }
         e.updateSystem();
