@@ -19,7 +19,7 @@ constexpr float kFlameSize = 34.0f;
 constexpr float kBurstPeriod = 1.5f;
 // Right of the flame and nearer the camera, on the ground; its droplets
 // land within 50 units of it and rise about 100.
-constexpr Vector3 kFountainBase{60.0f, 0.0f, 200.0f};
+constexpr Vector3 kFountainBase{60.0f, 0.0f, 120.0f};
 constexpr const char* kCheckFountainFile = "effects";
 constexpr const char* kCheckFountainEffect = "fountain";
 constexpr const char* kCheckFountainName = "checkFountain";

@@ -78,6 +78,8 @@ protected:
         const Data* node = effect ? findDataFileObject(effect, "fountain") : nullptr;
         ASSERT_NE(node, nullptr) << "the fountain in effects.keld";
         seedLocalRandom(5);
+        // The builder's track-to-field table, which a program fills at start.
+        fillTrackParticleFields();
         fountain = new ParticleEmitter();
         fountain->applyAttributes(*node);
         // Its base a little below the middle of the screen, where the camera

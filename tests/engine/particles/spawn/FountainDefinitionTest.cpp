@@ -86,6 +86,8 @@ TEST_F(FountainDefinitionTest, TheBundledNodeConfiguresALoopingTexturedEmitter) 
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->prev, float(kShapeSphere));
     EXPECT_EQ(shape->cur, float(kShapeCircle2D));
+    ASSERT_EQ(shape->endTerms.size(), 1u);
+    EXPECT_EQ(shape->endTerms.front().text, "R") << "a random angle on the ring";
 
     // Every track written, with its ranges; sy comes from sx.
     const struct {
@@ -101,13 +103,13 @@ TEST_F(FountainDefinitionTest, TheBundledNodeConfiguresALoopingTexturedEmitter) 
         {0, kRedTrack, 0, 170, 170, 60, 60, 1.6f, 1.6f, true},
         {0, kGreenTrack, 0, 225, 225, 130, 130, 1.6f, 1.6f, true},
         {0, kBlueTrack, 0, 255, 255, 255, 255, 1.6f, 1.6f, true},
-        {0, kScaleX, 0, 0.07f, 0.1f, 0.07f, 0.1f, 0, 0, false},
-        {0, kScaleY, 0, 0.07f, 0.1f, 0.07f, 0.1f, 0, 0, false},
+        {0, kScaleX, 0, 0.45f, 0.6f, 0.45f, 0.6f, 0, 0, false},
+        {0, kScaleY, 0, 0.45f, 0.6f, 0.45f, 0.6f, 0, 0, false},
         {0, kFrame, 0, 7, 7, 7, 7, 0, 0, false},
         {0, kAlignTrack, 0, 1, 1, 1, 1, 0, 0, false},
         {0, kTrail, 0, 0, 0, 14, 14, 1.6f, 1.6f, true},
         {1, kAlphaTrack, 0, 0.45f, 0.45f, 0, 0, 0.45f, 0.45f, true},
-        {1, kScaleX, 0, 0.05f, 0.05f, 0.05f, 0.05f, 0, 0, false},
+        {1, kScaleX, 0, 0.4f, 0.4f, 0.4f, 0.4f, 0, 0, false},
         {1, kFrame, 0, 3, 3, 3, 3, 0, 0, false},
     };
     for (const auto& row : rows) {
@@ -144,8 +146,8 @@ TEST_F(FountainDefinitionTest, ADropletStartsOnTheNozzleSphereAndLeavesATrail) {
         EXPECT_FLOAT_EQ(p->alignToMotion, 1.0f) << i;
         EXPECT_FLOAT_EQ(p->frame, 7.0f) << i;
         EXPECT_FLOAT_EQ(p->alpha, 1.0f) << i;
-        EXPECT_GE(p->scaleX, 0.07f) << i;
-        EXPECT_LE(p->scaleX, 0.1f) << i;
+        EXPECT_GE(p->scaleX, 0.45f) << i;
+        EXPECT_LE(p->scaleX, 0.6f) << i;
         EXPECT_FLOAT_EQ(p->scaleY, p->scaleX) << i;
         // x and z end on the ring: the landing radius is the ring's.
         const auto xs = records(p, ParticleField::X);
