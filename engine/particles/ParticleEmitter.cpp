@@ -29,10 +29,6 @@ ParticleEmitter::~ParticleEmitter() {
     animator = nullptr;
 }
 
-// --- Base behaviour until the emitter's own bodies come ------------------------
-
-void ParticleEmitter::trigger() { Effect::trigger(); }
-
 // --- Operations of the emitter ---------------------------------------------------
 
 void ParticleEmitter::endEmitter() { finish(); }

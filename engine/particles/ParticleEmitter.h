@@ -303,6 +303,24 @@ public:
     template <bool Repeating, DeathRule Death, bool FadeOut, bool Shapes>
     void updateParticleListIn();
 
+    // --- Trigger -----------------------------------------------------------------------
+    // The emission keyframes of one type as animations of its progress
+    // slots, one after another; a keyframe past the last slot is not played.
+    void scheduleEmission(int32_t type);
+    // An animation (kind 5, on the emitter's animator) of `scheduled` to `end`.
+    void startEmission(EmissionProgress& progress, float end, float duration, float delay, int32_t ease);
+    // The sound keyframes of one type as delayed sounds at the spawn point.
+    void scheduleSounds(int32_t type);
+
+    // --- The builder's per-keyframe step ---------------------------------------
+    // The particle, type record, predecessor and draw salt of a build, looked
+    // up once for all of a type's keyframes.
+    struct KeyframeContext;
+    KeyframeContext keyframeContext();
+    // Keyframe `k` (f) of track `c` evaluated and started.
+    void buildKeyframe(const KeyframeContext& context, int32_t c, int32_t k, const Keyframe& f, float& start,
+                       float& lastEnd, float& timeSum, float& delaySum);
+
 private:
     void setSlotColor(int32_t type, int32_t r, int32_t g, int32_t b, float minBrightness);
     void appendKeyframe(int32_t type, int32_t track, Keyframe keyframe);

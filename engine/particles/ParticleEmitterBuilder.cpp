@@ -39,20 +39,15 @@ uint8_t easingOf(int32_t ease) { return uint8_t(std::clamp(ease, 0, 255)); }
 
 // The leading "mvar"/"Mvar" terms of a list, applied to working copies of
 // the range; returns where the rest of the list starts.
-size_t applyLeadingVariables(const TermList& terms, ParticleEmitter& emitter, float& minimum, float& maximum) {
-    size_t i = 0;
-    for (; i < terms.size(); ++i) {
-        const Term& term = terms[i];
-        if (term.id == TERM_MIN_VARIABLE) applyTerm(term, emitter, minimum, false, 0.0f);
-        else if (term.id == TERM_MAX_VARIABLE) applyTerm(term, emitter, maximum, false, 0.0f);
+TermList::const_iterator applyLeadingVariables(const TermList& terms, ParticleEmitter& emitter, float& minimum,
+                                               float& maximum) {
+    auto it = terms.begin();
+    for (; it != terms.end(); ++it) {
+        if (it->id == TERM_MIN_VARIABLE) applyTerm(*it, emitter, minimum, false, 0.0f);
+        else if (it->id == TERM_MAX_VARIABLE) applyTerm(*it, emitter, maximum, false, 0.0f);
         else break;
     }
-    return i;
-}
-
-float drawBetween(RandomState* state, float minimum, float maximum) {
-    if (!(maximum > minimum)) return minimum;
-    return minimum + drawRandom(*state) * (maximum - minimum);
+    return it;
 }
 
 }  // namespace
@@ -75,10 +70,39 @@ PathTrack& ParticleEmitter::findPathTrack(int32_t track) {
     return pathTracks.insert(std::move(node)).position->second;
 }
 
+struct ParticleEmitter::KeyframeContext {
+    AdvancedParticle* particle;
+    int32_t type;
+    const TypeRecord* record;  // null when the type is not in use
+    AdvancedParticle* previous;
+    const int8_t* fields;
+    uint32_t salt;
+    float size;
+
+    // As getKeyframe: the real keyframe at max(position, 0).
+    const Keyframe* keyframe(int32_t track, int32_t position) const {
+        if (!record) return nullptr;
+        const auto& keyframes = record->tracks[size_t(track)];
+        const size_t at = size_t(std::max(position, 0));
+        if (at >= keyframes.size() || keyframes[at].placeholder) return nullptr;
+        return &keyframes[at];
+    }
+};
+
+ParticleEmitter::KeyframeContext ParticleEmitter::keyframeContext() {
+    AdvancedParticle* const p = currentParticle;
+    const int32_t type = p ? int32_t(p->type) : kEmitterSelfType;
+    const TypeRecord* record = typeRecord(type);
+    if (record && record->vacant) record = nullptr;
+    return {p, type, record, lastParticleOf(type), trackParticleFields().data(), frameCounter(), size};
+}
+
 void ParticleEmitter::buildTypeAnimations(int32_t type) {
     const TypeRecord* record = typeRecord(type);
     if (!record || record->vacant) return;
     while (!pathTracks.empty()) spareTrackNodes.push_back(pathTracks.extract(pathTracks.begin()));
+    // What every keyframe of the type reads, looked up once.
+    const KeyframeContext context = keyframeContext();
     const auto buildTrack = [&](int32_t track) {
         if (track <= kEmissionTrack || track == kShapeTrack || track >= kTrackCount) return;
         currentTrack = track;
@@ -87,8 +111,12 @@ void ParticleEmitter::buildTypeAnimations(int32_t type) {
         for (const Keyframe& keyframe : record->tracks[size_t(track)]) {
             if (keyframe.placeholder) continue;
             currentKeyframe = built;
-            float start = 0.0f;
-            buildKeyframeAnimation(start, lastEnd, timeSum, delaySum);
+            // The keyframe at the count of real ones so far: behind a
+            // placeholder that is not the one walked.
+            if (const Keyframe* f = context.keyframe(track, built)) {
+                float start = 0.0f;
+                buildKeyframe(context, track, built, *f, start, lastEnd, timeSum, delaySum);
+            }
             ++built;
         }
     };
@@ -115,17 +143,22 @@ void ParticleEmitter::buildTypeAnimations(int32_t type) {
 }
 
 void ParticleEmitter::buildKeyframeAnimation(float& outStart, float& lastEnd, float& timeSum, float& delaySum) {
-    AdvancedParticle* const p = currentParticle;
     const int32_t c = currentTrack;
     const int32_t k = currentKeyframe;
     if (c < 0 || c >= kTrackCount) return;
-    const int32_t type = p ? int32_t(p->type) : kEmitterSelfType;
+    const KeyframeContext context = keyframeContext();
+    if (const Keyframe* f = context.keyframe(c, k)) {
+        buildKeyframe(context, c, k, *f, outStart, lastEnd, timeSum, delaySum);
+    }
+}
+
+void ParticleEmitter::buildKeyframe(const KeyframeContext& context, int32_t c, int32_t k, const Keyframe& f,
+                                    float& outStart, float& lastEnd, float& timeSum, float& delaySum) {
+    AdvancedParticle* const p = context.particle;
+    const int32_t type = context.type;
     // The emitter fades in once: later triggers leave its alpha alone.
     if (type == kEmitterSelfType && c == kAlphaTrack && triggerCount > 1) return;
-    Keyframe* frame = getKeyframe(type, c, k);
-    if (!frame) return;
-    const Keyframe& f = *frame;
-    const int8_t fieldIndex = trackParticleFields()[size_t(c)];
+    const int8_t fieldIndex = context.fields[c];
     const bool hasField = p && fieldIndex != kNoParticleField;
     const auto field = ParticleField(fieldIndex);
 
@@ -156,33 +189,50 @@ void ParticleEmitter::buildKeyframeAnimation(float& outStart, float& lastEnd, fl
             break;
     }
 
-    currentRandomState = keyframeState(f);
-    RandomState* const state = currentRandomState;
-    AdvancedParticle* const previous = lastParticleOf(type);
+    RandomState* state = randomStateOf(f.typeIndex, f.track, f.index);
+    if (!state) {
+        // Outside the tables a keyframe draws from its own stream, copied so
+        // a shared definition is never written.
+        scratchState = f.randomState;
+        state = &scratchState;
+    }
+    currentRandomState = state;
+    AdvancedParticle* const previous = context.previous;
+    const float size = context.size;
+    const uint32_t salt = context.salt;
     const bool scaled = isPositionTrack(c) || c == kPivotZTrack || (p && c >= kScaleXTrack && c <= kScaleZTrack);
+    const auto apply = [this, size](const Term& term, float& value, bool scaledOperand, float operand) {
+        if (!applyPlainTerm(term, size, value, scaledOperand, operand)) {
+            applyTerm(term, *this, value, scaledOperand, operand);
+        }
+    };
+    const auto drawBetween = [state, salt](float minimum, float maximum) {
+        if (!(maximum > minimum)) return minimum;
+        return minimum + drawRandom(*state, salt) * (maximum - minimum);
+    };
 
     float startMin = f.startMin, startMax = f.startMax, endMin = f.endMin, endMax = f.endMax;
     float timeMin = f.timeMin, timeMax = f.timeMax, delayMin = f.delayMin, delayMax = f.delayMax;
-    const size_t startFrom = applyLeadingVariables(f.startTerms, *this, startMin, startMax);
-    const size_t endFrom = applyLeadingVariables(f.endTerms, *this, endMin, endMax);
-    const size_t timeFrom = applyLeadingVariables(f.timeTerms, *this, timeMin, timeMax);
-    const size_t delayFrom = applyLeadingVariables(f.delayTerms, *this, delayMin, delayMax);
+    const auto startFrom = applyLeadingVariables(f.startTerms, *this, startMin, startMax);
+    const auto endFrom = applyLeadingVariables(f.endTerms, *this, endMin, endMax);
+    const auto timeFrom = applyLeadingVariables(f.timeTerms, *this, timeMin, timeMax);
+    const auto delayFrom = applyLeadingVariables(f.delayTerms, *this, delayMin, delayMax);
 
-    float start = drawBetween(state, startMin, startMax);
-    float end = drawBetween(state, endMin, endMax);
-    float time = drawBetween(state, timeMin, timeMax);
-    float delay = drawBetween(state, delayMin, delayMax);
+    float start = drawBetween(startMin, startMax);
+    float end = drawBetween(endMin, endMax);
+    float time = drawBetween(timeMin, timeMax);
+    float delay = drawBetween(delayMin, delayMax);
     const float drawnStart = start, drawnEnd = end, drawnTime = time, drawnDelay = delay;
     float repeat = 0.0f;
     int32_t loops = -2;
 
     if (c == kRedTrack || c == kGreenTrack || c == kBlueTrack) {
         if (f.prev > 0.0f) {
-            const float v = drawBetween(state, -f.prev, f.prev);
+            const float v = drawBetween(-f.prev, f.prev);
             start = std::clamp(start * (1.0f + v), 0.0f, 255.0f);
         }
         if (f.cur > 0.0f) {
-            const float v = drawBetween(state, -f.cur, f.cur);
+            const float v = drawBetween(-f.cur, f.cur);
             end = std::clamp(end * (1.0f + v), 0.0f, 255.0f);
         }
     }
@@ -199,23 +249,23 @@ void ParticleEmitter::buildKeyframeAnimation(float& outStart, float& lastEnd, fl
     bool startRelative = false;
     {
         bool afterLastRow = false, afterIndex = false;
-        for (size_t i = startFrom; i < f.startTerms.size(); ++i) {
-            const Term& term = f.startTerms[i];
+        for (auto it = startFrom; it != f.startTerms.end(); ++it) {
+            const Term& term = *it;
             if (term.id == -1) continue;
             bool lastRow = false;
             if (isArithmetic(term.id)) {
                 if (scaled) start *= size;
-                if (afterLastRow) applyTerm(term, *this, start, false, drawnStart);
-                else if (previous && hasField) applyTerm(term, *this, start, false, *particleField(previous, field));
+                if (afterLastRow) apply(term, start, false, drawnStart);
+                else if (previous && hasField) apply(term, start, false, *particleField(previous, field));
                 startRelative = true;
             } else if (term.id == TERM_INDEX || term.id == TERM_START_VALUE) {
-                applyTerm(term, *this, start, scaled, indexOperand(term, afterIndex));
+                apply(term, start, scaled, indexOperand(term, afterIndex));
                 afterIndex = afterIndex || term.id == TERM_INDEX;
             } else if (term.id == TERM_LOOP_INDEX) {
-                applyTerm(term, *this, start, scaled, float(loopCount));
+                apply(term, start, scaled, float(loopCount));
                 afterIndex = true;
             } else {
-                applyTerm(term, *this, start, scaled, 1.0f);
+                apply(term, start, scaled, 1.0f);
                 lastRow = true;
             }
             afterLastRow = lastRow;
@@ -227,8 +277,8 @@ void ParticleEmitter::buildKeyframeAnimation(float& outStart, float& lastEnd, fl
     bool endRelative = false;
     {
         bool afterLastRow = false, afterIndex = false;
-        for (size_t i = endFrom; i < f.endTerms.size(); ++i) {
-            const Term& term = f.endTerms[i];
+        for (auto it = endFrom; it != f.endTerms.end(); ++it) {
+            const Term& term = *it;
             if (term.id == -1) continue;
             bool lastRow = false;
             if (isArithmetic(term.id)) {
@@ -237,22 +287,22 @@ void ParticleEmitter::buildKeyframeAnimation(float& outStart, float& lastEnd, fl
                 if (afterLastRow) operand = drawnEnd;
                 else if (k == 0) operand = scaled && !startRelative ? start * size : start;
                 else operand = lastEnd;
-                applyTerm(term, *this, end, false, operand);
+                apply(term, end, false, operand);
                 endRelative = true;
             } else if (term.id == TERM_LOOP) {
                 if (const int32_t* n = std::get_if<int32_t>(&term.argument)) loops = *n;
             } else if (term.id == TERM_YOYO) {
                 repeat = 2.0f;
             } else if (term.id == TERM_INDEX || term.id == TERM_START_VALUE) {
-                applyTerm(term, *this, end, scaled, indexOperand(term, afterIndex));
+                apply(term, end, scaled, indexOperand(term, afterIndex));
                 afterIndex = afterIndex || term.id == TERM_INDEX;
             } else if (term.id == TERM_LOOP_INDEX) {
-                applyTerm(term, *this, end, scaled, float(loopCount));
+                apply(term, end, scaled, float(loopCount));
                 afterIndex = true;
             } else if (term.id == TERM_MIN_VARIABLE || term.id == TERM_MAX_VARIABLE) {
-                applyTerm(term, *this, end, scaled, 0.0f);
+                apply(term, end, scaled, 0.0f);
             } else {
-                applyTerm(term, *this, end, scaled, 2.0f);
+                apply(term, end, scaled, 2.0f);
                 lastRow = true;
             }
             afterLastRow = lastRow;
@@ -260,27 +310,27 @@ void ParticleEmitter::buildKeyframeAnimation(float& outStart, float& lastEnd, fl
     }
 
     // Time and delay.
-    const auto evaluate = [&](const TermList& terms, size_t from, float& value, float drawn, float arithmetic,
-                              bool loopTerm, float lastRowOperand) {
+    const auto evaluate = [&](const TermList& terms, TermList::const_iterator from, float& value, float drawn,
+                              float arithmetic, bool loopTerm, float lastRowOperand) {
         bool afterLastRow = false, afterIndex = false;
-        for (size_t i = from; i < terms.size(); ++i) {
-            const Term& term = terms[i];
+        for (auto it = from; it != terms.end(); ++it) {
+            const Term& term = *it;
             if (term.id == -1) continue;
             bool lastRow = false;
             if (isArithmetic(term.id)) {
-                applyTerm(term, *this, value, false, afterLastRow ? drawn : arithmetic);
+                apply(term, value, false, afterLastRow ? drawn : arithmetic);
             } else if (loopTerm && term.id == TERM_LOOP) {
                 if (const int32_t* n = std::get_if<int32_t>(&term.argument)) loops = *n;
             } else if (term.id == TERM_INDEX || term.id == TERM_START_VALUE) {
-                applyTerm(term, *this, value, scaled, indexOperand(term, afterIndex));
+                apply(term, value, scaled, indexOperand(term, afterIndex));
                 afterIndex = afterIndex || term.id == TERM_INDEX;
             } else if (term.id == TERM_LOOP_INDEX) {
-                applyTerm(term, *this, value, scaled, float(loopCount));
+                apply(term, value, scaled, float(loopCount));
                 afterIndex = true;
             } else if (term.id == TERM_MIN_VARIABLE || term.id == TERM_MAX_VARIABLE) {
-                applyTerm(term, *this, value, scaled, 0.0f);
+                apply(term, value, scaled, 0.0f);
             } else {
-                applyTerm(term, *this, value, scaled, lastRowOperand);
+                apply(term, value, scaled, lastRowOperand);
                 lastRow = true;
             }
             afterLastRow = lastRow;
@@ -291,7 +341,7 @@ void ParticleEmitter::buildKeyframeAnimation(float& outStart, float& lastEnd, fl
 
     // Spawn points from the shape track's distribution.
     if (p && isPositionTrack(c)) {
-        if (const Keyframe* s = getKeyframe(type, kShapeTrack, std::max(k, 0))) {
+        if (const Keyframe* s = context.keyframe(kShapeTrack, k)) {
             currentRandomState = nullptr;
             applyShapeDistribution(truncateToInt32(s->prev), start, s->startTerms, s->startMin, s->startMax);
             applyShapeDistribution(truncateToInt32(s->cur), end, s->endTerms, s->endMin, s->endMax);
@@ -448,6 +498,8 @@ void ParticleEmitter::applyShapeDistribution(int32_t code, float& value, const T
     // The same stream for the x, y and z calls of one particle: one point.
     RandomState state{1, int32_t(uint32_t(seedOffset) + uint32_t(emitIndex) * 1289746u +
                                  uint32_t(loopCount) * 23678u)};
+    const uint32_t salt = frameCounter();
+    const auto draw = [&state, salt] { return drawRandom(state, salt); };
     const int32_t track = currentTrack;
     const auto component = [track](const Vector3& v) { return track == 1 ? v.x : track == 2 ? v.y : v.z; };
     switch (code) {
@@ -460,11 +512,11 @@ void ParticleEmitter::applyShapeDistribution(int32_t code, float& value, const T
             } else {
                 step = offset = 360.0f / float(emitTotal);
             }
-            if (step > offset) offset += drawRandom(state) * (step - offset);
+            if (step > offset) offset += draw() * (step - offset);
             float angle = float(emitIndex) * step + offset;
             for (const Term& term : terms) {
                 if (term.id == TERM_START_VALUE) applyTerm(term, *this, angle, false, -1.0f);
-                else if (term.id == TERM_RANDOM) angle = drawRandom(state) * 360.0f;
+                else if (term.id == TERM_RANDOM) angle = draw() * 360.0f;
             }
             Vector3 v{0.0f, 0.0f, value};
             rotateAboutY(v, angle);
@@ -473,8 +525,8 @@ void ParticleEmitter::applyShapeDistribution(int32_t code, float& value, const T
         }
         case kSphereDistribution: {
             Vector3 v{0.0f, 0.0f, value};
-            const float turnY = drawRandom(state) * 360.0f;
-            const float turnX = drawRandom(state) * 360.0f;
+            const float turnY = draw() * 360.0f;
+            const float turnX = draw() * 360.0f;
             rotateAboutY(v, turnY);
             rotateAboutX(v, turnX);
             value = component(v);
@@ -482,12 +534,12 @@ void ParticleEmitter::applyShapeDistribution(int32_t code, float& value, const T
         }
         case kSquareDistribution:
         case kCubeDistribution: {
-            const float g = drawRandom(state), l = drawRandom(state), m = drawRandom(state), o = drawRandom(state);
+            const float g = draw(), l = draw(), m = draw(), o = draw();
             const int32_t face = code == kSquareDistribution ? truncateToInt32(std::min(1.0f, 2.0f * g))
                                                              : truncateToInt32(std::min(2.0f, 3.0f * g));
             const float v = value;
             Vector3 point{v * (2.0f * l - 1.0f), v * (2.0f * m - 1.0f), v * (2.0f * o - 1.0f)};
-            const float side = drawRandom(state) <= 0.5f ? -v : v;
+            const float side = draw() <= 0.5f ? -v : v;
             if (face == 0) point.x = side;
             else if (face == 1) point.z = side;
             else point.y = side;

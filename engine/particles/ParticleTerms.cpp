@@ -166,37 +166,12 @@ bool parseTerm(Term& term, std::string_view word) {
 }
 
 void applyTerm(const Term& term, ParticleEmitter& emitter, float& value, bool scaled, float operand) {
-    const float s = emitter.size;
-    const float scaledOperand = scaled ? operand * s : operand;
+    if (applyPlainTerm(term, emitter.size, value, scaled, operand)) return;
     switch (term.id) {
-        case TERM_ADD:
-            value = value + scaledOperand;
-            break;
-        case TERM_MULTIPLY:
-        case TERM_INDEX:
-        case TERM_LOOP_INDEX:
-            value = operand * value;
-            break;
-        case TERM_LOOP:
-            if (const int32_t* n = std::get_if<int32_t>(&term.argument)) value = float(*n);
-            break;
         case TERM_RANDOM_SIGN:
             // Without a keyframe being evaluated there is no stream to draw from.
             if (RandomState* state = emitter.currentRandomState) value *= drawRandom(*state) < 0.5f ? -1.0f : 1.0f;
             break;
-        case TERM_SUBTRACT_FROM:
-            value = scaledOperand - value;
-            break;
-        case TERM_YOYO:
-            value = 2.0f;
-            break;
-        case TERM_START_VALUE: {
-            const float* start = std::get_if<float>(&term.argument);
-            if (!start || operand > 0.0f) break;
-            const float w = operand < 0.0f ? value + *start : *start;
-            value = scaled ? w * s : w;
-            break;
-        }
         case TERM_MIN_VARIABLE:
         case TERM_MAX_VARIABLE:
             if (const std::string* name = std::get_if<std::string>(&term.argument)) value *= emitter.getVariable(*name);
@@ -209,7 +184,7 @@ void applyTerm(const Term& term, ParticleEmitter& emitter, float& value, bool sc
             value = float(std::round(quotient) * double(*n));
             break;
         }
-        default:  // "u", "R", track names and unknown words
+        default:
             break;
     }
 }

@@ -89,6 +89,43 @@ bool parseTerm(Term& term, std::string_view word);
 // Applies the term to `value`. The emitter gives the size factor (`size`),
 // the random state for "+-" and the variables.
 void applyTerm(const Term& term, ParticleEmitter& emitter, float& value, bool scaled, float operand);
+// The terms that need nothing of the emitter but its size, inline for the
+// spawn's per-keyframe loop; false for "+-" and the variables (applyTerm).
+inline bool applyPlainTerm(const Term& term, float size, float& value, bool scaled, float operand) {
+    switch (term.id) {
+        case TERM_ADD:
+            value = value + (scaled ? operand * size : operand);
+            return true;
+        case TERM_MULTIPLY:
+        case TERM_INDEX:
+        case TERM_LOOP_INDEX:
+            value = operand * value;
+            return true;
+        case TERM_LOOP:
+            if (const int32_t* n = std::get_if<int32_t>(&term.argument)) value = float(*n);
+            return true;
+        case TERM_SUBTRACT_FROM:
+            value = (scaled ? operand * size : operand) - value;
+            return true;
+        case TERM_YOYO:
+            value = 2.0f;
+            return true;
+        case TERM_START_VALUE: {
+            const float* start = std::get_if<float>(&term.argument);
+            if (!start || operand > 0.0f) return true;
+            const float w = operand < 0.0f ? value + *start : *start;
+            value = scaled ? w * size : w;
+            return true;
+        }
+        case TERM_RANDOM_SIGN:
+        case TERM_MIN_VARIABLE:
+        case TERM_MAX_VARIABLE:
+        case TERM_SNAP:
+            return false;
+        default:  // "u", "R", track names and unknown words
+            return true;
+    }
+}
 
 // State of one seeded stream over randomTable.
 struct RandomState {
@@ -108,11 +145,13 @@ inline const std::array<float, kRandomTableSize>& randomTable() { return randomT
 inline int32_t randomFrameSalt() { return int32_t(frameCounter()); }
 // The entry at (counter + seed + salt) mod 2048, wrapping at 32 bits; then
 // counter + 1 (wrapping the same way).
-inline float drawRandom(RandomState& state) {
-    const uint32_t index = uint32_t(state.counter) + uint32_t(state.seed) + frameCounter();
+// With the salt read once, for loops that draw many times in one frame.
+inline float drawRandom(RandomState& state, uint32_t salt) {
+    const uint32_t index = uint32_t(state.counter) + uint32_t(state.seed) + salt;
     state.counter = int32_t(uint32_t(state.counter) + 1u);
     return randomTableValues[index & uint32_t(kRandomTableSize - 1)];
 }
+inline float drawRandom(RandomState& state) { return drawRandom(state, frameCounter()); }
 
 // Truncation toward zero, held to the int32 range (NaN gives 0).
 int32_t truncateToInt32(double value);

@@ -6,6 +6,7 @@
 
 #include "SpawnTestSupport.h"
 #include "engine/core/animation/AnimatorObject.h"
+#include "engine/core/math/Vector.h"
 
 namespace keld::testing {
 namespace {
@@ -22,6 +23,56 @@ TEST_F(EmitterBuilderTest, PositionScalesBySizeAndStartsAtTheSpawnPoint) {
     EXPECT_FLOAT_EQ(p->x, 5.0f);
     evaluateParticleAnimations(p, 1.0f);
     EXPECT_FLOAT_EQ(p->x, 25.0f);
+}
+
+TEST_F(EmitterBuilderTest, RangesDrawInOrderFromTheKeyframesStreamWithTheFrameSalt) {
+    ParticleEmitter* e = emitter();
+    for (int i = 0; i < 5; ++i) countFrame();
+    const uint32_t salt = frameCounter();
+    e->addKeyframe(0, kAlphaTrack, 0, 0.0f, 10.0f, 20.0f, 40.0f, 1.0f, 3.0f, 0.5f, 1.5f);
+    Keyframe& k = e->typeRecord(0)->tracks[size_t(kAlphaTrack)].back();
+    k.hasEnd = true;
+    // "+-" draws after the four ranges, from the same stream.
+    words(k.startTerms, {"+-"});
+    const RandomState before = e->randomStates[0][kAlphaTrack][0];
+    const auto draw = [&](uint32_t i) {
+        return randomTable()[(uint32_t(before.counter) + i + uint32_t(before.seed) + salt) & 2047u];
+    };
+    float start = 0.0f + draw(0) * 10.0f;
+    const float end = 20.0f + draw(1) * 20.0f;
+    const float time = 1.0f + draw(2) * 2.0f;
+    const float delay = 0.5f + draw(3) * 1.0f;
+    start *= draw(4) < 0.5f ? -1.0f : 1.0f;
+
+    AdvancedParticle* p = e->addAdvancedParticle(0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->alpha, start);
+    const auto alpha = records(p, ParticleField::Alpha);
+    ASSERT_EQ(alpha.size(), 1u);
+    EXPECT_EQ(endOf(alpha[0]), end);
+    EXPECT_EQ(alpha[0].duration, time);
+    EXPECT_EQ(alpha[0].start, delay);
+    EXPECT_EQ(e->randomStates[0][kAlphaTrack][0].counter, int32_t(uint32_t(before.counter) + 5u));
+    EXPECT_EQ(e->currentRandomState, nullptr);
+}
+
+TEST_F(EmitterBuilderTest, TheKeyframeBuiltIsTheOneAtTheCountOfRealOnesSoFar) {
+    ParticleEmitter* e = emitter();
+    // Alpha: a placeholder first, so the real keyframe's turn finds the
+    // placeholder and builds nothing. Red: real, placeholder, real builds the first.
+    e->addPlaceholderKeyframe(0, kAlphaTrack);
+    key(e, 0, kAlphaTrack, 0.5f, 1.0f);
+    key(e, 0, kRedTrack, 10.0f, 20.0f);
+    e->addPlaceholderKeyframe(0, kRedTrack);
+    key(e, 0, kRedTrack, 30.0f, 40.0f);
+    AdvancedParticle* p = e->addAdvancedParticle(0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(records(p, ParticleField::Alpha).empty());
+    EXPECT_EQ(p->alpha, 1.0f);  // as spawned: nothing wrote it
+    const auto red = records(p, ParticleField::Red);
+    ASSERT_EQ(red.size(), 1u);
+    EXPECT_EQ(endOf(red[0]), 20.0f);
+    EXPECT_EQ(p->red, 10.0f);
 }
 
 TEST_F(EmitterBuilderTest, LaterKeyframesStartAfterTheEarlierOnesOrTheirDelay) {
@@ -192,6 +243,25 @@ TEST_F(EmitterBuilderTest, SphereAndCubeCodesGiveOnePointPerParticle) {
         }
         EXPECT_GT(spread, 0.1f) << "code " << code << ": the points differ between particles";
     }
+}
+
+TEST_F(EmitterBuilderTest, SpherePointIsDrawnFromTheParticlesStreamWithTheFrameSalt) {
+    for (int i = 0; i < 7; ++i) countFrame();
+    const uint32_t salt = frameCounter();
+    ParticleEmitter* e = distributed(emitter(), 202, 10.0f, 0.0f, 0.0f);
+    e->emitTotal = 8;
+    e->emitIndex = 3;
+    e->loopCount = 2;
+    e->seedOffset = 5;
+    const uint32_t seed = 5u + 3u * 1289746u + 2u * 23678u;
+    Vector3 expected{0.0f, 0.0f, 10.0f};
+    rotateAboutY(expected, randomTable()[(1u + seed + salt) & 2047u] * 360.0f);
+    rotateAboutX(expected, randomTable()[(2u + seed + salt) & 2047u] * 360.0f);
+    AdvancedParticle* p = e->addAdvancedParticle(0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->x, expected.x);
+    EXPECT_EQ(p->y, expected.y);
+    EXPECT_EQ(p->z, expected.z);
 }
 
 TEST_F(EmitterBuilderTest, PathTransformTurnsAndScalesTheMotion) {

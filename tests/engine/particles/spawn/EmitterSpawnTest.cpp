@@ -90,6 +90,7 @@ TEST_F(EmitterSpawnTest, LoopingEmitterRestartsWhenItsLifeRunsOut) {
         e->playOnce = false;
         e->lifeTime = 2.0f;
         e->clearParticlesOnLoop = clearOnLoop;
+        e->emissionEnabled = false;  // no fallback particle at each trigger
         key(e, 0, 1, 0.0f, 1.0f, 100.0f);
         e->play(0.0f);
         e->addAdvancedParticle(0);
@@ -412,6 +413,7 @@ TEST_F(EmitterSpawnTest, SortOffsetMovesTowardTheCameraWithoutAccumulating) {
 
 TEST_F(EmitterSpawnTest, StopCancelsEmissionButParticlesLiveOn) {
     ParticleEmitter* e = emitter();
+    e->emissionEnabled = false;  // no fallback particle at the trigger
     key(e, 0, 1, 0.0f, 1.0f, 10.0f);
     e->play(0.0f);
     e->addAdvancedParticle(0);
