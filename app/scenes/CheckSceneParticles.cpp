@@ -17,8 +17,8 @@ namespace {
 constexpr Vector3 kFlameBase{-40.0f, 0.0f, 150.0f};
 constexpr float kFlameSize = 34.0f;
 constexpr float kBurstPeriod = 1.5f;
-// Right of the flame and nearer the camera, on the ground; its droplets
-// land within 50 units of it and rise about 100.
+// Right of the flame, between the sphere and the walker as the camera sees
+// it, on the ground; its droplets rise about 100 units and land within 50.
 constexpr Vector3 kFountainBase{60.0f, 0.0f, 120.0f};
 constexpr const char* kCheckFountainFile = "effects";
 constexpr const char* kCheckFountainEffect = "fountain";
