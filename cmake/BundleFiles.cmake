@@ -65,3 +65,5 @@ foreach(sheet singleParticles explosionParticles auraParticles shootingParticles
   list(APPEND KELD_PARTICLE_SHEET_PNGS "${KELD_PARTICLE_SHEET_DIR}/${sheet}.png")
   keld_bundle_file("${sheet}.png" "${KELD_PARTICLE_SHEET_DIR}/${sheet}.png" DEPENDS keld_particle_sheets_png)
 endforeach()
+# The effect definitions.
+keld_bundle_file("effects.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/effects/effects.keld")

@@ -6,7 +6,17 @@
 // the cache; both must agree, the reader must stay inside the per-type
 // tables, and the keyframe counts must match the keys. The cache is emptied
 // after each input so that a later node at the same address is read anew.
+// Then the builder runs on every type: a few particles each, with the
+// spawn's counters and the emission progress drawn from awkward values
+// (huge, negative, NaN), and a burst through spawnScheduled; no particle may
+// hold more than the largest animation array, nor the system more than its cap.
+// Last the emitter plays: triggered, then updated for 60 frames at random
+// frame rates, with stops, restarts, pauses and detail levels on the way;
+// every particle's frame must draw from the sheet's rectangles.
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <cstdio>
 #include <set>
 #include <tuple>
@@ -19,9 +29,11 @@
 
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/core/object/Object.h"
+#include "engine/core/os/FrameClock.h"
 #include "engine/data/Data.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/particles/EmitterDefinition.h"
+#include "engine/particles/ParticleAnimation.h"
 
 namespace {
 
@@ -210,14 +222,132 @@ void checkSame(FuzzEmitter& a, FuzzEmitter& b) {
     check(std::memcmp(a.randomStates, b.randomStates, sizeof a.randomStates) == 0);
 }
 
+// A small stream of draws from the input's hash.
+struct Draws {
+    uint64_t state;
+    uint32_t next() {
+        state += 0x9E3779B97F4A7C15ull;
+        uint64_t z = state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return uint32_t((z ^ (z >> 31)) >> 32);
+    }
+    template <typename T, size_t N>
+    const T& from(const T (&table)[N]) {
+        return table[next() % N];
+    }
+};
+
+constexpr float kProgress[] = {0.0f, 1.0f, 2.7f, 3.0f, -1.0f, 7.5f, 1e9f, 3e9f, -3e9f, 1e38f,
+                               std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity()};
+constexpr int32_t kCounters[] = {0, 1, 2, 3, 5, -1, 1000, std::numeric_limits<int32_t>::max(),
+                                 std::numeric_limits<int32_t>::min()};
+// Type slots, with the ones a trail track can name past the tables.
+constexpr int32_t kSpawnTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 31, 40};
+
+void checkParticles(const ParticleEmitter& e) {
+    check(e.getParticleCount() <= e.maxParticles);
+    int32_t linked = 0;
+    for (auto* p = static_cast<AdvancedParticle*>(e.firstParticle); p; p = p->nextParticle()) {
+        check(p->animationCount <= kMaxParticleAnimations);
+        check(p->animationCount <= p->animationCapacity);
+        check(p->pendingCount <= p->animationCount);
+        ++linked;
+    }
+    check(linked == e.getParticleCount());
+}
+
+// The builder on every type, then one burst of every scheduled keyframe.
+void spawnEveryType(ParticleEmitter& e, uint32_t mix) {
+    Draws draws{mix};
+    // A low cap keeps a huge burst short; the cap is what stops it.
+    e.maxParticles = 128;
+    e.parseShape();
+    if (draws.next() & 1) e.setPathTransform(30.0f, -45.0f, 90.0f, 2.0f);
+    for (const int32_t type : kSpawnTypes) {
+        const uint32_t n = 1 + draws.next() % 3;
+        for (uint32_t i = 0; i < n; ++i) {
+            e.emitIndex = draws.from(kCounters);
+            e.emitTotal = draws.from(kCounters);
+            e.loopCount = draws.from(kCounters);
+            e.triggerCount = int32_t(draws.next() % 3);
+            e.addAdvancedParticle(type);
+        }
+        checkParticles(e);
+    }
+    for (auto& row : e.emissionProgress) {
+        for (EmissionProgress& progress : row) {
+            progress.total = draws.from(kProgress);
+            progress.scheduled = draws.from(kProgress);
+            progress.emitted = draws.from(kProgress);
+        }
+    }
+    e.spawnScheduled();
+    checkParticles(e);
+    e.clearParticles();
+    check(e.getParticleCount() == 0 && e.shapeObjects.empty());
+}
+
+constexpr float kFrameRates[] = {60.0f, 30.0f, 10.0f, 2.0f, 240.0f};
+
+// Every live particle's frame picks one of the sheet's rectangles.
+void checkFrames(ParticleEmitter& e) {
+    const auto* rects = e.frameRects.data();
+    for (auto* p = static_cast<AdvancedParticle*>(e.firstParticle); p; p = p->nextParticle()) {
+        const auto* rect = &e.frameRect(p->frame);
+        if (e.frameRects.empty()) continue;
+        check(rect >= rects && rect < rects + e.frameRects.size());
+    }
+}
+
+void playSixtyFrames(ParticleEmitter& e, uint32_t mix) {
+    Draws draws{mix};
+    e.maxParticles = 256;
+    e.buildFrameRects();
+    e.play();
+    // Particles of every type in use beside what the emission brings, so
+    // the update always has some to move.
+    const auto spawnSome = [&] {
+        for (const auto& active : e.activeTypes) e.addAdvancedParticle(active.type);
+    };
+    spawnSome();
+    for (int frame = 0; frame < 60; ++frame) {
+        setFrameRate(draws.from(kFrameRates));
+        switch (draws.next() % 16) {
+        case 0: e.stop(); break;
+        case 1: e.play(); break;
+        case 2: e.restart(); break;
+        case 3: e.pause(); break;
+        case 4: e.setLODLevel(int32_t(draws.next() % 4)); break;
+        case 5: e.setEmissionEnabled(draws.next() & 1); break;
+        case 6: spawnSome(); break;
+        default: break;
+        }
+        e.updateSystem();
+        e.updateFollow();
+        countFrame();
+        checkParticles(e);
+        checkFrames(e);
+    }
+    e.stop();
+    e.clearParticles();
+    setFrameRate(60.0f);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool started = [] {
         startRecordingGraphics(RecordingProfile::MesaEs3, 64, 64);
+        // The builder's track-to-field table, which the program fills at start.
+        fillTrackParticleFields();
         return true;
     }();
     (void)started;
+    // A bounded burst takes milliseconds; one that runs on (a spawn loop
+    // not stopped by the cap) is a fault, not a slow input.
+    const auto begun = std::chrono::steady_clock::now();
     {
         Data node;
         const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -245,8 +375,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         third->applyAttributes(node);
         third->setColorOfAllTypes(1, 2, 3, true, 1);
         checkSame(*first, *second);
+
+        // On the reader's own records and on the shared ones of the cache.
+        spawnEveryType(*first, mix);
+        spawnEveryType(*third, mix ^ 0x5bd1e995u);
+
+        auto player = std::make_unique<FuzzEmitter>();
+        player->seedOffset = int32_t(mix >> 3);
+        player->applyAttributes(node);
+        playSixtyFrames(*player, mix ^ 0x27d4eb2fu);
     }
     GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
     deleteDeferredObjects();
+    check(std::chrono::steady_clock::now() - begun < std::chrono::seconds(10));
     return 0;
 }

@@ -1,6 +1,10 @@
 #include "app/scenes/CheckScene.h"
 
+#include "engine/core/os/Log.h"
+#include "engine/data/Data.h"
+#include "engine/data/DataFile.h"
 #include "engine/display/Layer3D.h"
+#include "engine/particles/ParticleEmitter.h"
 #include "engine/particles/ParticleModule.h"
 #include "engine/particles/SingleParticleEffects.h"
 
@@ -13,6 +17,12 @@ namespace {
 constexpr Vector3 kFlameBase{-40.0f, 0.0f, 150.0f};
 constexpr float kFlameSize = 34.0f;
 constexpr float kBurstPeriod = 1.5f;
+// Right of the flame, between the sphere and the walker as the camera sees
+// it, on the ground; its droplets rise about 100 units and land within 50.
+constexpr Vector3 kFountainBase{60.0f, 0.0f, 120.0f};
+constexpr const char* kCheckFountainFile = "effects";
+constexpr const char* kCheckFountainEffect = "fountain";
+constexpr const char* kCheckFountainName = "checkFountain";
 
 // A flame that keeps burning (two puffs of types 0 and 1 a frame), with a
 // burst of streaks (type 14) and a flat ring (type 23) every period.
@@ -42,12 +52,31 @@ private:
     float sinceBurst_ = kBurstPeriod;
 };
 
+// The bundle's fountain, made from its definition as an effect makes its
+// emitters, and started.
+void addFountain(Layer3D& world) {
+    ScopedDataFile file(kCheckFountainFile);
+    const Data* effect = findDataFileScene(kCheckFountainEffect);
+    const Data* node = effect ? findDataFileObject(effect, kCheckFountainEffect) : nullptr;
+    if (!node) {
+        logMessage("Check scene: no \"%s\" in %s", kCheckFountainEffect, kCheckFountainFile);
+        return;
+    }
+    auto* fountain = new ParticleEmitter();
+    fountain->applyAttributes(*node);
+    fountain->setName(kCheckFountainName);
+    fountain->setPosition(kFountainBase.x, kFountainBase.y, kFountainBase.z);
+    world.addChild(fountain);
+    fountain->play();
+}
+
 }  // namespace
 
 void CheckScene::addParticles() {
     // Additive particles, as the game draws them.
     setDefaultBlendMode(1);
     world_->addChild(new CheckSceneFlame());
+    addFountain(*world_.get());
 }
 
 }  // namespace keld::app

@@ -23,10 +23,11 @@ constexpr auto kClasses = [] {
     } t;
     for (int c : {' ', '\t', '\n', '\r'}) t.of[c] |= kSpace;
     for (int c = 0; c < 256; ++c) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80) {
+        // A name may also begin with '.': the emitter definitions' keys do.
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c == '.' || c >= 0x80) {
             t.of[c] |= kNameStart | kNameChar;
         }
-        if ((c >= '0' && c <= '9') || c == '-' || c == '.') t.of[c] |= kNameChar;
+        if ((c >= '0' && c <= '9') || c == '-') t.of[c] |= kNameChar;
     }
     for (int c : {'<', '&', '\0'}) t.of[c] |= kStop;
     t.of[int('"')] |= kDoubleQuote;

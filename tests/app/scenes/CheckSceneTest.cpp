@@ -218,11 +218,14 @@ TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
         ASSERT_NE(scene, nullptr);
         ASSERT_TRUE(scene->walker() && scene->walker()->isSkinned()) << "the skinned stand-in";
         ASSERT_TRUE(scene->sky() && (scene->sky()->flags & kFlagDrawable)) << "the sky's cube map loaded";
-        // The flame flickers on its own; the picture checks below want the
-        // walker to be the only thing that moves.
+        // The flame and the fountain move on their own; the picture checks
+        // below want the walker to be the only thing that moves.
         DisplayObject* flame = scene->world()->getChildByName("checkFlame");
         ASSERT_NE(flame, nullptr) << "the particle flame";
         flame->hide();
+        DisplayObject* fountain = scene->world()->getChildByName("checkFountain");
+        ASSERT_NE(fountain, nullptr) << "the particle fountain";
+        fountain->hide();
         plugin.step(3);
         first = readScreen();
         // A quarter of the walk on (half an animation frame a step).
@@ -395,8 +398,10 @@ TEST_F(CheckSceneTest, TheSphereIsBrightestFacingTheSunAndAmbientFacingAway) {
         auto* scene = dynamic_cast<CheckScene*>(KeldApplication::current());
         ASSERT_NE(scene, nullptr);
         ASSERT_NE(scene->sun(), nullptr);
-        // Only the sphere's own pixels are read; the flame flickers nearby.
-        if (DisplayObject* flame = scene->world()->getChildByName("checkFlame")) flame->hide();
+        // Only the sphere's own pixels are read; the particles move nearby.
+        for (const char* moving : {"checkFlame", "checkFountain"}) {
+            if (DisplayObject* particles = scene->world()->getChildByName(moving)) particles->hide();
+        }
         // The sun weaker (at full strength the lit side saturates, which
         // hides where it peaks) and turned half way towards the camera: the
         // layout's sun meets the sphere almost side on, where a pixel's

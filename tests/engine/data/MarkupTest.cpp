@@ -102,6 +102,15 @@ TEST(Markup, ErrorsLeaveAnEmptyNode) {
     }
 }
 
+TEST(Markup, NamesMayBeginWithAPoint) {
+    // Emitter definitions key their tracks so, as elements and as attributes.
+    Data d;
+    ASSERT_TRUE(d.parseMarkup(R"(<e .blend_type="Additive"><.alpha_start_p0f0>1</.alpha_start_p0f0></e>)"));
+    EXPECT_EQ(d.child(".blend_type").text(), "Additive");
+    EXPECT_EQ(d.child(".alpha_start_p0f0").intValue(), 1);
+    EXPECT_FALSE(d.parseMarkup("<a><-b/></a>"));
+}
+
 TEST(Markup, StopsAtTheFirstZeroByte) {
     std::string bytes("<a><b>1</b></a>\0garbage<", 24);
     Data d;
