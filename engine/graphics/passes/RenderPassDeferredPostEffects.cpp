@@ -177,6 +177,8 @@ void RenderPassDeferredLighting::activateDepthOfField() {
 }
 
 void RenderPassDeferredLighting::enableDepthOfField() {
+    // Allowed, the texture layout no longer draws straight to the screen.
+    if (!dofAllowed_) rebuild = 1;
     dofAllowed_ = 1;
     if (!dofActive_ && dofRadius_ > 1.0f) activateDepthOfField();
 }
