@@ -310,7 +310,11 @@ void DeferredPassMesaTest::supersamplingAgrees() {
 void DeferredPassMesaTest::occlusionDarkensTheCorner() {
     RenderPassDeferredLighting* pass = useDeferred();
     ASSERT_NE(pass, nullptr);
+    // Full size: the occlusion draws use their own render-state words.
     graphics().setOptionValue("ssao_downscale", "1.0");
+    // Stronger than the game's values, whose distance falloff suits its
+    // larger scenes.
+    pass->setAmbientOcclusionShading(4.0f, 0.02f, 0.1f);
     const Bytes off = drawFrame("occlusion_off");
     graphics().setOptionValue("ssao", "1");
     const Bytes on = drawFrame("occlusion_on");
@@ -340,9 +344,11 @@ void DeferredPassMesaTest::depthOfFieldBlursTheFarGround() {
     pass->setDepthOfField(kFocusNear, kFocusFar, kBlurRadius);
     const Bytes blurred = drawFrame("focus_on");
     EXPECT_TRUE(pass->depthOfFieldActive());
-    // Ground bands: from 800 to 2500 units out, and from 60 to 120 units.
+    // The ground from 800 to 2500 units out, beyond the focus range; the
+    // rows of the sphere and the block, well inside it.
     const int farTop = pixelOf(0.0f, 0.0f, -2500.0f).y, farBottom = pixelOf(0.0f, 0.0f, -800.0f).y;
-    const int nearTop = pixelOf(0.0f, 0.0f, -120.0f).y, nearBottom = std::max(0, pixelOf(0.0f, 0.0f, -60.0f).y);
+    const int nearTop = pixelOf(kBlockMin[0], kBlockEdge, kBlockMin[2] + kBlockEdge).y;
+    const int nearBottom = pixelOf(kBlockMin[0], 0.0f, kBlockMin[2] + kBlockEdge).y;
     ASSERT_GT(farTop - farBottom, 4);
     ASSERT_GT(nearTop - nearBottom, 10);
     const double farSharp = localContrast(sharp, farBottom, farTop);
@@ -351,7 +357,7 @@ void DeferredPassMesaTest::depthOfFieldBlursTheFarGround() {
     const double nearBlurred = localContrast(blurred, nearBottom, nearTop);
     EXPECT_GT(farSharp, 3.0) << "the far checker shows";
     EXPECT_LE(farBlurred, farSharp / 2) << "sharp " << farSharp;
-    EXPECT_NEAR(nearBlurred, nearSharp, nearSharp * 0.1);
+    EXPECT_NEAR(nearBlurred, nearSharp, nearSharp * 0.1) << "in focus";
     pass->setDepthOfField(kFocusNear, kFocusFar, 1.0f);
     EXPECT_FALSE(pass->depthOfFieldActive());
 }
@@ -369,7 +375,8 @@ TEST_P(DeferredPassTextureLayoutMesaTest, ForwardAndDeferredFramesAgree) {
     forwardAndDeferredAgree();
 }
 
-// Fails on this tree: the lamp adds nothing to the deferred frame.
+// Fails on this tree: the lamp adds nothing to the deferred frame (it does
+// once its draw skips the volume's stencil test).
 TEST_P(DeferredPassMesaTest, DISABLED_ThePointLightLightsTheBrightSphere) {
     makeScene();
     lampLightsTheBrightSphere();
@@ -390,31 +397,35 @@ TEST_P(DeferredPassTextureLayoutMesaTest, SupersampledFrameAgreesWithThePlainOne
     supersamplingAgrees();
 }
 
-// Fails on this tree: see the pictures it writes.
+// Fails on this tree: at full size the occlusion target stays open
+// everywhere, and the frame with occlusion is the frame without.
 TEST_P(DeferredPassMesaTest, DISABLED_AmbientOcclusionDarkensTheCornerOnly) {
     makeScene();
     occlusionDarkensTheCorner();
 }
 
-// Fails on this tree: see the pictures it writes.
+// Fails on this tree: at full size the occlusion target stays open
+// everywhere, and the frame with occlusion is the frame without.
 TEST_P(DeferredPassTextureLayoutMesaTest, DISABLED_AmbientOcclusionDarkensTheCornerOnly) {
     makeScene();
     occlusionDarkensTheCorner();
 }
 
-// Fails on this tree: see the pictures it writes.
+// Fails on this tree: the sphere and the block, inside the focus range,
+// are blurred as much as the far ground.
 TEST_P(DeferredPassMesaTest, DISABLED_DepthOfFieldBlursTheFarGroundOnly) {
     makeScene();
     depthOfFieldBlursTheFarGround();
 }
 
-// Fails on this tree: see the pictures it writes.
+// Fails on this tree: the sphere and the block, inside the focus range,
+// are blurred as much as the far ground.
 TEST_P(DeferredPassTextureLayoutMesaTest, DISABLED_DepthOfFieldBlursTheFarGroundOnly) {
     makeScene();
     depthOfFieldBlursTheFarGround();
 }
 
-// Fails on this tree: see the pictures it writes.
+// Fails on this tree: the glow covers the whole lit scene.
 TEST_P(DeferredPassMesaTest, DISABLED_BloomBrightensAroundTheBrightSphereOnly) {
     makeScene();
     RenderPassDeferredLighting* pass = useDeferred();
