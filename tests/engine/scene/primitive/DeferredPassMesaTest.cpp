@@ -397,15 +397,15 @@ TEST_P(DeferredPassTextureLayoutMesaTest, SupersampledFrameAgreesWithThePlainOne
     supersamplingAgrees();
 }
 
-// Fails on this tree: at full size the occlusion target stays open
-// everywhere, and the frame with occlusion is the frame without.
+// Fails on this tree: the occlusion darkens only the pixels a light volume
+// marked in the stencil, not the corner or the sphere's foot.
 TEST_P(DeferredPassMesaTest, DISABLED_AmbientOcclusionDarkensTheCornerOnly) {
     makeScene();
     occlusionDarkensTheCorner();
 }
 
-// Fails on this tree: at full size the occlusion target stays open
-// everywhere, and the frame with occlusion is the frame without.
+// Fails on this tree: the occlusion darkens only the pixels a light volume
+// marked in the stencil, not the corner or the sphere's foot.
 TEST_P(DeferredPassTextureLayoutMesaTest, DISABLED_AmbientOcclusionDarkensTheCornerOnly) {
     makeScene();
     occlusionDarkensTheCorner();
