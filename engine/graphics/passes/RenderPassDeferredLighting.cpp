@@ -178,13 +178,9 @@ void RenderPassDeferredLighting::renderSize(int32_t& width, int32_t& height) con
     height = int32_t(float(screen.height) * renderScale);
 }
 
-bool RenderPassDeferredLighting::needsIntermediate() const {
-    if (fetch_) return false;
-    const IGraphics* graphics = graphicsInstance();
-    const bool capturing = graphics && graphics->screenshotCapturing();
-    return ambientOcclusion || dofActive_ || bloomEnabled || capturing ||
-           std::fabs(renderScale - 1.0f) >= kScaleTolerance;
-}
+// Exactly the frames that do not go straight to the screen: they are drawn
+// into the intermediate target, which must then exist.
+bool RenderPassDeferredLighting::needsIntermediate() const { return !rendersDirect(); }
 
 bool RenderPassDeferredLighting::rendersDirect() const {
     if (fetch_) return true;

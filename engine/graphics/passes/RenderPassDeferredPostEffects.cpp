@@ -177,6 +177,8 @@ void RenderPassDeferredLighting::activateDepthOfField() {
 }
 
 void RenderPassDeferredLighting::enableDepthOfField() {
+    // Allowed, the texture layout no longer draws straight to the screen.
+    if (!dofAllowed_) rebuild = 1;
     dofAllowed_ = 1;
     if (!dofActive_ && dofRadius_ > 1.0f) activateDepthOfField();
 }
@@ -323,8 +325,12 @@ bool RenderPassDeferredLighting::runAmbientOcclusion(KdTexture* scene) {
     RenderCamera* saved = graphics->currentCamera;
     const std::vector<RenderQueue*>& sceneQueues = queueList(0);
     if (!sceneQueues.empty() && sceneQueues.front()->camera) graphics->setCurrentCamera(sceneQueues.front()->camera);
+    // At full size the draw tests depth "greater" to mark only covered
+    // pixels for the blur: the quad must lie at the far plane, or it passes
+    // nowhere.
     drawQuad(kSsaoShader, word0, word1, full ? kAmbientOcclusionMainState : kRenderStateDefault,
-             {{kSlotNormals, gbufferTextures_[2]}, {kSlotDepth, depth_}, {kSlotNoise, IGraphics::noiseNormalsTexture()}});
+             {{kSlotNormals, gbufferTextures_[2]}, {kSlotDepth, depth_}, {kSlotNoise, IGraphics::noiseNormalsTexture()}},
+             full);
     graphics->setCurrentCamera(saved);
 
     if (!ambientOcclusionKernel.weights.empty()) {

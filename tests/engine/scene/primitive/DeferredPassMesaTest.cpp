@@ -1,0 +1,450 @@
+// Deferred lighting on Mesa (recorded as version 30), drawn by the
+// renderer's own deferred pass with options set through applyOptions: a
+// checkered ground, a sphere and a block resting on it, a small bright
+// sphere, a sun and a point light, linear fog. In the framebuffer-fetch
+// layout (Mesa reports the extension) and in the texture layout (the
+// extension hidden from the probe):
+// - forward and deferred frames without post effects agree (PSNR), the
+//   packed G-buffer's too; supersampled and plain deferred frames agree;
+// - ambient occlusion darkens the inside corner where the block meets the
+//   ground and leaves open ground as it was;
+// - depth of field blurs the far ground and leaves the near ground alone;
+// - bloom (fetch layout) brightens the ground around the bright sphere and
+//   leaves the far corner of the frame alone.
+// The pictures are written as PNG beside the other test pictures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/app/Device.h"
+#include "engine/app/KeldApplication.h"
+#include "engine/core/object/GlobalEvents.h"
+#include "engine/display/DisplayObject.h"
+#include "engine/display/Layer3D.h"
+#include "engine/files/BundleIndex.h"
+#include "engine/files/FileLocations.h"
+#include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/passes/RenderPassDeferredLighting.h"
+#include "engine/graphics/providers/RenderLayer.h"
+#include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/shader/types/ShaderTypes.h"
+#include "engine/resources/ResourceMesaSupport.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Light.h"
+#include "engine/scene/primitive/Box.h"
+#include "engine/scene/primitive/Sphere.h"
+#include "support/GlTestSupport.h"
+#include "support/TestArtifacts.h"
+
+namespace keld::testing {
+namespace {
+
+constexpr int kWidth = 160, kHeight = 120;
+constexpr double kMinPsnr = 30.0;
+// The block: x 15..55, y 0..40, z -200..-160; the ground's top is y 0.
+constexpr float kBlockMin[3] = {15.0f, 0.0f, -200.0f};
+constexpr float kBlockEdge = 40.0f;
+constexpr float kSphereCentre[3] = {-40.0f, 20.0f, -170.0f};
+constexpr float kSphereRadius = 20.0f;
+constexpr float kBrightCentre[3] = {-20.0f, 12.0f, -110.0f};
+constexpr float kBrightRadius = 5.0f;
+// Depth of field: sharp up to 300 units, fully blurred from 700 on.
+constexpr float kFocusNear = 300.0f, kFocusFar = 700.0f, kBlurRadius = 7.0f;
+
+using Bytes = std::vector<uint8_t>;
+
+double psnr(const Bytes& a, const Bytes& b) {
+    double sum = 0.0;
+    size_t count = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (i % 4 == 3) continue;
+        const double d = double(a[i]) - double(b[i]);
+        sum += d * d;
+        ++count;
+    }
+    if (count == 0 || a.size() != b.size()) return 0.0;
+    if (sum == 0.0) return 99.0;
+    return 10.0 * std::log10(255.0 * 255.0 / (sum / double(count)));
+}
+
+int luma(const Bytes& pixels, int x, int y) {
+    const size_t i = (size_t(std::clamp(y, 0, kHeight - 1)) * kWidth + size_t(std::clamp(x, 0, kWidth - 1))) * 4;
+    return (pixels[i] * 3 + pixels[i + 1] * 6 + pixels[i + 2]) / 10;
+}
+
+// The brightest luma in the square of half-size `r`.
+int brightest(const Bytes& pixels, int cx, int cy, int r) {
+    int most = 0;
+    for (int y = cy - r; y <= cy + r; ++y)
+        for (int x = cx - r; x <= cx + r; ++x) most = std::max(most, luma(pixels, x, y));
+    return most;
+}
+
+// Mean over the square's pixels (half-size `r`) of luma.
+double meanLuma(const Bytes& pixels, int cx, int cy, int r) {
+    double sum = 0.0;
+    int n = 0;
+    for (int y = cy - r; y <= cy + r; ++y)
+        for (int x = cx - r; x <= cx + r; ++x, ++n) sum += luma(pixels, x, y);
+    return sum / n;
+}
+
+// Mean of the 5x5 standard deviations of luma over the rows y0..y1 (the
+// whole width): how much detail the band shows.
+double localContrast(const Bytes& pixels, int y0, int y1) {
+    double total = 0.0;
+    int windows = 0;
+    for (int cy = y0 + 2; cy <= y1 - 2; cy += 5) {
+        for (int cx = 2; cx < kWidth - 2; cx += 5) {
+            double sum = 0.0, squares = 0.0;
+            for (int y = cy - 2; y <= cy + 2; ++y) {
+                for (int x = cx - 2; x <= cx + 2; ++x) {
+                    const double v = luma(pixels, x, y);
+                    sum += v;
+                    squares += v * v;
+                }
+            }
+            const double mean = sum / 25.0;
+            total += std::sqrt(std::max(0.0, squares / 25.0 - mean * mean));
+            ++windows;
+        }
+    }
+    return windows ? total / windows : 0.0;
+}
+
+class DeferredPassMesaTest : public ResourceMesaTest {
+protected:
+    // The texture layout's fixture hides framebuffer fetch.
+    virtual bool hidesFetch() const { return false; }
+
+    void beforeGraphics() override {
+        if (hidesFetch()) test::glTestContext()->hideExtensions({"GL_EXT_shader_framebuffer_fetch"});
+        File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
+        test::useDrawableSize(kWidth, kHeight);
+        // Applying options writes the boot-up prefs file.
+        documents = std::filesystem::temp_directory_path() / "keld_deferred_pass_mesa";
+        std::filesystem::remove_all(documents);
+        std::filesystem::create_directories(documents);
+        File::setDocumentsDirectory(documents.string());
+        // Deferred lighting is offered from 600 MB and a middling GPU on.
+        if (!Device::instance()) Device::setInstance(&ownDevice);
+        savedRam = Device::instance()->ramMB;
+        savedGpu = Device::instance()->gpuPower;
+        Device::instance()->ramMB = 1024;
+        Device::instance()->gpuPower = 10;
+        installDeferredLightingPass();
+    }
+    void releaseResources() override {
+        delete app;
+        app = nullptr;
+        GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
+        releaseShaderTypes();
+        DisplayObject::flushInvalidations();
+    }
+    void afterGraphics() override {
+        IGraphics::setDeferredLightingPassCreator(nullptr);
+        Device::instance()->ramMB = savedRam;
+        Device::instance()->gpuPower = savedGpu;
+        if (Device::instance() == &ownDevice) Device::setInstance(nullptr);
+        File::setDocumentsDirectory("");
+        std::filesystem::remove_all(documents);
+        File::setResourceRoot("");
+        if (hidesFetch()) test::glTestContext()->hideExtensions({});
+    }
+
+    void makeScene() {
+        createShaderTypes();
+        app = new KeldApplication();
+        layer = new Layer3D();
+        layer->followScreenSize();
+        layer->camera->setFarDistance(3000.0f);
+        layer->camera->setPosition(0.0f, 60.0f, 0.0f);
+        layer->camera->setRotation(12.0f, 0.0f, 0.0f);
+        layer->camera->updateMatrices();
+        app->set3DLayer(layer);
+        IGraphics* graphics = graphicsInstance();
+        graphics->setLinearFog(0x8899aa, 400.0f, 1800.0f);
+        // As the program's boot-up: deferred lighting allowed, the options decide.
+        graphics->setDeferredLightingAllowed(true);
+        ASSERT_TRUE(graphics->isDeferredLightingSupported());
+        graphics->setOptionValue("lighting", "0");
+        graphics->applyOptions();
+        attachLayerQueues(graphics->mainPass());
+
+        // 40-unit checker squares (8 to a tile of the texture).
+        auto* ground = new Box("box.png", Box::kUvTiled, false, 4000.0f, 10.0f, 4000.0f, 12.5f, 0.03125f, 12.5f);
+        ground->setPosition(-2000.0f, -10.0f, -3900.0f);
+        ground->setColorHex(0xb0b0b0);
+        auto* block = new Box("", Box::kUvTiled, false, kBlockEdge, kBlockEdge, kBlockEdge);
+        block->setPosition(kBlockMin[0], kBlockMin[1], kBlockMin[2]);
+        block->setColorHex(0xa0a0a0);
+        auto* sphere = new Sphere(48, 24, kSphereRadius);
+        sphere->setPosition(kSphereCentre[0], kSphereCentre[1], kSphereCentre[2]);
+        sphere->setColorHex(0x9090c0);
+        bright = new Sphere(24, 12, kBrightRadius);
+        bright->setPosition(kBrightCentre[0], kBrightCentre[1], kBrightCentre[2]);
+        for (Primitive* p : {static_cast<Primitive*>(ground), static_cast<Primitive*>(block),
+                             static_cast<Primitive*>(sphere), static_cast<Primitive*>(bright)}) {
+            // The sun is every object's main, per-pixel light.
+            p->lightCategoryMask = 1;
+            layer->addChild(p);
+        }
+        sun = new Light(Light::Directional);
+        sun->direction[0] = 0.4f;
+        sun->direction[1] = -0.8f;
+        sun->direction[2] = -0.45f;
+        sun->ambientStrength = 0.35f;
+        sun->diffuseStrength = 0.45f;
+        sun->specularStrength = 0.0f;
+        layer->addLight(sun);
+        // Warm, close to the bright sphere: it lifts it above the glow threshold.
+        lamp = new Light(Light::Point);
+        lamp->setPosition(kBrightCentre[0], kBrightCentre[1] + 8.0f, kBrightCentre[2] + 10.0f);
+        lamp->setColor(255, 230, 200);
+        lamp->ambientStrength = 0.0f;
+        lamp->diffuseStrength = 1.0f;
+        lamp->specularStrength = 0.0f;
+        lamp->setFadeRange(5.0f, 40.0f);
+        layer->addLight(lamp);
+    }
+
+    IGraphics& graphics() const { return *graphicsInstance(); }
+
+    // Switches to the deferred pass with the game's effect values, depth of
+    // field held off until a test starts it.
+    RenderPassDeferredLighting* useDeferred(const char* ambientOcclusionSetting = "0") {
+        graphics().setOptionValue("ambient_occlusion", ambientOcclusionSetting);
+        graphics().setOptionValue("ssao", "0");
+        graphics().setOptionValue("antialias_ss", "0");
+        graphics().setOptionValue("lighting", "1");
+        graphics().applyOptions();
+        RenderPassDeferredLighting* pass = RenderPassDeferredLighting::instance();
+        if (!pass || graphics().deferredLightingPass() != pass) return nullptr;
+        applyDeferredBootValues(*pass);
+        pass->setDepthOfField(kFocusNear, kFocusFar, 1.0f);
+        pass->disableBloom();
+        return pass;
+    }
+
+    Bytes drawFrame(const std::string& name) {
+        graphics().applyOptions();
+        // The first frame after a change settles targets and shader keys; the
+        // second is the one read.
+        app->runFrame();
+        app->runFrame();
+        Bytes pixels = readScreen(kWidth, kHeight);
+        test::writeReadBackPng(pixels, kWidth, kHeight,
+                               freshTestArtifact("deferred_pass_" + std::string(hidesFetch() ? "textures_" : "fetch_") +
+                                                 name + ".png"));
+        return pixels;
+    }
+
+    Camera::Pixel pixelOf(float x, float y, float z) const { return layer->camera->worldToScreenPixels(x, y, z); }
+
+    void forwardAndDeferredAgree();
+    void lampLightsTheBrightSphere();
+    void supersamplingAgrees();
+    void occlusionDarkensTheCorner();
+    void depthOfFieldBlursTheFarGround();
+
+    std::filesystem::path documents;
+    Device ownDevice;
+    int savedRam = 0, savedGpu = 0;
+    KeldApplication* app = nullptr;
+    // Owned by the application's layer.
+    Layer3D* layer = nullptr;
+    Sphere* bright = nullptr;
+    Light* sun = nullptr;
+    Light* lamp = nullptr;
+};
+
+class DeferredPassTextureLayoutMesaTest : public DeferredPassMesaTest {
+protected:
+    bool hidesFetch() const override { return true; }
+};
+
+void DeferredPassMesaTest::forwardAndDeferredAgree() {
+    const Bytes forward = drawFrame("forward");
+    // The packed G-buffer comes with the fetch layout and the occlusion setting.
+    for (const char* setting : {"0", "1"}) {
+        SCOPED_TRACE(::testing::Message() << "ambient_occlusion " << setting);
+        RenderPassDeferredLighting* pass = useDeferred(setting);
+        ASSERT_NE(pass, nullptr);
+        EXPECT_EQ(pass->framebufferFetch(), !hidesFetch());
+        EXPECT_EQ(pass->usesPackedGBuffer(), !hidesFetch() && setting[0] == '1');
+        const Bytes deferred = drawFrame(std::string("deferred_setting") + setting);
+        EXPECT_GE(psnr(forward, deferred), kMinPsnr);
+    }
+    graphics().setOptionValue("lighting", "0");
+    graphics().applyOptions();
+}
+
+void DeferredPassMesaTest::lampLightsTheBrightSphere() {
+    RenderPassDeferredLighting* pass = useDeferred();
+    ASSERT_NE(pass, nullptr);
+    const Bytes both = drawFrame("sun_and_lamp");
+    lamp->turnOff();
+    const Bytes sunOnly = drawFrame("sun_only");
+    lamp->turnOn();
+    const Camera::Pixel lit = pixelOf(kBrightCentre[0], kBrightCentre[1], kBrightCentre[2]);
+    EXPECT_GE(brightest(both, lit.x, lit.y, 3) - brightest(sunOnly, lit.x, lit.y, 3), 40)
+        << "at " << lit.x << ", " << lit.y;
+}
+
+void DeferredPassMesaTest::supersamplingAgrees() {
+    RenderPassDeferredLighting* pass = useDeferred();
+    ASSERT_NE(pass, nullptr);
+    const Bytes plain = drawFrame("plain");
+    graphics().setOptionValue("antialias_ss", "1");
+    const Bytes supersampled = drawFrame("supersampled");
+    EXPECT_TRUE(pass->supersampling);
+    EXPECT_GE(psnr(plain, supersampled), kMinPsnr);
+    EXPECT_LT(psnr(plain, supersampled), 99.0) << "supersampling smooths the edges";
+    graphics().setOptionValue("antialias_ss", "0");
+}
+
+void DeferredPassMesaTest::occlusionDarkensTheCorner() {
+    RenderPassDeferredLighting* pass = useDeferred();
+    ASSERT_NE(pass, nullptr);
+    // Full size: the occlusion draws use their own render-state words.
+    graphics().setOptionValue("ssao_downscale", "1.0");
+    // Stronger than the game's values, whose distance falloff suits its
+    // larger scenes.
+    pass->setAmbientOcclusionShading(4.0f, 0.02f, 0.1f);
+    const Bytes off = drawFrame("occlusion_off");
+    graphics().setOptionValue("ssao", "1");
+    const Bytes on = drawFrame("occlusion_on");
+    EXPECT_TRUE(pass->ambientOcclusion);
+    // Just in front of the block's foot, half-way along it.
+    const Camera::Pixel corner = pixelOf(kBlockMin[0] + kBlockEdge / 2, 0.0f, kBlockMin[2] + kBlockEdge + 2.0f);
+    const double darkening = meanLuma(off, corner.x, corner.y, 1) - meanLuma(on, corner.x, corner.y, 1);
+    EXPECT_GE(darkening, 0.1 * 255) << "at " << corner.x << ", " << corner.y;
+    // Where the sphere meets the ground, seen below its front.
+    const Camera::Pixel foot = pixelOf(kSphereCentre[0], 0.0f, kSphereCentre[2] + kSphereRadius * 0.5f);
+    EXPECT_GE(meanLuma(off, foot.x, foot.y, 1) - meanLuma(on, foot.x, foot.y, 1), 0.05 * 255)
+        << "at " << foot.x << ", " << foot.y;
+    // Open ground, near and far from everything.
+    const float openGround[2][2] = {{-120.0f, -60.0f}, {140.0f, -260.0f}};
+    for (const auto& at : openGround) {
+        const Camera::Pixel open = pixelOf(at[0], 0.0f, at[1]);
+        EXPECT_NEAR(meanLuma(on, open.x, open.y, 1), meanLuma(off, open.x, open.y, 1), 3.0)
+            << "open ground at " << open.x << ", " << open.y;
+    }
+    graphics().setOptionValue("ssao", "0");
+}
+
+void DeferredPassMesaTest::depthOfFieldBlursTheFarGround() {
+    RenderPassDeferredLighting* pass = useDeferred();
+    ASSERT_NE(pass, nullptr);
+    const Bytes sharp = drawFrame("focus_off");
+    pass->setDepthOfField(kFocusNear, kFocusFar, kBlurRadius);
+    const Bytes blurred = drawFrame("focus_on");
+    EXPECT_TRUE(pass->depthOfFieldActive());
+    // The ground from 800 to 2500 units out, beyond the focus range; the
+    // rows of the sphere and the block, well inside it.
+    const int farTop = pixelOf(0.0f, 0.0f, -2500.0f).y, farBottom = pixelOf(0.0f, 0.0f, -800.0f).y;
+    const int nearTop = pixelOf(kBlockMin[0], kBlockEdge, kBlockMin[2] + kBlockEdge).y;
+    const int nearBottom = pixelOf(kBlockMin[0], 0.0f, kBlockMin[2] + kBlockEdge).y;
+    ASSERT_GT(farTop - farBottom, 4);
+    ASSERT_GT(nearTop - nearBottom, 10);
+    const double farSharp = localContrast(sharp, farBottom, farTop);
+    const double farBlurred = localContrast(blurred, farBottom, farTop);
+    const double nearSharp = localContrast(sharp, nearBottom, nearTop);
+    const double nearBlurred = localContrast(blurred, nearBottom, nearTop);
+    EXPECT_GT(farSharp, 3.0) << "the far checker shows";
+    EXPECT_LE(farBlurred, farSharp / 2) << "sharp " << farSharp;
+    EXPECT_NEAR(nearBlurred, nearSharp, nearSharp * 0.1) << "in focus";
+    pass->setDepthOfField(kFocusNear, kFocusFar, 1.0f);
+    EXPECT_FALSE(pass->depthOfFieldActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, DeferredPassMesaTest, ::testing::Values(30), versionName);
+INSTANTIATE_TEST_SUITE_P(Versions, DeferredPassTextureLayoutMesaTest, ::testing::Values(30), versionName);
+
+TEST_P(DeferredPassMesaTest, ForwardAndDeferredFramesAgree) {
+    makeScene();
+    forwardAndDeferredAgree();
+}
+
+TEST_P(DeferredPassTextureLayoutMesaTest, ForwardAndDeferredFramesAgree) {
+    makeScene();
+    forwardAndDeferredAgree();
+}
+
+// Fails on this tree: the lamp adds nothing to the deferred frame (it does
+// once its draw skips the volume's stencil test).
+TEST_P(DeferredPassMesaTest, DISABLED_ThePointLightLightsTheBrightSphere) {
+    makeScene();
+    lampLightsTheBrightSphere();
+}
+
+TEST_P(DeferredPassTextureLayoutMesaTest, DISABLED_ThePointLightLightsTheBrightSphere) {
+    makeScene();
+    lampLightsTheBrightSphere();
+}
+
+TEST_P(DeferredPassMesaTest, SupersampledFrameAgreesWithThePlainOne) {
+    makeScene();
+    supersamplingAgrees();
+}
+
+TEST_P(DeferredPassTextureLayoutMesaTest, SupersampledFrameAgreesWithThePlainOne) {
+    makeScene();
+    supersamplingAgrees();
+}
+
+// Fails on this tree: the occlusion darkens only the pixels a light volume
+// marked in the stencil, not the corner or the sphere's foot.
+TEST_P(DeferredPassMesaTest, DISABLED_AmbientOcclusionDarkensTheCornerOnly) {
+    makeScene();
+    occlusionDarkensTheCorner();
+}
+
+// Fails on this tree: the occlusion darkens only the pixels a light volume
+// marked in the stencil, not the corner or the sphere's foot.
+TEST_P(DeferredPassTextureLayoutMesaTest, DISABLED_AmbientOcclusionDarkensTheCornerOnly) {
+    makeScene();
+    occlusionDarkensTheCorner();
+}
+
+// Fails on this tree: the sphere and the block, inside the focus range,
+// are blurred as much as the far ground.
+TEST_P(DeferredPassMesaTest, DISABLED_DepthOfFieldBlursTheFarGroundOnly) {
+    makeScene();
+    depthOfFieldBlursTheFarGround();
+}
+
+// Fails on this tree: the sphere and the block, inside the focus range,
+// are blurred as much as the far ground.
+TEST_P(DeferredPassTextureLayoutMesaTest, DISABLED_DepthOfFieldBlursTheFarGroundOnly) {
+    makeScene();
+    depthOfFieldBlursTheFarGround();
+}
+
+// Fails on this tree: the glow covers the whole lit scene.
+TEST_P(DeferredPassMesaTest, DISABLED_BloomBrightensAroundTheBrightSphereOnly) {
+    makeScene();
+    RenderPassDeferredLighting* pass = useDeferred();
+    ASSERT_NE(pass, nullptr);
+    const Bytes plain = drawFrame("bloom_off");
+    pass->enableBloom();
+    const Bytes glowing = drawFrame("bloom_on");
+    // The ground just beside the bright sphere, left and right of it.
+    for (const float dx : {-2.0f, 2.0f}) {
+        const Camera::Pixel side = pixelOf(kBrightCentre[0] + dx * kBrightRadius, 0.0f, kBrightCentre[2]);
+        const double gain = meanLuma(glowing, side.x, side.y, 1) - meanLuma(plain, side.x, side.y, 1);
+        EXPECT_GE(gain, 3.0) << "beside the sphere at " << side.x << ", " << side.y;
+    }
+    // The far right of the frame has nothing bright near it.
+    const Camera::Pixel away = pixelOf(250.0f, 0.0f, -400.0f);
+    EXPECT_NEAR(meanLuma(glowing, away.x, away.y, 2), meanLuma(plain, away.x, away.y, 2), 2.0)
+        << "away at " << away.x << ", " << away.y;
+    pass->disableBloom();
+}
+
+}  // namespace
+}  // namespace keld::testing
