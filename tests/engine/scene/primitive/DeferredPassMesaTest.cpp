@@ -375,14 +375,12 @@ TEST_P(DeferredPassTextureLayoutMesaTest, ForwardAndDeferredFramesAgree) {
     forwardAndDeferredAgree();
 }
 
-// Fails on this tree: the lamp adds nothing to the deferred frame (it does
-// once its draw skips the volume's stencil test).
-TEST_P(DeferredPassMesaTest, DISABLED_ThePointLightLightsTheBrightSphere) {
+TEST_P(DeferredPassMesaTest, ThePointLightLightsTheBrightSphere) {
     makeScene();
     lampLightsTheBrightSphere();
 }
 
-TEST_P(DeferredPassTextureLayoutMesaTest, DISABLED_ThePointLightLightsTheBrightSphere) {
+TEST_P(DeferredPassTextureLayoutMesaTest, ThePointLightLightsTheBrightSphere) {
     makeScene();
     lampLightsTheBrightSphere();
 }
