@@ -17,9 +17,11 @@
 #include "engine/graphics/objects/KdTexture.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
 #include "engine/graphics/providers/RenderCamera.h"
+#include "engine/graphics/renderer/CameraBlock.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
 #include "engine/graphics/shader/source/ShaderFiles.h"
+#include "engine/graphics/shader/types/ShaderKeyBits.h"
 #include "engine/graphics/shader/types/ShaderLibrary.h"
 #include "engine/scene/Light.h"
 #include "engine/scene/LightVolumeMeshes.h"
@@ -98,11 +100,24 @@ void drawMesh(KdRenderableObject* renderable, KdShaderPipeline* pipeline, uint64
     renderable->drawIndexed(kPrimitiveTriangles, kIndexFormat16, indexCount, meshes.indexBuffer, indexOffset, 1);
 }
 
-KdShaderPipeline* volumePipeline() {
+// The Global block's entry for `camera` (none: the first world entry) and
+// the Transform block at `transformOffset` of `transforms`.
+void bindVolumeBlocks(IGraphics& g, const RenderCamera* camera, KdUniformBuffer* transforms,
+                      uint32_t transformOffset) {
+    const CameraBlock& cameras = g.cameraBlock();
+    if (cameras.buffer) g.setBlockBinding(kBlockGlobal, cameras.buffer, cameraBlockOffset(cameras, -1, camera, false));
+    if (transforms) g.setBlockBinding(kBlockTransform, transforms, transformOffset);
+    else g.setBlockBinding(kBlockTransform, g.identityTransformBlock(), 0);
+}
+
+// The stencil-only volume draw; `placed`: the mesh is a unit volume that the
+// bound Transform block places in the world.
+KdShaderPipeline* volumePipeline(bool placed) {
     const KdFramebuffer* framebuffer = KdFramebuffer::current();
     const uint32_t variant = uint32_t(framebuffer ? framebuffer->formatClass() : 0) * 64 + 17;
     ShaderStateKey key;
     key.setFamily(0);
+    if (placed) key.word1 |= kExtLocalToWorld;
     return getBuiltinShaderPipeline(0, key, variant);
 }
 
@@ -185,11 +200,14 @@ bool Light::drawVolume(int instance, bool lastPass) {
             (uint64_t(1u << bit) << 40) | (type_ == Spot ? kSpotVolumeState : kPointVolumeState) | kVolumeStateHigh;
         g->currentUniformCamera = layerCamera;
         g->currentUniformOffset = handleB_;
+        // The volume is drawn through the layer camera, its matrix read
+        // from this light's volume record in the light block.
+        bindVolumeBlocks(*g, layerCamera, g->lightBlock(), handleB_);
         if (type_ == Spot) {
-            drawMesh(renderable, volumePipeline(), word, meshes.vertexBuffer, LightVolumeMeshes::kConeVertices,
+            drawMesh(renderable, volumePipeline(true), word, meshes.vertexBuffer, LightVolumeMeshes::kConeVertices,
                      LightVolumeMeshes::kConeIndexCount, LightVolumeMeshes::kConeIndices, false);
         } else {
-            drawMesh(renderable, volumePipeline(), word, meshes.vertexBuffer, LightVolumeMeshes::kSphereVertices,
+            drawMesh(renderable, volumePipeline(true), word, meshes.vertexBuffer, LightVolumeMeshes::kSphereVertices,
                      LightVolumeMeshes::kSphereIndexCount, LightVolumeMeshes::kSphereIndices, false);
         }
         return true;
@@ -233,8 +251,9 @@ bool Light::drawVolume(int instance, bool lastPass) {
     } else {
         drawState.first &= ~kClipSpaceVolume;
         g->currentUniformCamera = layerCamera;
+        bindVolumeBlocks(*g, layerCamera, nullptr, 0);
     }
-    drawMesh(meshes.pointRenderable, volumePipeline(), word, volumes, vertexOffset, count, indexOffset, false);
+    drawMesh(meshes.pointRenderable, volumePipeline(false), word, volumes, vertexOffset, count, indexOffset, false);
     return true;
 }
 

@@ -375,14 +375,12 @@ TEST_P(DeferredPassTextureLayoutMesaTest, ForwardAndDeferredFramesAgree) {
     forwardAndDeferredAgree();
 }
 
-// Fails on this tree: the lamp adds nothing to the deferred frame (it does
-// once its draw skips the volume's stencil test).
-TEST_P(DeferredPassMesaTest, DISABLED_ThePointLightLightsTheBrightSphere) {
+TEST_P(DeferredPassMesaTest, ThePointLightLightsTheBrightSphere) {
     makeScene();
     lampLightsTheBrightSphere();
 }
 
-TEST_P(DeferredPassTextureLayoutMesaTest, DISABLED_ThePointLightLightsTheBrightSphere) {
+TEST_P(DeferredPassTextureLayoutMesaTest, ThePointLightLightsTheBrightSphere) {
     makeScene();
     lampLightsTheBrightSphere();
 }
@@ -397,15 +395,21 @@ TEST_P(DeferredPassTextureLayoutMesaTest, SupersampledFrameAgreesWithThePlainOne
     supersamplingAgrees();
 }
 
-// Fails on this tree: the occlusion darkens only the pixels a light volume
-// marked in the stencil, not the corner or the sphere's foot.
+// Fails on this tree: the ground, the block and the sphere are tinted, and a
+// tinted material blends, so they are drawn in the alpha list after the
+// occlusion and never reach the G-buffer; only the bright sphere is
+// occluded. Untinted, the fetch layout's occlusion darkens the whole frame
+// (and loses the lamp) whether or not the stencil words are used.
 TEST_P(DeferredPassMesaTest, DISABLED_AmbientOcclusionDarkensTheCornerOnly) {
     makeScene();
     occlusionDarkensTheCorner();
 }
 
-// Fails on this tree: the occlusion darkens only the pixels a light volume
-// marked in the stencil, not the corner or the sphere's foot.
+// Fails on this tree: the ground, the block and the sphere are tinted, and a
+// tinted material blends, so they are drawn in the alpha list after the
+// occlusion and never reach the G-buffer; only the bright sphere is
+// occluded. Untinted, the fetch layout's occlusion darkens the whole frame
+// (and loses the lamp) whether or not the stencil words are used.
 TEST_P(DeferredPassTextureLayoutMesaTest, DISABLED_AmbientOcclusionDarkensTheCornerOnly) {
     makeScene();
     occlusionDarkensTheCorner();
