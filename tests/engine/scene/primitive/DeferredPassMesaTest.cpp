@@ -386,6 +386,16 @@ void DeferredPassMesaTest::depthOfFieldKeepsTheFocusRangeSharp() {
     EXPECT_GT(nearSharp, 3.0) << "the near checker shows";
     EXPECT_LE(localContrast(blurred, farBottom, farTop), farSharp / 2);
     EXPECT_NEAR(localContrast(blurred, nearBottom, nearTop), nearSharp, nearSharp * 0.1) << "in focus";
+    // The blur starts at the near focus distance and grows with depth:
+    // the ground from 180 to 290 units out is still sharp, from 450 to 700
+    // already well blurred.
+    const int startTop = pixelOf(0.0f, 0.0f, -290.0f).y, startBottom = pixelOf(0.0f, 0.0f, -180.0f).y;
+    const int midTop = pixelOf(0.0f, 0.0f, -700.0f).y, midBottom = pixelOf(0.0f, 0.0f, -450.0f).y;
+    ASSERT_GT(startTop - startBottom, 4);
+    ASSERT_GT(midTop - midBottom, 4);
+    const double startSharp = localContrast(sharp, startBottom, startTop);
+    EXPECT_NEAR(localContrast(blurred, startBottom, startTop), startSharp, startSharp * 0.1) << "before the blur starts";
+    EXPECT_LE(localContrast(blurred, midBottom, midTop), localContrast(sharp, midBottom, midTop) * 0.75);
     pass->setDepthOfField(kFocusNear, kFocusFar, 1.0f);
     EXPECT_FALSE(pass->depthOfFieldActive());
 }
