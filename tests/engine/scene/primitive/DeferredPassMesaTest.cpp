@@ -156,7 +156,10 @@ protected:
         if (hidesFetch()) test::glTestContext()->hideExtensions({});
     }
 
-    void makeScene() {
+    // A tint other than white makes a material blended, so a tinted
+    // object is drawn after the lights, without writing depth; `opaque`
+    // leaves every object white so all of them go through the G-buffer.
+    void makeScene(bool opaque = false) {
         createShaderTypes();
         app = new KeldApplication();
         layer = new Layer3D();
@@ -178,13 +181,13 @@ protected:
         // 40-unit checker squares (8 to a tile of the texture).
         auto* ground = new Box("box.png", Box::kUvTiled, false, 4000.0f, 10.0f, 4000.0f, 12.5f, 0.03125f, 12.5f);
         ground->setPosition(-2000.0f, -10.0f, -3900.0f);
-        ground->setColorHex(0xb0b0b0);
+        if (!opaque) ground->setColorHex(0xb0b0b0);
         auto* block = new Box("", Box::kUvTiled, false, kBlockEdge, kBlockEdge, kBlockEdge);
         block->setPosition(kBlockMin[0], kBlockMin[1], kBlockMin[2]);
-        block->setColorHex(0xa0a0a0);
+        if (!opaque) block->setColorHex(0xa0a0a0);
         auto* sphere = new Sphere(48, 24, kSphereRadius);
         sphere->setPosition(kSphereCentre[0], kSphereCentre[1], kSphereCentre[2]);
-        sphere->setColorHex(0x9090c0);
+        if (!opaque) sphere->setColorHex(0x9090c0);
         bright = new Sphere(24, 12, kBrightRadius);
         bright->setPosition(kBrightCentre[0], kBrightCentre[1], kBrightCentre[2]);
         for (Primitive* p : {static_cast<Primitive*>(ground), static_cast<Primitive*>(block),
@@ -250,6 +253,7 @@ protected:
     void supersamplingAgrees();
     void occlusionDarkensTheCorner();
     void depthOfFieldBlursTheFarGround();
+    void depthOfFieldKeepsTheFocusRangeSharp();
 
     std::filesystem::path documents;
     Device ownDevice;
@@ -362,6 +366,40 @@ void DeferredPassMesaTest::depthOfFieldBlursTheFarGround() {
     EXPECT_FALSE(pass->depthOfFieldActive());
 }
 
+void DeferredPassMesaTest::depthOfFieldKeepsTheFocusRangeSharp() {
+    RenderPassDeferredLighting* pass = useDeferred();
+    ASSERT_NE(pass, nullptr);
+    const Bytes sharp = drawFrame("opaque_focus_off");
+    pass->setDepthOfField(kFocusNear, kFocusFar, kBlurRadius);
+    const Bytes blurred = drawFrame("opaque_focus_on");
+    ASSERT_TRUE(pass->depthOfFieldActive());
+    // Beyond the range: the ground from 800 to 2500 units out. Inside it:
+    // the ground 100 to 150 units out, below the objects.
+    const int farTop = pixelOf(0.0f, 0.0f, -2500.0f).y, farBottom = pixelOf(0.0f, 0.0f, -800.0f).y;
+    const int nearTop = pixelOf(0.0f, 0.0f, -150.0f).y, nearBottom = pixelOf(0.0f, 0.0f, -100.0f).y;
+    ASSERT_GT(farTop - farBottom, 4);
+    ASSERT_GT(nearTop - nearBottom, 4);
+    ASSERT_GE(nearBottom, 0);
+    const double farSharp = localContrast(sharp, farBottom, farTop);
+    const double nearSharp = localContrast(sharp, nearBottom, nearTop);
+    EXPECT_GT(farSharp, 3.0) << "the far checker shows";
+    EXPECT_GT(nearSharp, 3.0) << "the near checker shows";
+    EXPECT_LE(localContrast(blurred, farBottom, farTop), farSharp / 2);
+    EXPECT_NEAR(localContrast(blurred, nearBottom, nearTop), nearSharp, nearSharp * 0.1) << "in focus";
+    // The blur starts at the near focus distance and grows with depth:
+    // the ground from 180 to 290 units out is still sharp, from 450 to 700
+    // already well blurred.
+    const int startTop = pixelOf(0.0f, 0.0f, -290.0f).y, startBottom = pixelOf(0.0f, 0.0f, -180.0f).y;
+    const int midTop = pixelOf(0.0f, 0.0f, -700.0f).y, midBottom = pixelOf(0.0f, 0.0f, -450.0f).y;
+    ASSERT_GT(startTop - startBottom, 4);
+    ASSERT_GT(midTop - midBottom, 4);
+    const double startSharp = localContrast(sharp, startBottom, startTop);
+    EXPECT_NEAR(localContrast(blurred, startBottom, startTop), startSharp, startSharp * 0.1) << "before the blur starts";
+    EXPECT_LE(localContrast(blurred, midBottom, midTop), localContrast(sharp, midBottom, midTop) * 0.75);
+    pass->setDepthOfField(kFocusNear, kFocusFar, 1.0f);
+    EXPECT_FALSE(pass->depthOfFieldActive());
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, DeferredPassMesaTest, ::testing::Values(30), versionName);
 INSTANTIATE_TEST_SUITE_P(Versions, DeferredPassTextureLayoutMesaTest, ::testing::Values(30), versionName);
 
@@ -415,21 +453,39 @@ TEST_P(DeferredPassTextureLayoutMesaTest, DISABLED_AmbientOcclusionDarkensTheCor
     occlusionDarkensTheCorner();
 }
 
-// Fails on this tree: the sphere and the block, inside the focus range,
-// are blurred as much as the far ground.
+// Fails on this tree: the sphere and the block are tinted, so their
+// materials blend; they are drawn after the lights without writing depth,
+// and depth of field sees the far plane behind them (the untinted scene
+// above passes).
 TEST_P(DeferredPassMesaTest, DISABLED_DepthOfFieldBlursTheFarGroundOnly) {
     makeScene();
     depthOfFieldBlursTheFarGround();
 }
 
-// Fails on this tree: the sphere and the block, inside the focus range,
-// are blurred as much as the far ground.
+// Fails on this tree: the sphere and the block are tinted, so their
+// materials blend; they are drawn after the lights without writing depth,
+// and depth of field sees the far plane behind them (the untinted scene
+// above passes).
 TEST_P(DeferredPassTextureLayoutMesaTest, DISABLED_DepthOfFieldBlursTheFarGroundOnly) {
     makeScene();
     depthOfFieldBlursTheFarGround();
 }
 
-// Fails on this tree: the glow covers the whole lit scene.
+// Untinted objects all go through the G-buffer and write depth.
+TEST_P(DeferredPassMesaTest, DepthOfFieldKeepsTheFocusRangeSharp) {
+    makeScene(true);
+    depthOfFieldKeepsTheFocusRangeSharp();
+}
+
+TEST_P(DeferredPassTextureLayoutMesaTest, DepthOfFieldKeepsTheFocusRangeSharp) {
+    makeScene(true);
+    depthOfFieldKeepsTheFocusRangeSharp();
+}
+
+// Fails on this tree: the tinted (blended) objects are drawn after the
+// lights and leave alpha 1 in the lit image, which the bloom reads as full
+// glow; untinted, the far ground stays as it was, but the lamp adds nothing
+// yet, so nothing beside the bright sphere glows.
 TEST_P(DeferredPassMesaTest, DISABLED_BloomBrightensAroundTheBrightSphereOnly) {
     makeScene();
     RenderPassDeferredLighting* pass = useDeferred();
