@@ -15,14 +15,6 @@ namespace keld {
 
 namespace {
 
-constexpr int32_t kTrailTrack = 22;
-constexpr int32_t kColorTrack = 4;
-constexpr int32_t kXTrack = 1, kYTrack = 2, kZTrack = 3;
-constexpr int32_t kScaleXTrack = 12, kScaleYTrack = 13;
-constexpr int32_t kFrameTrack = 15;
-constexpr int32_t kShapeTrack = 19;
-constexpr int32_t kRdirTrack = 21;
-constexpr int32_t kSortTrack = 24;
 // The slot whose first sort keyframe gives the sort offset.
 constexpr int32_t kSortOffsetSlot = 21;
 // Slots the completion visits.

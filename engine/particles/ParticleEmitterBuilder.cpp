@@ -14,19 +14,6 @@ namespace keld {
 
 namespace {
 
-constexpr int32_t kXTrack = 1;
-constexpr int32_t kZTrack = 3;
-constexpr int32_t kRotationXTrack = 9;
-constexpr int32_t kRotationZTrack = 11;
-constexpr int32_t kScaleXTrack = 12;
-constexpr int32_t kScaleZTrack = 14;
-constexpr int32_t kFrameTrack = 15;
-constexpr int32_t kPivotXTrack = 16;
-constexpr int32_t kPivotZTrack = 18;
-constexpr int32_t kShapeTrack = 19;
-constexpr int32_t kAlignTrack = 21;
-constexpr int32_t kTrailTrack = 22;
-constexpr int32_t kSortTrack = 24;
 
 constexpr int32_t kCircleDistribution = 201;
 constexpr int32_t kSphereDistribution = 202;
@@ -167,7 +154,7 @@ void ParticleEmitter::buildKeyframe(const KeyframeContext& context, int32_t c, i
             if (p) p->sortGroup = uint8_t(truncateToInt32(double(f.cur) + 1.0));
             else sortOffset = f.cur + 1.0f;
             return;
-        case kAlignTrack:
+        case kRdirTrack:
             if (p) {
                 p->alignToMotion = f.startMin;
                 for (const Term& term : f.startTerms) {

@@ -40,12 +40,23 @@ inline constexpr int32_t kLastTermId = TERM_SNAP;
 // Track ids 0 to 24; 14 has no name (its field is scaleZ).
 inline constexpr int32_t kTrackCount = 25;
 inline constexpr int32_t kEmissionTrack = 0;
+inline constexpr int32_t kXTrack = 1, kYTrack = 2, kZTrack = 3;
+// Definitions name the colour channels as one triplet; read into 5, 6 and 7.
+inline constexpr int32_t kColorTrack = 4;
 inline constexpr int32_t kRedTrack = 5;
 inline constexpr int32_t kGreenTrack = 6;
 inline constexpr int32_t kBlueTrack = 7;
 inline constexpr int32_t kAlphaTrack = 8;
+inline constexpr int32_t kRotationXTrack = 9, kRotationYTrack = 10, kRotationZTrack = 11;
+inline constexpr int32_t kScaleXTrack = 12, kScaleYTrack = 13, kScaleZTrack = 14;
+inline constexpr int32_t kFrameTrack = 15;
+inline constexpr int32_t kPivotXTrack = 16, kPivotYTrack = 17, kPivotZTrack = 18;
+inline constexpr int32_t kShapeTrack = 19;
 inline constexpr int32_t kBillboardTrack = 20;
+inline constexpr int32_t kRdirTrack = 21;  // motion alignment
+inline constexpr int32_t kTrailTrack = 22;
 inline constexpr int32_t kSoundTrack = 23;
+inline constexpr int32_t kSortTrack = 24;
 
 struct KeywordEntry {
     const char* keyword;

@@ -3,6 +3,7 @@
 // only when a test renders), a loader that serves numbered chunks, and a
 // recorder that counts source calls through al().
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -28,6 +29,28 @@ namespace keld::test {
 inline const bool kNullSoundDriver = (setenv("ALSOFT_DRIVERS", "null", 0), true);
 
 inline constexpr int kRenderRate = 44100;
+
+// Counts alSourcePlay calls and records every source position set, passing
+// both on to the real functions; restores them when it goes.
+struct SourcePlayRecorder {
+    static inline int plays = 0;
+    static inline std::vector<std::array<float, 3>> positions;
+    static inline AlFunctions real;
+    SourcePlayRecorder() {
+        plays = 0;
+        positions.clear();
+        real = al();
+        al().alSourcePlay = [](ALuint source) {
+            ++plays;
+            real.alSourcePlay(source);
+        };
+        al().alSource3f = [](ALuint source, ALenum param, ALfloat x, ALfloat y, ALfloat z) {
+            if (param == AL_POSITION) positions.push_back({x, y, z});
+            real.alSource3f(source, param, x, y, z);
+        };
+    }
+    ~SourcePlayRecorder() { restoreAlFunctions(); }
+};
 
 // A started engine on a loopback device rendering 16-bit stereo.
 struct LoopbackEngine {

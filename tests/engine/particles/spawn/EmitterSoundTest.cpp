@@ -11,26 +11,6 @@
 namespace keld::testing {
 namespace {
 
-struct PlayCounter {
-    static inline int plays = 0;
-    static inline std::vector<std::array<float, 3>> positions;
-    static inline AlFunctions real;
-    PlayCounter() {
-        plays = 0;
-        positions.clear();
-        real = al();
-        al().alSourcePlay = [](ALuint source) {
-            ++plays;
-            real.alSourcePlay(source);
-        };
-        al().alSource3f = [](ALuint source, ALenum param, ALfloat x, ALfloat y, ALfloat z) {
-            if (param == AL_POSITION) positions.push_back({x, y, z});
-            real.alSource3f(source, param, x, y, z);
-        };
-    }
-    ~PlayCounter() { restoreAlFunctions(); }
-};
-
 class EmitterSoundTest : public SpawnTest {
 protected:
     void SetUp() override {
@@ -47,7 +27,7 @@ protected:
 };
 
 TEST_F(EmitterSoundTest, CreationSoundPlaysOncePerBurstFromItsOwnStream) {
-    PlayCounter counter;
+    keld::test::SourcePlayRecorder counter;
     ParticleEmitter* e = emitter();
     e->addKeyframe(0, 0, 0, 0.0f, 0.0f, 3.0f, 3.0f, 1.0f, 1.0f, 0.0f, 0.0f);
     e->addKeyframe(0, 23, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
@@ -59,9 +39,9 @@ TEST_F(EmitterSoundTest, CreationSoundPlaysOncePerBurstFromItsOwnStream) {
     e->emissionProgress[0][0] = {3.0f, 0.0f, 3.0f};
     e->spawnScheduled();
     EXPECT_EQ(e->getParticleCount(), 3);
-    EXPECT_EQ(PlayCounter::plays, 1);
-    ASSERT_FALSE(PlayCounter::positions.empty());
-    EXPECT_FLOAT_EQ(PlayCounter::positions.back()[0], 4.0f) << "at the first particle";
+    EXPECT_EQ(keld::test::SourcePlayRecorder::plays, 1);
+    ASSERT_FALSE(keld::test::SourcePlayRecorder::positions.empty());
+    EXPECT_FLOAT_EQ(keld::test::SourcePlayRecorder::positions.back()[0], 4.0f) << "at the first particle";
     EXPECT_EQ(e->randomStates[0][23][0].counter, before.counter + 1) << "one draw from the keyframe's own state";
 }
 

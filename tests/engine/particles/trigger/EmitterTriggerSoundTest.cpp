@@ -17,20 +17,6 @@
 namespace keld::testing {
 namespace {
 
-struct PositionRecorder {
-    static inline std::vector<std::array<float, 3>> positions;
-    static inline AlFunctions real;
-    PositionRecorder() {
-        positions.clear();
-        real = al();
-        al().alSource3f = [](ALuint source, ALenum param, ALfloat x, ALfloat y, ALfloat z) {
-            if (param == AL_POSITION) positions.push_back({x, y, z});
-            real.alSource3f(source, param, x, y, z);
-        };
-    }
-    ~PositionRecorder() { restoreAlFunctions(); }
-};
-
 class EmitterTriggerSoundTest : public TriggerTest {
 protected:
     void SetUp() override {
@@ -73,7 +59,7 @@ protected:
 };
 
 TEST_F(EmitterTriggerSoundTest, ANameChosenByADrawPlaysAtTheSpawnPointAfterItsDelay) {
-    PositionRecorder recorder;
+    keld::test::SourcePlayRecorder recorder;
     std::set<std::string> chosen;
     for (int32_t seed = 0; seed < 24; ++seed) {
         ParticleEmitter* e = emitter();

@@ -46,15 +46,6 @@ public:
         }
         return p;
     }
-    void moveParticleBefore(AdvancedParticle* p, AdvancedParticle* other) override {
-        if (isLinked(p)) unlink(p);
-        p->next = other;
-        p->prev = other->prev;
-        if (other->prev) other->prev->next = p;
-        else firstParticle = p;
-        other->prev = p;
-        ++particleCount;
-    }
     void applyParticleToShapeObject(DisplayObject* object, AdvancedParticle* p) override {
         applied.push_back({p, object});
     }
