@@ -54,16 +54,9 @@ struct Before {
     int32_t trailWhole;
 };
 
-// Integer part toward zero, held to the int32 range (NaN 0): data can drive
-// a counter anywhere.
-inline int32_t wholePart(float v) {
-    if (v > -2147483648.0f && v < 2147483648.0f) return int32_t(v);
-    if (v > 0.0f) return INT32_MAX;
-    return v < 0.0f ? INT32_MIN : 0;
-}
 
 inline Before remember(const AdvancedParticle& p) {
-    return {p.x, p.y, p.z, p.rotationX, p.rotationY, p.rotationZ, wholePart(p.trailCounter)};
+    return {p.x, p.y, p.z, p.rotationX, p.rotationY, p.rotationZ, truncateToInt32(p.trailCounter)};
 }
 
 template <bool Repeating>
@@ -134,7 +127,7 @@ inline void wrapFrame(AdvancedParticle& p, int32_t frameCount) {
 // evaluated position, linked before it unless it has a sort group.
 inline void emitTrail(ParticleEmitter& e, AdvancedParticle& p, const Before& before) {
     if (p.trailType == 0) return;
-    int64_t count = int64_t(wholePart(p.trailCounter)) - before.trailWhole;
+    int64_t count = int64_t(truncateToInt32(p.trailCounter)) - before.trailWhole;
     if (count <= 0) return;
     e.emitTotal = 1;
     e.emitIndex = 0;

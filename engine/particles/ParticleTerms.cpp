@@ -197,11 +197,4 @@ const std::array<float, kRandomTableSize> randomTableValues = [] {
     return values;
 }();
 
-int32_t truncateToInt32(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483648.0) return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483649.0) return std::numeric_limits<int32_t>::min();
-    return int32_t(value);
-}
-
 }  // namespace keld

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -164,7 +165,12 @@ inline float drawRandom(RandomState& state, uint32_t salt) {
 }
 inline float drawRandom(RandomState& state) { return drawRandom(state, frameCounter()); }
 
-// Truncation toward zero, held to the int32 range (NaN gives 0).
-int32_t truncateToInt32(double value);
+// Truncation toward zero, held to the int32 range (NaN gives 0). Inline:
+// the particle update calls it per particle.
+inline int32_t truncateToInt32(double value) {
+    if (!(value > -2147483649.0)) return value < 0.0 ? std::numeric_limits<int32_t>::min() : 0;
+    if (value >= 2147483648.0) return std::numeric_limits<int32_t>::max();
+    return int32_t(value);
+}
 
 }  // namespace keld
