@@ -10,21 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/KeldApplication.h"
+#include "ParticleLayerMesaSupport.h"
 #include "engine/core/math/Random.h"
-#include "engine/core/os/FrameClock.h"
 #include "engine/data/Data.h"
 #include "engine/data/DataFile.h"
-#include "engine/display/DisplayObject.h"
-#include "engine/display/Layer3D.h"
-#include "engine/files/BundleIndex.h"
-#include "engine/graphics/renderer/ScreenQueuesPass.h"
-#include "engine/graphics/shader/types/ShaderTypes.h"
 #include "engine/particles/EmitterDefinition.h"
 #include "engine/particles/ParticleEmitter.h"
-#include "engine/resources/ResourceMesaSupport.h"
-#include "engine/scene/Camera.h"
-#include "support/TestArtifacts.h"
 
 namespace keld::testing {
 namespace {
@@ -37,41 +28,27 @@ struct Box {
     float hi[3] = {0, 0, 0};
 };
 
-class FountainMesaTest : public ResourceMesaTest {
+class FountainMesaTest : public ParticleLayerMesaTest {
 protected:
+    FountainMesaTest() : ParticleLayerMesaTest(kSide, "fountain") {}
+
     void beforeGraphics() override {
-        File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        test::useDrawableSize(kSide, kSide);
-        Effect::resetGlobals();
+        ParticleLayerMesaTest::beforeGraphics();
         releaseDefinitionCache();
-        setFrameRate(30.0f);
     }
     void releaseResources() override {
-        ScreenQueuesPass::uninstall(pass);
-        delete app;
-        app = nullptr;
+        ParticleLayerMesaTest::releaseResources();
         fountain = nullptr;
-        releaseShaderTypes();
-        DisplayObject::flushInvalidations();
         deleteDeferredObjects();
     }
     void afterGraphics() override {
         releaseDefinitionCache();
-        Effect::resetGlobals();
-        resetFrameClock();
-        File::setResourceRoot("");
+        ParticleLayerMesaTest::afterGraphics();
     }
 
     void makeScene() {
-        createShaderTypes();
-        app = new KeldApplication();
-        layer = new Layer3D();
-        layer->camera->setPortraitFieldOfView(false);
-        layer->followScreenSize();
-        app->set3DLayer(layer);
-        pass = ScreenQueuesPass::install();
-        ASSERT_NE(pass, nullptr);
-        pass->setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        makeLayer(0.0f);
+        if (HasFatalFailure()) return;
 
         ScopedDataFile file("effects");
         const Data* effect = findDataFileScene("fountain");
@@ -125,47 +102,18 @@ protected:
         }
         return box;
     }
-    float largestParticle() const {
-        float largest = 0.0f;
-        for (ParticleLink* l = fountain->firstParticle; l; l = l->next) {
-            const auto* p = static_cast<const AdvancedParticle*>(l);
-            largest = std::max({largest, p->width * p->scaleX, p->height * p->scaleY});
-        }
-        return largest;
-    }
-    // Screen pixel (bottom-left origin) of a point of the emitter.
+    float largestParticle() const { return ParticleLayerMesaTest::largestParticle<AdvancedParticle>(*fountain); }
     void project(const float in[3], float& sx, float& sy) const {
-        const float* vp = layer->camera->viewProjection;
-        const float* w = fountain->worldMatrix();
-        float world[4];
-        for (int r = 0; r < 4; ++r) world[r] = w[r] * in[0] + w[4 + r] * in[1] + w[8 + r] * in[2] + w[12 + r];
-        float clip[4];
-        for (int r = 0; r < 4; ++r)
-            clip[r] = vp[r] * world[0] + vp[4 + r] * world[1] + vp[8 + r] * world[2] + vp[12 + r] * world[3];
-        sx = (clip[0] / clip[3] * 0.5f + 0.5f) * float(kSide);
-        sy = (clip[1] / clip[3] * 0.5f + 0.5f) * float(kSide);
+        ParticleLayerMesaTest::project(*fountain, in, sx, sy);
     }
     Bytes frameAfter(int updates) {
         for (int i = 0; i < updates; ++i) {
             fountain->updateSystem();
             countFrame();
         }
-        app->runFrame();
-        return readScreen(kSide, kSide);
+        return drawFrame();
     }
-    static int brightness(const Bytes& pixels, int x, int y) {
-        const uint8_t* px = &pixels[(size_t(y) * kSide + size_t(x)) * 4];
-        return px[0] + px[1] + px[2];
-    }
-    void writePicture(const Bytes& pixels, const std::string& name) const {
-        keld::test::writeReadBackPng(
-            pixels, kSide, kSide, freshTestArtifact("fountain_" + name + "_Es" + std::to_string(GetParam()) + ".png"));
-    }
-
-    KeldApplication* app = nullptr;
-    std::unique_ptr<ScreenQueuesPass> pass;
-    // Owned by the application and the layer.
-    Layer3D* layer = nullptr;
+    // Owned by the layer.
     ParticleEmitter* fountain = nullptr;
 };
 

@@ -10,18 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/KeldApplication.h"
+#include "ParticleLayerMesaSupport.h"
 #include "engine/core/math/Random.h"
-#include "engine/core/os/FrameClock.h"
-#include "engine/display/DisplayObject.h"
-#include "engine/display/Layer3D.h"
-#include "engine/files/BundleIndex.h"
-#include "engine/graphics/renderer/ScreenQueuesPass.h"
-#include "engine/graphics/shader/types/ShaderTypes.h"
 #include "engine/particles/SingleParticleEffects.h"
-#include "engine/resources/ResourceMesaSupport.h"
-#include "engine/scene/Camera.h"
-#include "support/TestArtifacts.h"
 
 namespace keld::testing {
 namespace {
@@ -29,41 +20,21 @@ namespace {
 constexpr int kSide = 128;
 constexpr float kSize = 24.0f, kSpread = 6.0f;
 
-class SingleParticleMesaTest : public ResourceMesaTest {
+class SingleParticleMesaTest : public ParticleLayerMesaTest {
 protected:
-    void beforeGraphics() override {
-        File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        test::useDrawableSize(kSide, kSide);
-        Effect::resetGlobals();
-        setFrameRate(30.0f);
-    }
+    SingleParticleMesaTest() : ParticleLayerMesaTest(kSide, "single_particles") {}
+
     void releaseResources() override {
-        ScreenQueuesPass::uninstall(pass);
-        delete app;
-        app = nullptr;
+        ParticleLayerMesaTest::releaseResources();
         fx = nullptr;
-        releaseShaderTypes();
-        DisplayObject::flushInvalidations();
-    }
-    void afterGraphics() override {
-        Effect::resetGlobals();
-        resetFrameClock();
-        File::setResourceRoot("");
     }
 
     void makeScene(float clearGrey) {
-        createShaderTypes();
-        app = new KeldApplication();
-        layer = new Layer3D();
-        layer->camera->setPortraitFieldOfView(false);
-        layer->followScreenSize();
+        makeLayer(clearGrey);
+        if (HasFatalFailure()) return;
         fx = new SingleParticleEffects();
         fx->setBlendMode(1);
         layer->addChild(fx);
-        app->set3DLayer(layer);
-        pass = ScreenQueuesPass::install();
-        ASSERT_NE(pass, nullptr);
-        pass->setClearColor(clearGrey, clearGrey, clearGrey, 1.0f);
     }
 
     // A warm burst of 12 glows at the middle of the screen, then `frames`
@@ -74,47 +45,14 @@ protected:
         for (int i = 0; i < frames; ++i) fx->updateSystem();
         return drawFrame();
     }
-    Bytes drawFrame() {
-        app->runFrame();
-        return readScreen(kSide, kSide);
-    }
-
-    // Screen pixel (bottom-left origin) of a point of the effect.
     void project(float x, float y, float z, float& sx, float& sy) const {
-        const float* vp = layer->camera->viewProjection;
-        const float* w = fx->worldMatrix();
         const float in[3] = {x, y, z};
-        float world[4];
-        for (int r = 0; r < 4; ++r) world[r] = w[r] * in[0] + w[4 + r] * in[1] + w[8 + r] * in[2] + w[12 + r];
-        float clip[4];
-        for (int r = 0; r < 4; ++r)
-            clip[r] = vp[r] * world[0] + vp[4 + r] * world[1] + vp[8 + r] * world[2] + vp[12 + r] * world[3];
-        sx = (clip[0] / clip[3] * 0.5f + 0.5f) * float(kSide);
-        sy = (clip[1] / clip[3] * 0.5f + 0.5f) * float(kSide);
+        ParticleLayerMesaTest::project(*fx, in, sx, sy);
     }
-    // The largest drawn extent of a live particle.
-    float largestParticle() const {
-        float largest = 0.0f;
-        for (ParticleLink* l = fx->firstParticle; l; l = l->next) {
-            const auto* p = static_cast<const Particle*>(l);
-            largest = std::max({largest, p->width * p->scaleX, p->height * p->scaleY});
-        }
-        return largest;
-    }
-    static int brightness(const Bytes& pixels, int x, int y) {
-        const uint8_t* px = &pixels[(size_t(y) * kSide + size_t(x)) * 4];
-        return px[0] + px[1] + px[2];
-    }
-    void writePicture(const Bytes& pixels, const std::string& name) const {
-        keld::test::writeReadBackPng(
-            pixels, kSide, kSide, freshTestArtifact("single_particles_" + name + "_Es" + std::to_string(GetParam()) + ".png"));
-    }
+    float largestParticle() const { return ParticleLayerMesaTest::largestParticle<Particle>(*fx); }
 
     const float centre = float(kSide) / 2.0f;
-    KeldApplication* app = nullptr;
-    std::unique_ptr<ScreenQueuesPass> pass;
-    // Owned by the application and the layer.
-    Layer3D* layer = nullptr;
+    // Owned by the layer.
     SingleParticleEffects* fx = nullptr;
 };
 
