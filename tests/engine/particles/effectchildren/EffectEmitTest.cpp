@@ -1,10 +1,18 @@
 // Emitting at points and along paths, and the path's point sequence.
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
 #include "EffectChildrenTestSupport.h"
+#include "engine/app/KeldApplication.h"
+#include "engine/data/DataFile.h"
+#include "engine/display/Layer3D.h"
+#include "engine/files/BundleIndex.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/particles/ParticleAnimation.h"
 
@@ -179,6 +187,60 @@ TEST_F(EffectEmitTest, BurstsUseTheMaskAndRestoreIt) {
         EXPECT_EQ(trail->getParticleCount(), trailBefore) << along;
         EXPECT_TRUE(trail->spawns.empty()) << along;
     }
+}
+
+TEST_F(EffectEmitTest, EmitAtLeavesTheDefinitionsTimedLightsThere) {
+    const auto dir = std::filesystem::temp_directory_path() / ("keld_emit_at_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "emitfx.keld") << R"(<keld><version>1</version><scenes><name>boom</name>
+      <objects><type>light</type><layer>3</layer><time_total>0.5</time_total><x>1</x><y>2</y>
+        <fadeStart>10</fadeStart><fadeEnd>20</fadeEnd></objects>
+      <objects><type>light</type><layer>3</layer><time_total>0</time_total></objects>
+      <objects><type>light</type><layer>0</layer><time_total>0.5</time_total></objects>
+      <objects><type>light</type><layer>2</layer><time_total>0.5</time_total></objects>
+      <objects><type>particleemitter</type><time_total>0.5</time_total></objects>
+    </scenes></keld>)";
+    File::setResourceRoot(dir.string());
+    auto* app = new KeldApplication();
+    auto* world = new Layer3D();
+    app->setScene(nullptr, world);
+
+    struct Row {
+        float size;
+        float fadeEnd;
+    };
+    for (const Row& row : {Row{2.0f, 40.0f}, Row{0.0f, 20.0f}}) {
+        ChildEmitter *trail, *smoke;
+        Effect* e = pair(trail, smoke);
+        e->definitionFile = "emitfx";
+        e->definitionScene = "boom";
+        e->emitAt("", 5.0f, 0.0f, 0.0f, row.size);
+        std::vector<Light*> made;
+        for (Light* l = Light::firstLight(); l; l = l->nextLight()) {
+            if (l->layer() == world) made.push_back(l);
+        }
+        ASSERT_EQ(made.size(), 1u) << "positive time, an existing layer";
+        EXPECT_EQ(made[0]->position[0], 6.0f);
+        EXPECT_EQ(made[0]->position[1], 2.0f);
+        EXPECT_FLOAT_EQ(made[0]->fadeEnd(), row.fadeEnd) << "scaled by the effect's size";
+        EXPECT_TRUE(e->lights.empty()) << "not owned";
+        EXPECT_EQ(currentDataFileName(), "emitfx.keld") << "the definition's file stays current";
+        for (Light* l : made) delete l;
+    }
+    Effect::effectLightsEnabled = false;
+    ChildEmitter *trail, *smoke;
+    Effect* e = pair(trail, smoke);
+    e->definitionScene = "boom";
+    e->emitAt("", 5.0f, 0.0f, 0.0f, 1.0f);
+    for (Light* l = Light::firstLight(); l; l = l->nextLight()) EXPECT_NE(l->layer(), world) << "lights off";
+
+    TypedReference<Layer3D> layer(world);
+    delete app;
+    deleteDeferredObjects();
+    delete layer.get();
+    File::setResourceRoot("");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace
