@@ -1,10 +1,13 @@
 // Following a display object: losing it, attach points, trail children,
 // alpha, lights.
+#include <array>
+#include <string>
 #include <string_view>
 
 #include "EffectChildrenTestSupport.h"
 #include "engine/core/animation/AnimatorObject.h"
 #include "engine/scene/AttachPointSource.h"
+#include "engine/scene/model/Model.h"
 
 namespace keld::testing {
 namespace {
@@ -14,6 +17,23 @@ struct AttachDouble : DisplayObject, AttachPointSource {
         if (name != "hand" || inWorld) return false;
         out = {1.0f, 2.0f, 0.0f};
         return true;
+    }
+};
+
+// A model whose "hand" stands at (1, 2, 0), turned 30 degrees about y.
+struct HandModel : Model {
+    std::array<float, 3> getAttachPointPosition(const std::string& name, bool inWorld) override {
+        float p[3], r[3];
+        getAttachPointTransform(name, p, r, inWorld);
+        return {p[0], p[1], p[2]};
+    }
+    void getAttachPointTransform(const std::string& name, float position[3], float rotation[3], bool inWorld) override {
+        const bool hand = name == "hand" && !inWorld;
+        const float p[3] = {1.0f, 2.0f, 0.0f}, r[3] = {0.0f, 30.0f, 0.0f};
+        for (int k = 0; k < 3; ++k) {
+            position[k] = hand ? p[k] : 0.0f;
+            rotation[k] = hand ? r[k] : 0.0f;
+        }
     }
 };
 
@@ -203,6 +223,38 @@ TEST_F(EffectFollowTest, SpawnPointMovesTheLightsFromTheirBase) {
         ChildEmitter* c = withTrail ? nullptr : child(plain, "c");
         plain->setChildrenSpawnPoint(3.0f, 1.0f, 0.0f);
         if (c) expectAt(c->spawnPoint, 0.0f, 0.0f, 0.0f, "not a trail effect");
+    }
+}
+
+TEST_F(EffectFollowTest, AModelsAttachPointGivesItsRotationToo) {
+    struct Row {
+        bool rotationToo;
+        bool asParentChild;
+        Vector3 position;
+    };
+    // The model stands at (10, 0, 0) turned 90 degrees about y; offset (0, 0, 1).
+    const Row rows[] = {
+        {true, false, {9.0f, 2.0f, 1.0f}},
+        {false, false, {9.0f, 2.0f, 1.0f}},
+        {true, true, {1.0f, 2.0f, 1.0f}},
+    };
+    for (const Row& row : rows) {
+        DisplayObject* world = target();
+        auto* model = target<HandModel>();
+        world->addChild(model);
+        model->setPosition(10.0f, 0.0f, 0.0f);
+        model->setRotation(0.0f, 90.0f, 0.0f);
+        Effect* e = effect();
+        if (row.asParentChild) model->addChild(e);
+        else world->addChild(e);
+        e->follow(model, "hand", false, row.rotationToo, 0.0f, 0.0f, 1.0f);
+        const Vector3 expected = row.position;
+        EXPECT_NEAR(e->x, expected.x, 1e-4f) << row.rotationToo << row.asParentChild;
+        EXPECT_NEAR(e->y, expected.y, 1e-4f) << row.rotationToo << row.asParentChild;
+        EXPECT_NEAR(e->z, expected.z, 1e-4f) << row.rotationToo << row.asParentChild;
+        const Vector3 turned = model->localToGlobalPoint(0.0f, 30.0f, 0.0f);
+        EXPECT_FLOAT_EQ(e->rotationY, row.rotationToo && !row.asParentChild ? turned.y : 0.0f);
+        e->removeFromParent();
     }
 }
 
