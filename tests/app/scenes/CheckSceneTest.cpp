@@ -218,14 +218,18 @@ TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
         ASSERT_NE(scene, nullptr);
         ASSERT_TRUE(scene->walker() && scene->walker()->isSkinned()) << "the skinned stand-in";
         ASSERT_TRUE(scene->sky() && (scene->sky()->flags & kFlagDrawable)) << "the sky's cube map loaded";
-        // The flame and the fountain move on their own; the picture checks
-        // below want the walker to be the only thing that moves.
+        // The flame, the fountain and the explosions move on their own; the
+        // picture checks below want the walker to be the only thing that
+        // moves (hidden, the explosions play none, nor light the scene).
         DisplayObject* flame = scene->world()->getChildByName("checkFlame");
         ASSERT_NE(flame, nullptr) << "the particle flame";
         flame->hide();
         DisplayObject* fountain = scene->world()->getChildByName("checkFountain");
         ASSERT_NE(fountain, nullptr) << "the particle fountain";
         fountain->hide();
+        DisplayObject* explosions = scene->world()->getChildByName("checkExplosions");
+        ASSERT_NE(explosions, nullptr) << "the explosions";
+        explosions->hide();
         plugin.step(3);
         first = readScreen();
         // A quarter of the walk on (half an animation frame a step).
@@ -399,7 +403,7 @@ TEST_F(CheckSceneTest, TheSphereIsBrightestFacingTheSunAndAmbientFacingAway) {
         ASSERT_NE(scene, nullptr);
         ASSERT_NE(scene->sun(), nullptr);
         // Only the sphere's own pixels are read; the particles move nearby.
-        for (const char* moving : {"checkFlame", "checkFountain"}) {
+        for (const char* moving : {"checkFlame", "checkFountain", "checkExplosions"}) {
             if (DisplayObject* particles = scene->world()->getChildByName(moving)) particles->hide();
         }
         // The sun weaker (at full strength the lit side saturates, which
