@@ -120,7 +120,7 @@ Effect::~Effect() {
             if (Effect* child = c.get()) child->unregisterRunning();
         }
     }
-    if (DisplayObject* target = followTarget.get()) target->removeEventListenersOf(this);
+    if (DisplayObject* target = followTarget.get()) target->removeNamedEventListenersOf("deleted", this);
     fadeOutLights(0.25f);
     lights.clear();
     childEffects.clear();
@@ -555,15 +555,6 @@ void Effect::updateInView() {
     }
     const float up = px * m[1] + py * m[4] + pz * m[7];
     inView = std::fabs(up) <= depth * camera->tangentY() + r * camera->secantY();
-}
-
-void Effect::applyFollow() {
-    for (auto& owned : lights) {
-        Light* light = owned.light.get();
-        if (!light) continue;
-        const Vector3 p = localToGlobal(nullptr, false, owned.offset.x, owned.offset.y, owned.offset.z);
-        light->setPosition(p.x, p.y, p.z);
-    }
 }
 
 // --- Lights ---------------------------------------------------------------------------------------

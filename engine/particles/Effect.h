@@ -10,6 +10,7 @@
 // running list, which the global pause walks. Both walks survive an effect
 // that leaves its list during its own call.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 namespace keld {
 
 class Light;
+class Object3D;
 
 // The shared particle sheets of the game's effects.
 inline constexpr const char* kExplosionParticlesSheet = "explosionParticles.pvr";
@@ -108,9 +110,86 @@ public:
     virtual void updateInView();
     virtual bool isInView() const { return inView; }
     virtual void updateFollow() { applyFollow(); }
-    // Places the owned lights; following targets comes with the follow
-    // operations.
+    // Places the effect (or, for a trail effect with children, hands the
+    // point to its children) at the followed point, then the owned lights.
     virtual void applyFollow();
+    // Drops the previous target's "deleted" listener, stores the target and
+    // applies at once. Null only clears.
+    virtual void follow(DisplayObject* target, const std::string& attachment, bool followAlpha,
+                        bool followAttachmentRotation, float offsetX, float offsetY, float offsetZ);
+    // The same for any 3D object; one that is not a display object is null.
+    virtual void follow(Object3D* target, const std::string& attachment, bool followAlpha,
+                        bool followAttachmentRotation, float offsetX, float offsetY, float offsetZ);
+    void follow(std::nullptr_t, const std::string& attachment, bool followAlpha, bool followAttachmentRotation,
+                float offsetX, float offsetY, float offsetZ) {
+        follow(static_cast<DisplayObject*>(nullptr), attachment, followAlpha, followAttachmentRotation, offsetX,
+               offsetY, offsetZ);
+    }
+    // Forgets the target; with stopWhenTargetLost the effect and its
+    // children are released once they finish, and the effect stops.
+    virtual void unfollow();
+    // For a trail effect with children: the world point in each child's
+    // space as its spawn point, and the lights' offsets moved with it.
+    virtual void setChildrenSpawnPoint(float x, float y, float z);
+    virtual void setChildrenPathTransform(float rx, float ry, float rz, float scale);
+
+    // --- Children by name ------------------------------------------------------------
+    // A child matches an empty name, its own name, or with `partial` any name
+    // its own begins with.
+    static bool childNameMatches(const std::string& childName, const std::string& name, bool partial);
+    // Children that ignore lighting and do not blend additively take the
+    // colour; their alpha stays.
+    virtual void setChildrenTint(uint32_t packed);
+    // The first child whose name equals `name`.
+    virtual Effect* findChild(const std::string& name);
+    // Released (deferred delete) or made transparent.
+    virtual bool hideChild(const std::string& name, bool release);
+    virtual bool showChild(const std::string& name);
+    virtual bool stopChildEmission(const std::string& name, bool clear);
+    virtual bool resumeChildEmission(const std::string& name);
+    virtual bool hideChildrenNamed(const std::string& name, bool release, bool partial);
+    // Every child that does not match; with `partial` an empty name spares
+    // every child, without it an empty name hides every named child.
+    virtual bool hideChildrenExcept(const std::string& name, bool release, bool partial);
+    virtual void setChildHiddenTypes(const std::string& name, uint32_t mask);
+    // Passed to every child; an emitter stores it.
+    virtual void setVariable(const std::string& name, float value);
+    virtual void setChildrenRotation(float x, float y, float z);
+    // Passed to every child; an emitter turns to face it.
+    virtual void setChildrenDirection(float x, float y, float z);
+    // One random brightness for all matching children (exact name, or all
+    // for an empty one); type < 0 colours every type of an emitter.
+    virtual void setChildrenColorPacked(const std::string& name, uint32_t packed, int32_t type, float minBrightness);
+    virtual void setChildrenColorValues(const std::string& name, float r, float g, float b, int32_t type,
+                                        float minBrightness);
+    virtual void setChildrenColor(const std::string& name, int32_t r, int32_t g, int32_t b, int32_t type,
+                                  float minBrightness);
+    // Keeps the particles on screen: emission off, lights fading, each
+    // non-trail child looping one frame long, one sort depth everywhere.
+    virtual void holdParticles(float sortDepth);
+    // Stops, then keeps what is left: nothing finishes by itself.
+    virtual void holdParticlesStopped(float sortDepth);
+
+    // --- Emitting at points ------------------------------------------------------------
+    // One emission of the matching children at a world point (size > 0 sets
+    // the size everywhere), with the definition's timed lights there.
+    virtual void emitAt(const std::string& name, float x, float y, float z, float size);
+    // emitAt with the child's visible types set to `typeMask` meanwhile;
+    // nothing without a child of that name.
+    virtual void burstAt(const std::string& name, uint32_t typeMask, float x, float y, float z, float size);
+    virtual void burstAlong(const std::string& name, uint32_t typeMask, float x0, float y0, float z0, float x1,
+                            float y1, float z1, float step, float size);
+    // Emits at points `step` apart from start to end, the end included:
+    // trail children at every point, the others within one step of the end.
+    virtual void emitAlong(const std::string& name, float x0, float y0, float z0, float x1, float y1, float z1,
+                           float step, float size);
+    // The points of a path of `length`: i x step for i = 0, 1, ... while
+    // below the length, then the length itself. The count is exact and
+    // computed up front (a float sum stalls at large lengths); 0 for a
+    // length or step that is not positive and finite.
+    static int64_t alongPointCount(float length, float step);
+    // Point `index` of `count`: the last one is the length itself.
+    static float alongPoint(int64_t index, int64_t count, float length, float step);
 
     // --- Lights --------------------------------------------------------------------
     virtual void fadeOutLights(float seconds);

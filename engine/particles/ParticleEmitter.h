@@ -93,8 +93,8 @@ public:
     void finish() override;
     bool isComplete() override;
     // Stores under "var" + name unless the name already begins with "var".
-    virtual void setVariable(const std::string& name, float value);
-    virtual void setChildrenDirection(float x, float y, float z);
+    void setVariable(const std::string& name, float value) override;
+    void setChildrenDirection(float x, float y, float z) override;
     // Type 0's (1's, 2's) r, g, b, times one random brightness in
     // [clamp(minBrightness, 0, 1), 1].
     void setColor1(int32_t r, int32_t g, int32_t b, float minBrightness) override;
