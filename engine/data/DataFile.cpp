@@ -38,9 +38,16 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 
 }  // namespace
 
-const Data* loadDataFile(std::string_view name) {
+namespace {
+std::string dataFileName(std::string_view name) {
     std::string fileName(name.empty() ? kDefaultDataFileName : name);
     if (!endsWith(fileName, ".keld")) fileName += ".keld";
+    return fileName;
+}
+}  // namespace
+
+const Data* loadDataFile(std::string_view name) {
+    const std::string fileName = dataFileName(name);
     DataFiles& f = files();
     std::lock_guard lock(f.mutex);
     f.currentName = fileName;
@@ -58,6 +65,29 @@ const Data* loadDataFile(std::string_view name) {
     f.current = it->second.get();
     f.version = f.current->child("version").intValue();
     return f.current;
+}
+
+bool installDataFile(std::string_view name, std::string_view markup) {
+    auto tree = std::make_unique<Data>();
+    if (!tree->parseMarkup(markup)) return false;
+    DataFiles& f = files();
+    std::lock_guard lock(f.mutex);
+    auto& slot = f.cache[dataFileName(name)];
+    if (slot && slot.get() == f.current) {
+        f.current = tree.get();
+        f.version = tree->child("version").intValue();
+    }
+    slot = std::move(tree);
+    return true;
+}
+
+void clearDataFiles() {
+    DataFiles& f = files();
+    std::lock_guard lock(f.mutex);
+    f.cache.clear();
+    f.currentName.clear();
+    f.current = nullptr;
+    f.version = 0;
 }
 
 const Data* currentDataFile() {

@@ -22,6 +22,16 @@ std::string_view platformKey();
 // the current data-file version. A file that cannot be read or parsed is not
 // cached and leaves no current file (null, version 0) under that name.
 const Data* loadDataFile(std::string_view name);
+// Parses the markup text and keeps it as the data file of that name (".keld"
+// appended as loadDataFile does), replacing the file of that name (a current
+// one stays current with the new text). False, and nothing kept, when the
+// text does not parse. Caches keyed by nodes of a replaced file must be
+// emptied first (tests).
+bool installDataFile(std::string_view name, std::string_view markup);
+// Forgets every data file and leaves no current file; caches keyed by nodes
+// of the files must be emptied with it (tests).
+void clearDataFiles();
+
 // The current data file, null when none.
 const Data* currentDataFile();
 std::string currentDataFileName();

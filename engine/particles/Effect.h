@@ -51,6 +51,9 @@ public:
     // Stores the group here and on every child, recursively.
     void setTimeGroup(int32_t group) override;
 
+    // --- Definitions (EffectDefinition.cpp) -----------------------------------
+    void applyAttributes(const Data& node) override;
+
     // --- Play state machine ---------------------------------------------------
     virtual void onDelayStart();
     virtual void trigger();

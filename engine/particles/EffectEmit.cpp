@@ -88,7 +88,8 @@ void Effect::emitAt(const std::string& name, float px, float py, float pz, float
         }
         if (ParticleEmitter* emitter = asEmitter(child)) emissionStep(*emitter);
     }
-    placeTimedLights(*this, px, py, pz, newSize);
+    // The effect's size: a size of 0 or less only means "keep it".
+    placeTimedLights(*this, px, py, pz, size);
 }
 
 void Effect::burstAt(const std::string& name, uint32_t typeMask, float px, float py, float pz, float newSize) {

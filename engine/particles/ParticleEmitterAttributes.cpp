@@ -379,6 +379,10 @@ void ParticleEmitter::applyDefinition(ParticleEmitter& e, const std::shared_ptr<
     e.variables = record->variables;
     e.definition = record;
     e.sharedTypes = &record->types;
+    // The first reading took the sort offset from its own records.
+    if (size_t(kSortOffsetSlot) < record->types.size() && !record->types[kSortOffsetSlot].vacant) {
+        if (const Keyframe* sort = realAt(record->types[kSortOffsetSlot], kSortTrack, 0)) e.sortOffset = sort->cur;
+    }
     for (size_t t = 0; t < record->types.size(); ++t) {
         for (int32_t track = 0; track < kTrackCount; ++track) {
             auto& keyframes = record->types[t].tracks[size_t(track)];
