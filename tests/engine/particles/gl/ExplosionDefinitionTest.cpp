@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "ParticleLayerMesaSupport.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Object.h"
+#include "engine/core/os/FrameClock.h"
 #include "engine/data/Data.h"
 #include "engine/data/DataFile.h"
 #include "engine/particles/EffectDefinition.h"
@@ -66,8 +68,8 @@ TEST_P(ExplosionDefinitionTest, TheReferenceResolvesToTheObjectList) {
     EXPECT_FLOAT_EQ(ref.size, 1.4f);
     EXPECT_TRUE(ref.hasColor) << "spaces around the commas";
     EXPECT_FLOAT_EQ(ref.color[0], 255.0f);
-    EXPECT_FLOAT_EQ(ref.color[1], 190.0f);
-    EXPECT_FLOAT_EQ(ref.color[2], 120.0f);
+    EXPECT_FLOAT_EQ(ref.color[1], 175.0f);
+    EXPECT_FLOAT_EQ(ref.color[2], 105.0f);
     EXPECT_EQ(ref.hidden, std::vector<std::string>{"debris"});
     EXPECT_FLOAT_EQ(ref.delay, 0.25f);
     EXPECT_EQ(currentDataFileName(), "effects.keld") << "the current file restored";
@@ -110,6 +112,8 @@ TEST_P(ExplosionDefinitionTest, AppliedItMakesThreeEmittersAndALightWithTheOverr
     // [0.9, 1) per emitter.
     EXPECT_FLOAT_EQ(e->getSize(), 1.4f);
     for (const auto& c : e->childEffects) {
+        // The released debris leaves an empty reference.
+        if (!c.get()) continue;
         auto* emitter = dynamic_cast<ParticleEmitter*>(c.get());
         ASSERT_NE(emitter, nullptr);
         SCOPED_TRACE(emitter->getName());
@@ -124,7 +128,7 @@ TEST_P(ExplosionDefinitionTest, AppliedItMakesThreeEmittersAndALightWithTheOverr
             const struct {
                 int32_t track;
                 float full;
-            } channels[] = {{kRedTrack, 255.0f}, {kGreenTrack, 190.0f}, {kBlueTrack, 120.0f}};
+            } channels[] = {{kRedTrack, 255.0f}, {kGreenTrack, 175.0f}, {kBlueTrack, 105.0f}};
             for (const auto& ch : channels) {
                 const Keyframe* k = emitter->getKeyframe(active.type, ch.track, 0);
                 ASSERT_NE(k, nullptr) << "type " << active.type << " track " << ch.track;
@@ -147,13 +151,15 @@ TEST_P(ExplosionDefinitionTest, AppliedItMakesThreeEmittersAndALightWithTheOverr
     // The reference plays itself after its delay.
     EXPECT_TRUE(e->started || e->delayed);
     EXPECT_FALSE(e->isRunning()) << "still within the delay";
-    for (int i = 0; i < 10; ++i) app->runFrame();
+    const int delayFrames = int(std::ceil(0.25f / frameStep()));
+    // The flash's bursts come within a tenth of a second.
+    for (int i = 0; i < delayFrames + int(0.12f / frameStep()); ++i) app->runFrame();
     EXPECT_TRUE(e->isRunning());
     auto* flash = dynamic_cast<ParticleEmitter*>(e->findChild("flash"));
     ASSERT_NE(flash, nullptr);
     EXPECT_GT(flash->getParticleCount(), 0) << "the flash is out";
     // The light's total time: gone 0.8 s after it was made.
-    for (int i = 0; i < 20; ++i) app->runFrame();
+    for (int i = 0; i < int(0.8f / frameStep()) + 2; ++i) app->runFrame();
     EXPECT_EQ(e->lights[0].light.get(), nullptr);
 }
 

@@ -5,12 +5,14 @@
 // centre moves with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "ParticleLayerMesaSupport.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Object.h"
+#include "engine/core/os/FrameClock.h"
 #include "engine/data/Data.h"
 #include "engine/data/DataFile.h"
 #include "engine/particles/EffectDefinition.h"
@@ -26,8 +28,8 @@ constexpr const char* kTip = "muzzle";
 // The farthest a keyframe of the explosion puts a particle from the
 // emitter at size 1: the sparks' outer sphere.
 constexpr float kReach = 62.0f;
-// At 30 frames a second: the reference's delay is 0.25 s.
-constexpr int kDelayFrames = 7;
+// The reference's delay.
+constexpr float kDelay = 0.25f;
 
 struct Lit {
     int count = 0;
@@ -77,11 +79,12 @@ protected:
         explosion->follow(tube, kTip, false, false, 0.0f, 0.0f, 0.0f);
     }
 
-    // The followed point on screen.
+    // The followed point on screen (the layer's space is the world's).
     void tip(float& sx, float& sy) const {
         const auto p = tube->getAttachPointPosition(kTip, false);
-        const float in[3] = {p[0], p[1], p[2]};
-        project(*tube, in, sx, sy);
+        const Vector3 w = tube->localToGlobal(nullptr, false, p[0], p[1], p[2]);
+        const float in[3] = {w.x, w.y, w.z};
+        project(*layer, in, sx, sy);
     }
     Lit measure(const Bytes& frame) const {
         float tx = 0, ty = 0;
@@ -118,6 +121,7 @@ protected:
         }
         return count;
     }
+    static int framesFor(float seconds) { return std::max(1, int(std::lround(seconds / frameStep()))); }
     Bytes frames(int n) {
         for (int i = 1; i < n; ++i) app->runFrame();
         return drawFrame();
@@ -133,46 +137,48 @@ INSTANTIATE_TEST_SUITE_P(Versions, ExplosionMesaTest, ::testing::Values(30, 20),
 TEST_P(ExplosionMesaTest, BurstsAroundTheFollowedPointAndMovesWithIt) {
     makeScene();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(explosion->childEffects.size(), 3u) << "flash, smoke and sparks; the debris hidden";
+    deleteDeferredObjects();
+    ASSERT_EQ(explosion->getNumChildren(), 3) << "flash, smoke and sparks; the debris hidden";
 
     // Within the delay nothing is lit.
-    const Bytes waiting = frames(kDelayFrames - 2);
+    const Bytes waiting = frames(framesFor(kDelay) - 2);
     writePicture(waiting, "delay");
     EXPECT_EQ(measure(waiting).count, 0);
     EXPECT_EQ(liveParticles(), 0);
 
     // Flash, sparks and the first smoke, then the blast a little later.
-    const Bytes early = frames(5);
-    const Bytes blast = frames(5);
+    const Bytes early = frames(framesFor(kDelay / 2.0f) + 2);
+    const Bytes blast = frames(framesFor(0.2f));
     writePicture(early, "early");
     writePicture(blast, "blast");
     ASSERT_GT(liveParticles(), 20);
 
-    // Lit pixels stay within the reach of the followed point: the sparks'
-    // sphere at the reference's size, widened by the largest particle.
-    const float bound = kReach * explosion->getSize() + largestParticle();
-    for (const Bytes* frame : {&early, &blast}) {
-        const Lit lit = measure(*frame);
+    // Lit pixels lie around the followed point: centred on it, and within
+    // the sparks' sphere at the reference's size widened by half the
+    // diagonal of the largest particle.
+    const auto around = [&](const Bytes& frame, const char* name) {
+        SCOPED_TRACE(name);
+        float tx = 0, ty = 0;
+        tip(tx, ty);
+        const Lit lit = measure(frame);
         EXPECT_GT(lit.count, 800);
-        EXPECT_LE(lit.farthest, bound);
-    }
+        EXPECT_LT(std::hypot(lit.x - tx, lit.y - ty), 15.0) << "centre " << lit.x << ", " << lit.y;
+        EXPECT_LE(lit.farthest, kReach * explosion->getSize() + 0.71f * largestParticle());
+        return lit;
+    };
+    around(early, "early");
+    const Lit before = around(blast, "blast");
 
     // The tube walks right; the explosion goes with it.
     float fromX = 0, fromY = 0, toX = 0, toY = 0;
     tip(fromX, fromY);
-    const Lit before = measure(blast);
     tube->setPosition(tube->x + 70.0f, tube->y, tube->z);
-    const Bytes moved = frames(2);
+    const Bytes moved = frames(framesFor(0.05f));
     writePicture(moved, "moved");
     tip(toX, toY);
     ASSERT_GT(toX - fromX, 60.0f) << "the tip moved on screen";
-    const Lit after = measure(moved);
-    EXPECT_GT(after.count, 800);
-    EXPECT_LE(after.farthest, kReach * explosion->getSize() + largestParticle());
-    const double shift = after.x - before.x;
-    EXPECT_GT(shift, 0.6 * (toX - fromX)) << "centre x " << before.x << " -> " << after.x;
-    EXPECT_LT(shift, 1.4 * (toX - fromX)) << "centre x " << before.x << " -> " << after.x;
-    EXPECT_LT(std::fabs(after.y - before.y), 25.0) << "centre y " << before.y << " -> " << after.y;
+    const Lit after = around(moved, "moved");
+    EXPECT_NEAR(after.x - before.x, toX - fromX, 15.0) << "centre x " << before.x << " -> " << after.x;
 }
 
 }  // namespace
