@@ -31,7 +31,7 @@ constexpr const char* kCheckExplosionEffect = "bigExplosion";
 constexpr const char* kCheckExplosionsName = "checkExplosions";
 constexpr const char* kExplosionAttachPoint = "muzzle";
 constexpr float kExplosionPeriod = 3.0f;
-constexpr float kFirstExplosion = 0.5f;
+constexpr float kFirstExplosion = 0.6f;
 
 // A flame that keeps burning (two puffs of types 0 and 1 a frame), with a
 // burst of streaks (type 14) and a flat ring (type 23) every period.
