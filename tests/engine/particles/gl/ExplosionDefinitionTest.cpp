@@ -85,6 +85,61 @@ TEST_P(ExplosionDefinitionTest, TheReferenceResolvesToTheObjectList) {
     EXPECT_EQ(objects.objects[4].layer, 3) << "the 3D scene layer";
 }
 
+// The list alone: four emitters and the light, not played; each emitter
+// carries what makes it part of an explosion.
+TEST_P(ExplosionDefinitionTest, TheListMakesAFlashSmokeSparksAndDebris) {
+    makeLayer(0.0f);
+    if (HasFatalFailure()) return;
+    fillTrackParticleFields();
+    ScopedDataFile file("effects");
+    const Data* list = findDataFileScene("explosion");
+    ASSERT_NE(list, nullptr);
+    auto* e = new Effect(1.0f, 1.0f);
+    layer->addChild(e);
+    e->applyAttributes(*list);
+    EXPECT_EQ(childNames(*e), (std::vector<std::string>{"flash", "smoke", "sparks", "debris"}));
+    EXPECT_EQ(e->lights.size(), 1u);
+    EXPECT_FALSE(e->started || e->delayed) << "the creator plays a list";
+    const auto emitter = [&](const char* name) { return dynamic_cast<ParticleEmitter*>(e->findChild(name)); };
+    ParticleEmitter* flash = emitter("flash");
+    ParticleEmitter* smoke = emitter("smoke");
+    ParticleEmitter* sparks = emitter("sparks");
+    ASSERT_TRUE(flash && smoke && sparks);
+
+    // The flash: one burst at random moments, additive.
+    const Keyframe* burst = flash->getKeyframe(0, kEmissionTrack, 0);
+    ASSERT_NE(burst, nullptr);
+    ASSERT_FALSE(burst->timeTerms.empty());
+    EXPECT_EQ(burst->timeTerms.front().text, "R");
+    EXPECT_EQ(flash->blendMode, 1);
+    // The smoke: fading in then out, changing colour, normally blended.
+    EXPECT_NE(smoke->getKeyframe(0, kAlphaTrack, 0), nullptr);
+    ASSERT_NE(smoke->getKeyframe(0, kAlphaTrack, 1), nullptr);
+    EXPECT_FLOAT_EQ(smoke->getKeyframe(0, kAlphaTrack, 1)->endMax, 0.0f);
+    const Keyframe* soot = smoke->getKeyframe(0, kRedTrack, 0);
+    ASSERT_NE(soot, nullptr);
+    EXPECT_TRUE(soot->hasEnd);
+    EXPECT_LT(soot->endMax, soot->startMin);
+    EXPECT_EQ(smoke->blendMode, 0);
+    // The sparks: out from a sphere to a sphere (y and z follow x), along
+    // their motion, each leaving embers of type 1.
+    const Keyframe* shape = sparks->getKeyframe(0, kShapeTrack, 0);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->prev, float(kShapeSphere));
+    EXPECT_EQ(shape->cur, float(kShapeSphere));
+    for (int32_t axis : {kYTrack, kZTrack}) {
+        const Keyframe* k = sparks->getKeyframe(0, axis, 0);
+        ASSERT_NE(k, nullptr) << axis;
+        EXPECT_FLOAT_EQ(k->endMax, sparks->getKeyframe(0, kXTrack, 0)->endMax) << axis;
+    }
+    ASSERT_NE(sparks->getKeyframe(0, kRdirTrack, 0), nullptr);
+    EXPECT_FLOAT_EQ(sparks->getKeyframe(0, kRdirTrack, 0)->startMin, 1.0f);
+    ASSERT_NE(sparks->getKeyframe(0, kTrailTrack, 0), nullptr);
+    EXPECT_FLOAT_EQ(sparks->getKeyframe(0, kTrailTrack, 0)->cur, 1.0f);
+    ASSERT_EQ(sparks->activeTypes.size(), 2u);
+    EXPECT_EQ(sparks->activeTypes[1].type, 1);
+}
+
 TEST_P(ExplosionDefinitionTest, AppliedItMakesThreeEmittersAndALightWithTheOverrides) {
     makeLayer(0.0f);
     if (HasFatalFailure()) return;
