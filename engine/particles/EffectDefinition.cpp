@@ -188,7 +188,7 @@ void applyReference(Effect& e, const EffectDefinition& d, ReferenceChain& chain)
     }
     if (d.hasRotation) e.setRotationZ(d.rotation);
     if (d.hasColor && d.color[0] >= 0.0f && d.color[1] >= 0.0f && d.color[2] >= 0.0f) {
-        const auto byte = [](float v) { return uint32_t(int32_t(v)) & 0xFFu; };
+        const auto byte = [](float v) { return uint32_t(truncateToInt32(v)) & 0xFFu; };
         const uint32_t packed = byte(d.color[0]) << 16 | byte(d.color[1]) << 8 | byte(d.color[2]);
         e.setChildrenColorPacked("", packed, -1, 0.9f);
     }

@@ -168,7 +168,9 @@ TEST_F(EffectChildControlTest, ChildrenColourTakesOneBrightnessForAll) {
         EXPECT_LE(first->r, 200);
         EXPECT_NEAR(float(first->g), 100.0f * f, 1.0f);
         EXPECT_NEAR(float(first->b), 50.0f * f, 1.0f);
-        if (row.minBrightness >= 1.0f) EXPECT_EQ(first->r, 200) << "full brightness is exact";
+        if (row.minBrightness >= 1.0f) {
+            EXPECT_EQ(first->r, 200) << "full brightness is exact";
+        }
     }
     Effect* e = family();
     e->setChildrenColorValues("spark", 10.9f, 20.9f, 30.9f, 0, 1.0f);

@@ -258,5 +258,26 @@ TEST_F(EffectFollowTest, AModelsAttachPointGivesItsRotationToo) {
     }
 }
 
+TEST_F(EffectFollowTest, ATargetBeingDestroyedIsAbsentUntilItGoes) {
+    DisplayObject* world = target();
+    auto* followed = new DisplayObject();
+    world->addChild(followed);
+    Effect* e = effect();
+    world->addChild(e);
+    e->trail = false;
+    followed->setPosition(2.0f, 0.0f, 0.0f);
+    e->follow(followed, "", true, false, 0.0f, 0.0f, 0.0f);
+    followed->destroy(true);
+    followed->setPosition(6.0f, 0.0f, 0.0f);
+    followed->alpha = 0.25f;
+    e->applyFollow();
+    expectAt(e->getPosition(), 2.0f, 0.0f, 0.0f, "not followed while going");
+    EXPECT_EQ(e->alpha, 1.0f);
+    EXPECT_FALSE(e->isStopping(true));
+    deleteDeferredObjects();
+    EXPECT_EQ(e->followTarget.get(), nullptr);
+    EXPECT_TRUE(e->isStopping(false)) << "unfollow ran from its \"deleted\" event";
+}
+
 }  // namespace
 }  // namespace keld::testing

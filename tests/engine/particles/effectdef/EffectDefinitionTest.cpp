@@ -426,7 +426,8 @@ TEST_F(DefinitionOfEffect, ColourTintsEveryChild) {
         const char* color;
         bool applied;
     } rows[] = {
-        {"255,0,0", true}, {" 255 , 0 , 0 ", true}, {"255,0", false}, {"-1,0,0", false}, {"", false},
+        {"255,0,0", true}, {" 255 , 0 , 0 ", true}, {"2147483647,0,0", true},
+        {"255,0", false},  {"-1,0,0", false},        {"", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.color);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EffectDefinitionTestSupport.h"
+#include "engine/display/AnimatedValue.h"
 
 namespace {
 
@@ -56,19 +57,26 @@ TEST_F(ReferenceChain, CyclesEndWithTheOverridesApplied) {
         std::string scenes;
         int records;
     } rows[] = {
-        {"self", scene("a", reference("", "a", "<a>0.5</a>")), 1},
-        {"mutual", scene("a", reference("", "b", "<a>0.5</a>")) + scene("b", reference("", "a", "<sx>2</sx>")), 2},
-        {"into a loop", scene("a", reference("", "b", "<a>0.5</a>")) + scene("b", reference("", "c", "<sx>2</sx>")) +
+        {"self", scene("a", reference("", "a", "<a>0.5</a><y>1</y>")), 1},
+        {"mutual", scene("a", reference("", "b", "<a>0.5</a><y>1</y>")) + scene("b", reference("", "a", "<sx>2</sx>")), 2},
+        {"into a loop", scene("a", reference("", "b", "<a>0.5</a><y>1</y>")) + scene("b", reference("", "c", "<sx>2</sx>")) +
                             scene("c", reference("", "b")),
          3},
-        {"across files", scene("a", reference("other", "b", "<a>0.5</a><sx>2</sx>")), 2},
+        {"across files", scene("a", reference("other", "b", "<a>0.5</a><sx>2</sx><y>1</y>")), 2},
     };
     install("other", scene("b", reference("fx", "a")));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         install("fx", row.scenes);
         loggedLines().clear();
+        // Each node of the loop is applied once: "a" reads its "y" once.
+        static int reads;
+        reads = 0;
+        const ReadAnimatedValueHook previous = setReadAnimatedValueHook(
+            [](int32_t, std::string_view, DisplayObject*, float*) { return float(++reads); });
         ProbeEffect* e = apply("fx", "a");
+        setReadAnimatedValueHook(previous);
+        EXPECT_EQ(reads, 1);
         EXPECT_EQ(effectDefinitionCacheSize(), size_t(row.records));
         EXPECT_EQ(errorsLogged(), 1);
         EXPECT_FLOAT_EQ(e->alpha, 0.5f);
@@ -124,6 +132,22 @@ TEST_F(ReferenceChain, NamesResolveInTheFileOfTheirLevel) {
     parseEffectDefinition(record, sceneNode("one", "a"));
     EXPECT_TRUE(record.sceneFound);
     EXPECT_EQ(currentDataFileName(), "one.keld");
+}
+
+TEST_F(ReferenceChain, ReplacedCurrentFileStaysCurrent) {
+    install("fx", scene("old", emitterObject("a")));
+    loadDataFile("fx");
+    install("fx", scene("new", emitterObject("b")));
+    // Reading the current file reads the new text (never the freed tree).
+    EXPECT_EQ(findDataFileScene("old"), nullptr);
+    const Data* node = findDataFileScene("new");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(currentDataFileVersion(), 3);
+    EXPECT_FALSE(installDataFile("fx", "<keld><unclosed></keld>"));
+    EXPECT_EQ(findDataFileScene("new"), node);
+    clearDataFiles();
+    EXPECT_EQ(currentDataFile(), nullptr);
+    EXPECT_EQ(loadDataFile("fx"), nullptr);
 }
 
 }  // namespace
