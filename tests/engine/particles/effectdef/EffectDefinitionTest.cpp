@@ -447,7 +447,9 @@ TEST_F(DefinitionOfEffect, ColourTintsEveryChild) {
             EXPECT_LE(red->startMin, 255.0f);
             EXPECT_FLOAT_EQ(green->startMin, 0.0f);
             // One brightness for all children.
-            if (shade >= 0.0f) EXPECT_FLOAT_EQ(red->startMin, shade);
+            if (shade >= 0.0f) {
+                EXPECT_FLOAT_EQ(red->startMin, shade);
+            }
             shade = red->startMin;
         }
     }

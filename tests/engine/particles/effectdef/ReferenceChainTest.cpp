@@ -19,12 +19,13 @@ using ReferenceChain = EffectDefinitionTest;
 // Scenes c0 -> c1 -> ... -> c<references>, the last an object list; level i
 // sets "r" to i, level 0 also "a".
 std::string chain(int references) {
+    const auto name = [](int i) { return std::string("c").append(std::to_string(i)); };
     std::string scenes = scene("c0", reference("", "c1", "<a>0.5</a><r>0</r>"));
     for (int i = 1; i < references; ++i) {
-        scenes += scene("c" + std::to_string(i),
-                        reference("", "c" + std::to_string(i + 1), "<r>" + std::to_string(i) + "</r>"));
+        const std::string rotation = std::string("<r>").append(std::to_string(i)).append("</r>");
+        scenes.append(scene(name(i), reference("", name(i + 1), rotation)));
     }
-    return scenes + scene("c" + std::to_string(references), emitterObject("end"));
+    return scenes.append(scene(name(references), emitterObject("end")));
 }
 
 TEST_F(ReferenceChain, DepthLimit) {
