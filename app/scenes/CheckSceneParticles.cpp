@@ -4,9 +4,11 @@
 #include "engine/data/Data.h"
 #include "engine/data/DataFile.h"
 #include "engine/display/Layer3D.h"
+#include "engine/particles/Effect.h"
 #include "engine/particles/ParticleEmitter.h"
 #include "engine/particles/ParticleModule.h"
 #include "engine/particles/SingleParticleEffects.h"
+#include "engine/scene/model/Model.h"
 
 namespace keld::app {
 
@@ -23,6 +25,13 @@ constexpr Vector3 kFountainBase{60.0f, 0.0f, 120.0f};
 constexpr const char* kCheckFountainFile = "effects";
 constexpr const char* kCheckFountainEffect = "fountain";
 constexpr const char* kCheckFountainName = "checkFountain";
+// An explosion on the walker's head every few seconds; the first comes
+// soon enough for a short screenshot run to show it.
+constexpr const char* kCheckExplosionEffect = "bigExplosion";
+constexpr const char* kCheckExplosionsName = "checkExplosions";
+constexpr const char* kExplosionAttachPoint = "muzzle";
+constexpr float kExplosionPeriod = 3.0f;
+constexpr float kFirstExplosion = 0.6f;
 
 // A flame that keeps burning (two puffs of types 0 and 1 a frame), with a
 // burst of streaks (type 14) and a flat ring (type 23) every period.
@@ -70,6 +79,39 @@ void addFountain(Layer3D& world) {
     fountain->play();
 }
 
+// Plays the bundle's explosion every period, each a new effect following
+// the walker; finished explosions release themselves. Hidden, it plays
+// none, so that still pictures stay still (its lights would not hide).
+class CheckSceneExplosions : public ParticleSystem {
+public:
+    explicit CheckSceneExplosions(Model* walker) : walker_(walker) { setName(kCheckExplosionsName); }
+
+    void updateSystem() override {
+        ParticleSystem::updateSystem();
+        if (visibilityCounter < 1) return;
+        untilNext_ -= frameStep();
+        if (untilNext_ > 0.0f) return;
+        untilNext_ = kExplosionPeriod;
+        Model* walker = walker_.get();
+        if (!walker) return;
+        ScopedDataFile file(kCheckFountainFile);
+        const Data* node = findDataFileScene(kCheckExplosionEffect);
+        if (!node) {
+            logMessage("Check scene: no \"%s\" in %s", kCheckExplosionEffect, kCheckFountainFile);
+            return;
+        }
+        auto* explosion = new Effect(1.0f, 1.0f);
+        addChild(explosion);
+        // The reference plays itself after its delay.
+        explosion->applyAttributes(*node);
+        explosion->follow(walker, kExplosionAttachPoint, false, false, 0.0f, 0.0f, 0.0f);
+    }
+
+private:
+    TypedReference<Model> walker_;
+    float untilNext_ = kFirstExplosion;
+};
+
 }  // namespace
 
 void CheckScene::addParticles() {
@@ -77,6 +119,7 @@ void CheckScene::addParticles() {
     setDefaultBlendMode(1);
     world_->addChild(new CheckSceneFlame());
     addFountain(*world_.get());
+    world_->addChild(new CheckSceneExplosions(walker_.get()));
 }
 
 }  // namespace keld::app

@@ -30,6 +30,7 @@
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/renderer/RenderPass.h"
+#include "engine/particles/Effect.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Light.h"
 #include "engine/scene/model/Model.h"
@@ -218,14 +219,18 @@ TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
         ASSERT_NE(scene, nullptr);
         ASSERT_TRUE(scene->walker() && scene->walker()->isSkinned()) << "the skinned stand-in";
         ASSERT_TRUE(scene->sky() && (scene->sky()->flags & kFlagDrawable)) << "the sky's cube map loaded";
-        // The flame and the fountain move on their own; the picture checks
-        // below want the walker to be the only thing that moves.
+        // The flame, the fountain and the explosions move on their own; the
+        // picture checks below want the walker to be the only thing that
+        // moves (hidden, the explosions play none, nor light the scene).
         DisplayObject* flame = scene->world()->getChildByName("checkFlame");
         ASSERT_NE(flame, nullptr) << "the particle flame";
         flame->hide();
         DisplayObject* fountain = scene->world()->getChildByName("checkFountain");
         ASSERT_NE(fountain, nullptr) << "the particle fountain";
         fountain->hide();
+        DisplayObject* explosions = scene->world()->getChildByName("checkExplosions");
+        ASSERT_NE(explosions, nullptr) << "the explosions";
+        explosions->hide();
         plugin.step(3);
         first = readScreen();
         // A quarter of the walk on (half an animation frame a step).
@@ -399,7 +404,7 @@ TEST_F(CheckSceneTest, TheSphereIsBrightestFacingTheSunAndAmbientFacingAway) {
         ASSERT_NE(scene, nullptr);
         ASSERT_NE(scene->sun(), nullptr);
         // Only the sphere's own pixels are read; the particles move nearby.
-        for (const char* moving : {"checkFlame", "checkFountain"}) {
+        for (const char* moving : {"checkFlame", "checkFountain", "checkExplosions"}) {
             if (DisplayObject* particles = scene->world()->getChildByName(moving)) particles->hide();
         }
         // The sun weaker (at full strength the lit side saturates, which
@@ -486,6 +491,53 @@ TEST_F(CheckSceneTest, TheSphereIsBrightestFacingTheSunAndAmbientFacingAway) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(screen.at(ax, ay)[i], ambient[i], 2.0) << "channel " << i << " at (" << ax << ", " << ay << ")";
     }
+}
+
+// The explosions: each a new effect following the walker's tip, its emitters
+// placed there; a new one every period while the old ones release
+// themselves; none while hidden.
+TEST_F(CheckSceneTest, ExplosionsFollowTheWalkersTipAndReleaseThemselves) {
+    linux_platform::HeadlessPlugin plugin(KELD_TEST_BUNDLE_DIR, folder.text() + "documents");
+    ASSERT_TRUE(plugin.startStepMode());
+    auto* scene = dynamic_cast<CheckScene*>(KeldApplication::current());
+    ASSERT_NE(scene, nullptr);
+    DisplayObject* explosions = scene->world()->getChildByName("checkExplosions");
+    ASSERT_NE(explosions, nullptr);
+    Model* walker = scene->walker();
+    ASSERT_NE(walker, nullptr);
+    ASSERT_TRUE(walker->hasAttachPoint("muzzle"));
+    const auto seconds = [&](float s) { plugin.step(int(std::lround(s * 60.0f))); };
+
+    seconds(0.7f);
+    ASSERT_EQ(explosions->getNumChildren(), 1);
+    auto* first = dynamic_cast<Effect*>(explosions->getChildAt(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->followTarget.get(), walker);
+    EXPECT_EQ(first->followAttachment, "muzzle");
+    TypedReference<Effect> firstRef(first);
+
+    // Past the delay: the emitters stand on the tip as the walker sways
+    // (within the tip's way in a frame: the pose is read after following).
+    seconds(0.4f);
+    ASSERT_TRUE(first->isRunning());
+    const auto p = walker->getAttachPointPosition("muzzle", false);
+    const Vector3 tip = walker->localToGlobal(nullptr, false, p[0], p[1], p[2]);
+    ASSERT_GT(first->getNumChildren(), 0);
+    for (int i = 0; i < first->getNumChildren(); ++i) {
+        const Vector3 at = first->getChildAt(i)->localToGlobal(nullptr, false, 0.0f, 0.0f, 0.0f);
+        EXPECT_LT(std::hypot(at.x - tip.x, at.y - tip.y, at.z - tip.z), 10.0f) << first->getChildAt(i)->getName();
+    }
+
+    // The next period brings a new one; the first has finished and gone.
+    seconds(3.0f);
+    EXPECT_EQ(firstRef.get(), nullptr);
+    ASSERT_EQ(explosions->getNumChildren(), 1);
+    EXPECT_NE(explosions->getChildAt(0), static_cast<DisplayObject*>(first));
+
+    // Hidden, it plays none.
+    explosions->hide();
+    seconds(4.0f);
+    EXPECT_EQ(explosions->getNumChildren(), 0);
 }
 
 // The program's screenshot of its default scene, written by the ctest that
