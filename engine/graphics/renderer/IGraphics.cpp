@@ -554,9 +554,12 @@ void IGraphics::uploadLightBlock() {
     }
     lightBlock_->advanceRing();
     auto* base = static_cast<uint8_t*>(lightBlock_->map(uint32_t(total)));
-    if (!base) {
-        KELD_LOG_ERROR("the light block returned no memory for %u bytes", uint32_t(total));
-        return;
+    // Back ends without uniform blocks map nothing: the records go to a
+    // staging copy that binding the block reads uniform by uniform.
+    const bool staged = base == nullptr;
+    if (staged) {
+        lightStaging_.resize(size_t(total));
+        base = lightStaging_.data();
     }
     struct Cursors {
         uint8_t* first;
@@ -577,6 +580,11 @@ void IGraphics::uploadLightBlock() {
         },
         &cursors);
     lightRecordBase = nullptr;
+    if (staged) {
+        lightBlock_->setData(base, uint32_t(total));
+        lightBlock_->setDataReference(base, uint32_t(total));
+        return;
+    }
     lightBlock_->unmap();
 }
 

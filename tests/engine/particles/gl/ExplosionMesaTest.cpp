@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "ParticleLayerMesaSupport.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Object.h"
 #include "engine/core/os/FrameClock.h"
+#include "engine/core/os/Log.h"
 #include "engine/data/Data.h"
 #include "engine/data/DataFile.h"
 #include "engine/particles/EffectDefinition.h"
@@ -30,6 +32,11 @@ constexpr const char* kTip = "muzzle";
 constexpr float kReach = 62.0f;
 // The reference's delay.
 constexpr float kDelay = 0.25f;
+
+std::vector<std::string>& loggedLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
 
 struct Lit {
     int count = 0;
@@ -135,6 +142,13 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Versions, ExplosionMesaTest, ::testing::Values(30, 20), versionName);
 
 TEST_P(ExplosionMesaTest, BurstsAroundTheFollowedPointAndMovesWithIt) {
+    // The explosion's light reaches the light block on either version
+    // (without uniform blocks through its staging copy) without complaint.
+    loggedLines().clear();
+    setLogSink([](const std::string& line) { loggedLines().push_back(line); });
+    struct Unsink {
+        ~Unsink() { setLogSink(nullptr); }
+    } unsink;
     makeScene();
     if (HasFatalFailure()) return;
     deleteDeferredObjects();
@@ -179,6 +193,7 @@ TEST_P(ExplosionMesaTest, BurstsAroundTheFollowedPointAndMovesWithIt) {
     ASSERT_GT(toX - fromX, 60.0f) << "the tip moved on screen";
     const Lit after = around(moved, "moved");
     EXPECT_NEAR(after.x - before.x, toX - fromX, 15.0) << "centre x " << before.x << " -> " << after.x;
+    for (const std::string& line : loggedLines()) EXPECT_EQ(line.find("light"), std::string::npos) << line;
 }
 
 }  // namespace
