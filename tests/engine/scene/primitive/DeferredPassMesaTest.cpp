@@ -298,6 +298,11 @@ void DeferredPassMesaTest::lampLightsTheBrightSphere() {
     const Camera::Pixel lit = pixelOf(kBrightCentre[0], kBrightCentre[1], kBrightCentre[2]);
     EXPECT_GE(brightest(both, lit.x, lit.y, 3) - brightest(sunOnly, lit.x, lit.y, 3), 40)
         << "at " << lit.x << ", " << lit.y;
+    // A light that gives nothing leaves what the sun lit as it was.
+    lamp->diffuseStrength = 0.0f;
+    const Bytes dark = drawFrame("dark_lamp");
+    lamp->diffuseStrength = 1.0f;
+    EXPECT_GE(psnr(sunOnly, dark), 50.0);
 }
 
 void DeferredPassMesaTest::supersamplingAgrees() {
