@@ -534,6 +534,38 @@ TEST_F(DeferredPass, BloomWithOcclusionGlowsFromTheCompositedScene) {
                            "unit 0 bloomTex0", "unit 1 gb1", "blend", "list 2 in screen", "list 3 in screen"}));
 }
 
+// List 1 draws over the lit image whose alpha the bloom reads as glow: with
+// framebuffer fetch and bloom on, it keeps that alpha (with or without
+// occlusion); the hold ends with the list.
+TEST_F(DeferredPass, WhatIsDrawnOverTheLitImageKeepsTheGlowAlphaForTheBloom) {
+    struct AlphaWatch : RenderQueueOrderedBatch {
+        int drawn = 0, held = 0;
+        AlphaWatch() : RenderQueueOrderedBatch("alphaWatch", 0) { empty = 0; }
+        void render(bool, bool) override {
+            ++drawn;
+            if (graphicsDriver()->destinationAlphaHeld()) ++held;
+        }
+    };
+    for (const bool fetch : {true, false}) {
+        for (const bool occlusion : {false, true}) {
+            for (const bool bloom : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "fetch " << fetch << " occlusion " << occlusion << " bloom " << bloom);
+                restart(fetch);
+                AlphaWatch watch;
+                watch.camera = &camera;
+                pass->addQueue(1, &watch);
+                if (occlusion) pass->enableAmbientOcclusion();
+                if (bloom) pass->enableBloom();
+                frame();
+                EXPECT_EQ(watch.drawn, 1);
+                EXPECT_EQ(watch.held, fetch && bloom ? 1 : 0);
+                EXPECT_FALSE(graphicsDriver()->destinationAlphaHeld());
+                pass->removeQueue(&watch);
+            }
+        }
+    }
+}
+
 TEST_F(DeferredPass, BloomSwitchedOnLaterHasItsTargetsAndCapturesTheSceneBeforeTheGlow) {
     frame();  // the first rebuild, without bloom
     pass->enableBloom();
