@@ -621,6 +621,27 @@ TEST_F(DeferredPass, BloomThenDepthOfFieldNeverDrawIntoWhatTheyRead) {
     }
 }
 
+// Each block of the post-effect buffer starts on the driver's uniform-buffer
+// offset alignment (256 on some devices), after the whole previous block.
+TEST_F(DeferredPass, PostEffectBlocksStartOnTheDriversOffsetAlignment) {
+    for (const int32_t alignment : {1, 64, 256}) {
+        SCOPED_TRACE(alignment);
+        graphicsDriver()->uniformOffsetAlignment = alignment;
+        graphicsDriver()->alignUniformBlockSizes();
+        restart(true);
+        pass->setAmbientOcclusionBlurRadius(6.0f);
+        pass->enableAmbientOcclusion();
+        frame();
+        EXPECT_EQ(pass->blockOffset(0), 0u);
+        EXPECT_EQ(pass->blockOffset(1) % uint32_t(alignment), 0u);
+        EXPECT_EQ(pass->blockOffset(2) % uint32_t(alignment), 0u);
+        EXPECT_GE(pass->blockOffset(1), uint32_t(kUniformBlockSizes[kBlockSsaoParams]));
+        EXPECT_GE(pass->blockOffset(2) - pass->blockOffset(1), uint32_t(kUniformBlockSizes[kBlockBlurParams]));
+    }
+    graphicsDriver()->uniformOffsetAlignment = 1;
+    graphicsDriver()->alignUniformBlockSizes();
+}
+
 TEST_F(DeferredPass, BootValuesReachTheOcclusionAndFocusBlocks) {
     applyDeferredBootValues(*pass);
     pass->enableAmbientOcclusion();
