@@ -190,6 +190,16 @@ FragmentOut fragmentFunction(Interpolated interpolated
 #endif
 
 #ifdef DL_USE_FBO_FETCH
+    // The G-buffer goes on to the later lights and the post effects. Written
+    // back as values decoded here: some drivers leave an in-out attachment
+    // that a draw only reads (or copies unchanged) undefined afterwards.
+#ifdef DL_PACKED_ALBEDO
+    fout.gbuffer0 = uint4(floor(surface * 255.0 + 0.5));
+#else
+    fout.gbuffer0 = floor(surface * 255.0 + 0.5) / 255.0;
+#endif
+    fout.gbuffer1 = float4(depthBytes / 255.0, gbuffer1.a);
+    fout.gbuffer2 = float4(normal * 0.5 + 0.5, gloss);
 #ifdef DL_INCLUDE_GLOBAL_AMBIENT
     float4 before = float4(0.0);
 #else

@@ -38,6 +38,8 @@ constexpr uint64_t kSpotVolumeState = 0xe01146;
 constexpr uint64_t kCascadeVolumeState = 0x200000000e01146ull;
 constexpr uint64_t kClipSpaceVolume = 0x0008000000000000ull;
 constexpr uint64_t kLowFlagState = 0x0800000000000000ull;
+// Family-7 key bit: the light reads the G-buffer through framebuffer fetch.
+constexpr uint64_t kDeferredLightFetch = uint64_t(1) << 8;
 constexpr uint32_t kQuadBytes = 48;     // four x, y, z corners
 constexpr uint32_t kBoxBytes = 96;      // eight corners
 constexpr uint32_t kBoxesOffset = 192;  // after the four end quads
@@ -272,7 +274,10 @@ void Light::drawDeferred(const DeferredLightInputs& inputs) {
     const bool lowFlag = (inputs.flags & 0xff) != 0;
     drawState.first = lowFlag ? kLowFlagState : 0;
     drawState.second = (inputs.flags & 0xff00) != 0 ? 0x1010 : 0x1000;
-    const uint32_t variant = lowFlag ? 5 : 7;
+    // Reading the G-buffer in place, a light writes the whole sum itself:
+    // blending would add what lies below a second time.
+    const bool readsInPlace = (inputs.key[0] & kDeferredLightFetch) != 0;
+    const uint32_t variant = lowFlag || readsInPlace ? 5 : 7;
     // The lighting file the deferred light shaders include: the default
     // light's unless the game chose another.
     if (deferredLightShaderName().empty()) setDeferredLightShaderName("DL_DefaultLight");

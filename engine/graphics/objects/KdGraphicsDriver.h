@@ -113,6 +113,10 @@ public:
     // (lineWidthOnDevice).
     virtual void setLineWidth(int32_t width);
     int32_t lineWidth() const { return lineWidth_; }
+    // While held, draws keep the alpha already in the colour target (it
+    // carries data of its own there); clears are not meant to run meanwhile.
+    virtual void holdDestinationAlpha(bool hold) { alphaHeld_ = hold; }
+    bool destinationAlphaHeld() const { return alphaHeld_; }
 
     virtual KdRenderableObject* getSharedRenderable() const { return sharedRenderable_; }
     // Back end: drops the driver's own API objects.
@@ -207,6 +211,7 @@ private:
     ViewportRect viewport_{0, 0, 100, 100};
     uint64_t scissor_ = 0;
     int32_t lineWidth_ = 1;
+    bool alphaHeld_ = false;
 
     int32_t alignedBlockSizes_[kUniformBlockCount];
     std::vector<KdFramebuffer*> screenFramebuffers_;

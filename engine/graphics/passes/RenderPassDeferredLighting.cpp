@@ -455,11 +455,9 @@ void RenderPassDeferredLighting::renderFetchTail(KdFramebuffer* target) {
     KdTexture* scene = gbufferTextures_[3];
     if (ambientOcclusion) {
         if (!runAmbientOcclusion(gbufferTextures_[3])) return;
-        renderQueueLists(1, 1);
         scene = gbufferTextures_[1];
-    } else {
-        renderQueueLists(1, 1);
     }
+    renderAfterLights();
     if (!bloomEnabled && !dofActive_) {
         if (!ambientOcclusion) {
             renderQueueLists(2, 1);
@@ -478,6 +476,16 @@ void RenderPassDeferredLighting::renderFetchTail(KdFramebuffer* target) {
         return;
     }
     renderQueueLists(2, 1);
+}
+
+void RenderPassDeferredLighting::renderAfterLights() {
+    // The scene's alpha is the glow share the lights left for the bloom; what
+    // is drawn over the lit image must not change it.
+    KdGraphicsDriver* driver = graphicsDriver();
+    const bool hold = driver && bloomEnabled;
+    if (hold) driver->holdDestinationAlpha(true);
+    renderQueueLists(1, 1);
+    if (hold) driver->holdDestinationAlpha(false);
 }
 
 void RenderPassDeferredLighting::renderTextureTail(KdFramebuffer* target) {

@@ -156,6 +156,8 @@ private:
     // bound framebuffer.
     void copyTexture(KdTexture* source);
     void renderFetchTail(KdFramebuffer* target);
+    // List 1 over the lit image (fetch layout), keeping the glow in alpha.
+    void renderAfterLights();
     void renderTextureTail(KdFramebuffer* target);
     void computeDepthLinearisation();
 

@@ -95,6 +95,7 @@ public:
     void setBlendMode(uint8_t mode);
     void enableColorWrites();
     void disableColorWrites();
+    void holdDestinationAlpha(bool hold) override;
     void useProgram(GLuint program);
     void enableDepthTest();
     void enableDepthWrites();

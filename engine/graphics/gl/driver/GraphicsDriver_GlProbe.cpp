@@ -166,6 +166,7 @@ void GraphicsDriver_Gl::setInitialState() {
     scissorTest_ = false;
     stencilTest_ = false;
     colorWrites_ = true;
+    KdGraphicsDriver::holdDestinationAlpha(false);
     depthWrites_ = true;
     blending_ = false;
     blendMode_ = 0;

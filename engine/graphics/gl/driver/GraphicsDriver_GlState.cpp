@@ -192,7 +192,13 @@ void GraphicsDriver_Gl::setBlendMode(uint8_t mode) {
 void GraphicsDriver_Gl::enableColorWrites() {
     if (colorWrites_) return;
     colorWrites_ = true;
-    gl().glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl().glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, destinationAlphaHeld() ? GL_FALSE : GL_TRUE);
+}
+
+void GraphicsDriver_Gl::holdDestinationAlpha(bool hold) {
+    if (hold == destinationAlphaHeld()) return;
+    KdGraphicsDriver::holdDestinationAlpha(hold);
+    if (colorWrites_) gl().glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, hold ? GL_FALSE : GL_TRUE);
 }
 
 void GraphicsDriver_Gl::disableColorWrites() {

@@ -362,6 +362,29 @@ TEST_P(GlDriverStateTest, SimpleSettersCallGlOnceForTheSameValue) {
     EXPECT_THAT(calls(), IsEmpty());
 }
 
+// Holding the destination alpha masks alpha out of the colour writes that are
+// on, and out of those switched on while it lasts; letting go restores it.
+TEST_P(GlDriverStateTest, HeldDestinationAlphaMasksAlphaOutOfColourWrites) {
+    GraphicsDriver_Gl& driver = start();
+    calls();
+    driver.holdDestinationAlpha(true);
+    driver.holdDestinationAlpha(true);
+    EXPECT_THAT(calls(), ElementsAre("glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE)"));
+    EXPECT_TRUE(driver.destinationAlphaHeld());
+    driver.disableColorWrites();
+    driver.enableColorWrites();
+    EXPECT_THAT(calls(), ElementsAre("glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE)",
+                                     "glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE)"));
+    driver.disableColorWrites();
+    calls();
+    driver.holdDestinationAlpha(false);
+    EXPECT_THAT(calls(), IsEmpty()) << "no writes on, nothing to unmask";
+    driver.enableColorWrites();
+    driver.holdDestinationAlpha(false);
+    EXPECT_THAT(calls(), ElementsAre("glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE)"));
+    EXPECT_FALSE(driver.destinationAlphaHeld());
+}
+
 // --- Textures ------------------------------------------------------------------
 
 TEST_P(GlDriverStateTest, BindTextureKeepsOneCacheEntryPerUnitAndKind) {

@@ -534,6 +534,38 @@ TEST_F(DeferredPass, BloomWithOcclusionGlowsFromTheCompositedScene) {
                            "unit 0 bloomTex0", "unit 1 gb1", "blend", "list 2 in screen", "list 3 in screen"}));
 }
 
+// List 1 draws over the lit image whose alpha the bloom reads as glow: with
+// framebuffer fetch and bloom on, it keeps that alpha (with or without
+// occlusion); the hold ends with the list.
+TEST_F(DeferredPass, WhatIsDrawnOverTheLitImageKeepsTheGlowAlphaForTheBloom) {
+    struct AlphaWatch : RenderQueueOrderedBatch {
+        int drawn = 0, held = 0;
+        AlphaWatch() : RenderQueueOrderedBatch("alphaWatch", 0) { empty = 0; }
+        void render(bool, bool) override {
+            ++drawn;
+            if (graphicsDriver()->destinationAlphaHeld()) ++held;
+        }
+    };
+    for (const bool fetch : {true, false}) {
+        for (const bool occlusion : {false, true}) {
+            for (const bool bloom : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "fetch " << fetch << " occlusion " << occlusion << " bloom " << bloom);
+                restart(fetch);
+                AlphaWatch watch;
+                watch.camera = &camera;
+                pass->addQueue(1, &watch);
+                if (occlusion) pass->enableAmbientOcclusion();
+                if (bloom) pass->enableBloom();
+                frame();
+                EXPECT_EQ(watch.drawn, 1);
+                EXPECT_EQ(watch.held, fetch && bloom ? 1 : 0);
+                EXPECT_FALSE(graphicsDriver()->destinationAlphaHeld());
+                pass->removeQueue(&watch);
+            }
+        }
+    }
+}
+
 TEST_F(DeferredPass, BloomSwitchedOnLaterHasItsTargetsAndCapturesTheSceneBeforeTheGlow) {
     frame();  // the first rebuild, without bloom
     pass->enableBloom();
@@ -587,6 +619,27 @@ TEST_F(DeferredPass, BloomThenDepthOfFieldNeverDrawIntoWhatTheyRead) {
             graphics().requestScreenshot(0, 0, 0.0f, 0.0f, 0.0f, 0.0f);
         }
     }
+}
+
+// Each block of the post-effect buffer starts on the driver's uniform-buffer
+// offset alignment (256 on some devices), after the whole previous block.
+TEST_F(DeferredPass, PostEffectBlocksStartOnTheDriversOffsetAlignment) {
+    for (const int32_t alignment : {1, 64, 256}) {
+        SCOPED_TRACE(alignment);
+        graphicsDriver()->uniformOffsetAlignment = alignment;
+        graphicsDriver()->alignUniformBlockSizes();
+        restart(true);
+        pass->setAmbientOcclusionBlurRadius(6.0f);
+        pass->enableAmbientOcclusion();
+        frame();
+        EXPECT_EQ(pass->blockOffset(0), 0u);
+        EXPECT_EQ(pass->blockOffset(1) % uint32_t(alignment), 0u);
+        EXPECT_EQ(pass->blockOffset(2) % uint32_t(alignment), 0u);
+        EXPECT_GE(pass->blockOffset(1), uint32_t(kUniformBlockSizes[kBlockSsaoParams]));
+        EXPECT_GE(pass->blockOffset(2) - pass->blockOffset(1), uint32_t(kUniformBlockSizes[kBlockBlurParams]));
+    }
+    graphicsDriver()->uniformOffsetAlignment = 1;
+    graphicsDriver()->alignUniformBlockSizes();
 }
 
 TEST_F(DeferredPass, BootValuesReachTheOcclusionAndFocusBlocks) {

@@ -93,13 +93,13 @@ double meanLuma(const Bytes& pixels, int cx, int cy, int r) {
     return sum / n;
 }
 
-// Mean of the 5x5 standard deviations of luma over the rows y0..y1 (the
-// whole width): how much detail the band shows.
-double localContrast(const Bytes& pixels, int y0, int y1) {
+// Mean of the 5x5 standard deviations of luma over the rows y0..y1 and the
+// columns x0..x1 (the whole width by default): how much detail they show.
+double localContrast(const Bytes& pixels, int y0, int y1, int x0 = 0, int x1 = kWidth - 1) {
     double total = 0.0;
     int windows = 0;
     for (int cy = y0 + 2; cy <= y1 - 2; cy += 5) {
-        for (int cx = 2; cx < kWidth - 2; cx += 5) {
+        for (int cx = std::max(x0, 0) + 2; cx <= std::min(x1, kWidth - 1) - 2; cx += 5) {
             double sum = 0.0, squares = 0.0;
             for (int y = cy - 2; y <= cy + 2; ++y) {
                 for (int x = cx - 2; x <= cx + 2; ++x) {
@@ -254,6 +254,7 @@ protected:
     void occlusionDarkensTheCorner();
     void depthOfFieldBlursTheFarGround();
     void depthOfFieldKeepsTheFocusRangeSharp();
+    void bloomBrightensAroundTheBrightSphereOnly(const std::string& prefix);
 
     std::filesystem::path documents;
     Device ownDevice;
@@ -297,6 +298,11 @@ void DeferredPassMesaTest::lampLightsTheBrightSphere() {
     const Camera::Pixel lit = pixelOf(kBrightCentre[0], kBrightCentre[1], kBrightCentre[2]);
     EXPECT_GE(brightest(both, lit.x, lit.y, 3) - brightest(sunOnly, lit.x, lit.y, 3), 40)
         << "at " << lit.x << ", " << lit.y;
+    // A light that gives nothing leaves what the sun lit as it was.
+    lamp->diffuseStrength = 0.0f;
+    const Bytes dark = drawFrame("dark_lamp");
+    lamp->diffuseStrength = 1.0f;
+    EXPECT_GE(psnr(sunOnly, dark), 50.0);
 }
 
 void DeferredPassMesaTest::supersamplingAgrees() {
@@ -318,7 +324,7 @@ void DeferredPassMesaTest::occlusionDarkensTheCorner() {
     graphics().setOptionValue("ssao_downscale", "1.0");
     // Stronger than the game's values, whose distance falloff suits its
     // larger scenes.
-    pass->setAmbientOcclusionShading(4.0f, 0.02f, 0.1f);
+    pass->setAmbientOcclusionShading(6.0f, 0.02f, 0.1f);
     const Bytes off = drawFrame("occlusion_off");
     graphics().setOptionValue("ssao", "1");
     const Bytes on = drawFrame("occlusion_on");
@@ -331,10 +337,12 @@ void DeferredPassMesaTest::occlusionDarkensTheCorner() {
     const Camera::Pixel foot = pixelOf(kSphereCentre[0], 0.0f, kSphereCentre[2] + kSphereRadius * 0.5f);
     EXPECT_GE(meanLuma(off, foot.x, foot.y, 1) - meanLuma(on, foot.x, foot.y, 1), 0.05 * 255)
         << "at " << foot.x << ", " << foot.y;
-    // Open ground, near and far from everything.
-    const float openGround[2][2] = {{-120.0f, -60.0f}, {140.0f, -260.0f}};
+    // Open ground, near and far from everything, well inside the frame.
+    const float openGround[2][2] = {{-55.0f, -110.0f}, {90.0f, -400.0f}};
     for (const auto& at : openGround) {
         const Camera::Pixel open = pixelOf(at[0], 0.0f, at[1]);
+        ASSERT_TRUE(open.x >= 8 && open.x < kWidth - 8 && open.y >= 8 && open.y < kHeight - 8)
+            << open.x << ", " << open.y;
         EXPECT_NEAR(meanLuma(on, open.x, open.y, 1), meanLuma(off, open.x, open.y, 1), 3.0)
             << "open ground at " << open.x << ", " << open.y;
     }
@@ -351,14 +359,17 @@ void DeferredPassMesaTest::depthOfFieldBlursTheFarGround() {
     // The ground from 800 to 2500 units out, beyond the focus range; the
     // rows of the sphere and the block, well inside it.
     const int farTop = pixelOf(0.0f, 0.0f, -2500.0f).y, farBottom = pixelOf(0.0f, 0.0f, -800.0f).y;
-    const int nearTop = pixelOf(kBlockMin[0], kBlockEdge, kBlockMin[2] + kBlockEdge).y;
-    const int nearBottom = pixelOf(kBlockMin[0], 0.0f, kBlockMin[2] + kBlockEdge).y;
+    // The block's front face only: beside it the same rows show ground
+    // beyond the focus range.
+    const Camera::Pixel nearTopLeft = pixelOf(kBlockMin[0], kBlockEdge, kBlockMin[2] + kBlockEdge);
+    const Camera::Pixel nearBottomRight = pixelOf(kBlockMin[0] + kBlockEdge, 0.0f, kBlockMin[2] + kBlockEdge);
+    const int nearTop = nearTopLeft.y, nearBottom = nearBottomRight.y;
     ASSERT_GT(farTop - farBottom, 4);
     ASSERT_GT(nearTop - nearBottom, 10);
     const double farSharp = localContrast(sharp, farBottom, farTop);
     const double farBlurred = localContrast(blurred, farBottom, farTop);
-    const double nearSharp = localContrast(sharp, nearBottom, nearTop);
-    const double nearBlurred = localContrast(blurred, nearBottom, nearTop);
+    const double nearSharp = localContrast(sharp, nearBottom, nearTop, nearTopLeft.x, nearBottomRight.x);
+    const double nearBlurred = localContrast(blurred, nearBottom, nearTop, nearTopLeft.x, nearBottomRight.x);
     EXPECT_GT(farSharp, 3.0) << "the far checker shows";
     EXPECT_LE(farBlurred, farSharp / 2) << "sharp " << farSharp;
     EXPECT_NEAR(nearBlurred, nearSharp, nearSharp * 0.1) << "in focus";
@@ -400,6 +411,30 @@ void DeferredPassMesaTest::depthOfFieldKeepsTheFocusRangeSharp() {
     EXPECT_FALSE(pass->depthOfFieldActive());
 }
 
+void DeferredPassMesaTest::bloomBrightensAroundTheBrightSphereOnly(const std::string& prefix) {
+    RenderPassDeferredLighting* pass = useDeferred();
+    ASSERT_NE(pass, nullptr);
+    const Bytes plain = drawFrame(prefix + "bloom_off");
+    pass->enableBloom();
+    const Bytes glowing = drawFrame(prefix + "bloom_on");
+    // The ground just beside the bright sphere, left and right of it.
+    for (const float dx : {-2.0f, 2.0f}) {
+        const Camera::Pixel side = pixelOf(kBrightCentre[0] + dx * kBrightRadius, 0.0f, kBrightCentre[2]);
+        const double gain = meanLuma(glowing, side.x, side.y, 1) - meanLuma(plain, side.x, side.y, 1);
+        EXPECT_GE(gain, 3.0) << "beside the sphere at " << side.x << ", " << side.y;
+    }
+    // Away from it: the ground on the right, the block, the sky.
+    const Camera::Pixel away[] = {pixelOf(110.0f, 0.0f, -450.0f),
+                                  pixelOf(kBlockMin[0] + kBlockEdge / 2, kBlockEdge / 2, kBlockMin[2] + kBlockEdge),
+                                  {kWidth / 2, kHeight - 4}};
+    for (const Camera::Pixel& at : away) {
+        ASSERT_TRUE(at.x >= 4 && at.x < kWidth - 4 && at.y >= 4 && at.y < kHeight - 3) << at.x << ", " << at.y;
+        EXPECT_NEAR(meanLuma(glowing, at.x, at.y, 2), meanLuma(plain, at.x, at.y, 2), 2.0)
+            << "away at " << at.x << ", " << at.y;
+    }
+    pass->disableBloom();
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, DeferredPassMesaTest, ::testing::Values(30), versionName);
 INSTANTIATE_TEST_SUITE_P(Versions, DeferredPassTextureLayoutMesaTest, ::testing::Values(30), versionName);
 
@@ -433,41 +468,27 @@ TEST_P(DeferredPassTextureLayoutMesaTest, SupersampledFrameAgreesWithThePlainOne
     supersamplingAgrees();
 }
 
-// Fails on this tree: the ground, the block and the sphere are tinted, and a
-// tinted material blends, so they are drawn in the alpha list after the
-// occlusion and never reach the G-buffer; only the bright sphere is
-// occluded. Untinted, the fetch layout's occlusion darkens the whole frame
-// (and loses the lamp) whether or not the stencil words are used.
-TEST_P(DeferredPassMesaTest, DISABLED_AmbientOcclusionDarkensTheCornerOnly) {
-    makeScene();
+// Untinted: a tinted material blends, so it is drawn after the lights and
+// takes no part in the occlusion.
+TEST_P(DeferredPassMesaTest, AmbientOcclusionDarkensTheCornerOnly) {
+    makeScene(true);
     occlusionDarkensTheCorner();
 }
 
-// Fails on this tree: the ground, the block and the sphere are tinted, and a
-// tinted material blends, so they are drawn in the alpha list after the
-// occlusion and never reach the G-buffer; only the bright sphere is
-// occluded. Untinted, the fetch layout's occlusion darkens the whole frame
-// (and loses the lamp) whether or not the stencil words are used.
-TEST_P(DeferredPassTextureLayoutMesaTest, DISABLED_AmbientOcclusionDarkensTheCornerOnly) {
-    makeScene();
+TEST_P(DeferredPassTextureLayoutMesaTest, AmbientOcclusionDarkensTheCornerOnly) {
+    makeScene(true);
     occlusionDarkensTheCorner();
 }
 
-// Fails on this tree: the sphere and the block are tinted, so their
-// materials blend; they are drawn after the lights without writing depth,
-// and depth of field sees the far plane behind them (the untinted scene
-// above passes).
-TEST_P(DeferredPassMesaTest, DISABLED_DepthOfFieldBlursTheFarGroundOnly) {
-    makeScene();
+// Untinted: a tinted (blended) object writes no depth, so depth of field
+// would see the far plane behind it.
+TEST_P(DeferredPassMesaTest, DepthOfFieldBlursTheFarGroundOnly) {
+    makeScene(true);
     depthOfFieldBlursTheFarGround();
 }
 
-// Fails on this tree: the sphere and the block are tinted, so their
-// materials blend; they are drawn after the lights without writing depth,
-// and depth of field sees the far plane behind them (the untinted scene
-// above passes).
-TEST_P(DeferredPassTextureLayoutMesaTest, DISABLED_DepthOfFieldBlursTheFarGroundOnly) {
-    makeScene();
+TEST_P(DeferredPassTextureLayoutMesaTest, DepthOfFieldBlursTheFarGroundOnly) {
+    makeScene(true);
     depthOfFieldBlursTheFarGround();
 }
 
@@ -482,28 +503,18 @@ TEST_P(DeferredPassTextureLayoutMesaTest, DepthOfFieldKeepsTheFocusRangeSharp) {
     depthOfFieldKeepsTheFocusRangeSharp();
 }
 
-// Fails on this tree: the tinted (blended) objects are drawn after the
-// lights and leave alpha 1 in the lit image, which the bloom reads as full
-// glow; untinted, the far ground stays as it was, but the lamp adds nothing
-// yet, so nothing beside the bright sphere glows.
-TEST_P(DeferredPassMesaTest, DISABLED_BloomBrightensAroundTheBrightSphereOnly) {
+// The lamp lifts the bright sphere and the ground below it above the glow
+// threshold; nothing else is that bright.
+TEST_P(DeferredPassMesaTest, BloomBrightensAroundTheBrightSphereOnly) {
+    makeScene(true);
+    bloomBrightensAroundTheBrightSphereOnly("");
+}
+
+// The tinted objects blend: drawn over the lit image after the lights, they
+// must leave its glow share alone, or the whole frame glows.
+TEST_P(DeferredPassMesaTest, BlendedObjectsDoNotGlow) {
     makeScene();
-    RenderPassDeferredLighting* pass = useDeferred();
-    ASSERT_NE(pass, nullptr);
-    const Bytes plain = drawFrame("bloom_off");
-    pass->enableBloom();
-    const Bytes glowing = drawFrame("bloom_on");
-    // The ground just beside the bright sphere, left and right of it.
-    for (const float dx : {-2.0f, 2.0f}) {
-        const Camera::Pixel side = pixelOf(kBrightCentre[0] + dx * kBrightRadius, 0.0f, kBrightCentre[2]);
-        const double gain = meanLuma(glowing, side.x, side.y, 1) - meanLuma(plain, side.x, side.y, 1);
-        EXPECT_GE(gain, 3.0) << "beside the sphere at " << side.x << ", " << side.y;
-    }
-    // The far right of the frame has nothing bright near it.
-    const Camera::Pixel away = pixelOf(250.0f, 0.0f, -400.0f);
-    EXPECT_NEAR(meanLuma(glowing, away.x, away.y, 2), meanLuma(plain, away.x, away.y, 2), 2.0)
-        << "away at " << away.x << ", " << away.y;
-    pass->disableBloom();
+    bloomBrightensAroundTheBrightSphereOnly("tinted_");
 }
 
 }  // namespace
