@@ -42,9 +42,10 @@ TermList::const_iterator applyLeadingVariables(const TermList& terms, ParticleEm
                                                float& maximum) {
     auto it = terms.begin();
     for (; it != terms.end(); ++it) {
-        if (it->id == TERM_MIN_VARIABLE) applyTerm(*it, emitter, minimum, false, 0.0f);
-        else if (it->id == TERM_MAX_VARIABLE) applyTerm(*it, emitter, maximum, false, 0.0f);
-        else break;
+        float* value = it->id == TERM_MIN_VARIABLE ? &minimum : it->id == TERM_MAX_VARIABLE ? &maximum : nullptr;
+        if (!value) break;
+        // What applyTerm does with a variable word, without its dispatch.
+        if (const std::string* name = std::get_if<std::string>(&it->argument)) *value *= emitter.getVariable(*name);
     }
     return it;
 }
@@ -106,13 +107,15 @@ void ParticleEmitter::buildTypeAnimations(int32_t type) {
         if (track <= kEmissionTrack || track == kShapeTrack || track >= kTrackCount) return;
         currentTrack = track;
         float lastEnd = 0.0f, timeSum = 0.0f, delaySum = 0.0f;
-        int32_t built = 0;
+        int32_t built = 0, at = -1;
         for (const Keyframe& keyframe : record->tracks[size_t(track)]) {
+            ++at;
             if (keyframe.placeholder) continue;
             currentKeyframe = built;
             // The keyframe at the count of real ones so far: behind a
             // placeholder that is not the one walked.
-            if (const Keyframe* f = context.keyframe(track, built)) {
+            const Keyframe* f = at == built && context.record == record ? &keyframe : context.keyframe(track, built);
+            if (f) {
                 float start = 0.0f;
                 buildKeyframe(context, track, built, *f, start, lastEnd, timeSum, delaySum);
             }
