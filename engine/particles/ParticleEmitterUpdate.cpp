@@ -330,6 +330,7 @@ void ParticleEmitter::updateParticleListGeneric(const UpdateForm& form) {
     if (!beginPass(*this, pass)) return;
     for (ParticleLink* link = firstParticle; link;) {
         auto* p = static_cast<AdvancedParticle*>(link);
+        prefetchNext(*p);
         const Before before = remember(*p);
         if (form.repeating) evaluate<true>(p, pass.step);
         else evaluate<false>(p, pass.step);
