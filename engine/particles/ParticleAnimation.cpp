@@ -44,7 +44,11 @@ bool makeRoom(AdvancedParticle* p) {
 ParticleAnimation& insertPending(AdvancedParticle* p) {
     ParticleAnimation* a = p->animations;
     const int at = p->pendingCount;
-    std::memmove(static_cast<void*>(a + at + 1), a + at, sizeof(ParticleAnimation) * size_t(p->animationCount - at));
+    // A spawn adds mostly pending records with nothing running behind them.
+    if (p->animationCount > at) {
+        std::memmove(static_cast<void*>(a + at + 1), a + at,
+                     sizeof(ParticleAnimation) * size_t(p->animationCount - at));
+    }
     ++p->pendingCount;
     ++p->animationCount;
     return a[at];

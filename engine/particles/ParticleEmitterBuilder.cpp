@@ -5,6 +5,7 @@
 
 #include "engine/core/animation/AnimationTemplated.h"
 #include "engine/core/animation/AnimatorObject.h"
+#include "engine/core/math/TrigTables.h"
 #include "engine/core/math/Vector.h"
 #include "engine/core/object/Functor.h"
 #include "engine/particles/ParticleAnimation.h"
@@ -24,15 +25,27 @@ bool isPositionTrack(int32_t track) { return track >= kXTrack && track <= kZTrac
 
 uint8_t easingOf(int32_t ease) { return uint8_t(std::clamp(ease, 0, 255)); }
 
+// rotateAboutX, rotateAboutY and rotateVector2 with the angle's table entry
+// already looked up: the same products and sums, so the same bits.
+inline void turnPair(float& u, float& w, SinCos sc) {
+    const float nu = u * sc.cos - w * sc.sin;
+    const float nw = u * sc.sin + w * sc.cos;
+    u = nu;
+    w = nw;
+}
+inline void turnAboutX(Vector3& v, SinCos sc) { turnPair(v.y, v.z, sc); }
+inline void turnAboutY(Vector3& v, SinCos sc) { turnPair(v.z, v.x, sc); }
+
 // The leading "mvar"/"Mvar" terms of a list, applied to working copies of
 // the range; returns where the rest of the list starts.
 TermList::const_iterator applyLeadingVariables(const TermList& terms, ParticleEmitter& emitter, float& minimum,
                                                float& maximum) {
     auto it = terms.begin();
     for (; it != terms.end(); ++it) {
-        if (it->id == TERM_MIN_VARIABLE) applyTerm(*it, emitter, minimum, false, 0.0f);
-        else if (it->id == TERM_MAX_VARIABLE) applyTerm(*it, emitter, maximum, false, 0.0f);
-        else break;
+        float* value = it->id == TERM_MIN_VARIABLE ? &minimum : it->id == TERM_MAX_VARIABLE ? &maximum : nullptr;
+        if (!value) break;
+        // What applyTerm does with a variable word, without its dispatch.
+        if (const std::string* name = std::get_if<std::string>(&it->argument)) *value *= emitter.getVariable(*name);
     }
     return it;
 }
@@ -94,13 +107,15 @@ void ParticleEmitter::buildTypeAnimations(int32_t type) {
         if (track <= kEmissionTrack || track == kShapeTrack || track >= kTrackCount) return;
         currentTrack = track;
         float lastEnd = 0.0f, timeSum = 0.0f, delaySum = 0.0f;
-        int32_t built = 0;
+        int32_t built = 0, at = -1;
         for (const Keyframe& keyframe : record->tracks[size_t(track)]) {
+            ++at;
             if (keyframe.placeholder) continue;
             currentKeyframe = built;
             // The keyframe at the count of real ones so far: behind a
             // placeholder that is not the one walked.
-            if (const Keyframe* f = context.keyframe(track, built)) {
+            const Keyframe* f = at == built && context.record == record ? &keyframe : context.keyframe(track, built);
+            if (f) {
                 float start = 0.0f;
                 buildKeyframe(context, track, built, *f, start, lastEnd, timeSum, delaySum);
             }
@@ -193,9 +208,12 @@ void ParticleEmitter::buildKeyframe(const KeyframeContext& context, int32_t c, i
             applyTerm(term, *this, value, scaledOperand, operand);
         }
     };
-    const auto drawBetween = [state, salt](float minimum, float maximum) {
+    // The range draws run on a copy of the stream held in registers, stored
+    // back before the terms, which may draw too.
+    RandomState stream;
+    const auto drawBetween = [&stream, salt](float minimum, float maximum) {
         if (!(maximum > minimum)) return minimum;
-        return minimum + drawRandom(*state, salt) * (maximum - minimum);
+        return minimum + drawRandom(stream, salt) * (maximum - minimum);
     };
 
     float startMin = f.startMin, startMax = f.startMax, endMin = f.endMin, endMax = f.endMax;
@@ -205,6 +223,7 @@ void ParticleEmitter::buildKeyframe(const KeyframeContext& context, int32_t c, i
     const auto timeFrom = applyLeadingVariables(f.timeTerms, *this, timeMin, timeMax);
     const auto delayFrom = applyLeadingVariables(f.delayTerms, *this, delayMin, delayMax);
 
+    stream = *state;
     float start = drawBetween(startMin, startMax);
     float end = drawBetween(endMin, endMax);
     float time = drawBetween(timeMin, timeMax);
@@ -223,6 +242,7 @@ void ParticleEmitter::buildKeyframe(const KeyframeContext& context, int32_t c, i
             end = std::clamp(end * (1.0f + v), 0.0f, 255.0f);
         }
     }
+    *state = stream;
 
     const auto isArithmetic = [](int32_t id) {
         return id == TERM_ADD || id == TERM_MULTIPLY || id == TERM_SUBTRACT_FROM;
@@ -512,10 +532,12 @@ void ParticleEmitter::applyShapeDistribution(int32_t code, float& value, const T
         }
         case kSphereDistribution: {
             Vector3 v{0.0f, 0.0f, value};
-            const float turnY = draw() * 360.0f;
-            const float turnX = draw() * 360.0f;
-            rotateAboutY(v, turnY);
-            rotateAboutX(v, turnX);
+            // Turns by draw x 360 degrees, about y and then about x.
+            const SinCos* turns = randomTurnTable();
+            const SinCos turnY = turns[drawRandomIndex(state, salt)];
+            const SinCos turnX = turns[drawRandomIndex(state, salt)];
+            turnAboutY(v, turnY);
+            turnAboutX(v, turnX);
             value = component(v);
             return;
         }
@@ -550,19 +572,21 @@ void ParticleEmitter::applyPathTransform(AdvancedParticle* p) {
     }
     Vector3 s{start.x - spawnPoint.x, start.y - spawnPoint.y, start.z - spawnPoint.z};
     Vector3 d{end.x - start.x, end.y - start.y, end.z - start.z};
+    // One table look-up per angle for both vectors.
     if (pathTransform.rx != 0.0f) {
-        rotateAboutX(s, pathTransform.rx);
-        rotateAboutX(d, pathTransform.rx);
+        const SinCos sc = sinCosDegrees(pathTransform.rx);
+        turnAboutX(s, sc);
+        turnAboutX(d, sc);
     }
     if (pathTransform.ry != 0.0f) {
-        rotateAboutY(s, pathTransform.ry);
-        rotateAboutY(d, pathTransform.ry);
+        const SinCos sc = sinCosDegrees(pathTransform.ry);
+        turnAboutY(s, sc);
+        turnAboutY(d, sc);
     }
     if (pathTransform.rz != 0.0f) {
-        float sv[2] = {s.x, s.y}, dv[2] = {d.x, d.y};
-        rotateVector2(sv, pathTransform.rz);
-        rotateVector2(dv, pathTransform.rz);
-        s.x = sv[0], s.y = sv[1], d.x = dv[0], d.y = dv[1];
+        const SinCos sc = sinCosDegrees(pathTransform.rz);
+        turnPair(s.x, s.y, sc);
+        turnPair(d.x, d.y, sc);
     }
     d = {d.x * pathTransform.scale, d.y * pathTransform.scale, d.z * pathTransform.scale};
     p->x = s.x + spawnPoint.x;

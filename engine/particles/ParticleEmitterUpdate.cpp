@@ -225,6 +225,16 @@ inline void removeParticle(ParticleEmitter& e, AdvancedParticle* p) {
     advancedParticlePool().release(p);
 }
 
+// The update is bound by memory: the next particle's records are asked
+// for while this one is evaluated.
+inline void prefetchNext(const AdvancedParticle& p) {
+    const auto* next = static_cast<const AdvancedParticle*>(p.next);
+    if (!next || !next->animations) return;
+    const auto* bytes = reinterpret_cast<const char*>(next->animations);
+    const size_t size = sizeof(ParticleAnimation) * next->animationCount;
+    for (size_t at = 0; at < size; at += 64) __builtin_prefetch(bytes + at);
+}
+
 // False when there is nothing to update.
 inline bool beginPass(ParticleEmitter& e, PassValues& pass) {
     pass.step = e.stepTime();
@@ -299,6 +309,7 @@ void ParticleEmitter::updateParticleListIn() {
     if (!beginPass(*this, pass)) return;
     for (ParticleLink* link = firstParticle; link;) {
         auto* p = static_cast<AdvancedParticle*>(link);
+        prefetchNext(*p);
         const Before before = remember(*p);
         evaluate<Repeating>(p, pass.step);
         if (dies<Death>(*p)) p->flags |= kParticleDeadBit;
@@ -319,6 +330,7 @@ void ParticleEmitter::updateParticleListGeneric(const UpdateForm& form) {
     if (!beginPass(*this, pass)) return;
     for (ParticleLink* link = firstParticle; link;) {
         auto* p = static_cast<AdvancedParticle*>(link);
+        prefetchNext(*p);
         const Before before = remember(*p);
         if (form.repeating) evaluate<true>(p, pass.step);
         else evaluate<false>(p, pass.step);

@@ -190,6 +190,17 @@ void putNormal(uint8_t*& out, float x, float y, float z) {
     out += kQuadNormalBytes;
 }
 
+// multiplyMatrix4 for the rows the quad reads (0 to 2 of each column),
+// each entry formed by the same sum in the same order; row 3 stays unset.
+inline void multiplyFirstRows(float out[16], const float a[16], const float b[16]) {
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 3; ++row) {
+            out[column * 4 + row] = b[row] * a[column * 4] + b[4 + row] * a[column * 4 + 1] +
+                                    b[8 + row] * a[column * 4 + 2] + b[12 + row] * a[column * 4 + 3];
+        }
+    }
+}
+
 template <class P>
 void writeQuad(const FillValues& f, const P& p, const ParticleView& view, const std::array<float, 4>* rect,
                ParticleQuadStreams& s) {
@@ -214,7 +225,7 @@ void writeQuad(const FillValues& f, const P& p, const ParticleView& view, const 
         // MV x P, with P the rotation and the particle's position.
         const float pm[16] = {r[0], r[3], r[6], 0, r[1], r[4], r[7], 0, r[2], r[5], r[8], 0, p.x, p.y, p.z, 1};
         float mp[16];
-        multiplyMatrix4(mp, pm, m);
+        multiplyFirstRows(mp, pm, m);
         for (int v = 0; v < 4; ++v) {
             const float cx = corners[v][0], cy = corners[v][1];
             for (int k = 0; k < 3; ++k) out[v * 3 + k] = mp[k] * cx + mp[4 + k] * cy + mp[8 + k] * depth + mp[12 + k];
@@ -322,7 +333,13 @@ const std::array<float, 4>& ParticleSystem::frameRect(float frame) {
     if (n == 0) return regionRect_;
     if (!std::isfinite(frame)) return frameRects[0];
     // Emitters' wraps may leave a frame negative or past the grid: wrapped,
-    // so -1 is the last rectangle.
+    // so -1 is the last rectangle. Within int32 the integer remainder is the
+    // exact one fmod gives, without its cost.
+    if (frame > -2147483648.0f && frame < 2147483648.0f) {
+        int64_t index = int64_t(int32_t(frame)) % int64_t(n);
+        if (index < 0) index += int64_t(n);
+        return frameRects[size_t(index)];
+    }
     double index = std::fmod(std::trunc(double(frame)), double(n));
     if (index < 0.0) index += double(n);
     return frameRects[std::min(size_t(index), n - 1)];

@@ -197,4 +197,13 @@ const std::array<float, kRandomTableSize> randomTableValues = [] {
     return values;
 }();
 
+const SinCos* randomTurnTable() {
+    static const std::array<SinCos, kRandomTableSize> turns = [] {
+        std::array<SinCos, kRandomTableSize> t{};
+        for (int32_t i = 0; i < kRandomTableSize; ++i) t[size_t(i)] = sinCosDegrees(randomTableValues[size_t(i)] * 360.0f);
+        return t;
+    }();
+    return turns.data();
+}
+
 }  // namespace keld

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <variant>
 
+#include "engine/core/math/TrigTables.h"
 #include "engine/core/os/FrameClock.h"
 
 namespace keld {
@@ -155,15 +156,21 @@ inline const std::array<float, kRandomTableSize>& randomTable() { return randomT
 // Added to every draw so equal states differ from frame to frame: the frame
 // counter, read as int32.
 inline int32_t randomFrameSalt() { return int32_t(frameCounter()); }
-// The entry at (counter + seed + salt) mod 2048, wrapping at 32 bits; then
-// counter + 1 (wrapping the same way).
-// With the salt read once, for loops that draw many times in one frame.
-inline float drawRandom(RandomState& state, uint32_t salt) {
+// The position (counter + seed + salt) mod 2048, wrapping at 32 bits, of
+// the next draw; then counter + 1 (wrapping the same way).
+inline uint32_t drawRandomIndex(RandomState& state, uint32_t salt) {
     const uint32_t index = uint32_t(state.counter) + uint32_t(state.seed) + salt;
     state.counter = int32_t(uint32_t(state.counter) + 1u);
-    return randomTableValues[index & uint32_t(kRandomTableSize - 1)];
+    return index & uint32_t(kRandomTableSize - 1);
 }
+// The entry at the next draw's position.
+// With the salt read once, for loops that draw many times in one frame.
+inline float drawRandom(RandomState& state, uint32_t salt) { return randomTableValues[drawRandomIndex(state, salt)]; }
 inline float drawRandom(RandomState& state) { return drawRandom(state, frameCounter()); }
+// sinCosDegrees(entry i x 360) for every entry of the random table: a turn
+// by a random whole-circle angle without reducing the angle each time.
+// Built on first use.
+const SinCos* randomTurnTable();
 
 // Truncation toward zero, held to the int32 range (NaN gives 0). Inline:
 // the particle update calls it per particle.

@@ -279,6 +279,42 @@ TEST_F(EmitterBuilderTest, PathTransformTurnsAndScalesTheMotion) {
     EXPECT_FLOAT_EQ(z[0].duration, 1.0f) << "z follows the moving x entry's time";
 }
 
+// All three turns with angles that are not quarter turns: the bits of the
+// engine's rotations, in their order (x, then y, then z), signs included.
+TEST_F(EmitterBuilderTest, PathTransformGivesTheBitsOfTheEnginesRotations) {
+    ParticleEmitter* e = emitter();
+    key(e, 0, kXTrack, 1.0f, 4.0f);
+    key(e, 0, kYTrack, 2.0f, -3.0f);
+    key(e, 0, kZTrack, -1.5f, 2.5f);
+    const Vector3 at{0.5f, -0.25f, 2.0f};
+    e->spawnPoint = at;
+    e->setPathTransform(30.0f, 75.0f, -40.0f, 1.5f);
+    const Vector3 start{1.0f + at.x, 2.0f + at.y, -1.5f + at.z}, end{4.0f + at.x, -3.0f + at.y, 2.5f + at.z};
+    Vector3 s{start.x - at.x, start.y - at.y, start.z - at.z};
+    Vector3 d{end.x - start.x, end.y - start.y, end.z - start.z};
+    rotateAboutX(s, 30.0f);
+    rotateAboutX(d, 30.0f);
+    rotateAboutY(s, 75.0f);
+    rotateAboutY(d, 75.0f);
+    float sv[2] = {s.x, s.y}, dv[2] = {d.x, d.y};
+    rotateVector2(sv, -40.0f);
+    rotateVector2(dv, -40.0f);
+    s = {sv[0], sv[1], s.z};
+    d = {dv[0] * 1.5f, dv[1] * 1.5f, d.z * 1.5f};
+
+    AdvancedParticle* p = e->addAdvancedParticle(0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->x, s.x + at.x);
+    EXPECT_EQ(p->y, s.y + at.y);
+    EXPECT_EQ(p->z, s.z + at.z);
+    const ParticleField fields[3] = {ParticleField::X, ParticleField::Y, ParticleField::Z};
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto r = records(p, fields[axis]);
+        ASSERT_EQ(r.size(), 1u) << axis;
+        EXPECT_EQ(endOf(r[0]), (&s.x)[axis] + (&d.x)[axis] + (&at.x)[axis]) << axis;
+    }
+}
+
 TEST_F(EmitterBuilderTest, UprightRotationIsReorderedWithoutEmission) {
     for (bool emission : {false, true}) {
         ParticleEmitter* e = emitter();
