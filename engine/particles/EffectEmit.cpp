@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/app/KeldApplication.h"
+#include "engine/core/math/TrigTables.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/data/Data.h"
 #include "engine/data/DataFile.h"
@@ -18,7 +19,6 @@ namespace keld {
 
 namespace {
 
-constexpr float kDegreesPerRadian = 57.29578f;
 constexpr uint8_t kFadeEasing = 2;
 
 ParticleEmitter* asEmitter(Effect* effect) { return dynamic_cast<ParticleEmitter*>(effect); }
