@@ -27,18 +27,6 @@ class ExplosionDefinitionTest : public ParticleLayerMesaTest {
 protected:
     ExplosionDefinitionTest() : ParticleLayerMesaTest(64, "explosion_definition") {}
 
-    void beforeGraphics() override {
-        ParticleLayerMesaTest::beforeGraphics();
-        releaseDefinitionCache();
-    }
-    void releaseResources() override {
-        ParticleLayerMesaTest::releaseResources();
-        deleteDeferredObjects();
-    }
-    void afterGraphics() override {
-        releaseDefinitionCache();
-        ParticleLayerMesaTest::afterGraphics();
-    }
 
     static std::vector<std::string> childNames(const Effect& e) {
         std::vector<std::string> names;

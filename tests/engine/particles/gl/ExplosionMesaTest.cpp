@@ -48,19 +48,10 @@ class ExplosionMesaTest : public ParticleLayerMesaTest {
 protected:
     ExplosionMesaTest() : ParticleLayerMesaTest(kSide, "explosion") {}
 
-    void beforeGraphics() override {
-        ParticleLayerMesaTest::beforeGraphics();
-        releaseDefinitionCache();
-    }
     void releaseResources() override {
         ParticleLayerMesaTest::releaseResources();
         explosion = nullptr;
         tube = nullptr;
-        deleteDeferredObjects();
-    }
-    void afterGraphics() override {
-        releaseDefinitionCache();
-        ParticleLayerMesaTest::afterGraphics();
     }
 
     void makeScene() {

@@ -32,18 +32,9 @@ class FountainMesaTest : public ParticleLayerMesaTest {
 protected:
     FountainMesaTest() : ParticleLayerMesaTest(kSide, "fountain") {}
 
-    void beforeGraphics() override {
-        ParticleLayerMesaTest::beforeGraphics();
-        releaseDefinitionCache();
-    }
     void releaseResources() override {
         ParticleLayerMesaTest::releaseResources();
         fountain = nullptr;
-        deleteDeferredObjects();
-    }
-    void afterGraphics() override {
-        releaseDefinitionCache();
-        ParticleLayerMesaTest::afterGraphics();
     }
 
     void makeScene() {

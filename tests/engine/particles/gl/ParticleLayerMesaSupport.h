@@ -16,7 +16,9 @@
 #include "engine/files/BundleIndex.h"
 #include "engine/graphics/renderer/ScreenQueuesPass.h"
 #include "engine/graphics/shader/types/ShaderTypes.h"
+#include "engine/core/object/Object.h"
 #include "engine/particles/Effect.h"
+#include "engine/particles/EmitterDefinition.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/resources/ResourceMesaSupport.h"
 #include "engine/scene/Camera.h"
@@ -33,6 +35,8 @@ protected:
         test::useDrawableSize(side, side);
         Effect::resetGlobals();
         setFrameRate(30.0f);
+        // Bundled definitions are read anew by each test.
+        releaseDefinitionCache();
     }
     void releaseResources() override {
         ScreenQueuesPass::uninstall(pass);
@@ -40,8 +44,10 @@ protected:
         app = nullptr;
         releaseShaderTypes();
         DisplayObject::flushInvalidations();
+        deleteDeferredObjects();
     }
     void afterGraphics() override {
+        releaseDefinitionCache();
         Effect::resetGlobals();
         resetFrameClock();
         File::setResourceRoot("");
