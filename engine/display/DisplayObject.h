@@ -570,6 +570,9 @@ public:
     std::unique_ptr<float[]> customMatrix;
     int32_t cullFrame = 0;
     int32_t lastRenderFrame = 0;
+    float width = 0.0f, height = 0.0f;
+    int32_t drawOrder = -1;
+    uint8_t notifiesLayerQueue = 0;
     uint16_t maskId = 0;
     uint8_t maskStencilOnly = 0, maskSkipsSubtree = 0;
     uint8_t cullMode = 0;
@@ -652,7 +655,6 @@ public:
     uint8_t alwaysBatched = 0;
     uint8_t revisitRequested = 0;
     uint8_t farDistanceByHand = 0;
-    float width = 0.0f, height = 0.0f;
     float farDistance = 0.0f;
     int32_t billboardMode = 0;
     // Owned; deleted with the object.
@@ -663,7 +665,6 @@ public:
     int32_t colorOverlayMode = 0;
     DisplayObject* obscuredOwner = nullptr;
     int32_t obscuredValue = 0;
-    int32_t drawOrder = -1;
     float specularStrength = 0.0f;
     float sortStep = 0.0f, sortDepthFixed = 0.0f, sortDepth = 0.0f;
     int32_t sortDepthFrame = 0;
@@ -672,7 +673,7 @@ public:
     uint8_t alphaBlendingForced = 0, ignoreLighting = 0, depthWriteDisabled = 0, depthForced = 0;
     uint8_t flatColorOn = 0, wireframe = 0, colorOverlayOn = 0, ignoresFog = 0;
     uint8_t castsShadows = 0, receivesShadows = 0, graphicsListenerActive = 0;
-    uint8_t cullFrontFaces = 0, cullFaceOverride = 0, notifiesLayerQueue = 0;
+    uint8_t cullFrontFaces = 0, cullFaceOverride = 0;
     struct ChannelTexture {
         std::string name;
         TextureData* texture = nullptr;

@@ -172,8 +172,16 @@ public:
     bool isUntextured() const { return untextured; }
 
     // --- Fields ----------------------------------------------------------------------
-    float dragFriction = 0.2f;
+    // What the per-frame geometry step reads comes first.
     VertexAttributeArray* positions = nullptr;
+    bool untextured = false;
+    bool nineSlice = false;
+    bool tiled = false;
+    // The frame whose UVs are written; -1 none yet.
+    int32_t shownFrame = -1;
+    // Frames of the grid the frame steps run through.
+    int32_t animationFrameCount = 1;
+    float dragFriction = 0.2f;
     VertexAttributeArray* texCoords = nullptr;
     VertexAttributeArray* vertexColors = nullptr;
     VertexAttributeArray* ownNormals = nullptr;
@@ -187,21 +195,14 @@ public:
     float lastPosition[2] = {0.0f, 0.0f};
     DragBounds dragBounds;
     bool lit = false;
-    bool untextured = false;
-    bool nineSlice = false;
-    bool tiled = false;
     int32_t tileCountX = 0, tileCountY = 0;
     bool nineSliceBorderOnly = false;
     bool positionsDirty = true;
     bool uvsDirty = true;
     float builtWidth = -1.0f, builtHeight = -1.0f;
     float insetTop = 0.0f, insetRight = 0.0f, insetBottom = 0.0f, insetLeft = 0.0f;
-    // The frame whose UVs are written; -1 none yet.
-    int32_t shownFrame = -1;
     // The own scale is not uniform: normals need the full normal matrix.
     uint8_t nonUniformScale = 0;
-    // Frames of the grid the frame steps run through.
-    int32_t animationFrameCount = 1;
 
 protected:
     // Writes the quad UVs at corner (u, v) when they differ.

@@ -32,6 +32,16 @@ uint32_t vertexCountOf(const RenderRecord& record) {
     return record.vertexCount > 0 ? uint32_t(record.vertexCount) : 0;
 }
 
+// What the batch test of a drawable reads: its links, the material's batch
+// fields and its geometry pointer.
+void prefetchForBatchTest(const RenderRecord* record) {
+    __builtin_prefetch(record);
+    __builtin_prefetch(&record->material.specularIntensity);
+    __builtin_prefetch(&record->material.queueWord);
+    __builtin_prefetch(&record->material.renderState);
+    __builtin_prefetch(&record->geometry);
+}
+
 // The chunk that holds `total` vertices so far is closed before a drawable of
 // `vertices` more.
 bool startsNewChunk(uint32_t total, uint32_t vertices) {
@@ -89,6 +99,9 @@ bool RenderQueue::next(RenderQueueIterator& it) {
         return false;
     }
     it.previous = previous;
+    // The records lie scattered over the heap: the next one loads while this
+    // one is compared.
+    if (it.next) prefetchForBatchTest(it.next);
     if (!it.startsBatch) it.startsBatch = !previous || it.current->breaksBatch(previous);
     return true;
 }
@@ -253,6 +266,18 @@ void RenderQueue::fillSubBatch(SubBatch& subBatch, GeometryFill& fill) {
         context.batch.indexCursor = fill.indexCursor;
         uint32_t taken = 0;
         while (record && left > 0) {
+            // The record after next loads, and the next one's owner and
+            // geometry (its pointers are in by then), while this one is
+            // written.
+            if (const RenderRecord* following = record->batchLink) {
+                __builtin_prefetch(following->owner);
+                __builtin_prefetch(following->geometry.get());
+                __builtin_prefetch(following->drawRange.get());
+                if (const RenderRecord* after = following->batchLink) {
+                    __builtin_prefetch(after);
+                    __builtin_prefetch(&after->drawRange);
+                }
+            }
             const uint32_t vertices = vertexCountOf(*record);
             if (taken > 0 && (startsNewChunk(taken, vertices) || taken + vertices > chunk.vertexCount)) break;
             taken += vertices;
