@@ -228,19 +228,9 @@ void addEmitter(Effect& e, const Data& node) {
     e.markRunningDirty();
 }
 
-Layer* lightLayer(int32_t code) {
-    KeldApplication* app = KeldApplication::current();
-    if (!app) return nullptr;
-    LayerSlot* slot = code == 1 ? app->topLayer() : code == 2 ? app->sceneLayer2D() : app->sceneLayer3D();
-    return dynamic_cast<Layer*>(slot);
-}
-
-void addLight(Effect& e, const Data& node, Layer& layer) {
-    auto* light = new Light(Light::Directional);
-    light->applyAttributes(node);
-    light->scaleRange(e.size);
-    layer.addLight(light);
-    e.addOwnedLight(light, light->position[0], light->position[1], light->position[2]);
+void addLight(Effect& e, const Data& node, int32_t layerCode) {
+    if (Light* light = makeDefinitionLight(node, layerCode, e.size))
+        e.addOwnedLight(light, light->position[0], light->position[1], light->position[2]);
 }
 
 void applyObjects(Effect& e, const EffectDefinition& d) {
@@ -253,8 +243,7 @@ void applyObjects(Effect& e, const EffectDefinition& d) {
             if (entry.hideAtLODLevel >= 0 && e.lodLevel >= entry.hideAtLODLevel) continue;
             addEmitter(e, *entry.node);
         } else if (entry.isLight) {
-            if (!Effect::effectLightsEnabled || entry.layer == 0) continue;
-            if (Layer* layer = lightLayer(entry.layer)) addLight(e, *entry.node, *layer);
+            if (Effect::effectLightsEnabled) addLight(e, *entry.node, entry.layer);
         }
     }
 }
@@ -291,6 +280,19 @@ void parseEffectDefinition(EffectDefinition& record, const Data& node) {
     ScopedDataFile keep;
     readKeys(record, node);
     if (record.sceneFound) getEffectDefinition(*record.referenced);
+}
+
+Light* makeDefinitionLight(const Data& node, int32_t layerCode, float size) {
+    KeldApplication* app = KeldApplication::current();
+    if (layerCode == 0 || !app) return nullptr;
+    LayerSlot* slot = layerCode == 1 ? app->topLayer() : layerCode == 2 ? app->sceneLayer2D() : app->sceneLayer3D();
+    auto* layer = dynamic_cast<Layer*>(slot);
+    if (!layer) return nullptr;
+    auto* light = new Light(Light::Directional);
+    light->applyAttributes(node);
+    light->scaleRange(size);
+    layer->addLight(light);
+    return light;
 }
 
 size_t effectDefinitionCacheSize() { return definitionCache().size(); }

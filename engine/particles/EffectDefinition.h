@@ -14,6 +14,7 @@
 namespace keld {
 
 class Data;
+class Light;
 
 // References an effect follows from the node it is given; a longer chain,
 // or one that comes back to a node, stops with an error.
@@ -67,6 +68,12 @@ const EffectDefinition& getEffectDefinition(const Data& node);
 // Fills a new record from the node; the definitions it references are read
 // into the cache.
 void parseEffectDefinition(EffectDefinition& record, const Data& node);
+
+// A light of a definition: made from its node with the range scaled by
+// `size` and added to the layer its code names (0 none, 1 the top layer, 2 the
+// 2D scene layer, any other the 3D scene layer); null when there is no such
+// layer.
+Light* makeDefinitionLight(const Data& node, int32_t layerCode, float size);
 
 size_t effectDefinitionCacheSize();
 // Forgets every record, for data files that are forgotten (tests).

@@ -4,13 +4,12 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/app/KeldApplication.h"
 #include "engine/core/math/TrigTables.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/data/Data.h"
 #include "engine/data/DataFile.h"
-#include "engine/display/Layer.h"
 #include "engine/particles/Effect.h"
+#include "engine/particles/EffectDefinition.h"
 #include "engine/particles/ParticleAnimation.h"
 #include "engine/particles/ParticleEmitter.h"
 #include "engine/scene/Light.h"
@@ -42,14 +41,6 @@ void setSizeEverywhere(Effect& effect, float size) {
     }
 }
 
-// 0 no light, 1 the top layer, 2 the 2D scene layer, others the 3D one.
-Layer* lightLayer(int32_t code) {
-    KeldApplication* app = KeldApplication::current();
-    if (code == 0 || !app) return nullptr;
-    LayerSlot* slot = code == 1 ? app->topLayer() : code == 2 ? app->sceneLayer2D() : app->sceneLayer3D();
-    return dynamic_cast<Layer*>(slot);
-}
-
 // The definition's timed lights at a point; they fade out by themselves.
 void placeTimedLights(const Effect& effect, float x, float y, float z, float size) {
     if (!Effect::effectLightsEnabled || effect.definitionScene.empty()) return;
@@ -60,13 +51,8 @@ void placeTimedLights(const Effect& effect, float x, float y, float z, float siz
         const Data* total = object->find("time_total");
         if (!total || !(total->floatValue() > 0.0f)) continue;
         const Data* layerNode = object->find("layer");
-        Layer* layer = lightLayer(layerNode ? layerNode->intValue() : 0);
-        if (!layer) continue;
-        auto* light = new Light(Light::Directional);
-        light->applyAttributes(*object);
-        light->scaleRange(size);
-        layer->addLight(light);
-        light->setPosition(x + light->position[0], y + light->position[1], z + light->position[2]);
+        Light* light = makeDefinitionLight(*object, layerNode ? layerNode->intValue() : 0, size);
+        if (light) light->setPosition(x + light->position[0], y + light->position[1], z + light->position[2]);
     }
 }
 
