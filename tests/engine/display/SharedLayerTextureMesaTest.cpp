@@ -29,6 +29,7 @@
 #include "engine/scene/Camera.h"
 #include "support/GlTestSupport.h"
 #include "support/TestArtifacts.h"
+#include "support/TestFolder.h"
 
 namespace keld::testing {
 namespace {
@@ -40,9 +41,7 @@ protected:
     void beforeGraphics() override {
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
         test::useDrawableSize(kWidth, kHeight);
-        documents = std::filesystem::temp_directory_path() / "keld_shared_rtt";
-        std::filesystem::remove_all(documents);
-        std::filesystem::create_directories(documents);
+        documents = freshTestFolder("keld_shared_rtt");
         File::setDocumentsDirectory(documents.string());
     }
     void releaseResources() override {

@@ -39,6 +39,7 @@
 #include "engine/scene/primitive/Sphere.h"
 #include "support/GlTestSupport.h"
 #include "support/TestArtifacts.h"
+#include "support/TestFolder.h"
 
 namespace keld::testing {
 namespace {
@@ -126,9 +127,7 @@ protected:
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
         test::useDrawableSize(kWidth, kHeight);
         // Applying options writes the boot-up prefs file.
-        documents = std::filesystem::temp_directory_path() / "keld_deferred_pass_mesa";
-        std::filesystem::remove_all(documents);
-        std::filesystem::create_directories(documents);
+        documents = freshTestFolder("keld_deferred_pass_mesa");
         File::setDocumentsDirectory(documents.string());
         // Deferred lighting is offered from 600 MB and a middling GPU on.
         if (!Device::instance()) Device::setInstance(&ownDevice);

@@ -34,6 +34,7 @@
 #include "engine/scene/primitive/Box.h"
 #include "support/GlTestSupport.h"
 #include "support/TestArtifacts.h"
+#include "support/TestFolder.h"
 
 namespace keld::testing {
 namespace {
@@ -64,9 +65,7 @@ protected:
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
         test::useDrawableSize(kWidth, kHeight);
         // Applying options writes the boot-up prefs file.
-        documents = std::filesystem::temp_directory_path() / "keld_shadow_map_mesa";
-        std::filesystem::remove_all(documents);
-        std::filesystem::create_directories(documents);
+        documents = freshTestFolder("keld_shadow_map_mesa");
         File::setDocumentsDirectory(documents.string());
         // Shadows are offered from 301 MB of memory on.
         if (!Device::instance()) Device::setInstance(&ownDevice);
