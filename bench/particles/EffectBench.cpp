@@ -13,6 +13,7 @@
 #include "engine/files/BundleIndex.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/particles/SingleParticleEffects.h"
+#include "ParticleBenchSupport.h"
 
 namespace {
 
@@ -23,11 +24,7 @@ constexpr int kIdle = 1000;
 
 struct Scene {
     Scene() {
-        resetDeviceValues();
-        startRecordingGraphics(RecordingProfile::MesaEs3, 64, 64);
-        setFrameRate(60.0f);
-        Effect::resetGlobals();
-        seedLocalRandom(7);
+        startEffectBench();
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
     }
     ~Scene() {

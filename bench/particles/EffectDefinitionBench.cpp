@@ -19,6 +19,7 @@
 #include "engine/particles/Effect.h"
 #include "engine/particles/EffectDefinition.h"
 #include "engine/particles/EmitterDefinition.h"
+#include "ParticleBenchSupport.h"
 
 namespace {
 
@@ -51,10 +52,7 @@ std::string definitionFile() {
 
 struct Scene {
     Scene() {
-        resetDeviceValues();
-        startRecordingGraphics(RecordingProfile::MesaEs3, 64, 64);
-        Effect::resetGlobals();
-        seedLocalRandom(7);
+        startEffectBench();
         installDataFile("benchEffects", definitionFile());
         loadDataFile("benchEffects");
         list = findDataFileScene("explosion");

@@ -11,6 +11,7 @@
 #include "engine/core/os/FrameClock.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/particles/ParticleEmitter.h"
+#include "ParticleBenchSupport.h"
 
 namespace {
 
@@ -21,11 +22,7 @@ constexpr float kPathLength = 99.0f;  // step 1: 100 points
 
 struct Scene {
     Scene() {
-        resetDeviceValues();
-        startRecordingGraphics(RecordingProfile::MesaEs3, 64, 64);
-        setFrameRate(60.0f);
-        Effect::resetGlobals();
-        seedLocalRandom(7);
+        startEffectBench();
     }
     ~Scene() {
         deleteDeferredObjects();

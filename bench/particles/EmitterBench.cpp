@@ -16,6 +16,7 @@
 #include "engine/core/string/Strings.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/particles/ParticleEmitter.h"
+#include "ParticleBenchSupport.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ constexpr int kTexts = 2000;
 
 struct Scene {
     Scene() {
-        resetDeviceValues();
-        startRecordingGraphics(RecordingProfile::MesaEs3, 64, 64);
-        Effect::resetGlobals();
-        seedLocalRandom(7);
+        startEffectBench();
         emitter = new ParticleEmitter();
         emitter->setVariable("speed", 2.0f);
         for (int32_t id = 0; id < kTrackCount; ++id) {

@@ -15,6 +15,7 @@
 #include "engine/data/Data.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/particles/EmitterDefinition.h"
+#include "ParticleBenchSupport.h"
 
 namespace {
 
@@ -49,10 +50,7 @@ Data makeDefinition() {
 
 struct Scene {
     Scene() {
-        resetDeviceValues();
-        startRecordingGraphics(RecordingProfile::MesaEs3, 64, 64);
-        Effect::resetGlobals();
-        seedLocalRandom(7);
+        startEffectBench();
         releaseDefinitionCache();
     }
     ~Scene() {

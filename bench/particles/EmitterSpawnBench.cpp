@@ -14,6 +14,7 @@
 #include "engine/particles/ParticleAnimation.h"
 #include "engine/particles/ParticleEmitter.h"
 #include "engine/particles/ParticlePools.h"
+#include "ParticleBenchSupport.h"
 
 namespace {
 
@@ -23,11 +24,7 @@ constexpr int kBurst = 200;
 
 struct SpawnScene {
     explicit SpawnScene(int keyframes) {
-        resetDeviceValues();
-        startRecordingGraphics(RecordingProfile::MesaEs3, 64, 64);
-        setFrameRate(60.0f);
-        Effect::resetGlobals();
-        seedLocalRandom(7);
+        startEffectBench();
         fillTrackParticleFields();
         emitter = new ParticleEmitter();
         emitter->types.resize(kEmitterTypeCount);
