@@ -32,14 +32,13 @@
 #include "engine/graphics/providers/RenderLayer.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/shader/types/ShaderTypes.h"
-#include "engine/resources/ResourceMesaSupport.h"
+#include "PassSceneMesaSupport.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Light.h"
 #include "engine/scene/primitive/Box.h"
 #include "engine/scene/primitive/Sphere.h"
 #include "support/GlTestSupport.h"
 #include "support/TestArtifacts.h"
-#include "support/TestFolder.h"
 
 namespace keld::testing {
 namespace {
@@ -117,41 +116,23 @@ double localContrast(const Bytes& pixels, int y0, int y1, int x0 = 0, int x1 = k
     return windows ? total / windows : 0.0;
 }
 
-class DeferredPassMesaTest : public ResourceMesaTest {
+class DeferredPassMesaTest : public PassSceneMesaTest {
 protected:
+    DeferredPassMesaTest() : PassSceneMesaTest(kWidth, kHeight, "keld_deferred_pass_mesa") {}
+
     // The texture layout's fixture hides framebuffer fetch.
     virtual bool hidesFetch() const { return false; }
 
     void beforeGraphics() override {
         if (hidesFetch()) test::glTestContext()->hideExtensions({"GL_EXT_shader_framebuffer_fetch"});
-        File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        test::useDrawableSize(kWidth, kHeight);
-        // Applying options writes the boot-up prefs file.
-        documents = freshTestFolder("keld_deferred_pass_mesa");
-        File::setDocumentsDirectory(documents.string());
-        // Deferred lighting is offered from 600 MB and a middling GPU on.
-        if (!Device::instance()) Device::setInstance(&ownDevice);
-        savedRam = Device::instance()->ramMB;
-        savedGpu = Device::instance()->gpuPower;
-        Device::instance()->ramMB = 1024;
+        PassSceneMesaTest::beforeGraphics();
+        // Deferred lighting is offered from a middling GPU on.
         Device::instance()->gpuPower = 10;
         installDeferredLightingPass();
     }
-    void releaseResources() override {
-        delete app;
-        app = nullptr;
-        GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
-        releaseShaderTypes();
-        DisplayObject::flushInvalidations();
-    }
     void afterGraphics() override {
         IGraphics::setDeferredLightingPassCreator(nullptr);
-        Device::instance()->ramMB = savedRam;
-        Device::instance()->gpuPower = savedGpu;
-        if (Device::instance() == &ownDevice) Device::setInstance(nullptr);
-        File::setDocumentsDirectory("");
-        std::filesystem::remove_all(documents);
-        File::setResourceRoot("");
+        PassSceneMesaTest::afterGraphics();
         if (hidesFetch()) test::glTestContext()->hideExtensions({});
     }
 
@@ -255,10 +236,6 @@ protected:
     void depthOfFieldKeepsTheFocusRangeSharp();
     void bloomBrightensAroundTheBrightSphereOnly(const std::string& prefix);
 
-    std::filesystem::path documents;
-    Device ownDevice;
-    int savedRam = 0, savedGpu = 0;
-    KeldApplication* app = nullptr;
     // Owned by the application's layer.
     Layer3D* layer = nullptr;
     Sphere* bright = nullptr;

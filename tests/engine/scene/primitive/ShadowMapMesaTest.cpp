@@ -28,13 +28,12 @@
 #include "engine/graphics/providers/RenderLayer.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/shader/types/ShaderTypes.h"
-#include "engine/resources/ResourceMesaSupport.h"
+#include "PassSceneMesaSupport.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Light.h"
 #include "engine/scene/primitive/Box.h"
 #include "support/GlTestSupport.h"
 #include "support/TestArtifacts.h"
-#include "support/TestFolder.h"
 
 namespace keld::testing {
 namespace {
@@ -59,35 +58,18 @@ struct Placement {
     int cascade;
 };
 
-class ShadowMapMesaTest : public ResourceMesaTest {
+class ShadowMapMesaTest : public PassSceneMesaTest {
 protected:
+    ShadowMapMesaTest() : PassSceneMesaTest(kWidth, kHeight, "keld_shadow_map_mesa") {}
+
     void beforeGraphics() override {
-        File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        test::useDrawableSize(kWidth, kHeight);
-        // Applying options writes the boot-up prefs file.
-        documents = freshTestFolder("keld_shadow_map_mesa");
-        File::setDocumentsDirectory(documents.string());
-        // Shadows are offered from 301 MB of memory on.
-        if (!Device::instance()) Device::setInstance(&ownDevice);
-        savedRam = Device::instance()->ramMB;
-        Device::instance()->ramMB = 1024;
+        PassSceneMesaTest::beforeGraphics();
         // The chain gets its shadow-map pass at start-up.
         installShadowMapPass();
     }
-    void releaseResources() override {
-        delete app;
-        app = nullptr;
-        GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
-        releaseShaderTypes();
-        DisplayObject::flushInvalidations();
-    }
     void afterGraphics() override {
         IGraphics::setShadowMapPassCreator(nullptr);
-        Device::instance()->ramMB = savedRam;
-        if (Device::instance() == &ownDevice) Device::setInstance(nullptr);
-        File::setDocumentsDirectory("");
-        std::filesystem::remove_all(documents);
-        File::setResourceRoot("");
+        PassSceneMesaTest::afterGraphics();
     }
 
     void makeScene() {
@@ -177,10 +159,6 @@ protected:
         test::writeReadBackPng(pixels, kWidth, kHeight, freshTestArtifact("shadow_map_" + name + ".png"));
     }
 
-    std::filesystem::path documents;
-    Device ownDevice;
-    int savedRam = 0;
-    KeldApplication* app = nullptr;
     // Owned by the application's layer.
     Layer3D* layer = nullptr;
     Box* ground = nullptr;
