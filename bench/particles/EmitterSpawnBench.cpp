@@ -66,6 +66,19 @@ struct SpawnScene {
     ParticleEmitter* emitter;
 };
 
+// The burst's particles go back to the pools outside the timing.
+void clearUntimed(benchmark::State& state, ParticleEmitter& e) {
+    state.PauseTiming();
+    e.clearParticles();
+    state.ResumeTiming();
+}
+
+void reportPerParticle(benchmark::State& state) {
+    state.SetItemsProcessed(state.iterations() * kBurst);
+    state.counters["ns_per_particle"] = benchmark::Counter(
+        double(state.iterations()) * kBurst * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_EmitterSpawn(benchmark::State& state) {
     SpawnScene scene(int(state.range(0)));
     ParticleEmitter* e = scene.emitter;
@@ -74,14 +87,9 @@ void BM_EmitterSpawn(benchmark::State& state) {
             e->emitIndex = i;
             benchmark::DoNotOptimize(e->addAdvancedParticle(0));
         }
-        state.PauseTiming();
-        e->clearParticles();
-        state.ResumeTiming();
+        clearUntimed(state, *e);
     }
-    state.SetItemsProcessed(state.iterations() * kBurst);
-    state.counters["ns_per_particle"] =
-        benchmark::Counter(double(state.iterations()) * kBurst * 1e-9,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerParticle(state);
 }
 BENCHMARK(BM_EmitterSpawn)->Arg(8)->Arg(16);
 
@@ -103,14 +111,9 @@ void BM_EmitterSpawnPrecomputedPeer(benchmark::State& state) {
             }
             benchmark::DoNotOptimize(p);
         }
-        state.PauseTiming();
-        e->clearParticles();
-        state.ResumeTiming();
+        clearUntimed(state, *e);
     }
-    state.SetItemsProcessed(state.iterations() * kBurst);
-    state.counters["ns_per_particle"] =
-        benchmark::Counter(double(state.iterations()) * kBurst * 1e-9,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerParticle(state);
 }
 BENCHMARK(BM_EmitterSpawnPrecomputedPeer)->Arg(8)->Arg(16);
 
