@@ -38,19 +38,7 @@ protected:
         FileStateTest::TearDown();
     }
 
-    // The name of the one instance now playing, "" when none plays; then
-    // everything is stopped and freed.
-    std::string takePlaying() {
-        std::string playing;
-        for (auto& [name, data] : sound.engine->sounds) {
-            for (Sound* instance : data->instances) {
-                if (instance->isPlaying()) playing += name;
-            }
-        }
-        SoundManager::stopAll(-1, true, true);
-        sound.housekeeping();
-        return playing;
-    }
+    std::string takePlaying() { return sound.takePlaying(); }
 
     static SoundDefinition definition(const std::string& file) {
         return SoundDefinition(file, -1, "", 0, 0, 1.0f, 0.0f, 0.0f, 1.0f, 0, 0, 0);

@@ -202,6 +202,19 @@ struct InstalledEngine {
     }
     // The frame's housekeeping: finished instances go.
     void housekeeping() const { engine->updateSources(false); }
+    // The names of the instances now playing ("" when none plays); then
+    // everything is stopped and freed.
+    std::string takePlaying() const {
+        std::string playing;
+        for (auto& [name, data] : engine->sounds) {
+            for (Sound* instance : data->instances) {
+                if (instance->isPlaying()) playing += name;
+            }
+        }
+        SoundManager::stopAll(-1, true, true);
+        housekeeping();
+        return playing;
+    }
 };
 
 // Counts source and buffer calls through al() and passes them on.

@@ -41,18 +41,7 @@ protected:
         Keyframe& k = e->typeRecord(type)->tracks[size_t(kSoundTrack)].back();
         for (const char* name : {"a.wav", "b.wav", "c.wav"}) k.endTerms.emplace_back().text = name;
     }
-    // The names of the instances now playing; then everything is stopped.
-    std::string takePlaying() {
-        std::string playing;
-        for (auto& [name, data] : sound.engine->sounds) {
-            for (Sound* instance : data->instances) {
-                if (instance->isPlaying()) playing += name;
-            }
-        }
-        SoundManager::stopAll(-1, true, true);
-        sound.housekeeping();
-        return playing;
-    }
+    std::string takePlaying() { return sound.takePlaying(); }
 
     keld::test::TempFolder bundle;
     keld::test::InstalledEngine sound;
