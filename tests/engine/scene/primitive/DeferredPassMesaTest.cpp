@@ -232,7 +232,6 @@ protected:
     void lampLightsTheBrightSphere();
     void supersamplingAgrees();
     void occlusionDarkensTheCorner();
-    void depthOfFieldBlursTheFarGround();
     void depthOfFieldKeepsTheFocusRangeSharp();
     void bloomBrightensAroundTheBrightSphereOnly(const std::string& prefix);
 
@@ -325,34 +324,6 @@ void DeferredPassMesaTest::occlusionDarkensTheCorner() {
     graphics().setOptionValue("ssao", "0");
 }
 
-void DeferredPassMesaTest::depthOfFieldBlursTheFarGround() {
-    RenderPassDeferredLighting* pass = useDeferred();
-    ASSERT_NE(pass, nullptr);
-    const Bytes sharp = drawFrame("focus_off");
-    pass->setDepthOfField(kFocusNear, kFocusFar, kBlurRadius);
-    const Bytes blurred = drawFrame("focus_on");
-    EXPECT_TRUE(pass->depthOfFieldActive());
-    // The ground from 800 to 2500 units out, beyond the focus range; the
-    // rows of the sphere and the block, well inside it.
-    const int farTop = pixelOf(0.0f, 0.0f, -2500.0f).y, farBottom = pixelOf(0.0f, 0.0f, -800.0f).y;
-    // The block's front face only: beside it the same rows show ground
-    // beyond the focus range.
-    const Camera::Pixel nearTopLeft = pixelOf(kBlockMin[0], kBlockEdge, kBlockMin[2] + kBlockEdge);
-    const Camera::Pixel nearBottomRight = pixelOf(kBlockMin[0] + kBlockEdge, 0.0f, kBlockMin[2] + kBlockEdge);
-    const int nearTop = nearTopLeft.y, nearBottom = nearBottomRight.y;
-    ASSERT_GT(farTop - farBottom, 4);
-    ASSERT_GT(nearTop - nearBottom, 10);
-    const double farSharp = localContrast(sharp, farBottom, farTop);
-    const double farBlurred = localContrast(blurred, farBottom, farTop);
-    const double nearSharp = localContrast(sharp, nearBottom, nearTop, nearTopLeft.x, nearBottomRight.x);
-    const double nearBlurred = localContrast(blurred, nearBottom, nearTop, nearTopLeft.x, nearBottomRight.x);
-    EXPECT_GT(farSharp, 3.0) << "the far checker shows";
-    EXPECT_LE(farBlurred, farSharp / 2) << "sharp " << farSharp;
-    EXPECT_NEAR(nearBlurred, nearSharp, nearSharp * 0.1) << "in focus";
-    pass->setDepthOfField(kFocusNear, kFocusFar, 1.0f);
-    EXPECT_FALSE(pass->depthOfFieldActive());
-}
-
 void DeferredPassMesaTest::depthOfFieldKeepsTheFocusRangeSharp() {
     RenderPassDeferredLighting* pass = useDeferred();
     ASSERT_NE(pass, nullptr);
@@ -383,6 +354,15 @@ void DeferredPassMesaTest::depthOfFieldKeepsTheFocusRangeSharp() {
     const double startSharp = localContrast(sharp, startBottom, startTop);
     EXPECT_NEAR(localContrast(blurred, startBottom, startTop), startSharp, startSharp * 0.1) << "before the blur starts";
     EXPECT_LE(localContrast(blurred, midBottom, midTop), localContrast(sharp, midBottom, midTop) * 0.75);
+    // The block's front face, inside the range, only its own columns: beside
+    // it the same rows show ground beyond the range.
+    const Camera::Pixel blockTopLeft = pixelOf(kBlockMin[0], kBlockEdge, kBlockMin[2] + kBlockEdge);
+    const Camera::Pixel blockBottomRight = pixelOf(kBlockMin[0] + kBlockEdge, 0.0f, kBlockMin[2] + kBlockEdge);
+    ASSERT_GT(blockTopLeft.y - blockBottomRight.y, 10);
+    const auto blockContrast = [&](const Bytes& frame) {
+        return localContrast(frame, blockBottomRight.y, blockTopLeft.y, blockTopLeft.x, blockBottomRight.x);
+    };
+    EXPECT_NEAR(blockContrast(blurred), blockContrast(sharp), blockContrast(sharp) * 0.1) << "the block in focus";
     pass->setDepthOfField(kFocusNear, kFocusFar, 1.0f);
     EXPECT_FALSE(pass->depthOfFieldActive());
 }
@@ -456,19 +436,8 @@ TEST_P(DeferredPassTextureLayoutMesaTest, AmbientOcclusionDarkensTheCornerOnly) 
     occlusionDarkensTheCorner();
 }
 
-// Untinted: a tinted (blended) object writes no depth, so depth of field
-// would see the far plane behind it.
-TEST_P(DeferredPassMesaTest, DepthOfFieldBlursTheFarGroundOnly) {
-    makeScene(true);
-    depthOfFieldBlursTheFarGround();
-}
-
-TEST_P(DeferredPassTextureLayoutMesaTest, DepthOfFieldBlursTheFarGroundOnly) {
-    makeScene(true);
-    depthOfFieldBlursTheFarGround();
-}
-
-// Untinted objects all go through the G-buffer and write depth.
+// Untinted objects all go through the G-buffer and write depth (a tinted,
+// blended one writes none, so depth of field would see the far plane).
 TEST_P(DeferredPassMesaTest, DepthOfFieldKeepsTheFocusRangeSharp) {
     makeScene(true);
     depthOfFieldKeepsTheFocusRangeSharp();
