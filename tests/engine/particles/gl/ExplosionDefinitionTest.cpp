@@ -79,12 +79,8 @@ TEST_P(ExplosionDefinitionTest, TheListMakesAFlashSmokeSparksAndDebris) {
     makeLayer(0.0f);
     if (HasFatalFailure()) return;
     fillTrackParticleFields();
-    ScopedDataFile file("effects");
-    const Data* list = findDataFileScene("explosion");
-    ASSERT_NE(list, nullptr);
-    auto* e = new Effect(1.0f, 1.0f);
-    layer->addChild(e);
-    e->applyAttributes(*list);
+    Effect* e = addBundledEffect("explosion");
+    ASSERT_NE(e, nullptr);
     EXPECT_EQ(childNames(*e), (std::vector<std::string>{"flash", "smoke", "sparks", "debris"}));
     EXPECT_EQ(e->lights.size(), 1u);
     EXPECT_FALSE(e->started || e->delayed) << "the creator plays a list";
@@ -133,12 +129,8 @@ TEST_P(ExplosionDefinitionTest, AppliedItMakesThreeEmittersAndALightWithTheOverr
     if (HasFatalFailure()) return;
     seedLocalRandom(3);
     fillTrackParticleFields();
-    ScopedDataFile file("effects");
-    const Data* big = findDataFileScene("bigExplosion");
-    ASSERT_NE(big, nullptr);
-    auto* e = new Effect(1.0f, 1.0f);
-    layer->addChild(e);
-    e->applyAttributes(*big);
+    Effect* e = addBundledEffect("bigExplosion");
+    ASSERT_NE(e, nullptr);
     deleteDeferredObjects();
 
     // The debris is hidden; the others keep the list's order, and draw by

@@ -15,8 +15,6 @@
 #include "engine/core/object/Object.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/core/os/Log.h"
-#include "engine/data/Data.h"
-#include "engine/data/DataFile.h"
 #include "engine/particles/EffectDefinition.h"
 #include "engine/particles/EmitterDefinition.h"
 #include "engine/particles/ParticleEmitter.h"
@@ -68,12 +66,8 @@ protected:
         layer->addChild(tube);
         ASSERT_TRUE(tube->hasAttachPoint(kTip));
 
-        ScopedDataFile file("effects");
-        const Data* node = findDataFileScene("bigExplosion");
-        ASSERT_NE(node, nullptr) << "the explosion in effects.keld";
-        explosion = new Effect(1.0f, 1.0f);
-        layer->addChild(explosion);
-        explosion->applyAttributes(*node);
+        explosion = addBundledEffect("bigExplosion");
+        ASSERT_NE(explosion, nullptr);
         explosion->follow(tube, kTip, false, false, 0.0f, 0.0f, 0.0f);
     }
 

@@ -11,6 +11,8 @@
 
 #include "engine/app/KeldApplication.h"
 #include "engine/core/os/FrameClock.h"
+#include "engine/data/Data.h"
+#include "engine/data/DataFile.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Layer3D.h"
 #include "engine/files/BundleIndex.h"
@@ -51,6 +53,19 @@ protected:
         Effect::resetGlobals();
         resetFrameClock();
         File::setResourceRoot("");
+    }
+
+    // A new effect in the layer, made from a scene of the bundled effects
+    // file; null (and a failure) when the scene is missing.
+    Effect* addBundledEffect(const char* scene) {
+        ScopedDataFile file("effects");
+        const Data* node = findDataFileScene(scene);
+        EXPECT_NE(node, nullptr) << scene << " in effects.keld";
+        if (!node) return nullptr;
+        auto* effect = new Effect(1.0f, 1.0f);
+        layer->addChild(effect);
+        effect->applyAttributes(*node);
+        return effect;
     }
 
     // The application with its 3D layer, drawn over `clearGrey`.
