@@ -22,7 +22,8 @@ constexpr float kBurstPeriod = 1.5f;
 // Right of the flame, between the sphere and the walker as the camera sees
 // it, on the ground; its droplets rise about 100 units and land within 50.
 constexpr Vector3 kFountainBase{60.0f, 0.0f, 120.0f};
-constexpr const char* kCheckFountainFile = "effects";
+// The bundle's effect definitions.
+constexpr const char* kCheckEffectsFile = "effects";
 constexpr const char* kCheckFountainEffect = "fountain";
 constexpr const char* kCheckFountainName = "checkFountain";
 // An explosion on the walker's head every few seconds; the first comes
@@ -64,11 +65,11 @@ private:
 // The bundle's fountain, made from its definition as an effect makes its
 // emitters, and started.
 void addFountain(Layer3D& world) {
-    ScopedDataFile file(kCheckFountainFile);
+    ScopedDataFile file(kCheckEffectsFile);
     const Data* effect = findDataFileScene(kCheckFountainEffect);
     const Data* node = effect ? findDataFileObject(effect, kCheckFountainEffect) : nullptr;
     if (!node) {
-        logMessage("Check scene: no \"%s\" in %s", kCheckFountainEffect, kCheckFountainFile);
+        logMessage("Check scene: no \"%s\" in %s", kCheckFountainEffect, kCheckEffectsFile);
         return;
     }
     auto* fountain = new ParticleEmitter();
@@ -94,10 +95,10 @@ public:
         untilNext_ = kExplosionPeriod;
         Model* walker = walker_.get();
         if (!walker) return;
-        ScopedDataFile file(kCheckFountainFile);
+        ScopedDataFile file(kCheckEffectsFile);
         const Data* node = findDataFileScene(kCheckExplosionEffect);
         if (!node) {
-            logMessage("Check scene: no \"%s\" in %s", kCheckExplosionEffect, kCheckFountainFile);
+            logMessage("Check scene: no \"%s\" in %s", kCheckExplosionEffect, kCheckEffectsFile);
             return;
         }
         auto* explosion = new Effect(1.0f, 1.0f);
