@@ -65,10 +65,7 @@ struct Scene {
         clearEffectDefinitionCache();
         releaseDefinitionCache();
         clearDataFiles();
-        deleteDeferredObjects();
-        Effect::resetGlobals();
-        stopRecordingGraphics();
-        resetFrameClock();
+        stopEffectBench();
     }
     static std::vector<Effect*> batch() {
         std::vector<Effect*> effects;

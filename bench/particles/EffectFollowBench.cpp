@@ -25,10 +25,7 @@ struct Scene {
         startEffectBench();
     }
     ~Scene() {
-        deleteDeferredObjects();
-        Effect::resetGlobals();
-        stopRecordingGraphics();
-        resetFrameClock();
+        stopEffectBench();
     }
 };
 

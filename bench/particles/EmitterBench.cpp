@@ -35,10 +35,7 @@ struct Scene {
     }
     ~Scene() {
         delete emitter;
-        deleteDeferredObjects();
-        Effect::resetGlobals();
-        stopRecordingGraphics();
-        resetFrameClock();
+        stopEffectBench();
     }
     ParticleEmitter* emitter;
 };

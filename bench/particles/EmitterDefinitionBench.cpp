@@ -55,10 +55,7 @@ struct Scene {
     }
     ~Scene() {
         releaseDefinitionCache();
-        deleteDeferredObjects();
-        Effect::resetGlobals();
-        stopRecordingGraphics();
-        resetFrameClock();
+        stopEffectBench();
     }
     std::vector<ParticleEmitter*> batch() {
         std::vector<ParticleEmitter*> emitters;

@@ -51,10 +51,7 @@ struct SpawnScene {
     }
     ~SpawnScene() {
         delete emitter;
-        deleteDeferredObjects();
-        Effect::resetGlobals();
-        stopRecordingGraphics();
-        resetFrameClock();
+        stopEffectBench();
     }
     static void terms(TermList& list, std::initializer_list<const char*> texts) {
         for (const char* text : texts) {

@@ -1,10 +1,11 @@
 #pragma once
-// The start every effect and emitter benchmark shares: device values, the
+// The start and stop every effect and emitter benchmark shares: device values, the
 // recording back end, 60 frames a second, the effects' globals and a fixed
 // random seed.
 
 #include "engine/app/Device.h"
 #include "engine/core/math/Random.h"
+#include "engine/core/object/Object.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/particles/Effect.h"
@@ -17,6 +18,14 @@ inline void startEffectBench() {
     setFrameRate(60.0f);
     Effect::resetGlobals();
     seedLocalRandom(7);
+}
+
+// Undoes the start: deferred deletes run, the globals and the clock go back.
+inline void stopEffectBench() {
+    deleteDeferredObjects();
+    Effect::resetGlobals();
+    stopRecordingGraphics();
+    resetFrameClock();
 }
 
 }  // namespace keld
