@@ -1,27 +1,21 @@
 # keld_gtest_suites(<target> [LABELS labels...] [TIMEOUT seconds]
-#                   [ENVIRONMENT VAR=value...] [WORKING_DIRECTORY dir]
-#                   [CASE_PER_PROCESS suites...])
+#                   [ENVIRONMENT VAR=value...])
 # Registers a GoogleTest executable with ctest as one test per suite, named
-# "<target>:<suite>" and run as --gtest_filter=<suite>.*. Starting a sanitized
-# test executable against the shared engine takes about a third of a second,
-# longer than most cases run, so a process per case would spend most of the
-# test run starting processes. Suites named in CASE_PER_PROCESS keep one test
-# per case ("<target>:<suite>.<case>"), for cases that must not share a
-# process with the suite's others.
+# "<target>:<suite>" and run as --gtest_filter=<suite>.* in the current binary
+# folder. Starting a sanitized test executable against the shared engine
+# takes about a third of a second, longer than most cases run, so a process
+# per case would spend most of the test run starting processes.
 #
 # The cases are listed when ctest starts (the executable run with
 # --gtest_list_tests), and listed again only once the executable is rebuilt.
-# A case that skips marks its test skipped only where the test runs that case
-# alone: a suite's test passes or fails as its process does.
+# A skipped case cannot mark its suite's test: the test passes or fails as its
+# process does.
 include_guard(GLOBAL)
 
 set(KELD_GTEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/GTestSuitesList.cmake)
 
 function(keld_gtest_suites target)
-  cmake_parse_arguments(S "" "TIMEOUT;WORKING_DIRECTORY" "LABELS;ENVIRONMENT;CASE_PER_PROCESS" ${ARGN})
-  if(NOT S_WORKING_DIRECTORY)
-    set(S_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  endif()
+  cmake_parse_arguments(S "" "TIMEOUT" "LABELS;ENVIRONMENT" ${ARGN})
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites")
   set(tests_file "${base}_tests.cmake")
   set(include_file "${base}_include.cmake")
@@ -36,11 +30,10 @@ function(keld_gtest_suites target)
     "    keld_gtest_suites_list(\n"
     "      TARGET [==[${target}]==]\n"
     "      EXECUTABLE [==[$<TARGET_FILE:${target}>]==]\n"
-    "      WORKING_DIRECTORY [==[${S_WORKING_DIRECTORY}]==]\n"
+    "      WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]\n"
     "      LABELS [==[${S_LABELS}]==]\n"
     "      TIMEOUT [==[${S_TIMEOUT}]==]\n"
     "      ENVIRONMENT [==[${S_ENVIRONMENT}]==]\n"
-    "      CASE_PER_PROCESS [==[${S_CASE_PER_PROCESS}]==]\n"
     "      OUTPUT [==[${tests_file}]==])\n"
     "  endif()\n"
     "  include([==[${tests_file}]==])\n"

@@ -21,7 +21,7 @@ endfunction()
 
 function(keld_gtest_suites_list)
   cmake_parse_arguments(S "" "TARGET;EXECUTABLE;WORKING_DIRECTORY;TIMEOUT;OUTPUT"
-    "LABELS;ENVIRONMENT;CASE_PER_PROCESS" ${ARGN})
+    "LABELS;ENVIRONMENT" ${ARGN})
   # Each test's own properties, as written into the script.
   set(properties "WORKING_DIRECTORY [==[${S_WORKING_DIRECTORY}]==]")
   if(S_LABELS)
@@ -76,28 +76,13 @@ function(keld_gtest_suites_list)
         list(APPEND enabled "${case}")
       endif()
     endforeach()
-    list(FIND S_CASE_PER_PROCESS "${suite}" per_case)
-    if(per_case GREATER -1)
-      # As one case a test: a skip marks the test skipped.
-      foreach(case ${cases_${suite}})
-        set(name "${S_TARGET}:${suite}.${case}")
-        keld_gtest_suites_command(script add_test "${name}" "${S_EXECUTABLE}"
-          "--gtest_filter=${suite}.${case}" --gtest_also_run_disabled_tests)
-        keld_gtest_suites_properties(script "${name}"
-          "${properties} SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==]")
-        if(suite MATCHES "^DISABLED_" OR case MATCHES "^DISABLED_")
-          keld_gtest_suites_properties(script "${name}" "DISABLED TRUE")
-        endif()
-      endforeach()
-    else()
-      # Skipped cases are shown in the output, but cannot mark the test:
-      # the suite's other cases may have failed.
-      set(name "${S_TARGET}:${suite}")
-      keld_gtest_suites_command(script add_test "${name}" "${S_EXECUTABLE}" "--gtest_filter=${suite}.*")
-      keld_gtest_suites_properties(script "${name}" "${properties}")
-      if(suite MATCHES "^DISABLED_" OR NOT enabled)
-        keld_gtest_suites_properties(script "${name}" "DISABLED TRUE")
-      endif()
+    # Skipped cases are shown in the output, but cannot mark the test: the
+    # suite's other cases may have failed.
+    set(name "${S_TARGET}:${suite}")
+    keld_gtest_suites_command(script add_test "${name}" "${S_EXECUTABLE}" "--gtest_filter=${suite}.*")
+    keld_gtest_suites_properties(script "${name}" "${properties}")
+    if(suite MATCHES "^DISABLED_" OR NOT enabled)
+      keld_gtest_suites_properties(script "${name}" "DISABLED TRUE")
     endif()
   endforeach()
   file(WRITE "${S_OUTPUT}" "${script}")
