@@ -326,4 +326,7 @@ private:
     void appendKeyframe(int32_t type, int32_t track, Keyframe keyframe);
 };
 
+// The effect as an emitter; null for any other kind of effect.
+inline ParticleEmitter* asEmitter(Effect* effect) { return dynamic_cast<ParticleEmitter*>(effect); }
+
 }  // namespace keld
