@@ -34,6 +34,14 @@ inline constexpr int32_t kKeyframePositions = 6;
 inline constexpr int32_t kEmitterSelfType = 13;
 // The animator kind of emission progress animations.
 inline constexpr uint8_t kEmissionAnimationKind = 5;
+// What a particle of the parsed shape shows (shapeKind): flat quads or one
+// object per particle.
+inline constexpr int32_t kShapeObjectModel = 13;
+inline constexpr int32_t kShapeObjectQuad = 15;
+inline constexpr int32_t kShapeObjectSphere = 16;
+inline constexpr int32_t kShapeObjectBox = 17;
+inline constexpr int32_t kShapeObjectTube = 18;
+inline constexpr int32_t kShapeObjectCylinder = 19;
 
 struct TypeRecord {
     bool vacant = true;  // no data filled the slot

@@ -8,18 +8,13 @@
 #include "engine/core/math/TrigTables.h"
 #include "engine/core/math/Vector.h"
 #include "engine/core/object/Functor.h"
+#include "engine/particles/EmitterDefinition.h"
 #include "engine/particles/ParticleAnimation.h"
 #include "engine/particles/ParticleEmitter.h"
 
 namespace keld {
 
 namespace {
-
-
-constexpr int32_t kCircleDistribution = 201;
-constexpr int32_t kSphereDistribution = 202;
-constexpr int32_t kSquareDistribution = 203;
-constexpr int32_t kCubeDistribution = 204;
 
 bool isPositionTrack(int32_t track) { return track >= kXTrack && track <= kZTrack; }
 
@@ -510,7 +505,7 @@ void ParticleEmitter::applyShapeDistribution(int32_t code, float& value, const T
     const int32_t track = currentTrack;
     const auto component = [track](const Vector3& v) { return track == 1 ? v.x : track == 2 ? v.y : v.z; };
     switch (code) {
-        case kCircleDistribution: {
+        case kShapeCircle2D: {
             if (track == 2) return;
             float step, offset;
             if (std::sqrt(minimum * minimum + maximum * maximum) > 0.0f) {
@@ -530,7 +525,7 @@ void ParticleEmitter::applyShapeDistribution(int32_t code, float& value, const T
             value = track == 1 ? v.x : v.z;
             return;
         }
-        case kSphereDistribution: {
+        case kShapeSphere: {
             Vector3 v{0.0f, 0.0f, value};
             // Turns by draw x 360 degrees, about y and then about x.
             const SinCos* turns = randomTurnTable();
@@ -541,10 +536,10 @@ void ParticleEmitter::applyShapeDistribution(int32_t code, float& value, const T
             value = component(v);
             return;
         }
-        case kSquareDistribution:
-        case kCubeDistribution: {
+        case kShapeSquare:
+        case kShapeCube: {
             const float g = draw(), l = draw(), m = draw(), o = draw();
-            const int32_t face = code == kSquareDistribution ? truncateToInt32(std::min(1.0f, 2.0f * g))
+            const int32_t face = code == kShapeSquare ? truncateToInt32(std::min(1.0f, 2.0f * g))
                                                              : truncateToInt32(std::min(2.0f, 3.0f * g));
             const float v = value;
             Vector3 point{v * (2.0f * l - 1.0f), v * (2.0f * m - 1.0f), v * (2.0f * o - 1.0f)};
