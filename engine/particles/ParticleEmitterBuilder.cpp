@@ -139,16 +139,6 @@ void ParticleEmitter::buildTypeAnimations(int32_t type) {
     }
 }
 
-void ParticleEmitter::buildKeyframeAnimation(float& outStart, float& lastEnd, float& timeSum, float& delaySum) {
-    const int32_t c = currentTrack;
-    const int32_t k = currentKeyframe;
-    if (c < 0 || c >= kTrackCount) return;
-    const KeyframeContext context = keyframeContext();
-    if (const Keyframe* f = context.keyframe(c, k)) {
-        buildKeyframe(context, c, k, *f, outStart, lastEnd, timeSum, delaySum);
-    }
-}
-
 void ParticleEmitter::buildKeyframe(const KeyframeContext& context, int32_t c, int32_t k, const Keyframe& f,
                                     float& outStart, float& lastEnd, float& timeSum, float& delaySum) {
     AdvancedParticle* const p = context.particle;
@@ -173,26 +163,15 @@ void ParticleEmitter::buildKeyframe(const KeyframeContext& context, int32_t c, i
             }
             return;
         case kBillboardTrack:
-            if (p) {
-                p->flags = uint8_t((p->flags & ~kParticleBillboardMask) |
-                                   ((uint32_t(truncateToInt32(f.cur)) << kParticleBillboardShift) &
-                                    kParticleBillboardMask));
-            } else {
-                setBillboardMode(truncateToInt32(f.cur));
-            }
+            if (p) setParticleBillboard(p, truncateToInt32(f.cur));
+            else setBillboardMode(truncateToInt32(f.cur));
             return;
         default:
             if (p ? !hasField : !animateSelf) return;
             break;
     }
 
-    RandomState* state = randomStateOf(f.typeIndex, f.track, f.index);
-    if (!state) {
-        // Outside the tables a keyframe draws from its own stream, copied so
-        // a shared definition is never written.
-        scratchState = f.randomState;
-        state = &scratchState;
-    }
+    RandomState* const state = keyframeState(f);
     currentRandomState = state;
     AdvancedParticle* const previous = context.previous;
     const float size = context.size;

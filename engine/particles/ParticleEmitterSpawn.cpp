@@ -13,15 +13,6 @@
 
 namespace keld {
 
-namespace {
-
-void setParticleBillboard(AdvancedParticle* p, int32_t mode) {
-    p->flags = uint8_t((p->flags & ~kParticleBillboardMask) |
-                       ((uint32_t(mode) << kParticleBillboardShift) & kParticleBillboardMask));
-}
-
-}  // namespace
-
 // --- Per frame ----------------------------------------------------------------------------
 
 void ParticleEmitter::updateSystem() {
