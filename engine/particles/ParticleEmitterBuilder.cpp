@@ -20,17 +20,6 @@ bool isPositionTrack(int32_t track) { return track >= kXTrack && track <= kZTrac
 
 uint8_t easingOf(int32_t ease) { return uint8_t(std::clamp(ease, 0, 255)); }
 
-// rotateAboutX, rotateAboutY and rotateVector2 with the angle's table entry
-// already looked up: the same products and sums, so the same bits.
-inline void turnPair(float& u, float& w, SinCos sc) {
-    const float nu = u * sc.cos - w * sc.sin;
-    const float nw = u * sc.sin + w * sc.cos;
-    u = nu;
-    w = nw;
-}
-inline void turnAboutX(Vector3& v, SinCos sc) { turnPair(v.y, v.z, sc); }
-inline void turnAboutY(Vector3& v, SinCos sc) { turnPair(v.z, v.x, sc); }
-
 // The leading "mvar"/"Mvar" terms of a list, applied to working copies of
 // the range; returns where the rest of the list starts.
 TermList::const_iterator applyLeadingVariables(const TermList& terms, ParticleEmitter& emitter, float& minimum,
@@ -510,8 +499,8 @@ void ParticleEmitter::applyShapeDistribution(int32_t code, float& value, const T
             const SinCos* turns = randomTurnTable();
             const SinCos turnY = turns[drawRandomIndex(state, salt)];
             const SinCos turnX = turns[drawRandomIndex(state, salt)];
-            turnAboutY(v, turnY);
-            turnAboutX(v, turnX);
+            rotateAboutY(v, turnY);
+            rotateAboutX(v, turnX);
             value = component(v);
             return;
         }
@@ -549,18 +538,18 @@ void ParticleEmitter::applyPathTransform(AdvancedParticle* p) {
     // One table look-up per angle for both vectors.
     if (pathTransform.rx != 0.0f) {
         const SinCos sc = sinCosDegrees(pathTransform.rx);
-        turnAboutX(s, sc);
-        turnAboutX(d, sc);
+        rotateAboutX(s, sc);
+        rotateAboutX(d, sc);
     }
     if (pathTransform.ry != 0.0f) {
         const SinCos sc = sinCosDegrees(pathTransform.ry);
-        turnAboutY(s, sc);
-        turnAboutY(d, sc);
+        rotateAboutY(s, sc);
+        rotateAboutY(d, sc);
     }
     if (pathTransform.rz != 0.0f) {
         const SinCos sc = sinCosDegrees(pathTransform.rz);
-        turnPair(s.x, s.y, sc);
-        turnPair(d.x, d.y, sc);
+        rotateAboutZ(s, sc);
+        rotateAboutZ(d, sc);
     }
     d = {d.x * pathTransform.scale, d.y * pathTransform.scale, d.z * pathTransform.scale};
     p->x = s.x + spawnPoint.x;
