@@ -390,9 +390,11 @@ void ParticleEmitter::animateSelfProperty(int32_t track, int32_t keyframe, const
     };
     const bool now = keyframe == 0;
     switch (track) {
-        case 1: case 2: case 3: {
-            float* v = track == 1 ? &x : track == 2 ? &y : &z;
-            if (now) setPosition(track == 1 ? start : x, track == 2 ? start : y, track == 3 ? start : z);
+        case kXTrack: case kYTrack: case kZTrack: {
+            float* v = track == kXTrack ? &x : track == kYTrack ? &y : &z;
+            if (now) {
+                setPosition(track == kXTrack ? start : x, track == kYTrack ? start : y, track == kZTrack ? start : z);
+            }
             if (frame.hasEnd) make(AnimationTemplated<FloatPositionTransform>::allocate(), v);
             break;
         }
@@ -417,27 +419,28 @@ void ParticleEmitter::animateSelfProperty(int32_t track, int32_t keyframe, const
             }
             if (frame.hasEnd) make(AnimationTemplated<FloatAlphaTransform>::allocate(), &alpha);
             break;
-        case 9: case 10: case 11: {
-            float* v = track == 9 ? &rotationX : track == 10 ? &rotationY : &rotationZ;
+        case kRotationXTrack: case kRotationYTrack: case kRotationZTrack: {
+            float* v = track == kRotationXTrack ? &rotationX : track == kRotationYTrack ? &rotationY : &rotationZ;
             if (now) {
-                setRotation(track == 9 ? start : rotationX, track == 10 ? start : rotationY,
-                            track == 11 ? start : rotationZ);
+                setRotation(track == kRotationXTrack ? start : rotationX, track == kRotationYTrack ? start : rotationY,
+                            track == kRotationZTrack ? start : rotationZ);
             }
             if (frame.hasEnd) make(AnimationTemplated<FloatRotationTransform>::allocate(), v);
             break;
         }
-        case 12: case 13: case 14: {
-            float* v = track == 12 ? &scaleX : track == 13 ? &scaleY : &scaleZ;
+        case kScaleXTrack: case kScaleYTrack: case kScaleZTrack: {
+            float* v = track == kScaleXTrack ? &scaleX : track == kScaleYTrack ? &scaleY : &scaleZ;
             if (now) {
-                setScale(track == 12 ? start : scaleX, track == 13 ? start : scaleY, track == 14 ? start : scaleZ);
+                setScale(track == kScaleXTrack ? start : scaleX, track == kScaleYTrack ? start : scaleY,
+                         track == kScaleZTrack ? start : scaleZ);
             }
             if (frame.hasEnd) make(AnimationTemplated<FloatScaleTransform>::allocate(), v);
             break;
         }
-        case kPivotXTrack: case 17: case kPivotZTrack: {
-            float* v = track == kPivotXTrack ? &pivotX : track == 17 ? &pivotY : &pivotZ;
+        case kPivotXTrack: case kPivotYTrack: case kPivotZTrack: {
+            float* v = track == kPivotXTrack ? &pivotX : track == kPivotYTrack ? &pivotY : &pivotZ;
             if (now) {
-                setPivot(track == kPivotXTrack ? start : pivotX, track == 17 ? start : pivotY,
+                setPivot(track == kPivotXTrack ? start : pivotX, track == kPivotYTrack ? start : pivotY,
                          track == kPivotZTrack ? start : pivotZ);
             }
             if (frame.hasEnd) make(AnimationTemplated<FloatRegistrationTransform>::allocate(), v);
@@ -471,10 +474,10 @@ void ParticleEmitter::applyShapeDistribution(int32_t code, float& value, const T
     const uint32_t salt = frameCounter();
     const auto draw = [&state, salt] { return drawRandom(state, salt); };
     const int32_t track = currentTrack;
-    const auto component = [track](const Vector3& v) { return track == 1 ? v.x : track == 2 ? v.y : v.z; };
+    const auto component = [track](const Vector3& v) { return track == kXTrack ? v.x : track == kYTrack ? v.y : v.z; };
     switch (code) {
         case kShapeCircle2D: {
-            if (track == 2) return;
+            if (track == kYTrack) return;
             float step, offset;
             if (std::sqrt(minimum * minimum + maximum * maximum) > 0.0f) {
                 step = maximum;
@@ -490,7 +493,7 @@ void ParticleEmitter::applyShapeDistribution(int32_t code, float& value, const T
             }
             Vector3 v{0.0f, 0.0f, value};
             rotateAboutY(v, angle);
-            value = track == 1 ? v.x : v.z;
+            value = track == kXTrack ? v.x : v.z;
             return;
         }
         case kShapeSphere: {
