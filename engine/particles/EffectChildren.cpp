@@ -4,18 +4,13 @@
 
 #include "engine/core/math/Random.h"
 #include "engine/core/os/FrameClock.h"
+#include "engine/core/string/Strings.h"
 #include "engine/particles/Effect.h"
 #include "engine/particles/ParticleEmitter.h"
 
 namespace keld {
 
 namespace {
-
-bool beginsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-ParticleEmitter* asEmitter(Effect* effect) { return dynamic_cast<ParticleEmitter*>(effect); }
 
 // Released (deferred) or made transparent.
 void hideEffect(Effect* child, bool release) {
@@ -30,7 +25,7 @@ void hideEffect(Effect* child, bool release) {
 }  // namespace
 
 bool Effect::childNameMatches(const std::string& childName, const std::string& name, bool partial) {
-    return name.empty() || childName == name || (partial && beginsWith(childName, name));
+    return name.empty() || childName == name || (partial && startsWith(childName, name));
 }
 
 void Effect::setChildrenTint(uint32_t packed) {
@@ -96,7 +91,7 @@ bool Effect::hideChildrenExcept(const std::string& name, bool release, bool part
         Effect* child = childEffects[i].get();
         if (!child) continue;
         const std::string& own = child->getName();
-        if (own == name || (partial && beginsWith(own, name))) continue;
+        if (own == name || (partial && startsWith(own, name))) continue;
         hideEffect(child, release);
         any = true;
     }

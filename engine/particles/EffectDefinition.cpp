@@ -101,11 +101,11 @@ void readKeys(EffectDefinition& d, const Data& node) {
     if (!file.empty() && file.find(".keld") == std::string::npos) file += ".keld";
     const std::string scene = textOf(node, "scene");
     if (!file.empty()) loadDataFile(file);
-    if (findDataFileScene(scene)) {
+    if (const Data* found = findDataFileScene(scene)) {
         d.sceneFound = true;
         d.scene = scene;
         d.file = file;
-        d.referenced = findDataFileSceneAlt(scene);
+        d.referenced = found;
     }
     if (const std::string* text = node.findText("hidden")) d.hidden = splitString(*text, ",");
     if (const Data* n = node.find("a")) {

@@ -20,10 +20,6 @@ namespace {
 
 constexpr uint8_t kFadeEasing = 2;
 
-ParticleEmitter* asEmitter(Effect* effect) { return dynamic_cast<ParticleEmitter*>(effect); }
-
-bool exactMatch(const Effect* child, const std::string& name) { return name.empty() || child->getName() == name; }
-
 // The emission animations cut short and what they scheduled so far spawned.
 void flushNonTrailChildren(Effect& effect) {
     for (auto& c : effect.childEffects) {
@@ -56,9 +52,6 @@ void placeTimedLights(const Effect& effect, float x, float y, float z, float siz
     }
 }
 
-// One step of a child's emission where its spawn point now is.
-void emissionStep(ParticleEmitter& emitter) { emitter.prewarmStep(); }
-
 }  // namespace
 
 void Effect::emitAt(const std::string& name, float px, float py, float pz, float newSize) {
@@ -67,12 +60,12 @@ void Effect::emitAt(const std::string& name, float px, float py, float pz, float
     setChildrenSpawnPoint(px, py, pz);
     for (auto& c : childEffects) {
         Effect* child = c.get();
-        if (!child || !exactMatch(child, name)) continue;
+        if (!child || !childNameMatches(child->getName(), name, false)) continue;
         if (!child->trail) {
             if (ParticleEmitter* emitter = asEmitter(child)) emitter->animateSelf = false;
             child->restart();
         }
-        if (ParticleEmitter* emitter = asEmitter(child)) emissionStep(*emitter);
+        if (ParticleEmitter* emitter = asEmitter(child)) emitter->prewarmStep();
     }
     // The effect's size: a size of 0 or less only means "keep it".
     placeTimedLights(*this, px, py, pz, size);
@@ -139,14 +132,15 @@ void Effect::emitAlong(const std::string& name, float x0, float y0, float z0, fl
         const bool nearEnd = k > length - step;
         for (size_t j = 0; j < childEffects.size(); ++j) {
             ParticleEmitter* emitter = asEmitter(childEffects[j].get());
-            if (!emitter || !exactMatch(emitter, name) || !(emitter->trail || nearEnd)) continue;
+            if (!emitter || !childNameMatches(emitter->getName(), name, false)) continue;
+            if (!(emitter->trail || nearEnd)) continue;
             const int32_t before = emitter->getParticleCount();
             if (!emitter->trail) {
                 emitter->playOnce = false;
                 emitter->lifeTime = frameStep();
             }
             Reference emitterAlive(emitter);
-            emissionStep(*emitter);
+            emitter->prewarmStep();
             if (!alive) return;
             if (!emitterAlive || emitter->trail || !emitter->advanced) continue;
             // New particles are appended, so they are the last ones.

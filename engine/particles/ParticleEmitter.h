@@ -34,6 +34,14 @@ inline constexpr int32_t kKeyframePositions = 6;
 inline constexpr int32_t kEmitterSelfType = 13;
 // The animator kind of emission progress animations.
 inline constexpr uint8_t kEmissionAnimationKind = 5;
+// What a particle of the parsed shape shows (shapeKind): flat quads or one
+// object per particle.
+inline constexpr int32_t kShapeObjectModel = 13;
+inline constexpr int32_t kShapeObjectQuad = 15;
+inline constexpr int32_t kShapeObjectSphere = 16;
+inline constexpr int32_t kShapeObjectBox = 17;
+inline constexpr int32_t kShapeObjectTube = 18;
+inline constexpr int32_t kShapeObjectCylinder = 19;
 
 struct TypeRecord {
     bool vacant = true;  // no data filled the slot
@@ -228,8 +236,6 @@ public:
     // Every track of a type as animations: on currentParticle, or on the
     // emitter object itself when that is null.
     void buildTypeAnimations(int32_t type);
-    // One keyframe (currentKeyframe of currentTrack) evaluated and started.
-    void buildKeyframeAnimation(float& start, float& lastEnd, float& timeSum, float& delaySum);
     // Replaces an x, y or z value by a point of the distribution `code`.
     void applyShapeDistribution(int32_t code, float& value, const TermList& terms, float minimum, float maximum);
     PathTrack& findPathTrack(int32_t track);
@@ -325,5 +331,8 @@ private:
     void setSlotColor(int32_t type, int32_t r, int32_t g, int32_t b, float minBrightness);
     void appendKeyframe(int32_t type, int32_t track, Keyframe keyframe);
 };
+
+// The effect as an emitter; null for any other kind of effect.
+inline ParticleEmitter* asEmitter(Effect* effect) { return dynamic_cast<ParticleEmitter*>(effect); }
 
 }  // namespace keld

@@ -8,6 +8,7 @@
 #include "engine/core/math/TrigTables.h"
 #include "engine/core/math/Vector.h"
 #include "engine/core/object/Functor.h"
+#include "engine/particles/EmitterDefinition.h"
 #include "engine/particles/ParticleAnimation.h"
 #include "engine/particles/ParticleEmitter.h"
 
@@ -15,26 +16,9 @@ namespace keld {
 
 namespace {
 
-
-constexpr int32_t kCircleDistribution = 201;
-constexpr int32_t kSphereDistribution = 202;
-constexpr int32_t kSquareDistribution = 203;
-constexpr int32_t kCubeDistribution = 204;
-
 bool isPositionTrack(int32_t track) { return track >= kXTrack && track <= kZTrack; }
 
 uint8_t easingOf(int32_t ease) { return uint8_t(std::clamp(ease, 0, 255)); }
-
-// rotateAboutX, rotateAboutY and rotateVector2 with the angle's table entry
-// already looked up: the same products and sums, so the same bits.
-inline void turnPair(float& u, float& w, SinCos sc) {
-    const float nu = u * sc.cos - w * sc.sin;
-    const float nw = u * sc.sin + w * sc.cos;
-    u = nu;
-    w = nw;
-}
-inline void turnAboutX(Vector3& v, SinCos sc) { turnPair(v.y, v.z, sc); }
-inline void turnAboutY(Vector3& v, SinCos sc) { turnPair(v.z, v.x, sc); }
 
 // The leading "mvar"/"Mvar" terms of a list, applied to working copies of
 // the range; returns where the rest of the list starts.
@@ -144,16 +128,6 @@ void ParticleEmitter::buildTypeAnimations(int32_t type) {
     }
 }
 
-void ParticleEmitter::buildKeyframeAnimation(float& outStart, float& lastEnd, float& timeSum, float& delaySum) {
-    const int32_t c = currentTrack;
-    const int32_t k = currentKeyframe;
-    if (c < 0 || c >= kTrackCount) return;
-    const KeyframeContext context = keyframeContext();
-    if (const Keyframe* f = context.keyframe(c, k)) {
-        buildKeyframe(context, c, k, *f, outStart, lastEnd, timeSum, delaySum);
-    }
-}
-
 void ParticleEmitter::buildKeyframe(const KeyframeContext& context, int32_t c, int32_t k, const Keyframe& f,
                                     float& outStart, float& lastEnd, float& timeSum, float& delaySum) {
     AdvancedParticle* const p = context.particle;
@@ -178,26 +152,15 @@ void ParticleEmitter::buildKeyframe(const KeyframeContext& context, int32_t c, i
             }
             return;
         case kBillboardTrack:
-            if (p) {
-                p->flags = uint8_t((p->flags & ~kParticleBillboardMask) |
-                                   ((uint32_t(truncateToInt32(f.cur)) << kParticleBillboardShift) &
-                                    kParticleBillboardMask));
-            } else {
-                setBillboardMode(truncateToInt32(f.cur));
-            }
+            if (p) setParticleBillboard(p, truncateToInt32(f.cur));
+            else setBillboardMode(truncateToInt32(f.cur));
             return;
         default:
             if (p ? !hasField : !animateSelf) return;
             break;
     }
 
-    RandomState* state = randomStateOf(f.typeIndex, f.track, f.index);
-    if (!state) {
-        // Outside the tables a keyframe draws from its own stream, copied so
-        // a shared definition is never written.
-        scratchState = f.randomState;
-        state = &scratchState;
-    }
+    RandomState* const state = keyframeState(f);
     currentRandomState = state;
     AdvancedParticle* const previous = context.previous;
     const float size = context.size;
@@ -427,9 +390,11 @@ void ParticleEmitter::animateSelfProperty(int32_t track, int32_t keyframe, const
     };
     const bool now = keyframe == 0;
     switch (track) {
-        case 1: case 2: case 3: {
-            float* v = track == 1 ? &x : track == 2 ? &y : &z;
-            if (now) setPosition(track == 1 ? start : x, track == 2 ? start : y, track == 3 ? start : z);
+        case kXTrack: case kYTrack: case kZTrack: {
+            float* v = track == kXTrack ? &x : track == kYTrack ? &y : &z;
+            if (now) {
+                setPosition(track == kXTrack ? start : x, track == kYTrack ? start : y, track == kZTrack ? start : z);
+            }
             if (frame.hasEnd) make(AnimationTemplated<FloatPositionTransform>::allocate(), v);
             break;
         }
@@ -454,27 +419,28 @@ void ParticleEmitter::animateSelfProperty(int32_t track, int32_t keyframe, const
             }
             if (frame.hasEnd) make(AnimationTemplated<FloatAlphaTransform>::allocate(), &alpha);
             break;
-        case 9: case 10: case 11: {
-            float* v = track == 9 ? &rotationX : track == 10 ? &rotationY : &rotationZ;
+        case kRotationXTrack: case kRotationYTrack: case kRotationZTrack: {
+            float* v = track == kRotationXTrack ? &rotationX : track == kRotationYTrack ? &rotationY : &rotationZ;
             if (now) {
-                setRotation(track == 9 ? start : rotationX, track == 10 ? start : rotationY,
-                            track == 11 ? start : rotationZ);
+                setRotation(track == kRotationXTrack ? start : rotationX, track == kRotationYTrack ? start : rotationY,
+                            track == kRotationZTrack ? start : rotationZ);
             }
             if (frame.hasEnd) make(AnimationTemplated<FloatRotationTransform>::allocate(), v);
             break;
         }
-        case 12: case 13: case 14: {
-            float* v = track == 12 ? &scaleX : track == 13 ? &scaleY : &scaleZ;
+        case kScaleXTrack: case kScaleYTrack: case kScaleZTrack: {
+            float* v = track == kScaleXTrack ? &scaleX : track == kScaleYTrack ? &scaleY : &scaleZ;
             if (now) {
-                setScale(track == 12 ? start : scaleX, track == 13 ? start : scaleY, track == 14 ? start : scaleZ);
+                setScale(track == kScaleXTrack ? start : scaleX, track == kScaleYTrack ? start : scaleY,
+                         track == kScaleZTrack ? start : scaleZ);
             }
             if (frame.hasEnd) make(AnimationTemplated<FloatScaleTransform>::allocate(), v);
             break;
         }
-        case kPivotXTrack: case 17: case kPivotZTrack: {
-            float* v = track == kPivotXTrack ? &pivotX : track == 17 ? &pivotY : &pivotZ;
+        case kPivotXTrack: case kPivotYTrack: case kPivotZTrack: {
+            float* v = track == kPivotXTrack ? &pivotX : track == kPivotYTrack ? &pivotY : &pivotZ;
             if (now) {
-                setPivot(track == kPivotXTrack ? start : pivotX, track == 17 ? start : pivotY,
+                setPivot(track == kPivotXTrack ? start : pivotX, track == kPivotYTrack ? start : pivotY,
                          track == kPivotZTrack ? start : pivotZ);
             }
             if (frame.hasEnd) make(AnimationTemplated<FloatRegistrationTransform>::allocate(), v);
@@ -508,10 +474,10 @@ void ParticleEmitter::applyShapeDistribution(int32_t code, float& value, const T
     const uint32_t salt = frameCounter();
     const auto draw = [&state, salt] { return drawRandom(state, salt); };
     const int32_t track = currentTrack;
-    const auto component = [track](const Vector3& v) { return track == 1 ? v.x : track == 2 ? v.y : v.z; };
+    const auto component = [track](const Vector3& v) { return track == kXTrack ? v.x : track == kYTrack ? v.y : v.z; };
     switch (code) {
-        case kCircleDistribution: {
-            if (track == 2) return;
+        case kShapeCircle2D: {
+            if (track == kYTrack) return;
             float step, offset;
             if (std::sqrt(minimum * minimum + maximum * maximum) > 0.0f) {
                 step = maximum;
@@ -527,24 +493,24 @@ void ParticleEmitter::applyShapeDistribution(int32_t code, float& value, const T
             }
             Vector3 v{0.0f, 0.0f, value};
             rotateAboutY(v, angle);
-            value = track == 1 ? v.x : v.z;
+            value = track == kXTrack ? v.x : v.z;
             return;
         }
-        case kSphereDistribution: {
+        case kShapeSphere: {
             Vector3 v{0.0f, 0.0f, value};
             // Turns by draw x 360 degrees, about y and then about x.
             const SinCos* turns = randomTurnTable();
             const SinCos turnY = turns[drawRandomIndex(state, salt)];
             const SinCos turnX = turns[drawRandomIndex(state, salt)];
-            turnAboutY(v, turnY);
-            turnAboutX(v, turnX);
+            rotateAboutY(v, turnY);
+            rotateAboutX(v, turnX);
             value = component(v);
             return;
         }
-        case kSquareDistribution:
-        case kCubeDistribution: {
+        case kShapeSquare:
+        case kShapeCube: {
             const float g = draw(), l = draw(), m = draw(), o = draw();
-            const int32_t face = code == kSquareDistribution ? truncateToInt32(std::min(1.0f, 2.0f * g))
+            const int32_t face = code == kShapeSquare ? truncateToInt32(std::min(1.0f, 2.0f * g))
                                                              : truncateToInt32(std::min(2.0f, 3.0f * g));
             const float v = value;
             Vector3 point{v * (2.0f * l - 1.0f), v * (2.0f * m - 1.0f), v * (2.0f * o - 1.0f)};
@@ -575,18 +541,18 @@ void ParticleEmitter::applyPathTransform(AdvancedParticle* p) {
     // One table look-up per angle for both vectors.
     if (pathTransform.rx != 0.0f) {
         const SinCos sc = sinCosDegrees(pathTransform.rx);
-        turnAboutX(s, sc);
-        turnAboutX(d, sc);
+        rotateAboutX(s, sc);
+        rotateAboutX(d, sc);
     }
     if (pathTransform.ry != 0.0f) {
         const SinCos sc = sinCosDegrees(pathTransform.ry);
-        turnAboutY(s, sc);
-        turnAboutY(d, sc);
+        rotateAboutY(s, sc);
+        rotateAboutY(d, sc);
     }
     if (pathTransform.rz != 0.0f) {
         const SinCos sc = sinCosDegrees(pathTransform.rz);
-        turnPair(s.x, s.y, sc);
-        turnPair(d.x, d.y, sc);
+        rotateAboutZ(s, sc);
+        rotateAboutZ(d, sc);
     }
     d = {d.x * pathTransform.scale, d.y * pathTransform.scale, d.z * pathTransform.scale};
     p->x = s.x + spawnPoint.x;

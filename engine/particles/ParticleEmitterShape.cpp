@@ -16,28 +16,22 @@ namespace keld {
 
 namespace {
 
-constexpr int32_t kShapeModel = 13;
-constexpr int32_t kShapeQuad = 15;
-constexpr int32_t kShapeSphere = 16;
-constexpr int32_t kShapeBox = 17;
-constexpr int32_t kShapeTube = 18;
-constexpr int32_t kShapeCylinder = 19;
 constexpr int32_t kShapeParamSlots = 9;
 
 int32_t shapeWordKind(std::string_view word) {
-    if (word == "box") return kShapeBox;
-    if (word == "tube") return kShapeTube;
-    if (word == "sphere") return kShapeSphere;
-    if (word == "cylinder") return kShapeCylinder;
-    return kShapeQuad;
+    if (word == "box") return kShapeObjectBox;
+    if (word == "tube") return kShapeObjectTube;
+    if (word == "sphere") return kShapeObjectSphere;
+    if (word == "cylinder") return kShapeObjectCylinder;
+    return kShapeObjectQuad;
 }
 
 }  // namespace
 
 void ParticleEmitter::parseShape() {
-    shapeKind = kShapeQuad;
+    shapeKind = kShapeObjectQuad;
     if (shapeText.find(".rkm2") != std::string::npos) {
-        shapeKind = kShapeModel;
+        shapeKind = kShapeObjectModel;
         return;
     }
     if (shapeText.find(',') == std::string::npos) return;
@@ -56,7 +50,7 @@ void ParticleEmitter::parseShape() {
     }
     if (words.empty()) return;
     const int32_t kind = shapeWordKind(words[0]);
-    if (kind == kShapeQuad) return;
+    if (kind == kShapeObjectQuad) return;
     shapeKind = kind;
     int32_t numbers = 0;
     for (size_t i = 1; i < words.size(); ++i) {
@@ -77,7 +71,7 @@ DisplayObject* ParticleEmitter::makeShapeObject() {
     const auto given = [c](int32_t index) { return c > index; };
     const auto count = [](float v) { return truncateToInt32(v); };
     switch (shapeKind) {
-        case kShapeModel: {
+        case kShapeObjectModel: {
             auto* model = new Model(shapeText);
             if (!shapeModelParts.empty()) {
                 model->setAllMeshesVisible(false);
@@ -87,13 +81,13 @@ DisplayObject* ParticleEmitter::makeShapeObject() {
             }
             return model;
         }
-        case kShapeSphere: {
+        case kShapeObjectSphere: {
             const float radius = given(0) ? p[0] : 1.0f;
             const int32_t segments = given(1) ? count(p[1]) : 6;
             const int32_t rings = given(2) ? count(p[2]) : 6;
             return new Sphere(segments, rings, radius);
         }
-        case kShapeBox: {
+        case kShapeObjectBox: {
             const std::string texture = given(3) ? shapeMaterial : std::string();
             const int32_t uv = given(4) ? std::clamp(count(p[3]), 0, 255) : 0;
             const bool inverted = given(5) && p[4] != 0.0f;
@@ -101,11 +95,11 @@ DisplayObject* ParticleEmitter::makeShapeObject() {
                            given(2) ? p[2] : 1.0f, given(6) ? p[5] : 1.0f, given(7) ? p[6] : 1.0f,
                            given(8) ? p[7] : 1.0f);
         }
-        case kShapeTube:
+        case kShapeObjectTube:
             return new Tube(given(3) ? count(p[3]) : 6, given(8) && p[8] != 0.0f, given(0) ? p[0] : 1.0f,
                             given(1) ? p[1] : 1.0f, given(2) ? p[2] : 1.0f, given(4) ? p[4] : 1.0f,
                             given(5) ? p[5] : 1.0f, given(6) ? p[6] : 0.0f, given(7) ? p[7] : 0.0f);
-        case kShapeCylinder:
+        case kShapeObjectCylinder:
             return new Cylinder(given(3) ? count(p[3]) : 6, true, true, given(0) ? p[0] : 1.0f,
                                 given(1) ? p[1] : 1.0f, given(2) ? p[2] : 1.0f, 0.0f, 0.0f);
         default:

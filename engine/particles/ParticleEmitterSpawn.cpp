@@ -13,17 +13,6 @@
 
 namespace keld {
 
-namespace {
-
-constexpr int32_t kShapeQuad = 15;
-
-void setParticleBillboard(AdvancedParticle* p, int32_t mode) {
-    p->flags = uint8_t((p->flags & ~kParticleBillboardMask) |
-                       ((uint32_t(mode) << kParticleBillboardShift) & kParticleBillboardMask));
-}
-
-}  // namespace
-
 // --- Per frame ----------------------------------------------------------------------------
 
 void ParticleEmitter::updateSystem() {
@@ -232,7 +221,7 @@ AdvancedParticle* ParticleEmitter::addAdvancedParticle(int type) {
     currentParticle = nullptr;
     setLastParticle(type, p);
 
-    if (shapeKind != kShapeQuad && shapeKind != -1) {
+    if (shapeKind != kShapeObjectQuad && shapeKind != -1) {
         if (DisplayObject* object = makeShapeObject()) {
             object->setIgnoreLighting(ignoreLighting != 0);
             addChild(object);

@@ -28,11 +28,7 @@ constexpr float kStopFadeDuration = 0.25f;
 constexpr uint8_t kStopFadeEasing = 2;
 // Flag bit: the stop fade-out has been decided for this particle.
 constexpr uint8_t kStopFadeDecided = kParticleEmitterBit;
-// The arc tables hold 4096 steps of the ratio 0..1.
-constexpr float kArcScale = 4096.0f;
-constexpr int32_t kArcLast = 4096;
 constexpr float kHalfPi = 1.5707964f;
-constexpr float kDegreesPerRadian = 57.29578f;
 constexpr float kPitchOffset = 90.0f;
 constexpr size_t kMaxSortGroups = 255;
 
@@ -148,8 +144,8 @@ inline void emitTrail(ParticleEmitter& e, AdvancedParticle& p, const Before& bef
 // Index of a ratio's magnitude in the arc tables (NaN reads entry 0).
 inline int32_t arcIndex(float ratio) {
     const float a = std::fabs(ratio);
-    if (a < 1.0f) return int32_t(a * kArcScale);
-    return a >= 1.0f ? kArcLast : 0;
+    if (a < 1.0f) return int32_t(a * float(kArcSteps));
+    return a >= 1.0f ? kArcSteps : 0;
 }
 
 inline float signOf(float v) { return std::signbit(v) ? -1.0f : 1.0f; }
@@ -174,7 +170,7 @@ inline void alignToMotion(AdvancedParticle& p, const Before& before, const PassV
         const float v = dy / h;
         pitch = signOf(v) * atanTable()[arcIndex(v)] * kDegreesPerRadian;
     } else if (std::fabs(dy) > 0.0f) {
-        pitch = signOf(dy) * asinTable()[kArcLast] * kDegreesPerRadian;
+        pitch = signOf(dy) * asinTable()[kArcSteps] * kDegreesPerRadian;
         yaw = p.rotationY;
     } else {
         // No motion: whatever the rotation animations wrote is undone.

@@ -87,6 +87,12 @@ struct AdvancedParticle : ParticleLink {
     bool isDead() const { return (flags & kParticleDeadBit) != 0; }
 };
 
+// Sets the billboard mode bits of a particle's flags, the other bits kept.
+inline void setParticleBillboard(AdvancedParticle* p, int32_t mode) {
+    p->flags = uint8_t((p->flags & ~kParticleBillboardMask) |
+                       ((uint32_t(mode) << kParticleBillboardShift) & kParticleBillboardMask));
+}
+
 // The float of an AdvancedParticle an animation drives: its index counted in
 // floats from `width` (the floats stand back to back up to `blue`).
 enum class ParticleField : uint8_t {

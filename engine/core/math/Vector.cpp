@@ -33,13 +33,14 @@ float distance3D(const Vector3& a, const Vector3& b) { return distance3D(a.x, a.
 namespace {
 
 // Turns the pair (u, w) by the angle: u' = u cos - w sin, w' = u sin + w cos.
-void turnPair(float& u, float& w, float degrees) {
-    const SinCos sc = sinCosDegrees(degrees);
+void turnPair(float& u, float& w, const SinCos& sc) {
     const float nu = u * sc.cos - w * sc.sin;
     const float nw = u * sc.sin + w * sc.cos;
     u = nu;
     w = nw;
 }
+
+void turnPair(float& u, float& w, float degrees) { turnPair(u, w, sinCosDegrees(degrees)); }
 
 }  // namespace
 
@@ -49,6 +50,9 @@ void rotateAboutY(float v[3], float degrees) { turnPair(v[2], v[0], degrees); }
 void rotateAboutY(Vector3& v, float degrees) { turnPair(v.z, v.x, degrees); }
 void rotateVector2(float v[2], float degrees) { turnPair(v[0], v[1], degrees); }
 void rotateVector2(Vector2& v, float degrees) { turnPair(v.x, v.y, degrees); }
+void rotateAboutX(Vector3& v, const SinCos& turn) { turnPair(v.y, v.z, turn); }
+void rotateAboutY(Vector3& v, const SinCos& turn) { turnPair(v.z, v.x, turn); }
+void rotateAboutZ(Vector3& v, const SinCos& turn) { turnPair(v.x, v.y, turn); }
 
 void rotateMatrix3ByEuler(Matrix3& basis, float xDegrees, float yDegrees, float zDegrees) {
     for (int column = 0; column < 3; ++column) {

@@ -149,6 +149,7 @@ TEST_F(EffectEmitTest, EmitAtRestartsMatchingChildrenThere) {
     ChildEmitter *trail, *smoke;
     Effect* e = pair(trail, smoke);
     ChildEmitter* spark = child(e, "spark");
+    ChildEmitter* stack = child(e, "smokestack");
     e->emitAt("smoke", 2.0f, 3.0f, 4.0f, 3.0f);
     for (Effect* c : {static_cast<Effect*>(trail), static_cast<Effect*>(smoke), static_cast<Effect*>(spark)}) {
         EXPECT_EQ(c->size, 3.0f) << "set, not multiplied";
@@ -161,6 +162,8 @@ TEST_F(EffectEmitTest, EmitAtRestartsMatchingChildrenThere) {
     EXPECT_GT(smoke->getParticleCount(), 0);
     EXPECT_TRUE(spark->animateSelf) << "not matching";
     EXPECT_EQ(spark->getParticleCount(), 0);
+    EXPECT_TRUE(stack->animateSelf) << "names match whole, not by prefix";
+    EXPECT_EQ(stack->getParticleCount(), 0);
     EXPECT_TRUE(trail->spawns.empty()) << "trails are not flushed, nor matching";
 }
 
