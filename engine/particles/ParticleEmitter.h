@@ -236,6 +236,8 @@ public:
     // Every track of a type as animations: on currentParticle, or on the
     // emitter object itself when that is null.
     void buildTypeAnimations(int32_t type);
+    // One keyframe (currentKeyframe of currentTrack) evaluated and started.
+    void buildKeyframeAnimation(float& start, float& lastEnd, float& timeSum, float& delaySum);
     // Replaces an x, y or z value by a point of the distribution `code`.
     void applyShapeDistribution(int32_t code, float& value, const TermList& terms, float minimum, float maximum);
     PathTrack& findPathTrack(int32_t track);

@@ -128,6 +128,16 @@ void ParticleEmitter::buildTypeAnimations(int32_t type) {
     }
 }
 
+void ParticleEmitter::buildKeyframeAnimation(float& outStart, float& lastEnd, float& timeSum, float& delaySum) {
+    const int32_t c = currentTrack;
+    const int32_t k = currentKeyframe;
+    if (c < 0 || c >= kTrackCount) return;
+    const KeyframeContext context = keyframeContext();
+    if (const Keyframe* f = context.keyframe(c, k)) {
+        buildKeyframe(context, c, k, *f, outStart, lastEnd, timeSum, delaySum);
+    }
+}
+
 void ParticleEmitter::buildKeyframe(const KeyframeContext& context, int32_t c, int32_t k, const Keyframe& f,
                                     float& outStart, float& lastEnd, float& timeSum, float& delaySum) {
     AdvancedParticle* const p = context.particle;

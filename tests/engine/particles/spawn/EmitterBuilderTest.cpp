@@ -25,6 +25,36 @@ TEST_F(EmitterBuilderTest, PositionScalesBySizeAndStartsAtTheSpawnPoint) {
     EXPECT_FLOAT_EQ(p->x, 25.0f);
 }
 
+// The one-keyframe entry builds the keyframe the current track and position
+// name on the current particle, as a spawn builds it.
+TEST_F(EmitterBuilderTest, OneKeyframeBuildsAsTheSpawnDoes) {
+    ParticleEmitter* e = emitter();
+    key(e, 0, kXTrack, 0.0f, 10.0f, 2.0f, 0.5f);
+    AdvancedParticle* spawned = e->addAdvancedParticle(0);
+    ASSERT_NE(spawned, nullptr);
+    AdvancedParticle* p = e->ParticleSystem::addAdvancedParticle(0);
+    ASSERT_NE(p, nullptr);
+    e->currentParticle = p;
+    e->currentTrack = kXTrack;
+    e->currentKeyframe = 0;
+    float start = 0.0f, lastEnd = 0.0f, timeSum = 0.0f, delaySum = 0.0f;
+    e->buildKeyframeAnimation(start, lastEnd, timeSum, delaySum);
+    e->currentParticle = nullptr;
+    const auto built = records(p, ParticleField::X);
+    const auto expected = records(spawned, ParticleField::X);
+    ASSERT_EQ(built.size(), 1u);
+    ASSERT_EQ(expected.size(), 1u);
+    EXPECT_EQ(endOf(built[0]), endOf(expected[0]));
+    EXPECT_EQ(built[0].duration, expected[0].duration);
+    EXPECT_EQ(built[0].start, expected[0].start);
+    // A position with no keyframe builds nothing.
+    e->currentParticle = p;
+    e->currentKeyframe = 1;
+    e->buildKeyframeAnimation(start, lastEnd, timeSum, delaySum);
+    e->currentParticle = nullptr;
+    EXPECT_EQ(records(p, ParticleField::X).size(), 1u);
+}
+
 TEST_F(EmitterBuilderTest, RangesDrawInOrderFromTheKeyframesStreamWithTheFrameSalt) {
     ParticleEmitter* e = emitter();
     for (int i = 0; i < 5; ++i) countFrame();
