@@ -583,7 +583,6 @@ private:
     CameraBlock cameraBlock_;
     bool cameraBlockMade_ = false;
     KdUniformBuffer* lightBlock_ = nullptr;
-    std::vector<uint8_t> lightStaging_;
     UniformBufferPool uniformPool_;
 
     KdBuffer* quadBuffer_ = nullptr;
