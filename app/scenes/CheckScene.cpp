@@ -6,8 +6,6 @@
 #include "engine/display/Layer2D.h"
 #include "engine/display/Layer3D.h"
 #include "engine/graphics/context/GraphicsContext.h"
-#include "engine/graphics/options/GraphicsOption.h"
-#include "engine/graphics/options/GraphicsOptionChoice.h"
 #include "engine/graphics/providers/RenderLayer.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/scene/Camera.h"
@@ -127,9 +125,7 @@ void CheckScene::useMainPass() {
     attachLayerQueues(graphics->mainPass());
     // Deferred lighting shows its glow, unless the effects level is low.
     if (RenderPass* deferred = graphics->deferredLightingPass()) {
-        GraphicsOption* effects = graphics->findOption("effects_level");
-        const GraphicsOptionChoice* level = effects ? effects->effectiveChoice() : nullptr;
-        if (level && level->valueText == "0") deferred->disableBloom();
+        if (graphics->optionValueText("effects_level") == "0") deferred->disableBloom();
         else deferred->enableBloom();
     }
     graphics->dispatchEvent(IGraphics::EVENT_MAIN_PASS_REPLACED);

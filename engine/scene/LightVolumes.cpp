@@ -38,8 +38,6 @@ constexpr uint64_t kSpotVolumeState = 0xe01146;
 constexpr uint64_t kCascadeVolumeState = 0x200000000e01146ull;
 constexpr uint64_t kClipSpaceVolume = 0x0008000000000000ull;
 constexpr uint64_t kLowFlagState = 0x0800000000000000ull;
-// Family-7 key bit: the light reads the G-buffer through framebuffer fetch.
-constexpr uint64_t kDeferredLightFetch = uint64_t(1) << 8;
 constexpr uint32_t kQuadBytes = 48;     // four x, y, z corners
 constexpr uint32_t kBoxBytes = 96;      // eight corners
 constexpr uint32_t kBoxesOffset = 192;  // after the four end quads

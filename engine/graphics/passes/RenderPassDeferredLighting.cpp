@@ -39,7 +39,6 @@ constexpr int kLightFamily = 7;
 constexpr int kShadowMapMode = 2;
 constexpr int kVolumetricMode = 1;
 // Family-7 key bits the pass gives the lights.
-constexpr uint64_t kLightFetch = uint64_t(1) << 8;
 constexpr uint64_t kLight24BitDepth = uint64_t(1) << 9;
 constexpr uint64_t kLightAmbientOcclusion = uint64_t(1) << 15;
 constexpr uint64_t kLightBloomToAlpha = uint64_t(1) << 23;
@@ -540,7 +539,7 @@ void RenderPassDeferredLighting::drawLight(RenderLight* light, bool& first) {
     }
     ShaderStateKey key;
     key.setFamily(kLightFamily);
-    if (fetch_) key.word0 |= kLightFetch;
+    if (fetch_) key.word0 |= kDeferredLightFetch;
     if (fetch_ && graphics->shadowsMode == kShadowMapMode) key.word0 |= kLight24BitDepth;
     if (graphics->renderSettings()->ambientOcclusion) key.word0 |= kLightAmbientOcclusion;
     if (fetch_ && bloomEnabled) key.word0 |= kLightBloomToAlpha;

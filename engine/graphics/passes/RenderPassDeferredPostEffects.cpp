@@ -13,8 +13,6 @@
 #include "engine/graphics/objects/KdGraphicsDriver.h"
 #include "engine/graphics/objects/KdTexture.h"
 #include "engine/graphics/objects/KdUniformBuffer.h"
-#include "engine/graphics/options/GraphicsOption.h"
-#include "engine/graphics/options/GraphicsOptionChoice.h"
 #include "engine/graphics/passes/RenderPassDeferredLighting.h"
 #include "engine/graphics/providers/RenderCamera.h"
 #include "engine/graphics/providers/RenderLayer.h"
@@ -215,9 +213,7 @@ void applyDeferredBootValues(RenderPassDeferredLighting& pass) {
     // The "depth_of_field" option at "0" keeps it from being allowed at all,
     // so a frame without other effects can still go straight to the screen.
     const IGraphics* graphics = graphicsInstance();
-    GraphicsOption* option = graphics ? graphics->findOption("depth_of_field") : nullptr;
-    const GraphicsOptionChoice* choice = option ? option->effectiveChoice() : nullptr;
-    if (!choice || choice->valueText != "0") pass.enableDepthOfField();
+    if (!graphics || graphics->optionValueText("depth_of_field") != "0") pass.enableDepthOfField();
     pass.setDepthOfField(1000.0f, 5000.0f, 3.0f);
     pass.setAmbientOcclusionRadius(26.0f);
     pass.setAmbientOcclusionShading(1.0f, 0.1f, 0.3f);

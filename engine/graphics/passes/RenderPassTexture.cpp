@@ -1,6 +1,5 @@
 #include "engine/graphics/passes/RenderPassTexture.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "engine/core/os/Log.h"
@@ -12,12 +11,16 @@
 #include "engine/graphics/objects/KdFramebuffer.h"
 #include "engine/graphics/objects/KdGraphicsDriver.h"
 #include "engine/graphics/objects/KdTexture.h"
-#include "engine/graphics/queues/RenderQueue.h"
 #include "engine/graphics/renderer/IGraphics.h"
 
 namespace keld {
 
 RenderPassTexture::RenderPassTexture(KdTexture* target) : RenderPass("RenderPass"), target_(target) {
+    // The queues keep their batches: the layer drawn may be one of the
+    // application's, whose queues the main pass draws after this pass in the
+    // same frame. The queues' next prepare or their clear at the end of the
+    // frame lets the batches go.
+    releaseBatches_ = false;
     GraphicsFactory* factory = graphicsFactory();
     if (!factory || !target) return;
     GraphicsLockGuard hold;
@@ -64,21 +67,6 @@ void RenderPassTexture::render() {
     framebuffer_->bindForDrawing();
     if (hasVisibleQueues()) renderQueueLists(-1, -1);
     if (!outputFile_.empty()) writeOutputFile();
-}
-
-void RenderPassTexture::renderQueueLists(int first, int count) {
-    first = std::max(first, 0);
-    if (first >= kQueueLists) return;
-    if (count < 0 || first + count > kQueueLists) count = kQueueLists - first;
-    for (int list = first; list < first + count; ++list) {
-        bool carry = false;
-        for (RenderQueue* queue : queueList(list)) {
-            carry = carry || queue->clearDepthFirst;
-            if (queue->isEmpty()) continue;
-            queue->render(false, carry);
-            carry = false;
-        }
-    }
 }
 
 void RenderPassTexture::writeOutputFile() {

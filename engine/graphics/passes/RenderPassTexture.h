@@ -38,11 +38,6 @@ public:
     // Binds the framebuffer (which clears the target, also when nothing is
     // drawn), renders all four lists, then writes the file when named.
     void render() override;
-    // As the base, but the queues keep their batches: the layer drawn may
-    // be one of the application's, whose queues the main pass draws after
-    // this pass in the same frame. The queues' next prepare or their clear
-    // at the end of the frame lets the batches go.
-    void renderQueueLists(int first, int count) override;
     // Drops the storage of the framebuffer, the depth texture and the target.
     void releaseTargets() override;
     // The target's size is its owner's: nothing to follow.

@@ -554,13 +554,7 @@ void IGraphics::uploadLightBlock() {
     }
     lightBlock_->advanceRing();
     auto* base = static_cast<uint8_t*>(lightBlock_->map(uint32_t(total)));
-    // Back ends without uniform blocks map nothing: the records go to a
-    // staging copy that binding the block reads uniform by uniform.
-    const bool staged = base == nullptr;
-    if (staged) {
-        lightStaging_.resize(size_t(total));
-        base = lightStaging_.data();
-    }
+    if (!base) return;
     struct Cursors {
         uint8_t* first;
         uint8_t* second;
@@ -580,11 +574,6 @@ void IGraphics::uploadLightBlock() {
         },
         &cursors);
     lightRecordBase = nullptr;
-    if (staged) {
-        lightBlock_->setData(base, uint32_t(total));
-        lightBlock_->setDataReference(base, uint32_t(total));
-        return;
-    }
     lightBlock_->unmap();
 }
 

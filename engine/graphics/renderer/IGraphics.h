@@ -187,6 +187,9 @@ public:
     void showOption(std::string_view key) { graphicsOptions.show(key); }
     void hideOption(std::string_view key) { graphicsOptions.hide(key); }
     GraphicsOption* findOption(std::string_view key) const { return graphicsOptions.find(key); }
+    // The value text of the option's effective choice; empty when there is
+    // no such option or it has no choice.
+    std::string optionValueText(std::string_view key) const;
     GraphicsOption* addOptionNamed(std::string_view key, std::string_view name) {
         return graphicsOptions.addNamed(key, name);
     }
@@ -583,7 +586,6 @@ private:
     CameraBlock cameraBlock_;
     bool cameraBlockMade_ = false;
     KdUniformBuffer* lightBlock_ = nullptr;
-    std::vector<uint8_t> lightStaging_;
     UniformBufferPool uniformPool_;
 
     KdBuffer* quadBuffer_ = nullptr;

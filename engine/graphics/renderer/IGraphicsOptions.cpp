@@ -285,6 +285,12 @@ void IGraphics::restoreOptions() {
     if (last != saved.end()) setOptionValue(last->first, last->second);
 }
 
+std::string IGraphics::optionValueText(std::string_view key) const {
+    GraphicsOption* option = findOption(key);
+    const GraphicsOptionChoice* choice = option ? option->effectiveChoice() : nullptr;
+    return choice ? choice->valueText : std::string();
+}
+
 void IGraphics::applyOptions() {
     GraphicsPrefs prefs = readBootGraphicsPrefs();
 
@@ -313,14 +319,12 @@ void IGraphics::applyOptions() {
     writeBootGraphicsPrefs(prefs);
     refreshLightingSettings();
 
-    if (GraphicsOption* lighting = findOption("lighting")) {
-        const GraphicsOptionChoice* choice = lighting->effectiveChoice();
-        if (choice && choice->valueText == "1") {
-            if (settings_.deferredLightingAllowed) useDeferredLighting();
-            else useForwardLighting();
-        } else if (choice && choice->valueText == "0") {
-            useForwardLighting();
-        }
+    const std::string lighting = optionValueText("lighting");
+    if (lighting == "1") {
+        if (settings_.deferredLightingAllowed) useDeferredLighting();
+        else useForwardLighting();
+    } else if (lighting == "0") {
+        useForwardLighting();
     }
 
     // Only the deferred pass renders at the window's render scale.

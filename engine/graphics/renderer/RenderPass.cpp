@@ -133,7 +133,7 @@ void RenderPass::renderQueueLists(int first, int count) {
         for (RenderQueue* queue : lists_[list]) {
             carry = carry || queue->clearDepthFirst;
             if (queue->isEmpty()) continue;
-            queue->render(true, carry);
+            queue->render(releaseBatches_, carry);
             carry = false;
         }
     }

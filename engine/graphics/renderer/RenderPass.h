@@ -107,8 +107,8 @@ public:
     virtual void resize() = 0;
     // Renders lists first .. first + count - 1 (first held at 0 or more, the
     // count cut to the lists there are), queue by queue, releasing their
-    // sub-batches. An empty queue's carry flag passes to the next non-empty
-    // queue of the same list.
+    // sub-batches unless the pass keeps them. An empty queue's carry flag
+    // passes to the next non-empty queue of the same list.
     virtual void renderQueueLists(int first, int count);
 
     // Stores the radius and rebuilds the ambient-occlusion kernel for
@@ -148,6 +148,10 @@ public:
     float renderScale = 1.0f;
     // Recomputed by prepare, one per list.
     uint8_t listContent[kQueueLists] = {};
+
+protected:
+    // Off: the queues keep their sub-batches after the pass draws them.
+    bool releaseBatches_ = true;
 
 private:
     friend class RenderPassChain;

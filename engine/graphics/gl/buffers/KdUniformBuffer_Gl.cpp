@@ -48,9 +48,12 @@ void KdUniformBuffer_Gl::advanceRing() { ringIndex_ = ringIndex_ + 1 < ringSize_
 
 void KdUniformBuffer_Gl2::setData(const void*, uint32_t) { stampFrame(); }
 
-void* KdUniformBuffer_Gl2::map(uint32_t) {
+void* KdUniformBuffer_Gl2::map(uint32_t size) {
     stampFrame();
-    return nullptr;
+    if (mapped_.size() < size) mapped_.resize(size);
+    // The vector may have moved as it grew: point the data reference anew.
+    setDataReference(mapped_.data(), size);
+    return mapped_.data();
 }
 
 void KdUniformBuffer_Gl2::bind(int slot, KdShader* shader, uint32_t offset) {

@@ -57,7 +57,8 @@ protected:
 };
 
 // OpenGL ES 2: setData only stamps the frame (the writers fill the data
-// reference); map gives null; bind is the block emulation.
+// reference); map hands out storage the buffer keeps and points the data
+// reference at it; bind is the block emulation.
 class KdUniformBuffer_Gl2 final : public KdUniformBuffer_Gl {
 public:
     explicit KdUniformBuffer_Gl2(uint32_t flags) : KdUniformBuffer_Gl(flags) {}
@@ -70,6 +71,9 @@ public:
     // linker that would read past the slot's size or the data (or any, when
     // there is no data) is skipped, with one log line per shader.
     void bind(int blockIndex, KdShader* shader, uint32_t offset) override;
+
+private:
+    std::vector<uint8_t> mapped_;  // grows only: a steady size allocates once
 };
 
 // OpenGL ES 3: real buffers, bound by ranges through the driver's cache.

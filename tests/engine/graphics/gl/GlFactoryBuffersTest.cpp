@@ -519,7 +519,6 @@ TEST_F(GlBuffersTest, Es2BlockEmulationSetsUniformsFromTheBlocksData) {
     auto* data = static_cast<float*>(buffer->allocateOwnedData(16 + 112));
     for (int i = 0; i < (16 + 112) / 4; ++i) data[i] = float(i);
     buffer->setData(data, 16 + 112);
-    EXPECT_EQ(buffer->map(16), nullptr);
     EXPECT_THAT(calls(), IsEmpty()) << "no GL object on ES 2";
     setLogSink([](const std::string& line) { logLines().push_back(line); });
     logLines().clear();
@@ -538,6 +537,28 @@ TEST_F(GlBuffersTest, Es2BlockEmulationSetsUniformsFromTheBlocksData) {
     program.uniformBlockIndices[0][kBlockTransform] = {0};
     buffer->bind(kBlockTransform, &program, 0);
     EXPECT_THAT(calls(), IsEmpty());
+}
+
+TEST_F(GlBuffersTest, Es2MapWritesStorageTheBlockEmulationReads) {
+    GraphicsFactory& factory = start(20);
+    KdShader_Gl& program = shader();
+    blockLinker(program, kBlockTransform, 5, 10);
+    std::unique_ptr<KdUniformBuffer> buffer(factory.createUniformBuffer(0));
+    auto* bytes = static_cast<float*>(buffer->map(64));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(buffer->data(), bytes);
+    EXPECT_EQ(buffer->dataLength(), 64u);
+    bytes[1] = 7.0f;
+    buffer->unmap();
+    buffer->bind(kBlockTransform, &program, 0);
+    EXPECT_THAT(calls(), ElementsAre("glUniform1f(10, 7)")) << "no GL object on ES 2";
+    // A smaller map keeps the storage; a larger one moves the reference along.
+    EXPECT_EQ(buffer->map(16), bytes);
+    EXPECT_EQ(buffer->dataLength(), 16u);
+    void* grown = buffer->map(4096);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(buffer->data(), grown);
+    EXPECT_EQ(buffer->dataLength(), 4096u);
 }
 
 TEST_F(GlBuffersTest, LinkersUploadOnlyChangedBits) {

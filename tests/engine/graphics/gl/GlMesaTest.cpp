@@ -144,7 +144,10 @@ TEST_F(GlMesaTest, BuffersAreWrittenAndReadBackOnBothVersions) {
 
         std::unique_ptr<KdUniformBuffer> uniforms(factory.createUniformBuffer(1));
         if (version < 30) {
-            EXPECT_EQ(uniforms->map(16), nullptr) << "ES 2 has no uniform buffer objects";
+            // No uniform buffer objects: map hands out the block's own data.
+            void* mapped = uniforms->map(16);
+            ASSERT_NE(mapped, nullptr);
+            EXPECT_EQ(uniforms->data(), mapped);
         } else {
             auto& ring = static_cast<KdUniformBuffer_Gl&>(*uniforms);
             const std::vector<uint8_t> block = pattern(148, 5);

@@ -65,6 +65,15 @@ TEST_F(OptionsOnRenderer, SavedValuesComeBackOrFallBackToTheDefault) {
     EXPECT_NE(fileText().find("nosuch|1\n"), std::string::npos);
 }
 
+TEST_F(OptionsOnRenderer, OptionValueTextIsTheEffectiveChoicesText) {
+    EXPECT_EQ(graphics().optionValueText("nosuch"), "");
+    graphicsCapabilities.hasStencilBuffer = false;
+    restart({{"shadows_mode", "1"}});
+    EXPECT_EQ(graphics().optionValueText("shadows_mode"), "0") << "volumetric needs a stencil buffer";
+    graphics().setOptionValue("reflections", "1");
+    EXPECT_EQ(graphics().optionValueText("reflections"), "1");
+}
+
 TEST_F(OptionsOnRenderer, ItsOwnValueAgainLeavesChangedAlone) {
     GraphicsOption* option = graphics().findOption("ssao_downscale");
     ASSERT_FALSE(option->changed);

@@ -27,12 +27,14 @@ namespace {
 
 constexpr int32_t kWidth = 8, kHeight = 4;
 
-// A queue that logs the framebuffer it is drawn into.
+// A queue that logs the framebuffer it is drawn into, and whether the draw
+// lets its batches go (the main pass may still draw them this frame).
 struct MarkingQueue : RenderQueueOrderedBatch {
     MarkingQueue() : RenderQueueOrderedBatch("marking", 0) {}
-    void render(bool, bool) override {
+    void render(bool release, bool) override {
         const KdFramebuffer* bound = KdFramebuffer::current();
-        if (journal) journal->push_back("drawn in #" + std::to_string(bound ? bound->registryId : -1));
+        if (journal)
+            journal->push_back("drawn in #" + std::to_string(bound ? bound->registryId : -1) + (release ? ", released" : ""));
     }
     std::vector<std::string>* journal = nullptr;
 };
@@ -133,6 +135,7 @@ TEST_F(RenderToTexture, TheRequestRunsOnceAroundItsPass) {
     EXPECT_EQ(journal[1], "link");
     EXPECT_EQ(journal[2].rfind("drawn in #", 0), 0u);
     EXPECT_NE(journal[2], "drawn in #-1");
+    EXPECT_EQ(journal[2].find("released"), std::string::npos) << "the queue keeps its batches";
     EXPECT_EQ(journal[3], "unlink");
     EXPECT_EQ(journal[4], "destroy");
     EXPECT_FALSE(texture.renderRequest().pending);
