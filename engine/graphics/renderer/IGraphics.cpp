@@ -554,7 +554,10 @@ void IGraphics::uploadLightBlock() {
     }
     lightBlock_->advanceRing();
     auto* base = static_cast<uint8_t*>(lightBlock_->map(uint32_t(total)));
-    if (!base) return;
+    if (!base) {
+        KELD_LOG_ERROR("the light block returned no memory for %u bytes", uint32_t(total));
+        return;
+    }
     struct Cursors {
         uint8_t* first;
         uint8_t* second;
