@@ -243,6 +243,8 @@ TEST_F(SpriteTest, FrameStepsWrapUnlessStoppedAtTheEnd) {
         {"previous before the first wraps", false, false, 0, 3},
         {"previous before the first stays", true, false, 0, 0},
         {"next inside", false, true, 1, 2},
+        // Only the step after the last frame wraps: the last is shown first.
+        {"next onto the last shows it", false, true, 2, 3},
     };
     for (const Row& row : rows) {
         Sprite* s = make("sheet");
