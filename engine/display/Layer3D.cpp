@@ -260,14 +260,18 @@ void Layer3D::render() {
     // The float nearest 0.001 lies just above the double, so 0.001 draws.
     if (visibilityCounter < 1 || double(alpha) <= 0.001 || !hasChildren()) return;
     IGraphics* graphics = graphicsInstance();
-    if (graphics && graphics->shadowsMode == kShadowMapMode) {
-        for (Light* light = Light::firstShadowCaster(); light; light = light->nextShadowCaster()) {
-            if (light->type() == Light::Directional) light->updateShadowMatrices(camera, graphics->cascadedShadows);
-        }
-    }
     if (camera) {
         if (graphics) graphics->setCurrentCamera(camera);
         camera->updateMatrices();
+    }
+    // After the camera's update, or a moving camera's shadows lag a frame;
+    // another layer's lights fit to their own layer's camera.
+    if (graphics && graphics->shadowsMode == kShadowMapMode) {
+        for (Light* light = Light::firstShadowCaster(); light; light = light->nextShadowCaster()) {
+            if (light->type() == Light::Directional && light->layer() == this) {
+                light->updateShadowMatrices(camera, graphics->cascadedShadows);
+            }
+        }
     }
     if (graphics) graphics->setFillingLayer(this);
     rebuildActiveLights();

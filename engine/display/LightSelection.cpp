@@ -57,7 +57,7 @@ void DisplayObject::selectLights(const std::vector<SelectableLight*>& candidates
     int count = 0;
     for (SelectableLight* light : candidates) {
         if (count >= limit) break;
-        if (!light || !(light->categories() & ~excludedLightCategories)) continue;
+        if (!light || !light->isActive() || !(light->categories() & ~excludedLightCategories)) continue;
         float priority = 0.0f, distance = 0.0f;
         if (rangeMode && !light->inRange(point, radius, cameraDistance, priority, distance)) continue;
         const int at = insertionPoint(chosen, count, priority, distance);

@@ -15,6 +15,9 @@ public:
     virtual RenderLight* renderLight() = 0;
     virtual int32_t categories() const = 0;
     virtual bool isMarkedMain() const { return false; }
+    // A light turned off takes no slot: the renderer writes only the lights
+    // that are on.
+    virtual bool isActive() const { return true; }
     // Whether the light reaches a sphere at `point`, seen from a camera
     // `cameraDistance` away; gives the light's priority and distance.
     virtual bool inRange(const float point[3], float radius, float cameraDistance, float& priority,

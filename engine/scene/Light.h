@@ -89,7 +89,7 @@ public:
 
     void turnOn() { active_ = true; }
     void turnOff() { active_ = false; }
-    bool isActive() const { return active_; }
+    bool isActive() const override { return active_; }
     void setLayer(Layer* layer);
     Layer* layer() const { return layer_; }
     // Leaves the layer it is in, if any.

@@ -4,6 +4,7 @@
 // from a layer's real lights.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,44 @@ TEST_F(LayerLights, TheThreeDLayerRebuildsItsLightsAndFitsShadowsOnlyForMaps) {
     graphics().cascadedShadows = false;
 }
 
+TEST_F(LayerLights, ShadowsFitThisFramesCameraAndOnlyTheLayersOwnLights) {
+    graphics().shadowsMode = 2;
+    graphics().cascadedShadows = true;
+    Layer3D world, other;
+    world.addChild(own(new DisplayObject()));
+    auto* sun = new Light(Light::Directional);
+    world.addLight(sun);
+    sun->setCastsShadows(true);
+    sun->direction[0] = 0.3f;
+    sun->direction[1] = 1.0f;
+    sun->direction[2] = 0.2f;
+    auto* elsewhere = new ShadowFitLog(Light::Directional);
+    other.addLight(elsewhere);
+    elsewhere->setCastsShadows(true);
+    DisplayObject::flushInvalidations();
+    world.camera->setPosition(0.0f, 50.0f, 0.0f);
+    world.render();
+    // The camera moves and turns between frames: the next frame's cascades
+    // follow it.
+    world.camera->setPosition(400.0f, 80.0f, -250.0f);
+    world.camera->setRotation(20.0f, 35.0f, 0.0f);
+    world.render();
+    // A light of no layer, fitted by hand to the camera as it stands.
+    Light reference(Light::Directional);
+    reference.setCastsShadows(true);
+    std::copy(sun->direction, sun->direction + 3, reference.direction);
+    reference.updateShadowMatrices(world.camera, true);
+    for (int c = 0; c < Light::kCascades; ++c) {
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_FLOAT_EQ(sun->cascadeViewProjection[c][i], reference.cascadeViewProjection[c][i]) << c << " " << i;
+        }
+    }
+    EXPECT_TRUE(elsewhere->fits.empty()) << "another layer's light";
+    world.removeAllChildren();
+    graphics().shadowsMode = 0;
+    graphics().cascadedShadows = false;
+}
+
 TEST_F(LayerLights, TheTwoDLayerRebuildsItsLightsWhenItRenders) {
     Layer2D layer;
     layer.addChild(own(new DisplayObject()));
@@ -326,6 +365,38 @@ TEST_F(LayerLightSelection, NineOfTheLayersLightsStayAndTheSortedFirstInTheMaskI
     std::vector<uint16_t> further(record->material.secondaryLights,
                                   record->material.secondaryLights + MaterialState::kLightSlots);
     EXPECT_EQ(further, (std::vector<uint16_t>{id(0), id(1), id(2), id(4), id(5), id(7), id(8), id(9)}));
+}
+
+TEST_F(LayerLightSelection, ALightTurnedOffTakesNoSlot) {
+    // Nine lights behind the object, nearest first; eight slots.
+    layer->destroyAllLights();
+    lights.clear();
+    for (int i = 0; i < 9; ++i) {
+        auto* l = new Light(Light::Point);
+        l->setPosition(0.0f, 0.0f, 10.0f + float(i));
+        layer->addLight(l);
+        lights.push_back(l);
+    }
+    object->maxLights = 8;
+    object->extraLights = 0;
+    lights[0]->turnOff();
+    layer->rebuildActiveLights();
+    select();
+    std::vector<uint16_t> chosen;
+    if (record->material.mainLightId) chosen.push_back(record->material.mainLightId);
+    for (uint16_t light : record->material.secondaryLights) {
+        if (light) chosen.push_back(light);
+    }
+    std::sort(chosen.begin(), chosen.end());
+    std::vector<uint16_t> lit;
+    for (int i = 1; i < 9; ++i) lit.push_back(id(i));
+    std::sort(lit.begin(), lit.end());
+    // The ninth-nearest light is in; every chosen light is one the renderer writes.
+    EXPECT_EQ(chosen, lit);
+    const std::vector<RenderLight*> written = active(*layer);
+    for (int i = 1; i < 9; ++i) {
+        EXPECT_NE(std::find(written.begin(), written.end(), lights[size_t(i)]), written.end()) << i;
+    }
 }
 
 TEST_F(LayerLightSelection, TheVolumeShadowBitFollowsTheChosenCasters) {
