@@ -495,29 +495,12 @@ void DisplayObject::setLayer(Layer* newLayer) {
     if (!farDistanceByHand && newLayer->cameraView(view)) farDistance = view.viewDistance;
 }
 
-// Carries a point of this object's space into the root's space through the
-// local transforms of the object and its ancestors below the root.
-static Vector3 carryToRoot(const DisplayObject* from, Vector3 point) {
-    for (const DisplayObject* a = from; a && a->parent; a = a->parent) {
-        const float* r = a->rotationMatrix;
-        const float px = (point.x - a->pivotX) * a->scaleX;
-        const float py = (point.y - a->pivotY) * a->scaleY;
-        const float pz = (point.z - a->pivotZ) * a->scaleZ;
-        point = {a->x + r[0] * px + r[3] * py + r[6] * pz, a->y + r[1] * px + r[4] * py + r[7] * pz,
-                 a->z + r[2] * px + r[5] * py + r[8] * pz};
-    }
-    return point;
-}
-
 void DisplayObject::lookAt(float tx, float ty, float tz) {
     if (!parent) {
         Object3D::lookAt(tx, ty, tz);
         return;
     }
-    for (DisplayObject* a = parent; a; a = a->parent) {
-        if (a->flags & kFlagRotationDirty) a->updateRotationMatrix();
-    }
-    const Vector3 from = carryToRoot(parent, {x, y, z});
+    const Vector3 from = parent->localToScreen(x, y, z, false);
     setDirectionFromTo(from.x, from.y, from.z, tx, ty, tz);
     for (const DisplayObject* a = parent; a; a = a->parent) {
         rotationX -= a->rotationX;

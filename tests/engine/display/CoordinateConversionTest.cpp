@@ -154,6 +154,44 @@ TEST_F(CoordinateConversionTest, CustomMatrixReplacesTheTransform) {
     expectNear(o->globalToLocal(false, 0, 12, -2, 1), {1, 1, 1}, 1e-5f);
 }
 
+TEST_F(CoordinateConversionTest, LookAtTurnsAChildAsItsWorldPositionWould) {
+    struct Row {
+        const char* name;
+        bool customMatrix;
+        Vector3 world;  // the child's position in the root's space
+    } rows[] = {
+        {"a moved and scaled parent", false, {7, 2, 1}},
+        {"a parent on a custom matrix", true, {12, 2, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DisplayObject* root = make();
+        DisplayObject* parent = make(root);
+        parent->setPosition(5, 2, -3);
+        parent->setScale(2, 2, 2);
+        if (row.customMatrix) {
+            // Attached to a bone: the matrix replaces the position and scale.
+            float* m = parent->ensureCustomMatrix();
+            m[0] = m[5] = m[10] = 2;
+            m[12] = 10;
+            m[13] = 2;
+            m[14] = -4;
+            parent->flags |= kFlagCustomMatrix;
+        }
+        DisplayObject* child = make(parent);
+        child->setPosition(1, 0, 2);
+        DisplayObject::flushInvalidations();
+        const Vector3 target{row.world.x + 6, row.world.y, row.world.z + 8};
+        DisplayObject* alone = make();
+        alone->setPosition(row.world.x, row.world.y, row.world.z);
+        alone->lookAt(target.x, target.y, target.z);
+        child->lookAt(target.x, target.y, target.z);
+        EXPECT_NEAR(child->rotationX, alone->rotationX, 1e-3f);
+        EXPECT_NEAR(child->rotationY, alone->rotationY, 1e-3f);
+        EXPECT_EQ(child->flags & kFlagsRotationChanged, kFlagsRotationChanged);
+    }
+}
+
 class TestBounds : public IUIBounds {
 public:
     float width() const override { return 0; }
