@@ -22,6 +22,7 @@
 #include "engine/display/DisplayObject.h"
 #include "engine/display/IntrusiveList.h"
 #include "engine/resources/model/ModelUser.h"
+#include "engine/scene/AttachPointSource.h"
 
 namespace keld {
 
@@ -72,7 +73,7 @@ struct QueuedAnimation {
     uint8_t loop = 0;
 };
 
-class Model : public DisplayObject, public ModelUser {
+class Model : public DisplayObject, public ModelUser, public AttachPointSource {
 public:
     // The shader's palette size; larger skeletons are not vertex-skinned.
     static constexpr int kMaxBones = RenderRecordOwner::kBoneMatrices;
@@ -182,6 +183,9 @@ public:
     // --- Attach points and attachments (bodies with the animation side) ------
     virtual bool hasAttachPoint(const std::string& name);
     virtual std::array<float, 3> getAttachPointPosition(const std::string& name, bool inWorld);
+    // The same point for followers (lights, effects); false when there is
+    // no such point, so that the follower keeps to the model's origin.
+    bool getAttachPointPosition(std::string_view name, bool inWorld, Vector3& out) override;
     virtual void getAttachPointTransform(const std::string& name, float positionOut[3], float rotationOut[3],
                                          bool inWorld);
     virtual std::vector<std::string> getAttachPointNames() const;

@@ -187,6 +187,13 @@ std::array<float, 3> Model::getAttachPointPosition(const std::string& name, bool
     return {world.x, world.y, world.z};
 }
 
+bool Model::getAttachPointPosition(std::string_view name, bool inWorld, Vector3& out) {
+    float p[3];
+    if (!attachPointLocal(std::string(name), p, nullptr)) return false;
+    out = inWorld ? localToScreen(p[0], p[1], p[2], false) : Vector3{p[0], p[1], p[2]};
+    return true;
+}
+
 void Model::getAttachPointTransform(const std::string& name, float positionOut[3], float rotationOut[3],
                                     bool inWorld) {
     if (!attachPointLocal(name, positionOut, rotationOut)) {

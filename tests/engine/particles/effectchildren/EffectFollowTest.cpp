@@ -1,11 +1,15 @@
 // Following a display object: losing it, attach points, trail children,
 // alpha, lights.
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 
 #include "EffectChildrenTestSupport.h"
+#include "engine/app/KeldApplication.h"
 #include "engine/core/animation/AnimatorObject.h"
+#include "engine/core/object/GlobalEvents.h"
+#include "engine/files/BundleIndex.h"
 #include "engine/scene/AttachPointSource.h"
 #include "engine/scene/model/Model.h"
 
@@ -22,6 +26,7 @@ struct AttachDouble : DisplayObject, AttachPointSource {
 
 // A model whose "hand" stands at (1, 2, 0), turned 30 degrees about y.
 struct HandModel : Model {
+    using Model::getAttachPointPosition;
     std::array<float, 3> getAttachPointPosition(const std::string& name, bool inWorld) override {
         float p[3], r[3];
         getAttachPointTransform(name, p, r, inWorld);
@@ -277,6 +282,58 @@ TEST_F(EffectFollowTest, ATargetBeingDestroyedIsAbsentUntilItGoes) {
     deleteDeferredObjects();
     EXPECT_EQ(e->followTarget.get(), nullptr);
     EXPECT_TRUE(e->isStopping(false)) << "unfollow ran from its \"deleted\" event";
+}
+
+// The check scene's walker: the stand-in tube walking, an effect and a light
+// on its tip ("muzzle", a point on the tip bone). Both follow in the frame's
+// update; the walker's pose moves on at the end of the frame's draw.
+class WalkerFollowTest : public EffectFollowTest {
+protected:
+    void SetUp() override {
+        EffectFollowTest::SetUp();
+        File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
+    }
+    void TearDown() override {
+        deleteDeferredObjects();
+        GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
+        File::setResourceRoot("");
+        EffectFollowTest::TearDown();
+    }
+};
+
+TEST_F(WalkerFollowTest, AnEffectAndALightRideTheAnimatedTipFrameByFrame) {
+    KeldApplication app;
+    DisplayObject world;
+    auto* walker = new Model("tube.rkm2");
+    world.addChild(walker);
+    walker->setPosition(104.0f, 0.0f, -60.0f);
+    walker->setScale(70.0f, 70.0f, 70.0f);
+    walker->playAnimationLooping("walk", true, 0.0f);
+    walker->play();
+    ASSERT_TRUE(walker->hasSkeletalAnimation());
+    ASSERT_TRUE(walker->hasAttachPoint("muzzle"));
+    Effect* spark = effect();
+    world.addChild(spark);
+    spark->follow(walker, "muzzle", false, false, 0.0f, 0.0f, 0.0f);
+    auto* torch = new Light(Light::Point);
+    torch->followAttachPoint(walker, "muzzle", true, false, 0.0f, 0.0f, 0.0f);
+
+    std::array<float, 3> drawn = walker->getAttachPointPosition("muzzle", true);
+    float travelled = 0.0f;
+    for (int frame = 0; frame < 12; ++frame) {
+        SCOPED_TRACE(frame);
+        app.runFrame();
+        // Where the tip stood when the frame was drawn.
+        expectAt(Vector3{torch->position[0], torch->position[1], torch->position[2]}, drawn[0], drawn[1], drawn[2],
+                 "the light");
+        expectAt(spark->getPosition(), drawn[0], drawn[1], drawn[2], "the effect");
+        const std::array<float, 3> next = walker->getAttachPointPosition("muzzle", true);
+        travelled += std::hypot(next[0] - drawn[0], next[1] - drawn[1], next[2] - drawn[2]);
+        drawn = next;
+    }
+    EXPECT_GT(travelled, 1.0f) << "the tip moves";
+    delete torch;
+    world.destroyAllChildren();
 }
 
 }  // namespace
