@@ -263,6 +263,10 @@ void Model::setCollection(KeldModelCollection* newCollection) {
         return;
     }
     applyUnitScale();
+    // The silhouettes of the old meshes go; buildRenderRecords makes them
+    // again from the new ones, whatever the mesh count.
+    resizeRecords(obscuredRecords, 0);
+    resizeRecords(maskRecords, 0);
     buildRenderRecords();
     rebuildDrawList();
     for (size_t i = 0; i < newCollection->meshes.size(); ++i) copyMeshMaterial(i);

@@ -298,6 +298,9 @@ void Model::onObscuredChanged() {
         resizeRecords(obscuredRecords, 0);
         return;
     }
+    // The silhouettes draw the shadow geometry: switching shadows off must
+    // not free it under them.
+    collection->setKeepShadowData(true);
     const size_t n = collection->meshes.size();
     if (obscuredRecords.size() == n) return;
     resizeRecords(obscuredRecords, n);

@@ -17,9 +17,11 @@
 #include "engine/display/Layer3D.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/context/ScreenMetrics.h"
+#include "engine/graphics/geometry/Geometry.h"
 #include "engine/graphics/material/MaterialFlags.h"
 #include "engine/graphics/material/RenderRecord.h"
 #include "engine/graphics/queues/RenderQueue.h"
+#include "engine/graphics/renderer/IGraphics.h"
 #include "engine/resources/model/KeldModel.h"
 #include "engine/resources/model/Rkm2TestSupport.h"
 #include "engine/scene/Camera.h"
@@ -327,6 +329,48 @@ TEST_F(ModelRenderTest, TheObscuredSilhouetteIsSubmittedBesideTheRecord) {
     EXPECT_TRUE(model->obscuredRecords.empty());
     frame();
     EXPECT_EQ(allQueued().size(), 3u);
+}
+
+TEST_F(ModelRenderTest, SilhouettesDrawTheShadowGeometryOfTheCurrentMeshes) {
+    struct Row {
+        const char* name;
+        bool maskedBefore;  // mask records keep the collection's shadow data
+        void (*change)(Model&);
+    } rows[] = {
+        {"shadows switched off", false, [](Model&) {
+             graphicsInstance()->shadowsMode = 0;
+             graphicsInstance()->dispatchEvent(IGraphics::EVENT_SHADOWS_CHANGED);
+         }},
+        {"a level of detail with as many meshes", true, [](Model& model) { model.setLevelOfDetail(1); }},
+    };
+    // The second level is the first again: three meshes each.
+    for (const auto& [name, bytes] : standin::propFiles()) {
+        if (name == "prop.rkm2") useBundle({{"mq_prop.rkm2", Bytes(bytes.begin(), bytes.end())}});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Model* model = place("prop.rkm2", 320.0f, 240.0f);
+        model->setObscuredColor(0x00FF00, false);
+        if (row.maskedBefore) model->onMaskIdAssigned(true);
+        frame();
+        row.change(*model);
+        frame();
+        // As a masked draw asks for them.
+        model->onMaskIdAssigned(true);
+        const KeldModelCollection* shown = model->getCollection();
+        ASSERT_EQ(model->obscuredRecords.size(), shown->meshes.size());
+        ASSERT_EQ(model->maskRecords.size(), shown->meshes.size());
+        for (size_t i = 0; i < shown->meshes.size(); ++i) {
+            const Geometry* geometry = shown->meshes[i]->shadowGeometry;
+            ASSERT_NE(geometry, nullptr) << i;
+            EXPECT_EQ(model->obscuredRecords[i]->geometry.get(), geometry) << i;
+            EXPECT_EQ(model->maskRecords[i]->geometry.get(), geometry) << i;
+            // What the silhouette draws from is still there.
+            EXPECT_EQ(model->obscuredRecords[i]->geometry->arrayCount(), geometry->arrayCount());
+        }
+        model->destroy();
+        deleteDeferredObjects();
+    }
 }
 
 TEST_F(ModelRenderTest, TheMaskRecordsFollowTheMaskId) {
