@@ -159,6 +159,14 @@ void KeldApplication::install(Slot& slot, LayerSlot* layer) {
     }
 }
 
+void KeldApplication::forgetLayer(const LayerSlot* layer) {
+    for (Slot* slot : {&top_, &layer2D_, &layer3D_}) {
+        if (!layer || slot->layer != layer) continue;
+        slot->layer = nullptr;
+        slot->inTransition = false;
+    }
+}
+
 void KeldApplication::setTopLayer(LayerSlot* layer) { install(top_, layer); }
 void KeldApplication::set2DLayer(LayerSlot* layer) { install(layer2D_, layer); }
 void KeldApplication::set3DLayer(LayerSlot* layer) { install(layer3D_, layer); }

@@ -84,6 +84,9 @@ public:
     void set3DLayer(LayerSlot* layer);
     // Replaces both scene layers, then onSceneSet() on the new 2D and 3D layer.
     void setScene(LayerSlot* layer2D, LayerSlot* layer3D);
+    // The layer is being deleted: every slot that holds it is emptied, with
+    // nothing asked of the layer (only its LayerSlot part is left).
+    void forgetLayer(const LayerSlot* layer);
     void setTopLayerBlockingWindow(void* window);
     bool isTopLayerBlocking() const;
     // A top layer in a transition or blocking, or a scene layer busy.

@@ -10,7 +10,9 @@ struct InputEvent;
 
 class LayerSlot {
 public:
-    virtual ~LayerSlot() = default;
+    // A layer deleted while in a slot leaves it (LayerSlot.cpp): the
+    // application never holds a deleted layer.
+    virtual ~LayerSlot();
 
     // Called once when the layer is installed in a slot.
     virtual void init() {}

@@ -245,6 +245,26 @@ TEST_F(LayerFrameTest, AReplacedLayerIsDestroyedWhenItAsksForIt) {
     }
 }
 
+TEST_F(LayerFrameTest, ALayerDeletedInItsSlotLeavesIt) {
+    auto* top = new Layer2D();
+    auto* flat = new Layer2D();
+    auto* world = new Layer3D();
+    world->addChild(own(new DisplayObject()));
+    app->setTopLayer(top);
+    app->setScene(flat, world);
+    delete world;
+    delete top;
+    EXPECT_EQ(app->sceneLayer3D(), nullptr);
+    EXPECT_EQ(app->topLayer(), nullptr);
+    EXPECT_EQ(app->sceneLayer2D(), flat);
+    // The frame walks the slots: none holds a deleted layer.
+    app->runFrame();
+    ASSERT_TRUE(app->setState(3));
+    EXPECT_EQ(app->getState(), 3);
+    delete flat;
+    EXPECT_EQ(app->sceneLayer2D(), nullptr);
+}
+
 // --- The 2D layer's queues and render -----------------------------------------------
 
 TEST_F(LayerFrameTest, Layer2DSelectsItsQueuesByQueueWord) {
