@@ -1,7 +1,6 @@
 #include "platform/linux/LinuxProgram.h"
 
 #include "engine/core/os/Log.h"
-#include "engine/files/File.h"
 #include "engine/input/actions/DefaultInputActions.h"
 #include "engine/input/actions/InputActionController.h"
 #include "engine/input/actions/InputActionRegistry.h"
@@ -44,10 +43,10 @@ RunResult run(LinuxPlugin& plugin, const LaunchOptions& options) {
 RunResult runLinuxProgram(const LaunchOptions& options) {
     installTerminationHandlers();
     RunResult result;
-    std::string soundConfig;
+    SoundWavRecorder soundWav;
     if (!options.soundWav.empty()) {
         std::string error;
-        if (!prepareSoundWav(options.soundWav, soundConfig, error)) {
+        if (!soundWav.open(options.soundWav, error)) {
             logMessage("%s", error.c_str());
             result.exitCode = 1;
             result.reason = StopReason::StartFailed;
@@ -81,8 +80,8 @@ RunResult runLinuxProgram(const LaunchOptions& options) {
         headless.setRendererEnabled(true);
         result = run(headless, options);
     }
-    // The device has closed by now, so the WAV's sizes are written.
-    if (!soundConfig.empty()) File::removeFile(soundConfig);
+    // The application has ended: the mix is complete.
+    if (soundWav.isOpen() && !soundWav.close() && result.exitCode == 0) result.exitCode = 1;
     logMessage("%d frame%s ran; stopped because %s", result.frames, result.frames == 1 ? "" : "s",
                stopReasonText(result.reason));
     return result;
