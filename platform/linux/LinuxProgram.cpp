@@ -1,11 +1,13 @@
 #include "platform/linux/LinuxProgram.h"
 
 #include "engine/core/os/Log.h"
+#include "engine/files/BundleIndex.h"
 #include "engine/input/actions/DefaultInputActions.h"
 #include "engine/input/actions/InputActionController.h"
 #include "engine/input/actions/InputActionRegistry.h"
 #include "platform/linux/DesktopPlugin.h"
 #include "platform/linux/HeadlessPlugin.h"
+#include "platform/linux/LinuxPaths.h"
 #include "platform/linux/SoundWavOutput.h"
 #include "platform/linux/TerminationSignals.h"
 
@@ -43,6 +45,16 @@ RunResult run(LinuxPlugin& plugin, const LaunchOptions& options) {
 RunResult runLinuxProgram(const LaunchOptions& options) {
     installTerminationHandlers();
     RunResult result;
+    // Every scene draws from the bundle: without one nothing can run.
+    const std::string bundle = options.bundle.empty() ? defaultBundlePath() : options.bundle;
+    File::setResourceRoot(bundle);
+    if (File::bundleIndex().empty()) {
+        KELD_LOG_ERROR("the bundle index is empty: no resources in \"%s\" (--bundle names the bundle folder)",
+                       bundle.c_str());
+        result.exitCode = 1;
+        result.reason = StopReason::StartFailed;
+        return result;
+    }
     SoundWavRecorder soundWav;
     if (!options.soundWav.empty()) {
         std::string error;
