@@ -7,6 +7,7 @@
 // (the fog colour fills the empty sky and swallows the far ground); over it a
 // 2D layer with sprites from a sprite sheet and a text label. Its layers'
 // queues join the renderer's main pass (3D lists, then the 2D layer's list).
+// To hear: the sound check's music loop and walking tone.
 //
 // Each part is added by one step of the constructor.
 
@@ -16,6 +17,7 @@
 #include "engine/core/math/MathTypes.h"
 #include "engine/core/object/Reference.h"
 #include "app/scenes/CheckSceneTextures.h"
+#include "platform/linux/SoundCheck.h"
 
 namespace keld {
 class Camera;
@@ -109,9 +111,10 @@ public:
     // screen's top-left corner.
     static Vector2 badgeCorner(int index);
     static Vector2 labelCorner();
+    const linux_platform::SoundCheck& soundCheck() const { return sound_; }
 
     // Keeps the overlay at the screen's top edge; sets the sprite sheet's
-    // sampling once it has loaded.
+    // sampling once it has loaded; plays the sound check.
     void update() override;
 
 private:
@@ -141,6 +144,8 @@ private:
     TypedReference<TextField> label_;
     float overlayTop_ = -1.0f;
     bool sheetSampled_ = false;
+    // Stops its music before the frame removes the sound engine.
+    linux_platform::SoundCheck sound_;
 };
 
 KeldApplication* newCheckSceneApplication();

@@ -51,6 +51,7 @@ CheckSceneInput::CheckSceneInput(Layer2D* layer) : FocusManager(layer) {
     // A field without a box lays out nothing.
     status->width = L::kTextWidth;
     status->height = L::kTextHeight;
+    status->setLineSpacing(L::kTextLineSpacing);
     status->setIgnoreLighting(true);
     status->enableRichText();
     layer->addChild(status);

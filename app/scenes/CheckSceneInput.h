@@ -28,11 +28,16 @@ struct CheckSceneInputLayout {
     static constexpr float kMarkerX = 24.0f;
     static constexpr float kMarkerY = 24.0f;
     static constexpr float kMarkerSize = 40.0f;
+    // The text's last line sits on the box's bottom edge and the lines
+    // above it: the box grows upwards and stays inside the screen. An
+    // outline font's line is only as tall as its ascent: the spacing keeps
+    // one line's descenders clear of the next line.
     static constexpr float kTextX = 76.0f;
     static constexpr float kTextY = 4.0f;
     static constexpr int32_t kTextSize = 12;
+    static constexpr float kTextLineSpacing = 8.0f;
     static constexpr float kTextWidth = 220.0f;
-    static constexpr float kTextHeight = 48.0f;
+    static constexpr float kTextHeight = 96.0f;
     // At full deflection.
     static constexpr float kMarkerSpeed = 150.0f;
     // The marker cycles through these on each "Interact" or click.

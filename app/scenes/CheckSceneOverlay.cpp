@@ -1,6 +1,7 @@
 #include "app/scenes/CheckScene.h"
 #include "app/scenes/CheckSceneTextures.h"
 #include "engine/app/Device.h"
+#include "engine/core/os/FrameClock.h"
 #include "engine/display/Layer2D.h"
 #include "engine/display/sprite/Sprite.h"
 #include "engine/display/text/TextField.h"
@@ -67,6 +68,7 @@ void CheckScene::placeOverlay() {
 
 void CheckScene::update() {
     KeldApplication::update();
+    sound_.update(currentTime());
     placeOverlay();
     // Nearest sampling keeps the texels wherever a badge lands, also off
     // the pixel grid; it is set once the sheet has loaded.

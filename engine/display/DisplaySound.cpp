@@ -34,4 +34,9 @@ void stopSound(Sound* sound) {
     if (sound && installedHooks.stop) installedHooks.stop(sound);
 }
 
+void SoundReference::reset(Sound* sound) {
+    target_.reset(sound && installedHooks.reference ? installedHooks.reference(sound) : nullptr);
+    sound_ = target_.get() ? sound : nullptr;
+}
+
 }  // namespace keld

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/core/object/Reference.h"
+
 namespace keld {
 
 class Sound;
@@ -20,6 +22,9 @@ struct SoundHooks {
     // ... and may be freed by the sound system again once it lets go.
     void (*allowAutoFree)(Sound* sound) = nullptr;
     void (*stop)(Sound* sound) = nullptr;
+    // The sound as the target of weak references, which it nulls when the
+    // sound system deletes it.
+    ReferenceObject* (*reference)(Sound* sound) = nullptr;
 };
 
 // Installs the hooks and returns the ones they replace (tests put them back).
@@ -32,5 +37,21 @@ Sound* playSoundDefinition(const SoundDefinition& definition);
 void keepSoundAlive(Sound* sound);
 void allowSoundAutoFree(Sound* sound);
 void stopSound(Sound* sound);
+
+// A weak hold on a playing sound: null once the sound system has deleted it
+// (a one-shot that ended, its data released). Without the hooks' reference
+// it holds nothing. Game thread: a sound its owner keeps alive is deleted
+// only there.
+class SoundReference {
+public:
+    void reset(Sound* sound = nullptr);
+    Sound* get() const { return target_.get() ? sound_ : nullptr; }
+    Sound* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    Sound* sound_ = nullptr;
+    Reference target_;
+};
 
 }  // namespace keld

@@ -92,11 +92,18 @@ TextureFormatProbe probeBundleFormats(const std::set<std::string>& names, const 
     return probe;
 }
 
-void probeTextureFormats(const DriverTextureFormats& driver) {
+bool probeTextureFormats(const DriverTextureFormats& driver) {
     TextureFormatProbe& probe = probeState();
-    if (probe.done) return;
-    fatalAssert(!File::bundleIndex().empty());
+    if (probe.done) return true;
+    if (File::bundleIndex().empty()) {
+        // Nothing to probe and nothing to load: said once, and every load
+        // then finds no file.
+        KELD_LOG_ERROR("the bundle index is empty: no resources under \"%s\"", File::resourceRoot().c_str());
+        probe = probeBundleFormats({}, driver);
+        return false;
+    }
     probe = probeBundleFormats(File::bundleIndex(), driver);
+    return true;
 }
 
 const TextureFormatProbe& textureFormatProbe() { return probeState(); }

@@ -62,9 +62,10 @@ struct TextureFormatProbe {
 // sampled (its levels are decoded in software).
 TextureFormatProbe probeBundleFormats(const std::set<std::string>& names, const DriverTextureFormats& driver);
 
-// The bundle probe of this process: the first call probes the bundle index
-// (which must not be empty: that stops the program), later calls do nothing.
-void probeTextureFormats(const DriverTextureFormats& driver);
+// The bundle probe of this process: the first call probes the bundle index,
+// later calls do nothing. An empty index is an error (logged, naming the
+// resource root; false): the probe is then done with no format present.
+bool probeTextureFormats(const DriverTextureFormats& driver);
 const TextureFormatProbe& textureFormatProbe();
 // Forgets the probe, so the next probeTextureFormats runs it again.
 void resetTextureFormatProbe();

@@ -36,6 +36,8 @@ void stop(Sound* sound) {
     withLiveInstance(sound, [](Sound* live) { live->stop(); });
 }
 
+ReferenceObject* asReference(Sound* sound) { return sound; }
+
 void install() { setSoundHooks(realSoundHooks()); }
 void uninstall() { setSoundHooks(SoundHooks{}); }
 
@@ -50,6 +52,7 @@ SoundHooks realSoundHooks() {
     hooks.keepAlive = &keepAlive;
     hooks.allowAutoFree = &allowAutoFree;
     hooks.stop = &stop;
+    hooks.reference = &asReference;
     return hooks;
 }
 

@@ -7,8 +7,9 @@
 namespace keld {
 
 // The hooks of the sound system: SoundManager::playAt, DefinedSound::play,
-// and keep-alive, auto-free and stop that act only on an instance the engine
-// still holds (a deleted one reads as none).
+// keep-alive, auto-free and stop that act only on an instance the engine
+// still holds (a deleted one reads as none), and the instance as a weak
+// reference target.
 SoundHooks realSoundHooks();
 
 }  // namespace keld

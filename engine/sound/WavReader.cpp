@@ -24,6 +24,12 @@ bool skip(ReadStream& in, int32_t count) {
     return true;
 }
 
+// A chunk of odd size is followed by a pad byte that its size leaves out.
+bool skipChunkBody(ReadStream& in, int32_t size) {
+    if (size < 0 || !skip(in, size)) return false;
+    return (size & 1) == 0 || skip(in, 1);
+}
+
 // Leaves the stream after the wanted tag; unwanted chunks are skipped by
 // their sizes.
 bool findChunk(ReadStream& in, const char* wanted) {
@@ -32,7 +38,7 @@ bool findChunk(ReadStream& in, const char* wanted) {
         if (!readTag(in, tag)) return false;
         if (std::memcmp(tag, wanted, 4) == 0) return true;
         if (in.remaining() < 4) return false;
-        if (!skip(in, in.readInt())) return false;
+        if (!skipChunkBody(in, in.readInt())) return false;
     }
     return false;
 }
@@ -60,6 +66,7 @@ bool parseWav(const uint8_t* bytes, size_t length, PcmChunk& chunk, int32_t& siz
     in.readInt16();  // block alignment
     const int16_t bits = in.readInt16();
     if (formatSize < kFormatChunkSize || !skip(in, formatSize - kFormatChunkSize)) return false;
+    if ((formatSize & 1) != 0 && !skip(in, 1)) return false;
     if (audioFormat != kIntegerPcm) return false;
     // Zeros would divide by zero; more than two channels would play as
     // stereo at the wrong speed; other depths have no format code.

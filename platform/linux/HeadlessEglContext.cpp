@@ -210,6 +210,11 @@ bool HeadlessEglContext::create(std::string& why) {
 
 bool HeadlessEglContext::makeCurrent() { return eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE; }
 
+void HeadlessEglContext::releaseCurrent() {
+    if (eglGetCurrentContext() != context_) return;
+    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
 void HeadlessEglContext::loadFunctions(GlFunctions& table) {
     loadGlFunctions(&loadProc, table);
     HiddenExtensions& h = hiddenExtensions();

@@ -23,8 +23,13 @@ public:
 
     // OpenGL ES version of the context, times ten (32 on Mesa).
     int version() const { return version_; }
-    // Makes the context current on the calling thread; false when EGL refuses.
+    // Makes the context current on the calling thread; false when EGL refuses
+    // (it is current on another thread).
     bool makeCurrent();
+    // Lets go of the context on the calling thread, where it is current
+    // there. A thread that ends must: a context left current on a thread
+    // that is gone can never be made current again.
+    void releaseCurrent();
     // Fills `table` through eglGetProcAddress, with the hidden extensions
     // left out of the extension queries.
     void loadFunctions(GlFunctions& table = gl());

@@ -36,6 +36,14 @@ void HeadlessPlugin::makeGraphicsContextCurrent() {
     startView(recordedVersion_ ? recordedVersion_ : context->version(), [width, height] { return ViewMeasure{double(width), double(height), 1.0}; });
 }
 
+void HeadlessPlugin::shutDownApplication() {
+    LinuxPlugin::shutDownApplication();
+    // In step mode the caller's thread keeps the context, as it found it.
+    if (!inStepMode() && rendererEnabled() && !noContext_) {
+        if (HeadlessEglContext* context = HeadlessEglContext::get()) context->releaseCurrent();
+    }
+}
+
 bool HeadlessPlugin::startStepMode() {
     if (inStepMode()) return false;
     stepClock_ = std::make_unique<FakeClock>(1000.0);

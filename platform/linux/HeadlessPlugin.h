@@ -22,6 +22,9 @@ public:
     static constexpr int kDefaultHeight = 720;
 
     bool isBootUpGraphicsReady() override { return true; }
+    // The application's end; a game thread of its own then lets go of the
+    // context, so that a later view can make it current.
+    void shutDownApplication() override;
     // With the renderer enabled: the headless context current on the calling
     // thread; the first call starts the view.
     void makeGraphicsContextCurrent() override;

@@ -12,7 +12,7 @@
 #include "engine/files/BundleIndex.h"
 #include "engine/files/FileLocations.h"
 #include "engine/files/PictureWriter.h"
-#include "engine/graphics/context/ScreenMetrics.h"
+#include "engine/graphics/context/BootGraphicsPrefs.h"
 #include "engine/graphics/context/ScreenMetrics.h"
 #include "platform/linux/LinuxDevice.h"
 #include "platform/linux/LinuxPaths.h"
@@ -68,6 +68,8 @@ void LinuxPlugin::initDocumentsPath() {
         File::setDocumentsDirectory(documentsPath_);
         DataManager::installFileStorage(documentsPath_);
     }
+    // Graphics prefs read for another documents folder are not this one's.
+    resetBootGraphicsPrefs();
     device_ = std::make_unique<LinuxDevice>(File::documentsDirectory());
     installDevice(device_.get());
 }

@@ -29,8 +29,8 @@ public:
     // File::setResourceRoot with the bundle folder.
     void initResourcePath() override;
     // Creates the documents folder (0700), makes it the documents directory,
-    // keeps the save files there and installs the device, whose install id is
-    // kept there too.
+    // keeps the save files there, has the graphics prefs read from there and
+    // installs the device, whose install id is kept there too.
     void initDocumentsPath() override;
 
     // The screen framebuffer here is a framebuffer object of the back end's

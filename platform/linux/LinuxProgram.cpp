@@ -1,12 +1,13 @@
 #include "platform/linux/LinuxProgram.h"
 
 #include "engine/core/os/Log.h"
-#include "engine/files/File.h"
+#include "engine/files/BundleIndex.h"
 #include "engine/input/actions/DefaultInputActions.h"
 #include "engine/input/actions/InputActionController.h"
 #include "engine/input/actions/InputActionRegistry.h"
 #include "platform/linux/DesktopPlugin.h"
 #include "platform/linux/HeadlessPlugin.h"
+#include "platform/linux/LinuxPaths.h"
 #include "platform/linux/SoundWavOutput.h"
 #include "platform/linux/TerminationSignals.h"
 
@@ -44,10 +45,20 @@ RunResult run(LinuxPlugin& plugin, const LaunchOptions& options) {
 RunResult runLinuxProgram(const LaunchOptions& options) {
     installTerminationHandlers();
     RunResult result;
-    std::string soundConfig;
+    // Every scene draws from the bundle: without one nothing can run.
+    const std::string bundle = options.bundle.empty() ? defaultBundlePath() : options.bundle;
+    File::setResourceRoot(bundle);
+    if (File::bundleIndex().empty()) {
+        KELD_LOG_ERROR("the bundle index is empty: no resources in \"%s\" (--bundle names the bundle folder)",
+                       bundle.c_str());
+        result.exitCode = 1;
+        result.reason = StopReason::StartFailed;
+        return result;
+    }
+    SoundWavRecorder soundWav;
     if (!options.soundWav.empty()) {
         std::string error;
-        if (!prepareSoundWav(options.soundWav, soundConfig, error)) {
+        if (!soundWav.open(options.soundWav, error)) {
             logMessage("%s", error.c_str());
             result.exitCode = 1;
             result.reason = StopReason::StartFailed;
@@ -81,8 +92,8 @@ RunResult runLinuxProgram(const LaunchOptions& options) {
         headless.setRendererEnabled(true);
         result = run(headless, options);
     }
-    // The device has closed by now, so the WAV's sizes are written.
-    if (!soundConfig.empty()) File::removeFile(soundConfig);
+    // The application has ended: the mix is complete.
+    if (soundWav.isOpen() && !soundWav.close() && result.exitCode == 0) result.exitCode = 1;
     logMessage("%d frame%s ran; stopped because %s", result.frames, result.frames == 1 ? "" : "s",
                stopReasonText(result.reason));
     return result;

@@ -17,7 +17,8 @@ struct RunResult {
 
 // Installs the termination handlers, picks the plug-in, runs its main loop and
 // prints how many frames ran and why the run stopped. The boot-up object must
-// be set.
+// be set. A bundle folder with nothing in it refuses the run (exit code 1)
+// with an error that names it.
 RunResult runLinuxProgram(const LaunchOptions& options);
 
 }  // namespace keld::linux_platform

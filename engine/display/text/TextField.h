@@ -21,6 +21,7 @@
 
 #include "engine/core/math/MathTypes.h"
 #include "engine/display/DisplayObject.h"
+#include "engine/display/DisplaySound.h"
 #include "engine/display/IntrusiveList.h"
 #include "engine/display/text/SoundDefinition.h"
 #include "engine/display/text/TextLayout.h"
@@ -398,7 +399,9 @@ public:
     // The values behind the "animNum" and "animFormat" properties.
     float animNum = 0.0f;
     std::string animFormat;
-    Sound* typingSoundInstance = nullptr;
+    // The looping typing sound while it plays; null once the sound system
+    // has deleted it.
+    SoundReference typingSoundInstance;
     // Characters per second.
     float revealRate = 60.0f;
     bool typewriterListening = false;

@@ -96,20 +96,21 @@ void TextField::animateNumberFromText(int easing, const std::string& format, boo
 }
 
 void TextField::startTypingSound() {
+    // A held sound the sound system has deleted meanwhile reads as none.
     if (typingSoundInstance) return;
     Sound* sound = playSoundDefinition(typingSound);
     // Only a looping sound is held (kept alive until stopped); a one-shot
     // sound belongs to the sound system, which frees it when it ends.
     if (!sound || !typingSound.loop) return;
     keepSoundAlive(sound);
-    typingSoundInstance = sound;
+    typingSoundInstance.reset(sound);
 }
 
 void TextField::stopTypingSound() {
     globalDelayObject().cancelDelayedCall(SpecificFunctor(this, &TextField::startTypingSound));
-    if (!typingSoundInstance) return;
-    Sound* sound = typingSoundInstance;
-    typingSoundInstance = nullptr;
+    Sound* sound = typingSoundInstance.get();
+    typingSoundInstance.reset();
+    if (!sound) return;
     allowSoundAutoFree(sound);
     stopSound(sound);
 }

@@ -3,7 +3,8 @@
 // compressed-format queries, the 64-entry support table, and the bundle
 // probe with the device report's "Texture Type". The renderer's start-up
 // runs both through its texture-probe hook (installed here; the probe only
-// when a bundle is set, since an empty bundle stops the program).
+// when the bundle index holds names: otherwise the first texture load
+// probes, which reports the empty index).
 
 #include "engine/files/TexturePixelFormats.h"
 

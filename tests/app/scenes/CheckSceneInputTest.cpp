@@ -16,6 +16,7 @@
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Layer2D.h"
 #include "engine/display/sprite/Sprite.h"
+#include "engine/files/BundleIndex.h"
 #include "engine/scene/Camera.h"
 #include "support/LogCapture.h"
 
@@ -46,6 +47,9 @@ InputEvent action(const char* name, int device, int type, float x = 0.0f, float 
 class CheckSceneInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The status field's font comes from the bundle, as in the scene: a
+        // face that could not be read stays cached as failed for the process.
+        File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
         DisplayObject::flushInvalidations();
         Device::switchToPointerInput();
         layer = new Layer2D();
@@ -59,6 +63,7 @@ protected:
         deleteDeferredObjects();
         DisplayObject::flushInvalidations();
         Device::switchToPointerInput();
+        File::setResourceRoot("");
     }
     // The records of one frame, then the frame's update.
     void frame(std::initializer_list<InputEvent> records) {

@@ -8,6 +8,7 @@
 
 #include "FileTestSupport.h"
 #include "engine/files/ResourceVariants.h"
+#include "support/LogCapture.h"
 
 namespace keld {
 namespace {
@@ -133,6 +134,22 @@ TEST_F(TextureVariantsTest, ProbesOncePerProcess) {
     DriverTextureFormats none;
     probeTextureFormats(none);  // already done: no change
     EXPECT_EQ(orderOf(textureFormatProbe()), std::vector<std::int32_t>{kTextureFileAstc});
+}
+
+// An empty bundle is reported, naming its folder, and leaves nothing to
+// load; it does not stop the process.
+TEST_F(TextureVariantsTest, AnEmptyBundleIndexIsAnErrorThatNamesTheRoot) {
+    File::setResourceRoot(bundle.dir());
+    ASSERT_TRUE(File::bundleIndex().empty());
+    keld::test::LogCapture log;
+    EXPECT_FALSE(probeTextureFormats(everything()));
+    EXPECT_EQ(log.matching("the bundle index is empty: no resources under \"" + File::resourceRoot() + "\"").size(),
+              1u);
+    EXPECT_TRUE(textureFormatProbe().done);
+    EXPECT_EQ(orderOf(textureFormatProbe()), std::vector<std::int32_t>{});
+    EXPECT_TRUE(probeTextureFormats(everything())) << "probed once";
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(choose("a.png").path.empty());
 }
 
 TEST_F(TextureVariantsTest, ChoosesTheBestFormatWithAFile) {

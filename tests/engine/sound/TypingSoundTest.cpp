@@ -1,5 +1,6 @@
 // A text field's typing sound through the real sound hooks: an instance the
-// sound system deleted reads as none when the field lets go of it.
+// sound system deleted reads as none, so the field neither touches it nor
+// takes it for one that still plays.
 #include <gtest/gtest.h>
 
 #include "SoundTestSupport.h"
@@ -16,7 +17,10 @@ protected:
     void SetUp() override {
         keld::testing::TextFieldTest::SetUp();
         previous = setSoundHooks(realSoundHooks());
-        // Loaded straight into the table: the bundle here is the fonts'.
+        loadTick();
+    }
+    // Loaded straight into the table: the bundle here is the fonts'.
+    void loadTick() {
         auto* data = static_cast<SoundDataOpenAL*>(sound.engine->createSoundData("tick.wav", false));
         PcmChunk chunk;
         auto* bytes = static_cast<uint8_t*>(std::malloc(8820));
@@ -37,7 +41,7 @@ protected:
     SoundHooks previous;
 };
 
-TEST_F(TypingSoundTest, StoppingAfterTheSoundSystemFreedTheSoundTouchesNothing) {
+TEST_F(TypingSoundTest, ASoundTheSoundSystemFreedReadsAsNone) {
     TextField* f = textField("");
     f->typingSound.fileName = "tick.wav";
     f->typingSound.loop = 0;
@@ -50,14 +54,23 @@ TEST_F(TypingSoundTest, StoppingAfterTheSoundSystemFreedTheSoundTouchesNothing) 
 
     f->typingSound.loop = 1;
     f->startTypingSound();
-    ASSERT_NE(f->typingSoundInstance, nullptr);
+    ASSERT_NE(f->typingSoundInstance.get(), nullptr);
     EXPECT_TRUE(f->typingSoundInstance->keptAlive);
-    // Released with its data while the field still holds it.
+    // Released with its data while the field still holds it: the field's
+    // hold reads as none, and a new start plays a new sound.
     SoundManager::unloadAll(-1, true, true);
     SoundManager::postUpdate();
     ASSERT_TRUE(sound.engine->sounds.empty());
+    EXPECT_EQ(f->typingSoundInstance.get(), nullptr);
+    loadTick();
+    f->startTypingSound();
+    EXPECT_EQ(SoundManager::countPlaying("tick.wav"), 1);
+    ASSERT_NE(f->typingSoundInstance.get(), nullptr);
+    EXPECT_TRUE(f->typingSoundInstance->keptAlive);
     f->stopTypingSound();
-    EXPECT_EQ(f->typingSoundInstance, nullptr);
+    EXPECT_EQ(f->typingSoundInstance.get(), nullptr);
+    sound.housekeeping();
+    EXPECT_EQ(SoundManager::countPlaying("tick.wav"), 0);
 }
 
 }  // namespace

@@ -24,6 +24,12 @@ inline std::string wavChunk(const std::string& tag, const std::string& body, int
     return tag + le32(size == -1 ? int32_t(body.size()) : size) + body;
 }
 
+// A chunk as RIFF lays it out: a body of odd size is followed by a pad byte
+// that the size leaves out.
+inline std::string paddedChunk(const std::string& tag, const std::string& body) {
+    return wavChunk(tag, body) + (body.size() % 2 ? std::string(1, '\0') : std::string());
+}
+
 // A "fmt " chunk; `extra` bytes follow the sixteen of the plain layout.
 inline std::string formatChunk(int16_t channels, int32_t rate, int16_t bits, int16_t audioFormat = 1,
                                int extra = 0) {

@@ -18,6 +18,7 @@ using test::countingBytes;
 using test::formatChunk;
 using test::le16;
 using test::le32;
+using test::paddedChunk;
 using test::riffWave;
 using test::wavChunk;
 using test::wavFile;
@@ -51,7 +52,8 @@ const std::string kFmt = formatChunk(2, 8000, 16);
 TEST(WavReader, WalksOtherChunksByTheirSizesWithinFiveTags) {
     const std::string list = wavChunk("LIST", "INFOIART" + le32(3) + "ab");
     const std::string fact = wavChunk("fact", le32(16));
-    const std::string junk = wavChunk("junk", "xyz");
+    const std::string junk = paddedChunk("junk", "xyz");
+    const std::string oddList = paddedChunk("LIST", "INFOINAM" + le32(3) + std::string("ab\0", 3));
     const struct {
         const char* name;
         std::string file;
@@ -64,7 +66,13 @@ TEST(WavReader, WalksOtherChunksByTheirSizesWithinFiveTags) {
         {"chunks between fmt and data", riffWave(kFmt + fact + list + kData), true},
         {"data as the sixth chunk after fmt", riffWave(kFmt + fact + fact + fact + fact + fact + kData), false},
         {"no data chunk", riffWave(kFmt + fact), false},
-        {"odd-sized chunk read by its size", riffWave(junk + kFmt + kData), true},
+        // An odd-sized chunk is followed by a pad byte; a file without it
+        // is no RIFF file.
+        {"odd-sized LIST before fmt", riffWave(oddList + kFmt + kData), true},
+        {"odd-sized LIST before data", riffWave(kFmt + oddList + kData), true},
+        {"odd-sized chunks before fmt and data", riffWave(junk + kFmt + oddList + kData), true},
+        {"17-byte format chunk", riffWave(paddedChunk("fmt ", kFmt.substr(8) + "x") + kData), true},
+        {"odd-sized chunk without its pad byte", riffWave(wavChunk("junk", "xyz") + kFmt + kData), false},
     };
     for (const auto& row : rows) {
         const Parsed p = parse(row.file);

@@ -269,5 +269,62 @@ TEST_F(WindowViewTest, TheWindowDrawsTheFirstPicture) {
     expectScreenshotOfTexels(screenshot);
 }
 
+// A program that reopens its view: a run on a game thread of its own ends,
+// and a later view in the same process still gets the context and draws.
+using ReopenedViewTest = HeadlessViewTest;
+
+TEST_F(ReopenedViewTest, AViewOpensAgainAfterAThreadedRunEnded) {
+    // As in the program, whose main thread draws nothing: the game thread
+    // takes the context.
+    HeadlessEglContext::get()->releaseCurrent();
+    {
+        HeadlessPlugin first(KELD_TEST_BUNDLE_DIR, folder.text() + "first");
+        first.setRendererEnabled(true);
+        first.setDrawableSize(kWidth, kHeight);
+        first.setFrameLimit(2);
+        ASSERT_EQ(first.runMainLoop(), 0);
+        EXPECT_GT(first.presentedFrames(), 0) << "the first view drew";
+    }
+    keld::testing::resetApplicationFrame();
+    resetGraphicsContext();
+    KeldApplication::setBootUpInterface(&bootUp);
+    HeadlessPlugin second(KELD_TEST_BUNDLE_DIR, folder.text() + "second");
+    second.setRendererEnabled(true);
+    second.setDrawableSize(kWidth, kHeight);
+    ASSERT_TRUE(second.startStepMode());
+    ASSERT_NE(second.view(), nullptr) << "the context is free for the second view";
+    second.step(2);
+    std::vector<uint8_t> read;
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(GlView::readScreen(read, width, height));
+    EXPECT_TRUE(read == distinctTexels());
+    second.stopStepMode();
+}
+
+// Each view's renderer takes the graphics options saved in its own
+// documents folder, not those an earlier view read from another.
+TEST_F(ReopenedViewTest, EachViewReadsTheGraphicsPrefsOfItsOwnDocuments) {
+    const struct {
+        const char* folder;
+        const char* fps;
+        float rate;
+    } runs[] = {{"sixty", "1", 60.0f}, {"unpaced", "2", 0.0f}, {"thirty", "0", 30.0f}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.folder);
+        const std::string documents = folder.text() + run.folder;
+        std::filesystem::create_directories(documents);
+        std::ofstream(documents + "/bootup_graphics_prefs.dat") << "fps|" << run.fps << "\n";
+        keld::testing::resetApplicationFrame();
+        resetGraphicsContext();
+        KeldApplication::setBootUpInterface(&bootUp);
+        HeadlessPlugin plugin(KELD_TEST_BUNDLE_DIR, documents);
+        plugin.setRendererEnabled(true);
+        plugin.setDrawableSize(kWidth, kHeight);
+        ASSERT_TRUE(plugin.startStepMode());
+        EXPECT_EQ(frameRate(), run.rate);
+        plugin.stopStepMode();
+    }
+}
+
 }  // namespace
 }  // namespace keld::linux_platform

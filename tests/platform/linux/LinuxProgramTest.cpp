@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,7 +56,7 @@ protected:
         LaunchOptions o;
         o.frames = frames;
         o.headless = headless;
-        o.bundle = folder.text() + "bundle";
+        o.bundle = KELD_TEST_BUNDLE_DIR;
         o.documents = folder.text() + "documents";
         return o;
     }
@@ -83,6 +84,23 @@ TEST_F(LinuxProgramTest, ASignalStopsTheRunAndIsNamed) {
     EXPECT_EQ(result.reason, StopReason::Signal);
     EXPECT_EQ(lastLine(), std::to_string(result.frames) + (result.frames == 1 ? " frame" : " frames") +
                               " ran; stopped because a termination signal arrived");
+}
+
+// A bundle folder with nothing in it (or none at all) gives nothing to run:
+// the program says so, naming the folder, and ends with exit code 1.
+TEST_F(LinuxProgramTest, AnEmptyBundleIsRefusedByName) {
+    std::filesystem::create_directories(folder.path / "empty");
+    for (const std::string& bundle : {folder.text() + "empty", folder.text() + "missing"}) {
+        SCOPED_TRACE(bundle);
+        LaunchOptions o = options(3, true);
+        o.bundle = bundle;
+        const RunResult result = runLinuxProgram(o);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.frames, 0);
+        EXPECT_EQ(result.reason, StopReason::StartFailed);
+        EXPECT_EQ(log->matching("the bundle index is empty: no resources in \"" + bundle).size(), 1u);
+        log->take();
+    }
 }
 
 }  // namespace

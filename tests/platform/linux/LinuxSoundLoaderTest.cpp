@@ -173,6 +173,12 @@ TEST(MusicDecoderFiles, BrokenOrWideFilesAreRefusedOrReadAsFarAsTheyGo) {
         {"no format", test::riffWave(test::wavChunk("data", four)), false, 0},
         {"empty data", test::wavFile(1, 44100, 16, ""), true, 0},
         {"zero rate", test::wavFile(1, 0, 16, four), false, 0},
+        // An odd-sized chunk is followed by a pad byte its size leaves out.
+        {"odd-sized chunks before the format and the data",
+         test::riffWave(test::paddedChunk("LIST", "INFOINAM" + test::le32(3) + std::string("ab\0", 3)) +
+                        test::formatChunk(2, 44100, 16) + test::paddedChunk("junk", "xyz") +
+                        test::wavChunk("data", four)),
+         true, 16},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -302,6 +302,8 @@ TEST_F(TextFieldTest, RichSubstringColoursNeedADefaultFont) {
 struct SoundLog {
     std::vector<std::string> calls;
     Sound* next = reinterpret_cast<Sound*>(0x1000);
+    // What a weak reference to the played sound points at.
+    ReferenceObject played;
 };
 SoundLog* soundLog = nullptr;
 
@@ -312,13 +314,14 @@ Sound* recordPlay(const SoundDefinition& definition) {
 void recordKeepAlive(Sound*) { soundLog->calls.emplace_back("keep"); }
 void recordAutoFree(Sound*) { soundLog->calls.emplace_back("free"); }
 void recordStop(Sound*) { soundLog->calls.emplace_back("stop"); }
+ReferenceObject* playedReference(Sound*) { return &soundLog->played; }
 
 class NumberFieldTest : public TextFieldTest {
 protected:
     void SetUp() override {
         TextFieldTest::SetUp();
         soundLog = &sounds;
-        previous = setSoundHooks(SoundHooks{nullptr, &recordPlay, &recordKeepAlive, &recordAutoFree, &recordStop});
+        previous = setSoundHooks(SoundHooks{nullptr, &recordPlay, &recordKeepAlive, &recordAutoFree, &recordStop, &playedReference});
     }
     void TearDown() override {
         globalAnimator().endAll(true);
@@ -385,14 +388,14 @@ TEST_F(NumberFieldTest, ALoopingTypingSoundRunsFromTheStartToTheEnd) {
     EXPECT_EQ(sounds.calls.size(), 2u);
     globalDelayObject().advance(1.0f);
     EXPECT_EQ(sounds.calls, (std::vector<std::string>{"play tick.wav", "keep", "free", "stop"}));
-    EXPECT_EQ(f->typingSoundInstance, nullptr);
+    EXPECT_EQ(f->typingSoundInstance.get(), nullptr);
 
     // A one-shot sound is not held: it is the sound system's to free.
     f->typingSound.loop = 0;
     sounds.calls.clear();
     f->animateNumber(0, "", false, 0, 10, 1.0f, 0.0f);
     EXPECT_EQ(sounds.calls, (std::vector<std::string>{"play tick.wav"}));
-    EXPECT_EQ(f->typingSoundInstance, nullptr);
+    EXPECT_EQ(f->typingSoundInstance.get(), nullptr);
 }
 
 TEST_F(NumberFieldTest, ADestroyedFieldStopsItsLoopingSound) {
@@ -400,7 +403,7 @@ TEST_F(NumberFieldTest, ADestroyedFieldStopsItsLoopingSound) {
     f->typingSound.fileName = "tick.wav";
     f->typingSound.loop = 1;
     f->animateNumber(0, "", false, 0, 10, 0.0f, 0.0f);
-    ASSERT_NE(f->typingSoundInstance, nullptr);
+    ASSERT_NE(f->typingSoundInstance.get(), nullptr);
     delete f;
     EXPECT_EQ(sounds.calls.back(), "stop");
 }
