@@ -337,7 +337,8 @@ public:
     RenderPass* shadowMapPass() const { return shadowMapPass_.get(); }
 
     // --- Lighting mode ----------------------------------------------------------
-    // Stores the flag; when deferred lighting is supported, switches to it.
+    // Stores the flag; when it turns on, deferred lighting is supported and
+    // the "lighting" option does not choose forward ("0"), switches to it.
     void setDeferredLightingAllowed(bool allowed);
     // At least 600 MB of memory; Metal; OpenGL ES 3 with a GPU power above 2
     // and usable compressed textures. False without a device.
