@@ -363,6 +363,19 @@ void IGraphics::setReflectionMap(const std::string& name) {
     runEnvironmentReflectionHook();
 }
 
+void IGraphics::releaseTexture(KdTexture* texture) {
+    if (texture && texture == environmentCubeTexture) {
+        // The models reading the map drop it with it: once the ring frees
+        // the texture nothing may point at it.
+        reflectionTexture_ = nullptr;
+        reflectionMapName_.clear();
+        environmentCubeTexture = nullptr;
+        environmentMapCount = 0;
+        runEnvironmentReflectionHook();
+    }
+    textureRing_.release(texture);
+}
+
 void IGraphics::createDeviceResources() {
     GraphicsFactory* factory = graphicsFactory();
     KdGraphicsDriver* driver = graphicsDriver();

@@ -247,7 +247,8 @@ public:
     void releaseUniformBuffer(KdUniformBuffer* buffer) { uniformBufferRing_.release(buffer); }
     void releaseRenderable(KdRenderableObject* renderable) { renderableRing_.release(renderable); }
     void releaseFramebuffer(KdFramebuffer* framebuffer) { framebufferRing_.release(framebuffer); }
-    void releaseTexture(KdTexture* texture) { textureRing_.release(texture); }
+    // The environment map lets go of a texture released here first.
+    void releaseTexture(KdTexture* texture);
     void releaseTextureSet(TextureSet* set) { textureSetRing_.release(set); }
     void releasePipeline(KdShaderPipeline* pipeline) { pipelineRing_.release(pipeline); }
     // Objects waiting in all rings.
