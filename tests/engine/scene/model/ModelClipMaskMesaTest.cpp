@@ -5,6 +5,8 @@
 //   backdrop everywhere else.
 // - A stencil-only mask model (a small box, or the skinned tube in a pose)
 //   keeps the box where the mask's records were drawn into the stencil.
+// - Deferred: a mask drawn after the lights finds none of the stencil bits
+//   their volumes marked.
 // The pictures are written as PNG beside the other test pictures.
 #include <gtest/gtest.h>
 
@@ -194,7 +196,6 @@ TEST_P(ModelClipMaskMesaTest, AClipRectangleKeepsTheModelInsideIt) {
     }
 }
 
-// The mask's pixels: where it shows drawn as itself.
 TEST_P(ModelClipMaskMesaTest, AStencilMaskModelKeepsTheModelWhereItsRecordsWereDrawn) {
     makeScene();
     // A small box in front, and the skinned tube bent in its walk.
