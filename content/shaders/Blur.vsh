@@ -50,7 +50,9 @@ FragmentOut fragmentFunction(Interpolated interpolated, texture2d textureDiffuse
     , texture2d textureMix2
 #endif
 #ifdef DOF_ENABLED
-    , texture2d textureDepthMap
+    // Depth at high precision: read at low precision the blur share would
+    // step in bands across the focus range.
+    , textureDepth textureDepthMap
 #endif
     , BlurParams uniSsao) {
 #ifdef METAL

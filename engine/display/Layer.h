@@ -157,7 +157,8 @@ public:
     // This layer forwards every event it dispatches to the other scene layer
     // installed with it (2D to 3D, 3D to 2D). An override calls it first.
     void onSceneSet() override;
-    // render, then the layer's camera joins the frame's camera list.
+    // render, then the layer's camera joins the frame's camera list; once
+    // per render frame (until afterRender).
     void fillQueues() override;
     // The frame's queues emptied, nested ones deleted.
     void afterRender() override;
@@ -202,6 +203,8 @@ private:
 
     bool destroyWhenReplaced_ = true;
     int layerIndex_ = 0;
+    // The render frame whose queues the layer filled; -1 once emptied.
+    int filledFrame_ = -1;
     bool followsScreenSize_ = false;
     bool ownViewport_ = false;
     bool skyBoxIgnoresFog_ = false;

@@ -2,6 +2,7 @@
 #include "engine/app/KeldApplication.h"
 #include "engine/core/object/Functor.h"
 #include "engine/display/Layer.h"
+#include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/providers/RenderCamera.h"
 
 namespace keld {
@@ -28,11 +29,19 @@ void Layer::onSceneSet() {
 }
 
 void Layer::fillQueues() {
+    // A layer requested into a texture is filled at the frame's start; the
+    // application's fill later in the same frame finds its queues full.
+    const int frame = renderFrameNumber();
+    if (filledFrame_ == frame) return;
+    filledFrame_ = frame;
     render();
     registerCameraForFrame(renderCamera());
 }
 
-void Layer::afterRender() { clearRenderQueues(); }
+void Layer::afterRender() {
+    clearRenderQueues();
+    filledFrame_ = -1;
+}
 
 bool Layer::offerInput(InputEvent& event, bool capture) {
     // The tree answers false once something consumed the record.

@@ -220,6 +220,12 @@ public:
     static constexpr uint32_t kRecordBytes = 272;
     static constexpr uint32_t kVolumeMatrixBytes = 112;
     static constexpr float kDefaultDepthEpsilon = 3e-06f;
+    // How far apart records and volume matrices lie in the light block: the
+    // Light and Transform block sizes rounded up to the driver's uniform
+    // offset alignment, so every record and matrix can be bound where it
+    // starts (at least the sizes above).
+    static uint32_t recordStride();
+    static uint32_t volumeStride();
 
     // Fill `uniforms` in world space, in the view space of the layer's
     // camera, or in an object's space (column-major world-to-object matrix,
@@ -233,10 +239,11 @@ public:
     void computeObjectUniforms(const float toObject[16], float scale, LightUniformValues& out) const override;
     // Bytes 192-263 of a record from `uniforms`.
     void fillUniformRecord(uint8_t* record) const;
-    // Writes 1 or 4 records (272 bytes apart) and the 112 bytes of the
-    // volume matrix; the handles are the records' and the matrix's offsets
-    // in the renderer's light block. Returns the record bytes written in the
-    // low half and the volume-matrix size in the high half; 0 when culled.
+    // Writes 1 or 4 records (recordStride apart, the padding zero) and the
+    // volume matrix (volumeStride bytes); the handles are the records' and
+    // the matrix's offsets in the renderer's light block. Returns the record
+    // bytes written in the low half and the volume stride in the high half;
+    // 0 when culled.
     uint64_t writeUniforms(uint8_t* record, uint8_t* volumeOut, uint32_t handleA, uint32_t handleB);
     // Scales point lights' fade ranges (those without a fixed range scale);
     // 1 by default.

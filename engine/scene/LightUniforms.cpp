@@ -5,7 +5,9 @@
 
 #include "engine/display/Layer.h"
 #include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/objects/KdGraphicsDriver.h"
 #include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Light.h"
 
@@ -191,6 +193,22 @@ void Light::computeObjectUniforms(const float toObject[16], float scale, LightUn
 
 // --- Record ------------------------------------------------------------------------
 
+namespace {
+
+// A block's size rounded up to the driver's uniform-buffer offset
+// alignment: records that far apart can each be bound where they start.
+uint32_t alignedBlockBytes(int block, uint32_t bytes) {
+    const KdGraphicsDriver* driver = graphicsDriver();
+    const int32_t aligned = driver ? driver->alignedUniformBlockSize(block) : 0;
+    return aligned > int32_t(bytes) ? uint32_t(aligned) : bytes;
+}
+
+}  // namespace
+
+uint32_t Light::recordStride() { return alignedBlockBytes(kBlockLight, kRecordBytes); }
+
+uint32_t Light::volumeStride() { return alignedBlockBytes(kBlockTransform, kVolumeMatrixBytes); }
+
 void Light::fillUniformRecord(uint8_t* record) const {
     IGraphics* graphics = graphicsInstance();
     const float d = diffuseStrength * brightness * (graphics ? graphics->lightIntensityScale : 1.0f);
@@ -222,7 +240,8 @@ uint64_t Light::writeUniforms(uint8_t* record, uint8_t* volumeOut, uint32_t hand
     handleA_ = handleA;
     handleB_ = handleB;
     computeUniforms();
-    std::memset(record, 0, kRecordBytes);
+    const uint32_t stride = recordStride();
+    std::memset(record, 0, stride);
     fillUniformRecord(record);
     const bool cascaded = isCascadedMapCaster();
     float epsilon = kDefaultDepthEpsilon;
@@ -241,21 +260,23 @@ uint64_t Light::writeUniforms(uint8_t* record, uint8_t* volumeOut, uint32_t hand
         }
         put(record, 0, cascadeViewProjection[0], 16);
         for (int k = 1; k < kCascades; ++k) {
-            uint8_t* copy = record + size_t(k) * kRecordBytes;
-            std::memcpy(copy, record, kRecordBytes);
+            uint8_t* copy = record + size_t(k) * stride;
+            std::memcpy(copy, record, stride);
             put(copy, 0, cascadeViewProjection[k], 16);
         }
     }
     updateVolumeMatrix();
+    const uint32_t volumeBytes = volumeStride();
+    std::memset(volumeOut, 0, volumeBytes);
     std::memcpy(volumeOut, volumeMatrix, kVolumeMatrixBytes);
-    return uint64_t(uint32_t(count) * kRecordBytes) | uint64_t(kVolumeMatrixBytes) << 32;
+    return uint64_t(uint32_t(count) * stride) | uint64_t(volumeBytes) << 32;
 }
 
 void Light::countRecords(LightRecordCount& count) const {
     const int instances = getInstanceCount();
     if (instances == 0) return;
-    count.firstBytes += uint32_t(instances) * kRecordBytes;
-    count.secondBytes += kVolumeMatrixBytes;
+    count.firstBytes += uint32_t(instances) * recordStride();
+    count.secondBytes += volumeStride();
 }
 
 void Light::writeRecords(uint8_t*& first, uint8_t*& second) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/material/MaterialFlags.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/objects/KdBuffer.h"
 #include "engine/graphics/objects/KdFramebuffer.h"
@@ -41,6 +42,16 @@ constexpr uint64_t kLowFlagState = 0x0800000000000000ull;
 constexpr uint32_t kQuadBytes = 48;     // four x, y, z corners
 constexpr uint32_t kBoxBytes = 96;      // eight corners
 constexpr uint32_t kBoxesOffset = 192;  // after the four end quads
+
+// The grid over the pixels a volume marked: it shades where the bit is set
+// and clears the bit there as it goes, so the next light (or a stencil mask
+// given the same bit later in the frame) starts from a clear bit.
+uint64_t gridStencilState(int bit) {
+    const uint64_t mask = uint64_t(1u << bit);
+    const uint64_t writeMask = uint64_t(0xff) << kStateStencilWriteMaskShift;
+    return (kStencilTestState & ~writeMask) | mask << kStateStencilCompareMaskShift |
+           mask << kStateStencilWriteMaskShift | stencilOperations(kStencilKeep, kStencilZero, kStencilZero);
+}
 
 // General 4 x 4 inverse (column-major); false when singular.
 bool invertGeneral(const float m[16], float out[16]) {
@@ -312,7 +323,7 @@ void Light::drawDeferred(const DeferredLightInputs& inputs) {
 
         uint64_t word = kGridState;
         const int bit = g->reservedStencilBit();
-        if (drew && bit >= 0) word = kStencilTestState | (uint64_t(1u << bit) << 48);
+        if (drew && bit >= 0) word = gridStencilState(bit);
 
         if (driver && pipeline && pipeline->shader) {
             KdTexture* slots[KdShader::kTextureSlots] = {};
@@ -327,7 +338,7 @@ void Light::drawDeferred(const DeferredLightInputs& inputs) {
             slots[6] = occlusion;
             driver->bindSlotTextures(slots, pipeline->shader);
         }
-        g->currentUniformOffset = handleA_ + (cascaded ? uint32_t(i < kCascades ? i : 0) * kRecordBytes : 0);
+        g->currentUniformOffset = handleA_ + (cascaded ? uint32_t(i < kCascades ? i : 0) * recordStride() : 0);
         g->currentUniformData = inputs.uniformData;
         // The light shaders read this light's record through the light block.
         g->setBlockBinding(kBlockLight, g->lightBlock(), g->currentUniformOffset);

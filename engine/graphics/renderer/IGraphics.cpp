@@ -189,7 +189,12 @@ KdTexture* IGraphics::noiseNormalsTexture() {
 // --- Lighting mode -------------------------------------------------------------
 
 void IGraphics::setDeferredLightingAllowed(bool allowed) {
+    const bool wasAllowed = settings_.deferredLightingAllowed;
     settings_.deferredLightingAllowed = allowed;
+    // The boot-up's set-up runs again after every switch of the lighting
+    // pass and allows deferred lighting again: only allowing it anew may
+    // switch, and never against a "lighting" option that chose forward.
+    if (!allowed || wasAllowed || optionValueText("lighting") == "0") return;
     if (isDeferredLightingSupported()) useDeferredLighting();
 }
 
@@ -356,6 +361,19 @@ void IGraphics::setReflectionMap(const std::string& name) {
         environmentMapCount = 1;
     }
     runEnvironmentReflectionHook();
+}
+
+void IGraphics::releaseTexture(KdTexture* texture) {
+    if (texture && texture == environmentCubeTexture) {
+        // The models reading the map drop it with it: once the ring frees
+        // the texture nothing may point at it.
+        reflectionTexture_ = nullptr;
+        reflectionMapName_.clear();
+        environmentCubeTexture = nullptr;
+        environmentMapCount = 0;
+        runEnvironmentReflectionHook();
+    }
+    textureRing_.release(texture);
 }
 
 void IGraphics::createDeviceResources() {

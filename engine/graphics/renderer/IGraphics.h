@@ -247,7 +247,8 @@ public:
     void releaseUniformBuffer(KdUniformBuffer* buffer) { uniformBufferRing_.release(buffer); }
     void releaseRenderable(KdRenderableObject* renderable) { renderableRing_.release(renderable); }
     void releaseFramebuffer(KdFramebuffer* framebuffer) { framebufferRing_.release(framebuffer); }
-    void releaseTexture(KdTexture* texture) { textureRing_.release(texture); }
+    // The environment map lets go of a texture released here first.
+    void releaseTexture(KdTexture* texture);
     void releaseTextureSet(TextureSet* set) { textureSetRing_.release(set); }
     void releasePipeline(KdShaderPipeline* pipeline) { pipelineRing_.release(pipeline); }
     // Objects waiting in all rings.
@@ -337,7 +338,8 @@ public:
     RenderPass* shadowMapPass() const { return shadowMapPass_.get(); }
 
     // --- Lighting mode ----------------------------------------------------------
-    // Stores the flag; when deferred lighting is supported, switches to it.
+    // Stores the flag; when it turns on, deferred lighting is supported and
+    // the "lighting" option does not choose forward ("0"), switches to it.
     void setDeferredLightingAllowed(bool allowed);
     // At least 600 MB of memory; Metal; OpenGL ES 3 with a GPU power above 2
     // and usable compressed textures. False without a device.

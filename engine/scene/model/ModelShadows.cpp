@@ -342,9 +342,15 @@ void Model::submitShadowVolumeCaster(RenderRecord* record) {
     }
     if (entry->culled || !receiverRecordsBuilt) return;
     const MaterialState& m = record->material;
+    const bool deferred = lightingMode() == 1;
     bool receives;
     if (materialRow(int32_t(own)) == 1) {
-        receives = receivesShadows && !(lightingMode() == 1 && graphics->perLightShadowVolumes);
+        receives = receivesShadows && !(deferred && graphics->perLightShadowVolumes);
+    } else if (deferred) {
+        // The deferred lights read the mask at every pixel and choose no
+        // lights per drawable (no light key): a receiving mesh lays its
+        // depth into the mask, or the shadow behind it shows on it.
+        receives = receivesShadows && m.has(kMatReceivesShadows) && !graphics->perLightShadowVolumes;
     } else {
         receives = m.hasLitKey() && (m.litKey.word0 & kKeyShadowVolumetric);
     }

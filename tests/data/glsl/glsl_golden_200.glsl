@@ -9,6 +9,11 @@ precision lowp int;
 #endif
 #define sampler2DLow lowp sampler2D
 #define texture2DMipBias(P1, P2, P3) texture2D(P1, P2, P3)
+#if defined(VERTEX_SHADER) || defined(GL_FRAGMENT_PRECISION_HIGH)
+#define sampler2DHigh highp sampler2D
+#else
+#define sampler2DHigh mediump sampler2D
+#endif
 #define lowfloat4 lowp vec4
 #define half4 mediump vec4
 #define half3 mediump vec3

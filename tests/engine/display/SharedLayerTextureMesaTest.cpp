@@ -3,6 +3,8 @@
 // and in the request's pass in the same frame. Both draw them: the picture
 // written to the documents folder and the screen each show the layer's red
 // upper half, once (a half-transparent red drawn twice would be brighter).
+// The layer is filled once in the frame: the request fills it, and the
+// application's fill finds it filled.
 // The pictures are copied to the test artifacts for a look.
 #include <gtest/gtest.h>
 
@@ -35,6 +37,16 @@ namespace keld::testing {
 namespace {
 
 constexpr int kWidth = 48, kHeight = 32;
+
+// A fill that counts the render walk's visits.
+struct CountedFill : Fill {
+    using Fill::Fill;
+    bool renderVisit() override {
+        ++visits;
+        return Fill::renderVisit();
+    }
+    int visits = 0;
+};
 
 class SharedLayerTextureMesaTest : public ResourceMesaTest {
 protected:
@@ -70,7 +82,7 @@ TEST_P(SharedLayerTextureMesaTest, TheTextureAndTheScreenBothShowTheLayerOnce) {
     layer->camera->setPortraitFieldOfView(false);
     layer->followScreenSize();
     // Half-transparent red over the upper half, one unit per pixel.
-    auto* fill = new Fill(0xFF0000, float(kWidth), float(kHeight) / 2, 0.5f);
+    auto* fill = new CountedFill(0xFF0000, float(kWidth), float(kHeight) / 2, 0.5f);
     fill->setPosition(0.0f, float(kHeight) / 2, 0.0f);
     fill->setIgnoreLighting(true);
     fill->setIgnoreFogRecursive(true, false);
@@ -84,6 +96,10 @@ TEST_P(SharedLayerTextureMesaTest, TheTextureAndTheScreenBothShowTheLayerOnce) {
     target->requestRenderToTexture(LayerTextureSource::of(layer), "Shared.png", false);
     app->runFrame();
     EXPECT_FALSE(target->renderRequest().pending);
+    EXPECT_EQ(fill->visits, 1) << "the layer is filled once in the frame";
+    // The next frame without a request fills it as every frame does.
+    app->runFrame();
+    EXPECT_EQ(fill->visits, 2);
     const Bytes screen = readScreen(kWidth, kHeight);
     test::writeReadBackPng(screen, kWidth, kHeight, freshTestArtifact("shared_layer_screen.png"));
 

@@ -320,11 +320,11 @@ TEST_F(LightUniformTest, RecordFields) {
     light.specularStrength = 0.5f;
     light.setPosition(1, 2, 3);
     light.setFadeRange(100, 200);
-    uint8_t record[Light::kRecordBytes];
-    uint8_t volume[Light::kVolumeMatrixBytes];
-    const uint64_t written = light.writeUniforms(record, volume, 272, 544);
-    EXPECT_EQ(uint32_t(written), Light::kRecordBytes);
-    EXPECT_EQ(uint32_t(written >> 32), Light::kVolumeMatrixBytes);
+    std::vector<uint8_t> records(Light::recordStride()), volumes(Light::volumeStride());
+    uint8_t* record = records.data();
+    const uint64_t written = light.writeUniforms(record, volumes.data(), 272, 544);
+    EXPECT_EQ(uint32_t(written), Light::recordStride());
+    EXPECT_EQ(uint32_t(written >> 32), Light::volumeStride());
     EXPECT_EQ(light.recordHandle(), 272u);
     EXPECT_EQ(light.volumeHandle(), 544u);
     struct Field {
@@ -347,13 +347,15 @@ TEST_F(LightUniformTest, RecordFields) {
 TEST_F(LightUniformTest, RecordsAndPassesOfACascadedSun) {
     CascadedSun sun;
     EXPECT_EQ(sun.light.getInstanceCount(), 4);
-    uint8_t records[4 * Light::kRecordBytes];
-    uint8_t volume[Light::kVolumeMatrixBytes];
+    const uint32_t stride = Light::recordStride();
+    std::vector<uint8_t> recordBytes(4 * stride), volumeBytes(Light::volumeStride());
+    uint8_t* records = recordBytes.data();
+    uint8_t* volume = volumeBytes.data();
     const uint64_t written = sun.light.writeUniforms(records, volume, 0, 0);
-    EXPECT_EQ(uint32_t(written), 4 * Light::kRecordBytes);
+    EXPECT_EQ(uint32_t(written), 4 * stride);
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
-        const uint8_t* r = records + k * Light::kRecordBytes;
+        const uint8_t* r = records + k * stride;
         EXPECT_EQ(std::memcmp(r, sun.light.cascadeViewProjection[k], 64), 0);
         for (int c = 0; c < 4; ++c) {
             EXPECT_EQ(at(r, 64 + 16 * c), sun.light.cascadeValues[c][0][0]);
@@ -364,20 +366,21 @@ TEST_F(LightUniformTest, RecordsAndPassesOfACascadedSun) {
     // Without cascades: one record.
     graphics().cascadedShadows = false;
     EXPECT_EQ(sun.light.getInstanceCount(), 1);
-    EXPECT_EQ(uint32_t(sun.light.writeUniforms(records, volume, 0, 0)), Light::kRecordBytes);
+    EXPECT_EQ(uint32_t(sun.light.writeUniforms(records, volume, 0, 0)), stride);
 
     // The renderer's cursors move by exactly what was counted.
     graphics().cascadedShadows = true;
     LightRecordCount count;
     sun.light.countRecords(count);
-    EXPECT_EQ(count.firstBytes, 4 * Light::kRecordBytes);
-    EXPECT_EQ(count.secondBytes, Light::kVolumeMatrixBytes);
-    uint8_t block[4 * Light::kRecordBytes + Light::kVolumeMatrixBytes];
+    EXPECT_EQ(count.firstBytes, 4 * stride);
+    EXPECT_EQ(count.secondBytes, Light::volumeStride());
+    std::vector<uint8_t> blockBytes(count.firstBytes + count.secondBytes);
+    uint8_t* block = blockBytes.data();
     uint8_t* first = block;
     uint8_t* second = block + count.firstBytes;
     sun.light.writeRecords(first, second);
     EXPECT_EQ(first, block + count.firstBytes);
-    EXPECT_EQ(second, block + sizeof block);
+    EXPECT_EQ(second, block + blockBytes.size());
 
     // A culled light writes nothing and clears its handles.
     sun.light.turnOff();
@@ -500,9 +503,10 @@ TEST_F(LightUniformTest, DrawLogOfVolumesAndGrid) {
         std::vector<int64_t> offsets;
         std::vector<int64_t> states;  // of the grid draws
     };
-    // The stencil test takes the volume's bit (bit 0: no framebuffer bound)
-    // as its reference in bits 48-55.
-    const uint64_t stencil = 0x500ff0000000152ull | uint64_t(1) << 48;
+    // The grid tests the volume's bit (bit 0: no framebuffer bound; compare
+    // mask in bits 48-55) and clears it where it shades (write mask in bits
+    // 40-47, zero on depth fail and pass), so no later draw finds it set.
+    const uint64_t stencil = 0x0501010007e3f152ull;
     const uint64_t plain = 0x700ff0000000052ull;
     const Row rows[] = {
         {"point", Light::Point, {0, 1320}, {int64_t(stencil)}},
@@ -586,11 +590,11 @@ TEST_F(LightUniformTest, CascadedSunDrawsFivePassesOverItsSlabs) {
             }
             EXPECT_EQ(vertexOffsets, (std::vector<int64_t>{192, 288, 384, 480, 144}));
         }
-        // Every grid pass tests the stencil the volume pass drew.
+        // Every grid pass tests the stencil the volume pass drew, and clears it.
         const std::vector<int64_t> words = fields("renderable.applyState", "word");
         ASSERT_EQ(words.size(), 10u);
         for (int pass = 0; pass < 5; ++pass)
-            EXPECT_EQ(uint64_t(words[size_t(2 * pass + 1)]), 0x500ff0000000152ull | uint64_t(1) << 48) << pass;
+            EXPECT_EQ(uint64_t(words[size_t(2 * pass + 1)]), 0x0501010007e3f152ull) << pass;
         EXPECT_EQ(graphics().shadowCascadeIndex, 3);
         EXPECT_EQ(graphics().currentPassIndex, 0);
     }

@@ -55,6 +55,11 @@ void appendMacros(std::string& out, int glslVersion) {
     if (glslVersion < 300) {
         appendAll(out, {"#define in attribute\n", "#endif\n", "#define sampler2DLow lowp sampler2D\n",
                         "#define texture2DMipBias(P1, P2, P3) texture2D(P1, P2, P3)\n"});
+        // Depth is read at high precision here too ("textureDepth"), where
+        // the fragment stage has it (optional in ES 2); medium otherwise.
+        appendAll(out, {"#if defined(VERTEX_SHADER) || defined(GL_FRAGMENT_PRECISION_HIGH)\n",
+                        "#define sampler2DHigh highp sampler2D\n", "#else\n",
+                        "#define sampler2DHigh mediump sampler2D\n", "#endif\n"});
     } else {
         appendAll(out, {"#define varying out\n", "#else\n", "#define varying in\n", "#endif\n",
                         "#define instanceId gl_InstanceID\n", "#define vertexId gl_VertexID\n",

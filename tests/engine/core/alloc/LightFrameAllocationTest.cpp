@@ -45,12 +45,12 @@ TEST(LightFrameAllocation, FitsRecordsVolumesAndDrawsDoNotAllocate) {
         sun->direction[0] = 0.3f;
         sun->direction[1] = 1.0f;
         sun->direction[2] = 0.2f;
-        std::vector<uint8_t> block(6 * (Light::kRecordBytes + Light::kVolumeMatrixBytes));
+        std::vector<uint8_t> block(6 * (Light::recordStride() + Light::volumeStride()));
         auto frame = [&] {
             sun->updateShadowMatrices(&camera, true);
             sun->updateCascadeVolumes();
             uint8_t* first = block.data();
-            uint8_t* second = block.data() + 6 * Light::kRecordBytes;
+            uint8_t* second = block.data() + 6 * Light::recordStride();
             for (Light* light : {sun, point, spot}) light->writeRecords(first, second);
             for (Light* light : {sun, point, spot}) light->drawDeferred(DeferredLightInputs());
         };

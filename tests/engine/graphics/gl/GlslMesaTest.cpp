@@ -496,6 +496,25 @@ TEST_F(BlurMesaTest, BlurXSpreadsALineByTheKernelAndTheFinalBlendAddsTheBloom) {
     }
 }
 
+// The depth of field reads its depth through the high-precision sampler at
+// both versions (ES 2 where the fragment stage has high precision, as on
+// Mesa): at low precision its blur share would step in bands.
+TEST_F(BlurMesaTest, DepthOfFieldReadsDepthAtHighPrecision) {
+    for (const int version : {30, 20}) {
+        SCOPED_TRACE(version);
+        startRenderer(version);
+        const ShaderStateKey dof = key((uint64_t(6) << 60) | 7 | low(10) | low(13));
+        expectBuilds("Blur", dof);
+        std::unique_ptr<KdShader> made(graphicsFactory()->createShader("Blur", dof));
+        auto& shader = static_cast<KdShader_Gl&>(*made);
+        shader.generateSource();
+        EXPECT_NE(shader.glslText.find("uniform sampler2DHigh textureDepthMap;"), std::string::npos);
+        EXPECT_NE(shader.glslText.find("#define sampler2DHigh highp sampler2D\n"), std::string::npos);
+        made.reset();
+        stop();
+    }
+}
+
 // Depth of field (family 6 with DOF_ENABLED): one blur direction over a
 // picture of alternating black and white columns whose left half is near
 // (depth texel 0) and right half far (255). With the focus at depth 0 and

@@ -201,6 +201,45 @@ TEST_F(RendererSetUp, SwitchingLightingReplacesTheMainPassInPlace) {
     KeldApplication::setBootUpInterface(nullptr);
 }
 
+// The game's boot-up allows deferred lighting each time its set-up runs,
+// which follows every switch of the lighting pass: forward lighting, chosen
+// by the option or asked for directly, holds all the same.
+TEST_F(RendererSetUp, ForwardLightingHoldsUnderTheBootUpsSetUp) {
+    IGraphics::setDeferredLightingPassCreator(&makeDeferred);
+    CountingBootUp bootUp;
+    bootUp.allowDeferred = true;
+    KeldApplication::setBootUpInterface(&bootUp);
+
+    // The start-up: "lighting" saved as 0, then the boot-up's set-up.
+    graphics().setOptionValue("lighting", "0");
+    graphics().applyOptions();
+    bootUp.configureGlobalGraphicsStates();
+    EXPECT_EQ(lightingMode(), 0) << "the saved option chose forward";
+    EXPECT_TRUE(graphics().renderSettings()->deferredLightingAllowed);
+
+    auto* app = new KeldApplication();
+    graphics().setOptionValue("lighting", "1");
+    graphics().applyOptions();
+    EXPECT_EQ(lightingMode(), 1) << "the option switches deferred lighting on";
+    const int runs = bootUp.configured;
+
+    graphics().setOptionValue("lighting", "0");
+    graphics().applyOptions();
+    EXPECT_EQ(bootUp.configured, runs + 1) << "the switch runs the boot-up's set-up again";
+    EXPECT_EQ(lightingMode(), 0) << "the option holds";
+    EXPECT_NE(dynamic_cast<RenderPassForwardLighting*>(graphics().mainPass()), nullptr);
+
+    graphics().setOptionValue("lighting", "1");
+    graphics().applyOptions();
+    ASSERT_EQ(lightingMode(), 1);
+    EXPECT_NE(graphics().useForwardLighting(), nullptr);
+    EXPECT_EQ(lightingMode(), 0) << "a direct switch holds too";
+    EXPECT_NE(dynamic_cast<RenderPassForwardLighting*>(graphics().mainPass()), nullptr);
+
+    delete app;
+    KeldApplication::setBootUpInterface(nullptr);
+}
+
 TEST_F(RendererSetUp, TheStartUpsOwnSwitchRunsNoApplicationSetUp) {
     IGraphics::setDeferredLightingPassCreator(&makeDeferred);
     CountingBootUp bootUp;

@@ -239,7 +239,7 @@ TEST_F(ModelShadowTest, VolumetricHandOverPerMesh) {
     EXPECT_FALSE(body->isListed());
 }
 
-TEST_F(ModelShadowTest, ReceiversNeedTheirRowOrTheLightKey) {
+TEST_F(ModelShadowTest, ReceiversNeedTheirRowOrTheLightKeyOrDeferredLighting) {
     struct Row {
         const char* name;
         int32_t row;
@@ -255,6 +255,9 @@ TEST_F(ModelShadowTest, ReceiversNeedTheirRowOrTheLightKey) {
         {"row 1", 1, MaterialState::kNoKey, false, 0, true},
         {"row 1, per-light volumes forward", 1, MaterialState::kNoKey, true, 0, true},
         {"row 1, per-light volumes deferred", 1, MaterialState::kNoKey, true, 1, false},
+        // The deferred lights read the mask everywhere and set no light key.
+        {"row 0, deferred", 0, MaterialState::kNoKey, false, 1, true},
+        {"row 0, per-light volumes deferred", 0, MaterialState::kNoKey, true, 1, false},
     };
     setMode(1);
     Model& model = *addModel("box.rkm2", false, true);

@@ -429,6 +429,32 @@ TEST_F(ModelDisplayTest, ReflectingModelsTakeTheEnvironmentCube) {
     graphics->environmentCubeTexture = nullptr;
 }
 
+TEST_F(ModelDisplayTest, UnloadedTexturesTakeTheEnvironmentCubeWithThem) {
+    IGraphics* graphics = graphicsInstance();
+    graphics->setReflectionMap("tube.png");
+    const KdTexture* const cube = graphics->environmentCubeTexture;
+    ASSERT_NE(cube, nullptr);
+    // Every texture goes (a scene change), and the frames in flight end:
+    // the renderer texture of the map is freed.
+    GlobalEvents::dispatchEvent(GlobalEvents::UNLOAD_TEXTURES);
+    for (int i = 0; i < 3; ++i) graphics->endFrame();
+    EXPECT_EQ(graphics->environmentCubeTexture, nullptr);
+    EXPECT_EQ(graphics->environmentMapCount, 0);
+    EXPECT_EQ(graphics->reflectionMapName(), "") << "the name loads again when set again";
+
+    // A reflecting model made afterwards takes the renderer's map into its
+    // materials and resolves its programs: nothing reads the freed texture.
+    Model shiny("figure.rkm2");
+    for (KeldModel* mesh : shiny.getCollection()->meshes) mesh->materialState(0, 0)->setReflectionMapEnabled(true);
+    shiny.setMaterialFrame(1);
+    shiny.setMaterialFrame(0);
+    ASSERT_EQ(shiny.usesEnvironmentReflection, 1);
+    for (RenderRecord* record : shiny.renderRecords) {
+        EXPECT_NE(record->material.textures[MaterialState::kSlotReflectionMap], cube);
+        record->material.prepareProgram();
+    }
+}
+
 TEST_F(ModelDisplayTest, ModelAndRendererSwitchesTurnMapsOff) {
     Model model("figure.rkm2");
     for (KeldModel* mesh : model.getCollection()->meshes) {
