@@ -96,6 +96,19 @@ TEST_F(GameBehaviorTest, QueueRules) {
     GameBehaviorRegistry::applyPendingGroupMoves();
     EXPECT_EQ(b.currentGroup, 7);
 
+    // A new move to a group above 0 replaces the queued one, so the
+    // behaviour joins after those queued in between.
+    Recorder x(10), y(11);
+    x.setUpdateGroup(5);
+    y.setUpdateGroup(8);
+    x.setUpdateGroup(8);
+    EXPECT_EQ(queued(&x), 1);
+    GameBehaviorRegistry::applyPendingGroupMoves();
+    EXPECT_EQ(*GameBehaviorRegistry::groupList(8), (std::vector<IGameBehavior*>{&y, &x}));
+    x.stopUpdating();
+    y.stopUpdating();
+    GameBehaviorRegistry::applyPendingGroupMoves();
+
     Recorder c(3);  // in no list: the move is cancelled
     c.setUpdateGroup(7);
     c.stopUpdating();
@@ -278,15 +291,15 @@ TEST_F(GameBehaviorTest, ABehaviourDeletedDuringTheWalkIsSkippedAndForgotten) {
     Recorder a(1), c(3);
     auto* b = new Recorder(2);
     const IGameBehavior* record = b;  // compared after b died, never read
+    b->setUpdateGroup(3);  // walked before the one that deletes it
     a.setUpdateGroup(3);
-    b->setUpdateGroup(3);
     c.setUpdateGroup(3);
     GameBehaviorRegistry::applyPendingGroupMoves();
     a.onUpdate = [&] {
         b->setUpdateGroup(7);
         b->destroy(false);
     };
-    EXPECT_EQ(pass(), Ids({1, 3}));
+    EXPECT_EQ(pass(), Ids({2, 1, 3}));
     EXPECT_EQ(entriesAnywhere(record), 0);
     EXPECT_EQ(GameBehaviorRegistry::groupList(3)->size(), 2u);
     EXPECT_TRUE(GameBehaviorRegistry::pendingMoves().empty());
