@@ -1,0 +1,10 @@
+#include "framework/stats/Stats.h"
+
+#include "framework/stats/StatsDefinitions.h"
+
+namespace keld {
+
+template class Stats<Object>;
+template class Stats<GameBehavior<EventDispatcher>>;
+
+}  // namespace keld

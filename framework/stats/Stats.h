@@ -1,0 +1,106 @@
+#pragma once
+// Named float stats with limits, changed through stat modifications. Each
+// stat is a float member registered by name and bound as the float property
+// of that name, so readers and listeners of properties see it; every change
+// of a registered stat through the float property is clamped to its limits.
+//
+// Application order: a stat's modifications are grouped by order key (the
+// order, or -2 for a percent one of order -1) in ascending key, in list order
+// within a group; a group's flat changes apply one after another, then its
+// percentages are summed and applied once, recorded on its last percent
+// modification. Every step is clamped.
+//
+// Adds and removals asked for while a change of the table runs (listeners
+// of a stat react to it) wait and run in order when the outermost change
+// ends, so the derived base value never drifts; an add returns its id at once.
+//
+// Rows: Stats<Object>, Stats<GameBehavior<EventDispatcher>>.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/object/Object.h"
+#include "framework/behaviour/GameBehavior.h"
+#include "framework/stats/IStats.h"
+#include "framework/stats/StatModification.h"
+
+namespace keld {
+
+template <class Base>
+class Stats : public Base, public virtual IStats {
+public:
+    template <class... A>
+    explicit Stats(A&&... a) : Base(std::forward<A>(a)...) {
+        constructStats();
+    }
+    // Listed modifications are destroyed (deferred) without being taken
+    // back; the object's delayed calls and animations end.
+    ~Stats() override;
+
+    // The clamp of registered stats in front of the base's float change.
+    bool setFloatProperty(std::string_view name, float value, bool force = false) override;
+
+    std::vector<StatModification*> getStatModifications(std::string_view statName) override;
+    void registerStat(std::string_view name, float* storage, float min, float max, float initial) override;
+    void copyStatsFrom(const Object* other) override;
+    void setStat(std::string_view name, float value) override;
+    void addToStat(std::string_view name, float delta) override;
+    void applyStatModification(StatModification* modification) override;
+    float getStat(std::string_view name) const override;
+    float getBaseStat(std::string_view name) const override;
+    float getStatMin(std::string_view name) const override;
+    float getStatMax(std::string_view name) const override;
+    float getStatWithoutSource(std::string_view name, std::string_view source) const override;
+    float getStatWithOnlySource(std::string_view name, std::string_view source) const override;
+    float previewStat(std::string_view name, bool multiply, float amount) const override;
+    void recomputeAllStats() override;
+    void recomputeStat(std::string_view name, StatModification* skipped) override;
+    void addStatModificationToAll(std::string_view source, bool isPercent, float value, float duration) override;
+    int32_t addStatModification(std::string_view source, std::string_view statName, bool isPercent, int32_t order,
+                                float value, float duration) override;
+    int32_t addLinkedStatModification(std::string_view source, std::string_view statName, Object* linkedObject,
+                                      std::string_view linkedProperty, bool isPercent, int32_t order,
+                                      float scale) override;
+    void suspendStatModifications() override;
+    void resumeStatModifications() override;
+    void unapplyStatModification(StatModification* modification) override;
+    void removeStatModification(int32_t id) override;
+    bool removeStatModificationsFrom(std::string_view source) override;
+    void removeAllStatModifications() override;
+    void onStatModificationExpired(Event* event) override;
+    void onLinkedStatChanged(Event* event) override;
+    void onLinkedObjectDeleted(Event* event) override;
+    bool hasStatModifications() const override;
+    bool hasStatModificationFrom(std::string_view source) const override;
+    bool hasStatModificationFor(std::string_view statName) const override;
+    int32_t countStatModificationsFrom(std::string_view source) const override;
+    std::string formatStatText(std::string_view text, std::string_view prefix,
+                               std::string_view suffix) const override;
+    int32_t replaceStatModification(std::string_view source, std::string_view statName, bool isPercent,
+                                    int32_t order, float value, float duration) override;
+
+private:
+    void constructStats();
+    StatModification* makeModification(std::string_view source, std::string_view statName, bool isPercent,
+                                       int32_t order, float value);
+    // Runs the change now, or queues it while another change runs.
+    void runChange(PendingChange change);
+    void applyChange(PendingChange& change);
+    void runPendingChanges();
+    void addNow(StatModification* modification, float duration);
+    void addLinkedNow(StatModification* modification);
+    void removeNow(StatModification* modification);
+    // With a stat name only the modifications of that source and stat.
+    void removeFromNow(std::string_view source, const std::string* statName);
+    void removeAllNow();
+    float preview(std::string_view name, int filter, std::string_view source) const;
+    // The registered stat of that name, or null.
+    const StatSlot* slotFor(std::string_view name) const;
+};
+
+extern template class Stats<Object>;
+extern template class Stats<GameBehavior<EventDispatcher>>;
+
+}  // namespace keld

@@ -1,0 +1,496 @@
+#pragma once
+// The member definitions of Stats<Base>, for the sources that instantiate a
+// row (Stats.cpp and the sources of the mix-ins it is stacked on).
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/core/animation/AnimatorObject.h"
+#include "engine/core/animation/DelayObject.h"
+#include "framework/stats/StatOrder.h"
+#include "framework/stats/StatText.h"
+#include "framework/stats/Stats.h"
+
+namespace keld {
+
+namespace stats_detail {
+
+enum PreviewFilter { kAll, kWithoutSource, kOnlySource };
+
+template <class Map>
+const float* findLimit(const Map& map, std::string_view name) {
+    auto it = map.find(name);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+}  // namespace stats_detail
+
+template <class Base>
+void Stats<Base>::constructStats() {
+    modificationsSuspended = false;
+    recomputing = false;
+    this->addIntProperty("Stats", 1, true);
+}
+
+template <class Base>
+Stats<Base>::~Stats() {
+    for (StatModification* m : statModifications) m->destroy(true);
+    statModifications.clear();
+    for (PendingChange& c : pendingChanges) {
+        if (c.modification) c.modification->destroy(true);
+    }
+    pendingChanges.clear();
+    globalDelayObject().cancelDelayedCallsOf(this, -1, true);
+    stopAnimationsOf(this);
+}
+
+template <class Base>
+const IStats::StatSlot* Stats<Base>::slotFor(std::string_view name) const {
+    if (lastStat.name && *lastStat.name == name) return &lastStat;
+    auto it = statStorage.find(name);
+    if (it == statStorage.end()) return nullptr;
+    // registerStat writes all three maps.
+    lastStat = {&it->first, &it->second, &statMin.find(name)->second, &statMax.find(name)->second};
+    return &lastStat;
+}
+
+template <class Base>
+bool Stats<Base>::setFloatProperty(std::string_view name, float value, bool force) {
+    if (const StatSlot* slot = slotFor(name)) value = std::min(std::max(value, *slot->min), *slot->max);
+    return Base::setFloatProperty(name, value, force);
+}
+
+// --- Table ---------------------------------------------------------------------------
+
+template <class Base>
+std::vector<StatModification*> Stats<Base>::getStatModifications(std::string_view statName) {
+    StatOrderLease lease;
+    return lease.gather(statModifications, statName, nullptr);
+}
+
+template <class Base>
+void Stats<Base>::registerStat(std::string_view name, float* storage, float min, float max, float initial) {
+    this->bindFloat(name, storage, initial, PropertyFlags::None);
+    std::string key(name);
+    statStorage[key] = storage;
+    statMin[key] = min;
+    statMax[std::move(key)] = max;
+}
+
+template <class Base>
+void Stats<Base>::copyStatsFrom(const Object* other) {
+    if (!other) return;
+    std::vector<std::pair<std::string, float>> values;
+    other->forEachProperty([&](const Property& p) {
+        if (p.type() == PropertyType::Float && statStorage.find(p.name()) != statStorage.end()) {
+            values.emplace_back(p.name(), p.floatValue());
+        }
+    });
+    for (const auto& [name, value] : values) this->changeFloat(name, value, false);
+}
+
+template <class Base>
+void Stats<Base>::setStat(std::string_view name, float value) {
+    // The clamp is the float change's own (setFloatProperty above).
+    if (!slotFor(name)) return;
+    this->changeFloat(name, value, false);
+}
+
+template <class Base>
+void Stats<Base>::addToStat(std::string_view name, float delta) {
+    this->setStat(name, this->getStat(name) + delta);
+}
+
+template <class Base>
+float Stats<Base>::getStat(std::string_view name) const {
+    const StatSlot* slot = slotFor(name);
+    return slot ? **slot->storage : 0.0f;
+}
+
+template <class Base>
+float Stats<Base>::getBaseStat(std::string_view name) const {
+    float value = this->getStat(name);
+    for (const StatModification* m : statModifications) {
+        if (m->statName == name) value -= m->appliedAmount;
+    }
+    return value;
+}
+
+template <class Base>
+float Stats<Base>::getStatMin(std::string_view name) const {
+    const float* limit = stats_detail::findLimit(statMin, name);
+    return limit ? *limit : 0.0f;
+}
+
+template <class Base>
+float Stats<Base>::getStatMax(std::string_view name) const {
+    const float* limit = stats_detail::findLimit(statMax, name);
+    return limit ? *limit : 0.0f;
+}
+
+// --- Applying ------------------------------------------------------------------------
+
+template <class Base>
+void Stats<Base>::applyStatModification(StatModification* m) {
+    if (!m || m->value == 0.0f) return;
+    const float before = this->getStat(m->statName);
+    float delta = m->value * m->scale;
+    if (m->isPercent) delta *= before;
+    this->addToStat(m->statName, delta);
+    m->appliedAmount = this->getStat(m->statName) - before;
+}
+
+template <class Base>
+void Stats<Base>::recomputeAllStats() {
+    for (const auto& entry : statStorage) this->recomputeStat(entry.first, nullptr);
+}
+
+template <class Base>
+void Stats<Base>::recomputeStat(std::string_view name, StatModification* skipped) {
+    if (recomputing) return;
+    recomputing = true;
+    this->setStat(name, this->getBaseStat(name));
+    StatOrderLease lease;
+    const std::vector<StatModification*>& ordered = lease.gather(statModifications, name, skipped);
+    for (size_t i = 0; i < ordered.size();) {
+        const int32_t key = statOrderKey(*ordered[i]);
+        float sum = 0.0f;
+        StatModification* last = nullptr;
+        for (; i < ordered.size() && statOrderKey(*ordered[i]) == key; ++i) {
+            StatModification* m = ordered[i];
+            if (m->isPercent) {
+                m->appliedAmount = 0.0f;
+                sum += m->value * m->scale;
+                last = m;
+            } else {
+                this->applyStatModification(m);
+            }
+        }
+        if (last) {
+            const float before = this->getStat(name);
+            this->addToStat(name, before * sum);
+            last->appliedAmount = this->getStat(name) - before;
+        }
+    }
+    recomputing = false;
+    runPendingChanges();
+}
+
+// --- Adding and taking back ----------------------------------------------------------
+
+template <class Base>
+StatModification* Stats<Base>::makeModification(std::string_view source, std::string_view statName, bool isPercent,
+                                                int32_t order, float value) {
+    auto* m = new StatModification;
+    m->source.assign(source);
+    m->statName.assign(statName);
+    m->value = isPercent ? value - 1.0f : value;
+    m->appliedAmount = 0.0f;
+    m->isPercent = isPercent;
+    m->order = order;
+    return m;
+}
+
+template <class Base>
+void Stats<Base>::addStatModificationToAll(std::string_view source, bool isPercent, float value, float duration) {
+    if ((isPercent && value == 1.0f) || (!isPercent && value == 0.0f)) return;
+    std::vector<std::string> names;
+    for (const auto& entry : statStorage) names.push_back(entry.first);
+    for (const std::string& name : names) this->addStatModification(source, name, isPercent, -1, value, duration);
+}
+
+template <class Base>
+int32_t Stats<Base>::addStatModification(std::string_view source, std::string_view statName, bool isPercent,
+                                         int32_t order, float value, float duration) {
+    if ((isPercent && value == 1.0f) || (!isPercent && value == 0.0f)) return -1;
+    StatModification* m = makeModification(source, statName, isPercent, order, value);
+    const int32_t id = m->id;
+    runChange(PendingChange{PendingChange::Add, m, 0, duration, {}, {}});
+    return id;
+}
+
+template <class Base>
+int32_t Stats<Base>::addLinkedStatModification(std::string_view source, std::string_view statName,
+                                               Object* linkedObject, std::string_view linkedProperty,
+                                               bool isPercent, int32_t order, float scale) {
+    if (!linkedObject) return -1;
+    StatModification* m = makeModification(source, statName, isPercent, order, 0.0f);
+    m->value = 0.0f;
+    m->scale = scale;
+    m->linkedObject = linkedObject;
+    m->linkedProperty.assign(linkedProperty);
+    const int32_t id = m->id;
+    runChange(PendingChange{PendingChange::AddLinked, m, 0, 0.0f, {}, {}});
+    return id;
+}
+
+template <class Base>
+int32_t Stats<Base>::replaceStatModification(std::string_view source, std::string_view statName, bool isPercent,
+                                             int32_t order, float value, float duration) {
+    const bool refused = (isPercent && value == 1.0f) || (!isPercent && value == 0.0f);
+    StatModification* m = refused ? nullptr : makeModification(source, statName, isPercent, order, value);
+    const int32_t id = m ? m->id : -1;
+    runChange(PendingChange{PendingChange::Replace, m, 0, duration, std::string(source), std::string(statName)});
+    return id;
+}
+
+template <class Base>
+void Stats<Base>::unapplyStatModification(StatModification* m) {
+    if (!m) return;
+    m->value = 0.0f;
+    if (Object* linked = m->linkedObject.get()) {
+        linked->removePropertyListenersOf(m);
+        m->linkedObject.reset();
+    }
+    this->recomputeStat(m->statName, m);
+    m->appliedAmount = 0.0f;
+    this->changeFloat(m->statName, this->getStat(m->statName), true);
+}
+
+template <class Base>
+void Stats<Base>::removeStatModification(int32_t id) {
+    runChange(PendingChange{PendingChange::RemoveId, nullptr, id, 0.0f, {}, {}});
+}
+
+template <class Base>
+bool Stats<Base>::removeStatModificationsFrom(std::string_view source) {
+    const bool any = this->hasStatModificationFrom(source);
+    if (any) runChange(PendingChange{PendingChange::RemoveSource, nullptr, 0, 0.0f, std::string(source), {}});
+    return any;
+}
+
+template <class Base>
+void Stats<Base>::removeAllStatModifications() {
+    runChange(PendingChange{PendingChange::RemoveAll, nullptr, 0, 0.0f, {}, {}});
+}
+
+template <class Base>
+void Stats<Base>::runChange(PendingChange change) {
+    if (recomputing || changeDepth > 0) {
+        pendingChanges.push_back(std::move(change));
+        return;
+    }
+    ++changeDepth;
+    applyChange(change);
+    --changeDepth;
+    runPendingChanges();
+}
+
+template <class Base>
+void Stats<Base>::runPendingChanges() {
+    if (recomputing || changeDepth > 0 || pendingChanges.empty()) return;
+    ++changeDepth;
+    // Changes asked for by these run after them, in the same loop.
+    for (size_t i = 0; i < pendingChanges.size(); ++i) {
+        PendingChange change = std::move(pendingChanges[i]);
+        pendingChanges[i].modification = nullptr;
+        applyChange(change);
+    }
+    pendingChanges.clear();
+    --changeDepth;
+}
+
+template <class Base>
+void Stats<Base>::applyChange(PendingChange& c) {
+    switch (c.kind) {
+        case PendingChange::Add:
+            addNow(c.modification, c.duration);
+            break;
+        case PendingChange::AddLinked:
+            addLinkedNow(c.modification);
+            break;
+        case PendingChange::RemoveId: {
+            auto it = std::find_if(statModifications.begin(), statModifications.end(),
+                                   [&](const StatModification* m) { return m->id == c.id; });
+            if (it != statModifications.end()) removeNow(*it);
+            break;
+        }
+        case PendingChange::RemoveSource:
+            removeFromNow(c.source, nullptr);
+            break;
+        case PendingChange::RemoveAll:
+            removeAllNow();
+            break;
+        case PendingChange::Replace:
+            removeFromNow(c.source, &c.statName);
+            if (c.modification) addNow(c.modification, c.duration);
+            break;
+    }
+}
+
+template <class Base>
+void Stats<Base>::addNow(StatModification* m, float duration) {
+    this->applyStatModification(m);
+    statModifications.push_back(m);
+    this->recomputeStat(m->statName, nullptr);
+    if (duration > 0.0f) {
+        delayCall(SpecificFunctor(this, &Stats::onStatModificationExpired), new Event(m->id), duration);
+    }
+}
+
+template <class Base>
+void Stats<Base>::addLinkedNow(StatModification* m) {
+    Object* linked = m->linkedObject.get();
+    if (!linked) {  // died while the add waited
+        m->destroy(true);
+        return;
+    }
+    const float v = linked->getFloatProperty(m->linkedProperty);
+    m->value = m->isPercent ? v - 1.0f : v;
+    linked->addPropertyListener(m->linkedProperty, SpecificFunctor(m, &StatModification::linkedValueChanged));
+    linked->addPropertyListener("deleted", SpecificFunctor(m, &StatModification::linkedObjectDeleted));
+    m->addEventListener(StatModification::LINKED_OBJECT_DELETED, SpecificFunctor(this, &Stats::onLinkedObjectDeleted));
+    m->addEventListener(StatModification::LINKED_VALUE_CHANGED, SpecificFunctor(this, &Stats::onLinkedStatChanged));
+    this->applyStatModification(m);
+    statModifications.push_back(m);
+    this->recomputeStat(m->statName, nullptr);
+}
+
+template <class Base>
+void Stats<Base>::removeNow(StatModification* m) {
+    this->unapplyStatModification(m);
+    m->destroy(true);
+    auto it = std::find(statModifications.begin(), statModifications.end(), m);
+    if (it != statModifications.end()) statModifications.erase(it);
+}
+
+template <class Base>
+void Stats<Base>::removeFromNow(std::string_view source, const std::string* statName) {
+    for (;;) {
+        auto it = std::find_if(statModifications.begin(), statModifications.end(), [&](const StatModification* m) {
+            return m->source == source && (!statName || m->statName == *statName);
+        });
+        if (it == statModifications.end()) return;
+        removeNow(*it);
+    }
+}
+
+template <class Base>
+void Stats<Base>::removeAllNow() {
+    // Indexes: a listener of a stat may not change the list now (its
+    // changes wait), but it may read it.
+    for (size_t i = 0; i < statModifications.size(); ++i) this->unapplyStatModification(statModifications[i]);
+    for (StatModification* m : statModifications) m->destroy(true);
+    statModifications.clear();
+}
+
+// --- Events --------------------------------------------------------------------------
+
+template <class Base>
+void Stats<Base>::onStatModificationExpired(Event* event) {
+    if (event) this->removeStatModification(event->type);
+}
+
+template <class Base>
+void Stats<Base>::onLinkedStatChanged(Event* event) {
+    if (recomputing || !event) return;
+    auto* m = static_cast<StatModification*>(event->data);
+    if (std::find(statModifications.begin(), statModifications.end(), m) == statModifications.end()) return;
+    Object* linked = m->linkedObject.get();
+    const std::string source = m->source, statName = m->statName, property = m->linkedProperty;
+    const bool isPercent = m->isPercent;
+    const int32_t order = m->order;
+    const float scale = m->scale;
+    this->removeStatModification(m->id);
+    this->addLinkedStatModification(source, statName, linked, property, isPercent, order, scale);
+}
+
+template <class Base>
+void Stats<Base>::onLinkedObjectDeleted(Event* event) {
+    if (recomputing || !event) return;
+    this->removeStatModification(static_cast<StatModification*>(event->data)->id);
+}
+
+// --- Suspension ----------------------------------------------------------------------
+
+template <class Base>
+void Stats<Base>::suspendStatModifications() {
+    if (modificationsSuspended) return;
+    for (const auto& entry : statStorage) this->setStat(entry.first, this->getBaseStat(entry.first));
+    modificationsSuspended = true;
+}
+
+template <class Base>
+void Stats<Base>::resumeStatModifications() {
+    if (!modificationsSuspended) return;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < statModifications.size(); ++i) {
+        StatModification* m = statModifications[i];
+        this->applyStatModification(m);
+        names.push_back(m->statName);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::string& name : names) this->recomputeStat(name, nullptr);
+    modificationsSuspended = false;
+}
+
+// --- Previews and queries ------------------------------------------------------------
+
+template <class Base>
+float Stats<Base>::preview(std::string_view name, int filter, std::string_view source) const {
+    float r = this->getBaseStat(name);
+    StatOrderLease lease;
+    for (const StatModification* m : lease.gather(statModifications, name, nullptr)) {
+        if (filter == stats_detail::kWithoutSource && m->source == source) continue;
+        if (filter == stats_detail::kOnlySource && m->source != source) continue;
+        const float d = m->value * m->scale;
+        r = m->isPercent ? r + d * r : r + d;
+    }
+    return r;
+}
+
+template <class Base>
+float Stats<Base>::getStatWithoutSource(std::string_view name, std::string_view source) const {
+    float r = preview(name, stats_detail::kWithoutSource, source);
+    if (const float* lo = stats_detail::findLimit(statMin, name); lo && r < *lo) r = *lo;
+    if (const float* hi = stats_detail::findLimit(statMax, name); hi && r > *hi) r = *hi;
+    return r;
+}
+
+template <class Base>
+float Stats<Base>::getStatWithOnlySource(std::string_view name, std::string_view source) const {
+    float r = preview(name, stats_detail::kOnlySource, source);
+    if (const float* lo = stats_detail::findLimit(statMin, name); lo && r < *lo) r = *lo;
+    if (const float* hi = stats_detail::findLimit(statMax, name); hi && r > *hi) r = *hi;
+    return r;
+}
+
+template <class Base>
+float Stats<Base>::previewStat(std::string_view name, bool multiply, float amount) const {
+    float r = preview(name, stats_detail::kAll, {});
+    r = multiply ? r * amount : r + amount;
+    if (const float* lo = stats_detail::findLimit(statMin, name); lo && r < *lo) r = *lo;
+    if (const float* hi = stats_detail::findLimit(statMax, name); hi && r > *hi) r = *hi;
+    return r;
+}
+
+template <class Base>
+bool Stats<Base>::hasStatModifications() const {
+    return !statModifications.empty();
+}
+
+template <class Base>
+bool Stats<Base>::hasStatModificationFrom(std::string_view source) const {
+    return this->countStatModificationsFrom(source) > 0;
+}
+
+template <class Base>
+bool Stats<Base>::hasStatModificationFor(std::string_view statName) const {
+    return std::any_of(statModifications.begin(), statModifications.end(),
+                       [&](const StatModification* m) { return m->statName == statName; });
+}
+
+template <class Base>
+int32_t Stats<Base>::countStatModificationsFrom(std::string_view source) const {
+    return static_cast<int32_t>(std::count_if(statModifications.begin(), statModifications.end(),
+                                              [&](const StatModification* m) { return m->source == source; }));
+}
+
+template <class Base>
+std::string Stats<Base>::formatStatText(std::string_view text, std::string_view prefix,
+                                        std::string_view suffix) const {
+    return fillStatPlaceholders(statStorage, text, prefix, suffix);
+}
+
+}  // namespace keld
