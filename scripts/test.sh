@@ -37,6 +37,7 @@ print_phases() {
   done
   printf '%-26s %5d.%d   (%s cores%s)\n' "total" $((total / 1000)) $((total % 1000 / 100)) "$jobs" \
     "$([[ $status -ne 0 ]] && echo ", failed: $status")"
+  [[ -n "${label_times:-}" ]] && echo "test time by label (seconds x processes):" && echo "$label_times"
   exit "$status"
 }
 trap print_phases EXIT
@@ -96,9 +97,9 @@ end_phase
 cd "$root/build/test"
 # Every test runs once: a test that fails only now and then is a fault to
 # mend, not to rerun.
-begin_phase "test: tests"
-ctest --output-on-failure -j "$jobs" -LE "tsan|fuzz"
+# The fuzz targets run beside the other tests, so neither waits on the
+# other's slowest; ctest's label summary gives each its share.
+begin_phase "test: tests and fuzzing"
+ctest --output-on-failure -j "$jobs" -LE tsan | tee "$root/build/test/ctest.log"
 end_phase
-begin_phase "test: fuzzing"
-ctest --output-on-failure -j "$jobs" -L fuzz
-end_phase
+label_times=$(sed -n '/^Label Time Summary/,/^$/p' "$root/build/test/ctest.log" | grep -E '^(unit|fuzz) ' || true)
