@@ -1,32 +1,72 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds with each compiler, so each accepts
 # the engine, the program and the tools:
-#  - GCC with ThreadSanitizer (build/tsan): the engine, the program, the
-#    benchmarks and the thread stress tests, which run;
+#  - GCC with ThreadSanitizer (build/tsan): the engine, the program and the
+#    thread stress tests, which run;
 #  - clang with AddressSanitizer and UndefinedBehaviorSanitizer (build/test):
-#    everything but the benchmarks; every test runs through ctest, and every
-#    fuzz target is built with libFuzzer and fuzzes a few seconds past its
-#    seed corpus.
+#    everything, the benchmarks included (compiled, not run); every test runs
+#    through ctest, and every fuzz target is built with libFuzzer and fuzzes a
+#    few seconds past its seed corpus.
+# Both trees are unity builds. A table of each phase's time ends the run,
+# failed or not, so a slow phase shows in every log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+
+phase_names=()
+phase_times=()
+phase_start=0
+# Times in milliseconds.
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+begin_phase() { phase_start=$(now_ms); current_phase=$1; }
+end_phase() {
+  phase_names+=("$current_phase")
+  phase_times+=($(($(now_ms) - phase_start)))
+  current_phase=""
+}
+print_phases() {
+  local status=$?
+  [[ -n "${current_phase:-}" ]] && end_phase
+  local total=0 i ms
+  echo
+  echo "phase                      seconds"
+  for i in "${!phase_names[@]}"; do
+    ms=${phase_times[$i]}
+    printf '%-26s %5d.%d\n' "${phase_names[$i]}" $((ms / 1000)) $((ms % 1000 / 100))
+    total=$((total + ms))
+  done
+  printf '%-26s %5d.%d   (%s cores%s)\n' "total" $((total / 1000)) $((total % 1000 / 100)) "$jobs" \
+    "$([[ $status -ne 0 ]] && echo ", failed: $status")"
+  [[ -n "${label_times:-}" ]] && echo "test time by label (seconds x processes):" && echo "$label_times"
+  exit "$status"
+}
+trap print_phases EXIT
+
+begin_phase "install"
 "$root/scripts/install-deps.sh"
+end_phase
 
 # ThreadSanitizer cannot share a build with AddressSanitizer. The engine is
 # linked once, as a shared library, for the many executables. Unoptimised,
 # with line tables only: a quarter quicker to build than -O1, the stress tests
-# run as fast, and reports still name lines. The other tests are built once,
-# in the clang tree. The benchmarks are compiled here, and run by
-# scripts/bench.sh only. Both trees link with lld: the engine's shared
+# run as fast, and reports still name lines. Only the stress tests are built
+# here besides the engine, the program and the tools; every other test is
+# built once, in the clang tree. Both trees link with lld: the engine's shared
 # library in a third to a half of ld.bfd's time, each executable in half.
+begin_phase "tsan: configure"
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKELD_SANITIZE=thread \
-  -DKELD_SHARED_ENGINE=ON -DKELD_BENCH=ON -DKELD_TEST_SET=stress -DKELD_LINKER=lld >/dev/null
+  -DKELD_SHARED_ENGINE=ON -DKELD_BENCH=OFF -DKELD_TEST_SET=stress -DKELD_LINKER=lld -DKELD_UNITY=ON >/dev/null
+end_phase
+begin_phase "tsan: build"
 cmake --build "$root/build/tsan" -j "$jobs"
+end_phase
 if [[ -x "$root/build/tsan/tests/test_tsan" ]]; then
+  begin_phase "tsan: stress tests"
   # Some kernels randomise mmap too widely for TSan's shadow memory.
   TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
     setarch "$(uname -m)" -R "$root/build/tsan/tests/test_tsan"
+  end_phase
 fi
 
 # clang 14's sanitizers misread the dynamic TLS blocks of libraries loaded
@@ -45,12 +85,21 @@ if [[ -f "$root/build/test/CMakeCache.txt" ]] &&
 fi
 # Line tables only here too: sanitizer reports keep their file:line stacks,
 # and compiling and linking without the full debug info is cheaper.
+begin_phase "test: configure"
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
   -DKELD_SANITIZE=address,undefined -DKELD_FUZZ=ON -DKELD_SHARED_ENGINE=ON \
-  -DKELD_BENCH=OFF -DKELD_TEST_SET=all -DKELD_LINKER=lld >/dev/null
+  -DKELD_BENCH=ON -DKELD_TEST_SET=all -DKELD_LINKER=lld -DKELD_UNITY=ON >/dev/null
+end_phase
+begin_phase "test: build"
 cmake --build "$root/build/test" -j "$jobs"
+end_phase
 cd "$root/build/test"
-# A failed test runs once more, and must pass then: kept from before the TLS
-# cause above was found, in case another exit-time hiccup with Mesa remains.
-ctest --output-on-failure -j "$jobs" -LE tsan --repeat until-pass:2
+# Every test runs once: a test that fails only now and then is a fault to
+# mend, not to rerun.
+# The fuzz targets run beside the other tests, so neither waits on the
+# other's slowest; ctest's label summary gives each its share.
+begin_phase "test: tests and fuzzing"
+ctest --output-on-failure -j "$jobs" -LE tsan | tee "$root/build/test/ctest.log"
+end_phase
+label_times=$(sed -n '/^Label Time Summary/,/^$/p' "$root/build/test/ctest.log" | grep -E '^(unit|fuzz) ' || true)

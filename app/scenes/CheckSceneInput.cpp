@@ -20,7 +20,7 @@ namespace keld::app {
 
 namespace {
 
-using L = CheckSceneInputLayout;
+using InputLayout = CheckSceneInputLayout;
 
 constexpr const char* kTextFont = "Arial.ttf";
 
@@ -39,19 +39,19 @@ const char* wayOf(float dx, float dy) {
 CheckSceneInput::CheckSceneInput(Layer2D* layer) : FocusManager(layer) {
     auto* marker = new Sprite();
     marker->setUntextured(true);
-    marker->setDimensions(L::kMarkerSize, L::kMarkerSize);
-    marker->setPosition(L::kMarkerX, L::kMarkerY, 0.0f);
-    marker->setColorHex(L::kColours[0]);
+    marker->setDimensions(InputLayout::kMarkerSize, InputLayout::kMarkerSize);
+    marker->setPosition(InputLayout::kMarkerX, InputLayout::kMarkerY, 0.0f);
+    marker->setColorHex(InputLayout::kColours[0]);
     marker->setIgnoreLighting(true);
     layer->addChild(marker);
     marker_.reset(marker);
 
-    auto* status = new TextField(kTextFont, L::kTextSize);
-    status->setPosition(L::kTextX, L::kTextY, 0.0f);
+    auto* status = new TextField(kTextFont, InputLayout::kTextSize);
+    status->setPosition(InputLayout::kTextX, InputLayout::kTextY, 0.0f);
     // A field without a box lays out nothing.
-    status->width = L::kTextWidth;
-    status->height = L::kTextHeight;
-    status->setLineSpacing(L::kTextLineSpacing);
+    status->width = InputLayout::kTextWidth;
+    status->height = InputLayout::kTextHeight;
+    status->setLineSpacing(InputLayout::kTextLineSpacing);
     status->setIgnoreLighting(true);
     status->enableRichText();
     layer->addChild(status);
@@ -116,9 +116,9 @@ bool CheckSceneInput::handleInput(InputEvent& event) {
 }
 
 void CheckSceneInput::recolour(const char* cause) {
-    colour_ = (colour_ + 1) % static_cast<int>(L::kColours.size());
-    if (Sprite* marker = marker_.get()) marker->setColorHex(L::kColours[colour_]);
-    logMessage("check scene: marker colour %d (#%06x) by %s", colour_, static_cast<unsigned>(L::kColours[colour_]),
+    colour_ = (colour_ + 1) % static_cast<int>(InputLayout::kColours.size());
+    if (Sprite* marker = marker_.get()) marker->setColorHex(InputLayout::kColours[colour_]);
+    logMessage("check scene: marker colour %d (#%06x) by %s", colour_, static_cast<unsigned>(InputLayout::kColours[colour_]),
                cause);
 }
 
@@ -153,9 +153,9 @@ void CheckSceneInput::moveMarker() {
     Sprite* marker = marker_.get();
     if (!marker || (moveX_ == 0.0f && moveY_ == 0.0f)) return;
     // Kept in the lower-left quarter, clear of the other parts of the layer.
-    const float maxX = std::max(0.0f, stageWidth() * 0.5f - L::kMarkerSize);
-    const float maxY = std::max(0.0f, stageHeight() * 0.5f - L::kMarkerSize);
-    const float step = L::kMarkerSpeed * frameStep();
+    const float maxX = std::max(0.0f, stageWidth() * 0.5f - InputLayout::kMarkerSize);
+    const float maxY = std::max(0.0f, stageHeight() * 0.5f - InputLayout::kMarkerSize);
+    const float step = InputLayout::kMarkerSpeed * frameStep();
     const float x = std::clamp(marker->x + moveX_ * step, 0.0f, maxX);
     const float y = std::clamp(marker->y + moveY_ * step, 0.0f, maxY);
     marker->setPosition(x, y, marker->z);

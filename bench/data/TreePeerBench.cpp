@@ -56,12 +56,12 @@ size_t heapInUse() {
 
 // Keeps freed heap mapped for the run: both sides then parse on a warm heap,
 // as a running program does, instead of paying the kernel's page faults.
-struct WarmHeap {
-    WarmHeap() {
+struct TreePeerBenchWarmHeap {
+    TreePeerBenchWarmHeap() {
         mallopt(M_TRIM_THRESHOLD, 1 << 30);
         mallopt(M_MMAP_THRESHOLD, 1 << 30);
     }
-    ~WarmHeap() {
+    ~TreePeerBenchWarmHeap() {
         mallopt(M_TRIM_THRESHOLD, 128 * 1024);
         mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     }
@@ -72,7 +72,7 @@ struct WarmHeap {
 using ParseBig = size_t (*)(const std::string& text, size_t before);
 
 void parseBig(benchmark::State& state, const std::string& text, ParseBig parse) {
-    WarmHeap warm;
+    TreePeerBenchWarmHeap warm;
     // The heap a tree holds, from one parse outside the timing. Memory pools
     // that grew for an earlier parse in this process are not counted again.
     const size_t held = parse(text, heapInUse());

@@ -20,18 +20,18 @@ namespace {
 using keld::DisplayObject;
 using keld::FocusManager;
 
-constexpr int kObjects = 10000;
+constexpr int kInputDispatchBenchObjects = 10000;
 
-struct Tree {
+struct InputDispatchBenchTree {
     std::vector<DisplayObject*> nodes;
     std::vector<FocusManager*> handlers;
     std::mt19937 random{17};
 
-    explicit Tree(bool withOnTop) {
-        nodes.reserve(kObjects);
+    explicit InputDispatchBenchTree(bool withOnTop) {
+        nodes.reserve(kInputDispatchBenchObjects);
         nodes.push_back(new DisplayObject());
         std::vector<int> depth{0};
-        for (int i = 1; i < kObjects; ++i) {
+        for (int i = 1; i < kInputDispatchBenchObjects; ++i) {
             // Near the last few made (deep branches) or anywhere (wide fans).
             int p = int(random() % size_t(i));
             if (random() % 2) p = std::max(0, i - 1 - int(random() % 8));
@@ -41,18 +41,18 @@ struct Tree {
             nodes.push_back(o);
             depth.push_back(depth[size_t(p)] + 1);
         }
-        for (int i = 0; i < kObjects; i += 20) {
+        for (int i = 0; i < kInputDispatchBenchObjects; i += 20) {
             auto* outer = new FocusManager(nodes[size_t(i)]);
             auto* inner = new FocusManager(nodes[size_t(i)]);
             if (i % 40 == 0) inner->setParentManager(outer);
             handlers.push_back(outer);
             handlers.push_back(inner);
         }
-        if (withOnTop) nodes[kObjects / 2]->setOnTop(true);
+        if (withOnTop) nodes[kInputDispatchBenchObjects / 2]->setOnTop(true);
         DisplayObject::flushInvalidations();
     }
-    ~Tree() {
-        nodes[kObjects / 2]->setOnTop(false);
+    ~InputDispatchBenchTree() {
+        nodes[kInputDispatchBenchObjects / 2]->setOnTop(false);
         delete nodes[0];
         for (FocusManager* h : handlers) delete h;
         keld::deleteDeferredObjects();
@@ -60,7 +60,7 @@ struct Tree {
 };
 
 void BM_InputDispatch_Keld(benchmark::State& state) {
-    Tree tree(state.range(0) != 0);
+    InputDispatchBenchTree tree(state.range(0) != 0);
     keld::InputEvent touch;
     touch.device = keld::kInputDevicePointer;
     for (auto _ : state) {
@@ -68,7 +68,7 @@ void BM_InputDispatch_Keld(benchmark::State& state) {
         open = open && tree.nodes[0]->dispatchInput(touch);
         benchmark::DoNotOptimize(open);
     }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    state.SetItemsProcessed(state.iterations() * kInputDispatchBenchObjects);
 }
 BENCHMARK(BM_InputDispatch_Keld)->ArgName("onTop")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -87,10 +87,10 @@ bool plainWalk(DisplayObject* o, keld::InputEvent& event) {
 }
 
 void BM_InputDispatch_PlainWalk(benchmark::State& state) {
-    Tree tree(false);
+    InputDispatchBenchTree tree(false);
     keld::InputEvent touch;
     for (auto _ : state) benchmark::DoNotOptimize(plainWalk(tree.nodes[0], touch));
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    state.SetItemsProcessed(state.iterations() * kInputDispatchBenchObjects);
 }
 BENCHMARK(BM_InputDispatch_PlainWalk)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -14,16 +14,16 @@ namespace {
 
 using keld::DisplayObject;
 
-constexpr int kObjects = 10000;
+constexpr int kMaterialOptionsBenchObjects = 10000;
 
 // Fan-out 8 below each node, breadth first.
 struct OptionTree {
     std::vector<DisplayObject*> nodes;
     OptionTree() {
-        nodes.reserve(kObjects);
+        nodes.reserve(kMaterialOptionsBenchObjects);
         nodes.push_back(new DisplayObject());
         nodes.back()->addRenderRecord();
-        for (int i = 1; i < kObjects; ++i) {
+        for (int i = 1; i < kMaterialOptionsBenchObjects; ++i) {
             auto* o = new DisplayObject();
             o->addRenderRecord();
             nodes[size_t((i - 1) / 8)]->addChild(o);
@@ -43,7 +43,7 @@ void BM_SetOnTopSubtree(benchmark::State& state) {
         tree.nodes[0]->setOnTop(true);
         tree.nodes[0]->setOnTop(false);
     }
-    state.SetItemsProcessed(state.iterations() * 2 * kObjects);
+    state.SetItemsProcessed(state.iterations() * 2 * kMaterialOptionsBenchObjects);
 }
 BENCHMARK(BM_SetOnTopSubtree);
 
@@ -54,7 +54,7 @@ void BM_SetDrawOrderRecursive(benchmark::State& state) {
         tree.nodes[0]->setDrawOrder(++order & 7, true);
         benchmark::DoNotOptimize(tree.nodes.back()->drawOrder);
     }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    state.SetItemsProcessed(state.iterations() * kMaterialOptionsBenchObjects);
 }
 BENCHMARK(BM_SetDrawOrderRecursive);
 
@@ -68,7 +68,7 @@ void BM_PeerFlatQueueBits(benchmark::State& state) {
         for (keld::MaterialState* m : materials) m->setTop(false);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * 2 * kObjects);
+    state.SetItemsProcessed(state.iterations() * 2 * kMaterialOptionsBenchObjects);
 }
 BENCHMARK(BM_PeerFlatQueueBits);
 

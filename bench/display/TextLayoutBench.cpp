@@ -22,8 +22,8 @@ namespace {
 
 using namespace keld;
 
-constexpr int32_t kSize = 24;
-constexpr const char* kFace = "cyrillic.ttf";
+constexpr int32_t kTextLayoutBenchSize = 24;
+constexpr const char* kTextLayoutBenchFace = "cyrillic.ttf";
 
 // Prose of exactly 1,000 characters without line feeds (ASCII: one glyph each).
 std::string benchText() {
@@ -36,23 +36,23 @@ std::string benchText() {
     return text;
 }
 
-struct Run {
-    Run() {
+struct TextLayoutBenchRun {
+    TextLayoutBenchRun() {
         resetDeviceValues();
         startRecordingGraphics(RecordingProfile::MesaEs3, 640, 480);
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
         FontData::setScreenPixelScale(1.0f);
         languageCharacters().addAscii();
-        font = FontData::acquireOutline(kFace, kSize);
+        font = FontData::acquireOutline(kTextLayoutBenchFace, kTextLayoutBenchSize);
         text = benchText();
         input.text = text;
         input.font = font;
-        input.fontSize = kSize;
+        input.fontSize = kTextLayoutBenchSize;
         input.boxWidth = 400;
         input.boxHeight = 0;
         input.wordWrap = true;
     }
-    ~Run() {
+    ~TextLayoutBenchRun() {
         GlobalEvents::dispatchEvent(GlobalEventIds::RELEASE_RESOURCES);
         FontData::setScreenPixelScale(0.0f);
         File::setResourceRoot("");
@@ -65,7 +65,7 @@ struct Run {
 };
 
 void BM_TextLayoutCold(benchmark::State& state) {
-    Run run;
+    TextLayoutBenchRun run;
     if (!run.font || !run.font->textureReady()) {
         state.SkipWithError("no font");
         return;
@@ -81,7 +81,7 @@ void BM_TextLayoutCold(benchmark::State& state) {
 BENCHMARK(BM_TextLayoutCold);
 
 void BM_TextLayoutWidthChange(benchmark::State& state) {
-    Run run;
+    TextLayoutBenchRun run;
     if (!run.font || !run.font->textureReady()) {
         state.SkipWithError("no font");
         return;
@@ -103,11 +103,11 @@ void BM_TextLayoutWidthChange(benchmark::State& state) {
 BENCHMARK(BM_TextLayoutWidthChange);
 
 void BM_HarfBuzzShape(benchmark::State& state) {
-    const std::string path = std::string(KELD_TEST_BUNDLE_DIR) + kFace;
+    const std::string path = std::string(KELD_TEST_BUNDLE_DIR) + kTextLayoutBenchFace;
     hb_blob_t* blob = hb_blob_create_from_file(path.c_str());
     hb_face_t* face = hb_face_create(blob, 0);
     hb_font_t* font = hb_font_create(face);
-    hb_font_set_scale(font, kSize * 64, kSize * 64);
+    hb_font_set_scale(font, kTextLayoutBenchSize * 64, kTextLayoutBenchSize * 64);
     hb_buffer_t* buffer = hb_buffer_create();
     if (hb_face_get_glyph_count(face) == 0) {
         state.SkipWithError("no face");

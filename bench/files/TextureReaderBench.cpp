@@ -23,7 +23,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kSide = 1024;
+constexpr int kTextureReaderBenchSide = 1024;
 
 void put(Bytes& file, std::size_t offset, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) file[offset + i] = std::uint8_t(value >> (8 * i));
@@ -44,11 +44,11 @@ Bytes ktxFile() {
     std::memcpy(file.data(), identifier, 12);
     put(file, 12, 0x04030201);
     put(file, 28, 0x8058);
-    put(file, 36, kSide);
-    put(file, 40, kSide);
+    put(file, 36, kTextureReaderBenchSide);
+    put(file, 40, kTextureReaderBenchSide);
     put(file, 52, 1);
     put(file, 56, 11);
-    for (int side = kSide; side >= 1; side /= 2) {
+    for (int side = kTextureReaderBenchSide; side >= 1; side /= 2) {
         const std::uint32_t size = std::uint32_t(side) * side * 4;
         file.resize(file.size() + 4);
         put(file, file.size() - 4, size);
@@ -62,13 +62,13 @@ Bytes pvrFile() {
     Bytes file(52);
     put(file, 0, 0x03525650);
     put(file, 8, 3);
-    put(file, 24, kSide);
-    put(file, 28, kSide);
+    put(file, 24, kTextureReaderBenchSide);
+    put(file, 28, kTextureReaderBenchSide);
     put(file, 32, 1);
     put(file, 36, 1);
     put(file, 40, 1);
     put(file, 44, 11);
-    for (int side = kSide; side >= 1; side /= 2) appendNoise(file, keld::pvrtcLevelSize(side, side, false));
+    for (int side = kTextureReaderBenchSide; side >= 1; side /= 2) appendNoise(file, keld::pvrtcLevelSize(side, side, false));
     return file;
 }
 
@@ -139,17 +139,17 @@ void BM_PvrBareRead(benchmark::State& state) { bareRead(state, benchFile("pvrtc4
 void BM_PvrtcDecode(benchmark::State& state) {
     const bool twoBit = state.range(0) == 2;
     Bytes blocks;
-    appendNoise(blocks, keld::pvrtcLevelSize(kSide, kSide, twoBit));
+    appendNoise(blocks, keld::pvrtcLevelSize(kTextureReaderBenchSide, kTextureReaderBenchSide, twoBit));
     for (auto _ : state) {
-        const Bytes rgba = keld::decodePvrtc(blocks.data(), std::int64_t(blocks.size()), kSide, kSide, twoBit);
+        const Bytes rgba = keld::decodePvrtc(blocks.data(), std::int64_t(blocks.size()), kTextureReaderBenchSide, kTextureReaderBenchSide, twoBit);
         benchmark::DoNotOptimize(rgba.data());
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(kSide) * kSide * 4);
+    state.SetBytesProcessed(state.iterations() * std::int64_t(kTextureReaderBenchSide) * kTextureReaderBenchSide * 4);
 }
 
 // The peer: one allocation and a copy of as many RGBA bytes.
 void BM_PvrtcOutputMemcpy(benchmark::State& state) {
-    const Bytes source(std::size_t(kSide) * kSide * 4, 0x5a);
+    const Bytes source(std::size_t(kTextureReaderBenchSide) * kTextureReaderBenchSide * 4, 0x5a);
     for (auto _ : state) {
         Bytes copy(source.size());
         std::memcpy(copy.data(), source.data(), source.size());

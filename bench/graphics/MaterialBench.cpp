@@ -33,9 +33,9 @@ keld::RenderLight* findLight(uint16_t id) { return id >= 1 && id <= 4 ? &lights[
 
 // 10,000 bound materials on the recording back end, each lit by a pixel
 // light and two or three further lights.
-struct Scene {
+struct MaterialBenchScene {
     std::vector<keld::MaterialState> materials;
-    Scene() {
+    MaterialBenchScene() {
         keld::resetDeviceValues();
         keld::startRecordingGraphics(keld::RecordingProfile::MesaEs3, 640, 480);
         keld::createShaderTypes();
@@ -62,7 +62,7 @@ struct Scene {
         }
         for (keld::MaterialState& m : materials) m.shaderType->applyLights(m);  // the permutations exist
     }
-    ~Scene() {
+    ~MaterialBenchScene() {
         materials.clear();
         keld::releaseShaderTypes();
         keld::setLightLookup(nullptr);
@@ -72,7 +72,7 @@ struct Scene {
 };
 
 void BM_ApplyLightsAndDrawKey(benchmark::State& state) {
-    Scene scene;
+    MaterialBenchScene scene;
     uint64_t sum = 0;
     for (auto _ : state) {
         for (keld::MaterialState& m : scene.materials) {

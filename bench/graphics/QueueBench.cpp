@@ -34,7 +34,7 @@
 namespace {
 
 constexpr int kSlot = 8;
-constexpr int kSprites = 10000;
+constexpr int kQueueBenchSprites = 10000;
 
 struct Quad : keld::VertexSource {
     float positions[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
@@ -52,12 +52,12 @@ struct Quad : keld::VertexSource {
 };
 
 // A sprite: one quad record written through the batch writer.
-struct Sprite : keld::ReferenceObject, keld::RenderRecordOwner {
+struct QueueBenchSprite : keld::ReferenceObject, keld::RenderRecordOwner {
     float storage[28] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     keld::KdUniformBuffer* transform = nullptr;
     keld::RenderRecord record;
     const void* groupObject = nullptr;
-    ~Sprite() override {
+    ~QueueBenchSprite() override {
         if (keld::IGraphics* g = keld::graphicsInstance()) g->releaseUniformBuffer(transform);
     }
     static Quad& quad() {
@@ -82,7 +82,7 @@ struct Sprite : keld::ReferenceObject, keld::RenderRecordOwner {
 };
 
 struct Masks : keld::DisplayObjectWalker {
-    Sprite masks[7];
+    QueueBenchSprite masks[7];
     void reapplyViewports() override {}
     void applyGlobalSpecular(float) override {}
     void applyGlobalGloss(float, float) override {}
@@ -106,7 +106,7 @@ struct Frame {
     Masks masks;
     std::unique_ptr<Q> queue;
     BenchPass pass;
-    std::vector<std::unique_ptr<Sprite>> sprites;
+    std::vector<std::unique_ptr<QueueBenchSprite>> sprites;
     Frame(int count, int materials) {
         keld::resetDeviceValues();
         keld::startRecordingGraphics(keld::RecordingProfile::MesaEs3, 640, 480);
@@ -121,7 +121,7 @@ struct Frame {
         keld::graphicsInstance()->beginFrame(0.016f);
         const int block = std::max(1, count / materials);
         for (int i = 0; i < count; ++i) {
-            auto sprite = std::make_unique<Sprite>();
+            auto sprite = std::make_unique<QueueBenchSprite>();
             const int material = i / block;
             keld::RenderRecord& r = sprite->record;
             r.owner = sprite.get();
@@ -166,7 +166,7 @@ struct Frame {
 template <class Q>
 void BM_QueueFrame(benchmark::State& state) {
     const int count = std::is_same_v<Q, keld::RenderQueueSortedBatch> ? keld::RenderQueueSortedBatch::kMaxDrawables
-                                                                      : kSprites;
+                                                                      : kQueueBenchSprites;
     Frame<Q> frame(count, int(state.range(0)));
     size_t draws = 0;
     uint64_t bytes = 0;
@@ -184,7 +184,7 @@ BENCHMARK_TEMPLATE(BM_QueueFrame, keld::RenderQueueMaskedTopObjects)->Arg(7)->Un
 // The peer: copying a frame's batch bytes of 10,000 sprites (four vertices
 // of 24 bytes and six 16-bit indices each) with memcpy.
 void BM_QueueFrameMemcpy(benchmark::State& state) {
-    const size_t bytes = size_t(kSprites) * (4 * 24 + 12);
+    const size_t bytes = size_t(kQueueBenchSprites) * (4 * 24 + 12);
     std::vector<uint8_t> from(bytes, 7), to(bytes);
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), bytes);
@@ -196,12 +196,12 @@ BENCHMARK(BM_QueueFrameMemcpy);
 
 // Adding 10,000 sprites of 1,000 materials to an unordered queue.
 void BM_UnorderedAdd1000Buckets(benchmark::State& state) {
-    Frame<keld::RenderQueueUnorderedBatch> frame(kSprites, 1000);
+    Frame<keld::RenderQueueUnorderedBatch> frame(kQueueBenchSprites, 1000);
     for (auto _ : state) {
         for (auto& sprite : frame.sprites) frame.queue->add(sprite->record);
         frame.queue->clear();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kSprites);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kQueueBenchSprites);
 }
 BENCHMARK(BM_UnorderedAdd1000Buckets)->Unit(benchmark::kMicrosecond);
 

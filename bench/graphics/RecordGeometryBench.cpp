@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kSlot = 9;
+constexpr int kRecordGeometryBenchSlot = 9;
 
 struct Owner : keld::RenderRecordOwner {
     float storage[kTransformFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -40,10 +40,10 @@ struct Owner : keld::RenderRecordOwner {
     keld::KdUniformBuffer*& transformBuffer() override { return transform; }
 };
 
-struct Quad {
+struct RecordGeometryBenchQuad {
     keld::Geometry geometry;
     keld::VertexAttributeArray positions, uvs, colours;
-    Quad() {
+    RecordGeometryBenchQuad() {
         positions.init(0, keld::kComponentFloat, 3, 0, false);
         uvs.init(5, keld::kComponentFloat, 2, 0, false);
         colours.init(4, keld::kComponentUnsignedByte, 4, 0, true);
@@ -63,20 +63,20 @@ struct Quad {
 };
 
 // The renderer on the recording back end with one queue in the slot.
-struct Scene {
+struct RecordGeometryBenchScene {
     std::unique_ptr<keld::RenderQueueUnorderedBatch> queue;
     Owner owner;
-    Scene() {
+    RecordGeometryBenchScene() {
         keld::resetDeviceValues();
         keld::startRecordingGraphics(keld::RecordingProfile::MesaEs3, 640, 480);
         keld::createShaderTypes();
         keld::graphicsDriver()->currentScreenFramebuffer()->bindForDrawing();
         queue = std::make_unique<keld::RenderQueueUnorderedBatch>("l3dOpaque", 0);
         queue->setShader(0, 0);
-        keld::registerRenderQueue(kSlot, queue.get());
+        keld::registerRenderQueue(kRecordGeometryBenchSlot, queue.get());
     }
-    ~Scene() {
-        keld::clearRenderQueueSlot(kSlot);
+    ~RecordGeometryBenchScene() {
+        keld::clearRenderQueueSlot(kRecordGeometryBenchSlot);
         queue.reset();
         if (keld::IGraphics* g = keld::graphicsInstance()) g->releaseUniformBuffer(owner.transform);
         keld::releaseShaderTypes();
@@ -86,7 +86,7 @@ struct Scene {
     void attach(keld::RenderRecord& record, keld::Geometry& geometry, int slots) {
         record.setGeometry(slots, &geometry, nullptr, nullptr, false, 0);
         record.owner = &owner;
-        record.material.setLayerSlot(kSlot);
+        record.material.setLayerSlot(kRecordGeometryBenchSlot);
         record.drawRange->initArrays(5, 4);
     }
 };
@@ -105,8 +105,8 @@ void reportCounts(benchmark::State& state, int records, const std::function<void
 
 void BM_StaticRecordsFrame(benchmark::State& state) {
     const int records = int(state.range(0));
-    Scene scene;
-    Quad mesh;
+    RecordGeometryBenchScene scene;
+    RecordGeometryBenchQuad mesh;
     keld::KdBuffer* buffer = keld::graphicsFactory()->createBuffer(0);
     buffer->upload(96, nullptr);
     mesh.positions.bindBuffer(buffer, 0);
@@ -131,11 +131,11 @@ BENCHMARK(BM_StaticRecordsFrame)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_DynamicUploadsFrame(benchmark::State& state) {
     const int records = int(state.range(0));
-    Scene scene;
-    std::vector<std::unique_ptr<Quad>> quads;
+    RecordGeometryBenchScene scene;
+    std::vector<std::unique_ptr<RecordGeometryBenchQuad>> quads;
     std::vector<keld::RenderRecord> list(static_cast<size_t>(records));
     for (keld::RenderRecord& record : list) {
-        quads.push_back(std::make_unique<Quad>());
+        quads.push_back(std::make_unique<RecordGeometryBenchQuad>());
         scene.attach(record, quads.back()->geometry, 2);
     }
     uint8_t red = 0;

@@ -13,19 +13,19 @@ namespace {
 
 using namespace keld;
 
-constexpr int kKeyReports = 64;
+constexpr int kInputBenchKeyReports = 64;
 
 void BM_KeyStateFrame(benchmark::State& state) {
     resetKeyState();
     setKeyboardPresent(true);
     inputEventBuffer().clear();
     for (auto _ : state) {
-        for (int i = 0; i < kKeyReports; ++i) setKeyState(kKeyA + i / 2, i % 2 == 0);
+        for (int i = 0; i < kInputBenchKeyReports; ++i) setKeyState(kKeyA + i / 2, i % 2 == 0);
         inputEventBuffer().swap();
         swapKeyStateBuffers();
         benchmark::DoNotOptimize(readKeys().pressedKeys.data());
     }
-    state.SetItemsProcessed(state.iterations() * kKeyReports);
+    state.SetItemsProcessed(state.iterations() * kInputBenchKeyReports);
     resetKeyState();
     inputEventBuffer().clear();
 }
@@ -33,12 +33,12 @@ BENCHMARK(BM_KeyStateFrame);
 
 void BM_KeyRecordsPlainArrayPeer(benchmark::State& state) {
     std::mutex lock;
-    static std::array<InputEvent, kKeyReports> array;
+    static std::array<InputEvent, kInputBenchKeyReports> array;
     InputEvent record;
     for (auto _ : state) {
         {
             std::lock_guard<std::mutex> hold(lock);
-            for (int i = 0; i < kKeyReports; ++i) {
+            for (int i = 0; i < kInputBenchKeyReports; ++i) {
                 record.set(kInputDeviceKeyboard, i % 2 == 0 ? kInputKeyDown : kInputKeyUp, false, 0, 0);
                 record.index = kKeyA + i / 2;
                 record.tapCount = 1;
@@ -47,7 +47,7 @@ void BM_KeyRecordsPlainArrayPeer(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(array.data());
     }
-    state.SetItemsProcessed(state.iterations() * kKeyReports);
+    state.SetItemsProcessed(state.iterations() * kInputBenchKeyReports);
 }
 BENCHMARK(BM_KeyRecordsPlainArrayPeer);
 

@@ -22,12 +22,12 @@ using namespace keld;
 constexpr int kMixed = 5000;
 constexpr int kIdle = 1000;
 
-struct Scene {
-    Scene() {
+struct EffectBenchScene {
+    EffectBenchScene() {
         startEffectBench();
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
     }
-    ~Scene() {
+    ~EffectBenchScene() {
         Effect::resetGlobals();
         File::setResourceRoot("");
         stopRecordingGraphics();
@@ -49,7 +49,7 @@ void fillMixed(SingleParticleEffects& fx) {
 }
 
 void BM_SingleParticleTypedUpdate(benchmark::State& state) {
-    Scene scene;
+    EffectBenchScene scene;
     auto fx = std::make_unique<SingleParticleEffects>();
     fillMixed(*fx);
     for (auto _ : state) {
@@ -63,7 +63,7 @@ BENCHMARK(BM_SingleParticleTypedUpdate);
 
 // Peer: the base integration of the same particles.
 void BM_SingleParticleBaseIntegration(benchmark::State& state) {
-    Scene scene;
+    EffectBenchScene scene;
     auto fx = std::make_unique<SingleParticleEffects>();
     fillMixed(*fx);
     for (auto _ : state) {
@@ -81,7 +81,7 @@ struct IdleEffect : Effect {
 };
 
 void BM_IdleEffectsFrame(benchmark::State& state) {
-    Scene scene;
+    EffectBenchScene scene;
     std::vector<std::unique_ptr<IdleEffect>> effects;
     for (int i = 0; i < kIdle; ++i) {
         effects.push_back(std::make_unique<IdleEffect>());
@@ -98,7 +98,7 @@ void BM_IdleEffectsFrame(benchmark::State& state) {
 BENCHMARK(BM_IdleEffectsFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_PauseAllEffects(benchmark::State& state) {
-    Scene scene;
+    EffectBenchScene scene;
     std::vector<std::unique_ptr<IdleEffect>> effects;
     for (int i = 0; i < kIdle; ++i) {
         effects.push_back(std::make_unique<IdleEffect>());

@@ -25,7 +25,7 @@ namespace {
 
 using namespace keld;
 
-constexpr int kBatch = 32;
+constexpr int kEffectDefinitionBenchBatch = 32;
 
 std::string emitter(const std::string& name, const std::string& keys) {
     return "<objects type=\"particleemitter\"><name>" + name + "</name><lifeTime>1</lifeTime>" + keys + "</objects>";
@@ -50,8 +50,8 @@ std::string definitionFile() {
            "<color>255,200,120</color><hidden>smoke</hidden><delay>0.5</delay></scenes></keld>";
 }
 
-struct Scene {
-    Scene() {
+struct EffectDefinitionBenchScene {
+    EffectDefinitionBenchScene() {
         startEffectBench();
         installDataFile("benchEffects", definitionFile());
         loadDataFile("benchEffects");
@@ -61,7 +61,7 @@ struct Scene {
         Effect first(1.0f, 1.0f);
         first.applyAttributes(*reference);
     }
-    ~Scene() {
+    ~EffectDefinitionBenchScene() {
         clearEffectDefinitionCache();
         releaseDefinitionCache();
         clearDataFiles();
@@ -69,7 +69,7 @@ struct Scene {
     }
     static std::vector<Effect*> batch() {
         std::vector<Effect*> effects;
-        for (int i = 0; i < kBatch; ++i) effects.push_back(new Effect(1.0f, 1.0f));
+        for (int i = 0; i < kEffectDefinitionBenchBatch; ++i) effects.push_back(new Effect(1.0f, 1.0f));
         return effects;
     }
     static void drop(std::vector<Effect*>& effects) {
@@ -84,24 +84,24 @@ struct Scene {
 void measure(benchmark::State& state, const Data& node) {
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<Effect*> effects = Scene::batch();
+        std::vector<Effect*> effects = EffectDefinitionBenchScene::batch();
         state.ResumeTiming();
         for (Effect* e : effects) e->applyAttributes(node);
         state.PauseTiming();
-        Scene::drop(effects);
+        EffectDefinitionBenchScene::drop(effects);
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    state.SetItemsProcessed(state.iterations() * kEffectDefinitionBenchBatch);
 }
 
 void BM_ApplyCachedEffectReference(benchmark::State& state) {
-    Scene scene;
+    EffectDefinitionBenchScene scene;
     measure(state, *scene.reference);
 }
 BENCHMARK(BM_ApplyCachedEffectReference)->Unit(benchmark::kMicrosecond);
 
 void BM_ApplyCachedEffectObjectList(benchmark::State& state) {
-    Scene scene;
+    EffectDefinitionBenchScene scene;
     measure(state, *scene.list);
 }
 BENCHMARK(BM_ApplyCachedEffectObjectList)->Unit(benchmark::kMicrosecond);

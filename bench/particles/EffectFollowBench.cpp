@@ -20,11 +20,11 @@ using namespace keld;
 constexpr int kFollowers = 1000;
 constexpr float kPathLength = 99.0f;  // step 1: 100 points
 
-struct Scene {
-    Scene() {
+struct EffectFollowBenchScene {
+    EffectFollowBenchScene() {
         startEffectBench();
     }
-    ~Scene() {
+    ~EffectFollowBenchScene() {
         stopEffectBench();
     }
 };
@@ -43,7 +43,7 @@ ParticleEmitter* addChild(Effect* parent, bool trail) {
 }
 
 void BM_ApplyFollow1000(benchmark::State& state) {
-    Scene scene;
+    EffectFollowBenchScene scene;
     auto* world = new DisplayObject();
     auto* target = new DisplayObject();
     world->addChild(target);
@@ -70,7 +70,7 @@ void BM_ApplyFollow1000(benchmark::State& state) {
 BENCHMARK(BM_ApplyFollow1000);
 
 void BM_EmitAlong100Points(benchmark::State& state) {
-    Scene scene;
+    EffectFollowBenchScene scene;
     auto* world = new DisplayObject();
     auto* e = new Effect(1.0f, 1.0f);
     world->addChild(e);

@@ -24,8 +24,8 @@ using namespace keld;
 
 constexpr int kTexts = 2000;
 
-struct Scene {
-    Scene() {
+struct EmitterBenchScene {
+    EmitterBenchScene() {
         startEffectBench();
         emitter = new ParticleEmitter();
         emitter->setVariable("speed", 2.0f);
@@ -33,7 +33,7 @@ struct Scene {
             if (id != 14) emitter->trackOrder.push_back(id);
         }
     }
-    ~Scene() {
+    ~EmitterBenchScene() {
         delete emitter;
         stopEffectBench();
     }
@@ -51,7 +51,7 @@ std::vector<std::string> definitionTexts() {
 }
 
 void BM_ParseValueTexts(benchmark::State& state) {
-    Scene scene;
+    EmitterBenchScene scene;
     const auto texts = definitionTexts();
     scene.emitter->currentTrack = kAlphaTrack;
     for (auto _ : state) {
@@ -87,7 +87,7 @@ void BM_ParseValueTextsSplitStrtofPeer(benchmark::State& state) {
 BENCHMARK(BM_ParseValueTextsSplitStrtofPeer);
 
 void BM_ApplyTerm(benchmark::State& state) {
-    Scene scene;
+    EmitterBenchScene scene;
     std::vector<Term> terms;
     for (const char* word : {"+", "*", "-", "i", "sv2", "mvarspeed", "rnd5", "+-", "L3", "x"}) {
         terms.emplace_back();
@@ -133,7 +133,7 @@ void BM_DrawRandomMinstdPeer(benchmark::State& state) {
 BENCHMARK(BM_DrawRandomMinstdPeer);
 
 void BM_CopyTypeOnWrite(benchmark::State& state) {
-    Scene scene;
+    EmitterBenchScene scene;
     ParticleEmitter& definition = *scene.emitter;
     definition.types.resize(kEmitterTypeCount);
     for (int32_t track = 0; track < kTrackCount; ++track) {

@@ -21,7 +21,7 @@ namespace {
 
 using namespace keld;
 
-constexpr int kBatch = 32;
+constexpr int kEmitterDefinitionBenchBatch = 32;
 
 Data makeDefinition() {
     Data node;
@@ -48,18 +48,18 @@ Data makeDefinition() {
     return node;
 }
 
-struct Scene {
-    Scene() {
+struct EmitterDefinitionBenchScene {
+    EmitterDefinitionBenchScene() {
         startEffectBench();
         releaseDefinitionCache();
     }
-    ~Scene() {
+    ~EmitterDefinitionBenchScene() {
         releaseDefinitionCache();
         stopEffectBench();
     }
     std::vector<ParticleEmitter*> batch() {
         std::vector<ParticleEmitter*> emitters;
-        for (int i = 0; i < kBatch; ++i) emitters.push_back(new ParticleEmitter());
+        for (int i = 0; i < kEmitterDefinitionBenchBatch; ++i) emitters.push_back(new ParticleEmitter());
         return emitters;
     }
     static void drop(std::vector<ParticleEmitter*>& emitters) {
@@ -71,7 +71,7 @@ struct Scene {
 };
 
 void BM_ConfigureEmitterFromNode(benchmark::State& state) {
-    Scene scene;
+    EmitterDefinitionBenchScene scene;
     // The first batch grows the heap by a few hundred megabytes; measured
     // batches reuse it.
     std::vector<ParticleEmitter*> warm = scene.batch();
@@ -79,7 +79,7 @@ void BM_ConfigureEmitterFromNode(benchmark::State& state) {
         releaseDefinitionCache();
         e->applyAttributes(scene.node);
     }
-    Scene::drop(warm);
+    EmitterDefinitionBenchScene::drop(warm);
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<ParticleEmitter*> emitters = scene.batch();
@@ -89,15 +89,15 @@ void BM_ConfigureEmitterFromNode(benchmark::State& state) {
             e->applyAttributes(scene.node);
         }
         state.PauseTiming();
-        Scene::drop(emitters);
+        EmitterDefinitionBenchScene::drop(emitters);
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    state.SetItemsProcessed(state.iterations() * kEmitterDefinitionBenchBatch);
 }
 BENCHMARK(BM_ConfigureEmitterFromNode)->Unit(benchmark::kMicrosecond);
 
 void BM_ConfigureEmitterFromCache(benchmark::State& state) {
-    Scene scene;
+    EmitterDefinitionBenchScene scene;
     auto* first = new ParticleEmitter();
     first->applyAttributes(scene.node);
     for (auto _ : state) {
@@ -106,10 +106,10 @@ void BM_ConfigureEmitterFromCache(benchmark::State& state) {
         state.ResumeTiming();
         for (ParticleEmitter* e : emitters) e->applyAttributes(scene.node);
         state.PauseTiming();
-        Scene::drop(emitters);
+        EmitterDefinitionBenchScene::drop(emitters);
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    state.SetItemsProcessed(state.iterations() * kEmitterDefinitionBenchBatch);
     delete first;
 }
 BENCHMARK(BM_ConfigureEmitterFromCache)->Unit(benchmark::kMicrosecond);

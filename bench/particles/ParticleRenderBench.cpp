@@ -20,14 +20,14 @@ namespace {
 using namespace keld;
 
 constexpr int kQuads = 7500;
-constexpr size_t kQuadBytes = kQuadPositionBytes + kQuadTexCoordBytes + kQuadColorBytes + kQuadNormalBytes;
+constexpr size_t kParticleRenderBenchQuadBytes = kQuadPositionBytes + kQuadTexCoordBytes + kQuadColorBytes + kQuadNormalBytes;
 
-struct Scene {
+struct ParticleRenderBenchScene {
     std::unique_ptr<Layer3D> layer;
     std::unique_ptr<ParticleSystem> system;
-    std::vector<uint8_t> out = std::vector<uint8_t>(kQuads * kQuadBytes);
+    std::vector<uint8_t> out = std::vector<uint8_t>(kQuads * kParticleRenderBenchQuadBytes);
 
-    explicit Scene(bool halfCulled) {
+    explicit ParticleRenderBenchScene(bool halfCulled) {
         resetDeviceValues();
         startRecordingGraphics(RecordingProfile::MesaEs3, 64, 64);
         setFrameRate(60.0f);
@@ -49,7 +49,7 @@ struct Scene {
             p->billboardMode = 2;
         }
     }
-    ~Scene() {
+    ~ParticleRenderBenchScene() {
         system.reset();
         layer.reset();
         stopRecordingGraphics();
@@ -69,7 +69,7 @@ struct Scene {
 };
 
 void BM_CullAndFillQuads(benchmark::State& state) {
-    Scene scene(state.range(0) != 0);
+    ParticleRenderBenchScene scene(state.range(0) != 0);
     for (auto _ : state) {
         benchmark::DoNotOptimize(scene.cullAndFill());
         benchmark::ClobberMemory();
@@ -79,9 +79,9 @@ void BM_CullAndFillQuads(benchmark::State& state) {
 BENCHMARK(BM_CullAndFillQuads)->Arg(0)->Arg(1)->ArgName("halfCulled");
 
 void BM_CopyQuadBytes(benchmark::State& state) {
-    std::vector<uint8_t> from(kQuads * kQuadBytes, 1), to(kQuads * kQuadBytes);
+    std::vector<uint8_t> from(kQuads * kParticleRenderBenchQuadBytes, 1), to(kQuads * kParticleRenderBenchQuadBytes);
     for (auto _ : state) {
-        for (int q = 0; q < kQuads; ++q) std::memcpy(to.data() + q * kQuadBytes, from.data() + q * kQuadBytes, kQuadBytes);
+        for (int q = 0; q < kQuads; ++q) std::memcpy(to.data() + q * kParticleRenderBenchQuadBytes, from.data() + q * kParticleRenderBenchQuadBytes, kParticleRenderBenchQuadBytes);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kQuads);

@@ -17,7 +17,7 @@ namespace {
 using namespace keld;
 
 constexpr int kGlyphs = 3000;
-constexpr int32_t kSize = 24;
+constexpr int32_t kFontAtlasBenchSize = 24;
 
 // The first 3,000 unified ideographs the face has.
 CharacterSet cjkCharacters(FontFace& face) {
@@ -34,7 +34,7 @@ CharacterSet cjkCharacters(FontFace& face) {
 
 FontFace& asianFace() {
     File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-    return FontFace::acquire("asian.otf", kSize, 1.0f);
+    return FontFace::acquire("asian.otf", kFontAtlasBenchSize, 1.0f);
 }
 
 void BM_StaticAtlasBuildCjk(benchmark::State& state) {

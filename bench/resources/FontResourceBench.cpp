@@ -22,7 +22,7 @@ namespace {
 
 using namespace keld;
 
-constexpr int32_t kSize = 24;
+constexpr int32_t kFontResourceBenchSize = 24;
 // Characters added before the font starts over, so the atlas stays at a
 // height a running game sees.
 constexpr uint32_t kCharactersPerAtlas = 400;
@@ -75,7 +75,7 @@ void BM_DynamicFontAddOneCharacter(benchmark::State& state) {
     FontRun<Back> run;
     if (!run.started) return state.SkipWithError("no OpenGL ES context");
     const std::string name = "dyn_Arial.ttf";
-    FontData::ensureGlyphs(name, kSize, "A");
+    FontData::ensureGlyphs(name, kFontResourceBenchSize, "A");
     uint32_t next = 0x4E00, added = 0;
     std::string text;
     for (auto _ : state) {
@@ -90,7 +90,7 @@ void BM_DynamicFontAddOneCharacter(benchmark::State& state) {
         }
         text.clear();
         datatext::appendUtf8(text, next++);
-        FontData::ensureGlyphs(name, kSize, text);
+        FontData::ensureGlyphs(name, kFontResourceBenchSize, text);
         ++added;
         // The released textures are freed as frames end.
         graphicsInstance()->endFrame();
@@ -103,7 +103,7 @@ BENCHMARK(BM_DynamicFontAddOneCharacter<MesaBackEnd>)->Name("BM_DynamicFontAddOn
 // Peer: FreeType's load and render of the same glyphs, one at a time.
 void BM_FreeTypeRenderOneCharacter(benchmark::State& state) {
     File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-    FontFace& face = FontFace::acquire("asian.otf", kSize, 1.0f);
+    FontFace& face = FontFace::acquire("asian.otf", kFontResourceBenchSize, 1.0f);
     uint32_t next = 0x4E00, added = 0;
     for (auto _ : state) {
         if (added == kCharactersPerAtlas) {

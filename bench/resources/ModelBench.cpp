@@ -73,7 +73,7 @@ struct TurningController : BoneController {
     void rootOffset(float out[3]) const override { out[0] = out[1] = out[2] = 0.5f; }
 };
 
-struct Node : BoneControllerTree {
+struct ModelBenchNode : BoneControllerTree {
     std::vector<BoneController*> controllers;
     std::vector<BoneControllerEntry> entries;
     const BoneControllerTree* child() const override { return nullptr; }
@@ -100,7 +100,7 @@ void BM_ComputeSkinMatrices60(benchmark::State& state) {
     c.positionScale = 20.0f;
     c.positionScaleInverse = 0.05f;
     TurningController a, b;
-    Node tree;
+    ModelBenchNode tree;
     tree.controllers = {&a, &b};
     tree.entries = {{&a, 0, {}}, {&b, 30, {}}};
     for (int i = 1; i < 30; ++i) tree.entries[0].furtherBones.push_back(i);

@@ -34,33 +34,33 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kSide = 1024;
+constexpr int kTextureLoadBenchSide = 1024;
 
 void putWord(Bytes& file, std::size_t offset, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) file[offset + i] = std::uint8_t(value >> (8 * i));
 }
 
 Bytes pictureFile() {
-    Bytes pixels(std::size_t(kSide) * kSide * 3);
+    Bytes pixels(std::size_t(kTextureLoadBenchSide) * kTextureLoadBenchSide * 3);
     std::uint32_t state = 99;
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         state = state * 1103515245u + 12345u;
-        pixels[i] = std::uint8_t(i / 3 % kSide / 4 + (state >> 29));  // a gradient with some grain
+        pixels[i] = std::uint8_t(i / 3 % kTextureLoadBenchSide / 4 + (state >> 29));  // a gradient with some grain
     }
-    return keld::encodePng(pixels.data(), kSide, kSide, false);
+    return keld::encodePng(pixels.data(), kTextureLoadBenchSide, kTextureLoadBenchSide, false);
 }
 
-Bytes ktxFile() {
+Bytes ktxTextureLoadBenchFile() {
     Bytes file(64);
     const std::uint8_t identifier[12] = {0xAB, 'K', 'T', 'X', ' ', '1', '1', 0xBB, '\r', '\n', 0x1A, '\n'};
     std::memcpy(file.data(), identifier, sizeof identifier);
     putWord(file, 12, 0x04030201);
     putWord(file, 28, 0x8058);  // GL_RGBA8
-    putWord(file, 36, kSide);
-    putWord(file, 40, kSide);
+    putWord(file, 36, kTextureLoadBenchSide);
+    putWord(file, 40, kTextureLoadBenchSide);
     putWord(file, 52, 1);
     putWord(file, 56, 11);
-    for (std::uint32_t side = kSide; side >= 1; side /= 2) {
+    for (std::uint32_t side = kTextureLoadBenchSide; side >= 1; side /= 2) {
         file.resize(file.size() + 4);
         putWord(file, file.size() - 4, side * side * 4);
         file.resize(file.size() + side * side * 4, 0x40);
@@ -68,17 +68,17 @@ Bytes ktxFile() {
     return file;
 }
 
-Bytes pvrFile() {
+Bytes pvrTextureLoadBenchFile() {
     Bytes file(52);
     putWord(file, 0, 0x03525650);
     putWord(file, 8, 3);  // PVRTC 4 bpp RGBA
-    putWord(file, 24, kSide);
-    putWord(file, 28, kSide);
+    putWord(file, 24, kTextureLoadBenchSide);
+    putWord(file, 28, kTextureLoadBenchSide);
     putWord(file, 32, 1);
     putWord(file, 36, 1);
     putWord(file, 40, 1);
     putWord(file, 44, 11);
-    for (int side = kSide; side >= 1; side /= 2) file.resize(file.size() + keld::pvrtcLevelSize(side, side, false), 0x35);
+    for (int side = kTextureLoadBenchSide; side >= 1; side /= 2) file.resize(file.size() + keld::pvrtcLevelSize(side, side, false), 0x35);
     return file;
 }
 
@@ -90,7 +90,7 @@ const std::string& bundleFolder() {
     folder = new std::string("/tmp/keld_texload_" + std::to_string(getpid()) + "/");
     std::filesystem::create_directories(*folder);
     const std::pair<const char*, Bytes> files[] = {
-        {"picture.png", pictureFile()}, {"levels.ktx", ktxFile()}, {"blocks.pvr", pvrFile()}};
+        {"picture.png", pictureFile()}, {"levels.ktx", ktxTextureLoadBenchFile()}, {"blocks.pvr", pvrTextureLoadBenchFile()}};
     for (const auto& [name, bytes] : files)
         keld::File::writeFile(*folder + name, bytes.data(), std::int32_t(bytes.size()), false);
     std::atexit([] { std::filesystem::remove_all(*folder); });
@@ -137,7 +137,7 @@ void BM_PvrTextureLoad(benchmark::State& state) { loadByName(state, "blocks", "b
 
 void BM_PngDecodeAndCopy(benchmark::State& state) {
     const keld::FileBuffer file = keld::File::readAll(bundleFolder() + "picture.png", keld::kLocationAbsolute);
-    Bytes copy(std::size_t(kSide) * kSide * 3);
+    Bytes copy(std::size_t(kTextureLoadBenchSide) * kTextureLoadBenchSide * 3);
     for (auto _ : state) {
         const keld::DecodedImage image = keld::decodePngImage(file.data(), file.length());
         std::memcpy(copy.data(), image.pixels.data(), std::min(copy.size(), image.pixels.size()));

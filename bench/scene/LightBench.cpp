@@ -18,11 +18,11 @@ namespace {
 
 using namespace keld;
 
-struct Sun {
+struct LightBenchSun {
     Camera camera{nullptr};
     Layer layer;
     Light& light = *new Light(Light::Directional);
-    Sun() {
+    LightBenchSun() {
         camera.setRotation(20.0f, 15.0f, 0.0f);
         camera.setPosition(0.0f, 50.0f, 0.0f);
         camera.updateMatrices();
@@ -36,18 +36,18 @@ struct Sun {
     }
 };
 
-struct Graphics {
-    Graphics() {
+struct LightBenchGraphics {
+    LightBenchGraphics() {
         resetDeviceValues();
         startRecordingGraphics(RecordingProfile::MesaEs3, 640, 480);
         graphicsInstance()->shadowsMode = 2;
         graphicsInstance()->cascadedShadows = true;
     }
-    ~Graphics() { stopRecordingGraphics(); }
+    ~LightBenchGraphics() { stopRecordingGraphics(); }
 };
 
 void BM_LightFourCascadeFits(benchmark::State& state) {
-    Sun sun;
+    LightBenchSun sun;
     for (auto _ : state) {
         sun.light.updateShadowMatrices(&sun.camera, true);
         benchmark::DoNotOptimize(sun.light.cascadeViewProjection[3][0]);
@@ -77,9 +77,9 @@ void BM_LightWriteUniformsOf64(benchmark::State& state) {
 BENCHMARK(BM_LightWriteUniformsOf64);
 
 void BM_LightCascadeVolumes(benchmark::State& state) {
-    Graphics graphics;
+    LightBenchGraphics graphics;
     {
-        Sun sun;
+        LightBenchSun sun;
         sun.light.updateShadowMatrices(&sun.camera, true);
         for (auto _ : state) {
             sun.light.updateCascadeVolumes();

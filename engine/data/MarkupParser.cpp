@@ -37,7 +37,7 @@ constexpr auto kClasses = [] {
 
 bool is(char c, uint8_t classes) { return (kClasses.of[(unsigned char)c] & classes) != 0; }
 
-constexpr uint64_t kHighs = 0x8080808080808080ull;  // the high bit of each byte of a word
+constexpr uint64_t kMarkupParserHighs = 0x8080808080808080ull;  // the high bit of each byte of a word
 
 // Eight bytes from p (the text ends in spare zero bytes), the first lowest.
 uint64_t loadWord(const char* p) {
@@ -193,7 +193,7 @@ bool MarkupParser::Reader::load(std::string_view in) {
         std::memcpy(z, &zero, sizeof z);
         std::memcpy(a, &any, sizeof a);
         if (z[0] | z[1]) break;  // the zero byte is found below
-        if (((a[0] | a[1]) & kHighs) && firstHigh == size) firstHigh = k;
+        if (((a[0] | a[1]) & kMarkupParserHighs) && firstHigh == size) firstHigh = k;
     }
     for (; k < size; ++k) {
         const char c = from[k];

@@ -57,7 +57,7 @@ constexpr QueueSpec kQueueSpecs[Layer3D::kQueueCount] = {
 
 using Q = Layer3D::Queue;
 
-constexpr Q kDrawingOrder[Layer3D::kQueueCount] = {
+constexpr Q kLayer3DDrawingOrder[Layer3D::kQueueCount] = {
     Q::kBottom,        Q::kOpaqueFirst, Q::kOpaqueObscured,
     Q::kOpaque,        Q::kOpaqueNoDepthWrite, Q::kOrderedOpaque,
     Q::kSkybox,        Q::kDiscreteAlpha, Q::kDiscreteAlphaIgnoreLighting,
@@ -69,7 +69,7 @@ constexpr Q kDrawingOrder[Layer3D::kQueueCount] = {
 // Earlier entries win overlaps: 0x2040 before 0x40, 0x28 before 0x8 and
 // 0x20, 0x8810 before 0x800 and 0x10. The last entry takes every word no
 // other entry took.
-constexpr Q kSelectionOrder[Layer3D::kSelectionEntries] = {
+constexpr Q kLayer3DSelectionOrder[Layer3D::kSelectionEntries] = {
     Q::kOpaque,        Q::kTopWithDepthSortedMasks, Q::kTop,
     Q::kTopUi,         Q::kBottom,                  Q::kOpaqueObscured,
     Q::kSkyboxAlpha,   Q::kSkybox,                  Q::kAlpha,
@@ -145,12 +145,12 @@ Layer3D::Layer3D() {
     queues_[kDlAfter]->alternateMask = 0x8000;
 
     // Owned through the drawing list; registered below in selection order.
-    for (Q which : kDrawingOrder) {
+    for (Q which : kLayer3DDrawingOrder) {
         ownRenderQueue(std::move(made[which]));
     }
     resetQueueShaders();
     if (layerIndex() != 0) {
-        for (Q which : kSelectionOrder) registerRenderQueue(layerIndex(), queues_[which]);
+        for (Q which : kLayer3DSelectionOrder) registerRenderQueue(layerIndex(), queues_[which]);
     }
     for (RenderQueue* q : queues_) q->camera = camera;
     queues_[kTopWithDepthSortedMasks]->clearDepthFirst = 1;

@@ -20,7 +20,7 @@ namespace {
 
 // More than the eight slots and one main light a record can use.
 constexpr int kMaxChosen = 16;
-constexpr int32_t kShadowMapMode = 2;
+constexpr int32_t kLightSelectionShadowMapMode = 2;
 
 struct Chosen {
     SelectableLight* light;
@@ -82,7 +82,7 @@ void DisplayObject::selectLights(const std::vector<SelectableLight*>& candidates
         }
     }
     IGraphics* graphics = graphicsInstance();
-    if (m.has(kMatReceivesShadows) && shadowCaster && graphics && graphics->shadowsMode == kShadowMapMode &&
+    if (m.has(kMatReceivesShadows) && shadowCaster && graphics && graphics->shadowsMode == kLightSelectionShadowMapMode &&
         graphics->cascadedShadows) {
         m.setShadowCascade(getLightingBounds());
     }

@@ -7,7 +7,7 @@ namespace keld {
 
 namespace {
 
-constexpr std::int64_t kMaxDecodedBytes = std::int64_t(1) << 30;
+constexpr std::int64_t kEtc1DecoderMaxDecodedBytes = std::int64_t(1) << 30;
 
 // Intensity modifiers per table codeword, for pixel index values 0 and 1;
 // values 2 and 3 are their negatives.
@@ -62,7 +62,7 @@ std::int64_t etc1LevelSize(std::int32_t width, std::int32_t height) {
 std::vector<std::uint8_t> decodeEtc1(const std::uint8_t* blocks, std::int64_t size, std::int32_t width,
                                      std::int32_t height) {
     const std::int64_t needed = etc1LevelSize(width, height);
-    if (needed < 0 || !blocks || size < needed || std::int64_t(width) * height * 4 > kMaxDecodedBytes) return {};
+    if (needed < 0 || !blocks || size < needed || std::int64_t(width) * height * 4 > kEtc1DecoderMaxDecodedBytes) return {};
     std::vector<std::uint8_t> rgba;
     try {
         rgba.resize(std::size_t(width) * std::size_t(height) * 4);

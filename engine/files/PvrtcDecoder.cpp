@@ -7,8 +7,8 @@ namespace keld {
 
 namespace {
 
-constexpr std::int64_t kMaxDecodedBytes = std::int64_t(1) << 30;
-constexpr std::int32_t kMaxSide = 1 << 15;
+constexpr std::int64_t kPvrtcDecoderMaxDecodedBytes = std::int64_t(1) << 30;
+constexpr std::int32_t kPvrtcDecoderMaxSide = 1 << 15;
 
 // Colour channels in 5 bits, alpha in 4.
 struct Colour {
@@ -64,14 +64,14 @@ std::int64_t pvrtcLevelSize(std::int32_t width, std::int32_t height, bool twoBit
 
 std::vector<std::uint8_t> decodePvrtc(const std::uint8_t* blocks, std::int64_t size, std::int32_t width,
                                       std::int32_t height, bool twoBitMode) {
-    if (!blocks || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return {};
+    if (!blocks || width <= 0 || height <= 0 || width > kPvrtcDecoderMaxSide || height > kPvrtcDecoderMaxSide) return {};
     const std::int32_t blockW = twoBitMode ? 8 : 4;
     const std::int32_t blockH = 4;
     const std::int32_t paddedW = std::max(width, twoBitMode ? 16 : 8);
     const std::int32_t paddedH = std::max(height, 8);
     if (!powerOfTwo(paddedW) || !powerOfTwo(paddedH)) return {};
     if (size < pvrtcLevelSize(width, height, twoBitMode)) return {};
-    if (std::int64_t(width) * height * 4 > kMaxDecodedBytes) return {};
+    if (std::int64_t(width) * height * 4 > kPvrtcDecoderMaxDecodedBytes) return {};
 
     const std::int32_t blocksX = paddedW / blockW;
     const std::int32_t blocksY = paddedH / blockH;

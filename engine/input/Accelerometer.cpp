@@ -36,7 +36,7 @@ Motion& motion() {
 void onUpdate(Event*) { deliverAccelerometerEvents(); }
 void onApplicationDestroying(Event*) { accelerometerEvents().removeAllEventListeners(); }
 
-void addListeners() {
+void addAccelerometerListeners() {
     motionLock();
     motion();
     accelerometerEvents();
@@ -45,13 +45,13 @@ void addListeners() {
                                    FunctionFunctor<Event*>(&onApplicationDestroying));
 }
 
-void removeListeners() {
+void removeAccelerometerListeners() {
     GlobalEvents::removeEventListener(GlobalEvents::UPDATE, FunctionFunctor<Event*>(&onUpdate));
     GlobalEvents::removeEventListener(GlobalEvents::APPLICATION_DESTROYING,
                                       FunctionFunctor<Event*>(&onApplicationDestroying));
 }
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addAccelerometerListeners, removeAccelerometerListeners);
 
 void setFlag(bool Motion::*flag, bool value) {
     ScopedLock hold(motionLock());

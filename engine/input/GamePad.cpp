@@ -34,20 +34,20 @@ void onTestInterfaces(Event*) {
 
 void onUpdateAnimations(Event*) { IGamePad::current()->flush(); }
 
-void addListeners() {
+void addGamePadListeners() {
     IGamePad::defaultInstance();
     installLocalisationHook();
     GlobalEvents::addEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<Event*>(&onTestInterfaces));
     GlobalEvents::addEventListener(GlobalEvents::UPDATE_ANIMATIONS, FunctionFunctor<Event*>(&onUpdateAnimations));
 }
 
-void removeListeners() {
+void removeGamePadListeners() {
     GlobalEvents::removeEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<Event*>(&onTestInterfaces));
     GlobalEvents::removeEventListener(GlobalEvents::UPDATE_ANIMATIONS,
                                       FunctionFunctor<Event*>(&onUpdateAnimations));
 }
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addGamePadListeners, removeGamePadListeners);
 
 void switchForNotice(int32_t id) {
     if (id == GAME_PAD_CONNECTED) {

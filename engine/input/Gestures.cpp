@@ -33,15 +33,15 @@ constexpr FingerCodes kFingerCodes[] = {
     {kInputMultiFingerPress, kInputMultiFingerRelease, kInputMultiFingerTap},
 };
 
-void addListeners() { installGestureHooks(); }
+void addGesturesListeners() { installGestureHooks(); }
 
-void removeListeners() {
+void removeGesturesListeners() {
     setGestureHooks(nullptr, nullptr);
     setPinchDistanceHook(nullptr);
     if (mainThreadStartHook() == &setUpGestures) setMainThreadStartHook(nullptr);
 }
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addGesturesListeners, removeGesturesListeners);
 
 }  // namespace
 

@@ -14,16 +14,16 @@ std::atomic<HapticController*> current{nullptr};
 
 void onInitializeStatics(Event*) { HapticController::ensureInstance(); }
 
-void addListeners() {
+void addHapticControllerListeners() {
     GlobalEvents::addEventListener(GlobalEvents::INITIALIZE_STATICS, FunctionFunctor<Event*>(&onInitializeStatics));
 }
 
-void removeListeners() {
+void removeHapticControllerListeners() {
     GlobalEvents::removeEventListener(GlobalEvents::INITIALIZE_STATICS,
                                       FunctionFunctor<Event*>(&onInitializeStatics));
 }
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addHapticControllerListeners, removeHapticControllerListeners);
 
 }  // namespace
 

@@ -52,20 +52,20 @@ void onPreBootUp(Event*) {
 
 void onInputBegin(Event*) { swapKeyStateBuffers(); }
 
-void addListeners() {
+void addKeyStateListeners() {
     module();
     GlobalEvents::addEventListener(GlobalEvents::PRE_BOOT_UP, FunctionFunctor<Event*>(&onPreBootUp));
     GlobalEvents::addEventListener(GlobalEvents::INPUT_BEGIN, FunctionFunctor<Event*>(&onInputBegin));
     addFocusLossStep(&releaseAllKeys);
 }
 
-void removeListeners() {
+void removeKeyStateListeners() {
     GlobalEvents::removeEventListener(GlobalEvents::PRE_BOOT_UP, FunctionFunctor<Event*>(&onPreBootUp));
     GlobalEvents::removeEventListener(GlobalEvents::INPUT_BEGIN, FunctionFunctor<Event*>(&onInputBegin));
     removeFocusLossStep(&releaseAllKeys);
 }
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addKeyStateListeners, removeKeyStateListeners);
 
 }  // namespace
 

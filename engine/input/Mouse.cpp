@@ -50,7 +50,7 @@ struct BufferHold {
     }
 };
 
-void onTestInterfaces(Event*) { Mouse::defaultInstance(); }
+void onMouseTestInterfaces(Event*) { Mouse::defaultInstance(); }
 
 void onInputDeviceChanged(Event*) {
     const int mode = Device::inputMode();
@@ -62,8 +62,8 @@ void beginPointerFrame() { Mouse::current()->beginInputFrame(); }
 void endPointerReports() { Mouse::current()->clearPointerReports(); }
 void releasePointers() { Mouse::current()->releaseAllPointers(); }
 
-void addListeners() {
-    GlobalEvents::addEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<Event*>(&onTestInterfaces));
+void addMouseListeners() {
+    GlobalEvents::addEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<Event*>(&onMouseTestInterfaces));
     GlobalEvents::addEventListener(GlobalEvents::INPUT_DEVICE_CHANGED, FunctionFunctor<Event*>(&onInputDeviceChanged));
     setPointerFrameHooks(&beginPointerFrame, &endPointerReports);
     // Focus loss releases the keys before the pointers; the steps run in the
@@ -73,15 +73,15 @@ void addListeners() {
     addFocusLossStep(&releasePointers);
 }
 
-void removeListeners() {
-    GlobalEvents::removeEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<Event*>(&onTestInterfaces));
+void removeMouseListeners() {
+    GlobalEvents::removeEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<Event*>(&onMouseTestInterfaces));
     GlobalEvents::removeEventListener(GlobalEvents::INPUT_DEVICE_CHANGED,
                                       FunctionFunctor<Event*>(&onInputDeviceChanged));
     if (pointerFrameStartHook() == &beginPointerFrame) setPointerFrameHooks(nullptr, nullptr);
     removeFocusLossStep(&releasePointers);
 }
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addMouseListeners, removeMouseListeners);
 
 }  // namespace
 

@@ -9,24 +9,24 @@ namespace keld {
 
 namespace {
 
-void onUpdate(Event*) { textEntryEvents().deliver(); }
-void onApplicationDestroying(Event*) { textEntryDispatcher().removeAllEventListeners(); }
+void onTextEntryUpdate(Event*) { textEntryEvents().deliver(); }
+void onTextEntryApplicationDestroying(Event*) { textEntryDispatcher().removeAllEventListeners(); }
 
-void addListeners() {
+void addTextEntryListeners() {
     textEntryEvents();
     textEntryDispatcher();
-    GlobalEvents::addEventListener(GlobalEvents::UPDATE, FunctionFunctor<Event*>(&onUpdate));
+    GlobalEvents::addEventListener(GlobalEvents::UPDATE, FunctionFunctor<Event*>(&onTextEntryUpdate));
     GlobalEvents::addEventListener(GlobalEvents::APPLICATION_DESTROYING,
-                                   FunctionFunctor<Event*>(&onApplicationDestroying));
+                                   FunctionFunctor<Event*>(&onTextEntryApplicationDestroying));
 }
 
-void removeListeners() {
-    GlobalEvents::removeEventListener(GlobalEvents::UPDATE, FunctionFunctor<Event*>(&onUpdate));
+void removeTextEntryListeners() {
+    GlobalEvents::removeEventListener(GlobalEvents::UPDATE, FunctionFunctor<Event*>(&onTextEntryUpdate));
     GlobalEvents::removeEventListener(GlobalEvents::APPLICATION_DESTROYING,
-                                      FunctionFunctor<Event*>(&onApplicationDestroying));
+                                      FunctionFunctor<Event*>(&onTextEntryApplicationDestroying));
 }
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addTextEntryListeners, removeTextEntryListeners);
 
 }  // namespace
 

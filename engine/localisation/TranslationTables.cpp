@@ -28,7 +28,7 @@ bool isMarkerAt(std::string_view text, size_t at) {
            text[at + 2] <= '9' && text[at + 3] == ']' && text[at + 4] == ']';
 }
 
-void appendPiece(std::vector<std::string>& pieces, std::string_view piece) {
+void appendTranslationTablesPiece(std::vector<std::string>& pieces, std::string_view piece) {
     pieces.push_back(replaceAll("%%", "%", piece));
 }
 
@@ -133,12 +133,12 @@ void splitAtMarkers(std::vector<std::string>& pieces, std::string_view text) {
     size_t cut = 0;
     for (size_t at = 0; at + 5 <= text.size(); ++at) {
         if (isMarkerAt(text, at)) {
-            appendPiece(pieces, text.substr(cut, at - cut));
+            appendTranslationTablesPiece(pieces, text.substr(cut, at - cut));
             cut = at + 5;
             at += 4;
         }
     }
-    appendPiece(pieces, text.substr(cut));
+    appendTranslationTablesPiece(pieces, text.substr(cut));
 }
 
 void applyTranslation(LabelRecord& record, const std::string& text, bool marker) {

@@ -92,13 +92,13 @@ void updateCamera(LayerSlot* slot) {
 
 void onPostUpdate(Event*) { Effect::followPass(); }
 
-void addListeners() {
+void addEffectListeners() {
     GlobalEvents::addEventListener(GlobalEventIds::POST_UPDATE, FunctionFunctor<Event*>(&onPostUpdate));
 }
-void removeListeners() {
+void removeEffectListeners() {
     GlobalEvents::removeEventListener(GlobalEventIds::POST_UPDATE, FunctionFunctor<Event*>(&onPostUpdate));
 }
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addEffectListeners, removeEffectListeners);
 
 }  // namespace
 

@@ -11,22 +11,22 @@ namespace {
 
 using Cache = std::map<const Data*, std::shared_ptr<EmitterDefinition>>;
 
-Cache& definitionCache() {
+Cache& emitterDefinitionCache() {
     static Cache* cache = new Cache();
     return *cache;
 }
 
 void onReleaseResources(Event*) { releaseDefinitionCache(); }
 
-void addListeners() {
+void addEmitterDefinitionListeners() {
     GlobalEvents::addEventListener(GlobalEvents::RELEASE_RESOURCES, FunctionFunctor<Event*>(&onReleaseResources));
 }
 
-void removeListeners() {
+void removeEmitterDefinitionListeners() {
     GlobalEvents::removeEventListener(GlobalEvents::RELEASE_RESOURCES, FunctionFunctor<Event*>(&onReleaseResources));
 }
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addEmitterDefinitionListeners, removeEmitterDefinitionListeners);
 
 // Number and integer keys count only with a non-empty text.
 const Data* numeric(const Data& node, std::string_view key) {
@@ -116,18 +116,18 @@ EmitterSettings readEmitterSettings(const Data& node) {
 }
 
 std::shared_ptr<EmitterDefinition> findDefinition(const Data* node) {
-    const Cache& cache = definitionCache();
+    const Cache& cache = emitterDefinitionCache();
     auto it = cache.find(node);
     return it == cache.end() ? nullptr : it->second;
 }
 
 void storeDefinition(const Data* node, std::shared_ptr<EmitterDefinition> record) {
-    definitionCache()[node] = std::move(record);
+    emitterDefinitionCache()[node] = std::move(record);
 }
 
-size_t definitionCacheSize() { return definitionCache().size(); }
+size_t definitionCacheSize() { return emitterDefinitionCache().size(); }
 
-void releaseDefinitionCache() { definitionCache().clear(); }
+void releaseDefinitionCache() { emitterDefinitionCache().clear(); }
 
 int32_t parseEasingName(std::string_view text) {
     struct Name {

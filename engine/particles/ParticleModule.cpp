@@ -19,17 +19,17 @@ std::atomic<uint8_t> blendModeOfNewSystems{0};
 
 void onAfterUpdateScene(Event*) { ParticleSystem::updateAllSystems(); }
 
-void addListeners() {
+void addParticleModuleListeners() {
     makeParticlePools();
     GlobalEvents::addEventListener(GlobalEvents::AFTER_UPDATE_SCENE, FunctionFunctor<Event*>(&onAfterUpdateScene));
 }
 
-void removeListeners() {
+void removeParticleModuleListeners() {
     GlobalEvents::removeEventListener(GlobalEvents::AFTER_UPDATE_SCENE,
                                       FunctionFunctor<Event*>(&onAfterUpdateScene));
 }
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addParticleModuleListeners, removeParticleModuleListeners);
 
 }  // namespace
 

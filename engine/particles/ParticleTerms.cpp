@@ -58,16 +58,16 @@ int32_t clampToInt32(int64_t value) {
 
 void onInitializeStatics(Event*) { fillTrackParticleFields(); }
 
-void addListeners() {
+void addParticleTermsListeners() {
     GlobalEvents::addEventListener(GlobalEvents::INITIALIZE_STATICS, FunctionFunctor<Event*>(&onInitializeStatics));
 }
 
-void removeListeners() {
+void removeParticleTermsListeners() {
     GlobalEvents::removeEventListener(GlobalEvents::INITIALIZE_STATICS,
                                       FunctionFunctor<Event*>(&onInitializeStatics));
 }
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addParticleTermsListeners, removeParticleTermsListeners);
 
 }  // namespace
 

@@ -20,21 +20,21 @@ namespace {
 // freed at shutdown from the one made here.
 KdIndexBuffer* sharedBuffer = nullptr;
 uint16_t sharedBufferId = 0;
-int32_t sharedQuads = 0;
+int32_t builtQuads = 0;
 
 bool alive() { return sharedBuffer && KdIndexBuffer::find(sharedBufferId) == sharedBuffer; }
 
 void forget() {
     sharedBuffer = nullptr;
     sharedBufferId = 0;
-    sharedQuads = 0;
+    builtQuads = 0;
 }
 
 void onGraphicsReady(Event*) { createSharedQuadIndexBuffer(); }
 void onRestoreGpuResources() { createSharedQuadIndexBuffer(); }
 void onReleaseGpuResources() { releaseSharedQuadIndexBuffer(); }
 
-void addListeners() {
+void addSharedQuadIndicesListeners() {
     graphicsBootEvents().addEventListener(GraphicsBootEvents::GRAPHICS_READY, FunctionFunctor<Event*>(&onGraphicsReady));
     GlobalEvents::addEventListener(GlobalEventIds::RESTORE_GPU_RESOURCES, FunctionFunctor<>(&onRestoreGpuResources));
     GlobalEvents::addEventListener(GlobalEventIds::RELEASE_GPU_RESOURCES, FunctionFunctor<>(&onReleaseGpuResources));
@@ -42,7 +42,7 @@ void addListeners() {
     setFinalRenderStartHook(&ensureSharedQuadIndexBuffer);
 }
 
-void removeListeners() {
+void removeSharedQuadIndicesListeners() {
     setFinalRenderStartHook(nullptr);
     graphicsBootEvents().removeEventListener(GraphicsBootEvents::GRAPHICS_READY,
                                              FunctionFunctor<Event*>(&onGraphicsReady));
@@ -51,7 +51,7 @@ void removeListeners() {
     GlobalEvents::removeEventListener(GlobalEventIds::RELEASE_RESOURCES, FunctionFunctor<>(&onReleaseGpuResources));
 }
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addSharedQuadIndicesListeners, removeSharedQuadIndicesListeners);
 
 }  // namespace
 
@@ -68,7 +68,7 @@ KdIndexBuffer* sharedQuadIndexBuffer() {
     return sharedBuffer;
 }
 
-int32_t sharedQuadIndexCount() { return sharedQuadIndexBuffer() ? sharedQuads : 0; }
+int32_t sharedQuadIndexCount() { return sharedQuadIndexBuffer() ? builtQuads : 0; }
 
 void createSharedQuadIndexBuffer() {
     // Only while a particle system exists: a renderer without particles
@@ -89,7 +89,7 @@ void createSharedQuadIndexBuffer() {
     fillSharedQuadIndices(indices, quads);
     sharedBuffer = buffer;
     sharedBufferId = buffer->registryId;
-    sharedQuads = quads;
+    builtQuads = quads;
 }
 
 void releaseSharedQuadIndexBuffer() {
@@ -111,7 +111,7 @@ void ensureSharedQuadIndexBuffer() {
     KdIndexBuffer* buffer = sharedQuadIndexBuffer();
     if (!buffer) return;
     for (ParticleSystem* s = ParticleSystem::firstSystem(); s; s = s->nextSystem) s->reattachIndexBuffer();
-    TextField::useSharedQuadIndices(buffer, sharedQuads, nullptr);
+    TextField::useSharedQuadIndices(buffer, builtQuads, nullptr);
 }
 
 }  // namespace keld

@@ -16,7 +16,7 @@ namespace keld {
 namespace {
 
 constexpr float kDegrees = 3.14159265358979f / 180.0f;
-constexpr float kByteToUnit = 0.003921569f;
+constexpr float kLightUniformsByteToUnit = 0.003921569f;
 constexpr float kNoCone = -100.0f;
 constexpr float kNoCutOff = 100.0f;
 // Fade ranges narrower than this fall off as a step instead of dividing by
@@ -214,7 +214,7 @@ void Light::fillUniformRecord(uint8_t* record) const {
     const float d = diffuseStrength * brightness * (graphics ? graphics->lightIntensityScale : 1.0f);
     const float vector[4] = {uniforms.vector[0], uniforms.vector[1], uniforms.vector[2],
                              type_ == Directional ? 0.0f : 1.0f};
-    const float colour[4] = {color[0] * kByteToUnit, color[1] * kByteToUnit, color[2] * kByteToUnit, 0.0f};
+    const float colour[4] = {color[0] * kLightUniformsByteToUnit, color[1] * kLightUniformsByteToUnit, color[2] * kLightUniformsByteToUnit, 0.0f};
     const float terms[4] = {ambientStrength * d, (1.0f - ambientStrength) * d, specularStrength * brightness, 0.0f};
     float spot[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     if (type_ == Spot) std::memcpy(spot, uniforms.spot, sizeof spot);

@@ -17,7 +17,7 @@ namespace keld {
 
 namespace {
 
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
+constexpr float kLightVolumeMeshesDegrees = 3.14159265358979f / 180.0f;
 
 struct Writer {
     uint16_t* indices;
@@ -39,9 +39,9 @@ void buildSphere(Writer& w, float* v) {
     };
     vertex(0.0f, -g, 0.0f);
     for (int j = 1; j <= 9; ++j) {
-        const float lat = float(18 * j - 90) * kDegrees;
+        const float lat = float(18 * j - 90) * kLightVolumeMeshesDegrees;
         for (int i = 0; i < 10; ++i) {
-            const float lon = float(36 * i) * kDegrees;
+            const float lon = float(36 * i) * kLightVolumeMeshesDegrees;
             vertex(-std::sin(lon) * std::cos(lat) * g, std::sin(lat) * g, std::cos(lon) * std::cos(lat) * g);
         }
     }
@@ -62,7 +62,7 @@ void buildCone(Writer& w, float* v) {
     const float fixed[6] = {0, 0, 0, 0, 0, -1};
     std::memcpy(v, fixed, sizeof fixed);
     for (int i = 0; i < 20; ++i) {
-        const float a = 18.0f * float(i + 1) * kDegrees;
+        const float a = 18.0f * float(i + 1) * kLightVolumeMeshesDegrees;
         v[6 + 3 * i] = r * std::sin(a);
         v[7 + 3 * i] = r * std::cos(a);
         v[8 + 3 * i] = -1.0f;
@@ -115,14 +115,14 @@ void onReleaseGpuResources() {
 
 void onReleaseResources() { LightVolumeMeshes::shared().release(); }
 
-void addListeners() {
+void addLightVolumeMeshesListeners() {
     graphicsBootEvents().addEventListener(GraphicsBootEvents::GRAPHICS_READY, FunctionFunctor<Event*>(&onGraphicsReady));
     GlobalEvents::addEventListener(GlobalEventIds::RESTORE_GPU_RESOURCES, FunctionFunctor<>(&onRestoreGpuResources));
     GlobalEvents::addEventListener(GlobalEventIds::RELEASE_GPU_RESOURCES, FunctionFunctor<>(&onReleaseGpuResources));
     GlobalEvents::addEventListener(GlobalEventIds::RELEASE_RESOURCES, FunctionFunctor<>(&onReleaseResources));
 }
 
-void removeListeners() {
+void removeLightVolumeMeshesListeners() {
     graphicsBootEvents().removeEventListener(GraphicsBootEvents::GRAPHICS_READY,
                                              FunctionFunctor<Event*>(&onGraphicsReady));
     GlobalEvents::removeEventListener(GlobalEventIds::RESTORE_GPU_RESOURCES, FunctionFunctor<>(&onRestoreGpuResources));
@@ -132,7 +132,7 @@ void removeListeners() {
 
 }  // namespace
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addLightVolumeMeshesListeners, removeLightVolumeMeshesListeners);
 
 void LightVolumeMeshes::build(uint16_t indices[kIndexCount], float vertices[kVertexFloats]) {
     Writer w{indices};

@@ -13,16 +13,16 @@ std::atomic<IMediaPlayer*> installedPlayer{nullptr};
 
 void onTestInterfaces(Event*) { IMediaPlayer::defaultPlayer(); }
 
-void addListeners() {
+void addIMediaPlayerListeners() {
     IMediaPlayer::defaultPlayer();
     GlobalEvents::addEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<Event*>(&onTestInterfaces));
 }
 
-void removeListeners() {
+void removeIMediaPlayerListeners() {
     GlobalEvents::removeEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<Event*>(&onTestInterfaces));
 }
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addIMediaPlayerListeners, removeIMediaPlayerListeners);
 
 }  // namespace
 

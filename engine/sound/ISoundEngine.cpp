@@ -17,18 +17,18 @@ namespace {
 // Null while the default is current.
 std::atomic<ISoundEngine*> installedEngine{nullptr};
 
-void onTestInterfaces(Event*) { ISoundEngine::defaultEngine(); }
+void onISoundEngineTestInterfaces(Event*) { ISoundEngine::defaultEngine(); }
 
-void addListeners() {
+void addISoundEngineListeners() {
     ISoundEngine::defaultEngine();
-    GlobalEvents::addEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<Event*>(&onTestInterfaces));
+    GlobalEvents::addEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<Event*>(&onISoundEngineTestInterfaces));
 }
 
-void removeListeners() {
-    GlobalEvents::removeEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<Event*>(&onTestInterfaces));
+void removeISoundEngineListeners() {
+    GlobalEvents::removeEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<Event*>(&onISoundEngineTestInterfaces));
 }
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addISoundEngineListeners, removeISoundEngineListeners);
 
 }  // namespace
 

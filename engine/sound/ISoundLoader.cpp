@@ -15,18 +15,18 @@ namespace {
 // Null while the default is current.
 std::atomic<ISoundLoader*> installedLoader{nullptr};
 
-void onTestInterfaces(Event*) { ISoundLoader::defaultLoader(); }
+void onISoundLoaderTestInterfaces(Event*) { ISoundLoader::defaultLoader(); }
 
-void addListeners() {
+void addISoundLoaderListeners() {
     ISoundLoader::defaultLoader();
-    GlobalEvents::addEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<Event*>(&onTestInterfaces));
+    GlobalEvents::addEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<Event*>(&onISoundLoaderTestInterfaces));
 }
 
-void removeListeners() {
-    GlobalEvents::removeEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<Event*>(&onTestInterfaces));
+void removeISoundLoaderListeners() {
+    GlobalEvents::removeEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<Event*>(&onISoundLoaderTestInterfaces));
 }
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addISoundLoaderListeners, removeISoundLoaderListeners);
 
 }  // namespace
 

@@ -21,13 +21,13 @@ namespace {
 
 void onPostUpdate() { SoundManager::postUpdate(); }
 
-void addListeners() { GlobalEvents::addEventListener(GlobalEvents::POST_UPDATE, FunctionFunctor<>(&onPostUpdate)); }
+void addSoundManagerListeners() { GlobalEvents::addEventListener(GlobalEvents::POST_UPDATE, FunctionFunctor<>(&onPostUpdate)); }
 
-void removeListeners() {
+void removeSoundManagerListeners() {
     GlobalEvents::removeEventListener(GlobalEvents::POST_UPDATE, FunctionFunctor<>(&onPostUpdate));
 }
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addSoundManagerListeners, removeSoundManagerListeners);
 
 bool suspended() { return SoundManager::suspendCount.load() > 0; }
 

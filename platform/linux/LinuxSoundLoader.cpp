@@ -30,17 +30,17 @@ std::string withExtension(const std::string& name, const char* extension) {
 void installLoader() { setSoundLoader(new LinuxSoundLoader()); }
 void removeLoader() { resetSoundLoader(); }
 
-void addListeners() {
+void addLinuxSoundLoaderListeners() {
     GlobalEvents::addEventListener(GlobalEvents::INITIALIZE_INTERFACES, FunctionFunctor<>(&installLoader));
     GlobalEvents::addEventListener(GlobalEvents::QUIT, FunctionFunctor<>(&removeLoader));
 }
 
-void removeListeners() {
+void removeLinuxSoundLoaderListeners() {
     GlobalEvents::removeEventListener(GlobalEvents::INITIALIZE_INTERFACES, FunctionFunctor<>(&installLoader));
     GlobalEvents::removeEventListener(GlobalEvents::QUIT, FunctionFunctor<>(&removeLoader));
 }
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addLinuxSoundLoaderListeners, removeLinuxSoundLoaderListeners);
 
 }  // namespace
 

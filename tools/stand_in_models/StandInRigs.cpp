@@ -78,7 +78,7 @@ std::string sideFile(const std::string& material, const std::string& texture, co
            "\n";
 }
 
-std::string range(const char* name, int start, int end) {
+std::string rigRange(const char* name, int start, int end) {
     return build::text(name, build::text("start", std::to_string(start)) + build::text("end", std::to_string(end)));
 }
 
@@ -159,15 +159,15 @@ std::string figureSideFile(const std::string& texture) {
     const std::string sets = build::text("texture", texture);
     return build::text("model", build::text("materialSets", build::materialMarkup("crate", texture)) +
                                     build::text("textureSets", sets + sets + sets) +
-                                    build::text("animations", range("walk", 10, 20) + range("back", 20, 10) +
-                                                                  range("full", 0, 30))) +
+                                    build::text("animations", rigRange("walk", 10, 20) + rigRange("back", 20, 10) +
+                                                                  rigRange("full", 0, 30))) +
            "\n";
 }
 
 std::vector<std::pair<std::string, std::string>> standInRigFiles() {
     std::vector<std::pair<std::string, std::string>> files;
     const std::string rigSide =
-        sideFile("skin", "tube.png", range("walk", 0, 20) + range("idle", 21, 40) + range("attack", 41, 60));
+        sideFile("skin", "tube.png", rigRange("walk", 0, 20) + rigRange("idle", 21, 40) + rigRange("attack", 41, 60));
     const std::pair<std::unique_ptr<Rkm2Collection>, std::string> models[] = {
         {frameFigure(), figureSideFile("box.png")},
         {frameFigure(true), figureSideFile("box.png")},

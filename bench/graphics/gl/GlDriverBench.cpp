@@ -88,14 +88,14 @@ uint64_t stateWord(const Draw& d) {
 }
 
 // The GL objects both loops draw with.
-struct Scene {
+struct GlDriverBenchScene {
     GLuint programs[2];
     GLint worldLocations[2];
     GLuint textures[2];
     GLuint vertexBuffer, uniformBuffer;
     std::vector<Draw> draws = drawSequence();
 
-    Scene() {
+    GlDriverBenchScene() {
         keld::GlFunctions& g = gl();
         programs[0] = program("vec4(1.0)");
         programs[1] = program("vec4(0.5)");
@@ -119,7 +119,7 @@ struct Scene {
         g.glBufferData(GL_UNIFORM_BUFFER, kDraws * 256, nullptr, GL_DYNAMIC_DRAW);
         g.glBindBuffer(GL_UNIFORM_BUFFER, 0);
     }
-    ~Scene() {
+    ~GlDriverBenchScene() {
         keld::GlFunctions& g = gl();
         g.glUseProgram(0);
         for (GLuint p : programs) g.glDeleteProgram(p);
@@ -133,7 +133,7 @@ void BM_GlDrawSequenceDriver(benchmark::State& state) {
     if (!mesaContext()) return state.SkipWithError("no OpenGL ES context");
     keld::GraphicsDriver_Gl* driver = keld::test::startGlBackEnd(30);
     {
-        Scene scene;
+        GlDriverBenchScene scene;
         keld::test::GlTestTexture textures[2] = {{keld::KdTexture::kKind2D, scene.textures[0], true},
                                                  {keld::KdTexture::kKind2D, scene.textures[1], true}};
         std::unique_ptr<keld::KdShaderUniformLinker> worlds[2];
@@ -174,7 +174,7 @@ BENCHMARK(BM_GlDrawSequenceDriver)->Unit(benchmark::kMicrosecond);
 // draw before, the calls made only on a change.
 void BM_GlDrawSequenceRawGl(benchmark::State& state) {
     if (!mesaContext()) return state.SkipWithError("no OpenGL ES context");
-    Scene scene;
+    GlDriverBenchScene scene;
     keld::GlFunctions& g = gl();
     g.glEnable(GL_SCISSOR_TEST);
     g.glScissor(0, 0, 1, 1);

@@ -22,7 +22,7 @@ std::string readBundleFile(const char* name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-const std::string& benchText() {
+const std::string& benchGlslPrefixBenchText() {
     static const std::string text = [] {
         keld::File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
         keld::setGraphicsApi(keld::kGraphicsApiOpenGlEs, 20);
@@ -41,7 +41,7 @@ const std::string& benchText() {
 
 template <void (*Strip)(char*, char*, int)>
 void run(benchmark::State& state) {
-    const std::string& text = benchText();
+    const std::string& text = benchGlslPrefixBenchText();
     std::string copy;
     for (auto _ : state) {
         copy = text;

@@ -3,7 +3,7 @@
 // the forward pass with bloom: the ratio of the two is the deferred frame's
 // CPU cost. The queues and the light draw nothing themselves, so what is
 // measured is the pass: its binds, full-screen draws, key look-ups and the
-// post-effect buffer. Run on the recording back end, whose every built-in
+// post-effect buffer. DeferredFrameBenchRun on the recording back end, whose every built-in
 // shader builds (the deferred shaders are not in the bundle this bench links
 // against, and a shader that does not build skips its draw).
 #include <benchmark/benchmark.h>
@@ -38,23 +38,23 @@ struct Queue : keld::RenderQueueOrderedBatch {
     void render(bool, bool) override {}
 };
 
-struct Light : keld::RenderLight {
+struct DeferredLight : keld::RenderLight {
     void countRecords(keld::LightRecordCount&) const override {}
     void writeRecords(uint8_t*&, uint8_t*&) override {}
 };
 
-struct Layer : keld::LayerSlot, keld::RenderLayer {
-    Light sun;
+struct DeferredLayer : keld::LayerSlot, keld::RenderLayer {
+    DeferredLight sun;
     int lightCount() const override { return 1; }
     keld::RenderLight* light(int) override { return &sun; }
 };
 
-struct Run {
+struct DeferredFrameBenchRun {
     keld::RenderCamera camera;
     Queue scene{&camera}, after{&camera}, top{&camera}, ui{&camera};
-    Layer layer;
+    DeferredLayer layer;
     std::unique_ptr<keld::KeldApplication> app;
-    Run() {
+    DeferredFrameBenchRun() {
         keld::resetDeviceValues();
         keld::startRecordingGraphics(keld::RecordingProfile::MesaEs3, 1280, 720);
         for (const char* name : {"Blur", "Ssao"}) {
@@ -70,7 +70,7 @@ struct Run {
         app = std::make_unique<keld::KeldApplication>();
         app->set3DLayer(&layer);
     }
-    ~Run() {
+    ~DeferredFrameBenchRun() {
         app->set3DLayer(nullptr);
         app.reset();
         keld::stopRecordingGraphics();
@@ -96,7 +96,7 @@ void frames(benchmark::State& state, keld::RenderPass& pass) {
 }
 
 void BM_ForwardFrameWithBloom(benchmark::State& state) {
-    Run run;
+    DeferredFrameBenchRun run;
     {
         keld::RenderPassForwardLighting pass;
         run.attach(pass);
@@ -109,7 +109,7 @@ BENCHMARK(BM_ForwardFrameWithBloom);
 
 // range(0): 1 with framebuffer fetch, 0 with the G-buffer as textures.
 void BM_DeferredFrameWithAllEffects(benchmark::State& state) {
-    Run run;
+    DeferredFrameBenchRun run;
     keld::graphicsCapabilities.hasFramebufferFetch = state.range(0) != 0;
     {
         keld::RenderPassDeferredLighting pass;

@@ -19,7 +19,7 @@ namespace {
 
 using namespace keld;
 
-using Frame = std::array<InputEvent, InputActionController::kFrameCapacity>;
+using InputActionControllerBenchFrame = std::array<InputEvent, InputActionController::kFrameCapacity>;
 
 const void* const kOther = reinterpret_cast<const void*>(0x100);
 
@@ -36,7 +36,7 @@ InputActionController& stackedController() {
 
 // Keys and pointer records first, then the pad's: one change of input device
 // a frame each way, as when a player picks the pad up.
-void fillFrame(Frame& frame) {
+void fillFrame(InputActionControllerBenchFrame& frame) {
     for (int i = 0; i < InputActionController::kFrameCapacity; ++i) {
         InputEvent& e = frame[i];
         if (i < 110) {
@@ -54,7 +54,7 @@ void fillFrame(Frame& frame) {
 
 void BM_ProcessFrameEvents(benchmark::State& state) {
     InputActionController& c = stackedController();
-    Frame source{}, frame{};
+    InputActionControllerBenchFrame source{}, frame{};
     fillFrame(source);
     for (auto _ : state) {
         for (int i = 0; i < InputActionController::kFrameCapacity; ++i) frame[i] = source[i];
@@ -92,7 +92,7 @@ void BM_ProcessFrameEvents_FlatTablePeer(benchmark::State& state) {
             }
         }
     }
-    Frame source{}, frame{};
+    InputActionControllerBenchFrame source{}, frame{};
     fillFrame(source);
     for (auto _ : state) {
         for (int i = 0; i < InputActionController::kFrameCapacity; ++i) frame[i] = source[i];

@@ -26,10 +26,10 @@ constexpr int kSkeletons = 100;
 constexpr int kBones = 60;
 constexpr int kFrames = 90;
 
-struct Scene {
+struct PoseBenchScene {
     std::vector<AnimationSet*> sets;
     BoneGroup group;
-    std::vector<std::unique_ptr<BoneController>> controllers;
+    std::vector<std::unique_ptr<keld::animation::BoneController>> controllers;
     // Per skeleton: the animations' sets and phases, the fade's weight (-1: no fade).
     struct Skeleton {
         int from = 0, to = 0;
@@ -40,7 +40,7 @@ struct Scene {
     std::vector<std::vector<Rotation>> packed;
     std::vector<std::vector<Float3>> packedRoots;
 
-    Scene() {
+    PoseBenchScene() {
         resetAnimationSets();
         for (int s = 0; s < 2; ++s) {
             keld::standin::AnimFile file;
@@ -54,7 +54,7 @@ struct Scene {
             }
             const std::string name = "pose_bench" + std::to_string(s);
             readAnimationSetFrom(name + ".anim", keld::standin::writeAnimFile(file), nullptr);
-            AnimationSet* set = findAnimationSet(name);
+            AnimationSet* set = keld::animation::findAnimationSet(name);
             set->defineAnimation("move", 0, kFrames - 1);
             finishAnimationSet(*set);
             sets.push_back(set);
@@ -66,12 +66,12 @@ struct Scene {
         }
         group.members.assign(size_t(boneNameCount()), false);
         for (int b = 0; b < kBones; ++b) {
-            const int32_t id = registerBoneName("bone" + std::to_string(b));
+            const int32_t id = keld::animation::registerBoneName("bone" + std::to_string(b));
             group.members[size_t(id)] = true;
             group.bones.push_back(uint32_t(id) | (uint32_t(b) << 16));
         }
         for (int k = 0; k < kSkeletons; ++k) {
-            auto controller = std::make_unique<BoneController>(nullptr, "pose_bench0.rkm");
+            auto controller = std::make_unique<keld::animation::BoneController>(nullptr, "pose_bench0.rkm");
             Skeleton skeleton;
             skeleton.from = k % 2;
             controller->play("pose_bench" + std::to_string(skeleton.from) + "#move", 0.0f, 0.0f);
@@ -91,14 +91,14 @@ struct Scene {
             controllers.push_back(std::move(controller));
         }
     }
-    ~Scene() {
+    ~PoseBenchScene() {
         controllers.clear();
         resetAnimationSets();
     }
 };
 
 void BM_PoseEvaluate(benchmark::State& state) {
-    Scene scene;
+    PoseBenchScene scene;
     float pose[256][4];
     uint32_t stamps[256] = {};
     uint32_t stamp = 0;
@@ -123,10 +123,10 @@ Float3 flatRoot(const std::vector<Float3>& roots, float phase) {
 
 // The same maths over packed keys: no timeline, no groups, no buffers.
 void BM_PoseFlatLoop(benchmark::State& state) {
-    Scene scene;
+    PoseBenchScene scene;
     float pose[256][4];
     for (auto _ : state) {
-        for (const Scene::Skeleton& s : scene.skeletons) {
+        for (const PoseBenchScene::Skeleton& s : scene.skeletons) {
             const FrameKeys a = selectFrames(kFrames - 1, s.fromPhase);
             const Rotation* a0 = &scene.packed[size_t(s.from)][size_t(a.first) * kBones];
             const Rotation* a1 = &scene.packed[size_t(s.from)][size_t(a.second) * kBones];
@@ -163,7 +163,7 @@ glm::quat shorterLerp(const glm::quat& a, const glm::quat& b, float t) {
 
 // The flat loop with glm's quaternion lerp on the same keys.
 void BM_PoseGlmLerp(benchmark::State& state) {
-    Scene scene;
+    PoseBenchScene scene;
     std::vector<std::vector<glm::quat>> keys;
     for (const auto& set : scene.packed) {
         keys.emplace_back();
@@ -171,7 +171,7 @@ void BM_PoseGlmLerp(benchmark::State& state) {
     }
     std::array<glm::quat, kBones> pose;
     for (auto _ : state) {
-        for (const Scene::Skeleton& s : scene.skeletons) {
+        for (const PoseBenchScene::Skeleton& s : scene.skeletons) {
             const FrameKeys a = selectFrames(kFrames - 1, s.fromPhase);
             const glm::quat* a0 = &keys[size_t(s.from)][size_t(a.first) * kBones];
             const glm::quat* a1 = &keys[size_t(s.from)][size_t(a.second) * kBones];

@@ -27,11 +27,11 @@ namespace {
 
 using namespace keld;
 
-constexpr int kModels = 100;
-constexpr int kBones = 60;
-constexpr int kFrames = 90;
+constexpr int kModelSkinningBenchModels = 100;
+constexpr int kModelSkinningBenchBones = 60;
+constexpr int kModelSkinningBenchFrames = 90;
 
-void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+void writeModelSkinningBenchFile(const std::filesystem::path& path, const std::string& bytes) {
     if (std::FILE* f = std::fopen(path.string().c_str(), "wb")) {
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
@@ -44,25 +44,25 @@ struct SkinnedScene {
 
     SkinnedScene() {
         std::filesystem::create_directories(dir);
-        writeFile(dir / "chain60.rkm2", standin::boneChain(kBones)->writeToBytes());
-        writeFile(dir / "chain60.xml",
-                  "<model><animations><move><start>0</start><end>" + std::to_string(kFrames - 1) +
+        writeModelSkinningBenchFile(dir / "chain60.rkm2", standin::boneChain(kModelSkinningBenchBones)->writeToBytes());
+        writeModelSkinningBenchFile(dir / "chain60.xml",
+                  "<model><animations><move><start>0</start><end>" + std::to_string(kModelSkinningBenchFrames - 1) +
                       "</end></move></animations></model>\n");
         standin::AnimFile file;
-        for (int b = 0; b < kBones; ++b) file.bones.push_back({"b" + std::to_string(b), "b" + std::to_string(b)});
-        for (int f = 0; f < kFrames; ++f) {
+        for (int b = 0; b < kModelSkinningBenchBones; ++b) file.bones.push_back({"b" + std::to_string(b), "b" + std::to_string(b)});
+        for (int f = 0; f < kModelSkinningBenchFrames; ++f) {
             file.angles.emplace_back();
-            for (int b = 0; b < kBones; ++b) file.angles.back().push_back({float(f), float(b * 3 - f), float(b)});
+            for (int b = 0; b < kModelSkinningBenchBones; ++b) file.angles.back().push_back({float(f), float(b * 3 - f), float(b)});
             file.rootOffsets.push_back({float(f) * 0.01f, 0, 0});
         }
-        writeFile(dir / "chain60.anim", standin::writeAnimFile(file));
+        writeModelSkinningBenchFile(dir / "chain60.anim", standin::writeAnimFile(file));
         File::setResourceRoot("");
         File::setResourceRoot(dir.string() + "/");
         resetDeviceValues();
         startRecordingGraphics(RecordingProfile::MesaEs3, 640, 480);
         animation::resetAnimationSets();
         animation::loadAnimationSets();
-        for (int k = 0; k < kModels; ++k) {
+        for (int k = 0; k < kModelSkinningBenchModels; ++k) {
             models.push_back(std::make_unique<Model>("chain60.rkm2"));
             models.back()->playAnimation("move", float(k % 10) * 0.1f);
         }

@@ -7,7 +7,7 @@
 namespace keld {
 namespace {
 
-std::atomic<Clock*> installed{nullptr};
+std::atomic<Clock*> installedClock{nullptr};
 
 Clock& realClock() {
     static auto* clock = new RealClock;  // never destroyed: threads may read it during exit
@@ -67,11 +67,11 @@ void FakeClock::setWallMicroseconds(int64_t microseconds) {
 }
 
 Clock& processClock() {
-    Clock* c = installed.load(std::memory_order_acquire);
+    Clock* c = installedClock.load(std::memory_order_acquire);
     return c ? *c : realClock();
 }
 
-void setProcessClock(Clock* clock) { installed.store(clock, std::memory_order_release); }
+void setProcessClock(Clock* clock) { installedClock.store(clock, std::memory_order_release); }
 
 TimeOfDay getTimeOfDay() {
     const int64_t us = processClock().wallMicroseconds();

@@ -7,7 +7,7 @@ namespace keld {
 
 namespace {
 
-inline std::uint32_t rotl(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+inline std::uint32_t rotateLeft(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 // Blocks are read little-endian whatever the host, so hashes match across machines.
 inline std::uint32_t readBlock(const std::uint8_t* p) {
@@ -30,10 +30,10 @@ std::uint32_t murmurHash3(const void* bytes, std::size_t length, std::uint32_t s
     for (std::size_t i = 0; i < blocks; ++i) {
         std::uint32_t k = readBlock(data + i * 4);
         k *= kC1;
-        k = rotl(k, 15);
+        k = rotateLeft(k, 15);
         k *= kC2;
         h ^= k;
-        h = rotl(h, 13);
+        h = rotateLeft(h, 13);
         h = h * 5 + 0xe6546b64;
     }
 
@@ -49,7 +49,7 @@ std::uint32_t murmurHash3(const void* bytes, std::size_t length, std::uint32_t s
         case 1:
             k ^= tail[0];
             k *= kC1;
-            k = rotl(k, 15);
+            k = rotateLeft(k, 15);
             k *= kC2;
             h ^= k;
     }

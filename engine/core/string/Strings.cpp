@@ -10,7 +10,7 @@ namespace keld {
 
 namespace {
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 bool isUpperAscii(char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -220,7 +220,7 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 
 std::string toLowerCase(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = lowerAscii(c);
+    for (char& c : out) c = asciiLower(c);
     return out;
 }
 

@@ -9,7 +9,7 @@ namespace keld {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -22,7 +22,7 @@ int readInt(std::string_view text, bool allowPlus) {
         ++i;
     }
     int64_t value = 0;
-    for (; i < text.size() && isDigit(text[i]); ++i) {
+    for (; i < text.size() && isDecimalDigit(text[i]); ++i) {
         if (value <= int64_t(INT_MAX) + 1) value = value * 10 + (text[i] - '0');
     }
     if (negative) value = -value;
@@ -107,7 +107,7 @@ bool isNumber(std::string_view text) {
     bool point = false;
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (isDigit(c)) {
+        if (isDecimalDigit(c)) {
             digit = true;
         } else if (c == '.' && !point) {
             point = true;

@@ -113,7 +113,7 @@ void onReleaseGpuResources() {
     gpuResourcesReleased = true;
 }
 
-void addListeners() {
+void addSpriteListeners() {
     GlobalEvents::addEventListener(GlobalEventIds::RESTORE_GPU_RESOURCES,
                                    FunctionFunctor<>(&Sprite::createSharedIndexBuffer));
     GlobalEvents::addEventListener(GlobalEventIds::RELEASE_GPU_RESOURCES, FunctionFunctor<>(&onReleaseGpuResources));
@@ -121,7 +121,7 @@ void addListeners() {
                                    FunctionFunctor<>(&Sprite::releaseSharedIndexBuffer));
 }
 
-void removeListeners() {
+void removeSpriteListeners() {
     GlobalEvents::removeEventListener(GlobalEventIds::RESTORE_GPU_RESOURCES,
                                       FunctionFunctor<>(&Sprite::createSharedIndexBuffer));
     GlobalEvents::removeEventListener(GlobalEventIds::RELEASE_GPU_RESOURCES, FunctionFunctor<>(&onReleaseGpuResources));
@@ -129,7 +129,7 @@ void removeListeners() {
                                       FunctionFunctor<>(&Sprite::releaseSharedIndexBuffer));
 }
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addSpriteListeners, removeSpriteListeners);
 
 // A numeric key counts only when present with text.
 const Data* numeric(const Data& node, const char* key) {

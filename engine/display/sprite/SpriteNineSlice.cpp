@@ -14,7 +14,7 @@ namespace keld {
 
 namespace {
 
-bool textureLoaded(const DisplayObject& o) { return o.texture && o.textureAlive.get() && o.texture->isReady(); }
+bool nineSliceTextureLoaded(const DisplayObject& o) { return o.texture && o.textureAlive.get() && o.texture->isReady(); }
 
 }  // namespace
 
@@ -91,7 +91,7 @@ void Sprite::setNineSliceInsets(float top, float right, float bottom, float left
 }
 
 void Sprite::setNineSlice(float top, float right, float bottom, float left) {
-    if (!textureLoaded(*this)) return;
+    if (!nineSliceTextureLoaded(*this)) return;
     top = std::max(top, 1.0f);
     right = std::max(right, 1.0f);
     bottom = std::max(bottom, 1.0f);
@@ -167,7 +167,7 @@ void Sprite::rebuildNineSlice(bool switching) {
     }
     if (untextured) {
         if (texCoords->count != 16) texCoords->allocate(16);
-    } else if (uvsDirty && textureLoaded(*this)) {
+    } else if (uvsDirty && nineSliceTextureLoaded(*this)) {
         uvsDirty = false;
         const float s = texture->scale;
         const float tw = float(texture->uvWidth), th = float(texture->uvHeight);
@@ -210,7 +210,7 @@ void Sprite::updateGeometry() {
         p[9] = width;    // vertex 3 x
         ++positions->changeCount;
     }
-    if (!textureLoaded(*this) || untextured) return;
+    if (!nineSliceTextureLoaded(*this) || untextured) return;
     if (tiled) {
         float extentU, extentV;
         if (tileCountX > 0 || tileCountY > 0) {

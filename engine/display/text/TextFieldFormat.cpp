@@ -31,8 +31,8 @@ int defaultFontSlot(std::string_view piece) {
 }
 
 // A plain conversion: leading digits as far as they go, 0 for none.
-int toInt(std::string_view piece) { return std::atoi(std::string(piece).c_str()); }
-float toFloat(std::string_view piece) { return std::strtof(std::string(piece).c_str(), nullptr); }
+int leadingInt(std::string_view piece) { return std::atoi(std::string(piece).c_str()); }
+float leadingFloat(std::string_view piece) { return std::strtof(std::string(piece).c_str(), nullptr); }
 
 // A key counts only when present with text.
 const Data* valued(const Data& node, std::string_view key) {
@@ -75,7 +75,7 @@ void TextField::setFormat(const std::string& format) {
         rest.remove_prefix(comma + 1);
     }
     const int slot = defaultFontSlot(pieces[0]);
-    setFont(slot >= 0 ? getDefaultFont(slot) : std::string(pieces[0]), toInt(pieces[1]), 8, 9);
+    setFont(slot >= 0 ? getDefaultFont(slot) : std::string(pieces[0]), leadingInt(pieces[1]), 8, 9);
     if (count > 2 && !pieces[2].empty()) {
         switch (pieces[2][0]) {
             case 'r': case 'R': alignX = 3; break;
@@ -84,14 +84,14 @@ void TextField::setFormat(const std::string& format) {
             default: break;
         }
     }
-    if (count > 3) lineSpacing = toFloat(pieces[3]);
+    if (count > 3) lineSpacing = leadingFloat(pieces[3]);
     if (count > 4) {
         std::string alphaText(pieces[4]);
         const size_t before = alphaText.size();
         alphaText.erase(std::remove_if(alphaText.begin(), alphaText.end(), [](char c) { return c == 'r' || c == 'R'; }),
                         alphaText.end());
         const float offsetX = alphaText.size() != before ? 1.0f : -1.0f;
-        setShadow(0, toFloat(alphaText), offsetX, -1.0f);
+        setShadow(0, leadingFloat(alphaText), offsetX, -1.0f);
     }
 }
 
@@ -145,7 +145,7 @@ void TextField::applyAttributes(const Data& node) {
         // Red, green, blue as far as given.
         for (int channel = 2; channel >= 0 && !rest.empty(); --channel) {
             const size_t comma = rest.find(',');
-            color[channel] = uint8_t(toInt(rest.substr(0, comma)));
+            color[channel] = uint8_t(leadingInt(rest.substr(0, comma)));
             if (comma == std::string_view::npos) break;
             rest.remove_prefix(comma + 1);
         }

@@ -49,7 +49,7 @@ void onInputDeviceChanged() {
     }
 }
 
-void addListeners() {
+void addTextFieldModuleListeners() {
     installTextStyleFontProvider();
     GlobalEvents::addEventListener(GlobalEventIds::LANGUAGE_CHANGED, FunctionFunctor<>(&onLanguageTextsChanged));
     GlobalEvents::addEventListener(GlobalEventIds::LANGUAGE_FONTS_CHANGED_LATE,
@@ -57,7 +57,7 @@ void addListeners() {
     GlobalEvents::addEventListener(GlobalEventIds::INPUT_DEVICE_CHANGED, FunctionFunctor<>(&onInputDeviceChanged));
 }
 
-void removeListeners() {
+void removeTextFieldModuleListeners() {
     GlobalEvents::removeEventListener(GlobalEventIds::LANGUAGE_CHANGED, FunctionFunctor<>(&onLanguageTextsChanged));
     GlobalEvents::removeEventListener(GlobalEventIds::LANGUAGE_FONTS_CHANGED_LATE,
                                       FunctionFunctor<>(&onLanguageFontsChangedLate));
@@ -77,7 +77,7 @@ enum SavedFontKind : uint8_t {
 
 }  // namespace
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addTextFieldModuleListeners, removeTextFieldModuleListeners);
 
 void TextField::saveFontForLanguageChange() {
     if (isGlyphOverlay) return;

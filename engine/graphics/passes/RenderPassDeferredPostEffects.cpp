@@ -26,12 +26,12 @@ namespace keld {
 
 namespace {
 
-constexpr uint32_t kUsageSampledTarget = KdTexture::kUsageSampled | KdTexture::kUsageRenderTarget;
+constexpr uint32_t kDeferredPostEffectsUsageSampledTarget = KdTexture::kUsageSampled | KdTexture::kUsageRenderTarget;
 
 constexpr int kSsaoShader = 4;
 constexpr int kBlurShader = IGraphics::kBlurShader;
-constexpr int kShadowMapMode = 2;
-constexpr uint64_t kKeyGBufferFetch = uint64_t(1) << 59;
+constexpr int kDeferredPostEffectsShadowMapMode = 2;
+constexpr uint64_t kDeferredPostEffectsKeyGBufferFetch = uint64_t(1) << 59;
 constexpr uint64_t kExtGBuffer24BitDepth = uint64_t(1) << 0;
 constexpr uint64_t kExtGBufferFetchPacked = uint64_t(1) << 4;
 constexpr uint64_t kBloomUseAlpha = uint64_t(1) << 12;
@@ -47,7 +47,7 @@ constexpr float kMaxDofKernelRadius = 22.0f;
 uint16_t side(float value) { return uint16_t(std::clamp(value, 0.0f, 65535.0f)); }
 
 void define(KdTexture* texture, uint8_t format, float width, float height) {
-    if (texture) texture->setup(kUsageSampledTarget, KdTexture::kKind2D, format, side(width), side(height), 1, 0);
+    if (texture) texture->setup(kDeferredPostEffectsUsageSampledTarget, KdTexture::kKind2D, format, side(width), side(height), 1, 0);
 }
 
 float inverseSide(const KdTexture* texture, bool height) {
@@ -311,10 +311,10 @@ bool RenderPassDeferredLighting::runAmbientOcclusion(KdTexture* scene) {
     IGraphics* graphics = graphicsInstance();
     aoRan_ = 1;
     const bool full = ambientOcclusionDownscale >= kFullSizeDownscale;
-    uint64_t word0 = fetch_ ? kKeyGBufferFetch : 0;
+    uint64_t word0 = fetch_ ? kDeferredPostEffectsKeyGBufferFetch : 0;
     uint64_t word1 = 0;
     if (packed_) word1 |= kExtGBufferFetchPacked;
-    if (fetch_ && graphics->shadowsMode == kShadowMapMode) word1 |= kExtGBuffer24BitDepth;
+    if (fetch_ && graphics->shadowsMode == kDeferredPostEffectsShadowMapMode) word1 |= kExtGBuffer24BitDepth;
     graphics->setBlockBinding(kBlockSsaoParams, uniforms_, blockOffsets_[0]);
 
     if (!bind(aoMain_)) return false;

@@ -23,12 +23,12 @@ namespace keld {
 
 namespace {
 
-constexpr uint32_t kUsageTarget = KdTexture::kUsageRenderTarget;
-constexpr uint32_t kUsageSampledTarget = KdTexture::kUsageSampled | KdTexture::kUsageRenderTarget;
+constexpr uint32_t kForwardLightingUsageTarget = KdTexture::kUsageRenderTarget;
+constexpr uint32_t kForwardLightingUsageSampledTarget = KdTexture::kUsageSampled | KdTexture::kUsageRenderTarget;
 
 // Built-in shaders and the blur family's stage bits.
-constexpr int kCopyShader = 0;
-constexpr int kBlurShader = IGraphics::kBlurShader;
+constexpr int kForwardLightingCopyShader = 0;
+constexpr int kForwardLightingBlurShader = IGraphics::kBlurShader;
 constexpr uint64_t kStageGenerateBloom = IGraphics::kBlurStageGenerateBloom;
 constexpr uint64_t kStageFinalBlend = IGraphics::kBlurStageFinalBlend;
 // The texture slots the full-screen draws read.
@@ -62,7 +62,7 @@ void dropStorage(KdTexture* texture) {
 }
 
 template <class T>
-void releaseObject(IGraphics* graphics, T*& object) {
+void releaseForwardLightingObject(IGraphics* graphics, T*& object) {
     if (!object) return;
     if (graphics) {
         if constexpr (std::is_same_v<T, KdFramebuffer>) graphics->releaseFramebuffer(object);
@@ -95,11 +95,11 @@ RenderPassForwardLighting::RenderPassForwardLighting() : RenderPass("RenderPassF
     const uint16_t height = side(screen.height);
     const uint16_t bloomWidth = side(int32_t(float(width) * bloomDownscale));
     const uint16_t bloomHeight = side(int32_t(float(height) * bloomDownscale));
-    multisampledColor_ = makeTexture(*factory, kUsageTarget, KdTexture::kFormatRgba8, true, width, height);
-    sceneColor_ = makeTexture(*factory, kUsageSampledTarget, KdTexture::kFormatRgba8, false, width, height);
-    depth_ = makeTexture(*factory, kUsageSampledTarget, KdTexture::kFormatDepthStencil, false, width, height);
+    multisampledColor_ = makeTexture(*factory, kForwardLightingUsageTarget, KdTexture::kFormatRgba8, true, width, height);
+    sceneColor_ = makeTexture(*factory, kForwardLightingUsageSampledTarget, KdTexture::kFormatRgba8, false, width, height);
+    depth_ = makeTexture(*factory, kForwardLightingUsageSampledTarget, KdTexture::kFormatDepthStencil, false, width, height);
     for (KdTexture*& bloom : bloomTextures_) {
-        bloom = makeTexture(*factory, kUsageSampledTarget, KdTexture::kFormatRgb8, false, bloomWidth, bloomHeight);
+        bloom = makeTexture(*factory, kForwardLightingUsageSampledTarget, KdTexture::kFormatRgb8, false, bloomWidth, bloomHeight);
     }
 
     multisampleFramebuffer_ = makeFramebuffer(*factory, kKindMultisample, "multisamplefbo");
@@ -122,13 +122,13 @@ RenderPassForwardLighting::RenderPassForwardLighting() : RenderPass("RenderPassF
 
 RenderPassForwardLighting::~RenderPassForwardLighting() {
     IGraphics* graphics = graphicsInstance();
-    releaseObject(graphics, multisampleFramebuffer_);
-    releaseObject(graphics, sceneFramebuffer_);
-    for (KdFramebuffer*& framebuffer : bloomFramebuffers_) releaseObject(graphics, framebuffer);
-    releaseObject(graphics, multisampledColor_);
-    releaseObject(graphics, sceneColor_);
-    releaseObject(graphics, depth_);
-    for (KdTexture*& texture : bloomTextures_) releaseObject(graphics, texture);
+    releaseForwardLightingObject(graphics, multisampleFramebuffer_);
+    releaseForwardLightingObject(graphics, sceneFramebuffer_);
+    for (KdFramebuffer*& framebuffer : bloomFramebuffers_) releaseForwardLightingObject(graphics, framebuffer);
+    releaseForwardLightingObject(graphics, multisampledColor_);
+    releaseForwardLightingObject(graphics, sceneColor_);
+    releaseForwardLightingObject(graphics, depth_);
+    for (KdTexture*& texture : bloomTextures_) releaseForwardLightingObject(graphics, texture);
 }
 
 // --- Switches ------------------------------------------------------------------
@@ -176,7 +176,7 @@ void RenderPassForwardLighting::disableMultisampling() {
 // then only the resolve target, goes without depth, since attachments of
 // different sample counts leave a framebuffer incomplete.
 void RenderPassForwardLighting::useMultisampledDepth(bool on) {
-    depth_->setup(on ? kUsageTarget : kUsageSampledTarget, KdTexture::kKind2D, KdTexture::kFormatDepthStencil, depth_->width,
+    depth_->setup(on ? kForwardLightingUsageTarget : kForwardLightingUsageSampledTarget, KdTexture::kKind2D, KdTexture::kFormatDepthStencil, depth_->width,
                   depth_->height, 1, 0);
     sceneFramebuffer_->setDepthAttachment(on ? nullptr : depth_, KdFramebuffer::kLoadClear, KdFramebuffer::kStoreNothing);
 }
@@ -307,11 +307,11 @@ void RenderPassForwardLighting::render() {
     screen->attachments[0].loadAction = loadAction;
     if (isQuitRequested()) return;
 
-    if (copyScene) drawFullScreen(kCopyShader, kKeyTexture | kKeySkipTransform, sceneColor_, nullptr);
+    if (copyScene) drawFullScreen(kForwardLightingCopyShader, kKeyTexture | kKeySkipTransform, sceneColor_, nullptr);
     else if (!drawn3D) renderQueueLists(0, 3);
     if (contentLists0to2 && bloomEnabled && sceneColor_) {
         setRendererBloomStrength(bloomStrength);
-        drawFullScreen(kBlurShader, kStageFinalBlend, bloomTextures_[bloomIndex_ ^ 1], sceneColor_);
+        drawFullScreen(kForwardLightingBlurShader, kStageFinalBlend, bloomTextures_[bloomIndex_ ^ 1], sceneColor_);
     }
     renderQueueLists(3, 1);
 }
@@ -324,7 +324,7 @@ void RenderPassForwardLighting::bindCleared(KdFramebuffer* framebuffer, const fl
 void RenderPassForwardLighting::renderBloom() {
     bloomFramebuffers_[bloomIndex_]->bindForDrawing();
     bloomIndex_ ^= 1;
-    drawFullScreen(kBlurShader, kStageGenerateBloom, sceneColor_, nullptr);
+    drawFullScreen(kForwardLightingBlurShader, kStageGenerateBloom, sceneColor_, nullptr);
     for (int step = 0; step < 2 * bloomBlurIterations; ++step) {
         KdTexture* written = bloomTextures_[bloomIndex_ ^ 1];
         bloomFramebuffers_[bloomIndex_]->bindForDrawing();

@@ -19,7 +19,7 @@ namespace keld {
 
 namespace {
 
-constexpr uint32_t kUsageSampledTarget = KdTexture::kUsageSampled | KdTexture::kUsageRenderTarget;
+constexpr uint32_t kShadowMapUsageSampledTarget = KdTexture::kUsageSampled | KdTexture::kUsageRenderTarget;
 
 uint16_t edge(int32_t resolution) { return uint16_t(resolution); }
 
@@ -44,7 +44,7 @@ RenderPassShadowMap::RenderPassShadowMap() : RenderPass("RenderPassShadowMap") {
     // would be incomplete, and read as 0.
     depth_->setFilterMode(KdTexture::kFilterNearest);
     depth_->setWrapMode(KdTexture::kWrapClamp);
-    depth_->setup(kUsageSampledTarget, KdTexture::kKind2D, kDepthFormat, edge(resolution_), edge(resolution_), 1, 0);
+    depth_->setup(kShadowMapUsageSampledTarget, KdTexture::kKind2D, kDepthFormat, edge(resolution_), edge(resolution_), 1, 0);
     // Receivers compare against it; set once, it holds for the texture's life.
     depth_->applyCompareModeOnce();
     framebuffer_ = factory->createFramebuffer(kFramebufferKind);

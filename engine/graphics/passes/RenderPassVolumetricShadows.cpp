@@ -39,7 +39,7 @@ constexpr uint32_t kVolumeVariant = kVariantFourComponentPositions | kVariantCol
 constexpr float kNearDepth = 0.001f;
 constexpr float kScaleStep = 0.01f;
 
-uint16_t side(float value) { return uint16_t(std::clamp(int32_t(value), 1, 0xFFFF)); }
+uint16_t volumeSide(float value) { return uint16_t(std::clamp(int32_t(value), 1, 0xFFFF)); }
 
 ShadowVolumeLight volumeLight(const RenderLight& light) {
     ShadowVolumeLight out;
@@ -84,10 +84,10 @@ RenderPassVolumetricShadows::RenderPassVolumetricShadows(IGraphics& graphics)
     const ScreenSize screen = screenSize();
     mask_ = factory->createTexture();
     mask_->setup(KdTexture::kUsageSampled | KdTexture::kUsageRenderTarget, KdTexture::kKind2D, kFormatMask,
-                 side(float(screen.width)), side(float(screen.height)), 1, 0);
+                 volumeSide(float(screen.width)), volumeSide(float(screen.height)), 1, 0);
     depthStencil_ = factory->createTexture();
     depthStencil_->setup(KdTexture::kUsageRenderTarget, KdTexture::kKind2D, KdTexture::kFormatDepthStencil,
-                         side(float(screen.width)), side(float(screen.height)), 1, 0);
+                         volumeSide(float(screen.width)), volumeSide(float(screen.height)), 1, 0);
     framebuffer_ = factory->createFramebuffer(kFramebufferKind);
     framebuffer_->name = "volumetricshadows";
     framebuffer_->setColorAttachment(0, mask_, KdFramebuffer::kLoadClear, KdFramebuffer::kStoreKeep);
@@ -156,8 +156,8 @@ void RenderPassVolumetricShadows::render() {
     const RenderLight* light = findMainLight();
     if (scale_ < kMinScale || !light || !framebuffer_) return;
     const ViewportRect viewport = screenViewport();
-    mask_->resize(side(float(viewport.width) * scale_), side(float(viewport.height) * scale_));
-    depthStencil_->resize(side(float(viewport.width) * scale_), side(float(viewport.height) * scale_));
+    mask_->resize(volumeSide(float(viewport.width) * scale_), volumeSide(float(viewport.height) * scale_));
+    depthStencil_->resize(volumeSide(float(viewport.width) * scale_), volumeSide(float(viewport.height) * scale_));
     framebuffer_->attachTextures();
     framebuffer_->bindForDrawing();
 

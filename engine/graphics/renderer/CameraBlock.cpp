@@ -9,7 +9,7 @@ namespace keld {
 
 namespace {
 
-constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr float kCameraBlockIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 void put(uint8_t* entry, int byteOffset, const float* values, int count) {
     std::memcpy(entry + byteOffset, values, size_t(count) * sizeof(float));
@@ -92,7 +92,7 @@ uint32_t fillCameraBlock(CameraBlock& block, int cameraCount, const CameraBlockI
             if (camera) put4(entry, 64, camera->position[0], camera->position[1], camera->position[2], 1.0f);
             else put4(entry, 64, 0.0f, 0.0f, 0.0f, 1.0f);
         } else {
-            put(entry, 0, kIdentity, 16);
+            put(entry, 0, kCameraBlockIdentity, 16);
         }
         putTail(entry, in);
     }

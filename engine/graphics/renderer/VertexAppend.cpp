@@ -10,7 +10,7 @@ namespace keld {
 
 namespace {
 
-constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr float kVertexAppendIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 int8_t packComponent(float n) {
     const float v = (n * 255.0f - 1.0f) * 0.5f;
@@ -149,7 +149,7 @@ uint32_t appendVertices(VertexSource& geometry, VertexStream* streams, int strea
     bool haveNormalMatrix = false;
     auto normals = [&]() -> const float* {
         if (!haveNormalMatrix) {
-            normalMatrix(context.worldSpace || !context.worldMatrix ? kIdentity : context.worldMatrix, nm);
+            normalMatrix(context.worldSpace || !context.worldMatrix ? kVertexAppendIdentity : context.worldMatrix, nm);
             haveNormalMatrix = true;
         }
         return nm;

@@ -66,19 +66,19 @@ void join() {
     installLayerCalls();
 }
 
-void onTestInterfaces(Event*) { InputActionController::instance(); }
+void onInputActionControllerTestInterfaces(Event*) { InputActionController::instance(); }
 
-void addListeners() {
-    GlobalEvents::addEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<Event*>(&onTestInterfaces));
+void addInputActionControllerListeners() {
+    GlobalEvents::addEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<Event*>(&onInputActionControllerTestInterfaces));
     installLayerCalls();
 }
 
-void removeListeners() {
-    GlobalEvents::removeEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<Event*>(&onTestInterfaces));
+void removeInputActionControllerListeners() {
+    GlobalEvents::removeEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<Event*>(&onInputActionControllerTestInterfaces));
     if (inputLayerCalls().acquire == &acquireCall) setInputLayerCalls({});
 }
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addInputActionControllerListeners, removeInputActionControllerListeners);
 
 }  // namespace
 

@@ -10,7 +10,7 @@ namespace keld {
 
 namespace {
 
-ButtonListCalls& installed() {
+ButtonListCalls& installedButtonList() {
     static ButtonListCalls* calls = new ButtonListCalls();
     return *calls;
 }
@@ -24,7 +24,7 @@ bool complete(const ButtonListCalls& c) {
 // may leave the list while it is visited.
 template <typename Visit>
 void forEachButton(Visit visit) {
-    const ButtonListCalls& c = installed();
+    const ButtonListCalls& c = installedButtonList();
     if (!c.first) return;
     for (Button* button = c.first(); button;) {
         Button* following = c.next(button);
@@ -42,36 +42,36 @@ INITIALIZER(addRouteSteps, removeRouteSteps);
 
 bool installButtonList(const ButtonListCalls& calls) {
     if (!complete(calls)) return false;
-    installed() = calls;
+    installedButtonList() = calls;
     return true;
 }
 
-void resetButtonList() { installed() = ButtonListCalls(); }
+void resetButtonList() { installedButtonList() = ButtonListCalls(); }
 
-bool isButtonListInstalled() { return installed().first != nullptr; }
+bool isButtonListInstalled() { return installedButtonList().first != nullptr; }
 
 void broadcastPointerPress(int index) {
-    forEachButton([index](Button* button) { installed().resetPointerPress(button, index); });
+    forEachButton([index](Button* button) { installedButtonList().resetPointerPress(button, index); });
 }
 
 void broadcastPointerRelease(int index) {
-    forEachButton([index](Button* button) { installed().releasePointerPress(button, index); });
+    forEachButton([index](Button* button) { installedButtonList().releasePointerPress(button, index); });
 }
 
 void cancelOtherPresses(Button* button, int index) {
     const bool everyButton = Device::deviceClass() == 2 || Device::inputMode() == 2;
     forEachButton([&](Button* other) {
         if (other == button) return;
-        if (everyButton || installed().sameScrollPane(other, button)) installed().cancelPointerPress(other, index);
+        if (everyButton || installedButtonList().sameScrollPane(other, button)) installedButtonList().cancelPointerPress(other, index);
     });
 }
 
 void refreshAllPrompts() {
     if (isQuitRequested()) return;
     forEachButton([](Button* button) {
-        if (installed().isReleased(button)) return;
-        installed().refreshPrompt(button);
-        installed().refreshInputState(button);
+        if (installedButtonList().isReleased(button)) return;
+        installedButtonList().refreshPrompt(button);
+        installedButtonList().refreshInputState(button);
     });
 }
 

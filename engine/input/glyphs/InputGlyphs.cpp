@@ -210,19 +210,19 @@ const InputGlyph* glyphOfDevice(const InputAction& action, int device) {
     }
 }
 
-void onInputDeviceChanged(Event*) { refreshAllGlyphs(); }
+void onInputGlyphsInputDeviceChanged(Event*) { refreshAllGlyphs(); }
 
-void addListeners() {
+void addInputGlyphsListeners() {
     setInputGlyphRebuild(&rebuildActionGlyphs);
-    GlobalEvents::addEventListener(GlobalEvents::INPUT_DEVICE_CHANGED, FunctionFunctor<Event*>(&onInputDeviceChanged));
+    GlobalEvents::addEventListener(GlobalEvents::INPUT_DEVICE_CHANGED, FunctionFunctor<Event*>(&onInputGlyphsInputDeviceChanged));
 }
 
-void removeListeners() {
+void removeInputGlyphsListeners() {
     GlobalEvents::removeEventListener(GlobalEvents::INPUT_DEVICE_CHANGED,
-                                      FunctionFunctor<Event*>(&onInputDeviceChanged));
+                                      FunctionFunctor<Event*>(&onInputGlyphsInputDeviceChanged));
 }
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addInputGlyphsListeners, removeInputGlyphsListeners);
 
 }  // namespace
 

@@ -67,7 +67,7 @@ void destroyRetiredFonts() {
 
 void onGraphicsReadyEvent(Event*) { FontData::onGraphicsReady(); }
 
-void addListeners() {
+void addFontTableListeners() {
     graphicsBootEvents().addEventListener(GraphicsBootEvents::GRAPHICS_READY,
                                           FunctionFunctor<Event*>(&onGraphicsReadyEvent));
     GlobalEvents::addEventListener(GlobalEventIds::RELEASE_RESOURCES, FunctionFunctor<>(&FontData::onReleaseResources));
@@ -77,7 +77,7 @@ void addListeners() {
                                    FunctionFunctor<>(&FontData::onRestoreGpuResources));
 }
 
-void removeListeners() {
+void removeFontTableListeners() {
     graphicsBootEvents().removeEventListener(GraphicsBootEvents::GRAPHICS_READY,
                                              FunctionFunctor<Event*>(&onGraphicsReadyEvent));
     GlobalEvents::removeEventListener(GlobalEventIds::RELEASE_RESOURCES,
@@ -90,7 +90,7 @@ void removeListeners() {
 
 }  // namespace
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addFontTableListeners, removeFontTableListeners);
 
 FontTable& fontTable() {
     static auto* table = new FontTable();

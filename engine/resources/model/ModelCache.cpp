@@ -62,17 +62,17 @@ constexpr Listener kListeners[] = {
     {GlobalEvents::RESTORE_GPU_RESOURCES, &onRestoreGpuResources},
 };
 
-void addListeners() {
+void addModelCacheListeners() {
     for (const Listener& l : kListeners) GlobalEvents::addEventListener(l.id, FunctionFunctor<Event*>(l.function));
     setModelLightingHook(&onLightingChanged);
 }
 
-void removeListeners() {
+void removeModelCacheListeners() {
     setModelLightingHook(nullptr);
     for (const Listener& l : kListeners) GlobalEvents::removeEventListener(l.id, FunctionFunctor<Event*>(l.function));
 }
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addModelCacheListeners, removeModelCacheListeners);
 
 }  // namespace
 

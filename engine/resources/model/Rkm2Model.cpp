@@ -21,8 +21,8 @@ namespace keld {
 
 namespace {
 
-constexpr uint8_t kTypeInt16 = 2;
-constexpr uint8_t kTypeFloat = 6;
+constexpr uint8_t kRkm2ModelTypeInt16 = 2;
+constexpr uint8_t kRkm2ModelTypeFloat = 6;
 constexpr uint16_t kIndexFormat8 = 1;
 // Mix layers take the slots up to the mix mask (diffuse) or up to the
 // packed vertex data (normal map).
@@ -30,7 +30,7 @@ constexpr int kFirstDiffuseMixSlot = 7;
 constexpr int kFirstNormalMixSlot = 15;
 constexpr int kMaxMixSlots = 4;
 
-KdTexture* gpuTexture(const MaterialMapTexture& record) { return record.texture ? record.texture->texture() : nullptr; }
+KdTexture* mapGpuTexture(const MaterialMapTexture& record) { return record.texture ? record.texture->texture() : nullptr; }
 
 bool residentAndUsed(const KeldModelMaterialMap* map) { return map && map->used && map->resident; }
 
@@ -54,7 +54,7 @@ void Rkm2Model::buildPickingCache() {
     const VertexAttributeArray& positions = attributes[kSlotPosition];
     const uint16_t format = drawRange->indexFormat;
     const uint8_t type = positions.componentType();
-    if ((format != kIndexFormat8 && format != kIndexFormat16) || (type != kTypeInt16 && type != kTypeFloat)) return;
+    if ((format != kIndexFormat8 && format != kIndexFormat16) || (type != kRkm2ModelTypeInt16 && type != kRkm2ModelTypeFloat)) return;
     if (!positions.data || positions.componentCount() != 3 || vertexCount <= 0) return;
     const int32_t triangles = triangleCount();
     const uint32_t indexBytes = format == kIndexFormat16 ? 2 : 1;
@@ -78,7 +78,7 @@ void Rkm2Model::buildPickingCache() {
                 inside = inside && v < vertices;
                 const size_t p = frameStart + size_t(v < vertices ? v : 0) * 3;
                 for (int axis = 0; axis < 3; ++axis) {
-                    c[k][axis] = type == kTypeFloat ? reinterpret_cast<const float*>(positions.data)[p + size_t(axis)]
+                    c[k][axis] = type == kRkm2ModelTypeFloat ? reinterpret_cast<const float*>(positions.data)[p + size_t(axis)]
                                                     : float(reinterpret_cast<const int16_t*>(positions.data)[p + size_t(axis)]);
                 }
             }
@@ -174,7 +174,7 @@ float Rkm2Model::raycast(float hitOut[3], int32_t* triangleOut, int32_t triangle
         if (hitTriangle >= 0) distance = nearest;
     } else {
         const uint8_t type = positions.componentType();
-        if (drawRange->indexFormat != kIndexFormat16 || (type != kTypeInt16 && type != kTypeFloat) ||
+        if (drawRange->indexFormat != kIndexFormat16 || (type != kRkm2ModelTypeInt16 && type != kRkm2ModelTypeFloat) ||
             positions.componentCount() != 3) {
             return miss();
         }
@@ -191,7 +191,7 @@ float Rkm2Model::raycast(float hitOut[3], int32_t* triangleOut, int32_t triangle
         const auto* indices = static_cast<const uint16_t*>(indexBuffer->data());
         float stored[3];
         float* point = hitOut ? stored : nullptr;
-        if (type == kTypeFloat) {
+        if (type == kRkm2ModelTypeFloat) {
             distance = rayIntersectTriangles(first, end, indices, reinterpret_cast<const float*>(frameData), point,
                                              &hitTriangle, r, d);
         } else {
@@ -305,12 +305,12 @@ void Rkm2Model::buildMaterialState(int variant, int set, const ModelSettings& se
         };
 
         if (residentAndUsed(diffuse)) {
-            state.setTexture(MaterialState::kSlotDiffuse, gpuTexture(diffuse->textureForSet(set)));
+            state.setTexture(MaterialState::kSlotDiffuse, mapGpuTexture(diffuse->textureForSet(set)));
             state.setTextureEnabled(true);
             if (m->hasAlpha(set)) state.setAlphaBlendingEnabled(true);
             const int mixes = std::min<int>(int(diffuse->mixes.size()), kMaxMixSlots);
             if (mixes > 0) {
-                state.setTexture(MaterialState::kSlotMixMask, gpuTexture(diffuse->mixMaskForSet(set)));
+                state.setTexture(MaterialState::kSlotMixMask, mapGpuTexture(diffuse->mixMaskForSet(set)));
                 state.setDiffuseMixes(uint8_t(mixes), diffuse->hasTiling);
                 const int pairs = std::min<int>({mixes + 1, int(diffuse->mixTilings.size()),
                                                  MaterialState::kMixTilings / 2});
@@ -319,23 +319,23 @@ void Rkm2Model::buildMaterialState(int variant, int set, const ModelSettings& se
                     state.mixTilings[2 * i + 1] = diffuse->mixTilings[size_t(i)][1];
                 }
                 for (int i = 0; i < mixes; ++i) {
-                    state.setTexture(kFirstDiffuseMixSlot + i, gpuTexture(diffuse->mixForSet(size_t(i), set)));
+                    state.setTexture(kFirstDiffuseMixSlot + i, mapGpuTexture(diffuse->mixForSet(size_t(i), set)));
                 }
             }
         }
 
-        state.setTexture(MaterialState::kSlotNormalMap, gpuTexture(normal->textureForSet(set)));
+        state.setTexture(MaterialState::kSlotNormalMap, mapGpuTexture(normal->textureForSet(set)));
         state.setNormalMapEnabled(residentAndUsed(normal));
         if (graphicsCapabilities.hasManyTextureUnits && residentAndUsed(normal) && !normal->mixes.empty()) {
             const int mixes = std::min<int>(int(normal->mixes.size()), kMaxMixSlots);
-            state.setTexture(MaterialState::kSlotMixMask, gpuTexture(normal->mixMaskForSet(set)));
+            state.setTexture(MaterialState::kSlotMixMask, mapGpuTexture(normal->mixMaskForSet(set)));
             state.setNormalMapMixes(uint8_t(mixes));
             for (int i = 0; i < mixes; ++i) {
-                state.setTexture(kFirstNormalMixSlot + i, gpuTexture(normal->mixForSet(size_t(i), set)));
+                state.setTexture(kFirstNormalMixSlot + i, mapGpuTexture(normal->mixForSet(size_t(i), set)));
             }
         }
 
-        state.setTexture(MaterialState::kSlotSpecularMap, gpuTexture(specular->textureForSet(set)));
+        state.setTexture(MaterialState::kSlotSpecularMap, mapGpuTexture(specular->textureForSet(set)));
         if (residentAndUsed(specular)) {
             state.setSpecularEnabled(true);
             state.setSpecularMapEnabled(true);
@@ -348,12 +348,12 @@ void Rkm2Model::buildMaterialState(int variant, int set, const ModelSettings& se
 
         applyLightMap(state);
 
-        state.setTexture(MaterialState::kSlotReflectionMap, gpuTexture(reflection->textureForSet(set)));
+        state.setTexture(MaterialState::kSlotReflectionMap, mapGpuTexture(reflection->textureForSet(set)));
         state.setReflectionMapEnabled(residentAndUsed(reflection));
         if (residentAndUsed(reflection)) glossStep();
 
         if (residentAndUsed(gloss)) {
-            state.setTexture(MaterialState::kSlotGlossMap, gpuTexture(normal->textureForSet(set)));
+            state.setTexture(MaterialState::kSlotGlossMap, mapGpuTexture(normal->textureForSet(set)));
             state.setGlossMapEnabled(true);
         }
     } else {

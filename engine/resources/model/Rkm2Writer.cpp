@@ -57,7 +57,7 @@ std::vector<int> writtenSlots(const KeldModel& mesh) {
     return slots;
 }
 
-struct Chunk {
+struct OutChunk {
     const char* tag;
     std::string bytes;
 };
@@ -76,7 +76,7 @@ std::string Rkm2Collection::writeToBytes() const {
         }
     }
 
-    Chunk data{"data", {}};
+    OutChunk data{"data", {}};
     putFloat(data.bytes, positionOffset);
     putFloat(data.bytes, positionScale);
     putInt(data.bytes, int32_t(materials.size()));
@@ -103,7 +103,7 @@ std::string Rkm2Collection::writeToBytes() const {
         }
     }
 
-    Chunk anim{"anim", {}};
+    OutChunk anim{"anim", {}};
     std::vector<uint16_t> table(size_t(frames), 0);
     for (size_t i = 0; i < table.size() && i < timeline.keyOfFrame.size(); ++i) table[i] = timeline.keyOfFrame[i];
     put(anim.bytes, table.data(), table.size() * 2);
@@ -111,7 +111,7 @@ std::string Rkm2Collection::writeToBytes() const {
     for (size_t i = 0; i < table.size() && i < timeline.frameOfKey.size(); ++i) table[i] = timeline.frameOfKey[i];
     put(anim.bytes, table.data(), table.size() * 2);
 
-    Chunk bounds{"bnds", {}};
+    OutChunk bounds{"bnds", {}};
     for (const KeldModel* mesh : meshes) putInt(bounds.bytes, mesh->boundsCount);
     for (const KeldModel* mesh : meshes) {
         table.assign(size_t(keys), 0);
@@ -126,7 +126,7 @@ std::string Rkm2Collection::writeToBytes() const {
         put(bounds.bytes, mesh->boundMaxs.data ? mesh->boundMaxs.data : zeros.data(), n * 12);
     }
 
-    Chunk dummies{"dums", {}};
+    OutChunk dummies{"dums", {}};
     putInt(dummies.bytes, int32_t(dummyNames.size()));
     for (const std::string& dummy : dummyNames) putString(dummies.bytes, dummy);
     const std::vector<float> noKeys(size_t(keys) * 6, 0.0f);
@@ -135,7 +135,7 @@ std::string Rkm2Collection::writeToBytes() const {
         put(dummies.bytes, k, size_t(keys) * 24);
     }
 
-    Chunk faces{"face", {}};
+    OutChunk faces{"face", {}};
     for (const KeldModel* mesh : meshes) {
         const size_t bytes = size_t(mesh->drawRange->elementCount) * 3 *
                              vertexComponentSize(uint8_t(mesh->drawRange->indexFormat));
@@ -144,7 +144,7 @@ std::string Rkm2Collection::writeToBytes() const {
         put(faces.bytes, mesh->indexBuffer->data(), bytes);
     }
 
-    Chunk vertices{"chnd", {}};
+    OutChunk vertices{"chnd", {}};
     for (size_t m = 0; m < meshes.size(); ++m) {
         const KeldModel& mesh = *meshes[m];
         for (int slot : slots[m]) {
@@ -159,7 +159,7 @@ std::string Rkm2Collection::writeToBytes() const {
         }
     }
 
-    Chunk skeleton{"bone", {}};
+    OutChunk skeleton{"bone", {}};
     putInt(skeleton.bytes, int32_t(bones.size()));
     for (const ModelBone& bone : bones) {
         putString(skeleton.bytes, bone.name);
@@ -207,12 +207,12 @@ std::string Rkm2Collection::writeToBytes() const {
         }
     }
 
-    const Chunk* chunks[] = {&data, &anim, &bounds, &dummies, &faces, &vertices, &skeleton};
+    const OutChunk* chunks[] = {&data, &anim, &bounds, &dummies, &faces, &vertices, &skeleton};
     std::string out = "rkm2";
     out.push_back('\0');
     putFloat(out, kChunkedVersion);
     putInt(out, 7);
-    for (const Chunk* chunk : chunks) {
+    for (const OutChunk* chunk : chunks) {
         put(out, chunk->tag, 4);
         putInt(out, int32_t(chunk->bytes.size()));
     }
@@ -220,7 +220,7 @@ std::string Rkm2Collection::writeToBytes() const {
         out += "    ";
         putInt(out, 0);
     }
-    for (const Chunk* chunk : chunks) out += chunk->bytes;
+    for (const OutChunk* chunk : chunks) out += chunk->bytes;
     return out;
 }
 

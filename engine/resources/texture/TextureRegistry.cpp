@@ -52,34 +52,34 @@ void onUnloadTextures(Event*) {
     deleteBuiltInTextures();
 }
 
-void onReleaseGpuResources(Event*) {
+void onTextureRegistryReleaseGpuResources(Event*) {
     for (auto& [name, texture] : textureMap()) texture->releaseGpuResources();
 }
 
-void onRestoreGpuResources(Event*) {
+void onTextureRegistryRestoreGpuResources(Event*) {
     for (auto& [name, texture] : textureMap()) texture->restoreGpuResources();
 }
 
-struct Listener {
+struct TextureRegistryListener {
     int id;
     void (*function)(Event*);
 };
-constexpr Listener kListeners[] = {
+constexpr TextureRegistryListener kTextureRegistryListeners[] = {
     {GlobalEvents::POST_UPDATE, &onPostUpdate},
     {GlobalEvents::UNLOAD_TEXTURES, &onUnloadTextures},
-    {GlobalEvents::RELEASE_GPU_RESOURCES, &onReleaseGpuResources},
-    {GlobalEvents::RESTORE_GPU_RESOURCES, &onRestoreGpuResources},
+    {GlobalEvents::RELEASE_GPU_RESOURCES, &onTextureRegistryReleaseGpuResources},
+    {GlobalEvents::RESTORE_GPU_RESOURCES, &onTextureRegistryRestoreGpuResources},
 };
 
-void addListeners() {
-    for (const Listener& l : kListeners) GlobalEvents::addEventListener(l.id, FunctionFunctor<Event*>(l.function));
+void addTextureRegistryListeners() {
+    for (const TextureRegistryListener& l : kTextureRegistryListeners) GlobalEvents::addEventListener(l.id, FunctionFunctor<Event*>(l.function));
 }
 
-void removeListeners() {
-    for (const Listener& l : kListeners) GlobalEvents::removeEventListener(l.id, FunctionFunctor<Event*>(l.function));
+void removeTextureRegistryListeners() {
+    for (const TextureRegistryListener& l : kTextureRegistryListeners) GlobalEvents::removeEventListener(l.id, FunctionFunctor<Event*>(l.function));
 }
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addTextureRegistryListeners, removeTextureRegistryListeners);
 
 }  // namespace
 

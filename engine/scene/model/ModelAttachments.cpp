@@ -33,7 +33,7 @@ bool hasDummy(const KeldModelCollection& c, const std::string& name) {
 }
 
 // m's 3 x 3 part times v.
-void rotate(const float* m, const float v[3], float out[3]) {
+void rotateModelAttachments(const float* m, const float v[3], float out[3]) {
     for (int r = 0; r < 3; ++r) out[r] = m[r] * v[0] + m[4 + r] * v[1] + m[8 + r] * v[2];
 }
 
@@ -64,9 +64,9 @@ void Model::getAttachPointMatrix(const std::string& name, float out[16]) {
             extra[0] = extra[1] = extra[2] = 0.0f;
         }
         float moved[3];
-        rotate(out, reference->pointPositions[size_t(point)].data(), moved);
+        rotateModelAttachments(out, reference->pointPositions[size_t(point)].data(), moved);
         for (int k = 0; k < 3; ++k) out[12 + k] += moved[k];
-        rotate(out, extra, moved);
+        rotateModelAttachments(out, extra, moved);
         for (int k = 0; k < 3; ++k) out[12 + k] += moved[k];
     } else if (collection && !boneWorld(collection->findBone(name), out)) {
         std::memcpy(out, kIdentity, sizeof kIdentity);
@@ -163,9 +163,9 @@ bool Model::attachPointLocal(const std::string& name, float position[3], float r
         float m[16];
         if (point < 0 || !boneWorld(reference->pointBones[size_t(point)], m)) return false;
         const std::array<float, 3>& offset = reference->pointPositions[size_t(point)];
-        rotate(m, offset.data(), position);
+        rotateModelAttachments(m, offset.data(), position);
         for (int k = 0; k < 3; ++k) position[k] += m[12 + k];
-        if (size_t(point) < reference->pointRotations.size()) rotate(m, reference->pointRotations[size_t(point)].data(), r);
+        if (size_t(point) < reference->pointRotations.size()) rotateModelAttachments(m, reference->pointRotations[size_t(point)].data(), r);
     } else {
         if (!hasDummy(*reference, name)) return false;
         const std::array<float, 3> p = reference->dummyTransform(name, r, frameTime);

@@ -48,7 +48,7 @@ int shadowMode() {
     return graphics ? graphics->shadowsMode : 0;
 }
 
-int ringBufferCount() {
+int shadowRingBufferCount() {
     Device* device = Device::instance();
     return device && device->ramMB > 800 ? 2 : 1;
 }
@@ -249,7 +249,7 @@ void Model::setupShadowRecord(RenderRecord* record, KeldModel* mesh, int32_t bui
     if (!record || !mesh) return;
     const MaterialState* source = shadowTemplateOf(mesh);
     const bool alphaTested = source && (source->queueWord & kQueueDiscreteAlpha);
-    const int rings = ringBufferCount();
+    const int rings = shadowRingBufferCount();
     const size_t own = size_t(mesh->index);
     GeometryBufferRing* meshRing = own < meshRings.size() ? meshRings[own] : nullptr;
     if (!alphaTested && !hasSkeletalAnimation()) {

@@ -9,7 +9,7 @@ namespace keld {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kSpherePi = 3.1415927f;
 constexpr float kMinRadius = 0.01f;
 
 }  // namespace
@@ -46,9 +46,9 @@ void Sphere::buildMesh() {
     const float fs = float(s), fr = float(r);
     auto ringVertex = [&](int32_t i, int32_t j) {
         const float t = float(i) / fr;
-        const float cosT = std::cos(t * kPi), sinT = std::sin(t * kPi);
+        const float cosT = std::cos(t * kSpherePi), sinT = std::sin(t * kSpherePi);
         const float a = 2.0f * float(j) / fs;
-        const float sinA = std::sin(a * kPi), cosA = std::cos(a * kPi);
+        const float sinA = std::sin(a * kSpherePi), cosA = std::cos(a * kSpherePi);
         // The unit direction is the normal (the position over the radius,
         // without dividing by a radius that may be 0).
         const float n[3] = {sinT * sinA, -cosT, sinT * cosA};

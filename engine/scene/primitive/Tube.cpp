@@ -10,7 +10,7 @@ namespace keld {
 namespace {
 
 constexpr float kDegree = 0.01745329f;
-constexpr float kMinSize = 0.01f;
+constexpr float kTubeMinSize = 0.01f;
 
 bool isFullTurn(float arc) { return arc >= 359.999f; }
 
@@ -19,9 +19,9 @@ bool isFullTurn(float arc) { return arc >= 359.999f; }
 Tube::Tube(int32_t segmentsIn, bool deferred, float top, float bottom, float h, float uRepeatIn, float vScaleIn,
            float vTopInsetIn, float vBottomInsetIn) {
     className_ = "Tube";
-    topRadius = builtTopRadius = std::max(top, kMinSize);
-    bottomRadius = builtBottomRadius = std::max(bottom, kMinSize);
-    height = builtHeight = std::max(h, kMinSize);
+    topRadius = builtTopRadius = std::max(top, kTubeMinSize);
+    bottomRadius = builtBottomRadius = std::max(bottom, kTubeMinSize);
+    height = builtHeight = std::max(h, kTubeMinSize);
     if (dimensionsTarget) dimensionsInvalidatedList.append(dimensionsTarget);
     segments = clampSegments(segmentsIn, kMaxTubeSegments);
     uRepeat = uRepeatIn;
@@ -113,18 +113,18 @@ void Tube::updateMesh() {
         ++positions.changeCount;
     };
     if (topRadius != builtTopRadius) {
-        if (topRadius <= 0.0f) topRadius = kMinSize;
+        if (topRadius <= 0.0f) topRadius = kTubeMinSize;
         scaleRim(0, topRadius / builtTopRadius);
         builtTopRadius = topRadius;
     }
     if (bottomRadius != builtBottomRadius) {
-        if (bottomRadius <= 0.0f) bottomRadius = kMinSize;
+        if (bottomRadius <= 0.0f) bottomRadius = kTubeMinSize;
         scaleRim(1, bottomRadius / builtBottomRadius);
         builtBottomRadius = bottomRadius;
     }
     if (height != builtHeight) {
         if (height <= 0.0f) {
-            height = kMinSize;
+            height = kTubeMinSize;
             if (dimensionsTarget) dimensionsInvalidatedList.append(dimensionsTarget);
         }
         for (int32_t i = 0; p && i < n; i += 2) p[i * 3 + 1] = height;

@@ -23,7 +23,7 @@ namespace keld {
 
 namespace {
 
-constexpr uint8_t kTypeFloat = 6;  // GL_FLOAT - 0x1400
+constexpr uint8_t kSkyBoxTypeFloat = 6;  // GL_FLOAT - 0x1400
 constexpr float kQuadDepth = 0.99999f;
 
 // The buffer and its registry id: graphics can stop without a release event
@@ -43,7 +43,7 @@ KdIndexBuffer* liveQuadBuffer() {
 
 void fillQuadPositions(VertexAttributeArray& array) {
     if (array.data && array.count == 4) return;
-    array.init(VertexAttributeArray::kPositions, kTypeFloat, 3, 4, false);
+    array.init(VertexAttributeArray::kPositions, kSkyBoxTypeFloat, 3, 4, false);
     array.allocate();
     if (!array.data) return;
     const float corners[12] = {-1, -1, kQuadDepth, -1, 1, kQuadDepth, 1, 1, kQuadDepth, 1, -1, kQuadDepth};
@@ -68,34 +68,34 @@ void makeQuadBuffer() {
 
 // The index buffer is made on the first request (a renderer without skies
 // holds none); the start only makes sure the positions are there.
-void onGraphicsReady(Event*) { SkyBox::sharedQuadPositions(); }
+void onSkyBoxGraphicsReady(Event*) { SkyBox::sharedQuadPositions(); }
 
-void onRestoreGpuResources() {
+void onSkyBoxRestoreGpuResources() {
     gpuResourcesReleased = false;
     SkyBox::releaseSharedQuad();
 }
 
-void onReleaseGpuResources() {
+void onSkyBoxReleaseGpuResources() {
     SkyBox::releaseSharedQuad();
     gpuResourcesReleased = true;
 }
 
-void addListeners() {
-    graphicsBootEvents().addEventListener(GraphicsBootEvents::GRAPHICS_READY, FunctionFunctor<Event*>(&onGraphicsReady));
-    GlobalEvents::addEventListener(GlobalEventIds::RESTORE_GPU_RESOURCES, FunctionFunctor<>(&onRestoreGpuResources));
-    GlobalEvents::addEventListener(GlobalEventIds::RELEASE_GPU_RESOURCES, FunctionFunctor<>(&onReleaseGpuResources));
+void addSkyBoxListeners() {
+    graphicsBootEvents().addEventListener(GraphicsBootEvents::GRAPHICS_READY, FunctionFunctor<Event*>(&onSkyBoxGraphicsReady));
+    GlobalEvents::addEventListener(GlobalEventIds::RESTORE_GPU_RESOURCES, FunctionFunctor<>(&onSkyBoxRestoreGpuResources));
+    GlobalEvents::addEventListener(GlobalEventIds::RELEASE_GPU_RESOURCES, FunctionFunctor<>(&onSkyBoxReleaseGpuResources));
     GlobalEvents::addEventListener(GlobalEventIds::RELEASE_RESOURCES, FunctionFunctor<>(&SkyBox::releaseSharedQuad));
 }
 
-void removeListeners() {
+void removeSkyBoxListeners() {
     graphicsBootEvents().removeEventListener(GraphicsBootEvents::GRAPHICS_READY,
-                                             FunctionFunctor<Event*>(&onGraphicsReady));
-    GlobalEvents::removeEventListener(GlobalEventIds::RESTORE_GPU_RESOURCES, FunctionFunctor<>(&onRestoreGpuResources));
-    GlobalEvents::removeEventListener(GlobalEventIds::RELEASE_GPU_RESOURCES, FunctionFunctor<>(&onReleaseGpuResources));
+                                             FunctionFunctor<Event*>(&onSkyBoxGraphicsReady));
+    GlobalEvents::removeEventListener(GlobalEventIds::RESTORE_GPU_RESOURCES, FunctionFunctor<>(&onSkyBoxRestoreGpuResources));
+    GlobalEvents::removeEventListener(GlobalEventIds::RELEASE_GPU_RESOURCES, FunctionFunctor<>(&onSkyBoxReleaseGpuResources));
     GlobalEvents::removeEventListener(GlobalEventIds::RELEASE_RESOURCES, FunctionFunctor<>(&SkyBox::releaseSharedQuad));
 }
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addSkyBoxListeners, removeSkyBoxListeners);
 
 bool textureUsable(const DisplayObject& o) {
     return o.texture && o.texture != TextureData::emptyTexture() && o.textureAlive.get() &&
@@ -158,7 +158,7 @@ SkyBox::SkyBox(const std::string& textureName) {
     m.setSkipTransform(true);
     m.drawableFlags |= 1;
     m.addQueueFlags(kQueueSkyBox);
-    viewRays.init(kViewRaySemantic, kTypeFloat, 3, 4, false);
+    viewRays.init(kViewRaySemantic, kSkyBoxTypeFloat, 3, 4, false);
     viewRays.allocate();
     if (viewRays.data) std::memset(viewRays.data, 0, viewRays.blockBytes());
     record->geometry->addAttributeArray(sharedQuadPositions());

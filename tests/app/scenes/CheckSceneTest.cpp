@@ -49,7 +49,7 @@
 namespace keld::app {
 namespace {
 
-using L = CheckSceneLayout;
+using CheckSceneL = CheckSceneLayout;
 namespace fs = std::filesystem;
 
 constexpr int kWidth = 480;
@@ -166,7 +166,7 @@ void expectBadgesExact(const TopDown& picture) {
 
 bool isFogColour(const uint8_t* p) {
     for (int c = 0; c < 3; ++c) {
-        if (std::abs(int(p[c]) - int(channel(L::kFogRgb, c))) > 1) return false;
+        if (std::abs(int(p[c]) - int(channel(CheckSceneL::kFogRgb, c))) > 1) return false;
     }
     return true;
 }
@@ -259,16 +259,16 @@ TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
         EXPECT_GT(labelWidth, 20) << "the label laid out";
 
         Camera& camera = *scene->camera();
-        const Vector3 feet = L::kWalkerFeet;
-        walker = screenBoundsOf(camera, {feet.x - L::kWalkerReach, feet.y, feet.z - L::kWalkerReach},
-                                {feet.x + L::kWalkerReach, feet.y + L::kWalkerHeight, feet.z + L::kWalkerReach});
+        const Vector3 feet = CheckSceneL::kWalkerFeet;
+        walker = screenBoundsOf(camera, {feet.x - CheckSceneL::kWalkerReach, feet.y, feet.z - CheckSceneL::kWalkerReach},
+                                {feet.x + CheckSceneL::kWalkerReach, feet.y + CheckSceneL::kWalkerHeight, feet.z + CheckSceneL::kWalkerReach});
 
         // Samples across the sphere's face from its far side to its lit
         // side, along the light's direction as the camera sees it.
-        const Vector3 c = L::kSphereCentre;
-        const float r = L::kSphereRadius;
+        const Vector3 c = CheckSceneL::kSphereCentre;
+        const float r = CheckSceneL::kSphereRadius;
         const Vector3 toCamera = normalised(camera.getPosition() - c);
-        const Vector3 toLight = normalised(L::kSunDirection * -1.0f);
+        const Vector3 toLight = normalised(CheckSceneL::kSunDirection * -1.0f);
         const Vector3 across = normalised(toLight - toCamera * dot(toLight, toCamera));
         for (int i = 0; i < 5; ++i) {
             const float t = (float(i) - 2.0f) * 0.3f;  // -0.6 ... 0.6 of the radius
@@ -306,7 +306,7 @@ TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
     expectBadgesExact(picture);
     int labelInk = 0;
     const Vector2 labelCorner = CheckScene::labelCorner();
-    for (int row = int(labelCorner.y); row < int(labelCorner.y + L::kLabelHeight); ++row) {
+    for (int row = int(labelCorner.y); row < int(labelCorner.y + CheckSceneL::kLabelHeight); ++row) {
         for (int x = int(labelCorner.x); x < int(labelCorner.x) + labelWidth; ++x) {
             const uint8_t* p = picture.at(x, row);
             if (p[0] + p[1] + p[2] < 3 * 100) ++labelInk;
@@ -314,10 +314,10 @@ TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
     }
     EXPECT_GT(labelInk, 20) << "the label's glyphs";
     // Overlay pixels, top-down rows: kept out of the fog check.
-    float tallest = L::kLabelHeight;
+    float tallest = CheckSceneL::kLabelHeight;
     for (const AtlasFrameBox& box : kAtlasFrames) tallest = std::max(tallest, float(box.height));
     const auto inOverlay = [&](int x, int row) {
-        return row < int(L::kOverlayMargin + tallest) + 2 && x < int(labelCorner.x) + labelWidth + 2;
+        return row < int(CheckSceneL::kOverlayMargin + tallest) + 2 && x < int(labelCorner.x) + labelWidth + 2;
     };
 
     // The walk: many pixels in the walker's bounds change, none outside.
@@ -413,8 +413,8 @@ TEST_F(CheckSceneTest, TheSphereIsBrightestFacingTheSunAndAmbientFacingAway) {
         // normal turns too fast to place a peak to a few degrees.
         Light& sun = *scene->sun();
         sun.diffuseStrength = 0.5f;
-        const Vector3 toCamera = normalised(scene->camera()->getPosition() - L::kSphereCentre);
-        const Vector3 turned = normalised(normalised(L::kSunDirection * -1.0f) + toCamera);
+        const Vector3 toCamera = normalised(scene->camera()->getPosition() - CheckSceneL::kSphereCentre);
+        const Vector3 turned = normalised(normalised(CheckSceneL::kSunDirection * -1.0f) + toCamera);
         sun.direction[0] = -turned.x;
         sun.direction[1] = -turned.y;
         sun.direction[2] = -turned.z;
@@ -423,7 +423,7 @@ TEST_F(CheckSceneTest, TheSphereIsBrightestFacingTheSunAndAmbientFacingAway) {
         screen = readScreen();
 
         Camera& camera = *scene->camera();
-        const Vector3 c = L::kSphereCentre;
+        const Vector3 c = CheckSceneL::kSphereCentre;
         const double centre[3] = {c.x, c.y, c.z};
         const float scale = camera.viewWidth() / float(kWidth);
         for (int y = 0; y < kHeight; ++y) {
@@ -431,7 +431,7 @@ TEST_F(CheckSceneTest, TheSphereIsBrightestFacingTheSunAndAmbientFacingAway) {
                 const Camera::Ray ray = camera.screenToWorldRay(false, false, (x + 0.5f) * scale, (y + 0.5f) * scale);
                 const double start[3] = {ray.start.x, ray.start.y, ray.start.z};
                 const double direction[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
-                hits[size_t(y) * kWidth + size_t(x)] = keld::test::hitSphere(start, direction, centre, L::kSphereRadius);
+                hits[size_t(y) * kWidth + size_t(x)] = keld::test::hitSphere(start, direction, centre, CheckSceneL::kSphereRadius);
             }
         }
         for (int i = 0; i < 3; ++i) {
@@ -441,11 +441,11 @@ TEST_F(CheckSceneTest, TheSphereIsBrightestFacingTheSunAndAmbientFacingAway) {
         const Vector3 eye = camera.getPosition();
         const double distance = std::sqrt((eye.x - c.x) * (eye.x - c.x) + (eye.y - c.y) * (eye.y - c.y) +
                                           (eye.z - c.z) * (eye.z - c.z));
-        nearest = distance - L::kSphereRadius;
-        farthest = distance + L::kSphereRadius;
+        nearest = distance - CheckSceneL::kSphereRadius;
+        farthest = distance + CheckSceneL::kSphereRadius;
         plugin.stopStepMode();
     }
-    EXPECT_LT(farthest, L::kFogStart) << "the fog starts past the sphere";
+    EXPECT_LT(farthest, CheckSceneL::kFogStart) << "the fog starts past the sphere";
     EXPECT_GT(nearest, 0.0);
 
     // Clear of the silhouette, where the edge blends with what lies behind.

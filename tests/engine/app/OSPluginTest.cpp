@@ -101,7 +101,7 @@ private:
 
 // An application that records the focus hooks and whether the game thread
 // called them.
-struct FocusApp : KeldApplication {
+struct OSPluginFocusApp : KeldApplication {
     std::mutex mutex;
     std::vector<std::string> calls;
     void record(const char* name) {
@@ -119,9 +119,9 @@ struct FocusApp : KeldApplication {
 };
 
 struct FocusBootUp : ApplicationBootUpInterface {
-    std::atomic<FocusApp*> app{nullptr};
+    std::atomic<OSPluginFocusApp*> app{nullptr};
     KeldApplication* createApplication() override {
-        app = new FocusApp();
+        app = new OSPluginFocusApp();
         return app.load();
     }
 };
@@ -233,7 +233,7 @@ TEST_F(OSPluginTest, AnInterruptNotTakenInTimeIsLoggedAndStaysQueued) {
     // The game thread takes it once it is free again.
     gate.open();
     caller.join();
-    FocusApp* app = focusBootUp.app.load();
+    OSPluginFocusApp* app = focusBootUp.app.load();
     ASSERT_NE(app, nullptr);
     EXPECT_TRUE(eventually([&] { return app->taken().size() == 2; }));
     EXPECT_EQ(app->taken(), (std::vector<std::string>{"lost", "lost late"}));
@@ -248,7 +248,7 @@ TEST_F(OSPluginTest, FocusChangesReachTheRunningApplicationOnTheGameThread) {
     plugin.setInterruptWaitSeconds(30.0);
     ASSERT_TRUE(plugin.startGameThread());
     ASSERT_TRUE(eventually([&] { return plugin.framesRun() > 0; }));
-    FocusApp* app = focusBootUp.app.load();
+    OSPluginFocusApp* app = focusBootUp.app.load();
     ASSERT_NE(app, nullptr);
 
     plugin.interrupt(OSPlugin::kInterruptFocusLost, true);

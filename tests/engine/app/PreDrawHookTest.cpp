@@ -11,21 +11,21 @@
 namespace keld {
 namespace {
 
-std::vector<std::string>& steps() {
+std::vector<std::string>& stepsPreDrawHook() {
     static std::vector<std::string> list;
     return list;
 }
 
-void onDrawBegin(Event*) { steps().push_back("begin"); }
-void onDrawEnd(Event*) { steps().push_back("end"); }
-void preDraw(KeldApplication&) { steps().push_back("pre-draw"); }
+void onDrawBegin(Event*) { stepsPreDrawHook().push_back("begin"); }
+void onDrawEnd(Event*) { stepsPreDrawHook().push_back("end"); }
+void preDraw(KeldApplication&) { stepsPreDrawHook().push_back("pre-draw"); }
 void rendererDraw(KeldApplication& app) {
-    steps().push_back("renderer");
+    stepsPreDrawHook().push_back("renderer");
     app.fillLayerQueues();
 }
 
 struct RecordingLayer : testing::FakeLayer {
-    void fillQueues() override { steps().push_back("fill"); }
+    void fillQueues() override { stepsPreDrawHook().push_back("fill"); }
 };
 
 class PreDrawHookTest : public ::testing::Test {
@@ -39,7 +39,7 @@ protected:
         GlobalEvents::addEventListener(GlobalEvents::DRAW_END, FunctionFunctor<Event*>(&onDrawEnd));
         app = new KeldApplication();
         app->setTopLayer(&layer);
-        steps().clear();
+        stepsPreDrawHook().clear();
     }
     void TearDown() override {
         app->setTopLayer(nullptr);
@@ -72,9 +72,9 @@ TEST_F(PreDrawHookTest, RunsBetweenDrawBeginAndTheFirstDraw) {
     for (const Row& row : rows) {
         setPreDrawHook(row.preDrawHook);
         setRendererHooks(row.drawHook, nullptr);
-        steps().clear();
+        stepsPreDrawHook().clear();
         app->draw();
-        EXPECT_EQ(steps(), row.expected) << row.name;
+        EXPECT_EQ(stepsPreDrawHook(), row.expected) << row.name;
     }
 }
 

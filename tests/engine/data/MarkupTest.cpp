@@ -161,6 +161,7 @@ TEST(Markup, WriterRoundTrips) {
         "<r><t>\xE4\xB8\xAD &#1;&#x9;tab\nline&#13;</t></r>",
         "<r><e/><e>second</e></r>",
         "<r>top<c>child</c></r>",
+        R"(<r><objects .type="emitter"><.rate>30</.rate></objects></r>)",  // keys that begin with a point
     };
     for (const char* markup : documents) {
         Data first;

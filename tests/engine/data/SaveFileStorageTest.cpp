@@ -51,7 +51,7 @@ TEST(SaveFileStorageTest, EveryFailedWriteLeavesTheOldOrTheNewSaveWhole) {
         // backups over and writes the first backup: every call of the kind
         // fails once, until none is left.
         for (int occurrence = 1;; ++occurrence) {
-            SCOPED_TRACE(testing::Message() << "fault " << static_cast<int>(fault) << " at call " << occurrence);
+            SCOPED_TRACE(::testing::Message() << "fault " << static_cast<int>(fault) << " at call " << occurrence);
             const bool compress = occurrence % 2 == 0;
             TempFolder folder;
             {
@@ -121,7 +121,7 @@ TEST(SaveFileStorageTest, ReadFallsBackPastDamagedCopies) {
     };
     for (const auto& [bad, reason] : damaged) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.name << " with '" << bad << "'");
+            SCOPED_TRACE(::testing::Message() << c.name << " with '" << bad << "'");
             TempFolder folder;
             folder.write("data.rk", c.saveOk ? encodeSave(generation(3), true) : bad);
             folder.write("~data.rk", c.secondOk ? encodeSave(generation(2), false) : bad);

@@ -54,7 +54,7 @@ TEST(SaveFormatTest, RoundTripsWithAndWithoutCompression) {
     };
     for (const SaveValues& values : stores) {
         for (bool compress : {false, true}) {
-            SCOPED_TRACE(testing::Message() << values.size() << " values, compress " << compress);
+            SCOPED_TRACE(::testing::Message() << values.size() << " values, compress " << compress);
             const std::string text = encodeSave(values, compress);
             ASSERT_FALSE(text.empty());
             SaveValues back{{"stale", "value"}};

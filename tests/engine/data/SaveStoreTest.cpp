@@ -161,7 +161,7 @@ TEST(SaveStoreTest, NamesThatCouldReachAnotherSectionAreRefused) {
     };
     const std::vector<Case> cases = {{"b::c", "a"}, {"::c", "a"}, {":c", "a"}, {"c", "a::b"}, {"c", "a:"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.section << " / " << c.key);
+        SCOPED_TRACE(::testing::Message() << c.section << " / " << c.key);
         InlineStore s;
         EXPECT_FALSE(s.store.setValue(c.key, "1", c.section));
         EXPECT_EQ(s.io->writes(), 0);

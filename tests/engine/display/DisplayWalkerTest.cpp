@@ -10,7 +10,7 @@
 namespace keld::testing {
 namespace {
 
-struct MapObject : DisplayObject {
+struct DisplayWalkerMapObject : DisplayObject {
     int refreshes = 0;
     bool supportsMaterialMaps() const override { return true; }
     void refreshGraphicsState() override { ++refreshes; }
@@ -20,8 +20,8 @@ using DisplayWalker = DisplayGraphicsTest;
 
 TEST_F(DisplayWalker, ReachesEveryDisplayObject) {
     EXPECT_EQ(displayObjectWalker(), &displayListWalker());
-    auto* a = own(new MapObject());
-    auto* b = own(new MapObject());
+    auto* a = own(new DisplayWalkerMapObject());
+    auto* b = own(new DisplayWalkerMapObject());
     b->addRenderRecord();
     b->specularStrength = 0.5f;
     graphicsCapabilities.hasStencilBuffer = true;

@@ -34,13 +34,13 @@
 namespace keld::testing {
 namespace {
 
-constexpr int kWidth = 48, kHeight = 32;
+constexpr int kLayerTextureMesaWidth = 48, kLayerTextureMesaHeight = 32;
 
 class LayerTextureMesaTest : public ResourceMesaTest {
 protected:
     void beforeGraphics() override {
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        test::useDrawableSize(kWidth, kHeight);
+        test::useDrawableSize(kLayerTextureMesaWidth, kLayerTextureMesaHeight);
         documents = std::filesystem::temp_directory_path() / ("keld_rtt_" + std::to_string(GetParam()));
         std::filesystem::remove_all(documents);
         std::filesystem::create_directories(documents);
@@ -61,7 +61,7 @@ protected:
     }
 
     static Fill* fill(int32_t colour, float y) {
-        auto* f = new Fill(colour, float(kWidth), float(kHeight) / 2, 1.0f);
+        auto* f = new Fill(colour, float(kLayerTextureMesaWidth), float(kLayerTextureMesaHeight) / 2, 1.0f);
         f->setPosition(0.0f, y, 0.0f);
         f->setIgnoreLighting(true);
         f->setIgnoreFogRecursive(true, false);
@@ -88,8 +88,8 @@ TEST_P(LayerTextureMesaTest, ALayerOfFillsGivesAnUprightPicture) {
     const std::vector<PictureCase> cases = {
         // In pixels from the bottom left: the upper half; the lower half
         // keeps the pass's clear colour.
-        {"red_top_half", {{0xFF0000, float(kHeight) / 2}}, {255, 0, 0}, {0, 0, 0}},
-        {"two_fills", {{0xFF0000, float(kHeight) / 2}, {0x00C040, 0.0f}}, {255, 0, 0}, {0, 192, 64}},
+        {"red_top_half", {{0xFF0000, float(kLayerTextureMesaHeight) / 2}}, {255, 0, 0}, {0, 0, 0}},
+        {"two_fills", {{0xFF0000, float(kLayerTextureMesaHeight) / 2}, {0x00C040, 0.0f}}, {255, 0, 0}, {0, 192, 64}},
     };
     createShaderTypes();
     app = new KeldApplication();
@@ -102,7 +102,7 @@ TEST_P(LayerTextureMesaTest, ALayerOfFillsGivesAnUprightPicture) {
         for (const auto& [colour, y] : c.fills) drawn->addChild(fill(colour, y));
 
         TextureData* target = TextureData::getOrCreate("layer_picture");
-        ASSERT_TRUE(target->makeRenderTarget(kWidth, kHeight));
+        ASSERT_TRUE(target->makeRenderTarget(kLayerTextureMesaWidth, kLayerTextureMesaHeight));
         target->requestRenderToTexture(LayerTextureSource::of(drawn), "Picture.png", true);
         app->runFrame();
         EXPECT_FALSE(target->renderRequest().pending);
@@ -119,15 +119,15 @@ TEST_P(LayerTextureMesaTest, ALayerOfFillsGivesAnUprightPicture) {
         stbi_uc* decoded = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()),
                                                  &w, &h, &channels, 3);
         ASSERT_NE(decoded, nullptr);
-        EXPECT_EQ(w, kWidth);
-        EXPECT_EQ(h, kHeight);
+        EXPECT_EQ(w, kLayerTextureMesaWidth);
+        EXPECT_EQ(h, kLayerTextureMesaHeight);
         auto pixel = [&](int x, int y) {
             const stbi_uc* p = decoded + (size_t(y) * size_t(w) + size_t(x)) * 3;
             return std::vector<int>{p[0], p[1], p[2]};
         };
-        for (int x : {0, kWidth / 2, kWidth - 1}) {
-            for (int y : {0, 1, kHeight / 2 - 2}) EXPECT_EQ(pixel(x, y), c.top) << x << ", " << y;
-            for (int y : {kHeight / 2 + 1, kHeight - 1}) EXPECT_EQ(pixel(x, y), c.bottom) << x << ", " << y;
+        for (int x : {0, kLayerTextureMesaWidth / 2, kLayerTextureMesaWidth - 1}) {
+            for (int y : {0, 1, kLayerTextureMesaHeight / 2 - 2}) EXPECT_EQ(pixel(x, y), c.top) << x << ", " << y;
+            for (int y : {kLayerTextureMesaHeight / 2 + 1, kLayerTextureMesaHeight - 1}) EXPECT_EQ(pixel(x, y), c.bottom) << x << ", " << y;
         }
         stbi_image_free(decoded);
         in.close();

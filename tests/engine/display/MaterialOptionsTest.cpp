@@ -17,7 +17,7 @@ namespace {
 
 // Takes material maps, as sprites and primitives do, and counts its shadow
 // and detail-group calls.
-struct MapObject : DisplayObject {
+struct MaterialOptionsMapObject : DisplayObject {
     bool maps = true;
     bool effect = false;
     int shadowUpdates = 0;
@@ -31,8 +31,8 @@ struct MapObject : DisplayObject {
 class MaterialOptions : public DisplayGraphicsTest {
 protected:
     // An object with two records, under `parent` when given.
-    MapObject* withRecords(DisplayObject* parent = nullptr) {
-        auto* o = own(new MapObject());
+    MaterialOptionsMapObject* withRecords(DisplayObject* parent = nullptr) {
+        auto* o = own(new MaterialOptionsMapObject());
         if (parent) parent->addChild(o);
         o->addRenderRecord();
         o->addRenderRecord();
@@ -48,9 +48,9 @@ protected:
 
 TEST_F(MaterialOptions, OnTopCountsOnceAndMarksTheSubtree) {
     const int32_t before = DisplayObject::onTopCount;
-    MapObject* root = withRecords();
-    MapObject* child = withRecords(root);
-    MapObject* grandchild = withRecords(child);
+    MaterialOptionsMapObject* root = withRecords();
+    MaterialOptionsMapObject* child = withRecords(root);
+    MaterialOptionsMapObject* grandchild = withRecords(child);
     auto top = [](const MaterialState& m) { return (m.queueWord & kQueueTop) != 0; };
     root->setOnTop(true);
     root->setOnTop(true);
@@ -81,7 +81,7 @@ TEST_F(MaterialOptions, OnTopCountsOnceAndMarksTheSubtree) {
 }
 
 TEST_F(MaterialOptions, DepthWritesOffOnEveryRecord) {
-    MapObject* o = withRecords();
+    MaterialOptionsMapObject* o = withRecords();
     o->setDepthWriteDisabled(true);
     EXPECT_TRUE(everyRecord(o, [](const MaterialState& m) {
         return (m.queueWord & kQueueNoDepthWrite) && (m.renderState & 0x8000000) && m.has(kMatDepthWriteDisabled);
@@ -95,62 +95,62 @@ TEST_F(MaterialOptions, DepthWritesOffOnEveryRecord) {
 TEST_F(MaterialOptions, OptionsReachEveryRecordOfTheNodesTheyName) {
     struct Row {
         const char* name;
-        std::function<void(MapObject* root)> apply;
+        std::function<void(MaterialOptionsMapObject* root)> apply;
         // Checked on the child's records (the subtree forms) or the root's.
         bool onChild;
         std::function<bool(const MaterialState&)> expected;
     };
     const Row rows[] = {
-        {"alpha blending", [](MapObject* r) { r->setAlphaBlending(true); }, false,
+        {"alpha blending", [](MaterialOptionsMapObject* r) { r->setAlphaBlending(true); }, false,
          [](const MaterialState& m) { return m.has(kMatAlphaBlending); }},
-        {"lighting back on", [](MapObject* r) { r->setIgnoreLighting(true), r->setIgnoreLighting(false); }, false,
+        {"lighting back on", [](MaterialOptionsMapObject* r) { r->setIgnoreLighting(true), r->setIgnoreLighting(false); }, false,
          [](const MaterialState& m) { return m.has(kMatLighting) && !(m.queueWord & kQueueUnlit); }},
-        {"depth forced, recursive", [](MapObject* r) { r->setDepthEnabled(true, true); }, true,
+        {"depth forced, recursive", [](MaterialOptionsMapObject* r) { r->setDepthEnabled(true, true); }, true,
          [](const MaterialState& m) { return m.has(kMatDepthForced); }},
-        {"draw first, recursive", [](MapObject* r) { r->setDrawFirst(true); }, true,
+        {"draw first, recursive", [](MaterialOptionsMapObject* r) { r->setDrawFirst(true); }, true,
          [](const MaterialState& m) { return (m.queueWord & kQueueOpaqueFirst) != 0; }},
-        {"draw first cleared", [](MapObject* r) { r->setDrawFirst(true), r->clearDrawFirst(true); }, true,
+        {"draw first cleared", [](MaterialOptionsMapObject* r) { r->setDrawFirst(true), r->clearDrawFirst(true); }, true,
          [](const MaterialState& m) { return !(m.queueWord & kQueueOpaqueFirst); }},
-        {"colour overlay, recursive", [](MapObject* r) { r->setColorOverlay(3, true); }, true,
+        {"colour overlay, recursive", [](MaterialOptionsMapObject* r) { r->setColorOverlay(3, true); }, true,
          [](const MaterialState& m) { return m.has(kMatColorOverlay) && m.colorOverlayMode == 3; }},
-        {"colour overlay cleared", [](MapObject* r) { r->setColorOverlay(3, true), r->clearColorOverlay(true); }, true,
+        {"colour overlay cleared", [](MaterialOptionsMapObject* r) { r->setColorOverlay(3, true), r->clearColorOverlay(true); }, true,
          [](const MaterialState& m) { return !m.has(kMatColorOverlay); }},
-        {"colour overlay, this node only", [](MapObject* r) { r->setColorOverlay(3, false); }, true,
+        {"colour overlay, this node only", [](MaterialOptionsMapObject* r) { r->setColorOverlay(3, false); }, true,
          [](const MaterialState& m) { return !m.has(kMatColorOverlay); }},
-        {"wireframe", [](MapObject* r) { r->setWireframe(true, true, 2.5f); }, true,
+        {"wireframe", [](MaterialOptionsMapObject* r) { r->setWireframe(true, true, 2.5f); }, true,
          [](const MaterialState& m) {
              return (m.drawBits & kDrawLineMode) && (m.drawBits & kDrawLineWidth) == 5 &&
                     (m.queueWord & kQueueManualShader);
          }},
-        {"wireframe off", [](MapObject* r) { r->setWireframe(true, true, 0), r->setWireframe(false, true, 0); }, true,
+        {"wireframe off", [](MaterialOptionsMapObject* r) { r->setWireframe(true, true, 0), r->setWireframe(false, true, 0); }, true,
          [](const MaterialState& m) { return !(m.drawBits & kDrawLineMode) && !(m.queueWord & kQueueManualShader); }},
-        {"flat colour", [](MapObject* r) { r->setFlatColor(0x102030, true); }, true,
+        {"flat colour", [](MaterialOptionsMapObject* r) { r->setFlatColor(0x102030, true); }, true,
          [](const MaterialState& m) { return (m.queueWord & kQueueManualShader) != 0; }},
         {"flat colour cleared",
-         [](MapObject* r) { r->setFlatColor(0x102030, true), r->clearFlatColor(0x102030, true); }, true,
+         [](MaterialOptionsMapObject* r) { r->setFlatColor(0x102030, true), r->clearFlatColor(0x102030, true); }, true,
          [](const MaterialState& m) { return !(m.queueWord & kQueueManualShader); }},
-        {"shader by name", [](MapObject* r) { r->setShaderName("custom"); }, false,
+        {"shader by name", [](MaterialOptionsMapObject* r) { r->setShaderName("custom"); }, false,
          [](const MaterialState& m) { return (m.queueWord & kQueueManualShader) != 0; }},
-        {"front faces culled", [](MapObject* r) { r->cullFrontFaces = 1, r->applyCullFaceOverride(); }, false,
+        {"front faces culled", [](MaterialOptionsMapObject* r) { r->cullFrontFaces = 1, r->applyCullFaceOverride(); }, false,
          [](const MaterialState& m) { return m.has(kMatCullSideGiven) && !m.has(kMatCullBack); }},
         {"cull override removed",
-         [](MapObject* r) { r->cullFrontFaces = 1, r->applyCullFaceOverride(), r->cullFrontFaces = 0, r->applyCullFaceOverride(); },
+         [](MaterialOptionsMapObject* r) { r->cullFrontFaces = 1, r->applyCullFaceOverride(), r->cullFrontFaces = 0, r->applyCullFaceOverride(); },
          false, [](const MaterialState& m) { return !m.has(kMatCullSideGiven); }},
     };
     for (const Row& row : rows) {
-        MapObject* root = withRecords();
-        MapObject* child = withRecords(root);
+        MaterialOptionsMapObject* root = withRecords();
+        MaterialOptionsMapObject* child = withRecords(root);
         row.apply(root);
         EXPECT_TRUE(everyRecord(row.onChild ? child : root, row.expected)) << row.name;
     }
 }
 
 TEST_F(MaterialOptions, MaterialScalarInPercentOnlyWhereMapsAreTaken) {
-    MapObject* o = withRecords();
+    MaterialOptionsMapObject* o = withRecords();
     o->setMaterialScalar(1.5f);
     EXPECT_EQ(o->primaryRecord->material.brightnessPercent, 150);
     EXPECT_FLOAT_EQ(o->getMaterialScalar(), 1.5f);
-    MapObject* plain = withRecords();
+    MaterialOptionsMapObject* plain = withRecords();
     plain->maps = false;
     plain->setMaterialScalar(1.5f);
     EXPECT_EQ(plain->primaryRecord->material.brightnessPercent, 100);
@@ -158,7 +158,7 @@ TEST_F(MaterialOptions, MaterialScalarInPercentOnlyWhereMapsAreTaken) {
 }
 
 TEST_F(MaterialOptions, SpecularAndGlossOnThePrimaryRecord) {
-    MapObject* o = withRecords();
+    MaterialOptionsMapObject* o = withRecords();
     graphics().globalSpecularIntensity = 2.0f;
     o->setSpecular(0.5f);
     const MaterialState& m = o->primaryRecord->material;
@@ -174,9 +174,9 @@ TEST_F(MaterialOptions, SpecularAndGlossOnThePrimaryRecord) {
 }
 
 TEST_F(MaterialOptions, DrawOrderAndDetailGroupsDownTheTree) {
-    MapObject* root = withRecords();
-    MapObject* child = withRecords(root);
-    MapObject* effect = withRecords(child);
+    MaterialOptionsMapObject* root = withRecords();
+    MaterialOptionsMapObject* child = withRecords(root);
+    MaterialOptionsMapObject* effect = withRecords(child);
     effect->effect = true;
     root->setDrawOrder(4, false);
     EXPECT_EQ(root->drawOrder, 4);
@@ -189,7 +189,7 @@ TEST_F(MaterialOptions, DrawOrderAndDetailGroupsDownTheTree) {
 }
 
 TEST_F(MaterialOptions, ShadowObjectsHearTheRenderersShadowEventWhileTheyNeedIt) {
-    MapObject* o = withRecords();
+    MaterialOptionsMapObject* o = withRecords();
     auto changed = [this] { graphics().dispatchEvent(IGraphics::EVENT_SHADOWS_CHANGED, nullptr); };
     o->setCastsShadows(true, false);
     EXPECT_EQ(o->shadowUpdates, 1);
@@ -213,7 +213,7 @@ TEST_F(MaterialOptions, ShadowObjectsHearTheRenderersShadowEventWhileTheyNeedIt)
 TEST_F(MaterialOptions, FogFollowsTheRendererOptionInThreeDLayers) {
     auto* layer = own(new Layer());
     layer->flags |= kFlagIn3DLayer;
-    MapObject* o = withRecords(layer);
+    MaterialOptionsMapObject* o = withRecords(layer);
     o->flags |= kFlagIn3DLayer;
     graphics().renderSettings()->fogEnabled = true;
     o->updateFog();

@@ -36,7 +36,7 @@
 namespace keld::testing {
 namespace {
 
-constexpr int kWidth = 48, kHeight = 32;
+constexpr int kSharedLayerTextureMesaWidth = 48, kSharedLayerTextureMesaHeight = 32;
 
 // A fill that counts the render walk's visits.
 struct CountedFill : Fill {
@@ -52,7 +52,7 @@ class SharedLayerTextureMesaTest : public ResourceMesaTest {
 protected:
     void beforeGraphics() override {
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        test::useDrawableSize(kWidth, kHeight);
+        test::useDrawableSize(kSharedLayerTextureMesaWidth, kSharedLayerTextureMesaHeight);
         documents = freshTestFolder("keld_shared_rtt");
         File::setDocumentsDirectory(documents.string());
     }
@@ -82,8 +82,8 @@ TEST_P(SharedLayerTextureMesaTest, TheTextureAndTheScreenBothShowTheLayerOnce) {
     layer->camera->setPortraitFieldOfView(false);
     layer->followScreenSize();
     // Half-transparent red over the upper half, one unit per pixel.
-    auto* fill = new CountedFill(0xFF0000, float(kWidth), float(kHeight) / 2, 0.5f);
-    fill->setPosition(0.0f, float(kHeight) / 2, 0.0f);
+    auto* fill = new CountedFill(0xFF0000, float(kSharedLayerTextureMesaWidth), float(kSharedLayerTextureMesaHeight) / 2, 0.5f);
+    fill->setPosition(0.0f, float(kSharedLayerTextureMesaHeight) / 2, 0.0f);
     fill->setIgnoreLighting(true);
     fill->setIgnoreFogRecursive(true, false);
     layer->addChild(fill);
@@ -91,7 +91,7 @@ TEST_P(SharedLayerTextureMesaTest, TheTextureAndTheScreenBothShowTheLayerOnce) {
     attachLayerQueues(graphicsInstance()->mainPass());
 
     TextureData* target = TextureData::getOrCreate("shared_layer_picture");
-    ASSERT_TRUE(target->makeRenderTarget(kWidth, kHeight));
+    ASSERT_TRUE(target->makeRenderTarget(kSharedLayerTextureMesaWidth, kSharedLayerTextureMesaHeight));
     target->setRenderClearColor(0, 0, 0, 1.0f);
     target->requestRenderToTexture(LayerTextureSource::of(layer), "Shared.png", false);
     app->runFrame();
@@ -100,8 +100,8 @@ TEST_P(SharedLayerTextureMesaTest, TheTextureAndTheScreenBothShowTheLayerOnce) {
     // The next frame without a request fills it as every frame does.
     app->runFrame();
     EXPECT_EQ(fill->visits, 2);
-    const Bytes screen = readScreen(kWidth, kHeight);
-    test::writeReadBackPng(screen, kWidth, kHeight, freshTestArtifact("shared_layer_screen.png"));
+    const Bytes screen = readScreen(kSharedLayerTextureMesaWidth, kSharedLayerTextureMesaHeight);
+    test::writeReadBackPng(screen, kSharedLayerTextureMesaWidth, kSharedLayerTextureMesaHeight, freshTestArtifact("shared_layer_screen.png"));
 
     const std::filesystem::path file = documents / "Shared.png";
     ASSERT_TRUE(std::filesystem::exists(file));
@@ -112,19 +112,19 @@ TEST_P(SharedLayerTextureMesaTest, TheTextureAndTheScreenBothShowTheLayerOnce) {
     stbi_uc* decoded = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()), &w,
                                              &h, &channels, 3);
     ASSERT_NE(decoded, nullptr);
-    ASSERT_EQ(w, kWidth);
-    ASSERT_EQ(h, kHeight);
+    ASSERT_EQ(w, kSharedLayerTextureMesaWidth);
+    ASSERT_EQ(h, kSharedLayerTextureMesaHeight);
     // Half of full red over black, once: 127 or 128.
-    for (int x : {0, kWidth / 2, kWidth - 1}) {
+    for (int x : {0, kSharedLayerTextureMesaWidth / 2, kSharedLayerTextureMesaWidth - 1}) {
         // The file's rows run top first, the screen's bottom first.
-        for (int row : {1, kHeight / 4}) {
+        for (int row : {1, kSharedLayerTextureMesaHeight / 4}) {
             SCOPED_TRACE(::testing::Message() << "column " << x << ", row " << row << " from the top");
             EXPECT_NEAR(decoded[(size_t(row) * size_t(w) + size_t(x)) * 3], 128, 2) << "in the texture";
-            EXPECT_NEAR(screen[(size_t(kHeight - 1 - row) * kWidth + size_t(x)) * 4], 128, 2) << "on the screen";
+            EXPECT_NEAR(screen[(size_t(kSharedLayerTextureMesaHeight - 1 - row) * kSharedLayerTextureMesaWidth + size_t(x)) * 4], 128, 2) << "on the screen";
         }
-        const int below = kHeight - 2;
+        const int below = kSharedLayerTextureMesaHeight - 2;
         EXPECT_EQ(decoded[(size_t(below) * size_t(w) + size_t(x)) * 3], 0) << "the texture's lower half";
-        EXPECT_EQ(screen[(size_t(kHeight - 1 - below) * kWidth + size_t(x)) * 4], 0) << "the screen's lower half";
+        EXPECT_EQ(screen[(size_t(kSharedLayerTextureMesaHeight - 1 - below) * kSharedLayerTextureMesaWidth + size_t(x)) * 4], 0) << "the screen's lower half";
     }
     stbi_image_free(decoded);
 }

@@ -22,7 +22,7 @@ PixelFormatSupport supportOf(DriverTextureFormats driver) { return pixelFormatSu
 const PixelFormatSupport kEverything = supportOf({true, true, true, true, true, true, true});
 const PixelFormatSupport kNothing{};
 
-TextureImage parse(const Bytes& file, const PixelFormatSupport& supported = kEverything) {
+TextureImage parseFile(const Bytes& file, const PixelFormatSupport& supported = kEverything) {
     return parsePvr(file.data(), std::int64_t(file.size()), supported);
 }
 
@@ -40,7 +40,7 @@ TEST(PvrReaderTest, LaysOutPvrtcLevels) {
     const std::vector<std::int64_t> fourSizes = {32768, 8192, 2048, 512, 128, 32, 32, 32, 32};
     const Bytes file = pvrV3(four, 32768 + 8192 + 2048 + 512 + 128 + 4 * 32);
 
-    const TextureImage image = parse(file);
+    const TextureImage image = parseFile(file);
     ASSERT_TRUE(image.ok);
     EXPECT_EQ(image.storedFormat, kPixelFormatPvrtc4Rgb);
     EXPECT_EQ(image.pixelFormat, kPixelFormatPvrtc4Rgb);
@@ -57,7 +57,7 @@ TEST(PvrReaderTest, LaysOutPvrtcLevels) {
 
     PvrV3 two = four;
     two.compressed = 1;  // PVRTC 2 bpp RGBA
-    const TextureImage twoBit = parse(pvrV3(two, 16384 + 4096 + 1024 + 256 + 64 + 4 * 32));
+    const TextureImage twoBit = parseFile(pvrV3(two, 16384 + 4096 + 1024 + 256 + 64 + 4 * 32));
     ASSERT_TRUE(twoBit.ok);
     EXPECT_EQ(twoBit.storedFormat, kPixelFormatPvrtc2Rgba);
     ASSERT_EQ(twoBit.levels[5].width, 8);
@@ -70,7 +70,7 @@ TEST(PvrReaderTest, DecodesPvrtcTheDeviceCannotSample) {
     h.compressed = 3;
     h.levels = 9;
     const Bytes file = pvrV3(h, 32768 + 8192 + 2048 + 512 + 128 + 4 * 32);
-    const TextureImage image = parse(file, kNothing);
+    const TextureImage image = parseFile(file, kNothing);
     ASSERT_TRUE(image.ok);
     EXPECT_TRUE(image.softwareDecode);
     EXPECT_EQ(image.pixelFormat, kPixelFormatRgba8888);
@@ -112,7 +112,7 @@ TEST(PvrReaderTest, SoftwareDecodingFollowsEachFormatsOwnEntry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TextureImage image = parse(c.file, c.supported);
+        const TextureImage image = parseFile(c.file, c.supported);
         ASSERT_TRUE(image.ok);
         EXPECT_EQ(image.softwareDecode, c.decoded);
         EXPECT_EQ(image.pixelFormat, c.decoded ? kPixelFormatRgba8888 : image.storedFormat);
@@ -177,7 +177,7 @@ TEST(PvrReaderTest, ReadsHeadersAndFormats) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TextureImage image = parse(c.file);
+        const TextureImage image = parseFile(c.file);
         ASSERT_TRUE(image.ok);
         EXPECT_EQ(image.storedFormat, c.format);
         EXPECT_EQ(image.surfaceCount, c.surfaces);
@@ -187,7 +187,7 @@ TEST(PvrReaderTest, ReadsHeadersAndFormats) {
     }
     // A cube map's faces all come from the first surface's levels.
     const Bytes cubeFile = pvrLegacy(cube, 64 + 16 + 4);
-    const TextureImage cubeImage = parse(cubeFile);
+    const TextureImage cubeImage = parseFile(cubeFile);
     ASSERT_EQ(cubeImage.levels.size(), 3u);
     EXPECT_EQ(cubeImage.levels[2].data - cubeFile.data(), 52 + 64 + 16);
 }
@@ -259,7 +259,7 @@ TEST(PvrReaderTest, RefusesBadFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TextureImage image = parse(c.file, c.supported);
+        const TextureImage image = parseFile(c.file, c.supported);
         EXPECT_FALSE(image.ok);
         EXPECT_TRUE(image.levels.empty());
     }

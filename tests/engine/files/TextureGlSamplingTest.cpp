@@ -225,9 +225,9 @@ struct Format {
 
 void PrintTo(const Format& format, std::ostream* out) { *out << format.name; }
 
-std::string formatName(const testing::TestParamInfo<Format>& info) { return info.param.name; }
+std::string formatName(const ::testing::TestParamInfo<Format>& info) { return info.param.name; }
 
-class TextureGlSamplingTest : public testing::TestWithParam<Format> {};
+class TextureGlSamplingTest : public ::testing::TestWithParam<Format> {};
 
 struct Level {
     std::string name;
@@ -351,7 +351,7 @@ TEST_P(TextureGlSamplingTest, DecodersMatchGlSampling) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, TextureGlSamplingTest,
-                         testing::Values(Format{"Etc1", kEtc1, 0, 0}, Format{"Dxt1Rgb", kPixelFormatDxt1Rgb, 1, 0},
+                         ::testing::Values(Format{"Etc1", kEtc1, 0, 0}, Format{"Dxt1Rgb", kPixelFormatDxt1Rgb, 1, 0},
                                          Format{"Dxt1Rgba", kPixelFormatDxt1Rgba, 1, 0},
                                          Format{"Dxt3", kPixelFormatDxt3, 1, 0},
                                          Format{"Dxt5", kPixelFormatDxt5, 1, 2}),

@@ -25,7 +25,7 @@ Bytes repeat(const Bytes& one, int count) {
     return out;
 }
 
-Bytes pixelAt(const Bytes& rgba, int width, int x, int y) {
+Bytes pixelTexturePvrtcDecoderAt(const Bytes& rgba, int width, int x, int y) {
     const auto at = rgba.begin() + (y * width + x) * 4;
     return Bytes(at, at + 4);
 }
@@ -38,7 +38,7 @@ struct Probe {
 void expectPixels(const Bytes& rgba, int width, const std::vector<Probe>& probes) {
     for (const Probe& p : probes) {
         SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
-        EXPECT_EQ(pixelAt(rgba, width, p.x, p.y), p.rgba);
+        EXPECT_EQ(pixelTexturePvrtcDecoderAt(rgba, width, p.x, p.y), p.rgba);
     }
 }
 

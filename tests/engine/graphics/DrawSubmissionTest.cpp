@@ -12,14 +12,14 @@
 namespace keld::testing {
 namespace {
 
-constexpr int kSlot = 4;
+constexpr int kDrawSubmissionSlot = 4;
 
 class DrawSubmission : public QueueTest {
 protected:
     RenderQueue* queue = nullptr;
     void SetUp() override {
         QueueTest::SetUp();
-        queue = &makeQueue<RenderQueueUnorderedBatch>("l3dOpaque", 0, kSlot);
+        queue = &makeQueue<RenderQueueUnorderedBatch>("l3dOpaque", 0, kDrawSubmissionSlot);
         setLightLookup(&findTestLight);
         graphicsDriver()->currentScreenFramebuffer()->bindForDrawing();
     }
@@ -30,7 +30,7 @@ protected:
     // A record of `owner` in the layer, its program ready.
     void place(RenderRecord& record, TestOwner& owner) {
         owner.adopt(record);
-        record.material.setLayerSlot(kSlot);
+        record.material.setLayerSlot(kDrawSubmissionSlot);
         record.material.prepareProgram();
     }
     bool build(RenderRecord& record, RenderStateRecord& state, RenderRecordOwner* owner = nullptr) {
@@ -230,7 +230,7 @@ TEST_F(DrawSubmission, ProgramsFillTheUnitTextureIds) {
     RenderRecord record;
     owner.adopt(record);
     MaterialState& m = record.material;
-    m.setLayerSlot(kSlot);
+    m.setLayerSlot(kDrawSubmissionSlot);
     m.setTexture(0, diffuse);
     m.setTexture(2, normal);
     m.prepareProgram();

@@ -11,14 +11,14 @@
 namespace keld::testing {
 namespace {
 
-constexpr int kSlot = 3;
-constexpr uint32_t kSlotBits = uint32_t(kSlot) << 16;
+constexpr int kMaterialStateSlot = 3;
+constexpr uint32_t kSlotBits = uint32_t(kMaterialStateSlot) << 16;
 
 class MaterialStates : public QueueTest {
 protected:
     void SetUp() override {
         QueueTest::SetUp();
-        make3DLayerQueues(kSlot);
+        make3DLayerQueues(kMaterialStateSlot);
     }
     KdTexture* makeTexture(bool discreteAlpha) {
         KdTexture* t = graphicsFactory()->createTexture();
@@ -34,7 +34,7 @@ protected:
     // A lit, textured material in the layer.
     void place(MaterialState& m) {
         m.init();
-        m.setLayerSlot(kSlot);
+        m.setLayerSlot(kMaterialStateSlot);
         m.setLightingEnabled(true);
     }
 
@@ -53,7 +53,7 @@ TEST_F(MaterialStates, AFreshStateIsUnlitInNoQueue) {
     EXPECT_EQ(m.color, 0xFFFFFFFFu);
     EXPECT_FALSE(m.hasLitKey());
     // A slot selects the layer's queue, its depth state and its shader.
-    m.setLayerSlot(kSlot);
+    m.setLayerSlot(kMaterialStateSlot);
     ASSERT_EQ(m.queue(), queueNamed("l3dDlAfter"));
     EXPECT_EQ(m.renderState & 0x1F, 0x7u);
     EXPECT_EQ(m.shader.get(), getBuiltinShader(0));
@@ -81,7 +81,7 @@ TEST_F(MaterialStates, QueueSelectionFollowsTheLayersOrder) {
 TEST_F(MaterialStates, QueueWordOperations) {
     MaterialState m;
     m.init();
-    m.setLayerSlot(kSlot);
+    m.setLayerSlot(kMaterialStateSlot);
     m.queueWord = 0x10 | kSlotBits;
     EXPECT_FALSE(m.addQueueFlags(0x30));
     EXPECT_EQ(m.queueWord, 0x10 | kSlotBits);
@@ -208,7 +208,7 @@ TEST_F(MaterialStates, LightsKeepTheEightSmallestInOrder) {
 
     MaterialState unlit;
     unlit.init();
-    unlit.setLayerSlot(kSlot);
+    unlit.setLayerSlot(kMaterialStateSlot);
     unlit.beginLights();
     unlit.addLight(4);
     EXPECT_EQ(unlit.secondaryLights[0], 0);
@@ -217,7 +217,7 @@ TEST_F(MaterialStates, LightsKeepTheEightSmallestInOrder) {
 TEST_F(MaterialStates, BindingKeepsTheProgramAndResolvesFamilyOnlyKeysToTheShader) {
     MaterialState m;
     m.init();
-    m.setLayerSlot(kSlot);
+    m.setLayerSlot(kMaterialStateSlot);
     KdShader* program = m.resolvedProgram.get();
     EXPECT_EQ(program, getBuiltinShader(0));  // nothing but the family
     m.bindShader(m.shader.get(), m.shaderType, m.queueKey);
@@ -309,7 +309,7 @@ TEST_F(MaterialStates, CopiesTakeTheMaterialAndANewSlot) {
     MaterialState manual;
     manual.init();
     manual.setManualShaderByName("Sky", 0);
-    manual.copyFrom(from, kSlot);
+    manual.copyFrom(from, kMaterialStateSlot);
     EXPECT_EQ(manual.shader.get(), getShaderByName("Sky"));
     EXPECT_EQ(manual.queue(), nullptr);
 }

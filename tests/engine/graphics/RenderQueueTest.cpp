@@ -14,7 +14,7 @@
 namespace keld::testing {
 namespace {
 
-constexpr int kSlot = 5;
+constexpr int kRenderQueueSlot = 5;
 
 class RenderQueues : public QueueTest {
 protected:
@@ -38,7 +38,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             auto record = std::make_unique<RenderRecord>();
             owner.adopt(*record);
-            record->material.setLayerSlot(kSlot);
+            record->material.setLayerSlot(kRenderQueueSlot);
             records.push_back(std::move(record));
         }
         return records;
@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(RenderQueues, EqualSpritesShareOneSubBatchAndOneDraw) {
-    RenderQueue& queue = makeQueue<RenderQueueUnorderedBatch>("l2d", 0, kSlot);
+    RenderQueue& queue = makeQueue<RenderQueueUnorderedBatch>("l2d", 0, kRenderQueueSlot);
     pass.addQueue(3, &queue);
     TestOwner a, b;
     auto first = makeRecords(a, 1);
@@ -119,8 +119,8 @@ TEST_F(RenderQueues, RecordsDifferingInOneBatchedFieldGoInTwoSubBatches) {
         {"blended", [](MaterialState& m) { m.queueWord |= kQueueBlended; }, 2},
         {"discrete alpha", [](MaterialState& m) { m.queueWord |= kQueueDiscreteAlpha; }, 2},
     };
-    auto& ordered = makeQueue<RenderQueueOrderedBatch>("ordered", 0, kSlot);
-    auto& unordered = makeQueue<RenderQueueUnorderedBatch>("unordered", 0, kSlot);
+    auto& ordered = makeQueue<RenderQueueOrderedBatch>("ordered", 0, kRenderQueueSlot);
+    auto& unordered = makeQueue<RenderQueueUnorderedBatch>("unordered", 0, kRenderQueueSlot);
     for (RenderQueue* queue : {static_cast<RenderQueue*>(&ordered), static_cast<RenderQueue*>(&unordered)}) {
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(queue->name()) + ": " + row.field);
@@ -140,7 +140,7 @@ TEST_F(RenderQueues, RecordsDifferingInOneBatchedFieldGoInTwoSubBatches) {
 }
 
 TEST_F(RenderQueues, SortedQueuesDrawLargerKeysFirstAndHoldAtMost1024) {
-    auto& queue = makeQueue<RenderQueueSortedBatch>("l2dTempAlpha", 0x120, kSlot);
+    auto& queue = makeQueue<RenderQueueSortedBatch>("l2dTempAlpha", 0x120, kRenderQueueSlot);
     TestOwner owner;
     auto records = makeRecords(owner, 1025);
     const float keys[] = {1.0f, 3.0f, 2.0f};
@@ -163,7 +163,7 @@ TEST_F(RenderQueues, SortedQueuesDrawLargerKeysFirstAndHoldAtMost1024) {
 }
 
 TEST_F(RenderQueues, EqualKeysKeepTheSecondHalfFirst) {
-    auto& queue = makeQueue<RenderQueueSortedBatch>("sorted", 0, kSlot);
+    auto& queue = makeQueue<RenderQueueSortedBatch>("sorted", 0, kRenderQueueSlot);
     TestOwner owner;
     auto records = makeRecords(owner, 4);
     for (auto& r : records) queue.add(*r);  // pushed at the front: 3, 2, 1, 0
@@ -218,7 +218,7 @@ TEST_F(RenderQueues, ASecondSubmissionInTheSameFillIsHarmless) {
 }
 
 TEST_F(RenderQueues, UnorderedQueuesHoldAtMost1024Groups) {
-    auto& queue = makeQueue<RenderQueueUnorderedBatch>("groups", 0, kSlot);
+    auto& queue = makeQueue<RenderQueueUnorderedBatch>("groups", 0, kRenderQueueSlot);
     TestOwner owner;
     auto records = makeRecords(owner, 1026);
     for (size_t i = 0; i < records.size(); ++i) {
@@ -230,7 +230,7 @@ TEST_F(RenderQueues, UnorderedQueuesHoldAtMost1024Groups) {
     // A drawable of an existing group still joins it.
     RenderRecord late;
     owner.adopt(late);
-    late.material.setLayerSlot(kSlot);
+    late.material.setLayerSlot(kRenderQueueSlot);
     late.material.setScissorRect(3, 0, 5, 5);
     queue.add(late);
     EXPECT_EQ(queue.droppedThisFrame(), 2u);
@@ -242,7 +242,7 @@ TEST_F(RenderQueues, LargeBatchesSplitIntoChunksAndFlaggedDrawablesGoAlone) {
     positionsOnly.uniforms = {{0, 8}};
     positionsOnly.blocks = {kBlockGlobal, kBlockTransform};
     registerRecordingShader("FL_PBR", positionsOnly);
-    auto& queue = makeQueue<RenderQueueOrderedBatch>("l3dOpaque", 0, kSlot);
+    auto& queue = makeQueue<RenderQueueOrderedBatch>("l3dOpaque", 0, kRenderQueueSlot);
     pass.addQueue(0, &queue);
     TestOwner owner;
     owner.geometry = std::make_shared<StripGeometry>(700, 200);
@@ -286,7 +286,7 @@ TEST_F(RenderQueues, ALoneDrawableWithItsOwnIndicesDrawsItsOwnRange) {
         bool batchUsesOwnIndices(const RenderRecord&) const override { return true; }
     } owner;
     owner.throughBatch = true;
-    auto& queue = makeQueue<RenderQueueUnorderedBatch>("l2d", 0, kSlot);
+    auto& queue = makeQueue<RenderQueueUnorderedBatch>("l2d", 0, kRenderQueueSlot);
     pass.addQueue(3, &queue);
     auto records = makeRecords(owner, 1);
     KdIndexBuffer* indices = graphicsFactory()->createIndexBuffer(0);
@@ -306,7 +306,7 @@ TEST_F(RenderQueues, ASubBatchBeyondFourChunksStartsAnotherDroppingNothing) {
     positionsOnly.attributes = {kAttribPosition};
     positionsOnly.uniforms = {{0, 8}};
     registerRecordingShader("FL_PBR", positionsOnly);
-    auto& queue = makeQueue<RenderQueueOrderedBatch>("big", 0, kSlot);
+    auto& queue = makeQueue<RenderQueueOrderedBatch>("big", 0, kRenderQueueSlot);
     pass.addQueue(0, &queue);
     TestOwner owner;
     owner.geometry = std::make_shared<StripGeometry>(900, 1);
@@ -322,7 +322,7 @@ TEST_F(RenderQueues, ASubBatchBeyondFourChunksStartsAnotherDroppingNothing) {
 }
 
 TEST_F(RenderQueues, OrderedQueuesDrawNestedQueuesAfterTheirEntry) {
-    auto& ordered = makeQueue<RenderQueueOrderedBatch>("l2d", 0, kSlot);
+    auto& ordered = makeQueue<RenderQueueOrderedBatch>("l2d", 0, kRenderQueueSlot);
     auto& nested = makeQueue<RenderQueueUnorderedBatch>("drawOrder5", 0);
     TestOwner a, b, c;
     auto first = makeRecords(a, 1);
@@ -342,7 +342,7 @@ TEST_F(RenderQueues, OrderedQueuesDrawNestedQueuesAfterTheirEntry) {
 }
 
 TEST_F(RenderQueues, ADepthClearStampsTheNextDrawable) {
-    auto& queue = makeQueue<RenderQueueOrderedBatch>("l2dTop", 0x40, kSlot);
+    auto& queue = makeQueue<RenderQueueOrderedBatch>("l2dTop", 0x40, kRenderQueueSlot);
     TestOwner owner;
     auto records = makeRecords(owner, 3);
     graphics().beginFrame(0.016f);
@@ -360,7 +360,7 @@ TEST_F(RenderQueues, ADepthClearStampsTheNextDrawable) {
 }
 
 TEST_F(RenderQueues, MaskedQueuesDrawSevenMasksAndSkipTheEighths) {
-    auto& queue = makeQueue<RenderQueueMaskedTopObjects>("l3dTopWithDepthSortedMasks", 0x2040, kSlot);
+    auto& queue = makeQueue<RenderQueueMaskedTopObjects>("l3dTopWithDepthSortedMasks", 0x2040, kRenderQueueSlot);
     pass.addQueue(2, &queue);
     TestOwner masks[8];
     TestOwner drawn[8];
@@ -382,7 +382,7 @@ TEST_F(RenderQueues, MaskedQueuesDrawSevenMasksAndSkipTheEighths) {
 
 TEST_F(RenderQueues, TheDepthTestedMasksByteOpensMasksWithTheMaskFlag) {
     for (const uint8_t byte : {uint8_t(0), uint8_t(1)}) {
-        auto& queue = makeQueue<RenderQueueMaskedTopObjects>("l3dTopWithDepthSortedMasks", 0x2040, kSlot);
+        auto& queue = makeQueue<RenderQueueMaskedTopObjects>("l3dTopWithDepthSortedMasks", 0x2040, kRenderQueueSlot);
         queue.depthTestedMasks = byte;
         pass.addQueue(2, &queue);
         TestOwner mask, drawn;
@@ -398,7 +398,7 @@ TEST_F(RenderQueues, TheDepthTestedMasksByteOpensMasksWithTheMaskFlag) {
 }
 
 TEST_F(RenderQueues, ObscuredGroupsAreColouredThroughTheirBits) {
-    auto& queue = makeQueue<RenderQueueObscuredObjects>("l3dOpaqueObscured", 0x400, kSlot, 0x12);
+    auto& queue = makeQueue<RenderQueueObscuredObjects>("l3dOpaqueObscured", 0x400, kRenderQueueSlot, 0x12);
     queue.colorWritesOff = 1;
     pass.addQueue(0, &queue);
     TestOwner red, plain;
@@ -425,7 +425,7 @@ TEST_F(RenderQueues, ObscuredGroupsAreColouredThroughTheirBits) {
 }
 
 TEST_F(RenderQueues, EmptyQueuesArePassedOver) {
-    auto& queue = makeQueue<RenderQueueUnorderedBatch>("quiet", 0, kSlot);
+    auto& queue = makeQueue<RenderQueueUnorderedBatch>("quiet", 0, kRenderQueueSlot);
     pass.addQueue(0, &queue);
     recordingLog().clear();
     frame();
@@ -435,8 +435,8 @@ TEST_F(RenderQueues, EmptyQueuesArePassedOver) {
 }
 
 TEST_F(RenderQueues, AFrameMapsWhatPrepareCountedAndDrawsInQueueOrder) {
-    auto& opaque = makeQueue<RenderQueueUnorderedBatch>("opaque", 0, kSlot);
-    auto& ui = makeQueue<RenderQueueOrderedBatch>("ui", 0x40, kSlot);
+    auto& opaque = makeQueue<RenderQueueUnorderedBatch>("opaque", 0, kRenderQueueSlot);
+    auto& ui = makeQueue<RenderQueueOrderedBatch>("ui", 0x40, kRenderQueueSlot);
     pass.addQueue(3, &ui);
     pass.addQueue(0, &opaque);
     TestOwner world, button;

@@ -20,7 +20,7 @@
 namespace keld::testing {
 namespace {
 
-constexpr int kSlot = 4;
+constexpr int kRenderRecordGeometrySlot = 4;
 
 // Quad geometry for the default program (position, diffuse uv, colour),
 // every array in CPU memory.
@@ -65,7 +65,7 @@ protected:
     TestOwner owner;
     void SetUp() override {
         QueueTest::SetUp();
-        makeQueue<RenderQueueUnorderedBatch>("l3dOpaque", 0, kSlot);
+        makeQueue<RenderQueueUnorderedBatch>("l3dOpaque", 0, kRenderRecordGeometrySlot);
         graphicsDriver()->currentScreenFramebuffer()->bindForDrawing();
     }
     // The record takes the geometry with a ring of `slots`, draws 4 vertices
@@ -73,7 +73,7 @@ protected:
     void attach(RenderRecord& record, Geometry* geometry, int slots, uint32_t vertices = 4) {
         record.setGeometry(slots, geometry, nullptr, nullptr, false, 0);
         record.owner = &owner;
-        record.material.setLayerSlot(kSlot);
+        record.material.setLayerSlot(kRenderRecordGeometrySlot);
         record.drawRange->initArrays(kPrimitiveTriangleStrip, vertices);
     }
     std::vector<int64_t> mappedBuffers() {
@@ -372,7 +372,7 @@ TEST_F(RecordGeometry, OwnersThatFillTheBuffersAdvanceTheRingBeforeDrawing) {
     RenderRecord record;
     record.setGeometry(2, nullptr, nullptr, nullptr, true, 0);
     record.owner = &filler;
-    record.material.setLayerSlot(kSlot);
+    record.material.setLayerSlot(kRenderRecordGeometrySlot);
     record.drawRange->initArrays(kPrimitiveTriangles, 3);
     record.prepareLoneDraw();
     EXPECT_EQ(filler.fills, 1);
@@ -395,7 +395,7 @@ TEST_F(RecordGeometry, QueueWordBitsThatBreakABatch) {
     RenderRecord a, b;
     for (RenderRecord* r : {&a, &b}) {
         owner.adopt(*r);
-        r->material.setLayerSlot(kSlot);
+        r->material.setLayerSlot(kRenderRecordGeometrySlot);
         r->material.prepareProgram();
         r->frameStamp = -1;  // not the start of a depth-cleared batch
     }
@@ -436,12 +436,12 @@ struct NestingLayer : RenderLayer {
 };
 
 TEST_F(RecordGeometry, DrawOrdersGatherInNestedQueues) {
-    auto& ordered = makeQueue<RenderQueueOrderedBatch>("l2dOrdered", 0, kSlot + 1);
+    auto& ordered = makeQueue<RenderQueueOrderedBatch>("l2dOrdered", 0, kRenderRecordGeometrySlot + 1);
     NestingLayer layer;
     RenderRecord first, loose, second;
     for (RenderRecord* r : {&first, &loose, &second}) {
         owner.adopt(*r);
-        r->material.setLayerSlot(kSlot + 1);
+        r->material.setLayerSlot(kRenderRecordGeometrySlot + 1);
         ASSERT_EQ(r->material.queue(), &ordered);
     }
     first.submit(5, &layer);
@@ -460,19 +460,19 @@ TEST_F(RecordGeometry, DrawOrdersGatherInNestedQueues) {
     // A queue that takes no nested queues gets every record itself.
     RenderRecord unordered;
     owner.adopt(unordered);
-    unordered.material.setLayerSlot(kSlot);
+    unordered.material.setLayerSlot(kRenderRecordGeometrySlot);
     unordered.submit(5, &layer);
     EXPECT_EQ(layer.queues.size(), 1u);
     EXPECT_FALSE(queueNamed("l3dOpaque")->isEmpty());
 }
 
 TEST_F(RecordGeometry, ASecondSubmissionOfADrawOrderKeepsTheOrderedList) {
-    auto& ordered = makeQueue<RenderQueueOrderedBatch>("l2dOrdered", 0, kSlot + 1);
+    auto& ordered = makeQueue<RenderQueueOrderedBatch>("l2dOrdered", 0, kRenderRecordGeometrySlot + 1);
     NestingLayer layer;
     RenderRecord first, second, loose;
     for (RenderRecord* r : {&first, &second, &loose}) {
         owner.adopt(*r);
-        r->material.setLayerSlot(kSlot + 1);
+        r->material.setLayerSlot(kRenderRecordGeometrySlot + 1);
     }
     // The whole object submitted twice, as a layer visiting it twice does.
     for (int pass = 0; pass < 2; ++pass) {

@@ -224,7 +224,7 @@ TEST(ShaderDefines, EachSingleBitGivesExactlyItsDefines) {
         for (int family : layout.families) {
             for (int word = 0; word < 2; ++word) {
                 for (int n = 0; n < (word == 0 ? ShaderStateKey::kFamilyShift : 64); ++n) {
-                    SCOPED_TRACE(testing::Message() << "family " << family << " word " << word << " bit " << n);
+                    SCOPED_TRACE(::testing::Message() << "family " << family << " word " << word << " bit " << n);
                     const ShaderStateKey k = word == 0 ? key(family, bit(n)) : key(family, 0, bit(n));
                     EXPECT_EQ(shaderDefineHeader(k, globals), expectedForBit(layout.bits, word, n));
                 }

@@ -17,7 +17,7 @@
 namespace keld {
 namespace {
 
-class UniformSourcesTest : public testing::Test {
+class UniformSourcesTest : public ::testing::Test {
 protected:
     void SetUp() override { startRecordingGraphics(RecordingProfile::MesaEs3, 640, 480); }
     void TearDown() override { stopRecordingGraphics(); }

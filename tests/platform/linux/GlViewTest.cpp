@@ -134,15 +134,15 @@ bool& renderedAtInterfaces() {
 }
 void onInterfaces() { renderedAtInterfaces() = graphicsInstance() != nullptr && viewInitialised(); }
 
-constexpr int kWidth = 256;
-constexpr int kHeight = 128;
+constexpr int kGlViewWidth = 256;
+constexpr int kGlViewHeight = 128;
 
 // Every texel differs: r = x, g = y, b = x xor y; rows bottom first.
 std::vector<uint8_t> distinctTexels() {
-    std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            uint8_t* p = &rgba[(size_t(y) * kWidth + x) * 4];
+    std::vector<uint8_t> rgba(size_t(kGlViewWidth) * kGlViewHeight * 4);
+    for (int y = 0; y < kGlViewHeight; ++y) {
+        for (int x = 0; x < kGlViewWidth; ++x) {
+            uint8_t* p = &rgba[(size_t(y) * kGlViewWidth + x) * 4];
             p[0] = uint8_t(x);
             p[1] = uint8_t(y);
             p[2] = uint8_t(x ^ y);
@@ -160,17 +160,17 @@ void expectScreenshotOfTexels(const std::string& path) {
     const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const DecodedImage image = decodePngImage(png.data(), int64_t(png.size()));
     ASSERT_FALSE(image.empty());
-    ASSERT_EQ(image.imageWidth, kWidth);
-    ASSERT_EQ(image.imageHeight, kHeight);
+    ASSERT_EQ(image.imageWidth, kGlViewWidth);
+    ASSERT_EQ(image.imageHeight, kGlViewHeight);
     const std::vector<uint8_t> texels = distinctTexels();
     std::vector<int> rows;
-    for (int row = 0; row < kHeight; row += 9) rows.push_back(row);
-    rows.push_back(kHeight - 1);
+    for (int row = 0; row < kGlViewHeight; row += 9) rows.push_back(row);
+    rows.push_back(kGlViewHeight - 1);
     for (int row : rows)
-        for (int x = 0; x < kWidth; x += 7) {
+        for (int x = 0; x < kGlViewWidth; x += 7) {
             const uint8_t* decoded =
                 &image.pixels[(size_t(row) * size_t(image.paddedWidth) + x) * size_t(image.bytesPerPixel)];
-            const uint8_t* texel = &texels[(size_t(row) * kWidth + x) * 4];
+            const uint8_t* texel = &texels[(size_t(row) * kGlViewWidth + x) * 4];
             ASSERT_TRUE(decoded[0] == texel[0] && decoded[1] == texel[1] && decoded[2] == texel[2])
                 << "row " << row << " x " << x;
         }
@@ -178,7 +178,7 @@ void expectScreenshotOfTexels(const std::string& path) {
 
 struct PatternApplication : KeldApplication {
     PatternApplication() : pass(TestPatternPass::install()) {
-        if (pass) pass->setPixels(distinctTexels(), kWidth, kHeight);
+        if (pass) pass->setPixels(distinctTexels(), kGlViewWidth, kGlViewHeight);
     }
     ~PatternApplication() override { TestPatternPass::uninstall(pass); }
     std::unique_ptr<TestPatternPass> pass;
@@ -214,21 +214,21 @@ TEST_P(HeadlessViewTest, TheFirstPictureReadsBackAsUploaded) {
     {
         HeadlessPlugin plugin(KELD_TEST_BUNDLE_DIR, folder.text() + "documents");
         plugin.setRendererEnabled(true);
-        plugin.setDrawableSize(kWidth, kHeight);
+        plugin.setDrawableSize(kGlViewWidth, kGlViewHeight);
         plugin.setRecordedVersion(GetParam());
         plugin.setScreenshotPath(screenshot);
         renderedAtInterfaces() = false;
         ASSERT_TRUE(plugin.startStepMode());
         EXPECT_TRUE(renderedAtInterfaces()) << "the renderer and the view exist before the interfaces start";
         EXPECT_EQ(graphicsApiVersion(), GetParam());
-        EXPECT_EQ(screenSize().width, kWidth);
-        EXPECT_EQ(screenSize().height, kHeight);
+        EXPECT_EQ(screenSize().width, kGlViewWidth);
+        EXPECT_EQ(screenSize().height, kGlViewHeight);
         plugin.step(3);
         std::vector<uint8_t> read;
         int32_t width = 0, height = 0;
         ASSERT_TRUE(GlView::readScreen(read, width, height));
-        EXPECT_EQ(width, kWidth);
-        EXPECT_EQ(height, kHeight);
+        EXPECT_EQ(width, kGlViewWidth);
+        EXPECT_EQ(height, kGlViewHeight);
         EXPECT_TRUE(read == distinctTexels()) << "the screen framebuffer holds the texture texel for texel";
         plugin.stopStepMode();
     }
@@ -253,7 +253,7 @@ TEST_F(WindowViewTest, TheWindowDrawsTheFirstPicture) {
     {
         DesktopPlugin plugin(KELD_TEST_BUNDLE_DIR, folder.text() + "documents");
         plugin.setRendererEnabled(true);
-        plugin.setFirstSize(kWidth, kHeight);
+        plugin.setFirstSize(kGlViewWidth, kGlViewHeight);
         plugin.setScreenshotPath(screenshot);
         if (!plugin.openWindow()) {
             if (!driver) ::unsetenv("SDL_VIDEODRIVER");

@@ -219,13 +219,13 @@ TEST_F(SdlInputBridgeTest, FocusLossReleasesHeldKeys) {
     EXPECT_EQ(records[0].index, 27);
 }
 
-std::vector<std::string> typed;
-void onTyped(Event* event) { typed.push_back(static_cast<DataEvent*>(event)->getString("text")); }
+std::vector<std::string> typedSdlInputBridge;
+void onSdlInputBridgeTyped(Event* event) { typedSdlInputBridge.push_back(static_cast<DataEvent*>(event)->getString("text")); }
 
 TEST_F(SdlInputBridgeTest, TypedTextArrivesOnTheNextUpdate) {
-    typed.clear();
+    typedSdlInputBridge.clear();
     textEntryEvents().clear();
-    textEntryDispatcher().addEventListener(kTextEntryTyped, FunctionFunctor<Event*>(&onTyped));
+    textEntryDispatcher().addEventListener(kTextEntryTyped, FunctionFunctor<Event*>(&onSdlInputBridgeTyped));
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
     std::strcpy(e.text.text, "\xc3\xa9");
@@ -233,12 +233,12 @@ TEST_F(SdlInputBridgeTest, TypedTextArrivesOnTheNextUpdate) {
     // A field filled to its end without a terminator is read up to its size.
     std::memset(e.text.text, 'a', sizeof(e.text.text));
     send(e);
-    EXPECT_TRUE(typed.empty());
+    EXPECT_TRUE(typedSdlInputBridge.empty());
     GlobalEvents::dispatchEvent(GlobalEvents::UPDATE);
-    textEntryDispatcher().removeEventListener(kTextEntryTyped, FunctionFunctor<Event*>(&onTyped));
-    ASSERT_EQ(typed.size(), 2u);
-    EXPECT_EQ(typed[0], "\xc3\xa9");
-    EXPECT_EQ(typed[1], std::string(sizeof(e.text.text), 'a'));
+    textEntryDispatcher().removeEventListener(kTextEntryTyped, FunctionFunctor<Event*>(&onSdlInputBridgeTyped));
+    ASSERT_EQ(typedSdlInputBridge.size(), 2u);
+    EXPECT_EQ(typedSdlInputBridge[0], "\xc3\xa9");
+    EXPECT_EQ(typedSdlInputBridge[1], std::string(sizeof(e.text.text), 'a'));
 }
 
 }  // namespace

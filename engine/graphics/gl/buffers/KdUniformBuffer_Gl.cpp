@@ -13,7 +13,7 @@ namespace keld {
 
 namespace {
 
-constexpr GLbitfield kStreamMapAccess = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+constexpr GLbitfield kUniformStreamMapAccess = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
 constexpr int32_t kMaxBlockPosition = 4096;
 
 // The slot's block size before alignment.
@@ -136,7 +136,7 @@ void* KdUniformBuffer_Gl3::map(uint32_t size) {
     entry.used = size;
     bindEntry(entry);
     if (storage) gl().glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(entry.allocated), nullptr, usageHint_);
-    return gl().glMapBufferRange(GL_UNIFORM_BUFFER, 0, GLsizeiptr(entry.used), kStreamMapAccess);
+    return gl().glMapBufferRange(GL_UNIFORM_BUFFER, 0, GLsizeiptr(entry.used), kUniformStreamMapAccess);
 }
 
 void KdUniformBuffer_Gl3::unmap() {

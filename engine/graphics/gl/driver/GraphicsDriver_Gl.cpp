@@ -30,7 +30,7 @@ const char* identityString(GLenum name, const char* what) {
 
 // The driver answers the boot event from the start of the program; it acts
 // only when OpenGL ES is the chosen interface.
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredGraphicsDriverGl = [] {
     graphicsBootEvents().addEventListener(GraphicsBootEvents::GRAPHICS_CREATE_DRIVER,
                                           FunctionFunctor<Event*>(&GraphicsDriver_Gl::create));
     return true;

@@ -16,7 +16,7 @@ namespace keld {
 
 namespace {
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredGraphicsFactoryGl = [] {
     graphicsBootEvents().addEventListener(GraphicsBootEvents::GRAPHICS_CREATE_FACTORY,
                                           FunctionFunctor<Event*>(&GraphicsFactory_Gl::create));
     return true;

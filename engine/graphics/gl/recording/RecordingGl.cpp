@@ -12,7 +12,7 @@ namespace keld {
 
 namespace {
 
-RecordingGl* active = nullptr;
+RecordingGl* activeRecordingGl = nullptr;
 
 // The text of one argument by its kind; pointer arguments other than offsets
 // are left to the handler ("null" when null).
@@ -72,8 +72,8 @@ std::string resultText(char kind, R value) {
 struct RecordingGl::Dispatch {
     template <GlFunctionId Id, class R, class... A>
     static R invoke(A... args) {
-        fatalAssert(active != nullptr);
-        State& s = *active->state_;
+        fatalAssert(activeRecordingGl != nullptr);
+        State& s = *activeRecordingGl->state_;
         GlCall call(Id);
         const char* kinds = glFunctionInfo(Id).kinds;
         formatArguments(call, kinds, args...);
@@ -102,13 +102,13 @@ RecordingGl::RecordingGl(GlDeviceProfile profile) : state_(std::make_unique<Stat
 RecordingGl::~RecordingGl() { uninstall(); }
 
 void RecordingGl::install(GlFunctions& table) {
-    fatalAssert(active == nullptr || active == this);
+    fatalAssert(activeRecordingGl == nullptr || activeRecordingGl == this);
     swap_.install<Dispatch>(table);
-    active = this;
+    activeRecordingGl = this;
 }
 
 void RecordingGl::uninstall() {
-    if (swap_.restore()) active = nullptr;
+    if (swap_.restore()) activeRecordingGl = nullptr;
 }
 
 const GlDeviceProfile& RecordingGl::profile() const { return state_->answers.profile(); }

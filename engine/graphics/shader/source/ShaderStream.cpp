@@ -12,7 +12,7 @@ namespace keld {
 
 namespace {
 
-constexpr int32_t kTextLimit = kShaderTextSize - 1;
+constexpr int32_t kShaderStreamTextLimit = kShaderTextSize - 1;
 
 bool isLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
@@ -58,7 +58,7 @@ int ShaderStream::readToken(char* token, char* blanks) {
     const uint8_t* const last = end();
     int32_t kept = 0;
     while (cursor < last && isBlank(*cursor)) {
-        if (kept < kTextLimit) blanks[kept++] = char(*cursor);
+        if (kept < kShaderStreamTextLimit) blanks[kept++] = char(*cursor);
         else overflowed = true;
         ++cursor;
     }
@@ -71,7 +71,7 @@ int ShaderStream::readToken(char* token, char* blanks) {
         const bool number = isDigit(c);
         kept = 0;
         while (cursor < last && (number ? (isDigit(*cursor) || *cursor == '.') : (isLetter(*cursor) || isDigit(*cursor)))) {
-            if (kept < kTextLimit) token[kept++] = char(*cursor);
+            if (kept < kShaderStreamTextLimit) token[kept++] = char(*cursor);
             else overflowed = true;
             ++cursor;
         }
@@ -155,7 +155,7 @@ int32_t ShaderStream::readValue(char* value) {
                 continue;
             }
         }
-        if (kept < kTextLimit) value[kept++] = char(c);
+        if (kept < kShaderStreamTextLimit) value[kept++] = char(c);
         else overflowed = true;
         ++cursor;
     }
@@ -191,7 +191,7 @@ void ShaderStream::skipBlockComment() {
 
 namespace {
 
-bool isTrue(float v) { return std::fabs(v) >= 0.001f; }
+bool isShaderStreamTrue(float v) { return std::fabs(v) >= 0.001f; }
 
 float divide(float a, float b) {
     if (b != 0.0f) return a / b;
@@ -213,8 +213,8 @@ float apply(int op, float a, float b) {
         case kTokenGreater: return a > b ? 1.0f : 0.0f;
         case kTokenLessEqual: return a <= b ? 1.0f : 0.0f;
         case kTokenLess: return a < b ? 1.0f : 0.0f;
-        case kTokenLogicalAnd: return isTrue(a) && isTrue(b) ? 1.0f : 0.0f;
-        case kTokenLogicalOr: return isTrue(a) || isTrue(b) ? 1.0f : 0.0f;
+        case kTokenLogicalAnd: return isShaderStreamTrue(a) && isShaderStreamTrue(b) ? 1.0f : 0.0f;
+        case kTokenLogicalOr: return isShaderStreamTrue(a) || isShaderStreamTrue(b) ? 1.0f : 0.0f;
         default: return a;
     }
 }
@@ -280,7 +280,7 @@ public:
             }
             if (!operandExpected) continue;  // two operands in a row: the second is passed over
             for (auto it = prefixes.rbegin(); it != prefixes.rend(); ++it)
-                operand = *it == kTokenMinus ? -operand : (isTrue(operand) ? 0.0f : 1.0f);
+                operand = *it == kTokenMinus ? -operand : (isShaderStreamTrue(operand) ? 0.0f : 1.0f);
             prefixes.clear();
             values.push_back(operand);
         }

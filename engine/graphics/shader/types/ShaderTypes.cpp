@@ -15,19 +15,19 @@ namespace {
 // The instances the table points at; three of the eight places are used.
 ShaderStateController* ownedTypes[kBuiltinShaderCount] = {};
 
-void addListeners() {
+void addShaderTypesListeners() {
     GlobalEvents::addEventListener(GlobalEventIds::INITIALIZE_STATICS, FunctionFunctor<>(&createShaderTypes));
     GlobalEvents::addEventListener(GlobalEventIds::RELEASE_SHADERS, FunctionFunctor<>(&releaseShaderTypes));
 }
 
-void removeListeners() {
+void removeShaderTypesListeners() {
     GlobalEvents::removeEventListener(GlobalEventIds::INITIALIZE_STATICS, FunctionFunctor<>(&createShaderTypes));
     GlobalEvents::removeEventListener(GlobalEventIds::RELEASE_SHADERS, FunctionFunctor<>(&releaseShaderTypes));
 }
 
 }  // namespace
 
-INITIALIZER(addListeners, removeListeners);
+INITIALIZER(addShaderTypesListeners, removeShaderTypesListeners);
 
 ShaderStateController* shaderTypeForIndex(int index) {
     return index >= 0 && index < kBuiltinShaderCount ? shaderTypeTable[index] : nullptr;

@@ -20,7 +20,7 @@
 namespace keld::testing {
 namespace {
 
-constexpr int kSlot = 6;
+constexpr int kRecordDrawAllocationSlot = 6;
 
 struct PlainOwner : RenderRecordOwner {
     float storage[kTransformFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -55,7 +55,7 @@ TEST(RecordDrawAllocation, DynamicAndStaticRecordsDrawWithoutAllocating) {
     {
         RenderQueueUnorderedBatch queue("l3dOpaque", 0);
         queue.setShader(0, 0);
-        registerRenderQueue(kSlot, &queue);
+        registerRenderQueue(kRecordDrawAllocationSlot, &queue);
         PlainOwner owner;
         Quad moving, still;
         KdBuffer* mesh = graphicsFactory()->createBuffer(0);
@@ -67,7 +67,7 @@ TEST(RecordDrawAllocation, DynamicAndStaticRecordsDrawWithoutAllocating) {
         for (int i = 0; i < 2; ++i) {
             records[i].setGeometry(2, &quads[i]->geometry, nullptr, nullptr, false, 0);
             records[i].owner = &owner;
-            records[i].material.setLayerSlot(kSlot);
+            records[i].material.setLayerSlot(kRecordDrawAllocationSlot);
             records[i].drawRange->initArrays(5, 4);
         }
         uint8_t red = 0;
@@ -85,7 +85,7 @@ TEST(RecordDrawAllocation, DynamicAndStaticRecordsDrawWithoutAllocating) {
         for (RenderRecord& record : records) record.reset();
         graphicsInstance()->releaseVertexBuffer(mesh);
         graphicsInstance()->releaseUniformBuffer(owner.transform);
-        clearRenderQueueSlot(kSlot);
+        clearRenderQueueSlot(kRecordDrawAllocationSlot);
     }
     releaseShaderTypes();
     stopRecordingGraphics();

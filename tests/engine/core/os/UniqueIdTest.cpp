@@ -12,7 +12,7 @@ using keld::nextUniqueId;
 TEST(UniqueIdDeathTest, FirstIdIsOne) {
     // A fresh process, whatever other tests drew before.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit(nextUniqueId() == 1 && nextUniqueId() == 2 ? 0 : 1), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(nextUniqueId() == 1 && nextUniqueId() == 2 ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(UniqueId, NeverRepeatsAcrossThreads) {

@@ -24,7 +24,7 @@ namespace keld::testing {
 namespace {
 
 // The colour bytes of vertex v.
-std::array<uint8_t, 4> vertexColor(const TextField& f, int32_t v) {
+std::array<uint8_t, 4> vertexTextFieldColor(const TextField& f, int32_t v) {
     std::array<uint8_t, 4> out{};
     std::memcpy(out.data(), f.vertexColors->data + size_t(v) * 4, 4);
     return out;
@@ -142,9 +142,9 @@ TEST_F(TextFieldTest, ShadowAlphaBytes) {
         ASSERT_NE(f->vertexColors, nullptr) << row.name;
         ASSERT_EQ(f->vertexColors->count, 16) << row.name;
         for (int32_t v = 0; v < 8; ++v) {
-            EXPECT_EQ(vertexColor(*f, v), (std::array<uint8_t, 4>{0x20, 0x30, 0x40, row.byte})) << row.name;
+            EXPECT_EQ(vertexTextFieldColor(*f, v), (std::array<uint8_t, 4>{0x20, 0x30, 0x40, row.byte})) << row.name;
         }
-        EXPECT_EQ(vertexColor(*f, 8), (std::array<uint8_t, 4>{255, 255, 255, 255})) << row.name;
+        EXPECT_EQ(vertexTextFieldColor(*f, 8), (std::array<uint8_t, 4>{255, 255, 255, 255})) << row.name;
     }
 }
 
@@ -207,11 +207,11 @@ TEST_F(TextFieldTest, AShadowOverAShortColourArrayStaysInsideIt) {
 
     f->setShadow(0x000000, 0.5f, 1, -1);
     ASSERT_EQ(f->vertexColors->count, 48);
-    EXPECT_EQ(vertexColor(*f, 23), (std::array<uint8_t, 4>{0, 0, 0, 127}));
-    EXPECT_EQ(vertexColor(*f, 24), (std::array<uint8_t, 4>{0x11, 0x22, 0x33, 255}));
-    EXPECT_EQ(vertexColor(*f, 31), (std::array<uint8_t, 4>{0x11, 0x22, 0x33, 255}));
-    EXPECT_EQ(vertexColor(*f, 32), (std::array<uint8_t, 4>{255, 255, 255, 255}));
-    EXPECT_EQ(vertexColor(*f, 47), (std::array<uint8_t, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(vertexTextFieldColor(*f, 23), (std::array<uint8_t, 4>{0, 0, 0, 127}));
+    EXPECT_EQ(vertexTextFieldColor(*f, 24), (std::array<uint8_t, 4>{0x11, 0x22, 0x33, 255}));
+    EXPECT_EQ(vertexTextFieldColor(*f, 31), (std::array<uint8_t, 4>{0x11, 0x22, 0x33, 255}));
+    EXPECT_EQ(vertexTextFieldColor(*f, 32), (std::array<uint8_t, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(vertexTextFieldColor(*f, 47), (std::array<uint8_t, 4>{255, 255, 255, 255}));
 
     // Clearing from an array shorter than two halves keeps what it holds.
     f->vertexColors->truncate(30);
@@ -229,8 +229,8 @@ TEST_F(TextFieldTest, ClearingTheShadowKeepsTheGlyphHalfThatExists) {
     f->vertexColors->truncate(16);  // half the glyph colours are gone
     f->clearShadow();
     ASSERT_EQ(f->vertexColors->count, 12);
-    EXPECT_EQ(vertexColor(*f, 3), (std::array<uint8_t, 4>{0x44, 0x55, 0x66, 255}));
-    EXPECT_EQ(vertexColor(*f, 4), (std::array<uint8_t, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(vertexTextFieldColor(*f, 3), (std::array<uint8_t, 4>{0x44, 0x55, 0x66, 255}));
+    EXPECT_EQ(vertexTextFieldColor(*f, 4), (std::array<uint8_t, 4>{255, 255, 255, 255}));
 }
 
 TEST_F(TextFieldTest, SettingTheTextAgainDoesNothingAndDrawsTheQuadsThroughIndices) {

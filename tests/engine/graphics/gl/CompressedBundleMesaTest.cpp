@@ -25,7 +25,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class CompressedBundleMesaTest : public testing::Test, protected test::GlTextureDrawing {
+class CompressedBundleMesaTest : public ::testing::Test, protected test::GlTextureDrawing {
 protected:
     void SetUp() override {
         if (!test::glTestContext()) GTEST_SKIP() << test::contextFailure();

@@ -29,8 +29,8 @@
 namespace keld {
 namespace {
 
-using testing::ElementsAre;
-using testing::IsEmpty;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 std::vector<std::string>& logLines() {
     static std::vector<std::string> lines;
@@ -43,7 +43,7 @@ bool makesLinker(GraphicsFactory& factory, int code) {
     return dynamic_cast<Linker*>(linker.get()) != nullptr;
 }
 
-class GlBuffersTest : public testing::Test {
+class GlBuffersTest : public ::testing::Test {
 protected:
     void TearDown() override {
         shader_.reset();
@@ -222,11 +222,11 @@ TEST_F(GlBuffersTest, Es3VertexMapsKeepTheLargerStorageTheSizePolicyKeeps) {
     const std::vector<std::string> log = calls();
     EXPECT_THAT(log, ElementsAre("glGenBuffers(1, [1])", "glBindBuffer(GL_ARRAY_BUFFER, 1)",
                                  "glBufferData(GL_ARRAY_BUFFER, 8, null, GL_STREAM_DRAW)",
-                                 testing::StartsWith("glMapBufferRange(GL_ARRAY_BUFFER, 0, 8, GL_MAP_WRITE_BIT | "
+                                 ::testing::StartsWith("glMapBufferRange(GL_ARRAY_BUFFER, 0, 8, GL_MAP_WRITE_BIT | "
                                                      "GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_UNSYNCHRONIZED_BIT)"),
-                                 testing::StartsWith("glUnmapBuffer(GL_ARRAY_BUFFER)"),
-                                 testing::StartsWith("glMapBufferRange(GL_ARRAY_BUFFER, 0, 8,"),
-                                 testing::StartsWith("glUnmapBuffer(GL_ARRAY_BUFFER)")));
+                                 ::testing::StartsWith("glUnmapBuffer(GL_ARRAY_BUFFER)"),
+                                 ::testing::StartsWith("glMapBufferRange(GL_ARRAY_BUFFER, 0, 8,"),
+                                 ::testing::StartsWith("glUnmapBuffer(GL_ARRAY_BUFFER)")));
     EXPECT_EQ(buffer->byteSize, 8u);
     EXPECT_EQ(recording.bufferContents(1), (std::vector<uint8_t>{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}));
     // The default policy specifies storage again for a smaller size.
@@ -250,12 +250,12 @@ TEST_F(GlBuffersTest, Es2VertexMapsOrphanKeptStorageWhenAskedTo) {
     EXPECT_THAT(calls(), ElementsAre("glGenBuffers(1, [1])", "glBindBuffer(GL_ARRAY_BUFFER, 1)",
                                      "glBufferData(GL_ARRAY_BUFFER, 6, null, GL_DYNAMIC_DRAW)",
                                      "glMapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES) -> mapped",
-                                     testing::StartsWith("glUnmapBufferOES(GL_ARRAY_BUFFER)"),
+                                     ::testing::StartsWith("glUnmapBufferOES(GL_ARRAY_BUFFER)"),
                                      "glMapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES) -> mapped",
-                                     testing::StartsWith("glUnmapBufferOES(GL_ARRAY_BUFFER)"),
+                                     ::testing::StartsWith("glUnmapBufferOES(GL_ARRAY_BUFFER)"),
                                      "glBufferData(GL_ARRAY_BUFFER, 6, null, GL_DYNAMIC_DRAW)",
                                      "glMapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES) -> mapped",
-                                     testing::StartsWith("glUnmapBufferOES(GL_ARRAY_BUFFER)")));
+                                     ::testing::StartsWith("glUnmapBufferOES(GL_ARRAY_BUFFER)")));
     const std::vector<uint8_t> contents = *recording.bufferContents(1);
     EXPECT_EQ(std::string(contents.begin(), contents.begin() + 3), "xyz");
 }
@@ -317,9 +317,9 @@ TEST_F(GlBuffersTest, IndexMapsAndCommits) {
         ASSERT_EQ(log.size(), 5u);
         EXPECT_EQ(log[1], "glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, " + std::to_string(name) + ")");
         EXPECT_EQ(log[2], "glBufferData(GL_ELEMENT_ARRAY_BUFFER, 6, null, GL_STREAM_DRAW)");
-        EXPECT_THAT(log[3], testing::StartsWith(version >= 30 ? "glMapBufferRange(GL_ELEMENT_ARRAY_BUFFER, 0, 6,"
+        EXPECT_THAT(log[3], ::testing::StartsWith(version >= 30 ? "glMapBufferRange(GL_ELEMENT_ARRAY_BUFFER, 0, 6,"
                                                               : "glMapBufferOES(GL_ELEMENT_ARRAY_BUFFER"));
-        EXPECT_THAT(log[4], testing::StartsWith(version >= 30 ? "glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER)"
+        EXPECT_THAT(log[4], ::testing::StartsWith(version >= 30 ? "glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER)"
                                                               : "glUnmapBufferOES(GL_ELEMENT_ARRAY_BUFFER)"));
         EXPECT_EQ(recording.bufferContents(name), (std::vector<uint8_t>{1, 0, 2, 0, 3, 0}));
         std::memcpy(indices->allocateData(2, true), "\7\0", 2);
@@ -379,7 +379,7 @@ TEST_F(GlBuffersTest, AnIndexUnmapTargetsTheMappedBufferWhateverIsBoundSince) {
             calls();
             bytes = static_cast<uint8_t*>(indices->map(6));
             ASSERT_NE(bytes, nullptr);
-            ASSERT_THAT(calls(), testing::Contains("glBufferData(GL_ELEMENT_ARRAY_BUFFER, 6, null, GL_STREAM_DRAW)"))
+            ASSERT_THAT(calls(), ::testing::Contains("glBufferData(GL_ELEMENT_ARRAY_BUFFER, 6, null, GL_STREAM_DRAW)"))
                 << "the new name has storage";
             std::memcpy(bytes, "\4\0\5\0\6\0", 6);
             indices->unmap();
@@ -461,8 +461,8 @@ TEST_F(GlBuffersTest, Es3UniformMapsWriteTheCurrentEntry) {
     buffer->unmap();
     EXPECT_THAT(calls(), ElementsAre("glGenBuffers(1, [1])", "glBindBuffer(GL_UNIFORM_BUFFER, 1)",
                                      "glBufferData(GL_UNIFORM_BUFFER, 8, null, GL_DYNAMIC_DRAW)",
-                                     testing::StartsWith("glMapBufferRange(GL_UNIFORM_BUFFER, 0, 8, GL_MAP_WRITE_BIT"),
-                                     testing::StartsWith("glUnmapBuffer(GL_UNIFORM_BUFFER)"),
+                                     ::testing::StartsWith("glMapBufferRange(GL_UNIFORM_BUFFER, 0, 8, GL_MAP_WRITE_BIT"),
+                                     ::testing::StartsWith("glUnmapBuffer(GL_UNIFORM_BUFFER)"),
                                      "glBindBuffer(GL_UNIFORM_BUFFER, 0)"));
     EXPECT_EQ(recording.bufferContents(1), (std::vector<uint8_t>{'u', 'n', 'i', 'f', 'o', 'r', 'm', '!'}));
     buffer->map(4);

@@ -15,12 +15,12 @@
 namespace keld {
 namespace {
 
-using testing::Contains;
-using testing::ElementsAre;
-using testing::HasSubstr;
-using testing::IsEmpty;
-using testing::Not;
-using testing::StartsWith;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 class GlFramebufferTest : public test::GlObjectsTest {};
 using GlFramebufferDeathTest = GlFramebufferTest;
@@ -142,8 +142,8 @@ TEST_F(GlFramebufferTest, AClearSwitchesOnTheWritesOfWhatItClears) {
         const std::vector<std::string> log = calls();
         const auto enable = std::find(log.begin(), log.end(), row.enable);
         const auto clear = std::find(log.begin(), log.end(), row.clear);
-        ASSERT_NE(clear, log.end()) << testing::PrintToString(log);
-        EXPECT_LT(enable, clear) << testing::PrintToString(log);
+        ASSERT_NE(clear, log.end()) << ::testing::PrintToString(log);
+        EXPECT_LT(enable, clear) << ::testing::PrintToString(log);
         const std::vector<RecordingGl::Clear> clears = recording.takeClears();
         ASSERT_EQ(clears.size(), 1u);
         EXPECT_EQ(clears[0].cleared, clears[0].asked);

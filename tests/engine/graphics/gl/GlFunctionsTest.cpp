@@ -46,11 +46,11 @@ TEST(GlFunctionsTest, ReportsMissingCoreFunctionsOfAVersion) {
     loadGlFunctions(&fakeLoader, table);
     const std::vector<std::string> es2 = missingGlFunctions(table, 20);
     const std::vector<std::string> es3 = missingGlFunctions(table, 30);
-    EXPECT_THAT(es2, testing::Contains("glDrawArrays"));
-    EXPECT_THAT(es2, testing::Not(testing::Contains("glMapBufferRange")));  // ES 3 core
-    EXPECT_THAT(es3, testing::Contains("glMapBufferRange"));
+    EXPECT_THAT(es2, ::testing::Contains("glDrawArrays"));
+    EXPECT_THAT(es2, ::testing::Not(::testing::Contains("glMapBufferRange")));  // ES 3 core
+    EXPECT_THAT(es3, ::testing::Contains("glMapBufferRange"));
     for (const std::string& name : es3) EXPECT_EQ(name.find("OES"), std::string::npos) << "extensions are optional";
-    EXPECT_THAT(es3, testing::Not(testing::Contains("glBindVertexArray")));
+    EXPECT_THAT(es3, ::testing::Not(::testing::Contains("glBindVertexArray")));
     EXPECT_TRUE(missingGlFunctions(GlFunctions{}, 20).size() < std::size_t(kGlFunctionCount));
 }
 

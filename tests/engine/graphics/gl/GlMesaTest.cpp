@@ -23,7 +23,7 @@
 namespace keld {
 namespace {
 
-class GlMesaTest : public testing::Test {
+class GlMesaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         context = test::glTestContext();

@@ -25,7 +25,7 @@
 
 namespace keld::test {
 
-class GlObjectsTest : public testing::Test {
+class GlObjectsTest : public ::testing::Test {
 protected:
     void TearDown() override { stop(); }
 

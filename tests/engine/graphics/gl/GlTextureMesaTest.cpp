@@ -36,7 +36,7 @@ constexpr uint8_t kAstc4x4 = 23;
 constexpr uint8_t kEtc1 = 54;
 constexpr uint8_t kEtc2Rgb = 55;
 
-class GlTextureMesaTest : public testing::TestWithParam<int>, protected test::GlTextureDrawing {
+class GlTextureMesaTest : public ::testing::TestWithParam<int>, protected test::GlTextureDrawing {
 protected:
     void SetUp() override {
         if (!test::glTestContext()) GTEST_SKIP() << test::contextFailure();
@@ -51,8 +51,8 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Versions, GlTextureMesaTest, testing::Values(30, 20),
-                         [](const testing::TestParamInfo<int>& info) { return "Es" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Versions, GlTextureMesaTest, ::testing::Values(30, 20),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Es" + std::to_string(info.param); });
 
 TEST_P(GlTextureMesaTest, UncompressedTexturesAreSampledExactly) {
     constexpr int kWidth = 4, kHeight = 4;

@@ -16,15 +16,15 @@
 namespace keld {
 namespace {
 
-using testing::AllOf;
-using testing::AnyOf;
-using testing::Contains;
-using testing::Each;
-using testing::ElementsAre;
-using testing::HasSubstr;
-using testing::IsEmpty;
-using testing::Not;
-using testing::StartsWith;
+using ::testing::AllOf;
+using ::testing::AnyOf;
+using ::testing::Contains;
+using ::testing::Each;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 class GlTextureTest : public test::GlObjectsTest {};
 
@@ -102,7 +102,7 @@ TEST_F(GlTextureTest, EachCodeUploadsWithItsFormatAndType) {
     };
     int running = 0;
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "code " << int(row.code) << " on version " << row.version);
+        SCOPED_TRACE(::testing::Message() << "code " << int(row.code) << " on version " << row.version);
         if (row.version != running) {
             stop();
             start(row.version);
@@ -336,7 +336,7 @@ TEST_F(GlTextureTest, UploadsOfTheWrongShapeAreRefusedAndNotCounted) {
     const std::vector<uint8_t> data = bytes(256);
     test::LogCapture log;
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "format " << int(row.format) << ", " << row.byteCount << " bytes");
+        SCOPED_TRACE(::testing::Message() << "format " << int(row.format) << ", " << row.byteCount << " bytes");
         KdTexture_Gl& t = texture(1, row.kind, row.format, row.width, row.height, 1, row.kind == 1 ? 2 : 0);
         t.upload(data.data(), row.level, row.face, row.layer, row.byteCount);
         EXPECT_EQ(t.uploadedImages, row.accepted ? 1 : 0);

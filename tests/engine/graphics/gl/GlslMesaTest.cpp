@@ -37,7 +37,7 @@ namespace keld {
 namespace {
 
 
-constexpr uint64_t low(int bit) { return uint64_t(1) << bit; }
+constexpr uint64_t lowBit(int bit) { return uint64_t(1) << bit; }
 
 ShaderStateKey key(uint64_t word0, uint64_t word1 = 0) {
     ShaderStateKey k;
@@ -46,7 +46,7 @@ ShaderStateKey key(uint64_t word0, uint64_t word1 = 0) {
     return k;
 }
 
-class GlslMesaTest : public testing::Test {
+class GlslMesaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         context = test::glTestContext();
@@ -76,8 +76,8 @@ protected:
         auto& s = static_cast<KdShader_Gl&>(*made);
         test::LogCapture log;
         s.build(1);
-        ASSERT_TRUE(s.isLinked) << testing::PrintToString(log.lines());
-        EXPECT_FALSE(s.usedFallback) << testing::PrintToString(log.lines());
+        ASSERT_TRUE(s.isLinked) << ::testing::PrintToString(log.lines());
+        EXPECT_FALSE(s.usedFallback) << ::testing::PrintToString(log.lines());
         if (!library) return;
         GlFunctions& g = gl();
         GLint count = 0;
@@ -110,13 +110,13 @@ TEST_F(GlslMesaTest, TheGoldenFixtureLinksAtBothVersions) {
     for (const int version : {30, 20}) {
         SCOPED_TRACE(version);
         startRenderer(version);
-        expectBuilds("glsl_golden", key((uint64_t(7) << 60) | low(8)), false);
+        expectBuilds("glsl_golden", key((uint64_t(7) << 60) | lowBit(8)), false);
         stop();
     }
 }
 
-// The forward shaders' features: key bits of the low word and of the high
-// word. The light count is the low word's bits 0-3; "lit" rows carry the
+// The forward shaders' features: key bits of the lowBit word and of the high
+// word. The light count is the lowBit word's bits 0-3; "lit" rows carry the
 // lighting bit and the bits a feature only shows with (a pixel light, a
 // reflection map).
 struct Feature {
@@ -124,112 +124,112 @@ struct Feature {
     uint64_t word0;
     uint64_t word1;
 };
-constexpr uint64_t kLit = low(5);
-constexpr uint64_t kPixelLit = low(5) | low(43);
-constexpr uint64_t kTextured = low(6);
+constexpr uint64_t kGlslMesaLit = lowBit(5);
+constexpr uint64_t kPixelLit = lowBit(5) | lowBit(43);
+constexpr uint64_t kTextured = lowBit(6);
 const Feature kForwardFeatures[] = {
-    {"SKIP_TRANSFORM_ENABLED", low(51), 0},
-    {"LOCAL_TO_WORLD_TRANSFORM_ENABLED", 0, low(12)},
+    {"SKIP_TRANSFORM_ENABLED", lowBit(51), 0},
+    {"LOCAL_TO_WORLD_TRANSFORM_ENABLED", 0, lowBit(12)},
     {"TEXTURE_ENABLED", kTextured, 0},
-    {"DIFFUSE_TEXTURE_IS_ALPHA_ONLY", kTextured | low(56), 0},
-    {"TEXTURE_CUBE_MAP_ENABLED", kTextured | low(49), 0},
-    {"GLOBAL_COLOR", low(7), 0},
-    {"VARYING_COLOR_ENABLED", low(8), 0},
-    {"DISCRETE_ALPHA_ENABLED", low(52), 0},
-    {"COLOR_OVERLAY_ENABLED", low(55), 0},
-    {"BLACK_AND_WHITE_ENABLED", low(41), 0},
-    {"FLAT_COLOR_ENABLED", low(53), 0},
-    {"FOG_ENABLED", low(4), 0},
-    {"LIGHT_MAP_ENABLED", low(9), 0},
-    {"LIGHT_MAP_ENABLED, lit", kLit | low(9), 0},
-    {"POSITION_INTERPOLATE_ENABLED", low(25), 0},
-    {"NUM_DIFFUSE_MIXES 1", kTextured | low(26), 0},
-    {"NUM_DIFFUSE_MIXES 3, DIFFUSE_MIX_VARYING_TILING_ENABLED", kTextured | low(26) | low(27) | low(28), 0},
-    {"INSTANCED_TRANSFORMS_ENABLED", kLit | 1, low(18)},
-    {"INSTANCED_COLORS_ENABLED", 0, low(19)},
-    {"LIGHTING_ENABLED", kLit, 0},
-    {"LIGHTING_ENABLED, 1 light", kLit | 1, 0},
-    {"LIGHTING_ENABLED, 15 lights", kLit | 15, 0},
-    {"UNIFORM_NORMAL_ENABLED", kLit | 2 | low(58), 0},
-    {"SPOT_LIGHTS_ENABLED", kLit | 2, low(8)},
-    {"DIRECTIONAL_FIELD_LIGHTS_ENABLED", kLit | 2 | low(48), 0},
-    {"VERTEX_LIGHT_REVERSE_DIFFUSE_ENABLED", kLit | 2 | low(44), 0},
+    {"DIFFUSE_TEXTURE_IS_ALPHA_ONLY", kTextured | lowBit(56), 0},
+    {"TEXTURE_CUBE_MAP_ENABLED", kTextured | lowBit(49), 0},
+    {"GLOBAL_COLOR", lowBit(7), 0},
+    {"VARYING_COLOR_ENABLED", lowBit(8), 0},
+    {"DISCRETE_ALPHA_ENABLED", lowBit(52), 0},
+    {"COLOR_OVERLAY_ENABLED", lowBit(55), 0},
+    {"BLACK_AND_WHITE_ENABLED", lowBit(41), 0},
+    {"FLAT_COLOR_ENABLED", lowBit(53), 0},
+    {"FOG_ENABLED", lowBit(4), 0},
+    {"LIGHT_MAP_ENABLED", lowBit(9), 0},
+    {"LIGHT_MAP_ENABLED, lit", kGlslMesaLit | lowBit(9), 0},
+    {"POSITION_INTERPOLATE_ENABLED", lowBit(25), 0},
+    {"NUM_DIFFUSE_MIXES 1", kTextured | lowBit(26), 0},
+    {"NUM_DIFFUSE_MIXES 3, DIFFUSE_MIX_VARYING_TILING_ENABLED", kTextured | lowBit(26) | lowBit(27) | lowBit(28), 0},
+    {"INSTANCED_TRANSFORMS_ENABLED", kGlslMesaLit | 1, lowBit(18)},
+    {"INSTANCED_COLORS_ENABLED", 0, lowBit(19)},
+    {"LIGHTING_ENABLED", kGlslMesaLit, 0},
+    {"LIGHTING_ENABLED, 1 light", kGlslMesaLit | 1, 0},
+    {"LIGHTING_ENABLED, 15 lights", kGlslMesaLit | 15, 0},
+    {"UNIFORM_NORMAL_ENABLED", kGlslMesaLit | 2 | lowBit(58), 0},
+    {"SPOT_LIGHTS_ENABLED", kGlslMesaLit | 2, lowBit(8)},
+    {"DIRECTIONAL_FIELD_LIGHTS_ENABLED", kGlslMesaLit | 2 | lowBit(48), 0},
+    {"VERTEX_LIGHT_REVERSE_DIFFUSE_ENABLED", kGlslMesaLit | 2 | lowBit(44), 0},
     {"PIXEL_LIGHT_ENABLED", kPixelLit, 0},
-    {"PIXEL_LIGHT_ENABLED, REVERSE_DIFFUSE_ENABLED", kPixelLit | low(24), 0},
-    {"PIXEL_SPOT_LIGHT_ENABLED", kPixelLit, low(9)},
-    {"PIXEL_LIGHT_DIR_FIELD_ENABLED", kPixelLit, low(10)},
-    {"NORMAL_MAP_ENABLED", kPixelLit | low(10), 0},
-    {"NORMAL_MAP_ENABLED, NUM_NORMAL_MAP_MIXES 2", kPixelLit | low(10), low(7)},
-    {"SPECULARITY_ENABLED", kPixelLit | low(33), 0},
-    {"SPECULAR_MAP_ENABLED, SPECULAR_INTENSITY_ENABLED", kPixelLit | low(33) | low(11) | low(23), 0},
-    {"SPECULAR_MAP_AS_ALPHA_DIFFUSE", kPixelLit | kTextured | low(33) | low(11) | low(31), 0},
-    {"GLOSS_MAP_ENABLED from the normal map", kPixelLit | low(33) | low(10) | low(30), 0},
+    {"PIXEL_LIGHT_ENABLED, REVERSE_DIFFUSE_ENABLED", kPixelLit | lowBit(24), 0},
+    {"PIXEL_SPOT_LIGHT_ENABLED", kPixelLit, lowBit(9)},
+    {"PIXEL_LIGHT_DIR_FIELD_ENABLED", kPixelLit, lowBit(10)},
+    {"NORMAL_MAP_ENABLED", kPixelLit | lowBit(10), 0},
+    {"NORMAL_MAP_ENABLED, NUM_NORMAL_MAP_MIXES 2", kPixelLit | lowBit(10), lowBit(7)},
+    {"SPECULARITY_ENABLED", kPixelLit | lowBit(33), 0},
+    {"SPECULAR_MAP_ENABLED, SPECULAR_INTENSITY_ENABLED", kPixelLit | lowBit(33) | lowBit(11) | lowBit(23), 0},
+    {"SPECULAR_MAP_AS_ALPHA_DIFFUSE", kPixelLit | kTextured | lowBit(33) | lowBit(11) | lowBit(31), 0},
+    {"GLOSS_MAP_ENABLED from the normal map", kPixelLit | lowBit(33) | lowBit(10) | lowBit(30), 0},
     {"GLOSS_MAP_SEPARATE, GLOSS_ADD_ENABLED, GLOSS_MULTIPLY_ENABLED",
-     kPixelLit | low(33) | low(30) | low(57) | low(16) | low(18), 0},
-    {"REFLECTION_MAP_ENABLED", kLit | low(29), 0},
-    {"REFLECTION_USES_CUBE_TEXTURE, FRESNEL_ENABLED", kLit | low(29) | low(32) | low(54), 0},
-    {"REFLECTION_USES_LOD", kLit | low(29), low(5)},
-    {"REFLECTION_USES_LOD, cube", kLit | low(29) | low(32), low(5)},
-    {"BONES_ENABLED", 0, low(13)},
-    {"BONES_ENABLED, lit by 2 lights", kLit | 2, low(13)},
-    {"BONES_ENABLED, pixel lit", kPixelLit | low(10), low(13)},
+     kPixelLit | lowBit(33) | lowBit(30) | lowBit(57) | lowBit(16) | lowBit(18), 0},
+    {"REFLECTION_MAP_ENABLED", kGlslMesaLit | lowBit(29), 0},
+    {"REFLECTION_USES_CUBE_TEXTURE, FRESNEL_ENABLED", kGlslMesaLit | lowBit(29) | lowBit(32) | lowBit(54), 0},
+    {"REFLECTION_USES_LOD", kGlslMesaLit | lowBit(29), lowBit(5)},
+    {"REFLECTION_USES_LOD, cube", kGlslMesaLit | lowBit(29) | lowBit(32), lowBit(5)},
+    {"BONES_ENABLED", 0, lowBit(13)},
+    {"BONES_ENABLED, lit by 2 lights", kGlslMesaLit | 2, lowBit(13)},
+    {"BONES_ENABLED, pixel lit", kPixelLit | lowBit(10), lowBit(13)},
 };
 
 // Shadow receiving in the forward shaders (cascade field bits 36-38, the
 // key's first light shadowed with bit 46, else the pixel light), and the
 // casters' shader (family 3).
-constexpr uint64_t kShadowMap = low(34);
-constexpr uint64_t kOneCascade = low(36);
-constexpr uint64_t kKeyLightShadowed = low(46);
-constexpr uint64_t kShadowSampler = low(39);
+constexpr uint64_t kShadowMap = lowBit(34);
+constexpr uint64_t kOneCascade = lowBit(36);
+constexpr uint64_t kKeyLightShadowed = lowBit(46);
+constexpr uint64_t kShadowSampler = lowBit(39);
 const Feature kShadowReceivers[] = {
-    {"SHADOW_MAP_ENABLED, cascade picked per pixel", kLit | 1 | kShadowMap | kKeyLightShadowed, 0},
-    {"SHADOW_MAP_ENABLED, ONE_SHADOW_CASCADE_ENABLED", kLit | 1 | kShadowMap | kOneCascade | kKeyLightShadowed, 0},
+    {"SHADOW_MAP_ENABLED, cascade picked per pixel", kGlslMesaLit | 1 | kShadowMap | kKeyLightShadowed, 0},
+    {"SHADOW_MAP_ENABLED, ONE_SHADOW_CASCADE_ENABLED", kGlslMesaLit | 1 | kShadowMap | kOneCascade | kKeyLightShadowed, 0},
     {"SHADOW_MAP_ENABLED, pixel light", kPixelLit | kShadowMap | kOneCascade, 0},
-    {"SHADOW_MAP_SAMPLER_ENABLED", kLit | 1 | kShadowMap | kOneCascade | kKeyLightShadowed | kShadowSampler, 0},
-    {"SHADOW_MAP_BLUR_ENABLED", kLit | 2 | kShadowMap | kKeyLightShadowed | low(40), 0},
-    {"SHADOW_MAP_BLUR_ENABLED with the sampler", kPixelLit | kShadowMap | kShadowSampler | low(40), 0},
-    {"SHADOW_VOLUMETRIC_ENABLED", kLit | 1 | low(45) | kKeyLightShadowed, 0},
-    {"SHADOW_VOLUMETRIC_ENABLED, pixel light", kPixelLit | low(45), 0},
-    {"RENDERING_TO_CASCADED_SHADOW_MAP", kLit | 1 | kShadowMap | kKeyLightShadowed, low(17)},
-    {"shadows, skinned, local to world", kLit | 2 | kShadowMap | kOneCascade | kKeyLightShadowed, low(13) | low(12)},
+    {"SHADOW_MAP_SAMPLER_ENABLED", kGlslMesaLit | 1 | kShadowMap | kOneCascade | kKeyLightShadowed | kShadowSampler, 0},
+    {"SHADOW_MAP_BLUR_ENABLED", kGlslMesaLit | 2 | kShadowMap | kKeyLightShadowed | lowBit(40), 0},
+    {"SHADOW_MAP_BLUR_ENABLED with the sampler", kPixelLit | kShadowMap | kShadowSampler | lowBit(40), 0},
+    {"SHADOW_VOLUMETRIC_ENABLED", kGlslMesaLit | 1 | lowBit(45) | kKeyLightShadowed, 0},
+    {"SHADOW_VOLUMETRIC_ENABLED, pixel light", kPixelLit | lowBit(45), 0},
+    {"RENDERING_TO_CASCADED_SHADOW_MAP", kGlslMesaLit | 1 | kShadowMap | kKeyLightShadowed, lowBit(17)},
+    {"shadows, skinned, local to world", kGlslMesaLit | 2 | kShadowMap | kOneCascade | kKeyLightShadowed, lowBit(13) | lowBit(12)},
 };
 const Feature kShadowCasters[] = {
     {"base", 0, 0},
-    {"LOCAL_TO_WORLD_TRANSFORM_ENABLED", 0, low(12)},
-    {"alpha-tested", kTextured | low(52), low(12)},
-    {"BONES_ENABLED", 0, low(13) | low(12)},
-    {"INSTANCED_TRANSFORMS_ENABLED", 0, low(18) | low(12)},
-    {"POSITION_INTERPOLATE_ENABLED", low(25), low(12)},
-    {"RENDERING_TO_CASCADED_SHADOW_MAP", 0, low(17) | low(12)},
+    {"LOCAL_TO_WORLD_TRANSFORM_ENABLED", 0, lowBit(12)},
+    {"alpha-tested", kTextured | lowBit(52), lowBit(12)},
+    {"BONES_ENABLED", 0, lowBit(13) | lowBit(12)},
+    {"INSTANCED_TRANSFORMS_ENABLED", 0, lowBit(18) | lowBit(12)},
+    {"POSITION_INTERPOLATE_ENABLED", lowBit(25), lowBit(12)},
+    {"RENDERING_TO_CASCADED_SHADOW_MAP", 0, lowBit(17) | lowBit(12)},
 };
 
 // Reflections sampled by level need the texture-LOD extension under ES 2.
 bool buildsHere(const Feature& f, int version) {
-    return version >= 30 || graphicsCapabilities.hasShaderTextureLod || !(f.word1 & low(5));
+    return version >= 30 || graphicsCapabilities.hasShaderTextureLod || !(f.word1 & lowBit(5));
 }
 
 // The blur stages (family 6): the kernel radius in bits 0-7.
 const Feature kBlurFeatures[] = {
     {"base", 0, 0},
-    {"STAGE_GENERATE_BLOOM", low(8), 0},
-    {"STAGE_GENERATE_BLOOM, BLOOM_USE_ALPHA", low(8) | low(12), 0},
-    {"STAGE_BLUR_X, radius 10", 10 | low(9), 0},
-    {"STAGE_BLUR_Y, radius 255", 255 | low(10), 0},
-    {"STAGE_FINAL_BLEND", low(11), 0},
-    {"DOF_ENABLED, STAGE_BLUR_X, BLOOM_USE_ALPHA, radius 3", 3 | low(9) | low(12) | low(13), 0},
-    {"DOF_ENABLED, STAGE_BLUR_Y, radius 22", 22 | low(10) | low(13), 0},
-    {"DOF_ENABLED, DOF_LINEAR_DEPTH, STAGE_BLUR_Y", 7 | low(10) | low(13) | low(14), 0},
+    {"STAGE_GENERATE_BLOOM", lowBit(8), 0},
+    {"STAGE_GENERATE_BLOOM, BLOOM_USE_ALPHA", lowBit(8) | lowBit(12), 0},
+    {"STAGE_BLUR_X, radius 10", 10 | lowBit(9), 0},
+    {"STAGE_BLUR_Y, radius 255", 255 | lowBit(10), 0},
+    {"STAGE_FINAL_BLEND", lowBit(11), 0},
+    {"DOF_ENABLED, STAGE_BLUR_X, BLOOM_USE_ALPHA, radius 3", 3 | lowBit(9) | lowBit(12) | lowBit(13), 0},
+    {"DOF_ENABLED, STAGE_BLUR_Y, radius 22", 22 | lowBit(10) | lowBit(13), 0},
+    {"DOF_ENABLED, DOF_LINEAR_DEPTH, STAGE_BLUR_Y", 7 | lowBit(10) | lowBit(13) | lowBit(14), 0},
 };
 
 // Deferred lighting (ES 3 only). The G-buffer writers: DL_FirstPass (family
 // 1) and FL_PBR with DOING_DEFERRED_GBUFFER (high bit 16), each layout; the
 // fetch bits are bit 59 (GBUFFER_DL_FBO_FETCH) and the high bits 4 (packed)
 // and 0 (24-bit depth).
-constexpr uint64_t kGbuffer = low(16);
-constexpr uint64_t kFetch = low(59);
-constexpr uint64_t kPacked = low(4);
-constexpr uint64_t kDepth24 = low(0);
+constexpr uint64_t kGlslMesaGbuffer = lowBit(16);
+constexpr uint64_t kGlslMesaFetch = lowBit(59);
+constexpr uint64_t kGlslMesaPacked = lowBit(4);
+constexpr uint64_t kGlslMesaDepth24 = lowBit(0);
 struct DeferredRow {
     const char* name;
     uint64_t word0;
@@ -237,30 +237,30 @@ struct DeferredRow {
     bool fetch;  // needs GL_EXT_shader_framebuffer_fetch
 };
 const DeferredRow kGbufferWriters[] = {
-    {"texture layout", 0, kGbuffer, false},
-    {"textured, lit, local to world", kTextured | kLit, kGbuffer | low(12), false},
-    {"specular, vertex colours, discrete alpha", kLit | low(33) | low(8) | kTextured | low(52), kGbuffer | low(12),
+    {"texture layout", 0, kGlslMesaGbuffer, false},
+    {"textured, lit, local to world", kTextured | kGlslMesaLit, kGlslMesaGbuffer | lowBit(12), false},
+    {"specular, vertex colours, discrete alpha", kGlslMesaLit | lowBit(33) | lowBit(8) | kTextured | lowBit(52), kGlslMesaGbuffer | lowBit(12),
      false},
-    {"skinned, uniform normal, fog", kLit | low(58) | low(4), kGbuffer | low(13), false},
-    {"fetch layout", kFetch, kGbuffer | low(12), true},
-    {"fetch, packed", kFetch | kLit, kGbuffer | kPacked | low(12), true},
-    {"fetch, packed, 24-bit depth", kFetch | kLit | kTextured, kGbuffer | kPacked | kDepth24 | low(12), true},
+    {"skinned, uniform normal, fog", kGlslMesaLit | lowBit(58) | lowBit(4), kGlslMesaGbuffer | lowBit(13), false},
+    {"fetch layout", kGlslMesaFetch, kGlslMesaGbuffer | lowBit(12), true},
+    {"fetch, packed", kGlslMesaFetch | kGlslMesaLit, kGlslMesaGbuffer | kGlslMesaPacked | lowBit(12), true},
+    {"fetch, packed, 24-bit depth", kGlslMesaFetch | kGlslMesaLit | kTextured, kGlslMesaGbuffer | kGlslMesaPacked | kGlslMesaDepth24 | lowBit(12), true},
 };
 // The light shaders' keys (family 7): bit 0 global ambient (first light), 3
 // positional, 22 spot, 16 fog, 17 specularity, 1 shadow map, 2 volumetric
 // shadows, 18-21 cascades, 24 depth-scaled bias, 8 fetch, 9 24-bit depth, 15
 // ambient occlusion, 23 bloom to alpha, 26 full transform.
 const DeferredRow kLightKeys[] = {
-    {"directional, first", low(0), 0, false},
-    {"point", low(3), 0, false},
-    {"spot, fog, specular", low(3) | low(22) | low(16) | low(17), 0, false},
-    {"shadow map, cascade 2, depth-scaled bias", low(1) | low(20) | low(24), 0, false},
-    {"volumetric shadows, full transform", low(2) | low(26), 0, false},
-    {"reflection and occlusion bits", low(0) | low(4) | low(5) | low(13) | low(15), 0, false},
-    {"fetch", low(8) | low(0), 0, true},
-    {"fetch, bloom to alpha, point", low(8) | low(23) | low(3), 0, true},
-    {"fetch, packed by occlusion", low(8) | low(15) | low(0), 0, true},
-    {"fetch, packed, 24-bit depth, shadow map", low(8) | low(9) | low(1) | low(18) | low(17), 0, true},
+    {"directional, first", lowBit(0), 0, false},
+    {"point", lowBit(3), 0, false},
+    {"spot, fog, specular", lowBit(3) | lowBit(22) | lowBit(16) | lowBit(17), 0, false},
+    {"shadow map, cascade 2, depth-scaled bias", lowBit(1) | lowBit(20) | lowBit(24), 0, false},
+    {"volumetric shadows, full transform", lowBit(2) | lowBit(26), 0, false},
+    {"reflection and occlusion bits", lowBit(0) | lowBit(4) | lowBit(5) | lowBit(13) | lowBit(15), 0, false},
+    {"fetch", lowBit(8) | lowBit(0), 0, true},
+    {"fetch, bloom to alpha, point", lowBit(8) | lowBit(23) | lowBit(3), 0, true},
+    {"fetch, packed by occlusion", lowBit(8) | lowBit(15) | lowBit(0), 0, true},
+    {"fetch, packed, 24-bit depth, shadow map", lowBit(8) | lowBit(9) | lowBit(1) | lowBit(18) | lowBit(17), 0, true},
 };
 
 void GlslMesaTest::expectDeferredShadersBuild() {
@@ -275,23 +275,23 @@ void GlslMesaTest::expectDeferredShadersBuild() {
     }
     expectBuilds("DL_FirstPass", key(family(1)));  // the base key
     // The fog quad and the copies over the G-buffer.
-    expectBuilds("FL_PBR", key(low(7) | low(51)));
-    if (fetch) expectBuilds("FL_PBR", key(low(7) | low(51) | kFetch));
-    expectBuilds("FL_PBR", key(kTextured | low(51)));
-    for (const uint64_t word1 : {uint64_t(0), kPacked}) {
+    expectBuilds("FL_PBR", key(lowBit(7) | lowBit(51)));
+    if (fetch) expectBuilds("FL_PBR", key(lowBit(7) | lowBit(51) | kGlslMesaFetch));
+    expectBuilds("FL_PBR", key(kTextured | lowBit(51)));
+    for (const uint64_t word1 : {uint64_t(0), kGlslMesaPacked}) {
         expectBuilds("DL_NoLight", key(family(2), word1));
-        if (fetch) expectBuilds("DL_NoLight", key(family(2) | kFetch, word1));
+        if (fetch) expectBuilds("DL_NoLight", key(family(2) | kGlslMesaFetch, word1));
     }
     // The occlusion's main step and composition, each layout's bits.
-    for (const uint64_t extra : {uint64_t(0), kFetch, low(12), low(12) | kFetch}) {
+    for (const uint64_t extra : {uint64_t(0), kGlslMesaFetch, lowBit(12), lowBit(12) | kGlslMesaFetch}) {
         expectBuilds("Ssao", key(family(4) | extra));
-        expectBuilds("Ssao", key(family(4) | extra, kPacked | kDepth24));
+        expectBuilds("Ssao", key(family(4) | extra, kGlslMesaPacked | kGlslMesaDepth24));
     }
     setDeferredLightShaderName("DL_DefaultLight");
     for (const char* shader : {"DL_Lighting", "DL_DefaultLight", "DL_AdvancedLight_PBR_alt4"}) {
         for (const DeferredRow& row : kLightKeys) {
             if (row.fetch && !fetch) continue;
-            SCOPED_TRACE(testing::Message() << shader << " " << row.name);
+            SCOPED_TRACE(::testing::Message() << shader << " " << row.name);
             expectBuilds(shader, key(family(7) | row.word0, row.word1));
         }
     }
@@ -315,20 +315,20 @@ TEST_F(GlslMesaTest, CompileMatrixOfTheShaderLibrary) {
             if (!buildsHere(f, version)) continue;
             forward.push_back(key(f.word0, f.word1));
             perPixel.push_back(key(family(5) | f.word0, f.word1));
-            if (f.word0 != low(51)) mix0 |= f.word0, mix1 |= f.word1;
+            if (f.word0 != lowBit(51)) mix0 |= f.word0, mix1 |= f.word1;
         }
         for (std::vector<ShaderStateKey>* keys : {&forward, &perPixel}) {
             const uint64_t f = keys == &perPixel ? family(5) : 0;
             keys->push_back(key(f | mix0, mix1));                // dense mix
-            keys->push_back(key(f | (mix0 & ~low(53)), mix1));  // the mix without the flat colour
-            keys->push_back(key(f | low(51), low(12)));          // the fallback key
+            keys->push_back(key(f | (mix0 & ~lowBit(53)), mix1));  // the mix without the flat colour
+            keys->push_back(key(f | lowBit(51), lowBit(12)));          // the fallback key
         }
         std::vector<ShaderStateKey> blur;
         for (const Feature& f : kBlurFeatures) blur.push_back(key(family(6) | f.word0, f.word1));
         const Row rows[] = {{"FL_PBR", forward}, {"PerPixelMultipleLights", perPixel}, {"Blur", blur}};
         for (const Row& row : rows) {
             for (const ShaderStateKey& k : row.keys) {
-                SCOPED_TRACE(testing::Message() << row.shader << " " << std::hex << k.word0 << " " << k.word1);
+                SCOPED_TRACE(::testing::Message() << row.shader << " " << std::hex << k.word0 << " " << k.word1);
                 expectBuilds(row.shader, k);
             }
         }
@@ -337,23 +337,23 @@ TEST_F(GlslMesaTest, CompileMatrixOfTheShaderLibrary) {
         for (const Feature& f : kShadowReceivers) {
             if ((f.word0 & kShadowSampler) && !graphicsDriver()->hasShadowSamplers) continue;
             for (const uint64_t f5 : {uint64_t(0), family(5)}) {
-                SCOPED_TRACE(testing::Message() << f.name << " " << version << " family " << (f5 >> 60));
+                SCOPED_TRACE(::testing::Message() << f.name << " " << version << " family " << (f5 >> 60));
                 expectBuilds(f5 ? "PerPixelMultipleLights" : "FL_PBR", key(f5 | f.word0, f.word1));
             }
         }
         for (const Feature& f : kShadowCasters) {
-            SCOPED_TRACE(testing::Message() << "ShadowMap " << f.name << " " << version);
+            SCOPED_TRACE(::testing::Message() << "ShadowMap " << f.name << " " << version);
             expectBuilds("ShadowMap", key(family(3) | f.word0, f.word1));
         }
         // The stencil shadow volumes (directional, static) and their fade
         // quad, made by name.
         const Row volumeRows[] = {
-            {"ShadowVolume", {key(0), key(low(12)), key(low(13)), key(low(12) | low(13))}},
-            {"ShadowVolumeFade", {key(low(51) | low(12))}},
+            {"ShadowVolume", {key(0), key(lowBit(12)), key(lowBit(13)), key(lowBit(12) | lowBit(13))}},
+            {"ShadowVolumeFade", {key(lowBit(51) | lowBit(12))}},
         };
         for (const Row& row : volumeRows) {
             for (const ShaderStateKey& k : row.keys) {
-                SCOPED_TRACE(testing::Message() << row.shader << " " << std::hex << k.word0);
+                SCOPED_TRACE(::testing::Message() << row.shader << " " << std::hex << k.word0);
                 expectBuilds(row.shader, k);
             }
         }
@@ -542,9 +542,9 @@ TEST_F(BlurMesaTest, DepthOfFieldBlursTheFarAndKeepsTheNear) {
         const Bytes out = drawStage(dofX, {{0, image(columns)}, {5, image(depth)}});
         // The spread of the columns: sharp 255 apart, blurred near the mean.
         const auto spread = [&](int from, int to) {
-            int low = 255, high = 0;
-            for (int x = from; x < to; ++x) low = std::min(low, red(out, x, 1)), high = std::max(high, red(out, x, 1));
-            return high - low;
+            int lowBit = 255, high = 0;
+            for (int x = from; x < to; ++x) lowBit = std::min(lowBit, red(out, x, 1)), high = std::max(high, red(out, x, 1));
+            return high - lowBit;
         };
         EXPECT_GE(spread(2, kWidth / 2 - 3), 250) << "the near half";
         EXPECT_LE(spread(kWidth / 2 + 3, kWidth - 2), 255 / 2) << "the far half";

@@ -26,8 +26,8 @@
 namespace keld {
 namespace {
 
-using testing::Contains;
-using testing::HasSubstr;
+using ::testing::Contains;
+using ::testing::HasSubstr;
 
 // The bundle: the fixtures and the shader library.
 test::ShaderBundle& bundle() {
@@ -43,7 +43,7 @@ RecordingGl::Variable variable(std::string name, GLenum type, GLint location, GL
     return {std::move(name), type, size, location};
 }
 
-class GlslProgramTest : public testing::Test {
+class GlslProgramTest : public ::testing::Test {
 protected:
     void SetUp() override { bundle(); }
     void TearDown() override {
@@ -164,7 +164,7 @@ TEST(GlslProgramDeathTest, WhenTheFallbackFailsTooTheProgramExits) {
             std::unique_ptr<KdShader> s(graphicsFactory()->createShader("FL_PBR", ShaderStateKey{}));
             s->build(1);
         },
-        testing::ExitedWithCode(EXIT_FAILURE), "cannot continue without a working renderer");
+        ::testing::ExitedWithCode(EXIT_FAILURE), "cannot continue without a working renderer");
 }
 
 const KdShader_Gl* failedShader = nullptr;
@@ -279,7 +279,7 @@ TEST_F(GlslProgramTest, WarmUpDrawsBothVariantsOnce) {
     const auto draws = std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
         return call.rfind("glDrawArrays(GL_TRIANGLES, 0, 3", 0) == 0;
     });
-    EXPECT_EQ(draws, 2) << testing::PrintToString(calls);
+    EXPECT_EQ(draws, 2) << ::testing::PrintToString(calls);
     graphics.releaseDeviceResources();
     setGraphicsInstance(nullptr);
 }
@@ -335,7 +335,7 @@ TEST_F(GlslProgramTest, BlockBindingsAndSamplerUnitsAcrossARelease) {
     s.bind(nullptr);
     s.bind(nullptr);
     const std::vector<std::string> first = recording.takeCalls();
-    EXPECT_EQ(std::count(first.begin(), first.end(), "glUniform1i(7, 2)"), 1) << testing::PrintToString(first);
+    EXPECT_EQ(std::count(first.begin(), first.end(), "glUniform1i(7, 2)"), 1) << ::testing::PrintToString(first);
 
     s.releaseGpuObjects();
     EXPECT_FALSE(s.isLinked);

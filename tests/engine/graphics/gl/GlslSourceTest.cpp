@@ -32,7 +32,7 @@ std::string readFile(const std::filesystem::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class GlslSourceTest : public testing::Test {
+class GlslSourceTest : public ::testing::Test {
 protected:
     void SetUp() override { test::ShaderBundle::use(); }
     void TearDown() override { resetGraphicsContext(); }
@@ -206,7 +206,7 @@ TEST(GlslPieces, PrefixRewritesMatchThePlainPassOnMixedText) {
             std::string plain = input;
             stripDialectPrefixes(ours.data(), ours.data() + ours.size(), version);
             test::referenceStripDialectPrefixes(plain.data(), plain.data() + plain.size(), version);
-            ASSERT_EQ(ours, plain) << testing::PrintToString(input) << " at " << version;
+            ASSERT_EQ(ours, plain) << ::testing::PrintToString(input) << " at " << version;
         }
     }
     // A range that ends inside a pattern whose rest follows in memory.
@@ -216,7 +216,7 @@ TEST(GlslPieces, PrefixRewritesMatchThePlainPassOnMixedText) {
             std::string plain = ours;
             stripDialectPrefixes(ours.data(), ours.data() + 1 + cut, 200);
             test::referenceStripDialectPrefixes(plain.data(), plain.data() + 1 + cut, 200);
-            ASSERT_EQ(ours, plain) << testing::PrintToString(piece) << " cut at " << cut;
+            ASSERT_EQ(ours, plain) << ::testing::PrintToString(piece) << " cut at " << cut;
         }
     }
 }

@@ -21,13 +21,13 @@
 namespace keld {
 namespace {
 
-using testing::ElementsAre;
-using testing::ElementsAreArray;
-using testing::IsEmpty;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
 
 GlDeviceProfile profileFor(int version) { return version >= 30 ? GlDeviceProfile::es30() : GlDeviceProfile::es20(); }
 
-class GlDriverTest : public testing::Test {
+class GlDriverTest : public ::testing::Test {
 protected:
     void TearDown() override {
         test::stopGlBackEnd();
@@ -53,13 +53,13 @@ protected:
 using TestTexture = test::GlTestTexture;
 
 // The cached setters behave alike on both versions.
-class GlDriverStateTest : public GlDriverTest, public testing::WithParamInterface<int> {
+class GlDriverStateTest : public GlDriverTest, public ::testing::WithParamInterface<int> {
 protected:
     GraphicsDriver_Gl& start() { return GlDriverTest::start(profileFor(GetParam())); }
     bool es3() const { return GetParam() >= 30; }
 };
-INSTANTIATE_TEST_SUITE_P(Versions, GlDriverStateTest, testing::Values(30, 20),
-                         [](const testing::TestParamInfo<int>& info) { return "Es" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Versions, GlDriverStateTest, ::testing::Values(30, 20),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Es" + std::to_string(info.param); });
 
 // --- Probe -------------------------------------------------------------------
 
@@ -313,7 +313,7 @@ TEST_P(GlDriverStateTest, BlendModeTransitionsMakeOnlyTheCallsThatDiffer) {
         for (size_t i = 0; i + 1 < row.modes.size(); ++i) driver.setBlendMode(row.modes[i]);
         calls();
         driver.setBlendMode(row.modes.back());
-        EXPECT_THAT(calls(), ElementsAreArray(row.lastCalls)) << testing::PrintToString(row.modes);
+        EXPECT_THAT(calls(), ElementsAreArray(row.lastCalls)) << ::testing::PrintToString(row.modes);
         driver.setBlendMode(row.modes.back());
         EXPECT_THAT(calls(), IsEmpty());
         EXPECT_EQ(driver.blendMode(), row.modes.back());

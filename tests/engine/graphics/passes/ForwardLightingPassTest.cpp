@@ -20,9 +20,9 @@ namespace {
 
 // A queue that marks in the recording log that it was drawn, with the
 // framebuffer it was drawn into.
-struct MarkingQueue : RenderQueueOrderedBatch {
+struct ForwardLightingPassMarkingQueue : RenderQueueOrderedBatch {
     int list;
-    MarkingQueue(const char* name, int inList) : RenderQueueOrderedBatch(name, 0), list(inList) {}
+    ForwardLightingPassMarkingQueue(const char* name, int inList) : RenderQueueOrderedBatch(name, 0), list(inList) {}
     void render(bool, bool) override {
         const KdFramebuffer* bound = KdFramebuffer::current();
         recordingLog().add(RecOp::DriverDrawCommand, {list, bound ? bound->registryId : -1});
@@ -46,7 +46,7 @@ protected:
     void start() {
         pass = std::make_unique<RenderPassForwardLighting>();
         for (int list : {0, 3}) {
-            queues.push_back(std::make_unique<MarkingQueue>(list == 0 ? "l3dOpaque" : "l2d", list));
+            queues.push_back(std::make_unique<ForwardLightingPassMarkingQueue>(list == 0 ? "l3dOpaque" : "l2d", list));
             pass->addQueue(list, queues.back().get());
         }
     }
@@ -139,7 +139,7 @@ protected:
     }
 
     std::unique_ptr<RenderPassForwardLighting> pass;
-    std::vector<std::unique_ptr<MarkingQueue>> queues;
+    std::vector<std::unique_ptr<ForwardLightingPassMarkingQueue>> queues;
 };
 
 using Steps = std::vector<std::string>;

@@ -38,7 +38,7 @@
 namespace keld::testing {
 namespace {
 
-constexpr int kWidth = 64, kHeight = 48;
+constexpr int kVolumetricShadowsMesaWidth = 64, kVolumetricShadowsMesaHeight = 48;
 constexpr float kGroundZ = -10.0f;
 
 struct Sun : RenderLight {
@@ -75,7 +75,7 @@ bool readBox(const ShadowCasterRecord&, ShadowVolumeMesh& mesh, std::vector<uint
 // Column-major perspective: 90 degrees vertically, near 0.1, far 100,
 // looking down -z from the origin.
 void perspective(float out[16]) {
-    const float aspect = float(kWidth) / float(kHeight), n = 0.1f, f = 100.0f;
+    const float aspect = float(kVolumetricShadowsMesaWidth) / float(kVolumetricShadowsMesaHeight), n = 0.1f, f = 100.0f;
     std::fill(out, out + 16, 0.0f);
     out[0] = 1.0f / aspect;
     out[5] = 1.0f;
@@ -111,7 +111,7 @@ protected:
     void SetUp() override {
         if (!test::glTestContext()) GTEST_SKIP() << test::contextFailure();
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        test::useDrawableSize(kWidth, kHeight);
+        test::useDrawableSize(kVolumetricShadowsMesaWidth, kVolumetricShadowsMesaHeight);
         setGraphicsApi(kGraphicsApiOpenGlEs, 30);
         initGraphics(1, 9, 61);
         driver = GraphicsDriver_Gl::instance();
@@ -164,11 +164,11 @@ protected:
         graphics.frameCasters.push(&caster);
         pass->prepare();
         pass->render();
-        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
+        std::vector<uint8_t> pixels(size_t(kVolumetricShadowsMesaWidth) * kVolumetricShadowsMesaHeight * 4, 0);
         if (mode == 1) {
             auto* target = static_cast<KdFramebuffer_Gl*>(pass->framebuffer());
             driver->bindReadFramebuffer(target->glName());
-            gl().glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            gl().glReadPixels(0, 0, kVolumetricShadowsMesaWidth, kVolumetricShadowsMesaHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
             driver->bindFramebuffer(0);
         }
         graphics.afterFrame();
@@ -183,9 +183,9 @@ protected:
         perspective(m);
         const float w = -kGroundZ;
         const float nx = m[0] * x / w, ny = m[5] * y / w;
-        const int px = std::clamp(int((nx + 1.0f) * 0.5f * kWidth), 0, kWidth - 1);
-        const int py = std::clamp(int((ny + 1.0f) * 0.5f * kHeight), 0, kHeight - 1);
-        return pixels[(size_t(py) * kWidth + size_t(px)) * 4];
+        const int px = std::clamp(int((nx + 1.0f) * 0.5f * kVolumetricShadowsMesaWidth), 0, kVolumetricShadowsMesaWidth - 1);
+        const int py = std::clamp(int((ny + 1.0f) * 0.5f * kVolumetricShadowsMesaHeight), 0, kVolumetricShadowsMesaHeight - 1);
+        return pixels[(size_t(py) * kVolumetricShadowsMesaWidth + size_t(px)) * 4];
     }
 
     GraphicsDriver_Gl* driver = nullptr;
@@ -215,14 +215,14 @@ TEST_F(VolumetricShadowsMesaTest, TheMaskIsDarkInTheBoxsShadowAndWhiteElsewhere)
         sun.kind = row.kind;
         std::copy_n(row.vector, 3, row.kind == 0 ? sun.direction : sun.position);
         const std::vector<uint8_t> mask = drawMask(1);
-        test::writeReadBackPng(mask, kWidth, kHeight,
+        test::writeReadBackPng(mask, kVolumetricShadowsMesaWidth, kVolumetricShadowsMesaHeight,
                                freshTestArtifact(std::string("volumetric_mask_") + (row.kind ? "lamp" : "sun") + ".png"));
         EXPECT_LT(maskAt(mask, row.shadowed[0], row.shadowed[1]), 128) << "in the box's shadow";
         for (const auto& p : row.lit) EXPECT_NEAR(maskAt(mask, p[0], p[1]), 255, 2) << "lit ground " << p[0] << ", " << p[1];
         int dark = 0;
         for (size_t i = 0; i < mask.size(); i += 4) dark += mask[i] < 128;
         EXPECT_GT(dark, 0);
-        EXPECT_LT(dark, kWidth * kHeight / 4) << "a shadow, not the whole ground";
+        EXPECT_LT(dark, kVolumetricShadowsMesaWidth * kVolumetricShadowsMesaHeight / 4) << "a shadow, not the whole ground";
     }
 }
 

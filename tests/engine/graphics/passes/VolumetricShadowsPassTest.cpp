@@ -22,8 +22,8 @@ struct TestLight : RenderLight {
     void writeRecords(uint8_t*&, uint8_t*&) override {}
 };
 
-TestLight* mainLight = nullptr;
-RenderLight* findTestLight() { return mainLight; }
+TestLight* mainVolumetricShadowsPassLight = nullptr;
+RenderLight* findTestLight() { return mainVolumetricShadowsPassLight; }
 
 // Every record reads as one closed unit cube.
 struct CubeMesh {
@@ -57,7 +57,7 @@ protected:
         previousReader = RenderPassVolumetricShadows::casterMeshReader();
         RenderPassVolumetricShadows::setCasterMeshReader(&readCube);
         light.kind = 0;
-        mainLight = &light;
+        mainVolumetricShadowsPassLight = &light;
         setMainLightFinder(&findTestLight);
         meshReads = 0;
         pass = dynamic_cast<RenderPassVolumetricShadows*>(graphics().volumetricShadowsPass());
@@ -67,7 +67,7 @@ protected:
         staticCaster.unlink();
         frameCaster.unlink();
         RenderPassVolumetricShadows::setCasterMeshReader(previousReader);
-        mainLight = nullptr;
+        mainVolumetricShadowsPassLight = nullptr;
         RecordingGraphicsTest::TearDown();
         IGraphics::setVolumetricShadowsPassCreator(nullptr);
     }
@@ -119,7 +119,7 @@ TEST_F(VolumetricShadowsPass, ModeAndScaleDecideWhetherItDraws) {
         SCOPED_TRACE(row.name);
         graphics().shadowsMode = row.mode;
         pass->setScale(row.scale);
-        mainLight = row.hasLight ? &light : nullptr;
+        mainVolumetricShadowsPassLight = row.hasLight ? &light : nullptr;
         RenderQueueUnorderedBatch* receivers = graphics().receiverQueue();
         ASSERT_NE(receivers, nullptr);
         recordingLog().clear();

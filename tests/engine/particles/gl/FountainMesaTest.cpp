@@ -20,7 +20,7 @@
 namespace keld::testing {
 namespace {
 
-constexpr int kSide = 256;
+constexpr int kFountainMesaSide = 256;
 constexpr int32_t kX = 1, kY = 2, kZ = 3, kShapeTrack = 19;
 
 struct Box {
@@ -30,7 +30,7 @@ struct Box {
 
 class FountainMesaTest : public ParticleLayerMesaTest {
 protected:
-    FountainMesaTest() : ParticleLayerMesaTest(kSide, "fountain") {}
+    FountainMesaTest() : ParticleLayerMesaTest(kFountainMesaSide, "fountain") {}
 
     void releaseResources() override {
         ParticleLayerMesaTest::releaseResources();
@@ -52,7 +52,7 @@ protected:
         fountain->applyAttributes(*node);
         // Its base a little below the middle of the screen, where the camera
         // shows z = 0 one unit per pixel.
-        fountain->setPosition(kSide / 2.0f, kSide / 2.0f - 50.0f, 0.0f);
+        fountain->setPosition(kFountainMesaSide / 2.0f, kFountainMesaSide / 2.0f - 50.0f, 0.0f);
         layer->addChild(fountain);
         fountain->play();
     }
@@ -139,15 +139,15 @@ TEST_P(FountainMesaTest, StaysWithinItsReachAndMoves) {
         bottom = std::min(bottom, sy), top = std::max(top, sy);
     }
     ASSERT_GT(left, 0.0f) << "the reach fits the screen";
-    ASSERT_LT(right, float(kSide));
+    ASSERT_LT(right, float(kFountainMesaSide));
     ASSERT_GT(bottom, 0.0f);
-    ASSERT_LT(top, float(kSide));
+    ASSERT_LT(top, float(kFountainMesaSide));
 
     for (size_t f = 0; f < frames.size(); ++f) {
         SCOPED_TRACE(::testing::Message() << "frame " << f);
         int lit = 0, outside = 0;
-        for (int y = 0; y < kSide; ++y) {
-            for (int x = 0; x < kSide; ++x) {
+        for (int y = 0; y < kFountainMesaSide; ++y) {
+            for (int x = 0; x < kFountainMesaSide; ++x) {
                 if (brightness(frames[f], x, y) == 0) continue;
                 ++lit;
                 const bool within = x + 1 >= left && x <= right && y + 1 >= bottom && y <= top;
@@ -160,8 +160,8 @@ TEST_P(FountainMesaTest, StaysWithinItsReachAndMoves) {
     // The droplets fly: each frame differs from the one before.
     for (size_t f = 1; f < frames.size(); ++f) {
         int changed = 0;
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x)
+        for (int y = 0; y < kFountainMesaSide; ++y)
+            for (int x = 0; x < kFountainMesaSide; ++x)
                 changed += std::abs(brightness(frames[f], x, y) - brightness(frames[f - 1], x, y)) > 24 ? 1 : 0;
         EXPECT_GT(changed, 100) << "frames " << f - 1 << " and " << f;
     }

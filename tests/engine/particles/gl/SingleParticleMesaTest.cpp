@@ -17,12 +17,12 @@
 namespace keld::testing {
 namespace {
 
-constexpr int kSide = 128;
+constexpr int kSingleParticleMesaSide = 128;
 constexpr float kSize = 24.0f, kSpread = 6.0f;
 
 class SingleParticleMesaTest : public ParticleLayerMesaTest {
 protected:
-    SingleParticleMesaTest() : ParticleLayerMesaTest(kSide, "single_particles") {}
+    SingleParticleMesaTest() : ParticleLayerMesaTest(kSingleParticleMesaSide, "single_particles") {}
 
     void releaseResources() override {
         ParticleLayerMesaTest::releaseResources();
@@ -51,7 +51,7 @@ protected:
     }
     float largestParticle() const { return ParticleLayerMesaTest::largestParticle<Particle>(*fx); }
 
-    const float centre = float(kSide) / 2.0f;
+    const float centre = float(kSingleParticleMesaSide) / 2.0f;
     // Owned by the layer.
     SingleParticleEffects* fx = nullptr;
 };
@@ -70,9 +70,9 @@ TEST_P(SingleParticleMesaTest, AdditiveBurstBrightensAroundItsCentre) {
 
     // Additive: nothing darker than before the burst.
     int darker = 0, lit = 0, brightest = 0;
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
-            const size_t i = (size_t(y) * kSide + size_t(x)) * 4;
+    for (int y = 0; y < kSingleParticleMesaSide; ++y) {
+        for (int x = 0; x < kSingleParticleMesaSide; ++x) {
+            const size_t i = (size_t(y) * kSingleParticleMesaSide + size_t(x)) * 4;
             for (int c = 0; c < 3; ++c) darker += pixels[i + c] < before[i + c] ? 1 : 0;
             lit += brightness(pixels, x, y) > 0 ? 1 : 0;
             brightest = std::max(brightest, brightness(pixels, x, y));
@@ -89,8 +89,8 @@ TEST_P(SingleParticleMesaTest, AdditiveBurstBrightensAroundItsCentre) {
     project(centre, centre, 0.0f, cx, cy);
     double sumX = 0.0, sumY = 0.0;
     int top = 0;
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
+    for (int y = 0; y < kSingleParticleMesaSide; ++y) {
+        for (int x = 0; x < kSingleParticleMesaSide; ++x) {
             if (brightness(pixels, x, y) * 20 < brightest * 19) continue;
             sumX += x + 0.5;
             sumY += y + 0.5;
@@ -107,8 +107,8 @@ TEST_P(SingleParticleMesaTest, AdditiveBurstBrightensAroundItsCentre) {
     project(centre - reach, centre - reach, 0.0f, left, bottom);
     project(centre + reach, centre + reach, 0.0f, right, topEdge);
     int outside = 0;
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
+    for (int y = 0; y < kSingleParticleMesaSide; ++y) {
+        for (int x = 0; x < kSingleParticleMesaSide; ++x) {
             const bool within = x + 1 >= left && x <= right && y + 1 >= bottom && y <= topEdge;
             if (!within && brightness(pixels, x, y) > 0) ++outside;
         }

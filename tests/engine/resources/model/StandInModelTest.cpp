@@ -18,7 +18,7 @@
 namespace keld::testing {
 namespace {
 
-Bytes asBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes asStandInModelBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 TextureData* diffuseTexture(const KeldModelCollection& c) {
     if (c.materials.empty()) return nullptr;
@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         Rkm2Test::SetUp();
         std::map<std::string, Bytes> files;
-        for (const auto& [name, bytes] : standin::standInFiles()) files[name] = asBytes(bytes);
+        for (const auto& [name, bytes] : standin::standInFiles()) files[name] = asStandInModelBytes(bytes);
         // The box again under the names the cache cases use.
         for (const char* castle : {"evil_castle", "main_castle"}) {
             files[std::string(castle) + ".rkm2"] = files["box.rkm2"];

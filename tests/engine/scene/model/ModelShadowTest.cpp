@@ -42,7 +42,7 @@ namespace {
 
 Bytes asBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-int queued(RenderQueue* queue) {
+int queuedCount(RenderQueue* queue) {
     int n = 0;
     RenderQueueIterator& it = queue->createIterator();
     while (queue->next(it)) ++n;
@@ -227,7 +227,7 @@ TEST_F(ModelShadowTest, VolumetricHandOverPerMesh) {
     EXPECT_NE(body->vertexData, nullptr);
     EXPECT_GT(body->triangleCount, 0);
     EXPECT_NE(body->adjacency, nullptr);
-    EXPECT_EQ(queued(graphics->receiverQueue()), 3) << "receiving is not touched by castsNoShadow";
+    EXPECT_EQ(queuedCount(graphics->receiverQueue()), 3) << "receiving is not touched by castsNoShadow";
     for (const RenderRecord* receiver : model.shadowRecords[0]) {
         // The volumes are tested against the depth the receivers lay down.
         EXPECT_EQ(receiver->material.renderState & (kStateDepthTest | kStateDepthWrite),
@@ -268,7 +268,7 @@ TEST_F(ModelShadowTest, ReceiversNeedTheirRowOrTheLightKeyOrDeferredLighting) {
         graphics->perLightShadowVolumes = row.perLight;
         setLightingMode(row.lightingMode);
         submitAll(model);
-        EXPECT_EQ(queued(graphics->receiverQueue()), row.queued ? 1 : 0);
+        EXPECT_EQ(queuedCount(graphics->receiverQueue()), row.queued ? 1 : 0);
         graphics->afterFrame();
     }
     setLightingMode(0);
@@ -285,7 +285,7 @@ TEST_F(ModelShadowTest, ShadowMapCastersGoToTheirQueue) {
     addSun();
     model.setMeshCastsNoShadow("body", true);
     submitAll(model);
-    EXPECT_EQ(queued(casters), 2);
+    EXPECT_EQ(queuedCount(casters), 2);
     ASSERT_EQ(model.shadowRecords[0].size(), 3u);
     for (RenderRecord* record : model.shadowRecords[0]) {
         EXPECT_EQ(record->material.queueWord & kQueueManualShader, kQueueManualShader);

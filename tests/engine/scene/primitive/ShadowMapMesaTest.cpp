@@ -38,7 +38,7 @@
 namespace keld::testing {
 namespace {
 
-constexpr int kWidth = 160, kHeight = 120;
+constexpr int kShadowMapMesaWidth = 160, kShadowMapMesaHeight = 120;
 // The camera stands above the ground (y 0) at x and z 0, looking along -z and down.
 // Down and along +x at 45 degrees: a point at height h shades the ground h further along x.
 constexpr float kSun[3] = {0.70710678f, -0.70710678f, 0.0f};
@@ -60,7 +60,7 @@ struct Placement {
 
 class ShadowMapMesaTest : public PassSceneMesaTest {
 protected:
-    ShadowMapMesaTest() : PassSceneMesaTest(kWidth, kHeight, "keld_shadow_map_mesa") {}
+    ShadowMapMesaTest() : PassSceneMesaTest(kShadowMapMesaWidth, kShadowMapMesaHeight, "keld_shadow_map_mesa") {}
 
     void beforeGraphics() override {
         PassSceneMesaTest::beforeGraphics();
@@ -117,7 +117,7 @@ protected:
         // shader keys; the second is the one read.
         app->runFrame();
         app->runFrame();
-        return readScreen(kWidth, kHeight);
+        return readScreen(kShadowMapMesaWidth, kShadowMapMesaHeight);
     }
 
     // The ground point under a world point, along the light.
@@ -131,7 +131,7 @@ protected:
 
     // Screen bounds (inclusive, 2 pixels wider) of the box and of its shadow.
     struct Bounds {
-        int left = kWidth, bottom = kHeight, right = -1, top = -1;
+        int left = kShadowMapMesaWidth, bottom = kShadowMapMesaHeight, right = -1, top = -1;
         void add(Camera::Pixel p) {
             left = std::min(left, p.x - 2);
             right = std::max(right, p.x + 2);
@@ -153,10 +153,10 @@ protected:
         return b;
     }
 
-    static int red(const Bytes& pixels, int x, int y) { return pixels[(size_t(y) * kWidth + size_t(x)) * 4]; }
+    static int red(const Bytes& pixels, int x, int y) { return pixels[(size_t(y) * kShadowMapMesaWidth + size_t(x)) * 4]; }
 
     void writePicture(const Bytes& pixels, const std::string& name) const {
-        test::writeReadBackPng(pixels, kWidth, kHeight, freshTestArtifact("shadow_map_" + name + ".png"));
+        test::writeReadBackPng(pixels, kShadowMapMesaWidth, kShadowMapMesaHeight, freshTestArtifact("shadow_map_" + name + ".png"));
     }
 
     // Owned by the application's layer.
@@ -184,7 +184,7 @@ TEST_P(ShadowMapMesaTest, TheBoxShadesTheGroundWhereTheLightProjectsIt) {
         float shade[3];
         onGround(centre, shade);
         const Camera::Pixel at = pixelOf(shade);
-        ASSERT_TRUE(at.x > 2 && at.x < kWidth - 3 && at.y > 2 && at.y < kHeight - 3)
+        ASSERT_TRUE(at.x > 2 && at.x < kShadowMapMesaWidth - 3 && at.y > 2 && at.y < kShadowMapMesaHeight - 3)
             << "the shadow's centre in view: " << at.x << ", " << at.y;
 
         const Bytes off = drawFrame("0");
@@ -225,11 +225,11 @@ TEST_P(ShadowMapMesaTest, TheBoxShadesTheGroundWhereTheLightProjectsIt) {
         // Everywhere else the lit picture.
         const Bounds near = boxAndShadow(row);
         int changed = 0;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
+        for (int y = 0; y < kShadowMapMesaHeight; ++y) {
+            for (int x = 0; x < kShadowMapMesaWidth; ++x) {
                 if (near.holds(x, y)) continue;
                 for (int c = 0; c < 3; ++c) {
-                    const size_t i = (size_t(y) * kWidth + size_t(x)) * 4 + size_t(c);
+                    const size_t i = (size_t(y) * kShadowMapMesaWidth + size_t(x)) * 4 + size_t(c);
                     if (std::abs(int(mapped[i]) - int(off[i])) > 2 && changed++ < 5) {
                         ADD_FAILURE() << "(" << x << ", " << y << ") channel " << c << ": " << int(mapped[i])
                                       << " against " << int(off[i]);

@@ -34,7 +34,7 @@
 namespace keld::testing {
 namespace {
 
-constexpr int kWidth = 160, kHeight = 120;
+constexpr int kSpecularMesaWidth = 160, kSpecularMesaHeight = 120;
 constexpr float kRadius = 45.0f;
 constexpr float kCentre[3] = {80.0f, 60.0f, 0.0f};
 // The highlight's exponent runs from these at glossiness 0 and 1.
@@ -46,7 +46,7 @@ class SpecularMesaTest : public ResourceMesaTest {
 protected:
     void beforeGraphics() override {
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        test::useDrawableSize(kWidth, kHeight);
+        test::useDrawableSize(kSpecularMesaWidth, kSpecularMesaHeight);
     }
     void releaseResources() override {
         ScreenQueuesPass::uninstall(pass);
@@ -88,10 +88,10 @@ protected:
 
     Bytes drawFrame() {
         app->runFrame();
-        return readScreen(kWidth, kHeight);
+        return readScreen(kSpecularMesaWidth, kSpecularMesaHeight);
     }
     void writePicture(const Bytes& pixels, const std::string& name) const {
-        keld::test::writeReadBackPng(pixels, kWidth, kHeight,
+        keld::test::writeReadBackPng(pixels, kSpecularMesaWidth, kSpecularMesaHeight,
                                      ::testing::TempDir() + name + "_Es" + std::to_string(GetParam()) + ".png");
     }
 
@@ -120,9 +120,9 @@ TEST_P(SpecularMesaTest, HigherGlossinessGivesASmallerSharperHighlight) {
     const double length = std::sqrt(toLight[0] * toLight[0] + toLight[1] * toLight[1] + toLight[2] * toLight[2]);
     for (double& v : toLight) v /= length;
     const double centre[3] = {kCentre[0], kCentre[1], kCentre[2]};
-    std::vector<double> halfFacing(size_t(kWidth) * kHeight, -1.0);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    std::vector<double> halfFacing(size_t(kSpecularMesaWidth) * kSpecularMesaHeight, -1.0);
+    for (int y = 0; y < kSpecularMesaHeight; ++y) {
+        for (int x = 0; x < kSpecularMesaWidth; ++x) {
             // The plane z 0 shows one unit per pixel.
             const double direction[3] = {x + 0.5 - eye.x, y + 0.5 - eye.y, -eye.z};
             const keld::test::SphereHit h = keld::test::hitSphere(start, direction, centre, kRadius);
@@ -135,14 +135,14 @@ TEST_P(SpecularMesaTest, HigherGlossinessGivesASmallerSharperHighlight) {
             const double halfLength = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
             double facing = 0;
             for (int i = 0; i < 3; ++i) facing += h.normal[i] * half[i] / halfLength;
-            halfFacing[size_t(y) * kWidth + size_t(x)] = std::max(0.0, facing);
+            halfFacing[size_t(y) * kSpecularMesaWidth + size_t(x)] = std::max(0.0, facing);
         }
     }
     const double specular = sun->workingColor[0] * sun->specularTerm;
     ASSERT_GT(specular, 0.2) << "the sun lights highlights";
 
     sphere->setSpecular(1.0f);
-    int previousArea = kWidth * kHeight;
+    int previousArea = kSpecularMesaWidth * kSpecularMesaHeight;
     for (const float gloss : {0.0f, 0.3f, 0.6f, 1.0f}) {
         SCOPED_TRACE(::testing::Message() << "glossiness " << gloss);
         sphere->setMaterialScalar(gloss);
@@ -151,11 +151,11 @@ TEST_P(SpecularMesaTest, HigherGlossinessGivesASmallerSharperHighlight) {
         const double power = kLeastPower + (kMostPower - kLeastPower) * gloss;
         int checked = 0, wrong = 0, area = 0, peak = 0, tinted = 0;
         ::testing::Message first;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                const double facing = halfFacing[size_t(y) * kWidth + size_t(x)];
+        for (int y = 0; y < kSpecularMesaHeight; ++y) {
+            for (int x = 0; x < kSpecularMesaWidth; ++x) {
+                const double facing = halfFacing[size_t(y) * kSpecularMesaWidth + size_t(x)];
                 if (facing < 0.0) continue;
-                const size_t at = (size_t(y) * kWidth + size_t(x)) * 4;
+                const size_t at = (size_t(y) * kSpecularMesaWidth + size_t(x)) * 4;
                 const int highlight = int(shiny[at]) - int(matte[at]);
                 const double want = 255.0 * specular * std::pow(facing, power);
                 // Vertex normals are stored as signed bytes: the drawn

@@ -25,7 +25,7 @@
 namespace keld {
 namespace {
 
-using testing::ElementsAre;
+using ::testing::ElementsAre;
 using Bytes = std::vector<std::uint8_t>;
 
 // Exactly `size` bytes on the heap, so one more is an over-read; no two
@@ -38,7 +38,7 @@ struct Exact {
     std::size_t size;
 };
 
-class RecordingGlTest : public testing::Test {
+class RecordingGlTest : public ::testing::Test {
 protected:
     void SetUp() override { recording.install(); }
     std::vector<std::string> calls() { return recording.takeCalls(); }
@@ -496,7 +496,7 @@ TEST_F(RecordingGlTest, InstallsAndPutsBackTheTable) {
 #ifdef KELD_ASAN
 // Each of these reads one byte more than the caller's memory holds.
 TEST(RecordingGlOverReadTest, ReadsPastTheCallersMemoryAreReported) {
-    testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
     auto withGl = [](auto body) {
         return [body] {
             RecordingGl gl30;

@@ -13,8 +13,8 @@
 namespace keld::testing {
 namespace {
 
-struct FilledQueue : RenderQueueOrderedBatch {
-    FilledQueue() : RenderQueueOrderedBatch("l3dOpaque", 0) { empty = 0; }
+struct ForwardFrameAllocationFilledQueue : RenderQueueOrderedBatch {
+    ForwardFrameAllocationFilledQueue() : RenderQueueOrderedBatch("l3dOpaque", 0) { empty = 0; }
     void render(bool, bool) override { recordingLog().add(RecOp::DriverDrawCommand, {0, 0}); }
 };
 
@@ -27,7 +27,7 @@ TEST_F(ForwardFrameAllocation, ASteadyFrameWithBloomAndMultisamplingAllocatesNot
     blur.samplers = {{0, 0}, {7, 1}};
     registerRecordingShader("Blur", blur);
     graphics().renderSettings()->fogEnabled = true;
-    FilledQueue scene, ui;
+    ForwardFrameAllocationFilledQueue scene, ui;
     auto pass = std::make_unique<RenderPassForwardLighting>();
     pass->addQueue(0, &scene);
     pass->addQueue(3, &ui);
