@@ -14,7 +14,7 @@ namespace {
 
 using namespace keld;
 
-constexpr int kObjects = 2000;
+constexpr int kHealthBenchObjects = 2000;
 
 struct Sink : ReferenceObject {
     void onValue(float v) { last = v; }
@@ -26,7 +26,7 @@ struct Unit : Destructable<GameBehavior<DisplayObject>> {};
 void BM_TakeDamage2000(benchmark::State& state) {
     Sink sink;
     std::vector<std::unique_ptr<Unit>> units;
-    for (int i = 0; i < kObjects; ++i) {
+    for (int i = 0; i < kHealthBenchObjects; ++i) {
         auto u = std::make_unique<Unit>();
         u->maxHp = u->hp = 1e9f;
         for (int32_t t = 1; t <= 3; ++t) {
@@ -42,7 +42,7 @@ void BM_TakeDamage2000(benchmark::State& state) {
         for (auto& u : units) u->takeDamage(type++ % 3 + 1, 3.0f, 0.0f);
     }
     benchmark::DoNotOptimize(sink.last);
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    state.SetItemsProcessed(state.iterations() * kHealthBenchObjects);
 }
 BENCHMARK(BM_TakeDamage2000);
 
@@ -58,7 +58,7 @@ struct Plain {
 void BM_FlatDamageWrites2000(benchmark::State& state) {
     Sink sink;
     std::vector<std::unique_ptr<Plain>> plain;
-    for (int i = 0; i < kObjects; ++i) {
+    for (int i = 0; i < kHealthBenchObjects; ++i) {
         auto p = std::make_unique<Plain>();
         p->object.bindFloat("hp", &p->hp, 1e9f);
         p->object.bindFloat("deltaHp", &p->deltaHp, 0.0f);
@@ -77,7 +77,7 @@ void BM_FlatDamageWrites2000(benchmark::State& state) {
         }
     }
     benchmark::DoNotOptimize(sink.last);
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    state.SetItemsProcessed(state.iterations() * kHealthBenchObjects);
 }
 BENCHMARK(BM_FlatDamageWrites2000);
 

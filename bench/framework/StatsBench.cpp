@@ -13,7 +13,7 @@ namespace {
 
 using namespace keld;
 
-struct Sink : ReferenceObject {
+struct StatsBenchSink : ReferenceObject {
     void onValue(float v) { last = v; }
     float last = 0.0f;
 };
@@ -27,8 +27,8 @@ struct Holder : Stats<GameBehavior<EventDispatcher>> {
 
 void BM_RecomputeStat8Modifications(benchmark::State& state) {
     Holder h;
-    Sink sink;
-    for (int i = 0; i < 20; ++i) h.addPropertyListener("stat" + std::to_string(i), SpecificFunctor(&sink, &Sink::onValue));
+    StatsBenchSink sink;
+    for (int i = 0; i < 20; ++i) h.addPropertyListener("stat" + std::to_string(i), SpecificFunctor(&sink, &StatsBenchSink::onValue));
     // Groups -2 (three percent), -1 (three flat), 10 (one flat, one percent).
     for (int i = 0; i < 3; ++i) h.addStatModification("p", "stat7", true, -1, 1.1f, 0.0f);
     for (int i = 0; i < 3; ++i) h.addStatModification("f", "stat7", false, -1, 2.0f, 0.0f);
@@ -45,8 +45,8 @@ void BM_SevenPropertyWrites(benchmark::State& state) {
     Object o;
     float value = 0.0f;
     o.bindFloat("stat7", &value, 100.0f);
-    Sink sink;
-    o.addPropertyListener("stat7", SpecificFunctor(&sink, &Sink::onValue));
+    StatsBenchSink sink;
+    o.addPropertyListener("stat7", SpecificFunctor(&sink, &StatsBenchSink::onValue));
     float v = 0.0f;
     for (auto _ : state) {
         for (int i = 0; i < 7; ++i) o.changeFloat("stat7", v += 1.0f);

@@ -16,14 +16,14 @@ namespace {
 
 using namespace keld;
 
-constexpr int kCount = 2000;
+constexpr int kWeaponBenchCount = 2000;
 
 struct Weapon : Usable<SkillStats<WeaponStats<GameBehavior<EventDispatcher>>>> {};
-struct Mover : Movable<GameBehavior<EventDispatcher>> {};
+struct WeaponBenchMover : Movable<GameBehavior<EventDispatcher>> {};
 
 void BM_CanUseAndUse2000(benchmark::State& state) {
     std::vector<std::unique_ptr<Weapon>> weapons;
-    for (int i = 0; i < kCount; ++i) {
+    for (int i = 0; i < kWeaponBenchCount; ++i) {
         weapons.push_back(std::make_unique<Weapon>());
         weapons.back()->setUses(1 << 30, true);
     }
@@ -32,7 +32,7 @@ void BM_CanUseAndUse2000(benchmark::State& state) {
         for (auto& w : weapons) used += w->canUse() && w->use();
     }
     benchmark::DoNotOptimize(used);
-    state.SetItemsProcessed(state.iterations() * kCount);
+    state.SetItemsProcessed(state.iterations() * kWeaponBenchCount);
 }
 BENCHMARK(BM_CanUseAndUse2000);
 
@@ -43,7 +43,7 @@ struct PlainCounters {
 
 void BM_FlatCounters2000(benchmark::State& state) {
     std::vector<std::unique_ptr<PlainCounters>> counters;
-    for (int i = 0; i < kCount; ++i) counters.push_back(std::make_unique<PlainCounters>());
+    for (int i = 0; i < kWeaponBenchCount; ++i) counters.push_back(std::make_unique<PlainCounters>());
     int used = 0;
     for (auto _ : state) {
         for (auto& c : counters) {
@@ -57,16 +57,16 @@ void BM_FlatCounters2000(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     benchmark::DoNotOptimize(used);
-    state.SetItemsProcessed(state.iterations() * kCount);
+    state.SetItemsProcessed(state.iterations() * kWeaponBenchCount);
 }
 BENCHMARK(BM_FlatCounters2000);
 
 void BM_TurnTowards2000(benchmark::State& state) {
     std::vector<std::unique_ptr<DisplayObject>> bodies;
-    std::vector<std::unique_ptr<Mover>> movers;
-    for (int i = 0; i < kCount; ++i) {
+    std::vector<std::unique_ptr<WeaponBenchMover>> movers;
+    for (int i = 0; i < kWeaponBenchCount; ++i) {
         bodies.push_back(std::make_unique<DisplayObject>());
-        movers.push_back(std::make_unique<Mover>());
+        movers.push_back(std::make_unique<WeaponBenchMover>());
         movers.back()->setTarget(bodies.back().get());
     }
     float angle = 0.0f;
@@ -74,13 +74,13 @@ void BM_TurnTowards2000(benchmark::State& state) {
         angle += 7.0f;
         for (auto& m : movers) m->turnTowards(angle, 1.0f);
     }
-    state.SetItemsProcessed(state.iterations() * kCount);
+    state.SetItemsProcessed(state.iterations() * kWeaponBenchCount);
 }
 BENCHMARK(BM_TurnTowards2000);
 
 void BM_FlatTurn2000(benchmark::State& state) {
     std::vector<std::unique_ptr<DisplayObject>> bodies;
-    for (int i = 0; i < kCount; ++i) bodies.push_back(std::make_unique<DisplayObject>());
+    for (int i = 0; i < kWeaponBenchCount; ++i) bodies.push_back(std::make_unique<DisplayObject>());
     const float speed = 12.0f;
     float angle = 0.0f;
     for (auto _ : state) {
@@ -97,7 +97,7 @@ void BM_FlatTurn2000(benchmark::State& state) {
             benchmark::DoNotOptimize(std::fabs(b->rotationZ - goal) <= 1.0f);
         }
     }
-    state.SetItemsProcessed(state.iterations() * kCount);
+    state.SetItemsProcessed(state.iterations() * kWeaponBenchCount);
 }
 BENCHMARK(BM_FlatTurn2000);
 

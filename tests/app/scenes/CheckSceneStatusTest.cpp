@@ -29,7 +29,7 @@ using L = CheckSceneInputLayout;
 constexpr int kWidth = 480;
 constexpr int kHeight = 270;
 
-struct SceneBootUp : ApplicationBootUpInterface {
+struct CheckSceneStatusSceneBootUp : ApplicationBootUpInterface {
     KeldApplication* createApplication() override {
         registerAppScenes();
         return linux_platform::newLaunchSceneApplication(kCheckSceneName);
@@ -63,7 +63,7 @@ TEST(CheckSceneStatus, ItsLinesStandApartInsideTheScreen) {
     if (!linux_platform::HeadlessEglContext::get()) GTEST_SKIP() << linux_platform::HeadlessEglContext::failure();
     keld::testing::resetApplicationFrame();
     keld::testing::TemporaryFolder folder;
-    SceneBootUp bootUp;
+    CheckSceneStatusSceneBootUp bootUp;
     KeldApplication::setBootUpInterface(&bootUp);
     const std::string shot = keld::testing::freshTestArtifact("check_scene_status.png");
     {

@@ -52,11 +52,11 @@ namespace {
 using CheckSceneL = CheckSceneLayout;
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 480;
-constexpr int kHeight = 270;
+constexpr int kCheckSceneWidth = 480;
+constexpr int kCheckSceneHeight = 270;
 
 // The scene as --scene names it.
-struct SceneBootUp : ApplicationBootUpInterface {
+struct CheckSceneSceneBootUp : ApplicationBootUpInterface {
     KeldApplication* createApplication() override {
         registerAppScenes();
         return linux_platform::newLaunchSceneApplication(kCheckSceneName);
@@ -66,7 +66,7 @@ struct SceneBootUp : ApplicationBootUpInterface {
 // Pixels from the bottom left, as read back.
 struct Screen {
     std::vector<uint8_t> rgba;
-    const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * kWidth + size_t(x)) * 4]; }
+    const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * kCheckSceneWidth + size_t(x)) * 4]; }
     int brightness(int x, int y) const { return at(x, y)[0] + at(x, y)[1] + at(x, y)[2]; }
     // The mean brightness of the 5 x 5 pixels around (x, y).
     double patch(int x, int y) const {
@@ -79,12 +79,12 @@ struct Screen {
 
 // A screen rectangle, ends exclusive, clipped to the screen.
 struct Rect {
-    int left = kWidth, bottom = kHeight, right = 0, top = 0;
+    int left = kCheckSceneWidth, bottom = kCheckSceneHeight, right = 0, top = 0;
     void add(const Camera::Pixel& p) {
         left = std::max(0, std::min(left, p.x));
         bottom = std::max(0, std::min(bottom, p.y));
-        right = std::min(kWidth, std::max(right, p.x + 1));
-        top = std::min(kHeight, std::max(top, p.y + 1));
+        right = std::min(kCheckSceneWidth, std::max(right, p.x + 1));
+        top = std::min(kCheckSceneHeight, std::max(top, p.y + 1));
     }
     // Grown by a margin for edges the rasteriser rounds either way.
     bool contains(int x, int y, int margin = 0) const {
@@ -189,13 +189,13 @@ protected:
         Screen screen;
         int32_t width = 0, height = 0;
         EXPECT_TRUE(linux_platform::GlView::readScreen(screen.rgba, width, height));
-        EXPECT_EQ(width, kWidth);
-        EXPECT_EQ(height, kHeight);
-        screen.rgba.resize(size_t(kWidth) * kHeight * 4);
+        EXPECT_EQ(width, kCheckSceneWidth);
+        EXPECT_EQ(height, kCheckSceneHeight);
+        screen.rgba.resize(size_t(kCheckSceneWidth) * kCheckSceneHeight * 4);
         return screen;
     }
 
-    SceneBootUp bootUp;
+    CheckSceneSceneBootUp bootUp;
     keld::testing::TemporaryFolder folder;
 };
 
@@ -210,7 +210,7 @@ TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
     {
         linux_platform::HeadlessPlugin plugin(KELD_TEST_BUNDLE_DIR, folder.text() + "documents");
         plugin.setRendererEnabled(true);
-        plugin.setDrawableSize(kWidth, kHeight);
+        plugin.setDrawableSize(kCheckSceneWidth, kCheckSceneHeight);
         plugin.setScreenshotPath(shot);
         ASSERT_TRUE(plugin.startStepMode());
         test::failOnGlErrors();
@@ -280,9 +280,9 @@ TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
 
         // Rays that rise never meet the ground; those away from the sphere's
         // and the walker's boxes and from the cube's edges meet one face.
-        const float scale = camera.viewWidth() / float(kWidth);
-        for (int y = 0; y < kHeight; y += 6) {
-            for (int x = 0; x < kWidth; x += 6) {
+        const float scale = camera.viewWidth() / float(kCheckSceneWidth);
+        for (int y = 0; y < kCheckSceneHeight; y += 6) {
+            for (int x = 0; x < kCheckSceneWidth; x += 6) {
                 if (walker.contains(x, y, 2) || sphereRect.contains(x, y, 2)) continue;
                 const Camera::Ray ray = camera.screenToWorldRay(false, false, (x + 0.5f) * scale, (y + 0.5f) * scale);
                 const Vector3 d = normalised(ray.direction);
@@ -302,7 +302,7 @@ TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
     EXPECT_TRUE(fs::exists(shot)) << "the screenshot artifact";
 
     // The overlay: the badges exact, the label darker than the fog behind it.
-    const TopDown picture{later.rgba.data(), kWidth, kHeight, kWidth, 4, kHeight};
+    const TopDown picture{later.rgba.data(), kCheckSceneWidth, kCheckSceneHeight, kCheckSceneWidth, 4, kCheckSceneHeight};
     expectBadgesExact(picture);
     int labelInk = 0;
     const Vector2 labelCorner = CheckScene::labelCorner();
@@ -322,8 +322,8 @@ TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
 
     // The walk: many pixels in the walker's bounds change, none outside.
     int changedInside = 0, changedOutside = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kCheckSceneHeight; ++y) {
+        for (int x = 0; x < kCheckSceneWidth; ++x) {
             const bool changed = std::abs(first.brightness(x, y) - later.brightness(x, y)) > 24;
             if (!changed) continue;
             if (walker.contains(x, y, 1)) ++changedInside;
@@ -358,7 +358,7 @@ TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
     ::testing::Message firstWrong, firstNotFog;
     for (const auto& [pixel, face] : skyPixels) {
         facesSeen.insert(face);
-        if (inOverlay(pixel.x, kHeight - 1 - pixel.y)) continue;
+        if (inOverlay(pixel.x, kCheckSceneHeight - 1 - pixel.y)) continue;
         {
             ++fogChecked;
             const uint8_t* fogged = later.at(pixel.x, pixel.y);
@@ -389,14 +389,14 @@ TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
 // so the fog leaves it alone.
 TEST_F(CheckSceneTest, TheSphereIsBrightestFacingTheSunAndAmbientFacingAway) {
     Screen screen;
-    std::vector<keld::test::SphereHit> hits(size_t(kWidth) * kHeight);
+    std::vector<keld::test::SphereHit> hits(size_t(kCheckSceneWidth) * kCheckSceneHeight);
     double ambient[3] = {0, 0, 0};
     double nearest = 0, farthest = 0;
     double toLight[3] = {0, 0, 0};
     {
         linux_platform::HeadlessPlugin plugin(KELD_TEST_BUNDLE_DIR, folder.text() + "documents");
         plugin.setRendererEnabled(true);
-        plugin.setDrawableSize(kWidth, kHeight);
+        plugin.setDrawableSize(kCheckSceneWidth, kCheckSceneHeight);
         ASSERT_TRUE(plugin.startStepMode());
         test::failOnGlErrors();
         test::failOnShaderBuildFailures();
@@ -425,13 +425,13 @@ TEST_F(CheckSceneTest, TheSphereIsBrightestFacingTheSunAndAmbientFacingAway) {
         Camera& camera = *scene->camera();
         const Vector3 c = CheckSceneL::kSphereCentre;
         const double centre[3] = {c.x, c.y, c.z};
-        const float scale = camera.viewWidth() / float(kWidth);
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
+        const float scale = camera.viewWidth() / float(kCheckSceneWidth);
+        for (int y = 0; y < kCheckSceneHeight; ++y) {
+            for (int x = 0; x < kCheckSceneWidth; ++x) {
                 const Camera::Ray ray = camera.screenToWorldRay(false, false, (x + 0.5f) * scale, (y + 0.5f) * scale);
                 const double start[3] = {ray.start.x, ray.start.y, ray.start.z};
                 const double direction[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
-                hits[size_t(y) * kWidth + size_t(x)] = keld::test::hitSphere(start, direction, centre, CheckSceneL::kSphereRadius);
+                hits[size_t(y) * kCheckSceneWidth + size_t(x)] = keld::test::hitSphere(start, direction, centre, CheckSceneL::kSphereRadius);
             }
         }
         for (int i = 0; i < 3; ++i) {
@@ -450,38 +450,38 @@ TEST_F(CheckSceneTest, TheSphereIsBrightestFacingTheSunAndAmbientFacingAway) {
 
     // Clear of the silhouette, where the edge blends with what lies behind.
     const auto inside = [&](int x, int y) {
-        const keld::test::SphereHit& h = hits[size_t(y) * kWidth + size_t(x)];
+        const keld::test::SphereHit& h = hits[size_t(y) * kCheckSceneWidth + size_t(x)];
         return h.hit && h.depth > 0.002;
     };
     int covered = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) covered += inside(x, y);
+    for (int y = 0; y < kCheckSceneHeight; ++y)
+        for (int x = 0; x < kCheckSceneWidth; ++x) covered += inside(x, y);
     ASSERT_GT(covered, 2000) << "the sphere fills part of the screen";
 
     const keld::test::BrightestPixels brightest = keld::test::brightestPixels(
-        kWidth, kHeight, inside, [&](int x, int y) { return screen.brightness(x, y); });
+        kCheckSceneWidth, kCheckSceneHeight, inside, [&](int x, int y) { return screen.brightness(x, y); });
     ASSERT_GT(brightest.count, 0);
     EXPECT_LT(brightest.brightness, 3 * 254) << "unsaturated, so that the peak shows";
     // The brightest pixel nearest their centre.
     int bx = -1, by = -1;
     double best = 1e9;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kCheckSceneHeight; ++y) {
+        for (int x = 0; x < kCheckSceneWidth; ++x) {
             if (!inside(x, y) || screen.brightness(x, y) != brightest.brightness) continue;
             const double d = (x + 0.5 - brightest.x) * (x + 0.5 - brightest.x) + (y + 0.5 - brightest.y) * (y + 0.5 - brightest.y);
             if (d < best) best = d, bx = x, by = y;
         }
     }
-    const keld::test::SphereHit& peak = hits[size_t(by) * kWidth + size_t(bx)];
+    const keld::test::SphereHit& peak = hits[size_t(by) * kCheckSceneWidth + size_t(bx)];
     EXPECT_LT(keld::test::degreesBetween(peak.normal, toLight), 5.0)
         << "brightest " << brightest.brightness << " at (" << bx << ", " << by << ") of " << brightest.count;
 
     // The pixel turned farthest from the light, well inside the edge.
     int ax = -1, ay = -1;
     double lowest = 2.0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const keld::test::SphereHit& h = hits[size_t(y) * kWidth + size_t(x)];
+    for (int y = 0; y < kCheckSceneHeight; ++y) {
+        for (int x = 0; x < kCheckSceneWidth; ++x) {
+            const keld::test::SphereHit& h = hits[size_t(y) * kCheckSceneWidth + size_t(x)];
             if (!h.hit || h.depth < 0.05) continue;
             const double facing = h.normal[0] * toLight[0] + h.normal[1] * toLight[1] + h.normal[2] * toLight[2];
             if (facing < lowest) lowest = facing, ax = x, ay = y;

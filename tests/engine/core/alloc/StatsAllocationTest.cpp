@@ -11,7 +11,7 @@ namespace {
 
 using namespace keld;
 
-struct Sink : ReferenceObject {
+struct StatsAllocationSink : ReferenceObject {
     void onValue(float v) { last = v; }
     float last = 0.0f;
 };
@@ -25,8 +25,8 @@ struct Holder : Stats<GameBehavior<EventDispatcher>> {
 
 TEST(StatsAllocation, RecomputingSettingAndReadingDoNotAllocate) {
     Holder h;
-    Sink sink;
-    h.addPropertyListener("stat7", SpecificFunctor(&sink, &Sink::onValue));
+    StatsAllocationSink sink;
+    h.addPropertyListener("stat7", SpecificFunctor(&sink, &StatsAllocationSink::onValue));
     for (int i = 0; i < 8; ++i) {
         h.addStatModification("m", "stat7", i % 3 == 0, i % 3 == 2 ? 10 : -1, i % 3 == 0 ? 1.1f : 2.0f, 0.0f);
     }

@@ -14,7 +14,7 @@
 
 namespace {
 
-struct Sink : keld::ReferenceObject {
+struct SteadyStateAllocationSink : keld::ReferenceObject {
     long calls = 0;
     void onEvent(keld::Event*) { ++calls; }
     void onInt(int32_t) { ++calls; }
@@ -27,16 +27,16 @@ TEST(SteadyStateAllocation, DispatchAndPropertyAccessDoNotAllocate) {
     ASSERT_EQ(countAllocations(allocateOnce), 100);  // the counter works
 
     keld::EventDispatcher dispatcher;
-    std::vector<std::unique_ptr<Sink>> sinks;
+    std::vector<std::unique_ptr<SteadyStateAllocationSink>> sinks;
     for (int i = 0; i < 100; ++i) {
-        sinks.push_back(std::make_unique<Sink>());
-        dispatcher.addEventListener(3, keld::SpecificFunctor(sinks.back().get(), &Sink::onEvent));
+        sinks.push_back(std::make_unique<SteadyStateAllocationSink>());
+        dispatcher.addEventListener(3, keld::SpecificFunctor(sinks.back().get(), &SteadyStateAllocationSink::onEvent));
     }
-    dispatcher.addEventListenerForAll(keld::SpecificFunctor(sinks.front().get(), &Sink::onEvent));
+    dispatcher.addEventListenerForAll(keld::SpecificFunctor(sinks.front().get(), &SteadyStateAllocationSink::onEvent));
     EXPECT_EQ(countAllocations([&] { dispatcher.dispatchEvent(3); }), 0);
 
-    Sink busSink;
-    keld::GlobalEvents::addEventListener(keld::GlobalEvents::UPDATE, keld::SpecificFunctor(&busSink, &Sink::onEvent));
+    SteadyStateAllocationSink busSink;
+    keld::GlobalEvents::addEventListener(keld::GlobalEvents::UPDATE, keld::SpecificFunctor(&busSink, &SteadyStateAllocationSink::onEvent));
     EXPECT_EQ(countAllocations([] { keld::GlobalEvents::dispatchEvent(keld::GlobalEvents::UPDATE); }), 0);
     keld::GlobalEvents::removeEventListenersOf(&busSink);
 
@@ -45,8 +45,8 @@ TEST(SteadyStateAllocation, DispatchAndPropertyAccessDoNotAllocate) {
     float speed = 0;
     object.bindIntProperty("hp", &hp, 0);
     object.bindFloat("speed", &speed, 0);
-    object.addPropertyListener("hp", keld::SpecificFunctor(sinks.front().get(), &Sink::onInt));
-    object.addChangeListener(keld::SpecificFunctor(sinks.front().get(), &Sink::onName));
+    object.addPropertyListener("hp", keld::SpecificFunctor(sinks.front().get(), &SteadyStateAllocationSink::onInt));
+    object.addChangeListener(keld::SpecificFunctor(sinks.front().get(), &SteadyStateAllocationSink::onName));
     int32_t v = 0;
     EXPECT_EQ(countAllocations([&] {
                   object.setIntProperty("hp", ++v);

@@ -13,7 +13,7 @@ namespace {
 using namespace keld;
 
 struct Weapon : Usable<SkillStats<WeaponStats<GameBehavior<EventDispatcher>>>> {};
-struct Mover : Movable<GameBehavior<EventDispatcher>> {};
+struct WeaponAllocationMover : Movable<GameBehavior<EventDispatcher>> {};
 
 TEST(WeaponAllocation, UsingAndTurningDoNotAllocate) {
     Weapon w;
@@ -24,7 +24,7 @@ TEST(WeaponAllocation, UsingAndTurningDoNotAllocate) {
     EXPECT_EQ(w.getUses(), 1000000 - 101);
 
     DisplayObject body;
-    Mover m;
+    WeaponAllocationMover m;
     m.setTarget(&body);
     float angle = 0.0f;
     EXPECT_EQ(countAllocations([&] { m.turnTowards(angle += 7.0f, 1.0f); }), 0);

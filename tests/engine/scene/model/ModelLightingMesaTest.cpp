@@ -43,7 +43,7 @@
 namespace keld::testing {
 namespace {
 
-constexpr int kWidth = 160, kHeight = 120;
+constexpr int kModelLightingMesaWidth = 160, kModelLightingMesaHeight = 120;
 
 // The model's own draw (culling, its choice of lights) comes later: this one
 // puts the record of each mesh it draws into the record's queue.
@@ -59,7 +59,7 @@ public:
 };
 
 // A rectangle of pixels, bottom-left origin, ends exclusive.
-struct Area {
+struct ModelLightingMesaArea {
     int left, bottom, right, top;
 };
 
@@ -67,7 +67,7 @@ class ModelLightingMesaTest : public ResourceMesaTest {
 protected:
     void beforeGraphics() override {
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        test::useDrawableSize(kWidth, kHeight);
+        test::useDrawableSize(kModelLightingMesaWidth, kModelLightingMesaHeight);
         animation::resetAnimationSets();
         animation::loadAnimationSets();
     }
@@ -142,15 +142,15 @@ protected:
     Bytes drawFrame() {
         lightTheModels();
         app->runFrame();
-        return readScreen(kWidth, kHeight);
+        return readScreen(kModelLightingMesaWidth, kModelLightingMesaHeight);
     }
 
     static int brightness(const Bytes& pixels, int x, int y) {
-        const uint8_t* p = &pixels[(size_t(y) * kWidth + size_t(x)) * 4];
+        const uint8_t* p = &pixels[(size_t(y) * kModelLightingMesaWidth + size_t(x)) * 4];
         return p[0] + p[1] + p[2];
     }
     // The mean brightness (0-765) of the area's pixels.
-    static double meanBrightness(const Bytes& pixels, const Area& a) {
+    static double meanBrightness(const Bytes& pixels, const ModelLightingMesaArea& a) {
         double sum = 0.0;
         for (int y = a.bottom; y < a.top; ++y) {
             for (int x = a.left; x < a.right; ++x) sum += brightness(pixels, x, y);
@@ -159,7 +159,7 @@ protected:
     }
 
     void writePicture(const Bytes& pixels, const std::string& name) const {
-        keld::test::writeReadBackPng(pixels, kWidth, kHeight,
+        keld::test::writeReadBackPng(pixels, kModelLightingMesaWidth, kModelLightingMesaHeight,
                                      ::testing::TempDir() + name + "_Es" + std::to_string(GetParam()) + ".png");
     }
 
@@ -205,7 +205,7 @@ TEST_P(ModelLightingMesaTest, APointLightLightsWhatIsNearIt) {
     const Bytes far = drawFrame();
     writePicture(far, "point_light_far");
 
-    const Area face{45, 45, 75, 75};
+    const ModelLightingMesaArea face{45, 45, 75, 75};
     const double lit = meanBrightness(near, face), unlit = meanBrightness(far, face);
     EXPECT_GT(unlit, 10.0) << "ambient";
     EXPECT_GT(lit, 1.5 * unlit) << "near " << lit << ", far " << unlit;
@@ -234,8 +234,8 @@ TEST_P(ModelLightingMesaTest, TheSkinnedTubeIsLitOnItsLightSideAndTakesItsPose) 
     // Within the pixels either pose covers, many differ; the tip leaves the
     // columns of the upright tube (x 69-90) to the right.
     int covered = 0, differing = 0, bentAside = 0, straightAside = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kModelLightingMesaHeight; ++y) {
+        for (int x = 0; x < kModelLightingMesaWidth; ++x) {
             const bool inA = brightness(straight, x, y) > 0, inB = brightness(bent, x, y) > 0;
             if (!inA && !inB) continue;
             ++covered;
@@ -266,8 +266,8 @@ TEST_P(ModelLightingMesaTest, ADiffuseSphereIsBrightestWhereItFacesTheLight) {
     // The sphere on the screen: the pixels drawn over black.
     double sumX = 0, sumY = 0;
     int covered = 0, brightest = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kModelLightingMesaHeight; ++y) {
+        for (int x = 0; x < kModelLightingMesaWidth; ++x) {
             const int b = brightness(pixels, x, y);
             if (b == 0) continue;
             sumX += x + 0.5, sumY += y + 0.5, ++covered;
@@ -292,8 +292,8 @@ TEST_P(ModelLightingMesaTest, ADiffuseSphereIsBrightestWhereItFacesTheLight) {
     // The brightest pixels' centre.
     double bx = 0, by = 0;
     int count = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kModelLightingMesaHeight; ++y) {
+        for (int x = 0; x < kModelLightingMesaWidth; ++x) {
             if (brightness(pixels, x, y) != brightest) continue;
             bx += x + 0.5, by += y + 0.5, ++count;
         }
@@ -313,7 +313,7 @@ TEST_P(ModelLightingMesaTest, ADiffuseSphereIsBrightestWhereItFacesTheLight) {
     ASSERT_LT(n[0] + n[1] + n[2], -0.2) << "the pixel faces away";
     EXPECT_GT(ambient, 0.2);
     for (int c = 0; c < 3; ++c) {
-        EXPECT_NEAR(pixels[(size_t(y) * kWidth + size_t(x)) * 4 + size_t(c)], ambient * 255.0, 2.0) << "channel " << c;
+        EXPECT_NEAR(pixels[(size_t(y) * kModelLightingMesaWidth + size_t(x)) * 4 + size_t(c)], ambient * 255.0, 2.0) << "channel " << c;
     }
 }
 
@@ -346,7 +346,7 @@ TEST_P(ModelLightingMesaTest, FogByItsParametersMixesTheSphereTowardsTheFogColou
     };
     values.fogParams[0] = 1e6f, values.fogParams[1] = 2e6f, values.fogParams[2] = 1e-6f;
     const Bytes clear = drawFrame();
-    const size_t centre = (size_t(60) * kWidth + 80) * 4;
+    const size_t centre = (size_t(60) * kModelLightingMesaWidth + 80) * 4;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::copy_n(row.params, 3, values.fogParams);
