@@ -280,7 +280,7 @@ TEST_F(ReopenedViewTest, AViewOpensAgainAfterAThreadedRunEnded) {
     {
         HeadlessPlugin first(KELD_TEST_BUNDLE_DIR, folder.text() + "first");
         first.setRendererEnabled(true);
-        first.setDrawableSize(kWidth, kHeight);
+        first.setDrawableSize(kGlViewWidth, kGlViewHeight);
         first.setFrameLimit(2);
         ASSERT_EQ(first.runMainLoop(), 0);
         EXPECT_GT(first.presentedFrames(), 0) << "the first view drew";
@@ -290,7 +290,7 @@ TEST_F(ReopenedViewTest, AViewOpensAgainAfterAThreadedRunEnded) {
     KeldApplication::setBootUpInterface(&bootUp);
     HeadlessPlugin second(KELD_TEST_BUNDLE_DIR, folder.text() + "second");
     second.setRendererEnabled(true);
-    second.setDrawableSize(kWidth, kHeight);
+    second.setDrawableSize(kGlViewWidth, kGlViewHeight);
     ASSERT_TRUE(second.startStepMode());
     ASSERT_NE(second.view(), nullptr) << "the context is free for the second view";
     second.step(2);
@@ -319,7 +319,7 @@ TEST_F(ReopenedViewTest, EachViewReadsTheGraphicsPrefsOfItsOwnDocuments) {
         KeldApplication::setBootUpInterface(&bootUp);
         HeadlessPlugin plugin(KELD_TEST_BUNDLE_DIR, documents);
         plugin.setRendererEnabled(true);
-        plugin.setDrawableSize(kWidth, kHeight);
+        plugin.setDrawableSize(kGlViewWidth, kGlViewHeight);
         ASSERT_TRUE(plugin.startStepMode());
         EXPECT_EQ(frameRate(), run.rate);
         plugin.stopStepMode();

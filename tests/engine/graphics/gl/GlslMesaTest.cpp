@@ -503,7 +503,7 @@ TEST_F(BlurMesaTest, DepthOfFieldReadsDepthAtHighPrecision) {
     for (const int version : {30, 20}) {
         SCOPED_TRACE(version);
         startRenderer(version);
-        const ShaderStateKey dof = key((uint64_t(6) << 60) | 7 | low(10) | low(13));
+        const ShaderStateKey dof = key((uint64_t(6) << 60) | 7 | lowBit(10) | lowBit(13));
         expectBuilds("Blur", dof);
         std::unique_ptr<KdShader> made(graphicsFactory()->createShader("Blur", dof));
         auto& shader = static_cast<KdShader_Gl&>(*made);
