@@ -137,7 +137,7 @@ public:
     // Six indices per quad from firstVertex on, four vertices apart.
     static void fillQuadIndices(uint16_t* out, int32_t quads, int32_t firstVertex, bool flipped);
     // The base's, then the field's own index buffers.
-    void destroyRenderRecords();
+    void destroyRenderRecords() override;
     // Where a caret after the text goes.
     Vector2 getEndPosition() const;
     // A text field keeps its texture to its font.
