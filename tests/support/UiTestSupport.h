@@ -22,18 +22,21 @@
 //   ConnectedGamePad    a pad service that reports a connected pad.
 //   FixedUIBounds       UI bounds of chosen values, for layout values.
 //
-// A typical test:
+// A typical test (route answers true when something consumed the record):
 //
-//   class ButtonTest : public UiTest {};
-//   TEST_F(ButtonTest, ClickDispatchesInOrder) {
-//       auto* button = addToLayer<UIComponent>();
-//       button->setSize(100, 40);
+//   class PanelTest : public UiTest {};
+//   TEST_F(PanelTest, KeysStopAtAFilteringPanel) {
+//       auto* panel = addToLayer<UIComponent>();
+//       panel->setSize(100, 40);
+//       panel->filtersActions = true;
 //       EventLog log;
-//       log.listen(*button, "button");
-//       EXPECT_FALSE(route(makePress(10, 10)));     // consumed
+//       log.listen(*panel, "panel");
+//       EXPECT_TRUE(route(makeKeyDown(3)));
+//       EXPECT_FALSE(route(makeTap(10, 10)));
+//       panel->activateFocus();
 //       frames().run(0.5);
-//       EXPECT_EQ(log.lines(), (std::vector<std::string>{"button 1937"}));
-//       EXPECT_EQ(sounds.calls, (std::vector<std::string>{"play click.wav"}));
+//       EXPECT_EQ(log.lines(), (std::vector<std::string>{"panel 3019"}));
+//       EXPECT_TRUE(sounds.calls.empty());
 //   }
 //
 // Device class 2 (the desktop) changes tooltips, the hold ring, toggle
