@@ -16,6 +16,29 @@ constexpr ByteSet kNumberBytes("0123456789.eE+-");
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The numbers layout texts hold are short decimals. Up to 15 digits are
+// exact in a double, and so are the powers of ten up to 10^22, so one
+// division rounds to the same double from_chars gives (Clinger's fast
+// path); anything longer, or with an exponent, goes to from_chars.
+bool shortDecimal(std::string_view text, double& value) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    size_t i = 0;
+    const size_t n = text.size();
+    for (; i < n && isDigit(text[i]) && digits <= 15; ++i, ++digits) mantissa = mantissa * 10 + uint64_t(text[i] - '0');
+    if (i < n && text[i] == '.') {
+        for (++i; i < n && isDigit(text[i]) && digits <= 15; ++i, ++digits, ++fraction) {
+            mantissa = mantissa * 10 + uint64_t(text[i] - '0');
+        }
+    }
+    if (digits > 15 || (i < n && (isDigit(text[i]) || text[i] == 'e' || text[i] == 'E'))) return false;
+    value = fraction == 0 ? double(mantissa) : double(mantissa) / kPowers[fraction];
+    return true;
+}
+
 }  // namespace
 
 float leadingNumber(std::string_view text) {
@@ -32,10 +55,12 @@ float leadingNumber(std::string_view text) {
     if (i >= n) return 0.0f;
     if (!isDigit(text[i]) && !(text[i] == '.' && i + 1 < n && isDigit(text[i + 1]))) return 0.0f;
     double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data() + i, text.data() + n, value, std::chars_format::general);
-    (void)end;
-    // Out of range ("1e400", and underflows) reads as 0 as well.
-    if (error != std::errc()) return 0.0f;
+    if (!shortDecimal(text.substr(i), value)) {
+        const auto [end, error] = std::from_chars(text.data() + i, text.data() + n, value, std::chars_format::general);
+        (void)end;
+        // Out of range ("1e400", and underflows) reads as 0 as well.
+        if (error != std::errc()) return 0.0f;
+    }
     // Beyond the float range the narrowing would be undefined.
     if (!(std::fabs(value) <= double(FLT_MAX))) return 0.0f;
     const float result = float(value);

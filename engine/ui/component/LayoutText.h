@@ -18,6 +18,10 @@ public:
         const auto b = static_cast<unsigned char>(c);
         bits_[b >> 6] |= uint64_t(1) << (b & 63);
     }
+    constexpr ByteSet& operator|=(const ByteSet& other) {
+        for (int i = 0; i < 4; ++i) bits_[i] |= other.bits_[i];
+        return *this;
+    }
     constexpr bool has(char c) const {
         const auto b = static_cast<unsigned char>(c);
         return (bits_[b >> 6] >> (b & 63)) & 1u;

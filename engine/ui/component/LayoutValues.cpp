@@ -8,8 +8,11 @@
 //
 // The text is read in place, the removed unit letters skipped, so a text
 // without global UI variables allocates nothing.
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "engine/app/Device.h"
 #include "engine/data/DataFile.h"
@@ -28,34 +31,39 @@ bool isLayoutKind(int32_t kind) {
            kind == LayoutValueKind::kHeight;
 }
 
-// The UI bounds in layout units.
-struct LayoutFrame {
-    float width = 0.0f, height = 0.0f;
-    float screenWidth = 0.0f, screenHeight = 0.0f;
-    float left = 0.0f, right = 0.0f, bottom = 0.0f, top = 0.0f;
-};
-
-LayoutFrame currentFrame() {
-    LayoutFrame f;
-    const IUIBounds* bounds = uiBounds();
-    if (!bounds) {
-        // No bounds object: the whole stage, no insets.
-        f.width = f.screenWidth = stageWidth();
-        f.height = f.screenHeight = stageHeight();
-        return f;
+// The UI bounds in layout units, asked for only what a text needs.
+class LayoutFrame {
+public:
+    LayoutFrame() : bounds_(uiBounds()) {
+        if (!bounds_) return;
+        const float scale = bounds_->scale();
+        // Most screens run at scale 1: no division then.
+        if (scale != 1.0f) inverse_ = scale > 0.0f && std::isfinite(scale) ? 1.0f / scale : 1.0f;
     }
-    const float scale = bounds->scale();
-    const float inverse = scale > 0.0f && std::isfinite(scale) ? 1.0f / scale : 1.0f;
-    f.width = bounds->width() * inverse;
-    f.height = bounds->height() * inverse;
-    f.screenWidth = bounds->getScreenWidth();
-    f.screenHeight = bounds->getScreenHeight();
-    f.left = bounds->getX();
-    f.bottom = bounds->getY();
-    f.right = f.screenWidth - f.width - f.left;
-    f.top = f.screenHeight - f.height - f.bottom;
-    return f;
-}
+    // Without a bounds object: the whole stage, no insets.
+    float side(bool vertical) const {
+        if (!bounds_) return vertical ? stageHeight() : stageWidth();
+        return (vertical ? bounds_->height() : bounds_->width()) * inverse_;
+    }
+    float screen(bool vertical) const {
+        if (!bounds_) return vertical ? stageHeight() : stageWidth();
+        return vertical ? bounds_->getScreenHeight() : bounds_->getScreenWidth();
+    }
+    // The left (bottom) inset: where the bounds start.
+    float startInset(bool vertical) const {
+        if (!bounds_) return 0.0f;
+        return vertical ? bounds_->getY() : bounds_->getX();
+    }
+    // The right (top) inset.
+    float endInset(bool vertical) const {
+        if (!bounds_) return 0.0f;
+        return screen(vertical) - side(vertical) - startInset(vertical);
+    }
+
+private:
+    const IUIBounds* bounds_;
+    float inverse_ = 1.0f;
+};
 
 // Every term that names a variable replaced by its text; a text without
 // commas only as a whole.
@@ -75,30 +83,56 @@ std::string substituteVariables(std::string_view text, bool byTerm) {
     return out;
 }
 
-// What a pass over the text found.
-struct Letters {
-    bool w = false, h = false, g = false, p = false, b = false, t = false, l = false, r = false, o = false;
-    bool comma = false;
+// The letters a layout text may hold, as bits.
+enum Letter : uint16_t {
+    kLetterW = 1 << 0,
+    kLetterH = 1 << 1,
+    kLetterG = 1 << 2,
+    kLetterP = 1 << 3,
+    kLetterB = 1 << 4,
+    kLetterT = 1 << 5,
+    kLetterL = 1 << 6,
+    kLetterR = 1 << 7,
+    kLetterO = 1 << 8,
+    kComma = 1 << 9,
+    kPoint = 1 << 10,
 };
 
-Letters scanLetters(std::string_view text) {
-    Letters found;
-    for (char c : text) {
-        switch (c) {
-            case 'w': case 'W': found.w = true; break;
-            case 'h': case 'H': found.h = true; break;
-            case 'g': case 'G': found.g = true; break;
-            case 'p': case 'P': found.p = true; break;
-            case 'b': case 'B': found.b = true; break;
-            case 't': case 'T': found.t = true; break;
-            case 'l': case 'L': found.l = true; break;
-            case 'r': case 'R': found.r = true; break;
-            case 'o': case 'O': found.o = true; break;
-            case ',': found.comma = true; break;
-            default: break;
-        }
+constexpr std::array<uint16_t, 256> kLetterBits = [] {
+    std::array<uint16_t, 256> bits{};
+    const std::pair<char, uint16_t> letters[] = {{'w', kLetterW}, {'h', kLetterH}, {'g', kLetterG}, {'p', kLetterP},
+                                                 {'b', kLetterB}, {'t', kLetterT}, {'l', kLetterL}, {'r', kLetterR},
+                                                 {'o', kLetterO}};
+    for (const auto& [c, bit] : letters) {
+        bits[static_cast<unsigned char>(c)] = bit;
+        bits[static_cast<unsigned char>(c - 'a' + 'A')] = bit;
     }
+    bits[static_cast<unsigned char>(',')] = kComma;
+    bits[static_cast<unsigned char>('.')] = kPoint;
+    return bits;
+}();
+
+uint16_t scanLetters(std::string_view text) {
+    uint16_t found = 0;
+    for (char c : text) found |= kLetterBits[static_cast<unsigned char>(c)];
     return found;
+}
+
+// Both cases of each letter of the mask.
+ByteSet lettersOf(uint16_t mask) {
+    static constexpr ByteSet kCases[] = {ByteSet("wW"), ByteSet("hH"), ByteSet("gG"), ByteSet("pP"), ByteSet("bB"),
+                                         ByteSet("tT"), ByteSet("lL"), ByteSet("rR"), ByteSet("oO")};
+    ByteSet set;
+    for (int bit = 0; bit < 9; ++bit) {
+        if (mask & (1u << bit)) set |= kCases[bit];
+    }
+    return set;
+}
+
+// The number a term starts with once the removed letters are left out; the
+// plain reading when the text holds none of them.
+float termNumber(std::string_view term, const ByteSet& removedBytes, bool textHasRemoved) {
+    return textHasRemoved ? leadingNumberWithout(term, removedBytes) : leadingNumber(term);
 }
 
 float finiteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }
@@ -114,39 +148,36 @@ float UIComponent::evaluateLayoutValue(int32_t kind, std::string_view text, cons
     }
     if (!isLayoutKind(kind)) return leadingNumber(text);
 
-    const Letters letters = scanLetters(text);
+    const uint16_t letters = scanLetters(text);
     bool vertical = kind == LayoutValueKind::kY || kind == LayoutValueKind::kHeight;
-    if (vertical && letters.w) vertical = false;
-    else if (!vertical && letters.h) vertical = true;
-    ByteSet removed("wWhHgG");
+    if (vertical && (letters & kLetterW)) vertical = false;
+    else if (!vertical && (letters & kLetterH)) vertical = true;
+    uint16_t removed = kLetterW | kLetterH | kLetterG;
 
-    const LayoutFrame frame = currentFrame();
-    float unit = vertical ? frame.height : frame.width;
-    if (letters.g) unit = vertical ? frame.screenHeight : frame.screenWidth;
+    const LayoutFrame frame;
+    float unit = (letters & kLetterG) ? frame.screen(vertical) : frame.side(vertical);
     const DisplayObject* parent = component ? component->parent : nullptr;
-    if (parent && letters.p) {
+    if (parent && (letters & kLetterP)) {
         unit = vertical ? parent->height : parent->width;
-        removed.add('p');
-        removed.add('P');
+        removed |= kLetterP;
     }
 
     // Positions move out past the start insets, sizes grow by them.
     const bool position = kind == LayoutValueKind::kX || kind == LayoutValueKind::kY;
     const float sign = position ? -1.0f : 1.0f;
+    const uint16_t startLetter = vertical ? kLetterB : kLetterL;
+    const uint16_t endLetter = vertical ? kLetterT : kLetterR;
+    removed |= startLetter | endLetter;
     float offset = 0.0f;
-    if (vertical) {
-        if (letters.b) offset += sign * frame.bottom;
-        if (letters.t) offset += frame.top;
-        for (char c : std::string_view("bBtT")) removed.add(c);
-    } else {
-        if (letters.l) offset += sign * frame.left;
-        if (letters.r) offset += frame.right;
-        for (char c : std::string_view("lLrR")) removed.add(c);
-    }
-    if (offset != 0.0f && letters.o) offset = -offset;
+    if (letters & startLetter) offset += sign * frame.startInset(vertical);
+    if (letters & endLetter) offset += frame.endInset(vertical);
+    if (offset != 0.0f && (letters & kLetterO)) offset = -offset;
 
+    // Built only for a text that holds a removed letter.
+    const bool hasRemoved = (letters & removed) != 0;
+    const ByteSet removedBytes = hasRemoved ? lettersOf(removed) : ByteSet();
     std::string_view first = text;
-    if (letters.comma) {
+    if (letters & kComma) {
         const bool versionOne = currentDataFileVersion() == 1;
         size_t start = text.find(',');
         first = text.substr(0, start);
@@ -154,7 +185,7 @@ float UIComponent::evaluateLayoutValue(int32_t kind, std::string_view text, cons
             const size_t next = text.find(',', start + 1);
             const std::string_view piece =
                 text.substr(start + 1, next == std::string_view::npos ? std::string_view::npos : next - start - 1);
-            const float number = leadingNumberWithout(piece, removed);
+            const float number = termNumber(piece, removedBytes, hasRemoved);
             // Version 1 documents put the unit term first.
             if ((term == 2) == versionOne) {
                 unit += number;
@@ -165,10 +196,11 @@ float UIComponent::evaluateLayoutValue(int32_t kind, std::string_view text, cons
         }
     }
 
-    const float value = leadingNumberWithout(first, removed);
+    const float value = termNumber(first, removedBytes, hasRemoved);
     const bool size = !position;
     if (size && value >= 0.0f && value <= 1.0f) return finiteOrZero(value * unit + offset);
-    const bool relative = first.find('.') != std::string_view::npos;
+    const bool relative =
+        (letters & kComma) ? first.find('.') != std::string_view::npos : (letters & kPoint) != 0;
     return finiteOrZero(relative ? value * unit + offset : value + offset);
 }
 

@@ -35,17 +35,30 @@ void UIComponent::initComponentDefaults() {
 
 // --- Input ------------------------------------------------------------------------------------
 
+namespace {
+
+// What the action filter looks at: key and pad button events and named
+// actions; pointer events pass it.
+bool isFilterable(const InputEvent& event) {
+    return !event.actionName.empty() || (event.type >= kInputKeyDown && event.type <= kInputPadButtonUp);
+}
+
+}  // namespace
+
 bool UIComponent::dispatchInput(InputEvent& event) {
-    const bool passes = Sprite::dispatchInput(event);
+    // The sprite's dispatch (Sprite::dispatchInput), its two steps taken
+    // here: an event passes every component of the UI.
+    if (draggable) handleDragInput(event);
+    const bool passes = DisplayObject::dispatchInput(event);
     // After the children and handlers have seen it: nothing behind gets it.
-    if (blocksInput(event)) return false;
+    // The filter's own first steps are asked here, the event's first, so
+    // that a pointer event costs no further call nor a look at the flag.
+    if (isFilterable(event) && filtersActions && blocksInput(event)) return false;
     return passes;
 }
 
 bool UIComponent::blocksInput(const InputEvent& event) const {
-    if (!filtersActions) return false;
-    const bool keyOrPadButton = event.type >= kInputKeyDown && event.type <= kInputPadButtonUp;
-    if (event.actionName.empty() && !keyOrPadButton) return false;
+    if (!filtersActions || !isFilterable(event)) return false;
     return !passActions.contains(event.actionName);
 }
 

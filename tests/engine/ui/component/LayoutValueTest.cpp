@@ -4,9 +4,11 @@
 // LC_NUMERIC and whichever bounds object gives the same rectangle.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -179,6 +181,18 @@ TEST_F(LayoutValueTest, NumbersReadAsTheCLocaleAndNeverInfinite) {
         {"1e38", 1e38f}, {"3.5e38", 0}, {"-1e39", 0}, {"1e-400", 0}, {"1,5", 1},      {"", 0},
     };
     for (const auto& [text, expected] : numbers) EXPECT_FLOAT_EQ(leadingNumber(text), expected) << text;
+    // Short decimals take a quicker path than from_chars: the same double,
+    // then the same float.
+    std::mt19937 random(11);
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + int(random() % 17);
+        std::string text;
+        for (int d = 0; d < digits; ++d) text.push_back(char('0' + random() % 10));
+        if (random() % 4) text.insert(random() % (text.size() + 1), ".");
+        double expected = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_EQ(leadingNumber(text), float(expected)) << text;
+    }
     const std::vector<std::pair<const char*, int32_t>> objectTypes = {
         {"7", 7}, {"-7.9", -7}, {"2147483520", 2147483520}, {"3e10", 0}, {"-3e10", 0}, {"1e400", 0}};
     for (const auto& [text, expected] : objectTypes) {

@@ -355,6 +355,22 @@ TEST_F(UIComponentTest, TheActionFilterSwallowsKeysAndActionsNotPointers) {
     (void)behind;
 }
 
+TEST_F(UIComponentTest, AComponentDragsAsItsSpriteDoes) {
+    auto* component = addToLayer<UIComponent>();
+    component->setSize(50, 50);
+    component->setPosition(100, 100, 0);
+    component->filtersActions = true;
+    component->setDraggableOnly(true);
+    EventLog log;
+    log.listen(*component);
+    route(makePress(110, 110));
+    route(makeDrag(130, 120, 20, 10));
+    route(makeRelease(130, 120));
+    EXPECT_FLOAT_EQ(component->x, 120);
+    EXPECT_FLOAT_EQ(component->y, 110);
+    EXPECT_EQ(log.ids(), (std::vector<int>{Sprite::DRAG_STARTED, Sprite::DRAG_ENDED}));
+}
+
 TEST_F(UIComponentTest, PassFlagsAndTheFocusConfirm) {
     auto* component = addToLayer<UIComponent>();
     component->setInputPassThrough(false);
