@@ -3,6 +3,7 @@
 #include "engine/core/os/Log.h"
 #include "engine/data/Data.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,7 +25,9 @@ struct DataFiles {
     std::map<std::string, std::unique_ptr<Data>, std::less<>> cache;
     std::string currentName;
     const Data* current = nullptr;
-    int version = 0;
+    // Written under the lock; read without it (layout values ask for it
+    // often).
+    std::atomic<int> version{0};
 };
 
 DataFiles& files() {
@@ -102,11 +105,7 @@ std::string currentDataFileName() {
     return f.currentName;
 }
 
-int currentDataFileVersion() {
-    DataFiles& f = files();
-    std::lock_guard lock(f.mutex);
-    return f.version;
-}
+int currentDataFileVersion() { return files().version.load(); }
 
 ScopedDataFile::ScopedDataFile() {
     DataFiles& f = files();

@@ -2,6 +2,7 @@
 
 #include "engine/data/Data.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -12,6 +13,8 @@ namespace {
 struct Table {
     std::mutex mutex;
     std::map<std::string, std::string, std::less<>> values;
+    // values.size(), readable without the lock.
+    std::atomic<size_t> count{0};
 };
 
 Table& table() {
@@ -28,6 +31,7 @@ void setGlobalUIVariables(const Data& entry) {
         if (name == "name" || name == "type") continue;
         t.values.insert_or_assign(name, node.text());
     }
+    t.count.store(t.values.size());
 }
 
 std::string lookupGlobalUIVariable(std::string_view name, bool returnNameWhenMissing) {
@@ -36,6 +40,15 @@ std::string lookupGlobalUIVariable(std::string_view name, bool returnNameWhenMis
     auto it = t.values.find(name);
     if (it != t.values.end()) return it->second;
     return returnNameWhenMissing ? std::string(name) : std::string();
+}
+
+bool hasGlobalUIVariables() { return table().count.load() != 0; }
+
+void clearGlobalUIVariables() {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    t.values.clear();
+    t.count.store(0);
 }
 
 }  // namespace keld

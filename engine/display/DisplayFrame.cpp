@@ -79,6 +79,16 @@ void DisplayObject::refreshVisibility() {
     if (parent) insertVisible();
 }
 
+bool DisplayObject::isVisibleInHierarchy() const {
+    float product = 1.0f;
+    for (const DisplayObject* o = this; o; o = o->parent) {
+        if (o->visibilityCounter < 1 || o->hiddenReasons != 0 || o->cullMode == 2) return false;
+        product *= o->alpha;
+    }
+    // NaN counts as hidden too.
+    return product > 0.0f;
+}
+
 // --- Cumulative values -----------------------------------------------------------
 
 namespace {

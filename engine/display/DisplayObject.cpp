@@ -352,7 +352,8 @@ void DisplayObject::removeChildByName(const std::string& name, bool all) {
 
 void DisplayObject::removeChildById(int32_t id, bool all) {
     for (;;) {
-        DisplayObject* child = getChildById(id);
+        // By serial id, also where a subclass looks children up otherwise.
+        DisplayObject* child = DisplayObject::getChildById(id);
         if (!child) return;
         child->setName(std::string());
         destroyChild(child);

@@ -247,6 +247,9 @@ public:
 
     // --- Input dispatch ----------------------------------------------------------
     // Dispatch answers false when the event was consumed.
+    // Dispatched on an object whose focus confirm it took (a UI component,
+    // a button).
+    static constexpr int FOCUS_CONFIRMED = 3019;
     static constexpr int FOCUS_GAINED = 3020;
     static constexpr int FOCUS_LOST = 3021;
     // Runs dispatchInput in capture mode, where only objects on top (and
@@ -543,6 +546,10 @@ public:
     void setHiddenStates(uint32_t mask);
     // Threads the object into or out of the visible thread.
     void refreshVisibility();
+    // Shown on screen as far as the tree tells: the object and every ancestor
+    // shown (counter at least 1, no hidden reason, not always culled) and the
+    // product of their alphas above 0.
+    virtual bool isVisibleInHierarchy() const;
 
     // The frame's flush: cumulative values, rotation bases, sizes, billboards.
     static void flushInvalidations();
@@ -649,6 +656,8 @@ public:
     float depthSize = 0.0f;
     // Deleted with this object.
     std::unique_ptr<Object> ownedHelper;
+    // The class's kind code (DisplayKinds.h).
+    int32_t kindCode = 0;
     uint8_t onBottomInherited = 0, onTopInherited = 0;
     uint8_t onTop = 0, onBottom = 0;
     uint8_t destroyChildrenOnDestruction = 1;

@@ -10,6 +10,7 @@
 #include "engine/core/object/GlobalEventIds.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/core/os/FrameClock.h"
+#include "engine/display/DisplayKinds.h"
 #include "engine/display/Layer.h"
 #include "engine/particles/ParticleEmitter.h"
 #include "engine/scene/Camera.h"
@@ -106,6 +107,7 @@ INITIALIZER(addEffectListeners, removeEffectListeners);
 
 Effect::Effect(float size, float durationScale) : durationScale(durationScale), size(size) {
     className_ = "Effect";
+    kindCode = DisplayKind::kEffect;
     timeGroup = defaultTimeGroup;
     linkEffect();
 }

@@ -12,6 +12,7 @@
 #include "engine/core/object/Functor.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/data/Data.h"
+#include "engine/display/DisplayKinds.h"
 #include "engine/display/Layer.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/geometry/Geometry.h"
@@ -186,6 +187,7 @@ Sprite::Sprite(const std::string& name, float requestedW, float requestedH) {
 
 void Sprite::commonSetUp() {
     className_ = "Sprite";
+    kindCode = DisplayKind::kSprite;
     depth = 0;
     setDimensions(0.0f, 0.0f);
     frameRows = 1;

@@ -1,6 +1,7 @@
 // Text fields: construction, fonts and styles.
 #include "engine/display/text/TextField.h"
 
+#include "engine/display/DisplayKinds.h"
 #include "engine/display/text/TextStyle.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/geometry/Geometry.h"
@@ -17,6 +18,7 @@ namespace keld {
 
 TextField::TextField(const std::string& fontOrStyle, int32_t size, int32_t bitmapRows, int32_t bitmapColumns) {
     className_ = "TextField";
+    kindCode = DisplayKind::kTextField;
     RenderRecord* record = addRenderRecord();
     record->setGeometry(1, nullptr, nullptr, nullptr, false, 0);
     record->owner = this;

@@ -99,7 +99,9 @@ void TextField::setFormat(const std::string& format) {
 
 void TextField::applyAttributes(const Data& node) {
     enableRichText();
-    if (const Data* e = valued(node, "otype")) objectType = int32_t(readAnimatedValue(kValueObjectType, e->text(), this, nullptr));
+    if (const Data* e = valued(node, "otype")) {
+        objectType = objectTypeFromValue(readAnimatedValue(kValueObjectType, e->text(), this, nullptr));
+    }
     if (const Data* e = valued(node, "a")) {
         alpha = readAnimatedValue(kValueAlpha, e->text(), this, &alpha);
         queueCumulative();

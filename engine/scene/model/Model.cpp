@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/app/Device.h"
+#include "engine/display/DisplayKinds.h"
 #include "engine/display/Layer.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/geometry/GeometryBufferRing.h"
@@ -46,6 +47,7 @@ Model::Model(const std::string& name) {
 void Model::commonInit() {
     allModels.append(this);
     className_ = "Model";
+    kindCode = DisplayKind::kModel;
     collection = nullptr;
     modelData = ModelData::emptyModel();
     materialFrame = 0;

@@ -319,6 +319,31 @@ TEST_F(VisibilityTest, AnimationsMarkWhatTheyWrite) {
     EXPECT_TRUE(Object3D::cumulativeInvalidatedList.contains(o));
 }
 
+TEST_F(VisibilityTest, VisibleInHierarchyAsksEveryAncestor) {
+    struct Row {
+        const char* name;
+        void (*change)(DisplayObject& root, DisplayObject& middle);
+        bool visible;
+    };
+    const Row rows[] = {
+        {"all shown", [](DisplayObject&, DisplayObject&) {}, true},
+        {"root counter 0", [](DisplayObject& r, DisplayObject&) { r.setVisible(0); }, false},
+        {"middle hidden reason", [](DisplayObject&, DisplayObject& m) { m.addHiddenReason(1); }, false},
+        {"root always culled", [](DisplayObject& r, DisplayObject&) { r.setCullMode(2, true); }, false},
+        {"middle alpha 0", [](DisplayObject&, DisplayObject& m) { m.alpha = 0.0f; }, false},
+        // No flush needed: the alphas are multiplied on the way up.
+        {"small alphas", [](DisplayObject& r, DisplayObject& m) { r.alpha = m.alpha = 0.001f; }, true},
+        {"root counter 2", [](DisplayObject& r, DisplayObject&) { r.setVisible(2); }, true},
+    };
+    for (const Row& row : rows) {
+        DisplayObject* root = make();
+        DisplayObject* middle = make(root);
+        DisplayObject* leaf = make(middle);
+        row.change(*root, *middle);
+        EXPECT_EQ(leaf->isVisibleInHierarchy(), row.visible) << row.name;
+    }
+}
+
 TEST_F(VisibilityTest, TheFrameFlushesBeforeItDraws) {
     auto* app = new KeldApplication();
     DisplayObject* root = make();

@@ -1,0 +1,30 @@
+#include "engine/ui/UiSounds.h"
+
+#include "engine/sound/SoundManager.h"
+
+namespace keld {
+
+namespace {
+UiSounds* installed = nullptr;
+}
+
+void UiSounds::play(const std::string& fileName) { SoundManager::play(fileName); }
+
+void UiSounds::playThrottled(const std::string& fileName, const std::string& key, float seconds) {
+    SoundManager::playThrottled(fileName, key, seconds);
+}
+
+void UiSounds::stop(const std::string& fileName) { SoundManager::stop(fileName); }
+
+UiSounds& uiSounds() {
+    static auto* standard = new UiSounds();  // never destroyed
+    return installed ? *installed : *standard;
+}
+
+UiSounds* setUiSounds(UiSounds* sounds) {
+    UiSounds* previous = installed;
+    installed = sounds;
+    return previous;
+}
+
+}  // namespace keld

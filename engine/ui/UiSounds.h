@@ -1,0 +1,27 @@
+#pragma once
+// The one way the UI makes sounds: every widget, window and focus manager
+// plays, throttles and stops its interface sounds through uiSounds(). The
+// default passes them to the sound manager; tests install a recorder.
+
+#include <string>
+
+namespace keld {
+
+class UiSounds {
+public:
+    virtual ~UiSounds() = default;
+    // Once, at the listener.
+    virtual void play(const std::string& fileName);
+    // At the listener unless the key was used less than `seconds` ago.
+    virtual void playThrottled(const std::string& fileName, const std::string& key, float seconds);
+    // Every playing instance of the sound.
+    virtual void stop(const std::string& fileName);
+};
+
+// The installed sounds, or the default.
+UiSounds& uiSounds();
+// Installs `sounds` (the caller keeps it alive while installed); null
+// restores the default. Returns the one it replaced (null for the default).
+UiSounds* setUiSounds(UiSounds* sounds);
+
+}  // namespace keld

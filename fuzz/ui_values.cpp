@@ -1,0 +1,127 @@
+// Layout values from any bytes: the text read for any value kind against
+// random bounds, data-file versions and a few global UI variables, as a
+// plain layout value, as an animated value stored on an object, as
+// nine-slice insets and as an easing name. Every result must be finite,
+// each object keeps at most one stored entrance per kind, and easing codes
+// stay in the table.
+//
+// Input: kind, version, four bound bytes, a flags byte, then the text.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "engine/data/Data.h"
+#include "engine/data/DataFile.h"
+#include "engine/data/GlobalUIVariables.h"
+#include "engine/display/AnimatedValue.h"
+#include "engine/display/DisplayObject.h"
+#include "engine/display/sprite/Sprite.h"
+#include "engine/graphics/providers/UIBounds.h"
+#include "engine/graphics/recording/RecordingGraphics.h"
+#include "engine/ui/component/UIComponent.h"
+
+namespace {
+
+struct FuzzBounds : keld::IUIBounds {
+    float x = 0, y = 0, w = 0, h = 0, screenW = 0, screenH = 0, uiScale = 1;
+    float width() const override { return w; }
+    float height() const override { return h; }
+    void setWidth(float value) override { w = value; }
+    void setHeight(float value) override { h = value; }
+    float getX() const override { return x / uiScale; }
+    float getY() const override { return y / uiScale; }
+    float scale() const override { return uiScale; }
+    void applySafeArea() override {}
+    float getScreenWidth() const override { return screenW; }
+    float getScreenHeight() const override { return screenH; }
+    keld::Vector2 toUIUnits(float px, float py) const override { return {px, py}; }
+};
+
+void check(float value) {
+    if (!std::isfinite(value)) std::abort();
+}
+
+void setUp() {
+    keld::startRecordingGraphics(keld::RecordingProfile::MesaEs3, 64, 64);
+    for (int version = 0; version < 3; ++version) {
+        const std::string name = "fuzz_v" + std::to_string(version);
+        keld::installDataFile(name, "<keld><version>" + std::to_string(version) + "</version></keld>");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = (setUp(), true);
+    (void)ready;
+    if (size < 7) return 0;
+    const int32_t kind = data[0] % 9;
+    keld::loadDataFile("fuzz_v" + std::to_string(data[1] % 3));
+    static FuzzBounds bounds;
+    bounds.uiScale = 0.5f + float(data[2] % 8) * 0.5f;
+    bounds.x = float(data[3]) * 4.0f;
+    bounds.y = float(data[4]) * 4.0f;
+    bounds.w = float(data[5]) * 16.0f;
+    bounds.h = float(data[2] ^ data[5]) * 16.0f;
+    bounds.screenW = bounds.x / bounds.uiScale + bounds.w / bounds.uiScale + float(data[3] % 5) * 8.0f;
+    bounds.screenH = bounds.y / bounds.uiScale + bounds.h / bounds.uiScale + float(data[4] % 5) * 8.0f;
+    keld::setUIBounds(&bounds);
+    const uint8_t flags = data[6];
+    if (flags & 1) {
+        keld::Data variables;
+        variables.child("size").setText("0.05");
+        variables.child("self").setText("self");
+        variables.child("wh").setText("0.25,10");
+        variables.child("big").setText("1e38");
+        keld::setGlobalUIVariables(variables);
+    } else {
+        keld::clearGlobalUIVariables();
+    }
+    const std::string_view text(reinterpret_cast<const char*>(data + 7), size - 7);
+    {
+        keld::DisplayObject parent;
+        parent.width = float(data[5]);
+        parent.height = float(data[3]);
+        keld::Sprite object;
+        if (flags & 2) parent.addChild(&object);
+
+        check(keld::UIComponent::evaluateLayoutValue(kind, text, &object));
+        float* properties[] = {&object.x,      &object.y,      &object.alpha, &object.rotationZ, &object.scaleX,
+                               &object.scaleY, &object.width, &object.height, nullptr};
+        int32_t objectType = 0;
+        float* property = kind == keld::LayoutValueKind::kObjectType ? reinterpret_cast<float*>(&objectType)
+                                                                     : properties[kind];
+        check(keld::readAnimatedValue(kind, text, &object, property));
+        // A second reading of the same kind replaces the first.
+        check(keld::readAnimatedValue(kind, text, &object, property));
+        if (object.transitions.size() > 1) std::abort();
+        for (const keld::TransitionRecord& record : object.transitions) {
+            check(record.show->startValue());
+            check(record.show->endValue());
+            check(record.show->duration());
+            check(record.delay);
+            if (record.show->easing() < 0 || record.show->easing() > 21) std::abort();
+        }
+
+        const size_t half = text.size() / 2;
+        const keld::NineSliceInsets insets = keld::UIComponent::readNineSliceInsets(
+            text.substr(0, half), text.substr(half), float(data[5]), float(data[3]));
+        check(insets.horizontalFirst);
+        check(insets.horizontalSecond);
+        check(insets.verticalFirst);
+        check(insets.verticalSecond);
+        keld::Data entry;
+        entry.child("9h").setText(text.substr(0, half));
+        entry.child("9v").setText(text.substr(half));
+        keld::UIComponent::readNineSlice(&object, entry, "");
+
+        const int32_t easing = keld::UIComponent::easingFromName(text);
+        if (easing < 0 || easing > 21) std::abort();
+        if (flags & 2) parent.removeChild(&object);
+    }
+    keld::DisplayObject::flushInvalidations();
+    keld::setUIBounds(nullptr);
+    return 0;
+}
