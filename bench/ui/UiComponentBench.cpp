@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kTexts = 10000;
+constexpr int kUiComponentBenchTexts = 10000;
 
 struct LayoutTexts {
     std::vector<std::string> texts;
@@ -36,7 +36,7 @@ struct LayoutTexts {
         std::uniform_int_distribution<int> form(0, 9), kind(0, 7), whole(0, 2000);
         std::uniform_real_distribution<float> share(0.0f, 1.0f);
         char number[32], text[64];
-        for (int i = 0; i < kTexts; ++i) {
+        for (int i = 0; i < kUiComponentBenchTexts; ++i) {
             if (i % 2) {
                 std::snprintf(number, sizeof number, "%.3f", double(share(random)));
             } else {
@@ -60,12 +60,12 @@ void BM_LayoutValues_Keld(benchmark::State& state) {
     const LayoutTexts& t = layoutTexts();
     for (auto _ : state) {
         float sum = 0.0f;
-        for (int i = 0; i < kTexts; ++i) {
+        for (int i = 0; i < kUiComponentBenchTexts; ++i) {
             sum += keld::UIComponent::evaluateLayoutValue(t.kinds[size_t(i)], t.texts[size_t(i)], nullptr);
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(state.iterations() * kTexts);
+    state.SetItemsProcessed(state.iterations() * kUiComponentBenchTexts);
 }
 BENCHMARK(BM_LayoutValues_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -73,7 +73,7 @@ void BM_LayoutValues_FromChars(benchmark::State& state) {
     const LayoutTexts& t = layoutTexts();
     for (auto _ : state) {
         double sum = 0.0;
-        for (int i = 0; i < kTexts; ++i) {
+        for (int i = 0; i < kUiComponentBenchTexts; ++i) {
             const std::string& n = t.numbers[size_t(i)];
             double value = 0.0;
             std::from_chars(n.data(), n.data() + n.size(), value);
@@ -81,7 +81,7 @@ void BM_LayoutValues_FromChars(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(state.iterations() * kTexts);
+    state.SetItemsProcessed(state.iterations() * kUiComponentBenchTexts);
 }
 BENCHMARK(BM_LayoutValues_FromChars)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -15,8 +15,8 @@
 namespace keld::testing {
 namespace {
 
-constexpr int32_t kX = LayoutValueKind::kX;
-constexpr int32_t kAlpha = LayoutValueKind::kAlpha;
+constexpr int32_t kStyleValueX = LayoutValueKind::kX;
+constexpr int32_t kStyleValueAlpha = LayoutValueKind::kAlpha;
 
 class StyleValueTest : public UiTest {
 protected:
@@ -44,17 +44,17 @@ TEST_F(StyleValueTest, ABraceStoresTheEntranceAndAnswersTheFinalValue) {
         float delay;
     };
     const Row rows[] = {
-        {"start only", kAlpha, "1{0", 1, 0, 1, 0.25f, 2, 0},
-        {"parameters", kX, "100{0.5,boo,0.2{-50", 100, -50, 100, 0.5f, 17, 0.2f},
-        {"duration only", kX, "100{1{0", 100, 0, 100, 1, 2, 0},
-        {"duration and easing", kX, "100{1,sio{0", 100, 0, 100, 1, 6, 0},
+        {"start only", kStyleValueAlpha, "1{0", 1, 0, 1, 0.25f, 2, 0},
+        {"parameters", kStyleValueX, "100{0.5,boo,0.2{-50", 100, -50, 100, 0.5f, 17, 0.2f},
+        {"duration only", kStyleValueX, "100{1{0", 100, 0, 100, 1, 2, 0},
+        {"duration and easing", kStyleValueX, "100{1,sio{0", 100, 0, 100, 1, 6, 0},
         // Four parts: the second is the start, the parameters stay default.
-        {"four parts", kX, "10{20{30{40", 10, 20, 10, 0.25f, 2, 0},
-        {"empty start", kX, "0.5{", 240, 0, 240, 0.25f, 2, 0},
+        {"four parts", kStyleValueX, "10{20{30{40", 10, 20, 10, 0.25f, 2, 0},
+        {"empty start", kStyleValueX, "0.5{", 240, 0, 240, 0.25f, 2, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        float* property = row.kind == kX ? &object->x : &object->alpha;
+        float* property = row.kind == kStyleValueX ? &object->x : &object->alpha;
         // Through the display list's reader: the UI's is installed.
         EXPECT_FLOAT_EQ(readAnimatedValue(row.kind, row.text, object, property), row.answer);
         const TransitionRecord* record = stored(*object, row.kind);
@@ -70,15 +70,15 @@ TEST_F(StyleValueTest, ABraceStoresTheEntranceAndAnswersTheFinalValue) {
     // The x record was replaced each time; alpha's is still there.
     EXPECT_EQ(object->transitions.size(), 2u);
     // Without an object or a brace: the plain layout value, nothing stored.
-    EXPECT_FLOAT_EQ(readAnimatedValue(kX, "0.5", object, &object->x), 240);
-    EXPECT_FLOAT_EQ(readAnimatedValue(kX, "0.5{0", nullptr, nullptr), 240);
+    EXPECT_FLOAT_EQ(readAnimatedValue(kStyleValueX, "0.5", object, &object->x), 240);
+    EXPECT_FLOAT_EQ(readAnimatedValue(kStyleValueX, "0.5{0", nullptr, nullptr), 240);
     EXPECT_EQ(object->transitions.size(), 2u);
 }
 
 TEST_F(StyleValueTest, StoredEntrancesPlayFromTheStartValueAfterTheirDelay) {
     auto* object = addToLayer<UIComponent>();
-    object->alpha = readAnimatedValue(kAlpha, "1{0", object, &object->alpha);
-    object->x = readAnimatedValue(kX, "100{0.5,boo,0.2{-50", object, &object->x);
+    object->alpha = readAnimatedValue(kStyleValueAlpha, "1{0", object, &object->alpha);
+    object->x = readAnimatedValue(kStyleValueX, "100{0.5,boo,0.2{-50", object, &object->x);
     int32_t objectType = 0;
     EXPECT_FLOAT_EQ(UIComponent::readAnimatedValue(LayoutValueKind::kObjectType, "5{1", object,
                                                    reinterpret_cast<float*>(&objectType)),
