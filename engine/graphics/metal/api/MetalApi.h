@@ -316,7 +316,139 @@ public:
 class MtlSamplerState : public MtlObject {};
 class MtlDepthStencilState : public MtlObject {};
 class MtlRenderPipelineState : public MtlObject {};
-class MtlCommandQueue : public MtlObject {};
+
+// --- The command side -----------------------------------------------------------
+
+namespace mtl {
+// MTLLoadAction, MTLStoreAction.
+inline constexpr uint32_t kLoadActionDontCare = 0;
+inline constexpr uint32_t kLoadActionLoad = 1;
+inline constexpr uint32_t kLoadActionClear = 2;
+inline constexpr uint32_t kStoreActionDontCare = 0;
+inline constexpr uint32_t kStoreActionStore = 1;
+inline constexpr uint32_t kStoreActionMultisampleResolve = 2;
+// MTLCullMode, MTLWinding, MTLPrimitiveType, MTLIndexType.
+inline constexpr uint32_t kCullModeNone = 0;
+inline constexpr uint32_t kCullModeFront = 1;
+inline constexpr uint32_t kCullModeBack = 2;
+inline constexpr uint32_t kWindingCounterClockwise = 1;
+inline constexpr uint32_t kPrimitiveTypePoint = 0;
+inline constexpr uint32_t kPrimitiveTypeLine = 1;
+inline constexpr uint32_t kPrimitiveTypeLineStrip = 2;
+inline constexpr uint32_t kPrimitiveTypeTriangle = 3;
+inline constexpr uint32_t kPrimitiveTypeTriangleStrip = 4;
+inline constexpr uint32_t kIndexTypeUInt16 = 0;
+inline constexpr uint32_t kIndexTypeUInt32 = 1;
+// Argument table limits and the inline-bytes limit.
+inline constexpr int kMaxTextureIndex = 30;
+inline constexpr int kMaxSamplerIndex = 15;
+inline constexpr size_t kMaxInlineBytes = 4096;
+}  // namespace mtl
+
+struct MtlViewport {
+    double originX = 0, originY = 0, width = 0, height = 0, znear = 0, zfar = 1;
+    friend bool operator==(const MtlViewport&, const MtlViewport&) = default;
+};
+
+struct MtlScissorRect {
+    uint32_t x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const MtlScissorRect&, const MtlScissorRect&) = default;
+};
+
+struct MtlClearColor {
+    double red = 0, green = 0, blue = 0, alpha = 1;
+};
+
+struct MtlRenderPassAttachment {
+    MtlRef<MtlTexture> texture;
+    MtlRef<MtlTexture> resolveTexture;
+    uint32_t loadAction = mtl::kLoadActionDontCare;
+    uint32_t storeAction = mtl::kStoreActionDontCare;
+};
+
+struct MtlRenderPassDescriptor {
+    MtlRenderPassAttachment colorAttachments[4];
+    MtlClearColor clearColors[4];
+    MtlRenderPassAttachment depthAttachment;
+    double clearDepth = 1.0;
+    MtlRenderPassAttachment stencilAttachment;
+    uint32_t clearStencil = 0;
+    uint32_t renderTargetArrayLength = 0;
+};
+
+struct MtlOrigin {
+    uint32_t x = 0, y = 0, z = 0;
+};
+struct MtlSize {
+    uint32_t width = 0, height = 0, depth = 1;
+};
+
+class MtlRenderCommandEncoder : public MtlObject {
+public:
+    virtual void setRenderPipelineState(MtlRenderPipelineState* state) = 0;
+    virtual void setCullMode(uint32_t mode) = 0;
+    virtual void setFrontFacingWinding(uint32_t winding) = 0;
+    virtual void setDepthStencilState(MtlDepthStencilState* state) = 0;
+    virtual void setStencilReferenceValue(uint32_t value) = 0;
+    virtual void setViewport(const MtlViewport& viewport) = 0;
+    virtual void setViewports(const MtlViewport* viewports, size_t count) = 0;
+    virtual void setScissorRect(const MtlScissorRect& rect) = 0;
+    virtual void setScissorRects(const MtlScissorRect* rects, size_t count) = 0;
+    virtual void setVertexTexture(MtlTexture* texture, uint32_t index) = 0;
+    virtual void setFragmentTexture(MtlTexture* texture, uint32_t index) = 0;
+    virtual void setFragmentSamplerState(MtlSamplerState* sampler, uint32_t index) = 0;
+    virtual void setVertexBuffer(MtlBuffer* buffer, size_t offset, uint32_t index) = 0;
+    virtual void setVertexBufferOffset(size_t offset, uint32_t index) = 0;
+    virtual void setFragmentBuffer(MtlBuffer* buffer, size_t offset, uint32_t index) = 0;
+    virtual void setFragmentBufferOffset(size_t offset, uint32_t index) = 0;
+    virtual void setVertexBytes(const void* bytes, size_t length, uint32_t index) = 0;
+    virtual void setFragmentBytes(const void* bytes, size_t length, uint32_t index) = 0;
+    virtual void drawPrimitives(uint32_t type, size_t vertexStart, size_t vertexCount, size_t instanceCount) = 0;
+    virtual void drawIndexedPrimitives(uint32_t type, size_t indexCount, uint32_t indexType, MtlBuffer* indexBuffer,
+                                       size_t indexBufferOffset, size_t instanceCount) = 0;
+    virtual void endEncoding() = 0;
+};
+
+class MtlBlitCommandEncoder : public MtlObject {
+public:
+    // The whole of one texture into another of the same size and format.
+    virtual void copyFromTexture(MtlTexture* source, MtlTexture* destination) = 0;
+    virtual void copyFromTexture(MtlTexture* source, uint32_t slice, uint32_t level, MtlOrigin origin, MtlSize size,
+                                 MtlBuffer* destination, size_t offset, size_t bytesPerRow, size_t bytesPerImage) = 0;
+    virtual void endEncoding() = 0;
+};
+
+class MtlDrawable : public MtlObject {
+public:
+    virtual MtlTexture* texture() = 0;
+};
+
+class MtlCommandBuffer : public MtlObject {
+public:
+    virtual MtlRef<MtlRenderCommandEncoder> renderCommandEncoder(const MtlRenderPassDescriptor& descriptor) = 0;
+    virtual MtlRef<MtlBlitCommandEncoder> blitCommandEncoder() = 0;
+    virtual void presentDrawable(MtlDrawable* drawable) = 0;
+    virtual void commit() = 0;
+    virtual void waitUntilCompleted() = 0;
+};
+
+class MtlCommandQueue : public MtlObject {
+public:
+    virtual MtlRef<MtlCommandBuffer> commandBuffer() = 0;
+};
+
+class MtlDevice;
+
+// The view's layer (CAMetalLayer's part the back end uses).
+class MtlLayer : public MtlObject {
+public:
+    virtual void setDevice(MtlDevice* device) = 0;
+    virtual void setPixelFormat(uint32_t format) = 0;
+    virtual void setFramebufferOnly(bool only) = 0;
+    virtual void setDrawableSize(uint32_t width, uint32_t height) = 0;
+    // Null when no drawable is to be had now.
+    virtual MtlRef<MtlDrawable> nextDrawable() = 0;
+};
 
 class MtlDevice : public MtlObject {
 public:

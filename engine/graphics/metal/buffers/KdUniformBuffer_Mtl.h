@@ -16,8 +16,10 @@ public:
     void setData(const void* data, uint32_t length) override;
     void* map(uint32_t size) override;
     void unmap() override { ring.commit(); }
-    // Comes with the encoder: nothing yet.
-    void bind(int blockIndex, KdShader* shader, uint32_t offset) override {}
+    // The current entry at `offset`, to the shader's first vertex and first
+    // fragment buffer index of the block (when there is one and it is not
+    // -1), through the current framebuffer's cached setters.
+    void bind(int blockIndex, KdShader* shader, uint32_t offset) override;
     void setRingSize(int count) override { ring.setRingSize(count); }
     void advanceRing() override { ring.advance(); }
 

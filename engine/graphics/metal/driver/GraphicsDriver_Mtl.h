@@ -22,6 +22,7 @@
 namespace keld {
 
 class Event;
+class ReadbackTarget;
 
 class GraphicsDriver_Mtl : public KdGraphicsDriver {
 public:
@@ -51,6 +52,8 @@ public:
     bool supportsVersion3Features() const override { return true; }
 
     void initDevice() override {}
+    // The base's, with the colour textures on the view's drawables.
+    void createScreenFramebuffers(int count, uint8_t colorFormat, uint8_t depthFormat) override;
     void setDepthRange(float nearValue, float farValue) override;
     void setViewports(const ViewportRect* rects, int count) override;
     void bindTexture(KdShader* program, int unit, KdTexture* texture) override;
@@ -65,6 +68,26 @@ public:
     void onEndFrame() override;
 
     bool rasterOrderGroupsSupported() const { return rasterOrderGroups_; }
+    // The next setViewport / setScissor always reach the encoder.
+    void invalidateViewportCache();
+    void invalidateScissorCache();
+
+    // --- The frame ----------------------------------------------------------
+    // Set once by the view.
+    void setLayer(MtlRef<MtlLayer> layer) { layer_ = std::move(layer); }
+    MtlLayer* layer() const { return layer_.get(); }
+    // The frame's command buffer; null between frames.
+    MtlCommandBuffer* commandBuffer() const { return commandBuffer_.get(); }
+    // The frame's drawable, asked of the layer on first need: retried for at
+    // most kDrawableWaitSeconds on the process clock; a wait past 0.2 frame
+    // times (or giving up) sets the platform's late-drawable flag. Null when
+    // the layer gave none; the frame does not ask again.
+    MtlDrawable* currentDrawable();
+    // Shared storage of `length` bytes (`rows` rows) for the pass's
+    // read-back into `target`, copied out at the end of the frame.
+    MtlBuffer* createReadbackBuffer(size_t length, size_t rows, ReadbackTarget* target);
+    static constexpr double kDrawableWaitSeconds = 1.0;
+    static constexpr int kDrawableAsks = 100000;
     // The sampler state of a sampler key, made once per distinct key.
     MtlSamplerState* samplerState(uint32_t key);
     size_t samplerStateCount() const { return samplers_.size(); }
@@ -91,6 +114,13 @@ private:
     bool rasterOrderGroups_ = false;
     float nearValue_ = 0.0f;
     float farValue_ = 1.0f;
+    MtlRef<MtlLayer> layer_;
+    MtlRef<MtlCommandBuffer> commandBuffer_;
+    MtlRef<MtlDrawable> drawable_;
+    bool drawableRefused_ = false;
+    MtlRef<MtlBuffer> readback_;
+    ReadbackTarget* readbackTarget_ = nullptr;
+    size_t readbackRows_ = 0;
     std::vector<SamplerEntry> samplers_;
     DepthStencilCache depthStencil_;
 };

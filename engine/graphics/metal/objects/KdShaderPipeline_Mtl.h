@@ -39,6 +39,9 @@ public:
     bool describe(MtlRenderPipelineDescriptor& descriptor) const;
 
     BuildState state() const { return BuildState(buildState_.load(std::memory_order_acquire)); }
+    // A draw was skipped for want of this pipeline (logged once).
+    bool skipLogged = false;
+
     // Null until ready.
     MtlRenderPipelineState* pipelineState() const {
         return state() == kReady ? pipelineState_.get() : nullptr;

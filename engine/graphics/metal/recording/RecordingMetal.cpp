@@ -1,4 +1,5 @@
 #include "engine/graphics/metal/recording/RecordingMetal.h"
+#include "engine/graphics/metal/recording/RecordingMetalCommands.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,11 +8,6 @@
 #include <cstring>
 
 namespace keld {
-
-struct RecordingMetal::Counters {
-    std::atomic<int> live[size_t(MetalKind::Count)] = {};
-    void add(MetalKind kind, int delta) { live[size_t(kind)].fetch_add(delta, std::memory_order_relaxed); }
-};
 
 namespace {
 
@@ -35,20 +31,6 @@ uint32_t fnv1a(const void* bytes, size_t length) {
     for (size_t i = 0; i < length; ++i) h = (h ^ p[i]) * 16777619u;
     return h;
 }
-
-// Counted objects of the fake without state of their own.
-template <typename Base>
-class Counted final : public Base {
-public:
-    Counted(std::shared_ptr<RecordingMetal::Counters> counters, MetalKind kind) : counters_(std::move(counters)), kind_(kind) {
-        counters_->add(kind_, 1);
-    }
-    ~Counted() override { counters_->add(kind_, -1); }
-
-private:
-    std::shared_ptr<RecordingMetal::Counters> counters_;
-    MetalKind kind_;
-};
 
 class FakeFunction final : public MtlFunction {
 public:
@@ -331,10 +313,14 @@ MtlRef<MtlDepthStencilState> RecordingMetal::newDepthStencilState(const MtlDepth
 }
 
 MtlRef<MtlCommandQueue> RecordingMetal::newCommandQueue() {
-    auto queue = MtlRef<MtlCommandQueue>::adopt(new Counted<MtlCommandQueue>(counters_, MetalKind::CommandQueue));
+    auto queue = MtlRef<RecordingMetalQueue>::adopt(
+        new RecordingMetalQueue(MtlRef<RecordingMetal>::retain(this), counters_));
+    lastQueue_ = queue.get();
     write("newCommandQueue() -> " + nextName(MetalKind::CommandQueue));
     return queue;
 }
+
+MtlRef<MtlLayer> RecordingMetal::makeLayer() { return MtlRef<MtlLayer>::adopt(new RecordingMetalLayer(this)); }
 
 // --- Libraries and pipelines ----------------------------------------------------------
 
@@ -514,6 +500,30 @@ uint32_t RecordingMetal::Texture::slices() const {
     return 1;
 }
 
+std::vector<uint8_t>& RecordingMetal::Texture::memory(uint32_t level, uint32_t slice) {
+    std::vector<uint8_t>& image = images_[{level, slice}];
+    if (descriptor_.storageMode == mtl::kStorageModeMemoryless) {
+        image.clear();
+        return image;
+    }
+    const MetalPixelLayout full = metalPixelLayout(descriptor_.pixelFormat, levelWidth(level), levelHeight(level));
+    if (image.size() != full.rowBytes * full.rows) image.assign(full.rowBytes * full.rows, 0);
+    return image;
+}
+
+void RecordingMetal::Texture::clearTo(const MtlClearColor& c) {
+    const auto byte = [](double v) { return uint8_t(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); };
+    uint8_t pixel[4] = {byte(c.red), byte(c.green), byte(c.blue), byte(c.alpha)};
+    const uint32_t format = descriptor_.pixelFormat;
+    if (format == mtl::kPixelFormatBGRA8Unorm) std::swap(pixel[0], pixel[2]);
+    const uint32_t bytes = pixelBytes(format);
+    if (bytes == 0 || isDepthStencilFormat(format)) return;
+    for (uint32_t slice = 0; slice < slices(); ++slice) {
+        std::vector<uint8_t>& image = memory(0, slice);
+        for (size_t i = 0; i + bytes <= image.size(); i += bytes) std::memcpy(&image[i], pixel, std::min(bytes, 4u));
+    }
+}
+
 const std::vector<uint8_t>& RecordingMetal::Texture::image(uint32_t level, uint32_t slice) const {
     static const std::vector<uint8_t> none;
     const auto it = images_.find({level, slice});
@@ -543,9 +553,8 @@ void RecordingMetal::Texture::replaceRegion(const MtlRegion& region, uint32_t le
         return;
     }
     // The bytes Metal reads: every row of the region at the row pitch.
-    std::vector<uint8_t>& image = images_[{level, slice}];
+    std::vector<uint8_t>& image = memory(level, slice);
     const MetalPixelLayout full = metalPixelLayout(descriptor_.pixelFormat, w, h);
-    if (image.size() != full.rowBytes * full.rows) image.assign(full.rowBytes * full.rows, 0);
     const auto* source = static_cast<const uint8_t*>(bytes);
     if (layout.pvrtc) {
         std::memcpy(image.data(), source, std::min(layout.rowBytes, image.size()));

@@ -15,6 +15,7 @@
 // handlers of asynchronous compiles and pipeline builds run on a thread of
 // the fake, once the test lets them.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -120,13 +121,21 @@ public:
     static std::string describeBytes(const void* bytes, size_t length);
     const MetalDeviceProfile& profile() const { return profile_; }
 
+    // A layer for a view over this device.
+    MtlRef<MtlLayer> makeLayer();
+    // The queue made last (its command buffers are the frame's).
+    class RecordingMetalQueue* lastQueue() const { return lastQueue_; }
+
     // Shared with the objects, which may outlive the fake.
     struct Counters;
 
-private:
-    explicit RecordingMetal(const MetalDeviceProfile& profile);
+    // A log line (while logging), and a breach of Metal's rules.
     void write(const std::string& line);
     void refuse(const std::string& what);
+
+private:
+    friend class RecordingMetalQueue;
+    explicit RecordingMetal(const MetalDeviceProfile& profile);
     void runCompletions();
     void enqueue(std::function<void()> job);
     std::string nextName(MetalKind kind);
@@ -140,6 +149,7 @@ private:
     std::mutex logLock_;
     Compiler compiler_;
     int refusedBuffers_ = 0;
+    class RecordingMetalQueue* lastQueue_ = nullptr;
     int serial_[size_t(MetalKind::Count)] = {};
 
     mutable std::mutex queueLock_;
@@ -149,6 +159,11 @@ private:
     bool stopping_ = false;
     int running_ = 0;
     std::thread worker_;
+};
+
+struct RecordingMetal::Counters {
+    std::atomic<int> live[size_t(MetalKind::Count)] = {};
+    void add(MetalKind kind, int delta) { live[size_t(kind)].fetch_add(delta, std::memory_order_relaxed); }
 };
 
 // The fake's buffer: real memory of its length.
@@ -182,6 +197,14 @@ public:
     uint32_t levelHeight(uint32_t level) const;
     const std::string& name() const { return name_; }
     uint32_t slices() const;
+    // Every pixel of level 0 of every slice takes the colour (colour formats).
+    void clearTo(const MtlClearColor& color);
+    // The memory of a level and slice, made on first use; empty for
+    // memoryless storage.
+    std::vector<uint8_t>& memory(uint32_t level, uint32_t slice);
+
+    // A drawable's texture: the GPU may only draw into it.
+    bool framebufferOnly = false;
 
 private:
     RecordingMetal* device_;

@@ -147,12 +147,21 @@ void KdTexture_Mtl::createTexture() {
     if (usageFlags & kUsageRenderTarget) d.usage |= mtl::kTextureUsageRenderTarget;
     if (usageFlags & kUsageSampled) d.usage |= mtl::kTextureUsageShaderRead;
     d.mipmapLevelCount = levels;
-    if ((usageFlags & 3) == kUsageRenderTarget) d.storageMode = mtl::kStorageModeMemoryless;
+    if ((usageFlags & 3) == kUsageRenderTarget && !stored_) d.storageMode = mtl::kStorageModeMemoryless;
     if (kind == kKind2DArray) {
         d.textureType = mtl::kTextureType2DArray;
         d.arrayLength = layers;
     }
     texture_ = driver->device()->newTexture(d);
+}
+
+bool KdTexture_Mtl::makeStored() {
+    if (!isMemoryless()) return false;
+    const bool first = !stored_;
+    stored_ = true;
+    texture_.reset();
+    createTexture();
+    return first;
 }
 
 void KdTexture_Mtl::allocateStorage() {

@@ -47,6 +47,13 @@ public:
     void allocateStorage() override;
     void deleteObject() override;
 
+    // Memoryless storage a pass would load or store is made again with
+    // default storage; true the first time this texture needed it.
+    bool makeStored();
+    bool isMemoryless() const {
+        return texture_ && texture_->descriptor().storageMode == mtl::kStorageModeMemoryless;
+    }
+
     uint32_t samplerKey() const { return samplerKey_; }
     MtlTexture* texture() const { return texture_.get(); }
     bool usesWhiteFallback() const { return whiteFallback_; }
@@ -69,6 +76,8 @@ private:
     bool expandLuminance_ = false;
     bool whiteFallback_ = false;
     bool fallbackLogged_ = false;
+    // Kept in memory since a pass loaded or stored it.
+    bool stored_ = false;
 };
 
 }  // namespace keld
