@@ -16,7 +16,7 @@
 // the Global, Transform, Bones and SsaoParams instances.
 #define BLUR_VALUE(member) uniSsao.member
 // One merged tap: its weight for the two samples at +/- offset texels.
-#define BLUR_TAP(source, uv, step, weight, offset) (TEXTURE2DGET(source, (uv) + (step) * (offset)) + TEXTURE2DGET(source, (uv) - (step) * (offset))) * (weight)
+#define BLUR_TAP(source, uv, step, weight, offset) (float4(TEXTURE2DGET(source, (uv) + (step) * (offset))) + float4(TEXTURE2DGET(source, (uv) - (step) * (offset)))) * (weight)
 // Channels at or below this do not glow.
 #define BLOOM_THRESHOLD 0.7
 
@@ -35,14 +35,8 @@ struct FragmentOut {
 };
 
 Interpolated vertexFunction(VertexIn vin) {
-#ifdef METAL
-    Interpolated interpolated;
-#endif
     interpolated.fragPosition = float4(vin.position, 1.0);
     interpolated.uv = vin.textureCoordDiffuse;
-#ifdef METAL
-    return interpolated;
-#endif
 }
 
 FragmentOut fragmentFunction(Interpolated interpolated, texture2d textureDiffuse
@@ -55,9 +49,6 @@ FragmentOut fragmentFunction(Interpolated interpolated, texture2d textureDiffuse
     , textureDepth textureDepthMap
 #endif
     , BlurParams uniSsao) {
-#ifdef METAL
-    FragmentOut fout;
-#endif
     float4 color = float4(0.0, 0.0, 0.0, 1.0);
 #if defined(STAGE_BLUR_X) || defined(STAGE_BLUR_Y)
 #ifdef STAGE_BLUR_X
@@ -71,7 +62,7 @@ FragmentOut fragmentFunction(Interpolated interpolated, texture2d textureDiffuse
     float4 offsets1 = BLUR_VALUE(blurOffsets1);
     float4 offsets2 = BLUR_VALUE(blurOffsets2);
     float4 offsets3 = BLUR_VALUE(blurOffsets3);
-    color = TEXTURE2DGET(textureDiffuse, interpolated.uv) * weights1.x;
+    color = float4(TEXTURE2DGET(textureDiffuse, interpolated.uv)) * weights1.x;
     color += BLUR_TAP(textureDiffuse, interpolated.uv, step, weights1.y, offsets1.y);
     color += BLUR_TAP(textureDiffuse, interpolated.uv, step, weights1.z, offsets1.z);
     color += BLUR_TAP(textureDiffuse, interpolated.uv, step, weights1.w, offsets1.w);
@@ -91,10 +82,10 @@ FragmentOut fragmentFunction(Interpolated interpolated, texture2d textureDiffuse
 #endif
     float2 focus = BLUR_VALUE(dofFocus);
     float blurShare = clamp((focusDepth - focus.x) * focus.y, 0.0, 1.0);
-    color = mix(TEXTURE2DGET(textureDiffuse, interpolated.uv), color, blurShare);
+    color = mix(float4(TEXTURE2DGET(textureDiffuse, interpolated.uv)), color, blurShare);
 #endif
 #elif defined(STAGE_GENERATE_BLOOM)
-    float4 scene = TEXTURE2DGET(textureDiffuse, interpolated.uv);
+    float4 scene = float4(TEXTURE2DGET(textureDiffuse, interpolated.uv));
 #ifdef BLOOM_USE_ALPHA
     color = float4(scene.rgb * scene.a, 1.0);
 #else
@@ -102,14 +93,11 @@ FragmentOut fragmentFunction(Interpolated interpolated, texture2d textureDiffuse
     color = float4(scene.rgb * clamp((peak - BLOOM_THRESHOLD) / (1.0 - BLOOM_THRESHOLD), 0.0, 1.0), 1.0);
 #endif
 #elif defined(STAGE_FINAL_BLEND)
-    float4 scene = TEXTURE2DGET(textureMix2, interpolated.uv);
-    float4 bloom = TEXTURE2DGET(textureDiffuse, interpolated.uv);
+    float4 scene = float4(TEXTURE2DGET(textureMix2, interpolated.uv));
+    float4 bloom = float4(TEXTURE2DGET(textureDiffuse, interpolated.uv));
     color = float4(scene.rgb + bloom.rgb * BLUR_VALUE(bloomStrength), scene.a);
 #else
-    color = TEXTURE2DGET(textureDiffuse, interpolated.uv);
+    color = float4(TEXTURE2DGET(textureDiffuse, interpolated.uv));
 #endif
     fout.colorData = color;
-#ifdef METAL
-    return fout;
-#endif
 }

@@ -28,14 +28,8 @@ struct FragmentOut {
 };
 
 Interpolated vertexFunction(VertexIn vin) {
-#ifdef METAL
-    Interpolated interpolated;
-#endif
     interpolated.fragPosition = float4(vin.position, 1.0);
     interpolated.uv = vin.position.xy * 0.5 + 0.5;
-#ifdef METAL
-    return interpolated;
-#endif
 }
 
 FragmentOut fragmentFunction(Interpolated interpolated
@@ -49,9 +43,6 @@ FragmentOut fragmentFunction(Interpolated interpolated
     , texture2d textureDiffuse
 #endif
     , Global uniGlobal) {
-#ifdef METAL
-    FragmentOut fout;
-#endif
 #ifdef GBUFFER_DL_FBO_FETCH
 #ifdef GBUFFER_DL_FBO_FETCH_PACKED
     float3 albedo = float3(gbuffer0.rgb) / 255.0;
@@ -59,10 +50,7 @@ FragmentOut fragmentFunction(Interpolated interpolated
     float3 albedo = gbuffer0.rgb;
 #endif
 #else
-    float3 albedo = TEXTURE2DGET(textureDiffuse, interpolated.uv).rgb;
+    float3 albedo = float4(TEXTURE2DGET(textureDiffuse, interpolated.uv)).rgb;
 #endif
     fout.colorData = float4(albedo * uniGlobal.globalAmbient.rgb, 1.0);
-#ifdef METAL
-    return fout;
-#endif
 }

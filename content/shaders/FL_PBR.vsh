@@ -270,9 +270,6 @@ Interpolated vertexFunction(VertexIn vin, Global uniGlobal, Transform uniTransfo
 #endif
 #endif
     ) {
-#ifdef METAL
-    Interpolated interpolated;
-#endif
 #ifdef POSITION_INTERPOLATE_ENABLED
     float4 localPosition = float4(mix(vin.position, vin.positionNext, positionInterpolation), 1.0);
 #else
@@ -408,9 +405,6 @@ Interpolated vertexFunction(VertexIn vin, Global uniGlobal, Transform uniTransfo
     // The depth in view: w of a perspective projection.
     interpolated.fogDepth = interpolated.fragPosition.w;
 #endif
-#ifdef METAL
-    return interpolated;
-#endif
 }
 
 FragmentOut fragmentFunction(Interpolated interpolated
@@ -518,9 +512,6 @@ FragmentOut fragmentFunction(Interpolated interpolated
 #endif
 #endif
     ) {
-#ifdef METAL
-    FragmentOut fout;
-#endif
     half4 color = half4(1.0);
 #ifdef CUBE_DIFFUSE
     color = half4(TEXTURECUBEGET(textureDiffuse, interpolated.cubeDirection));
@@ -537,7 +528,7 @@ FragmentOut fragmentFunction(Interpolated interpolated
 #endif
 #ifdef NUM_DIFFUSE_MIXES
     // The mask's red, green and blue lay the mixes over the base in turn.
-    float4 mixShares = TEXTURE2DGET(textureMixMask, interpolated.uv);
+    float4 mixShares = float4(TEXTURE2DGET(textureMixMask, interpolated.uv));
 #ifdef DIFFUSE_MIX_VARYING_TILING_ENABLED
     color = mix(color, half4(TEXTURE2DGET(textureMix2, interpolated.uv * mix2Tiling)), half(mixShares.r));
 #if NUM_DIFFUSE_MIXES > 1
@@ -609,15 +600,15 @@ FragmentOut fragmentFunction(Interpolated interpolated
     float3 normal = normalize(interpolated.localSurfaceNormal);
     float3 toEye = normalize(interpolated.toCamera);
 #ifdef TANGENT_FRAME
-    float4 bump = TEXTURE2DGET(textureNormalMap, interpolated.uv);
+    float4 bump = float4(TEXTURE2DGET(textureNormalMap, interpolated.uv));
 #ifdef NUM_NORMAL_MAP_MIXES
-    float4 bumpShares = TEXTURE2DGET(textureMixMask, interpolated.uv);
-    bump = mix(bump, TEXTURE2DGET(textureNormalMapMix2, interpolated.uv), bumpShares.r);
+    float4 bumpShares = float4(TEXTURE2DGET(textureMixMask, interpolated.uv));
+    bump = mix(bump, float4(TEXTURE2DGET(textureNormalMapMix2, interpolated.uv)), bumpShares.r);
 #if NUM_NORMAL_MAP_MIXES > 1
-    bump = mix(bump, TEXTURE2DGET(textureNormalMapMix3, interpolated.uv), bumpShares.g);
+    bump = mix(bump, float4(TEXTURE2DGET(textureNormalMapMix3, interpolated.uv)), bumpShares.g);
 #endif
 #if NUM_NORMAL_MAP_MIXES > 2
-    bump = mix(bump, TEXTURE2DGET(textureNormalMapMix4, interpolated.uv), bumpShares.b);
+    bump = mix(bump, float4(TEXTURE2DGET(textureNormalMapMix4, interpolated.uv)), bumpShares.b);
 #endif
 #endif
     float3 bent = bump.xyz * 2.0 - 1.0;
@@ -696,7 +687,7 @@ FragmentOut fragmentFunction(Interpolated interpolated
 #endif
 #endif
 #ifdef LIGHT_MAP_ENABLED
-    float3 lightMap = TEXTURE2DGET(textureLightMap, interpolated.uvLightMap).rgb;
+    float3 lightMap = float4(TEXTURE2DGET(textureLightMap, interpolated.uvLightMap)).rgb;
     lighting *= LIGHT_MAP_BEND(lightMap, lightMapModifier);
 #endif
     color.rgb *= half3(lighting);
@@ -725,17 +716,17 @@ FragmentOut fragmentFunction(Interpolated interpolated
 #ifdef REFLECTION_USES_CUBE_TEXTURE
     float3 lookUp = localToWorldReflectionCubeNormalMatrix * mirrored;
 #ifdef REFLECTION_USES_LOD
-    float3 reflection = TEXTURECUBEGETLOD(textureReflectionMap, lookUp, (1.0 - gloss) * 6.0).rgb;
+    float3 reflection = float4(TEXTURECUBEGETLOD(textureReflectionMap, lookUp, (1.0 - gloss) * 6.0)).rgb;
 #else
-    float3 reflection = TEXTURECUBEGET(textureReflectionMap, lookUp).rgb;
+    float3 reflection = float4(TEXTURECUBEGET(textureReflectionMap, lookUp)).rgb;
 #endif
 #else
     // The matrix's rows are halved: the direction lands in -0.5..0.5.
     float2 lookUp = (localToWorldReflectionNormalMatrix * mirrored).xy + 0.5;
 #ifdef REFLECTION_USES_LOD
-    float3 reflection = TEXTURE2DGETLOD(textureReflectionMap, lookUp, (1.0 - gloss) * 6.0).rgb;
+    float3 reflection = float4(TEXTURE2DGETLOD(textureReflectionMap, lookUp, (1.0 - gloss) * 6.0)).rgb;
 #else
-    float3 reflection = TEXTURE2DGET(textureReflectionMap, lookUp).rgb;
+    float3 reflection = float4(TEXTURE2DGET(textureReflectionMap, lookUp)).rgb;
 #endif
 #endif
     float reflectivity = gloss * shine;
@@ -801,8 +792,5 @@ FragmentOut fragmentFunction(Interpolated interpolated
 #endif
 #else
     fout.colorData = float4(color);
-#endif
-#ifdef METAL
-    return fout;
 #endif
 }

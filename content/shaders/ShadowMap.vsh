@@ -47,9 +47,6 @@ Interpolated vertexFunction(VertexIn vin, Global uniGlobal, Transform uniTransfo
     , float positionInterpolation
 #endif
     ) {
-#ifdef METAL
-    Interpolated interpolated;
-#endif
 #ifdef POSITION_INTERPOLATE_ENABLED
     float4 localPosition = float4(mix(vin.position, vin.positionNext, positionInterpolation), 1.0);
 #else
@@ -74,9 +71,6 @@ Interpolated vertexFunction(VertexIn vin, Global uniGlobal, Transform uniTransfo
 #ifdef ALPHA_TESTED
     interpolated.uv = vin.textureCoordDiffuse;
 #endif
-#ifdef METAL
-    return interpolated;
-#endif
 }
 
 FragmentOut fragmentFunction(Interpolated interpolated
@@ -84,9 +78,6 @@ FragmentOut fragmentFunction(Interpolated interpolated
     , texture2d textureDiffuse
 #endif
     ) {
-#ifdef METAL
-    FragmentOut fout;
-#endif
 #ifdef ALPHA_TESTED
     if (TEXTURE2DGET(textureDiffuse, interpolated.uv).a < 0.5) {
 #ifdef METAL
@@ -97,7 +88,4 @@ FragmentOut fragmentFunction(Interpolated interpolated
     }
 #endif
     fout.colorData = float4(1.0);
-#ifdef METAL
-    return fout;
-#endif
 }

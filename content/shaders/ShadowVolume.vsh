@@ -19,9 +19,6 @@ struct FragmentOut {
 };
 
 Interpolated vertexFunction(VertexIn vin, Global uniGlobal) {
-#ifdef METAL
-    Interpolated interpolated;
-#endif
     float4 clip = uniGlobal.cameraProjectionAndTransformMatrix * vin.position;
     // A point at infinity lies on the far plane rather than past it, so the
     // far cap and the sides' far ends are never clipped away and the counts
@@ -30,17 +27,8 @@ Interpolated vertexFunction(VertexIn vin, Global uniGlobal) {
         clip.z = clip.w;
     }
     interpolated.fragPosition = clip;
-#ifdef METAL
-    return interpolated;
-#endif
 }
 
 FragmentOut fragmentFunction(Interpolated interpolated) {
-#ifdef METAL
-    FragmentOut fout;
-#endif
     fout.colorData = float4(0.0, 0.0, 0.0, 0.0);
-#ifdef METAL
-    return fout;
-#endif
 }

@@ -15,21 +15,9 @@ struct FragmentOut {
 };
 
 Interpolated vertexFunction(VertexIn vin) {
-#ifdef METAL
-    Interpolated interpolated;
-#endif
     interpolated.fragPosition = float4(vin.position, 1.0);
-#ifdef METAL
-    return interpolated;
-#endif
 }
 
 FragmentOut fragmentFunction(Interpolated interpolated) {
-#ifdef METAL
-    FragmentOut fout;
-#endif
     fout.colorData = float4(0.0, 0.0, 0.0, 1.0);
-#ifdef METAL
-    return fout;
-#endif
 }

@@ -9,6 +9,7 @@
 //   CUSTOM_STATE_1_ENABLED, the composition: the scene (slot 0) times the
 //     blurred occlusion (slot 1).
 #include "UniformBlocks"
+#include "MatrixInverse"
 
 // A world position from a texture coordinate and its depth value.
 #define SSAO_POSITION(toWorld, uv, depth) ((toWorld) * float4((uv) * 2.0 - 1.0, (depth) * 2.0 - 1.0, 1.0))
@@ -37,16 +38,10 @@ Interpolated vertexFunction(VertexIn vin
     , Global uniGlobal
 #endif
     ) {
-#ifdef METAL
-    Interpolated interpolated;
-#endif
     interpolated.fragPosition = float4(vin.position, 1.0);
     interpolated.uv = vin.textureCoordDiffuse;
 #ifndef CUSTOM_STATE_1_ENABLED
-    interpolated.inverseViewProjection = inverse(uniGlobal.cameraProjectionAndTransformMatrix);
-#endif
-#ifdef METAL
-    return interpolated;
+    interpolated.inverseViewProjection = MATRIX_INVERSE(uniGlobal.cameraProjectionAndTransformMatrix);
 #endif
 }
 
@@ -57,11 +52,8 @@ FragmentOut fragmentFunction(Interpolated interpolated
     , texture2d textureNormalMap, textureDepth textureDepthMap, texture2d textureLightMap, SsaoParams uniSsao
 #endif
     ) {
-#ifdef METAL
-    FragmentOut fout;
-#endif
 #ifdef CUSTOM_STATE_1_ENABLED
-    float4 scene = TEXTURE2DGET(textureDiffuse, interpolated.uv);
+    float4 scene = float4(TEXTURE2DGET(textureDiffuse, interpolated.uv));
     fout.colorData = float4(scene.rgb * TEXTURE2DGET(textureLightMap, interpolated.uv).r, scene.a);
 #else
     float depth = TEXTUREDEPTHGET(textureDepthMap, interpolated.uv);
@@ -70,10 +62,10 @@ FragmentOut fragmentFunction(Interpolated interpolated
     if (depth < 1.0) {
         float4 surfacePoint = SSAO_POSITION(interpolated.inverseViewProjection, interpolated.uv, depth);
         float3 surfacePosition = surfacePoint.xyz / surfacePoint.w;
-        float3 normal = TEXTURE2DGET(textureNormalMap, interpolated.uv).xyz * 2.0 - 1.0;
+        float3 normal = float4(TEXTURE2DGET(textureNormalMap, interpolated.uv)).xyz * 2.0 - 1.0;
         normal = normal / max(length(normal), 0.000001);
         // The noise turns the tap pattern from pixel to pixel.
-        float2 noise = TEXTURE2DGET(textureLightMap, fract(interpolated.fragPosition.xy * 0.25)).xy * 2.0 - 1.0;
+        float2 noise = float4(TEXTURE2DGET(textureLightMap, fract(interpolated.fragPosition.xy * 0.25))).xy * 2.0 - 1.0;
         noise = noise / max(length(noise), 0.000001);
         float2 reach = uniSsao.ssaoRadius * uniSsao.ssaoPixelDims;
         float occlusion = 0.0;
@@ -94,8 +86,5 @@ FragmentOut fragmentFunction(Interpolated interpolated
         openness = clamp(1.0 - occlusion / 16.0 * uniSsao.ssaoIntensity * fade, 0.0, 1.0);
     }
     fout.colorData = float4(openness, openness, openness, 1.0);
-#endif
-#ifdef METAL
-    return fout;
 #endif
 }

@@ -64,19 +64,13 @@ struct FragmentOut {
 };
 
 Interpolated vertexFunction(VertexIn vin, Global uniGlobal) {
-#ifdef METAL
-    Interpolated interpolated;
-#endif
 #ifdef DL_WITH_FULL_TRANSFORM
     interpolated.fragPosition = uniGlobal.cameraProjectionAndTransformMatrix * float4(vin.position, 1.0);
 #else
     interpolated.fragPosition = float4(vin.position, 1.0);
 #endif
     interpolated.screenPosition = interpolated.fragPosition;
-    interpolated.inverseViewProjection = inverse(uniGlobal.cameraProjectionAndTransformMatrix);
-#ifdef METAL
-    return interpolated;
-#endif
+    interpolated.inverseViewProjection = MATRIX_INVERSE(uniGlobal.cameraProjectionAndTransformMatrix);
 }
 
 FragmentOut fragmentFunction(Interpolated interpolated
@@ -92,7 +86,11 @@ FragmentOut fragmentFunction(Interpolated interpolated
 #endif
     , Global uniGlobal, Light uniLight
 #ifdef DL_SHADOW_MAP_ENABLED
+#ifdef METAL
+    , textureDepth textureShadow
+#else
     , texture2d textureShadow
+#endif
 #endif
 #ifdef DL_VOL_SHADOWS_ENABLED
     , texture2d textureShadowMap
@@ -101,9 +99,6 @@ FragmentOut fragmentFunction(Interpolated interpolated
     , float4 fogColor, float3 fogParams
 #endif
     ) {
-#ifdef METAL
-    FragmentOut fout;
-#endif
     float2 screenPoint = interpolated.screenPosition.xy / interpolated.screenPosition.w;
     float2 screenUv = screenPoint * 0.5 + 0.5;
     float2 depthTerms = uniGlobal.cameraDepthProjParams.xy;
@@ -124,8 +119,8 @@ FragmentOut fragmentFunction(Interpolated interpolated
     float viewDistance = linearDepth * toActual.x + toActual.y;
     float clipDepth = depthTerms.x / viewDistance + depthTerms.y - 1.0;
 #else
-    float4 surface = TEXTURE2DGET(textureDiffuse, screenUv);
-    float4 surfaceNormal = TEXTURE2DGET(textureNormalMap, screenUv);
+    float4 surface = float4(TEXTURE2DGET(textureDiffuse, screenUv));
+    float4 surfaceNormal = float4(TEXTURE2DGET(textureNormalMap, screenUv));
     float depthValue = TEXTUREDEPTHGET(textureDepthMap, screenUv);
     float viewDistance = depthTerms.x / (2.0 * depthValue - depthTerms.y);
     float clipDepth = depthValue * 2.0 - 1.0;
@@ -215,8 +210,5 @@ FragmentOut fragmentFunction(Interpolated interpolated
 #endif
 #else
     fout.colorData = float4(result, 1.0);
-#endif
-#ifdef METAL
-    return fout;
 #endif
 }

@@ -11,20 +11,9 @@
 #include <functional>
 #include <vector>
 
+#include "engine/graphics/context/ViewMeasure.h"
+
 namespace keld::linux_platform {
-
-// The drawable's size in points and the scale of its screen.
-struct ViewMeasure {
-    double widthPoints = 0.0;
-    double heightPoints = 0.0;
-    double scale = 1.0;
-};
-
-// Width and height in pixels: each side truncated to whole points, then
-// scaled and truncated again; width in the low 32 bits, height in the high.
-uint64_t packViewDims(const ViewMeasure& measure);
-inline int32_t dimsWidth(uint64_t dims) { return int32_t(dims & 0xFFFFFFFFu); }
-inline int32_t dimsHeight(uint64_t dims) { return int32_t(dims >> 32); }
 
 // Walks the boot-up object's interface list: the first code
 // isGraphicsApiSupported accepts that is OpenGL ES is recorded with

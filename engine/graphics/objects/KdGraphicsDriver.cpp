@@ -58,6 +58,16 @@ void releaseOrDelete(KdTexture* texture) {
 
 }  // namespace
 
+bool KdGraphicsDriver::supportsCompressedCode(int code) const {
+    if (code <= 17) return supportsPvrtc();
+    if (code <= 21) return supportsS3tc();
+    if (code == 22) return supportsBptc();
+    if (code <= 50) return supportsAstc();
+    if (code <= 53) return supportsAtc();
+    if (code == 54) return supportsEtc1();
+    return supportsEtc2();
+}
+
 KdGraphicsDriver::KdGraphicsDriver() {
     for (int i = 0; i < kUniformBlockCount; ++i) {
         uniformBlockSizes[i] = kUniformBlockSizes[i];

@@ -61,6 +61,9 @@ public:
     virtual bool supportsEtc1() const = 0;
     virtual bool supportsEtc2() const = 0;
     virtual bool isGlDriver() const = 0;
+    // Whether the device samples a compressed format code (14-60), from the
+    // answers above.
+    bool supportsCompressedCode(int code) const;
     virtual bool supportsVersion3Features() const = 0;
 
     // --- Base -----------------------------------------------------------

@@ -11,6 +11,17 @@ namespace keld {
 
 class KdShader;
 
+// Bits of a pipeline attribute's description word as the renderables read it.
+namespace attribute_word {
+inline constexpr uint32_t kTypeMask = 0xF;  // GL type = 0x1400 + value
+inline constexpr uint32_t kNormalized = 1u << 4;
+inline constexpr uint32_t kEnabled = 1u << 5;  // in a record: the array is enabled
+inline constexpr uint32_t kPerInstance = 1u << 6;
+inline constexpr int kComponentsShift = 16;  // 5 bits; above 4 a matrix over four locations
+inline constexpr int kDivisorShift = 21;     // 3 bits
+inline constexpr int kStrideShift = 24;      // 8 bits
+}  // namespace attribute_word
+
 struct PipelineAttribute {
     uint8_t componentType = 0;
     uint8_t components = 0;

@@ -6,6 +6,7 @@
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/objects/KdFramebuffer.h"
 #include "engine/graphics/objects/KdGraphicsDriver.h"
+#include "engine/graphics/objects/TextureFormatCodes.h"
 #include "engine/graphics/objects/TextureSet.h"
 
 namespace keld {
@@ -102,9 +103,54 @@ void KdTexture::resize(uint16_t newWidth, uint16_t newHeight) {
     derivePowerOfTwoFlags();
 }
 
-void KdTexture::upload(const void* data, int level, int face, int layer, uint32_t compressedSize) {
+bool KdTexture::deviceHasCompressedCode(int code) const {
+    const KdGraphicsDriver* driver = graphicsDriver();
+    return driver && driver->supportsCompressedCode(code);
+}
+
+bool KdTexture::acceptsUpload(const void* data, int level, int face, int layer, uint32_t byteCount) const {
+    const char* why = nullptr;
+    const int w = std::max(width >> std::clamp(level, 0, 15), 1);
+    const int h = std::max(height >> std::clamp(level, 0, 15), 1);
+    const KdGraphicsDriver* driver = graphicsDriver();
+    if (!driver) why = "no graphics driver";
+    else if (kind == kKindUnset || levels == 0) why = "the texture is not set up";
+    else if (!data) why = "no image";
+    else if (level < 0 || level >= levels) why = "no such level";
+    else if (kind == kKindCube && width != height) why = "the faces of a cube map are square";
+    else if (kind == kKindCube ? face < 0 || face >= 6 : face != 0) why = "no such face";
+    else if (kind == kKind2DArray ? layer >= std::max<int>(layers, 1) : layer != 0) why = "no such layer";
+    else if (isCompressedUploadCode(format) && !isDepthOrStencilCode(format) &&
+             !deviceHasCompressedCode(format)) {
+        why = "the device has no such compressed format";
+    } else if (isCompressedUploadCode(format)) {
+        const int64_t expected = textureUploadByteCount(format, w, h);
+        if (expected < 0 || int64_t(byteCount) != expected) why = "the byte count is not the level's";
+    } else if (textureSourcePixelBytes(format) == 0) {
+        why = "the format takes no uploads";
+    } else if (byteCount != 0 && int64_t(byteCount) < textureUploadByteCount(format, w, h)) {
+        why = "fewer bytes than the level has";
+    }
+    if (!why) why = backEndUploadRefusal(level, face, layer);
+    if (!why) return true;
+    KELD_LOG_ERROR("texture %u: upload of format %d level %d (%d x %d), face %d, layer %d, %u bytes refused: %s",
+                   unsigned(registryId), int(format), level, w, h, face, layer, unsigned(byteCount), why);
+    return false;
+}
+
+void KdTexture::upload(const void* data, int level, int face, int layer, uint32_t byteCount) {
     GraphicsLockGuard hold;
-    uploadImage(data, level, face, layer < 0 ? 0 : layer, compressedSize);
+    if (layer < 0) layer = 0;
+    // The white fallback has one level; the file's others are not counted.
+    const bool fallback = replacedByWhiteFallback();
+    if (fallback && level > 0) return;
+    // The fallback's white image replaces the caller's bytes, whose count
+    // is the compressed level's: only the level, face and layer are checked.
+    if (!acceptsUpload(data, level, face, layer, fallback ? 0 : byteCount)) return;
+    uploadImage(data, level, face, layer, byteCount);
+    // A 2D array's level arrives layer by layer and counts once, with its
+    // last layer: readiness counts levels times faces.
+    if (kind == kKind2DArray && layer + 1 < std::max<int>(layers, 1)) return;
     if (uploadedImages < 255) ++uploadedImages;
 }
 

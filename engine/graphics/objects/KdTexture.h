@@ -61,9 +61,17 @@ public:
                        uint8_t levels, uint16_t layers);
     // A new size: drops uploaded storage when it changed.
     virtual void resize(uint16_t width, uint16_t height);
-    // Under the graphics lock: uploads one image and counts it. A negative
-    // layer counts as 0; `compressedSize` is 0 for uncompressed formats.
-    virtual void upload(const void* data, int level, int face, int layer, uint32_t compressedSize);
+    // Under the graphics lock: checks the upload, then uploadImage and
+    // counts it. A negative layer counts as 0; `byteCount` is 0 for an
+    // uncompressed image of the level's size. Refused (logged, nothing
+    // uploaded, not counted): no driver, a texture not set up, no image, a
+    // level, face or layer the texture does not have, a compressed format
+    // the device lacks or whose byte count is not the level's, fewer bytes
+    // than the level has, a format that takes no uploads, and what the back
+    // end refuses besides. Levels above 0 of a texture replaced by the white
+    // fallback are ignored and not counted; a 2D array's level counts once,
+    // with its last layer.
+    virtual void upload(const void* data, int level, int face, int layer, uint32_t byteCount);
     // Under the graphics lock: drops the storage and the upload count.
     virtual void release();
     virtual void addFramebufferUser(KdFramebuffer* framebuffer);
@@ -121,6 +129,16 @@ public:
     uint8_t filterMode = kFilterLinear;
 
 protected:
+    // Back end: the texture became the white fallback (one level, code 9).
+    virtual bool replacedByWhiteFallback() const { return false; }
+    // Back end: whether the device samples a compressed code (14-60); the
+    // driver's answers in the base.
+    virtual bool deviceHasCompressedCode(int code) const;
+    // Back end: why it refuses an upload the common checks let through, or
+    // null.
+    virtual const char* backEndUploadRefusal(int level, int face, int layer) const { return nullptr; }
+    bool acceptsUpload(const void* data, int level, int face, int layer, uint32_t byteCount) const;
+
     // A description no device can hold: logged, and the texture left without
     // a kind or levels, so that nothing is uploaded or allocated for it and
     // it never becomes ready. The size, format and usage stay as asked.

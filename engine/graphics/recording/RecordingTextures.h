@@ -36,6 +36,10 @@ public:
 
     bool storageAllocated = false;
 
+protected:
+    // It records whatever format the loader chose.
+    bool deviceHasCompressedCode(int) const override { return true; }
+
 private:
     size_t imageIndex(int level, int face, int layer) const;
 

@@ -13,21 +13,11 @@
 
 #include "engine/graphics/gl/GlFunctions.h"
 #include "engine/graphics/objects/KdRenderableObject.h"
+#include "engine/graphics/objects/KdShaderPipeline.h"
 
 namespace keld {
 
 class KdShader;
-
-// Bits of a pipeline attribute's description word as the renderable reads it.
-namespace attribute_word {
-inline constexpr uint32_t kTypeMask = 0xF;  // GL type = 0x1400 + value
-inline constexpr uint32_t kNormalized = 1u << 4;
-inline constexpr uint32_t kEnabled = 1u << 5;  // in a record: the array is enabled
-inline constexpr uint32_t kPerInstance = 1u << 6;
-inline constexpr int kComponentsShift = 16;  // 5 bits; above 4 a matrix over four locations
-inline constexpr int kDivisorShift = 21;     // 3 bits
-inline constexpr int kStrideShift = 24;      // 8 bits
-}  // namespace attribute_word
 
 // The GL mode of a primitive code 0-6 (GL_POINTS ... GL_TRIANGLE_FAN);
 // GL_TRIANGLES for another code.

@@ -107,20 +107,6 @@ const GlFormat& glFormatOf(int code, int version) {
     return table[code >= 0 && code < kTextureFormatCodes ? size_t(code) : 0];
 }
 
-int textureSourcePixelBytes(int code) {
-    // 4 is one half float, 10 four bytes, 11 a packed word, 12 two half
-    // floats, 13 two words.
-    static constexpr int8_t kBytes[14] = {0, 1, 1, 1, 2, 2, 2, 2, 3, 4, 4, 4, 4, 8};
-    return code >= 0 && code < 14 ? kBytes[code] : 0;
-}
-
-int64_t textureUploadByteCount(int code, int width, int height) {
-    if (isCompressedUploadCode(code)) return textureLevelByteCount(int16_t(code), width, height);
-    const int bytes = textureSourcePixelBytes(code);
-    if (bytes == 0 || width < 1 || height < 1) return -1;
-    return int64_t(width) * height * bytes;
-}
-
 GLenum glCubeFaceTarget(int face) {
     static constexpr GLenum kFaces[6] = {GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, GL_TEXTURE_CUBE_MAP_POSITIVE_Y,
                                          GL_TEXTURE_CUBE_MAP_NEGATIVE_X, GL_TEXTURE_CUBE_MAP_POSITIVE_X,

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/graphics/gl/GlFunctions.h"
+#include "engine/graphics/objects/TextureFormatCodes.h"
 
 namespace keld {
 
@@ -41,20 +42,6 @@ const GlFormatTable& glFormatTableEs3();
 // The entry of a code in the table of a recorded version (ES 3 from 30);
 // code 0's empty entry for a code outside 0-63.
 const GlFormat& glFormatOf(int code, int version);
-
-// Codes 14 and up go through the compressed upload calls.
-inline bool isCompressedUploadCode(int code) { return code >= 14; }
-inline bool isDepthOrStencilCode(int code) { return code >= kFormatDepthStencil && code <= kFormatStencil; }
-// Luminance (3) and luminance-alpha (5) have no sized format on ES 3: they
-// keep the ES 2 uploads and are never made as 2D arrays.
-inline bool isLuminanceCode(int code) { return code == 3 || code == 5; }
-// Bytes per pixel of the image a caller uploads for an uncompressed code
-// (1-13); 0 for any other code.
-int textureSourcePixelBytes(int code);
-// Bytes of one level (one face or layer) of a code at a size, as the GL
-// reads them: whole blocks of the compressed codes with the PVRTC minimum
-// sizes, pixels times their bytes otherwise; -1 for a code without a size.
-int64_t textureUploadByteCount(int code, int width, int height);
 
 // The GL target of cube face 0-5: -Y, +Y, -X, +X, +Z, -Z; 0 outside.
 GLenum glCubeFaceTarget(int face);

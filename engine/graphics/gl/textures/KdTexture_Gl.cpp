@@ -22,18 +22,6 @@ std::vector<KdTexture_Gl*>& companions() {
     return *list;
 }
 
-// Whether the device samples a compressed code (14-60); GL refuses the
-// others outright.
-bool deviceHasCompressedCode(const GraphicsDriver_Gl& driver, int code) {
-    if (code <= 17) return driver.supportsPvrtc();
-    if (code <= 21) return driver.supportsS3tc();
-    if (code == 22) return driver.supportsBptc();
-    if (code <= 50) return driver.supportsAstc();
-    if (code <= 53) return driver.supportsAtc();
-    if (code == 54) return driver.supportsEtc1();
-    return driver.supportsEtc2();
-}
-
 float maxAnisotropy = -1.0f;
 uint32_t anisotropyEpoch = 0;
 
@@ -177,48 +165,9 @@ void KdTexture_Gl::destroyStencilCompanion() {
 
 // --- Uploads ----------------------------------------------------------------
 
-bool KdTexture_Gl::acceptsUpload(const void* data, int level, int face, int layer, uint32_t byteCount) const {
-    const char* why = nullptr;
-    const int w = std::max(width >> std::clamp(level, 0, 15), 1);
-    const int h = std::max(height >> std::clamp(level, 0, 15), 1);
-    if (!GraphicsDriver_Gl::instance()) why = "no GL driver";
-    else if (kind == kKindUnset || levels == 0) why = "the texture is not set up";
-    else if (kind == kKind2DArray && !glEs3()) why = "2D arrays need OpenGL ES 3";
-    else if (!data) why = "no image";
-    else if (level < 0 || level >= levels) why = "no such level";
-    else if (kind == kKindCube && width != height) why = "the faces of a cube map are square";
-    else if (kind == kKindCube ? glCubeFaceTarget(face) == 0 : face != 0) why = "no such face";
-    else if (kind == kKind2DArray ? layer >= std::max<int>(layers, 1) : layer != 0) why = "no such layer";
-    else if (isCompressedUploadCode(format) && !isDepthOrStencilCode(format) &&
-             !deviceHasCompressedCode(*GraphicsDriver_Gl::instance(), format)) {
-        why = "the device has no such compressed format";
-    } else if (isCompressedUploadCode(format)) {
-        const int64_t expected = textureUploadByteCount(format, w, h);
-        if (expected < 0 || int64_t(byteCount) != expected) why = "the byte count is not the level's";
-    } else if (textureSourcePixelBytes(format) == 0) {
-        why = "the format takes no uploads";
-    } else if (byteCount != 0 && int64_t(byteCount) < textureUploadByteCount(format, w, h)) {
-        why = "fewer bytes than the level has";
-    }
-    if (!why) return true;
-    KELD_LOG_ERROR("texture %u: upload of format %d level %d (%d x %d), face %d, layer %d, %u bytes refused: %s",
-                   unsigned(registryId), int(format), level, w, h, face, layer, unsigned(byteCount), why);
-    return false;
-}
-
-void KdTexture_Gl::upload(const void* data, int level, int face, int layer, uint32_t byteCount) {
-    GraphicsLockGuard hold;
-    if (layer < 0) layer = 0;
-    // The white fallback has one level; the file's others are not counted.
-    if (fallback_ && level > 0) return;
-    // The fallback's white image replaces the caller's bytes, whose count
-    // is the compressed level's: only the level, face and layer are checked.
-    if (!acceptsUpload(data, level, face, layer, fallback_ ? 0 : byteCount)) return;
-    uploadImage(data, level, face, layer, byteCount);
-    // A 2D array's level arrives layer by layer and counts once, with its
-    // last layer: readiness counts levels times faces.
-    if (kind == kKind2DArray && layer + 1 < std::max<int>(layers, 1)) return;
-    if (uploadedImages < 255) ++uploadedImages;
+const char* KdTexture_Gl::backEndUploadRefusal(int, int, int) const {
+    if (kind == kKind2DArray && !glEs3()) return "2D arrays need OpenGL ES 3";
+    return nullptr;
 }
 
 void KdTexture_Gl::createObject() {

@@ -9,10 +9,8 @@
 // depth-stencil is a depth texture with a stencil companion (code 63).
 //
 // Bad input stops here: a set-up GL cannot hold (a format without an entry
-// for the running version, luminance as a 2D array) is refused, and an upload
-// whose byte count is not what GL reads for that level, or for a level, face
-// or layer the texture does not have, is refused (logged, nothing uploaded,
-// not counted).
+// for the running version, luminance as a 2D array) is refused; the base
+// refuses the uploads no back end takes, and a 2D array's on ES 2.
 
 #include <cstdint>
 
@@ -29,10 +27,6 @@ public:
 
     GLuint glName() const override { return name_; }
 
-    // Checks the upload, then uploadImage under the graphics lock and counts
-    // it. Levels above 0 of a texture replaced by the white fallback are
-    // ignored and not counted; a 2D array's level counts with its last layer.
-    void upload(const void* data, int level, int face, int layer, uint32_t byteCount) override;
     // Keeps the base's user list (the base clears a dying texture out of its
     // framebuffers through it); allocates render-target storage when there
     // is no GL object yet, unless the platform owns the storage.
@@ -71,7 +65,9 @@ private:
     void bindOnUnit0();
     void makeStencilCompanion();
     void destroyStencilCompanion();
-    bool acceptsUpload(const void* data, int level, int face, int layer, uint32_t byteCount) const;
+    bool replacedByWhiteFallback() const override { return fallback_; }
+    // 2D arrays need OpenGL ES 3.
+    const char* backEndUploadRefusal(int level, int face, int layer) const override;
 
     bool screenColor_ = false;
     bool external_ = false;

@@ -1,0 +1,114 @@
+// The check scene on the Metal back end over the recording fake of Metal,
+// stepped headless as the program steps it: with shadows off and with the
+// shadow map, every frame presents and commits in order, every pipeline a
+// draw asks for is ready, and the fake records no breach of Metal's rules.
+// The Metal back end has never run on a device: this is as far as frames go
+// here.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/scenes/AppScenes.h"
+#include "app/scenes/CheckScene.h"
+#include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/metal/recording/MetalGraphics.h"
+#include "engine/graphics/metal/recording/RecordingMetal.h"
+#include "engine/graphics/renderer/IGraphics.h"
+#include "platform/linux/HeadlessPlugin.h"
+#include "platform/linux/LaunchScenes.h"
+#include "platform/linux/PlatformTestSupport.h"
+#include "support/LogCapture.h"
+
+namespace keld::app {
+namespace {
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 270;
+
+struct SceneBootUp : ApplicationBootUpInterface {
+    KeldApplication* createApplication() override {
+        registerAppScenes();
+        return linux_platform::newLaunchSceneApplication(kCheckSceneName);
+    }
+};
+
+// The headless plug-in with Metal over the fake in place of the GL view.
+class MetalStepPlugin : public linux_platform::HeadlessPlugin {
+public:
+    MetalStepPlugin(std::string bundle, std::string documents, RecordingMetal& metal)
+        : HeadlessPlugin(std::move(bundle), std::move(documents)), metal_(metal) {}
+    void makeGraphicsContextCurrent() override {
+        if (started_) return;
+        started_ = true;
+        startMetalGraphics(metal_, kWidth, kHeight);
+    }
+
+private:
+    RecordingMetal& metal_;
+    bool started_ = false;
+};
+
+class CheckSceneMetalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        keld::testing::resetApplicationFrame();
+        KeldApplication::setBootUpInterface(&bootUp);
+    }
+    void TearDown() override {
+        keld::testing::resetApplicationFrame();
+        stopMetalGraphics();
+    }
+    SceneBootUp bootUp;
+    keld::testing::TemporaryFolder folder;
+};
+
+TEST_F(CheckSceneMetalTest, FramesPresentAndCommitWithEveryPipelineReadyAndNoBreach) {
+    MtlRef<RecordingMetal> metal = RecordingMetal::make();
+    test::LogCapture log;
+    {
+        MetalStepPlugin plugin(KELD_TEST_BUNDLE_DIR, folder.text() + "documents", *metal);
+        plugin.setRendererEnabled(true);
+        plugin.setDrawableSize(kWidth, kHeight);
+        ASSERT_TRUE(plugin.startStepMode());
+        ASSERT_NE(dynamic_cast<CheckScene*>(KeldApplication::current()), nullptr);
+        ASSERT_NE(graphicsInstance(), nullptr);
+        for (const char* shadows : {"0", "2"}) {
+            SCOPED_TRACE(std::string("shadows mode ") + shadows);
+            graphicsInstance()->setOptionValue("shadows_mode", shadows);
+            graphicsInstance()->applyOptions();
+            metal->clearLog();
+            plugin.step(3);
+            std::vector<std::string> frames;
+            for (const std::string& line : metal->log()) {
+                if (line.rfind("commandBuffer(", 0) == 0 || line.rfind("presentDrawable(", 0) == 0 ||
+                    line.rfind("commit(", 0) == 0)
+                    frames.push_back(line.substr(0, line.find('(')));
+            }
+            const std::vector<std::string> three = {"commandBuffer", "presentDrawable", "commit",
+                                                    "commandBuffer", "presentDrawable", "commit",
+                                                    "commandBuffer", "presentDrawable", "commit"};
+            EXPECT_EQ(frames, three);
+            EXPECT_FALSE(metal->linesStartingWith("drawIndexedPrimitives").empty() &&
+                         metal->linesStartingWith("drawPrimitives").empty())
+                << "the scene draws";
+        }
+        // A screenshot is read back from the target the frame is drawn in
+        // (not the layer's framebuffer-only drawable) within the frame.
+        metal->clearLog();
+        graphicsInstance()->requestScreenshot(kWidth, kHeight, 0, 0, 480, 270);
+        plugin.step(2);
+        EXPECT_EQ(metal->linesStartingWith("copyFromTexture").size(), 1u);
+        EXPECT_EQ(metal->linesStartingWith("waitUntilCompleted").size(), 1u);
+        plugin.stopStepMode();
+    }
+    EXPECT_TRUE(metal->errors().empty()) << ::testing::PrintToString(metal->errors());
+    for (const std::string& line : log.lines()) {
+        EXPECT_EQ(line.find("is not ready: its draws are skipped"), std::string::npos) << line;
+        EXPECT_EQ(line.find("the Metal compiler refused"), std::string::npos) << line;
+    }
+}
+
+}  // namespace
+}  // namespace keld::app
