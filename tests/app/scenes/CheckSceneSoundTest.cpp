@@ -19,7 +19,7 @@
 namespace keld::app {
 namespace {
 
-struct SceneBootUp : ApplicationBootUpInterface {
+struct CheckSceneSoundSceneBootUp : ApplicationBootUpInterface {
     KeldApplication* createApplication() override {
         registerAppScenes();
         return linux_platform::newLaunchSceneApplication(kCheckSceneName);
@@ -31,7 +31,7 @@ constexpr int kRate = linux_platform::SoundWavRecorder::kRate;
 TEST(CheckSceneSound, TheMixCarriesTheMusicAndTheWalkingTone) {
     keld::testing::resetApplicationFrame();
     keld::testing::TemporaryFolder folder;
-    SceneBootUp bootUp;
+    CheckSceneSoundSceneBootUp bootUp;
     KeldApplication::setBootUpInterface(&bootUp);
     setFrameRate(60.0f);
     const std::string wav = folder.text() + "mix.wav";

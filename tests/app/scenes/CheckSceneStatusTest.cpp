@@ -26,8 +26,8 @@ namespace {
 
 using L = CheckSceneInputLayout;
 
-constexpr int kWidth = 480;
-constexpr int kHeight = 270;
+constexpr int kCheckSceneStatusWidth = 480;
+constexpr int kCheckSceneStatusHeight = 270;
 
 struct CheckSceneStatusSceneBootUp : ApplicationBootUpInterface {
     KeldApplication* createApplication() override {
@@ -37,7 +37,7 @@ struct CheckSceneStatusSceneBootUp : ApplicationBootUpInterface {
 };
 
 bool white(const std::vector<uint8_t>& rgba, int x, int y) {
-    const uint8_t* p = &rgba[(size_t(y) * kWidth + size_t(x)) * 4];
+    const uint8_t* p = &rgba[(size_t(y) * kCheckSceneStatusWidth + size_t(x)) * 4];
     return p[0] > 190 && p[1] > 190 && p[2] > 190;
 }
 
@@ -45,8 +45,8 @@ bool white(const std::vector<uint8_t>& rgba, int x, int y) {
 // with the text, not without it), as runs of consecutive rows: [first, last].
 std::vector<std::pair<int, int>> inkBands(const std::vector<uint8_t>& with, const std::vector<uint8_t>& without) {
     std::vector<std::pair<int, int>> bands;
-    for (int row = 0; row < kHeight; ++row) {
-        const int y = kHeight - 1 - row;  // read back bottom row first
+    for (int row = 0; row < kCheckSceneStatusHeight; ++row) {
+        const int y = kCheckSceneStatusHeight - 1 - row;  // read back bottom row first
         bool ink = false;
         for (int x = int(L::kTextX); x < int(L::kTextX + L::kTextWidth) && !ink; ++x)
             ink = white(with, x, y) && !white(without, x, y);
@@ -69,7 +69,7 @@ TEST(CheckSceneStatus, ItsLinesStandApartInsideTheScreen) {
     {
         linux_platform::HeadlessPlugin plugin(KELD_TEST_BUNDLE_DIR, folder.text() + "documents");
         plugin.setRendererEnabled(true);
-        plugin.setDrawableSize(kWidth, kHeight);
+        plugin.setDrawableSize(kCheckSceneStatusWidth, kCheckSceneStatusHeight);
         plugin.setScreenshotPath(shot);
         ASSERT_TRUE(plugin.startStepMode());
         auto* scene = dynamic_cast<CheckScene*>(KeldApplication::current());
@@ -88,9 +88,9 @@ TEST(CheckSceneStatus, ItsLinesStandApartInsideTheScreen) {
                 std::vector<uint8_t> rgba;
                 int32_t width = 0, height = 0;
                 EXPECT_TRUE(linux_platform::GlView::readScreen(rgba, width, height));
-                EXPECT_EQ(width, kWidth);
-                EXPECT_EQ(height, kHeight);
-                rgba.resize(size_t(kWidth) * kHeight * 4);
+                EXPECT_EQ(width, kCheckSceneStatusWidth);
+                EXPECT_EQ(height, kCheckSceneStatusHeight);
+                rgba.resize(size_t(kCheckSceneStatusWidth) * kCheckSceneStatusHeight * 4);
                 return rgba;
             };
             const std::vector<uint8_t> without = picture(false), with = picture(true);
@@ -103,8 +103,8 @@ TEST(CheckSceneStatus, ItsLinesStandApartInsideTheScreen) {
             ASSERT_EQ(bands.size(), 3u) << seen;
             for (const auto& [first, last] : bands) EXPECT_GE(last - first, 8) << "a line's height" << seen;
             // Clear of the bottom edge, in the lower half.
-            EXPECT_LE(bands.back().second, kHeight - 3) << seen;
-            EXPECT_GE(bands.front().first, kHeight / 2) << seen;
+            EXPECT_LE(bands.back().second, kCheckSceneStatusHeight - 3) << seen;
+            EXPECT_GE(bands.front().first, kCheckSceneStatusHeight / 2) << seen;
         }
         plugin.stopStepMode();
     }

@@ -17,7 +17,7 @@ namespace keld {
 
 namespace {
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registeredGraphicsFactoryMtl = [] {
     graphicsBootEvents().addEventListener(GraphicsBootEvents::GRAPHICS_CREATE_FACTORY,
                                           FunctionFunctor<Event*>(&GraphicsFactory_Mtl::create));
     return true;
