@@ -77,13 +77,20 @@ TEST(NavMeshQuery, FindNearestPointIsOnABorderOfAnOpenZoneOfTheLayer) {
 }
 
 TEST(NavMeshQuery, InsetAndClampKeepPointsOnWalkableGround) {
-    const auto mesh = meshOf({square(0, 0, 10, 10), square(20, 0, 30, 1.5f)});
+    const auto mesh = meshOf({square(0, 0, 10, 10), square(20, 0, 30, 1.5f), {0x1, {{40, 0}, {52, 0}, {40, 12}}}});
     const NavMeshZone* zone = mesh->getZone(0);
     const NavMeshZone* narrow = mesh->getZone(1);
+    const NavMeshZone* triangle = mesh->getZone(2);
     expectVector(mesh->insetPoint(zone, {0.2f, 7, 0.3f}, 1), {1, 0, 1}, 1e-5f, "a corner");
     expectVector(mesh->insetPoint(zone, {5, 7, 5}, 1), {5, 7, 5}, 0, "inside: unchanged, y kept");
     expectVector(mesh->insetPoint(zone, {9.8f, 3, 5}, 1), {9, 0, 5}, 1e-5f, "beside an edge");
     expectVector(mesh->insetPoint(narrow, {21, 3, 1}, 1), {25, 0, 0.75f}, 1e-5f, "too narrow: the centroid");
+    // The inset triangle's corners: (41, 1), (51 - sqrt 2, 1), (41, 11 - sqrt 2).
+    expectVector(mesh->insetPoint(triangle, {40.2f, 7, 0.3f}, 1), {41, 0, 1}, 1e-4f, "the triangle's right angle");
+    expectVector(mesh->insetPoint(triangle, {51, 3, 0.5f}, 1), {51 - std::sqrt(2.0f), 0, 1}, 1e-4f,
+                 "the triangle's sharp corner");
+    expectVector(mesh->insetPoint(triangle, {48, 3, 6}, 1), {47 - std::sqrt(0.5f), 0, 5 - std::sqrt(0.5f)}, 1e-4f,
+                 "beside the long side");
 
     const auto two = meshOf(twoSquares());
     expectVector(two->clampToWalkable({-5, 3, 5}, 0), {0, 0, 5}, 1e-5f, "outside, margin 0");
