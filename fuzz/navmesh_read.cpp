@@ -1,6 +1,8 @@
-// Reads arbitrary bytes as navigation data, then asks the mesh every query.
-// The zones never outnumber what the bytes can hold, every point and answer
-// is finite, the portal lists keep their rules and the quadtree its cap.
+// Reads arbitrary bytes as navigation data, then asks the mesh every query
+// and blocks and unblocks layers in an order the first bytes give. The zones
+// never outnumber what the bytes can hold, every point and answer is finite,
+// the portal lists keep their rules through every step and the quadtree its
+// cap; unblocking every layer opens every portal.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 
 #include "engine/files/ReadStream.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/scene/BoundingGeometry2D.h"
 #include "tests/support/NavMeshChecks.h"
 
 namespace {
@@ -53,5 +56,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (int32_t layer = 0; layer <= 2; ++layer)
         if (!finite(mesh.getRandomPoint(layer, false))) std::abort();
+
+    // Each of the first 16 bytes: bit 7 unblocks, else blocks, the layer of its low bits.
+    keld::BoundingGeometry2D geometry;
+    for (size_t i = 0; i < size && i < 16; ++i) {
+        const int32_t layer = data[i] & 0x3f;  // 32 to 63 are layers 0 to 31 again
+        if (data[i] & 0x80)
+            mesh.unblockZones(layer, &geometry);
+        else
+            mesh.blockZones(layer, &geometry);
+        if (!keld::test::navMeshInvariantError(mesh).empty()) std::abort();
+    }
+    if (mesh.zoneCount() > 0 && !finite(mesh.clampToWalkable(centre, 1.0f))) std::abort();
+    for (int32_t layer = 0; layer < 32; ++layer) mesh.unblockZones(layer, nullptr);
+    for (const keld::NavMeshPortal& portal : mesh.portals())
+        if (portal.closed) std::abort();
+    if (!keld::test::navMeshInvariantError(mesh).empty()) std::abort();
     return 0;
 }

@@ -1,7 +1,7 @@
 // Zone look-up for a turn of 2,000 movers on the castle mesh: through the
 // mesh's quadtree, against a flat loop over the zones with the same circle
-// and edge tests (NavMesh::zoneHolds). turnShare is the time of one turn's look-ups as a share of
-// a 33.3 ms turn.
+// and edge tests (NavMesh::zoneHolds). turnShare is the time of one turn's
+// look-ups as a share of a 33.3 ms turn. And the zone grid's line walk.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +10,7 @@
 
 #include "engine/core/math/Random.h"
 #include "engine/files/ReadStream.h"
+#include "engine/navigation/NavGrid.h"
 #include "engine/navigation/NavMesh.h"
 #include "tools/navigation/NavMeshWriter.h"
 
@@ -81,5 +82,62 @@ void BM_FindZoneTurn_FlatLoop(benchmark::State& state) {
     reportTurnShare(state, started);
 }
 BENCHMARK(BM_FindZoneTurn_FlatLoop);
+
+// The grid line walk: 64 cells in each of 8 directions from the middle of a
+// 256 x 256 grid of open zones in blocks, against reading the same 64 cells
+// by index.
+struct OpenGrid {
+    NavGrid grid;
+    std::vector<std::vector<size_t>> cellsOf;  // per direction, the cells the walk reads
+    static constexpr float kDirections[8][2] = {{1, 0},  {0.70710678f, 0.70710678f},   {0, 1},  {-0.70710678f, 0.70710678f},
+                                                {-1, 0}, {-0.70710678f, -0.70710678f}, {0, -1}, {0.70710678f, -0.70710678f}};
+    OpenGrid() {
+        std::vector<int8_t> cells(256 * 256);
+        // Zones in blocks of 16 x 16 cells.
+        for (size_t i = 0; i < cells.size(); ++i) cells[i] = int8_t((i % 256 / 16 + i / 256 / 16) % 5);
+        const std::string bytes = navtools::writeNavGridBytes(1.0f, 0.0f, 0.0f, 256, 256, cells);
+        ReadStream stream(bytes.data(), int32_t(bytes.size()));
+        grid.read(stream);
+        for (const auto& d : kDirections) {
+            std::vector<size_t>& read = cellsOf.emplace_back();
+            for (int k = 0; k < 64; ++k) {
+                const float x = 128.5f + d[0] * float(k), z = 128.5f + d[1] * float(k);
+                read.push_back(size_t(x) + 256 * size_t(z));
+            }
+        }
+    }
+};
+
+const OpenGrid& openGrid() {
+    static const OpenGrid made;
+    return made;
+}
+
+void BM_GridTrace_Keld(benchmark::State& state) {
+    const OpenGrid& g = openGrid();
+    for (auto _ : state) {
+        float walked = 0.0f;
+        for (const auto& d : OpenGrid::kDirections) {
+            int32_t zone = 0;
+            Vector3 point;
+            walked += g.grid.traceLine({128.5f, 0.0f, 128.5f}, {d[0], 0.0f, d[1]}, &zone, &point, false, false, nullptr, 63.0f);
+        }
+        benchmark::DoNotOptimize(walked);
+    }
+    state.SetItemsProcessed(state.iterations() * 8 * 64);
+}
+BENCHMARK(BM_GridTrace_Keld);
+
+void BM_GridTrace_FlatLoop(benchmark::State& state) {
+    const OpenGrid& g = openGrid();
+    for (auto _ : state) {
+        int sum = 0;
+        for (const std::vector<size_t>& cells : g.cellsOf)
+            for (const size_t cell : cells) sum += g.grid.cells[cell];
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * 8 * 64);
+}
+BENCHMARK(BM_GridTrace_FlatLoop);
 
 }  // namespace

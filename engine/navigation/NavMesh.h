@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 
 namespace keld {
 
+class BoundingGeometry2D;
 class Data;
 class ReadStream;
 class WayPointGraph;
@@ -91,6 +93,28 @@ public:
     // The most zone entries its nodes may hold together.
     static int64_t quadTreeEntryCap(int64_t zoneCount) { return 262144 + 256 * zoneCount; }
 
+    // Blocking. A blocked zone keeps its place but all its portals are
+    // closed; a portal is open exactly when neither of its zones is blocked.
+    // Layers are bit numbers, used modulo 32. Geometries receive and lose
+    // portal edges in group 0.
+    void blockZone(NavMeshZone* zone);
+    void unblockZone(NavMeshZone* zone);
+    // Blocks every zone whose mask has the bit; the geometry, when given,
+    // receives the edges of those zones' closed portals (again for a zone
+    // that was blocked already, so a layer can be blocked once per geometry).
+    void blockZones(int32_t layer, BoundingGeometry2D* geometry);
+    // The same for every zone whose mask holds all bits of the mask (0: every zone).
+    void blockZonesWithMask(uint32_t mask, BoundingGeometry2D* geometry);
+    // Unblocks every zone whose mask has the bit; the geometry, when given,
+    // loses the edges of the portals this leaves open (within 1e-5 at both ends).
+    void unblockZones(int32_t layer, BoundingGeometry2D* geometry);
+    // A new geometry holding every wall of every unblocked zone, in list order.
+    std::unique_ptr<BoundingGeometry2D> createBoundaryGeometry() const;
+    // Move one portal between its zones' open and closed lists, keeping every
+    // later portal's index in step; a portal already there is left alone.
+    void closePortal(NavMeshPortal* portal);
+    void openPortal(NavMeshPortal* portal);
+
     // Builds the waypoint graph over the walls and portals (graph option).
     void buildWayPointGraph();
     WayPointGraph* getWayPointGraph() const { return graph_; }
@@ -133,6 +157,7 @@ private:
     void buildQuadNode(int32_t parentIndex, int32_t cellIndex, int32_t depth, float x0, float x1, float z0, float z1);
     int32_t splitCell(int32_t cellIndex);
     void buildShapes();
+    bool graphUpdatesInForce() const { return useWayPointGraph_ && !suspendGraphUpdates_; }
     std::string name_;
     int32_t formatVersion_ = 0;
     Vector3 boundsMin_{1.0e9f, 0.0f, 1.0e9f};

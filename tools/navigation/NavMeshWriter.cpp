@@ -98,6 +98,72 @@ bool parseNavPolygonText(std::string_view text, std::vector<NavPolygon>& polygon
     return true;
 }
 
+std::string writeNavGridBytes(float cellSize, float cornerX, float cornerZ, int32_t rows, int32_t columns,
+                              const std::vector<int8_t>& cells) {
+    std::string out;
+    appendFloat(out, cellSize);
+    appendFloat(out, cornerX);
+    appendFloat(out, cornerZ);
+    appendInt(out, rows);
+    appendInt(out, columns);
+    out.append(reinterpret_cast<const char*>(cells.data()), cells.size());
+    return out;
+}
+
+bool parseNavGridText(std::string_view text, NavGridText& grid, std::string& error) {
+    grid = {};
+    int32_t number = 0;
+    bool headerRead = false;
+    size_t at = 0;
+    auto fail = [&](const std::string& why) {
+        error = "line " + std::to_string(number) + ": " + why;
+        return false;
+    };
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        ++number;
+        const std::vector<std::string_view> words = wordsOf(line);
+        if (words.empty() || words[0][0] == '#') continue;
+        if (!headerRead) {
+            if (words.size() != 5) return fail("the first line needs cell size, corner x, corner z, rows and columns");
+            int32_t counts[2];
+            for (int i = 0; i < 2; ++i) {
+                const std::string_view word = words[size_t(3 + i)];
+                const auto [stop, problem] = std::from_chars(word.data(), word.data() + word.size(), counts[i]);
+                if (problem != std::errc() || stop != word.data() + word.size() || counts[i] < 0)
+                    return fail("rows and columns are counts");
+            }
+            if (!parseCoordinate(words[0], grid.cellSize) || !parseCoordinate(words[1], grid.cornerX) ||
+                !parseCoordinate(words[2], grid.cornerZ))
+                return fail("the cell size and the corner are not finite numbers");
+            if (int64_t(counts[0]) * counts[1] > (int64_t(1) << 28)) return fail("the grid is too large");
+            grid.rows = counts[0];
+            grid.columns = counts[1];
+            grid.cells.reserve(size_t(grid.rows) * size_t(grid.columns));
+            headerRead = true;
+            continue;
+        }
+        if (int64_t(grid.cells.size()) >= int64_t(grid.rows) * grid.columns) return fail("more rows than the grid has");
+        if (int64_t(words.size()) != grid.columns)
+            return fail("a row needs " + std::to_string(grid.columns) + " cell values");
+        for (const std::string_view word : words) {
+            int32_t value = 0;
+            const auto [stop, problem] = std::from_chars(word.data(), word.data() + word.size(), value);
+            if (problem != std::errc() || stop != word.data() + word.size() || value < -128 || value > 127)
+                return fail("a cell value is not a number from -128 to 127");
+            grid.cells.push_back(int8_t(value));
+        }
+    }
+    ++number;
+    if (!headerRead) return fail("no grid");
+    if (int64_t(grid.cells.size()) != int64_t(grid.rows) * grid.columns) return fail("rows are missing");
+    error.clear();
+    return true;
+}
+
 std::vector<NavPolygon> squareGridPolygons(int32_t columns, int32_t rows, float size, float originX, float originZ,
                                            const std::function<uint32_t(int32_t column, int32_t row)>& maskOf) {
     std::vector<NavPolygon> polygons;

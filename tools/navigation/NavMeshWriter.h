@@ -28,6 +28,25 @@ std::string writeNavMeshBytes(const std::vector<NavPolygon>& polygons, bool head
 // "line N: why" in `error`, at the first bad line.
 bool parseNavPolygonText(std::string_view text, std::vector<NavPolygon>& polygons, std::string& error);
 
+// Zone cost grid data: cell size, corner x, corner z, rows, columns, then the
+// cells (row 0 first, column fastest) as they are given.
+std::string writeNavGridBytes(float cellSize, float cornerX, float cornerZ, int32_t rows, int32_t columns,
+                              const std::vector<int8_t>& cells);
+
+// A grid as text: a first line "cell size, corner x, corner z, rows,
+// columns", then one line of `columns` cell values (-128 to 127) per row,
+// row 0 first. Blank lines and lines starting with "#" are skipped. False,
+// with "line N: why" in `error`, at the first bad line (or a missing row).
+struct NavGridText {
+    float cellSize = 1.0f;
+    float cornerX = 0.0f;
+    float cornerZ = 0.0f;
+    int32_t rows = 0;
+    int32_t columns = 0;
+    std::vector<int8_t> cells;
+};
+bool parseNavGridText(std::string_view text, NavGridText& grid, std::string& error);
+
 // Squares of `size` in rows of `columns`, row 0 (lowest z) first, from the
 // origin's corner; each square's mask is maskOf(column, row).
 std::vector<NavPolygon> squareGridPolygons(int32_t columns, int32_t rows, float size, float originX, float originZ,

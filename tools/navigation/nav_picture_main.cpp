@@ -17,9 +17,10 @@ namespace {
 int usage(const char* why) {
     std::fprintf(stderr,
                  "keld_nav_picture: %s\n"
-                 "usage: keld_nav_picture MESH OUT.png [--base64] [--size PIXELS]\n"
+                 "usage: keld_nav_picture MESH OUT.png [--base64] [--size PIXELS] [--block-layer N]...\n"
                  "  MESH  navigation data (with or without the NAVM header), or its base64 text with --base64\n"
-                 "  --size  the picture's longer side, %d to %d (512)\n",
+                 "  --size  the picture's longer side, %d to %d (512)\n"
+                 "  --block-layer  blocks the zones of layer N (0 to 31) before drawing; repeatable\n",
                  why, keld::navtools::kNavPictureMinSide, keld::navtools::kNavPictureMaxSide);
     return 2;
 }
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     bool base64 = false;
     long size = 512;
     std::vector<std::string> files;
+    std::vector<int32_t> blockedLayers;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--base64") {
@@ -48,6 +50,12 @@ int main(int argc, char** argv) {
             if (!end || *end || end == argv[i] || size < keld::navtools::kNavPictureMinSide ||
                 size > keld::navtools::kNavPictureMaxSide)
                 return usage("--size is out of range");
+        } else if (arg == "--block-layer") {
+            if (i + 1 >= argc) return usage("--block-layer needs a layer");
+            char* end = nullptr;
+            const long layer = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || end == argv[i] || layer < 0 || layer > 31) return usage("--block-layer needs a layer from 0 to 31");
+            blockedLayers.push_back(int32_t(layer));
         } else if (arg.size() > 1 && arg[0] == '-') {
             return usage(("unknown option " + arg).c_str());
         } else {
@@ -78,11 +86,14 @@ int main(int argc, char** argv) {
     keld::NavMesh mesh;
     keld::ReadStream stream(bytes.data(), int32_t(bytes.size()));
     mesh.read(stream);
+    for (const int32_t layer : blockedLayers) mesh.blockZones(layer, nullptr);
     const keld::navtools::NavPicture picture = keld::navtools::drawNavPicture(mesh, int32_t(size));
     if (!keld::writePngFile(files[1], picture.rgba.data(), picture.width, picture.height)) {
         std::fprintf(stderr, "keld_nav_picture: cannot write %s\n", files[1].c_str());
         return 1;
     }
-    std::printf("%d zones, %d portals\n", mesh.zoneCount(), mesh.portalCount());
+    int blocked = 0;
+    for (const keld::NavMeshZone& zone : mesh.zones()) blocked += zone.blocked;
+    std::printf("%d zones, %d portals, %d blocked\n", mesh.zoneCount(), mesh.portalCount(), blocked);
     return 0;
 }

@@ -1,4 +1,5 @@
-// keld_navm_writer: navigation data from the polygon text, one zone a line.
+// keld_navm_writer: navigation data from the polygon text, one zone a line,
+// or zone cost grid data from the grid text.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,7 +16,10 @@ int usage(const char* why) {
     std::fprintf(stderr,
                  "keld_navm_writer: %s\n"
                  "usage: keld_navm_writer [--headerless] [--version N] [--base64] IN OUT\n"
-                 "  IN   zones, one a line: the layer mask (decimal or 0x hex), then x z pairs\n",
+                 "       keld_navm_writer --grid [--base64] IN OUT\n"
+                 "  IN   zones, one a line: the layer mask (decimal or 0x hex), then x z pairs;\n"
+                 "       with --grid a first line of cell size, corner x, corner z, rows, columns,\n"
+                 "       then one line of cell values per row, row 0 first\n",
                  why);
     return 2;
 }
@@ -38,19 +42,23 @@ bool writeFile(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool header = true, base64 = false;
+    bool header = true, base64 = false, grid = false, meshOption = false;
     long version = 1;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--headerless") {
             header = false;
+            meshOption = true;
+        } else if (arg == "--grid") {
+            grid = true;
         } else if (arg == "--base64") {
             base64 = true;
         } else if (arg == "--version") {
             if (i + 1 >= argc) return usage("--version needs a number");
             char* end = nullptr;
             version = std::strtol(argv[++i], &end, 10);
+            meshOption = true;
             if (!end || *end || end == argv[i] || version < INT32_MIN || version > INT32_MAX)
                 return usage("--version needs a 32-bit number");
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -60,19 +68,30 @@ int main(int argc, char** argv) {
         }
     }
     if (files.size() != 2) return usage("give one input and one output file");
+    if (grid && meshOption) return usage("--headerless and --version are for meshes, not grids");
 
     std::string text;
     if (!readFile(files[0], text)) {
         std::fprintf(stderr, "keld_navm_writer: cannot read %s\n", files[0].c_str());
         return 1;
     }
-    std::vector<keld::navtools::NavPolygon> polygons;
-    std::string error;
-    if (!keld::navtools::parseNavPolygonText(text, polygons, error)) {
-        std::fprintf(stderr, "keld_navm_writer: %s: %s\n", files[0].c_str(), error.c_str());
-        return 1;
+    std::string bytes, error;
+    if (grid) {
+        keld::navtools::NavGridText cells;
+        if (!keld::navtools::parseNavGridText(text, cells, error)) {
+            std::fprintf(stderr, "keld_navm_writer: %s: %s\n", files[0].c_str(), error.c_str());
+            return 1;
+        }
+        bytes = keld::navtools::writeNavGridBytes(cells.cellSize, cells.cornerX, cells.cornerZ, cells.rows, cells.columns,
+                                                  cells.cells);
+    } else {
+        std::vector<keld::navtools::NavPolygon> polygons;
+        if (!keld::navtools::parseNavPolygonText(text, polygons, error)) {
+            std::fprintf(stderr, "keld_navm_writer: %s: %s\n", files[0].c_str(), error.c_str());
+            return 1;
+        }
+        bytes = keld::navtools::writeNavMeshBytes(polygons, header, int32_t(version));
     }
-    std::string bytes = keld::navtools::writeNavMeshBytes(polygons, header, int32_t(version));
     if (base64) bytes = keld::base64Encode(bytes) + "\n";
     if (!writeFile(files[1], bytes)) {
         std::fprintf(stderr, "keld_navm_writer: cannot write %s\n", files[1].c_str());

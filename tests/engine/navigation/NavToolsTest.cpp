@@ -63,6 +63,31 @@ TEST(NavTools, PolygonTextReadsOneZoneALine) {
     }
 }
 
+TEST(NavTools, GridTextReadsAHeaderAndOneLineARow) {
+    navtools::NavGridText grid;
+    std::string error;
+    ASSERT_TRUE(navtools::parseNavGridText("# G\n2 -4 10 3 4\n0 0 1 -1\n\n0 5 1 2\n3 3 62 -7\n", grid, error)) << error;
+    EXPECT_EQ(navtools::writeNavGridBytes(grid.cellSize, grid.cornerX, grid.cornerZ, grid.rows, grid.columns, grid.cells),
+              navtools::writeNavGridBytes(2, -4, 10, 3, 4, {0, 0, 1, -1, 0, 5, 1, 2, 3, 3, 62, -7}));
+    const struct {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"2 -4 10 3\n", "line 1: the first line needs cell size, corner x, corner z, rows and columns"},
+        {"2 -4 10 -3 4\n", "line 1: rows and columns are counts"},
+        {"x -4 10 1 1\n0\n", "line 1: the cell size and the corner are not finite numbers"},
+        {"1 0 0 1 2\n0 128\n", "line 2: a cell value is not a number from -128 to 127"},
+        {"1 0 0 2 2\n0 1\n0\n", "line 3: a row needs 2 cell values"},
+        {"1 0 0 1 2\n0 1\n0 1\n", "line 3: more rows than the grid has"},
+        {"1 0 0 2 2\n0 1\n", "line 3: rows are missing"},
+        {"# nothing\n", "line 2: no grid"},
+    };
+    for (const auto& row : bad) {
+        EXPECT_FALSE(navtools::parseNavGridText(row.text, grid, error)) << row.text;
+        EXPECT_EQ(error, row.error) << row.text;
+    }
+}
+
 TEST(NavTools, CastleHasAWallRingWithFourGates) {
     const std::vector<NavPolygon> castle = navtools::castlePolygons();
     ASSERT_EQ(castle.size(), 400u);
@@ -107,6 +132,16 @@ TEST(NavTools, PictureShowsZonesWallsPortalsAndThePath) {
     EXPECT_TRUE(sameColour(colourAt(10, 5), navtools::kNavPath));
     EXPECT_TRUE(sameColour(picture.at(0, 0), navtools::kNavBackground));
 
+    mesh->blockZone(mesh->getZone(1));
+    const navtools::NavPicture blocked = navtools::drawNavPicture(*mesh, 400);
+    auto blockedAt = [&](float x, float z) {
+        const PointXZ p = frame.toPixel(x, z);
+        return blocked.at(int32_t(p.x), int32_t(p.z));
+    };
+    EXPECT_TRUE(sameColour(blockedAt(5, 8), navtools::kNavZoneOpen));
+    EXPECT_TRUE(sameColour(blockedAt(15, 2), navtools::kNavZoneBlocked));
+    EXPECT_TRUE(sameColour(blockedAt(10, 6), navtools::kNavPortalClosed));
+
     const navtools::NavPicture empty = navtools::drawNavPicture(*test::meshOf({}), 64);
     EXPECT_EQ(empty.width, 64);
     EXPECT_EQ(empty.height, 64);
@@ -124,6 +159,7 @@ protected:
         if (errors) *errors = test::readBytes(log);
         return status;
     }
+    std::string output() const { return test::readBytes(folder.path("stdout.txt")); }
 };
 
 TEST_F(NavToolPrograms, WriterWritesTheDataOfTheText) {
@@ -138,13 +174,18 @@ TEST_F(NavToolPrograms, WriterWritesTheDataOfTheText) {
     EXPECT_EQ(test::readBytes(folder.path("two.b64")),
               base64Encode(navtools::writeNavMeshBytes(test::twoSquares(), true, 7)) + "\n");
 
+    folder.write("g.txt", "2 -4 10 3 4\n0 0 1 -1\n0 5 1 2\n3 3 62 -7\n");
+    ASSERT_EQ(run(writer + " --grid " + folder.path("g.txt") + " " + folder.path("g.grid")), 0);
+    EXPECT_EQ(test::readBytes(folder.path("g.grid")),
+              navtools::writeNavGridBytes(2, -4, 10, 3, 4, {0, 0, 1, -1, 0, 5, 1, 2, 3, 3, 62, -7}));
+
     folder.write("bad.txt", "1 0 0 10 0 10 10 0 10\n1 0 0 1\n");
     std::string errors;
     EXPECT_NE(run(writer + " " + folder.path("bad.txt") + " " + folder.path("bad.navm"), &errors), 0);
     EXPECT_NE(errors.find("line 2"), std::string::npos) << errors;
     for (const std::string& arguments :
          {in, "--version " + in + " x", "--version 1x " + in + " x", "--colour " + in + " x", folder.path("missing.txt") + " x",
-          in + " " + folder.path("no/such/folder/x")}) {
+          in + " " + folder.path("no/such/folder/x"), "--grid " + in + " x", "--grid --headerless " + folder.path("g.txt") + " x"}) {
         EXPECT_NE(run(writer + " " + arguments, &errors), 0) << arguments;
         EXPECT_NE(errors.find("keld_navm_writer: "), std::string::npos) << arguments;
     }
@@ -158,7 +199,13 @@ TEST_F(NavToolPrograms, PictureDrawsTheMeshFromBytesOrBase64) {
     const struct {
         const char* arguments;
         int32_t width;
-    } rows[] = {{"two.navm out.png", 512}, {"bare.navm out.png --size 100", 100}, {"--base64 two.b64 out.png", 512}};
+        const char* output;
+    } rows[] = {{"two.navm out.png", 512, "2 zones, 1 portals, 0 blocked\n"},
+                {"bare.navm out.png --size 100", 100, "2 zones, 1 portals, 0 blocked\n"},
+                {"--base64 two.b64 out.png", 512, "2 zones, 1 portals, 0 blocked\n"},
+                {"--block-layer 1 two.navm out.png", 512, "2 zones, 1 portals, 1 blocked\n"},
+                {"--block-layer 1 two.navm out.png --block-layer 0", 512, "2 zones, 1 portals, 2 blocked\n"},
+                {"--block-layer 1 bare.navm out.png", 512, "2 zones, 1 portals, 0 blocked\n"}};
     for (const auto& row : rows) {
         std::string arguments = row.arguments;
         for (const char* name : {"two.navm", "bare.navm", "two.b64", "out.png"}) {
@@ -166,6 +213,7 @@ TEST_F(NavToolPrograms, PictureDrawsTheMeshFromBytesOrBase64) {
             if (at != std::string::npos) arguments.replace(at, std::string(name).size(), folder.path(name));
         }
         ASSERT_EQ(run(picture + " " + arguments), 0) << row.arguments;
+        EXPECT_EQ(output(), row.output) << row.arguments;
         const std::string png = test::readBytes(folder.path("out.png"));
         PngMemorySource source{reinterpret_cast<const uint8_t*>(png.data()), png.size()};
         PngStream stream;
@@ -176,7 +224,8 @@ TEST_F(NavToolPrograms, PictureDrawsTheMeshFromBytesOrBase64) {
     std::string errors;
     for (const std::string& arguments : {folder.path("two.navm"), "--size 8 " + folder.path("two.navm") + " x.png",
                                          "--base64 " + folder.path("two.navm") + " " + folder.path("y.png"),
-                                         folder.path("missing.navm") + " " + folder.path("z.png")}) {
+                                         folder.path("missing.navm") + " " + folder.path("z.png"),
+                                         "--block-layer 32 " + folder.path("two.navm") + " " + folder.path("w.png")}) {
         EXPECT_NE(run(picture + " " + arguments, &errors), 0) << arguments;
         EXPECT_NE(errors.find("keld_nav_picture: "), std::string::npos) << arguments;
     }
