@@ -251,6 +251,24 @@ TEST(NavGrid, LineWalkEndsWhateverTheCellSize) {
         // A start outside the grid, never entering it: the whole maximum.
         EXPECT_EQ(grid.traceLine({-1, 0, 5}, {0, 0, 1}, &zone, &point, false, false, nullptr, maximum), maximum) << size;
     }
+
+    // 1e8 cells out, where the float step counts round to multiples of 8:
+    // where the walk enters the grid is found from a guess some steps off.
+    const NavGrid small = gridOf(navtools::writeNavGridBytes(1, 0, 0, 4, 4, std::vector<int8_t>(16, 0)));
+    int64_t exit = 0;
+    bool entered = false;
+    for (int64_t k = 99999000; k < 100001000 && exit == 0; ++k) {
+        const float u = -1e8f + float(k);
+        if (u > -1 && u < 4)
+            entered = true;
+        else if (entered)
+            exit = k;
+    }
+    ASSERT_TRUE(entered);
+    int32_t zone = 9;
+    Vector3 point;
+    EXPECT_EQ(small.traceLine({-1e8f, 0, 0.5f}, {1, 0, 0}, &zone, &point, false, false, nullptr, 2e8f), float(exit));
+    EXPECT_EQ(zone, -1);
 }
 
 // The walk step by step, every step read: what the line walk's shortcuts

@@ -116,6 +116,15 @@ TEST(NavMeshBlocking, BlockingAndUnblockingALayerLeavesTheGeometryAsItWas) {
     EXPECT_EQ(segmentsOf(*g), before);
 }
 
+TEST(NavMeshBlocking, MasksBlockTheZonesHoldingAllTheirBits) {
+    const auto mesh = meshOf({square(0, 0, 10, 10, 0x3), square(10, 0, 20, 10, 0x1), square(20, 0, 30, 10, 0x2),
+                              square(30, 0, 40, 10, 0x7)});
+    mesh->blockZonesWithMask(0x3, nullptr);
+    std::vector<bool> blocked;
+    for (const NavMeshZone& zone : mesh->zones()) blocked.push_back(zone.blocked);
+    EXPECT_EQ(blocked, (std::vector<bool>{true, false, false, true}));
+}
+
 TEST(NavMeshBlocking, MaskOfNoBitsBlocksEveryZone) {
     for (const bool header : {true, false}) {
         SCOPED_TRACE(header ? "NAVM" : "headerless");
