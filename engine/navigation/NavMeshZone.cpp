@@ -16,7 +16,7 @@ struct WallStop {
     const NavMeshPortal* portal;
 };
 
-float distanceSquared(PointXZ a, PointXZ b) {
+float pointDistanceSquared(PointXZ a, PointXZ b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
     return dx * dx + dz * dz;
 }
@@ -48,7 +48,7 @@ void NavMeshZone::finalize() {
 
     float farthest = 0.0f;
     for (const PointXZ& p : points) {
-        const float d = distanceSquared(p, centroid);
+        const float d = pointDistanceSquared(p, centroid);
         if (d > farthest) farthest = d;
     }
     radius = std::sqrt(farthest);
@@ -93,15 +93,15 @@ void NavMeshZone::computeWalls() {
         }
         stops.clear();
         for (const NavMeshPortal* portal : onEdge) {
-            insertStop(stops, {portal->a, distanceSquared(portal->a, p), portal});
-            insertStop(stops, {portal->b, distanceSquared(portal->b, p), portal});
+            insertStop(stops, {portal->a, pointDistanceSquared(portal->a, p), portal});
+            insertStop(stops, {portal->b, pointDistanceSquared(portal->b, p), portal});
         }
-        stops.push_back({q, distanceSquared(q, p), nullptr});
+        stops.push_back({q, pointDistanceSquared(q, p), nullptr});
 
         open.clear();
         PointXZ cursor = p;
         for (const WallStop& stop : stops) {
-            if (open.empty() && distanceSquared(stop.point, cursor) > 0.001f * 0.001f) walls.push_back({cursor, stop.point});
+            if (open.empty() && pointDistanceSquared(stop.point, cursor) > 0.001f * 0.001f) walls.push_back({cursor, stop.point});
             cursor = stop.point;
             if (!stop.portal) continue;
             size_t at = 0;
