@@ -1,8 +1,8 @@
 // The display list's frame on a 10,000-object tree of mixed depth and
 // fan-out: the flush with 5 % of the objects dirty (scale, alpha, rotation)
-// and with none, the render walk (renderVisit with world matrices) beside
-// glm composing the same 10,000 parent x local products in a flat loop, and
-// tree churn (add, move, remove).
+// and with none, the render walk (renderVisit with world matrices) with no
+// object, 5 % and every object moving, beside glm composing the same 10,000
+// parent x local products in a flat loop, and tree churn (add, move, remove).
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -128,6 +128,65 @@ void BM_WorldMatrices_Glm(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(BM_WorldMatrices_Glm)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Every object moves each frame: its position is set again, then the walk.
+void BM_WorldMatricesAllMoving_Keld(benchmark::State& state) {
+    Tree tree;
+    float t = 0.0f;
+    for (auto _ : state) {
+        t += 0.001f;
+        for (DisplayObject* o : tree.nodes) o->setPosition(o->x + t, o->y, o->z);
+        walk(tree.nodes[0]);
+        benchmark::DoNotOptimize(tree.nodes.back()->worldMatrix()[12]);
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(BM_WorldMatricesAllMoving_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Its peer: each local matrix's translation moves, then the products.
+void BM_WorldMatricesAllMoving_Glm(benchmark::State& state) {
+    Tree tree;
+    std::vector<glm::mat4> local(kObjects), world(kObjects);
+    for (int i = 0; i < kObjects; ++i) {
+        const DisplayObject* o = tree.nodes[size_t(i)];
+        glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(o->x, o->y, o->z));
+        m = glm::rotate(m, glm::radians(o->rotationY), glm::vec3(0, 1, 0));
+        m = glm::rotate(m, glm::radians(o->rotationX), glm::vec3(1, 0, 0));
+        m = glm::rotate(m, glm::radians(o->rotationZ), glm::vec3(0, 0, 1));
+        local[size_t(i)] = glm::scale(m, glm::vec3(o->scaleX, o->scaleY, o->scaleZ));
+    }
+    float t = 0.0f;
+    for (auto _ : state) {
+        t += 0.001f;
+        for (glm::mat4& m : local) m[3][0] += t;
+        world[0] = local[0];
+        for (int i = 1; i < kObjects; ++i) world[size_t(i)] = world[size_t(tree.parentIndex[size_t(i)])] * local[size_t(i)];
+        benchmark::DoNotOptimize(world.back()[3][0]);
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(BM_WorldMatricesAllMoving_Glm)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// 5 % of the objects move each frame (spread over the tree, their subtrees
+// follow); judged against BM_WorldMatrices_Glm, every product made.
+void BM_WorldMatricesFivePercentMoving_Keld(benchmark::State& state) {
+    Tree tree;
+    const int moving = kObjects / 20;
+    int next = 1;
+    float t = 0.0f;
+    for (auto _ : state) {
+        t += 0.001f;
+        for (int k = 0; k < moving; ++k) {
+            DisplayObject* o = tree.nodes[size_t(next)];
+            next = next + 7 < kObjects ? next + 7 : 1 + (next + 7) % (kObjects - 1);
+            o->setPosition(o->x + t, o->y, o->z);
+        }
+        walk(tree.nodes[0]);
+        benchmark::DoNotOptimize(tree.nodes.back()->worldMatrix()[12]);
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(BM_WorldMatricesFivePercentMoving_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Per iteration 100 objects (with their subtrees) move to another parent,
 // change places among their siblings, and are removed and added back.

@@ -238,9 +238,19 @@ const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 }  // namespace
 
+// The flags a world matrix is made from (the parent's reach the child
+// through the parent's stamp).
+constexpr uint32_t kWorldMatrixFlags = kFlagPivot | kFlagHasChildren | kFlagBillboard | kFlagLocalTransform |
+                                       kFlagUnitScale | kFlagPivotAppliesToChildren | kFlagCustomMatrix;
+
 void DisplayObject::updateWorldMatrix() {
-    float* const w = worldMatrix();
     const DisplayObject* const p = parent;
+    // A custom matrix is written through its pointer and a camera-facing
+    // pivot follows the camera: neither is compared, both are made each time.
+    const bool always = (flags & kFlagCustomMatrix) || (flags & (kFlagBillboard | kFlagPivot)) == (kFlagBillboard | kFlagPivot);
+    if (!worldInputsChanged(p ? p->worldStamp : 0, kWorldMatrixFlags) && !always) return;
+    worldStamp = nextWorldStamp();
+    float* const w = worldMatrix();
     const uint32_t parentFlags = p ? p->flags : 0u;
     const float* const pw = p ? p->worldMatrix() : kIdentity;
     const float factor[3] = {axisFactorX, axisFactorY, axisFactorZ};
@@ -383,11 +393,17 @@ void DisplayObject::updateWorldMatrix() {
 
 namespace {
 
+// The lines a visit reads: the object's head, the world inputs with what
+// they were compared against, the stamps and links, and the cull fields.
 void prefetchForVisit(const DisplayObject* o) {
+    const char* inputs = reinterpret_cast<const char*>(&o->flags);
     __builtin_prefetch(o);
-    __builtin_prefetch(&o->flags);
-    __builtin_prefetch(o->worldMatrix() + 8);
+    __builtin_prefetch(inputs);
+    __builtin_prefetch(inputs + 64);
+    __builtin_prefetch(inputs + 128);
+    __builtin_prefetch(inputs + 192);
     __builtin_prefetch(&o->parent);
+    __builtin_prefetch(&o->cullMode);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ DisplayObject::DisplayObject() {
     flags |= kFlagPivotAppliesToChildren;
     invalidationTarget = this;
     dimensionsTarget = this;
+    visibleLast = this;
 }
 
 DisplayObject::~DisplayObject() {

@@ -566,10 +566,9 @@ public:
     const std::vector<DisplayObject*>& children() const { return generations_.children(); }
 
     // --- Fields ------------------------------------------------------------------
-    // What the render walk reads of every object comes first.
-    DisplayObject* parent = nullptr;
-    DisplayObject* visibleNext = nullptr;
-    DisplayObject* visibleLast = this;
+    // What the render walk reads of every object comes first (the tree
+    // links parent, visibleNext and visibleLast sit in Object3D, beside the
+    // world matrix).
     // The owning layer (root of the tree).
     Layer* layer = nullptr;
     RenderRecord* primaryRecord = nullptr;
@@ -586,6 +585,7 @@ public:
     // Bit 0: culling takes the subtree; bit 1: set by models and primitives.
     uint8_t cullSubtree = 1;
     uint8_t culledThisFrame = 0;
+    uint8_t revisitRequested = 0;
     uint8_t alphaByte = 255;
     // Frame playback and colour.
     uint8_t playing = 0;
@@ -662,7 +662,6 @@ public:
     uint8_t onTop = 0, onBottom = 0;
     uint8_t destroyChildrenOnDestruction = 1;
     uint8_t alwaysBatched = 0;
-    uint8_t revisitRequested = 0;
     uint8_t farDistanceByHand = 0;
     float farDistance = 0.0f;
     int32_t billboardMode = 0;

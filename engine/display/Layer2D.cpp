@@ -1,5 +1,7 @@
 #include "engine/display/Layer2D.h"
 
+#include <cstring>
+
 #include "engine/app/Device.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/material/MaterialFlags.h"
@@ -106,17 +108,18 @@ void Layer2D::render() {
 
     // The position reaches the screen through the camera: the world matrix
     // only scales.
+    // The children are made again only when it changed.
+    const uint32_t flagsBefore = flags;
     flags |= kFlagLocalTransform | kFlagWorldNotIdentity;
     float* m = worldMatrix();
-    for (int i = 0; i < 28; ++i) m[i] = 0.0f;
-    m[0] = scaleX;
-    m[5] = scaleY;
-    m[10] = scaleZ;
-    m[15] = 1.0f;
-    float* normal = normalRows();
-    normal[0] = scaleX;
-    normal[5] = scaleY;
-    normal[10] = scaleZ;
+    float made[28] = {};
+    made[0] = made[16] = scaleX;
+    made[5] = made[21] = scaleY;
+    made[10] = made[26] = scaleZ;
+    made[15] = 1.0f;
+    // The matrix itself decides; the normal rows are written each time.
+    if (flags != flagsBefore || std::memcmp(m, made, 16 * sizeof(float)) != 0) markWorldMatrixChanged();
+    std::memcpy(m, made, sizeof made);
 
     renderVisibleThread();
 }

@@ -1,6 +1,7 @@
 #include "engine/display/Object3D.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "engine/core/math/TrigTables.h"
 #include "engine/data/Data.h"
@@ -11,6 +12,14 @@ namespace keld {
 
 Object3D::RotationList Object3D::rotationInvalidatedObjects;
 Object3D::CumulativeList Object3D::cumulativeInvalidatedList;
+uint64_t Object3D::worldStampCounter_ = 0;
+
+// The world matrix's inputs are compared as one run of floats.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(Object3D, axisFactorZ) - offsetof(Object3D, x) ==
+              (Object3D::kWorldInputCount - 1) * sizeof(float));
+#pragma GCC diagnostic pop
 
 namespace {
 

@@ -7,6 +7,7 @@
 // render walk recomputes world matrices. Only DisplayObject derives from it.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "engine/core/math/MathTypes.h"
@@ -14,6 +15,8 @@
 #include "engine/display/IntrusiveList.h"
 
 namespace keld {
+
+class DisplayObject;
 
 // Bits of Object3D::flags.
 enum Object3DFlags : uint32_t {
@@ -111,26 +114,6 @@ public:
     void queueCumulative();
 
     // --- Fields -------------------------------------------------------------
-    // What the world matrix is made of comes first, with the matrix right
-    // after it: the render walk reads them together.
-    uint32_t flags = kFlagVisibleThread;
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-    float scaleX = 1.0f, scaleY = 1.0f, scaleZ = 1.0f;
-    float pivotX = 0.0f, pivotY = 0.0f, pivotZ = 0.0f;
-    // Row by row: right, up, back.
-    float rotationMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    // World position from which children are placed.
-    float childAnchor[3] = {0.0f, 0.0f, 0.0f};
-    float inverseUnitScale = 1.0f;
-    float unitScale = 1.0f;
-    float unitOffset = 0.0f;
-    float axisFactorX = 1.0f, axisFactorY = 1.0f, axisFactorZ = 1.0f;
-
-private:
-    float transform_[28] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
-                            1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-
-public:
     ListLinks<Object3D> rotationInvalidatedListObject;
     ListLinks<Object3D> cumulativeInvalidatedListObject;
     // The object the setters queue.
@@ -146,6 +129,58 @@ public:
     // 0-5: the order of the elementary rotations (see updateRotationMatrix).
     int32_t rotationOrder = 0;
 
+    // What the world matrix is made of comes first, with the matrix right
+    // after it: the render walk reads them together.
+    uint32_t flags = kFlagVisibleThread;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float scaleX = 1.0f, scaleY = 1.0f, scaleZ = 1.0f;
+    float pivotX = 0.0f, pivotY = 0.0f, pivotZ = 0.0f;
+    // Row by row: right, up, back.
+    float rotationMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float inverseUnitScale = 1.0f;
+    float unitScale = 1.0f;
+    float unitOffset = 0.0f;
+    float axisFactorX = 1.0f, axisFactorY = 1.0f, axisFactorZ = 1.0f;
+
+    // The next world matrix update recomputes, whatever it compares equal
+    // (for code that wrote the matrix or an input it does not compare).
+    void invalidateWorldMatrix() { worldFlagsSeen_ = ~0u; }
+    // For a matrix written by hand: children recompute from it.
+    void markWorldMatrixChanged() { worldStamp = nextWorldStamp(); }
+    static uint64_t nextWorldStamp() { return ++worldStampCounter_; }
+
+    // The number of floats from x to axisFactorZ: what a world matrix is
+    // made of besides the flags, the custom matrix and the parent.
+    static constexpr int kWorldInputCount = 24;
+    const float* worldInputs() const { return &x; }
+
+protected:
+    // True (and the inputs remembered) when the world matrix must be made
+    // again: an input, a flag it reads or the parent's matrix changed.
+    bool worldInputsChanged(uint64_t parentStamp, uint32_t flagMask);
+
+private:
+    // What the world matrix was last made from, beside the inputs: the walk
+    // compares them together.
+    float worldInputsSeen_[kWorldInputCount] = {};
+    uint32_t worldFlagsSeen_ = ~0u;
+    uint64_t parentStampSeen_ = ~uint64_t(0);
+    float transform_[28] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
+                            1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    static uint64_t worldStampCounter_;
+
+public:
+    // World position from which children are placed.
+    float childAnchor[3] = {0.0f, 0.0f, 0.0f};
+    // Changes whenever the world matrix is made again (0: never made, as
+    // for a root the walk does not visit); children compare it with the
+    // parent stamp they were made from.
+    uint64_t worldStamp = 0;
+    // The walk's links (DisplayObject's tree), beside what it reads here.
+    DisplayObject* parent = nullptr;
+    DisplayObject* visibleNext = nullptr;
+    DisplayObject* visibleLast = nullptr;
+
     using RotationList = IntrusiveList<Object3D, &Object3D::rotationInvalidatedListObject>;
     using CumulativeList = IntrusiveList<Object3D, &Object3D::cumulativeInvalidatedListObject>;
     // The process-wide invalidation lists.
@@ -155,6 +190,24 @@ public:
 protected:
     Object3D();
 };
+
+inline bool Object3D::worldInputsChanged(uint64_t parentStamp, uint32_t flagMask) {
+    const uint32_t seenFlags = flags & flagMask;
+    // Bitwise: a NaN input compares equal to itself, -0 and 0 differ.
+    uint32_t differ = 0;
+    const float* in = worldInputs();
+    for (int i = 0; i < kWorldInputCount; ++i) {
+        uint32_t a, b;
+        std::memcpy(&a, in + i, sizeof a);
+        std::memcpy(&b, worldInputsSeen_ + i, sizeof b);
+        differ |= a ^ b;
+    }
+    if (differ == 0 && seenFlags == worldFlagsSeen_ && parentStamp == parentStampSeen_) return false;
+    std::memcpy(worldInputsSeen_, in, sizeof worldInputsSeen_);
+    worldFlagsSeen_ = seenFlags;
+    parentStampSeen_ = parentStamp;
+    return true;
+}
 
 // Fills the basis rows for a rotation order from the three sines and
 // cosines (x, y, z); false for an order outside 0-5.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -271,6 +272,67 @@ TEST_F(WorldMatrixTest, ObjectWithoutTransformsUnderAnIdentityParentIsTheIdentit
     EXPECT_EQ(o->transformStorage(), o->worldMatrix());
     EXPECT_EQ(o->transformStorage()[16], 1.0f);
     EXPECT_EQ(o->transformStorage()[21], 1.0f);
+}
+
+// Matrices are made again only when something they are made of changed:
+// after each change below, updating the tree in walk order must give what
+// a forced update of every object gives, and an unchanged object keeps its
+// stamp.
+TEST_F(WorldMatrixTest, ChangeTrackingMissesNoChangeAndSkipsUnchangedObjects) {
+    DisplayObject* root = make();
+    DisplayObject* a = make(root);
+    DisplayObject* b = make(a);
+    DisplayObject* c = make(b);
+    DisplayObject* other = make(root);
+    a->setPosition(10, 0, 0);
+    b->setPosition(0, 5, 0);
+    c->setRotation(0, 0, 30);
+    other->setPosition(-4, 2, 1);
+    const std::vector<DisplayObject*> all{root, a, b, c, other};
+    auto updateAll = [&] {
+        DisplayObject::flushInvalidations();
+        for (DisplayObject* n = root; n; n = n->preorderNext) n->updateWorldMatrix();
+    };
+    updateAll();
+    std::map<DisplayObject*, uint64_t> stamps;
+    for (DisplayObject* n : all) stamps[n] = n->worldStamp;
+    updateAll();
+    for (DisplayObject* n : all) EXPECT_EQ(n->worldStamp, stamps[n]) << "recomputed without a change";
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"the parent's setter", [&] { a->setPosition(3, 4, 5); }},
+        {"a field written directly", [&] { b->y = 9; }},
+        {"a scale animated in place", [&] { *a->animatedScale(0) = 2; }},
+        {"a rotation through the flush", [&] { a->setRotation(0, 45, 0); }},
+        {"a pivot", [&] { b->setPivot(1, 1, 0); }},
+        {"a unit scale", [&] {
+             a->flags |= kFlagUnitScale;
+             a->unitScale = 2;
+             a->inverseUnitScale = 0.5f;
+         }},
+        {"an axis factor", [&] { b->axisFactorX = -1; }},
+        {"a move to another parent", [&] { other->addChild(b); }},
+        {"a custom matrix", [&] {
+             c->ensureCustomMatrix()[12] = 7;
+             c->flags |= kFlagCustomMatrix;
+         }},
+        {"the custom matrix written again", [&] { c->customMatrix[13] = 3; }},
+    };
+    for (const Change& change : changes) {
+        change.apply();
+        updateAll();
+        std::map<DisplayObject*, std::array<float, 16>> tracked;
+        for (DisplayObject* n : all) std::copy(n->worldMatrix(), n->worldMatrix() + 16, tracked[n].begin());
+        for (DisplayObject* n : all) n->invalidateWorldMatrix();
+        updateAll();
+        for (DisplayObject* n : all) {
+            for (int k = 0; k < 16; ++k) ASSERT_EQ(tracked[n][size_t(k)], n->worldMatrix()[k]) << change.name << ", entry " << k;
+        }
+    }
 }
 
 }  // namespace
