@@ -267,19 +267,20 @@ bool Path::findOnMeshMidpoints(const NavMesh& mesh, const Vector3& start, const 
         }
         for (const NavMeshPortal* portal : zone->openPortals) {
             const uint64_t slot = uint64_t(portal->id);
+            const int32_t g = addCosts(node->g, thousandths(groundDistance(node->position, portal->midpoint)));
             SearchNode* next = pool.find(slot);
-            if (!next) {
+            // A new node is opened at once, however far: a starting cost
+            // ("not reached yet") below what far routes cost would shut them out.
+            const bool fresh = !next;
+            if (fresh) {
                 next = pool.create(slot);
                 next->place = portal->otherZone(zone);
                 next->position = portal->midpoint;
-                next->g = 999999999;
-                next->f = 0;
                 next->h = thousandths(groundDistance(portal->midpoint, endPoint));
             } else if (next->state == SearchNode::kClosed) {
                 continue;
             }
-            const int32_t g = addCosts(node->g, thousandths(groundDistance(node->position, portal->midpoint)));
-            if (g < next->g) {
+            if (fresh || g < next->g) {
                 next->g = g;
                 next->f = addCosts(g, next->h);
                 next->parent = node;

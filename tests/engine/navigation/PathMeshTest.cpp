@@ -129,6 +129,25 @@ TEST(PathMesh, TheBudgetStopsASearchThatStillEndsAtTheEnd) {
     EXPECT_GT(best.y, 1.0f);
 }
 
+TEST(PathMesh, FarRoutesKeepTheirOrder) {
+    // Squares a million units across: costs in thousandths pass the int32
+    // range and are held at its top.
+    std::vector<NavPolygon> far;
+    for (int i = 0; i < 5; ++i) far.push_back(square(float(i) * 1e6f, 0, float(i + 1) * 1e6f, 1e6f));
+    far.push_back(square(0, 1e6f, 5e6f, 2e6f));
+    for (const bool header : {true, false}) {
+        const auto mesh = meshOf(far, header);
+        mesh->blockZone(mesh->getZone(2));
+        Path path;
+        path.setNavMesh(mesh.get());
+        path.find(5e5f, 5e5f, 0, 4.5e6f, 5e5f, 0);
+        EXPECT_FALSE(path.isFailed()) << header;
+        EXPECT_GT(path.getWaypointCount(), 2) << header;
+        EXPECT_EQ(path.getWaypoint(path.getWaypointCount() - 1).x, 4.5e6f) << header;
+        EXPECT_EQ(SearchNodePool::instance().occupiedSlots(), 0);
+    }
+}
+
 TEST(PathMesh, NoSearchSpaceOrADisabledSearchFails) {
     Path path;
     path.find(0, 0, 0, 10, 10, 0);
