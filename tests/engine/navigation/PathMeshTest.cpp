@@ -123,10 +123,9 @@ TEST(PathMesh, TheBudgetStopsASearchThatStillEndsAtTheEnd) {
     const Waypoint& last = path.getWaypoint(path.getWaypointCount() - 1);
     EXPECT_EQ(last.x, 31.5f);
     EXPECT_EQ(last.y, 0.5f);
-    // The best node reached lies on the way round, not beside the end.
-    const Waypoint& best = path.getWaypoint(path.getWaypointCount() - 2);
-    EXPECT_LE(best.x, 30.0f);
-    EXPECT_GT(best.y, 1.0f);
+    // The best node reached lies on the way round, not beside the end; the
+    // route to it runs through a portal's midpoint.
+    EXPECT_EQ(route(path), "(29.5,0.5) (20.5,35) (20,36) (31.5,0.5) incomplete");
 }
 
 TEST(PathMesh, FarRoutesKeepTheirOrder) {

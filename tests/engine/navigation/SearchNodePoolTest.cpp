@@ -20,12 +20,15 @@ TEST(SearchNodePool, OpenListPopsInTheSearchOrder) {
     pool.open(nodes[2], SearchNodePool::key(10, SearchNodePool::gatherOrder(1, 2)));
     pool.open(nodes[3], SearchNodePool::key(10, SearchNodePool::gatherOrder(2, 0)));
     pool.open(nodes[4], SearchNodePool::key(5, SearchNodePool::gatherOrder(2, 1)));
-    // Improved in expansion 3: node 0 moves behind the others of f 10... to f 4.
+    // Improved in expansion 3: node 0 drops to f 4.
     pool.open(nodes[0], SearchNodePool::key(4, SearchNodePool::gatherOrder(3, 0)));
+    // Expansion 4 gathers 5 and then 6, both of f 20.
+    pool.open(nodes[5], SearchNodePool::key(20, SearchNodePool::gatherOrder(4, 0)));
+    pool.open(nodes[6], SearchNodePool::key(20, SearchNodePool::gatherOrder(4, 1)));
     std::vector<SearchNode*> popped;
     while (SearchNode* n = pool.pop()) popped.push_back(n);
     // Lowest f; among equal f the earlier expansion; within one, the last gathered.
-    EXPECT_EQ(popped, (std::vector<SearchNode*>{nodes[0], nodes[1], nodes[4], nodes[2], nodes[3]}));
+    EXPECT_EQ(popped, (std::vector<SearchNode*>{nodes[0], nodes[1], nodes[4], nodes[2], nodes[3], nodes[6], nodes[5]}));
     EXPECT_EQ(nodes[2]->state, SearchNode::kOpen) << "pop leaves the state to the search";
 }
 
