@@ -1,12 +1,15 @@
 // Reads arbitrary bytes as zone cost grid data, then asks the grid every
 // query. A refused grid is reset; the cells never outnumber the bytes that
 // follow the header; every answer is finite.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
 #include "engine/files/ReadStream.h"
 #include "engine/navigation/NavGrid.h"
+#include "engine/navigation/Path.h"
+#include "engine/navigation/SearchNodePool.h"
 
 namespace {
 
@@ -63,5 +66,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     keld::NavCell a = grid.cellAt(x0, z0), b = middle;
     grid.snapToOpenCells(a, b);
     if (!std::isfinite(a.column) || !std::isfinite(b.row)) std::abort();
+
+    // A grid path from the first cell to the last.
+    const keld::PointXZ first = grid.cellCenter(0, 0);
+    const keld::PointXZ last = grid.cellCenter(float(std::max(grid.columns - 1, 0)), float(std::max(grid.rows - 1, 0)));
+    keld::Path path;
+    path.setNavGrid(&grid, 1, 1);
+    path.find(first.x, first.z, 0, last.x, last.z, 0);
+    if (keld::SearchNodePool::instance().occupiedSlots() != 0) std::abort();
+    for (int32_t i = 0; i < path.getWaypointCount(); ++i)
+        if (!std::isfinite(path.getWaypoint(i).x) || !std::isfinite(path.getWaypoint(i).y)) std::abort();
+    if (!path.isFailed() && !path.isIncomplete() && path.getWaypointCount() > 1) {
+        const keld::Waypoint& end = path.getWaypoint(path.getWaypointCount() - 1);
+        if (end.x != last.x || end.y != last.z) std::abort();
+    }
     return 0;
 }

@@ -10,12 +10,39 @@
 
 #include "engine/files/ReadStream.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/navigation/Path.h"
+#include "engine/navigation/SearchNodePool.h"
 #include "engine/scene/BoundingGeometry2D.h"
 #include "tests/support/NavMeshChecks.h"
 
 namespace {
 
 bool finite(const keld::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Paths between the first and last zones' centroids, and to a point off the
+// mesh: each search returns, leaves the pool empty, gives finite waypoints
+// and ends at the end unless it failed.
+void searchPaths(keld::NavMesh& mesh) {
+    if (mesh.zoneCount() == 0) return;
+    const keld::PointXZ a = mesh.getZone(0)->centroid;
+    const keld::PointXZ b = mesh.getZone(mesh.zoneCount() - 1)->centroid;
+    const keld::PointXZ off{mesh.boundsMax().x + 7.0f, mesh.boundsMin().z - 3.0f};
+    for (const keld::PointXZ& to : {b, off}) {
+        keld::Path path;
+        path.setNavMesh(&mesh);
+        path.find(a.x, a.z, 0, to.x, to.z, 0);
+        if (keld::SearchNodePool::instance().occupiedSlots() != 0) std::abort();
+        for (int32_t i = 0; i < path.getWaypointCount(); ++i) {
+            const keld::Waypoint& w = path.getWaypoint(i);
+            if (!std::isfinite(w.x) || !std::isfinite(w.y) || !std::isfinite(w.cumulative)) std::abort();
+        }
+        if (!path.isFailed()) {
+            if (path.getWaypointCount() == 0) std::abort();
+            const keld::Waypoint& last = path.getWaypoint(path.getWaypointCount() - 1);
+            if (std::fabs(last.x - to.x) > 1e-3f || std::fabs(last.y - to.z) > 1e-3f) std::abort();
+        }
+    }
+}
 
 }  // namespace
 
@@ -31,6 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!std::isfinite(p.x) || !std::isfinite(p.z)) std::abort();
     if (!keld::test::navMeshInvariantError(mesh).empty()) std::abort();
     if (int64_t(mesh.quadTreeNodes().size()) > keld::NavMesh::quadTreeNodeCap(mesh.zoneCount())) std::abort();
+
+    searchPaths(mesh);
+    {
+        keld::ReadStream again(data, int32_t(size));
+        keld::NavMesh sampled;
+        sampled.setSamplePortals(true, 7.0f);
+        sampled.read(again);
+        searchPaths(sampled);
+    }
 
     const keld::Vector3& lo = mesh.boundsMin();
     const keld::Vector3& hi = mesh.boundsMax();

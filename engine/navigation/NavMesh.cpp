@@ -11,6 +11,7 @@
 #include "engine/files/FileLocations.h"
 #include "engine/files/KeldReadFile.h"
 #include "engine/files/ReadStream.h"
+#include "engine/navigation/WayPointGraph.h"
 
 namespace keld {
 
@@ -89,6 +90,8 @@ NavMesh::NavMesh(const std::string& fileName) {
 NavMesh::~NavMesh() { clear(); }
 
 void NavMesh::clear() {
+    delete graph_;
+    graph_ = nullptr;
     quadNodes_.clear();
     quadCells_.clear();
     quadCellZones_.clear();
@@ -347,6 +350,5 @@ void NavMesh::buildShapes() {
     }
 }
 
-void NavMesh::buildWayPointGraph() {}
 
 }  // namespace keld

@@ -115,7 +115,8 @@ public:
     void closePortal(NavMeshPortal* portal);
     void openPortal(NavMeshPortal* portal);
 
-    // Builds the waypoint graph over the walls and portals (graph option).
+    // Builds the waypoint graph afresh over the walls and closed portals
+    // (graph option; see NavMeshGraph.cpp).
     void buildWayPointGraph();
     WayPointGraph* getWayPointGraph() const { return graph_; }
 
@@ -157,6 +158,8 @@ private:
     void buildQuadNode(int32_t parentIndex, int32_t cellIndex, int32_t depth, float x0, float x1, float z0, float z1);
     int32_t splitCell(int32_t cellIndex);
     void buildShapes();
+    void addEdgeNodes(PointXZ p1, PointXZ p2, PointXZ normal, const NavMeshZone& zone, WayPointNode*& node1,
+                      WayPointNode*& node2);
     bool graphUpdatesInForce() const { return useWayPointGraph_ && !suspendGraphUpdates_; }
     std::string name_;
     int32_t formatVersion_ = 0;

@@ -6,6 +6,7 @@
 
 #include "engine/core/math/Random.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/navigation/WayPointGraph.h"
 
 namespace keld {
 
@@ -333,6 +334,7 @@ bool NavMesh::traceLine(Vector3* out, const NavMeshZone* startZone, const Vector
 }
 
 bool NavMesh::isLineWalkable(const NavMeshZone* startZone, const Vector3& from, const Vector3& to) const {
+    if (useWayPointGraph_ && graphLineTest_ && graph_) return graph_->isClearAxis(from.x, from.z, to.x, to.z);
     return traceLine(nullptr, startZone, from, to);
 }
 

@@ -221,8 +221,22 @@ TEST_F(NavToolPrograms, PictureDrawsTheMeshFromBytesOrBase64) {
         EXPECT_EQ(int32_t(stream.width), row.width) << row.arguments;
         EXPECT_LT(int32_t(stream.height), row.width) << row.arguments;
     }
+    // The gate case: the gate's layer blocked, a path round it.
+    folder.write("gate.navm", navtools::writeNavMeshBytes({test::square(0, 0, 10, 10), test::square(10, 0, 20, 10, 0x201),
+                                                           test::square(20, 0, 30, 10), test::square(0, 10, 30, 20)},
+                                                          true, 1));
+    ASSERT_EQ(run(picture + " " + folder.path("gate.navm") + " " + folder.path("gate.png") +
+                  " --block-layer 9 --path 5,5 25,5"),
+              0);
+    EXPECT_EQ(output(), "4 zones, 5 portals, 1 blocked\nwaypoint 5 5\nwaypoint 10 10\nwaypoint 20 10\nwaypoint 25 5\n");
+    ASSERT_EQ(run(picture + " " + folder.path("two.navm") + " " + folder.path("cut.png") + " --block-layer 1 --path 5,5 15,5"),
+              0);
+    EXPECT_EQ(output(), "2 zones, 1 portals, 1 blocked\nwaypoint 5 5\nwaypoint 10 5\nwaypoint 15 5\n");
+
     std::string errors;
     for (const std::string& arguments : {folder.path("two.navm"), "--size 8 " + folder.path("two.navm") + " x.png",
+                                         "--path 5,5 " + folder.path("two.navm") + " v.png",
+                                         folder.path("two.navm") + " u.png --path 5:5 6,6",
                                          "--base64 " + folder.path("two.navm") + " " + folder.path("y.png"),
                                          folder.path("missing.navm") + " " + folder.path("z.png"),
                                          "--block-layer 32 " + folder.path("two.navm") + " " + folder.path("w.png")}) {

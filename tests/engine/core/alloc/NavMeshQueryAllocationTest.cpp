@@ -6,12 +6,15 @@
 
 #include "AllocationCounter.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/files/ReadStream.h"
 #include "engine/navigation/NavGrid.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/navigation/Path.h"
 #include "tools/navigation/NavMeshWriter.h"
 
 namespace keld {
@@ -90,6 +93,55 @@ TEST(NavMeshQueryAllocation, GridQueriesDoNotAllocate) {
               }),
               0);
     EXPECT_NE(sum, 0.0f) << "the queries ran";
+}
+
+std::unique_ptr<NavMesh> castle(bool header, bool samples) {
+    auto mesh = std::make_unique<NavMesh>();
+    mesh->setSamplePortals(samples, 7);
+    const std::string bytes = navtools::writeNavMeshBytes(navtools::castlePolygons(), header, 1);
+    ReadStream stream(bytes.data(), int32_t(bytes.size()));
+    mesh->read(stream);
+    return mesh;
+}
+
+TEST(NavMeshQueryAllocation, PathSearchesDoNotAllocateOnceWarm) {
+    // The three mesh searches, through the gate's layer and round it.
+    for (const auto& [header, samples] : {std::pair{true, false}, {true, true}, {false, false}}) {
+        const auto mesh = castle(header, samples);
+        mesh->blockZones(1, nullptr);
+        Path path;
+        path.setNavMesh(mesh.get());
+        int32_t waypoints = 0;
+        EXPECT_EQ(countAllocations([&] {
+                      path.find(-190, -190, 0, 5, 3, 0);
+                      waypoints += path.getWaypointCount();
+                      path.find(150, 170, 0, -20, -3, 0);
+                      waypoints += path.getWaypointCount();
+                      path.find(-250, 0, 0, 0, 0, 0);
+                      waypoints += path.getWaypointCount();
+                  }),
+                  0)
+            << header << samples;
+        EXPECT_GT(waypoints, 300) << "the searches ran";
+    }
+    std::vector<int8_t> cells(100 * 100, 0);
+    for (int r = 10; r < 90; ++r) cells[size_t(r * 100 + 50)] = 1;
+    const std::string bytes = navtools::writeNavGridBytes(2, -100, -100, 100, 100, cells);
+    NavGrid grid;
+    ReadStream stream(bytes.data(), int32_t(bytes.size()));
+    grid.read(stream);
+    grid.setZoneCost(1, -1);
+    Path path;
+    path.setNavGrid(&grid, 1, 1);
+    int32_t waypoints = 0;
+    EXPECT_EQ(countAllocations([&] {
+                  path.find(-90, 1, 0, 90, -3, 0);
+                  waypoints += path.getWaypointCount();
+                  path.advance(15);
+                  (void)path.getPosition();
+              }),
+              0);
+    EXPECT_GT(waypoints, 100) << "the grid search ran";
 }
 
 }  // namespace
