@@ -53,6 +53,6 @@ const Data& pendingOverrides();
 UIComponent* buildDataFileObject(std::string_view sceneName, std::string_view objectName, std::string_view fileName,
                                  UIComponent* target);
 inline constexpr int kMaxSceneObjectDepth = 16;
-inline constexpr int kMaxSceneObjectBuilds = 4096;
+inline constexpr int kMaxSceneObjectBuilds = 1024;
 
 }  // namespace keld
