@@ -34,8 +34,10 @@ constexpr const char* kBuilderFuzzFile = "fuzz_layout";
 constexpr const char* kBuilderFuzzValues[] = {"0", "1", "300", "0.5", "-1", "1e39", "2{0", "x", "", "0.5,10,20"};
 constexpr const char* kBuilderFuzzObjects[] = {"", "base", "self", "a", "b", "icon_X", "row", "loop"};
 constexpr const char* kBuilderFuzzScenes[] = {"cycles", "rows", "order", "s", "", "none"};
-constexpr const char* kBuilderFuzzSceneObjects[] = {"loop", "ping", "pong", "fan",    "row", "holder",
-                                                    "mutual", "after_ref", "o", "missing", ""};
+// Not "fan": its thousand builds would slow every input that picks it; the
+// input's own markup reaches it (a seed does).
+constexpr const char* kBuilderFuzzSceneObjects[] = {"loop",      "ping", "pong",    "row", "holder", "mutual",
+                                                    "after_ref", "o",    "missing", ""};
 
 void setUpBuilderFuzz() {
     // Cycles and missing fonts are logged on almost every input.
@@ -112,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         keep(target);
         const uint8_t pick = uint8_t(picks + round * 37);
         const char* file = pick & 1 ? kBuilderFuzzFile : (pick & 2 ? "ui_builder_test" : "");
-        keld::buildDataFileObject(kBuilderFuzzScenes[(pick >> 2) % 6], kBuilderFuzzSceneObjects[(pick >> 3) % 11],
+        keld::buildDataFileObject(kBuilderFuzzScenes[(pick >> 2) % 6], kBuilderFuzzSceneObjects[(pick >> 3) % 10],
                                   file, target);
     }
 

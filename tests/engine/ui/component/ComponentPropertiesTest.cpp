@@ -52,6 +52,12 @@ TEST_F(ComponentPropertiesTest, ScaleYFollowsScaleXUnlessGiven) {
         EXPECT_FLOAT_EQ(component->scaleX, row.scaleX) << row.keys.size();
         EXPECT_FLOAT_EQ(component->scaleY, row.scaleY) << row.keys.size();
     }
+    // Read from the text of "sx", scale y takes its entrance too.
+    auto* growing = make<UIComponent>();
+    growing->setProperties(propertyEntry({{"sx", "2{1"}}));
+    ASSERT_EQ(growing->transitions.size(), 2u);
+    EXPECT_EQ(growing->transitions[1].show->kind(), LayoutValueKind::kScaleY);
+    EXPECT_FLOAT_EQ(growing->transitions[1].show->startValue(), 1);
 }
 
 TEST_F(ComponentPropertiesTest, PivotsAreSharesOfTheSizeFromZeroToOne) {
@@ -104,6 +110,10 @@ TEST_F(ComponentPropertiesTest, ColoursAndTextures) {
     UIComponent* flat = configured({{"color", "255, 0, 0"}}, 10, 10);
     EXPECT_EQ(flat->getColor(), 0xFF0000);
     EXPECT_TRUE(flat->isUntextured());
+    // Fewer than three parts change only their bytes.
+    UIComponent* partial = configured({{"color", "255,128"}}, 10, 10);
+    EXPECT_EQ(partial->getColor(), 0xFF80FF);
+    EXPECT_FALSE(partial->isUntextured());
 
     UIComponent* textured = configured({{"texture", "sheet"}});
     textured->setColorHex(0x102030);
