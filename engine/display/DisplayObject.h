@@ -658,6 +658,9 @@ public:
     std::unique_ptr<Object> ownedHelper;
     // The class's kind code (DisplayKinds.h).
     int32_t kindCode = 0;
+    // The object type a definition or layout document gives ("otype"); its
+    // meaning is the game's.
+    int32_t objectType = 0;
     uint8_t onBottomInherited = 0, onTopInherited = 0;
     uint8_t onTop = 0, onBottom = 0;
     uint8_t destroyChildrenOnDestruction = 1;

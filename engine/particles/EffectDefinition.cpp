@@ -157,8 +157,9 @@ void applyDefinition(Effect& e, const EffectDefinition& d, ReferenceChain& chain
 
 void applyReference(Effect& e, const EffectDefinition& d, ReferenceChain& chain) {
     if (d.hasOtype) {
-        const float value = readAnimatedValue(kValueObjectType, d.otype, &e, nullptr);
-        e.addIntProperty("otype", truncateToInt32(value));
+        // The reader takes the int32's address in its float slot (kind 8).
+        const float value = readAnimatedValue(kValueObjectType, d.otype, &e, reinterpret_cast<float*>(&e.objectType));
+        e.objectType = objectTypeFromValue(value);
     }
     if (d.hasSize) e.size = d.size;
     e.definitionScene = d.scene;

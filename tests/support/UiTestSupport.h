@@ -7,8 +7,9 @@
 //                       application whose 2D layer is a real Layer2D (hit
 //                       tests go through its camera), a FrameStepper at 30
 //                       frames a second on a fake process clock, a fresh
-//                       pointer, the UI's sounds recorded, and everything
-//                       undone at the end (objects, delayed calls, textures,
+//                       pointer, the UI's sounds recorded, fonts that lay
+//                       out ASCII at a pixel a unit, and everything undone
+//                       at the end (objects, delayed calls, fonts, textures,
 //                       data files, global UI variables, the input state).
 //   FrameStepper        runs whole frames: phases 19, 20, 21, 22, the
 //                       deferred deletes and 24, each 1/fps seconds long.
@@ -73,6 +74,9 @@
 #include "engine/graphics/providers/UIBounds.h"
 #include "engine/input/GamePad.h"
 #include "engine/input/Mouse.h"
+#include "engine/localisation/CharacterSet.h"
+#include "engine/resources/font/DynamicFonts.h"
+#include "engine/resources/font/FontData.h"
 #include "engine/resources/texture/TextureData.h"
 #include "engine/ui/UiSounds.h"
 #include "support/GraphicsDoubles.h"
@@ -378,6 +382,10 @@ protected:
         setUIBounds(&safeAreaBounds());
         RecordingGraphicsTest::SetUp();
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
+        // Labels lay out ASCII at one screen pixel a unit.
+        FontData::setScreenPixelScale(1.0f);
+        languageCharacters().clear();
+        languageCharacters().addAscii();
         DisplayObject::flushInvalidations();
         Mouse::setCurrent(new Mouse());
         setPointerInputMode(1);
@@ -397,6 +405,10 @@ protected:
         stepper.reset();
         globalDelayObject().cancelAll();
         DisplayObject::flushInvalidations();
+        GlobalEvents::dispatchEvent(GlobalEventIds::RELEASE_RESOURCES);
+        faceLists().clear();
+        FontData::setScreenPixelScale(0.0f);
+        languageCharacters().clear();
         for (const std::string& name : textureNames_) TextureData::dropPersistence(name);
         GlobalEvents::dispatchEvent(GlobalEvents::UNLOAD_TEXTURES);
         textureNames_.clear();

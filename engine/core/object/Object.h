@@ -126,6 +126,7 @@ public:
     virtual bool isTextField() const { return false; }
     virtual bool isUIComponent() const { return false; }
     virtual bool isButton() const { return false; }
+    virtual bool isLabelBox() const { return false; }
 
     // Attribute hooks: configure the object from a data node (a definition or
     // a layout entry). Both do nothing here; display objects, lights and

@@ -407,8 +407,6 @@ public:
     bool typewriterListening = false;
 
     // --- Fields: setting text, formats and fitting ------------------------------
-    // The object-type value a layout document gives ("otype").
-    int32_t objectType = 0;
     // Where the last layout started (appending lays out the new characters).
     int32_t lastLayoutFrom = 0;
 

@@ -100,7 +100,8 @@ void TextField::setFormat(const std::string& format) {
 void TextField::applyAttributes(const Data& node) {
     enableRichText();
     if (const Data* e = valued(node, "otype")) {
-        objectType = objectTypeFromValue(readAnimatedValue(kValueObjectType, e->text(), this, nullptr));
+        objectType = objectTypeFromValue(
+            readAnimatedValue(kValueObjectType, e->text(), this, reinterpret_cast<float*>(&objectType)));
     }
     if (const Data* e = valued(node, "a")) {
         alpha = readAnimatedValue(kValueAlpha, e->text(), this, &alpha);

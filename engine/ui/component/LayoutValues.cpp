@@ -204,4 +204,9 @@ float UIComponent::evaluateLayoutValue(int32_t kind, std::string_view text, cons
     return finiteOrZero(relative ? value * unit + offset : value + offset);
 }
 
+Vector2 UIComponent::layoutBoundsSize() {
+    const LayoutFrame frame;
+    return {frame.side(false), frame.side(true)};
+}
+
 }  // namespace keld

@@ -121,7 +121,10 @@ int32_t UIComponent::easingFromName(std::string_view text) {
 }
 
 float UIComponent::readAnimatedValue(int32_t kind, std::string_view text, DisplayObject* object, float* property) {
-    if (!object || text.find('{') == std::string_view::npos) return evaluateLayoutValue(kind, text, object);
+    // Without a property to drive there is nothing to animate.
+    if (!object || !property || text.find('{') == std::string_view::npos) {
+        return evaluateLayoutValue(kind, text, object);
+    }
     const size_t parts = pieceCount(text, '{');
     const std::string_view finalText = piece(text, '{', 0);
     const std::string_view startText = piece(text, '{', parts == 3 ? 2 : 1);

@@ -59,6 +59,16 @@ public:
     void initComponentDefaults();
 
     bool isUIComponent() const override { return true; }
+
+    // --- Layout entries (ComponentProperties.cpp) ---------------------------
+    // Configures the component from one entry of a layout document: object
+    // type, texture, a scene object built into it, alpha, position, size,
+    // scale, pivot, rotation, colour, anchoring, "type" "sprite". Only the
+    // keys present change anything (scale y is always written). None of the
+    // bases' attribute keys are read. Widgets override it and run it first.
+    void setProperties(const Data& entry) override;
+    // The display list's attribute hook is this same reading for components.
+    void applyAttributes(const Data& node) final { setProperties(node); }
     // The sprite's dispatch (drag, children, handlers), but consumed (false)
     // whatever it answered when the action filter blocks the event.
     bool dispatchInput(InputEvent& event) override;
@@ -169,6 +179,8 @@ public:
     // Refits the size to the aspect of (oldWidth, oldHeight): fill covers the
     // box, fit stays inside it. True when the size changed.
     static bool fitAspect(DisplayObject* component, bool fill, float oldWidth, float oldHeight);
+    // The UI bounds' size in layout units (the stage without bounds).
+    static Vector2 layoutBoundsSize();
 
     // --- Fields ----------------------------------------------------------------------
     bool enabled = true;

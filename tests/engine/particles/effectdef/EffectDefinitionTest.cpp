@@ -382,8 +382,7 @@ TEST_F(DefinitionOfEffect, AnimatedValuesThroughTheReader) {
     EXPECT_FLOAT_EQ(plain->x, 5.0f);
     EXPECT_FLOAT_EQ(plain->y, -3.0f);
     EXPECT_FLOAT_EQ(plain->z, 4.0f);
-    ASSERT_NE(plain->findProperty("otype"), nullptr);
-    EXPECT_EQ(plain->findProperty("otype")->intValue(), 7);
+    EXPECT_EQ(plain->objectType, 7);
     ProbeEffect* onlyX = effect();
     onlyX->setPosition(0.0f, 9.0f, 0.0f);
     onlyX->applyAttributes(sceneNode("fx", "xonly"));
@@ -398,13 +397,14 @@ TEST_F(DefinitionOfEffect, AnimatedValuesThroughTheReader) {
     ASSERT_EQ(readCalls.size(), 3u);
     EXPECT_EQ(readCalls[0].kind, 8);
     EXPECT_EQ(readCalls[0].text, "7.9{1,2}");
+    EXPECT_EQ(readCalls[0].property, reinterpret_cast<float*>(&e->objectType));
     EXPECT_EQ(readCalls[1].kind, 0);
     EXPECT_EQ(readCalls[1].text, "5{10,1,2,0}");
     EXPECT_EQ(readCalls[1].property, &e->x);
     EXPECT_EQ(readCalls[2].kind, 1);
     EXPECT_EQ(readCalls[2].property, &e->y);
     for (const auto& call : readCalls) EXPECT_EQ(call.object, e);
-    EXPECT_EQ(e->findProperty("otype")->intValue(), 48);
+    EXPECT_EQ(e->objectType, 48);
     EXPECT_FLOAT_EQ(e->x, 40.0f);
     EXPECT_FLOAT_EQ(e->y, 41.0f);
 }

@@ -72,6 +72,8 @@ TEST_F(StyleValueTest, ABraceStoresTheEntranceAndAnswersTheFinalValue) {
     // Without an object or a brace: the plain layout value, nothing stored.
     EXPECT_FLOAT_EQ(readAnimatedValue(kStyleValueX, "0.5", object, &object->x), 240);
     EXPECT_FLOAT_EQ(readAnimatedValue(kStyleValueX, "0.5{0", nullptr, nullptr), 240);
+    // Nor without a property to drive.
+    EXPECT_FLOAT_EQ(readAnimatedValue(LayoutValueKind::kY, "5{0", object, nullptr), 5);
     EXPECT_EQ(object->transitions.size(), 2u);
 }
 
