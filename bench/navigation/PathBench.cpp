@@ -65,7 +65,7 @@ struct Castle {
     }
 };
 
-Castle& castle() {
+Castle& pathCastle() {
     static Castle made;
     return made;
 }
@@ -136,7 +136,7 @@ void reportTurnShare(benchmark::State& state, Clock::duration timed) {
 }
 
 void BM_PathFind_Keld(benchmark::State& state) {
-    Castle& c = castle();
+    Castle& c = pathCastle();
     Path path;
     path.setNavMesh(&c.mesh);
     double length = 0.0;
@@ -152,7 +152,7 @@ void BM_PathFind_Keld(benchmark::State& state) {
 BENCHMARK(BM_PathFind_Keld);
 
 void BM_PathFind_HeapAStar(benchmark::State& state) {
-    Castle& c = castle();
+    Castle& c = pathCastle();
     ZoneAStar search(c.mesh);
     double length = 0.0;
     for (const auto& [from, to] : c.pairs) length += search.find(from, to);
@@ -170,7 +170,7 @@ BENCHMARK(BM_PathFind_HeapAStar);
 // again untimed.
 template <class Search>
 void gateReplan(benchmark::State& state, Search search) {
-    Castle& c = castle();
+    Castle& c = pathCastle();
     c.mesh.blockZones(kGates, nullptr);
     Clock::duration timed{};
     double length = 0.0;
@@ -194,13 +194,13 @@ void gateReplan(benchmark::State& state, Search search) {
 
 void BM_GateReplan_Keld(benchmark::State& state) {
     Path path;
-    path.setNavMesh(&castle().mesh);
+    path.setNavMesh(&pathCastle().mesh);
     gateReplan(state, [&](const Vector3& from, const Vector3& to) { return keldFind(path, from, to); });
 }
 BENCHMARK(BM_GateReplan_Keld);
 
 void BM_GateReplan_HeapAStar(benchmark::State& state) {
-    ZoneAStar search(castle().mesh);
+    ZoneAStar search(pathCastle().mesh);
     gateReplan(state, [&](const Vector3& from, const Vector3& to) { return search.find(from, to); });
 }
 BENCHMARK(BM_GateReplan_HeapAStar);
@@ -218,7 +218,7 @@ struct DetourCastle {
     dtNavMeshQuery* query = nullptr;
     dtQueryFilter filter;
     DetourCastle() {
-        const NavMesh& mesh = castle().mesh;
+        const NavMesh& mesh = pathCastle().mesh;
         const float bmin[3] = {mesh.boundsMin().x, -1.0f, mesh.boundsMin().z};
         const float bmax[3] = {mesh.boundsMax().x, 1.0f, mesh.boundsMax().z};
         std::vector<unsigned short> verts;
@@ -331,14 +331,14 @@ DetourCastle& detourCastle() {
 void BM_PathFind_Detour(benchmark::State& state) {
     DetourCastle& d = detourCastle();
     if (!d.query) {
-        state.SkipWithError("Detour refused the castle");
+        state.SkipWithError("Detour refused the pathCastle");
         return;
     }
     double length = 0.0;
-    for (const auto& [from, to] : castle().pairs) length += d.find(from, to);
+    for (const auto& [from, to] : pathCastle().pairs) length += d.find(from, to);
     for (auto _ : state) {
         float sum = 0.0f;
-        for (const auto& [from, to] : castle().pairs) sum += d.find(from, to);
+        for (const auto& [from, to] : pathCastle().pairs) sum += d.find(from, to);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["pathLength"] = length / kPairs;
@@ -350,7 +350,7 @@ BENCHMARK(BM_PathFind_Detour);
 void BM_FindZone_Detour(benchmark::State& state) {
     DetourCastle& d = detourCastle();
     if (!d.query) {
-        state.SkipWithError("Detour refused the castle");
+        state.SkipWithError("Detour refused the pathCastle");
         return;
     }
     RandomGenerator random(7);

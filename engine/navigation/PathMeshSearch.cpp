@@ -14,15 +14,15 @@ namespace {
 
 // A distance in thousandths, truncated: 64-bit arithmetic held to the int32
 // range (NaN too), so far routes keep their order instead of wrapping.
-int32_t thousandths(float distance) {
+int32_t searchThousandths(float distance) {
     const float v = 1000.0f * distance;
     if (!(v < 2147483647.0f)) return INT32_MAX;
     return int32_t(v);
 }
 
-int32_t addCosts(int32_t a, int32_t b) { return int32_t(std::min<int64_t>(int64_t(a) + int64_t(b), INT32_MAX)); }
+int32_t addSearchCosts(int32_t a, int32_t b) { return int32_t(std::min<int64_t>(int64_t(a) + int64_t(b), INT32_MAX)); }
 
-float groundDistance(PointXZ a, PointXZ b) {
+float searchGroundDistance(PointXZ a, PointXZ b) {
     const float dx = b.x - a.x, dz = b.z - a.z;
     return std::sqrt(dx * dx + dz * dz);
 }
@@ -132,7 +132,7 @@ bool portalSearch(const NavMesh& mesh, const MeshEnds& ends, uint64_t slotSpace,
     startNode->place = ends.startZone;
     startNode->position = ground(ends.searchStart());
     startNode->g = 0;
-    startNode->h = startNode->f = thousandths(std::sqrt((ends.end.x - ends.start.x) * (ends.end.x - ends.start.x) +
+    startNode->h = startNode->f = searchThousandths(std::sqrt((ends.end.x - ends.start.x) * (ends.end.x - ends.start.x) +
                                                         (ends.end.y - ends.start.y) * (ends.end.y - ends.start.y) +
                                                         (ends.end.z - ends.start.z) * (ends.end.z - ends.start.z)));
     pool.open(startNode, SearchNodePool::key(startNode->f, 0));
@@ -156,7 +156,7 @@ bool portalSearch(const NavMesh& mesh, const MeshEnds& ends, uint64_t slotSpace,
         for (const NavMeshPortal* portal : zone->openPortals) {
             const NavMeshZone* neighbour = portal->otherZone(zone);
             pointsOf(*portal, [&](PointXZ p, uint64_t slot) {
-                const int32_t g = addCosts(node->g, thousandths(groundDistance(node->position, p)));
+                const int32_t g = addSearchCosts(node->g, searchThousandths(searchGroundDistance(node->position, p)));
                 SearchNode* next = pool.find(slot);
                 if (!next) {
                     next = pool.create(slot);
@@ -164,12 +164,12 @@ bool portalSearch(const NavMesh& mesh, const MeshEnds& ends, uint64_t slotSpace,
                     next->place = neighbour;
                     next->position = p;
                     next->g = g;
-                    next->h = thousandths(groundDistance(p, end));
-                    next->f = addCosts(g, next->h);
+                    next->h = searchThousandths(searchGroundDistance(p, end));
+                    next->f = addSearchCosts(g, next->h);
                     pool.open(next, SearchNodePool::key(next->f, SearchNodePool::gatherOrder(expansion, gathered++)));
                 } else if (next->state != SearchNode::kClosed && g < next->g) {
                     next->g = g;
-                    next->f = addCosts(g, next->h);
+                    next->f = addSearchCosts(g, next->h);
                     next->parent = node;
                     pool.open(next, SearchNodePool::key(next->f, SearchNodePool::gatherOrder(expansion, gathered++)));
                 }
@@ -249,7 +249,7 @@ bool Path::findOnMeshMidpoints(const NavMesh& mesh, const Vector3& start, const 
     startNode->position = ground(ends.searchStart());
     startNode->g = 0;
     const float dx = end.x - start.x, dy = end.y - start.y, dz = end.z - start.z;
-    startNode->h = startNode->f = thousandths(std::sqrt(dx * dx + dy * dy + dz * dz));
+    startNode->h = startNode->f = searchThousandths(std::sqrt(dx * dx + dy * dy + dz * dz));
     open(startNode);
 
     SearchNode* goal = nullptr;
@@ -267,7 +267,7 @@ bool Path::findOnMeshMidpoints(const NavMesh& mesh, const Vector3& start, const 
         }
         for (const NavMeshPortal* portal : zone->openPortals) {
             const uint64_t slot = uint64_t(portal->id);
-            const int32_t g = addCosts(node->g, thousandths(groundDistance(node->position, portal->midpoint)));
+            const int32_t g = addSearchCosts(node->g, searchThousandths(searchGroundDistance(node->position, portal->midpoint)));
             SearchNode* next = pool.find(slot);
             // A new node is opened at once, however far: a starting cost
             // ("not reached yet") below what far routes cost would shut them out.
@@ -276,13 +276,13 @@ bool Path::findOnMeshMidpoints(const NavMesh& mesh, const Vector3& start, const 
                 next = pool.create(slot);
                 next->place = portal->otherZone(zone);
                 next->position = portal->midpoint;
-                next->h = thousandths(groundDistance(portal->midpoint, endPoint));
+                next->h = searchThousandths(searchGroundDistance(portal->midpoint, endPoint));
             } else if (next->state == SearchNode::kClosed) {
                 continue;
             }
             if (fresh || g < next->g) {
                 next->g = g;
-                next->f = addCosts(g, next->h);
+                next->f = addSearchCosts(g, next->h);
                 next->parent = node;
                 open(next);
             }

@@ -3,7 +3,7 @@
 // the forward pass with bloom: the ratio of the two is the deferred frame's
 // CPU cost. The queues and the light draw nothing themselves, so what is
 // measured is the pass: its binds, full-screen draws, key look-ups and the
-// post-effect buffer. DeferredFrameBenchRun on the recording back end, whose every built-in
+// post-effect buffer. Run on the recording back end, whose every built-in
 // shader builds (the deferred shaders are not in the bundle this bench links
 // against, and a shader that does not build skips its draw).
 #include <benchmark/benchmark.h>

@@ -18,7 +18,7 @@ namespace keld {
 namespace {
 
 // Cell size 1, corner (0, 0); rows given row 0 first.
-NavGrid gridOf(const std::vector<std::vector<int8_t>>& rows) {
+NavGrid gridOfRows(const std::vector<std::vector<int8_t>>& rows) {
     std::vector<int8_t> cells;
     for (const auto& row : rows) cells.insert(cells.end(), row.begin(), row.end());
     const std::string bytes =
@@ -50,7 +50,7 @@ std::string find(NavGrid& grid, float sx, float sz, float ex, float ez) {
 }
 
 TEST(PathGrid, RoutesOverCells) {
-    NavGrid row = gridOf({std::vector<int8_t>(10, 0)});
+    NavGrid row = gridOfRows({std::vector<int8_t>(10, 0)});
     Path path;
     path.setNavGrid(&row, 1, 1);
     path.find(0.5f, 0.5f, 0, 9.5f, 0.5f, 0);
@@ -62,9 +62,9 @@ TEST(PathGrid, RoutesOverCells) {
 
     // The end cell outside every zone: reached beside it along its row, but
     // not from below.
-    NavGrid short3 = gridOf({{0, 0, -1}});
+    NavGrid short3 = gridOfRows({{0, 0, -1}});
     EXPECT_EQ(find(short3, 0.5f, 0.5f, 2.5f, 0.5f), "(0.5,0.5) (2.5,0.5)");
-    NavGrid column = gridOf({{0}, {0}, {-1}});
+    NavGrid column = gridOfRows({{0}, {0}, {-1}});
     EXPECT_EQ(find(column, 0.5f, 0.5f, 0.5f, 2.5f), "(0.5,0.5) failed");
 
     // Neighbouring cells: no search.
@@ -74,7 +74,7 @@ TEST(PathGrid, RoutesOverCells) {
 TEST(PathGrid, StraighteningKeepsCornersBesideCellsNotOfCostOne) {
     for (const float cost : {0.5f, 1.0f}) {
         // X (zone 2) closed, C (zone 1) of the cost.
-        NavGrid grid = gridOf({{0, 0, 0}, {2, 1, 0}, {2, 2, 0}});
+        NavGrid grid = gridOfRows({{0, 0, 0}, {2, 1, 0}, {2, 2, 0}});
         grid.setZoneCost(2, -1);
         grid.setZoneCost(1, cost);
         EXPECT_EQ(find(grid, 0.5f, 0.5f, 2.5f, 2.5f), cost == 1.0f ? "(0.5,0.5) (2.5,2.5)" : "(0.5,0.5) (2.5,1.5) (2.5,2.5)")
@@ -84,7 +84,7 @@ TEST(PathGrid, StraighteningKeepsCornersBesideCellsNotOfCostOne) {
 
 TEST(PathGrid, CostsHeadingsAndLengths) {
     // Zone 1 costs 2, zone 3 is closed, the end cell's zone 2 costs 0.
-    NavGrid grid = gridOf({{1, 1, 1}, {3, 3, 2}});
+    NavGrid grid = gridOfRows({{1, 1, 1}, {3, 3, 2}});
     grid.setZoneCost(1, 2);
     grid.setZoneCost(3, -1);
     grid.setZoneCost(2, 0);
@@ -106,23 +106,23 @@ TEST(PathGrid, CostsHeadingsAndLengths) {
 
 TEST(PathGrid, AGoalAtTheStartKeepsTheStartAlone) {
     // The end cell is closed; snapping moves it onto the start's cell.
-    NavGrid grid = gridOf({{0, 1, 1}});
+    NavGrid grid = gridOfRows({{0, 1, 1}});
     grid.setZoneCost(1, -1);
     EXPECT_EQ(find(grid, 0.5f, 0.5f, 2.5f, 0.5f), "(0.5,0.5)");
 }
 
 TEST(PathGrid, CellsOfNoZoneAreNeverEntered) {
     // Values 62 and -7 have no cost entry: impassable, and no end cell.
-    NavGrid grid = gridOf({{0, 62, 0}, {0, -7, 0}, {0, 0, 0}});
+    NavGrid grid = gridOfRows({{0, 62, 0}, {0, -7, 0}, {0, 0, 0}});
     Path path;
     path.setNavGrid(&grid, 1, 1);
     path.setSnap(false);
     path.find(0.5f, 0.5f, 0, 2.5f, 0.5f, 0);
     EXPECT_EQ(route(path), "(0.5,0.5) (0.5,2.5) (2.5,2.5) (2.5,0.5)");
     EXPECT_EQ(SearchNodePool::instance().occupiedSlots(), 0);
-    NavGrid end = gridOf({{0, 0, 0, 100}});
+    NavGrid end = gridOfRows({{0, 0, 0, 100}});
     EXPECT_EQ(find(end, 0.5f, 0.5f, 3.5f, 0.5f), "(0.5,0.5) (3.5,0.5)");  // beside it along its row
-    NavGrid below = gridOf({{0}, {0}, {0}, {100}});
+    NavGrid below = gridOfRows({{0}, {0}, {0}, {100}});
     Path stopped;
     stopped.setNavGrid(&below, 1, 1);
     stopped.setSnap(false);
@@ -133,7 +133,7 @@ TEST(PathGrid, CellsOfNoZoneAreNeverEntered) {
 TEST(PathGrid, TheBudgetStopsAtTheBestCell) {
     std::vector<std::vector<int8_t>> rows(150, std::vector<int8_t>(150, 0));
     for (int r = 0; r < 149; ++r) rows[size_t(r)][75] = 1;
-    NavGrid grid = gridOf(rows);
+    NavGrid grid = gridOfRows(rows);
     grid.setZoneCost(1, -1);
     Path path;
     path.setNavGrid(&grid, 1, 1);

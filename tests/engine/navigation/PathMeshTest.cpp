@@ -22,7 +22,7 @@ using test::MeshOptions;
 using test::NavPolygon;
 using test::square;
 
-std::vector<NavPolygon> corridor() { return test::corridor(); }
+std::vector<NavPolygon> corridorPolygons() { return test::corridor(); }
 std::vector<NavPolygon> lTurn() {
     return {square(0, 0, 10, 10), square(10, 0, 20, 10), square(10, 10, 20, 20), square(10, 20, 20, 30)};
 }
@@ -32,7 +32,7 @@ std::vector<NavPolygon> gate() {
 }
 
 // "(x,z) (x,z) ..." of the path's waypoints, with the flags that are set.
-std::string route(const Path& path) {
+std::string meshRoute(const Path& path) {
     std::ostringstream out;
     out << std::setprecision(7);
     for (int32_t i = 0; i < path.getWaypointCount(); ++i) {
@@ -54,7 +54,7 @@ std::string find(NavMesh& mesh, float sx, float sz, float ex, float ez) {
     EXPECT_EQ(SearchNodePool::instance().occupiedSlots(), 0);
     EXPECT_EQ(syncRandomDrawCount(), synchronised) << "searches draw nothing";
     EXPECT_EQ(localRandomDrawCount(), local);
-    return route(path);
+    return meshRoute(path);
 }
 
 TEST(PathMesh, PortalSearchesPullTheirRoutesTight) {
@@ -66,16 +66,16 @@ TEST(PathMesh, PortalSearchesPullTheirRoutesTight) {
         float sx, sz, ex, ez;
         const char* route;
     } rows[] = {
-        {"corridor", corridor(), true, {}, 5, 5, 25, 5, "(5,5) (25,5)"},
+        {"corridor", corridorPolygons(), true, {}, 5, 5, 25, 5, "(5,5) (25,5)"},
         {"L-turn", lTurn(), true, {}, 5, 2, 15, 28, "(5,2) (10,10) (15,28)"},
         {"L-turn, sampled", lTurn(), true, {true, 4}, 5, 2, 15, 28, "(5,2) (10,10) (15,28)"},
         {"U-turn", uTurn(), true, {}, 5, 5, 5, 25, "(5,5) (30,10) (30,20) (5,25)"},
         {"U-turn, midpoints", uTurn(), false, {}, 5, 5, 5, 25, "(5,5) (30,5) (30,25) (5,25)"},
-        {"corridor from off the mesh", corridor(), true, {}, -5, 5, 25, 5, "(-5,5) (0,5) (25,5)"},
-        {"corridor to off the mesh", corridor(), true, {}, 5, 5, 35, 5, "(5,5) (30,5) (35,5)"},
-        {"corridor, midpoints, from off the mesh", corridor(), false, {}, -5, 5, 25, 5, "(-5,5) (0,5) (25,5)"},
-        {"under one unit, off the mesh: no search", corridor(), true, {}, -50, -50, -50.5f, -50, "(-50,-50) (-50.5,-50)"},
-        {"within one zone", corridor(), true, {}, 2, 2, 8, 7, "(2,2) (8,7)"},
+        {"corridor from off the mesh", corridorPolygons(), true, {}, -5, 5, 25, 5, "(-5,5) (0,5) (25,5)"},
+        {"corridor to off the mesh", corridorPolygons(), true, {}, 5, 5, 35, 5, "(5,5) (30,5) (35,5)"},
+        {"corridor, midpoints, from off the mesh", corridorPolygons(), false, {}, -5, 5, 25, 5, "(-5,5) (0,5) (25,5)"},
+        {"under one unit, off the mesh: no search", corridorPolygons(), true, {}, -50, -50, -50.5f, -50, "(-50,-50) (-50.5,-50)"},
+        {"within one zone", corridorPolygons(), true, {}, 2, 2, 8, 7, "(2,2) (8,7)"},
     };
     for (const auto& row : rows) {
         const auto mesh = meshOf(row.zones, row.header, row.options);
@@ -101,7 +101,7 @@ TEST(PathMesh, BlockedZonesAreWalkedAround) {
     }
 
     // The middle of the corridor blocked: no route.
-    const auto cut = meshOf(corridor());
+    const auto cut = meshOf(corridorPolygons());
     cut->blockZone(cut->getZone(1));
     EXPECT_EQ(find(*cut, 5, 5, 25, 5), "(5,5) failed");
 }
@@ -125,7 +125,7 @@ TEST(PathMesh, TheBudgetStopsASearchThatStillEndsAtTheEnd) {
     EXPECT_EQ(last.y, 0.5f);
     // The best node reached lies on the way round, not beside the end; the
     // route to it runs through a portal's midpoint.
-    EXPECT_EQ(route(path), "(29.5,0.5) (20.5,35) (20,36) (31.5,0.5) incomplete");
+    EXPECT_EQ(meshRoute(path), "(29.5,0.5) (20.5,35) (20,36) (31.5,0.5) incomplete");
 }
 
 TEST(PathMesh, FarRoutesKeepTheirOrder) {
@@ -150,22 +150,22 @@ TEST(PathMesh, FarRoutesKeepTheirOrder) {
 TEST(PathMesh, NoSearchSpaceOrADisabledSearchFails) {
     Path path;
     path.find(0, 0, 0, 10, 10, 0);
-    EXPECT_EQ(route(path), "failed");
-    const auto mesh = meshOf(corridor());
+    EXPECT_EQ(meshRoute(path), "failed");
+    const auto mesh = meshOf(corridorPolygons());
     path.setNavMesh(mesh.get());
     path.setSearchDisabled(1);
     path.find(5, 5, 0, 25, 5, 0);
-    EXPECT_EQ(route(path), "failed");
+    EXPECT_EQ(meshRoute(path), "failed");
     path.setNavMesh(mesh.get());
     path.find(5, 5, 0, 25, 5, 0);
-    EXPECT_EQ(route(path), "(5,5) (25,5)");
+    EXPECT_EQ(meshRoute(path), "(5,5) (25,5)");
     // A mesh that is gone is no search space.
     {
-        auto doomed = meshOf(corridor());
+        auto doomed = meshOf(corridorPolygons());
         path.setNavMesh(doomed.get());
     }
     path.find(5, 5, 0, 25, 5, 0);
-    EXPECT_EQ(route(path), "failed");
+    EXPECT_EQ(meshRoute(path), "failed");
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ TEST(WayPointGraph, InwardCornersArePruned) {
     EXPECT_EQ(kept.nodeCount(), 3);
 }
 
-std::vector<test::NavPolygon> uTurn() { return {square(0, 0, 30, 10), square(30, 0, 40, 30), square(0, 20, 30, 30)}; }
+std::vector<test::NavPolygon> graphUTurn() { return {square(0, 0, 30, 10), square(30, 0, 40, 30), square(0, 20, 30, 30)}; }
 
 std::unique_ptr<NavMesh> graphMesh(const std::vector<test::NavPolygon>& zones) {
     auto mesh = std::make_unique<NavMesh>();
@@ -158,7 +158,7 @@ std::unique_ptr<NavMesh> graphMesh(const std::vector<test::NavPolygon>& zones) {
 }
 
 TEST(WayPointGraph, TheMeshGraphRoutesRoundWalls) {
-    const auto mesh = graphMesh(uTurn());
+    const auto mesh = graphMesh(graphUTurn());
     WayPointGraph* graph = mesh->getWayPointGraph();
     ASSERT_NE(graph, nullptr);
     EXPECT_GT(graph->nodeCount(), 0);
@@ -195,7 +195,7 @@ TEST(WayPointGraph, TheMeshGraphRoutesRoundWalls) {
 }
 
 TEST(WayPointGraph, BlockingRebuildsTheGraphUnlessSuspended) {
-    const auto mesh = graphMesh(uTurn());
+    const auto mesh = graphMesh(graphUTurn());
     const size_t walls = mesh->getWayPointGraph()->walls().size();
     mesh->blockZone(mesh->getZone(1));
     const WayPointGraph* after = mesh->getWayPointGraph();
@@ -217,7 +217,7 @@ TEST(WayPointGraph, BlockingRebuildsTheGraphUnlessSuspended) {
 }
 
 TEST(WayPointGraph, TheGraphLineTestAnswersForTheMesh) {
-    const auto mesh = graphMesh(uTurn());
+    const auto mesh = graphMesh(graphUTurn());
     // Across the gap between the two arms: the mesh says no, and so does
     // the graph's axis test once asked.
     EXPECT_FALSE(mesh->isLineWalkable(nullptr, {5, 0, 5}, {5, 0, 25}));

@@ -115,8 +115,8 @@ TEST_F(GlslMesaTest, TheGoldenFixtureLinksAtBothVersions) {
     }
 }
 
-// The forward shaders' features: key bits of the lowBit word and of the high
-// word. The light count is the lowBit word's bits 0-3; "lit" rows carry the
+// The forward shaders' features: key bits of the low word and of the high
+// word. The light count is the low word's bits 0-3; "lit" rows carry the
 // lighting bit and the bits a feature only shows with (a pixel light, a
 // reflection map).
 struct Feature {
