@@ -9,8 +9,25 @@
 
 namespace keld {
 
+// A call keeps its functor in its own pool block when the functor fits (a
+// member or plain function does), so scheduling takes no heap allocation.
+inline constexpr size_t kInlineFunctorBytes = 64;
+
 struct DelayObject::Call {
-    std::unique_ptr<GenericFunctor> functor;
+    Call() = default;
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+    ~Call() {
+        if (functorInline) {
+            functor->~GenericFunctor();
+        } else {
+            delete functor;
+        }
+    }
+
+    alignas(std::max_align_t) unsigned char functorStorage[kInlineFunctorBytes];
+    GenericFunctor* functor = nullptr;
+    bool functorInline = false;
     std::unique_ptr<Event> event;
     // The functor's target when scheduled; null for plain functions.
     const ReferenceObject* target = nullptr;
@@ -29,14 +46,14 @@ struct DelayObject::Call {
 namespace {
 
 MemoryPool& callPool() {
-    static auto* pool = new MemoryPool("DelayedCallPool", 64, 1024, 1024);
+    static auto* pool = new MemoryPool("DelayedCallPool", 128, 1024, 1024);
     return *pool;
 }
 
 }  // namespace
 
 DelayObject::DelayObject(bool autoUpdate) : autoUpdate_(autoUpdate) {
-    static_assert(sizeof(Call) <= 64, "a delayed call must fit its pool block");
+    static_assert(sizeof(Call) <= 128, "a delayed call must fit its pool block");
     className_ = "DelayObject";
     if (autoUpdate_) GlobalEvents::addEventListener(GlobalEvents::UPDATE, SpecificFunctor(this, &DelayObject::onUpdate));
 }
@@ -64,7 +81,9 @@ void DelayObject::schedule(const GenericFunctor& functor, Event* event, float se
     std::unique_ptr<Event> owned(event);
     if (!functor.isAlive()) return;  // its target is already gone
     Call* call = new (callPool().allocate()) Call;
-    call->functor = functor.clone();
+    call->functor = functor.cloneInto(call->functorStorage, sizeof call->functorStorage);
+    call->functorInline = call->functor != nullptr;
+    if (!call->functor) call->functor = functor.clone().release();
     call->event = std::move(owned);
     call->target = functor.target();
     call->timeLeft = seconds > 0.0f ? seconds : 0.0f;
