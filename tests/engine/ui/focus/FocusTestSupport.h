@@ -23,6 +23,7 @@ inline constexpr const char* kConfirmName = "GenericConfirm";
 // component's own) and consumes the confirm.
 class Clickable : public UIComponent {
 public:
+    Clickable() { passFocusConfirm = false; }
     bool dispatchInput(InputEvent& event) override {
         if (event.device == kInputDevicePointer && event.type == kInputTap &&
             hitTestPoint(nullptr, false, event.x, event.y)) {
