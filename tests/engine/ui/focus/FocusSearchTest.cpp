@@ -354,8 +354,15 @@ TEST_F(FocusSearchTest, SpatialTellsSharedCellsApartByPlace) {
     m->focusObject(middle, false);
     EXPECT_TRUE(m->moveFocus(0, 1));
     EXPECT_TRUE(m->isFocusedObject(above));
+    EXPECT_TRUE(m->moveFocus(0, -1));
+    EXPECT_TRUE(m->isFocusedObject(middle));
+    m->moveFocus(1, 0);
+    // An item may ask for a move from itself.
+    DataEvent request(FocusManagerItem::MOVE_REQUEST);
+    request.setFloat("x", -1.0f);
+    m->currentItem()->dispatch(request);
+    EXPECT_TRUE(m->isFocusedObject(middle));
     // Hidden items are no candidates.
-    m->focusObject(middle, false);
     right->setVisible(false);
     EXPECT_FALSE(m->moveFocus(1, 0));
 }
