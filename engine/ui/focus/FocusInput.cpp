@@ -30,7 +30,7 @@ bool isPressLike(int type) {
            type == kInputPadAxis;
 }
 
-float signOf(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
+float axisSign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 
 }  // namespace
 
@@ -129,8 +129,8 @@ bool FocusManager::handleInput(InputEvent& event) {
 // of the grid's top row; previous the other way round.
 bool FocusManager::runDirection(const InputEvent& event, bool next, bool prev) {
     if (!next && !prev) {
-        const float dx = std::fabs(event.x) > std::fabs(event.y) ? signOf(event.x) : 0.0f;
-        const float dy = std::fabs(event.x) > std::fabs(event.y) ? 0.0f : signOf(event.y);
+        const float dx = std::fabs(event.x) > std::fabs(event.y) ? axisSign(event.x) : 0.0f;
+        const float dy = std::fabs(event.x) > std::fabs(event.y) ? 0.0f : axisSign(event.y);
         return moveFocus(dx, dy);
     }
     const float step = next ? 1.0f : -1.0f;

@@ -254,7 +254,8 @@ public:
     static size_t freeItemCount();
     static void deleteFreeItems();
     // Grids with more cells than this (and more than 16 per item) take the
-    // search's answer from the items; tests move it to reach both ways.
+    // search's answer from the items; negative: every grid (tests reach both
+    // ways with it).
     static int64_t& gridSearchCellLimit();
 
     // --- Fields (the defaults are the construction values) ----------------------------------

@@ -79,6 +79,14 @@ bool segmentEntry(Vector2 o, Vector2 d, const SpatialBox& box, float& entry) {
 
 float spatialScore(float along, float side) { return side * (1.0f + side / (along + 1.0f)) + along; }
 
+// The most cells the grid search visits one by one: the limit, or 16 per
+// item when that is more; none with a negative limit.
+double cellSearchLimit(int32_t items) {
+    const int64_t limit = focusGlobals().gridSearchCellLimit;
+    if (limit < 0) return 0.0;
+    return std::max(double(limit), 16.0 * double(items));
+}
+
 }  // namespace
 
 // --- Grid navigation -----------------------------------------------------------------------------
@@ -219,8 +227,7 @@ bool FocusManager::searchGrid(int64_t targetColumn, int64_t targetRow, int64_t r
     if (s.minColumn > s.maxColumn || s.minRow > s.maxRow) return true;
 
     const double area = double(s.maxColumn - s.minColumn + 1) * double(s.maxRow - s.minRow + 1);
-    const double denseLimit =
-        std::max(double(focusGlobals().gridSearchCellLimit), 16.0 * double(itemCount_));
+    const double denseLimit = cellSearchLimit(itemCount_);
     const bool unitStep = std::llabs(s.stepColumn) + std::llabs(s.stepRow) == 1;
     if (area <= denseLimit || !unitStep) return searchGridByCells(s, result);
     return searchGridByItems(s, result);
@@ -229,8 +236,7 @@ bool FocusManager::searchGrid(int64_t targetColumn, int64_t targetRow, int64_t r
 bool FocusManager::searchGridByCells(const GridSearch& s, FocusManagerItem*& result) {
     const int64_t height = s.maxRow - s.minRow + 1;
     const double area = double(s.maxColumn - s.minColumn + 1) * double(height);
-    const double denseLimit = std::max(double(focusGlobals().gridSearchCellLimit), 16.0 * double(itemCount_));
-    const bool dense = area <= denseLimit;
+    const bool dense = area <= cellSearchLimit(itemCount_);
     std::unordered_set<uint64_t> hashed;
     if (dense) {
         searchVisited_.assign(size_t((int64_t(area) + 63) / 64), 0);

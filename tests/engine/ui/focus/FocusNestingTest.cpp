@@ -76,6 +76,7 @@ TEST_F(FocusNestingTest, AtItsEdgeAListLetsTheParentMoveOn) {
     EXPECT_FALSE(press(1, 0));
     EXPECT_TRUE(parent->isFocusedObject(beside));
     EXPECT_EQ(focusedCell(inner), "2,0");
+    ASSERT_FALSE(log.empty());
     const EventLog::Entry& edge = log.entries().back();
     EXPECT_EQ(edge.type, FocusManager::EDGE_REACHED);
     EXPECT_EQ(edge.floats.at("x"), 1.0f);
@@ -207,6 +208,29 @@ TEST_F(FocusNestingTest, ANestedManagerItemAndItsReaders) {
     a->setVisible(false);
     b->setVisible(false);
     EXPECT_FALSE(parent->isItemFocusable(parent->firstItem()));
+}
+
+TEST_F(FocusNestingTest, AnObjectInsideItsOwnManagerEndsTheChain) {
+    // The list is the first item of its own manager: every walk down the
+    // chain of managers meets it again, and stops.
+    auto* list = add<UIComponent>(window);
+    list->setSize(300.0f, 40.0f);
+    list->createFocusManager();
+    FocusManager* inner = ownOf(list);
+    inner->addItem(list, 0, 0);
+    inner->addItem(clickable(10, 5, list), 1, 0);
+    parent->addItem(list, 0, 0);
+    EXPECT_TRUE(parent->isItemFocusable(parent->firstItem()));
+    inner->focusObject(list, false);
+    parent->activate(false, false);
+    EXPECT_TRUE(inner->isActive());
+    EXPECT_TRUE(parent->isFocusedObject(list));
+    EXPECT_NE(parent->focusedLeafManager(), nullptr);
+    InputEvent up = confirmUp();
+    window->dispatchToInputHandlers(up);
+    parent->moveFocus(1, 0);
+    parent->deactivate();
+    EXPECT_FALSE(parent->isActive());
 }
 
 }  // namespace

@@ -66,9 +66,16 @@ TEST_F(FocusSearchTest, GridMoves) {
         {"cells whose decimal keys would meet stay apart", {{0, 0}, {0, 100000}, {1, 0}}, {0, 0}, false, false, 1, 0,
          "1,0", true, false},
         {"far columns", {{0, 0}, {30000, 0}, {-30000, 3}}, {0, 0}, false, true, 1, 0, "30000,0", true, false},
+        {"wrapping past the last column: the row's own side first", {{2, 0}, {1, 1}, {1, -2}}, {2, 0}, true, false,
+         1, 0, "1,1", true, false},
+        {"wrapping past the last row: the top of the same column", {{0, 0}, {1, 0}, {1, -1}, {0, -2}}, {1, -1}, true,
+         false, 0, -1, "1,0", true, false},
     };
+    // Cell by cell, and from the items.
+    for (const int64_t limit : {int64_t(1) << 40, int64_t(-1)})
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
+        SCOPED_TRACE(std::string(row.name) + (limit < 0 ? ", from the items" : ""));
+        FocusManager::gridSearchCellLimit() = limit;
         FocusManager* m = grid(row.cells);
         m->setWrap(row.wrap);
         m->straightSearch = uint8_t(row.straight);
@@ -94,6 +101,11 @@ TEST_F(FocusSearchTest, GridBoundsReachZeroAndSharedCellsGiveTheFirst) {
     EXPECT_EQ(m->gridMin.row, -5.0f);
     EXPECT_EQ(m->gridMax.column, 0.0f);
     EXPECT_EQ(m->gridMax.row, 0.0f);
+
+    // Moves too large for any grid, or not numbers, find its edge.
+    EXPECT_FALSE(m->moveFocus(1e30f, 0.0f));
+    EXPECT_FALSE(m->moveFocus(0.0f, -3e9f));
+    EXPECT_FALSE(m->moveFocus(std::nanf(""), 0.0f));
 
     // Three items in one cell (as addItemsFrom puts buttons): the grid
     // search only ever finds the first in list order.
@@ -243,7 +255,7 @@ TEST_F(FocusSearchTest, RandomGridsMoveAsThePlainSearch) {
     std::mt19937 random(77);
     // Both ways of the search: every grid cell by cell, and every grid from
     // its items.
-    for (const int64_t limit : {int64_t(1) << 40, int64_t(0)}) {
+    for (const int64_t limit : {int64_t(1) << 40, int64_t(-1)}) {
         FocusManager::gridSearchCellLimit() = limit;
         for (int round = 0; round < 60; ++round) {
             SCOPED_TRACE("limit " + std::to_string(limit) + ", round " + std::to_string(round));
