@@ -13,6 +13,7 @@
 #include "engine/graphics/passes/RenderPassShadowMap.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/passes/RenderPassVolumetricShadows.h"
+#include "engine/ui/focus/FocusManager.h"
 #include "platform/linux/LaunchOptions.h"
 #include "platform/linux/LinuxProgram.h"
 #include "platform/linux/LaunchScenes.h"
@@ -31,6 +32,9 @@ class MinimalBootUp final : public keld::ApplicationBootUpInterface {
 public:
     keld::KeldApplication* createApplication() override {
         if (keld::Device* device = keld::Device::instance()) device->appVersion = KELD_VERSION;
+        // The program navigates focus per window, not globally; off before
+        // any focus manager is made.
+        keld::FocusManager::setGlobalNavigation(false);
         return keld::linux_platform::newLaunchSceneApplication(chosenScene());
     }
     // At start-up deferred lighting is allowed, then the saved options decide

@@ -36,7 +36,7 @@ const char* wayOf(float dx, float dy) {
 
 }  // namespace
 
-CheckSceneInput::CheckSceneInput(Layer2D* layer) : FocusManager(layer) {
+CheckSceneInput::CheckSceneInput(Layer2D* layer) : FocusManagerBase(layer) {
     auto* marker = new Sprite();
     marker->setUntextured(true);
     marker->setDimensions(InputLayout::kMarkerSize, InputLayout::kMarkerSize);

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/core/object/Reference.h"
-#include "engine/display/FocusManager.h"
+#include "engine/display/FocusManagerBase.h"
 
 namespace keld {
 class Layer2D;
@@ -47,7 +47,7 @@ struct CheckSceneInputLayout {
 inline constexpr const char* kMoveAction = "Move";
 inline constexpr const char* kInteractAction = "Interact";
 
-class CheckSceneInput : public FocusManager {
+class CheckSceneInput : public FocusManagerBase {
 public:
     // Adds the marker and the text field to `layer` and answers its input.
     explicit CheckSceneInput(Layer2D* layer);

@@ -13,18 +13,18 @@
 #include "engine/app/InputEventBuffer.h"
 #include "engine/core/object/Object.h"
 #include "engine/display/DisplayObject.h"
-#include "engine/display/FocusManager.h"
+#include "engine/display/FocusManagerBase.h"
 
 namespace {
 
 using keld::DisplayObject;
-using keld::FocusManager;
+using keld::FocusManagerBase;
 
 constexpr int kInputDispatchBenchObjects = 10000;
 
 struct InputDispatchBenchTree {
     std::vector<DisplayObject*> nodes;
-    std::vector<FocusManager*> handlers;
+    std::vector<FocusManagerBase*> handlers;
     std::mt19937 random{17};
 
     explicit InputDispatchBenchTree(bool withOnTop) {
@@ -42,8 +42,8 @@ struct InputDispatchBenchTree {
             depth.push_back(depth[size_t(p)] + 1);
         }
         for (int i = 0; i < kInputDispatchBenchObjects; i += 20) {
-            auto* outer = new FocusManager(nodes[size_t(i)]);
-            auto* inner = new FocusManager(nodes[size_t(i)]);
+            auto* outer = new FocusManagerBase(nodes[size_t(i)]);
+            auto* inner = new FocusManagerBase(nodes[size_t(i)]);
             if (i % 40 == 0) inner->setParentManager(outer);
             handlers.push_back(outer);
             handlers.push_back(inner);
@@ -54,7 +54,7 @@ struct InputDispatchBenchTree {
     ~InputDispatchBenchTree() {
         nodes[kInputDispatchBenchObjects / 2]->setOnTop(false);
         delete nodes[0];
-        for (FocusManager* h : handlers) delete h;
+        for (FocusManagerBase* h : handlers) delete h;
         keld::deleteDeferredObjects();
     }
 };
@@ -80,7 +80,7 @@ bool plainWalk(DisplayObject* o, keld::InputEvent& event) {
         if (child->alpha > 0.0f && !plainWalk(child, event)) return false;
     }
     for (const auto& h : o->inputHandlers) {
-        FocusManager* handler = h.get();
+        FocusManagerBase* handler = h.get();
         if (handler && !handler->hasParentManager() && !handler->handleInput(event)) return false;
     }
     return true;

@@ -4,7 +4,7 @@
 // through a screen point, which the layer's camera gives.
 
 #include "engine/core/math/MathTypes.h"
-#include "engine/display/FocusManager.h"
+#include "engine/display/FocusManagerBase.h"
 #include "engine/display/InputActionLayerAcquisitionManager.h"
 
 namespace keld {

@@ -265,8 +265,8 @@ public:
     // tree; no handlers.
     virtual bool dispatchInputToChildren(InputEvent& event);
     // Held weakly, newest first; a handler already there stays where it is.
-    virtual void addInputHandler(FocusManager* handler);
-    virtual void removeInputHandler(FocusManager* handler);
+    virtual void addInputHandler(FocusManagerBase* handler);
+    virtual void removeInputHandler(FocusManagerBase* handler);
     // True while a capture dispatch runs; handlers may read it.
     static bool isInputCaptureMode() { return inputCaptureMode; }
     // True while any input dispatch runs: destroy() then defers the delete.
@@ -279,7 +279,9 @@ public:
     virtual void toggleInputEnabled();
     bool isInputEnabled() const { return inputEnabled != 0; }
     virtual void setInputTargetEnabled(bool on) { inputTargetEnabled = uint8_t(on); }
-    virtual bool isInputTarget() const;
+    // Input on (mode and enabled bytes), alpha above 0, shown. Classes may
+    // be stricter without `lenient` (focus managers pass their leniency).
+    virtual bool isInputTarget(bool lenient = true) const;
     // Own alpha times every ancestor's; input on only when on all the way up.
     virtual void getCumulativeAlphaAndInput(float& alphaOut, bool& enabledOut) const;
     virtual bool isInputReachable() const;
@@ -291,7 +293,7 @@ public:
     virtual void setFocused(bool on, int32_t mode = 0);
     // A manager focusing or unfocusing the object: focusTarget holds the
     // manager while focused, and its focus mode goes to setFocused.
-    virtual void setFocusedWithTarget(bool on, FocusManager* manager);
+    virtual void setFocusedWithTarget(bool on, FocusManagerBase* manager);
     virtual bool activateFocus() { return true; }
     virtual void focusPress() {}
     virtual void focusRelease() {}
@@ -300,14 +302,14 @@ public:
     virtual Vector2 getFocusPoint();
     virtual void setFocusNeighbours(int32_t a, int32_t b, int32_t c, int32_t d);
     // The children's items, depth first; focusable widgets add themselves.
-    virtual void collectFocusItems(FocusManager* manager, int32_t a, int32_t b, int32_t depth);
+    virtual void collectFocusItems(FocusManagerBase* manager, int32_t a, int32_t b, int32_t depth);
     // An owned manager of the installed kind, unless there is one.
     virtual void createFocusManager();
     // The same manager again only changes the ownership.
-    virtual void setFocusManager(FocusManager* manager, bool owned);
+    virtual void setFocusManager(FocusManagerBase* manager, bool owned);
     // An owned manager is destroyed (deferred); the object forgets it.
     virtual void destroyFocusManager();
-    virtual FocusManager* getFocusManager() const { return focusManager.get(); }
+    virtual FocusManagerBase* getFocusManager() const { return focusManager.get(); }
     // Item at column 0, row 0 of the manager, when there is one.
     virtual void addFocusItem(DisplayObject* object);
     // The object's input-action layers (its embedded layer manager).
@@ -708,8 +710,8 @@ public:
     // Input and focus; what dispatch reads last, beside the child lists.
     int32_t focusNeighbours[4] = {-1, -1, 0, 0};
     // The manager that focused the object, while focused.
-    TypedReference<FocusManager> focusTarget;
-    TypedReference<FocusManager> focusManager;
+    TypedReference<FocusManagerBase> focusTarget;
+    TypedReference<FocusManagerBase> focusManager;
     InputActionLayerAcquisitionManager inputLayers;
     uint8_t focused = 0;
     uint8_t inputTargetEnabled = 1;
@@ -717,7 +719,7 @@ public:
     // Conversions rotate even with all angles 0 (the basis may be a billboard's).
     uint8_t alwaysRotate = 0;
     uint8_t inputEnabled = 1;
-    std::vector<TypedReference<FocusManager>> inputHandlers;
+    std::vector<TypedReference<FocusManagerBase>> inputHandlers;
     static bool inputCaptureMode;
     static int32_t inputDispatchDepth;
 

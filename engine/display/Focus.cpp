@@ -10,7 +10,7 @@ void DisplayObject::setFocused(bool on, int32_t mode) {
     dispatchEvent(on ? FOCUS_GAINED : FOCUS_LOST);
 }
 
-void DisplayObject::setFocusedWithTarget(bool on, FocusManager* manager) {
+void DisplayObject::setFocusedWithTarget(bool on, FocusManagerBase* manager) {
     if (focused == uint8_t(on)) return;
     focusTarget.reset(on ? manager : nullptr);
     setFocused(on, manager ? manager->focusMode() : 0);
@@ -25,7 +25,7 @@ void DisplayObject::setFocusNeighbours(int32_t a, int32_t b, int32_t c, int32_t 
     focusNeighbours[3] = d;
 }
 
-void DisplayObject::collectFocusItems(FocusManager* manager, int32_t a, int32_t b, int32_t depth) {
+void DisplayObject::collectFocusItems(FocusManagerBase* manager, int32_t a, int32_t b, int32_t depth) {
     if (!hasChildren()) return;
     PinnedChildren pinned(generations_);
     for (DisplayObject* child : pinned) child->collectFocusItems(manager, a, b, depth + 1);
@@ -37,7 +37,7 @@ void DisplayObject::createFocusManager() {
     focusManagerOwned = focusManager ? 1 : 0;
 }
 
-void DisplayObject::setFocusManager(FocusManager* manager, bool owned) {
+void DisplayObject::setFocusManager(FocusManagerBase* manager, bool owned) {
     if (manager && focusManager.get() == manager) {
         focusManagerOwned = uint8_t(owned);
         return;
@@ -48,7 +48,7 @@ void DisplayObject::setFocusManager(FocusManager* manager, bool owned) {
 }
 
 void DisplayObject::destroyFocusManager() {
-    FocusManager* manager = focusManager.get();
+    FocusManagerBase* manager = focusManager.get();
     const bool owned = focusManagerOwned != 0;
     focusManager.reset();
     focusManagerOwned = 0;
@@ -56,7 +56,7 @@ void DisplayObject::destroyFocusManager() {
 }
 
 void DisplayObject::addFocusItem(DisplayObject* object) {
-    if (FocusManager* manager = focusManager.get()) manager->addItem(object, 0, 0);
+    if (FocusManagerBase* manager = focusManager.get()) manager->addItem(object, 0, 0);
 }
 
 void DisplayObject::acquireInputActionLayer(int32_t layer, bool force) { inputLayers.acquire(layer, force, -1); }

@@ -80,9 +80,9 @@ bool DisplayObject::dispatchToInputHandlers(InputEvent& event) {
     const size_t count = inputHandlers.size();
     if (count == 0) return true;
     DispatchScope scope;
-    std::array<TypedReference<FocusManager>, kInlineHandlers> inlineCopy;
-    std::vector<TypedReference<FocusManager>> spill;
-    TypedReference<FocusManager>* copy = inlineCopy.data();
+    std::array<TypedReference<FocusManagerBase>, kInlineHandlers> inlineCopy;
+    std::vector<TypedReference<FocusManagerBase>> spill;
+    TypedReference<FocusManagerBase>* copy = inlineCopy.data();
     if (count > kInlineHandlers) {
         spill = inputHandlers;
         copy = spill.data();
@@ -90,7 +90,7 @@ bool DisplayObject::dispatchToInputHandlers(InputEvent& event) {
         std::copy(inputHandlers.begin(), inputHandlers.end(), inlineCopy.begin());
     }
     for (size_t i = 0; i < count; ++i) {
-        FocusManager* handler = copy[i].get();
+        FocusManagerBase* handler = copy[i].get();
         if (!handler || handler->isReleased() || handler->hasParentManager()) continue;
         if (!handler->handleInput(event)) return false;
         // Read again: the handler may have died while it ran.
@@ -113,19 +113,19 @@ bool DisplayObject::dispatchInputToChildren(InputEvent& event) {
     return true;
 }
 
-void DisplayObject::addInputHandler(FocusManager* handler) {
+void DisplayObject::addInputHandler(FocusManagerBase* handler) {
     if (!handler) return;
-    for (const TypedReference<FocusManager>& h : inputHandlers) {
+    for (const TypedReference<FocusManagerBase>& h : inputHandlers) {
         if (h.get() == handler) return;
     }
     // Entries of handlers that died are dropped on the way.
-    std::erase_if(inputHandlers, [](const TypedReference<FocusManager>& h) { return !h; });
-    inputHandlers.insert(inputHandlers.begin(), TypedReference<FocusManager>(handler));
+    std::erase_if(inputHandlers, [](const TypedReference<FocusManagerBase>& h) { return !h; });
+    inputHandlers.insert(inputHandlers.begin(), TypedReference<FocusManagerBase>(handler));
 }
 
-void DisplayObject::removeInputHandler(FocusManager* handler) {
+void DisplayObject::removeInputHandler(FocusManagerBase* handler) {
     std::erase_if(inputHandlers,
-                  [handler](const TypedReference<FocusManager>& h) { return !h || h.get() == handler; });
+                  [handler](const TypedReference<FocusManagerBase>& h) { return !h || h.get() == handler; });
 }
 
 // --- Input switches ------------------------------------------------------------------
@@ -139,7 +139,7 @@ void DisplayObject::setInputEnabled(bool on, float delay) {
 
 void DisplayObject::toggleInputEnabled() { setInputEnabled(!inputEnabled, 0.0f); }
 
-bool DisplayObject::isInputTarget() const {
+bool DisplayObject::isInputTarget(bool) const {
     return inputTargetEnabled && inputEnabled && alpha > 0.0f && visibilityCounter > 0;
 }
 

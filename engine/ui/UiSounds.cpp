@@ -1,5 +1,7 @@
 #include "engine/ui/UiSounds.h"
 
+#include "engine/display/text/SoundDefinition.h"
+#include "engine/sound/DefinedSound.h"
 #include "engine/sound/SoundManager.h"
 
 namespace keld {
@@ -15,6 +17,8 @@ void UiSounds::playThrottled(const std::string& fileName, const std::string& key
 }
 
 void UiSounds::stop(const std::string& fileName) { SoundManager::stop(fileName); }
+
+void UiSounds::playDefinition(const SoundDefinition& sound) { DefinedSound::play(sound); }
 
 UiSounds& uiSounds() {
     static auto* standard = new UiSounds();  // never destroyed

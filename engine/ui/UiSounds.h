@@ -7,6 +7,8 @@
 
 namespace keld {
 
+struct SoundDefinition;
+
 class UiSounds {
 public:
     virtual ~UiSounds() = default;
@@ -16,6 +18,9 @@ public:
     virtual void playThrottled(const std::string& fileName, const std::string& key, float seconds);
     // Every playing instance of the sound.
     virtual void stop(const std::string& fileName);
+    // A defined sound, with its chance and cool-down (a focus manager's
+    // move sound).
+    virtual void playDefinition(const SoundDefinition& sound);
 };
 
 // The installed sounds, or the default.

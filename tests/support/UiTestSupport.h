@@ -69,6 +69,7 @@
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Layer2D.h"
 #include "engine/display/SafeAreaBounds.h"
+#include "engine/display/text/SoundDefinition.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/files/PngCodec.h"
 #include "engine/graphics/providers/UIBounds.h"
@@ -313,7 +314,8 @@ inline InputEvent makeAxis(std::string_view action, float x, float y, int device
 // --- Sounds -----------------------------------------------------------------------------------------------
 
 // Installed as uiSounds() while it lives; each call a line:
-// "play NAME", "throttled NAME KEY SECONDS" (seconds as %g), "stop NAME".
+// "play NAME", "throttled NAME KEY SECONDS" (seconds as %g), "stop NAME",
+// "define NAME KEY SECONDS" (a defined sound: its cool-down key and time).
 class UiSoundRecorder : public UiSounds {
 public:
     UiSoundRecorder() : previous_(setUiSounds(this)) {}
@@ -328,6 +330,11 @@ public:
         calls.push_back("throttled " + fileName + " " + key + " " + text);
     }
     void stop(const std::string& fileName) override { calls.push_back("stop " + fileName); }
+    void playDefinition(const SoundDefinition& sound) override {
+        char text[64];
+        std::snprintf(text, sizeof text, "%g", double(sound.cooldown));
+        calls.push_back("define " + sound.fileName + " " + sound.cooldownKey + " " + text);
+    }
     void clear() { calls.clear(); }
 
     std::vector<std::string> calls;

@@ -9,13 +9,32 @@
 
 namespace keld {
 
+// A call keeps its functor in its own pool block when the functor fits (a
+// member or plain function does), so scheduling takes no heap allocation.
+inline constexpr size_t kInlineFunctorBytes = 64;
+
 struct DelayObject::Call {
-    std::unique_ptr<GenericFunctor> functor;
+    Call() = default;
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+    ~Call() {
+        if (functorInline) {
+            functor->~GenericFunctor();
+        } else {
+            delete functor;
+        }
+    }
+
+    alignas(std::max_align_t) unsigned char functorStorage[kInlineFunctorBytes];
+    GenericFunctor* functor = nullptr;
+    bool functorInline = false;
     std::unique_ptr<Event> event;
     // The functor's target when scheduled; null for plain functions.
     const ReferenceObject* target = nullptr;
-    float timeLeft = 0.0f;
-    float period = 0.0f;
+    // Counted down in double: a delay of whole steps leaves no residue that
+    // float sums would (0.1 s is not ten float steps of 0.01 s).
+    double timeLeft = 0.0;
+    double period = 0.0;
     float speed = 1.0f;
     bool periodic = false;
     bool paused = false;
@@ -28,15 +47,20 @@ struct DelayObject::Call {
 
 namespace {
 
+// A call is due once what is left is a rounding residue of the step: the
+// float delay and the float step of a delay that is a whole number of steps
+// differ in their last bits.
+constexpr double kDueResidue = 1e-3;
+
 MemoryPool& callPool() {
-    static auto* pool = new MemoryPool("DelayedCallPool", 64, 1024, 1024);
+    static auto* pool = new MemoryPool("DelayedCallPool", 128, 1024, 1024);
     return *pool;
 }
 
 }  // namespace
 
 DelayObject::DelayObject(bool autoUpdate) : autoUpdate_(autoUpdate) {
-    static_assert(sizeof(Call) <= 64, "a delayed call must fit its pool block");
+    static_assert(sizeof(Call) <= 128, "a delayed call must fit its pool block");
     className_ = "DelayObject";
     if (autoUpdate_) GlobalEvents::addEventListener(GlobalEvents::UPDATE, SpecificFunctor(this, &DelayObject::onUpdate));
 }
@@ -64,10 +88,12 @@ void DelayObject::schedule(const GenericFunctor& functor, Event* event, float se
     std::unique_ptr<Event> owned(event);
     if (!functor.isAlive()) return;  // its target is already gone
     Call* call = new (callPool().allocate()) Call;
-    call->functor = functor.clone();
+    call->functor = functor.cloneInto(call->functorStorage, sizeof call->functorStorage);
+    call->functorInline = call->functor != nullptr;
+    if (!call->functor) call->functor = functor.clone().release();
     call->event = std::move(owned);
     call->target = functor.target();
-    call->timeLeft = seconds > 0.0f ? seconds : 0.0f;
+    call->timeLeft = seconds > 0.0f ? double(seconds) : 0.0;
     call->period = call->timeLeft;
     call->periodic = periodic;
     call->speed = delaySpeedOf(call->target, call->type());
@@ -90,11 +116,12 @@ void DelayObject::advance(float seconds) {
             continue;
         }
         if (call->paused) continue;
-        call->timeLeft -= step * call->speed;
-        if (call->timeLeft > 0.0f) continue;
+        const double used = double(step) * double(call->speed);
+        call->timeLeft -= used;
+        if (call->timeLeft > used * kDueResidue) continue;
         if (call->periodic) {
             // At most once per advance, however small the period.
-            call->timeLeft = std::max(0.0f, call->timeLeft + call->period);
+            call->timeLeft = std::max(0.0, call->timeLeft + call->period);
         } else {
             call->dead = true;  // no longer pending while it runs
             dirty_ = true;
@@ -226,7 +253,7 @@ void DelayObject::forgetSpeed(const ReferenceObject* target) {
 
 bool DelayObject::triggerDelayedCall(const GenericFunctor& functor, int eventType) {
     return forEachMatching(byFunctor(functor), eventType, [](Call* c) {
-               c->timeLeft = 0.0f;
+               c->timeLeft = 0.0;
                return true;
            }) > 0;
 }
@@ -234,7 +261,7 @@ bool DelayObject::triggerDelayedCall(const GenericFunctor& functor, int eventTyp
 float DelayObject::delayTimeLeft(const GenericFunctor& functor, int eventType) const {
     float left = 0.0f;
     forEachMatching(byFunctor(functor), eventType, [&left](Call* c) {
-        left = std::max(0.0f, c->timeLeft);
+        left = float(std::max(0.0, c->timeLeft));
         return false;
     });
     return left;
@@ -245,7 +272,7 @@ float DelayObject::delayTimeLeftOf(const ReferenceObject* target, int eventType)
     forEachMatching(
         [target](const Call& c) { return target != nullptr && c.target == target && c.event; }, eventType,
         [&left](Call* c) {
-            left = std::max(0.0f, c->timeLeft);
+            left = float(std::max(0.0, c->timeLeft));
             return false;
         });
     return left;

@@ -4,7 +4,8 @@
 // A pending call owns a copy of its functor and the event it will be called
 // with (deleted after the last call or on cancel). Its delay runs down by the
 // advance step × the object's speed × the call's speed, and stands still while
-// the call is paused. Calls due in the same advance run in the order they were
+// the call is paused. A delay of a whole number of steps (0.1 s at 100 frames
+// a second) runs out on that step, whatever the floats' last bits say. Calls due in the same advance run in the order they were
 // scheduled; a call scheduled during an advance (a call rescheduling itself
 // included) waits at least for the next advance. A call whose functor's
 // target has died is dropped with its event, never called.

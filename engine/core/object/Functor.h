@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -74,6 +75,10 @@ public:
     virtual void invoke(const FunctorArgument& argument) const = 0;
 
     virtual std::unique_ptr<GenericFunctor> clone() const = 0;
+    // A copy built in the caller's storage (`capacity` bytes, aligned for
+    // any type), or null when it does not fit; the caller destroys it in
+    // place. Lets a holder of many short-lived copies keep them off the heap.
+    virtual GenericFunctor* cloneInto(void* storage, size_t capacity) const { return nullptr; }
     // Same callable type, same target, same member or function, same flags.
     virtual bool equals(const GenericFunctor& other) const = 0;
     friend bool operator==(const GenericFunctor& a, const GenericFunctor& b) { return a.equals(b); }
@@ -248,6 +253,9 @@ public:
     }
 
     std::unique_ptr<GenericFunctor> clone() const override { return std::make_unique<SpecificFunctor>(*this); }
+    GenericFunctor* cloneInto(void* storage, size_t capacity) const override {
+        return capacity < sizeof(SpecificFunctor) ? nullptr : new (storage) SpecificFunctor(*this);
+    }
 
     bool equals(const GenericFunctor& other) const override {
         if (typeid(other) != typeid(*this)) return false;
@@ -285,6 +293,9 @@ public:
     }
 
     std::unique_ptr<GenericFunctor> clone() const override { return std::make_unique<FunctionFunctor>(*this); }
+    GenericFunctor* cloneInto(void* storage, size_t capacity) const override {
+        return capacity < sizeof(FunctionFunctor) ? nullptr : new (storage) FunctionFunctor(*this);
+    }
 
     bool equals(const GenericFunctor& other) const override {
         if (typeid(other) != typeid(*this)) return false;

@@ -35,7 +35,7 @@ TEST_F(FocusTest, FocusEventsOnlyOnChange) {
 
     // Through a manager: its focus mode reaches setFocused, and it is the
     // focus target only while the object is focused.
-    auto* manager = managers.own(new FocusManager());
+    auto* manager = managers.own(new FocusManagerBase());
     manager->setFocusMode(7);
     manager->focusItem(o, true);
     EXPECT_EQ(o->lastFocusMode, 7);
@@ -52,7 +52,7 @@ TEST_F(FocusTest, FocusEventsOnlyOnChange) {
 TEST_F(FocusTest, ManagerOwnershipAndRegistration) {
     DisplayObject* o = make();
     o->createFocusManager();
-    FocusManager* created = o->getFocusManager();
+    FocusManagerBase* created = o->getFocusManager();
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(o->focusManagerOwned, 1);
     ASSERT_EQ(o->inputHandlers.size(), 1u);  // registered with its owner
@@ -66,8 +66,8 @@ TEST_F(FocusTest, ManagerOwnershipAndRegistration) {
     EXPECT_FALSE(created->isReleased());
     o->setFocusManager(created, true);
 
-    TypedReference<FocusManager> first(created);
-    auto* borrowed = managers.own(new FocusManager());
+    TypedReference<FocusManagerBase> first(created);
+    auto* borrowed = managers.own(new FocusManagerBase());
     o->setFocusManager(borrowed, false);  // the owned one is destroyed, deferred
     EXPECT_TRUE(first.get() && first->isReleased());
     deleteDeferredObjects();
@@ -86,7 +86,7 @@ TEST_F(FocusTest, ManagerOwnershipAndRegistration) {
 TEST_F(FocusTest, OwnedManagerGoesWithItsObject) {
     DisplayObject* o = make();
     o->createFocusManager();
-    TypedReference<FocusManager> manager(o->getFocusManager());
+    TypedReference<FocusManagerBase> manager(o->getFocusManager());
     delete o;
     deleteDeferredObjects();
     EXPECT_EQ(manager.get(), nullptr);
@@ -95,7 +95,7 @@ TEST_F(FocusTest, OwnedManagerGoesWithItsObject) {
 TEST_F(FocusTest, InstalledFactoryMakesTheManagerAndItemsGoToIt) {
     static InputLog log;
     const FocusManagerFactory previous =
-        setFocusManagerFactory([](DisplayObject* owner) -> FocusManager* { return new RecordingManager("made", &log, owner); });
+        setFocusManagerFactory([](DisplayObject* owner) -> FocusManagerBase* { return new RecordingManager("made", &log, owner); });
     DisplayObject* o = make();
     DisplayObject* item = make(o);
     o->addFocusItem(item);  // no manager yet: nothing
@@ -110,7 +110,7 @@ TEST_F(FocusTest, InstalledFactoryMakesTheManagerAndItemsGoToIt) {
 
 TEST_F(FocusTest, CollectVisitsEveryDescendantWithItsDepth) {
     struct Collector : DisplayObject {
-        void collectFocusItems(FocusManager* manager, int32_t a, int32_t b, int32_t depth) override {
+        void collectFocusItems(FocusManagerBase* manager, int32_t a, int32_t b, int32_t depth) override {
             if (depth > 0) manager->addItem(this, a, depth);
             DisplayObject::collectFocusItems(manager, a, b, depth);
         }
@@ -120,7 +120,7 @@ TEST_F(FocusTest, CollectVisitsEveryDescendantWithItsDepth) {
     auto* grandchild = own(new Collector());
     root->addChild(child);
     child->addChild(grandchild);
-    auto* manager = managers.own(new FocusManager());
+    auto* manager = managers.own(new FocusManagerBase());
     root->collectFocusItems(manager, 5, 0, 0);
     ASSERT_EQ(manager->items().size(), 2u);
     EXPECT_EQ(manager->items()[0].object.get(), child);

@@ -324,7 +324,7 @@ TEST_F(InputDispatchTest, TreeAndHandlersChangedFromInsideDispatchStaySound) {
         SCOPED_TRACE(seed);
         std::mt19937 random(seed);
         std::vector<TypedReference<DisplayObject>> nodes;
-        std::vector<TypedReference<FocusManager>> handlers;
+        std::vector<TypedReference<FocusManagerBase>> handlers;
         std::vector<const DisplayObject*> heard, destroyed;
         std::function<void(InputEvent&)> mischief;
 
@@ -375,10 +375,10 @@ TEST_F(InputDispatchTest, TreeAndHandlersChangedFromInsideDispatchStaySound) {
                     if (DisplayObject* p = pickNode()) newHandler(p);
                     break;
                 case 6:
-                    if (FocusManager* h = handlers[random() % handlers.size()].get()) h->destroy();
+                    if (FocusManagerBase* h = handlers[random() % handlers.size()].get()) h->destroy();
                     break;
                 case 7: {
-                    FocusManager* h = handlers[random() % handlers.size()].get();
+                    FocusManagerBase* h = handlers[random() % handlers.size()].get();
                     if (DisplayObject* p = pickNode(); h && p) p->removeInputHandler(h);
                     break;
                 }

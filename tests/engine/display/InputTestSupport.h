@@ -10,7 +10,7 @@
 
 #include "engine/app/InputEventBuffer.h"
 #include "engine/display/DisplayObject.h"
-#include "engine/display/FocusManager.h"
+#include "engine/display/FocusManagerBase.h"
 
 namespace keld::testing {
 
@@ -38,10 +38,10 @@ public:
     int32_t lastFocusMode = -1;
 };
 
-class RecordingManager : public FocusManager {
+class RecordingManager : public FocusManagerBase {
 public:
     RecordingManager(std::string label, InputLog* log, DisplayObject* owner = nullptr)
-        : FocusManager(owner), label(std::move(label)), log(log) {}
+        : FocusManagerBase(owner), label(std::move(label)), log(log) {}
 
     bool handleInput(InputEvent& event) override {
         if (log) log->push_back(label + (DisplayObject::isInputCaptureMode() ? "^" : ""));
@@ -61,7 +61,7 @@ public:
     ~ManagerPool() {
         deleteDeferredObjects();
         for (auto& m : made_) {
-            if (FocusManager* manager = m.get(); manager && !manager->isReleased()) delete manager;
+            if (FocusManagerBase* manager = m.get(); manager && !manager->isReleased()) delete manager;
         }
         deleteDeferredObjects();
     }
@@ -72,7 +72,7 @@ public:
     }
 
 private:
-    std::vector<TypedReference<FocusManager>> made_;
+    std::vector<TypedReference<FocusManagerBase>> made_;
 };
 
 }  // namespace keld::testing

@@ -10,18 +10,18 @@
 #include "engine/app/InputEventBuffer.h"
 #include "engine/core/object/Object.h"
 #include "engine/display/DisplayObject.h"
-#include "engine/display/FocusManager.h"
+#include "engine/display/FocusManagerBase.h"
 
 namespace {
 
 using keld::DisplayObject;
-using keld::FocusManager;
+using keld::FocusManagerBase;
 
 TEST(InputDispatchAllocation, DispatchDoesNotAllocate) {
     ASSERT_EQ(countAllocations(allocateOnce), 100);  // the counter works
     std::mt19937 random(5);
     std::vector<DisplayObject*> nodes{new DisplayObject()};
-    std::vector<FocusManager*> handlers;
+    std::vector<FocusManagerBase*> handlers;
     for (int i = 1; i < 2000; ++i) {
         auto* o = new DisplayObject();
         nodes[random() % nodes.size()]->addChild(o);
@@ -29,7 +29,7 @@ TEST(InputDispatchAllocation, DispatchDoesNotAllocate) {
     }
     // Up to the inline copy's size, on every tenth object.
     for (size_t i = 0; i < nodes.size(); i += 10) {
-        for (size_t k = 0; k < 1 + i % 8; ++k) handlers.push_back(new FocusManager(nodes[i]));
+        for (size_t k = 0; k < 1 + i % 8; ++k) handlers.push_back(new FocusManagerBase(nodes[i]));
     }
     nodes[7]->setOnTop(true);
     keld::InputEvent event;
@@ -41,7 +41,7 @@ TEST(InputDispatchAllocation, DispatchDoesNotAllocate) {
               0);
     nodes[7]->setOnTop(false);
     delete nodes[0];
-    for (FocusManager* h : handlers) delete h;
+    for (FocusManagerBase* h : handlers) delete h;
     keld::deleteDeferredObjects();
 }
 

@@ -72,6 +72,21 @@ TEST_F(DelayObjectTest, FiresOnTheAdvanceThatUsesUpTheDelay) {
     }
 }
 
+TEST_F(DelayObjectTest, ADelayOfWholeStepsEndsOnItsLastStep) {
+    // None of these is a float sum of its steps.
+    struct Case {
+        float delay, step;
+        int firesOnAdvance;
+    } cases[] = {{0.1f, 0.01f, 10}, {0.07f, 0.01f, 7}, {0.2f, 1.0f / 60.0f, 12}, {1.0f, 0.01f, 100},
+                 {0.105f, 0.01f, 11}};
+    for (const Case& c : cases) {
+        target.log.clear();
+        delays.delayCall(SpecificFunctor(&target, &Target::a), nullptr, c.delay);
+        EXPECT_EQ(run(c.firesOnAdvance - 1, c.step), "") << c.delay;
+        EXPECT_EQ(run(1, c.step), "a") << c.delay;
+    }
+}
+
 TEST_F(DelayObjectTest, NegativeOrNanStepsDoNotMoveTime) {
     const SpecificFunctor call(&target, &Target::a);
     delays.delayCall(call, nullptr, 0.5f);

@@ -1,4 +1,4 @@
-#include "engine/display/FocusManager.h"
+#include "engine/display/FocusManagerBase.h"
 
 #include "engine/display/DisplayObject.h"
 
@@ -16,21 +16,21 @@ FocusManagerFactory setFocusManagerFactory(FocusManagerFactory factory) {
     return previous;
 }
 
-FocusManager* makeFocusManager(DisplayObject* owner) {
+FocusManagerBase* makeFocusManager(DisplayObject* owner) {
     if (installedFactory) return installedFactory(owner);
-    return new FocusManager(owner);
+    return new FocusManagerBase(owner);
 }
 
-FocusManager::FocusManager(DisplayObject* owner) {
-    className_ = "FocusManager";
+FocusManagerBase::FocusManagerBase(DisplayObject* owner) {
+    className_ = "FocusManagerBase";
     setOwner(owner);
 }
 
-FocusManager::~FocusManager() = default;
+FocusManagerBase::~FocusManagerBase() = default;
 
-void FocusManager::destroy(bool deferred) { EventDispatcher::destroy(deferred || DisplayObject::isDispatchingInput()); }
+void FocusManagerBase::destroy(bool deferred) { EventDispatcher::destroy(deferred || DisplayObject::isDispatchingInput()); }
 
-void FocusManager::setOwner(DisplayObject* owner) {
+void FocusManagerBase::setOwner(DisplayObject* owner) {
     DisplayObject* previous = owner_.get();
     if (previous == owner) return;
     if (previous) previous->removeInputHandler(this);
@@ -38,7 +38,7 @@ void FocusManager::setOwner(DisplayObject* owner) {
     if (owner) owner->addInputHandler(this);
 }
 
-void FocusManager::addItem(DisplayObject* object, int32_t column, int32_t row) {
+void FocusManagerBase::addItem(DisplayObject* object, int32_t column, int32_t row) {
     if (!object) return;
     Item item;
     item.object.reset(object);
@@ -47,7 +47,7 @@ void FocusManager::addItem(DisplayObject* object, int32_t column, int32_t row) {
     items_.push_back(item);
 }
 
-void FocusManager::focusItem(DisplayObject* object, bool on) {
+void FocusManagerBase::focusItem(DisplayObject* object, bool on) {
     if (object) object->setFocusedWithTarget(on, this);
 }
 

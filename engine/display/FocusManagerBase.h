@@ -1,9 +1,10 @@
 #pragma once
-// A focus manager: the input handler that moves focus between the focusable
-// objects of a display subtree. Display objects hold managers weakly as
-// input handlers, newest first, and offer them the events their children
-// left alone. This base keeps the items and answers like a manager with
-// nothing to do; the UI's manager derives from it and does the navigation.
+// The base of focus managers: the input handler that moves focus between
+// the focusable objects of a display subtree. Display objects hold managers
+// weakly as input handlers, newest first, and offer them the events their
+// children left alone. This base keeps the items and answers like a manager
+// with nothing to do; the UI's FocusManager derives from it and does the
+// navigation.
 
 #include <cstdint>
 #include <vector>
@@ -16,11 +17,11 @@ namespace keld {
 class DisplayObject;
 struct InputEvent;
 
-class FocusManager : public EventDispatcher {
+class FocusManagerBase : public EventDispatcher {
 public:
     // With an owner, the manager becomes one of the owner's input handlers.
-    explicit FocusManager(DisplayObject* owner = nullptr);
-    ~FocusManager() override;
+    explicit FocusManagerBase(DisplayObject* owner = nullptr);
+    ~FocusManagerBase() override;
     // Deferred while an input dispatch runs: the walk may still hold it.
     void destroy(bool deferred = false) override;
 
@@ -34,7 +35,8 @@ public:
     virtual bool handleInput(InputEvent& event) { return true; }
     // A nested manager is driven by its parent, never by the handler walk.
     virtual bool hasParentManager() const { return parent_.get() != nullptr; }
-    void setParentManager(FocusManager* parent) { parent_.reset(parent); }
+    void setParentManager(FocusManagerBase* parent) { parent_.reset(parent); }
+    FocusManagerBase* parentManager() const { return parent_.get(); }
     // Passed on to DisplayObject::setFocused by the objects it focuses.
     virtual int32_t focusMode() const { return focusMode_; }
     void setFocusMode(int32_t mode) { focusMode_ = mode; }
@@ -54,15 +56,15 @@ public:
 
 private:
     TypedReference<DisplayObject> owner_;
-    TypedReference<FocusManager> parent_;
+    TypedReference<FocusManagerBase> parent_;
     std::vector<Item> items_;
     int32_t focusMode_ = 0;
 };
 
 // Makes the manager of DisplayObject::createFocusManager; the UI installs
 // its own. Returns the factory it replaced (null: the base manager).
-using FocusManagerFactory = FocusManager* (*)(DisplayObject* owner);
+using FocusManagerFactory = FocusManagerBase* (*)(DisplayObject* owner);
 FocusManagerFactory setFocusManagerFactory(FocusManagerFactory factory);
-FocusManager* makeFocusManager(DisplayObject* owner);
+FocusManagerBase* makeFocusManager(DisplayObject* owner);
 
 }  // namespace keld
