@@ -135,6 +135,29 @@ TEST_F(SpawnTest, UnitsOfASpreadWaveDrawPointRadiusAndAngleEach) {
     }
 }
 
+TEST_F(SpawnTest, AGroupVolleyPutsAllItsUnitsAtOneDrawnPoint) {
+    const float xs[] = {0.0f, 100.0f, 200.0f};
+    for (int i = 0; i < 3; ++i) addPoint(i, xs[i], 0.0f, 10.0f);
+    GameSpawnData* wave = levelWave(3, 1, 6, true, 1.0f, 1.0f);
+    SyncDraws draws(99);
+    wave->fire();
+    sim.seconds(2.0f);
+    ASSERT_EQ(log.placements.size(), 6u);
+    EXPECT_EQ(draws.count(), 2 * (1 + 1 + 6));  // per volley: pause, point, radius and angle of each unit
+    seedRandom(99);
+    for (size_t volley = 0; volley < 2; ++volley) {
+        randomFloat(1.0f, 1.0f);
+        const int32_t point = randomInt(0, 2);
+        for (size_t unit = 0; unit < 3; ++unit) {
+            const Placement& got = log.placements[volley * 3 + unit];
+            const Vector3 want = test::expectedPlacement(xs[point], 0.0f, 0.0f, 10.0f);
+            EXPECT_EQ(got.point, point);
+            EXPECT_EQ(got.x, want.x);
+            EXPECT_EQ(got.z, want.z);
+        }
+    }
+}
+
 TEST_F(SpawnTest, ARandomPointIsDrawnOnlyAmongCandidates) {
     SyncDraws draws;
     EXPECT_EQ(GameSpawnPoint::getRandomSpawnPoint(1, -1), nullptr);
