@@ -519,7 +519,8 @@ TEST_F(SpawnTest, SpawnedUnitsGoToTheWorldLayerOrAreReleased) {
     EXPECT_EQ(SpawnedUnit::alive, 0);
 }
 
-// One battle: three points asking for id 0, a spread wave; the ids and places.
+// One battle: three points asking for id 0, a spread wave; the ids, the
+// draws made and the places.
 std::vector<Placement> scriptedBattle(SpawnFixture& fixture, test::SpawnLog& log, test::SimStepper& sim,
                                       std::vector<int32_t>& ids) {
     GameSpawnPoint::destroyAll();
@@ -537,6 +538,7 @@ std::vector<Placement> scriptedBattle(SpawnFixture& fixture, test::SpawnLog& log
     wave->start(0.0f);
     sim.seconds(5.0f);
     level->destroy();
+    ids.push_back(syncRandomDrawCount());
     (void)fixture;
     return log.placements;
 }
@@ -546,7 +548,8 @@ TEST_F(SpawnTest, TheSameBattleTwiceGivesTheSameIdsAndPlaces) {
     const std::vector<Placement> a = scriptedBattle(*this, log, sim, idsA);
     for (int i = 0; i < 50; ++i) nextUniqueId();
     const std::vector<Placement> b = scriptedBattle(*this, log, sim, idsB);
-    EXPECT_EQ(idsA, (std::vector<int32_t>{0, 1, 2}));
+    ASSERT_EQ(idsA.size(), 4u);  // three point ids, then the draws made
+    EXPECT_EQ(std::vector<int32_t>(idsA.begin(), idsA.begin() + 3), (std::vector<int32_t>{0, 1, 2}));
     EXPECT_EQ(idsA, idsB);
     ASSERT_EQ(a.size(), 8u);
     ASSERT_EQ(b.size(), 8u);
