@@ -497,6 +497,28 @@ TEST_F(SpawnTest, WavesClearedWhileTheirVolleysWaitFireNothing) {
     EXPECT_TRUE(log.placements.empty());
 }
 
+TEST_F(SpawnTest, APointOrWaveEndedByItsOwnCallsStopsThere) {
+    // A registered wave that repeats: stopping it through its point destroys it.
+    TestPoint* p = addPoint(0, 0, 0);
+    TypedReference<GameSpawnData> wave(p->addSpawnData(1, 1, -1, 0, 5.0f, 5.0f));
+    wave->runningTime = 1.0f;
+    wave->repeat = 1;
+    wave->start(0.0f);
+    sim.seconds(1.5f);
+    EXPECT_FALSE(wave);
+
+    // A listener that ends the point at its first unit.
+    struct Ender : ReferenceObject {
+        void onSpawned(Event* e) { static_cast<GameSpawnPoint*>(e->target)->destroy(); }
+    } ender;
+    TestPoint* q = addPoint(1, 0, 0);
+    q->addEventListener(GameSpawnPoint::SPAWNED, SpecificFunctor(&ender, &Ender::onSpawned));
+    const size_t before = log.placements.size();
+    q->spawnCount(3, 1, 0);
+    EXPECT_EQ(log.placements.size(), before + 1);
+    EXPECT_EQ(GameSpawnPoint::findPoint(1), nullptr);
+}
+
 TEST_F(SpawnTest, SpawnedUnitsGoToTheWorldLayerOrAreReleased) {
     TestPoint* p = addPoint(0, 3.0f, 4.0f);
     DisplayObject* loose = p->spawnOne(1, 0);
