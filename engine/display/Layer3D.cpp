@@ -126,6 +126,18 @@ std::unique_ptr<RenderQueue> makeQueue(const QueueSpec& spec) {
 
 }  // namespace
 
+namespace {
+
+TypedReference<Layer3D>& worldLayerSlot() {
+    static auto* slot = new TypedReference<Layer3D>;  // never destroyed
+    return *slot;
+}
+
+}  // namespace
+
+Layer3D* currentWorldLayer() { return worldLayerSlot().get(); }
+void setCurrentWorldLayer(Layer3D* layer) { worldLayerSlot().reset(layer); }
+
 Layer3D::Layer3D() {
     className_ = "Layer3D";
     camera = new Camera(this);

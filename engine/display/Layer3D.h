@@ -71,4 +71,9 @@ private:
     TypedReference<IGraphics> graphics_;
 };
 
+// The battle's 3D world layer, where spawned units are added. Held weakly:
+// null once that layer has died, and null until one is set.
+Layer3D* currentWorldLayer();
+void setCurrentWorldLayer(Layer3D* layer);
+
 }  // namespace keld

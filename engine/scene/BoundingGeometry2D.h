@@ -62,6 +62,7 @@ public:
     Vector2 sweepCircle(bool slide, float startX, float startY, float targetX, float targetY, float radius);
 
     const std::string& name() const { return name_; }
+    void setName(const std::string& name) { name_ = name; }
     const std::vector<BoundingSegment2D>& segments() const { return segments_; }
 
 private:
