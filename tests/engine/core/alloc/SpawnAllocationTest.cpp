@@ -1,5 +1,5 @@
-// A steady volley allocates only the units it makes and the pending call of
-// the next volley (its event and the delay object's copy of the handler).
+// A steady volley allocates only the units it makes and the event of the next
+// volley's pending call (the delay object keeps the handler in its own block).
 #include <gtest/gtest.h>
 
 #include "AllocationCounter.h"
@@ -53,7 +53,7 @@ TEST(SpawnAllocation, AVolleyAllocatesItsUnitsAndItsNextCall) {
                   globalDelayObject().cancelAll();
                   retireUnits();
               }),
-              units + 2 * 100);
+              units + 1 * 100);
     auto* point = GameSpawnPoint::findPoint(2);
     SpawnWaveEvent boundVolley(bound->eventId, bound);
     EXPECT_EQ(countAllocations([&] {
@@ -61,7 +61,7 @@ TEST(SpawnAllocation, AVolleyAllocatesItsUnitsAndItsNextCall) {
                   globalDelayObject().cancelAll();
                   retireUnits();
               }),
-              units + 2 * 100);
+              units + 1 * 100);
 
     GameSpawnPoint::destroyAll();
     GameLevel::destroyAll();
