@@ -149,6 +149,49 @@ TEST(PathGrid, TheBudgetStopsAtTheBestCell) {
 
 }
 
+TEST(PathGrid, CellsPastTwoToThe24thKeepTheirOwnNodes) {
+    // A wall the route climbs over along the top row. On its own grid, and
+    // again in the top right corner of a 4097 x 4097 grid of closed cells,
+    // whose top rows hold cells numbered past 2^24: there a float cell
+    // number can no longer tell neighbouring cells apart.
+    constexpr int32_t kWallColumns = 12, kWallRows = 8;
+    std::vector<std::vector<int8_t>> rows(kWallRows, std::vector<int8_t>(kWallColumns, 0));
+    for (int32_t r = 0; r + 1 < kWallRows; ++r) rows[size_t(r)][6] = 1;
+    NavGrid small = gridOfRows(rows);
+    small.setZoneCost(1, -1);
+    Path expected;
+    expected.setNavGrid(&small, 1, 1);
+    expected.find(2.5f, 0.5f, 0, 10.5f, 0.5f, 0);
+    const std::string smallRoute = route(expected);
+    ASSERT_NE(smallRoute.find(",7.5)"), std::string::npos) << smallRoute << ": over the top row";
+
+    constexpr int32_t kSide = 4097;
+    constexpr int32_t kColumn0 = kSide - kWallColumns, kRow0 = kSide - kWallRows;
+    static_assert(int64_t(kSide) * kSide > (int64_t(1) << 24));
+    static_assert(int64_t(kSide) * (kSide - 1) > (int64_t(1) << 24), "the top row lies past 2^24");
+    NavGrid big;
+    big.columns = big.rows = kSide;
+    big.cells.assign(size_t(kSide) * size_t(kSide), 1);
+    for (int32_t r = 0; r < kWallRows; ++r)
+        for (int32_t c = 0; c < kWallColumns; ++c)
+            big.cells[size_t(kColumn0 + c) + size_t(kSide) * size_t(kRow0 + r)] = rows[size_t(r)][size_t(c)];
+    big.setZoneCost(1, -1);
+    Path path;
+    path.setNavGrid(&big, 1, 1);
+    path.find(kColumn0 + 2.5f, kRow0 + 0.5f, 0, kColumn0 + 10.5f, kRow0 + 0.5f, 0);
+    EXPECT_EQ(SearchNodePool::instance().occupiedSlots(), 0);
+    ASSERT_EQ(path.getWaypointCount(), expected.getWaypointCount()) << route(path) << " against " << smallRoute;
+    for (int32_t i = 0; i < path.getWaypointCount(); ++i) {
+        const Waypoint& w = path.getWaypoint(i);
+        const Waypoint& e = expected.getWaypoint(i);
+        EXPECT_EQ(w.x - float(kColumn0), e.x) << i;
+        EXPECT_EQ(w.y - float(kRow0), e.y) << i;
+        EXPECT_EQ(w.heading, e.heading) << i;
+    }
+    EXPECT_EQ(path.isIncomplete(), expected.isIncomplete());
+    EXPECT_FLOAT_EQ(path.getTotalLength(), expected.getTotalLength());
+}
+
 TEST(PathGrid, AnIncompleteSearchThatGetsNowhereIsNotRunAgain) {
     // The same wall on cells of 4e-7: the whole grid is less than 0.0001
     // across, so a search from anywhere ends within 0.0001 of its start.

@@ -194,6 +194,34 @@ TEST(WayPointGraph, TheMeshGraphRoutesRoundWalls) {
     EXPECT_FALSE(path.isFailed());
 }
 
+TEST(WayPointGraph, TheBudgetStopsTheSearchAtTheBestNode) {
+    const auto mesh = graphMesh(graphUTurn());
+    WayPointGraph* graph = mesh->getWayPointGraph();
+    ASSERT_NE(graph, nullptr);
+    // A hub in the lower arm, in sight of the start but not of the end, with
+    // more links than the budget leaves: nodes in the right arm whose lines
+    // to either end cross the inner wall from behind. The hub is the
+    // cheapest node to expand first.
+    WayPointNode* hub = graph->addNode(20, 0, 5, 0, 0);
+    for (int32_t i = 0; i < SearchNodePool::kBudget; ++i)
+        graph->linkExtra(hub, graph->addNode(34.0f + 0.025f * float(i % 80), 0, 14.0f + 0.025f * float(i / 80), 0, 0));
+
+    Path path;
+    path.setNavMesh(mesh.get());
+    path.find(5, 5, 0, 5, 25, 0);
+    EXPECT_EQ(SearchNodePool::instance().occupiedSlots(), 0);
+    EXPECT_TRUE(path.isIncomplete());
+    EXPECT_FALSE(path.isFailed());
+    ASSERT_EQ(path.getWaypointCount(), 2);
+    EXPECT_EQ(path.getWaypoint(0).x, 5.0f);
+    EXPECT_EQ(path.getWaypoint(0).y, 5.0f);
+    EXPECT_EQ(path.getWaypoint(1).x, 20.0f) << "the hub, not the end";
+    EXPECT_EQ(path.getWaypoint(1).y, 5.0f);
+    int32_t marked = 0;
+    for (const WayPointNode* node : graph->nodes()) marked += node->reachesEnd;
+    EXPECT_EQ(marked, 0) << "the search's marks are cleared";
+}
+
 TEST(WayPointGraph, BlockingRebuildsTheGraphUnlessSuspended) {
     const auto mesh = graphMesh(graphUTurn());
     const size_t walls = mesh->getWayPointGraph()->walls().size();
