@@ -12,10 +12,14 @@
 
 #include "app/scenes/AppScenes.h"
 #include "app/scenes/CheckScene.h"
+#include "engine/core/object/Functor.h"
+#include "engine/core/object/Event.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/metal/recording/MetalGraphics.h"
 #include "engine/graphics/metal/recording/RecordingMetal.h"
 #include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/renderer/RenderSettings.h"
+#include "engine/graphics/renderer/ScreenshotController.h"
 #include "platform/linux/HeadlessPlugin.h"
 #include "platform/linux/LaunchScenes.h"
 #include "platform/linux/PlatformTestSupport.h"
@@ -48,6 +52,18 @@ public:
 private:
     RecordingMetal& metal_;
     bool started_ = false;
+};
+
+struct MetalShotCopy : ReferenceObject {
+    std::vector<uint8_t> pixels;
+    int32_t width = 0, height = 0;
+    void heard(Event* event) {
+        auto* data = static_cast<DataEvent*>(event);
+        width = data->getInt("width");
+        height = data->getInt("height");
+        const auto* p = static_cast<const uint8_t*>(data->getPointer("pixels"));
+        pixels.assign(p, p + size_t(width) * size_t(height) * 3);
+    }
 };
 
 class CheckSceneMetalTest : public ::testing::Test {
@@ -95,12 +111,25 @@ TEST_F(CheckSceneMetalTest, FramesPresentAndCommitWithEveryPipelineReadyAndNoBre
                 << "the scene draws";
         }
         // A screenshot is read back from the target the frame is drawn in
-        // (not the layer's framebuffer-only drawable) within the frame.
+        // (not the layer's framebuffer-only drawable) within the frame. The
+        // fake draws nothing: the image is the pass's clear colour, the fog's.
+        MetalShotCopy shot;
+        const SpecificFunctor<MetalShotCopy, Event*> heard(&shot, &MetalShotCopy::heard);
+        graphicsEventDispatcher().addEventListener(ScreenshotController::EVENT_SCREENSHOT, heard);
         metal->clearLog();
         graphicsInstance()->requestScreenshot(kWidth, kHeight, 0, 0, 480, 270);
         plugin.step(2);
+        graphicsEventDispatcher().removeEventListener(ScreenshotController::EVENT_SCREENSHOT, heard);
         EXPECT_EQ(metal->linesStartingWith("copyFromTexture").size(), 1u);
         EXPECT_EQ(metal->linesStartingWith("waitUntilCompleted").size(), 1u);
+        ASSERT_EQ(shot.width, kWidth) << "published";
+        ASSERT_EQ(shot.pixels.size(), size_t(kWidth) * kHeight * 3);
+        ASSERT_TRUE(graphicsInstance()->renderSettings()->fogEnabled);
+        const float* fog = graphicsInstance()->uniformValues.fogColor;
+        for (size_t i = 0; i < shot.pixels.size(); ++i) {
+            const int expected = int(fog[i % 3] * 255.0f + 0.5f);
+            ASSERT_NEAR(int(shot.pixels[i]), expected, 1) << "byte " << i;
+        }
         plugin.stopStepMode();
     }
     EXPECT_TRUE(metal->errors().empty()) << ::testing::PrintToString(metal->errors());
