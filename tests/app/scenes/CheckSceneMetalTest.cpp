@@ -2,6 +2,8 @@
 // stepped headless as the program steps it: with shadows off and with the
 // shadow map, every frame presents and commits in order, every pipeline a
 // draw asks for is ready, and the fake records no breach of Metal's rules.
+// The cascaded shadow map takes the four-viewport route on a device that has
+// them and the four tiles on one that has not.
 // The Metal back end has never run on a device: this is as far as frames go
 // here.
 
@@ -12,10 +14,15 @@
 
 #include "app/scenes/AppScenes.h"
 #include "app/scenes/CheckScene.h"
+#include "engine/core/object/Functor.h"
+#include "engine/core/object/Event.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/metal/recording/MetalGraphics.h"
 #include "engine/graphics/metal/recording/RecordingMetal.h"
+#include "engine/graphics/passes/RenderPassShadowMap.h"
 #include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/renderer/RenderSettings.h"
+#include "engine/graphics/renderer/ScreenshotController.h"
 #include "platform/linux/HeadlessPlugin.h"
 #include "platform/linux/LaunchScenes.h"
 #include "platform/linux/PlatformTestSupport.h"
@@ -50,22 +57,41 @@ private:
     bool started_ = false;
 };
 
-class CheckSceneMetalTest : public ::testing::Test {
+struct MetalShotCopy : ReferenceObject {
+    std::vector<uint8_t> pixels;
+    int32_t width = 0, height = 0;
+    void heard(Event* event) {
+        auto* data = static_cast<DataEvent*>(event);
+        width = data->getInt("width");
+        height = data->getInt("height");
+        const auto* p = static_cast<const uint8_t*>(data->getPointer("pixels"));
+        pixels.assign(p, p + size_t(width) * size_t(height) * 3);
+    }
+};
+
+// The device profile: family 7 has four viewports (cascade instancing),
+// family 2 has not (cascade repetition).
+class CheckSceneMetalTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         keld::testing::resetApplicationFrame();
         KeldApplication::setBootUpInterface(&bootUp);
+        // As the program does: without it no shadow map is ever drawn.
+        installShadowMapPass();
     }
     void TearDown() override {
         keld::testing::resetApplicationFrame();
         stopMetalGraphics();
+        IGraphics::setShadowMapPassCreator(nullptr);
     }
     SceneBootUp bootUp;
     keld::testing::TemporaryFolder folder;
 };
 
-TEST_F(CheckSceneMetalTest, FramesPresentAndCommitWithEveryPipelineReadyAndNoBreach) {
-    MtlRef<RecordingMetal> metal = RecordingMetal::make();
+TEST_P(CheckSceneMetalTest, FramesPresentAndCommitWithEveryPipelineReadyAndNoBreach) {
+    const bool viewports = GetParam();
+    MtlRef<RecordingMetal> metal =
+        RecordingMetal::make(viewports ? MetalDeviceProfile::family7() : MetalDeviceProfile::family2());
     test::LogCapture log;
     {
         MetalStepPlugin plugin(KELD_TEST_BUNDLE_DIR, folder.text() + "documents", *metal);
@@ -74,9 +100,17 @@ TEST_F(CheckSceneMetalTest, FramesPresentAndCommitWithEveryPipelineReadyAndNoBre
         ASSERT_TRUE(plugin.startStepMode());
         ASSERT_NE(dynamic_cast<CheckScene*>(KeldApplication::current()), nullptr);
         ASSERT_NE(graphicsInstance(), nullptr);
-        for (const char* shadows : {"0", "2"}) {
-            SCOPED_TRACE(std::string("shadows mode ") + shadows);
-            graphicsInstance()->setOptionValue("shadows_mode", shadows);
+        // Shadows off, the shadow map, and the cascaded shadow map: with four
+        // viewports one draw per caster of four times its instances, else
+        // four draws per caster, one per tile.
+        struct Shadows {
+            const char* mode;
+            const char* cascaded;
+        };
+        for (const Shadows shadows : {Shadows{"0", "0"}, Shadows{"2", "0"}, Shadows{"2", "1"}}) {
+            SCOPED_TRACE(std::string("shadows mode ") + shadows.mode + ", cascaded " + shadows.cascaded);
+            graphicsInstance()->setOptionValue("shadows_mode", shadows.mode);
+            graphicsInstance()->setOptionValue("shadowmap_cascaded", shadows.cascaded);
             graphicsInstance()->applyOptions();
             metal->clearLog();
             plugin.step(3);
@@ -93,14 +127,33 @@ TEST_F(CheckSceneMetalTest, FramesPresentAndCommitWithEveryPipelineReadyAndNoBre
             EXPECT_FALSE(metal->linesStartingWith("drawIndexedPrimitives").empty() &&
                          metal->linesStartingWith("drawPrimitives").empty())
                 << "the scene draws";
+            const bool cascaded = shadows.cascaded[0] == '1';
+            const int32_t half = graphicsInstance()->shadowMapResolution / 2;
+            const std::string lastTile = "setViewport(" + std::to_string(half) + ", 0, " + std::to_string(half) + ", " +
+                                         std::to_string(half) + ", 0, 1)";
+            EXPECT_EQ(metal->linesStartingWith("setViewports(4)").empty(), !(cascaded && viewports));
+            EXPECT_EQ(metal->linesStartingWith(lastTile).empty(), !(cascaded && !viewports));
         }
         // A screenshot is read back from the target the frame is drawn in
-        // (not the layer's framebuffer-only drawable) within the frame.
+        // (not the layer's framebuffer-only drawable) within the frame. The
+        // fake draws nothing: the image is the pass's clear colour, the fog's.
+        MetalShotCopy shot;
+        const SpecificFunctor<MetalShotCopy, Event*> heard(&shot, &MetalShotCopy::heard);
+        graphicsEventDispatcher().addEventListener(ScreenshotController::EVENT_SCREENSHOT, heard);
         metal->clearLog();
         graphicsInstance()->requestScreenshot(kWidth, kHeight, 0, 0, 480, 270);
         plugin.step(2);
+        graphicsEventDispatcher().removeEventListener(ScreenshotController::EVENT_SCREENSHOT, heard);
         EXPECT_EQ(metal->linesStartingWith("copyFromTexture").size(), 1u);
         EXPECT_EQ(metal->linesStartingWith("waitUntilCompleted").size(), 1u);
+        ASSERT_EQ(shot.width, kWidth) << "published";
+        ASSERT_EQ(shot.pixels.size(), size_t(kWidth) * kHeight * 3);
+        ASSERT_TRUE(graphicsInstance()->renderSettings()->fogEnabled);
+        const float* fog = graphicsInstance()->uniformValues.fogColor;
+        for (size_t i = 0; i < shot.pixels.size(); ++i) {
+            const int expected = int(fog[i % 3] * 255.0f + 0.5f);
+            ASSERT_NEAR(int(shot.pixels[i]), expected, 1) << "byte " << i;
+        }
         plugin.stopStepMode();
     }
     EXPECT_TRUE(metal->errors().empty()) << ::testing::PrintToString(metal->errors());
@@ -109,6 +162,11 @@ TEST_F(CheckSceneMetalTest, FramesPresentAndCommitWithEveryPipelineReadyAndNoBre
         EXPECT_EQ(line.find("the Metal compiler refused"), std::string::npos) << line;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Profiles, CheckSceneMetalTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "FourViewports" : "OneViewport";
+                         });
 
 }  // namespace
 }  // namespace keld::app

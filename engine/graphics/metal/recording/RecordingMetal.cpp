@@ -575,6 +575,9 @@ RecordingMetalPipelineState::RecordingMetalPipelineState(std::shared_ptr<Recordi
                                                          std::string name, const MtlRenderPipelineDescriptor& d)
     : counters_(std::move(counters)), name_(std::move(name)), descriptor_(d) {
     counters_->add(MetalKind::PipelineState, 1);
+    for (const MtlVertexAttributeDescriptor& a : d.vertexDescriptor.attributes) {
+        if (a.format != mtl::kVertexFormatInvalid && a.bufferIndex < 64) vertexBuffers_ |= uint64_t(1) << a.bufferIndex;
+    }
 }
 
 RecordingMetalPipelineState::~RecordingMetalPipelineState() { counters_->add(MetalKind::PipelineState, -1); }

@@ -222,11 +222,14 @@ public:
     ~RecordingMetalPipelineState() override;
     const MtlRenderPipelineDescriptor& descriptor() const { return descriptor_; }
     const std::string& name() const { return name_; }
+    // Bit n: the vertex descriptor reads buffer index n.
+    uint64_t vertexBuffers() const { return vertexBuffers_; }
 
 private:
     std::shared_ptr<RecordingMetal::Counters> counters_;
     std::string name_;
     MtlRenderPipelineDescriptor descriptor_;
+    uint64_t vertexBuffers_ = 0;
 };
 
 // The fake's sampler and depth-stencil states keep their descriptors.

@@ -36,6 +36,7 @@ void RecordingMetalRenderEncoder::begin(RecordingMetalCommandBuffer* owner, cons
     open_ = true;
     pass_ = d;
     pipeline_ = nullptr;
+    checkedPipeline_ = nullptr;
     vertexBuffers_ = 0;
     viewport_ = MtlViewport();
     scissor_ = MtlScissorRect();
@@ -219,20 +220,25 @@ void RecordingMetalRenderEncoder::checkDraw(const char* call) {
         device_->refuse(text("%s without a pipeline state", call));
         return;
     }
-    const MtlRenderPipelineDescriptor& d = static_cast<RecordingMetalPipelineState*>(pipeline_)->descriptor();
-    for (int i = 0; i < 4; ++i) {
-        if (d.colorAttachments[i].pixelFormat != colorFormats_[i]) {
-            device_->refuse(text("%s: pipeline colour %d format %u, attachment %u", call, i,
-                                 d.colorAttachments[i].pixelFormat, colorFormats_[i]));
+    auto* pipeline = static_cast<RecordingMetalPipelineState*>(pipeline_);
+    // The formats change only with the pipeline: checked at its first draw.
+    if (pipeline != checkedPipeline_) {
+        checkedPipeline_ = pipeline;
+        const MtlRenderPipelineDescriptor& d = pipeline->descriptor();
+        for (int i = 0; i < 4; ++i) {
+            if (d.colorAttachments[i].pixelFormat != colorFormats_[i]) {
+                device_->refuse(text("%s: pipeline colour %d format %u, attachment %u", call, i,
+                                     d.colorAttachments[i].pixelFormat, colorFormats_[i]));
+            }
+        }
+        if (d.depthAttachmentPixelFormat != depthFormat_ || d.stencilAttachmentPixelFormat != stencilFormat_) {
+            device_->refuse(text("%s: pipeline depth %u stencil %u, attachments %u and %u", call,
+                                 d.depthAttachmentPixelFormat, d.stencilAttachmentPixelFormat, depthFormat_,
+                                 stencilFormat_));
         }
     }
-    if (d.depthAttachmentPixelFormat != depthFormat_ || d.stencilAttachmentPixelFormat != stencilFormat_) {
-        device_->refuse(text("%s: pipeline depth %u stencil %u, attachments %u and %u", call,
-                             d.depthAttachmentPixelFormat, d.stencilAttachmentPixelFormat, depthFormat_, stencilFormat_));
-    }
-    for (const MtlVertexAttributeDescriptor& a : d.vertexDescriptor.attributes) {
-        if (a.format == mtl::kVertexFormatInvalid || a.bufferIndex >= 64) continue;
-        if (!(vertexBuffers_ >> a.bufferIndex & 1)) device_->refuse(text("%s: no vertex buffer at %u", call, a.bufferIndex));
+    for (uint64_t missing = pipeline->vertexBuffers() & ~vertexBuffers_; missing; missing &= missing - 1) {
+        device_->refuse(text("%s: no vertex buffer at %d", call, __builtin_ctzll(missing)));
     }
 }
 

@@ -27,6 +27,7 @@ namespace keld {
 
 class FakeClock;
 class RecordingMetalCommandBuffer;
+class RecordingMetalPipelineState;
 
 class RecordingMetalRenderEncoder final : public MtlRenderCommandEncoder {
 public:
@@ -78,6 +79,8 @@ private:
     uint32_t depthFormat_ = 0, stencilFormat_ = 0;
     uint32_t width_ = 0, height_ = 0;
     MtlRenderPipelineState* pipeline_ = nullptr;
+    // The pipeline whose formats were last checked against the pass.
+    RecordingMetalPipelineState* checkedPipeline_ = nullptr;
     uint64_t vertexBuffers_ = 0;  // bit n: a buffer (not bytes) at index n
     MtlViewport viewport_;
     MtlScissorRect scissor_;

@@ -17,6 +17,7 @@
 #include "engine/graphics/metal/shader/KdShader_Mtl.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
+#include "engine/graphics/renderer/CameraBlock.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "support/LogCapture.h"
 
@@ -162,9 +163,14 @@ TEST_F(MetalDrawTest, PrimitivesIndexTypesAndCascades) {
     g->shadowMapResolution = 1024;
     d.cascadeRepetition = true;
     d.viewportLocked = true;
+    // The camera block with storage for the four cascades' entries.
+    ASSERT_TRUE(g->cameraBlock().buffer);
+    const std::vector<uint8_t> cameras(size_t(cameraBlockOffset(g->cameraBlock(), 4, nullptr, false)), 0);
+    g->cameraBlock().buffer->setData(cameras.data(), uint32_t(cameras.size()));
     frame.metal->clearLog();
     renderable->drawIndexed(kPrimitiveTriangles, kIndexFormat16, 3, indices.get(), 0, 1);
     d.cascadeRepetition = false;
+    const std::vector<std::string> log = frame.calls({"setVertexBuffer", "drawIndexedPrimitives"});
     EXPECT_TRUE(d.viewportLocked) << "the lock is restored";
     d.viewportLocked = false;
     g->cascadedShadows = false;
@@ -172,6 +178,22 @@ TEST_F(MetalDrawTest, PrimitivesIndexTypesAndCascades) {
               (std::vector<std::string>{"setViewport(0, 0, 512, 512, 0, 1)", "setViewport(0, 512, 512, 512, 0, 1)",
                                         "setViewport(512, 512, 512, 512, 0, 1)", "setViewport(512, 0, 512, 512, 0, 1)"}));
     EXPECT_EQ(frame.calls({"drawIndexedPrimitives"}).size(), 4u);
+    // Each cascade's draw sees block 0 (the camera block, vertex index 0)
+    // at that cascade's offset.
+    std::vector<size_t> offsets;
+    size_t blockZero = ~size_t(0);
+    for (const std::string& line : log) {
+        if (line.rfind("drawIndexedPrimitives", 0) == 0) {
+            offsets.push_back(blockZero);
+        } else if (line.rfind("setVertexBuffer", 0) == 0 && line.size() > 4 &&
+                   line.compare(line.size() - 4, 4, ", 0)") == 0) {
+            const size_t comma = line.rfind(", ", line.size() - 5);
+            blockZero = std::stoul(line.substr(comma == std::string::npos ? line.find('(') + 1 : comma + 2));
+        }
+    }
+    std::vector<size_t> cascades;
+    for (int tile = 0; tile < 4; ++tile) cascades.push_back(cameraBlockOffset(g->cameraBlock(), tile, nullptr, false));
+    EXPECT_EQ(offsets, cascades);
 }
 
 TEST_F(MetalDrawTest, APipelineThatIsNotReadySkipsItsDraws) {
