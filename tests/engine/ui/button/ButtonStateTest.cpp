@@ -288,6 +288,9 @@ TEST_F(ButtonStateTest, FocusGainedFlashesThePressAndKeepsThePressedLook) {
     EXPECT_FALSE(b->isPressed());
     EXPECT_TRUE(b->showsPressedLook());
     EXPECT_EQ(b->background()->getColor(), 0xBFBFBF);
+    // A click while focused keeps the pressed look too.
+    b->activateByNavigation();
+    EXPECT_EQ(b->background()->getColor(), 0xBFBFBF);
     log.clear();
     b->setFocused(false, 2);
     EXPECT_EQ(log.ids(), (Ids{3021}));
