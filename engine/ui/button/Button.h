@@ -421,6 +421,8 @@ protected:
     bool forceReached(const InputEvent& event) const {
         return forceThreshold > 0.0f && forceThreshold <= event.value;
     }
+    DisplayObject* setPartTexture(TypedReference<DisplayObject>& part, int32_t id, const std::string& textureName);
+    void setPartScale(DisplayObject* part, float scale);
     void placeIconOrBadge(DisplayObject* part, int32_t alignH, int32_t alignV, float offsetX, float offsetY,
                           bool centredOnEdges);
 

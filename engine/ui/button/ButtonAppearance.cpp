@@ -150,29 +150,30 @@ DisplayObject* Button::setIconObject(DisplayObject* object) {
     return object;
 }
 
-DisplayObject* Button::setIcon(const std::string& textureName) {
-    DisplayObject* current = iconObject.get();
-    if (current && current->getTextureName() == textureName) {
-        layout();
-        return current;
-    }
-    if (current) {
+// The icon's or badge's sprite showing the texture, made and recorded under
+// the id on first use; laid out afterwards.
+DisplayObject* Button::setPartTexture(TypedReference<DisplayObject>& part, int32_t id, const std::string& textureName) {
+    DisplayObject* current = part.get();
+    if (current && current->getTextureName() != textureName) {
         current->setTexture(textureName);
-    } else {
+    } else if (!current) {
         current = new Sprite(textureName, 0.0f, 0.0f);
-        iconObject.reset(current);
-        addChildWithId(kIconId, current);
+        part.reset(current);
+        addChildWithId(id, current);
     }
     layout();
     return current;
 }
 
-void Button::setIconScaled(const std::string& textureName, float scale) {
-    DisplayObject* current = setIcon(textureName);
-    if (!current) return;
-    current->setScale(scale, scale, scale);
+void Button::setPartScale(DisplayObject* part, float scale) {
+    if (!part) return;
+    part->setScale(scale, scale, scale);
     layout();
 }
+
+DisplayObject* Button::setIcon(const std::string& textureName) { return setPartTexture(iconObject, kIconId, textureName); }
+
+void Button::setIconScaled(const std::string& textureName, float scale) { setPartScale(setIcon(textureName), scale); }
 
 void Button::setIconAt(const std::string& textureName, float scale, float offsetX, float offsetY) {
     iconOffsetX = offsetX;
@@ -186,29 +187,9 @@ void Button::setIconFitScale(bool keep, float scale) {
     if (!keep) iconFitScale = 0.0f;
 }
 
-DisplayObject* Button::setBadge(const std::string& textureName) {
-    DisplayObject* current = badge.get();
-    if (current && current->getTextureName() == textureName) {
-        layout();
-        return current;
-    }
-    if (current) {
-        current->setTexture(textureName);
-    } else {
-        current = new Sprite(textureName, 0.0f, 0.0f);
-        badge.reset(current);
-        addChildWithId(kBadgeId, current);
-    }
-    layout();
-    return current;
-}
+DisplayObject* Button::setBadge(const std::string& textureName) { return setPartTexture(badge, kBadgeId, textureName); }
 
-void Button::setBadgeScaled(const std::string& textureName, float scale) {
-    DisplayObject* current = setBadge(textureName);
-    if (!current) return;
-    current->setScale(scale, scale, scale);
-    layout();
-}
+void Button::setBadgeScaled(const std::string& textureName, float scale) { setPartScale(setBadge(textureName), scale); }
 
 void Button::setBadgeAt(const std::string& textureName, float scale, float offsetX, float offsetY) {
     badgeOffsetX = offsetX;
