@@ -12,7 +12,7 @@
 namespace keld::testing {
 namespace {
 
-using Ids = std::vector<int>;
+using ButtonIds = std::vector<int>;
 
 class ButtonStateTest : public ButtonTest {};
 
@@ -24,13 +24,13 @@ TEST_F(ButtonStateTest, ReleaseInPlaceClicksWithSoundAndTapAnimation) {
     b->setPressedScale(0.8f, 1.0f);
     // Touch: nothing hovers over the button afterwards.
     EXPECT_TRUE(route(makePress(120, 120, 0, kInputDeviceTouch)));
-    EXPECT_EQ(log.ids(), (Ids{1937}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1937}));
     frames().run(1.0);
     EXPECT_FLOAT_EQ(b->scaleX, 0.8f);
     // Back to normal first, so the release's jump to the pressed values shows.
     b->scaleX = b->scaleY = 1.0f;
     EXPECT_TRUE(route(makeRelease(125, 120, 0, kInputDeviceTouch)));
-    EXPECT_EQ(log.ids(), (Ids{1937, 3022, 1938, 1939}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1937, 3022, 1938, 1939}));
     EXPECT_EQ(sounds.calls, (std::vector<std::string>{"play click.wav"}));
     EXPECT_FLOAT_EQ(b->scaleX, 0.8f);
     frames().step(2);
@@ -45,7 +45,7 @@ TEST_F(ButtonStateTest, MouseReleasedOverTheButtonHighlightsItAgain) {
     auto* b = makeButton(100, 100, 100, 40);
     route(makePress(120, 120));
     route(makeRelease(121, 120));
-    EXPECT_EQ(log.ids(), (Ids{1937, 3022, 1938, 1939}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1937, 3022, 1938, 1939}));
     EXPECT_TRUE(b->isPressed());
     EXPECT_EQ(b->pointerId, 0);
     // Not while navigation input is in use, nor when off.
@@ -78,7 +78,7 @@ TEST_F(ButtonStateTest, ReleasesThatDoNotClick) {
         route(makePress(120, 120));
         frames().run(row.heldSeconds);
         route(makeRelease(120 + row.moveX, 120));
-        EXPECT_EQ(log.ids(), (Ids{1937, 1938}));
+        EXPECT_EQ(log.ids(), (ButtonIds{1937, 1938}));
         EXPECT_TRUE(sounds.calls.empty());
         b->destroy();
     }
@@ -88,11 +88,11 @@ TEST_F(ButtonStateTest, TapClicksWhateverTheDistanceAndDoubleTapFollows) {
     makeButton(100, 100, 100, 40);
     route(makePress(110, 110, 0, kInputDeviceTouch));
     EXPECT_TRUE(route(makeTap(160, 110, 1, 0, kInputDeviceTouch)));
-    EXPECT_EQ(log.ids(), (Ids{1937, 3022, 1938, 1939}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1937, 3022, 1938, 1939}));
     log.clear();
     route(makePress(110, 110, 0, kInputDeviceTouch));
     route(makeTap(190, 130, 2, 0, kInputDeviceTouch));
-    EXPECT_EQ(log.ids(), (Ids{1937, 3022, 1938, 1939, 1944}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1937, 3022, 1938, 1939, 1944}));
 }
 
 TEST_F(ButtonStateTest, TapEndingOutsideGivesFeedbackAndCancelOnly) {
@@ -100,7 +100,7 @@ TEST_F(ButtonStateTest, TapEndingOutsideGivesFeedbackAndCancelOnly) {
     b->clickSound = "click.wav";
     route(makePress(110, 110));
     EXPECT_FALSE(route(makeTap(300, 300)));
-    EXPECT_EQ(log.ids(), (Ids{1937, 3022, 1942}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1937, 3022, 1942}));
     EXPECT_EQ(sounds.calls, (std::vector<std::string>{"play click.wav"}));
     EXPECT_FALSE(b->isPressed());
 }
@@ -111,11 +111,11 @@ TEST_F(ButtonStateTest, DraggingOffCancelsAndDraggingBackRollsOver) {
     pointerReport(kPointerPress, 110, 110);
     route(makePress(110, 110));
     route(makeDrag(300, 110, 190, 0));
-    EXPECT_EQ(log.ids(), (Ids{1937, 1942, 1938}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1937, 1942, 1938}));
     log.clear();
     // The primary button is still down: the roll-over presses.
     route(makeDrag(120, 110, -180, 0));
-    EXPECT_EQ(log.ids(), (Ids{1943, 1937}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1943, 1937}));
     log.clear();
     route(makeDrag(300, 110, 180, 0));
     pointerReport(kPointerRelease, 300, 110);
@@ -123,7 +123,7 @@ TEST_F(ButtonStateTest, DraggingOffCancelsAndDraggingBackRollsOver) {
     log.clear();
     // Hovering only: highlighted, not pressed.
     route(makeHover(120, 110));
-    EXPECT_EQ(log.ids(), (Ids{1943}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1943}));
 }
 
 // --- Force ------------------------------------------------------------------------------------
@@ -135,7 +135,7 @@ TEST_F(ButtonStateTest, ForcePressClicksInPlace) {
     route(makeForce(110, 110, 0.6f));
     EXPECT_TRUE(b->isForcePressed());
     route(makeRelease(110, 110));
-    EXPECT_EQ(log.ids(), (Ids{1937, 1946, 3022, 1947, 1948, 1938, 1939}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1937, 1946, 3022, 1947, 1948, 1938, 1939}));
 }
 
 TEST_F(ButtonStateTest, ForceDroppingInPlaceEndsAndClicksTheForce) {
@@ -145,7 +145,7 @@ TEST_F(ButtonStateTest, ForceDroppingInPlaceEndsAndClicksTheForce) {
     route(makeForce(110, 110, 0.6f));
     log.clear();
     route(makeForce(112, 110, 0.2f));
-    EXPECT_EQ(log.ids(), (Ids{1947, 1948}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1947, 1948}));
     EXPECT_TRUE(b->isPressed());
     EXPECT_FALSE(b->isForcePressed());
 }
@@ -155,12 +155,12 @@ TEST_F(ButtonStateTest, ForceDroppingInPlaceEndsAndClicksTheForce) {
 TEST_F(ButtonStateTest, BoundKeyPressesAndClicksNeverAsALongPress) {
     auto* b = makeButton<KeyBoundButton>(100, 100, 100, 40);
     EXPECT_TRUE(route(makeKeyDown(42, "Jump")));
-    EXPECT_EQ(log.ids(), (Ids{1937}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1937}));
     EXPECT_EQ(b->pointerId, Button::kActionPointer);
     frames().run(3.0);
     EXPECT_FALSE(b->isLongPress());
     EXPECT_TRUE(route(makeKeyUp(42, "Jump")));
-    EXPECT_EQ(log.ids(), (Ids{1937, 3022, 1938, 1939}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1937, 3022, 1938, 1939}));
     // Another key is not the button's.
     log.clear();
     EXPECT_FALSE(route(makeKeyDown(7)));
@@ -174,7 +174,7 @@ TEST_F(ButtonStateTest, PadRecordWithoutAPadIsPassedOn) {
     EXPECT_TRUE(log.empty());
     connectGamePad();
     EXPECT_TRUE(route(makePadDown(kPadA)));
-    EXPECT_EQ(log.ids(), (Ids{1937}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1937}));
 }
 
 TEST_F(ButtonStateTest, WheelUpClicksInPlace) {
@@ -185,7 +185,7 @@ TEST_F(ButtonStateTest, WheelUpClicksInPlace) {
     b->wheelUpClicks = true;
     EXPECT_FALSE(route(makeWheel(110, 110, -1.0f)));
     EXPECT_TRUE(route(makeWheel(110, 110, 1.0f)));
-    EXPECT_EQ(log.ids(), (Ids{1937, 3022, 1938, 1939}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1937, 3022, 1938, 1939}));
     EXPECT_FALSE(b->isPressed());
 }
 
@@ -201,10 +201,10 @@ TEST_F(ButtonStateTest, ModalWindowReleasesAHeldButtonWithoutClick) {
     EXPECT_TRUE(b->isPressed());
     buttonTestWindowScreenOn() = true;
     applicationEvents().dispatchEvent(ApplicationEventIds::WINDOW_OPENED);
-    EXPECT_EQ(log.ids(), (Ids{1938}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1938}));
     EXPECT_FALSE(b->isPressed());
     route(makeRelease(110, 110));
-    EXPECT_EQ(log.ids(), (Ids{1938}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1938}));
 }
 
 TEST_F(ButtonStateTest, DisabledLockedOrInputOffButtonsTakeNothing) {
@@ -216,7 +216,7 @@ TEST_F(ButtonStateTest, DisabledLockedOrInputOffButtonsTakeNothing) {
     EXPECT_FALSE(route(makePress(110, 110)));
     b->ignoresInputLock = true;
     EXPECT_TRUE(route(makePress(110, 110)));
-    EXPECT_EQ(log.ids(), (Ids{1937}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1937}));
     log.clear();
     b->darkenOnPress();
     EXPECT_EQ(b->background()->getColor(), 0xBFBFBF);
@@ -233,7 +233,7 @@ TEST_F(ButtonStateTest, SecondPointerChangesNothing) {
     frames().run(0.5);
     route(makePress(150, 120, 1, kInputDeviceTouch));
     route(makeRelease(150, 120, 1, kInputDeviceTouch));
-    EXPECT_EQ(log.ids(), (Ids{1937}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1937}));
     EXPECT_EQ(b->pointerId, 0);
     EXPECT_FLOAT_EQ(b->pressX, 110.0f);
     EXPECT_FLOAT_EQ(b->pressTime, pressedAt);
@@ -243,7 +243,7 @@ TEST_F(ButtonStateTest, NavigationHighlightAdoptsTheNextTapAnywhere) {
     auto* b = makeButton(100, 100, 100, 40);
     b->highlightByNavigation();
     EXPECT_EQ(b->pointerId, Button::kNavigationPointer);
-    EXPECT_EQ(log.ids(), (Ids{1943}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1943}));
     int clickedIndex = -1;
     struct Ear : ReferenceObject {
         int* out;
@@ -252,7 +252,7 @@ TEST_F(ButtonStateTest, NavigationHighlightAdoptsTheNextTapAnywhere) {
     ear.out = &clickedIndex;
     b->addEventListener(Button::CLICKED, SpecificFunctor<Ear, Event*>(&ear, &Ear::hear));
     EXPECT_TRUE(route(makeTap(400, 300, 1, 3)));
-    EXPECT_EQ(log.ids(), (Ids{1943, 3022, 1938, 1939}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1943, 3022, 1938, 1939}));
     EXPECT_EQ(clickedIndex, 3);
     b->removeEventListenersOf(&ear);
 }
@@ -284,7 +284,7 @@ TEST_F(ButtonStateTest, FocusGainedFlashesThePressAndKeepsThePressedLook) {
     auto* b = makeButton(100, 100, 100, 40);
     b->darkenOnPress();
     b->setFocused(true, 2);
-    EXPECT_EQ(log.ids(), (Ids{3020, 1943, 1937, 1942, 1938}));
+    EXPECT_EQ(log.ids(), (ButtonIds{3020, 1943, 1937, 1942, 1938}));
     EXPECT_FALSE(b->isPressed());
     EXPECT_TRUE(b->showsPressedLook());
     EXPECT_EQ(b->background()->getColor(), 0xBFBFBF);
@@ -293,7 +293,7 @@ TEST_F(ButtonStateTest, FocusGainedFlashesThePressAndKeepsThePressedLook) {
     EXPECT_EQ(b->background()->getColor(), 0xBFBFBF);
     log.clear();
     b->setFocused(false, 2);
-    EXPECT_EQ(log.ids(), (Ids{3021}));
+    EXPECT_EQ(log.ids(), (ButtonIds{3021}));
     EXPECT_EQ(b->background()->getColor(), 0xFFFFFF);
 }
 
@@ -301,21 +301,21 @@ TEST_F(ButtonStateTest, FocusOfKindOneIsAPress) {
     FocusManager::setGlobalNavigation(false);
     auto* b = makeButton(100, 100, 100, 40);
     b->setFocused(true, 1);
-    EXPECT_EQ(log.ids(), (Ids{3020, 1937}));
+    EXPECT_EQ(log.ids(), (ButtonIds{3020, 1937}));
     EXPECT_EQ(b->pointerId, Button::kActionPointer);
     log.clear();
     b->setFocused(false, 1);
-    EXPECT_EQ(log.ids(), (Ids{3021, 1942, 1938}));
+    EXPECT_EQ(log.ids(), (ButtonIds{3021, 1942, 1938}));
 }
 
 TEST_F(ButtonStateTest, NavigationActivationClicksWithoutFeedbackEvent) {
     auto* b = makeButton(100, 100, 100, 40);
     b->activateByNavigation();
-    EXPECT_EQ(log.ids(), (Ids{1937, 1938, 1939}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1937, 1938, 1939}));
     log.clear();
     b->highlightByNavigation();
     b->unhighlightByNavigation();
-    EXPECT_EQ(log.ids(), (Ids{1943, 1942, 1938}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1943, 1942, 1938}));
     // Not activatable: nothing.
     log.clear();
     b->disable();
@@ -327,7 +327,7 @@ TEST_F(ButtonStateTest, FocusConfirmActivatesAndDispatches3019) {
     FocusManager::setGlobalNavigation(false);
     auto* b = makeButton(100, 100, 100, 40);
     EXPECT_TRUE(b->activateFocus());
-    EXPECT_EQ(log.ids(), (Ids{1937, 1938, 1939, 3019}));
+    EXPECT_EQ(log.ids(), (ButtonIds{1937, 1938, 1939, 3019}));
 }
 
 // --- The global list and the broadcasts --------------------------------------------------------------------
