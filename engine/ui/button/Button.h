@@ -413,7 +413,7 @@ public:
     bool tooltipDesktopScale = false;
 
 protected:
-    // The pieces the looks and the state machine share.
+    // Shared by the looks and the state machine.
     void releaseWithoutClick(InputEvent* event, bool cancelled);
     void startLookAnimation(DisplayObject* target, int which, float endValue, float duration, int easing);
     void setLookValuesAtOnce(bool pressedValues);
