@@ -40,6 +40,7 @@ CheckScene::CheckScene() {
     addParticles();
     addOverlay();
     addInputAnswers();
+    addButtons();
     setScene(overlay_.get(), world_.get());
     useMainPass();
 }

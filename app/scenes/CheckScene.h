@@ -24,6 +24,7 @@ class Camera;
 class Layer2D;
 class Layer3D;
 class Light;
+class Button;
 class Model;
 class SkyBox;
 class Sphere;
@@ -78,7 +79,14 @@ struct CheckSceneLayout {
     static constexpr int32_t kLabelSize = 8;
     static constexpr float kLabelWidth = 160.0f;
     static constexpr float kLabelHeight = 20.0f;
+    // The row of buttons in the lower-right corner, from the layer's
+    // bottom-right corner by the overlay margin.
+    static constexpr float kButtonWidth = 52.0f;
+    static constexpr float kButtonHeight = 24.0f;
+    static constexpr float kButtonGap = 6.0f;
 };
+
+inline constexpr int kCheckSceneButtonCount = 3;
 
 inline constexpr const char* kCheckSceneName = "lit-3d";
 inline constexpr const char* kWalkerModel = "tube.rkm2";
@@ -107,6 +115,10 @@ public:
     CheckSceneInput* input() const { return input_.get(); }
     Sprite* badge(int index) const { return badges_[index].get(); }
     TextField* label() const { return label_.get(); }
+    // The row of buttons (CheckSceneButtons.cpp), left to right.
+    Button* button(int index) const { return buttons_[index].get(); }
+    // A button's lower-left corner in the layer's units.
+    static Vector2 buttonCorner(int index, float screenWidthUnits);
     // The top-left corner of a badge or of the label in pixels from the
     // screen's top-left corner.
     static Vector2 badgeCorner(int index);
@@ -130,6 +142,7 @@ private:
     void addShadows();       // CheckSceneShadows.cpp
     void addInputAnswers();  // CheckSceneInput.cpp
     void addParticles();     // CheckSceneParticles.cpp
+    void addButtons();       // CheckSceneButtons.cpp
     void placeOverlay();     // CheckSceneOverlay.cpp
     void useMainPass();
 
@@ -142,6 +155,7 @@ private:
     std::unique_ptr<CheckSceneInput, CheckSceneInputDeleter> input_;
     TypedReference<Sprite> badges_[kAtlasFrameCount];
     TypedReference<TextField> label_;
+    TypedReference<Button> buttons_[kCheckSceneButtonCount];
     float overlayTop_ = -1.0f;
     bool sheetSampled_ = false;
     // Stops its music before the frame removes the sound engine.

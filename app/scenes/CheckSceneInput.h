@@ -57,6 +57,8 @@ public:
     bool handleInput(InputEvent& event) override;
     // Once a frame: moves the marker and refreshes the text.
     void update();
+    // The marker's next colour, logged with the cause.
+    void recolour(const char* cause);
 
     // Null once the layer has let them go.
     Sprite* marker() const { return marker_.get(); }
@@ -70,7 +72,6 @@ public:
     static const char* deviceName(int device);
 
 private:
-    void recolour(const char* cause);
     void answerMove(const InputEvent& event);
     void moveMarker();
     void refreshStatus();

@@ -8,7 +8,8 @@ namespace keld {
 
 namespace {
 UiSounds* installed = nullptr;
-}
+bool uiSoundsOn = true;
+}  // namespace
 
 void UiSounds::play(const std::string& fileName) { SoundManager::play(fileName); }
 
@@ -30,5 +31,8 @@ UiSounds* setUiSounds(UiSounds* sounds) {
     installed = sounds;
     return previous;
 }
+
+bool uiSoundsEnabled() { return uiSoundsOn; }
+void setUiSoundsEnabled(bool on) { uiSoundsOn = on; }
 
 }  // namespace keld

@@ -28,5 +28,9 @@ UiSounds& uiSounds();
 // Installs `sounds` (the caller keeps it alive while installed); null
 // restores the default. Returns the one it replaced (null for the default).
 UiSounds* setUiSounds(UiSounds* sounds);
+// The interface-sounds switch: widgets make no sound while it is off. On at
+// start.
+bool uiSoundsEnabled();
+void setUiSoundsEnabled(bool on);
 
 }  // namespace keld

@@ -59,6 +59,8 @@ public:
     void initComponentDefaults();
 
     bool isUIComponent() const override { return true; }
+    // Scroll panes answer true: buttons in one pane share its pointer.
+    virtual bool isScrollPane() const { return false; }
 
     // --- Layout entries (ComponentProperties.cpp) ---------------------------
     // Configures the component from one entry of a layout document: object

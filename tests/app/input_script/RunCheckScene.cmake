@@ -29,6 +29,8 @@ set(expected
   "check scene: Move \\(1\\.00, [-0-9.]+\\) by game pad"
   "check scene: marker moved right by \\([1-9][0-9.]*, [-0-9.]+\\)[^\n]* by game pad"
   "check scene: marker colour [0-9]+ [^\n]* by game pad"
+  "ui: clicked colour"
+  "check scene: marker colour [0-9]+ [^\n]* by button"
   "screenshot 480x320 written")
 set(missing "")
 foreach(line IN LISTS expected)
