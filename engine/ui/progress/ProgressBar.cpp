@@ -119,9 +119,7 @@ ProgressBar::~ProgressBar() {
 int32_t ProgressBar::segmentLimit() const {
     const double length = double(barLength());
     if (!(length >= 1.0)) return 1;
-    // A length past every int still gives a count that can be allocated.
-    constexpr double kMost = 1 << 20;
-    return length >= kMost ? int32_t(kMost) : int32_t(length) + 1;
+    return length >= double(kMostSegments - 1) ? kMostSegments : int32_t(length) + 1;
 }
 
 void ProgressBar::buildBar(const std::string& image, int32_t frames, bool fit, double newSegmentValue,

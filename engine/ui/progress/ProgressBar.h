@@ -131,8 +131,11 @@ public:
     AnimatorObject& animator() { return animator_; }
     ProgressBar* overlayBar() const { return overlay.get(); }
     Sound* playingFillSound() const { return fillSound.get(); }
-    // Segments the bar may hold for its length: the length in pixels plus one.
+    // Segments the bar may hold for its length: the length in pixels plus
+    // one, and never more than kMostSegments (a layout entry's huge length
+    // or tiny segment must not make a sprite per pixel of a huge bar).
     int32_t segmentLimit() const;
+    static constexpr int32_t kMostSegments = 1024;
 
     // --- Fields ------------------------------------------------------------------------
     bool fitToSegments = false;
