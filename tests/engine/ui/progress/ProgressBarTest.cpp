@@ -174,7 +174,10 @@ TEST_F(ProgressBarTest, ColourStops) {
     bar->setBarColor(0x0000FF);
     EXPECT_TRUE(bar->addColorStop(0xFF0000, 0.3f));
     EXPECT_TRUE(bar->addColorStop(0xFFFF00, 0.6f));
-    const std::pair<double, int32_t> rows[] = {{0.2, 0xFF0000}, {0.3, 0xFF0000}, {0.5, 0xFFFF00}, {0.8, 0x0000FF}};
+    // A stop holds at its own position (0.75 is exact as a float).
+    EXPECT_TRUE(bar->addColorStop(0xFF00FF, 0.75f));
+    const std::pair<double, int32_t> rows[] = {
+        {0.2, 0xFF0000}, {0.3, 0xFF0000}, {0.5, 0xFFFF00}, {0.75, 0xFF00FF}, {0.8, 0x0000FF}};
     for (const auto& [fraction, colour] : rows) {
         bar->setValue(false, fraction);
         EXPECT_EQ(segment(*bar, 0)->getColor(), colour) << fraction;
@@ -182,11 +185,11 @@ TEST_F(ProgressBarTest, ColourStops) {
     EXPECT_TRUE(bar->addColorStop(0x00FF00, 1.5f));
     EXPECT_FLOAT_EQ(bar->stopPositions.back(), 1.0f);
     EXPECT_FALSE(bar->addColorStop(0x00FFFF, 1.0f));
-    EXPECT_EQ(bar->stopPositions, (std::vector<float>{0.3f, 0.6f, 1.0f}));
-    EXPECT_EQ(bar->stopColors, (std::vector<int32_t>{0xFF0000, 0xFFFF00, 0x00FF00}));
+    EXPECT_EQ(bar->stopPositions, (std::vector<float>{0.3f, 0.6f, 0.75f, 1.0f}));
+    EXPECT_EQ(bar->stopColors, (std::vector<int32_t>{0xFF0000, 0xFFFF00, 0xFF00FF, 0x00FF00}));
     EXPECT_FALSE(bar->removeColorStop(0.5f));
     EXPECT_TRUE(bar->removeColorStop(0.6f));
-    EXPECT_EQ(bar->stopColors, (std::vector<int32_t>{0xFF0000, 0x00FF00}));
+    EXPECT_EQ(bar->stopColors, (std::vector<int32_t>{0xFF0000, 0xFF00FF, 0x00FF00}));
 }
 
 TEST_F(ProgressBarTest, TheLabelRoundsUpWithCommas) {
@@ -270,6 +273,27 @@ TEST_F(ProgressBarTest, CroppedImageForwardReversedAndTooThin) {
     bar->stretchFill = true;
     bar->setValue(true, 0.5);
     EXPECT_FLOAT_EQ(image->getScaledWidth(), 50);
+}
+
+TEST_F(ProgressBarTest, AnAnimatedSingleImageRunsFromWhereItWas) {
+    addTexture("bar_stretch.png", 100, 10);
+    auto* bar = addToLayer<ProgressBar>("bar_stretch.png", 0xFFFFFF, 100.0f, 10.0f);
+    bar->stretchFill = true;
+    bar->setValue(false, 0.2);
+    Sprite* image = segment(*bar, 0);
+    EXPECT_FLOAT_EQ(image->scaleX, 0.2f);
+    EXPECT_FLOAT_EQ(bar->cap2()->x, 20);
+    bar->animate = true;
+    bar->setValue(false, 0.8);
+    // Put back, then on its way.
+    EXPECT_FLOAT_EQ(image->scaleX, 0.2f);
+    EXPECT_FLOAT_EQ(bar->cap2()->x, 20);
+    frames().run(0.1);
+    EXPECT_GT(image->scaleX, 0.2f);
+    EXPECT_LT(image->scaleX, 0.8f);
+    frames().run(0.2);
+    EXPECT_FLOAT_EQ(image->scaleX, 0.8f);
+    EXPECT_FLOAT_EQ(bar->cap2()->x, 80);
 }
 
 TEST_F(ProgressBarTest, AValueAnimationEndsWithOne2100) {
