@@ -192,8 +192,10 @@ private:
     void refreshLabel();
     void scheduleFillSound(double previousValue);
     // Sets a position (or scale, or size) value of a part, animated on the
-    // bar's animator from where it stands when `animated`.
-    void moveValue(DisplayObject* part, float* value, AnimatedProperty kind, float target, bool animated);
+    // bar's animator from where it stands when `animated`. Unless
+    // `mayBeRunning`, the caller has just stopped the part's animations.
+    void moveValue(DisplayObject* part, float* value, AnimatedProperty kind, float target, bool animated,
+                   bool mayBeRunning = false);
     void placeAtStart(bool animated);
     void placeAfterSegment(const Sprite& segment);
     void showContinuousFill(Sprite& fill, double fraction, bool aboveMinimum, bool animated);
@@ -210,6 +212,8 @@ private:
     TypedReference<Sprite> cap1_;
     TypedReference<Sprite> cap2_;
     TypedReference<Sound> fillSound;
+    // A move of the label or a cap was started on the bar's animator.
+    bool partsMoving_ = false;
     AnimatorObject animator_{true};
 };
 

@@ -70,8 +70,15 @@ void ProgressBar::refreshLabel() {
 }
 
 void ProgressBar::moveValue(DisplayObject* part, float* property, AnimatedProperty kind, float target,
-                            bool animated) {
+                            bool animated, bool mayBeRunning) {
     if (!part) return;
+    // A part that draws nothing (a label without text, a cap without a
+    // size) goes straight to its place: no animation to run for it.
+    const bool labelOrCap = part == label() || part == cap1() || part == cap2();
+    if (animated && labelOrCap) {
+        animated = part->isTextField() ? !static_cast<TextField*>(part)->getText().empty()
+                                       : part->width != 0.0f && part->height != 0.0f;
+    }
     if (!animated) {
         if (*property != target) {
             *property = target;
@@ -80,7 +87,8 @@ void ProgressBar::moveValue(DisplayObject* part, float* property, AnimatedProper
         return;
     }
     // Already there and not on its way elsewhere: nothing to run.
-    if (*property == target && !animator_.isAnimating(part, property)) return;
+    if (*property == target && (!mayBeRunning || !animator_.isAnimating(part, property))) return;
+    if (labelOrCap) partsMoving_ = true;
     Animation* run = nullptr;
     switch (kind) {
         case AnimatedProperty::Scale: run = AnimationTemplated<FloatScaleTransform>::allocate(); break;
@@ -329,7 +337,7 @@ void ProgressBar::showSingleImage(Sprite& segment, double fraction, bool aboveMi
         if (!v.part || !v.property || *v.property == v.before) continue;
         const float target = *v.property;
         *v.property = v.before;
-        moveValue(v.part, v.property, v.kind, target, true);
+        moveValue(v.part, v.property, v.kind, target, true, v.part == &segment);
     }
 }
 
@@ -339,10 +347,14 @@ void ProgressBar::setValue(bool force, double newValue) {
     const double previous = value;
     Progress::setValue(force, newValue);
     const double f = shownFraction();
-    // 2. The parts' running moves end where they stand.
-    for (DisplayObject* part : {static_cast<DisplayObject*>(cap1()), static_cast<DisplayObject*>(cap2()),
-                                static_cast<DisplayObject*>(label())}) {
-        if (part) animator_.stopAnimationsOf(part, true);
+    // 2. The parts' running moves end where they stand (only the bar's
+    // animator moves them: without a move started there is none to end).
+    if (partsMoving_) {
+        for (DisplayObject* part : {static_cast<DisplayObject*>(cap1()), static_cast<DisplayObject*>(cap2()),
+                                    static_cast<DisplayObject*>(label())}) {
+            if (part) animator_.stopAnimationsOf(part, true);
+        }
+        partsMoving_ = false;
     }
     // 3.
     scheduleFillSound(previous);

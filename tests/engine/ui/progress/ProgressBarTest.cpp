@@ -279,15 +279,19 @@ TEST_F(ProgressBarTest, AnAnimatedSingleImageRunsFromWhereItWas) {
     addTexture("bar_stretch.png", 100, 10);
     auto* bar = addToLayer<ProgressBar>("bar_stretch.png", 0xFFFFFF, 100.0f, 10.0f);
     bar->stretchFill = true;
+    bar->cap2()->setDimensions(4, 10);
     bar->setValue(false, 0.2);
     Sprite* image = segment(*bar, 0);
     EXPECT_FLOAT_EQ(image->scaleX, 0.2f);
     EXPECT_FLOAT_EQ(bar->cap2()->x, 20);
     bar->animate = true;
     bar->setValue(false, 0.8);
-    // Put back, then on its way.
+    // Put back, then on its way; the empty label and the sizeless cap 1
+    // draw nothing and go straight to their places.
     EXPECT_FLOAT_EQ(image->scaleX, 0.2f);
     EXPECT_FLOAT_EQ(bar->cap2()->x, 20);
+    EXPECT_FLOAT_EQ(bar->label()->x, 80);
+    EXPECT_EQ(bar->animator().animationCount(), 2);
     frames().run(0.1);
     EXPECT_GT(image->scaleX, 0.2f);
     EXPECT_LT(image->scaleX, 0.8f);
