@@ -49,9 +49,13 @@ void progressBarUnregister() {
     if (previous != &progressBarMakeForEntry && previous) registerChildType("progressbar", previous);
 }
 
-}  // namespace
+// Named for this file: the INITIALIZER macro names its statics by line,
+// which two sources of one unity batch may share.
+int progressBarFactoryCount = 0;
+const Initializer progressBarFactoryInitializer(progressBarFactoryCount, &progressBarRegister,
+                                                &progressBarUnregister);
 
-INITIALIZER(progressBarRegister, progressBarUnregister);
+}  // namespace
 
 // --- Construction --------------------------------------------------------------------------------
 
