@@ -72,7 +72,7 @@ ProgressBar::ProgressBar(int32_t color, float barWidth, float barHeight) {
     initBar();
     setDimensions(barWidth, barHeight);
     barColor = color;
-    buildBar(barImage, imageFrames, fitToSegments, segmentValue, float(spacing), segmentWidth, segmentHeight);
+    rebuildBar();
 }
 
 ProgressBar::ProgressBar(int32_t color, float barWidth, float barHeight, double minimumValue, double maximumValue,
@@ -81,7 +81,7 @@ ProgressBar::ProgressBar(int32_t color, float barWidth, float barHeight, double 
     initBar();
     setDimensions(barWidth, barHeight);
     barColor = color;
-    buildBar(barImage, imageFrames, fitToSegments, segmentValue, float(spacing), segmentWidth, segmentHeight);
+    rebuildBar();
 }
 
 void ProgressBar::initBar() {
@@ -245,6 +245,12 @@ void ProgressBar::restackParts() {
     if (ProgressBar* bar = overlay.get()) setChildIndex(bar, 1);
 }
 
+void ProgressBar::rebuildBar() {
+    // A copy: buildBar stores the name it is given.
+    const std::string image = barImage;
+    buildBar(image, imageFrames, fitToSegments, segmentValue, float(spacing), segmentWidth, segmentHeight);
+}
+
 void ProgressBar::setSegmentLength(const std::string& image, int32_t frames, bool fit, double length,
                                    float newSpacing, float newSegmentWidth, float newSegmentHeight) {
     fixedSegmentLength = length;
@@ -309,22 +315,19 @@ void ProgressBar::setRange(double minimumValue, double maximumValue) {
     if (minimumValue == minimum && maximumValue == maximum) return;
     minimum = minimumValue;
     maximum = maximumValue;
-    const std::string image = barImage;
-    buildBar(image, imageFrames, fitToSegments, segmentValue, float(spacing), segmentWidth, segmentHeight);
+    rebuildBar();
     setValue(true, value);
 }
 
 void ProgressBar::setMinimum(double minimumValue) {
     minimum = minimumValue;
-    const std::string image = barImage;
-    buildBar(image, imageFrames, fitToSegments, segmentValue, float(spacing), segmentWidth, segmentHeight);
+    rebuildBar();
     setValue(true, value);
 }
 
 void ProgressBar::setMaximum(double maximumValue) {
     maximum = maximumValue;
-    const std::string image = barImage;
-    buildBar(image, imageFrames, fitToSegments, segmentValue, float(spacing), segmentWidth, segmentHeight);
+    rebuildBar();
     setValue(true, value);
 }
 

@@ -181,6 +181,8 @@ public:
 
 private:
     void initBar();
+    // buildBar with the current settings.
+    void rebuildBar();
     // The bar's length along its axis.
     float barLength() const { return direction == kVertical ? height : width; }
     // The fraction shown: never NaN, within 0..1.
