@@ -3,7 +3,11 @@
 // plain layout value, as an animated value stored on an object, as
 // nine-slice insets and as an easing name. Every result must be finite,
 // each object keeps at most one stored entrance per kind, and easing codes
-// stay in the table.
+// stay in the table. With flag 4 the text, cut at '|', gives a progress
+// bar's keys in turn ("bar_sz", "bar_sp", "color", "color_bar", "cap1_sc",
+// "cap2_sc", "9h_bar", "9v_bar", "w", "h"), then a range and a value from
+// the bound bytes (NaN with flag 8): no bar may hold more segments than its
+// length in pixels plus one.
 //
 // Input: kind, version, four bound bytes, a flags byte, then the text.
 #include <cmath>
@@ -21,6 +25,7 @@
 #include "engine/graphics/providers/UIBounds.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/ui/component/UIComponent.h"
+#include "engine/ui/progress/ProgressBar.h"
 
 namespace {
 
@@ -41,6 +46,42 @@ struct FuzzBounds : keld::IUIBounds {
 
 void check(float value) {
     if (!std::isfinite(value)) std::abort();
+}
+
+// The bar from the text's pieces, then ranges and values, NaN among them.
+void fuzzProgressBar(const uint8_t* data, uint8_t flags, std::string_view text) {
+    static constexpr const char* kKeys[] = {"bar_sz",  "bar_sp",  "color",  "color_bar", "cap1_sc",
+                                            "cap2_sc", "9h_bar", "9v_bar", "w",         "h"};
+    keld::Data entry;
+    size_t start = 0;
+    for (const char* key : kKeys) {
+        if (start > text.size()) break;
+        const size_t bar = text.find('|', start);
+        const size_t end = bar == std::string_view::npos ? text.size() : bar;
+        entry.child(key).setText(text.substr(start, end - start));
+        start = end + 1;
+    }
+    entry.child("cap1_t").setText("cap.png");
+    keld::ProgressBar progress;
+    const auto checkSegments = [&progress] {
+        const float length = progress.direction == keld::ProgressBar::kVertical ? progress.height : progress.width;
+        const double most = length >= 1.0f ? std::floor(double(length)) + 1.0 : 1.0;
+        if (double(progress.segments.size()) > most) std::abort();
+    };
+    progress.setProperties(entry);
+    checkSegments();
+    const double nan = std::nan("");
+    const double minimum = (flags & 8) ? nan : double(data[3]) - 128.0;
+    const double maximum = double(data[4]) - 100.0;
+    progress.setRange(minimum, maximum);
+    progress.buildBar("", 1, false, double(data[5]) / 7.0, float(data[2]) - 8.0f, progress.width, progress.height);
+    checkSegments();
+    progress.setValue(false, (flags & 8) ? nan : double(data[5]));
+    progress.addColorStop(0xFF0000, float(data[2]) / 100.0f);
+    progress.setValue(true, double(data[3]));
+    progress.animateValue(-1, minimum, maximum, 0.1f, 0.0f);
+    progress.finishAnimations();
+    checkSegments();
 }
 
 void setUp() {
@@ -121,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (easing < 0 || easing > 21) std::abort();
         if (flags & 2) parent.removeChild(&object);
     }
+    if (flags & 4) fuzzProgressBar(data, flags, text);
     keld::DisplayObject::flushInvalidations();
     keld::setUIBounds(nullptr);
     return 0;

@@ -21,6 +21,8 @@ void UiSounds::stop(const std::string& fileName) { SoundManager::stop(fileName);
 
 void UiSounds::playDefinition(const SoundDefinition& sound) { DefinedSound::play(sound); }
 
+Sound* UiSounds::playDefinedSound(const SoundDefinition& sound) { return DefinedSound::play(sound); }
+
 UiSounds& uiSounds() {
     static auto* standard = new UiSounds();  // never destroyed
     return installed ? *installed : *standard;

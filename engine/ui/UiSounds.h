@@ -7,6 +7,7 @@
 
 namespace keld {
 
+class Sound;
 struct SoundDefinition;
 
 class UiSounds {
@@ -21,6 +22,9 @@ public:
     // A defined sound, with its chance and cool-down (a focus manager's
     // move sound).
     virtual void playDefinition(const SoundDefinition& sound);
+    // A defined sound whose instance the caller keeps while it plays (a
+    // progress bar's looping fill sound); null when nothing plays at once.
+    virtual Sound* playDefinedSound(const SoundDefinition& sound);
 };
 
 // The installed sounds, or the default.
