@@ -28,18 +28,21 @@ bool readRedeemNumber(const std::string& text, double& value) {
     return end == text.c_str() + text.size();
 }
 
-// The credit of one currency, or -1 when the reply's value is refused.
-int64_t redeemCreditOf(const Data* rewards, const std::string& name) {
+// The credit of one currency (0 when the reply has none); false when the
+// reply's value is refused.
+bool redeemCreditOf(const Data* rewards, const std::string& name, int64_t& credit) {
+    credit = 0;
     const Data* node = rewards ? rewards->find(name) : nullptr;
-    if (!node) return 0;
+    if (!node) return true;
     // An object or an array is no amount.
-    if (!node->children().empty() || node->count() > 1) return -1;
+    if (!node->children().empty() || node->count() > 1) return false;
     double value = 0.0;
     if (!readRedeemNumber(node->text(), value) || !std::isfinite(value) || value < 0.0 ||
         value > double(GameCurrency::kMaxRedeemCredit)) {
-        return -1;
+        return false;
     }
-    return static_cast<int64_t>(value);
+    credit = static_cast<int64_t>(value);
+    return true;
 }
 
 }  // namespace
@@ -53,8 +56,8 @@ void GameCurrency::onRedeemSuccess(Event*) {
     std::vector<std::string> sorted(names);
     std::sort(sorted.begin(), sorted.end());
     for (const std::string& name : sorted) {
-        const int64_t credit = redeemCreditOf(rewards, name);
-        if (credit < 0) {
+        int64_t credit = 0;
+        if (!redeemCreditOf(rewards, name, credit)) {
             logMessage("GameCurrency::onRedeemSuccess: the reward of \"%s\" is not a number from 0 to %lld; "
                        "nothing credited",
                        name.c_str(), static_cast<long long>(kMaxRedeemCredit));
