@@ -231,6 +231,15 @@ TEST_F(EquipmentTest, AnItemDestroyedWhileEquipped) {
     EXPECT_EQ(wearer.unequips.size(), 1u);
     wearer.unequipAll();
     deleteDeferredObjects();
+
+    // Deleted outright: the wearer does not queue it for deletion again.
+    WeaponItem* b = item();
+    wearer.equip(b);
+    delete b;
+    EXPECT_EQ(wearer.getEquipped("weapon"), nullptr);
+    EXPECT_EQ(wearer.maxDamage, 10.0f);
+    EXPECT_EQ(wearer.unequips.size(), 2u);
+    deleteDeferredObjects();
 }
 
 TEST_F(EquipmentTest, WearersDestroyedWithTheirItems) {
