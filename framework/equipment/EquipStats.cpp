@@ -16,10 +16,8 @@ bool EquipStats<B>::equip(IEquippable* item) {
         this->unequip(it->second);
     }
     item->equip(this);
-    const std::string slot = item->slotName;
     Object* object = dynamic_cast<Object*>(item);
-    equippedItems[slot] = item;
-    equippedObjects[slot] = object;
+    recordInSlot(item->slotName, item, object);
     this->onEquip(object);
     return true;
 }
@@ -32,10 +30,7 @@ bool EquipStats<B>::unequip(IEquippable* item) {
     // Only the slot that holds this very item is touched.
     const bool inSlot = it != equippedItems.end() && it->second == item;
     if (!item->isEquippedOn(this)) {
-        if (inSlot) {
-            equippedItems.erase(it);
-            equippedObjects.erase(slot);
-        }
+        if (inSlot) dropSlot(slot);
         return false;
     }
     item->unequip();
@@ -44,8 +39,7 @@ bool EquipStats<B>::unequip(IEquippable* item) {
     Object* object = equippedObjects[slot];
     this->onUnequip(object);
     if (ownsItems && object && !item->changingOwner && !item->beingDestroyed) object->destroy(true);
-    equippedItems.erase(slot);
-    equippedObjects.erase(slot);
+    dropSlot(slot);
     return true;
 }
 
@@ -66,8 +60,7 @@ void EquipStats<B>::unequipAll() {
     while (!equippedItems.empty()) {
         const std::string slot = equippedItems.begin()->first;
         this->unequip(equippedItems.begin()->second);
-        equippedItems.erase(slot);
-        equippedObjects.erase(slot);
+        dropSlot(slot);
     }
 }
 
@@ -89,6 +82,34 @@ void EquipStats<B>::removeItemStat(EquipStatEntry& entry) {
 template <class B>
 bool EquipStats<B>::removeItemStats(IEquippable* item) {
     return item && this->removeStatModificationsFrom(item->sourceName);
+}
+
+template <class B>
+void EquipStats<B>::recordInSlot(const std::string& slot, IEquippable* item, Object* object) {
+    if (auto it = equippedItems.find(slot); it != equippedItems.end()) {
+        it->second = item;
+    } else if (spareItemEntry_) {
+        spareItemEntry_.key() = slot;
+        spareItemEntry_.mapped() = item;
+        equippedItems.insert(std::move(spareItemEntry_));
+    } else {
+        equippedItems.emplace(slot, item);
+    }
+    if (auto it = equippedObjects.find(slot); it != equippedObjects.end()) {
+        it->second = object;
+    } else if (spareObjectEntry_) {
+        spareObjectEntry_.key() = slot;
+        spareObjectEntry_.mapped() = object;
+        equippedObjects.insert(std::move(spareObjectEntry_));
+    } else {
+        equippedObjects.emplace(slot, object);
+    }
+}
+
+template <class B>
+void EquipStats<B>::dropSlot(const std::string& slot) {
+    if (auto entry = equippedItems.extract(slot)) spareItemEntry_ = std::move(entry);
+    if (auto entry = equippedObjects.extract(slot)) spareObjectEntry_ = std::move(entry);
 }
 
 template class EquipStats<Destructable<Levelable<GameBehavior<Model>>>>;

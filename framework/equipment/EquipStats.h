@@ -10,6 +10,7 @@
 //
 // EquipStats<B> is a Stats<B>. Row: EquipStats<Destructable<Levelable<GameBehavior<Model>>>>.
 
+#include <string>
 #include <utility>
 
 #include "framework/equipment/IEquipStats.h"
@@ -38,6 +39,15 @@ public:
     void applyItemStats(IEquippable* item) override;
     void removeItemStat(EquipStatEntry& entry) override;
     bool removeItemStats(IEquippable* item) override;
+
+private:
+    // Both tables' entries for the slot; an emptied slot's entries are kept
+    // for the next one, so a steady equip and unequip allocates nothing.
+    void recordInSlot(const std::string& slot, IEquippable* item, Object* object);
+    void dropSlot(const std::string& slot);
+
+    decltype(IEquipStats::equippedItems)::node_type spareItemEntry_;
+    decltype(IEquipStats::equippedObjects)::node_type spareObjectEntry_;
 };
 
 extern template class EquipStats<Destructable<Levelable<GameBehavior<Model>>>>;

@@ -37,8 +37,7 @@ TEST(EquipmentAllocation, AnEquipCycleAllocatesOnlyItsModifications) {
         wearer.removeStatModificationsFrom(item.sourceName);
         deleteDeferredObjects();
     });
-    // Beyond the records: the two slot-table entries of each equip.
-    EXPECT_LE(cycle, records + 100 * 2);
+    EXPECT_LE(cycle, records);
 }
 
 }  // namespace
