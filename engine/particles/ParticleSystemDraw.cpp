@@ -347,6 +347,8 @@ void ParticleSystem::buildFrameRects() {
 const std::array<float, 4>& ParticleSystem::frameRect(float frame) {
     const size_t n = frameRects.size();
     if (n == 0) return regionRect_;
+    // One frame: every index wraps to it.
+    if (n == 1) return frameRects[0];
     if (!std::isfinite(frame)) return frameRects[0];
     // Emitters' wraps may leave a frame negative or past the grid: wrapped,
     // so -1 is the last rectangle. Within int32 the integer remainder is the
