@@ -1,6 +1,8 @@
 // The per-type keyframe cache: the keyframes a spawn builds, in the order it
 // builds them, with their leading variables resolved, compiled once per
-// change instead of walked and looked up for every particle.
+// change instead of walked and looked up for every particle. It points into
+// the records' deques, so writers that empty a track or move the records
+// behind the methods' back (none does) must call keyframesChanged().
 #include "engine/particles/ParticleEmitter.h"
 
 namespace keld {
