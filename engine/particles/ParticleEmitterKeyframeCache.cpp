@@ -10,16 +10,16 @@ namespace keld {
 namespace {
 
 // The tracks a spawn builds: not emission, the shape or an unknown id.
-bool isBuiltTrack(int32_t track) { return track > kEmissionTrack && track != kShapeTrack && track < kTrackCount; }
+bool keyframeCacheBuildsTrack(int32_t track) { return track > kEmissionTrack && track != kShapeTrack && track < kTrackCount; }
 
 // The real keyframe at `position` of a track; null past its end or on a placeholder.
-const Keyframe* realKeyframeAt(const TypeRecord& record, int32_t track, int32_t position) {
+const Keyframe* keyframeCacheRealAt(const TypeRecord& record, int32_t track, int32_t position) {
     const auto& keyframes = record.tracks[size_t(track)];
     if (size_t(position) >= keyframes.size() || keyframes[size_t(position)].placeholder) return nullptr;
     return &keyframes[size_t(position)];
 }
 
-const TermList& termList(const Keyframe& f, int list) {
+const TermList& keyframeCacheTermList(const Keyframe& f, int list) {
     switch (list) {
         case 0: return f.startTerms;
         case 1: return f.endTerms;
@@ -28,7 +28,7 @@ const TermList& termList(const Keyframe& f, int list) {
     }
 }
 
-bool isCurrent(const KeyframeCache& cache, int32_t stamp, const TypeRecord& record,
+bool keyframeCacheIsCurrent(const KeyframeCache& cache, int32_t stamp, const TypeRecord& record,
                const std::vector<int32_t>& trackOrder) {
     if (cache.stamp != stamp || cache.record != &record || cache.order != trackOrder) return false;
     for (int32_t t = 0; t < kTrackCount; ++t) {
@@ -42,12 +42,12 @@ bool isCurrent(const KeyframeCache& cache, int32_t stamp, const TypeRecord& reco
 const KeyframeCache* ParticleEmitter::compiledKeyframes(int32_t type, const TypeRecord& record) {
     if (type < 0 || type >= kEmitterTypeCount) return nullptr;
     KeyframeCache& cache = keyframeCaches[size_t(type)];
-    if (isCurrent(cache, keyframeStamp, record, trackOrder)) return &cache;
+    if (keyframeCacheIsCurrent(cache, keyframeStamp, record, trackOrder)) return &cache;
 
     cache.keyframes.clear();
     cache.factors.clear();
     const auto compileTrack = [&](int32_t track) {
-        if (!isBuiltTrack(track)) return;
+        if (!keyframeCacheBuildsTrack(track)) return;
         bool first = true;
         int32_t built = 0, at = -1;
         for (const Keyframe& keyframe : record.tracks[size_t(track)]) {
@@ -55,7 +55,7 @@ const KeyframeCache* ParticleEmitter::compiledKeyframes(int32_t type, const Type
             if (keyframe.placeholder) continue;
             // The keyframe at the count of real ones so far: behind a
             // placeholder that is not the one walked.
-            const Keyframe* f = at == built ? &keyframe : realKeyframeAt(record, track, built);
+            const Keyframe* f = at == built ? &keyframe : keyframeCacheRealAt(record, track, built);
             if (f) {
                 CompiledKeyframe entry;
                 entry.keyframe = f;
@@ -63,9 +63,9 @@ const KeyframeCache* ParticleEmitter::compiledKeyframes(int32_t type, const Type
                 entry.position = built;
                 entry.firstOfTrack = first;
                 first = false;
-                if (track >= kXTrack && track <= kZTrack) entry.shape = realKeyframeAt(record, kShapeTrack, built);
+                if (track >= kXTrack && track <= kZTrack) entry.shape = keyframeCacheRealAt(record, kShapeTrack, built);
                 for (int list = 0; list < 4; ++list) {
-                    const TermList& terms = termList(*f, list);
+                    const TermList& terms = keyframeCacheTermList(*f, list);
                     entry.firstFactor[list] = uint32_t(cache.factors.size());
                     uint32_t leading = 0;
                     for (const Term& term : terms) {
