@@ -50,6 +50,42 @@ struct TypeRecord {
     std::array<std::deque<Keyframe>, kTrackCount> tracks;
 };
 
+// One keyframe a spawn builds, as compiled for its type: the keyframe itself
+// (its values are read when it builds), where it stands, the shape keyframe
+// a position track draws its distribution from, and its leading variable
+// terms resolved to the variables' values.
+struct CompiledKeyframe {
+    const Keyframe* keyframe = nullptr;
+    const Keyframe* shape = nullptr;
+    int32_t track = 0;
+    int32_t position = 0;     // real keyframes before it on its track
+    bool firstOfTrack = false;  // the track's sums start again here
+    // Per list (start, end, time, delay): its leading variable terms and the
+    // first of its factors in KeyframeCache::factors.
+    uint32_t leadingCounts[4] = {};
+    uint32_t factorCounts[4] = {};
+    uint32_t firstFactor[4] = {};
+};
+
+// A leading variable term that changes a value: the bound it scales and the
+// variable's value (a node of `variables`, which stays where it is).
+struct VariableFactor {
+    bool maximum = false;
+    const float* value = nullptr;
+};
+
+// The keyframes of one type in the order a spawn builds them, compiled when
+// the type's keyframes, the track order or the variables change, so a spawn
+// walks one array instead of every track.
+struct KeyframeCache {
+    int32_t stamp = -1;  // keyframeStamp when compiled; -1 never
+    const TypeRecord* record = nullptr;
+    std::vector<int32_t> order;  // trackOrder when compiled
+    uint32_t trackSizes[kTrackCount] = {};
+    std::vector<CompiledKeyframe> keyframes;
+    std::vector<VariableFactor> factors;
+};
+
 struct EmissionProgress {
     float scheduled = 0.0f;  // animated from 0 to total
     float emitted = 0.0f;    // whole particles spawned so far
@@ -257,6 +293,20 @@ public:
     // Nodes of pathTracks kept between particles, so a spawn allocates nothing.
     std::vector<std::map<int32_t, PathTrack>::node_type> spareTrackNodes;
 
+    // --- The keyframe cache ----------------------------------------------------------
+    // Bumped by every method that adds, copies or re-homes keyframes or adds
+    // a variable. A cache is also compiled again when its type's record, a
+    // track's size or the track order differ. Values are read from the
+    // keyframes at each spawn; only a keyframe's leading variable terms are
+    // compiled, so terms written straight into a keyframe after its type has
+    // spawned need keyframesChanged().
+    int32_t keyframeStamp = 0;
+    void keyframesChanged() { ++keyframeStamp; }
+    // The type's cache, compiled again when out of date; null outside the
+    // type slots.
+    const KeyframeCache* compiledKeyframes(int32_t type, const TypeRecord& record);
+    std::array<KeyframeCache, kEmitterTypeCount> keyframeCaches;
+
     // --- Definitions (EmitterDefinition.h) -------------------------------------
     // applyAttributes reads the node, completes the types, records them under
     // the node and seeds; a node already recorded is not read again.
@@ -325,9 +375,13 @@ public:
     // up once for all of a type's keyframes.
     struct KeyframeContext;
     KeyframeContext keyframeContext();
+    // Every track of the record walked in track order, for a build the
+    // keyframe cache does not serve.
+    void buildTracksWalked(const TypeRecord& record, const KeyframeContext& context);
     // Keyframe `k` (f) of track `c` evaluated and started.
+    // With `compiled`, its leading variables are taken as compiled.
     void buildKeyframe(const KeyframeContext& context, int32_t c, int32_t k, const Keyframe& f, float& start,
-                       float& lastEnd, float& timeSum, float& delaySum);
+                       float& lastEnd, float& timeSum, float& delaySum, const CompiledKeyframe* compiled = nullptr);
 
 private:
     void setSlotColor(int32_t type, int32_t r, int32_t g, int32_t b, float minBrightness);

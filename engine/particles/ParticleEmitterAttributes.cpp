@@ -258,6 +258,7 @@ void ParticleEmitter::readTrack(int32_t track, const Data& node) {
             if (isCounted(track)) ++typeKeyframeCounts[t];
         }
     }
+    keyframesChanged();
 }
 
 // --- Completing the types -------------------------------------------------------------------
@@ -327,6 +328,7 @@ void ParticleEmitter::completeTypes(const Data& node) {
         if (!inUse(t) || !realAt(types[size_t(t)], kEmissionTrack, 0)) continue;
         activeTypes.push_back({t, realAt(types[size_t(t)], kSoundTrack, 0)});
     }
+    keyframesChanged();
 }
 
 // --- Seeds -----------------------------------------------------------------------------------
@@ -377,6 +379,7 @@ void ParticleEmitter::applyDefinition(ParticleEmitter& e, const std::shared_ptr<
     std::copy(std::begin(record->sortOrders), std::end(record->sortOrders), e.sortOrders);
     e.activeTypes = record->activeTypes;
     e.variables = record->variables;
+    e.keyframesChanged();
     e.definition = record;
     e.sharedTypes = &record->types;
     // The first reading took the sort offset from its own records.

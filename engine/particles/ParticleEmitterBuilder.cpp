@@ -62,6 +62,8 @@ struct ParticleEmitter::KeyframeContext {
     const int8_t* fields;
     uint32_t salt;
     float size;
+    // The factors of the type's keyframe cache, while a build walks it.
+    const VariableFactor* factors = nullptr;
 
     // As getKeyframe: the real keyframe at max(position, 0).
     const Keyframe* keyframe(int32_t track, int32_t position) const {
@@ -81,24 +83,19 @@ ParticleEmitter::KeyframeContext ParticleEmitter::keyframeContext() {
     return {p, type, record, lastParticleOf(type), trackParticleFields().data(), frameCounter(), size};
 }
 
-void ParticleEmitter::buildTypeAnimations(int32_t type) {
-    const TypeRecord* record = typeRecord(type);
-    if (!record || record->vacant) return;
-    while (!pathTracks.empty()) spareTrackNodes.push_back(pathTracks.extract(pathTracks.begin()));
-    // What every keyframe of the type reads, looked up once.
-    const KeyframeContext context = keyframeContext();
+void ParticleEmitter::buildTracksWalked(const TypeRecord& record, const KeyframeContext& context) {
     const auto buildTrack = [&](int32_t track) {
         if (track <= kEmissionTrack || track == kShapeTrack || track >= kTrackCount) return;
         currentTrack = track;
         float lastEnd = 0.0f, timeSum = 0.0f, delaySum = 0.0f;
         int32_t built = 0, at = -1;
-        for (const Keyframe& keyframe : record->tracks[size_t(track)]) {
+        for (const Keyframe& keyframe : record.tracks[size_t(track)]) {
             ++at;
             if (keyframe.placeholder) continue;
             currentKeyframe = built;
             // The keyframe at the count of real ones so far: behind a
             // placeholder that is not the one walked.
-            const Keyframe* f = at == built && context.record == record ? &keyframe : context.keyframe(track, built);
+            const Keyframe* f = at == built && context.record == &record ? &keyframe : context.keyframe(track, built);
             if (f) {
                 float start = 0.0f;
                 buildKeyframe(context, track, built, *f, start, lastEnd, timeSum, delaySum);
@@ -110,6 +107,31 @@ void ParticleEmitter::buildTypeAnimations(int32_t type) {
         for (int32_t track = 0; track < kTrackCount; ++track) buildTrack(track);
     } else {
         for (int32_t track : trackOrder) buildTrack(track);
+    }
+}
+
+void ParticleEmitter::buildTypeAnimations(int32_t type) {
+    const TypeRecord* record = typeRecord(type);
+    if (!record || record->vacant) return;
+    while (!pathTracks.empty()) spareTrackNodes.push_back(pathTracks.extract(pathTracks.begin()));
+    // What every keyframe of the type reads, looked up once.
+    KeyframeContext context = keyframeContext();
+    const KeyframeCache* cache = context.record == record ? compiledKeyframes(type, *record) : nullptr;
+    if (cache) {
+        context.factors = cache->factors.data();
+        float lastEnd = 0.0f, timeSum = 0.0f, delaySum = 0.0f;
+        for (const CompiledKeyframe& entry : cache->keyframes) {
+            if (entry.firstOfTrack) {
+                currentTrack = entry.track;
+                lastEnd = timeSum = delaySum = 0.0f;
+            }
+            currentKeyframe = entry.position;
+            float start = 0.0f;
+            buildKeyframe(context, entry.track, entry.position, *entry.keyframe, start, lastEnd, timeSum, delaySum,
+                          &entry);
+        }
+    } else {
+        buildTracksWalked(*record, context);
     }
 
     AdvancedParticle* p = currentParticle;
@@ -139,7 +161,8 @@ void ParticleEmitter::buildKeyframeAnimation(float& outStart, float& lastEnd, fl
 }
 
 void ParticleEmitter::buildKeyframe(const KeyframeContext& context, int32_t c, int32_t k, const Keyframe& f,
-                                    float& outStart, float& lastEnd, float& timeSum, float& delaySum) {
+                                    float& outStart, float& lastEnd, float& timeSum, float& delaySum,
+                                    const CompiledKeyframe* compiled) {
     AdvancedParticle* const p = context.particle;
     const int32_t type = context.type;
     // The emitter fades in once: later triggers leave its alpha alone.
@@ -191,10 +214,18 @@ void ParticleEmitter::buildKeyframe(const KeyframeContext& context, int32_t c, i
 
     float startMin = f.startMin, startMax = f.startMax, endMin = f.endMin, endMax = f.endMax;
     float timeMin = f.timeMin, timeMax = f.timeMax, delayMin = f.delayMin, delayMax = f.delayMax;
-    const auto startFrom = applyLeadingVariables(f.startTerms, *this, startMin, startMax);
-    const auto endFrom = applyLeadingVariables(f.endTerms, *this, endMin, endMax);
-    const auto timeFrom = applyLeadingVariables(f.timeTerms, *this, timeMin, timeMax);
-    const auto delayFrom = applyLeadingVariables(f.delayTerms, *this, delayMin, delayMax);
+    const auto leading = [&](int list, const TermList& terms, float& minimum, float& maximum) {
+        if (!compiled) return applyLeadingVariables(terms, *this, minimum, maximum);
+        const VariableFactor* factor = context.factors + compiled->firstFactor[list];
+        for (uint32_t i = 0; i < compiled->factorCounts[list]; ++i, ++factor) {
+            (factor->maximum ? maximum : minimum) *= *factor->value;
+        }
+        return terms.begin() + std::ptrdiff_t(compiled->leadingCounts[list]);
+    };
+    const auto startFrom = leading(0, f.startTerms, startMin, startMax);
+    const auto endFrom = leading(1, f.endTerms, endMin, endMax);
+    const auto timeFrom = leading(2, f.timeTerms, timeMin, timeMax);
+    const auto delayFrom = leading(3, f.delayTerms, delayMin, delayMax);
 
     stream = *state;
     float start = drawBetween(startMin, startMax);
@@ -321,7 +352,7 @@ void ParticleEmitter::buildKeyframe(const KeyframeContext& context, int32_t c, i
 
     // Spawn points from the shape track's distribution.
     if (p && isPositionTrack(c)) {
-        if (const Keyframe* s = context.keyframe(kShapeTrack, k)) {
+        if (const Keyframe* s = compiled ? compiled->shape : context.keyframe(kShapeTrack, k)) {
             currentRandomState = nullptr;
             applyShapeDistribution(truncateToInt32(s->prev), start, s->startTerms, s->startMin, s->startMax);
             applyShapeDistribution(truncateToInt32(s->cur), end, s->endTerms, s->endMin, s->endMax);

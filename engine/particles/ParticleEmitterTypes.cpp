@@ -10,7 +10,10 @@ namespace keld {
 // --- Variables -----------------------------------------------------------------------
 
 void ParticleEmitter::setVariable(const std::string& name, float value) {
-    variables[name.starts_with("var") ? name : "var" + name] = value;
+    auto [it, added] = variables.try_emplace(name.starts_with("var") ? name : "var" + name, value);
+    // Compiled keyframes hold the values of the variables that existed.
+    if (added) keyframesChanged();
+    else it->second = value;
 }
 
 float ParticleEmitter::getVariable(const std::string& name) const {
@@ -100,6 +103,7 @@ void ParticleEmitter::appendKeyframe(int32_t type, int32_t track, Keyframe keyfr
     if (!keyframe.placeholder) keyframe.index = int32_t(keyframes.size());
     record->vacant = false;
     keyframes.push_back(std::move(keyframe));
+    keyframesChanged();
 }
 
 void ParticleEmitter::addKeyframe(int32_t type, int32_t track, int32_t ease, float startMin, float startMax,
@@ -142,6 +146,7 @@ void ParticleEmitter::copyKeyframe(int32_t type, int32_t fromTrack, int32_t posi
     if (fromTrack != toTrack) target = record->tracks[size_t(fromTrack)][p];
     target.track = toTrack;
     target.index = int32_t(p);
+    keyframesChanged();
 }
 
 // --- Copy on write ---------------------------------------------------------------------
@@ -150,6 +155,7 @@ void ParticleEmitter::materializeTypeRefs() {
     if (!sharedTypes || !typeRefs.empty()) return;
     typeRefs.reserve(sharedTypes->size());
     for (TypeRecord& record : *sharedTypes) typeRefs.push_back(&record);
+    keyframesChanged();
 }
 
 void ParticleEmitter::copyTypeOnWrite(int32_t type) {
@@ -159,6 +165,7 @@ void ParticleEmitter::copyTypeOnWrite(int32_t type) {
     if (type < 0 || size_t(type) >= typeRefs.size()) return;
     auto [it, added] = typeCopies.emplace(type, *typeRefs[size_t(type)]);
     typeRefs[size_t(type)] = &it->second;
+    keyframesChanged();
 }
 
 }  // namespace keld

@@ -103,49 +103,65 @@ bool isInside(const CullValues& v, const P& p) {
 
 using Matrix3 = float[9];  // row-major
 
-void rotationX(float degrees, Matrix3 out) {
-    const SinCos t = sinCosDegrees(degrees);
+void rotationX(const SinCos& t, Matrix3 out) {
     const float m[9] = {1, 0, 0, 0, t.cos, -t.sin, 0, t.sin, t.cos};
     std::memcpy(out, m, sizeof m);
 }
 
-void rotationY(float degrees, Matrix3 out) {
-    const SinCos t = sinCosDegrees(degrees);
+void rotationY(const SinCos& t, Matrix3 out) {
     const float m[9] = {t.cos, 0, t.sin, 0, 1, 0, -t.sin, 0, t.cos};
     std::memcpy(out, m, sizeof m);
 }
 
-void rotationZ(float degrees, Matrix3 out) {
-    const SinCos t = sinCosDegrees(degrees);
+void rotationZ(const SinCos& t, Matrix3 out) {
     const float m[9] = {t.cos, -t.sin, 0, t.sin, t.cos, 0, 0, 0, 1};
     std::memcpy(out, m, sizeof m);
 }
 
-void multiply3(const Matrix3 a, const Matrix3 b, Matrix3 out) {
-    float r[9];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r[i * 3 + j] = a[i * 3] * b[j] + a[i * 3 + 1] * b[3 + j] + a[i * 3 + 2] * b[6 + j];
-    std::memcpy(out, r, sizeof r);
+// The product m x R of a rotation about one axis, in place. Each entry is the
+// full product's sum without its terms that multiply by 0 (the same value,
+// at most a zero's sign apart), so a quad turns by 12 products, not 27.
+void turnByX(Matrix3 m, const SinCos& t) {
+    for (int i = 0; i < 9; i += 3) {
+        const float a = m[i + 1], b = m[i + 2];
+        m[i + 1] = a * t.cos + b * t.sin;
+        m[i + 2] = a * -t.sin + b * t.cos;
+    }
 }
 
-// The rotation of a world-oriented particle by its rotation order.
-void particleRotation(int order, float rx, float ry, float rz, Matrix3 out) {
-    Matrix3 a, b, c, ab;
-    if (order == 1) {
-        rotationX(rx, a);
-        rotationZ(rz, b);
-        rotationY(ry, c);
-    } else if (order == 2) {
-        rotationZ(-rz, a);
-        rotationY(-ry, b);
-        rotationX(-rx, c);
-    } else {
-        rotationY(ry, a);
-        rotationX(rx, b);
-        rotationZ(rz, c);
+void turnByY(Matrix3 m, const SinCos& t) {
+    for (int i = 0; i < 9; i += 3) {
+        const float a = m[i], b = m[i + 2];
+        m[i] = a * t.cos + b * -t.sin;
+        m[i + 2] = a * t.sin + b * t.cos;
     }
-    multiply3(a, b, ab);
-    multiply3(ab, c, out);
+}
+
+void turnByZ(Matrix3 m, const SinCos& t) {
+    for (int i = 0; i < 9; i += 3) {
+        const float a = m[i], b = m[i + 1];
+        m[i] = a * t.cos + b * t.sin;
+        m[i + 1] = a * -t.sin + b * t.cos;
+    }
+}
+
+// The rotation of a world-oriented particle by its rotation order; `table`
+// is sinCosTable(), looked up once per fill.
+void particleRotation(const SinCos* table, int order, float rx, float ry, float rz, Matrix3 out) {
+    const auto turn = [table](float degrees) { return table[sinCosIndex(degrees)]; };
+    if (order == 1) {
+        rotationX(turn(rx), out);
+        turnByZ(out, turn(rz));
+        turnByY(out, turn(ry));
+    } else if (order == 2) {
+        rotationZ(turn(-rz), out);
+        turnByY(out, turn(-ry));
+        turnByX(out, turn(-rx));
+    } else {
+        rotationY(turn(ry), out);
+        turnByX(out, turn(rx));
+        turnByZ(out, turn(rz));
+    }
 }
 
 // A float channel truncated to an integer; NaN is 0 and the range is held
@@ -156,7 +172,11 @@ int32_t channelOf(float value) {
 }
 int32_t channelOf(uint8_t value) { return value; }
 
-uint8_t tinted(int32_t channel, uint8_t tint) { return uint8_t((channel * int32_t(tint) / 256) & 0xFF); }
+// A channel that is never negative (a byte's) divides by a shift.
+uint8_t tinted(int32_t channel, uint8_t tint) {
+    if (channel >= 0) return uint8_t((uint32_t(channel) * tint) >> 8);
+    return uint8_t((channel * int32_t(tint) / 256) & 0xFF);
+}
 
 // What one fill reads of the system.
 struct FillValues {
@@ -165,6 +185,8 @@ struct FillValues {
     uint8_t tint[3];   // red, green, blue
     float facingScale[3];
     float worldScale[2];
+    uint32_t facingNormal;  // packed (0, 0, 1)
+    const SinCos* sinCos;   // sinCosTable()
 };
 
 struct ParticleView {
@@ -184,21 +206,21 @@ ParticleView viewOf(const AdvancedParticle& p) {
             channelOf(p.red), channelOf(p.green), channelOf(p.blue), p.frame};
 }
 
-void putNormal(uint8_t*& out, float x, float y, float z) {
-    const uint32_t packed = packNormal(x, y, z);
+void putNormal(uint8_t*& out, uint32_t packed) {
     for (int v = 0; v < 4; ++v) std::memcpy(out + 4 * v, &packed, 4);
     out += kQuadNormalBytes;
 }
 
-// multiplyMatrix4 for the rows the quad reads (0 to 2 of each column),
-// each entry formed by the same sum in the same order; row 3 stays unset.
-inline void multiplyFirstRows(float out[16], const float a[16], const float b[16]) {
-    for (int column = 0; column < 4; ++column) {
+// MV x P for the rows the quad reads (0 to 2 of each column), P the rotation
+// r (row-major) placed at the particle's position: multiplyMatrix4's sums in
+// the same order, less the rotation columns' products with their 0 in row 3.
+inline void placeRotation(float out[16], const Matrix3 r, float x, float y, float z, const float m[16]) {
+    for (int column = 0; column < 3; ++column) {
         for (int row = 0; row < 3; ++row) {
-            out[column * 4 + row] = b[row] * a[column * 4] + b[4 + row] * a[column * 4 + 1] +
-                                    b[8 + row] * a[column * 4 + 2] + b[12 + row] * a[column * 4 + 3];
+            out[column * 4 + row] = m[row] * r[column] + m[4 + row] * r[3 + column] + m[8 + row] * r[6 + column];
         }
     }
+    for (int row = 0; row < 3; ++row) out[12 + row] = m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row] * 1.0f;
 }
 
 template <class P>
@@ -218,27 +240,24 @@ void writeQuad(const FillValues& f, const P& p, const ParticleView& view, const 
     const float corners[4][2] = {{-left, top}, {-left, -bottom}, {right, -bottom}, {right, top}};
     const float* m = f.mv;
     float* out = s.positions;
-    float normal[3] = {0.0f, 0.0f, 1.0f};
+    // Quads facing the camera flat share the one normal packed per fill.
+    uint32_t normal = f.facingNormal;
     if (world) {
         Matrix3 r;
-        particleRotation(view.order, p.rotationX, p.rotationY, p.rotationZ, r);
-        // MV x P, with P the rotation and the particle's position.
-        const float pm[16] = {r[0], r[3], r[6], 0, r[1], r[4], r[7], 0, r[2], r[5], r[8], 0, p.x, p.y, p.z, 1};
+        particleRotation(f.sinCos, view.order, p.rotationX, p.rotationY, p.rotationZ, r);
         float mp[16];
-        multiplyFirstRows(mp, pm, m);
+        placeRotation(mp, r, p.x, p.y, p.z, m);
         for (int v = 0; v < 4; ++v) {
             const float cx = corners[v][0], cy = corners[v][1];
             for (int k = 0; k < 3; ++k) out[v * 3 + k] = mp[k] * cx + mp[4 + k] * cy + mp[8 + k] * depth + mp[12 + k];
         }
-        normal[0] = mp[8];
-        normal[1] = mp[9];
-        normal[2] = mp[10];
+        if (s.normals) normal = packNormal(mp[8], mp[9], mp[10]);
     } else {
         const float centre[3] = {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
                                  m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
                                  m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
         if (mode == 2) {
-            const SinCos t = sinCosDegrees(p.rotationZ);
+            const SinCos t = f.sinCos[sinCosIndex(p.rotationZ)];
             for (int v = 0; v < 4; ++v) {
                 const float cx = corners[v][0], cy = corners[v][1];
                 out[v * 3] = cx * t.cos - cy * t.sin + centre[0];
@@ -246,18 +265,15 @@ void writeQuad(const FillValues& f, const P& p, const ParticleView& view, const 
                 out[v * 3 + 2] = depth + centre[2];
             }
         } else {
-            Matrix3 a, b, r;
-            rotationX(p.rotationX, a);
-            rotationZ(p.rotationZ, b);
-            multiply3(a, b, r);
+            Matrix3 r;
+            rotationX(f.sinCos[sinCosIndex(p.rotationX)], r);
+            turnByZ(r, f.sinCos[sinCosIndex(p.rotationZ)]);
             for (int v = 0; v < 4; ++v) {
                 const float cx = corners[v][0], cy = corners[v][1];
                 for (int k = 0; k < 3; ++k)
                     out[v * 3 + k] = r[k * 3] * cx + r[k * 3 + 1] * cy + r[k * 3 + 2] * depth + centre[k];
             }
-            normal[0] = r[2];
-            normal[1] = r[5];
-            normal[2] = r[8];
+            if (s.normals) normal = packNormal(r[2], r[5], r[8]);
         }
     }
     s.positions += kQuadPositionBytes / sizeof(float);
@@ -276,7 +292,7 @@ void writeQuad(const FillValues& f, const P& p, const ParticleView& view, const 
         for (int v = 0; v < 4; ++v) std::memcpy(s.colors + 4 * v, rgba, 4);
         s.colors += kQuadColorBytes;
     }
-    if (s.normals) putNormal(s.normals, normal[0], normal[1], normal[2]);
+    if (s.normals) putNormal(s.normals, normal);
 }
 
 }  // namespace
@@ -331,6 +347,8 @@ void ParticleSystem::buildFrameRects() {
 const std::array<float, 4>& ParticleSystem::frameRect(float frame) {
     const size_t n = frameRects.size();
     if (n == 0) return regionRect_;
+    // One frame: every index wraps to it.
+    if (n == 1) return frameRects[0];
     if (!std::isfinite(frame)) return frameRects[0];
     // Emitters' wraps may leave a frame negative or past the grid: wrapped,
     // so -1 is the last rectangle. Within int32 the integer remainder is the
@@ -451,6 +469,8 @@ int32_t ParticleSystem::fillQuadsOf(ParticleQuadStreams& streams) {
     for (int k = 0; k < 3; ++k) f.facingScale[k] = advanced ? cumulativeScale : own[k];
     f.worldScale[0] = scaleX;
     f.worldScale[1] = scaleY;
+    f.facingNormal = packNormal(0.0f, 0.0f, 1.0f);
+    f.sinCos = sinCosTable();
 
     const int32_t limit = std::min(quadCount, streams.quadLimit);
     int32_t written = 0;

@@ -166,6 +166,60 @@ TEST_F(EmitterBuilderTest, LeadingVariablesScaleAWorkingCopy) {
     EXPECT_FLOAT_EQ(k.startMin, 2.0f);
 }
 
+// A type's keyframes are compiled once and compiled again after a change:
+// each row changes the emitter after a first spawn, and the next spawn must
+// build as a fresh emitter with the change made before any spawn does.
+TEST_F(EmitterBuilderTest, CompiledKeyframesFollowChangesMadeAfterASpawn) {
+    const auto setUp = [this](ParticleEmitter* e) {
+        e->trackOrder = {1, 2, 8};
+        key(e, 0, 1, 2.0f, 4.0f);
+        Keyframe& y = key(e, 0, 2, 1.0f, 3.0f);
+        words(y.startTerms, {"mvarlift"});
+        e->setVariable("speed", 3.0f);
+    };
+    const struct {
+        const char* name;
+        void (*change)(ParticleEmitter*);
+    } rows[] = {
+        {"keyframe added to a new track", [](ParticleEmitter* e) { key(e, 0, 8, 0.5f, 0.25f); }},
+        {"keyframe added behind one", [](ParticleEmitter* e) { key(e, 0, 1, 7.0f, 9.0f, 2.0f); }},
+        {"variable added", [](ParticleEmitter* e) { e->setVariable("lift", 5.0f); }},
+        {"variable changed", [](ParticleEmitter* e) { e->setVariable("speed", 0.5f); }},
+        {"track order changed", [](ParticleEmitter* e) { e->trackOrder = {2, 8}; }},
+        {"keyframe pushed straight into a track",
+         [](ParticleEmitter* e) {
+             Keyframe k;
+             k.typeIndex = 0;
+             k.track = 8;
+             k.startMin = k.startMax = 0.75f;
+             e->typeRecord(0)->tracks[8].push_back(k);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ParticleEmitter* changed = emitter();
+        setUp(changed);
+        ASSERT_NE(changed->addAdvancedParticle(0), nullptr);
+        row.change(changed);
+        AdvancedParticle* p = changed->addAdvancedParticle(0);
+        ParticleEmitter* fresh = emitter();
+        setUp(fresh);
+        row.change(fresh);
+        AdvancedParticle* q = fresh->addAdvancedParticle(0);
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(q, nullptr);
+        ASSERT_EQ(p->animationCount, q->animationCount);
+        for (ParticleField field : {ParticleField::X, ParticleField::Y, ParticleField::Alpha}) {
+            EXPECT_EQ(*particleField(p, field), *particleField(q, field));
+        }
+        for (int i = 0; i < p->animationCount; ++i) {
+            EXPECT_EQ(p->animations[i].field, q->animations[i].field);
+            EXPECT_EQ(endOf(p->animations[i]), endOf(q->animations[i]));
+            EXPECT_EQ(p->animations[i].start, q->animations[i].start);
+        }
+    }
+}
+
 TEST_F(EmitterBuilderTest, YoyoAndBareLoopChooseTheRepeatMode) {
     const struct {
         const char* word;
