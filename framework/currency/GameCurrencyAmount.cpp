@@ -17,21 +17,10 @@ namespace {
 constexpr std::string_view kAmountLoopPrefix = "loop.";
 constexpr int64_t kAmountLowestValue = std::numeric_limits<int32_t>::min();
 
-// The name a "loop." key counts chunks of: the key with every "loop."
-// removed, those that removing brings together included, so that no chunk
-// name holds one and saving and loading give the same name back. One pass.
-std::string chunkNameOf(std::string_view key) {
-    std::string name;
-    name.reserve(key.size());
-    for (char c : key) {
-        name.push_back(c);
-        if (name.size() >= kAmountLoopPrefix.size() &&
-            std::string_view(name).substr(name.size() - kAmountLoopPrefix.size()) == kAmountLoopPrefix) {
-            name.resize(name.size() - kAmountLoopPrefix.size());
-        }
-    }
-    return name;
-}
+// The name a "loop." key counts chunks of: the key past its leading "loop.".
+// Only the marker is taken off, so a name that holds "loop." itself saves and
+// loads back whole, and no two keys meet on one name.
+std::string_view chunkNameOf(std::string_view key) { return key.substr(kAmountLoopPrefix.size()); }
 
 }  // namespace
 
@@ -219,7 +208,7 @@ void GameCurrencyAmount::deserializeProperties(std::string_view packed) {
     for (auto& [key, text] : unpackStringMap(packed)) {
         const int32_t number = toInt(text);
         if (key.compare(0, kAmountLoopPrefix.size(), kAmountLoopPrefix) == 0) {
-            chunks_[chunkNameOf(key)] = number;
+            chunks_[std::string(chunkNameOf(key))] = number;
         } else {
             low_[key] = number;
         }

@@ -244,6 +244,14 @@ TEST_F(CurrencyAmountTest, SavedForm) {
     EXPECT_EQ(loaded.getAmount("crystals"), -12);
     EXPECT_EQ(loaded.lowParts(), big.lowParts());
     EXPECT_EQ(loaded.chunkCounts(), big.chunkCounts());
+
+    // A name holding "loop." keeps its chunks through a save and a load.
+    GameCurrencyAmount odd;
+    odd.setAmount("sloop.gold", 3LL * 2147483647 + 5);
+    GameCurrencyAmount oddLoaded;
+    oddLoaded.deserializeProperties(odd.serializeProperties());
+    EXPECT_EQ(oddLoaded.getAmount("sloop.gold"), odd.getAmount("sloop.gold"));
+    EXPECT_EQ(oddLoaded.chunkCounts(), odd.chunkCounts());
 }
 
 TEST_F(CurrencyAmountTest, LoadingHostileSavedData) {
@@ -256,8 +264,9 @@ TEST_F(CurrencyAmountTest, LoadingHostileSavedData) {
     };
     const Row rows[] = {
         {"loop entry first", {{"loop.gold", "1"}, {"gold", "5"}}, "gold", 2147483652LL, 1},
-        {"every loop. removed", {{"loop.loop.gold", "2"}}, "gold", 2LL * 2147483647, 2},
-        {"also those removing brings together", {{"loop.loloop.op.gold", "3"}}, "gold", 3LL * 2147483647, 3},
+        {"only the leading loop. is the marker", {{"loop.loop.gold", "2"}}, "loop.gold", 2LL * 2147483647, 2},
+        {"no other name is touched", {{"loop.loop.gold", "2"}}, "gold", 0, -999},
+        {"a loop. inside stays", {{"loop.sloop.gold", "3"}}, "sloop.gold", 3LL * 2147483647, 3},
         {"leading blanks, sign, junk after", {{"gold", " -12x"}}, "gold", -12, -999},
         {"no digits", {{"gold", "x"}}, "gold", 0, -999},
         {"beyond int32 saturates", {{"gold", "99999999999"}}, "gold", 2147483647, -999},
