@@ -151,7 +151,7 @@ TEST_F(SafeAreaTest, AForcedAspectRatioNarrowsTheAreaCentred) {
     }
     // A screen commit keeps the ratio.
     bounds().setForcedAspectRatio(1.5f);
-    setPendingScreenSize(480, 320);
+    setPendingScreenSize(960, 640);
     ASSERT_TRUE(applyPendingScreenSize(true));
     expectRectangle(bounds(), 48, 22.4f, 408, 272, "after a commit");
 }

@@ -7,6 +7,7 @@
 
 #include "AllocationCounter.h"
 
+#include "engine/core/animation/AnimatorObject.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/sprite/Fill.h"
 #include "engine/display/text/TextField.h"
@@ -43,6 +44,8 @@ TEST_F(LayoutArrangeAllocation, AWarmArrangementDoesNotAllocate) {
         column.addChild(new Fill(0, 10.0f, 10.0f, 1.0f));
         column.setGapBefore(column.getChildAt(1), 5.0f);
         grid.arrange();
+        // The glides of the building end first: a warm layout stands still.
+        globalAnimator().advanceBy(1.0f);
         const float width = grid.width;
         EXPECT_EQ(countAllocations([&] {
                       grid.arrange();

@@ -247,26 +247,27 @@ TEST_F(LayoutArrangeTest, AddedChildIsPlacedAtOnceWhileNeighboursGlide) {
     std::vector<Fill*> c = fillsIn(layout, {{10, 10}, {10, 10}});
     layout->moveTime = 0.25f;
     auto* added = make<Fill>(0, 10, 20, 1.0f);
-    layout->addChildAt(added, 0);
+    layout->addChildAt(added, 1);
     EXPECT_EQ(layout->childBeingAdded, nullptr);
-    EXPECT_FLOAT_EQ(added->y, 0);
-    // The neighbours start from their old places and ease out.
+    EXPECT_FLOAT_EQ(added->y, 10);
+    // The neighbour above starts from its old place and eases out; the one
+    // below stays.
     EXPECT_FLOAT_EQ(c[0]->y, 0);
     EXPECT_FLOAT_EQ(c[1]->y, 10);
     frames().step(10);  // 0.1 s of 0.25: 1 - 0.6^2 of the way
-    EXPECT_NEAR(c[0]->y, 20 * 0.64f, 0.01f);
     EXPECT_NEAR(c[1]->y, 10 + 20 * 0.64f, 0.01f);
+    EXPECT_FLOAT_EQ(added->y, 10);
     frames().step(16);
-    EXPECT_FLOAT_EQ(c[0]->y, 20);
     EXPECT_FLOAT_EQ(c[1]->y, 30);
-    EXPECT_FLOAT_EQ(added->y, 0);
+    EXPECT_FLOAT_EQ(c[0]->y, 0);
+    EXPECT_FLOAT_EQ(added->y, 10);
 
     // A removal glides them back.
     layout->removeChild(added);
-    EXPECT_FLOAT_EQ(c[0]->y, 20);
+    EXPECT_FLOAT_EQ(c[1]->y, 30);
     frames().step(26);
-    EXPECT_FLOAT_EQ(c[0]->y, 0);
     EXPECT_FLOAT_EQ(c[1]->y, 10);
+    EXPECT_FLOAT_EQ(c[0]->y, 0);
 }
 
 TEST_F(LayoutArrangeTest, DocumentGridSizesBelowOneReadAsOne) {
