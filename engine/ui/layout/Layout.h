@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/ui/component/UIComponent.h"
@@ -162,6 +163,8 @@ private:
     void eraseFromOrder(const DisplayObject* child);
     bool isSkipped(DisplayObject* child) const;
     void glideMoved();
+    // Steps 1, 3 and 7 for the focus items, run at once after the passes.
+    void refreshFocusItems(FocusManager* focus);
     // The child and its measures as the passes read them.
     struct Measured {
         float w, h, px, py, gb, ga;
@@ -174,6 +177,8 @@ private:
     // Scratch of one arrangement; keeps its storage.
     std::vector<Placed> placed_;
     std::vector<DisplayObject*> arranged_;
+    // The focus cell of each arranged child: column, row.
+    std::vector<std::pair<int32_t, int32_t>> cells_;
     // A base operation that calls back into a virtual one runs without the
     // layout's own steps.
     int32_t baseCallDepth_ = 0;

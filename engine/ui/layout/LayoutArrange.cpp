@@ -81,7 +81,7 @@ void Layout::arrange() {
         placed_.push_back(Placed{child, child->x, child->y, false});
     }
     FocusManager* const focus = focusItems ? focus_ : nullptr;
-    if (focus) focus->markItemsStale();
+    cells_.clear();
 
     // 2. The children that take part; nested layouts arrange first.
     arranged_.clear();
@@ -112,7 +112,7 @@ void Layout::arrange() {
     int32_t c = 0, r = 0;
     for (DisplayObject* child : arranged_) {
         const Measured k = measured(child, false);
-        if (focus) focus->addItem(child, c, -r);
+        if (focus) cells_.emplace_back(c, -r);
         if (horizontal) {
             child->setPosition(a + k.px + offsetX + k.gb, child->y, child->z);
             b += k.h + s;
@@ -227,11 +227,39 @@ void Layout::arrange() {
         }
     }
 
-    // 7. Items not placed again leave the focus manager.
-    if (focus) focus->removeStaleItems();
+    // 7. The arranged children are the focus items; the others leave.
+    if (focus) refreshFocusItems(focus);
 
     // 8. Moved children glide from their old places.
     if (moveTime > 0.0f) glideMoved();
+}
+
+void Layout::refreshFocusItems(FocusManager* focus) {
+    // The manager's items already the first arranged children at their
+    // cells, in order, and nothing to focus anew: re-adding them and
+    // removing none would change nothing, so only the new ones are added.
+    // This keeps a warm grid linear instead of a search per child.
+    FocusManagerItem* const current = focus->currentItem();
+    const bool keepsFocus = (current && !current->isDead()) || FocusManager::globalNavigation();
+    size_t matched = 0;
+    bool prefix = keepsFocus;
+    for (const FocusManagerItem* item = focus->firstItem(); prefix && item; item = item->next, ++matched) {
+        prefix = matched < arranged_.size() && !item->stale && !item->isDead() && !item->subManager &&
+                 item->object.get() == arranged_[matched] && item->column == cells_[matched].first &&
+                 item->row == cells_[matched].second;
+    }
+    if (prefix) {
+        for (size_t n = matched; n < arranged_.size(); ++n) {
+            focus->addItem(arranged_[n], cells_[n].first, cells_[n].second);
+        }
+        if (current && !current->isDead()) {
+            focus->rememberedCell = FocusManager::Cell{float(current->column), float(current->row)};
+        }
+        return;
+    }
+    focus->markItemsStale();
+    for (size_t n = 0; n < arranged_.size(); ++n) focus->addItem(arranged_[n], cells_[n].first, cells_[n].second);
+    focus->removeStaleItems();
 }
 
 void Layout::glideMoved() {

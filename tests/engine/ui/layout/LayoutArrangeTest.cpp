@@ -287,6 +287,15 @@ TEST_F(LayoutArrangeTest, DocumentGridSizesBelowOneReadAsOne) {
     EXPECT_FLOAT_EQ(c[0]->y, 2);
     EXPECT_FLOAT_EQ(c[1]->y, 15);
     EXPECT_FLOAT_EQ(c[2]->y, 38);
+    // A horizontal one, as a single row.
+    layout->direction = 1;
+    layout->arrange();
+    for (Fill* fill : c) {
+        EXPECT_TRUE(std::isfinite(fill->x) && std::isfinite(fill->y));
+    }
+    EXPECT_FLOAT_EQ(c[1]->x, 15);
+    EXPECT_FLOAT_EQ(c[2]->x, 28);
+    EXPECT_FLOAT_EQ(layout->height, 24);
 }
 
 }  // namespace
