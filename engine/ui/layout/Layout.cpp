@@ -206,27 +206,20 @@ void Layout::setGapAfter(DisplayObject* child, float gap) {
     if (child->parent == this) arrange();
 }
 
-void Layout::clearGapBefore(DisplayObject* child) {
-    if (!child) return;
-    auto it = gaps_.find(child->getId());
-    if (it != gaps_.end()) {
-        if (it->second.after == 0.0f) {
-            gaps_.erase(it);
-        } else {
-            it->second.before = 0.0f;
-        }
-    }
-    if (child->parent == this) arrange();
-}
+void Layout::clearGapBefore(DisplayObject* child) { clearGap(child, true); }
 
-void Layout::clearGapAfter(DisplayObject* child) {
+void Layout::clearGapAfter(DisplayObject* child) { clearGap(child, false); }
+
+void Layout::clearGap(DisplayObject* child, bool before) {
     if (!child) return;
     auto it = gaps_.find(child->getId());
     if (it != gaps_.end()) {
-        if (it->second.before == 0.0f) {
+        float& cleared = before ? it->second.before : it->second.after;
+        const float other = before ? it->second.after : it->second.before;
+        if (other == 0.0f) {
             gaps_.erase(it);
         } else {
-            it->second.after = 0.0f;
+            cleared = 0.0f;
         }
     }
     if (child->parent == this) arrange();

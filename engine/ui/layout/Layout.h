@@ -161,6 +161,8 @@ private:
 
     void arrangeAfterChange(DisplayObject* added);
     void eraseFromOrder(const DisplayObject* child);
+    // One side's gap to 0, the record dropped when both are.
+    void clearGap(DisplayObject* child, bool before);
     bool isSkipped(DisplayObject* child) const;
     void glideMoved();
     // Steps 1, 3 and 7 for the focus items, run at once after the passes.
