@@ -7,24 +7,30 @@
 // bar's keys in turn ("bar_sz", "bar_sp", "color", "color_bar", "cap1_sc",
 // "cap2_sc", "9h_bar", "9v_bar", "w", "h"), then a range and a value from
 // the bound bytes (NaN with flag 8): no bar may hold more segments than its
-// length in pixels plus one.
+// length in pixels plus one. With flag 16 a layout reads the text, split at
+// '|', as its "rows", "cols", "sp", "margin", "align", "list_dirV", "w" and
+// "h", takes a few fills and arranges them: every position and size finite.
 //
 // Input: kind, version, four bound bytes, a flags byte, then the text.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "engine/core/object/Object.h"
 #include "engine/data/Data.h"
 #include "engine/data/DataFile.h"
 #include "engine/data/GlobalUIVariables.h"
 #include "engine/display/AnimatedValue.h"
 #include "engine/display/DisplayObject.h"
+#include "engine/display/sprite/Fill.h"
 #include "engine/display/sprite/Sprite.h"
 #include "engine/graphics/providers/UIBounds.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/ui/component/UIComponent.h"
+#include "engine/ui/layout/Layout.h"
 #include "engine/ui/progress/ProgressBar.h"
 
 namespace {
@@ -89,6 +95,33 @@ void setUp() {
     for (int version = 0; version < 3; ++version) {
         const std::string name = "fuzz_v" + std::to_string(version);
         keld::installDataFile(name, "<keld><version>" + std::to_string(version) + "</version></keld>");
+    }
+}
+
+// A layout configured from the pieces of the text, with up to 7 fills.
+void arrangeFuzzedLayout(std::string_view text, uint8_t shape, uint8_t sizes) {
+    static const char* const kKeys[] = {"rows", "cols", "sp", "margin", "align", "list_dirV", "w", "h"};
+    keld::Data entry;
+    size_t start = 0;
+    for (const char* key : kKeys) {
+        if (start > text.size()) break;
+        const size_t end = std::min(text.find('|', start), text.size());
+        if (end > start) entry.child(key).setText(text.substr(start, end - start));
+        start = end + 1;
+    }
+    keld::Layout layout(shape & 1, 0.0f, 0.0f);
+    layout.setProperties(entry);
+    layout.order = (shape & 2) ? keld::Layout::kOrderMirrored : keld::Layout::kOrderNormal;
+    const int count = (shape >> 2) & 7;
+    for (int i = 0; i < count; ++i) {
+        layout.addChild(new keld::Fill(0, float((sizes >> (i % 4)) & 31), float((sizes * (i + 3)) & 63), 1.0f));
+    }
+    layout.arrange();
+    check(layout.width);
+    check(layout.height);
+    for (const keld::DisplayObject* child : layout.children()) {
+        check(child->x);
+        check(child->y);
     }
 }
 
@@ -163,6 +196,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (flags & 2) parent.removeChild(&object);
     }
     if (flags & 4) fuzzProgressBar(data, flags, text);
+    if (flags & 16) {
+        arrangeFuzzedLayout(text, data[3], data[5]);
+        keld::deleteDeferredObjects();
+    }
     keld::DisplayObject::flushInvalidations();
     keld::setUIBounds(nullptr);
     return 0;

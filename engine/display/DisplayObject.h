@@ -537,7 +537,7 @@ public:
 
     // --- Visibility ----------------------------------------------------------------
     // Shown while the counter is at least 1.
-    void setVisible(int32_t counter);
+    virtual void setVisible(int32_t counter);
     void show();
     void hide();
     void addHiddenReason(uint32_t bit);

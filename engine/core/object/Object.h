@@ -125,6 +125,7 @@ public:
     virtual bool isEffect() const { return false; }
     virtual bool isTextField() const { return false; }
     virtual bool isUIComponent() const { return false; }
+    virtual bool isLayout() const { return false; }
     virtual bool isButton() const { return false; }
     virtual bool isLabelBox() const { return false; }
 
