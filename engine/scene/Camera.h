@@ -179,6 +179,12 @@ public:
     bool hasInfiniteFarPlane() const { return infiniteFar_; }
 
 private:
+    // A sphere centre in the view's frame: distance along the view, and the
+    // distances off its axis across and up.
+    struct SphereView {
+        float depth, across, upward;
+    };
+    SphereView viewOfSphere(const float matrix[16], float x, float y, float z) const;
     void stopShake();
     void startShakeSegment();
     void rebuildProjection(bool inputsChanged);

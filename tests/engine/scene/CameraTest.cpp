@@ -406,40 +406,6 @@ TEST_F(CameraTest, PointTests) {
     }
 }
 
-// A sphere wholly inside the volume spares the models their box test: any
-// face it crosses makes it not inside.
-TEST_F(CameraTest, SphereInsideTheVolume) {
-    Camera camera(nullptr);
-    camera.setRotation(0.0f, 90.0f, 0.0f);  // looking along +x
-    camera.setPosition(10.0f, 0.0f, 0.0f);
-    camera.updateMatrices();
-    const float tx = camera.tangentX();
-    const float far = camera.farDistance();
-    const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1};
-    struct Row {
-        const char* name;
-        Vector3 local;
-        float radius;
-        bool inside;
-    } rows[] = {
-        {"ahead", {110, 0, -5}, 1, true},
-        {"crossing the near plane", {10, 0, -5}, 7, false},
-        {"crossing the far plane", {10 + far, 0, -5}, 1, false},
-        {"crossing the right face", {110, 0, -5 + 100 * tx}, 2, false},
-        {"well inside the right face", {110, 0, -5 + 50 * tx}, 2, true},
-        {"crossing the top face", {110, 100 * camera.tangentY(), -5}, 2, false},
-    };
-    for (const Row& row : rows) {
-        EXPECT_EQ(camera.isSphereInside(world, row.local.x, row.local.y, row.local.z, row.radius), row.inside)
-            << row.name;
-    }
-    camera.setOrthographic(true);
-    camera.updateMatrices();
-    const float hw = camera.orthoHalfWidth();
-    EXPECT_TRUE(camera.isSphereInside(world, 110, 0, -5 + hw - 3, 2));
-    EXPECT_FALSE(camera.isSphereInside(world, 110, 0, -5 + hw - 1, 2));
-}
-
 TEST_F(CameraTest, SphereTests) {
     Camera camera(nullptr);
     camera.setRotation(0.0f, 90.0f, 0.0f);  // looking along +x
@@ -468,11 +434,32 @@ TEST_F(CameraTest, SphereTests) {
                   row.outside)
             << row.name;
     }
+    // Wholly inside spares the models their box test: any face crossed is not.
+    const float far = camera.farDistance();
+    const struct {
+        const char* name;
+        Vector3 local;
+        float radius;
+        bool inside;
+    } insideRows[] = {
+        {"ahead", {110, 0, -5}, 1, true},
+        {"crossing the near plane", {10, 0, -5}, 7, false},
+        {"crossing the far plane", {10 + far, 0, -5}, 1, false},
+        {"crossing the right face", {110, 0, -5 + 100 * tx}, 2, false},
+        {"well inside the right face", {110, 0, -5 + 50 * tx}, 2, true},
+        {"crossing the top face", {110, 100 * camera.tangentY(), -5}, 2, false},
+    };
+    for (const auto& row : insideRows) {
+        EXPECT_EQ(camera.isSphereInside(world, row.local.x, row.local.y, row.local.z, row.radius), row.inside)
+            << row.name;
+    }
     camera.setOrthographic(true);
     camera.updateMatrices();
     const float hw = camera.orthoHalfWidth();
     EXPECT_TRUE(camera.isSphereOutside(world, 110, 0, -5 + hw + 3, 2, 1000));
     EXPECT_FALSE(camera.isSphereOutside(world, 110, 0, -5 + hw + 1, 2, 1000));
+    EXPECT_TRUE(camera.isSphereInside(world, 110, 0, -5 + hw - 3, 2));
+    EXPECT_FALSE(camera.isSphereInside(world, 110, 0, -5 + hw - 1, 2));
 
     struct DepthRow {
         const char* name;
