@@ -25,9 +25,23 @@ bool GestureListener::isStale(const InputEvent& record) const {
 }
 
 void GestureListener::feed(const InputEvent& record) {
+    // Every listener hears every record of the frame: the records it has no
+    // use for leave here, before any time is worked out.
     if (!enabled) return;
     const int i = record.index;
     if (i < 0 || i >= static_cast<int>(steps_.size())) return;
+    if (matched_[i].held) {
+        // Nothing matched since the last completion, or every step held:
+        // the repeat can't have gone stale.
+        if (!hasLastStep_ || heldCount_ >= static_cast<int>(steps_.size())) return;
+    } else if (!hasLastStep_ && record.type != steps_[i].eventType) {
+        // Nothing under way: a record of another type can't start or end it.
+        return;
+    }
+    feedStep(record, i);
+}
+
+void GestureListener::feedStep(const InputEvent& record, int i) {
     if (matched_[i].held) {
         // A step already matched: a repeat of it is ignored while the
         // sequence can still complete. Once it cannot, the repeat starts a

@@ -65,6 +65,8 @@ protected:
     // True when an unmatched step's time ran out: the sequence under way can
     // no longer complete.
     bool isStale(const InputEvent& record) const;
+    // feed() past its quick refusals: `step` is the record's finger, in range.
+    void feedStep(const InputEvent& record, int step);
 
     std::vector<Slot> matched_;
     // Slots held; kept by storeStep and reset (and any override of them).

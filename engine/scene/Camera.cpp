@@ -493,20 +493,32 @@ bool Camera::isInFront(float x, float y, float z) const {
     return v[2] < 0.0f;
 }
 
-bool Camera::isSphereOutside(const float matrix[16], float x, float y, float z, float radius,
-                             float farDistance) const {
+Camera::SphereView Camera::viewOfSphere(const float matrix[16], float x, float y, float z) const {
     const float local[4] = {x, y, z, 1.0f};
     float world[4];
     transformVector4(world, local, matrix);
     const float* b = basis_;
     const Vector3 right{b[0], b[3], b[6]}, up{b[1], b[4], b[7]}, forward{-b[2], -b[5], -b[8]};
     const Vector3 p = Vector3{world[0], world[1], world[2]} - Vector3{position_[0], position_[1], position_[2]};
-    const float depth = p.dot(forward);
+    return {p.dot(forward), std::fabs(p.dot(right)), std::fabs(p.dot(up))};
+}
+
+bool Camera::isSphereOutside(const float matrix[16], float x, float y, float z, float radius,
+                             float farDistance) const {
+    const SphereView v = viewOfSphere(matrix, x, y, z);
+    const float depth = v.depth, across = v.across, upward = v.upward;
     const float mid = (nearCopy_ + farDistance) / 2.0f;
     if (std::fabs(depth - mid) > (mid - nearCopy_) + radius) return true;
-    const float across = std::fabs(p.dot(right)), upward = std::fabs(p.dot(up));
     if (orthographic_) return upward > orthoHalfHeight_ + radius || across > orthoHalfWidth_ + radius;
     return upward > depth * tangentY_ + radius * secantY_ || across > depth * tangentX_ + radius * secantX_;
+}
+
+bool Camera::isSphereInside(const float matrix[16], float x, float y, float z, float radius) const {
+    const SphereView v = viewOfSphere(matrix, x, y, z);
+    const float depth = v.depth, across = v.across, upward = v.upward;
+    if (depth - radius < nearDistance_ || depth + radius > farDistance_) return false;
+    if (orthographic_) return upward <= orthoHalfHeight_ - radius && across <= orthoHalfWidth_ - radius;
+    return upward <= depth * tangentY_ - radius * secantY_ && across <= depth * tangentX_ - radius * secantX_;
 }
 
 bool Camera::isSphereWithinDepth(float x, float y, float z, float radius, float nearDistance,

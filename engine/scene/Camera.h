@@ -140,6 +140,9 @@ public:
     // True when the sphere (local centre through the world matrix) is
     // certainly outside the view up to `farDistance`.
     bool isSphereOutside(const float matrix[16], float x, float y, float z, float radius, float farDistance) const;
+    // True when the sphere (local centre through the world matrix) lies
+    // wholly inside the world-space volume: whatever it holds overlaps it.
+    bool isSphereInside(const float matrix[16], float x, float y, float z, float radius) const;
     // True when the sphere lies wholly between the two distances along the
     // view direction.
     bool isSphereWithinDepth(float x, float y, float z, float radius, float nearDistance, float farDistance) const;
@@ -176,6 +179,12 @@ public:
     bool hasInfiniteFarPlane() const { return infiniteFar_; }
 
 private:
+    // A sphere centre in the view's frame: distance along the view, and the
+    // distances off its axis across and up.
+    struct SphereView {
+        float depth, across, upward;
+    };
+    SphereView viewOfSphere(const float matrix[16], float x, float y, float z) const;
     void stopShake();
     void startShakeSegment();
     void rebuildProjection(bool inputsChanged);

@@ -221,6 +221,7 @@ const std::vector<InputActionController::WalkEntry>& InputActionController::stac
     }
     walkStackVersion_ = stackVersion_;
     walkRegistryGeneration_ = generation;
+    ++walkBuilds_;
     return walk_;
 }
 

@@ -170,6 +170,14 @@ private:
     // The stacked actions in walk order, made again after a change of the
     // stack, of the registry or of a layer's actions.
     const std::vector<WalkEntry>& stackWalk() const;
+    // The first walk entry bound to each key and pad button, and the entries
+    // with a pointer binding, read from the bindings once per frame (and
+    // again when the walk is made again): a record looks its code up instead
+    // of asking every stacked action.
+    void buildCodeTables(const std::vector<WalkEntry>& walk);
+    // The first walk entry bound to the key or pad button; walk.size() when none.
+    size_t firstKeyEntry(const std::vector<WalkEntry>& walk, int key) const;
+    size_t firstPadEntry(const std::vector<WalkEntry>& walk, int button) const;
     // The next free record of the frame, counted; null (and the drop counted)
     // when the frame is full.
     InputEvent* appendRecord(InputEvent* events, int& count);
@@ -184,6 +192,20 @@ private:
     mutable std::vector<WalkEntry> walk_;
     mutable uint32_t walkStackVersion_ = ~uint32_t{0};
     mutable uint32_t walkRegistryGeneration_ = 0;
+    // Counts the walk's remakes: the code tables follow it.
+    mutable uint32_t walkBuilds_ = 0;
+    // walkBuilds_ when the tables were made; cleared at each frame's start.
+    uint32_t tablesWalkBuild_ = 0;
+    bool tablesValid_ = false;
+    // Per key code / pad button, the first bound walk entry (-1 none).
+    std::vector<int32_t> firstByKey_;
+    std::vector<int32_t> firstByPad_;
+    // Walk entries, ascending, whose pad binding is asked at the record:
+    // the mouse-mode click lets go of the pad while navigation hides the
+    // cursor, which a record earlier in the same frame may change.
+    std::vector<int32_t> livePadEntries_;
+    // Walk entries with a pointer binding, outside the mouse mode's layer.
+    std::vector<int32_t> pointerEntries_;
     // Records in use at the front; the rest keep their strings' storage.
     std::vector<QueuedAction> queue_;
     int queued_ = 0;

@@ -10,6 +10,7 @@
 #include "engine/core/os/FrameClock.h"
 #include "engine/core/os/Log.h"
 #include "engine/input/GamePad.h"
+#include "engine/input/KeyNames.h"
 #include "engine/input/KeyState.h"
 #include "engine/input/Mouse.h"
 #include "engine/input/actions/ActionLayer.h"
@@ -76,6 +77,8 @@ InputEvent* InputActionController::appendRecord(InputEvent* events, int& count) 
 
 void InputActionController::processFrameEvents(InputEvent* events, int& count) {
     dropped_ = 0;
+    // Bindings are read afresh each frame.
+    tablesValid_ = false;
     count = std::clamp(count, 0, kFrameCapacity);
     const int raw = count;
     for (int i = 0; i < raw; ++i) {
@@ -130,19 +133,86 @@ void InputActionController::processFrameEvents(InputEvent* events, int& count) {
     if (dropped_ > 0) logMessage("input: %d action record%s dropped, the frame is full", dropped_, dropped_ == 1 ? "" : "s");
 }
 
+void InputActionController::buildCodeTables(const std::vector<WalkEntry>& walk) {
+    firstByKey_.assign(kKeyCount, -1);
+    firstByPad_.assign(kGamePadButtonCount, -1);
+    livePadEntries_.clear();
+    pointerEntries_.clear();
+    auto mark = [](std::vector<int32_t>& table, int code, int32_t entry) {
+        if (code >= 0 && code < static_cast<int>(table.size())) table[size_t(code)] = entry;
+    };
+    // Bottom up, so that each code ends with its topmost (first) entry.
+    for (size_t i = walk.size(); i-- > 0;) {
+        const InputAction& a = *walk[i].action;
+        const auto entry = static_cast<int32_t>(i);
+        mark(firstByKey_, a.key, entry);
+        for (int32_t k : a.extraKeys) mark(firstByKey_, k, entry);
+        if (a.directional) {
+            for (int32_t k : a.keyDirections) mark(firstByKey_, k, entry);
+        }
+        if (a.layer == kMouseModeActionLayer) continue;
+        mark(firstByPad_, a.padButton, entry);
+        for (int32_t b : a.extraPadButtons) mark(firstByPad_, b, entry);
+        if (a.directional) {
+            for (int32_t b : a.padDirections) mark(firstByPad_, b, entry);
+        }
+    }
+    for (size_t i = 0; i < walk.size(); ++i) {
+        const InputAction& a = *walk[i].action;
+        const auto entry = static_cast<int32_t>(i);
+        if (a.layer == kMouseModeActionLayer) livePadEntries_.push_back(entry);
+        if (walk[i].layer != kMouseModeActionLayer && a.mouseKind >= 0 && a.mouseKind <= kMouseBindKindMax) {
+            pointerEntries_.push_back(entry);
+        }
+    }
+    tablesWalkBuild_ = walkBuilds_;
+    tablesValid_ = true;
+}
+
+size_t InputActionController::firstKeyEntry(const std::vector<WalkEntry>& walk, int key) const {
+    if (key >= 0 && key < static_cast<int>(firstByKey_.size())) {
+        const int32_t entry = firstByKey_[size_t(key)];
+        return entry < 0 ? walk.size() : size_t(entry);
+    }
+    // A code outside the table: asked of every action.
+    for (size_t i = 0; i < walk.size(); ++i) {
+        if (walk[i].action->isKeyBound(key)) return i;
+    }
+    return walk.size();
+}
+
+size_t InputActionController::firstPadEntry(const std::vector<WalkEntry>& walk, int button) const {
+    size_t first = walk.size();
+    if (button >= 0 && button < static_cast<int>(firstByPad_.size())) {
+        const int32_t entry = firstByPad_[size_t(button)];
+        if (entry >= 0) first = size_t(entry);
+    } else {
+        for (size_t i = 0; i < walk.size(); ++i) {
+            if (walk[i].action->layer != kMouseModeActionLayer && walk[i].action->isPadButtonBound(button)) {
+                first = i;
+                break;
+            }
+        }
+    }
+    for (int32_t entry : livePadEntries_) {
+        if (size_t(entry) >= first) break;
+        if (walk[size_t(entry)].action->isPadButtonBound(button)) return size_t(entry);
+    }
+    return first;
+}
+
 void InputActionController::matchRecord(InputEvent& event, InputEvent* events, int& count) {
-    // The walk list itself: every record of the frame goes down it.
+    // Every record of the frame is matched against the walk list.
     const std::vector<WalkEntry>& walk = stackWalk();
+    if (!tablesValid_ || tablesWalkBuild_ != walkBuilds_) buildCodeTables(walk);
     switch (event.device) {
         case kInputDevicePointer:
-            for (size_t i = 0; i < walk.size(); ++i) {
-                // The mouse mode's own actions never take a device's pointer.
-                if (walk[i].layer == kMouseModeActionLayer) continue;
-                InputAction* action = walk[i].action;
+            for (int32_t entry : pointerEntries_) {
+                InputAction* action = walk[size_t(entry)].action;
                 if (!action->matchesPointerEvent(event)) continue;
                 // The emitter's search for a second binding goes on below.
                 StackedActionIterator rest = beginActionIteration();
-                rest.position_ = i + 1;
+                rest.position_ = size_t(entry) + 1;
                 emitPointerAction(event, *action, events, count, rest);
                 return;
             }
@@ -150,20 +220,18 @@ void InputActionController::matchRecord(InputEvent& event, InputEvent* events, i
             if (capturePointer && event.type != kInputWheel) event.consumed = true;
             return;
         case kInputDeviceKeyboard: {
-            for (size_t i = 0; i < walk.size(); ++i) {
-                InputAction* action = walk[i].action;
-                if (!action->isKeyBound(event.index)) continue;
-                emitKeyAction(event, *action, events, count);
+            const size_t i = firstKeyEntry(walk, event.index);
+            if (i < walk.size()) {
+                emitKeyAction(event, *walk[i].action, events, count);
                 return;
             }
             if (captureKeys) event.consumed = true;
             return;
         }
         case kInputDeviceGamePad: {
-            for (size_t i = 0; i < walk.size(); ++i) {
-                InputAction* action = walk[i].action;
-                if (!action->isPadButtonBound(event.index)) continue;
-                emitPadAction(event, *action, events, count);
+            const size_t i = firstPadEntry(walk, event.index);
+            if (i < walk.size()) {
+                emitPadAction(event, *walk[i].action, events, count);
                 return;
             }
             if (capturePad) event.consumed = true;

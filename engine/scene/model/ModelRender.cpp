@@ -113,7 +113,10 @@ bool Model::cullTestEntry(const DrawEntry& entry) const {
                                 farDistance)) {
         return true;
     }
-    if (entry.boxTest) {
+    // A sphere wholly inside holds mesh points inside, so the box overlaps
+    // too: the box test only decides near the volume's faces.
+    if (entry.boxTest && !camera->isSphereInside(world, entry.sphereCenter[0], entry.sphereCenter[1],
+                                                 entry.sphereCenter[2], radius)) {
         return !camera->worldSpaceVolume().intersectsBox(world, entry.boundsMin[0], entry.boundsMin[1],
                                                           entry.boundsMin[2], entry.boundsMax[0],
                                                           entry.boundsMax[1], entry.boundsMax[2]);

@@ -434,11 +434,32 @@ TEST_F(CameraTest, SphereTests) {
                   row.outside)
             << row.name;
     }
+    // Wholly inside spares the models their box test: any face crossed is not.
+    const float far = camera.farDistance();
+    const struct {
+        const char* name;
+        Vector3 local;
+        float radius;
+        bool inside;
+    } insideRows[] = {
+        {"ahead", {110, 0, -5}, 1, true},
+        {"crossing the near plane", {10, 0, -5}, 7, false},
+        {"crossing the far plane", {10 + far, 0, -5}, 1, false},
+        {"crossing the right face", {110, 0, -5 + 100 * tx}, 2, false},
+        {"well inside the right face", {110, 0, -5 + 50 * tx}, 2, true},
+        {"crossing the top face", {110, 100 * camera.tangentY(), -5}, 2, false},
+    };
+    for (const auto& row : insideRows) {
+        EXPECT_EQ(camera.isSphereInside(world, row.local.x, row.local.y, row.local.z, row.radius), row.inside)
+            << row.name;
+    }
     camera.setOrthographic(true);
     camera.updateMatrices();
     const float hw = camera.orthoHalfWidth();
     EXPECT_TRUE(camera.isSphereOutside(world, 110, 0, -5 + hw + 3, 2, 1000));
     EXPECT_FALSE(camera.isSphereOutside(world, 110, 0, -5 + hw + 1, 2, 1000));
+    EXPECT_TRUE(camera.isSphereInside(world, 110, 0, -5 + hw - 3, 2));
+    EXPECT_FALSE(camera.isSphereInside(world, 110, 0, -5 + hw - 1, 2));
 
     struct DepthRow {
         const char* name;

@@ -11,6 +11,7 @@
 #include "engine/app/InputHooks.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/input/GamePad.h"
+#include "engine/input/KeyNames.h"
 #include "engine/input/KeyState.h"
 #include "engine/input/Mouse.h"
 #include "engine/input/actions/ActionLayer.h"
@@ -219,6 +220,49 @@ TEST_F(InputActionControllerTest, MatchingFollowsLayersAndBindingsChangedAfterSt
     c->releaseLayer(kTestLayer, kOwnerA);
     EXPECT_EQ(matchKey(kKeyJ), "");
     EXPECT_EQ(matchPad(kPadY), "");
+}
+
+// Each code finds its topmost binding: the key, an extra key, a direction
+// set, pad buttons, and codes past the named keys and buttons.
+TEST_F(InputActionControllerTest, EachCodeFindsItsTopmostBinding) {
+    constexpr int kKeyK = kKeyA + ('K' - 'A');
+    constexpr int kFarKey = kKeyCount + 7;
+    constexpr int kFarButton = kGamePadButtonCount + 3;
+    c->setBaseLayer(kBaseActionLayer);
+    auto* lower = new ActionLayer(kTestLayer);
+    registerActionLayer(kTestLayer, lower);
+    auto* upper = new ActionLayer(kTestLayer + 1);
+    registerActionLayer(kTestLayer + 1, upper);
+    lower->addAction("LowKey", kKeyK, kPadX, 0)->addBindings(kFarKey, kFarButton);
+    lower->addAction("LowArrows", kKeySetArrows, kPadSetDpad, 0);
+    upper->addAction("HighExtra", -1, -1, 0)->addBindings(kKeyK, kFarButton);
+    upper->addAction("HighFar", kFarKey, -1, 0);
+    c->acquireLayer(kTestLayer, kOwnerA, -1);
+    c->acquireLayer(kTestLayer + 1, kOwnerA, -1);
+    const struct {
+        int device;
+        int code;
+        const char* name;
+    } rows[] = {
+        {kInputDeviceKeyboard, kKeyK, "HighExtra"},      {kInputDeviceKeyboard, kFarKey, "HighFar"},
+        {kInputDeviceKeyboard, kKeyLeft, "LowArrows"},   {kInputDeviceKeyboard, -3, ""},
+        {kInputDeviceGamePad, kPadX, "LowKey"},          {kInputDeviceGamePad, kFarButton, "HighExtra"},
+        {kInputDeviceGamePad, kPadDpadDown, "LowArrows"}, {kInputDeviceGamePad, -1, ""},
+    };
+    for (const auto& row : rows) {
+        count = 0;
+        add(row.device, row.device == kInputDeviceKeyboard ? kInputKeyDown : kInputPadButtonDown, row.code);
+        run();
+        EXPECT_EQ(frame[0].actionName, row.name) << row.code;
+    }
+    // The upper layer let go: the lower bindings answer in the next frame.
+    c->releaseLayer(kTestLayer + 1, kOwnerA);
+    count = 0;
+    add(kInputDeviceKeyboard, kInputKeyDown, kKeyK);
+    add(kInputDeviceGamePad, kInputPadButtonDown, kFarButton);
+    run();
+    EXPECT_EQ(frame[0].actionName, "LowKey");
+    EXPECT_EQ(frame[1].actionName, "LowKey");
 }
 
 int refreshes = 0;
