@@ -10,15 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/KeldApplication.h"
 #include "engine/display/DisplayObject.h"
-#include "engine/display/Layer2D.h"
-#include "engine/files/BundleIndex.h"
-#include "engine/graphics/renderer/ScreenQueuesPass.h"
-#include "engine/graphics/shader/types/ShaderTypes.h"
-#include "engine/resources/ResourceMesaSupport.h"
 #include "engine/ui/button/Button.h"
-#include "support/GlTestSupport.h"
+#include "engine/ui/gl/UiMesaTest.h"
 #include "support/TestArtifacts.h"
 
 namespace keld::testing {
@@ -27,32 +21,11 @@ namespace {
 constexpr int kButtonMesaWidth = 160, kButtonMesaHeight = 80;
 constexpr int kButtonMesaClear = 40;
 
-class ButtonMesaTest : public ResourceMesaTest {
+class ButtonMesaTest : public UiMesaTest {
 protected:
-    void beforeGraphics() override {
-        File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        test::useDrawableSize(kButtonMesaWidth, kButtonMesaHeight);
-    }
-    void releaseResources() override {
-        ScreenQueuesPass::uninstall(pass);
-        delete app;
-        app = nullptr;
-        layer = nullptr;
-        releaseShaderTypes();
-        DisplayObject::flushInvalidations();
-    }
-    void afterGraphics() override { File::setResourceRoot(""); }
+    ButtonMesaTest() : UiMesaTest(kButtonMesaWidth, kButtonMesaHeight) {}
 
-    void makeScene() {
-        createShaderTypes();
-        app = new KeldApplication();
-        layer = new Layer2D();
-        app->set2DLayer(layer);
-        pass = ScreenQueuesPass::install();
-        ASSERT_NE(pass, nullptr);
-        const float clear = kButtonMesaClear / 255.0f;
-        pass->setClearColor(clear, clear, clear, 1.0f);
-    }
+    void makeScene() { makeLayerScene(kButtonMesaClear); }
 
     // The pixel's RGB as 0xRRGGBB.
     static int32_t rgbAt(const Bytes& pixels, int x, int y) {
@@ -86,9 +59,6 @@ protected:
         }
     }
 
-    KeldApplication* app = nullptr;
-    std::unique_ptr<ScreenQueuesPass> pass;
-    Layer2D* layer = nullptr;
 };
 
 INSTANTIATE_TEST_SUITE_P(Versions, ButtonMesaTest, ::testing::Values(30, 20), versionName);

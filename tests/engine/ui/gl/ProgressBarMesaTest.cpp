@@ -12,13 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/KeldApplication.h"
 #include "engine/display/DisplayObject.h"
-#include "engine/display/Layer2D.h"
-#include "engine/files/BundleIndex.h"
-#include "engine/graphics/renderer/ScreenQueuesPass.h"
-#include "engine/graphics/shader/types/ShaderTypes.h"
-#include "engine/resources/ResourceMesaSupport.h"
+#include "engine/ui/gl/UiMesaTest.h"
 #include "engine/ui/progress/ProgressBar.h"
 #include "support/TestArtifacts.h"
 
@@ -31,33 +26,14 @@ constexpr int kBarMesaClear = 60;
 constexpr int kBarMesaLeft = 20, kBarMesaBottom = 10;
 constexpr float kBarMesaLength = 200, kBarMesaThickness = 20;
 
-class ProgressBarMesaTest : public ResourceMesaTest {
+class ProgressBarMesaTest : public UiMesaTest {
 protected:
-    void beforeGraphics() override {
-        File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        test::useDrawableSize(kBarMesaWidth, kBarMesaHeight);
-    }
-    void releaseResources() override {
-        ScreenQueuesPass::uninstall(pass);
-        delete app;
-        app = nullptr;
-        layer = nullptr;
-        bar = nullptr;
-        releaseShaderTypes();
-        DisplayObject::flushInvalidations();
-    }
-    void afterGraphics() override { File::setResourceRoot(""); }
+    ProgressBarMesaTest() : UiMesaTest(kBarMesaWidth, kBarMesaHeight) {}
+    void releaseUiObjects() override { bar = nullptr; }
 
     // A white colour-fill bar over a black frame of its size.
     void makeScene() {
-        createShaderTypes();
-        app = new KeldApplication();
-        layer = new Layer2D();
-        app->set2DLayer(layer);
-        pass = ScreenQueuesPass::install();
-        ASSERT_NE(pass, nullptr);
-        const float grey = kBarMesaClear / 255.0f;
-        pass->setClearColor(grey, grey, grey, 1.0f);
+        makeLayerScene(kBarMesaClear);
         bar = new ProgressBar(0xFFFFFF, kBarMesaLength, kBarMesaThickness);
         Sprite* frame = bar->frame();
         frame->setUntextured(true);
@@ -83,9 +59,6 @@ protected:
         return row;
     }
 
-    KeldApplication* app = nullptr;
-    std::unique_ptr<ScreenQueuesPass> pass;
-    Layer2D* layer = nullptr;
     ProgressBar* bar = nullptr;
 };
 

@@ -1,0 +1,59 @@
+#pragma once
+// The base of the UI's Mesa tests: an application with one 2D layer drawn by
+// the screen-queues pass over a grey clear, on a drawable of the test's size,
+// with the test bundle as the resource root.
+#include <memory>
+
+#include "engine/app/KeldApplication.h"
+#include "engine/display/DisplayObject.h"
+#include "engine/display/Layer2D.h"
+#include "engine/files/BundleIndex.h"
+#include "engine/graphics/renderer/ScreenQueuesPass.h"
+#include "engine/graphics/shader/types/ShaderTypes.h"
+#include "engine/resources/ResourceMesaSupport.h"
+#include "support/GlTestSupport.h"
+
+namespace keld::testing {
+
+class UiMesaTest : public ResourceMesaTest {
+protected:
+    UiMesaTest(int width, int height) : width_(width), height_(height) {}
+
+    void beforeGraphics() override {
+        File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
+        test::useDrawableSize(width_, height_);
+    }
+    void releaseResources() override {
+        ScreenQueuesPass::uninstall(pass);
+        delete app;
+        app = nullptr;
+        layer = nullptr;
+        releaseUiObjects();
+        releaseShaderTypes();
+        DisplayObject::flushInvalidations();
+    }
+    void afterGraphics() override { File::setResourceRoot(""); }
+    // Pointers into the scene the application's deletion freed.
+    virtual void releaseUiObjects() {}
+
+    // The application, its 2D layer and the pass, clearing to grey/255.
+    void makeLayerScene(int grey) {
+        createShaderTypes();
+        app = new KeldApplication();
+        layer = new Layer2D();
+        app->set2DLayer(layer);
+        pass = ScreenQueuesPass::install();
+        ASSERT_NE(pass, nullptr);
+        const float clear = grey / 255.0f;
+        pass->setClearColor(clear, clear, clear, 1.0f);
+    }
+
+    KeldApplication* app = nullptr;
+    std::unique_ptr<ScreenQueuesPass> pass;
+    Layer2D* layer = nullptr;
+
+private:
+    int width_, height_;
+};
+
+}  // namespace keld::testing
