@@ -15,12 +15,15 @@
 
 namespace keld {
 
-// What the UI's buttons would be; here each writes what it was asked.
-class Button {
+namespace {
+
+// What the UI's buttons would be; here each writes what it was asked. The
+// list's calls carry it as an opaque Button pointer.
+class ButtonListStandIn {
 public:
     int pane = 0;
     bool released = false;
-    Button* next = nullptr;
+    ButtonListStandIn* next = nullptr;
     std::vector<std::string>* log = nullptr;
     std::string name;
     void note(const std::string& what, int index = -1) {
@@ -28,21 +31,22 @@ public:
     }
 };
 
-namespace {
+Button* asListButton(ButtonListStandIn* b) { return reinterpret_cast<Button*>(b); }
+ButtonListStandIn* standIn(Button* b) { return reinterpret_cast<ButtonListStandIn*>(b); }
 
-Button* head = nullptr;
+ButtonListStandIn* head = nullptr;
 
 ButtonListCalls stubCalls() {
     ButtonListCalls c;
-    c.first = [] { return head; };
-    c.next = [](Button* b) { return b->next; };
-    c.resetPointerPress = [](Button* b, int i) { b->note("reset", i); };
-    c.releasePointerPress = [](Button* b, int i) { b->note("release", i); };
-    c.cancelPointerPress = [](Button* b, int i) { b->note("cancel", i); };
-    c.sameScrollPane = [](Button* a, Button* b) { return a->pane == b->pane; };
-    c.isReleased = [](Button* b) { return b->released; };
-    c.refreshPrompt = [](Button* b) { b->note("prompt"); };
-    c.refreshInputState = [](Button* b) { b->note("state"); };
+    c.first = [] { return asListButton(head); };
+    c.next = [](Button* b) { return asListButton(standIn(b)->next); };
+    c.resetPointerPress = [](Button* b, int i) { standIn(b)->note("reset", i); };
+    c.releasePointerPress = [](Button* b, int i) { standIn(b)->note("release", i); };
+    c.cancelPointerPress = [](Button* b, int i) { standIn(b)->note("cancel", i); };
+    c.sameScrollPane = [](Button* a, Button* b) { return standIn(a)->pane == standIn(b)->pane; };
+    c.isReleased = [](Button* b) { return standIn(b)->released; };
+    c.refreshPrompt = [](Button* b) { standIn(b)->note("prompt"); };
+    c.refreshInputState = [](Button* b) { standIn(b)->note("state"); };
     return c;
 }
 
@@ -65,7 +69,7 @@ protected:
         Device::setDeviceClass(0);
         Device::switchToTouchInput();
     }
-    Button buttons[3];
+    ButtonListStandIn buttons[3];
     std::vector<std::string> log;
 };
 
@@ -75,7 +79,7 @@ TEST_F(ButtonListTest, NothingHappensUntilEveryCallIsInstalled) {
     partial.sameScrollPane = nullptr;
     EXPECT_FALSE(installButtonList(partial));
     broadcastPointerPress(1);
-    cancelOtherPresses(&buttons[0], 1);
+    cancelOtherPresses(asListButton(&buttons[0]), 1);
     refreshAllPrompts();
     EXPECT_TRUE(log.empty());
 }
@@ -104,7 +108,7 @@ TEST_F(ButtonListTest, CancelReachesOtherButtonsByDeviceClassAndInputMode) {
         Device::setDeviceClass(row.deviceClass);
         if (row.gamePad) Device::switchToGamePadInput();
         else Device::switchToTouchInput();
-        cancelOtherPresses(&buttons[0], 5);
+        cancelOtherPresses(asListButton(&buttons[0]), 5);
         EXPECT_EQ(log, row.want) << row.name;
     }
 }
