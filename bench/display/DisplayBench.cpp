@@ -107,11 +107,9 @@ void BM_WorldMatrices_Keld(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldMatrices_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The peer: the same parent x local products with glm, in a flat loop over
-// objects ordered parents first.
-void BM_WorldMatrices_Glm(benchmark::State& state) {
-    Tree tree;
-    std::vector<glm::mat4> local(kObjects), world(kObjects);
+// The peers' local matrices, made once from each object's inputs.
+std::vector<glm::mat4> displayBenchGlmLocals(const Tree& tree) {
+    std::vector<glm::mat4> local(kObjects);
     for (int i = 0; i < kObjects; ++i) {
         const DisplayObject* o = tree.nodes[size_t(i)];
         glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(o->x, o->y, o->z));
@@ -120,9 +118,22 @@ void BM_WorldMatrices_Glm(benchmark::State& state) {
         m = glm::rotate(m, glm::radians(o->rotationZ), glm::vec3(0, 0, 1));
         local[size_t(i)] = glm::scale(m, glm::vec3(o->scaleX, o->scaleY, o->scaleZ));
     }
+    return local;
+}
+
+// Every world matrix as the parent's times the local one, parents first.
+inline void displayBenchGlmWorlds(const Tree& tree, const std::vector<glm::mat4>& local, std::vector<glm::mat4>& world) {
+    world[0] = local[0];
+    for (int i = 1; i < kObjects; ++i) world[size_t(i)] = world[size_t(tree.parentIndex[size_t(i)])] * local[size_t(i)];
+}
+
+// The peer: the same parent x local products with glm, in a flat loop over
+// objects ordered parents first.
+void BM_WorldMatrices_Glm(benchmark::State& state) {
+    Tree tree;
+    std::vector<glm::mat4> local = displayBenchGlmLocals(tree), world(kObjects);
     for (auto _ : state) {
-        world[0] = local[0];
-        for (int i = 1; i < kObjects; ++i) world[size_t(i)] = world[size_t(tree.parentIndex[size_t(i)])] * local[size_t(i)];
+        displayBenchGlmWorlds(tree, local, world);
         benchmark::DoNotOptimize(world.back()[3][0]);
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
@@ -146,21 +157,12 @@ BENCHMARK(BM_WorldMatricesAllMoving_Keld)->Unit(benchmark::kMicrosecond)->Repeti
 // Its peer: each local matrix's translation moves, then the products.
 void BM_WorldMatricesAllMoving_Glm(benchmark::State& state) {
     Tree tree;
-    std::vector<glm::mat4> local(kObjects), world(kObjects);
-    for (int i = 0; i < kObjects; ++i) {
-        const DisplayObject* o = tree.nodes[size_t(i)];
-        glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(o->x, o->y, o->z));
-        m = glm::rotate(m, glm::radians(o->rotationY), glm::vec3(0, 1, 0));
-        m = glm::rotate(m, glm::radians(o->rotationX), glm::vec3(1, 0, 0));
-        m = glm::rotate(m, glm::radians(o->rotationZ), glm::vec3(0, 0, 1));
-        local[size_t(i)] = glm::scale(m, glm::vec3(o->scaleX, o->scaleY, o->scaleZ));
-    }
+    std::vector<glm::mat4> local = displayBenchGlmLocals(tree), world(kObjects);
     float t = 0.0f;
     for (auto _ : state) {
         t += 0.001f;
         for (glm::mat4& m : local) m[3][0] += t;
-        world[0] = local[0];
-        for (int i = 1; i < kObjects; ++i) world[size_t(i)] = world[size_t(tree.parentIndex[size_t(i)])] * local[size_t(i)];
+        displayBenchGlmWorlds(tree, local, world);
         benchmark::DoNotOptimize(world.back()[3][0]);
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
