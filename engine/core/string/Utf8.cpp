@@ -113,6 +113,16 @@ int utf8Find(std::string_view text, std::string_view substring, int from) {
     return -1;
 }
 
+size_t utf8WholePrefixLength(const char* text, size_t limit) {
+    size_t start = limit;
+    // Back over the continuation bytes (at most three) to the last lead.
+    while (start > 0 && limit - start < 3 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
+    if (start == 0) return limit;
+    const auto lead = static_cast<unsigned char>(text[start - 1]);
+    const size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return limit - (start - 1) < needed ? start - 1 : limit;
+}
+
 std::string utf8Truncate(std::string_view text, int count, std::string_view suffix) {
     size_t to = offsetOfCharacter(text, count < 0 ? 0 : count);
     if (to >= text.size()) return std::string(text);

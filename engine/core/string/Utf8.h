@@ -34,6 +34,11 @@ int utf8Find(std::string_view text, std::string_view substring, int from);
 // when something was cut.
 std::string utf8Truncate(std::string_view text, int count, std::string_view suffix);
 
+// The length of the text's first `limit` bytes (text holds at least that
+// many) without a UTF-8 sequence cut short: a character whose bytes do not
+// all fit is left out whole.
+size_t utf8WholePrefixLength(const char* text, size_t limit);
+
 // A copy of the text without every character that occurs in `characters`.
 std::string removeCharacters(std::string_view text, std::string_view characters);
 

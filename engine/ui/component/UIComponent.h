@@ -61,6 +61,10 @@ public:
     bool isUIComponent() const override { return true; }
     // Scroll panes answer true: buttons in one pane share its pointer.
     virtual bool isScrollPane() const { return false; }
+    // The button classes' is-a queries.
+    virtual bool isLabelButton() const { return false; }
+    virtual bool isToggleButton() const { return false; }
+    virtual bool isLabelToggle() const { return false; }
 
     // --- Layout entries (ComponentProperties.cpp) ---------------------------
     // Configures the component from one entry of a layout document: object

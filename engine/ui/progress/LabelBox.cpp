@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/core/string/Utf8.h"
 #include "engine/display/text/TextField.h"
 
 namespace keld {
@@ -13,18 +14,6 @@ namespace keld {
 namespace {
 
 char labelBoxFormatBuffer[LabelBox::kFormatBufferBytes];
-
-// The length of the text cut at `limit` bytes without splitting a UTF-8
-// sequence: a character whose bytes do not all fit is left out whole.
-size_t wholeCharacterLength(const char* text, size_t limit) {
-    size_t start = limit;
-    // Back over the continuation bytes (at most three) to the last lead.
-    while (start > 0 && limit - start < 3 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
-    if (start == 0) return limit;
-    const auto lead = static_cast<unsigned char>(text[start - 1]);
-    const size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    return limit - (start - 1) < needed ? start - 1 : limit;
-}
 
 // Sets a size only when it changed, so an unchanged layout queues nothing.
 void resizeTo(Sprite& sprite, float newWidth, float newHeight) {
@@ -89,7 +78,7 @@ void LabelBox::setTextf(const char* format, ...) {
     size_t length = 0;
     if (written > 0) {
         length = size_t(written);
-        if (length >= kFormatBufferBytes) length = wholeCharacterLength(labelBoxFormatBuffer, kFormatBufferBytes - 1);
+        if (length >= kFormatBufferBytes) length = utf8WholePrefixLength(labelBoxFormatBuffer, kFormatBufferBytes - 1);
     }
     if (TextField* field = label()) field->setText(std::string_view(labelBoxFormatBuffer, length));
     layout();
