@@ -36,7 +36,7 @@ public:
     // The label's horizontal alignment, then setText with its text.
     virtual void setLabelAlignment(int32_t code);
     virtual void setText(std::string_view text);
-    virtual void setText(const std::string& text) { setText(std::string_view(text)); }
+    virtual void setText(const char* text) { setText(std::string_view(text ? text : "")); }
     // printf-style into a 2048-byte buffer; output past 2047 bytes is cut
     // before the last character that no longer fits whole.
     virtual void setTextf(const char* format, ...) __attribute__((format(printf, 2, 3)));

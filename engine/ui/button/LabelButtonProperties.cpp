@@ -61,7 +61,15 @@ void LabelButton::setProperties(const Data& entry) {
     labelEntryEmptyOwnQuad(*this);
 
     // 8. The background's alpha.
-    if (const std::string* text = entry.findText("a"); text && back) labelButtonBackgroundAlpha(*back, *text);
+    if (const std::string* text = entry.findText("a"); text && back) {
+        // The component read "bg..." as its own alpha 0: a background alpha
+        // must not hide the whole button.
+        if (text->find("bg") != std::string::npos) {
+            alpha = 1.0f;
+            invalidateAnimated(AnimatedProperty::Alpha);
+        }
+        labelButtonBackgroundAlpha(*back, *text);
+    }
 
     // 9-12. The button's keys.
     labelEntryButtonKeys(*this, entry);
