@@ -10,6 +10,9 @@
 // length in pixels plus one. With flag 16 a layout reads the text, split at
 // '|', as its "rows", "cols", "sp", "margin", "align", "list_dirV", "w" and
 // "h", takes a few fills and arranges them: every position and size finite.
+// With flag 32 a label button and a label toggle read the text, split at
+// '|', as their "hotkey", "a", "lbl_wh", "color", "color_off", "sx" and
+// "sy": every size, scale and alpha finite.
 //
 // Input: kind, version, four bound bytes, a flags byte, then the text.
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/object/Object.h"
 #include "engine/data/Data.h"
 #include "engine/data/DataFile.h"
@@ -29,6 +33,9 @@
 #include "engine/display/sprite/Sprite.h"
 #include "engine/graphics/providers/UIBounds.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
+#include "engine/display/text/TextField.h"
+#include "engine/ui/button/LabelButton.h"
+#include "engine/ui/button/LabelToggle.h"
 #include "engine/ui/component/UIComponent.h"
 #include "engine/ui/layout/Layout.h"
 #include "engine/ui/progress/ProgressBar.h"
@@ -125,6 +132,53 @@ void arrangeFuzzedLayout(std::string_view text, uint8_t shape, uint8_t sizes) {
     }
 }
 
+void checkLabelHolder(const keld::Button& button, const keld::TextField* label) {
+    check(button.width);
+    check(button.height);
+    check(button.scaleX);
+    check(button.scaleY);
+    check(button.alpha);
+    if (const keld::DisplayObject* back = button.background()) {
+        check(back->width);
+        check(back->height);
+        check(back->alpha);
+    }
+    if (label) {
+        check(label->width);
+        check(label->height);
+        check(label->scaleX);
+        check(label->scaleY);
+        check(label->x);
+        check(label->y);
+    }
+}
+
+// A label button and a label toggle from the text's pieces.
+void fuzzLabelButtons(std::string_view text, uint8_t state) {
+    static const char* const kKeys[] = {"hotkey", "a", "lbl_wh", "color", "color_off", "sx", "sy"};
+    keld::Data entry;
+    entry.child("w").setText("60");
+    entry.child("h").setText("20");
+    entry.child("lbl_t").setText("ok");
+    size_t start = 0;
+    for (const char* key : kKeys) {
+        if (start > text.size()) break;
+        const size_t end = std::min(text.find('|', start), text.size());
+        if (end > start) entry.child(key).setText(text.substr(start, end - start));
+        start = end + 1;
+    }
+    entry.child("lbl_off_wh").setText(entry.find("lbl_wh") ? *entry.findText("lbl_wh") : std::string("0"));
+    keld::LabelButton button;
+    button.setProperties(entry);
+    checkLabelHolder(button, button.label());
+    keld::LabelToggle toggle;
+    toggle.setProperties(entry);
+    toggle.setState((state & 1) != 0);
+    keld::globalAnimator().finishAnimationsOf(&toggle);
+    checkLabelHolder(toggle, toggle.onLabel());
+    checkLabelHolder(toggle, toggle.offLabel());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -198,6 +252,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (flags & 4) fuzzProgressBar(data, flags, text);
     if (flags & 16) {
         arrangeFuzzedLayout(text, data[3], data[5]);
+        keld::deleteDeferredObjects();
+    }
+    if (flags & 32) {
+        fuzzLabelButtons(text, data[3]);
         keld::deleteDeferredObjects();
     }
     keld::DisplayObject::flushInvalidations();
