@@ -7,7 +7,6 @@
 #include "engine/core/string/Utf8.h"
 #include "engine/data/Data.h"
 #include "engine/display/AnimatedValue.h"
-#include "engine/display/sprite/Sprite.h"
 #include "engine/display/text/TextField.h"
 #include "engine/ui/button/LabelButton.h"
 #include "engine/ui/button/LabelEntrySteps.h"
@@ -40,21 +39,14 @@ void labelButtonBackgroundAlpha(DisplayObject& background, std::string_view text
 }  // namespace
 
 void LabelButton::setProperties(const Data& entry) {
-    // 1. The component's keys.
-    UIComponent::setProperties(entry);
-    useDefaultSounds = true;
-    DisplayObject* back = background();
-    auto* backSprite = back && back->isSprite() ? static_cast<Sprite*>(back) : nullptr;
+    // 1-5. The component's keys, the background's texture and size.
+    DisplayObject* back = labelEntryBaseAndBackground(*this, entry);
 
-    // 2-6. The background: texture, size, colour.
-    if (back) {
-        labelEntryBackgroundTexture(*back, entry);
-        labelEntryBackgroundSize(*back, entry);
-        if (const std::string* text = entry.findText("color")) {
-            const LabelEntryRgb rgb = labelEntryReadRgb(*text);
-            labelEntryApplyRgb(*back, rgb);
-            if (rgb.complete() && backSprite && back->getTextureName().empty()) backSprite->setUntextured(true);
-        }
+    // 6. The background's colour.
+    if (const std::string* text = entry.findText("color"); text && back) {
+        const LabelEntryRgb rgb = labelEntryReadRgb(*text);
+        labelEntryApplyRgb(*back, rgb);
+        labelEntryPlainBackground(*back, rgb);
     }
 
     // 7. The button's own quad draws nothing.

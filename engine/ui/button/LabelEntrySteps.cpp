@@ -114,6 +114,23 @@ void labelEntryApplyRgb(DisplayObject& object, const LabelEntryRgb& rgb) {
     for (int i = 0; i < rgb.count; ++i) object.color[2 - i] = uint8_t(rgb.parts[i]);
 }
 
+DisplayObject* labelEntryBaseAndBackground(Button& button, const Data& entry) {
+    button.UIComponent::setProperties(entry);
+    button.useDefaultSounds = true;
+    DisplayObject* back = button.background();
+    if (back) {
+        labelEntryBackgroundTexture(*back, entry);
+        labelEntryBackgroundSize(*back, entry);
+    }
+    return back;
+}
+
+void labelEntryPlainBackground(DisplayObject& background, const LabelEntryRgb& rgb) {
+    if (rgb.complete() && background.isSprite() && background.getTextureName().empty()) {
+        static_cast<Sprite&>(background).setUntextured(true);
+    }
+}
+
 void labelEntryBackgroundTexture(DisplayObject& background, const Data& entry) {
     const std::string* texture = entry.findText("texture");
     if (!texture) return;

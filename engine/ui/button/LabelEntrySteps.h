@@ -37,6 +37,13 @@ LabelEntryRgb labelEntryReadRgb(std::string_view text);
 // The parts present become the object's red, green and blue bytes.
 void labelEntryApplyRgb(DisplayObject& object, const LabelEntryRgb& rgb);
 
+// The component's keys of the whole entry, the default sounds on, then the
+// background's texture and size (below); null without a background.
+DisplayObject* labelEntryBaseAndBackground(Button& button, const Data& entry);
+// A colour with all three parts makes an untextured background a plain
+// coloured rectangle.
+void labelEntryPlainBackground(DisplayObject& background, const LabelEntryRgb& rgb);
+
 // "texture" with its companions into the background (see the source).
 void labelEntryBackgroundTexture(DisplayObject& background, const Data& entry);
 // "w", "h" and "wh_balance" on the background.

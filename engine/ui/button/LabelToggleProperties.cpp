@@ -10,7 +10,6 @@
 #include "engine/core/string/Utf8.h"
 #include "engine/data/Data.h"
 #include "engine/display/AnimatedValue.h"
-#include "engine/display/sprite/Sprite.h"
 #include "engine/display/text/TextField.h"
 #include "engine/ui/button/LabelEntrySteps.h"
 #include "engine/ui/button/LabelToggle.h"
@@ -45,17 +44,8 @@ void labelToggleObjectAlpha(DisplayObject& object, float value) {
 }  // namespace
 
 void LabelToggle::setProperties(const Data& entry) {
-    // 1. The component's keys.
-    UIComponent::setProperties(entry);
-    useDefaultSounds = true;
-    DisplayObject* back = background();
-    auto* backSprite = back && back->isSprite() ? static_cast<Sprite*>(back) : nullptr;
-
-    // 2-3. The background's texture and size.
-    if (back) {
-        labelEntryBackgroundTexture(*back, entry);
-        labelEntryBackgroundSize(*back, entry);
-    }
+    // 1-3. The component's keys, the background's texture and size.
+    DisplayObject* back = labelEntryBaseAndBackground(*this, entry);
 
     // 4. Alpha: "bg" moves it to the background; two parts are on and off.
     if (const std::string* text = entry.findText("a")) {
@@ -117,7 +107,7 @@ void LabelToggle::setProperties(const Data& entry) {
         const std::string* text = entry.findText(colorKeys[i]);
         if (!text) continue;
         colors[i] = labelEntryReadRgb(*text);
-        if (colors[i].complete() && backSprite && back->getTextureName().empty()) backSprite->setUntextured(true);
+        if (back) labelEntryPlainBackground(*back, colors[i]);
     }
     LabelEntryRgb white;
     white.parts[0] = white.parts[1] = white.parts[2] = 255;
