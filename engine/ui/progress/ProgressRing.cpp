@@ -26,6 +26,8 @@ ProgressRing::ProgressRing(int32_t segmentsIn, float radius1In, float radius2In,
     maxAngle = maxAngleIn;
     setAlphaBlending(true);
     setIgnoreLighting(true);
+    // A flat ring over the UI: a 2D layer draws only records without depth.
+    setDepthEnabled(false, false);
     buildMesh();
 }
 
