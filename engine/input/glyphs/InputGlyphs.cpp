@@ -134,6 +134,23 @@ void rebuildMouseGlyph(InputAction& action) {
     glyph.yOffset = InputIcons::settings().mouseOffset;
 }
 
+// The record of one pad button (the glyph already reset for the pad).
+void fillPadButtonGlyph(InputGlyph& glyph, int32_t code) {
+    glyph.present = true;
+    glyph.code = code;
+    switch (code) {
+        case kPadStart: glyph.text = InputIcons::settings().pauseLabel; break;
+        case kPadBack: glyph.text = "<select>"; break;
+        case kPadDpadUp:
+        case kPadDpadDown:
+        case kPadDpadLeft:
+        case kPadDpadRight:
+        case kPadSetDpad: glyph.text.clear(); break;
+        default: glyph.text = IGamePad::getButtonDisplayName(code); break;
+    }
+    setIconName(glyph, 29, code);
+}
+
 void rebuildPadGlyph(InputAction& action) {
     InputGlyph& glyph = action.padGlyph;
     resetGlyph(glyph, 29);
@@ -167,19 +184,7 @@ void rebuildPadGlyph(InputAction& action) {
         resetGlyph(glyph, 29);
         return;
     }
-    glyph.present = true;
-    glyph.code = code;
-    switch (code) {
-        case kPadStart: glyph.text = icons.pauseLabel; break;
-        case kPadBack: glyph.text = "<select>"; break;
-        case kPadDpadUp:
-        case kPadDpadDown:
-        case kPadDpadLeft:
-        case kPadDpadRight:
-        case kPadSetDpad: glyph.text.clear(); break;
-        default: glyph.text = IGamePad::getButtonDisplayName(code); break;
-    }
-    setIconName(glyph, 29, code);
+    fillPadButtonGlyph(glyph, code);
 }
 
 // A label holding a nested glyph turns it into an inline image.
@@ -350,6 +355,12 @@ std::string getPromptText(const InputAction& action, int player) {
 std::string getPromptTextByName(std::string_view name) {
     const InputAction* action = findInputAction(name);
     return action ? getPromptText(*action, 0) : std::string();
+}
+
+void describePadButtonGlyph(int index, InputGlyph& out) {
+    resetGlyph(out, 29);
+    if (index < 0 || index > kPadSetDpad) return;
+    fillPadButtonGlyph(out, index);
 }
 
 const InputGlyph& getCurrentGlyph(const InputAction& action) {

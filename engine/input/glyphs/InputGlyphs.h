@@ -34,6 +34,10 @@ std::string getPromptTextByName(std::string_view name);
 
 // The record the current input device would use; an empty one when none.
 const InputGlyph& getCurrentGlyph(const InputAction& action);
+// The pad record of one pad button index (0-19; 19 the whole D-pad), made
+// as an action's pad record is; not present for any other index. Written
+// into `out`, whose storage is reused.
+void describePadButtonGlyph(int index, InputGlyph& out);
 
 // The label of a key binding: its key name, or for a directional action the
 // keys of up, left, down and right joined (arrow keys as arrow glyphs).

@@ -34,6 +34,12 @@ public:
     float labelOffsetY = 1.0f;
     std::string mouseOffset{kDefaultOffset};  // y of mouse and whole-D-pad glyphs
     std::string labelOffset{kDefaultOffset};  // y of glyphs with a label
+    // A button's prompt glyph box.
+    float glyphScale = 0.25f;  // its base scale
+    int32_t shadowSize = 50;   // width and height of the shadow behind a custom pad image
+    int32_t promptAlign[2] = {3, 1};  // every button's first promptAlignH, promptAlignV
+    // A new glyph box's labelOffset (the first pair) and iconOffset (the second).
+    float textOffset[4] = {0.0f, 1.0f, 0.0f, 0.0f};
 
     // The record; made on first use and never destroyed.
     static InputIcons& settings();

@@ -15,6 +15,7 @@
 #include "engine/input/InputLock.h"
 #include "engine/input/Mouse.h"
 #include "engine/input/glyphs/ButtonList.h"
+#include "engine/input/glyphs/InputIcons.h"
 #include "engine/ui/focus/FocusManager.h"
 
 namespace keld {
@@ -63,6 +64,8 @@ Button::Button() {
     kindCode = DisplayKind::kButton;
     tooltipDelay = Device::deviceClass() == 2 ? 0.2f : 0.4f;
     tooltipBlocksClick = Device::deviceClass() != 2;
+    promptAlignH = InputIcons::settings().promptAlign[0];
+    promptAlignV = InputIcons::settings().promptAlign[1];
     auto* back = new Sprite();
     addChildWithId(kBackgroundId, back);
     backgroundSprite.reset(back);
@@ -76,6 +79,8 @@ Button::~Button() {
     if (updating) stopFrameUpdates();
     applicationEvents().removeEventListener(ApplicationEventIds::WINDOW_OPENED,
                                             SpecificFunctor<Button, Event*>(this, &Button::onWindowShown));
+    listenForBindings(false);
+    releaseHoldAndTooltip();
     if (handCursorShown) setHandCursor(false);
 }
 

@@ -11,8 +11,8 @@
 // Sources: Button.cpp (life, the list, queries), ButtonInput.cpp (the state
 // machine), ButtonLooks.cpp (looks, sounds, per-frame update),
 // ButtonAppearance.cpp (look setters, icon, badge, attachment, hit area,
-// layout). Bindings, prompts, hold and tooltip are hooks filled later: here
-// they keep their fields and do nothing.
+// layout), ButtonBindings.cpp (bindings and the prompt glyph),
+// ButtonHold.cpp (hold, repeat, the hold ring and the tooltip).
 
 #include <cstdint>
 #include <string>
@@ -20,6 +20,7 @@
 
 #include "engine/app/InputEventBuffer.h"
 #include "engine/core/math/Rectangle.h"
+#include "engine/input/actions/InputGlyph.h"
 #include "engine/ui/component/UIComponent.h"
 
 namespace keld {
@@ -28,6 +29,7 @@ class Event;
 class Fill;
 class ButtonEvent;
 class InputAction;
+class LabelBox;
 class TextField;
 
 class Button : public UIComponent {
@@ -79,6 +81,9 @@ public:
     using WindowScreenQuery = bool (*)();
     static WindowScreenQuery setWindowScreenQuery(WindowScreenQuery query);
     static bool isWindowScreenEnabled();
+    // Every tooltip's showTooltip without force does nothing while set.
+    static void setTooltipsSuppressed(bool on);
+    static bool tooltipsSuppressed();
 
     // --- Overrides ---------------------------------------------------------------------
     bool isButton() const override { return true; }
@@ -114,8 +119,11 @@ public:
     virtual void resetPressState();
     virtual void setTargetFrame(uint16_t frame);
     virtual void updateFrameListening();
-    virtual void createTooltipHitButton() {}
-    virtual void onTooltipHitPressed(ButtonEvent* event) {}
+    // An invisible always-hit button over a sticky tooltip.
+    virtual void createTooltipHitButton();
+    // Hides the tooltip; a tap that also hits this button disables it for
+    // 0.1 s so it does not press it too.
+    virtual void onTooltipHitPressed(ButtonEvent* event);
     virtual void press(InputEvent* event, bool viaAction);
     virtual bool release(InputEvent* event, bool viaAction, bool forceClick);
     virtual void startFrameUpdates();
@@ -124,26 +132,31 @@ public:
                                float hitHeight);
     virtual void clearForceTouch();
 
-    // Bindings (filled later).
+    // Bindings (ButtonBindings.cpp). The first name is the primary binding;
+    // the list listens for rebuilt bindings (1893) while it is not empty.
     virtual bool hasInputActions() const { return !actions.empty(); }
-    virtual void clearInputActions() {}
-    virtual void respondToAnyKey() {}
-    virtual void bindGenericConfirm() {}
-    virtual void bindGenericCancel() {}
-    virtual void bindConfirmAndCancel() {}
-    virtual void setInputAction(const std::string& name) {}
-    virtual void setInputActionWithVariant(const std::string& name, uint8_t variant) {}
-    virtual void setInputActionHidingWhenUsable(const std::string& name) {}
-    virtual void setHoldInputAction(const std::string& name, float seconds) {}
-    virtual void addInputAction(const std::string& name) {}
-    virtual bool removeInputAction(const std::string& name) { return false; }
-    virtual void onInputBindingsChanged(Event* event) {}
+    virtual void clearInputActions();
+    virtual void respondToAnyKey();
+    virtual void bindGenericConfirm();
+    virtual void bindGenericCancel();
+    virtual void bindConfirmAndCancel();
+    // Empty: clears. A new name replaces the primary binding (released first
+    // when it holds the press).
+    virtual void setInputAction(const std::string& name);
+    virtual void setInputActionWithVariant(const std::string& name, uint8_t variant);
+    virtual void setInputActionHidingWhenUsable(const std::string& name);
+    // A negative time is 0.5 s; nothing unless the action exists and has a
+    // usable binding.
+    virtual void setHoldInputAction(const std::string& name, float seconds);
+    virtual void addInputAction(const std::string& name);
+    virtual bool removeInputAction(const std::string& name);
+    virtual void onInputBindingsChanged(Event* event);
     virtual std::string getInputAction() const { return actions.empty() ? std::string() : actions.front(); }
     virtual std::vector<std::string> getInputActions() const { return actions; }
     virtual bool isBoundTo(const std::string& name) const;
     virtual bool hasInputAction(const std::string& name) const { return isBoundTo(name); }
-    virtual bool hasUsableInputAction() const { return false; }
-    virtual void setHideWhenActionUsable(bool on) {}
+    virtual bool hasUsableInputAction() const;
+    virtual void setHideWhenActionUsable(bool on);
 
     virtual void disableAndCancel();
 
@@ -176,12 +189,18 @@ public:
     virtual TextField* setBadgeText(const std::string& text, const std::string& style);
     virtual void removeBadge();
 
-    // Tooltip (filled later).
-    virtual void setTooltipSticky(bool on) {}
-    virtual void setTooltip(const std::string& text, const std::string& style, DisplayObject* custom) {}
-    virtual void showTooltip(bool force, float fade, float delay) {}
-    virtual void hideTooltip(float fade, float delay) {}
-    virtual bool isTooltipVisible() const { return false; }
+    // Tooltip (ButtonHold.cpp): a label box on the top layer, shown after a
+    // long press (touch) or a short hover (desktop). Tag -9998 while shown,
+    // -9997 while hidden; TOOLTIP_SHOWN and TOOLTIP_HIDDEN on the button.
+    virtual void setTooltipSticky(bool on);
+    // Empty text and no custom box: hidden and forgotten. A custom box is
+    // taken as it is.
+    virtual void setTooltip(const std::string& text, const std::string& style, DisplayObject* custom);
+    // A negative fade is tooltipFade, a negative delay tooltipDelay.
+    virtual void showTooltip(bool force, float fade, float delay);
+    // A negative fade is 0.1 s, a negative delay tooltipHideDelay.
+    virtual void hideTooltip(float fade, float delay);
+    virtual bool isTooltipVisible() const;
 
     // Attachment.
     virtual void setAttachment(DisplayObject* object, int32_t h, int32_t v, bool show, float offsetX, float offsetY,
@@ -214,32 +233,43 @@ public:
     // Reset and normal look, no event.
     virtual void cancelPress();
     virtual void setPressed(bool on);
-    virtual void layoutTooltip() {}
+    // Beside the button by the tooltip's alignment, kept inside the UI bounds.
+    virtual void layoutTooltip();
     virtual void layoutAttachment();
     virtual bool isStillHeld() const;
 
-    // Hold (filled later).
-    virtual void fireRepeat() {}
-    virtual void setHold(bool fixedInterval, float seconds) {}
-    virtual void setHoldWithRing(bool fixedInterval, float seconds, bool showRing) {}
-    virtual void createHoldRing(int32_t segments, float radius, float thickness, float margin, float trackAlpha) {}
-    virtual void setHoldRingDuration(float seconds) {}
+    // Hold (ButtonHold.cpp). The first completion fires HELD (CLICKED in
+    // hold-action mode), then REPEAT after holdTime, holdTime / 2, ... (at
+    // least 0.05 s), or every holdTime with fixedRepeatInterval.
+    virtual void fireRepeat();
+    virtual void setHold(bool fixedInterval, float seconds);
+    virtual void setHoldWithRing(bool fixedInterval, float seconds, bool showRing);
+    // The ring container on the top layer (none without one): a track and a
+    // fill ring, lying flat to the camera; radius and thickness x 0.4 on the
+    // desktop class. The standard ring is (32, 30, 3, 1, 0.4).
+    virtual void createHoldRing(int32_t segments, float radius, float thickness, float margin, float trackAlpha);
+    // At least 0.1 s; lowers the fill ring's maximum only.
+    virtual void setHoldRingDuration(float seconds);
     virtual bool isHoldEnabled() const { return holdEnabled; }
-    virtual void clearHold() {}
+    virtual void clearHold();
 
-    // Prompt (filled later).
-    virtual void setPromptAction(const std::string& name, bool hide) {}
-    virtual bool isPromptActionActive() const { return false; }
+    // Prompt (ButtonBindings.cpp). With hide the prompt action is "_hide_".
+    virtual void setPromptAction(const std::string& name, bool hide);
+    // The prompt action exists and stands in the controller's stacked layers.
+    virtual bool isPromptActionActive() const;
     virtual bool isPromptHidden() const { return promptAction == "_hide_"; }
-    virtual void setActionsAndPromptEnabled(bool both) {}
-    virtual void setActionsAndPromptEnabled(bool actionsOn, bool promptOn) {}
-    virtual void setPromptEnabled(bool on) {}
+    virtual void setActionsAndPromptEnabled(bool both);
+    virtual void setActionsAndPromptEnabled(bool actionsOn, bool promptOn);
+    virtual void setPromptEnabled(bool on);
     virtual bool isPromptEnabled() const { return promptEnabled; }
-    virtual bool isPromptVisible() const { return false; }
-    virtual void setPromptPlacement(int32_t h, int32_t v, float offsetX, float offsetY, float scale) {}
+    virtual bool isPromptVisible() const;
+    // Alignment codes (layout), offsets and a factor on the glyph's size;
+    // then layout.
+    virtual void setPromptPlacement(int32_t h, int32_t v, float offsetX, float offsetY, float scale);
     // No caller here; for subclasses.
     virtual void emptyHook() {}
-    virtual void updatePrompt() {}
+    // Shows, dresses, sizes and places the glyph, or hides it.
+    virtual void updatePrompt();
     virtual void refreshPrompt() { updatePrompt(); }
     // Bound key, pad button or action of the event (bindings fill it).
     virtual bool matchesInputEvent(const InputEvent& event) const;
@@ -251,10 +281,13 @@ public:
     virtual void onFrame(Event* event);
     virtual void setConfirmPromptOnFocus(bool on) { confirmPromptOnFocus = on; }
     virtual bool isActivatable() const;
-    virtual void updateActionVisibility() {}
+    // Hidden-reason bit 1 while hideWhenActionUsable and an action is usable.
+    virtual void updateActionVisibility();
     virtual bool ignoresEvent(const InputEvent& event) const;
-    virtual void releaseIfActionPressed() {}
-    virtual void updatePromptVariant(InputAction* action) {}
+    // A press held by a bound action ends with a pad-up of the primary
+    // binding (no forced click).
+    virtual void releaseIfActionPressed();
+    virtual void updatePromptVariant(InputAction* action);
 
     // Navigation: a focus manager's full click, highlight and its end.
     virtual void activateByNavigation();
@@ -434,6 +467,26 @@ protected:
     TypedReference<DisplayObject> overlay;
     TypedReference<Fill> fill;
     Rectangle customHit;
+
+    // The per-frame update's parts (ButtonLooks.cpp, ButtonHold.cpp).
+    void stepBackgroundFrame();
+    bool isDrawSkipped() const;
+    void updateHoldRing(bool wanted, float dt);
+    void destroyHoldRing();
+    void destroyTooltip();
+    void onTooltipHitEvent(Event* event);
+    // The destructor's steps for the tooltip, its hit button and the ring.
+    void releaseHoldAndTooltip();
+
+    // Bindings and prompt (ButtonBindings.cpp).
+    void listenForBindings(bool on);
+    void placePromptGlyph(DisplayObject& glyph);
+    void hidePromptGlyph();
+    void dressPromptGlyph(LabelBox& box, const InputGlyph& glyph);
+    bool bindingsListening = false;
+    // The record the glyph box was last dressed from: an unchanged record is
+    // not dressed again.
+    InputGlyph dressedGlyph;
 
 private:
     void linkIntoList();

@@ -350,6 +350,33 @@ void Button::placeIconOrBadge(DisplayObject* part, int32_t alignH, int32_t align
     part->setPosition(px, py, part->z);
 }
 
+// Alignment and anchor of the prompt glyph by its codes: inside or outside
+// an edge, centred, or the code itself as the glyph's alignment.
+void Button::placePromptGlyph(DisplayObject& glyph) {
+    int32_t alignH = promptAlignH;
+    float anchorX = 0.5f;
+    switch (promptAlignH) {
+        case 2: alignH = 2, anchorX = 0.0f; break;
+        case 7: alignH = 3, anchorX = 0.0f; break;
+        case 3: alignH = 3, anchorX = 1.0f; break;
+        case 8: alignH = 2, anchorX = 1.0f; break;
+        case -1: alignH = 6; break;
+        default: break;
+    }
+    int32_t alignV = promptAlignV;
+    float anchorY = 0.5f;
+    switch (promptAlignV) {
+        case 0: alignV = 0, anchorY = 1.0f; break;
+        case 9: alignV = 1, anchorY = 1.0f; break;
+        case 1: alignV = 1, anchorY = 0.0f; break;
+        case 10: alignV = 0, anchorY = 0.0f; break;
+        case -1: alignV = 6; break;
+        default: break;
+    }
+    glyph.setPivotAlign(alignH, alignV);
+    glyph.setPosition(width * anchorX + promptOffsetX, height * anchorY + promptOffsetY, glyph.z);
+}
+
 void Button::layout() {
     UIComponent::layout();
     updateFrameListening();
@@ -359,7 +386,7 @@ void Button::layout() {
             setDimensions(back->width, back->height);
         }
     }
-    // The prompt glyph is placed here once prompts are built.
+    if (DisplayObject* glyph = promptGlyph.get()) placePromptGlyph(*glyph);
     DisplayObject* part = iconObject.get();
     if (part && iconFit) {
         if (iconFitScale > 0.0f && part->width > 0.0f && part->height > 0.0f) {

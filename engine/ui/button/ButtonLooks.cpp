@@ -10,6 +10,7 @@
 #include "engine/core/object/Functor.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/display/sprite/Sprite.h"
+#include "engine/graphics/context/GraphicsContext.h"
 #include "engine/input/Mouse.h"
 #include "engine/ui/UiSounds.h"
 #include "engine/ui/button/Button.h"
@@ -194,41 +195,24 @@ void Button::setTargetFrame(uint16_t frame) {
     if (!updating && frameStepping && back && backgroundFrameCount() > 1) back->setFrame(float(frame));
 }
 
-// --- The per-frame update ------------------------------------------------------------------------------
+// --- Frame stepping ----------------------------------------------------------------------------------
 
-void Button::onFrame(Event* event) {
-    (void)event;
-    const float dt = frameStep();
-    if (cancelWhenPointerLeaves && !ignoreHitWhilePressed && pressed && pointerPress) {
-        const Mouse* mouse = Mouse::current();
-        if (!hitTest(mouse->pointerX, mouse->pointerY)) setPressed(false);
-    }
+void Button::stepBackgroundFrame() {
     DisplayObject* back = background();
-    if (frameStepping && back && back->isSprite() && backgroundFrameCount() > 1) {
-        auto* sprite = static_cast<Sprite*>(back);
-        const int current = int(sprite->frameTime);
-        if (sprite->playing) {
-            sprite->nextFrame();
-        } else if (int(targetFrame) > current) {
-            sprite->setFrame(float(current + 1));
-        } else if (int(targetFrame) < current) {
-            sprite->setFrame(float(current - 1));
-        }
+    if (!frameStepping || !back || !back->isSprite() || backgroundFrameCount() <= 1) return;
+    auto* sprite = static_cast<Sprite*>(back);
+    const int current = int(sprite->frameTime);
+    if (sprite->playing) {
+        sprite->nextFrame();
+    } else if (int(targetFrame) > current) {
+        sprite->setFrame(float(current + 1));
+    } else if (int(targetFrame) < current) {
+        sprite->setFrame(float(current - 1));
     }
-    if (holdEnabled) setTargetFrame(0);
-    if (pointerId >= 0) {
-        pressedTime += dt;
-        // Hold and repeat count down here once they land.
-        holdCountdown = holdTime;
-    }
-    if (!pressed) return;
-    for (const DisplayObject* object = this; object; object = object->parent) {
-        if (!(object->alpha > 0.0f) || std::fabs(object->scaleX) < 0.01f || std::fabs(object->scaleY) < 0.01f ||
-            std::fabs(object->scaleZ) < 0.01f || object->cullMode == 2) {
-            cancelPress();
-            return;
-        }
-    }
+}
+
+bool Button::isDrawSkipped() const {
+    return uint32_t(cullFrame) >= uint32_t(renderFrameNumber()) && culledThisFrame;
 }
 
 }  // namespace keld
