@@ -173,6 +173,10 @@ TEST_F(LabelButtonTest, HotkeyPlacesThePromptAndBindsItsAction) {
     EXPECT_EQ(word->promptAlignH, 3);  // the Button's own default, untouched
     EXPECT_EQ(word->promptAlignV, 0);
     EXPECT_TRUE(word->boundAction.empty());
+    LabelButton* bound = fromEntry({{"hotkey", "c,c,0,0,GenericConfirm"}});
+    EXPECT_EQ(bound->getInputAction(), "GenericConfirm");
+    EXPECT_EQ(bound->promptAlignH, 6);
+    EXPECT_EQ(bound->promptAlignV, 6);
     auto* left = fromEntry<LabelButtonBindingProbe>({{"hotkey", "l"}});
     EXPECT_EQ(left->promptAlignH, 2);
     EXPECT_EQ(left->promptAlignV, 1);

@@ -339,5 +339,24 @@ TEST_F(ToggleManagerPromptTest, TheLastPromptIsMirroredAcrossTheGroup) {
     EXPECT_FLOAT_EQ(mirrored.scale, 0.5f);
 }
 
+TEST_F(ToggleManagerPromptTest, LabelTogglesTakeThePromptActionsAndPlacement) {
+    ToggleManager* group = makeGroup(1, true);
+    std::vector<LabelToggle*> t;
+    for (int i = 0; i < 3; ++i) {
+        t.push_back(makeButton<LabelToggle>(float(i) * 50.0f, 0, 40, 20, "l" + std::to_string(i)));
+        group->addToggle(t.back());
+    }
+    group->setPromptPlacement(0, 6, 2.0f, 1.0f, 1.0f);
+    group->setNavigationActions(3, "GroupTestUnbound", "GroupTestNext");
+    group->activate();
+    EXPECT_EQ(t[0]->promptAction, "GroupTestNext");
+    EXPECT_EQ(t[0]->promptAlignH, 0);
+    EXPECT_EQ(t[0]->promptAlignV, 6);
+    EXPECT_TRUE(t[1]->isPromptHidden());
+    EXPECT_TRUE(t[2]->isPromptHidden());
+    group->deactivate();
+    for (auto* toggle : t) EXPECT_EQ(toggle->promptAction, "") << toggle->getName();
+}
+
 }  // namespace
 }  // namespace keld::testing
