@@ -22,6 +22,12 @@ int32_t toggleManagerCellOf(float value) {
     return int32_t(std::clamp(double(value), double(INT32_MIN), double(INT32_MAX)));
 }
 
+// The prompt action of no action, made once.
+const std::string& toggleManagerNoAction() {
+    static const std::string* none = new std::string();
+    return *none;
+}
+
 // Left and right (2, 3) or top and bottom (0, 1) swapped; other codes kept.
 int32_t toggleManagerSwapped(int32_t code, int32_t a, int32_t b) {
     if (code == a) return b;
@@ -535,14 +541,14 @@ void ToggleManager::refreshPrompts() {
     if (!focus_->isActive() || (!prevAvailable && !nextAvailable)) {
         for (Member& member : members_) {
             if (ToggleButton* toggle = member.toggle.get()) {
-                toggle->setPromptAction(std::string(), false);
+                toggle->setPromptAction(toggleManagerNoAction(), false);
                 toggle->updatePrompt();
             }
         }
         return;
     }
     for (Member& member : members_) {
-        if (ToggleButton* toggle = member.toggle.get()) toggle->setPromptAction(std::string(), true);
+        if (ToggleButton* toggle = member.toggle.get()) toggle->setPromptAction(toggleManagerNoAction(), true);
     }
     ToggleButton* first = nullptr;
     ToggleButton* last = nullptr;
@@ -565,7 +571,7 @@ void ToggleManager::refreshPrompts() {
             placePrompt(last, false, first);
             if (mirrorLastPrompt) placePrompt(last, true, first);
         } else {
-            last->setPromptAction(std::string(), true);
+            last->setPromptAction(toggleManagerNoAction(), true);
         }
     }
     for (Member& member : members_) {
