@@ -361,9 +361,11 @@ void Button::updatePrompt() {
         hidePromptGlyph();
         return;
     }
+    bool changed = false;
     if (!buttonSameGlyph(*glyph, dressedGlyph)) {
         dressPromptGlyph(*box, *glyph);
         buttonCopyGlyph(dressedGlyph, *glyph);
+        changed = true;
     }
 
     // Sized against the ancestors' scale, so the glyph looks the same on a
@@ -381,10 +383,25 @@ void Button::updatePrompt() {
     float size = icons.glyphScale;
     if (buttonPadGlyphEnlarged(*glyph)) size *= 1.25f;
     size *= chainScale > 0.0f ? promptScale * uiScale() / chainScale : 0.0f;
-    if (box->scaleX != size || box->scaleY != size || box->scaleZ != size) box->setScale(size, size, size);
-    if (bool(box->onTop) != chainOnTop) box->setOnTop(chainOnTop);
-    if (bool(box->maskLocked) != chainMaskExempt) box->lockMaskRecursive(chainMaskExempt);
-    layout();
+    if (box->scaleX != size || box->scaleY != size || box->scaleZ != size) {
+        box->setScale(size, size, size);
+        changed = true;
+    }
+    if (bool(box->onTop) != chainOnTop) {
+        box->setOnTop(chainOnTop);
+        changed = true;
+    }
+    if (bool(box->maskLocked) != chainMaskExempt) {
+        box->lockMaskRecursive(chainMaskExempt);
+        changed = true;
+    }
+    // Nothing else of the layout depends on the glyph: an unchanged glyph
+    // is only placed again.
+    if (changed) {
+        layout();
+    } else {
+        placePromptGlyph(*box);
+    }
 }
 
 void Button::dressPromptGlyph(LabelBox& box, const InputGlyph& glyph) {

@@ -31,7 +31,7 @@ constexpr float kButtonRingRadius = 30.0f;
 constexpr float kButtonRingThickness = 3.0f;
 constexpr float kButtonRingMargin = 1.0f;
 constexpr float kButtonRingTrackAlpha = 0.4f;
-// Range of a ring without hold or tooltip time.
+// The longest range of a ring.
 constexpr float kButtonRingNoRange = 999.0f;
 
 bool buttonTooltipsOff = false;
@@ -112,9 +112,16 @@ void Button::createHoldRing(int32_t segments, float radius, float thickness, flo
         thickness *= 0.4f;
     }
     float range = kButtonRingNoRange;
-    if (holdEnabled && holdTime > 0.0f) range = std::min(range, holdTime);
-    if (hasTooltip && tooltipDelay > 0.0f) range = std::min(range, tooltipDelay);
-    if (range == kButtonRingNoRange || range <= 0.0f) {
+    bool ranged = false;
+    if (holdEnabled && holdTime > 0.0f) {
+        range = std::min(range, holdTime);
+        ranged = true;
+    }
+    if (hasTooltip && tooltipDelay > 0.0f) {
+        range = std::min(range, tooltipDelay);
+        ranged = true;
+    }
+    if (!ranged || range <= 0.0f) {
         destroyHoldRing();
         return;
     }

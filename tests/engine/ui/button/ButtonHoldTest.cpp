@@ -194,6 +194,11 @@ TEST_F(ButtonHoldTest, StandardRingByDeviceClass) {
         EXPECT_EQ(b->holdRing.get(), nullptr);
         EXPECT_FALSE(b->isHoldEnabled());
     }
+    // A long hold still has a ring, its range at most 999 s.
+    Button* b = holdButton();
+    b->setHold(false, 1000.0f);
+    ASSERT_NE(fillOf(*b), nullptr);
+    EXPECT_DOUBLE_EQ(fillOf(*b)->getMaximum(), 999.0);
 }
 
 TEST_F(ButtonHoldTest, RingFillsWhileHeldAndBurstsWhenComplete) {
