@@ -109,6 +109,8 @@ TEST_F(GameAchievementTest, ProgressTowardAGoal) {
         {"up, over", 10, true, 12, 1.0f, true},    {"down, over", 3, false, 6, 0.5f, false},
         {"down, at", 3, false, 3, 1.0f, true},     {"down, under", 3, false, 1, 1.0f, true},
         {"goal 0 at 0", 0, true, 0, 1.0f, true},   {"down to 3 from 0", 3, false, 0, 1.0f, true},
+        // A zero divisor reads as 1 whatever the dividend's sign.
+        {"goal 0 from below", 0, true, -5, 1.0f, false},
     };
     for (const Row& row : rows) {
         auto a = make(5);
