@@ -19,6 +19,7 @@
 #include "framework/currency/GameCurrency.h"
 #include "framework/levels/GameLevel.h"
 #include "framework/profile/GamePlayer.h"
+#include "fuzz/KeyValueLines.h"
 
 namespace {
 
@@ -50,20 +51,6 @@ GamePlayer* fuzzPlayer() {
     return player;
 }
 
-std::map<std::string, std::string> fuzzPlayerLines(std::string_view text) {
-    std::map<std::string, std::string> lines;
-    while (!text.empty()) {
-        size_t end = text.find('\n');
-        const std::string_view key = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        end = text.find('\n');
-        const std::string_view value = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        lines[std::string(key)] = std::string(value);
-    }
-    return lines;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -72,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DataManager::setSection(kFuzzPlayerSection);
     DataManager::eraseSection("", true);
     // Names the store refuses (holding "::") are left out, as a store would.
-    for (const auto& [key, value] : fuzzPlayerLines({reinterpret_cast<const char*>(data), size}))
+    for (const auto& [key, value] : fuzzKeyValueLines({reinterpret_cast<const char*>(data), size}))
         DataManager::setValue(key, value, kFuzzPlayerSection);
     DataManager::endBatch();
 

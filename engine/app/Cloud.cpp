@@ -1,12 +1,14 @@
 #include "engine/app/Cloud.h"
 
+#include "engine/app/ServiceInstance.h"
+
 namespace keld {
 
 namespace {
 
-ICloud*& installedCloud() {
-    static ICloud* installed = nullptr;
-    return installed;
+ServiceInstance<ICloud>& cloudSlot() {
+    static ServiceInstance<ICloud> slot;
+    return slot;
 }
 
 }  // namespace
@@ -15,26 +17,12 @@ ICloud::ICloud() { className_ = "ICloud"; }
 
 ICloud::~ICloud() = default;
 
-ICloud* ICloud::getDefault() {
-    static auto* const cloud = new ICloud();  // never destroyed
-    return cloud;
-}
+ICloud* ICloud::getDefault() { return cloudSlot().defaultInstance(); }
 
-ICloud* ICloud::getInstance() {
-    ICloud* installed = installedCloud();
-    return installed ? installed : getDefault();
-}
+ICloud* ICloud::getInstance() { return cloudSlot().current(); }
 
-void ICloud::setInstance(ICloud* cloud) {
-    if (cloud && cloud == installedCloud()) return;
-    resetInstance();
-    if (cloud && cloud != getDefault()) installedCloud() = cloud;
-}
+void ICloud::setInstance(ICloud* cloud) { cloudSlot().install(cloud); }
 
-void ICloud::resetInstance() {
-    ICloud* previous = installedCloud();
-    installedCloud() = nullptr;
-    delete previous;
-}
+void ICloud::resetInstance() { cloudSlot().reset(); }
 
 }  // namespace keld

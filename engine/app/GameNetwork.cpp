@@ -1,17 +1,14 @@
 #include "engine/app/GameNetwork.h"
 
+#include "engine/app/ServiceInstance.h"
+
 namespace keld {
 
 namespace {
 
-IGameNetwork*& installedGameNetwork() {
-    static IGameNetwork* installed = nullptr;
-    return installed;
-}
-
-IGameNetwork* defaultGameNetwork() {
-    static auto* const network = new IGameNetwork();  // never destroyed
-    return network;
+ServiceInstance<IGameNetwork>& gameNetworkSlot() {
+    static ServiceInstance<IGameNetwork> slot;
+    return slot;
 }
 
 }  // namespace
@@ -20,21 +17,10 @@ IGameNetwork::IGameNetwork() { className_ = "IGameNetwork"; }
 
 IGameNetwork::~IGameNetwork() = default;
 
-IGameNetwork* IGameNetwork::instance() {
-    IGameNetwork* installed = installedGameNetwork();
-    return installed ? installed : defaultGameNetwork();
-}
+IGameNetwork* IGameNetwork::instance() { return gameNetworkSlot().current(); }
 
-void IGameNetwork::setInstance(IGameNetwork* network) {
-    if (network && network == installedGameNetwork()) return;
-    resetInstance();
-    if (network && network != defaultGameNetwork()) installedGameNetwork() = network;
-}
+void IGameNetwork::setInstance(IGameNetwork* network) { gameNetworkSlot().install(network); }
 
-void IGameNetwork::resetInstance() {
-    IGameNetwork* previous = installedGameNetwork();
-    installedGameNetwork() = nullptr;
-    delete previous;
-}
+void IGameNetwork::resetInstance() { gameNetworkSlot().reset(); }
 
 }  // namespace keld
