@@ -5,6 +5,7 @@
 
 #include "engine/app/Cloud.h"
 #include "engine/app/GameNetwork.h"
+#include "engine/app/LockstepTurns.h"
 
 namespace keld {
 namespace {
@@ -61,6 +62,34 @@ TEST(ServiceSeams, CloudInstancesAndItsSwitches) {
     EXPECT_FALSE(cloud->getAutoUpload());
     EXPECT_TRUE(cloud->getAutoDownload());
     cloud->setAutoDownload(false);
+}
+
+struct SeamMatchNetwork : IGameNetwork {
+    bool isInMatch() override { return true; }
+};
+
+TEST(ServiceSeams, LockstepChecksumWrapsAndLogsOnlyInAMatch) {
+    lockstep().clear();
+    addSyncChecksum(2147483647);
+    addSyncChecksum(2);
+    EXPECT_EQ(lockstepChecksum(), -2147483647);  // wraps, never overflows
+    lockstepLog(">> populating team %d ground positions", 1);
+    EXPECT_TRUE(lockstep().logLines().empty());
+
+    IGameNetwork::setInstance(new SeamMatchNetwork);
+    for (int i = 0; i < kLockstepLogLines + 1; ++i) lockstepLog("line %d", i);
+    ASSERT_EQ(lockstep().logLines().size(), static_cast<size_t>(kLockstepLogLines));
+    EXPECT_EQ(lockstep().logLines().front(), "line 1");
+    EXPECT_EQ(lockstep().logLines().back(), "line 1000");
+    IGameNetwork::resetInstance();
+
+    ILockstep other;
+    setLockstep(&other);
+    addSyncChecksum(5);
+    EXPECT_EQ(lockstepChecksum(), 5);
+    setLockstep(nullptr);
+    EXPECT_EQ(lockstepChecksum(), -2147483647);
+    lockstep().clear();
 }
 
 }  // namespace
