@@ -381,15 +381,17 @@ void GameTeam::update() {
 }
 
 void GameTeam::advanceResearch(float seconds) {
+    // Players met in this walk, finished entries included; the list keeps
+    // its capacity, so steady updates allocate nothing.
+    std::vector<int32_t>& met = researchWalk_;
+    met.clear();
     for (size_t i = 0; i < researchQueue.size();) {
         const int32_t player = researchQueue[i].player;
-        // Only each player's first entry counts down; no set needed.
-        bool metBefore = false;
-        for (size_t j = 0; j < i && !metBefore; ++j) metBefore = researchQueue[j].player == player;
-        if (metBefore) {
+        if (std::find(met.begin(), met.end(), player) != met.end()) {
             ++i;
             continue;
         }
+        met.push_back(player);
         ResearchEntry& entry = researchQueue[i];
         entry.secondsLeft -= seconds;
         if (entry.secondsLeft > 0.0f) {

@@ -157,6 +157,8 @@ private:
     void closeZones(ITeamModel* model);
     void openZones(ITeamModel* model);
     bool isLocalSide();
+
+    std::vector<int32_t> researchWalk_;
 };
 
 }  // namespace keld
