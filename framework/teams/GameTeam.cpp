@@ -104,6 +104,32 @@ void forBoundaryPortals(const NavMeshZone& zone, Visit&& visit) {
     }
 }
 
+// For each probe zone of the model: closes (or opens) it, adds (or removes)
+// its boundary portals in the world's and the level's boundary, then visits
+// (mesh, zone, the gate zone on the second probe or null).
+template <class Visit>
+void teamWalkProbeZones(const ITeamModel& model, const Vector3& gatePosition, bool close, Visit&& visit) {
+    NavMesh* mesh = GameLevel::navMesh();
+    if (!mesh) return;
+    BoundingGeometry2D* boundaries[] = {teamGame().worldBoundary(), GameLevel::boundary()};
+    Vector3 probes[3];
+    const int count = teamProbePoints(model, probes);
+    for (int i = 0; i < count; ++i) {
+        NavMeshZone* zone = mesh->findZone(probes[i]);
+        if (!zone) continue;
+        if (close) mesh->blockZone(zone);
+        else mesh->unblockZone(zone);
+        forBoundaryPortals(*zone, [&](const NavMeshPortal& portal) {
+            for (BoundingGeometry2D* boundary : boundaries) {
+                if (!boundary) continue;
+                if (close) boundary->addSegment(portal.a.x, portal.a.z, portal.b.x, portal.b.z, 0);
+                else boundary->removeSegmentsNear(portal.a.x, portal.a.z, portal.b.x, portal.b.z, 0, kTeamSegmentTolerance);
+            }
+        });
+        visit(*mesh, zone, i == 1 ? mesh->findZone(gatePosition) : nullptr);
+    }
+}
+
 struct WallCorners {
     Vector3 a, b, c, d;
 };
@@ -659,22 +685,8 @@ void GameTeam::changeWallCounts(ITeamModel* model, int32_t step) {
 }
 
 void GameTeam::closeZones(ITeamModel* model) {
-    NavMesh* mesh = GameLevel::navMesh();
-    if (!mesh) return;
     ITeamGame& game = teamGame();
-    BoundingGeometry2D* boundaries[] = {game.worldBoundary(), GameLevel::boundary()};
-    Vector3 probes[3];
-    const int count = teamProbePoints(*model, probes);
-    for (int i = 0; i < count; ++i) {
-        NavMeshZone* zone = mesh->findZone(probes[i]);
-        if (!zone) continue;
-        mesh->blockZone(zone);
-        forBoundaryPortals(*zone, [&](const NavMeshPortal& portal) {
-            for (BoundingGeometry2D* boundary : boundaries) {
-                if (boundary) boundary->addSegment(portal.a.x, portal.a.z, portal.b.x, portal.b.z, 0);
-            }
-        });
-        const NavMeshZone* gate = i == 1 ? mesh->findZone(gatePosition) : nullptr;
+    teamWalkProbeZones(*model, gatePosition, true, [&](NavMesh& mesh, NavMeshZone* zone, const NavMeshZone* gate) {
         for (ITeamModel* unit : game.units()) {
             if (!unit) continue;
             const bool ours = unit->sideNumber() == teamNumber;
@@ -690,37 +702,21 @@ void GameTeam::closeZones(ITeamModel* model) {
                 }
             }
             if (!unit->hasTarget() && !unit->followsPath()) continue;
-            if (mesh->findZone(unit->position()) != zone) continue;
+            if (mesh.findZone(unit->position()) != zone) continue;
             Vector3 nearest;
-            const NavMeshZone* open = mesh->findNearestPoint(nearest, nullptr, -1, unit->position());
+            const NavMeshZone* open = mesh.findNearestPoint(nearest, nullptr, -1, unit->position());
             if (!open) continue;
-            const Vector3 inside = mesh->insetPoint(open, nearest, kTeamMoveOutMargin);
+            const Vector3 inside = mesh.insetPoint(open, nearest, kTeamMoveOutMargin);
             unit->moveTo(inside.x, inside.z, kTeamMoveOutSeconds);
             unit->stun(kTeamMoveOutStunType, kTeamMoveOutSeconds);
         }
-    }
+    });
 }
 
 void GameTeam::openZones(ITeamModel* model) {
-    NavMesh* mesh = GameLevel::navMesh();
-    if (!mesh) return;
     ITeamGame& game = teamGame();
-    BoundingGeometry2D* boundaries[] = {game.worldBoundary(), GameLevel::boundary()};
-    Vector3 probes[3];
-    const int count = teamProbePoints(*model, probes);
-    for (int i = 0; i < count; ++i) {
-        NavMeshZone* zone = mesh->findZone(probes[i]);
-        if (!zone) continue;
-        mesh->unblockZone(zone);
-        forBoundaryPortals(*zone, [&](const NavMeshPortal& portal) {
-            for (BoundingGeometry2D* boundary : boundaries) {
-                if (boundary)
-                    boundary->removeSegmentsNear(portal.a.x, portal.a.z, portal.b.x, portal.b.z, 0,
-                                                 kTeamSegmentTolerance);
-            }
-        });
-        const NavMeshZone* gate = i == 1 ? mesh->findZone(gatePosition) : nullptr;
-        if (!gate) continue;
+    teamWalkProbeZones(*model, gatePosition, false, [&](NavMesh&, NavMeshZone*, const NavMeshZone* gate) {
+        if (!gate) return;
         for (ITeamModel* unit : game.units()) {
             if (!unit || unit->sideNumber() == teamNumber) continue;
             if (unit->hasTarget()) unit->setZonePassable(gate->index, true);
@@ -728,7 +724,7 @@ void GameTeam::openZones(ITeamModel* model) {
             for (const NavMeshPortal* edge : gate->getEdges())
                 unit->removeBoundarySegment(edge->a.x, edge->a.z, edge->b.x, edge->b.z, kTeamGateSegmentKind);
         }
-    }
+    });
 }
 
 void GameTeam::addModel(ITeamModel* model, bool block) {
