@@ -315,12 +315,7 @@ class GameTeamMeshTest : public GameTeamTest {
 protected:
     void SetUp() override {
         GameTeamTest::SetUp();
-        std::ifstream in(std::string(KELD_TEST_DATA_DIR) + "/framework/levels_nav.keld");
-        std::stringstream text;
-        text << in.rdbuf();
-        ASSERT_TRUE(installDataFile("levels_nav", text.str()));
-        ASSERT_NE(loadDataFile("levels_nav"), nullptr);
-        File::setResourceRoot(KELD_TEST_DATA_DIR "/framework");
+        ASSERT_TRUE(test::installLevelsNavigation());
         level = new GameLevel(0);
         level->navigationScene = "mesh_only";
         level->navMeshName = "navMesh";
