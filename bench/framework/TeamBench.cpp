@@ -34,6 +34,7 @@ struct TeamBenchTech : ITeamRecord {
     void setUnlocked(bool) override {}
     int32_t recordKind() const override { return kContentKind; }
     int32_t buildingIndex() const override { return -1; }
+    void setBuildingIndex(int32_t) override {}
     int32_t owner() const override { return -1; }
     void setOwner(int32_t) override {}
     int32_t sideNumber() const override { return -1; }

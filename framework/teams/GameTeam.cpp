@@ -349,7 +349,81 @@ void GameTeam::addPlayer(int32_t number) {
     }
     freshTeamWallet(record.walletIndex);
     GameCurrency::add(GameCurrency::getWallet(teamNumber), record.walletIndex);
-    if (number == teamGame().localPlayerNumber()) GameCurrency::setCurrentWallet(record.walletIndex);
+    ITeamGame& game = teamGame();
+    if (number == game.localPlayerNumber()) GameCurrency::setCurrentWallet(record.walletIndex);
+    const std::string name = game.playerName(number);
+    if (name.empty()) return;
+    if (const TeamVersusRecord* versus = game.versusRecord(name)) applyVersusRecord(number, *versus);
+}
+
+void GameTeam::applyVersusRecord(int32_t number, const TeamVersusRecord& versus) {
+    ITeamGame& game = teamGame();
+    std::map<int32_t, int32_t> noted;
+    for (const auto& [id, record] : content) {
+        if (record) noted[id] = record->level();
+    }
+    clearData();
+    auto levelOf = [](const std::map<int32_t, int32_t>& levels, int32_t id) {
+        auto it = levels.find(id);
+        return it == levels.end() ? 0 : it->second;
+    };
+    for (int32_t id = kFirstUnitId; id <= kLastUnitId; ++id) {
+        ITeamRecord* unit = game.makeUnitRecord(id);
+        if (!unit) continue;
+        const ITeamRecord* known = game.registryRecord(id);
+        unit->setUnlocked(known && known->isUnlocked());
+        levelUpTo(unit, std::max(levelOf(noted, id), levelOf(versus.unitLevels, id)));
+        addData(unit);
+    }
+
+    std::vector<ITeamRecord*>* land = game.landBuildings();
+    if (!land || land->empty() || game.multiplayerGameType() != 1) return;
+    auto sideLevel = [&](int32_t id) {
+        const ITeamRecord* record = getData(id, -1);
+        return record ? record->level() : 0;
+    };
+    const int32_t castleLevel = std::max(versus.castleLevel, sideLevel(kCastleId));
+    const int32_t wallLevel = std::max(versus.wallLevel, sideLevel(kWallId));
+    struct Candidate {
+        int32_t id, level, owner;
+    };
+    std::vector<Candidate> candidates;
+    for (const ITeamRecord* building : buildings) {
+        if (building && isTower(building->recordId()))
+            candidates.push_back({building->recordId(), building->level(), building->owner()});
+    }
+    for (int slot = 0; slot < TeamVersusRecord::kTowerSlots; ++slot) {
+        if (isTower(versus.towerIds[slot])) candidates.push_back({versus.towerIds[slot], versus.towerLevels[slot], number});
+    }
+    clearBuildings();
+    // The land's records are replaced: the ones it held are released.
+    for (ITeamRecord* old : *land) {
+        if (old) old->destroy(true);
+    }
+    land->clear();
+    auto place = [&](int32_t id, int32_t level, int32_t owner, int32_t slot) {
+        ITeamRecord* record = game.makeBuildingRecord(id);
+        if (!record) return;
+        levelUpTo(record, level);
+        record->setOwner(owner);
+        record->setBuildingIndex(slot);
+        land->push_back(record);
+    };
+    place(kCastleId, castleLevel, number, -1);
+    place(kWallId, wallLevel, number, -1);
+    for (int32_t slot = 0; !candidates.empty(); ++slot) {
+        // The highest level; among equals the higher owner; the first found among those.
+        size_t best = 0;
+        for (size_t i = 1; i < candidates.size(); ++i) {
+            const Candidate& c = candidates[i];
+            const Candidate& b = candidates[best];
+            if (c.level > b.level || (c.level == b.level && c.owner > b.owner)) best = i;
+        }
+        place(candidates[best].id, candidates[best].level, candidates[best].owner, slot);
+        candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(best));
+    }
+    for (ITeamRecord* building : *land) addData(building);
+    buildingsShared = true;
 }
 
 GameTeam::Player* GameTeam::getPlayer(int32_t number) {

@@ -153,6 +153,9 @@ private:
     void advanceResearch(float seconds);
     void autoBuyUnits();
     void changeWallCounts(ITeamModel* model, int32_t step);
+    // Step 4 of addPlayer: the player's versus record rebuilds the side's
+    // unit records and, in a multiplayer game of type 1 with land, its buildings.
+    void applyVersusRecord(int32_t player, const TeamVersusRecord& versus);
     // The navigation side of addModel and removeModel.
     void closeZones(ITeamModel* model);
     void openZones(ITeamModel* model);

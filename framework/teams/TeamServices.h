@@ -7,6 +7,7 @@
 // nothing. Zones cross this seam as their index in the mesh's zone list.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,8 @@ public:
     virtual void setUnlocked(bool unlocked) = 0;
     virtual int32_t recordKind() const = 0;
     virtual int32_t buildingIndex() const = 0;
+    // The slot of a placed building on the land; -1 none.
+    virtual void setBuildingIndex(int32_t index) = 0;
     virtual int32_t owner() const = 0;
     virtual void setOwner(int32_t player) = 0;
     // The side a unit record belongs to; -1 none.
@@ -89,6 +92,17 @@ public:
     virtual void moveTo(float x, float z, float seconds) = 0;
 };
 
+// What a versus record holds for a team: levels by unit id, the castle's
+// and the wall's levels, and ten tower slots (id 0: empty).
+struct TeamVersusRecord {
+    static constexpr int kTowerSlots = 10;
+    std::map<int32_t, int32_t> unitLevels;
+    int32_t castleLevel = 0;
+    int32_t wallLevel = 0;
+    int32_t towerIds[kTowerSlots] = {};
+    int32_t towerLevels[kTowerSlots] = {};
+};
+
 // The game as the teams see it. Records made here are owned by the caller.
 class ITeamGame {
 public:
@@ -109,6 +123,12 @@ public:
     // The level of the last versus record (name order); -1 when there is none.
     virtual int32_t lastVersusLevel() { return -1; }
     virtual int32_t selectedHeroLevel() { return 0; }
+    // The player's name when the application knows the player, else empty.
+    virtual std::string playerName(int32_t player) { return {}; }
+    // The versus record under a player's name; null when there is none.
+    virtual const TeamVersusRecord* versusRecord(const std::string& name) { return nullptr; }
+    // The registry's record of the id; null when there is none.
+    virtual ITeamRecord* registryRecord(int32_t id) { return nullptr; }
     // The content registry in id order.
     virtual std::vector<ITeamRecord*> contentRegistry() { return {}; }
     // Entry i of the hero list, or null.

@@ -67,6 +67,7 @@ public:
     void setUnlocked(bool on) override { unlocked = on; }
     int32_t recordKind() const override { return kind; }
     int32_t buildingIndex() const override { return index; }
+    void setBuildingIndex(int32_t i) override { index = i; }
     int32_t owner() const override { return ownerNumber; }
     void setOwner(int32_t player) override { ownerNumber = player; }
     int32_t sideNumber() const override { return side; }
@@ -182,6 +183,8 @@ public:
     int32_t versusLevel = -1;
     int32_t heroLevel = 0;
     std::vector<ITeamRecord*> registry;
+    std::map<int32_t, std::string> names;
+    std::map<std::string, TeamVersusRecord> versus;
     std::vector<ITeamRecord*> heroes;
     std::vector<ITeamRecord*>* land = nullptr;
     // Unit id -> whether building it succeeds.
@@ -210,6 +213,20 @@ public:
     int32_t lastVersusLevel() override { return versusLevel; }
     int32_t selectedHeroLevel() override { return heroLevel; }
     std::vector<ITeamRecord*> contentRegistry() override { return registry; }
+    std::string playerName(int32_t player) override {
+        auto it = names.find(player);
+        return it == names.end() ? std::string() : it->second;
+    }
+    const TeamVersusRecord* versusRecord(const std::string& name) override {
+        auto it = versus.find(name);
+        return it == versus.end() ? nullptr : &it->second;
+    }
+    ITeamRecord* registryRecord(int32_t id) override {
+        for (ITeamRecord* r : registry) {
+            if (r && r->recordId() == id) return r;
+        }
+        return nullptr;
+    }
     ITeamRecord* heroRecord(int32_t i) override {
         return i >= 0 && i < static_cast<int32_t>(heroes.size()) ? heroes[static_cast<size_t>(i)] : nullptr;
     }

@@ -307,6 +307,63 @@ TEST_F(GameTeamTest, AComputerSideGetsItsContentFromTheLevel) {
     EXPECT_EQ(team->getData(GameTeam::kCastleId, -1)->level(), 2);
 }
 
+TEST_F(GameTeamTest, APlayersVersusRecordRebuildsUnitsAndBuildings) {
+    test::TeamRecordDouble known(1000);
+    known.unlocked = true;
+    game.registry = {&known};
+    std::vector<ITeamRecord*> land;
+    auto* castle = new test::TeamRecordDouble(GameTeam::kCastleId, ITeamRecord::kBuildingKind);
+    castle->currentLevel = 3;
+    auto* tower = new test::TeamRecordDouble(2004, ITeamRecord::kBuildingKind);
+    tower->currentLevel = 3;
+    land = {castle, tower};
+    game.land = &land;
+    game.gameType = 1;
+    GameTeam* team = makeTeam(0);  // the local side: the land's buildings, owner 1
+    EXPECT_TRUE(team->buildingsShared);
+    EXPECT_EQ(tower->owner(), 1);
+
+    TeamVersusRecord versus;
+    versus.unitLevels[1000] = 4;
+    versus.castleLevel = 2;
+    versus.wallLevel = 5;
+    versus.towerIds[0] = 2003;
+    versus.towerLevels[0] = 5;
+    versus.towerIds[3] = 2005;
+    versus.towerLevels[3] = 3;
+    versus.towerIds[4] = 1001;  // not a tower
+    game.names[2] = "bob";
+    game.versus["bob"] = versus;
+    team->addPlayer(2);
+    deleteDeferredObjects();  // the land's old records
+
+    EXPECT_EQ(team->content.size(), 121u);
+    EXPECT_EQ(team->getData(1000, -1)->level(), 4);
+    EXPECT_TRUE(team->getData(1000, -1)->isUnlocked());
+    EXPECT_EQ(team->getData(1001, -1)->level(), 1);
+    EXPECT_FALSE(team->getData(1001, -1)->isUnlocked());
+    struct Placed {
+        int32_t id, level, owner, slot;
+        bool operator==(const Placed&) const = default;
+    };
+    std::vector<Placed> placed;
+    for (ITeamRecord* r : land) placed.push_back({r->recordId(), r->level(), r->owner(), r->buildingIndex()});
+    const std::vector<Placed> expected = {
+        {GameTeam::kCastleId, 3, 2, -1}, {GameTeam::kWallId, 5, 2, -1},
+        {2003, 5, 2, 0}, {2005, 3, 2, 1}, {2004, 3, 1, 2},  // ties: the higher owner first
+    };
+    EXPECT_TRUE(placed == expected);
+    EXPECT_EQ(team->buildings, land);
+    EXPECT_TRUE(team->buildingsShared);
+
+    // A player the application does not know changes nothing.
+    team->addPlayer(3);
+    EXPECT_EQ(team->buildings, land);
+    team->destroy();
+    teams.clear();
+    for (ITeamRecord* r : land) r->destroy();
+}
+
 // --- Walls on the navigation mesh ------------------------------------------------------
 
 // A corridor of four 10 x 10 zones along x (0 .. 40, z 0 .. 10); the wall
