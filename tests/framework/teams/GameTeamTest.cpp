@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -15,9 +16,11 @@
 #include <vector>
 
 #include "engine/app/LockstepTurns.h"
+#include "engine/core/string/Base64.h"
 #include "engine/data/DataFile.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/navigation/Path.h"
 #include "engine/scene/BoundingGeometry2D.h"
 #include "framework/behaviour/GameBehaviorRegistry.h"
 #include "framework/currency/GameCurrency.h"
@@ -25,6 +28,7 @@
 #include "support/FrameworkTestSupport.h"
 #include "support/ServiceDoubles.h"
 #include "support/TeamDoubles.h"
+#include "tools/navigation/NavMeshWriter.h"
 
 namespace keld {
 namespace {
@@ -449,6 +453,55 @@ TEST_F(GameTeamMeshTest, AGateWallClosesItsZonesAndOpensThemAgain) {
     EXPECT_EQ(std::set<std::string>(enemy.calls.begin() + 2, enemy.calls.end()),
               (std::set<std::string>{"segment- 20.0 0.0 20.0 10.0 120", "segment- 30.0 0.0 30.0 10.0 120"}));
     GameBehaviorRegistry::setUpdateCount(0);
+}
+
+// Four zones in a U: A (x 0..10, z 0..20), the gate zone G (10..20, 0..10),
+// B (20..30, 0..20) and the way round C (10..20, 10..20).
+TEST_F(GameTeamTest, PathsGoRoundAClosedGateAndThroughAnOpenOne) {
+    using navtools::NavPolygon;
+    const std::vector<NavPolygon> zones = {
+        {0, {{0, 0}, {10, 0}, {10, 10}, {10, 20}, {0, 20}}},
+        {0, {{10, 0}, {20, 0}, {20, 10}, {10, 10}}},
+        {0, {{20, 0}, {30, 0}, {30, 20}, {20, 20}, {20, 10}}},
+        {0, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}},
+    };
+    const std::string bytes = navtools::writeNavMeshBytes(zones, true, 1);
+    const std::string markup = "<keld><version>1</version><scenes name=\"gate_mesh\"><objects name=\"navMesh\" data=\"" +
+                               base64Encode(bytes) + "\"/></scenes></keld>";
+    ASSERT_TRUE(installDataFile("gate_mesh", markup));
+    ASSERT_NE(loadDataFile("gate_mesh"), nullptr);
+    auto* level = new GameLevel(0);
+    level->navigationScene = "gate_mesh";
+    level->navMeshName = "navMesh";
+    NavMesh* mesh = GameLevel::loadNavigation();
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->zoneCount(), 4);
+
+    GameTeam* team = makeTeam(0);
+    team->gatePosition = {15.0f, 0.0f, 5.0f};
+    test::TeamModelDouble wall(GameTeam::kWallId);
+    wall.index = 0;
+    wall.at = {15.0f, 0.0f, 5.0f};
+    wall.toRight = {0.0f, 0.0f, 1.0f / 32.0f};  // both probes in the gate zone
+    // Straight through is 20 long; round by (10, 10) and (20, 10) about 24.1.
+    auto length = [&] {
+        Path path;
+        path.setNavMesh(mesh);
+        path.find(5.0f, 5.0f, 0.0f, 25.0f, 5.0f, 0.0f);
+        EXPECT_FALSE(path.isFailed());
+        return path.getTotalLength();
+    };
+    EXPECT_NEAR(length(), 20.0f, 0.01f) << "straight through the gate";
+    team->addModel(&wall, true);
+    EXPECT_TRUE(mesh->getZone(1)->blocked);
+    EXPECT_NEAR(length(), 10.0f + 2.0f * std::sqrt(50.0f), 0.01f) << "round the gate zone";
+    team->removeModel(&wall, true);
+    EXPECT_NEAR(length(), 20.0f, 0.01f) << "through again";
+
+    GameLevel::destroyAll();
+    deleteDeferredObjects();
+    GameLevel::loadNavigation();
+    clearDataFiles();
 }
 
 }  // namespace
