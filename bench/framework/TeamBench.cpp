@@ -1,7 +1,7 @@
 // GameTeam::update of 4 sides with 4 players each, incomes in two currencies
-// credited on every pass and 8 queued research entries per side, against a
-// flat loop doing the same modulo tests, credits and countdowns on plain
-// arrays.
+// (one credit every 30 passes each) and 8 queued research entries per side,
+// against a flat loop doing the same modulo tests, credits and countdowns on
+// plain arrays.
 #include <benchmark/benchmark.h>
 
 #include <array>
