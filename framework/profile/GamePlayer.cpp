@@ -31,15 +31,15 @@ PlayerModuleState& playerModule() {
     return *state;
 }
 
-std::string currencyKey(const std::string& name) { return "currency" + name; }
+std::string playerCurrencyKey(const std::string& name) { return "currency" + name; }
 
-std::string loopsKey(const std::string& name) { return "currency" + name + ".loops"; }
+std::string playerLoopsKey(const std::string& name) { return "currency" + name + ".loops"; }
 
-std::string achievementKey(int32_t id) { return "achievement" + std::to_string(id); }
+std::string playerAchievementKey(int32_t id) { return "achievement" + std::to_string(id); }
 
 // The registered currencies the group selects, in registration order.
 template <class Visit>
-void forSelectedCurrencies(int32_t group, Visit&& visit) {
+void forPlayerCurrencies(int32_t group, Visit&& visit) {
     // A copy: a visit never registers, but the order must not move under it.
     const std::vector<std::string> names = GameCurrency::registrationOrder();
     for (const std::string& name : names) {
@@ -50,7 +50,7 @@ void forSelectedCurrencies(int32_t group, Visit&& visit) {
 }
 
 // One store write for the counters, or none more inside an open batch.
-void saveCountersInBatch(GamePlayer& player) {
+void savePlayerCountersInBatch(GamePlayer& player) {
     DataManager::beginBatch();
     player.saveCurrencyCounters(-1);
     DataManager::endBatch();
@@ -67,7 +67,8 @@ GamePlayer::GamePlayer() {
     }
     IGameNetwork* network = IGameNetwork::instance();
     signInNetwork_.reset(network);
-    network->addEventListener(IGameNetwork::GAME_NETWORK_AUTHENTICATED, SpecificFunctor<GamePlayer, Event*>(this, &GamePlayer::onSignedIn));
+    network->addEventListener(IGameNetwork::GAME_NETWORK_AUTHENTICATED,
+                              SpecificFunctor<GamePlayer, Event*>(this, &GamePlayer::onSignedIn));
 }
 
 GamePlayer::~GamePlayer() {
@@ -161,28 +162,28 @@ bool GamePlayer::load() {
 void GamePlayer::saveAchievements() {
     selectDataSection();
     for (const auto& [achievementId, achievement] : GameAchievement::registered()) {
-        DataManager::setInt(achievementKey(achievementId), achievement->unlocked);
+        DataManager::setInt(playerAchievementKey(achievementId), achievement->unlocked);
     }
 }
 
 void GamePlayer::loadAchievements() {
     selectDataSection();
     for (const auto& [achievementId, achievement] : GameAchievement::registered()) {
-        DataManager::readInt(achievementKey(achievementId), &achievement->unlocked);
+        DataManager::readInt(playerAchievementKey(achievementId), &achievement->unlocked);
     }
 }
 
 void GamePlayer::markAchievementUnlocked(int32_t id) {
     selectDataSection();
     GameAchievement::unlockById(id);
-    DataManager::setBool(achievementKey(id), true);
+    DataManager::setBool(playerAchievementKey(id), true);
 }
 
 // --- Currency counters ---------------------------------------------------------------
 
 void GamePlayer::resetCurrencyCounters(int32_t group) {
     // The chunks too: a player loaded without a save starts from nothing.
-    forSelectedCurrencies(group, [](GameCurrency& c) {
+    forPlayerCurrencies(group, [](GameCurrency& c) {
         c.ownLow = 0;
         c.ownChunks = 0;
     });
@@ -190,34 +191,34 @@ void GamePlayer::resetCurrencyCounters(int32_t group) {
 
 void GamePlayer::loadCurrencyCounters(int32_t group) {
     selectDataSection();
-    forSelectedCurrencies(group, [](GameCurrency& c) {
-        DataManager::readInt(currencyKey(c.name), &c.ownLow);
-        DataManager::readInt(loopsKey(c.name), &c.ownChunks);
+    forPlayerCurrencies(group, [](GameCurrency& c) {
+        DataManager::readInt(playerCurrencyKey(c.name), &c.ownLow);
+        DataManager::readInt(playerLoopsKey(c.name), &c.ownChunks);
     });
 }
 
 void GamePlayer::saveCurrencyCounters(int32_t group) {
     selectDataSection();
-    forSelectedCurrencies(group, [](GameCurrency& c) {
-        DataManager::setInt(currencyKey(c.name), c.ownLow);
-        DataManager::setInt(loopsKey(c.name), c.ownChunks);
+    forPlayerCurrencies(group, [](GameCurrency& c) {
+        DataManager::setInt(playerCurrencyKey(c.name), c.ownLow);
+        DataManager::setInt(playerLoopsKey(c.name), c.ownChunks);
     });
 }
 
 void GamePlayer::addCurrency(std::string_view name, int32_t amount) {
     GameCurrency::addAmount(name, amount, GameCurrency::CURRENT_WALLET);
-    saveCountersInBatch(*this);
+    savePlayerCountersInBatch(*this);
 }
 
 bool GamePlayer::spendCurrency(std::string_view name, int32_t amount) {
     if (!GameCurrency::spendAmount(name, amount, GameCurrency::CURRENT_WALLET)) return false;
-    saveCountersInBatch(*this);
+    savePlayerCountersInBatch(*this);
     return true;
 }
 
 bool GamePlayer::spend(const GameCurrencyAmount* price) {
     if (!GameCurrency::spend(price, GameCurrency::CURRENT_WALLET)) return false;
-    saveCountersInBatch(*this);
+    savePlayerCountersInBatch(*this);
     return true;
 }
 

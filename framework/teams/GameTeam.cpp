@@ -23,14 +23,14 @@ namespace {
 const char* const kTeamGold = "gold";
 
 // A hero dead for less than this still counts as standing.
-constexpr float kHeroDownSeconds = 1.5f;
+constexpr float kTeamHeroDownSeconds = 1.5f;
 // Ground offsets in front of the gate, and the default distance.
-constexpr int32_t kGroundOffsetReach = 400;
-constexpr int32_t kGroundOffsetStep = 40;
-constexpr float kDefaultGroundDistance = 300.0f;
+constexpr int32_t kTeamGroundOffsetReach = 400;
+constexpr int32_t kTeamGroundOffsetStep = 40;
+constexpr float kTeamGroundDistance = 300.0f;
 // A wall section's half depth and the probes' reach along its right vector.
-constexpr float kWallHalfDepth = 48.0f;
-constexpr float kWallProbeReach = 80.0f;
+constexpr float kTeamWallHalfDepth = 48.0f;
+constexpr float kTeamWallProbeReach = 80.0f;
 
 // A wallet that holds nothing: one left from an earlier battle is emptied,
 // so a side or player starts with exactly what it is given.
@@ -49,7 +49,7 @@ ITeamGame*& installedTeamGame() {
     return installed;
 }
 
-void levelUpTo(ITeamRecord* record, int32_t target) {
+void teamLevelUpTo(ITeamRecord* record, int32_t target) {
     // Bounded: a record that stops levelling up cannot hold the loop.
     for (int32_t guard = 0; record->level() < target && guard < 1000; ++guard) {
         const int32_t before = record->level();
@@ -58,7 +58,7 @@ void levelUpTo(ITeamRecord* record, int32_t target) {
     }
 }
 
-bool isTower(int32_t id) { return id >= GameTeam::kFirstTowerId && id <= GameTeam::kLastTowerId; }
+bool isTeamTower(int32_t id) { return id >= GameTeam::kFirstTowerId && id <= GameTeam::kLastTowerId; }
 
 // A price the record calls free (null) is affordable and takes nothing.
 bool teamCanAfford(const GameCurrencyAmount* price, int32_t owner) {
@@ -88,8 +88,8 @@ int teamProbePoints(const ITeamModel& model, Vector3 (&points)[3]) {
         return 1;
     }
     const Vector3 r = model.right();
-    points[0] = {p.x + kWallProbeReach * r.x, p.y + kWallProbeReach * r.y, p.z + kWallProbeReach * r.z};
-    points[1] = {p.x - kWallProbeReach * r.x, p.y - kWallProbeReach * r.y, p.z - kWallProbeReach * r.z};
+    points[0] = {p.x + kTeamWallProbeReach * r.x, p.y + kTeamWallProbeReach * r.y, p.z + kTeamWallProbeReach * r.z};
+    points[1] = {p.x - kTeamWallProbeReach * r.x, p.y - kTeamWallProbeReach * r.y, p.z - kTeamWallProbeReach * r.z};
     if (!model.hasWideGate()) return 2;
     points[2] = p;
     return 3;
@@ -123,26 +123,30 @@ void teamWalkProbeZones(const ITeamModel& model, const Vector3& gatePosition, bo
             for (BoundingGeometry2D* boundary : boundaries) {
                 if (!boundary) continue;
                 if (close) boundary->addSegment(portal.a.x, portal.a.z, portal.b.x, portal.b.z, 0);
-                else boundary->removeSegmentsNear(portal.a.x, portal.a.z, portal.b.x, portal.b.z, 0, kTeamSegmentTolerance);
+                else
+                    boundary->removeSegmentsNear(portal.a.x, portal.a.z, portal.b.x, portal.b.z, 0,
+                                                 kTeamSegmentTolerance);
             }
         });
         visit(*mesh, zone, i == 1 ? mesh->findZone(gatePosition) : nullptr);
     }
 }
 
-struct WallCorners {
+struct TeamWallCorners {
     Vector3 a, b, c, d;
 };
 
-WallCorners wallCorners(const ITeamModel& wall) {
+TeamWallCorners teamWallCorners(const ITeamModel& wall) {
     const Vector3 p = wall.position(), f = wall.forward(), r = wall.right();
     const float e = wall.halfWidth();
-    WallCorners w;
-    w.a = {p.x - kWallHalfDepth * f.x + e * r.x, p.y - kWallHalfDepth * f.y + e * r.y,
-           p.z - kWallHalfDepth * f.z + e * r.z};
-    w.b = {w.a.x + 2 * kWallHalfDepth * f.x, w.a.y + 2 * kWallHalfDepth * f.y, w.a.z + 2 * kWallHalfDepth * f.z};
+    TeamWallCorners w;
+    w.a = {p.x - kTeamWallHalfDepth * f.x + e * r.x, p.y - kTeamWallHalfDepth * f.y + e * r.y,
+           p.z - kTeamWallHalfDepth * f.z + e * r.z};
+    w.b = {w.a.x + 2 * kTeamWallHalfDepth * f.x, w.a.y + 2 * kTeamWallHalfDepth * f.y,
+           w.a.z + 2 * kTeamWallHalfDepth * f.z};
     w.c = {w.a.x - 2 * e * r.x, w.a.y - 2 * e * r.y, w.a.z - 2 * e * r.z};
-    w.d = {w.c.x + 2 * kWallHalfDepth * f.x, w.c.y + 2 * kWallHalfDepth * f.y, w.c.z + 2 * kWallHalfDepth * f.z};
+    w.d = {w.c.x + 2 * kTeamWallHalfDepth * f.x, w.c.y + 2 * kTeamWallHalfDepth * f.y,
+           w.c.z + 2 * kTeamWallHalfDepth * f.z};
     return w;
 }
 
@@ -259,7 +263,7 @@ void GameTeam::setUp() {
         const int32_t level = std::min(10, y);
         for (int32_t id : {kCastleId, kWallId}) {
             if (ITeamRecord* record = game.makeBuildingRecord(id)) {
-                levelUpTo(record, level);
+                teamLevelUpTo(record, level);
                 addData(record);
             }
         }
@@ -288,14 +292,14 @@ void GameTeam::setUp() {
     } else if (computerControlled) {
         for (int32_t id = kFirstUnitId; id <= kLastUnitId; ++id) {
             if (ITeamRecord* unit = game.makeUnitRecord(id)) {
-                levelUpTo(unit, std::max(0, game.levelContentLevel(id)));
+                teamLevelUpTo(unit, std::max(0, game.levelContentLevel(id)));
                 addData(unit);
             }
         }
         for (int32_t id = kCastleId; id <= kLastTowerId; ++id) {
             if (ITeamRecord* building = game.makeBuildingRecord(id)) {
                 const int32_t listed = game.levelContentLevel(id);
-                levelUpTo(building, listed < 0 ? 1 : listed);
+                teamLevelUpTo(building, listed < 0 ? 1 : listed);
                 addData(building);
             }
         }
@@ -372,7 +376,7 @@ void GameTeam::applyVersusRecord(int32_t number, const TeamVersusRecord& versus)
         if (!unit) continue;
         const ITeamRecord* known = game.registryRecord(id);
         unit->setUnlocked(known && known->isUnlocked());
-        levelUpTo(unit, std::max(levelOf(noted, id), levelOf(versus.unitLevels, id)));
+        teamLevelUpTo(unit, std::max(levelOf(noted, id), levelOf(versus.unitLevels, id)));
         addData(unit);
     }
 
@@ -389,11 +393,12 @@ void GameTeam::applyVersusRecord(int32_t number, const TeamVersusRecord& versus)
     };
     std::vector<Candidate> candidates;
     for (const ITeamRecord* building : buildings) {
-        if (building && isTower(building->recordId()))
+        if (building && isTeamTower(building->recordId()))
             candidates.push_back({building->recordId(), building->level(), building->owner()});
     }
     for (int slot = 0; slot < TeamVersusRecord::kTowerSlots; ++slot) {
-        if (isTower(versus.towerIds[slot])) candidates.push_back({versus.towerIds[slot], versus.towerLevels[slot], number});
+        if (isTeamTower(versus.towerIds[slot]))
+            candidates.push_back({versus.towerIds[slot], versus.towerLevels[slot], number});
     }
     clearBuildings();
     // The land's records are replaced: the ones it held are released.
@@ -404,7 +409,7 @@ void GameTeam::applyVersusRecord(int32_t number, const TeamVersusRecord& versus)
     auto place = [&](int32_t id, int32_t level, int32_t owner, int32_t slot) {
         ITeamRecord* record = game.makeBuildingRecord(id);
         if (!record) return;
-        levelUpTo(record, level);
+        teamLevelUpTo(record, level);
         record->setOwner(owner);
         record->setBuildingIndex(slot);
         land->push_back(record);
@@ -443,7 +448,7 @@ std::vector<ITeamModel*> GameTeam::getRazure() {
 bool GameTeam::areRazureDown() {
     for (ITeamModel* model : getRazure()) {
         // Alive (negative) or dead only a moment ago.
-        if (model->timeSinceDeath() < kHeroDownSeconds) return false;
+        if (model->timeSinceDeath() < kTeamHeroDownSeconds) return false;
     }
     return true;
 }
@@ -572,7 +577,7 @@ ITeamRecord* GameTeam::getData(int32_t id, int32_t index) {
     if (it != content.end()) return it->second;
     for (ITeamRecord* record : buildings) {
         if (!record || record->recordId() != id) continue;
-        if (index != -1 && isTower(id) && record->buildingIndex() != index) continue;
+        if (index != -1 && isTeamTower(id) && record->buildingIndex() != index) continue;
         return record;
     }
     return nullptr;
@@ -754,7 +759,8 @@ void GameTeam::changeWallCounts(ITeamModel* model, int32_t step) {
     if (model->buildingIndex() != 0) return;
     gateCount += step;
     if (NavMesh* mesh = GameLevel::navMesh()) {
-        if (const NavMeshZone* gate = mesh->findZone(gatePosition)) teamGame().setSharedZonePassable(gate->index, step < 0);
+        if (const NavMeshZone* gate = mesh->findZone(gatePosition))
+            teamGame().setSharedZonePassable(gate->index, step < 0);
     }
 }
 
@@ -807,7 +813,7 @@ void GameTeam::addModel(ITeamModel* model, bool block) {
     ITeamGame& game = teamGame();
     if (model->contentId() == kWallId) {
         if (BoundingGeometry2D* walls = game.wallGeometry()) {
-            const WallCorners w = wallCorners(*model);
+            const TeamWallCorners w = teamWallCorners(*model);
             walls->addSegment(w.a.x, w.a.z, w.c.x, w.c.z, 0);
             walls->addSegment(w.a.x, w.a.z, w.b.x, w.b.z, 0);
             walls->addSegment(w.c.x, w.c.z, w.d.x, w.d.z, 0);
@@ -826,7 +832,7 @@ void GameTeam::removeModel(ITeamModel* model, bool unblock) {
     ITeamGame& game = teamGame();
     if (model->contentId() == kWallId) {
         if (BoundingGeometry2D* walls = game.wallGeometry()) {
-            const WallCorners w = wallCorners(*model);
+            const TeamWallCorners w = teamWallCorners(*model);
             walls->removeSegmentsNear(w.a.x, w.a.z, w.c.x, w.c.z, 0, 1e-5f);
             walls->removeSegmentsNear(w.a.x, w.a.z, w.b.x, w.b.z, 0, 1e-5f);
             walls->removeSegmentsNear(w.c.x, w.c.z, w.d.x, w.d.z, 0, 1e-5f);
@@ -892,13 +898,14 @@ Vector3 GameTeam::takeGroundPosition(float distance) {
     if (groundOffsets.empty()) {
         lockstepLog(">> populating team %d ground positions", teamNumber);
         addSyncChecksum(1);
-        for (int32_t offset = -kGroundOffsetReach; offset <= kGroundOffsetReach; offset += kGroundOffsetStep)
+        for (int32_t offset = -kTeamGroundOffsetReach; offset <= kTeamGroundOffsetReach;
+             offset += kTeamGroundOffsetStep)
             groundOffsets.push_back(offset);
     }
     const int32_t i = randomInt(0, static_cast<int32_t>(groundOffsets.size()) - 1);
     const int32_t offset = groundOffsets[static_cast<size_t>(i)];
     groundOffsets.erase(groundOffsets.begin() + i);
-    return teamGame().getTeamGatePosition(teamNumber, distance == 0.0f ? kDefaultGroundDistance : distance, offset);
+    return teamGame().getTeamGatePosition(teamNumber, distance == 0.0f ? kTeamGroundDistance : distance, offset);
 }
 
 int32_t GameTeam::getUnitCount(int32_t unitId, int32_t player) {

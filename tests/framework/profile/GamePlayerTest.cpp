@@ -73,7 +73,8 @@ protected:
         GameAchievement::registerAchievement(first);
         GameAchievement::registerAchievement(new GameAchievement(12908));
         GameLevel::destroyAll();
-        for (const char* text : {"", "x", ""}) levels.push_back(new PlayerTestLevel(static_cast<int32_t>(levels.size()), text));
+        for (const char* text : {"", "x", ""})
+            levels.push_back(new PlayerTestLevel(static_cast<int32_t>(levels.size()), text));
 
         player = new GamePlayer;
         player->bindTutorialFlags(3);

@@ -217,7 +217,8 @@ TEST_F(GameTeamTest, WallsHealthAndHeroes) {
     EXPECT_EQ(draws.count() - before, 1);
     int first = 0;
     while (order[0] != walls[static_cast<size_t>(first)].get()) ++first;
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], walls[static_cast<size_t>((first + i) % 3)].get());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(order[static_cast<size_t>(i)], walls[static_cast<size_t>((first + i) % 3)].get());
 
     for (size_t i = 1; i < 3; ++i) team->removeModel(walls[i].get(), false);
     team->removeModel(walls[1].get(), false);  // no longer listed: counts stay
@@ -466,8 +467,9 @@ TEST_F(GameTeamTest, PathsGoRoundAClosedGateAndThroughAnOpenOne) {
         {0, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}},
     };
     const std::string bytes = navtools::writeNavMeshBytes(zones, true, 1);
-    const std::string markup = "<keld><version>1</version><scenes name=\"gate_mesh\"><objects name=\"navMesh\" data=\"" +
-                               base64Encode(bytes) + "\"/></scenes></keld>";
+    const std::string markup =
+        "<keld><version>1</version><scenes name=\"gate_mesh\"><objects name=\"navMesh\" data=\"" + base64Encode(bytes) +
+        "\"/></scenes></keld>";
     ASSERT_TRUE(installDataFile("gate_mesh", markup));
     ASSERT_NE(loadDataFile("gate_mesh"), nullptr);
     auto* level = new GameLevel(0);
