@@ -14,6 +14,7 @@
 
 #include "engine/core/string/StringMap.h"
 #include "framework/currency/GameCurrencyAmount.h"
+#include "fuzz/KeyValueLines.h"
 
 namespace {
 
@@ -26,19 +27,7 @@ float fuzzDiscountFraction(uint8_t code) {
     return code < n ? table[code] : float(code) / 64.0f - 1.0f;
 }
 
-std::string fuzzPackLines(std::string_view text) {
-    std::map<std::string, std::string> lines;
-    while (!text.empty()) {
-        size_t end = text.find('\n');
-        const std::string_view key = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        end = text.find('\n');
-        const std::string_view value = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        lines[std::string(key)] = std::string(value);
-    }
-    return keld::packStringMap(lines);
-}
+std::string fuzzPackLines(std::string_view text) { return keld::packStringMap(fuzzKeyValueLines(text)); }
 
 // A fresh amount loaded from this one's saved form holds the same values.
 void fuzzCheckRoundTrip(const GameCurrencyAmount& amount) {

@@ -176,6 +176,10 @@ public:
     // lists.
     std::map<std::string, std::string> graphicsOptions;
 
+protected:
+    // Step id -> done flag, for profiles that decide on steps themselves.
+    std::map<int, int32_t>& tutorialFlags() { return tutorialFlags_; }
+
 private:
     void bindBaseVariables();
     bool loadFromSection(const std::string& section);

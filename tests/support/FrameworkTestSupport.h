@@ -11,12 +11,17 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "engine/core/animation/DelayObject.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/core/object/Object.h"
 #include "engine/core/os/FrameClock.h"
+#include "engine/data/DataFile.h"
+#include "engine/files/BundleIndex.h"
 #include "framework/behaviour/GameBehaviorRegistry.h"
 #include "support/TestClock.h"
 
@@ -74,5 +79,18 @@ public:
     explicit SyncDraws(int32_t seed = 1234) { seedRandom(seed); }
     int32_t count() const { return syncRandomDrawCount(); }
 };
+
+// Installs tests/data/framework/levels_nav.keld (the levels' navigation:
+// "main_castle.rkm2" and "mesh_only", a corridor of four 10 x 10 zones along
+// x) and makes tests/data/framework the resource root; false when it fails.
+// Undo with File::setResourceRoot("") and clearDataFiles().
+inline bool installLevelsNavigation() {
+    std::ifstream in(std::string(KELD_TEST_DATA_DIR) + "/framework/levels_nav.keld");
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!installDataFile("levels_nav", text.str()) || !loadDataFile("levels_nav")) return false;
+    File::setResourceRoot(KELD_TEST_DATA_DIR "/framework");
+    return true;
+}
 
 }  // namespace keld::test

@@ -143,12 +143,7 @@ class LevelNavigationTest : public SpawnFixture {
 protected:
     void SetUp() override {
         SpawnFixture::SetUp();
-        std::ifstream in(std::string(KELD_TEST_DATA_DIR) + "/framework/levels_nav.keld");
-        std::stringstream text;
-        text << in.rdbuf();
-        ASSERT_TRUE(installDataFile("levels_nav", text.str()));
-        ASSERT_NE(loadDataFile("levels_nav"), nullptr);
-        File::setResourceRoot(KELD_TEST_DATA_DIR "/framework");
+        ASSERT_TRUE(test::installLevelsNavigation());
     }
     void TearDown() override {
         SpawnFixture::TearDown();
