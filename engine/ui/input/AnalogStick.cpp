@@ -307,9 +307,19 @@ void AnalogStick::layout() {
     recentreKnob();
 }
 
+// The stick's own update: the button's pointer-left cancel and hold would
+// end a drag that leaves the base.
 void AnalogStick::onFrame(Event* event) {
-    Button::onFrame(event);
-    if (tracking && strength < 1.0f) strength = std::min(1.0f, strength + 10.0f * frameStep());
+    (void)event;
+    if (!tracking) return;
+    if (strength < 1.0f) strength = std::min(1.0f, strength + 10.0f * frameStep());
+    if (!holdEnabled) return;
+    // The repeat timer counts frames.
+    holdCountdown -= 1.0f;
+    if (holdCountdown > 0.0f) return;
+    dispatchEvent(REPEAT);
+    ++repeatCount;
+    holdCountdown = std::max(0.0f, holdTime * std::pow(0.5f, float(repeatCount)));
 }
 
 void AnalogStick::onPointerIndexPressed(int32_t index) {

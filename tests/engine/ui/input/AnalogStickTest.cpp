@@ -175,5 +175,28 @@ TEST_F(AnalogStickTest, FloatingStickJumpsToTheFingerAndFades) {
     EXPECT_FLOAT_EQ(s->background()->alpha, 0.0f);
 }
 
+TEST_F(AnalogStickTest, IdleLooksAndHoldRepeat) {
+    AnalogStick* s = stick();
+    s->setDimWhenIdle(true);
+    EXPECT_FLOAT_EQ(s->background()->alpha, 0.0f);
+    EXPECT_FLOAT_EQ(s->knobSprite()->alpha, 0.7f);
+    s->setHideWhenIdle(true);
+    EXPECT_FLOAT_EQ(s->knobSprite()->alpha, 0.0f);
+    // Repeats counted in frames: after 4, 2, 1, then every frame.
+    s->holdEnabled = true;
+    s->holdTime = 4.0f;
+    route(makePress(150, 150, 0, kInputDeviceTouch));
+    s->holdCountdown = s->holdTime;
+    frames().step(8);
+    EXPECT_EQ(log.count(Button::REPEAT), 4u);
+    frames().step();
+    EXPECT_EQ(log.count(Button::REPEAT), 5u);
+    // Dragged off the base it keeps tracking.
+    route(makeDrag(400, 150, 0, 0, 0, kInputDeviceTouch));
+    frames().step();
+    EXPECT_TRUE(s->isActive());
+    EXPECT_FLOAT_EQ(knobOffsetX(*s), 40.0f);
+}
+
 }  // namespace
 }  // namespace keld::testing
