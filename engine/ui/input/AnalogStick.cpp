@@ -139,20 +139,22 @@ bool AnalogStick::isActive() const { return tracking && (!requireForcePress || f
 
 // --- Idle looks ----------------------------------------------------------------------------------------------
 
-void AnalogStick::setHideWhenIdle(bool on) {
-    if (on == hideWhenIdle) return;
-    hideWhenIdle = on;
+void AnalogStick::applyIdleLook() {
     const bool idleLook = (hideWhenIdle || dimWhenIdle) && !tracking;
     stickSetAlpha(knobSprite(), idleLook ? (hideWhenIdle ? 0.0f : kStickDimAlpha) : 1.0f);
     stickSetAlpha(background(), idleLook ? 0.0f : 1.0f);
 }
 
+void AnalogStick::setHideWhenIdle(bool on) {
+    if (on == hideWhenIdle) return;
+    hideWhenIdle = on;
+    applyIdleLook();
+}
+
 void AnalogStick::setDimWhenIdle(bool on) {
     if (on == dimWhenIdle) return;
     dimWhenIdle = on;
-    const bool idleLook = (hideWhenIdle || dimWhenIdle) && !tracking;
-    stickSetAlpha(knobSprite(), idleLook ? (hideWhenIdle ? 0.0f : kStickDimAlpha) : 1.0f);
-    stickSetAlpha(background(), idleLook ? 0.0f : 1.0f);
+    applyIdleLook();
 }
 
 void AnalogStick::fadeIn() {

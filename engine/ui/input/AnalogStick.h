@@ -83,6 +83,8 @@ private:
     // Release visuals, the idle fade and the knob home; 1938 when fired.
     void stopTracking(InputEvent* event, bool fire);
     void fadeIn();
+    // The alphas at once: the idle look, or both 1.
+    void applyIdleLook();
     void placeHome();
 };
 
