@@ -198,5 +198,20 @@ TEST_F(AnalogStickTest, IdleLooksAndHoldRepeat) {
     EXPECT_FLOAT_EQ(knobOffsetX(*s), 40.0f);
 }
 
+TEST_F(AnalogStickTest, ForcePressStartsAndEndsWithThePressure) {
+    AnalogStick* s = stick();
+    s->forceThreshold = 0.5f;
+    s->requireForcePress = true;
+    route(makeForce(170, 150, 0.3f, 0, kInputDeviceTouch));
+    EXPECT_FALSE(s->tracking);
+    route(makeForce(170, 150, 0.6f, 0, kInputDeviceTouch));
+    EXPECT_TRUE(s->isActive());
+    EXPECT_FLOAT_EQ(knobOffsetX(*s), 20.0f);
+    route(makeForce(170, 150, 0.2f, 0, kInputDeviceTouch));
+    EXPECT_FALSE(s->isActive());
+    // The button's press of a pressure record also begins its force press.
+    EXPECT_EQ(log.ids(), (StickIds{1937, 1946, 1938}));
+}
+
 }  // namespace
 }  // namespace keld::testing
