@@ -473,6 +473,8 @@ protected:
     bool isDrawSkipped() const;
     void updateHoldRing(bool wanted, float dt);
     void destroyHoldRing();
+    // The hit button after its listener on this button is removed.
+    void destroyTooltipHitButton();
     void destroyTooltip();
     void onTooltipHitEvent(Event* event);
     // The destructor's steps for the tooltip, its hit button and the ring.

@@ -193,12 +193,16 @@ void Button::setTooltipSticky(bool on) {
     createTooltipHitButton();
 }
 
-void Button::destroyTooltip() {
+void Button::destroyTooltipHitButton() {
     if (Button* hit = tooltipHitButton.get()) {
         hit->removeEventListener(PRESSED, SpecificFunctor<Button, Event*>(this, &Button::onTooltipHitEvent));
         tooltipHitButton.reset(nullptr);
         hit->destroy(true);
     }
+}
+
+void Button::destroyTooltip() {
+    destroyTooltipHitButton();
     DisplayObject* tip = tooltip.get();
     tooltip.reset(nullptr);
     if (tip) tip->destroy(true);
@@ -374,11 +378,7 @@ void Button::onTooltipHitPressed(ButtonEvent* event) {
 // --- Destruction --------------------------------------------------------------------------------------------
 
 void Button::releaseHoldAndTooltip() {
-    if (Button* hit = tooltipHitButton.get()) {
-        hit->removeEventListener(PRESSED, SpecificFunctor<Button, Event*>(this, &Button::onTooltipHitEvent));
-        tooltipHitButton.reset(nullptr);
-        hit->destroy(true);
-    }
+    destroyTooltipHitButton();
     if (DisplayObject* tip = tooltip.get()) {
         tooltip.reset(nullptr);
         if (tip->alpha > 0.0f && tip->parent) {
