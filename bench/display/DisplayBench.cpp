@@ -1,8 +1,9 @@
 // The display list's frame on a 10,000-object tree of mixed depth and
 // fan-out: the flush with 5 % of the objects dirty (scale, alpha, rotation)
-// and with none, the render walk (renderVisit with world matrices) with no
-// object, 5 % and every object moving, beside glm composing the same 10,000
-// parent x local products in a flat loop, and tree churn (add, move, remove).
+// and with none, the world-matrix pass (updateWorldMatrices) with no object,
+// 5 % and every object moving, beside glm composing the same 10,000 parent x
+// local products in a flat loop, the render walk (renderVisit on every
+// visible object) after it, and tree churn (add, move, remove).
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -100,7 +101,7 @@ BENCHMARK(BM_DisplayFlushIdle);
 void BM_WorldMatrices_Keld(benchmark::State& state) {
     Tree tree;
     for (auto _ : state) {
-        walk(tree.nodes[0]);
+        tree.nodes[0]->updateWorldMatrices();
         benchmark::DoNotOptimize(tree.nodes.back()->worldMatrix()[12]);
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
@@ -147,7 +148,7 @@ void BM_WorldMatricesAllMoving_Keld(benchmark::State& state) {
     for (auto _ : state) {
         t += 0.001f;
         for (DisplayObject* o : tree.nodes) o->setPosition(o->x + t, o->y, o->z);
-        walk(tree.nodes[0]);
+        tree.nodes[0]->updateWorldMatrices();
         benchmark::DoNotOptimize(tree.nodes.back()->worldMatrix()[12]);
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
@@ -183,12 +184,25 @@ void BM_WorldMatricesFivePercentMoving_Keld(benchmark::State& state) {
             next = next + 7 < kObjects ? next + 7 : 1 + (next + 7) % (kObjects - 1);
             o->setPosition(o->x + t, o->y, o->z);
         }
-        walk(tree.nodes[0]);
+        tree.nodes[0]->updateWorldMatrices();
         benchmark::DoNotOptimize(tree.nodes.back()->worldMatrix()[12]);
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(BM_WorldMatricesFivePercentMoving_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The render walk after the pass, nothing moving: every visible object is
+// visited (cull test, draw), its matrix only compared.
+void BM_RenderWalk_Keld(benchmark::State& state) {
+    Tree tree;
+    for (auto _ : state) {
+        tree.nodes[0]->updateWorldMatrices();
+        walk(tree.nodes[0]);
+        benchmark::DoNotOptimize(tree.nodes.back()->worldMatrix()[12]);
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(BM_RenderWalk_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Per iteration 100 objects (with their subtrees) move to another parent,
 // change places among their siblings, and are removed and added back.

@@ -4,6 +4,7 @@
 // pre-draw hook; hidden states follow every input-mode change.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/app/Device.h"
 #include "engine/app/RendererHooks.h"
@@ -236,6 +237,29 @@ namespace {
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+using WorldLanes = float __attribute__((vector_size(16)));
+
+inline WorldLanes loadWorldLanes(const float* from) {
+    WorldLanes lanes;
+    std::memcpy(&lanes, from, sizeof lanes);
+    return lanes;
+}
+
+inline void storeWorldLanes(float* to, WorldLanes lanes) { std::memcpy(to, &lanes, sizeof lanes); }
+
+// The lines a world matrix is made from and written to: the flags, inputs,
+// links and stamps, what they were last compared against, the matrix.
+inline void prefetchWorldBlock(const DisplayObject* o) {
+    const char* block = reinterpret_cast<const char*>(&o->flags);
+    for (int offset = 0; offset < 384; offset += 64) __builtin_prefetch(block + offset);
+}
+
+// The world pass: the object's head (its class) and its world block.
+void prefetchWorldPass(const DisplayObject* o) {
+    __builtin_prefetch(o);
+    prefetchWorldBlock(o);
+}
+
 }  // namespace
 
 // The flags a world matrix is made from (the parent's reach the child
@@ -248,6 +272,11 @@ void DisplayObject::updateWorldMatrix() {
     // A custom matrix is written through its pointer and a camera-facing
     // pivot follows the camera: neither is compared, both are made each time.
     const bool always = (flags & kFlagCustomMatrix) || (flags & (kFlagBillboard | kFlagPivot)) == (kFlagBillboard | kFlagPivot);
+    if (always) {
+        // The world pass comes back to it every time.
+        worldMarks |= kWorldMoved;
+        markAncestorsMoved();
+    }
     if (!worldInputsChanged(p ? p->worldStamp : 0, kWorldMatrixFlags) && !always) return;
     worldStamp = nextWorldStamp();
     float* const w = worldMatrix();
@@ -281,29 +310,30 @@ void DisplayObject::updateWorldMatrix() {
         // The parent's axes (with its axis factors) or, below an identity
         // parent, the unit axes.
         const bool parentPlaced = (parentFlags & kFlagWorldNotIdentity) != 0;
-        float basis[3][3];
+        // Four lanes a column (the fourth unused): each lane makes the same
+        // products and sums in the same order as one row would alone.
+        WorldLanes basis[3];
         float pi = 1.0f;
-        float anchor[3] = {0.0f, 0.0f, 0.0f};
+        WorldLanes anchor = {0.0f, 0.0f, 0.0f, 0.0f};
         if (parentPlaced) {
             const float pf[3] = {p->axisFactorX, p->axisFactorY, p->axisFactorZ};
-            for (int j = 0; j < 3; ++j)
-                for (int r = 0; r < 3; ++r) basis[j][r] = pw[j * 4 + r] * pf[j];
+            for (int j = 0; j < 3; ++j) basis[j] = loadWorldLanes(pw + j * 4) * pf[j];
             pi = p->inverseUnitScale;
-            anchor[0] = p->childAnchor[0], anchor[1] = p->childAnchor[1], anchor[2] = p->childAnchor[2];
+            anchor = WorldLanes{p->childAnchor[0], p->childAnchor[1], p->childAnchor[2], 0.0f};
         } else {
-            for (int j = 0; j < 3; ++j)
-                for (int r = 0; r < 3; ++r) basis[j][r] = j == r ? 1.0f : 0.0f;
+            basis[0] = WorldLanes{1.0f, 0.0f, 0.0f, 0.0f};
+            basis[1] = WorldLanes{0.0f, 1.0f, 0.0f, 0.0f};
+            basis[2] = WorldLanes{0.0f, 0.0f, 1.0f, 0.0f};
         }
-        float b[3];
-        for (int r = 0; r < 3; ++r) b[r] = pi * (basis[0][r] * x + basis[1][r] * y + basis[2][r] * z) + anchor[r];
+        float b[4];
+        storeWorldLanes(b, pi * (basis[0] * x + basis[1] * y + basis[2] * z) + anchor);
         const float k = pi * u;
         const float scale[3] = {scaleX, scaleY, scaleZ};
-        float col[3][3];
+        float col[3][4];
         for (int j = 0; j < 3; ++j) {
             const float* row = rotationMatrix + j * 3;
             const float s = scale[j] * factor[j] * k;
-            for (int r = 0; r < 3; ++r)
-                col[j][r] = (basis[0][r] * row[0] + basis[1][r] * row[1] + basis[2][r] * row[2]) * s;
+            storeWorldLanes(col[j], (basis[0] * row[0] + basis[1] * row[1] + basis[2] * row[2]) * s);
         }
         const bool facesCamera = (flags & kFlagBillboard) && (flags & kFlagPivot) && layer;
         const float pivot[3] = {pivotX, pivotY, facesCamera ? 0.0f : pivotZ};
@@ -389,20 +419,42 @@ void DisplayObject::updateWorldMatrix() {
     if (matrixBuffer) matrixBuffer->frameStamp = -1;
 }
 
+void DisplayObject::updateWorldMatrices() {
+    const bool any = worldMarks != 0;
+    worldMarks = 0;
+    if (!any || visibleLast == this) return;
+    // Along the visible thread, as the render walk: a hidden subtree keeps
+    // its marks and is made again when it is shown (insertVisible marks it).
+    const DisplayObject* const end = visibleLast->visibleNext;
+    for (DisplayObject* n = visibleNext; n != end;) {
+        const uint8_t marks = n->worldMarks;
+        if (marks & kWorldMoved) {
+            // Everything below follows a moved object: its parent stamp changed.
+            const DisplayObject* const stop = n->visibleLast->visibleNext;
+            for (DisplayObject* m = n; m != stop;) {
+                DisplayObject* const following = m->visibleNext;
+                if (following && following != stop) prefetchWorldPass(following);
+                m->worldMarks = 0;
+                m->updateWorldMatrix();
+                m = following;
+            }
+            n = const_cast<DisplayObject*>(stop);
+        } else if (marks & kSubtreeMoved) {
+            n->worldMarks = 0;
+            n = n->visibleNext;
+        } else {
+            n = n->visibleLast->visibleNext;
+        }
+    }
+}
+
 // --- Render visit -------------------------------------------------------------------------
 
 namespace {
 
-// The lines a visit reads: the object's head, the world inputs with what
-// they were compared against, the stamps and links, and the cull fields.
+// The lines a visit reads: the world pass's, and the cull fields.
 void prefetchForVisit(const DisplayObject* o) {
-    const char* inputs = reinterpret_cast<const char*>(&o->flags);
-    __builtin_prefetch(o);
-    __builtin_prefetch(inputs);
-    __builtin_prefetch(inputs + 64);
-    __builtin_prefetch(inputs + 128);
-    __builtin_prefetch(inputs + 192);
-    __builtin_prefetch(&o->parent);
+    prefetchWorldPass(o);
     __builtin_prefetch(&o->cullMode);
 }
 

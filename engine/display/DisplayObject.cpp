@@ -77,12 +77,17 @@ void DisplayObject::invalidateAnimated(AnimatedProperty property) {
         case AnimatedProperty::Scale:
             flags |= kFlagLocalTransform;
             queueCumulative();
+            markWorldMoved();
             break;
         case AnimatedProperty::Rotation:
             flags |= kFlagsRotationChanged;
             queueRotation();
+            markWorldMoved();
             break;
-        case AnimatedProperty::Position: flags |= kFlagLocalTransform; break;
+        case AnimatedProperty::Position:
+            flags |= kFlagLocalTransform;
+            markWorldMoved();
+            break;
         case AnimatedProperty::Registration: setPivot(pivotX, pivotY, pivotZ); break;
         case AnimatedProperty::Dimension:
             if (dimensionsTarget) dimensionsInvalidatedList.append(dimensionsTarget);
@@ -102,6 +107,7 @@ void DisplayObject::setPivotAppliesToChildren(bool on) {
         pivotWeightSelf = 0.0f;
         pivotWeightChildren = 1.0f;
     }
+    markWorldMoved();
 }
 
 float* DisplayObject::ensureCustomMatrix() {
@@ -144,7 +150,10 @@ void DisplayObject::unlinkPreorder(DisplayObject* child) {
         for (DisplayObject* a = this; a && a->subtreeLast == last; a = a->parent) a->subtreeLast = previous;
         previous->preorderNext = following;
         if (following) following->preorderPrevious = previous;
-        if (subtreeLast == this) flags &= ~uint32_t(kFlagHasChildren);
+        if (subtreeLast == this) {
+            flags &= ~uint32_t(kFlagHasChildren);
+            markWorldMoved();
+        }
     }
     child->preorderPrevious = nullptr;
     last->preorderNext = nullptr;
@@ -169,6 +178,9 @@ void DisplayObject::unlinkVisible() {
 void DisplayObject::insertVisible() {
     DisplayObject* const p = parent;
     if (!p) return;
+    // Shown again: the world pass skipped the subtree while it was hidden.
+    worldMarks |= kWorldMoved;
+    markAncestorsMoved();
     DisplayObject* predecessor = p;
     for (DisplayObject* q = preorderPrevious; q && q != p;) {
         // The highest node of q's chain toward p that, with everything below
@@ -232,6 +244,7 @@ void DisplayObject::insertIntoChildList(DisplayObject* child, int32_t index) {
         child->linkPreorderAfter(subtreeLast, true);
         list.push_back(child);
     }
+    if (!(flags & kFlagHasChildren)) markWorldMoved();
     flags |= kFlagHasChildren;
 }
 
@@ -260,6 +273,11 @@ void DisplayObject::attachUpdate(DisplayObject* child) {
         n->updateClipRect();
         if (n == last) break;
     }
+    // A new parent (or none): the subtree's matrices are made again, and the
+    // new ancestors lead the world pass to it (even when it was marked
+    // before).
+    child->worldMarks |= kWorldMoved;
+    child->markAncestorsMoved();
     if (p) {
         child->queueCumulative();
     } else {
@@ -278,6 +296,7 @@ DisplayObject* DisplayObject::addChild(DisplayObject* child) {
     std::vector<DisplayObject*>& list = generations_.forChange();
     child->linkPreorderAfter(subtreeLast, true);
     list.push_back(child);
+    if (!(flags & kFlagHasChildren)) markWorldMoved();
     flags |= kFlagHasChildren;
     if (child->flags & kFlagVisibleThread) child->insertVisible();
     attachUpdate(child);
@@ -374,6 +393,7 @@ void DisplayObject::cutChildren(bool destroyThem) {
         visibleLast = this;
         visibleNext = nullptr;
     }
+    if (flags & kFlagHasChildren) markWorldMoved();
     flags &= ~uint32_t(kFlagHasChildren);
     {
         DisplayObject* oldLast = subtreeLast;

@@ -360,6 +360,11 @@ public:
 
     // --- World matrix and the render walk --------------------------------------
     virtual void updateWorldMatrix();
+    // The world pass over the objects below this one (as a layer's walk, not
+    // the object itself): updateWorldMatrix for every object marked moved
+    // (markWorldMoved) and everything below it; subtrees with nothing marked
+    // are skipped without being visited. Clears the marks.
+    void updateWorldMatrices();
     // True when the walk enters the object's children.
     virtual bool renderVisit();
 

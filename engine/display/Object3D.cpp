@@ -44,11 +44,16 @@ void Object3D::queueCumulative() {
     if (invalidationTarget) cumulativeInvalidatedList.append(invalidationTarget);
 }
 
+void Object3D::markAncestorsMoved() {
+    for (Object3D* a = parent; a && !(a->worldMarks & kSubtreeMoved); a = a->parent) a->worldMarks |= kSubtreeMoved;
+}
+
 void Object3D::setPosition(float px, float py, float pz) {
     x = px;
     y = py;
     z = pz;
     flags |= kFlagLocalTransform;
+    markWorldMoved();
 }
 
 void Object3D::moveTowards(float tx, float ty, float tz, float distance) {
@@ -66,12 +71,14 @@ void Object3D::setRotation(float rx, float ry, float rz) {
     rotationZ = rz;
     flags |= kFlagsRotationChanged;
     queueRotation();
+    markWorldMoved();
 }
 
 void Object3D::setRotationZ(float rz) {
     rotationZ = rz;
     flags |= kFlagLocalTransform | kFlagRotationDirty | kFlagSinCosZ;
     queueRotation();
+    markWorldMoved();
 }
 
 void Object3D::setScale(float sx, float sy, float sz) {
@@ -80,6 +87,7 @@ void Object3D::setScale(float sx, float sy, float sz) {
     scaleZ = sz;
     flags |= kFlagLocalTransform;
     queueCumulative();
+    markWorldMoved();
 }
 
 void Object3D::setPivot(float px, float py, float pz) {
@@ -91,6 +99,7 @@ void Object3D::setPivot(float px, float py, float pz) {
     } else {
         flags &= ~uint32_t(kFlagPivot);
     }
+    markWorldMoved();
 }
 
 bool rotationBasis(int order, const float s[3], const float c[3], float m[9]) {
@@ -168,6 +177,7 @@ void Object3D::updateRotationMatrix() {
     }
     rotationBasis(rotationOrder, rotationSin, rotationCos, rotationMatrix);
     flags &= ~uint32_t(kFlagRotationDirty | kFlagSinCosX | kFlagSinCosY | kFlagSinCosZ);
+    markWorldMoved();
 }
 
 Vector3 Object3D::getForwardVector() {
@@ -218,6 +228,7 @@ void Object3D::setDirection(float dx, float dy, float dz) {
     rotationZ = 0.0f;
     flags |= kFlagsRotationChanged;
     queueRotation();
+    markWorldMoved();
 }
 
 Vector3 Object3D::getLookAtRotation(float tx, float ty, float tz) {
@@ -229,6 +240,7 @@ Vector3 Object3D::getLookAtRotation(float tx, float ty, float tz) {
     rotationZ = oldZ;
     flags |= kFlagsRotationChanged;
     queueRotation();
+    markWorldMoved();
     return angles;
 }
 

@@ -42,6 +42,12 @@ enum Object3DFlags : uint32_t {
     kFlagCustomMatrix = 0x80000,
 };
 
+// Bits of Object3D::worldMarks, kept by the world pass.
+enum WorldMarks : uint8_t {
+    kWorldMoved = 0x1,    // world inputs announced changed since the last world pass
+    kSubtreeMoved = 0x2,  // a descendant is kWorldMoved
+};
+
 inline constexpr uint32_t kFlagsRotationChanged =
     kFlagLocalTransform | kFlagRotationDirty | kFlagSinCosX | kFlagSinCosY | kFlagSinCosZ;  // 0x1780
 
@@ -141,12 +147,41 @@ public:
     float unitScale = 1.0f;
     float unitOffset = 0.0f;
     float axisFactorX = 1.0f, axisFactorY = 1.0f, axisFactorZ = 1.0f;
+    // The walk's links (DisplayObject's tree) and the stamps, right after the
+    // inputs: the world pass and the render walk read them together.
+    DisplayObject* parent = nullptr;
+    DisplayObject* visibleNext = nullptr;
+    DisplayObject* visibleLast = nullptr;
+    // Changes whenever the world matrix is made again (0: never made, as
+    // for a root the walk does not visit); children compare it with the
+    // parent stamp they were made from.
+    uint64_t worldStamp = 0;
+    // World position from which children are placed.
+    float childAnchor[3] = {0.0f, 0.0f, 0.0f};
+    // WorldMarks.
+    uint8_t worldMarks = 0;
 
     // The next world matrix update recomputes, whatever it compares equal
     // (for code that wrote the matrix or an input it does not compare).
-    void invalidateWorldMatrix() { worldFlagsSeen_ = ~0u; }
+    void invalidateWorldMatrix() {
+        worldFlagsSeen_ = ~0u;
+        markWorldMoved();
+    }
     // For a matrix written by hand: children recompute from it.
-    void markWorldMatrixChanged() { worldStamp = nextWorldStamp(); }
+    void markWorldMatrixChanged() {
+        worldStamp = nextWorldStamp();
+        markWorldMoved();
+    }
+    // Tells the world pass (DisplayObject::updateWorldMatrices) that an input
+    // of this object's world matrix changed: the setters, the flush, animated
+    // values and tree changes call it. Code that writes an input field
+    // directly calls it too, or only updateWorldMatrix and the render visit
+    // (which compare every input) see the change.
+    void markWorldMoved() {
+        if (worldMarks & kWorldMoved) return;
+        worldMarks |= kWorldMoved;
+        markAncestorsMoved();
+    }
     static uint64_t nextWorldStamp() { return ++worldStampCounter_; }
 
     // The number of floats from x to axisFactorZ: what a world matrix is
@@ -158,29 +193,20 @@ protected:
     // True (and the inputs remembered) when the world matrix must be made
     // again: an input, a flag it reads or the parent's matrix changed.
     bool worldInputsChanged(uint64_t parentStamp, uint32_t flagMask);
+    // kSubtreeMoved up the parents, to the first that has it.
+    void markAncestorsMoved();
 
 private:
-    // What the world matrix was last made from, beside the inputs: the walk
-    // compares them together.
-    float worldInputsSeen_[kWorldInputCount] = {};
-    uint32_t worldFlagsSeen_ = ~0u;
+    // What the world matrix was last made from: the stamps beside the links,
+    // the inputs right after them.
     uint64_t parentStampSeen_ = ~uint64_t(0);
+    uint32_t worldFlagsSeen_ = ~0u;
+    float worldInputsSeen_[kWorldInputCount] = {};
     float transform_[28] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
                             1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     static uint64_t worldStampCounter_;
 
 public:
-    // World position from which children are placed.
-    float childAnchor[3] = {0.0f, 0.0f, 0.0f};
-    // Changes whenever the world matrix is made again (0: never made, as
-    // for a root the walk does not visit); children compare it with the
-    // parent stamp they were made from.
-    uint64_t worldStamp = 0;
-    // The walk's links (DisplayObject's tree), beside what it reads here.
-    DisplayObject* parent = nullptr;
-    DisplayObject* visibleNext = nullptr;
-    DisplayObject* visibleLast = nullptr;
-
     using RotationList = IntrusiveList<Object3D, &Object3D::rotationInvalidatedListObject>;
     using CumulativeList = IntrusiveList<Object3D, &Object3D::cumulativeInvalidatedListObject>;
     // The process-wide invalidation lists.
@@ -193,16 +219,18 @@ protected:
 
 inline bool Object3D::worldInputsChanged(uint64_t parentStamp, uint32_t flagMask) {
     const uint32_t seenFlags = flags & flagMask;
-    // Bitwise: a NaN input compares equal to itself, -0 and 0 differ.
-    uint32_t differ = 0;
     const float* in = worldInputs();
-    for (int i = 0; i < kWorldInputCount; ++i) {
-        uint32_t a, b;
-        std::memcpy(&a, in + i, sizeof a);
-        std::memcpy(&b, worldInputsSeen_ + i, sizeof b);
-        differ |= a ^ b;
+    if (parentStamp == parentStampSeen_ && seenFlags == worldFlagsSeen_) {
+        // Bitwise: a NaN input compares equal to itself, -0 and 0 differ.
+        uint32_t differ = 0;
+        for (int i = 0; i < kWorldInputCount; ++i) {
+            uint32_t a, b;
+            std::memcpy(&a, in + i, sizeof a);
+            std::memcpy(&b, worldInputsSeen_ + i, sizeof b);
+            differ |= a ^ b;
+        }
+        if (differ == 0) return false;
     }
-    if (differ == 0 && seenFlags == worldFlagsSeen_ && parentStamp == parentStampSeen_) return false;
     std::memcpy(worldInputsSeen_, in, sizeof worldInputsSeen_);
     worldFlagsSeen_ = seenFlags;
     parentStampSeen_ = parentStamp;

@@ -467,6 +467,7 @@ void Model::applyUnitScale() {
     unitScale = u;
     inverseUnitScale = 1.0f / u;
     cumulativeScaleCopy = cumulativeScale * u;
+    markWorldMoved();
 }
 
 void Model::resetUnitScale() {
@@ -474,6 +475,7 @@ void Model::resetUnitScale() {
     unitOffset = 0.0f;
     cumulativeScaleCopy = cumulativeScale;
     flags &= ~uint32_t(kFlagUnitScale);
+    markWorldMoved();
 }
 
 bool Model::isNonUniformScale(float sx, float sy, float sz) {

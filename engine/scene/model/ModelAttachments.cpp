@@ -95,6 +95,7 @@ void Model::applyAttachPointMatrix(Object3D* object, const float matrix[16], uin
     target->x = matrix[12];
     target->y = matrix[13];
     target->z = matrix[14];
+    target->markWorldMoved();
 }
 
 void Model::placeAtPoint(Object3D* object, const std::array<float, 3>& position, const float rotation[3]) {

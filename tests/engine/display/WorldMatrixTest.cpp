@@ -335,5 +335,104 @@ TEST_F(WorldMatrixTest, ChangeTrackingMissesNoChangeAndSkipsUnchangedObjects) {
     }
 }
 
+// The world pass makes what a forced update of every object makes after
+// each announced change (setters, the flush, animated values, tree changes,
+// custom matrices), and leaves subtrees with nothing announced unvisited.
+TEST_F(WorldMatrixTest, WorldPassFollowsAnnouncedChangesAndSkipsTheRest) {
+    DisplayObject* root = make();
+    DisplayObject* a = make(root);
+    DisplayObject* b = make(a);
+    DisplayObject* c = make(b);
+    DisplayObject* other = make(root);
+    DisplayObject* otherChild = make(other);
+    a->setPosition(10, 0, 0);
+    b->setPosition(0, 5, 0);
+    c->setRotation(0, 0, 30);
+    other->setPosition(-4, 2, 1);
+    otherChild->setScale(2, 1, 1);
+    auto pass = [&] {
+        DisplayObject::flushInvalidations();
+        root->updateWorldMatrices();
+    };
+    pass();
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"a position", [&] { a->setPosition(3, 4, 5); }},
+        {"a deep position", [&] { c->setPosition(1, 1, 1); }},
+        {"a rotation through the flush", [&] { b->setRotation(0, 45, 0); }},
+        {"a scale animated in place", [&] {
+             *a->animatedScale(1) = 3;
+             a->invalidateAnimated(AnimatedProperty::Scale);
+         }},
+        {"a position animated in place", [&] {
+             other->y = 7;
+             other->invalidateAnimated(AnimatedProperty::Position);
+         }},
+        {"a pivot", [&] { b->setPivot(1, 1, 0); }},
+        {"pivots to the children", [&] { b->setPivotAppliesToChildren(false); }},
+        {"a field written and announced", [&] {
+             otherChild->axisFactorX = -1;
+             otherChild->markWorldMoved();
+         }},
+        {"a hidden object moved, then shown", [&] {
+             other->hide();
+             other->setPosition(6, 0, 2);
+             pass();
+             other->show();
+         }},
+        {"a move to another parent", [&] { other->addChild(b); }},
+        {"a removal", [&] { other->removeChild(otherChild); }},
+        {"the removed object moved and added back", [&] {
+             otherChild->setPosition(9, 9, 9);
+             c->addChild(otherChild);
+         }},
+        {"a custom matrix", [&] {
+             a->ensureCustomMatrix()[12] = 7;
+             a->flags |= kFlagCustomMatrix;
+             a->invalidateWorldMatrix();
+         }},
+        {"the custom matrix written again", [&] { a->customMatrix[13] = 3; }},
+    };
+    for (const Change& change : changes) {
+        change.apply();
+        pass();
+        // The objects in the tree now (a removed one is nobody's to update).
+        std::vector<DisplayObject*> inTree;
+        for (DisplayObject* n = root->preorderNext; n; n = n->preorderNext) inTree.push_back(n);
+        std::map<DisplayObject*, std::array<float, 16>> passed;
+        for (DisplayObject* n : inTree) std::copy(n->worldMatrix(), n->worldMatrix() + 16, passed[n].begin());
+        for (DisplayObject* n : inTree) n->invalidateWorldMatrix();
+        for (DisplayObject* n : inTree) n->updateWorldMatrix();
+        for (DisplayObject* n : inTree) {
+            for (int k = 0; k < 16; ++k) ASSERT_EQ(passed[n][size_t(k)], n->worldMatrix()[k]) << change.name << ", entry " << k;
+        }
+        pass();
+        for (DisplayObject* n = root; n; n = n->preorderNext) {
+            // The custom matrix is made every time: it stays marked.
+            if (n != a && n != root) EXPECT_EQ(n->worldMarks, 0) << change.name << ": marks left after the pass";
+        }
+    }
+
+    // Nothing announced: a field written behind the pass's back stays as it
+    // was (the subtree was not visited) until the change is announced.
+    a->flags &= ~uint32_t(kFlagCustomMatrix);
+    a->invalidateWorldMatrix();
+    pass();
+    const uint64_t stamp = c->worldStamp;
+    const float before = c->worldMatrix()[12];
+    c->x += 100;
+    pass();
+    EXPECT_EQ(c->worldStamp, stamp);
+    EXPECT_EQ(c->worldMatrix()[12], before);
+    c->markWorldMoved();
+    pass();
+    EXPECT_NE(c->worldStamp, stamp);
+    EXPECT_NE(c->worldMatrix()[12], before);
+}
+
 }  // namespace
 }  // namespace keld
