@@ -1,10 +1,11 @@
-# keld_gtest_suites(<target> [LABELS labels...] [TIMEOUT seconds]
+# keld_gtest_suites(<target> [LABELS labels...] [TIMEOUT seconds] [GROUP n]
 #                   [ENVIRONMENT VAR=value...])
-# Registers a GoogleTest executable with ctest as one test per suite, named
-# "<target>:<suite>" and run as --gtest_filter=<suite>.* in the current binary
-# folder. Starting a sanitized test executable against the shared engine
-# takes about a third of a second, longer than most cases run, so a process
-# per case would spend most of the test run starting processes.
+# Registers a GoogleTest executable with ctest as one test per group of up to
+# n suites (KELD_TEST_GROUP by default), named "<target>:<suite>,<suite>..."
+# and run as --gtest_filter=<suite>.*:<suite>.* in the current binary folder.
+# Starting a sanitized test executable against the shared engine takes about
+# a third of a second, longer than most suites run, so a process per case, or
+# per suite, would spend much of the test run starting processes.
 #
 # The cases are listed when ctest starts (the executable run with
 # --gtest_list_tests), and listed again only once the executable is rebuilt.
@@ -12,10 +13,14 @@
 # process does.
 include_guard(GLOBAL)
 
+set(KELD_TEST_GROUP 8 CACHE STRING "GoogleTest suites run in one process (one ctest test)")
 set(KELD_GTEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/GTestSuitesList.cmake)
 
 function(keld_gtest_suites target)
-  cmake_parse_arguments(S "" "TIMEOUT" "LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(S "" "TIMEOUT;GROUP" "LABELS;ENVIRONMENT" ${ARGN})
+  if(NOT S_GROUP)
+    set(S_GROUP ${KELD_TEST_GROUP})
+  endif()
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites")
   set(tests_file "${base}_tests.cmake")
   set(include_file "${base}_include.cmake")
@@ -33,6 +38,7 @@ function(keld_gtest_suites target)
     "      WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]\n"
     "      LABELS [==[${S_LABELS}]==]\n"
     "      TIMEOUT [==[${S_TIMEOUT}]==]\n"
+    "      GROUP [==[${S_GROUP}]==]\n"
     "      ENVIRONMENT [==[${S_ENVIRONMENT}]==]\n"
     "      OUTPUT [==[${tests_file}]==])\n"
     "  endif()\n"

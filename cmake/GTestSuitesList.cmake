@@ -20,7 +20,7 @@ function(keld_gtest_suites_properties out name properties)
 endfunction()
 
 function(keld_gtest_suites_list)
-  cmake_parse_arguments(S "" "TARGET;EXECUTABLE;WORKING_DIRECTORY;TIMEOUT;OUTPUT"
+  cmake_parse_arguments(S "" "TARGET;EXECUTABLE;WORKING_DIRECTORY;TIMEOUT;GROUP;OUTPUT"
     "LABELS;ENVIRONMENT" ${ARGN})
   # Each test's own properties, as written into the script.
   set(properties "WORKING_DIRECTORY [==[${S_WORKING_DIRECTORY}]==]")
@@ -69,20 +69,45 @@ function(keld_gtest_suites_list)
     endif()
   endforeach()
 
-  foreach(suite ${suites})
+  # Suites run in groups of up to GROUP, one process a group, named by the
+  # suites they hold ("target:A,B,C"): a sanitized process's start-up costs
+  # more than most suites' cases, and a failure still shows its suite in the
+  # test's name and its case in the output. Disabled suites stay tests of
+  # their own. Skipped cases are shown in the output, but cannot mark the
+  # test: the group's other cases may have failed.
+  if(NOT S_GROUP OR S_GROUP LESS 1)
+    set(S_GROUP 1)
+  endif()
+  set(group "")
+  foreach(suite ${suites} "")
     set(enabled "")
     foreach(case ${cases_${suite}})
       if(NOT case MATCHES "^DISABLED_")
         list(APPEND enabled "${case}")
       endif()
     endforeach()
-    # Skipped cases are shown in the output, but cannot mark the test: the
-    # suite's other cases may have failed.
-    set(name "${S_TARGET}:${suite}")
-    keld_gtest_suites_command(script add_test "${name}" "${S_EXECUTABLE}" "--gtest_filter=${suite}.*")
-    keld_gtest_suites_properties(script "${name}" "${properties}")
-    if(suite MATCHES "^DISABLED_" OR NOT enabled)
+    set(last FALSE)
+    if(suite STREQUAL "")
+      set(last TRUE)
+    elseif(suite MATCHES "^DISABLED_" OR NOT enabled)
+      set(name "${S_TARGET}:${suite}")
+      keld_gtest_suites_command(script add_test "${name}" "${S_EXECUTABLE}" "--gtest_filter=${suite}.*")
+      keld_gtest_suites_properties(script "${name}" "${properties}")
       keld_gtest_suites_properties(script "${name}" "DISABLED TRUE")
+      continue()
+    endif()
+    if(NOT last)
+      list(APPEND group "${suite}")
+    endif()
+    list(LENGTH group size)
+    if(size GREATER 0 AND (last OR size GREATER_EQUAL S_GROUP))
+      list(JOIN group "," joined)
+      set(name "${S_TARGET}:${joined}")
+      list(TRANSFORM group APPEND ".*")
+      list(JOIN group ":" filter)
+      keld_gtest_suites_command(script add_test "${name}" "${S_EXECUTABLE}" "--gtest_filter=${filter}")
+      keld_gtest_suites_properties(script "${name}" "${properties}")
+      set(group "")
     endif()
   endforeach()
   file(WRITE "${S_OUTPUT}" "${script}")

@@ -46,6 +46,43 @@ if(KELD_SHARED_ENGINE)
   add_link_options(-Wl,--no-as-needed)
 endif()
 
+# Standard headers that most sources include, parsed once into a precompiled
+# header for each group of targets compiled alike (the engine's libraries, the
+# tests, the fuzz targets) instead of once per source or unity batch: in a
+# sanitized unity batch they are about a quarter of the compile. Only standard
+# headers, so editing the engine's own never rebuilds the header. With clang
+# only: the GCC tree's use of them has not been measured.
+option(KELD_PCH "Precompile the common standard headers for the engine, tests and fuzz targets (clang)" ON)
+set(KELD_PCH_HEADERS algorithm array atomic cmath cstddef cstdint cstdio cstdlib cstring functional limits map
+  memory mutex string string_view utility vector)
+list(TRANSFORM KELD_PCH_HEADERS REPLACE "(.+)" "$<$<COMPILE_LANGUAGE:CXX>:<\\1$<ANGLE-R>>")
+
+# keld_precompile(<target> <group> [headers...]): the headers given, and with
+# KELD_PCH the common standard headers, precompiled for <target>. The first
+# target of a group builds the header; the group's other targets reuse it, so
+# they must be compiled with the same flags (the headers are the first
+# target's).
+function(keld_precompile target group)
+  set(headers ${ARGN})
+  if(KELD_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    list(PREPEND headers ${KELD_PCH_HEADERS})
+  endif()
+  if(NOT headers)
+    return()
+  endif()
+  get_property(from GLOBAL PROPERTY KELD_PCH_FROM_${group})
+  if(NOT from)
+    target_precompile_headers(${target} PRIVATE ${headers})
+    set_property(GLOBAL PROPERTY KELD_PCH_FROM_${group} ${target})
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${from})
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # No time stamps in the header, so ccache can reuse what was built with it.
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+endfunction()
+
 # keld_module(<target> [LIBS deps...]): an OBJECT library of every .cpp in the
 # calling folder (recursively). Modules are recorded so executables can link all
 # of them whole; self-registering statics are never dropped that way.
@@ -66,6 +103,7 @@ function(keld_module name)
     endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(${name} PUBLIC Threads::Threads ${M_LIBS})
+    keld_precompile(${name} engine)
   else()
     # Headers only so far.
     add_library(${name} INTERFACE)

@@ -15,27 +15,49 @@ jobs=$(nproc)
 
 phase_names=()
 phase_times=()
+phase_cpus=()
 phase_start=0
-# Times in milliseconds.
+phase_cpu_start=0
+# Times in milliseconds. CPU time is what the run's commands used (user and
+# system), which a busy machine does not inflate as it does the wall time.
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-begin_phase() { phase_start=$(now_ms); current_phase=$1; }
+times_file=$(mktemp)
+# Sets cpu_now. The builtin runs in this shell, never in a subshell (nor a
+# command substitution): only this shell's children count.
+cpu_now=0
+read_cpu() {
+  times >"$times_file"
+  local line re='([0-9]+)m([0-9]+)\.([0-9]+)s ([0-9]+)m([0-9]+)\.([0-9]+)s'
+  line=$(tail -n 1 "$times_file")
+  [[ $line =~ $re ]] || return 0
+  local r=("${BASH_REMATCH[@]}")
+  cpu_now=$(((10#${r[1]} + 10#${r[4]}) * 60000 + (10#${r[2]} + 10#${r[5]}) * 1000 + 10#${r[3]:0:3} + 10#${r[6]:0:3}))
+}
+begin_phase() { phase_start=$(now_ms); read_cpu; phase_cpu_start=$cpu_now; current_phase=$1; }
 end_phase() {
   phase_names+=("$current_phase")
   phase_times+=($(($(now_ms) - phase_start)))
+  read_cpu
+  phase_cpus+=($((cpu_now - phase_cpu_start)))
   current_phase=""
 }
 print_phases() {
   local status=$?
   [[ -n "${current_phase:-}" ]] && end_phase
-  local total=0 i ms
+  rm -f "$times_file"
+  local total=0 total_cpu=0 i ms cpu
   echo
-  echo "phase                      seconds"
+  echo "phase                      seconds  cpu seconds"
   for i in "${!phase_names[@]}"; do
     ms=${phase_times[$i]}
-    printf '%-26s %5d.%d\n' "${phase_names[$i]}" $((ms / 1000)) $((ms % 1000 / 100))
+    cpu=${phase_cpus[$i]}
+    printf '%-26s %5d.%d  %7d.%d\n' "${phase_names[$i]}" $((ms / 1000)) $((ms % 1000 / 100)) \
+      $((cpu / 1000)) $((cpu % 1000 / 100))
     total=$((total + ms))
+    total_cpu=$((total_cpu + cpu))
   done
-  printf '%-26s %5d.%d   (%s cores%s)\n' "total" $((total / 1000)) $((total % 1000 / 100)) "$jobs" \
+  printf '%-26s %5d.%d  %7d.%d   (%s cores%s)\n' "total" $((total / 1000)) $((total % 1000 / 100)) \
+    $((total_cpu / 1000)) $((total_cpu % 1000 / 100)) "$jobs" \
     "$([[ $status -ne 0 ]] && echo ", failed: $status")"
   [[ -n "${label_times:-}" ]] && echo "test time by label (seconds x processes):" && echo "$label_times"
   exit "$status"
@@ -78,6 +100,11 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Mesa's software driver keeps some allocations of its own past exit (more
 # with framebuffer fetch); the suppression names only that driver.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/app/gl-driver-leaks.supp}
+# Mesa keeps the shaders it has built (the software driver's machine code
+# too) in a disk cache, so each test process after the first that builds a
+# shader finds it there: a fifth of a Mesa suite's time. The cache lives in the
+# build tree, used whatever HOME is, and a fresh tree starts it empty.
+export MESA_SHADER_CACHE_DIR=${MESA_SHADER_CACHE_DIR:-$root/build/test/mesa-shader-cache}
 # A tree configured earlier with another compiler cannot be switched in place.
 if [[ -f "$root/build/test/CMakeCache.txt" ]] &&
   ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' "$root/build/test/CMakeCache.txt"; then
