@@ -11,6 +11,7 @@
 #include "engine/display/AnimatedValue.h"
 #include "engine/display/text/TextField.h"
 #include "engine/ui/button/Button.h"
+#include "engine/ui/component/LayoutText.h"
 #include "engine/ui/slider/Slider.h"
 
 namespace keld {
@@ -62,54 +63,7 @@ bool sliderReadRgb(std::string_view text, int32_t& rgb) {
     return true;
 }
 
-std::string sliderNewlines(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-            out.push_back('\n');
-            ++i;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
-}
-
 float sliderPivot(float v, float side) { return v >= 0.0f && v <= 1.0f ? v * side : v; }
-
-// Held to the int range before the conversion (NaN 0).
-int32_t sliderWhole(float v) {
-    return v >= 2147483647.0f ? INT32_MAX : v <= -2147483648.0f ? INT32_MIN : v == v ? int32_t(v) : 0;
-}
-
-void sliderReadTrackTexture(Sprite* bar, const Data& entry) {
-    const std::string* texture = entry.findText("texture");
-    if (!texture) return;
-    float frameWidth = sliderNumberOr(entry, "texture_frame_width", 0.0f);
-    float frameHeight = sliderNumberOr(entry, "texture_frame_height", 0.0f);
-    const float rowsValue = sliderNumberOr(entry, "texture_num_rows", 1.0f);
-    const float columnsValue = sliderNumberOr(entry, "texture_num_cols", 1.0f);
-    int32_t rows = sliderWhole(rowsValue);
-    int32_t columns = sliderWhole(columnsValue);
-    const Data* frames = entry.find("texture_num_frames");
-    int32_t frameTotal = frames ? frames->intValue() : sliderWhole(rowsValue * columnsValue);
-    const Data* anim = entry.find("anim");
-    if (anim && anim->intValue() != 0) {
-        // Two frames side by side, each half the track.
-        bar->setTexture(*texture, 0.0f, 0.0f);
-        frameTotal = 2;
-        rows = 1;
-        columns = 2;
-        frameWidth = bar->width * 0.5f;
-        frameHeight = bar->height;
-    }
-    if (const Data* tile = entry.find("texture_tile"); tile && tile->intValue() != 0) bar->setTiling(0, 0);
-    bar->setUntextured(false);
-    bar->setTexture(*texture, frameWidth, frameHeight);
-    if (frameTotal > 1) bar->setFrameLayout(frameTotal, rows, columns);
-    UIComponent::readNineSlice(bar, entry, "");
-}
 
 }  // namespace
 
@@ -125,7 +79,7 @@ void Slider::setProperties(const Data& entry) {
     UIComponent::setProperties(entry);
     if (bar) {
         // 2-5. The track.
-        sliderReadTrackTexture(bar, entry);
+        readPartTexture(bar, entry);
         const float oldWidth = bar->width, oldHeight = bar->height;
         if (const std::string* w = sliderText(entry, "w")) {
             bar->setDimensions(evaluateLayoutValue(LayoutValueKind::kWidth, *w, this), bar->height);
@@ -167,7 +121,7 @@ void Slider::setProperties(const Data& entry) {
             key.append(suffix);
             return key;
         };
-        if (const std::string* t = sliderText(entry, keyed("t"))) *part.text = sliderNewlines(*t);
+        if (const std::string* t = sliderText(entry, keyed("t"))) *part.text = expandNewlineEscapes(*t);
         TextField* label = part.label;
         if (!label) continue;
         const std::string* style = entry.findText(keyed("st"));
