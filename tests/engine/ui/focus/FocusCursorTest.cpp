@@ -164,7 +164,9 @@ TEST_F(FocusCursorTest, SwitchFromThePointerGlidesFromThePointersPlace) {
     cursor->setPosition(300.0f, 60.0f, 0.0f);
     frames().step();
     EXPECT_TRUE(FocusCursor::previousPointerInput());
-    if (m->currentItem() == nullptr) m->focusObject(item, false);
+    EXPECT_EQ(m->currentItem(), nullptr) << "the pointer took the focus away";
+    // The user navigates again.
+    m->focusObject(item, false);
     setPointerInput(false);
     frames().step();
     const float travelled = std::hypot(cursor->x - 300.0f, cursor->y - 60.0f);
