@@ -12,7 +12,11 @@
 // "h", takes a few fills and arranges them: every position and size finite.
 // With flag 32 a label button and a label toggle read the text, split at
 // '|', as their "hotkey", "a", "lbl_wh", "color", "color_off", "sx" and
-// "sy": every size, scale and alpha finite.
+// "sy": every size, scale and alpha finite. With the same flag a slider
+// reads the text as "handle_t", "handle_sc", "lbl_min_t", "lbl_max_t",
+// "lbl_t", "lbl_st", "w" and "h", then takes ranges, values and wheel
+// amounts from the bound bytes (NaN and infinities with flags 64 and 128):
+// its thumb stays finite.
 //
 // Input: kind, version, four bound bytes, a flags byte, then the text.
 #include <algorithm>
@@ -39,6 +43,8 @@
 #include "engine/ui/component/UIComponent.h"
 #include "engine/ui/layout/Layout.h"
 #include "engine/ui/progress/ProgressBar.h"
+#include "engine/ui/button/Button.h"
+#include "engine/ui/slider/Slider.h"
 
 namespace {
 
@@ -95,6 +101,48 @@ void fuzzProgressBar(const uint8_t* data, uint8_t flags, std::string_view text) 
     progress.animateValue(-1, minimum, maximum, 0.1f, 0.0f);
     progress.finishAnimations();
     checkSegments();
+}
+
+// A slider from the text's pieces, then ranges, values and wheel turns.
+void fuzzSlider(const uint8_t* data, uint8_t flags, std::string_view text) {
+    static constexpr const char* kKeys[] = {"handle_t", "handle_sc", "lbl_min_t", "lbl_max_t",
+                                            "lbl_t",    "lbl_st",    "w",         "h"};
+    keld::Data entry;
+    size_t start = 0;
+    for (const char* key : kKeys) {
+        if (start > text.size()) break;
+        const size_t end = std::min(text.find('|', start), text.size());
+        entry.child(key).setText(text.substr(start, end - start));
+        start = end + 1;
+    }
+    keld::Slider slider;
+    slider.setProperties(entry);
+    const auto checkThumb = [&slider] {
+        check(slider.thumb()->x);
+        check(slider.thumb()->y);
+        check(float(slider.thumbFraction()));
+    };
+    checkThumb();
+    const double odd = (flags & 64) ? std::nan("") : (flags & 128) ? INFINITY : 1e300;
+    slider.step = float(data[5] % 4) * 0.25f;
+    slider.reversed = (data[3] & 1) != 0;
+    slider.setOrientation(data[4] & 1);
+    slider.setRange(double(data[3]) - 128.0, (flags & 8) ? odd : double(data[4]) * 1e7);
+    slider.setValue(false, (flags & 8) ? -odd : double(data[5]) * 1e8);
+    checkThumb();
+    slider.setMode(data[2] & 1);
+    slider.wheelEnabled = true;
+    keld::InputEvent wheel;
+    wheel.set(keld::kInputDevicePointer, keld::kInputWheel, false, 300.0f, 200.0f);
+    wheel.deltaX = (flags & 64) ? float(odd) : float(data[2]) - 128.0f;
+    wheel.deltaY = float(data[3]) - 128.0f;
+    slider.dispatchInput(wheel);
+    slider.grabThumb();
+    slider.onFrame();
+    slider.releaseThumb();
+    checkThumb();
+    slider.setValue(true, odd);
+    checkThumb();
 }
 
 void setUp() {
@@ -250,6 +298,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (flags & 2) parent.removeChild(&object);
     }
     if (flags & 4) fuzzProgressBar(data, flags, text);
+    if (flags & 32) fuzzSlider(data, flags, text);
     if (flags & 16) {
         arrangeFuzzedLayout(text, data[3], data[5]);
         keld::deleteDeferredObjects();

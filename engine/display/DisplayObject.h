@@ -714,11 +714,17 @@ public:
 
     // Input and focus; what dispatch reads last, beside the child lists.
     int32_t focusNeighbours[4] = {-1, -1, 0, 0};
+    // Added to the focus cursor's place on the object.
+    float focusCursorOffsetX = 0.0f, focusCursorOffsetY = 0.0f;
     // The manager that focused the object, while focused.
     TypedReference<FocusManagerBase> focusTarget;
     TypedReference<FocusManagerBase> focusManager;
     InputActionLayerAcquisitionManager inputLayers;
     uint8_t focused = 0;
+    // Where the focus cursor sits on the object: horizontal 2 left, 3 right,
+    // 6 centre; vertical 0 top, 1 bottom, 6 centre; -1 the cursor's default.
+    int8_t focusCursorAnchorX = -1;
+    int8_t focusCursorAnchorY = -1;
     uint8_t inputTargetEnabled = 1;
     uint8_t focusManagerOwned = 0;
     // Conversions rotate even with all angles 0 (the basis may be a billboard's).

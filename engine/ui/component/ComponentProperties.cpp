@@ -43,7 +43,50 @@ const std::string* nonEmptyText(const Data& entry, std::string_view key) {
 // A pivot from 0 to 1 is a share of the side, any other value in units.
 float pivotFrom(float value, float side) { return value >= 0.0f && value <= 1.0f ? value * side : value; }
 
+// Present and not 0.
+bool partTextureSwitch(const Data& entry, std::string_view key) {
+    const Data* found = entry.find(key);
+    return found && found->intValue() != 0;
+}
+
 }  // namespace
+
+void UIComponent::readPartTexture(Sprite* back, const Data& entry) {
+    if (!back) return;
+    const std::string* texture = entry.findText("texture");
+    float frameWidth = 0.0f, frameHeight = 0.0f;
+    int32_t rows = 1, columns = 1, frameTotal = 1;
+    if (texture) {
+        frameWidth = numberOr(entry, "texture_frame_width", 0.0f);
+        frameHeight = numberOr(entry, "texture_frame_height", 0.0f);
+        const float rowsValue = numberOr(entry, "texture_num_rows", 1.0f);
+        const float columnsValue = numberOr(entry, "texture_num_cols", 1.0f);
+        // Held to the int range before the conversion.
+        const auto whole = [](float v) {
+            return v >= 2147483647.0f ? INT32_MAX : v <= -2147483648.0f ? INT32_MIN : v == v ? int32_t(v) : 0;
+        };
+        rows = whole(rowsValue);
+        columns = whole(columnsValue);
+        const Data* frames = entry.find("texture_num_frames");
+        frameTotal = frames ? frames->intValue() : whole(rowsValue * columnsValue);
+        if (partTextureSwitch(entry, "anim")) {
+            // Two frames side by side at the image's own size.
+            back->setTexture(*texture, 0.0f, 0.0f);
+            frameTotal = 2;
+            rows = 1;
+            columns = 2;
+            frameWidth = back->width * 0.5f;
+            frameHeight = back->height;
+        }
+    }
+    if (partTextureSwitch(entry, "texture_tile")) back->setTiling(0, 0);
+    back->setUntextured(false);
+    if (texture) back->setTexture(*texture, frameWidth, frameHeight);
+    if (frameTotal > 1) back->setFrameLayout(frameTotal, rows, columns);
+    back->frameCount = frameTotal;
+    if (texture) readNineSlice(back, entry, "");
+}
+
 
 void UIComponent::setProperties(const Data& entry) {
     // 1. The object type.

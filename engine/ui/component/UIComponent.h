@@ -182,6 +182,10 @@ public:
     // The entry's "9h" + suffix and "9v" + suffix on the sprite's nine-slice
     // grid; true when some inset is not 0.
     static bool readNineSlice(Sprite* component, const Data& entry, std::string_view suffix);
+    // The entry's "texture" keys on a part: the frame size, rows, columns and
+    // frames ("anim" non-zero: two frames side by side at the texture's own
+    // size), "texture_tile" and the nine-slice insets (ComponentProperties.cpp).
+    static void readPartTexture(Sprite* part, const Data& entry);
     // Refits the size to the aspect of (oldWidth, oldHeight): fill covers the
     // box, fit stays inside it. True when the size changed.
     static bool fitAspect(DisplayObject* component, bool fill, float oldWidth, float oldHeight);

@@ -13,6 +13,7 @@
 #include "engine/data/Data.h"
 #include "engine/display/AnimatedValue.h"
 #include "engine/display/text/TextField.h"
+#include "engine/ui/component/LayoutText.h"
 #include "engine/ui/progress/ProgressBar.h"
 
 namespace keld {
@@ -69,60 +70,13 @@ ProgressBarRgb progressBarReadRgb(std::string_view text) {
     return rgb;
 }
 
-std::string progressBarNewlines(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-            out.push_back('\n');
-            ++i;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
-}
-
 // A pivot from 0 to 1 is a share of the side, any other value in units.
 float progressBarPivot(float v, float side) { return v >= 0.0f && v <= 1.0f ? v * side : v; }
 
 }  // namespace
 
 void ProgressBar::readFrameTexture(const Data& entry) {
-    Sprite* back = frame();
-    if (!back) return;
-    const std::string* texture = entry.findText("texture");
-    float frameWidth = 0.0f, frameHeight = 0.0f;
-    int32_t rows = 1, columns = 1, frameTotal = 1;
-    if (texture) {
-        frameWidth = progressBarNumberOr(entry, "texture_frame_width", 0.0f);
-        frameHeight = progressBarNumberOr(entry, "texture_frame_height", 0.0f);
-        const float rowsValue = progressBarNumberOr(entry, "texture_num_rows", 1.0f);
-        const float columnsValue = progressBarNumberOr(entry, "texture_num_cols", 1.0f);
-        // Held to the int range before the conversion.
-        const auto whole = [](float v) {
-            return v >= 2147483647.0f ? INT32_MAX : v <= -2147483648.0f ? INT32_MIN : v == v ? int32_t(v) : 0;
-        };
-        rows = whole(rowsValue);
-        columns = whole(columnsValue);
-        const Data* frames = entry.find("texture_num_frames");
-        frameTotal = frames ? frames->intValue() : whole(rowsValue * columnsValue);
-        if (progressBarSwitch(entry, "anim")) {
-            // Two frames side by side at the image's own size.
-            back->setTexture(*texture, 0.0f, 0.0f);
-            frameTotal = 2;
-            rows = 1;
-            columns = 2;
-            frameWidth = back->width * 0.5f;
-            frameHeight = back->height;
-        }
-    }
-    if (progressBarSwitch(entry, "texture_tile")) back->setTiling(0, 0);
-    back->setUntextured(false);
-    if (texture) back->setTexture(*texture, frameWidth, frameHeight);
-    if (frameTotal > 1) back->setFrameLayout(frameTotal, rows, columns);
-    back->frameCount = frameTotal;
-    if (texture) readNineSlice(back, entry, "");
+    if (Sprite* back = frame()) readPartTexture(back, entry);
 }
 
 void ProgressBar::readCap(const Data& entry, int which) {
@@ -241,7 +195,7 @@ void ProgressBar::setProperties(const Data& entry) {
     clearNineSlice();
     // 10-17. The label.
     std::string newLabelText;
-    if (const std::string* t = entry.findText("lbl_t")) newLabelText = progressBarNewlines(*t);
+    if (const std::string* t = entry.findText("lbl_t")) newLabelText = expandNewlineEscapes(*t);
     const std::string* formatText = entry.findText("lbl_st");
     const std::string format = formatText ? *formatText : std::string();
     if (const Data* centred = entry.find("lbl_c")) labelCentered = centred->intValue() != 0;
