@@ -62,29 +62,6 @@ int labelEntryPartCount(std::string_view text) {
 
 }  // namespace
 
-std::string labelEntryWithoutSpaces(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c != ' ') out.push_back(c);
-    }
-    return out;
-}
-
-std::string labelEntryNewlines(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-            out.push_back('\n');
-            ++i;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
-}
-
 float labelEntryNumber(const Data& entry, std::string_view key, float fallback) {
     const Data* value = entry.find(key);
     if (!value) return fallback;
@@ -99,7 +76,7 @@ int32_t LabelEntryRgb::packed() const {
 }
 
 LabelEntryRgb labelEntryReadRgb(std::string_view text) {
-    const std::string packed = labelEntryWithoutSpaces(text);
+    const std::string packed = withoutSpaces(text);
     LabelEntryRgb rgb;
     const int count = labelEntryPartCount(packed);
     for (int i = 0; i < 3 && i < count; ++i) {
@@ -191,7 +168,7 @@ void labelEntryButtonKeys(Button& button, const Data& entry) {
 
 bool labelEntryBox(std::string_view text, float backgroundWidth, float backgroundHeight, float& outWidth,
                    float& outHeight) {
-    const std::string packed = labelEntryWithoutSpaces(text);
+    const std::string packed = withoutSpaces(text);
     const float w = leadingNumber(labelEntryPart(packed, 0));
     const float h = labelEntryPartCount(packed) > 1 ? leadingNumber(labelEntryPart(packed, 1)) : 0.0f;
     const float boxWidth = labelEntrySide(w, backgroundWidth);
@@ -214,7 +191,7 @@ void labelEntryLabelKeys(const Data& entry, std::string_view prefix, const Displ
         return key;
     };
     std::string text;
-    if (const std::string* value = entry.findText(named("t"))) text = labelEntryNewlines(*value);
+    if (const std::string* value = entry.findText(named("t"))) text = expandNewlineEscapes(*value);
     std::string format;
     if (const std::string* value = entry.findText(named("st"))) format = *value;
     if (const Data* value = entry.find(named("ww"))) label->setWordWrap(value->intValue() != 0);

@@ -17,10 +17,6 @@ class DisplayObject;
 class TextField;
 class UIComponent;
 
-// The text with every space taken out.
-std::string labelEntryWithoutSpaces(std::string_view text);
-// Every backslash followed by n becomes a line break.
-std::string labelEntryNewlines(std::string_view text);
 // The key's number (its double) or the fallback; never NaN or infinite.
 float labelEntryNumber(const Data& entry, std::string_view key, float fallback);
 

@@ -14,6 +14,7 @@
 #include "engine/data/DataFile.h"
 #include "engine/display/AnimatedValue.h"
 #include "engine/ui/component/ComponentBuilder.h"
+#include "engine/ui/component/LayoutText.h"
 #include "engine/ui/component/UIComponent.h"
 
 namespace keld {
@@ -196,11 +197,7 @@ void UIComponent::setProperties(const Data& entry) {
     // 13. The colour: red, green, blue as far as given; three parts on a
     // sprite without texture make it a flat quad.
     if (const std::string* text = entry.findText("color")) {
-        std::string packed;
-        packed.reserve(text->size());
-        for (char c : *text) {
-            if (c != ' ') packed.push_back(c);
-        }
+        const std::string packed = withoutSpaces(*text);
         int parts = 0;
         size_t start = 0;
         // Blue, green, red: the first part is red.

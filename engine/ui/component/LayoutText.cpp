@@ -108,6 +108,15 @@ int64_t leadingInteger(std::string_view text) {
     return negative ? -value : value;
 }
 
+std::string withoutSpaces(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c != ' ') out.push_back(c);
+    }
+    return out;
+}
+
 std::string expandNewlineEscapes(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -43,6 +43,8 @@ float leadingNumberWithout(std::string_view text, const ByteSet& skipped);
 // The integer a text starts with (white space, sign, digits), held within
 // ±10^12; 0 when it starts with none.
 int64_t leadingInteger(std::string_view text);
+// The text with every space taken out.
+std::string withoutSpaces(std::string_view text);
 // Every two-character sequence "\\n" (backslash, n) of a label text as a
 // newline.
 std::string expandNewlineEscapes(std::string_view text);

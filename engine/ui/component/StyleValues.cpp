@@ -166,11 +166,7 @@ namespace {
 // Both insets of one axis; a value strictly between 0 and 1 is a share of
 // the side.
 std::pair<float, float> axisInsets(std::string_view text, float side) {
-    std::string packed;
-    packed.reserve(text.size());
-    for (char c : text) {
-        if (c != ' ') packed.push_back(c);
-    }
+    const std::string packed = withoutSpaces(text);
     if (packed.empty()) return {0.0f, 0.0f};
     const std::string_view all = packed;
     float first = leadingNumber(piece(all, ',', 0));

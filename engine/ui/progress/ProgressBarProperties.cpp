@@ -36,15 +36,6 @@ const std::string* progressBarText(const Data& entry, std::string_view key) {
     return text && !text->empty() ? text : nullptr;
 }
 
-std::string progressBarWithoutSpaces(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c != ' ') out.push_back(c);
-    }
-    return out;
-}
-
 // Up to three comma-separated integers (atoi); a missing part is -1.
 struct ProgressBarRgb {
     int32_t parts[3] = {-1, -1, -1};
@@ -57,7 +48,7 @@ struct ProgressBarRgb {
 };
 
 ProgressBarRgb progressBarReadRgb(std::string_view text) {
-    const std::string packed = progressBarWithoutSpaces(text);
+    const std::string packed = withoutSpaces(text);
     ProgressBarRgb rgb;
     size_t start = 0;
     for (int i = 0; i < 3; ++i) {
@@ -87,7 +78,7 @@ void ProgressBar::readCap(const Data& entry, int which) {
     float sx = 1.0f, sy = 1.0f;
     std::snprintf(key, sizeof key, "cap%d_sc", which);
     if (const Data* scale = entry.find(key)) {
-        const std::string text = progressBarWithoutSpaces(scale->text());
+        const std::string text = withoutSpaces(scale->text());
         const size_t comma = text.find(',');
         if (comma == std::string::npos) {
             sx = sy = float(scale->doubleValue());

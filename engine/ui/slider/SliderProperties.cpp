@@ -28,18 +28,9 @@ const std::string* sliderText(const Data& entry, std::string_view key) {
     return text && !text->empty() ? text : nullptr;
 }
 
-std::string sliderWithoutSpaces(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c != ' ') out.push_back(c);
-    }
-    return out;
-}
-
 // Up to three comma-separated numbers; how many were there.
 int sliderReadNumbers(std::string_view text, float out[3]) {
-    const std::string packed = sliderWithoutSpaces(text);
+    const std::string packed = withoutSpaces(text);
     size_t start = 0;
     int count = 0;
     for (; count < 3; ++count) {
