@@ -233,7 +233,7 @@ public:
     const LightingSettings& getLightingSettings() const { return lightingSettings; }
     LightingSettings& getLightingSettings() { return lightingSettings; }
     // Prepares, counts, fills and renders every pass (see the frame order in
-    // IGraphics.cpp).
+    // IGraphicsFrame.cpp).
     virtual void finalRender();
     // Per-frame clean-up after the queues were cleared: the shadow caster
     // queues, the receiver queue and both caster lists are emptied.
