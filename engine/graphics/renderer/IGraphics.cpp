@@ -18,6 +18,7 @@
 #include "engine/graphics/context/GraphicsStartup.h"
 #include "engine/graphics/context/ScreenMetrics.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
+#include "engine/graphics/options/GraphicsProfileExtension.h"
 #include "engine/graphics/objects/KdBuffer.h"
 #include "engine/graphics/objects/KdFramebuffer.h"
 #include "engine/graphics/objects/KdGraphicsDriver.h"
@@ -30,7 +31,6 @@
 #include "engine/graphics/objects/KdUniformBuffer.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
 #include "engine/graphics/objects/TextureSet.h"
-#include "engine/graphics/passes/RenderPassForwardLighting.h"
 #include "engine/graphics/providers/DisplayObjectWalker.h"
 #include "engine/graphics/providers/RenderCamera.h"
 #include "engine/graphics/providers/RenderLayer.h"
@@ -38,7 +38,7 @@
 #include "engine/graphics/queues/RenderQueueRegistry.h"
 #include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
 #include "engine/graphics/material/MaterialFlags.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 
 namespace keld {
 
@@ -52,12 +52,36 @@ std::atomic<IGraphics::PassCreator> shadowMapCreator{nullptr};
 std::atomic<IGraphics::PassCreator> deferredCreator{nullptr};
 std::atomic<IGraphics::TextureLookup> noiseLookup{nullptr};
 
-RenderPass* makeForwardPass(IGraphics&) { return new RenderPassForwardLighting(); }
+std::atomic<IGraphics::PassCreator> forwardCreator{nullptr};
 
 constexpr int kDeferredMode = 1;
 constexpr int kForwardMode = 0;
 constexpr uint32_t kMinDeferredMemoryMB = 600;
 constexpr int kMinDeferredGpuPower = 3;
+
+// The screen metrics' view of the running renderer's main pass.
+bool mainPassViewportOfRenderer(bool& supersampling, ViewportRect& renderViewport) {
+    IGraphics* graphics = graphicsInstance();
+    RenderPass* mainPass = graphics ? graphics->mainPass() : nullptr;
+    if (!mainPass) return false;
+    supersampling = mainPass->supersampling;
+    renderViewport = mainPass->renderViewport();
+    return true;
+}
+
+GraphicsOptionSet* optionsOfRenderer() {
+    IGraphics* graphics = graphicsInstance();
+    return graphics ? &graphics->graphicsOptions : nullptr;
+}
+
+void applyOptionsOfRenderer() {
+    if (IGraphics* graphics = graphicsInstance()) graphics->applyOptions();
+}
+
+void resizeMainPassOfRenderer() {
+    IGraphics* graphics = graphicsInstance();
+    if (RenderPass* mainPass = graphics ? graphics->mainPass() : nullptr) mainPass->resize();
+}
 
 }  // namespace
 
@@ -73,6 +97,9 @@ IGraphics::IGraphics() {
     setEndOfDrawHook(&clearAllRenderQueues);
     const Device* device = Device::instance();
     shadowSoftness = device && device->gpuPower > 2 ? 0.5f : 0.2f;
+    setFrameStateAccess([](IGraphics* graphics) -> FrameState* { return graphics; });
+    setMainPassHooks(&mainPassViewportOfRenderer, &resizeMainPassOfRenderer);
+    GraphicsProfileExtension::setRendererHooks(&optionsOfRenderer, &applyOptionsOfRenderer);
     blockBindings_[kBlockGlobal].marker = -1;
     blockBindings_[kBlockTransform].marker = -2;
     if (KdGraphicsDriver* driver = graphicsDriver()) driver->createSharedRenderable();
@@ -136,7 +163,7 @@ void IGraphics::buildPassChain() {
     // Without a deferred pass the lighting is forward, whatever was asked.
     if (!main) {
         setLightingMode(kForwardMode);
-        main = makeForwardPass(*this);
+        if (PassCreator create = forwardCreator.load()) main = create(*this);
     }
     builtMainPass_.reset(main);
     chain_.append(main);
@@ -146,6 +173,7 @@ void IGraphics::buildPassChain() {
 void IGraphics::setVolumetricShadowsPassCreator(PassCreator creator) { volumetricCreator.store(creator); }
 void IGraphics::setShadowMapPassCreator(PassCreator creator) { shadowMapCreator.store(creator); }
 void IGraphics::setDeferredLightingPassCreator(PassCreator creator) { deferredCreator.store(creator); }
+void IGraphics::setForwardLightingPassCreator(PassCreator creator) { forwardCreator.store(creator); }
 
 void IGraphics::setNoiseNormalsLookup(TextureLookup lookup) { noiseLookup.store(lookup); }
 
@@ -187,7 +215,7 @@ RenderPass* IGraphics::useDeferredLighting() {
 
 RenderPass* IGraphics::useForwardLighting() {
     if (lightingMode() != kDeferredMode) return nullptr;
-    return switchLightingPass(kForwardMode, &makeForwardPass);
+    return switchLightingPass(kForwardMode, forwardCreator.load());
 }
 
 RenderPass* IGraphics::switchLightingPass(int mode, PassCreator create) {

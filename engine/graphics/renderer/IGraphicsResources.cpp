@@ -38,7 +38,7 @@
 #include "engine/graphics/queues/RenderQueueRegistry.h"
 #include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
 #include "engine/graphics/material/MaterialFlags.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 
 namespace keld {
 
