@@ -16,6 +16,9 @@ std::vector<Layer> readLayerTable(const fs::path& readme) {
     std::string line;
     bool inLayout = false;
     bool inTable = false;
+    bool mainDone = false;  // the main table ended: further tables may be sub-tables
+    bool headerRow = false;
+    std::string parent;     // the folder of the sub-table being read; empty: none
     int level = 0;
     const std::regex folderInCell(R"(`([A-Za-z0-9_./-]+)`)");
     // "tied" as a word of its own ("untied" is not).
@@ -25,19 +28,41 @@ std::vector<Layer> readLayerTable(const fs::path& readme) {
             inLayout = line.rfind("## Layout", 0) == 0;
             continue;
         }
+        if (line.rfind("## ", 0) == 0) break;  // the next section
         if (line.rfind("|", 0) != 0) {
-            if (inTable) break;  // the table ended
+            if (inTable) {
+                inTable = false;
+                mainDone = true;
+                parent.clear();
+            }
             continue;
         }
-        inTable = true;
         const size_t cellEnd = line.find('|', 1);
         const std::string cell = line.substr(1, cellEnd == std::string::npos ? std::string::npos : cellEnd - 1);
+        if (!inTable) {
+            inTable = true;
+            headerRow = true;
+            if (mainDone) {
+                std::smatch m;
+                if (cell.find("sub-folder") != std::string::npos && std::regex_search(cell, m, folderInCell)) {
+                    parent = m[1];
+                    while (!parent.empty() && parent.back() == '/') parent.pop_back();
+                    level = 0;
+                }
+            }
+        }
+        if (headerRow) {  // the header and the line beneath it
+            if (line.find("---") != std::string::npos) headerRow = false;
+            continue;
+        }
+        if (mainDone && parent.empty()) continue;  // a table of something else
         const bool tied = std::regex_search(line, tiedWord);
         bool any = false;
         for (std::sregex_iterator it(cell.begin(), cell.end(), folderInCell), end; it != end; ++it) {
             std::string folder = (*it)[1];
             while (!folder.empty() && folder.back() == '/') folder.pop_back();
-            layers.push_back({folder, level, tied});
+            if (!parent.empty()) folder = parent + "/" + folder;
+            layers.push_back({folder, level, tied, parent});
             any = true;
         }
         if (any) ++level;
@@ -47,10 +72,12 @@ std::vector<Layer> readLayerTable(const fs::path& readme) {
 
 namespace {
 
-// The deepest table folder holding `path`, or null.
-const Layer* layerOf(const std::vector<Layer>& layers, const std::string& path) {
+// The deepest folder of the table of `parent` (empty: the main table)
+// holding `path`, or null.
+const Layer* layerOf(const std::vector<Layer>& layers, const std::string& path, const std::string& parent = {}) {
     const Layer* best = nullptr;
     for (const Layer& layer : layers) {
+        if (layer.parent != parent) continue;
         const std::string& f = layer.folder;
         if (path.size() > f.size() && path.compare(0, f.size(), f) == 0 && path[f.size()] == '/' &&
             (!best || f.size() > best->folder.size()))
@@ -74,7 +101,24 @@ std::vector<std::string> checkLayers(const fs::path& root) {
         return breaches;
     }
     std::set<std::string> tops;  // scanned roots: the first path element of each folder
-    for (const Layer& layer : layers) tops.insert(layer.folder.substr(0, layer.folder.find('/')));
+    std::set<std::string> parents;  // folders with a sub-table
+    for (const Layer& layer : layers) {
+        tops.insert(layer.folder.substr(0, layer.folder.find('/')));
+        if (!layer.parent.empty()) parents.insert(layer.parent);
+    }
+    const auto breach = [&](const std::string& rel, int lineNo, const std::string& target, const Layer& theirs,
+                            const Layer& own) {
+        std::ostringstream out;
+        out << rel << ":" << lineNo << ": includes \"" << target << "\" (" << theirs.folder
+            << (theirs.level == own.level ? " shares an untied level with " : " stands above ") << own.folder
+            << ")";
+        breaches.push_back(out.str());
+    };
+    // Whether an include from `own` to `theirs` runs against their table.
+    const auto against = [](const Layer* own, const Layer* theirs) {
+        if (!theirs || theirs->level < own->level || theirs == own) return false;
+        return !(theirs->level == own->level && own->tied);
+    };
 
     const std::regex include(R"re(^\s*#\s*(?:include|import)\s*"([^"]+)")re");
     for (const std::string& top : tops) {
@@ -87,6 +131,12 @@ std::vector<std::string> checkLayers(const fs::path& root) {
                 breaches.push_back(rel + ": its folder is in no row of the layer table");
                 continue;
             }
+            const bool hasSubTable = parents.count(own->folder) != 0;
+            const Layer* ownSub = hasSubTable ? layerOf(layers, rel, own->folder) : nullptr;
+            if (hasSubTable && !ownSub) {
+                breaches.push_back(rel + ": its folder is in no row of the sub-table of " + own->folder);
+                continue;
+            }
             std::ifstream in(entry.path());
             std::string line;
             int lineNo = 0;
@@ -96,13 +146,12 @@ std::vector<std::string> checkLayers(const fs::path& root) {
                 if (!std::regex_search(line, m, include)) continue;
                 const std::string target = m[1];
                 const Layer* theirs = layerOf(layers, target);
-                if (!theirs || theirs->level < own->level || theirs == own) continue;
-                if (theirs->level == own->level && own->tied) continue;
-                std::ostringstream out;
-                out << rel << ":" << lineNo << ": includes \"" << target << "\" (" << theirs->folder
-                    << (theirs->level == own->level ? " shares an untied level with " : " stands above ")
-                    << own->folder << ")";
-                breaches.push_back(out.str());
+                if (theirs == own && ownSub) {
+                    const Layer* theirSub = layerOf(layers, target, own->folder);
+                    if (against(ownSub, theirSub)) breach(rel, lineNo, target, *theirSub, *ownSub);
+                    continue;
+                }
+                if (against(own, theirs)) breach(rel, lineNo, target, *theirs, *own);
             }
         }
     }

@@ -53,3 +53,20 @@ TEST(LayerCheck, FoldersOfOneUntiedLevelIncludeOnlyThemselvesAndLower) {
     EXPECT_EQ(breaches[0],
               "lib/left/Left.h:3: includes \"lib/right/Right.h\" (lib/right shares an untied level with lib/left)");
 }
+
+TEST(LayerCheck, SubTableOrdersTheSubFoldersOfItsFolder) {
+    const auto layers = readLayerTable(kFixtures / "nested" / "README.md");
+    ASSERT_EQ(layers.size(), 6u);
+    EXPECT_EQ(layers[2].folder, "lib/gfx/back");
+    EXPECT_EQ(layers[2].level, 2);
+    EXPECT_EQ(layers[3].folder, "lib/gfx/low");
+    EXPECT_EQ(layers[3].parent, "lib/gfx");
+    EXPECT_EQ(layers[3].level, 0);
+    EXPECT_EQ(layers[5].folder, "lib/gfx/high");
+    EXPECT_EQ(layers[5].level, 2);
+    const auto breaches = checkLayers(kFixtures / "nested");
+    ASSERT_EQ(breaches.size(), 2u) << joined(breaches);
+    EXPECT_EQ(breaches[0],
+              "lib/gfx/low/Low.h:3: includes \"lib/gfx/high/High.h\" (lib/gfx/high stands above lib/gfx/low)");
+    EXPECT_EQ(breaches[1], "lib/gfx/stray/Stray.h: its folder is in no row of the sub-table of lib/gfx");
+}

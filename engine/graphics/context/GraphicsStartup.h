@@ -4,7 +4,9 @@
 // driver, probes the device, makes the screen framebuffers and IGraphics,
 // and installs the renderer's draw and shutdown hooks into the application
 // frame; shutdownGraphics undoes it all. Without a renderer the frame draws
-// as it would without one.
+// as it would without one. The hooks are kept here, beneath everything that
+// installs or runs them; the start-up, the shutdown and the draw phase are
+// the renderer's own (renderer/GraphicsStartup.cpp).
 
 namespace keld {
 
@@ -46,6 +48,9 @@ void runEnvironmentReflectionHook();
 void setModelLightingHook(GraphicsHook hook);
 void runModelLightingHook();
 void runFinalRenderStartHook();
+void runFrameStartHook();
+void runEndOfDrawHook();
+void runTextureProbeHook();
 
 // The application frame's draw phase with a renderer: begin frame, the
 // frame-start hook, the layers fill their queues; then under the graphics

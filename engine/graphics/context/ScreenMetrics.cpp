@@ -10,8 +10,6 @@
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/providers/DisplayObjectWalker.h"
 #include "engine/graphics/providers/UIBounds.h"
-#include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/renderer/RenderPass.h"
 
 namespace keld {
 
@@ -58,6 +56,9 @@ int64_t nearest(double v) {
 }
 
 uint16_t toU16(int64_t v) { return static_cast<uint16_t>(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v); }
+
+std::atomic<MainPassViewportQuery> mainPassViewportQuery{nullptr};
+std::atomic<MainPassResize> mainPassResize{nullptr};
 
 }  // namespace
 
@@ -137,16 +138,17 @@ void commitScreenSize() {
     }
     const bool rotated = isRotated(screenAngleDegrees());
     s.screenViewport = {0, 0, size.width, size.height};
-    IGraphics* graphics = graphicsInstance();
-    RenderPass* mainPass = graphics ? graphics->mainPass() : nullptr;
-    if (mainPass) {
-        if (mainPass->supersampling) {
+    const MainPassViewportQuery query = mainPassViewportQuery.load(std::memory_order_acquire);
+    bool supersampling = false;
+    ViewportRect mainPassViewport;
+    if (query && query(supersampling, mainPassViewport)) {
+        if (supersampling) {
             s.screenViewport.x *= 2;
             s.screenViewport.y *= 2;
             s.screenViewport.width *= 2;
             s.screenViewport.height *= 2;
         }
-        s.renderViewport = mainPass->renderViewport();
+        s.renderViewport = mainPassViewport;
     } else {
         s.renderViewport = s.screenViewport;
     }
@@ -194,7 +196,7 @@ void commitScreenSize() {
         if (Device::deviceClass() == 2) setGlobalOption(4, 1);
     }
     if (bounds) bounds->applySafeArea();
-    if (mainPass) mainPass->resize();
+    if (const MainPassResize resize = mainPassResize.load(std::memory_order_acquire)) resize();
     if (DisplayObjectWalker* walker = displayObjectWalker()) walker->reapplyViewports();
     GlobalEvents::dispatchEvent(GlobalEvents::SCREEN_RESIZED);
 }
@@ -202,6 +204,11 @@ void commitScreenSize() {
 ViewportRect screenViewport() { return state().screenViewport; }
 ViewportRect renderViewport() { return state().renderViewport; }
 void setRenderViewport(const ViewportRect& viewport) { state().renderViewport = viewport; }
+
+void setMainPassHooks(MainPassViewportQuery query, MainPassResize resize) {
+    mainPassViewportQuery.store(query, std::memory_order_release);
+    mainPassResize.store(resize, std::memory_order_release);
+}
 
 float orientedStageWidth() { return state().orientedWidth; }
 float orientedStageHeight() { return state().orientedHeight; }

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "engine/core/os/ThreadSignal.h"
-#include "engine/graphics/objects/KdGraphicsDriver.h"
+#include "engine/graphics/context/ViewportRect.h"
 
 namespace keld {
 
@@ -43,6 +43,13 @@ ViewportRect renderViewport();
 // Sets the render viewport without a commit (passes that render elsewhere,
 // and tests).
 void setRenderViewport(const ViewportRect& viewport);
+// The main pass's side of a commit, which the renderer installs: whether it
+// renders supersampled and the rectangle it renders into (false while there
+// is no main pass: the render viewport is then the screen's), and its resize
+// once the metrics are derived.
+using MainPassViewportQuery = bool (*)(bool& supersampling, ViewportRect& renderViewport);
+using MainPassResize = void (*)();
+void setMainPassHooks(MainPassViewportQuery query, MainPassResize resize);
 
 // Stage metrics of the last commit. The stage size itself is the
 // application frame's stageWidth() / stageHeight(), which the commit writes.

@@ -13,7 +13,7 @@
 #include "engine/graphics/objects/KdRenderableObject.h"
 #include "engine/graphics/objects/KdShader.h"
 #include "engine/graphics/objects/KdShaderPipeline.h"
-#include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/frame/FrameState.h"
 #include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
 
 namespace keld {
@@ -38,7 +38,7 @@ uint8_t attributeMarker(int attributeSlot) { return attributeSlot == kAttribPosi
 // --- Slots -------------------------------------------------------------------
 
 GeometryBufferSlot::~GeometryBufferSlot() {
-    IGraphics* g = graphicsInstance();
+    FrameState* g = frameState();
     if (g) {
         g->releaseRenderable(renderable);
         g->releaseVertexBuffer(vertexBuffer);
@@ -226,7 +226,7 @@ void GeometryBufferRing::publishBlendValue() const {
     for (int i = 0; i < staticCount; ++i) {
         const VertexAttributeArray& array = *bindings[i].array;
         if (!array.isAnimated() || attributeMarker(bindings[i].slot) != kCurrentFrameMarker) continue;
-        if (IGraphics* g = graphicsInstance()) g->uniformValues.positionInterpolation[0] = array.chooseKeys(frameValue()).weight;
+        if (FrameState* g = frameState()) g->uniformValues.positionInterpolation[0] = array.chooseKeys(frameValue()).weight;
         return;
     }
 }

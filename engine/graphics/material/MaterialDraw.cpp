@@ -24,9 +24,9 @@
 #include "engine/graphics/providers/RenderCamera.h"
 #include "engine/graphics/providers/RenderLight.h"
 #include "engine/graphics/queues/RenderQueue.h"
-#include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/shader/types/ShaderKeyBits.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
+#include "engine/graphics/frame/FrameState.h"
+#include "engine/graphics/objects/ShaderKeyBits.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 #include "engine/graphics/shader/types/ShaderStateController.h"
 
 namespace keld {
@@ -234,7 +234,7 @@ bool MaterialState::buildRenderState(RenderRecordOwner* owner, bool floatPositio
     state.word = renderState;
     if (scissorWidth == kNothingVisible) return false;
 
-    IGraphics* g = graphicsInstance();
+    FrameState* g = frameState();
     KdFramebuffer* framebuffer = KdFramebuffer::current();
     bool masked = false;
     if (ReferenceObject* maskObject = findMaskObject(stencilMaskId)) {
@@ -310,7 +310,7 @@ bool MaterialState::isClippedAway() const {
 
 KdUniformBuffer* bindOwnerTransform(RenderRecordOwner* owner, bool worldSpace, float inverse[12]) {
     std::memcpy(inverse, kIdentityRows, sizeof kIdentityRows);
-    IGraphics* g = graphicsInstance();
+    FrameState* g = frameState();
     if (!g) return nullptr;
     KdUniformBuffer* transform = g->identityTransformBlock();
     GraphicsFactory* factory = graphicsFactory();
@@ -341,7 +341,7 @@ KdUniformBuffer* bindOwnerTransform(RenderRecordOwner* owner, bool worldSpace, f
 }
 
 void bindOwnerBones(RenderRecordOwner& owner) {
-    IGraphics* g = graphicsInstance();
+    FrameState* g = frameState();
     GraphicsFactory* factory = graphicsFactory();
     float* matrices = owner.boneMatrices();
     if (!g || !factory || !matrices) return;
@@ -360,7 +360,7 @@ void bindOwnerBones(RenderRecordOwner& owner) {
 
 void MaterialState::applyDrawUniforms(RenderRecordOwner* owner, KdShader* program, KdShader* pass,
                                       RenderRecord* record) {
-    IGraphics* g = graphicsInstance();
+    FrameState* g = frameState();
     if (!g) return;
     KdGraphicsDriver* driver = graphicsDriver();
     GraphicsFactory* factory = graphicsFactory();

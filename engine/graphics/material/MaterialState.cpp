@@ -9,8 +9,8 @@
 #include "engine/graphics/providers/RenderLight.h"
 #include "engine/graphics/queues/RenderQueue.h"
 #include "engine/graphics/queues/RenderQueueRegistry.h"
-#include "engine/graphics/shader/types/ShaderKeyBits.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
+#include "engine/graphics/objects/ShaderKeyBits.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 #include "engine/graphics/shader/types/ShaderStateController.h"
 #include "engine/graphics/shader/types/ShaderTypes.h"
 

@@ -10,7 +10,7 @@
 #include "engine/graphics/objects/RenderStateRecord.h"
 #include "engine/graphics/providers/RenderLayer.h"
 #include "engine/graphics/queues/RenderQueue.h"
-#include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/frame/FrameState.h"
 
 namespace keld {
 
@@ -21,7 +21,7 @@ RenderRecord::~RenderRecord() { releaseGpuObjects(); }
 void RenderRecord::releaseGpuObjects() {
     if (drawState && drawState.owns()) drawState->releaseSlots();
     if (!keyframeBuffer) return;
-    if (IGraphics* g = graphicsInstance()) g->releaseUniformBuffer(keyframeBuffer);
+    if (FrameState* g = frameState()) g->releaseUniformBuffer(keyframeBuffer);
     else delete keyframeBuffer;
     keyframeBuffer = nullptr;
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/graphics/providers/RenderLight.h"
-#include "engine/graphics/renderer/UniformSources.h"
+#include "engine/graphics/frame/UniformSources.h"
 
 namespace keld {
 

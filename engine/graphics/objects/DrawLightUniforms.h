@@ -21,7 +21,7 @@
 // shadow light): what a full shadow takes from a surface facing it; a is 1
 // when that light casts shadows.
 
-#include "engine/graphics/renderer/DrawValues.h"
+#include "engine/graphics/frame/DrawValues.h"
 
 namespace keld {
 

@@ -8,7 +8,7 @@
 #include "engine/graphics/objects/KdBuffer.h"
 #include "engine/graphics/objects/KdIndexBuffer.h"
 #include "engine/graphics/objects/KdUniformBuffer.h"
-#include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/frame/FrameState.h"
 
 namespace keld {
 
@@ -30,7 +30,7 @@ KdBuffer* KdBuffer::create(uint32_t usage) {
 
 void KdBuffer::destroyDeferred(KdBuffer* buffer) {
     if (!buffer) return;
-    if (IGraphics* graphics = graphicsInstance()) graphics->releaseVertexBuffer(buffer);
+    if (FrameState* graphics = frameState()) graphics->releaseVertexBuffer(buffer);
     else delete buffer;  // no frame will run again: nothing can still use it
 }
 
@@ -102,7 +102,7 @@ KdUniformBuffer::KdUniformBuffer(uint32_t usage) : usage(usage), registryId(regi
 
 KdUniformBuffer::~KdUniformBuffer() {
     registry().remove(registryId, this);
-    if (IGraphics* graphics = graphicsInstance()) graphics->forgetUniformBuffer(this);
+    if (FrameState* graphics = frameState()) graphics->forgetUniformBuffer(this);
     releaseOwnedData();
 }
 

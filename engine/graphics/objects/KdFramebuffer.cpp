@@ -8,8 +8,8 @@
 #include "engine/graphics/objects/KdShader.h"
 #include "engine/graphics/objects/KdTexture.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
-#include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
+#include "engine/graphics/frame/FrameState.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 
 namespace keld {
 
@@ -87,7 +87,7 @@ void KdFramebuffer::bind(bool keepDepth) {
     beginPass(keepDepth);
     setCurrent(this);
     depthClearPending = 0;
-    if (IGraphics* graphics = graphicsInstance()) {
+    if (FrameState* graphics = frameState()) {
         int32_t w = 0;
         int32_t h = 0;
         if (viewportOverride.width > 0 && viewportOverride.height > 0) {
@@ -265,7 +265,7 @@ void KdFramebuffer::resetMasks() {
 }
 
 void KdFramebuffer::drawClear(uint64_t renderState, bool farQuad) {
-    IGraphics* graphics = graphicsInstance();
+    FrameState* graphics = frameState();
     if (!graphics) return;
     ShaderStateKey key;
     key.setFamily(0);

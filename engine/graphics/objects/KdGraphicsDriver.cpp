@@ -19,8 +19,8 @@
 #include "engine/graphics/objects/ShadowMapUniforms.h"
 #include "engine/graphics/objects/TextureSet.h"
 #include "engine/graphics/providers/RenderCamera.h"
-#include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
+#include "engine/graphics/frame/FrameState.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 
 namespace keld {
 
@@ -52,7 +52,7 @@ RenderCamera& precompileCamera() {
 
 void releaseOrDelete(KdTexture* texture) {
     if (!texture) return;
-    if (IGraphics* g = graphicsInstance()) g->releaseTexture(texture);
+    if (FrameState* g = frameState()) g->releaseTexture(texture);
     else delete texture;
 }
 
@@ -95,7 +95,7 @@ void KdGraphicsDriver::releaseOwnedObjects() {
     if (ownedReleased_) return;
     ownedReleased_ = true;
     GraphicsLockGuard hold;
-    IGraphics* g = graphicsInstance();
+    FrameState* g = frameState();
     if (!screenFramebuffersReleased_) releaseScreenFramebuffers();
     for (KdFramebuffer* framebuffer : screenFramebuffers_) {
         KdTexture* color = framebuffer->colorAttachment(0);
@@ -182,7 +182,7 @@ void KdGraphicsDriver::checkScreenFramebuffers() const {
 
 void KdGraphicsDriver::releaseScreenFramebuffers() {
     if (sharedRenderable_) {
-        if (IGraphics* g = graphicsInstance()) g->releaseRenderable(sharedRenderable_);
+        if (FrameState* g = frameState()) g->releaseRenderable(sharedRenderable_);
         else delete sharedRenderable_;
         sharedRenderable_ = nullptr;
     }
@@ -288,7 +288,7 @@ void KdGraphicsDriver::precompileShader(const std::string& name, const ShaderSta
     KdShader* permutation =
         index >= 0 ? getBuiltinShaderPermutation(index, key) : getShaderPermutationByName(name, key);
     if (!permutation || permutation->isLinked) return;
-    IGraphics* g = graphicsInstance();
+    FrameState* g = frameState();
     RenderCamera* saved = g ? g->currentCamera : nullptr;
     if (g) g->currentCamera = &precompileCamera();
     permutation->build(1);
@@ -298,7 +298,7 @@ void KdGraphicsDriver::precompileShader(const std::string& name, const ShaderSta
 void KdGraphicsDriver::applyShaderUniforms(KdShader* program, KdShaderPipeline* pipeline, bool flag) {
     if (!program || program->uniformLinkers.empty()) return;
     const bool colorWritesOff = pipeline && (pipeline->variant & kVariantColorWritesOff) != 0;
-    IGraphics* g = graphicsInstance();
+    FrameState* g = frameState();
     // The object's world matrix and the rows of its inverse (transform block).
     const float* block = nullptr;
     if (g && g->currentTransformBlock && g->currentTransformBlock->dataLength() >= 112) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/context/ViewportRect.h"
 #include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
 #include "engine/graphics/shader/keys/ShaderStateKey.h"
 #include "engine/graphics/objects/KdFramebuffer.h"
@@ -31,14 +32,6 @@ struct QueuedDrawCommand;
 struct ShaderRequest {
     std::string name;
     ShaderStateKey key;
-};
-
-struct ViewportRect {
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    friend bool operator==(const ViewportRect&, const ViewportRect&) = default;
 };
 
 class KdGraphicsDriver {

@@ -4,12 +4,14 @@
 #include <cstring>
 
 #include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/frame/FrameState.h"
 #include "engine/graphics/objects/AttributeFormats.h"
 #include "engine/graphics/objects/KdGraphicsDriver.h"
 #include "engine/graphics/objects/KdRenderableObject.h"
 #include "engine/graphics/objects/KdShader.h"
 #include "engine/graphics/objects/KdShaderPipeline.h"
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
+#include "engine/graphics/objects/KdUniformBuffer.h"
 
 namespace keld {
 
@@ -69,6 +71,37 @@ ObjectRegistry<KdRenderableObject>& KdRenderableObject::registry() {
 KdRenderableObject::KdRenderableObject() : registryId(registry().add(this)) {}
 
 KdRenderableObject::~KdRenderableObject() { registry().remove(registryId, this); }
+
+namespace {
+
+// The shadow map's cascade tiles in draw order, in units of half its side.
+constexpr int kCascadeTiles[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+
+}  // namespace
+
+bool KdRenderableObject::repeatsForCascades(const KdGraphicsDriver* driver) {
+    const FrameState* frame = frameState();
+    return driver && driver->cascadeRepetition && frame && frame->cascadedShadows;
+}
+
+void KdRenderableObject::drawCascadeTilesThrough(KdGraphicsDriver& driver, KdShader* shader,
+                                                 void (*draw)(const void*), const void* context) {
+    FrameState* frame = frameState();
+    if (!frame) return;
+    const int32_t half = frame->shadowMapResolution / 2;
+    KdUniformBuffer* cameras = frame->cameraBlock().buffer;
+    const bool locked = driver.viewportLocked;
+    driver.viewportLocked = false;
+    for (int tile = 0; tile < 4; ++tile) {
+        driver.setViewport(kCascadeTiles[tile][0] * half, kCascadeTiles[tile][1] * half, half, half, 0.0f, 1.0f);
+        frame->shadowViewIndex = tile;
+        if (cameras && shader) {
+            cameras->bind(0, shader, cameraBlockOffset(frame->cameraBlock(), tile, frame->currentCamera, false));
+        }
+        draw(context);
+    }
+    driver.viewportLocked = locked;
+}
 
 // --- KdShaderUniformLinker -----------------------------------------------
 

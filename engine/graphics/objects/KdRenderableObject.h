@@ -9,7 +9,9 @@
 namespace keld {
 
 class KdBuffer;
+class KdGraphicsDriver;
 class KdIndexBuffer;
+class KdShader;
 class KdShaderPipeline;
 struct PipelineAttribute;
 struct RenderStateRecord;
@@ -43,6 +45,22 @@ public:
     static KdRenderableObject* find(uint32_t id) { return registry().find(id); }
 
     const uint16_t registryId;
+
+protected:
+    // Shadow cascades by repetition: the driver repeats each draw once per
+    // cascade tile while the cascaded shadow map is on.
+    static bool repeatsForCascades(const KdGraphicsDriver* driver);
+    // Issues `draw` once into each of the shadow map's four cascade tiles,
+    // with the shadow pass's viewport lock lifted for them and the tile's
+    // camera entry bound for the shader (when both exist).
+    template <class Draw>
+    static void drawCascadeTiles(KdGraphicsDriver& driver, KdShader* shader, const Draw& draw) {
+        drawCascadeTilesThrough(driver, shader, [](const void* d) { (*static_cast<const Draw*>(d))(); }, &draw);
+    }
+
+private:
+    static void drawCascadeTilesThrough(KdGraphicsDriver& driver, KdShader* shader, void (*draw)(const void*),
+                                        const void* context);
 };
 
 }  // namespace keld

@@ -7,8 +7,8 @@
 #include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/objects/KdShaderPipeline.h"
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
-#include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
+#include "engine/graphics/frame/FrameState.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 
 namespace keld {
 
@@ -71,7 +71,7 @@ void KdShader::addUniform(const char* uniformName, int32_t uniformId, int32_t ty
     if (uniformId < 0 || uniformId >= kUniformCount) return;
     hasUniform[size_t(uniformId)] = 1;
     KdShaderUniformLinker* linker = nullptr;
-    if (IGraphics* graphics = graphicsInstance()) {
+    if (FrameState* graphics = frameState()) {
         linker = graphics->createUniformLinker(uniformId, typeCode);
     } else if (GraphicsFactory* factory = graphicsFactory()) {
         linker = factory->createUniformLinker(typeCode);
@@ -149,7 +149,7 @@ void KdShader::rebuildIfBuilt() {
 }
 
 void KdShader::releaseGpuObjects() {
-    IGraphics* graphics = graphicsInstance();
+    FrameState* graphics = frameState();
     for (KdShaderPipeline*& pipeline : pipelines) {
         if (!pipeline) continue;
         if (graphics) graphics->releasePipeline(pipeline);

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "engine/graphics/providers/RenderLight.h"
-#include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/shader/types/ShaderKeyBits.h"
+#include "engine/graphics/frame/FrameState.h"
+#include "engine/graphics/objects/ShaderKeyBits.h"
 
 namespace keld {
 
@@ -23,13 +23,13 @@ int shadowCascadeOfDraw(uint64_t keyWord0, int32_t cascadeOverride) {
     return field >= 1 && field <= 4 ? field - 1 : 0;
 }
 
-void shadowSingleFromWorld(const IGraphics& graphics, int cascade, float out[16]) {
+void shadowSingleFromWorld(const FrameState& graphics, int cascade, float out[16]) {
     const int n = cascade >= 0 && cascade < 4 ? cascade : 0;
     shadowAtlasMatrix(graphics.shadowCascadeMatrices[n], graphics.shadowCascadeValues[n][0],
                       graphics.shadowCascadeValues[n][1], out);
 }
 
-void shadowCascadedMatrices(const IGraphics& graphics, float out[4][16]) {
+void shadowCascadedMatrices(const FrameState& graphics, float out[4][16]) {
     for (int n = 0; n < 4; ++n) shadowSingleFromWorld(graphics, n, out[n]);
 }
 

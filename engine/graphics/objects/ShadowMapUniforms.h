@@ -9,7 +9,7 @@
 
 namespace keld {
 
-class IGraphics;
+class FrameState;
 
 // Column-major: out = place(scale, offset) x viewProjection.
 void shadowAtlasMatrix(const float viewProjection[16], const float scale[3], const float offset[3], float out[16]);
@@ -20,9 +20,9 @@ void shadowAtlasMatrix(const float viewProjection[16], const float scale[3], con
 int shadowCascadeOfDraw(uint64_t keyWord0, int32_t cascadeOverride);
 
 // shadowMapSingleFromWorldMatrix for that cascade.
-void shadowSingleFromWorld(const IGraphics& graphics, int cascade, float out[16]);
+void shadowSingleFromWorld(const FrameState& graphics, int cascade, float out[16]);
 // shadowMapCascadedMatrices: the four cascades in turn.
-void shadowCascadedMatrices(const IGraphics& graphics, float out[4][16]);
+void shadowCascadedMatrices(const FrameState& graphics, float out[4][16]);
 // shadowMapCascadeDepths: the view distance at which each cascade ends
 // (zeros without a main light).
 void shadowCascadeDepths(float out[4]);

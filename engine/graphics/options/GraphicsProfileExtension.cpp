@@ -1,10 +1,11 @@
 #include "engine/graphics/options/GraphicsProfileExtension.h"
 
+#include <atomic>
+
 #include "engine/app/Device.h"
 #include "engine/core/object/GlobalEvents.h"
-#include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/options/GraphicsOptionChoice.h"
-#include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/options/GraphicsOptionSet.h"
 
 namespace keld {
 
@@ -18,7 +19,25 @@ void removeExtension() { Profile::removeExtension(&GraphicsProfileExtension::ins
 
 INITIALIZER(addExtension, removeExtension);
 
+std::atomic<GraphicsProfileExtension::OptionsLookup> rendererOptionsLookup{nullptr};
+std::atomic<GraphicsProfileExtension::OptionsApply> rendererOptionsApply{nullptr};
+
+GraphicsOptionSet* rendererOptions() {
+    const GraphicsProfileExtension::OptionsLookup lookup = rendererOptionsLookup.load(std::memory_order_acquire);
+    return lookup ? lookup() : nullptr;
+}
+
+void applyRendererOptions() {
+    if (const GraphicsProfileExtension::OptionsApply apply = rendererOptionsApply.load(std::memory_order_acquire))
+        apply();
+}
+
 }  // namespace
+
+void GraphicsProfileExtension::setRendererHooks(OptionsLookup lookup, OptionsApply apply) {
+    rendererOptionsLookup.store(lookup, std::memory_order_release);
+    rendererOptionsApply.store(apply, std::memory_order_release);
+}
 
 GraphicsProfileExtension& GraphicsProfileExtension::instance() {
     static auto* const extension = new GraphicsProfileExtension();
@@ -26,10 +45,10 @@ GraphicsProfileExtension& GraphicsProfileExtension::instance() {
 }
 
 void GraphicsProfileExtension::bindVariables(Profile& profile) {
-    IGraphics* graphics = graphicsInstance();
-    if (!graphics) return;
+    GraphicsOptionSet* options = rendererOptions();
+    if (!options) return;
     const std::string prefix = std::to_string(Profile::deviceFacts().machineType) + ".graphics.";
-    for (const auto& [name, option] : graphics->visibleOptionsByName()) {
+    for (const auto& [name, option] : options->visibleByName()) {
         const std::string text = option->effectiveChoice()->valueText;
         profile.bindStringProperty(prefix + option->key, &profile.graphicsOptions[option->key], text,
                                    PropertyFlags::Saved);
@@ -37,32 +56,32 @@ void GraphicsProfileExtension::bindVariables(Profile& profile) {
 }
 
 void GraphicsProfileExtension::applyGraphicsOptions(Profile& profile) {
-    IGraphics* graphics = graphicsInstance();
-    if (!graphics) return;
-    for (const auto& [key, value] : profile.graphicsOptions) graphics->setOptionValue(key, value);
-    graphics->applyOptions();
+    GraphicsOptionSet* options = rendererOptions();
+    if (!options) return;
+    for (const auto& [key, value] : profile.graphicsOptions) options->setValue(key, value);
+    applyRendererOptions();
 }
 
 void GraphicsProfileExtension::applyGraphicsQuality(Profile& profile) {
-    IGraphics* graphics = graphicsInstance();
-    if (!graphics || profile.graphicsQuality == appliedQuality_) return;
+    GraphicsOptionSet* options = rendererOptions();
+    if (!options || profile.graphicsQuality == appliedQuality_) return;
     appliedQuality_ = profile.graphicsQuality;
     if (appliedQuality_ == 1) {
         setGlobalOption(kLowLightingGlobalOption, 0);
-        graphics->setOptionValue("lighting", "1");
+        options->setValue("lighting", "1");
     } else if (appliedQuality_ == 0) {
         setGlobalOption(kLowLightingGlobalOption, 1);
-        graphics->setOptionValue("lighting", "0");
+        options->setValue("lighting", "0");
     }
-    graphics->applyOptions();
+    applyRendererOptions();
 }
 
 void GraphicsProfileExtension::setGraphicsOption(Profile& profile, const std::string& key,
                                                  const std::string& valueText) {
-    IGraphics* graphics = graphicsInstance();
-    if (!graphics) return;
-    graphics->setOptionValue(key, valueText);
-    for (const auto& [name, option] : graphics->visibleOptionsByName()) {
+    GraphicsOptionSet* options = rendererOptions();
+    if (!options) return;
+    options->setValue(key, valueText);
+    for (const auto& [name, option] : options->visibleByName()) {
         profile.graphicsOptions[option->key] = option->effectiveChoice()->valueText;
     }
 }

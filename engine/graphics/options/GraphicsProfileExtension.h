@@ -10,6 +10,8 @@
 
 namespace keld {
 
+class GraphicsOptionSet;
+
 class GraphicsProfileExtension : public ProfileExtension {
 public:
     // One saved variable per listed option, the option's effective value
@@ -30,6 +32,12 @@ public:
     void reset() { appliedQuality_ = INT_MIN; }
 
     static GraphicsProfileExtension& instance();
+
+    // The running renderer's options (null outside a graphics run) and the
+    // application of them, installed by the renderer.
+    using OptionsLookup = GraphicsOptionSet* (*)();
+    using OptionsApply = void (*)();
+    static void setRendererHooks(OptionsLookup lookup, OptionsApply apply);
 
 private:
     int appliedQuality_ = INT_MIN;

@@ -22,8 +22,8 @@
 #include "engine/graphics/providers/RenderLight.h"
 #include "engine/graphics/queues/RenderQueue.h"
 #include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/shader/types/ShaderKeyBits.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
+#include "engine/graphics/objects/ShaderKeyBits.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 
 namespace keld {
 

@@ -16,8 +16,8 @@
 #include "engine/graphics/objects/RenderStateRecord.h"
 #include "engine/graphics/providers/RenderLayer.h"
 #include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/shader/types/ShaderKeyBits.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
+#include "engine/graphics/objects/ShaderKeyBits.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 
 namespace keld {
 
@@ -83,6 +83,17 @@ void bindSlot(KdGraphicsDriver& driver, KdShader* program, int slot, KdTexture* 
     const int32_t unit = program->textureUnitOfSlot[size_t(slot)];
     if (unit >= 0) driver.bindTexture(program, unit, texture);
 }
+
+}  // namespace
+
+namespace {
+
+RenderPass* makeForwardLightingPass(IGraphics&) { return new RenderPassForwardLighting(); }
+
+// The forward pass is the renderer's lighting pass unless lighting is
+// deferred, so it is there in every run without an install step.
+const bool kForwardLightingPassRegistered =
+    (IGraphics::setForwardLightingPassCreator(&makeForwardLightingPass), true);
 
 }  // namespace
 

@@ -11,7 +11,7 @@
 #include "engine/graphics/providers/RenderLayer.h"
 #include "engine/graphics/providers/RenderLight.h"
 #include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
-#include "engine/graphics/renderer/CameraBlock.h"
+#include "engine/graphics/frame/CameraBlock.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
 

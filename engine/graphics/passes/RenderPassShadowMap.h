@@ -60,6 +60,7 @@ public:
     // texture; the same value changes nothing. Values outside 1 to the
     // driver's largest texture are refused (logged).
     void setResolution(int32_t resolution);
+    void setShadowMapResolution(int32_t resolution) override { setResolution(resolution); }
     int32_t resolution() const { return resolution_; }
     // The viewport of cascade 0-3 inside the texture.
     ViewportRect cascadeViewport(int cascade) const;

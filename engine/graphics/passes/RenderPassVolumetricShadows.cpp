@@ -23,8 +23,8 @@
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/renderer/ShadowCasterRecord.h"
 #include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
-#include "engine/graphics/shader/types/ShaderKeyBits.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
+#include "engine/graphics/objects/ShaderKeyBits.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 
 namespace keld {
 

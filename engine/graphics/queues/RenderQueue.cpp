@@ -17,9 +17,10 @@
 #include "engine/graphics/objects/KdShaderPipeline.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
 #include "engine/graphics/queues/RenderQueueRegistry.h"
-#include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/shader/types/ShaderKeyBits.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
+#include "engine/graphics/frame/FrameState.h"
+#include "engine/graphics/frame/GeometryFill.h"
+#include "engine/graphics/objects/ShaderKeyBits.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 #include "engine/graphics/shader/types/ShaderTypes.h"
 
 namespace keld {
@@ -315,7 +316,7 @@ void RenderQueue::fillSubBatch(SubBatch& subBatch, GeometryFill& fill) {
 
 void RenderQueue::render(bool release, bool clearDepthFirst) {
     if (empty) return;
-    IGraphics* g = graphicsInstance();
+    FrameState* g = frameState();
     if (g) g->beginQueue(this, camera);
     MemoryPool& pool = renderQueueSubBatchPool();
     bool clearPending = clearDepthFirst;

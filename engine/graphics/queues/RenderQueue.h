@@ -19,7 +19,7 @@
 #include "engine/core/os/MemoryPool.h"
 #include "engine/graphics/shader/keys/ShaderStateKey.h"
 #include "engine/graphics/material/MaterialFlags.h"
-#include "engine/graphics/renderer/VertexAppend.h"
+#include "engine/graphics/queues/VertexAppend.h"
 
 namespace keld {
 

@@ -5,7 +5,7 @@
 #include "engine/graphics/material/RenderRecordOwner.h"
 #include "engine/graphics/objects/KdFramebuffer.h"
 #include "engine/graphics/providers/DisplayObjectWalker.h"
-#include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/frame/FrameState.h"
 
 namespace keld {
 
@@ -42,7 +42,7 @@ void RenderQueueMaskedTopObjects::drawMasks() {
 void RenderQueueMaskedTopObjects::render(bool release, bool clearDepthFirst) {
     if (empty) return;
     // The masks are drawn with this queue current, then the drawables.
-    if (IGraphics* g = graphicsInstance()) g->beginQueue(this, camera);
+    if (FrameState* g = frameState()) g->beginQueue(this, camera);
     drawMasks();
     RenderQueueOrderedBatch::render(release, clearDepthFirst);
 }

@@ -4,8 +4,8 @@
 #include "engine/graphics/material/RenderRecord.h"
 #include "engine/graphics/material/RenderRecordOwner.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
-#include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/shader/types/ShaderKeyBits.h"
+#include "engine/graphics/frame/FrameState.h"
+#include "engine/graphics/objects/ShaderKeyBits.h"
 
 namespace keld {
 
@@ -66,7 +66,7 @@ void RenderQueueObscuredObjects::render(bool release, bool clearDepthFirst) {
         RenderQueue::render(release, clearDepthFirst);
         return;
     }
-    IGraphics* g = graphicsInstance();
+    FrameState* g = frameState();
     if (g) g->beginQueue(this, camera);
     MemoryPool& pool = renderQueueSubBatchPool();
     // A group takes a bit only while one is left: when none is, the groups
@@ -107,7 +107,7 @@ void RenderQueueObscuredObjects::render(bool release, bool clearDepthFirst) {
 
 void RenderQueueObscuredObjects::finish() {
     KdFramebuffer* framebuffer = KdFramebuffer::current();
-    IGraphics* g = graphicsInstance();
+    FrameState* g = frameState();
     if (!framebuffer || !g || firstBit_ < 0) return;
     const int end = framebuffer->getIndex();
     for (int bit = firstBit_; bit < end; ++bit) {

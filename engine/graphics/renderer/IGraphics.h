@@ -18,16 +18,14 @@
 #include "engine/core/object/Reference.h"
 #include "engine/graphics/options/GraphicsOptionSet.h"
 #include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
-#include "engine/graphics/renderer/CameraBlock.h"
-#include "engine/graphics/renderer/DrawValues.h"
+#include "engine/graphics/frame/FrameState.h"
 #include "engine/graphics/renderer/ReleaseRing.h"
 #include "engine/graphics/renderer/RenderPass.h"
 #include "engine/graphics/renderer/RenderSettings.h"
 #include "engine/graphics/renderer/ScreenshotController.h"
 #include "engine/graphics/renderer/ShadowCasterRecord.h"
 #include "engine/graphics/renderer/UniformBufferPool.h"
-#include "engine/graphics/renderer/UniformSources.h"
-#include "engine/graphics/renderer/VertexAppend.h"
+#include "engine/graphics/queues/VertexAppend.h"
 
 namespace keld {
 
@@ -62,16 +60,6 @@ struct BlockBinding {
     // Which shared buffer the binding names across a release of the device
     // resources: 0 none, -1 the camera block, -2 the identity transform block.
     int8_t marker = 0;
-};
-
-// The lighting values the shader keys of the layers read: a flag byte, the
-// shadow count, the ambient-occlusion value and the fog byte. Zeros until the
-// lighting options write them.
-struct LightingSettings {
-    uint8_t flags = 0;
-    int32_t shadowCount = 0;
-    float ambientOcclusion = 0.0f;
-    uint8_t fog = 0;
 };
 
 // A light as the forward pass takes it: nine parameter floats and a 4x4
@@ -121,7 +109,7 @@ struct AmbientOcclusionTarget {
     uint8_t keepKeyBitsOff = 0;
 };
 
-class IGraphics : public EventDispatcher {
+class IGraphics : public EventDispatcher, public FrameState {
 public:
     // Types of the events dispatched on the renderer.
     static constexpr int EVENT_SHADOWS_CHANGED = 0;
@@ -167,6 +155,9 @@ public:
     static void setVolumetricShadowsPassCreator(PassCreator creator);
     static void setShadowMapPassCreator(PassCreator creator);
     static void setDeferredLightingPassCreator(PassCreator creator);
+    // The forward pass registers its creator itself, from static
+    // initialisation: it is there in every run.
+    static void setForwardLightingPassCreator(PassCreator creator);
 
     // --- Graphics options (IGraphicsOptions.cpp) ----------------------------
     // The built-in options in their order, then the boot-up's configurations.
@@ -233,7 +224,7 @@ public:
     const LightingSettings& getLightingSettings() const { return lightingSettings; }
     LightingSettings& getLightingSettings() { return lightingSettings; }
     // Prepares, counts, fills and renders every pass (see the frame order in
-    // IGraphics.cpp).
+    // IGraphicsFrame.cpp).
     virtual void finalRender();
     // Per-frame clean-up after the queues were cleared: the shadow caster
     // queues, the receiver queue and both caster lists are emptied.
@@ -242,15 +233,15 @@ public:
     virtual void endFrame();
 
     // --- Deferred release (any thread; null does nothing) -----------------
-    void releaseVertexBuffer(KdBuffer* buffer) { vertexBufferRing_.release(buffer); }
-    void releaseIndexBuffer(KdIndexBuffer* buffer) { indexBufferRing_.release(buffer); }
-    void releaseUniformBuffer(KdUniformBuffer* buffer) { uniformBufferRing_.release(buffer); }
-    void releaseRenderable(KdRenderableObject* renderable) { renderableRing_.release(renderable); }
-    void releaseFramebuffer(KdFramebuffer* framebuffer) { framebufferRing_.release(framebuffer); }
+    void releaseVertexBuffer(KdBuffer* buffer) override { vertexBufferRing_.release(buffer); }
+    void releaseIndexBuffer(KdIndexBuffer* buffer) override { indexBufferRing_.release(buffer); }
+    void releaseUniformBuffer(KdUniformBuffer* buffer) override { uniformBufferRing_.release(buffer); }
+    void releaseRenderable(KdRenderableObject* renderable) override { renderableRing_.release(renderable); }
+    void releaseFramebuffer(KdFramebuffer* framebuffer) override { framebufferRing_.release(framebuffer); }
     // The environment map lets go of a texture released here first.
-    void releaseTexture(KdTexture* texture);
-    void releaseTextureSet(TextureSet* set) { textureSetRing_.release(set); }
-    void releasePipeline(KdShaderPipeline* pipeline) { pipelineRing_.release(pipeline); }
+    void releaseTexture(KdTexture* texture) override;
+    void releaseTextureSet(TextureSet* set) override { textureSetRing_.release(set); }
+    void releasePipeline(KdShaderPipeline* pipeline) override { pipelineRing_.release(pipeline); }
     // Objects waiting in all rings.
     size_t pendingReleases() const;
 
@@ -258,10 +249,10 @@ public:
     KdIndexBuffer* transientIndexBuffer() const { return transientIndex_[transientSlot_]; }
     KdBuffer* transientVertexBuffer() const { return transientVertex_[transientSlot_]; }
     int transientSlot() const { return transientSlot_; }
-    KdUniformBuffer* acquireUniformBuffer() { return uniformPool_.acquire(); }
+    KdUniformBuffer* acquireUniformBuffer() override { return uniformPool_.acquire(); }
     void advanceUniformBufferPool() { uniformPool_.advance(); }
     UniformBufferPool& uniformBufferPool() { return uniformPool_; }
-    const CameraBlock& cameraBlock() const { return cameraBlock_; }
+    const CameraBlock& cameraBlock() const override { return cameraBlock_; }
     KdUniformBuffer* lightBlock() const { return lightBlock_; }
     // Where the passes' vertices end and the view corners begin in this
     // frame's vertex buffer.
@@ -297,8 +288,8 @@ public:
     // --- Full-screen quads --------------------------------------------------
     // The near (depth 0) or far (depth 1) quad, without or with texture
     // coordinates, drawn with the pipeline and render state.
-    void drawQuad(KdShaderPipeline* pipeline, const RenderStateRecord& state);
-    void drawFarQuad(KdShaderPipeline* pipeline, const RenderStateRecord& state);
+    void drawQuad(KdShaderPipeline* pipeline, const RenderStateRecord& state) override;
+    void drawFarQuad(KdShaderPipeline* pipeline, const RenderStateRecord& state) override;
     void drawTexturedQuad(KdShaderPipeline* pipeline, const RenderStateRecord& state);
     void drawTexturedFarQuad(KdShaderPipeline* pipeline, const RenderStateRecord& state);
     // Applies the state and pipeline on the renderable, sources the position
@@ -313,12 +304,12 @@ public:
     // The factory's linker for a uniform with its value source: a renderer
     // value (uniformValues, globalColor) or a position inside a uniform
     // block (value-source code = the block id); code 9 without a source.
-    virtual KdShaderUniformLinker* createUniformLinker(int uniformId, int typeCode);
+    KdShaderUniformLinker* createUniformLinker(int uniformId, int typeCode) override;
     const BlockBinding& blockBinding(int blockId) const { return blockBindings_[blockId % kUniformBlockCount]; }
-    void setBlockBinding(int blockId, KdUniformBuffer* buffer, uint32_t offset);
+    void setBlockBinding(int blockId, KdUniformBuffer* buffer, uint32_t offset) override;
     // A dying uniform buffer leaves every shared block binding.
-    void forgetUniformBuffer(KdUniformBuffer* buffer);
-    KdUniformBuffer* identityTransformBlock() const { return identityBlock_; }
+    void forgetUniformBuffer(KdUniformBuffer* buffer) override;
+    KdUniformBuffer* identityTransformBlock() const override { return identityBlock_; }
 
     // --- Passes -------------------------------------------------------------
     RenderPassChain& passChain() { return chain_; }
@@ -423,8 +414,7 @@ public:
     // --- Queues -------------------------------------------------------------
     // A queue's draws begin: it becomes the current queue and its camera (when
     // it has one) the current camera.
-    void beginQueue(RenderQueue* queue, RenderCamera* camera);
-    void endQueue() { currentQueue = nullptr; }
+    void beginQueue(RenderQueue* queue, RenderCamera* camera) override;
     // The shadow-map casters: 0 "shadow_map0", 1 "shadow_map0_da" (alpha
     // tested); null before a renderer made them and after their release.
     static RenderQueueUnorderedBatch* shadowCasterQueue(int index);
@@ -465,79 +455,10 @@ public:
     KdTexture* volumetricShadowTexture() const { return volumetricShadowTexture_; }
     void setShadowMapTexture(KdTexture* texture) { shadowMapTexture_ = texture; }
     void setVolumetricShadowTexture(KdTexture* texture) { volumetricShadowTexture_ = texture; }
-    // The draw's per-object constants are complete.
-    void commitObjectConstants() { ++drawValues.objectCommits; }
-
-    // --- State other renderer code reads and writes -------------------------
-    double time = 0.0;
-    RenderCamera* currentCamera = nullptr;
-    RenderLayer* fillingLayer = nullptr;
-    int32_t shadowViewIndex = -1;
-    float globalSpecularIntensity = 1.0f;
-    float globalGlossMultiplier = 1.0f;
-    float globalGlossAdd = 0.0f;
-    // The environment maps models reflect: the cube texture, and how many
-    // maps are set (none, 0 until environment maps are set).
-    KdTexture* environmentCubeTexture = nullptr;
-    int32_t environmentMapCount = 0;
-    float ambientColor[3] = {0.2f, 0.2f, 0.2f};
-    float shadowSoftness = 0.2f;
-    float globalColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    // The other renderer values uniforms read (see UniformSources.h).
-    UniformValues uniformValues;
-    // 1/width, 1/height, 0.5/width, 0.5/height of the bound framebuffer.
-    float texelSize[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    // While not 0, the GL renderables' draws use it as the shadow-cascade
-    // index (key bits 36-38) instead of the program key's; the shaders'
-    // warm-up draws set it.
-    int32_t cascadeIndexOverride = 0;
-    // The transform block of the next draw (world matrix, inverse rows).
-    KdUniformBuffer* currentTransformBlock = nullptr;
-    // Option state the options set and passes, shaders and lights read.
-    LightingSettings lightingSettings;
-    int32_t shadowsMode = 0;  // 0 off, 1 volumetric, 2 shadow map
-    int32_t shadowMapResolution = 1024;
-    bool trapezoidalProjection = true;
-    bool cascadedShadows = false;
-    // Where linear fog ends (world units), written by the fog setters; event
-    // 2 (EVENT_FOG_CHANGED) tells of a change. Cameras hand it to their
-    // layer's objects as the distance they are seen to.
-    float fogEnd = 0.0f;
-    bool shadowBlur1 = false;
-    bool shadowBlur2 = false;
-    bool lowLighting1 = false;
-    // The main shadow light's cascades, copied each frame.
-    float shadowCascadeMatrices[4][16] = {};
-    float shadowCascadeValues[4][2][3] = {};
-    // The queue whose sub-batches are being drawn, or null.
-    RenderQueue* currentQueue = nullptr;
-    // What the material state of the next draw publishes.
-    DrawValues drawValues;
-    // Minus axis Z of the first queue's camera (set by the pass prepare).
-    float cameraDirection[3] = {0.0f, 0.0f, -1.0f};
-    // Brightness = min(1, percent * 0.01 * scale + offset).
-    float brightnessScale = 1.0f;
-    float brightnessOffset = 0.0f;
 
     // --- Light draws ----------------------------------------------------------
-    // Scales every light's diffuse and ambient terms.
-    float lightIntensityScale = 1.0f;
     // The shadow cascade the next light draw samples (index -1: none).
     void setShadowCascade(int index, const float viewProjection[16], const float scale[3], const float offset[3]);
-    int32_t shadowCascadeIndex = -1;
-    float shadowCascadeMatrix[16] = {};
-    float shadowCascadeScale[3] = {};
-    float shadowCascadeOffset[3] = {};
-    // The uniform data and byte offset the next draw binds for its own
-    // block, and the camera whose block it binds (null: none).
-    const void* currentUniformData = nullptr;
-    uint32_t currentUniformOffset = 0;
-    const RenderCamera* currentUniformCamera = nullptr;
-    // While the lights write their records: the mapped start of the light
-    // block, from which they take their records' offsets.
-    const uint8_t* lightRecordBase = nullptr;
-    // The pass of a multi-pass light draw (0 outside one).
-    int32_t currentPassIndex = 0;
     // A stencil bit of the current framebuffer held for a light volume: the
     // framebuffer's next free mask bit (0 without one). Releasing gives it
     // back; both are idempotent.

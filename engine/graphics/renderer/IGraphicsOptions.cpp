@@ -17,7 +17,6 @@
 #include "engine/graphics/objects/KdGraphicsDriver.h"
 #include "engine/graphics/options/GraphicsOptionChoice.h"
 #include "engine/graphics/options/GraphicsOptionConfigChoice.h"
-#include "engine/graphics/passes/RenderPassShadowMap.h"
 #include "engine/graphics/providers/DisplayObjectWalker.h"
 
 namespace keld {
@@ -369,7 +368,7 @@ void IGraphics::applyOptionEffect(const std::string& key, const std::string& tex
             shadowMapResolution = step.resolution;
             shadowSoftness = step.softness;
         }
-        if (auto* map = dynamic_cast<RenderPassShadowMap*>(shadowMapPass())) map->setResolution(shadowMapResolution);
+        if (RenderPass* map = shadowMapPass()) map->setShadowMapResolution(shadowMapResolution);
     } else if (key == "shadowmap_proj") {
         if (text == "1" || text == "0") trapezoidalProjection = text == "1";
     } else if (key == "shadowmap_blur1") {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/graphics/objects/KdGraphicsDriver.h"
+#include "engine/graphics/frame/GeometryFill.h"
 #include "engine/graphics/renderer/GaussianKernel.h"
 
 namespace keld {
@@ -17,24 +18,6 @@ class KdBuffer;
 class KdIndexBuffer;
 class RenderPassChain;
 class RenderQueue;
-
-// The running byte counts of one frame's transient geometry.
-struct GeometryCount {
-    uint32_t indexBytes = 0;
-    uint32_t vertexBytes = 0;
-};
-
-// Where a pass writes its transient geometry: the frame's two mapped buffers,
-// the write cursors (advanced by the pass) and their byte offsets from the
-// start of the mapped memory.
-struct GeometryFill {
-    KdIndexBuffer* indexBuffer = nullptr;
-    KdBuffer* vertexBuffer = nullptr;
-    uint8_t* indexCursor = nullptr;
-    uint8_t* vertexCursor = nullptr;
-    uint32_t indexOffset = 0;
-    uint32_t vertexOffset = 0;
-};
 
 class RenderPass {
 public:
@@ -72,6 +55,8 @@ public:
     // Only the deferred pass renders at the window's render scale: a change
     // of 0.01 or more is stored and rebuilds the targets.
     virtual void setRenderScale(float scale);
+    // Only the shadow-map pass has a map size (pixels a side).
+    virtual void setShadowMapResolution(int32_t /*resolution*/) {}
     // The screen's render viewport (the deferred pass scales it while it
     // supersamples).
     virtual ViewportRect renderViewport() const;

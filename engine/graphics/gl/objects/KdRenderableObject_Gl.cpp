@@ -49,9 +49,6 @@ bool isIntegerType(uint32_t type) { return type == 0 || type == 1 || type == 4 |
 
 const void* byteOffset(uint64_t offset) { return reinterpret_cast<const void*>(uintptr_t(offset)); }
 
-// The shadow atlas's four tiles as (x, y) in tile sizes, in drawing order.
-constexpr int kTiles[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-
 }  // namespace
 
 GLenum primitiveModeGl(int mode) { return mode >= 0 && mode <= 6 ? GLenum(GL_POINTS + mode) : GL_TRIANGLES; }
@@ -263,35 +260,17 @@ void KdRenderableObject_Gl::drawIndexed(int mode, int indexFormat, uint32_t coun
     indices->commit();
     const GLenum glMode = primitiveModeGl(mode);
     const auto type = GLenum(0x1400 + indexFormat);
-    const KdGraphicsDriver* driver = graphicsDriver();
-    const IGraphics* graphics = graphicsInstance();
-    if (driver && driver->cascadeRepetition && graphics && graphics->cascadedShadows) {
-        drawTiles(glMode, GLsizei(count), type, offset, instances);
+    KdGraphicsDriver* driver = graphicsDriver();
+    if (repeatsForCascades(driver)) {
+        // Only the GL driver draws here; its tiles go through it all the same.
+        if (!GraphicsDriver_Gl::instance()) return;
+        const GLsizei glCount = GLsizei(count);
+        drawCascadeTiles(*driver, pipeline_ ? pipeline_->shader : nullptr,
+                         [&] { issueDraw(glMode, glCount, type, offset, instances); });
         return;
     }
     if (driver && driver->cascadeInstancing) instances *= 4;
     issueDraw(glMode, GLsizei(count), type, offset, instances);
-}
-
-void KdRenderableObject_Gl::drawTiles(GLenum mode, GLsizei count, GLenum type, uint64_t offset, uint32_t instances) {
-    GraphicsDriver_Gl* driver = GraphicsDriver_Gl::instance();
-    IGraphics* graphics = graphicsInstance();
-    if (!driver || !graphics) return;
-    const int32_t half = graphics->shadowMapResolution / 2;
-    KdShader* shader = pipeline_ ? pipeline_->shader : nullptr;
-    KdUniformBuffer* cameras = graphics->cameraBlock().buffer;
-    // The shadow pass locks the viewport; the tiles are its own viewports.
-    const bool locked = driver->viewportLocked;
-    driver->viewportLocked = false;
-    for (int tile = 0; tile < 4; ++tile) {
-        driver->setViewport(kTiles[tile][0] * half, kTiles[tile][1] * half, half, half, 0.0f, 1.0f);
-        graphics->shadowViewIndex = tile;
-        if (cameras && shader) {
-            cameras->bind(0, shader, cameraBlockOffset(graphics->cameraBlock(), tile, graphics->currentCamera, false));
-        }
-        issueDraw(mode, count, type, offset, instances);
-    }
-    driver->viewportLocked = locked;
 }
 
 }  // namespace keld

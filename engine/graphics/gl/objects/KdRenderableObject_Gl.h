@@ -90,7 +90,6 @@ protected:
     // The nine per-draw uniform blocks, then the shader's per-draw uniforms.
     void bindDrawUniforms();
     void issueDraw(GLenum mode, GLsizei count, GLenum type, uint64_t offset, uint32_t instances);
-    void drawTiles(GLenum mode, GLsizei count, GLenum type, uint64_t offset, uint32_t instances);
 
     KdRenderableObject_Gl* previous_ = nullptr;
     KdRenderableObject_Gl* next_ = nullptr;

@@ -12,15 +12,12 @@
 #include "engine/graphics/objects/KdShader.h"
 #include "engine/graphics/objects/KdUniformBuffer.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
-#include "engine/graphics/renderer/CameraBlock.h"
+#include "engine/graphics/frame/CameraBlock.h"
 #include "engine/graphics/renderer/IGraphics.h"
 
 namespace keld {
 
 namespace {
-
-// The shadow map's cascade tiles in draw order, in units of half its side.
-constexpr int kTiles[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
 
 KdFramebuffer_Mtl* currentFramebuffer() { return dynamic_cast<KdFramebuffer_Mtl*>(KdFramebuffer::current()); }
 
@@ -115,24 +112,10 @@ void KdRenderableObject_Mtl::drawIndexed(int mode, int indexFormat, uint32_t cou
     const uint32_t type = metalPrimitiveType(mode);
     const uint32_t indexType = metalIndexType(indexFormat);
     const uint32_t once = std::max<uint32_t>(instances, 1);
-    IGraphics* graphics = graphicsInstance();
-    if (driver->cascadeRepetition && graphics && graphics->cascadedShadows) {
-        // Each cascade's tile and camera block: the shadow pass's viewport
-        // lock is lifted for the tiles.
-        const int32_t half = graphics->shadowMapResolution / 2;
-        KdShader* shader = pipeline_->shader;
-        KdUniformBuffer* cameras = graphics->cameraBlock().buffer;
-        const bool locked = driver->viewportLocked;
-        driver->viewportLocked = false;
-        for (int tile = 0; tile < 4; ++tile) {
-            driver->setViewport(kTiles[tile][0] * half, kTiles[tile][1] * half, half, half, 0.0f, 1.0f);
-            graphics->shadowViewIndex = tile;
-            if (cameras && shader) {
-                cameras->bind(0, shader, cameraBlockOffset(graphics->cameraBlock(), tile, graphics->currentCamera, false));
-            }
+    if (repeatsForCascades(driver)) {
+        drawCascadeTiles(*driver, pipeline_->shader, [&] {
             framebuffer->encoder()->drawIndexedPrimitives(type, count, indexType, indices, size_t(offset), once);
-        }
-        driver->viewportLocked = locked;
+        });
         return;
     }
     const uint32_t instanceCount = driver->cascadeInstancing ? once * 4 : once;

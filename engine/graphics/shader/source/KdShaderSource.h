@@ -1,7 +1,8 @@
 #pragma once
 // The source of a shader permutation: the common header every permutation
-// starts with. KdShader's source methods (prepareSource, parseSource,
-// appendSourcePieces, filterBodyToken) are implemented beside it.
+// starts with. It is defined with KdShader's source methods (prepareSource,
+// parseSource, appendSourcePieces, filterBodyToken) in
+// objects/KdShaderSource.cpp, as it reads the driver's facts.
 
 #include <string>
 

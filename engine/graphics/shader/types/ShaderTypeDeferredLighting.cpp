@@ -1,7 +1,7 @@
 #include "engine/graphics/shader/types/ShaderTypeDeferredLighting.h"
 
 #include "engine/graphics/material/MaterialState.h"
-#include "engine/graphics/shader/types/ShaderKeyBits.h"
+#include "engine/graphics/objects/ShaderKeyBits.h"
 
 namespace keld {
 

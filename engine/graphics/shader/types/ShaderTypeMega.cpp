@@ -4,8 +4,8 @@
 #include "engine/graphics/material/MaterialState.h"
 #include "engine/graphics/objects/KdTexture.h"
 #include "engine/graphics/providers/RenderLight.h"
-#include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/shader/types/ShaderKeyBits.h"
+#include "engine/graphics/frame/FrameState.h"
+#include "engine/graphics/objects/ShaderKeyBits.h"
 
 namespace keld {
 
@@ -374,7 +374,7 @@ void ShaderTypeMega::applyLights(MaterialState& m) {
             put(k, kWord0, kKeyShadowVolumetricLight, true);
             m.moveLightToFront(shadowSlot);
         }
-        const IGraphics* g = graphicsInstance();
+        const FrameState* g = frameState();
         if (g && g->shadowsMode == 2) {
             put(k, kWord0, kKeyShadowSampler, g->shadowBlur1);
             put(k, kWord0, kKeyShadowBlur, g->shadowBlur2);

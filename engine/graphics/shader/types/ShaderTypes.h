@@ -5,7 +5,7 @@
 // which also deletes every shader still alive; both listeners are registered
 // once at static initialisation. Render thread only.
 
-#include "engine/graphics/shader/types/ShaderLibrary.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 
 namespace keld {
 

@@ -1,4 +1,4 @@
-#include "engine/graphics/renderer/VertexAppend.h"
+#include "engine/graphics/queues/VertexAppend.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/graphics/renderer/UniformSources.h"
+#include "engine/graphics/frame/UniformSources.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "engine/graphics/renderer/CameraBlock.h"
+#include "engine/graphics/frame/CameraBlock.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "engine/graphics/shader/types/ShaderLibrary.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 
 #include <map>
 #include <string>

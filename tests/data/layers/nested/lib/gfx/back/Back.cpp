@@ -1,0 +1,2 @@
+#include "lib/gfx/high/High.h"
+#include "lib/base/Base.h"

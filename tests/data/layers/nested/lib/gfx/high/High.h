@@ -1,0 +1,3 @@
+#pragma once
+#include "lib/gfx/mid/Mid.h"
+#include "lib/gfx/low/Low.h"
