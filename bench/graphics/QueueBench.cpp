@@ -25,10 +25,10 @@
 #include "engine/graphics/queues/RenderQueueRegistry.h"
 #include "engine/graphics/queues/RenderQueueSortedBatch.h"
 #include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
+#include "engine/graphics/queues/VertexAppend.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/graphics/recording/RecordingLog.h"
 #include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/renderer/VertexAppend.h"
 #include "engine/graphics/shader/types/ShaderTypes.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include "engine/graphics/objects/KdTexture.h"
 #include "engine/graphics/providers/RenderCamera.h"
 #include "engine/graphics/providers/VertexSource.h"
+#include "engine/graphics/queues/VertexAppend.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/graphics/recording/RecordingLog.h"
 #include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/renderer/VertexAppend.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "engine/graphics/objects/KdIndexBuffer.h"
 #include "engine/graphics/objects/KdUniformBuffer.h"
 #include "engine/graphics/queues/RenderQueue.h"
+#include "engine/graphics/queues/VertexAppend.h"
 #include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/renderer/VertexAppend.h"
 
 namespace keld {
 

@@ -19,7 +19,7 @@
 #include "engine/graphics/objects/KdShaderPipeline.h"
 #include "engine/graphics/objects/KdTexture.h"
 #include "engine/graphics/queues/RenderQueue.h"
-#include "engine/graphics/renderer/VertexAppend.h"
+#include "engine/graphics/queues/VertexAppend.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/particles/SharedQuadIndices.h"
 #include "engine/resources/texture/TextureData.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/frame/CameraBlock.h"
 #include "engine/graphics/material/MaterialFlags.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/objects/KdBuffer.h"
@@ -17,13 +18,12 @@
 #include "engine/graphics/objects/KdShaderPipeline.h"
 #include "engine/graphics/objects/KdTexture.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
+#include "engine/graphics/objects/ShaderKeyBits.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 #include "engine/graphics/providers/RenderCamera.h"
-#include "engine/graphics/renderer/CameraBlock.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
 #include "engine/graphics/shader/source/ShaderFiles.h"
-#include "engine/graphics/shader/types/ShaderKeyBits.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
 #include "engine/scene/Light.h"
 #include "engine/scene/LightVolumeMeshes.h"
 

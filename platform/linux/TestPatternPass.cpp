@@ -13,8 +13,8 @@
 #include "engine/graphics/objects/KdShaderPipeline.h"
 #include "engine/graphics/objects/KdTexture.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 #include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
 
 namespace keld::linux_platform {
 

@@ -20,12 +20,12 @@
 #include "engine/graphics/objects/KdRenderableObject.h"
 #include "engine/graphics/objects/KdShaderPipeline.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 #include "engine/graphics/passes/RenderPassShadowMap.h"
 #include "engine/graphics/providers/RenderLight.h"
 #include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
 
 namespace {
 

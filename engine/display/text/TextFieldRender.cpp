@@ -12,8 +12,8 @@
 #include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/objects/KdIndexBuffer.h"
 #include "engine/graphics/providers/RenderCamera.h"
+#include "engine/graphics/queues/VertexAppend.h"
 #include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/renderer/VertexAppend.h"
 
 namespace keld {
 

@@ -12,7 +12,7 @@
 #include "engine/display/Layer2D.h"
 #include "engine/display/Layer3D.h"
 #include "engine/graphics/material/RenderRecord.h"
-#include "engine/graphics/shader/types/ShaderKeyBits.h"
+#include "engine/graphics/objects/ShaderKeyBits.h"
 #include "engine/graphics/shader/types/ShaderTypes.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Light.h"

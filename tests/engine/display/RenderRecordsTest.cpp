@@ -14,9 +14,9 @@
 #include "engine/graphics/material/RenderRecord.h"
 #include "engine/graphics/objects/AttributeFormats.h"
 #include "engine/graphics/objects/KdIndexBuffer.h"
-#include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
-#include "engine/graphics/renderer/VertexAppend.h"
 #include "engine/graphics/objects/KdUniformBuffer.h"
+#include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
+#include "engine/graphics/queues/VertexAppend.h"
 
 namespace keld::testing {
 namespace {

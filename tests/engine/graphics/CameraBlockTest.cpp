@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "engine/app/KeldApplication.h"
+#include "engine/graphics/frame/CameraBlock.h"
 #include "engine/graphics/recording/RecordingBuffers.h"
-#include "engine/graphics/renderer/CameraBlock.h"
 #include "support/GraphicsDoubles.h"
 
 namespace keld::testing {

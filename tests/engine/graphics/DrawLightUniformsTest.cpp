@@ -11,14 +11,14 @@
 #include <cstring>
 #include <string>
 
+#include "engine/graphics/frame/UniformSources.h"
 #include "engine/graphics/objects/DrawLightUniforms.h"
 #include "engine/graphics/objects/KdShader.h"
 #include "engine/graphics/objects/KdShaderPipeline.h"
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 #include "engine/graphics/providers/RenderLight.h"
 #include "engine/graphics/recording/RecordingShaders.h"
-#include "engine/graphics/renderer/UniformSources.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
 #include "support/GraphicsDoubles.h"
 
 namespace keld::testing {

@@ -6,7 +6,7 @@
 #include "QueueDoubles.h"
 #include "engine/graphics/objects/KdShaderPipeline.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
-#include "engine/graphics/shader/types/ShaderKeyBits.h"
+#include "engine/graphics/objects/ShaderKeyBits.h"
 #include "engine/graphics/shader/types/ShaderStateController.h"
 
 namespace keld::testing {

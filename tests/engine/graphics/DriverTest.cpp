@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 #include "engine/graphics/objects/TextureSet.h"
 #include "engine/graphics/recording/RecordingDriver.h"
 #include "engine/graphics/recording/RecordingShaders.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
 #include "support/GraphicsDoubles.h"
 
 namespace keld::testing {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "QueueDoubles.h"
+#include "engine/graphics/objects/ShaderKeyBits.h"
 #include "engine/graphics/objects/TextureSet.h"
-#include "engine/graphics/shader/types/ShaderKeyBits.h"
 #include "engine/graphics/shader/types/ShaderStateController.h"
 
 namespace keld::testing {

@@ -6,8 +6,8 @@
 #include "engine/graphics/objects/KdShader.h"
 #include "engine/graphics/objects/KdShaderPipeline.h"
 #include "engine/graphics/objects/KdShaderUniformLinker.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 #include "engine/graphics/recording/RecordingShaders.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
 #include "support/GraphicsDoubles.h"
 
 namespace keld::testing {

@@ -11,9 +11,9 @@
 
 #include "QueueDoubles.h"
 #include "engine/core/object/GlobalEvents.h"
-#include "engine/graphics/shader/keys/ShaderDefines.h"
 #include "engine/graphics/material/MaterialState.h"
-#include "engine/graphics/shader/types/ShaderKeyBits.h"
+#include "engine/graphics/objects/ShaderKeyBits.h"
+#include "engine/graphics/shader/keys/ShaderDefines.h"
 #include "engine/graphics/shader/types/ShaderStateController.h"
 #include "engine/graphics/shader/types/ShaderTypeMega.h"
 #include "engine/graphics/shader/types/ShaderTypes.h"

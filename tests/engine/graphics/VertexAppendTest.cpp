@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/graphics/renderer/VertexAppend.h"
+#include "engine/graphics/queues/VertexAppend.h"
 #include "support/GraphicsDoubles.h"
 
 namespace keld::testing {

@@ -9,7 +9,7 @@
 #include "engine/app/KeldApplication.h"
 #include "engine/graphics/objects/KdShaderPipeline.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 #include "support/GraphicsDoubles.h"
 
 namespace keld::testing {

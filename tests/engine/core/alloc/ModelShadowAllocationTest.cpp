@@ -15,10 +15,10 @@
 #include "engine/files/TextureVariants.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/material/RenderRecord.h"
+#include "engine/graphics/objects/ShaderKeyBits.h"
 #include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/graphics/renderer/IGraphics.h"
-#include "engine/graphics/shader/types/ShaderKeyBits.h"
 #include "engine/scene/Light.h"
 #include "engine/scene/model/Model.h"
 

@@ -22,15 +22,15 @@
 #include "engine/graphics/gl/framebuffers/KdFramebuffer_Gl.h"
 #include "engine/graphics/gl/objects/KdShader_Gl.h"
 #include "engine/graphics/gl/textures/GlFormatTables.h"
+#include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/objects/KdShaderPipeline.h"
+#include "engine/graphics/objects/KdShaderUniformLinker.h"
 #include "engine/graphics/objects/KdTexture.h"
 #include "engine/graphics/objects/KdUniformBuffer.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/shader/source/ShaderFiles.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
-#include "engine/graphics/objects/GraphicsFactory.h"
-#include "engine/graphics/objects/KdShaderUniformLinker.h"
 #include "support/GlTestSupport.h"
 
 namespace keld {

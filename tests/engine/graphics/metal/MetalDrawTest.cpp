@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "MetalFrameTestSupport.h"
+#include "engine/graphics/frame/CameraBlock.h"
 #include "engine/graphics/material/MaterialFlags.h"
 #include "engine/graphics/metal/buffers/KdBuffer_Mtl.h"
 #include "engine/graphics/metal/buffers/KdIndexBuffer_Mtl.h"
@@ -17,7 +18,6 @@
 #include "engine/graphics/metal/shader/KdShader_Mtl.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
-#include "engine/graphics/renderer/CameraBlock.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "support/LogCapture.h"
 

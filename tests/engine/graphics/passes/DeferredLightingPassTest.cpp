@@ -15,9 +15,9 @@
 #include "engine/app/KeldApplication.h"
 #include "engine/graphics/context/ScreenMetrics.h"
 #include "engine/graphics/objects/KdFramebuffer.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 #include "engine/graphics/passes/RenderPassDeferredLighting.h"
 #include "engine/graphics/queues/RenderQueueOrderedBatch.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
 #include "support/GraphicsDoubles.h"
 
 namespace keld::testing {

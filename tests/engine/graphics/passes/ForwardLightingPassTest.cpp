@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/app/KeldApplication.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 #include "engine/graphics/passes/RenderPassForwardLighting.h"
 #include "engine/graphics/queues/RenderQueueOrderedBatch.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
 #include "support/GraphicsDoubles.h"
 
 namespace keld::testing {

@@ -26,12 +26,12 @@
 #include "engine/graphics/objects/KdTexture.h"
 #include "engine/graphics/objects/KdUniformBuffer.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 #include "engine/graphics/passes/RenderPassVolumetricShadows.h"
 #include "engine/graphics/providers/RenderLight.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/renderer/ShadowCasterRecord.h"
 #include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
 #include "support/GlTestSupport.h"
 #include "support/TestArtifacts.h"
 

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
+#include "engine/graphics/objects/ShaderLibrary.h"
 #include "engine/graphics/recording/RecordingBuffers.h"
 #include "engine/graphics/recording/RecordingDriver.h"
 #include "engine/graphics/recording/RecordingTextures.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
 #include "support/GraphicsDoubles.h"
 
 namespace keld::testing {

@@ -10,8 +10,8 @@
 
 #include "ShaderTestSupport.h"
 #include "engine/graphics/objects/KdGraphicsDriver.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 #include "engine/graphics/shader/source/KdShaderSource.h"
-#include "engine/graphics/shader/types/ShaderLibrary.h"
 #include "support/GraphicsDoubles.h"
 
 namespace keld {
