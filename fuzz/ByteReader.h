@@ -17,7 +17,8 @@ struct ByteReader {
     T take() {
         T value{};
         const size_t n = std::min(sizeof(T), size - at);
-        std::memcpy(&value, data + at, n);
+        // An empty input may come as a null pointer, which memcpy must never see.
+        if (n != 0) std::memcpy(&value, data + at, n);
         at += n;
         return value;
     }
