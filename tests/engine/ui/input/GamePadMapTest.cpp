@@ -99,8 +99,8 @@ TEST_F(GamePadMapTest, RowsAreBuiltInTheirOrder) {
         EXPECT_EQ(row->alignment, Layout::kAlignCentre);
         ASSERT_EQ(row->getNumChildren(), 2);
         const bool labelFirst = b >= kPadX && b <= kPadLeftTrigger;
+        ASSERT_EQ(row->getChildAt(labelFirst ? 0 : 1), static_cast<DisplayObject*>(map->labels[b]));
         auto* glyph = static_cast<Button*>(row->getChildAt(labelFirst ? 1 : 0));
-        EXPECT_EQ(row->getChildAt(labelFirst ? 0 : 1), static_cast<DisplayObject*>(map->labels[b]));
         EXPECT_TRUE(glyph->isBoundTo(legacyInputName(b)));
         EXPECT_FLOAT_EQ(glyph->width, 40.0f);
         EXPECT_FLOAT_EQ(glyph->height, 40.0f);
