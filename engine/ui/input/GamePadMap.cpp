@@ -139,7 +139,11 @@ void GamePadMap::relayout() {
             std::string name = action->getDisplayName();
             if (name != labels[i]->getText()) labels[i]->setText(name);
         }
-        row->arrange();
+        const RowMeasure measure = measureRow(i);
+        if (!(measure == arrangedMeasures_[i])) {
+            row->arrange();
+            arrangedMeasures_[i] = measure;
+        }
         if (row->getArrangedCount() < 1) continue;
         const float rw = row->width;
         float x = 0.0f, y = 0.0f;
@@ -162,6 +166,22 @@ void GamePadMap::relayout() {
     width = maxX - minX;
     height = maxY - minY;
     invalidateAnimated(AnimatedProperty::Dimension);
+}
+
+GamePadMap::RowMeasure GamePadMap::measureRow(int32_t button) {
+    RowMeasure m;
+    Layout* row = rows[button];
+    const int32_t count = std::min(row->getNumChildren(), 2);
+    for (int32_t c = 0; c < count; ++c) {
+        DisplayObject* item = row->getChildAt(c);
+        const Vector2 size = row->measureChild(item, false);
+        float* out = m.values + c * 4;
+        out[0] = size.x;
+        out[1] = size.y;
+        out[2] = item->scaleX;
+        out[3] = item->scaleY;
+    }
+    return m;
 }
 
 void GamePadMap::onActionsChanged(Event*) { relayout(); }

@@ -50,7 +50,16 @@ public:
     std::array<Layout*, kRowCount> rows{};
 
 private:
+    // What a row's arrangement reads of its two items; a row whose items
+    // measure as they did is not arranged again.
+    struct RowMeasure {
+        float values[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+        bool operator==(const RowMeasure&) const = default;
+    };
+
     void hideRow(int32_t button);
+    RowMeasure measureRow(int32_t button);
+    std::array<RowMeasure, kRowCount> arrangedMeasures_{};
     // The pad whose connection events we hear; it may be replaced and
     // deleted before we are.
     Reference listenedPad_;
