@@ -41,6 +41,7 @@ CheckScene::CheckScene() {
     addOverlay();
     addInputAnswers();
     addButtons();
+    addPadMap();
     setScene(overlay_.get(), world_.get());
     useMainPass();
 }

@@ -25,6 +25,7 @@ class Layer2D;
 class Layer3D;
 class Light;
 class Button;
+class GamePadMap;
 class Model;
 class SkyBox;
 class Sphere;
@@ -117,6 +118,8 @@ public:
     TextField* label() const { return label_.get(); }
     // The row of buttons (CheckSceneButtons.cpp), left to right.
     Button* button(int index) const { return buttons_[index].get(); }
+    // The game-pad map (CheckScenePadMap.cpp), shown while a pad is attached.
+    GamePadMap* padMap() const { return padMap_.get(); }
     // A button's lower-left corner in the layer's units.
     static Vector2 buttonCorner(int index, float screenWidthUnits);
     // The top-left corner of a badge or of the label in pixels from the
@@ -143,6 +146,7 @@ private:
     void addInputAnswers();  // CheckSceneInput.cpp
     void addParticles();     // CheckSceneParticles.cpp
     void addButtons();       // CheckSceneButtons.cpp
+    void addPadMap();        // CheckScenePadMap.cpp
     void placeOverlay();     // CheckSceneOverlay.cpp
     void useMainPass();
 
@@ -156,6 +160,7 @@ private:
     TypedReference<Sprite> badges_[kAtlasFrameCount];
     TypedReference<TextField> label_;
     TypedReference<Button> buttons_[kCheckSceneButtonCount];
+    TypedReference<GamePadMap> padMap_;
     float overlayTop_ = -1.0f;
     bool sheetSampled_ = false;
     // Stops its music before the frame removes the sound engine.

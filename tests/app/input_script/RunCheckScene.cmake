@@ -26,6 +26,7 @@ set(expected
   "check scene: Move \\(1\\.00, [-0-9.]+\\) by keyboard"
   "check scene: marker moved right by \\([1-9][0-9.]*, [-0-9.]+\\)[^\n]* by keyboard"
   "check scene: input mode game pad"
+  "check scene: pad map shown: A [^,\n]+, B [^,\n]+, X"
   "check scene: Move \\(1\\.00, [-0-9.]+\\) by game pad"
   "check scene: marker moved right by \\([1-9][0-9.]*, [-0-9.]+\\)[^\n]* by game pad"
   "check scene: marker colour [0-9]+ [^\n]* by game pad"
