@@ -21,6 +21,7 @@
 #include "engine/graphics/providers/UIBounds.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/graphics/recording/RecordingLog.h"
+#include "bench/ui/UiBenchLayer.h"
 #include "engine/ui/button/Button.h"
 
 namespace {
@@ -30,23 +31,7 @@ using namespace keld;
 constexpr int kButtonBenchTapObjects = 1000;
 constexpr int kButtonBenchIdleButtons = 500;
 
-struct ButtonBenchLayer {
-    ButtonBenchLayer() {
-        resetDeviceValues();
-        startRecordingGraphics(RecordingProfile::MesaEs3, 480, 320);
-        setUIBounds(&safeAreaBounds());
-        application = new KeldApplication();
-        layer = new Layer2D();
-        application->set2DLayer(layer);
-    }
-    ~ButtonBenchLayer() {
-        delete application;
-        deleteDeferredObjects();
-        DisplayObject::flushInvalidations();
-        setUIBounds(nullptr);
-        stopRecordingGraphics();
-        recordingLog().clear();
-    }
+struct ButtonBenchLayer : UiBenchLayer {
     // A 40 x 25 grid of 12 x 12 objects, 12 units apart.
     template <class T>
     void fill() {
@@ -73,9 +58,6 @@ struct ButtonBenchLayer {
         const bool first = layer->dispatchInput(press);
         return layer->dispatchInput(up) && first;
     }
-
-    KeldApplication* application = nullptr;
-    Layer2D* layer = nullptr;
 };
 
 void BM_ButtonTap_Buttons(benchmark::State& state) {

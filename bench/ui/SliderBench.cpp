@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/ui/UiBenchLayer.h"
 #include "engine/app/Device.h"
 #include "engine/app/KeldApplication.h"
 #include "engine/display/DisplayObject.h"
@@ -28,26 +29,8 @@ using namespace keld;
 
 constexpr int kSliderBenchManagers = 20;
 
-struct SliderBenchLayer {
-    SliderBenchLayer() {
-        resetDeviceValues();
-        startRecordingGraphics(RecordingProfile::MesaEs3, 480, 320);
-        setUIBounds(&safeAreaBounds());
-        application = new KeldApplication();
-        layer = new Layer2D();
-        application->set2DLayer(layer);
-    }
-    ~SliderBenchLayer() {
-        FocusCursor::reset();
-        delete application;
-        deleteDeferredObjects();
-        DisplayObject::flushInvalidations();
-        setUIBounds(nullptr);
-        stopRecordingGraphics();
-        recordingLog().clear();
-    }
-    KeldApplication* application = nullptr;
-    Layer2D* layer = nullptr;
+struct SliderBenchLayer : UiBenchLayer {
+    ~SliderBenchLayer() { FocusCursor::reset(); }
 };
 
 void BM_SliderDragFrame_Slider(benchmark::State& state) {
