@@ -158,6 +158,25 @@ bool parseStep(std::string_view line, const Words& w, InputScriptStep& step, std
         }
         return true;
     }
+    if (verb == "mouse") {
+        if (wrongCount(5, "FRAME mouse down|move|up X Y")) return false;
+        if (words[2] == "down") {
+            step.kind = Kind::MouseDown;
+        } else if (words[2] == "move") {
+            step.kind = Kind::MouseMove;
+        } else if (words[2] == "up") {
+            step.kind = Kind::MouseUp;
+        } else {
+            why = "the mouse goes down, moves or goes up";
+            return false;
+        }
+        if (!parseWhole(words[3], InputScript::kMaxPoint, step.x) ||
+            !parseWhole(words[4], InputScript::kMaxPoint, step.y)) {
+            why = "the mouse's X and Y are window points, 0 to 16384";
+            return false;
+        }
+        return true;
+    }
     if (verb == "text") {
         // One blank ends the word; the text keeps any others.
         const size_t start = w.starts[1] + verb.size() + 1;
@@ -177,7 +196,7 @@ bool parseStep(std::string_view line, const Words& w, InputScriptStep& step, std
         return true;
     }
     if (verb != "pad") {
-        why = "unknown step " + std::string(verb) + " (key, click, text or pad)";
+        why = "unknown step " + std::string(verb) + " (key, click, mouse, text or pad)";
         return false;
     }
     if (words.size() < 3) {
@@ -237,6 +256,7 @@ bool InputScript::parse(std::string_view text, std::string& error) {
     };
     if (text.size() > kMaxFileBytes) return refuse(0, "the script is larger than 1 MiB");
     bool padAttached = false;
+    bool mouseDown = false;
     int lastFrame = 0;
     int number = 0;
     size_t at = 0;
@@ -259,6 +279,15 @@ bool InputScript::parse(std::string_view text, std::string& error) {
                                       std::to_string(lastFrame) + " of an earlier line");
         }
         lastFrame = step.frame;
+        // A press while held, or a release with nothing held, is not what
+        // a hand can do: SDL would drop it and the run would differ.
+        if (step.kind == Kind::MouseDown || step.kind == Kind::Click) {
+            if (mouseDown) return refuse(number, "the mouse button is down already");
+            mouseDown = step.kind == Kind::MouseDown;
+        } else if (step.kind == Kind::MouseUp) {
+            if (!mouseDown) return refuse(number, "the mouse button is not down");
+            mouseDown = false;
+        }
         if (step.kind == Kind::PadAttach) {
             if (padAttached) return refuse(number, "the pad is attached already");
             padAttached = true;
@@ -310,6 +339,12 @@ std::string InputScript::describe(const InputScriptStep& step) {
             break;
         case Kind::Click:
             out += "click " + std::to_string(step.x) + " " + std::to_string(step.y);
+            break;
+        case Kind::MouseDown:
+        case Kind::MouseMove:
+        case Kind::MouseUp:
+            out += step.kind == Kind::MouseDown ? "mouse down " : step.kind == Kind::MouseMove ? "mouse move " : "mouse up ";
+            out += std::to_string(step.x) + " " + std::to_string(step.y);
             break;
         case Kind::Text:
             out += "text " + step.text;

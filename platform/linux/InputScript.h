@@ -8,6 +8,9 @@
 //                                  NP_5, ...; letters in either case)
 //   FRAME click X Y                the left button pressed and released at the
 //                                  window point X, Y (points, y down)
+//   FRAME mouse down|move|up X Y   the left button pressed, the pointer moved
+//                                  (dragging while the button is down) or the
+//                                  button released at the window point X, Y
 //   FRAME text TEXT                TEXT (the rest of the line) typed
 //   FRAME pad attach|detach        a virtual game pad plugged in or out
 //   FRAME pad button NAME down|up  a, b, x, y, back, guide, start, leftstick,
@@ -19,8 +22,9 @@
 //
 // FRAME counts the frames run; a step is fed at the first event pump once
 // that many frames have run, so frame 0 is before the first frame. Frames
-// never go down from one line to the next, and pad lines need the pad
-// attached. A file with any bad line is refused whole with its line number:
+// never go down from one line to the next, pad lines need the pad
+// attached, and the left button goes down and up in turn (no click while it
+// is held). A file with any bad line is refused whole with its line number:
 // a script that runs other than written proves nothing.
 
 #include <cstdint>
@@ -31,7 +35,7 @@
 namespace keld::linux_platform {
 
 struct InputScriptStep {
-    enum class Kind { Key, Click, Text, PadAttach, PadDetach, PadButton, PadAxis };
+    enum class Kind { Key, Click, MouseDown, MouseMove, MouseUp, Text, PadAttach, PadDetach, PadButton, PadAxis };
     Kind kind = Kind::Key;
     int frame = 0;
     // The script's line number, for messages.

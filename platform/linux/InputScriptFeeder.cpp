@@ -46,6 +46,9 @@ int InputScriptFeeder::eventsOf(const InputScriptStep& step) {
     switch (step.kind) {
         case Kind::Key: return 1;
         case Kind::Click: return 3;
+        case Kind::MouseDown:
+        case Kind::MouseUp: return 2;
+        case Kind::MouseMove: return 1;
         case Kind::Text: {
             int count = 0;
             for (size_t at = 0; at < step.text.size(); at += textPieceLength(step.text, at)) ++count;
@@ -68,6 +71,9 @@ void InputScriptFeeder::feed(int frame, uint32_t windowId) {
         switch (step.kind) {
             case Kind::Key: pushKey(step, windowId); break;
             case Kind::Click: pushClick(step, windowId); break;
+            case Kind::MouseDown:
+            case Kind::MouseMove:
+            case Kind::MouseUp: pushMouse(step, windowId); break;
             case Kind::Text: pushText(step, windowId); break;
             case Kind::PadAttach:
                 attachPad(step);
@@ -109,23 +115,43 @@ void InputScriptFeeder::pushKey(const InputScriptStep& step, uint32_t windowId) 
 
 void InputScriptFeeder::pushClick(const InputScriptStep& step, uint32_t windowId) {
     // The pointer moves there first, as a hand's would.
+    pushMotion(step, windowId);
+    pushButton(step, windowId, true);
+    pushButton(step, windowId, false);
+}
+
+void InputScriptFeeder::pushMotion(const InputScriptStep& step, uint32_t windowId) {
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
     motion.motion.windowID = windowId;
+    motion.motion.state = mouseDown_ ? SDL_BUTTON_LMASK : 0;
     motion.motion.x = step.x;
     motion.motion.y = step.y;
+    motion.motion.xrel = step.x - mouseX_;
+    motion.motion.yrel = step.y - mouseY_;
+    mouseX_ = step.x;
+    mouseY_ = step.y;
     push(&motion, step);
-    for (const bool down : {true, false}) {
-        SDL_Event button{};
-        button.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        button.button.windowID = windowId;
-        button.button.button = SDL_BUTTON_LEFT;
-        button.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        button.button.clicks = 1;
-        button.button.x = step.x;
-        button.button.y = step.y;
-        push(&button, step);
-    }
+}
+
+void InputScriptFeeder::pushButton(const InputScriptStep& step, uint32_t windowId, bool down) {
+    mouseDown_ = down;
+    SDL_Event button{};
+    button.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    button.button.windowID = windowId;
+    button.button.button = SDL_BUTTON_LEFT;
+    button.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    button.button.clicks = 1;
+    button.button.x = step.x;
+    button.button.y = step.y;
+    push(&button, step);
+}
+
+void InputScriptFeeder::pushMouse(const InputScriptStep& step, uint32_t windowId) {
+    // The pointer reaches the point before the button changes there, as a
+    // hand's would.
+    pushMotion(step, windowId);
+    if (step.kind != Kind::MouseMove) pushButton(step, windowId, step.kind == Kind::MouseDown);
 }
 
 void InputScriptFeeder::pushText(const InputScriptStep& step, uint32_t windowId) {

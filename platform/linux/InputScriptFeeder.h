@@ -1,6 +1,6 @@
 #pragma once
 // Feeds an input script to SDL (main thread, before the desktop plug-in's
-// event pump): keys, clicks and text go into SDL's event queue, the pad is a
+// event pump): keys, clicks, the mouse and text go into SDL's event queue, the pad is a
 // virtual SDL joystick whose buttons and axes are set, so the SDL input
 // bridge and the SDL game pads see what real hands would give them. Each fed
 // step is logged as its script line.
@@ -47,6 +47,9 @@ public:
 private:
     void pushKey(const InputScriptStep& step, uint32_t windowId);
     void pushClick(const InputScriptStep& step, uint32_t windowId);
+    void pushMouse(const InputScriptStep& step, uint32_t windowId);
+    void pushMotion(const InputScriptStep& step, uint32_t windowId);
+    void pushButton(const InputScriptStep& step, uint32_t windowId, bool down);
     void pushText(const InputScriptStep& step, uint32_t windowId);
     void attachPad(const InputScriptStep& step);
     void detachPad();
@@ -57,6 +60,9 @@ private:
     InputScript script_;
     size_t next_ = 0;
     _SDL_Joystick* pad_ = nullptr;
+    // The left button and the pointer's window point as the steps left them.
+    bool mouseDown_ = false;
+    int mouseX_ = 0, mouseY_ = 0;
     // The background-events hint as it was before the first attach.
     bool hintSaved_ = false;
     bool hadHint_ = false;

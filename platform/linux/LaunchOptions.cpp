@@ -46,8 +46,9 @@ std::string launchUsage() {
            "  --screenshot PATH  write the last frame to PATH as a PNG\n"
            "  --input-script PATH\n"
            "                     feed the window timed inputs from PATH, one a line: FRAME key down|up\n"
-           "                     NAME, FRAME click X Y, FRAME text TEXT, FRAME pad attach|detach,\n"
-           "                     FRAME pad button NAME down|up, FRAME pad axis NAME VALUE (# comments)\n"
+           "                     NAME, FRAME click X Y, FRAME mouse down|move|up X Y, FRAME text TEXT,\n"
+           "                     FRAME pad attach|detach, FRAME pad button NAME down|up,\n"
+           "                     FRAME pad axis NAME VALUE (# comments)\n"
            "  --sound-wav PATH   write the sound mix to PATH as a WAV file (16-bit stereo, 44.1 kHz)\n"
            "  --scene NAME       what to show, one of:\n" +
            launchSceneSummaries();

@@ -141,6 +141,45 @@ TEST_F(InputScriptFeederTest, StepsReachTheEngineOnTheirFrames) {
     EXPECT_EQ(hint ? hint : "(none)", hintBefore);
 }
 
+TEST_F(InputScriptFeederTest, AMouseDragPressesDragsAndReleasesOneSlot) {
+    // The first move after a press only arms the drag (the bridge's rule), so
+    // the drag record comes with the second.
+    setScript("1 mouse move 90 90\n"
+              "2 mouse down 100 90\n"
+              "3 mouse move 110 90\n"
+              "4 mouse move 160 80\n"
+              "5 mouse up 170 80\n"
+              "6 mouse move 200 200\n");
+    struct Row {
+        int frame;
+        std::vector<int> types;
+        float x, y;
+    };
+    // Stage units: y up from the bottom of the 360-point window.
+    const Row rows[] = {
+        {1, {}, 0, 0},
+        {2, {kInputPress}, 100, 270},
+        {3, {}, 0, 0},
+        {4, {kInputDrag}, 160, 280},
+        // The pointer reaches the point, then the button comes up there.
+        {5, {kInputDrag, kInputRelease}, 170, 280},
+        {6, {}, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << "frame " << r.frame);
+        plugin.pumpEvents(r.frame);
+        std::vector<int> types;
+        for (const InputEvent& e : frame()) {
+            if (e.device != kInputDeviceTouch) continue;
+            types.push_back(e.type);
+            EXPECT_EQ(e.index, 0);
+            EXPECT_FLOAT_EQ(e.x, r.x);
+            EXPECT_FLOAT_EQ(e.y, r.y);
+        }
+        EXPECT_EQ(types, r.types);
+    }
+}
+
 TEST_F(InputScriptFeederTest, StepsAfterAnAttachWaitForThePadsArrival) {
     // Pressed on the attach's own pump, A would go down before the game pads
     // open the pad, and they would never see it.

@@ -38,6 +38,8 @@ TEST(InputScript, GoodLinesBecomeSteps) {
         {"tabs and spaces", "\t5 \t key  down\tESC  ", Kind::Key, 5, kKeyEscape, true},
         {"click", "130 click 640 360", Kind::Click, 130, 0, false, 640, 360},
         {"click at the largest point", "1 click 16384 0", Kind::Click, 1, 0, false, 16384, 0},
+        {"mouse down", "4 mouse down 12 34", Kind::MouseDown, 4, 0, false, 12, 34},
+        {"mouse moved with no button", "4 mouse move 16384 0", Kind::MouseMove, 4, 0, false, 16384, 0},
         {"text keeps inner blanks", "140 text hello  world #1", Kind::Text, 140, 0, false, 0, 0, 0.0f,
          "hello  world #1"},
         {"text keeps a second leading blank", "140 text  x", Kind::Text, 140, 0, false, 0, 0, 0.0f, " x"},
@@ -137,6 +139,16 @@ TEST(InputScript, BadLinesRefuseTheFileWithTheirLineNumber) {
         {"click below zero", "5 click -1 10", 1},
         {"click past the largest point", "5 click 16385 10", 1},
         {"click with a fraction", "5 click 1.5 10", 1},
+        {"mouse neither down, move nor up", "5 mouse drag 10 10", 1},
+        {"mouse without y", "5 mouse move 10", 1},
+        {"mouse with extra words", "5 mouse move 10 10 10", 1},
+        {"mouse below zero", "5 mouse down 10 -1", 1},
+        {"mouse past the largest point", "5 mouse move 16385 10", 1},
+        {"mouse with a fraction", "5 mouse down 1.5 10", 1},
+        {"mouse up with nothing down", "5 mouse up 10 10", 1},
+        {"mouse down twice", "5 mouse down 10 10\n6 mouse move 20 10\n7 mouse down 20 10", 3},
+        {"click while the button is held", "5 mouse down 10 10\n6 click 20 10", 2},
+        {"up after the up", "5 mouse down 10 10\n6 mouse up 10 10\n7 mouse up 10 10", 3},
         {"empty text", "5 text", 1},
         {"text of one blank", "5 text ", 1},
         {"text with a control character", std::string("5 text a\x01z"), 1},
@@ -168,6 +180,21 @@ TEST(InputScript, BadLinesRefuseTheFileWithTheirLineNumber) {
         EXPECT_TRUE(script.empty()) << "a refused script keeps no steps";
         EXPECT_EQ(error.rfind("line " + std::to_string(r.line) + ": ", 0), 0u) << error;
     }
+}
+
+TEST(InputScript, AMouseDragIsDownMovesAndUp) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("1 mouse down 100 50\n2 mouse move 120 50\n3 mouse up 120 50\n"
+                             "4 click 5 5\n5 mouse down 1 2\n6 mouse up 3 4\n",
+                             error))
+        << error;
+    const Kind kinds[] = {Kind::MouseDown, Kind::MouseMove, Kind::MouseUp, Kind::Click, Kind::MouseDown, Kind::MouseUp};
+    ASSERT_EQ(script.steps().size(), std::size(kinds));
+    for (size_t i = 0; i < std::size(kinds); ++i) EXPECT_EQ(script.steps()[i].kind, kinds[i]) << i;
+    EXPECT_EQ(InputScript::describe(script.steps()[0]), "1 mouse down 100 50");
+    EXPECT_EQ(InputScript::describe(script.steps()[1]), "2 mouse move 120 50");
+    EXPECT_EQ(InputScript::describe(script.steps()[2]), "3 mouse up 120 50");
 }
 
 TEST(InputScript, EmptyAndCommentOnlyScriptsHaveNoSteps) {
