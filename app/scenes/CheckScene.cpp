@@ -41,6 +41,7 @@ CheckScene::CheckScene() {
     addOverlay();
     addInputAnswers();
     addButtons();
+    addStick();
     addPadMap();
     setScene(overlay_.get(), world_.get());
     useMainPass();

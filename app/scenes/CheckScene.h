@@ -24,6 +24,7 @@ class Camera;
 class Layer2D;
 class Layer3D;
 class Light;
+class AnalogStick;
 class Button;
 class GamePadMap;
 class Model;
@@ -85,6 +86,10 @@ struct CheckSceneLayout {
     static constexpr float kButtonWidth = 52.0f;
     static constexpr float kButtonHeight = 24.0f;
     static constexpr float kButtonGap = 6.0f;
+    // The stick at the right edge, above the buttons; the pad map above it
+    // on the right half, below the badges, scaled down to fit that box.
+    static constexpr float kStickSize = 72.0f;
+    static constexpr float kKnobSize = 32.0f;
 };
 
 inline constexpr int kCheckSceneButtonCount = 3;
@@ -118,10 +123,14 @@ public:
     TextField* label() const { return label_.get(); }
     // The row of buttons (CheckSceneButtons.cpp), left to right.
     Button* button(int index) const { return buttons_[index].get(); }
+    // The on-screen stick bound to "Move" (CheckSceneStick.cpp).
+    AnalogStick* stick() const { return stick_.get(); }
     // The game-pad map (CheckScenePadMap.cpp), shown while a pad is attached.
     GamePadMap* padMap() const { return padMap_.get(); }
     // A button's lower-left corner in the layer's units.
     static Vector2 buttonCorner(int index, float screenWidthUnits);
+    // The stick's lower-left corner in the layer's units.
+    static Vector2 stickCorner(float screenWidthUnits);
     // The top-left corner of a badge or of the label in pixels from the
     // screen's top-left corner.
     static Vector2 badgeCorner(int index);
@@ -146,6 +155,7 @@ private:
     void addInputAnswers();  // CheckSceneInput.cpp
     void addParticles();     // CheckSceneParticles.cpp
     void addButtons();       // CheckSceneButtons.cpp
+    void addStick();         // CheckSceneStick.cpp
     void addPadMap();        // CheckScenePadMap.cpp
     void placeOverlay();     // CheckSceneOverlay.cpp
     void useMainPass();
@@ -160,6 +170,7 @@ private:
     TypedReference<Sprite> badges_[kAtlasFrameCount];
     TypedReference<TextField> label_;
     TypedReference<Button> buttons_[kCheckSceneButtonCount];
+    TypedReference<AnalogStick> stick_;
     TypedReference<GamePadMap> padMap_;
     float overlayTop_ = -1.0f;
     bool sheetSampled_ = false;

@@ -15,6 +15,7 @@
 #include "engine/display/text/TextField.h"
 #include "engine/input/actions/InputAction.h"
 #include "engine/input/glyphs/InputGlyphs.h"
+#include "engine/ui/input/AnalogStick.h"
 
 namespace keld::app {
 
@@ -137,14 +138,60 @@ void CheckSceneInput::answerMove(const InputEvent& event) {
         }
         // + 0 prints a negative zero as 0.
         logMessage("check scene: Move (%.2f, %.2f) by %s", moveX_ + 0.0f, moveY_ + 0.0f, deviceName(event.device));
-    } else if (!moving && wasMoving && marker) {
-        const float dx = marker->x - startX_, dy = marker->y - startY_;
-        logMessage("check scene: marker moved %s by (%.1f, %.1f) to (%.1f, %.1f) by %s", wayOf(dx, dy), dx, dy,
-                   marker->x, marker->y, deviceName(event.device));
+    } else if (!moving && wasMoving) {
+        logMarkerMoved(event.device);
     }
 }
 
+void CheckSceneInput::logMarkerMoved(int device) {
+    const Sprite* marker = marker_.get();
+    if (!marker) return;
+    const float dx = marker->x - startX_, dy = marker->y - startY_;
+    logMessage("check scene: marker moved %s by (%.1f, %.1f) to (%.1f, %.1f) by %s", wayOf(dx, dy), dx, dy, marker->x,
+               marker->y, deviceName(device));
+}
+
+void CheckSceneInput::followStick(AnalogStick* stick) {
+    stick_.reset(stick);
+    stickWasActive_ = false;
+}
+
+void CheckSceneInput::answerStick(const InputEvent& event, bool started) {
+    const bool named = !event.actionName.empty();
+    if (named && !isEnd(event.type)) lastAction_ = event.actionName;
+    if (!started) return;
+    stickDevice_ = event.device;
+    if (named) {
+        // The direction the action holds; the stick's value ramps up to it.
+        const float x = std::isfinite(event.x) ? std::clamp(event.x, -1.0f, 1.0f) : 0.0f;
+        const float y = std::isfinite(event.y) ? std::clamp(event.y, -1.0f, 1.0f) : 0.0f;
+        logMessage("check scene: Move (%.2f, %.2f) by %s", x + 0.0f, y + 0.0f, deviceName(event.device));
+    } else {
+        logMessage("check scene: stick held by %s", deviceName(event.device));
+    }
+}
+
+void CheckSceneInput::followStickValue() {
+    const AnalogStick* stick = stick_.get();
+    const bool active = stick && stick->isActive();
+    if (active) {
+        if (!stickWasActive_) {
+            if (const Sprite* marker = marker_.get()) {
+                startX_ = marker->x;
+                startY_ = marker->y;
+            }
+        }
+        moveX_ = std::clamp(stick->getValueX(), -1.0f, 1.0f);
+        moveY_ = std::clamp(stick->getValueY(), -1.0f, 1.0f);
+    } else if (stickWasActive_) {
+        moveX_ = moveY_ = 0.0f;
+        logMarkerMoved(stickDevice_);
+    }
+    stickWasActive_ = active;
+}
+
 void CheckSceneInput::update() {
+    followStickValue();
     moveMarker();
     refreshStatus();
 }

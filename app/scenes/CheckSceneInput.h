@@ -6,6 +6,10 @@
 // of "Interact" for the current device. It is one of the layer's input
 // handlers, so it sees the records the layer's children leave. Each answer
 // logs one line that starts with "check scene:".
+//
+// With an on-screen stick bound to "Move" (followStick), the stick takes
+// the "Move" records and the marker moves by the stick's value instead:
+// keys, the pad's left stick and a drag on the stick alike.
 
 #include <array>
 #include <cstdint>
@@ -15,6 +19,7 @@
 #include "engine/display/FocusManagerBase.h"
 
 namespace keld {
+class AnalogStick;
 class Layer2D;
 class Sprite;
 class TextField;
@@ -59,6 +64,10 @@ public:
     void update();
     // The marker's next colour, logged with the cause.
     void recolour(const char* cause);
+    // Moves the marker by the stick's value while it is active.
+    void followStick(AnalogStick* stick);
+    // A record the stick took; `started` when it began the stick's tracking.
+    void answerStick(const InputEvent& event, bool started);
 
     // Null once the layer has let them go.
     Sprite* marker() const { return marker_.get(); }
@@ -73,7 +82,9 @@ public:
 
 private:
     void answerMove(const InputEvent& event);
+    void followStickValue();
     void moveMarker();
+    void logMarkerMoved(int device);
     void refreshStatus();
 
     TypedReference<Sprite> marker_;
@@ -83,6 +94,10 @@ private:
     float moveX_ = 0.0f, moveY_ = 0.0f;
     float startX_ = 0.0f, startY_ = 0.0f;
     bool pressedOnMarker_ = false;
+    TypedReference<AnalogStick> stick_;
+    bool stickWasActive_ = false;
+    // The device that began the stick's tracking.
+    int stickDevice_ = -1;
     int shownMode_ = -1;
     std::string lastAction_;
     std::string statusLine_;

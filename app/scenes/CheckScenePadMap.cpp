@@ -1,21 +1,24 @@
-// The check scene's game-pad map on the right of its 2D layer, above the
-// buttons: shown while a pad is attached, naming what each pad button does.
-// Showing it logs one line with the rows' names.
+// The check scene's game-pad map on the right half of its 2D layer, above
+// the stick and below the badges, scaled down to fit there: shown while a
+// pad is attached, naming what each pad button does. Showing it logs one
+// line with the rows' names.
+#include <algorithm>
 #include <string>
 
 #include "app/scenes/CheckScene.h"
+#include "app/scenes/CheckSceneTextures.h"
 #include "engine/app/Device.h"
 #include "engine/core/os/Log.h"
 #include "engine/display/Layer2D.h"
 #include "engine/display/text/TextField.h"
 #include "engine/ui/input/GamePadMap.h"
+#include "engine/ui/layout/Layout.h"
 
 namespace keld::app {
 
 namespace {
 
 constexpr const char* kPadMapRowNames[GamePadMap::kRowCount] = {"A", "B", "X", "Y", "LB", "LT", "RB", "RT"};
-constexpr float kPadMapAboveButtons = 8.0f;
 constexpr float kPadMapLabelWidth = 90.0f;
 constexpr float kPadMapLabelHeight = 16.0f;
 
@@ -30,6 +33,14 @@ public:
             label->setIgnoreLighting(true);
         }
         relayout();
+    }
+
+    // Rows are placed with the previous pass's width: the second pass
+    // settles a change before the map is fitted.
+    void relayout() override {
+        GamePadMap::relayout();
+        GamePadMap::relayout();
+        fitIntoItsBox();
     }
 
     void onPadConnectionChanged(Event* event) override {
@@ -50,6 +61,32 @@ public:
         }
         logMessage("check scene: pad map shown: %s", line.c_str());
     }
+
+private:
+    // Right-aligned on the box's bottom edge, never larger than made.
+    void fitIntoItsBox() {
+        using L = CheckSceneLayout;
+        float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
+        for (const Layout* row : rows) {
+            if (!row || !(row->alpha > 0.0f) || row->getArrangedCount() < 1) continue;
+            minX = std::min(minX, row->x);
+            minY = std::min(minY, row->y);
+            maxX = std::max(maxX, row->x + row->width);
+            maxY = std::max(maxY, row->y + row->height);
+        }
+        float badgeHeight = 0.0f;
+        for (const AtlasFrameBox& badge : kAtlasFrames) badgeHeight = std::max(badgeHeight, float(badge.height));
+        const float right = screenWidth() - L::kOverlayMargin;
+        const float left = screenWidth() * 0.5f + L::kOverlayMargin;
+        const float bottom = CheckScene::stickCorner(screenWidth()).y + L::kStickSize + L::kOverlayMargin;
+        const float top = screenHeight() - 2.0f * L::kOverlayMargin - badgeHeight;
+        float scale = 1.0f;
+        if (maxX - minX > 0.0f) scale = std::min(scale, (right - left) / (maxX - minX));
+        if (maxY - minY > 0.0f) scale = std::min(scale, (top - bottom) / (maxY - minY));
+        scale = std::max(scale, 0.1f);
+        setScale(scale, scale, 1.0f);
+        setPosition(right - maxX * scale, bottom - minY * scale, 0.0f);
+    }
 };
 
 }  // namespace
@@ -58,9 +95,6 @@ void CheckScene::addPadMap() {
     Layer2D* overlay = overlay_.get();
     if (!overlay) return;
     auto* map = new CheckScenePadMap(kLabelFont);
-    const Vector2 corner = buttonCorner(kCheckSceneButtonCount - 1, screenWidth());
-    map->setPosition(corner.x + CheckSceneLayout::kButtonWidth - map->width,
-                     corner.y + CheckSceneLayout::kButtonHeight + kPadMapAboveButtons, 0.0f);
     overlay->addChild(map);
     padMap_.reset(map);
 }

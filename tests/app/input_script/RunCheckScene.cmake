@@ -8,7 +8,7 @@ get_filename_component(folder ${SCREENSHOT} DIRECTORY)
 file(MAKE_DIRECTORY ${folder})
 file(REMOVE ${SCREENSHOT})
 execute_process(
-  COMMAND ${PROGRAM} --frames 30 --scene lit-3d --size 480x320 --input-script ${SCRIPT}
+  COMMAND ${PROGRAM} --frames 40 --scene lit-3d --size 480x320 --input-script ${SCRIPT}
     --screenshot ${SCREENSHOT} --documents ${DOCUMENTS}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 100)
 string(APPEND out "${err}")
@@ -32,6 +32,8 @@ set(expected
   "check scene: marker colour [0-9]+ [^\n]* by game pad"
   "ui: clicked colour"
   "check scene: marker colour [0-9]+ [^\n]* by button"
+  "check scene: stick held by touch"
+  "check scene: marker moved right by \\([1-9][0-9.]*, [-0-9.]+\\)[^\n]* by touch"
   "screenshot 480x320 written")
 set(missing "")
 foreach(line IN LISTS expected)
