@@ -18,6 +18,7 @@
 #include "engine/display/sprite/Sprite.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/scene/Camera.h"
+#include "engine/ui/input/AnalogStick.h"
 #include "support/LogCapture.h"
 
 namespace keld::app {
@@ -168,6 +169,40 @@ TEST_F(CheckSceneInputTest, KeysLogTheMoveAndWhereItEnded) {
     frame({action(kMoveAction, kInputDeviceKeyboard, kInputKeyUp, 0.0f, 0.0f)});
     EXPECT_EQ(log.matching("check scene: Move (1.00, 0.00) by keyboard").size(), 1u);
     EXPECT_EQ(log.matching("check scene: marker moved right by").size(), 1u);
+}
+
+TEST_F(CheckSceneInputTest, AFollowedStickMovesTheMarkerByItsValue) {
+    // A 100-wide base (R 50) with a 20-wide knob: 40 units of travel.
+    auto* stick = new AnalogStick();
+    stick->setChildColor(UIComponent::kBackgroundId, 0x808080, 100, 100);
+    stick->setChildColor(AnalogStick::KNOB_ID, 0xffffff, 20, 20);
+    stick->setInputAction(kMoveAction);
+    stick->layout();
+    stick->setPosition(300, 40, 0);
+    layer->addChild(stick);
+    input->followStick(stick);
+    const float step = L::kMarkerSpeed * frameStep();
+    LogCapture log;
+
+    InputEvent down = action(kMoveAction, kInputDeviceKeyboard, kInputKeyDown, 1.0f, 0.0f);
+    ASSERT_FALSE(stick->dispatchInput(down)) << "the stick takes its action's records";
+    input->answerStick(down, true);
+    frame({});
+    frame({});
+    EXPECT_NEAR(markerX(), L::kMarkerX + 2 * step, 0.01f);
+    // Half way along its travel: half the speed.
+    stick->moveKnob(false, 0.4f, 0.0f);
+    frame({});
+    EXPECT_NEAR(markerX(), L::kMarkerX + 2.5f * step, 0.01f);
+    InputEvent up = action(kMoveAction, kInputDeviceKeyboard, kInputKeyUp);
+    ASSERT_FALSE(stick->dispatchInput(up));
+    input->answerStick(up, false);
+    frame({});
+    frame({});
+    EXPECT_NEAR(markerX(), L::kMarkerX + 2.5f * step, 0.01f) << "released: the marker stays";
+    EXPECT_EQ(log.matching("check scene: Move (1.00, 0.00) by keyboard").size(), 1u);
+    EXPECT_EQ(log.matching("check scene: marker moved right by").size(), 1u);
+    EXPECT_NE(input->statusLine().find("last action: Move"), std::string::npos);
 }
 
 TEST_F(CheckSceneInputTest, TheStatusFollowsTheModeAndTheLastAction) {
