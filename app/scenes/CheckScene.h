@@ -158,6 +158,7 @@ private:
     void addStick();         // CheckSceneStick.cpp
     void addPadMap();        // CheckScenePadMap.cpp
     void placeOverlay();     // CheckSceneOverlay.cpp
+    void placeLowerRight();  // CheckSceneOverlay.cpp
     void useMainPass();
 
     TypedReference<Layer3D> world_;
@@ -173,6 +174,7 @@ private:
     TypedReference<AnalogStick> stick_;
     TypedReference<GamePadMap> padMap_;
     float overlayTop_ = -1.0f;
+    float lowerRightWidth_ = -1.0f, lowerRightHeight_ = -1.0f;
     bool sheetSampled_ = false;
     // Stops its music before the frame removes the sound engine.
     linux_platform::SoundCheck sound_;

@@ -9,6 +9,9 @@
 #include "engine/localisation/CharacterSet.h"
 #include "engine/resources/texture/AtlasFrames.h"
 #include "engine/resources/texture/TextureData.h"
+#include "engine/ui/button/Button.h"
+#include "engine/ui/input/AnalogStick.h"
+#include "engine/ui/input/GamePadMap.h"
 
 namespace keld::app {
 
@@ -66,10 +69,31 @@ void CheckScene::placeOverlay() {
     }
 }
 
+void CheckScene::placeLowerRight() {
+    // The screen's size may be known only after the scene was made.
+    const float width = screenWidth(), height = screenHeight();
+    if (width == lowerRightWidth_ && height == lowerRightHeight_) return;
+    lowerRightWidth_ = width;
+    lowerRightHeight_ = height;
+    for (int i = 0; i < kCheckSceneButtonCount; ++i) {
+        if (Button* button = buttons_[i].get()) {
+            const Vector2 corner = buttonCorner(i, width);
+            button->setPosition(corner.x, corner.y, 0.0f);
+        }
+    }
+    if (AnalogStick* stick = stick_.get()) {
+        const Vector2 corner = stickCorner(width);
+        stick->setPosition(corner.x, corner.y, 0.0f);
+    }
+    // Its relayout fits it into its box.
+    if (GamePadMap* map = padMap_.get()) map->relayout();
+}
+
 void CheckScene::update() {
     KeldApplication::update();
     sound_.update(currentTime());
     placeOverlay();
+    placeLowerRight();
     // Nearest sampling keeps the texels wherever a badge lands, also off
     // the pixel grid; it is set once the sheet has loaded.
     Sprite* sprite = badges_[0].get();

@@ -22,6 +22,7 @@
 
 #include "app/scenes/AppScenes.h"
 #include "app/scenes/CheckScene.h"
+#include "app/scenes/CheckSceneInput.h"
 #include "app/scenes/CheckSceneTextures.h"
 #include "engine/display/Layer2D.h"
 #include "engine/display/Layer3D.h"
@@ -36,6 +37,14 @@
 #include "engine/scene/model/Model.h"
 #include "engine/scene/primitive/Sphere.h"
 #include "engine/scene/sky/SkyBox.h"
+#include "engine/input/GamePad.h"
+#include "engine/input/actions/DefaultInputActions.h"
+#include "engine/input/actions/InputActionController.h"
+#include "engine/input/actions/InputActionRegistry.h"
+#include "engine/ui/button/Button.h"
+#include "engine/ui/input/AnalogStick.h"
+#include "engine/ui/input/GamePadMap.h"
+#include "engine/ui/layout/Layout.h"
 #include "platform/linux/GlView.h"
 #include "platform/linux/HeadlessEglContext.h"
 #include "platform/linux/HeadlessPlugin.h"
@@ -496,6 +505,80 @@ TEST_F(CheckSceneTest, TheSphereIsBrightestFacingTheSunAndAmbientFacingAway) {
 // The explosions: each a new effect following the walker's tip, its emitters
 // placed there; a new one every period while the old ones release
 // themselves; none while hidden.
+// Layer units, y up: a box's lower-left corner and size.
+struct CheckSceneBox {
+    const char* name;
+    float x, y, w, h;
+    bool overlaps(const CheckSceneBox& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+};
+
+TEST_F(CheckSceneTest, TheStickAndThePadMapKeepClearOfTheOtherParts) {
+    constexpr float kW = 480.0f, kH = 320.0f;
+    // The program's actions, as it starts its input.
+    const bool registered = findActionLayer(8) != nullptr;
+    if (!registered) registerDefaultInputActions();
+    InputActionController::instance()->setBaseLayer(8);
+    linux_platform::HeadlessPlugin plugin(KELD_TEST_BUNDLE_DIR, folder.text() + "documents");
+    plugin.setRendererEnabled(true);
+    plugin.setDrawableSize(int(kW), int(kH));
+    ASSERT_TRUE(plugin.startStepMode());
+    plugin.step(2);
+    auto* scene = dynamic_cast<CheckScene*>(KeldApplication::current());
+    ASSERT_NE(scene, nullptr);
+    AnalogStick* stick = scene->stick();
+    GamePadMap* map = scene->padMap();
+    ASSERT_NE(stick, nullptr);
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(stick->isBoundTo("Move"));
+
+    // The map's rows as placed, through its scale; named from the start.
+    CheckSceneBox mapBox{"pad map", 1e9f, 1e9f, 0.0f, 0.0f};
+    float right = -1e9f, top = -1e9f;
+    for (int b = 0; b < GamePadMap::kRowCount; ++b) {
+        const Layout* row = map->rows[b];
+        const float x = map->x + row->x * map->scaleX, y = map->y + row->y * map->scaleY;
+        mapBox.x = std::min(mapBox.x, x);
+        mapBox.y = std::min(mapBox.y, y);
+        right = std::max(right, x + row->width * map->scaleX);
+        top = std::max(top, y + row->height * map->scaleY);
+    }
+    EXPECT_FALSE(map->labels[kPadA]->getText().empty());
+    mapBox.w = right - mapBox.x;
+    mapBox.h = top - mapBox.y;
+    EXPECT_GT(map->scaleX, 0.3f) << "still readable";
+
+    const TextField* status = scene->input()->status();
+    const Vector2 label = CheckScene::labelCorner();
+    std::vector<CheckSceneBox> others = {
+        {"stick", stick->x, stick->y, stick->width, stick->height},
+        {"status lines", status->x, status->y, status->width, status->height},
+        {"label", label.x, kH - label.y - CheckSceneLayout::kLabelHeight, CheckSceneLayout::kLabelWidth,
+         CheckSceneLayout::kLabelHeight},
+    };
+    for (int i = 0; i < kCheckSceneButtonCount; ++i) {
+        const Button* button = scene->button(i);
+        others.push_back({"button", button->x, button->y, button->width, button->height});
+    }
+    for (int i = 0; i < kAtlasFrameCount; ++i) {
+        const Vector2 corner = CheckScene::badgeCorner(i);
+        const float h = float(kAtlasFrames[i].height);
+        others.push_back({"badge", corner.x, kH - corner.y - h, float(kAtlasFrames[i].width), h});
+    }
+    for (const CheckSceneBox& box : others) {
+        EXPECT_FALSE(mapBox.overlaps(box)) << box.name;
+        if (std::string_view(box.name) != "stick") EXPECT_FALSE(others[0].overlaps(box)) << box.name;
+    }
+    for (const CheckSceneBox& box : {mapBox, others[0]}) {
+        SCOPED_TRACE(box.name);
+        EXPECT_GE(box.x, 0.0f);
+        EXPECT_GE(box.y, 0.0f);
+        EXPECT_LE(box.x + box.w, kW);
+        EXPECT_LE(box.y + box.h, kH);
+    }
+    InputActionController::instance()->reset();
+    if (!registered) resetInputActions();
+}
+
 TEST_F(CheckSceneTest, ExplosionsFollowTheWalkersTipAndReleaseThemselves) {
     linux_platform::HeadlessPlugin plugin(KELD_TEST_BUNDLE_DIR, folder.text() + "documents");
     ASSERT_TRUE(plugin.startStepMode());
