@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PlatformTestSupport.h"
+#include "VirtualController.h"
 #include "engine/app/Device.h"
 #include "engine/app/InputEventBuffer.h"
 #include "engine/core/object/GlobalEvents.h"
@@ -48,8 +49,7 @@ protected:
         pads->events.addEventListener(GAME_PAD_DISCONNECTED, FunctionFunctor<Event*>(&recordNotice));
     }
     void TearDown() override {
-        if (joystick) SDL_JoystickClose(joystick);
-        if (deviceIndex >= 0) SDL_JoystickDetachVirtual(deviceIndex);
+        controller.release();
         GlobalEvents::dispatchEvent(GlobalEvents::APPLICATION_DESTROYING);
         Device::setInstance(nullptr);
         inputEventBuffer().clear();
@@ -57,40 +57,20 @@ protected:
     }
 
     void attach() {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "Test pad";
+        SDL_VirtualJoystickDesc desc = keld::testing::VirtualController::describe("Test pad");
         desc.userdata = &rumble;
         desc.Rumble = &recordRumble;
-        deviceIndex = SDL_JoystickAttachVirtualEx(&desc);
-        ASSERT_GE(deviceIndex, 0) << SDL_GetError();
-        instanceId = SDL_JoystickGetDeviceInstanceID(deviceIndex);
-        SDL_Event added{};
-        added.type = SDL_CONTROLLERDEVICEADDED;
-        added.cdevice.which = deviceIndex;
-        send(added);
-        joystick = SDL_JoystickOpen(deviceIndex);
+        ASSERT_TRUE(controller.plug(desc)) << SDL_GetError();
     }
-    void detach() {
-        SDL_Event removed{};
-        removed.type = SDL_CONTROLLERDEVICEREMOVED;
-        removed.cdevice.which = instanceId;
-        send(removed);
-    }
+    void detach() { controller.sendRemoved(); }
     void button(Uint32 type, int sdlButton) {
         SDL_Event e{};
         e.type = type;
-        e.cbutton.which = instanceId;
+        e.cbutton.which = controller.instanceId;
         e.cbutton.button = Uint8(sdlButton);
         send(e);
     }
-    void setAxis(SDL_GameControllerAxis axis, Sint16 value) {
-        SDL_JoystickSetVirtualAxis(joystick, axis, value);
-        SDL_GameControllerUpdate();
-    }
+    void setAxis(SDL_GameControllerAxis axis, Sint16 value) { controller.setAxis(axis, value); }
     void send(const SDL_Event& event) { plugin.handleEvent(&event); }
     // Flushes the pads as the frame does and returns the frame's records.
     std::vector<InputEvent> frame() {
@@ -104,9 +84,7 @@ protected:
     DesktopPlugin plugin{folder.text() + "bundle", folder.text() + "documents"};
     SdlGamePads* pads = nullptr;
     RumbleCall rumble;
-    int deviceIndex = -1;
-    SDL_JoystickID instanceId = -1;
-    SDL_Joystick* joystick = nullptr;
+    keld::testing::VirtualController controller{[this](const SDL_Event& event) { send(event); }};
 };
 
 TEST_F(SdlGamePadsTest, APressHeldTwoTicksThenReleased) {

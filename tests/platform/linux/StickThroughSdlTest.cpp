@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "PlatformTestSupport.h"
+#include "VirtualController.h"
 #include "engine/app/InputEventBuffer.h"
 #include "engine/display/sprite/Sprite.h"
 #include "engine/display/text/TextField.h"
@@ -52,8 +53,7 @@ protected:
         inputEventBuffer().clear();
     }
     void TearDown() override {
-        if (joystick) SDL_JoystickClose(joystick);
-        if (deviceIndex >= 0) SDL_JoystickDetachVirtual(deviceIndex);
+        pad.release();
         GlobalEvents::dispatchEvent(GlobalEvents::APPLICATION_DESTROYING);
         InputActionController::instance()->reset();
         resetInputActions();
@@ -118,43 +118,14 @@ protected:
         send(e);
     }
 
-    // A virtual controller plugged in; false where SDL has none.
-    bool attachPad() {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "Stick test pad";
-        deviceIndex = SDL_JoystickAttachVirtualEx(&desc);
-        if (deviceIndex < 0) return false;
-        instanceId = SDL_JoystickGetDeviceInstanceID(deviceIndex);
-        SDL_Event added{};
-        added.type = SDL_CONTROLLERDEVICEADDED;
-        added.cdevice.which = deviceIndex;
-        send(added);
-        joystick = SDL_JoystickOpen(deviceIndex);
-        return joystick != nullptr;
-    }
-    void detachPad() {
-        SDL_Event removed{};
-        removed.type = SDL_CONTROLLERDEVICEREMOVED;
-        removed.cdevice.which = instanceId;
-        send(removed);
-    }
     // -1 to 1 as a stick's axis.
-    void setLeftX(float value) {
-        SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, Sint16(value * 32767.0f));
-        SDL_GameControllerUpdate();
-    }
+    void setLeftX(float value) { pad.setAxis(SDL_CONTROLLER_AXIS_LEFTX, Sint16(value * 32767.0f)); }
 
     TemporaryFolder folder;
     std::unique_ptr<LinuxDevice> device;
     std::unique_ptr<DesktopPlugin> plugin;
     EventLog log;
-    int deviceIndex = -1;
-    SDL_JoystickID instanceId = -1;
-    SDL_Joystick* joystick = nullptr;
+    VirtualController pad{[this](const SDL_Event& event) { send(event); }};
 };
 
 TEST_F(StickThroughSdlTest, AMouseDragMovesTheKnobAndTheValues) {
@@ -230,7 +201,7 @@ TEST_F(StickThroughSdlTest, TheVirtualPadShowsTheMapAndItsLeftStickMovesTheKnob)
     frame();
     EXPECT_FLOAT_EQ(map->container->alpha, 0.0f);
 
-    ASSERT_TRUE(attachPad()) << SDL_GetError();
+    ASSERT_TRUE(pad.plug(VirtualController::describe("Stick test pad"))) << SDL_GetError();
     frame();
     EXPECT_FLOAT_EQ(map->container->alpha, 1.0f);
     const InputAction* onA = nullptr;
@@ -260,7 +231,7 @@ TEST_F(StickThroughSdlTest, TheVirtualPadShowsTheMapAndItsLeftStickMovesTheKnob)
     EXPECT_EQ(log.count(Button::PRESSED), 1u);
     EXPECT_EQ(log.count(Button::RELEASED), 1u);
 
-    detachPad();
+    pad.sendRemoved();
     frame(2);
     EXPECT_FLOAT_EQ(map->container->alpha, 0.0f);
 }
