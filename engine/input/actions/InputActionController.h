@@ -107,6 +107,9 @@ public:
     // queue is emptied. A name that names no action is dropped with a log line.
     virtual void flushQueuedActions(InputEvent* events, int& count);
     StackedActionIterator beginActionIteration() const;
+    // Counts the stack's changes: with actionLayerRegistryGeneration(), what
+    // a copy of the walk's order is good for.
+    uint32_t stackVersion() const { return stackVersion_; }
     // The frame matcher: both passes over the frame's records.
     virtual void processFrameEvents(InputEvent* events, int& count);
     virtual void emitPointerAction(InputEvent& event, InputAction& action, InputEvent* events, int& count,

@@ -120,8 +120,9 @@ void GamePadMap::relayout() {
         if (rows[i] && rows[i]->alpha > 0.0f) ++wanted;
     }
     if (wanted > 0) {
-        StackedActionIterator walk = InputActionController::instance()->beginActionIteration();
-        while (InputAction* action = walk.next()) {
+        // The pad buttons are read every pass: a binding may change without
+        // the stack changing.
+        for (InputAction* action : stackedActions()) {
             const int32_t b = action->padButton;
             if (b < 0 || b >= kRowCount || found[b] || !rows[b] || !(rows[b]->alpha > 0.0f)) continue;
             found[b] = action;
@@ -166,6 +167,19 @@ void GamePadMap::relayout() {
     width = maxX - minX;
     height = maxY - minY;
     invalidateAnimated(AnimatedProperty::Dimension);
+}
+
+const std::vector<InputAction*>& GamePadMap::stackedActions() {
+    const InputActionController* controller = InputActionController::instance();
+    const uint32_t version = controller->stackVersion(), generation = actionLayerRegistryGeneration();
+    if (stackedValid_ && version == stackedVersion_ && generation == stackedGeneration_) return stacked_;
+    stacked_.clear();
+    StackedActionIterator walk = controller->beginActionIteration();
+    while (InputAction* action = walk.next()) stacked_.push_back(action);
+    stackedVersion_ = version;
+    stackedGeneration_ = generation;
+    stackedValid_ = true;
+    return stacked_;
 }
 
 GamePadMap::RowMeasure GamePadMap::measureRow(int32_t button) {

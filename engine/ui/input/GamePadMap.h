@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/object/Reference.h"
 #include "engine/display/DisplayObject.h"
@@ -18,6 +19,7 @@
 namespace keld {
 
 class Event;
+class InputAction;
 class Layout;
 class TextField;
 
@@ -59,6 +61,13 @@ private:
 
     void hideRow(int32_t button);
     RowMeasure measureRow(int32_t button);
+    // The stacked actions top first, copied from the controller's walk again
+    // only when the stack or the registry changed.
+    const std::vector<InputAction*>& stackedActions();
+    std::vector<InputAction*> stacked_;
+    uint32_t stackedVersion_ = 0;
+    uint32_t stackedGeneration_ = 0;
+    bool stackedValid_ = false;
     std::array<RowMeasure, kRowCount> arrangedMeasures_{};
     // The pad whose connection events we hear; it may be replaced and
     // deleted before we are.

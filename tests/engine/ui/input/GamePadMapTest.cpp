@@ -119,6 +119,24 @@ TEST_F(GamePadMapTest, RowAFollowsTheLayerStack) {
     EXPECT_EQ(labelOf(*map, kPadA), "Jump");
 }
 
+TEST_F(GamePadMapTest, RowsFollowRebindingsAndANewRegistryWithTheStackUnchanged) {
+    GamePadMap* map = makeMap();
+    EXPECT_EQ(labelOf(*map, kPadRightShoulder), "NextTarget");
+    // "Use" comes before "NextTarget" in the base layer.
+    findActionLayer(8)->findAction("Use")->padButton = kPadRightShoulder;
+    notifyBindings();
+    EXPECT_EQ(labelOf(*map, kPadRightShoulder), "Use");
+
+    // The actions the map saw are deleted; the stack still names layer 8.
+    resetInputActions();
+    auto* fresh = new ActionLayer(8);
+    fresh->addAction("Fresh", -1, kPadA, 1);
+    registerActionLayer(8, fresh);
+    postProcessInputActions();
+    notifyBindings();
+    EXPECT_EQ(labelOf(*map, kPadA), "Fresh");
+}
+
 TEST_F(GamePadMapTest, ExcludedActionHidesItsRowButKeepsItsAlpha) {
     GamePadMap* map = makeMap();
     Layout* rb = map->rows[kPadRightShoulder];
