@@ -6,6 +6,7 @@
 #include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/animation/DelayObject.h"
 #include "engine/core/object/ApplicationEvents.h"
+#include "engine/core/object/Event.h"
 #include "engine/core/object/Functor.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/display/text/TextField.h"
@@ -277,7 +278,13 @@ bool Window::isTopWindow() const {
 }
 
 void Window::onCloseButton(Event* event) {
-    if (closeButtonBlocked) return;
+    if (closeButtonBlocked) {
+        // A released "GenericCancel" the blocked button took still closes
+        // in modes 3 and 5, as it would had no child taken it.
+        const auto* click = dynamic_cast<const ButtonEvent*>(event);
+        if (click && click->inputEvent && isCancelRelease(*click->inputEvent)) close(true);
+        return;
+    }
     dispatchEvent(CLOSE_BUTTON_USED);
     close(true);
 }

@@ -74,6 +74,9 @@ public:
     // corner.
     void layout() override;
     FocusManagerBase* getFocusManager() const override;
+    // The filter lets a released "GenericCancel" through in modes 3 and 5:
+    // the window's own rule closes on it once no child took it.
+    bool blocksInput(const InputEvent& event) const override;
 
     // --- Virtual operations, in slot order -----------------------------------------------
     // A mode below 0 is openMode. Without a layer: show, then finishOpen at
@@ -110,7 +113,8 @@ public:
     virtual bool isOpening() const { return isOpen() && opening != 0; }
     virtual bool isClosing() const { return closing != 0; }
     virtual bool isTopWindow() const;
-    // Unless closeButtonBlocked: 5502, then close(true).
+    // Unless closeButtonBlocked: 5502, then close(true). Blocked, only a
+    // released "GenericCancel" in modes 3 and 5 closes (no 5502).
     virtual void onCloseButton(Event* event);
     virtual void onLayoutEvent(Event* event) {}
     virtual void update(Event* event) {}
@@ -188,6 +192,7 @@ protected:
     void setAlphaAtOnce(float value);
 
 private:
+    bool isCancelRelease(const InputEvent& event) const;
     void playSound(const std::string& own, const std::string& fallback);
 
     FocusManager* focus_ = nullptr;

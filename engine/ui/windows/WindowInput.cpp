@@ -13,14 +13,22 @@ bool Window::dispatchInput(InputEvent& event) {
     // Mode 2 swallows everything, its own buttons' events too.
     if (opened && openMode == 2) return false;
     if (!UIComponent::dispatchInput(event)) return false;
-    if ((openMode == 3 || openMode == 5) && (event.type == kInputKeyUp || event.type == kInputPadButtonUp) &&
-        event.actionName == kCancelAction) {
+    if (isCancelRelease(event)) {
         close(true);
         return false;
     }
     if (passPress) return true;
     if (isEnabled() && isInputEnabled() && opened) return !hitTestPoint(&event, false, event.x, event.y);
     return true;
+}
+
+bool Window::isCancelRelease(const InputEvent& event) const {
+    return (openMode == 3 || openMode == 5) && (event.type == kInputKeyUp || event.type == kInputPadButtonUp) &&
+           event.actionName == kCancelAction;
+}
+
+bool Window::blocksInput(const InputEvent& event) const {
+    return !isCancelRelease(event) && UIComponent::blocksInput(event);
 }
 
 void Window::layout() {
