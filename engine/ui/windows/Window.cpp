@@ -9,12 +9,14 @@
 #include "engine/core/object/Event.h"
 #include "engine/core/object/Functor.h"
 #include "engine/core/object/GlobalEvents.h"
+#include "engine/display/SafeAreaBounds.h"
 #include "engine/display/text/TextField.h"
 #include "engine/input/Mouse.h"
 #include "engine/ui/UiPointerRegistration.h"
 #include "engine/ui/UiSounds.h"
 #include "engine/ui/button/Button.h"
 #include "engine/ui/focus/FocusManager.h"
+#include "engine/ui/layout/LayoutManager.h"
 
 namespace keld {
 
@@ -65,6 +67,7 @@ std::string& Window::defaultCloseSound() {
 Window::Window() {
     windowInstallPointerEntry();
     focus_ = new FocusManager();
+    layout_ = new LayoutManager(std::string(), nullptr, false);
     inputLayersDisabled = 0;
     init();
     // The application's window hook does nothing in this program: not called.
@@ -93,6 +96,7 @@ void Window::init() {
     openMode = 0;
     animatedTransitions = 1;
     centreOffsetX = centreOffsetY = 0.0f;
+    layout_->setLayoutName(std::string(), this, false);
 
     auto* back = new Sprite();
     background.reset(back);
@@ -131,6 +135,10 @@ Window::~Window() {
     if (focus_) {
         focus_->destroy(false);
         focus_ = nullptr;
+    }
+    if (layout_) {
+        layout_->destroy(false);
+        layout_ = nullptr;
     }
 }
 
@@ -296,6 +304,30 @@ void Window::disableFocusAndInputLayers() {
     focus_->clearLayers();
 }
 
-DisplayObject* Window::layoutRoot() const { return nullptr; }
+// --- Layout documents ---------------------------------------------------------------------------------------
+
+void Window::loadLayout(const std::string& name, const std::string& dataFileName) {
+    layoutName = name;
+    // The background first: a sized one would give the window its size back.
+    if (Sprite* back = background.get()) back->setDimensions(0.0f, 0.0f);
+    const SafeAreaBounds& bounds = safeAreaBounds();
+    setSize(bounds.getWidth(), bounds.getHeight());
+    layout_->setLayoutName(std::string(), this, false);
+    layout_->loadLayout(name, dataFileName);
+    const SpecificFunctor<Window, Event*> listener(this, &Window::onLayoutEvent);
+    // Loaded again: still one listener.
+    layout_->removeEventListener(Event::ANY_TYPE, listener);
+    layout_->addEventListenerForAll(listener);
+    // Played back now, so that animateIn plays them forward from their start.
+    if (DisplayObject* root = layoutRoot()) root->playTransitionsOut(0.0f);
+    DisplayObject* closer = layout_->getComponent("closeBtn");
+    if (closer && closer->isButton()) {
+        auto* button = static_cast<Button*>(closer);
+        button->setActionsAndPromptEnabled(true, false);
+        button->setInputAction(kCancelAction);
+    }
+}
+
+DisplayObject* Window::layoutRoot() const { return layout_ ? layout_->container() : nullptr; }
 
 }  // namespace keld

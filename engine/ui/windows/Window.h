@@ -13,7 +13,7 @@
 // and closed directly: shown at once, no backdrop, no stack.
 //
 // The sources: Window.cpp (life, the statics, open and close, show and
-// hide, delayed calls, queries), WindowTransitions.cpp (the transitions,
+// hide, delayed calls, queries, layout documents), WindowTransitions.cpp (the transitions,
 // the default pop-in and pop-out, centring), WindowInput.cpp (input by
 // mode, layout, the input-action layers).
 
@@ -29,6 +29,7 @@ namespace keld {
 class Button;
 class Event;
 class FocusManager;
+class LayoutManager;
 class TextField;
 class UILayer2D;
 
@@ -79,6 +80,13 @@ public:
     bool blocksInput(const InputEvent& event) const override;
 
     // --- Virtual operations, in slot order -----------------------------------------------
+    // Fills the window from a layout document (an empty data file name: the
+    // current file): the window the bounds' size with an unsized
+    // background, the components in the layout manager's container, every
+    // event of the manager to onLayoutEvent, the style animations played
+    // back (animateIn plays them forward), a "closeBtn" bound to
+    // "GenericCancel" with its prompt off.
+    virtual void loadLayout(const std::string& name, const std::string& dataFileName);
     // A mode below 0 is openMode. Without a layer: show, then finishOpen at
     // once (or when the layout's own animations end); the mode is not stored.
     virtual void open(bool animated, int32_t mode);
@@ -143,6 +151,7 @@ public:
     Button* getCloseButton() const { return closeButton.get(); }
     TextField* getTitleField() const { return titleField.get(); }
     FocusManager* windowFocusManager() const { return focus_; }
+    LayoutManager* getLayoutManager() const { return layout_; }
     // The centred position (x, y) for the UI bounds and the window's size,
     // pivot and centre offsets.
     Vector2 centredPosition() const;
@@ -196,6 +205,7 @@ private:
     void playSound(const std::string& own, const std::string& fallback);
 
     FocusManager* focus_ = nullptr;
+    LayoutManager* layout_ = nullptr;
 };
 
 }  // namespace keld
