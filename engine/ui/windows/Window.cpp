@@ -186,6 +186,8 @@ void Window::finishCloseAtOnce() {
 
 void Window::show() {
     enable(0.0f);
+    // A close transition's finish still to come is stale now.
+    globalDelayObject().cancelDelayedCall(SpecificFunctor<Window, Event*>(this, &Window::finishClose));
     const bool wasOpen = opened != 0;
     if (!wasOpen) {
         if (closing) finishClose(nullptr);
@@ -212,6 +214,8 @@ void Window::show() {
 
 void Window::hide() {
     disable(0.0f);
+    // An open transition's finish still to come is stale now.
+    globalDelayObject().cancelDelayedCall(SpecificFunctor<Window, Event*>(this, &Window::finishOpen));
     if (pendingOpen) {
         pendingOpen = 0;
         --pendingOpenCount;
@@ -232,7 +236,9 @@ void Window::hide() {
     dispatchEvent(CLOSED);
     playSound(closeSound, defaultCloseSound());
     if (broadcastEvents) applicationEvents().dispatchEvent(ApplicationEventIds::WINDOW_CLOSED, this);
-    releaseAllInputActionLayers();
+    // One by one from the newest: the list keeps its room for the next show.
+    for (int32_t left = inputLayers.count(); left > 0 && inputLayers.count() > 0; --left)
+        releaseInputActionLayer(inputLayers.layers().back());
 }
 
 void Window::onOpened() {

@@ -30,6 +30,16 @@ bool windowRetarget(Window& window, float* value, float target) {
     return false;
 }
 
+// The finish runs when the animation ends, as a delayed call of the same
+// length: a listener on the animation would give each pooled animation a
+// dispatcher of its own, every open and close. A stale finish of the window
+// is dropped first; show and hide drop the other kind.
+void windowFinishWith(Window& window, void (Window::*finish)(Event*), const Animation& animation) {
+    const SpecificFunctor<Window, Event*> call(&window, finish);
+    globalDelayObject().cancelDelayedCall(call);
+    delayCall(call, nullptr, animation.delay() + animation.duration());
+}
+
 }  // namespace
 
 Vector2 Window::centredPosition() const {
@@ -101,7 +111,7 @@ void Window::defaultPopIn(Window& window) {
                     AnimatedProperty::Position);
     Animation* last = animateProperty(&window, &window.y, target.y, kWindowPopTime, kWindowEaseQuintOut, 0.0f,
                                       AnimatedProperty::Position);
-    if (last) last->addEventListener(0, SpecificFunctor<Window, Event*>(&window, &Window::finishOpen));
+    if (last) windowFinishWith(window, &Window::finishOpen, *last);
     else window.finishOpen(nullptr);
     window.centred = 1;
 }
@@ -117,7 +127,7 @@ void Window::defaultPopOut(Window& window) {
                     kWindowEaseQuintOut, 0.0f, AnimatedProperty::Position);
     Animation* last = animateProperty(&window, &window.y, (bounds.getHeight() - kWindowPopScale * window.height) * 0.5f,
                                       kWindowPopTime, kWindowEaseQuintOut, 0.0f, AnimatedProperty::Position);
-    if (last) last->addEventListener(0, SpecificFunctor<Window, Event*>(&window, &Window::finishClose));
+    if (last) windowFinishWith(window, &Window::finishClose, *last);
     else window.finishCloseAtOnce();
 }
 

@@ -127,6 +127,33 @@ TEST_F(WindowTransitionTest, WithoutAnimatedTransitionsAlphaSwitchesAndTheFinish
     EXPECT_EQ(w->log.back(), "finishClose closing");
 }
 
+TEST_F(WindowTransitionTest, AFinishStillToComeIsDroppedByTheOppositeTurn) {
+    auto* w = makeWindow<FinishLoggingWindow>(200, 120);
+    w->animatedTransitions = 0;
+    w->show();
+    w->animateIn();
+    w->hide();
+    frames().step(3);
+    // The open's finish ran in hide; the one scheduled is not run again.
+    EXPECT_EQ(w->log, (std::vector<std::string>{"finishOpen open"}));
+    EXPECT_TRUE(w->isClosing());
+    w->log.clear();
+    w->animateOut();
+    w->show();
+    frames().step(3);
+    EXPECT_EQ(w->log, (std::vector<std::string>{"finishClose closing"}));
+    EXPECT_TRUE(w->isOpening());
+    // The same with the default pop-in and pop-out.
+    w->animatedTransitions = 1;
+    w->log.clear();
+    w->animateIn();
+    frames().step(5);
+    w->hide();
+    w->animateOut();
+    frames().step(30);
+    EXPECT_EQ(w->log, (std::vector<std::string>{"finishOpen open", "finishClose closing"}));
+}
+
 TEST_F(WindowTransitionTest, ReplacedTransitionsRunInPlaceOfTheDefaults) {
     static std::vector<std::string> calls;
     calls.clear();
