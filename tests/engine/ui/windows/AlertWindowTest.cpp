@@ -78,7 +78,7 @@ TEST_F(AlertWindowTest, OpenedAgainTheConfirmWaitsAgain) {
 }
 
 TEST_F(AlertWindowTest, ATapAnywhereClosesIt) {
-    for (const auto& [px, py] : {std::pair{101.0f, 101.0f}, {299.0f, 219.0f}, {200.0f, 160.0f}}) {
+    for (const auto& [px, py] : {std::pair{101.0f, 101.0f}, std::pair{299.0f, 219.0f}, std::pair{200.0f, 160.0f}}) {
         SCOPED_TRACE(px);
         log.clear();
         auto* alert = makeAlert();
