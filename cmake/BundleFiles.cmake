@@ -67,3 +67,5 @@ foreach(sheet singleParticles explosionParticles auraParticles shootingParticles
 endforeach()
 # The effect definitions.
 keld_bundle_file("effects.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/effects/effects.keld")
+# The layout manager's check document.
+keld_bundle_file("layout_check.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/layout_check.keld")
