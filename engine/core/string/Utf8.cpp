@@ -1,6 +1,7 @@
 #include "engine/core/string/Utf8.h"
 
 #include <climits>
+#include <cstdio>
 
 namespace keld {
 
@@ -121,6 +122,15 @@ size_t utf8WholePrefixLength(const char* text, size_t limit) {
     const auto lead = static_cast<unsigned char>(text[start - 1]);
     const size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     return limit - (start - 1) < needed ? start - 1 : limit;
+}
+
+std::string_view formatWholeUtf8(char* buffer, size_t bytes, const char* format, va_list arguments) {
+    if (bytes == 0) return {};
+    const int written = std::vsnprintf(buffer, bytes, format, arguments);
+    if (written <= 0) return {};
+    size_t length = size_t(written);
+    if (length >= bytes) length = utf8WholePrefixLength(buffer, bytes - 1);
+    return std::string_view(buffer, length);
 }
 
 std::string utf8Truncate(std::string_view text, int count, std::string_view suffix) {

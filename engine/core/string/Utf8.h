@@ -3,6 +3,7 @@
 // later byte that is not a continuation byte (10xxxxxx), so malformed text is
 // still split into pieces and never read out of bounds.
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,6 +39,10 @@ std::string utf8Truncate(std::string_view text, int count, std::string_view suff
 // many) without a UTF-8 sequence cut short: a character whose bytes do not
 // all fit is left out whole.
 size_t utf8WholePrefixLength(const char* text, size_t limit);
+
+// vsnprintf into the buffer, cut (when the text does not fit) before the last
+// character that would not fit whole; empty on a format error.
+std::string_view formatWholeUtf8(char* buffer, size_t bytes, const char* format, va_list arguments);
 
 // A copy of the text without every character that occurs in `characters`.
 std::string removeCharacters(std::string_view text, std::string_view characters);

@@ -103,14 +103,9 @@ void LabelButton::setText(std::string_view value) {
 void LabelButton::setTextf(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    const int written = std::vsnprintf(labelButtonFormatBuffer, kFormatBufferBytes, format, arguments);
+    const std::string_view text = formatWholeUtf8(labelButtonFormatBuffer, kFormatBufferBytes, format, arguments);
     va_end(arguments);
-    size_t length = 0;
-    if (written > 0) {
-        length = size_t(written);
-        if (length >= kFormatBufferBytes) length = utf8WholePrefixLength(labelButtonFormatBuffer, kFormatBufferBytes - 1);
-    }
-    setText(std::string_view(labelButtonFormatBuffer, length));
+    setText(text);
 }
 
 std::string LabelButton::getText() const {

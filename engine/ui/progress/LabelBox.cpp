@@ -73,14 +73,9 @@ void LabelBox::setText(std::string_view text) {
 void LabelBox::setTextf(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    const int written = std::vsnprintf(labelBoxFormatBuffer, kFormatBufferBytes, format, arguments);
+    const std::string_view text = formatWholeUtf8(labelBoxFormatBuffer, kFormatBufferBytes, format, arguments);
     va_end(arguments);
-    size_t length = 0;
-    if (written > 0) {
-        length = size_t(written);
-        if (length >= kFormatBufferBytes) length = utf8WholePrefixLength(labelBoxFormatBuffer, kFormatBufferBytes - 1);
-    }
-    if (TextField* field = label()) field->setText(std::string_view(labelBoxFormatBuffer, length));
+    if (TextField* field = label()) field->setText(text);
     layout();
 }
 

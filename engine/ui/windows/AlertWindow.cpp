@@ -99,15 +99,9 @@ void AlertWindow::setMessage(std::string_view text) {
 void AlertWindow::setMessagef(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    const int written = std::vsnprintf(alertWindowFormatBuffer, kFormatBufferBytes, format, arguments);
+    const std::string_view text = formatWholeUtf8(alertWindowFormatBuffer, kFormatBufferBytes, format, arguments);
     va_end(arguments);
-    size_t length = 0;
-    if (written > 0) {
-        length = size_t(written);
-        // Never inside a multi-byte character.
-        if (length >= kFormatBufferBytes) length = utf8WholePrefixLength(alertWindowFormatBuffer, kFormatBufferBytes - 1);
-    }
-    setMessage(std::string_view(alertWindowFormatBuffer, length));
+    setMessage(text);
 }
 
 std::string AlertWindow::getMessage() const {
