@@ -188,9 +188,11 @@ protected:
     // Owns the queue in the drawing list without registering it (layers
     // whose selection order differs register themselves).
     RenderQueue* ownRenderQueue(std::unique_ptr<RenderQueue> queue);
+    // Takes the UI bounds' size (the screen's without bounds) while the
+    // layer follows the screen size.
+    virtual void onScreenResized(Event* event);
 
 private:
-    void onScreenResized(Event* event);
 
     void unlinkLight(Light* light);
     void insertActiveLight(Light* light);

@@ -72,6 +72,15 @@ Layer2D::Layer2D() {
     }
 }
 
+void Layer2D::onScreenResized(Event* event) {
+    if (IUIBounds* bounds = uiBounds()) {
+        const float scale = bounds->scale();
+        setPosition(bounds->getX() * scale, bounds->getY() * scale, 0.0f);
+        setScale(scale, scale, scale);
+    }
+    Layer::onScreenResized(event);
+}
+
 Layer2D::~Layer2D() {
     // The queues point at the camera: they forget it first.
     for (RenderQueue* q : queues_) q->camera = nullptr;

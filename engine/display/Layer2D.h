@@ -35,6 +35,11 @@ public:
     void clearRenderQueues() override;
     void markOrderedQueueChanged() override;
 
+protected:
+    // Back at the UI bounds' corner and scale, as the layer was made, then
+    // their size: positions in the layer stay measured from the safe area.
+    void onScreenResized(Event* event) override;
+
 private:
     RenderQueue* queues_[kQueueCount] = {};
     // Selected but in no drawing list: owned here.

@@ -54,6 +54,7 @@ LayoutManager::~LayoutManager() {
 
 void LayoutManager::setLayoutName(const std::string& name, DisplayObject* target, bool createContainer) {
     layoutName_ = name;
+    ++entriesGeneration_;
     if (!target) {
         KeldApplication* app = KeldApplication::current();
         target = app ? layoutManagerLayerObject(app->sceneLayer2D()) : nullptr;
@@ -113,6 +114,7 @@ LayoutEntry* LayoutManager::addComponentTo(DisplayObject* component, const std::
                                         SpecificFunctor(this, &LayoutManager::onComponentDeleted));
         }
     }
+    ++entriesGeneration_;
     entry->name = name;
     entry->component = component;
     entry->parent = parent;
@@ -156,6 +158,7 @@ void LayoutManager::removeEntry(const std::string& name) {
     if (found != entries_.end()) {
         endOffsetAnimations(*found->second, false);
         entries_.erase(found);
+        ++entriesGeneration_;
     }
 }
 
@@ -199,6 +202,7 @@ void LayoutManager::onComponentDeleted(int32_t id) {
         const std::string name = it->first;
         endOffsetAnimations(*it->second, false);
         entries_.erase(it);
+        ++entriesGeneration_;
         editHandles_.erase(name);
         return;
     }

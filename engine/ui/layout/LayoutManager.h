@@ -68,6 +68,10 @@ struct LayoutEntry {
     // holds it (a chain never takes an entry twice).
     uint32_t placedPass = 0;
     uint32_t chainPass = 0;
+    // The entry registered under the parent's name, as found while the
+    // manager's entries were at that generation.
+    mutable LayoutEntry* parentEntry = nullptr;
+    mutable uint32_t parentEntryGeneration = 0;
 
     bool hasStoredPosition() const { return storedX != kNoStoredPosition && storedY != kNoStoredPosition; }
 };
@@ -219,6 +223,10 @@ protected:
     // The 2D scene layer, the top layer and the container count as (0, 0).
     bool isOriginParent(const DisplayObject* parent) const;
     bool isScreenLayer(const DisplayObject* object) const;
+    // The entry registered under the name of the entry's parent, null for
+    // the target or a parent without one. Looked up again after the entries
+    // changed (a parent renamed by hand meanwhile is seen at the next change).
+    LayoutEntry* parentEntryOf(const LayoutEntry& entry);
 
     std::string layoutName_;
     TypedReference<DisplayObject> target_;
@@ -237,6 +245,8 @@ private:
     // layoutAll's scratch, kept so that a warm pass allocates nothing.
     std::vector<LayoutEntry*> passChain_;
     uint32_t passStamp_ = 0;
+    // Moves on whenever an entry is added, replaced or removed.
+    uint32_t entriesGeneration_ = 1;
     uint32_t chainStamp_ = 0;
 };
 

@@ -1,10 +1,14 @@
 // Placement: a component's position from its entry (the anchor table),
 // placing one entry, layoutAll with its anchor chains, and the change watch.
+#include <cmath>
+#include <limits>
+
 #include "engine/app/KeldApplication.h"
 #include "engine/app/LayerSlot.h"
 #include "engine/core/animation/AnimationTemplated.h"
 #include "engine/core/animation/AnimatorObject.h"
 #include "engine/display/DisplayObject.h"
+#include "engine/display/Layer.h"
 #include "engine/display/SafeAreaBounds.h"
 #include "engine/display/text/TextField.h"
 #include "engine/ui/button/Button.h"
@@ -68,15 +72,42 @@ bool layoutAnchorUsesBoxWidth(int32_t kind, int alignX) {
     }
 }
 
+// Rounded to float; sums of huge document sizes stay within the float range
+// instead of becoming infinite.
+float layoutPlacementFloat(double value) {
+    constexpr double kLimit = std::numeric_limits<float>::max();
+    if (!(value == value)) return 0.0f;
+    return float(value < -kLimit ? -kLimit : value > kLimit ? kLimit : value);
+}
+
 DisplayObject* layoutPlacementLayer(LayerSlot* slot) { return dynamic_cast<DisplayObject*>(slot); }
+
+// A stretch that would overflow (a vanishing size) leaves the scale alone.
+void layoutPlacementStretch(DisplayObject* component, float scaleX, float scaleY) {
+    if (std::isfinite(scaleX) && std::isfinite(scaleY)) component->setScale(scaleX, scaleY, component->scaleZ);
+}
 
 }  // namespace
 
 bool LayoutManager::isScreenLayer(const DisplayObject* object) const {
-    if (!object) return false;
+    // A layer is its own layer: anything else is no layer at all.
+    if (!object || static_cast<const DisplayObject*>(object->layer) != object) return false;
     KeldApplication* app = KeldApplication::current();
     if (!app) return false;
     return object == layoutPlacementLayer(app->sceneLayer2D()) || object == layoutPlacementLayer(app->topLayer());
+}
+
+LayoutEntry* LayoutManager::parentEntryOf(const LayoutEntry& entry) {
+    if (entry.parentEntryGeneration != entriesGeneration_) {
+        entry.parentEntryGeneration = entriesGeneration_;
+        entry.parentEntry = nullptr;
+        DisplayObject* parent = entry.parent.get();
+        if (parent && parent != target_.get()) {
+            auto found = entries_.find(parent->getName());
+            if (found != entries_.end()) entry.parentEntry = found->second.get();
+        }
+    }
+    return entry.parentEntry;
 }
 
 bool LayoutManager::isOriginParent(const DisplayObject* parent) const {
@@ -110,16 +141,14 @@ Vector2 LayoutManager::computeComponentPosition(const LayoutEntry& entry) {
         parentW = unscaled ? p->width : p->width * p->scaleX;
         parentH = unscaled ? p->height : p->height * p->scaleY;
     }
-    const float x0 = float(anchorX), y0 = float(anchorY);
-    float X = x0, Y = y0;
     if (entry.uiScaled) {
-        X *= scale;
-        Y *= scale;
+        anchorX *= scale;
+        anchorY *= scale;
     }
 
     // 5-6. The component's size: a text field by its text.
     const int32_t kind = entry.anchorKind;
-    float w = component->width, h = component->height;
+    double w = component->width, h = component->height;
     if (component->isTextField()) {
         auto* field = static_cast<TextField*>(component);
         w = layoutAnchorUsesBoxWidth(kind, field->alignX) ? field->width : field->getTextWidth(false);
@@ -138,26 +167,25 @@ Vector2 LayoutManager::computeComponentPosition(const LayoutEntry& entry) {
         parentH = field->getTextHeight(false);
     }
 
-    // 8. The table.
-    double x = X, y = Y;
+    // 8. The table, in double precision (the halves above all).
+    double x = anchorX, y = anchorY;
     if (kind == kAnchorStretch) {
         const SafeAreaBounds& bounds = safeAreaBounds();
-        x = double(X) - double(bounds.getXInLayoutUnits());
-        y = double(Y) - double(bounds.getYInLayoutUnits());
+        x -= double(bounds.getXInLayoutUnits());
+        y -= double(bounds.getYInLayoutUnits());
     } else if (kind >= 0 && kind <= kLastAnchorKind) {
         const LayoutAnchor& anchor = kLayoutAnchors[kind];
-        x += anchor.parentX * parentW + anchor.selfX * double(w);
-        y += anchor.parentY * parentH + anchor.selfY * double(h);
-        if (anchor.mirrored && component->scaleX < 0.0f) x += double(w);
+        x += anchor.parentX * parentW + anchor.selfX * w;
+        y += anchor.parentY * parentH + anchor.selfY * h;
+        if (anchor.mirrored && component->scaleX < 0.0f) x += w;
     }
-    float px = float(x), py = float(y);
 
     // 9. The pivot.
     if (entry.pivot) {
-        px += scaled ? component->pivotX * component->scaleX : component->pivotX;
-        py += scaled ? component->pivotY * component->scaleY : component->pivotY;
+        x += scaled ? double(component->pivotX) * double(component->scaleX) : double(component->pivotX);
+        y += scaled ? double(component->pivotY) * double(component->scaleY) : double(component->pivotY);
     }
-    return {px, py};
+    return {layoutPlacementFloat(x), layoutPlacementFloat(y)};
 }
 
 Vector2 LayoutManager::computeDefaultPositionOf(const std::string& name) {
@@ -174,12 +202,10 @@ void LayoutManager::placeEntry(LayoutEntry& entry, bool inLayoutAll) {
         if (isScreenLayer(parent)) {
             const SafeAreaBounds& bounds = safeAreaBounds();
             const float factor = inLayoutAll ? scale : 1.0f;
-            component->setScale(bounds.getScreenWidthInLayoutUnits() / component->width * factor,
-                                bounds.getScreenHeightInLayoutUnits() / component->height * factor,
-                                component->scaleZ);
+            layoutPlacementStretch(component, bounds.getScreenWidthInLayoutUnits() / component->width * factor,
+                                   bounds.getScreenHeightInLayoutUnits() / component->height * factor);
         } else if (parent) {
-            component->setScale(parent->width / component->width, parent->height / component->height,
-                                component->scaleZ);
+            layoutPlacementStretch(component, parent->width / component->width, parent->height / component->height);
         }
     }
     const Vector2 at = getComponentPosition(entry);
@@ -221,18 +247,15 @@ void LayoutManager::layoutAll() {
         passChain_.clear();
         passChain_.push_back(entry);
         entry->chainPass = chainMark;
-        for (LayoutEntry* current = entry;;) {
-            DisplayObject* parent = current->parent.get();
-            if (!parent || parent == target) break;
-            auto found = entries_.find(parent->getName());
-            if (found == entries_.end() || found->second->chainPass == chainMark) break;
-            current = found->second.get();
+        for (LayoutEntry* current = parentEntryOf(*entry); current && current->chainPass != chainMark;
+             current = parentEntryOf(*current)) {
             current->chainPass = chainMark;
             passChain_.push_back(current);
         }
-        for (auto it = passChain_.rbegin(); it != passChain_.rend(); ++it) {
-            placeEntry(**it, true);
-            (*it)->placedPass = pass;
+        for (size_t i = passChain_.size(); i-- > 0;) {
+            LayoutEntry& link = *passChain_[i];
+            placeEntry(link, true);
+            link.placedPass = pass;
         }
     }
     for (auto& [name, handle] : editHandles_) {
@@ -281,12 +304,10 @@ bool LayoutManager::hasEntryChanged(const LayoutEntry& entry) {
             }
             if (current->scaled && (component->scaleX != seen[6] || component->scaleY != seen[7])) return true;
         }
-        DisplayObject* parent = current->parent.get();
-        if (!parent || parent == target_.get()) return false;
-        auto found = entries_.find(parent->getName());
-        if (found == entries_.end() || found->second->chainPass == chainMark) return false;
-        current = found->second.get();
-        found->second->chainPass = chainMark;
+        LayoutEntry* next = parentEntryOf(*current);
+        if (!next || next->chainPass == chainMark) return false;
+        next->chainPass = chainMark;
+        current = next;
     }
 }
 

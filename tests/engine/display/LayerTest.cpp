@@ -1,5 +1,6 @@
 // The layer's table entry and registered queues, its size and camera aim,
-// its cumulative values as a root, and the sky-box fog flag.
+// the 2D layer's place at the bounds' corner, its cumulative values as a
+// root, and the sky-box fog flag.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/core/os/Log.h"
 #include "engine/display/Layer.h"
+#include "engine/display/Layer2D.h"
 #include "engine/graphics/queues/RenderQueueRegistry.h"
 #include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
 #include "engine/scene/Camera.h"
@@ -116,6 +118,36 @@ TEST_F(LayerTest, FollowsTheUIBoundsAtEveryResize) {
     layer.setFixedSize(10.0f, 10.0f);
     EXPECT_TRUE(layer.isLandscape());
     EXPECT_FALSE(layer.isPortrait());
+}
+
+TEST_F(LayerTest, A2DLayerGoesBackToTheBoundsCornerAtEveryResize) {
+    struct CornerBounds : testing::TestUIBounds {
+        float cornerX = 0.0f, cornerY = 0.0f, uiScale = 1.0f;
+        float getX() const override { return cornerX; }
+        float getY() const override { return cornerY; }
+        float scale() const override { return uiScale; }
+    };
+    CornerBounds bounds;
+    bounds.w = 400.0f;
+    bounds.h = 300.0f;
+    setUIBounds(&bounds);
+    Layer2D layer;
+    EXPECT_EQ(layer.x, 0.0f);
+    // New insets: the corner in UI units, placed in stage units.
+    bounds.cornerX = 48.0f;
+    bounds.cornerY = 16.0f;
+    bounds.uiScale = 2.0f;
+    bounds.w = 350.0f;
+    GlobalEvents::dispatchEvent(GlobalEvents::SCREEN_RESIZED);
+    EXPECT_EQ(layer.x, 96.0f);
+    EXPECT_EQ(layer.y, 32.0f);
+    EXPECT_EQ(layer.scaleX, 2.0f);
+    EXPECT_EQ(layer.width, 350.0f);
+    // A layer of a fixed size stays where it is.
+    layer.setFixedSize(10.0f, 10.0f);
+    bounds.cornerX = 0.0f;
+    GlobalEvents::dispatchEvent(GlobalEvents::SCREEN_RESIZED);
+    EXPECT_EQ(layer.x, 96.0f);
 }
 
 TEST_F(LayerTest, CumulativeValuesOfARoot) {

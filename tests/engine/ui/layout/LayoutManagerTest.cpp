@@ -14,6 +14,7 @@
 #include "engine/data/DataFile.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/sprite/Fill.h"
+#include "engine/display/text/TextStyle.h"
 #include "engine/ui/button/LabelToggle.h"
 #include "engine/ui/button/ToggleManager.h"
 #include "engine/ui/component/ComponentBuilder.h"
@@ -343,6 +344,42 @@ TEST_F(LayoutManagerTest, ARefCycleEndsWithEachMemberOnceAndOneLogLine) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "P", "Q", "R"}));
     EXPECT_EQ(capture.matching("form a cycle").size(), 2u);
+}
+
+// The bundle's check document: what its "builder" scene declares.
+TEST_F(LayoutManagerTest, TheBundlesBuilderSceneBuildsWhatItDeclares) {
+    manager = std::make_unique<LayoutManager>();
+    manager->loadLayout("builder", "layout_check");
+    // "frame" only through "panel"'s "ref", created first and not placed.
+    DisplayObject* frame = manager->getComponent("frame");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(manager->getEntry("frame"), nullptr);
+    EXPECT_FLOAT_EQ(frame->x, 120.0f);
+    EXPECT_FLOAT_EQ(frame->y, 80.0f);
+    // Groups 2 before 5; the others left out or kept by their switches.
+    const std::vector<std::string> names = built();
+    const auto at = [&](const std::string& name) { return std::find(names.begin(), names.end(), name); };
+    EXPECT_LT(at("panel"), at("header"));
+    EXPECT_EQ(at("unused"), names.end());
+    EXPECT_EQ(at("desktopOff"), names.end());
+    EXPECT_NE(at("deviceOff"), names.end());
+    EXPECT_EQ(manager->getComponent("legacy_X"), nullptr);
+    EXPECT_NE(manager->getComponent("list"), nullptr);
+    // The chain: "header" sits above "panel", centred, by the variable's gap.
+    DisplayObject* panel = manager->getComponent("panel");
+    DisplayObject* header = manager->getComponent("header");
+    ASSERT_TRUE(panel && header);
+    EXPECT_EQ(manager->getEntry("panel")->parent.get(), frame);
+    EXPECT_FLOAT_EQ(panel->x, 120.0f + 20.0f);
+    EXPECT_FLOAT_EQ(header->width, 90.0f);
+    EXPECT_FLOAT_EQ(header->x, panel->x + 100.0f - 45.0f);
+    EXPECT_FLOAT_EQ(header->y, panel->y + 120.0f + 12.0f);
+    EXPECT_NE(findTextStyle("checkLabel"), nullptr);
+    EXPECT_FLOAT_EQ(manager->getComponent("tile")->width, 24.0f);
+    ToggleManager* difficulty = manager->getToggleGroup("checkDifficulty");
+    ASSERT_NE(difficulty, nullptr);
+    EXPECT_EQ(difficulty->getToggleCount(), 2);
+    EXPECT_EQ(currentDataFileName(), "");
 }
 
 TEST_F(LayoutManagerTest, TheBuildEmptiesTheBuildersOverrides) {

@@ -93,13 +93,22 @@ TEST_F(LayoutPlacementTest, OffsetsPivotsAndAMovedParent) {
 TEST_F(LayoutPlacementTest, AMirroredComponentSitsItsWidthFurtherRight) {
     Fill* parent = fillAt(300, 200);
     manager->addComponent(parent, "parent", 6, false, 0.0f, 0.0f, 0.0f);
-    for (bool scaled : {false, true}) {
-        Fill* plain = fillAt(100, 50);
-        Fill* mirrored = fillAt(100, 50);
-        mirrored->setScale(-1.0f, 1.0f, 1.0f);
-        manager->addComponentTo(plain, "plain", parent, 8, scaled, 0.0f, 0.0f, 0.0f);
-        manager->addComponentTo(mirrored, "mirrored", parent, 8, scaled, 0.0f, 0.0f, 0.0f);
-        EXPECT_FLOAT_EQ(mirrored->x - plain->x, 100.0f) << "scaled " << scaled;
+    // Right-edge kinds move a mirrored component by its width; the others
+    // (unscaled) leave it where an unmirrored one sits.
+    for (int32_t kind : {2, 5, 8, 20, 22, 25, 26, 0, 6, 10, 13}) {
+        const bool mirroredKind = kind != 0 && kind != 6 && kind != 10 && kind != 13;
+        for (bool scaled : {false, true}) {
+            // Scaled, W carries the negative scale: kinds whose x holds no
+            // -W (25, 26) then move left, as the table's rule reads.
+            if (scaled && (!mirroredKind || kind == 25 || kind == 26)) continue;
+            Fill* plain = fillAt(100, 50);
+            Fill* mirrored = fillAt(100, 50);
+            mirrored->setScale(-1.0f, 1.0f, 1.0f);
+            manager->addComponentTo(plain, "plain", parent, kind, scaled, 0.0f, 0.0f, 0.0f);
+            manager->addComponentTo(mirrored, "mirrored", parent, kind, scaled, 0.0f, 0.0f, 0.0f);
+            EXPECT_FLOAT_EQ(mirrored->x - plain->x, mirroredKind ? 100.0f : 0.0f) << "kind " << kind << " scaled "
+                                                                                 << scaled;
+        }
     }
 }
 
