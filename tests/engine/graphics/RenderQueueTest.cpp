@@ -118,6 +118,9 @@ TEST_F(RenderQueues, RecordsDifferingInOneBatchedFieldGoInTwoSubBatches) {
         {"the diffuse unit's texture", [other](MaterialState& m) { m.setTexture(0, other); }, 2},
         {"blended", [](MaterialState& m) { m.queueWord |= kQueueBlended; }, 2},
         {"discrete alpha", [](MaterialState& m) { m.queueWord |= kQueueDiscreteAlpha; }, 2},
+        // Fields outside the batch key (nor in its hash) keep the two together.
+        {"a queue bit the batch ignores", [](MaterialState& m) { m.queueWord |= kQueueOpaqueFirst; }, 1},
+        {"a mix tiling", [](MaterialState& m) { m.mixTilings[0] = 2.0f; }, 1},
     };
     auto& ordered = makeQueue<RenderQueueOrderedBatch>("ordered", 0, kRenderQueueSlot);
     auto& unordered = makeQueue<RenderQueueUnorderedBatch>("unordered", 0, kRenderQueueSlot);

@@ -453,6 +453,21 @@ TEST_F(CameraTest, SphereTests) {
         EXPECT_EQ(camera.isSphereInside(world, row.local.x, row.local.y, row.local.z, row.radius), row.inside)
             << row.name;
     }
+    // The one-look side answers as the two tests do, up to each row's far distance.
+    for (const Row& row : rows) {
+        const Vector3 p = row.local;
+        const Camera::SphereSide expected =
+            camera.isSphereOutside(world, p.x, p.y, p.z, row.radius, row.far) ? Camera::SphereSide::Outside
+            : camera.isSphereInside(world, p.x, p.y, p.z, row.radius)         ? Camera::SphereSide::Inside
+                                                                              : Camera::SphereSide::Crossing;
+        EXPECT_EQ(camera.sphereSide(world, p.x, p.y, p.z, row.radius, row.far), expected) << row.name;
+    }
+    for (const auto& row : insideRows) {
+        const Vector3 p = row.local;
+        EXPECT_EQ(camera.sphereSide(world, p.x, p.y, p.z, row.radius, far),
+                  row.inside ? Camera::SphereSide::Inside : Camera::SphereSide::Crossing)
+            << row.name;
+    }
     camera.setOrthographic(true);
     camera.updateMatrices();
     const float hw = camera.orthoHalfWidth();
