@@ -447,6 +447,8 @@ TEST_F(CameraTest, SphereTests) {
         {"crossing the far plane", {10 + far, 0, -5}, 1, false},
         {"crossing the right face", {110, 0, -5 + 100 * tx}, 2, false},
         {"well inside the right face", {110, 0, -5 + 50 * tx}, 2, true},
+        {"inside the right face by less than its radius", {110, 0, -5 + 100 * tx - 1.5f * camera.secantX()}, 2,
+         false},
         {"crossing the top face", {110, 100 * camera.tangentY(), -5}, 2, false},
     };
     for (const auto& row : insideRows) {
