@@ -503,9 +503,7 @@ Camera::SphereView Camera::viewOfSphere(const float matrix[16], float x, float y
     return {p.dot(forward), std::fabs(p.dot(right)), std::fabs(p.dot(up))};
 }
 
-bool Camera::isSphereOutside(const float matrix[16], float x, float y, float z, float radius,
-                             float farDistance) const {
-    const SphereView v = viewOfSphere(matrix, x, y, z);
+bool Camera::isViewOutside(const SphereView& v, float radius, float farDistance) const {
     const float depth = v.depth, across = v.across, upward = v.upward;
     const float mid = (nearCopy_ + farDistance) / 2.0f;
     if (std::fabs(depth - mid) > (mid - nearCopy_) + radius) return true;
@@ -513,12 +511,27 @@ bool Camera::isSphereOutside(const float matrix[16], float x, float y, float z, 
     return upward > depth * tangentY_ + radius * secantY_ || across > depth * tangentX_ + radius * secantX_;
 }
 
-bool Camera::isSphereInside(const float matrix[16], float x, float y, float z, float radius) const {
-    const SphereView v = viewOfSphere(matrix, x, y, z);
+bool Camera::isViewInside(const SphereView& v, float radius) const {
     const float depth = v.depth, across = v.across, upward = v.upward;
     if (depth - radius < nearDistance_ || depth + radius > farDistance_) return false;
     if (orthographic_) return upward <= orthoHalfHeight_ - radius && across <= orthoHalfWidth_ - radius;
     return upward <= depth * tangentY_ - radius * secantY_ && across <= depth * tangentX_ - radius * secantX_;
+}
+
+bool Camera::isSphereOutside(const float matrix[16], float x, float y, float z, float radius,
+                             float farDistance) const {
+    return isViewOutside(viewOfSphere(matrix, x, y, z), radius, farDistance);
+}
+
+bool Camera::isSphereInside(const float matrix[16], float x, float y, float z, float radius) const {
+    return isViewInside(viewOfSphere(matrix, x, y, z), radius);
+}
+
+Camera::SphereSide Camera::sphereSide(const float matrix[16], float x, float y, float z, float radius,
+                                      float farDistance) const {
+    const SphereView v = viewOfSphere(matrix, x, y, z);
+    if (isViewOutside(v, radius, farDistance)) return SphereSide::Outside;
+    return isViewInside(v, radius) ? SphereSide::Inside : SphereSide::Crossing;
 }
 
 bool Camera::isSphereWithinDepth(float x, float y, float z, float radius, float nearDistance,

@@ -143,6 +143,10 @@ public:
     // True when the sphere (local centre through the world matrix) lies
     // wholly inside the world-space volume: whatever it holds overlaps it.
     bool isSphereInside(const float matrix[16], float x, float y, float z, float radius) const;
+    // Both tests above from one look at the sphere: outside (isSphereOutside
+    // up to `farDistance`), else inside (isSphereInside), else across a face.
+    enum class SphereSide { Outside, Inside, Crossing };
+    SphereSide sphereSide(const float matrix[16], float x, float y, float z, float radius, float farDistance) const;
     // True when the sphere lies wholly between the two distances along the
     // view direction.
     bool isSphereWithinDepth(float x, float y, float z, float radius, float nearDistance, float farDistance) const;
@@ -185,6 +189,8 @@ private:
         float depth, across, upward;
     };
     SphereView viewOfSphere(const float matrix[16], float x, float y, float z) const;
+    bool isViewOutside(const SphereView& v, float radius, float farDistance) const;
+    bool isViewInside(const SphereView& v, float radius) const;
     void stopShake();
     void startShakeSegment();
     void rebuildProjection(bool inputsChanged);

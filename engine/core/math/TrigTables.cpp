@@ -106,15 +106,6 @@ const float* asinTable() { return tables().asin; }
 const float* atanTable() { return tables().atan; }
 void initTrigTables() { (void)tables(); }
 
-int sinCosIndex(float degrees) {
-    const float turns = degrees / 360.0f;
-    float fraction = turns - std::trunc(turns);
-    if (std::signbit(turns)) fraction += 1.0f;
-    if (!(fraction > 0.0f)) return 0;  // also NaN (infinite angles end here)
-    if (fraction >= 1.0f) return kSinCosSteps;
-    return static_cast<int>(fraction * static_cast<float>(kSinCosSteps));
-}
-
 namespace {
 
 // pi/2 split so that n * kHalfPiHigh is exact for |n| < 2^20.

@@ -13,6 +13,7 @@
 // Each table is built on first use (thread-safe static initialisation) and is
 // read-only and never destroyed afterwards.
 
+#include <cmath>
 #include <cstdint>
 
 namespace keld {
@@ -33,8 +34,16 @@ const SinCos* sinCosTable();
 
 // Index into sinCosTable for an angle in degrees: the fraction of a turn
 // (plus 1 for negative angles, including -0), clamped to 0..1, times 32768,
-// truncated. Always 0..32768; NaN and infinite angles give 0.
-int sinCosIndex(float degrees);
+// truncated. Always 0..32768; NaN and infinite angles give 0. Inline: the
+// particle fill and update look one up per particle.
+[[gnu::always_inline]] inline int sinCosIndex(float degrees) {
+    const float turns = degrees / 360.0f;
+    float fraction = turns - std::trunc(turns);
+    if (std::signbit(turns)) fraction += 1.0f;
+    if (!(fraction > 0.0f)) return 0;  // also NaN (infinite angles end here)
+    if (fraction >= 1.0f) return kSinCosSteps;
+    return static_cast<int>(fraction * static_cast<float>(kSinCosSteps));
+}
 
 // The table entry of an angle in degrees.
 inline SinCos sinCosDegrees(float degrees) { return sinCosTable()[sinCosIndex(degrees)]; }

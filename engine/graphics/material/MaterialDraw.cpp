@@ -3,6 +3,7 @@
 // the stencil writer, mirrored owners), the per-draw uniforms, and the test
 // whether two states may share a batch.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -146,37 +147,63 @@ bool intersectScissor(RenderStateRecord& state, const ClipRect& mask) {
 
 // --- Batches ---------------------------------------------------------------------
 
+namespace {
+
+// The batch fields as eleven words for the hash.
+constexpr int kBatchWords = 11;
+
+void materialBatchWords(const MaterialState& m, uint64_t w[kBatchWords]) {
+    w[0] = uint64_t(m.programId) | uint64_t(m.stencilMaskId) << 16 | uint64_t(m.mainLightId) << 32 |
+           uint64_t(m.specularIntensity) << 40 | uint64_t(m.drawBits) << 48;
+    w[1] = uint64_t(m.brightnessPercent) | uint64_t(m.stencilInverted) << 16 | uint64_t(m.stencilDepthSorted) << 24 |
+           uint64_t(uint32_t(m.colorOverlayMode)) << 32;
+    w[2] = m.renderState;
+    w[3] = uint64_t(uint16_t(m.scissorX)) | uint64_t(uint16_t(m.scissorY)) << 16 | uint64_t(m.scissorWidth) << 32 |
+           uint64_t(m.scissorHeight) << 48;
+    std::memcpy(w + 4, m.secondaryLights, sizeof m.secondaryLights);
+    std::memcpy(w + 6, m.unitTextureIds, sizeof m.unitTextureIds);
+    w[10] = m.queueWord & (kQueueBlended | kQueueDiscreteAlpha);
+}
+
+static_assert(sizeof(MaterialState::secondaryLights) == 16 && sizeof(MaterialState::unitTextureIds) == 32,
+              "the batch words hold two words of light ids and four of unit texture ids");
+
+}  // namespace
+
 bool MaterialState::batchCompatible(const MaterialState& o) const {
+    // The id arrays as words, compared in line rather than by a library call.
+    uint64_t lights[2], theirLights[2], units[4], theirUnits[4];
+    std::memcpy(lights, secondaryLights, sizeof lights);
+    std::memcpy(theirLights, o.secondaryLights, sizeof theirLights);
+    std::memcpy(units, unitTextureIds, sizeof units);
+    std::memcpy(theirUnits, o.unitTextureIds, sizeof theirUnits);
     return programId == o.programId && stencilMaskId == o.stencilMaskId && mainLightId == o.mainLightId &&
            specularIntensity == o.specularIntensity && drawBits == o.drawBits &&
            brightnessPercent == o.brightnessPercent && stencilInverted == o.stencilInverted &&
            stencilDepthSorted == o.stencilDepthSorted && renderState == o.renderState && scissorX == o.scissorX &&
            scissorY == o.scissorY && scissorWidth == o.scissorWidth && scissorHeight == o.scissorHeight &&
            colorOverlayMode == o.colorOverlayMode &&
-           std::memcmp(secondaryLights, o.secondaryLights, sizeof secondaryLights) == 0 &&
-           std::memcmp(unitTextureIds, o.unitTextureIds, sizeof unitTextureIds) == 0 &&
+           ((lights[0] ^ theirLights[0]) | (lights[1] ^ theirLights[1])) == 0 &&
+           ((units[0] ^ theirUnits[0]) | (units[1] ^ theirUnits[1]) | (units[2] ^ theirUnits[2]) |
+            (units[3] ^ theirUnits[3])) == 0 &&
            ((queueWord ^ o.queueWord) & (kQueueBlended | kQueueDiscreteAlpha)) == 0;
 }
 
 uint64_t MaterialState::batchHash() const {
-    uint64_t h = 0xCBF29CE484222325ull;
-    auto mix = [&h](uint64_t v) {
-        h ^= v;
-        h *= 0x100000001B3ull;
-        h ^= h >> 29;
-    };
-    mix(uint64_t(programId) | uint64_t(stencilMaskId) << 16 | uint64_t(mainLightId) << 32 |
-        uint64_t(specularIntensity) << 40 | uint64_t(drawBits) << 48);
-    mix(uint64_t(brightnessPercent) | uint64_t(stencilInverted) << 16 | uint64_t(stencilDepthSorted) << 24 |
-        uint64_t(uint32_t(colorOverlayMode)) << 32);
-    mix(renderState);
-    mix(uint64_t(uint16_t(scissorX)) | uint64_t(uint16_t(scissorY)) << 16 | uint64_t(scissorWidth) << 32 |
-        uint64_t(scissorHeight) << 48);
-    uint64_t words[6];
-    std::memcpy(words, secondaryLights, sizeof secondaryLights);
-    std::memcpy(words + 2, unitTextureIds, sizeof unitTextureIds);
-    for (uint64_t w : words) mix(w);
-    mix(queueWord & (kQueueBlended | kQueueDiscreteAlpha));
+    // The words folded into four lanes by rotation, each lane multiplied on
+    // its own (no chain of dependent products), then one avalanche for the
+    // table's low bits. A collision only costs the queue one more compare.
+    uint64_t w[kBatchWords];
+    materialBatchWords(*this, w);
+    const uint64_t a = w[0] ^ std::rotl(w[4], 17) ^ std::rotl(w[8], 41);
+    const uint64_t b = w[1] ^ std::rotl(w[5], 17) ^ std::rotl(w[9], 41);
+    const uint64_t c = w[2] ^ std::rotl(w[6], 17) ^ std::rotl(w[10], 41);
+    const uint64_t d = w[3] ^ std::rotl(w[7], 17);
+    uint64_t h = a * 0x9E3779B97F4A7C15ull + b * 0xC2B2AE3D27D4EB4Full + c * 0x165667B19E3779F9ull +
+                 d * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    h ^= h >> 29;
     return h;
 }
 

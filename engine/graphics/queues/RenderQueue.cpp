@@ -7,6 +7,7 @@
 #include "engine/app/KeldApplication.h"
 #include "engine/core/os/Log.h"
 #include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/geometry/Geometry.h"
 #include "engine/graphics/material/RenderRecord.h"
 #include "engine/graphics/material/RenderRecordOwner.h"
 #include "engine/graphics/objects/AttributeFormats.h"
@@ -104,6 +105,11 @@ bool RenderQueue::next(RenderQueueIterator& it) {
     // one is compared.
     if (it.next) prefetchForBatchTest(it.next);
     if (!it.startsBatch) it.startsBatch = !previous || it.current->breaksBatch(previous);
+    // Then the next one's geometry, which its batch test reads: its address
+    // is in by now, and the geometry loads during the caller's step.
+    if (it.next) {
+        if (const Geometry* geometry = it.next->geometry.get()) __builtin_prefetch(&geometry->positionsAreFloat);
+    }
     return true;
 }
 

@@ -109,14 +109,12 @@ bool Model::cullTestEntry(const DrawEntry& entry) const {
     const float* world = worldMatrix();
     const float radius = entry.sphereRadius * cumulativeScale;
     if (flags & kFlagClip) return outsideClipRect(*camera, world, entry, radius, effectiveClipRect);
-    if (camera->isSphereOutside(world, entry.sphereCenter[0], entry.sphereCenter[1], entry.sphereCenter[2], radius,
-                                farDistance)) {
-        return true;
-    }
+    const Camera::SphereSide side = camera->sphereSide(world, entry.sphereCenter[0], entry.sphereCenter[1],
+                                                       entry.sphereCenter[2], radius, farDistance);
+    if (side == Camera::SphereSide::Outside) return true;
     // A sphere wholly inside holds mesh points inside, so the box overlaps
     // too: the box test only decides near the volume's faces.
-    if (entry.boxTest && !camera->isSphereInside(world, entry.sphereCenter[0], entry.sphereCenter[1],
-                                                 entry.sphereCenter[2], radius)) {
+    if (entry.boxTest && side == Camera::SphereSide::Crossing) {
         return !camera->worldSpaceVolume().intersectsBox(world, entry.boundsMin[0], entry.boundsMin[1],
                                                           entry.boundsMin[2], entry.boundsMax[0],
                                                           entry.boundsMax[1], entry.boundsMax[2]);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "QueueDoubles.h"
 #include "engine/graphics/objects/KdShaderPipeline.h"
@@ -118,6 +120,9 @@ TEST_F(RenderQueues, RecordsDifferingInOneBatchedFieldGoInTwoSubBatches) {
         {"the diffuse unit's texture", [other](MaterialState& m) { m.setTexture(0, other); }, 2},
         {"blended", [](MaterialState& m) { m.queueWord |= kQueueBlended; }, 2},
         {"discrete alpha", [](MaterialState& m) { m.queueWord |= kQueueDiscreteAlpha; }, 2},
+        // Fields outside the batch key (nor in its hash) keep the two together.
+        {"a queue bit the batch ignores", [](MaterialState& m) { m.queueWord |= kQueueOpaqueFirst; }, 1},
+        {"a mix tiling", [](MaterialState& m) { m.mixTilings[0] = 2.0f; }, 1},
     };
     auto& ordered = makeQueue<RenderQueueOrderedBatch>("ordered", 0, kRenderQueueSlot);
     auto& unordered = makeQueue<RenderQueueUnorderedBatch>("unordered", 0, kRenderQueueSlot);
@@ -137,6 +142,52 @@ TEST_F(RenderQueues, RecordsDifferingInOneBatchedFieldGoInTwoSubBatches) {
     }
     graphics().releaseTexture(diffuse);
     graphics().releaseTexture(other);
+}
+
+// The batch test and hash on their own: every batch field (each slot of the
+// id arrays too) separates two states, and the fields outside the key keep
+// them compatible with equal hashes.
+TEST_F(RenderQueues, TheBatchKeyReadsEveryBatchFieldAndNoOther) {
+    struct Row {
+        std::string field;
+        std::function<void(MaterialState&)> change;
+        bool compatible;
+    };
+    std::vector<Row> rows = {
+        {"program id", [](MaterialState& m) { m.programId = 7; }, false},
+        {"stencil mask", [](MaterialState& m) { m.stencilMaskId = 3; }, false},
+        {"main light", [](MaterialState& m) { m.mainLightId = 2; }, false},
+        {"specular intensity", [](MaterialState& m) { m.specularIntensity = 20; }, false},
+        {"draw bits", [](MaterialState& m) { m.drawBits ^= 0x80; }, false},
+        {"brightness", [](MaterialState& m) { m.brightnessPercent = 50; }, false},
+        {"stencil inverted", [](MaterialState& m) { m.stencilInverted = 1; }, false},
+        {"stencil depth-sorted", [](MaterialState& m) { m.stencilDepthSorted = 1; }, false},
+        {"render state's top bit", [](MaterialState& m) { m.renderState ^= uint64_t(1) << 63; }, false},
+        {"scissor height", [](MaterialState& m) { m.scissorHeight = 9; }, false},
+        {"colour overlay's top bit", [](MaterialState& m) { m.colorOverlayMode = INT32_MIN; }, false},
+        {"blended", [](MaterialState& m) { m.queueWord ^= kQueueBlended; }, false},
+        {"colour", [](MaterialState& m) { m.color = 0x11223344u; }, true},
+        {"shadow cascade", [](MaterialState& m) { m.shadowCascade = 5; }, true},
+        {"drawable flags", [](MaterialState& m) { m.drawableFlags = 1; }, true},
+        {"a queue bit the batch ignores", [](MaterialState& m) { m.queueWord ^= kQueueTop; }, true},
+        {"the batch vertex limit", [](MaterialState& m) { m.batchVertexLimit = 12; }, true},
+    };
+    for (int i = 0; i < MaterialState::kLightSlots; ++i) {
+        rows.push_back({"light slot " + std::to_string(i), [i](MaterialState& m) { m.secondaryLights[i] = 9; }, false});
+    }
+    for (int i = 0; i < MaterialState::kTextureUnits; ++i) {
+        rows.push_back({"texture unit " + std::to_string(i), [i](MaterialState& m) { m.unitTextureIds[i] = 9; }, false});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.field);
+        MaterialState a, b;
+        a.init();
+        b.init();
+        row.change(b);
+        EXPECT_EQ(a.batchCompatible(b), row.compatible);
+        EXPECT_EQ(b.batchCompatible(a), row.compatible);
+        if (row.compatible) EXPECT_EQ(a.batchHash(), b.batchHash());
+    }
 }
 
 TEST_F(RenderQueues, SortedQueuesDrawLargerKeysFirstAndHoldAtMost1024) {

@@ -447,10 +447,27 @@ TEST_F(CameraTest, SphereTests) {
         {"crossing the far plane", {10 + far, 0, -5}, 1, false},
         {"crossing the right face", {110, 0, -5 + 100 * tx}, 2, false},
         {"well inside the right face", {110, 0, -5 + 50 * tx}, 2, true},
+        {"inside the right face by less than its radius", {110, 0, -5 + 100 * tx - 1.5f * camera.secantX()}, 2,
+         false},
         {"crossing the top face", {110, 100 * camera.tangentY(), -5}, 2, false},
     };
     for (const auto& row : insideRows) {
         EXPECT_EQ(camera.isSphereInside(world, row.local.x, row.local.y, row.local.z, row.radius), row.inside)
+            << row.name;
+    }
+    // The one-look side answers as the two tests do, up to each row's far distance.
+    for (const Row& row : rows) {
+        const Vector3 p = row.local;
+        const Camera::SphereSide expected =
+            camera.isSphereOutside(world, p.x, p.y, p.z, row.radius, row.far) ? Camera::SphereSide::Outside
+            : camera.isSphereInside(world, p.x, p.y, p.z, row.radius)         ? Camera::SphereSide::Inside
+                                                                              : Camera::SphereSide::Crossing;
+        EXPECT_EQ(camera.sphereSide(world, p.x, p.y, p.z, row.radius, row.far), expected) << row.name;
+    }
+    for (const auto& row : insideRows) {
+        const Vector3 p = row.local;
+        EXPECT_EQ(camera.sphereSide(world, p.x, p.y, p.z, row.radius, far),
+                  row.inside ? Camera::SphereSide::Inside : Camera::SphereSide::Crossing)
             << row.name;
     }
     camera.setOrthographic(true);
