@@ -22,6 +22,7 @@
 #include "engine/display/DisplayObject.h"
 #include "engine/display/sprite/Sprite.h"
 #include "engine/ui/layout/LayoutManager.h"
+#include "fuzz/KeyValueLines.h"
 
 namespace {
 
@@ -31,20 +32,6 @@ constexpr const char* kSavedPositionsLayout = "fuzzLayout";
 struct SavedPositionsIO : keld::IDataManagerIO {
     bool write(std::string_view) override { return true; }
 };
-
-std::string savedPositionsLines(std::string_view text) {
-    std::map<std::string, std::string> lines;
-    while (!text.empty()) {
-        size_t end = text.find('\n');
-        const std::string_view key = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        end = text.find('\n');
-        const std::string_view value = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        lines[std::string(key)] = std::string(value);
-    }
-    return keld::packStringMap(lines);
-}
 
 bool savedPositionsAllowed(const std::string& name) {
     if (name == "deleted") return true;
@@ -79,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)ready;
     const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const std::string text = data[0] == 0 ? std::string(rest) : savedPositionsLines(rest);
+    const std::string text = data[0] == 0 ? std::string(rest) : keld::packStringMap(fuzzKeyValueLines(rest));
     keld::DataManager::setValue(kSavedPositionsLayout, text);
 
     auto* target = new keld::DisplayObject();
