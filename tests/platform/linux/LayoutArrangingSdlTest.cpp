@@ -5,8 +5,7 @@
 
 #include <SDL2/SDL.h>
 
-#include <string>
-
+#include "PlatformTestSupport.h"
 #include "engine/app/InputEventBuffer.h"
 #include "engine/display/SafeAreaBounds.h"
 #include "engine/display/sprite/Fill.h"
@@ -50,8 +49,8 @@ protected:
         plugin.handleEvent(&event);
         application->processInput();
     }
-    std::string scratch = "/tmp/keld-layout-sdl-";
-    linux_platform::DesktopPlugin plugin{scratch + "bundle", scratch + "documents"};
+    TemporaryFolder folder;
+    linux_platform::DesktopPlugin plugin{folder.text() + "bundle", folder.text() + "documents"};
 };
 
 TEST_F(LayoutArrangingSdlTest, AHandleDraggedWithTheMouseMovesItsComponentTheNextFrame) {
