@@ -1,16 +1,28 @@
-// Arranging a layout with the mouse as this machine delivers it: SDL mouse
-// events through the desktop plug-in's input bridge, routed by the
-// application's input phase, drag a handle, and its component follows.
+// The arranging mode and the confirm window with input as this machine
+// delivers it: SDL events through the desktop plug-in's input bridge,
+// turned into actions by the input-action controller and routed by the
+// application's input phase. A mouse drag moves a handle, and its component
+// follows; Enter and Escape answer a confirm window.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "PlatformTestSupport.h"
 #include "engine/app/InputEventBuffer.h"
 #include "engine/display/SafeAreaBounds.h"
 #include "engine/display/sprite/Fill.h"
+#include "engine/input/KeyNames.h"
+#include "engine/input/KeyState.h"
+#include "engine/input/actions/ActionLayer.h"
+#include "engine/input/actions/InputActionController.h"
+#include "engine/input/actions/InputActionRegistry.h"
 #include "engine/ui/button/Button.h"
 #include "engine/ui/layout/LayoutManager.h"
+#include "engine/ui/windows/ConfirmWindow.h"
 #include "platform/linux/DesktopPlugin.h"
 #include "support/UiTestSupport.h"
 
@@ -27,6 +39,12 @@ protected:
     void TearDown() override {
         inputEventBuffer().clear();
         UiTest::TearDown();
+    }
+    static SDL_Event layoutSdlKey(Uint32 type, SDL_Scancode code) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = code;
+        return e;
     }
     static SDL_Event layoutSdlButton(Uint32 type, int x, int y) {
         SDL_Event e{};
@@ -72,6 +90,60 @@ TEST_F(LayoutArrangingSdlTest, AHandleDraggedWithTheMouseMovesItsComponentTheNex
     EXPECT_FLOAT_EQ(fill->x, 240.0f);
     EXPECT_FLOAT_EQ(fill->y, 100.0f);
     manager.setEditMode(0);
+}
+
+class ConfirmWindowSdlTest : public LayoutArrangingSdlTest {
+protected:
+    void SetUp() override {
+        LayoutArrangingSdlTest::SetUp();
+        setKeyboardPresent(true);
+        auto* actionLayer = new ActionLayer(0);
+        actionLayer->addAction("GenericConfirm", kKeyEnter, kPadA, 1);
+        actionLayer->addAction("GenericCancel", kKeyEscape, kPadB, 1);
+        registerActionLayer(0, actionLayer);
+        postProcessInputActions();
+        InputActionController::instance()->setBaseLayer(0);
+    }
+    void TearDown() override {
+        InputActionController::instance()->reset();
+        resetInputActions();
+        setKeyboardPresent(false);
+        resetKeyState();
+        LayoutArrangingSdlTest::TearDown();
+    }
+};
+
+TEST_F(ConfirmWindowSdlTest, EnterConfirmsAndEscapeCancelsThroughTheCancelButton) {
+    const std::pair<SDL_Scancode, int> cases[] = {{SDL_SCANCODE_RETURN, ConfirmWindow::CONFIRMED},
+                                                  {SDL_SCANCODE_ESCAPE, ConfirmWindow::CANCELLED}};
+    for (const auto& [code, expected] : cases) {
+        SCOPED_TRACE(expected);
+        auto* window = addToLayer<ConfirmWindow>();
+        window->setPosition(100, 100, 0);
+        TypedReference<ConfirmWindow> alive(window);
+        int heardCancelClick = 0;
+        struct Ear : ReferenceObject {
+            std::vector<int> ids;
+            void heard(Event* event) { ids.push_back(event->type); }
+        } ear, cancelEar;
+        window->addEventListenerForAll(SpecificFunctor<Ear, Event*>(&ear, &Ear::heard));
+        window->getCancelButton()->addEventListener(Button::CLICKED, SpecificFunctor<Ear, Event*>(&cancelEar, &Ear::heard));
+        window->open(true, -1);
+        frames().run(0.5);
+        ASSERT_FALSE(window->isOpening());
+        push(layoutSdlKey(SDL_KEYDOWN, code));
+        push(layoutSdlKey(SDL_KEYUP, code));
+        frames().step();
+        EXPECT_NE(std::find(ear.ids.begin(), ear.ids.end(), expected), ear.ids.end());
+        heardCancelClick = int(cancelEar.ids.size());
+        EXPECT_EQ(heardCancelClick, expected == ConfirmWindow::CANCELLED ? 1 : 0);
+        if (alive.get()) {
+            EXPECT_EQ(window->result, expected == ConfirmWindow::CONFIRMED);
+            EXPECT_FALSE(window->isOpen());
+        }
+        frames().run(0.5);
+        EXPECT_EQ(alive.get(), nullptr);
+    }
 }
 
 }  // namespace
