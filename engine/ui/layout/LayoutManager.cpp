@@ -1,5 +1,4 @@
-// The layout manager's life, loading, registration and registry; the
-// arranging operations keep their inert defaults here until arranging is built.
+// The layout manager's life, loading, registration and registry.
 #include "engine/ui/layout/LayoutManager.h"
 
 #include <optional>
@@ -146,6 +145,7 @@ LayoutEntry* LayoutManager::addComponentTo(DisplayObject* component, const std::
 }
 
 void LayoutManager::removeEntry(const std::string& name) {
+    forgetPositionProperties();
     auto found = entries_.find(name);
     if (found != entries_.end()) {
         if (DisplayObject* component = found->second->component.get()) {
@@ -199,6 +199,7 @@ void LayoutManager::onComponentDeleted(int32_t id) {
     // The component is past its own destructors: only its id is compared.
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (it->second->componentId != id) continue;
+        forgetPositionProperties();
         const std::string name = it->first;
         endOffsetAnimations(*it->second, false);
         entries_.erase(it);
@@ -246,35 +247,5 @@ void LayoutManager::recordBuiltComponent(DisplayObject* component) {
         }
     }
 }
-
-// --- Arranging and saved positions: inert until built -------------------------------------------------
-
-bool LayoutManager::setEditMode(int32_t mode) {
-    if (mode == editMode()) return false;
-    Object::setTag(int16_t(mode));
-    return true;
-}
-
-void LayoutManager::makeDraggable(DisplayObject*) {}
-void LayoutManager::captureOverrides() {}
-void LayoutManager::applySavedOverride(LayoutEntry&) {}
-void LayoutManager::saveAndEndEditing() {}
-void LayoutManager::cancelEditing() {}
-void LayoutManager::resetToDefaults() {}
-void LayoutManager::setSaveButton(Button*) {}
-void LayoutManager::setCancelButton(Button*) {}
-void LayoutManager::setDefaultsButton(Button*) {}
-bool LayoutManager::isDraggable(const std::string&) { return false; }
-bool LayoutManager::hasDragBounds() { return !dragBounds_.empty(); }
-void LayoutManager::setDragBoundsForAll(float, float, float, float) {}
-void LayoutManager::setDragBounds(DisplayObject*, float, float, float, float) {}
-void LayoutManager::setDragBoundsByName(const std::string&, float, float, float, float) {}
-Button* LayoutManager::getEditHandle(DisplayObject*) { return nullptr; }
-Button* LayoutManager::getEditHandleByName(const std::string&) { return nullptr; }
-void LayoutManager::clearDragBounds(DisplayObject*) {}
-void LayoutManager::clearDragBoundsByName(const std::string&) {}
-void LayoutManager::saveOverrides() {}
-void LayoutManager::loadOverrides() {}
-void LayoutManager::clearOverrides() {}
 
 }  // namespace keld

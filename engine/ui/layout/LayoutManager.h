@@ -7,7 +7,8 @@
 // components go into its container when it has one.
 //
 // The sources: LayoutManager.cpp (construction, loading, registration and
-// the registry, the arranging operations' inert defaults),
+// the registry), LayoutManagerEditing.cpp (drag bounds, arranging and
+// dragging, the edit buttons, saved positions),
 // LayoutManagerBuild.cpp (the build of a scene), LayoutManagerPlacement.cpp
 // (positions, layoutAll, the change watch), LayoutManagerShow.cpp (enable,
 // show and hide, offset animations).
@@ -104,8 +105,8 @@ public:
     // --- Virtual operations, in slot order --------------------------------------------------
     // Builds a scene of a layout document into the container, else the target.
     void applyAttributes(const Data& scene) override;
-    // Stores the mode; true when it changed. (Arranging and dragging are
-    // not built yet: the mode is only stored.)
+    // 0 none, 1 arranging, 2 dragging; true when it changed. A switch
+    // between 1 and 2 leaves the old mode first, as the switch to 0 does.
     virtual bool setEditMode(int32_t mode);
     // The stored position when both coordinates are set, else the computed one.
     virtual Vector2 getComponentPosition(const LayoutEntry& entry);
@@ -227,6 +228,13 @@ protected:
     // the target or a parent without one. Looked up again after the entries
     // changed (a parent renamed by hand meanwhile is seen at the next change).
     LayoutEntry* parentEntryOf(const LayoutEntry& entry);
+    // Arranging (LayoutManagerEditing.cpp): each component takes its
+    // handle's place; the prompt goes when its fade ends.
+    void followEditHandles();
+    void onPromptFaded();
+    // Drops the saved-position properties (bound to entries): before an
+    // entry goes, so none points into a freed entry.
+    void forgetPositionProperties();
 
     std::string layoutName_;
     TypedReference<DisplayObject> target_;
@@ -240,6 +248,14 @@ protected:
     std::map<std::string, Rectangle, std::less<>> dragBounds_;
     std::map<std::string, std::unique_ptr<ToggleManager>, std::less<>> toggleGroups_;
     std::map<std::string, TypedReference<DisplayObject>, std::less<>> components_;
+    // Children dimmed on entering arranging: the alpha before and the
+    // dimmed alpha (a child changed meanwhile keeps its new alpha).
+    struct DimmedChild {
+        TypedReference<DisplayObject> child;
+        float before;
+        float dimmed;
+    };
+    std::vector<DimmedChild> dimmedChildren_;
 
 private:
     // layoutAll's scratch, kept so that a warm pass allocates nothing.

@@ -327,6 +327,7 @@ void LayoutManager::rememberEntryState(LayoutEntry& entry) {
 
 void LayoutManager::onPostUpdate() {
     // Arranging and dragging move components by hand.
+    if (editMode() == kEditArranging) followEditHandles();
     if (editMode() != kEditNone || !watchChanges) return;
     bool changed = false;
     for (auto& [name, entry] : entries_) {
