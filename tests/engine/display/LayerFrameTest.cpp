@@ -153,6 +153,40 @@ TEST_F(LayerFrameTest, TheWalkMakesMovedMatricesOnTheWay) {
     EXPECT_EQ(still->worldStamp, stillStamp);
 }
 
+// Skips its subtree while `skipping`, as a culled object does.
+struct SkipsItsSubtree : DisplayObject {
+    bool skipping = false;
+    bool renderVisit() override {
+        DisplayObject::renderVisit();
+        return !skipping;
+    }
+};
+
+// A subtree the walk skipped while its parent moved follows the parent once
+// it is walked again.
+TEST_F(LayerFrameTest, ASkippedSubtreeFollowsItsMovedParentLater) {
+    auto* scene3D = own(new Layer3D());
+    auto* scene2D = own(new Layer2D());
+    auto* group = own(new SkipsItsSubtree());
+    auto* leaf = own(new DisplayObject());
+    scene2D->addChild(group);
+    group->addChild(leaf);
+    leaf->setPosition(1, 0, 0);
+    app->setScene(scene2D, scene3D);
+    CameraProbePass pass;
+    chain(&pass);
+    graphics().setMainPass(&pass);
+    app->draw();
+
+    group->skipping = true;
+    group->setPosition(4, 0, 0);
+    app->draw();
+    EXPECT_EQ(group->worldMatrix()[12], 4.0f);
+    group->skipping = false;
+    app->draw();
+    EXPECT_EQ(leaf->worldMatrix()[12], 5.0f);
+}
+
 TEST_F(LayerFrameTest, InputGoesFromTheTopLayerDown) {
     struct Row {
         const char* name;
