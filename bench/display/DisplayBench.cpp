@@ -98,6 +98,30 @@ void displayBenchMoveFivePercent(const std::vector<DisplayObject*>& nodes, int& 
     }
 }
 
+enum class DisplayBenchMoves { kNone, kFivePercent, kAll };
+
+// Frames on a tree: the moves, then `frame` (the world pass or the render
+// walk) from the root.
+template <class Frame>
+void displayBenchFrames(benchmark::State& state, DisplayBenchMoves moves, Frame frame) {
+    Tree tree;
+    int next = 1;
+    float t = 0.0f;
+    for (auto _ : state) {
+        t += 0.001f;
+        if (moves == DisplayBenchMoves::kAll) {
+            for (DisplayObject* o : tree.nodes) o->setPosition(o->x + t, o->y, o->z);
+        } else if (moves == DisplayBenchMoves::kFivePercent) {
+            displayBenchMoveFivePercent(tree.nodes, next, t);
+        }
+        frame(tree.nodes[0]);
+        benchmark::DoNotOptimize(tree.nodes.back()->worldMatrix()[12]);
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+void displayBenchPass(DisplayObject* root) { root->updateWorldMatrices(); }
+
 void BM_DisplayFlushFivePercentDirty(benchmark::State& state) {
     Tree tree;
     const int dirty = kObjects / 20;
@@ -130,12 +154,7 @@ void BM_DisplayFlushIdle(benchmark::State& state) {
 BENCHMARK(BM_DisplayFlushIdle);
 
 void BM_WorldMatrices_Keld(benchmark::State& state) {
-    Tree tree;
-    for (auto _ : state) {
-        tree.nodes[0]->updateWorldMatrices();
-        benchmark::DoNotOptimize(tree.nodes.back()->worldMatrix()[12]);
-    }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    displayBenchFrames(state, DisplayBenchMoves::kNone, displayBenchPass);
 }
 BENCHMARK(BM_WorldMatrices_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -174,15 +193,7 @@ BENCHMARK(BM_WorldMatrices_Glm)->Unit(benchmark::kMicrosecond)->Repetitions(5)->
 
 // Every object moves each frame: its position is set again, then the walk.
 void BM_WorldMatricesAllMoving_Keld(benchmark::State& state) {
-    Tree tree;
-    float t = 0.0f;
-    for (auto _ : state) {
-        t += 0.001f;
-        for (DisplayObject* o : tree.nodes) o->setPosition(o->x + t, o->y, o->z);
-        tree.nodes[0]->updateWorldMatrices();
-        benchmark::DoNotOptimize(tree.nodes.back()->worldMatrix()[12]);
-    }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    displayBenchFrames(state, DisplayBenchMoves::kAll, displayBenchPass);
 }
 BENCHMARK(BM_WorldMatricesAllMoving_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -204,16 +215,7 @@ BENCHMARK(BM_WorldMatricesAllMoving_Glm)->Unit(benchmark::kMicrosecond)->Repetit
 // 5 % of the objects move each frame (spread over the tree, their subtrees
 // follow); judged against BM_WorldMatrices_Glm, every product made.
 void BM_WorldMatricesFivePercentMoving_Keld(benchmark::State& state) {
-    Tree tree;
-    int next = 1;
-    float t = 0.0f;
-    for (auto _ : state) {
-        t += 0.001f;
-        displayBenchMoveFivePercent(tree.nodes, next, t);
-        tree.nodes[0]->updateWorldMatrices();
-        benchmark::DoNotOptimize(tree.nodes.back()->worldMatrix()[12]);
-    }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    displayBenchFrames(state, DisplayBenchMoves::kFivePercent, displayBenchPass);
 }
 BENCHMARK(BM_WorldMatricesFivePercentMoving_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -221,43 +223,21 @@ BENCHMARK(BM_WorldMatricesFivePercentMoving_Keld)->Unit(benchmark::kMicrosecond)
 // the marked matrices made on the way), nothing moving; judged against
 // BM_WorldMatrices_Glm.
 void BM_RenderWalk_Keld(benchmark::State& state) {
-    Tree tree;
-    for (auto _ : state) {
-        frameWalk(tree.nodes[0]);
-        benchmark::DoNotOptimize(tree.nodes.back()->worldMatrix()[12]);
-    }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    displayBenchFrames(state, DisplayBenchMoves::kNone, frameWalk);
 }
 BENCHMARK(BM_RenderWalk_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The render walk with every object moving; judged against
 // BM_WorldMatricesAllMoving_Glm.
 void BM_RenderWalkAllMoving_Keld(benchmark::State& state) {
-    Tree tree;
-    float t = 0.0f;
-    for (auto _ : state) {
-        t += 0.001f;
-        for (DisplayObject* o : tree.nodes) o->setPosition(o->x + t, o->y, o->z);
-        frameWalk(tree.nodes[0]);
-        benchmark::DoNotOptimize(tree.nodes.back()->worldMatrix()[12]);
-    }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    displayBenchFrames(state, DisplayBenchMoves::kAll, frameWalk);
 }
 BENCHMARK(BM_RenderWalkAllMoving_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The render walk with 5 % of the objects moving; judged against
 // BM_WorldMatrices_Glm, every product made.
 void BM_RenderWalkFivePercentMoving_Keld(benchmark::State& state) {
-    Tree tree;
-    int next = 1;
-    float t = 0.0f;
-    for (auto _ : state) {
-        t += 0.001f;
-        displayBenchMoveFivePercent(tree.nodes, next, t);
-        frameWalk(tree.nodes[0]);
-        benchmark::DoNotOptimize(tree.nodes.back()->worldMatrix()[12]);
-    }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    displayBenchFrames(state, DisplayBenchMoves::kFivePercent, frameWalk);
 }
 BENCHMARK(BM_RenderWalkFivePercentMoving_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
