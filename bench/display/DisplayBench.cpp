@@ -70,7 +70,7 @@ void walk(DisplayObject* root) {
 
 // A layer's render walk: every visible object visited (cull test, draw),
 // the marked ones' matrices made on the way.
-void frameWalk(DisplayObject* root) {
+void displayBenchFrameWalk(DisplayObject* root) {
 #ifndef DISPLAY_BENCH_BASE
     root->renderVisibleRange();
 #else
@@ -223,21 +223,21 @@ BENCHMARK(BM_WorldMatricesFivePercentMoving_Keld)->Unit(benchmark::kMicrosecond)
 // the marked matrices made on the way), nothing moving; judged against
 // BM_WorldMatrices_Glm.
 void BM_RenderWalk_Keld(benchmark::State& state) {
-    displayBenchFrames(state, DisplayBenchMoves::kNone, frameWalk);
+    displayBenchFrames(state, DisplayBenchMoves::kNone, displayBenchFrameWalk);
 }
 BENCHMARK(BM_RenderWalk_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The render walk with every object moving; judged against
 // BM_WorldMatricesAllMoving_Glm.
 void BM_RenderWalkAllMoving_Keld(benchmark::State& state) {
-    displayBenchFrames(state, DisplayBenchMoves::kAll, frameWalk);
+    displayBenchFrames(state, DisplayBenchMoves::kAll, displayBenchFrameWalk);
 }
 BENCHMARK(BM_RenderWalkAllMoving_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The render walk with 5 % of the objects moving; judged against
 // BM_WorldMatrices_Glm, every product made.
 void BM_RenderWalkFivePercentMoving_Keld(benchmark::State& state) {
-    displayBenchFrames(state, DisplayBenchMoves::kFivePercent, frameWalk);
+    displayBenchFrames(state, DisplayBenchMoves::kFivePercent, displayBenchFrameWalk);
 }
 BENCHMARK(BM_RenderWalkFivePercentMoving_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
