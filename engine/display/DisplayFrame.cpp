@@ -533,7 +533,7 @@ void DisplayObject::renderVisibleRange() {
             if (inMoved) {
                 for (DisplayObject* child : n->children()) child->worldMarks |= kWorldMoved;
             }
-            if (n->worldMarks & kSubtreeMoved || (inMoved && n->hasChildren())) {
+            if ((n->worldMarks & kSubtreeMoved) || (inMoved && n->hasChildren())) {
                 n->worldMarks |= kSubtreeMoved;
                 n->markAncestorsMoved();
             }
