@@ -115,7 +115,7 @@ fi
 begin_phase "test: configure"
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
-  -DKELD_SANITIZE=address,undefined -DKELD_FUZZ=ON -DKELD_SHARED_ENGINE=ON \
+  -DKELD_SANITIZE=address,undefined -DKELD_FUZZ=ON -DKELD_SHARED_ENGINE=ON -DKELD_VERIFY_WORLD_MARKS=ON \
   -DKELD_BENCH=ON -DKELD_TEST_SET=all -DKELD_LINKER=lld -DKELD_UNITY=ON >/dev/null
 end_phase
 begin_phase "test: build"

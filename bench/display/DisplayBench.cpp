@@ -2,8 +2,9 @@
 // fan-out: the flush with 5 % of the objects dirty (scale, alpha, rotation)
 // and with none, the world-matrix pass (updateWorldMatrices) with no object,
 // 5 % and every object moving, beside glm composing the same 10,000 parent x
-// local products in a flat loop, the render walk (renderVisit on every
-// visible object) after it, and tree churn (add, move, remove).
+// local products in a flat loop, the frame's render walk (renderVisit on
+// every visible object, the moved matrices made on the way) with none, 5 %
+// and every object moving, and tree churn (add, move, remove).
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -67,6 +68,60 @@ void walk(DisplayObject* root) {
     for (DisplayObject* n = root; n && n != stop;) n = n->renderVisit() ? n->visibleNext : n->visibleLast->visibleNext;
 }
 
+// A layer's render walk: every visible object visited (cull test, draw),
+// the marked ones' matrices made on the way.
+void displayBenchFrameWalk(DisplayObject* root) {
+#ifndef DISPLAY_BENCH_BASE
+    root->renderVisibleRange();
+#else
+    // The layers' walk before the pass was done on the way.
+    const DisplayObject* const last = root->visibleLast;
+    for (DisplayObject* n = last == root ? nullptr : root->visibleNext; n;) {
+        if (DisplayObject::visitWithRevisits(n)) {
+            if (n == last) break;
+            n = n->visibleNext;
+        } else {
+            const DisplayObject* end = n->visibleLast;
+            if (n == last || end == last) break;
+            n = end->visibleNext;
+        }
+    }
+#endif
+}
+
+// Moves every seventh object (5 % of them), their subtrees following.
+void displayBenchMoveFivePercent(const std::vector<DisplayObject*>& nodes, int& next, float t) {
+    for (int k = 0; k < kObjects / 20; ++k) {
+        DisplayObject* o = nodes[size_t(next)];
+        next = next + 7 < kObjects ? next + 7 : 1 + (next + 7) % (kObjects - 1);
+        o->setPosition(o->x + t, o->y, o->z);
+    }
+}
+
+enum class DisplayBenchMoves { kNone, kFivePercent, kAll };
+
+// Frames on a tree: the moves, then `frame` (the world pass or the render
+// walk) from the root.
+template <class Frame>
+void displayBenchFrames(benchmark::State& state, DisplayBenchMoves moves, Frame frame) {
+    Tree tree;
+    int next = 1;
+    float t = 0.0f;
+    for (auto _ : state) {
+        t += 0.001f;
+        if (moves == DisplayBenchMoves::kAll) {
+            for (DisplayObject* o : tree.nodes) o->setPosition(o->x + t, o->y, o->z);
+        } else if (moves == DisplayBenchMoves::kFivePercent) {
+            displayBenchMoveFivePercent(tree.nodes, next, t);
+        }
+        frame(tree.nodes[0]);
+        benchmark::DoNotOptimize(tree.nodes.back()->worldMatrix()[12]);
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+void displayBenchPass(DisplayObject* root) { root->updateWorldMatrices(); }
+
 void BM_DisplayFlushFivePercentDirty(benchmark::State& state) {
     Tree tree;
     const int dirty = kObjects / 20;
@@ -99,12 +154,7 @@ void BM_DisplayFlushIdle(benchmark::State& state) {
 BENCHMARK(BM_DisplayFlushIdle);
 
 void BM_WorldMatrices_Keld(benchmark::State& state) {
-    Tree tree;
-    for (auto _ : state) {
-        tree.nodes[0]->updateWorldMatrices();
-        benchmark::DoNotOptimize(tree.nodes.back()->worldMatrix()[12]);
-    }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    displayBenchFrames(state, DisplayBenchMoves::kNone, displayBenchPass);
 }
 BENCHMARK(BM_WorldMatrices_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -143,15 +193,7 @@ BENCHMARK(BM_WorldMatrices_Glm)->Unit(benchmark::kMicrosecond)->Repetitions(5)->
 
 // Every object moves each frame: its position is set again, then the walk.
 void BM_WorldMatricesAllMoving_Keld(benchmark::State& state) {
-    Tree tree;
-    float t = 0.0f;
-    for (auto _ : state) {
-        t += 0.001f;
-        for (DisplayObject* o : tree.nodes) o->setPosition(o->x + t, o->y, o->z);
-        tree.nodes[0]->updateWorldMatrices();
-        benchmark::DoNotOptimize(tree.nodes.back()->worldMatrix()[12]);
-    }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    displayBenchFrames(state, DisplayBenchMoves::kAll, displayBenchPass);
 }
 BENCHMARK(BM_WorldMatricesAllMoving_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -173,36 +215,31 @@ BENCHMARK(BM_WorldMatricesAllMoving_Glm)->Unit(benchmark::kMicrosecond)->Repetit
 // 5 % of the objects move each frame (spread over the tree, their subtrees
 // follow); judged against BM_WorldMatrices_Glm, every product made.
 void BM_WorldMatricesFivePercentMoving_Keld(benchmark::State& state) {
-    Tree tree;
-    const int moving = kObjects / 20;
-    int next = 1;
-    float t = 0.0f;
-    for (auto _ : state) {
-        t += 0.001f;
-        for (int k = 0; k < moving; ++k) {
-            DisplayObject* o = tree.nodes[size_t(next)];
-            next = next + 7 < kObjects ? next + 7 : 1 + (next + 7) % (kObjects - 1);
-            o->setPosition(o->x + t, o->y, o->z);
-        }
-        tree.nodes[0]->updateWorldMatrices();
-        benchmark::DoNotOptimize(tree.nodes.back()->worldMatrix()[12]);
-    }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    displayBenchFrames(state, DisplayBenchMoves::kFivePercent, displayBenchPass);
 }
 BENCHMARK(BM_WorldMatricesFivePercentMoving_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The render walk after the pass, nothing moving: every visible object is
-// visited (cull test, draw), its matrix only compared.
+// The frame's render walk (every visible object visited: cull test, draw;
+// the marked matrices made on the way), nothing moving; judged against
+// BM_WorldMatrices_Glm.
 void BM_RenderWalk_Keld(benchmark::State& state) {
-    Tree tree;
-    for (auto _ : state) {
-        tree.nodes[0]->updateWorldMatrices();
-        walk(tree.nodes[0]);
-        benchmark::DoNotOptimize(tree.nodes.back()->worldMatrix()[12]);
-    }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    displayBenchFrames(state, DisplayBenchMoves::kNone, displayBenchFrameWalk);
 }
 BENCHMARK(BM_RenderWalk_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The render walk with every object moving; judged against
+// BM_WorldMatricesAllMoving_Glm.
+void BM_RenderWalkAllMoving_Keld(benchmark::State& state) {
+    displayBenchFrames(state, DisplayBenchMoves::kAll, displayBenchFrameWalk);
+}
+BENCHMARK(BM_RenderWalkAllMoving_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The render walk with 5 % of the objects moving; judged against
+// BM_WorldMatrices_Glm, every product made.
+void BM_RenderWalkFivePercentMoving_Keld(benchmark::State& state) {
+    displayBenchFrames(state, DisplayBenchMoves::kFivePercent, displayBenchFrameWalk);
+}
+BENCHMARK(BM_RenderWalkFivePercentMoving_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Per iteration 100 objects (with their subtrees) move to another parent,
 // change places among their siblings, and are removed and added back.

@@ -2,14 +2,20 @@
 // states, cumulative alpha and scale, the flush, billboards, cull modes,
 // world matrices and the render visit. The flush runs from the application's
 // pre-draw hook; hidden states follow every input-mode change.
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
+#include "WorldMarksCheck.h"
 #include "engine/app/Device.h"
 #include "engine/app/RendererHooks.h"
 #include "engine/core/math/Matrix.h"
 #include "engine/core/object/GlobalEvents.h"
+#include "engine/core/os/Log.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Layer.h"
 #include "engine/graphics/context/GraphicsContext.h"
@@ -153,6 +159,7 @@ void DisplayObject::flushInvalidations() {
 void DisplayObject::setBillboardMode(int mode) {
     if (mode == billboardMode) return;
     billboardMode = mode;
+    markWorldMoved();
     if (mode == 0) {
         flags &= ~uint32_t(kFlagBillboard);
         billboardList.remove(this);
@@ -267,6 +274,28 @@ void prefetchWorldPass(const DisplayObject* o) {
 constexpr uint32_t kWorldMatrixFlags = kFlagPivot | kFlagHasChildren | kFlagBillboard | kFlagLocalTransform |
                                        kFlagUnitScale | kFlagPivotAppliesToChildren | kFlagCustomMatrix;
 
+namespace {
+
+void abortOnUnannouncedWorldWrite(DisplayObject& object) {
+    int status = 0;
+    char* type = abi::__cxa_demangle(typeid(object).name(), nullptr, nullptr, &status);
+    const DisplayObject* p = object.parent;
+    KELD_LOG_ERROR(
+        "a world-matrix input of a %s (class %s, name \"%s\", parent a %s) changed without markWorldMoved(): "
+        "x, y, z, scale, pivot, rotationMatrix, unit scale, axis factors or a transform flag was written "
+        "directly, so the world pass skipped it; write it through its setter or call markWorldMoved() after "
+        "the write",
+        status == 0 && type ? type : typeid(object).name(), object.getClassName().c_str(), object.getName().c_str(),
+        p ? p->getClassName().c_str() : "none");
+    std::free(type);
+    std::abort();
+}
+
+}  // namespace
+
+bool DisplayObject::worldPassMadeMatrices = false;
+DisplayObject::UnannouncedWorldWriteHandler DisplayObject::unannouncedWorldWrite = &abortOnUnannouncedWorldWrite;
+
 void DisplayObject::updateWorldMatrix() {
     const DisplayObject* const p = parent;
     // A custom matrix is written through its pointer and a camera-facing
@@ -274,7 +303,7 @@ void DisplayObject::updateWorldMatrix() {
     const bool always = (flags & kFlagCustomMatrix) || (flags & (kFlagBillboard | kFlagPivot)) == (kFlagBillboard | kFlagPivot);
     if (always) {
         // The world pass comes back to it every time.
-        worldMarks |= kWorldMoved;
+        worldMarks |= kWorldMadeEachPass;
         markAncestorsMoved();
     }
     if (!worldInputsChanged(p ? p->worldStamp : 0, kWorldMatrixFlags) && !always) return;
@@ -419,33 +448,104 @@ void DisplayObject::updateWorldMatrix() {
     if (matrixBuffer) matrixBuffer->frameStamp = -1;
 }
 
+#if KELD_VERIFY_WORLD_MARKS
+namespace {
+
+// After a pass every object below the root was made from its inputs as they
+// are now, or is made by every pass: any other was written without a mark,
+// and the frame would draw it where it was.
+void verifyWorldPassMarks(DisplayObject* root) {
+    if (root->visibleLast == root) return;
+    const DisplayObject* const end = root->visibleLast->visibleNext;
+    for (DisplayObject* n = root->visibleNext; n != end; n = n->visibleNext) {
+        if (n->worldMarks & (kWorldMoved | kWorldMadeEachPass)) continue;
+        const DisplayObject* p = n->parent;
+        if (n->worldInputsStale(p ? p->worldStamp : 0, kWorldMatrixFlags)) DisplayObject::unannouncedWorldWrite(*n);
+    }
+}
+
+}  // namespace
+#endif
+
 void DisplayObject::updateWorldMatrices() {
     const bool any = worldMarks != 0;
     worldMarks = 0;
-    if (!any || visibleLast == this) return;
-    // Along the visible thread, as the render walk: a hidden subtree keeps
-    // its marks and is made again when it is shown (insertVisible marks it).
-    const DisplayObject* const end = visibleLast->visibleNext;
-    for (DisplayObject* n = visibleNext; n != end;) {
-        const uint8_t marks = n->worldMarks;
-        if (marks & kWorldMoved) {
-            // Everything below follows a moved object: its parent stamp changed.
-            const DisplayObject* const stop = n->visibleLast->visibleNext;
-            for (DisplayObject* m = n; m != stop;) {
-                DisplayObject* const following = m->visibleNext;
-                if (following && following != stop) prefetchWorldPass(following);
-                m->worldMarks = 0;
-                m->updateWorldMatrix();
-                m = following;
+    if (any && visibleLast != this) {
+        // Along the visible thread, as the render walk: a hidden subtree keeps
+        // its marks and is made again when it is shown (insertVisible marks it).
+        const DisplayObject* const end = visibleLast->visibleNext;
+        for (DisplayObject* n = visibleNext; n != end;) {
+            const uint8_t marks = n->worldMarks;
+            if (marks & (kWorldMoved | kWorldMadeEachPass)) {
+                // Everything below follows a moved object: its parent stamp changed.
+                const DisplayObject* const stop = n->visibleLast->visibleNext;
+                for (DisplayObject* m = n; m != stop;) {
+                    DisplayObject* const following = m->visibleNext;
+                    if (following && following != stop) prefetchWorldPass(following);
+                    m->worldMarks = 0;
+                    m->updateWorldMatrix();
+                    m = following;
+                }
+                n = const_cast<DisplayObject*>(stop);
+            } else if (marks & kSubtreeMoved) {
+                n->worldMarks = 0;
+                n = n->visibleNext;
+            } else {
+                n = n->visibleLast->visibleNext;
             }
-            n = const_cast<DisplayObject*>(stop);
-        } else if (marks & kSubtreeMoved) {
-            n->worldMarks = 0;
-            n = n->visibleNext;
-        } else {
-            n = n->visibleLast->visibleNext;
         }
     }
+#if KELD_VERIFY_WORLD_MARKS
+    verifyWorldPassMarks(this);
+#endif
+}
+
+void DisplayObject::renderVisibleRange() {
+    worldMarks = 0;
+    const DisplayObject* const last = visibleLast;
+    const bool outer = worldPassMadeMatrices;
+    worldPassMadeMatrices = true;
+    // The world pass done on the way: from a moved object to the end of its
+    // range everything is made (the parent stamps changed); elsewhere the
+    // matrices are taken as they are.
+    bool inMoved = false;
+    const DisplayObject* movedEnd = nullptr;
+    for (DisplayObject* n = last == this ? nullptr : visibleNext; n;) {
+        if (inMoved && n == movedEnd) inMoved = false;
+        if (!inMoved && (n->worldMarks & (kWorldMoved | kWorldMadeEachPass))) {
+            inMoved = true;
+            movedEnd = n->visibleLast->visibleNext;
+        }
+        if (inMoved) {
+            n->worldMarks &= uint8_t(~(kWorldMoved | kWorldMadeEachPass));
+            n->updateWorldMatrix();
+        }
+        if (visitWithRevisits(n)) {
+            // Everything marked below is reached now.
+            n->worldMarks &= uint8_t(~kSubtreeMoved);
+            if (n == last) break;
+            n = n->visibleNext;
+        } else {
+            // The subtree is skipped: on after its last visible object. It
+            // keeps its marks for a later walk (and, below an object made
+            // here, its children are marked to follow it then), so the
+            // ancestors lead the world pass there again.
+            if (inMoved) {
+                for (DisplayObject* child : n->children()) child->worldMarks |= kWorldMoved;
+            }
+            if ((n->worldMarks & kSubtreeMoved) || (inMoved && n->hasChildren())) {
+                n->worldMarks |= kSubtreeMoved;
+                n->markAncestorsMoved();
+            }
+            const DisplayObject* end = n->visibleLast;
+            if (n == last || end == last) break;
+            n = end->visibleNext;
+        }
+    }
+    worldPassMadeMatrices = outer;
+#if KELD_VERIFY_WORLD_MARKS
+    verifyWorldPassMarks(this);
+#endif
 }
 
 // --- Render visit -------------------------------------------------------------------------
@@ -465,7 +565,9 @@ bool DisplayObject::renderVisit() {
     // its links are in, the one after it) load while this matrix is made.
     const DisplayObject* const next = visibleNext;
     if (next) prefetchForVisit(next);
-    updateWorldMatrix();
+    // In a layer's walk the matrix was made as the walk reached the object;
+    // marked since (by its own visit): made again here, its subtree next frame.
+    if (!worldPassMadeMatrices || (worldMarks & kWorldMoved)) updateWorldMatrix();
     if (next && next->visibleNext) prefetchForVisit(next->visibleNext);
     if (flags & kFlagDrawable) {
         const int32_t frame = renderFrameNumber();

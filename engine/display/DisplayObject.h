@@ -4,8 +4,9 @@
 // (the pre-order thread, every node) and through the visible nodes only (the
 // visible thread, which the layers' render walk follows), so that subtrees
 // are walked without recursion. Alpha and scale changes are queued and
-// applied by the per-frame flush; world matrices are recomputed by the
-// render walk (renderVisit).
+// applied by the per-frame flush; each layer's render walk
+// (renderVisibleRange) makes the world matrices of the objects marked moved
+// and of what hangs below them as it visits them (renderVisit).
 //
 // Later parts of the display list (render records and materials, textures
 // and frames, input and focus, alignment and transitions) add their fields
@@ -363,10 +364,31 @@ public:
     // The world pass over the objects below this one (as a layer's walk, not
     // the object itself): updateWorldMatrix for every object marked moved
     // (markWorldMoved) and everything below it; subtrees with nothing marked
-    // are skipped without being visited. Clears the marks.
+    // are skipped without being visited. Clears the marks. Builds that
+    // verify the marks then check every object below for inputs changed
+    // without a mark (see unannouncedWorldWrite).
     void updateWorldMatrices();
-    // True when the walk enters the object's children.
+    // True when the walk enters the object's children. Makes the object's
+    // world matrix first, unless worldPassMadeMatrices is set and nothing
+    // marked the object since the walk made it.
     virtual bool renderVisit();
+    // A layer's render walk over the visible objects below this one (not the
+    // object itself): each is visited (visitWithRevisits), and its world
+    // matrix made first when it is marked moved or below a moved object, as
+    // the world pass does; unmarked objects' matrices are taken as they are.
+    // Builds that verify the marks check the range afterwards, as after a
+    // world pass.
+    void renderVisibleRange();
+    // Set while renderVisibleRange runs: visits take the matrices as the
+    // walk made them instead of comparing every object's inputs. Code
+    // visiting objects by hand leaves it clear.
+    static bool worldPassMadeMatrices;
+    // Called by the verifying builds' check after a world pass for an object
+    // whose world-matrix inputs changed without markWorldMoved (a field
+    // written directly): the default logs the object's class and name and
+    // aborts. Tests of the check put their own here.
+    using UnannouncedWorldWriteHandler = void (*)(DisplayObject& object);
+    static UnannouncedWorldWriteHandler unannouncedWorldWrite;
 
     // --- Drawing ----------------------------------------------------------------
     // Draws the primary record: prepareRenderRecord, then submitRenderRecord.

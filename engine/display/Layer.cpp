@@ -143,6 +143,7 @@ void Layer::useOwnViewport() {
     x = 0.0f;
     y = 0.0f;
     flags |= kFlagLocalTransform;
+    markWorldMoved();
 }
 
 // --- Conversions ---------------------------------------------------------------------
@@ -262,20 +263,6 @@ void Layer::updateCumulativeRoot() {
     refreshVisibility();
 }
 
-void Layer::renderVisibleThread() {
-    const DisplayObject* const last = visibleLast;
-    if (last == this) return;
-    for (DisplayObject* n = visibleNext; n;) {
-        if (visitWithRevisits(n)) {
-            if (n == last) break;
-            n = n->visibleNext;
-        } else {
-            // The subtree is skipped: on after its last visible object.
-            const DisplayObject* end = n->visibleLast;
-            if (n == last || end == last) break;
-            n = end->visibleNext;
-        }
-    }
-}
+void Layer::renderVisibleThread() { renderVisibleRange(); }
 
 }  // namespace keld

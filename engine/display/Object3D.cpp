@@ -253,9 +253,9 @@ void Object3D::applyAttributes(const Data& node) {
         return true;
     };
     float value = 0.0f;
-    if (read("x", value)) x = value, flags |= kFlagLocalTransform;
-    if (read("y", value)) y = value, flags |= kFlagLocalTransform;
-    if (read("z", value)) z = value, flags |= kFlagLocalTransform;
+    if (read("x", value)) x = value, flags |= kFlagLocalTransform, markWorldMoved();
+    if (read("y", value)) y = value, flags |= kFlagLocalTransform, markWorldMoved();
+    if (read("z", value)) z = value, flags |= kFlagLocalTransform, markWorldMoved();
     if (read("rotationX", value)) {
         rotationX = value;
         flags |= kFlagLocalTransform | kFlagRotationDirty | kFlagSinCosX;
@@ -279,6 +279,7 @@ void Object3D::applyAttributes(const Data& node) {
     if (scaled) {
         flags |= kFlagLocalTransform;
         queueCumulative();
+        markWorldMoved();
     }
 }
 

@@ -2,9 +2,10 @@
 // The transform base of every display object: position, scale, Euler
 // rotation in degrees with a rotation order, pivot, the flags word shared
 // with DisplayObject, the rotation basis read from the sine table and the
-// world matrix storage. Setters only store, flag and queue; the per-frame
-// flush (DisplayObject::flushInvalidations) rebuilds what was queued, and the
-// render walk recomputes world matrices. Only DisplayObject derives from it.
+// world matrix storage. Setters only store, flag, queue and mark; the
+// per-frame flush (DisplayObject::flushInvalidations) rebuilds what was
+// queued, and each layer's world pass makes the marked objects' world
+// matrices again. Only DisplayObject derives from it.
 
 #include <cstdint>
 #include <cstring>
@@ -44,8 +45,9 @@ enum Object3DFlags : uint32_t {
 
 // Bits of Object3D::worldMarks, kept by the world pass.
 enum WorldMarks : uint8_t {
-    kWorldMoved = 0x1,    // world inputs announced changed since the last world pass
-    kSubtreeMoved = 0x2,  // a descendant is kWorldMoved
+    kWorldMoved = 0x1,         // world inputs announced changed since the last world pass
+    kSubtreeMoved = 0x2,       // a descendant is kWorldMoved or kWorldMadeEachPass
+    kWorldMadeEachPass = 0x4,  // made by every pass (a custom matrix, a camera-facing pivot)
 };
 
 inline constexpr uint32_t kFlagsRotationChanged =
@@ -136,7 +138,9 @@ public:
     int32_t rotationOrder = 0;
 
     // What the world matrix is made of comes first, with the matrix right
-    // after it: the render walk reads them together.
+    // after it: the world pass reads them together. Code that writes one of
+    // these fields (x to axisFactorZ, or a flag the matrix reads) rather
+    // than through a setter calls markWorldMoved() after it.
     uint32_t flags = kFlagVisibleThread;
     float x = 0.0f, y = 0.0f, z = 0.0f;
     float scaleX = 1.0f, scaleY = 1.0f, scaleZ = 1.0f;
@@ -175,8 +179,9 @@ public:
     // Tells the world pass (DisplayObject::updateWorldMatrices) that an input
     // of this object's world matrix changed: the setters, the flush, animated
     // values and tree changes call it. Code that writes an input field
-    // directly calls it too, or only updateWorldMatrix and the render visit
-    // (which compare every input) see the change.
+    // directly calls it too: the pass skips unmarked subtrees unread, so an
+    // unannounced write is not drawn (builds that verify the marks stop
+    // there, naming the object's class).
     void markWorldMoved() {
         if (worldMarks & kWorldMoved) return;
         worldMarks |= kWorldMoved;
@@ -188,6 +193,11 @@ public:
     // made of besides the flags, the custom matrix and the parent.
     static constexpr int kWorldInputCount = 24;
     const float* worldInputs() const { return &x; }
+
+    // True when the world matrix is not what its inputs make any more: an
+    // input, a flag it reads or the parent's matrix changed since it was
+    // made (nothing is remembered).
+    bool worldInputsStale(uint64_t parentStamp, uint32_t flagMask) const;
 
 protected:
     // True (and the inputs remembered) when the world matrix must be made
@@ -217,21 +227,24 @@ protected:
     Object3D();
 };
 
-inline bool Object3D::worldInputsChanged(uint64_t parentStamp, uint32_t flagMask) {
-    const uint32_t seenFlags = flags & flagMask;
+inline bool Object3D::worldInputsStale(uint64_t parentStamp, uint32_t flagMask) const {
+    if (parentStamp != parentStampSeen_ || (flags & flagMask) != worldFlagsSeen_) return true;
+    // Bitwise: a NaN input compares equal to itself, -0 and 0 differ.
     const float* in = worldInputs();
-    if (parentStamp == parentStampSeen_ && seenFlags == worldFlagsSeen_) {
-        // Bitwise: a NaN input compares equal to itself, -0 and 0 differ.
-        uint32_t differ = 0;
-        for (int i = 0; i < kWorldInputCount; ++i) {
-            uint32_t a, b;
-            std::memcpy(&a, in + i, sizeof a);
-            std::memcpy(&b, worldInputsSeen_ + i, sizeof b);
-            differ |= a ^ b;
-        }
-        if (differ == 0) return false;
+    uint32_t differ = 0;
+    for (int i = 0; i < kWorldInputCount; ++i) {
+        uint32_t a, b;
+        std::memcpy(&a, in + i, sizeof a);
+        std::memcpy(&b, worldInputsSeen_ + i, sizeof b);
+        differ |= a ^ b;
     }
-    std::memcpy(worldInputsSeen_, in, sizeof worldInputsSeen_);
+    return differ != 0;
+}
+
+inline bool Object3D::worldInputsChanged(uint64_t parentStamp, uint32_t flagMask) {
+    if (!worldInputsStale(parentStamp, flagMask)) return false;
+    const uint32_t seenFlags = flags & flagMask;
+    std::memcpy(worldInputsSeen_, worldInputs(), sizeof worldInputsSeen_);
     worldFlagsSeen_ = seenFlags;
     parentStampSeen_ = parentStamp;
     return true;

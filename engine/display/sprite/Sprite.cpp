@@ -348,6 +348,7 @@ void Sprite::replaceTexture(const std::string& name) {
     else
         flags &= ~uint32_t(kFlagPivot);
     flags |= kFlagLocalTransform;
+    markWorldMoved();
 }
 
 void Sprite::updateTextureDimensions() {

@@ -81,6 +81,7 @@ void Sprite::dragTo(float pointerX, float pointerY) {
     x = nx;
     y = ny;
     flags |= kFlagLocalTransform;
+    markWorldMoved();
 }
 
 bool Sprite::handleDragInput(InputEvent& event) {
@@ -139,6 +140,7 @@ void Sprite::updateDragGlide() {
         x += velocity[0];
         y += velocity[1];
         flags |= kFlagLocalTransform;
+        markWorldMoved();
         return;
     }
     float minX, maxX, minY, maxY;
@@ -164,6 +166,7 @@ void Sprite::updateDragGlide() {
     x += velocity[0];
     y += velocity[1];
     flags |= kFlagLocalTransform;
+    markWorldMoved();
 }
 
 }  // namespace keld

@@ -107,8 +107,14 @@ void TextField::applyAttributes(const Data& node) {
         alpha = readAnimatedValue(kValueAlpha, e->text(), this, &alpha);
         queueCumulative();
     }
-    if (const Data* e = valued(node, "x")) x = readAnimatedValue(kValueX, e->text(), this, &x), flags |= kFlagLocalTransform;
-    if (const Data* e = valued(node, "y")) y = readAnimatedValue(kValueY, e->text(), this, &y), flags |= kFlagLocalTransform;
+    if (const Data* e = valued(node, "x")) {
+        x = readAnimatedValue(kValueX, e->text(), this, &x), flags |= kFlagLocalTransform;
+        markWorldMoved();
+    }
+    if (const Data* e = valued(node, "y")) {
+        y = readAnimatedValue(kValueY, e->text(), this, &y), flags |= kFlagLocalTransform;
+        markWorldMoved();
+    }
     const Data* w = valued(node, "w");
     const Data* h = valued(node, "h");
     if (w) width = readAnimatedValue(kValueWidth, w->text(), this, &width);
@@ -162,6 +168,7 @@ void TextField::applyAttributes(const Data& node) {
     }
     flags |= kFlagLocalTransform;
     queueCumulative();
+    markWorldMoved();
 
     // The format and the text may have changed the box.
     width = boxWidth;

@@ -107,6 +107,7 @@ void Model::placeAtPoint(Object3D* object, const std::array<float, 3>& position,
     object->rotationY = rotation[1];
     object->rotationZ = rotation[2];
     rotationInvalidatedObjects.append(object);
+    object->markWorldMoved();
     if (auto* target = dynamic_cast<DisplayObject*>(object)) target->layer = layer;
 }
 

@@ -136,7 +136,7 @@ bool Model::renderVisit() {
     // The owner draws the model through renderThroughOwner; from here on the
     // model is drawn by whoever is walking.
     if (heldForOwner()) return false;
-    updateWorldMatrix();
+    if (!worldPassMadeMatrices || (worldMarks & kWorldMoved)) updateWorldMatrix();
 
     if (maskId != 0 && maskStencilOnly) {
         // A stencil-only mask draws nothing here; its shadows still fall.

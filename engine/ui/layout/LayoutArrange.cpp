@@ -21,6 +21,7 @@ namespace {
 void glideLayoutChild(DisplayObject* child, float* value, float from, float to, float seconds) {
     *value = from;
     child->flags |= kFlagLocalTransform;
+    child->markWorldMoved();
     auto* move = AnimationTemplated<FloatPositionTransform>::allocate();
     move->setAnimationTarget(child);
     move->setValueAddress(value);

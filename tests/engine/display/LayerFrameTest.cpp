@@ -102,6 +102,91 @@ TEST_F(LayerFrameTest, SceneLayersDrawAfterTheFlushWithTheirCamerasInTheFrame) {
     EXPECT_EQ(pass.cameras, (std::vector<RenderCamera*>{scene3D->camera, scene2D->camera}));
 }
 
+// Moves another object each time it is visited, as drawing code may.
+struct MovesAnotherWhenVisited : DisplayObject {
+    DisplayObject* moved = nullptr;
+    bool renderVisit() override {
+        if (moved) moved->translate(1, 0, 0);
+        return DisplayObject::renderVisit();
+    }
+};
+
+// The walk makes the world matrices of moved objects and their subtrees as
+// it reaches them and takes the others as they are, an object moved by an
+// earlier visit of the same walk included.
+TEST_F(LayerFrameTest, TheWalkMakesMovedMatricesOnTheWay) {
+    auto* scene3D = own(new Layer3D());
+    auto* scene2D = own(new Layer2D());
+    auto* mover = own(new MovesAnotherWhenVisited());
+    auto* group = own(new DisplayObject());
+    auto* leaf = own(new DisplayObject());
+    auto* still = own(new DisplayObject());
+    scene2D->addChild(mover);
+    scene2D->addChild(group);
+    group->addChild(leaf);
+    scene2D->addChild(still);
+    group->setPosition(5, 0, 0);
+    leaf->setPosition(1, 2, 0);
+    still->setPosition(-3, 0, 0);
+    app->setScene(scene2D, scene3D);
+    CameraProbePass pass;
+    chain(&pass);
+    graphics().setMainPass(&pass);
+
+    app->draw();
+    EXPECT_EQ(group->worldMatrix()[12], 5.0f);
+    EXPECT_EQ(leaf->worldMatrix()[12], 6.0f);
+    EXPECT_EQ(leaf->worldMatrix()[13], 2.0f);
+    EXPECT_EQ(still->worldMatrix()[12], -3.0f);
+    const uint64_t stillStamp = still->worldStamp;
+
+    group->setPosition(10, 0, 0);
+    app->draw();
+    EXPECT_EQ(leaf->worldMatrix()[12], 11.0f);
+    EXPECT_EQ(still->worldStamp, stillStamp) << "made again without a move";
+
+    mover->moved = group;
+    app->draw();
+    EXPECT_EQ(group->x, 11.0f);
+    EXPECT_EQ(group->worldMatrix()[12], 11.0f) << "moved by an earlier visit";
+    EXPECT_EQ(leaf->worldMatrix()[12], 12.0f) << "below an object moved by an earlier visit";
+    EXPECT_EQ(still->worldStamp, stillStamp);
+}
+
+// Skips its subtree while `skipping`, as a culled object does.
+struct SkipsItsSubtree : DisplayObject {
+    bool skipping = false;
+    bool renderVisit() override {
+        DisplayObject::renderVisit();
+        return !skipping;
+    }
+};
+
+// A subtree the walk skipped while its parent moved follows the parent once
+// it is walked again.
+TEST_F(LayerFrameTest, ASkippedSubtreeFollowsItsMovedParentLater) {
+    auto* scene3D = own(new Layer3D());
+    auto* scene2D = own(new Layer2D());
+    auto* group = own(new SkipsItsSubtree());
+    auto* leaf = own(new DisplayObject());
+    scene2D->addChild(group);
+    group->addChild(leaf);
+    leaf->setPosition(1, 0, 0);
+    app->setScene(scene2D, scene3D);
+    CameraProbePass pass;
+    chain(&pass);
+    graphics().setMainPass(&pass);
+    app->draw();
+
+    group->skipping = true;
+    group->setPosition(4, 0, 0);
+    app->draw();
+    EXPECT_EQ(group->worldMatrix()[12], 4.0f);
+    group->skipping = false;
+    app->draw();
+    EXPECT_EQ(leaf->worldMatrix()[12], 5.0f);
+}
+
 TEST_F(LayerFrameTest, InputGoesFromTheTopLayerDown) {
     struct Row {
         const char* name;

@@ -218,6 +218,7 @@ TEST_F(Object3DTest, AttributeKeysSetTransformsAndQueue) {
     node.child("scaleY").setText("7");  // scaleAll is read last
     DisplayObject* o = make();
     o->z = 9;
+    o->markWorldMoved();
     DisplayObject::flushInvalidations();
     o->setProperties(node);
     EXPECT_EQ(o->x, 3.0f);

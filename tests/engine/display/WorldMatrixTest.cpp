@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -14,12 +15,16 @@
 
 #include "DisplayTestSupport.h"
 #include "TreeModel.h"
+#include "WorldMarksCheck.h"
 #include "engine/core/math/TrigTables.h"
 
 namespace keld {
 namespace {
 
 using WorldMatrixTest = testing::DisplayTest;
+
+// The objects the verifying builds' check reported.
+std::vector<DisplayObject*> worldMatrixTestReported;
 
 // What the model keeps per object: its world matrix, its children's anchor
 // and whether it counts as placed (not the identity).
@@ -418,16 +423,26 @@ TEST_F(WorldMatrixTest, WorldPassFollowsAnnouncedChangesAndSkipsTheRest) {
     }
 
     // Nothing announced: a field written behind the pass's back stays as it
-    // was (the subtree was not visited) until the change is announced.
+    // was (the subtree was not visited) until the change is announced, and
+    // a build that verifies the marks reports the object after the pass.
     a->flags &= ~uint32_t(kFlagCustomMatrix);
     a->invalidateWorldMatrix();
     pass();
     const uint64_t stamp = c->worldStamp;
     const float before = c->worldMatrix()[12];
+    worldMatrixTestReported.clear();
+    const DisplayObject::UnannouncedWorldWriteHandler outer = DisplayObject::unannouncedWorldWrite;
+    DisplayObject::unannouncedWorldWrite = [](DisplayObject& o) { worldMatrixTestReported.push_back(&o); };
     c->x += 100;
     pass();
+    DisplayObject::unannouncedWorldWrite = outer;
     EXPECT_EQ(c->worldStamp, stamp);
     EXPECT_EQ(c->worldMatrix()[12], before);
+    if (KELD_VERIFY_WORLD_MARKS) {
+        EXPECT_EQ(worldMatrixTestReported, std::vector<DisplayObject*>{c});
+    } else {
+        EXPECT_TRUE(worldMatrixTestReported.empty());
+    }
     c->markWorldMoved();
     pass();
     EXPECT_NE(c->worldStamp, stamp);

@@ -23,6 +23,7 @@ TEST(SliderAllocation, DraggingWithUnchangedLabelsDoesNotAllocate) {
         slider->setRange(0, 100);
         slider->grabThumb();
         slider->thumb()->x = 73.0f;
+        slider->thumb()->markWorldMoved();
         const auto frames = [&](int count) {
             for (int i = 0; i < count; ++i) slider->onFrame();
             DisplayObject::flushInvalidations();

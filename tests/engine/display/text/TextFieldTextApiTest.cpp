@@ -433,6 +433,7 @@ TEST_F(TextFieldTextApiTest, TheTextsEdgesFollowTheAlignment) {
         f->alignX = uint8_t(row.alignX);
         f->x = 10;
         f->y = 30;
+        f->markWorldMoved();
         f->setPivot(20, 8, 0);
         f->setScale(0.5f, 0.5f, 1.0f);
         const float text = f->getTextWidth(true);
