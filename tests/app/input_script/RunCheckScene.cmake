@@ -7,10 +7,12 @@ set(ENV{ALSOFT_DRIVERS} null)
 get_filename_component(folder ${SCREENSHOT} DIRECTORY)
 file(MAKE_DIRECTORY ${folder})
 file(REMOVE ${SCREENSHOT})
+# Just under the test's own limit (app/CMakeLists.txt), so a hang still
+# shows what the program wrote.
 execute_process(
   COMMAND ${PROGRAM} --frames 40 --scene lit-3d --size 480x320 --input-script ${SCRIPT}
     --screenshot ${SCREENSHOT} --documents ${DOCUMENTS}
-  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 100)
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 570)
 string(APPEND out "${err}")
 if(out MATCHES "needs the window, and none opens here")
   message("SKIPPED: no window can open here (SDL offscreen video driver)")

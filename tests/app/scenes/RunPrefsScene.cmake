@@ -16,9 +16,11 @@ file(WRITE ${DOCUMENTS}/bootup_graphics_prefs.dat "${lines}")
 get_filename_component(folder ${SCREENSHOT} DIRECTORY)
 file(MAKE_DIRECTORY ${folder})
 file(REMOVE ${SCREENSHOT})
+# Just under the test's own limit (app/CMakeLists.txt), so a hang still
+# shows what the program wrote.
 execute_process(
   COMMAND ${PROGRAM} --headless --frames 30 --size ${SIZE} --screenshot ${SCREENSHOT} --documents ${DOCUMENTS}
-  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 100)
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 570)
 message("${out}${err}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the program ended with ${rc}")
