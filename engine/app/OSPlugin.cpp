@@ -25,7 +25,7 @@ void setApplicationState(int state) { applicationStateValue.store(state); }
 OSPlugin::OSPlugin() { currentPlugin.store(this); }
 
 OSPlugin::~OSPlugin() {
-    if (gameThreadRunning_.load() || gameThread_ != 0) quitAndWait();
+    if (gameThreadRunning_.load() || gameThread_ != 0) quitAndWaitUntilEnded();
     if (ownOrientation_ && OrientationController::current() == ownOrientation_.get()) {
         OrientationController::setCurrent(nullptr);
     }
@@ -112,6 +112,10 @@ bool OSPlugin::quitAndWait(double timeoutSeconds) {
     }
     gameThread_ = 0;
     return true;
+}
+
+void OSPlugin::quitAndWaitUntilEnded() {
+    if (!quitAndWait(quitWaitSeconds_)) quitAndWait(-1.0);
 }
 
 // --- Interrupts ----------------------------------------------------------
@@ -277,7 +281,7 @@ void OSPlugin::paceFrame(double frameStartSeconds) {
     const double elapsed = processClock().steadySeconds() - frameStartSeconds;
     if (elapsed < frameTime) {
         sleepSeconds(static_cast<float>(frameTime - elapsed));
-    } else if (elapsed - frameTime >= frameTime) {
+    } else if (elapsed - frameTime >= frameTime && frameLimit_ == 0) {
         skipNextDraw_ = true;
     }
 }

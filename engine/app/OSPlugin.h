@@ -75,6 +75,9 @@ public:
     // Requests quit, wakes every wait and waits for the game thread to end,
     // at most `timeoutSeconds`. False when it did not end in time.
     virtual bool quitAndWait(double timeoutSeconds = 10.0);
+    // quitAndWait, and when the game thread outlasts its limit (logged),
+    // waits on without one: what the thread still uses must not go first.
+    void quitAndWaitUntilEnded();
 
     // --- Interrupts (any thread; handled on the game thread) ------------
     // Queues an interrupt code for the game thread. With `wait`, and when a
@@ -105,7 +108,9 @@ public:
     // changes, then (while active) input, tick, updateFrame, update, deferred
     // deletes, post update, draw and present; otherwise onBackgroundFrame.
     void runFrame();
-    // Sleeps to the frame time; an overrun of a whole frame skips the next draw.
+    // Sleeps to the frame time; an overrun of a whole frame skips the next draw,
+    // except in a run with a frame limit, which draws every frame (its frames
+    // must not depend on the machine's speed).
     void paceFrame(double frameStartSeconds);
     // willQuit, the save store's quit save, then deletes the application and
     // fires QUIT (11).
@@ -122,6 +127,8 @@ public:
     int framesRun() const { return framesRun_.load(); }
     void setGraphicsReadyTimeout(double seconds) { graphicsReadyTimeout_ = seconds; }
     void setInterruptWaitSeconds(double seconds) { interruptWaitSeconds_ = seconds; }
+    // quitAndWaitUntilEnded's limit before it logs and waits on.
+    void setQuitWaitSeconds(double seconds) { quitWaitSeconds_ = seconds; }
 
     // --- Platform answers -----------------------------------------------
     virtual void initResourcePath() {}
@@ -184,6 +191,7 @@ private:
     Stopwatch resumeStopwatch_;
     bool skipNextDraw_ = false;
     int frameLimit_ = 0;
+    double quitWaitSeconds_ = 10.0;
     std::atomic<int> framesRun_{0};
     double graphicsReadyTimeout_ = 15.0;
     double interruptWaitSeconds_ = 2.0;

@@ -72,7 +72,7 @@ DesktopPlugin::DesktopPlugin(std::string bundlePath, std::string documentsPath)
 
 DesktopPlugin::~DesktopPlugin() {
     // The game thread uses the context: it ends before the window closes.
-    if (!gameThreadFinished()) quitAndWait();
+    if (!gameThreadFinished()) quitAndWaitUntilEnded();
     closeWindow();
     removeSdlGamePadListeners();
 }

@@ -55,7 +55,7 @@ LinuxPlugin::~LinuxPlugin() {
     // Only a running game thread is asked to quit: the quit request is
     // process-wide, and a plug-in that never ran (a desktop without a display)
     // must not end the one that runs after it.
-    if (!gameThreadFinished()) quitAndWait();
+    if (!gameThreadFinished()) quitAndWaitUntilEnded();
     if (device_ && Device::instance() == device_.get()) installDevice(nullptr);
 }
 
@@ -91,8 +91,9 @@ int LinuxPlugin::runMainLoop() {
         const double left = kMainTickSeconds - (clock.steadySeconds() - start);
         if (left > 0) sleepSeconds(static_cast<float>(left));
     }
-    const bool ended = quitAndWait();
-    return ended && !startFailed() ? 0 : 1;
+    // A slow shut-down is waited for: the plug-in goes after this returns.
+    quitAndWaitUntilEnded();
+    return startFailed() ? 1 : 0;
 }
 
 void LinuxPlugin::quitFor(StopReason cause) {

@@ -202,6 +202,24 @@ TEST_F(OSPluginTest, QuitReleasesAnInterruptWaitingOnABusyGameThread) {
     EXPECT_TRUE(plugin.quitAndWait(10.0));
 }
 
+TEST_F(OSPluginTest, AShutDownOutlastingTheQuitLimitIsWaitedFor) {
+    FrameGate gate;
+    ReadyPlugin plugin;
+    plugin.setQuitWaitSeconds(0.01);
+    ASSERT_TRUE(plugin.startGameThread());
+    ASSERT_TRUE(eventually([&] { return gate.entered(); }));
+    std::atomic<bool> returned{false};
+    std::thread mainThread([&] {
+        plugin.quitAndWaitUntilEnded();
+        returned = true;
+    });
+    ASSERT_TRUE(eventually([&] { return logHas("the game thread did not finish"); })) << logText;
+    EXPECT_FALSE(returned) << "went on while the game thread still ran";
+    gate.open();
+    mainThread.join();
+    EXPECT_TRUE(plugin.gameThreadFinished());
+}
+
 TEST_F(OSPluginTest, AnInterruptNotTakenInTimeIsLoggedAndStaysQueued) {
     FocusBootUp focusBootUp;
     KeldApplication::setBootUpInterface(&focusBootUp);
@@ -322,6 +340,26 @@ TEST_F(OSPluginTest, AnOverrunOfAWholeFrameSkipsOnlyTheNextDraw) {
         EXPECT_EQ(plugin.presented, presented + (c.skips ? 1 : 2));
     }
     EXPECT_EQ(plugin.framesRun(), 12) << "a skipped draw is still a frame";
+    plugin.shutDownApplication();
+}
+
+TEST_F(OSPluginTest, ARunWithAFrameLimitDrawsEveryFrameHoweverLate) {
+    FakeClockScope clock;
+    struct CountingPlugin : ReadyPlugin {
+        int presented = 0;
+        void present() override { ++presented; }
+    } plugin;
+    ASSERT_TRUE(plugin.startApplication());
+    setFrameRate(10.0f);
+    plugin.setFrameLimit(100);
+    for (int frame = 0; frame < 3; ++frame) {
+        const double start = clock.clock.steadySeconds();
+        plugin.runFrame();
+        clock.clock.advance(0.35);
+        plugin.paceFrame(start);
+    }
+    plugin.runFrame();
+    EXPECT_EQ(plugin.presented, 4);
     plugin.shutDownApplication();
 }
 
