@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PlatformTestSupport.h"
+#include "SdlTestEvents.h"
 #include "engine/app/InputEventBuffer.h"
 #include "engine/display/SafeAreaBounds.h"
 #include "engine/display/sprite/Fill.h"
@@ -40,28 +41,6 @@ protected:
         inputEventBuffer().clear();
         UiTest::TearDown();
     }
-    static SDL_Event layoutSdlKey(Uint32 type, SDL_Scancode code) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.keysym.scancode = code;
-        return e;
-    }
-    static SDL_Event layoutSdlButton(Uint32 type, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = x;
-        e.button.y = y;
-        return e;
-    }
-    static SDL_Event layoutSdlMotion(int x, int y, int dx) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = x;
-        e.motion.y = y;
-        e.motion.xrel = dx;
-        return e;
-    }
     // Pushes the event through the plug-in and runs the input phase.
     void push(const SDL_Event& event) {
         plugin.handleEvent(&event);
@@ -81,9 +60,9 @@ TEST_F(LayoutArrangingSdlTest, AHandleDraggedWithTheMouseMovesItsComponentTheNex
     ASSERT_NE(handle, nullptr);
     // (220, 110) on the stage, y up: row 320 - 110 of the window.
     const int px = 220, py = 320 - 110;
-    push(layoutSdlButton(SDL_MOUSEBUTTONDOWN, px, py));
-    for (int step = 10; step <= 40; step += 10) push(layoutSdlMotion(px + step, py, 10));
-    push(layoutSdlButton(SDL_MOUSEBUTTONUP, px + 40, py));
+    push(sdlMouseButtonEvent(SDL_MOUSEBUTTONDOWN, px, py));
+    for (int step = 10; step <= 40; step += 10) push(sdlMouseMotionEvent(px + step, py, 10));
+    push(sdlMouseButtonEvent(SDL_MOUSEBUTTONUP, px + 40, py));
     EXPECT_FLOAT_EQ(handle->x, 240.0f);
     EXPECT_FLOAT_EQ(fill->x, 200.0f);
     frames().step();
@@ -131,8 +110,8 @@ TEST_F(ConfirmWindowSdlTest, EnterConfirmsAndEscapeCancelsThroughTheCancelButton
         window->open(true, -1);
         frames().run(0.5);
         ASSERT_FALSE(window->isOpening());
-        push(layoutSdlKey(SDL_KEYDOWN, code));
-        push(layoutSdlKey(SDL_KEYUP, code));
+        push(sdlKeyEvent(SDL_KEYDOWN, code));
+        push(sdlKeyEvent(SDL_KEYUP, code));
         frames().step();
         EXPECT_NE(std::find(ear.ids.begin(), ear.ids.end(), expected), ear.ids.end());
         heardCancelClick = int(cancelEar.ids.size());

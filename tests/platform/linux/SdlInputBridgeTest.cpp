@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PlatformTestSupport.h"
+#include "SdlTestEvents.h"
 #include "support/TestClock.h"
 #include "engine/app/Device.h"
 #include "engine/app/InputEventBuffer.h"
@@ -19,6 +20,10 @@
 
 namespace keld::linux_platform {
 namespace {
+
+using testing::sdlFingerEvent;
+using testing::sdlKeyEvent;
+using testing::sdlMouseButtonEvent;
 
 class SdlInputBridgeTest : public keld::testing::PluginTest {
 protected:
@@ -40,29 +45,10 @@ protected:
         buffer.swap();
         return std::vector<InputEvent>(buffer.readEvents(), buffer.readEvents() + buffer.readCount());
     }
-    static SDL_Event key(Uint32 type, SDL_Scancode code) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.keysym.scancode = code;
-        return e;
-    }
-    static SDL_Event mouseButton(Uint32 type, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = x;
-        e.button.y = y;
-        return e;
-    }
+    static SDL_Event key(Uint32 type, SDL_Scancode code) { return sdlKeyEvent(type, code); }
+    static SDL_Event mouseButton(Uint32 type, int x, int y) { return sdlMouseButtonEvent(type, x, y); }
     static SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
-        SDL_Event e{};
-        e.type = type;
-        e.tfinger.touchId = 1;
-        e.tfinger.fingerId = id;
-        e.tfinger.x = x;
-        e.tfinger.y = y;
-        e.tfinger.pressure = 0.5f;
-        return e;
+        return sdlFingerEvent(type, id, x, y, 0.5f);
     }
 
     FakeClockScope clock;

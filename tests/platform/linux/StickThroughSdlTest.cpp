@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "PlatformTestSupport.h"
+#include "SdlTestEvents.h"
 #include "VirtualController.h"
 #include "engine/app/InputEventBuffer.h"
 #include "engine/display/sprite/Sprite.h"
@@ -90,32 +91,12 @@ protected:
     }
     void send(const SDL_Event& event) { plugin->handleEvent(&event); }
     void mouseButton(bool down, int x, int y) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        send(e);
+        send(sdlMouseButtonEvent(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, x, y));
     }
-    void mouseMotion(int x, int y) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = x;
-        e.motion.y = y;
-        send(e);
-    }
+    void mouseMotion(int x, int y) { send(sdlMouseMotionEvent(x, y)); }
     // A finger at a window point (SDL reports them normalised).
     void finger(Uint32 type, SDL_FingerID id, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        e.tfinger.touchId = 1;
-        e.tfinger.fingerId = id;
-        e.tfinger.x = float(x) / 480.0f;
-        e.tfinger.y = float(y) / 320.0f;
-        e.tfinger.pressure = 1.0f;
-        send(e);
+        send(sdlFingerEvent(type, id, float(x) / 480.0f, float(y) / 320.0f, 1.0f));
     }
 
     // -1 to 1 as a stick's axis.
