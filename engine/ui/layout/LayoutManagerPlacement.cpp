@@ -80,7 +80,6 @@ float layoutPlacementFloat(double value) {
     return float(value < -kLimit ? -kLimit : value > kLimit ? kLimit : value);
 }
 
-DisplayObject* layoutPlacementLayer(LayerSlot* slot) { return dynamic_cast<DisplayObject*>(slot); }
 
 // A stretch that would overflow (a vanishing size) leaves the scale alone.
 void layoutPlacementStretch(DisplayObject* component, float scaleX, float scaleY) {
@@ -94,7 +93,9 @@ bool LayoutManager::isScreenLayer(const DisplayObject* object) const {
     if (!object || static_cast<const DisplayObject*>(object->layer) != object) return false;
     KeldApplication* app = KeldApplication::current();
     if (!app) return false;
-    return object == layoutPlacementLayer(app->sceneLayer2D()) || object == layoutPlacementLayer(app->topLayer());
+    // An upcast, not a cross-cast: placement asks this for every entry.
+    const LayerSlot* slot = object->layer;
+    return slot == app->sceneLayer2D() || slot == app->topLayer();
 }
 
 LayoutEntry* LayoutManager::parentEntryOf(const LayoutEntry& entry) {
