@@ -34,6 +34,11 @@ struct ReadyPlugin : OSPlugin {
 
 struct NeverReadyPlugin : OSPlugin {};
 
+struct PresentCountingPlugin : ReadyPlugin {
+    int presented = 0;
+    void present() override { ++presented; }
+};
+
 bool logHas(const std::string& text) {
     std::lock_guard<std::mutex> hold(logMutex);
     return logText.find(text) != std::string::npos;
@@ -213,7 +218,8 @@ TEST_F(OSPluginTest, AShutDownOutlastingTheQuitLimitIsWaitedFor) {
         plugin.quitAndWaitUntilEnded();
         returned = true;
     });
-    ASSERT_TRUE(eventually([&] { return logHas("the game thread did not finish"); })) << logText;
+    // No ASSERT while the caller thread runs: it must be joined.
+    EXPECT_TRUE(eventually([&] { return logHas("the game thread did not finish"); })) << logText;
     EXPECT_FALSE(returned) << "went on while the game thread still ran";
     gate.open();
     mainThread.join();
@@ -311,10 +317,7 @@ TEST_F(OSPluginTest, StartUpWithoutAnApplicationEndsTheRunWithAMessage) {
 
 TEST_F(OSPluginTest, AnOverrunOfAWholeFrameSkipsOnlyTheNextDraw) {
     FakeClockScope clock;
-    struct CountingPlugin : ReadyPlugin {
-        int presented = 0;
-        void present() override { ++presented; }
-    } plugin;
+    PresentCountingPlugin plugin;
     ASSERT_TRUE(plugin.startApplication());
     setFrameRate(10.0f);  // 0.1 s a frame
     struct Case {
@@ -345,10 +348,7 @@ TEST_F(OSPluginTest, AnOverrunOfAWholeFrameSkipsOnlyTheNextDraw) {
 
 TEST_F(OSPluginTest, ARunWithAFrameLimitDrawsEveryFrameHoweverLate) {
     FakeClockScope clock;
-    struct CountingPlugin : ReadyPlugin {
-        int presented = 0;
-        void present() override { ++presented; }
-    } plugin;
+    PresentCountingPlugin plugin;
     ASSERT_TRUE(plugin.startApplication());
     setFrameRate(10.0f);
     plugin.setFrameLimit(100);
