@@ -55,10 +55,10 @@ struct MaterialBenchScene {
                       (i % 3 == 0 ? keld::kMatReceivesShadows : 0) | (i % 2 ? keld::kMatColor : 0);
             m.color = i % 2 ? 0x80FFFFFF : 0xFFFFFFFF;
             m.bindShader(keld::getBuiltinShader(0), keld::shaderTypeTable[0], queueKey);
-            m.mainLightId = 1;
-            m.secondaryLights[0] = 2;
-            m.secondaryLights[1] = 3;
-            if (i % 4 == 0) m.secondaryLights[2] = 4;
+            m.setMainLightId(1);
+            m.setLightSlot(0, 2);
+            m.setLightSlot(1, 3);
+            if (i % 4 == 0) m.setLightSlot(2, 4);
         }
         for (keld::MaterialState& m : materials) m.shaderType->applyLights(m);  // the permutations exist
     }

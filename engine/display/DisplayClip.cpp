@@ -100,7 +100,7 @@ void DisplayObject::applyClipRect() {
     for (RenderRecord* record : renderRecords) {
         MaterialState& m = record->material;
         m.setScissorRect(r.x, r.y, r.width, r.height);
-        if (!clips) m.renderState &= ~kStateScissor;
+        if (!clips) m.setRenderState(m.renderState & ~kStateScissor);
     }
 }
 

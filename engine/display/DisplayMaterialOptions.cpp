@@ -59,10 +59,10 @@ void DisplayObject::setDepthWriteDisabled(bool on) {
     forEachRecord(this, [on](MaterialState& m) {
         if (on) {
             m.addQueueFlags(kQueueNoDepthWrite);
-            m.renderState |= kStateNoDepthWrite;
+            m.setRenderState(m.renderState | kStateNoDepthWrite);
         } else {
             m.removeQueueFlags(kQueueNoDepthWrite);
-            m.renderState &= ~kStateNoDepthWrite;
+            m.setRenderState(m.renderState & ~kStateNoDepthWrite);
         }
         m.setDepthWriteDisabled(on);
     });
@@ -312,7 +312,7 @@ void DisplayObject::resetFarDistance() {
 
 void DisplayObject::setMaterialScalar(float value) {
     if (!supportsMaterialMaps() || !primaryRecord) return;
-    primaryRecord->material.brightnessPercent = uint16_t(int32_t(std::trunc(value * 100.0f)));
+    primaryRecord->material.setBrightnessPercent(uint16_t(int32_t(std::trunc(value * 100.0f))));
 }
 
 float DisplayObject::getMaterialScalar() const {

@@ -60,6 +60,8 @@ bool Sprite::isCulled() {
         const float side = dot(sub(c, origin), facing);
         if (side > 0.0f) ++above;
         else if (side < 0.0f) ++below;
+        // Corners on both sides: the plane crosses the frustum.
+        if (above && below) return false;
     }
     return above == 8 || below == 8;
 }

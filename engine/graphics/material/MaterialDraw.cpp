@@ -3,9 +3,11 @@
 // the stencil writer, mirrored owners), the per-draw uniforms, and the test
 // whether two states may share a batch.
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "engine/core/os/Log.h"
 #include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
@@ -149,10 +151,12 @@ bool intersectScissor(RenderStateRecord& state, const ClipRect& mask) {
 
 namespace {
 
-// The batch fields as eleven words for the hash.
-constexpr int kBatchWords = 11;
+// The interned batch fields as ten words; the two queue bits of the key are
+// read live, since the queue word is written directly.
+constexpr int kBatchKeyWords = 10;
+constexpr uint32_t kBatchQueueBits = kQueueBlended | kQueueDiscreteAlpha;
 
-void materialBatchWords(const MaterialState& m, uint64_t w[kBatchWords]) {
+void materialBatchWords(const MaterialState& m, uint64_t w[kBatchKeyWords]) {
     w[0] = uint64_t(m.programId) | uint64_t(m.stencilMaskId) << 16 | uint64_t(m.mainLightId) << 32 |
            uint64_t(m.specularIntensity) << 40 | uint64_t(m.drawBits) << 48;
     w[1] = uint64_t(m.brightnessPercent) | uint64_t(m.stencilInverted) << 16 | uint64_t(m.stencilDepthSorted) << 24 |
@@ -162,13 +166,105 @@ void materialBatchWords(const MaterialState& m, uint64_t w[kBatchWords]) {
            uint64_t(m.scissorHeight) << 48;
     std::memcpy(w + 4, m.secondaryLights, sizeof m.secondaryLights);
     std::memcpy(w + 6, m.unitTextureIds, sizeof m.unitTextureIds);
-    w[10] = m.queueWord & (kQueueBlended | kQueueDiscreteAlpha);
 }
 
 static_assert(sizeof(MaterialState::secondaryLights) == 16 && sizeof(MaterialState::unitTextureIds) == 32,
               "the batch words hold two words of light ids and four of unit texture ids");
 
+uint64_t hashBatchWords(const uint64_t w[kBatchKeyWords]) {
+    // The words folded into four lanes by rotation, each lane multiplied on
+    // its own (no chain of dependent products), then one avalanche for the
+    // tables' low bits.
+    const uint64_t a = w[0] ^ std::rotl(w[4], 17) ^ std::rotl(w[8], 41);
+    const uint64_t b = w[1] ^ std::rotl(w[5], 17) ^ std::rotl(w[9], 41);
+    const uint64_t c = w[2] ^ std::rotl(w[6], 17);
+    const uint64_t d = w[3] ^ std::rotl(w[7], 17);
+    uint64_t h = a * 0x9E3779B97F4A7C15ull + b * 0xC2B2AE3D27D4EB4Full + c * 0x165667B19E3779F9ull +
+                 d * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    h ^= h >> 29;
+    return h;
+}
+
+// The keys seen on this thread, each with a small id. Full at half its slots:
+// then it starts empty under a new generation, and every state interns its
+// key again at its next use (the generations are unique over all threads, so
+// a state interned on another thread is never mistaken for one of these).
+class BatchKeyInterning {
+public:
+    static constexpr uint32_t kSlots = 2048;
+    static constexpr uint32_t kMaxKeys = kSlots / 2;
+
+    BatchKeyInterning() { restart(); }
+
+    uint32_t generation() const { return generation_; }
+
+    uint32_t intern(const uint64_t w[kBatchKeyWords], uint64_t hash) {
+        for (uint32_t slot = uint32_t(hash) & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
+            Entry& e = entries_[slot];
+            if (e.id == 0) {
+                if (count_ >= kMaxKeys) {
+                    restart();
+                    return intern(w, hash);
+                }
+                e.hash = hash;
+                std::memcpy(e.words, w, sizeof e.words);
+                e.id = ++count_;
+                return e.id;
+            }
+            if (e.hash == hash && std::memcmp(e.words, w, sizeof e.words) == 0) return e.id;
+        }
+    }
+
+private:
+    struct Entry {
+        uint64_t hash;
+        uint64_t words[kBatchKeyWords];
+        uint32_t id;  // 0: empty
+    };
+
+    void restart() {
+        static std::atomic<uint32_t> nextGeneration{1};
+        uint32_t g = nextGeneration.fetch_add(1, std::memory_order_relaxed);
+        if (g == 0) g = nextGeneration.fetch_add(1, std::memory_order_relaxed);
+        generation_ = g;
+        count_ = 0;
+        for (Entry& e : entries_) e.id = 0;
+    }
+
+    uint32_t generation_ = 0;
+    uint32_t count_ = 0;
+    Entry entries_[kSlots];
+};
+
+BatchKeyInterning& batchKeyInterning() {
+    // Made on a thread's first batch test and kept for the thread's life.
+    thread_local std::unique_ptr<BatchKeyInterning> table = std::make_unique<BatchKeyInterning>();
+    return *table;
+}
+
 }  // namespace
+
+uint64_t MaterialState::batchKeyToken() const {
+    BatchKeyInterning& table = batchKeyInterning();
+    if (batchKeyGeneration != table.generation() || assigningLights) {
+        uint64_t w[kBatchKeyWords];
+        materialBatchWords(*this, w);
+        batchKeyHash = hashBatchWords(w);
+        batchKeyId = table.intern(w, batchKeyHash);
+        batchKeyGeneration = table.generation();
+    }
+    return uint64_t(batchKeyGeneration) << 32 | batchKeyId;
+}
+
+bool MaterialState::sameBatchKey(const MaterialState& o) const {
+    if ((queueWord ^ o.queueWord) & kBatchQueueBits) return false;
+    // Tokens of two generations differ, and rightly: interning theirs starts a
+    // new generation only for a key the table lacks, so not for mine.
+    const uint64_t mine = batchKeyToken();
+    return mine == o.batchKeyToken();
+}
 
 bool MaterialState::batchCompatible(const MaterialState& o) const {
     // The id arrays as words, compared in line rather than by a library call.
@@ -186,25 +282,13 @@ bool MaterialState::batchCompatible(const MaterialState& o) const {
            ((lights[0] ^ theirLights[0]) | (lights[1] ^ theirLights[1])) == 0 &&
            ((units[0] ^ theirUnits[0]) | (units[1] ^ theirUnits[1]) | (units[2] ^ theirUnits[2]) |
             (units[3] ^ theirUnits[3])) == 0 &&
-           ((queueWord ^ o.queueWord) & (kQueueBlended | kQueueDiscreteAlpha)) == 0;
+           ((queueWord ^ o.queueWord) & kBatchQueueBits) == 0;
 }
 
 uint64_t MaterialState::batchHash() const {
-    // The words folded into four lanes by rotation, each lane multiplied on
-    // its own (no chain of dependent products), then one avalanche for the
-    // table's low bits. A collision only costs the queue one more compare.
-    uint64_t w[kBatchWords];
-    materialBatchWords(*this, w);
-    const uint64_t a = w[0] ^ std::rotl(w[4], 17) ^ std::rotl(w[8], 41);
-    const uint64_t b = w[1] ^ std::rotl(w[5], 17) ^ std::rotl(w[9], 41);
-    const uint64_t c = w[2] ^ std::rotl(w[6], 17) ^ std::rotl(w[10], 41);
-    const uint64_t d = w[3] ^ std::rotl(w[7], 17);
-    uint64_t h = a * 0x9E3779B97F4A7C15ull + b * 0xC2B2AE3D27D4EB4Full + c * 0x165667B19E3779F9ull +
-                 d * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 32;
-    h *= 0xD6E8FEB86659FD93ull;
-    h ^= h >> 29;
-    return h;
+    batchKeyToken();
+    // The live queue bits spread over the word, so the low bits see them too.
+    return batchKeyHash ^ (uint64_t(queueWord & kBatchQueueBits) * 0x9E3779B97F4A7C15ull);
 }
 
 // --- Program --------------------------------------------------------------------
@@ -228,11 +312,12 @@ void MaterialState::prepareProgram() {
     if (pass && !pass->isLinked) pass->build(1);
     if (program && !program->isLinked) program->build(1);
     if (!program) return;
-    programId = program->registryId;
+    // Written only when they differ, so that an unchanged key stays interned.
+    writeBatchField(programId, program->registryId);
     batchVertexLimit = program->maxBatchVertices;
     for (const KdShader::SamplerSlot& sampler : program->samplerSlots) {
         if (sampler.unit >= 0 && sampler.unit < kTextureUnits) {
-            unitTextureIds[sampler.unit] = textureIdOfSlot(sampler.textureSlot);
+            setUnitTextureId(sampler.unit, textureIdOfSlot(sampler.textureSlot));
         }
     }
     uint64_t layout[2];
@@ -245,8 +330,16 @@ void MaterialState::prepareProgram() {
     unitLayoutCache[1] = layout[1];
     for (int unit = 0; unit < kTextureUnits; ++unit) {
         const int slot = program->textureSlotOfUnit[size_t(unit)];
-        unitTextureIds[unit] = slot >= 0 ? textureIdOfSlot(slot) : 0;
+        setUnitTextureId(unit, slot >= 0 ? textureIdOfSlot(slot) : 0);
     }
+}
+
+void MaterialState::setProgramId(uint16_t id) { writeBatchField(programId, id); }
+
+void MaterialState::setUnitTextureId(int unit, uint16_t id) {
+    if (unit < 0 || unit >= kTextureUnits || unitTextureIds.values_[unit] == id) return;
+    unitTextureIds.values_[unit] = id;
+    forgetBatchKey();
 }
 
 // --- Render state -----------------------------------------------------------------

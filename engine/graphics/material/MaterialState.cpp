@@ -24,18 +24,18 @@ constexpr ShaderStateKey kNoneKey{MaterialState::kNoKey, 0};
 
 void MaterialState::init() {
     drawableFlags = 0;
-    std::memset(secondaryLights, 0, sizeof secondaryLights);
-    std::memset(unitTextureIds, 0, sizeof unitTextureIds);
-    programId = 0;
-    stencilMaskId = 0;
-    mainLightId = 0;
+    std::memset(secondaryLights.values_, 0, sizeof secondaryLights);
+    std::memset(unitTextureIds.values_, 0, sizeof unitTextureIds);
+    programId.value_ = 0;
+    stencilMaskId.value_ = 0;
+    mainLightId.value_ = 0;
     shadowCascade = 0;
-    specularIntensity = kSpecularIntensityOne;
-    drawBits = 0;
-    brightnessPercent = 100;
-    stencilInverted = 0;
-    stencilDepthSorted = 0;
-    colorOverlayMode = 0;
+    specularIntensity.value_ = kSpecularIntensityOne;
+    drawBits.value_ = 0;
+    brightnessPercent.value_ = 100;
+    stencilInverted.value_ = 0;
+    stencilDepthSorted.value_ = 0;
+    colorOverlayMode.value_ = 0;
     diffuseMixCount = 0;
     normalMapMixCount = 0;
     color = 0xFFFFFFFFu;
@@ -47,29 +47,36 @@ void MaterialState::init() {
     stateKey = ShaderStateKey();
     litKey = kNoneKey;
     batchVertexLimit = 0;
+    batchKeyId = 0;
+    batchKeyGeneration = 0;
+    batchKeyHash = 0;
     queueWord = kQueueWordDefault;
     renderQueue.reset();
     shaderType = nullptr;
     shader.reset();
     shaderFamily = 0;
     deferredUpdate = 0;
-    scissorX = scissorY = 0;
-    scissorWidth = scissorHeight = 0;
-    renderState = kRenderStateDefault;
+    scissorX.value_ = scissorY.value_ = 0;
+    scissorWidth.value_ = scissorHeight.value_ = 0;
+    renderState.value_ = kRenderStateDefault;
     resolvedProgram.reset();
     passProgram.reset();
     unitLayoutCache[0] = unitLayoutCache[1] = ~uint64_t(0);
     queueKey = ShaderStateKey();
     passKeyCache = kNoneKey;
+    lightsBeforeAssignment[0] = lightsBeforeAssignment[1] = 0;
+    mainLightBeforeAssignment = 0;
+    assigningLights = 0;
     updateRenderQueue();
     batchVertexLimit = 0;
 }
 
 void MaterialState::copyFrom(const MaterialState& other, uint32_t slot) {
+    forgetBatchKey();
     drawableFlags = other.drawableFlags;
-    std::memcpy(secondaryLights, other.secondaryLights, sizeof secondaryLights);
+    secondaryLights = other.secondaryLights;
     mainLightId = other.mainLightId;
-    std::memcpy(unitTextureIds, other.unitTextureIds, sizeof unitTextureIds);
+    unitTextureIds = other.unitTextureIds;
     stencilMaskId = other.stencilMaskId;
     stencilInverted = other.stencilInverted;
     stencilDepthSorted = other.stencilDepthSorted;
@@ -89,7 +96,7 @@ void MaterialState::copyFrom(const MaterialState& other, uint32_t slot) {
     std::memcpy(textures, other.textures, sizeof textures);
 
     stateKey = ShaderStateKey();
-    programId = 0;
+    programId.value_ = 0;
     resolvedProgram.reset();
     passProgram.reset();
     unitLayoutCache[0] = unitLayoutCache[1] = 0;
@@ -167,13 +174,25 @@ void MaterialState::endDeferredProgramUpdate() {
 void MaterialState::moveLightToFront(int position) {
     if (position <= 0 || position >= kLightSlots) return;
     const uint16_t moved = secondaryLights[position];
-    for (int i = position; i > 0; --i) secondaryLights[i] = secondaryLights[i - 1];
-    secondaryLights[0] = moved;
+    for (int i = position; i > 0; --i) writeLightSlot(i, secondaryLights[i - 1]);
+    writeLightSlot(0, moved);
 }
 
 void MaterialState::emptyLightSlots() {
-    mainLightId = 0;
-    std::memset(secondaryLights, 0, sizeof secondaryLights);
+    writeMainLight(0);
+    for (int i = 0; i < kLightSlots; ++i) writeLightSlot(i, 0);
+}
+
+void MaterialState::writeLightSlot(int slot, uint16_t id) {
+    if (secondaryLights.values_[slot] == id) return;
+    secondaryLights.values_[slot] = id;
+    if (!assigningLights) forgetBatchKey();
+}
+
+void MaterialState::writeMainLight(uint8_t id) {
+    if (mainLightId.value_ == id) return;
+    mainLightId.value_ = id;
+    if (!assigningLights) forgetBatchKey();
 }
 
 // --- Shader binding -------------------------------------------------------------
@@ -197,7 +216,7 @@ void MaterialState::rebuildStateKey() {
 
 void MaterialState::bindShader(KdShader* newShader, ShaderStateController* type, const ShaderStateKey& newQueueKey) {
     if (newShader == shader.get() && type == shaderType && newQueueKey == queueKey) return;
-    programId = 0;
+    writeBatchField(programId, 0);
     stateKey = ShaderStateKey();
     resolvedProgram.reset();
     passProgram.reset();
@@ -227,9 +246,9 @@ void MaterialState::applyQueueDepth() {
     if (!q) return;
     const uint64_t t = q->renderStateTemplate;
     if ((t & kStateDepthTest) || has(kMatDepthForced)) {
-        renderState = (renderState & ~kStateDepthFunction) | kStateDepthTest | (t & kStateDepthFunction);
+        writeBatchField(renderState, (renderState & ~kStateDepthFunction) | kStateDepthTest | (t & kStateDepthFunction));
     } else {
-        renderState &= ~kStateDepthTest;
+        writeBatchField(renderState, renderState & ~kStateDepthTest);
     }
     applyQueueDepthWrite();
 }
@@ -239,18 +258,18 @@ void MaterialState::applyQueueDepthWrite() {
     if (!q) return;
     const bool write = ((q->renderStateTemplate & kStateDepthWrite) || has(kMatDepthForced)) && !q->noDepthWrite &&
                        !(queueWord & kQueueBlended) && !has(kMatDepthWriteDisabled);
-    renderState = write ? renderState | kStateDepthWrite : renderState & ~kStateDepthWrite;
+    writeBatchField(renderState, write ? renderState | kStateDepthWrite : renderState & ~kStateDepthWrite);
 }
 
 void MaterialState::applyCulling() {
     const bool cull = has(kMatCullSideGiven) ||
                       (has(kMatCullingRequested) && !(queueWord & (kQueueDiscreteAlpha | kQueueBlended)));
     if (!cull) {
-        renderState &= ~kStateCulling;
+        writeBatchField(renderState, renderState & ~kStateCulling);
         return;
     }
-    renderState |= kStateCulling;
-    renderState = has(kMatCullBack) ? renderState | kStateCullBack : renderState & ~kStateCullBack;
+    const uint64_t culling = renderState | kStateCulling;
+    writeBatchField(renderState, has(kMatCullBack) ? culling | kStateCullBack : culling & ~kStateCullBack);
 }
 
 bool MaterialState::updateRenderQueue() {
@@ -340,9 +359,9 @@ void MaterialState::syncUnlitQueueFlag() { changeQueueBits(kQueueUnlit, !has(kMa
 void MaterialState::setStencilMask(uint16_t maskId, bool inverted, bool depthSorted) {
     if (maskId == stencilMaskId && uint8_t(inverted) == stencilInverted && uint8_t(depthSorted) == stencilDepthSorted)
         return;
-    stencilMaskId = maskId;
-    stencilInverted = inverted ? 1 : 0;
-    stencilDepthSorted = depthSorted ? 1 : 0;
+    writeBatchField(stencilMaskId, maskId);
+    writeBatchField(stencilInverted, inverted ? 1 : 0);
+    writeBatchField(stencilDepthSorted, depthSorted ? 1 : 0);
     changeQueueBits(kQueueDepthSortedMask, maskId != 0 && depthSorted);
 }
 
@@ -427,7 +446,7 @@ void MaterialState::setColorOverlay(bool on, int32_t mode) {
     const int32_t stored = on ? mode : 0;
     if (on == has(kMatColorOverlay) && stored == colorOverlayMode) return;
     changeFlag(kMatColorOverlay, on);
-    colorOverlayMode = stored;
+    writeBatchField(colorOverlayMode, stored);
     if (shaderType) shaderType->updateColorOverlay(*this);
 }
 
@@ -453,7 +472,7 @@ void MaterialState::setSpecularIntensity(float x) {
     const float scaled = std::trunc(x * 10.0f);
     const uint8_t byte = scaled >= 255.0f ? 255 : scaled > 0.0f ? uint8_t(scaled) : 0;
     if (byte == specularIntensity) return;
-    specularIntensity = byte;
+    writeBatchField(specularIntensity, byte);
     if (shaderType) shaderType->updateSpecularIntensity(*this);
 }
 
@@ -478,8 +497,8 @@ void MaterialState::setCullFaceOverride(bool back) {
     if (has(kMatCullSideGiven) && has(kMatCullBack) == back) return;
     flags |= kMatCullSideGiven;
     changeFlag(kMatCullBack, back);
-    renderState |= kStateCulling;
-    renderState = back ? renderState | kStateCullBack : renderState & ~kStateCullBack;
+    const uint64_t culling = renderState | kStateCulling;
+    writeBatchField(renderState, back ? culling | kStateCullBack : culling & ~kStateCullBack);
 }
 
 void MaterialState::clearCullFaceOverride() {
@@ -488,31 +507,35 @@ void MaterialState::clearCullFaceOverride() {
 }
 
 void MaterialState::setScissorRect(int16_t x, int16_t y, uint16_t width, uint16_t height) {
-    scissorX = x;
-    scissorY = y;
-    scissorWidth = width;
-    scissorHeight = height;
-    renderState = width != 0 ? renderState | kStateScissor : renderState & ~kStateScissor;
+    writeBatchField(scissorX, x);
+    writeBatchField(scissorY, y);
+    writeBatchField(scissorWidth, width);
+    writeBatchField(scissorHeight, height);
+    writeBatchField(renderState, width != 0 ? renderState | kStateScissor : renderState & ~kStateScissor);
 }
+
+void MaterialState::setRenderState(uint64_t word) { writeBatchField(renderState, word); }
+
+void MaterialState::setBrightnessPercent(uint16_t percent) { writeBatchField(brightnessPercent, percent); }
 
 // --- Draw bits ------------------------------------------------------------------------
 
 void MaterialState::setLineWidth(float w) {
     const float half = std::trunc(2.0f * w);
     const uint8_t field = half >= 15.0f ? 15 : half > 1.0f ? uint8_t(half) : 1;
-    drawBits = uint8_t((drawBits & ~kDrawLineWidth) | field);
+    writeBatchField(drawBits, uint8_t((drawBits & ~kDrawLineWidth) | field));
 }
 
 void MaterialState::setLineWidthEnabled(bool on) {
-    drawBits = on ? drawBits | kDrawLineMode : drawBits & ~kDrawLineMode;
+    writeBatchField(drawBits, uint8_t(on ? drawBits | kDrawLineMode : drawBits & ~kDrawLineMode));
 }
 
 void MaterialState::setWorldSpace(bool on) {
-    drawBits = on ? drawBits | kDrawWorldSpace : drawBits & ~kDrawWorldSpace;
+    writeBatchField(drawBits, uint8_t(on ? drawBits | kDrawWorldSpace : drawBits & ~kDrawWorldSpace));
 }
 
 void MaterialState::setBlendMode(int mode) {
-    drawBits = uint8_t((drawBits & ~kDrawBlendMode) | (mode & 3) << kDrawBlendModeShift);
+    writeBatchField(drawBits, uint8_t((drawBits & ~kDrawBlendMode) | (mode & 3) << kDrawBlendModeShift));
 }
 
 // --- Textures -----------------------------------------------------------------------------
@@ -603,26 +626,45 @@ void MaterialState::setQueueKey(const ShaderStateKey& key) {
 // --- Lights -----------------------------------------------------------------------------------
 
 void MaterialState::beginLights() {
+    // Most frames assign the lights of the last: the key is kept unless the
+    // ids at the end differ from these.
+    if (!assigningLights) {
+        std::memcpy(lightsBeforeAssignment, secondaryLights.values_, sizeof lightsBeforeAssignment);
+        mainLightBeforeAssignment = mainLightId.value_;
+        assigningLights = 1;
+    }
     emptyLightSlots();
     shadowCascade = 0;
     if (shaderType) shaderType->clearLights(*this);
 }
 
-void MaterialState::setMainLight(const RenderLight* light) { mainLightId = light ? uint8_t(light->lightId) : 0; }
+void MaterialState::setMainLight(const RenderLight* light) { writeMainLight(light ? uint8_t(light->lightId) : 0); }
+
+void MaterialState::setMainLightId(uint8_t id) { writeMainLight(id); }
+
+void MaterialState::setLightSlot(int slot, uint16_t id) {
+    if (slot >= 0 && slot < kLightSlots) writeLightSlot(slot, id);
+}
 
 void MaterialState::addLight(uint16_t id) {
     if (!has(kMatLighting) || id == 0) return;
     int at = 0;
     while (at < kLightSlots && secondaryLights[at] != 0 && secondaryLights[at] < id) ++at;
     if (at == kLightSlots) return;
-    for (int i = kLightSlots - 1; i > at; --i) secondaryLights[i] = secondaryLights[i - 1];
-    secondaryLights[at] = id;
+    for (int i = kLightSlots - 1; i > at; --i) writeLightSlot(i, secondaryLights[i - 1]);
+    writeLightSlot(at, id);
 }
 
 void MaterialState::setShadowCascade(int cascade) { shadowCascade = uint8_t(cascade & 7); }
 
 void MaterialState::endLights() {
     if (shaderType) shaderType->applyLights(*this);
+    if (!assigningLights) return;
+    assigningLights = 0;
+    if (mainLightId.value_ != mainLightBeforeAssignment ||
+        std::memcmp(lightsBeforeAssignment, secondaryLights.values_, sizeof lightsBeforeAssignment) != 0) {
+        forgetBatchKey();
+    }
 }
 
 }  // namespace keld

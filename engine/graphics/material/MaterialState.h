@@ -14,6 +14,7 @@
 // drawing only reads it.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/core/object/Reference.h"
 #include "engine/graphics/shader/keys/ShaderStateKey.h"
@@ -29,8 +30,40 @@ class RenderQueue;
 class RenderRecordOwner;
 class ShaderStateController;
 class TextureSet;
+struct MaterialState;
 struct RenderRecord;
 struct RenderStateRecord;
+
+// A field of the batch key: read as the plain value anywhere, written only by
+// MaterialState, whose writers forget the interned key when the value changes.
+template <class T>
+class BatchField {
+public:
+    BatchField() = default;
+    BatchField(const BatchField&) = default;
+    constexpr operator T() const { return value_; }
+
+private:
+    friend struct MaterialState;
+    BatchField& operator=(const BatchField&) = default;
+    T value_;
+};
+
+// An id array of the batch key: reads as the array did (a const pointer).
+template <class T, int N>
+class BatchIds {
+public:
+    BatchIds() = default;
+    BatchIds(const BatchIds&) = default;
+    constexpr operator const T*() const { return values_; }
+    constexpr const T* begin() const { return values_; }
+    constexpr const T* end() const { return values_ + N; }
+
+private:
+    friend struct MaterialState;
+    BatchIds& operator=(const BatchIds&) = default;
+    T values_[N];
+};
 
 struct MaterialState {
     static constexpr int kLightSlots = 8;
@@ -57,30 +90,32 @@ struct MaterialState {
     static constexpr int kSlotPackedVertexData = 19;
 
     // --- Fields, in record order ------------------------------------------
+    // The batch key's fields (BatchField, BatchIds) are read-only outside this
+    // record: their writers here forget the interned key when a value changes.
     // Owner-defined; any non-zero value keeps the drawable out of batches.
     uint8_t drawableFlags;
     // Lights besides the main light, ascending ids, 0 = empty.
-    uint16_t secondaryLights[kLightSlots];
+    BatchIds<uint16_t, kLightSlots> secondaryLights;
     // Per texture unit of the resolved program, the id of the texture bound there.
-    uint16_t unitTextureIds[kTextureUnits];
-    uint16_t programId;
+    BatchIds<uint16_t, kTextureUnits> unitTextureIds;
+    BatchField<uint16_t> programId;
     // Id of the display object whose shape clips the drawable; 0 none.
-    uint16_t stencilMaskId;
+    BatchField<uint16_t> stencilMaskId;
     // The main (pixel) light's id; 0 none.
-    uint8_t mainLightId;
+    BatchField<uint8_t> mainLightId;
     // The shadow cascade field (0-7) the light assignment chose this frame;
     // applyLights puts it into the lit key under cascaded shadow maps.
     uint8_t shadowCascade;
     // Ten times the specular intensity.
-    uint8_t specularIntensity;
+    BatchField<uint8_t> specularIntensity;
     // Bits 0-3 line width in half units, 4 line mode, 5 world space, 6-7 blend mode.
-    uint8_t drawBits;
+    BatchField<uint8_t> drawBits;
     // The material scalar in percent (100 is 1.0): the draw's glossiness,
     // taken by the lit shader where no gloss map gives it.
-    uint16_t brightnessPercent;
-    uint8_t stencilInverted;
-    uint8_t stencilDepthSorted;
-    int32_t colorOverlayMode;
+    BatchField<uint16_t> brightnessPercent;
+    BatchField<uint8_t> stencilInverted;
+    BatchField<uint8_t> stencilDepthSorted;
+    BatchField<int32_t> colorOverlayMode;
     uint8_t diffuseMixCount;
     uint8_t normalMapMixCount;
     // Red in the top byte; 0xFFFFFFFF opaque white.
@@ -98,6 +133,12 @@ struct MaterialState {
     // The state key adjusted to this frame's lights; word 0 kNoKey when none.
     ShaderStateKey litKey;
     uint16_t batchVertexLimit;
+    // The batch key interned on first use after a change: its hash and an id
+    // equal for equal keys within one table generation (generation 0: none).
+    // Beside the vertex limit and the queue word, which the batch test also reads.
+    mutable uint32_t batchKeyId;
+    mutable uint32_t batchKeyGeneration;
+    mutable uint64_t batchKeyHash;
     uint32_t queueWord;
     TypedReference<RenderQueue> renderQueue;
     ShaderStateController* shaderType;
@@ -107,17 +148,22 @@ struct MaterialState {
     // of a deferred update resolves once.
     uint8_t deferredUpdate;
     // Width 0: no rectangle; width 0xFFFF: nothing visible.
-    int16_t scissorX;
-    int16_t scissorY;
-    uint16_t scissorWidth;
-    uint16_t scissorHeight;
-    uint64_t renderState;
+    BatchField<int16_t> scissorX;
+    BatchField<int16_t> scissorY;
+    BatchField<uint16_t> scissorWidth;
+    BatchField<uint16_t> scissorHeight;
+    BatchField<uint64_t> renderState;
     TypedReference<KdShader> resolvedProgram;
     TypedReference<KdShader> passProgram;
     // The per-unit slot layout (16 signed bytes) the unit ids were filled for.
     uint64_t unitLayoutCache[2];
     ShaderStateKey queueKey;
     ShaderStateKey passKeyCache;
+    // The light ids as they were when this frame's assignment began: its end
+    // forgets the key only when they differ. Set while an assignment is open.
+    uint64_t lightsBeforeAssignment[2];
+    uint8_t mainLightBeforeAssignment;
+    uint8_t assigningLights;
 
     // --- Life ---------------------------------------------------------------
     // Every field to its default, then the queue selected (none at layer
@@ -146,8 +192,11 @@ struct MaterialState {
     // render-state word, scissor, overlay mode, light ids, unit texture ids,
     // and blended and discrete-alpha queue bits.
     bool batchCompatible(const MaterialState& other) const;
-    // A hash of exactly those fields (equal for compatible states).
+    // A hash of exactly those fields (equal for compatible states), kept
+    // from the key's interning until a batch field changes.
     uint64_t batchHash() const;
+    // batchCompatible by the interned keys: two ids and the queue bits.
+    bool sameBatchKey(const MaterialState& other) const;
 
     // --- Queue word (each re-selects the queue when the word changes) -------
     // Sets `bits` when none of them is set yet; true when the word changed.
@@ -210,6 +259,12 @@ struct MaterialState {
     // The drawable's own scissor rectangle in pixels: width 0 none, width
     // 0xFFFF nothing visible.
     void setScissorRect(int16_t x, int16_t y, uint16_t width, uint16_t height);
+
+    // The render-state word as given, for owners that adjust it after the
+    // setters above (depth function, depth test, scissor bit).
+    void setRenderState(uint64_t word);
+    // The material scalar in percent (100 is 1.0).
+    void setBrightnessPercent(uint16_t percent);
 
     // --- Draw bits ----------------------------------------------------------
     // trunc(2 * w) held to 1-15 (half units).
@@ -278,6 +333,10 @@ struct MaterialState {
     void setMainLight(const RenderLight* light);
     // While lighting is on: into the ascending list of eight.
     void addLight(uint16_t id);
+    // A light assignment made elsewhere: the main light's id, and one slot
+    // (0-7) of the secondary lights as given.
+    void setMainLightId(uint8_t id);
+    void setLightSlot(int slot, uint16_t id);
     // The cascade field (0-7) of this frame's shadow map.
     void setShadowCascade(int cascade);
     void endLights();
@@ -286,6 +345,10 @@ struct MaterialState {
     // The pass program for the draw key and the unit texture ids of the
     // resolved program, both made ready.
     void prepareProgram();
+    // What prepareProgram derives, for a state drawn without it: the program
+    // id and the texture id at one unit (0-15).
+    void setProgramId(uint16_t id);
+    void setUnitTextureId(int unit, uint16_t id);
     // The render-state record and pipeline of the next draw; false when
     // nothing of the drawable is visible. Without an owner the resolved
     // program draws (or `program` when given).
@@ -299,6 +362,20 @@ struct MaterialState {
     bool isClippedAway() const;
 
 private:
+    // The key is interned again at its next use.
+    void forgetBatchKey() { batchKeyGeneration = 0; }
+    // A batch field's new value; the key is forgotten when it differs.
+    template <class T>
+    void writeBatchField(BatchField<T>& field, std::type_identity_t<T> value) {
+        if (field.value_ == value) return;
+        field.value_ = value;
+        forgetBatchKey();
+    }
+    // A light id; during a frame's assignment the key is compared at its end.
+    void writeLightSlot(int slot, uint16_t id);
+    void writeMainLight(uint8_t id);
+    // The generation and id of the interned key, interned now when stale.
+    uint64_t batchKeyToken() const;
     // (lit or state key) | queue key without its family.
     ShaderStateKey programKey() const;
     // Sets or clears a flag bit; true when it changed.

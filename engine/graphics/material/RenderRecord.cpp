@@ -101,7 +101,7 @@ bool RenderRecord::breaksBatch(const RenderRecord* previous) const {
     if (previous->vertexCount > previous->material.batchVertexLimit || vertexCount > material.batchVertexLimit)
         return true;
     if (frameStamp == renderFrameNumber() && (material.renderState & kStateDepthTest)) return true;
-    return !material.batchCompatible(previous->material);
+    return !material.sameBatchKey(previous->material);
 }
 
 void RenderRecord::updateCustomBuffers() {

@@ -34,13 +34,12 @@ uint32_t vertexCountOf(const RenderRecord& record) {
     return record.vertexCount > 0 ? uint32_t(record.vertexCount) : 0;
 }
 
-// What the batch test of a drawable reads: its links, the material's batch
-// fields and its geometry pointer.
+// What the batch test of a drawable reads: its links, the material's flags,
+// interned key and queue word, and its geometry pointer.
 void prefetchForBatchTest(const RenderRecord* record) {
     __builtin_prefetch(record);
-    __builtin_prefetch(&record->material.specularIntensity);
-    __builtin_prefetch(&record->material.queueWord);
-    __builtin_prefetch(&record->material.renderState);
+    __builtin_prefetch(&record->material.drawableFlags);
+    __builtin_prefetch(&record->material.batchKeyId);
     __builtin_prefetch(&record->geometry);
 }
 

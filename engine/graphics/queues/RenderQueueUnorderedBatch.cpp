@@ -25,7 +25,7 @@ void RenderQueueUnorderedBatch::add(RenderRecord& record) {
     int slot = int(hash & (kTableSize - 1));
     for (; table_[slot] >= 0; slot = (slot + 1) & (kTableSize - 1)) {
         RenderRecord* first = buckets_[table_[slot]];
-        if (bucketHashes_[table_[slot]] == hash && first->material.batchCompatible(material)) {
+        if (bucketHashes_[table_[slot]] == hash && first->material.sameBatchKey(material)) {
             // Right behind the bucket's first drawable.
             record.queueLink = first->queueLink;
             first->queueLink = &record;

@@ -300,7 +300,7 @@ void Rkm2Model::buildMaterialState(int variant, int set, const ModelSettings& se
         auto glossStep = [&] {
             if (std::fabs(m->glossiness - 1.0f) >= 0.01f) {
                 const float percent = std::trunc(m->glossiness * 100.0f);
-                state.brightnessPercent = uint16_t(std::clamp(percent, 0.0f, 65535.0f));
+                state.setBrightnessPercent(uint16_t(std::clamp(percent, 0.0f, 65535.0f)));
             }
         };
 

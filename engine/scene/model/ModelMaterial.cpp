@@ -109,7 +109,7 @@ void Model::applyMeshMaterial(RenderRecord* record, KeldModel* mesh, MaterialSta
     if (!metal) m.setSpecularIntensity(float(m.specularIntensity) * 0.1f * r.specularLevel);
     // 8. Gloss: a gloss map replaces the gloss scalar.
     if (m.has(kMatGlossMap)) {
-        m.brightnessPercent = 0;
+        m.setBrightnessPercent(0);
         if (std::fabs(r.glossMultiplier) >= 0.01f) {
             if (std::fabs(r.glossMultiplier - 1.0f) >= 0.01f) m.setGlossMultiplyEnabled(true);
             if (std::fabs(r.glossAdd) >= 0.01f) m.setGlossAddEnabled(true);

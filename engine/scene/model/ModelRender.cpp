@@ -309,7 +309,7 @@ void Model::onObscuredChanged() {
         RenderRecord* record = obscuredRecords[i];
         setupSilhouetteRecord(record, collection->meshes[i]);
         MaterialState& m = record->material;
-        m.renderState = (m.renderState & ~kStateDepthFunction) | kSilhouetteDepthFunction;
+        m.setRenderState((m.renderState & ~kStateDepthFunction) | kSilhouetteDepthFunction);
         if (graphicsApi() == kGraphicsApiMetal) m.clearManualShader();
         m.addQueueFlags(kQueueObscured);
     }
@@ -340,7 +340,7 @@ void Model::drawDirect(const ShaderStateKey& target) {
         RenderRecord* record = maskRecords[index];
         MaterialState& m = record->material;
         m.setQueueKey(target);
-        m.renderState |= kStateDepthTest;
+        m.setRenderState(m.renderState | kStateDepthTest);
         if (GeometryBufferRing* ring = record->drawState.get()) ring->frameSource = &frameTime;
         m.prepareProgram();
         record->draw();

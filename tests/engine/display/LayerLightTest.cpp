@@ -362,8 +362,8 @@ TEST_F(LayerLightSelection, NineOfTheLayersLightsStayAndTheSortedFirstInTheMaskI
     // before light 10, which would sort first. Light 6 sorts before light 1
     // (a negative key before positive ones).
     EXPECT_EQ(record->material.mainLightId, id(6));
-    std::vector<uint16_t> further(record->material.secondaryLights,
-                                  record->material.secondaryLights + MaterialState::kLightSlots);
+    std::vector<uint16_t> further(record->material.secondaryLights.begin(),
+                                  record->material.secondaryLights.end());
     EXPECT_EQ(further, (std::vector<uint16_t>{id(0), id(1), id(2), id(4), id(5), id(7), id(8), id(9)}));
 }
 

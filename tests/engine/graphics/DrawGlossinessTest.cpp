@@ -68,7 +68,7 @@ TEST_F(DrawGlossiness, TheMaterialScalarReachesTheUniform) {
         TestOwner owner;
         RenderRecord record;
         place(record, owner);
-        record.material.brightnessPercent = row.percent;
+        record.material.setBrightnessPercent(row.percent);
         recordingLog().clear();
         record.draw();
         ASSERT_EQ(draws().size(), 1u) << "drawn";
@@ -81,8 +81,8 @@ TEST_F(DrawGlossiness, EachDrawSendsItsOwnValue) {
     RenderRecord dull, shiny;
     place(dull, dullOwner);
     place(shiny, shinyOwner);
-    dull.material.brightnessPercent = 10;
-    shiny.material.brightnessPercent = 90;
+    dull.material.setBrightnessPercent(10);
+    shiny.material.setBrightnessPercent(90);
     for (int round = 0; round < 2; ++round) {
         dull.draw();
         EXPECT_NEAR(drawnGlossiness(dull), 0.1f, 1e-6f) << "round " << round;

@@ -202,9 +202,9 @@ TEST_F(MaterialStates, LightsKeepTheEightSmallestInOrder) {
     m.beginLights();
     for (uint16_t id : {40, 7, 90, 3, 12, 55, 8, 21, 5}) m.addLight(id);
     const uint16_t expected[8] = {3, 5, 7, 8, 12, 21, 40, 55};
-    EXPECT_TRUE(std::equal(expected, expected + 8, m.secondaryLights));
+    EXPECT_TRUE(std::equal(expected, expected + 8, &m.secondaryLights[0]));
     m.addLight(60);  // larger than all eight
-    EXPECT_TRUE(std::equal(expected, expected + 8, m.secondaryLights));
+    EXPECT_TRUE(std::equal(expected, expected + 8, &m.secondaryLights[0]));
 
     MaterialState unlit;
     unlit.init();

@@ -103,20 +103,20 @@ TEST_F(RenderQueues, RecordsDifferingInOneBatchedFieldGoInTwoSubBatches) {
     } rows[] = {
         {"nothing", [](MaterialState&) {}, 1},
         {"program", [](MaterialState& m) { m.setFogEnabled(true); }, 2},
-        {"stencil mask", [](MaterialState& m) { m.stencilMaskId = 3; }, 2},
-        {"main light", [](MaterialState& m) { m.mainLightId = 2; }, 2},
-        {"specular intensity", [](MaterialState& m) { m.specularIntensity = 20; }, 2},
-        {"draw bits", [](MaterialState& m) { m.drawBits |= kDrawWorldSpace; }, 2},
-        {"brightness", [](MaterialState& m) { m.brightnessPercent = 50; }, 2},
-        {"stencil inverted", [](MaterialState& m) { m.stencilInverted = 1; }, 2},
-        {"stencil depth-sorted", [](MaterialState& m) { m.stencilDepthSorted = 1; }, 2},
-        {"render state", [](MaterialState& m) { m.renderState ^= kStateCullBack; }, 2},
-        {"scissor x", [](MaterialState& m) { m.scissorX = 1; }, 2},
-        {"scissor y", [](MaterialState& m) { m.scissorY = 1; }, 2},
-        {"scissor width", [](MaterialState& m) { m.scissorWidth = 1; }, 2},
-        {"scissor height", [](MaterialState& m) { m.scissorHeight = 1; }, 2},
-        {"colour overlay mode", [](MaterialState& m) { m.colorOverlayMode = 2; }, 2},
-        {"the last secondary light", [](MaterialState& m) { m.secondaryLights[7] = 9; }, 2},
+        {"stencil mask", [](MaterialState& m) { m.setStencilMask(3, false, false); }, 2},
+        {"main light", [](MaterialState& m) { m.setMainLightId(2); }, 2},
+        {"specular intensity", [](MaterialState& m) { m.setSpecularIntensity(2.0f); }, 2},
+        {"draw bits", [](MaterialState& m) { m.setWorldSpace(true); }, 2},
+        {"brightness", [](MaterialState& m) { m.setBrightnessPercent(50); }, 2},
+        {"stencil inverted", [](MaterialState& m) { m.setStencilMask(0, true, false); }, 2},
+        {"stencil depth-sorted", [](MaterialState& m) { m.setStencilMask(0, false, true); }, 2},
+        {"render state", [](MaterialState& m) { m.setRenderState(m.renderState ^ kStateCullBack); }, 2},
+        {"scissor x", [](MaterialState& m) { m.setScissorRect(1, 0, 0, 0); }, 2},
+        {"scissor y", [](MaterialState& m) { m.setScissorRect(0, 1, 0, 0); }, 2},
+        {"scissor width", [](MaterialState& m) { m.setScissorRect(0, 0, 1, 0); }, 2},
+        {"scissor height", [](MaterialState& m) { m.setScissorRect(0, 0, 0, 1); }, 2},
+        {"colour overlay mode", [](MaterialState& m) { m.setColorOverlay(true, 2); }, 2},
+        {"the last secondary light", [](MaterialState& m) { m.setLightSlot(7, 9); }, 2},
         {"the diffuse unit's texture", [other](MaterialState& m) { m.setTexture(0, other); }, 2},
         {"blended", [](MaterialState& m) { m.queueWord |= kQueueBlended; }, 2},
         {"discrete alpha", [](MaterialState& m) { m.queueWord |= kQueueDiscreteAlpha; }, 2},
@@ -146,7 +146,8 @@ TEST_F(RenderQueues, RecordsDifferingInOneBatchedFieldGoInTwoSubBatches) {
 
 // The batch test and hash on their own: every batch field (each slot of the
 // id arrays too) separates two states, and the fields outside the key keep
-// them compatible with equal hashes.
+// them compatible with equal hashes. The interned key is made before the
+// change, so a writer that keeps a stale key shows as a wrong answer.
 TEST_F(RenderQueues, TheBatchKeyReadsEveryBatchFieldAndNoOther) {
     struct Row {
         std::string field;
@@ -154,17 +155,17 @@ TEST_F(RenderQueues, TheBatchKeyReadsEveryBatchFieldAndNoOther) {
         bool compatible;
     };
     std::vector<Row> rows = {
-        {"program id", [](MaterialState& m) { m.programId = 7; }, false},
-        {"stencil mask", [](MaterialState& m) { m.stencilMaskId = 3; }, false},
-        {"main light", [](MaterialState& m) { m.mainLightId = 2; }, false},
-        {"specular intensity", [](MaterialState& m) { m.specularIntensity = 20; }, false},
-        {"draw bits", [](MaterialState& m) { m.drawBits ^= 0x80; }, false},
-        {"brightness", [](MaterialState& m) { m.brightnessPercent = 50; }, false},
-        {"stencil inverted", [](MaterialState& m) { m.stencilInverted = 1; }, false},
-        {"stencil depth-sorted", [](MaterialState& m) { m.stencilDepthSorted = 1; }, false},
-        {"render state's top bit", [](MaterialState& m) { m.renderState ^= uint64_t(1) << 63; }, false},
-        {"scissor height", [](MaterialState& m) { m.scissorHeight = 9; }, false},
-        {"colour overlay's top bit", [](MaterialState& m) { m.colorOverlayMode = INT32_MIN; }, false},
+        {"program id", [](MaterialState& m) { m.setProgramId(7); }, false},
+        {"stencil mask", [](MaterialState& m) { m.setStencilMask(3, false, false); }, false},
+        {"main light", [](MaterialState& m) { m.setMainLightId(2); }, false},
+        {"specular intensity", [](MaterialState& m) { m.setSpecularIntensity(2.0f); }, false},
+        {"draw bits", [](MaterialState& m) { m.setBlendMode(2); }, false},
+        {"brightness", [](MaterialState& m) { m.setBrightnessPercent(50); }, false},
+        {"stencil inverted", [](MaterialState& m) { m.setStencilMask(0, true, false); }, false},
+        {"stencil depth-sorted", [](MaterialState& m) { m.setStencilMask(0, false, true); }, false},
+        {"render state's top bit", [](MaterialState& m) { m.setRenderState(m.renderState ^ uint64_t(1) << 63); }, false},
+        {"scissor height", [](MaterialState& m) { m.setScissorRect(0, 0, 0, 9); }, false},
+        {"colour overlay's top bit", [](MaterialState& m) { m.setColorOverlay(true, INT32_MIN); }, false},
         {"blended", [](MaterialState& m) { m.queueWord ^= kQueueBlended; }, false},
         {"colour", [](MaterialState& m) { m.color = 0x11223344u; }, true},
         {"shadow cascade", [](MaterialState& m) { m.shadowCascade = 5; }, true},
@@ -173,20 +174,85 @@ TEST_F(RenderQueues, TheBatchKeyReadsEveryBatchFieldAndNoOther) {
         {"the batch vertex limit", [](MaterialState& m) { m.batchVertexLimit = 12; }, true},
     };
     for (int i = 0; i < MaterialState::kLightSlots; ++i) {
-        rows.push_back({"light slot " + std::to_string(i), [i](MaterialState& m) { m.secondaryLights[i] = 9; }, false});
+        rows.push_back({"light slot " + std::to_string(i), [i](MaterialState& m) { m.setLightSlot(i, 9); }, false});
     }
     for (int i = 0; i < MaterialState::kTextureUnits; ++i) {
-        rows.push_back({"texture unit " + std::to_string(i), [i](MaterialState& m) { m.unitTextureIds[i] = 9; }, false});
+        rows.push_back({"texture unit " + std::to_string(i), [i](MaterialState& m) { m.setUnitTextureId(i, 9); }, false});
     }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.field);
         MaterialState a, b;
         a.init();
         b.init();
+        ASSERT_TRUE(a.sameBatchKey(b));
+        const uint64_t hashBefore = b.batchHash();
         row.change(b);
         EXPECT_EQ(a.batchCompatible(b), row.compatible);
         EXPECT_EQ(b.batchCompatible(a), row.compatible);
+        EXPECT_EQ(a.sameBatchKey(b), row.compatible);
+        EXPECT_EQ(b.sameBatchKey(a), row.compatible);
         if (row.compatible) EXPECT_EQ(a.batchHash(), b.batchHash());
+        else EXPECT_NE(b.batchHash(), hashBefore);
+    }
+}
+
+// The interned key lives across frames that change nothing: the same lights
+// assigned again and a program prepared again keep it; other lights forget it.
+TEST_F(RenderQueues, SteadyFramesKeepTheInternedBatchKey) {
+    MaterialState lit;
+    lit.init();
+    lit.setLightingEnabled(true);
+    const auto assign = [&lit](std::initializer_list<uint16_t> ids) {
+        lit.beginLights();
+        for (uint16_t id : ids) lit.addLight(id);
+        lit.endLights();
+    };
+    assign({2, 5});
+    lit.batchHash();
+    const uint32_t generation = lit.batchKeyGeneration;
+    ASSERT_NE(generation, 0u);
+    assign({5, 2});
+    EXPECT_EQ(lit.batchKeyGeneration, generation) << "the same lights";
+    assign({2, 3});
+    EXPECT_EQ(lit.batchKeyGeneration, 0u) << "other lights";
+    MaterialState written;
+    written.init();
+    written.setLightingEnabled(true);
+    written.setLightSlot(0, 2);
+    written.setLightSlot(1, 3);
+    EXPECT_TRUE(lit.sameBatchKey(written));
+
+    auto& unordered = makeQueue<RenderQueueUnorderedBatch>("unordered", 0, kRenderQueueSlot);
+    TestOwner owner;
+    auto records = makeRecords(owner, 1);
+    MaterialState& m = records[0]->material;
+    uint32_t queued = 0;
+    for (int round = 0; round < 3; ++round) {
+        unordered.add(*records[0]);
+        ASSERT_NE(m.batchKeyGeneration, 0u);
+        if (round == 0) queued = m.batchKeyGeneration;
+        EXPECT_EQ(m.batchKeyGeneration, queued) << "round " << round;
+        unordered.clear();
+    }
+}
+
+// More keys than the interning table holds: it starts again under a new
+// generation, and no state interned before is mistaken for a later key.
+TEST_F(RenderQueues, AFullInterningTableStartsAgainWithoutMixingKeys) {
+    MaterialState a, b;
+    a.init();
+    b.init();
+    a.setScissorRect(0, 0, 5, 5);
+    b.setScissorRect(0, 0, 5, 5);
+    for (int i = 0; i < 3100; ++i) {
+        MaterialState fresh, same;
+        fresh.init();
+        same.init();
+        fresh.setScissorRect(int16_t(i), 7, 1, 1);
+        same.setScissorRect(int16_t(i), 7, 1, 1);
+        ASSERT_FALSE(a.sameBatchKey(fresh)) << i;
+        ASSERT_TRUE(same.sameBatchKey(fresh)) << i;
+        ASSERT_TRUE(a.sameBatchKey(b)) << i;
     }
 }
 

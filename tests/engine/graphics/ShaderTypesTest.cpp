@@ -136,38 +136,38 @@ TEST_F(ShaderTypes, MaterialsGiveTheirDefines) {
         {"specular intensity byte 20", 0,
          [](MaterialState& m, ShaderTypes&, KdTexture*, KdTexture*) {
              m.flags = kMatLighting | kMatSpecular;
-             m.specularIntensity = 20;
+             m.setSpecularIntensity(2.0f);
          },
          nullptr, {{"SPECULARITY_ENABLED", 1}, {"SPECULAR_INTENSITY_ENABLED", 1}}, {"SPECULAR_MAP_ENABLED"}},
         {"specular intensity byte 0 without a map", 0,
          [](MaterialState& m, ShaderTypes&, KdTexture*, KdTexture*) {
              m.flags = kMatLighting | kMatSpecular;
-             m.specularIntensity = 0;
+             m.setSpecularIntensity(0.0f);
          },
          nullptr, {}, {"SPECULARITY_ENABLED", "SPECULAR_INTENSITY_ENABLED"}},
         {"overlay mode 2", 0,
          [](MaterialState& m, ShaderTypes&, KdTexture*, KdTexture*) {
              m.flags = kMatColorOverlay;
-             m.colorOverlayMode = 2;
+             m.setColorOverlay(true, 2);
          },
          nullptr, {}, {"COLOR_OVERLAY_ENABLED"}},
         {"overlay mode 3", 0,
          [](MaterialState& m, ShaderTypes&, KdTexture*, KdTexture*) {
              m.flags = kMatColorOverlay;
-             m.colorOverlayMode = 3;
+             m.setColorOverlay(true, 3);
          },
          nullptr, {{"COLOR_OVERLAY_ENABLED", 1}}, {}},
         {"eight lights", 0,
          [&](MaterialState& m, ShaderTypes&, KdTexture*, KdTexture*) {
              lit(m);
-             for (int i = 0; i < 8; ++i) m.secondaryLights[i] = uint16_t(i + 1);
+             for (int i = 0; i < 8; ++i) m.setLightSlot(i, uint16_t(i + 1));
          },
          applyLights, {{"NUM_LIGHTS", 8}, {"LIGHTING_ENABLED", 1}}, {"PIXEL_LIGHT_ENABLED"}},
         {"a light that no longer exists ends the walk", 0,
          [&](MaterialState& m, ShaderTypes&, KdTexture*, KdTexture*) {
              lit(m);
              const uint16_t ids[] = {1, 2, 99, 3};
-             std::copy(ids, ids + 4, m.secondaryLights);
+             for (int i = 0; i < 4; ++i) m.setLightSlot(i, ids[i]);
          },
          applyLights, {{"NUM_LIGHTS", 2}}, {}},
         {"light kinds and reverse diffuse", 0,
@@ -177,9 +177,9 @@ TEST_F(ShaderTypes, MaterialsGiveTheirDefines) {
              lights[1].kind = 3;
              lights[1].reverseDiffuse = true;
              lights[2].kind = 3;
-             m.secondaryLights[0] = 1;
-             m.secondaryLights[1] = 2;
-             m.mainLightId = 3;
+             m.setLightSlot(0, 1);
+             m.setLightSlot(1, 2);
+             m.setMainLightId(3);
          },
          applyLights,
          {{"SPOT_LIGHTS_ENABLED", 1},
@@ -198,7 +198,7 @@ TEST_F(ShaderTypes, MaterialsGiveTheirDefines) {
          [&](MaterialState& m, ShaderTypes&, KdTexture* p, KdTexture*) {
              m.flags = kMatLighting | kMatNormalMap | kMatSpecular;
              m.textures[2] = p;
-             m.mainLightId = 4;
+             m.setMainLightId(4);
          },
          applyLights, {{"NORMAL_MAP_ENABLED", 1}, {"SPECULARITY_ENABLED", 1}, {"PIXEL_LIGHT_ENABLED", 1}}, {}},
         {"a reflection without a pixel light drops specularity", 0,
@@ -221,8 +221,8 @@ TEST_F(ShaderTypes, MaterialsGiveTheirDefines) {
              lights[1].castsShadows = true;
              graphics().shadowsMode = 2;
              graphics().shadowBlur1 = true;
-             m.secondaryLights[0] = 1;
-             m.secondaryLights[1] = 2;
+             m.setLightSlot(0, 1);
+             m.setLightSlot(1, 2);
          },
          [&](MaterialState& m) {
              m.shaderType->applyLights(m);
@@ -240,7 +240,7 @@ TEST_F(ShaderTypes, MaterialsGiveTheirDefines) {
              lights[0].castsShadows = true;
              graphics().shadowsMode = 2;
              graphics().cascadedShadows = true;
-             m.secondaryLights[0] = 1;
+             m.setLightSlot(0, 1);
          },
          applyLights, {{"SHADOW_MAP_ENABLED", 1}}, {"ONE_SHADOW_CASCADE_ENABLED"}},
         {"a casting light under volumetric shadows", 0,
@@ -248,7 +248,7 @@ TEST_F(ShaderTypes, MaterialsGiveTheirDefines) {
              m.flags = kMatLighting | kMatReceivesShadows;
              lights[0].castsShadows = true;
              graphics().shadowsMode = 1;
-             m.secondaryLights[0] = 1;
+             m.setLightSlot(0, 1);
          },
          applyLights, {{"SHADOW_VOLUMETRIC_ENABLED", 1}, {"SHADOW_VOLUMETRIC_VLIGHT_ENABLED", 1}},
          {"SHADOW_MAP_ENABLED"}},
@@ -257,14 +257,14 @@ TEST_F(ShaderTypes, MaterialsGiveTheirDefines) {
              lit(m);
              lights[0].castsShadows = true;
              graphics().shadowsMode = 2;
-             m.secondaryLights[0] = 1;
+             m.setLightSlot(0, 1);
          },
          applyLights, {{"NUM_LIGHTS", 1}}, {"SHADOW_MAP_ENABLED", "SHADOW_VOLUMETRIC_VLIGHT_ENABLED"}},
         {"the deferred type ignores lights", 1,
          [&](MaterialState& m, ShaderTypes&, KdTexture* p, KdTexture*) {
              m.flags = kMatLighting | kMatTexturing;
              m.textures[0] = p;
-             m.secondaryLights[0] = 1;
+             m.setLightSlot(0, 1);
          },
          [&](MaterialState& m) {
              m.shaderType->applyLights(m);
@@ -292,11 +292,11 @@ TEST_F(ShaderTypes, MaterialsGiveTheirDefines) {
         // Binding rebuilds the key and empties the light slots; the frame's
         // light assignment fills them afterwards, as the rows wrote them.
         uint16_t slots[MaterialState::kLightSlots];
-        std::copy(m.secondaryLights, m.secondaryLights + MaterialState::kLightSlots, slots);
+        for (int i = 0; i < MaterialState::kLightSlots; ++i) slots[i] = m.secondaryLights[i];
         const uint8_t mainLight = m.mainLightId;
         bind(m, row.shaderIndex);
-        std::copy(slots, slots + MaterialState::kLightSlots, m.secondaryLights);
-        m.mainLightId = mainLight;
+        for (int i = 0; i < MaterialState::kLightSlots; ++i) m.setLightSlot(i, slots[i]);
+        m.setMainLightId(mainLight);
         if (row.after) row.after(m);
         const ShaderStateKey key = m.hasLitKey() ? m.litKey : m.stateKey;
         EXPECT_EQ(key.family(), row.shaderIndex);
@@ -324,8 +324,8 @@ TEST_F(ShaderTypes, LightingOffDropsEveryLitBitAndOnRestoresThem) {
     const ShaderStateKey litState = m.stateKey;
     for (uint64_t bit : {kKeyLighting, kKeyNormalMap, kKeySpecularity, kKeyGlossMap, kKeyReflectionMap})
         EXPECT_NE(litState.word0 & bit, 0u);
-    m.secondaryLights[0] = 1;
-    m.mainLightId = 2;
+    m.setLightSlot(0, 1);
+    m.setMainLightId(2);
     m.shaderType->applyLights(m);
     ASSERT_TRUE(m.hasLitKey());
 
@@ -417,8 +417,8 @@ TEST_F(ShaderTypes, EverySetterLeavesTheKeyAFullRebuildGives) {
                        kMatCubeMapOffsetY | kMatGlossAdd;
              m.diffuseMixCount = 1;
              m.normalMapMixCount = 3;
-             m.colorOverlayMode = 4;
-             m.specularIntensity = 0;
+             m.setColorOverlay(true, 4);
+             m.setSpecularIntensity(0.0f);
              m.textures[MaterialState::kSlotDiffuse] = cube;
              m.textures[MaterialState::kSlotLightMap] = other;
              m.textures[MaterialState::kSlotNormalMap] = other;
@@ -550,7 +550,7 @@ TEST_F(ShaderTypes, DrawKeyAddsDrawBitsAndChangesNothing) {
     EXPECT_NE(k.word0 & kKeyUniformNormal, 0u);
     EXPECT_NE(k.word1 & kExtPackedVertexTextures, 0u);
     EXPECT_EQ(k.word0 & kKeyGlobalColor & m.stateKey.word0, 0u);  // the state key keeps colour out
-    m.drawBits |= kDrawWorldSpace;
+    m.setWorldSpace(true);
     k = m.shaderType->computeDrawKey(m);
     EXPECT_EQ(k.word1 & kExtLocalToWorld, 0u);
     EXPECT_EQ(m.stateKey, before);

@@ -34,9 +34,9 @@ TEST(MaterialAllocation, ApplyLightsAndTheDrawKeyDoNotAllocate) {
             m.flags = kMatLighting | kMatSpecular | kMatReceivesShadows | kMatColor;
             m.color = 0x80808080u;
             m.bindShader(getBuiltinShader(i == 1 ? 1 : 0), shaderTypeTable[i == 1 ? 1 : 0], ShaderStateKey());
-            m.mainLightId = 1;
-            m.secondaryLights[0] = 2;
-            m.secondaryLights[1] = 3;
+            m.setMainLightId(1);
+            m.setLightSlot(0, 2);
+            m.setLightSlot(1, 3);
         }
         uint64_t sum = 0;
         EXPECT_EQ(countAllocations([&] {

@@ -338,7 +338,7 @@ TEST_F(Rkm2ModelTest, ResetBuildsEveryStateOnce) {
     for (int v = 0; v < KeldModel::kVariants; ++v) {
         for (int s = 0; s < 2; ++s) EXPECT_TRUE(m.isMaterialStateBuilt(v, s)) << v << " " << s;
     }
-    m.materialStates[4][1].brightnessPercent = 7;
+    m.materialStates[4][1].setBrightnessPercent(7);
     m.resetMaterialStates(true);
     EXPECT_EQ(m.materialStates[4][1].brightnessPercent, 7) << "a second call builds nothing";
 }

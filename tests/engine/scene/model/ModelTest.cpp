@@ -494,7 +494,7 @@ TEST_F(ModelDisplayTest, TheRenderersSpecularLevelAndAGlossMapShapeTheRecords) {
     for (KeldModel* mesh : model.getCollection()->meshes) {
         MaterialState* md = mesh->materialState(0, 0);
         md->setSpecularIntensity(1.0f);
-        md->brightnessPercent = 80;
+        md->setBrightnessPercent(80);
     }
     model.getCollection()->meshes[1]->materialState(0, 0)->setGlossMapEnabled(true);
     IGraphics* graphics = graphicsInstance();
