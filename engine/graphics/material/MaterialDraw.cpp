@@ -12,6 +12,7 @@
 #include "engine/core/os/Log.h"
 #include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
 #include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/material/BatchKeyInLine.h"
 #include "engine/graphics/material/MaterialState.h"
 #include "engine/graphics/material/RenderRecord.h"
 #include "engine/graphics/material/RenderRecordOwner.h"
@@ -198,7 +199,7 @@ public:
 
     BatchKeyInterning() { restart(); }
 
-    uint32_t generation() const { return generation_; }
+    uint32_t generation() const { return currentBatchKeyGeneration; }
 
     uint32_t intern(const uint64_t w[kBatchKeyWords], uint64_t hash) {
         for (uint32_t slot = uint32_t(hash) & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
@@ -227,16 +228,21 @@ private:
     void restart() {
         static std::atomic<uint32_t> nextGeneration{1};
         uint32_t g = nextGeneration.fetch_add(1, std::memory_order_relaxed);
-        if (g == 0) g = nextGeneration.fetch_add(1, std::memory_order_relaxed);
-        generation_ = g;
+        while (g == 0 || g == kNoBatchKeyTable) g = nextGeneration.fetch_add(1, std::memory_order_relaxed);
+        currentBatchKeyGeneration = g;
         count_ = 0;
         for (Entry& e : entries_) e.id = 0;
     }
 
-    uint32_t generation_ = 0;
     uint32_t count_ = 0;
     Entry entries_[kSlots];
 };
+
+}  // namespace
+
+constinit thread_local uint32_t currentBatchKeyGeneration = kNoBatchKeyTable;
+
+namespace {
 
 BatchKeyInterning& batchKeyInterning() {
     // Made on a thread's first batch test and kept for the thread's life.

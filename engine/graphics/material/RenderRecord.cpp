@@ -3,6 +3,7 @@
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/geometry/Geometry.h"
 #include "engine/graphics/geometry/GeometryBufferRing.h"
+#include "engine/graphics/material/BatchKeyInLine.h"
 #include "engine/graphics/material/RenderRecordOwner.h"
 #include "engine/graphics/objects/KdGraphicsDriver.h"
 #include "engine/graphics/objects/KdRenderableObject.h"
@@ -101,7 +102,7 @@ bool RenderRecord::breaksBatch(const RenderRecord* previous) const {
     if (previous->vertexCount > previous->material.batchVertexLimit || vertexCount > material.batchVertexLimit)
         return true;
     if (frameStamp == renderFrameNumber() && (material.renderState & kStateDepthTest)) return true;
-    return !material.sameBatchKey(previous->material);
+    return !sameBatchKeyInLine(material, previous->material);
 }
 
 void RenderRecord::updateCustomBuffers() {

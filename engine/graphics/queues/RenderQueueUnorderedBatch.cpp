@@ -1,5 +1,6 @@
 #include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
 
+#include "engine/graphics/material/BatchKeyInLine.h"
 #include "engine/graphics/material/RenderRecord.h"
 
 namespace keld {
@@ -21,11 +22,11 @@ void RenderQueueUnorderedBatch::add(RenderRecord& record) {
         empty = 0;
         return;
     }
-    const uint64_t hash = material.batchHash();
+    const uint64_t hash = batchHashInLine(material);
     int slot = int(hash & (kTableSize - 1));
     for (; table_[slot] >= 0; slot = (slot + 1) & (kTableSize - 1)) {
         RenderRecord* first = buckets_[table_[slot]];
-        if (bucketHashes_[table_[slot]] == hash && first->material.sameBatchKey(material)) {
+        if (bucketHashes_[table_[slot]] == hash && sameBatchKeyInLine(first->material, material)) {
             // Right behind the bucket's first drawable.
             record.queueLink = first->queueLink;
             first->queueLink = &record;
