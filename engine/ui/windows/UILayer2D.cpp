@@ -3,6 +3,7 @@
 // pointer read the layers through.
 #include "engine/ui/windows/UILayer2D.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -152,6 +153,20 @@ void UILayer2D::setSize(float newWidth, float newHeight) {
 }
 
 DisplayObject* UILayer2D::addChild(DisplayObject* child) {
+    // Settled, the raise after an append would only carry the new child
+    // below the top block: it goes there at once, and nothing else moves.
+    if (child && child != this && child->parent != this && !child->isReleased()) {
+        bool kept = false;
+        for (const TopmostEntry& entry : topmostObjects) kept = kept || entry.object.get() == child;
+        for (const TypedReference<Window>& entry : windows) kept = kept || entry.get() == child;
+        Window* top = getTopWindow();
+        Window* modal = findModalWindow(top);
+        if (!kept && isSettled(top, modal) && !tail_.empty()) {
+            Layer2D::addChildAt(child, getNumChildren() - int32_t(tail_.size()));
+            applyWindowScreenState(modal);
+            return child;
+        }
+    }
     DisplayObject* added = Layer2D::addChild(child);
     raiseTopmostObjects();
     return added;
@@ -222,7 +237,60 @@ void UILayer2D::onTopmostObjectDeleted(Event* event) {
     });
 }
 
+Window* UILayer2D::findModalWindow(Window* top) const {
+    Window* window = top;
+    while (window && !uiLayerModal(window->openMode)) window = getWindowBelow(window);
+    return window;
+}
+
+bool UILayer2D::isSettled(Window* top, Window* modal) {
+    tail_.clear();
+    // Each move to the top takes the object out of where it was.
+    const auto toTop = [this](DisplayObject* object) {
+        std::erase(tail_, object);
+        tail_.push_back(object);
+    };
+    Button* screen = windowScreen.get();
+    if (top && top->parent == this) {
+        toTop(top);
+        if (modal == top && screen && screen->parent == this && top != static_cast<DisplayObject*>(screen)) {
+            std::erase(tail_, static_cast<DisplayObject*>(screen));
+            tail_.insert(tail_.end() - 1, screen);
+        }
+    }
+    for (size_t i = 0; i < topmostObjects.size(); ++i) {
+        const TopmostEntry& entry = topmostObjects[i];
+        DisplayObject* object = entry.object.get();
+        if (!entry.enabled || !object || !object->parent) continue;
+        if (object->parent == this) {
+            toTop(object);
+            continue;
+        }
+        // Kept on top of another parent: settled when it is its parent's
+        // last child and no later entry shares that parent.
+        if (object->parent->children().back() != object) return false;
+        for (size_t j = i + 1; j < topmostObjects.size(); ++j) {
+            const DisplayObject* other = topmostObjects[j].object.get();
+            if (topmostObjects[j].enabled && other && other != object && other->parent == object->parent) return false;
+        }
+    }
+    const std::vector<DisplayObject*>& list = children();
+    if (tail_.size() > list.size() || !std::equal(tail_.begin(), tail_.end(), list.end() - std::ptrdiff_t(tail_.size())))
+        return false;
+    // The backdrop below a modal window further down.
+    if (modal && modal != top && screen) {
+        const int32_t modalIndex = childIndexFromTop(modal);
+        if (modalIndex >= 0 && childIndexFromTop(screen) != modalIndex - 1) return false;
+    }
+    return true;
+}
+
 void UILayer2D::raiseTopmostObjects() {
+    Window* top = getTopWindow();
+    if (isSettled(top, findModalWindow(top))) {
+        applyWindowScreenState(findModalWindow(top));
+        return;
+    }
     const int32_t n = getNumChildren();
     if (Window* top = getTopWindow()) {
         if (top->parent == this) setChildIndex(top, n - 1);
@@ -518,8 +586,7 @@ void UILayer2D::resumeWindowClosing() {
 
 void UILayer2D::updateWindowScreen() {
     if (beingDestroyed_) return;
-    Window* window = getTopWindow();
-    while (window && !uiLayerModal(window->openMode)) window = getWindowBelow(window);
+    Window* window = findModalWindow(getTopWindow());
     Button* screen = windowScreen.get();
     if (!screen) return;
     if (window) {
@@ -528,12 +595,19 @@ void UILayer2D::updateWindowScreen() {
         if (windowIndex >= 0 && screenIndex != windowIndex - 1) {
             setChildIndex(screen, screenIndex >= 0 && screenIndex < windowIndex ? windowIndex - 1 : windowIndex);
         }
-        screen->cancelPress();
+    }
+    applyWindowScreenState(window);
+}
+
+void UILayer2D::applyWindowScreenState(Window* modal) {
+    Button* screen = windowScreen.get();
+    if (beingDestroyed_ || !screen) return;
+    screen->cancelPress();
+    if (modal) {
         screen->enable();
-        fadeInWindowScreen(window);
-        window->acquireInputLayers();
+        fadeInWindowScreen(modal);
+        modal->acquireInputLayers();
     } else {
-        screen->cancelPress();
         screen->disableAndCancel();
         fadeOutWindowScreen();
         screen->releaseAllInputActionLayers();

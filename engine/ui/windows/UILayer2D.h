@@ -218,12 +218,22 @@ protected:
     // The window's index among the layer's children, searched from the top
     // (where windows live); -1 when it is not a child.
     int32_t childIndexFromTop(const DisplayObject* child) const;
+    // The modal window the backdrop belongs under: the top window or the
+    // nearest open window below it with a mode of 1 to 5.
+    Window* findModalWindow(Window* top) const;
+    // Whether raiseTopmostObjects would move nothing; fills tail_ with the
+    // children it leaves on top of the layer, bottom first.
+    bool isSettled(Window* top, Window* modal);
+    // The backdrop's state for the modal window (none: disabled, fading out).
+    void applyWindowScreenState(Window* modal);
     // Fades a layer message in and out again, for showLayerMessageDelayed's
     // refresh and new-message times.
     LabelBox* showLayerMessageAt(const std::string& text, int32_t kind, int32_t mode, float delay, float duration);
 
 private:
     bool beingDestroyed_ = false;
+    // isSettled's scratch, kept so that a warm add allocates nothing.
+    std::vector<DisplayObject*> tail_;
 };
 
 // The UI layer among the application's top layer (first) and 2D scene layer

@@ -223,6 +223,31 @@ TEST_F(UiLayerStackTest, TopmostObjectsRiseToTheTopOfTheirParents) {
     EXPECT_EQ(uiLayer->getTopmostObjects().size(), before - 2);
 }
 
+TEST_F(UiLayerStackTest, AChildAddedGoesWhereTheRaiseWouldPutIt) {
+    auto* modal = addLayerWindow(200, 120);
+    auto* plain = addLayerWindow(200, 120);
+    auto* kept = addToLayer<DisplayObject>();
+    uiLayer->addTopmostObject(kept);
+    modal->open(false, 3);
+    plain->open(false, 0);
+    DisplayObject* messages = uiLayer->getLayerMessages();
+    const auto tail = [&](size_t count) {
+        const auto& list = uiLayer->children();
+        return std::vector<DisplayObject*>(list.end() - std::ptrdiff_t(count), list.end());
+    };
+    ASSERT_EQ(tail(5), (std::vector<DisplayObject*>{screen(), modal, plain, messages, kept}));
+    auto* first = addToLayer<Sprite>();
+    auto* second = addToLayer<Sprite>();
+    EXPECT_EQ(tail(7), (std::vector<DisplayObject*>{screen(), modal, first, second, plain, messages, kept}));
+    // Out of order (a test moved the screen): the whole raise puts it back.
+    uiLayer->setChildIndex(screen(), 0);
+    auto* third = addToLayer<Sprite>();
+    EXPECT_EQ(indexOf(screen()), indexOf(modal) - 1);
+    EXPECT_EQ(tail(4), (std::vector<DisplayObject*>{third, plain, messages, kept}));
+    modal->close(false);
+    plain->close(false);
+}
+
 TEST_F(UiLayerStackTest, ATapOnAnEmptyPartReachesTheChildrenWithoutAModalWindow) {
     auto* button = addToLayer<Button>();
     button->setChildColor(UIComponent::kBackgroundId, 0xFFFFFF, 100, 100);
