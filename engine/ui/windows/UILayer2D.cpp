@@ -206,26 +206,28 @@ void UILayer2D::removeTopmostObject(DisplayObject* object) {
     object->removeEventListener(Event::DELETED, SpecificFunctor<UILayer2D, Event*>(this, &UILayer2D::onTopmostObjectDeleted));
 }
 
-void UILayer2D::enableTopmostObject(DisplayObject* object) {
+namespace {
+
+// Sets every entry of the object to `on`; true when any changed.
+bool uiLayerSetTopmostEnabled(std::vector<UILayer2D::TopmostEntry>& list, const DisplayObject* object, bool on) {
     bool changed = false;
-    for (TopmostEntry& entry : topmostObjects) {
-        if (entry.object.get() == object && !entry.enabled) {
-            entry.enabled = true;
+    for (UILayer2D::TopmostEntry& entry : list) {
+        if (entry.object.get() == object && entry.enabled != on) {
+            entry.enabled = on;
             changed = true;
         }
     }
-    if (changed) raiseTopmostObjects();
+    return changed;
+}
+
+}  // namespace
+
+void UILayer2D::enableTopmostObject(DisplayObject* object) {
+    if (uiLayerSetTopmostEnabled(topmostObjects, object, true)) raiseTopmostObjects();
 }
 
 void UILayer2D::disableTopmostObject(DisplayObject* object) {
-    bool changed = false;
-    for (TopmostEntry& entry : topmostObjects) {
-        if (entry.object.get() == object && entry.enabled) {
-            entry.enabled = false;
-            changed = true;
-        }
-    }
-    if (changed) raiseTopmostObjects();
+    if (uiLayerSetTopmostEnabled(topmostObjects, object, false)) raiseTopmostObjects();
 }
 
 void UILayer2D::onTopmostObjectDeleted(Event* event) {
