@@ -83,6 +83,27 @@ TEST_F(UiLayerOverlayTest, RefreshingRestartsTheFadeOut) {
     EXPECT_EQ(alive.get(), nullptr);
 }
 
+TEST_F(UiLayerOverlayTest, ADelayedMessageAppearsAfterItsDelayAndLastsItsDuration) {
+    LabelBox* box = uiLayer->showLayerMessageDelayed("later", 0, 0, 0.5f, 1.0f);
+    ASSERT_NE(box, nullptr);
+    TypedReference<LabelBox> alive(box);
+    EXPECT_EQ(box->alpha, 0.0f);
+    frames().run(0.45);
+    EXPECT_EQ(box->alpha, 0.0f);
+    frames().run(0.1);
+    EXPECT_NEAR(box->alpha, 1.0f, 1e-5f);
+    frames().run(0.9);
+    EXPECT_NEAR(box->alpha, 1.0f, 1e-5f);
+    frames().run(0.75);
+    EXPECT_EQ(alive.get(), nullptr);
+    // Hiding all fades every message over the given time.
+    uiLayer->showLayerMessageWithMode("x", 0, 0, -1.0f);
+    uiLayer->showLayerMessageWithMode("y", 0, 0, -1.0f);
+    uiLayer->hideAllLayerMessages(0.2f);
+    frames().run(0.3);
+    EXPECT_EQ(messageCount(), 0);
+}
+
 TEST_F(UiLayerOverlayTest, TheThrottleRunsOnTheProcessClockThroughLongRunsAndSuspension) {
     FakeClock& clock = frames().clock();
     // Every message new: the answer tells shown from suppressed.
