@@ -440,6 +440,17 @@ TEST_F(UiLayerStackTest, TheButtonAndThePointerReadTheApplicationsLayers) {
     topWindow->close(false);
 }
 
+TEST_F(UiLayerStackTest, ALayoutDocumentLoadsIntoTheLayersOwnManager) {
+    const size_t before = uiLayer->layoutManager->entries().size();
+    uiLayer->loadLayout("", "layout_check");
+    EXPECT_EQ(uiLayer->layoutManager->entries().size(), before);
+    uiLayer->loadLayout("anchors", "layout_check");
+    EXPECT_EQ(uiLayer->layoutManager->entries().size(), before + 10);
+    EXPECT_EQ(uiLayer->layoutManager->target(), uiLayer);
+    // The message column is still the layer's top child.
+    EXPECT_EQ(uiLayer->children().back(), uiLayer->getLayerMessages());
+}
+
 class UiLayerViewTest : public UiTest {};
 
 TEST_F(UiLayerViewTest, TheViewCentreMapsToTheLayerCentreAtFullSizeDepth) {
