@@ -14,6 +14,7 @@
 #include "engine/ui/button/Button.h"
 #include "engine/ui/lists/ScrollPane.h"
 #include "engine/ui/slider/Slider.h"
+#include "engine/ui/windows/UILayer2D.h"
 #include "engine/ui/windows/Window.h"
 
 namespace keld {
@@ -39,10 +40,7 @@ bool scrollPaneIsScreenLayer(const DisplayObject* object) {
 }
 
 // The 2D layer a window is shown on, as a display object.
-DisplayObject* scrollPaneWindowLayer(Window* window) {
-    (void)window;
-    return nullptr;
-}
+DisplayObject* scrollPaneWindowLayer(Window* window) { return window->layer.get(); }
 
 }  // namespace
 
