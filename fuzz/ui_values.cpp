@@ -10,6 +10,10 @@
 // length in pixels plus one. With flag 16 a layout reads the text, split at
 // '|', as its "rows", "cols", "sp", "margin", "align", "list_dirV", "w" and
 // "h", takes a few fills and arranges them: every position and size finite.
+// With the same flag a list reads the text's pieces as "w", "h", "a", "sp",
+// "margin", "rows", "cols", "align", "icon", "iconNum" (at most 64), "rx"
+// and "ry", then fits to its content keeping that layout: every stored
+// "sdk" share, position and size finite.
 // With flag 32 a label button and a label toggle read the text, split at
 // '|', as their "hotkey", "a", "lbl_wh", "color", "color_off", "sx" and
 // "sy": every size, scale and alpha finite. With the same flag a slider
@@ -42,6 +46,7 @@
 #include "engine/ui/button/LabelToggle.h"
 #include "engine/ui/component/UIComponent.h"
 #include "engine/ui/layout/Layout.h"
+#include "engine/ui/lists/List.h"
 #include "engine/ui/progress/ProgressBar.h"
 #include "engine/ui/button/Button.h"
 #include "engine/ui/slider/Slider.h"
@@ -180,6 +185,40 @@ void arrangeFuzzedLayout(std::string_view text, uint8_t shape, uint8_t sizes) {
     }
 }
 
+// A list configured from the pieces of the text, fitted keeping its layout.
+void fuzzList(std::string_view text, uint8_t shape) {
+    static const char* const kKeys[] = {"w", "h", "a", "sp", "margin", "rows", "cols", "align", "icon", "iconNum",
+                                        "rx", "ry"};
+    keld::Data entry;
+    size_t start = 0;
+    for (const char* key : kKeys) {
+        if (start > text.size()) break;
+        const size_t end = std::min(text.find('|', start), text.size());
+        if (end > start) entry.child(key).setText(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (const keld::Data* count = entry.find("iconNum")) {
+        entry.child("iconNum").setText(std::to_string(std::min(count->intValue(), 64)));
+    }
+    auto* list = new keld::List(shape & 1, float(shape >> 1), float(shape >> 3));
+    list->setProperties(entry);
+    for (const char* key : {"sdkW", "sdkH", "sdkRx", "sdkRy", "sdkBgW", "sdkBgH"}) check(list->getFloatProperty(key));
+    list->fitToContentKeepingLayout((shape & 2) != 0, (shape & 4) != 0);
+    for (const keld::DisplayObject* object : {static_cast<const keld::DisplayObject*>(list), static_cast<const keld::DisplayObject*>(list->getContent())}) {
+        check(object->x);
+        check(object->y);
+        check(object->width);
+        check(object->height);
+        check(object->pivotX);
+        check(object->pivotY);
+    }
+    for (const keld::DisplayObject* item : list->items) {
+        check(item->x);
+        check(item->y);
+    }
+    list->destroy(true);
+}
+
 void checkLabelHolder(const keld::Button& button, const keld::TextField* label) {
     check(button.width);
     check(button.height);
@@ -301,6 +340,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (flags & 32) fuzzSlider(data, flags, text);
     if (flags & 16) {
         arrangeFuzzedLayout(text, data[3], data[5]);
+        fuzzList(text, data[4]);
         keld::deleteDeferredObjects();
     }
     if (flags & 32) {
