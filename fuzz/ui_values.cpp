@@ -158,17 +158,23 @@ void setUp() {
     }
 }
 
-// A layout configured from the pieces of the text, with up to 7 fills.
-void arrangeFuzzedLayout(std::string_view text, uint8_t shape, uint8_t sizes) {
-    static const char* const kKeys[] = {"rows", "cols", "sp", "margin", "align", "list_dirV", "w", "h"};
-    keld::Data entry;
+// The text's pieces, cut at '|', as the keys in turn; empty pieces skipped.
+template <size_t N>
+void readPieces(keld::Data& entry, std::string_view text, const char* const (&keys)[N]) {
     size_t start = 0;
-    for (const char* key : kKeys) {
+    for (const char* key : keys) {
         if (start > text.size()) break;
         const size_t end = std::min(text.find('|', start), text.size());
         if (end > start) entry.child(key).setText(text.substr(start, end - start));
         start = end + 1;
     }
+}
+
+// A layout configured from the pieces of the text, with up to 7 fills.
+void arrangeFuzzedLayout(std::string_view text, uint8_t shape, uint8_t sizes) {
+    static const char* const kKeys[] = {"rows", "cols", "sp", "margin", "align", "list_dirV", "w", "h"};
+    keld::Data entry;
+    readPieces(entry, text, kKeys);
     keld::Layout layout(shape & 1, 0.0f, 0.0f);
     layout.setProperties(entry);
     layout.order = (shape & 2) ? keld::Layout::kOrderMirrored : keld::Layout::kOrderNormal;
@@ -190,13 +196,7 @@ void fuzzList(std::string_view text, uint8_t shape) {
     static const char* const kKeys[] = {"w", "h", "a", "sp", "margin", "rows", "cols", "align", "icon", "iconNum",
                                         "rx", "ry"};
     keld::Data entry;
-    size_t start = 0;
-    for (const char* key : kKeys) {
-        if (start > text.size()) break;
-        const size_t end = std::min(text.find('|', start), text.size());
-        if (end > start) entry.child(key).setText(text.substr(start, end - start));
-        start = end + 1;
-    }
+    readPieces(entry, text, kKeys);
     if (const keld::Data* count = entry.find("iconNum")) {
         entry.child("iconNum").setText(std::to_string(std::min(count->intValue(), 64)));
     }
@@ -247,13 +247,7 @@ void fuzzLabelButtons(std::string_view text, uint8_t state) {
     entry.child("w").setText("60");
     entry.child("h").setText("20");
     entry.child("lbl_t").setText("ok");
-    size_t start = 0;
-    for (const char* key : kKeys) {
-        if (start > text.size()) break;
-        const size_t end = std::min(text.find('|', start), text.size());
-        if (end > start) entry.child(key).setText(text.substr(start, end - start));
-        start = end + 1;
-    }
+    readPieces(entry, text, kKeys);
     entry.child("lbl_off_wh").setText(entry.find("lbl_wh") ? *entry.findText("lbl_wh") : std::string("0"));
     keld::LabelButton button;
     button.setProperties(entry);
