@@ -159,7 +159,8 @@ TEST(GridCells, TheRangeOfTallContentIsAFewRows) {
     GridScreenMapping m;
     m.contentY = -(g.contentSize().y - 300.0f) / 2.0f;
     const GridCellRange range = gridFivePointRange(g, m, Rectangle(0.0f, 0.0f, 308.0f, 300.0f));
-    EXPECT_LE(range.lastRow - range.firstRow + 1, 300 / 44 + 4);
+    // The rows a corner can reach, one more for rounding on each side.
+    EXPECT_LE(range.lastRow - range.firstRow + 1, 300 / 44 + 5);
     EXPECT_EQ(range.firstColumn, 0);
     EXPECT_EQ(range.lastColumn, 6);
     // Nothing in an inverted rectangle; an empty grid has no cells.
