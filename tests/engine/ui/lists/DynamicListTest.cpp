@@ -535,6 +535,20 @@ TEST_F(DynamicListNavigationTest, GainingFocusScrollsToTheRememberedCell) {
     }
 }
 
+TEST_F(DynamicListTest, EdgeFadingFadesTheViewsHalfOutside) {
+    DynamicList* list = dynListMake(0, 100, 100, true, 50.0f, 50.0f);
+    list->cols = 2;
+    list->setItems(dynListObjects(20));
+    list->enableEdgeFade(1.0f);
+    // Rows of 40 from the top: scrolled by 20 the top row is half out.
+    list->scrollToPosition(0.0f, 20.0f, 0.0f, 0.0f);
+    frames().step();
+    const ListItem* top = list->getViewForItem(list->getDataItemAt(2));
+    ASSERT_NE(top, nullptr);
+    EXPECT_FLOAT_EQ(list->getViewForItem(list->getDataItemAt(0))->alpha, 0.5f);
+    EXPECT_FLOAT_EQ(top->alpha, 1.0f);
+}
+
 TEST_F(DynamicListTest, TheChildFactoryMakesAnEmptyListOfTwoHundred) {
     std::unique_ptr<DisplayObject> made(createChildOfType("list_dynamic"));
     auto* list = dynamic_cast<DynamicList*>(made.get());
