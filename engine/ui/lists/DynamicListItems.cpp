@@ -243,6 +243,13 @@ void DynamicList::removeAllItems() {
 void DynamicList::clear() {
     clearSelectionNow();
     items.clear();
+    // The views are the list's own whatever the flag says: dropped from the
+    // list, nothing else would ever release them.
+    for (auto& entry : itemViews)
+        if (ListItem* view = entry.get(); view && !ownsItems) {
+            view->removeFromParent();
+            view->destroy(true);
+        }
     itemViews.clear();
     focusManager.clearItems();
     focusManager.rememberedCell = FocusManager::Cell{};

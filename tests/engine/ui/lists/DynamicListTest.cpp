@@ -15,6 +15,7 @@
 #include "engine/core/animation/AnimatorObject.h"
 #include "engine/data/Data.h"
 #include "engine/data/DataCollection.h"
+#include "engine/display/sprite/Sprite.h"
 #include "engine/input/GamePad.h"
 #include "engine/input/KeyNames.h"
 #include "engine/input/KeyState.h"
@@ -298,6 +299,21 @@ TEST_F(DynamicListTest, ASizeChangeOfTheSourceRebuildsAndKeepsTheScroll) {
     EXPECT_GT(list->getViewCount(), 0);
     deleteDeferredObjects();
     for (auto& view : old) EXPECT_EQ(view.get(), nullptr) << "destroyed with the destroy-children flag";
+}
+
+TEST_F(DynamicListTest, ClearingWithoutTheDestroyFlagKeepsOtherChildrenAndReleasesTheViews) {
+    DynamicList* list = dynListMake(0, 100, 100);
+    list->ownsItems = false;
+    list->setItems(dynListObjects(4));
+    auto* extra = make<Sprite>();
+    list->getContent()->addChild(extra);
+    TypedReference<ListItem> view(list->getViewAt(0));
+    ASSERT_TRUE(view.get());
+    list->clear();
+    EXPECT_EQ(list->getViewCount(), 0);
+    EXPECT_EQ(extra->parent, nullptr) << "removed, not destroyed";
+    deleteDeferredObjects();
+    EXPECT_EQ(view.get(), nullptr);
 }
 
 TEST_F(DynamicListTest, ScrollingAThousandItemsRecyclesTheViews) {
