@@ -7,12 +7,10 @@
 #include <cmath>
 #include <memory>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/app/InputEventBuffer.h"
-#include "engine/core/animation/AnimatorObject.h"
 #include "engine/data/Data.h"
 #include "engine/data/DataCollection.h"
 #include "engine/display/sprite/Sprite.h"
@@ -22,6 +20,9 @@
 #include "engine/input/actions/DefaultInputActions.h"
 #include "engine/input/actions/InputActionController.h"
 #include "engine/input/actions/InputActionRegistry.h"
+#include "engine/core/object/Event.h"
+#include "engine/core/object/Functor.h"
+#include "engine/ui/button/Button.h"
 #include "engine/ui/button/ListItem.h"
 #include "engine/ui/component/ChildFactory.h"
 #include "engine/ui/focus/FocusManager.h"
@@ -563,6 +564,31 @@ TEST_F(DynamicListTest, EdgeFadingFadesTheViewsHalfOutside) {
     ASSERT_NE(top, nullptr);
     EXPECT_FLOAT_EQ(list->getViewForItem(list->getDataItemAt(0))->alpha, 0.5f);
     EXPECT_FLOAT_EQ(top->alpha, 1.0f);
+}
+
+TEST_F(DynamicListTest, ViewEventsAreForwardedExceptFromViewsSetAside) {
+    DynamicList* list = dynListMake(0, 100, 50);
+    list->cols = 2;
+    auto o = dynListObjects(20);
+    list->setItems(o);
+    ListItem* view = list->getViewForItem(o[0]);
+    ASSERT_NE(view, nullptr);
+    std::vector<std::pair<int, void*>> heard;
+    struct DynListEar : ReferenceObject {
+        std::vector<std::pair<int, void*>>* out;
+        void hear(Event* e) { out->push_back({e->type, e->data}); }
+    } ear;
+    ear.out = &heard;
+    for (int type : {DynamicList::VIEW_CONFIRMED, DynamicList::VIEW_HELD, DynamicList::VIEW_DOUBLE_TAPPED})
+        list->addEventListener(type, SpecificFunctor(&ear, &DynListEar::hear));
+    view->dispatchEvent(DisplayObject::FOCUS_CONFIRMED);
+    view->dispatchEvent(Button::HELD);
+    view->dispatchEvent(Button::DOUBLE_TAPPED);
+    EXPECT_EQ(heard, (std::vector<std::pair<int, void*>>{{12784, view}, {12785, view}, {12786, view}}));
+    heard.clear();
+    view->setCullMode(2, true);
+    view->dispatchEvent(Button::DOUBLE_TAPPED);
+    EXPECT_TRUE(heard.empty());
 }
 
 TEST_F(DynamicListTest, TheChildFactoryMakesAnEmptyListOfTwoHundred) {
