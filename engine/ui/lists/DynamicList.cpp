@@ -77,6 +77,7 @@ DynamicList::~DynamicList() {
     for (auto& view : itemViews)
         if (ListItem* v = view.get(); v && !v->parent) v->destroy(true);
     itemViews.clear();
+    viewCells_.clear();
     focusManager.removeEventListener(FocusManager::FOCUS_MOVED, SpecificFunctor(this, &DynamicList::onFocusMoved));
     items.clear();
 }
@@ -293,6 +294,7 @@ void DynamicList::registerView(ListItem* view) {
     view->addEventListener(Button::HELD, SpecificFunctor(this, &DynamicList::onViewEvent1945));
     view->addEventListener(Button::DOUBLE_TAPPED, SpecificFunctor(this, &DynamicList::onViewEvent1944));
     itemViews.emplace_back(view);
+    viewCells_.emplace_back();
     if (DisplayObject* box = getContent()) box->addChild(view);
 }
 
@@ -329,10 +331,22 @@ void DynamicList::showView(int32_t index, Object* item) {
     if (v >= 0) viewSlots_[size_t(v)].used = true;
     if (view->x != px || view->y != py) view->setPosition(px, py, view->z);
     const Vector2 gridCell = cellsNow_.cellOf(index);
-    if (direction == 0)
-        focusManager.addItem(view, int32_t(gridCell.x), -(rowCount - int32_t(gridCell.y) - 1));
-    else
-        focusManager.addItem(view, int32_t(gridCell.x), int32_t(gridCell.y));
+    const int32_t column = int32_t(gridCell.x);
+    const int32_t row = direction == 0 ? -(rowCount - int32_t(gridCell.y) - 1) : int32_t(gridCell.y);
+    if (v >= 0) registerViewCell(size_t(v), view, column, row);
+    else focusManager.addItem(view, column, row);
+}
+
+void DynamicList::registerViewCell(size_t v, ListItem* view, int32_t column, int32_t row) {
+    ViewCell& cell = viewCells_[v];
+    const FocusManagerItem* current = focusManager.currentItem();
+    if (cell.registered && cell.column == column && cell.row == row && current && !current->isDead()) return;
+    focusManager.addItem(view, column, row);
+    cell = ViewCell{true, column, row};
+}
+
+void DynamicList::forgetViewCells() {
+    for (ViewCell& cell : viewCells_) cell.registered = false;
 }
 
 void DynamicList::updateViews() {
@@ -373,7 +387,10 @@ void DynamicList::updateViews() {
         if (!view || viewSlots_[v].used) continue;
         view->setCullMode(2, true);
         view->setInputEnabled(false);
-        if (focusManager.findItem(view)) focusManager.removeObject(view);
+        if (viewCells_[v].registered) {
+            focusManager.removeObject(view);
+            viewCells_[v].registered = false;
+        }
     }
     slotsLive_ = false;
 

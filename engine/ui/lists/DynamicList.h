@@ -176,6 +176,18 @@ private:
     std::string indexName_;
     std::string selectionName_;
     std::vector<ViewSlot> viewSlots_;
+    // Per view (the order of itemViews): the cell it is registered at with
+    // focusManager, or none. Re-registering a view at the same cell while
+    // the manager has a current item changes nothing, and the manager's
+    // search for the entry is what a scroll step would mostly spend.
+    struct ViewCell {
+        bool registered = false;
+        int32_t column = 0;
+        int32_t row = 0;
+    };
+    std::vector<ViewCell> viewCells_;
+    void registerViewCell(size_t view, ListItem* object, int32_t column, int32_t row);
+    void forgetViewCells();
     bool slotsLive_ = false;
     GridCells cellsNow_;
     GridScreenMapping mappingNow_;

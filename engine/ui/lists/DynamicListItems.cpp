@@ -215,6 +215,7 @@ void DynamicList::removeItemWith(Object* item, bool relayout) {
             if (ListItem* view = itemViews[v].get(); view && view->getData() == item) {
                 dropped = view;
                 itemViews.erase(itemViews.begin() + ptrdiff_t(v));
+                viewCells_.erase(viewCells_.begin() + ptrdiff_t(v));
                 dropped->destroy(true);
                 break;
             }
@@ -235,6 +236,7 @@ void DynamicList::removeAllItems() {
     clearSelectionNow();
     items.clear();
     focusManager.clearItems();
+    forgetViewCells();
     focusManager.focusCell(0, 0, false);
     scrollToPosition(0.0f, 0.0f, 0.0f, 0.0f);
     layout();
@@ -251,6 +253,7 @@ void DynamicList::clear() {
             view->destroy(true);
         }
     itemViews.clear();
+    viewCells_.clear();
     focusManager.clearItems();
     focusManager.rememberedCell = FocusManager::Cell{};
     if (DisplayObject* box = getContent()) {
