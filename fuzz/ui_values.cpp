@@ -10,6 +10,10 @@
 // length in pixels plus one. With flag 16 a layout reads the text, split at
 // '|', as its "rows", "cols", "sp", "margin", "align", "list_dirV", "w" and
 // "h", takes a few fills and arranges them: every position and size finite.
+// With the same flag a list reads the text's pieces as "w", "h", "a", "sp",
+// "margin", "rows", "cols", "align", "icon", "iconNum" (at most 64), "rx"
+// and "ry", then fits to its content keeping that layout: every stored
+// "sdk" share, position and size finite.
 // With flag 32 a label button and a label toggle read the text, split at
 // '|', as their "hotkey", "a", "lbl_wh", "color", "color_off", "sx" and
 // "sy": every size, scale and alpha finite. With the same flag a slider
@@ -42,6 +46,7 @@
 #include "engine/ui/button/LabelToggle.h"
 #include "engine/ui/component/UIComponent.h"
 #include "engine/ui/layout/Layout.h"
+#include "engine/ui/lists/List.h"
 #include "engine/ui/progress/ProgressBar.h"
 #include "engine/ui/button/Button.h"
 #include "engine/ui/slider/Slider.h"
@@ -153,17 +158,23 @@ void setUp() {
     }
 }
 
-// A layout configured from the pieces of the text, with up to 7 fills.
-void arrangeFuzzedLayout(std::string_view text, uint8_t shape, uint8_t sizes) {
-    static const char* const kKeys[] = {"rows", "cols", "sp", "margin", "align", "list_dirV", "w", "h"};
-    keld::Data entry;
+// The text's pieces, cut at '|', as the keys in turn; empty pieces skipped.
+template <size_t N>
+void readPieces(keld::Data& entry, std::string_view text, const char* const (&keys)[N]) {
     size_t start = 0;
-    for (const char* key : kKeys) {
+    for (const char* key : keys) {
         if (start > text.size()) break;
         const size_t end = std::min(text.find('|', start), text.size());
         if (end > start) entry.child(key).setText(text.substr(start, end - start));
         start = end + 1;
     }
+}
+
+// A layout configured from the pieces of the text, with up to 7 fills.
+void arrangeFuzzedLayout(std::string_view text, uint8_t shape, uint8_t sizes) {
+    static const char* const kKeys[] = {"rows", "cols", "sp", "margin", "align", "list_dirV", "w", "h"};
+    keld::Data entry;
+    readPieces(entry, text, kKeys);
     keld::Layout layout(shape & 1, 0.0f, 0.0f);
     layout.setProperties(entry);
     layout.order = (shape & 2) ? keld::Layout::kOrderMirrored : keld::Layout::kOrderNormal;
@@ -178,6 +189,34 @@ void arrangeFuzzedLayout(std::string_view text, uint8_t shape, uint8_t sizes) {
         check(child->x);
         check(child->y);
     }
+}
+
+// A list configured from the pieces of the text, fitted keeping its layout.
+void fuzzList(std::string_view text, uint8_t shape) {
+    static const char* const kKeys[] = {"w", "h", "a", "sp", "margin", "rows", "cols", "align", "icon", "iconNum",
+                                        "rx", "ry"};
+    keld::Data entry;
+    readPieces(entry, text, kKeys);
+    if (const keld::Data* count = entry.find("iconNum")) {
+        entry.child("iconNum").setText(std::to_string(std::min(count->intValue(), 64)));
+    }
+    auto* list = new keld::List(shape & 1, float(shape >> 1), float(shape >> 3));
+    list->setProperties(entry);
+    for (const char* key : {"sdkW", "sdkH", "sdkRx", "sdkRy", "sdkBgW", "sdkBgH"}) check(list->getFloatProperty(key));
+    list->fitToContentKeepingLayout((shape & 2) != 0, (shape & 4) != 0);
+    for (const keld::DisplayObject* object : {static_cast<const keld::DisplayObject*>(list), static_cast<const keld::DisplayObject*>(list->getContent())}) {
+        check(object->x);
+        check(object->y);
+        check(object->width);
+        check(object->height);
+        check(object->pivotX);
+        check(object->pivotY);
+    }
+    for (const keld::DisplayObject* item : list->items) {
+        check(item->x);
+        check(item->y);
+    }
+    list->destroy(true);
 }
 
 void checkLabelHolder(const keld::Button& button, const keld::TextField* label) {
@@ -208,13 +247,7 @@ void fuzzLabelButtons(std::string_view text, uint8_t state) {
     entry.child("w").setText("60");
     entry.child("h").setText("20");
     entry.child("lbl_t").setText("ok");
-    size_t start = 0;
-    for (const char* key : kKeys) {
-        if (start > text.size()) break;
-        const size_t end = std::min(text.find('|', start), text.size());
-        if (end > start) entry.child(key).setText(text.substr(start, end - start));
-        start = end + 1;
-    }
+    readPieces(entry, text, kKeys);
     entry.child("lbl_off_wh").setText(entry.find("lbl_wh") ? *entry.findText("lbl_wh") : std::string("0"));
     keld::LabelButton button;
     button.setProperties(entry);
@@ -301,6 +334,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (flags & 32) fuzzSlider(data, flags, text);
     if (flags & 16) {
         arrangeFuzzedLayout(text, data[3], data[5]);
+        fuzzList(text, data[4]);
         keld::deleteDeferredObjects();
     }
     if (flags & 32) {

@@ -16,6 +16,7 @@
 #include "engine/app/KeldApplication.h"
 #include "engine/core/math/MathTypes.h"
 #include "engine/core/object/Reference.h"
+#include "engine/ui/windows/UILayer2D.h"
 #include "app/scenes/CheckSceneTextures.h"
 #include "platform/linux/SoundCheck.h"
 
@@ -116,7 +117,7 @@ public:
     Model* walker() const { return walker_.get(); }
     // The 2D layer drawn over the world, its sprites (one per sheet frame,
     // in the sheet's order) and its label.
-    Layer2D* overlay() const { return overlay_.get(); }
+    UILayer2D* overlay() const { return overlay_.get(); }
     // The answers to keys, pointer and game pad (CheckSceneInput.h).
     CheckSceneInput* input() const { return input_.get(); }
     Sprite* badge(int index) const { return badges_[index].get(); }
@@ -166,7 +167,7 @@ private:
     TypedReference<SkyBox> sky_;
     TypedReference<Sphere> sphere_;
     TypedReference<Model> walker_;
-    TypedReference<Layer2D> overlay_;
+    TypedReference<UILayer2D> overlay_;
     std::unique_ptr<CheckSceneInput, CheckSceneInputDeleter> input_;
     TypedReference<Sprite> badges_[kAtlasFrameCount];
     TypedReference<TextField> label_;

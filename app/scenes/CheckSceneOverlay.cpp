@@ -12,6 +12,7 @@
 #include "engine/ui/button/Button.h"
 #include "engine/ui/input/AnalogStick.h"
 #include "engine/ui/input/GamePadMap.h"
+#include "engine/ui/windows/UILayer2D.h"
 
 namespace keld::app {
 
@@ -26,7 +27,8 @@ Vector2 CheckScene::badgeCorner(int index) {
 Vector2 CheckScene::labelCorner() { return badgeCorner(kAtlasFrameCount); }
 
 void CheckScene::addOverlay() {
-    auto* overlay = new Layer2D();
+    // A UI layer: windows open in it.
+    auto* overlay = new UILayer2D();
     overlay_.reset(overlay);
     for (int i = 0; i < kAtlasFrameCount; ++i) {
         const AtlasFrameBox& box = kAtlasFrames[i];

@@ -86,6 +86,9 @@ public:
     virtual void setText(std::string_view value);
     virtual void assignText(std::string_view value);
     const std::string& getText() const { return text; }
+    // The text as it was given: the rich source (markup included) while
+    // rich text is on, else the plain text.
+    std::string getSourceText() const { return richText ? richSource : text; }
     // Simplify, lay out from 0, build the quads, rebuild the colours.
     void textChanged();
     void layout(int32_t fromChar = 0);

@@ -256,6 +256,9 @@ protected:
         float dimmed;
     };
     std::vector<DimmedChild> dimmedChildren_;
+    // The open windows and the window screen of a UI layer target hidden
+    // while arranging, given back on leaving.
+    std::vector<TypedReference<DisplayObject>> hiddenWindows_;
 
 private:
     // layoutAll's scratch, kept so that a warm pass allocates nothing.

@@ -23,6 +23,8 @@
 #include "engine/ui/button/Button.h"
 #include "engine/ui/button/LabelButton.h"
 #include "engine/ui/layout/LayoutManager.h"
+#include "engine/ui/windows/UILayer2D.h"
+#include "engine/ui/windows/Window.h"
 
 namespace keld {
 
@@ -171,6 +173,15 @@ bool LayoutManager::setEditMode(int32_t mode) {
             layoutEditSetAlpha(other, 1.0f);
             other->setInputEnabled(true);
         }
+        // Whatever was hidden comes back, whichever layer the target is:
+        // windows of a layer outside the slots would stay hidden otherwise.
+        for (const TypedReference<DisplayObject>& hidden : hiddenWindows_) {
+            if (DisplayObject* object = hidden.get()) {
+                object->setCullMode(0, false);
+                object->setInputEnabled(true);
+            }
+        }
+        hiddenWindows_.clear();
     } else if (old == kEditDragging) {
         for (auto& [name, bounds] : dragBounds_) {
             if (auto* sprite = dynamic_cast<Sprite*>(getComponent(name))) sprite->setDraggableOnly(false);
@@ -210,11 +221,22 @@ bool LayoutManager::setEditMode(int32_t mode) {
             overlay->setPosition(-bounds.getXInLayoutUnits(), -bounds.getYInLayoutUnits(), overlay->z);
         }
         target->addChildAt(overlay, 0);
-        // 4. The other screen layer is hidden. Open windows and the window
-        // backdrop belong to UI layers, which a plain 2D layer is not.
+        // 4. The other screen layer is hidden.
         if (DisplayObject* other = layoutEditOtherLayer(target)) {
             layoutEditSetAlpha(other, 0.0f);
             other->setInputEnabled(false);
+        }
+        // 5. So are a UI layer's open windows, from the top down, and its
+        // window screen.
+        hiddenWindows_.clear();
+        if (auto* ui = dynamic_cast<UILayer2D*>(target)) {
+            for (Window* window = ui->getTopWindow(); window; window = ui->getWindowBelow(window))
+                hiddenWindows_.emplace_back(window);
+            if (Button* screen = ui->getWindowScreen()) hiddenWindows_.emplace_back(screen);
+            for (const TypedReference<DisplayObject>& hidden : hiddenWindows_) {
+                hidden.get()->setCullMode(2, false);
+                hidden.get()->setInputEnabled(false);
+            }
         }
         // 6. The edit buttons, made once.
         if (!saveButton_ && !cancelButton_ && !defaultsButton_) {

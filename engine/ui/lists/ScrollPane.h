@@ -193,6 +193,8 @@ private:
     // The scroll operations' common path along one axis.
     void scrollAxis(bool vertical, int32_t easing, float to, float duration, float delay);
     void hideBar(DisplayObject* bar);
+    // Shown or hidden; when shown, its range and value follow the pane's.
+    void syncSlider(Slider* slider, bool shown, float low, float high, float position);
 
     ScrollingFocusManager paneFocus_;
 };

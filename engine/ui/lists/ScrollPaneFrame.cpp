@@ -14,6 +14,7 @@
 #include "engine/ui/button/Button.h"
 #include "engine/ui/lists/ScrollPane.h"
 #include "engine/ui/slider/Slider.h"
+#include "engine/ui/windows/UILayer2D.h"
 #include "engine/ui/windows/Window.h"
 
 namespace keld {
@@ -39,10 +40,7 @@ bool scrollPaneIsScreenLayer(const DisplayObject* object) {
 }
 
 // The 2D layer a window is shown on, as a display object.
-DisplayObject* scrollPaneWindowLayer(Window* window) {
-    (void)window;
-    return nullptr;
-}
+DisplayObject* scrollPaneWindowLayer(Window* window) { return window->layer.get(); }
 
 }  // namespace
 
@@ -230,47 +228,28 @@ void ScrollPane::update() {
     updateScrollIndicators();
 }
 
+void ScrollPane::syncSlider(Slider* slider, bool shown, float low, float high, float position) {
+    if (!slider) return;
+    const float wanted = shown ? 1.0f : 0.0f;
+    if (slider->alpha != wanted) {
+        slider->alpha = wanted;
+        slider->queueCumulative();
+    }
+    if (!shown) return;
+    // The pane's own writes are no requests to scroll.
+    sliderSyncing = true;
+    if (slider->getMinimum() != 0.0 || slider->getMaximum() != double(high)) slider->setRange(low, high);
+    if (std::fabs(slider->getValue() - double(position)) >= 1.0) slider->setValue(false, position);
+    sliderSyncing = false;
+}
+
 void ScrollPane::updateScrollIndicators() {
     DisplayObject* shown = content.get();
-    // 1. The sliders.
-    if (Slider* s = horizontalSlider.get()) {
-        if (getMaxScrollX(true) > getMinScrollX(true) && scrollHorizontal && shown) {
-            if (s->alpha != 1.0f) {
-                s->alpha = 1.0f;
-                s->queueCumulative();
-            }
-            if (s->getMinimum() != 0.0 || s->getMaximum() != double(getMaxScrollX())) {
-                s->setRange(getMinScrollX(), getMaxScrollX());
-            }
-            if (std::fabs(s->getValue() - double(getScrollX())) >= 1.0) {
-                sliderSyncing = true;
-                s->setValue(false, getScrollX());
-                sliderSyncing = false;
-            }
-        } else if (s->alpha != 0.0f) {
-            s->alpha = 0.0f;
-            s->queueCumulative();
-        }
-    }
-    if (Slider* s = verticalSlider.get()) {
-        if (getMaxScrollY(true) > getMinScrollY(true) && scrollVertical && shown) {
-            if (s->alpha != 1.0f) {
-                s->alpha = 1.0f;
-                s->queueCumulative();
-            }
-            if (s->getMinimum() != 0.0 || s->getMaximum() != double(getMaxScrollY())) {
-                s->setRange(getMinScrollY(), getMaxScrollY());
-            }
-            if (std::fabs(s->getValue() - double(getScrollY())) >= 1.0) {
-                sliderSyncing = true;
-                s->setValue(false, getScrollY());
-                sliderSyncing = false;
-            }
-        } else if (s->alpha != 0.0f) {
-            s->alpha = 0.0f;
-            s->queueCumulative();
-        }
-    }
+    // 1. The sliders: the visibility test sees the unlocked range.
+    syncSlider(horizontalSlider.get(), getMaxScrollX(true) > getMinScrollX(true) && scrollHorizontal && shown,
+               getMinScrollX(), getMaxScrollX(), getScrollX());
+    syncSlider(verticalSlider.get(), getMaxScrollY(true) > getMinScrollY(true) && scrollVertical && shown,
+               getMinScrollY(), getMaxScrollY(), getScrollY());
 
     // 2. The page buttons.
     const float halfX = (pageStep > 0.0f ? pageStep : width) * 0.5f;

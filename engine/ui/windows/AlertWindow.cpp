@@ -8,7 +8,9 @@
 
 #include "engine/core/string/Utf8.h"
 #include "engine/display/text/TextField.h"
+#include "engine/core/object/Functor.h"
 #include "engine/ui/button/Button.h"
+#include "engine/ui/windows/UILayer2D.h"
 
 namespace keld {
 
@@ -56,8 +58,9 @@ void AlertWindow::hide() {
     Window::hide();
     if (isOpen()) return;
     removeAllEventListeners();
-    // The layer's own handler of its windows' events is put back; windows
-    // join layers with the layer's stack.
+    // The layer still hears its window.
+    if (UILayer2D* owner = layer.get())
+        addEventListenerForAll(SpecificFunctor<DisplayObject, Event*>(owner, &DisplayObject::onEvent));
 }
 
 void AlertWindow::layout() {

@@ -17,6 +17,7 @@
 #include "engine/ui/button/Button.h"
 #include "engine/ui/focus/FocusManager.h"
 #include "engine/ui/layout/LayoutManager.h"
+#include "engine/ui/windows/UILayer2D.h"
 
 namespace keld {
 
@@ -119,7 +120,8 @@ void Window::init() {
 }
 
 Window::~Window() {
-    // A layer would remove the window here; windows have none yet.
+    // A layer that is going itself drops its windows on its own.
+    if (UILayer2D* owner = layer.get(); owner && !owner->isBeingDestroyed()) owner->removeWindow(this);
     if (opened) {
         opened = 0;
         --openWindowCount;
@@ -147,10 +149,12 @@ FocusManagerBase* Window::getFocusManager() const { return focus_; }
 // --- Open and close ----------------------------------------------------------------------------------
 
 void Window::open(bool animated, int32_t mode) {
-    // Only a layer stores the mode, places the backdrop and runs the
-    // transition; a window without one is shown at once.
-    (void)animated;
-    (void)mode;
+    if (UILayer2D* owner = layer.get()) {
+        owner->openWindow(this, mode, animated);
+        return;
+    }
+    // Without a layer the window is shown at once: no mode stored, no
+    // backdrop, no transition.
     show();
     DisplayObject* root = layoutRoot();
     const float end = root ? root->playTransitionsIn(0.0f) : 0.0f;
@@ -159,7 +163,10 @@ void Window::open(bool animated, int32_t mode) {
 }
 
 void Window::close(bool animated) {
-    (void)animated;
+    if (UILayer2D* owner = layer.get()) {
+        owner->closeWindow(this, animated);
+        return;
+    }
     hide();
     finishClose(nullptr);
     if (destroyOnClose) destroy(true);
@@ -174,7 +181,14 @@ void Window::finishClose(Event* event) {
     opening = 0;
     closing = 0;
     // A window opened again in the meantime stays.
-    if (destroyOnClose && !opened) destroy(true);
+    if (!destroyOnClose || opened) return;
+    if (UILayer2D* owner = layer.get()) owner->destroyWindow(this);
+    else destroy(true);
+}
+
+void Window::finishOpenAtOnce() {
+    setAlphaAtOnce(1.0f);
+    finishOpen(nullptr);
 }
 
 void Window::finishCloseAtOnce() {
@@ -204,8 +218,9 @@ void Window::show() {
             if (filtersActions) FocusManager::cancelAllRepeats();
         }
         windowTellPointerOpened(this);
-        // The layer's window-sound switch joins here with the layer.
-        playSound(openSound, defaultOpenSound());
+        // A layer may mute its windows' open sounds; the close sound is never muted.
+        const UILayer2D* owner = layer.get();
+        if (!owner || owner->windowSoundsEnabled()) playSound(openSound, defaultOpenSound());
         acquireInputLayers();
     }
     dispatchEvent(OPENED);
@@ -287,8 +302,8 @@ void Window::closeAfterDelay(float seconds) {
 // --- Queries and the close button ---------------------------------------------------------------------------
 
 bool Window::isTopWindow() const {
-    // Only a layer's stack has a top window.
-    return false;
+    const UILayer2D* owner = layer.get();
+    return isOpen() && owner && owner->getTopWindow() == this;
 }
 
 void Window::onCloseButton(Event* event) {

@@ -8,9 +8,10 @@
 // windows, destruction after closing and re-centring when the screen
 // changes.
 //
-// A window normally belongs to a 2D UI layer that keeps the window stack
-// and the backdrop; until it is added to one (`layer` empty) it is opened
-// and closed directly: shown at once, no backdrop, no stack.
+// A window normally belongs to a UI layer (UILayer2D) that keeps the window
+// stack and the backdrop, and opens and closes it; until it is added to one
+// (`layer` empty) it is opened and closed directly: shown at once, no
+// backdrop, no stack.
 //
 // The sources: Window.cpp (life, the statics, open and close, show and
 // hide, delayed calls, queries, layout documents), WindowTransitions.cpp (the transitions,
@@ -87,10 +88,12 @@ public:
     // back (animateIn plays them forward), a "closeBtn" bound to
     // "GenericCancel" with its prompt off.
     virtual void loadLayout(const std::string& name, const std::string& dataFileName);
-    // A mode below 0 is openMode. Without a layer: show, then finishOpen at
+    // With a layer, the layer opens it (UILayer2D::openWindow). A mode below
+    // 0 is openMode. Without a layer: show, then finishOpen at
     // once (or when the layout's own animations end); the mode is not stored.
     virtual void open(bool animated, int32_t mode);
-    // Without a layer: hide, then finishClose at once.
+    // With a layer, the layer closes it (UILayer2D::closeWindow). Without a
+    // layer: hide, then finishClose at once.
     virtual void close(bool animated);
     virtual bool isPendingOpen() const { return pendingOpen != 0; }
     // One pending open at a time; a second call reschedules it.
@@ -105,8 +108,8 @@ public:
     virtual void requestClose(Event* event) { close(true); }
     virtual void closeAnimated() { close(true); }
     virtual void onClosed();
-    // The end of a close; with destroyOnClose a window not opened again
-    // destroys itself.
+    // The end of a close; with destroyOnClose a window not opened again is
+    // destroyed (by its layer when it has one).
     virtual void finishClose(Event* event);
     virtual void onCloseEvent(Event* event) { close(true); }
     virtual void animateIn();
@@ -145,6 +148,9 @@ public:
     // A close through a layer without animation ends here: alpha 0 and
     // finishClose at once (a window never left closing and visible).
     void finishCloseAtOnce();
+    // An open through a layer without animation ends here: alpha 1 and
+    // finishOpen at once.
+    void finishOpenAtOnce();
 
     // --- Parts --------------------------------------------------------------------------------
     Sprite* backgroundSprite() const { return background.get(); }

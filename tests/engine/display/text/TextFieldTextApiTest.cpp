@@ -461,5 +461,15 @@ TEST_F(TextFieldTextApiTest, MeasuringLaysOutAgainOnlyWhenSpacingOrTheBoxChanged
     EXPECT_GT(wider, 0.0f);
 }
 
+TEST_F(TextFieldTextApiTest, TheSourceTextIsTheRichSourceWhileRichTextIsOn) {
+    TextField* f = textField("");
+    f->setText("plain [b]");
+    EXPECT_EQ(f->getSourceText(), "plain [b]");
+    f->enableRichText();
+    f->setText("[{color:ff0000}]red");
+    EXPECT_EQ(f->getSourceText(), "[{color:ff0000}]red");
+    EXPECT_NE(f->getText(), f->getSourceText());
+}
+
 }  // namespace
 }  // namespace keld::testing

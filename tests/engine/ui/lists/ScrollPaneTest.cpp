@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/display/sprite/Fill.h"
+#include "engine/ui/button/Button.h"
 #include "engine/display/sprite/Sprite.h"
 #include "engine/ui/lists/ScrollPane.h"
 #include "engine/ui/slider/Slider.h"
@@ -217,6 +218,30 @@ TEST_F(ScrollPaneTest, ContentHiddenOffScreenAndUntouchedUnderAnInvisibleParent)
     hidden->setPosition(600, 0, 0);
     frames().step();
     EXPECT_EQ(inner->visibilityCounter, 1);
+}
+
+TEST_F(ScrollPaneTest, PageButtonsShowWhereTheyCanPageAndSlidersFollow) {
+    ScrollPane* pane = scrollPaneOver(300, 300, 300, 1000);
+    auto* up = new Button();
+    auto* down = new Button();
+    pane->setVerticalButtons(up, down);
+    pane->updateScrollIndicators();
+    EXPECT_FLOAT_EQ(up->alpha, 0.0f);
+    EXPECT_FLOAT_EQ(down->alpha, 1.0f);
+    down->dispatchEvent(Button::CLICKED);
+    frames().run(0.4);
+    EXPECT_FLOAT_EQ(pane->getScrollY(), 300);
+    EXPECT_FLOAT_EQ(up->alpha, 1.0f);
+    pane->scrollToY(-1, 700, 0, 0);
+    pane->updateScrollIndicators();
+    EXPECT_FLOAT_EQ(down->alpha, 0.0f);
+
+    auto* slider = new Slider();
+    pane->setVerticalSlider(slider, 290, 0);
+    EXPECT_NEAR(slider->getValue(), 700.0, 1e-3);
+    EXPECT_EQ(pane->getChildIndex(slider), pane->getChildIndex(pane->getContent()) + 1);
+    slider->setValue(false, 120.0);
+    EXPECT_FLOAT_EQ(pane->getScrollY(), 120);
 }
 
 }  // namespace
