@@ -204,7 +204,7 @@ TEST_F(ComponentBuilderTest, TheChildFactory) {
 
     // Types are compared exactly; the builder lowers them.
     EXPECT_EQ(createChildOfType("Button"), nullptr);
-    EXPECT_EQ(createChildOfType("list"), nullptr);
+    EXPECT_EQ(createChildOfType("List"), nullptr);
     DisplayObject* sprite = createChildOfType("sprite");
     ASSERT_NE(sprite, nullptr);
     EXPECT_TRUE(sprite->isUIComponent());
