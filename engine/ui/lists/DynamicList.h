@@ -192,7 +192,9 @@ private:
     GridCells cellsNow_;
     GridScreenMapping mappingNow_;
     Rectangle testNow_;
-    // Scratch of the selection walks, kept between calls.
+    // (selection number, index) of every selected entry, oldest first, in
+    // a scratch kept between calls.
+    const std::vector<std::pair<int32_t, int32_t>>& collectSelection() const;
     mutable std::vector<std::pair<int32_t, int32_t>> selectionScratch_;
 };
 

@@ -22,15 +22,7 @@ void DynamicList::onViewToggled(Event* event) {
 
 void DynamicList::applySelectionLimit() {
     if (maxSelected > 0) {
-        auto& picked = selectionScratch_;
-        picked.clear();
-        for (size_t i = 0; i < items.size(); ++i)
-            if (const Object* o = items[i].get()) {
-                const int32_t number = o->getIntProperty(selectionName_);
-                if (number > 0) picked.emplace_back(number, int32_t(i));
-            }
-        // The oldest selections go first: smallest number, then lowest index.
-        std::sort(picked.begin(), picked.end());
+        const auto& picked = collectSelection();
         const size_t drop = picked.size() > size_t(maxSelected) ? picked.size() - size_t(maxSelected) : 0;
         for (size_t k = 0; k < drop; ++k)
             if (Object* o = items[size_t(picked[k].second)].get()) o->setIntProperty(selectionName_, 0);
@@ -57,7 +49,7 @@ void DynamicList::clearSelectionNow() {
     applySelectionLimit();
 }
 
-std::vector<Object*> DynamicList::getSelectedItems() const {
+const std::vector<std::pair<int32_t, int32_t>>& DynamicList::collectSelection() const {
     auto& picked = selectionScratch_;
     picked.clear();
     for (size_t i = 0; i < items.size(); ++i)
@@ -65,7 +57,13 @@ std::vector<Object*> DynamicList::getSelectedItems() const {
             const int32_t number = o->getIntProperty(selectionName_);
             if (number > 0) picked.emplace_back(number, int32_t(i));
         }
+    // The oldest selections first: smallest number, then lowest index.
     std::sort(picked.begin(), picked.end());
+    return picked;
+}
+
+std::vector<Object*> DynamicList::getSelectedItems() const {
+    const auto& picked = collectSelection();
     std::vector<Object*> out;
     out.reserve(picked.size());
     for (const auto& p : picked) out.push_back(items[size_t(p.second)].get());
@@ -73,10 +71,10 @@ std::vector<Object*> DynamicList::getSelectedItems() const {
 }
 
 std::vector<int32_t> DynamicList::getSelectedIndices() const {
-    const std::vector<Object*> selected = getSelectedItems();
+    const auto& picked = collectSelection();
     std::vector<int32_t> out;
-    out.reserve(selected.size());
-    for (const auto& p : selectionScratch_) out.push_back(p.second);
+    out.reserve(picked.size());
+    for (const auto& p : picked) out.push_back(p.second);
     return out;
 }
 
