@@ -38,6 +38,8 @@ Entry chooseTarget(int* argc, char*** argv) {
         (*argv)[*argc] = nullptr;
     } else if (const char* env = std::getenv("KELD_FUZZ_TARGET")) {
         name = env;
+    } else if (*argc > 1) {
+        name = (*argv)[1];
     }
     Entry entry = findTarget(name);
     if (!entry) {
