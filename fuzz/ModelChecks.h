@@ -16,7 +16,7 @@
 #include "engine/resources/model/Rkm2Collection.h"
 #include "engine/resources/model/Rkm2Model.h"
 
-namespace fuzz {
+namespace keld::fuzz {
 
 // With requireIndices, a mesh that draws indices must have their data.
 inline void checkModelCollection(const keld::Rkm2Collection& c, bool requireIndices) {
@@ -57,4 +57,4 @@ inline void endModelInput() {
     keld::recordingLog().clear();
 }
 
-}  // namespace fuzz
+}  // namespace keld::fuzz

@@ -10,6 +10,7 @@
 #include "engine/core/os/Log.h"
 #include "engine/data/Data.h"
 #include "engine/scene/animation/AnimationSet.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void quiet(const std::string&) {}
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(anim_reader)(const uint8_t* data, size_t size) {
     using namespace keld::animation;
     keld::setLogSink(&quiet);
     resetAnimationSets();

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "engine/core/string/Base64.h"
+#include "fuzz/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(base64_decode)(const uint8_t* data, size_t size) {
     const keld::FileBuffer decoded = keld::base64Decode(reinterpret_cast<const char*>(data), size);
     if (!decoded) {
         if (decoded.size() != 0) std::abort();

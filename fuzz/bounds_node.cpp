@@ -11,8 +11,9 @@
 #include "engine/core/string/Base64.h"
 #include "engine/data/Data.h"
 #include "engine/scene/BoundingGeometry2D.h"
+#include "fuzz/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(bounds_node)(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::string text = data[0] % 2 == 0 ? std::string(rest) : keld::base64Encode(rest);

@@ -7,8 +7,9 @@
 
 #include "engine/files/ReadStream.h"
 #include "engine/scene/BoundingGeometry2D.h"
+#include "fuzz/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(bounds_stream)(const uint8_t* data, size_t size) {
     if (size > 0x7fffffff) return 0;
     keld::ReadStream stream(data, int32_t(size));
     keld::BoundingGeometry2D walls;

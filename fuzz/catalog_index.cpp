@@ -8,6 +8,7 @@
 
 #include "engine/files/BundleIndex.h"
 #include "engine/files/ReadHandle.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ private:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(catalog_index)(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     const char* catalogs[] = {"keld_textures", "ui", "a_ui"};
     std::string catalog = size ? catalogs[data[0] % 3] : "ui";

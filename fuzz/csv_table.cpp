@@ -4,13 +4,14 @@
 #include "engine/localisation/InputTokens.h"
 #include "engine/localisation/LabelRecord.h"
 #include "engine/localisation/TranslationTables.h"
+#include "fuzz/FuzzTarget.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(csv_table)(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     std::map<std::string, std::string> rows;
     if (!keld::readCsvTable(bytes, rows)) return 0;

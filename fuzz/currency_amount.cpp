@@ -15,6 +15,7 @@
 #include "engine/core/string/StringMap.h"
 #include "framework/currency/GameCurrencyAmount.h"
 #include "fuzz/KeyValueLines.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void fuzzCheckStored(const GameCurrencyAmount& amount, std::string_view name, in
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(currency_amount)(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const std::string_view rest(reinterpret_cast<const char*>(data) + 2, size - 2);
     const std::string text = data[0] % 2 == 0 ? std::string(rest) : fuzzPackLines(rest);

@@ -5,8 +5,9 @@
 
 #include "engine/files/DdsReader.h"
 #include "engine/files/DxtDecoder.h"
+#include "fuzz/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(dds_reader)(const uint8_t* data, size_t size) {
     const keld::DdsImage image = keld::parseDds(data, int64_t(size));
     if (!image.ok) {
         if (!image.levels.empty()) std::abort();

@@ -14,6 +14,7 @@
 #include "engine/core/string/Base64.h"
 #include "engine/core/string/Compression.h"
 #include "engine/core/string/StringMap.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ std::string packLines(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(deserialize_properties)(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 3) {

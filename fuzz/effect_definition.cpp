@@ -28,6 +28,7 @@
 #include "engine/particles/EffectDefinition.h"
 #include "engine/particles/EmitterDefinition.h"
 #include "engine/particles/ParticleEmitter.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ void applyScene(const Data& node, Draws& d) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(effect_definition)(const uint8_t* data, size_t size) {
     static Layers* layers = [] {
         // The emitters' textures come from the bundle.
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);

@@ -34,6 +34,7 @@
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/particles/EmitterDefinition.h"
 #include "engine/particles/ParticleAnimation.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ constexpr const char* kTexts[] = {"",
                                   "pop.wav,bang.wav",
                                   ",,,",
                                   "1,,3,-2,33"};
-constexpr const char* kEmitterKeys[] = {
+constexpr const char* kEmitterDefKeys[] = {
     "hidden_particle_types", "ignoreLighting", "renderOnTop", "lifeTime", "delay", "version", "loop", "name",
     "trail", "hideAtLODLevel", "alphaDistanceOverride", "x", "y", "z", "rotationX", "rotationY", "rotationZ",
     "size", "speed", "sound", "clearInvisibleParticles", "clearParticlesOnLoop", ".blend_type", ".texture",
@@ -103,7 +104,7 @@ void addLine(Data& node, std::string_view line) {
         const std::string_view rest = line.size() > 6 ? line.substr(6) : std::string_view();
         const std::string text = (b[4] & 0x80) ? std::string(rest) : pick(kTexts, b[4]);
         if (b[0] >= 0xF0) {
-            node.child(pick(kEmitterKeys, b[1])).setText(text);
+            node.child(pick(kEmitterDefKeys, b[1])).setText(text);
             return;
         }
         const std::string key = std::string(".") + pick(kTrackNames, b[0]) + "_" + pick(kFields, b[1]) + "_p" +
@@ -156,74 +157,74 @@ bool sameKeyframe(const Keyframe& a, const Keyframe& b) {
            a.endTerms == b.endTerms && a.timeTerms == b.timeTerms && a.delayTerms == b.delayTerms;
 }
 
-void check(bool ok) {
+void emitterDefinitionCheck(bool ok) {
     if (!ok) std::abort();
 }
 
 void checkInsideTables(ParticleEmitter& e, const Data& node) {
-    check(e.types.size() <= size_t(kEmitterTypeCount));
+    emitterDefinitionCheck(e.types.size() <= size_t(kEmitterTypeCount));
     for (size_t t = 0; t < e.types.size(); ++t) {
         for (int32_t id = 0; id < kTrackCount; ++id) {
             const auto& keyframes = e.types[t].tracks[size_t(id)];
             // The default emission and the creation sound may follow six read keyframes.
             const size_t limit = id == kEmissionTrack || id == kSoundTrack ? 7 : 6;
-            check(keyframes.size() <= limit);
+            emitterDefinitionCheck(keyframes.size() <= limit);
             for (size_t p = 0; p < keyframes.size(); ++p) {
                 const Keyframe& k = keyframes[p];
-                check(k.track == id);
-                check(k.placeholder || (k.typeIndex == int32_t(t) && k.index >= 0 && size_t(k.index) <= p));
-                check(k.seeded);
+                emitterDefinitionCheck(k.track == id);
+                emitterDefinitionCheck(k.placeholder || (k.typeIndex == int32_t(t) && k.index >= 0 && size_t(k.index) <= p));
+                emitterDefinitionCheck(k.seeded);
             }
         }
     }
     const std::vector<int> counts = expectedCounts(node);
-    for (int t = 0; t < kEmitterTypeCount; ++t) check(e.typeKeyframeCounts[t] == counts[size_t(t)]);
+    for (int t = 0; t < kEmitterTypeCount; ++t) emitterDefinitionCheck(e.typeKeyframeCounts[t] == counts[size_t(t)]);
     for (const auto& active : e.activeTypes) {
-        check(active.type >= 0 && active.type <= 20 && e.getKeyframe(active.type, kEmissionTrack, 0));
-        check(!active.creationSound || active.creationSound == e.getKeyframe(active.type, kSoundTrack, 0));
+        emitterDefinitionCheck(active.type >= 0 && active.type <= 20 && e.getKeyframe(active.type, kEmissionTrack, 0));
+        emitterDefinitionCheck(!active.creationSound || active.creationSound == e.getKeyframe(active.type, kSoundTrack, 0));
     }
 }
 
 void checkSame(FuzzEmitter& a, FuzzEmitter& b) {
-    check(a.hiddenTypes == b.hiddenTypes && sameFloat(a.lifeTime, b.lifeTime) && sameFloat(a.delay, b.delay));
-    check(a.version == b.version && a.playOnce == b.playOnce && a.getName() == b.getName());
-    check(a.trail == b.trail && a.hideAtLODLevel == b.hideAtLODLevel &&
+    emitterDefinitionCheck(a.hiddenTypes == b.hiddenTypes && sameFloat(a.lifeTime, b.lifeTime) && sameFloat(a.delay, b.delay));
+    emitterDefinitionCheck(a.version == b.version && a.playOnce == b.playOnce && a.getName() == b.getName());
+    emitterDefinitionCheck(a.trail == b.trail && a.hideAtLODLevel == b.hideAtLODLevel &&
           sameFloat(a.alphaDistanceOverride, b.alphaDistanceOverride));
-    check(sameFloat(a.x, b.x) && sameFloat(a.y, b.y) && sameFloat(a.z, b.z) && sameFloat(a.rotationX, b.rotationX) &&
+    emitterDefinitionCheck(sameFloat(a.x, b.x) && sameFloat(a.y, b.y) && sameFloat(a.z, b.z) && sameFloat(a.rotationX, b.rotationX) &&
           sameFloat(a.rotationY, b.rotationY) && sameFloat(a.rotationZ, b.rotationZ));
-    check(sameFloat(a.size, b.size) && sameFloat(a.speed, b.speed) && a.soundName == b.soundName);
-    check(a.clearInvisibleParticles == b.clearInvisibleParticles && a.clearParticlesOnLoop == b.clearParticlesOnLoop);
-    check(a.blendMode == b.blendMode && a.shapeText == b.shapeText && a.shapeModelParts == b.shapeModelParts);
-    check(sameFloat(a.defaultParticleSize, b.defaultParticleSize) && a.frameCount == b.frameCount);
-    check(a.texture == b.texture && a.frameRows == b.frameRows && a.frameColumns == b.frameColumns);
-    check(a.ignoreLighting == b.ignoreLighting && a.onTop == b.onTop);
-    check(a.trackOrder == b.trackOrder && a.variables == b.variables);
-    check(std::memcmp(a.typeKeyframeCounts, b.typeKeyframeCounts, sizeof a.typeKeyframeCounts) == 0);
-    check(std::memcmp(a.sortOrders, b.sortOrders, sizeof a.sortOrders) == 0);
-    check(a.activeTypes.size() == b.activeTypes.size());
+    emitterDefinitionCheck(sameFloat(a.size, b.size) && sameFloat(a.speed, b.speed) && a.soundName == b.soundName);
+    emitterDefinitionCheck(a.clearInvisibleParticles == b.clearInvisibleParticles && a.clearParticlesOnLoop == b.clearParticlesOnLoop);
+    emitterDefinitionCheck(a.blendMode == b.blendMode && a.shapeText == b.shapeText && a.shapeModelParts == b.shapeModelParts);
+    emitterDefinitionCheck(sameFloat(a.defaultParticleSize, b.defaultParticleSize) && a.frameCount == b.frameCount);
+    emitterDefinitionCheck(a.texture == b.texture && a.frameRows == b.frameRows && a.frameColumns == b.frameColumns);
+    emitterDefinitionCheck(a.ignoreLighting == b.ignoreLighting && a.onTop == b.onTop);
+    emitterDefinitionCheck(a.trackOrder == b.trackOrder && a.variables == b.variables);
+    emitterDefinitionCheck(std::memcmp(a.typeKeyframeCounts, b.typeKeyframeCounts, sizeof a.typeKeyframeCounts) == 0);
+    emitterDefinitionCheck(std::memcmp(a.sortOrders, b.sortOrders, sizeof a.sortOrders) == 0);
+    emitterDefinitionCheck(a.activeTypes.size() == b.activeTypes.size());
     for (size_t i = 0; i < a.activeTypes.size(); ++i) {
-        check(a.activeTypes[i].type == b.activeTypes[i].type);
-        check(!a.activeTypes[i].creationSound == !b.activeTypes[i].creationSound);
+        emitterDefinitionCheck(a.activeTypes[i].type == b.activeTypes[i].type);
+        emitterDefinitionCheck(!a.activeTypes[i].creationSound == !b.activeTypes[i].creationSound);
     }
     for (int32_t t = 0; t < kEmitterTypeCount; ++t) {
-        check(a.isTypeInUse(t) == b.isTypeInUse(t));
+        emitterDefinitionCheck(a.isTypeInUse(t) == b.isTypeInUse(t));
         const TypeRecord* ra = a.typeRecord(t);
         const TypeRecord* rb = b.typeRecord(t);
-        check(!ra == !rb);
+        emitterDefinitionCheck(!ra == !rb);
         if (!ra) continue;
         for (int32_t id = 0; id < kTrackCount; ++id) {
             const auto& ka = ra->tracks[size_t(id)];
             const auto& kb = rb->tracks[size_t(id)];
-            check(ka.size() == kb.size());
-            for (size_t p = 0; p < ka.size(); ++p) check(sameKeyframe(ka[p], kb[p]));
+            emitterDefinitionCheck(ka.size() == kb.size());
+            for (size_t p = 0; p < ka.size(); ++p) emitterDefinitionCheck(sameKeyframe(ka[p], kb[p]));
         }
     }
     // With the same offset of 0 both emitters draw from the same states.
-    check(std::memcmp(a.randomStates, b.randomStates, sizeof a.randomStates) == 0);
+    emitterDefinitionCheck(std::memcmp(a.randomStates, b.randomStates, sizeof a.randomStates) == 0);
 }
 
 // A small stream of draws from the input's hash.
-struct Draws {
+struct EmitterDraws {
     uint64_t state;
     uint32_t next() {
         state += 0x9E3779B97F4A7C15ull;
@@ -247,20 +248,20 @@ constexpr int32_t kCounters[] = {0, 1, 2, 3, 5, -1, 1000, std::numeric_limits<in
 constexpr int32_t kSpawnTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 31, 40};
 
 void checkParticles(const ParticleEmitter& e) {
-    check(e.getParticleCount() <= e.maxParticles);
+    emitterDefinitionCheck(e.getParticleCount() <= e.maxParticles);
     int32_t linked = 0;
     for (auto* p = static_cast<AdvancedParticle*>(e.firstParticle); p; p = p->nextParticle()) {
-        check(p->animationCount <= kMaxParticleAnimations);
-        check(p->animationCount <= p->animationCapacity);
-        check(p->pendingCount <= p->animationCount);
+        emitterDefinitionCheck(p->animationCount <= kMaxParticleAnimations);
+        emitterDefinitionCheck(p->animationCount <= p->animationCapacity);
+        emitterDefinitionCheck(p->pendingCount <= p->animationCount);
         ++linked;
     }
-    check(linked == e.getParticleCount());
+    emitterDefinitionCheck(linked == e.getParticleCount());
 }
 
 // The builder on every type, then one burst of every scheduled keyframe.
 void spawnEveryType(ParticleEmitter& e, uint32_t mix) {
-    Draws draws{mix};
+    EmitterDraws draws{mix};
     // A low cap keeps a huge burst short; the cap is what stops it.
     e.maxParticles = 128;
     e.parseShape();
@@ -286,7 +287,7 @@ void spawnEveryType(ParticleEmitter& e, uint32_t mix) {
     e.spawnScheduled();
     checkParticles(e);
     e.clearParticles();
-    check(e.getParticleCount() == 0 && e.shapeObjects.empty());
+    emitterDefinitionCheck(e.getParticleCount() == 0 && e.shapeObjects.empty());
 }
 
 constexpr float kFrameRates[] = {60.0f, 30.0f, 10.0f, 2.0f, 240.0f};
@@ -297,12 +298,12 @@ void checkFrames(ParticleEmitter& e) {
     for (auto* p = static_cast<AdvancedParticle*>(e.firstParticle); p; p = p->nextParticle()) {
         const auto* rect = &e.frameRect(p->frame);
         if (e.frameRects.empty()) continue;
-        check(rect >= rects && rect < rects + e.frameRects.size());
+        emitterDefinitionCheck(rect >= rects && rect < rects + e.frameRects.size());
     }
 }
 
 void playSixtyFrames(ParticleEmitter& e, uint32_t mix) {
-    Draws draws{mix};
+    EmitterDraws draws{mix};
     e.maxParticles = 256;
     e.buildFrameRects();
     e.play();
@@ -337,7 +338,7 @@ void playSixtyFrames(ParticleEmitter& e, uint32_t mix) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(emitter_definition)(const uint8_t* data, size_t size) {
     static const bool started = [] {
         startRecordingGraphics(RecordingProfile::MesaEs3, 64, 64);
         // The builder's track-to-field table, which the program fills at start.
@@ -367,7 +368,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto second = std::make_unique<FuzzEmitter>();
         second->seedOffset = 0;
         second->applyAttributes(node);
-        check(second->definition != nullptr);
+        emitterDefinitionCheck(second->definition != nullptr);
         checkSame(*first, *second);
         // Any offset: seeds wrap.
         auto third = std::make_unique<FuzzEmitter>();
@@ -387,6 +388,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
     deleteDeferredObjects();
-    check(std::chrono::steady_clock::now() - begun < std::chrono::seconds(10));
+    emitterDefinitionCheck(std::chrono::steady_clock::now() - begun < std::chrono::seconds(10));
     return 0;
 }

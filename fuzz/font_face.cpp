@@ -8,8 +8,9 @@
 #include "engine/localisation/CharacterSet.h"
 #include "engine/resources/font/FontFace.h"
 #include "engine/resources/font/StaticGlyphAtlas.h"
+#include "fuzz/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(font_face)(const uint8_t* data, size_t size) {
     using namespace keld;
     // Every bad face logs its error once; thousands of runs need not.
     static const bool quiet = (setLogSink([](const std::string&) {}), true);

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "engine/graphics/geometry/VertexAttributeArray.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
-struct Reader {
+struct FrameDataReader {
     const uint8_t* data;
     size_t size;
     size_t at = 0;
@@ -25,8 +26,8 @@ struct Reader {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Reader in{data, size};
+KELD_FUZZ_TARGET(frame_data)(const uint8_t* data, size_t size) {
+    FrameDataReader in{data, size};
     keld::VertexAnimationTiming timing;
     timing.frameCount = in.take<int32_t>();
     timing.keyCount = in.take<int32_t>();

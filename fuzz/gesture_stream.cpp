@@ -12,6 +12,7 @@
 #include "engine/input/PinchGesture.h"
 #include "engine/input/SwipeGesture.h"
 #include "fuzz/ByteReader.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using Reader = keld::fuzz::ByteReader;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(gesture_stream)(const uint8_t* data, size_t size) {
     static const bool made = [] {
         keld::setUpGestures();
         return true;

@@ -19,6 +19,7 @@
 #include "engine/graphics/gl/textures/KdTexture_Gl.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
 #include "tests/engine/graphics/gl/GlBackEndRun.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ RecordingGl& backEnd(int version) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(gl_texture_upload)(const uint8_t* data, size_t size) {
     if (size < 7) return 0;
     const int version = (data[0] & 1) ? 20 : 30;
     RecordingGl& recording = backEnd(version);

@@ -11,8 +11,9 @@
 #include "engine/graphics/gl/shader/GlslSource.h"
 #include "engine/graphics/shader/source/ShaderParser.h"
 #include "tests/engine/graphics/gl/GlslPrefixReference.h"
+#include "fuzz/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(glsl_generate)(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     keld::ShaderPreprocessor pre;
     keld::ShaderParseResults results;

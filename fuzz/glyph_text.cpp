@@ -10,8 +10,9 @@
 #include "engine/localisation/CharacterSet.h"
 #include "engine/resources/font/DynamicGlyphAtlas.h"
 #include "engine/resources/font/FontFace.h"
+#include "fuzz/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(glyph_text)(const uint8_t* data, size_t size) {
     using namespace keld;
     static const std::vector<FontFace*> faces = [] {
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);

@@ -8,6 +8,7 @@
 
 #include "engine/files/ImageContainer.h"
 #include "engine/files/PngCodec.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ bool smallEnough(const uint8_t* bytes, int64_t length) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(image_container)(const uint8_t* data, size_t size) {
     const uint8_t* view = data;
     int64_t length = int64_t(size);
     if (keld::ImageContainer::hasMagic(data, length)) {

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "engine/core/string/Compression.h"
+#include "fuzz/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(inflate)(const uint8_t* data, size_t size) {
     constexpr size_t kCap = 1 << 20;
     std::vector<uint8_t> out;
     const bool ok = keld::zlibUncompress(data, size, out, kCap);

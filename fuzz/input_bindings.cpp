@@ -23,6 +23,7 @@
 #include "engine/input/glyphs/InputGlyphs.h"
 #include "engine/input/glyphs/InputIcons.h"
 #include "fuzz/ByteReader.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ void probe(const keld::InputAction& a, const std::vector<keld::InputAction*>& al
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(input_bindings)(const uint8_t* data, size_t size) {
     Rig& r = rig();
     Reader in{data, size};
     const uint8_t mode = in.take<uint8_t>();

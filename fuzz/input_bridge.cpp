@@ -14,6 +14,7 @@
 #include "fuzz/ByteReader.h"
 #include "platform/linux/SdlGamePads.h"
 #include "platform/linux/SdlInputBridge.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void checkFrame() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(input_bridge)(const uint8_t* data, size_t size) {
     static SdlInputBridge* bridge = new SdlInputBridge();
     static SdlGamePads* pads = [] {
         auto* p = new SdlGamePads();

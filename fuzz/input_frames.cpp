@@ -25,6 +25,7 @@
 #include "engine/input/actions/InputActionController.h"
 #include "engine/input/actions/InputActionRegistry.h"
 #include "fuzz/ByteReader.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ struct Bindings {
     uint8_t directional;
 };
 
-struct Rig {
+struct FramesRig {
     std::vector<InputAction*> actions;
     std::vector<Bindings> defaults;
     std::array<keld::InputEvent, keld::InputActionController::kFrameCapacity> frame{};
@@ -54,9 +55,9 @@ void addMouseLayer(int id, std::initializer_list<std::pair<const char*, std::pai
     }
 }
 
-Rig& rig() {
-    static Rig* r = [] {
-        auto* made = new Rig();
+FramesRig& framesRig() {
+    static FramesRig* r = [] {
+        auto* made = new FramesRig();
         keld::setLogSink([](const std::string&) {});
         keld::registerDefaultInputActions();
         addMouseLayer(keld::kMouseModeActionLayer, {{"GenericMouseModeMove", {-1, keld::kMouseBindDrag}},
@@ -78,7 +79,7 @@ Rig& rig() {
     return *r;
 }
 
-void restore(Rig& r) {
+void restore(FramesRig& r) {
     for (size_t i = 0; i < r.actions.size(); ++i) {
         InputAction& a = *r.actions[i];
         const Bindings& b = r.defaults[i];
@@ -103,7 +104,7 @@ int32_t bindingValue(Reader& in) {
     return pick < 200 ? pick - 20 : in.take<int32_t>();
 }
 
-void forceBinding(Rig& r, Reader& in) {
+void forceBinding(FramesRig& r, Reader& in) {
     InputAction& a = *r.actions[in.take<uint8_t>() % r.actions.size()];
     const int32_t v = bindingValue(in);
     switch (in.take<uint8_t>() % 9) {
@@ -119,7 +120,7 @@ void forceBinding(Rig& r, Reader& in) {
     }
 }
 
-const std::string& recordName(Rig& r, Reader& in, std::string& scratch) {
+const std::string& recordName(FramesRig& r, Reader& in, std::string& scratch) {
     static const std::string kNames[] = {"", "", "", "GenericMouseModeMove", "GenericMouseModeClick",
                                          "GenericMouseModeEnable", "legacy_A", "Nothing"};
     const uint8_t pick = in.take<uint8_t>();
@@ -131,7 +132,7 @@ const std::string& recordName(Rig& r, Reader& in, std::string& scratch) {
     return scratch;
 }
 
-void runFrame(Rig& r, Reader& in) {
+void runFrame(FramesRig& r, Reader& in) {
     keld::InputActionController* c = keld::InputActionController::instance();
     const int low = in.take<uint8_t>();
     int count = low + (in.take<uint8_t>() & 1);  // 0 .. 256
@@ -161,8 +162,8 @@ void runFrame(Rig& r, Reader& in) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Rig& r = rig();
+KELD_FUZZ_TARGET(input_frames)(const uint8_t* data, size_t size) {
+    FramesRig& r = framesRig();
     Reader in{data, size};
     keld::InputActionController* c = keld::InputActionController::instance();
     c->reset();

@@ -10,6 +10,7 @@
 
 #include "platform/linux/InputScript.h"
 #include "platform/linux/InputScriptFeeder.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using keld::linux_platform::InputScriptFeeder;
 using keld::linux_platform::InputScriptStep;
 using Kind = InputScriptStep::Kind;
 
-void check(bool holds) {
+void scriptCheck(bool holds) {
     if (!holds) std::abort();
 }
 
@@ -26,25 +27,25 @@ void checkSteps(const InputScript& script) {
     bool attached = false;
     int frame = 0;
     for (const InputScriptStep& s : script.steps()) {
-        check(s.frame >= frame && s.frame <= InputScript::kMaxFrame);
+        scriptCheck(s.frame >= frame && s.frame <= InputScript::kMaxFrame);
         frame = s.frame;
         switch (s.kind) {
-            case Kind::Click: check(s.x >= 0 && s.y >= 0 && s.x <= InputScript::kMaxPoint && s.y <= InputScript::kMaxPoint); break;
+            case Kind::Click: scriptCheck(s.x >= 0 && s.y >= 0 && s.x <= InputScript::kMaxPoint && s.y <= InputScript::kMaxPoint); break;
             case Kind::Text: {
-                check(!s.text.empty() && s.text.size() <= InputScript::kMaxLineBytes);
+                scriptCheck(!s.text.empty() && s.text.size() <= InputScript::kMaxLineBytes);
                 size_t covered = 0;
                 while (covered < s.text.size()) {
                     const size_t piece = InputScriptFeeder::textPieceLength(s.text, covered);
-                    check(piece > 0 && piece <= InputScriptFeeder::kTextBytesPerEvent);
+                    scriptCheck(piece > 0 && piece <= InputScriptFeeder::kTextBytesPerEvent);
                     covered += piece;
                 }
-                check(covered == s.text.size());
+                scriptCheck(covered == s.text.size());
                 break;
             }
-            case Kind::PadAttach: check(!attached); attached = true; break;
-            case Kind::PadDetach: check(attached); attached = false; break;
-            case Kind::PadButton: check(attached); break;
-            case Kind::PadAxis: check(attached && std::isfinite(s.value) && s.value >= -1.0f && s.value <= 1.0f); break;
+            case Kind::PadAttach: scriptCheck(!attached); attached = true; break;
+            case Kind::PadDetach: scriptCheck(attached); attached = false; break;
+            case Kind::PadButton: scriptCheck(attached); break;
+            case Kind::PadAxis: scriptCheck(attached && std::isfinite(s.value) && s.value >= -1.0f && s.value <= 1.0f); break;
             case Kind::Key: break;
         }
     }
@@ -52,23 +53,23 @@ void checkSteps(const InputScript& script) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(input_script)(const uint8_t* data, size_t size) {
     InputScript script;
     std::string error;
     if (!script.parse(std::string_view(reinterpret_cast<const char*>(data), size), error)) {
-        check(script.empty() && error.rfind("line ", 0) == 0);
+        scriptCheck(script.empty() && error.rfind("line ", 0) == 0);
         return 0;
     }
     checkSteps(script);
     std::string lines;
     for (const InputScriptStep& s : script.steps()) lines += InputScript::describe(s) + "\n";
     InputScript again;
-    check(again.parse(lines, error));
-    check(again.steps().size() == script.steps().size());
+    scriptCheck(again.parse(lines, error));
+    scriptCheck(again.steps().size() == script.steps().size());
     for (size_t i = 0; i < script.steps().size(); ++i) {
         const InputScriptStep& a = script.steps()[i];
         const InputScriptStep& b = again.steps()[i];
-        check(a.kind == b.kind && a.frame == b.frame && a.code == b.code && a.down == b.down && a.x == b.x &&
+        scriptCheck(a.kind == b.kind && a.frame == b.frame && a.code == b.code && a.down == b.down && a.x == b.x &&
               a.y == b.y && a.text == b.text && std::fabs(a.value - b.value) < 1e-5f);
     }
     return 0;

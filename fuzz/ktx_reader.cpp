@@ -4,8 +4,9 @@
 #include <cstdlib>
 
 #include "engine/files/KtxReader.h"
+#include "fuzz/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(ktx_reader)(const uint8_t* data, size_t size) {
     const keld::TextureImage image = keld::parseKtx(data, int64_t(size));
     if (!image.ok) {
         if (!image.levels.empty()) std::abort();

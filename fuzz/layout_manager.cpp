@@ -25,6 +25,7 @@
 #include "engine/ui/component/ComponentBuilder.h"
 #include "engine/ui/component/UIComponent.h"
 #include "engine/ui/layout/LayoutManager.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void checkPlacedFinite(keld::LayoutManager& manager) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(layout_manager)(const uint8_t* data, size_t size) {
     static const bool ready = (setUpLayoutManagerFuzz(), true);
     (void)ready;
     if (size < 1) return 0;

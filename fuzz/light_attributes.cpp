@@ -2,12 +2,13 @@
 // light's attributes; the light must stay sound whatever the text says.
 #include "engine/data/Data.h"
 #include "engine/scene/Light.h"
+#include "fuzz/FuzzTarget.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(light_attributes)(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     keld::Data node;
     if (!node.parseMarkup(text)) return 0;

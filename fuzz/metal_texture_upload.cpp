@@ -16,10 +16,11 @@
 #include "engine/graphics/metal/textures/KdTexture_Mtl.h"
 #include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/objects/TextureFormatCodes.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
-struct Reader {
+struct MetalUploadReader {
     const uint8_t* data;
     size_t size;
     size_t at = 0;
@@ -45,9 +46,9 @@ keld::MtlRef<keld::RecordingMetal>& device() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(metal_texture_upload)(const uint8_t* data, size_t size) {
     device();
-    Reader in{data, size};
+    MetalUploadReader in{data, size};
     auto* texture = static_cast<keld::KdTexture_Mtl*>(keld::graphicsFactory()->createTexture());
     std::unique_ptr<keld::KdTexture> owner(texture);
     const uint8_t code = uint8_t(in.take(1) % 70);

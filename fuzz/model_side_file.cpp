@@ -10,6 +10,7 @@
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/resources/model/KeldModelMaterial.h"
 #include "fuzz/ModelChecks.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ void checkMap(const keld::KeldModelMaterialMap& map, int32_t sets) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::startModelFuzzing();
+KELD_FUZZ_TARGET(model_side_file)(const uint8_t* data, size_t size) {
+    keld::fuzz::startModelFuzzing();
     {
         keld::Rkm2Collection c;
         c.name = "fuzz.rkm2";
@@ -47,10 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         c.finishLoad();
-        fuzz::checkModelCollection(c, false);
+        keld::fuzz::checkModelCollection(c, false);
     }
     // Every texture the text named goes again, so the registry stays small.
     keld::GlobalEvents::dispatchEvent(keld::GlobalEvents::UNLOAD_TEXTURES);
-    fuzz::endModelInput();
+    keld::fuzz::endModelInput();
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/graphics/metal/shader/MslSource.h"
 #include "engine/graphics/shader/source/ShaderParser.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ size_t parseWeight(const keld::ShaderParseResults& parsed) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(msl_generate)(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     keld::ShaderPreprocessor pre;
     keld::ShaderParseResults results;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/linux/MusicDecoder.h"
+#include "fuzz/FuzzTarget.h"
 
 using keld::linux_platform::kMusicChunkFrames;
 using keld::linux_platform::MusicDecoder;
@@ -18,7 +19,7 @@ namespace {
 // Past this many chunks an input only costs time.
 constexpr int32_t kMaxChunks = 64;
 
-void check(const keld::PcmChunk& chunk, int32_t size, int32_t format, int32_t rate, int64_t maxBytes) {
+void musicChunksCheck(const keld::PcmChunk& chunk, int32_t size, int32_t format, int32_t rate, int64_t maxBytes) {
     if (!chunk.data) return;
     if (format != keld::kSoundMono16 && format != keld::kSoundStereo16) std::abort();
     const int32_t frame = keld::bytesPerFrame(format);
@@ -31,7 +32,7 @@ void check(const keld::PcmChunk& chunk, int32_t size, int32_t format, int32_t ra
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(music_chunks)(const uint8_t* data, size_t size) {
     const MusicKind kind = size >= 4 && std::memcmp(data, "RIFF", 4) == 0 ? MusicKind::Wav : MusicKind::Ogg;
     MusicDecoder decoder;
     if (!decoder.open(std::vector<uint8_t>(data, data + size), kind, "fuzz")) {
@@ -46,12 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         keld::PcmChunk chunk;
         int32_t bytes = 0, format = -1, rate = 0;
         decoder.readChunk(chunk, bytes, format, rate, index);
-        check(chunk, bytes, format, rate, chunkBytes);
+        musicChunksCheck(chunk, bytes, format, rate, chunkBytes);
         if (!chunk.data) break;
     }
     keld::PcmChunk whole;
     int32_t bytes = 0, format = -1, rate = 0;
     decoder.readChunk(whole, bytes, format, rate, -1);
-    check(whole, bytes, format, rate, 0);
+    musicChunksCheck(whole, bytes, format, rate, 0);
     return 0;
 }

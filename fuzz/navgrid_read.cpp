@@ -10,6 +10,7 @@
 #include "engine/navigation/NavGrid.h"
 #include "engine/navigation/Path.h"
 #include "engine/navigation/SearchNodePool.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ bool finite(const keld::Vector3& v) { return std::isfinite(v.x) && std::isfinite
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(navgrid_read)(const uint8_t* data, size_t size) {
     if (size > 0x7fffffff) return 0;
     keld::ReadStream stream(data, int32_t(size));
     keld::NavGrid grid;

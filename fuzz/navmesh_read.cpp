@@ -14,10 +14,11 @@
 #include "engine/navigation/SearchNodePool.h"
 #include "engine/scene/BoundingGeometry2D.h"
 #include "tests/support/NavMeshChecks.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
-bool finite(const keld::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool navmeshFinite(const keld::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Paths between the first and last zones' centroids, and to a point off the
 // mesh: each search returns, leaves the pool empty, gives finite waypoints
@@ -46,7 +47,7 @@ void searchPaths(keld::NavMesh& mesh) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(navmesh_read)(const uint8_t* data, size_t size) {
     if (size > 0x7fffffff) return 0;
     keld::ReadStream stream(data, int32_t(size));
     keld::NavMesh mesh;
@@ -77,21 +78,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     keld::Vector3 nearest;
     int32_t edge = 0;
     mesh.findNearestPoint(nearest, &edge, -1, centre);
-    if (!finite(nearest)) std::abort();
+    if (!navmeshFinite(nearest)) std::abort();
     if (mesh.zoneCount() > 0) {
         const keld::NavMeshZone* first = mesh.getZone(0);
-        if (!finite(mesh.insetPoint(first, centre, 6.0f))) std::abort();
-        if (!finite(mesh.clampToWalkable(centre, 6.0f))) std::abort();
+        if (!navmeshFinite(mesh.insetPoint(first, centre, 6.0f))) std::abort();
+        if (!navmeshFinite(mesh.clampToWalkable(centre, 6.0f))) std::abort();
     }
     if (mesh.zoneCount() > 1) {
         const keld::NavMeshZone* a = mesh.getZone(0);
         const keld::NavMeshZone* b = mesh.getZone(1);
         keld::Vector3 out;
         mesh.traceLine(&out, nullptr, {a->centroid.x, 0, a->centroid.z}, {b->centroid.x, 0, b->centroid.z});
-        if (!finite(out)) std::abort();
+        if (!navmeshFinite(out)) std::abort();
     }
     for (int32_t layer = 0; layer <= 2; ++layer)
-        if (!finite(mesh.getRandomPoint(layer, false))) std::abort();
+        if (!navmeshFinite(mesh.getRandomPoint(layer, false))) std::abort();
 
     // Each of the first 16 bytes: bit 7 unblocks, else blocks, the layer of its low bits.
     keld::BoundingGeometry2D geometry;
@@ -103,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             mesh.blockZones(layer, &geometry);
         if (!keld::test::navMeshInvariantError(mesh).empty()) std::abort();
     }
-    if (mesh.zoneCount() > 0 && !finite(mesh.clampToWalkable(centre, 1.0f))) std::abort();
+    if (mesh.zoneCount() > 0 && !navmeshFinite(mesh.clampToWalkable(centre, 1.0f))) std::abort();
     for (int32_t layer = 0; layer < 32; ++layer) mesh.unblockZones(layer, nullptr);
     for (const keld::NavMeshPortal& portal : mesh.portals())
         if (portal.closed) std::abort();

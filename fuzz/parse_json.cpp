@@ -3,12 +3,13 @@
 // markup writer and reader.
 #include "engine/data/Data.h"
 #include "engine/data/Data2.h"
+#include "fuzz/FuzzTarget.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(parse_json)(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     keld::Data2 value;
     if (!value.parse(text)) {

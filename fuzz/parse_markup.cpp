@@ -1,12 +1,13 @@
 // Markup reader on arbitrary bytes; whatever it accepts must survive a write
 // and a second read unchanged.
 #include "engine/data/Data.h"
+#include "fuzz/FuzzTarget.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(parse_markup)(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     keld::Data tree;
     if (!tree.parseMarkup(text)) {

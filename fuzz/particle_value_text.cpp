@@ -14,6 +14,7 @@
 #include "engine/core/string/Utf8.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/particles/ParticleEmitter.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ bool hasVariableReference(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(particle_value_text)(const uint8_t* data, size_t size) {
     static keld::ParticleEmitter* emitter = [] {
         keld::startRecordingGraphics(keld::RecordingProfile::MesaEs3, 64, 64);
         auto* e = new keld::ParticleEmitter();

@@ -20,6 +20,7 @@
 #include "framework/levels/GameLevel.h"
 #include "framework/profile/GamePlayer.h"
 #include "fuzz/KeyValueLines.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ GamePlayer* fuzzPlayer() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(player_load)(const uint8_t* data, size_t size) {
     GamePlayer* player = fuzzPlayer();
     DataManager::beginBatch();
     DataManager::setSection(kFuzzPlayerSection);

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "engine/files/PngCodec.h"
+#include "fuzz/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(png_decode)(const uint8_t* data, size_t size) {
     // Large headers are legal; keep each run small.
     constexpr uint64_t kCap = 16u << 20;
     keld::PngMemorySource source{data, size, 0};

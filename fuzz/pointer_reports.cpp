@@ -12,6 +12,7 @@
 #include "engine/core/os/FrameClock.h"
 #include "engine/input/Mouse.h"
 #include "fuzz/ByteReader.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void checkPointer(const keld::Mouse& mouse) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(pointer_reports)(const uint8_t* data, size_t size) {
     static keld::InputEvent* records = new keld::InputEvent[keld::Mouse::kRecordArrayCapacity + kGuard];
     keld::Mouse* mouse = keld::Mouse::current();
     keld::inputEventBuffer().clear();

@@ -17,6 +17,7 @@
 #include "engine/graphics/options/GraphicsOptionChoice.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/graphics/renderer/IGraphics.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ keld::IGraphics& renderer(std::string& prefsPath) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(prefs_reader)(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     checkParsedText(text);
 

@@ -6,10 +6,11 @@
 #include <cstdlib>
 
 #include "engine/files/PvrReader.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
-void check(const uint8_t* data, size_t size, const keld::PixelFormatSupport& supported) {
+void pvrReaderCheck(const uint8_t* data, size_t size, const keld::PixelFormatSupport& supported) {
     const keld::TextureImage image = keld::parsePvr(data, int64_t(size), supported);
     if (!image.ok) {
         if (!image.levels.empty()) std::abort();
@@ -32,10 +33,10 @@ void check(const uint8_t* data, size_t size, const keld::PixelFormatSupport& sup
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(pvr_reader)(const uint8_t* data, size_t size) {
     static const keld::PixelFormatSupport everything =
         keld::pixelFormatSupportOf({true, true, true, true, true, true, true});
-    check(data, size, everything);
-    check(data, size, keld::PixelFormatSupport{});
+    pvrReaderCheck(data, size, everything);
+    pvrReaderCheck(data, size, keld::PixelFormatSupport{});
     return 0;
 }

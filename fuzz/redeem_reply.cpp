@@ -8,6 +8,7 @@
 #include "engine/app/Networking.h"
 #include "engine/core/object/Object.h"
 #include "framework/currency/GameCurrency.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void redeemFuzzRegister() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(redeem_reply)(const uint8_t* data, size_t size) {
     redeemFuzzRegister();
     keld::INetworking* networking = keld::INetworking::getInstance();
     if (!networking->data().fromJson(std::string_view(reinterpret_cast<const char*>(data), size))) return 0;

@@ -22,12 +22,13 @@
 #include "engine/localisation/CharacterSet.h"
 #include "tests/support/InputActionDouble.h"
 #include "tests/support/TestGlyphFont.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
 using namespace keld;
 
-void check(bool ok) {
+void richTextCheck(bool ok) {
     if (!ok) std::abort();
 }
 
@@ -65,7 +66,7 @@ int32_t labelDepth(TextField& f) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(rich_text)(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     TextField& f = field();
     const uint8_t switches = data[1];
@@ -85,22 +86,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (f.text == markup) f.richTextChanged();
 
     const int32_t chars = RichTextParser::countCharacters(f.getText());
-    check(f.getText().size() <= markup.size());
-    check(f.inlineImageCount() <= TextField::kMaxInlineImages);
+    richTextCheck(f.getText().size() <= markup.size());
+    richTextCheck(f.inlineImageCount() <= TextField::kMaxInlineImages);
     for (int32_t i = 0; i < f.inlineImageCount(); ++i) {
         const TextField::InlineImage& image = *f.getInlineImage(i);
-        check(image.charIndex >= -1 && image.charIndex <= chars);
-        check(std::isfinite(image.width) && std::isfinite(image.height) && std::isfinite(image.scale));
-        if (const Sprite* sprite = image.sprite.get()) check(std::isfinite(sprite->x) && std::isfinite(sprite->y));
+        richTextCheck(image.charIndex >= -1 && image.charIndex <= chars);
+        richTextCheck(std::isfinite(image.width) && std::isfinite(image.height) && std::isfinite(image.scale));
+        if (const Sprite* sprite = image.sprite.get()) richTextCheck(std::isfinite(sprite->x) && std::isfinite(sprite->y));
     }
     for (int32_t i = 0; i < f.styleSpanCount(); ++i) {
         const TextField::StyleSpan& span = *f.getStyleSpan(i);
-        check(span.firstChar >= 0 && span.firstChar <= span.endChar && span.endChar <= chars);
+        richTextCheck(span.firstChar >= 0 && span.firstChar <= span.endChar && span.endChar <= chars);
     }
-    check(labelDepth(f) <= TextField::kMaxLabelDepth);
+    richTextCheck(labelDepth(f) <= TextField::kMaxLabelDepth);
 
     f.disableRichText();
-    check(f.inlineImageCount() == 0 && f.styleSpanCount() == 0 && f.subFieldCount() == 0);
+    richTextCheck(f.inlineImageCount() == 0 && f.styleSpanCount() == 0 && f.subFieldCount() == 0);
     f.setText("");
     deleteDeferredObjects();
     DisplayObject::flushInvalidations();

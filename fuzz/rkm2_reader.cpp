@@ -8,6 +8,7 @@
 
 #include "engine/resources/model/Rkm2Material.h"
 #include "fuzz/ModelChecks.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -21,14 +22,14 @@ void addMaterial(keld::Rkm2Collection& c) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::startModelFuzzing();
+KELD_FUZZ_TARGET(rkm2_reader)(const uint8_t* data, size_t size) {
+    keld::fuzz::startModelFuzzing();
     {
         keld::Rkm2Collection c;
         c.name = "fuzz.rkm2";
         addMaterial(c);
         if (c.loadFromBytes(data, size)) {
-            fuzz::checkModelCollection(c, false);
+            keld::fuzz::checkModelCollection(c, false);
             const std::string written = c.writeToBytes();
             keld::Rkm2Collection again;
             again.name = "again.rkm2";
@@ -39,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    fuzz::endModelInput();
+    keld::fuzz::endModelInput();
     return 0;
 }

@@ -6,9 +6,10 @@
 
 #include "engine/data/Data2.h"
 #include "fuzz/ModelChecks.h"
+#include "fuzz/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::startModelFuzzing();
+KELD_FUZZ_TARGET(rkm2json)(const uint8_t* data, size_t size) {
+    keld::fuzz::startModelFuzzing();
     keld::Data2 document;
     document.parse(std::string_view(reinterpret_cast<const char*>(data), size));
     {
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         c.name = "fuzz.rkm2json";
         c.loadJson(document);
         c.finishLoad();
-        fuzz::checkModelCollection(c, true);
+        keld::fuzz::checkModelCollection(c, true);
         float hit[3];
         for (keld::KeldModel* mesh : c.meshes) {
             const float start[3] = {0.5f, 0.5f, 10.0f};
@@ -26,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             mesh->raycast(start, down, 0.0f, hit);
         }
     }
-    fuzz::endModelInput();
+    keld::fuzz::endModelInput();
     return 0;
 }

@@ -17,10 +17,11 @@
 #include "engine/core/string/Checksum.h"
 #include "engine/core/string/Compression.h"
 #include "engine/data/SaveFormat.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
-const keld::SaveValues kUntouched{{"sentinel", "1"}};
+const keld::SaveValues kSaveUntouched{{"sentinel", "1"}};
 
 std::string withChecksum(std::string_view body) {
     std::string record(body);
@@ -31,13 +32,13 @@ std::string withChecksum(std::string_view body) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(save_decode)(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const uint8_t layer = data[0] % 4;
     const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     const bool checked = layer != 0 && (data[0] & 4);
     const std::string record = checked ? withChecksum(rest) : std::string(rest);
-    keld::SaveValues out = kUntouched;
+    keld::SaveValues out = kSaveUntouched;
     std::string error;
     bool decoded = false;
     switch (layer) {
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (!decoded) {
-        if (out != kUntouched) std::abort();
+        if (out != kSaveUntouched) std::abort();
         if (checked && error == "checksum mismatch") std::abort();
         return 0;
     }

@@ -23,6 +23,7 @@
 #include "engine/display/sprite/Sprite.h"
 #include "engine/ui/layout/LayoutManager.h"
 #include "fuzz/KeyValueLines.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void savedPositionsCheck(keld::LayoutManager& manager) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(saved_positions)(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     static const bool ready = [] {
         keld::DataManager::setBackgroundSave(false);

@@ -18,6 +18,7 @@
 #include "engine/core/os/Log.h"
 #include "fuzz/ByteReader.h"
 #include "engine/graphics/renderer/ScreenshotController.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ int32_t outputSide(int16_t raw) {
     return side >= 1024 && side <= 4096 ? side % 1024 : side;
 }
 
-void check(bool condition, const char* what) {
+void screenshotCaptureCheck(bool condition, const char* what) {
     if (condition) return;
     std::fprintf(stderr, "screenshot_capture: %s\n", what);
     std::abort();
@@ -36,7 +37,7 @@ void check(bool condition, const char* what) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(screenshot_capture)(const uint8_t* data, size_t size) {
     static bool quiet = [] {
         setLogSink([](const std::string&) {});
         return true;
@@ -69,15 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScreenshotController controller;
     controller.request(outputWidth, outputHeight, x, y, width, height);
     if (!controller.pending()) return 0;
-    check(outputWidth >= 1 && outputHeight >= 1, "armed without an output size");
+    screenshotCaptureCheck(outputWidth >= 1 && outputHeight >= 1, "armed without an output size");
     bool finished = true;
     if (flags & 8) {
         controller.fillCapture(0x336699FF);
     } else if (controller.startCapture(inputs)) {
         const ScreenshotController::CaptureGeometry g = controller.geometry();
-        check(g.source.x >= 0 && g.source.y >= 0 && g.source.width > 0 && g.source.height > 0,
+        screenshotCaptureCheck(g.source.x >= 0 && g.source.y >= 0 && g.source.width > 0 && g.source.height > 0,
               "a region outside the attachment");
-        check(int64_t(g.source.x) + g.source.width <= inputs.attachmentWidth &&
+        screenshotCaptureCheck(int64_t(g.source.x) + g.source.width <= inputs.attachmentWidth &&
                   int64_t(g.source.y) + g.source.height <= inputs.attachmentHeight,
               "a region past the attachment");
         const size_t asked = size_t(g.source.width) * size_t(g.source.height) * size_t(g.pixelSize);
@@ -94,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const ScreenshotController::CaptureGeometry g = controller.geometry();
     const size_t expected = finished ? size_t(g.captureWidth) * size_t(g.captureHeight) * 3 : 0;
-    check(controller.outputBytes() == expected, "the image is not capture width x height x 3 bytes");
+    screenshotCaptureCheck(controller.outputBytes() == expected, "the image is not capture width x height x 3 bytes");
     controller.publishScreenshot(nullptr);
-    check(controller.outputBytes() == 0, "the image outlived its publication");
+    screenshotCaptureCheck(controller.outputBytes() == 0, "the image outlived its publication");
     return 0;
 }

@@ -5,8 +5,9 @@
 #include <string_view>
 
 #include "engine/graphics/shader/source/ShaderStream.h"
+#include "fuzz/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(shader_condition)(const uint8_t* data, size_t size) {
     static const keld::ShaderMacroTable macros = {
         {"A", "B"},   {"B", "3"},     {"C", "C"},  {"D", "E"},       {"E", "D"},     {"F", "2.5"},
         {"G", ""},    {"H", "-1e38"}, {"N", "4"},  {"X", "defined"}, {"Z", "0.0005"}, {"_u", "(1)"},

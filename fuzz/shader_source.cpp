@@ -7,6 +7,7 @@
 
 #include "engine/graphics/shader/source/ShaderParser.h"
 #include "engine/graphics/shader/source/ShaderSourceInterface.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void checkTokenizer(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(shader_source)(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     keld::ShaderChunks chunks;
     size_t start = 0;

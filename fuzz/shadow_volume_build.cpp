@@ -8,6 +8,7 @@
 
 #include "engine/graphics/passes/ShadowVolumeBuilder.h"
 #include "fuzz/ByteReader.h"
+#include "fuzz/FuzzTarget.h"
 
 using keld::ShadowVolumeBuilder;
 using keld::ShadowVolumeLight;
@@ -18,19 +19,19 @@ namespace {
 
 constexpr float kUnwritten = -12345.0f;
 constexpr uint16_t kUnwrittenIndex = 0xFEED;
-constexpr size_t kGuard = 64;
+constexpr size_t kShadowVolumeGuard = 64;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(shadow_volume_build)(const uint8_t* data, size_t size) {
     keld::fuzz::ByteReader in{data, size};
     // Small maps most of the time so the limits are reached.
     const uint32_t vertexBytes = in.take<uint8_t>() & 1 ? ShadowVolumeLimits::kVertexMapBytes
                                                          : uint32_t(in.take<uint16_t>()) % 4096;
     const uint32_t indexBytes = in.take<uint8_t>() & 1 ? ShadowVolumeLimits::kIndexMapBytes
                                                         : uint32_t(in.take<uint16_t>()) % 4096;
-    std::vector<float> vertices(vertexBytes / 4 + kGuard, kUnwritten);
-    std::vector<uint16_t> indices(indexBytes / 2 + kGuard, kUnwrittenIndex);
+    std::vector<float> vertices(vertexBytes / 4 + kShadowVolumeGuard, kUnwritten);
+    std::vector<uint16_t> indices(indexBytes / 2 + kShadowVolumeGuard, kUnwrittenIndex);
     ShadowVolumeBuilder builder;
     builder.begin(vertices.data(), vertexBytes, indices.data(), indexBytes);
 

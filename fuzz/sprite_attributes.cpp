@@ -6,13 +6,14 @@
 #include "engine/display/sprite/Sprite.h"
 #include "engine/graphics/geometry/VertexAttributeArray.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
+#include "fuzz/FuzzTarget.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(sprite_attributes)(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     // Texture names are looked up as in the program: in the test bundle,
     // with a renderer (the recording one).

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/stats/Stats.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ float valueFor(uint8_t code) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(stat_text)(const uint8_t* data, size_t size) {
     std::vector<std::string_view> parts;
     const std::string_view all(reinterpret_cast<const char*>(data), size);
     for (size_t from = 0;;) {

@@ -15,6 +15,7 @@
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/localisation/CharacterSet.h"
 #include "tests/support/TestGlyphFont.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -55,13 +56,13 @@ int32_t engineCharacterCount(std::string_view text) {
     return count;
 }
 
-void check(bool ok) {
+void textLayoutCheck(bool ok) {
     if (!ok) std::abort();
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(text_layout)(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const Fonts& f = fonts();
     const uint8_t switches = data[1];
@@ -80,47 +81,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     input.letterSpacing = (switches & 0x40) ? 1.5f : 0.0f;
 
     TextLayout layout;
-    check(layout.layout(input));
-    check(layout.buildQuads(input));
+    textLayoutCheck(layout.layout(input));
+    textLayoutCheck(layout.buildQuads(input));
     layout.collectMissing(input);
 
     const int32_t chars = engineCharacterCount(input.text);
-    check(layout.charCount() == chars);
-    check(layout.lineCount() >= 1);
+    textLayoutCheck(layout.charCount() == chars);
+    textLayoutCheck(layout.lineCount() >= 1);
     int32_t glyphsInLines = 0, firstChar = 0;
     for (const TextLine& line : layout.lines()) {
-        check(line.firstChar >= firstChar && line.firstChar <= chars);
-        check(line.firstGlyph == glyphsInLines && line.glyphCount >= 0);
+        textLayoutCheck(line.firstChar >= firstChar && line.firstChar <= chars);
+        textLayoutCheck(line.firstGlyph == glyphsInLines && line.glyphCount >= 0);
         firstChar = line.firstChar;
         glyphsInLines += line.glyphCount;
     }
-    check(glyphsInLines == int32_t(layout.glyphs().size()));
+    textLayoutCheck(glyphsInLines == int32_t(layout.glyphs().size()));
     int32_t lastIndex = -1;
     for (const GlyphPlacement& g : layout.glyphs()) {
-        check(g.charIndex > lastIndex && g.charIndex < chars && g.glyph);
+        textLayoutCheck(g.charIndex > lastIndex && g.charIndex < chars && g.glyph);
         lastIndex = g.charIndex;
     }
-    check(layout.positions().size() == size_t(layout.quadCount()) * 12);
-    check(layout.texCoords().size() == size_t(layout.quadCount()) * 8);
-    check(layout.quadCount() == layout.drawnGlyphCount() * (input.shadow ? 2 : 1));
-    for (float v : layout.positions()) check(std::isfinite(v));
+    textLayoutCheck(layout.positions().size() == size_t(layout.quadCount()) * 12);
+    textLayoutCheck(layout.texCoords().size() == size_t(layout.quadCount()) * 8);
+    textLayoutCheck(layout.quadCount() == layout.drawnGlyphCount() * (input.shadow ? 2 : 1));
+    for (float v : layout.positions()) textLayoutCheck(std::isfinite(v));
 
     for (int32_t c = -1; c <= chars + 1; c += 1 + chars / 16) {
         const int64_t word = layout.wordAt(c);
         if (word >= 0) {
             const int32_t first = int32_t(word & 0xFFFFFFFF), last = int32_t(word >> 32);
-            check(first <= c && c <= last && last <= chars);
+            textLayoutCheck(first <= c && c <= last && last <= chars);
         }
         const Rectangle caret = layout.caretRect(input, c);
-        check(std::isfinite(caret.x) && std::isfinite(caret.y));
+        textLayoutCheck(std::isfinite(caret.x) && std::isfinite(caret.y));
         const int32_t line = layout.lineOfChar(c);
-        check(line >= 0 && line < layout.lineCount());
+        textLayoutCheck(line >= 0 && line < layout.lineCount());
         const int32_t hit = layout.charAtPoint(input, -1, float(c) * 7.0f, float(c % 40));
-        check(hit >= 0 && hit <= chars);
+        textLayoutCheck(hit >= 0 && hit <= chars);
     }
 
     // Laying out again gives the same lines.
     const size_t glyphs = layout.glyphs().size();
-    check(layout.layout(input) && layout.glyphs().size() == glyphs);
+    textLayoutCheck(layout.layout(input) && layout.glyphs().size() == glyphs);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "engine/graphics/recording/RecordingLog.h"
 #include "engine/graphics/recording/RecordingTextures.h"
 #include "engine/resources/texture/TextureData.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ keld::TextureData& texture() {
     return *made;
 }
 
-bool smallEnough(const uint8_t* bytes, int64_t length) {
+bool textureSmallEnough(const uint8_t* bytes, int64_t length) {
     if (keld::ImageContainer::hasMagic(bytes, length)) {
         keld::ImageContainer container;
         container.parse(bytes, length);
@@ -45,14 +46,14 @@ bool smallEnough(const uint8_t* bytes, int64_t length) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(texture_from_memory)(const uint8_t* data, size_t size) {
     if (size < 5) return 0;
     const int32_t format = data[0];
     const int32_t width = data[1] | (data[2] << 8);
     const int32_t height = data[3] | (data[4] << 8);
     // The loader writes alpha bytes into the caller's buffer: give it a copy.
     std::vector<uint8_t> buffer(data + 5, data + size);
-    if (!smallEnough(buffer.data(), int64_t(buffer.size()))) return 0;
+    if (!textureSmallEnough(buffer.data(), int64_t(buffer.size()))) return 0;
 
     keld::TextureData& t = texture();
     t.unload();

@@ -5,6 +5,7 @@
 #include "engine/localisation/Labels.h"
 #include "engine/localisation/Languages.h"
 #include "engine/localisation/LocalisationHooks.h"
+#include "fuzz/FuzzTarget.h"
 
 #include <cstdint>
 #include <string>
@@ -34,7 +35,7 @@ void startOnce() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(token_expansion)(const uint8_t* data, size_t size) {
     startOnce();
     if (size == 0) return 0;
     deviceState = data[0];

@@ -27,6 +27,7 @@
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/ui/component/ComponentBuilder.h"
 #include "engine/ui/component/UIComponent.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void checkBuiltOnce(const keld::UIComponent* root, std::string_view markup) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(ui_builder)(const uint8_t* data, size_t size) {
     static const bool ready = (setUpBuilderFuzz(), true);
     (void)ready;
     if (size < 2) return 0;

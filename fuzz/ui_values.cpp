@@ -50,6 +50,7 @@
 #include "engine/ui/progress/ProgressBar.h"
 #include "engine/ui/button/Button.h"
 #include "engine/ui/slider/Slider.h"
+#include "fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -262,7 +263,7 @@ void fuzzLabelButtons(std::string_view text, uint8_t state) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(ui_values)(const uint8_t* data, size_t size) {
     static const bool ready = (setUp(), true);
     (void)ready;
     if (size < 7) return 0;

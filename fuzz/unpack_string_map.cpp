@@ -12,8 +12,9 @@
 #include "engine/core/string/Base64.h"
 #include "engine/core/string/Compression.h"
 #include "engine/core/string/StringMap.h"
+#include "fuzz/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(unpack_string_map)(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::string text;

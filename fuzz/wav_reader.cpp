@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "engine/sound/WavReader.h"
+#include "fuzz/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+KELD_FUZZ_TARGET(wav_reader)(const uint8_t* data, size_t size) {
     keld::PcmChunk chunk;
     int32_t bytes = 0, format = -1, rate = 0;
     float duration = 0.0f;

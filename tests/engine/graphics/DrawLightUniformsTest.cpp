@@ -24,7 +24,7 @@
 namespace keld::testing {
 namespace {
 
-struct TestLight final : RenderLight {
+struct UniformsTestLight final : RenderLight {
     void countRecords(LightRecordCount&) const override {}
     void writeRecords(uint8_t*&, uint8_t*&) override {}
 };
@@ -88,8 +88,8 @@ protected:
         graphics().drawValues = DrawValues{};
         RecordingGraphicsTest::TearDown();
     }
-    static TestLight lightOf(const Row& row) {
-        TestLight light;
+    static UniformsTestLight lightOf(const Row& row) {
+        UniformsTestLight light;
         std::memcpy(light.workingColor, row.color, sizeof row.color);
         light.ambientTerm = row.ambient;
         light.diffuseTerm = row.diffuse;
@@ -106,7 +106,7 @@ TEST_F(DrawLightUniformsTest, EachLightGivesItsColourAndItsPlacedValues) {
     ASSERT_EQ(shader->uniformLinkers[0]->elementCount, 2);
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
-        TestLight light = lightOf(row);
+        UniformsTestLight light = lightOf(row);
         // One light for two slots: the second lights nothing.
         DrawValues& values = graphics().drawValues;
         values.lightCount = 1;
@@ -133,7 +133,7 @@ TEST_F(DrawLightUniformsTest, EachLightGivesItsColourAndItsPlacedValues) {
 
 TEST_F(DrawLightUniformsTest, ThePixelLightFillsTheRendererArrays) {
     const Row& row = kRows[3];  // the spot
-    TestLight light = lightOf(row);
+    UniformsTestLight light = lightOf(row);
     light.specularTerm = 0.5f;
     DrawLight pixel;
     pixel.light = &light;
@@ -166,7 +166,7 @@ TEST_F(DrawLightUniformsTest, TheDriverComputesShadowColourWindowScaleAndPointSi
     KdShader* shader = pipeline->shader;
     ASSERT_EQ(shader->uniformLinkers.size(), 3u);
 
-    TestLight light = lightOf(kRows[0]);
+    UniformsTestLight light = lightOf(kRows[0]);
     light.castsShadows = true;
     DrawValues& values = graphics().drawValues;
     values.lightCount = 1;
@@ -193,7 +193,7 @@ TEST_F(DrawLightUniformsTest, ArraysDeclaredWithOtherTypesAreLeftAlone) {
     // program holds, and the other way round would be garbage.
     KdShader* shader = lightShader(8, 4);
     ASSERT_NE(shader, nullptr);
-    TestLight light;
+    UniformsTestLight light;
     light.workingColor[0] = 1;
     light.diffuseTerm = 1;
     DrawValues& values = graphics().drawValues;

@@ -55,7 +55,7 @@ struct EquipTestItem : Row {
 };
 using WeaponItem = EquipTestItem<WeaponItemRow>;
 using PlainItem = EquipTestItem<PlainItemRow>;
-using Heard = std::vector<std::string>;
+using EquipmentHeard = std::vector<std::string>;
 
 class EquipmentTest : public ::testing::Test {
 protected:
@@ -97,7 +97,7 @@ TEST_F(EquipmentTest, EquipThroughTheWearer) {
     EXPECT_EQ(wearer.equippedItems.at("weapon"), a);
     EXPECT_EQ(wearer.equips, (std::vector<Object*>{a}));
     EXPECT_EQ(a->equippedHooks, 1);
-    EXPECT_EQ(a->heard, (Heard{"equipped 1", "5230"}));
+    EXPECT_EQ(a->heard, (EquipmentHeard{"equipped 1", "5230"}));
     EXPECT_EQ(a->getOwner(), &wearer);
 
     // Again: refused, nothing changes or is heard.
@@ -114,7 +114,7 @@ TEST_F(EquipmentTest, AnotherItemInTheSlotReplacesTheFirst) {
     b->addEquipStat("armor", false, 2.0f);
     wearer.equip(a);
     EXPECT_TRUE(wearer.equip(b));
-    EXPECT_EQ(a->heard, (Heard{"equipped 1", "5230", "equipped 0", "5231"}));
+    EXPECT_EQ(a->heard, (EquipmentHeard{"equipped 1", "5230", "equipped 0", "5231"}));
     EXPECT_TRUE(a->isReleased());
     EXPECT_EQ(wearer.maxDamage, 15.0f);
     EXPECT_EQ(wearer.armor, 2.0f);
@@ -146,7 +146,7 @@ TEST_F(EquipmentTest, UnequipFromEitherSide) {
     EXPECT_EQ(b->unequippedHooks, 1);
     EXPECT_FALSE(b->isReleased());
     b->unequip();
-    EXPECT_EQ(b->heard, (Heard{"equipped 1", "5230", "equipped 0", "5231"}));
+    EXPECT_EQ(b->heard, (EquipmentHeard{"equipped 1", "5230", "equipped 0", "5231"}));
     delete b;
 
     EXPECT_FALSE(wearer.unequipSlot("ring"));
@@ -215,7 +215,7 @@ TEST_F(EquipmentTest, AnItemMovesBetweenOwningWearers) {
     EXPECT_EQ(other.getEquipped("weapon"), nullptr);
     EXPECT_EQ(wearer.maxDamage, 15.0f);
     EXPECT_EQ(wearer.getEquipped("weapon"), a);
-    EXPECT_EQ(a->heard, (Heard{"equipped 1", "5230", "equipped 0", "5231", "equipped 1", "5230"}));
+    EXPECT_EQ(a->heard, (EquipmentHeard{"equipped 1", "5230", "equipped 0", "5231", "equipped 1", "5230"}));
     deleteDeferredObjects();
     EXPECT_FALSE(a->isReleased());
     EXPECT_EQ(a->getOwner(), &wearer);

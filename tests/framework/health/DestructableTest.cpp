@@ -32,11 +32,11 @@ struct Unit : Destructable<GameBehavior<DisplayObject>> {
 struct StatUnit : Stats<Destructable<GameBehavior<DisplayObject>>> {};
 
 // Every notification of "hp", "deltaHp" and "dead", in order.
-struct Heard : ReferenceObject {
-    explicit Heard(Object& o) {
-        o.addPropertyListener("hp", SpecificFunctor(this, &Heard::onHp));
-        o.addPropertyListener("deltaHp", SpecificFunctor(this, &Heard::onDelta));
-        o.addPropertyListener("dead", SpecificFunctor(this, &Heard::onDead));
+struct DestructableHeard : ReferenceObject {
+    explicit DestructableHeard(Object& o) {
+        o.addPropertyListener("hp", SpecificFunctor(this, &DestructableHeard::onHp));
+        o.addPropertyListener("deltaHp", SpecificFunctor(this, &DestructableHeard::onDelta));
+        o.addPropertyListener("dead", SpecificFunctor(this, &DestructableHeard::onDead));
     }
     void onHp(float v) { log.push_back("hp " + number(v)); }
     void onDelta(float v) { log.push_back("deltaHp " + number(v)); }
@@ -55,7 +55,7 @@ class DestructableTest : public ::testing::Test {
 protected:
     SimStepper sim;
     Unit unit;
-    Heard heard{unit};
+    DestructableHeard heard{unit};
 };
 
 TEST_F(DestructableTest, ConstructionBindsTheHealthProperties) {

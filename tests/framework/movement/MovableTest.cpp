@@ -16,7 +16,7 @@ using test::SimStepper;
 struct Mover : Movable<GameBehavior<EventDispatcher>> {};
 struct Projectile : Movable<Stats<Destructable<GameBehavior<DisplayObject>>>> {};
 
-struct Heard : ReferenceObject {
+struct MovableHeard : ReferenceObject {
     void onMoving(int32_t v) { values.push_back(v); }
     std::vector<int32_t> values;
 };
@@ -120,8 +120,8 @@ TEST_F(MovableTest, Halting) {
 }
 
 TEST_F(MovableTest, AHaltTellsTheMovingListenersOnlyOfAChange) {
-    Heard heard;
-    m.addPropertyListener("moving", SpecificFunctor(&heard, &Heard::onMoving));
+    MovableHeard heard;
+    m.addPropertyListener("moving", SpecificFunctor(&heard, &MovableHeard::onMoving));
     m.halt(1.0f);
     EXPECT_TRUE(heard.values.empty());
     m.setIntProperty("moving", 1);

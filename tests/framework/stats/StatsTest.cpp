@@ -32,7 +32,7 @@ struct Record : Stats<Object> {
 };
 
 // Hears every notification of a float property.
-struct Heard : ReferenceObject {
+struct StatsHeard : ReferenceObject {
     void onValue(float v) {
         values.push_back(v);
         if (onHeard) onHeard(v);
@@ -115,8 +115,8 @@ TEST_F(StatsTest, ClampedChangesRecordWhatTheyMade) {
     EXPECT_EQ(r.statModifications[0]->appliedAmount, 20.0f);
     const int none = r.addStatModification("y", "s", false, -1, 50.0f, 0.0f);
     EXPECT_EQ(r.statModifications[1]->appliedAmount, 0.0f);
-    Heard heard;
-    r.addPropertyListener("s", SpecificFunctor(&heard, &Heard::onValue));
+    StatsHeard heard;
+    r.addPropertyListener("s", SpecificFunctor(&heard, &StatsHeard::onValue));
     r.removeStatModification(none);  // the recomputation, then the value told again
     EXPECT_EQ(heard.values, (std::vector<float>{100.0f, 120.0f, 120.0f}));
     r.removeStatModification(id);
@@ -251,14 +251,14 @@ TEST_F(StatsTest, CopyingStatsClampsAndShiftsTheBase) {
 
 TEST_F(StatsTest, ChangesAskedForByAStatsListenerWaitForTheChangeToEnd) {
     const int factor = h.addStatModification("f", "s", true, -1, 1.5f, 0.0f);
-    Heard heard;
+    StatsHeard heard;
     bool removed = false;
     heard.onHeard = [&](float) {
         if (removed) return;
         removed = true;
         h.removeStatModification(factor);
     };
-    h.addPropertyListener("s", SpecificFunctor(&heard, &Heard::onValue));
+    h.addPropertyListener("s", SpecificFunctor(&heard, &StatsHeard::onValue));
     h.addStatModification("g", "s", false, -1, 10.0f, 0.0f);
     EXPECT_EQ(h.s, 110.0f);
     EXPECT_EQ(h.getBaseStat("s"), 100.0f);
@@ -268,8 +268,8 @@ TEST_F(StatsTest, ChangesAskedForByAStatsListenerWaitForTheChangeToEnd) {
 
 TEST_F(StatsTest, ADestroyedModificationTellsNobody) {
     auto* m = new StatModification;
-    Heard heard;
-    m->addEventListener(StatModification::LINKED_VALUE_CHANGED, SpecificFunctor(&heard, &Heard::onValue));
+    StatsHeard heard;
+    m->addEventListener(StatModification::LINKED_VALUE_CHANGED, SpecificFunctor(&heard, &StatsHeard::onValue));
     m->destroy(true);
     m->linkedValueChanged(2.0f);
     EXPECT_TRUE(heard.values.empty());

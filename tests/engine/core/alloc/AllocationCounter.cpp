@@ -1,5 +1,6 @@
 // Counts every operator new while a measurement is on. Replacing the global
-// allocator weakens AddressSanitizer, so this lives in its own executable.
+// allocator weakens AddressSanitizer, so every alloc folder's tests link into an
+// executable of their own around this one counter.
 #include "AllocationCounter.h"
 
 #include <atomic>

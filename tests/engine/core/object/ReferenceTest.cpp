@@ -11,7 +11,7 @@ using keld::ReferenceObject;
 
 namespace {
 
-struct Target : ReferenceObject {};
+struct ReferenceTarget : ReferenceObject {};
 
 }  // namespace
 
@@ -21,7 +21,7 @@ struct Target : ReferenceObject {};
 TEST(Reference, NullAfterTargetDiesInAnyOrderOfDeletion) {
     std::array<int, 4> order{0, 1, 2, 3};  // 3 is the target
     do {
-        auto target = std::make_unique<Target>();
+        auto target = std::make_unique<ReferenceTarget>();
         std::array<std::unique_ptr<Reference>, 3> refs;
         for (auto& r : refs) r = std::make_unique<Reference>(target.get());
         bool targetAlive = true;
@@ -42,8 +42,8 @@ TEST(Reference, NullAfterTargetDiesInAnyOrderOfDeletion) {
 }
 
 TEST(Reference, ResetMovesTheHandleBetweenTargets) {
-    auto a = std::make_unique<Target>();
-    auto b = std::make_unique<Target>();
+    auto a = std::make_unique<ReferenceTarget>();
+    auto b = std::make_unique<ReferenceTarget>();
     Reference r1(a.get());
     Reference r2(a.get());
     Reference copy(r1);
@@ -62,8 +62,8 @@ TEST(Reference, ResetMovesTheHandleBetweenTargets) {
 }
 
 TEST(Reference, TypedReferenceReadsNullAfterDeath) {
-    auto t = std::make_unique<Target>();
-    keld::TypedReference<Target> r(t.get());
+    auto t = std::make_unique<ReferenceTarget>();
+    keld::TypedReference<ReferenceTarget> r(t.get());
     EXPECT_EQ(r.get(), t.get());
     t.reset();
     EXPECT_EQ(r.get(), nullptr);

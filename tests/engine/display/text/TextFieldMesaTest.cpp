@@ -40,7 +40,7 @@
 namespace keld::testing {
 namespace {
 
-constexpr int kWidth = 192, kHeight = 48;
+constexpr int kTextFieldMesaWidth = 192, kTextFieldMesaHeight = 48;
 constexpr uint8_t kGrey = 100;
 
 struct Box {
@@ -55,7 +55,7 @@ protected:
         FontData::setScreenPixelScale(1.0f);
         languageCharacters().clear();
         languageCharacters().addAscii();
-        test::useDrawableSize(kWidth, kHeight);
+        test::useDrawableSize(kTextFieldMesaWidth, kTextFieldMesaHeight);
     }
     void releaseResources() override {
         ScreenQueuesPass::uninstall(pass);
@@ -96,8 +96,8 @@ protected:
     void showKeldHq() {
         makeScene();
         ASSERT_NE(field->font(), nullptr);
-        field->width = kWidth;
-        field->height = kHeight;
+        field->width = kTextFieldMesaWidth;
+        field->height = kTextFieldMesaHeight;
         field->setAlign(2, 6);
         field->setText("Keld Hq");
         ASSERT_EQ(field->drawnGlyphCount, 6);
@@ -107,8 +107,8 @@ protected:
     Bytes drawFrame() {
         app->runFrame();
         if (KdFramebuffer* screen = driver->currentScreenFramebuffer())
-            EXPECT_EQ(screen->size(), uint32_t(kWidth) | uint32_t(kHeight) << 16);
-        return readScreen(kWidth, kHeight);
+            EXPECT_EQ(screen->size(), uint32_t(kTextFieldMesaWidth) | uint32_t(kTextFieldMesaHeight) << 16);
+        return readScreen(kTextFieldMesaWidth, kTextFieldMesaHeight);
     }
 
     // The glyph quads' boxes in field units (the last drawnGlyphCount quads).
@@ -129,10 +129,10 @@ protected:
         }
         return false;
     }
-    static int red(const Bytes& pixels, int x, int y) { return pixels[(size_t(y) * kWidth + size_t(x)) * 4]; }
+    static int red(const Bytes& pixels, int x, int y) { return pixels[(size_t(y) * kTextFieldMesaWidth + size_t(x)) * 4]; }
 
     void writePicture(const Bytes& pixels, const std::string& name) const {
-        keld::test::writeReadBackPng(pixels, kWidth, kHeight,
+        keld::test::writeReadBackPng(pixels, kTextFieldMesaWidth, kTextFieldMesaHeight,
                                      ::testing::TempDir() + name + "_Es" + std::to_string(GetParam()) + ".png");
     }
 
@@ -157,8 +157,8 @@ TEST_P(TextFieldMesaTest, GlyphsCoverTheirBoxesAndTheShadowFallsRightAndBelow) {
     for (const Box& b : boxes) {
         // Coverage, not the quad: some pixels of the box keep the background.
         int covered = 0, bare = 0;
-        for (int y = int(b.bottom); y < int(b.top) + 1 && y < kHeight; ++y) {
-            for (int x = int(b.left); x < int(b.right) + 1 && x < kWidth; ++x) {
+        for (int y = int(b.bottom); y < int(b.top) + 1 && y < kTextFieldMesaHeight; ++y) {
+            for (int x = int(b.left); x < int(b.right) + 1 && x < kTextFieldMesaWidth; ++x) {
                 if (x < 0 || y < 0) continue;
                 if (red(plain, x, y) > kGrey + 40) ++covered;
                 const bool interior = float(x) >= b.left && float(x + 1) <= b.right && float(y) >= b.bottom &&
@@ -176,10 +176,10 @@ TEST_P(TextFieldMesaTest, GlyphsCoverTheirBoxesAndTheShadowFallsRightAndBelow) {
     }
     EXPECT_EQ(tinted, 0);
     int outsideChanged = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kTextFieldMesaHeight; ++y) {
+        for (int x = 0; x < kTextFieldMesaWidth; ++x) {
             if (inside(boxes, x, y)) continue;
-            const uint8_t* px = &plain[(size_t(y) * kWidth + size_t(x)) * 4];
+            const uint8_t* px = &plain[(size_t(y) * kTextFieldMesaWidth + size_t(x)) * 4];
             if (px[0] != kGrey || px[1] != kGrey || px[2] != kGrey) ++outsideChanged;
         }
     }
@@ -190,8 +190,8 @@ TEST_P(TextFieldMesaTest, GlyphsCoverTheirBoxesAndTheShadowFallsRightAndBelow) {
     const Bytes shadowed = drawFrame();
     writePicture(shadowed, "text_field_shadow");
     int darkened = 0, misplaced = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kTextFieldMesaHeight; ++y) {
+        for (int x = 0; x < kTextFieldMesaWidth; ++x) {
             if (red(shadowed, x, y) >= red(plain, x, y)) continue;
             ++darkened;
             // Only the shadow boxes, one unit right and one down, darken.
@@ -202,8 +202,8 @@ TEST_P(TextFieldMesaTest, GlyphsCoverTheirBoxesAndTheShadowFallsRightAndBelow) {
     EXPECT_EQ(misplaced, 0);
     // The shadow shows outside the glyphs: right of and below them.
     int besideGlyphs = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kTextFieldMesaHeight; ++y) {
+        for (int x = 0; x < kTextFieldMesaWidth; ++x) {
             if (red(plain, x, y) == kGrey && red(shadowed, x, y) < kGrey) ++besideGlyphs;
         }
     }
@@ -222,10 +222,10 @@ TEST_P(TextFieldMesaTest, AColourSpanTintsOnlyItsGlyphs) {
     for (size_t g = 0; g < boxes.size(); ++g) {
         const std::vector<Box> one{boxes[g]};
         int reddish = 0, whitish = 0;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
+        for (int y = 0; y < kTextFieldMesaHeight; ++y) {
+            for (int x = 0; x < kTextFieldMesaWidth; ++x) {
                 if (!inside(one, x, y)) continue;
-                const uint8_t* px = &pixels[(size_t(y) * kWidth + size_t(x)) * 4];
+                const uint8_t* px = &pixels[(size_t(y) * kTextFieldMesaWidth + size_t(x)) * 4];
                 if (px[0] > kGrey + 40 && px[1] < kGrey - 20) ++reddish;
                 if (px[0] > kGrey + 40 && px[1] > kGrey + 40) ++whitish;
             }

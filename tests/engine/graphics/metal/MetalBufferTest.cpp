@@ -18,7 +18,7 @@
 namespace keld {
 namespace {
 
-class MetalBufferTest : public testing::Test {
+class MetalBufferTest : public ::testing::Test {
 protected:
     test::MetalOnFake metal;
     std::vector<uint8_t> bytes(size_t n, uint8_t seed = 1) {

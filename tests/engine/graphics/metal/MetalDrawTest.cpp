@@ -26,7 +26,7 @@ namespace {
 
 using test::names;
 
-class MetalDrawTest : public testing::Test {
+class MetalDrawTest : public ::testing::Test {
 protected:
     test::MetalFrame frame{64, 64};
     std::unique_ptr<KdShader_Mtl> shader;
@@ -57,7 +57,7 @@ protected:
     }
     void TearDown() override {
         frame.end();
-        EXPECT_TRUE(frame.metal->errors().empty()) << testing::PrintToString(frame.metal->errors());
+        EXPECT_TRUE(frame.metal->errors().empty()) << ::testing::PrintToString(frame.metal->errors());
     }
     // The state, then a vertex buffer for every attribute of the pipeline.
     void apply(const RenderStateRecord& state) {

@@ -26,7 +26,7 @@ namespace {
 
 using test::names;
 
-class MetalEncoderTest : public testing::Test {
+class MetalEncoderTest : public ::testing::Test {
 protected:
     test::MetalFrame frame{64, 64};
     std::vector<std::unique_ptr<KdTexture>> textures;
@@ -54,7 +54,7 @@ protected:
     }
     void TearDown() override {
         frame.end();
-        EXPECT_TRUE(frame.metal->errors().empty()) << testing::PrintToString(frame.metal->errors());
+        EXPECT_TRUE(frame.metal->errors().empty()) << ::testing::PrintToString(frame.metal->errors());
     }
 };
 

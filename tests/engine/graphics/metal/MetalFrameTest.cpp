@@ -30,7 +30,7 @@ TEST(MetalFrameTest, AFrameDrawingToTheScreenPresentsAndCommitsInOrder) {
     EXPECT_EQ(order, (std::vector<std::string>{"commandBuffer", "nextDrawable", "renderCommandEncoder", "endEncoding",
                                                "presentDrawable", "commit"}));
     EXPECT_EQ(frame.driver().commandBuffer(), nullptr);
-    EXPECT_TRUE(frame.metal->errors().empty()) << testing::PrintToString(frame.metal->errors());
+    EXPECT_TRUE(frame.metal->errors().empty()) << ::testing::PrintToString(frame.metal->errors());
 }
 
 TEST(MetalFrameTest, AFrameWithoutTheScreenNeverAsksForADrawable) {
@@ -46,7 +46,7 @@ TEST(MetalFrameTest, AFrameWithoutTheScreenNeverAsksForADrawable) {
     EXPECT_EQ(frame.layer().asks(), 0);
     EXPECT_EQ(frame.calls({"presentDrawable"}).size(), 0u);
     EXPECT_EQ(frame.calls({"commit"}).size(), 1u);
-    EXPECT_TRUE(frame.metal->errors().empty()) << testing::PrintToString(frame.metal->errors());
+    EXPECT_TRUE(frame.metal->errors().empty()) << ::testing::PrintToString(frame.metal->errors());
 }
 
 TEST(MetalFrameTest, WhileQuittingThePassEndsAndNothingIsPresentedOrCommitted) {
@@ -153,7 +153,7 @@ TEST(MetalFrameTest, AReadBackCopiesTheFlippedRegionAfterTheFrame) {
         EXPECT_EQ(std::memcmp(&kept.pixels[size_t(row) * 400], &rows[size_t(479 - row) * 800], 400), 0) << row;
     }
     EXPECT_EQ(frame.metal->live(MetalKind::Buffer), buffers) << "the read-back buffer was released";
-    EXPECT_TRUE(frame.metal->errors().empty()) << testing::PrintToString(frame.metal->errors());
+    EXPECT_TRUE(frame.metal->errors().empty()) << ::testing::PrintToString(frame.metal->errors());
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace {
 
 constexpr uint32_t kind(int formatClass) { return uint32_t(formatClass) << kVariantFormatClassShift; }
 
-class MetalPipelineTest : public testing::Test {
+class MetalPipelineTest : public ::testing::Test {
 protected:
     test::MetalOnFake metal;
 
@@ -87,7 +87,7 @@ TEST_F(MetalPipelineTest, TargetKindsAndBlending) {
                             {2, mtl::kBlendFactorOne, mtl::kBlendOperationReverseSubtract}};
     for (const Blend& b : blends) {
         for (const int k : {5, 6}) {
-            SCOPED_TRACE(testing::Message() << "mode " << b.mode << " kind " << k);
+            SCOPED_TRACE(::testing::Message() << "mode " << b.mode << " kind " << k);
             MtlRenderPipelineDescriptor d;
             ASSERT_TRUE(pipeline(k == 6 ? s : one, kind(k) | kVariantBlending | (b.mode << kVariantBlendModeShift))
                             .describe(d));

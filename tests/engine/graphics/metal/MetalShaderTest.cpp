@@ -115,7 +115,7 @@ TEST(MetalShaderDeathTest, WhenTheFallbackIsRefusedTooTheProgramLeaves) {
             });
             makeShader("msl_golden")->build(1);
         },
-        testing::ExitedWithCode(EXIT_FAILURE), "cannot continue without a working renderer");
+        ::testing::ExitedWithCode(EXIT_FAILURE), "cannot continue without a working renderer");
 }
 
 TEST(MetalShaderTest, ReleaseReturnsTheShaderToUnbuilt) {

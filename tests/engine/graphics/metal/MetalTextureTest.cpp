@@ -16,7 +16,7 @@
 namespace keld {
 namespace {
 
-class MetalTextureTest : public testing::Test {
+class MetalTextureTest : public ::testing::Test {
 protected:
     test::MetalOnFake metal;
     std::vector<std::unique_ptr<KdTexture_Mtl>> made;

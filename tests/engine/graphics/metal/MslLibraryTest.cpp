@@ -45,7 +45,7 @@ TEST(MslLibraryTest, EveryPermutationPassesTheShimCheck) {
     for (size_t i = 0; i < unique.size(); ++i) {
         if (results[i].empty()) continue;
         // The first few failures in full; the rest by name.
-        ADD_FAILURE() << testing::PrintToString(texts[unique[i]]) << "\n"
+        ADD_FAILURE() << ::testing::PrintToString(texts[unique[i]]) << "\n"
                       << (++failed <= 3 ? results[i] : std::string());
     }
 }

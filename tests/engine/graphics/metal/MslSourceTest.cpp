@@ -18,7 +18,7 @@
 namespace keld {
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
+std::string mslSourceReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -29,7 +29,7 @@ MslSourceOptions bothInputs(bool on) {
     return o;
 }
 
-class MslFixtureTest : public testing::Test {
+class MslFixtureTest : public ::testing::Test {
 protected:
     void SetUp() override { test::ShaderBundle::use(); }
     void TearDown() override { resetGraphicsContext(); }
@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(MslFixtureTest, TheFixtureGivesTheGoldenText) {
-    EXPECT_EQ(fixture(), readFile(std::filesystem::path(KELD_TEST_DATA_DIR) / "msl" / "msl_golden.metal"));
+    EXPECT_EQ(fixture(), mslSourceReadFile(std::filesystem::path(KELD_TEST_DATA_DIR) / "msl" / "msl_golden.metal"));
 }
 
 TEST_F(MslFixtureTest, TheFixturePassesTheShimCheckAndFailsItWithoutOneSemicolon) {
@@ -56,7 +56,7 @@ TEST_F(MslFixtureTest, TheFixturePassesTheShimCheckAndFailsItWithoutOneSemicolon
 
 // --- Pieces, from hand-made parse results ------------------------------------
 
-ShaderField field(std::string type, std::string name, int32_t color = -1, int32_t array = 0) {
+ShaderField mslField(std::string type, std::string name, int32_t color = -1, int32_t array = 0) {
     ShaderField f;
     f.type = std::move(type);
     f.name = std::move(name);
@@ -66,7 +66,7 @@ ShaderField field(std::string type, std::string name, int32_t color = -1, int32_
     return f;
 }
 
-ShaderFunction function(std::string returnType, std::vector<ShaderField> parameters, std::string body = "") {
+ShaderFunction mslFunction(std::string returnType, std::vector<ShaderField> parameters, std::string body = "") {
     ShaderFunction f;
     f.returnType = std::move(returnType);
     f.parameters = std::move(parameters);
@@ -84,12 +84,12 @@ std::string text(const ShaderParseResults& parsed, bool cascade = false, bool gr
 }
 
 // `part` occurs in `text`, and where `then` is given it follows `part`.
-testing::AssertionResult has(const std::string& text, const std::string& part, const std::string& then = "") {
+::testing::AssertionResult has(const std::string& text, const std::string& part, const std::string& then = "") {
     const size_t at = text.find(part);
-    if (at == std::string::npos) return testing::AssertionFailure() << "no \"" << part << "\" in\n" << text;
+    if (at == std::string::npos) return ::testing::AssertionFailure() << "no \"" << part << "\" in\n" << text;
     if (!then.empty() && text.find(then, at + part.size()) == std::string::npos)
-        return testing::AssertionFailure() << "no \"" << then << "\" after \"" << part << "\" in\n" << text;
-    return testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no \"" << then << "\" after \"" << part << "\" in\n" << text;
+    return ::testing::AssertionSuccess();
 }
 
 TEST(MslPieces, ThePreludeThenTheGlobalTextStartEveryText) {
@@ -117,8 +117,8 @@ TEST(MslPieces, ThePreludeThenTheGlobalTextStartEveryText) {
 
 TEST(MslPieces, AMissingFragmentOutIsWrittenEmptyInItsNamePlace) {
     ShaderParseResults parsed;
-    parsed.parsedStructs["Alpha"].members = {field("float", "a")};
-    parsed.parsedStructs["Global"].members = {field("float", "time")};
+    parsed.parsedStructs["Alpha"].members = {mslField("float", "a")};
+    parsed.parsedStructs["Global"].members = {mslField("float", "time")};
     const std::string out = text(parsed);
     EXPECT_TRUE(has(out, "\tfloat a;\n};\n\nstruct FragmentOut { \n};\n\nstruct Global { \n"));
     EXPECT_EQ(parsed.findStruct("FragmentOut"), nullptr);
@@ -150,7 +150,7 @@ TEST(MslPieces, ColourOutputsAndTheirRasterOrderGroups) {
         std::string expected = "struct FragmentOut { \n";
         for (size_t i = 0; i < c.colours.size(); ++i) {
             const std::string name = "c" + std::to_string(i);
-            parsed.parsedStructs["FragmentOut"].members.push_back(field("float4", name, c.colours[i]));
+            parsed.parsedStructs["FragmentOut"].members.push_back(mslField("float4", name, c.colours[i]));
             expected += "\tfloat4 " + name + " [[color(" + std::to_string(c.colours[i]) + ")" + c.suffixes[i] + "]];\n";
         }
         EXPECT_TRUE(has(text(parsed, false, c.groups), expected + "};\n\n"));
@@ -159,11 +159,11 @@ TEST(MslPieces, ColourOutputsAndTheirRasterOrderGroups) {
 
 TEST(MslPieces, VertexInputsTakeAttributeIndicesAndAMatrixTakesFour) {
     ShaderParseResults parsed;
-    parsed.parsedStructs["VertexIn"].members = {field("float3", "position"), field("float4x4", "instanceTransform"),
-                                                field("float3", "normal")};
+    parsed.parsedStructs["VertexIn"].members = {mslField("float3", "position"), mslField("float4x4", "instanceTransform"),
+                                                mslField("float3", "normal")};
     parsed.parsedFunctions["vertexFunction"] =
-        function("Interpolated", {field("VertexIn", "vin")}, "\tinterpolated.fragPosition = float4(0.0);");
-    parsed.parsedStructs["Interpolated"].members = {field("float4", "fragPosition")};
+        mslFunction("Interpolated", {mslField("VertexIn", "vin")}, "\tinterpolated.fragPosition = float4(0.0);");
+    parsed.parsedStructs["Interpolated"].members = {mslField("float4", "fragPosition")};
     const std::string out = text(parsed);
     EXPECT_TRUE(has(out,
                     "struct VertexIn { \n\tfloat3 position [[attribute(0)]];\n"
@@ -186,10 +186,10 @@ TEST(MslPieces, CascadeViewportsPickTheViewportByInstance) {
     for (const bool matrix : {true, false}) {
         SCOPED_TRACE(matrix ? "instance matrix" : "no instance matrix");
         ShaderParseResults parsed;
-        parsed.parsedStructs["Interpolated"].members = {field("float4", "fragPosition"), field("float2", "uv")};
-        parsed.parsedStructs["VertexIn"].members = {field("float3", "position")};
-        if (matrix) parsed.parsedStructs["VertexIn"].members.push_back(field("float4x4", "instanceTransform"));
-        parsed.parsedFunctions["vertexFunction"] = function("Interpolated", {field("VertexIn", "vin")});
+        parsed.parsedStructs["Interpolated"].members = {mslField("float4", "fragPosition"), mslField("float2", "uv")};
+        parsed.parsedStructs["VertexIn"].members = {mslField("float3", "position")};
+        if (matrix) parsed.parsedStructs["VertexIn"].members.push_back(mslField("float4x4", "instanceTransform"));
+        parsed.parsedFunctions["vertexFunction"] = mslFunction("Interpolated", {mslField("VertexIn", "vin")});
         const std::string on = text(parsed, true);
         EXPECT_TRUE(has(on, "\tfloat2 uv;\n\tuint viewport [[viewport_array_index]];\n};\n\n"));
         EXPECT_TRUE(has(on,
@@ -207,25 +207,25 @@ TEST(MslPieces, CascadeViewportsPickTheViewportByInstance) {
 // The stage structures, declared.
 ShaderParseResults withStageStructs() {
     ShaderParseResults parsed;
-    parsed.parsedStructs["Interpolated"].members = {field("float4", "fragPosition")};
-    parsed.parsedStructs["VertexIn"].members = {field("float3", "position")};
+    parsed.parsedStructs["Interpolated"].members = {mslField("float4", "fragPosition")};
+    parsed.parsedStructs["VertexIn"].members = {mslField("float3", "position")};
     return parsed;
 }
 
 TEST(MslPieces, TexturesAndSamplersTakeTheRegistrationIndices) {
     ShaderParseResults parsed = withStageStructs();
-    parsed.parsedFunctions["fragmentFunction"] = function(
-        "FragmentOut", {field("Interpolated", "interpolated"), field("texture2d", "textureDiffuse"),
-                        field("u8texture2d", "textureMixMask"), field("textureShadow", "textureShadowMap"),
-                        field("texture2d", "textureOther"), field("textureCube", "textureReflectionMap"),
-                        field("texture2dArray", "textureMix2"), field("u16texture2d", "textureMix3"),
-                        field("u32texture2d", "textureMix4"), field("textureDepth", "textureDepthMap")});
-    parsed.parsedFunctions["vertexFunction"] = function(
-        "Interpolated", {field("VertexIn", "vin"), field("texture2d", "texturePositionKeyframeData"),
-                         field("texture2d", "textureDiffuse")});
-    parsed.parsedFunctions["funcSample"] = function(
-        "float4", {field("texture2d", "textureDiffuse"), field("texture2d", "texturePositionKeyframeData"),
-                   field("texture2dArray", "textureMix2")},
+    parsed.parsedFunctions["fragmentFunction"] = mslFunction(
+        "FragmentOut", {mslField("Interpolated", "interpolated"), mslField("texture2d", "textureDiffuse"),
+                        mslField("u8texture2d", "textureMixMask"), mslField("textureShadow", "textureShadowMap"),
+                        mslField("texture2d", "textureOther"), mslField("textureCube", "textureReflectionMap"),
+                        mslField("texture2dArray", "textureMix2"), mslField("u16texture2d", "textureMix3"),
+                        mslField("u32texture2d", "textureMix4"), mslField("textureDepth", "textureDepthMap")});
+    parsed.parsedFunctions["vertexFunction"] = mslFunction(
+        "Interpolated", {mslField("VertexIn", "vin"), mslField("texture2d", "texturePositionKeyframeData"),
+                         mslField("texture2d", "textureDiffuse")});
+    parsed.parsedFunctions["funcSample"] = mslFunction(
+        "float4", {mslField("texture2d", "textureDiffuse"), mslField("texture2d", "texturePositionKeyframeData"),
+                   mslField("texture2dArray", "textureMix2")},
         "\treturn float4(0.0);");
     const std::string out = text(parsed);
     EXPECT_TRUE(has(out,
@@ -260,15 +260,15 @@ TEST(MslPieces, TexturesAndSamplersTakeTheRegistrationIndices) {
 
 TEST(MslPieces, BlocksAndLooseUniformsTakeBufferIndicesPerFunction) {
     ShaderParseResults parsed = withStageStructs();
-    parsed.parsedStructs["Global"].members = {field("float", "time")};
-    parsed.parsedStructs["Transform"].members = {field("float4x4", "transformMatrix")};
-    parsed.parsedStructs["LightSet"].members = {field("float4", "lights", -1, 4)};
+    parsed.parsedStructs["Global"].members = {mslField("float", "time")};
+    parsed.parsedStructs["Transform"].members = {mslField("float4x4", "transformMatrix")};
+    parsed.parsedStructs["LightSet"].members = {mslField("float4", "lights", -1, 4)};
     parsed.parsedFunctions["fragmentFunction"] =
-        function("FragmentOut", {field("Interpolated", "interpolated"), field("Global", "uniGlobal"),
-                                 field("float4", "a"), field("float2", "b", -1, 4), field("Transform", "uniTransform"),
-                                 field("LightSet", "lightSet"), field("half4", "c", 3), field("float", "d")});
-    parsed.parsedFunctions["vertexFunction"] = function("Interpolated", {field("VertexIn", "vin"), field("float", "c")});
-    parsed.parsedFunctions["funcA"] = function("float", {field("float", "x"), field("float", "y", -1, 2)}, "\treturn x;");
+        mslFunction("FragmentOut", {mslField("Interpolated", "interpolated"), mslField("Global", "uniGlobal"),
+                                 mslField("float4", "a"), mslField("float2", "b", -1, 4), mslField("Transform", "uniTransform"),
+                                 mslField("LightSet", "lightSet"), mslField("half4", "c", 3), mslField("float", "d")});
+    parsed.parsedFunctions["vertexFunction"] = mslFunction("Interpolated", {mslField("VertexIn", "vin"), mslField("float", "c")});
+    parsed.parsedFunctions["funcA"] = mslFunction("float", {mslField("float", "x"), mslField("float", "y", -1, 2)}, "\treturn x;");
     const std::string out = text(parsed, false, true);
     EXPECT_TRUE(has(out,
                     "\tInterpolated interpolated [[ stage_in ]],\n\tconst device Global &uniGlobal [[buffer(0)]],\n"

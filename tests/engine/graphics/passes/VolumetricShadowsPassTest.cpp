@@ -17,12 +17,12 @@
 namespace keld::testing {
 namespace {
 
-struct TestLight : RenderLight {
+struct VolumetricTestLight : RenderLight {
     void countRecords(LightRecordCount&) const override {}
     void writeRecords(uint8_t*&, uint8_t*&) override {}
 };
 
-TestLight* mainVolumetricShadowsPassLight = nullptr;
+VolumetricTestLight* mainVolumetricShadowsPassLight = nullptr;
 RenderLight* findTestLight() { return mainVolumetricShadowsPassLight; }
 
 // Every record reads as one closed unit cube.
@@ -83,7 +83,7 @@ protected:
     }
 
     RenderPassVolumetricShadows::CasterMeshReader previousReader = nullptr;
-    TestLight light;
+    VolumetricTestLight light;
     RenderPassVolumetricShadows* pass = nullptr;
     ShadowCasterRecord staticCaster;
     ShadowCasterRecord frameCaster;

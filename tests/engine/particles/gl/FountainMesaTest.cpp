@@ -21,9 +21,9 @@ namespace keld::testing {
 namespace {
 
 constexpr int kFountainMesaSide = 256;
-constexpr int32_t kX = 1, kY = 2, kZ = 3, kShapeTrack = 19;
+constexpr int32_t kFountainMesaX = 1, kFountainMesaY = 2, kFountainMesaZ = 3, kShapeTrack = 19;
 
-struct Box {
+struct FountainReach {
     float lo[3] = {0, 0, 0};
     float hi[3] = {0, 0, 0};
 };
@@ -60,9 +60,9 @@ protected:
     // Where the keyframes can put a particle, in the emitter's space: the
     // values of every x, y and z keyframe; a value the shape track spreads
     // over a sphere or a ring counts with either sign on the axes it moves.
-    Box reach() const {
-        Box box;
-        const int32_t tracks[3] = {kX, kY, kZ};
+    FountainReach reach() const {
+        FountainReach box;
+        const int32_t tracks[3] = {kFountainMesaX, kFountainMesaY, kFountainMesaZ};
         const auto spreads = [](float code, int axis) {
             const int c = int(code);
             return c == kShapeSphere || c == kShapeSquare || c == kShapeCube || (c == kShapeCircle2D && axis != 1);
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, FountainMesaTest, ::testing::Values(30, 20), 
 TEST_P(FountainMesaTest, StaysWithinItsReachAndMoves) {
     makeScene();
     if (HasFatalFailure()) return;
-    const Box box = reach();
+    const FountainReach box = reach();
     // The data's own extent: a jet about 100 high landing within 45.
     EXPECT_GE(box.hi[1], 85.0f);
     EXPECT_GE(box.hi[0], 25.0f);

@@ -13,7 +13,7 @@
 namespace keld::testing {
 namespace {
 
-constexpr int32_t kX = 1, kY = 2, kZ = 3, kScaleX = 12, kScaleY = 13, kFrame = 15, kShape = 19, kAlignTrack = 21,
+constexpr int32_t kFountainDefX = 1, kFountainDefY = 2, kFountainDefZ = 3, kScaleX = 12, kScaleY = 13, kFountainDefFrame = 15, kFountainDefShape = 19, kAlignTrack = 21,
                   kTrail = 22;
 
 class TexturedEmitter : public ParticleEmitter {
@@ -82,7 +82,7 @@ TEST_F(FountainDefinitionTest, TheBundledNodeConfiguresALoopingTexturedEmitter) 
     ASSERT_NE(mist, nullptr);
     EXPECT_FLOAT_EQ(mist->endMax, 0.0f);
 
-    const Keyframe* shape = e.getKeyframe(0, kShape, 0);
+    const Keyframe* shape = e.getKeyframe(0, kFountainDefShape, 0);
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->prev, float(kShapeSphere));
     EXPECT_EQ(shape->cur, float(kShapeCircle2D));
@@ -95,22 +95,22 @@ TEST_F(FountainDefinitionTest, TheBundledNodeConfiguresALoopingTexturedEmitter) 
         float startMin, startMax, endMin, endMax, timeMin, timeMax;
         bool hasEnd;
     } rows[] = {
-        {0, kX, 0, 4, 4, 25, 45, 1.55f, 1.75f, true},
-        {0, kZ, 0, 4, 4, 25, 45, 1.55f, 1.75f, true},
-        {0, kY, 0, 4, 4, 85, 100, 0.75f, 0.85f, true},
-        {0, kY, 1, 0, 0, 0, 0, 0.8f, 0.9f, true},
+        {0, kFountainDefX, 0, 4, 4, 25, 45, 1.55f, 1.75f, true},
+        {0, kFountainDefZ, 0, 4, 4, 25, 45, 1.55f, 1.75f, true},
+        {0, kFountainDefY, 0, 4, 4, 85, 100, 0.75f, 0.85f, true},
+        {0, kFountainDefY, 1, 0, 0, 0, 0, 0.8f, 0.9f, true},
         {0, kAlphaTrack, 0, 1, 1, 0, 0, 1.6f, 1.7f, true},
         {0, kRedTrack, 0, 170, 170, 60, 60, 1.6f, 1.6f, true},
         {0, kGreenTrack, 0, 225, 225, 130, 130, 1.6f, 1.6f, true},
         {0, kBlueTrack, 0, 255, 255, 255, 255, 1.6f, 1.6f, true},
         {0, kScaleX, 0, 0.45f, 0.6f, 0.45f, 0.6f, 0, 0, false},
         {0, kScaleY, 0, 0.45f, 0.6f, 0.45f, 0.6f, 0, 0, false},
-        {0, kFrame, 0, 7, 7, 7, 7, 0, 0, false},
+        {0, kFountainDefFrame, 0, 7, 7, 7, 7, 0, 0, false},
         {0, kAlignTrack, 0, 1, 1, 1, 1, 0, 0, false},
         {0, kTrail, 0, 0, 0, 14, 14, 1.6f, 1.6f, true},
         {1, kAlphaTrack, 0, 0.45f, 0.45f, 0, 0, 0.45f, 0.45f, true},
         {1, kScaleX, 0, 0.4f, 0.4f, 0.4f, 0.4f, 0, 0, false},
-        {1, kFrame, 0, 3, 3, 3, 3, 0, 0, false},
+        {1, kFountainDefFrame, 0, 3, 3, 3, 3, 0, 0, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message() << "type " << row.type << " track " << row.track << " f" << row.position);
@@ -125,8 +125,8 @@ TEST_F(FountainDefinitionTest, TheBundledNodeConfiguresALoopingTexturedEmitter) 
         EXPECT_EQ(k->hasEnd, row.hasEnd);
     }
     EXPECT_EQ(e.getKeyframe(0, kTrail, 0)->cur, 1.0f) << "trails of type 1";
-    EXPECT_EQ(e.getKeyframe(0, kY, 1)->ease, 1) << "Regular.easeIn";
-    EXPECT_EQ(e.getKeyframe(0, kY, 0)->ease, 2) << "Regular.easeOut";
+    EXPECT_EQ(e.getKeyframe(0, kFountainDefY, 1)->ease, 1) << "Regular.easeIn";
+    EXPECT_EQ(e.getKeyframe(0, kFountainDefY, 0)->ease, 2) << "Regular.easeOut";
 }
 
 TEST_F(FountainDefinitionTest, ADropletStartsOnTheNozzleSphereAndLeavesATrail) {

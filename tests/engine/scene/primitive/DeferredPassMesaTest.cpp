@@ -43,7 +43,7 @@
 namespace keld::testing {
 namespace {
 
-constexpr int kWidth = 160, kHeight = 120;
+constexpr int kDeferredPassMesaWidth = 160, kDeferredPassMesaHeight = 120;
 constexpr double kMinPsnr = 30.0;
 // The block: x 15..55, y 0..40, z -200..-160; the ground's top is y 0.
 constexpr float kBlockMin[3] = {15.0f, 0.0f, -200.0f};
@@ -72,7 +72,7 @@ double psnr(const Bytes& a, const Bytes& b) {
 }
 
 int luma(const Bytes& pixels, int x, int y) {
-    const size_t i = (size_t(std::clamp(y, 0, kHeight - 1)) * kWidth + size_t(std::clamp(x, 0, kWidth - 1))) * 4;
+    const size_t i = (size_t(std::clamp(y, 0, kDeferredPassMesaHeight - 1)) * kDeferredPassMesaWidth + size_t(std::clamp(x, 0, kDeferredPassMesaWidth - 1))) * 4;
     return (pixels[i] * 3 + pixels[i + 1] * 6 + pixels[i + 2]) / 10;
 }
 
@@ -95,11 +95,11 @@ double meanLuma(const Bytes& pixels, int cx, int cy, int r) {
 
 // Mean of the 5x5 standard deviations of luma over the rows y0..y1 and the
 // columns x0..x1 (the whole width by default): how much detail they show.
-double localContrast(const Bytes& pixels, int y0, int y1, int x0 = 0, int x1 = kWidth - 1) {
+double localContrast(const Bytes& pixels, int y0, int y1, int x0 = 0, int x1 = kDeferredPassMesaWidth - 1) {
     double total = 0.0;
     int windows = 0;
     for (int cy = y0 + 2; cy <= y1 - 2; cy += 5) {
-        for (int cx = std::max(x0, 0) + 2; cx <= std::min(x1, kWidth - 1) - 2; cx += 5) {
+        for (int cx = std::max(x0, 0) + 2; cx <= std::min(x1, kDeferredPassMesaWidth - 1) - 2; cx += 5) {
             double sum = 0.0, squares = 0.0;
             for (int y = cy - 2; y <= cy + 2; ++y) {
                 for (int x = cx - 2; x <= cx + 2; ++x) {
@@ -118,7 +118,7 @@ double localContrast(const Bytes& pixels, int y0, int y1, int x0 = 0, int x1 = k
 
 class DeferredPassMesaTest : public PassSceneMesaTest {
 protected:
-    DeferredPassMesaTest() : PassSceneMesaTest(kWidth, kHeight, "keld_deferred_pass_mesa") {}
+    DeferredPassMesaTest() : PassSceneMesaTest(kDeferredPassMesaWidth, kDeferredPassMesaHeight, "keld_deferred_pass_mesa") {}
 
     // The texture layout's fixture hides framebuffer fetch.
     virtual bool hidesFetch() const { return false; }
@@ -219,8 +219,8 @@ protected:
         // second is the one read.
         app->runFrame();
         app->runFrame();
-        Bytes pixels = readScreen(kWidth, kHeight);
-        test::writeReadBackPng(pixels, kWidth, kHeight,
+        Bytes pixels = readScreen(kDeferredPassMesaWidth, kDeferredPassMesaHeight);
+        test::writeReadBackPng(pixels, kDeferredPassMesaWidth, kDeferredPassMesaHeight,
                                freshTestArtifact("deferred_pass_" + std::string(hidesFetch() ? "textures_" : "fetch_") +
                                                  name + ".png"));
         return pixels;
@@ -316,7 +316,7 @@ void DeferredPassMesaTest::occlusionDarkensTheCorner() {
     const float openGround[2][2] = {{-55.0f, -110.0f}, {90.0f, -400.0f}};
     for (const auto& at : openGround) {
         const Camera::Pixel open = pixelOf(at[0], 0.0f, at[1]);
-        ASSERT_TRUE(open.x >= 8 && open.x < kWidth - 8 && open.y >= 8 && open.y < kHeight - 8)
+        ASSERT_TRUE(open.x >= 8 && open.x < kDeferredPassMesaWidth - 8 && open.y >= 8 && open.y < kDeferredPassMesaHeight - 8)
             << open.x << ", " << open.y;
         EXPECT_NEAR(meanLuma(on, open.x, open.y, 1), meanLuma(off, open.x, open.y, 1), 3.0)
             << "open ground at " << open.x << ", " << open.y;
@@ -382,9 +382,9 @@ void DeferredPassMesaTest::bloomBrightensAroundTheBrightSphereOnly(const std::st
     // Away from it: the ground on the right, the block, the sky.
     const Camera::Pixel away[] = {pixelOf(110.0f, 0.0f, -450.0f),
                                   pixelOf(kBlockMin[0] + kBlockEdge / 2, kBlockEdge / 2, kBlockMin[2] + kBlockEdge),
-                                  {kWidth / 2, kHeight - 4}};
+                                  {kDeferredPassMesaWidth / 2, kDeferredPassMesaHeight - 4}};
     for (const Camera::Pixel& at : away) {
-        ASSERT_TRUE(at.x >= 4 && at.x < kWidth - 4 && at.y >= 4 && at.y < kHeight - 3) << at.x << ", " << at.y;
+        ASSERT_TRUE(at.x >= 4 && at.x < kDeferredPassMesaWidth - 4 && at.y >= 4 && at.y < kDeferredPassMesaHeight - 3) << at.x << ", " << at.y;
         EXPECT_NEAR(meanLuma(glowing, at.x, at.y, 2), meanLuma(plain, at.x, at.y, 2), 2.0)
             << "away at " << at.x << ", " << at.y;
     }

@@ -1,2 +1,0 @@
-// The engine's allocation counter, shared with the core allocation suite.
-#include "engine/core/alloc/AllocationCounter.cpp"
