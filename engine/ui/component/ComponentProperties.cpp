@@ -89,6 +89,17 @@ void UIComponent::readPartTexture(Sprite* back, const Data& entry) {
 }
 
 
+void UIComponent::applyPivotEntry(const Data& entry) {
+    if (const Data* pivot = entry.find("rx")) {
+        setPivot(pivotFrom(float(pivot->doubleValue()), width), pivotY, pivotZ);
+        flags |= kFlagLocalTransform;
+    }
+    if (const Data* pivot = entry.find("ry")) {
+        setPivot(pivotX, pivotFrom(float(pivot->doubleValue()), height), pivotZ);
+        flags |= kFlagLocalTransform;
+    }
+}
+
 void UIComponent::setProperties(const Data& entry) {
     // 1. The object type.
     if (const std::string* text = entry.findText("otype")) {
@@ -180,14 +191,7 @@ void UIComponent::setProperties(const Data& entry) {
              scaleZ);
 
     // 10-11. The pivot.
-    if (const Data* pivot = entry.find("rx")) {
-        setPivot(pivotFrom(float(pivot->doubleValue()), width), pivotY, pivotZ);
-        flags |= kFlagLocalTransform;
-    }
-    if (const Data* pivot = entry.find("ry")) {
-        setPivot(pivotX, pivotFrom(float(pivot->doubleValue()), height), pivotZ);
-        flags |= kFlagLocalTransform;
-    }
+    applyPivotEntry(entry);
 
     // 12. The rotation about z.
     if (const std::string* text = nonEmptyText(entry, "r")) {

@@ -209,6 +209,10 @@ public:
     // Parts by id, held weakly: the display list owns them.
     std::map<int32_t, TypedReference<DisplayObject>> childrenById;
 
+    // "rx" and "ry" of a layout entry: a share of the size from 0 to 1, else
+    // units.
+    void applyPivotEntry(const Data& entry);
+
 private:
     // The part under the id and how the setters treat its class.
     enum class PartKind { None, Sprite, TextField, Button, LabelHolder, Other };

@@ -209,36 +209,6 @@ void DynamicList::updateContentClip() {
     clipContent = clipWas;
 }
 
-void DynamicList::updateItemVisibility() {
-    DisplayObject* box = getContent();
-    if (!box) return;
-    const bool horizontal = direction == 1;
-    // Along the scroll axis: where the view starts, its scaled extent and the
-    // list's extent, as List measures its items.
-    for (DisplayObject* view : box->children()) {
-        float alpha = 1.0f;
-        if (fadeEdges) {
-            const float extent = horizontal ? view->width * view->scaleX : view->height * view->scaleY;
-            float share = 1.0f;
-            if (extent != 0.0f) {
-                share = horizontal ? std::min((width - box->x - view->x) / extent, (box->x + view->x + extent) / extent)
-                                   : std::min(((height - margin) - box->y - view->y + view->pivotY) / extent,
-                                              (box->y + margin + view->y - view->pivotY + extent) / extent);
-            }
-            alpha = std::isnan(share) ? 1.0f : std::clamp(share, 0.0f, 1.0f);
-            if (alpha != 1.0f && fadeExponent != 1.0f) alpha = std::pow(alpha, fadeExponent);
-        } else if (hideOutsideItems) {
-            const float start = horizontal ? box->x + view->x : box->y + view->y;
-            const float limit = horizontal ? width : height;
-            alpha = start < limit && start + (horizontal ? view->width : view->height) > 0.0f ? 1.0f : 0.0f;
-        }
-        if (view->alpha != alpha) {
-            view->alpha = alpha;
-            view->queueCumulative();
-        }
-    }
-}
-
 // --- Views ----------------------------------------------------------------------------------------
 
 void DynamicList::refreshViewSlots() {

@@ -124,7 +124,6 @@ public:
     void updateContentClip() override;
     // List's runs over its own layout, which a grid list does not have: the
     // same fade and hiding over the views on the content.
-    void updateItemVisibility() override;
 
     // --- Fields ------------------------------------------------------------------------------
     TypedReference<DataCollection> dataSource;

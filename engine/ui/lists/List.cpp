@@ -456,11 +456,12 @@ void List::update() {
 }
 
 void List::updateItemVisibility() {
-    Layout* arranged = layout_.get();
-    if (!arranged) return;
-    const float contentX = arranged->x, contentY = arranged->y;
+    // The content, not the layout: a grid list shows its views in a plain box.
+    DisplayObject* box = getContent();
+    if (!box) return;
+    const float contentX = box->x, contentY = box->y;
     const bool horizontal = direction == kHorizontal;
-    for (DisplayObject* c : arranged->children()) {
+    for (DisplayObject* c : box->children()) {
         float value = 1.0f;
         if (horizontal) {
             const float left = contentX + c->x;

@@ -54,9 +54,6 @@ float listShare(float part, float side) {
     return std::isfinite(share) ? share : 0.0f;
 }
 
-// A pivot from 0 to 1 is a share of the side, any other value in units.
-float listPivotFrom(float value, float side) { return value >= 0.0f && value <= 1.0f ? value * side : value; }
-
 // The background layer's texture keys, "anim" sizing the two frames from
 // the list.
 void listReadBackgroundTexture(Sprite* back, const Data& entry, const std::string& texture, float listWidth,
@@ -173,14 +170,7 @@ void List::setProperties(const Data& entry) {
     layout();
 
     // 14. The pivot against the new size.
-    if (const Data* pivot = entry.find("rx")) {
-        setPivot(listPivotFrom(float(pivot->doubleValue()), width), pivotY, pivotZ);
-        flags |= kFlagLocalTransform;
-    }
-    if (const Data* pivot = entry.find("ry")) {
-        setPivot(pivotX, listPivotFrom(float(pivot->doubleValue()), height), pivotZ);
-        flags |= kFlagLocalTransform;
-    }
+    applyPivotEntry(entry);
 
     // 15. The position.
     setPosition(0.0f, 0.0f, 0.0f);

@@ -289,23 +289,21 @@ bool UILayer2D::isSettled(Window* top, Window* modal) {
 
 void UILayer2D::raiseTopmostObjects() {
     Window* top = getTopWindow();
-    if (isSettled(top, findModalWindow(top))) {
-        applyWindowScreenState(findModalWindow(top));
+    Window* modal = findModalWindow(top);
+    if (isSettled(top, modal)) {
+        applyWindowScreenState(modal);
         return;
     }
     const int32_t n = getNumChildren();
-    if (Window* top = getTopWindow()) {
-        if (top->parent == this) setChildIndex(top, n - 1);
-    }
+    if (top && top->parent == this) setChildIndex(top, n - 1);
     updateWindowScreen();
     for (const TopmostEntry& entry : topmostObjects) {
         DisplayObject* object = entry.object.get();
         if (!entry.enabled || !object || !object->parent) continue;
         DisplayObject* parentObject = object->parent;
-        const int32_t top = parentObject == this ? n : parentObject->getNumChildren();
         // Already the top child: nothing moves.
         if (parentObject->children().back() == object) continue;
-        parentObject->setChildIndex(object, top);
+        parentObject->setChildIndex(object, parentObject == this ? n : parentObject->getNumChildren());
     }
 }
 
