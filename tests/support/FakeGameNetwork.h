@@ -13,7 +13,9 @@
 // Install with install(): the network becomes the current one (owned by the
 // seam) and the lockstep (unset again when the network is deleted). Scripted
 // peers read the engine's frame counter (frameCounter()), which the turn loop
-// counts once per turn.
+// counts once per turn. By default update() and tick() run only when called;
+// followFrameEvents() makes them run on the engine's UPDATE (19) and
+// UPDATE_END (25) events as well, as a platform network does.
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -34,6 +36,8 @@
 #include "engine/app/LockstepTurns.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Event.h"
+#include "engine/core/object/Functor.h"
+#include "engine/core/object/GlobalEvents.h"
 #include "engine/core/os/FrameClock.h"
 
 namespace keld::test {
@@ -119,6 +123,7 @@ public:
         inbox_.resize(kMessageLimit + 1);
     }
     ~FakeGameNetwork() override {
+        followFrameEvents(false);
         if (&lockstep() == static_cast<ILockstep*>(this)) setLockstep(nullptr);
         for (Link& link : links_) closeLink(link);
     }
@@ -133,6 +138,22 @@ public:
     static bool openSocketPair(int fds[2]) {
         if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds) != 0) return false;
         return true;
+    }
+
+    // update() on every UPDATE (19) and tick() on every UPDATE_END (25) of
+    // the global bus while on.
+    void followFrameEvents(bool on) {
+        if (on == followsFrameEvents_) return;
+        followsFrameEvents_ = on;
+        const SpecificFunctor onUpdate(this, &FakeGameNetwork::updateFromFrame);
+        const SpecificFunctor onUpdateEnd(this, &FakeGameNetwork::tickFromFrame);
+        if (on) {
+            GlobalEvents::addEventListener(GlobalEvents::UPDATE, onUpdate);
+            GlobalEvents::addEventListener(GlobalEvents::UPDATE_END, onUpdateEnd);
+        } else {
+            GlobalEvents::removeEventListener(GlobalEvents::UPDATE, onUpdate);
+            GlobalEvents::removeEventListener(GlobalEvents::UPDATE_END, onUpdateEnd);
+        }
     }
 
     // ---- The roster ----
@@ -315,6 +336,9 @@ private:
         int confirmedTurn = -1;
         int executedTurn = -1;
     };
+
+    void updateFromFrame() { update(); }
+    void tickFromFrame() { tick(); }
 
     Link& addLink(int number, const std::string& name, int fd) {
         GameNetworkPlayer player;
@@ -564,6 +588,7 @@ private:
     int localNumber_;
     bool inMatch_ = false;
     bool endOnSyncError_ = true;
+    bool followsFrameEvents_ = false;
     std::vector<GameNetworkPlayer> remotes_;
     std::vector<Link> links_;
     std::vector<PeerState> peers_;

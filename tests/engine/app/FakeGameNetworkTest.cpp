@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/object/Functor.h"
+#include "engine/core/object/GlobalEvents.h"
 #include "engine/core/object/Reference.h"
 #include "support/FakeGameNetwork.h"
 #include "support/ServiceDoubles.h"
@@ -362,6 +363,29 @@ TEST_F(FakeGameNetworkTest, OutsideAMatchNothingIsSentAndEveryTurnRuns) {
     EXPECT_EQ(net->currentTurn(), 10);
     EXPECT_EQ(net->sentMessages(), 0);
     EXPECT_EQ(net->updateCalls(), 0);
+}
+
+}  // namespace
+}  // namespace keld
+
+namespace keld {
+namespace {
+
+TEST_F(FakeGameNetworkTest, FollowingTheFrameEventsUpdatesAndTicksUntilDeleted) {
+    auto* net = FakeGameNetwork::install(new FakeGameNetwork(1));
+    GlobalEvents::dispatchEvent(GlobalEvents::UPDATE);
+    net->followFrameEvents(true);
+    net->followFrameEvents(true);  // once is enough
+    GlobalEvents::dispatchEvent(GlobalEvents::UPDATE);
+    GlobalEvents::dispatchEvent(GlobalEvents::UPDATE_END);
+    EXPECT_EQ(net->updateCalls(), 1);
+    EXPECT_EQ(net->tickCalls(), 1);
+    net->followFrameEvents(false);
+    GlobalEvents::dispatchEvent(GlobalEvents::UPDATE);
+    EXPECT_EQ(net->updateCalls(), 1);
+    net->followFrameEvents(true);
+    IGameNetwork::resetInstance();
+    EXPECT_FALSE(GlobalEvents::hasEventListener(GlobalEvents::UPDATE_END)) << "the deleted fake left the bus";
 }
 
 }  // namespace
