@@ -23,7 +23,7 @@ Box* viewerBenchBox() {
     return box;
 }
 
-void BM_ViewerFrames_ModelViewer(benchmark::State& state) {
+void BM_ViewerFrames_Keld(benchmark::State& state) {
     UiBenchLayer run;
     std::vector<ModelViewer*> viewers;
     for (int i = 0; i < kViewerBenchCount; ++i) {
@@ -43,7 +43,7 @@ void BM_ViewerFrames_ModelViewer(benchmark::State& state) {
     }
     DisplayObject::flushInvalidations();
 }
-BENCHMARK(BM_ViewerFrames_ModelViewer)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ViewerFrames_Keld)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_ViewerFrames_RotateBy(benchmark::State& state) {
     UiBenchLayer run;

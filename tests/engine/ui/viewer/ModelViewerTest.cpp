@@ -307,10 +307,11 @@ TEST_F(ModelViewerTest, ANullModelReleasesTheOldOneAndLetsInputPass) {
 
 TEST_F(ModelViewerTest, ShowingTheSameModelAgainKeepsIt) {
     ModelViewer* viewer = makeViewer();
-    DisplayObject* box = viewer->getModel();
-    viewer->setModel(box, true);
+    TypedReference<DisplayObject> box(viewer->getModel());
+    viewer->setModel(box.get(), true);
     frames().step();
-    EXPECT_EQ(viewer->getModel(), box);
+    ASSERT_NE(box.get(), nullptr);
+    EXPECT_EQ(viewer->getModel(), box.get());
     EXPECT_FALSE(box->isReleased());
     EXPECT_EQ(box->parent, viewer->getModelPivot());
 }
