@@ -216,21 +216,17 @@ void ModelViewer::setModelRotation(float y, float x, float duration) {
 
 void ModelViewer::stopSpin() { spinY = spinX = 0.0f; }
 
-void ModelViewer::rotateLeft() {
+void ModelViewer::turnStep(float direction) {
     if (!model.get()) return;
     globalDelayObject().cancelDelayedCallsOf(this);
     idleArmed = autoRotating = false;
-    rotateModelBy(buttonStep * frameFactor(), 0.0f, 0.0f);
+    rotateModelBy(direction * buttonStep * frameFactor(), 0.0f, 0.0f);
     armIdleTimer();
 }
 
-void ModelViewer::rotateRight() {
-    if (!model.get()) return;
-    globalDelayObject().cancelDelayedCallsOf(this);
-    idleArmed = autoRotating = false;
-    rotateModelBy(-buttonStep * frameFactor(), 0.0f, 0.0f);
-    armIdleTimer();
-}
+void ModelViewer::rotateLeft() { turnStep(1.0f); }
+
+void ModelViewer::rotateRight() { turnStep(-1.0f); }
 
 // --- Zoom -----------------------------------------------------------------------------------------------------
 

@@ -162,6 +162,8 @@ private:
     void stopTiltAnimation(DisplayObject* target);
     void stopZoomAnimation(DisplayObject* target);
     void destroyRotateButtons();
+    // One turn-button step (1 left, -1 right), then the idle timer again.
+    void turnStep(float direction);
 
     // Set while an animation the viewer started may still run on the value:
     // the per-frame turn then skips the animator's look-ups.
