@@ -1,6 +1,6 @@
 // Writes the art of the widgets layout document into the folder given (with
-// a trailing "/") through the engine's PNG writer: a nine-slice panel (8-
-// texel gold corners, light edges, a dark face), a button of two frames side
+// a trailing "/") through the engine's PNG writer: a nine-slice panel (gold
+// corners and light edges 7 texels wide, a dark face), a button of two frames side
 // by side (normal, pressed) and a tick. Run by the build.
 #include <cmath>
 #include <cstdint>
@@ -33,20 +33,25 @@ struct Picture {
     std::vector<uint8_t> pixels;
 };
 
-// The panel's slices: the corners are exactly kCorner texels, so that a
-// nine-slice drawing at any size shows them at texel size.
+// The panel's slices are 8 texels: the gold corners and light edges fill 7
+// of them and the face the eighth, so that each slice meets its stretched
+// neighbour where the texels on both sides match and linear filtering
+// bleeds nothing across; a nine-slice drawing at any size shows the corners
+// at texel size.
 constexpr int kPanelSide = 32;
-constexpr int kCorner = 8;
+constexpr int kBand = 7;
 constexpr Rgba kCornerColour{230, 180, 40, 255};
 constexpr Rgba kEdgeColour{200, 200, 210, 255};
 constexpr Rgba kFaceColour{50, 60, 80, 255};
 
 Picture panel() {
     Picture p(kPanelSide, kPanelSide);
-    p.fill(0, 0, kPanelSide, kPanelSide, kEdgeColour);
-    p.fill(kCorner, kCorner, kPanelSide - kCorner, kPanelSide - kCorner, kFaceColour);
-    for (int cy : {0, kPanelSide - kCorner}) {
-        for (int cx : {0, kPanelSide - kCorner}) p.fill(cx, cy, cx + kCorner, cy + kCorner, kCornerColour);
+    const auto inBand = [](int v) { return v < kBand || v >= kPanelSide - kBand; };
+    for (int y = 0; y < kPanelSide; ++y) {
+        for (int x = 0; x < kPanelSide; ++x) {
+            const int bands = int(inBand(x)) + int(inBand(y));
+            p.set(x, y, bands == 2 ? kCornerColour : bands == 1 ? kEdgeColour : kFaceColour);
+        }
     }
     return p;
 }
