@@ -203,6 +203,29 @@ TEST_F(DropDownTest, AListAtTheRootStaysUnattachedWithoutAParent) {
     placed->close();
 }
 
+TEST_F(DropDownTest, ADropDownDestroyedWhileItsListFadesLeavesNothingBehind) {
+    struct Row {
+        const char* what;
+        void (*before)(DropDown*);
+    };
+    const Row rows[] = {
+        {"fading in", [](DropDown* d) { d->open(); }},
+        {"fading out", [](DropDown* d) {
+             d->open();
+             d->close();
+         }},
+    };
+    for (const Row& row : rows) {
+        DropDown* dropDown = makeDropDown(3);
+        row.before(dropDown);
+        TypedReference<List> list(dropDown->getList());
+        dropDown->destroy(false);
+        frames().run(0.3);
+        EXPECT_EQ(list.get(), nullptr) << row.what;
+        EXPECT_EQ(globalAnimator().animationCount(), 0) << row.what;
+    }
+}
+
 TEST_F(DropDownTest, FittingTheListKeepsItWithinTheLimit) {
     struct Row {
         int rows;
@@ -321,6 +344,15 @@ TEST_F(DropDownPickerTest, ADropDownDestroyedUnderItsOpenPickerLeavesTheWindowSa
     // The window closes on its own later; nothing calls into the drop-down.
     route(makeAction(Window::kCancelAction, kInputKeyDown));
     route(makeAction(Window::kCancelAction, kInputKeyUp));
+    frames().run(0.5);
+    EXPECT_EQ(uiLayer->getTopWindow(), nullptr);
+
+    // Closing, then gone before the window's hidden event comes back.
+    DropDown* closing = makePicker(5, 400.0f, 300.0f);
+    closing->open();
+    frames().run(0.2);
+    closing->close();
+    closing->destroy(false);
     frames().run(0.5);
     EXPECT_EQ(uiLayer->getTopWindow(), nullptr);
 }
