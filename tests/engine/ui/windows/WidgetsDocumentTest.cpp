@@ -156,6 +156,38 @@ TEST_F(WidgetsDocumentTest, BuiltTwiceTheTreeIsTheSameAndNoOverrideStays) {
     EXPECT_TRUE(pendingOverrides().children().empty());
 }
 
+TEST_F(WidgetsDocumentTest, TheDocumentsDropDownMakesRowsFromItsOwnEntry) {
+    WidgetsDocumentWindow* window = loadWidgets();
+    auto* choice = static_cast<DropDown*>(part(window, "choice"));
+    // Its list follows its size: as wide, at least 200 high.
+    EXPECT_FLOAT_EQ(choice->getList()->width, 150.0f);
+    EXPECT_FLOAT_EQ(choice->getList()->height, 200.0f);
+    for (const char* text : {"Small", "Medium", "Large"}) {
+        LabelToggle* row = choice->createItem(0.0f, 0.0f);
+        EXPECT_EQ(row->parent, nullptr);
+        EXPECT_FLOAT_EQ(row->width, 150.0f);
+        EXPECT_FLOAT_EQ(row->height, 28.0f);
+        row->setLabelText(text, "");
+        choice->addItem(row, true);
+    }
+    EXPECT_FALSE(choice->fitListToItems);
+    EXPECT_EQ(choice->getOnText(), "Small");
+    // A wider row than the drop-down makes the list follow its rows.
+    choice->addItem(choice->createItem(300.0f, 0.0f), true);
+    EXPECT_TRUE(choice->fitListToItems);
+    EXPECT_FLOAT_EQ(choice->getList()->height, 4 * 28.0f);
+    // The stored entry keeps its own size.
+    EXPECT_EQ(choice->itemProperties.child("w").text(), "150");
+    window->open(false, 0);
+    choice->open();
+    frames().run(0.3);
+    EXPECT_EQ(choice->getList()->parent, choice);
+    choice->selectAt(2, true);
+    EXPECT_FALSE(choice->isOpen());
+    EXPECT_EQ(choice->getOnText(), "Large");
+    window->close(false);
+}
+
 TEST_F(WidgetsDocumentTest, TheRowSceneIsAListItemTemplate) {
     ASSERT_TRUE(loadDataFile("widgets"));
     auto* row = make<ListItem>(nullptr, "widgets_row", "widgetsRow", "widgets");
