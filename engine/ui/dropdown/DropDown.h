@@ -141,6 +141,9 @@ public:
 private:
     // A part's size: a sprite's dimensions, or the object's width and height.
     static void resizePart(DisplayObject* part, float newWidth, float newHeight);
+    // The label after a selection made without the manager's event, then
+    // the drop-down's own event when asked; answers the manager's result.
+    bool afterSelect(bool result, bool notify);
     // The manager's change event: a notifying label update.
     void onSelectionChanged(Event* event);
     void listenToItemClicks(bool on);

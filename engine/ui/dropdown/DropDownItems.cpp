@@ -177,37 +177,31 @@ bool DropDown::hasItems() const {
 
 // --- Selection ------------------------------------------------------------------------------------------
 
+bool DropDown::afterSelect(bool result, bool notify) {
+    updateLabel(false);
+    if (notify) dispatchEvent(DROPDOWN_SELECTION_CHANGED);
+    return result;
+}
+
 ToggleButton* DropDown::getSelectedToggle() { return toggleManager.getSelectedToggle(); }
 std::string DropDown::getSelectedName() { return toggleManager.getSelectedName(); }
 int32_t DropDown::getSelectedId() { return toggleManager.getSelectedId(); }
 int32_t DropDown::getSelectedIndex() { return toggleManager.firstOnIndex(); }
 
 bool DropDown::select(ToggleButton* toggle, bool notify) {
-    const bool result = toggleManager.toggle(toggle, false);
-    updateLabel(false);
-    if (notify) dispatchEvent(DROPDOWN_SELECTION_CHANGED);
-    return result;
+    return afterSelect(toggleManager.toggle(toggle, false), notify);
 }
 
 bool DropDown::selectByName(std::string_view itemName, bool notify) {
-    const bool result = toggleManager.toggleByName(itemName, false);
-    updateLabel(false);
-    if (notify) dispatchEvent(DROPDOWN_SELECTION_CHANGED);
-    return result;
+    return afterSelect(toggleManager.toggleByName(itemName, false), notify);
 }
 
 bool DropDown::selectById(int32_t id, bool notify) {
-    const bool result = toggleManager.toggleById(id, false);
-    updateLabel(false);
-    if (notify) dispatchEvent(DROPDOWN_SELECTION_CHANGED);
-    return result;
+    return afterSelect(toggleManager.toggleById(id, false), notify);
 }
 
 bool DropDown::selectAt(int32_t index, bool notify) {
-    const bool result = toggleManager.toggleAt(index, false);
-    updateLabel(false);
-    if (notify) dispatchEvent(DROPDOWN_SELECTION_CHANGED);
-    return result;
+    return afterSelect(toggleManager.toggleAt(index, false), notify);
 }
 
 void DropDown::deselectAll() {
