@@ -315,6 +315,24 @@ TEST_F(DropDownPickerTest, CancelHidesTheWindowAndTurnsTheDropDownOff) {
     EXPECT_FALSE(dropDown->inputLayers.lists(1));
 }
 
+TEST_F(DropDownPickerTest, AClickedRowClosesThePicker) {
+    DropDown* dropDown = makePicker(3, 400.0f, 300.0f);
+    dropDown->open();
+    frames().run(0.2);
+    ASSERT_NE(dropDown->getPickerWindow(), nullptr);
+    log.clear();
+    // A click on the row that is already chosen changes nothing but closes.
+    rowAt(dropDown, 0)->dispatchEvent(Button::CLICKED);
+    frames().run(0.3);
+    EXPECT_EQ(dropDown->getPickerWindow(), nullptr);
+    EXPECT_FALSE(dropDown->isOpen());
+    EXPECT_EQ(log.count(DropDown::DROPDOWN_CLOSED), 1u);
+    EXPECT_EQ(log.count(DropDown::DROPDOWN_SELECTION_CHANGED), 0u);
+    // Closed again: the rows' clicks are no longer heard.
+    rowAt(dropDown, 1)->dispatchEvent(Button::CLICKED);
+    EXPECT_EQ(log.count(DropDown::DROPDOWN_CLOSED), 1u);
+}
+
 TEST_F(DropDownPickerTest, TheSelectedRowScrollsToTheButtonWithAHint) {
     DropDown* dropDown = makePicker(30, 400.0f, 300.0f);
     dropDown->selectAt(12, false);
