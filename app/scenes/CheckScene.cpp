@@ -8,6 +8,8 @@
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/providers/RenderLayer.h"
 #include "engine/graphics/renderer/IGraphics.h"
+#include "engine/localisation/Labels.h"
+#include "engine/localisation/Languages.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Light.h"
 #include "engine/scene/model/Model.h"
@@ -29,6 +31,9 @@ constexpr int32_t kSphereRings = 48;
 }  // namespace
 
 CheckScene::CheckScene() {
+    // The program's labels: the loading window and the top layer's prompts
+    // show them.
+    if (checkSceneStartsLoading() && labelStoreSize() == 0) initLocalization(nullptr);
     addWorld();
     addSun();
     addSky();
@@ -44,7 +49,13 @@ CheckScene::CheckScene() {
     addStick();
     addPadMap();
     setScene(overlay_.get(), world_.get());
+    // The program's top layer is there from the start, its queues joining
+    // the pass with the others; elsewhere the frame makes it when needed.
+    if (checkSceneStartsLoading()) setTopLayer(createTopLayer());
     useMainPass();
+    constructed_ = true;
+    // Behind the loading window until it has closed.
+    addLoadingWindow();
 }
 
 CheckScene::~CheckScene() = default;

@@ -33,6 +33,7 @@ class SkyBox;
 class Sphere;
 class Sprite;
 class TextField;
+class TopLayer;
 }  // namespace keld
 
 namespace keld::app {
@@ -142,6 +143,15 @@ public:
     // sampling once it has loaded; plays the sound check.
     void update() override;
 
+    // The top layer the frame asks for (CheckSceneTopLayer.cpp): a TopLayer,
+    // released when replaced, while scenes start behind the loading window
+    // (the program); none otherwise.
+    LayerSlot* createTopLayer() override;
+    TopLayer* topLayerUi() const;
+    // Asks for the state after the current one (the key N); false when the
+    // frame refuses it (a transition runs or the loading window is open).
+    bool requestNextState();
+
 private:
     void addWorld();
     void addSun();
@@ -158,6 +168,7 @@ private:
     void addButtons();       // CheckSceneButtons.cpp
     void addStick();         // CheckSceneStick.cpp
     void addPadMap();        // CheckScenePadMap.cpp
+    void addLoadingWindow(); // CheckSceneTopLayer.cpp
     void placeOverlay();     // CheckSceneOverlay.cpp
     void placeLowerRight();  // CheckSceneOverlay.cpp
     void useMainPass();
@@ -177,10 +188,18 @@ private:
     float overlayTop_ = -1.0f;
     float lowerRightWidth_ = -1.0f, lowerRightHeight_ = -1.0f;
     bool sheetSampled_ = false;
+    bool loadingShown_ = false;
+    // A top layer made later joins the main pass by itself.
+    bool constructed_ = false;
     // Stops its music before the frame removes the sound engine.
     linux_platform::SoundCheck sound_;
 };
 
 KeldApplication* newCheckSceneApplication();
+
+// Whether a check scene made from now on starts behind a loading window. The
+// program turns it on (main.cpp); scenes made in-process start at once.
+void setCheckSceneStartsLoading(bool on);
+bool checkSceneStartsLoading();
 
 }  // namespace keld::app
