@@ -28,7 +28,7 @@ constexpr int32_t kSphereRings = 48;
 
 }  // namespace
 
-CheckScene::CheckScene() {
+CheckScene::CheckScene(bool withUiWindow) {
     addWorld();
     addSun();
     addSky();
@@ -43,7 +43,12 @@ CheckScene::CheckScene() {
     addButtons();
     addStick();
     addPadMap();
+    // Its window takes the keys and the pointer over much of the screen:
+    // only the scene that shows the UI opens it.
+    if (withUiWindow) addUiCheck();
     setScene(overlay_.get(), world_.get());
+    // The top layer holds the text window the form field opens.
+    setTopLayer(new UILayer2D());
     useMainPass();
 }
 
@@ -134,6 +139,7 @@ void CheckScene::useMainPass() {
     graphics->dispatchEvent(IGraphics::EVENT_MAIN_PASS_REPLACED);
 }
 
-KeldApplication* newCheckSceneApplication() { return new CheckScene(); }
+KeldApplication* newCheckSceneApplication() { return new CheckScene(false); }
+KeldApplication* newCheckUiSceneApplication() { return new CheckScene(true); }
 
 }  // namespace keld::app

@@ -33,6 +33,7 @@ class SkyBox;
 class Sphere;
 class Sprite;
 class TextField;
+class Window;
 }  // namespace keld
 
 namespace keld::app {
@@ -96,6 +97,7 @@ struct CheckSceneLayout {
 inline constexpr int kCheckSceneButtonCount = 3;
 
 inline constexpr const char* kCheckSceneName = "lit-3d";
+inline constexpr const char* kCheckUiSceneName = "check-ui";
 inline constexpr const char* kWalkerModel = "tube.rkm2";
 inline constexpr const char* kWalkAnimation = "walk";
 inline constexpr const char* kLabelFont = "Arial.ttf";
@@ -104,7 +106,8 @@ inline constexpr uint32_t kLabelRgb = 0x202830;
 
 class CheckScene : public KeldApplication {
 public:
-    CheckScene();
+    // With the UI window (CheckSceneUi.cpp) open from the start.
+    explicit CheckScene(bool withUiWindow = false);
     // The pass leaves the renderer before the frame releases the layer.
     ~CheckScene() override;
 
@@ -128,6 +131,8 @@ public:
     AnalogStick* stick() const { return stick_.get(); }
     // The game-pad map (CheckScenePadMap.cpp), shown while a pad is attached.
     GamePadMap* padMap() const { return padMap_.get(); }
+    // The widgets' window (CheckSceneUi.cpp), open from the start.
+    Window* uiWindow() const { return uiWindow_.get(); }
     // A button's lower-left corner in the layer's units.
     static Vector2 buttonCorner(int index, float screenWidthUnits);
     // The stick's lower-left corner in the layer's units.
@@ -158,6 +163,7 @@ private:
     void addButtons();       // CheckSceneButtons.cpp
     void addStick();         // CheckSceneStick.cpp
     void addPadMap();        // CheckScenePadMap.cpp
+    void addUiCheck();       // CheckSceneUi.cpp
     void placeOverlay();     // CheckSceneOverlay.cpp
     void placeLowerRight();  // CheckSceneOverlay.cpp
     void useMainPass();
@@ -174,6 +180,7 @@ private:
     TypedReference<Button> buttons_[kCheckSceneButtonCount];
     TypedReference<AnalogStick> stick_;
     TypedReference<GamePadMap> padMap_;
+    TypedReference<Window> uiWindow_;
     float overlayTop_ = -1.0f;
     float lowerRightWidth_ = -1.0f, lowerRightHeight_ = -1.0f;
     bool sheetSampled_ = false;
@@ -182,5 +189,6 @@ private:
 };
 
 KeldApplication* newCheckSceneApplication();
+KeldApplication* newCheckUiSceneApplication();
 
 }  // namespace keld::app
