@@ -76,3 +76,12 @@ endforeach()
 keld_bundle_file("effects.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/effects/effects.keld")
 # The layout manager's check document.
 keld_bundle_file("layout_check.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/layout_check.keld")
+# The widgets layout document and its art, written at build time by
+# tools/ui_widgets (the panel, the two-frame button, the tick).
+set(KELD_UI_WIDGET_DIR "${CMAKE_BINARY_DIR}/generated/ui_widgets")
+set(KELD_UI_WIDGET_PNGS "")
+foreach(widget_art widgets_panel.png widgets_button.png widgets_tick.png)
+  list(APPEND KELD_UI_WIDGET_PNGS "${KELD_UI_WIDGET_DIR}/${widget_art}")
+  keld_bundle_file("${widget_art}" "${KELD_UI_WIDGET_DIR}/${widget_art}" DEPENDS keld_ui_widgets_png)
+endforeach()
+keld_bundle_file("widgets.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/widgets.keld")

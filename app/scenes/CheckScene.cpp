@@ -30,7 +30,7 @@ constexpr int32_t kSphereRings = 48;
 
 }  // namespace
 
-CheckScene::CheckScene() {
+CheckScene::CheckScene(bool withUiWindow) {
     // The program's labels: the loading window and the top layer's prompts
     // show them.
     if (checkSceneStartsLoading() && labelStoreSize() == 0) initLocalization(nullptr);
@@ -48,10 +48,13 @@ CheckScene::CheckScene() {
     addButtons();
     addStick();
     addPadMap();
+    // Its window takes the keys and the pointer over much of the screen:
+    // only the scene that shows the UI opens it.
+    if (withUiWindow) addUiCheck();
     setScene(overlay_.get(), world_.get());
-    // The program's top layer is there from the start, its queues joining
-    // the pass with the others; elsewhere the frame makes it when needed.
-    if (checkSceneStartsLoading()) setTopLayer(createTopLayer());
+    // The top layer: the loading window, the transitions and the text window
+    // the form field opens.
+    setTopLayer(createTopLayer());
     useMainPass();
     constructed_ = true;
     // Behind the loading window until it has closed.
@@ -145,6 +148,7 @@ void CheckScene::useMainPass() {
     graphics->dispatchEvent(IGraphics::EVENT_MAIN_PASS_REPLACED);
 }
 
-KeldApplication* newCheckSceneApplication() { return new CheckScene(); }
+KeldApplication* newCheckSceneApplication() { return new CheckScene(false); }
+KeldApplication* newCheckUiSceneApplication() { return new CheckScene(true); }
 
 }  // namespace keld::app

@@ -34,6 +34,7 @@ class Sphere;
 class Sprite;
 class TextField;
 class TopLayer;
+class Window;
 }  // namespace keld
 
 namespace keld::app {
@@ -97,6 +98,7 @@ struct CheckSceneLayout {
 inline constexpr int kCheckSceneButtonCount = 3;
 
 inline constexpr const char* kCheckSceneName = "lit-3d";
+inline constexpr const char* kCheckUiSceneName = "check-ui";
 inline constexpr const char* kWalkerModel = "tube.rkm2";
 inline constexpr const char* kWalkAnimation = "walk";
 inline constexpr const char* kLabelFont = "Arial.ttf";
@@ -105,7 +107,8 @@ inline constexpr uint32_t kLabelRgb = 0x202830;
 
 class CheckScene : public KeldApplication {
 public:
-    CheckScene();
+    // With the UI window (CheckSceneUi.cpp) open from the start.
+    explicit CheckScene(bool withUiWindow = false);
     // The pass leaves the renderer before the frame releases the layer.
     ~CheckScene() override;
 
@@ -129,6 +132,8 @@ public:
     AnalogStick* stick() const { return stick_.get(); }
     // The game-pad map (CheckScenePadMap.cpp), shown while a pad is attached.
     GamePadMap* padMap() const { return padMap_.get(); }
+    // The widgets' window (CheckSceneUi.cpp), open from the start.
+    Window* uiWindow() const { return uiWindow_.get(); }
     // A button's lower-left corner in the layer's units.
     static Vector2 buttonCorner(int index, float screenWidthUnits);
     // The stick's lower-left corner in the layer's units.
@@ -143,9 +148,9 @@ public:
     // sampling once it has loaded; plays the sound check.
     void update() override;
 
-    // The top layer the frame asks for (CheckSceneTopLayer.cpp): a TopLayer,
-    // released when replaced, while scenes start behind the loading window
-    // (the program); none otherwise.
+    // The top layer (CheckSceneTopLayer.cpp): a TopLayer, released when
+    // replaced; it fades between states in the program, and changes them at
+    // once in scenes made in-process.
     LayerSlot* createTopLayer() override;
     TopLayer* topLayerUi() const;
     // Asks for the state after the current one (the key N); false when the
@@ -169,6 +174,7 @@ private:
     void addStick();         // CheckSceneStick.cpp
     void addPadMap();        // CheckScenePadMap.cpp
     void addLoadingWindow(); // CheckSceneTopLayer.cpp
+    void addUiCheck();       // CheckSceneUi.cpp
     void placeOverlay();     // CheckSceneOverlay.cpp
     void placeLowerRight();  // CheckSceneOverlay.cpp
     void useMainPass();
@@ -185,6 +191,7 @@ private:
     TypedReference<Button> buttons_[kCheckSceneButtonCount];
     TypedReference<AnalogStick> stick_;
     TypedReference<GamePadMap> padMap_;
+    TypedReference<Window> uiWindow_;
     float overlayTop_ = -1.0f;
     float lowerRightWidth_ = -1.0f, lowerRightHeight_ = -1.0f;
     bool sheetSampled_ = false;
@@ -196,6 +203,7 @@ private:
 };
 
 KeldApplication* newCheckSceneApplication();
+KeldApplication* newCheckUiSceneApplication();
 
 // Whether a check scene made from now on starts behind a loading window. The
 // program turns it on (main.cpp); scenes made in-process start at once.

@@ -37,10 +37,10 @@ void setCheckSceneStartsLoading(bool on) { gCheckSceneStartsLoading = on; }
 bool checkSceneStartsLoading() { return gCheckSceneStartsLoading; }
 
 LayerSlot* CheckScene::createTopLayer() {
-    // In-process scenes keep the frame's bare state changes (no fade).
-    if (!gCheckSceneStartsLoading) return nullptr;
     auto* top = new TopLayer();
     top->setDestroyWhenReplaced(true);
+    // Scenes made in-process change state at once, as their pictures expect.
+    if (!gCheckSceneStartsLoading) top->transitionType = TopLayer::TRANSITION_NONE;
     if (constructed_) {
         if (IGraphics* graphics = graphicsInstance()) top->attachQueuesToPass(graphics->mainPass());
     }

@@ -23,6 +23,7 @@
 #include "engine/ui/layout/LayoutManager.h"
 #include "engine/ui/progress/LabelBox.h"
 #include "engine/ui/windows/ConfirmWindow.h"
+#include "engine/ui/windows/InputTextFieldWindow.h"
 #include "engine/ui/windows/Window.h"
 
 namespace keld {
@@ -352,7 +353,8 @@ void TopLayer::updatePointerMarker(Event* event) {
 
 Window* TopLayer::showTextInput(const std::string& prompt, const GenericFunctor& onTextEntered,
                                 const std::string& textStyle, int32_t maxLength) {
-    return nullptr;
+    return openTextInputWindowOn(this, prompt, onTextEntered, textStyle,
+                                 maxLength < 1 ? kDefaultTextInputLength : maxLength);
 }
 
 }  // namespace keld

@@ -37,8 +37,6 @@ public:
     static constexpr float kCircleMaskSize = 256.0f;
     static constexpr const char* kRotatePromptName = "orientationPrompt";
     static constexpr const char* kPingTextName = "pingText";
-    // The text-input window's event carrying the entered text.
-    static constexpr int TEXT_ENTERED = 81293;
     // The longest text a text-input window takes when none is given.
     static constexpr int32_t kDefaultTextInputLength = 256;
 
@@ -75,8 +73,9 @@ public:
     virtual void hideRotatePrompt();
     // Made on the first request with `create`; null before that.
     virtual DisplayObject* getBusyIndicator(bool create);
-    // A new text-input window on every call, opened; the functor hears its
-    // TEXT_ENTERED. A maximum below 1 is kDefaultTextInputLength.
+    // A new text-input window on this layer on every call, destroyed once
+    // closed, opened; the functor hears its 81293 (TEXT_ACCEPTED). A maximum
+    // below 1 is kDefaultTextInputLength.
     virtual Window* showTextInput(const std::string& prompt, const GenericFunctor& onTextEntered,
                                   const std::string& textStyle, int32_t maxLength);
     virtual DisplayObject* createBusyIndicator();

@@ -17,6 +17,7 @@
 #include "engine/ui/button/Button.h"
 #include "engine/ui/focus/FocusCursor.h"
 #include "engine/ui/windows/ConfirmWindow.h"
+#include "engine/ui/windows/InputTextFieldWindow.h"
 #include "engine/ui/windows/UILayer2D.h"
 
 namespace keld::testing {
@@ -381,6 +382,37 @@ TEST_F(TopLayerTest, TheMouseSetsTheMarkersAlphaThroughTheRegistration) {
     EXPECT_EQ(marker->alpha, 0.0f);
     ui.setCursorSpriteAlpha(1.0f);
     EXPECT_EQ(marker->alpha, 1.0f);
+}
+
+// --- Text input ----------------------------------------------------------------------------------------
+
+struct TopLayerTestTextHeard : ReferenceObject {
+    void hear(Event*) { ++heard; }
+    int heard = 0;
+};
+
+TEST_F(TopLayerTest, EachTextInputIsANewWindowOnTheLayer) {
+    TopLayerTestTextHeard listener;
+    struct Row {
+        int32_t maxLength;
+        int32_t expected;
+    };
+    const Row rows[] = {{0, 256}, {-1, 256}, {12, 12}};
+    std::vector<Window*> made;
+    for (const Row& row : rows) {
+        auto* window = dynamic_cast<InputTextFieldWindow*>(
+            top->showTextInput("Name", SpecificFunctor<TopLayerTestTextHeard, Event*>(&listener, &TopLayerTestTextHeard::hear),
+                               "", row.maxLength));
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->maxLength, row.expected) << row.maxLength;
+        EXPECT_TRUE(listed(window));
+        EXPECT_TRUE(window->isOpen());
+        EXPECT_EQ(window->destroyOnClose, 1);
+        for (Window* earlier : made) EXPECT_NE(window, earlier);
+        made.push_back(window);
+    }
+    made[0]->dispatchEvent(InputTextFieldWindow::TEXT_ACCEPTED);
+    EXPECT_EQ(listener.heard, 1);
 }
 
 // --- The helpers' interface --------------------------------------------------------------------------
