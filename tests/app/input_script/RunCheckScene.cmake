@@ -13,7 +13,7 @@ file(REMOVE ${SCREENSHOT})
 set(frames 40)
 set(scene lit-3d)
 if(CHECK STREQUAL "ui")
-  set(frames 64)
+  set(frames 80)
   set(scene check-ui)
 endif()
 execute_process(
@@ -50,6 +50,7 @@ if(CHECK STREQUAL "ui")
     "ui: picked [a-z]+"
     "ui: slider 0\\.[1-9][0-9]"
     "ui: clicked okBtn"
+    "ui: text hello"
     "screenshot 480x320 written")
 endif()
 set(missing "")
