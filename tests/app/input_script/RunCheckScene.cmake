@@ -16,7 +16,7 @@ set(scene lit-3d)
 # Timed from the first frame: without the loading window.
 set(loading --no-loading)
 if(CHECK STREQUAL "ui")
-  set(frames 64)
+  set(frames 80)
   set(scene check-ui)
 endif()
 # CHECK=fade: behind the loading window, then N asks for a state change;
@@ -59,6 +59,7 @@ if(CHECK STREQUAL "ui")
     "ui: picked [a-z]+"
     "ui: slider 0\\.[1-9][0-9]"
     "ui: clicked okBtn"
+    "ui: text hello"
     "screenshot 480x320 written")
 endif()
 if(CHECK STREQUAL "fade")
