@@ -27,6 +27,13 @@ void inputTextUnlink(InputTextField& field) {
     --inputTextListCount;
 }
 
+// Start into [0, n], length into [-start, n - start]; widened, so INT_MIN and
+// INT_MAX clamp without overflow.
+void inputTextClampSelection(int32_t n, int32_t start, int32_t length, int32_t& outStart, int32_t& outLength) {
+    outStart = std::clamp(start, 0, n);
+    outLength = int32_t(std::clamp<int64_t>(length, -int64_t(outStart), int64_t(n) - outStart));
+}
+
 }  // namespace
 
 int32_t inputTextCodePoints(std::string_view text) {
@@ -150,10 +157,8 @@ void InputTextField::selectAll() {
 
 void InputTextField::setSelection(int32_t start, int32_t length) {
     ScopedLock hold(textFieldLock());
-    const int32_t n = inputTextCodePoints(text);
-    const int32_t s = std::clamp(start, 0, n);
-    // Widened: INT_MIN and INT_MAX lengths clamp without overflow.
-    const int32_t l = int32_t(std::clamp<int64_t>(length, -int64_t(s), int64_t(n) - s));
+    int32_t s = 0, l = 0;
+    inputTextClampSelection(inputTextCodePoints(text), start, length, s, l);
     if (s == selectionStart && l == selectionLength) return;
     selectionStart = s;
     selectionLength = l;
@@ -233,9 +238,7 @@ int32_t InputTextField::getMaxLength() const {
 void InputTextField::storeFromView(std::string_view value, int32_t start, int32_t length) {
     ScopedLock hold(textFieldLock());
     text.assign(value);
-    const int32_t n = inputTextCodePoints(text);
-    selectionStart = std::clamp(start, 0, n);
-    selectionLength = int32_t(std::clamp<int64_t>(length, -int64_t(selectionStart), int64_t(n) - selectionStart));
+    inputTextClampSelection(inputTextCodePoints(text), start, length, selectionStart, selectionLength);
 }
 
 float InputTextField::platformScaleX() { return inputTextScaleX.load(); }

@@ -55,6 +55,13 @@ TEST_F(TextInputAllocation, AnEditingFrameOfAnUnchangedFieldDoesNotAllocate) {
         EXPECT_EQ(countAllocations([&] { form->onFrame(nullptr); }), 0);
         EXPECT_FLOAT_EQ(quad->x, quadX);
         EXPECT_FLOAT_EQ(quad->width, quadWidth);
+        // A bare caret is laid out once, not every frame.
+        field->setCaret(120);
+        frames().step(2);
+        EXPECT_EQ(countAllocations([&] { form->onFrame(nullptr); }), 0);
+        // Settled on it: the next frame finds nothing to lay out.
+        EXPECT_EQ(form->lastSelectionStart, 120);
+        EXPECT_EQ(form->lastSelectionLength, 0);
     }
     field.reset();
     syncTextFields();
