@@ -1,8 +1,8 @@
 #pragma once
 // The networking service's seam: one current instance (a do-nothing default
 // until the platform installs its own), the reply tree of the latest redeem
-// request and the redeem events the game listens to. The service's requests,
-// links and mails come with the online services.
+// request, the redeem events the game listens to and the store's rating page.
+// The service's requests, links and mails come with the online services.
 
 #include "engine/core/object/EventDispatcher.h"
 #include "engine/data/Data.h"
@@ -32,6 +32,9 @@ public:
     // "redeem" -> "message" the text of a refusal.
     Data& data() { return data_; }
     const Data& data() const { return data_; }
+
+    // Opens the platform store's rating page of the app; nothing on the default.
+    virtual void openRatePage(int appId) {}
 
 private:
     Data data_;

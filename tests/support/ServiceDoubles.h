@@ -1,6 +1,7 @@
 #pragma once
 // Recording doubles of the platform services the framework calls: the game
-// network, the cloud service, the top layer and the save storage. Each keeps its calls in
+// network, the cloud service, the store, analytics, networking, the lockstep's
+// action controller, the top layer and the save storage. Each keeps its calls in
 // order as text lines and answers what the test sets. Install the network
 // and the cloud with their setInstance (which takes ownership) and keep the
 // raw pointer to read them; the top layer stays owned by the test.
@@ -11,8 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/app/Analytics.h"
 #include "engine/app/Cloud.h"
 #include "engine/app/GameNetwork.h"
+#include "engine/app/LockstepTurns.h"
+#include "engine/app/Networking.h"
+#include "engine/app/Store.h"
 #include "engine/core/object/Object.h"
 #include "engine/core/object/TopLayerForwarders.h"
 #include "engine/data/DataManagerIO.h"
@@ -22,15 +27,37 @@ namespace keld::test {
 inline std::string serviceDoubleFlag(bool on) { return on ? "1" : "0"; }
 
 // Answers: supported, authenticated, guestOrPending (counts only with
-// allowGuest), inMatch. Calls: "isServiceSupported", "isAuthenticated 0",
-// "isInMatch", "reportAchievement ID PERCENT".
+// allowGuest), inMatch, localNumber, remotes. Calls: "isServiceSupported",
+// "isAuthenticated 0", "isInMatch", "reportAchievement ID PERCENT", "update",
+// "tick", "endMatch REASON", "acceptInvite". endMatch ends the match (inMatch
+// false) and dispatches as the seam's default does.
 class RecordingGameNetwork : public IGameNetwork {
 public:
     bool supported = false;
     bool authenticated = false;
     bool guestOrPending = false;
     bool inMatch = false;
+    int localNumber = 1;
+    std::vector<GameNetworkPlayer> remotes;
     std::vector<std::string> calls;
+
+    void update() override { calls.push_back("update"); }
+    void tick() override { calls.push_back("tick"); }
+    void endMatch(int reason) override {
+        calls.push_back("endMatch " + std::to_string(reason));
+        IGameNetwork::endMatch(reason);
+    }
+    void acceptInvite() override { calls.push_back("acceptInvite"); }
+    int localPlayerNumber() override { return localNumber; }
+    const std::vector<GameNetworkPlayer>& remotePlayers() override { return remotes; }
+    // Only the calls named `name` (with or without arguments), in order.
+    int count(std::string_view name) const {
+        int n = 0;
+        for (const std::string& c : calls) {
+            if (c == name || (c.size() > name.size() && c.rfind(name, 0) == 0 && c[name.size()] == ' ')) ++n;
+        }
+        return n;
+    }
 
     bool isServiceSupported() override {
         calls.push_back("isServiceSupported");
@@ -54,6 +81,60 @@ public:
             if (c.rfind("reportAchievement ", 0) == 0) out.push_back(c.substr(18));
         }
         return out;
+    }
+};
+
+// Answers reviewAvailable. Calls: "requestReview".
+class RecordingStore : public IStore {
+public:
+    bool reviewAvailable = false;
+    std::vector<std::string> calls;
+
+    bool requestReview() override {
+        calls.push_back("requestReview");
+        return reviewAvailable;
+    }
+};
+
+// Calls: "logEvent NAME" followed by " KEY=VALUE" for each pair whose key is
+// not empty.
+class RecordingAnalytics : public IAnalytics {
+public:
+    std::vector<std::string> calls;
+
+    void logEvent(const std::string& name, const std::string& key1, const std::string& value1,
+                  const std::string& key2, const std::string& value2, const std::string& key3,
+                  const std::string& value3, const std::string& key4, const std::string& value4,
+                  const std::string& key5, const std::string& value5, const std::string& key6,
+                  const std::string& value6) override {
+        std::string line = "logEvent " + name;
+        const std::string* pairs[] = {&key1, &value1, &key2, &value2, &key3, &value3,
+                                      &key4, &value4, &key5, &value5, &key6, &value6};
+        for (int i = 0; i < 12; i += 2) {
+            if (!pairs[i]->empty()) line += " " + *pairs[i] + "=" + *pairs[i + 1];
+        }
+        calls.push_back(std::move(line));
+    }
+};
+
+// Calls: "openRatePage ID". The reply tree is the default's.
+class RecordingNetworking : public INetworking {
+public:
+    std::vector<std::string> calls;
+
+    void openRatePage(int appId) override { calls.push_back("openRatePage " + std::to_string(appId)); }
+};
+
+// Keeps every executed action; lines: "action ID player P turn T".
+class RecordingLockstepController : public ILockstepController {
+public:
+    std::vector<LockstepAction> actions;
+    std::vector<std::string> calls;
+
+    void executeAction(const LockstepAction& action) override {
+        actions.push_back(action);
+        calls.push_back("action " + std::to_string(action.actionId) + " player " +
+                        std::to_string(action.playerNumber) + " turn " + std::to_string(action.turn));
     }
 };
 

@@ -1,11 +1,18 @@
-// The game network's and the cloud's seams: the default answers no and
-// reports nothing (the cloud's stores its two switches); an installed
+// The platform services' seams (game network, cloud, store, analytics,
+// networking): the default answers no and reports nothing (the cloud's stores
+// its two switches, the network announces a session's end); an installed
 // instance is owned and deleted when replaced or reset.
 #include <gtest/gtest.h>
 
+#include "engine/app/Analytics.h"
 #include "engine/app/Cloud.h"
 #include "engine/app/GameNetwork.h"
 #include "engine/app/LockstepTurns.h"
+#include "engine/app/Networking.h"
+#include "engine/app/Store.h"
+#include "engine/core/object/Event.h"
+#include "engine/core/object/Functor.h"
+#include "engine/core/os/FrameClock.h"
 
 namespace keld {
 namespace {
@@ -48,6 +55,83 @@ TEST(ServiceSeams, GameNetworkInstancesAndDefaultAnswers) {
     EXPECT_FALSE(network->isAuthenticated(true));
     EXPECT_FALSE(network->isInMatch());
     network->reportAchievement("ANY", 100.0f);  // nothing to see, nothing to break
+    network->update();
+    network->tick();
+    network->acceptInvite();
+    EXPECT_EQ(network->localPlayerNumber(), 1);
+    EXPECT_TRUE(network->remotePlayers().empty());
+    EXPECT_EQ(IGameNetwork::GAME_NETWORK_INVITE_RECEIVED, 286);
+    EXPECT_EQ(IGameNetwork::GAME_NETWORK_MATCH_BEGAN, 288);
+    EXPECT_EQ(IGameNetwork::GAME_NETWORK_MATCH_BEGAN_LATE, 289);
+    EXPECT_EQ(IGameNetwork::GAME_NETWORK_DATA_RECEIVED, 290);
+    EXPECT_EQ(IGameNetwork::GAME_NETWORK_MATCH_ENDED, 291);
+    EXPECT_EQ(IGameNetwork::GAME_NETWORK_PLAYER_GROUP, 292);
+    EXPECT_EQ(IGameNetwork::GAME_NETWORK_PLAYER_LEFT, 293);
+    EXPECT_EQ(IGameNetwork::GAME_NETWORK_SESSION_ENDED, 301);
+}
+
+// A match that ends when asked; isInMatch is read before the end.
+struct SeamEndingNetwork : IGameNetwork {
+    bool inMatch = false;
+    bool isInMatch() override { return inMatch; }
+    void leaveMatch() override { inMatch = false; }
+};
+
+struct SeamEndListener : ReferenceObject {
+    std::vector<std::string> seen;
+    void onEnd(Event* e) {
+        auto* data = static_cast<DataEvent*>(e);
+        seen.push_back(std::to_string(e->type) + " " + std::to_string(data->getInt("reason")) + " " +
+                       (IGameNetwork::instance()->isInMatch() ? "in" : "out"));
+    }
+};
+
+TEST(ServiceSeams, EndMatchAnnouncesByWhetherAMatchBeganAndRestoresTheBaseRate) {
+    struct Row {
+        bool inMatch;
+        bool rateSet;
+        const char* seen;
+        float rateAfter;
+    };
+    const Row rows[] = {
+        {true, true, "291 46 out", 60.0f},   // the match's fixed 30 gives way to the base rate
+        {false, true, "301 7 out", 60.0f},
+        {false, false, "301 7 out", 30.0f},  // no rate ever set: the clock keeps its start rate, unset
+    };
+    for (const Row& row : rows) {
+        resetFrameClock();
+        if (row.rateSet) {
+            setFrameRate(60.0f);
+            setFrameRate(30.0f);
+        }
+        auto* network = new SeamEndingNetwork;
+        network->inMatch = row.inMatch;
+        IGameNetwork::setInstance(network);
+        SeamEndListener listener;
+        network->addEventListener(IGameNetwork::GAME_NETWORK_MATCH_ENDED, SpecificFunctor(&listener, &SeamEndListener::onEnd));
+        network->addEventListener(IGameNetwork::GAME_NETWORK_SESSION_ENDED, SpecificFunctor(&listener, &SeamEndListener::onEnd));
+        network->endMatch(row.inMatch ? 46 : 7);
+        EXPECT_EQ(listener.seen, std::vector<std::string>{row.seen});
+        EXPECT_EQ(frameRate(), row.rateAfter);
+        EXPECT_EQ(frameRateIsSet(), row.rateSet);
+        IGameNetwork::resetInstance();
+    }
+    resetFrameClock();
+}
+
+TEST(ServiceSeams, StoreAnalyticsAndRatePageDefaultsDoNothing) {
+    seamCheckInstances<IStore, &IStore::getInstance>();
+    seamCheckInstances<IAnalytics, &IAnalytics::getInstance>();
+    IStore* store = IStore::getInstance();
+    EXPECT_EQ(store->getClassName(), "IStore");
+    EXPECT_FALSE(store->requestReview());
+    EXPECT_EQ(IStore::PURCHASE_PRODUCT_SUCCESS_EVENT, 1233);
+    EXPECT_EQ(IStore::RESTORE_PURCHASES_FINISHED_EVENT, 1236);
+    EXPECT_EQ(IStore::RESTORE_PURCHASES_FAILED_EVENT, 1237);
+    IAnalytics* analytics = IAnalytics::getInstance();
+    EXPECT_EQ(analytics->getClassName(), "IAnalytics");
+    analytics->logEvent("First Boot Up", "Playtime (Seconds)", "12");
+    INetworking::getInstance()->openRatePage(1234);
 }
 
 TEST(ServiceSeams, CloudInstancesAndItsSwitches) {
