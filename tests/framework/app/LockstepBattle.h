@@ -21,8 +21,10 @@
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/display/DisplayObject.h"
+#include "engine/display/Layer3D.h"
 #include "engine/files/File.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/scene/BoundingGeometry2D.h"
 #include "framework/behaviour/GameBehavior.h"
 #include "framework/behaviour/GameBehaviorRegistry.h"
 #include "framework/currency/GameCurrency.h"
@@ -117,8 +119,12 @@ public:
         wall.index = 0;
         wall.at = {20.0f, 0.0f, 5.0f};
         wall.toRight = {1.0f / 16.0f, 0.0f, 0.0f};
+        // The spawn hands its units to the world layer, which owns every unit.
+        world = new Layer3D();
+        setCurrentWorldLayer(world);
         for (int i = 0; i < kUnits; ++i) {
             auto* unit = new BattleUnit();
+            world->addChild(unit);
             unit->setUpdateGroup(2000 + (i % 3) * 500);
             const Vector3 at = GameLevel::navMesh()->getRandomPoint(0, true);
             unit->setPosition(at.x, 0.0f, at.z);
@@ -136,7 +142,9 @@ public:
                                           SpecificFunctor<LockstepBattle, Event*>(this, &LockstepBattle::onTurnEnd));
         if (wallUp) teams[0]->removeModel(&wall, true);
         GameSpawnPoint::destroyAll();
-        for (BattleUnit* unit : units) unit->destroy();
+        setCurrentWorldLayer(nullptr);
+        world->destroyAllChildren();
+        world->destroy();
         for (GameTeam* team : teams) team->destroy();
         GameLevel::destroyAll();
         deleteDeferredObjects();
@@ -231,6 +239,7 @@ private:
     bool wallUp = false;
     GameLevel* level = nullptr;
     BattleSpawnPoint* point = nullptr;
+    Layer3D* world = nullptr;
 };
 
 }  // namespace keld::test
