@@ -218,7 +218,10 @@ TEST_F(FakeGameNetworkTest, AWrongChecksumIsASyncErrorFromTurnTenAndEndsTheMatch
         bool syncError;
         int reason;
     };
-    const Row rows[] = {{12, 12, true, FakeGameNetwork::REASON_DESYNC}, {5, 5, false, FakeGameNetwork::REASON_DESYNC_EARLY}};
+    const Row rows[] = {{12, 12, true, FakeGameNetwork::REASON_DESYNC},
+                        {10, 10, true, FakeGameNetwork::REASON_DESYNC},
+                        {9, 9, false, FakeGameNetwork::REASON_DESYNC_EARLY},
+                        {5, 5, false, FakeGameNetwork::REASON_DESYNC_EARLY}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.wrongFrom);
         resetFrameClock();
@@ -274,9 +277,10 @@ TEST_F(FakeGameNetworkTest, TwoFakesOverASocketPairStayInStep) {
     const std::vector<int32_t> a(pair.a.turnChecksums().begin(), pair.a.turnChecksums().begin() + 200);
     const std::vector<int32_t> b(pair.b.turnChecksums().begin(), pair.b.turnChecksums().begin() + 200);
     EXPECT_EQ(a, b);
+    ASSERT_GT(pair.da->controller.executed.size(), 40u) << "both players' actions ran";
+    ASSERT_GT(pair.db->controller.executed.size(), 40u);
     EXPECT_EQ(std::vector<std::string>(pair.da->controller.executed.begin(), pair.da->controller.executed.begin() + 40),
               std::vector<std::string>(pair.db->controller.executed.begin(), pair.db->controller.executed.begin() + 40));
-    EXPECT_GT(pair.da->controller.executed.size(), 40u) << "both players' actions ran";
     EXPECT_FALSE(pair.a.hasSyncError());
     EXPECT_FALSE(pair.b.hasSyncError());
     EXPECT_EQ(pair.a.refusedRecords() + pair.b.refusedRecords(), 0);
@@ -292,6 +296,8 @@ TEST_F(FakeGameNetworkTest, OneExtraChecksumOnOneSideIsASyncErrorOnBoth) {
     EXPECT_EQ(pair.b.syncErrorTurn(), 50);
     EXPECT_TRUE(pair.a.hasSyncError());
     EXPECT_TRUE(pair.a.isInMatch()) << "kept running when asked";
+    ASSERT_GE(pair.a.turnChecksums().size(), 100u);
+    ASSERT_GE(pair.b.turnChecksums().size(), 100u);
     for (size_t t = 0; t < 100; ++t) {
         EXPECT_EQ(pair.a.turnChecksums()[t] == pair.b.turnChecksums()[t], t < 50) << t;
     }
@@ -302,6 +308,7 @@ TEST_F(FakeGameNetworkTest, MalformedRecordsAreRefusedAndNeverReadPast) {
     ASSERT_TRUE(FakeGameNetwork::openSocketPair(fds));
     auto* net = FakeGameNetwork::install(new FakeGameNetwork(1));
     net->addSocketPeer(2, "Bo", fds[0]);
+    net->addScriptedPeer(3, "Cy", FakePeerScript::silent());
     FakeNetForwarder forwarder;
     forwarder.listen(net);
     net->queueMatchBegin(1);
@@ -319,6 +326,7 @@ TEST_F(FakeGameNetworkTest, MalformedRecordsAreRefusedAndNeverReadPast) {
         std::memcpy(m.data() + 8, &count, 4);
         return m;
     };
+    // Player 3's turns, but over player 2's socket.
     std::vector<uint8_t> fromAnother;
     FakeGameNetwork::writeRecord(fromAnother, 3, 1, 3, 3, 0, {});
     const std::vector<std::vector<uint8_t>> refused = {
@@ -335,6 +343,7 @@ TEST_F(FakeGameNetworkTest, MalformedRecordsAreRefusedAndNeverReadPast) {
     net->update();
     EXPECT_EQ(net->refusedRecords(), static_cast<int>(refused.size()));
     EXPECT_EQ(net->peerLastTurn(2), -1) << "nothing taken";
+    EXPECT_EQ(net->peerLastTurn(3), -1) << "a player's turns come only from that player";
 
     DataEvent empty(IGameNetwork::GAME_NETWORK_DATA_RECEIVED);
     empty.setInt("dataSize", 100);  // no data pointer
@@ -351,7 +360,7 @@ TEST_F(FakeGameNetworkTest, MalformedRecordsAreRefusedAndNeverReadPast) {
     net->update();  // the socket closed: the player leaves
     net->update();
     EXPECT_EQ(forwarder.seen.back(), "293 Bo");
-    EXPECT_TRUE(net->remotePlayers().empty());
+    EXPECT_EQ(net->remotePlayers().size(), 1u);
 }
 
 TEST_F(FakeGameNetworkTest, OutsideAMatchNothingIsSentAndEveryTurnRuns) {
@@ -370,6 +379,43 @@ TEST_F(FakeGameNetworkTest, OutsideAMatchNothingIsSentAndEveryTurnRuns) {
 
 namespace keld {
 namespace {
+
+// The local actions of a turn go out with every record until the peer
+// reports it confirmed; then the turn is freed.
+TEST_F(FakeGameNetworkTest, LocalActionsRepeatUntilThePeerConfirmsTheirTurn) {
+    auto* net = FakeGameNetwork::install(new FakeGameNetwork(1));
+    net->addScriptedPeer(2, "Bo", FakePeerScript::silent());
+    test::RecordingLockstepController controller;
+    net->queueMatchBegin(1);
+    net->update();
+    net->setLockstepApplication(&controller);
+    net->advanceTurn();
+    ASSERT_NE(net->queueAction(7, 0), nullptr);  // turn 1
+    for (int i = 0; i < 5; ++i) net->advanceTurn();
+    auto deliver = [&](int confirmed) {
+        std::vector<uint8_t> record;
+        FakeGameNetwork::writeRecord(record, 2, 4, 5, confirmed, 0, {});
+        DataEvent received(IGameNetwork::GAME_NETWORK_DATA_RECEIVED);
+        received.setPointer("data", record.data());
+        received.setInt("dataSize", static_cast<int32_t>(record.size()));
+        received.setInt("playerNumber", 2);
+        net->receiveActions(received);
+    };
+    auto sentActions = [&] {
+        net->sendActions(ILockstep::LOCKSTEP_ACTIONS, true);
+        int32_t count = 0;
+        std::memcpy(&count, net->lastSentMessage().data() + 8, 4);
+        return count;
+    };
+    deliver(0);
+    for (int t = 0; t < 5; ++t) ASSERT_TRUE(net->doActions());
+    net->trimConfirmedTurns();
+    EXPECT_EQ(sentActions(), 1) << "the peer has not confirmed turn 1";
+    deliver(1);
+    net->trimConfirmedTurns();
+    EXPECT_EQ(sentActions(), 0);
+    EXPECT_EQ(controller.calls, std::vector<std::string>{"action 7 player 1 turn 1"});
+}
 
 TEST_F(FakeGameNetworkTest, FollowingTheFrameEventsUpdatesAndTicksUntilDeleted) {
     auto* net = FakeGameNetwork::install(new FakeGameNetwork(1));

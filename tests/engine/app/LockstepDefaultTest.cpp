@@ -114,21 +114,23 @@ TEST(LockstepDefault, HeldTurnsSurviveTheRingGrowingAndExecuteInTurnOrder) {
     LockstepDefaultProbe turns;
     test::RecordingLockstepController controller;
     turns.setLockstepApplication(&controller);
-    // Forty turns executed without trimming keep every entry held.
-    for (int t = 0; t < 40; ++t) {
+    // Ten trimmed turns move the ring's start; forty more without trimming
+    // keep every entry held and make it grow twice.
+    for (int t = 0; t < 50; ++t) {
         ASSERT_NE(turns.queueAction(100 + t, 0), nullptr);
         turns.advanceTurn();
         ASSERT_TRUE(turns.doActions());
+        if (t < 10) turns.trimConfirmedTurns();
     }
-    EXPECT_EQ(turns.oldestHeldTurn(), 0);
-    ASSERT_EQ(controller.actions.size(), 40u);
-    for (int t = 0; t < 40; ++t) {
+    EXPECT_EQ(turns.oldestHeldTurn(), 10);
+    ASSERT_EQ(controller.actions.size(), 50u);
+    for (int t = 0; t < 50; ++t) {
         EXPECT_EQ(controller.actions[t].turn, t);
         EXPECT_EQ(controller.actions[t].actionId, 100 + t);
     }
     EXPECT_EQ(turns.checksumHistory().size(), static_cast<size_t>(ILockstep::kChecksumHistory));
     turns.trimConfirmedTurns();
-    EXPECT_EQ(turns.oldestHeldTurn(), 40);
+    EXPECT_EQ(turns.oldestHeldTurn(), 50);
     EXPECT_TRUE(turns.isTurnReady());
 }
 
