@@ -197,6 +197,8 @@ TEST_F(GameTurnLoopTest, APeerResumingRefillsTheBufferAndLowersTheDelay) {
 
 TEST_F(GameTurnLoopTest, ADeviceFarBehindRunsTwoTurnsAFrameNeverThree) {
     startMatch(FakePeerScript::ahead(8));
+    // The peer's records arrive every turn, as a platform network's do.
+    net->followFrameEvents(true);
     TurnLoopEventLog events;
     bool sawTwo = false;
     for (int f = 0; f < 40; ++f) {
