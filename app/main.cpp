@@ -78,6 +78,8 @@ INITIALIZER(addBootUpListener, removeBootUpListener);
 
 int main(int argc, char** argv) {
     keld::app::registerAppScenes();
+    // The program's check scene opens behind its loading window.
+    keld::app::setCheckSceneStartsLoading(true);
     // The renderer builds its shadow passes from these creators at start-up.
     keld::installShadowMapPass();
     keld::installDeferredLightingPass();

@@ -58,6 +58,13 @@ foreach(glyph ${keld_input_glyph_names})
   list(APPEND KELD_INPUT_GLYPH_PNGS "${KELD_INPUT_GLYPH_DIR}/${glyph}.png")
   keld_bundle_file("${glyph}.png" "${KELD_INPUT_GLYPH_DIR}/${glyph}.png" DEPENDS keld_input_glyphs_png)
 endforeach()
+# The top layer's circle mask and rotate icons, written at build time by tools/top_layer_art.
+set(KELD_TOP_LAYER_ART_DIR "${CMAKE_BINARY_DIR}/generated/top_layer_art")
+set(KELD_TOP_LAYER_ART_PNGS "")
+foreach(art ui_reverse_circle_mask icon_rotate_device_to_portrait icon_rotate_device_to_landscape)
+  list(APPEND KELD_TOP_LAYER_ART_PNGS "${KELD_TOP_LAYER_ART_DIR}/${art}.png")
+  keld_bundle_file("${art}.png" "${KELD_TOP_LAYER_ART_DIR}/${art}.png" DEPENDS keld_top_layer_art_png)
+endforeach()
 # The shared particle sheets, written at build time by tools/particle_sheets.
 set(KELD_PARTICLE_SHEET_DIR "${CMAKE_BINARY_DIR}/generated/particle_sheets")
 set(KELD_PARTICLE_SHEET_PNGS "")
@@ -69,3 +76,12 @@ endforeach()
 keld_bundle_file("effects.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/effects/effects.keld")
 # The layout manager's check document.
 keld_bundle_file("layout_check.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/layout_check.keld")
+# The widgets layout document and its art, written at build time by
+# tools/ui_widgets (the panel, the two-frame button, the tick).
+set(KELD_UI_WIDGET_DIR "${CMAKE_BINARY_DIR}/generated/ui_widgets")
+set(KELD_UI_WIDGET_PNGS "")
+foreach(widget_art widgets_panel.png widgets_button.png widgets_tick.png)
+  list(APPEND KELD_UI_WIDGET_PNGS "${KELD_UI_WIDGET_DIR}/${widget_art}")
+  keld_bundle_file("${widget_art}" "${KELD_UI_WIDGET_DIR}/${widget_art}" DEPENDS keld_ui_widgets_png)
+endforeach()
+keld_bundle_file("widgets.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/widgets.keld")

@@ -9,6 +9,8 @@ void registerAppScenes() {
     if (linux_platform::isLaunchScene(kCheckSceneName)) return;
     linux_platform::registerLaunchScene(kCheckSceneName, "a lit 3D world: sky box, ground, sphere, walking model",
                                         &newCheckSceneApplication);
+    linux_platform::registerLaunchScene(kCheckUiSceneName, "the check scene with its UI window of every widget open",
+                                        &newCheckUiSceneApplication);
 }
 
 }  // namespace keld::app

@@ -8,6 +8,8 @@
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/providers/RenderLayer.h"
 #include "engine/graphics/renderer/IGraphics.h"
+#include "engine/localisation/Labels.h"
+#include "engine/localisation/Languages.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Light.h"
 #include "engine/scene/model/Model.h"
@@ -28,7 +30,10 @@ constexpr int32_t kSphereRings = 48;
 
 }  // namespace
 
-CheckScene::CheckScene() {
+CheckScene::CheckScene(bool withUiWindow) {
+    // The program's labels: the loading window and the top layer's prompts
+    // show them.
+    if (checkSceneStartsLoading() && labelStoreSize() == 0) initLocalization(nullptr);
     addWorld();
     addSun();
     addSky();
@@ -43,8 +48,17 @@ CheckScene::CheckScene() {
     addButtons();
     addStick();
     addPadMap();
+    // Its window takes the keys and the pointer over much of the screen:
+    // only the scene that shows the UI opens it.
+    if (withUiWindow) addUiCheck();
     setScene(overlay_.get(), world_.get());
+    // The top layer: the loading window, the transitions and the text window
+    // the form field opens.
+    setTopLayer(createTopLayer());
     useMainPass();
+    constructed_ = true;
+    // Behind the loading window until it has closed.
+    addLoadingWindow();
 }
 
 CheckScene::~CheckScene() = default;
@@ -134,6 +148,7 @@ void CheckScene::useMainPass() {
     graphics->dispatchEvent(IGraphics::EVENT_MAIN_PASS_REPLACED);
 }
 
-KeldApplication* newCheckSceneApplication() { return new CheckScene(); }
+KeldApplication* newCheckSceneApplication() { return new CheckScene(false); }
+KeldApplication* newCheckUiSceneApplication() { return new CheckScene(true); }
 
 }  // namespace keld::app

@@ -33,6 +33,8 @@ class SkyBox;
 class Sphere;
 class Sprite;
 class TextField;
+class TopLayer;
+class Window;
 }  // namespace keld
 
 namespace keld::app {
@@ -96,6 +98,7 @@ struct CheckSceneLayout {
 inline constexpr int kCheckSceneButtonCount = 3;
 
 inline constexpr const char* kCheckSceneName = "lit-3d";
+inline constexpr const char* kCheckUiSceneName = "check-ui";
 inline constexpr const char* kWalkerModel = "tube.rkm2";
 inline constexpr const char* kWalkAnimation = "walk";
 inline constexpr const char* kLabelFont = "Arial.ttf";
@@ -104,7 +107,8 @@ inline constexpr uint32_t kLabelRgb = 0x202830;
 
 class CheckScene : public KeldApplication {
 public:
-    CheckScene();
+    // With the UI window (CheckSceneUi.cpp) open from the start.
+    explicit CheckScene(bool withUiWindow = false);
     // The pass leaves the renderer before the frame releases the layer.
     ~CheckScene() override;
 
@@ -128,6 +132,8 @@ public:
     AnalogStick* stick() const { return stick_.get(); }
     // The game-pad map (CheckScenePadMap.cpp), shown while a pad is attached.
     GamePadMap* padMap() const { return padMap_.get(); }
+    // The widgets' window (CheckSceneUi.cpp), open from the start.
+    Window* uiWindow() const { return uiWindow_.get(); }
     // A button's lower-left corner in the layer's units.
     static Vector2 buttonCorner(int index, float screenWidthUnits);
     // The stick's lower-left corner in the layer's units.
@@ -141,6 +147,15 @@ public:
     // Keeps the overlay at the screen's top edge; sets the sprite sheet's
     // sampling once it has loaded; plays the sound check.
     void update() override;
+
+    // The top layer (CheckSceneTopLayer.cpp): a TopLayer, released when
+    // replaced; it fades between states in the program, and changes them at
+    // once in scenes made in-process.
+    LayerSlot* createTopLayer() override;
+    TopLayer* topLayerUi() const;
+    // Asks for the state after the current one (the key N); false when the
+    // frame refuses it (a transition runs or the loading window is open).
+    bool requestNextState();
 
 private:
     void addWorld();
@@ -158,6 +173,8 @@ private:
     void addButtons();       // CheckSceneButtons.cpp
     void addStick();         // CheckSceneStick.cpp
     void addPadMap();        // CheckScenePadMap.cpp
+    void addLoadingWindow(); // CheckSceneTopLayer.cpp
+    void addUiCheck();       // CheckSceneUi.cpp
     void placeOverlay();     // CheckSceneOverlay.cpp
     void placeLowerRight();  // CheckSceneOverlay.cpp
     void useMainPass();
@@ -174,13 +191,23 @@ private:
     TypedReference<Button> buttons_[kCheckSceneButtonCount];
     TypedReference<AnalogStick> stick_;
     TypedReference<GamePadMap> padMap_;
+    TypedReference<Window> uiWindow_;
     float overlayTop_ = -1.0f;
     float lowerRightWidth_ = -1.0f, lowerRightHeight_ = -1.0f;
     bool sheetSampled_ = false;
+    bool loadingShown_ = false;
+    // A top layer made later joins the main pass by itself.
+    bool constructed_ = false;
     // Stops its music before the frame removes the sound engine.
     linux_platform::SoundCheck sound_;
 };
 
 KeldApplication* newCheckSceneApplication();
+KeldApplication* newCheckUiSceneApplication();
+
+// Whether a check scene made from now on starts behind a loading window. The
+// program turns it on (main.cpp); scenes made in-process start at once.
+void setCheckSceneStartsLoading(bool on);
+bool checkSceneStartsLoading();
 
 }  // namespace keld::app

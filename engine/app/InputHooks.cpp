@@ -11,6 +11,7 @@ std::atomic<InputStep> pointerEnd{nullptr};
 std::atomic<InputTranslateHook> translate{nullptr};
 std::atomic<InputRecordHook> beforeRoute{nullptr};
 std::atomic<InputRecordHook> afterRoute{nullptr};
+std::atomic<RouteBeforeLayersHook> beforeLayers{nullptr};
 std::atomic<InputRecordHook> gestureFeed{nullptr};
 std::atomic<GestureStepHook> gestureStep{nullptr};
 std::atomic<GestureValueHook> pinchDistance{nullptr};
@@ -35,6 +36,9 @@ void setRouteStepHooks(InputRecordHook before, InputRecordHook after) {
 }
 InputRecordHook beforeRouteHook() { return beforeRoute.load(); }
 InputRecordHook afterRouteHook() { return afterRoute.load(); }
+
+void setRouteBeforeLayersHook(RouteBeforeLayersHook hook) { beforeLayers.store(hook); }
+RouteBeforeLayersHook routeBeforeLayersHook() { return beforeLayers.load(); }
 
 void setGestureHooks(InputRecordHook feed, GestureStepHook step) {
     gestureFeed.store(feed);

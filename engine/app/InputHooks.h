@@ -35,6 +35,12 @@ void setRouteStepHooks(InputRecordHook before, InputRecordHook after);
 InputRecordHook beforeRouteHook();
 InputRecordHook afterRouteHook();
 
+// Asked with every record before any layer sees it (the active text fields
+// take their taps there); true: consumed, the layers never see it.
+using RouteBeforeLayersHook = bool (*)(InputEvent& record);
+void setRouteBeforeLayersHook(RouteBeforeLayersHook hook);
+RouteBeforeLayersHook routeBeforeLayersHook();
+
 void setGestureHooks(InputRecordHook feed, GestureStepHook step);
 InputRecordHook gestureFeedHook();
 GestureStepHook gestureStepHook();

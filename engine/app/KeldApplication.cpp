@@ -236,6 +236,7 @@ void KeldApplication::processInput() {
 }
 
 bool KeldApplication::routeInputEvent(InputEvent& event) {
+    if (RouteBeforeLayersHook first = routeBeforeLayersHook(); first && first(event)) return true;
     if (top_.layer && top_.layer->offerInput(event, true)) return true;
     if (isUiBusy()) return false;
     if (layer2D_.layer && layer2D_.layer->offerInput(event, true)) return true;

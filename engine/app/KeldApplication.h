@@ -102,7 +102,7 @@ public:
     // every record not yet consumed and the completed gestures' records, fires
     // INPUT_END (17); the input services join it through InputHooks.h.
     virtual void processInput();
-    // Offers a record to the top layer, then (unless consumed, blocked or a
+    // Offers a record to the route-before-layers hook, then to the top layer, then (unless consumed, blocked or a
     // layer is busy) to the 2D and the 3D layer: the top and 2D layers with
     // their objects on top first, the 3D layer without. True when consumed.
     virtual bool routeInputEvent(InputEvent& event);

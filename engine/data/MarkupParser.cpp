@@ -23,11 +23,13 @@ constexpr auto kClasses = [] {
     } t;
     for (int c : {' ', '\t', '\n', '\r'}) t.of[c] |= kSpace;
     for (int c = 0; c < 256; ++c) {
-        // A name may also begin with '.': the emitter definitions' keys do.
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c == '.' || c >= 0x80) {
+        // A name may also begin with '.' or a digit: the emitter definitions'
+        // keys do, and so do the layout documents' nine-slice keys ("9h").
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c == '.' || c >= 0x80 ||
+            (c >= '0' && c <= '9')) {
             t.of[c] |= kNameStart | kNameChar;
         }
-        if ((c >= '0' && c <= '9') || c == '-') t.of[c] |= kNameChar;
+        if (c == '-') t.of[c] |= kNameChar;
     }
     for (int c : {'<', '&', '\0'}) t.of[c] |= kStop;
     t.of[int('"')] |= kDoubleQuote;

@@ -6,13 +6,15 @@ namespace keld {
 
 namespace {
 
-// The names the reader takes back, which may begin with '.' as emitter keys do.
+// The names the reader takes back, which may begin with '.' as emitter keys
+// do, or with a digit as the nine-slice keys do.
 bool isMarkupName(std::string_view name) {
     if (name.empty()) return false;
     for (size_t k = 0; k < name.size(); ++k) {
         unsigned char c = (unsigned char)name[k];
-        bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c == '.' || c >= 0x80;
-        bool other = (c >= '0' && c <= '9') || c == '-';
+        bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c == '.' || c >= 0x80 ||
+                     (c >= '0' && c <= '9');
+        bool other = c == '-';
         if (!start && !(k > 0 && other)) return false;
     }
     return true;

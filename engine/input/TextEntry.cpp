@@ -81,4 +81,6 @@ void queueTextEntryEscape() {
     textEntryEvents().queue(std::move(event));
 }
 
+void queueTextEntryBegan() { textEntryEvents().queue(std::make_unique<DataEvent>(kTextEntryBegan)); }
+
 }  // namespace keld

@@ -14,8 +14,10 @@ namespace keld {
 
 class EventDispatcher;
 
-// Event types: typed text under "text"; the field's escape, an empty "text"
+// Event types: editing began (no data); typed text under "text" (a text
+// view's end of editing: its final text); the field's escape, an empty "text"
 // and int "esc" 1.
+inline constexpr int kTextEntryBegan = 0;
 inline constexpr int kTextEntryEscape = 1;
 inline constexpr int kTextEntryTyped = 2;
 
@@ -42,5 +44,7 @@ EventDispatcher& textEntryDispatcher();
 // The platform text field's bridge: queues typed text, or the escape.
 void queueTextEntry(std::string_view text);
 void queueTextEntryEscape();
+// A text view started editing.
+void queueTextEntryBegan();
 
 }  // namespace keld

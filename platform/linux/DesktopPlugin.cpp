@@ -21,6 +21,8 @@
 #include "engine/input/KeyState.h"
 #include "platform/linux/DesktopMouse.h"
 #include "platform/linux/InputScriptFeeder.h"
+#include "platform/linux/LinuxInputTextField.h"
+#include "platform/linux/LinuxTextViewPlatform.h"
 #include "platform/linux/SdlGamePads.h"
 #include "engine/core/os/Log.h"
 #include "engine/core/os/WorkQueues.h"
@@ -148,6 +150,9 @@ bool DesktopPlugin::openWindow() {
     int points = 0, pointsHigh = 0;
     SDL_GetWindowSize(window_, &points, &pointsHigh);
     input_.setWindowSize(points, pointsHigh);
+    LinuxInputTextField::setWindowSize(points, pointsHigh);
+    // The text views are SDL's text input from now on.
+    setTextViewPlatform(&linuxTextViewPlatform());
     setKeyboardPresent(true);
     Mouse::setCurrent(new DesktopMouse(SDL_GetWindowID(window_)));
     if (Device* device = Device::instance()) {
@@ -161,6 +166,7 @@ bool DesktopPlugin::openWindow() {
 
 void DesktopPlugin::closeWindow() {
     graphicsReady_.store(false);
+    if (&textViewPlatform() == &linuxTextViewPlatform()) setTextViewPlatform(nullptr);
     LibraryAllocations library;
     // The script's pad goes while SDL still runs.
     if (script_ && sdlStarted_) script_->finish();
@@ -303,6 +309,7 @@ void DesktopPlugin::handleEvent(const void* raw) {
             windowConfig_.width = std::max<int>(event.window.data1, WindowConfig::kMinSize);
             windowConfig_.height = std::max<int>(event.window.data2, WindowConfig::kMinSize);
             input_.setWindowSize(event.window.data1, event.window.data2);
+            LinuxInputTextField::setWindowSize(event.window.data1, event.window.data2);
             int w = 0, h = 0;
             if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
             const bool changed = w != drawableWidth_.load() || h != drawableHeight_.load();

@@ -14,6 +14,7 @@
 #include "engine/input/KeyNames.h"
 #include "engine/input/KeyState.h"
 #include "engine/input/TextEntry.h"
+#include "platform/linux/LinuxInputTextField.h"
 
 namespace keld::linux_platform {
 
@@ -233,13 +234,33 @@ bool SdlInputBridge::handle(const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const int code = keyCodeOfScancode(event.key.keysym.scancode);
-            if (code != kKeyUndefined) setKeyState(code, event.type == SDL_KEYDOWN);
+            if (LinuxInputTextField* view = LinuxInputTextField::focusedView()) {
+                // The focused text view takes every key. Only the release of
+                // a key held since before it took the focus still reaches
+                // the key state, which would otherwise keep it down.
+                if (event.type == SDL_KEYDOWN) {
+                    view->pressKey(event.key.keysym.scancode);
+                } else if (code > kKeyUndefined && code < kKeyCount && keysDown_[size_t(code)]) {
+                    keysDown_[size_t(code)] = false;
+                    setKeyState(code, false);
+                }
+                return true;
+            }
+            if (code != kKeyUndefined) {
+                if (code > kKeyUndefined && code < kKeyCount) keysDown_[size_t(code)] = event.type == SDL_KEYDOWN;
+                setKeyState(code, event.type == SDL_KEYDOWN);
+            }
             return true;
         }
         case SDL_TEXTINPUT: {
             // SDL's text is a fixed field; never read past it.
             const char* text = event.text.text;
-            queueTextEntry(std::string_view(text, ::strnlen(text, sizeof(event.text.text))));
+            const std::string_view typed(text, ::strnlen(text, sizeof(event.text.text)));
+            if (LinuxInputTextField* view = LinuxInputTextField::focusedView()) {
+                view->typeText(typed);
+            } else {
+                queueTextEntry(typed);
+            }
             return true;
         }
         case SDL_MOUSEBUTTONDOWN:

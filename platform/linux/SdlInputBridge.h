@@ -63,6 +63,9 @@ private:
     static bool touchToStage(float nx, float ny, float& x, float& y);
 
     std::array<Finger, kSlotCount> fingers_{};
+    // Keys the key state holds down (a focused text view lets their
+    // releases through); indexed by key code, 103 codes.
+    std::array<bool, 128> keysDown_{};
     int windowWidth_ = 480;
     int windowHeight_ = 320;
     bool mouseDown_ = false;

@@ -65,6 +65,7 @@ public:
     virtual bool isLabelButton() const { return false; }
     virtual bool isToggleButton() const { return false; }
     virtual bool isLabelToggle() const { return false; }
+    virtual bool isDropDown() const { return false; }
 
     // --- Layout entries (ComponentProperties.cpp) ---------------------------
     // Configures the component from one entry of a layout document: object

@@ -1,7 +1,8 @@
 # Runs the program's check scene in an offscreen window with the input
 # script beside this file and passes on the scene's log lines. Prints
 # "SKIPPED" (the test's skip pattern) where no window opens.
-#   cmake -DPROGRAM=... -DSCRIPT=... -DSCREENSHOT=... -DDOCUMENTS=... -P RunCheckScene.cmake
+#   cmake -DPROGRAM=... -DSCRIPT=... -DSCREENSHOT=... -DDOCUMENTS=... [-DCHECK=ui] -P RunCheckScene.cmake
+# CHECK=ui runs check_ui.txt, longer, and passes on the UI window's lines.
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{ALSOFT_DRIVERS} null)
 get_filename_component(folder ${SCREENSHOT} DIRECTORY)
@@ -9,8 +10,14 @@ file(MAKE_DIRECTORY ${folder})
 file(REMOVE ${SCREENSHOT})
 # Just under the test's own limit (app/CMakeLists.txt), so a hang still
 # shows what the program wrote.
+set(frames 40)
+set(scene lit-3d)
+if(CHECK STREQUAL "ui")
+  set(frames 64)
+  set(scene check-ui)
+endif()
 execute_process(
-  COMMAND ${PROGRAM} --frames 40 --scene lit-3d --size 480x320 --input-script ${SCRIPT}
+  COMMAND ${PROGRAM} --frames ${frames} --scene ${scene} --size 480x320 --input-script ${SCRIPT}
     --screenshot ${SCREENSHOT} --documents ${DOCUMENTS}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 570)
 string(APPEND out "${err}")
@@ -37,6 +44,14 @@ set(expected
   "check scene: stick held by touch"
   "check scene: marker moved right by \\([1-9][0-9.]*, [-0-9.]+\\)[^\n]* by touch"
   "screenshot 480x320 written")
+if(CHECK STREQUAL "ui")
+  set(expected
+    "ui: toggle tabB on"
+    "ui: picked [a-z]+"
+    "ui: slider 0\\.[1-9][0-9]"
+    "ui: clicked okBtn"
+    "screenshot 480x320 written")
+endif()
 set(missing "")
 foreach(line IN LISTS expected)
   if(NOT out MATCHES "${line}")

@@ -61,6 +61,8 @@ protected:
         l3.name = "3D";
         app->setTopLayer(&top);
         app->setScene(&l2, &l3);
+        savedBeforeLayers_ = routeBeforeLayersHook();
+        setRouteBeforeLayersHook(nullptr);
         steps().clear();
     }
     void TearDown() override {
@@ -68,6 +70,7 @@ protected:
         setInputTranslateHook(nullptr);
         setRouteStepHooks(nullptr, nullptr);
         setGestureHooks(nullptr, nullptr);
+        setRouteBeforeLayersHook(savedBeforeLayers_);
         app->setTopLayer(nullptr);
         app->setScene(nullptr, nullptr);
         GlobalEvents::removeEventListener(GlobalEvents::INPUT_BEGIN, FunctionFunctor<Event*>(&onInputBegin));
@@ -82,6 +85,7 @@ protected:
     }
     KeldApplication* app = nullptr;
     LoggingLayer top, l2, l3;
+    RouteBeforeLayersHook savedBeforeLayers_ = nullptr;
 };
 
 TEST_F(InputPhaseTest, EveryPointRunsInOrder) {
@@ -107,6 +111,26 @@ TEST_F(InputPhaseTest, WithoutHooksEveryRecordStillReachesTheLayers) {
     post(0);
     app->processInput();
     EXPECT_EQ(steps(), (std::vector<std::string>{"16", "top 0", "2D 0", "3D 0", "17"}));
+}
+
+// Takes record 1 only.
+bool inputHooksTakeOne(InputEvent& r) {
+    note("first " + std::to_string(r.index));
+    return r.index == 1;
+}
+
+TEST_F(InputPhaseTest, TheHookBeforeTheLayersTakesRecordsFromEveryLayer) {
+    setRouteStepHooks(&before, &after);
+    setRouteBeforeLayersHook(&inputHooksTakeOne);
+    post(0);
+    post(1);
+    app->processInput();
+    // The route steps still run around a record the hook took.
+    const std::vector<std::string> expected{"16",      "before 0", "first 0",  "top 0",   "2D 0", "3D 0",
+                                            "after 0", "before 1", "first 1", "after 1", "17"};
+    EXPECT_EQ(steps(), expected);
+    EXPECT_FALSE(inputEventBuffer().readEvents()[0].consumed);
+    EXPECT_TRUE(inputEventBuffer().readEvents()[1].consumed);
 }
 
 struct FocusApp : KeldApplication {

@@ -42,6 +42,8 @@ TEST(Markup, AcceptedSubset) {
         {"root attribute", "<r version=\"3\"/>", "version", "3"},
         {"spaces in tags", "<r ><t\n a = \"1\" ></t ></r >", "t", ""},
         {"name characters", "<r><a-b.c_d:e9>v</a-b.c_d:e9></r>", "a-b.c_d:e9", "v"},
+        {"digit first", "<r><9h>8,8</9h></r>", "9h", "8,8"},
+        {"digit-first attribute", "<r 9v=\"4\"/>", "9v", "4"},
         {"attribute entities", "<r a=\"&lt;&#x41;&gt;\"/>", "a", "<A>"},
         {"utf-8 text", "<r><t>\xD0\x96\xE4\xB8\xAD</t></r>", "t", "\xD0\x96\xE4\xB8\xAD"},
     };
@@ -90,7 +92,7 @@ TEST(Markup, ErrorsLeaveAnEmptyNode) {
         {"unquoted attribute", "<a x=1/>"},
         {"attribute without space", "<a x=\"1\"y=\"2\"/>"},
         {"lt in attribute", "<a x=\"<\"/>"},
-        {"bad name", "<1a/>"},
+        {"bad name", "<-a/>"},
         {"bad end tag", "<a></ a>"},
         {"unclosed doctype", "<!DOCTYPE a [ <a/>"},
     };

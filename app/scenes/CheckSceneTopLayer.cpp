@@ -1,0 +1,67 @@
+// The check scene's top layer: the application makes a TopLayer when the
+// frame needs one, the scene starts behind a loading window (its loading
+// work is empty) and the key N asks for the next state, which the top
+// layer's fade covers and uncovers.
+#include "app/scenes/CheckScene.h"
+#include "engine/core/os/Log.h"
+#include "engine/graphics/renderer/IGraphics.h"
+#include "engine/ui/windows/LoadingWindow.h"
+#include "engine/ui/windows/TopLayer.h"
+
+namespace keld::app {
+
+namespace {
+
+// The scene is built when the window opens; the loading left is empty and
+// its end goes straight back to the game thread.
+class CheckSceneLoadingWindow final : public LoadingWindow {
+public:
+    CheckSceneLoadingWindow() { setProgress(kCheckSceneBuiltProgress); }
+    void finishLoading() override {
+        handBack([this] {
+            logMessage("check scene: loading done");
+            setProgress(100.0f);
+            onLoadingDone();
+        });
+    }
+
+private:
+    static constexpr float kCheckSceneBuiltProgress = 50.0f;
+};
+
+bool gCheckSceneStartsLoading = false;
+
+}  // namespace
+
+void setCheckSceneStartsLoading(bool on) { gCheckSceneStartsLoading = on; }
+bool checkSceneStartsLoading() { return gCheckSceneStartsLoading; }
+
+LayerSlot* CheckScene::createTopLayer() {
+    auto* top = new TopLayer();
+    top->setDestroyWhenReplaced(true);
+    // Scenes made in-process change state at once, as their pictures expect.
+    if (!gCheckSceneStartsLoading) top->transitionType = TopLayer::TRANSITION_NONE;
+    if (constructed_) {
+        if (IGraphics* graphics = graphicsInstance()) top->attachQueuesToPass(graphics->mainPass());
+    }
+    return top;
+}
+
+TopLayer* CheckScene::topLayerUi() const { return dynamic_cast<TopLayer*>(topLayer()); }
+
+void CheckScene::addLoadingWindow() {
+    if (loadingShown_) return;
+    loadingShown_ = true;
+    if (!gCheckSceneStartsLoading) return;
+    Window* loading = new CheckSceneLoadingWindow();
+    setTopLayerBlockingWindow(loading);
+}
+
+bool CheckScene::requestNextState() {
+    const int next = getState() + 1;
+    const bool accepted = setState(next);
+    logMessage("check scene: state %d %s", next, accepted ? "requested" : "refused");
+    return accepted;
+}
+
+}  // namespace keld::app
