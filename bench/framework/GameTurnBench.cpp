@@ -26,6 +26,11 @@ struct TurnBenchMover : GameBehavior<EventDispatcher> {
     float value = 0.0f;
 };
 
+// No top layer: the battle state applies at once.
+struct TurnBenchApplication : GameApplication {
+    LayerSlot* createTopLayer() override { return nullptr; }
+};
+
 struct TurnBenchLayer : LayerSlot {
     void update() override { GameBehaviorRegistry::updateAll(); }
 };
@@ -65,7 +70,7 @@ void runTurnBenchFrames(benchmark::State& state, App* app, int battleState) {
 
 void BM_GameApplicationTurn2000(benchmark::State& state) {
     TurnBenchMovers movers;
-    auto app = std::make_unique<GameApplication>();
+    auto app = std::make_unique<TurnBenchApplication>();
     runTurnBenchFrames(state, app.get(), GameApplication::BATTLE_STATE);
 }
 BENCHMARK(BM_GameApplicationTurn2000);

@@ -24,6 +24,7 @@
 #include "engine/data/Data.h"
 #include "engine/data/Profile.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/ui/windows/TopLayer.h"
 #include "engine/ui/windows/Window.h"
 #include "framework/achievements/GameAchievement.h"
 #include "framework/app/GameScreens.h"
@@ -297,6 +298,12 @@ void GameApplication::onFocusLost() {
     // A match runs on: the pause window would pause nothing but this device.
     if (IGameNetwork::instance()->isInMatch()) return;
     if (Window* pause = gameScreens().pauseWindow()) pause->open(true, -1);
+}
+
+LayerSlot* GameApplication::createTopLayer() {
+    auto* top = new TopLayer();
+    top->setDestroyWhenReplaced(true);
+    return top;
 }
 
 void GameApplication::willQuit() { KeldApplication::willQuit(); }

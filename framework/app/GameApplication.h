@@ -90,6 +90,8 @@ public:
     void afterSuspend() override;
     // Opens the pause window in the battle outside a match.
     void onFocusLost() override;
+    // A new TopLayer, released when replaced.
+    LayerSlot* createTopLayer() override;
     void willQuit() override;
     void suspend() override;
     void resume() override;

@@ -13,6 +13,7 @@
 #include "engine/app/Store.h"
 #include "engine/data/DataManager.h"
 #include "engine/data/Profile.h"
+#include "engine/ui/windows/TopLayer.h"
 #include "framework/achievements/GameAchievement.h"
 #include "framework/app/GameApplication.h"
 #include "framework/levels/GameLevel.h"
@@ -165,6 +166,14 @@ TEST_F(GameAppEventsTest, TheDefaultStateShowsTheOpeningLoadingWindowThenTheMain
     ASSERT_TRUE(app->setState(KeldApplication::DEFAULT_STATE));
     EXPECT_EQ(app->sceneLayer2D(), &screens.mainMenu);
     EXPECT_EQ(screens.calls, (std::vector<std::string>{"openingLoading", "options", "mainMenu"}));
+}
+
+TEST_F(GameAppEventsTest, TheFrameworksOwnTopLayerIsANewTopLayer) {
+    LayerSlot* made = app->GameApplication::createTopLayer();
+    auto* top = dynamic_cast<TopLayer*>(made);
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(top->destroyWhenReplaced());
+    top->destroy();
 }
 
 TEST_F(GameAppEventsTest, AMatchStartFixesTheRateAndItsEndRestoresTheBase) {

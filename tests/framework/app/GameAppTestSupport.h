@@ -94,6 +94,13 @@ struct GameScreensScope {
     ~GameScreensScope() { setGameScreens(nullptr); }
 };
 
+// The framework's application without a top layer of its own: states change
+// at once (a TopLayer would play its screen transition first).
+class HeadlessGameApplication : public GameApplication {
+public:
+    LayerSlot* createTopLayer() override { return nullptr; }
+};
+
 // The process-wide state a GameApplication run touches, back to the start.
 inline void resetGameAppState() {
     delete KeldApplication::current();

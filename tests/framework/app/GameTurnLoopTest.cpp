@@ -58,7 +58,7 @@ protected:
         test::resetGameAppState();
         setFrameRate(30.0f);
         net = FakeGameNetwork::install(new FakeGameNetwork(1));
-        app = new GameApplication();
+        app = new test::HeadlessGameApplication();
         lockstep().setLockstepApplication(&controller);
         battle.drawsThree = true;
     }

@@ -69,7 +69,7 @@ LockstepMatchResult runLockstepSide(int localPlayer, int socket, int extraDrawTu
     setFrameRate(30.0f);
     FakeGameNetwork* net = FakeGameNetwork::install(new LockstepMatchNetwork(localPlayer));
     if (socket >= 0) net->addSocketPeer(3 - localPlayer, localPlayer == 1 ? "Bo" : "Ann", socket);
-    auto* app = new GameApplication();
+    auto* app = new test::HeadlessGameApplication();
     if (socket >= 0) {
         net->queueMatchBegin(kMatchSeed);
         net->update();

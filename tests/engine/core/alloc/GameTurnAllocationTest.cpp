@@ -27,6 +27,11 @@ struct TurnAllocMover : GameBehavior<EventDispatcher> {
     float value = 0.0f;
 };
 
+// No top layer: the battle state applies at once.
+struct TurnAllocApplication : GameApplication {
+    LayerSlot* createTopLayer() override { return nullptr; }
+};
+
 struct TurnAllocBattleLayer : LayerSlot {
     void update() override { GameBehaviorRegistry::updateAll(); }
 };
@@ -40,9 +45,10 @@ TEST(GameTurnAllocation, ASteadyTurnDoesNotAllocate) {
         movers.push_back(std::make_unique<TurnAllocMover>());
         movers.back()->setUpdateGroup(groups[i % 3]);
     }
-    auto* app = new GameApplication();
+    auto* app = new TurnAllocApplication();
     TurnAllocBattleLayer battle;
     ASSERT_TRUE(app->setState(GameApplication::BATTLE_STATE));
+    ASSERT_EQ(app->getState(), GameApplication::BATTLE_STATE);
     app->set3DLayer(&battle);
     // Warm up: the lockstep's turn ring and the registry's lists settle.
     for (int i = 0; i < 40; ++i) app->runFrame();
