@@ -34,7 +34,10 @@ void clearQuitRequest() { quitFlag.store(false); }
 KeldApplication::KeldApplication() {
     className_ = "KeldApplication";
     currentApplication.store(this);
+    // The entry goes with the next save: making an application starts no save.
+    DataManager::beginBatch();
     firstStart_ = DataManager::checkFirstSession();
+    DataManager::endBatchWithoutSave();
 }
 
 KeldApplication::~KeldApplication() {
