@@ -128,10 +128,14 @@ public:
         for (Link& link : links_) closeLink(link);
     }
 
-    // The current network (owned by the seam from now on) and the lockstep.
+    // The current network (owned by the seam from now on) and the lockstep;
+    // the controller bound to the lockstep it replaces stays bound (the
+    // application binds its controller once, when it is made).
     static FakeGameNetwork* install(FakeGameNetwork* network) {
+        ILockstepController* bound = lockstep().lockstepApplication();
         IGameNetwork::setInstance(network);
         setLockstep(network);
+        if (bound && !network->lockstepApplication()) network->setLockstepApplication(bound);
         return network;
     }
     // A connected pair of message sockets for two fakes (non-blocking, close-on-exec).

@@ -48,6 +48,7 @@ public:
         IGameNetwork::endMatch(reason);
     }
     void acceptInvite() override { calls.push_back("acceptInvite"); }
+    void leaveMatch() override { inMatch = false; }
     int localPlayerNumber() override { return localNumber; }
     const std::vector<GameNetworkPlayer>& remotePlayers() override { return remotes; }
     // Only the calls named `name` (with or without arguments), in order.

@@ -122,8 +122,12 @@ protected:
 
 TEST_F(FakeGameNetworkTest, MatchEventsArriveThroughUpdate) {
     ILockstep* fallback = &lockstep();
+    test::RecordingLockstepController controller;
+    fallback->setLockstepApplication(&controller);
     auto* net = FakeGameNetwork::install(new FakeGameNetwork(1));
     EXPECT_EQ(&lockstep(), static_cast<ILockstep*>(net));
+    EXPECT_EQ(net->lockstepApplication(), &controller) << "the application's controller stays bound";
+    fallback->setLockstepApplication(nullptr);
     net->addScriptedPeer(2, "Bo", FakePeerScript::silent());
     net->addScriptedPeer(3, "Cy", FakePeerScript::silent());
     FakeNetForwarder events;

@@ -185,6 +185,9 @@ TEST(LockstepDefault, InAMatchWithoutPeersATurnIsReadyOnceClosedAndNothingIsSent
     EXPECT_FALSE(turns.doActions());
     EXPECT_FALSE(turns.isLaggingBehind());
     EXPECT_EQ(network->count("endMatch"), 0);
+    network->endMatch(46);  // the double ends its match
+    EXPECT_FALSE(network->inMatch);
+    EXPECT_EQ(network->count("endMatch"), 1);
     IGameNetwork::resetInstance();
 }
 
