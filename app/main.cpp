@@ -78,8 +78,6 @@ INITIALIZER(addBootUpListener, removeBootUpListener);
 
 int main(int argc, char** argv) {
     keld::app::registerAppScenes();
-    // The program's check scene opens behind its loading window.
-    keld::app::setCheckSceneStartsLoading(true);
     // The renderer builds its shadow passes from these creators at start-up.
     keld::installShadowMapPass();
     keld::installDeferredLightingPass();
@@ -96,6 +94,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     chosenScene() = options.scene;
+    // The program's check scene opens behind its loading window.
+    keld::app::setCheckSceneStartsLoading(options.loadingWindow);
     keld::logMessage("skarnveld %s (Keld engine)", KELD_VERSION);
     keld::logMessage("build: %s, %s, commit %s, %s%s%s", KELD_BUILD_TYPE, KELD_COMPILER, KELD_GIT_COMMIT,
                      KELD_BUILD_DATE, KELD_SANITIZERS[0] ? ", sanitizers " : "", KELD_SANITIZERS);

@@ -156,6 +156,8 @@ public:
     // Asks for the state after the current one (the key N); false when the
     // frame refuses it (a transition runs or the loading window is open).
     bool requestNextState();
+    // Once a frame: N pressed this frame asks for the next state.
+    void answerStateKey();
 
 private:
     void addWorld();

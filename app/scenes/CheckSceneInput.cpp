@@ -13,7 +13,6 @@
 #include "engine/display/Layer2D.h"
 #include "engine/display/sprite/Sprite.h"
 #include "engine/display/text/TextField.h"
-#include "engine/input/KeyNames.h"
 #include "engine/input/actions/InputAction.h"
 #include "engine/input/glyphs/InputGlyphs.h"
 #include "engine/ui/input/AnalogStick.h"
@@ -23,8 +22,6 @@ namespace keld::app {
 namespace {
 
 using InputLayout = CheckSceneInputLayout;
-// N asks for the next state.
-constexpr int kCheckSceneNextStateKey = kKeyA + ('N' - 'A');
 
 constexpr const char* kTextFont = "Arial.ttf";
 
@@ -102,10 +99,6 @@ bool CheckSceneInput::handleInput(InputEvent& event) {
         pressedOnMarker_ = false;
         if (!click) return true;
         recolour(event.type == kInputTap ? "tap" : "click");
-        return false;
-    }
-    if (event.device == kInputDeviceKeyboard && event.type == kInputKeyDown && event.index == kCheckSceneNextStateKey) {
-        if (auto* scene = dynamic_cast<CheckScene*>(KeldApplication::current())) scene->requestNextState();
         return false;
     }
     if (event.actionName.empty() || isLegacyInputName(event.actionName)) return true;

@@ -92,6 +92,7 @@ void CheckScene::placeLowerRight() {
 }
 
 void CheckScene::update() {
+    answerStateKey();
     KeldApplication::update();
     sound_.update(currentTime());
     placeOverlay();

@@ -5,6 +5,7 @@
 #include "app/scenes/CheckScene.h"
 #include "engine/core/os/Log.h"
 #include "engine/graphics/renderer/IGraphics.h"
+#include "engine/input/KeyState.h"
 #include "engine/ui/windows/LoadingWindow.h"
 #include "engine/ui/windows/TopLayer.h"
 
@@ -16,7 +17,11 @@ namespace {
 // its end goes straight back to the game thread.
 class CheckSceneLoadingWindow final : public LoadingWindow {
 public:
-    CheckSceneLoadingWindow() { setProgress(kCheckSceneBuiltProgress); }
+    CheckSceneLoadingWindow() {
+        setProgress(kCheckSceneBuiltProgress);
+        // Shown once: gone with its close.
+        destroyOnClose = 1;
+    }
     void finishLoading() override {
         handBack([this] {
             logMessage("check scene: loading done");
@@ -30,6 +35,8 @@ private:
 };
 
 bool gCheckSceneStartsLoading = false;
+// N asks for the next state.
+constexpr int kCheckSceneNextStateKey = kKeyA + ('N' - 'A');
 
 }  // namespace
 
@@ -55,6 +62,12 @@ void CheckScene::addLoadingWindow() {
     if (!gCheckSceneStartsLoading) return;
     Window* loading = new CheckSceneLoadingWindow();
     setTopLayerBlockingWindow(loading);
+}
+
+void CheckScene::answerStateKey() {
+    for (const int32_t key : readKeys().pressedKeys) {
+        if (key == kCheckSceneNextStateKey) requestNextState();
+    }
 }
 
 bool CheckScene::requestNextState() {

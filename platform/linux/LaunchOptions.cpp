@@ -37,7 +37,7 @@ bool parseDrawableSize(std::string_view text, int& width, int& height) {
 std::string launchUsage() {
     return "usage: skarnveld [--headless] [--frames N] [--bundle PATH] [--documents PATH] [--size WxH]\n"
            "                 [--screenshot PATH] [--sound-wav PATH] [--scene NAME]\n"
-           "                 [--input-script PATH]\n"
+           "                 [--input-script PATH] [--no-loading]\n"
            "  --headless         run without a window\n"
            "  --frames N         run N frames, then quit\n"
            "  --bundle PATH      read resources from PATH (default: resources beside the program)\n"
@@ -49,6 +49,7 @@ std::string launchUsage() {
            "                     NAME, FRAME click X Y, FRAME mouse down|move|up X Y, FRAME text TEXT,\n"
            "                     FRAME pad attach|detach, FRAME pad button NAME down|up,\n"
            "                     FRAME pad axis NAME VALUE (# comments)\n"
+           "  --no-loading       show the scene from the first frame, without the loading window\n"
            "  --sound-wav PATH   write the sound mix to PATH as a WAV file (16-bit stereo, 44.1 kHz)\n"
            "  --scene NAME       what to show, one of:\n" +
            launchSceneSummaries();
@@ -76,6 +77,8 @@ bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
         };
         if (name == "--headless" && !hasValue) {
             options.headless = true;
+        } else if (name == "--no-loading" && !hasValue) {
+            options.loadingWindow = false;
         } else if ((name == "--help" || name == "-h") && !hasValue) {
             options.help = true;
         } else if (name == "--frames") {

@@ -33,6 +33,9 @@ struct LaunchOptions {
     // A script of timed inputs the window's event pump is fed (see
     // InputScript.h); empty for none. It needs the window.
     std::string inputScript;
+    // The program's check scene opens behind its loading window; off, the
+    // scene shows from the first frame (pictures and scripts timed from it).
+    bool loadingWindow = true;
     bool help = false;
 };
 

@@ -53,7 +53,8 @@ InputTextFormField::InputTextFormField(const std::string& textStyle, const std::
     text->setWordWrap(true);
     text->setColorHex(0x333333);
     textField = text;
-    auto* quads = new DisplayObject();
+    auto* quads = new Sprite();
+    quads->setDimensions(0.0f, 0.0f);
     selectionLayer = quads;
     addChildWithId(kPlaceholderId, placeholder);
     addChildWithId(kSelectionLayerId, quads);
@@ -179,6 +180,8 @@ void InputTextFormField::placeSelectionQuad(size_t index, float from, float to, 
     if (index >= selectionQuads.size() || !selectionQuads[index].get()) {
         auto* quad = new Fill(selectionColor, 1.0f, 1.0f, selectionAlpha);
         selectionLayer.get()->addChild(quad);
+        // Made while the field draws in the top queue: it joins it.
+        quad->refreshTopBottomFlags();
         if (index >= selectionQuads.size()) {
             selectionQuads.emplace_back(quad);
         } else {

@@ -1,20 +1,10 @@
 #include "engine/ui/text/OSInputTextField.h"
 
-#include "engine/app/OrientationController.h"
 #include "engine/input/TextEntry.h"
 #include "engine/ui/text/InputTextField.h"
 #include "engine/ui/text/TextFieldBridge.h"
 
 namespace keld {
-
-namespace {
-
-float osTextFieldUiRotation() {
-    OrientationController* controller = OrientationController::current();
-    return controller ? controller->screenAngle() : 0.0f;
-}
-
-}  // namespace
 
 OSInputTextField::OSInputTextField(const InputTextField& field)
     : alignment(field.alignment),
@@ -49,7 +39,7 @@ void OSInputTextField::sync(InputTextField& field, bool force) {
         field.frameDirty = 0;
         updateFrame(field);
     }
-    const float angle = osTextFieldUiRotation();
+    const float angle = textFieldPassRotation();
     if (angle != field.rotationSnapshot || force) {
         updateFrame(field);
         field.rotationSnapshot = angle;

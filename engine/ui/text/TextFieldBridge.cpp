@@ -1,11 +1,13 @@
 #include "engine/ui/text/TextFieldBridge.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "engine/app/InputEventBuffer.h"
 #include "engine/app/InputHooks.h"
+#include "engine/app/OrientationController.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/ui/text/InputTextField.h"
 #include "engine/ui/text/OSInputTextField.h"
@@ -27,6 +29,8 @@ TextBridgeState& textBridgeState() {
     static TextBridgeState* state = new TextBridgeState();
     return *state;
 }
+
+std::atomic<float> textBridgeRotation{0.0f};
 
 void onTextBridgeMainThreadUpdate(Event*) { syncTextFields(); }
 void onTextBridgeUpdateLate(Event*) { tickTextFields(); }
@@ -64,6 +68,8 @@ void syncTextFields() {
     float sx = 1.0f, sy = 1.0f;
     platform.textFieldScale(sx, sy);
     InputTextField::setPlatformScale(sx, sy);
+    OrientationController* orientation = OrientationController::current();
+    textBridgeRotation.store(orientation ? orientation->screenAngle() : 0.0f);
     bool removed = !state.retired.empty();
     state.retired.clear();
     bool anyActive = false;
@@ -98,6 +104,8 @@ void syncTextFields() {
     if (removed) platform.afterTextFieldsRemoved();
     platform.setTextInputActive(anyActive);
 }
+
+float textFieldPassRotation() { return textBridgeRotation.load(); }
 
 void tickTextFields() {
     ScopedLock bridge(textBridgeLock());

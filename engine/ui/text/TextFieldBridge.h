@@ -21,6 +21,9 @@ Mutex& textBridgeLock();
 // one synced with force); views of inactive or destroyed fields deleted;
 // the platform told whether any field is active.
 void syncTextFields();
+// The UI rotation angle (degrees) the current pass read once, under the
+// orientation controller's lock.
+float textFieldPassRotation();
 // Every bridged view's tick.
 void tickTextFields();
 // Offers the record to every field of the list; true when one took it.

@@ -100,12 +100,19 @@ void LoadingWindow::placePieces() {
 }
 
 LoadingWindow::~LoadingWindow() {
-    {
-        // Waits for a loading call running on the main thread.
-        ScopedLock guard(ticket_->lock);
-        ticket_->window = nullptr;
-    }
+    leaveTicket();
     globalDelayObject().cancelDelayedCallsOf(this);
+}
+
+void LoadingWindow::leaveTicket() {
+    // Waits for a loading call running on the main thread.
+    ScopedLock guard(ticket_->lock);
+    ticket_->window = nullptr;
+}
+
+void LoadingWindow::destroy(bool deferred) {
+    leaveTicket();
+    Window::destroy(deferred);
 }
 
 // --- Transitions ----------------------------------------------------------------------------------

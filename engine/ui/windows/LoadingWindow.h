@@ -9,7 +9,9 @@
 // The window and its loading call share a ticket: a window destroyed while
 // its call waits in the queue is never touched by it, one destroyed while
 // the call runs waits for it to return, and a hand-back to a window closed
-// or destroyed meanwhile does nothing.
+// or destroyed meanwhile does nothing. Destroy windows through destroy (as
+// the display list does): a subclass deleted directly is already half gone
+// when the base waits.
 
 #include <cstdint>
 #include <functional>
@@ -38,6 +40,9 @@ public:
     LoadingWindow();
     // Waits for a loading call that runs now; a queued one is dropped.
     ~LoadingWindow() override;
+    // Leaves the ticket first (waiting for a running loading call), while
+    // the whole window still stands, then the object's destroy.
+    void destroy(bool deferred = false) override;
 
     // The tips every loading window shows (empty unless the application adds
     // some) and the index of the last one shown (-1 for none yet). Game
@@ -95,6 +100,7 @@ protected:
 
 private:
     void onTipShown(Event* event);
+    void leaveTicket();
 
     bool placed_ = false;
 

@@ -2,7 +2,8 @@
 # script beside this file and passes on the scene's log lines. Prints
 # "SKIPPED" (the test's skip pattern) where no window opens.
 #   cmake -DPROGRAM=... -DSCRIPT=... -DSCREENSHOT=... -DDOCUMENTS=... [-DCHECK=ui] -P RunCheckScene.cmake
-# CHECK=ui runs check_ui.txt, longer, and passes on the UI window's lines.
+# CHECK=ui runs check_ui.txt, longer, and passes on the UI window's lines;
+# CHECK=fade runs check_scene_fade.txt behind the loading window.
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{ALSOFT_DRIVERS} null)
 get_filename_component(folder ${SCREENSHOT} DIRECTORY)
@@ -12,12 +13,20 @@ file(REMOVE ${SCREENSHOT})
 # shows what the program wrote.
 set(frames 40)
 set(scene lit-3d)
+# Timed from the first frame: without the loading window.
+set(loading --no-loading)
 if(CHECK STREQUAL "ui")
-  set(frames 64)
+  set(frames 80)
   set(scene check-ui)
 endif()
+# CHECK=fade: behind the loading window, then N asks for a state change;
+# the screenshot is taken 0.2 s into the fade's cover.
+if(CHECK STREQUAL "fade")
+  set(frames 72)
+  set(loading "")
+endif()
 execute_process(
-  COMMAND ${PROGRAM} --frames ${frames} --scene ${scene} --size 480x320 --input-script ${SCRIPT}
+  COMMAND ${PROGRAM} --frames ${frames} --scene ${scene} --size 480x320 ${loading} --input-script ${SCRIPT}
     --screenshot ${SCREENSHOT} --documents ${DOCUMENTS}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 570)
 string(APPEND out "${err}")
@@ -50,6 +59,13 @@ if(CHECK STREQUAL "ui")
     "ui: picked [a-z]+"
     "ui: slider 0\\.[1-9][0-9]"
     "ui: clicked okBtn"
+    "ui: text hello"
+    "screenshot 480x320 written")
+endif()
+if(CHECK STREQUAL "fade")
+  set(expected
+    "check scene: loading done"
+    "check scene: state 1 requested"
     "screenshot 480x320 written")
 endif()
 set(missing "")

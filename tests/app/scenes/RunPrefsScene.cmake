@@ -19,7 +19,7 @@ file(REMOVE ${SCREENSHOT})
 # Just under the test's own limit (app/CMakeLists.txt), so a hang still
 # shows what the program wrote.
 execute_process(
-  COMMAND ${PROGRAM} --headless --frames 30 --size ${SIZE} --screenshot ${SCREENSHOT} --documents ${DOCUMENTS}
+  COMMAND ${PROGRAM} --headless --no-loading --frames 30 --size ${SIZE} --screenshot ${SCREENSHOT} --documents ${DOCUMENTS}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 570)
 message("${out}${err}")
 if(NOT rc EQUAL 0)

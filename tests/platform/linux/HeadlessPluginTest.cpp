@@ -216,6 +216,7 @@ TEST(LaunchOptions, CommandLines) {
         const char* documents;
         const char* scene = "test-pattern";
         const char* soundWav = "";
+        bool loadingWindow = true;
     };
     const Case cases[] = {
         {{}, true, false, 0, ""},
@@ -237,6 +238,8 @@ TEST(LaunchOptions, CommandLines) {
         {{"--sound-wav=/tmp/m.wav", "--headless"}, true, true, 0, "", "test-pattern", "/tmp/m.wav"},
         {{"--sound-wav"}, false, false, 0, ""},
         {{"--sound-wav="}, false, false, 0, ""},
+        {{"--no-loading", "--headless"}, true, true, 0, "", "test-pattern", "", false},
+        {{"--no-loading=1"}, false, false, 0, ""},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"skarnveld"};
@@ -255,6 +258,7 @@ TEST(LaunchOptions, CommandLines) {
         EXPECT_EQ(options.documents, c.documents);
         EXPECT_EQ(options.scene, c.scene);
         EXPECT_EQ(options.soundWav, c.soundWav);
+        EXPECT_EQ(options.loadingWindow, c.loadingWindow);
     }
 }
 

@@ -213,5 +213,18 @@ TEST_F(FormFieldWindowTest, TheWindowsAnswerIsCommittedOnlyWhenItChangedTheText)
     }
 }
 
+TEST_F(FormFieldWindowTest, APressAndDragNeverMoveACaretAndTheClickOpensTheWindow) {
+    InputTextFormField* form = makeForm(200, 40);
+    form->setTextField(nullptr);
+    form->setPosition(100, 100, 0);
+    EXPECT_TRUE(route(makePress(150, 120)));
+    route(makeDrag(160, 120, 10, 0));
+    EXPECT_EQ(top->getTopWindow(), nullptr);
+    route(makeTap(160, 120));
+    EXPECT_NE(dynamic_cast<InputTextFieldWindow*>(top->getTopWindow()), nullptr);
+    top->closeAllWindows();
+    frames().run(0.5);
+}
+
 }  // namespace
 }  // namespace keld::testing
