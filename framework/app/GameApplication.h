@@ -111,7 +111,7 @@ public:
 private:
     // One frame of turns (one, or two while catching up).
     void runTurns();
-    // Step 5 of a turn: the update phases with their trace lines.
+    // The turn's update phases with their trace lines.
     void runTurnPhases(bool inMatch);
     void playMenuMusic(const std::string& name);
     void acceptInviteLater();

@@ -194,10 +194,10 @@ private:
 
 // The spawned side: player 2 on the inherited socket. Skipped unless spawned.
 TEST(LockstepPeerSide, RunsTheOtherPlayer) {
-    const char* spec = std::getenv(kPeerEnv);
-    if (!spec) GTEST_SKIP() << "runs only as the other process of a lockstep match";
+    const char* peerSetting = std::getenv(kPeerEnv);
+    if (!peerSetting) GTEST_SKIP() << "runs only as the other process of a lockstep match";
     int socket = -1, resultFd = -1, extraDraw = -1, turns = 0;
-    ASSERT_EQ(std::sscanf(spec, "%d,%d,%d,%d", &socket, &resultFd, &extraDraw, &turns), 4);
+    ASSERT_EQ(std::sscanf(peerSetting, "%d,%d,%d,%d", &socket, &resultFd, &extraDraw, &turns), 4);
     const LockstepMatchResult r = runLockstepSide(2, socket, extraDraw, turns);
     std::string out;
     lockstepMatchPut(out, r.checksums);
