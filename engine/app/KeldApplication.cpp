@@ -34,6 +34,10 @@ void clearQuitRequest() { quitFlag.store(false); }
 KeldApplication::KeldApplication() {
     className_ = "KeldApplication";
     currentApplication.store(this);
+    // The entry goes with the next save: making an application starts no save.
+    DataManager::beginBatch();
+    firstStart_ = DataManager::checkFirstSession();
+    DataManager::endBatchWithoutSave();
 }
 
 KeldApplication::~KeldApplication() {
@@ -245,6 +249,7 @@ bool KeldApplication::routeInputEvent(InputEvent& event) {
 void KeldApplication::tick() { tickFrameClock(); }
 
 void KeldApplication::update() {
+    frameClosedInUpdate_ = false;
     countFrame();
     stateTime_ += frameStep();
     GlobalEvents::dispatchEvent(GlobalEvents::UPDATE);
@@ -257,9 +262,16 @@ void KeldApplication::update() {
     if (layer3D_.layer) layer3D_.layer->update();
 }
 
-void KeldApplication::runDeferredDeletes() { deleteDeferredObjects(); }
+void KeldApplication::runDeferredDeletes() {
+    if (frameClosedInUpdate_) return;
+    deleteDeferredObjects();
+}
 
 void KeldApplication::postUpdate() {
+    if (frameClosedInUpdate_) {
+        frameClosedInUpdate_ = false;
+        return;
+    }
     GlobalEvents::dispatchEvent(GlobalEvents::FRAME);
     GlobalEvents::dispatchEvent(GlobalEvents::POST_UPDATE);
     GlobalEvents::dispatchEvent(GlobalEvents::UPDATE_END);

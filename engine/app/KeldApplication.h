@@ -29,7 +29,9 @@ public:
     static constexpr int NO_STATE = -4000;
     static constexpr int DEFAULT_STATE = -100;
 
-    // Becomes the current application.
+    // Becomes the current application; on the device's first session (the
+    // save store held no "firstSession" entry yet, now stored) the first-start
+    // flag is set.
     KeldApplication();
     // Fires APPLICATION_DESTROYING (6), releases the layers, fires
     // RELEASE_RESOURCES (8) and UNLOAD_TEXTURES (9), runs the renderer's
@@ -116,9 +118,11 @@ public:
     // UPDATE_SCENE (22, followed by 23 and the queued ids) and updates the 2D
     // and 3D layers.
     virtual void update();
-    // Deletes the objects released for deferred deletion.
+    // Deletes the objects released for deferred deletion; nothing after an
+    // update that closed the frame itself (closeFrameInUpdate).
     virtual void runDeferredDeletes();
-    // Fires FRAME (18), POST_UPDATE (24) and UPDATE_END (25).
+    // Fires FRAME (18), POST_UPDATE (24) and UPDATE_END (25); nothing after an
+    // update that closed the frame itself.
     virtual void postUpdate();
     // Fires DRAW_BEGIN (26), runs the pre-draw hook, then either runs the
     // renderer's draw hook or has the layers fill their queues and empty
@@ -174,6 +178,16 @@ public:
 
     void onLayerEvent(Event* event);
 
+    // Set by the constructor on the device's first session.
+    bool isFirstStart() const { return firstStart_; }
+    void clearFirstStart() { firstStart_ = false; }
+
+protected:
+    // An update that ran the closing phases itself (24, 25 and the deferred
+    // deletions, as the lockstep turns do per turn) marks the frame: the
+    // frame's runDeferredDeletes and postUpdate then do nothing, once.
+    void closeFrameInUpdate() { frameClosedInUpdate_ = true; }
+
 private:
     struct Slot {
         LayerSlot* layer = nullptr;
@@ -193,6 +207,8 @@ private:
     Slot layer3D_;
     bool suspended_ = false;
     bool gesturesEnabled_ = true;
+    bool firstStart_ = false;
+    bool frameClosedInUpdate_ = false;
     Stopwatch suspendStopwatch_;
 };
 

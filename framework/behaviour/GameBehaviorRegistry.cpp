@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/app/GameNetwork.h"
 #include "engine/data/DataCollection.h"
 #include "framework/behaviour/IGameBehavior.h"
 
@@ -114,6 +115,9 @@ float GameBehaviorRegistry::globalTimeScale() { return state().globalTimeScale; 
 void GameBehaviorRegistry::pauseAll() {
     RegistryState& s = state();
     if (s.globalPaused) return;
+    // The other players' simulations run on: a local pause would split the
+    // battle (and updateCount) between the devices of a match.
+    if (IGameNetwork::instance()->isInMatch()) return;
     s.globalPaused = true;
     forEachMember([](IGameBehavior& b) {
         if (b.pausable) b.pause();

@@ -38,6 +38,7 @@ public:
     static void setGlobalTimeScale(float scale);
     static float globalTimeScale();
     // Pause and resume every pausable behaviour; the caller counts nesting.
+    // In a match pauseAll does nothing (the simulation runs on).
     static void pauseAll();
     static void resumeAll();
     static bool isGlobalPaused();

@@ -147,6 +147,8 @@ TEST_F(HeadlessPluginTest, BootReadsTheKeptSaveBeforeAnythingSaves) {
     };
     SaveValues expected = kept;
     expected["Keld.Device::appVersion"] = "2.0";
+    // The application's first session on this device, stored at its making.
+    expected["Keld.Device::firstSession"] = "1";
     for (const char* name : {"data.rk", "~data.rk", "data.rk.history.0"}) EXPECT_EQ(onDisk(name), expected) << name;
     EXPECT_EQ(onDisk("data.rk.history.1"), kept);
 }
