@@ -147,6 +147,13 @@ void InputTextField::setText(std::string_view value) {
     ScopedLock hold(textFieldLock());
     text.assign(value);
     textDirty = 1;
+    // A shorter text would leave the selection past its end.
+    int32_t s = 0, l = 0;
+    inputTextClampSelection(inputTextCodePoints(text), selectionStart, selectionLength, s, l);
+    if (s == selectionStart && l == selectionLength) return;
+    selectionStart = s;
+    selectionLength = l;
+    selectionDirty = 1;
 }
 
 void InputTextField::selectAll() {

@@ -65,6 +65,13 @@ TEST_F(InputTextFieldBridgeTest, SelectionsAreClampedByCodePoints) {
     field->selectAll();
     EXPECT_EQ(field->getSelectionStart(), 5);
     EXPECT_EQ(field->getSelectionLength(), -5);
+    // A shorter text takes the selection in with it.
+    field->setText("h\xC3\xA9");
+    EXPECT_EQ(field->getSelectionStart(), 2);
+    EXPECT_EQ(field->getSelectionLength(), -2);
+    field->setText("");
+    EXPECT_EQ(field->getSelectionStart(), 0);
+    EXPECT_EQ(field->getSelectionLength(), 0);
 }
 
 TEST_F(InputTextFieldBridgeTest, ANewViewGetsOneForcedSyncAndOnlyWhatIsSetAfterwards) {
