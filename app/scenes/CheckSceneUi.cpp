@@ -2,8 +2,8 @@
 // window of the 2D layer, open from the start above the marker, the buttons
 // and the stick, with 20 rows in its list, three colours in its drop-down
 // and a form field whose click opens the top layer's text window. Keys and a
-// pad move the window's focus and confirm; the pointer clicks, drags and
-// scrolls. Each answer logs one line beginning "ui: ".
+// pad move the window's focus along the top row and confirm; the pointer
+// clicks, drags and scrolls. Each answer logs one line beginning "ui: ".
 #include <cstdio>
 #include <string>
 
@@ -17,6 +17,7 @@
 #include "engine/ui/button/LabelToggle.h"
 #include "engine/ui/button/ToggleButton.h"
 #include "engine/ui/dropdown/DropDown.h"
+#include "engine/ui/focus/FocusManager.h"
 #include "engine/ui/layout/LayoutManager.h"
 #include "engine/ui/lists/List.h"
 #include "engine/ui/progress/ProgressBar.h"
@@ -34,6 +35,8 @@ constexpr int kCheckUiRows = 20;
 constexpr float kCheckUiRowWidth = 150.0f;
 constexpr float kCheckUiRowHeight = 18.0f;
 constexpr const char* kCheckUiColours[] = {"red", "green", "blue"};
+// The top row, left to right: the cells keys and the pad step through.
+constexpr const char* kCheckUiFocusRow[] = {"okBtn", "helpBtn", "tabA", "tabB", "tabC", "pick"};
 
 class CheckUiWindow : public Window {
 public:
@@ -71,6 +74,11 @@ public:
     void onRowClicked(Event* event) {
         auto* row = event ? dynamic_cast<DisplayObject*>(event->target) : nullptr;
         if (row) logMessage("ui: row %s", row->getName().c_str());
+    }
+    void onFocusMoved(Event*) {
+        FocusManager* focus = windowFocusManager();
+        const DisplayObject* focused = focus ? focus->focusedObject(false) : nullptr;
+        if (focused) logMessage("ui: focus %s", focused->getName().c_str());
     }
     void onTextCommitted(Event* event) {
         auto* form = event ? dynamic_cast<InputTextFormField*>(event->target) : nullptr;
@@ -117,6 +125,19 @@ void CheckScene::addUiCheck() {
     form->addEventListener(InputTextFormField::TEXT_COMMITTED,
                            SpecificFunctor<CheckUiWindow, Event*>(window, &CheckUiWindow::onTextCommitted));
     window->addChild(form);
+    // The window's focus manager is active from the open on only with items
+    // in it: the top row, one cell each. With keys and mouse the focus yields
+    // to the pointer after each frame, so a step starts from the remembered
+    // cell and goes on from there.
+    if (FocusManager* focus = window->windowFocusManager()) {
+        focus->moveAfterInitialFocus = 1;
+        int32_t column = 0;
+        for (const char* name : kCheckUiFocusRow) {
+            if (DisplayObject* part = parts->getComponent(name)) focus->addItem(part, column++, 0);
+        }
+        focus->addEventListener(FocusManager::FOCUS_MOVED,
+                                SpecificFunctor<CheckUiWindow, Event*>(window, &CheckUiWindow::onFocusMoved));
+    }
     window->openMode = 0;
     window->open(false, 0);
     uiWindow_.reset(window);

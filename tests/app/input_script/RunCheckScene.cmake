@@ -55,6 +55,8 @@ set(expected
   "screenshot 480x320 written")
 if(CHECK STREQUAL "ui")
   set(expected
+    "ui: focus helpBtn"
+    "ui: focus tabA"
     "ui: toggle tabB on"
     "ui: picked [a-z]+"
     "ui: slider 0\\.[1-9][0-9]"
