@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/files/PngCodec.h"
+#include "tools/PictureTool.h"
 #include "engine/input/glyphs/InputIcons.h"
 
 namespace {
@@ -163,19 +163,15 @@ Picture mouse(const std::string& name) {
 bool write(const std::string& folder, const std::string& name, const Picture& picture) {
     const std::vector<uint8_t> rgba = picture.bytes();
     const std::string path = folder + name + ".png";
-    if (keld::writePngFile(path, rgba.data(), picture.width, picture.height)) return true;
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    return false;
+    return keld::tools::writePicturePng(path, rgba.data(), picture.width, picture.height);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER/\n", argv[0]);
-        return 2;
-    }
-    const std::string folder = argv[1];
+    const char* out = keld::tools::pictureToolFolder(argc, argv);
+    if (!out) return 2;
+    const std::string folder = out;
     keld::InputIcons& icons = keld::InputIcons::settings();
     bool ok = true;
     for (const bool light : {false, true}) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/files/PngCodec.h"
+#include "tools/PictureTool.h"
 
 namespace {
 
@@ -74,9 +74,7 @@ std::vector<uint8_t> sheet(const Shape (&frames)[16]) {
 }
 
 bool write(const std::string& path, const std::vector<uint8_t>& rgba) {
-    if (keld::writePngFile(path, rgba.data(), kSheet, kSheet)) return true;
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    return false;
+    return keld::tools::writePicturePng(path, rgba.data(), kSheet, kSheet);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/files/PngCodec.h"
+#include "tools/PictureTool.h"
 
 namespace {
 
@@ -64,19 +64,15 @@ TopLayerArtPicture topLayerArtRotateIcon(bool portrait) {
 
 bool topLayerArtWrite(const std::string& folder, const char* name, const TopLayerArtPicture& picture) {
     const std::string path = folder + name + ".png";
-    if (keld::writePngFile(path, picture.rgba.data(), picture.width, picture.height)) return true;
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    return false;
+    return keld::tools::writePicturePng(path, picture.rgba.data(), picture.width, picture.height);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER/\n", argv[0]);
-        return 2;
-    }
-    const std::string folder = argv[1];
+    const char* out = keld::tools::pictureToolFolder(argc, argv);
+    if (!out) return 2;
+    const std::string folder = out;
     bool ok = topLayerArtWrite(folder, "ui_reverse_circle_mask", topLayerArtMask());
     ok = topLayerArtWrite(folder, "icon_rotate_device_to_portrait", topLayerArtRotateIcon(true)) && ok;
     ok = topLayerArtWrite(folder, "icon_rotate_device_to_landscape", topLayerArtRotateIcon(false)) && ok;

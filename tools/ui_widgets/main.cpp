@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/files/PngCodec.h"
+#include "tools/PictureTool.h"
 
 namespace {
 
@@ -91,19 +91,15 @@ Picture tick() {
 
 bool write(const std::string& folder, const char* name, const Picture& picture) {
     const std::string path = folder + name;
-    if (keld::writePngFile(path, picture.pixels.data(), picture.width, picture.height)) return true;
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    return false;
+    return keld::tools::writePicturePng(path, picture.pixels.data(), picture.width, picture.height);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER/\n", argv[0]);
-        return 2;
-    }
-    const std::string folder = argv[1];
+    const char* out = keld::tools::pictureToolFolder(argc, argv);
+    if (!out) return 2;
+    const std::string folder = out;
     bool ok = write(folder, "widgets_panel.png", panel());
     ok = write(folder, "widgets_button.png", button()) && ok;
     ok = write(folder, "widgets_tick.png", tick()) && ok;
