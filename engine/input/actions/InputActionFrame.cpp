@@ -367,8 +367,16 @@ void InputActionController::fillPadActionEvent(InputEvent& record, InputAction& 
     if (record.isAxis && directionButton) {
         // isButtonDown refuses an unset or out-of-range direction.
         IGamePad& pad = *IGamePad::current();
-        const float ay = padAxis(pad, dirs[kDirUp], dirs[kDirDown]);
-        const float ax = padAxis(pad, dirs[kDirRight], dirs[kDirLeft]);
+        float ay = padAxis(pad, dirs[kDirUp], dirs[kDirDown]);
+        float ax = padAxis(pad, dirs[kDirRight], dirs[kDirLeft]);
+        if (type == kInputPadButtonDown) {
+            // The pad may have let the button go before its press is read:
+            // the pressed direction travels with the press.
+            if (button == dirs[kDirUp]) ay = 1.0f;
+            else if (button == dirs[kDirDown]) ay = -1.0f;
+            else if (button == dirs[kDirRight]) ax = 1.0f;
+            else if (button == dirs[kDirLeft]) ax = -1.0f;
+        }
         record.x = record.deltaX = action.valueX = ax;
         record.y = record.deltaY = action.valueY = ay;
         if (ax != 0.0f || ay != 0.0f) active = true;

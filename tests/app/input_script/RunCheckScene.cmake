@@ -57,6 +57,9 @@ if(CHECK STREQUAL "ui")
   set(expected
     "ui: focus helpBtn"
     "ui: focus tabA"
+    "ui: focus tabB"
+    "ui: focus tabC"
+    "ui: toggle tabC on"
     "ui: toggle tabB on"
     "ui: picked [a-z]+"
     "ui: slider 0\\.[1-9][0-9]"

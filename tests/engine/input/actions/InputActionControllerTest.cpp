@@ -490,6 +490,25 @@ TEST_F(InputActionControllerTest, PadDirectionsRebuildTheValue) {
     EXPECT_TRUE(action("GenericPrimaryMenuMove").active);
 }
 
+TEST_F(InputActionControllerTest, APressReadAfterItsReleaseKeepsItsDirection) {
+    c->setBaseLayer(kBaseActionLayer);
+    c->acquireLayer(2, kOwnerA, -1);
+    // The pad let the buttons go before their presses are read.
+    IGamePad::current()->buttonStates.assign(1, IGamePad::ButtonRow{});
+    const struct {
+        int button;
+        float x, y;
+    } rows[] = {{kPadDpadRight, 1.0f, 0.0f}, {kPadDpadDown, 0.0f, -1.0f}};
+    for (const auto& row : rows) {
+        count = 0;
+        add(kInputDeviceGamePad, kInputPadButtonDown, row.button);
+        run();
+        EXPECT_EQ(frame[0].actionName, "GenericPrimaryMenuMove") << row.button;
+        EXPECT_FLOAT_EQ(frame[0].x, row.x) << row.button;
+        EXPECT_FLOAT_EQ(frame[0].y, row.y) << row.button;
+    }
+}
+
 TEST_F(InputActionControllerTest, LegacyRecordFollowsEveryPadRecord) {
     c->enableLegacyPadEvents();
     c->setBaseLayer(kBaseActionLayer);
