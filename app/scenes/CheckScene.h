@@ -76,9 +76,9 @@ struct CheckSceneLayout {
     static constexpr uint32_t kFogRgb = 0xA8B4C0;
     static constexpr float kFogStart = 700.0f;
     static constexpr float kFogEnd = 2200.0f;
-    // The overlay, in UI units from its top-left corner: the sprites in a row
-    // along the top edge, the label beside them; clear of the sphere below
-    // and of the lower-left quarter.
+    // The overlay, in UI units (stage units at UI scale 1) from its top-left
+    // corner: the sprites in a row along the top edge, the label beside
+    // them; clear of the sphere below and of the lower-left quarter.
     static constexpr float kOverlayMargin = 8.0f;
     static constexpr float kSpriteGap = 8.0f;
     static constexpr int32_t kLabelSize = 8;
@@ -138,10 +138,14 @@ public:
     static Vector2 buttonCorner(int index, float screenWidthUnits);
     // The stick's lower-left corner in the layer's units.
     static Vector2 stickCorner(float screenWidthUnits);
-    // The top-left corner of a badge or of the label in pixels from the
-    // screen's top-left corner.
+    // The top-left corner of a badge or of the label in the overlay's units
+    // (stage units at UI scale 1) from its top-left corner.
     static Vector2 badgeCorner(int index);
     static Vector2 labelCorner();
+    // The overlay layer's size in its own units: the UI bounds (the safe
+    // area, over the UI scale), the stage without bounds. Its corners are
+    // the screen's at every drawable size.
+    static Vector2 overlaySize();
     const linux_platform::SoundCheck& soundCheck() const { return sound_; }
 
     // Keeps the overlay at the screen's top edge; sets the sprite sheet's

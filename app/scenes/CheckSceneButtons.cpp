@@ -52,7 +52,7 @@ void CheckScene::addButtons() {
                               CheckSceneLayout::kButtonHeight);
         button->layout();
         button->darkenOnPress();
-        const Vector2 corner = buttonCorner(i, screenWidth());
+        const Vector2 corner = buttonCorner(i, overlaySize().x);
         button->setPosition(corner.x, corner.y, 0.0f);
         overlay->addChild(button);
         buttons_[i].reset(button);

@@ -2,9 +2,11 @@
 #include "app/scenes/CheckSceneTextures.h"
 #include "engine/app/Device.h"
 #include "engine/core/os/FrameClock.h"
+#include "engine/core/os/Log.h"
 #include "engine/display/Layer2D.h"
 #include "engine/display/sprite/Sprite.h"
 #include "engine/display/text/TextField.h"
+#include "engine/graphics/providers/UIBounds.h"
 #include "engine/graphics/objects/KdTexture.h"
 #include "engine/localisation/CharacterSet.h"
 #include "engine/resources/texture/AtlasFrames.h"
@@ -26,14 +28,25 @@ Vector2 CheckScene::badgeCorner(int index) {
 
 Vector2 CheckScene::labelCorner() { return badgeCorner(kAtlasFrameCount); }
 
+Vector2 CheckScene::overlaySize() {
+    // The 2D layer stands at the safe area's corner, scaled by the UI scale.
+    if (const IUIBounds* bounds = uiBounds()) {
+        const float scale = bounds->scale();
+        if (scale > 0.0f && bounds->width() > 0.0f && bounds->height() > 0.0f) {
+            return {bounds->width() / scale, bounds->height() / scale};
+        }
+    }
+    return {stageWidth(), stageHeight()};
+}
+
 void CheckScene::addOverlay() {
     // A UI layer: windows open in it.
     auto* overlay = new UILayer2D();
     overlay_.reset(overlay);
     for (int i = 0; i < kAtlasFrameCount; ++i) {
         const AtlasFrameBox& box = kAtlasFrames[i];
-        // Scale 1: one sheet texel to one unit, and the layer shows one unit
-        // per pixel.
+        // Scale 1: one sheet texel to one stage unit (stagePixelScale
+        // pixels; nearest sampling keeps the texels square).
         registerAtlasFrame(box.name, kAtlasSheetFile, float(box.width), float(box.height), float(box.x),
                            float(box.y), 1.0f);
         // All badges in the main queue: one sheet, so they share one batch.
@@ -54,9 +67,9 @@ void CheckScene::addOverlay() {
 }
 
 void CheckScene::placeOverlay() {
-    // The layer's units run up from the screen's bottom edge; the corners
+    // The layer's units run up from the safe area's bottom edge; the corners
     // are kept from its top edge.
-    const float top = screenHeight();
+    const float top = overlaySize().y;
     if (top == overlayTop_) return;
     overlayTop_ = top;
     for (int i = 0; i < kAtlasFrameCount; ++i) {
@@ -72,11 +85,13 @@ void CheckScene::placeOverlay() {
 }
 
 void CheckScene::placeLowerRight() {
-    // The screen's size may be known only after the scene was made.
-    const float width = screenWidth(), height = screenHeight();
+    // The stage's size may be known only after the scene was made.
+    const Vector2 size = overlaySize();
+    const float width = size.x, height = size.y;
     if (width == lowerRightWidth_ && height == lowerRightHeight_) return;
     lowerRightWidth_ = width;
     lowerRightHeight_ = height;
+    logMessage("check scene: stage %.1f x %.1f", double(stageWidth()), double(stageHeight()));
     for (int i = 0; i < kCheckSceneButtonCount; ++i) {
         if (Button* button = buttons_[i].get()) {
             const Vector2 corner = buttonCorner(i, width);

@@ -76,10 +76,11 @@ private:
         }
         float badgeHeight = 0.0f;
         for (const AtlasFrameBox& badge : kAtlasFrames) badgeHeight = std::max(badgeHeight, float(badge.height));
-        const float right = screenWidth() - L::kOverlayMargin;
-        const float left = screenWidth() * 0.5f + L::kOverlayMargin;
-        const float bottom = CheckScene::stickCorner(screenWidth()).y + L::kStickSize + L::kOverlayMargin;
-        const float top = screenHeight() - 2.0f * L::kOverlayMargin - badgeHeight;
+        const Vector2 size = CheckScene::overlaySize();
+        const float right = size.x - L::kOverlayMargin;
+        const float left = size.x * 0.5f + L::kOverlayMargin;
+        const float bottom = CheckScene::stickCorner(size.x).y + L::kStickSize + L::kOverlayMargin;
+        const float top = size.y - 2.0f * L::kOverlayMargin - badgeHeight;
         float scale = 1.0f;
         if (maxX - minX > 0.0f) scale = std::min(scale, (right - left) / (maxX - minX));
         if (maxY - minY > 0.0f) scale = std::min(scale, (top - bottom) / (maxY - minY));

@@ -48,7 +48,7 @@ void CheckScene::addStick() {
     stick->setChildColor(AnalogStick::KNOB_ID, kStickKnobRgb, CheckSceneLayout::kKnobSize, CheckSceneLayout::kKnobSize);
     stick->setInputAction(kMoveAction);
     stick->layout();
-    const Vector2 corner = stickCorner(screenWidth());
+    const Vector2 corner = stickCorner(overlaySize().x);
     stick->setPosition(corner.x, corner.y, 0.0f);
     overlay->addChild(stick);
     stick_.reset(stick);

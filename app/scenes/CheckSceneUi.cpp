@@ -31,6 +31,7 @@ namespace {
 
 constexpr const char* kCheckUiDocument = "widgets";
 constexpr const char* kCheckUiScene = "check_ui";
+constexpr const char* kCheckUiPanel = "checkUiPanel";
 constexpr int kCheckUiRows = 20;
 constexpr float kCheckUiRowWidth = 150.0f;
 constexpr float kCheckUiRowHeight = 18.0f;
@@ -118,13 +119,24 @@ void CheckScene::addUiCheck() {
     }
     auto* form = new InputTextFormField(std::string(), std::string(), 200.0f, 28.0f);
     form->setName("nameField");
-    if (TextField* placeholder = form->placeholderPart()) placeholder->setText("Your name");
+    // Dark on the field's white box.
+    if (TextField* placeholder = form->placeholderPart()) {
+        placeholder->setText("Your name");
+        placeholder->setColorHex(0x707888);
+    }
+    if (TextField* text = form->textFieldPart()) text->setColorHex(0x202830);
     form->setText("", true);
-    // On the window, over the panel's free corner.
-    form->setPosition(255.0f, 180.0f, 0.0f);
+    // Over the panel's free corner, on the panel: it moves with it when the
+    // stage's width centres it elsewhere.
     form->addEventListener(InputTextFormField::TEXT_COMMITTED,
                            SpecificFunctor<CheckUiWindow, Event*>(window, &CheckUiWindow::onTextCommitted));
-    window->addChild(form);
+    if (DisplayObject* panel = parts->getComponent(kCheckUiPanel)) {
+        form->setPosition(250.0f, 80.0f, 0.0f);
+        panel->addChild(form);
+    } else {
+        form->setPosition(255.0f, 180.0f, 0.0f);
+        window->addChild(form);
+    }
     // The window's focus manager is active from the open on only with items
     // in it: the top row, one cell each. With keys and mouse the focus yields
     // to the pointer after each frame, so a step starts from the remembered

@@ -43,7 +43,7 @@ Layer2D::Layer2D() {
     inputEnabled = 1;
 
     camera = new Camera(this);
-    camera->setViewSize(width, height, x, y);
+    aimCamera();
 
     struct Made {
         Queue which;
@@ -79,6 +79,20 @@ void Layer2D::onScreenResized(Event* event) {
         setScale(scale, scale, scale);
     }
     Layer::onScreenResized(event);
+    // The base aims at the drawable's pixels; this layer shows the stage.
+    aimCamera();
+}
+
+void Layer2D::aimCamera() {
+    if (!camera) return;
+    // The volume is the stage in stage units, whatever the drawable's size:
+    // one unit covers stagePixelScaleX/Y pixels. The camera rebuilds its
+    // projection only when the size changed.
+    if (followsScreenSize()) {
+        camera->setViewSize(stageWidth(), stageHeight(), x, y);
+    } else {
+        camera->setViewSize(width, height, x, y);
+    }
 }
 
 Layer2D::~Layer2D() {
@@ -106,11 +120,7 @@ void Layer2D::render() {
     IGraphics* graphics = graphicsInstance();
     if (camera) {
         if (graphics) graphics->setCurrentCamera(camera);
-        if (followsScreenSize()) {
-            camera->setViewSize(screenWidth(), screenHeight(), x, y);
-        } else {
-            camera->setViewSize(width, height, x, y);
-        }
+        aimCamera();
     }
     if (graphics) graphics->setFillingLayer(this);
     rebuildActiveLights();

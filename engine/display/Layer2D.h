@@ -1,6 +1,7 @@
 #pragma once
 // The layer of a user interface: sized and scaled to the UI bounds, with a
-// screen-aligned camera and four queues. Three are drawn over the 3D world
+// screen-aligned camera that shows the stage (stage units, not pixels) and
+// four queues. Three are drawn over the 3D world
 // from bottom to top ("l2dBottom", "l2d", "l2dTop"); the fourth,
 // "l2dTempAlpha", only gathers depth-tested blended drawables for whoever
 // draws them (a model in a 2D layer empties it itself). Its windows, alerts
@@ -30,8 +31,13 @@ public:
     // "l2dBottom", "l2d", "l2dTop", each in the same phase.
     void attachQueuesToPass(RenderPass* pass) override;
     // The visible thread walked into the queues with the camera aimed at the
-    // screen (at the layer's own size once it stopped following the screen).
+    // stage (at the layer's own size once it stopped following the screen).
     void render() override;
+    // Aims the camera so that the plane z = 0 shows the stage:
+    // stageWidth() x stageHeight() units fill the viewport, offset by the
+    // layer's corner (its own width x height once it stopped following the
+    // screen).
+    void aimCamera();
     void clearRenderQueues() override;
     void markOrderedQueueChanged() override;
 

@@ -177,6 +177,17 @@ bool parseStep(std::string_view line, const Words& w, InputScriptStep& step, std
         }
         return true;
     }
+    if (verb == "window") {
+        if (wrongCount(4, "FRAME window W H")) return false;
+        step.kind = Kind::Window;
+        if (!parseWhole(words[2], InputScript::kMaxPoint, step.x) ||
+            !parseWhole(words[3], InputScript::kMaxPoint, step.y) || step.x < InputScript::kMinWindowSide ||
+            step.y < InputScript::kMinWindowSide) {
+            why = "a window's W and H are points, 320 to 16384";
+            return false;
+        }
+        return true;
+    }
     if (verb == "text") {
         // One blank ends the word; the text keeps any others.
         const size_t start = w.starts[1] + verb.size() + 1;
@@ -196,7 +207,7 @@ bool parseStep(std::string_view line, const Words& w, InputScriptStep& step, std
         return true;
     }
     if (verb != "pad") {
-        why = "unknown step " + std::string(verb) + " (key, click, mouse, text or pad)";
+        why = "unknown step " + std::string(verb) + " (key, click, mouse, text, window or pad)";
         return false;
     }
     if (words.size() < 3) {
@@ -348,6 +359,9 @@ std::string InputScript::describe(const InputScriptStep& step) {
             break;
         case Kind::Text:
             out += "text " + step.text;
+            break;
+        case Kind::Window:
+            out += "window " + std::to_string(step.x) + " " + std::to_string(step.y);
             break;
         case Kind::PadAttach: out += "pad attach"; break;
         case Kind::PadDetach: out += "pad detach"; break;

@@ -12,6 +12,9 @@
 //                                  (dragging while the button is down) or the
 //                                  button released at the window point X, Y
 //   FRAME text TEXT                TEXT (the rest of the line) typed
+//   FRAME window W H               the window resized to W x H points, as a
+//                                  user's drag of its border would (320 to
+//                                  16384 each)
 //   FRAME pad attach|detach        a virtual game pad plugged in or out
 //   FRAME pad button NAME down|up  a, b, x, y, back, guide, start, leftstick,
 //                                  rightstick, leftshoulder, rightshoulder,
@@ -35,13 +38,25 @@
 namespace keld::linux_platform {
 
 struct InputScriptStep {
-    enum class Kind { Key, Click, MouseDown, MouseMove, MouseUp, Text, PadAttach, PadDetach, PadButton, PadAxis };
+    enum class Kind {
+        Key,
+        Click,
+        MouseDown,
+        MouseMove,
+        MouseUp,
+        Text,
+        PadAttach,
+        PadDetach,
+        PadButton,
+        PadAxis,
+        Window
+    };
     Kind kind = Kind::Key;
     int frame = 0;
     // The script's line number, for messages.
     int line = 0;
     // Key: the engine's key code; PadButton: SDL's controller button; PadAxis:
-    // SDL's controller axis.
+    // SDL's controller axis. Window: the size in x, y.
     int code = 0;
     bool down = false;
     int x = 0;
@@ -57,6 +72,8 @@ public:
     static constexpr int kMaxFrame = 999999999;
     // The largest window side the program opens (points).
     static constexpr int kMaxPoint = 16384;
+    // The smallest window side a resize step asks for (WindowConfig's).
+    static constexpr int kMinWindowSide = 320;
 
     // Reads a whole script. False, with "line N: why" in `error` and no steps
     // kept, when any line is bad.

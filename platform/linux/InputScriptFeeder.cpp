@@ -75,6 +75,10 @@ void InputScriptFeeder::feed(int frame, uint32_t windowId) {
             case Kind::MouseMove:
             case Kind::MouseUp: pushMouse(step, windowId); break;
             case Kind::Text: pushText(step, windowId); break;
+            case Kind::Window:
+                resizeWindow(step, windowId);
+                // Its size events come first.
+                return;
             case Kind::PadAttach:
                 attachPad(step);
                 return;
@@ -111,6 +115,16 @@ void InputScriptFeeder::pushKey(const InputScriptStep& step, uint32_t windowId) 
     event.key.keysym.scancode = SDL_Scancode(scancode);
     event.key.keysym.sym = SDL_GetKeyFromScancode(SDL_Scancode(scancode));
     push(&event, step);
+}
+
+void InputScriptFeeder::resizeWindow(const InputScriptStep& step, uint32_t windowId) {
+    // SDL sends the window's size events itself, as for a drag of its border.
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    if (!window) {
+        logMessage("input script line %d: no window to resize", step.line);
+        return;
+    }
+    SDL_SetWindowSize(window, step.x, step.y);
 }
 
 void InputScriptFeeder::pushClick(const InputScriptStep& step, uint32_t windowId) {

@@ -51,6 +51,7 @@ private:
     void pushMotion(const InputScriptStep& step, uint32_t windowId);
     void pushButton(const InputScriptStep& step, uint32_t windowId, bool down);
     void pushText(const InputScriptStep& step, uint32_t windowId);
+    void resizeWindow(const InputScriptStep& step, uint32_t windowId);
     void attachPad(const InputScriptStep& step);
     void detachPad();
     void setPad(const InputScriptStep& step);

@@ -1,11 +1,13 @@
 #include "engine/graphics/context/ScreenMetrics.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
 #include "engine/app/Device.h"
 #include "engine/app/OrientationController.h"
 #include "engine/core/object/GlobalEvents.h"
+#include "engine/core/os/Log.h"
 #include "engine/core/os/Mutex.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/providers/DisplayObjectWalker.h"
@@ -55,6 +57,18 @@ int64_t nearest(double v) {
     return static_cast<int64_t>(std::round(v));
 }
 
+// Drawables beyond these are refused: no screen is that long or that thin,
+// and the stage would run to hundreds of thousands of units.
+constexpr int32_t kMaxDrawableSide = 16384;
+constexpr int32_t kMaxDrawableAspect = 8;
+
+bool usableDrawable(ScreenSize size) {
+    if (size.width < 1 || size.height < 1) return false;
+    if (size.width > kMaxDrawableSide || size.height > kMaxDrawableSide) return false;
+    const int64_t longer = std::max(size.width, size.height), shorter = std::min(size.width, size.height);
+    return longer <= shorter * kMaxDrawableAspect;
+}
+
 uint16_t toU16(int64_t v) { return static_cast<uint16_t>(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v); }
 
 std::atomic<MainPassViewportQuery> mainPassViewportQuery{nullptr};
@@ -97,7 +111,16 @@ bool applyPendingScreenSize(bool immediate) {
     {
         ScopedLock hold(s.lock);
         if (!s.force) {
-            if (s.pending.width < 1 || s.pending.height < 1) return false;
+            if (s.pending.width < 1 || s.pending.height < 1) {
+                // (0, 0) is nothing pending; any other size without area is
+                // refused once and dropped.
+                if (s.pending.width == 0 && s.pending.height == 0) return false;
+                const ScreenSize refused = s.pending;
+                s.pending = {0, 0};
+                KELD_LOG_ERROR("drawable size %dx%d refused: the screen stays %dx%d", int(refused.width),
+                               int(refused.height), int(s.screen.width), int(s.screen.height));
+                return false;
+            }
             if (s.pending.width == s.screen.width && s.pending.height == s.screen.height) return false;
         }
     }
@@ -126,15 +149,29 @@ bool applyPendingScreenSize(bool immediate) {
 void commitScreenSize() {
     ScreenState& s = state();
     ScreenSize size;
+    ScreenSize refused;
+    bool forced = false;
     {
         ScopedLock hold(s.lock);
-        const bool realPending = s.pending.width >= 1 && s.pending.height >= 1 &&
-                                 (s.pending.width != s.screen.width || s.pending.height != s.screen.height);
+        bool realPending = s.pending.width >= 1 && s.pending.height >= 1 &&
+                           (s.pending.width != s.screen.width || s.pending.height != s.screen.height);
+        if (realPending && !usableDrawable(s.pending)) {
+            // The last good size and stage stay; the absurd one is dropped.
+            refused = s.pending;
+            s.pending = {0, 0};
+            realPending = false;
+        }
         // A forced commit also takes a real pending size; it never drops one.
         if (realPending) s.screen = s.pending;
         if (s.force || realPending) s.pending = {0, 0};
+        forced = s.force;
         s.force = false;
         size = s.screen;
+    }
+    if (refused.width != 0) {
+        KELD_LOG_ERROR("drawable size %dx%d refused: the stage stays %gx%g", int(refused.width), int(refused.height),
+                       double(stageWidth()), double(stageHeight()));
+        if (!forced) return;
     }
     const bool rotated = isRotated(screenAngleDegrees());
     s.screenViewport = {0, 0, size.width, size.height};

@@ -186,8 +186,9 @@ void UILayer2D::loadLayout(const std::string& name, const std::string& argument)
 
 Vector3 UILayer2D::viewToLayer(float px, float py, float pz) const {
     const bool screen = followsScreenSize();
-    const float w = screen ? screenWidth() : width;
-    const float h = screen ? screenHeight() : height;
+    // The camera shows the stage (Layer2D::aimCamera).
+    const float w = screen ? stageWidth() : width;
+    const float h = screen ? stageHeight() : height;
     const float distance = (h * 0.5f) / std::tan(22.5f * float(M_PI) / 180.0f);
     return {((px + w * 0.5f) - x) / scaleX, ((py + h * 0.5f) - y) / scaleY, pz + distance};
 }

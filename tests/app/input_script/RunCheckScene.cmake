@@ -1,14 +1,23 @@
 # Runs the program's check scene in an offscreen window with the input
 # script beside this file and passes on the scene's log lines. Prints
 # "SKIPPED" (the test's skip pattern) where no window opens.
-#   cmake -DPROGRAM=... -DSCRIPT=... -DSCREENSHOT=... -DDOCUMENTS=... [-DCHECK=ui] -P RunCheckScene.cmake
+#   cmake -DPROGRAM=... -DSCRIPT=... -DSCREENSHOT=... -DDOCUMENTS=... [-DCHECK=ui] [-DSIZE=WxH]
+#     -P RunCheckScene.cmake
 # CHECK=ui runs check_ui.txt, longer, and passes on the UI window's lines;
-# CHECK=fade runs check_scene_fade.txt behind the loading window.
+# CHECK=fade runs check_scene_fade.txt behind the loading window; CHECK=two
+# clicks the UI window's "Two" toggle where the stage puts it at SIZE (the
+# script is written here); CHECK=resize runs SCRIPT in the UI scene and
+# expects the stage of an 800 x 600 window. SIZE is the window's first size
+# (480x320 unless given).
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{ALSOFT_DRIVERS} null)
 get_filename_component(folder ${SCREENSHOT} DIRECTORY)
 file(MAKE_DIRECTORY ${folder})
 file(REMOVE ${SCREENSHOT})
+if(NOT SIZE)
+  set(SIZE 480x320)
+endif()
+set(final_size ${SIZE})
 # Just under the test's own limit (app/CMakeLists.txt), so a hang still
 # shows what the program wrote.
 set(frames 40)
@@ -19,6 +28,29 @@ if(CHECK STREQUAL "ui")
   set(frames 80)
   set(scene check-ui)
 endif()
+if(CHECK STREQUAL "two" OR CHECK STREQUAL "resize")
+  set(frames 40)
+  set(scene check-ui)
+endif()
+if(CHECK STREQUAL "two")
+  # The toggle's centre in stage units, times the pixel scale, y down. The
+  # panel (widgets.keld "check_ui") is 470 x 176, centred across the stage
+  # and 28 above its middle; "Two" is 56 x 24 at (200, 146) in it. For a
+  # landscape window of aspect 1.5 or more the stage is 320 high and
+  # 320 * W / H wide, one unit H / 320 pixels: the centre is at stage
+  # (stage width / 2 - 235 + 228, 160 - 88 + 28 + 158), in pixels
+  # (W / 2 - 7 H / 320, (320 - 258) H / 320).
+  string(REPLACE "x" ";" wh ${SIZE})
+  list(GET wh 0 w)
+  list(GET wh 1 h)
+  math(EXPR click_x "${w} / 2 - (7 * ${h} + 160) / 320")
+  math(EXPR click_y "(62 * ${h} + 160) / 320")
+  set(SCRIPT ${folder}/check_ui_two_${SIZE}.txt)
+  file(WRITE ${SCRIPT} "# The \"Two\" toggle at ${SIZE}.\n10 click ${click_x} ${click_y}\n")
+endif()
+if(CHECK STREQUAL "resize")
+  set(final_size 800x600)
+endif()
 # CHECK=fade: behind the loading window, then N asks for a state change;
 # the screenshot is taken 0.2 s into the fade's cover.
 if(CHECK STREQUAL "fade")
@@ -26,7 +58,7 @@ if(CHECK STREQUAL "fade")
   set(loading "")
 endif()
 execute_process(
-  COMMAND ${PROGRAM} --frames ${frames} --scene ${scene} --size 480x320 ${loading} --input-script ${SCRIPT}
+  COMMAND ${PROGRAM} --frames ${frames} --scene ${scene} --size ${SIZE} ${loading} --input-script ${SCRIPT}
     --screenshot ${SCREENSHOT} --documents ${DOCUMENTS}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 570)
 string(APPEND out "${err}")
@@ -52,7 +84,7 @@ set(expected
   "check scene: marker colour [0-9]+ [^\n]* by button"
   "check scene: stick held by touch"
   "check scene: marker moved right by \\([1-9][0-9.]*, [-0-9.]+\\)[^\n]* by touch"
-  "screenshot 480x320 written")
+  "screenshot ${final_size} written")
 if(CHECK STREQUAL "ui")
   set(expected
     "ui: focus helpBtn"
@@ -65,13 +97,26 @@ if(CHECK STREQUAL "ui")
     "ui: slider 0\\.[1-9][0-9]"
     "ui: clicked okBtn"
     "ui: text hello"
-    "screenshot 480x320 written")
+    "screenshot ${final_size} written")
 endif()
 if(CHECK STREQUAL "fade")
   set(expected
     "check scene: loading done"
     "check scene: state 1 requested"
-    "screenshot 480x320 written")
+    "screenshot ${final_size} written")
+endif()
+if(CHECK STREQUAL "two")
+  set(expected
+    "input script: 10 click ${click_x} ${click_y}"
+    "ui: toggle tabB on"
+    "screenshot ${final_size} written")
+endif()
+if(CHECK STREQUAL "resize")
+  # The stage of the first size, then of 800 x 600.
+  set(expected
+    "check scene: stage 568\\.9 x 320\\.0"
+    "check scene: stage 480\\.0 x 360\\.0"
+    "screenshot ${final_size} written")
 endif()
 set(missing "")
 foreach(line IN LISTS expected)

@@ -94,7 +94,10 @@ class BatchMesaTest : public ResourceMesaTest {
 protected:
     void beforeGraphics() override {
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
+        savedStage = {stageWidth(), stageHeight()};
         test::useDrawableSize(kWidth, kHeight);
+        // One stage unit a pixel: the expected picture is drawn in pixels.
+        setStageSize(float(kWidth), float(kHeight));
     }
     void releaseResources() override {
         if (realDrawElements) gl().glDrawElements = realDrawElements;
@@ -107,7 +110,10 @@ protected:
         releaseShaderTypes();
         DisplayObject::flushInvalidations();
     }
-    void afterGraphics() override { File::setResourceRoot(""); }
+    void afterGraphics() override {
+        File::setResourceRoot("");
+        setStageSize(savedStage.x, savedStage.y);
+    }
 
     void makeScene() {
         createShaderTypes();
@@ -181,6 +187,7 @@ protected:
     KeldApplication* app = nullptr;
     std::unique_ptr<ScreenQueuesPass> pass;
     Layer2D* layer = nullptr;
+    Vector2 savedStage;
     std::vector<Sprite*> drawables;
 };
 

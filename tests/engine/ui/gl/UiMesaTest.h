@@ -1,12 +1,14 @@
 #pragma once
 // The base of the UI's Mesa tests: an application with one 2D layer drawn by
-// the screen-queues pass over a grey clear, on a drawable of the test's size,
-// with the test bundle as the resource root.
+// the screen-queues pass over a grey clear, on a drawable of the test's size
+// (one stage unit a pixel unless asked otherwise), with the test bundle as
+// the resource root.
 #include <memory>
 
 #include "engine/app/KeldApplication.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Layer2D.h"
+#include "engine/display/SafeAreaBounds.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/graphics/renderer/ScreenQueuesPass.h"
 #include "engine/graphics/shader/types/ShaderTypes.h"
@@ -17,11 +19,20 @@ namespace keld::testing {
 
 class UiMesaTest : public ResourceMesaTest {
 protected:
-    UiMesaTest(int width, int height) : width_(width), height_(height) {}
+    // With unitPerPixel the stage is the drawable's size: one stage unit a
+    // pixel, as most of these tests measure. Otherwise the stage is the one
+    // the screen commit chose for the drawable.
+    UiMesaTest(int width, int height, bool unitPerPixel = true)
+        : width_(width), height_(height), unitPerPixel_(unitPerPixel) {}
 
     void beforeGraphics() override {
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
+        savedStage_ = {stageWidth(), stageHeight()};
         test::useDrawableSize(width_, height_);
+        if (unitPerPixel_) {
+            setStageSize(float(width_), float(height_));
+            safeAreaBounds().applySafeArea();
+        }
     }
     void releaseResources() override {
         ScreenQueuesPass::uninstall(pass);
@@ -32,7 +43,11 @@ protected:
         releaseShaderTypes();
         DisplayObject::flushInvalidations();
     }
-    void afterGraphics() override { File::setResourceRoot(""); }
+    void afterGraphics() override {
+        File::setResourceRoot("");
+        setStageSize(savedStage_.x, savedStage_.y);
+        safeAreaBounds().applySafeArea();
+    }
     // Pointers into the scene the application's deletion freed.
     virtual void releaseUiObjects() {}
 
@@ -54,6 +69,8 @@ protected:
 
 private:
     int width_, height_;
+    bool unitPerPixel_;
+    Vector2 savedStage_;
 };
 
 }  // namespace keld::testing
