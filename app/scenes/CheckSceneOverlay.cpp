@@ -14,7 +14,9 @@
 #include "engine/ui/button/Button.h"
 #include "engine/ui/input/AnalogStick.h"
 #include "engine/ui/input/GamePadMap.h"
+#include "engine/ui/layout/LayoutManager.h"
 #include "engine/ui/windows/UILayer2D.h"
+#include "engine/ui/windows/Window.h"
 
 namespace keld::app {
 
@@ -104,6 +106,12 @@ void CheckScene::placeLowerRight() {
     }
     // Its relayout fits it into its box.
     if (GamePadMap* map = padMap_.get()) map->relayout();
+    // The widgets window spans the safe area, as its layout was loaded: at
+    // the new size its panel is placed again, centred.
+    if (Window* window = uiWindow_.get(); window && (window->width != width || window->height != height)) {
+        window->setSize(width, height);
+        if (LayoutManager* parts = window->getLayoutManager()) parts->layoutAll();
+    }
 }
 
 void CheckScene::update() {

@@ -61,8 +61,10 @@ namespace {
 using CheckSceneL = CheckSceneLayout;
 namespace fs = std::filesystem;
 
+// The stage's own size: one stage unit a pixel, so the badges show their
+// texels exactly.
 constexpr int kCheckSceneWidth = 480;
-constexpr int kCheckSceneHeight = 270;
+constexpr int kCheckSceneHeight = 320;
 
 // The scene as --scene names it.
 struct CheckSceneSceneBootUp : ApplicationBootUpInterface {

@@ -49,12 +49,13 @@ protected:
         setPendingScreenSize(w, h);
         applyPendingScreenSize(true);
     }
-    // The layer's corner and far corner land on the viewport's corners.
+    // The stage's corners land on the viewport's corners. The layer's world
+    // matrix only scales; its corner reaches the screen through the camera,
+    // so stage point s is world point s - corner.
     static void expectStageFillsTheView(Layer2D& layer, const std::string& name) {
         layer.aimCamera();
-        const float w = stageWidth() / layer.scaleX, h = stageHeight() / layer.scaleY;
-        const Vector2 low = stageProjectionNdc(*layer.camera, -layer.x / layer.scaleX, -layer.y / layer.scaleY);
-        const Vector2 high = stageProjectionNdc(*layer.camera, w - layer.x / layer.scaleX, h - layer.y / layer.scaleY);
+        const Vector2 low = stageProjectionNdc(*layer.camera, -layer.x, -layer.y);
+        const Vector2 high = stageProjectionNdc(*layer.camera, stageWidth() - layer.x, stageHeight() - layer.y);
         EXPECT_NEAR(low.x, -1.0f, 1e-3f) << name;
         EXPECT_NEAR(low.y, -1.0f, 1e-3f) << name;
         EXPECT_NEAR(high.x, 1.0f, 1e-3f) << name;
@@ -120,10 +121,14 @@ TEST_F(StageProjectionTest, TheSafeAreaCornerAndTheUIScaleReachTheView) {
     EXPECT_NEAR(layer.x, 56.889f, 0.01f);
     EXPECT_NEAR(layer.y, 16.0f, 0.01f);
     expectStageFillsTheView(layer, "insets, UI scale 2");
-    // The layer's origin is drawn at the safe area's corner.
+    // The layer's origin is drawn at the safe area's corner, and a layer
+    // unit (two stage units) covers 4.5 pixels.
     const Vector2 origin = stageProjectionNdc(*layer.camera, 0.0f, 0.0f);
     EXPECT_NEAR((origin.x + 1.0f) * 0.5f * 1280.0f, 128.0f, 0.05f);
     EXPECT_NEAR((origin.y + 1.0f) * 0.5f * 720.0f, 36.0f, 0.05f);
+    const Vector2 unit = stageProjectionNdc(*layer.camera, layer.scaleX, layer.scaleY);
+    EXPECT_NEAR((unit.x - origin.x) * 0.5f * 1280.0f, 4.5f, 0.01f);
+    EXPECT_NEAR((unit.y - origin.y) * 0.5f * 720.0f, 4.5f, 0.01f);
 }
 
 TEST_F(StageProjectionTest, AbsurdDrawablesLeaveTheLastGoodStageWithOneLogLine) {
