@@ -41,13 +41,19 @@ WidgetsLabelBox widgetsLabelWidgetBox(DisplayObject& widget) {
     return {low.x, low.y, high.x, high.y};
 }
 
+// Shown within the widget (the window around it may still be closed).
+bool widgetsLabelShown(const DisplayObject& object, const DisplayObject& widget) {
+    for (const DisplayObject* o = &object; o; o = o == &widget ? nullptr : o->parent) {
+        if (o->visibilityCounter < 1 || o->hiddenReasons != 0 || !(o->alpha > 0.0f)) return false;
+    }
+    return true;
+}
+
 // The shown labels of a widget that has text on them.
 void widgetsLabelsOf(DisplayObject& widget, std::vector<TextField*>& out) {
     for (DisplayObject* child : widget.children()) {
         auto* field = dynamic_cast<TextField*>(child);
-        if (field && !field->getText().empty() && field->alpha > 0.0f && field->isVisibleInHierarchy()) {
-            out.push_back(field);
-        }
+        if (field && !field->getText().empty() && widgetsLabelShown(*field, widget)) out.push_back(field);
     }
 }
 
