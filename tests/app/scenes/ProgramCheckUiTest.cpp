@@ -23,9 +23,8 @@ namespace {
 constexpr int kCheckUiPanelRgb[3] = {24, 28, 40};
 constexpr float kCheckUiPanelWidth = 470.0f;
 // Stage units above the panel's bottom edge where a row crosses it clear of
-// its widgets: between the slider row and the top row.
-constexpr float kCheckUiPanelClearRow = 139.0f;
-constexpr float kCheckUiPanelBottom = 100.0f;  // on a 320-high stage
+// its widgets: above the top row (which ends at 170; the panel at 176).
+constexpr float kCheckUiPanelClearRow = 173.0f;
 
 std::string checkUiPicturePath(const char* name) {
     const char* folder = std::getenv("KELD_CHECK_UI_PNGS");
