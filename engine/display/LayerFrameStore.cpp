@@ -93,9 +93,11 @@ void LayerFrameStore::makeWorldMatrices() {
 
 void LayerFrameStore::renderWalk(DisplayObject* root) {
     sync(root);
-    // Cleared first: objects made by every pass mark it again.
+    // Cleared first: objects made by every pass mark it again. An unmarked
+    // root has nothing marked below it: the pass is not run.
+    const bool any = root->worldMarks != 0;
     root->worldMarks = 0;
-    makeWorldMatrices();
+    if (any) makeWorldMatrices();
     const bool outer = DisplayObject::worldPassMadeMatrices;
     DisplayObject::worldPassMadeMatrices = true;
     const uint64_t generation = threadGeneration_;
