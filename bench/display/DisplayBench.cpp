@@ -4,7 +4,9 @@
 // 5 % and every object moving, beside glm composing the same 10,000 parent x
 // local products in a flat loop, the frame's render walk (renderVisit on
 // every visible object, the moved matrices made on the way) with none, 5 %
-// and every object moving, and tree churn (add, move, remove).
+// and every object moving, and tree churn (add, move, remove). The _KeldLayer
+// cases run the same frames on a tree whose root is a layer, which walks its
+// packed thread (LayerFrameStore); the _Keld cases follow the links.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -15,6 +17,7 @@
 
 #include "engine/core/object/Object.h"
 #include "engine/display/DisplayObject.h"
+#include "engine/display/Layer.h"
 
 namespace {
 
@@ -31,10 +34,10 @@ struct Tree {
     std::vector<int> depth;
     std::mt19937 random{42};
 
-    Tree() {
+    explicit Tree(bool layerRoot = false) {
         std::uniform_real_distribution<float> value(-1.0f, 1.0f);
         nodes.reserve(kObjects);
-        nodes.push_back(new DisplayObject());
+        nodes.push_back(layerRoot ? new keld::Layer() : new DisplayObject());
         parentIndex.push_back(-1);
         depth.push_back(0);
         std::vector<int> upper{0};
@@ -103,8 +106,8 @@ enum class DisplayBenchMoves { kNone, kFivePercent, kAll };
 // Frames on a tree: the moves, then `frame` (the world pass or the render
 // walk) from the root.
 template <class Frame>
-void displayBenchFrames(benchmark::State& state, DisplayBenchMoves moves, Frame frame) {
-    Tree tree;
+void displayBenchFrames(benchmark::State& state, DisplayBenchMoves moves, Frame frame, bool layerRoot = false) {
+    Tree tree(layerRoot);
     int next = 1;
     float t = 0.0f;
     for (auto _ : state) {
@@ -240,6 +243,37 @@ void BM_RenderWalkFivePercentMoving_Keld(benchmark::State& state) {
     displayBenchFrames(state, DisplayBenchMoves::kFivePercent, displayBenchFrameWalk);
 }
 BENCHMARK(BM_RenderWalkFivePercentMoving_Keld)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same frames below a layer, over its packed thread.
+void BM_WorldMatrices_KeldLayer(benchmark::State& state) {
+    displayBenchFrames(state, DisplayBenchMoves::kNone, displayBenchPass, true);
+}
+BENCHMARK(BM_WorldMatrices_KeldLayer)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_WorldMatricesAllMoving_KeldLayer(benchmark::State& state) {
+    displayBenchFrames(state, DisplayBenchMoves::kAll, displayBenchPass, true);
+}
+BENCHMARK(BM_WorldMatricesAllMoving_KeldLayer)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_WorldMatricesFivePercentMoving_KeldLayer(benchmark::State& state) {
+    displayBenchFrames(state, DisplayBenchMoves::kFivePercent, displayBenchPass, true);
+}
+BENCHMARK(BM_WorldMatricesFivePercentMoving_KeldLayer)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_RenderWalk_KeldLayer(benchmark::State& state) {
+    displayBenchFrames(state, DisplayBenchMoves::kNone, displayBenchFrameWalk, true);
+}
+BENCHMARK(BM_RenderWalk_KeldLayer)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_RenderWalkAllMoving_KeldLayer(benchmark::State& state) {
+    displayBenchFrames(state, DisplayBenchMoves::kAll, displayBenchFrameWalk, true);
+}
+BENCHMARK(BM_RenderWalkAllMoving_KeldLayer)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_RenderWalkFivePercentMoving_KeldLayer(benchmark::State& state) {
+    displayBenchFrames(state, DisplayBenchMoves::kFivePercent, displayBenchFrameWalk, true);
+}
+BENCHMARK(BM_RenderWalkFivePercentMoving_KeldLayer)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Per iteration 100 objects (with their subtrees) move to another parent,
 // change places among their siblings, and are removed and added back.

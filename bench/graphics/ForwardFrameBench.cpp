@@ -151,6 +151,15 @@ BENCHMARK(BM_CheckSceneSpriteFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// The draw phase and final render following the objects' links instead of
+// the layers' packed threads.
+void BM_CheckSceneSpriteFrameLinked(benchmark::State& state) {
+    LayerFrameStore::setPackedWalks(false);
+    BM_CheckSceneSpriteFrame(state);
+    LayerFrameStore::setPackedWalks(true);
+}
+BENCHMARK(BM_CheckSceneSpriteFrameLinked)->ArgName("phase")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 // The bytes are what the sprites' program reads: four vertices of its stride.
 void BM_CopySpriteVertexBytes(benchmark::State& state) {
     size_t bytes = 0;

@@ -2,9 +2,11 @@
 // objects of which 5 % move, 200 skinned models walking, 5,000 particles
 // updated and filled, 300 UI sprites, drawn on the recording back end. The
 // figure is its CPU time a frame; the allocation test of the same frame
-// holds it to no heap use.
+// holds it to no heap use. BM_BattleFrameLinked is the same frame with the
+// layers following their objects' links instead of their packed threads.
 #include <benchmark/benchmark.h>
 
+#include "engine/display/LayerFrameStore.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/files/File.h"
 #include "tests/support/BattleFrame.h"
@@ -25,5 +27,12 @@ void BM_BattleFrame(benchmark::State& state) {
     keld::File::setResourceRoot("");
 }
 BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond);
+
+void BM_BattleFrameLinked(benchmark::State& state) {
+    keld::LayerFrameStore::setPackedWalks(false);
+    BM_BattleFrame(state);
+    keld::LayerFrameStore::setPackedWalks(true);
+}
+BENCHMARK(BM_BattleFrameLinked)->Unit(benchmark::kMillisecond);
 
 }  // namespace

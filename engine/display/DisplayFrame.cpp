@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <typeinfo>
 
 #include "WorldMarksCheck.h"
@@ -451,10 +452,20 @@ void DisplayObject::updateWorldMatrix() {
 #if KELD_VERIFY_WORLD_MARKS
 namespace {
 
+// A layer's packed thread, when it is current, is its visible thread.
+void verifyFrameStore(DisplayObject* root) {
+    const std::string differs = static_cast<Layer*>(root)->frameStore().mismatch(root);
+    if (differs.empty()) return;
+    KELD_LOG_ERROR("the packed thread of a %s (name \"%s\") differs from its visible thread: %s",
+                   root->getClassName().c_str(), root->getName().c_str(), differs.c_str());
+    std::abort();
+}
+
 // After a pass every object below the root was made from its inputs as they
 // are now, or is made by every pass: any other was written without a mark,
 // and the frame would draw it where it was.
 void verifyWorldPassMarks(DisplayObject* root) {
+    if (root->layer == root) verifyFrameStore(root);
     if (root->visibleLast == root) return;
     const DisplayObject* const end = root->visibleLast->visibleNext;
     for (DisplayObject* n = root->visibleNext; n != end; n = n->visibleNext) {
@@ -468,6 +479,19 @@ void verifyWorldPassMarks(DisplayObject* root) {
 #endif
 
 void DisplayObject::updateWorldMatrices() {
+    if (layer == this && LayerFrameStore::packedWalks()) {
+        // A layer runs the pass over its packed thread.
+        LayerFrameStore& store = static_cast<Layer*>(this)->frameStore();
+        store.sync(this);
+        // Cleared first: objects made by every pass mark it again.
+        const bool any = worldMarks != 0;
+        worldMarks = 0;
+        if (any) store.makeWorldMatrices();
+#if KELD_VERIFY_WORLD_MARKS
+        verifyWorldPassMarks(this);
+#endif
+        return;
+    }
     const bool any = worldMarks != 0;
     worldMarks = 0;
     if (any && visibleLast != this) {
@@ -501,6 +525,14 @@ void DisplayObject::updateWorldMatrices() {
 }
 
 void DisplayObject::renderVisibleRange() {
+    if (layer == this && LayerFrameStore::packedWalks()) {
+        // A layer walks its packed thread.
+        static_cast<Layer*>(this)->frameStore().renderWalk(this);
+#if KELD_VERIFY_WORLD_MARKS
+        verifyWorldPassMarks(this);
+#endif
+        return;
+    }
     worldMarks = 0;
     const DisplayObject* const last = visibleLast;
     const bool outer = worldPassMadeMatrices;

@@ -169,6 +169,7 @@ void DisplayObject::unlinkVisible() {
     for (DisplayObject* a = parent; a && a->visibleLast == last; a = a->parent) a->visibleLast = previous;
     previous->visibleNext = following;
     if (following) following->visiblePrevious = previous;
+    LayerFrameStore::noteThreadChanged();
     visiblePrevious = nullptr;
     last->visibleNext = nullptr;
 }
@@ -215,6 +216,7 @@ void DisplayObject::insertVisible() {
     predecessor->visibleNext = this;
     last->visibleNext = following;
     if (following) following->visiblePrevious = last;
+    LayerFrameStore::noteThreadChanged();
     if (predecessor != oldLast) return;  // inside the parent's range
     for (DisplayObject* a = p; a && a->visibleLast == oldLast; a = a->parent) {
         a->visibleLast = last;
@@ -383,6 +385,7 @@ void DisplayObject::removeChildById(int32_t id, bool all) {
 
 void DisplayObject::cutChildren(bool destroyThem) {
     std::vector<DisplayObject*>& list = generations_.forChange();
+    LayerFrameStore::noteThreadChanged();
     if (flags & kFlagVisibleThread) {
         DisplayObject* oldLast = visibleLast;
         DisplayObject* following = oldLast->visibleNext;

@@ -14,6 +14,7 @@
 
 #include "engine/app/LayerSlot.h"
 #include "engine/display/DisplayObject.h"
+#include "engine/display/LayerFrameStore.h"
 #include "engine/graphics/providers/RenderLayer.h"
 
 namespace keld {
@@ -181,6 +182,11 @@ public:
     // Made and deleted by the concrete layer; the camera points back.
     Camera* camera = nullptr;
 
+    // The visible thread in walk order, which the layer's world pass and
+    // render walk run over.
+    LayerFrameStore& frameStore() { return frameStore_; }
+    const LayerFrameStore& frameStore() const { return frameStore_; }
+
 protected:
     // Renders the layer's visible thread in order: a subtree whose object
     // answers false is skipped, and a requesting object is revisited once.
@@ -216,6 +222,7 @@ private:
     std::vector<std::pair<int32_t, std::unique_ptr<RenderQueue>>> nestedQueues_;
     // Emptied nested queues of earlier frames, reused before any is made.
     std::vector<std::unique_ptr<RenderQueue>> nestedPool_;
+    LayerFrameStore frameStore_;
 };
 
 }  // namespace keld

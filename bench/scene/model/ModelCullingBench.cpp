@@ -14,6 +14,7 @@
 #include "engine/app/Device.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/display/Layer3D.h"
+#include "engine/display/LayerFrameStore.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/files/File.h"
 #include "engine/graphics/context/GraphicsContext.h"
@@ -97,6 +98,14 @@ void BM_ModelCullingRenderWalk(benchmark::State& state) {
     state.counters["culled"] = double(culled);
 }
 BENCHMARK(BM_ModelCullingRenderWalk)->Unit(benchmark::kMicrosecond);
+
+// The same walk following the objects' links instead of the layer's packed thread.
+void BM_ModelCullingRenderWalkLinked(benchmark::State& state) {
+    LayerFrameStore::setPackedWalks(false);
+    BM_ModelCullingRenderWalk(state);
+    LayerFrameStore::setPackedWalks(true);
+}
+BENCHMARK(BM_ModelCullingRenderWalkLinked)->Unit(benchmark::kMicrosecond);
 
 // The peer: the same sphere test over the same spheres, packed in world space.
 void BM_ModelCullingFlatSpheres(benchmark::State& state) {

@@ -1,0 +1,181 @@
+#include "engine/display/LayerFrameStore.h"
+
+#include <cstdio>
+
+#include "engine/display/DisplayObject.h"
+
+namespace keld {
+
+uint64_t LayerFrameStore::threadGeneration_ = 1;
+bool LayerFrameStore::packedWalks_ = true;
+
+namespace {
+
+// The lines of an object a world matrix is made from and written to: its
+// head (the class), the flags, inputs, links, stamps and the matrix.
+inline void prefetchWorldLines(const DisplayObject* o) {
+    __builtin_prefetch(o);
+    const char* block = reinterpret_cast<const char*>(&o->flags);
+    for (int offset = 0; offset < 384; offset += 64) __builtin_prefetch(block + offset);
+}
+
+// How far ahead the walks load objects: the next few are known from the
+// array, not from the current object's links.
+constexpr int32_t kLookAhead = 4;
+
+}  // namespace
+
+void LayerFrameStore::sync(DisplayObject* root) {
+    if (!isCurrent(root)) rebuild(root);
+}
+
+void LayerFrameStore::rebuild(DisplayObject* root) {
+    objects_.clear();
+    parents_.clear();
+    ends_.clear();
+    root_ = root;
+    generation_ = threadGeneration_;
+    ++rebuilds_;
+    if (root->visibleLast == root) return;
+    // The open ancestors of the object being packed, innermost last: a
+    // range ends where the thread leaves it.
+    std::vector<int32_t>& open = openRanges_;
+    open.clear();
+    const DisplayObject* const last = root->visibleLast;
+    for (DisplayObject* n = root->visibleNext; n; n = n->visibleNext) {
+        const int32_t index = int32_t(objects_.size());
+        while (!open.empty() && objects_[size_t(open.back())] != n->parent) {
+            ends_[size_t(open.back())] = index;
+            open.pop_back();
+        }
+        objects_.push_back(n);
+        parents_.push_back(open.empty() ? -1 : open.back());
+        ends_.push_back(index + 1);
+        open.push_back(index);
+        if (n == last) break;
+    }
+    const int32_t count = int32_t(objects_.size());
+    for (int32_t index : open) ends_[size_t(index)] = count;
+    open.clear();
+}
+
+void LayerFrameStore::makeRange(int32_t first, int32_t end) {
+    DisplayObject* const* const objects = objects_.data();
+    for (int32_t k = first; k < end; ++k) {
+        if (k + kLookAhead < end) prefetchWorldLines(objects[k + kLookAhead]);
+        DisplayObject* const o = objects[k];
+        o->worldMarks = 0;
+        o->updateWorldMatrix();
+    }
+}
+
+void LayerFrameStore::makeWorldMatrices() {
+    const int32_t count = size();
+    DisplayObject* const* const objects = objects_.data();
+    const int32_t* const ends = ends_.data();
+    // As the thread's pass: a subtree without marks is jumped over, one with
+    // a moved descendant is entered, a moved object's range made whole (its
+    // children's parent stamp changed).
+    for (int32_t i = 0; i < count;) {
+        DisplayObject* const o = objects[i];
+        const uint8_t marks = o->worldMarks;
+        if (marks & (kWorldMoved | kWorldMadeEachPass)) {
+            makeRange(i, ends[i]);
+            i = ends[i];
+        } else if (marks & kSubtreeMoved) {
+            o->worldMarks = 0;
+            ++i;
+        } else {
+            i = ends[i];
+        }
+    }
+}
+
+void LayerFrameStore::renderWalk(DisplayObject* root) {
+    sync(root);
+    // Cleared first: objects made by every pass mark it again. An unmarked
+    // root has nothing marked below it: the pass is not run.
+    const bool any = root->worldMarks != 0;
+    root->worldMarks = 0;
+    if (any) makeWorldMatrices();
+    const bool outer = DisplayObject::worldPassMadeMatrices;
+    DisplayObject::worldPassMadeMatrices = true;
+    const uint64_t generation = threadGeneration_;
+    const int32_t count = size();
+    DisplayObject* const* const objects = objects_.data();
+    const int32_t* const ends = ends_.data();
+    DisplayObject* live = nullptr;
+    for (int32_t i = 0; i < count;) {
+        if (i + kLookAhead < count) prefetchWorldLines(objects[i + kLookAhead]);
+        DisplayObject* const o = objects[i];
+        // Moved by an earlier visit of this walk: made with its range now.
+        if (o->worldMarks & kWorldMoved) makeRange(i, ends[i]);
+        const bool enter = DisplayObject::visitWithRevisits(o);
+        if (threadGeneration_ != generation) {
+            // A visit changed a thread: the packed order is stale, the rest
+            // of the walk follows the links as they are now.
+            DisplayObject* const next = enter ? o->visibleNext : o->visibleLast->visibleNext;
+            const DisplayObject* const last = root->visibleLast;
+            if (enter ? o != last : o != last && o->visibleLast != last) live = next;
+            break;
+        }
+        i = enter ? i + 1 : ends[i];
+    }
+    for (DisplayObject* n = live; n;) {
+        if (n->worldMarks & (kWorldMoved | kWorldMadeEachPass)) {
+            // Everything in its range follows it (as the thread's pass).
+            const DisplayObject* const stop = n->visibleLast->visibleNext;
+            for (DisplayObject* m = n; m && m != stop; m = m->visibleNext) {
+                m->worldMarks = 0;
+                m->updateWorldMatrix();
+            }
+        }
+        const DisplayObject* const last = root->visibleLast;
+        if (DisplayObject::visitWithRevisits(n)) {
+            if (n == last) break;
+            n = n->visibleNext;
+        } else {
+            const DisplayObject* end = n->visibleLast;
+            if (n == last || end == last) break;
+            n = end->visibleNext;
+        }
+    }
+    DisplayObject::worldPassMadeMatrices = outer;
+}
+
+std::string LayerFrameStore::mismatch(const DisplayObject* root) const {
+    char text[160];
+    if (!isCurrent(root)) return std::string();
+    int32_t index = 0;
+    const DisplayObject* const last = root->visibleLast;
+    if (last != root) {
+        for (const DisplayObject* n = root->visibleNext; n; n = n->visibleNext, ++index) {
+            if (index >= size() || objects_[size_t(index)] != n) {
+                std::snprintf(text, sizeof text, "entry %d is not the thread's object %d", index, index);
+                return text;
+            }
+            const int32_t p = parents_[size_t(index)];
+            if ((p < 0 ? root : objects_[size_t(p)]) != n->parent) {
+                std::snprintf(text, sizeof text, "entry %d: parent index %d is not its parent", index, p);
+                return text;
+            }
+            const int32_t end = ends_[size_t(index)];
+            if (end < index + 1 || end > size() || objects_[size_t(end - 1)] != n->visibleLast) {
+                std::snprintf(text, sizeof text, "entry %d: range end %d is not after its last visible object", index,
+                              end);
+                return text;
+            }
+            if (n == last) {
+                ++index;
+                break;
+            }
+        }
+    }
+    if (index != size()) {
+        std::snprintf(text, sizeof text, "%d entries for a thread of %d objects", size(), index);
+        return text;
+    }
+    return std::string();
+}
+
+}  // namespace keld
