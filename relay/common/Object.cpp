@@ -1,0 +1,387 @@
+#include "relay/common/Object.h"
+
+#include <cstring>
+#include <utility>
+
+#include "relay/common/CustomTypeRegistry.h"
+#include "relay/common/Logger.h"
+#include "relay/common/MemoryManagement.h"
+
+namespace RelayKit::Common {
+
+namespace {
+
+template <class T>
+struct Tag {
+    using type = T;
+};
+
+// Calls f(Tag<T>) with the element type of a type code; false for a type
+// with no element type of this layer (custom values go to the registry).
+template <class F>
+bool visitElementType(nByte type, F&& f) {
+    switch (type) {
+        case TypeCode::BYTE: f(Tag<uint8_t>{}); return true;
+        case TypeCode::BOOLEAN: f(Tag<bool>{}); return true;
+        case TypeCode::SHORT: f(Tag<int16_t>{}); return true;
+        case TypeCode::INTEGER: f(Tag<int32_t>{}); return true;
+        case TypeCode::LONG: f(Tag<int64_t>{}); return true;
+        case TypeCode::FLOAT: f(Tag<float>{}); return true;
+        case TypeCode::DOUBLE: f(Tag<double>{}); return true;
+        case TypeCode::STRING: f(Tag<RelayString>{}); return true;
+        case TypeCode::OBJECT: f(Tag<Object>{}); return true;
+        default: return false;
+    }
+}
+
+bool isInlineType(nByte type) {
+    switch (type) {
+        case TypeCode::BYTE:
+        case TypeCode::BOOLEAN:
+        case TypeCode::SHORT:
+        case TypeCode::INTEGER:
+        case TypeCode::LONG:
+        case TypeCode::FLOAT:
+        case TypeCode::DOUBLE: return true;
+        default: return false;
+    }
+}
+
+size_t inlineSize(nByte type) {
+    size_t n = 0;
+    visitElementType(type, [&](auto tag) { n = sizeof(typename decltype(tag)::type); });
+    return n;
+}
+
+const wchar_t kUnsupported[] = L"Error: unsupported type";
+
+RelayString payloadTypeToString(nByte type, nByte customType) {
+    switch (type) {
+        case TypeCode::EG_NULL: return RelayString(L"(NULL)");
+        case TypeCode::BYTE: return RelayString(L"(uchar)");
+        case TypeCode::SHORT: return RelayString(L"(short)");
+        case TypeCode::INTEGER: return RelayString(L"(int)");
+        case TypeCode::LONG: return RelayString(L"(longlong)");
+        case TypeCode::FLOAT: return RelayString(L"(float)");
+        case TypeCode::DOUBLE: return RelayString(L"(double)");
+        case TypeCode::BOOLEAN: return RelayString(L"(bool)");
+        case TypeCode::STRING: return RelayString().typeToString();
+        case TypeCode::OBJECT: return Object().typeToString();
+        case TypeCode::CUSTOM:
+            if (const CustomTypeHandler* h = CustomTypeRegistry::instance().handler(customType))
+                return h->typeToString();
+            break;
+        default: break;
+    }
+    RELAY_LOG(defaultLogger(), DebugLevel::ERRORS, L"%ls", kUnsupported);
+    return RelayString(kUnsupported);
+}
+
+void appendValue(RelayString& out, uint8_t v, bool) { out += static_cast<unsigned char>(v); }
+void appendValue(RelayString& out, bool v, bool) { out += v; }
+void appendValue(RelayString& out, int16_t v, bool) { out += static_cast<short>(v); }
+void appendValue(RelayString& out, int32_t v, bool) { out += static_cast<int>(v); }
+void appendValue(RelayString& out, int64_t v, bool) { out += static_cast<long long>(v); }
+void appendValue(RelayString& out, float v, bool) { out += v; }
+void appendValue(RelayString& out, double v, bool) { out += v; }
+void appendValue(RelayString& out, const RelayString& v, bool withTypes) { v.toString(out, withTypes); }
+void appendValue(RelayString& out, const Object& v, bool withTypes) { v.toString(out, withTypes); }
+
+// The text of element `index` of the array (or single value) at `data`.
+void toStringHelper(RelayString& out, const void* data, size_t index, nByte type, nByte customType,
+                    bool withTypes) {
+    const bool known = visitElementType(type, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        appendValue(out, static_cast<const T*>(data)[index], withTypes);
+    });
+    if (known) return;
+    if (type == TypeCode::CUSTOM) {
+        if (const CustomTypeHandler* h = CustomTypeRegistry::instance().handler(customType)) {
+            h->toString(static_cast<const unsigned char*>(data) + index * h->instanceSize(), out, withTypes);
+            return;
+        }
+    }
+    RELAY_LOG(defaultLogger(), DebugLevel::ERRORS, L"%ls", kUnsupported);
+    out += kUnsupported;
+}
+
+bool equalValue(const RelayString& a, const RelayString& b) { return a == b; }
+bool equalValue(const Object& a, const Object& b) { return a == b; }
+template <class T>
+bool equalValue(T a, T b) {
+    return a == b;  // floats by floating-point equality
+}
+
+}  // namespace
+
+Object::Object() = default;
+
+Object::Object(const void* data, nByte type, nByte customType, bool makeCopy) {
+    set(data, type, customType, 0, 1, nullptr, makeCopy);
+}
+
+Object::Object(const void* data, nByte type, nByte customType, int size, bool makeCopy) {
+    set(data, type, customType, 1, size, nullptr, makeCopy);
+}
+
+Object::Object(const void* data, nByte type, nByte customType, unsigned int dimensions, const short* sizes,
+               bool makeCopy) {
+    const int first = dimensions == 0 ? 1 : sizes ? sizes[0] : -1;
+    set(data, type, customType, dimensions, first, sizes, makeCopy);
+}
+
+Object::Object(const Object& other) : Base() { assign(other); }
+
+Object::~Object() { release(); }
+
+Object& Object::operator=(const Object& other) { return assign(other); }
+
+Object& Object::assign(const Object& other) {
+    if (this == &other) return *this;
+    // Copied aside first: `other` may live inside this value.
+    Object copy;
+    copy.set(other.getData(), other.type_, other.customType_, other.dimensions_, other.size_, other.sizes_, true);
+    release();
+    std::swap(type_, copy.type_);
+    std::swap(customType_, copy.customType_);
+    std::swap(dimensions_, copy.dimensions_);
+    std::swap(size_, copy.size_);
+    std::swap(sizes_, copy.sizes_);
+    std::swap(data_, copy.data_);
+    return *this;
+}
+
+bool Object::isSupportedType(nByte type) {
+    return isInlineType(type) || type == TypeCode::STRING || type == TypeCode::OBJECT || type == TypeCode::CUSTOM;
+}
+
+bool Object::isInline() const { return dimensions_ == 0 && isInlineType(type_); }
+
+int Object::dimensionSize(unsigned int level) const { return dimensions_ >= 2 ? sizes_[level] : size_; }
+
+int Object::getSize(unsigned int dimension) const {
+    if (type_ == TypeCode::EG_NULL) return 0;
+    if (dimensions_ <= 1) return dimension == 0 ? size_ : 0;
+    return dimension < dimensions_ ? sizes_[dimension] : 0;
+}
+
+const void* Object::getData() const {
+    if (type_ == TypeCode::EG_NULL) return nullptr;
+    return isInline() ? static_cast<const void*>(&data_) : data_.p;
+}
+
+void Object::set(const void* data, nByte type, nByte customType, unsigned int dimensions, int size,
+                 const short* sizes, bool makeCopy) {
+    release();
+    if (type == TypeCode::EG_NULL || size < 0) return;
+    if (dimensions >= 2) {
+        if (!sizes) return;
+        for (unsigned int i = 0; i < dimensions; ++i) {
+            if (sizes[i] < 0) return;
+        }
+    }
+    if (!data && size != 0) return;  // no data for a non-empty value
+    if (data) {
+        if (!isSupportedType(type)) return;
+        if (dimensions == 0 && type == TypeCode::OBJECT) return;  // objects only as array elements
+        if (type == TypeCode::CUSTOM && !CustomTypeRegistry::instance().checkType(customType)) return;
+    }
+
+    type_ = type;
+    customType_ = type == TypeCode::CUSTOM ? customType : 0;
+    dimensions_ = dimensions;
+    if (dimensions >= 2) {
+        sizes_ = MemoryManagement::allocateArray<short>(dimensions);
+        if (!sizes_) {
+            release();
+            return;
+        }
+        std::memcpy(sizes_, sizes, dimensions * sizeof(short));
+    } else {
+        size_ = size;
+    }
+    if (!data) return;  // an empty array
+
+    if (isInline()) {
+        std::memcpy(&data_, data, inlineSize(type));
+        return;
+    }
+    if (!makeCopy) {
+        data_.p = const_cast<void*>(data);
+        return;
+    }
+    bool ok = true;
+    if (dimensions == 0) {
+        if (type == TypeCode::STRING) {
+            data_.p = MemoryManagement::allocate<RelayString>(*static_cast<const RelayString*>(data));
+            ok = data_.p != nullptr;
+        } else {  // custom
+            CustomTypeRegistry& registry = CustomTypeRegistry::instance();
+            data_.p = registry.createArray(customType_, 1);
+            ok = data_.p && registry.copy(customType_, data, data_.p);
+        }
+    } else {
+        data_.p = copyLevel(data, 0, ok);
+    }
+    if (!ok) release();
+}
+
+void* Object::copyLevel(const void* source, unsigned int level, bool& ok) const {
+    const int count = dimensionSize(level);
+    if (count == 0) return nullptr;
+    if (!source) {
+        ok = false;
+        return nullptr;
+    }
+    if (level + 1 < dimensions_) {
+        void** pointers = MemoryManagement::allocateArray<void*>(static_cast<size_t>(count));
+        if (!pointers) {
+            ok = false;
+            return nullptr;
+        }
+        for (int i = 0; i < count && ok; ++i) pointers[i] = copyLevel(static_cast<void* const*>(source)[i], level + 1, ok);
+        if (!ok) {
+            releaseLevel(pointers, level);
+            return nullptr;
+        }
+        return pointers;
+    }
+    void* copy = nullptr;
+    const bool known = visitElementType(type_, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        T* elements = MemoryManagement::allocateArray<T>(static_cast<size_t>(count));
+        if (!elements) return;
+        // A byte array copies its full 32-bit length.
+        for (int i = 0; i < count; ++i) elements[i] = static_cast<const T*>(source)[i];
+        copy = elements;
+    });
+    if (!known && type_ == TypeCode::CUSTOM) {
+        CustomTypeRegistry& registry = CustomTypeRegistry::instance();
+        const size_t step = registry.instanceSize(customType_);
+        copy = registry.createArray(customType_, static_cast<size_t>(count));
+        for (int i = 0; copy && i < count; ++i) {
+            registry.copy(customType_, static_cast<const unsigned char*>(source) + i * step,
+                          static_cast<unsigned char*>(copy) + i * step);
+        }
+    }
+    if (!copy) ok = false;
+    return copy;
+}
+
+void Object::releaseLevel(void* data, unsigned int level) const {
+    if (!data) return;
+    if (level + 1 < dimensions_) {
+        void** pointers = static_cast<void**>(data);
+        const size_t count = MemoryManagement::arrayCount(pointers);
+        for (size_t i = 0; i < count; ++i) releaseLevel(pointers[i], level + 1);
+        MemoryManagement::deallocateArray(pointers);
+        return;
+    }
+    const bool known = visitElementType(type_, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        MemoryManagement::deallocateArray(static_cast<T*>(data));
+    });
+    if (!known && type_ == TypeCode::CUSTOM) CustomTypeRegistry::instance().deleteArray(customType_, data);
+}
+
+void Object::release() {
+    if (type_ != TypeCode::EG_NULL && !isInline() && data_.p) {
+        if (dimensions_ == 0) {
+            if (type_ == TypeCode::STRING)
+                MemoryManagement::deallocate(static_cast<RelayString*>(data_.p));
+            else if (type_ == TypeCode::CUSTOM)
+                CustomTypeRegistry::instance().deleteArray(customType_, data_.p);
+        } else {
+            releaseLevel(data_.p, 0);
+        }
+    }
+    MemoryManagement::deallocateArray(sizes_);
+    sizes_ = nullptr;
+    type_ = TypeCode::EG_NULL;
+    customType_ = 0;
+    dimensions_ = 0;
+    size_ = 0;
+    data_ = Cell{};
+}
+
+bool Object::equalLevel(const void* a, const void* b, unsigned int level, const Object& other) const {
+    const int count = dimensionSize(level);
+    if (count == 0) return true;
+    if (!a || !b) return a == b;
+    if (level + 1 < dimensions_) {
+        for (int i = 0; i < count; ++i) {
+            if (!equalLevel(static_cast<void* const*>(a)[i], static_cast<void* const*>(b)[i], level + 1, other))
+                return false;
+        }
+        return true;
+    }
+    bool equal = false;
+    const bool known = visitElementType(type_, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        const T* x = static_cast<const T*>(a);
+        const T* y = static_cast<const T*>(b);
+        equal = true;
+        for (int i = 0; i < count && equal; ++i) equal = equalValue(x[i], y[i]);
+    });
+    if (!known && type_ == TypeCode::CUSTOM) {
+        CustomTypeRegistry& registry = CustomTypeRegistry::instance();
+        const size_t step = registry.instanceSize(customType_);
+        equal = step != 0;
+        for (int i = 0; i < count && equal; ++i) {
+            equal = registry.compare(customType_, static_cast<const unsigned char*>(a) + i * step,
+                                     static_cast<const unsigned char*>(b) + i * step);
+        }
+    }
+    return equal;
+}
+
+bool Object::operator==(const Object& other) const {
+    if (type_ == TypeCode::EG_NULL || other.type_ == TypeCode::EG_NULL) return type_ == other.type_;
+    if (type_ != other.type_ || dimensions_ != other.dimensions_ || customType_ != other.customType_) return false;
+    for (unsigned int level = 0; level < (dimensions_ ? dimensions_ : 1); ++level) {
+        if (dimensionSize(level) != other.dimensionSize(level)) return false;
+    }
+    if (dimensions_ == 0) {
+        if (type_ == TypeCode::STRING) {
+            return *static_cast<const RelayString*>(data_.p) == *static_cast<const RelayString*>(other.data_.p);
+        }
+        if (type_ == TypeCode::CUSTOM) {
+            return data_.p && other.data_.p && CustomTypeRegistry::instance().compare(customType_, data_.p, other.data_.p);
+        }
+        // Scalars compare as one-element arrays of the cell.
+        if (!isInlineType(type_)) return false;
+        return equalLevel(&data_, &other.data_, 0, other);
+    }
+    if (!isSupportedType(type_)) return getSize() == 0;  // only empty arrays of a foreign type exist
+    return equalLevel(data_.p, other.data_.p, 0, other);
+}
+
+void Object::textLevel(RelayString& out, const void* data, unsigned int level, bool withTypes) const {
+    const int count = dimensionSize(level);
+    out += L"[";
+    for (int i = 0; i < count; ++i) {
+        if (i) out += L", ";
+        if (level + 1 < dimensions_)
+            textLevel(out, static_cast<void* const*>(data)[i], level + 1, withTypes);
+        else
+            toStringHelper(out, data, static_cast<size_t>(i), type_, customType_, withTypes);
+    }
+    out += L"]";
+}
+
+RelayString& Object::toString(RelayString& out, bool withTypes) const {
+    if (withTypes) out += payloadTypeToString(type_, customType_);
+    if (type_ == TypeCode::EG_NULL) {
+        out += L"NULL";
+        return out;
+    }
+    if (dimensions_ == 0) {
+        toStringHelper(out, getData(), 0, type_, customType_, withTypes);
+        return out;
+    }
+    // Elements and inner levels without type prefixes.
+    textLevel(out, data_.p, 0, false);
+    return out;
+}
+
+}  // namespace RelayKit::Common
