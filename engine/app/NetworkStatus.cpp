@@ -12,14 +12,18 @@ public:
 };
 
 INetworkStatus* gNetworkStatusInstalled = nullptr;
+INetworkStatus* gNetworkStatusDefault = nullptr;
 
 }  // namespace
 
 INetworkStatus& networkStatus() {
     static auto* fallback = new DefaultNetworkStatus();  // never destroyed
-    return gNetworkStatusInstalled ? *gNetworkStatusInstalled : *fallback;
+    if (gNetworkStatusInstalled) return *gNetworkStatusInstalled;
+    return gNetworkStatusDefault ? *gNetworkStatusDefault : *fallback;
 }
 
 void setNetworkStatus(INetworkStatus* status) { gNetworkStatusInstalled = status; }
+
+void setDefaultNetworkStatus(INetworkStatus* status) { gNetworkStatusDefault = status; }
 
 }  // namespace keld

@@ -1,7 +1,7 @@
 #pragma once
 // What the screens read of the current game network: the service's name,
 // the round trip and whether the player is in a room. A default answers
-// "The Game Network", 0 and false until the game network installs itself.
+// "The Game Network", 0 and false until the game network sets its own.
 // Game thread only.
 
 #include <string>
@@ -24,5 +24,8 @@ INetworkStatus& networkStatus();
 // Installs the status; the caller keeps ownership and removes it (null)
 // before it dies.
 void setNetworkStatus(INetworkStatus* status);
+// The status answered while none is installed (null: the built-in one); it
+// must live to the end of the process. The game network sets it.
+void setDefaultNetworkStatus(INetworkStatus* status);
 
 }  // namespace keld

@@ -422,6 +422,8 @@ TEST_F(FakeGameNetworkTest, LocalActionsRepeatUntilThePeerConfirmsTheirTurn) {
 }
 
 TEST_F(FakeGameNetworkTest, FollowingTheFrameEventsUpdatesAndTicksUntilDeleted) {
+    // The bus as it was before the fake (the default game network listens too).
+    const bool listenedBefore = GlobalEvents::hasEventListener(GlobalEvents::UPDATE_END);
     auto* net = FakeGameNetwork::install(new FakeGameNetwork(1));
     GlobalEvents::dispatchEvent(GlobalEvents::UPDATE);
     net->followFrameEvents(true);
@@ -435,7 +437,7 @@ TEST_F(FakeGameNetworkTest, FollowingTheFrameEventsUpdatesAndTicksUntilDeleted) 
     EXPECT_EQ(net->updateCalls(), 1);
     net->followFrameEvents(true);
     IGameNetwork::resetInstance();
-    EXPECT_FALSE(GlobalEvents::hasEventListener(GlobalEvents::UPDATE_END)) << "the deleted fake left the bus";
+    EXPECT_EQ(GlobalEvents::hasEventListener(GlobalEvents::UPDATE_END), listenedBefore) << "the deleted fake left the bus";
 }
 
 }  // namespace
