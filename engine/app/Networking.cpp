@@ -73,6 +73,7 @@ INetworking::~INetworking() {
     ScopedLock guard(eventLock);
     for (Event* event : events) delete event;
     events.clear();
+    queuedCount_.store(0, std::memory_order_relaxed);
 }
 
 INetworking* INetworking::getInstance() { return networkingSlot().current(); }
@@ -85,6 +86,7 @@ void INetworking::queueEvent(Event* event) {
     if (!event) return;
     ScopedLock guard(eventLock);
     events.push_back(event);
+    queuedCount_.fetch_add(1, std::memory_order_release);
 }
 
 void INetworking::sendSupportMail(const std::string& subject, const std::string& body, const std::string& attachment) {
@@ -250,20 +252,22 @@ void INetworking::update() {
     }
     // Events queued while listeners run are delivered in this update too; the
     // lock is not held while they run, so other threads can queue meanwhile.
-    for (;;) {
+    while (queuedCount_.load(std::memory_order_acquire) > 0) {
         Event* event = nullptr;
         {
             ScopedLock guard(eventLock);
             if (events.empty()) break;
             event = events.front();
             events.pop_front();
+            queuedCount_.fetch_sub(1, std::memory_order_relaxed);
         }
         std::unique_ptr<Event> owned(event);
         dispatch(*event);
     }
+    // The table is walked only when a request died since the last prune.
+    if (deadEntries_.load(std::memory_order_acquire) == 0) return;
     ScopedLock guard(requestLock);
-    if (deadEntries_ == 0) return;
-    deadEntries_ = 0;
+    deadEntries_.store(0, std::memory_order_relaxed);
     for (auto entry = requests.begin(); entry != requests.end();) {
         if (entry->second.get()) ++entry;
         else entry = requests.erase(entry);
@@ -300,7 +304,7 @@ void INetworking::releaseEntry(NetworkingRequest* request) {
     auto found = requests.find(request->requestId);
     if (found != requests.end() && found->second.get() == request) {
         found->second.reset();
-        ++deadEntries_;
+        deadEntries_.fetch_add(1, std::memory_order_release);
     }
 }
 

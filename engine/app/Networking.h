@@ -8,6 +8,7 @@
 // queued. The platform installs its own instance and calls update every
 // frame.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -148,10 +149,12 @@ private:
 
     Mutex eventLock;
     std::deque<Event*> events;
+    // events' length, read without the lock by an idle update.
+    std::atomic<int> queuedCount_{0};
     Mutex requestLock;
     std::map<int32_t, TypedReference<NetworkingRequest>> requests;
     // Entries whose request died since the last prune.
-    int deadEntries_ = 0;
+    std::atomic<int> deadEntries_{0};
     bool listeningForConfig_ = false;
 
 public:

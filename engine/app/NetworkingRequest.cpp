@@ -259,7 +259,7 @@ void NetworkingRequest::notify(int eventId) {
     else if (eventId == ERROR) finish(false);
     ScopedLock guard(eventLock);
     pendingEvents.push_back(eventId);
-    eventsWaiting.store(true, std::memory_order_release);
+    reportsWaiting.store(true, std::memory_order_release);
 }
 
 void NetworkingRequest::clearReceivedData() {
@@ -280,6 +280,7 @@ void NetworkingRequest::appendReceivedData(const void* bytes, size_t length) {
                 receivedData.insert(receivedData.end(), begin, begin + length);
             }
             dataArrived.store(true, std::memory_order_release);
+            reportsWaiting.store(true, std::memory_order_release);
             length = 0;
         }
     }
@@ -301,6 +302,8 @@ size_t NetworkingRequest::receivedSize() const {
 }
 
 void NetworkingRequest::handleResponse() {
+    // Cleared first: a report arriving from here on sets it again.
+    reportsWaiting.store(false, std::memory_order_release);
     {
         ScopedLock guard(dataLock);
         if (dataArrived.exchange(false, std::memory_order_acq_rel)) {
@@ -313,7 +316,6 @@ void NetworkingRequest::handleResponse() {
         ScopedLock guard(eventLock);
         if (pendingEvents.empty()) return;
         ids.swap(pendingEvents);
-        eventsWaiting.store(false, std::memory_order_release);
     }
     // Listeners may drop the request; what follows must notice.
     Reference alive(this);

@@ -105,9 +105,7 @@ public:
     virtual void reservedHook() {}
 
     // True when the transport left something for handleResponse.
-    bool hasWaitingReports() const {
-        return dataArrived.load(std::memory_order_acquire) || eventsWaiting.load(std::memory_order_acquire);
-    }
+    bool hasWaitingReports() const { return reportsWaiting.load(std::memory_order_acquire); }
     // Reply bytes so far (a copy, taken under the lock).
     std::vector<uint8_t> copyReceivedData() const;
     size_t receivedSize() const;
@@ -119,6 +117,13 @@ public:
     // --- Members, in order ----------------------------------------------
     NetworkingRequest* previous = nullptr;
     NetworkingRequest* next = nullptr;
+
+private:
+    // Set with dataArrived or a queued event, beside the link the service's
+    // update walks, so an idle request costs one cache line.
+    std::atomic<bool> reportsWaiting{false};
+
+public:
     std::string url;
     int32_t requestId;
     float timeout = 20.0f;
@@ -167,7 +172,6 @@ private:
     mutable Mutex dataLock;
     std::vector<uint8_t> receivedData;
     std::vector<int32_t> pendingEvents;
-    std::atomic<bool> eventsWaiting{false};
     mutable Mutex eventLock;
     // The service whose table holds this request; its entry is let go when
     // the request dies.

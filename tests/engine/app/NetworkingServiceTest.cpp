@@ -15,7 +15,7 @@
 namespace keld::testing {
 namespace {
 
-using NetworkingService = NetworkingTest;
+using NetworkingServiceOps = NetworkingTest;
 using RedeemFlow = NetworkingTest;
 
 // A plug-in for the configuration keys; no file behind it.
@@ -23,7 +23,7 @@ struct ConfigPluginScope {
     OSPlugin plugin;
 };
 
-TEST_F(NetworkingService, RequestsAreCreatedEscapedAndRegistered) {
+TEST_F(NetworkingServiceOps, RequestsAreCreatedEscapedAndRegistered) {
     service->requestTimeout = 9.0f;
     NetworkingRequest* r = service->sendRequest(" www.x.org/a b ", {{"k", "v"}});
     EXPECT_EQ(r->url, "http://www.x.org/a%20b");
@@ -53,7 +53,7 @@ TEST_F(NetworkingService, RequestsAreCreatedEscapedAndRegistered) {
     delete raw;
 }
 
-TEST_F(NetworkingService, PreparedRequests) {
+TEST_F(NetworkingServiceOps, PreparedRequests) {
     auto* prepared = new NetworkingRequest();
     prepared->url = "http://svc.test/p";
     service->sendPreparedRequest(prepared);
@@ -70,7 +70,7 @@ TEST_F(NetworkingService, PreparedRequests) {
     EXPECT_EQ(prepared->getTag(), NetworkingRequest::TAG_FAILED);
 }
 
-TEST_F(NetworkingService, TheDefaultInstanceKeepsRequestsQueued) {
+TEST_F(NetworkingServiceOps, TheDefaultInstanceKeepsRequestsQueued) {
     INetworking::resetInstance();
     INetworking* fallback = INetworking::getInstance();
     struct Count : ReferenceObject {
@@ -90,7 +90,7 @@ TEST_F(NetworkingService, TheDefaultInstanceKeepsRequestsQueued) {
     EXPECT_EQ(fallback->registeredCount(), 0u);
 }
 
-TEST_F(NetworkingService, EventsQueuedWhileDeliveringAreDeliveredInTheSameUpdate) {
+TEST_F(NetworkingServiceOps, EventsQueuedWhileDeliveringAreDeliveredInTheSameUpdate) {
     struct Requeue : ReferenceObject {
         INetworking* service = nullptr;
         void onFirst(Event*) { service->queueEvent(new Event(2)); }
@@ -104,7 +104,7 @@ TEST_F(NetworkingService, EventsQueuedWhileDeliveringAreDeliveredInTheSameUpdate
     service->removeEventListenersOf(&requeue);
 }
 
-TEST_F(NetworkingService, Urls) {
+TEST_F(NetworkingServiceOps, Urls) {
     struct Row {
         const char* gameId;
         const char* path;
@@ -140,7 +140,7 @@ TEST_F(NetworkingService, Urls) {
     EXPECT_EQ(redeemBaseUrl(), "");
 }
 
-TEST_F(NetworkingService, BugReportsAndSupportMail) {
+TEST_F(NetworkingServiceOps, BugReportsAndSupportMail) {
     Device device;
     device.appName = "Skarnveld";
     device.appVersion = "2.1";
@@ -161,7 +161,7 @@ TEST_F(NetworkingService, BugReportsAndSupportMail) {
     EXPECT_FALSE(service->canSendMail());
 }
 
-TEST_F(NetworkingService, ProxyOptionLivesInTheConfigurationAndChangesNoUrl) {
+TEST_F(NetworkingServiceOps, ProxyOptionLivesInTheConfigurationAndChangesNoUrl) {
     ConfigPluginScope scope;
     OSPlugin& plugin = scope.plugin;
     service->setProxyDetected(true);
