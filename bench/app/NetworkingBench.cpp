@@ -132,7 +132,8 @@ void BM_NetworkingUpdate_IdleFlat(benchmark::State& state) {
     int64_t busy = 0;
     for (auto _ : state) {
         for (const Flags& f : flags)
-            if (f.dataArrived.load(std::memory_order_acquire) || f.eventsWaiting.load(std::memory_order_acquire)) ++busy;
+            if (f.dataArrived.load(std::memory_order_acquire) || f.eventsWaiting.load(std::memory_order_acquire))
+                ++busy;
         benchmark::DoNotOptimize(busy);
     }
     state.SetItemsProcessed(state.iterations() * 200);

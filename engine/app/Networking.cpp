@@ -96,8 +96,9 @@ void INetworking::sendSupportMail(const std::string& subject, const std::string&
 // The texts are joined whole: a long report is not cut.
 void INetworking::sendBugReport(const std::string& text) {
     const Device* device = Device::instance();
-    const std::string subject =
-        "[BUG REPORT] " + (device ? device->appName : std::string()) + ", v" + (device ? device->appVersion : std::string());
+    const std::string name = device ? device->appName : std::string();
+    const std::string version = device ? device->appVersion : std::string();
+    const std::string subject = "[BUG REPORT] " + name + ", v" + version;
     std::string body = "[" + getLabel(kLabelDescribeBug) + "]\n\n";
     if (!text.empty()) body += "\n\n----------------------------\n\n" + text;
     sendSupportMail(subject, body, kBugReportAttachment);

@@ -21,7 +21,6 @@ namespace keld {
 namespace {
 
 constexpr std::string_view kServerErrorReply = "Internal Server Error";
-constexpr int kLabelUnknownOnlineError = 1449;
 
 struct LiveRequests {
     NetworkingRequest* first = nullptr;
@@ -346,7 +345,7 @@ void NetworkingRequest::handleResponse() {
         if ((id == COMPLETE || id == ERROR) && service->isRedeemUrl(url)) {
             Data& redeem = service->data();
             if (id == ERROR) {
-                redeem.child("redeem").child("message").setText(getLabel(kLabelUnknownOnlineError));
+                redeem.child("redeem").child("message").setText(getLabel(INetworking::kLabelUnknownOnlineError));
                 event->type = INetworking::REDEEM_FAILED;
             } else {
                 redeem.fromJson(event->getString("data"));

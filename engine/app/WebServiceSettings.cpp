@@ -115,9 +115,10 @@ INITIALIZER(addWebServiceSettingsListeners, removeWebServiceSettingsListeners);
 bool WebServiceSettings::load() {
     std::string path;
     std::error_code error;
-    if (File::locationPath(kFileName, kLocationBundle, path) && std::filesystem::file_size(path, error) > kMaxFileBytes &&
-        !error) {
-        return switchOff("is too large");
+    // The size is checked before the read, so a huge file is never loaded.
+    if (File::locationPath(kFileName, kLocationBundle, path)) {
+        const auto bytes = std::filesystem::file_size(path, error);
+        if (!error && bytes > kMaxFileBytes) return switchOff("is too large");
     }
     KeldReadFile file(kFileName, kLocationBundle);
     if (file.failed) return switchOff("is missing");

@@ -42,7 +42,10 @@ struct DeliveredEvent {
 
 class RecordingNetworkingService : public INetworking {
 public:
-    RecordingNetworkingService() { addEventListenerForAll(SpecificFunctor<RecordingNetworkingService, Event*>(this, &RecordingNetworkingService::record)); }
+    RecordingNetworkingService() {
+        addEventListenerForAll(
+            SpecificFunctor<RecordingNetworkingService, Event*>(this, &RecordingNetworkingService::record));
+    }
 
     std::vector<DeliveredEvent> delivered;
     std::vector<std::string> mails;
