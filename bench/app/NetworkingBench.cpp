@@ -23,14 +23,14 @@ void loadBenchSettings() {
     keld::WebServiceSettings::loadFromText(R"({"site":"http://svc.test","salt":"0123456789abcdefgh"})");
 }
 
-std::vector<std::pair<std::string, std::string>> benchParameters() {
+std::vector<std::pair<std::string, std::string>> networkingBenchParameters() {
     std::vector<std::pair<std::string, std::string>> params;
     for (int i = 0; i < 20; ++i)
         params.emplace_back("key" + std::to_string(10 + i), "value " + std::to_string(i * 7919) + "&x=y/z");
     return params;
 }
 
-std::vector<uint8_t> benchFile(size_t bytes) {
+std::vector<uint8_t> networkingBenchFile(size_t bytes) {
     std::vector<uint8_t> data(bytes);
     for (size_t i = 0; i < bytes; ++i) data[i] = uint8_t(i * 31 + 7);
     return data;
@@ -41,9 +41,9 @@ void BM_BuildBody_Keld(benchmark::State& state) {
     loadBenchSettings();
     keld::NetworkingRequest request;
     request.url = "http://svc.test/bench";
-    for (const auto& [key, value] : benchParameters()) request.params[key] = value;
+    for (const auto& [key, value] : networkingBenchParameters()) request.params[key] = value;
     if (state.range(0) == 1) {
-        const std::vector<uint8_t> file = benchFile(64 * 1024);
+        const std::vector<uint8_t> file = networkingBenchFile(64 * 1024);
         request.addFileData("upload", file.data(), file.size()) = "upload.bin";
     }
     size_t bytes = 0;
@@ -60,8 +60,8 @@ void BM_BuildBody_Keld(benchmark::State& state) {
 BENCHMARK(BM_BuildBody_Keld)->Arg(0)->Arg(1);
 
 void BM_BuildBody_Flat(benchmark::State& state) {
-    const auto params = benchParameters();
-    const std::vector<uint8_t> file = benchFile(64 * 1024);
+    const auto params = networkingBenchParameters();
+    const std::vector<uint8_t> file = networkingBenchFile(64 * 1024);
     const bool multipart = state.range(0) == 1;
     const std::string boundary = keld::NetworkingRequest::kBoundary;
     std::string text;
