@@ -74,6 +74,8 @@ foreach(sheet singleParticles explosionParticles auraParticles shootingParticles
 endforeach()
 # The effect definitions.
 keld_bundle_file("effects.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/effects/effects.keld")
+# This machine's store: the products it sells (platform/linux/store).
+keld_bundle_file("store_catalogue.json" "${CMAKE_CURRENT_LIST_DIR}/../content/config/store_catalogue.json")
 # The layout manager's check document.
 keld_bundle_file("layout_check.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/layout_check.keld")
 # The widgets layout document and its art, written at build time by
