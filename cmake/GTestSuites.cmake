@@ -11,13 +11,36 @@
 # --gtest_list_tests), and listed again only once the executable is rebuilt.
 # A skipped case cannot mark its suite's test: the test passes or fails as its
 # process does.
+#
+# With KELD_TEST_WHOLE each executable is instead one test, named <target>,
+# that runs all its cases in one process in a shuffled order, as a developer
+# runs the executable: a case that leaves global state behind, or leans on
+# what another left, fails there. The order's seed is gtest's
+# GTEST_RANDOM_SEED from the environment (without it each process picks one);
+# the output's first lines show it, and
+#   GTEST_RANDOM_SEED=<seed> ./<target> --gtest_shuffle
+# repeats the order. A failed case is listed at the end of the output.
 include_guard(GLOBAL)
 
 set(KELD_TEST_GROUP 8 CACHE STRING "GoogleTest suites run in one process (one ctest test)")
+option(KELD_TEST_WHOLE "Each GoogleTest executable one ctest test, its cases shuffled in one process" OFF)
 set(KELD_GTEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/GTestSuitesList.cmake)
 
 function(keld_gtest_suites target)
   cmake_parse_arguments(S "" "TIMEOUT;GROUP" "LABELS;ENVIRONMENT" ${ARGN})
+  if(KELD_TEST_WHOLE)
+    add_test(NAME ${target} COMMAND ${target} --gtest_shuffle WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    if(S_LABELS)
+      set_tests_properties(${target} PROPERTIES LABELS "${S_LABELS}")
+    endif()
+    if(S_TIMEOUT)
+      set_tests_properties(${target} PROPERTIES TIMEOUT ${S_TIMEOUT})
+    endif()
+    if(S_ENVIRONMENT)
+      set_tests_properties(${target} PROPERTIES ENVIRONMENT "${S_ENVIRONMENT}")
+    endif()
+    return()
+  endif()
   if(NOT S_GROUP)
     set(S_GROUP ${KELD_TEST_GROUP})
   endif()

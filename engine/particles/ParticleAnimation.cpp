@@ -11,6 +11,8 @@ namespace keld {
 
 namespace {
 
+bool droppedLogged = false;
+
 float fromMarker() {
     float f;
     std::memcpy(&f, &kParticleFromMarker, sizeof f);
@@ -27,9 +29,8 @@ void storeNow(AdvancedParticle* p, ParticleField field, uint8_t valueKind, float
 bool makeRoom(AdvancedParticle* p) {
     if (p->animationCount < p->animationCapacity) return true;
     if (p->animationCount >= kMaxParticleAnimations) {
-        static bool logged = false;
-        if (!logged) {
-            logged = true;
+        if (!droppedLogged) {
+            droppedLogged = true;
             logMessage("Particle animations: a particle holds %d animations; further ones are dropped",
                        kMaxParticleAnimations);
         }
@@ -168,5 +169,7 @@ void evaluateRepeatingParticleAnimations(AdvancedParticle* p, float step) {
         apply(p, r, progress, table);
     }
 }
+
+void resetParticleAnimationLog() { droppedLogged = false; }
 
 }  // namespace keld

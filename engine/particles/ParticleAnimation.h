@@ -59,6 +59,9 @@ bool addParticleAnimation(AdvancedParticle* p, ParticleField field, uint8_t easi
 bool addParticleAnimationFrom(AdvancedParticle* p, ParticleField field, uint8_t easing, uint8_t repeatMode,
                               uint8_t valueKind, float from, float end, float duration, float startAge);
 
+// Lets the next dropped record log again, as in a fresh process (tests).
+void resetParticleAnimationLog();
+
 // Advances the particle's age by `step`, starts the pending records that are
 // due and applies every running record (progress clamped at 1).
 void evaluateParticleAnimations(AdvancedParticle* p, float step);

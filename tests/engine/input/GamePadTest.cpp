@@ -202,6 +202,9 @@ public:
 };
 
 TEST(GamePadService, SetCurrentAndTheLocalisationHook) {
+    // The platform's start-up installs the hook; tests that reset the
+    // localisation hooks take it away.
+    GlobalEvents::dispatchEvent(GlobalEvents::TEST_INTERFACES);
     IGamePad* platform = new ConnectedPad();
     IGamePad::setCurrent(platform);
     EXPECT_EQ(IGamePad::current(), platform);

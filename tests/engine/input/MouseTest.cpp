@@ -68,6 +68,17 @@ protected:
         inputEventBuffer().clear();
         setPointerInputMode(1);
         count = 0;
+        // A new mouse takes over the default one's platform state, which
+        // other tests' applications and events may have changed: start
+        // from a fresh process's.
+        Mouse* first = Mouse::defaultInstance();
+        first->padConnected = false;
+        first->systemDialogOpen = false;
+        first->pointerModeForced = false;
+        first->relativeMode = false;
+        first->systemCursorHidden = false;
+        first->centredMode = false;
+        first->centredReports = 0;
         mouse = new RecordingMouse();
         Mouse::setCurrent(mouse);
         // Pointer mode on, so that reports carry the pointer's position.

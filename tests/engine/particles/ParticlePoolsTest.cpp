@@ -110,6 +110,7 @@ TEST(ParticlePools, NinthAnimationMovesTheArrayKeepingOrder) {
 }
 
 TEST(ParticlePools, AnimationBeyondTheLastClassIsDroppedAndLoggedOnce) {
+    resetParticleAnimationLog();  // another test may have logged it already
     keld::test::LogCapture log;
     AdvancedParticle p = blankParticle();
     for (int i = 0; i < 128; ++i) {

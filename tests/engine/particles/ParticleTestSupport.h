@@ -12,6 +12,7 @@
 #include "engine/core/os/FrameClock.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/particles/SharedQuadIndices.h"
 
 namespace keld::testing {
 
@@ -25,6 +26,9 @@ protected:
     }
     void TearDown() override {
         clearSystems();
+        // The shared quad indices outlive the systems; freed here, on the
+        // back end that made them, not found by the next test's.
+        releaseSharedQuadIndexBuffer();
         stopRecordingGraphics();
         resetFrameClock();
         resetParticleSettings();

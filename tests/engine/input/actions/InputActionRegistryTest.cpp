@@ -15,6 +15,7 @@
 #include "engine/input/KeyState.h"
 #include "engine/input/actions/DefaultInputActions.h"
 #include "engine/input/actions/InputBindings.h"
+#include "engine/input/glyphs/InputGlyphs.h"
 #include "engine/localisation/InputTokens.h"
 #include "engine/localisation/Languages.h"
 #include "engine/localisation/LocalisationHooks.h"
@@ -51,7 +52,9 @@ protected:
         DataManager::eraseAll();
         DataManager::resetIO();
         DataManager::setBackgroundSave(true);
-        setInputGlyphRebuild(nullptr);
+        // The builder the engine installs at start-up: the glyph tests of
+        // this process need it.
+        setInputGlyphRebuild(&rebuildActionGlyphs);
         resetLocalisationHooks();
         resetLocalization();
         resetDeviceValues();
