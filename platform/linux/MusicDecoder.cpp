@@ -6,6 +6,13 @@
 #include <limits>
 
 #include <vorbis/vorbisfile.h>
+// vorbisfile.h names its reader states as bare macros, which would clash with
+// constants of the same name in sources batched after this one.
+#undef NOTOPEN
+#undef PARTOPEN
+#undef OPENED
+#undef STREAMSET
+#undef INITSET
 
 #include "engine/core/os/Log.h"
 
