@@ -22,9 +22,9 @@ void RecursiveSpinLock::lock() {
         while (!owner_.compare_exchange_weak(expected, self, std::memory_order_acquire,
                                              std::memory_order_relaxed)) {
             expected = 0;
-            // Eight helpers share a few cores: a holder that lost its core
-            // gets it back sooner when the waiters step aside now and then.
-            if (++spins % 64 == 0) std::this_thread::yield();
+            // With more threads than cores a holder that lost its core gets
+            // it back sooner when the waiters step aside now and then.
+            if (++spins % 16 == 0) std::this_thread::yield();
         }
     }
     ++count_;

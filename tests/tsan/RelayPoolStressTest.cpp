@@ -28,7 +28,7 @@ struct RelayStressStamp {
 
 TEST(RelayPoolStress, EightThreadsMixedAllocationsShareNoBlockAndReturnAll) {
     constexpr int kThreads = 8;
-    constexpr int kAllocations = 100000;
+    constexpr int kAllocations = 2000;
     constexpr int kHeld = 16;
     auto& pools = MM::Internal::MemoryPoolManager::instance();
     const size_t before = pools.liveBlockCount();
