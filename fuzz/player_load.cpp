@@ -2,8 +2,9 @@
 // as key and value lines (a key line, then its value line), stored in the
 // player's section, then GamePlayer::load runs over three currencies, two
 // registered achievements and two levels. Every counter part and flag must be
-// its stored text read by toInt (0 when missing or without "data"), and
-// vsData must hold exactly what the stored "vsData" unpacks to.
+// its stored text read by toInt (0 when missing or without "data"), vsData
+// must hold exactly what the stored "vsData" unpacks to, and the load reports
+// a "data" that does not unpack, keeping it as "data.damaged".
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -66,8 +67,13 @@ KELD_FUZZ_TARGET(player_load)(const uint8_t* data, size_t size) {
 
     const bool found = player->load();
     const std::string saved = DataManager::getValue("data", kFuzzPlayerSection);
-    if (found != !saved.empty()) std::abort();
-    auto stored = [&](const std::string& key) { return found ? toInt(DataManager::getValue(key, kFuzzPlayerSection)) : 0; };
+    // A "data" that does not unpack is reported (and kept aside); the keys
+    // beside it are read all the same.
+    std::map<std::string, std::string> unpacked;
+    const bool hasData = !saved.empty();
+    if (found != (hasData && tryUnpackStringMap(saved, unpacked))) std::abort();
+    if (hasData && !found && DataManager::getValue("data.damaged", kFuzzPlayerSection) != saved) std::abort();
+    auto stored = [&](const std::string& key) { return hasData ? toInt(DataManager::getValue(key, kFuzzPlayerSection)) : 0; };
 
     for (const char* name : kFuzzCurrencies) {
         const GameCurrency* c = GameCurrency::findCurrency(name);
@@ -78,7 +84,7 @@ KELD_FUZZ_TARGET(player_load)(const uint8_t* data, size_t size) {
         if (GameAchievement::findRegistered(id)->unlocked != stored("achievement" + std::to_string(id))) std::abort();
     }
     std::map<int32_t, int32_t> expected;
-    if (found) {
+    if (hasData) {
         for (const auto& [k, v] : unpackStringMap(DataManager::getValue("vsData", kFuzzPlayerSection)))
             expected[toInt(k)] = toInt(v);
     }

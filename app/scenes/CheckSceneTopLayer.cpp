@@ -4,7 +4,6 @@
 // layer's fade covers and uncovers.
 #include "app/scenes/CheckScene.h"
 #include "engine/core/os/Log.h"
-#include "engine/graphics/renderer/IGraphics.h"
 #include "engine/input/KeyState.h"
 #include "engine/ui/windows/LoadingWindow.h"
 #include "engine/ui/windows/TopLayer.h"
@@ -48,9 +47,6 @@ LayerSlot* CheckScene::createTopLayer() {
     top->setDestroyWhenReplaced(true);
     // Scenes made in-process change state at once, as their pictures expect.
     if (!gCheckSceneStartsLoading) top->transitionType = TopLayer::TRANSITION_NONE;
-    if (constructed_) {
-        if (IGraphics* graphics = graphicsInstance()) top->attachQueuesToPass(graphics->mainPass());
-    }
     return top;
 }
 

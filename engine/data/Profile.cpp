@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "engine/core/os/Log.h"
+#include "engine/core/string/StringMap.h"
 #include "engine/data/DataManager.h"
 #include "engine/localisation/Languages.h"
 
@@ -12,6 +13,7 @@ namespace keld {
 namespace {
 
 const char* const kDataKey = "data";
+const char* const kDamagedDataKey = "data.damaged";
 const char* const kLastPlayerKey = "lastPlayer";
 const char* const kAppVersionKey = "appVersion";
 // The player list's own section would be the section of a player of this name.
@@ -200,13 +202,27 @@ bool Profile::load() {
     resetProperties();
     setStringProperty("name", s.playerName);
     setStringProperty("playerId", s.facts.deviceId + std::to_string(s.clock()));
-    std::string data = DataManager::getValue(kDataKey, sectionOf(s.playerName));
-    if (!data.empty()) deserializeProperties(data);
+    const std::string section = sectionOf(s.playerName);
+    const std::string data = DataManager::getValue(kDataKey, section);
+    const bool read = !data.empty() && readSavedData(data, section);
     if (language >= 0) ::keld::setLanguage(language);
     applySoundSettings();
     for (ProfileExtension* e : extensions()) e->afterLoad(*this);
     applyGraphicsOptions();
-    return !data.empty();
+    return read;
+}
+
+bool Profile::readSavedData(const std::string& data, const std::string& section) {
+    std::map<std::string, std::string> values;
+    if (!tryUnpackStringMap(data, values)) {
+        // Kept where the next save cannot overwrite it, so the progress can
+        // still be recovered by hand.
+        KELD_LOG_ERROR("Saved data of %s is damaged; kept as %s", section.c_str(), kDamagedDataKey);
+        if (section != kGuestSection) DataManager::setValue(kDamagedDataKey, data, section);
+        return false;
+    }
+    deserializeProperties(data);
+    return true;
 }
 
 bool Profile::save() {

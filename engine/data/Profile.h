@@ -109,7 +109,8 @@ public:
     // --- Load and save ------------------------------------------------------
     // Back to the defaults, then the player's "data"; applies a stored
     // language of 0 or more, then the sound settings, the extensions' load
-    // steps and the graphics options. True when "data" was found.
+    // steps and the graphics options. True when "data" was found and
+    // unpacked; a damaged "data" is kept as "data.damaged" (see readSavedData).
     virtual bool load();
     // Writes "data" into the player's section (nothing, false, for the
     // guest), then applies the sound settings and the extensions' save steps.
@@ -177,6 +178,12 @@ public:
     std::map<std::string, std::string> graphicsOptions;
 
 protected:
+    // The saved properties from the packed "data" value of the section. A
+    // value that does not unpack reads nothing: it is kept under
+    // "data.damaged" in the same section (which no save overwrites), an error
+    // names the section, and the result is false.
+    bool readSavedData(const std::string& data, const std::string& section);
+
     // Step id -> done flag, for profiles that decide on steps themselves.
     std::map<int, int32_t>& tutorialFlags() { return tutorialFlags_; }
 

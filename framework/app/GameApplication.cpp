@@ -23,6 +23,8 @@
 #include "engine/core/string/ChatFilter.h"
 #include "engine/data/Data.h"
 #include "engine/data/Profile.h"
+#include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/renderer/IGraphics.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/ui/windows/TopLayer.h"
 #include "engine/ui/windows/Window.h"
@@ -303,6 +305,9 @@ void GameApplication::onFocusLost() {
 LayerSlot* GameApplication::createTopLayer() {
     auto* top = new TopLayer();
     top->setDestroyWhenReplaced(true);
+    // The frame makes the top layer on demand, long after the scene chose its
+    // pass: the renderer attaches the layers only when its main pass changes.
+    if (IGraphics* graphics = graphicsInstance()) top->attachQueuesToPass(graphics->mainPass());
     return top;
 }
 

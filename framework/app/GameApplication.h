@@ -90,7 +90,8 @@ public:
     void afterSuspend() override;
     // Opens the pause window in the battle outside a match.
     void onFocusLost() override;
-    // A new TopLayer, released when replaced.
+    // A new TopLayer, released when replaced, its queues already in the
+    // renderer's main pass (after the 2D layer's): no scene code attaches it.
     LayerSlot* createTopLayer() override;
     void willQuit() override;
     void suspend() override;

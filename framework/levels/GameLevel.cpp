@@ -132,6 +132,10 @@ void GameLevel::refreshAll() {
     for (Object* member : levelCollection()) member->refreshProperties();
 }
 
+void GameLevel::resetAll() {
+    for (Object* member : levelCollection()) member->resetProperties();
+}
+
 void GameLevel::destroyAll() {
     for (GameLevel* level : allLevels()) level->destroy();
     levelCollection().clear();

@@ -79,6 +79,9 @@ public:
     // Every level tells its listeners of values written to its members
     // (refreshProperties): the profile calls it after loading.
     static void refreshAll();
+    // Every level back to the values it was made with (resetProperties):
+    // the player's load starts from them.
+    static void resetAll();
     // Destroys every level and empties the collection.
     static void destroyAll();
     static DataCollection& levelCollection();

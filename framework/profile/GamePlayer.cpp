@@ -124,12 +124,15 @@ bool GamePlayer::save() {
 
 bool GamePlayer::load() {
     selectDataSection();
-    refreshProperties();
+    // Back to the defaults first: nothing of the previous player may reach
+    // this one's section on the next save.
+    resetProperties();
+    setStringProperty("name", currentPlayerName());
     // No music-player switch on this machine.
     setIntProperty("iPodEnabled", 0);
     setStringProperty("playerId", deviceFacts().deviceId + std::to_string(serverNow()));
     resetCurrencyCounters(-1);
-    GameLevel::refreshAll();
+    GameLevel::resetAll();
     GameAchievement::lockAll();
     vsData().clear();
 
@@ -137,6 +140,7 @@ bool GamePlayer::load() {
     // may have made another section current.
     const std::string section = sectionOf(currentPlayerName());
     const std::string data = DataManager::getValue(kPlayerDataKey, section);
+    bool intact = false;
     if (!data.empty()) {
         loadCurrencyCounters(-1);
         loadAchievements();
@@ -146,7 +150,7 @@ bool GamePlayer::load() {
             if (!text.empty()) levels[i]->deserializeProperties(text);
         }
         loadVsData(section);
-        deserializeProperties(data);
+        intact = readSavedData(data, section);
     }
 
     applySoundSettings();
@@ -154,7 +158,7 @@ bool GamePlayer::load() {
     cloud->setAutoUpload(iCloudAutomatic != 0);
     cloud->setAutoDownload(iCloudAutomatic != 0);
     applyGraphicsOptions();
-    return !data.empty();
+    return intact;
 }
 
 // --- Achievements ----------------------------------------------------------------

@@ -51,8 +51,10 @@ public:
     bool completeTutorialStep(int step, bool force = false) override;
     // Everything in one save batch; nothing (false) for the guest.
     bool save() override;
-    // Back to empty counters, locked achievements and no vsData, then the
-    // saved values; true when "data" was found.
+    // Back to the defaults (properties, levels, empty counters, locked
+    // achievements, no vsData), then the saved values; true when "data" was
+    // found and unpacked. The counters, achievements and levels of a player
+    // whose "data" is damaged are still read.
     bool load() override;
 
     // --- New operations, in order ----------------------------------------------

@@ -48,25 +48,34 @@ std::string packStringMap(const std::map<std::string, std::string>& map) {
     return base64Encode(packed.data(), packed.size());
 }
 
-std::map<std::string, std::string> unpackStringMap(std::string_view text) {
-    std::map<std::string, std::string> map;
+bool tryUnpackStringMap(std::string_view text, std::map<std::string, std::string>& map) {
+    map.clear();
     const FileBuffer packed = base64Decode(text);
-    if (!packed) return map;
+    if (!packed) return false;
     std::vector<std::uint8_t> raw;
-    if (!zlibUncompress(packed.data(), packed.bytes().size(), raw)) return map;
-    if (raw.size() < 4) return map;
+    if (!zlibUncompress(packed.data(), packed.bytes().size(), raw)) return false;
+    if (raw.size() < 4) return false;
 
     const std::int32_t count = static_cast<std::int32_t>(std::uint32_t(raw[0]) | (std::uint32_t(raw[1]) << 8) |
                                                          (std::uint32_t(raw[2]) << 16) | (std::uint32_t(raw[3]) << 24));
     // Every pair takes at least two bytes, so a count the data cannot hold is damage.
-    if (count < 0 || static_cast<std::size_t>(count) > (raw.size() - 4) / 2) return map;
+    if (count < 0 || static_cast<std::size_t>(count) > (raw.size() - 4) / 2) return false;
 
     std::size_t pos = 4;
     std::string key, value;
     for (std::int32_t i = 0; i < count; ++i) {
-        if (!readText(raw, pos, key) || !readText(raw, pos, value)) return {};
+        if (!readText(raw, pos, key) || !readText(raw, pos, value)) {
+            map.clear();
+            return false;
+        }
         map.insert_or_assign(key, value);
     }
+    return true;
+}
+
+std::map<std::string, std::string> unpackStringMap(std::string_view text) {
+    std::map<std::string, std::string> map;
+    tryUnpackStringMap(text, map);
     return map;
 }
 

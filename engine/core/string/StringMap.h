@@ -15,4 +15,8 @@ std::string packStringMap(const std::map<std::string, std::string>& map);
 // damaged text gives an empty map.
 std::map<std::string, std::string> unpackStringMap(std::string_view text);
 
+// The same, telling damage apart from an empty map: false (and an empty map)
+// when the text does not unpack.
+bool tryUnpackStringMap(std::string_view text, std::map<std::string, std::string>& out);
+
 }  // namespace keld

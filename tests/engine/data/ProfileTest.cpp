@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "SaveTestHelpers.h"
+#include "engine/core/string/Base64.h"
 #include "engine/core/string/StringMap.h"
 #include "engine/data/DataManager.h"
+#include "engine/data/SaveFormat.h"
 #include "engine/localisation/Languages.h"
 
 namespace keld {
@@ -173,6 +176,107 @@ TEST_F(ProfileTest, SwitchingPlayersStartsFromTheDefaults) {
     Profile::setName("bob");
     EXPECT_EQ(p->soundEnabled, 0);
     EXPECT_TRUE(p->isTutorialStepComplete(1));
+}
+
+// A player switched to who has no save yet must not inherit the last
+// player's values, nor carry them into the new section on its first save.
+TEST_F(ProfileTest, ANewPlayerNeitherShowsNorSavesTheLastPlayersValues) {
+    Profile* p = makeCurrent();
+    Profile::setName("ann");
+    p->setIntProperty("musicEnabled", 0);
+    p->setIntProperty("ext.volume", 9);
+    p->setFloatProperty("playTime", 42.0f);
+    p->completeTutorialStep(2);
+    ASSERT_TRUE(Profile::saveCurrent());
+    const std::map<std::string, std::string> annValues = saved(*p);
+    const std::string annData = DataManager::getValue("data", "Keld.Player.ann");
+
+    Profile::setName("bea");
+    const std::map<std::string, std::string> checks = {
+        {"musicEnabled", "1"}, {"ext.volume", "5"}, {"playTime", "0"}, {"tutorial2", "0"}};
+    for (const auto& [key, value] : checks) EXPECT_EQ(saved(*p).at(key), value) << key;
+    ASSERT_TRUE(p->save());
+    const std::map<std::string, std::string> beaSaved = unpackStringMap(DataManager::getValue("data", "Keld.Player.bea"));
+    for (const auto& [key, value] : checks) EXPECT_EQ(beaSaved.at(key), value) << key;
+
+    Profile::setName("ann");
+    EXPECT_EQ(saved(*p), annValues);
+    EXPECT_EQ(DataManager::getValue("data", "Keld.Player.ann"), annData);
+}
+
+// The player's "data" damaged in the save file: a byte flipped inside its
+// deflate stream, or the value cut in half.
+TEST_F(ProfileTest, DamagedSavedDataIsKeptAsideReportedOnceAndNeverOverwritten) {
+    struct Row {
+        const char* what;
+        std::string (*damage)(const std::string& packed);
+    };
+    const Row rows[] = {
+        {"flipped byte",
+         [](const std::string& packed) {
+             const FileBuffer raw = base64Decode(packed);
+             std::string bytes(reinterpret_cast<const char*>(raw.data()), raw.bytes().size());
+             bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5a);
+             return base64Encode(bytes);
+         }},
+        {"cut in half", [](const std::string& packed) { return packed.substr(0, packed.size() / 2); }},
+    };
+    const auto fileValues = [] {
+        SaveValues values;
+        const FileBuffer file = DataManager::load();
+        const std::string_view text(reinterpret_cast<const char*>(file.data()), file.bytes().size());
+        EXPECT_TRUE(decodeSave(text, values));
+        return values;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        DataManager::eraseAll();
+        Profile* p = makeCurrent();
+        Profile::setName("bob");
+        p->setIntProperty("musicEnabled", 0);
+        p->completeTutorialStep(2);
+        ASSERT_TRUE(Profile::saveCurrent());
+        Profile::setName("amy");
+        p->setIntProperty("soundEnabled", 0);
+        ASSERT_TRUE(Profile::saveCurrent());
+
+        const std::string damaged = row.damage(DataManager::getValue("data", "Keld.Player.bob"));
+        std::map<std::string, std::string> unpacked;
+        ASSERT_FALSE(tryUnpackStringMap(damaged, unpacked));
+        DataManager::setValue("data", damaged, "Keld.Player.bob");
+        ASSERT_TRUE(DataManager::save());
+        const SaveValues before = fileValues();
+
+        test::LogCapture log;
+        extension.calls.clear();
+        Profile::setName("bob");
+        EXPECT_EQ(p->musicEnabled, 1);
+        EXPECT_FALSE(p->isTutorialStepComplete(2));
+        EXPECT_EQ(log.matching("damaged").size(), 1u);
+        EXPECT_EQ(log.matching("Keld.Player.bob").size(), 1u);
+        EXPECT_NE(std::find(extension.calls.begin(), extension.calls.end(), "saveCurrent"), extension.calls.end())
+            << "a damaged player is treated as new";
+        EXPECT_EQ(DataManager::getValue("data.damaged", "Keld.Player.bob"), damaged);
+
+        p->setIntProperty("vibrateEnabled", 0);
+        ASSERT_TRUE(p->save());
+        ASSERT_TRUE(DataManager::save());
+        SaveValues after = fileValues();
+        EXPECT_EQ(after["Keld.Player.bob::data.damaged"], damaged);
+        EXPECT_EQ(unpackStringMap(after["Keld.Player.bob::data"]).at("vibrateEnabled"), "0");
+        // Apart from the player's own section and the last player, not a byte moved.
+        for (const auto& [key, value] : before) {
+            if (key.rfind("Keld.Player.bob::", 0) == 0 || key == "Keld.Player::lastPlayer") continue;
+            EXPECT_EQ(after[key], value) << key;
+        }
+        EXPECT_EQ(after.size(), before.size() + 1);
+
+        // Loading the repaired player again is clean and keeps the damaged copy.
+        EXPECT_TRUE(p->load());
+        EXPECT_EQ(p->vibrateEnabled, 0);
+        EXPECT_EQ(log.matching("damaged").size(), 1u);
+        EXPECT_EQ(DataManager::getValue("data.damaged", "Keld.Player.bob"), damaged);
+    }
 }
 
 TEST_F(ProfileTest, GuestIsNeverWritten) {

@@ -160,6 +160,33 @@ TEST(NavMeshBlocking, QueriesSeeTheBlockedZone) {
     EXPECT_NEAR(out.z, 5, 1e-3);
 }
 
+// The blocked zone's own border is nearer than any open zone's: the point
+// found still lies on the nearest open zone.
+TEST(NavMeshBlocking, TheNearestPointSkipsABlockedZoneThatIsNearer) {
+    const auto mesh = meshOf(twoSquares());
+    mesh->blockZone(mesh->getZone(1));
+    const struct {
+        const char* name;
+        Vector3 point;
+        Vector3 nearest;
+    } rows[] = {
+        {"inside, near its far side", {18, 7, 5}, {10, 0, 5}},
+        {"inside, near its top", {15, 0, 9.5f}, {10, 0, 9.5f}},
+        {"outside, beyond it", {26, 0, 5}, {10, 0, 5}},
+    };
+    for (const auto& row : rows) {
+        Vector3 out;
+        int32_t edge = -1;
+        EXPECT_EQ(mesh->findNearestPoint(out, &edge, -1, row.point), mesh->getZone(0)) << row.name;
+        EXPECT_EQ(edge, 1) << row.name;
+        const Vector3 clamped = mesh->clampToWalkable(row.point, 0);
+        for (const Vector3& got : {out, clamped}) {
+            EXPECT_NEAR(got.x, row.nearest.x, 1e-5f) << row.name;
+            EXPECT_NEAR(got.z, row.nearest.z, 1e-5f) << row.name;
+        }
+    }
+}
+
 TEST(NavMeshBlocking, ARandomRunKeepsTheRules) {
     const auto mesh = meshOf(navtools::squareGridPolygons(10, 10, 1, 0, 0, [](int32_t c, int32_t r) {
         return (1u << (c % 4)) | (1u << (4 + r % 3));

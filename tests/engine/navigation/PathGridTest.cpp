@@ -130,6 +130,27 @@ TEST(PathGrid, CellsOfNoZoneAreNeverEntered) {
     EXPECT_TRUE(stopped.isFailed());
 }
 
+// A zone of cost 0 is closed: the way goes around it, yet a goal inside it
+// is reached as the end cell.
+TEST(PathGrid, ZonesOfCostZeroAreClosedButHoldTheEndCell) {
+    NavGrid grid = gridOfRows({{0, 1, 0}, {0, 1, 0}, {0, 0, 0}});
+    grid.setZoneCost(1, 0);
+    Path around;
+    around.setNavGrid(&grid, 1, 1);
+    around.setSnap(false);
+    around.find(0.5f, 0.5f, 0, 2.5f, 0.5f, 0);
+    EXPECT_EQ(route(around), "(0.5,0.5) (0.5,2.5) (2.5,2.5) (2.5,0.5)");
+
+    NavGrid endInside = gridOfRows({{0, 0, 0, 1}});
+    endInside.setZoneCost(1, 0);
+    Path reached;
+    reached.setNavGrid(&endInside, 1, 1);
+    reached.setSnap(false);
+    reached.find(0.5f, 0.5f, 0, 3.5f, 0.5f, 0);
+    EXPECT_EQ(route(reached), "(0.5,0.5) (3.5,0.5)");
+    EXPECT_EQ(SearchNodePool::instance().occupiedSlots(), 0);
+}
+
 TEST(PathGrid, TheBudgetStopsAtTheBestCell) {
     std::vector<std::vector<int8_t>> rows(150, std::vector<int8_t>(150, 0));
     for (int r = 0; r < 149; ++r) rows[size_t(r)][75] = 1;

@@ -97,6 +97,12 @@ TEST_F(DestructableTest, TheReductionChain) {
         {"flat, full piercing", [](Unit& u) { u.damageReductionAmount = 5.0f; }, 8, 3.0f, 1.0f, 3.0f},
         {"flat, half piercing", [](Unit& u) { u.damageReductionAmount = 5.0f; }, 8, 3.0f, 0.5f, 0.5f},
         {"fraction above 1", [](Unit& u) { u.damageReductionPercent = 2.0f; }, 8, 3.0f, 0.0f, 0.0f},
+        {"flat before fraction: (10 - 2) x 0.5",
+         [](Unit& u) {
+             u.damageReductionAmount = 2.0f;
+             u.damageReductionPercent = 0.5f;
+         },
+         8, 10.0f, 0.0f, 4.0f},
         {"fraction above 1, floor",
          [](Unit& u) {
              u.damageReductionPercent = 2.0f;

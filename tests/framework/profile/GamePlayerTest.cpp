@@ -17,6 +17,7 @@
 #include "framework/achievements/GameAchievement.h"
 #include "framework/currency/GameCurrency.h"
 #include "framework/levels/GameLevel.h"
+#include "support/LogCapture.h"
 #include "support/ServiceDoubles.h"
 
 namespace keld {
@@ -166,7 +167,7 @@ TEST_F(GamePlayerTest, LoadWithoutDataStartsFromNothing) {
     PlayerPropertyRecorder played;
     levels[0]->addPropertyListener("played", SpecificFunctor<PlayerPropertyRecorder, int32_t>(
                                                  &played, &PlayerPropertyRecorder::hear));
-    levels[0]->played = 4;  // written behind the property's back: the refresh tells
+    levels[0]->played = 4;  // written behind the property's back: the reset tells
     currency("crystals").ownLow = 5;
     currency("crystals").ownChunks = 3;
     currency("gold").ownLow = 7;
@@ -180,7 +181,8 @@ TEST_F(GamePlayerTest, LoadWithoutDataStartsFromNothing) {
     }
     for (const auto& [id, a] : GameAchievement::registered()) EXPECT_EQ(a->unlocked, 0) << id;
     EXPECT_TRUE(GamePlayer::vsData().empty());
-    EXPECT_EQ(played.heard, (std::vector<int32_t>{4}));
+    EXPECT_EQ(levels[0]->played, 0) << "a level starts from its defaults";
+    EXPECT_EQ(played.heard, (std::vector<int32_t>{0}));
     EXPECT_EQ(player->playerId, "dev-1700000000");
     EXPECT_EQ(cloud->calls, (std::vector<std::string>{"setAutoUpload 0", "setAutoDownload 0"}));
 }
@@ -216,6 +218,73 @@ TEST_F(GamePlayerTest, LoadRestoresTheSave) {
     EXPECT_EQ(player->playerId, "ann-1");
     EXPECT_TRUE(player->isTutorialStepComplete(1));
     EXPECT_EQ(cloud->calls, (std::vector<std::string>{"setAutoUpload 1", "setAutoDownload 1"}));
+}
+
+// Switching to a player without a save: nothing of the last player shows, and
+// nothing of it reaches the new player's section; the last player keeps all.
+TEST_F(GamePlayerTest, ANewPlayerStartsFromTheDefaultsNotTheLastPlayersProgress) {
+    auto* level = new GameLevel(3);  // a level that saves its own properties
+    level->setIntProperty("completed", 1);
+    level->setFloatProperty("highScore", 90.0f);
+    player->setIntProperty("musicEnabled", 0);
+    player->completeTutorialStep(1);
+    player->addCurrency("gold", 500);
+    ASSERT_EQ(first->unlocked, 1);
+    ASSERT_TRUE(player->save());
+    const std::map<std::string, std::string> annSection = section();
+
+    Profile::setName("bea");
+    EXPECT_EQ(player->musicEnabled, 1);
+    EXPECT_FALSE(player->isTutorialStepComplete(1));
+    EXPECT_EQ(currency("gold").ownCounter(), 0);
+    EXPECT_EQ(first->unlocked, 0);
+    EXPECT_EQ(level->completed, 0);
+    EXPECT_EQ(level->highScore, 0.0f);
+    EXPECT_TRUE(GamePlayer::vsData().empty());
+
+    ASSERT_TRUE(player->save());
+    const char* const bea = "Keld.Player.bea";
+    const std::map<std::string, std::string> beaData = unpackStringMap(DataManager::getValue("data", bea));
+    EXPECT_EQ(beaData.at("musicEnabled"), "1");
+    EXPECT_EQ(beaData.at("tutorial1"), "0");
+    EXPECT_EQ(DataManager::getValue("currencygold", bea), "0");
+    EXPECT_EQ(DataManager::getValue("achievement1", bea), "0");
+    const std::map<std::string, std::string> beaLevel = unpackStringMap(DataManager::getValue("level3", bea));
+    EXPECT_EQ(beaLevel.at("completed"), "0");
+    EXPECT_EQ(beaLevel.at("highScore"), "0");
+    EXPECT_EQ(DataManager::getValue("vsData", bea), "");
+
+    Profile::setName("ann");
+    EXPECT_EQ(section(), annSection);
+    EXPECT_EQ(player->musicEnabled, 0);
+    EXPECT_TRUE(player->isTutorialStepComplete(1));
+    EXPECT_EQ(currency("gold").ownCounter(), 500);
+    EXPECT_EQ(first->unlocked, 1);
+    EXPECT_EQ(level->completed, 1);
+    EXPECT_EQ(level->highScore, 90.0f);
+    EXPECT_EQ(GamePlayer::vsData(), (std::map<int32_t, int32_t>{{3, 7}}));
+}
+
+// A "data" value that does not unpack is kept aside; the player's counters,
+// achievements and levels, saved under keys of their own, still load.
+TEST_F(GamePlayerTest, DamagedDataIsKeptAsideAndTheRestStillLoads) {
+    player->setIntProperty("musicEnabled", 0);
+    currency("gold").ownLow = 7;
+    ASSERT_TRUE(player->save());
+    const std::string damaged = DataManager::getValue("data", kPlayerTestSection).substr(0, 9);
+    DataManager::setValue("data", damaged, kPlayerTestSection);
+    currency("gold").ownLow = 0;
+
+    test::LogCapture log;
+    EXPECT_FALSE(player->load());
+    EXPECT_EQ(player->musicEnabled, 1);
+    EXPECT_EQ(currency("gold").ownLow, 7);
+    EXPECT_EQ(first->unlocked, 1);
+    EXPECT_EQ(GamePlayer::vsData(), (std::map<int32_t, int32_t>{{3, 7}}));
+    EXPECT_EQ(log.matching(kPlayerTestSection).size(), 1u);
+    EXPECT_EQ(section()["data.damaged"], damaged);
+    ASSERT_TRUE(player->save());
+    EXPECT_EQ(section()["data.damaged"], damaged);
 }
 
 TEST_F(GamePlayerTest, NumbersFromTheStoreReadAsAtoiWithoutOverflow) {

@@ -192,6 +192,7 @@ void GraphicsDriver_Mtl::onEndFrame() {
     readbackTarget_ = nullptr;
     commandBuffer_.reset();
     drawable_.reset();
+    depthStencil_.endFrame();
 }
 
 void GraphicsDriver_Mtl::invalidateViewportCache() { resetStateCache(ViewportRect{0, 0, 0, 0}, getScissor(), lineWidth()); }

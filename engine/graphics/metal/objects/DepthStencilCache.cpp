@@ -56,7 +56,37 @@ void DepthStencilCache::clear() {
     slots_.assign(kCapacities[kFirstCapacity], Slot());
     count_ = 0;
     fullLogged_ = false;
-    uncached_.reset();
+    for (std::vector<Uncached>& list : uncached_) list.clear();
+    uncachedFrame_ = 0;
+}
+
+void DepthStencilCache::endFrame() {
+    uncachedFrame_ = (uncachedFrame_ + 1) % kUncachedFrames;
+    // The list now reused was last filled kUncachedFrames frame ends ago.
+    uncached_[uncachedFrame_].clear();
+}
+
+size_t DepthStencilCache::uncachedCount() const {
+    size_t n = 0;
+    for (const std::vector<Uncached>& list : uncached_) n += list.size();
+    return n;
+}
+
+MtlDepthStencilState* DepthStencilCache::takeUncached(uint64_t key) {
+    for (int f = 0; f < kUncachedFrames; ++f) {
+        std::vector<Uncached>& list = uncached_[f];
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list[i].key != key) continue;
+            MtlDepthStencilState* state = list[i].state.get();
+            if (f != uncachedFrame_) {
+                // Used again this frame: it must outlive this frame too.
+                uncached_[uncachedFrame_].push_back(std::move(list[i]));
+                list.erase(list.begin() + std::ptrdiff_t(i));
+            }
+            return state;
+        }
+    }
+    return nullptr;
 }
 
 int64_t DepthStencilCache::probe(const std::vector<Slot>& slots, uint64_t key) const {
@@ -118,6 +148,7 @@ bool DepthStencilCache::insert(uint64_t key, MtlRef<MtlDepthStencilState> state)
 MtlDepthStencilState* DepthStencilCache::find(MtlDevice* device, uint64_t word) {
     const uint64_t key = depthStencilKey(word);
     if (MtlDepthStencilState* state = lookUp(key)) return state;
+    if (MtlDepthStencilState* state = takeUncached(key)) return state;
     if (!device) return nullptr;
     MtlRef<MtlDepthStencilState> state = device->newDepthStencilState(depthStencilDescriptor(word));
     MtlDepthStencilState* made = state.get();
@@ -127,7 +158,8 @@ MtlDepthStencilState* DepthStencilCache::find(MtlDevice* device, uint64_t word) 
         KELD_LOG_ERROR("the depth-stencil cache is full at %u slots: states are made without being kept",
                        unsigned(capacity()));
     }
-    uncached_ = std::move(state);
+    // Encoders of this frame may hold it after the next look-up.
+    uncached_[uncachedFrame_].push_back({key, std::move(state)});
     return made;
 }
 

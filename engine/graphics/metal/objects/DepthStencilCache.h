@@ -4,8 +4,10 @@
 // capacities (1009 at the start; 101 ... 100003 in the list), growing to the
 // next capacity when a key's probes run out. States stay for the life of the
 // cache, which belongs to the driver's device: a new device starts empty.
-// Past 100003 slots a state is made and returned without being kept (logged
-// once).
+// Past 100003 slots a state is made without being kept in the table (logged
+// once); it lives on in a per-frame list until three frame ends after the
+// last frame that asked for it, as released GPU objects do, since encoders
+// of that frame still hold it.
 
 #include <cstdint>
 #include <vector>
@@ -37,8 +39,15 @@ public:
     // Keeps a state under a key; false when the table can grow no further.
     bool insert(uint64_t key, MtlRef<MtlDepthStencilState> state);
 
+    // The driver's frame end: releases the states made past the table that
+    // no frame of the last kUncachedFrames asked for.
+    void endFrame();
+    static constexpr int kUncachedFrames = 3;
+
     uint32_t capacity() const { return uint32_t(slots_.size()); }
     size_t size() const { return count_; }
+    // States kept past the table's end, in every frame's list.
+    size_t uncachedCount() const;
     void clear();
 
 private:
@@ -56,8 +65,18 @@ private:
     int capacityIndex_ = kFirstCapacity;
     size_t count_ = 0;
     bool fullLogged_ = false;
-    // The state made last past the table's end, kept until the next one.
-    MtlRef<MtlDepthStencilState> uncached_;
+    struct Uncached {
+        uint64_t key = 0;
+        MtlRef<MtlDepthStencilState> state;
+    };
+    // The uncached state of a key, moved into this frame's list; null when none lives.
+    MtlDepthStencilState* takeUncached(uint64_t key);
+
+    // States past the table's end by the frame that asked for them last;
+    // uncachedFrame_ is this frame's list. Only a table that cannot grow
+    // fills them, so a linear look-up is enough.
+    std::vector<Uncached> uncached_[kUncachedFrames];
+    int uncachedFrame_ = 0;
 };
 
 }  // namespace keld

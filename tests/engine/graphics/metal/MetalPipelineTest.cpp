@@ -7,6 +7,8 @@
 
 #include <set>
 
+#include "support/LogCapture.h"
+
 #include "MetalTestSupport.h"
 #include "engine/graphics/material/MaterialFlags.h"
 #include "engine/graphics/metal/objects/DepthStencilCache.h"
@@ -237,6 +239,57 @@ TEST(MetalDepthStencilTest, TheCacheMakesAStateOncePerKeyAndGrows) {
     EXPECT_EQ(table.capacity(), 2503u);
     for (const auto& [key, state] : kept) EXPECT_EQ(table.lookUp(key), state) << key;
     EXPECT_EQ(table.size(), kept.size());
+}
+
+// A table that cannot grow makes states it does not keep. An encoder of the
+// frame may still hold the first when the second is asked for: each lives
+// until three frame ends after the last frame that asked for it.
+TEST(MetalDepthStencilTest, StatesPastAFullCacheLiveUntilTheirFramesHaveEnded) {
+    test::MetalOnFake metal;
+    DepthStencilCache& cache = metal.driver().depthStencilCache();
+    MtlDevice* device = metal.metal.get();
+    // Keys 0 .. 100002 take a slot of their own at every capacity, so the
+    // largest table ends up full.
+    MtlRef<MtlDepthStencilState> shared = device->newDepthStencilState(MtlDepthStencilDescriptor());
+    for (uint64_t key = 0; key < 100003; ++key) ASSERT_TRUE(cache.insert(key, shared)) << key;
+    ASSERT_EQ(cache.capacity(), 100003u);
+    const int base = metal.metal->live(MetalKind::DepthStencilState);
+
+    test::LogCapture log;
+    const uint64_t writesDepth = kRenderStateDefault | 1;
+    MtlDepthStencilState* first = cache.find(device, kRenderStateDefault);
+    MtlDepthStencilState* second = cache.find(device, writesDepth);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(cache.find(device, kRenderStateDefault), first) << "asked again, the living state is reused";
+    ASSERT_EQ(metal.metal->live(MetalKind::DepthStencilState), base + 2) << "the first state was freed early";
+    EXPECT_EQ(log.matching("depth-stencil cache is full").size(), 1u);
+
+    // Encoding with the first after the second was made reads a live state.
+    MtlRef<MtlCommandQueue> queue = device->newCommandQueue();
+    MtlRef<MtlCommandBuffer> commands = queue->commandBuffer();
+    MtlTextureDescriptor target = MtlTextureDescriptor::texture2D(mtl::kPixelFormatRGBA8Unorm, 8, 8, false);
+    target.usage = mtl::kTextureUsageRenderTarget;
+    target.storageMode = mtl::kStorageModePrivate;
+    MtlRenderPassDescriptor pass;
+    pass.colorAttachments[0].texture = device->newTexture(target);
+    MtlRef<MtlRenderCommandEncoder> encoder = commands->renderCommandEncoder(pass);
+    encoder->setDepthStencilState(second);
+    encoder->setDepthStencilState(first);
+    encoder->endEncoding();
+
+    // The second frame asks for the first state again: it outlives the second.
+    metal.driver().onEndFrame();
+    EXPECT_EQ(cache.find(device, kRenderStateDefault), first);
+    const int liveAfterEnds[] = {2, 1, 0};
+    for (int ends = 0; ends < int(std::size(liveAfterEnds)); ++ends) {
+        metal.driver().onEndFrame();
+        EXPECT_EQ(metal.metal->live(MetalKind::DepthStencilState), base + liveAfterEnds[ends]) << ends + 2 << " ends";
+    }
+    EXPECT_EQ(cache.uncachedCount(), 0u);
+    EXPECT_EQ(log.matching("depth-stencil cache is full").size(), 1u);
+    cache.clear();
 }
 
 }  // namespace

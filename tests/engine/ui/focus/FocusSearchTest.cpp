@@ -379,6 +379,38 @@ TEST_F(FocusSearchTest, SpatialTellsSharedCellsApartByPlace) {
     EXPECT_FALSE(m->moveFocus(1, 0));
 }
 
+// Three items ahead, none on the line of the move: the best score (the
+// nearest along the move, weighed by how far aside) wins, in every direction.
+// Neither the nearest along the move nor the nearest aside is that item.
+TEST_F(FocusSearchTest, SpatialBeamMissesTakeTheBestScoredItemAhead) {
+    struct Candidate {
+        float along, aside;
+    };
+    // Scores 243, 345 and 579 (side x (1 + side / (along + 1)) + along).
+    const Candidate best{100, 80}, straightFar{300, -40}, nearWide{60, 150};
+    const struct {
+        float dx, dy;
+    } moves[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& move : moves) {
+        FocusManager* m = manager(layer);
+        m->setSpatialNavigation(true);
+        m->setWrap(false);
+        const float ox = 500.0f, oy = 500.0f;
+        Clickable* from = clickable(ox, oy);
+        m->addItem(from, 0, 0);
+        std::vector<Clickable*> items;
+        for (const Candidate& c : {nearWide, best, straightFar}) {
+            // Across the move: (-dy, dx).
+            Clickable* item = clickable(ox + c.along * move.dx - c.aside * move.dy, oy + c.along * move.dy + c.aside * move.dx);
+            m->addItem(item, 0, 0);
+            items.push_back(item);
+        }
+        m->focusObject(from, false);
+        EXPECT_TRUE(m->moveFocus(move.dx, move.dy));
+        EXPECT_TRUE(m->isFocusedObject(items[1])) << move.dx << ", " << move.dy;
+    }
+}
+
 TEST_F(FocusSearchTest, SpatialBeamNeverChoosesABoxAcrossTheStartLine) {
     FocusManager* m = manager(layer);
     m->setSpatialNavigation(true);

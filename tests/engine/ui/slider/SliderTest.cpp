@@ -126,6 +126,25 @@ TEST_F(SliderTest, DraggingSnapsTheThumbsFractionAndReportsTheChange) {
     EXPECT_FALSE(s->updating);
 }
 
+// A drag reads the thumb's fraction over the whole range, from its start.
+TEST_F(SliderTest, DraggingReadsTheRangeFromItsStart) {
+    struct Row {
+        double minimum, maximum, fraction, value;
+    };
+    const Row rows[] = {
+        {10, 30, 0.5, 20}, {10, 30, 0.25, 15}, {10, 30, 0.0, 10}, {-20, -10, 0.5, -15}, {0, 8, 0.5, 4},
+    };
+    for (const Row& r : rows) {
+        Slider* s = slider();
+        s->setRange(r.minimum, r.maximum);
+        s->grabThumb();
+        dragThumbTo(s, r.fraction);
+        frames().step();
+        EXPECT_DOUBLE_EQ(s->getValue(), r.value) << r.minimum << ".." << r.maximum << " at " << r.fraction;
+        s->releaseThumb();
+    }
+}
+
 TEST_F(SliderTest, ReversedHorizontalSliderHasItsMaximumOnTheLeft) {
     Slider* s = slider();
     s->reversed = true;
