@@ -240,7 +240,7 @@ std::vector<IStore::UnhandledPurchase> IStore::takeUnhandledPurchases() {
     return result;
 }
 
-void IStore::processUnhandledPurchases() {
+size_t IStore::deliverUnhandledPurchases() {
     debugLog("Get unhandled purchases...");
     const std::vector<UnhandledPurchase> purchases = takeUnhandledPurchases();
     debugLog("Got x%d unhandled purchases!", static_cast<int>(purchases.size()));
@@ -249,19 +249,14 @@ void IStore::processUnhandledPurchases() {
         dispatchPurchaseSuccess(purchase.productId, purchase.quantity, true, {}, 0);
     }
     update();
+    return purchases.size();
 }
+
+void IStore::processUnhandledPurchases() { deliverUnhandledPurchases(); }
 
 bool IStore::processUnhandledPurchasesIfAny() {
     if (!hasUnhandledPurchases()) return false;
-    debugLog("Get unhandled purchases...");
-    const std::vector<UnhandledPurchase> purchases = takeUnhandledPurchases();
-    debugLog("Got x%d unhandled purchases!", static_cast<int>(purchases.size()));
-    for (const UnhandledPurchase& purchase : purchases) {
-        debugLog("Do unhandled purchase - %s x%d", purchase.productId.c_str(), purchase.quantity);
-        dispatchPurchaseSuccess(purchase.productId, purchase.quantity, true, {}, 0);
-    }
-    update();
-    return !purchases.empty();
+    return deliverUnhandledPurchases() != 0;
 }
 
 // --- Dispatch (any thread) ----------------------------------------------------------

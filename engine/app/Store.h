@@ -171,6 +171,10 @@ protected:
     bool isUnhandledDirty();
 
 private:
+    // Takes every held-back purchase, queues its success and delivers;
+    // answers how many there were.
+    size_t deliverUnhandledPurchases();
+
     Mutex queueLock_;
     std::deque<DataEvent*> eventQueue_;
     Mutex unhandledLock_;

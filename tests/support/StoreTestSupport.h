@@ -8,7 +8,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/app/Store.h"
+#include "engine/core/object/Event.h"
+#include "engine/core/object/Functor.h"
+#include "engine/core/object/Object.h"
 #include "engine/core/string/FileBuffer.h"
 #include "engine/data/DataManager.h"
 #include "engine/data/DataManagerIO.h"
@@ -65,6 +70,31 @@ public:
     StoreSaveScope& operator=(const StoreSaveScope&) = delete;
 
     StoreSaveState state;
+};
+
+// Every event a store delivers, as "TYPE id xQUANTITY rRESTORED tTRANSACTION"
+// for a success, "TYPE error" or "TYPE id" for the others.
+class StoreEventLog : public ReferenceObject {
+public:
+    std::vector<std::string> lines;
+    void onEvent(Event* event) {
+        auto* data = static_cast<DataEvent*>(event);
+        std::string line = std::to_string(event->type);
+        if (event->type == IStore::PURCHASE_PRODUCT_SUCCESS_EVENT) {
+            line += " " + data->getString("productId") + " x" + std::to_string(data->getInt("quantity")) + " r" +
+                    std::to_string(data->getInt("restored")) + " t" + std::to_string(data->getInt("transactionId"));
+        } else if (!data->getString("error").empty()) {
+            line += " " + data->getString("error");
+        } else if (!data->getString("productId").empty()) {
+            line += " " + data->getString("productId");
+        }
+        lines.push_back(line);
+    }
+    // The store's events 1231 to 1239.
+    void listenTo(IStore& store) {
+        for (int type : {1231, 1232, 1233, 1234, 1235, 1236, 1237, 1239})
+            store.addEventListener(type, SpecificFunctor(this, &StoreEventLog::onEvent));
+    }
 };
 
 }  // namespace keld::test

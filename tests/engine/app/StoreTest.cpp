@@ -29,28 +29,7 @@ public:
     bool isConsumable(const std::string& productId) const override { return consumables.count(productId) != 0; }
 };
 
-// Every event the store delivers, as "TYPE id xQUANTITY rRESTORED".
-class StoreDeliveryLog : public ReferenceObject {
-public:
-    std::vector<std::string> lines;
-    void onEvent(Event* event) {
-        auto* data = static_cast<DataEvent*>(event);
-        std::string line = std::to_string(event->type);
-        if (event->type == IStore::PURCHASE_PRODUCT_SUCCESS_EVENT) {
-            line += " " + data->getString("productId") + " x" + std::to_string(data->getInt("quantity")) + " r" +
-                    std::to_string(data->getInt("restored")) + " t" + std::to_string(data->getInt("transactionId"));
-        } else if (!data->getString("error").empty()) {
-            line += " " + data->getString("error");
-        } else if (!data->getString("productId").empty()) {
-            line += " " + data->getString("productId");
-        }
-        lines.push_back(line);
-    }
-    void listenTo(IStore& store) {
-        for (int type : {1231, 1232, 1233, 1234, 1235, 1236, 1237, 1239})
-            store.addEventListener(type, SpecificFunctor(this, &StoreDeliveryLog::onEvent));
-    }
-};
+using StoreDeliveryLog = test::StoreEventLog;
 
 int64_t storeTestClock() { return 1000000; }
 

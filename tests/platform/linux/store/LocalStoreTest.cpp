@@ -43,24 +43,7 @@ constexpr const char* kLocalStoreCatalogue = R"({"products": {
   ".broken": {"title": "No price", "currencyCode": "USD"}
 }})";
 
-// Every event the store delivers, as "TYPE ..." lines.
-class LocalStoreEvents : public ReferenceObject {
-public:
-    std::vector<std::string> lines;
-    void onEvent(Event* event) {
-        auto* data = static_cast<DataEvent*>(event);
-        std::string line = std::to_string(event->type);
-        if (event->type == IStore::PURCHASE_PRODUCT_SUCCESS_EVENT) {
-            line += " " + data->getString("productId") + " x" + std::to_string(data->getInt("quantity")) + " r" +
-                    std::to_string(data->getInt("restored")) + " t" + std::to_string(data->getInt("transactionId"));
-        } else if (!data->getString("error").empty()) {
-            line += " " + data->getString("error");
-        } else if (!data->getString("productId").empty()) {
-            line += " " + data->getString("productId");
-        }
-        lines.push_back(line);
-    }
-};
+using LocalStoreEvents = test::StoreEventLog;
 
 // The top layer's confirmations as windows the test answers.
 class SheetTopLayer : public test::RecordingTopLayer {
@@ -111,8 +94,7 @@ protected:
         made->productIdPrefix = kLocalStorePrefix;
         made->setCatalogueFile(folder.text() + "catalogue.json", kLocationAbsolute);
         made->setPaymentsMode(payments);
-        for (int type : {1231, 1232, 1233, 1234, 1235, 1236, 1237, 1239})
-            made->addEventListener(type, SpecificFunctor(&events, &LocalStoreEvents::onEvent));
+        events.listenTo(*made);
         return made;
     }
     void writeFile(const std::string& name, const std::string& text) {
