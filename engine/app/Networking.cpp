@@ -241,7 +241,11 @@ void INetworking::loadProxySettings() {
 }
 
 void INetworking::update() {
-    for (NetworkingRequest* request = NetworkingRequest::firstLiveRequest(); request;) {
+    // Read before the walk: a report left during it counts again next time.
+    const uint64_t reports = NetworkingRequest::reportsPosted();
+    const bool walk = reports != reportsWalked_;
+    reportsWalked_ = reports;
+    for (NetworkingRequest* request = walk ? NetworkingRequest::firstLiveRequest() : nullptr; request;) {
         // A listener may delete the request; its successor is read first.
         NetworkingRequest* following = request->nextLiveRequest();
         if (request->hasWaitingReports()) {

@@ -155,6 +155,8 @@ private:
     std::map<int32_t, TypedReference<NetworkingRequest>> requests;
     // Entries whose request died since the last prune.
     std::atomic<int> deadEntries_{0};
+    // The request reports' count at the last walk (game thread only).
+    uint64_t reportsWalked_ = ~uint64_t{0};
     bool listeningForConfig_ = false;
 
 public:

@@ -252,13 +252,26 @@ bool NetworkingRequest::finish(bool success) {
     return true;
 }
 
+namespace {
+std::atomic<uint64_t> reportCount{0};
+}  // namespace
+
+uint64_t NetworkingRequest::reportsPosted() { return reportCount.load(std::memory_order_acquire); }
+
+// The flag first, then the count: an update that reads the new count also
+// sees the flag.
+void NetworkingRequest::markReportsWaiting() {
+    reportsWaiting.store(true, std::memory_order_release);
+    reportCount.fetch_add(1, std::memory_order_acq_rel);
+}
+
 void NetworkingRequest::notify(int eventId) {
     // A success that the reply turns into a failure is reported as one.
     if (eventId == COMPLETE && finish(true) && !isSucceeded()) eventId = ERROR;
     else if (eventId == ERROR) finish(false);
     ScopedLock guard(eventLock);
     pendingEvents.push_back(eventId);
-    reportsWaiting.store(true, std::memory_order_release);
+    markReportsWaiting();
 }
 
 void NetworkingRequest::clearReceivedData() {
@@ -279,7 +292,7 @@ void NetworkingRequest::appendReceivedData(const void* bytes, size_t length) {
                 receivedData.insert(receivedData.end(), begin, begin + length);
             }
             dataArrived.store(true, std::memory_order_release);
-            reportsWaiting.store(true, std::memory_order_release);
+            markReportsWaiting();
             length = 0;
         }
     }

@@ -64,6 +64,9 @@ public:
     // The process-wide list of live requests, in construction order.
     static NetworkingRequest* firstLiveRequest();
     static int liveRequestCount();
+    // Counts every report a transport leaves (process-wide): an update that
+    // saw the same count before has nothing to walk for.
+    static uint64_t reportsPosted();
     NetworkingRequest* nextLiveRequest() const { return next; }
 
     // --- Operations ------------------------------------------------------
@@ -122,6 +125,7 @@ private:
     // Set with dataArrived or a queued event, beside the link the service's
     // update walks, so an idle request costs one cache line.
     std::atomic<bool> reportsWaiting{false};
+    void markReportsWaiting();
 
 public:
     std::string url;
