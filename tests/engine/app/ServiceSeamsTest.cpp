@@ -9,6 +9,7 @@
 #include "engine/app/GameNetwork.h"
 #include "engine/app/LockstepTurns.h"
 #include "engine/app/Networking.h"
+#include "engine/app/Reachability.h"
 #include "engine/app/Store.h"
 #include "engine/core/object/Event.h"
 #include "engine/core/object/Functor.h"
@@ -132,6 +133,28 @@ TEST(ServiceSeams, StoreAnalyticsAndRatePageDefaultsDoNothing) {
     EXPECT_EQ(analytics->getClassName(), "IAnalytics");
     analytics->logEvent("First Boot Up", "Playtime (Seconds)", "12");
     INetworking::getInstance()->openRatePage(1234);
+}
+
+namespace {
+
+struct OnlineReachability : IReachability {
+    bool isReachable() override { return true; }
+};
+
+}  // namespace
+
+TEST(ServiceSeams, ReachabilityDefaultIsOfflineAndInstancesSwap) {
+    seamCheckInstances<IReachability, &IReachability::getInstance>();
+    IReachability* fallback = IReachability::getInstance();
+    EXPECT_EQ(fallback->getClassName(), "IReachability");
+    EXPECT_FALSE(fallback->isReachable());
+    EXPECT_FALSE(fallback->isReachableViaWifi());
+    EXPECT_FALSE(fallback->isHostReachable("relay.example.org"));
+    IReachability::setInstance(new OnlineReachability);
+    EXPECT_TRUE(IReachability::getInstance()->isHostReachable("relay.example.org"));
+    EXPECT_FALSE(IReachability::getInstance()->isReachableViaWifi());
+    IReachability::resetInstance();
+    EXPECT_EQ(IReachability::getInstance(), fallback);
 }
 
 TEST(ServiceSeams, CloudInstancesAndItsSwitches) {
