@@ -11,7 +11,11 @@ DirectAllocator& DirectAllocator::instance() {
     return *allocator;
 }
 
-void* DirectAllocator::allocate(size_t bytes) { return bytes == 0 ? nullptr : std::malloc(bytes); }
+void* DirectAllocator::allocate(size_t bytes) {
+    if (bytes == 0) return nullptr;
+    served_.fetch_add(bytes, std::memory_order_relaxed);
+    return std::malloc(bytes);
+}
 
 void DirectAllocator::release(void* block) { std::free(block); }
 
@@ -20,6 +24,7 @@ void* DirectAllocator::reallocate(void* block, size_t bytes) {
         std::free(block);
         return nullptr;
     }
+    served_.fetch_add(bytes, std::memory_order_relaxed);
     return std::realloc(block, bytes);
 }
 

@@ -1,9 +1,12 @@
 #include "relay/common/Object.h"
 
 #include <cstring>
+#include <typeinfo>
 #include <utility>
 
 #include "relay/common/CustomTypeRegistry.h"
+#include "relay/common/DictionaryBase.h"
+#include "relay/common/Hashtable.h"
 #include "relay/common/Logger.h"
 #include "relay/common/MemoryManagement.h"
 
@@ -29,6 +32,10 @@ bool visitElementType(nByte type, F&& f) {
         case TypeCode::FLOAT: f(Tag<float>{}); return true;
         case TypeCode::DOUBLE: f(Tag<double>{}); return true;
         case TypeCode::STRING: f(Tag<RelayString>{}); return true;
+        case TypeCode::HASHTABLE: f(Tag<Hashtable>{}); return true;
+        // Dictionaries of every key and value type share one layout: the
+        // entries and the type information are the base's.
+        case TypeCode::DICTIONARY: f(Tag<DictionaryBase>{}); return true;
         case TypeCode::OBJECT: f(Tag<Object>{}); return true;
         default: return false;
     }
@@ -66,6 +73,8 @@ RelayString payloadTypeToString(nByte type, nByte customType) {
         case TypeCode::DOUBLE: return RelayString(L"(double)");
         case TypeCode::BOOLEAN: return RelayString(L"(bool)");
         case TypeCode::STRING: return RelayString().typeToString();
+        case TypeCode::HASHTABLE: return Hashtable().typeToString();
+        case TypeCode::DICTIONARY: return DictionaryBase().typeToString();
         case TypeCode::OBJECT: return Object().typeToString();
         case TypeCode::CUSTOM:
             if (const CustomTypeHandler* h = CustomTypeRegistry::instance().handler(customType))
@@ -86,6 +95,8 @@ void appendValue(RelayString& out, float v, bool) { out += v; }
 void appendValue(RelayString& out, double v, bool) { out += v; }
 void appendValue(RelayString& out, const RelayString& v, bool withTypes) { v.toString(out, withTypes); }
 void appendValue(RelayString& out, const Object& v, bool withTypes) { v.toString(out, withTypes); }
+void appendValue(RelayString& out, const Hashtable& v, bool withTypes) { v.toString(out, withTypes); }
+void appendValue(RelayString& out, const DictionaryBase& v, bool withTypes) { v.toString(out, withTypes); }
 
 // The text of element `index` of the array (or single value) at `data`.
 void toStringHelper(RelayString& out, const void* data, size_t index, nByte type, nByte customType,
@@ -107,6 +118,8 @@ void toStringHelper(RelayString& out, const void* data, size_t index, nByte type
 
 bool equalValue(const RelayString& a, const RelayString& b) { return a == b; }
 bool equalValue(const Object& a, const Object& b) { return a == b; }
+bool equalValue(const Hashtable& a, const Hashtable& b) { return a == b; }
+bool equalValue(const DictionaryBase& a, const DictionaryBase& b) { return a == b; }
 template <class T>
 bool equalValue(T a, T b) {
     return a == b;  // floats by floating-point equality
@@ -132,6 +145,37 @@ Object::Object(const void* data, nByte type, nByte customType, unsigned int dime
 
 Object::Object(const Object& other) : Base() { assign(other); }
 
+Object::Object(Object&& other) noexcept
+    : Base(),
+      type_(other.type_),
+      customType_(other.customType_),
+      dimensions_(other.dimensions_),
+      size_(other.size_),
+      sizes_(other.sizes_),
+      data_(other.data_) {
+    other.sizes_ = nullptr;
+    other.data_ = Cell{};
+    other.type_ = TypeCode::EG_NULL;
+    other.customType_ = 0;
+    other.dimensions_ = 0;
+    other.size_ = 0;
+}
+
+Object& Object::operator=(Object&& other) {
+    if (this == &other) return *this;
+    if (typeid(*this) != typeid(Object)) return assign(other);
+    // Taken aside first: `other` may live inside this value.
+    Object taken(std::move(other));
+    release();
+    std::swap(type_, taken.type_);
+    std::swap(customType_, taken.customType_);
+    std::swap(dimensions_, taken.dimensions_);
+    std::swap(size_, taken.size_);
+    std::swap(sizes_, taken.sizes_);
+    std::swap(data_, taken.data_);
+    return *this;
+}
+
 Object::~Object() { release(); }
 
 Object& Object::operator=(const Object& other) { return assign(other); }
@@ -152,7 +196,8 @@ Object& Object::assign(const Object& other) {
 }
 
 bool Object::isSupportedType(nByte type) {
-    return isInlineType(type) || type == TypeCode::STRING || type == TypeCode::OBJECT || type == TypeCode::CUSTOM;
+    return isInlineType(type) || type == TypeCode::STRING || type == TypeCode::HASHTABLE ||
+           type == TypeCode::DICTIONARY || type == TypeCode::OBJECT || type == TypeCode::CUSTOM;
 }
 
 bool Object::isInline() const { return dimensions_ == 0 && isInlineType(type_); }
@@ -212,10 +257,13 @@ void Object::set(const void* data, nByte type, nByte customType, unsigned int di
     }
     bool ok = true;
     if (dimensions == 0) {
-        if (type == TypeCode::STRING) {
-            data_.p = MemoryManagement::allocate<RelayString>(*static_cast<const RelayString*>(data));
+        if (type != TypeCode::CUSTOM) {
+            visitElementType(type, [&](auto tag) {
+                using T = typename decltype(tag)::type;
+                data_.p = MemoryManagement::allocate<T>(*static_cast<const T*>(data));
+            });
             ok = data_.p != nullptr;
-        } else {  // custom
+        } else {
             CustomTypeRegistry& registry = CustomTypeRegistry::instance();
             data_.p = registry.createArray(customType_, 1);
             ok = data_.p && registry.copy(customType_, data, data_.p);
@@ -287,10 +335,14 @@ void Object::releaseLevel(void* data, unsigned int level) const {
 void Object::release() {
     if (type_ != TypeCode::EG_NULL && !isInline() && data_.p) {
         if (dimensions_ == 0) {
-            if (type_ == TypeCode::STRING)
-                MemoryManagement::deallocate(static_cast<RelayString*>(data_.p));
-            else if (type_ == TypeCode::CUSTOM)
+            if (type_ == TypeCode::CUSTOM) {
                 CustomTypeRegistry::instance().deleteArray(customType_, data_.p);
+            } else {
+                visitElementType(type_, [&](auto tag) {
+                    using T = typename decltype(tag)::type;
+                    MemoryManagement::deallocate(static_cast<T*>(data_.p));
+                });
+            }
         } else {
             releaseLevel(data_.p, 0);
         }
@@ -342,15 +394,14 @@ bool Object::operator==(const Object& other) const {
         if (dimensionSize(level) != other.dimensionSize(level)) return false;
     }
     if (dimensions_ == 0) {
-        if (type_ == TypeCode::STRING) {
-            return *static_cast<const RelayString*>(data_.p) == *static_cast<const RelayString*>(other.data_.p);
-        }
         if (type_ == TypeCode::CUSTOM) {
             return data_.p && other.data_.p && CustomTypeRegistry::instance().compare(customType_, data_.p, other.data_.p);
         }
-        // Scalars compare as one-element arrays of the cell.
-        if (!isInlineType(type_)) return false;
-        return equalLevel(&data_, &other.data_, 0, other);
+        if (!isSupportedType(type_)) return false;
+        // A single value compares as a one-element array of the cell or
+        // of what the pointer holds.
+        if (isInlineType(type_)) return equalLevel(&data_, &other.data_, 0, other);
+        return equalLevel(data_.p, other.data_.p, 0, other);
     }
     if (!isSupportedType(type_)) return getSize() == 0;  // only empty arrays of a foreign type exist
     return equalLevel(data_.p, other.data_.p, 0, other);
@@ -370,7 +421,13 @@ void Object::textLevel(RelayString& out, const void* data, unsigned int level, b
 }
 
 RelayString& Object::toString(RelayString& out, bool withTypes) const {
-    if (withTypes) out += payloadTypeToString(type_, customType_);
+    if (withTypes) {
+        // A dictionary names its key and value types.
+        if (type_ == TypeCode::DICTIONARY && dimensions_ == 0 && data_.p)
+            out += static_cast<const DictionaryBase*>(data_.p)->typeToString();
+        else
+            out += payloadTypeToString(type_, customType_);
+    }
     if (type_ == TypeCode::EG_NULL) {
         out += L"NULL";
         return out;

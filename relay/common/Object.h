@@ -1,7 +1,7 @@
 #pragma once
 // A self-describing typed value: its type code (the byte that stands before
 // it on the wire), a custom type code, array dimensions with a size each,
-// and data it owns. Scalars of the number and boolean types live in an
+// and data it owns (hashtables and dictionaries included). Scalars of the number and boolean types live in an
 // inline cell; everything else is an owned pointer, arrays allocated with
 // their element count ahead (MemoryManagement::allocateArray) and nested
 // once per dimension. A value with no data but a non-zero size cannot be
@@ -31,6 +31,10 @@ enum : nByte {
     OBJECT = 'z',
     CUSTOM = 'c',
     EG_NULL = '*',
+    // Wire markers of arrays; an Object holding an array keeps its
+    // element type and dimensions instead.
+    BYTE_ARRAY = 'x',
+    ARRAY = 'y',
 };
 }
 
@@ -50,9 +54,13 @@ public:
     Object(const void* data, nByte type, nByte customType, unsigned int dimensions, const short* sizes,
            bool makeCopy);
     Object(const Object& other);  // a deep copy
+    Object(Object&& other) noexcept;
     ~Object() override;
 
     virtual Object& operator=(const Object& other);
+    // Takes the other's data when this is a plain Object; a typed face
+    // copies through assign, which checks what it takes.
+    Object& operator=(Object&& other);
     // Releases the current value, then deep-copies the other.
     virtual Object& assign(const Object& other);
 
@@ -72,8 +80,7 @@ public:
 
     RelayString& toString(RelayString& out, bool withTypes) const override;
 
-    // Whether values of this type code can be held (this layer's types;
-    // the containers join later).
+    // Whether values of this type code can be held.
     static bool isSupportedType(nByte type);
 
 protected:

@@ -13,11 +13,26 @@
 
 namespace RelayKit::Common {
 
+namespace Helpers {
+// What an Object holds for a T: T itself, unless its traits name another
+// (a dictionary is held as its base).
+template <class Traits, class Element>
+struct StoredOf {
+    using type = Element;
+};
+template <class Traits, class Element>
+    requires requires { typename Traits::Stored; }
+struct StoredOf<Traits, Element> {
+    using type = typename Traits::Stored;
+};
+}  // namespace Helpers
+
 template <class T>
 class ValueObject : public Object {
     using Traits = ValueTraits<T>;
     static_assert(Traits::known, "no type code for this type");
     using Element = std::remove_cv_t<std::remove_pointer_t<T>>;
+    using Stored = typename Helpers::StoredOf<Traits, Element>::type;
     static constexpr bool kArray = std::is_pointer_v<T>;
 
 public:
@@ -56,16 +71,23 @@ public:
             return copy;
         } else {
             if (!fits(*this)) return T();
-            return *static_cast<const T*>(getData());
+            if constexpr (std::is_same_v<Stored, Element>)
+                return *static_cast<const T*>(getData());
+            else
+                return T(*static_cast<const Stored*>(getData()));
         }
     }
 
     // The held value (the first element of an array), or null.
-    const Element* getValueAddress() const { return fits(*this) ? static_cast<const Element*>(getData()) : nullptr; }
+    const Stored* getValueAddress() const { return fits(*this) ? static_cast<const Stored*>(getData()) : nullptr; }
 
 private:
     static bool fits(const Object& o) {
-        return o.getType() == Traits::type && o.getDimensions() == Traits::dimensions;
+        if (o.getType() != Traits::type || o.getDimensions() != Traits::dimensions) return false;
+        if constexpr (requires { Traits::matches(o); })
+            return Traits::matches(o);
+        else
+            return true;
     }
     void copyIfFits(const Object* other) {
         if (other && fits(*other)) Object::assign(*other);
