@@ -168,7 +168,7 @@ DeSerializerImplementation::Read DeSerializerImplementation::readTyped(Object& o
 
 DeSerializerImplementation::Read DeSerializerImplementation::readValue(nByte type, Object& out, int depth) {
     switch (type) {
-        case TypeCode::EG_NULL: out = Object(); return Read::ok;
+        case TypeCode::EG_NULL: out.release(); return Read::ok;
         case TypeCode::BYTE:
         case TypeCode::BOOLEAN:
         case TypeCode::SHORT:
@@ -180,7 +180,7 @@ DeSerializerImplementation::Read DeSerializerImplementation::readValue(nByte typ
             if (!has(static_cast<unsigned int>(width))) return Read::refused;
             alignas(8) unsigned char cell[8];
             decodeScalar(type, next(static_cast<unsigned int>(width)), cell);
-            out = Object(cell, type, 0, true);
+            out.set(cell, type, 0, 0, 1, nullptr, true);
             return Read::ok;
         }
         case TypeCode::STRING: {
@@ -189,7 +189,7 @@ DeSerializerImplementation::Read DeSerializerImplementation::readValue(nByte typ
             if (!readTextBytes(bytes, length)) return Read::refused;
             RelayString* text = MemoryManagement::allocate<RelayString>(bytes, length);
             if (!text) return Read::refused;
-            out = Object(text, TypeCode::STRING, 0, false);
+            out.set(text, TypeCode::STRING, 0, 0, 1, nullptr, false);
             return Read::ok;
         }
         case TypeCode::HASHTABLE: return readHashtable(out, depth);
@@ -222,7 +222,7 @@ DeSerializerImplementation::Read DeSerializerImplementation::readByteArray(Objec
         if (!copy) return Read::refused;
         std::memcpy(copy, bytes, static_cast<size_t>(length));
     }
-    out = Object(copy, TypeCode::BYTE, 0, length, false);
+    out.set(copy, TypeCode::BYTE, 0, 1, length, nullptr, false);
     return Read::ok;
 }
 
@@ -237,7 +237,7 @@ DeSerializerImplementation::Read DeSerializerImplementation::readCustom(Object& 
     if (!registry.checkType(code)) return Read::ok;  // consumed, read as null
     void* instance = registry.createArray(code, 1);
     if (instance && registry.deserialize(code, bytes, static_cast<size_t>(length), instance)) {
-        out = Object(instance, TypeCode::CUSTOM, code, false);
+        out.set(instance, TypeCode::CUSTOM, code, 0, 1, nullptr, false);
     } else if (instance) {
         registry.deleteArray(code, instance);
     }
@@ -251,7 +251,7 @@ DeSerializerImplementation::Read DeSerializerImplementation::readHashtable(Objec
         MemoryManagement::deallocate(table);
         return Read::refused;
     }
-    out = Object(table, TypeCode::HASHTABLE, 0, false);
+    out.set(table, TypeCode::HASHTABLE, 0, 0, 1, nullptr, false);
     return Read::ok;
 }
 
@@ -309,7 +309,7 @@ DeSerializerImplementation::Read DeSerializerImplementation::readDictionary(Obje
         MemoryManagement::deallocate(d);
         return Read::refused;
     }
-    out = Object(d, TypeCode::DICTIONARY, 0, false);
+    out.set(d, TypeCode::DICTIONARY, 0, 0, 1, nullptr, false);
     return Read::ok;
 }
 
@@ -361,10 +361,10 @@ DeSerializerImplementation::Read DeSerializerImplementation::popArray(Object& ou
         return Read::ok;
     }
     if (shape.dimensions == 1)
-        out = Object(data, shape.type, shape.customType, shape.sizes[0], false);
+        out.set(data, shape.type, shape.customType, 1, shape.sizes[0], nullptr, false);
     else
-        out = Object(data, shape.type, shape.customType, static_cast<unsigned int>(shape.dimensions), shape.sizes,
-                     false);
+        out.set(data, shape.type, shape.customType, static_cast<unsigned int>(shape.dimensions), shape.sizes[0],
+                shape.sizes, false);
     return Read::ok;
 }
 
@@ -534,7 +534,7 @@ DeSerializerImplementation::Read DeSerializerImplementation::popObjectArray(Obje
             return Read::refused;
         }
     }
-    out = Object(elements, TypeCode::OBJECT, 0, count, false);
+    out.set(elements, TypeCode::OBJECT, 0, 1, count, nullptr, false);
     return Read::ok;
 }
 

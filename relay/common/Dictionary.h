@@ -82,7 +82,10 @@ public:
     static inline unsigned int mpValueDimensions[kLevels] = {};
     static inline bool mStaticMembersHaveBeenInitialized = false;
 
-    Dictionary() : DictionaryBase(staticKeyTypes(), mpValueTypes, mpValueDimensions, kLevels) {}
+    Dictionary() : DictionaryBase(staticKeyTypes(), mpValueTypes, mpValueDimensions, kLevels) {
+        // Arrays of dictionaries are walked as arrays of the base.
+        static_assert(sizeof(Dictionary) == sizeof(DictionaryBase), "no data of its own");
+    }
     Dictionary(const Dictionary& other) : DictionaryBase(other) {}
     // The entries of another dictionary when its type information is this
     // instance's; else empty.

@@ -32,15 +32,22 @@ void TypeInfo::set(const nByte* keyTypes, const nByte* valueTypes, const unsigne
     valueDimensions_ = nullptr;
     levels_ = 0;
     if (levels == 0 || !keyTypes || !valueTypes || !valueDimensions) return;
-    // The dimensions first, for their alignment.
-    block_ = MemoryManagement::allocate(levels * (sizeof(unsigned int) + 2));
-    if (!block_) return;
-    valueDimensions_ = static_cast<unsigned int*>(block_);
-    keyTypes_ = reinterpret_cast<nByte*>(valueDimensions_ + levels);
-    valueTypes_ = keyTypes_ + levels;
-    std::memcpy(valueDimensions_, valueDimensions, levels * sizeof(unsigned int));
-    std::memcpy(keyTypes_, keyTypes, levels);
-    std::memcpy(valueTypes_, valueTypes, levels);
+    if (levels <= kInlineLevels) {
+        valueDimensions_ = inlineDimensions_;
+        keyTypes_ = inlineKeyTypes_;
+        valueTypes_ = inlineValueTypes_;
+    } else {
+        // The dimensions first, for their alignment.
+        block_ = MemoryManagement::allocate(levels * (sizeof(unsigned int) + 2));
+        if (!block_) return;
+        valueDimensions_ = static_cast<unsigned int*>(block_);
+        keyTypes_ = reinterpret_cast<nByte*>(valueDimensions_ + levels);
+        valueTypes_ = keyTypes_ + levels;
+    }
+    // memmove: a level may be set from its own arrays.
+    std::memmove(valueDimensions_, valueDimensions, levels * sizeof(unsigned int));
+    std::memmove(keyTypes_, keyTypes, levels);
+    std::memmove(valueTypes_, valueTypes, levels);
     levels_ = levels;
 }
 
@@ -72,16 +79,14 @@ DictionaryBase::DictionaryBase() = default;
 
 DictionaryBase::DictionaryBase(const nByte* keyTypes, const nByte* valueTypes, const unsigned int* valueDimensions,
                                unsigned int levels)
-    : typeInfo_(MemoryManagement::allocate<TypeInfo>(keyTypes, valueTypes, valueDimensions, levels)) {}
+    : typeInfo_(keyTypes, valueTypes, valueDimensions, levels) {}
 
-DictionaryBase::DictionaryBase(const TypeInfo& typeInfo) : typeInfo_(MemoryManagement::allocate<TypeInfo>(typeInfo)) {}
+DictionaryBase::DictionaryBase(const TypeInfo& typeInfo) : typeInfo_(typeInfo) {}
 
 DictionaryBase::DictionaryBase(const DictionaryBase& other)
-    : Base(),
-      entries_(other.entries_),
-      typeInfo_(other.typeInfo_ ? MemoryManagement::allocate<TypeInfo>(*other.typeInfo_) : nullptr) {}
+    : Base(), entries_(other.entries_), typeInfo_(other.typeInfo_) {}
 
-DictionaryBase::~DictionaryBase() { MemoryManagement::deallocate(typeInfo_); }
+DictionaryBase::~DictionaryBase() = default;
 
 const wchar_t* DictionaryBase::typeName(nByte type) {
     switch (type) {
@@ -104,7 +109,7 @@ const wchar_t* DictionaryBase::typeName(nByte type) {
 
 RelayString DictionaryBase::typeToString() const {
     RelayString out(L"(Dictionary<");
-    if (typeInfo_) typeInfo_->toString(out, false);
+    typeInfo_.toString(out, false);
     out += L">)";
     return out;
 }
@@ -113,33 +118,20 @@ RelayString& DictionaryBase::toString(RelayString& out, bool withTypes) const {
     return entries_.toString(out, false, withTypes);
 }
 
-const nByte* DictionaryBase::getKeyTypes() const { return typeInfo_ ? typeInfo_->getKeyTypes() : nullptr; }
+const nByte* DictionaryBase::getKeyTypes() const { return typeInfo_.getKeyTypes(); }
 
-const nByte* DictionaryBase::getValueTypes() const { return typeInfo_ ? typeInfo_->getValueTypes() : nullptr; }
+const nByte* DictionaryBase::getValueTypes() const { return typeInfo_.getValueTypes(); }
 
-const unsigned int* DictionaryBase::getValueDimensions() const {
-    return typeInfo_ ? typeInfo_->getValueDimensions() : nullptr;
-}
+const unsigned int* DictionaryBase::getValueDimensions() const { return typeInfo_.getValueDimensions(); }
 
 DictionaryBase& DictionaryBase::assign(const DictionaryBase& other) {
     if (this == &other) return *this;
     entries_ = other.entries_;
-    if (typeInfo_ && other.typeInfo_) {
-        *typeInfo_ = *other.typeInfo_;
-    } else {
-        MemoryManagement::deallocate(typeInfo_);
-        typeInfo_ = other.typeInfo_ ? MemoryManagement::allocate<TypeInfo>(*other.typeInfo_) : nullptr;
-    }
+    typeInfo_ = other.typeInfo_;
     return *this;
 }
 
-void DictionaryBase::setTypeInfo(const TypeInfo& typeInfo) {
-    if (typeInfo_) {
-        *typeInfo_ = typeInfo;
-        return;
-    }
-    typeInfo_ = MemoryManagement::allocate<TypeInfo>(typeInfo);
-}
+void DictionaryBase::setTypeInfo(const TypeInfo& typeInfo) { typeInfo_ = typeInfo; }
 
 bool DictionaryBase::operator==(const DictionaryBase& other) const { return entries_ == other.entries_; }
 

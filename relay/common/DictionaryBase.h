@@ -21,6 +21,7 @@ public:
         // Copies `levels` entries of each array.
         TypeInfo(const nByte* keyTypes, const nByte* valueTypes, const unsigned int* valueDimensions,
                  unsigned int levels);
+        TypeInfo() = default;  // no levels: absent
         TypeInfo(const TypeInfo& other);
         TypeInfo& operator=(const TypeInfo& other);
         ~TypeInfo() override;
@@ -41,7 +42,13 @@ public:
                  unsigned int levels);
         void textOfLevel(RelayString& out, unsigned int level) const;
 
-        void* block_ = nullptr;  // the three arrays in one allocation
+        // Up to kInlineLevels levels live in the object itself; deeper
+        // type information takes one block for the three arrays.
+        static constexpr unsigned int kInlineLevels = 4;
+        unsigned int inlineDimensions_[kInlineLevels] = {};
+        nByte inlineKeyTypes_[kInlineLevels] = {};
+        nByte inlineValueTypes_[kInlineLevels] = {};
+        void* block_ = nullptr;
         nByte* keyTypes_ = nullptr;
         nByte* valueTypes_ = nullptr;
         unsigned int* valueDimensions_ = nullptr;
@@ -74,8 +81,9 @@ public:
 
     bool operator!=(const DictionaryBase& other) const { return !(*this == other); }
 
-    unsigned int getLevels() const { return typeInfo_ ? typeInfo_->getLevels() : 0; }
-    const TypeInfo* getTypeInfo() const { return typeInfo_; }
+    unsigned int getLevels() const { return typeInfo_.getLevels(); }
+    // Null when the dictionary has none.
+    const TypeInfo* getTypeInfo() const { return typeInfo_.getLevels() ? &typeInfo_ : nullptr; }
     void setTypeInfo(const TypeInfo& typeInfo);
 
     // Entries as Objects. The writer refuses a dictionary whose entries do
@@ -94,7 +102,7 @@ public:
 
 private:
     Hashtable entries_;
-    TypeInfo* typeInfo_ = nullptr;
+    TypeInfo typeInfo_;
 };
 
 }  // namespace RelayKit::Common

@@ -218,6 +218,12 @@ const void* Object::getData() const {
 void Object::set(const void* data, nByte type, nByte customType, unsigned int dimensions, int size,
                  const short* sizes, bool makeCopy) {
     release();
+    if (dimensions == 0 && data && isInlineType(type)) {  // the common case, readers' scalars
+        type_ = type;
+        size_ = 1;
+        std::memcpy(&data_, data, inlineSize(type));
+        return;
+    }
     if (type == TypeCode::EG_NULL || size < 0) return;
     if (dimensions >= 2) {
         if (!sizes) return;
@@ -390,6 +396,20 @@ bool Object::equalLevel(const void* a, const void* b, unsigned int level, const 
 bool Object::operator==(const Object& other) const {
     if (type_ == TypeCode::EG_NULL || other.type_ == TypeCode::EG_NULL) return type_ == other.type_;
     if (type_ != other.type_ || dimensions_ != other.dimensions_ || customType_ != other.customType_) return false;
+    if (dimensions_ == 0) {
+        // Integers and booleans fill their cell from zero: the cells compare
+        // whole. Floating point compares by value.
+        switch (type_) {
+            case TypeCode::BYTE:
+            case TypeCode::BOOLEAN:
+            case TypeCode::SHORT:
+            case TypeCode::INTEGER:
+            case TypeCode::LONG: return data_.l == other.data_.l;
+            case TypeCode::FLOAT: return data_.f == other.data_.f;
+            case TypeCode::DOUBLE: return data_.d == other.data_.d;
+            default: break;
+        }
+    }
     for (unsigned int level = 0; level < (dimensions_ ? dimensions_ : 1); ++level) {
         if (dimensionSize(level) != other.dimensionSize(level)) return false;
     }

@@ -16,6 +16,10 @@ namespace RelayKit::Common {
 
 using nByte = unsigned char;
 
+namespace Helpers {
+class DeSerializerImplementation;
+}
+
 namespace TypeCode {
 enum : nByte {
     BYTE = 'b',
@@ -84,6 +88,9 @@ public:
     static bool isSupportedType(nByte type);
 
 protected:
+    // The reader builds values in place.
+    friend class Helpers::DeSerializerImplementation;
+
     // Takes the shape, then the data (copied or owned by `makeCopy`); with
     // no data but a non-zero first size, or a type it cannot hold, the
     // Object becomes null (an owned pointer it refuses stays the caller's).
