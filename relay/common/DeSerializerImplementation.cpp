@@ -245,7 +245,6 @@ DeSerializerImplementation::Read DeSerializerImplementation::readCustom(Object& 
 }
 
 DeSerializerImplementation::Read DeSerializerImplementation::readHashtable(Object& out, int depth) {
-    if (depth > kMaxDepth) return Read::refused;
     Hashtable* table = MemoryManagement::allocate<Hashtable>();
     if (!table || !readHashtableEntries(*table, depth)) {
         MemoryManagement::deallocate(table);
@@ -300,7 +299,6 @@ bool DeSerializerImplementation::readHeader(Header& header) {
 }
 
 DeSerializerImplementation::Read DeSerializerImplementation::readDictionary(Object& out, int depth) {
-    if (depth > kMaxDepth) return Read::refused;
     Header header;
     if (!readHeader(header)) return Read::refused;
     DictionaryBase* d = MemoryManagement::allocate<DictionaryBase>(header.keyTypes, header.valueTypes,
