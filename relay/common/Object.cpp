@@ -200,7 +200,6 @@ bool Object::isSupportedType(nByte type) {
            type == TypeCode::DICTIONARY || type == TypeCode::OBJECT || type == TypeCode::CUSTOM;
 }
 
-bool Object::isInline() const { return dimensions_ == 0 && isInlineType(type_); }
 
 int Object::dimensionSize(unsigned int level) const { return dimensions_ >= 2 ? sizes_[level] : size_; }
 
@@ -210,10 +209,6 @@ int Object::getSize(unsigned int dimension) const {
     return dimension < dimensions_ ? sizes_[dimension] : 0;
 }
 
-const void* Object::getData() const {
-    if (type_ == TypeCode::EG_NULL) return nullptr;
-    return isInline() ? static_cast<const void*>(&data_) : data_.p;
-}
 
 void Object::set(const void* data, nByte type, nByte customType, unsigned int dimensions, int size,
                  const short* sizes, bool makeCopy) {

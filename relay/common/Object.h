@@ -80,7 +80,10 @@ public:
     // The per-dimension sizes of an array of two or more dimensions, else null.
     const short* getSizes() const { return dimensions_ >= 2 ? sizes_ : nullptr; }
     // The owned pointer, the inline cell of a scalar, or null.
-    const void* getData() const;
+    const void* getData() const {
+        if (type_ == TypeCode::EG_NULL) return nullptr;
+        return isInline() ? static_cast<const void*>(&data_) : data_.p;
+    }
 
     RelayString& toString(RelayString& out, bool withTypes) const override;
 
@@ -112,7 +115,19 @@ private:
         double d;
     };
 
-    bool isInline() const;
+    bool isInline() const {
+        if (dimensions_ != 0) return false;
+        switch (type_) {
+            case TypeCode::BYTE:
+            case TypeCode::BOOLEAN:
+            case TypeCode::SHORT:
+            case TypeCode::INTEGER:
+            case TypeCode::LONG:
+            case TypeCode::FLOAT:
+            case TypeCode::DOUBLE: return true;
+            default: return false;
+        }
+    }
     int dimensionSize(unsigned int level) const;
     void* copyLevel(const void* source, unsigned int level, bool& ok) const;
     void releaseLevel(void* data, unsigned int level) const;

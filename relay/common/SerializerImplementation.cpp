@@ -29,18 +29,27 @@ struct ByteCounter {
 };
 
 struct ByteWriter {
+    // Stores go through a local copy: a byte store could otherwise alias
+    // the member and reload it each time.
     nByte* p;
     void byte(nByte b) { *p++ = b; }
     void u16(uint16_t v) {
-        p[0] = static_cast<nByte>(v >> 8);
-        p[1] = static_cast<nByte>(v);
-        p += 2;
+        nByte* q = p;
+        q[0] = static_cast<nByte>(v >> 8);
+        q[1] = static_cast<nByte>(v);
+        p = q + 2;
     }
     void u32(uint32_t v) {
-        for (int i = 3; i >= 0; --i) *p++ = static_cast<nByte>(v >> (8 * i));
+        nByte* q = p;
+        q[0] = static_cast<nByte>(v >> 24);
+        q[1] = static_cast<nByte>(v >> 16);
+        q[2] = static_cast<nByte>(v >> 8);
+        q[3] = static_cast<nByte>(v);
+        p = q + 4;
     }
     void u64(uint64_t v) {
-        for (int i = 7; i >= 0; --i) *p++ = static_cast<nByte>(v >> (8 * i));
+        u32(static_cast<uint32_t>(v >> 32));
+        u32(static_cast<uint32_t>(v));
     }
     void bytes(const void* from, size_t count) {
         if (count) std::memcpy(p, from, count);
@@ -256,6 +265,11 @@ private:
         const nByte type = v.getType();
         s_.byte(type);
         if (type == TypeCode::CUSTOM) s_.byte(v.getCustomType());
+        if (type == TypeCode::INTEGER) {  // the common array: no per-element dispatch
+            const auto* ints = static_cast<const int32_t*>(data);
+            for (int i = 0; i < count; ++i) s_.u32(static_cast<uint32_t>(ints[i]));
+            return true;
+        }
         for (int i = 0; i < count; ++i) {
             if (!element(type, v.getCustomType(), data, i, shared)) return false;
         }

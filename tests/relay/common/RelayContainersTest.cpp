@@ -100,10 +100,17 @@ TEST(RelayHashtable, PutKeepsOneEntryPerKey) {
     t.put(Object(), containerText(L"ignored"));
     EXPECT_EQ(t.getSize(), 2u);
 
-    // An int 5 and a short 5 are two keys.
+    // An int 5 and a short 5 are two keys; so are 64-bit keys that differ
+    // only in their high half, and 0.0 and -0.0 are one.
     t.put(5, 1);
     t.put(static_cast<short>(5), 2);
     EXPECT_EQ(t.getSize(), 4u);
+    t.put(1LL, 1);
+    t.put((1LL << 32) | 1, 2);
+    EXPECT_EQ(t.getSize(), 6u);
+    t.put(0.0, 1);
+    t.put(-0.0, 2);
+    EXPECT_EQ(t.getSize(), 7u);
 
     // Plain keys are wrapped by their own type: uchar 255 is not int 255.
     Hashtable props;
