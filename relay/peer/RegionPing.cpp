@@ -61,9 +61,9 @@ void runPing(void* argument) {
         const uint32_t start = Common::getTimeMs();
         int result = PING_TIMEOUT_MS;
         if (connection->send(request->pingBytes.data(), length) == 0) {
-            // The send report comes from the next poll; bounded all the same,
-            // so a connection that stops reporting cannot hold the thread.
-            while (listener->getSendReports() < attempt && pingElapsedSince(start) < PING_TIMEOUT_MS)
+            // The send report comes from the next poll of an open connection;
+            // one that closed meanwhile cannot hold the thread.
+            while (listener->getSendReports() < attempt && connection->getState() == ConnectState::CONNECTED)
                 connection->service();
             while (listener->getReceiveReports() < attempt && pingElapsedSince(start) < PING_TIMEOUT_MS) {
                 connection->service();

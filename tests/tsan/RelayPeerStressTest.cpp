@@ -41,6 +41,12 @@ TEST(RelayPeerStress, FourPingThreadsAppendWhileTheOwnerDrains) {
         EXPECT_GE(r.time, 0);
         EXPECT_TRUE(r.address == RelayString(fixture.address().c_str()));
     }
+    // Each thread lets go of the list last: wait until all have finished.
+    std::weak_ptr<PingResults> watch = results;
+    results.reset();
+    const auto done = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!watch.expired() && std::chrono::steady_clock::now() < done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(watch.expired());
     fixture.stopThread();
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -37,6 +38,17 @@ std::vector<int> awaitPingResults(PingResults& results, size_t count, int limitM
     return times;
 }
 
+// Lets go of the test's hold on the list and waits (bounded) until the ping
+// threads freed theirs: nothing of them outlives the test.
+bool awaitPingThreadsDone(std::shared_ptr<PingResults>& results, int limitMs = 5000) {
+    std::weak_ptr<PingResults> watch = results;
+    results.reset();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!watch.expired() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return watch.expired();
+}
+
 }  // namespace
 
 TEST(RegionPing, ThePingBytes) {
@@ -59,6 +71,7 @@ TEST(RegionPing, AnEchoAnswersEveryAttemptInOrder) {
     ASSERT_TRUE(startUdpPing(results, fixture.address(), 3));
     const auto times = awaitPingResults(*results, 3);
     EXPECT_EQ(times, (std::vector<int>{0, 0, 0}));
+    EXPECT_TRUE(awaitPingThreadsDone(results));
     fixture.stopThread();
     std::lock_guard<std::mutex> lock(seenLock);
     ASSERT_EQ(seen.size(), 3u);
@@ -70,6 +83,7 @@ TEST(RegionPing, AnAddressThatNeverResolvesGivesTheTimeoutPerAttempt) {
     auto results = std::make_shared<PingResults>();
     ASSERT_TRUE(startUdpPing(results, "relay-test.invalid", 2));
     EXPECT_EQ(awaitPingResults(*results, 2), (std::vector<int>{800, 800}));
+    EXPECT_TRUE(awaitPingThreadsDone(results));
 }
 
 TEST(RegionPing, SilenceLastsUntilTheTimeoutHasPassed) {
@@ -82,6 +96,26 @@ TEST(RegionPing, SilenceLastsUntilTheTimeoutHasPassed) {
     auto results = std::make_shared<PingResults>();
     ASSERT_TRUE(startUdpPing(results, fixture.address(), 2));
     EXPECT_EQ(awaitPingResults(*results, 2), (std::vector<int>{801, 801}));
+    EXPECT_TRUE(awaitPingThreadsDone(results));
+    fixture.stopThread();
+}
+
+TEST(RegionPing, AnAnswerCountsForItsOwnAttemptOnly) {
+    RelayFakeClock clock(5000);
+    UdpFixture fixture(false, UdpFixture::SILENT);
+    std::atomic<int> pings{0};
+    // Answers the first ping only; the second runs out.
+    fixture.onDatagram = [&](const std::vector<uint8_t>& d) {
+        if (pings.fetch_add(1) == 0)
+            fixture.sendToPeer(d);
+        else
+            clock.step(900);
+    };
+    fixture.startThread();
+    auto results = std::make_shared<PingResults>();
+    ASSERT_TRUE(startUdpPing(results, fixture.address(), 2));
+    EXPECT_EQ(awaitPingResults(*results, 2), (std::vector<int>{0, 900}));
+    EXPECT_TRUE(awaitPingThreadsDone(results));
     fixture.stopThread();
 }
 
@@ -91,6 +125,7 @@ TEST(RegionPing, ARefusalCountsAsTheAnswer) {
     auto results = std::make_shared<PingResults>();
     ASSERT_TRUE(startUdpPing(results, fixture.address(), 1));
     EXPECT_EQ(awaitPingResults(*results, 1), (std::vector<int>{0}));
+    EXPECT_TRUE(awaitPingThreadsDone(results));
 }
 
 TEST(RegionPing, OverTcpToAnEchoingListener) {
@@ -106,6 +141,7 @@ TEST(RegionPing, OverTcpToAnEchoingListener) {
     ASSERT_EQ(fixture.bytes.size(), 13u);
     ASSERT_TRUE(fixture.write(fixture.bytes));
     EXPECT_EQ(awaitPingResults(*results, 1), (std::vector<int>{0}));
+    EXPECT_TRUE(awaitPingThreadsDone(results));
 }
 
 TEST(RegionPing, ResultsOfAPeerThatLetGoAreDroppedWithTheList) {
@@ -113,13 +149,8 @@ TEST(RegionPing, ResultsOfAPeerThatLetGoAreDroppedWithTheList) {
     UdpFixture fixture(false, UdpFixture::ECHO);
     fixture.startThread();
     auto results = std::make_shared<PingResults>();
-    std::weak_ptr<PingResults> watch = results;
     ASSERT_TRUE(startUdpPing(results, fixture.address(), 3));
-    results.reset();
-    // The thread finishes on its own and the last holder frees the list.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!watch.expired() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(watch.expired());
+    // The thread finishes on its own and, the last holder, frees the list.
+    EXPECT_TRUE(awaitPingThreadsDone(results));
     fixture.stopThread();
 }

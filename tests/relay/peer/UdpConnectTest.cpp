@@ -126,11 +126,9 @@ TEST(UdpConnect, APollReadsEveryWaitingDatagramThenStops) {
     // An empty datagram in between is nothing received, not a closed connection.
     ASSERT_TRUE(fixture.sendToPeer({}));
     ASSERT_TRUE(fixture.sendToPeer({9}));
-    udp->waitForData(1000);
-    // Loopback delivers in order; give the last one time to land.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     listener.reports.clear();
-    udp->service();
+    // Each poll reads until the socket would block: no report but the data.
+    ASSERT_TRUE(serviceUntil(*udp.connection, [&] { return listener.reports.size() >= 5; }));
     ASSERT_EQ(listener.reports.size(), 5u);
     for (unsigned char i = 0; i < 3; ++i) {
         EXPECT_EQ(listener.reports[i].kind, ConnectReport::RECEIVE);
@@ -210,10 +208,11 @@ TEST(UdpConnect, ALateResolutionNeverWritesIntoTheNextAttempt) {
     ASSERT_TRUE(udp->startConnection(relayText(second.address())));
     ASSERT_EQ(udp->jobs.size(), 2u);
     EXPECT_EQ(udp->referenceCount(), 3);
-    // The second attempt resolves; then the first attempt's thread comes late.
+    // The first attempt's thread comes late, while the second still resolves.
+    udp->jobs[0].function(udp->jobs[0].argument);
+    EXPECT_EQ(udp->getState(), ConnectState::RESOLVING);
     udp->jobs[1].function(udp->jobs[1].argument);
     EXPECT_EQ(udp->getState(), ConnectState::RESOLVED);
-    udp->jobs[0].function(udp->jobs[0].argument);
     EXPECT_EQ(udp->referenceCount(), 1);
     ASSERT_TRUE(serviceUntil(*udp.connection, [&] { return listener.count(ConnectReport::CONNECT) > 0; }));
     const unsigned char hello[] = {42};
