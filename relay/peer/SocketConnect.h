@@ -62,7 +62,8 @@ protected:
     virtual bool startResolution(void (*function)(void*), void* argument);
 
     int socket_ = -1;
-    int error_ = ConnectError::NONE;
+    // Atomic: the owner may read it while a resolution thread sets it.
+    std::atomic<int> error_{ConnectError::NONE};
 
 private:
     struct ResolveJob;
