@@ -62,6 +62,8 @@ TEST(AddressSplit, TableOfAddresses) {
         const auto split = splitAddress(RelayString(row.text), row.defaultPort);
         EXPECT_EQ(split.error, row.error);
         EXPECT_EQ(split.port, row.port);
-        if (row.error == 0) EXPECT_EQ(narrowOfSplit(split.host), row.host);
+        if (row.error == 0) {
+            EXPECT_EQ(narrowOfSplit(split.host), row.host);
+        }
     }
 }
