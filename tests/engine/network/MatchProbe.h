@@ -17,6 +17,7 @@
 #include "engine/core/object/Functor.h"
 #include "engine/core/os/Clock.h"
 #include "engine/core/os/FrameClock.h"
+#include "engine/localisation/BuiltInLabels.h"
 #include "engine/network/GameNetworkMessages.h"
 #include "tests/support/LoopbackGameNetwork.h"
 
@@ -131,6 +132,8 @@ class MatchWorld {
 public:
     explicit MatchWorld(int64_t wallSeconds = 1'000, int modelId = 0)
         : clock_(0.0, wallSeconds * 1'000'000), savedDevice_(Device::instance()), savedSeed_(getRandomSeed()) {
+        // The default player names are labels 273 and 683.
+        registerBuiltInLabels();
         setProcessClock(&clock_);
         resetFrameClock();
         device_.setModel(modelId);

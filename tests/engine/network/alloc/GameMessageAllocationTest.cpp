@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "engine/core/alloc/AllocationCounter.h"
 #include "engine/network/GameNetwork.h"
 
 namespace keld {
