@@ -19,18 +19,20 @@ bool GameNetwork::appendToMessage(const uint8_t* bytes, int32_t length, bool rel
     if (!matchStarted_ || length < 0 || (!bytes && length > 0)) return false;
     const bool previousMark = messageReliable_;
     const int64_t total = static_cast<int64_t>(outgoingLength_) + length;
+    const int32_t unreliableLimit = maxMessageSize();
     if (reliable) {
         messageReliable_ = true;
     } else if (keepReliable_) {
-        messageReliable_ = total > maxMessageSize();
+        messageReliable_ = total > unreliableLimit;
     }
-    const int32_t limit = messageReliable_ ? maxLargeMessageSize() : maxMessageSize();
-    if (total > limit) {
+    if (total > unreliableLimit && (!messageReliable_ || total > maxLargeMessageSize())) {
         // Refused: the message stays as it was, its mark included.
         messageReliable_ = previousMark;
         return false;
     }
-    while (total > messageCapacity_) growMessageBuffers();
+    if (total > messageCapacity_) {
+        while (total > messageCapacity_) growMessageBuffers();
+    }
     if (length > 0) std::memcpy(outgoing_.data() + kHeaderSize + outgoingLength_, bytes, static_cast<size_t>(length));
     outgoingLength_ = static_cast<int32_t>(total);
     return true;
