@@ -157,12 +157,15 @@ TEST(MatchRoster, ARepeatedNearbyRosterDoesNotRestartTheRosterPhase) {
 
 TEST(MatchLinkTest, ReportsBelowThePingQualityEndTheMatch) {
     struct Row {
+        float quality;
         int received;
         bool ends;
     };
-    for (const Row& row : {Row{89, true}, Row{90, false}, Row{100, false}}) {
+    for (const Row& row : {Row{0.9f, 89, true}, Row{0.9f, 90, false}, Row{0.9f, 100, false}, Row{0.5f, 50, false},
+                           Row{0.5f, 49, true}}) {
         SCOPED_TRACE(row.received);
         StartRoom room;
+        room.a.setPingQuality(row.quality);
         room.a.startState_ = GameNetwork::kStartReporting;
         room.a.pingReports_["b"] = row.received;
         room.a.finishMatchStart();
