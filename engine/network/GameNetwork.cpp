@@ -26,7 +26,7 @@ std::string applicationVersion() {
 
 GameNetwork::GameNetwork() {
     matchVersion_ = gameNetworksMade.fetch_add(1) == 0 ? std::string("1.0") : applicationVersion();
-    outgoing_.reserve(kMessageBufferStep);
+    outgoing_.assign(gamemessage::kHeaderSize + kMessageBufferStep, 0);
     incoming_.reserve(kMessageBufferStep);
     GlobalEvents::addEventListener(GlobalEvents::UPDATE, SpecificFunctor(this, &GameNetwork::onUpdateEvent));
     GlobalEvents::addEventListener(GlobalEvents::UPDATE_END, SpecificFunctor(this, &GameNetwork::onUpdateEndEvent));

@@ -24,6 +24,7 @@
 #include "engine/app/GameNetwork.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/core/os/Mutex.h"
+#include "engine/network/GameNetworkMessages.h"
 #include "engine/network/GameNetworkNotification.h"
 
 namespace keld {
@@ -41,6 +42,27 @@ public:
     static constexpr int kReasonTimeout = 46;
     // tick sends the roster or host info outside a match on every this-many frames.
     static constexpr uint32_t kHostInfoFrames = 15;
+    // The message kinds.
+    static constexpr uint16_t MESSAGE_KIND_ROSTER = GameNetworkMessageHeader::MESSAGE_KIND_ROSTER;
+    static constexpr uint16_t MESSAGE_KIND_PING = GameNetworkMessageHeader::MESSAGE_KIND_PING;
+    static constexpr uint16_t MESSAGE_KIND_PING_REPORT = GameNetworkMessageHeader::MESSAGE_KIND_PING_REPORT;
+    static constexpr uint16_t MESSAGE_KIND_START = GameNetworkMessageHeader::MESSAGE_KIND_START;
+    static constexpr uint16_t MESSAGE_KIND_GAME_DATA = GameNetworkMessageHeader::MESSAGE_KIND_GAME_DATA;
+    // Match-end reasons raised here.
+    static constexpr int kReasonPlayerLeft = 45;
+    static constexpr int kReasonNoOtherPlayer = 47;
+    static constexpr int kReasonInviteAccepted = 48;
+    static constexpr int kReasonLinkTestFailed = 49;
+    static constexpr int kReasonPlatformFailed = 50;
+    static constexpr int kReasonReplaced = 51;
+    // The link test: pings each device sends, and its states.
+    static constexpr int32_t kPingCount = 100;
+    static constexpr int32_t kStartPinging = 0;
+    static constexpr int32_t kStartReporting = 1;
+    static constexpr int32_t kStartSettling = 2;
+    static constexpr int32_t kStartDone = 3;
+    // The frame rate a match with lockFrameRate runs at.
+    static constexpr float kLockedFrameRate = 30.0f;
 
     GameNetwork();
     ~GameNetwork() override;
@@ -73,6 +95,7 @@ public:
     void setPingQuality(float fraction) override { pingQuality_ = fraction; }
     void setKeepMessagesReliable(bool keep) override { keepReliable_ = keep; }
     void setLockFrameRate(bool lock) override { lockFrameRate_ = lock; }
+    bool getLockFrameRate() const { return lockFrameRate_; }
     bool getPlatformFlag() override { return platformFlag_; }
     void setPlatformFlag(bool flag) override { platformFlag_ = flag; }
     bool isRosterComplete() override { return awaitedHostInfos_ <= 0; }
@@ -115,6 +138,49 @@ public:
     void onAuthenticationTimeout() override;
     void setAuthenticating(bool value) override;
 
+    // ---- Messages ----
+    int32_t messageLength() override { return outgoingLength_; }
+    bool appendToMessage(const uint8_t* bytes, int32_t length, bool reliable) override;
+    bool writeIntoMessage(const uint8_t* bytes, int32_t offset, int32_t length) override;
+    void growMessageBuffers() override;
+    void flushMessage() override;
+    void receiveMessage(const std::string& senderId, const uint8_t* bytes, int32_t length) override;
+    // Messages receiveMessage dropped for the reason since construction.
+    int64_t droppedCount(GameNetworkDrop reason) const;
+    // The bytes of the outgoing message (its used length is messageLength()).
+    const uint8_t* messageBytes() const { return outgoing_.data() + gamemessage::kHeaderSize; }
+    // Whether the outgoing message will be sent reliably.
+    bool isMessageReliable() const { return messageReliable_; }
+    // Messages held until the roster phase, one per sender.
+    size_t heldMessageCount() const { return heldMessages_.size(); }
+
+    // ---- Match start, roster and end ----
+    void startMatch(bool received) override;
+    void broadcastHostInfo() override;
+    void onHostInfo(const std::string& sender, const std::string& alias, int16_t hostScore, int32_t startTime,
+                    int32_t playerGroup) override;
+    void broadcastRoster() override;
+    void clearRoster() override;
+    void buildNumberedRoster() override;
+    void onRosterApplied() override;
+    GameNetworkPlayer* addPlayer(const std::string& id, const std::string& alias, int score, bool invited) override;
+    void beginMatch() override;
+    void endMatch(int reason) override;
+    void resetMatchStart() override;
+    void beginMatchStart() override;
+    void finishMatchStart() override;
+    bool runMatchStart() override;
+    void onPeerEvent(int state, const std::string& playerId, bool allConnected) override;
+    void onPlayerDisconnected(const std::string& id) override;
+    void removeDepartedPlayer(const std::string& id) override;
+    void onInvitedStart() override;
+    // The host score of a device by its model id (11 for one outside the table).
+    static int32_t modelHostScore(int modelId);
+    int32_t hostScore() const { return hostScore_; }
+    int32_t awaitedHostInfos() const { return awaitedHostInfos_; }
+    int32_t pendingEndReason() const { return pendingEndReason_; }
+    bool isMatchStarted() const { return matchStarted_; }
+
     // ---- The lobby's queries ----
     bool isRoomHost() override { return hostCandidate_; }
     int32_t groupActivity(int32_t group) override;
@@ -142,6 +208,14 @@ public:
     GameNetworkPlayer& localPlayer() { return localPlayer_; }
 
 protected:
+    // The start time sent in the host info: whole seconds since 1970. A test
+    // transport may shift it per device.
+    virtual int64_t startTimeSeconds();
+    // This device's host score for the coming start.
+    int32_t computeHostScore();
+    // Whether another player with that score and id wins the host election.
+    bool beatsLocalPlayer(int32_t score, const std::string& id) const;
+
     using PlayerTable = std::map<std::string, std::unique_ptr<GameNetworkPlayer>, std::less<>>;
 
     // One notification's turn in update's second step.
@@ -181,7 +255,9 @@ protected:
     int32_t playerGroup_ = -1;
     int32_t awaitedHostInfos_ = 0;
     int32_t startTime_ = 0;
-    int32_t startTimeSum_ = 0;
+    // Epoch seconds of every device added with wrap-around; read as int32 it
+    // is the seed, alike on every device.
+    uint32_t startTimeSum_ = 0;
     bool startRequested_ = false;
     bool matchStarted_ = false;
     bool matchmakerShown_ = false;
@@ -195,6 +271,16 @@ protected:
     int32_t loadingPromptState_ = kPromptClosed;
     Timeout loadingTimeout_;
     int32_t retryCount_ = 0;
+    bool matchmakingOpen_ = false;
+    bool rosterLocked_ = false;
+    bool platformViewFree_ = false;
+
+    // The link test.
+    int32_t pingIndex_ = 0;
+    int32_t phaseFrames_ = 0;
+    std::map<std::string, int32_t, std::less<>> pingsReceived_;
+    std::map<std::string, int32_t, std::less<>> lastPingIndex_;
+    std::map<std::string, int32_t, std::less<>> pingReports_;
 
     // Matchmaking request.
     bool matchRequestActive_ = false;
@@ -212,10 +298,16 @@ protected:
     std::map<std::string, std::string, std::less<>> connectionRequests_;
     std::map<std::string, std::string, std::less<>> connectedPeers_;
 
-    // Messages: the outgoing message and the receive buffer.
+    // Messages: the outgoing message (12 bytes kept free in front for the
+    // header, so a flush sends it in place) and the buffer of control messages.
     std::vector<uint8_t> outgoing_;
+    int32_t outgoingLength_ = 0;
+    int32_t messageCapacity_ = kMessageBufferStep;
     std::vector<uint8_t> incoming_;
     bool messageReliable_ = false;
+    std::map<std::string, int32_t, std::less<>> lastSequence_;
+    std::map<std::string, std::vector<uint8_t>, std::less<>> heldMessages_;
+    int64_t drops_[static_cast<int>(GameNetworkDrop::Count)] = {};
 
     // Authentication.
     bool authenticating_ = true;
@@ -234,6 +326,20 @@ private:
     void drainNotifications();
     void runStartTimeout();
     void runLoadingPrompt();
+    void onBeginMatchCall();
+    void scheduleBeginMatch();
+    void drop(GameNetworkDrop reason) { ++drops_[static_cast<int>(reason)]; }
+    void receiveGameData(const std::string& sender, const GameNetworkMessageHeader& header, const uint8_t* bytes,
+                         size_t length);
+    void receiveRosterOrHostInfo(const std::string& sender, const GameNetworkMessageHeader& header,
+                                 const uint8_t* bytes, size_t length);
+    void receivePing(const std::string& sender, const GameNetworkMessageHeader& header, const uint8_t* bytes,
+                     size_t length);
+    void receivePingReport(const std::string& sender, const GameNetworkMessageHeader& header);
+    void replayHeldMessages();
+    void sendPings();
+    void sendPingReports();
+    int32_t framesPerSecond() const;
     GameNetworkPlayer* findIn(PlayerTable& table, std::string_view id);
 
     std::vector<std::unique_ptr<DataEvent>> eventQueue_;
