@@ -367,8 +367,10 @@ private:
                     std::to_string(reply.contentLength >= 0 ? reply.contentLength : int64_t(body.size())) + "\r\n";
         }
         head += "Connection: close\r\n\r\n";
-        if (!sendAll(client, head.data(), head.size())) return;
+        // Read before the header goes out: once the client has it, a test may
+        // move the clock on.
         const double started = processClock().steadySeconds();
+        if (!sendAll(client, head.data(), head.size())) return;
         if (reply.stall) {
             // Until the server stops or the client gives up.
             while (!stopping_) {

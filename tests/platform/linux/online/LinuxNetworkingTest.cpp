@@ -86,6 +86,7 @@ TEST_F(LinuxNetworkingTransport, ReplyIsDeliveredInOrderThenReleased) {
     ASSERT_TRUE(waitFinished(request));
     ASSERT_TRUE(watch.get());
     EXPECT_EQ(watch->getTag(), NetworkingRequest::TAG_SUCCEEDED);
+    ASSERT_NE(net->last(NetworkingRequest::COMPLETE), nullptr);
     EXPECT_EQ(net->last(NetworkingRequest::COMPLETE)->data, "{}");
     std::vector<int> types = net->typesOf(id);
     types.erase(std::remove(types.begin(), types.end(), NetworkingRequest::UPLOAD_PROGRESS), types.end());
@@ -121,7 +122,9 @@ TEST_F(LinuxNetworkingTransport, HttpErrorsKeepTheBodyAndFail) {
         ASSERT_TRUE(waitFinished(request)) << row.path;
         EXPECT_EQ(net->countOf(id, NetworkingRequest::ERROR), 1) << row.path;
         EXPECT_EQ(net->countOf(id, NetworkingRequest::COMPLETE), 0) << row.path;
-        EXPECT_EQ(net->last(NetworkingRequest::ERROR)->data, row.delivered) << row.path;
+        const OnlineEvent* error = net->last(NetworkingRequest::ERROR);
+        ASSERT_NE(error, nullptr) << row.path;
+        EXPECT_EQ(error->data, row.delivered) << row.path;
     }
 }
 
