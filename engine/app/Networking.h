@@ -130,6 +130,13 @@ public:
     // Registered entries, live or not yet pruned.
     size_t registeredCount();
 
+protected:
+    // The table by request id, for a transport that walks it; hold
+    // requestTableLock(). An entry whose request died reads null.
+    const std::map<int32_t, TypedReference<NetworkingRequest>>& requestTable() const { return requests; }
+
+public:
+
     // --- Members, in order ----------------------------------------------
     std::string gameId;
     std::string lastRedeemCode;

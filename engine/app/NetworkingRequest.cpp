@@ -33,11 +33,11 @@ LiveRequests& liveRequests() {
     return list;
 }
 
-// Room for `extra` more bytes: when full, by the larger of 4096 bytes and
-// the piece.
+// Room for `extra` more bytes: when full, at least doubled (4096 bytes at
+// first), so a reply that arrives in many pieces is copied a few times only.
 void growFor(std::vector<uint8_t>& buffer, size_t extra) {
     if (buffer.size() + extra <= buffer.capacity()) return;
-    buffer.reserve(buffer.capacity() + std::max<size_t>(4096, extra));
+    buffer.reserve(std::max({buffer.size() + extra, buffer.capacity() * 2, size_t(4096)}));
 }
 
 }  // namespace
