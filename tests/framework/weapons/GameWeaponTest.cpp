@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/display/DisplayObject.h"
+#include "engine/files/FileTestSupport.h"
+#include "engine/sound/Sound.h"
+#include "engine/sound/SoundTestSupport.h"
+#include "engine/sound/WavBuilder.h"
 #include "framework/weapons/GameWeapon.h"
 #include "support/FrameworkTestSupport.h"
 
@@ -761,6 +766,53 @@ TEST_F(GameWeaponTest, PauseAndTimeScaleReachThePhases) {
     ASSERT_TRUE(s.use());
     sim.seconds(1.5f);
     EXPECT_NE(std::find(s.log.begin(), s.log.end(), "effect@29"), s.log.end());
+}
+
+TEST_F(GameWeaponTest, SoundsOfAUseOnTheSilentDevice) {
+    test::clearFileState();
+    {
+        test::TempFolder bundle;
+        for (const char* name : {"loop.wav", "end.wav", "hit.wav", "hit2.wav", "use.wav"}) {
+            bundle.write(name, test::wavFile(1, test::kRenderRate, 16, std::string(8820, '\x10')));
+        }
+        File::setResourceRoot(bundle.dir());
+        test::InstalledEngine sound;
+        DisplayObject body;
+        body.x = 5.0f;
+        GameWeapon w;
+        w.setOwner(&body);
+        w.loopSoundName = "loop.wav";
+        w.endSound = "end.wav";
+        w.hitSounds = {"hit.wav", "hit2.wav"};
+        w.coolDownDuration = 0.2f;
+        w.loadSounds();
+        const int32_t before = draws.count();
+        ASSERT_TRUE(w.use());
+        EXPECT_EQ(draws.count() - before, 1);  // sound choices use the local stream
+        Sound* loop = w.loopSound.get();
+        ASSERT_NE(loop, nullptr);
+        EXPECT_TRUE(loop->keptAlive);
+        EXPECT_TRUE(loop->looping);
+        EXPECT_EQ(loop->position[0], 5.0f);
+        EXPECT_EQ(SoundManager::countPlaying("hit.wav") + SoundManager::countPlaying("hit2.wav"), 1);
+
+        w.pause();
+        EXPECT_FALSE(loop->isPlaying());
+        w.resume();
+        EXPECT_TRUE(loop->isPlaying());
+
+        // Busy until a frame after the cooldown: then the loop ends and the
+        // end sound plays.
+        sim.seconds(0.1f);
+        EXPECT_EQ(w.loopSound.get(), loop);
+        sim.seconds(0.2f);
+        EXPECT_EQ(w.loopSound.get(), nullptr);
+        EXPECT_FALSE(w.busy);
+        EXPECT_EQ(SoundManager::countPlaying("end.wav"), 1);
+        w.unloadSounds();
+        w.setOwner(nullptr);
+    }
+    test::clearFileState();
 }
 
 }  // namespace
