@@ -32,17 +32,18 @@ struct BenchGameWeapon : GameWeapon {
 void BM_WeaponUse_Keld(benchmark::State& state) {
     seedRandom(7);
     std::vector<std::unique_ptr<BenchGameWeapon>> weapons;
-    for (int i = 0; i < kGameWeaponBenchCount; ++i) weapons.push_back(std::make_unique<BenchGameWeapon>());
+    const int count = state.range(0);
+    for (int i = 0; i < count; ++i) weapons.push_back(std::make_unique<BenchGameWeapon>());
     int used = 0;
     for (auto _ : state) {
         for (auto& w : weapons) used += w->use();
         globalDelayObject().advance(frameStep());
     }
     benchmark::DoNotOptimize(used);
-    state.SetItemsProcessed(state.iterations() * kGameWeaponBenchCount);
+    state.SetItemsProcessed(state.iterations() * count);
     globalDelayObject().cancelAll();
 }
-BENCHMARK(BM_WeaponUse_Keld);
+BENCHMARK(BM_WeaponUse_Keld)->Arg(200)->Arg(kGameWeaponBenchCount);
 
 struct FlatWeapon {
     int32_t coolingDown = 0, reloading = 0;

@@ -96,7 +96,9 @@ bool GameWeapon::canUse() {
 
 void GameWeapon::countUse() {
     if (!canUseNow()) return;
-    removeUses(1, true);
+    // Unlimited, without groups and nothing counted: spending would write
+    // the same zeros again (two property look-ups per use for nothing).
+    if (uses > 0.0f || groupUses != 0.0f || groupSize > 0.0f || maxUses > 0.0f) removeUses(1, true);
     if (isGroupEmpty() || reloading) return;
     startCooldown();
 }
