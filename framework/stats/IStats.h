@@ -44,6 +44,9 @@ public:
     // The stat's listed modifications in application order.
     virtual std::vector<StatModification*> getStatModifications(std::string_view statName) = 0;
     virtual void registerStat(std::string_view name, float* storage, float min, float max, float initial) = 0;
+    // The stat leaves the tables and its property goes; its modifications
+    // stay listed (their owner takes them out first).
+    virtual void unregisterStat(std::string_view name) = 0;
     virtual void copyStatsFrom(const Object* other) = 0;
     virtual void setStat(std::string_view name, float value) = 0;
     virtual void addToStat(std::string_view name, float delta) = 0;
@@ -98,7 +101,8 @@ public:
     std::vector<PendingChange> pendingChanges;
     int32_t changeDepth = 0;
     // The stat looked up last: a change looks one name up again and again.
-    // Entries of the three maps are never erased, so the addresses hold.
+    // Only unregisterStat erases entries of the three maps, and it forgets
+    // this slot, so the addresses held here stay valid.
     struct StatSlot {
         const std::string* name = nullptr;
         float* const* storage = nullptr;

@@ -44,6 +44,7 @@ public:
 
     std::vector<StatModification*> getStatModifications(std::string_view statName) override;
     void registerStat(std::string_view name, float* storage, float min, float max, float initial) override;
+    void unregisterStat(std::string_view name) override;
     void copyStatsFrom(const Object* other) override;
     void setStat(std::string_view name, float value) override;
     void addToStat(std::string_view name, float delta) override;

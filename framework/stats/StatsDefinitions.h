@@ -78,6 +78,17 @@ void Stats<Base>::registerStat(std::string_view name, float* storage, float min,
 }
 
 template <class Base>
+void Stats<Base>::unregisterStat(std::string_view name) {
+    auto it = statStorage.find(name);
+    if (it == statStorage.end()) return;
+    lastStat = {};
+    statStorage.erase(it);
+    if (auto lo = statMin.find(name); lo != statMin.end()) statMin.erase(lo);
+    if (auto hi = statMax.find(name); hi != statMax.end()) statMax.erase(hi);
+    this->removeProperty(name);
+}
+
+template <class Base>
 void Stats<Base>::copyStatsFrom(const Object* other) {
     if (!other) return;
     std::vector<std::pair<std::string, float>> values;

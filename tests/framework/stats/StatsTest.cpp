@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +70,22 @@ TEST_F(StatsTest, RegisteringAndClampingAStat) {
     EXPECT_EQ(h.getStat("missing"), 0.0f);
     EXPECT_EQ(h.getStatMax("s"), 999.0f);
     EXPECT_EQ(h.getStatMin("missing"), 0.0f);
+}
+
+TEST_F(StatsTest, UnregisteringAStatForgetsItEverywhere) {
+    auto v = std::make_unique<float>(0.0f);
+    h.registerStat("v", v.get(), 0.0f, 100.0f, 40.0f);
+    EXPECT_EQ(h.getStat("v"), 40.0f);  // now the remembered look-up
+    h.unregisterStat("v");
+    v.reset();  // a stale look-up would now read freed memory
+    EXPECT_EQ(h.getStat("v"), 0.0f);
+    EXPECT_EQ(h.statStorage.count("v") + h.statMin.count("v") + h.statMax.count("v"), 0u);
+    EXPECT_EQ(h.findProperty("v"), nullptr);
+    h.setStat("v", 5.0f);
+    EXPECT_EQ(h.findProperty("v"), nullptr);
+    h.unregisterStat("v");  // twice, or never registered: nothing
+    h.unregisterStat("nothing");
+    EXPECT_EQ(h.getStat("s"), 100.0f);
 }
 
 TEST_F(StatsTest, PercentGroupsActBeforeFlatOnesAndRemovalRestoresTheBase) {

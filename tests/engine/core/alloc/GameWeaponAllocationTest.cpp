@@ -1,0 +1,40 @@
+// A warm whole use of a weapon without delays (variant draw, critical draw,
+// effect, finish, the three events, the stop a frame later) must not touch
+// the heap.
+#include <gtest/gtest.h>
+
+#include "AllocationCounter.h"
+
+#include "engine/core/animation/DelayObject.h"
+#include "engine/core/os/FrameClock.h"
+#include "framework/weapons/GameWeapon.h"
+
+namespace {
+
+using namespace keld;
+
+struct GameWeaponAllocationListener : GameWeapon {
+    GameWeaponAllocationListener() {
+        addEventListener(STARTED, SpecificFunctor(this, &GameWeaponAllocationListener::heard));
+        addEventListener(EFFECT, SpecificFunctor(this, &GameWeaponAllocationListener::heard));
+        addEventListener(FINISHED, SpecificFunctor(this, &GameWeaponAllocationListener::heard));
+    }
+    void heard() { ++events; }
+    int events = 0;
+};
+
+TEST(GameWeaponAllocation, AWarmUseDoesNotAllocate) {
+    GameWeaponAllocationListener w;
+    w.criticalChance = 0.5f;
+    auto useAndStep = [&] {
+        EXPECT_TRUE(w.use());
+        globalDelayObject().advance(frameStep());
+    };
+    useAndStep();  // warms the delayed-call pool
+    EXPECT_EQ(countAllocations(useAndStep), 0);
+    EXPECT_EQ(w.events % 3, 0);
+    EXPECT_GT(w.events, 3);
+    EXPECT_FALSE(w.busy);
+}
+
+}  // namespace
