@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,56 @@ TEST(SVData, NewRecordHoldsTheBlockDefaultsUnderAscendingKeys) {
         EXPECT_EQ(record.getStat(info.key), info.initial) << info.key;
         EXPECT_EQ(&(record.*info.member), record.characterStatTable.at(info.key).value) << info.key;
     }
+}
+
+// The block as the combat code expects it: key, default, lower and upper
+// limit in field order (M: 999999), written out apart from the code's table.
+TEST(SVData, StatBlockMatchesTheCombatantsLayout) {
+    const char* const kBlock =
+        "hpStat 10 0 M|manaStat 100 0 M|manaRecoveryStat 1 0 M|speedStat 2 0 99|runSpeedStat 6 0 99|"
+        "rotationStat 12 1 180|forceStat 0 0 M|weightStat 0 -M M|damageStat 1 0 M|armorPiercingStat 0 0 100|"
+        "buildingArmorPiercingStat 0 0 100|rangeStat 0 0 M|rangeMultiplierStat 1 0 M|armorStat 0 0 95|"
+        "defenseStat 0 0 M|magicDefenseStat 0 0 M|blockTimeStat 2 0 M|blockUseTimeStat 0.25 0 M|"
+        "blockRecoveryDelayStat 4 0 M|blockAngleStat 140 0 360|blockPowerStat 80 0 M|blockDisarmStat 0 0 M|"
+        "staminaStat 100 0 M|staminaRecoveryDelayStat 3 0 M|staminaRecoveryPerSecStat 20 0 M|"
+        "runStaminaCostPerSecStat 20 0 M|rollDistanceStat 120 0 M|rollStaminaCostStat 30 0 M|"
+        "dodgeStat 0 0 100|weaponSkill 0 0 100|mobilityStat 1 0.1 1.5|passiveBlockAngleStat 90 0 360|"
+        "instantReloadChance 0 0 1|meleeDamageReductionAmount 0 -M M|meleeDamageReductionPercent 0 -M M|"
+        "rangedDamageReductionAmount 0 -M M|rangedDamageReductionPercent 0 -M M|"
+        "explosiveDamageReductionAmount 0 -M M|explosiveDamageReductionPercent 0 -M M|squadMembers 1 0 100|"
+        "strengthValue 1 0 M|buildTime 0 0 M|maxAllowed 0 0 M|criticalChance 0 -M M|criticalDamage 0 -M M|"
+        "undeadBonusDamage 0 -M M|goblinBonusDamage 0 -M M|poisonedBonusDamage 0 -M M|necromancyChance 0 -M M|"
+        "vampirismChance 0 -M M|ailmentResistance 0 0 1|stunChance 0 -M M|forcefulBlowsChance 0 -M M|"
+        "wideAngleAttackChance 0 -M M|bleedTime 0 -M M|extraRangedDamage 0 -M M|extraMeleeDamage 0 -M M|"
+        "startingGold 0 -M M|goldIncome 0 -M M|unitDiscount 0 -M M|techDiscount 0 -M M|hpRegen 0 -M M|"
+        "wallHealTime 0 -M M|";
+    std::vector<std::string> rows;
+    std::string text(kBlock);
+    for (size_t start = 0, bar; (bar = text.find('|', start)) != std::string::npos; start = bar + 1)
+        rows.push_back(text.substr(start, bar - start));
+    ASSERT_EQ(rows.size(), 63u);
+    auto number = [](const std::string& word) {
+        if (word == "M") return 999999.0f;
+        if (word == "-M") return -999999.0f;
+        return std::stof(word);
+    };
+    PlainRecord record;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        char key[64], initial[16], lower[16], upper[16];
+        ASSERT_EQ(std::sscanf(rows[i].c_str(), "%63s %15s %15s %15s", key, initial, lower, upper), 4);
+        const auto& info = ISVCharacterStats::kStats[i];
+        EXPECT_STREQ(info.key, key);
+        EXPECT_EQ(record.getStat(key), number(initial)) << key;
+        EXPECT_EQ(record.getStatMin(key), number(lower)) << key;
+        EXPECT_EQ(record.getStatMax(key), number(upper)) << key;
+    }
+    // The population words lie between the reductions and "squadMembers".
+    const auto* base = reinterpret_cast<const char*>(&record.explosiveDamageReductionPercent);
+    EXPECT_EQ(reinterpret_cast<const char*>(&record.groundPopulation) - base, 4);
+    EXPECT_EQ(reinterpret_cast<const char*>(&record.wallPopulation) - base, 8);
+    EXPECT_EQ(reinterpret_cast<const char*>(&record.squadMembers) - base, 12);
+    EXPECT_EQ(reinterpret_cast<const char*>(&record.wallHealTime) - reinterpret_cast<const char*>(&record.hpStat),
+              (63 + 2 - 1) * 4);
 }
 
 TEST(SVData, SetStatHoldsEachStatToItsLimits) {

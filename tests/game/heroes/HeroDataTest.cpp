@@ -138,6 +138,29 @@ TEST_F(HeroDataTest, ExperienceRaisesLevelsAndAddsTheGains) {
     EXPECT_EQ(capped.level, 115);
 }
 
+TEST_F(HeroDataTest, EachTypeGainsItsOwnStatsPerLevel) {
+    struct Gain {
+        const char* key;
+        const char* text;
+    };
+    const std::vector<std::vector<Gain>> gains = {
+        {{"hpStat", "2.000000"}, {"manaStat", "1.000000"}, {"staminaStat", "0.250000"}, {"weaponSkill", "0.150000"}},
+        {{"defenseStat", "0.250000"}, {"hpStat", "1.500000"}, {"manaStat", "1.000000"}, {"staminaStat", "0.100000"},
+         {"weaponSkill", "0.250000"}},
+        {{"hpStat", "1.000000"}, {"manaStat", "1.000000"}, {"staminaStat", "0.500000"}, {"weaponSkill", "0.300000"}},
+    };
+    for (int32_t type = 0; type < 3; ++type) {
+        HeroData hero(type, false);
+        HeroData fresh(type, false);
+        hero.levelUp();
+        ASSERT_EQ(hero.levelUpData.size(), gains[type].size()) << type;
+        for (const Gain& g : gains[type]) {
+            EXPECT_EQ(hero.levelUpData.at(g.key), g.text) << type << " " << g.key;
+            EXPECT_FLOAT_EQ(hero.getStat(g.key), fresh.getStat(g.key) + std::stof(g.text)) << type << " " << g.key;
+        }
+    }
+}
+
 TEST_F(HeroDataTest, GroundPopulationIsOnePerTenLevels) {
     HeroData hero(0, false);
     for (int32_t level : {10, 11, 20, 21}) {
