@@ -394,18 +394,21 @@ TEST_F(HeroDataTest, MalformedSavedValuesKeepTheirDefaults) {
     {
         test::LogCapture log;
         const std::string gains =
-            packStringMap({{"hpStat", "4.000000"}, {"manaStat", "inf"}, {"weaponSkill", "x"}, {"armorStat", "500"}});
+            packStringMap({{"hpStat", "4.000000"}, {"manaStat", "inf"}, {"weaponSkill", "x"}, {"armorStat", "500"},
+                           {"rotationStat", "5"}});
         hero.deserializeProperties(packStringMap({{"levelUpDataString", gains}}));
         EXPECT_EQ(hero.getStat("hpStat"), 154.0f);
         EXPECT_EQ(hero.getStat("manaStat"), 50.0f);
         EXPECT_EQ(hero.getStat("weaponSkill"), 5.0f);
         EXPECT_EQ(hero.getStat("armorStat"), 95.0f);
-        EXPECT_EQ(hero.levelUpData.size(), 2u);
+        EXPECT_EQ(hero.getStat("rotationStat"), 17.0f);
+        EXPECT_EQ(hero.levelUpData.size(), 3u);
         EXPECT_EQ(log.matching("refused").size(), 2u);
         // Set-up again does not pile the clamped gain up.
         hero.setUpData();
         EXPECT_EQ(hero.getStat("armorStat"), 95.0f);
         EXPECT_EQ(hero.getStat("hpStat"), 154.0f);
+        EXPECT_EQ(hero.getStat("rotationStat"), 17.0f);
     }
     // An unreadable packed string leaves the gains empty.
     hero.deserializeProperties(packStringMap({{"levelUpDataString", "@@not packed@@"}}));
