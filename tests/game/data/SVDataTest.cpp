@@ -234,7 +234,9 @@ TEST(SVData, MalformedSavedValuesAreRefusedWithALogLine) {
         record.deserializeProperties(packStringMap({{"level", c.level}, {"unlocked", c.unlocked}}));
         EXPECT_EQ(record.level, c.expectedLevel) << c.level;
         EXPECT_EQ(record.unlocked, c.expectedUnlocked) << c.unlocked;
-        if (c.expectedLevel == 1) EXPECT_EQ(log.matching("PlainRecord 1000: saved \"level\" refused").size(), 1u);
+        if (c.expectedLevel == 1) {
+            EXPECT_EQ(log.matching("PlainRecord 1000: saved \"level\" refused").size(), 1u) << c.level;
+        }
     }
     PlainRecord record;
     record.upgrade();
