@@ -19,6 +19,25 @@ set(keld_sounds
   # Whole cycles of both tones and the tremolo in 8 s: the loop has no seam.
   "music_loop.ogg|-r 44100 -c 2|-C 3|synth 8 sine 220 sine 330 tremolo 2 40 gain -9"
   "music_theme.wav|-r 44100 -c 2|-b 16|synth 100000s sine 440 sine 550 tremolo 3 30 gain -9")
+# The heroes' voice lines: a short rising call each, pitched by race
+# (human, dwarf, elf) and stepped by line so no two sound alike.
+foreach(voice_set "Human Elite|330|01a 01b 01c 02a 02b 02c 03a 04a 04b 04c 05a 05b 05c 08a 08b 08c"
+    "Dwarf|196|02a 02b 02c 02d 03a 03b 03c 04a 04b 04c 05a 05b 05c 06a 06b 06c"
+    "Elf|440|01a 01b 01c 04a 04b 04c 04d 06a 06b 06c 06d 07a 07b 07c 07d")
+  string(REPLACE "|" ";" voice_parts "${voice_set}")
+  list(GET voice_parts 0 voice_race)
+  list(GET voice_parts 1 voice_pitch)
+  list(GET voice_parts 2 voice_lines)
+  string(REPLACE " " ";" voice_lines "${voice_lines}")
+  set(voice_step 0)
+  foreach(voice_line ${voice_lines})
+    math(EXPR voice_low "${voice_pitch} + ${voice_step} * 7")
+    math(EXPR voice_high "${voice_low} * 3 / 2")
+    list(APPEND keld_sounds
+      "${voice_race} - ${voice_line}.wav|-r 22050 -c 1|-b 16|synth 0.3 sine ${voice_low}-${voice_high} fade 0.005 0.3 0.06 gain -8")
+    math(EXPR voice_step "${voice_step} + 1")
+  endforeach()
+endforeach()
 set(KELD_SOUND_FILES "")
 foreach(entry ${keld_sounds})
   string(REPLACE "|" ";" parts "${entry}")

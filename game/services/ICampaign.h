@@ -1,0 +1,43 @@
+#pragma once
+// What the game's records ask of the campaign data: heroes' achievements,
+// perks, the map lands (days held, the buildings on them) and the current
+// level. The campaign installs its own; until then the default answers with
+// nothing (null, 0, false, empty).
+
+#include <cstdint>
+#include <vector>
+
+namespace keld {
+
+class HeroData;
+class IHeroAchievement;
+class IPerk;
+
+class ICampaign {
+public:
+    virtual ~ICampaign() = default;
+
+    // A new achievement of the hero, owned by the caller; null when the
+    // campaign has none of that id.
+    virtual IHeroAchievement* createHeroAchievement(int32_t id, HeroData* hero) { return nullptr; }
+    // A new perk, owned by the caller; null when unknown.
+    virtual IPerk* createPerk(int32_t id, int32_t level, float value) { return nullptr; }
+    virtual std::vector<int32_t> perkIdPool() { return {}; }
+    // A perk id for an item of the location and level, drawn from the local
+    // stream, never `excluded`.
+    virtual int32_t pickRandomPerkId(int32_t location, int32_t level, int32_t excluded) { return 2; }
+    // The map land's "daysHeld"; 0 for an unknown land.
+    virtual int32_t landDaysHeld(int32_t landId) { return 0; }
+    virtual bool hasLand(int32_t landId) { return false; }
+    // The level of a building record of the land; 0 when the land has none.
+    virtual int32_t landBuildingLevel(int32_t landId, int32_t buildingId) { return 0; }
+    // The current level is the endless defence.
+    virtual bool isEndlessDefence() { return false; }
+};
+
+// The installed campaign, or the do-nothing default.
+ICampaign& campaign();
+// The caller keeps ownership; null restores the default.
+void setCampaign(ICampaign* campaign);
+
+}  // namespace keld

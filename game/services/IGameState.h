@@ -1,0 +1,69 @@
+#pragma once
+// What the game's records ask of the global game state: the content
+// registry and the teams' own copies, the battle and test-mode flags, the
+// profile's values, the hero list, names, crystals and the texts and
+// numbers the whole game shares. The game application installs its own;
+// until then the default answers with nothing (null, 0, false, empty).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace keld {
+
+class GameTeam;
+class HeroData;
+class SVData;
+
+// A reward that a held map land grants; kind 3 discounts the unit type held
+// in targetValue by the fraction in amount.
+struct MapReward {
+    int32_t kind = 0;
+    float targetValue = 0.0f;
+    float amount = 0.0f;
+};
+
+class IGameState {
+public:
+    virtual ~IGameState() = default;
+
+    // The registry's record of the id, or null.
+    virtual SVData* getDataById(int32_t id) { return nullptr; }
+    // The team's own copy of a record; ids from 200000 up index the hero list.
+    virtual SVData* getTeamData(int32_t team, int32_t id) { return nullptr; }
+    virtual GameTeam* getTeam(int32_t number) { return nullptr; }
+    virtual bool isInBattle() { return false; }
+    virtual bool freePurchaseSwitch() { return false; }
+    virtual int32_t localTeam() { return 0; }
+    // 0 single player, 1 co-op, 2 versus.
+    virtual int32_t multiplayerMode() { return 0; }
+    virtual std::vector<MapReward> activeMapRewards() { return {}; }
+    virtual bool isUnitBlockedForTeam(int32_t unitType, int32_t team) { return false; }
+    // A saved int of the profile: "newGamePlusCount", "difficulty",
+    // "mainMissionIndex", "effectsSetting"; 0 when unknown.
+    virtual int32_t profileInt(std::string_view key) { return 0; }
+    // The player's heroes in list order; not owned.
+    virtual std::vector<HeroData*> heroList() { return {}; }
+    // A name of the type's list drawn from the local stream; with the flag,
+    // names of the heroes in the list are left out.
+    virtual std::string getRandomHeroName(int32_t heroType, bool leaveOutUsed) { return {}; }
+    virtual void addCrystals(int64_t amount, bool asLastReward) {}
+    // The text of one stat modification (kind 1 multiplies).
+    virtual std::string getStatModificationText(std::string_view stat, int32_t kind, bool display, float value) {
+        return {};
+    }
+    virtual int32_t getWeaponTypeId(int32_t family, bool twoHanded, int32_t variant) { return 0; }
+    virtual std::string getRaceName(int32_t race) { return {}; }
+    virtual std::string getHeroClassName(int32_t discipline) { return {}; }
+    // Cumulative experience to reach the level on the curve (1 default, 2 the
+    // doubled one); 0 for a level of 0 or less.
+    virtual int64_t getExperienceForLevel(int32_t level, int32_t curve) { return 0; }
+};
+
+// The installed state, or the do-nothing default.
+IGameState& gameState();
+// The caller keeps ownership; null restores the default.
+void setGameState(IGameState* state);
+
+}  // namespace keld

@@ -1,0 +1,34 @@
+#pragma once
+// One achievement of a hero as the campaign makes it: saved "unlocked" (int)
+// and "counter" (float) properties, a goal and a crystal reward from the
+// campaign's table, and the announcement posted when it is reached.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/object/Object.h"
+
+namespace keld {
+
+class IHeroAchievement : public Object {
+public:
+    int32_t achievementId = 0;
+    int32_t unlocked = 0;
+    float counter = 0.0f;
+
+    virtual int32_t goal() const = 0;
+    virtual int32_t crystalReward() const = 0;
+    virtual bool isComplete() const = 0;
+    // Posts "<hero name> has completed an achievement! ..." to the messages.
+    virtual void announceCompletion() = 0;
+};
+
+// One perk of an item or a hero.
+class IPerk : public Object {
+public:
+    virtual int32_t perkId() const = 0;
+    virtual int32_t perkLevel() const = 0;
+    virtual std::string text() const = 0;
+};
+
+}  // namespace keld

@@ -1,0 +1,247 @@
+#pragma once
+// Recording doubles of the game's service seams: the global game state and
+// the campaign. Answers are plain fields; the operations that Parts of the
+// game fix (names, the experience curve, the stat text, the perk draw) answer
+// as the game will. Calls are kept as text lines where a test needs them.
+// Each double installs itself while it lives and restores the default after.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math/Random.h"
+#include "engine/core/object/Object.h"
+#include "framework/teams/GameTeam.h"
+#include "game/services/ICampaign.h"
+#include "game/services/IGameState.h"
+#include "game/services/IHeroAchievement.h"
+
+namespace keld::test {
+
+class TestGameState : public IGameState {
+public:
+    TestGameState() {
+        profile["newGamePlusCount"] = 0;
+        profile["difficulty"] = 1;
+        setGameState(this);
+    }
+    ~TestGameState() override { setGameState(nullptr); }
+    TestGameState(const TestGameState&) = delete;
+    TestGameState& operator=(const TestGameState&) = delete;
+
+    std::map<int32_t, SVData*> registry;
+    std::map<std::pair<int32_t, int32_t>, SVData*> teamData;
+    std::map<int32_t, GameTeam*> teams;
+    bool inBattle = false;
+    bool freePurchase = false;
+    int32_t local = 1;
+    int32_t mode = 0;
+    std::vector<MapReward> rewards;
+    std::set<std::pair<int32_t, int32_t>> blocked;
+    std::map<std::string, int32_t, std::less<>> profile;
+    std::vector<HeroData*> heroes;
+    // Name lists by hero type; a name of a hero in the list is "used".
+    std::map<int32_t, std::vector<std::string>> names = {
+        {0, {"Aldric", "Bram", "Cedric", "Doran", "Edwin"}},
+        {1, {"Borin", "Dain", "Thrain"}},
+        {2, {"Aelin", "Faelar", "Lirael"}}};
+    // Names of heroes in the list, for the leave-out rule.
+    std::set<std::string> usedNames;
+    int64_t crystals = 0;
+    std::vector<std::string> calls;
+
+    SVData* getDataById(int32_t id) override {
+        auto it = registry.find(id);
+        return it == registry.end() ? nullptr : it->second;
+    }
+    SVData* getTeamData(int32_t team, int32_t id) override {
+        auto it = teamData.find({team, id});
+        return it == teamData.end() ? nullptr : it->second;
+    }
+    GameTeam* getTeam(int32_t number) override {
+        auto it = teams.find(number);
+        return it == teams.end() ? nullptr : it->second;
+    }
+    bool isInBattle() override { return inBattle; }
+    bool freePurchaseSwitch() override { return freePurchase; }
+    int32_t localTeam() override { return local; }
+    int32_t multiplayerMode() override { return mode; }
+    std::vector<MapReward> activeMapRewards() override { return rewards; }
+    bool isUnitBlockedForTeam(int32_t unitType, int32_t team) override {
+        return blocked.count({unitType, team}) > 0;
+    }
+    int32_t profileInt(std::string_view key) override {
+        auto it = profile.find(key);
+        return it == profile.end() ? 0 : it->second;
+    }
+    std::vector<HeroData*> heroList() override { return heroes; }
+    std::string getRandomHeroName(int32_t heroType, bool leaveOutUsed) override {
+        std::vector<std::string> pool;
+        for (const std::string& n : names[heroType]) {
+            if (!leaveOutUsed || !usedNames.count(n)) pool.push_back(n);
+        }
+        if (pool.empty()) return {};
+        return pool[static_cast<size_t>(localRandomInt(0, static_cast<int32_t>(pool.size()) - 1))];
+    }
+    void addCrystals(int64_t amount, bool asLastReward) override {
+        crystals += amount;
+        calls.push_back("addCrystals " + std::to_string(amount) + (asLastReward ? " last" : ""));
+    }
+    // The key stands for the stat's display name.
+    std::string getStatModificationText(std::string_view stat, int32_t kind, bool display, float value) override {
+        const std::string key(stat);
+        if (key == "techDiscount") value = -value;
+        auto contains = [&](const char* part) { return key.find(part) != std::string::npos; };
+        auto signedText = [](const char* format, float v) {
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, format, static_cast<double>(v));
+            return (v >= 0.0f ? std::string("+") : std::string()) + buffer;
+        };
+        if (kind == 1) return signedText("%.0f", (value - 1.0f) * 100.0f) + "% " + key;
+        if (contains("criticalDamage") || contains("Chance") || contains("Discount") || contains("mobility") ||
+            contains("dodge") || contains("ailmentResistance"))
+            return signedText("%.0f", value * 100.0f) + "% " + key;
+        if (contains("Time")) return signedText("%.1f", value) + "s " + key;
+        if (contains("Income")) return signedText("%.1f", value) + " " + key;
+        if (value > 0.0f) value = std::max(1.0f, std::round(value));
+        return signedText("%.0f", value) + " " + key;
+    }
+    int32_t getWeaponTypeId(int32_t family, bool twoHanded, int32_t variant) override {
+        return family * 100 + (twoHanded ? 10 : 0) + variant;
+    }
+    std::string getRaceName(int32_t race) override {
+        static const std::map<int32_t, std::string> kRaces = {
+            {0, "Human"},    {1, "Dwarf"}, {2, "Elf"},    {100, "Skeleton"}, {101, "Goblin"},
+            {102, "Mummy"}, {200, "Orc"}, {201, "Ghoul"}, {202, "Spider"}};
+        auto it = kRaces.find(race);
+        return it == kRaces.end() ? "Other" : it->second;
+    }
+    std::string getHeroClassName(int32_t discipline) override {
+        static const char* kClasses[] = {"Knight", "Paladin",   "Mage",   "Engineer", "Berzerker",
+                                         "Runesmith", "Ranger", "Grandmaster", "Druid"};
+        return discipline >= 0 && discipline <= 8 ? kClasses[discipline] : "Hero";
+    }
+    // 100 x L x (L + 1) / 2 (curve 2: 200 x ...), held to the int64 range.
+    int64_t getExperienceForLevel(int32_t level, int32_t curve) override {
+        if (level <= 0) return 0;
+        const __int128 l = level;
+        const __int128 total = (curve == 2 ? 200 : 100) * l * (l + 1) / 2;
+        const __int128 top = std::numeric_limits<int64_t>::max();
+        return static_cast<int64_t>(total > top ? top : total);
+    }
+};
+
+// An achievement of the campaign's table as the double makes it.
+class TestHeroAchievement : public IHeroAchievement {
+public:
+    TestHeroAchievement(int32_t id, HeroData* hero, int32_t goalValue, int32_t reward,
+                        std::vector<std::string>* log)
+        : hero_(hero), goal_(goalValue), reward_(reward), log_(log) {
+        achievementId = id;
+        className_ = "TestHeroAchievement";
+        bindIntProperty("unlocked", &unlocked, 0, PropertyFlags::Saved);
+        bindFloat("counter", &counter, 0.0f, PropertyFlags::Saved);
+    }
+    int32_t goal() const override { return goal_; }
+    int32_t crystalReward() const override { return reward_; }
+    bool isComplete() const override;
+    void announceCompletion() override {
+        if (log_) log_->push_back("announce " + std::to_string(achievementId));
+    }
+
+private:
+    HeroData* hero_;
+    int32_t goal_;
+    int32_t reward_;
+    std::vector<std::string>* log_;
+};
+
+class TestPerk : public IPerk {
+public:
+    TestPerk(int32_t id, int32_t level) : id_(id), level_(level) {}
+    int32_t perkId() const override { return id_; }
+    int32_t perkLevel() const override { return level_; }
+    std::string text() const override { return "perk " + std::to_string(id_); }
+
+private:
+    int32_t id_;
+    int32_t level_;
+};
+
+class TestCampaign : public ICampaign {
+public:
+    TestCampaign() { setCampaign(this); }
+    ~TestCampaign() override { setCampaign(nullptr); }
+    TestCampaign(const TestCampaign&) = delete;
+    TestCampaign& operator=(const TestCampaign&) = delete;
+
+    // Achievement id -> goal and reward; ids not listed get goal 1, reward 5.
+    std::map<int32_t, std::pair<int32_t, int32_t>> achievementTable;
+    std::map<int32_t, int32_t> daysHeld;
+    std::set<int32_t> lands;
+    std::map<std::pair<int32_t, int32_t>, int32_t> buildingLevels;
+    bool endlessDefence = false;
+    std::vector<std::string> calls;
+
+    IHeroAchievement* createHeroAchievement(int32_t id, HeroData* hero) override {
+        auto it = achievementTable.find(id);
+        const auto [goal, reward] = it == achievementTable.end() ? std::pair<int32_t, int32_t>{1, 5} : it->second;
+        return new TestHeroAchievement(id, hero, goal, reward, &calls);
+    }
+    IPerk* createPerk(int32_t id, int32_t level, float value) override {
+        calls.push_back("createPerk " + std::to_string(id) + " " + std::to_string(level));
+        return new TestPerk(id, level);
+    }
+    std::vector<int32_t> perkIdPool() override {
+        std::vector<int32_t> pool;
+        for (int32_t id = 0; id <= 25; ++id) {
+            if (id != 9 && id != 15) pool.push_back(id);
+        }
+        return pool;
+    }
+    int32_t pickRandomPerkId(int32_t location, int32_t level, int32_t excluded) override {
+        static const std::set<int32_t> kNotBelowRunes = {11, 12, 18, 19, 20, 21, 22, 23, 24};
+        std::vector<int32_t> pool;
+        for (int32_t id : perkIdPool()) {
+            if (id == excluded) continue;
+            if (location < 3 && kNotBelowRunes.count(id)) continue;
+            if (location == 3 && level <= 4 && (id == 19 || id == 23)) continue;
+            pool.push_back(id);
+        }
+        if (pool.empty()) return 2;
+        return pool[static_cast<size_t>(localRandomInt(0, static_cast<int32_t>(pool.size()) - 1))];
+    }
+    int32_t landDaysHeld(int32_t landId) override {
+        auto it = daysHeld.find(landId);
+        return it == daysHeld.end() ? 0 : it->second;
+    }
+    bool hasLand(int32_t landId) override { return lands.count(landId) > 0; }
+    int32_t landBuildingLevel(int32_t landId, int32_t buildingId) override {
+        auto it = buildingLevels.find({landId, buildingId});
+        return it == buildingLevels.end() ? 0 : it->second;
+    }
+    bool isEndlessDefence() override { return endlessDefence; }
+};
+
+}  // namespace keld::test
+
+#include "game/heroes/HeroData.h"
+
+namespace keld::test {
+
+// Ids 1006, 1007 and 1020 count the hero's levels won on Normal; the others
+// their counter.
+inline bool TestHeroAchievement::isComplete() const {
+    if (achievementId == 1006 || achievementId == 1007 || achievementId == 1020)
+        return hero_ && hero_->countCompletedLevels(1) >= goal_;
+    return counter >= static_cast<float>(goal_);
+}
+
+}  // namespace keld::test
