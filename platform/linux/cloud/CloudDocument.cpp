@@ -101,7 +101,7 @@ bool CloudDocument::open() {
     return true;
 }
 
-bool CloudDocument::save(std::string_view bytes) {
+bool CloudDocument::save(std::string bytes) {
     const std::size_t slash = path_.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
     const std::string temporary = folder + "." + fileName() + "." + std::to_string(::getpid()) + ".tmp";
@@ -114,7 +114,7 @@ bool CloudDocument::save(std::string_view bytes) {
         ::unlink(temporary.c_str());
         return false;
     }
-    data_.assign(bytes.data(), bytes.size());
+    data_ = std::move(bytes);
     struct stat info {};
     if (statFile(path_, info)) {
         modificationDate_ = dateOf(info);
@@ -145,7 +145,9 @@ std::string_view CloudDocument::saveDataOf(std::string_view bytes, bool currentF
 
 std::string CloudDocument::build(bool currentFormat, std::string_view deviceName, std::string_view saveData) {
     if (!currentFormat) return std::string(saveData);
-    std::string bytes(kNameFieldSize, '\0');
+    std::string bytes;
+    bytes.reserve(kNameFieldSize + saveData.size());
+    bytes.assign(kNameFieldSize, '\0');
     const std::size_t length = std::min(deviceName.size(), kNameFieldSize - 1);
     std::memcpy(bytes.data(), deviceName.data(), length);
     bytes.append(saveData.data(), saveData.size());

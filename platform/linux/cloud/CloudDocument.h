@@ -37,7 +37,7 @@ public:
     bool open();
     // Writes `bytes` to a hidden temporary file in the same folder and renames
     // it over the document, so a reader sees the old file or the new one.
-    bool save(std::string_view bytes);
+    bool save(std::string bytes);
 
     const std::string& data() const { return data_; }
     void setData(std::string bytes) { data_ = std::move(bytes); }

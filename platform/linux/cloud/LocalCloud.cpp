@@ -483,7 +483,7 @@ void LocalCloud::saveDocument() {
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
         if (document_) {
-            const std::string bytes =
+            std::string bytes =
                 CloudDocument::build(document_->isCurrentFormat(), deviceName(), save.view());
             save.reset();
             CloudFolderLock folderLock(cloudFolder_ + kLockFileName, true, lockWaitSeconds_);
@@ -493,7 +493,7 @@ void LocalCloud::saveDocument() {
                     // device's version wins.
                     logMessage("LocalCloud::stateChanged - %s: In Conflict", document_->fileName().c_str());
                 }
-                saved = document_->save(bytes);
+                saved = document_->save(std::move(bytes));
             }
         }
     }
