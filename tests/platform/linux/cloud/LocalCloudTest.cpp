@@ -259,6 +259,10 @@ TEST_F(LocalCloudTest, NoUploadBeforeTheDocumentWasOpenedOrWithoutASave) {
     ASSERT_TRUE(cloud->documentOpened);
     cloud->onUpdate();  // the new document's first save, made in that step
     EXPECT_EQ(events.seen, std::vector<int>{ICloud::UPLOAD_DONE});
+    // A document there, but its open has not completed.
+    cloud->documentOpened = false;
+    EXPECT_FALSE(cloud->requestUpload());
+    cloud->documentOpened = true;
     DataManager::eraseAll();
     DataManager::resetIO();
     EXPECT_FALSE(cloud->requestUpload()) << "the save store keeps no save";
