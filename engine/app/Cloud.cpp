@@ -1,6 +1,8 @@
 #include "engine/app/Cloud.h"
 
 #include "engine/app/ServiceInstance.h"
+#include "engine/core/object/GlobalEvents.h"
+#include "engine/data/Profile.h"
 
 namespace keld {
 
@@ -11,11 +13,41 @@ ServiceInstance<ICloud>& cloudSlot() {
     return slot;
 }
 
+// Makes sure the default exists and asks what is current; installs nothing.
+void testCloudInterface() {
+    ICloud::getDefault();
+    (void)ICloud::isImplemented();
+}
+
+// Hands each save of the current profile to the cloud.
+class CloudProfileExtension : public ProfileExtension {
+public:
+    void afterSaveCurrent(Profile&) override { ICloud::requestUploadAfterProfileSave(); }
+};
+
+CloudProfileExtension& cloudProfileExtension() {
+    static auto* const extension = new CloudProfileExtension();  // never destroyed
+    return *extension;
+}
+
+void addCloudListeners() {
+    ICloud::getDefault();
+    GlobalEvents::addEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<>(&testCloudInterface));
+    Profile::addExtension(&cloudProfileExtension());
+}
+
+void removeCloudListeners() {
+    GlobalEvents::removeEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<>(&testCloudInterface));
+    Profile::removeExtension(&cloudProfileExtension());
+}
+
+INITIALIZER(addCloudListeners, removeCloudListeners);
+
 }  // namespace
 
 ICloud::ICloud() { className_ = "ICloud"; }
 
-ICloud::~ICloud() = default;
+ICloud::~ICloud() { promptWindow.reset(); }
 
 ICloud* ICloud::getDefault() { return cloudSlot().defaultInstance(); }
 
@@ -24,5 +56,13 @@ ICloud* ICloud::getInstance() { return cloudSlot().current(); }
 void ICloud::setInstance(ICloud* cloud) { cloudSlot().install(cloud); }
 
 void ICloud::resetInstance() { cloudSlot().reset(); }
+
+bool ICloud::isImplemented() { return getInstance() != getDefault(); }
+
+bool ICloud::requestUploadAfterProfileSave() {
+    ICloud* cloud = getInstance();
+    if (!cloud->supportsAutoSync() || !cloud->getAutoUpload() || cloud->getUploadInterval() > 0.0f) return false;
+    return cloud->requestUpload();
+}
 
 }  // namespace keld
