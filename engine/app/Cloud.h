@@ -28,6 +28,8 @@ public:
     virtual bool getAutoUpload() const { return autoUpload_; }
     virtual void setAutoDownload(bool on) { autoDownload_ = on; }
     virtual bool getAutoDownload() const { return autoDownload_; }
+    // Whether the platform's cloud account can be reached; the default has none.
+    virtual bool isConnected() const { return false; }
 
 private:
     bool autoUpload_ = false;
