@@ -142,13 +142,32 @@ void OptionSettingsCheck::afterLoad(Profile& profile) {
     if (repaired) profile.applySoundSettings();
 }
 
+namespace {
+
+struct OptionSettingsCheckSlot {
+    OptionSettingsCheck check;
+    bool installed = false;
+};
+
+OptionSettingsCheckSlot& optionSettingsCheckSlot() {
+    static auto* slot = new OptionSettingsCheckSlot();  // lives for the process
+    return *slot;
+}
+
+}  // namespace
+
 void installOptionSettingsCheck() {
-    static OptionSettingsCheck* const check = [] {
-        auto* installed = new OptionSettingsCheck();  // lives for the process
-        Profile::addExtension(installed);
-        return installed;
-    }();
-    (void)check;
+    OptionSettingsCheckSlot& slot = optionSettingsCheckSlot();
+    if (slot.installed) return;
+    slot.installed = true;
+    Profile::addExtension(&slot.check);
+}
+
+void removeOptionSettingsCheck() {
+    OptionSettingsCheckSlot& slot = optionSettingsCheckSlot();
+    if (!slot.installed) return;
+    slot.installed = false;
+    Profile::removeExtension(&slot.check);
 }
 
 }  // namespace keld

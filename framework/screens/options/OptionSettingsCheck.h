@@ -24,5 +24,7 @@ public:
 
 // Registers the check with the profiles once; later calls do nothing.
 void installOptionSettingsCheck();
+// Takes it off again (tests, a program shutting down).
+void removeOptionSettingsCheck();
 
 }  // namespace keld
