@@ -55,6 +55,8 @@ void GameOptionsWindow::build() {
     if (DisplayObject* button = getChildById(kCloseButtonId); button && close.found) {
         setChildColor(kCloseButtonId, close.rgb, button->width, button->height);
     }
+    // Centred at its new size (an animated opening centres it again).
+    setPosition((bounds.getWidth() - width) * 0.5f + pivotX, (bounds.getHeight() - height) * 0.5f + pivotY, z);
 
     // 2. The list.
     // Places are measured from the top-left corner; the stage's y points up.

@@ -12,6 +12,7 @@
 #include "engine/ui/button/LabelToggle.h"
 #include "engine/ui/component/ComponentBuilder.h"
 #include "engine/ui/component/UIComponent.h"
+#include "engine/ui/slider/Slider.h"
 
 namespace keld {
 
@@ -59,7 +60,19 @@ bool applyOptionsLook(UIComponent& widget, std::string_view templateName) {
         ScopedDataFile file(kOptionsDocument);
         if (!optionsLookSceneWithStyles()) return false;
     }
-    return buildDataFileObject(kOptionsLookScene, templateName, kOptionsDocument, &widget) != nullptr;
+    if (!buildDataFileObject(kOptionsLookScene, templateName, kOptionsDocument, &widget)) return false;
+    // A slider's "handle_color" tints the thumb button, whose fill is its
+    // background part: the fill takes the colour.
+    if (auto* slider = dynamic_cast<Slider*>(&widget)) {
+        const OptionsPartLook look = optionsPartLook(templateName, "self");
+        DisplayObject* thumb = slider->thumb();
+        const DisplayObject* fill = thumb ? thumb->getChildById(UIComponent::kBackgroundId) : nullptr;
+        if (look.handleRgb >= 0 && fill) {
+            slider->setChildColorAlpha(Slider::kThumbId, look.handleRgb, 1.0f, fill->width, fill->height);
+            thumb->setColor(0xff, 0xff, 0xff);
+        }
+    }
+    return true;
 }
 
 OptionsPartLook optionsPartLook(std::string_view templateName, std::string_view part) {
@@ -79,6 +92,10 @@ OptionsPartLook optionsPartLook(std::string_view templateName, std::string_view 
     look.height = optionsLookNumber(*entry, "h", 0.0f);
     look.inset = optionsLookNumber(*entry, "inset", 0.0f);
     if (const std::string* style = entry->findText("lbl_st")) look.textStyle = *style;
+    if (const std::string* color = entry->findText("handle_color")) {
+        const LabelEntryRgb rgb = labelEntryReadRgb(*color);
+        if (rgb.complete()) look.handleRgb = rgb.packed();
+    }
     return look;
 }
 

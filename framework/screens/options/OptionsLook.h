@@ -41,6 +41,7 @@ struct OptionsPartLook {
     float height = 0.0f;
     float inset = 0.0f;
     std::string textStyle;  // "lbl_st"
+    int32_t handleRgb = -1;  // "handle_color", -1 when not given
 };
 OptionsPartLook optionsPartLook(std::string_view templateName, std::string_view part);
 
