@@ -298,3 +298,46 @@ TEST_F(GameOptionsListTest, KeyFocusOnARowsWidgetCentresTheRowOverAQuarterSecond
 
 }  // namespace
 }  // namespace keld::testing
+
+namespace keld::testing {
+namespace {
+
+TEST_F(GameOptionsListTest, ADestroyedListAppliesAndSavesItsChangesOnlyWhenItHasAny) {
+    auto* unchanged = addList(460.0f, 250.0f);
+    unchanged->parent->destroyChild(unchanged);
+    deleteDeferredObjects();
+    EXPECT_EQ(calls.saves, 0);
+
+    auto* list = addList(460.0f, 250.0f);
+    int32_t sound = 1;
+    list->addToggleRow("Sound", "Off", "On", &sound)->toggle();
+    list->graphicsOptionsChanged = true;
+    list->shadowQualityChanged = true;
+    list->parent->destroyChild(list);
+    deleteDeferredObjects();
+    EXPECT_EQ(calls.saves, 1);
+    EXPECT_EQ(calls.graphicsOptions, 1);
+    EXPECT_EQ(calls.graphicsQuality, 0);
+    EXPECT_EQ(calls.shadowQuality, 1);
+}
+
+TEST_F(GameOptionsListTest, WindowsTornDownBeforeTheListAreLeftAloneLiveOnesGoWithIt) {
+    auto* list = addList(460.0f, 250.0f);
+    auto* gone = make<Window>();
+    uiLayer->addWindow(gone);
+    auto* live = make<Window>();
+    uiLayer->addWindow(live);
+    list->addKeyMappingRow("Keys", "Map", gone);
+    list->restoreCodeWindow.reset(live);
+    // The layer's windows can go first when a state change tears it down.
+    gone->parent->destroyChild(gone);
+    deleteDeferredObjects();
+    EXPECT_EQ(list->keyMappingWindow.get(), nullptr);
+    TypedReference<Window> watch(live);
+    list->parent->destroyChild(list);
+    deleteDeferredObjects();
+    EXPECT_EQ(watch.get(), nullptr) << "the live window went with the list";
+}
+
+}  // namespace
+}  // namespace keld::testing
