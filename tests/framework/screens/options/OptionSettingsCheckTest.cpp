@@ -129,6 +129,22 @@ TEST_F(OptionSettingsCheckTest, SeveralBadKeysGiveOneLineEachAndNothingStoredGiv
     EXPECT_EQ(fresh->graphicsQuality, 1);
 }
 
+// Records the music volume each time the sound settings go out.
+struct SoundSettingsTap : ProfileExtension {
+    std::vector<float> volumes;
+    void applySoundSettings(Profile& profile) override { volumes.push_back(profile.musicVolume); }
+};
+
+TEST_F(OptionSettingsCheckTest, TheSoundSystemHearsTheRepairedVolumes) {
+    SoundSettingsTap tap;
+    Profile::addExtension(&tap);
+    DataManager::setValue("data", storedWith({{"musicVolume", "nan"}}), kCheckSection);
+    loadAnn();
+    Profile::removeExtension(&tap);
+    ASSERT_FALSE(tap.volumes.empty());
+    EXPECT_FLOAT_EQ(tap.volumes.back(), 1.0f);
+}
+
 TEST_F(OptionSettingsCheckTest, ADamagedValueIsLeftToTheProfile) {
     DataManager::setValue("data", "\x01not a packed map", kCheckSection);
     test::LogCapture log;
