@@ -87,6 +87,8 @@ foreach(widget_art widgets_panel.png widgets_button.png widgets_tick.png)
   keld_bundle_file("${widget_art}" "${KELD_UI_WIDGET_DIR}/${widget_art}" DEPENDS keld_ui_widgets_png)
 endforeach()
 keld_bundle_file("widgets.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/widgets.keld")
+# The look of the options screens (framework/screens/options).
+keld_bundle_file("options.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/options.keld")
 # The maker's web service settings (site, signing salt, pages).
 keld_bundle_file("web_service.json" "${CMAKE_CURRENT_LIST_DIR}/../content/config/web_service.json")
 # The heroes' stand-in portraits, written at build time by tools/game_art.
