@@ -199,6 +199,11 @@ protected:
     int32_t screenHeight = 480;
 
     void SetUp() override {
+        // The hooks the engine's start-up installed stay for the tests after.
+        savedWalker_ = displayObjectWalker();
+        savedBounds_ = uiBounds();
+        savedMainLight_ = mainLightFinderHook();
+        savedLookup_ = lightLookupHook();
         resetDeviceValues();
         recordingLog().clear();
         startRecordingGraphics(profile, screenWidth, screenHeight);
@@ -208,14 +213,20 @@ protected:
         clearRecordingShaders();
         resetBootGraphicsPrefs();
         resetDeviceValues();
-        setDisplayObjectWalker(nullptr);
-        setUIBounds(nullptr);
-        setMainLightFinder(nullptr);
-        setLightLookup(nullptr);
+        setDisplayObjectWalker(savedWalker_);
+        setUIBounds(savedBounds_);
+        setMainLightFinder(savedMainLight_);
+        setLightLookup(savedLookup_);
     }
     IGraphics& graphics() { return *graphicsInstance(); }
     // The log lines since the last clear that begin with `prefix`.
     std::vector<std::string> log(const std::string& prefix = "") { return recordingLog().lines(prefix); }
+
+private:
+    DisplayObjectWalker* savedWalker_ = nullptr;
+    IUIBounds* savedBounds_ = nullptr;
+    MainLightFinder savedMainLight_ = nullptr;
+    LightLookup savedLookup_ = nullptr;
 };
 
 }  // namespace keld::testing

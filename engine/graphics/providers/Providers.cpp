@@ -38,12 +38,14 @@ DisplayObjectWalker* displayObjectWalker() { return walkerPointer.load(); }
 void setDisplayObjectWalker(DisplayObjectWalker* walker) { walkerPointer.store(walker); }
 
 void setLightLookup(LightLookup lookup) { lightLookup.store(lookup); }
+LightLookup lightLookupHook() { return lightLookup.load(); }
 RenderLight* lightById(uint16_t id) {
     LightLookup lookup = lightLookup.load();
     return lookup && id != 0 ? lookup(id) : nullptr;
 }
 
 void setMainLightFinder(MainLightFinder finder) { mainLightFinder.store(finder); }
+MainLightFinder mainLightFinderHook() { return mainLightFinder.load(); }
 RenderLight* findMainLight() {
     MainLightFinder finder = mainLightFinder.load();
     return finder ? finder() : nullptr;

@@ -95,12 +95,14 @@ public:
 // The light of an id, or null (no look-up installed, id 0, unknown id).
 using LightLookup = RenderLight* (*)(uint16_t id);
 void setLightLookup(LightLookup lookup);
+LightLookup lightLookupHook();
 RenderLight* lightById(uint16_t id);
 
 // The light preferred for shadows (the directional light that casts map
 // shadows), or null.
 using MainLightFinder = RenderLight* (*)();
 void setMainLightFinder(MainLightFinder finder);
+MainLightFinder mainLightFinderHook();
 RenderLight* findMainLight();
 
 }  // namespace keld

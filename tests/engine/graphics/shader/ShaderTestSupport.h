@@ -10,8 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/core/os/Log.h"
 #include "engine/files/BundleIndex.h"
+#include "engine/files/FileLocations.h"
+#include "engine/files/TextureVariants.h"
 #include "support/LogCapture.h"
 
 namespace keld::test {
@@ -41,8 +45,10 @@ std::vector<std::string> keys(const Map& map) {
 
 class ShaderBundle {
 public:
-    // The bundle, made current as the resource root.
+    // The bundle, made current as the resource root until the test ends:
+    // tests after it find the root they would have found without it.
     static ShaderBundle& use() {
+        restoreRootAfterEachTest();
         static ShaderBundle bundle;
         File::setResourceRoot(bundle.dir_);
         return bundle;
@@ -65,6 +71,25 @@ private:
     ~ShaderBundle() {
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
+    }
+
+    static void restoreRootAfterEachTest() {
+        struct Restore : ::testing::EmptyTestEventListener {
+            std::string saved;
+            void OnTestStart(const ::testing::TestInfo&) override { saved = File::resourceRoot(); }
+            void OnTestEnd(const ::testing::TestInfo&) override {
+                File::setResourceRoot(saved);
+                // What the formats probe found in the bundle no longer holds.
+                resetTextureFormatProbe();
+            }
+        };
+        static Restore* const restore = [] {
+            auto* r = new Restore;  // the listener list owns it
+            r->saved = File::resourceRoot();
+            ::testing::UnitTest::GetInstance()->listeners().Append(r);
+            return r;
+        }();
+        (void)restore;
     }
 
     std::string dir_;
