@@ -253,18 +253,29 @@ LabelToggle* GameOptionsList::addChoiceRow(const std::string& label, const std::
     return toggle;
 }
 
-Slider* GameOptionsList::addFloatSliderRow(const std::string& label, const std::string& lowText,
-                                           const std::string& highText, float* variable, bool showValue,
-                                           float minimum, float maximum) {
+Slider* GameOptionsList::sliderRow(const std::string& label, const std::string& lowText,
+                                   const std::string& highText, const double* value, bool showValue, float minimum,
+                                   float maximum) {
     Slider* slider = createSlider(lowText, highText);
     slider->setName(label);
     slider->setRange(minimum, maximum);
-    if (TextField* value = slider->valueLabel()) value->setVisible(showValue ? 1 : 0);
-    if (variable) slider->setValue(true, double(*variable));
-    slider->addEventListener(Slider::SLIDER_VALUE_CHANGED,
-                             SpecificFunctor<GameOptionsList, Event*>(this, &GameOptionsList::onRowChanged));
-    widgets[label].reset(slider);
+    if (TextField* shown = slider->valueLabel()) shown->setVisible(showValue ? 1 : 0);
+    if (value) slider->setValue(true, *value);
+    listenToRow(label, slider, Slider::SLIDER_VALUE_CHANGED);
+    return slider;
+}
+
+void GameOptionsList::listenToRow(const std::string& label, UIComponent* widget, int eventType) {
+    widget->addEventListener(eventType, SpecificFunctor<GameOptionsList, Event*>(this, &GameOptionsList::onRowChanged));
+    widgets[label].reset(widget);
     ++widgetsStamp_;
+}
+
+Slider* GameOptionsList::addFloatSliderRow(const std::string& label, const std::string& lowText,
+                                           const std::string& highText, float* variable, bool showValue,
+                                           float minimum, float maximum) {
+    const double start = variable ? double(*variable) : 0.0;
+    Slider* slider = sliderRow(label, lowText, highText, variable ? &start : nullptr, showValue, minimum, maximum);
     floatBindings[label] = variable;
     layOutRow(label, slider, sliderRowHeight);
     return slider;
@@ -273,15 +284,8 @@ Slider* GameOptionsList::addFloatSliderRow(const std::string& label, const std::
 Slider* GameOptionsList::addIntSliderRow(const std::string& label, const std::string& lowText,
                                          const std::string& highText, int32_t* variable, bool showValue,
                                          float minimum, float maximum) {
-    Slider* slider = createSlider(lowText, highText);
-    slider->setName(label);
-    slider->setRange(minimum, maximum);
-    if (TextField* value = slider->valueLabel()) value->setVisible(showValue ? 1 : 0);
-    if (variable) slider->setValue(true, double(*variable));
-    slider->addEventListener(Slider::SLIDER_VALUE_CHANGED,
-                             SpecificFunctor<GameOptionsList, Event*>(this, &GameOptionsList::onRowChanged));
-    widgets[label].reset(slider);
-    ++widgetsStamp_;
+    const double start = variable ? double(*variable) : 0.0;
+    Slider* slider = sliderRow(label, lowText, highText, variable ? &start : nullptr, showValue, minimum, maximum);
     intBindings[label] = variable;
     layOutRow(label, slider, sliderRowHeight);
     return slider;
@@ -291,10 +295,7 @@ ColorSlider* GameOptionsList::addColorRow(const std::string& label, int32_t* var
     ColorSlider* slider = createColorSlider();
     slider->setName(label);
     if (variable) slider->setColor(*variable);
-    slider->addEventListener(Slider::SLIDER_VALUE_CHANGED,
-                             SpecificFunctor<GameOptionsList, Event*>(this, &GameOptionsList::onRowChanged));
-    widgets[label].reset(slider);
-    ++widgetsStamp_;
+    listenToRow(label, slider, Slider::SLIDER_VALUE_CHANGED);
     colorBindings[label] = variable;
     layOutRow(label, slider, sliderRowHeight);
     return slider;

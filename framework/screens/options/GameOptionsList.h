@@ -171,6 +171,12 @@ protected:
     LabelToggle* specialRow(SpecialButton slot, const std::string& label, const std::string& text);
 
 private:
+    // A slider row's widget, listened to and in the table (not laid out).
+    Slider* sliderRow(const std::string& label, const std::string& lowText, const std::string& highText,
+                      const double* value, bool showValue, float minimum, float maximum);
+    // The row's changes reach onRowChanged; the widget joins the table.
+    void listenToRow(const std::string& label, UIComponent* widget, int eventType);
+
     // The widgets of the table, refreshed when the table changes; the
     // per-frame rule walks this flat copy.
     struct HeldEntry {
