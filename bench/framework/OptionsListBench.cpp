@@ -9,6 +9,7 @@
 
 #include "bench/ui/UiBenchLayer.h"
 #include "engine/files/BundleIndex.h"
+#include "engine/graphics/renderer/IGraphics.h"
 #include "engine/ui/button/LabelButton.h"
 #include "engine/ui/lists/List.h"
 #include "engine/ui/slider/Slider.h"
@@ -102,6 +103,9 @@ void BM_OptionsListBuild(benchmark::State& state) {
         state.PauseTiming();
         bench.layer->destroyChild(list);
         deleteDeferredObjects();
+        // The rows' GPU objects wait in the release rings for the frames a
+        // real run would draw.
+        graphicsInstance()->endFrame();
         state.ResumeTiming();
     }
 }
@@ -122,6 +126,9 @@ void BM_PlainListOfLabelButtons(benchmark::State& state) {
         state.PauseTiming();
         bench.layer->destroyChild(list);
         deleteDeferredObjects();
+        // The rows' GPU objects wait in the release rings for the frames a
+        // real run would draw.
+        graphicsInstance()->endFrame();
         state.ResumeTiming();
     }
 }
