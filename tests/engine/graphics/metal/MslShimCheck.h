@@ -1,10 +1,12 @@
 #pragma once
 // The syntax and type check of Metal shading language texts: clang as C++14
 // against our own stand-in for Metal's standard header
-// (tests/support/msl/metal_stdlib). Texts are written to a temporary folder
-// and checked by a few clang processes side by side, each given a share of
-// the files. Without clang (KELD_CLANG empty) nothing is checked and
-// available() says so.
+// (tests/support/msl/metal_stdlib). A few clang processes run side by side,
+// each given a share of the texts in one source: starting clang costs far
+// more than checking a text, so each text sits in a namespace of its own,
+// under a #line naming it (diagnostics name the text), and the macros it
+// defines are undefined after it. Without clang (KELD_CLANG empty) nothing
+// is checked and available() says so.
 
 #include <fcntl.h>
 #include <sched.h>
@@ -13,6 +15,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,20 +43,34 @@ public:
             return results;
         }
         const std::filesystem::path dir(made);
+        // Each text's name in the diagnostics; no such file is written.
         std::vector<std::string> files;
-        for (size_t i = 0; i < texts.size(); ++i) {
-            files.push_back((dir / ("t" + std::to_string(i) + ".metal")).string());
-            std::ofstream(files.back(), std::ios::binary) << texts[i];
-        }
+        for (size_t i = 0; i < texts.size(); ++i) files.push_back((dir / ("t" + std::to_string(i) + ".metal")).string());
         const size_t jobs = std::min(texts.size(), workers());
+        const std::vector<std::string> shimMacros = definedMacros(readShim());
         std::vector<pid_t> pids;
         std::vector<std::string> logs;
         for (size_t j = 0; j < jobs; ++j) {
+            const std::string source = (dir / ("job" + std::to_string(j) + ".cpp")).string();
+            {
+                std::ofstream out(source, std::ios::binary);
+                out << "#include <metal_stdlib>\n";
+                for (size_t i = j; i < files.size(); i += jobs) {
+                    out << "namespace keld_msl_text_" << i << " {\n#line 1 \"" << files[i] << "\"\n"
+                        << texts[i] << "\n}\n";
+                    for (const std::string& name : definedMacros(texts[i])) {
+                        if (std::find(shimMacros.begin(), shimMacros.end(), name) == shimMacros.end())
+                            out << "#undef " << name << "\n";
+                    }
+                }
+            }
             logs.push_back((dir / ("log" + std::to_string(j))).string());
-            std::vector<std::string> args = {KELD_CLANG, "-x", "c++", "-std=c++14", "-fsyntax-only",
-                                             "-Wno-unknown-attributes", "-ferror-limit=5",
-                                             "-fno-color-diagnostics", "-I", KELD_SOURCE_DIR "/tests/support/msl"};
-            for (size_t i = j; i < files.size(); i += jobs) args.push_back(files[i]);
+            // No error limit: a text's errors must not hide those of the
+            // texts after it in the same source.
+            const std::vector<std::string> args = {KELD_CLANG, "-x", "c++", "-std=c++14", "-fsyntax-only",
+                                                   "-Wno-unknown-attributes",
+                                                   "-ferror-limit=0", "-fno-color-diagnostics", "-I",
+                                                   KELD_SOURCE_DIR "/tests/support/msl", source};
             pids.push_back(spawn(args, logs.back()));
         }
         for (size_t j = 0; j < jobs; ++j) {
@@ -85,6 +103,32 @@ public:
     }
 
 private:
+    static std::string readShim() {
+        std::ifstream in(KELD_SOURCE_DIR "/tests/support/msl/metal_stdlib", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    // The names of the text's "#define NAME" lines.
+    static std::vector<std::string> definedMacros(const std::string& text) {
+        std::vector<std::string> names;
+        size_t at = 0;
+        while (at < text.size()) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            size_t p = text.find_first_not_of(" \t", at);
+            if (p < end && text[p] == '#') {
+                p = text.find_first_not_of(" \t", p + 1);
+                if (p < end && text.compare(p, 6, "define") == 0) {
+                    p = text.find_first_not_of(" \t", p + 6);
+                    size_t q = p;
+                    while (q < end && (std::isalnum(static_cast<unsigned char>(text[q])) || text[q] == '_')) ++q;
+                    if (q > p) names.push_back(text.substr(p, q - p));
+                }
+            }
+            at = end + 1;
+        }
+        return names;
+    }
+
     // The cores this process may run on.
     static size_t workers() {
         cpu_set_t set;
