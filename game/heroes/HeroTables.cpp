@@ -62,6 +62,21 @@ int baseColumnOf(int32_t heroType) {
 
 const std::vector<std::string> kNoVoices;
 
+// A table's human, dwarf or elf entry (hero types 0, 1, 2), else `none`.
+template <class T>
+const T& byHeroType(int32_t heroType, const T& human, const T& dwarf, const T& elf, const T& none) {
+    switch (heroType) {
+        case 0:
+            return human;
+        case 1:
+            return dwarf;
+        case 2:
+            return elf;
+        default:
+            return none;
+    }
+}
+
 }  // namespace
 
 const std::vector<HeroStatValue>& heroBaseStats(int32_t heroType) {
@@ -79,16 +94,7 @@ const std::vector<HeroStatValue>& heroLevelGains(int32_t heroType) {
     static const std::vector<HeroStatValue> elf = {
         {"hpStat", 1}, {"staminaStat", 0.5f}, {"manaStat", 1}, {"weaponSkill", 0.3f}};
     static const std::vector<HeroStatValue> none;
-    switch (heroType) {
-        case 0:
-            return human;
-        case 1:
-            return dwarf;
-        case 2:
-            return elf;
-        default:
-            return none;
-    }
+    return byHeroType(heroType, human, dwarf, elf, none);
 }
 
 std::pair<std::string, int32_t> heroPortraits(int32_t heroType) {
@@ -115,16 +121,7 @@ const std::vector<std::string>& heroSelectVoices(int32_t heroType) {
     static const std::vector<std::string> elf = {"Elf - 04a.wav", "Elf - 04b.wav", "Elf - 04c.wav", "Elf - 04d.wav",
                                                  "Elf - 06a.wav", "Elf - 06b.wav", "Elf - 06c.wav", "Elf - 06d.wav",
                                                  "Elf - 07a.wav", "Elf - 07b.wav", "Elf - 07c.wav", "Elf - 07d.wav"};
-    switch (heroType) {
-        case 0:
-            return human;
-        case 1:
-            return dwarf;
-        case 2:
-            return elf;
-        default:
-            return kNoVoices;
-    }
+    return byHeroType(heroType, human, dwarf, elf, kNoVoices);
 }
 
 const std::vector<std::string>& heroBattleVoices(int32_t heroType) {
@@ -136,16 +133,7 @@ const std::vector<std::string>& heroBattleVoices(int32_t heroType) {
                                                    "Dwarf - 06c.wav"};
     static const std::vector<std::string> elf = {"Elf - 01a.wav", "Elf - 01b.wav", "Elf - 01c.wav", "Elf - 04a.wav",
                                                  "Elf - 04b.wav", "Elf - 04c.wav", "Elf - 04d.wav"};
-    switch (heroType) {
-        case 0:
-            return human;
-        case 1:
-            return dwarf;
-        case 2:
-            return elf;
-        default:
-            return kNoVoices;
-    }
+    return byHeroType(heroType, human, dwarf, elf, kNoVoices);
 }
 
 }  // namespace keld

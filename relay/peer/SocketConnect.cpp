@@ -16,6 +16,13 @@
 
 namespace RelayKit::Transport::Internal {
 
+namespace {
+
+// A non-blocking call that could not go on yet: not an error.
+bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINPROGRESS; }
+
+}  // namespace
+
 struct SocketConnect::ResolveJob {
     SocketConnect* connection;
     uint32_t attempt;
@@ -138,8 +145,7 @@ bool SocketConnect::connectSocket() {
         return false;
     }
     const socklen_t length = isIPv6() ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
-    if (::connect(socket_, reinterpret_cast<const sockaddr*>(&address_), length) != 0 && errno != EINPROGRESS &&
-        errno != EWOULDBLOCK) {
+    if (::connect(socket_, reinterpret_cast<const sockaddr*>(&address_), length) != 0 && !wouldBlock(errno)) {
         error_ = errno == ENETDOWN || errno == ENETUNREACH ? ConnectError::NETWORK : ConnectError::OTHER;
         closeSocket();
         return false;
@@ -260,14 +266,11 @@ int SocketConnect::sendRaw(const Common::nByte* bytes, int& length) {
         error_ = ConnectError::NONE;
         return ConnectResult::SUCCESS;
     }
-    switch (errno) {
-    case EAGAIN:
-#if EWOULDBLOCK != EAGAIN
-    case EWOULDBLOCK:
-#endif
-    case EINPROGRESS:
+    if (wouldBlock(errno)) {
         error_ = ConnectError::NONE;
         return ConnectResult::WOULD_BLOCK;
+    }
+    switch (errno) {
     case EMSGSIZE:
         error_ = ConnectError::MESSAGE_TOO_LONG;
         break;
@@ -301,14 +304,11 @@ int SocketConnect::receiveInto(Common::nByte* buffer, int capacity, Common::nByt
         error_ = ConnectError::RESET;
         return ConnectResult::CLOSED;
     }
-    switch (errno) {
-    case EAGAIN:
-#if EWOULDBLOCK != EAGAIN
-    case EWOULDBLOCK:
-#endif
-    case EINPROGRESS:
+    if (wouldBlock(errno)) {
         error_ = ConnectError::NONE;
         return ConnectResult::WOULD_BLOCK;
+    }
+    switch (errno) {
     case ECONNREFUSED:
     case ENETDOWN:
         error_ = ConnectError::NETWORK;
