@@ -7,6 +7,7 @@
 #include "engine/core/string/PathNames.h"
 #include "engine/files/ReadHandle.h"
 #include "engine/files/ReadStream.h"
+#include "engine/files/TextureVariants.h"
 
 namespace keld::File {
 
@@ -28,6 +29,8 @@ void setResourceRoot(std::string_view path) {
     state.redirects.clear();
     scanResourceRoot();
     state.variantIndexCurrent = false;
+    // What the formats probe found in the old bundle no longer holds.
+    resetTextureFormatProbe();
 }
 
 void scanResourceRoot() {

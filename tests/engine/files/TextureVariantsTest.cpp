@@ -134,6 +134,11 @@ TEST_F(TextureVariantsTest, ProbesOncePerProcess) {
     DriverTextureFormats none;
     probeTextureFormats(none);  // already done: no change
     EXPECT_EQ(orderOf(textureFormatProbe()), std::vector<std::int32_t>{kTextureFileAstc});
+    // Until the bundle changes: a new root forgets what the old one held.
+    TempFolder other;
+    File::setResourceRoot(other.dir());
+    EXPECT_FALSE(textureFormatProbe().done);
+    EXPECT_EQ(textureFormatReport(), "");
 }
 
 // An empty bundle is reported, naming its folder, and leaves nothing to

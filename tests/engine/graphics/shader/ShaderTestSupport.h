@@ -15,7 +15,6 @@
 #include "engine/core/os/Log.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/files/FileLocations.h"
-#include "engine/files/TextureVariants.h"
 #include "support/LogCapture.h"
 
 namespace keld::test {
@@ -77,11 +76,7 @@ private:
         struct Restore : ::testing::EmptyTestEventListener {
             std::string saved;
             void OnTestStart(const ::testing::TestInfo&) override { saved = File::resourceRoot(); }
-            void OnTestEnd(const ::testing::TestInfo&) override {
-                File::setResourceRoot(saved);
-                // What the formats probe found in the bundle no longer holds.
-                resetTextureFormatProbe();
-            }
+            void OnTestEnd(const ::testing::TestInfo&) override { File::setResourceRoot(saved); }
         };
         static Restore* const restore = [] {
             auto* r = new Restore;  // the listener list owns it
