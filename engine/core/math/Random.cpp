@@ -155,6 +155,14 @@ int32_t localRandomInt(int32_t min, int32_t max) { return RandomStreams::get().d
 
 float localRandomFloat(float min, float max) { return scaleDraw(RandomStreams::get().draw(false), min, max); }
 
+void localRandomFloats(float min, float max, float* out, int32_t count) {
+    if (count <= 0) return;
+    RandomStreams& streams = RandomStreams::get();
+    RandomGenerator& local = streams.local;
+    for (int32_t i = 0; i < count; ++i) out[i] = scaleDraw(local.next(), min, max);
+    streams.localDraws += static_cast<uint32_t>(count);
+}
+
 bool localRandomChance(float p) { return RandomStreams::get().chance(false, p); }
 
 float localRandomSign() { return RandomStreams::get().draw(false) <= 0.5 ? -1.0f : 1.0f; }

@@ -74,6 +74,9 @@ int32_t localRandomDrawCount();
 
 int32_t localRandomInt(int32_t min, int32_t max);
 float localRandomFloat(float min, float max);
+// `count` draws of localRandomFloat(min, max) into `out`, in order: the same
+// values and draw count, without a call per value.
+void localRandomFloats(float min, float max, float* out, int32_t count);
 bool localRandomChance(float p);
 // -1 when a draw is at most 0.5, else +1.
 float localRandomSign();

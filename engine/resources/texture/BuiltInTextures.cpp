@@ -1,6 +1,7 @@
 #include "engine/resources/texture/BuiltInTextures.h"
 
 #include <cmath>
+#include <memory>
 
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Functor.h"
@@ -50,16 +51,28 @@ void noteTexturesInUse() {
 
 std::vector<uint8_t> noiseNormalPixels() {
     std::vector<uint8_t> pixels(size_t(kNoiseBytes), 0);
-    for (size_t at = 0; at < pixels.size();) {
-        const float a = localRandomFloat(-1.0f, 1.0f);
-        const float b = localRandomFloat(-1.0f, 1.0f);
-        const float d = a * a + b * b;
-        if (d <= 0.0001f || d > 1.0f) continue;
-        const float r = std::sqrt(d);
-        pixels[at++] = uint8_t(int8_t(int((a / r * 255.0f - 1.0f) / 2.0f)));
-        pixels[at++] = uint8_t(int8_t(int((b / r * 255.0f - 1.0f) / 2.0f)));
-        pixels[at++] = 0;  // (0 - 1) / 2, truncated
-        pixels[at++] = uint8_t(int(r * 255.0f));
+    uint8_t* out = pixels.data();
+    const uint8_t* const end = out + pixels.size();
+    // Every pixel still missing takes at least one pair of draws, so a batch
+    // of one pair per missing pixel never draws past the last pair used: the
+    // stream advances exactly as with a draw at a time.
+    const std::unique_ptr<float[]> pairs(new float[size_t(kNoiseSide) * kNoiseSide * 2]);
+    while (out < end) {
+        const int32_t count = int32_t(end - out) / 4 * 2;
+        localRandomFloats(-1.0f, 1.0f, pairs.get(), count);
+        const float* pair = pairs.get();
+        for (const float* const last = pair + count; pair < last && out < end; pair += 2) {
+            const float a = pair[0];
+            const float b = pair[1];
+            const float d = a * a + b * b;
+            if (d <= 0.0001f || d > 1.0f) continue;
+            const float r = std::sqrt(d);
+            out[0] = uint8_t(int8_t(int((a / r * 255.0f - 1.0f) / 2.0f)));
+            out[1] = uint8_t(int8_t(int((b / r * 255.0f - 1.0f) / 2.0f)));
+            out[2] = 0;  // (0 - 1) / 2, truncated
+            out[3] = uint8_t(int(r * 255.0f));
+            out += 4;
+        }
     }
     return pixels;
 }

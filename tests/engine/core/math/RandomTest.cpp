@@ -120,6 +120,33 @@ TEST(RandomGenerator, SeedMinusOneTakesItsSeedFromTheLocalStream) {
     EXPECT_EQ(g.next(), 0x1.2141bfc8p-1);
 }
 
+TEST(LocalRandom, ABatchOfFloatsIsTheSameAsADrawAtATime) {
+    struct Case {
+        int32_t count;
+        float min, max;
+    };
+    for (const Case& c : {Case{0, -1.0f, 1.0f}, Case{1, 0.0f, 1.0f}, Case{7, -1.0f, 1.0f}, Case{64, 2.0f, 2.0f}}) {
+        SCOPED_TRACE(c.count);
+        seedLocalRandom(31);
+        localRandomInt(0, 9);  // a batch goes on from where the stream is
+        std::vector<float> single;
+        for (int32_t i = 0; i < c.count; ++i) single.push_back(localRandomFloat(c.min, c.max));
+        const int32_t draws = localRandomDrawCount();
+        const float after = localRandomFloat(0.0f, 1.0f);
+
+        seedLocalRandom(31);
+        localRandomInt(0, 9);
+        std::vector<float> batch(size_t(c.count) + 1, -5.0f);
+        localRandomFloats(c.min, c.max, batch.data(), c.count);
+        EXPECT_EQ(batch.back(), -5.0f);  // nothing past the count
+        batch.pop_back();
+        EXPECT_EQ(batch, single);
+        EXPECT_EQ(localRandomDrawCount(), draws);
+        EXPECT_EQ(localRandomFloat(0.0f, 1.0f), after);
+    }
+    seedLocalRandom(0);
+}
+
 TEST(SynchronisedRandom, DrawsAreCountedOnlyWhenMade) {
     struct Case {
         const char* name;

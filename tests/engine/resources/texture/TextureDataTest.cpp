@@ -5,10 +5,12 @@
 #include <filesystem>
 
 #include "TextureTestSupport.h"
+#include "engine/core/math/Random.h"
 #include "engine/core/object/Functor.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/objects/KdTexture.h"
 #include "engine/graphics/renderer/IGraphics.h"
+#include "engine/resources/texture/BuiltInTextures.h"
 #include "support/LogCapture.h"
 
 namespace keld::testing {
@@ -300,6 +302,32 @@ TEST_F(TextureDataTest, NoiseNormalsAreOpaqueUnitDirectionsInThePlane) {
         if (pixels[i + 2] != 0 || pixels[i + 3] != 255 || length < 126.0f || length > 129.0f) ++bad;
     }
     EXPECT_EQ(bad, 0u);
+}
+
+// The texture's bytes follow from the local stream a pair of draws at a time,
+// a pair that misses the unit ring drawn again for the same pixel.
+TEST_F(TextureDataTest, NoiseNormalsFollowTheLocalStreamDrawForDraw) {
+    seedLocalRandom(77);
+    std::vector<uint8_t> expected(size_t(1024 * 1024 * 4), 0);
+    for (size_t at = 0; at < expected.size();) {
+        const float a = localRandomFloat(-1.0f, 1.0f);
+        const float b = localRandomFloat(-1.0f, 1.0f);
+        const float d = a * a + b * b;
+        if (d <= 0.0001f || d > 1.0f) continue;
+        const float r = std::sqrt(d);
+        expected[at++] = uint8_t(int8_t(int((a / r * 255.0f - 1.0f) / 2.0f)));
+        expected[at++] = uint8_t(int8_t(int((b / r * 255.0f - 1.0f) / 2.0f)));
+        expected[at++] = 0;
+        expected[at++] = uint8_t(int(r * 255.0f));
+    }
+    const int32_t draws = localRandomDrawCount();
+    const float next = localRandomFloat(0.0f, 1.0f);
+
+    seedLocalRandom(77);
+    EXPECT_TRUE(noiseNormalPixels() == expected);
+    EXPECT_EQ(localRandomDrawCount(), draws);
+    EXPECT_EQ(localRandomFloat(0.0f, 1.0f), next);
+    seedLocalRandom(0);
 }
 
 TEST_F(TextureDataTest, EachGraphicsRunGetsItsOwnNoiseTexture) {
