@@ -228,7 +228,10 @@ void DisplayObject::insertVisible() {
 
 void DisplayObject::removeFromChildList(DisplayObject* child) {
     std::vector<DisplayObject*>& list = generations_.forChange();
-    list.erase(std::remove(list.begin(), list.end(), child), list.end());
+    // A child is listed once: erase moves the tail down in one block, where
+    // remove would have moved it an element at a time.
+    const auto at = std::find(list.begin(), list.end(), child);
+    if (at != list.end()) list.erase(at);
 }
 
 // Inserts into the list and the pre-order thread: index < 1 first, index
