@@ -83,8 +83,10 @@ void IGraphics::createDeviceResources() {
             transientVertex_[i] = factory->createBuffer(kTransientUsage);
         }
     }
-    nearQuad_ = factory->createRenderable();
-    farQuad_ = factory->createRenderable();
+    // Made again while they stand (a second call), they are kept: new ones
+    // would leave the old ones alive, holding their ids, until exit.
+    if (!nearQuad_) nearQuad_ = factory->createRenderable();
+    if (!farQuad_) farQuad_ = factory->createRenderable();
 
     if (!cameraBlockMade_) {
         cameraBlock_ = CameraBlock();
@@ -93,16 +95,20 @@ void IGraphics::createDeviceResources() {
     // One entry per Global block rounded to the alignment, so that entries
     // never overlap.
     cameraBlock_.stride = driver ? driver->alignedUniformBlockSize(kBlockGlobal) : kUniformBlockSizes[kBlockGlobal];
-    cameraBlock_.buffer = factory->createUniformBuffer(1);
-    cameraBlock_.buffer->setRingSize(3);
-
-    identityBlock_ = factory->createUniformBuffer(0);
-    auto* identity = static_cast<float*>(identityBlock_->allocateOwnedData(UniformBufferPool::kBlockBytes));
-    for (int i = 0; i < 16; ++i) identity[i] = (i % 5 == 0) ? 1.0f : 0.0f;
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 4; ++c) identity[16 + r * 4 + c] = r == c ? 1.0f : 0.0f;
+    if (!cameraBlock_.buffer) {
+        cameraBlock_.buffer = factory->createUniformBuffer(1);
+        cameraBlock_.buffer->setRingSize(3);
     }
-    identityBlock_->setData(identity, UniformBufferPool::kBlockBytes);
+
+    if (!identityBlock_) {
+        identityBlock_ = factory->createUniformBuffer(0);
+        auto* identity = static_cast<float*>(identityBlock_->allocateOwnedData(UniformBufferPool::kBlockBytes));
+        for (int i = 0; i < 16; ++i) identity[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 4; ++c) identity[16 + r * 4 + c] = r == c ? 1.0f : 0.0f;
+        }
+        identityBlock_->setData(identity, UniformBufferPool::kBlockBytes);
+    }
 
     for (BlockBinding& binding : blockBindings_) {
         if (binding.marker == -2) binding.buffer = identityBlock_;

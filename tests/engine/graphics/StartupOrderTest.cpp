@@ -8,6 +8,8 @@
 #include "engine/app/KeldApplication.h"
 #include "engine/app/RendererHooks.h"
 #include "engine/core/object/GlobalEvents.h"
+#include "engine/graphics/objects/KdRenderableObject.h"
+#include "engine/graphics/objects/KdUniformBuffer.h"
 #include "support/GraphicsDoubles.h"
 
 namespace keld::testing {
@@ -199,6 +201,20 @@ TEST(StartupOrder, ASecondInitGraphicsDoesNothing) {
     EXPECT_EQ(graphicsInstance(), first);
     EXPECT_EQ(recordingLog().size(), 0u);
     stopRecordingGraphics();
+}
+
+// Making the device resources again while they stand keeps them: nothing is
+// left behind to hold ids when the renderer goes.
+TEST(StartupOrder, DeviceResourcesMadeTwiceAreMadeOnce) {
+    startRecordingGraphics(RecordingProfile::MesaEs3, 320, 240);
+    const uint32_t renderables = KdRenderableObject::registry().liveCount();
+    const uint32_t uniformBuffers = KdUniformBuffer::registry().liveCount();
+    graphicsInstance()->createDeviceResources();
+    EXPECT_EQ(KdRenderableObject::registry().liveCount(), renderables);
+    EXPECT_EQ(KdUniformBuffer::registry().liveCount(), uniformBuffers);
+    stopRecordingGraphics();
+    EXPECT_EQ(KdRenderableObject::registry().liveCount(), 0u);
+    EXPECT_EQ(KdUniformBuffer::registry().liveCount(), 0u);
 }
 
 class ApplicationFrame : public RecordingGraphicsTest {
