@@ -168,7 +168,9 @@ TEST(KeyExchange, RefusesServerValuesThatFixTheSharedValue) {
         nByte key[32] = {};
         const bool ok = exchange.deriveKey(c.value.data(), static_cast<int>(c.value.size()), key);
         EXPECT_EQ(ok, c.accepted) << c.name;
-        if (!ok) EXPECT_EQ(std::vector<nByte>(key, key + 32), std::vector<nByte>(32, 0)) << c.name;
+        if (!ok) {
+            EXPECT_EQ(std::vector<nByte>(key, key + 32), std::vector<nByte>(32, 0)) << c.name;
+        }
     }
     nByte key[32];
     EXPECT_FALSE(exchange.deriveKey(nullptr, 0, key));

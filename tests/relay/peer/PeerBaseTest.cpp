@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -215,13 +216,21 @@ TEST(PeerStatistics, VitalStatsBeforeAndAfterReset) {
     EXPECT_NE(all.find(L"Incoming: TotalPacketBytes: 0"), std::wstring::npos) << all;
     EXPECT_NE(all.find(L". Outgoing: TotalPacketBytes: 0"), std::wstring::npos) << all;
 
+    // Nothing is counted before the stopwatch first runs.
+    h.receive({0xF3, 0x04, 0x01, 0x00, 0x00});
+    h.receive({0xF3, 0x03, 0x01, 0x00, 0x00, 0x2A, 0x00, 0x00});
+    EXPECT_EQ(h.engine().getGameLevelStats().getEventCount(), 0);
+    EXPECT_EQ(h.engine().getGameLevelStats().getResultCount(), 0);
+
     h.peer->resetTrafficStats();
     clock.step(2500);
     EXPECT_NE(peerText(h.peer->vitalStatsToString(false)).find(L"Stats elapsed: 2sec. "), std::wstring::npos);
     EXPECT_EQ(h.engine().getIncomingStats().getPackageHeaderSize(), 12);
     // Results and events are counted only while the stopwatch runs.
     h.receive({0xF3, 0x04, 0x01, 0x00, 0x00});
+    h.receive({0xF3, 0x03, 0x01, 0x00, 0x00, 0x2A, 0x00, 0x00});
     EXPECT_EQ(h.engine().getGameLevelStats().getEventCount(), 1);
+    EXPECT_EQ(h.engine().getGameLevelStats().getResultCount(), 1);
 }
 
 TEST(PeerEngines, UnknownProtocolFallsBackToUdpAndKeepsItsEngine) {
@@ -274,14 +283,28 @@ TEST(PeerPing, ResultsArriveInOrderOnTheServicingThread) {
     fixture.startThread();
     PeerHarness h;
     int nested = 0;
+    bool lockHeld = false;
     h.listener.onPing = [&] {
-        // A listener may service the peer from here.
+        // A listener may service the peer from here: the ping lock must be
+        // free (taking it again would hang). A ping thread holds it only
+        // for an append, so a lock still taken after 200 ms is this thread's.
+        bool taken = false;
+        for (int i = 0; i < 200 && !taken; ++i) {
+            taken = RelayKit::Transport::Internal::pingLock().try_lock();
+            if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!taken) {
+            lockHeld = true;
+            return;
+        }
+        RelayKit::Transport::Internal::pingLock().unlock();
         ++nested;
         h.peer->service(true);
     };
     ASSERT_TRUE(h.peer->pingServer(RelayString(fixture.address().c_str()), 3));
     ASSERT_TRUE(h.serviceUntil([&] { return h.listener.pings.size() >= 3; }));
     EXPECT_EQ(h.listener.pings.size(), 3u);
+    EXPECT_FALSE(lockHeld) << "results are reported with the ping lock released";
     EXPECT_EQ(nested, 3);
     const std::string address = fixture.address();
     for (size_t i = 0; i < h.listener.pings.size(); ++i) {
