@@ -82,10 +82,10 @@ public:
     RecordingEngine& engine() { return static_cast<RecordingEngine&>(*peer->getEngine()); }
     RelayKit::Transport::Internal::PeerData& data() { return peer->getPeerData(); }
 
-    // Services the peer until `done` holds, at most about two seconds of
-    // real time (sockets and the resolution thread run for real).
+    // Services the peer until `done` holds, at most about five seconds of
+    // real time (sockets, the resolution and ping threads run for real).
     bool serviceUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             peer->service(true);

@@ -204,6 +204,16 @@ TEST(PeerKeyExchange, CleanupDiscardsOnlyAnExchangedKey) {
         EXPECT_FALSE(h.peer->opCustom(OperationRequest(4), true, 0, true));
     }
     {
+        // An exchange of a closed connection gets no answer.
+        PeerHarness h;
+        ExchangeStarted exchange(h);
+        h.engine().cleanup();
+        EXPECT_FALSE(h.engine().isKeyExchangeRunning());
+        h.receive(exchangeAnswer(0, std::vector<nByte>{0x29, 0x98}));
+        EXPECT_TRUE(h.listener.statuses.empty());
+        EXPECT_EQ(h.data().getKey(), nullptr);
+    }
+    {
         PeerHarness h;
         ASSERT_TRUE(h.peer->setEncryptionSecret(exchangeSecret()));
         h.engine().cleanup();
