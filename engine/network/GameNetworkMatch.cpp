@@ -130,8 +130,8 @@ void GameNetwork::broadcastHostInfo() {
 }
 
 void GameNetwork::broadcastRoster() {
-    // Only a nearby session's host speaks for the roster.
-    if (!isLocalSession() || localSessionMode_ != 0) return;
+    // Only a nearby session's host speaks for the roster, once a peer is in it.
+    if (!isLocalSession() || localSessionMode_ != 0 || numberedRoster_.size() < 2) return;
     incoming_.resize(kHeaderSize + numberedRoster_.size() * kRosterEntrySize);
     writeRosterHeader(incoming_.data());
     uint8_t* entry = incoming_.data() + kHeaderSize;
