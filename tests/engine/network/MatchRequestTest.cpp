@@ -20,9 +20,9 @@ using test::SessionEventLog;
 using test::SessionProbe;
 using test::SessionWorld;
 
-constexpr int kInviteReceived = IGameNetwork::GAME_NETWORK_INVITE_RECEIVED;
-constexpr int kInviteAccepted = IGameNetwork::GAME_NETWORK_INVITE_ACCEPTED;
-constexpr int kPlayerGroup = IGameNetwork::GAME_NETWORK_PLAYER_GROUP;
+constexpr int kRequestInviteReceived = IGameNetwork::GAME_NETWORK_INVITE_RECEIVED;
+constexpr int kRequestInviteAccepted = IGameNetwork::GAME_NETWORK_INVITE_ACCEPTED;
+constexpr int kRequestPlayerGroup = IGameNetwork::GAME_NETWORK_PLAYER_GROUP;
 
 class MatchRequest : public ::testing::Test {
 protected:
@@ -217,7 +217,7 @@ TEST_F(MatchRequest, AcceptingAnInvitationReadiesARequestByItsKind) {
         EXPECT_FALSE(network.isFriendsRequest());
         EXPECT_EQ(network.retryCount_, 2);
         EXPECT_TRUE(network.hasPendingInvite()) << "a time-out may accept it again";
-        EXPECT_EQ(dispatched(), std::vector<int>{kInviteAccepted});
+        EXPECT_EQ(dispatched(), std::vector<int>{kRequestInviteAccepted});
     }
 }
 
@@ -244,9 +244,9 @@ TEST_F(MatchRequest, AReceivedInvitationSetsThePlayerGroupFromVersionSixOn) {
         int playerGroup;
         std::vector<int> events;
     } rows[] = {
-        {"6.0", 7, {kPlayerGroup, kInviteReceived}},
-        {"10.2", 7, {kPlayerGroup, kInviteReceived}},
-        {"5.1", -1, {kInviteReceived}},
+        {"6.0", 7, {kRequestPlayerGroup, kRequestInviteReceived}},
+        {"10.2", 7, {kRequestPlayerGroup, kRequestInviteReceived}},
+        {"5.1", -1, {kRequestInviteReceived}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.os);
