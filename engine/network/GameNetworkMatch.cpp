@@ -123,7 +123,7 @@ void GameNetwork::broadcastHostInfo() {
     uint8_t* entry = incoming_.data() + hostInfoSize(customLength);
     for (const auto& [id, player] : numberedRoster_) {
         if (entries == 0) break;
-        writeRosterEntry(entry, id, player ? player->alias : std::string());
+        writeRosterEntry(entry, id, player ? std::string_view(player->alias) : std::string_view());
         entry += kRosterEntrySize;
     }
     sendToAll(incoming_.data(), static_cast<int32_t>(incoming_.size()), true);
@@ -136,7 +136,7 @@ void GameNetwork::broadcastRoster() {
     writeRosterHeader(incoming_.data());
     uint8_t* entry = incoming_.data() + kHeaderSize;
     for (const auto& [id, player] : numberedRoster_) {
-        writeRosterEntry(entry, id, player ? player->alias : std::string());
+        writeRosterEntry(entry, id, player ? std::string_view(player->alias) : std::string_view());
         entry += kRosterEntrySize;
     }
     sendToAll(incoming_.data(), static_cast<int32_t>(incoming_.size()), true);
