@@ -86,4 +86,9 @@ const std::vector<GameNetworkPlayer>& IGameNetwork::remotePlayers() {
     return none;
 }
 
+const std::map<std::string, std::string>& IGameNetwork::friends() {
+    static const std::map<std::string, std::string> none;
+    return none;
+}
+
 }  // namespace keld

@@ -228,7 +228,9 @@ public:
     virtual bool findMatchWithCode(const std::string& code, int minPlayers, int maxPlayers, uint32_t group) {
         return false;
     }
-    virtual void acceptInviteQuietly() {}
+    // Accepts the pending invitation again without announcing it; false (and
+    // nothing done) when none is pending.
+    virtual bool acceptInviteQuietly() { return false; }
     virtual bool requestMatch(int minPlayers, int maxPlayers, int group, float quality) { return false; }
     virtual bool prepareInvite() { return false; }
     virtual bool inviteFriends(const std::map<std::string, std::string>& friends) { return false; }
@@ -256,6 +258,10 @@ public:
     // Whether the local player is signed in; with allowGuest a guest counts too.
     virtual bool isAuthenticated(bool allowGuest) { return false; }
     virtual void loadFriends() {}
+    // The friends the platform loaded, id -> alias; none on the default.
+    virtual const std::map<std::string, std::string>& friends();
+    virtual void addFriend(const std::string& id, const std::string& alias) {}
+    virtual void clearFriends() {}
     virtual void showPlatformView(int view) {}
     virtual void reportScore(const std::string& category, int64_t value) {}
     virtual void showLeaderboard(const std::string& category) {}

@@ -181,6 +181,71 @@ public:
     int32_t pendingEndReason() const { return pendingEndReason_; }
     bool isMatchStarted() const { return matchStarted_; }
 
+    // ---- Matchmaking requests and invitations ----
+    // A match room holds at most this many players.
+    static constexpr int kMaxMatchPlayers = 4;
+    // Below this many players seeking a link-quality band, the band is dropped.
+    static constexpr int32_t kBandPlayerThreshold = 20;
+    // Whether the matchmaking service can be reached; by default, the internet.
+    virtual bool canReachMatchService();
+    bool findMatch(int minPlayers, int maxPlayers, uint32_t group, bool autoStart) override;
+    bool findMatchWithCode(const std::string& code, int minPlayers, int maxPlayers, uint32_t group) override;
+    bool requestMatch(int minPlayers, int maxPlayers, int group, float quality) override;
+    bool requestMatchWithFriends(const std::map<std::string, std::string>& friends, int minPlayers, int maxPlayers,
+                                 int group, float quality) override;
+    bool prepareInvite() override;
+    bool inviteFriends(const std::map<std::string, std::string>& friends) override;
+    void removePlayerFromMatch(const std::string& id) override { kickPlayer(id); }
+    bool hasPendingInvite() override { return invitePending_; }
+    void acceptInvite() override;
+    bool acceptInviteQuietly() override;
+    void clearInvite() override;
+    void clearExpectedPlayers() override;
+    GameNetworkPlayer* addInvitedPlayer(const std::string& id, const std::string& alias, int hostScore) override;
+    void onInviteReceived(int group, int inviteKind) override;
+    void onMatchmakerCancelled() override;
+    void onMatchmakerFailed() override;
+    void onMatchFound() override;
+    void onPlatformViewClosed() override;
+    void onAchievementsViewClosed() override;
+    void onLeaderboardsViewClosed() override;
+    const std::map<std::string, std::string>& friends() override { return friends_; }
+    void addFriend(const std::string& id, const std::string& alias) override;
+    void clearFriends() override { friends_.clear(); }
+    // The request as the platform reads it.
+    bool isMatchRequestActive() const { return matchRequestActive_; }
+    int32_t requestedMinPlayers() const { return static_cast<int32_t>(minPlayers_); }
+    int32_t requestedMaxPlayers() const { return static_cast<int32_t>(maxPlayers_); }
+    float requestedGroup() const { return requestedGroup_; }
+    bool isAutoStart() const { return autoStart_; }
+    bool isFriendsRequest() const { return friendsRequest_; }
+    float pingQuality() const { return pingQuality_; }
+    int32_t inviteKind() const { return inviteKind_; }
+    const std::map<std::string, std::string, std::less<>>& expectedPlayers() const { return expectedPlayers_; }
+
+    // ---- Nearby sessions ----
+    void startLocalHostSession(const std::string& alias, const std::string& sessionId) override;
+    void startLocalClientSession(const std::string& alias, const std::string& sessionId) override;
+    void startLocalPeerSession(const std::string& alias, const std::string& sessionId) override;
+    void acceptLocalPeer(const std::string& peer) override { platformAcceptPeer(peer); }
+    void declineLocalPeer(const std::string& peer) override;
+    void connectToLocalPeer(const std::string& peer) override { platformConnectToPeer(peer); }
+    void disconnectLocalPeer(const std::string& peer) override;
+    void stopLocalSession() override { platformStopSession(); }
+    void onLocalPeerEvent(const std::string& peer, const std::string& name, int state) override;
+    void onLocalPeerAvailable(const std::string& peer, const std::string& name) override;
+    void onLocalPeerUnavailable(const std::string& peer) override;
+    void onLocalPeersChanged() override;
+    void startLocalSessionGame() override;
+    // The application's identifier followed by the match version.
+    std::string defaultLocalSessionId();
+    // Peer id -> name, ordered by peer id.
+    using PeerTable = std::map<std::string, std::string, std::less<>>;
+    const PeerTable& availablePeers() const { return availablePeers_; }
+    const PeerTable& connectedPeers() const { return connectedPeers_; }
+    const PeerTable& connectionRequests() const { return connectionRequests_; }
+    bool isRosterLocked() const { return rosterLocked_; }
+
     // ---- The lobby's queries ----
     bool isRoomHost() override { return hostCandidate_; }
     int32_t groupActivity(int32_t group) override;
@@ -294,9 +359,11 @@ protected:
     bool matchmakerPending_ = false;
 
     // Nearby session: peer id -> name.
-    std::map<std::string, std::string, std::less<>> availablePeers_;
-    std::map<std::string, std::string, std::less<>> connectionRequests_;
-    std::map<std::string, std::string, std::less<>> connectedPeers_;
+    PeerTable availablePeers_;
+    PeerTable connectionRequests_;
+    PeerTable connectedPeers_;
+    // Friends from the platform: id -> alias.
+    std::map<std::string, std::string> friends_;
 
     // Messages: the outgoing message (12 bytes kept free in front for the
     // header, so a flush sends it in place) and the buffer of control messages.
@@ -328,6 +395,11 @@ private:
     void runLoadingPrompt();
     void onBeginMatchCall();
     void scheduleBeginMatch();
+    // The request fields of an accepted invitation.
+    void takeInvite();
+    // The platform's matchmaking screen is gone.
+    void freePlatformView();
+    void startLocalSession(int32_t mode, const std::string& alias, const std::string& sessionId);
     void drop(GameNetworkDrop reason) { ++drops_[static_cast<int>(reason)]; }
     void receiveGameData(const std::string& sender, const GameNetworkMessageHeader& header, const uint8_t* bytes,
                          size_t length);

@@ -123,20 +123,20 @@ void GameNetwork::broadcastHostInfo() {
     uint8_t* entry = incoming_.data() + hostInfoSize(customLength);
     for (const auto& [id, player] : numberedRoster_) {
         if (entries == 0) break;
-        writeRosterEntry(entry, id, player ? player->alias : std::string());
+        writeRosterEntry(entry, id, player ? std::string_view(player->alias) : std::string_view());
         entry += kRosterEntrySize;
     }
     sendToAll(incoming_.data(), static_cast<int32_t>(incoming_.size()), true);
 }
 
 void GameNetwork::broadcastRoster() {
-    // Only a nearby session's host speaks for the roster.
-    if (!isLocalSession() || localSessionMode_ != 0) return;
+    // Only a nearby session's host speaks for the roster, once a peer is in it.
+    if (!isLocalSession() || localSessionMode_ != 0 || numberedRoster_.size() < 2) return;
     incoming_.resize(kHeaderSize + numberedRoster_.size() * kRosterEntrySize);
     writeRosterHeader(incoming_.data());
     uint8_t* entry = incoming_.data() + kHeaderSize;
     for (const auto& [id, player] : numberedRoster_) {
-        writeRosterEntry(entry, id, player ? player->alias : std::string());
+        writeRosterEntry(entry, id, player ? std::string_view(player->alias) : std::string_view());
         entry += kRosterEntrySize;
     }
     sendToAll(incoming_.data(), static_cast<int32_t>(incoming_.size()), true);

@@ -89,9 +89,10 @@ public:
         departedPlayers_.clear();
     }
     void endMatch(int reason) override { calls.push_back("endMatch " + std::to_string(reason)); }
-    void acceptInviteQuietly() override {
+    bool acceptInviteQuietly() override {
         calls.push_back("acceptInviteQuietly");
         startTimeoutFrames_ = retryFrames;
+        return true;
     }
     void clearInvite() override { calls.push_back("clearInvite"); }
     void setUpLocalPlayer() override { calls.push_back("setUpLocalPlayer"); }
