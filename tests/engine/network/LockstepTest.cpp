@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "LockstepProbe.h"
+#include "tests/support/LockstepProbe.h"
 #include "engine/app/Device.h"
 #include "engine/app/Networking.h"
 #include "engine/core/math/Random.h"

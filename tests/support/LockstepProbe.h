@@ -35,6 +35,7 @@ public:
     }
     bool isInMatch() override { return inMatch; }
     int localPlayerNumber() override { return local_; }
+    int local() const { return local_; }
     const std::vector<GameNetworkPlayer>& remotePlayers() override { return remotes_; }
     bool hasDepartedPlayerNumber(int number) override {
         return std::find(departed.begin(), departed.end(), number) != departed.end();
@@ -57,9 +58,13 @@ public:
     // The message as sent; the buffer is empty afterwards.
     std::vector<uint8_t> take() {
         std::vector<uint8_t> out = message();
+        clearMessage();
+        return out;
+    }
+    // Empties the outgoing message, as a flush does, sending nothing.
+    void clearMessage() {
         outgoingLength_ = 0;
         messageReliable_ = false;
-        return out;
     }
 
     bool inMatch = true;
