@@ -4,6 +4,7 @@
 // acknowledgements, peers that leave, and the trace with its report.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,7 +22,13 @@ using test::LockstepProbeController;
 using test::LockstepProbeNetwork;
 using Bytes = std::vector<uint8_t>;
 
-int32_t wireInt(const Bytes& b, size_t at) { return lockstepwire::readInt(b.data() + at); }
+int32_t wireInt(const Bytes& b, size_t at) {
+    if (at + 4 > b.size()) {
+        ADD_FAILURE() << "no int at " << at << " in " << b.size() << " bytes";
+        return INT32_MIN;
+    }
+    return lockstepwire::readInt(b.data() + at);
+}
 
 std::vector<int32_t> wireInts(const Bytes& b, size_t from, size_t count) {
     std::vector<int32_t> out;
@@ -146,9 +153,12 @@ TEST(LockstepRecords, ASecondReliableRecordWaitsUntilEveryPeerAckedTheFirst) {
     rig.lock.resendPendingMessage();
     Bytes again = rig.net.take();
     EXPECT_EQ(wireInt(again, 8), 2) << "player 3 has not acknowledged the first";
+    EXPECT_EQ(again.size(), 20u + 5u);
     ack.clear();
     test::lockstepAck(ack, 3, 2, 1);
     rig.receive(ack, 3);
+    countFrame();
+    rig.lock.resendPendingMessage();
     EXPECT_TRUE(rig.net.message().empty()) << "nothing before the tick";
     rig.toResendTick();
     rig.lock.resendPendingMessage();
@@ -266,7 +276,8 @@ TEST(LockstepTurns, AMismatchEndsTheMatchOnceEveryPeerIsTenTurnsPast) {
         int reason;
         int events;
     };
-    for (const Case c : {Case{5, Lockstep::REASON_DESYNC_EARLY, 0}, Case{12, Lockstep::REASON_DESYNC, 1}}) {
+    for (const Case c : {Case{5, Lockstep::REASON_DESYNC_EARLY, 0}, Case{9, Lockstep::REASON_DESYNC_EARLY, 0},
+                         Case{10, Lockstep::REASON_DESYNC, 1}, Case{12, Lockstep::REASON_DESYNC, 1}}) {
         SCOPED_TRACE(c.turn);
         LockstepRig rig(1, {2, 3});
         int events = 0;
