@@ -38,7 +38,19 @@ void ILockstep::log(const std::string& line) {
     lines_.push_back(line);
 }
 
-void ILockstep::addSyncChecksum(int32_t value) { checksum_ += static_cast<uint32_t>(value); }
+void ILockstep::addSyncChecksum(int64_t value) { checksum_ += static_cast<uint32_t>(static_cast<uint64_t>(value)); }
+
+void ILockstep::logf(const char* format, ...) {
+    // Formatting costs more than the turn it reports; skip it while nobody keeps the line.
+    if (!isLogging()) return;
+    char line[kLogLineBytes];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (n < 0) return;
+    log(line);
+}
 
 void ILockstep::clear() {
     checksum_ = 0;
@@ -113,6 +125,13 @@ LockstepAction* ILockstep::queueAction(int actionId, int flags, float p0, float 
     return insertInPlayerOrder(*open, action);
 }
 
+LockstepAction* ILockstep::queueActionWithTarget(int actionId, int flags, int target, float p0, float p1, float p2,
+                                                 float p3, float p4) {
+    LockstepAction* action = queueAction(actionId, flags, p0, p1, p2, p3, p4);
+    if (action) action->intParam = target;
+    return action;
+}
+
 void ILockstep::advanceTurn() {
     if (latestTurn_ - pendingTurn_ > maxTurnsAhead_) return;
     ++latestTurn_;
@@ -130,14 +149,14 @@ bool ILockstep::doActions() {
     if (!controller_ || !isTurnReady()) return false;
     std::vector<LockstepAction>* turn = heldTurn(pendingTurn_);
     if (turn && !turn->empty()) {
-        lockstepLog(">> doing actions: pending turn = %d, oldest turn = %d, queuedActions size = %d, "
+        logf(">> doing actions: pending turn = %d, oldest turn = %d, queuedActions size = %d, "
                     "num queued actions = %d",
                     pendingTurn_, oldestHeldTurn(), static_cast<int>(heldTurns_), static_cast<int>(turn->size()));
         // By index, looking the turn up again each time: an action may queue or
         // open turns, which can move the held lists.
         for (size_t i = 0; (turn = heldTurn(pendingTurn_)) != nullptr && i < turn->size(); ++i) {
             const LockstepAction action = (*turn)[i];
-            lockstepLog(">> action %d by player %d -- params = %f, %f, %f, %f, %f", action.actionId,
+            logf(">> action %d by player %d -- params = %f, %f, %f, %f, %f", action.actionId,
                         action.playerNumber, static_cast<double>(action.params[0]),
                         static_cast<double>(action.params[1]), static_cast<double>(action.params[2]),
                         static_cast<double>(action.params[3]), static_cast<double>(action.params[4]));
@@ -174,7 +193,7 @@ void lockstepLog(const char* format, ...) {
     ILockstep& turns = lockstep();
     // Formatting costs more than the turn it reports; skip it while nobody keeps the line.
     if (!turns.isLogging()) return;
-    char line[512];
+    char line[ILockstep::kLogLineBytes];
     va_list args;
     va_start(args, format);
     const int n = std::vsnprintf(line, sizeof line, format, args);
@@ -183,7 +202,7 @@ void lockstepLog(const char* format, ...) {
     turns.log(line);
 }
 
-void addSyncChecksum(int32_t value) { lockstep().addSyncChecksum(value); }
+void addSyncChecksum(int64_t value) { lockstep().addSyncChecksum(value); }
 
 int32_t lockstepChecksum() { return lockstep().checksum(); }
 

@@ -41,6 +41,13 @@ class ILockstepController {
 public:
     virtual ~ILockstepController() = default;
     virtual void executeAction(const LockstepAction& action) = 0;
+    // Writes the payload of a record of the kind into the current network's
+    // outgoing message; runs at every write, re-send and held record going
+    // out, ILockstep::recordSequence() naming a reliable one.
+    virtual void writeMessage(int kind) {}
+    // A record of another player; the bytes live only during the call.
+    virtual void receiveMessage(int sender, int kind, const uint8_t* bytes, int32_t length) {}
+    virtual void sendChatMessage(const std::string& text, bool reliable) {}
 };
 
 class ILockstep {
@@ -54,6 +61,8 @@ public:
     // A sync error counts from this turn on (earlier ones end the match as a
     // network error).
     static constexpr int kFirstSyncErrorTurn = 10;
+    // The buffer one trace line is formatted into.
+    static constexpr int kLogLineBytes = 2048;
 
     ILockstep();
     virtual ~ILockstep();
@@ -66,7 +75,11 @@ public:
     virtual bool isLogging();
     // A formatted trace line; dropped unless isLogging().
     virtual void log(const std::string& line);
-    virtual void addSyncChecksum(int32_t value);
+    // printf-style into a line of at most kLogLineBytes - 1 characters (cut
+    // there); formats nothing unless isLogging().
+    void logf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Values are computed in 64 bits and add modulo 2^32.
+    virtual void addSyncChecksum(int64_t value);
     int32_t checksum() const { return static_cast<int32_t>(checksum_); }
     const std::vector<std::string>& logLines() const { return lines_; }
     // Checksum 0 and no lines.
@@ -92,6 +105,13 @@ public:
     // pointer lasts until the next queue, advance or reset.
     virtual LockstepAction* queueAction(int actionId, int flags, float p0 = 0.0f, float p1 = 0.0f,
                                         float p2 = 0.0f, float p3 = 0.0f, float p4 = 0.0f);
+    // queueAction, then intParam = target when the action was stored.
+    LockstepAction* queueActionWithTarget(int actionId, int flags, int target, float p0 = 0.0f, float p1 = 0.0f,
+                                          float p2 = 0.0f, float p3 = 0.0f, float p4 = 0.0f);
+    // While the controller writes a reliable record (new, re-sent or held
+    // back until now), that record's sequence, the same at every re-send;
+    // else 0.
+    virtual int32_t recordSequence() const { return 0; }
     // Opens the next turn unless the open one already leads pendingTurn by
     // more than maxTurnsAhead.
     virtual void advanceTurn();
@@ -178,7 +198,7 @@ void setLockstep(ILockstep* turns);
 // printf-style; formats nothing unless lockstep().isLogging(), then the line
 // goes to lockstep().log.
 void lockstepLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void addSyncChecksum(int32_t value);
+void addSyncChecksum(int64_t value);
 // The checksum the current lockstep holds.
 int32_t lockstepChecksum();
 

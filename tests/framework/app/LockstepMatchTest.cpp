@@ -1,6 +1,7 @@
 // Two processes in lockstep: this test binary runs one side of a scripted
-// battle and spawns itself for the other, the two fake networks joined by a
-// socket pair; both must compute the same checksum after every turn. A
+// battle and spawns itself for the other, each a game network over one end of
+// a socket pair with the lockstep on it, the match begun by the host-info
+// exchange; both must compute the same checksum after every turn. A
 // control adds one synchronised draw on one side at turn 500 and must split
 // the checksums from there with a sync error. Within one process, the same
 // battle twice gives the same checksums.
@@ -17,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/network/Lockstep.h"
 #include "framework/app/GameApplication.h"
 #include "support/FakeGameNetwork.h"
+#include "support/SocketPairGameNetwork.h"
 #include "tests/framework/app/GameAppTestSupport.h"
 #include "tests/framework/app/LockstepBattle.h"
 
@@ -30,7 +33,10 @@ namespace {
 using test::FakeGameNetwork;
 using test::LockstepBattle;
 
+// KELD_LOCKSTEP_MATCH_TURNS sets another length.
 constexpr int kMatchTurns = 2000;
+// Frames the host-info exchange may take before the match begins.
+constexpr int kStartFrames = 400;
 constexpr int kMatchSeed = 1234;
 constexpr int kControlDrawTurn = 500;
 // The control runs past the sync error's confirmation and stops here.
@@ -59,46 +65,92 @@ struct LockstepMatchResult {
     std::vector<int64_t> gold;
     int32_t syncError = 0;
     int32_t actions = 0;
+    int32_t seed = 0;
     bool finished = false;
 };
 
-// One side of the match (socket >= 0) or the battle without a match.
+int lockstepMatchTurns() {
+    const char* setting = std::getenv("KELD_LOCKSTEP_MATCH_TURNS");
+    const int turns = setting ? std::atoi(setting) : 0;
+    return turns >= 700 ? turns : kMatchTurns;
+}
+
+// The battle's frames, bounded: a side that waits kPeerWaitMs for a record gives up.
+void runLockstepFrames(test::HeadlessGameApplication* app, LockstepBattle& battle, int socket, int turns) {
+    for (int frame = 0; frame < turns * 4 && static_cast<int>(battle.checksums.size()) < turns; ++frame) {
+        app->runFrame();
+        if (socket >= 0 && !IGameNetwork::instance()->isInMatch()) break;
+        if (lockstepWaiting && socket >= 0) {
+            pollfd wait{socket, POLLIN, 0};
+            if (poll(&wait, 1, kPeerWaitMs) <= 0) break;
+        }
+    }
+}
+
+void takeLockstepResult(LockstepMatchResult& result, LockstepBattle& battle, int turns) {
+    result.finished = static_cast<int>(battle.checksums.size()) >= turns;
+    result.checksums = battle.checksums;
+    result.hp = battle.unitHp();
+    result.gold = battle.teamGold();
+    result.syncError = lockstep().hasSyncError() ? 1 : 0;
+    result.actions = battle.actionsExecuted;
+}
+
+// One side of a match over the socket: the lockstep on a socket-pair network.
 LockstepMatchResult runLockstepSide(int localPlayer, int socket, int extraDrawTurn, int turns) {
     LockstepMatchResult result;
     test::resetGameAppState();
     setFrameRate(30.0f);
-    FakeGameNetwork* net = FakeGameNetwork::install(new LockstepMatchNetwork(localPlayer));
-    if (socket >= 0) net->addSocketPeer(3 - localPlayer, localPlayer == 1 ? "Bo" : "Ann", socket);
-    auto* app = new test::HeadlessGameApplication();
-    if (socket >= 0) {
-        net->queueMatchBegin(kMatchSeed);
-        net->update();
-    } else {
-        app->setState(GameApplication::BATTLE_STATE);
+    const std::string self = localPlayer == 1 ? "a" : "b";
+    auto* net = new test::SocketPairGameNetwork(socket, self, localPlayer == 1 ? "b" : "a", localPlayer == 1 ? "Ann" : "Bo");
+    IGameNetwork::setInstance(net);
+    {
+        Lockstep turnsOfMatch;
+        setLockstep(&turnsOfMatch);
+        auto* app = new test::HeadlessGameApplication();
+        net->startMatch(false);
+        // Paced near the frame rate while nothing arrives: the start's
+        // time-out counts frames, and the other process may still be starting.
+        for (int frame = 0; frame < kStartFrames && !net->isInMatch(); ++frame) {
+            app->runFrame();
+            pollfd wait{net->fd(), POLLIN, 0};
+            poll(&wait, 1, 30);
+        }
+        if (net->isInMatch() && net->localPlayerNumber() == localPlayer) {
+            result.seed = getRandomSeed();
+            LockstepBattle battle(result.seed);
+            battle.localPlayer = localPlayer;
+            battle.extraDrawTurn = extraDrawTurn;
+            LockstepMatchController controller;
+            controller.battle = &battle;
+            lockstep().setLockstepApplication(&controller);
+            app->set3DLayer(&battle);
+            runLockstepFrames(app, battle, socket, turns);
+            takeLockstepResult(result, battle, turns);
+            app->set3DLayer(nullptr);
+            lockstep().setLockstepApplication(nullptr);
+        }
+        test::resetGameAppState();
     }
+    return result;
+}
+
+// The battle without a match.
+LockstepMatchResult runLockstepAlone(int turns) {
+    LockstepMatchResult result;
+    test::resetGameAppState();
+    setFrameRate(30.0f);
+    FakeGameNetwork::install(new LockstepMatchNetwork(1));
+    auto* app = new test::HeadlessGameApplication();
+    app->setState(GameApplication::BATTLE_STATE);
     {
         LockstepBattle battle(kMatchSeed);
-        battle.localPlayer = localPlayer;
-        battle.extraDrawTurn = extraDrawTurn;
         LockstepMatchController controller;
         controller.battle = &battle;
         lockstep().setLockstepApplication(&controller);
         app->set3DLayer(&battle);
-        // Bounded: a side that waits kPeerWaitMs for a record gives up.
-        for (int frame = 0; frame < turns * 4 && static_cast<int>(battle.checksums.size()) < turns; ++frame) {
-            app->runFrame();
-            if (socket >= 0 && !net->isInMatch()) break;
-            if (lockstepWaiting && socket >= 0) {
-                pollfd wait{socket, POLLIN, 0};
-                if (poll(&wait, 1, kPeerWaitMs) <= 0) break;
-            }
-        }
-        result.finished = static_cast<int>(battle.checksums.size()) >= turns;
-        result.checksums = battle.checksums;
-        result.hp = battle.unitHp();
-        result.gold = battle.teamGold();
-        result.syncError = lockstep().hasSyncError() ? 1 : 0;
-        result.actions = battle.actionsExecuted;
+        runLockstepFrames(app, battle, -1, turns);
+        takeLockstepResult(result, battle, turns);
         app->set3DLayer(nullptr);
         lockstep().setLockstepApplication(nullptr);
     }
@@ -122,7 +174,7 @@ bool lockstepMatchGet(const std::string& in, size_t& at, std::vector<T>& values)
     at += sizeof n;
     if (n < 0 || (in.size() - at) / sizeof(T) < size_t(n)) return false;
     values.resize(size_t(n));
-    std::memcpy(values.data(), in.data() + at, size_t(n) * sizeof(T));
+    if (n > 0) std::memcpy(values.data(), in.data() + at, size_t(n) * sizeof(T));
     at += size_t(n) * sizeof(T);
     return true;
 }
@@ -183,8 +235,9 @@ public:
         size_t at = 0;
         std::vector<int32_t> flags;
         return lockstepMatchGet(bytes, at, out.checksums) && lockstepMatchGet(bytes, at, out.hp) &&
-               lockstepMatchGet(bytes, at, out.gold) && lockstepMatchGet(bytes, at, flags) && flags.size() == 3 &&
-               ((out.syncError = flags[0]), (out.actions = flags[1]), (out.finished = flags[2] != 0), true);
+               lockstepMatchGet(bytes, at, out.gold) && lockstepMatchGet(bytes, at, flags) && flags.size() == 4 &&
+               ((out.syncError = flags[0]), (out.actions = flags[1]), (out.finished = flags[2] != 0),
+                (out.seed = flags[3]), true);
     }
 
 private:
@@ -203,7 +256,7 @@ TEST(LockstepPeerSide, RunsTheOtherPlayer) {
     lockstepMatchPut(out, r.checksums);
     lockstepMatchPut(out, r.hp);
     lockstepMatchPut(out, r.gold);
-    lockstepMatchPut(out, std::vector<int32_t>{r.syncError, r.actions, r.finished ? 1 : 0});
+    lockstepMatchPut(out, std::vector<int32_t>{r.syncError, r.actions, r.finished ? 1 : 0, r.seed});
     for (size_t done = 0; done < out.size();) {
         const ssize_t n = write(resultFd, out.data() + done, out.size() - done);
         ASSERT_GT(n, 0);
@@ -220,14 +273,14 @@ struct LockstepTwoSides {
 LockstepTwoSides runLockstepMatch(int extraDrawTurn, int turns) {
     LockstepTwoSides sides;
     int fds[2];
-    if (!FakeGameNetwork::openSocketPair(fds)) return sides;
+    if (!test::SocketPairGameNetwork::openPair(fds)) return sides;
     LockstepPeerProcess peer(fds[1], extraDrawTurn, turns);
     close(fds[1]);
     if (!peer.started()) {
         close(fds[0]);
         return sides;
     }
-    // Our fake owns fds[0] from here.
+    // Our network owns fds[0] from here.
     sides.ours = runLockstepSide(1, fds[0], -1, turns);
     int status = 0;
     sides.ok = peer.finish(sides.theirs, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -235,6 +288,7 @@ LockstepTwoSides runLockstepMatch(int extraDrawTurn, int turns) {
 }
 
 TEST(LockstepMatch, TwoProcessesComputeTheSameTurnsFor2000Turns) {
+    const int kMatchTurns = lockstepMatchTurns();
     const LockstepTwoSides m = runLockstepMatch(-1, kMatchTurns);
     ASSERT_TRUE(m.ok) << "the other process ran and reported";
     ASSERT_TRUE(m.ours.finished);
@@ -246,6 +300,7 @@ TEST(LockstepMatch, TwoProcessesComputeTheSameTurnsFor2000Turns) {
     }
     EXPECT_EQ(m.ours.syncError, 0);
     EXPECT_EQ(m.theirs.syncError, 0);
+    EXPECT_EQ(m.ours.seed, m.theirs.seed) << "one seed from the host-info exchange";
     // Actions of both players ran on both sides: one every 7 turns each, less
     // those refused while the local turn led by the most it may.
     EXPECT_GT(m.ours.actions, kMatchTurns / 7);
@@ -267,12 +322,12 @@ TEST(LockstepMatch, OneExtraSynchronisedDrawSplitsTheTurnsWithASyncError) {
     for (size_t t = size_t(kControlDrawTurn) - 1; t < common; ++t) {
         EXPECT_NE(m.ours.checksums[t], m.theirs.checksums[t]) << "turn " << t;
     }
-    EXPECT_TRUE(m.ours.syncError || m.theirs.syncError);
+    EXPECT_TRUE(m.ours.syncError && m.theirs.syncError);
 }
 
 TEST(LockstepMatch, TheSameBattleTwiceInOneProcessGivesTheSameTurns) {
-    const LockstepMatchResult first = runLockstepSide(1, -1, -1, 600);
-    const LockstepMatchResult second = runLockstepSide(1, -1, -1, 600);
+    const LockstepMatchResult first = runLockstepAlone(600);
+    const LockstepMatchResult second = runLockstepAlone(600);
     ASSERT_TRUE(first.finished);
     EXPECT_EQ(first.checksums, second.checksums);
     EXPECT_EQ(first.hp, second.hp);

@@ -1,0 +1,84 @@
+#pragma once
+// The lockstep's records on the wire, all fields little-endian int32 unless
+// stated: the per-turn actions record (kind, then one block per sender: a
+// 28-byte head and the 32-byte actions), the 16-byte acknowledgement, and
+// the head of a controller record (kind, sender, sequence, reliable flag,
+// and for a reliable one its payload length). Shared by the lockstep, its
+// fuzz target and its benchmark.
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/app/LockstepTurns.h"
+
+namespace keld {
+
+namespace lockstepwire {
+
+inline constexpr int32_t kActions = ILockstep::LOCKSTEP_ACTIONS;
+inline constexpr int32_t kAck = 6797;
+// The game's chat record, one of the controller's kinds.
+inline constexpr int32_t kChat = 6798;
+inline constexpr int32_t kKindBytes = 4;
+inline constexpr int32_t kBlockHeadBytes = 28;
+inline constexpr int32_t kActionBytes = static_cast<int32_t>(sizeof(LockstepAction));
+inline constexpr int32_t kAckBytes = 16;
+// Kind, sender, sequence, flag; a reliable record adds its length.
+inline constexpr int32_t kControllerHeadBytes = 16;
+inline constexpr int32_t kReliableHeadBytes = 20;
+
+// The block head's fields by index (offset / 4).
+enum BlockField : int { kBlockPlayer, kBlockCount, kBlockExecuted, kBlockComplete, kBlockConfirmed, kBlockExecutedAgain,
+                        kBlockChecksum, kBlockFields };
+
+inline int32_t readInt(const uint8_t* at) {
+    uint32_t v = static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
+                 (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
+    return static_cast<int32_t>(v);
+}
+inline void writeInt(uint8_t* at, int32_t value) {
+    const auto v = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+// Actions travel as their memory image: the engine runs little-endian only.
+inline LockstepAction readAction(const uint8_t* at) {
+    LockstepAction action;
+    std::memcpy(&action, at, sizeof action);
+    return action;
+}
+
+}  // namespace lockstepwire
+
+// Why the lockstep dropped (part of) a received message.
+enum class LockstepDrop : int {
+    // Shorter than its kind, acknowledgement or controller head.
+    ShortRecord,
+    // A block whose head or actions run past the data; reading stops there.
+    BlockPastData,
+    // A block naming a player other than the message's sender.
+    BlockNotFromSender,
+    // An action inside a block carrying another player's number.
+    ActionOfAnotherPlayer,
+    // An acknowledgement or controller record naming another sender.
+    ClaimsAnotherSender,
+    // A reliable length below 0 or past the data; reading stops there.
+    ReliableLengthOutOfRange,
+    Count
+};
+
+// What the lockstep knows of one remote player; every field -1 at reset.
+struct LockstepPeer {
+    int32_t playerNumber = 0;
+    // Through this turn every action of the player is here.
+    int32_t lastTurn = -1;
+    // The highest confirmedTurn the player reported.
+    int32_t confirmedTurn = -1;
+    // The highest turn the player reported as executed.
+    int32_t executedTurn = -1;
+    // The highest sequence of this device's reliable records the player acknowledged.
+    int32_t lastAckedSequence = -1;
+    // The highest sequence of the player's reliable records handed to the controller.
+    int32_t lastDeliveredSequence = -1;
+};
+
+}  // namespace keld
