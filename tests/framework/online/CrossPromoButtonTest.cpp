@@ -162,7 +162,9 @@ TEST_F(CrossPromoButtons, OnlyWebLinksOpenAndTheClickStillCounts) {
     promo->attachCampaignToButton(nullptr, CrossPromoData{});
 }
 
-TEST_F(CrossPromoButtons, PicturesAreLoadedOnlyWithinTheLimits) {
+// No screen is needed for the limits: without a graphics driver the texture
+// is registered but never filled.
+TEST(CrossPromoPictures, PicturesAreLoadedOnlyWithinTheLimits) {
     struct Row {
         const char* name;
         std::string text;

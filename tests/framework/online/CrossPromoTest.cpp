@@ -240,6 +240,7 @@ CrossPromoData readReply(RKServerCrossPromo& promo, const std::string& json) {
 }
 
 TEST_F(CrossPromoService, ReplyFieldsAreReadAsTheirTexts) {
+    world->useLabels();
     RKServerCrossPromo& promo = start();
     struct Row {
         const char* members;

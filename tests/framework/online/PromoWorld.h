@@ -2,7 +2,7 @@
 // The world of the web service client's tests: a documents folder of the
 // test's own, the web service settings pointing at a loopback server that
 // checks every signature, this machine's networking with its links recorded,
-// a save store that keeps nothing, the built-in labels, and both
+// a save store that keeps nothing, the built-in labels when asked, and both
 // cross-promotion thresholds off. The test's fake clock must be installed
 // first. Everything is undone when the world goes.
 
@@ -75,14 +75,6 @@ public:
         net->setGameId("sv2");
         DataManager::setIO(std::make_unique<CountingSaveIO>(&storeWrites));
         DataManager::setBackgroundSave(false);
-        resetLocalization();
-        resetLocalisationHooks();
-        LocalisationHooks& hooks = localisationHooks();
-        hooks.readBundleFile = [](const std::string&, std::string&) { return false; };
-        hooks.isBundleResource = [](const std::string&) { return false; };
-        hooks.isLanguageSupported = [](int) { return true; };
-        hooks.preferredLanguage = [] { return 0; };
-        initLocalization(nullptr);
         RKServerCrossPromo::setResumeThreshold(-1);
         RKServerCrossPromo::setSessionThreshold(-1);
         server.script(kBootUpPath, reply("{}"));
@@ -96,8 +88,10 @@ public:
         WebServiceSettings::clear();
         RKServerCrossPromo::setResumeThreshold(-1);
         RKServerCrossPromo::setSessionThreshold(-1);
-        resetLocalization();
-        resetLocalisationHooks();
+        if (labels_) {
+            resetLocalization();
+            resetLocalisationHooks();
+        }
         DataManager::eraseAll();
         DataManager::resetIO();
         DataManager::setBackgroundSave(true);
@@ -106,6 +100,20 @@ public:
     }
     PromoWorld(const PromoWorld&) = delete;
     PromoWorld& operator=(const PromoWorld&) = delete;
+
+    // The built-in labels in English (their set-up is slow under the
+    // sanitizers, so only the tests that read labels ask for them).
+    void useLabels() {
+        labels_ = true;
+        resetLocalization();
+        resetLocalisationHooks();
+        LocalisationHooks& hooks = localisationHooks();
+        hooks.readBundleFile = [](const std::string&, std::string&) { return false; };
+        hooks.isBundleResource = [](const std::string&) { return false; };
+        hooks.isLanguageSupported = [](int) { return true; };
+        hooks.preferredLanguage = [] { return 0; };
+        initLocalization(nullptr);
+    }
 
     static keld::testing::LoopbackHttpServer::Reply reply(const std::string& body, int status = 200) {
         keld::testing::LoopbackHttpServer::Reply out;
@@ -161,6 +169,7 @@ public:
 
 private:
     std::string previousDocuments_;
+    bool labels_ = false;
 };
 
 }  // namespace keld::test

@@ -54,7 +54,7 @@ protected:
 
 TEST_F(RKServerRequests, BootUpIsLimitedByItsMinutesOnlyWhenAsked) {
     server->requestBootUp(60);
-    server->requestBootUp(60);  // still in flight
+    server->requestBootUp(-1);  // still in flight
     ASSERT_TRUE(world->tickUntil([&] { return !server->bootUpRequest; }));
     server->requestBootUp(60);  // within the hour
     EXPECT_TRUE(world->settle());
@@ -161,6 +161,7 @@ TEST_F(RKServerRequests, TimeFailuresReportOnceAndKeepTheTime) {
 }
 
 TEST_F(RKServerRequests, MessagesById) {
+    world->useLabels();
     const std::string reply = R"({"time":5,
         "messages":[{"id":"7","message":"seven"},{"id":7.9,"message":"seven again"},
                     {"id":4,"message":"debug","debug":false},{"id":5},{"message":"no id"},
