@@ -380,6 +380,8 @@ void LocalCloud::showPromptWindow() {
 }
 
 void LocalCloud::onPromptConfirmed(Event* event) {
+    // Answered: a top layer that reuses the window must not call us again.
+    onPromptClosed(event);
     transferAccepted = true;
     loadDataFromCloud();
     setConfirmMessage(kDownloadingKey, getLabel(kLabelDownloading));

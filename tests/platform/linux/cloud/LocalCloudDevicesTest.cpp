@@ -17,12 +17,15 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/object/TopLayerForwarders.h"
 #include "engine/data/DataManager.h"
+#include "engine/localisation/BuiltInLabels.h"
 #include "engine/data/SaveFormat.h"
 #include "platform/linux/cloud/CloudDocument.h"
 #include "platform/linux/cloud/LocalCloud.h"
 #include "support/BoundedWait.h"
 #include "support/TestFolder.h"
+#include "CloudTransferTopLayer.h"
 
 extern char** environ;
 
@@ -186,6 +189,40 @@ TEST_F(LocalCloudDevicesTest, AnotherDevicesSaveShowsItsNameAndTime) {
     EXPECT_EQ(cloud->getDocumentDateText(), LocalCloud::formatCloudDate(CloudDocument::fileDate(document.string())));
     EXPECT_EQ(cloud->documentData(), readDeviceFile(documentsB / "expected"));
     EXPECT_FALSE(fs::exists(documentsA / "expected"));
+}
+
+TEST_F(LocalCloudDevicesTest, AnotherDevicesSaveIsOfferedOnceAndLoadedHere) {
+    startDeviceB("save");
+    ASSERT_EQ(waitForDeviceB(), 0);
+    const fs::path document = account / "cloud" / "Documents" / "rk.data";
+    const double date = CloudDocument::fileDate(document.string());
+    registerBuiltInLabels();
+    CloudTransferTopLayer layer;
+    setTopLayerInterface(&layer);
+    struct LayerRemoval {
+        ~LayerRemoval() { setTopLayerInterface(nullptr); }
+    } removal;
+    cloud = startDevice(account, documentsA, "12");
+    const std::string ours(DataManager::load().view());
+    ASSERT_TRUE(cloud->promptForTransfer());
+    ASSERT_EQ(layer.calls.size(), 1u);
+    EXPECT_NE(layer.calls[0].find("device:\ndesk-b - " + LocalCloud::formatCloudDate(date) + "\nWould"),
+              std::string::npos)
+        << layer.calls[0];
+    layer.window(LocalCloud::kPromptKey)->close(false);
+    EXPECT_TRUE(cloud->promptForTransfer());
+    EXPECT_EQ(layer.calls.size(), 1u) << "offered once";
+
+    layer.window(LocalCloud::kPromptKey)->open(false, -1);
+    layer.answer(LocalCloud::kPromptKey, true);
+    cloud->onMainThreadUpdate();
+    cloud->onUpdate();
+    cloud->onUpdate();
+    EXPECT_EQ(DataManager::getValue("gold", "Keld.Player"), "77");
+    EXPECT_EQ(DataManager::getDouble(LocalCloud::kDateKey, "Keld.Device"), date);
+    EXPECT_EQ(readDeviceFile(documentsA / LocalCloud::kBackupFileName), ours);
+    EXPECT_FALSE(layer.isOpen(LocalCloud::kDownloadingKey));
+    cloud.reset();
 }
 
 TEST_F(LocalCloudDevicesTest, TwoDevicesSavingAtOnceLeaveOneWholeVersion) {

@@ -30,6 +30,7 @@
 #include "support/BoundedWait.h"
 #include "support/LogCapture.h"
 #include "support/TestFolder.h"
+#include "CloudTransferTopLayer.h"
 
 namespace keld::linux_platform {
 namespace {
@@ -59,75 +60,6 @@ std::string goldOf(const std::string& blob) {
     SaveValues values;
     return decodeSave(blob, values) ? values["Keld.Player::gold"] : "undecodable";
 }
-
-// The top layer as the cloud sees it: named windows that open and close,
-// the texts stored for prompt keys, and every call as a line.
-class TransferTopLayer : public ITopLayer {
-public:
-    std::vector<std::string> calls;
-    std::map<std::string, std::string> texts;
-    std::map<std::string, std::unique_ptr<Window>> windows;
-
-    Window* window(const std::string& key) {
-        auto found = windows.find(key);
-        return found == windows.end() ? nullptr : found->second.get();
-    }
-    bool isOpen(const std::string& key) {
-        Window* w = window(key);
-        return w && w->isOpen();
-    }
-    // The player's answer to the confirmation: its event, then it closes.
-    void answer(const std::string& key, bool yes) {
-        Window* w = window(key);
-        ASSERT_TRUE(w && w->isOpen()) << key;
-        w->dispatchEvent(yes ? LocalCloud::kPromptConfirmed : LocalCloud::kPromptCancelled);
-        w->close(false);
-    }
-
-    Object* showAlert(const std::string& text, int) override {
-        calls.push_back("alert " + text);
-        return nullptr;
-    }
-    Object* showAlertLabel(int id, int) override { return nullptr; }
-    Object* showConfirm(const std::string&, const GenericFunctor&, int) override { return nullptr; }
-    Object* showPrompt(const std::string& key, int mode) override {
-        calls.push_back("prompt " + key + ": " + texts[key]);
-        return openWindow(key);
-    }
-    Object* showConfirmPrompt(const std::string& key, const GenericFunctor& onConfirm, int) override {
-        calls.push_back("confirmPrompt " + key + ": " + texts[key]);
-        Window* w = openWindow(key);
-        w->addEventListener(LocalCloud::kPromptConfirmed, onConfirm);
-        return w;
-    }
-    void setConfirmMessage(const std::string& key, const std::string& text) override { texts[key] = text; }
-    Object* showMessage(const std::string& text, int, float) override {
-        calls.push_back("message " + text);
-        return nullptr;
-    }
-    bool hideMessage(const std::string&) override { return false; }
-    void hideMessages(float) override {}
-    bool closeWindowNamed(const std::string& name) override {
-        calls.push_back("close " + name);
-        Window* w = window(name);
-        if (!w || !w->isOpen()) return false;
-        w->close(false);
-        return true;
-    }
-    void closeAllWindows() override {}
-    bool isUiBusy() const override { return false; }
-
-private:
-    Window* openWindow(const std::string& key) {
-        std::unique_ptr<Window>& w = windows[key];
-        if (!w) {
-            w = std::make_unique<Window>();
-            w->setName(key);
-        }
-        if (!w->isOpen()) w->open(false, -1);
-        return w.get();
-    }
-};
 
 struct TransferEventLog : ReferenceObject {
     std::vector<int> seen;
@@ -237,7 +169,7 @@ protected:
 
     fs::path root, account, documents;
     std::unique_ptr<LocalCloud> cloud;
-    TransferTopLayer layer;
+    CloudTransferTopLayer layer;
     TransferEventLog events;
     std::vector<std::string> reloads;
     std::string localSave;
@@ -355,6 +287,10 @@ TEST_F(LocalCloudTransferTest, AConfirmedTransferKeepsTheLocalSaveAsBackupAndRes
     EXPECT_TRUE(layer.isOpen(LocalCloud::kDownloadingKey));
     EXPECT_TRUE(cloud->transferAccepted);
     EXPECT_FALSE(cloud->hasDocument()) << "closed, to be found again";
+    // A top layer that shows the same window again does not reach the cloud.
+    layer.window(LocalCloud::kPromptKey)->open(false, -1);
+    layer.answer(LocalCloud::kPromptKey, true);
+    EXPECT_EQ(events.seen.size(), 2u);
 
     cloud->onMainThreadUpdate();
     EXPECT_TRUE(cloud->transferPending);
