@@ -16,13 +16,27 @@
 
 namespace keld::linux_platform {
 
+// A window that only knows whether it is open: the open and close
+// bookkeeping of real windows (the pointer, focus, sounds, input layers)
+// would leave process-wide state behind for later tests.
+class CloudTestWindow : public Window {
+public:
+    void open(bool, int32_t) override { shown_ = true; }
+    void close(bool) override { shown_ = false; }
+    bool isOpen() const override { return shown_; }
+
+private:
+    bool shown_ = false;
+};
+
+
 class CloudTransferTopLayer : public ITopLayer {
 public:
     std::vector<std::string> calls;
     std::map<std::string, std::string> texts;
-    std::map<std::string, std::unique_ptr<Window>> windows;
+    std::map<std::string, std::unique_ptr<CloudTestWindow>> windows;
 
-    Window* window(const std::string& key) {
+    CloudTestWindow* window(const std::string& key) {
         auto found = windows.find(key);
         return found == windows.end() ? nullptr : found->second.get();
     }
@@ -73,9 +87,9 @@ public:
 
 private:
     Window* openWindow(const std::string& key) {
-        std::unique_ptr<Window>& w = windows[key];
+        std::unique_ptr<CloudTestWindow>& w = windows[key];
         if (!w) {
-            w = std::make_unique<Window>();
+            w = std::make_unique<CloudTestWindow>();
             w->setName(key);
         }
         if (!w->isOpen()) w->open(false, -1);

@@ -198,17 +198,21 @@ TEST_F(LocalCloudTransferTest, TheCheckOffersOnlyASaveThisDeviceHasNotSeenFromAn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        cloud.reset();
+        layer.calls.clear();
+        layer.windows.clear();
+        events.seen.clear();
+        fs::remove_all(cloudFolder());
+        fs::create_directories(cloudFolder());
         if (c.device)
             putDocument(c.device, saveHolding("77"));
         else
             putDocument("", saveHolding("77"), "app_v2.data");
-        if (c.storedDate != 0.0) DataManager::setDouble(LocalCloud::kDateKey, SaveStore::kDeviceSection, c.storedDate);
+        DataManager::setDouble(LocalCloud::kDateKey, SaveStore::kDeviceSection, c.storedDate);
         start();
         cloud->lastSeenDocumentDate = c.lastSeen;
         EXPECT_TRUE(cloud->promptForTransfer());
-        EXPECT_EQ(layer.isOpen(LocalCloud::kPromptKey), c.offered);
+        ASSERT_EQ(layer.isOpen(LocalCloud::kPromptKey), c.offered);
         EXPECT_EQ(events.seen, c.offered ? std::vector<int>{ICloud::PROMPT_SHOWN} : std::vector<int>{});
         if (c.offered) {
             EXPECT_EQ(layer.calls.back(), std::string("confirmPrompt iCloudAlert: There is a game saved by the "
@@ -323,8 +327,10 @@ TEST_F(LocalCloudTransferTest, ACloudSaveThatDoesNotDecodeLeavesEveryLocalFile) 
     const std::string damaged[] = {"not a save at all", saveHolding("77").substr(0, 30), "{\"gold\":77}"};
     for (const std::string& save : damaged) {
         SCOPED_TRACE(save);
-        TearDown();
-        SetUp();
+        cloud.reset();
+        layer.calls.clear();
+        layer.windows.clear();
+        events.seen.clear();
         putDocument("B", save);
         writeTransferFile(documents / LocalCloud::kBackupFileName, "earlier backup");
         DataManager::setDouble(LocalCloud::kDateKey, SaveStore::kDeviceSection, 5.0);
