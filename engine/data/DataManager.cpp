@@ -11,7 +11,7 @@ SaveStore& store() {
     return *instance;
 }
 
-bool installFileStorage(const std::string& documentsFolder) {
+bool installFileStorage(const std::string& documentsFolder, const std::string& secureFolder) {
     const std::string folder = documentsFolder.empty() ? File::documentsDirectory() : documentsFolder;
     if (folder.empty()) {
         KELD_LOG_ERROR("no documents folder for the save files");
@@ -19,7 +19,7 @@ bool installFileStorage(const std::string& documentsFolder) {
     }
     store().setDocumentsFolder(folder);
     store().setIO(
-        std::make_unique<SaveFileStorage>(folder, posixSaveFileOps(), [] { return store().storageMode(); }));
+        std::make_unique<SaveFileStorage>(folder, posixSaveFileOps(), [] { return store().storageMode(); }, secureFolder));
     store().loadStored();
     return true;
 }

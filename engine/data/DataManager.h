@@ -21,9 +21,10 @@ SaveStore& store();
 // Sets the store up on this machine: the documents folder (empty: the file
 // layer's documents directory) for writeFile and eraseFile, and the file
 // storage there (SaveFileStorage.h), which follows the store's storage mode;
-// then reads the save kept there into the store (loadStored). False when
+// then reads the save kept there into the store (loadStored). The secure
+// values go to `secureFolder` (empty: the documents folder). False when
 // there is no folder.
-bool installFileStorage(const std::string& documentsFolder = {});
+bool installFileStorage(const std::string& documentsFolder = {}, const std::string& secureFolder = {});
 
 void setIO(std::unique_ptr<IDataManagerIO> io);
 void resetIO();

@@ -1,7 +1,10 @@
 #include "engine/data/SaveFileStorage.h"
 
+#include "engine/core/object/TopLayerForwarders.h"
 #include "engine/core/os/Clock.h"
 #include "engine/core/os/Log.h"
+#include "engine/core/os/WorkQueues.h"
+#include "engine/localisation/Labels.h"
 
 namespace keld {
 
@@ -12,10 +15,17 @@ constexpr const char* kSecondCopyName = "~data.rk";
 constexpr const char* kSettingsCopyName = "data.defaults.rk";
 constexpr const char* kSecureName = "secure.rk";
 
+std::string saveFolderWithSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
 }  // namespace
 
-SaveFileStorage::SaveFileStorage(std::string folder, SaveFileOps& ops, ModeSource mode)
-    : folder_(std::move(folder)), ops_(ops), mode_(std::move(mode)) {}
+SaveFileStorage::SaveFileStorage(std::string folder, SaveFileOps& ops, ModeSource mode, std::string secureFolder)
+    : folder_(std::move(folder)), secureFolder_(folder_), ops_(ops), mode_(std::move(mode)) {
+    if (!secureFolder.empty() && saveFolderWithSlash(secureFolder) != saveFolderWithSlash(folder_)) moveSecureValues(secureFolder);
+}
 
 int SaveFileStorage::mode() const { return mode_ ? mode_() : 0; }
 
@@ -84,7 +94,24 @@ bool SaveFileStorage::hasFreeSpace(double bytes) {
     if (free < 0) return true;
     if (static_cast<float>(free) / 1024.0f >= static_cast<float>(bytes) / 1024.0f) return true;
     KELD_LOG_ERROR("not enough free space for %.0f bytes in %s", bytes, folder_.c_str());
+    noticeNoSpace();
     return false;
+}
+
+void SaveFileStorage::noticeNoSpace() {
+    {
+        std::lock_guard<std::mutex> lock(noticeMutex_);
+        const double now = processClock().steadySeconds();
+        if (noticed_ && now - lastNotice_ < kNoSpaceNoticeSeconds) return;
+        noticed_ = true;
+        lastNotice_ = now;
+    }
+    // Saves run on the save thread, and the UI belongs to the game thread:
+    // the labels are read and the notice shown there.
+    runOnThread(kWorkGameThread, [] {
+        showNotification(getLabel(kLabelErrorGeneric) + " " + getLabel(kLabelMegabytes), -1,
+                         kNoSpaceNoticeShownSeconds);
+    });
 }
 
 bool SaveFileStorage::writeFiles(std::string_view blob) {
@@ -153,10 +180,30 @@ bool SaveFileStorage::writeSettingsCopy(std::string_view blob) {
 
 FileBuffer SaveFileStorage::readSettingsCopy() { return readValid(kSettingsCopyName); }
 
+void SaveFileStorage::moveSecureValues(const std::string& wantedFolder) {
+    const std::string wanted = saveFolderWithSlash(wantedFolder) + kSecureName;
+    const std::string here = pathOf(kSecureName);
+    if (ops_.exists(wanted) || !ops_.exists(here)) {
+        secureFolder_ = wantedFolder;
+        return;
+    }
+    FileBuffer buffer = ops_.readAll(here, kMaxSaveTextBytes);
+    if (!buffer.hasBuffer() ||
+        !writeFileAtomically(ops_, wantedFolder, kSecureName, buffer.data(), buffer.size(), 0600)) {
+        KELD_LOG_ERROR("could not move the secure values to %s; they stay in %s", wantedFolder.c_str(),
+                       folder_.c_str());
+        return;
+    }
+    // Removed only once the copy is whole; should the removal fail, the copy
+    // in the secure folder is the one read from now on.
+    if (!ops_.remove(here)) KELD_LOG_ERROR("could not remove %s after moving it", here.c_str());
+    secureFolder_ = wantedFolder;
+}
+
 void SaveFileStorage::loadSecureValues() {
     if (secureLoaded_) return;
     secureLoaded_ = true;
-    const std::string path = pathOf(kSecureName);
+    const std::string path = saveFolderWithSlash(secureFolder_) + kSecureName;
     if (!ops_.exists(path)) return;
     FileBuffer buffer = ops_.readAll(path, kMaxSaveTextBytes);
     std::string why = "unreadable";
@@ -166,7 +213,7 @@ void SaveFileStorage::loadSecureValues() {
 
 void SaveFileStorage::storeSecureValues() {
     const std::string text = encodeSave(secure_, false);
-    if (text.empty() || !writeFileAtomically(ops_, folder_, kSecureName, text.data(), text.size(), 0600))
+    if (text.empty() || !writeFileAtomically(ops_, secureFolder_, kSecureName, text.data(), text.size(), 0600))
         KELD_LOG_ERROR("could not store secure values");
 }
 

@@ -5,13 +5,23 @@
 //   ~data.rk                the same save, written just before data.rk
 //   data.rk.history.0..4    backups, newest first
 //   data.defaults.rk        the settings-store copy of the save (modes 2-4)
-//   secure.rk               secure values (owner-only permissions)
+//   secure.rk               secure values (owner-only permissions), kept in
+//                           the secure folder when one is given
 //
 // Every file is replaced atomically, so a crash or a failed write leaves the
 // previous copy whole. Reads check each candidate completely and fall back
 // to the next one. The backups turn over with the first save of a run and
 // then at most once every ten minutes, so a run of bad saves cannot push
 // every good backup out.
+//
+// The secure values play the keychain's part: they outlive the documents
+// folder, so with a secure folder (the account's folder) "secure.rk" lives
+// there, and one left in the documents folder by an older run is moved there
+// once, at construction.
+//
+// Too little free space for a save shows "Error! mb" as a notification for
+// 2 s, at most once every kNoSpaceNoticeSeconds, always on the game thread
+// (saves run on the save thread).
 //
 // Storage modes (read on every call):
 //   mode   write                        read
@@ -38,10 +48,16 @@ public:
 
     static constexpr int kHistoryCount = 5;
     static constexpr double kHistoryIntervalSeconds = 600.0;
+    static constexpr double kNoSpaceNoticeSeconds = 10.0;
+    static constexpr int kLabelErrorGeneric = 1441;
+    static constexpr int kLabelMegabytes = 128;
+    static constexpr float kNoSpaceNoticeShownSeconds = 2.0f;
 
-    // The backup turnover reads the steady time of the process clock. `mode`
-    // defaults to mode 0.
-    explicit SaveFileStorage(std::string folder, SaveFileOps& ops = posixSaveFileOps(), ModeSource mode = {});
+    // The backup turnover and the free-space notice read the steady time of
+    // the process clock. `mode` defaults to mode 0. An empty `secureFolder`
+    // keeps the secure values in `folder`.
+    explicit SaveFileStorage(std::string folder, SaveFileOps& ops = posixSaveFileOps(), ModeSource mode = {},
+                             std::string secureFolder = {});
 
     bool hasStoredData() override;
     bool write(std::string_view blob) override;
@@ -52,6 +68,9 @@ public:
     void deleteSecureValue(const std::string& key) override;
 
     const std::string& folder() const { return folder_; }
+    // Where "secure.rk" is kept: the secure folder, or `folder` when none was
+    // given or the move there failed.
+    const std::string& secureFolder() const { return secureFolder_; }
     std::string pathOf(std::string_view name) const;
     static std::string historyName(int index);
     // True for the files this storage keeps (the saves, their backups, the
@@ -69,12 +88,20 @@ private:
     void rotateHistory(std::string_view blob);
     void loadSecureValues();
     void storeSecureValues();
+    // Moves a "secure.rk" of the documents folder to the secure folder when
+    // that holds none; on failure the values stay where they are.
+    void moveSecureValues(const std::string& wantedFolder);
+    void noticeNoSpace();
 
     std::string folder_;
+    std::string secureFolder_;
     SaveFileOps& ops_;
     ModeSource mode_;
     bool rotatedThisRun_ = false;
     double lastRotation_ = 0.0;
+    std::mutex noticeMutex_;
+    bool noticed_ = false;
+    double lastNotice_ = 0.0;
 
     std::mutex secureMutex_;
     bool secureLoaded_ = false;

@@ -14,14 +14,21 @@
 #include <thread>
 #include <utility>
 
+#include "engine/app/KeldApplication.h"
 #include "engine/app/Reachability.h"
+#include "engine/app/Store.h"
+#include "engine/core/object/Event.h"
 #include "engine/core/object/GlobalEvents.h"
+#include "engine/core/object/TopLayerForwarders.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/core/os/Log.h"
+#include "engine/core/string/Utf8.h"
 #include "engine/data/DataManager.h"
+#include "engine/data/SaveFormat.h"
 #include "engine/files/File.h"
 #include "engine/files/FileLocations.h"
 #include "engine/localisation/Labels.h"
+#include "engine/ui/windows/Window.h"
 
 namespace keld::linux_platform {
 
@@ -317,8 +324,167 @@ bool LocalCloud::promptForTransfer() {
         return false;
     }
     if (!hasDocument() || !available || !enabled || busy) return false;
-    // The offer of another device's save follows these checks.
+    if (promptWindowOpen()) return true;
+    const double date = documentDate();
+    const std::string dateText = formatCloudDate(date);
+    if (lastSeenDocumentDate == 0.0) {
+        const double stored = DataManager::getDouble(kDateKey, SaveStore::kDeviceSection);
+        lastSeenDocumentDate = stored;
+        if (stored > 0.0 && stored == date) {
+            debugLog("LocalCloud::promptForTransfer - The document was last updated by this device on %s (%.0f)",
+                     dateText.c_str(), date);
+            return true;
+        }
+    }
+    debugLog("LocalCloud::promptForTransfer - The document was last seen by this device on %s (%.0f)",
+             formatCloudDate(lastSeenDocumentDate).c_str(), static_cast<double>(lastSeenDocumentDate));
+    const std::string name = getDocumentDeviceName();
+    const bool ownDocument = name.empty() || name == deviceName();
+    const double lastSeen = lastSeenDocumentDate;
+    if (date != lastSeen && (!ownDocument || !(lastSeen > 0.0))) {
+        if (autoDownload && lastSeen == 0.0 && ownDocument)
+            logMessage("LocalCloud::promptForTransfer - The document was saved by this device on %s and not stored "
+                       "locally -- local data was somehow erased",
+                       dateText.c_str());
+        // Recorded before the prompt shows, so the same document is offered once.
+        lastSeenDocumentDate = date;
+        showPromptWindow();
+    }
     return true;
+}
+
+std::string LocalCloud::shownDeviceName(const std::string& name) {
+    if (name.empty()) return getLabel(kLabelDevice);
+    // Another device chose the name: it reaches a label that reads markup.
+    return escapeLabelArgument(removeCharacters(toAsciiText(name), "?"));
+}
+
+bool LocalCloud::promptWindowOpen() const {
+    const auto* window = promptWindow.as<Window>();
+    return window && window->isOpen();
+}
+
+void LocalCloud::showPromptWindow() {
+    const std::string name = getDocumentDeviceName();
+    const double date = documentDate();
+    debugLog("LocalCloud::showPromptWindow - Document was modified on %s (%.0f) by '%s'",
+             formatCloudDate(date).c_str(), date, name.c_str());
+    const std::string shown = shownDeviceName(name);
+    const std::string dateText = formatCloudDate(date);
+    setConfirmMessage(kPromptKey, getLabel(kLabelConfirmCloudLoad, shown.c_str(), dateText.c_str()));
+    Object* window = showConfirmPrompt(kPromptKey, SpecificFunctor(this, &LocalCloud::onPromptConfirmed), -1);
+    promptWindow = window;
+    if (auto* dispatcher = dynamic_cast<EventDispatcher*>(window))
+        dispatcher->addEventListener(kPromptCancelled, SpecificFunctor(this, &LocalCloud::onPromptClosed));
+    dispatchEvent(PROMPT_SHOWN);
+}
+
+void LocalCloud::onPromptConfirmed(Event* event) {
+    // Answered: a top layer that reuses the window must not call us again.
+    onPromptClosed(event);
+    transferAccepted = true;
+    loadDataFromCloud();
+    setConfirmMessage(kDownloadingKey, getLabel(kLabelDownloading));
+    showPrompt(kDownloadingKey, kDownloadingPromptKind);
+    dispatchEvent(DOWNLOAD_STARTED, this);
+}
+
+void LocalCloud::onPromptClosed(Event* event) {
+    ReferenceObject* target = event ? static_cast<ReferenceObject*>(event->target) : promptWindow.get();
+    auto* window = dynamic_cast<EventDispatcher*>(target);
+    if (!window) return;
+    window->removeEventListener(kPromptConfirmed, SpecificFunctor(this, &LocalCloud::onPromptConfirmed));
+    window->removeEventListener(kPromptCancelled, SpecificFunctor(this, &LocalCloud::onPromptClosed));
+}
+
+void LocalCloud::reportDownloadFailure() {
+    showAlert(getLabel(kLabelErrorGeneric));
+    dispatchEvent(DOWNLOAD_FAILED, this);
+}
+
+void LocalCloud::transferFromDocToDataManager() {
+    if (!available || !enabled || !hasDocument()) return;
+    std::string bytes;
+    bool current = true;
+    double date = 0.0;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        if (!document_) return;
+        current = document_->isCurrentFormat();
+        bytes = std::string(CloudDocument::saveDataOf(document_->data(), current));
+        date = document_->modificationDate();
+    }
+    if (bytes.empty()) {
+        logMessage("LocalCloud::transferFromDocToDataManager - No data saved on the cloud, keeping local data");
+        return;
+    }
+    // The cloud's bytes come from another machine: checked whole before the
+    // local save or its backup changes.
+    std::string why;
+    if (!isValidSave(bytes, &why)) {
+        logMessage("LocalCloud::transferFromDocToDataManager - The cloud data is damaged (%s), keeping local data",
+                   why.c_str());
+        closeWindowNamed(kDownloadingKey);
+        reportDownloadFailure();
+        return;
+    }
+    debugLog("LocalCloud::transferFromDocToDataManager - Writing local data to local file before overwriting...");
+    {
+        FileBuffer local = DataManager::load();
+        // No local save: nothing is replaced, and an earlier backup stays.
+        if (local.hasBuffer() && local.size() > 0 &&
+            DataManager::writeFile(kBackupFileName, local.data(), static_cast<std::size_t>(local.size()), true,
+                                   false))
+            addCloudFile(kBackupFileName);
+    }
+    if (!DataManager::loadFromBuffer(bytes.data(), bytes.size(), true)) {
+        logMessage("LocalCloud::transferFromDocToDataManager - The cloud data could not be loaded, keeping local data");
+        closeWindowNamed(kDownloadingKey);
+        reportDownloadFailure();
+        return;
+    }
+    DataManager::beginBatch();
+    DataManager::setDouble(kDateKey, SaveStore::kDeviceSection, date);
+    lastSeenDocumentDate = date;
+    // The backup just written is this transfer's: an older one in the cloud
+    // must not replace it.
+    for (const std::string& name : cloudFileNames())
+        if (name != kBackupFileName) downloadFileFromCloud(name);
+    debugLog("LocalCloud::transferFromDocToDataManager - Local data overwritten with cloud data");
+    IStore::getInstance()->loadPurchaseCounts("");
+    DataManager::endBatch();
+    transferDone = true;
+}
+
+void LocalCloud::reportOpenFailure() {
+    if (autoDownload) {
+        setAutoUpload(false);
+        setAutoDownload(false);
+    }
+    // Only an open the player asked for is reported.
+    if (closeWindowNamed(kDownloadingKey)) reportDownloadFailure();
+}
+
+void LocalCloud::completeTransfer() {
+    closeWindowNamed(kDownloadingKey);
+    dispatchEvent(TRANSFER_DONE, this);
+    if (restartAfterTransfer) {
+        if (KeldApplication* application = KeldApplication::current())
+            application->setState(KeldApplication::DEFAULT_STATE);
+    }
+}
+
+void LocalCloud::finishUpload() {
+    if (!promptWindowOpen())
+        closeWindowNamed(kPromptKey);
+    else
+        onPromptClosed(nullptr);  // left on screen, but answering it changes nothing
+    KeldApplication* application = KeldApplication::current();
+    const bool suspended = application && application->isSuspended();
+    // While suspended the value waits for the next save: no write now.
+    if (suspended) DataManager::beginBatch();
+    DataManager::setDouble(kDateKey, SaveStore::kDeviceSection, lastSeenDocumentDate);
+    if (suspended) DataManager::endBatchWithoutSave();
 }
 
 bool LocalCloud::requestUpload() {

@@ -17,6 +17,14 @@
 // once leave one whole version or the other. A save finding the file changed
 // since it was opened is a conflict: this device's version wins.
 //
+// The transfer to this device: a check (promptForTransfer) offers the cloud
+// save when it came from another device and this device has not seen it;
+// once the player agrees, the document is opened again, the local save is
+// kept as the backup "overwritten_data.rk", the cloud save replaces it and
+// the game restarts from it. The cloud bytes are checked whole before
+// anything local changes: a save that does not decode leaves every local
+// file as it was. Windows and prompts open from the game thread's steps only.
+//
 // Installed on INITIALIZE_INTERFACES with the documents folder as the account
 // folder, removed on APPLICATION_DESTROYED.
 
@@ -33,6 +41,10 @@
 #include "engine/core/os/Thread.h"
 #include "platform/linux/cloud/CloudDocument.h"
 
+namespace keld {
+class Event;
+}
+
 namespace keld::linux_platform {
 
 class LocalCloud : public ICloud {
@@ -46,6 +58,21 @@ public:
     static constexpr int kLabelCloudHelp = 1490;
     static constexpr double kDefaultLockWaitSeconds = 5.0;
     static constexpr double kLockRetrySeconds = 0.01;
+    // The local save a transfer replaced, in the documents folder.
+    static constexpr const char* kBackupFileName = "overwritten_data.rk";
+    // The document's time as this device last saw it, in "Keld.Device".
+    static constexpr const char* kDateKey = "iCloudDate";
+    // Prompt keys of the top layer.
+    static constexpr const char* kPromptKey = "iCloudAlert";
+    static constexpr const char* kDownloadingKey = "iCloudDownloadingAlert";
+    static constexpr int kDownloadingPromptKind = 2;
+    static constexpr int kLabelConfirmCloudLoad = 1400;
+    static constexpr int kLabelDevice = 203;
+    static constexpr int kLabelDownloading = 1110;
+    static constexpr int kLabelErrorGeneric = 1441;
+    // Events of the prompt window.
+    static constexpr int kPromptConfirmed = 5600;
+    static constexpr int kPromptCancelled = 5601;
 
     // `documentsFolder` holds the local extra files (empty: the file layer's
     // documents directory).
@@ -99,6 +126,19 @@ public:
     virtual void onMainThreadUpdate();
     virtual void onApplicationDestroying();
 
+    // The transfer (game thread).
+    virtual void showPromptWindow();
+    virtual void onPromptConfirmed(Event* event);
+    // Detaches the prompt's listeners: from the event's window, or from
+    // promptWindow without an event.
+    virtual void onPromptClosed(Event* event);
+    // The cloud save replaces the local one: nothing unless available,
+    // enabled and a document is open.
+    virtual void transferFromDocToDataManager();
+    // The device name as the prompt shows it: ASCII, no '?', escaped for a
+    // label argument; the label "Device" when empty.
+    static std::string shownDeviceName(const std::string& name);
+
     // Copies, taken under the document's lock.
     bool hasDocument();
     std::string documentPath();
@@ -125,13 +165,11 @@ public:
     std::atomic<int32_t> pendingUploadEvent{0};
 
 protected:
-    // The steps of the transfer to this device: reporting a failed open,
-    // completing a transfer, finishing an upload (before its event), and the
-    // transfer itself.
-    virtual void reportOpenFailure() {}
-    virtual void completeTransfer() {}
-    virtual void finishUpload() {}
-    virtual void transferFromDocToDataManager() {}
+    // The completion steps of the game thread: reporting a failed open,
+    // completing a transfer, finishing an upload (before its event).
+    virtual void reportOpenFailure();
+    virtual void completeTransfer();
+    virtual void finishUpload();
 
 private:
     void startLookup();
@@ -139,6 +177,10 @@ private:
     void saveDocument();
     // The name is a plain relative path of the documents folder.
     bool isCloudFileName(const std::string& name) const;
+    bool promptWindowOpen() const;
+    // Closes "Downloading...", shows "Error!" and dispatches DOWNLOAD_FAILED
+    // when "Downloading..." was open.
+    void reportDownloadFailure();
 
     std::string accountFolder_;
     std::string cloudFolder_;

@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "SaveTestHelpers.h"
+#include "engine/core/object/TopLayerForwarders.h"
 #include "engine/core/os/Clock.h"
+#include "engine/core/os/WorkQueues.h"
 #include "engine/core/string/Base64.h"
+#include "engine/data/DataManager.h"
 #include "engine/data/SaveFormat.h"
+#include "engine/localisation/BuiltInLabels.h"
 #include "support/TestClock.h"
 
 namespace keld {
@@ -95,6 +99,7 @@ TEST(SaveFileStorageTest, EveryFailedWriteLeavesTheOldOrTheNewSaveWhole) {
                 EXPECT_FALSE(folder.has(name + ".tmp")) << name;
         }
     }
+    drainThreadQueue(kWorkGameThread);  // the full disk's notices, shown nowhere
 }
 
 TEST(SaveFileStorageTest, ReadFallsBackPastDamagedCopies) {
@@ -233,6 +238,7 @@ TEST(SaveFileStorageTest, FreeSpaceComparesWholeKilobytes) {
         SaveFileStorage storage("/nonexistent", ops);
         EXPECT_EQ(storage.hasFreeSpace(c.needed), c.enough);
     }
+    drainThreadQueue(kWorkGameThread);  // the notices, shown nowhere
 }
 
 TEST(SaveFileStorageTest, SecureValuesPersistPrivately) {
@@ -282,6 +288,146 @@ TEST(SaveFileStorageTest, DamagedSecureValuesReadAsMissingUntilReplaced) {
         ASSERT_EQ(::stat(folder.file("secure.rk").c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
     }
+}
+
+TEST(SaveFileStorageTest, SecureValuesLiveInTheSecureFolder) {
+    TempFolder documents;
+    TempFolder secure;
+    {
+        SaveFileStorage storage(documents.path(), posixSaveFileOps(), {}, secure.path());
+        EXPECT_EQ(storage.secureFolder(), secure.path());
+        storage.setSecureValue("gems", "5");
+        storage.setSecureValue("gems", "7");
+    }
+    EXPECT_FALSE(documents.has("secure.rk"));
+    SaveValues kept;
+    ASSERT_TRUE(decodeSave(secure.read("secure.rk"), kept));
+    EXPECT_EQ(kept, (SaveValues{{"gems", "7"}}));
+    struct stat info;
+    ASSERT_EQ(::stat(secure.file("secure.rk").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // A new documents folder (a reinstall) finds them still.
+    TempFolder fresh;
+    SaveFileStorage storage(fresh.path(), posixSaveFileOps(), {}, secure.path());
+    std::string value;
+    storage.getSecureValue("gems", value);
+    EXPECT_EQ(value, "7");
+}
+
+TEST(SaveFileStorageTest, SecureValuesLeftInTheDocumentsFolderMoveOnce) {
+    const std::string older = encodeSave({{"gems", "4"}}, false);
+    const std::string newer = encodeSave({{"gems", "9"}}, false);
+    struct Case {
+        const char* name;
+        bool inDocuments, inSecure, secureMissing;
+        const char* value;
+        bool leftInDocuments;
+    };
+    const Case cases[] = {
+        {"only in the documents folder", true, false, false, "4", false},
+        {"in both: the secure folder's wins", true, true, false, "9", true},
+        {"only in the secure folder", false, true, false, "9", false},
+        {"the secure folder cannot be written", true, false, true, "4", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder documents;
+        TempFolder secureRoot;
+        const std::string secure = c.secureMissing ? secureRoot.file("missing") : secureRoot.path();
+        if (c.inDocuments) documents.write("secure.rk", older);
+        if (c.inSecure) secureRoot.write("secure.rk", newer);
+        SaveFileStorage storage(documents.path(), posixSaveFileOps(), {}, secure);
+        EXPECT_EQ(documents.has("secure.rk"), c.leftInDocuments);
+        if (c.inDocuments && !c.inSecure && !c.secureMissing) {
+            EXPECT_EQ(secureRoot.read("secure.rk"), older);
+            struct stat info;
+            ASSERT_EQ(::stat(secureRoot.file("secure.rk").c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0600u);
+        }
+        std::string value;
+        storage.getSecureValue("gems", value);
+        EXPECT_EQ(value, c.value);
+    }
+    // Through the save store, as the platform installs it.
+    TempFolder documents;
+    TempFolder secure;
+    documents.write("secure.rk", older);
+    ASSERT_TRUE(DataManager::installFileStorage(documents.path(), secure.path()));
+    EXPECT_EQ(DataManager::getSecureInt("gems"), 4);
+    DataManager::setSecureInt("gems", 6);
+    DataManager::eraseAll();
+    DataManager::resetIO();
+    EXPECT_FALSE(documents.has("secure.rk"));
+    SaveValues kept;
+    ASSERT_TRUE(decodeSave(secure.read("secure.rk"), kept));
+    EXPECT_EQ(kept["gems"], "6");
+}
+
+// Records the notices shown and the thread that showed them.
+class NoticeTopLayer : public ITopLayer {
+public:
+    std::vector<std::string> shown;
+    std::vector<std::thread::id> threads;
+
+    Object* showAlert(const std::string&, int) override { return nullptr; }
+    Object* showAlertLabel(int, int) override { return nullptr; }
+    Object* showConfirm(const std::string&, const GenericFunctor&, int) override { return nullptr; }
+    Object* showPrompt(const std::string&, int) override { return nullptr; }
+    Object* showConfirmPrompt(const std::string&, const GenericFunctor&, int) override { return nullptr; }
+    void setConfirmMessage(const std::string&, const std::string&) override {}
+    Object* showMessage(const std::string& text, int kind, float seconds) override {
+        shown.push_back(text + " kind " + std::to_string(kind) + " for " + std::to_string(static_cast<int>(seconds)));
+        threads.push_back(std::this_thread::get_id());
+        return nullptr;
+    }
+    bool hideMessage(const std::string&) override { return false; }
+    void hideMessages(float) override {}
+    bool closeWindowNamed(const std::string&) override { return false; }
+    void closeAllWindows() override {}
+    bool isUiBusy() const override { return false; }
+};
+
+TEST(SaveFileStorageTest, NoFreeSpaceIsShownOnTheGameThreadAtMostEveryTenSeconds) {
+    struct FullOps : SaveFileOps {
+        std::int64_t freeBytes(const std::string&) override { return 10; }
+    };
+    registerBuiltInLabels();
+    FakeClockScope time;
+    drainThreadQueue(kWorkGameThread);  // notices of other storages, shown nowhere
+    NoticeTopLayer layer;
+    setTopLayerInterface(&layer);
+    recordGameThread();
+    TempFolder folder;
+    FullOps ops;
+    SaveFileStorage storage(folder.path(), ops);
+    const std::string save = encodeSave(generation(1), true);
+    auto saveOnTheSaveThread = [&] {
+        bool kept = true;
+        std::thread([&] { kept = storage.write(save); }).join();
+        EXPECT_FALSE(kept);
+    };
+
+    saveOnTheSaveThread();
+    EXPECT_TRUE(layer.shown.empty()) << "never from the save thread";
+    EXPECT_EQ(queuedWorkCount(kWorkGameThread), 1);
+    saveOnTheSaveThread();
+    time.clock.advance(9.0);
+    saveOnTheSaveThread();
+    EXPECT_EQ(drainThreadQueue(kWorkGameThread), 1);
+    EXPECT_EQ(layer.shown, std::vector<std::string>{"Error! mb kind -1 for 2"});
+    EXPECT_EQ(layer.threads, std::vector<std::thread::id>{std::this_thread::get_id()});
+    time.clock.advance(1.0);
+    saveOnTheSaveThread();
+    // Asked on the game thread itself, it shows at once.
+    time.clock.advance(10.0);
+    EXPECT_FALSE(storage.hasFreeSpace(100000));
+    EXPECT_EQ(layer.shown.size(), 2u);
+    EXPECT_EQ(drainThreadQueue(kWorkGameThread), 1);
+    EXPECT_EQ(layer.shown.size(), 3u);
+    EXPECT_FALSE(folder.has("data.rk"));
+
+    clearGameThread();
+    setTopLayerInterface(nullptr);
 }
 
 TEST(SaveFileStorageTest, SafeRelativePaths) {

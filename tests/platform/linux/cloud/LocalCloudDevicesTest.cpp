@@ -17,11 +17,15 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/object/TopLayerForwarders.h"
 #include "engine/data/DataManager.h"
+#include "engine/localisation/BuiltInLabels.h"
+#include "engine/data/SaveFormat.h"
 #include "platform/linux/cloud/CloudDocument.h"
 #include "platform/linux/cloud/LocalCloud.h"
 #include "support/BoundedWait.h"
 #include "support/TestFolder.h"
+#include "CloudTransferTopLayer.h"
 
 extern char** environ;
 
@@ -60,6 +64,19 @@ std::unique_ptr<LocalCloud> startDevice(const fs::path& account, const fs::path&
     cloud->onMainThreadUpdate();
     cloud->onUpdate();
     return cloud;
+}
+
+// The device that saved a whole document: its name, when the save in it
+// decodes and holds that device's gold; empty for a mixed or partial one.
+// (Each upload stores the document's date in the save, so the bytes change
+// from one save to the next.)
+std::string wholeDocumentDevice(const std::string& bytes) {
+    const std::string name = CloudDocument::deviceNameOf(bytes, true);
+    SaveValues values;
+    if (!decodeSave(CloudDocument::saveDataOf(bytes, true), values)) return {};
+    const std::string gold = values["Keld.Player::gold"];
+    if ((name == "desk-a" && gold == "12") || (name == "desk-b" && gold == "77")) return name;
+    return {};
 }
 
 bool saveOnce(LocalCloud& cloud) {
@@ -174,15 +191,45 @@ TEST_F(LocalCloudDevicesTest, AnotherDevicesSaveShowsItsNameAndTime) {
     EXPECT_FALSE(fs::exists(documentsA / "expected"));
 }
 
+TEST_F(LocalCloudDevicesTest, AnotherDevicesSaveIsOfferedOnceAndLoadedHere) {
+    startDeviceB("save");
+    ASSERT_EQ(waitForDeviceB(), 0);
+    const fs::path document = account / "cloud" / "Documents" / "rk.data";
+    const double date = CloudDocument::fileDate(document.string());
+    registerBuiltInLabels();
+    CloudTransferTopLayer layer;
+    setTopLayerInterface(&layer);
+    struct LayerRemoval {
+        ~LayerRemoval() { setTopLayerInterface(nullptr); }
+    } removal;
+    cloud = startDevice(account, documentsA, "12");
+    const std::string ours(DataManager::load().view());
+    ASSERT_TRUE(cloud->promptForTransfer());
+    ASSERT_EQ(layer.calls.size(), 1u);
+    EXPECT_NE(layer.calls[0].find("device:\ndesk-b - " + LocalCloud::formatCloudDate(date) + "\nWould"),
+              std::string::npos)
+        << layer.calls[0];
+    layer.window(LocalCloud::kPromptKey)->close(false);
+    EXPECT_TRUE(cloud->promptForTransfer());
+    EXPECT_EQ(layer.calls.size(), 1u) << "offered once";
+
+    layer.window(LocalCloud::kPromptKey)->open(false, -1);
+    layer.answer(LocalCloud::kPromptKey, true);
+    cloud->onMainThreadUpdate();
+    cloud->onUpdate();
+    cloud->onUpdate();
+    EXPECT_EQ(DataManager::getValue("gold", "Keld.Player"), "77");
+    EXPECT_EQ(DataManager::getDouble(LocalCloud::kDateKey, "Keld.Device"), date);
+    EXPECT_EQ(readDeviceFile(documentsA / LocalCloud::kBackupFileName), ours);
+    EXPECT_FALSE(layer.isOpen(LocalCloud::kDownloadingKey));
+    cloud.reset();
+}
+
 TEST_F(LocalCloudDevicesTest, TwoDevicesSavingAtOnceLeaveOneWholeVersion) {
     cloud = startDevice(account, documentsA, "12");
     ASSERT_TRUE(cloud->documentOpened);
-    const FileBuffer save = DataManager::load();
-    const std::string ours = CloudDocument::build(true, "desk-a", save.view());
     startDeviceB("race");
     ASSERT_TRUE(eventually([&] { return fs::exists(documentsB / "expected"); }, 10.0));
-    const std::string theirs = readDeviceFile(documentsB / "expected");
-    ASSERT_NE(ours, theirs);
     const fs::path document = account / "cloud" / "Documents" / "rk.data";
     int oursSeen = 0;
     int theirsSeen = 0;
@@ -191,16 +238,16 @@ TEST_F(LocalCloudDevicesTest, TwoDevicesSavingAtOnceLeaveOneWholeVersion) {
         ASSERT_TRUE(saveOnce(*cloud));
         for (int read = 0; read < 20; ++read) {
             const std::string seen = readDeviceFile(document);
-            ASSERT_TRUE(seen == ours || seen == theirs) << "a mixed or partial document of " << seen.size() << " bytes";
-            (seen == ours ? oursSeen : theirsSeen)++;
+            const std::string device = wholeDocumentDevice(seen);
+            ASSERT_FALSE(device.empty()) << "a mixed or partial document of " << seen.size() << " bytes";
+            (device == "desk-a" ? oursSeen : theirsSeen)++;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
     std::ofstream(documentsB / "stop") << "";
     ASSERT_EQ(waitForDeviceB(), 0);
     EXPECT_GT(oursSeen + theirsSeen, 0);
-    const std::string last = readDeviceFile(document);
-    EXPECT_TRUE(last == ours || last == theirs);
+    EXPECT_FALSE(wholeDocumentDevice(readDeviceFile(document)).empty());
     for (const auto& entry : fs::directory_iterator(account / "cloud" / "Documents")) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "rk.data" || name == ".lock") << "left behind: " << name;
