@@ -11,6 +11,7 @@
 #include "engine/display/SafeAreaBounds.h"
 #include "engine/display/text/TextField.h"
 #include "engine/input/GamePad.h"
+#include "engine/input/KeyNames.h"
 #include "engine/input/KeyState.h"
 #include "engine/input/actions/InputAction.h"
 #include "engine/input/actions/InputActionRegistry.h"
@@ -47,6 +48,22 @@ bool inputPadsSupported() {
 bool inputPadConnected() {
     IGamePad* pad = IGamePad::current();
     return pad && pad->isConnected(0);
+}
+
+// The pad button's name with a pad in use, else the key's (the four
+// direction keys of a directional action, "/" between).
+std::string bindingName(const InputAction& action, bool padInUse) {
+    if (padInUse && action.padButton >= 0) return IGamePad::getButtonName(action.padButton);
+    std::string out;
+    if (action.directional && action.key < 0) {
+        for (int32_t key : action.keyDirections) {
+            if (key < 0) continue;
+            if (!out.empty()) out += '/';
+            out += keyName(key);
+        }
+        return out;
+    }
+    return std::string(keyName(action.key));
 }
 
 OptionsPartLook lookOr(std::string_view part, int32_t rgb, float alpha, float width, float height) {
@@ -152,8 +169,10 @@ void GameOptionsList::promptForInput(const std::string& actionName) {
     if (auto found = mappingButtons.find(name); found != mappingButtons.end()) {
         if (const LabelButton* button = found->second.get()) current = button->getText();
     }
-    const std::string tail = " to change the input for " + name + " (currently " + current + ")";
     const InputAction* action = findInputAction(name);
+    // A label of glyphs only reads as nothing: the binding's name instead.
+    if (current.empty() && action) current = bindingName(*action, padConnected);
+    const std::string tail = " to change the input for " + name + " (currently " + current + ")";
     std::string text;
     if (keyboard && action && action->directional) {
         if (padConnected) {

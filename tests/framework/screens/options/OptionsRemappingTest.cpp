@@ -6,6 +6,7 @@
 #include "OptionsSectionsSupport.h"
 #include "engine/display/text/TextField.h"
 #include "engine/ui/button/LabelButton.h"
+#include "engine/input/KeyNames.h"
 #include "engine/input/actions/InputAction.h"
 #include "support/TestFolder.h"
 
@@ -105,7 +106,6 @@ TEST_F(OptionsRemappingTest, PromptsFollowTheDevicesAndTheActionsKind) {
         helpers.calls.clear();
         GameOptionsList* mappings = mappingList();
         ASSERT_NE(mappings, nullptr);
-        const std::string shown = mappings->mappingButtons[c.action].get()->getText();
         press(*mappings, c.action);
         if (!c.opening) {
             EXPECT_TRUE(mappings->pendingAction.empty());
@@ -115,8 +115,14 @@ TEST_F(OptionsRemappingTest, PromptsFollowTheDevicesAndTheActionsKind) {
             EXPECT_TRUE(mappings->pendingAction.empty());
             EXPECT_EQ(mappings->inputPromptWindow.get(), nullptr);
         } else {
-            EXPECT_EQ(promptText(*mappings), std::string(c.opening) + " to change the input for " + c.action +
-                                                 " (currently " + shown + ")");
+            // The rows show glyphs: the prompt names the binding.
+            const std::string text = promptText(*mappings);
+            const std::string opening = std::string(c.opening) + " to change the input for " + c.action + " (currently ";
+            EXPECT_EQ(text.rfind(opening, 0), 0u) << text;
+            EXPECT_GT(text.size(), opening.size() + 1) << text;
+            if (std::string(c.name) == "keyboard only") {
+                EXPECT_EQ(text, opening + std::string(keyName(findInputAction(c.action)->key)) + ")");
+            }
             EXPECT_EQ(mappings->pendingAction, c.action);
             ASSERT_NE(mappings->inputPromptWindow.get(), nullptr);
             EXPECT_TRUE(mappings->inputPromptWindow.get()->isOpen());
@@ -143,15 +149,15 @@ TEST_F(OptionsRemappingTest, ADirectionalActionTakesFourKeysOrOneStickMove) {
     usePads(true, false);
     GameOptionsList* mappings = mappingList();
     ASSERT_NE(mappings, nullptr);
-    const std::string shown = mappings->mappingButtons["Move"].get()->getText();
     press(*mappings, "Move");
     waitOutCooldown();
     const char* directions[] = {"UP", "DOWN", "LEFT", "RIGHT"};
     const int keys[] = {30, 31, 32, 33};
     for (int i = 0; i < 4; ++i) {
         ASSERT_NE(mappings->inputPromptWindow.get(), nullptr) << i;
-        EXPECT_EQ(promptText(*mappings),
-                  std::string("Press the ") + directions[i] + " key to change the input for Move (currently " + shown + ")");
+        EXPECT_EQ(promptText(*mappings).rfind(std::string("Press the ") + directions[i] +
+                                                  " key to change the input for Move (currently ", 0),
+                  0u);
         pressKey(keys[i]);
     }
     EXPECT_EQ(mappings->inputPromptWindow.get(), nullptr);

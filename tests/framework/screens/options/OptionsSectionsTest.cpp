@@ -418,6 +418,11 @@ TEST_F(OptionsSectionsListTest, TheKeyMappingButtonOpensItsWindowAndHearsItsClos
     frames().run(0.5);
     EXPECT_TRUE(window->isOpen());
     EXPECT_TRUE(log.ids().empty());
+    // 360 x 240, centred on the 480 x 320 screen.
+    const Vector3 corner = window->localToGlobal(nullptr, true, 0.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(window->width, 360.0f);
+    EXPECT_NEAR(corner.x, 60.0f, 0.5f);
+    EXPECT_NEAR(corner.y, 40.0f, 0.5f);
     window->close(false);
     frames().step();
     EXPECT_EQ(log.ids(), std::vector<int>{GameOptionsList::OPTION_CHANGED});
