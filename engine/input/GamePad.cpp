@@ -205,7 +205,14 @@ void IGamePad::flush() {
     }
 
     ScopedLock guard(lock);
+    pressedCount_ = 0;
+    lastPressed_ = -1;
     if (active) {
+        for (int i = 0; i < queuedCount; ++i) {
+            if (queued[i].type != kInputPadButtonDown) continue;
+            ++pressedCount_;
+            lastPressed_ = queued[i].index;
+        }
         // One take of the buffer's lock for the whole copy.
         InputEventBuffer& buffer = inputEventBuffer();
         ScopedLock hold(buffer.lock());

@@ -80,6 +80,10 @@ public:
     // Game thread, once per frame: dispatches the queued notifications, then
     // moves the queued events into the raw input buffer while active.
     virtual void flush();
+    // The buttons that went down among the events the last flush handed on
+    // (none while inactive), and the last of them; -1 when none.
+    int pressedButtonCount() const { return pressedCount_; }
+    int lastPressedButton() const { return lastPressed_; }
 
     // For platform pads: a notification for the next flush.
     void queueNotification(int32_t id);
@@ -110,6 +114,11 @@ protected:
     Mutex lock;
     int32_t queuedCount = 0;
     std::array<InputEvent, kQueueCapacity> queued{};
+
+private:
+    // Game thread only: written by flush, read by the frame's readers.
+    int32_t pressedCount_ = 0;
+    int32_t lastPressed_ = -1;
 };
 
 }  // namespace keld

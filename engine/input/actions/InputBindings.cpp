@@ -35,6 +35,12 @@ bool repairField(int32_t& field, int32_t fallback, bool (*valid)(int), const std
 
 bool isValidKeyBinding(int value) { return value == -1 || (value >= 0 && value < kKeyCount); }
 bool isValidPadBinding(int value) { return value == -1 || (value >= 0 && value < kGamePadButtonCount); }
+void applyGamePadSetting() {
+    IGamePad* pad = IGamePad::current();
+    const Profile* profile = Profile::current();
+    pad->setActive(pad->isSupported() && (!profile || profile->gamePadEnabled != 0));
+}
+
 bool isValidMouseKind(int value) { return value >= -1 && value <= kMouseBindKindMax; }
 bool isValidMouseButton(int value) { return value >= -1 && value <= kMouseBindButtonMax; }
 

@@ -34,6 +34,10 @@ bool isValidPadBinding(int value);
 bool isValidMouseKind(int value);
 bool isValidMouseButton(int value);
 
+// Pads take input while the platform supports them and the current
+// profile's "gamePadEnabled" is not 0 (-1, never chosen, counts as on).
+void applyGamePadSetting();
+
 // The profile extension: binds every listed action on a new profile, and
 // repairs and rebuilds the glyphs after a load. Registered once.
 class InputBindingsExtension : public ProfileExtension {

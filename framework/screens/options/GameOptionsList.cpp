@@ -314,10 +314,6 @@ LabelToggle* GameOptionsList::specialRow(SpecialButton slot, const std::string& 
     return button;
 }
 
-LabelToggle* GameOptionsList::addKeyMappingRow(const std::string& label, const std::string& text, Window* window) {
-    if (window) keyMappingWindow.reset(window);
-    return specialRow(kKeyMapping, label, text);
-}
 LabelToggle* GameOptionsList::addRestoreCodeRow(const std::string& label, const std::string& text) {
     return specialRow(kRestoreCode, label, text);
 }

@@ -42,7 +42,7 @@ public:
 
     // --- Virtual operations, in slot order -------------------------------------
     virtual bool hasChanges() const;
-    virtual void addGraphicsOptionRows() {}
+    virtual void addGraphicsOptionRows();
     virtual void clearRows();
     virtual void addHeader(const std::string& name, float spacing);
     virtual LabelToggle* addKeyMappingRow(const std::string& label, const std::string& text, Window* window);
@@ -55,9 +55,10 @@ public:
     virtual LabelToggle* addResetDataRow(const std::string& label, const std::string& text);
     virtual LabelToggle* addLayoutEditorRow(const std::string& label, const std::string& text,
                                             LayoutManager* manager);
-    virtual LabelToggle* addGraphicsOptionRow(const std::string& name, GraphicsOption* option) { return nullptr; }
-    virtual LabelToggle* addShadowQualityRow(const std::string& label, int32_t levels) { return nullptr; }
-    virtual LabelToggle* addGraphicsQualityRow(const std::string& label) { return nullptr; }
+    virtual LabelToggle* addGraphicsOptionRow(const std::string& name, GraphicsOption* option);
+    // Levels -1: the profile's default count of shadow levels.
+    virtual LabelToggle* addShadowQualityRow(const std::string& label, int32_t levels);
+    virtual LabelToggle* addGraphicsQualityRow(const std::string& label);
     virtual LabelButton* addTextRow(const std::string& label, const std::string& text);
     virtual LabelToggle* addButtonRow(const std::string& label, const std::string& offText, const std::string& onText,
                                       bool initialState);
@@ -71,29 +72,31 @@ public:
     virtual Slider* addIntSliderRow(const std::string& label, const std::string& lowText, const std::string& highText,
                                     int32_t* variable, bool showValue, float minimum, float maximum);
     virtual ColorSlider* addColorRow(const std::string& label, int32_t* variable);
-    virtual LabelToggle* addInputMappingRow(const std::string& actionName) { return nullptr; }
+    // Null (no row) for an action not found or not remappable.
+    virtual LabelButton* addInputMappingRow(const std::string& actionName);
     virtual void onRowChanged(Event* event);
-    virtual void onMediaPlayerEvent(Event* event) {}
+    virtual void onMediaPlayerEvent(Event* event);
     virtual void onRestoreCodeEntered(Event* event) {}
     virtual void onRedeemResult(Event* event) {}
     virtual void startCloudUpload() {}
     virtual void onCloudUploadFailed(Event* event) {}
     virtual void onCloudUploadDone(Event* event) {}
-    virtual void promptForInput(const std::string& actionName) {}
-    virtual void applyCapturedInput(Event* event) {}
-    virtual void update(Event* event) {}
+    // A row's action name starts a capture; the empty name shows the next
+    // prompt of the capture that runs.
+    virtual void promptForInput(const std::string& actionName);
+    // -1 for the code not captured; codes outside the binding ranges are
+    // ignored.
+    virtual void applyCapturedInput(int32_t keyCode, int32_t padButton);
+    virtual void update(Event* event);
     virtual void confirmResetData() {}
     virtual void resetData() {}
     virtual void showTroubleshootingStep() {}
     virtual void onRestorePurchasesDone(Event* event) {}
-    // The built-in sections come later; until then both add nothing.
-    virtual void buildSections() {}
-    virtual void buildSection(const std::string& name, bool clearFirst) {
-        if (clearFirst) clearRows();
-    }
+    virtual void buildSections();
+    virtual void buildSection(const std::string& name, bool clearFirst);
     virtual void openLayoutEditor(LayoutManager* manager);
     virtual void onLayoutEditorClosed(Event* event);
-    virtual Window* createKeyMappingWindow() { return nullptr; }
+    virtual Window* createKeyMappingWindow();
     virtual LabelButton* createButton(const std::string& text);
     virtual LabelToggle* createToggle(const std::string& offText, const std::string& onText);
     virtual Slider* createSlider(const std::string& lowText, const std::string& highText);
@@ -115,6 +118,11 @@ public:
     std::string labelFont;
     std::string widgetFont;
     bool buttonRestState = false;
+    // The saved setting a game binds its high-frame-rate toggle to (the
+    // player's "highFpsSetting"); null when the game offers none.
+    int32_t* highFrameRateSetting = nullptr;
+    // Seconds presses are ignored after a capture starts or ends.
+    static constexpr float kInputCooldown = 0.4f;
 
     // --- State --------------------------------------------------------------------
     bool changed = false;
@@ -156,7 +164,7 @@ public:
     std::map<std::string, int32_t*> colorBindings;
     std::map<std::string, std::vector<std::string>> choices;
     std::map<std::string, GraphicsOption*> graphicsOptions;
-    std::map<std::string, TypedReference<LabelToggle>> mappingButtons;
+    std::map<std::string, TypedReference<LabelButton>> mappingButtons;
     std::map<std::string, TypedReference<LayoutManager>> layoutEditors;
 
     // The music to restart when music is switched on again: the battle music
@@ -164,6 +172,27 @@ public:
     static std::string currentMusicTrackName();
 
 protected:
+    // The sound calls of the settings' effects (a test records them).
+    virtual void playMusicTrack();
+    virtual void stopSound(const std::string& fileName);
+    virtual void unloadSound(const std::string& fileName);
+    virtual void fadeOutSounds(bool plain, bool streams, float seconds);
+
+    // The effects of a toggle or choice row's new value on its setting.
+    void applySettingChange(const std::string& label, int32_t* setting, LabelToggle* toggle);
+    // The next choice of a graphics option row's option.
+    void cycleGraphicsOption(const std::string& label, LabelToggle* toggle);
+    // The device-music toggle switched on or off.
+    void switchDeviceMusic(bool on);
+    // Music back on after the device music stopped, when music is on.
+    void restartMusic(Event* event);
+    // The key-mapping button pressed: open its window.
+    void openKeyMappingWindow();
+    void onMappingButtonClicked(Event* event);
+    // Shows the prompt text, making the prompt window on first use.
+    void showInputPrompt(const std::string& text);
+    void closeInputPrompt();
+
     // The label, the row sprite of that height, the widget's focus cell and
     // its place; answers the row.
     DisplayObject* layOutRow(const std::string& label, UIComponent* widget, float height);

@@ -2,11 +2,13 @@
 #include <algorithm>
 
 #include "engine/core/object/Event.h"
+#include "engine/core/object/Functor.h"
 #include "engine/data/Profile.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/ui/button/LabelToggle.h"
 #include "engine/ui/slider/ColorSlider.h"
 #include "engine/ui/slider/Slider.h"
+#include "engine/ui/windows/Window.h"
 #include "framework/screens/options/GameOptionsList.h"
 
 namespace keld {
@@ -41,8 +43,13 @@ void GameOptionsList::onRowChanged(Event* event) {
         }
     } else {
         auto* toggle = dynamic_cast<LabelToggle*>(source);
-        if (graphicsOptions.count(label)) {
-            // The graphics option rows cycle their option with the built-in sections.
+        Window* mappingWindow = keyMappingWindow.get();
+        if (event->type == Window::CLOSED && mappingWindow && source == mappingWindow) {
+            // The key-mapping window closed: hear it once only.
+            mappingWindow->removeEventListener(
+                Window::CLOSED, SpecificFunctor<GameOptionsList, Event*>(this, &GameOptionsList::onRowChanged));
+        } else if (graphicsOptions.count(label)) {
+            cycleGraphicsOption(label, toggle);
         } else if (auto bound = intBindings.find(label); bound != intBindings.end()) {
             if (int32_t* value = bound->second) {
                 auto choice = choices.find(label);
@@ -58,13 +65,16 @@ void GameOptionsList::onRowChanged(Event* event) {
                 } else if (toggle) {
                     *value = toggle->isOn() ? 1 : 0;
                 }
+                applySettingChange(label, value, toggle);
             }
         } else if (auto editor = layoutEditors.find(label); editor != layoutEditors.end()) {
             openLayoutEditor(editor->second.get());
         } else if (toggle) {
-            // The special buttons' flows come with their sections; the
-            // key-mapping and help buttons announce nothing.
-            if (toggle == specialButtons[kKeyMapping].get() || toggle == specialButtons[kHelp].get()) {
+            // The key-mapping and help buttons announce nothing.
+            if (toggle == specialButtons[kKeyMapping].get()) {
+                openKeyMappingWindow();
+                announce = false;
+            } else if (toggle == specialButtons[kHelp].get()) {
                 announce = false;
             }
         }

@@ -24,6 +24,8 @@ inline constexpr std::string_view kOptionsSlider = "optionsSlider";
 inline constexpr std::string_view kOptionsColorSlider = "optionsColorSlider";
 inline constexpr std::string_view kOptionsHeader = "optionsHeader";
 inline constexpr std::string_view kOptionsTab = "optionsTab";
+inline constexpr std::string_view kOptionsKeyMappingWindow = "optionsKeyMappingWindow";
+inline constexpr std::string_view kOptionsInputPrompt = "optionsInputPrompt";
 // The style widget texts take when the list names no font of its own.
 inline constexpr std::string_view kOptionsWidgetTextStyle = "optionsWidgetText";
 

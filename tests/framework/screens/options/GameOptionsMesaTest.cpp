@@ -1,7 +1,9 @@
 // The options screen with the options window open over it, drawn on Mesa
 // at 1280 x 720 pixels (recorded as version 30): the stage the screen commit
 // chose (568.9 x 320 units), the back button red in the bottom-right corner,
-// the window three quarters of the UI bounds and centred, both whole.
+// the window three quarters of the UI bounds and centred, both whole; then
+// the key-mapping window (360 x 240, centred) and the input prompt over it,
+// the prompt's black over the whole stage at 0.8 once faded in.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,7 +12,11 @@
 #include "OptionsTestSupport.h"
 #include "engine/app/Device.h"
 #include "engine/core/animation/AnimatorObject.h"
+#include "engine/input/KeyState.h"
+#include "engine/input/actions/ActionLayer.h"
+#include "engine/input/actions/InputActionRegistry.h"
 #include "engine/localisation/CharacterSet.h"
+#include "engine/ui/button/LabelButton.h"
 #include "engine/resources/font/DynamicFonts.h"
 #include "engine/resources/font/FontData.h"
 #include "engine/resources/font/FontFace.h"
@@ -51,6 +57,8 @@ protected:
         UiMesaTest::afterGraphics();
     }
     void releaseUiObjects() override {
+        resetInputActions();
+        resetKeyState();
         stepper.reset();
         Window::openWindowCount = 0;
         Device::setDeviceClass(savedDeviceClass);
@@ -60,6 +68,12 @@ protected:
         const float scale = float(kOptionsShotHeight) / stageHeight();
         const int px = int(stageX * scale), py = int(stageY * scale);
         return pixels.data() + (size_t(py) * kOptionsShotWidth + size_t(px)) * 4;
+    }
+    void settle() {
+        for (int i = 0; i < 20; ++i) {
+            globalAnimator().endAll(true);
+            app->runFrame();
+        }
     }
     std::unique_ptr<FrameStepper> stepper;
     int savedDeviceClass = Device::deviceClass();
@@ -73,6 +87,8 @@ TEST_P(GameOptionsMesaTest, TheScreenAndItsWindowFitTheWideStage) {
     app = new KeldApplication();
     auto* screen = new MesaOptionsScreen();
     app->set2DLayer(screen);
+    // Empty until the key-mapping window and the prompt come.
+    app->setTopLayer(new UILayer2D());
     pass = ScreenQueuesPass::install();
     ASSERT_NE(pass, nullptr);
     pass->setClearColor(0.5f, 0.5f, 0.5f, 1.0f);
@@ -121,6 +137,62 @@ TEST_P(GameOptionsMesaTest, TheScreenAndItsWindowFitTheWideStage) {
             EXPECT_NEAR(frame[0], 0x44, 6) << x << ", " << y;
             EXPECT_NEAR(frame[1], 0x44, 6) << x << ", " << y;
             EXPECT_NEAR(frame[2], 0x44, 6) << x << ", " << y;
+        }
+    }
+
+    // The key-mapping window over the screen, then the prompt over both.
+    window->close(false);
+    const float uiHeight = safeAreaBounds().getHeight();
+    setKeyboardPresent(true);
+    auto* actions = new ActionLayer(8);
+    actions->addAction("Jump", 10, kPadA, 1);
+    actions->addAction("Move", kKeySetWasd, kPadSetDpad, 1);
+    registerActionLayer(8, actions);
+    postProcessInputActions();
+
+    auto* host = new GameOptionsList(List::kVertical, 400.0f, 250.0f);
+    screen->addChild(host);
+    host->buildSection("Controls", true);
+    host->specialButtons[GameOptionsList::kKeyMapping].get()->toggle();
+    settle();
+    Window* mapWindow = host->keyMappingWindow.get();
+    ASSERT_NE(mapWindow, nullptr);
+    ASSERT_TRUE(mapWindow->isOpen());
+    EXPECT_FLOAT_EQ(mapWindow->width, 360.0f);
+    EXPECT_FLOAT_EQ(mapWindow->height, 240.0f);
+    const Vector3 mapCorner = mapWindow->localToGlobal(nullptr, true, 0.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(mapCorner.x, (uiWidth - 360.0f) * 0.5f, 0.5f);
+    EXPECT_NEAR(mapCorner.y, (uiHeight - 240.0f) * 0.5f, 0.5f);
+
+    const Bytes before = readScreen(kOptionsShotWidth, kOptionsShotHeight);
+    const uint8_t* mapFrame = pixelAt(before, mapCorner.x + 3.0f, mapCorner.y + 3.0f);
+    EXPECT_NEAR(mapFrame[0], 0x44, 6);
+    EXPECT_NEAR(mapFrame[2], 0x44, 6);
+
+    auto* mappings = dynamic_cast<GameOptionsList*>(mapWindow->getChildByName("mappings"));
+    ASSERT_NE(mappings, nullptr);
+    mappings->mappingButtons["Jump"].get()->dispatchEvent(Button::CLICKED);
+    settle();
+    Window* prompt = mappings->inputPromptWindow.get();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_NEAR(prompt->alpha, 0.8f, 1e-4f);
+    const Vector3 low = prompt->localToGlobal(nullptr, true, 0.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(low.x, 0.0f, 0.5f);
+    EXPECT_NEAR(low.y, 0.0f, 0.5f);
+    EXPECT_NEAR(prompt->width, uiWidth, 0.5f);
+    EXPECT_NEAR(prompt->height, uiHeight, 0.5f);
+
+    const Bytes shot = readScreen(kOptionsShotWidth, kOptionsShotHeight);
+    test::writeReadBackPng(shot, kOptionsShotWidth, kOptionsShotHeight,
+                           freshTestArtifact("options_key_mapping_prompt_es" + std::to_string(GetParam()) + ".png"));
+    // Black at 0.8 over every corner of the stage, the window included.
+    const float shadeXs[3] = {2.0f, mapCorner.x + 3.0f, uiWidth - 2.0f};
+    const float shadeYs[3] = {2.0f, mapCorner.y + 3.0f, uiHeight - 2.0f};
+    for (float x : shadeXs) {
+        for (float y : shadeYs) {
+            const uint8_t* shade = pixelAt(shot, x, y);
+            EXPECT_LT(shade[0], 0x20) << x << ", " << y;
+            EXPECT_LT(shade[2], 0x20) << x << ", " << y;
         }
     }
 }

@@ -1,0 +1,310 @@
+// The options list: the key-mapping window, its rows of input actions, and
+// the capture of a new key or pad button behind a full-screen prompt.
+#include <algorithm>
+
+#include "engine/app/KeldApplication.h"
+#include "engine/core/animation/AnimatorObject.h"
+#include "engine/core/object/Event.h"
+#include "engine/core/object/Functor.h"
+#include "engine/core/object/TopLayerForwarders.h"
+#include "engine/core/os/FrameClock.h"
+#include "engine/display/SafeAreaBounds.h"
+#include "engine/display/text/TextField.h"
+#include "engine/input/GamePad.h"
+#include "engine/input/KeyNames.h"
+#include "engine/input/KeyState.h"
+#include "engine/input/actions/InputAction.h"
+#include "engine/input/actions/InputActionRegistry.h"
+#include "engine/input/actions/InputBindings.h"
+#include "engine/input/glyphs/InputGlyphs.h"
+#include "engine/ui/button/LabelButton.h"
+#include "engine/ui/button/LabelToggle.h"
+#include "engine/ui/focus/FocusManager.h"
+#include "engine/ui/windows/UILayer2D.h"
+#include "engine/ui/windows/Window.h"
+#include "framework/screens/options/GameOptionsList.h"
+#include "framework/screens/options/OptionsLook.h"
+
+namespace keld {
+
+namespace {
+
+constexpr const char* kPromptFont = "Arial.ttf";
+constexpr int32_t kPromptFontSize = 10;
+constexpr float kPromptTextShare = 0.8f;
+constexpr float kPromptFadeSeconds = 0.5f;
+constexpr const char* kDirectionNames[4] = {"UP", "DOWN", "LEFT", "RIGHT"};
+
+UILayer2D* optionsTopLayer() {
+    KeldApplication* application = KeldApplication::current();
+    return application ? dynamic_cast<UILayer2D*>(application->topLayer()) : nullptr;
+}
+
+bool inputPadsSupported() {
+    IGamePad* pad = IGamePad::current();
+    return pad && pad->isSupported();
+}
+
+bool inputPadConnected() {
+    IGamePad* pad = IGamePad::current();
+    return pad && pad->isConnected(0);
+}
+
+// The pad button's name with a pad in use, else the key's (the four
+// direction keys of a directional action, "/" between).
+std::string bindingName(const InputAction& action, bool padInUse) {
+    if (padInUse && action.padButton >= 0) return IGamePad::getButtonName(action.padButton);
+    std::string out;
+    if (action.directional && action.key < 0) {
+        for (int32_t key : action.keyDirections) {
+            if (key < 0) continue;
+            if (!out.empty()) out += '/';
+            out += keyName(key);
+        }
+        return out;
+    }
+    return std::string(keyName(action.key));
+}
+
+OptionsPartLook lookOr(std::string_view part, int32_t rgb, float alpha, float width, float height) {
+    OptionsPartLook look = optionsPartLook(kOptionsKeyMappingWindow, part);
+    if (look.found) return look;
+    look.rgb = rgb;
+    look.alpha = alpha;
+    look.width = width;
+    look.height = height;
+    return look;
+}
+
+}  // namespace
+
+// --- The key-mapping window -------------------------------------------------------------------------
+
+LabelToggle* GameOptionsList::addKeyMappingRow(const std::string& label, const std::string& text, Window* window) {
+    Window* older = keyMappingWindow.get();
+    Window* mapping = window ? window : createKeyMappingWindow();
+    // The older window goes unless it is open (then its layer keeps it).
+    if (older && older != mapping && !older->isOpen()) {
+        if (UILayer2D* owner = older->layer.get()) {
+            owner->destroyWindow(older);
+        } else if (older->parent) {
+            older->parent->destroyChild(older);
+        } else {
+            older->destroy();
+        }
+    }
+    keyMappingWindow.reset(mapping);
+    if (mapping && !mapping->layer.get()) {
+        if (UILayer2D* top = optionsTopLayer()) top->addWindow(mapping);
+    }
+    return specialRow(kKeyMapping, label, text);
+}
+
+void GameOptionsList::openKeyMappingWindow() {
+    Window* window = keyMappingWindow.get();
+    if (!window) return;
+    // Heard once: onRowChanged takes the listener off again.
+    window->addEventListener(Window::CLOSED,
+                             SpecificFunctor<GameOptionsList, Event*>(this, &GameOptionsList::onRowChanged));
+    window->open(true, -1);
+}
+
+Window* GameOptionsList::createKeyMappingWindow() {
+    auto* window = new Window();
+    window->setName("keyMappings");
+    window->openMode = 1;
+    const OptionsPartLook back = lookOr("background", 0x444444, 1.0f, 360.0f, 240.0f);
+    window->setChildColorAlpha(kBackgroundId, back.rgb, back.alpha, back.width, back.height);
+    const OptionsPartLook close = lookOr("closeButton", 0xff0000, 1.0f, 40.0f, 40.0f);
+    window->setChildColorAlpha(Window::kCloseButtonId, close.rgb, close.alpha, close.width, close.height);
+    window->layout();
+
+    // 20 in from the sides and 30 up from the bottom (the stage's y points
+    // up), which leaves the top 60 to the close button in its corner.
+    auto* list = new GameOptionsList(kVertical, window->width - 40.0f, window->height - 90.0f);
+    list->setName("mappings");
+    list->setPosition(20.0f, 30.0f, 0.0f);
+    for (const std::string& name : allInputActionNames()) list->addInputMappingRow(name);
+    window->addChild(list);
+    if (FocusManager* focus = window->windowFocusManager()) focus->addItem(list, 0, 0);
+    return window;
+}
+
+LabelButton* GameOptionsList::addInputMappingRow(const std::string& actionName) {
+    const InputAction* action = findInputAction(actionName);
+    if (!action || !action->remappable) return nullptr;
+    LabelButton* button = createButton(getPromptText(*action, 0));
+    button->setName(actionName);
+    button->addEventListener(Button::CLICKED,
+                             SpecificFunctor<GameOptionsList, Event*>(this, &GameOptionsList::onMappingButtonClicked));
+    mappingButtons[actionName].reset(button);
+    layOutRow(actionName, button, rowHeight);
+    return button;
+}
+
+void GameOptionsList::onMappingButtonClicked(Event* event) {
+    const auto* button = event ? dynamic_cast<const DisplayObject*>(event->target) : nullptr;
+    if (button && !button->getName().empty()) promptForInput(button->getName());
+}
+
+// --- The capture ----------------------------------------------------------------------------------------
+
+void GameOptionsList::promptForInput(const std::string& actionName) {
+    if (inputCooldown > 0.0f) return;
+    const bool keyboard = keyboardPresent();
+    const bool padConnected = inputPadConnected();
+    if (inputPadsSupported() && !keyboard && !padConnected) {
+        showAlert("You must connect a supported controller first!");
+        return;
+    }
+    if (!actionName.empty()) {
+        pendingAction = actionName;
+        directionStep = -1;
+        inputCooldown = kInputCooldown;
+    }
+    if (pendingAction.empty()) return;
+
+    const std::string& name = pendingAction;
+    std::string current;
+    if (auto found = mappingButtons.find(name); found != mappingButtons.end()) {
+        if (const LabelButton* button = found->second.get()) current = button->getText();
+    }
+    const InputAction* action = findInputAction(name);
+    // A label of glyphs only reads as nothing: the binding's name instead.
+    if (current.empty() && action) current = bindingName(*action, padConnected);
+    const std::string tail = " to change the input for " + name + " (currently " + current + ")";
+    std::string text;
+    if (keyboard && action && action->directional) {
+        if (padConnected) {
+            text = "Move an analog stick or D-Pad" + tail;
+        } else {
+            if (directionStep < -1 || directionStep > 2) directionStep = -1;
+            text = std::string("Press the ") + kDirectionNames[directionStep + 1] + " key" + tail;
+            ++directionStep;
+        }
+    } else if (!keyboard) {
+        if (!padConnected) {
+            pendingAction.clear();
+            return;
+        }
+        text = "Press any button" + tail;
+    } else {
+        text = (inputPadsSupported() ? "Press any key or button" : "Press any key") + tail;
+    }
+    showInputPrompt(text);
+}
+
+void GameOptionsList::update(Event*) {
+    if (inputCooldown > 0.0f) inputCooldown = std::max(0.0f, inputCooldown - frameStep());
+    if (pendingAction.empty() || inputCooldown > 0.0f) return;
+    if (keyboardPresent()) {
+        const std::vector<int32_t>& keys = readKeys().pressedKeys;
+        if (!keys.empty()) applyCapturedInput(keys.back(), -1);
+    }
+    IGamePad* pad = IGamePad::current();
+    if (pad && pad->isSupported() && pad->pressedButtonCount() > 0) applyCapturedInput(-1, pad->lastPressedButton());
+}
+
+void GameOptionsList::applyCapturedInput(int32_t keyCode, int32_t padButton) {
+    if (pendingAction.empty()) return;
+    // Codes outside the tables would later index them: ignored.
+    if (!isValidKeyBinding(keyCode)) keyCode = -1;
+    if (!isValidPadBinding(padButton)) padButton = -1;
+    if (keyCode == -1 && padButton == -1) return;
+
+    InputAction* action = findInputAction(pendingAction);
+    if (action) {
+        if (keyCode != -1) {
+            if (action->directional && directionStep >= 0 && directionStep <= 3) {
+                action->keyDirections[size_t(directionStep)] = keyCode;
+            } else {
+                action->key = keyCode;
+            }
+        }
+        if (padButton != -1) action->padButton = padButton;
+        if (auto found = mappingButtons.find(pendingAction); found != mappingButtons.end()) {
+            if (LabelButton* button = found->second.get()) {
+                if (inputPadsSupported() && action->padButton >= 0) {
+                    button->setText(IGamePad::getButtonName(action->padButton));
+                } else {
+                    rebuildGlyphs(*action);
+                    button->setText(getPromptText(*action, 0));
+                }
+            }
+        }
+    }
+    if (inputPromptWindow.get()) {
+        if (directionStep >= 0 && directionStep <= 2) {
+            promptForInput(std::string());
+            return;
+        }
+        directionStep = -1;
+        closeInputPrompt();
+    }
+    directionStep = -1;
+    inputCooldown = kInputCooldown;
+    pendingAction.clear();
+    if (KeldApplication* application = KeldApplication::current()) {
+        for (LayerSlot* slot : {application->topLayer(), application->sceneLayer2D()}) {
+            if (auto* layerObject = dynamic_cast<DisplayObject*>(slot)) layerObject->setInputEnabled(false, kInputCooldown);
+        }
+    }
+    refreshGlyphsAndNotify();
+}
+
+// --- The prompt window --------------------------------------------------------------------------------
+
+void GameOptionsList::showInputPrompt(const std::string& text) {
+    Window* window = inputPromptWindow.get();
+    if (!window) {
+        window = new Window();
+        window->setName("inputPrompt");
+        if (UILayer2D* top = optionsTopLayer()) top->addWindow(window);
+        inputPromptWindow.reset(window);
+    }
+    const SafeAreaBounds& bounds = safeAreaBounds();
+    const float uiWidth = bounds.getWidth();
+    const float uiHeight = bounds.getHeight();
+    OptionsPartLook back = optionsPartLook(kOptionsInputPrompt, "background");
+    if (!back.found) {
+        back.rgb = 0x000000;
+        back.alpha = 1.0f;
+    }
+    const OptionsPartLook words = optionsPartLook(kOptionsInputPrompt, "text");
+    const OptionsPartLook self = optionsPartLook(kOptionsInputPrompt, "self");
+    window->setChildColorAlpha(kBackgroundId, back.rgb, back.alpha, uiWidth, uiHeight);
+    window->setChildText(Window::kTitleId, text, kPromptFont, kPromptFontSize, words.found ? words.rgb : 0xffffff);
+    window->layout();
+    if (TextField* field = dynamic_cast<TextField*>(window->getChildById(Window::kTitleId))) {
+        field->setWordWrap(true);
+        field->setAlign(6, -1);
+        field->width = uiWidth * kPromptTextShare;
+        field->invalidateAnimated(AnimatedProperty::Dimension);
+        field->setText(text);
+        const float textHeight = field->getTextHeight(false);
+        field->setPosition((uiWidth - field->width) * 0.5f, (uiHeight - textHeight) * 0.5f, 0.0f);
+    }
+    if (!window->isOpen()) {
+        window->open(false, -1);
+        window->alpha = 0.0f;
+        window->invalidateAnimated(AnimatedProperty::Alpha);
+        animateAlpha(window, 0, 0, kPromptFadeSeconds, self.found ? self.alpha : 0.8f, 0.0f);
+    }
+}
+
+void GameOptionsList::closeInputPrompt() {
+    Window* window = inputPromptWindow.get();
+    inputPromptWindow.reset();
+    if (!window) return;
+    stopAnimationsOf(window);
+    window->close(false);
+    if (UILayer2D* owner = window->layer.get()) {
+        owner->destroyWindow(window);
+    } else if (window->parent) {
+        window->parent->destroyChild(window);
+    } else {
+        window->destroy();
+    }
+}
+
+}  // namespace keld
