@@ -19,6 +19,27 @@ inline void prefetchWorldLines(const DisplayObject* o) {
     for (int offset = 0; offset < 384; offset += 64) __builtin_prefetch(block + offset);
 }
 
+// The lines every visit reads: the head (the class), the marks and links,
+// the cull and mask fields. The world block is left to the world pass: an
+// object that did not move is not made, and loading its matrix lines early
+// only crowds out the lines its visit reads.
+inline void prefetchVisitLines(const DisplayObject* o) {
+    __builtin_prefetch(o);
+    __builtin_prefetch(&o->worldMarks);
+    __builtin_prefetch(&o->cullMode);
+}
+
+// DisplayObject::visitWithRevisits, here where the walk's loop can take it
+// in: the call is made for every object the walk reaches.
+inline bool visitInPackedWalk(DisplayObject* o) {
+    bool enter = o->renderVisit();
+    while (enter && o->isRevisitRequested()) {
+        o->revisitRequested = 0;
+        enter = o->renderVisit();
+    }
+    return enter;
+}
+
 // How far ahead the walks load objects: the next few are known from the
 // array, not from the current object's links.
 constexpr int32_t kLookAhead = 4;
@@ -106,11 +127,11 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
     const int32_t* const ends = ends_.data();
     DisplayObject* live = nullptr;
     for (int32_t i = 0; i < count;) {
-        if (i + kLookAhead < count) prefetchWorldLines(objects[i + kLookAhead]);
+        if (i + kLookAhead < count) prefetchVisitLines(objects[i + kLookAhead]);
         DisplayObject* const o = objects[i];
         // Moved by an earlier visit of this walk: made with its range now.
         if (o->worldMarks & kWorldMoved) makeRange(i, ends[i]);
-        const bool enter = DisplayObject::visitWithRevisits(o);
+        const bool enter = visitInPackedWalk(o);
         if (threadGeneration_ != generation) {
             // A visit changed a thread: the packed order is stale, the rest
             // of the walk follows the links as they are now.

@@ -497,6 +497,10 @@ Camera::SphereView Camera::viewOfSphere(const float matrix[16], float x, float y
     const float local[4] = {x, y, z, 1.0f};
     float world[4];
     transformVector4(world, local, matrix);
+    return viewOfWorldPoint(world);
+}
+
+Camera::SphereView Camera::viewOfWorldPoint(const float world[3]) const {
     const float* b = basis_;
     const Vector3 right{b[0], b[3], b[6]}, up{b[1], b[4], b[7]}, forward{-b[2], -b[5], -b[8]};
     const Vector3 p = Vector3{world[0], world[1], world[2]} - Vector3{position_[0], position_[1], position_[2]};
@@ -530,6 +534,12 @@ bool Camera::isSphereInside(const float matrix[16], float x, float y, float z, f
 Camera::SphereSide Camera::sphereSide(const float matrix[16], float x, float y, float z, float radius,
                                       float farDistance) const {
     const SphereView v = viewOfSphere(matrix, x, y, z);
+    if (isViewOutside(v, radius, farDistance)) return SphereSide::Outside;
+    return isViewInside(v, radius) ? SphereSide::Inside : SphereSide::Crossing;
+}
+
+Camera::SphereSide Camera::worldSphereSide(const float centre[3], float radius, float farDistance) const {
+    const SphereView v = viewOfWorldPoint(centre);
     if (isViewOutside(v, radius, farDistance)) return SphereSide::Outside;
     return isViewInside(v, radius) ? SphereSide::Inside : SphereSide::Crossing;
 }

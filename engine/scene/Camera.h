@@ -147,6 +147,9 @@ public:
     // up to `farDistance`), else inside (isSphereInside), else across a face.
     enum class SphereSide { Outside, Inside, Crossing };
     SphereSide sphereSide(const float matrix[16], float x, float y, float z, float radius, float farDistance) const;
+    // The same for a centre already in world space (as the world matrix
+    // takes a local centre: the answers are equal).
+    SphereSide worldSphereSide(const float centre[3], float radius, float farDistance) const;
     // True when the sphere lies wholly between the two distances along the
     // view direction.
     bool isSphereWithinDepth(float x, float y, float z, float radius, float nearDistance, float farDistance) const;
@@ -189,6 +192,7 @@ private:
         float depth, across, upward;
     };
     SphereView viewOfSphere(const float matrix[16], float x, float y, float z) const;
+    SphereView viewOfWorldPoint(const float world[3]) const;
     bool isViewOutside(const SphereView& v, float radius, float farDistance) const;
     bool isViewInside(const SphereView& v, float radius) const;
     void stopShake();

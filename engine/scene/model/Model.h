@@ -63,6 +63,12 @@ struct DrawEntry {
     KeldModelMaterial* meshMaterial = nullptr;
     RenderRecord* record = nullptr;
     MeshSettings* settings = nullptr;
+    // The sphere's centre in world space, kept with what it was made from
+    // (the world matrix's stamp and the local centre): a model that stays
+    // put is culled and lit without taking its centre through the matrix.
+    mutable float worldCentre[3] = {0, 0, 0};
+    mutable float centreMadeFrom[3] = {0, 0, 0};
+    mutable uint64_t centreStamp = 0;
 };
 
 // A frame animation waiting to play.
@@ -298,6 +304,8 @@ public:
     using StateKeyHook = void (*)(ShaderStateKey& key, Model& model);
     // True when the entry lies outside the view (or misses the clip rectangle).
     bool cullTestEntry(const DrawEntry& entry) const;
+    // The entry's sphere centre through the world matrix as it is now.
+    const float* entryWorldCentre(const DrawEntry& entry) const;
     bool renderVisit() override;
     void render() override;
     void submitRenderRecord(RenderRecord* record) override;

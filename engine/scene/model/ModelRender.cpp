@@ -5,8 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
+#include "WorldMarksCheck.h"
 #include "engine/app/ApplicationBootUpInterface.h"
+#include "engine/core/math/Matrix.h"
+#include "engine/core/os/Log.h"
 #include "engine/display/Layer.h"
 #include "engine/display/Layer2D.h"
 #include "engine/graphics/context/GraphicsContext.h"
@@ -103,14 +108,39 @@ bool outsideClipRect(const Camera& camera, const float* world, const DrawEntry& 
 
 // --- Culling -------------------------------------------------------------------------------
 
+const float* Model::entryWorldCentre(const DrawEntry& entry) const {
+    // Stamp 0 is a matrix never made by the pass: taken through each time.
+    const uint64_t stamp = worldStamp;
+    if (stamp == 0 || entry.centreStamp != stamp ||
+        std::memcmp(entry.centreMadeFrom, entry.sphereCenter, sizeof entry.sphereCenter) != 0) {
+        // The arithmetic of the camera's sphere test and of transformPoint.
+        const float local[4] = {entry.sphereCenter[0], entry.sphereCenter[1], entry.sphereCenter[2], 1.0f};
+        float world[4];
+        transformVector4(world, local, worldMatrix());
+        std::memcpy(entry.worldCentre, world, sizeof entry.worldCentre);
+        std::memcpy(entry.centreMadeFrom, entry.sphereCenter, sizeof entry.centreMadeFrom);
+        entry.centreStamp = stamp;
+    }
+#if KELD_VERIFY_WORLD_MARKS
+    // A matrix written without a new stamp would leave the centre behind.
+    const Vector3 fresh = transformPoint(worldMatrix(), entry.sphereCenter);
+    const float now[3] = {fresh.x, fresh.y, fresh.z};
+    if (std::memcmp(now, entry.worldCentre, sizeof now) != 0) {
+        KELD_LOG_ERROR("a %s's world matrix changed without a new stamp: its cull centre is stale",
+                       getClassName().c_str());
+        std::abort();
+    }
+#endif
+    return entry.worldCentre;
+}
+
 bool Model::cullTestEntry(const DrawEntry& entry) const {
     const Camera* camera = layer ? layer->camera : nullptr;
     if (!camera) return false;
     const float* world = worldMatrix();
     const float radius = entry.sphereRadius * cumulativeScale;
     if (flags & kFlagClip) return outsideClipRect(*camera, world, entry, radius, effectiveClipRect);
-    const Camera::SphereSide side = camera->sphereSide(world, entry.sphereCenter[0], entry.sphereCenter[1],
-                                                       entry.sphereCenter[2], radius, farDistance);
+    const Camera::SphereSide side = camera->worldSphereSide(entryWorldCentre(entry), radius, farDistance);
     if (side == Camera::SphereSide::Outside) return true;
     // A sphere wholly inside holds mesh points inside, so the box overlaps
     // too: the box test only decides near the volume's faces.
@@ -253,8 +283,7 @@ bool Model::prepareRenderRecord(RenderRecord* record) {
     // Rows other than 0 are drawn by passes that choose their own lights.
     if (materialRow(meshIndex) != 0) return true;
     if (entry && layer && m.has(kMatLighting)) {
-        const Vector3 c = transformPoint(worldMatrix(), entry->sphereCenter);
-        const float centre[3] = {c.x, c.y, c.z};
+        const float* centre = entryWorldCentre(*entry);
         selectLights(layer->selectableLights(), centre, m.has(kMatPixelInputs), true, record,
                      entry->sphereRadius * cumulativeScale);
     }

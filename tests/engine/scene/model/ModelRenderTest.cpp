@@ -311,6 +311,65 @@ TEST_F(ModelRenderTest, AClipRectangleTheSphereMissesCullsTheEntries) {
     }
 }
 
+// The entry's cull answer made afresh through the world matrix.
+bool culledThroughTheMatrix(const Model& model, const DrawEntry& entry, const Camera& camera) {
+    const float* world = model.worldMatrix();
+    const float radius = entry.sphereRadius * model.cumulativeScale;
+    const Camera::SphereSide side = camera.sphereSide(world, entry.sphereCenter[0], entry.sphereCenter[1],
+                                                      entry.sphereCenter[2], radius, model.farDistance);
+    if (side == Camera::SphereSide::Outside) return true;
+    if (!entry.boxTest || side != Camera::SphereSide::Crossing) return false;
+    return !camera.worldSpaceVolume().intersectsBox(world, entry.boundsMin[0], entry.boundsMin[1], entry.boundsMin[2],
+                                                     entry.boundsMax[0], entry.boundsMax[1], entry.boundsMax[2]);
+}
+
+TEST_F(ModelRenderTest, CullAnswersFollowEveryMoveOfTheModelItsParentAndItsSpheres) {
+    // Models under a moving group, across the view's edges, each frame one
+    // random change: the answers kept between frames must be the ones made
+    // afresh from the matrices and spheres as they are now.
+    auto* group = new DisplayObject();
+    layer->addChild(group);
+    std::vector<Model*> models;
+    for (int k = 0; k < 6; ++k) models.push_back(place("prop.rkm2", 40.0f + 110.0f * float(k), 240.0f, group));
+    uint32_t seed = 119u;
+    const auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(seed >> 8) / float(1u << 24);
+    };
+    int flips = 0;
+    std::vector<uint8_t> before(models.size() * 3, 0);
+    for (int f = 0; f < 120; ++f) {
+        SCOPED_TRACE(f);
+        Model* model = models[size_t(next(0.0f, 5.999f))];
+        switch (f % 5) {
+        case 0: model->setPosition(next(-150.0f, 790.0f), next(-150.0f, 630.0f), next(-300.0f, 300.0f)); break;
+        case 1: model->setScale(next(5.0f, 120.0f), next(5.0f, 120.0f), next(5.0f, 120.0f)); break;
+        case 2: model->setRotation(next(-180.0f, 180.0f), next(-180.0f, 180.0f), next(-180.0f, 180.0f)); break;
+        case 3: group->setPosition(next(-400.0f, 400.0f), next(-300.0f, 300.0f), 0.0f); break;
+        default: {
+            // The spheres move in the model that stays put (as bounds keyed
+            // by the animation frame do).
+            const float shift = next(-8.0f, 8.0f);
+            for (KeldModel* mesh : model->getCollection()->meshes) {
+                for (int32_t r = 0; r < mesh->boundsCount; ++r) mesh->boundSpheres.data[size_t(r) * 4] = shift;
+            }
+            model->updateCullVolumes(model->boundsKeyForFrame(model->frameTime));
+        }
+        }
+        frame();
+        for (size_t m = 0; m < models.size(); ++m) {
+            for (size_t e = 0; e < models[m]->drawEntries.size(); ++e) {
+                const DrawEntry& entry = models[m]->drawEntries[e];
+                ASSERT_EQ(entry.culled != 0, culledThroughTheMatrix(*models[m], entry, *layer->camera))
+                    << "model " << m << " entry " << e;
+                flips += entry.culled != before[m * 3 + e];
+                before[m * 3 + e] = entry.culled;
+            }
+        }
+    }
+    EXPECT_GT(flips, 20) << "the changes crossed the view's edges";
+}
+
 TEST_F(ModelRenderTest, TheObscuredSilhouetteIsSubmittedBesideTheRecord) {
     Model* model = place("prop.rkm2", 320.0f, 240.0f);
     model->setObscuredColor(0x00FF00, false);
