@@ -56,20 +56,19 @@ private:
 
 class ScreensRigTest : public UiTest {
 protected:
+    KeldApplication* makeApplication() override { return new ScreensRigApplication(&calls); }
     void SetUp() override {
         UiTest::SetUp();
-        // The rig's plain application makes way for the recording one.
-        stepper.reset();
-        delete application;
-        deleteDeferredObjects();
-        rigApp = new ScreensRigApplication(&calls);
-        application = rigApp;
+        rigApp = dynamic_cast<ScreensRigApplication*>(application);
+        // A UI layer in place of the rig's plain 2D layer.
         uiLayer = new UILayer2D();
         layer = uiLayer;
         application->set2DLayer(uiLayer);
+        deleteDeferredObjects();
         topLayer = new TopLayer();
+        // Its rotate prompt loads art on the first frames; nothing here turns.
+        topLayer->rotatePromptEnabled = false;
         application->setTopLayer(topLayer);
-        stepper = std::make_unique<FrameStepper>(*application);
         IGameNetwork::setInstance(new ScreensRigNetwork(&calls));
         Effect::resetGlobals();
         lockstep().resetLockstep();
@@ -107,9 +106,17 @@ protected:
         window->open(false, -1);
         return window;
     }
-    // The confirm window the top layer shows on top, answered.
-    void answerTopPrompt(bool yes) {
-        auto* confirm = dynamic_cast<ConfirmWindow*>(topLayer->getTopWindow());
+    // The open confirm window of the top layer; null when none.
+    ConfirmWindow* openConfirm() const {
+        for (const TypedReference<Window>& entry : topLayer->getWindows()) {
+            auto* confirm = dynamic_cast<ConfirmWindow*>(entry.get());
+            if (confirm && confirm->isOpen()) return confirm;
+        }
+        return nullptr;
+    }
+    // That window answered.
+    void answerPrompt(bool yes) {
+        ConfirmWindow* confirm = openConfirm();
         ASSERT_NE(confirm, nullptr);
         if (yes) confirm->confirm();
         else confirm->cancel();
