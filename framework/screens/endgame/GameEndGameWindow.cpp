@@ -85,6 +85,7 @@ EndGameRowLook readRowLook() {
 GameEndGameWindow::GameEndGameWindow(int32_t state) : nextState(state) {
     // 1.
     className_ = "GameEndGameWindow";
+    ScreenLook::registerTextStyles(kEndGameDocument, kEndGameLookScene);
     marginX = 35.0f;
     marginY = 35.0f;
     // 2-3. The whole UI bounds, black; no visible close button.
@@ -93,6 +94,8 @@ GameEndGameWindow::GameEndGameWindow(int32_t state) : nextState(state) {
     const ScreenLook back = endGameLook("endGameWindow", "background");
     setChildColorAlpha(kBackgroundId, back.rgb("color", 0x000000), back.number("a", 1.0f), w, h);
     setSize(w, h);
+    const Vector2 corner = centredPosition();
+    setPosition(corner.x, corner.y, z);
     if (DisplayObject* close = getChildById(kCloseButtonId)) {
         close->alpha = 0.0f;
         close->invalidateAnimated(AnimatedProperty::Alpha);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/data/DataFile.h"
+#include "engine/display/text/TextStyle.h"
 #include "engine/ui/button/LabelEntrySteps.h"
 
 namespace keld {
@@ -16,6 +17,21 @@ ScreenLook::ScreenLook(std::string_view document, std::string_view scene, std::s
     if (!entry) return;
     entry_ = *entry;
     found_ = true;
+}
+
+void ScreenLook::registerTextStyles(std::string_view document, std::string_view scene) {
+    ScopedDataFile file(document);
+    const Data* found = findDataFileScene(scene);
+    const Data* objects = found ? found->find("objects") : nullptr;
+    const int count = objects ? objects->count() : 0;
+    for (int i = 0; i < count; ++i) {
+        const Data& entry = objects->element(i);
+        const std::string* type = entry.findText("type");
+        const std::string* name = entry.findText("name");
+        if (!type || !name || *type != "textstyle" || findTextStyle(*name)) continue;
+        Data style(entry);
+        parseTextStyle(style);
+    }
 }
 
 float ScreenLook::number(std::string_view key, float fallback) const {

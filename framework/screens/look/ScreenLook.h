@@ -27,6 +27,10 @@ public:
     int32_t rgb(std::string_view key, int32_t fallback) const;
     std::string text(std::string_view key, const std::string& fallback) const;
 
+    // Registers the scene's "textstyle" objects not registered yet; the
+    // styles a screen offers its owners.
+    static void registerTextStyles(std::string_view document, std::string_view scene);
+
 private:
     Data entry_;
     bool found_ = false;

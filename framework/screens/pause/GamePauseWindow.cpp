@@ -54,6 +54,9 @@ GamePauseWindow::GamePauseWindow() {
     setChildColorAlpha(kBackgroundId, back.rgb("color", 0x222222), back.number("a", 1.0f), bounds.getWidth() * share,
                        bounds.getHeight() * share);
     setSize(bounds.getWidth() * share, bounds.getHeight() * share);
+    // Centred now: a layer opening it without animation leaves it where it is.
+    const Vector2 centre = centredPosition();
+    setPosition(centre.x, centre.y, z);
     if (DisplayObject* close = getChildById(kCloseButtonId)) {
         close->alpha = pauseLook("pauseWindow", "closeButton").number("a", 0.0f);
         close->invalidateAnimated(AnimatedProperty::Alpha);

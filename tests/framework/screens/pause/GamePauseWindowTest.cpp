@@ -68,6 +68,9 @@ TEST_F(GamePauseWindowTest, TheWindowAndItsButtonsAtTheSmallestStage) {
     EXPECT_EQ(window->openMode, 1);
     EXPECT_FLOAT_EQ(window->width, 360.0f);
     EXPECT_FLOAT_EQ(window->height, 240.0f);
+    const Vector3 corner = window->localToGlobal(nullptr, true, 0.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(corner.x, 60.0f);
+    EXPECT_FLOAT_EQ(corner.y, 40.0f);
     const DisplayObject* back = window->getChildById(UIComponent::kBackgroundId);
     ASSERT_NE(back, nullptr);
     EXPECT_FLOAT_EQ(back->width, 360.0f);
