@@ -306,6 +306,22 @@ TEST_F(GameEndGameWindowTest, RowsOutliveLaterRowsAndTheCountSurvivesRebuilds) {
     frames().step();
 }
 
+TEST_F(GameEndGameWindowTest, RowsForgottenWhileCountingCountNoMore) {
+    RecordingEndGameWindow* window = openWithRows();
+    frames().run(0.5);  // row 0 counting
+    ASSERT_EQ(window->step, 2);
+    ASSERT_GT(window->displayedValues[0], 0.0f);
+    // The owner starts over with a row of its own, in the same storage.
+    window->clearRows();
+    window->addRow(9, "New", 0, 0.0f);
+    window->buildRows();
+    frames().run(0.3);
+    ASSERT_EQ(window->displayedValues.size(), 1u);
+    EXPECT_FLOAT_EQ(window->displayedValues[0], 0.0f);
+    EXPECT_EQ(valueText(*window, 0), "0");
+    window->close(false);
+}
+
 TEST_F(GameEndGameWindowTest, DestroyedWhileCountingLeavesNothingBehind) {
     RecordingEndGameWindow* window = openWithRows();
     window->rowSound = "tone.wav";
