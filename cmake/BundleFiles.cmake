@@ -89,6 +89,9 @@ endforeach()
 keld_bundle_file("widgets.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/widgets.keld")
 # The look of the options screens (framework/screens/options).
 keld_bundle_file("options.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/options.keld")
+# The look of the pause and end-of-game windows (framework/screens).
+keld_bundle_file("pause.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/pause.keld")
+keld_bundle_file("end_game.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/end_game.keld")
 # The maker's web service settings (site, signing salt, pages).
 keld_bundle_file("web_service.json" "${CMAKE_CURRENT_LIST_DIR}/../content/config/web_service.json")
 # The heroes' stand-in portraits, written at build time by tools/game_art.

@@ -396,7 +396,7 @@ protected:
         DisplayObject::flushInvalidations();
         Mouse::setCurrent(new Mouse());
         setPointerInputMode(1);
-        application = new KeldApplication();
+        application = makeApplication();
         layer = new Layer2D();
         application->set2DLayer(layer);
         stepper = std::make_unique<FrameStepper>(*application);
@@ -430,6 +430,9 @@ protected:
         RecordingGraphicsTest::TearDown();
         safeAreaBounds().setInsets(0.0f, 0.0f, 0.0f, 0.0f);
     }
+
+    // The rig's application; a fixture may make its own kind.
+    virtual KeldApplication* makeApplication() { return new KeldApplication(); }
 
     // --- Objects ---------------------------------------------------------
     // A new T, deleted at the end of the test unless something else did.
