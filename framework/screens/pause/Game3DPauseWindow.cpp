@@ -8,8 +8,9 @@ namespace keld {
 Game3DPauseWindow::Game3DPauseWindow() { className_ = "Game3DPauseWindow"; }
 
 void Game3DPauseWindow::close(bool) {
-    // The int parameter is the local player's number; the floats stay 0.
-    lockstep().queueAction(kClosePauseAction, ILockstep::QUEUE_FORCE);
+    // Its target is the local player; the floats stay 0.
+    ILockstep& turns = lockstep();
+    turns.queueActionWithTarget(kClosePauseAction, ILockstep::QUEUE_FORCE, turns.lockstepLocalPlayer());
 }
 
 }  // namespace keld

@@ -10,6 +10,7 @@
 
 #include "engine/app/Device.h"
 #include "engine/core/animation/AnimatorObject.h"
+#include "engine/display/text/TextField.h"
 #include "engine/localisation/CharacterSet.h"
 #include "engine/resources/font/DynamicFonts.h"
 #include "engine/resources/font/FontData.h"
