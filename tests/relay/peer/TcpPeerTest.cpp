@@ -119,7 +119,6 @@ TEST(TcpPeer, TheBuiltInMakerGivesTheTcpEngine) {
     RelayKit::Transport::TransportPeer peer(&listener, 1);
     ASSERT_NE(dynamic_cast<TPeer*>(peer.getEngine().get()), nullptr);
     EXPECT_EQ(peer.getEngine()->getIncomingStats().getPackageHeaderSize(), 0);
-    RelayKit::Common::RelayString text;
     EXPECT_EQ(std::wstring(RelayKit::Transport::Internal::Operation(nullptr, 0).toString().data()), L"{Operation. Size=0}");
     const nByte three[3] = {1, 2, 3};
     EXPECT_EQ(std::wstring(RelayKit::Transport::Internal::Operation(three, 3).toString().data()), L"{Operation. Size=3}");
@@ -251,7 +250,9 @@ TEST(TcpPeer, ReceivedBytesAreSortedByTheirFirstByte) {
         peer.onReceiveData(bytes.data(), static_cast<int>(bytes.size()), 0);
         EXPECT_EQ(peer.getQueuedIncomingCommands(), c.queued);
         EXPECT_EQ(peer.isServerTimeKnown(), c.timeKnown);
-        if (c.line) EXPECT_TRUE(listener.has(1, c.line));
+        if (c.line) {
+            EXPECT_TRUE(listener.has(1, c.line));
+        }
     }
     EXPECT_TRUE(listener.statuses.empty());
     // Dispatch takes them in order.
@@ -342,7 +343,7 @@ TEST(TcpPeer, IdlePingsSilencePingsAndTheTimeOut) {
         while (s.responder.pings.size() < base + i && std::chrono::steady_clock::now() < until) s.responder.pump(5);
         EXPECT_EQ(s.responder.pings.size(), base + i);
     }
-    EXPECT_TRUE(s.listener.statuses.size() == 1u);
+    EXPECT_EQ(s.listener.statuses.size(), 1u);
     s.clock.step(8000);
     s.peer->serviceBasic();
     const std::wstring line = L"disconnect due to a timeout - time: " + std::to_wstring(lastHeard + 10001) +
