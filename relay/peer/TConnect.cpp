@@ -1,6 +1,7 @@
 #include "relay/peer/TConnect.h"
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -8,11 +9,65 @@
 namespace RelayKit::Transport::Internal {
 
 int TConnect::receive(Common::nByte*& bytes, int& length) {
-    return receiveInto(buffer_, READ_CAPACITY, bytes, length);
+    bytes = nullptr;
+    length = 0;
+    for (;;) {
+        if (readOffset_ < readEnd_) {
+            int consumed = 0;
+            const Common::nByte* message = nullptr;
+            int messageLength = 0;
+            const TcpFrameReader::Result result =
+                reader_.feed(buffer_ + readOffset_, readEnd_ - readOffset_, consumed, message, messageLength);
+            readOffset_ += consumed;
+            if (result == TcpFrameReader::MESSAGE) {
+                // Listeners take the bytes as writable; they live until the next receive.
+                bytes = const_cast<Common::nByte*>(message);
+                length = messageLength;
+                return ConnectResult::SUCCESS;
+            }
+            if (result == TcpFrameReader::REFUSED) {
+                readOffset_ = readEnd_ = 0;
+                error_ = ConnectError::OTHER;
+                return ConnectResult::FAILED;
+            }
+            continue;
+        }
+        if (reader_.isRefused()) {
+            error_ = ConnectError::OTHER;
+            return ConnectResult::FAILED;
+        }
+        Common::nByte* read = nullptr;
+        int got = 0;
+        const int result = receiveInto(buffer_, READ_CAPACITY, read, got);
+        if (result != ConnectResult::SUCCESS) return result;
+        readOffset_ = 0;
+        readEnd_ = got;
+    }
+}
+
+void TConnect::forgetReads() {
+    readOffset_ = readEnd_ = 0;
+    reader_.reset();
+}
+
+bool TConnect::startConnection(const Common::RelayString& address) {
+    forgetReads();
+    return SocketConnect::startConnection(address);
+}
+
+int TConnect::stopConnection() {
+    const int result = SocketConnect::stopConnection();
+    forgetReads();
+    return result;
 }
 
 int TConnect::createSocket() {
-    return ::socket(addressFamily(), SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    const int socket = ::socket(addressFamily(), SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    // Pings and small frames go out at once: held back behind an
+    // unanswered segment they would measure the wait, not the round trip.
+    int on = 1;
+    if (socket >= 0) ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    return socket;
 }
 
 bool TConnect::isWritable() {

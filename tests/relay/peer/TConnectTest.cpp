@@ -57,9 +57,10 @@ TEST(TConnect, ConnectsToAListenerOnBothFamilies) {
         tcp->service();
         EXPECT_EQ(listener.count(ConnectReport::SEND), 1);
         EXPECT_EQ(fixture.read(1000), 4u);
-        ASSERT_TRUE(fixture.write({9, 8, 7}));
+        // Reads are cut into frames: the message comes without its header.
+        ASSERT_TRUE(fixture.write({0xFB, 0, 0, 0, 10, 0, 1, 0xF3, 8, 7}));
         ASSERT_TRUE(serviceUntil(*tcp.connection, [&] { return listener.count(ConnectReport::RECEIVE) > 0; }));
-        EXPECT_EQ(listener.last(ConnectReport::RECEIVE)->bytes, (std::vector<unsigned char>{9, 8, 7}));
+        EXPECT_EQ(listener.last(ConnectReport::RECEIVE)->bytes, (std::vector<unsigned char>{0xF3, 8, 7}));
         EXPECT_EQ(listener.last(ConnectReport::RECEIVE)->error, 0);
     }
 }
