@@ -288,7 +288,7 @@ TEST_F(UnitDataTest, SavedFormKeepsLevelUnlockAndLevelUpData) {
     EXPECT_FLOAT_EQ(loaded.hpStat, 90.0f);
 
     // Whatever the string holds survives a save and load.
-    for (const std::string text : {std::string("not a packed map"), std::string(), std::string("=;=\x01")}) {
+    for (const std::string& text : {std::string("not a packed map"), std::string(), std::string("=;=\x01")}) {
         std::map<std::string, std::string> values;
         values["levelUpDataString"] = text;
         UnitData odd(1056);
