@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "game/units/UnitData.h"
 #include "game/units/UnitTable.h"
 #include "support/GameDoubles.h"
@@ -383,6 +385,11 @@ TEST_F(UnitTableTest, VoiceSounds) {
     EXPECT_TRUE(UnitData(1053).sounds.empty()) << "race 205 has no default";
     const std::vector<const char*> names = allUnitSoundNames();
     for (size_t i = 1; i < names.size(); ++i) EXPECT_LT(std::strcmp(names[i - 1], names[i]), 0);
+    // Every voice the table gives is in the bundle.
+    for (const char* name : names) {
+        const std::string path = std::string(KELD_TEST_BUNDLE_DIR) + name;
+        EXPECT_EQ(::access(path.c_str(), R_OK), 0) << name;
+    }
 }
 
 }  // namespace
