@@ -20,6 +20,9 @@ using S = UnitStatFormula;
 // Undead descriptions end in the player's units that beat them.
 #define KELD_COUNTERS "\n\nBest Counters: "
 
+// Rows name only what they set; the rest keeps the row's defaults.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 std::vector<UnitEntry> buildUnitTable() {
     const std::vector<const char*> peon = {"peon1.wav", "peon2.wav", "peon3.wav", "peon4.wav", "peon5.wav"};
     const std::vector<const char*> bannerman = {"Human Elite - 03a.wav", "Human Elite - 03b.wav",
@@ -805,6 +808,7 @@ std::vector<UnitEntry> buildUnitTable() {
     std::sort(t.begin(), t.end(), [](const UnitEntry& a, const UnitEntry& b) { return a.type < b.type; });
     return t;
 }
+#pragma GCC diagnostic pop
 
 #undef KELD_COUNTERS
 

@@ -69,7 +69,9 @@ TEST_F(UnitTableTest, IdsSidesAndRaces) {
     for (int32_t id = 990; id <= 1130; ++id) {
         const bool listed = raceOf.count(id) > 0;
         EXPECT_EQ(findUnitEntry(id) != nullptr, listed) << id;
-        if (id >= 1000 && id <= 1127) EXPECT_NE(listed, without.count(id) > 0) << id;
+        if (id >= 1000 && id <= 1127) {
+            EXPECT_NE(listed, without.count(id) > 0) << id;
+        }
         if (!listed) continue;
         const UnitEntry& e = *findUnitEntry(id);
         EXPECT_EQ(e.race, raceOf[id]) << id;
@@ -135,7 +137,9 @@ TEST_F(UnitTableTest, FixedListsOfTheTable) {
         EXPECT_EQ(unit.icon, icon == icons.end() ? "" : icon->second);
         EXPECT_EQ(unit.cost.lowParts().empty(), noPrice.count(id) > 0);
         EXPECT_EQ(unit.buildable, notBuildable.count(id) ? 0 : 1);
-        if (notBuildable.count(id)) EXPECT_EQ(unit.description, "to do");
+        if (notBuildable.count(id)) {
+            EXPECT_EQ(unit.description, "to do");
+        }
         EXPECT_EQ(unit.excludedFromSpawnPoints, excluded.count(id) > 0);
         EXPECT_EQ(unit.category, wallUnits.count(id) ? 1 : support.count(id) ? 2 : 0);
         auto inc = increments.find(id);
