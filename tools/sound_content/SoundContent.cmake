@@ -38,6 +38,48 @@ foreach(voice_set "Human Elite|330|01a 01b 01c 02a 02b 02c 03a 04a 04b 04c 05a 0
     math(EXPR voice_step "${voice_step} + 1")
   endforeach()
 endforeach()
+# The units' voices: every name the unit table gives a record (checked by
+# the unit table's tests against the bundle), a short falling call each,
+# pitched by family and stepped by line. Names the heroes' lines above
+# already make are not repeated.
+foreach(voice_set "Human Elite|300|03b 03c 07a 07b 07c 07d 09a 09b 09c 10a 10b 10c 11b 11d"
+    "Regular Human|280|01a 01b 01c 02a 02b 03a 03b 04a 04b 04c 05a 05b 05c"
+    "Priest Human|350|01b 01e 03c 03e" "Wizard Human|370|01a 01b 01c 02a 02b 02c"
+    "Dwarf|180|01a 01b 01c 07a 07b 07c 08a 08b 08c 09a 09b 09c 10a 10b 10c 13a 13b 13c"
+    "Elf|420|02a 02b 02c 03a 03b 03c 05a 05b 05c 08a 08b 08c 09a 09b 09c"
+    "peon|260|1 2 3 4 5" "elite|240|3 4 5 6" "dwarf|170|1 2 3 4" "giant|90|1 2 3 4 5 6" "troll|80|1 2 3 4 5 6"
+    "bonegiant|70|1 2 3" "catapult|120|1 2" "rhino|100|1 2" "elephant|60|1" "treeman|65|"
+    "skeleton|500|1 2 3 4" "goblin|620|1 2 3 4" "mummy|150|1 2 3" "orc|140|1 2 3 4" "ghoul|450|1 2 3"
+    "cultists|320|1 2" "wraith|700|1 2")
+  string(REPLACE "|" ";" voice_parts "${voice_set}")
+  list(GET voice_parts 0 voice_family)
+  list(GET voice_parts 1 voice_pitch)
+  list(LENGTH voice_parts voice_count)
+  set(voice_lines "")
+  if(voice_count GREATER 2)
+    list(GET voice_parts 2 voice_lines)
+    string(REPLACE " " ";" voice_lines "${voice_lines}")
+  endif()
+  if(voice_family MATCHES "^[A-Z]")
+    set(voice_prefix "${voice_family} - ")
+  else()
+    set(voice_prefix "${voice_family}")
+  endif()
+  if(NOT voice_lines)
+    set(voice_lines "-")
+  endif()
+  set(voice_step 0)
+  foreach(voice_line ${voice_lines})
+    if(voice_line STREQUAL "-")
+      set(voice_line "")
+    endif()
+    math(EXPR voice_high "${voice_pitch} + ${voice_step} * 9")
+    math(EXPR voice_low "${voice_high} * 2 / 3")
+    list(APPEND keld_sounds
+      "${voice_prefix}${voice_line}.wav|-r 22050 -c 1|-b 16|synth 0.25 sine ${voice_high}-${voice_low} fade 0.005 0.25 0.06 gain -8")
+    math(EXPR voice_step "${voice_step} + 1")
+  endforeach()
+endforeach()
 set(KELD_SOUND_FILES "")
 foreach(entry ${keld_sounds})
   string(REPLACE "|" ";" parts "${entry}")
