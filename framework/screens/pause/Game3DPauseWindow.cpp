@@ -8,9 +8,8 @@ namespace keld {
 Game3DPauseWindow::Game3DPauseWindow() { className_ = "Game3DPauseWindow"; }
 
 void Game3DPauseWindow::close(bool) {
-    // Its target is the local player; the floats stay 0.
-    ILockstep& turns = lockstep();
-    turns.queueActionWithTarget(kClosePauseAction, ILockstep::QUEUE_FORCE, turns.lockstepLocalPlayer());
+    // The int parameter is the local player's number; the floats stay 0.
+    lockstep().queueAction(kClosePauseAction, ILockstep::QUEUE_FORCE);
 }
 
 }  // namespace keld
