@@ -10,6 +10,7 @@
 
 #include "engine/data/DataCollection.h"
 #include "framework/fighters/BattleWorld.h"
+#include "framework/fighters/FighterFilters.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/movement/Game3DMovement.h"
 #include "framework/weapons/GameWeapon.h"
@@ -388,6 +389,32 @@ TEST_F(Game3DModelTest, MovementUpdateGroupFollowsSpeed) {
         m.moveSpeed = c.speed;
         m.updateGroupForSpeed(c.factor);
         EXPECT_EQ(m.requestedGroup, c.group) << c.speed << " x " << c.factor;
+    }
+}
+
+TEST_F(Game3DModelTest, TeamChainsFollowTeamTargetabilityAndDeath) {
+    Game3DModel f;
+    const FighterFilters zero = fighterFiltersOfTeam(0);
+    struct ChainCase {
+        int32_t team;
+        int32_t targetable;
+        int32_t dead;
+        bool ally;
+        bool enemy;
+        bool attackable;
+    };
+    for (const ChainCase& c : std::vector<ChainCase>{{0, 1, 0, true, false, false},
+                                                     {1, 1, 0, false, true, true},
+                                                     {1, 2, 0, false, true, false},
+                                                     {1, 0, 0, false, true, false},
+                                                     {1, 1, 1, false, true, false},
+                                                     {Game3DModel::NO_TEAM, 1, 0, false, false, false}}) {
+        f.setTeam(c.team);
+        f.setTargetable(c.targetable);
+        f.setIntProperty("dead", c.dead);
+        EXPECT_EQ(zero.allies->contains(&f), c.ally) << c.team << " " << c.targetable << " " << c.dead;
+        EXPECT_EQ(zero.enemies->contains(&f), c.enemy) << c.team << " " << c.targetable << " " << c.dead;
+        EXPECT_EQ(zero.attackableEnemies->contains(&f), c.attackable) << c.team << " " << c.targetable << " " << c.dead;
     }
 }
 
