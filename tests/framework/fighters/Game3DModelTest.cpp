@@ -114,7 +114,18 @@ TEST_F(Game3DModelTest, StatsHaveTheirLimitsAndMovementStatsReachTheMovement) {
     f.setMovement(new Game3DMovement(&f));
     f.setStat("moveSpeed", 7.0f);
     EXPECT_EQ(f.movement->moveSpeed, 7.0f);
+    // The old movement is gone after the frame; the stats still reach the new one.
     sim.frames(1);
+    f.setStat("rotationSpeed", 9.0f);
+    EXPECT_EQ(f.movement->rotationSpeed, 9.0f);
+    EXPECT_EQ(f.getStat("moveSpeed"), 7.0f);
+    // Without a movement the stats point nowhere (no sanitizer report).
+    f.removeMovement();
+    sim.frames(1);
+    f.setStat("moveSpeed", 3.0f);
+    f.setStat("rotationSpeed", 3.0f);
+    EXPECT_EQ(f.movement, nullptr);
+    f.setMovement(new Game3DMovement(&f));
 }
 
 TEST_F(Game3DModelTest, OccupiedSpaceKeepsTheSubCollections) {
