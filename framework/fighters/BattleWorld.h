@@ -1,0 +1,45 @@
+#pragma once
+// What fighters ask of the battle they are in: its ground, camera, the
+// player's character, the friendly targets, aimed attacks and picking along
+// a ray, effects that run through a pause, shot effects, the teams and the
+// gravity. The battle world implements it and makes itself current while a
+// battle runs; outside a battle there is none.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math/MathTypes.h"
+
+namespace keld {
+
+class Camera;
+class DataCollection;
+class DisplayObject;
+class Game3DModel;
+class GameWeapon;
+class Model;
+
+class IBattleWorld {
+public:
+    virtual ~IBattleWorld() = default;
+
+    virtual Model* groundModel() = 0;
+    virtual Camera* camera() = 0;
+    virtual Game3DModel* controlledCharacter() = 0;
+    virtual void setControlledCharacter(Game3DModel* fighter) = 0;
+    virtual DataCollection* friendlyTargets() = 0;
+    virtual bool isAimedAttack(Game3DModel* fighter, GameWeapon* weapon) = 0;
+    // The nearest candidate hit by the ray into out; false when none.
+    virtual bool pickAlongRay(GameWeapon* weapon, const std::vector<Game3DModel*>& candidates,
+                              const Vector3& start, const Vector3& direction, Game3DModel** out) = 0;
+    virtual Vector3 getAimPoint(Game3DModel* fighter) = 0;
+    virtual void addPauseProofEffect(DisplayObject* object) = 0;
+    virtual void showShotEffect(const Vector3& from, const Vector3& to, float size, uint32_t colour) = 0;
+    virtual DataCollection* battleTeams() = 0;
+    virtual float gravity() const { return 2.0f; }
+};
+
+IBattleWorld* currentBattleWorld();
+void setCurrentBattleWorld(IBattleWorld* world);
+
+}  // namespace keld
