@@ -58,6 +58,10 @@ protected:
         savedClass_ = Device::deviceClass();
         savedLimit_ = FocusManager::gridSearchCellLimit();
         FocusManager::setGlobalNavigation(false);
+        // The built-in actions and layers, whatever a screen with global
+        // navigation set before.
+        FocusManager::defaultConfirmAction() = FocusManager::ActionLayer{"GenericConfirm", 0};
+        FocusManager::defaultMoveAction() = FocusManager::ActionLayer{"GenericPrimaryMenuMove", 2};
         frames().setRate(100.0f);
         useGamePadInput();
         setPointerInput(false);
