@@ -21,8 +21,11 @@ ScreenLook::ScreenLook(std::string_view document, std::string_view scene, std::s
 
 void ScreenLook::registerTextStyles(std::string_view document, std::string_view scene) {
     ScopedDataFile file(document);
-    const Data* found = findDataFileScene(scene);
-    const Data* objects = found ? found->find("objects") : nullptr;
+    if (const Data* found = findDataFileScene(scene)) registerSceneTextStyles(*found);
+}
+
+void ScreenLook::registerSceneTextStyles(const Data& scene) {
+    const Data* objects = scene.find("objects");
     const int count = objects ? objects->count() : 0;
     for (int i = 0; i < count; ++i) {
         const Data& entry = objects->element(i);
@@ -35,7 +38,11 @@ void ScreenLook::registerTextStyles(std::string_view document, std::string_view 
 }
 
 float ScreenLook::number(std::string_view key, float fallback) const {
-    const Data* value = found_ ? entry_.find(key) : nullptr;
+    return found_ ? numberIn(entry_, key, fallback) : fallback;
+}
+
+float ScreenLook::numberIn(const Data& entry, std::string_view key, float fallback) {
+    const Data* value = entry.find(key);
     if (!value) return fallback;
     const double number = value->doubleValue();
     return std::isfinite(number) ? float(number) : fallback;

@@ -30,6 +30,10 @@ public:
     // Registers the scene's "textstyle" objects not registered yet; the
     // styles a screen offers its owners.
     static void registerTextStyles(std::string_view document, std::string_view scene);
+    // The same for a scene already found in the current data file.
+    static void registerSceneTextStyles(const Data& scene);
+    // The entry's finite number under the key, else the fallback.
+    static float numberIn(const Data& entry, std::string_view key, float fallback);
 
 private:
     Data entry_;

@@ -1,18 +1,16 @@
 // The options screens' look, read from the bundle's options document.
 #include "framework/screens/options/OptionsLook.h"
 
-#include <cmath>
-
 #include "engine/core/os/Log.h"
 #include "engine/data/Data.h"
 #include "engine/data/DataFile.h"
 #include "engine/display/text/TextField.h"
-#include "engine/display/text/TextStyle.h"
 #include "engine/ui/button/LabelEntrySteps.h"
 #include "engine/ui/button/LabelToggle.h"
 #include "engine/ui/component/ComponentBuilder.h"
 #include "engine/ui/component/UIComponent.h"
 #include "engine/ui/slider/Slider.h"
+#include "framework/screens/look/ScreenLook.h"
 
 namespace keld {
 
@@ -33,24 +31,8 @@ const Data* optionsLookSceneWithStyles() {
         }
         return nullptr;
     }
-    const Data* objects = scene->find("objects");
-    const int count = objects ? objects->count() : 0;
-    for (int i = 0; i < count; ++i) {
-        const Data& entry = objects->element(i);
-        const std::string* type = entry.findText("type");
-        const std::string* name = entry.findText("name");
-        if (!type || !name || *type != "textstyle" || findTextStyle(*name)) continue;
-        Data style(entry);
-        parseTextStyle(style);
-    }
+    ScreenLook::registerSceneTextStyles(*scene);
     return scene;
-}
-
-float optionsLookNumber(const Data& entry, std::string_view key, float fallback) {
-    const Data* found = entry.find(key);
-    if (!found) return fallback;
-    const double value = found->doubleValue();
-    return std::isfinite(value) ? float(value) : fallback;
 }
 
 }  // namespace
@@ -87,10 +69,10 @@ OptionsPartLook optionsPartLook(std::string_view templateName, std::string_view 
         const LabelEntryRgb rgb = labelEntryReadRgb(*color);
         if (rgb.complete()) look.rgb = rgb.packed();
     }
-    look.alpha = optionsLookNumber(*entry, "a", 1.0f);
-    look.width = optionsLookNumber(*entry, "w", 0.0f);
-    look.height = optionsLookNumber(*entry, "h", 0.0f);
-    look.inset = optionsLookNumber(*entry, "inset", 0.0f);
+    look.alpha = ScreenLook::numberIn(*entry, "a", 1.0f);
+    look.width = ScreenLook::numberIn(*entry, "w", 0.0f);
+    look.height = ScreenLook::numberIn(*entry, "h", 0.0f);
+    look.inset = ScreenLook::numberIn(*entry, "inset", 0.0f);
     if (const std::string* style = entry->findText("lbl_st")) look.textStyle = *style;
     if (const std::string* color = entry->findText("handle_color")) {
         const LabelEntryRgb rgb = labelEntryReadRgb(*color);
