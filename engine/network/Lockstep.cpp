@@ -146,6 +146,7 @@ int Lockstep::confirmedTurn() {
 }
 
 void Lockstep::trimConfirmedTurns() {
+    compareHeldChecksums();
     int limit = pendingTurn_ - 1;
     for (const LockstepPeer& p : peers_) limit = std::min(limit, p.confirmedTurn);
     dropTurnsThrough(limit);
@@ -475,12 +476,30 @@ void Lockstep::readBlocks(const uint8_t* data, int32_t offset, int32_t size, int
                  action.playerNumber, action.turn, complete);
         }
         p->lastTurn = std::max(p->lastTurn, complete);
-        compareChecksum(h[kBlockExecuted], h[kBlockChecksum]);
+        compareChecksum(*p, h[kBlockExecuted], h[kBlockChecksum]);
     }
 }
 
-void Lockstep::compareChecksum(int32_t turn, int32_t theirs) {
-    if (syncErrorTurn_ >= 0 || turn >= pendingTurn_) return;
+void Lockstep::compareHeldChecksums() {
+    for (LockstepPeer& p : peers_) {
+        if (p.heldChecksumTurn < 0 || p.heldChecksumTurn >= pendingTurn_) continue;
+        const int32_t turn = p.heldChecksumTurn;
+        p.heldChecksumTurn = -1;
+        compareChecksum(p, turn, p.heldChecksum);
+    }
+}
+
+void Lockstep::compareChecksum(LockstepPeer& from, int32_t turn, int32_t theirs) {
+    if (syncErrorTurn_ >= 0) return;
+    if (turn >= pendingTurn_) {
+        // The oldest waiting one is kept: a newer one would stay ahead of a
+        // device that runs behind.
+        if (from.heldChecksumTurn < 0) {
+            from.heldChecksumTurn = turn;
+            from.heldChecksum = theirs;
+        }
+        return;
+    }
     const int64_t index = static_cast<int64_t>(turn) - pendingTurn_ + static_cast<int64_t>(history_.size());
     if (index < 0) return;  // left the history
     if (history_[static_cast<size_t>(index)] == theirs) return;

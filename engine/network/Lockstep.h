@@ -129,7 +129,8 @@ private:
     void writeDeferred();
 
     void readBlocks(const uint8_t* data, int32_t offset, int32_t size, int sender);
-    void compareChecksum(int32_t turn, int32_t theirs);
+    void compareChecksum(LockstepPeer& from, int32_t turn, int32_t theirs);
+    void compareHeldChecksums();
     void checkSyncErrorEnd();
     void settleAcknowledged();
     void drop(LockstepDrop reason) { ++drops_[static_cast<int>(reason)]; }

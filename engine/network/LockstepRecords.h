@@ -79,6 +79,10 @@ struct LockstepPeer {
     int32_t lastAckedSequence = -1;
     // The highest sequence of the player's reliable records handed to the controller.
     int32_t lastDeliveredSequence = -1;
+    // A checksum the player sent for a turn not executed here yet, compared
+    // once it is: a device that runs behind would otherwise never compare.
+    int32_t heldChecksumTurn = -1;
+    int32_t heldChecksum = 0;
 };
 
 }  // namespace keld

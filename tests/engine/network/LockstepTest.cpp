@@ -270,6 +270,24 @@ TEST(LockstepTurns, ChecksumsAreComparedOnlyForTurnsInTheHistory) {
     }
 }
 
+// A device behind its peer gets checksums of turns it has not run yet: each is
+// kept and compared once the turn has run here, so both sides see a split.
+TEST(LockstepTurns, AChecksumAheadOfThisDeviceIsComparedOnceItsTurnHasRun) {
+    LockstepRig rig;
+    rig.runTurns(20);
+    const int ahead = rig.lock.pendingTurn() + 2;
+    rig.receive(test::lockstepActionsRecord(2, ahead, rig.lock.currentTurn() + 1, 0, 12345), 2);
+    // A later one while the first waits does not take its place.
+    rig.receive(test::lockstepActionsRecord(2, ahead + 1, rig.lock.currentTurn() + 1, 0, 999), 2);
+    EXPECT_EQ(rig.lock.syncErrorTurn(), -1);
+    rig.runTurns(2);
+    rig.lock.trimConfirmedTurns();
+    EXPECT_EQ(rig.lock.syncErrorTurn(), -1) << "its turn has not run yet";
+    rig.runTurns(1);
+    rig.lock.trimConfirmedTurns();
+    EXPECT_EQ(rig.lock.syncErrorTurn(), ahead);
+}
+
 TEST(LockstepTurns, AMismatchEndsTheMatchOnceEveryPeerIsTenTurnsPast) {
     struct Case {
         int turn;
