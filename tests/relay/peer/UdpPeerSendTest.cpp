@@ -257,6 +257,7 @@ TEST(UdpPeerSend, AnIdleConnectionPings) {
 
 TEST(UdpPeerSend, DisconnectWaitsForItsAcknowledgement) {
     UdpScript s;
+    s.logger.setDebugLevel(4);
     s.establish();
     s.acknowledgeFrom(0);
     s.peer.disconnect();

@@ -87,7 +87,8 @@ inline UdpDatagram readDatagram(std::vector<uint8_t> bytes) {
 struct UdpScript {
     using UdpCommand = RelayKit::Transport::Internal::UdpCommand;
 
-    UdpScript() : data(&listener, 0), logger(4), peer(data, logger) { logger.setListener(&listener); }
+    // Level 3: the per-call traces of level 4 would cost most of a long run.
+    UdpScript() : data(&listener, 0), logger(3), peer(data, logger) { logger.setListener(&listener); }
 
     UdpScriptedConnection& connection() { return *peer.fake; }
     const std::vector<std::vector<uint8_t>>& sends() { return peer.fake->sends; }
