@@ -26,7 +26,7 @@
 #include "relay/common/ValueObject.h"
 #include "relay/peer/UdpChannel.h"
 #include "relay/peer/UdpWire.h"
-#include "relay/support/SocketFixtures.h"
+#include "SocketFixtures.h"
 
 class UdpResponder {
 public:
@@ -203,6 +203,8 @@ public:
     size_t datagramsReceived = 0;
     size_t commandsReceived = 0;
     size_t payloadBytesReceived = 0;
+    // SENDRELIABLE, SENDUNRELIABLE and FRAGMENT commands, repeats included.
+    size_t sendCommandsReceived = 0;
     bool connected = false;
     bool disconnected = false;
     uint8_t disconnectReason = 0;
@@ -294,6 +296,7 @@ private:
         case W::CommandType::SEND_UNRELIABLE:
         case W::CommandType::FRAGMENT: {
             payloadBytesReceived += c.payload.size();
+            ++sendCommandsReceived;
             if (lean) return true;
             const auto queued = channels_[channelIndex(c.channelId)].queueIncoming(c, 0xFFFFFFFFu);
             return queued != UdpChannel::Queued::OUT_OF_WINDOW;
