@@ -326,3 +326,41 @@ TEST(UdpPeerSend, TheBuiltInMakerGivesTheUdpEngineForUnknownProtocols) {
         EXPECT_EQ(listener.has(1, L"Unknown ConnectionProtocol: 7. Falling back to UDP."), protocol == 7);
     }
 }
+
+TEST(UdpPeerSend, ThePingIntervalCountsFromTheLastAcknowledgement) {
+    UdpScript s;
+    s.establish();
+    s.acknowledgeFrom(0);
+    s.serviceFor(1500);
+    ASSERT_TRUE(s.peer.opCustom(RelayKit::Common::OperationRequest(5), true, 0, false, 2));
+    const size_t from = s.sends().size();
+    s.service();
+    s.service();
+    s.acknowledgeFrom(from);
+    const uint32_t ackedAt = s.peer.getPeerTime();
+    s.serviceFor(2100);
+    const std::vector<uint32_t> pings = sendTimesOf(s, UW::CommandType::PING);
+    // Queued by the first send call more than 2,000 ms after the ACK, sent by the next.
+    EXPECT_EQ(pings, (std::vector<uint32_t>{ackedAt + 2002}));
+}
+
+TEST(UdpPeerSend, TheOldestCommandIsResentAtItsOwnTime) {
+    UdpScript s;
+    s.establish();
+    s.acknowledgeFrom(0);
+    s.service();
+    s.peer.setRoundTrip(100, 0);
+    ASSERT_TRUE(s.peer.opCustom(RelayKit::Common::OperationRequest(5), true, 1, false, 2));
+    s.service();
+    const uint32_t first = s.lastSent().header.sentTime;
+    s.serviceFor(50);
+    ASSERT_TRUE(s.peer.opCustom(RelayKit::Common::OperationRequest(6), true, 2, false, 2));
+    s.serviceFor(120);
+    std::vector<uint32_t> channelOne;
+    for (size_t i = 0; i < s.sends().size(); ++i) {
+        const UdpDatagram d = s.sent(i);
+        for (const UdpCommand& c : d.commands)
+            if (c.channelId == 1 && c.commandType == UW::CommandType::SEND_RELIABLE) channelOne.push_back(d.header.sentTime);
+    }
+    EXPECT_EQ(channelOne, (std::vector<uint32_t>{first, first + 101}));
+}
