@@ -361,3 +361,29 @@ TEST(UdpPeerReceive, ASetThatDisagreesWithItselfIsDroppedWhole) {
         EXPECT_EQ(s.peer.getIncomingReliableCommandsCount(), 0);
     }
 }
+
+TEST(UdpPeerReceive, AReceiveErrorRestartsTheSocketUnlessOneDidLately) {
+    Established s;
+    ASSERT_TRUE(s.peer.opCustom(RelayKit::Common::OperationRequest(5), true, 0, false, 2));
+    s.peer.sendOutgoingCommands();
+    ASSERT_TRUE(s.peer.isWaitingForSend());
+    const size_t sent = s.sends().size();
+    // The stopped socket never reports that send: the engine must not wait for it.
+    s.peer.onReceiveData(nullptr, 0, -1);
+    EXPECT_EQ(s.connection().stops, 1);
+    EXPECT_EQ(s.connection().starts, 2);
+    EXPECT_EQ(s.peer.getState(), US::CONNECTED);
+    EXPECT_FALSE(s.peer.isWaitingForSend());
+    ASSERT_TRUE(s.peer.opCustom(RelayKit::Common::OperationRequest(6), true, 0, false, 2));
+    s.service();
+    EXPECT_EQ(s.sends().size(), sent + 1);
+    // Past the disconnect time-out another error restarts again; within it, the connection ends.
+    s.clock.step(10001);
+    s.peer.onReceiveData(nullptr, 0, -1);
+    EXPECT_EQ(s.connection().starts, 3);
+    EXPECT_TRUE(s.listener.statuses.empty());
+    s.clock.step(9999);
+    s.peer.onReceiveData(nullptr, 0, -1);
+    EXPECT_EQ(s.listener.statuses, (std::vector<int>{UStatus::RECEIVE_FAILED, UStatus::DISCONNECTED}));
+    EXPECT_EQ(s.peer.getState(), US::DISCONNECTED);
+}
