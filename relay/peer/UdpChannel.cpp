@@ -9,8 +9,8 @@ namespace RelayKit::Transport::Internal {
 
 namespace {
 
-bool byReliable(const UdpCommand& command, uint32_t number) { return command.reliableSequenceNumber < number; }
-bool byUnreliable(const UdpCommand& command, uint32_t number) { return command.unreliableSequenceNumber < number; }
+bool udpByReliable(const UdpCommand& command, uint32_t number) { return command.reliableSequenceNumber < number; }
+bool udpByUnreliable(const UdpCommand& command, uint32_t number) { return command.unreliableSequenceNumber < number; }
 
 }  // namespace
 
@@ -25,7 +25,7 @@ bool UdpChannel::fragmentAcceptable(const UdpCommand& fragment, uint32_t maxTota
 }
 
 UdpCommand* UdpChannel::findReliable(uint32_t number) {
-    auto at = std::lower_bound(incomingReliable.begin(), incomingReliable.end(), number, byReliable);
+    auto at = std::lower_bound(incomingReliable.begin(), incomingReliable.end(), number, udpByReliable);
     return at != incomingReliable.end() && at->reliableSequenceNumber == number ? &*at : nullptr;
 }
 
@@ -34,7 +34,7 @@ UdpChannel::Queued UdpChannel::queueIncoming(const UdpCommand& command, uint32_t
         if (command.reliableSequenceNumber < incomingReliableSequenceNumber) return Queued::OLD_RELIABLE;
         if (command.unreliableSequenceNumber <= incomingUnreliableSequenceNumber) return Queued::OLD_UNRELIABLE;
         auto at = std::lower_bound(incomingUnreliable.begin(), incomingUnreliable.end(),
-                                   command.unreliableSequenceNumber, byUnreliable);
+                                   command.unreliableSequenceNumber, udpByUnreliable);
         if (at != incomingUnreliable.end() && at->unreliableSequenceNumber == command.unreliableSequenceNumber)
             return Queued::DUPLICATE;
         if (incomingUnreliable.size() >= kReceiveWindow) return Queued::FULL;
@@ -46,7 +46,7 @@ UdpChannel::Queued UdpChannel::queueIncoming(const UdpCommand& command, uint32_t
     const uint32_t number = command.reliableSequenceNumber;
     if (number < incomingReliableSequenceNumber) return Queued::OLD_RELIABLE;
     if (number - incomingReliableSequenceNumber > kReceiveWindow) return Queued::OUT_OF_WINDOW;
-    auto at = std::lower_bound(incomingReliable.begin(), incomingReliable.end(), number, byReliable);
+    auto at = std::lower_bound(incomingReliable.begin(), incomingReliable.end(), number, udpByReliable);
     if (at != incomingReliable.end() && at->reliableSequenceNumber == number) return Queued::DUPLICATE;
     const bool atLimit = incomingReliable.size() == warningLimit;
     incomingReliable.insert(at, command);

@@ -16,7 +16,7 @@ namespace {
 // A line under the name of the operation it belongs to, from a helper.
 #define UDP_LOG_AS(logger, level, function, ...) (logger).log((level), __FILE__, (function), true, __LINE__, __VA_ARGS__)
 
-bool later(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
+bool udpTimeAfter(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
 
 }  // namespace
 
@@ -283,7 +283,7 @@ bool UdpPeer::sendOutgoingCommands() {
             return false;
         }
     }
-    if (!sent_.empty() && later(peerTime_, nextResendCheck_)) {
+    if (!sent_.empty() && udpTimeAfter(peerTime_, nextResendCheck_)) {
         UDP_LOG_AS(logger_, Common::DebugLevel::ALL, "checkTimeouts", L"checkTimeouts() sentReliableCommandsIndex: %d",
                    static_cast<int>(sent_.size()));
         for (auto it = sent_.begin(); it != sent_.end(); ++it) {
@@ -334,7 +334,7 @@ bool UdpPeer::sendOutgoingCommands() {
 bool UdpPeer::sendAcksOnly() {
     if (!startDatagram()) return false;
     const bool left = !acks_.empty();
-    if (later(peerTime_, nextResendCheck_) && !sent_.empty()) {
+    if (udpTimeAfter(peerTime_, nextResendCheck_) && !sent_.empty()) {
         UDP_LOG_AS(logger_, Common::DebugLevel::ALL, "checkTimeouts", L"checkTimeouts() sentReliableCommandsIndex: %d",
                    static_cast<int>(sent_.size()));
         for (UdpCommand& command : sent_) {
