@@ -3,6 +3,10 @@
 // service, acknowledged) to the scripted responder in its lean mode on
 // 127.0.0.1, one thread polling both; against the same payloads by sendto
 // and recvfrom between two loopback sockets, one datagram each, in one run.
+// Beside them, the loss run of the tests with larger counts: reliable
+// operations (one in five a 3,000-byte fragment set) through a proxy that
+// drops 20 % each way, duplicates, reorders and delays, on the relay fake
+// clock stepped 1 ms a turn (10 ms while nothing crosses the proxy).
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +20,8 @@
 
 #include "relay/peer/TransportPeer.h"
 #include "relay/peer/UdpPeer.h"
+#include "tests/relay/support/LossyUdpProxy.h"
+#include "tests/relay/support/RelayFakeClock.h"
 #include "tests/relay/support/UdpResponder.h"
 
 namespace {
@@ -118,3 +124,53 @@ static void BM_RawUdpThroughput(benchmark::State& state) {
     ::close(server);
 }
 BENCHMARK(BM_RawUdpThroughput)->Arg(1000)->Arg(100)->Unit(benchmark::kMillisecond);
+
+static void BM_ReliableUdpThroughLoss(benchmark::State& state) {
+    const int operations = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        RelayFakeClock clock(1000);
+        UdpResponder responder;
+        LossyUdpProxy proxy(responder.port(), 1, LossyUdpProxy::Settings());
+        UdpBenchListener events;
+        RelayKit::Transport::TransportPeer::setEngineMaker(nullptr);
+        RelayKit::Transport::TransportPeer peer(&events, 0);
+        peer.getPeerData().setSendCountLimit(30);
+        peer.getPeerData().setDisconnectTimeout(600000);
+        const std::string address = proxy.address();
+        peer.connect(RelayKit::Common::RelayString(address.c_str()), RelayKit::Common::RelayString(L"bench"));
+        auto& engine = static_cast<RelayKit::Transport::Internal::UdpPeer&>(*peer.getEngine());
+        std::vector<uint8_t> small(60, 0x5A);
+        std::vector<uint8_t> large(3000, 0x5A);
+        small[0] = large[0] = 0xF3;
+        small[1] = large[1] = 0x02;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int queued = 0;
+        bool queuedAll = false;
+        while (std::chrono::steady_clock::now() < end && peer.getPeerState() != 0) {
+            if (peer.getPeerState() == 3 && !queuedAll) {
+                // Paced: a sender far ahead of its receiver's window only
+                // has its commands dropped and resent.
+                for (; queued < operations && engine.getSentCommands().size() + engine.getQueuedOutgoingCommands() < 256;
+                     ++queued) {
+                    const std::vector<uint8_t>& payload = queued % 5 == 4 ? large : small;
+                    engine.send(6, payload.data(), static_cast<int>(payload.size()), static_cast<uint8_t>(queued % 4));
+                }
+                queuedAll = queued == operations;
+            }
+            if (queuedAll && engine.getQueuedOutgoingCommands() == 0 && engine.getSentCommands().empty()) break;
+            const size_t moved = proxy.delivered + proxy.dropped;
+            peer.service();
+            proxy.pump();
+            responder.pump();
+            auto* connection = engine.getConnection();
+            if (!connection || connection->getState() != RelayKit::Transport::Internal::ConnectState::CONNECTED) continue;
+            clock.step(proxy.delivered + proxy.dropped == moved && proxy.idle() ? 10 : 1);
+        }
+        if (!queuedAll || engine.getQueuedOutgoingCommands() != 0 || !engine.getSentCommands().empty()) {
+            state.SkipWithError("the operations did not all arrive");
+            return;
+        }
+        state.counters["fake_ms"] = static_cast<double>(clock.nowMs() - 1000);
+    }
+}
+BENCHMARK(BM_ReliableUdpThroughLoss)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "relay/common/RelayTime.h"
-#include "relay/support/SocketFixtures.h"
+#include "SocketFixtures.h"
 
 class LossyUdpProxy {
 public:
