@@ -95,8 +95,11 @@ bool Peer::opSetRoomProperties(const Common::Hashtable& properties, const Common
 
 bool Peer::opRaiseEvent(bool reliable, const Common::Object& parameters, nByte eventCode,
                         const RaiseEventOptions& options) {
-    return opCustom(buildRaiseEvent(parameters, eventCode, options), reliable || isCacheSliceOperation(options),
-                    options.getChannelID());
+    return sendEvent(reliable, buildRaiseEvent(parameters, eventCode, options), options);
+}
+
+bool Peer::sendEvent(bool reliable, const Common::OperationRequest& request, const RaiseEventOptions& options) {
+    return opCustom(request, reliable || isCacheSliceOperation(options), options.getChannelID());
 }
 
 bool Peer::opWebRpc(const RelayString& uriPath, const Common::Object& parameters, bool sendAuthCookie) {

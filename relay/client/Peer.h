@@ -71,7 +71,8 @@ public:
             refuseArray(size);
             return false;
         }
-        return opRaiseEvent(reliable, Common::ValueObject<const T*>(parameters, size), eventCode, options);
+        return sendEvent(
+            reliable, buildRaiseEvent(Common::ValueObject<const T*>(parameters, size), eventCode, options), options);
     }
     virtual bool opWebRpc(const Common::RelayString& uriPath, const Common::Object& parameters,
                           bool sendAuthCookie = false);
@@ -80,6 +81,7 @@ public:
 
 private:
     void refuseArray(int size);
+    bool sendEvent(bool reliable, const Common::OperationRequest& request, const RaiseEventOptions& options);
 };
 
 }  // namespace RelayKit::LoadBalancing

@@ -1,5 +1,7 @@
 #include "relay/client/Requests.h"
 
+#include <utility>
+
 #include "relay/client/OperationCode.h"
 #include "relay/client/ParameterCode.h"
 #include "relay/client/PropertyKey.h"
@@ -30,13 +32,19 @@ Object byteArray(const Common::RelayVector<nByte>& bytes) {
     return ValueObject<const nByte*>(bytes.getCArray(), static_cast<int>(bytes.getSize()));
 }
 
+// Moved into the table: a request's values are copied once, when the
+// caller's value is wrapped.
+void put(Parameters& p, nByte key, Object&& value) {
+    p.DictionaryBase::put(Object(&key, Common::TypeCode::BYTE, 0, true), std::move(value));
+}
+
 // The value types of the table as the protocol fixes them.
-void putByte(Parameters& p, nByte key, nByte value) { p.put(key, ValueObject<nByte>(value)); }
-void putInt(Parameters& p, nByte key, int value) { p.put(key, ValueObject<int>(value)); }
-void putBool(Parameters& p, nByte key, bool value) { p.put(key, ValueObject<bool>(value)); }
-void putString(Parameters& p, nByte key, const RelayString& value) { p.put(key, ValueObject<RelayString>(value)); }
+void putByte(Parameters& p, nByte key, nByte value) { put(p, key, Object(&value, Common::TypeCode::BYTE, 0, true)); }
+void putInt(Parameters& p, nByte key, int value) { put(p, key, Object(&value, Common::TypeCode::INTEGER, 0, true)); }
+void putBool(Parameters& p, nByte key, bool value) { put(p, key, Object(&value, Common::TypeCode::BOOLEAN, 0, true)); }
+void putString(Parameters& p, nByte key, const RelayString& value) { put(p, key, ValueObject<RelayString>(value)); }
 void putTable(Parameters& p, nByte key, const Common::Hashtable& value) {
-    p.put(key, ValueObject<Common::Hashtable>(value));
+    put(p, key, ValueObject<Common::Hashtable>(value));
 }
 
 // The lobby name when not empty, and only then its type when not 0.
@@ -65,7 +73,7 @@ void putIdentity(Parameters& p, const RelayString& appID, const RelayString& app
     putByte(p, PC::CLIENT_AUTHENTICATION_TYPE, values.getType());
     if (values.getParameters().length() > 0)
         putString(p, PC::CLIENT_AUTHENTICATION_PARAMETERS, values.getParameters());
-    if (values.getData().getSize() > 0) p.put(PC::CLIENT_AUTHENTICATION_DATA, byteArray(values.getData()));
+    if (values.getData().getSize() > 0) put(p, PC::CLIENT_AUTHENTICATION_DATA, byteArray(values.getData()));
 }
 
 Common::Hashtable roomPropertyTable(const RoomOptions& options) {
@@ -84,7 +92,7 @@ Common::Hashtable roomPropertyTable(const RoomOptions& options) {
 OperationRequest buildJoinLobby(const RelayString& lobbyName, nByte lobbyType) {
     Parameters p;
     putLobby(p, lobbyName, lobbyType);
-    return OperationRequest(OperationCode::JOIN_LOBBY, p);
+    return OperationRequest(OperationCode::JOIN_LOBBY, std::move(p));
 }
 
 Parameters buildRoomTable(const Common::Hashtable& playerProperties, const RoomOptions* options,
@@ -103,10 +111,10 @@ Parameters buildRoomTable(const Common::Hashtable& playerProperties, const RoomO
         if (options->getEmptyRoomTtl() > 0) putInt(p, PC::EMPTY_ROOM_TTL, options->getEmptyRoomTtl());
         putBool(p, PC::CHECK_USER_ON_JOIN, true);
         if (options->getSuppressRoomEvents()) putBool(p, PC::SUPPRESS_ROOM_EVENTS, true);
-        if (options->getPlugins()) p.put(PC::PLUGINS, stringArray(*options->getPlugins()));
+        if (options->getPlugins()) put(p, PC::PLUGINS, stringArray(*options->getPlugins()));
         if (options->getPublishUserID()) putBool(p, PC::PUBLISH_USER_ID, true);
     }
-    if (expectedUsers.getSize() > 0) p.put(PC::EXPECTED_USERS, stringArray(expectedUsers));
+    if (expectedUsers.getSize() > 0) put(p, PC::EXPECTED_USERS, stringArray(expectedUsers));
     return p;
 }
 
@@ -114,7 +122,7 @@ OperationRequest buildCreateRoom(const RelayString& roomName, const RoomOptions&
                                  const Common::Hashtable& playerProperties, const Strings& expectedUsers) {
     Parameters p = buildRoomTable(playerProperties, &options, expectedUsers);
     if (roomName.length() > 0) putString(p, PC::ROOM_NAME, roomName);
-    return OperationRequest(OperationCode::CREATE_ROOM, p);
+    return OperationRequest(OperationCode::CREATE_ROOM, std::move(p));
 }
 
 OperationRequest buildJoinRoom(const RelayString& roomName, const RoomOptions& options,
@@ -128,7 +136,7 @@ OperationRequest buildJoinRoom(const RelayString& roomName, const RoomOptions& o
         if (rejoin) putByte(p, PC::JOIN_MODE, 3);
         if (cacheSliceIndex > 0) putInt(p, PC::CACHE_SLICE_INDEX, cacheSliceIndex);
     }
-    return OperationRequest(OperationCode::JOIN_ROOM, p);
+    return OperationRequest(OperationCode::JOIN_ROOM, std::move(p));
 }
 
 OperationRequest buildJoinRandomRoom(const Common::Hashtable& customRoomProperties, nByte maxPlayers,
@@ -141,15 +149,15 @@ OperationRequest buildJoinRandomRoom(const Common::Hashtable& customRoomProperti
     if (matchmakingMode != 0) putByte(p, PC::MATCHMAKING_MODE, matchmakingMode);
     putLobby(p, lobbyName, lobbyType);
     if (sqlLobbyFilter.length() > 0) putString(p, PC::LOBBY_SQL_FILTER, sqlLobbyFilter);
-    if (expectedUsers.getSize() > 0) p.put(PC::EXPECTED_USERS, stringArray(expectedUsers));
-    return OperationRequest(OperationCode::JOIN_RANDOM_ROOM, p);
+    if (expectedUsers.getSize() > 0) put(p, PC::EXPECTED_USERS, stringArray(expectedUsers));
+    return OperationRequest(OperationCode::JOIN_RANDOM_ROOM, std::move(p));
 }
 
 OperationRequest buildLeaveRoom(bool willComeBack, bool sendAuthCookie) {
     Parameters p;
     if (willComeBack) putBool(p, PC::IS_COMING_BACK, true);
     putCookieOnly(p, sendAuthCookie);
-    return OperationRequest(OperationCode::LEAVE_ROOM, p);
+    return OperationRequest(OperationCode::LEAVE_ROOM, std::move(p));
 }
 
 OperationRequest buildAuthenticate(const RelayString& appID, const RelayString& appVersion,
@@ -159,10 +167,10 @@ OperationRequest buildAuthenticate(const RelayString& appID, const RelayString& 
     if (lobbyStats) putBool(p, PC::LOBBY_STATS, true);
     if (authenticationValues.getToken().length() > 0) {
         putString(p, PC::TOKEN, authenticationValues.getToken());
-        return OperationRequest(OperationCode::AUTHENTICATE, p);
+        return OperationRequest(OperationCode::AUTHENTICATE, std::move(p));
     }
     putIdentity(p, appID, appVersion, authenticationValues, regionCode);
-    return OperationRequest(OperationCode::AUTHENTICATE, p);
+    return OperationRequest(OperationCode::AUTHENTICATE, std::move(p));
 }
 
 OperationRequest buildAuthenticateOnce(const RelayString& appID, const RelayString& appVersion,
@@ -174,45 +182,45 @@ OperationRequest buildAuthenticateOnce(const RelayString& appID, const RelayStri
     Common::Dictionary<Object, Object> options;
     if (lobbyStats) options.put(ValueObject<nByte>(PC::LOBBY_STATS), ValueObject<bool>(true));
     if (options.getSize() > 0)
-        p.put(PC::AUTHENTICATION_OPTIONS, ValueObject<Common::Dictionary<Object, Object>>(options));
+        put(p, PC::AUTHENTICATION_OPTIONS, ValueObject<Common::Dictionary<Object, Object>>(options));
     putByte(p, PC::ENCRYPTION_MODE, encryptionMode);
     putByte(p, PC::CONNECTION_PROTOCOL, connectionProtocol);
-    return OperationRequest(OperationCode::AUTHENTICATE_ONCE, p);
+    return OperationRequest(OperationCode::AUTHENTICATE_ONCE, std::move(p));
 }
 
 OperationRequest buildFindFriends(const RelayString* friendsToFind, short count) {
     Parameters p;
-    p.put(PC::FRIEND_USER_IDS, ValueObject<const RelayString*>(friendsToFind, friendsToFind && count > 0 ? count : 0));
-    return OperationRequest(OperationCode::FIND_FRIENDS, p);
+    put(p, PC::FRIEND_USER_IDS, ValueObject<const RelayString*>(friendsToFind, friendsToFind && count > 0 ? count : 0));
+    return OperationRequest(OperationCode::FIND_FRIENDS, std::move(p));
 }
 
 OperationRequest buildLobbyStats(const Common::RelayVector<LobbyStatsRequest>& lobbiesToQuery) {
     Parameters p;
     const unsigned int n = lobbiesToQuery.getSize();
-    if (n == 0) return OperationRequest(OperationCode::LOBBY_STATS, p);
+    if (n == 0) return OperationRequest(OperationCode::LOBBY_STATS, std::move(p));
     Strings names(n);
     Common::RelayVector<nByte> types(n);
     for (unsigned int i = 0; i < n; ++i) {
         names.append(lobbiesToQuery[i].getName());
         types.append(lobbiesToQuery[i].getType());
     }
-    p.put(PC::LOBBY_NAMES, stringArray(names));
-    p.put(PC::LOBBY_TYPES, byteArray(types));
-    return OperationRequest(OperationCode::LOBBY_STATS, p);
+    put(p, PC::LOBBY_NAMES, stringArray(names));
+    put(p, PC::LOBBY_TYPES, byteArray(types));
+    return OperationRequest(OperationCode::LOBBY_STATS, std::move(p));
 }
 
 OperationRequest buildChangeInterestGroups(const Common::RelayVector<nByte>* groupsToRemove,
                                            const Common::RelayVector<nByte>* groupsToAdd) {
     Parameters p;
-    if (groupsToRemove) p.put(PC::REMOVE_GROUPS, byteArray(*groupsToRemove));
-    if (groupsToAdd) p.put(PC::ADD_GROUPS, byteArray(*groupsToAdd));
-    return OperationRequest(OperationCode::CHANGE_GROUPS, p);
+    if (groupsToRemove) put(p, PC::REMOVE_GROUPS, byteArray(*groupsToRemove));
+    if (groupsToAdd) put(p, PC::ADD_GROUPS, byteArray(*groupsToAdd));
+    return OperationRequest(OperationCode::CHANGE_GROUPS, std::move(p));
 }
 
 OperationRequest buildGetRegions(const RelayString& appID) {
     Parameters p;
     putString(p, PC::APPLICATION_ID, appID);
-    return OperationRequest(OperationCode::GET_REGIONS, p);
+    return OperationRequest(OperationCode::GET_REGIONS, std::move(p));
 }
 
 OperationRequest buildSetPlayerProperties(int playerNumber, const Common::Hashtable& properties,
@@ -223,7 +231,7 @@ OperationRequest buildSetPlayerProperties(int playerNumber, const Common::Hashta
     putBool(p, PC::BROADCAST, true);
     if (expectedProperties.getSize() > 0) putTable(p, PC::EXPECTED_VALUES, expectedProperties);
     putWebForward(p, webFlags);
-    return OperationRequest(OperationCode::SET_PROPERTIES, p);
+    return OperationRequest(OperationCode::SET_PROPERTIES, std::move(p));
 }
 
 OperationRequest buildSetRoomProperties(const Common::Hashtable& properties,
@@ -233,7 +241,7 @@ OperationRequest buildSetRoomProperties(const Common::Hashtable& properties,
     putBool(p, PC::BROADCAST, true);
     if (expectedProperties.getSize() > 0) putTable(p, PC::EXPECTED_VALUES, expectedProperties);
     putWebForward(p, webFlags);
-    return OperationRequest(OperationCode::SET_PROPERTIES, p);
+    return OperationRequest(OperationCode::SET_PROPERTIES, std::move(p));
 }
 
 bool isCacheSliceOperation(const RaiseEventOptions& options) {
@@ -241,33 +249,38 @@ bool isCacheSliceOperation(const RaiseEventOptions& options) {
 }
 
 OperationRequest buildRaiseEvent(const Object& eventData, nByte eventCode, const RaiseEventOptions& options) {
+    return buildRaiseEvent(Object(eventData), eventCode, options);
+}
+
+OperationRequest buildRaiseEvent(Object&& eventData, nByte eventCode, const RaiseEventOptions& options) {
     Parameters p;
+    p.ensureCapacity(5);
     if (isCacheSliceOperation(options)) {
         putByte(p, PC::EVENT_CACHING, options.getEventCaching());
         if (options.getEventCaching() != kSliceIncreaseIndex)
             putInt(p, PC::CACHE_SLICE_INDEX, options.getCacheSliceIndex());
-        return OperationRequest(OperationCode::RAISE_EVENT, p);
+        return OperationRequest(OperationCode::RAISE_EVENT, std::move(p));
     }
-    p.put(PC::EVENT_DATA, eventData);
+    put(p, PC::EVENT_DATA, std::move(eventData));
     putByte(p, PC::EVENT_CODE, eventCode);
     if (options.getEventCaching() != 0) putByte(p, PC::EVENT_CACHING, options.getEventCaching());
     if (options.getNumTargetPlayers() > 0)
-        p.put(PC::TARGET_PLAYERS,
+        put(p, PC::TARGET_PLAYERS,
               ValueObject<const int*>(options.getTargetPlayers(), static_cast<int>(options.getNumTargetPlayers())));
     else if (options.getInterestGroup() != 0)
         putByte(p, PC::INTEREST_GROUP, options.getInterestGroup());
     else if (options.getReceiverGroup() != 0)
         putByte(p, PC::RECEIVER_GROUP, options.getReceiverGroup());
     putWebForward(p, options.getWebFlags());
-    return OperationRequest(OperationCode::RAISE_EVENT, p);
+    return OperationRequest(OperationCode::RAISE_EVENT, std::move(p));
 }
 
 OperationRequest buildWebRpc(const RelayString& path, const Object& parameters, bool sendAuthCookie) {
     Parameters p;
     putString(p, PC::WEB_RPC_PATH, path);
-    p.put(PC::WEB_RPC_PARAMETERS, parameters);
+    put(p, PC::WEB_RPC_PARAMETERS, Object(parameters));
     putCookieOnly(p, sendAuthCookie);
-    return OperationRequest(OperationCode::WEB_RPC, p);
+    return OperationRequest(OperationCode::WEB_RPC, std::move(p));
 }
 
 RelayString loggedRequestText(const OperationRequest& request) {

@@ -60,6 +60,9 @@ Common::OperationRequest buildSetRoomProperties(const Common::Hashtable& propert
                                                 const WebFlags& webFlags);
 Common::OperationRequest buildRaiseEvent(const Common::Object& eventData, Common::nByte eventCode,
                                          const RaiseEventOptions& options);
+// Takes the data instead of copying it.
+Common::OperationRequest buildRaiseEvent(Common::Object&& eventData, Common::nByte eventCode,
+                                         const RaiseEventOptions& options);
 Common::OperationRequest buildWebRpc(const Common::RelayString& path, const Common::Object& parameters,
                                      bool sendAuthCookie);
 
