@@ -52,7 +52,8 @@ TEST(RelayRecords, WebFlagsBits) {
         RC::nByte flags;
         bool cookie;
         RC::nByte after;
-    } cases[] = {{0x0B, false, 0x09}, {0x09, true, 0x0B}, {0x00, true, 0x02}, {0x02, false, 0x00}, {0xFF, false, 0xFD}};
+    } cases[] = {{0x0B, false, 0x09}, {0x09, true, 0x0B}, {0x00, true, 0x02}, {0x02, false, 0x00},
+                 {0xFF, false, 0xFD}, {0x01, false, 0x01}, {0x02, true, 0x02}};
     for (const auto& c : cases) {
         LB::WebFlags flags(c.flags);
         EXPECT_EQ(flags.setSendAuthCookie(c.cookie).getFlags(), c.after) << int(c.flags);
