@@ -186,6 +186,11 @@ TEST_F(PeerOps, AValueTheEncodingCannotCarryIsRefusedWhole) {
     EXPECT_TRUE(engine().sent.empty());
     EXPECT_TRUE(listener.lineHas(1, "failed due to a data type, not supported by protocol"));
 
+    // An int array's count is 16 bits on the wire: 40,000 would wrap.
+    const std::vector<int> many(40000, 7);
+    EXPECT_FALSE(peer->opRaiseEvent(true, many.data(), static_cast<int>(many.size()), 1));
+    EXPECT_TRUE(engine().sent.empty());
+
     const std::string longest(32767, 'x');
     EXPECT_TRUE(peer->opRaiseEvent(true, RC::ValueObject<RelayString>(RelayString(longest.c_str())), 1));
     EXPECT_EQ(engine().sent.size(), 1u);
