@@ -87,6 +87,7 @@ public:
         static_assert(sizeof(Dictionary) == sizeof(DictionaryBase), "no data of its own");
     }
     Dictionary(const Dictionary& other) : DictionaryBase(other) {}
+    Dictionary(Dictionary&& other) noexcept : DictionaryBase(std::move(other)) {}
     // The entries of another dictionary when its type information is this
     // instance's; else empty.
     explicit Dictionary(const DictionaryBase& other) : Dictionary() {

@@ -1,6 +1,7 @@
 #include "relay/common/DictionaryBase.h"
 
 #include <cstring>
+#include <utility>
 
 #include "relay/common/MemoryManagement.h"
 
@@ -85,6 +86,9 @@ DictionaryBase::DictionaryBase(const TypeInfo& typeInfo) : typeInfo_(typeInfo) {
 
 DictionaryBase::DictionaryBase(const DictionaryBase& other)
     : Base(), entries_(other.entries_), typeInfo_(other.typeInfo_) {}
+
+DictionaryBase::DictionaryBase(DictionaryBase&& other) noexcept
+    : Base(), entries_(std::move(other.entries_)), typeInfo_(other.typeInfo_) {}
 
 DictionaryBase::~DictionaryBase() = default;
 

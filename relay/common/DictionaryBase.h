@@ -61,6 +61,8 @@ public:
                    unsigned int levels);
     explicit DictionaryBase(const TypeInfo& typeInfo);
     DictionaryBase(const DictionaryBase& other);
+    // Takes the entries; the type information is copied.
+    DictionaryBase(DictionaryBase&& other) noexcept;
     ~DictionaryBase() override;
     DictionaryBase& operator=(const DictionaryBase& other) { return assign(other); }
 

@@ -1,6 +1,7 @@
 #include "relay/common/Object.h"
 
 #include <cstring>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -301,7 +302,10 @@ void* Object::copyLevel(const void* source, unsigned int level, bool& ok) const 
         T* elements = MemoryManagement::allocateArray<T>(static_cast<size_t>(count));
         if (!elements) return;
         // A byte array copies its full 32-bit length.
-        for (int i = 0; i < count; ++i) elements[i] = static_cast<const T*>(source)[i];
+        if constexpr (std::is_trivially_copyable_v<T>)
+            std::memcpy(elements, source, static_cast<size_t>(count) * sizeof(T));
+        else
+            for (int i = 0; i < count; ++i) elements[i] = static_cast<const T*>(source)[i];
         copy = elements;
     });
     if (!known && type_ == TypeCode::CUSTOM) {

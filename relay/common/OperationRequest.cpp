@@ -1,9 +1,14 @@
 #include "relay/common/OperationRequest.h"
 
+#include <utility>
+
 namespace RelayKit::Common {
 
 OperationRequest::OperationRequest(nByte operationCode, const Parameters& parameters)
     : operationCode_(operationCode), parameters_(parameters) {}
+
+OperationRequest::OperationRequest(nByte operationCode, Parameters&& parameters)
+    : operationCode_(operationCode), parameters_(std::move(parameters)) {}
 
 RelayString OperationRequest::toString(bool withParameters, bool withTypes) const {
     RelayString out(L"OperationRequest - operationCode: ");

@@ -11,6 +11,8 @@ public:
     using Parameters = Dictionary<nByte, Object>;
 
     explicit OperationRequest(nByte operationCode, const Parameters& parameters = Parameters());
+    // Takes the parameters: a built table is not copied again.
+    OperationRequest(nByte operationCode, Parameters&& parameters);
 
     nByte operationCode() const { return operationCode_; }
     const Parameters& parameters() const { return parameters_; }
