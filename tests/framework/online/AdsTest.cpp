@@ -208,6 +208,14 @@ TEST_F(AdsTest, LongCooldownsDoNotOverflow) {
     // Never started: the whole span since 1970 is shorter than the duration.
     EXPECT_EQ(ads->secondsUntil("unset", INT32_MAX), int64_t(INT32_MAX) - wallSeconds());
     EXPECT_FALSE(ads->hasElapsed("unset", INT32_MAX));
+    // A start far in the past: the span since then is past any int.
+    for (const char* query : {"tryMark", "secondsUntil", "hasElapsed"}) {
+        DataManager::setValue("IAds.old", "-2000000000");
+        const std::string q = query;
+        if (q == "tryMark") EXPECT_TRUE(ads->tryMark("old", 60));
+        if (q == "secondsUntil") EXPECT_EQ(ads->secondsUntil("old", 60), 0);
+        if (q == "hasElapsed") EXPECT_TRUE(ads->hasElapsed("old", 60));
+    }
 }
 
 TEST_F(AdsTest, SavedValuesThatAreNotNumbersReadAsZero) {
