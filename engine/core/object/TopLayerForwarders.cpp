@@ -94,4 +94,17 @@ bool isUiBusy() {
     return layer && layer->isUiBusy();
 }
 
+Object* topLayerWindowNamed(const std::string& name) {
+    ITopLayer* layer = topLayerInterface();
+    return layer ? layer->windowNamed(name) : nullptr;
+}
+
+void muteTopLayerWindowSounds() {
+    if (ITopLayer* layer = topLayerInterface()) layer->muteWindowSounds();
+}
+
+void unmuteTopLayerWindowSounds() {
+    if (ITopLayer* layer = topLayerInterface()) layer->unmuteWindowSounds();
+}
+
 }  // namespace keld

@@ -45,6 +45,12 @@ public:
     virtual void closeAllWindows() = 0;
     // True while a layer is in a transition or a blocking window is open.
     virtual bool isUiBusy() const = 0;
+    // The layer's window of that name, or null.
+    virtual Object* windowNamed(const std::string& name) { return nullptr; }
+    // Raises (lowers) the layer's silent-window count: windows opened while it
+    // is above 0 play no open sound.
+    virtual void muteWindowSounds() {}
+    virtual void unmuteWindowSounds() {}
 };
 
 // Installs the top layer (null removes it); the caller keeps ownership. A
@@ -65,5 +71,8 @@ void hideNotifications(float seconds = -1.0f);
 bool closeWindowNamed(const std::string& name);
 void closeAllWindows();
 bool isUiBusy();
+Object* topLayerWindowNamed(const std::string& name);
+void muteTopLayerWindowSounds();
+void unmuteTopLayerWindowSounds();
 
 }  // namespace keld

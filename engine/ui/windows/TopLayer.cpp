@@ -128,6 +128,9 @@ public:
         const KeldApplication* application = KeldApplication::current();
         return application && application->isUiBusy();
     }
+    Object* windowNamed(const std::string& name) override { return layer_.getWindowByName(name); }
+    void muteWindowSounds() override { layer_.muteWindowSounds(); }
+    void unmuteWindowSounds() override { layer_.unmuteWindowSounds(); }
 
 private:
     TopLayer& layer_;
