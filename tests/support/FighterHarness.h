@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,6 +46,7 @@
 #include "engine/core/os/FrameClock.h"
 #include "engine/data/DataCollection.h"
 #include "engine/display/Layer3D.h"
+#include "engine/files/BundleIndex.h"
 #include "engine/files/File.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/scene/Camera.h"
