@@ -98,8 +98,9 @@ TEST(FighterHarnessTest, ScriptedActionsRunAtTheEndOfTheirTurn) {
     FighterHarness h(5);
     Game3DModel* a = h.spawn(1, 0.0f, 0.0f);
     Game3DModel* b = h.spawn(1, 20.0f, 0.0f);
-    ASSERT_TRUE(h.actions().script("3 1 1 100 7\n"
-                                   "3 2 8 101 100\n"
+    // Player 2's line first: a turn runs its actions in player order.
+    ASSERT_TRUE(h.actions().script("3 2 8 101 100\n"
+                                   "3 1 1 100 7\n"
                                    "\n"
                                    "4 1 1 999 3\n"
                                    "5 1 77 100 0\n"));
