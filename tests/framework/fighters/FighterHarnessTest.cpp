@@ -132,13 +132,13 @@ TEST(FighterHarnessTest, TestsAddTheirOwnActions) {
 
 // 20 fighters of two teams changing sides, stunned, held, made invulnerable,
 // aiming at each other, moved and one destroyed, over 300 turns.
-struct BattleRun {
+struct FighterBattleRun {
     std::vector<int32_t> checksums;
     std::string digest;
     size_t lines = 0;
 };
 
-BattleRun runScriptedBattle(int32_t seed, int32_t variation, int steps = 300) {
+FighterBattleRun runScriptedFighterBattle(int32_t seed, int32_t variation, int steps = 300) {
     std::string script;
     for (int turn = 5, k = 0; turn < 290; turn += 7, ++k) {
         const int unit = 100 + (k * 7 + variation) % 20;
@@ -177,8 +177,8 @@ BattleRun runScriptedBattle(int32_t seed, int32_t variation, int steps = 300) {
 }
 
 TEST(FighterHarnessTest, OneSeedAndScriptRunTheSameBattleTwice) {
-    const BattleRun first = runScriptedBattle(2024, 0);
-    const BattleRun second = runScriptedBattle(2024, 0);
+    const FighterBattleRun first = runScriptedFighterBattle(2024, 0);
+    const FighterBattleRun second = runScriptedFighterBattle(2024, 0);
     ASSERT_EQ(first.checksums.size(), 300u);
     EXPECT_EQ(first.checksums, second.checksums);
     EXPECT_EQ(first.digest, second.digest);
@@ -188,12 +188,12 @@ TEST(FighterHarnessTest, OneSeedAndScriptRunTheSameBattleTwice) {
     EXPECT_EQ(first.digest.find("107 pos"), std::string::npos);
 
     // Either input changed shows in the record within a few dozen turns.
-    const BattleRun shortRun = runScriptedBattle(2024, 0, 40);
+    const FighterBattleRun shortRun = runScriptedFighterBattle(2024, 0, 40);
     EXPECT_TRUE(std::equal(shortRun.checksums.begin(), shortRun.checksums.end(), first.checksums.begin()));
-    const BattleRun otherScript = runScriptedBattle(2024, 1, 40);
+    const FighterBattleRun otherScript = runScriptedFighterBattle(2024, 1, 40);
     EXPECT_NE(shortRun.checksums, otherScript.checksums);
     EXPECT_NE(shortRun.digest, otherScript.digest);
-    const BattleRun otherSeed = runScriptedBattle(2025, 0, 40);
+    const FighterBattleRun otherSeed = runScriptedFighterBattle(2025, 0, 40);
     EXPECT_NE(shortRun.checksums, otherSeed.checksums);
 }
 
