@@ -96,7 +96,19 @@ Game3DModel::~Game3DModel() {
     }
     globalDelayObject().cancelDelayedCallsOf(this, -1, true);
     stopAnimationsOf(this, true);
+    if (hasProtectOffset()) {
+        if (Game3DModel* guarded = getProtected()) guarded->releaseApproachPointsOf(this);
+    }
+    if (shadowSystem) hideShadowBlobs();
+    if (auto* holder = healthBarHolder.as<Object>()) holder->destroy(true);
+    healthBarHolder.reset();
+    floatingLabel.reset();
+    auraEffect.reset();
     if (models) models->remove(this);
+}
+
+bool Game3DModel::hasProtectOffset() const {
+    return protectOffset[0] != 0.0f || protectOffset[1] != 0.0f || protectOffset[2] != 0.0f;
 }
 
 void Game3DModel::destroy(bool deferred) {
@@ -210,6 +222,16 @@ void Game3DModel::selectWeapon(GameWeapon* weapon, bool fromUser) {
     if (weapon == currentWeapon) return;
     currentWeapon = weapon;
     if (fromUser) selectedWeapon = weapon;
+}
+
+Model* Game3DModel::getNamedAttachment(const std::string& slotName) const {
+    const auto it = namedAttachments.find(slotName);
+    return it == namedAttachments.end() ? nullptr : it->second;
+}
+
+int32_t Game3DModel::getAuraCount(const std::string& name) const {
+    const auto it = auraCounts.find(name);
+    return it == auraCounts.end() ? 0 : it->second;
 }
 
 void Game3DModel::stun(float seconds, bool shown) {

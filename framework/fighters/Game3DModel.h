@@ -18,15 +18,25 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/object/Reference.h"
+#include "engine/core/os/FrameClock.h"
+#include "framework/currency/GameCurrencyAmount.h"
 #include "framework/equipment/EquipStats.h"
+#include "framework/fighters/FighterSnapshot.h"
 #include "framework/health/Destructable.h"
 #include "framework/stats/Levelable.h"
 
 namespace keld {
 
+class AuraEffect;
 class DataCollection;
 class Game3DMovement;
+class GameProjectile;
 class GameWeapon;
+class Game3DAura;
+class ProgressBar;
+struct Particle;
+class ParticleSystem;
 
 using Game3DModelBase = EquipStats<Destructable<Levelable<GameBehavior<Model>>>>;
 
@@ -74,6 +84,14 @@ public:
         float x = 0.0f;
         float z = 0.0f;
     };
+    // A spot around this fighter held by a fighter that approaches it.
+    struct ApproachReservation {
+        float radius = 0.0f;
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+        Reference claimant;
+    };
     struct OneShot {
         std::string name;
         bool pickVariant = false;
@@ -87,6 +105,8 @@ public:
     float shadowLift = 0.0f;
     float protectAggroRange = 0.0f;
     float protectChaseRange = 0.0f;
+    // Period of the stars over a stunned fighter.
+    Timeout stunEffectTimer;
     uint8_t airborne = 0;
     uint8_t stunShown = 1;
     uint8_t probingApproach = 0;
@@ -111,7 +131,11 @@ public:
     Game3DModel* target = nullptr;
     DataCollection* orderCandidates = nullptr;
     GameWeapon* selectedWeapon = nullptr;
+    // The shared blob-shadow system the shadow particles come from.
+    ParticleSystem* shadowSystem = nullptr;
+    std::vector<ApproachReservation> approachReservations;
     std::vector<OneShot> oneShotQueue;
+    std::vector<Particle*> shadowBlobs;
     std::vector<ShadowOffset> shadowOffsets;
     std::vector<ShadowOffset> walkShadowOffsets;
     int32_t animationState = 0;
@@ -215,6 +239,8 @@ public:
     std::vector<GameWeapon*> weapons;
     std::vector<GameWeapon*> extraWeapons;
     float experienceValue = 0.0f;
+    // Paid to the killer's team on death.
+    GameCurrencyAmount loot;
     float bleedColor[3] = {154.0f, 33.0f, 15.0f};
     float bleedSize = 18.0f;
     float bleedAmount = 1.0f;
@@ -223,8 +249,13 @@ public:
     float stunTime = 0.0f;
     float slowTime = 0.0f;
     float slowFactor = 1.0f;
+    Reference healthBarHolder;
+    ProgressBar* healthBar = nullptr;
+    Reference floatingLabel;
     std::map<std::string, int32_t> auraCounts;
     std::map<std::string, int32_t> auraStackLimits;
+    // Owned.
+    std::map<std::string, Game3DAura*> auras;
     std::string muzzleDummyName = "shoot";
     std::string idleAnimationName = "idle";
     std::string idleExitAnimationName;
@@ -252,6 +283,8 @@ public:
     std::vector<std::string> attackSounds;
     std::vector<std::string> dashSounds;
     Model* lowerBody = nullptr;
+    // The ring effect under the fighter.
+    Reference auraEffect;
     // Tracked.
     Game3DModel* lastAttacker = nullptr;
     Game3DModel* pushedModel = nullptr;
@@ -261,16 +294,30 @@ public:
     GameWeapon* attackingWeapon = nullptr;
     GameWeapon* chargeWeapon = nullptr;
     std::vector<Model*> parts;
+    // Kept by the weapons; the fighter only makes and frees the map.
+    std::map<int32_t, GameWeapon*> activeSkillsById;
     std::map<std::string, Model*> namedAttachments;
     std::vector<Game3DModel*> hitModels;
+    // State records waiting for their turn, by turn.
+    std::map<int32_t, FighterSnapshot> queuedSnapshots;
 
     // --- Inherited operations -------------------------------------------
     // Interrupts a running attack, leaves the display tree, then releases.
     void destroy(bool deferred = false) override;
 
     // --- Own operations, in slot order ----------------------------------
+    // Later groups (attack, orders, body, weapons, auras, shadows, height,
+    // hits, death, animation) fill the empty ones; each answers false, 0 or
+    // null until then.
+    virtual bool addShadowBlob() { return false; }
+    virtual void updateShadowBlobs() {}
     virtual void setMoving(int32_t value);
     virtual void setMovementAggro(int32_t value);
+    virtual std::vector<Game3DModel*> getTargetCandidateList() { return {}; }
+    virtual void updateTargetFromMovement() {}
+    virtual void selectWeaponForTarget() {}
+    virtual void onAttackStarted(GameWeapon* weapon) {}
+    virtual void clearShadowBlobs() {}
     virtual void onSpawn();
     virtual void setTeam(int32_t newTeam);
     virtual void setTeamDelayed(int32_t newTeam, float seconds);
@@ -283,36 +330,192 @@ public:
     virtual void toggleInvulnerable();
     virtual void loadBody(const std::string& fileName, int32_t variant);
     virtual Vector3 getCenterPosition() const;
+    virtual AuraEffect* getAuraEffect() { return nullptr; }
+    virtual bool hasAuraEffectLayer(const std::string& name) { return false; }
+    virtual void setLowerBody(const std::string& fileName) {}
+    virtual Model* addPart(const std::string& fileName, bool listed) { return nullptr; }
+    virtual Model* addPartObject(Model* part, bool listed) { return nullptr; }
+    virtual Model* attachToBone(const std::string& fileName, const std::string& boneName, bool listed) {
+        return nullptr;
+    }
+    virtual Model* attachObjectToBone(Model* part, const std::string& boneName, bool listed) { return nullptr; }
+    virtual Model* getNamedAttachment(const std::string& slotName) const;
+    virtual void removePartsByName(const std::string& fileName) {}
+    virtual void syncPartsAnimation() {}
+    virtual void removeAllParts() {}
+    virtual void playRandomSound(bool positional) {}
+    virtual void startAmbientSounds(float interval) {}
+    virtual void playAmbientSound() {}
+    virtual void stopAmbientSounds() {}
+    virtual void playHitSound() {}
     virtual void setMovement(Game3DMovement* newMovement);
     virtual void removeMovement();
-    virtual void interruptAttack(bool keepOtherUses) {}
+    virtual void applyWeaponStats(GameWeapon* weapon) {}
+    virtual void addWeapon(GameWeapon* weapon, bool applyStats) {}
+    virtual void addExtraWeapon(GameWeapon* weapon, bool applyStats) {}
+    virtual void addChargeWeapon(GameWeapon* weapon, bool applyStats, float range, float desiredRange,
+                                 float maxRange) {}
+    virtual void removeWeapon(GameWeapon* weapon) {}
+    virtual bool selectWeaponById(int32_t id) { return false; }
+    virtual void selectWeapon(GameWeapon* weapon, bool fromUser);
+    virtual GameWeapon* findWeaponById(int32_t id, bool includeExtra) const { return nullptr; }
+    virtual bool useWeapon() { return false; }
+    virtual void interruptAttack(bool keepOtherWeapons) {}
+    virtual void startAttackDelay(GameWeapon* weapon) {}
+    virtual void startAttack(GameWeapon* weapon) {}
+    virtual void attackEffect(GameWeapon* weapon) {}
+    virtual void finishAttack(GameWeapon* weapon) {}
+    virtual void replayAimedAttack(float x, float y, float z, float pitch, float yaw) {}
+    virtual bool hitTest(GameWeapon* weapon) { return false; }
+    virtual void fireProjectile(GameWeapon* weapon) {}
     virtual Game3DModel* getTarget() const { return target; }
+    virtual float getTargetPriority(Game3DModel* candidate) { return 0.0f; }
+    virtual float getAttackBonusAgainst(Game3DModel* candidate, int32_t count) { return 0.0f; }
+    virtual void onTargetChanged(int32_t value) {}
     virtual void setTarget(Game3DModel* model);
     virtual void setLastAttacker(Game3DModel* model);
-    virtual void selectWeapon(GameWeapon* weapon, bool fromUser);
+    virtual bool aggro(Game3DModel* attacker, bool force, bool retaliate) { return false; }
+    virtual void clearOrder() {}
+    virtual void holdPosition(float radius) {}
+    virtual void moveAlongPath(const std::vector<Vector3>& route, float aggroRange, float chaseRange,
+                               float waitSeconds) {}
+    virtual void moveTo(const std::vector<Vector3>& route, float aggroRange, float chaseRange, float waitSeconds) {}
+    virtual void attackMove(float aggroRange, float chaseRange, float radius) {}
+    virtual void protect(Game3DModel* protectedModel, float aggroRange, float chaseRange, float distance,
+                         float maxDistance) {}
+    virtual void moveToPoint(float px, float py, float pz, float aggroRange, float chaseRange) {}
+    virtual void setDropAggro(bool on) {}
+    virtual bool hasOrder() const { return order >= ORDER_MOVE_TO && order <= ORDER_MOVE_ALONG_PATH; }
+    virtual Game3DModel* getProtected() const { return nullptr; }
+    virtual DataCollection* getAllies() { return nullptr; }
+    virtual DataCollection* getEnemies() { return nullptr; }
+    virtual DataCollection* getAttackableEnemies() { return nullptr; }
     virtual DataCollection* getTargetCandidates() { return nullptr; }
-    virtual void clearAttachedEffects() {}
-    virtual void updateAuras() {}
+    virtual void updateMovementRanges(Game3DModel* forTarget) {}
+    virtual void refreshOrder() {}
+    virtual bool moveByInput(bool sweep, float dx, float dy, float dz) { return false; }
+    virtual void onPushModel(Game3DModel* pushed) {}
+    virtual int32_t countEnemiesInRange(float range) { return 0; }
+    virtual int32_t countConeStrikeEnemiesInRange(float range) { return 0; }
+    virtual int32_t countProjectileEnemiesInRange(float range) { return 0; }
+    virtual int32_t countAlliesInRange(float range) { return 0; }
+    virtual int32_t countModelsInRange(DataCollection* collection, float range) { return 0; }
+    virtual bool hasAura(const std::string& name) const { return false; }
+    virtual void addAura(const std::string& name, bool friendly, DataCollection* candidates, bool affectsEmitter,
+                         float auraRadius, float duration) {}
+    virtual void removeAura(const std::string& name) {}
+    virtual void addAuraModification(const std::string& name, int32_t kind, const std::string& statName,
+                                     float value) {}
+    virtual void setAuraWeapon(const std::string& name, GameWeapon* weapon, float interval) {}
+    virtual void hideShadowBlobs() {}
     virtual void stun(float seconds, bool shown);
     virtual void endStun();
     virtual bool isStunned() const { return stunTime > 0.0f; }
     virtual bool isVisiblyStunned() const { return isStunned() && stunShown != 0; }
+    virtual void applyWeaponPoisonAndSlow(GameWeapon* weapon, float strength) {}
+    virtual bool addDamageOverTime(const std::string& name, int32_t damageKind, float duration, float minAmount,
+                                   float maxAmount, float interval, Game3DModel* attacker) {
+        return false;
+    }
+    virtual bool hasDamageOverTime(const std::string& name) const { return false; }
+    virtual float damageOverTimeLeft(const std::string& name) const { return 0.0f; }
+    virtual void slow(float seconds, float factor) {}
+    virtual void endSlow() {}
     virtual void holdFor(float seconds);
     virtual void releaseHold();
     virtual bool isMovingOrDashing() const { return moving != 0 || dashing != 0; }
     virtual bool isSlowed() const { return slowTime > 0.0f && slowFactor < 1.0f; }
     virtual bool isAttacking() const { return attackCount > 0; }
     virtual bool isActiveInWorld() const { return parent != nullptr && !isReleased(); }
-    virtual bool isInvisible() const { return invisibilityCount > 0; }
-    virtual void setActionState(int32_t state) { actionState = state; }
+    virtual Vector3 getMoveDirection() const { return {}; }
+    virtual Vector3 randomPointAround(float inner, float outer) { return {}; }
+    virtual float gapTo(Game3DModel* other) const { return 0.0f; }
+    virtual float distanceToPoint(float px, float py, float pz) const { return 0.0f; }
+    virtual float gapSquaredTo(Game3DModel* other) const { return 0.0f; }
+    virtual float distanceSquaredToPoint(float px, float py, float pz) const { return 0.0f; }
+    virtual bool canApproach(Game3DModel* approacher, float px, float py, float pz, float distance) { return false; }
+    // The free direction into `out`; false when none.
+    virtual bool findApproachDirection(Game3DModel* approacher, float px, float py, float pz, float distance,
+                                       Vector3& out) {
+        return false;
+    }
+    virtual void releaseApproachPoint(float px, float pz) {}
+    virtual void releaseApproachPointsOf(Game3DModel* holder) {}
+    virtual void giveWay() {}
+    virtual void allowGiveWay() {}
+    virtual FighterSnapshot getStateSnapshot() { return {}; }
+    virtual void applyStateSnapshot(const FighterSnapshot& record, int32_t turn) {}
+    virtual void syncStatProperties() {}
+    virtual void updateLowerBody() {}
+    virtual void updateAuras() {}
+    virtual void showStunEffect() {}
+    virtual void updateHealthBar() {}
+    virtual void logState() {}
+    virtual Game3DAura* getAura(const std::string& name) { return nullptr; }
+    virtual int32_t getAuraCount(const std::string& name) const;
+    virtual bool canReceiveAura(Game3DModel* emitter, const std::string& name) { return true; }
+    virtual void onAuraEnter(Game3DModel* emitter, const std::string& name) {}
+    virtual void onAuraLeave(Game3DModel* emitter, const std::string& name) {}
+    virtual void onWeaponHit(GameWeapon* weapon) {}
+    virtual void onKill(Game3DModel* victim) {}
+    virtual void findTargetsInCone(GameWeapon* weapon, DataCollection* candidates) {}
+    virtual void hitTargetsInCone(GameWeapon* weapon, DataCollection* candidates, bool search) {}
+    virtual void updateHeight() {}
+    virtual void updateMovementLock() {}
     virtual void onStartMoving() {}
     virtual void onStopMoving() {}
+    virtual bool canDash() { return false; }
+    virtual bool refreshCanMove() { return false; }
+    virtual bool isSpaceFree(float px, float py, float pz, bool wallsOnly) { return true; }
+    virtual void addMana(float amount) {}
+    virtual void dash(float dx, float dy, float dz, float distance, float duration) {}
+    virtual void endDash() {}
+    virtual void enableDash() {}
+    virtual float dashCooldownLeft() const { return 0.0f; }
+    virtual void digTo(float px, float py, float pz, float sinkTime, float travelTime) {}
+    virtual void onDigStart() {}
+    virtual void emergeFromDig() {}
+    virtual void placeAt(float px, float py, float pz) {}
+    virtual void beginInvisibility() {}
+    virtual void beginTimedInvisibility(float seconds) {}
+    virtual void endInvisibility() {}
+    virtual bool isInvisible() const { return invisibilityCount > 0; }
+    virtual void setActionState(int32_t state) { actionState = state; }
+    virtual void onHitByProjectile(GameProjectile* projectile) {}
+    virtual void onHitByWeapon(GameWeapon* weapon, Game3DModel* attacker, float px, float py, float pz) {}
+    virtual void flinch() {}
+    virtual void jump(float speed) {}
+    virtual void knockback(float px, float py, float pz, float distance, float minSlideTime, float recoveryTime) {}
+    virtual void knockdown(float px, float py, float pz, float distance, float minSlideTime, float recoveryTime) {}
+    virtual float reduceForce(float force) const { return 0.0f; }
+    virtual float knockbackLaunchSpeed(float distance, bool knockdown) const { return 0.0f; }
+    virtual void onKnockbackEnd() {}
+    virtual void onFallen() {}
+    virtual void onLanded() {}
+    virtual void getUp() {}
+    virtual void snapToWalkable() {}
+    // Corrects point in place; false when nothing was changed.
+    virtual bool resolveMoveTarget(float point[3], bool snapToMesh, bool avoidFighters) { return false; }
+    virtual void bleed(int32_t damageType) {}
+    virtual void pickHitEffectPoint() {}
+    virtual void showHitSpark(GameWeapon* weapon) {}
+    virtual void showDamageNumber(int32_t style, float amount, float delay) {}
+    virtual void spawnFloatingText(const std::string& text, int32_t style, float delay) {}
+    virtual void sinkIntoGround() {}
+    virtual void clearAttachedEffects() {}
     // One case line of the preload switch for this kind: body, parts and
     // every sound the fighter or its weapons can play, each sound once.
     virtual std::string writePreloadCode(const std::string& extra);
+    virtual void updateAnimation() {}
+    virtual void playNextOneShot() {}
     virtual void updateAnimationState(bool force) {}
+    virtual void playOneShot(const std::string& name, bool pickVariant, float speed) {}
+    virtual void queueOneShot(const std::string& name, bool pickVariant, float speed) {}
 
     std::string currentAnimationName() const;
+
+private:
+    bool hasProtectOffset() const;
 };
 
 }  // namespace keld

@@ -7,6 +7,9 @@
 #include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/animation/DelayObject.h"
 #include "engine/data/DataCollection.h"
+#include "engine/navigation/NavGrid.h"
+#include "engine/navigation/NavMesh.h"
+#include "engine/scene/BoundingGeometry2D.h"
 
 namespace keld {
 
@@ -31,8 +34,16 @@ Game3DMovement::~Game3DMovement() {
     setCandidateCollection(nullptr);
     globalDelayObject().cancelDelayedCallsOf(this, -1, true);
     stopAnimationsOf(this, true);
-    if (ownsNavigation) delete navMesh;
+    if (ownsNavigation) {
+        delete navMesh;
+        delete navGrid;
+        delete boundary;
+        delete sightGeometry;
+    }
     navMesh = nullptr;
+    navGrid = nullptr;
+    boundary = nullptr;
+    sightGeometry = nullptr;
 }
 
 void Game3DMovement::initMovement() {
@@ -60,6 +71,12 @@ void Game3DMovement::setAggroTarget(Object* model) { watchPointer(&aggroTarget, 
 void Game3DMovement::releaseAggro() {
     setAggroTarget(nullptr);
     setIntProperty("aggro", 0);
+}
+
+bool Game3DMovement::isGridZoneOpen(int32_t zone) const {
+    if (zone < 0) return false;
+    const auto it = closedGridZones.find(zone);
+    return it == closedGridZones.end() || !it->second;
 }
 
 void Game3DMovement::resetSharedZoneBlocking() { sharedZoneStates().clear(); }

@@ -6,16 +6,21 @@
 // operations later.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "framework/behaviour/GameBehavior.h"
+#include "engine/navigation/Path.h"
 #include "framework/movement/Movable.h"
 
 namespace keld {
 
+class BoundingGeometry2D;
 class DataCollection;
+class Game3DModel;
 class NavMesh;
+struct NavGrid;
 
 using Game3DMovementBase = Movable<GameBehavior<EventDispatcher>>;
 
@@ -71,7 +76,23 @@ public:
     uint8_t chase = 1;
     float guardCentre[3] = {0.0f, 0.0f, 0.0f};
     float followOffset[3] = {0.0f, 0.0f, 0.0f};
+    Path path;
+    NavGrid* navGrid = nullptr;
     NavMesh* navMesh = nullptr;
+    BoundingGeometry2D* boundary = nullptr;
+    BoundingGeometry2D* sightGeometry = nullptr;
+    // This movement's own wall segments, group 120 in the boundary.
+    struct BoundarySegment {
+        int32_t group = 120;
+        float x1 = 0.0f, z1 = 0.0f, x2 = 0.0f, z2 = 0.0f;
+    };
+    std::vector<BoundarySegment> boundarySegments;
+    std::map<int32_t, bool> closedGridZones;
+    std::map<int32_t, bool> sightClosedGridZones;
+    std::map<int32_t, float> gridZoneCosts;
+    std::map<int32_t, bool> zoneMaskOverrides;
+    // By zone index, not address: applied in a fixed order on every peer.
+    std::map<int32_t, bool> zoneOverrides;
     std::vector<float> route;
     std::vector<float> pendingRoute;
 
@@ -80,15 +101,80 @@ public:
     // later in the frame.
     virtual void updateGroupForSpeed(float factor);
     virtual void setNavMesh(NavMesh* mesh) { navMesh = mesh; }
-    // Candidates of aggro; not owned, forgotten when the collection dies.
-    virtual void setCandidateCollection(DataCollection* collection);
-    virtual void setFollowedModel(Object* model);
-    virtual void setAggroTarget(Object* model);
-    virtual void releaseAggro();
     virtual void setFacePath(bool on) { facePath = on ? 1 : 0; }
     virtual bool isAggroEnabled() const { return guarding != 0; }
-    virtual void stop() {}
-    virtual void update() override {}
+    void update() override {}
+
+    // --- Own operations, in slot order; path planning, walking and aggro
+    // fill the empty ones (false, 0 or null until then). -------------------
+    virtual void startApproachInSight(float x, float y, float z, float distance) {}
+    virtual void startApproach(uint8_t sweep, float x, float y, float z, float distance) {}
+    virtual void startKeepAway(float x, float y, float z, float distance) {}
+    virtual void claimSpotAroundFollowed(float distance) {}
+    virtual Vector3 getDestination() const { return {destination[0], destination[1], destination[2]}; }
+    virtual Object3D* getModel() const { return target; }
+    virtual Object* getFollowedModel() const { return followedModel; }
+    virtual Object* getAggroTarget() const { return aggroTarget; }
+    virtual bool isGridZoneOpen(int32_t zone) const;
+    virtual void applyZoneBlocking() {}
+    virtual void clearZoneOverride(int32_t zone) {}
+    virtual void setZonePassable(int32_t zone, bool passable) {}
+    virtual void setZoneMaskPassable(int32_t mask, bool passable) {}
+    virtual void rebuildBoundarySegments() {}
+    virtual void addBoundarySegment(float x1, float z1, float x2, float z2) {}
+    virtual void removeBoundarySegment(float x1, float z1, float x2, float z2) {}
+    virtual void applyGridZoneCosts(bool useSightSet) {}
+    virtual bool isStraightPathClear(bool useBoundary, float fromX, float fromY, float fromZ, float toX, float toY,
+                                     float toZ) {
+        return false;
+    }
+    virtual bool isOnFinalLeg() { return false; }
+    virtual bool acceptsCandidate(Game3DModel* candidate) { return true; }
+    virtual bool turnToFacePoint(bool force, float x, float y, float z, float tolerance) { return false; }
+    virtual bool turnToAngle(bool force, float yaw, float tolerance) { return false; }
+    virtual bool hasPath() const { return false; }
+    virtual void stop(bool arriving) {}
+    virtual void replanIfPending() {}
+    virtual bool translateIfClear(float dx, float dy, float dz) { return false; }
+    virtual void followModelInSight(Game3DModel* model, float distance) {}
+    virtual void goToPointInSight(float x, float y, float z, float distance) {}
+    virtual void followModel(Game3DModel* model, uint8_t sweep, float distance) {}
+    virtual void goToPoint(uint8_t sweep, float x, float y, float z, float distance) {}
+    virtual void keepAwayFromModel(Game3DModel* model, float distance) {}
+    virtual void keepAwayFromPoint(float x, float y, float z, float distance) {}
+    // Guarding (route, candidates, ranges, wait).
+    virtual void patrol(const std::vector<Vector3>& routePoints, float waitSeconds) {}
+    virtual void guardAgainstModel(Game3DModel* model, float aggroRange, float chaseRange, float approach,
+                                   float waitSeconds) {}
+    virtual void guardAgainstCollection(DataCollection* collection, float aggroRange, float chaseRange, float approach,
+                                        float waitSeconds) {}
+    virtual void guardAgainstList(const std::vector<Game3DModel*>& list, float aggroRange, float chaseRange,
+                                  float approach, float waitSeconds) {}
+    virtual void guardPointAgainstModel(Game3DModel* model, float x, float y, float z, float aggroRange,
+                                        float chaseRange, float approach, float waitSeconds) {}
+    virtual void guardPointAgainstCollection(DataCollection* collection, float x, float y, float z, float aggroRange,
+                                             float chaseRange, float approach, float waitSeconds) {}
+    virtual void guardPointAgainstList(const std::vector<Game3DModel*>& list, float x, float y, float z,
+                                       float aggroRange, float chaseRange, float approach, float waitSeconds) {}
+    virtual void guardRouteAgainstModel(const std::vector<Vector3>& routePoints, Game3DModel* model, float aggroRange,
+                                        float chaseRange, float approach, float waitSeconds) {}
+    virtual void guardRouteAgainstCollection(const std::vector<Vector3>& routePoints, DataCollection* collection,
+                                             float aggroRange, float chaseRange, float approach, float waitSeconds) {}
+    virtual void guard(const std::vector<Vector3>& routePoints, const std::vector<Game3DModel*>& list,
+                       float aggroRange, float chaseRange, float approach, float waitSeconds) {}
+    virtual void stopMoving() {}
+    virtual void refreshDestination() {}
+    virtual bool tryAggro(Game3DModel* attacker) { return false; }
+    virtual void reactivateAggro() {}
+    virtual void releaseAggro();
+    virtual void stopGuard() {}
+    // Not followed while read; cleared when the object dies.
+    virtual void setFollowedModel(Object* model);
+    virtual void setAggroTarget(Object* model);
+    // Candidates of aggro; not owned, forgotten when the collection dies.
+    virtual void setCandidateCollection(DataCollection* collection);
+    virtual void setTargetChoiceByScore() {}
+    virtual void setTargetChoiceByProperty(const std::string& property, int32_t kind, bool lowestFirst) {}
     // Empties the zone views every movement shares.
     static void resetSharedZoneBlocking();
 };

@@ -41,4 +41,18 @@ std::string text(const std::string& key, const std::string& value);
 std::string materialMarkup(const std::string& name, const std::string& texture);
 std::string writePng(int width, int height, const std::vector<uint8_t>& rgba);
 
+// An axis-aligned box about `center`, four vertices per face, appended.
+void boxGeometry(const std::array<float, 3>& center, const std::array<float, 3>& half, std::vector<Vertex>& vertices,
+                 std::vector<uint16_t>& triangles);
+// A mesh of one such box.
+void addBox(Rkm2Collection& c, const std::string& name, const std::array<float, 3>& center,
+            const std::array<float, 3>& half);
+// Every vertex of the mesh on one bone with full weight, or, with
+// `perVertex`, vertex v on bone perVertex[v].
+void bindToBones(KeldModel& mesh, int32_t bone, const std::vector<uint8_t>& perVertex = {});
+// A side file: one material with its diffuse texture, and named frame ranges
+// (rangeMarkup entries) under "animations".
+std::string sideFile(const std::string& material, const std::string& texture, const std::string& ranges);
+std::string rangeMarkup(const std::string& name, int start, int end);
+
 }  // namespace keld::standin::build

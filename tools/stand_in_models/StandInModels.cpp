@@ -20,28 +20,12 @@
 
 namespace keld::standin {
 
-namespace {
-
-// The index buffer's CPU copy when no graphics back end runs (the tool).
-class CpuIndexBuffer : public KdIndexBuffer {
-public:
-    CpuIndexBuffer() : KdIndexBuffer(0) {}
-    bool isCreated() const override { return false; }
-    void release() override {}
-    void upload(const void*, uint32_t) override {}
-    void* map(uint32_t) override { return nullptr; }
-    void unmap() override {}
-};
-
-}  // namespace
-
 namespace build {
 
 Rkm2Model& addMesh(Rkm2Collection& c, const std::string& name) {
     auto* mesh = new Rkm2Model(&c, int32_t(c.meshes.size()));
     c.meshes.push_back(mesh);
     mesh->name = name;
-    if (!mesh->indexBuffer) mesh->indexBuffer = new CpuIndexBuffer();
     return *mesh;
 }
 

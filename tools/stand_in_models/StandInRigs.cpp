@@ -13,11 +13,8 @@
 
 namespace keld::standin {
 
-namespace {
+namespace build {
 
-using build::Vertex;
-
-// An axis-aligned box about `center`, four vertices per face.
 void boxGeometry(const std::array<float, 3>& center, const std::array<float, 3>& half, std::vector<Vertex>& vertices,
                  std::vector<uint16_t>& triangles) {
     for (int axis = 0; axis < 3; ++axis) {
@@ -52,9 +49,7 @@ void addBox(Rkm2Collection& c, const std::string& name, const std::array<float, 
     build::fillMesh(c, build::addMesh(c, name), vertices, triangles);
 }
 
-// Every vertex of the mesh on one bone with full weight, or, with
-// `perVertex`, vertex v on bone perVertex[v].
-void bindToBones(KeldModel& mesh, int32_t bone, const std::vector<uint8_t>& perVertex = {}) {
+void bindToBones(KeldModel& mesh, int32_t bone, const std::vector<uint8_t>& perVertex) {
     VertexAttributeArray& indices = mesh.attributes[KeldModel::kSlotBoneIndices];
     indices.init(KeldModel::kSlotBoneIndices, 1, 4, mesh.vertexCount, false);
     indices.allocate(mesh.vertexCount);
@@ -78,9 +73,19 @@ std::string sideFile(const std::string& material, const std::string& texture, co
            "\n";
 }
 
-std::string rigRange(const char* name, int start, int end) {
+std::string rangeMarkup(const std::string& name, int start, int end) {
     return build::text(name, build::text("start", std::to_string(start)) + build::text("end", std::to_string(end)));
 }
+
+}  // namespace build
+
+namespace {
+
+using build::Vertex;
+using build::addBox;
+using build::bindToBones;
+using build::boxGeometry;
+using build::sideFile;
 
 }  // namespace
 
@@ -159,15 +164,15 @@ std::string figureSideFile(const std::string& texture) {
     const std::string sets = build::text("texture", texture);
     return build::text("model", build::text("materialSets", build::materialMarkup("crate", texture)) +
                                     build::text("textureSets", sets + sets + sets) +
-                                    build::text("animations", rigRange("walk", 10, 20) + rigRange("back", 20, 10) +
-                                                                  rigRange("full", 0, 30))) +
+                                    build::text("animations", build::rangeMarkup("walk", 10, 20) + build::rangeMarkup("back", 20, 10) +
+                                                                  build::rangeMarkup("full", 0, 30))) +
            "\n";
 }
 
 std::vector<std::pair<std::string, std::string>> standInRigFiles() {
     std::vector<std::pair<std::string, std::string>> files;
     const std::string rigSide =
-        sideFile("skin", "tube.png", rigRange("walk", 0, 20) + rigRange("idle", 21, 40) + rigRange("attack", 41, 60));
+        sideFile("skin", "tube.png", build::rangeMarkup("walk", 0, 20) + build::rangeMarkup("idle", 21, 40) + build::rangeMarkup("attack", 41, 60));
     const std::pair<std::unique_ptr<Rkm2Collection>, std::string> models[] = {
         {frameFigure(), figureSideFile("box.png")},
         {frameFigure(true), figureSideFile("box.png")},

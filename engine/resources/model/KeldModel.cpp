@@ -47,6 +47,18 @@ void releaseTexture(KdTexture* texture) {
     }
 }
 
+// Triangles kept on the CPU only: with no graphics back end (headless
+// simulation, tools) picking and ray tests still read the model's faces.
+class CpuOnlyIndexBuffer : public KdIndexBuffer {
+public:
+    CpuOnlyIndexBuffer() : KdIndexBuffer(0) {}
+    bool isCreated() const override { return false; }
+    void release() override {}
+    void upload(const void*, uint32_t) override {}
+    void* map(uint32_t) override { return nullptr; }
+    void unmap() override {}
+};
+
 bool isInt8Vector3(const VertexAttributeArray& a) {
     return a.data && a.componentCount() == 3 && vertexComponentSize(a.componentType()) == 1;
 }
@@ -67,6 +79,8 @@ KeldModel::KeldModel(KeldModelCollection* owner, int32_t meshIndex) : collection
     if (GraphicsFactory* factory = graphicsFactory()) {
         GraphicsLockGuard hold;
         indexBuffer = factory->createIndexBuffer(0);
+    } else {
+        indexBuffer = new CpuOnlyIndexBuffer();
     }
     geometry = new Geometry();
     drawRange = new DrawRange();

@@ -88,7 +88,11 @@ bool ModelData::load() {
 
     const ModelSettings& settings = getModelSettings(name);
     if (settings.buildPickingCache || endsWith(name, "rkm2json")) collection->buildPickingCaches();
-    for (int32_t i = 0; i < collectionCount; ++i) collections[size_t(i)]->uploadAll(settings.keepCpuCopy);
+    // Without a graphics back end (a headless simulation) the CPU data is all
+    // there is: meshes for ray tests, skeleton, clips, labels and points.
+    if (graphicsFactory()) {
+        for (int32_t i = 0; i < collectionCount; ++i) collections[size_t(i)]->uploadAll(settings.keepCpuCopy);
+    }
     if (hitCollection) hitCollection->convertToPickingMeshes();
 
     animationNames.clear();

@@ -291,6 +291,27 @@ TEST_F(Game3DModelTest, StatusQueries) {
     EXPECT_EQ(f.holdCount, 0);
     f.releaseHold();
     EXPECT_EQ(f.holdCount, 0);
+
+    // Orders 101 to 105 count as an order; 100 (none) and 106 do not.
+    const bool hasOrder[] = {false, true, true, true, true, true, false};
+    for (int32_t order = 100; order <= 106; ++order) {
+        f.order = order;
+        EXPECT_EQ(f.hasOrder(), hasOrder[order - 100]) << order;
+    }
+    f.auraCounts["blessing"] = 2;
+    EXPECT_EQ(f.getAuraCount("blessing"), 2);
+    EXPECT_EQ(f.getAuraCount("poison"), 0);
+    Model hand;
+    f.namedAttachments["hand"] = &hand;
+    EXPECT_EQ(f.getNamedAttachment("hand"), &hand);
+    EXPECT_EQ(f.getNamedAttachment("head"), nullptr);
+    f.namedAttachments.clear();
+
+    // A negative grid zone is never open; a zone is open unless closed.
+    f.movement->closedGridZones = {{3, true}, {4, false}};
+    for (const auto& [zone, open] : std::vector<std::pair<int32_t, bool>>{{-1, false}, {0, true}, {3, false}, {4, true}}) {
+        EXPECT_EQ(f.movement->isGridZoneOpen(zone), open) << zone;
+    }
 }
 
 TEST_F(Game3DModelTest, DestroyedFighterLeavesNoDanglingPointers) {
