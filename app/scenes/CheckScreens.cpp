@@ -10,6 +10,7 @@
 #include "engine/input/GamePad.h"
 #include "engine/input/KeyNames.h"
 #include "engine/input/KeyState.h"
+#include "engine/localisation/CharacterSet.h"
 #include "engine/input/actions/ActionLayer.h"
 #include "engine/input/actions/InputAction.h"
 #include "engine/input/actions/InputActionRegistry.h"
@@ -71,6 +72,8 @@ CheckScreensApplication::CheckScreensApplication() {
     menuMusic = linux_platform::SoundCheck::kMusic;
     battleMusic = linux_platform::SoundCheck::kMusic;
     setUpCheckScreensActions();
+    // No language has chosen the fonts' characters yet: the screens' are ASCII.
+    if (languageCharacters().empty()) languageCharacters().addAscii();
 }
 
 CheckScreensApplication::~CheckScreensApplication() {
@@ -92,6 +95,8 @@ void CheckScreensApplication::applyPendingState() {
     battle->addChild(field);
     auto* label = new TextField("Arial.ttf", 10);
     label->setColorHex(0xFFFFFF, -1.0f);
+    label->width = 200.0f;
+    label->height = 20.0f;
     label->setText(kBattleText);
     label->setPosition(10.0f, bounds.getHeight() - 30.0f, 0.0f);
     battle->addChild(label);
@@ -118,7 +123,7 @@ void CheckScreensApplication::openEndOfGame() {
 void CheckScreensApplication::update() {
     GameApplication::update();
     joinNewLayersToPass();
-    if (getState() == BATTLE_STATE && battle_.get() && !isUiBusy()) {
+    if (getState() == BATTLE_STATE && battle_.get()) {
         for (const int32_t key : readKeys().pressedKeys) {
             if (key == kScreensPauseKey) openPause();
             if (key == kScreensEndKey && !(GamePauseWindow::instance && GamePauseWindow::instance->isOpen())) {
@@ -134,8 +139,12 @@ void CheckScreensApplication::joinNewLayersToPass() {
     if (now[0] == passLayers_[0] && now[1] == passLayers_[1]) return;
     passLayers_[0] = now[0];
     passLayers_[1] = now[1];
-    // Scene layers made after the pass was chosen join it themselves.
-    if (IGraphics* graphics = graphicsInstance()) attachLayerQueues(graphics->mainPass());
+    // Scene layers made after the pass was chosen join it here, all of them
+    // again so that the top layer's queues stay last.
+    if (IGraphics* graphics = graphicsInstance(); graphics && graphics->mainPass()) {
+        detachLayerQueues();
+        attachLayerQueues(graphics->mainPass());
+    }
 }
 
 CheckScreensView CheckScreensApplication::readView() const {

@@ -44,6 +44,9 @@ void GameMainMenu::init() {
     const ScreenLook greetingLook = menuLook("greeting", "self");
     auto* greeting = new TextField(greetingLook.text("font", "Arial.ttf"), int32_t(greetingLook.number("size", 8.0f)));
     greeting->setColorHex(greetingLook.rgb("color", 0xFFFFFF), -1.0f);
+    // A text field lays its text out in its box: half the menu is room enough.
+    greeting->width = width * 0.5f;
+    greeting->height = greetingLook.number("h", 20.0f);
     greetingText_.reset(greeting);
     Profile* profile = Profile::current();
     setGreeting(Profile::currentPlayerName());

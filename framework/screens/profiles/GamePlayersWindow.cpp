@@ -40,8 +40,11 @@ UILayer2D* playersTopLayer() {
     return application ? dynamic_cast<UILayer2D*>(application->topLayer()) : nullptr;
 }
 
-TextField* makeLabel(const std::string& text, const ScreenLook& look) {
+TextField* makeLabel(const std::string& text, const ScreenLook& look, float width) {
     auto* label = new TextField(look.text("font", "Arial.ttf"), int32_t(look.number("size", 8.0f)));
+    // A text field lays its text out in its box.
+    label->width = width;
+    label->height = look.number("h", 20.0f);
     label->setColorHex(look.rgb("color", 0xFFFFFF), -1.0f);
     label->setText(text);
     return label;
@@ -62,7 +65,7 @@ GamePlayersWindow::GamePlayersWindow() {
 
     // 3-5. The labels and the entry box, from the top down (y up).
     const ScreenLook labelLook = profilesLook("playersWindow", "label");
-    TextField* create = makeLabel("Create a new profile", labelLook);
+    TextField* create = makeLabel("Create a new profile", labelLook, width - 20.0f);
     create->setPosition(10.0f, height - 50.0f, 0.0f);
     addChild(create);
     createLabel.reset(create);
@@ -74,7 +77,7 @@ GamePlayersWindow::GamePlayersWindow() {
     addChild(box);
     entryBox.reset(box);
 
-    TextField* choose = makeLabel("Choose a profile below", labelLook);
+    TextField* choose = makeLabel("Choose a profile below", labelLook, width - 20.0f);
     choose->setPosition(10.0f, create->y - 80.0f, 0.0f);
     addChild(choose);
     chooseLabel.reset(choose);
@@ -243,6 +246,8 @@ void GamePlayersWindow::finishOpen(Event* event) {
         const Vector3 corner = localToGlobal(nullptr, false, 0.0f, 0.0f, 0.0f);
         nameField->setPosition(corner.x + box->x + box->width * 0.5f + fieldOffsetX, corner.y + box->y + fieldOffsetY);
         nameField->activate();
+        // Typing goes to the field without a tap on it first.
+        nameField->requestFocus();
     }
     Window::finishOpen(event);
 }
@@ -313,7 +318,10 @@ void GamePlayersWindow::onPromptEvent(Window& prompt, Event* event) {
     const std::string& name = prompt.getName();
     if (event->type == CLOSED) {
         if (name == kDeleteKey) pendingDelete.clear();
-        if (nameField) nameField->activate();
+        if (nameField) {
+            nameField->activate();
+            nameField->requestFocus();
+        }
         return;
     }
     if (event->type != ConfirmWindow::CONFIRMED) return;
