@@ -340,10 +340,9 @@ void GamePlayersWindow::takeTypedName(Event* event) {
             if (auto found = values->strings.find("text"); found != values->strings.end()) typed = found->second;
         }
     }
-    const std::string name = cutPlayerName(typed, size_t(kMaxNameBytes));
     // A name the profile store would refuse, or broken UTF-8, would never
     // become a player: it is refused here, before anything is saved.
-    if (!isAcceptablePlayerName(name) || !Profile::setName(name)) {
+    if (!chooseTypedPlayerName(typed)) {
         showPlayerPrompt(kInvalidNameKey, false);
         if (nameField) nameField->setText("");
         return;

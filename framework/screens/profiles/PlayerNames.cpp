@@ -51,4 +51,9 @@ bool isAcceptablePlayerName(std::string_view name) {
     return Profile::isValidPlayerName(name);
 }
 
+bool chooseTypedPlayerName(std::string_view typed) {
+    const std::string name = cutPlayerName(typed);
+    return isAcceptablePlayerName(name) && Profile::setName(name);
+}
+
 }  // namespace keld

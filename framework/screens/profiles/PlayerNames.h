@@ -24,4 +24,8 @@ bool isWellFormedUtf8(std::string_view text);
 // store takes (Profile::isValidPlayerName).
 bool isAcceptablePlayerName(std::string_view name);
 
+// A typed name's way to the player: cut, checked, then made current
+// (Profile::setName). False, with nothing saved, when it is refused.
+bool chooseTypedPlayerName(std::string_view typed);
+
 }  // namespace keld
