@@ -13,6 +13,10 @@
 #include "engine/input/GamePad.h"
 #include "engine/input/actions/InputAction.h"
 #include "engine/ui/button/LabelButton.h"
+#include "engine/app/Cloud.h"
+#include "engine/app/Store.h"
+#include "engine/core/os/WorkQueues.h"
+#include "framework/achievements/GameAchievement.h"
 #include "framework/screens/install/GameFrameworkScreens.h"
 #include "framework/screens/menu/GameOpeningLoadingWindow.h"
 #include "framework/screens/options/GameOptionsScreen.h"
@@ -230,6 +234,56 @@ TEST_F(GameMainMenuTest, EachLinkSquareOpensItsLinkAfterYes) {
         EXPECT_EQ(networking->calls, std::vector<std::string>{row.call});
         frames().step(20);
     }
+}
+
+// The services the opening window starts, in the order it starts them.
+struct OpeningCalls {
+    std::vector<std::string> calls;
+};
+struct OpeningStore : IStore {
+    explicit OpeningStore(OpeningCalls* log) : log_(log) {}
+    void loadPurchaseCounts(const std::string& id) override { log_->calls.push_back("store counts '" + id + "'"); }
+    OpeningCalls* log_;
+};
+struct OpeningNetwork : ScreensRigNetwork {
+    OpeningNetwork(std::vector<std::string>* rig, OpeningCalls* log) : ScreensRigNetwork(rig), log_(log) {}
+    void authenticate(float seconds) override { log_->calls.push_back("authenticate " + std::to_string(int(seconds))); }
+    OpeningCalls* log_;
+};
+struct OpeningCloud : ICloud {
+    explicit OpeningCloud(OpeningCalls* log) : log_(log) {}
+    void init() override { log_->calls.push_back("cloud init"); }
+    OpeningCalls* log_;
+};
+
+TEST_F(GameMainMenuTest, TheOpeningWindowStartsTheServicesThenInstallsTheMenu) {
+    OpeningCalls log;
+    IStore::setInstance(new OpeningStore(&log));
+    IGameNetwork::setInstance(new OpeningNetwork(&calls, &log));
+    ICloud::setInstance(new OpeningCloud(&log));
+    GameAchievement::registerAchievement(new GameAchievement(5));
+    auto* window = new GameOpeningLoadingWindow();
+    window->destroyOnClose = 1;
+    application->setTopLayerBlockingWindow(window);
+    frames().run(0.6);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"store counts ''", "authenticate 0", "cloud init"}));
+    // The registry holds the test achievement alone.
+    EXPECT_EQ(GameAchievement::registered().size(), 1u);
+    EXPECT_NE(GameAchievement::findRegistered(12908), nullptr);
+    // The main thread's step, then the game thread's: the menu, no 3D layer,
+    // and the window closing a pass later.
+    drainThreadQueue(0);
+    drainThreadQueue(kWorkGameThread);
+    EXPECT_NE(dynamic_cast<GameMainMenu*>(application->sceneLayer2D()), nullptr);
+    EXPECT_EQ(application->sceneLayer3D(), nullptr);
+    drainThreadQueue(kWorkGameThread);
+    frames().run(0.6);
+    EXPECT_FALSE(application->isTopLayerBlocking());
+    layer = nullptr;
+    uiLayer = nullptr;
+    GameAchievement::destroyAll();
+    IStore::resetInstance();
+    ICloud::resetInstance();
 }
 
 TEST_F(GameMainMenuTest, TheFrameworkScreensMakeEachScreenAnew) {

@@ -146,6 +146,9 @@ TEST_F(GamePlayersWindowTest, RowsListTheGuestThenEverySavedProfile) {
 TEST_F(GamePlayersWindowTest, DeletingAsksFirstAndTakesTheCurrentProfileToTheGuest) {
     Profile::setName("Keep");
     Profile::setName("Tess");
+    // Tess's own setting, which must not pass to the guest.
+    profile->musicEnabled = 0;
+    Profile::saveCurrent();
     GamePlayersWindow* window = openChooser();
 
     // "No": every profile kept, nothing pending.
@@ -162,6 +165,7 @@ TEST_F(GamePlayersWindowTest, DeletingAsksFirstAndTakesTheCurrentProfileToTheGue
     EXPECT_EQ(prompt->getMessage(), "Are you sure you want to permanently delete the profile: Tess?");
     answer(GamePlayersWindow::kDeleteKey, true);
     EXPECT_EQ(Profile::currentPlayerName(), "");
+    EXPECT_EQ(profile->musicEnabled, 1) << "the guest's own settings, loaded before the delete";
     EXPECT_EQ(Profile::allPlayerNames(), std::vector<std::string>{"Keep"});
     EXPECT_EQ(DataManager::getValue("lastPlayer", "player"), "");
     EXPECT_EQ(rowLabels(*window), (std::vector<std::string>{"Guest", "Keep"}));
