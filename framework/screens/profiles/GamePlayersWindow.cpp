@@ -8,6 +8,7 @@
 #include "engine/app/KeldApplication.h"
 #include "engine/core/object/Event.h"
 #include "engine/core/object/Functor.h"
+#include "engine/core/object/GlobalEvents.h"
 #include "engine/core/object/TopLayerForwarders.h"
 #include "engine/data/DataManager.h"
 #include "engine/data/Profile.h"
@@ -17,6 +18,7 @@
 #include "engine/ui/button/ListLabelButton.h"
 #include "engine/ui/lists/List.h"
 #include "engine/ui/text/InputTextField.h"
+#include "engine/ui/text/TextViewPlatform.h"
 #include "engine/ui/windows/ConfirmWindow.h"
 #include "engine/ui/windows/UILayer2D.h"
 #include "framework/screens/look/ScreenLook.h"
@@ -76,6 +78,10 @@ GamePlayersWindow::GamePlayersWindow() {
     box->setPosition(10.0f, create->y - box->height - 10.0f, 0.0f);
     addChild(box);
     entryBox.reset(box);
+    TextField* typed = makeLabel("", labelLook, box->width - 20.0f);
+    typed->setPosition(box->x + 10.0f, box->y + (box->height - typed->height) * 0.5f, 0.0f);
+    addChild(typed);
+    typedText_.reset(typed);
 
     TextField* choose = makeLabel("Choose a profile below", labelLook, width - 20.0f);
     choose->setPosition(10.0f, create->y - 80.0f, 0.0f);
@@ -124,6 +130,7 @@ GamePlayersWindow::GamePlayersWindow() {
 }
 
 GamePlayersWindow::~GamePlayersWindow() {
+    stopFrames();
     InputTextField::events().removeEventListenersOf(this);
     if (UILayer2D* top = playersTopLayer()) top->removeEventListenersOf(this);
     if (nameField) nameField->destroy(true);
@@ -249,10 +256,29 @@ void GamePlayersWindow::finishOpen(Event* event) {
         // Typing goes to the field without a tap on it first.
         nameField->requestFocus();
     }
+    if (!hearsFrames_) {
+        hearsFrames_ = GlobalEvents::addEventListener(
+            GlobalEvents::UPDATE_SCENE, SpecificFunctor<GamePlayersWindow, Event*>(this, &GamePlayersWindow::onFrame));
+    }
     Window::finishOpen(event);
 }
 
+void GamePlayersWindow::onFrame(Event*) {
+    TextField* typed = typedText_.get();
+    if (!typed || !nameField || !isOpen()) return;
+    typed->setText(textViewPlatform().drawsTextViews() ? std::string() : nameField->getText());
+}
+
+void GamePlayersWindow::stopFrames() {
+    if (!hearsFrames_) return;
+    GlobalEvents::removeEventListener(GlobalEvents::UPDATE_SCENE,
+                                      SpecificFunctor<GamePlayersWindow, Event*>(this, &GamePlayersWindow::onFrame));
+    hearsFrames_ = false;
+}
+
 void GamePlayersWindow::onClosed() {
+    stopFrames();
+    if (TextField* typed = typedText_.get()) typed->setText("");
     pendingDelete.clear();
     if (nameField) {
         nameField->setPosition(0.0f, kFieldParkedY);

@@ -68,6 +68,9 @@ public:
     Fill* getEntryBox() const { return entryBox.get(); }
     TextField* getCreateLabel() const { return createLabel.get(); }
     TextField* getChooseLabel() const { return chooseLabel.get(); }
+    // What the field holds, drawn in the entry box while the platform's
+    // view draws nothing of its own.
+    TextField* getTypedText() const { return typedText_.get(); }
 
     // --- Fields, in order ---------------------------------------------------------------------
     InputTextField* nameField = nullptr;
@@ -82,10 +85,14 @@ public:
     TypedReference<TextField> chooseLabel;
 
 private:
+    void onFrame(Event* event);
+    void stopFrames();
     // A typed name's end (events 1 and 2 of the text-input dispatcher).
     void takeTypedName(Event* event);
     void onPromptEvent(Window& prompt, Event* event);
-    void closeFor(const char* why);
+
+    TypedReference<TextField> typedText_;
+    bool hearsFrames_ = false;
 };
 
 }  // namespace keld

@@ -71,13 +71,14 @@ TEST(ProgramScreens, EachScreenShowsItsColoursWhereAPersonLooks) {
 
 TEST(ProgramScreens, TheEndWindowsTitleIsWhiteAndThePromptsTextLight) {
     if (!std::getenv("KELD_CHECK_SCREENS_PNGS")) GTEST_SKIP() << "run by the skarnveld_check_screens_png ctest";
-    // Counts the pixels near white in a box.
+    // Counts the light pixels in a box (the prompt's text may still be
+    // fading in).
     auto whiteIn = [](const Picture& picture, int x0, int y0, int x1, int y1) {
         int count = 0;
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
                 const uint8_t* p = picture.at(x, y);
-                if (p[0] > 180 && p[1] > 180 && p[2] > 180) ++count;
+                if (p[0] > 140 && p[1] > 140 && p[2] > 140) ++count;
             }
         }
         return count;
@@ -88,7 +89,11 @@ TEST(ProgramScreens, TheEndWindowsTitleIsWhiteAndThePromptsTextLight) {
     EXPECT_GT(whiteIn(end, 440, 30, 840, 120), 200);
     Picture remap;
     ASSERT_TRUE(readPicture(screensPicturePath("check_screens_remap"), remap));
-    EXPECT_GT(whiteIn(remap, 150, 300, 1130, 420), 500);
+    EXPECT_GT(whiteIn(remap, 150, 300, 1130, 420), 2000);
+    // The typed name in the chooser's black entry box.
+    Picture profiles;
+    ASSERT_TRUE(readPicture(screensPicturePath("check_screens_profiles"), profiles));
+    EXPECT_GT(whiteIn(profiles, 50, 165, 400, 240), 200);
     // The menu's greeting in the bottom-right corner.
     Picture menu;
     ASSERT_TRUE(readPicture(screensPicturePath("check_screens_menu"), menu));

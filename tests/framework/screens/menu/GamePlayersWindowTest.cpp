@@ -106,6 +106,10 @@ TEST_F(GamePlayersWindowTest, TheFieldFollowsTheWindowAndItsPrompts) {
     const Vector3 box = window->getEntryBox()->localToGlobal(nullptr, false, 0.0f, 0.0f, 0.0f);
     EXPECT_NEAR(field->x, box.x + window->getEntryBox()->width * 0.5f, 0.5f);
     EXPECT_NEAR(field->y, box.y, 0.5f);
+    // What the field holds shows in the entry box.
+    field->setText("Ann");
+    frames().step();
+    EXPECT_EQ(window->getTypedText()->getText(), "Ann");
     // Typing stops the window's input; the end gives it back.
     endEditing(InputTextField::EDITING_BEGAN, "");
     EXPECT_FALSE(window->isInputEnabled());
