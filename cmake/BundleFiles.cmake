@@ -92,6 +92,9 @@ keld_bundle_file("options.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/options
 # The look of the pause and end-of-game windows (framework/screens).
 keld_bundle_file("pause.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/pause.keld")
 keld_bundle_file("end_game.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/end_game.keld")
+# The look of the main menu and the profile chooser (framework/screens).
+keld_bundle_file("main_menu.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/main_menu.keld")
+keld_bundle_file("profiles.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/profiles.keld")
 # The maker's web service settings (site, signing salt, pages).
 keld_bundle_file("web_service.json" "${CMAKE_CURRENT_LIST_DIR}/../content/config/web_service.json")
 # The heroes' stand-in portraits, written at build time by tools/game_art.

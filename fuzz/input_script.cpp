@@ -46,7 +46,8 @@ void checkSteps(const InputScript& script) {
             case Kind::PadDetach: scriptCheck(attached); attached = false; break;
             case Kind::PadButton: scriptCheck(attached); break;
             case Kind::PadAxis: scriptCheck(attached && std::isfinite(s.value) && s.value >= -1.0f && s.value <= 1.0f); break;
-            case Kind::Key: break;
+            case Kind::Screenshot: scriptCheck(InputScript::isScreenshotName(s.text)); break;
+            default: break;
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "app/scenes/AppScenes.h"
 
 #include "app/scenes/CheckScene.h"
+#include "app/scenes/CheckScreens.h"
 #include "platform/linux/LaunchScenes.h"
 
 namespace keld::app {
@@ -11,6 +12,9 @@ void registerAppScenes() {
                                         &newCheckSceneApplication);
     linux_platform::registerLaunchScene(kCheckUiSceneName, "the check scene with its UI window of every widget open",
                                         &newCheckUiSceneApplication);
+    linux_platform::registerLaunchScene(kCheckScreensSceneName,
+                                        "the framework's screens: loading, menu, profiles, options, pause, end of game",
+                                        &newCheckScreensApplication);
 }
 
 }  // namespace keld::app

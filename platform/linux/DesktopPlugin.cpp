@@ -216,6 +216,9 @@ void DesktopPlugin::makeGraphicsContextCurrent() {
 
 void DesktopPlugin::present() {
     if (!window_ || !context_) return;
+    // The frame just drawn, before the window gets it.
+    for (const std::string& name : pendingShots_) writeNamedScreenshot(name);
+    pendingShots_.clear();
     if (view_ && view_->started()) GlView::blitScreenToWindow(drawableWidth_.load(), drawableHeight_.load());
     if (!rendererDraws_.load() && glClear_ && glClearColor_) {
         if (glViewport_) glViewport_(0, 0, drawableWidth_.load(), drawableHeight_.load());
@@ -240,6 +243,9 @@ void DesktopPlugin::shutDownApplication() {
 
 void DesktopPlugin::setInputScript(InputScript script) {
     script_ = std::make_unique<InputScriptFeeder>(std::move(script));
+    script_->setScreenshotRequest([this](const std::string& name) {
+        runOnThread(kWorkGameThread, [this, name] { pendingShots_.push_back(name); });
+    });
 }
 
 bool DesktopPlugin::loadInputScript(const std::string& path) {
@@ -247,6 +253,10 @@ bool DesktopPlugin::loadInputScript(const std::string& path) {
     std::string error;
     if (!script.load(path, error)) {
         logMessage("%s", error.c_str());
+        return false;
+    }
+    if (const int line = script.firstScreenshotLine(); line > 0 && screenshotPath().empty()) {
+        logMessage("input script %s line %d: a screenshot step needs --screenshot", path.c_str(), line);
         return false;
     }
     logMessage("input script %s: %zu step%s", path.c_str(), script.steps().size(),

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/linux/InputScript.h"
 #include "platform/linux/LinuxPlugin.h"
@@ -59,7 +61,8 @@ public:
 
     // Timed inputs fed before each pump while the window is open (see
     // InputScript.h). loadInputScript reads the file; false, with the bad
-    // line logged, when it cannot be used.
+    // line logged, when it cannot be used (a screenshot step needs the
+    // screenshot path set first).
     void setInputScript(InputScript script);
     bool loadInputScript(const std::string& path);
     // Null without a script.
@@ -86,6 +89,9 @@ private:
     WindowConfig windowConfig_;
     SdlInputBridge input_;
     std::unique_ptr<InputScriptFeeder> script_;
+    // Screenshot steps due, written after the next frame is drawn (game
+    // thread).
+    std::vector<std::string> pendingShots_;
     int firstWidth_ = 0;
     int firstHeight_ = 0;
     GlClearColor glClearColor_ = nullptr;

@@ -206,8 +206,18 @@ bool parseStep(std::string_view line, const Words& w, InputScriptStep& step, std
         }
         return true;
     }
+    if (verb == "screenshot") {
+        if (wrongCount(3, "FRAME screenshot NAME")) return false;
+        step.kind = Kind::Screenshot;
+        if (!InputScript::isScreenshotName(words[2])) {
+            why = "a screenshot's NAME is 1 to 64 letters, digits, '_' or '-'";
+            return false;
+        }
+        step.text = std::string(words[2]);
+        return true;
+    }
     if (verb != "pad") {
-        why = "unknown step " + std::string(verb) + " (key, click, mouse, text, window or pad)";
+        why = "unknown step " + std::string(verb) + " (key, click, mouse, text, window, screenshot or pad)";
         return false;
     }
     if (words.size() < 3) {
@@ -340,6 +350,22 @@ bool InputScript::usesPad() const {
     return false;
 }
 
+int InputScript::firstScreenshotLine() const {
+    for (const InputScriptStep& s : steps_) {
+        if (s.kind == InputScriptStep::Kind::Screenshot) return s.line;
+    }
+    return 0;
+}
+
+bool InputScript::isScreenshotName(std::string_view name) {
+    if (name.empty() || name.size() > kMaxScreenshotName) return false;
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
 std::string InputScript::describe(const InputScriptStep& step) {
     using Kind = InputScriptStep::Kind;
     std::string out = std::to_string(step.frame) + " ";
@@ -362,6 +388,9 @@ std::string InputScript::describe(const InputScriptStep& step) {
             break;
         case Kind::Window:
             out += "window " + std::to_string(step.x) + " " + std::to_string(step.y);
+            break;
+        case Kind::Screenshot:
+            out += "screenshot " + step.text;
             break;
         case Kind::PadAttach: out += "pad attach"; break;
         case Kind::PadDetach: out += "pad detach"; break;

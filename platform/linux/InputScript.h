@@ -22,6 +22,10 @@
 //   FRAME pad axis NAME VALUE      leftx, lefty, rightx, righty (-1 to 1, y down
 //                                  as SDL reports a stick), lefttrigger,
 //                                  righttrigger (0 to 1)
+//   FRAME screenshot NAME          the frame drawn next written as NAME.png
+//                                  beside --screenshot's path (NAME: 1 to 64
+//                                  letters, digits, '_' and '-'; the run
+//                                  needs --screenshot)
 //
 // FRAME counts the frames run; a step is fed at the first event pump once
 // that many frames have run, so frame 0 is before the first frame. Frames
@@ -49,7 +53,8 @@ struct InputScriptStep {
         PadDetach,
         PadButton,
         PadAxis,
-        Window
+        Window,
+        Screenshot
     };
     Kind kind = Kind::Key;
     int frame = 0;
@@ -62,6 +67,7 @@ struct InputScriptStep {
     int x = 0;
     int y = 0;
     float value = 0.0f;
+    // Text: what is typed; Screenshot: the picture's name.
     std::string text;
 };
 
@@ -74,6 +80,7 @@ public:
     static constexpr int kMaxPoint = 16384;
     // The smallest window side a resize step asks for (WindowConfig's).
     static constexpr int kMinWindowSide = 320;
+    static constexpr size_t kMaxScreenshotName = 64;
 
     // Reads a whole script. False, with "line N: why" in `error` and no steps
     // kept, when any line is bad.
@@ -84,6 +91,11 @@ public:
     const std::vector<InputScriptStep>& steps() const { return steps_; }
     bool empty() const { return steps_.empty(); }
     bool usesPad() const;
+    // The line of the first screenshot step; 0 for none.
+    int firstScreenshotLine() const;
+    // Whether NAME may name a screenshot: 1 to 64 of A-Z, a-z, 0-9, '_', '-'
+    // (so it stays a plain file name beside the main screenshot).
+    static bool isScreenshotName(std::string_view name);
 
     // The step as a script line (for the log).
     static std::string describe(const InputScriptStep& step);

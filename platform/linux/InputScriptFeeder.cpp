@@ -87,6 +87,9 @@ void InputScriptFeeder::feed(int frame, uint32_t windowId) {
                 return;
             case Kind::PadButton:
             case Kind::PadAxis: setPad(step); break;
+            case Kind::Screenshot:
+                if (screenshotRequest_) screenshotRequest_(step.text);
+                break;
         }
     }
 }

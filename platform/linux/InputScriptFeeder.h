@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/linux/InputScript.h"
@@ -37,6 +38,11 @@ public:
     // after it (a new pad is attached by the next attach line).
     void finish();
 
+    // Called (main thread) with a screenshot step's name when it is due.
+    void setScreenshotRequest(std::function<void(const std::string&)> request) {
+        screenshotRequest_ = std::move(request);
+    }
+
     size_t fedSteps() const { return next_; }
     bool done() const { return next_ >= script_.steps().size(); }
 
@@ -59,6 +65,7 @@ private:
     static int eventsOf(const InputScriptStep& step);
 
     InputScript script_;
+    std::function<void(const std::string&)> screenshotRequest_;
     size_t next_ = 0;
     _SDL_Joystick* pad_ = nullptr;
     // The left button and the pointer's window point as the steps left them.

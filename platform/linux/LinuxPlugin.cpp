@@ -14,6 +14,7 @@
 #include "engine/files/PictureWriter.h"
 #include "engine/graphics/context/BootGraphicsPrefs.h"
 #include "engine/graphics/context/ScreenMetrics.h"
+#include "platform/linux/InputScript.h"
 #include "platform/linux/LinuxDevice.h"
 #include "platform/linux/LinuxPaths.h"
 #include "platform/linux/TerminationSignals.h"
@@ -135,6 +136,21 @@ void LinuxPlugin::shutDownApplication() {
         setViewInitialised(false);
         resetScreenMetrics();
     }
+}
+
+bool LinuxPlugin::writeNamedScreenshot(const std::string& name) {
+    if (screenshotPath_.empty() || !InputScript::isScreenshotName(name) || !view_ || !view_->started()) return false;
+    const size_t slash = screenshotPath_.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : screenshotPath_.substr(0, slash + 1);
+    const std::string path = folder + name + ".png";
+    std::vector<uint8_t> rgba;
+    int32_t width = 0, height = 0;
+    if (!GlView::readScreen(rgba, width, height) || !writeScreenshot(path, rgba, width, height)) {
+        KELD_LOG_ERROR("cannot write the screenshot %s", path.c_str());
+        return false;
+    }
+    logMessage("screenshot %s %dx%d written to %s", name.c_str(), width, height, path.c_str());
+    return true;
 }
 
 bool LinuxPlugin::quitAndWait(double timeoutSeconds) {

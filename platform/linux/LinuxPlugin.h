@@ -69,6 +69,11 @@ public:
     // After the last frame the screen framebuffer is written there as a PNG
     // (top row first); empty for none.
     void setScreenshotPath(std::string path) { screenshotPath_ = std::move(path); }
+    const std::string& screenshotPath() const { return screenshotPath_; }
+    // Game thread: the screen framebuffer written as NAME.png in the folder
+    // of the screenshot path (an input script's screenshot step). False
+    // without a path, a view or a plain name.
+    bool writeNamedScreenshot(const std::string& name);
     // Applies the pending screen size once per frame (game thread).
     void updateFrame() override;
     // The screenshot, then the application's shutdown (which stops the

@@ -71,6 +71,7 @@ RunResult runLinuxProgram(const LaunchOptions& options) {
         DesktopPlugin desktop(options.bundle, options.documents);
         desktop.setFirstSize(options.width, options.height);
         desktop.setRendererEnabled(true);
+        desktop.setScreenshotPath(options.screenshot);
         // A script that cannot be fed as written would prove nothing: no run.
         const bool scriptReady = options.inputScript.empty() || desktop.loadInputScript(options.inputScript);
         if (scriptReady && desktop.openWindow()) {

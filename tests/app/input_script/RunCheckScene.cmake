@@ -7,8 +7,11 @@
 # CHECK=fade runs check_scene_fade.txt behind the loading window; CHECK=two
 # clicks the UI window's "Two" toggle where the stage puts it at SIZE (the
 # script is written here); CHECK=resize runs SCRIPT in the UI scene and
-# expects the stage of an 800 x 600 window. SIZE is the window's first size
-# (480x320 unless given).
+# expects the stage of an 800 x 600 window. CHECK=screens runs the
+# framework's screens from a fresh documents folder, its "screens: " lines
+# expected in order, and CHECK=screens_restart starts again on the same
+# folder (no chooser then). SIZE is the window's first size (480x320
+# unless given).
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{ALSOFT_DRIVERS} null)
 get_filename_component(folder ${SCREENSHOT} DIRECTORY)
@@ -50,6 +53,16 @@ if(CHECK STREQUAL "two")
 endif()
 if(CHECK STREQUAL "resize")
   set(final_size 800x600)
+endif()
+if(CHECK STREQUAL "screens" OR CHECK STREQUAL "screens_restart")
+  set(scene check-screens)
+  set(loading "")
+  set(frames 560)
+  if(CHECK STREQUAL "screens")
+    file(REMOVE_RECURSE ${DOCUMENTS})
+  else()
+    set(frames 60)
+  endif()
 endif()
 # CHECK=fade: behind the loading window, then N asks for a state change;
 # the screenshot is taken 0.2 s into the fade's cover.
@@ -118,6 +131,66 @@ if(CHECK STREQUAL "resize")
     "check scene: stage 480\\.0 x 360\\.0"
     "screenshot ${final_size} written")
 endif()
+# The screens' lines in the order they come, none of them missing.
+set(forbidden "")
+if(CHECK STREQUAL "screens")
+  set(expected
+    "screens: Jump bound to SPACE"
+    "screens: music 1"
+    "screens: menu shown"
+    "screens: chooser opened"
+    "screens: greeting Hello Guest!"
+    "screenshot check_screens_profiles 1280x720 written"
+    "screens: chooser closed"
+    "screens: greeting Hello Tess!"
+    "screenshot check_screens_menu 1280x720 written"
+    "screens: options opened"
+    "screens: music 0"
+    "screenshot check_screens_options 1280x720 written"
+    "screens: tab Controls"
+    "screens: key mappings opened"
+    "screens: capture prompt shown"
+    "screenshot check_screens_remap 1280x720 written"
+    "screens: Jump bound to K"
+    "screens: key mappings closed"
+    "screens: options closed"
+    "screens: state 5980"
+    "screens: pause opened"
+    "screenshot check_screens_pause 1280x720 written"
+    "screens: pause closed"
+    "screens: end of game step 0"
+    "screens: end of game step 3"
+    "screenshot check_screens_end 1280x720 written"
+    "screens: end of game step 4"
+    "screens: state -100"
+    "screens: menu shown"
+    "screens: greeting Hello Tess!"
+    "screenshot ${final_size} written")
+  set(rest "${out}")
+  foreach(line IN LISTS expected)
+    string(REGEX MATCH "${line}[^\n]*\n" found "${rest}")
+    if(NOT found)
+      message(FATAL_ERROR "the scene did not log, after the lines before it: ${line}")
+    endif()
+    string(FIND "${rest}" "${found}" at)
+    string(LENGTH "${found}" length)
+    math(EXPR at "${at} + ${length}")
+    string(SUBSTRING "${rest}" ${at} -1 rest)
+  endforeach()
+endif()
+if(CHECK STREQUAL "screens_restart")
+  set(expected
+    "screens: Jump bound to K"
+    "screens: music 0"
+    "screens: greeting Hello Tess!"
+    "screenshot ${final_size} written")
+  set(forbidden "screens: chooser opened")
+endif()
+foreach(line IN LISTS forbidden)
+  if(out MATCHES "${line}")
+    message(FATAL_ERROR "the scene logged what it must not: ${line}")
+  endif()
+endforeach()
 set(missing "")
 foreach(line IN LISTS expected)
   if(NOT out MATCHES "${line}")

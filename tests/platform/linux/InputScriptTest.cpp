@@ -48,6 +48,8 @@ TEST(InputScript, GoodLinesBecomeSteps) {
         {"window at the smallest and largest sides", "60 window 320 16384", Kind::Window, 60, 0, false, 320, 16384},
         {"largest frame", "999999999 key down A", Kind::Key, 999999999, kKeyA, true},
         {"leading zeros", "007 key down A", Kind::Key, 7, kKeyA, true},
+        {"screenshot", "40 screenshot check_screens-menu2", Kind::Screenshot, 40, 0, false, 0, 0, 0.0f,
+         "check_screens-menu2"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -175,6 +177,12 @@ TEST(InputScript, BadLinesRefuseTheFileWithTheirLineNumber) {
         {"axis with trailing junk", "1 pad attach\n2 pad axis leftx 0.5x", 2},
         {"huge axis value", "1 pad attach\n2 pad axis leftx 1e300", 2},
         {"frames going down", "10 key down D\n# note\n9 key up D", 3},
+        {"screenshot without a name", "5 screenshot", 1},
+        {"screenshot name with a slash", "1 key down D\n5 screenshot a/b", 2},
+        {"screenshot name climbing out", "5 screenshot ..", 1},
+        {"screenshot name with a dot", "5 screenshot shot.png", 1},
+        {"screenshot name with a space", "5 screenshot a b", 1},
+        {"screenshot name too long", "5 screenshot " + std::string(65, 'a'), 1},
         {"line too long", "1 key down D\n" + longLine, 2},
         {"bad line after good ones", "1 key down D\n2 key up D\n3 bogus", 3},
     };
@@ -186,6 +194,17 @@ TEST(InputScript, BadLinesRefuseTheFileWithTheirLineNumber) {
         EXPECT_TRUE(script.empty()) << "a refused script keeps no steps";
         EXPECT_EQ(error.rfind("line " + std::to_string(r.line) + ": ", 0), 0u) << error;
     }
+}
+
+TEST(InputScript, TheFirstScreenshotLineIsKnownBeforeTheRun) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("1 key down D\n# a picture\n3 screenshot one\n4 screenshot two\n", error)) << error;
+    EXPECT_EQ(script.firstScreenshotLine(), 3);
+    ASSERT_TRUE(script.parse("1 key down D\n", error));
+    EXPECT_EQ(script.firstScreenshotLine(), 0);
+    EXPECT_TRUE(InputScript::isScreenshotName(std::string(64, 'z')));
+    EXPECT_FALSE(InputScript::isScreenshotName(""));
 }
 
 TEST(InputScript, AMouseDragIsDownMovesAndUp) {

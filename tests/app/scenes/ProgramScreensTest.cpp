@@ -1,0 +1,104 @@
+// The program's pictures of the framework's screens, written by the
+// screens run's script steps (their folder in KELD_CHECK_SCREENS_PNGS) at
+// 1280 x 720: the chooser, the menu, the options window, the capture
+// prompt, the pause window and the end-of-game window, each read where a
+// person would look.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/ProgramPicture.h"
+
+namespace keld::testing {
+namespace {
+
+struct ScreensPixel {
+    int x, y;  // window pixels, top row first
+    int rgb;
+    int tolerance;
+};
+
+struct ScreensPicture {
+    const char* name;
+    ScreensPixel pixels[3];
+};
+
+// One pixel in stage units times 2.25 (the stage is 568.9 x 320 here).
+const ScreensPicture kScreensPictures[] = {
+    // The chooser's grey frame, its black entry box, the green "Guest" row.
+    {"check_screens_profiles", {{640, 40, 0x999999, 3}, {900, 200, 0x000000, 3}, {900, 400, 0x009900, 3}}},
+    // Play's red beside its label, the link squares' greys.
+    {"check_screens_menu", {{40, 40, 0xFF0000, 3}, {40, 670, 0x444444, 3}, {220, 670, 0x888888, 3}}},
+    // The options window's grey body.
+    {"check_screens_options", {{900, 400, 0x444444, 4}, {1200, 400, 0x000000, 3}, {900, 300, 0x444444, 4}}},
+    // The capture prompt darkens everything beneath it.
+    {"check_screens_remap", {{900, 500, 0x141414, 12}, {1200, 400, 0x000000, 3}, {300, 600, 0x141414, 12}}},
+    // The pause window's background beside its buttons.
+    {"check_screens_pause", {{300, 360, 0x222222, 2}, {1000, 360, 0x222222, 2}, {300, 600, 0x222222, 2}}},
+    // The end-of-game window: black.
+    {"check_screens_end", {{100, 360, 0x000000, 2}, {640, 300, 0x000000, 2}, {1200, 200, 0x000000, 2}}},
+};
+
+std::string screensPicturePath(const std::string& name) {
+    const char* folder = std::getenv("KELD_CHECK_SCREENS_PNGS");
+    return folder ? std::string(folder) + name + ".png" : std::string();
+}
+
+bool screensNear(const uint8_t* p, int rgb, int tolerance) {
+    const int want[3] = {(rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF};
+    for (int c = 0; c < 3; ++c) {
+        if (std::abs(int(p[c]) - want[c]) > tolerance) return false;
+    }
+    return true;
+}
+
+TEST(ProgramScreens, EachScreenShowsItsColoursWhereAPersonLooks) {
+    if (!std::getenv("KELD_CHECK_SCREENS_PNGS")) GTEST_SKIP() << "run by the skarnveld_check_screens_png ctest";
+    for (const ScreensPicture& shot : kScreensPictures) {
+        SCOPED_TRACE(shot.name);
+        Picture picture;
+        ASSERT_TRUE(readPicture(screensPicturePath(shot.name), picture));
+        ASSERT_EQ(picture.width(), 1280);
+        ASSERT_EQ(picture.height(), 720);
+        for (const ScreensPixel& pixel : shot.pixels) {
+            const uint8_t* p = picture.at(pixel.x, pixel.y);
+            EXPECT_TRUE(screensNear(p, pixel.rgb, pixel.tolerance))
+                << pixel.x << ", " << pixel.y << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+        }
+    }
+}
+
+TEST(ProgramScreens, TheEndWindowsTitleIsWhiteAndThePromptsTextLight) {
+    if (!std::getenv("KELD_CHECK_SCREENS_PNGS")) GTEST_SKIP() << "run by the skarnveld_check_screens_png ctest";
+    // Counts the light pixels in a box (the prompt's text may still be
+    // fading in).
+    auto whiteIn = [](const Picture& picture, int x0, int y0, int x1, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t* p = picture.at(x, y);
+                if (p[0] > 140 && p[1] > 140 && p[2] > 140) ++count;
+            }
+        }
+        return count;
+    };
+    Picture end;
+    ASSERT_TRUE(readPicture(screensPicturePath("check_screens_end"), end));
+    // "You Won!" across the middle of the top.
+    EXPECT_GT(whiteIn(end, 440, 30, 840, 120), 200);
+    Picture remap;
+    ASSERT_TRUE(readPicture(screensPicturePath("check_screens_remap"), remap));
+    EXPECT_GT(whiteIn(remap, 150, 300, 1130, 420), 2000);
+    // The typed name in the chooser's black entry box.
+    Picture profiles;
+    ASSERT_TRUE(readPicture(screensPicturePath("check_screens_profiles"), profiles));
+    EXPECT_GT(whiteIn(profiles, 50, 165, 400, 240), 200);
+    // The menu's greeting in the bottom-right corner.
+    Picture menu;
+    ASSERT_TRUE(readPicture(screensPicturePath("check_screens_menu"), menu));
+    EXPECT_GT(whiteIn(menu, 1000, 650, 1280, 720), 200);
+}
+
+}  // namespace
+}  // namespace keld::testing
