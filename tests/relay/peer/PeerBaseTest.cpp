@@ -248,12 +248,12 @@ TEST(PeerEngines, UnknownProtocolFallsBackToUdpAndKeepsItsEngine) {
     EXPECT_EQ(RecordingEngine::askedProtocols(), (std::vector<uint8_t>{0, 1}));
 }
 
-TEST(PeerEngines, WithoutABuiltEngineConnectAnswersFalse) {
+TEST(PeerEngines, TheBuiltInUdpEngineRefusesOperationsBeforeConnecting) {
     RecordingTransportListener listener;
     TransportPeer::setEngineMaker(nullptr);
     TransportPeer peer(&listener, 0);
-    EXPECT_EQ(peer.getEngine(), nullptr);
-    EXPECT_FALSE(peer.connect(RelayString(L"127.0.0.1:5055"), RelayString(L"app")));
+    ASSERT_NE(peer.getEngine(), nullptr);
+    EXPECT_EQ(peer.getEngine()->getConnectionProtocol(), 0);
     EXPECT_FALSE(peer.opCustom(OperationRequest(1), true));
     EXPECT_EQ(peer.getPeerState(), 0);
     peer.service();
