@@ -92,6 +92,8 @@ keld_bundle_file("options.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/options
 # The look of the pause and end-of-game windows (framework/screens).
 keld_bundle_file("pause.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/pause.keld")
 keld_bundle_file("end_game.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/end_game.keld")
+# The look of the store window (framework/screens/store).
+keld_bundle_file("store.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/store.keld")
 # The maker's web service settings (site, signing salt, pages).
 keld_bundle_file("web_service.json" "${CMAKE_CURRENT_LIST_DIR}/../content/config/web_service.json")
 # The heroes' stand-in portraits, written at build time by tools/game_art.
