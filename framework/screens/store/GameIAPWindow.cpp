@@ -97,6 +97,18 @@ GameIAPWindow::GameIAPWindow() {
     const Vector2 centre = centredPosition();
     setPosition(centre.x, centre.y, z);
 
+    const ScreenLook row = storeLook("storeRow", "self");
+    const ScreenLook rowText = storeLook("storeRow", "text");
+    rowLook_.rgb = row.rgb("color", rowLook_.rgb);
+    rowLook_.alpha = row.number("a", rowLook_.alpha);
+    rowLook_.height = row.number("h", rowLook_.height);
+    rowLook_.boughtAlpha = row.number("boughtAlpha", rowLook_.boughtAlpha);
+    rowLook_.font = rowText.text("font", rowLook_.font);
+    rowLook_.textSize = int32_t(rowText.number("size", float(rowLook_.textSize)));
+    rowLook_.textRgb = rowText.rgb("color", rowLook_.textRgb);
+    rowLook_.lineSpacing = rowText.number("lineSpacing", rowLook_.lineSpacing);
+    rowLook_.inset = rowText.number("inset", rowLook_.inset);
+
     // 7.
     IStore* store = IStore::getInstance();
     store->addEventListenerForAll(SpecificFunctor<GameIAPWindow, Event*>(this, &GameIAPWindow::onStoreEvent));
@@ -166,47 +178,36 @@ void GameIAPWindow::buildProductRows() {
 
 Button* GameIAPWindow::makeRow(const std::string& name, void (GameIAPWindow::*onClick)(Event*)) {
     const List* list = productList.get();
-    const ScreenLook look = storeLook("storeRow", "self");
     auto* row = new Button();
     row->setName(name);
     const float rowWidth = list ? list->width - 2.0f * list->margin : width;
-    row->setChildColorAlpha(kBackgroundId, look.rgb("color", 0x000088), look.number("a", 1.0f), rowWidth,
-                            look.number("h", 80.0f));
-    row->setSize(rowWidth, look.number("h", 80.0f));
+    row->setChildColorAlpha(kBackgroundId, rowLook_.rgb, rowLook_.alpha, rowWidth, rowLook_.height);
+    row->setSize(rowWidth, rowLook_.height);
     row->addEventListener(Button::CLICKED, SpecificFunctor<GameIAPWindow, Event*>(this, onClick));
     return row;
 }
 
-namespace {
-
-// The row's text: left-aligned, inset from the left edge, centred on the
-// row's height.
-void addStoreRowText(Button& row, const std::string& text, bool wrap) {
-    const ScreenLook look = storeLook("storeRow", "text");
-    const std::string font = look.text("font", "Arial.ttf");
-    auto* field = new TextField(font, int32_t(look.number("size", 6.0f)));
-    const float inset = look.number("inset", 5.0f);
+// Left-aligned, inset from the left edge, centred on the row's height.
+void GameIAPWindow::addRowText(Button& row, const std::string& text, bool wrap) const {
+    auto* field = new TextField(rowLook_.font, rowLook_.textSize);
     field->setWordWrap(wrap);
-    field->width = row.width - 2.0f * inset;
+    field->width = row.width - 2.0f * rowLook_.inset;
     field->invalidateAnimated(AnimatedProperty::Dimension);
-    field->setColorHex(look.rgb("color", 0xFFFFFF));
+    field->setColorHex(rowLook_.textRgb);
     field->setAlign(kStoreAlignLeft, -1);
-    field->setLineSpacing(look.number("lineSpacing", 2.0f));
+    field->setLineSpacing(rowLook_.lineSpacing);
     // Shown as given: a store's texts are never a format or markup.
     field->setText(text);
-    field->setPosition(inset, row.height * 0.5f - field->getTextHeight(false) * 0.5f, 0.0f);
+    field->setPosition(rowLook_.inset, row.height * 0.5f - field->getTextHeight(false) * 0.5f, 0.0f);
     row.addChild(field);
 }
 
-}  // namespace
-
 Button* GameIAPWindow::createProductRow(const AppStoreProduct& product) {
     Button* row = makeRow(product.productId, &GameIAPWindow::onProductRowClicked);
-    const std::string font = storeLook("storeRow", "text").text("font", "Arial.ttf");
-    addStoreRowText(*row, product.title + ": " + product.description + "\n" + product.priceForFont(font), true);
+    addRowText(*row, product.title + ": " + product.description + "\n" + product.priceForFont(rowLook_.font), true);
     IStore* store = IStore::getInstance();
     if (!store->isConsumable(product.productId) && store->isPurchased(product.productId)) {
-        row->alpha = storeLook("storeRow", "self").number("boughtAlpha", 0.5f);
+        row->alpha = rowLook_.boughtAlpha;
         row->invalidateAnimated(AnimatedProperty::Alpha);
         row->setEnabled(false);
     }
@@ -215,7 +216,7 @@ Button* GameIAPWindow::createProductRow(const AppStoreProduct& product) {
 
 Button* GameIAPWindow::createRestoreRow() {
     Button* row = makeRow("restore", &GameIAPWindow::onRestoreRowClicked);
-    addStoreRowText(*row, "Restore Purchases", false);
+    addRowText(*row, "Restore Purchases", false);
     return row;
 }
 

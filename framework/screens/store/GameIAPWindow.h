@@ -64,6 +64,20 @@ private:
     Button* makeRow(const std::string& name, void (GameIAPWindow::*onClick)(Event*));
 
     TypedReference<EventDispatcher> store_;
+    // The rows' look, read once from the document.
+    struct RowLook {
+        int32_t rgb = 0x000088;
+        float alpha = 1.0f;
+        float height = 80.0f;
+        float boughtAlpha = 0.5f;
+        std::string font = "Arial.ttf";
+        int32_t textSize = 6;
+        int32_t textRgb = 0xFFFFFF;
+        float lineSpacing = 2.0f;
+        float inset = 5.0f;
+    };
+    RowLook rowLook_;
+    void addRowText(Button& row, const std::string& text, bool wrap) const;
 };
 
 }  // namespace keld
