@@ -105,6 +105,12 @@ GameOptionsList::~GameOptionsList() {
         networking->removeEventListener(INetworking::REDEEM_FAILED,
                                         SpecificFunctor<GameOptionsList, Event*>(this, &GameOptionsList::onRedeemResult));
     }
+    listenToCloudUpload(false);
+    listenToRestore(false);
+    if (Window* alert = troubleshootingAlert_.get()) {
+        alert->removeEventListener(Window::CLOSED, SpecificFunctor<GameOptionsList, Event*>(
+                                                       this, &GameOptionsList::onTroubleshootingAlertClosed));
+    }
     for (const auto& [label, manager] : layoutEditors) {
         if (LayoutManager* live = manager.get()) {
             live->removeEventListener(LayoutManager::EDITING_FINISHED,
@@ -230,7 +236,7 @@ LabelToggle* GameOptionsList::addToggleRow(const std::string& label, const std::
     LabelToggle* toggle = addButtonRow(label, offText, onText, variable && *variable != 0);
     intBindings[label] = variable;
     if (optionsLower(label) == "ipod") iPodToggle.reset(toggle);
-    if (label == "Auto iCloud") {
+    if (label == kAutoCloudLabel) {
         ICloud* cloud = ICloud::getInstance();
         if (!cloud || !cloud->isAvailable()) {
             toggle->setState(buttonRestState);

@@ -24,6 +24,7 @@ namespace keld {
 class ColorSlider;
 class Event;
 class GraphicsOption;
+class ICloud;
 class LabelButton;
 class LabelToggle;
 class LayoutManager;
@@ -76,11 +77,11 @@ public:
     virtual LabelButton* addInputMappingRow(const std::string& actionName);
     virtual void onRowChanged(Event* event);
     virtual void onMediaPlayerEvent(Event* event);
-    virtual void onRestoreCodeEntered(Event* event) {}
-    virtual void onRedeemResult(Event* event) {}
-    virtual void startCloudUpload() {}
-    virtual void onCloudUploadFailed(Event* event) {}
-    virtual void onCloudUploadDone(Event* event) {}
+    virtual void onRestoreCodeEntered(Event* event);
+    virtual void onRedeemResult(Event* event);
+    virtual void startCloudUpload();
+    virtual void onCloudUploadFailed(Event* event);
+    virtual void onCloudUploadDone(Event* event);
     // A row's action name starts a capture; the empty name shows the next
     // prompt of the capture that runs.
     virtual void promptForInput(const std::string& actionName);
@@ -88,10 +89,10 @@ public:
     // ignored.
     virtual void applyCapturedInput(int32_t keyCode, int32_t padButton);
     virtual void update(Event* event);
-    virtual void confirmResetData() {}
-    virtual void resetData() {}
-    virtual void showTroubleshootingStep() {}
-    virtual void onRestorePurchasesDone(Event* event) {}
+    virtual void confirmResetData();
+    virtual void resetData();
+    virtual void showTroubleshootingStep();
+    virtual void onRestorePurchasesDone(Event* event);
     virtual void buildSections();
     virtual void buildSection(const std::string& name, bool clearFirst);
     virtual void openLayoutEditor(LayoutManager* manager);
@@ -171,6 +172,26 @@ public:
     // while the application is (or is about to be) in the battle state.
     static std::string currentMusicTrackName();
 
+    // --- Cloud, account and support flows ------------------------------------------
+    // GameOptionsListCloud.cpp and GameOptionsListAccount.cpp.
+    static constexpr const char* kAutoCloudLabel = "Auto iCloud";
+    static constexpr const char* kBugReportLabel = "Bug Report";
+    static constexpr int kLabelDescribeBug = 1245;
+    static constexpr int kLabelNoMailAccount = 1307;
+    // The process-wide help window a game may register (null: none); the
+    // help press opens it.
+    static void setOptionsHelpWindow(Window* window);
+    static Window* optionsHelpWindow();
+    // Raised from the start of a data reset until the store has delivered
+    // the purchases the reset granted again (the first frame whose store
+    // queue is empty); the purchase completion skips its feedback meanwhile.
+    static bool isDataResetRunning();
+    // The bug report's mail body, whole (no length limit).
+    static std::string bugReportBody();
+    // The first failing cloud check's text, empty when all pass; the
+    // not-accessible text points at the troubleshooting button when asked.
+    static std::string cloudProblemText(ICloud& cloud, bool troubleshootingVariant);
+
 protected:
     // The sound calls of the settings' effects (a test records them).
     virtual void playMusicTrack();
@@ -192,6 +213,16 @@ protected:
     // Shows the prompt text, making the prompt window on first use.
     void showInputPrompt(const std::string& text);
     void closeInputPrompt();
+    // The special buttons' flows.
+    void pressCloudUpload();
+    void pressCloudDownload();
+    // The "Auto iCloud" toggle stored its new value in the setting.
+    void onAutoCloudChanged(int32_t* setting, LabelToggle* toggle);
+    void pressRestoreCode();
+    void pressRestorePurchases();
+    void openHelpWindow();
+    // False when the device cannot send mail (the alert shown instead).
+    bool sendBugReport();
 
     // The label, the row sprite of that height, the widget's focus cell and
     // its place; answers the row.
@@ -214,12 +245,23 @@ private:
     };
     void refreshHeldEntries();
     void onSceneFrame(Event* event) { update(event); }
+    // The cloud's upload events, heard while an upload runs.
+    void listenToCloudUpload(bool on);
+    void onTroubleshootingAlertClosed(Event* event);
+    void listenToRestore(bool on);
+    void onRestoreCodeWindowClosed(Event* event) { onRestoreCodeEntered(event); }
+    void onRestoreDone(Event* event) { onRestorePurchasesDone(event); }
 
     std::vector<HeldEntry> heldEntries_;
     uint32_t heldStamp_ = ~0u;
     // The slider the last frame found held (compared only, never used).
     const Slider* heldSlider_ = nullptr;
     bool listensToFrames_ = false;
+    // The services listened to while an upload or a restore runs, and the
+    // troubleshooting alert whose close shows the next text.
+    TypedReference<EventDispatcher> uploadCloud_;
+    TypedReference<EventDispatcher> restoreStore_;
+    TypedReference<Window> troubleshootingAlert_;
 
 protected:
     // Moves on whenever the widgets table changes.

@@ -50,6 +50,9 @@ void GameOptionsList::onRowChanged(Event* event) {
                 Window::CLOSED, SpecificFunctor<GameOptionsList, Event*>(this, &GameOptionsList::onRowChanged));
         } else if (graphicsOptions.count(label)) {
             cycleGraphicsOption(label, toggle);
+        } else if (label == kBugReportLabel) {
+            // Without mail the button stays as pressed and nothing is announced.
+            if (!sendBugReport()) return;
         } else if (auto bound = intBindings.find(label); bound != intBindings.end()) {
             if (int32_t* value = bound->second) {
                 auto choice = choices.find(label);
@@ -75,7 +78,20 @@ void GameOptionsList::onRowChanged(Event* event) {
                 openKeyMappingWindow();
                 announce = false;
             } else if (toggle == specialButtons[kHelp].get()) {
+                openHelpWindow();
                 announce = false;
+            } else if (toggle == specialButtons[kCloudUpload].get()) {
+                pressCloudUpload();
+            } else if (toggle == specialButtons[kCloudDownload].get()) {
+                pressCloudDownload();
+            } else if (toggle == specialButtons[kTroubleshooting].get()) {
+                showTroubleshootingStep();
+            } else if (toggle == specialButtons[kRestoreCode].get()) {
+                pressRestoreCode();
+            } else if (toggle == specialButtons[kRestorePurchases].get()) {
+                pressRestorePurchases();
+            } else if (toggle == specialButtons[kResetData].get()) {
+                confirmResetData();
             }
         }
         // Push and choice buttons spring back.

@@ -163,6 +163,10 @@ void GameOptionsList::applySettingChange(const std::string& label, int32_t* sett
     Profile* profile = Profile::current();
     if (!setting) return;
     const int32_t value = *setting;
+    if (label == kAutoCloudLabel) {
+        onAutoCloudChanged(setting, toggle);
+        return;
+    }
     if (setting == highFrameRateSetting) {
         const float rate = value == 1 ? kHighFrameRate : kNormalFrameRate;
         // A lockstep match keeps one step on every device: the new rate waits
