@@ -53,8 +53,11 @@ private:
 
 #define KELD_INITIALIZER_CAT2(a, b) a##b
 #define KELD_INITIALIZER_CAT(a, b) KELD_INITIALIZER_CAT2(a, b)
+// Names numbered by __COUNTER__, not the line: a unity batch holds many
+// sources, two of which may use the macro on the same line.
+#define KELD_INITIALIZER_AT(id, add, remove)                                              \
+    static int KELD_INITIALIZER_CAT(keldInitializerCount_, id) = 0;                       \
+    static ::keld::Initializer KELD_INITIALIZER_CAT(keldInitializer_, id)(                \
+        KELD_INITIALIZER_CAT(keldInitializerCount_, id), add, remove)
 // At namespace scope in a source file: INITIALIZER(addListeners, removeListeners);
-#define INITIALIZER(add, remove)                                                           \
-    static int KELD_INITIALIZER_CAT(keldInitializerCount_, __LINE__) = 0;                 \
-    static ::keld::Initializer KELD_INITIALIZER_CAT(keldInitializer_, __LINE__)(          \
-        KELD_INITIALIZER_CAT(keldInitializerCount_, __LINE__), add, remove)
+#define INITIALIZER(add, remove) KELD_INITIALIZER_AT(__COUNTER__, add, remove)
