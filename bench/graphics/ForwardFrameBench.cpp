@@ -168,6 +168,9 @@ void BM_CopySpriteVertexBytes(benchmark::State& state) {
         bytes = frame.spriteVertexBytes();
     }
     std::vector<uint8_t> from(bytes * kSprites, 1), to(bytes * kSprites);
+    // Seen from outside, so the copies are not dropped as never read.
+    benchmark::DoNotOptimize(to.data());
+    benchmark::DoNotOptimize(from.data());
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         for (int i = 0; i < kSprites; ++i) std::memcpy(to.data() + size_t(i) * bytes, from.data() + size_t(i) * bytes, bytes);

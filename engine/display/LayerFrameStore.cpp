@@ -3,11 +3,14 @@
 #include <cstdio>
 
 #include "engine/display/DisplayObject.h"
+#include "engine/display/Layer.h"
+#include "engine/scene/Camera.h"
 
 namespace keld {
 
 uint64_t LayerFrameStore::threadGeneration_ = 1;
 bool LayerFrameStore::packedWalks_ = true;
+uint64_t LayerFrameStore::slotGenerationCounter_ = 0;
 
 namespace {
 
@@ -50,7 +53,44 @@ void LayerFrameStore::sync(DisplayObject* root) {
     if (!isCurrent(root)) rebuild(root);
 }
 
+void LayerFrameStore::freeCullSlots() {
+    spheres_.clear();
+    sides_.clear();
+    slotGeneration_ = ++slotGenerationCounter_;
+}
+
+int32_t LayerFrameStore::claimCullSlot() {
+    // Slots of drawables that left without a thread change stay taken until
+    // the next packing; past this many the store starts over.
+    if (sides_.size() >= 4 * objects_.size() + 1024) freeCullSlots();
+    const int32_t slot = int32_t(sides_.size());
+    spheres_.resize(spheres_.size() + kSphereFloats, 0.0f);
+    sides_.push_back(kSideUnknown);
+    return slot;
+}
+
+void LayerFrameStore::writeCullSphere(int32_t slot, const float centre[3], float radius, float farDistance) {
+    ++slotUses_;
+    float* sphere = &spheres_[size_t(slot) * kSphereFloats];
+    sphere[0] = centre[0];
+    sphere[1] = centre[1];
+    sphere[2] = centre[2];
+    sphere[3] = radius;
+    sphere[4] = farDistance;
+    // Tested at the next walk.
+    sides_[size_t(slot)] = kSideUnknown;
+}
+
+void LayerFrameStore::testCullSpheres(DisplayObject* root) {
+    const Camera* camera = static_cast<Layer*>(root)->camera;
+    if (!camera || sides_.empty()) return;
+    camera->worldSphereSides(spheres_.data(), int32_t(sides_.size()), sides_.data());
+    ++cullTests_;
+    sidesValid_ = true;
+}
+
 void LayerFrameStore::rebuild(DisplayObject* root) {
+    if (lastWalkUses_ * 2 < sides_.size()) freeCullSlots();
     objects_.clear();
     parents_.clear();
     ends_.clear();
@@ -119,6 +159,11 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
     const bool any = root->worldMarks != 0;
     root->worldMarks = 0;
     if (any) makeWorldMatrices();
+    // Every drawable's sphere against the camera before any visit.
+    const bool outerSides = sidesValid_;
+    sidesValid_ = false;
+    slotUses_ = 0;
+    testCullSpheres(root);
     const bool outer = DisplayObject::worldPassMadeMatrices;
     DisplayObject::worldPassMadeMatrices = true;
     const uint64_t generation = threadGeneration_;
@@ -162,6 +207,8 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
         }
     }
     DisplayObject::worldPassMadeMatrices = outer;
+    sidesValid_ = outerSides;
+    lastWalkUses_ = slotUses_;
 }
 
 std::string LayerFrameStore::mismatch(const DisplayObject* root) const {

@@ -42,6 +42,40 @@ public:
     // How often the packed order was made (tests and benchmarks).
     uint64_t rebuildCount() const { return rebuilds_; }
 
+    // --- Cull spheres -------------------------------------------------------
+    // Drawables keep their world-space cull spheres in slots of the store;
+    // each walk tests every slot against the layer's camera in one loop
+    // before it visits anything, and a visit takes its answer back. A slot
+    // belongs to the generation it was claimed in. Slots outlive packing
+    // again; when fewer than half of them were used in the last walk (their
+    // drawables left) packing frees them all, and the drawables still there
+    // claim new ones at their next visit.
+    static constexpr uint8_t kSideUnknown = 0xFF;
+    uint64_t cullSlotGeneration() const { return slotGeneration_; }
+    // A new slot for the current generation, its side unknown until the
+    // next walk's test.
+    int32_t claimCullSlot();
+    int32_t cullSlotCount() const { return int32_t(sides_.size()); }
+    // Centre (3 floats), radius and far distance of a slot.
+    const float* cullSphere(int32_t slot) const { return &spheres_[size_t(slot) * kSphereFloats]; }
+    // A visit's new sphere for its slot (a use of the slot).
+    void writeCullSphere(int32_t slot, const float centre[3], float radius, float farDistance);
+    // A visit's use of a slot whose sphere it found unchanged: during a
+    // walk, the camera side (Camera::SphereSide's value) the walk's test
+    // gave it; kSideUnknown outside a walk, for a slot claimed or written
+    // since the test, or for a layer without a camera.
+    uint8_t takeCullSide(int32_t slot) {
+        ++slotUses_;
+        if (!sidesValid_) return kSideUnknown;
+        const uint8_t side = sides_[size_t(slot)];
+        answersGiven_ += side != kSideUnknown;
+        return side;
+    }
+    // How many walks tested their slots, and how many answers of those tests
+    // visits took (tests and benchmarks).
+    uint64_t cullTestCount() const { return cullTests_; }
+    uint64_t cullAnswersGiven() const { return answersGiven_; }
+
     // Empty when the packed order matches the root's visible thread and
     // every object's parent and range; otherwise what differs first.
     std::string mismatch(const DisplayObject* root) const;
@@ -60,16 +94,35 @@ private:
     // Makes the world matrices of [first, end) in order.
     void makeRange(int32_t first, int32_t end);
 
+    // Tests every slot against the root layer's camera.
+    void testCullSpheres(DisplayObject* root);
+    void freeCullSlots();
+
+    static constexpr size_t kSphereFloats = 5;
+
     std::vector<DisplayObject*> objects_;
     std::vector<int32_t> parents_;
     std::vector<int32_t> ends_;
     // The open ranges while packing (kept for its memory).
     std::vector<int32_t> openRanges_;
+    // Cull slots: spheres side by side, their sides from the walk's test.
+    std::vector<float> spheres_;
+    std::vector<uint8_t> sides_;
+    uint64_t slotGeneration_ = ++slotGenerationCounter_;
+    uint64_t cullTests_ = 0;
+    uint64_t answersGiven_ = 0;
+    // Slot uses in the walk under way, and in the last one.
+    size_t slotUses_ = 0;
+    size_t lastWalkUses_ = 0;
+    bool sidesValid_ = false;
     const DisplayObject* root_ = nullptr;
     uint64_t generation_ = 0;
     uint64_t rebuilds_ = 0;
     // Starts above every store's, so a new store packs at its first pass.
     static uint64_t threadGeneration_;
+    // Slot generations are unique across stores: a slot claimed in one
+    // layer is never taken for one of another.
+    static uint64_t slotGenerationCounter_;
     static bool packedWalks_;
 };
 

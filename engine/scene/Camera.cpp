@@ -544,6 +544,17 @@ Camera::SphereSide Camera::worldSphereSide(const float centre[3], float radius, 
     return isViewInside(v, radius) ? SphereSide::Inside : SphereSide::Crossing;
 }
 
+void Camera::worldSphereSides(const float* spheres, int32_t count, uint8_t* sides) const {
+    for (int32_t k = 0; k < count; ++k, spheres += 5) {
+        const SphereView v = viewOfWorldPoint(spheres);
+        SphereSide side = SphereSide::Outside;
+        if (!isViewOutside(v, spheres[3], spheres[4])) {
+            side = isViewInside(v, spheres[3]) ? SphereSide::Inside : SphereSide::Crossing;
+        }
+        sides[k] = uint8_t(side);
+    }
+}
+
 bool Camera::isSphereWithinDepth(float x, float y, float z, float radius, float nearDistance,
                                  float farDistance) const {
     const float* b = basis_;

@@ -150,6 +150,9 @@ public:
     // The same for a centre already in world space (as the world matrix
     // takes a local centre: the answers are equal).
     SphereSide worldSphereSide(const float centre[3], float radius, float farDistance) const;
+    // worldSphereSide over `count` packed spheres, five floats each (centre,
+    // radius, far distance): the side of each as a byte (SphereSide's value).
+    void worldSphereSides(const float* spheres, int32_t count, uint8_t* sides) const;
     // True when the sphere lies wholly between the two distances along the
     // view direction.
     bool isSphereWithinDepth(float x, float y, float z, float radius, float nearDistance, float farDistance) const;

@@ -96,8 +96,31 @@ void BM_ModelCullingRenderWalk(benchmark::State& state) {
     int culled = 0;
     for (const Model* model : scene.models) culled += model->culledThisFrame;
     state.counters["culled"] = double(culled);
+    state.counters["answers"] = double(scene.layer->frameStore().cullAnswersGiven()) / double(frame);
 }
 BENCHMARK(BM_ModelCullingRenderWalk)->Unit(benchmark::kMicrosecond);
+
+// The layer's own sphere test before the walk: every slot the models
+// claimed, tested in one loop (the flat loop's work on the store's data).
+void BM_ModelCullingLayerSphereTest(benchmark::State& state) {
+    CullingScene scene;
+    for (int frame = 1; frame <= 2; ++frame) {
+        setRenderFrameNumber(frame);
+        scene.layer->render();
+        scene.layer->clearRenderQueues();
+    }
+    const LayerFrameStore& store = scene.layer->frameStore();
+    std::vector<uint8_t> sides(size_t(store.cullSlotCount()));
+    const Camera& camera = *scene.layer->camera;
+    int culled = 0;
+    for (auto _ : state) {
+        camera.worldSphereSides(store.cullSphere(0), store.cullSlotCount(), sides.data());
+        benchmark::DoNotOptimize(sides.data());
+    }
+    for (uint8_t side : sides) culled += side == uint8_t(Camera::SphereSide::Outside);
+    state.counters["culled"] = double(culled);
+}
+BENCHMARK(BM_ModelCullingLayerSphereTest)->Unit(benchmark::kMicrosecond);
 
 // The same walk following the objects' links instead of the layer's packed thread.
 void BM_ModelCullingRenderWalkLinked(benchmark::State& state) {

@@ -39,6 +39,7 @@ FontSheet* acquireTextureSheet(const std::string& name) {
 void installSheetSource() { setFontSheetSource(&acquireTextureSheet); }
 void removeSheetSource() { setFontSheetSource(nullptr); }
 
+// Installed at start-up, removed at exit.
 INITIALIZER(installSheetSource, removeSheetSource);
 
 }  // namespace

@@ -27,6 +27,7 @@
 namespace keld {
 
 class GeometryBufferRing;
+class Camera;
 class KeldModel;
 class KeldModelCollection;
 class KeldModelMaterial;
@@ -69,6 +70,10 @@ struct DrawEntry {
     mutable float worldCentre[3] = {0, 0, 0};
     mutable float centreMadeFrom[3] = {0, 0, 0};
     mutable uint64_t centreStamp = 0;
+    // The entry's slot among its layer's cull spheres, valid while the
+    // store's slot generation is the one it was claimed in.
+    mutable int32_t cullSlot = -1;
+    mutable uint64_t cullSlotGeneration = 0;
 };
 
 // A frame animation waiting to play.
@@ -306,6 +311,10 @@ public:
     bool cullTestEntry(const DrawEntry& entry) const;
     // The entry's sphere centre through the world matrix as it is now.
     const float* entryWorldCentre(const DrawEntry& entry) const;
+    // The camera side of the entry's sphere (Camera::SphereSide's value):
+    // the walk's answer for its layer slot while the slot holds this sphere,
+    // else tested now (and the slot written for the next walk).
+    uint8_t entrySphereSide(const DrawEntry& entry, const Camera& camera, float radius) const;
     bool renderVisit() override;
     void render() override;
     void submitRenderRecord(RenderRecord* record) override;

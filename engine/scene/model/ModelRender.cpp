@@ -134,13 +134,40 @@ const float* Model::entryWorldCentre(const DrawEntry& entry) const {
     return entry.worldCentre;
 }
 
+uint8_t Model::entrySphereSide(const DrawEntry& entry, const Camera& camera, float radius) const {
+    const float* centre = entryWorldCentre(entry);
+    LayerFrameStore& store = layer->frameStore();
+    if (entry.cullSlotGeneration == store.cullSlotGeneration()) {
+        const float now[5] = {centre[0], centre[1], centre[2], radius, farDistance};
+        if (std::memcmp(store.cullSphere(entry.cullSlot), now, sizeof now) == 0) {
+            const uint8_t side = store.takeCullSide(entry.cullSlot);
+            if (side != LayerFrameStore::kSideUnknown) {
+#if KELD_VERIFY_WORLD_MARKS
+                if (side != uint8_t(camera.worldSphereSide(centre, radius, farDistance))) {
+                    KELD_LOG_ERROR("a %s's cull side from its layer's test is not the camera's answer now",
+                                   getClassName().c_str());
+                    std::abort();
+                }
+#endif
+                return side;
+            }
+            return uint8_t(camera.worldSphereSide(centre, radius, farDistance));
+        }
+    } else {
+        entry.cullSlot = store.claimCullSlot();
+        entry.cullSlotGeneration = store.cullSlotGeneration();
+    }
+    store.writeCullSphere(entry.cullSlot, centre, radius, farDistance);
+    return uint8_t(camera.worldSphereSide(centre, radius, farDistance));
+}
+
 bool Model::cullTestEntry(const DrawEntry& entry) const {
     const Camera* camera = layer ? layer->camera : nullptr;
     if (!camera) return false;
     const float* world = worldMatrix();
     const float radius = entry.sphereRadius * cumulativeScale;
     if (flags & kFlagClip) return outsideClipRect(*camera, world, entry, radius, effectiveClipRect);
-    const Camera::SphereSide side = camera->worldSphereSide(entryWorldCentre(entry), radius, farDistance);
+    const auto side = Camera::SphereSide(entrySphereSide(entry, *camera, radius));
     if (side == Camera::SphereSide::Outside) return true;
     // A sphere wholly inside holds mesh points inside, so the box overlaps
     // too: the box test only decides near the volume's faces.

@@ -105,5 +105,52 @@ TEST_F(ModelRenderAllocation, TheWalkAndTheSubmissionsDoNotAllocate) {
     deleteDeferredObjects();
 }
 
+TEST_F(ModelRenderAllocation, CullSlotsOfMovingModelsAndThoseClaimedAgainAfterRepackingDoNotAllocate) {
+    {
+        Layer3D world;
+        world.camera->setPortraitFieldOfView(false);
+        world.camera->setViewSize(640.0f, 480.0f, 0.0f, 0.0f);
+        std::vector<Model*> models;
+        for (int i = 0; i < 30; ++i) {
+            auto* model = new Model("prop.rkm2");
+            world.addChild(model);
+            model->setScale(20.0f, 20.0f, 20.0f);
+            model->setPosition(float(i) * 30.0f - 100.0f, 240.0f, 0.0f);
+            models.push_back(model);
+        }
+        DisplayObject::flushInvalidations();
+        int frameNumber = 700;
+        float t = 0.0f;
+        auto frame = [&] {
+            setRenderFrameNumber(++frameNumber);
+            t += 7.0f;
+            for (size_t i = 0; i < models.size(); i += 4) models[i]->setPosition(t, 240.0f, 0.0f);
+            world.render();
+            world.clearRenderQueues();
+        };
+        for (int i = 0; i < 3; ++i) frame();
+        const int32_t slots = world.frameStore().cullSlotCount();
+        EXPECT_GT(slots, 0);
+        EXPECT_EQ(countAllocations(frame), 0);
+        // Packed again with a model gone and back: the slots are kept.
+        models[5]->setVisible(0);
+        EXPECT_EQ(countAllocations(frame), 0);
+        models[5]->setVisible(1);
+        EXPECT_EQ(countAllocations(frame), 0);
+        EXPECT_EQ(world.frameStore().cullSlotCount(), slots);
+        // Most of them gone and back: every slot freed and claimed again in
+        // the same memory.
+        const uint64_t generation = world.frameStore().cullSlotGeneration();
+        for (size_t i = 0; i < 20; ++i) models[i]->setVisible(0);
+        EXPECT_EQ(countAllocations(frame), 0);
+        for (size_t i = 0; i < 20; ++i) models[i]->setVisible(1);
+        EXPECT_EQ(countAllocations(frame), 0);
+        EXPECT_EQ(countAllocations(frame), 0);
+        EXPECT_NE(world.frameStore().cullSlotGeneration(), generation);
+        EXPECT_EQ(world.frameStore().cullSlotCount(), slots);
+    }
+    deleteDeferredObjects();
+}
+
 }  // namespace
 }  // namespace keld::testing

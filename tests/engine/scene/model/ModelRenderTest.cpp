@@ -370,6 +370,90 @@ TEST_F(ModelRenderTest, CullAnswersFollowEveryMoveOfTheModelItsParentAndItsSpher
     EXPECT_GT(flips, 20) << "the changes crossed the view's edges";
 }
 
+// Moves a model of the layer when the walk reaches it (before the model).
+struct Mover : DisplayObject {
+    Model* target = nullptr;
+    float nextX = 0.0f;
+    bool renderVisit() override {
+        if (target) target->setPosition(nextX, target->y, target->z);
+        return true;
+    }
+};
+
+TEST_F(ModelRenderTest, TheLayerTestsEverySphereOnceAFrameAndTheAnswersFollowTheCamera) {
+    // Models across the view and beyond its edges; between frames the camera
+    // moves, turns and shortens its far distance, a model's far distance
+    // changes, and a visit moves a later model: each answer must be the one
+    // made afresh, whether it came from the layer's test or not.
+    auto* mover = new Mover();
+    layer->addChild(mover);
+    std::vector<Model*> models;
+    for (int k = 0; k < 8; ++k) models.push_back(place("box.rkm2", -200.0f + 150.0f * float(k), 240.0f));
+    mover->target = models[3];
+    const Vector3 home = layer->camera->getPosition();
+    const float far = layer->camera->farDistance();
+    struct Step {
+        float dx, dz, turn, far, modelFar, moverX;
+    };
+    const Step steps[] = {
+        {0, 0, 0, 0, 0, 250.0f},     {120, 0, 0, 0, 0, 250.0f},   {-300, 0, 0, 0, 0, 900.0f},
+        {0, 200, 0, 0, 0, 900.0f},   {0, 0, 25, 0, 0, -500.0f},   {0, 0, -40, 0, 0, 300.0f},
+        {0, 0, 0, 300, 0, 300.0f},   {0, 0, 0, 0, 200, 300.0f},   {60, -100, 10, 0, 0, 310.0f},
+        {0, 0, 0, 0, 0, 310.0f},     {0, 0, 0, 0, 0, 310.0f},
+    };
+    const uint64_t testsBefore = layer->frameStore().cullTestCount();
+    const uint64_t answersBefore = layer->frameStore().cullAnswersGiven();
+    int frames = 0, culledAnswers = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(frames);
+        layer->camera->setPosition(home.x + step.dx, home.y, home.z + step.dz);
+        layer->camera->setRotation(0.0f, step.turn, 0.0f);
+        if (step.far > 0) layer->camera->setFarDistance(step.far);
+        layer->camera->updateMatrices();
+        if (step.modelFar > 0) models[5]->farDistance = step.modelFar;
+        mover->nextX = step.moverX;
+        frame();
+        ++frames;
+        for (size_t m = 0; m < models.size(); ++m) {
+            const DrawEntry& entry = models[m]->drawEntries.at(0);
+            ASSERT_EQ(entry.culled != 0, culledThroughTheMatrix(*models[m], entry, *layer->camera)) << "model " << m;
+            culledAnswers += entry.culled;
+        }
+    }
+    EXPECT_GT(culledAnswers, 10);
+    // One slot a model, tested once a frame from the second frame on.
+    EXPECT_EQ(layer->frameStore().cullSlotCount(), int32_t(models.size()));
+    EXPECT_EQ(layer->frameStore().cullTestCount() - testsBefore, uint64_t(frames - 1));
+    // Most answers came from those tests: every model that stayed put
+    // between two frames (the camera moving or not).
+    EXPECT_GT(layer->frameStore().cullAnswersGiven() - answersBefore, uint64_t(models.size() * (frames - 1) / 2));
+    layer->camera->setFarDistance(far);
+    layer->camera->updateMatrices();
+    frame();
+    // Packing again keeps the slots while most are used...
+    const uint64_t generation = layer->frameStore().cullSlotGeneration();
+    models[7]->setVisible(0);
+    frame();
+    EXPECT_EQ(layer->frameStore().cullSlotGeneration(), generation);
+    EXPECT_EQ(layer->frameStore().cullSlotCount(), int32_t(models.size()));
+    // ...and frees them once fewer than half were: the models left claim new ones.
+    for (int m = 1; m < 6; ++m) models[size_t(m)]->setVisible(0);
+    frame();
+    // Moved into the view while hidden: drawn on the first frame shown.
+    models[7]->setPosition(320.0f, 240.0f, 0.0f);
+    models[7]->setVisible(1);
+    frame();
+    EXPECT_EQ(models[7]->drawEntries.at(0).culled, 0);
+    EXPECT_NE(layer->frameStore().cullSlotGeneration(), generation);
+    EXPECT_EQ(layer->frameStore().cullSlotCount(), 3);
+    frame();
+    for (size_t m = 0; m < models.size(); ++m) {
+        if (m >= 1 && m < 6) continue;
+        const DrawEntry& entry = models[m]->drawEntries.at(0);
+        EXPECT_EQ(entry.culled != 0, culledThroughTheMatrix(*models[m], entry, *layer->camera)) << "model " << m;
+    }
+}
+
 TEST_F(ModelRenderTest, TheObscuredSilhouetteIsSubmittedBesideTheRecord) {
     Model* model = place("prop.rkm2", 320.0f, 240.0f);
     model->setObscuredColor(0x00FF00, false);
