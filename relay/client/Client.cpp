@@ -300,8 +300,9 @@ void Client::onRoomListUpdateEvent(const EventData& event) {
         const Hashtable& properties = tableOf(&list[i]);
         const bool removed = boolOf(properties.lookUp(nByte{PropertyKey::Room::REMOVED}));
         int index = -1;
+        const RelayString* names = roomNameList_.getCArray();
         for (unsigned int j = 0; j < roomNameList_.getSize() && index < 0; ++j)
-            if (roomNameList_[j] == name) index = static_cast<int>(j);
+            if (names[j] == name) index = static_cast<int>(j);
         if (index < 0) {
             if (removed) continue;
             roomList_.append(makeRoom(name, properties));

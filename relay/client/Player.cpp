@@ -10,9 +10,12 @@ namespace RelayKit::LoadBalancing {
 using namespace Common;
 
 void mergeCustomProperties(Hashtable& into, const Hashtable& update) {
-    into.merge(keepStringKeys(update));
     bool anyNull = false;
-    for (unsigned int i = 0; i < into.getSize() && !anyNull; ++i) anyNull = into[i].getType() == TypeCode::EG_NULL;
+    for (unsigned int i = 0; i < update.getSize(); ++i) {
+        if (update.keys()[i].getType() != TypeCode::STRING) continue;
+        into.put(update.keys()[i], update[i]);
+        anyNull = anyNull || update[i].getType() == TypeCode::EG_NULL;
+    }
     if (anyNull) into = dropNullValues(into);
 }
 

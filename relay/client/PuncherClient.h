@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "relay/common/Logger.h"
+#include "relay/common/Object.h"
 
 namespace RelayKit::LoadBalancing {
 class Client;

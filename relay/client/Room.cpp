@@ -43,14 +43,19 @@ Room& Room::assign(const Room& other) {
 }
 
 void Room::applyProperties(const Hashtable& properties) {
-    if (const Object* v = properties.lookUp(nByte{PropertyKey::Room::MAX_PLAYERS}))
-        maxPlayers_ = ValueObject<nByte>(v).getValueCopy();
-    if (const Object* v = properties.lookUp(nByte{PropertyKey::Room::IS_OPEN}))
-        isOpen_ = ValueObject<bool>(v).getValueCopy();
-    if (const Object* v = properties.lookUp(nByte{PropertyKey::Room::PLAYER_COUNT}))
-        playerCount_ = ValueObject<nByte>(v).getValueCopy();
-    if (const Object* v = properties.lookUp(nByte{PropertyKey::Room::DIRECT_MODE}))
-        directMode_ = ValueObject<nByte>(v).getValueCopy();
+    // One pass over the keys: a table holds each key once.
+    for (unsigned int i = 0; i < properties.getSize(); ++i) {
+        const Object& key = properties.keys()[i];
+        if (key.getType() != TypeCode::BYTE || key.getDimensions() != 0) continue;
+        const Object& value = properties[i];
+        switch (*static_cast<const nByte*>(key.getData())) {
+            case PropertyKey::Room::MAX_PLAYERS: maxPlayers_ = ValueObject<nByte>(value).getValueCopy(); break;
+            case PropertyKey::Room::IS_OPEN: isOpen_ = ValueObject<bool>(value).getValueCopy(); break;
+            case PropertyKey::Room::PLAYER_COUNT: playerCount_ = ValueObject<nByte>(value).getValueCopy(); break;
+            case PropertyKey::Room::DIRECT_MODE: directMode_ = ValueObject<nByte>(value).getValueCopy(); break;
+            default: break;
+        }
+    }
     mergeCustomProperties(customProperties_, properties);
 }
 
