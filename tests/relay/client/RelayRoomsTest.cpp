@@ -133,6 +133,22 @@ TEST_F(RelayRoomsInClient, PlayerCountIsTheListAndTheLocalPlayerIsNeverFreed) {
     EXPECT_EQ(local.getNumber(), 1);
 }
 
+TEST_F(RelayRoomsInClient, RemakingTheLocalPlayerKeepsItsDataAndLeavesNoStalePointer) {
+    client.enterRoom();
+    client.getLocalPlayer().setName("Al");
+    Hashtable lvl;
+    lvl.put("lvl", 3);
+    client.getLocalPlayer().applyProperties(lvl);
+    client.remakeLocalPlayer(7);  // the old object is gone; the room must not hold it
+    EXPECT_EQ(client.playerNumbers(), (std::vector<int>{2, 3}));
+    const LB::MutablePlayer& local = client.getLocalPlayer();
+    EXPECT_EQ(local.getNumber(), 7);
+    EXPECT_EQ(narrow(local.getName()), "Al");
+    EXPECT_EQ(tableOf(local.getCustomProperties()), "{\"lvl\"=i3}");
+    EXPECT_EQ(local.getRoom(), &client.getCurrentRoom());
+    EXPECT_EQ(local.getClient(), &client);
+}
+
 TEST_F(RelayRoomsInClient, StorePlayerReactivatesAndApplies) {
     client.enterRoom();
     LB::MutableRoom& room = client.getCurrentRoom();
