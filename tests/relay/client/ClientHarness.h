@@ -1,0 +1,136 @@
+#pragma once
+// A load-balancing client for tests: its listener records every callback as
+// one short line, its puncher records the punches asked for, and the
+// property requests it would send are counted. `enterRoom` gives it a room
+// of players 1 (local), 2 (master) and 3.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "relay/client/Client.h"
+#include "relay/client/RequestText.h"
+
+namespace client_harness {
+
+namespace RC = RelayKit::Common;
+namespace LB = RelayKit::LoadBalancing;
+using relay_request_text::narrow;
+using relay_request_text::tableOf;
+
+class RecordingListener : public LB::Listener {
+public:
+    void debugOutput(int level, const RC::RelayString& line) override { lines.emplace_back(level, narrow(line)); }
+    void onPlayerJoined(int number, const RC::RelayVector<int>& numbers, const LB::Player& player) override {
+        std::string list;
+        for (unsigned int i = 0; i < numbers.getSize(); ++i) list += (i ? "," : "") + std::to_string(numbers[i]);
+        calls.push_back("joined " + std::to_string(number) + " [" + list + "] " + std::to_string(player.getNumber()));
+        lastJoined = &player;
+    }
+    void onPlayerLeft(int number, bool inactive) override {
+        calls.push_back("left " + std::to_string(number) + (inactive ? " inactive" : ""));
+    }
+    void onCustomEvent(int sender, RC::nByte code, const RC::Object& content) override {
+        calls.push_back("custom " + std::to_string(sender) + " " + std::to_string(code) + " " +
+                        relay_request_text::of(content));
+        lastContent = &content;
+    }
+    void onRoomListChanged() override { calls.push_back("roomList"); }
+    void onRoomPropertiesChanged(const RC::Hashtable& changed) override {
+        calls.push_back("roomProps " + tableOf(changed));
+    }
+    void onPlayerPropertiesChanged(int number, const RC::Hashtable& changed) override {
+        calls.push_back("playerProps " + std::to_string(number) + " " + tableOf(changed));
+    }
+    void onAppStatsChanged() override { calls.push_back("appStats"); }
+    void onLobbyStatsChanged(const LobbyStats& stats) override {
+        std::string text = "lobbyStats";
+        for (unsigned int i = 0; i < stats.getSize(); ++i) text += " " + narrow(stats[i].toString());
+        calls.push_back(text);
+    }
+    void onCacheSliceIndexChanged(int index) override { calls.push_back("slice " + std::to_string(index)); }
+    void onMasterClientSwitched(int to, int from) override {
+        calls.push_back("master " + std::to_string(to) + " " + std::to_string(from));
+    }
+    void onTokenReceived(const RC::RelayString& token) override { calls.push_back("token " + narrow(token)); }
+
+    bool hasLine(int level, const std::string& text) const {
+        for (const auto& [l, line] : lines)
+            if (l == level && line.find(text) != std::string::npos) return true;
+        return false;
+    }
+    bool anyLineHas(const std::string& text) const {
+        for (const auto& entry : lines)
+            if (entry.second.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    std::vector<std::string> calls;
+    std::vector<std::pair<int, std::string>> lines;
+    const LB::Player* lastJoined = nullptr;
+    const RC::Object* lastContent = nullptr;
+};
+
+class RecordingPuncher : public LB::Internal::PuncherClient {
+public:
+    using PuncherClient::PuncherClient;
+    bool startPunch(int number) override {
+        punches.push_back(number);
+        return false;
+    }
+    bool processRelayPackage(const std::vector<RC::nByte>& package, int sender) override {
+        packages.emplace_back(package, sender);
+        return false;
+    }
+    std::vector<int> punches;
+    std::vector<std::pair<std::vector<RC::nByte>, int>> packages;
+};
+
+class TestClient : public LB::Client {
+public:
+    explicit TestClient(LB::Listener& listener) : Client(listener, "app-id-1", "1.0") {
+        auto recording = std::make_unique<RecordingPuncher>(this, &listener, logger_);
+        puncher = recording.get();
+        puncherClient_ = std::move(recording);
+    }
+    using Client::applyTables;
+    using Client::remakeLocalPlayer;
+
+    bool opSetPlayerProperties(int number, const RC::Hashtable& properties, const RC::Hashtable& expected,
+                               const LB::WebFlags& webFlags) override {
+        playerRequests.push_back(std::to_string(number) + " " + tableOf(properties));
+        return Client::opSetPlayerProperties(number, properties, expected, webFlags);
+    }
+    bool opSetRoomProperties(const RC::Hashtable& properties, const RC::Hashtable& expected,
+                             const LB::WebFlags& webFlags) override {
+        roomRequests.push_back(tableOf(properties));
+        return Client::opSetRoomProperties(properties, expected, webFlags);
+    }
+
+    void setState(int state) { state_ = state; }
+    // Players 1 (local), 2 (master) and 3, in room state.
+    void enterRoom(RC::nByte directMode = 0) {
+        LB::MutableRoom& room = getCurrentRoom();
+        remakeLocalPlayer(1);
+        room.addLocalPlayer(&getLocalPlayer());
+        room.storePlayer(2, RC::Hashtable());
+        room.storePlayer(3, RC::Hashtable());
+        RC::Hashtable table;
+        table.put(RC::nByte{244}, directMode);
+        table.put(RC::nByte{248}, 2);
+        room.applyProperties(table);
+        setState(LB::ClientState::InRoom);
+    }
+    std::vector<int> playerNumbers() {
+        std::vector<int> out;
+        const auto& players = getCurrentRoom().getPlayers();
+        for (unsigned int i = 0; i < players.getSize(); ++i) out.push_back(players[i]->getNumber());
+        return out;
+    }
+
+    RecordingPuncher* puncher = nullptr;
+    std::vector<std::string> playerRequests;
+    std::vector<std::string> roomRequests;
+};
+
+}  // namespace client_harness
