@@ -3,7 +3,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstdio>
-#include <deque>
+#include <vector>
 
 #include "engine/core/os/Log.h"
 #include "engine/core/os/Mutex.h"
@@ -14,10 +14,14 @@ namespace {
 
 std::atomic<int32_t> nextSerialId{1};
 
-// Objects waiting for the deferred-delete pass; never destroyed.
+// Objects waiting for the deferred-delete pass, in queue order from `next`;
+// never destroyed. A vector emptied only when the pass has taken everything
+// keeps its capacity: a steady frame's deferred deletes allocate nothing
+// (a deque allocated a block every so many objects).
 struct DeferredObjects {
     Mutex lock;
-    std::deque<Object*> objects;
+    std::vector<Object*> objects;
+    size_t next = 0;
 };
 DeferredObjects& deferredObjects() {
     static auto* d = new DeferredObjects;
@@ -51,9 +55,9 @@ Object::~Object() {
         // Deleted directly while queued: the pass must not see it again.
         auto& d = deferredObjects();
         ScopedLock g(d.lock);
-        for (auto it = d.objects.begin(); it != d.objects.end(); ++it) {
-            if (*it == this) {
-                d.objects.erase(it);
+        for (size_t i = d.next; i < d.objects.size(); ++i) {
+            if (d.objects[i] == this) {
+                d.objects.erase(d.objects.begin() + std::ptrdiff_t(i));
                 break;
             }
         }
@@ -100,9 +104,12 @@ int deleteDeferredObjects() {
         Object* o;
         {
             ScopedLock g(d.lock);
-            if (d.objects.empty()) break;
-            o = d.objects.front();
-            d.objects.pop_front();
+            if (d.next == d.objects.size()) {
+                d.objects.clear();
+                d.next = 0;
+                break;
+            }
+            o = d.objects[d.next++];
             o->queuedForDeletion_ = false;
         }
         delete o;
