@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/app/NotificationServices.h"
 #include "engine/app/OSPlugin.h"
 #include "engine/core/os/WorkQueues.h"
+#include "engine/input/Mouse.h"
 #include "platform/linux/HeadlessPlugin.h"
 #include "platform/linux/PlatformTestSupport.h"
 #include "platform/linux/notifications/LocalNotificationServices.h"
@@ -74,6 +76,9 @@ protected:
         ICloud::resetInstance();
         INotificationServices::resetInstance();
         DesktopLauncher::install(nullptr);
+        owned.reset();
+        // A resume hides the pointer of the default mouse, which outlives the test.
+        if (Mouse::current()->isSystemCursorHidden()) Mouse::current()->showSystemCursor();
         PluginTest::TearDown();
     }
     void writeSchedule(const std::string& json) {
@@ -87,7 +92,9 @@ protected:
     SilentLauncher launcher;
     std::vector<std::string> calls;
     test::RecordingAnalytics* analytics = nullptr;
-    HeadlessPlugin plugin{folder.text() + "bundle", folder.text() + "documents"};
+    std::unique_ptr<HeadlessPlugin> owned =
+        std::make_unique<HeadlessPlugin>(folder.text() + "bundle", folder.text() + "documents");
+    HeadlessPlugin& plugin = *owned;
 };
 
 TEST_F(AppLifecycleTest, LaunchWithoutADueNotificationLogsNothing) {
