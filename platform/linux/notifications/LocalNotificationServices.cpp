@@ -101,6 +101,7 @@ LocalNotificationServices::LocalNotificationServices(std::string documentsFolder
         schedule_.erase(schedule_.begin(), firstLater);
         save();
     }
+    refreshEarliestDue();
     GlobalEvents::addEventListener(GlobalEvents::MAIN_THREAD_UPDATE,
                                    SpecificFunctor(this, &LocalNotificationServices::onMainThreadUpdate));
 }
@@ -184,6 +185,7 @@ void LocalNotificationServices::updateMainThread() {
         changed = changed || kind != kRefreshBadge;
         working_.pop_front();
     }
+    if (changed) refreshEarliestDue();
     const std::size_t before = schedule_.size();
     deliverDue(processClock().wallMicroseconds());
     if ((hadRequests && changed) || schedule_.size() != before) save();
@@ -223,14 +225,13 @@ void LocalNotificationServices::carryOut(const NotificationRequest& request) {
 }
 
 void LocalNotificationServices::deliverDue(int64_t now) {
-    bool any = false;
-    for (const ScheduledNotification& entry : schedule_) any = any || entry.dueMicroseconds <= now;
-    if (!any) return;
+    if (earliestDue_ > now) return;
     std::vector<ScheduledNotification> due;
     std::vector<ScheduledNotification> later;
     for (ScheduledNotification& entry : schedule_)
         (entry.dueMicroseconds <= now ? due : later).push_back(std::move(entry));
     schedule_ = std::move(later);
+    refreshEarliestDue();
     std::stable_sort(due.begin(), due.end(),
                      [](const auto& a, const auto& b) { return a.dueMicroseconds < b.dueMicroseconds; });
     DesktopLauncher& launcher = DesktopLauncher::current();
@@ -246,6 +247,11 @@ void LocalNotificationServices::deliverDue(int64_t now) {
         std::lock_guard<std::mutex> lock(stateMutex_);
         delivered_ = entry.identifier;
     }
+}
+
+void LocalNotificationServices::refreshEarliestDue() {
+    earliestDue_ = INT64_MAX;
+    for (const ScheduledNotification& entry : schedule_) earliestDue_ = std::min(earliestDue_, entry.dueMicroseconds);
 }
 
 std::optional<std::string> LocalNotificationServices::takeLaunchPayload() {

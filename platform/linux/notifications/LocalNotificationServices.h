@@ -104,6 +104,7 @@ private:
     void deliverDue(int64_t nowMicroseconds);
     void load();
     bool save() const;
+    void refreshEarliestDue();
 
     std::string folder_;
     std::string path_;
@@ -112,6 +113,9 @@ private:
     // Taken out of the list under the lock, carried out unlocked.
     std::deque<NotificationRequest> working_;
     std::vector<ScheduledNotification> schedule_;
+    // The earliest due time of the schedule: an update with nothing due
+    // looks at this one number.
+    int64_t earliestDue_ = INT64_MAX;
     std::optional<std::string> delivered_;
     std::optional<std::string> launchPayload_;
     std::optional<bool> permissionOverride_;
