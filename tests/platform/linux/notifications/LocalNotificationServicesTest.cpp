@@ -161,6 +161,21 @@ TEST_F(LocalNotificationsTest, DeliveredWhileAwayAndOpenedOnReturn) {
     EXPECT_FALSE(s.openDeliveredNotification());  // opened once
 }
 
+TEST_F(LocalNotificationsTest, OpenedWhileActiveIsNotALaunch) {
+    OSPlugin plugin;
+    LocalNotificationServices& s = start();
+    const int queued = queuedWorkCount(kWorkGameThread);
+    Data info;
+    info.child("keldData").setText("n1");
+    s.launchedFromNotification = true;
+    s.openNotification(info);
+    EXPECT_EQ(s.getNotificationPayload(), "n1");
+    EXPECT_FALSE(s.launchedFromNotification);
+    EXPECT_EQ(queuedWorkCount(kWorkGameThread), queued + 1);  // the hook runs all the same
+    drainThreadQueue(kWorkGameThread);
+    EXPECT_TRUE(analytics->calls.empty());
+}
+
 TEST_F(LocalNotificationsTest, WithoutNotifySendOnlyTheLogShowsIt) {
     launcher.hasNotifySend = false;
     LocalNotificationServices& s = start();
