@@ -1,6 +1,7 @@
 #include "engine/app/Analytics.h"
 
 #include "engine/app/ServiceInstance.h"
+#include "engine/core/object/GlobalEvents.h"
 
 namespace keld {
 
@@ -11,6 +12,19 @@ ServiceInstance<IAnalytics>& analyticsSlot() {
     return slot;
 }
 
+void testAnalyticsInterface() { IAnalytics::getDefault(); }
+
+void addAnalyticsListeners() {
+    IAnalytics::getDefault();
+    GlobalEvents::addEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<>(&testAnalyticsInterface));
+}
+
+void removeAnalyticsListeners() {
+    GlobalEvents::removeEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<>(&testAnalyticsInterface));
+}
+
+INITIALIZER(addAnalyticsListeners, removeAnalyticsListeners);
+
 }  // namespace
 
 IAnalytics::IAnalytics() { className_ = "IAnalytics"; }
@@ -18,6 +32,8 @@ IAnalytics::IAnalytics() { className_ = "IAnalytics"; }
 IAnalytics::~IAnalytics() = default;
 
 IAnalytics* IAnalytics::getInstance() { return analyticsSlot().current(); }
+
+IAnalytics* IAnalytics::getDefault() { return analyticsSlot().defaultInstance(); }
 
 void IAnalytics::setInstance(IAnalytics* analytics) { analyticsSlot().install(analytics); }
 

@@ -23,7 +23,11 @@ public:
     // Deletes the installed instance unless it is the default; the default
     // becomes current.
     static void resetInstance();
+    // The default instance, made on first use and never destroyed.
+    static IAnalytics* getDefault();
 
+    // An event without parameters.
+    virtual void logNamedEvent(const std::string& name) {}
     // An event with up to six parameter name and value pairs; pairs the
     // caller does not need are empty texts.
     virtual void logEvent(const std::string& name, const std::string& key1 = {}, const std::string& value1 = {},
@@ -32,6 +36,9 @@ public:
                           const std::string& key4 = {}, const std::string& value4 = {},
                           const std::string& key5 = {}, const std::string& value5 = {},
                           const std::string& key6 = {}, const std::string& value6 = {}) {}
+    // Slots a back end may fill; nothing calls them.
+    virtual void spareEventHook1() {}
+    virtual void spareEventHook2() {}
 };
 
 }  // namespace keld

@@ -19,6 +19,8 @@ const AppConfig::Key AppConfig::kKeys[] = {
     {"firebaseProxyServerAutodetectTime", 0.0, false, "Written by the game: when the last detection ran, in "
                                                       "minutes."},
     {"firebaseProxyServerForce", 0, true, "1 always reaches the services through the proxy server."},
+    {"desktopNotifications", 1, true, "0 refuses the game's notifications: nothing is scheduled or shown on the "
+                                      "desktop."},
     {"localStorePayments", 0, true, "How this machine's store answers a purchase: 0 asks on its payment sheet, "
                                     "1 approves, 2 declines, 3 cancels, 4 turns payments off."},
 };

@@ -60,6 +60,11 @@ public:
     // Multi-line report for bug reports.
     virtual std::string debugReport() const;
 
+    // The application badge number. The base only keeps it; a platform's
+    // device shows it where it can.
+    virtual void setBadgeNumber(int number) { badgeNumber_ = number; }
+    virtual int getBadgeNumber() const { return badgeNumber_; }
+
     // The language index 0-11 of the user's preferred language.
     virtual int preferredLanguage() const { return 0; }
     // Whether the application ships the language; false outside 0-11.
@@ -89,6 +94,9 @@ public:
 protected:
     // Plays a haptic kind already checked; nothing in the base.
     virtual bool playHapticFeedback(int kind) { return false; }
+
+private:
+    int badgeNumber_ = 0;
 };
 
 // Applies a drawable size: the screen size in pixels, Device::screenScale

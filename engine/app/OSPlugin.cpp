@@ -139,6 +139,12 @@ void OSPlugin::onFocusGained() {
     interrupt(kInterruptFocusGained);
 }
 
+void OSPlugin::onRemoteNotification() {
+    runOnThread(kWorkGameThread, [] {
+        if (KeldApplication* app = KeldApplication::current()) app->onRemoteNotification();
+    });
+}
+
 int OSPlugin::handleInterrupts() {
     std::deque<int> codes;
     {

@@ -89,6 +89,8 @@ public:
     void onFocusLost() { interrupt(kInterruptFocusLost); }
     // Restarts the resume stopwatch first.
     void onFocusGained();
+    // Runs the application's notification hook on the game thread.
+    void onRemoteNotification();
 
     // --- Game thread ----------------------------------------------------
     // The body of the game-and-render thread: waits for graphics, starts the

@@ -26,6 +26,7 @@
 #include "platform/linux/SdlGamePads.h"
 #include "engine/core/os/Log.h"
 #include "engine/core/os/WorkQueues.h"
+#include "engine/graphics/context/ScreenMetrics.h"
 #include "engine/graphics/gl/GlFunctions.h"
 
 namespace keld::linux_platform {
@@ -302,12 +303,12 @@ void DesktopPlugin::handleEvent(const void* raw) {
             // A game thread waiting on the size hand-over must not stay
             // blocked while suspended.
             GlView::cancelHandshake();
-            if (!minimised_) onSuspend();
+            if (!minimised_) enterBackground();
             minimised_ = true;
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-            if (minimised_) onResume();
+            if (minimised_) enterForeground();
             minimised_ = false;
             break;
         case SDL_WINDOWEVENT_MOVED:
@@ -326,7 +327,10 @@ void DesktopPlugin::handleEvent(const void* raw) {
             drawableWidth_.store(w);
             drawableHeight_.store(h);
             if (viewRunning()) {
-                if (changed) GlView::publishSize(w, h);
+                if (changed) {
+                    setViewTransitionInProgress(true);
+                    GlView::publishSize(w, h);
+                }
             } else {
                 runOnThread(kWorkGameThread, [w, h] { applyScreenSize(w, h); });
             }

@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "engine/app/KeldApplication.h"
+#include "engine/core/object/Event.h"
+#include "engine/core/object/GlobalEvents.h"
 #include "engine/core/os/Log.h"
 #include "engine/core/os/Thread.h"
 #include "engine/data/DataManager.h"
@@ -14,6 +16,7 @@
 #include "engine/files/PictureWriter.h"
 #include "engine/graphics/context/BootGraphicsPrefs.h"
 #include "engine/graphics/context/ScreenMetrics.h"
+#include "platform/linux/AppLifecycle.h"
 #include "platform/linux/InputScript.h"
 #include "platform/linux/LinuxDevice.h"
 #include "platform/linux/LinuxPaths.h"
@@ -38,6 +41,22 @@ LinuxPlugin::LinuxPlugin(std::string bundlePath, std::string documentsPath)
     if (!documentsPath_.empty() && documentsPath_.back() != '/') documentsPath_ += '/';
     Device::setDeviceClass(2);
     setDisplayWaitQuery(&platformWaitsForDisplay);
+    GlobalEvents::addEventListener(GlobalEvents::APPLICATION_CREATED,
+                                   SpecificFunctor(this, &LinuxPlugin::onApplicationCreated));
+}
+
+// After INITIALIZE_INTERFACES: the launch steps reach this machine's services,
+// not the defaults.
+void LinuxPlugin::onApplicationCreated(Event*) { runLaunchSteps(); }
+
+void LinuxPlugin::enterBackground() {
+    onSuspend();
+    runBackgroundSteps();
+}
+
+void LinuxPlugin::enterForeground() {
+    runForegroundSteps();
+    onResume();
 }
 
 const char* stopReasonText(StopReason reason) {
@@ -53,6 +72,8 @@ const char* stopReasonText(StopReason reason) {
 }
 
 LinuxPlugin::~LinuxPlugin() {
+    GlobalEvents::removeEventListener(GlobalEvents::APPLICATION_CREATED,
+                                      SpecificFunctor(this, &LinuxPlugin::onApplicationCreated));
     // Only a running game thread is asked to quit: the quit request is
     // process-wide, and a plug-in that never ran (a desktop without a display)
     // must not end the one that runs after it.
@@ -115,7 +136,11 @@ void LinuxPlugin::startView(int contextVersion, std::function<ViewMeasure()> mea
 }
 
 void LinuxPlugin::updateFrame() {
-    if (view_ && view_->started()) applyPendingScreenSize(false);
+    if (!view_ || !view_->started()) return;
+    applyPendingScreenSize(false);
+    // A resize covers the frames until the new size is applied here.
+    if (viewTransitionInProgress() && pendingScreenSize().width == 0 && !platformSizeChangePending())
+        setViewTransitionInProgress(false);
 }
 
 void LinuxPlugin::shutDownApplication() {

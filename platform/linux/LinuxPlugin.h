@@ -53,6 +53,13 @@ public:
     // the game thread did not end.
     int runMainLoop();
 
+    // The application leaves for the background: the suspend interrupt,
+    // then the background steps (AppLifecycle).
+    void enterBackground();
+    // The application returns: the foreground steps, then the resume
+    // interrupt (a second resume is ignored by the frame).
+    void enterForeground();
+
     // What ended the run from outside the game (the window closed, a
     // termination signal); None otherwise.
     StopReason quitCause() const { return quitCause_.load(); }
@@ -95,6 +102,8 @@ protected:
     void quitFor(StopReason cause);
 
 private:
+    void onApplicationCreated(Event*);
+
     std::atomic<StopReason> quitCause_{StopReason::None};
     std::string bundlePath_;
     std::string documentsPath_;

@@ -328,3 +328,29 @@ TEST_F(ReopenedViewTest, EachViewReadsTheGraphicsPrefsOfItsOwnDocuments) {
 
 }  // namespace
 }  // namespace keld::linux_platform
+
+namespace keld::linux_platform {
+namespace {
+
+// A resize covers the frames (the renderer's view-transition flag) until the
+// game thread applied the new size, not for the renderer's whole 2 s.
+using ResizeCoverTest = HeadlessViewTest;
+
+TEST_F(ResizeCoverTest, TheCoverEndsOnceTheNewSizeIsApplied) {
+    HeadlessPlugin plugin(KELD_TEST_BUNDLE_DIR, folder.text() + "documents");
+    plugin.setRendererEnabled(true);
+    plugin.setDrawableSize(kGlViewWidth, kGlViewHeight);
+    ASSERT_TRUE(plugin.startStepMode());
+    plugin.step();
+    EXPECT_FALSE(viewTransitionInProgress());
+    // Step mode's one thread cannot serve the surface hand-over a new size
+    // waits for, so the frame sees the cover with the size already applied.
+    setViewTransitionInProgress(true);
+    plugin.step();
+    EXPECT_FALSE(viewTransitionInProgress()) << "the cover ends at the frame that has the size";
+    plugin.stopStepMode();
+    setViewTransitionInProgress(false);
+}
+
+}  // namespace
+}  // namespace keld::linux_platform
