@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "relay/common/MemoryPoolManager.h"
 #include "relay/peer/RecordingConnectListener.h"
 #include "relay/peer/RegionPing.h"
 #include "relay/peer/UdpConnect.h"
@@ -79,6 +80,8 @@ TEST(RelayPeerStress, RestartsRaceTheirResolutions) {
 }
 
 TEST(RelayPeerStress, OwnersLetGoWhileTheirThreadsResolve) {
+    auto& pools = RelayKit::Common::MemoryManagement::Internal::MemoryPoolManager::instance();
+    const size_t before = pools.liveBlockCount();
     UdpFixture fixture;
     RecordingConnectListener listener;
     for (int i = 0; i < 50; ++i) {
@@ -88,4 +91,10 @@ TEST(RelayPeerStress, OwnersLetGoWhileTheirThreadsResolve) {
     }
     // No report ever comes: nobody polls them; each thread frees its own.
     EXPECT_TRUE(listener.reports.empty());
+    // The threads end on their own time: waited for here, so no later test
+    // sees their blocks come back (the pool test counts them).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (pools.liveBlockCount() > before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(pools.liveBlockCount(), before);
 }
