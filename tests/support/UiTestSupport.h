@@ -80,6 +80,7 @@
 #include "engine/resources/font/FontData.h"
 #include "engine/resources/texture/TextureData.h"
 #include "engine/ui/UiSounds.h"
+#include "engine/ui/focus/FocusManager.h"
 #include "support/GraphicsDoubles.h"
 #include "support/TestClock.h"
 
@@ -394,6 +395,7 @@ protected:
         languageCharacters().clear();
         languageCharacters().addAscii();
         DisplayObject::flushInvalidations();
+        savedNavigationCount_ = FocusManager::navigationCount();
         Mouse::setCurrent(new Mouse());
         setPointerInputMode(1);
         application = makeApplication();
@@ -411,6 +413,10 @@ protected:
         deleteDeferredObjects();
         stepper.reset();
         globalDelayObject().cancelAll();
+        // A suspended navigation comes back through a delayed call, cancelled
+        // with the others just now.
+        while (FocusManager::navigationCount() < savedNavigationCount_) FocusManager::pushActive();
+        while (FocusManager::navigationCount() > savedNavigationCount_) FocusManager::popActive();
         DisplayObject::flushInvalidations();
         GlobalEvents::dispatchEvent(GlobalEventIds::RELEASE_RESOURCES);
         faceLists().clear();
@@ -533,6 +539,7 @@ private:
     }
 
     std::vector<TypedReference<Object>> made_;
+    int32_t savedNavigationCount_ = 1;
     std::vector<std::string> textureNames_;
     std::vector<std::unique_ptr<std::vector<uint8_t>>> texturePictures_;
 };
