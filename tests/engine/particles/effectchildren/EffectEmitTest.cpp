@@ -21,6 +21,12 @@ namespace {
 
 class EffectEmitTest : public EffectChildrenTest {
 protected:
+    void TearDown() override {
+        EffectChildrenTest::TearDown();
+        // A definition's file stays current, and its version would set the
+        // defaults of every emitter read after it.
+        clearDataFiles();
+    }
     // A playing effect at the origin with a trail child and a smoke child.
     Effect* pair(ChildEmitter*& trail, ChildEmitter*& smoke) {
         Effect* e = effect();
