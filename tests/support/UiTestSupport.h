@@ -76,6 +76,7 @@
 #include "engine/input/GamePad.h"
 #include "engine/input/Mouse.h"
 #include "engine/localisation/CharacterSet.h"
+#include "engine/particles/EffectDefinition.h"
 #include "engine/resources/font/DynamicFonts.h"
 #include "engine/resources/font/FontData.h"
 #include "engine/resources/texture/TextureData.h"
@@ -427,6 +428,10 @@ protected:
         textureNames_.clear();
         texturePictures_.clear();
         clearGlobalUIVariables();
+        // Effect definitions are cached by the data file's nodes, which go
+        // with the files: a node made later at the same address would find
+        // the old definition.
+        clearEffectDefinitionCache();
         clearDataFiles();
         IGamePad::resetCurrent();
         Mouse::resetCurrent();
