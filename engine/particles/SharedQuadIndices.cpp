@@ -31,11 +31,14 @@ void forget() {
 }
 
 void onGraphicsReady(Event*) { createSharedQuadIndexBuffer(); }
+void onGraphicsShutdown(Event*) { releaseSharedQuadIndexBuffer(); }
 void onRestoreGpuResources() { createSharedQuadIndexBuffer(); }
 void onReleaseGpuResources() { releaseSharedQuadIndexBuffer(); }
 
 void addSharedQuadIndicesListeners() {
     graphicsBootEvents().addEventListener(GraphicsBootEvents::GRAPHICS_READY, FunctionFunctor<Event*>(&onGraphicsReady));
+    graphicsBootEvents().addEventListener(GraphicsBootEvents::GRAPHICS_SHUTDOWN,
+                                          FunctionFunctor<Event*>(&onGraphicsShutdown));
     GlobalEvents::addEventListener(GlobalEventIds::RESTORE_GPU_RESOURCES, FunctionFunctor<>(&onRestoreGpuResources));
     GlobalEvents::addEventListener(GlobalEventIds::RELEASE_GPU_RESOURCES, FunctionFunctor<>(&onReleaseGpuResources));
     GlobalEvents::addEventListener(GlobalEventIds::RELEASE_RESOURCES, FunctionFunctor<>(&onReleaseGpuResources));
@@ -44,6 +47,8 @@ void addSharedQuadIndicesListeners() {
 
 void removeSharedQuadIndicesListeners() {
     setFinalRenderStartHook(nullptr);
+    graphicsBootEvents().removeEventListener(GraphicsBootEvents::GRAPHICS_SHUTDOWN,
+                                             FunctionFunctor<Event*>(&onGraphicsShutdown));
     graphicsBootEvents().removeEventListener(GraphicsBootEvents::GRAPHICS_READY,
                                              FunctionFunctor<Event*>(&onGraphicsReady));
     GlobalEvents::removeEventListener(GlobalEventIds::RESTORE_GPU_RESOURCES, FunctionFunctor<>(&onRestoreGpuResources));

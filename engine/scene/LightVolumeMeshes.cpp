@@ -114,15 +114,20 @@ void onReleaseGpuResources() {
 }
 
 void onReleaseResources() { LightVolumeMeshes::shared().release(); }
+void onGraphicsShutdown(Event*) { LightVolumeMeshes::shared().release(); }
 
 void addLightVolumeMeshesListeners() {
     graphicsBootEvents().addEventListener(GraphicsBootEvents::GRAPHICS_READY, FunctionFunctor<Event*>(&onGraphicsReady));
+    graphicsBootEvents().addEventListener(GraphicsBootEvents::GRAPHICS_SHUTDOWN,
+                                          FunctionFunctor<Event*>(&onGraphicsShutdown));
     GlobalEvents::addEventListener(GlobalEventIds::RESTORE_GPU_RESOURCES, FunctionFunctor<>(&onRestoreGpuResources));
     GlobalEvents::addEventListener(GlobalEventIds::RELEASE_GPU_RESOURCES, FunctionFunctor<>(&onReleaseGpuResources));
     GlobalEvents::addEventListener(GlobalEventIds::RELEASE_RESOURCES, FunctionFunctor<>(&onReleaseResources));
 }
 
 void removeLightVolumeMeshesListeners() {
+    graphicsBootEvents().removeEventListener(GraphicsBootEvents::GRAPHICS_SHUTDOWN,
+                                             FunctionFunctor<Event*>(&onGraphicsShutdown));
     graphicsBootEvents().removeEventListener(GraphicsBootEvents::GRAPHICS_READY,
                                              FunctionFunctor<Event*>(&onGraphicsReady));
     GlobalEvents::removeEventListener(GlobalEventIds::RESTORE_GPU_RESOURCES, FunctionFunctor<>(&onRestoreGpuResources));

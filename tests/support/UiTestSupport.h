@@ -76,10 +76,12 @@
 #include "engine/input/GamePad.h"
 #include "engine/input/Mouse.h"
 #include "engine/localisation/CharacterSet.h"
+#include "engine/particles/EffectDefinition.h"
 #include "engine/resources/font/DynamicFonts.h"
 #include "engine/resources/font/FontData.h"
 #include "engine/resources/texture/TextureData.h"
 #include "engine/ui/UiSounds.h"
+#include "engine/ui/focus/FocusManager.h"
 #include "support/GraphicsDoubles.h"
 #include "support/TestClock.h"
 
@@ -394,6 +396,7 @@ protected:
         languageCharacters().clear();
         languageCharacters().addAscii();
         DisplayObject::flushInvalidations();
+        savedNavigationCount_ = FocusManager::navigationCount();
         Mouse::setCurrent(new Mouse());
         setPointerInputMode(1);
         application = makeApplication();
@@ -411,6 +414,10 @@ protected:
         deleteDeferredObjects();
         stepper.reset();
         globalDelayObject().cancelAll();
+        // A suspended navigation comes back through a delayed call, cancelled
+        // with the others just now.
+        while (FocusManager::navigationCount() < savedNavigationCount_) FocusManager::pushActive();
+        while (FocusManager::navigationCount() > savedNavigationCount_) FocusManager::popActive();
         DisplayObject::flushInvalidations();
         GlobalEvents::dispatchEvent(GlobalEventIds::RELEASE_RESOURCES);
         faceLists().clear();
@@ -421,6 +428,10 @@ protected:
         textureNames_.clear();
         texturePictures_.clear();
         clearGlobalUIVariables();
+        // Effect definitions are cached by the data file's nodes, which go
+        // with the files: a node made later at the same address would find
+        // the old definition.
+        clearEffectDefinitionCache();
         clearDataFiles();
         IGamePad::resetCurrent();
         Mouse::resetCurrent();
@@ -533,6 +544,7 @@ private:
     }
 
     std::vector<TypedReference<Object>> made_;
+    int32_t savedNavigationCount_ = 1;
     std::vector<std::string> textureNames_;
     std::vector<std::unique_ptr<std::vector<uint8_t>>> texturePictures_;
 };

@@ -34,9 +34,8 @@ constexpr uint8_t kTypeUByte = 1;  // GL_UNSIGNED_BYTE - 0x1400
 constexpr uint8_t kTypeFloat = 6;  // GL_FLOAT - 0x1400
 constexpr uint8_t kStreamDiffuseUv = 5;
 
-// The buffer and its registry id: graphics can stop without a release
-// event (the back end frees its objects), so the pointer is trusted only
-// while the registry still holds it under that id.
+// The buffer and its registry id: the pointer is trusted only while the
+// registry still holds it under that id. Graphics stopping releases it.
 KdIndexBuffer* sharedBuffer = nullptr;
 uint16_t sharedBufferId = 0;
 
@@ -114,7 +113,11 @@ void onReleaseGpuResources() {
     gpuResourcesReleased = true;
 }
 
+void onSpriteGraphicsShutdown(Event*) { Sprite::releaseSharedIndexBuffer(); }
+
 void addSpriteListeners() {
+    graphicsBootEvents().addEventListener(GraphicsBootEvents::GRAPHICS_SHUTDOWN,
+                                          FunctionFunctor<Event*>(&onSpriteGraphicsShutdown));
     GlobalEvents::addEventListener(GlobalEventIds::RESTORE_GPU_RESOURCES,
                                    FunctionFunctor<>(&Sprite::createSharedIndexBuffer));
     GlobalEvents::addEventListener(GlobalEventIds::RELEASE_GPU_RESOURCES, FunctionFunctor<>(&onReleaseGpuResources));
@@ -123,6 +126,8 @@ void addSpriteListeners() {
 }
 
 void removeSpriteListeners() {
+    graphicsBootEvents().removeEventListener(GraphicsBootEvents::GRAPHICS_SHUTDOWN,
+                                             FunctionFunctor<Event*>(&onSpriteGraphicsShutdown));
     GlobalEvents::removeEventListener(GlobalEventIds::RESTORE_GPU_RESOURCES,
                                       FunctionFunctor<>(&Sprite::createSharedIndexBuffer));
     GlobalEvents::removeEventListener(GlobalEventIds::RELEASE_GPU_RESOURCES, FunctionFunctor<>(&onReleaseGpuResources));

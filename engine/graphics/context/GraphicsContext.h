@@ -87,6 +87,10 @@ struct GraphicsBootEvents {
     // Engine code that owns shared GPU objects (quad index buffers, default
     // textures) creates them through the factory.
     static constexpr int GRAPHICS_READY = 6;
+    // Graphics stops (the factory and the renderer still stand): shared GPU
+    // objects are let go, or the registries would keep them, alive, for the
+    // next back end to mistake for its own.
+    static constexpr int GRAPHICS_SHUTDOWN = 7;
 };
 EventDispatcher& graphicsBootEvents();
 

@@ -48,6 +48,7 @@ void initGraphics(int screenFramebufferCount, int colorFormat, int depthFormat) 
 void shutdownGraphics() {
     if (!graphicsInstance() && !graphicsDriver() && !graphicsFactory()) return;
     GraphicsLockGuard hold;
+    graphicsBootEvents().dispatchEvent(GraphicsBootEvents::GRAPHICS_SHUTDOWN);
     setRendererHooks(nullptr, nullptr);
     IGraphics* graphics = graphicsInstance();
     KdGraphicsDriver* driver = graphicsDriver();

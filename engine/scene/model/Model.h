@@ -258,6 +258,9 @@ public:
     float advanceFrames(bool playSounds, float dt) override;
     bool hasSkeletalAnimation() const override;
     void updateSkinning() override;
+    // Oversized skeletons are reported once per collection name for the
+    // whole run; this forgets which were (tests that check the report).
+    static void forgetSkeletonReports();
     void onFrameChanged() override;
     DisplayObject* removeChild(DisplayObject* child) override;
     void removeAllChildren() override;

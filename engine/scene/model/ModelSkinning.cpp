@@ -23,10 +23,15 @@ namespace {
 // What the shader's bones block holds: the palette's first matrices.
 constexpr uint32_t kBonesBytes = uint32_t(Model::kMaxBones) * 16 * sizeof(float);
 
+std::set<std::string, std::less<>>& reportedSkeletons() {
+    static auto* reported = new std::set<std::string, std::less<>>();
+    return *reported;
+}
+
 // A skeleton too large for the shader's palette is reported once per
 // collection name, however many models show it.
 void reportOversizedSkeleton(const KeldModelCollection& c) {
-    static std::set<std::string, std::less<>> reported;
+    std::set<std::string, std::less<>>& reported = reportedSkeletons();
     if (reported.count(c.name)) return;
     reported.insert(c.name);
     KELD_LOG_ERROR("%s: %d bones, more than the %d the shader skins; its skinned meshes are not drawn",
@@ -34,6 +39,8 @@ void reportOversizedSkeleton(const KeldModelCollection& c) {
 }
 
 }  // namespace
+
+void Model::forgetSkeletonReports() { reportedSkeletons().clear(); }
 
 bool Model::hasSkeletalAnimation() const { return collection && !collection->bones.empty(); }
 

@@ -26,9 +26,8 @@ namespace {
 constexpr uint8_t kSkyBoxTypeFloat = 6;  // GL_FLOAT - 0x1400
 constexpr float kQuadDepth = 0.99999f;
 
-// The buffer and its registry id: graphics can stop without a release event
-// (the back end frees its objects), so the pointer is trusted only while the
-// registry still holds it under that id.
+// The buffer and its registry id: the pointer is trusted only while the
+// registry still holds it under that id. Graphics stopping releases it.
 KdIndexBuffer* quadBuffer = nullptr;
 uint16_t quadBufferId = 0;
 // From a release of the GPU resources until their restore.
@@ -70,6 +69,8 @@ void makeQuadBuffer() {
 // holds none); the start only makes sure the positions are there.
 void onSkyBoxGraphicsReady(Event*) { SkyBox::sharedQuadPositions(); }
 
+void onSkyBoxGraphicsShutdown(Event*) { SkyBox::releaseSharedQuad(); }
+
 void onSkyBoxRestoreGpuResources() {
     gpuResourcesReleased = false;
     SkyBox::releaseSharedQuad();
@@ -82,12 +83,16 @@ void onSkyBoxReleaseGpuResources() {
 
 void addSkyBoxListeners() {
     graphicsBootEvents().addEventListener(GraphicsBootEvents::GRAPHICS_READY, FunctionFunctor<Event*>(&onSkyBoxGraphicsReady));
+    graphicsBootEvents().addEventListener(GraphicsBootEvents::GRAPHICS_SHUTDOWN,
+                                          FunctionFunctor<Event*>(&onSkyBoxGraphicsShutdown));
     GlobalEvents::addEventListener(GlobalEventIds::RESTORE_GPU_RESOURCES, FunctionFunctor<>(&onSkyBoxRestoreGpuResources));
     GlobalEvents::addEventListener(GlobalEventIds::RELEASE_GPU_RESOURCES, FunctionFunctor<>(&onSkyBoxReleaseGpuResources));
     GlobalEvents::addEventListener(GlobalEventIds::RELEASE_RESOURCES, FunctionFunctor<>(&SkyBox::releaseSharedQuad));
 }
 
 void removeSkyBoxListeners() {
+    graphicsBootEvents().removeEventListener(GraphicsBootEvents::GRAPHICS_SHUTDOWN,
+                                             FunctionFunctor<Event*>(&onSkyBoxGraphicsShutdown));
     graphicsBootEvents().removeEventListener(GraphicsBootEvents::GRAPHICS_READY,
                                              FunctionFunctor<Event*>(&onSkyBoxGraphicsReady));
     GlobalEvents::removeEventListener(GlobalEventIds::RESTORE_GPU_RESOURCES, FunctionFunctor<>(&onSkyBoxRestoreGpuResources));

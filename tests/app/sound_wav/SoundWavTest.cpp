@@ -14,6 +14,7 @@
 #include "engine/core/os/FrameClock.h"
 #include "platform/linux/LaunchScenes.h"
 #include "platform/linux/LinuxProgram.h"
+#include "platform/linux/PlatformTestSupport.h"
 #include "platform/linux/SoundWavOutput.h"
 #include "support/WavMix.h"
 
@@ -60,6 +61,7 @@ TEST(SoundWav, AHeadlessRunLeavesAMixOfItsFramesDurationToListenTo) {
     options.documents = (folder.path / "documents").string();
     options.soundWav = wav;
     const RunResult result = runLinuxProgram(options);
+    keld::testing::undoProgramStart();
     keld::testing::resetApplicationFrame();
     resetFrameClock();
     ASSERT_EQ(result.exitCode, 0);

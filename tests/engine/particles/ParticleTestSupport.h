@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/app/Device.h"
+#include "engine/core/object/GlobalEvents.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/particles/ParticleSystem.h"
@@ -26,6 +27,9 @@ protected:
     }
     void TearDown() override {
         clearSystems();
+        // Textures the effects loaded hold objects of this back end: a later
+        // test on another one would find them by name and bind them there.
+        GlobalEvents::dispatchEvent(GlobalEvents::UNLOAD_TEXTURES);
         // The shared quad indices outlive the systems; freed here, on the
         // back end that made them, not found by the next test's.
         releaseSharedQuadIndexBuffer();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/object/GlobalEvents.h"
+#include "engine/graphics/context/BootGraphicsPrefs.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/context/GraphicsStartup.h"
 #include "engine/graphics/context/ScreenMetrics.h"
@@ -38,6 +39,9 @@ protected:
         shutdownGraphics();
         resetGraphicsContext();
         resetScreenMetrics();
+        // Options the test set are kept in the boot prefs, which the next
+        // renderer would restore.
+        resetBootGraphicsPrefs();
         afterGraphics();
     }
     // What the test sets up before graphics starts (the bundle, which the

@@ -11,6 +11,8 @@
 #include "engine/core/string/Strings.h"
 #include "engine/data/Data2.h"
 #include "engine/data/Profile.h"
+#include "engine/files/BundleIndex.h"
+#include "engine/localisation/Languages.h"
 #include "framework/online/RKServer.h"
 #include "framework/online/RKServerCrossPromo.h"
 #include "support/TestClock.h"
@@ -24,6 +26,11 @@ constexpr int64_t kWallSeconds = 1'750'000'000;
 class RKServerRequests : public ::testing::Test {
 protected:
     void SetUp() override {
+        savedLanguage_ = getLanguage();
+        // A language switch preloads the text styles' fonts: from the bundle,
+        // as in the program (without one a font that cannot be read stays
+        // unreadable for the tests after).
+        File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
         world = std::make_unique<PromoWorld>();
         server = std::make_unique<RKServer>();
         events.listen(*server, RKServer::TIME_RECEIVED);
@@ -33,7 +40,11 @@ protected:
     void TearDown() override {
         server.reset();
         world.reset();
+        // A language switched to here would pick the fonts of later tests.
+        setLanguage(savedLanguage_);
+        File::setResourceRoot("");
     }
+    int savedLanguage_ = 0;
     // The boot-up answered with the body; true once its reply was read.
     bool bootUpWith(const std::string& body) {
         world->server.script(PromoWorld::kBootUpPath, PromoWorld::reply(body));

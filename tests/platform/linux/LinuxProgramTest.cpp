@@ -50,6 +50,7 @@ protected:
     void TearDown() override {
         log.reset();
         clearTerminationRequest();
+        keld::testing::undoProgramStart();
         PluginTest::TearDown();
     }
     LaunchOptions options(int frames, bool headless) const {

@@ -12,6 +12,8 @@
 #include "engine/app/KeldApplication.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/files/FileLocations.h"
+#include "engine/input/actions/InputActionController.h"
+#include "engine/input/actions/InputActionRegistry.h"
 
 namespace keld::testing {
 
@@ -34,6 +36,16 @@ struct TemporaryFolder {
 struct PlainBootUp : ApplicationBootUpInterface {
     KeldApplication* createApplication() override { return new KeldApplication(); }
 };
+
+// Takes back what the program's start (runLinuxProgram) sets up for the
+// whole run and never undoes: the default input actions with the action
+// controller's base layer (a later scene would show their glyphs) and the
+// bundle root.
+inline void undoProgramStart() {
+    InputActionController::instance()->reset();
+    resetInputActions();
+    File::setResourceRoot("");
+}
 
 // A fresh application frame with the plain boot-up object, and a folder.
 class PluginTest : public ::testing::Test {

@@ -112,6 +112,12 @@ const std::vector<std::string_view>& shaderSourcePieces(std::string_view shaderN
     return cache.emplace(std::string(shaderName), std::move(pieces)).first->second;
 }
 
+void clearShaderFileCaches() {
+    // Pieces first: they are views of the texts.
+    sourcePieceCache().clear();
+    shaderFileCache().clear();
+}
+
 const std::string& deferredLightShaderName() { return deferredLightName(); }
 
 void setDeferredLightShaderName(std::string_view name) { deferredLightName() = name; }

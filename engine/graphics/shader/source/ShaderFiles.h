@@ -2,8 +2,9 @@
 // Shader source files of the bundle and the two caches over them. A shader
 // named N is the text file N + ".vsh"; each file is read once per process
 // and each shader file split once at its #include lines, so a permutation
-// only repeats the preprocessing. Entries are never removed, so the texts
-// and pieces handed out stay valid for the life of the process. Used on the
+// only repeats the preprocessing. The program never removes entries, so the
+// texts and pieces handed out stay valid for the life of the process (only
+// tests empty the caches, between shaders). Used on the
 // game-and-render thread under the graphics lock; no lock of their own.
 
 #include <functional>
@@ -35,6 +36,11 @@ using ShaderPieceCache = std::map<std::string, std::vector<std::string_view>, st
 ShaderPieceCache& sourcePieceCache();
 // The cached pieces of a shader, split on first use.
 const std::vector<std::string_view>& shaderSourcePieces(std::string_view shaderName);
+
+// Empties both caches, so the next look-up reads the bundle as it stands
+// (a test that switched the bundle's root reads its own files again). Only
+// while no shader holds pieces: every view handed out dangles after it.
+void clearShaderFileCaches();
 
 // The renderer's deferred light shader, whose file "[[INCLUDE_LIGHTING]]"
 // includes; empty at start. The deferred-lighting pass sets

@@ -84,6 +84,20 @@ TEST_F(SpriteTest, SharedIndexBufferHoldsTheThreeRanges) {
     EXPECT_EQ(cells(entries + 112 / 2, 9), (std::vector<uint16_t>{0, 1, 2, 4, 5, 6, 8, 9, 10}));
 }
 
+// A buffer of a stopped back end that stayed registered would pass for a
+// live one with the next back end, which would draw from the other's object.
+TEST_F(SpriteTest, StoppingGraphicsReleasesTheSharedIndexBuffer) {
+    KdIndexBuffer* buffer = Sprite::sharedIndexBuffer();
+    ASSERT_NE(buffer, nullptr);
+    const uint16_t id = buffer->registryId;
+    stopRecordingGraphics();
+    EXPECT_EQ(KdIndexBuffer::find(id), nullptr);
+    startRecordingGraphics(RecordingProfile::MesaEs3, 640, 480);
+    KdIndexBuffer* next = Sprite::sharedIndexBuffer();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(KdIndexBuffer::find(next->registryId), next);
+}
+
 TEST_F(SpriteTest, ASpriteDrawsOnlyThroughTheSharedBufferThatExists) {
     // Released before the sprite is made: it has nothing to draw from.
     GlobalEvents::dispatchEvent(GlobalEventIds::RELEASE_GPU_RESOURCES);

@@ -14,6 +14,7 @@
 #include "engine/display/Layer3D.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/core/os/FrameClock.h"
+#include "engine/particles/EffectDefinition.h"
 #include "engine/particles/ParticleAnimation.h"
 
 namespace keld::testing {
@@ -21,6 +22,14 @@ namespace {
 
 class EffectEmitTest : public EffectChildrenTest {
 protected:
+    void TearDown() override {
+        EffectChildrenTest::TearDown();
+        // A definition's file stays current, and its version would set the
+        // defaults of every emitter read after it. The definitions cached by
+        // its nodes go with it.
+        clearEffectDefinitionCache();
+        clearDataFiles();
+    }
     // A playing effect at the origin with a trail child and a smoke child.
     Effect* pair(ChildEmitter*& trail, ChildEmitter*& smoke) {
         Effect* e = effect();

@@ -215,6 +215,8 @@ TEST_F(ModelSkeleton, ThePaletteIsComputedOncePerRenderedFrame) {
 }
 
 TEST_F(ModelSkeleton, ASkeletonLargerThanThePaletteDrawsOnlyItsRigidMeshes) {
+    // Another test may have shown this skeleton first.
+    Model::forgetSkeletonReports();
     test::LogCapture log;
     Model model("chain70.rkm2");
     setRenderFrameNumber(300);
