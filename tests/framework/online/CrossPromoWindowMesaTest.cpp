@@ -20,7 +20,7 @@
 #include "engine/resources/font/FontData.h"
 #include "engine/resources/font/FontFace.h"
 #include "engine/resources/texture/TextureData.h"
-#include "engine/ui/gl/UiMesaTest.h"
+#include "engine/ui/gl/UiTextMesaTest.h"
 #include "engine/ui/windows/UILayer2D.h"
 #include "engine/ui/windows/Window.h"
 #include "framework/online/CrossPromoWindow.h"
@@ -32,15 +32,12 @@
 namespace keld::testing {
 namespace {
 
-class CrossPromoWindowMesaTest : public UiMesaTest {
+class CrossPromoWindowMesaTest : public UiTextMesaTest {
 protected:
-    CrossPromoWindowMesaTest(int width, int height) : UiMesaTest(width, height, false), w_(width), h_(height) {}
+    CrossPromoWindowMesaTest(int width, int height) : UiTextMesaTest(width, height), w_(width), h_(height) {}
 
     void beforeGraphics() override {
-        UiMesaTest::beforeGraphics();
-        FontData::setScreenPixelScale(float(h_) / 320.0f);
-        languageCharacters().clear();
-        languageCharacters().addAscii();
+        UiTextMesaTest::beforeGraphics();
         previousDocuments_ = File::documentsDirectory();
         File::setDocumentsDirectory(freshTestFolder("promo_window_docs").string() + "/");
         DataManager::setIO(std::make_unique<test::CountingSaveIO>(&writes_));
@@ -57,17 +54,12 @@ protected:
         GlobalEvents::dispatchEvent(GlobalEvents::UNLOAD_TEXTURES);
     }
     void afterGraphics() override {
-        faceLists().clear();
-        FontData::setScreenPixelScale(0.0f);
-        languageCharacters().clear();
-        FontFace::clearCache();
         Device::setDeviceClass(savedDeviceClass_);
         DataManager::eraseAll();
         DataManager::resetIO();
         DataManager::setBackgroundSave(true);
         File::setDocumentsDirectory(previousDocuments_);
-        UiMesaTest::afterGraphics();
-        Window::openWindowCount = 0;
+        UiTextMesaTest::afterGraphics();
     }
 
     // A registered texture of one colour (RGBA).
@@ -88,13 +80,8 @@ protected:
     }
 
     void drawWindow() {
-        createShaderTypes();
-        app = new KeldApplication();
-        auto* ui = new UILayer2D();
-        app->set2DLayer(ui);
-        pass = ScreenQueuesPass::install();
+        UILayer2D* ui = makeUiScene();
         ASSERT_NE(pass, nullptr);
-        pass->setClearColor(0.5f, 0.5f, 0.5f, 1.0f);
 
         addTexture(RKServerCrossPromo::kTextureName, 64, 32, 0xFF0000FF);
         addTexture(CrossPromoWindow::kGradientTexture, 64, 24, 0xFFFFFFFF);

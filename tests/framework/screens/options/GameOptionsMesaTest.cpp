@@ -20,7 +20,7 @@
 #include "engine/resources/font/DynamicFonts.h"
 #include "engine/resources/font/FontData.h"
 #include "engine/resources/font/FontFace.h"
-#include "engine/ui/gl/UiMesaTest.h"
+#include "engine/ui/gl/UiTextMesaTest.h"
 #include "framework/screens/options/GameOptionsScreen.h"
 #include "framework/screens/options/GameOptionsWindow.h"
 #include "support/TestArtifacts.h"
@@ -39,23 +39,9 @@ public:
     GameOptionsList* createList(float w, float h) override { return new TwoSectionList(List::kVertical, w, h); }
 };
 
-class GameOptionsMesaTest : public UiMesaTest {
+class GameOptionsMesaTest : public UiTextMesaTest {
 protected:
-    GameOptionsMesaTest() : UiMesaTest(kOptionsShotWidth, kOptionsShotHeight, false) {}
-    void beforeGraphics() override {
-        UiMesaTest::beforeGraphics();
-        // The labels' glyphs at the drawable's pixels per unit.
-        FontData::setScreenPixelScale(float(kOptionsShotHeight) / 320.0f);
-        languageCharacters().clear();
-        languageCharacters().addAscii();
-    }
-    void afterGraphics() override {
-        faceLists().clear();
-        FontData::setScreenPixelScale(0.0f);
-        languageCharacters().clear();
-        FontFace::clearCache();
-        UiMesaTest::afterGraphics();
-    }
+    GameOptionsMesaTest() : UiTextMesaTest(kOptionsShotWidth, kOptionsShotHeight) {}
     void releaseUiObjects() override {
         resetInputActions();
         resetKeyState();

@@ -16,7 +16,7 @@
 #include "engine/resources/font/FontData.h"
 #include "engine/resources/font/FontFace.h"
 #include "engine/ui/button/LabelButton.h"
-#include "engine/ui/gl/UiMesaTest.h"
+#include "engine/ui/gl/UiTextMesaTest.h"
 #include "engine/ui/layout/Layout.h"
 #include "engine/ui/progress/LabelBox.h"
 #include "engine/ui/windows/UILayer2D.h"
@@ -29,34 +29,15 @@ namespace {
 
 constexpr int kScreensShotWidth = 1280, kScreensShotHeight = 720;
 
-class ScreensMesaTest : public UiMesaTest {
+class ScreensMesaTest : public UiTextMesaTest {
 protected:
-    ScreensMesaTest() : UiMesaTest(kScreensShotWidth, kScreensShotHeight, false) {}
-    void beforeGraphics() override {
-        UiMesaTest::beforeGraphics();
-        FontData::setScreenPixelScale(float(kScreensShotHeight) / 320.0f);
-        languageCharacters().clear();
-        languageCharacters().addAscii();
-    }
+    ScreensMesaTest() : UiTextMesaTest(kScreensShotWidth, kScreensShotHeight) {}
     void afterGraphics() override {
-        faceLists().clear();
-        FontData::setScreenPixelScale(0.0f);
-        languageCharacters().clear();
-        FontFace::clearCache();
-        UiMesaTest::afterGraphics();
+        UiTextMesaTest::afterGraphics();
         GamePauseWindow::pauseCount = 0;
         GamePauseWindow::instance = nullptr;
-        Window::openWindowCount = 0;
     }
-    void makeScene() {
-        createShaderTypes();
-        app = new KeldApplication();
-        ui = new UILayer2D();
-        app->set2DLayer(ui);
-        pass = ScreenQueuesPass::install();
-        ASSERT_NE(pass, nullptr);
-        pass->setClearColor(0.5f, 0.5f, 0.5f, 1.0f);
-    }
+    void makeScene() { ui = makeUiScene(); }
     void settle() {
         for (int i = 0; i < 4; ++i) {
             globalAnimator().endAll(true);

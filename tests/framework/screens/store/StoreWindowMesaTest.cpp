@@ -13,7 +13,7 @@
 #include "engine/resources/font/FontData.h"
 #include "engine/resources/font/FontFace.h"
 #include "engine/ui/button/Button.h"
-#include "engine/ui/gl/UiMesaTest.h"
+#include "engine/ui/gl/UiTextMesaTest.h"
 #include "engine/ui/lists/List.h"
 #include "engine/ui/windows/UILayer2D.h"
 #include "framework/screens/store/GameIAPWindow.h"
@@ -24,22 +24,11 @@ namespace {
 
 constexpr int kStoreShotWidth = 1280, kStoreShotHeight = 720;
 
-class StoreWindowMesaTest : public UiMesaTest {
+class StoreWindowMesaTest : public UiTextMesaTest {
 protected:
-    StoreWindowMesaTest() : UiMesaTest(kStoreShotWidth, kStoreShotHeight, false) {}
-    void beforeGraphics() override {
-        UiMesaTest::beforeGraphics();
-        FontData::setScreenPixelScale(float(kStoreShotHeight) / 320.0f);
-        languageCharacters().clear();
-        languageCharacters().addAscii();
-    }
+    StoreWindowMesaTest() : UiTextMesaTest(kStoreShotWidth, kStoreShotHeight) {}
     void afterGraphics() override {
-        faceLists().clear();
-        FontData::setScreenPixelScale(0.0f);
-        languageCharacters().clear();
-        FontFace::clearCache();
-        UiMesaTest::afterGraphics();
-        Window::openWindowCount = 0;
+        UiTextMesaTest::afterGraphics();
         IStore::resetInstance();
         linux_platform::LocalStore::resetProcessValues();
         std::filesystem::remove_all(folder);
@@ -60,13 +49,8 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Versions, StoreWindowMesaTest, ::testing::Values(30), versionName);
 
 TEST_P(StoreWindowMesaTest, TheStoreOnTheWideStage) {
-    createShaderTypes();
-    app = new KeldApplication();
-    auto* ui = new UILayer2D();
-    app->set2DLayer(ui);
-    pass = ScreenQueuesPass::install();
+    UILayer2D* ui = makeUiScene();
     ASSERT_NE(pass, nullptr);
-    pass->setClearColor(0.5f, 0.5f, 0.5f, 1.0f);
     ASSERT_NEAR(stageWidth(), 568.9f, 0.1f);
     ASSERT_FLOAT_EQ(stageHeight(), 320.0f);
 
