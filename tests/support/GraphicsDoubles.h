@@ -36,7 +36,6 @@
 #include "engine/graphics/recording/RecordingShaders.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/renderer/RenderPass.h"
-#include "engine/graphics/shader/source/ShaderFiles.h"
 
 namespace keld::testing {
 
@@ -206,9 +205,6 @@ protected:
         savedMainLight_ = mainLightFinderHook();
         savedLookup_ = lightLookupHook();
         resetDeviceValues();
-        // A shader file another test read from its own bundle would give
-        // the built-in shaders that file's interface instead of the default.
-        if (KdShader::registry().liveCount() == 0) clearShaderFileCaches();
         recordingLog().clear();
         startRecordingGraphics(profile, screenWidth, screenHeight);
     }

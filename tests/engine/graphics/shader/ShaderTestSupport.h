@@ -15,6 +15,8 @@
 #include "engine/core/os/Log.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/files/FileLocations.h"
+#include "engine/graphics/objects/KdShader.h"
+#include "engine/graphics/shader/source/ShaderFiles.h"
 #include "support/LogCapture.h"
 
 namespace keld::test {
@@ -47,7 +49,7 @@ public:
     // The bundle, made current as the resource root until the test ends:
     // tests after it find the root they would have found without it.
     static ShaderBundle& use() {
-        restoreRootAfterEachTest();
+        restoreRootAfterEachTest()->used = true;
         static ShaderBundle bundle;
         File::setResourceRoot(bundle.dir_);
         return bundle;
@@ -72,19 +74,28 @@ private:
         std::filesystem::remove_all(dir_, ignored);
     }
 
-    static void restoreRootAfterEachTest() {
-        struct Restore : ::testing::EmptyTestEventListener {
-            std::string saved;
-            void OnTestStart(const ::testing::TestInfo&) override { saved = File::resourceRoot(); }
-            void OnTestEnd(const ::testing::TestInfo&) override { File::setResourceRoot(saved); }
-        };
+    // Also forgets, after a test that used the bundle, the shader files read
+    // from it: a later test's built-in shader would otherwise be made from a
+    // file of this bundle instead of its own.
+    struct Restore : ::testing::EmptyTestEventListener {
+        std::string saved;
+        bool used = false;
+        void OnTestStart(const ::testing::TestInfo&) override { saved = File::resourceRoot(); }
+        void OnTestEnd(const ::testing::TestInfo&) override {
+            // Only with no shader left: a live one holds views into them.
+            if (used && KdShader::registry().liveCount() == 0) clearShaderFileCaches();
+            used = false;
+            File::setResourceRoot(saved);
+        }
+    };
+    static Restore* restoreRootAfterEachTest() {
         static Restore* const restore = [] {
             auto* r = new Restore;  // the listener list owns it
             r->saved = File::resourceRoot();
             ::testing::UnitTest::GetInstance()->listeners().Append(r);
             return r;
         }();
-        (void)restore;
+        return restore;
     }
 
     std::string dir_;
