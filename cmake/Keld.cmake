@@ -18,6 +18,18 @@ if(KELD_SANITIZE)
   endif()
 endif()
 
+# keld_light_checks(): in the calling folder (tests, benchmarks), the
+# undefined-behaviour checks that cost most to compile are left out: null and
+# alignment at every access, the dynamic type behind every member call and
+# cast, and the type at every indirect call. Together they are a third of a
+# sanitized test batch's compile with clang. The engine's own sources keep
+# them, and so do the fuzz targets, where outside bytes reach the engine.
+function(keld_light_checks)
+  if(KELD_SANITIZE MATCHES "undefined" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set_property(DIRECTORY APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=null,alignment,vptr,function)
+  endif()
+endfunction()
+
 # Fuzzing needs libFuzzer's coverage in the engine's objects (keld_module)
 # and the fuzz targets, which alone link libFuzzer's main (fuzz/CMakeLists.txt);
 # tests and tools build without it. The coverage hooks are defined by the

@@ -70,6 +70,14 @@ if(CHECK STREQUAL "fade")
   set(frames 72)
   set(loading "")
 endif()
+# These checks read the UI's and the scene's answers, not the lighting: the
+# scene is lit forward, which the software driver draws in a seventh of the
+# deferred pipeline's time at 1280 x 720 (the lighting has tests of its own).
+# The screens keep the fresh folder's own prefs.
+if(NOT CHECK MATCHES "^screens")
+  file(MAKE_DIRECTORY ${DOCUMENTS})
+  file(WRITE ${DOCUMENTS}/bootup_graphics_prefs.dat "lighting|0\n")
+endif()
 execute_process(
   COMMAND ${PROGRAM} --frames ${frames} --scene ${scene} --size ${SIZE} ${loading} --input-script ${SCRIPT}
     --screenshot ${SCREENSHOT} --documents ${DOCUMENTS}

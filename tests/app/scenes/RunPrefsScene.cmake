@@ -1,7 +1,8 @@
-# Runs the program headless on its check scene with the boot-up prefs given
-# as a list of "key|value" lines in a fresh documents folder, and writes the
-# last frame, at 640x360 unless SIZE names another window size.
-#   cmake -DPROGRAM=... "-DPREFS=lighting|1;ssao|1" -DSCREENSHOT=... -DDOCUMENTS=... [-DSIZE=320x180] -P RunPrefsScene.cmake
+# Runs the program headless on its check scene (or SCENE) with the boot-up
+# prefs given as a list of "key|value" lines in a fresh documents folder, and
+# writes the last frame, at 640x360 unless SIZE names another window size.
+#   cmake -DPROGRAM=... "-DPREFS=lighting|1;ssao|1" -DSCREENSHOT=... -DDOCUMENTS=... [-DSIZE=320x180]
+#     [-DSCENE=check-ui] -P RunPrefsScene.cmake
 set(ENV{ALSOFT_DRIVERS} null)
 if(NOT SIZE)
   set(SIZE 640x360)
@@ -18,8 +19,13 @@ file(MAKE_DIRECTORY ${folder})
 file(REMOVE ${SCREENSHOT})
 # Just under the test's own limit (app/CMakeLists.txt), so a hang still
 # shows what the program wrote.
+set(scene "")
+if(SCENE)
+  set(scene --scene ${SCENE})
+endif()
 execute_process(
-  COMMAND ${PROGRAM} --headless --no-loading --frames 30 --size ${SIZE} --screenshot ${SCREENSHOT} --documents ${DOCUMENTS}
+  COMMAND ${PROGRAM} --headless --no-loading ${scene} --frames 30 --size ${SIZE} --screenshot ${SCREENSHOT}
+    --documents ${DOCUMENTS}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 570)
 message("${out}${err}")
 if(NOT rc EQUAL 0)
