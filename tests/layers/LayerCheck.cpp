@@ -91,6 +91,30 @@ bool isSource(const fs::path& p) {
     return ext == ".h" || ext == ".hpp" || ext == ".cpp" || ext == ".c" || ext == ".mm" || ext == ".inl";
 }
 
+// A line `#include "x"` or `#import "x"` (spaces allowed around the hash):
+// the quoted path into `target`. Read by hand: a regular expression per line
+// of every source took most of this test's time in the sanitized build.
+bool quotedInclude(const std::string& line, std::string& target) {
+    const auto skipSpaces = [&](size_t i) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        return i;
+    };
+    size_t i = skipSpaces(0);
+    if (i >= line.size() || line[i] != '#') return false;
+    i = skipSpaces(i + 1);
+    for (const char* word : {"include", "import"}) {
+        const size_t n = std::char_traits<char>::length(word);
+        if (line.compare(i, n, word) != 0) continue;
+        const size_t open = skipSpaces(i + n);
+        if (open >= line.size() || line[open] != '"') return false;
+        const size_t close = line.find('"', open + 1);
+        if (close == std::string::npos || close == open + 1) return false;
+        target.assign(line, open + 1, close - open - 1);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<std::string> checkLayers(const fs::path& root) {
@@ -120,7 +144,6 @@ std::vector<std::string> checkLayers(const fs::path& root) {
         return !(theirs->level == own->level && own->tied);
     };
 
-    const std::regex include(R"re(^\s*#\s*(?:include|import)\s*"([^"]+)")re");
     for (const std::string& top : tops) {
         if (!fs::is_directory(root / top)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
@@ -140,11 +163,10 @@ std::vector<std::string> checkLayers(const fs::path& root) {
             std::ifstream in(entry.path());
             std::string line;
             int lineNo = 0;
-            std::smatch m;
+            std::string target;
             while (std::getline(in, line)) {
                 ++lineNo;
-                if (!std::regex_search(line, m, include)) continue;
-                const std::string target = m[1];
+                if (!quotedInclude(line, target)) continue;
                 const Layer* theirs = layerOf(layers, target);
                 if (theirs == own && ownSub) {
                     const Layer* theirSub = layerOf(layers, target, own->folder);
