@@ -61,10 +61,10 @@ endif()
 # Standard headers that most sources include, parsed once into a precompiled
 # header for each group of targets compiled alike (the engine's libraries, the
 # tests, the fuzz targets) instead of once per source or unity batch: in a
-# sanitized unity batch they are about a quarter of the compile. Only standard
-# headers, so editing the engine's own never rebuilds the header. With clang
-# only: the GCC tree's use of them has not been measured.
-option(KELD_PCH "Precompile the common standard headers for the engine, tests and fuzz targets (clang)" ON)
+# sanitized unity batch they are about a quarter of the compile (an eighth of
+# the GCC tree's whole build). Only standard headers, so editing the engine's
+# own never rebuilds the header.
+option(KELD_PCH "Precompile the common standard headers for the engine, tests and fuzz targets" ON)
 set(KELD_PCH_HEADERS algorithm array atomic cmath cstddef cstdint cstdio cstdlib cstring functional limits map
   memory mutex string string_view utility vector)
 list(TRANSFORM KELD_PCH_HEADERS REPLACE "(.+)" "$<$<COMPILE_LANGUAGE:CXX>:<\\1$<ANGLE-R>>")
@@ -76,7 +76,7 @@ list(TRANSFORM KELD_PCH_HEADERS REPLACE "(.+)" "$<$<COMPILE_LANGUAGE:CXX>:<\\1$<
 # target's).
 function(keld_precompile target group)
   set(headers ${ARGN})
-  if(KELD_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  if(KELD_PCH)
     list(PREPEND headers ${KELD_PCH_HEADERS})
   endif()
   if(NOT headers)
