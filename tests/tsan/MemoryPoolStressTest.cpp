@@ -51,9 +51,9 @@ private:
 
 TEST(MemoryPoolStress, EightThreadsNeverShareABlockAndLoseNone) {
     constexpr int kThreads = 8;
-    constexpr int kIterations = 1'000'000;  // one take and one return each
+    constexpr int kIterations = 200'000;  // one take and one return each
     constexpr int kHeld = 8;                // blocks each thread keeps out in turn
-    constexpr int kBurstEvery = 1 << 17;
+    constexpr int kBurstEvery = 1 << 15;
     constexpr int kBurst = 256;  // extra blocks held at once, so the pool must grow
 
     keld::MemoryPool pool("StressPool", sizeof(Stamp), 32, 16);

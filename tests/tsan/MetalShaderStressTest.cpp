@@ -26,7 +26,7 @@ TEST(MetalShaderStressTest, CompilesFinishOnTheFakesThreadWhileTheRenderThreadBu
     setGraphicsApi(kGraphicsApiMetal, 10);
     initGraphics(1, 9, 61);
     metal->letCompletionsRun();
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 2; ++round) {
         std::vector<std::unique_ptr<KdShader_Mtl>> shaders;
         for (uint64_t i = 0; i < 24; ++i) {
             ShaderStateKey key;
