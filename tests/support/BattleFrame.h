@@ -68,7 +68,10 @@ struct BattleFrame {
     int32_t nextMover = 0;
     float time = 0.0f;
 
-    BattleFrame() {
+    // share > 1 builds that fraction of the objects, models and UI sprites
+    // (the particles stay whole): a test's frame with every kind of work
+    // in it, at a fraction of the benchmark's cost under the sanitizers.
+    explicit BattleFrame(int share = 1) {
         resetTextureFormatProbe();
         resetDeviceValues();
         setFrameRate(60.0f);
@@ -84,7 +87,7 @@ struct BattleFrame {
         world->camera->setPortraitFieldOfView(false);
         world->camera->setViewSize(640.0f, 480.0f, 0.0f, 0.0f);
         world->attachQueuesToPass(&pass);
-        for (int g = 0; g < kGroups; ++g) {
+        for (int g = 0; g < kGroups / share; ++g) {
             auto* group = new DisplayObject();
             group->setPosition(float(g % 20) * 30.0f + 15.0f, float(g / 20) * 45.0f + 20.0f, 0.0f);
             world->addChild(group);
@@ -99,7 +102,7 @@ struct BattleFrame {
                 objects.push_back(s);
             }
         }
-        for (int m = 0; m < kModels; ++m) {
+        for (int m = 0; m < kModels / share; ++m) {
             auto* model = new Model("rig.rkm2");
             model->playAnimation("walk", float(m % 10) * 0.1f);
             model->setPosition(float(m % 20) * 30.0f + 10.0f, float(m / 20) * 45.0f + 10.0f, -20.0f);
@@ -115,7 +118,7 @@ struct BattleFrame {
         ui->camera->setPortraitFieldOfView(false);
         ui->camera->setViewSize(640.0f, 480.0f, 0.0f, 0.0f);
         ui->attachQueuesToPass(&pass);
-        for (int i = 0; i < kUiSprites; ++i) {
+        for (int i = 0; i < kUiSprites / share; ++i) {
             auto* s = new Sprite();
             s->setUntextured(true);
             s->setIgnoreLighting(true);

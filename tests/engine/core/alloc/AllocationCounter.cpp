@@ -46,11 +46,11 @@ void allocateOnce() {
     kept = nullptr;
 }
 
-long countAllocations(const std::function<void()>& work) {
+long countAllocations(const std::function<void()>& work, int runs) {
     work();  // warm up
     allocations = 0;
     counting = true;
-    for (int i = 0; i < 100; ++i) work();
+    for (int i = 0; i < runs; ++i) work();
     counting = false;
     return allocations.load();
 }

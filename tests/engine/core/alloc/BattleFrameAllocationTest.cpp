@@ -15,11 +15,12 @@ namespace {
 TEST(BattleFrameAllocation, AWarmBattleFrameDoesNotAllocate) {
     File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
     {
-        battle::BattleFrame frame;
+        battle::BattleFrame frame(10);
         for (int i = 0; i < 3; ++i) frame.frame();
         ASSERT_TRUE(frame.models.front()->hasSkeletalAnimation());
         int32_t quads = 0;
-        EXPECT_EQ(countAllocations([&] { quads = frame.frame(); }), 0);
+        // Twenty frames: each fills five thousand particle quads.
+        EXPECT_EQ(countAllocations([&] { quads = frame.frame(); }, 20), 0);
         EXPECT_GT(quads, 4000);
         // The moved objects' world matrices followed them.
         EXPECT_GT(recordingLog().count(RecOp::RenderableDrawIndexed), 0);
