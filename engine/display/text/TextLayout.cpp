@@ -205,6 +205,7 @@ bool TextLayout::layout(const TextLayoutInput& input, int32_t fromChar) {
     uint32_t previous = 0;
     size_t at = 0;
     for (; at < text.size() && c < fromChar; ++c) at = decodeCharacter(text, at, previous);
+    int32_t unbreakableLine = -1, unbreakablePairs = 0;
 
     for (; at < text.size(); ++c) {
         uint32_t code = 0;
@@ -284,10 +285,19 @@ bool TextLayout::layout(const TextLayoutInput& input, int32_t fromChar) {
 
         if (input.wordWrap && p.x + p.width > input.boxWidth && line->glyphCount >= 2) {
             const int32_t first = line->firstGlyph;
+            // Pairs of this line already found unbreakable are not read
+            // again: a long word past the box would cost the square of its
+            // length otherwise.
+            const int32_t known = first == unbreakableLine ? unbreakablePairs : 0;
             int32_t j = line->glyphCount - 2;
-            for (; j >= 0; --j) {
+            for (; j >= known; --j) {
                 const GlyphPlacement& g = glyphs_[size_t(first + j)];
                 if (g.code == ' ' || canBreakBetween(g.code, glyphs_[size_t(first + j + 1)].code)) break;
+            }
+            if (j < known) {
+                j = -1;
+                unbreakableLine = first;
+                unbreakablePairs = line->glyphCount - 1;
             }
             if (j >= 0) {
                 // Everything after the break moves to a new line, measured

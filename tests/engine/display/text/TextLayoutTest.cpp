@@ -97,6 +97,7 @@ TEST_F(TextLayoutTest, WrappingBreaksAtTheLastAllowedBreak) {
     const Case cases[] = {
         {"two words, room for one", "hello world", 55, {{0, 6}, {6, 5}}, {50, 50}},
         {"one word wider than the box", "abcdefghij", 55, {{0, 10}}, {100}},
+        {"a word wider than the box, then a short one", "abcdefghij kl", 55, {{0, 11}, {11, 2}}, {100, 20}},
         // The second line breaks again: its width counts from its own start.
         {"a wrapped line wraps again", "a bcd ef", 35, {{0, 2}, {2, 4}, {6, 2}}, {10, 30, 20}},
         {"ideographs break between them, never before the full stop",
