@@ -215,16 +215,19 @@ bool Game3DModel::applyStateAnimation(int32_t state, std::string name, float spe
             const double cosine = double(f.x * ux + f.y * uy + f.z * uz);
             const double angle = portableAcos(cosine) * double(kRadiansToDegrees);
             const float side = -f.z * ux + f.x * uz;
-            const bool hasStrafe = hasAnimationNamed(strafeAnimationName);
-            const bool hasOther = hasAnimationNamed(strafeOtherAnimationName);
             if (angle > 120.0) {
                 speed = -std::fabs(speed);
-            } else if (angle > 60.0 && (hasStrafe || hasOther) && side != 0.0f) {
+            } else if (angle > 60.0 && side != 0.0f) {
+                // The clip of this side forwards, else the other side's backwards.
                 const bool toStrafeSide = side < 0.0f;
-                const bool forwards = toStrafeSide ? hasStrafe : hasOther;
-                const bool useStrafe = toStrafeSide == forwards;
-                name = useStrafe ? strafeAnimationName : strafeOtherAnimationName;
-                if (!forwards) speed = -std::fabs(speed);
+                const std::string& own = toStrafeSide ? strafeAnimationName : strafeOtherAnimationName;
+                const std::string& other = toStrafeSide ? strafeOtherAnimationName : strafeAnimationName;
+                if (hasAnimationNamed(own)) {
+                    name = own;
+                } else if (hasAnimationNamed(other)) {
+                    name = other;
+                    speed = -std::fabs(speed);
+                }
             }
         }
     }

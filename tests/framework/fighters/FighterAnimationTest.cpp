@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/display/SkeletalController.h"
 #include "support/FighterHarness.h"
+#include "support/GraphicsDoubles.h"
 
 namespace keld {
 namespace {
@@ -147,17 +150,20 @@ TEST_F(FighterAnimationTest, AQueuedOneShotFollowsTheRunningOneAfterNormalState)
         f->setActionState(Game3DModel::ACTION_HIT_REACTION);
         f->queueOneShot("hit", false, 0.0f);
         f->queueOneShot("", false, 0.0f);
-        ASSERT_EQ(f->oneShotQueue.size(), 1u);
-        f->log.clear();
-        int turns = 0;
-        while (f->log.empty() && turns < 40) {
-            h.step(1);
-            ++turns;
+        f->queueOneShot("dash", false, 0.0f);
+        ASSERT_EQ(f->oneShotQueue.size(), 2u);
+        // "attack" lasts 0.6 s (18 turns), "hit" 0.4 s (12 turns).
+        for (const auto& [clip, length] : std::vector<std::pair<std::string, int>>{{"hit", 18}, {"dash", 12}}) {
+            f->log.clear();
+            int turns = 0;
+            while (f->log.empty() && turns < 40) {
+                h.step(1);
+                ++turns;
+            }
+            EXPECT_GE(turns, length - 1) << clip;
+            EXPECT_LE(turns, length + 2) << clip;
+            EXPECT_EQ(f->log, (std::vector<std::string>{"action 105", "play " + clip}));
         }
-        // "attack" lasts 0.6 s: 18 turns.
-        EXPECT_GE(turns, 17);
-        EXPECT_LE(turns, 20);
-        EXPECT_EQ(f->log, (std::vector<std::string>{"action 105", "play hit"}));
         EXPECT_TRUE(f->oneShotQueue.empty());
         // At its end the state machine takes over again.
         h.step(15);
@@ -339,6 +345,117 @@ TEST_F(FighterAnimationTest, TheSlowFactorSlowsStateAnimations) {
         EXPECT_FLOAT_EQ(f->playbackSpeed, c.speed);
     }
     f->slowFactor = 1.0f;
+}
+
+}  // namespace
+}  // namespace keld
+
+namespace keld {
+namespace {
+
+// The recording back end running for a scope; the display hooks its start
+// replaces are put back after.
+class FighterRecordingGraphics {
+public:
+    FighterRecordingGraphics() {
+        walker_ = displayObjectWalker();
+        bounds_ = uiBounds();
+        mainLight_ = mainLightFinderHook();
+        lookup_ = lightLookupHook();
+        resetDeviceValues();
+        recordingLog().clear();
+        startRecordingGraphics(RecordingProfile::MesaEs3, 64, 64);
+    }
+    ~FighterRecordingGraphics() {
+        stopRecordingGraphics();
+        clearRecordingShaders();
+        resetBootGraphicsPrefs();
+        resetDeviceValues();
+        setDisplayObjectWalker(walker_);
+        setUIBounds(bounds_);
+        setMainLightFinder(mainLight_);
+        setLightLookup(lookup_);
+    }
+
+private:
+    DisplayObjectWalker* walker_ = nullptr;
+    IUIBounds* bounds_ = nullptr;
+    MainLightFinder mainLight_ = nullptr;
+    LightLookup lookup_ = nullptr;
+};
+
+// A skeletal and a frame-animated fighter through one script of one-shots,
+// queued ones, moves at angles, stuns and a fall; per turn each fighter's
+// action state, animation state, clip and playback position.
+std::vector<std::string> runScriptedAnimations(int turns) {
+    FighterHarness h(31);
+    std::vector<Game3DModel*> fighters = {h.spawn(1, 0.0f, 0.0f), h.spawn(1, 30.0f, 0.0f, "fighter_frames.rkm2")};
+    static const char* const kClips[] = {"attack", "hit", "knockdown", "getup", "dash"};
+    h.actions().on(50, [](const LockstepAction& a, Game3DModel* f) {
+        f->playOneShot(kClips[int(a.params[0])], a.params[1] != 0.0f, a.params[2]);
+    });
+    h.actions().on(51, [](const LockstepAction& a, Game3DModel* f) {
+        f->queueOneShot(kClips[int(a.params[0])], a.params[1] != 0.0f, a.params[2]);
+    });
+    h.actions().on(52, [](const LockstepAction& a, Game3DModel* f) {
+        f->moving = a.params[0] != 0.0f ? 1 : 0;
+        f->rotationY = a.params[1];
+        f->previousPosition[0] = f->x - a.params[2];
+        f->previousPosition[2] = f->z - a.params[3];
+    });
+    h.actions().on(53, [](const LockstepAction& a, Game3DModel* f) {
+        f->endStun();
+        f->setActionState(int32_t(a.params[0]));
+    });
+    std::string script;
+    for (int unit : {100, 101}) {
+        char lines[900];
+        std::snprintf(lines, sizeof lines,
+                      "12 1 53 %d 105\n14 1 50 %d 0 0\n16 1 51 %d 1 1\n18 1 51 %d 4 0 1.5\n"
+                      "40 1 52 %d 1 20 0 1\n55 1 52 %d 1 20 1 0\n62 1 52 %d 1 20 0 -1\n70 1 52 %d 0 0\n"
+                      "74 1 3 %d 100 1\n90 1 53 %d 105\n104 1 50 %d 2 0 0\n106 1 53 %d 102\n"
+                      "110 1 50 %d 3 0\n114 1 53 %d 103\n116 1 50 %d 2 0\n",
+                      unit, unit, unit, unit, unit, unit, unit, unit, unit, unit, unit, unit, unit, unit, unit);
+        script += lines;
+    }
+    EXPECT_TRUE(h.actions().script(script));
+    std::vector<std::string> record;
+    h.world().afterBehaviours = [&] {
+        for (Game3DModel* f : fighters) f->updateAnimation();
+    };
+    for (int t = 0; t < turns; ++t) {
+        h.step(1);
+        for (Game3DModel* f : fighters) {
+            const float at = f->hasSkeletalAnimation() && f->boneController
+                                 ? f->boneController->currentTrack().elapsed
+                                 : f->frameTime;
+            char line[160];
+            std::snprintf(line, sizeof line, "%d %d action %d state %d %s %.4f %.3f", t, f->unitNumber,
+                          f->actionState, f->animationState, f->currentAnimationName().c_str(), double(at),
+                          double(f->playbackSpeed));
+            record.push_back(line);
+        }
+    }
+    return record;
+}
+
+TEST(FighterAnimationDeterminism, TheSameStatesWithAndWithoutGraphics) {
+    const std::vector<std::string> headless = runScriptedAnimations(130);
+    std::vector<std::string> drawn;
+    {
+        FighterRecordingGraphics graphics;
+        drawn = runScriptedAnimations(130);
+    }
+    ASSERT_EQ(headless.size(), drawn.size());
+    for (size_t i = 0; i < headless.size(); ++i) ASSERT_EQ(headless[i], drawn[i]) << i;
+    // The script reached every kind of state.
+    std::string all;
+    for (const std::string& line : headless) all += line + "\n";
+    for (const char* seen : {"state 101 walk", "state 101 strafe", "state 106 idle_to_stun", "state 104 stun",
+                             "state 107 stun_to_idle", "state 0 attack", "action 102 state 0 knockdown",
+                             "action 103 state 0 getup", "state 0 dash"}) {
+        EXPECT_NE(all.find(seen), std::string::npos) << seen;
+    }
 }
 
 }  // namespace

@@ -52,8 +52,15 @@ TEST_F(FighterWeaponsTest, TheFirstWeaponIsSelectedTheNextOnesAreNot) {
     EXPECT_EQ(fighter->armed, 1);
     EXPECT_EQ(first->getWielder(), fighter);
     EXPECT_EQ(changes.count, 1);
-    fighter->addWeapon(idWeapon(2), false);
+    GameWeapon* second = idWeapon(2);
+    fighter->addWeapon(second, false);
     EXPECT_EQ(fighter->currentWeapon, first);
+    EXPECT_EQ(changes.count, 1);
+    // Only the very first one selects itself.
+    fighter->selectWeapon(second, false);
+    EXPECT_EQ(changes.count, 1);
+    fighter->addWeapon(idWeapon(3), false);
+    EXPECT_EQ(fighter->currentWeapon, second);
     EXPECT_EQ(changes.count, 1);
 
     // Extras are owned but never selected, and do not arm.
