@@ -181,12 +181,6 @@ void Game3DModel::setInvulnerable(bool on, bool hideFromTargeting, float seconds
 
 void Game3DModel::toggleInvulnerable() { setInvulnerable(invulnerableCount < 1, true, 0.0f); }
 
-void Game3DModel::loadBody(const std::string& fileName, int32_t variant) {
-    if (fileName.empty()) return;
-    loadModel(fileName);
-    setMaterialFrame(variant);
-}
-
 Vector3 Game3DModel::getCenterPosition() const { return {x + centerOffset[0], y + centerOffset[1], z + centerOffset[2]}; }
 
 void Game3DModel::setMovement(Game3DMovement* newMovement) {
@@ -216,12 +210,6 @@ void Game3DModel::setTarget(Game3DModel* model) { watchPointer(&target, model); 
 void Game3DModel::setLastAttacker(Game3DModel* model) {
     if (model == this) return;
     watchPointer(&lastAttacker, model);
-}
-
-void Game3DModel::selectWeapon(GameWeapon* weapon, bool fromUser) {
-    if (weapon == currentWeapon) return;
-    currentWeapon = weapon;
-    if (fromUser) selectedWeapon = weapon;
 }
 
 Model* Game3DModel::getNamedAttachment(const std::string& slotName) const {

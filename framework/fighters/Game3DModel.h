@@ -28,13 +28,15 @@
 
 namespace keld {
 
-class AuraEffect;
 class DataCollection;
+class DisplayObject;
+class Effect;
 class Game3DMovement;
 class GameProjectile;
 class GameWeapon;
 class Game3DAura;
 class ProgressBar;
+class Sound;
 struct Particle;
 class ParticleSystem;
 
@@ -328,38 +330,46 @@ public:
     virtual void setOccupySpace(int32_t value);
     virtual void setInvulnerable(bool on, bool hideFromTargeting, float seconds);
     virtual void toggleInvulnerable();
+    // A body with a "legs" mesh group gets a lower body showing only them
+    // (the first time); the playing animation is kept when the new body has it.
     virtual void loadBody(const std::string& fileName, int32_t variant);
     virtual Vector3 getCenterPosition() const;
-    virtual AuraEffect* getAuraEffect() { return nullptr; }
-    virtual bool hasAuraEffectLayer(const std::string& name) { return false; }
-    virtual void setLowerBody(const std::string& fileName) {}
-    virtual Model* addPart(const std::string& fileName, bool listed) { return nullptr; }
-    virtual Model* addPartObject(Model* part, bool listed) { return nullptr; }
-    virtual Model* attachToBone(const std::string& fileName, const std::string& boneName, bool listed) {
-        return nullptr;
-    }
-    virtual Model* attachObjectToBone(Model* part, const std::string& boneName, bool listed) { return nullptr; }
+    // The ring under the fighter, made on first use through fighterEffects().
+    virtual Effect* getAuraEffect();
+    virtual bool hasAuraEffectLayer(const std::string& name);
+    // Removed parts (and a replaced lower body) are released.
+    virtual Model* setLowerBody(const std::string& fileName);
+    virtual Model* addPart(const std::string& fileName, bool listed);
+    virtual Model* addPartObject(Model* part, bool listed);
+    virtual Model* attachToBone(const std::string& fileName, const std::string& boneName, bool listed);
+    virtual Model* attachObjectToBone(Model* part, const std::string& boneName, bool listed);
     virtual Model* getNamedAttachment(const std::string& slotName) const;
-    virtual void removePartsByName(const std::string& fileName) {}
-    virtual void syncPartsAnimation() {}
-    virtual void removeAllParts() {}
-    virtual void playRandomSound(bool positional) {}
-    virtual void startAmbientSounds(float interval) {}
-    virtual void playAmbientSound() {}
-    virtual void stopAmbientSounds() {}
-    virtual void playHitSound() {}
+    virtual void removePartsByName(const std::string& fileName);
+    virtual void syncPartsAnimation();
+    virtual void removeAllParts();
+    // Sounds draw on the local stream only.
+    virtual void playRandomSound(bool positional);
+    virtual void startAmbientSounds(float interval);
+    virtual void playAmbientSound();
+    virtual void stopAmbientSounds();
+    virtual Sound* playHitSound();
     virtual void setMovement(Game3DMovement* newMovement);
     virtual void removeMovement();
-    virtual void applyWeaponStats(GameWeapon* weapon) {}
-    virtual void addWeapon(GameWeapon* weapon, bool applyStats) {}
-    virtual void addExtraWeapon(GameWeapon* weapon, bool applyStats) {}
+    // Links the fighter's weapon stats into the weapon ("ownerStat").
+    virtual void applyWeaponStats(GameWeapon* weapon);
+    virtual void addWeapon(GameWeapon* weapon, bool applyStats);
+    virtual void addExtraWeapon(GameWeapon* weapon, bool applyStats);
     virtual void addChargeWeapon(GameWeapon* weapon, bool applyStats, float range, float desiredRange,
-                                 float maxRange) {}
-    virtual void removeWeapon(GameWeapon* weapon) {}
-    virtual bool selectWeaponById(int32_t id) { return false; }
-    virtual void selectWeapon(GameWeapon* weapon, bool fromUser);
-    virtual GameWeapon* findWeaponById(int32_t id, bool includeExtra) const { return nullptr; }
-    virtual bool useWeapon() { return false; }
+                                 float maxRange);
+    // The caller owns the weapon again; removing the charge weapon clears
+    // chargeWeapon.
+    virtual void removeWeapon(GameWeapon* weapon);
+    // An unknown id (a peer's action) changes nothing.
+    virtual bool selectWeaponById(int32_t id);
+    virtual void selectWeapon(GameWeapon* weapon, bool notify);
+    virtual GameWeapon* findWeaponById(int32_t id, bool includeExtra) const;
+    // The charge weapon is used on one synchronised chance draw.
+    virtual bool useWeapon();
     virtual void interruptAttack(bool keepOtherWeapons) {}
     virtual void startAttackDelay(GameWeapon* weapon) {}
     virtual void startAttack(GameWeapon* weapon) {}
@@ -506,16 +516,31 @@ public:
     // One case line of the preload switch for this kind: body, parts and
     // every sound the fighter or its weapons can play, each sound once.
     virtual std::string writePreloadCode(const std::string& extra);
-    virtual void updateAnimation() {}
-    virtual void playNextOneShot() {}
-    virtual void updateAnimationState(bool force) {}
-    virtual void playOneShot(const std::string& name, bool pickVariant, float speed) {}
-    virtual void queueOneShot(const std::string& name, bool pickVariant, float speed) {}
+    // Once per turn: the state machine, or the end of the running one-shot
+    // (action state 105, then the next queued one or the state machine).
+    virtual void updateAnimation();
+    virtual void playNextOneShot();
+    // True when it started a new state animation.
+    virtual bool updateAnimationState(bool reset);
+    // False for an empty name, a dead fighter or a clip the body lacks;
+    // speed 0 = animationSpeed. Variants draw one randomInt among two or more.
+    virtual bool playOneShot(const std::string& name, bool pickVariant, float speed);
+    // Plays at once while only a state animation runs.
+    virtual void queueOneShot(const std::string& name, bool pickVariant, float speed);
+
+    // --- Equipment looks --------------------------------------------------------
+    bool equip(IEquippable* item) override;
+    bool unequip(IEquippable* item) override;
 
     std::string currentAnimationName() const;
 
 private:
     bool hasProtectOffset() const;
+    // State animation choice (see updateAnimationState).
+    bool applyStateAnimation(int32_t state, std::string name, float speed);
+    // Progress 0..1 of the running clip.
+    float runningClipProgress() const;
+    bool currentClipComplete();
 };
 
 }  // namespace keld

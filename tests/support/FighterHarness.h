@@ -182,11 +182,12 @@ private:
 class FighterWorld : public Layer3D, public IBattleWorld {
 public:
     FighterWorld() { setDestroyWhenReplaced(false); }
-    // The behaviour pass, then (unless checksumFighters is off) every live
-    // fighter's position, yaw, hp, team, stun and target in unit order into
-    // the turn's checksum.
+    // The behaviour pass and afterBehaviours, then (unless checksumFighters
+    // is off) every live fighter's position, yaw, hp, team, stun and target
+    // in unit order into the turn's checksum.
     void update() override {
         GameBehaviorRegistry::updateAll();
+        if (afterBehaviours) afterBehaviours();
         if (!checksumFighters || !Game3DModel::models) return;
         for (Object* o : *Game3DModel::models) {
             auto* f = static_cast<Game3DModel*>(o);
@@ -244,6 +245,9 @@ public:
     DataCollection* teams = nullptr;
     bool aimedAttacks = false;
     bool checksumFighters = true;
+    // Runs each turn right after the behaviour pass (a fighter group's
+    // per-turn step that the fighter's own update does not call yet).
+    std::function<void()> afterBehaviours;
     std::vector<DisplayObject*> pauseProofEffects;
     std::vector<ShotEffect> shotEffects;
 

@@ -108,6 +108,14 @@ std::unique_ptr<Rkm2Collection> partModel() {
     return c;
 }
 
+// Two texture sets, so that a part's variant can be told.
+std::string partSideFile() {
+    const std::string set = build::text("texture", "ground.png");
+    return build::text("model", build::text("materialSets", build::materialMarkup("skin", "ground.png")) +
+                                    build::text("textureSets", set + set)) +
+           "\n";
+}
+
 // Each clip sways the spine about y and nods it about x once over its length.
 AnimFile fighterAnimation() {
     AnimFile file;
@@ -134,6 +142,8 @@ const std::vector<FighterClip>& fighterClips() {
         {"hit1", 0.4f},   {"attack", 0.6f},   {"attack1", 0.6f},    {"death", 1.2f},        {"knockback", 0.5f},
         {"knockdown", 0.8f}, {"getup", 0.6f}, {"dash", 0.3f},       {"dig", 0.5f},          {"stun", 1.0f},
         {"idle_to_stun", 0.3f}, {"stun_to_idle", 0.3f},
+        // Variants: "hit" numbered with a gap after 2, "cheer" only numbered.
+        {"hit2", 0.4f},   {"hit4", 0.4f},     {"cheer1", 0.5f},
     };
     return clips;
 }
@@ -145,7 +155,7 @@ std::vector<std::pair<std::string, std::string>> fighterFiles() {
         {skinnedFighter(), build::sideFile("skin", "fighter.png", ranges)},
         {frameFighter(), build::sideFile("skin", "fighter.png", ranges)},
         {groundModel(), build::sideFile("skin", "ground.png", "")},
-        {partModel(), build::sideFile("skin", "ground.png", "")},
+        {partModel(), partSideFile()},
     };
     for (const auto& [model, side] : models) {
         std::string bytes = model->writeToBytes();

@@ -9,7 +9,8 @@
 //   labels (30 frames a second), a dummy "shoot";
 // - "ground.rkm2": a 400 x 400 floor with its top at height 0 about the
 //   origin and a 40 x 40 block 10 high centred at (100, 100);
-// - "part.rkm2": a small box (half size 1) resting on the origin.
+// - "part.rkm2": a small box (half size 1) resting on the origin, with two
+//   texture sets.
 
 #include <string>
 #include <utility>

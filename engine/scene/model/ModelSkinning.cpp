@@ -48,6 +48,9 @@ bool Model::hasAnimation() const {
     const KeldModelCollection* c = modelData ? modelData->collection.get() : nullptr;
     if (!c) return false;
     if (!c->bones.empty()) return true;
+    // Named clips play even on rigid meshes: dummies, parts and clip ends
+    // follow the frame.
+    if (!c->animationRanges.empty()) return true;
     for (const KeldModel* mesh : c->meshes) {
         if (!mesh) continue;
         if (mesh->attributes[0].blockCount > 1 || mesh->attributes[1].blockCount > 1) return true;

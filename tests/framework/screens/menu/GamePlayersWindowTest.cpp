@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MenuScreensSupport.h"
+#include "engine/display/sprite/Fill.h"
 #include "framework/screens/profiles/PlayerNames.h"
 
 namespace keld::testing {
