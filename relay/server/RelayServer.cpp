@@ -100,13 +100,6 @@ struct RelayServer::Session {
     size_t index(uint8_t number) const { return number == W::INTERNAL_CHANNEL ? channels.size() - 1 : number; }
 };
 
-uint64_t RelayServer::Counters::datagramDrops() const {
-    uint64_t n = 0;
-    for (size_t i = 0; i < kDropReasonCount; ++i)
-        if (dropsDatagram(static_cast<DropReason>(i))) n += drops[i];
-    return n;
-}
-
 RelayServer::RelayServer(RelayServerConfig config)
     : config_(std::move(config)), logger_(config_.logLevel), rooms_(config_, *this) {
     const int regions = static_cast<int>(config_.regions.size());
@@ -245,10 +238,12 @@ void RelayServer::serviceLocked(int waitMs) {
             if (got < 0) break;
             DropReason reason = DropReason::TooShort;
             ++counters_.datagrams;
-            if (receive(static_cast<int>(i), from, buffer, static_cast<int>(got), reason))
+            if (receive(static_cast<int>(i), from, buffer, static_cast<int>(got), reason)) {
                 ++counters_.handled;
-            else
+            } else {
                 drop(reason);
+                ++counters_.datagramsDropped;
+            }
         }
     }
     std::vector<uint16_t> ids;
@@ -269,10 +264,12 @@ void RelayServer::handleDatagram(int endpoint, const sockaddr_storage& from, con
     std::vector<uint8_t> copy(bytes, bytes + length);
     DropReason reason = DropReason::TooShort;
     ++counters_.datagrams;
-    if (receive(endpoint, from, copy.data(), length, reason))
+    if (receive(endpoint, from, copy.data(), length, reason)) {
         ++counters_.handled;
-    else
+    } else {
         drop(reason);
+        ++counters_.datagramsDropped;
+    }
     auto it = std::find_if(sessions_.begin(), sessions_.end(),
                            [&](const auto& entry) { return sameAddress(entry.second->address, from); });
     if (it != sessions_.end()) {

@@ -43,10 +43,10 @@ public:
         uint64_t sessionsOpened = 0;
         uint64_t sessionsClosed = 0;
         uint64_t datagramsOut = 0;
+        // Datagrams dropped whole: datagrams = handled + this.
+        uint64_t datagramsDropped = 0;
 
         uint64_t dropped(DropReason reason) const { return drops[static_cast<size_t>(reason)]; }
-        // Datagrams dropped whole.
-        uint64_t datagramDrops() const;
     };
     struct Request {
         RoomService::Role role;
