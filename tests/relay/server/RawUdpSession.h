@@ -64,6 +64,7 @@ public:
             const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
             if (n <= 0) return;
             ++received;
+            datagrams.emplace_back(buffer, buffer + n);
             W::DatagramHeader header;
             if (!W::readHeader(buffer, static_cast<int>(n), header)) continue;
             int offset = W::HEADER_SIZE;
@@ -82,6 +83,7 @@ public:
     uint16_t peerId = RelayKit::Transport::Internal::UdpWire::NO_PEER_ID;
     uint32_t challenge = 0x1234567;
     size_t received = 0;
+    std::vector<std::vector<uint8_t>> datagrams;
     std::vector<std::vector<uint8_t>> messages;
 
 private:
