@@ -69,7 +69,12 @@ public:
     void debugOutput(int, const RelayKit::Common::RelayString&) override {}
     void onOperationResponse(const Response& response) override { responses.push_back(response); }
     void onStatusChanged(int status) override { statuses.push_back(status); }
-    void onEvent(const Event& event) override { events.push_back(event); }
+    void onEvent(const Event& event) override {
+        if (eventHook)
+            eventHook(event);
+        else
+            events.push_back(event);
+    }
 
     RelayKit::LoadBalancing::Peer& peer() { return peer_; }
     void service() {
@@ -182,6 +187,8 @@ public:
     std::string userIdGiven;
     // False: the peer is left alone (a silent player).
     bool serviced = true;
+    // When set, events go here instead of the record.
+    std::function<void(const Event&)> eventHook;
 
 private:
     RelayTestNet& net_;
