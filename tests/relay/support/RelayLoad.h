@@ -16,7 +16,7 @@
 
 #include "relay/client/ParameterCode.h"
 #include "relay/common/RelayTime.h"
-#include "relay/support/RelayTestPeer.h"
+#include "RelayTestPeer.h"
 
 struct RelayLoadSettings {
     int peers = 40;
