@@ -117,12 +117,18 @@ TEST_F(RelayServerRooms, CreateJoinFullMissingAndTaken) {
     const auto joinedB = enter(*b, join("r1"));
     ASSERT_TRUE(joinedB && joinedB->returnCode() == 0);
     EXPECT_EQ(RelayTestPeer::intOf(joinedB->findParameter(PC::PLAYER_NUMBER)), 2);
+    auto d = atMaster();
+    LB::RoomOptions closed;
+    closed.setIsOpen(false);
+    const auto shut = enter(*d, create("shut", 0, closed));
+    ASSERT_TRUE(shut && shut->returnCode() == 0);
     struct Case {
         RC::OperationRequest request;
         short expected;
     };
     const Case cases[] = {
         {join("r1"), Err::ROOM_FULL},
+        {join("shut"), Err::ROOM_CLOSED},
         {join("nope"), Err::ROOM_NOT_FOUND},
         {create("r1"), Err::NAME_TAKEN},
         {join("nope", true), 0},
@@ -310,12 +316,20 @@ TEST_F(RelayServerRooms, MasterLeavingPassesItOnAndTheLastLeavingEndsTheRoom) {
     ASSERT_TRUE(watcher->request(LB::buildJoinLobby(RC::RelayString(), 0)));
     const auto list = watcher->nextEvent(Ev::ROOM_LIST);
     ASSERT_TRUE(list);
+    auto c = atMaster();
     pair(*a, *b);
+    const auto third = enter(*c, join("r1"));
+    ASSERT_TRUE(third && third->returnCode() == 0);
+    ASSERT_TRUE(b->nextEvent(Ev::JOIN));
+    // The master passes to the lowest active number, told to everyone left.
     ASSERT_TRUE(a->request(LB::buildLeaveRoom(false, false)));
-    const auto left = b->nextEvent(Ev::LEAVE);
-    ASSERT_TRUE(left);
-    EXPECT_EQ(RelayTestPeer::intOf(left->findParameter(PC::PLAYER_NUMBER)), 1);
-    EXPECT_EQ(RelayTestPeer::intOf(left->findParameter(PC::MASTER_CLIENT_ID)), 2);
+    for (RelayTestPeer* p : {b.get(), c.get()}) {
+        const auto left = p->nextEvent(Ev::LEAVE);
+        ASSERT_TRUE(left);
+        EXPECT_EQ(RelayTestPeer::intOf(left->findParameter(PC::PLAYER_NUMBER)), 1);
+        EXPECT_EQ(RelayTestPeer::intOf(left->findParameter(PC::MASTER_CLIENT_ID)), 2);
+    }
+    ASSERT_TRUE(c->request(LB::buildLeaveRoom(false, false)));
     ASSERT_TRUE(b->request(LB::buildLeaveRoom(false, false)));
     // The watcher's updates: the room listed, then removed.
     bool removed = false;
