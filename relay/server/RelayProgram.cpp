@@ -152,8 +152,6 @@ int runRelay(int argc, const char* const* argv, std::FILE* out, std::FILE* err, 
         return 2;
     case ParseResult::Run: break;
     }
-    // TCP is not served yet: only UDP ports are bound.
-    options.config.tcp = false;
     RelayServer server(options.config);
     if (!server.open(message)) {
         std::fprintf(err, "keld_relay: cannot bind %s\n", message.c_str());
@@ -163,7 +161,14 @@ int runRelay(int argc, const char* const* argv, std::FILE* out, std::FILE* err, 
     std::fprintf(out, "keld_relay: udp name %u", ports.name);
     for (size_t i = 0; i < ports.masters.size(); ++i)
         std::fprintf(out, " master %s %u", options.config.regions[i].c_str(), ports.masters[i]);
-    std::fprintf(out, " game %u\n", ports.game);
+    std::fprintf(out, " game %u", ports.game);
+    if (options.config.tcp) {
+        std::fprintf(out, " tcp name %u", ports.tcpName);
+        for (size_t i = 0; i < ports.tcpMasters.size(); ++i)
+            std::fprintf(out, " master %s %u", options.config.regions[i].c_str(), ports.tcpMasters[i]);
+        std::fprintf(out, " game %u", ports.tcpGame);
+    }
+    std::fprintf(out, "\n");
     std::fflush(out);
     uint32_t lastStats = Common::getTimeMs();
     while (!stop) {

@@ -16,6 +16,7 @@
 #include "relay/peer/KeyExchange.h"
 #include "relay/peer/PayloadCipher.h"
 #include "relay/peer/RegionPing.h"
+#include "relay/peer/TcpFrameReader.h"
 #include "relay/peer/UdpChannel.h"
 #include "relay/peer/UdpWire.h"
 #include "relay/server/ServerMessages.h"
@@ -94,8 +95,17 @@ struct RelayServer::Session {
     std::vector<UdpCommand> unreliable;
     size_t buffered = 0;
     int budget = 0;
+    // TCP only: the connection, its reader, bytes read but not yet cut,
+    // and bytes still to write.
+    int tcp = -1;
+    std::unique_ptr<Transport::Internal::TcpFrameReader> reader;
+    std::vector<uint8_t> tcpIn;
+    std::vector<uint8_t> tcpOut;
 
-    ~Session() { OPENSSL_cleanse(key.data(), key.size()); }
+    ~Session() {
+        OPENSSL_cleanse(key.data(), key.size());
+        if (tcp >= 0) ::close(tcp);
+    }
     // The index of channel `number` (the internal channel last).
     size_t index(uint8_t number) const { return number == W::INTERNAL_CHANNEL ? channels.size() - 1 : number; }
 };
@@ -114,8 +124,11 @@ RelayServer::RelayServer(RelayServerConfig config)
 
 RelayServer::~RelayServer() {
     stop();
-    for (Endpoint& e : endpoints_)
+    sessions_.clear();
+    for (Endpoint& e : endpoints_) {
         if (e.fd >= 0) ::close(e.fd);
+        if (e.tcpFd >= 0) ::close(e.tcpFd);
+    }
 }
 
 bool RelayServer::open(std::string& error) {
@@ -163,21 +176,57 @@ bool RelayServer::open(std::string& error) {
         ::getsockname(e.fd, reinterpret_cast<sockaddr*>(&actual), &actualLength);
         e.port = ntohs(actual.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(actual).sin6_port
                                                     : reinterpret_cast<sockaddr_in&>(actual).sin_port);
+        if (!config_.tcp) continue;
+        uint16_t tcpPort = config_.tcpNamePort;
+        if (e.role == RoomService::Role::Master)
+            tcpPort = config_.tcpMasterPort ? static_cast<uint16_t>(config_.tcpMasterPort + 10 * e.region) : 0;
+        else if (e.role == RoomService::Role::GameServer)
+            tcpPort = config_.tcpGamePort;
+        e.tcpFd = ::socket(bound.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const int yes = 1;
+        if (e.tcpFd >= 0) ::setsockopt(e.tcpFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        if (bound.ss_family == AF_INET)
+            v4->sin_port = htons(tcpPort);
+        else
+            reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port = htons(tcpPort);
+        if (e.tcpFd < 0 || ::bind(e.tcpFd, reinterpret_cast<sockaddr*>(&bound), length) != 0 ||
+            ::listen(e.tcpFd, 128) != 0) {
+            error = "TCP port " + std::to_string(tcpPort) + ": " + std::strerror(errno);
+            for (Endpoint& other : endpoints_) {
+                if (other.fd >= 0) ::close(other.fd);
+                if (other.tcpFd >= 0) ::close(other.tcpFd);
+                other.fd = other.tcpFd = -1;
+            }
+            return false;
+        }
+        actualLength = sizeof actual;
+        ::getsockname(e.tcpFd, reinterpret_cast<sockaddr*>(&actual), &actualLength);
+        e.tcpPort = ntohs(actual.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(actual).sin6_port
+                                                       : reinterpret_cast<sockaddr_in&>(actual).sin_port);
     }
     ports_ = Ports();
     ports_.name = endpoints_.front().port;
     for (size_t i = 1; i + 1 < endpoints_.size(); ++i) ports_.masters.push_back(endpoints_[i].port);
     ports_.game = endpoints_.back().port;
+    ports_.tcpName = endpoints_.front().tcpPort;
+    for (size_t i = 1; i + 1 < endpoints_.size(); ++i) ports_.tcpMasters.push_back(endpoints_[i].tcpPort);
+    ports_.tcpGame = endpoints_.back().tcpPort;
     std::vector<std::string> masters;
-    for (size_t i = 1; i + 1 < endpoints_.size(); ++i) masters.push_back(endpointAddress(static_cast<int>(i)));
-    rooms_.setAddresses(masters, endpointAddress(static_cast<int>(endpoints_.size()) - 1));
+    std::vector<std::string> tcpMasters;
+    for (size_t i = 1; i + 1 < endpoints_.size(); ++i) {
+        masters.push_back(endpointAddress(static_cast<int>(i)));
+        tcpMasters.push_back(endpointAddress(static_cast<int>(i), true));
+    }
+    const int game = static_cast<int>(endpoints_.size()) - 1;
+    rooms_.setAddresses(masters, endpointAddress(game), tcpMasters, endpointAddress(game, true));
     return true;
 }
 
-std::string RelayServer::endpointAddress(int endpoint) const {
+std::string RelayServer::endpointAddress(int endpoint, bool tcp) const {
     const std::string& host = config_.publicAddress.empty() ? config_.address : config_.publicAddress;
     const bool v6 = host.find(':') != std::string::npos;
-    return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(endpoints_[static_cast<size_t>(endpoint)].port);
+    const Endpoint& e = endpoints_[static_cast<size_t>(endpoint)];
+    return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(tcp ? e.tcpPort : e.port);
 }
 
 bool RelayServer::start(std::string& error) {
@@ -216,8 +265,15 @@ void RelayServer::drop(DropReason reason) { ++counters_.drops[static_cast<size_t
 
 void RelayServer::serviceOnce(int waitMs) {
     std::vector<pollfd> polls;
-    for (const Endpoint& e : endpoints_)
+    for (const Endpoint& e : endpoints_) {
         if (e.fd >= 0) polls.push_back({e.fd, POLLIN, 0});
+        if (e.tcpFd >= 0) polls.push_back({e.tcpFd, POLLIN, 0});
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& [id, s] : sessions_)
+            if (s->tcp >= 0) polls.push_back({s->tcp, POLLIN, 0});
+    }
     if (!polls.empty() && waitMs >= 0) ::poll(polls.data(), polls.size(), waitMs);
     std::lock_guard<std::mutex> lock(mutex_);
     serviceLocked(waitMs);
@@ -246,11 +302,17 @@ void RelayServer::serviceLocked(int waitMs) {
             }
         }
     }
+    for (size_t i = 0; i < endpoints_.size(); ++i)
+        if (endpoints_[i].tcpFd >= 0) acceptConnections(static_cast<int>(i));
     std::vector<uint16_t> ids;
     for (auto& [id, s] : sessions_) ids.push_back(id);
     for (uint16_t id : ids) {
         auto it = sessions_.find(id);
-        if (it != sessions_.end()) runMessages(*it->second);
+        if (it == sessions_.end()) continue;
+        if (it->second->tcp >= 0)
+            readStream(*it->second);
+        else
+            runMessages(*it->second);
     }
     rooms_.step();
     const uint32_t now = Common::getTimeMs();
@@ -446,9 +508,7 @@ RelayServer::Session* RelayServer::connect(int endpoint, const sockaddr_storage&
         reason = DropReason::SessionLimit;
         return nullptr;
     }
-    uint16_t id = nextPeerId_;
-    while (id == 0 || id == W::NO_PEER_ID || sessions_.count(id)) id = static_cast<uint16_t>(id + 1);
-    nextPeerId_ = static_cast<uint16_t>(id + 1);
+    const uint16_t id = newPeerId();
     auto session = std::make_unique<Session>();
     Session& s = *session;
     s.id = id;
@@ -470,6 +530,115 @@ RelayServer::Session* RelayServer::connect(int endpoint, const sockaddr_storage&
     RELAY_LOG(logger_, Common::DebugLevel::INFO, L"session %u opened on port %u", static_cast<unsigned>(id),
               static_cast<unsigned>(e.port));
     return &s;
+}
+
+uint16_t RelayServer::newPeerId() {
+    uint16_t id = nextPeerId_;
+    while (id == 0 || id == W::NO_PEER_ID || sessions_.count(id)) id = static_cast<uint16_t>(id + 1);
+    nextPeerId_ = static_cast<uint16_t>(id + 1);
+    return id;
+}
+
+void RelayServer::acceptConnections(int endpoint) {
+    const Endpoint& e = endpoints_[static_cast<size_t>(endpoint)];
+    for (int n = 0; n < config_.datagramsPerStep; ++n) {
+        sockaddr_storage from{};
+        socklen_t fromLength = sizeof from;
+        const int fd = ::accept4(e.tcpFd, reinterpret_cast<sockaddr*>(&from), &fromLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;
+        adoptLocked(endpoint, fd, from);
+    }
+}
+
+bool RelayServer::adoptStream(int endpoint, int fd, const sockaddr_storage& from) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (endpoint < 0 || static_cast<size_t>(endpoint) >= endpoints_.size()) {
+        ::close(fd);
+        return false;
+    }
+    return adoptLocked(endpoint, fd, from);
+}
+
+bool RelayServer::adoptLocked(int endpoint, int fd, const sockaddr_storage& from) {
+    const Endpoint& e = endpoints_[static_cast<size_t>(endpoint)];
+    if (sessions_.size() >= static_cast<size_t>(config_.maxPeers)) {
+        ::close(fd);
+        drop(DropReason::SessionLimit);
+        return false;
+    }
+    const uint16_t id = newPeerId();
+    auto session = std::make_unique<Session>();
+    Session& s = *session;
+    s.id = id;
+    s.endpoint = endpoint;
+    s.address = from;
+    s.tcp = fd;
+    s.reader = std::make_unique<Transport::Internal::TcpFrameReader>(
+        config_.maxMessageSize, Transport::Internal::TcpFrameReader::PING_REQUEST_SIZE);
+    s.created = s.lastReceive = Common::getTimeMs();
+    s.budget = config_.messagesPerStep;
+    sessions_[id] = std::move(session);
+    ++counters_.sessionsOpened;
+    rooms_.openSession(id, e.role, e.region, true);
+    return true;
+}
+
+void RelayServer::readStream(Session& s) {
+    const uint16_t id = s.id;
+    // Bytes are read only while the session has budget left: the rest
+    // wait in the kernel.
+    while (s.budget > 0) {
+        if (s.tcpIn.empty()) {
+            uint8_t buffer[16384];
+            const ssize_t got = ::recv(s.tcp, buffer, sizeof buffer, 0);
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                closeSession(id, false, 0);
+                return;
+            }
+            if (got < 0) return;
+            s.lastReceive = Common::getTimeMs();
+            s.tcpIn.assign(buffer, buffer + got);
+        }
+        int consumed = 0;
+        const uint8_t* message = nullptr;
+        int length = 0;
+        const auto result = s.reader->feed(s.tcpIn.data(), static_cast<int>(s.tcpIn.size()), consumed, message, length);
+        if (result == Transport::Internal::TcpFrameReader::REFUSED) {
+            drop(DropReason::BadMessage);
+            closeSession(id, false, 0);
+            return;
+        }
+        std::vector<uint8_t> taken;
+        if (result == Transport::Internal::TcpFrameReader::MESSAGE) taken.assign(message, message + length);
+        s.tcpIn.erase(s.tcpIn.begin(), s.tcpIn.begin() + consumed);
+        if (result != Transport::Internal::TcpFrameReader::MESSAGE) continue;
+        --s.budget;
+        if (taken[0] == Transport::Internal::TcpFrameReader::PING_MAGIC) {
+            // The ping's answer: the server's time, the client's echoed.
+            uint8_t answer[9] = {Transport::Internal::TcpFrameReader::PING_MAGIC};
+            W::writeUint32(answer + 1, Common::getTimeMs());
+            std::memcpy(answer + 5, taken.data() + 1, 4);
+            s.tcpOut.insert(s.tcpOut.end(), answer, answer + 9);
+            continue;
+        }
+        onMessage(s, 0, true, taken);
+        if (!sessions_.count(id)) return;
+    }
+}
+
+void RelayServer::sendPayload(Session& s, uint8_t channel, bool reliable, const uint8_t* bytes, int length) {
+    if (s.tcp >= 0) {
+        const uint32_t total = static_cast<uint32_t>(length) + Transport::Internal::TcpFrameReader::HEADER_SIZE;
+        uint8_t head[Transport::Internal::TcpFrameReader::HEADER_SIZE] = {Transport::Internal::TcpFrameReader::FRAME_MAGIC};
+        W::writeUint32(head + 1, total);
+        head[5] = channel;
+        head[6] = reliable ? 1 : 0;
+        s.tcpOut.insert(s.tcpOut.end(), head, head + sizeof head);
+        s.tcpOut.insert(s.tcpOut.end(), bytes, bytes + length);
+        s.buffered = s.tcpOut.size();
+        return;
+    }
+    queueReliable(s, W::CommandType::SEND_RELIABLE, channel, bytes, length);
 }
 
 void RelayServer::runMessages(Session& s) {
@@ -510,7 +679,7 @@ void RelayServer::onMessage(Session& s, uint8_t channel, bool reliable, std::vec
         }
         s.initialised = true;
         const uint8_t answer[2] = {kMagic, kInitResponse};
-        queueReliable(s, W::CommandType::SEND_RELIABLE, 0, answer, 2);
+        sendPayload(s, 0, true, answer, 2);
         return;
     }
     if (length < 2 || message[0] != kMagic) {
@@ -600,7 +769,9 @@ void RelayServer::sendMessage(uint32_t session, uint8_t type, std::vector<uint8_
     }
     ++counters_.messagesOut;
     const int total = static_cast<int>(message.size());
-    if (!reliable && total <= W::FRAGMENT_PAYLOAD) {
+    if (s.tcp >= 0) {
+        sendPayload(s, channel, reliable, message.data(), total);
+    } else if (!reliable && total <= W::FRAGMENT_PAYLOAD) {
         const size_t index = s.index(channel);
         UdpCommand c = W::makeCommand(W::CommandType::SEND_UNRELIABLE, 0, channel, message.data(), total);
         c.reliableSequenceNumber = s.reliableNumbers[index];
@@ -643,6 +814,15 @@ void RelayServer::queueReliable(Session& s, uint8_t type, uint8_t channel, const
 }
 
 void RelayServer::flush(Session& s, uint32_t now) {
+    if (s.tcp >= 0) {
+        while (!s.tcpOut.empty()) {
+            const ssize_t n = ::send(s.tcp, s.tcpOut.data(), s.tcpOut.size(), MSG_NOSIGNAL);
+            if (n <= 0) break;
+            s.tcpOut.erase(s.tcpOut.begin(), s.tcpOut.begin() + n);
+        }
+        s.buffered = s.tcpOut.size();
+        return;
+    }
     std::vector<uint8_t> datagram(W::HEADER_SIZE, 0);
     int count = 0;
     auto send = [&] {
@@ -704,7 +884,9 @@ void RelayServer::closeSession(uint16_t id, bool notify, uint8_t reason) {
     auto it = sessions_.find(id);
     if (it == sessions_.end()) return;
     Session& s = *it->second;
-    if (notify) {
+    if (notify && s.tcp >= 0) {
+        flush(s, Common::getTimeMs());
+    } else if (notify) {
         s.acks.clear();
         s.pending.clear();
         s.inFlight.clear();

@@ -2,7 +2,8 @@
 // Our relay server: one process serving the name server, a master per
 // region and the game server on ports of one address, over the relay
 // peer's reliable UDP wire (the server's side: sessions, acknowledgements,
-// resends, fragments, the init answer and the key exchange). Every check
+// resends, fragments, the init answer and the key exchange) and over TCP
+// frames (pings answered with the server's time). Every check
 // of what arrives drops by a named reason and is counted. It runs on its
 // own thread (start/stop) or on the caller's (serviceOnce); datagrams may
 // also be fed directly, their answers going to an outgoing sink.
@@ -33,6 +34,10 @@ public:
         uint16_t name = 0;
         std::vector<uint16_t> masters;
         uint16_t game = 0;
+        // 0 without TCP.
+        uint16_t tcpName = 0;
+        std::vector<uint16_t> tcpMasters;
+        uint16_t tcpGame = 0;
     };
     struct Counters {
         uint64_t datagrams = 0;
@@ -85,18 +90,23 @@ public:
     // Bytes queued to be sent or acknowledged, all sessions.
     size_t bufferedBytes() const;
     const RelayServerConfig& config() const { return config_; }
-    std::string endpointAddress(int endpoint) const;
+    std::string endpointAddress(int endpoint, bool tcp = false) const;
 
     void setRequestObserver(RequestObserver observer) { observer_ = std::move(observer); }
     void setOutgoingSink(OutgoingSink sink) { sink_ = std::move(sink); }
 
     void handleDatagram(int endpoint, const sockaddr_storage& from, const uint8_t* bytes, int length);
+    // Serves a connected stream socket as a TCP session of `endpoint`
+    // (the server owns it); false when the session bound refuses it.
+    bool adoptStream(int endpoint, int fd, const sockaddr_storage& from);
 
 private:
     struct Session;
     struct Endpoint {
         int fd = -1;
         uint16_t port = 0;
+        int tcpFd = -1;
+        uint16_t tcpPort = 0;
         RoomService::Role role = RoomService::Role::NameServer;
         int region = 0;
     };
@@ -116,6 +126,13 @@ private:
     void sendDatagram(Session& s, const std::vector<uint8_t>& bytes);
     void sendTo(int endpoint, const sockaddr_storage& to, const uint8_t* bytes, int length);
     void closeSession(uint16_t id, bool notify, uint8_t reason);
+    // TCP: connections accepted, their bytes read and cut into frames.
+    void acceptConnections(int endpoint);
+    bool adoptLocked(int endpoint, int fd, const sockaddr_storage& from);
+    void readStream(Session& s);
+    // The message framed for a TCP session, or queued as commands for UDP.
+    void sendPayload(Session& s, uint8_t channel, bool reliable, const uint8_t* bytes, int length);
+    uint16_t newPeerId();
     void timeouts(uint32_t now);
     void drop(DropReason reason);
 

@@ -58,6 +58,7 @@ struct RoomService::Token {
 
 struct RoomService::Session {
     uint32_t id = 0;
+    bool tcp = false;
     Role role = Role::NameServer;
     int region = 0;
     bool authenticated = false;
@@ -119,15 +120,25 @@ struct RoomService::Lobby {
 RoomService::RoomService(const RelayServerConfig& config, Sink& sink) : config_(config), sink_(sink) {}
 RoomService::~RoomService() = default;
 
-void RoomService::setAddresses(std::vector<std::string> masters, std::string game) {
+void RoomService::setAddresses(std::vector<std::string> masters, std::string game, std::vector<std::string> tcpMasters,
+                               std::string tcpGame) {
     masterAddresses_ = std::move(masters);
     gameAddress_ = std::move(game);
+    tcpMasterAddresses_ = std::move(tcpMasters);
+    tcpGameAddress_ = std::move(tcpGame);
 }
 
-void RoomService::openSession(uint32_t session, Role role, int region) {
+const std::vector<std::string>& RoomService::masters(const Session& s) const {
+    return s.tcp ? tcpMasterAddresses_ : masterAddresses_;
+}
+
+const std::string& RoomService::game(const Session& s) const { return s.tcp ? tcpGameAddress_ : gameAddress_; }
+
+void RoomService::openSession(uint32_t session, Role role, int region, bool tcp) {
     Session& s = sessions_[session];
     s = Session();
     s.id = session;
+    s.tcp = tcp;
     s.role = role;
     s.region = region;
 }
@@ -182,7 +193,7 @@ void RoomService::nameServerRequest(Session& s, nByte code, const Parameters& p,
         }
         Parameters out;
         put(out, PC::REGION_CODES, texts(config_.regions));
-        put(out, PC::ADDRESS, texts(masterAddresses_));
+        put(out, PC::ADDRESS, texts(masters(s)));
         answer(id, code, ServerError::OK, out);
         return;
     }
@@ -211,8 +222,8 @@ void RoomService::nameServerRequest(Session& s, nByte code, const Parameters& p,
     tokens_[text] = token;
     Parameters out;
     putText(out, PC::TOKEN, text);
-    putText(out, PC::ADDRESS, static_cast<size_t>(token.region) < masterAddresses_.size()
-                                  ? masterAddresses_[static_cast<size_t>(token.region)]
+    putText(out, PC::ADDRESS, static_cast<size_t>(token.region) < masters(s).size()
+                                  ? masters(s)[static_cast<size_t>(token.region)]
                                   : std::string());
     putText(out, PC::USER_ID, token.userId);
     answer(id, code, ServerError::OK, out);
@@ -345,7 +356,7 @@ void RoomService::masterJoin(Session& s, nByte code, const Parameters& p) {
     if (mode != 3) room->holds[s.userId] = Common::getTimeMs() + config_.placeHoldMs;
     Parameters out;
     putText(out, PC::ROOM_NAME, name);
-    putText(out, PC::ADDRESS, gameAddress_);
+    putText(out, PC::ADDRESS, game(s));
     answer(id, code, ServerError::OK, out);
 }
 
@@ -393,7 +404,7 @@ void RoomService::masterRandomJoin(Session& s, const Parameters& p) {
     best->holds[s.userId] = Common::getTimeMs() + config_.placeHoldMs;
     Parameters out;
     putText(out, PC::ROOM_NAME, best->name);
-    putText(out, PC::ADDRESS, gameAddress_);
+    putText(out, PC::ADDRESS, game(s));
     answer(id, Op::JOIN_RANDOM_ROOM, ServerError::OK, out);
 }
 

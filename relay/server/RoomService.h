@@ -34,10 +34,12 @@ public:
     RoomService(const RoomService&) = delete;
     RoomService& operator=(const RoomService&) = delete;
 
-    // "address:port" of each region's master and of the game server.
-    void setAddresses(std::vector<std::string> masters, std::string game);
+    // "address:port" of each region's master and of the game server, over
+    // UDP and over TCP: a session is told those of its own protocol.
+    void setAddresses(std::vector<std::string> masters, std::string game, std::vector<std::string> tcpMasters = {},
+                      std::string tcpGame = std::string());
 
-    void openSession(uint32_t session, Role role, int region);
+    void openSession(uint32_t session, Role role, int region, bool tcp = false);
     // A disconnect, a time-out or a session dropped: a player in a room
     // turns inactive where its room allows, else leaves.
     void closeSession(uint32_t session);
@@ -109,8 +111,13 @@ private:
 
     const RelayServerConfig& config_;
     Sink& sink_;
+    const std::vector<std::string>& masters(const Session& s) const;
+    const std::string& game(const Session& s) const;
+
     std::vector<std::string> masterAddresses_;
     std::string gameAddress_;
+    std::vector<std::string> tcpMasterAddresses_;
+    std::string tcpGameAddress_;
     std::map<std::string, Token> tokens_;
     std::map<uint32_t, Session> sessions_;
     std::map<std::string, std::unique_ptr<Room>> rooms_;

@@ -69,7 +69,10 @@ TEST(RelayProgram, ArgumentsAndExitCodes) {
         {{"--log-level", "5"}, 2},
         {{"--bogus"}, 2},
         {{"--game-port"}, 2},
-        {{"--name-port", "0", "--master-port", "0", "--game-port", "0"}, 0},
+        {{"--name-port", "0", "--master-port", "0", "--game-port", "0", "--no-tcp"}, 0},
+        {{"--name-port", "0", "--master-port", "0", "--game-port", "0", "--tcp-name-port", "0", "--tcp-master-port",
+          "0", "--tcp-game-port", "0"},
+         0},
     };
     for (const Case& c : cases) {
         const ProgramRun run = runToEnd(c.args);
@@ -81,7 +84,7 @@ TEST(RelayProgram, ArgumentsAndExitCodes) {
 TEST(RelayProgram, PortInUseExitsOneNamingIt) {
     UdpFixture taken;
     const std::string port = std::to_string(taken.port());
-    const ProgramRun run = runToEnd({"--name-port", port.c_str(), "--master-port", "0", "--game-port", "0"});
+    const ProgramRun run = runToEnd({"--name-port", port.c_str(), "--master-port", "0", "--game-port", "0", "--no-tcp"});
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find(port), std::string::npos) << run.err;
 }
@@ -97,15 +100,21 @@ TEST(RelayProgram, PrintedPortsServeAHopAndSigtermEndsIt) {
         ::dup2(pipeFds[1], 1);
         ::close(pipeFds[0]);
         const char* args[] = {"keld_relay", "--name-port", "0", "--master-port", "0", "--game-port", "0",
+                              "--tcp-name-port", "0", "--tcp-master-port", "0", "--tcp-game-port", "0",
                               "--regions", "us", "--app-id", "skarnveld"};
-        ::_exit(RS::relayMain(11, args));
+        ::_exit(RS::relayMain(static_cast<int>(sizeof args / sizeof args[0]), args));
     }
     ::close(pipeFds[1]);
     std::FILE* out = ::fdopen(pipeFds[0], "r");
     char line[512] = {};
     ASSERT_TRUE(std::fgets(line, sizeof line, out));
     unsigned name = 0, master = 0, game = 0;
-    ASSERT_EQ(std::sscanf(line, "keld_relay: udp name %u master us %u game %u", &name, &master, &game), 3) << line;
+    unsigned tcpName = 0, tcpMaster = 0, tcpGame = 0;
+    ASSERT_EQ(std::sscanf(line, "keld_relay: udp name %u master us %u game %u tcp name %u master us %u game %u", &name,
+                          &master, &game, &tcpName, &tcpMaster, &tcpGame),
+              6)
+        << line;
+    EXPECT_NE(tcpGame, 0u);
 
     // A hop against the program's ports: name server, master, a room.
     RS::RelayServerConfig unused = freePorts();

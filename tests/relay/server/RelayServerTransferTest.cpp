@@ -80,6 +80,51 @@ TEST_F(RelayServerTransfer, LargeEventArrivesWhole) {
     EXPECT_EQ(std::memcmp(data.getData(), big.data(), big.size()), 0);
 }
 
+RS::RelayServerConfig withTcp() {
+    RS::RelayServerConfig config = freePorts();
+    config.tcp = true;
+    config.tcpNamePort = config.tcpMasterPort = config.tcpGamePort = 0;
+    return config;
+}
+
+class RelayServerTcp : public ServerTest {
+protected:
+    RelayServerTcp() : ServerTest(withTcp()) {}
+};
+
+TEST_F(RelayServerTcp, UdpAndTcpPlayersShareARoomBothWays) {
+    auto a = atMaster();
+    auto b = std::make_unique<RelayTestPeer>(net, 1);
+    ASSERT_TRUE(b->toMaster("us"));
+    pair(*a, *b);
+    // The TCP player was sent to the TCP ports.
+    EXPECT_NE(server.ports().tcpGame, 0);
+    std::vector<nByte> big(20000, 0x3C);
+    ASSERT_TRUE(raise(*a, 1, RC::ValueObject<int>(11)));
+    ASSERT_TRUE(raise(*b, 2, RC::ValueObject<int>(22)));
+    ASSERT_TRUE(raise(*b, 3, RC::ValueObject<const nByte*>(big.data(), static_cast<int>(big.size()))));
+    const auto toB = b->nextEvent(1);
+    const auto toA = a->nextEvent(2);
+    const auto bigToA = a->nextEvent(3);
+    ASSERT_TRUE(toB && toA && bigToA);
+    EXPECT_EQ(RelayTestPeer::intOf(toB->findParameter(PC::EVENT_DATA)), 11);
+    EXPECT_EQ(RelayTestPeer::intOf(toA->findParameter(PC::PLAYER_NUMBER)), 2);
+    EXPECT_EQ(bigToA->findParameter(PC::EVENT_DATA).getSize(), 20000);
+    // A frame below its header closes the connection.
+    const size_t before = server.sessionCount();
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(server.ports().tcpGame);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    ASSERT_TRUE(net.until([&] { return server.sessionCount() == before + 1; }));
+    const uint8_t shortFrame[7] = {0xFB, 0, 0, 0, 3, 0, 1};
+    ASSERT_EQ(::send(fd, shortFrame, sizeof shortFrame, 0), 7);
+    EXPECT_TRUE(net.until([&] { return server.sessionCount() == before; }));
+    ::close(fd);
+}
+
 TEST_F(RelayServerTransfer, RegionPingComesBackUnchanged) {
     RawUdpSession raw(server.ports().masters[0]);
     const std::vector<uint8_t> ping(RelayKit::Transport::Internal::PING_BYTES,

@@ -41,8 +41,8 @@ public:
     }
     void add(RelayTestPeer* peer) { peers_.push_back(peer); }
     void remove(RelayTestPeer* peer) { peers_.erase(std::remove(peers_.begin(), peers_.end(), peer), peers_.end()); }
-    std::string address(int endpoint) const { return server.endpointAddress(endpoint); }
-    std::string nameServer() const { return address(0); }
+    std::string address(int endpoint, bool tcp = false) const { return server.endpointAddress(endpoint, tcp); }
+    std::string nameServer(bool tcp = false) const { return address(0, tcp); }
 
     RelayKit::Server::RelayServer& server;
 
@@ -59,7 +59,7 @@ public:
 
     explicit RelayTestPeer(RelayTestNet& net, RelayKit::Common::nByte protocol = 0,
                            std::string appId = "skarnveld", std::string version = "1.0")
-        : net_(net), peer_(this, protocol), appId_(std::move(appId)), version_(std::move(version)) {
+        : net_(net), peer_(this, protocol), tcp_(protocol == 1), appId_(std::move(appId)), version_(std::move(version)) {
         net_.add(this);
     }
     ~RelayTestPeer() override {
@@ -143,14 +143,14 @@ public:
     // Name server (keys, authentication in `region`), then its master with
     // the token. False at the first step that fails.
     bool toMaster(const std::string& region = "us", const std::string& userId = "") {
-        if (!open(net_.nameServer())) { fprintf(stderr, "open failed\n"); return false; }
-        if (keys() != 1048) { fprintf(stderr, "keys failed\n"); return false; }
+        if (!open(net_.nameServer(tcp_))) return false;
+        if (keys() != 1048) return false;
         RelayKit::LoadBalancing::AuthenticationValues values;
         if (!userId.empty()) values.setUserID(RelayKit::Common::RelayString(userId.c_str()));
         const auto auth = request(RelayKit::LoadBalancing::buildAuthenticate(
                                       text(appId_), text(version_), values, false, text(region)),
                                   true);
-        if (!auth || auth->returnCode() != 0) { fprintf(stderr, "auth failed %d\n", auth ? auth->returnCode() : -99); return false; }
+        if (!auth || auth->returnCode() != 0) return false;
         token = utf8(auth->findParameter(221));
         userIdGiven = utf8(auth->findParameter(225));
         const std::string master = utf8(auth->findParameter(230));
@@ -193,6 +193,7 @@ public:
 private:
     RelayTestNet& net_;
     RelayKit::LoadBalancing::Peer peer_;
+    bool tcp_;
     std::string appId_;
     std::string version_;
 };
