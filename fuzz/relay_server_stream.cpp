@@ -42,7 +42,8 @@ KELD_FUZZ_TARGET(relay_server_stream)(const uint8_t* data, size_t size) {
         if (server.sessionCount() > 1) std::abort();
     }
     ::close(pair[1]);
-    server.serviceOnce(-1);
+    // What is left is read a step's budget at a time; the end follows it.
+    for (int step = 0; step < 1000 && server.sessionCount() != 0; ++step) server.serviceOnce(-1);
     if (server.sessionCount() != 0) std::abort();
     return 0;
 }

@@ -613,7 +613,8 @@ void RelayServer::readStream(Session& s) {
         s.tcpIn.erase(s.tcpIn.begin(), s.tcpIn.begin() + consumed);
         if (result != Transport::Internal::TcpFrameReader::MESSAGE) continue;
         --s.budget;
-        if (taken[0] == Transport::Internal::TcpFrameReader::PING_MAGIC) {
+        // A frame of its header alone carries an empty message.
+        if (!taken.empty() && taken[0] == Transport::Internal::TcpFrameReader::PING_MAGIC) {
             // The ping's answer: the server's time, the client's echoed.
             uint8_t answer[9] = {Transport::Internal::TcpFrameReader::PING_MAGIC};
             W::writeUint32(answer + 1, Common::getTimeMs());

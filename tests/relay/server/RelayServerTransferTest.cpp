@@ -119,6 +119,13 @@ TEST_F(RelayServerTcp, UdpAndTcpPlayersShareARoomBothWays) {
     to.sin_port = htons(server.ports().tcpGame);
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
     ASSERT_TRUE(net.until([&] { return server.sessionCount() == before + 1; }));
+    // A frame of its header alone: an empty message, dropped; the
+    // connection stays.
+    const uint64_t bad = server.counters().dropped(RS::DropReason::BadMessage);
+    const uint8_t emptyFrame[7] = {0xFB, 0, 0, 0, 7, 0, 1};
+    ASSERT_EQ(::send(fd, emptyFrame, sizeof emptyFrame, 0), 7);
+    ASSERT_TRUE(net.until([&] { return server.counters().dropped(RS::DropReason::BadMessage) == bad + 1; }));
+    EXPECT_EQ(server.sessionCount(), before + 1);
     const uint8_t shortFrame[7] = {0xFB, 0, 0, 0, 3, 0, 1};
     ASSERT_EQ(::send(fd, shortFrame, sizeof shortFrame, 0), 7);
     EXPECT_TRUE(net.until([&] { return server.sessionCount() == before; }));
