@@ -219,6 +219,10 @@ void RoomService::nameServerRequest(Session& s, nByte code, const Parameters& p,
     token.region = static_cast<int>(at - config_.regions.begin());
     token.issued = Common::getTimeMs();
     const std::string text = newId(16);
+    if (text.empty() || token.userId.empty()) {
+        answer(s.id, code, ServerError::AUTHENTICATION_REFUSED);
+        return;
+    }
     tokens_[text] = token;
     Parameters out;
     putText(out, PC::TOKEN, text);
@@ -230,7 +234,8 @@ void RoomService::nameServerRequest(Session& s, nByte code, const Parameters& p,
 }
 
 bool RoomService::authenticateWithToken(Session& s, const Parameters& p) {
-    const auto it = tokens_.find(textOf(find(p, PC::TOKEN)));
+    const std::string given = textOf(find(p, PC::TOKEN));
+    const auto it = given.empty() ? tokens_.end() : tokens_.find(given);
     if (it == tokens_.end()) return false;
     const Token& token = it->second;
     if (expired(Common::getTimeMs(), token.issued, config_.tokenLifetimeMs)) {
