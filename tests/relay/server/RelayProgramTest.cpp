@@ -1,0 +1,149 @@
+// The program keld_relay run in-process: its options and exit codes, the
+// first line naming the ports a hop then uses, and SIGTERM ending it with 0.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "relay/server/RelayProgram.h"
+#include "relay/server/ServerFixture.h"
+#include "relay/support/SocketFixtures.h"
+
+namespace relay_program {
+
+using namespace relay_server_fixture;
+
+struct ProgramRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(std::FILE* f) {
+    std::rewind(f);
+    std::string text;
+    char buffer[512];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    return text;
+}
+
+// Runs the program to its end (a set stop flag ends the loop at once).
+ProgramRun runToEnd(std::vector<const char*> args) {
+    args.insert(args.begin(), "keld_relay");
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    std::atomic<bool> stop{true};
+    ProgramRun run;
+    run.code = RS::runRelay(static_cast<int>(args.size()), args.data(), out, err, stop);
+    run.out = readAll(out);
+    run.err = readAll(err);
+    std::fclose(out);
+    std::fclose(err);
+    return run;
+}
+
+TEST(RelayProgram, ArgumentsAndExitCodes) {
+    const ProgramRun help = runToEnd({"--help"});
+    EXPECT_EQ(help.code, 0);
+    for (const char* option : {"--address", "--public-address", "--name-port", "--master-port", "--game-port",
+                               "--tcp-name-port", "--tcp-master-port", "--tcp-game-port", "--no-tcp", "--regions",
+                               "--app-id", "--max-peers", "--stats", "--log-level", "--help", "--version"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    struct Case {
+        std::vector<const char*> args;
+        int code;
+    };
+    const Case cases[] = {
+        {{"--version"}, 0},
+        {{"--master-port", "abc"}, 2},
+        {{"--master-port", "70000"}, 2},
+        {{"--address", "0.0.0.0"}, 2},
+        {{"--log-level", "5"}, 2},
+        {{"--bogus"}, 2},
+        {{"--game-port"}, 2},
+        {{"--name-port", "0", "--master-port", "0", "--game-port", "0", "--no-tcp"}, 0},
+        {{"--name-port", "0", "--master-port", "0", "--game-port", "0", "--tcp-name-port", "0", "--tcp-master-port",
+          "0", "--tcp-game-port", "0"},
+         0},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = runToEnd(c.args);
+        EXPECT_EQ(run.code, c.code) << c.args.front();
+        EXPECT_EQ(run.err.empty(), c.code != 2) << run.err;
+    }
+}
+
+TEST(RelayProgram, PortInUseExitsOneNamingIt) {
+    UdpFixture taken;
+    const std::string port = std::to_string(taken.port());
+    const ProgramRun run = runToEnd({"--name-port", port.c_str(), "--master-port", "0", "--game-port", "0", "--no-tcp"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find(port), std::string::npos) << run.err;
+}
+
+// The first line's ports serve a hop; SIGTERM ends the program with 0
+// after its counters.
+TEST(RelayProgram, PrintedPortsServeAHopAndSigtermEndsIt) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(pipeFds[1], 1);
+        ::close(pipeFds[0]);
+        const char* args[] = {"keld_relay", "--name-port", "0", "--master-port", "0", "--game-port", "0",
+                              "--tcp-name-port", "0", "--tcp-master-port", "0", "--tcp-game-port", "0",
+                              "--regions", "us", "--app-id", "skarnveld"};
+        ::_exit(RS::relayMain(static_cast<int>(sizeof args / sizeof args[0]), args));
+    }
+    ::close(pipeFds[1]);
+    std::FILE* out = ::fdopen(pipeFds[0], "r");
+    char line[512] = {};
+    ASSERT_TRUE(std::fgets(line, sizeof line, out));
+    unsigned name = 0, master = 0, game = 0;
+    unsigned tcpName = 0, tcpMaster = 0, tcpGame = 0;
+    ASSERT_EQ(std::sscanf(line, "keld_relay: udp name %u master us %u game %u tcp name %u master us %u game %u", &name,
+                          &master, &game, &tcpName, &tcpMaster, &tcpGame),
+              6)
+        << line;
+    EXPECT_NE(tcpGame, 0u);
+
+    // A hop against the program's ports: name server, master, a room.
+    RS::RelayServerConfig unused = freePorts();
+    RS::RelayServer idle(unused);
+    RelayTestNet net(idle, true);
+    RelayTestPeer p(net);
+    ASSERT_TRUE(p.open("127.0.0.1:" + std::to_string(name)));
+    ASSERT_EQ(p.keys(), 1048);
+    const auto auth = p.request(LB::buildAuthenticate(RelayTestPeer::text("skarnveld"), RelayTestPeer::text("1.0"),
+                                                      LB::AuthenticationValues(), false, RelayTestPeer::text("us")),
+                                true);
+    ASSERT_TRUE(auth && auth->returnCode() == 0);
+    EXPECT_EQ(RelayTestPeer::utf8(auth->findParameter(LB::ParameterCode::ADDRESS)),
+              "127.0.0.1:" + std::to_string(master));
+    p.token = RelayTestPeer::utf8(auth->findParameter(LB::ParameterCode::TOKEN));
+    p.close();
+    ASSERT_TRUE(p.authenticateAt("127.0.0.1:" + std::to_string(master)));
+
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string rest;
+    while (std::fgets(line, sizeof line, out)) rest += line;
+    std::fclose(out);
+    EXPECT_NE(rest.find("counters:"), std::string::npos);
+    // Told of the end.
+    EXPECT_TRUE(net.until([&] { return p.hasStatus(1043); }, 2000));
+}
+
+}  // namespace relay_program
