@@ -98,6 +98,16 @@ void OrientationController::setScreenAngle(float degrees) {
     screenAngle_ = degrees;
 }
 
+void OrientationController::setCurrentOrientation(int bits) {
+    ScopedLock hold(lock_);
+    current_ = bits;
+}
+
+void OrientationController::requestRotation() {
+    ScopedLock hold(lock_);
+    rotationPending_ = true;
+}
+
 void OrientationController::applyRotationRequest() {
     ScopedLock hold(lock_);
     rotationPending_ = false;

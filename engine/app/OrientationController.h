@@ -48,6 +48,12 @@ public:
     virtual bool hasSavedPreference() const { return false; }
     virtual void clearSavedPreference() {}
 
+protected:
+    // The platform's view of the screen at start; a rotation request marks
+    // one pending.
+    void setCurrentOrientation(int bits);
+    void requestRotation();
+
 private:
     mutable Mutex lock_;
     int current_ = 4;
