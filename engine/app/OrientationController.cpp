@@ -83,10 +83,7 @@ void OrientationController::processOrientationChanges() {
     }
 }
 
-bool OrientationController::isRotationPending() const {
-    ScopedLock hold(lock_);
-    return rotationPending_;
-}
+bool OrientationController::isRotationPending() const { return rotationPending_.load(); }
 
 float OrientationController::screenAngle() const {
     ScopedLock hold(lock_);
@@ -103,14 +100,8 @@ void OrientationController::setCurrentOrientation(int bits) {
     current_ = bits;
 }
 
-void OrientationController::requestRotation() {
-    ScopedLock hold(lock_);
-    rotationPending_ = true;
-}
+void OrientationController::requestRotation() { rotationPending_.store(true); }
 
-void OrientationController::applyRotationRequest() {
-    ScopedLock hold(lock_);
-    rotationPending_ = false;
-}
+void OrientationController::applyRotationRequest() { rotationPending_.store(false); }
 
 }  // namespace keld

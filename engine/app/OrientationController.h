@@ -4,6 +4,7 @@
 // main thread and applied on the game thread, which tells the application when
 // the orientation class changes between portrait and landscape.
 
+#include <atomic>
 #include <deque>
 
 #include "engine/core/object/EventDispatcher.h"
@@ -60,7 +61,8 @@ private:
     int preferred_;
     int default_;
     int supported_ = 7;
-    bool rotationPending_ = false;
+    // Read lock-free by every main-thread tick.
+    std::atomic<bool> rotationPending_{false};
     float screenAngle_ = 0.0f;
     std::deque<int> queue_;
 };

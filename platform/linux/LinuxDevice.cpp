@@ -109,7 +109,14 @@ void LinuxDevice::copyToPasteboard(const std::string& text) {
 }
 
 void LinuxDevice::applyMachine(const std::string& machine) {
-    setModel(machine.empty() ? 0 : machineModelId(machine));
+    const int id = machineModelId(machine);
+    // An unknown name keeps the computer's own facts (model 0 with its real
+    // memory): a typo must not drop every graphics default.
+    if (id == 0) {
+        if (!machine.empty()) logMessage("deviceMachine \"%s\" names no known machine: ignored", machine.c_str());
+        return;
+    }
+    setModel(id);
     Profile::deviceFacts().machineType = modelId;
 }
 

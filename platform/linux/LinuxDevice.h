@@ -24,9 +24,10 @@ public:
     // SDL's clipboard, on the main thread (there is no share sheet either).
     void copyToPasteboard(const std::string& text) override;
 
-    // The model of a machine named in the setting "deviceMachine"; model 0
-    // for "" (the host's own machine name is never read: every computer
-    // would pass for the simulator).
+    // The model, GPU power and memory of a machine named in the setting
+    // "deviceMachine"; "" or an unknown name keeps model 0 with this
+    // computer's memory (the host's own machine name is never read: every
+    // computer would pass for the simulator).
     void applyMachine(const std::string& machine);
 
     // The window whose title shows the badge; 0 for none (main thread).

@@ -112,17 +112,19 @@ class DeviceMachineTest : public keld::testing::PluginTest {};
 TEST_F(DeviceMachineTest, TheSettingNamesTheModelNeverTheHost) {
     struct Case {
         const char* setting;  // null: no such key in the file
-        int model, power, ram;
+        int model, power, ram;  // ram 0: this computer's own
     };
     const Case cases[] = {
-        {nullptr, 0, 999, 256},
-        {R"("")", 0, 999, 256},
+        {nullptr, 0, 999, 0},
+        {R"("")", 0, 999, 0},
         {R"("iPhone15,2")", 39, 13, 6144},
         {R"("x86_64")", 10, 2, 512},
         {R"("iPad3,")", 13, 2, 1024},
-        {R"("../../etc")", 0, 999, 256},
-        {"12", 0, 999, 256},
+        {R"("../../etc")", 0, 999, 0},
+        {"12", 0, 999, 0},
     };
+    const int ownMemory = LinuxDevice("").ramMB;
+    ASSERT_GT(ownMemory, 256);
     const std::string documents = folder.text() + "documents/";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting ? c.setting : "(absent)");
@@ -135,7 +137,7 @@ TEST_F(DeviceMachineTest, TheSettingNamesTheModelNeverTheHost) {
         ASSERT_NE(plugin.device(), nullptr);
         EXPECT_EQ(plugin.device()->modelId, c.model);
         EXPECT_EQ(plugin.device()->gpuPower, c.power);
-        EXPECT_EQ(plugin.device()->ramMB, c.ram);
+        EXPECT_EQ(plugin.device()->ramMB, c.ram ? c.ram : ownMemory);
         EXPECT_EQ(Profile::deviceFacts().machineType, c.model);
     }
 }
