@@ -23,6 +23,8 @@ const AppConfig::Key AppConfig::kKeys[] = {
                                       "desktop."},
     {"localStorePayments", 0, true, "How this machine's store answers a purchase: 0 asks on its payment sheet, "
                                     "1 approves, 2 declines, 3 cancels, 4 turns payments off."},
+    {"deviceMachine", 0, false, "A device's machine name (\"iPhone10,3\", \"iPad6,11\") whose model, graphics power "
+                                "and memory this computer takes for its graphics defaults; \"\" for none.", ""},
 };
 const int AppConfig::kKeyCount = static_cast<int>(sizeof(kKeys) / sizeof(kKeys[0]));
 
@@ -41,8 +43,13 @@ bool isNumber(const Data2& value) {
     return value.type() == Data2::Type::Int || value.type() == Data2::Type::Double;
 }
 
+bool hasKeyType(const Data2& value, const AppConfig::Key& key) {
+    return key.textDefault ? value.type() == Data2::Type::String : isNumber(value);
+}
+
 void setDefault(Data2& value, const AppConfig::Key& key) {
-    if (key.isInteger) value.setInt(static_cast<int64_t>(key.defaultValue));
+    if (key.textDefault) value.setString(key.textDefault);
+    else if (key.isInteger) value.setInt(static_cast<int64_t>(key.defaultValue));
     else value.setDouble(key.defaultValue);
 }
 
@@ -53,7 +60,7 @@ bool AppConfig::complete() {
     for (int i = 0; i < kKeyCount; ++i) {
         const Key& key = kKeys[i];
         const Data2* have = tree_.find(key.name);
-        if (!have || !isNumber(*have)) {
+        if (!have || !hasKeyType(*have, key)) {
             setDefault(tree_.member(key.name), key);
             changed = true;
         }
@@ -152,6 +159,17 @@ double AppConfig::getDouble(std::string_view key) const {
     if (value && isNumber(*value)) return value->doubleValue();
     const Key* known = findKey(key);
     return known ? known->defaultValue : 0.0;
+}
+
+std::string AppConfig::getText(std::string_view key) const {
+    if (const std::string* text = tree_.findString(key)) return *text;
+    const Key* known = findKey(key);
+    return known && known->textDefault ? known->textDefault : "";
+}
+
+bool AppConfig::setText(std::string_view key, std::string value) {
+    tree_.member(key).setString(std::move(value));
+    return save();
 }
 
 bool AppConfig::setInt(std::string_view key, int64_t value) {

@@ -28,6 +28,8 @@ public:
         double defaultValue;
         bool isInteger;
         const char* documentation;
+        // Set for a text value: its default (the number fields are unused).
+        const char* textDefault = nullptr;
     };
     // The keys this program knows, with their defaults.
     static const Key kKeys[];
@@ -51,6 +53,9 @@ public:
     // Store a value and write the file; false when the write failed.
     bool setInt(std::string_view key, int64_t value);
     bool setDouble(std::string_view key, double value);
+    // A text value; the key's text default when the file has no text there.
+    std::string getText(std::string_view key) const;
+    bool setText(std::string_view key, std::string value);
 
     const Data2& tree() const { return tree_; }
     const std::string& path() const { return path_; }

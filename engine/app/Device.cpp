@@ -80,6 +80,61 @@ Device::~Device() {
 Device* Device::instance() { return installedDevice.load(); }
 void Device::setInstance(Device* device) { installedDevice.store(device); }
 
+std::vector<int> Device::getAvailableLanguages() const {
+    std::vector<int> languages;
+    for (int i = 0; i < 12; ++i) {
+        if (isLanguageSupported(i)) languages.push_back(i);
+    }
+    return languages;
+}
+
+namespace {
+
+struct MachineRow {
+    const char* prefix;
+    int id;
+    // Names that give `exactId` instead; "" ends the list.
+    std::array<const char*, 3> exact;
+    int exactId;
+};
+
+// Tested in order; the first family that matches decides.
+constexpr MachineRow kMachineRows[] = {
+    {"iPhone2", 3, {}, 0},          {"iPhone3", 4, {}, 0},           {"iPhone4", 12, {}, 0},
+    {"iPhone5", 14, {}, 0},         {"iPhone6", 19, {}, 0},          {"iPhone7", 21, {}, 0},
+    {"iPhone8", 22, {}, 0},         {"iPhone9", 26, {}, 0},          {"iPhone10", 28, {}, 0},
+    {"iPhone11", 30, {}, 0},        {"iPhone12", 36, {}, 0},         {"iPhone13", 37, {}, 0},
+    {"iPhone14", 38, {}, 0},        {"iPhone15", 39, {}, 0},         {"iPhone16", 40, {}, 0},
+    {"iPod1", 5, {}, 0},            {"iPod2", 6, {}, 0},             {"iPod3", 7, {}, 0},
+    {"iPod4", 8, {}, 0},            {"iPod5", 15, {}, 0},            {"iPod7", 23, {}, 0},
+    {"iPod9", 35, {}, 0},           {"iPad1", 9, {}, 0},             {"iPad2", 11, {}, 0},
+    {"iPad3", 13, {"iPad3,4", "iPad3,5", "iPad3,6"}, 16},            {"iPad4", 20, {}, 0},
+    {"iPad5", 24, {}, 0},           {"iPad6", 25, {"iPad6,11", "iPad6,12"}, 27},
+    {"iPad7", 32, {"iPad7,5", "iPad7,6"}, 31},                       {"iPad8", 33, {}, 0},
+    {"iPad11", 34, {}, 0},          {"iPad12", 41, {}, 0},           {"iPad13", 42, {}, 0},
+    {"iPad14", 43, {}, 0},
+};
+
+bool inFamily(std::string_view machine, std::string_view prefix) {
+    return machine.substr(0, prefix.size()) == prefix && (machine.size() == prefix.size() || machine[prefix.size()] == ',');
+}
+
+}  // namespace
+
+int machineModelId(std::string_view machine) {
+    if (machine == "iPhone1,1") return 1;
+    if (machine == "iPhone1,2") return 2;
+    for (const MachineRow& row : kMachineRows) {
+        if (!inFamily(machine, row.prefix)) continue;
+        for (const char* exact : row.exact) {
+            if (exact && machine == exact) return row.exactId;
+        }
+        return row.id;
+    }
+    if (machine == "i386" || machine == "x86_64") return 10;
+    return 0;
+}
+
 void Device::setModel(int id) {
     if (id < 0 || id >= kModelCount) id = 0;
     modelId = id;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/core/object/Reference.h"
 
@@ -70,6 +71,21 @@ public:
     // Whether the application ships the language; false outside 0-11.
     virtual bool isLanguageSupported(int language) const { return language >= 0 && language < 12; }
 
+    // The screen saver (the idle timer) runs while enabled; the base only
+    // keeps the flag.
+    virtual void setIdleTimerEnabled(bool enabled) { idleTimerEnabled_ = enabled; }
+    bool idleTimerEnabled() const { return idleTimerEnabled_; }
+    // A phone's vibration; nothing where there is none.
+    virtual void vibrate() {}
+    // Puts the text on the system clipboard; nothing in the base.
+    virtual void copyToPasteboard(const std::string& text) {}
+    // Never reads the clipboard back: always "".
+    virtual std::string getPasteboardText() const { return {}; }
+    virtual bool hasForceTouch() const { return false; }
+    // The language indexes the application ships, in the label tables'
+    // order; the base lists every supported index.
+    virtual std::vector<int> getAvailableLanguages() const;
+
     // Plays haptic kind 0 (selection), 1 (notification) or 4-6 (impact light,
     // medium, heavy) when the system has haptics and the option allows them;
     // other kinds do nothing. True when something was played.
@@ -97,7 +113,13 @@ protected:
 
 private:
     int badgeNumber_ = 0;
+    bool idleTimerEnabled_ = true;
 };
+
+// A device's machine name ("iPhone10,3", "iPad6,11", "x86_64") as its model
+// id: a family prefix counts when the name is the prefix or goes on with a
+// comma; 0 for anything else.
+int machineModelId(std::string_view machine);
 
 // Applies a drawable size: the screen size in pixels, Device::screenScale
 // (landscape: height / 320 when width / height >= 1.5, else width / 480;

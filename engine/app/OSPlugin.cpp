@@ -236,6 +236,7 @@ bool OSPlugin::waitForGraphics() {
 
 bool OSPlugin::startApplication() {
     makeGraphicsContextCurrent();
+    if (graphicsRefused()) return false;
     GlobalEvents::dispatchEvent(GlobalEvents::INITIALIZE_INTERFACES);
     GlobalEvents::dispatchEvent(GlobalEvents::TEST_INTERFACES);
     GlobalEvents::dispatchEvent(GlobalEvents::INITIALIZE_STATICS);

@@ -137,11 +137,16 @@ public:
     virtual void initDocumentsPath() {}
     virtual bool isBootUpGraphicsReady() { return false; }
     virtual void makeGraphicsContextCurrent() {}
+    // True when making the context current found no graphics interface of
+    // the boot-up object's list on this machine: the start fails.
+    virtual bool graphicsRefused() const { return false; }
     virtual bool canDrawFrame() { return true; }
     virtual void present() {}
     virtual void onBackgroundFrame() {}
     // The platform's step between input and update.
     virtual void updateFrame() {}
+    // Offers a link with a text to other applications; nothing in the base.
+    virtual void share(const std::string& url, const std::string& subject, const std::string& text) {}
 
     // --- Graphics storage (render thread, graphics lock held) -----------
     // Whether the platform supplies this screen texture's storage itself

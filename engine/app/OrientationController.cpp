@@ -83,10 +83,7 @@ void OrientationController::processOrientationChanges() {
     }
 }
 
-bool OrientationController::isRotationPending() const {
-    ScopedLock hold(lock_);
-    return rotationPending_;
-}
+bool OrientationController::isRotationPending() const { return rotationPending_.load(); }
 
 float OrientationController::screenAngle() const {
     ScopedLock hold(lock_);
@@ -98,9 +95,13 @@ void OrientationController::setScreenAngle(float degrees) {
     screenAngle_ = degrees;
 }
 
-void OrientationController::applyRotationRequest() {
+void OrientationController::setCurrentOrientation(int bits) {
     ScopedLock hold(lock_);
-    rotationPending_ = false;
+    current_ = bits;
 }
+
+void OrientationController::requestRotation() { rotationPending_.store(true); }
+
+void OrientationController::applyRotationRequest() { rotationPending_.store(false); }
 
 }  // namespace keld

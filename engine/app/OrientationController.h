@@ -4,6 +4,7 @@
 // main thread and applied on the game thread, which tells the application when
 // the orientation class changes between portrait and landscape.
 
+#include <atomic>
 #include <deque>
 
 #include "engine/core/object/EventDispatcher.h"
@@ -48,13 +49,20 @@ public:
     virtual bool hasSavedPreference() const { return false; }
     virtual void clearSavedPreference() {}
 
+protected:
+    // The platform's view of the screen at start; a rotation request marks
+    // one pending.
+    void setCurrentOrientation(int bits);
+    void requestRotation();
+
 private:
     mutable Mutex lock_;
     int current_ = 4;
     int preferred_;
     int default_;
     int supported_ = 7;
-    bool rotationPending_ = false;
+    // Read lock-free by every main-thread tick.
+    std::atomic<bool> rotationPending_{false};
     float screenAngle_ = 0.0f;
     std::deque<int> queue_;
 };

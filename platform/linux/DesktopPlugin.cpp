@@ -21,9 +21,12 @@
 #include "engine/input/KeyState.h"
 #include "platform/linux/DesktopMouse.h"
 #include "platform/linux/InputScriptFeeder.h"
+#include "platform/linux/LinuxDevice.h"
 #include "platform/linux/LinuxInputTextField.h"
+#include "platform/linux/LinuxOrientationController.h"
 #include "platform/linux/LinuxTextViewPlatform.h"
 #include "platform/linux/SdlGamePads.h"
+#include "platform/linux/ServiceTable.h"
 #include "engine/core/os/Log.h"
 #include "engine/core/os/WorkQueues.h"
 #include "engine/graphics/context/ScreenMetrics.h"
@@ -67,9 +70,9 @@ void applyScreenSize(int width, int height) {
 }
 }  // namespace
 
-DesktopPlugin::DesktopPlugin(std::string bundlePath, std::string documentsPath)
-    : LinuxPlugin(std::move(bundlePath), std::move(documentsPath)) {
-    installSdlGamePadListeners();
+DesktopPlugin::DesktopPlugin(std::string bundlePath, std::string documentsPath, std::string accountPath)
+    : LinuxPlugin(std::move(bundlePath), std::move(documentsPath), std::move(accountPath)) {
+    services_->listenAll(true);
     Device::switchToDefaultInput();
 }
 
@@ -77,7 +80,6 @@ DesktopPlugin::~DesktopPlugin() {
     // The game thread uses the context: it ends before the window closes.
     if (!gameThreadFinished()) quitAndWaitUntilEnded();
     closeWindow();
-    removeSdlGamePadListeners();
 }
 
 bool DesktopPlugin::openWindow() {
@@ -156,6 +158,7 @@ bool DesktopPlugin::openWindow() {
     setTextViewPlatform(&linuxTextViewPlatform());
     setKeyboardPresent(true);
     Mouse::setCurrent(new DesktopMouse(SDL_GetWindowID(window_)));
+    LinuxDevice::setWindowId(SDL_GetWindowID(window_));
     if (Device* device = Device::instance()) {
         device->graphicsApi = 2;
         device->graphicsApiVersion = contextVersion_;
@@ -180,6 +183,7 @@ void DesktopPlugin::closeWindow() {
         // Our pointer goes with the window it warps in.
         auto* mouse = dynamic_cast<DesktopMouse*>(Mouse::current());
         if (mouse && mouse->windowId() == SDL_GetWindowID(window_)) Mouse::resetCurrent();
+        LinuxDevice::setWindowId(0);
         SDL_DestroyWindow(window_);
         window_ = nullptr;
     }
@@ -187,6 +191,20 @@ void DesktopPlugin::closeWindow() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
         sdlStarted_ = false;
     }
+}
+
+uint32_t DesktopPlugin::windowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+
+bool DesktopPlugin::windowShape(int& width, int& height) const {
+    if (!window_) return false;
+    SDL_GetWindowSize(window_, &width, &height);
+    return width > 0 && height > 0;
+}
+
+// The size change arrives as a window event, which resizes the view.
+void DesktopPlugin::swapWindowShape() {
+    int width = 0, height = 0;
+    if (windowShape(width, height)) SDL_SetWindowSize(window_, height, width);
 }
 
 void DesktopPlugin::makeGraphicsContextCurrent() {
@@ -321,6 +339,10 @@ void DesktopPlugin::handleEvent(const void* raw) {
             windowConfig_.height = std::max<int>(event.window.data2, WindowConfig::kMinSize);
             input_.setWindowSize(event.window.data1, event.window.data2);
             LinuxInputTextField::setWindowSize(event.window.data1, event.window.data2);
+            if (OrientationController* orientation = OrientationController::current()) {
+                orientation->queueOrientationChange(LinuxOrientationController::shapeOrientation(
+                    event.window.data1, event.window.data2, orientation->getPreferredOrientation()));
+            }
             int w = 0, h = 0;
             if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
             const bool changed = w != drawableWidth_.load() || h != drawableHeight_.load();

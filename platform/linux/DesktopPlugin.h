@@ -7,6 +7,7 @@
 // config_window.json.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ class InputScriptFeeder;
 
 class DesktopPlugin : public LinuxPlugin {
 public:
-    DesktopPlugin(std::string bundlePath, std::string documentsPath);
+    DesktopPlugin(std::string bundlePath, std::string documentsPath, std::string accountPath = {});
     ~DesktopPlugin() override;
 
     // Main thread, before the game thread starts: starts SDL's video, opens
@@ -41,6 +42,9 @@ public:
     void closeWindow();
 
     bool isBootUpGraphicsReady() override { return graphicsReady_.load(); }
+    // The window's size in points (main thread).
+    bool windowShape(int& width, int& height) const override;
+    void swapWindowShape() override;
     void makeGraphicsContextCurrent() override;
     void present() override;
     void shutDownApplication() override;
@@ -51,6 +55,8 @@ public:
     // Set once the renderer draws the frames; the plug-in then only presents.
     void setRendererDraws(bool draws) { rendererDraws_.store(draws); }
     const WindowConfig& windowConfig() const { return windowConfig_; }
+    // SDL's id of the window; 0 while none is open.
+    uint32_t windowId() const;
 
     // Handles one SDL event (main thread); `event` is an SDL_Event.
     void handleEvent(const void* event);

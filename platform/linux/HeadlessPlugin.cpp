@@ -3,12 +3,13 @@
 #include "engine/core/os/FrameClock.h"
 #include "engine/core/os/Log.h"
 #include "engine/core/os/WorkQueues.h"
+#include "engine/graphics/context/ScreenMetrics.h"
 #include "platform/linux/HeadlessEglContext.h"
 
 namespace keld::linux_platform {
 
-HeadlessPlugin::HeadlessPlugin(std::string bundlePath, std::string documentsPath)
-    : LinuxPlugin(std::move(bundlePath), std::move(documentsPath)) {}
+HeadlessPlugin::HeadlessPlugin(std::string bundlePath, std::string documentsPath, std::string accountPath)
+    : LinuxPlugin(std::move(bundlePath), std::move(documentsPath), std::move(accountPath)) {}
 
 HeadlessPlugin::~HeadlessPlugin() {
     if (inStepMode()) stopStepMode();
@@ -16,9 +17,22 @@ HeadlessPlugin::~HeadlessPlugin() {
 
 void HeadlessPlugin::setDrawableSize(int width, int height) {
     if (width >= 1 && height >= 1) {
-        width_ = width;
-        height_ = height;
+        width_.store(width);
+        height_.store(height);
     }
+}
+
+bool HeadlessPlugin::windowShape(int& width, int& height) const {
+    width = width_.load();
+    height = height_.load();
+    return true;
+}
+
+void HeadlessPlugin::swapWindowShape() {
+    const int width = height_.load(), height = width_.load();
+    width_.store(width);
+    height_.store(height);
+    if (viewRunning()) runOnThread(kWorkGameThread, [width, height] { setPendingScreenSize(width, height); });
 }
 
 void HeadlessPlugin::makeGraphicsContextCurrent() {
@@ -32,8 +46,8 @@ void HeadlessPlugin::makeGraphicsContextCurrent() {
     }
     if (view_) return;
     context->loadFunctions();
-    const int width = width_, height = height_;
-    startView(recordedVersion_ ? recordedVersion_ : context->version(), [width, height] { return ViewMeasure{double(width), double(height), 1.0}; });
+    startView(recordedVersion_ ? recordedVersion_ : context->version(),
+              [this] { return ViewMeasure{double(width_.load()), double(height_.load()), 1.0}; });
 }
 
 void HeadlessPlugin::shutDownApplication() {

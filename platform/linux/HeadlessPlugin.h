@@ -6,6 +6,7 @@
 // thread's work on the calling thread against a fake clock, so a test decides
 // exactly when each tick and frame happens.
 
+#include <atomic>
 #include <memory>
 
 #include "engine/core/os/Clock.h"
@@ -15,7 +16,7 @@ namespace keld::linux_platform {
 
 class HeadlessPlugin : public LinuxPlugin {
 public:
-    HeadlessPlugin(std::string bundlePath, std::string documentsPath);
+    HeadlessPlugin(std::string bundlePath, std::string documentsPath, std::string accountPath = {});
     ~HeadlessPlugin() override;
 
     static constexpr int kDefaultWidth = 1280;
@@ -30,6 +31,9 @@ public:
     void makeGraphicsContextCurrent() override;
     // The drawable's size in pixels; sides below 1 keep the default.
     void setDrawableSize(int width, int height);
+    bool windowShape(int& width, int& height) const override;
+    // Swaps the drawable's sides; a running view takes the new size.
+    void swapWindowShape() override;
     // Records this OpenGL ES version (20 or 30) instead of the context's own:
     // tests run the ES 2 path on Mesa's ES 3 context.
     void setRecordedVersion(int version) { recordedVersion_ = version; }
@@ -51,8 +55,8 @@ public:
 private:
     std::unique_ptr<FakeClock> stepClock_;
     int presented_ = 0;
-    int width_ = kDefaultWidth;
-    int height_ = kDefaultHeight;
+    std::atomic<int> width_{kDefaultWidth};
+    std::atomic<int> height_{kDefaultHeight};
     bool noContext_ = false;
     int recordedVersion_ = 0;
 };

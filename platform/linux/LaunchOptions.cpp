@@ -35,13 +35,15 @@ bool parseDrawableSize(std::string_view text, int& width, int& height) {
 }
 
 std::string launchUsage() {
-    return "usage: skarnveld [--headless] [--frames N] [--bundle PATH] [--documents PATH] [--size WxH]\n"
-           "                 [--screenshot PATH] [--sound-wav PATH] [--scene NAME]\n"
+    return "usage: skarnveld [--headless] [--frames N] [--bundle PATH] [--documents PATH] [--account PATH]\n"
+           "                 [--size WxH] [--screenshot PATH] [--sound-wav PATH] [--scene NAME]\n"
            "                 [--input-script PATH] [--no-loading]\n"
            "  --headless         run without a window\n"
            "  --frames N         run N frames, then quit\n"
            "  --bundle PATH      read resources from PATH (default: resources beside the program)\n"
            "  --documents PATH   keep saves and settings in PATH (default: $XDG_DATA_HOME/skarnveld)\n"
+           "  --account PATH     keep purchases, cloud saves and secure values in PATH\n"
+           "                     (default: $XDG_DATA_HOME/skarnveld-account)\n"
            "  --size WxH         drawable size in pixels (headless default 1280x720; the window's first size)\n"
            "  --screenshot PATH  write the last frame to PATH as a PNG\n"
            "  --input-script PATH\n"
@@ -121,13 +123,14 @@ bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
                 return false;
             }
             options.scene = std::string(value);
-        } else if (name == "--bundle" || name == "--documents") {
+        } else if (name == "--bundle" || name == "--documents" || name == "--account") {
             if (!takeValue()) return false;
             if (value.empty()) {
                 error = std::string(name) + " needs a path";
                 return false;
             }
-            (name == "--bundle" ? options.bundle : options.documents) = std::string(value);
+            std::string& path = name == "--bundle" ? options.bundle : name == "--documents" ? options.documents : options.account;
+            path = std::string(value);
         } else {
             error = "unknown option: " + std::string(arg);
             return false;

@@ -17,6 +17,9 @@ struct LaunchOptions {
     // $XDG_DATA_HOME/skarnveld/).
     std::string bundle;
     std::string documents;
+    // What the platform keeps for the user across devices; empty:
+    // $XDG_DATA_HOME/skarnveld-account/.
+    std::string account;
     // The drawable's size in pixels: the headless drawable, and the window's
     // first size; 0 x 0 takes the defaults (1280 x 720 headless, the saved
     // window size otherwise).
@@ -39,7 +42,8 @@ struct LaunchOptions {
     bool help = false;
 };
 
-// Reads --headless, --frames N, --bundle PATH, --documents PATH, --size WxH,
+// Reads --headless, --frames N, --bundle PATH, --documents PATH,
+// --account PATH, --size WxH,
 // --screenshot PATH, --sound-wav PATH, --scene NAME (a name of the scene
 // table), --input-script PATH and --help (also as --name=value). False with
 // a message for anything else.

@@ -1,5 +1,7 @@
 #include "platform/linux/LinuxDevice.h"
 
+#include <SDL2/SDL.h>
+#include <atomic>
 #include <cstdlib>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
@@ -7,6 +9,8 @@
 #include "BuildInfo.h"
 #include "engine/app/ApplicationBootUpInterface.h"
 #include "engine/app/KeldApplication.h"
+#include "engine/core/os/Log.h"
+#include "engine/core/os/WorkQueues.h"
 #include "engine/data/Profile.h"
 #include "engine/files/FileLocations.h"
 #include "engine/localisation/Languages.h"
@@ -16,6 +20,10 @@
 #include "platform/linux/SdlGamePads.h"
 
 namespace keld::linux_platform {
+
+namespace {
+std::atomic<uint32_t> gTitleWindow{0};
+}  // namespace
 
 LinuxDevice::LinuxDevice(const std::string& documentsFolder) {
     setModel(0);
@@ -66,6 +74,51 @@ bool LinuxDevice::playHapticFeedback(int kind) {
 }
 
 int LinuxDevice::preferredLanguage() const { return languageOfLocale(environmentLocale()); }
+
+void LinuxDevice::setIdleTimerEnabled(bool enabled) {
+    Device::setIdleTimerEnabled(enabled);
+    // SDL's video calls belong to the main thread; the flag is read there, so
+    // the last of several quick changes wins.
+    runOnThread(kWorkMainThread, [this] {
+        if (Device::instance() != this || !SDL_WasInit(SDL_INIT_VIDEO)) return;
+        if (idleTimerEnabled()) SDL_EnableScreenSaver();
+        else SDL_DisableScreenSaver();
+    });
+}
+
+void LinuxDevice::setWindowId(uint32_t id) { gTitleWindow.store(id); }
+
+std::string LinuxDevice::windowTitle(int badge) {
+    return badge > 0 ? "Skarnveld (" + std::to_string(badge) + ")" : "Skarnveld";
+}
+
+void LinuxDevice::setBadgeNumber(int number) {
+    Device::setBadgeNumber(number);
+    runOnThread(kWorkMainThread, [this] {
+        if (Device::instance() != this || !SDL_WasInit(SDL_INIT_VIDEO)) return;
+        if (SDL_Window* window = SDL_GetWindowFromID(gTitleWindow.load()))
+            SDL_SetWindowTitle(window, windowTitle(getBadgeNumber()).c_str());
+    });
+}
+
+void LinuxDevice::copyToPasteboard(const std::string& text) {
+    runOnThread(kWorkMainThread, [text] {
+        if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_SetClipboardText(text.c_str()) != 0)
+            logMessage("no clipboard here: the text was not copied");
+    });
+}
+
+void LinuxDevice::applyMachine(const std::string& machine) {
+    const int id = machineModelId(machine);
+    // An unknown name keeps the computer's own facts (model 0 with its real
+    // memory): a typo must not drop every graphics default.
+    if (id == 0) {
+        if (!machine.empty()) logMessage("deviceMachine \"%s\" names no known machine: ignored", machine.c_str());
+        return;
+    }
+    setModel(id);
+    Profile::deviceFacts().machineType = modelId;
+}
 
 void installDevice(LinuxDevice* device) {
     Device::setInstance(device);

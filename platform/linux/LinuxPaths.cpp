@@ -56,9 +56,12 @@ std::string defaultBundlePath() {
     return folder.empty() ? "resources/" : folder + "resources/";
 }
 
-std::string defaultDocumentsPath() {
+namespace {
+// $XDG_DATA_HOME/NAME/ (an absolute XDG_DATA_HOME only), else
+// $HOME/.local/share/NAME/.
+std::string userDataFolder(const char* name) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return withSlash(xdg) + "skarnveld/";
+    if (xdg && xdg[0] == '/') return withSlash(xdg) + name + "/";
     std::string home;
     if (const char* env = std::getenv("HOME"); env && env[0] == '/') {
         home = env;
@@ -66,8 +69,13 @@ std::string defaultDocumentsPath() {
         home = entry->pw_dir;
     }
     if (home.empty()) return "";
-    return withSlash(home) + ".local/share/skarnveld/";
+    return withSlash(home) + ".local/share/" + name + "/";
 }
+}  // namespace
+
+std::string defaultDocumentsPath() { return userDataFolder("skarnveld"); }
+
+std::string defaultAccountPath() { return userDataFolder("skarnveld-account"); }
 
 bool makePrivateDirectory(const std::string& path) {
     if (path.empty()) return false;

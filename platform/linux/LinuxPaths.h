@@ -14,6 +14,11 @@ std::string defaultBundlePath();
 // $XDG_DATA_HOME/skarnveld/ (an absolute XDG_DATA_HOME only), else
 // $HOME/.local/share/skarnveld/; "" when neither is known.
 std::string defaultDocumentsPath();
+// What the platform keeps for the user outside the application and across
+// devices (purchases, cloud saves, secure values):
+// $XDG_DATA_HOME/skarnveld-account/ (absolute only), else
+// $HOME/.local/share/skarnveld-account/; "" when neither is known.
+std::string defaultAccountPath();
 
 // Creates the folder and its missing parents, new ones with mode 0700. True
 // when it exists as a folder afterwards.

@@ -19,7 +19,9 @@
 #include "platform/linux/AppLifecycle.h"
 #include "platform/linux/InputScript.h"
 #include "platform/linux/LinuxDevice.h"
+#include "platform/linux/LinuxOrientationController.h"
 #include "platform/linux/LinuxPaths.h"
+#include "platform/linux/ServiceTable.h"
 #include "platform/linux/TerminationSignals.h"
 
 namespace keld::linux_platform {
@@ -34,15 +36,28 @@ bool platformWaitsForDisplay() {
 }
 }  // namespace
 
-LinuxPlugin::LinuxPlugin(std::string bundlePath, std::string documentsPath)
-    : bundlePath_(bundlePath.empty() ? defaultBundlePath() : std::move(bundlePath)),
-      documentsPath_(documentsPath.empty() ? defaultDocumentsPath() : std::move(documentsPath)) {
-    if (!bundlePath_.empty() && bundlePath_.back() != '/') bundlePath_ += '/';
-    if (!documentsPath_.empty() && documentsPath_.back() != '/') documentsPath_ += '/';
+LinuxPlugin::LinuxPlugin(std::string bundlePath, std::string documentsPath, std::string accountPath)
+    : services_(std::make_unique<ServiceRegistration>(*this)),
+      bundlePath_(bundlePath.empty() ? defaultBundlePath() : std::move(bundlePath)),
+      accountPath_(std::move(accountPath)) {
+    // A documents folder of its own (a test's, another profile's) keeps its
+    // account beside it: it never reaches into the user's real account.
+    if (accountPath_.empty()) accountPath_ = documentsPath.empty() ? defaultAccountPath() : documentsPath;
+    documentsPath_ = documentsPath.empty() ? defaultDocumentsPath() : std::move(documentsPath);
+    for (std::string* path : {&bundlePath_, &documentsPath_, &accountPath_}) {
+        if (!path->empty() && path->back() != '/') *path += '/';
+    }
+    services_->listenAll(false);
     Device::setDeviceClass(2);
     setDisplayWaitQuery(&platformWaitsForDisplay);
     GlobalEvents::addEventListener(GlobalEvents::APPLICATION_CREATED,
                                    SpecificFunctor(this, &LinuxPlugin::onApplicationCreated));
+    GlobalEvents::addEventListener(GlobalEvents::APP_CONFIG_LOADED, SpecificFunctor(this, &LinuxPlugin::onConfigLoaded));
+}
+
+// The device's model is a setting here, never the host's machine name.
+void LinuxPlugin::onConfigLoaded(Event*) {
+    if (device_) device_->applyMachine(config().getText("deviceMachine"));
 }
 
 // After INITIALIZE_INTERFACES: the launch steps reach this machine's services,
@@ -74,12 +89,18 @@ const char* stopReasonText(StopReason reason) {
 LinuxPlugin::~LinuxPlugin() {
     GlobalEvents::removeEventListener(GlobalEvents::APPLICATION_CREATED,
                                       SpecificFunctor(this, &LinuxPlugin::onApplicationCreated));
+    GlobalEvents::removeEventListener(GlobalEvents::APP_CONFIG_LOADED,
+                                      SpecificFunctor(this, &LinuxPlugin::onConfigLoaded));
     // Only a running game thread is asked to quit: the quit request is
     // process-wide, and a plug-in that never ran (a desktop without a display)
     // must not end the one that runs after it.
     if (!gameThreadFinished()) quitAndWaitUntilEnded();
+    services_->stop();
+    LinuxOrientationController::destroyInstance();
     if (device_ && Device::instance() == device_.get()) installDevice(nullptr);
 }
+
+void LinuxPlugin::useServices(const std::vector<std::string>& names) { services_->listen(names); }
 
 void LinuxPlugin::initResourcePath() { File::setResourceRoot(bundlePath_); }
 
@@ -88,12 +109,18 @@ void LinuxPlugin::initDocumentsPath() {
         KELD_LOG_ERROR("no documents folder: saves and settings are not kept");
     } else {
         File::setDocumentsDirectory(documentsPath_);
-        DataManager::installFileStorage(documentsPath_);
+        if (accountPath_.empty() || !makePrivateDirectory(accountPath_)) {
+            KELD_LOG_ERROR("no account folder: purchases, cloud saves and secure values stay in the documents");
+            accountPath_ = documentsPath_;
+        }
+        DataManager::installFileStorage(documentsPath_, accountPath_);
     }
     // Graphics prefs read for another documents folder are not this one's.
     resetBootGraphicsPrefs();
     device_ = std::make_unique<LinuxDevice>(File::documentsDirectory());
     installDevice(device_.get());
+    // The preference is read from the documents folder just set.
+    LinuxOrientationController::ensureInstance();
 }
 
 int LinuxPlugin::runMainLoop() {
@@ -127,7 +154,8 @@ void LinuxPlugin::quitFor(StopReason cause) {
 void LinuxPlugin::startView(int contextVersion, std::function<ViewMeasure()> measure) {
     if (view_) return;
     if (!chooseGraphicsInterface(contextVersion)) {
-        logMessage("the boot-up object names no graphics interface this machine has: running without a renderer");
+        KELD_LOG_ERROR("the boot-up object names no graphics interface this machine has");
+        graphicsRefused_.store(true);
         return;
     }
     view_ = std::make_unique<GlView>(std::move(measure));
@@ -182,6 +210,16 @@ bool LinuxPlugin::quitAndWait(double timeoutSeconds) {
     requestQuit();
     GlView::cancelHandshake();
     return OSPlugin::quitAndWait(timeoutSeconds);
+}
+
+std::string LinuxPlugin::shareText(const std::string& url, const std::string& text) {
+    return text.empty() ? url : text + " " + url;
+}
+
+void LinuxPlugin::share(const std::string& url, const std::string&, const std::string& text) {
+    if (!device_) return;
+    device_->copyToPasteboard(shareText(url, text));
+    logMessage("share: the link was copied to the clipboard");
 }
 
 bool writeScreenshot(const std::string& path, const std::vector<uint8_t>& rgba, int32_t width, int32_t height) {

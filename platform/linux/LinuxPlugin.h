@@ -15,6 +15,7 @@
 namespace keld::linux_platform {
 
 class LinuxDevice;
+class ServiceRegistration;
 
 // Why a run ended.
 enum class StopReason { None, FrameLimit, WindowClosed, Signal, StartFailed, Quit };
@@ -22,15 +23,18 @@ const char* stopReasonText(StopReason reason);
 
 class LinuxPlugin : public OSPlugin {
 public:
-    // Empty paths take the defaults.
-    LinuxPlugin(std::string bundlePath, std::string documentsPath);
+    // Empty paths take the defaults; without an account folder the account
+    // is kept in a documents folder that was given, else in
+    // defaultAccountPath().
+    LinuxPlugin(std::string bundlePath, std::string documentsPath, std::string accountPath = {});
     ~LinuxPlugin() override;
 
     // File::setResourceRoot with the bundle folder.
     void initResourcePath() override;
-    // Creates the documents folder (0700), makes it the documents directory,
-    // keeps the save files there, has the graphics prefs read from there and
-    // installs the device, whose install id is kept there too.
+    // Creates the documents and the account folder (0700), makes the first
+    // the documents directory, keeps the save files there and the secure
+    // values in the account folder, has the graphics prefs read from the
+    // documents and installs the device, whose install id is kept there too.
     void initDocumentsPath() override;
 
     // The screen framebuffer here is a framebuffer object of the back end's
@@ -45,6 +49,13 @@ public:
 
     const std::string& bundlePath() const { return bundlePath_; }
     const std::string& documentsPath() const { return documentsPath_; }
+    // With a trailing "/": the store's ledger, the cloud folder and the
+    // secure values.
+    const std::string& accountPath() const { return accountPath_; }
+    // The services of the registration table this plug-in installs while it
+    // runs (before bootUp): every row by default, only these when named.
+    void useServices(const std::vector<std::string>& names);
+    const ServiceRegistration& services() const { return *services_; }
     LinuxDevice* device() { return device_.get(); }
 
     // The main thread's loop: boots, starts the game thread, ticks every
@@ -59,6 +70,11 @@ public:
     // The application returns: the foreground steps, then the resume
     // interrupt (a second resume is ignored by the frame).
     void enterForeground();
+
+    // Main thread: the window's (or the headless drawable's) size; false
+    // without one. swapWindowShape turns it, width and height swapped.
+    virtual bool windowShape(int& width, int& height) const { return false; }
+    virtual void swapWindowShape() {}
 
     // What ended the run from outside the game (the window closed, a
     // termination signal); None otherwise.
@@ -88,6 +104,12 @@ public:
     void shutDownApplication() override;
     // A quit frees a game thread waiting on the size hand-over first.
     bool quitAndWait(double timeoutSeconds = 10.0) override;
+    // No share sheet here: the text, a space and the URL (the URL alone
+    // without a text) go to the clipboard; the subject is not used.
+    void share(const std::string& url, const std::string& subject, const std::string& text) override;
+    static std::string shareText(const std::string& url, const std::string& text);
+    // The boot-up object's list names no graphics interface this machine has.
+    bool graphicsRefused() const override { return graphicsRefused_.load(); }
 
 protected:
     // Called on the main thread before each tick (the desktop pumps events).
@@ -100,13 +122,17 @@ protected:
     std::atomic<bool> viewRunning_{false};
     // Records the first cause from outside and asks to quit.
     void quitFor(StopReason cause);
+    std::unique_ptr<ServiceRegistration> services_;
 
 private:
     void onApplicationCreated(Event*);
+    void onConfigLoaded(Event*);
 
     std::atomic<StopReason> quitCause_{StopReason::None};
+    std::atomic<bool> graphicsRefused_{false};
     std::string bundlePath_;
     std::string documentsPath_;
+    std::string accountPath_;
     std::unique_ptr<LinuxDevice> device_;
     bool rendererEnabled_ = false;
     std::string screenshotPath_;

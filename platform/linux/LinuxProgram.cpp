@@ -68,7 +68,7 @@ RunResult runLinuxProgram(const LaunchOptions& options) {
     startInput();
     bool ran = false;
     if (!options.headless) {
-        DesktopPlugin desktop(options.bundle, options.documents);
+        DesktopPlugin desktop(options.bundle, options.documents, options.account);
         desktop.setFirstSize(options.width, options.height);
         desktop.setRendererEnabled(true);
         desktop.setScreenshotPath(options.screenshot);
@@ -88,7 +88,7 @@ RunResult runLinuxProgram(const LaunchOptions& options) {
         }
     }
     if (!ran) {
-        HeadlessPlugin headless(options.bundle, options.documents);
+        HeadlessPlugin headless(options.bundle, options.documents, options.account);
         headless.setDrawableSize(options.width, options.height);
         headless.setRendererEnabled(true);
         result = run(headless, options);

@@ -27,20 +27,6 @@ std::string withExtension(const std::string& name, const char* extension) {
     return name.substr(0, stemEnd) + extension;
 }
 
-void installLoader() { setSoundLoader(new LinuxSoundLoader()); }
-void removeLoader() { resetSoundLoader(); }
-
-void addLinuxSoundLoaderListeners() {
-    GlobalEvents::addEventListener(GlobalEvents::INITIALIZE_INTERFACES, FunctionFunctor<>(&installLoader));
-    GlobalEvents::addEventListener(GlobalEvents::QUIT, FunctionFunctor<>(&removeLoader));
-}
-
-void removeLinuxSoundLoaderListeners() {
-    GlobalEvents::removeEventListener(GlobalEvents::INITIALIZE_INTERFACES, FunctionFunctor<>(&installLoader));
-    GlobalEvents::removeEventListener(GlobalEvents::QUIT, FunctionFunctor<>(&removeLoader));
-}
-
-INITIALIZER(addLinuxSoundLoaderListeners, removeLinuxSoundLoaderListeners);
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 // reader; music streams from Ogg Vorbis or WAV files of the bundle. A name
 // ending in ".caf" (the device's music format) plays the file of the same stem
 // ending in ".ogg", or else ".wav". Installed on INITIALIZE_INTERFACES,
-// removed on QUIT.
+// removed on QUIT (the registration table, ServiceTable.h).
 
 #include <map>
 #include <memory>

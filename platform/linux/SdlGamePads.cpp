@@ -58,11 +58,6 @@ bool isHeldEachTick(int button) {
            button != kPadRightTrigger && !(button >= kPadDpadUp && button <= kPadDpadRight);
 }
 
-void onInitializeInterfaces(Event*) { IGamePad::setCurrent(new SdlGamePads()); }
-void onApplicationDestroying(Event*) {
-    if (SdlGamePads::current()) IGamePad::resetCurrent();
-}
-
 }  // namespace
 
 int ShakeCounter::feed(float x, float y, float z, double seconds) {
@@ -81,20 +76,6 @@ const RumbleKind* rumbleForKind(int kind) {
         if (r.kind == kind) return &r;
     }
     return nullptr;
-}
-
-void installSdlGamePadListeners() {
-    GlobalEvents::addEventListener(GlobalEvents::INITIALIZE_INTERFACES,
-                                   FunctionFunctor<Event*>(&onInitializeInterfaces));
-    GlobalEvents::addEventListener(GlobalEvents::APPLICATION_DESTROYING,
-                                   FunctionFunctor<Event*>(&onApplicationDestroying));
-}
-
-void removeSdlGamePadListeners() {
-    GlobalEvents::removeEventListener(GlobalEvents::INITIALIZE_INTERFACES,
-                                      FunctionFunctor<Event*>(&onInitializeInterfaces));
-    GlobalEvents::removeEventListener(GlobalEvents::APPLICATION_DESTROYING,
-                                      FunctionFunctor<Event*>(&onApplicationDestroying));
 }
 
 SdlGamePads::SdlGamePads() {

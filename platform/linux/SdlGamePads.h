@@ -79,9 +79,4 @@ private:
     std::vector<SDL_GameController*> controllers_;
 };
 
-// Makes SDL's pads current on INITIALIZE_INTERFACES and the default again on
-// APPLICATION_DESTROYING while installed.
-void installSdlGamePadListeners();
-void removeSdlGamePadListeners();
-
 }  // namespace keld::linux_platform

@@ -1,7 +1,8 @@
 #pragma once
 // config_window.json in the documents folder: the desktop window's size and
-// position, kept between runs. Values outside sane bounds fall back to the
-// defaults.
+// position and the player's orientation preference, kept between runs.
+// Values outside sane bounds fall back to the defaults. Each writer keeps
+// what the file holds beside its own keys.
 
 #include <string>
 
@@ -25,8 +26,14 @@ struct WindowConfig {
     // Reads folder/config_window.json; missing, unreadable or out-of-range
     // values keep their defaults. True when the file was read.
     bool load(const std::string& folder);
-    // Writes it atomically; false on failure.
+    // Writes the size and position atomically; false on failure.
     bool save(const std::string& folder) const;
 };
+
+// "preferred_orientation" of folder/config_window.json: orientation bits 1-7,
+// or -1 when absent, -1 or out of range.
+int loadPreferredOrientation(const std::string& folder);
+// Stores the bits there (-1 removes the entry); false on failure.
+bool savePreferredOrientation(const std::string& folder, int bits);
 
 }  // namespace keld::linux_platform

@@ -124,29 +124,6 @@ bool replaceWithCopy(const std::string& source, const std::string& target) {
     return true;
 }
 
-LocalCloud* currentLocalCloud() { return dynamic_cast<LocalCloud*>(ICloud::getInstance()); }
-
-void installLocalCloud() {
-    // The documents folder stands in for the account folder until the
-    // account has one of its own.
-    ICloud::setInstance(new LocalCloud(File::documentsDirectory()));
-}
-
-void removeLocalCloud() {
-    if (currentLocalCloud()) ICloud::resetInstance();
-}
-
-void addLocalCloudListeners() {
-    GlobalEvents::addEventListener(GlobalEvents::INITIALIZE_INTERFACES, FunctionFunctor<>(&installLocalCloud));
-    GlobalEvents::addEventListener(GlobalEvents::APPLICATION_DESTROYED, FunctionFunctor<>(&removeLocalCloud));
-}
-
-void removeLocalCloudListeners() {
-    GlobalEvents::removeEventListener(GlobalEvents::INITIALIZE_INTERFACES, FunctionFunctor<>(&installLocalCloud));
-    GlobalEvents::removeEventListener(GlobalEvents::APPLICATION_DESTROYED, FunctionFunctor<>(&removeLocalCloud));
-}
-
-INITIALIZER(addLocalCloudListeners, removeLocalCloudListeners);
 
 }  // namespace
 

@@ -25,8 +25,8 @@
 // anything local changes: a save that does not decode leaves every local
 // file as it was. Windows and prompts open from the game thread's steps only.
 //
-// Installed on INITIALIZE_INTERFACES with the documents folder as the account
-// folder, removed on APPLICATION_DESTROYED.
+// Installed on INITIALIZE_INTERFACES with the plug-in's account folder,
+// removed on APPLICATION_DESTROYED (ServiceTable.h).
 
 #include <atomic>
 #include <cstdint>

@@ -39,30 +39,6 @@ std::string withTrailingSlash(std::string folder) {
     return folder;
 }
 
-LocalNotificationServices* currentLocalNotifications() {
-    return dynamic_cast<LocalNotificationServices*>(INotificationServices::getInstance());
-}
-
-void installLocalNotifications() { INotificationServices::setInstance(new LocalNotificationServices()); }
-
-void removeLocalNotifications() {
-    if (currentLocalNotifications()) INotificationServices::resetInstance();
-}
-
-void addLocalNotificationListeners() {
-    GlobalEvents::addEventListener(GlobalEvents::INITIALIZE_INTERFACES, FunctionFunctor<>(&installLocalNotifications));
-    GlobalEvents::addEventListener(GlobalEvents::APPLICATION_DESTROYING, FunctionFunctor<>(&removeLocalNotifications));
-}
-
-void removeLocalNotificationListeners() {
-    GlobalEvents::removeEventListener(GlobalEvents::INITIALIZE_INTERFACES,
-                                      FunctionFunctor<>(&installLocalNotifications));
-    GlobalEvents::removeEventListener(GlobalEvents::APPLICATION_DESTROYING,
-                                      FunctionFunctor<>(&removeLocalNotifications));
-}
-
-INITIALIZER(addLocalNotificationListeners, removeLocalNotificationListeners);
-
 }  // namespace
 
 void readNotificationUserInfo(const Data& userInfo, Data& into) {

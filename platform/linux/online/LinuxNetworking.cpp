@@ -18,20 +18,6 @@ namespace keld::linux_platform {
 
 namespace {
 
-void installNetworking() { INetworking::setInstance(new LinuxNetworking()); }
-void uninstallNetworking() { INetworking::resetInstance(); }
-
-void addLinuxNetworkingListeners() {
-    GlobalEvents::addEventListener(GlobalEvents::INITIALIZE_INTERFACES, FunctionFunctor<>(&installNetworking));
-    GlobalEvents::addEventListener(GlobalEvents::QUIT, FunctionFunctor<>(&uninstallNetworking));
-}
-
-void removeLinuxNetworkingListeners() {
-    GlobalEvents::removeEventListener(GlobalEvents::INITIALIZE_INTERFACES, FunctionFunctor<>(&installNetworking));
-    GlobalEvents::removeEventListener(GlobalEvents::QUIT, FunctionFunctor<>(&uninstallNetworking));
-}
-
-INITIALIZER(addLinuxNetworkingListeners, removeLinuxNetworkingListeners);
 
 double steadyNow() { return processClock().steadySeconds(); }
 

@@ -9,7 +9,7 @@
 // without blocking, then the time-outs and the release of finished requests.
 // The game thread delivers the events in its update.
 //
-// Installed on INITIALIZE_INTERFACES, reset on QUIT.
+// Installed on INITIALIZE_INTERFACES, reset on QUIT (ServiceTable.h).
 
 #include <curl/curl.h>
 

@@ -19,20 +19,6 @@ namespace keld::linux_platform {
 
 namespace {
 
-void installReachability() { IReachability::setInstance(new LinuxReachability()); }
-void uninstallReachability() { IReachability::resetInstance(); }
-
-void addLinuxReachabilityListeners() {
-    GlobalEvents::addEventListener(GlobalEvents::INITIALIZE_INTERFACES, FunctionFunctor<>(&installReachability));
-    GlobalEvents::addEventListener(GlobalEvents::QUIT, FunctionFunctor<>(&uninstallReachability));
-}
-
-void removeLinuxReachabilityListeners() {
-    GlobalEvents::removeEventListener(GlobalEvents::INITIALIZE_INTERFACES, FunctionFunctor<>(&installReachability));
-    GlobalEvents::removeEventListener(GlobalEvents::QUIT, FunctionFunctor<>(&uninstallReachability));
-}
-
-INITIALIZER(addLinuxReachabilityListeners, removeLinuxReachabilityListeners);
 
 constexpr size_t kNetlinkBufferBytes = 16 * 1024;
 

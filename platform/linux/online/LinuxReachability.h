@@ -8,7 +8,8 @@
 // link and address messages (a netlink socket read without blocking in the
 // main-thread tick), which keep the answers current without reading the
 // interfaces again. The answers are kept in atomics: the game thread asks,
-// the main thread updates. Installed on INITIALIZE_INTERFACES, reset on QUIT.
+// the main thread updates. Installed on INITIALIZE_INTERFACES, reset on QUIT
+// (ServiceTable.h).
 
 #include <atomic>
 #include <cstddef>

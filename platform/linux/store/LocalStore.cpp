@@ -56,23 +56,6 @@ int64_t unixNow() { return static_cast<int64_t>(std::time(nullptr)); }
 
 LocalStore* currentLocalStore() { return dynamic_cast<LocalStore*>(IStore::getInstance()); }
 
-void installLocalStore() { IStore::setInstance(new LocalStore(File::documentsDirectory())); }
-
-void removeLocalStore() {
-    if (currentLocalStore()) IStore::resetInstance();
-}
-
-void addLocalStoreListeners() {
-    GlobalEvents::addEventListener(GlobalEvents::INITIALIZE_INTERFACES, FunctionFunctor<>(&installLocalStore));
-    GlobalEvents::addEventListener(GlobalEvents::APPLICATION_DESTROYED, FunctionFunctor<>(&removeLocalStore));
-}
-
-void removeLocalStoreListeners() {
-    GlobalEvents::removeEventListener(GlobalEvents::INITIALIZE_INTERFACES, FunctionFunctor<>(&installLocalStore));
-    GlobalEvents::removeEventListener(GlobalEvents::APPLICATION_DESTROYED, FunctionFunctor<>(&removeLocalStore));
-}
-
-INITIALIZER(addLocalStoreListeners, removeLocalStoreListeners);
 
 }  // namespace
 

@@ -14,8 +14,8 @@
 // finished in the ledger only once its success was delivered (or held back
 // under its "tx<number>" key) and the save store has saved it.
 //
-// Installed on INITIALIZE_INTERFACES with the documents folder as its records
-// folder, removed on APPLICATION_DESTROYED.
+// Installed on INITIALIZE_INTERFACES with the plug-in's account folder as its
+// records folder, removed on APPLICATION_DESTROYED (ServiceTable.h).
 
 #include <atomic>
 #include <cstdint>

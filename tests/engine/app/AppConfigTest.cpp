@@ -100,6 +100,40 @@ TEST_F(AppConfigTest, UpgradeAddsMissingKeysAndKeepsValues) {
     EXPECT_EQ(read(), before);
 }
 
+TEST_F(AppConfigTest, TextValuesKeepTheirKindAndRoundTrip) {
+    struct Case {
+        const char* file;
+        const char* machine;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {R"({"deviceMachine": "iPad6,11"})", "iPad6,11"},
+        {R"({"deviceMachine": 7})", ""},  // a number where a text belongs is the default
+        {R"({"deviceMachine": ["x"]})", ""},
+        {R"({"deviceMachine": "\u00e9\"; rm -rf /"})", "\xc3\xa9\"; rm -rf /"},  // kept as text, nothing more
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::remove(file);
+        if (c.file[0]) write(c.file);
+        AppConfig config;
+        ASSERT_TRUE(config.load(folder.string()));
+        EXPECT_EQ(config.getText("deviceMachine"), c.machine);
+        EXPECT_EQ(config.getInt("deviceMachine"), 0);
+        const Data2 tree = readTree();
+        expectComplete(tree);
+        ASSERT_TRUE(tree.findString("deviceMachine")) << "written back as a text";
+    }
+    AppConfig config;
+    ASSERT_TRUE(config.load(folder.string()));
+    ASSERT_TRUE(config.setText("deviceMachine", "iPhone15,2"));
+    AppConfig reread;
+    ASSERT_TRUE(reread.load(folder.string()));
+    EXPECT_EQ(reread.getText("deviceMachine"), "iPhone15,2");
+    EXPECT_EQ(reread.getText("unknownKey"), "");
+    EXPECT_EQ(reread.getText("disableRkServer"), "") << "a number is no text";
+}
+
 bool halfWriter(const std::string& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     return false;  // the write stopped midway

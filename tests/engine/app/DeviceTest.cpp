@@ -126,9 +126,55 @@ TEST_F(DeviceTest, ModelTableAndHaptics) {
     device.hasHapticsOs = true;
     for (int kind = -1; kind <= 7; ++kind) device.playHaptic(kind);
     EXPECT_EQ(device.played, (std::vector<int>{0, 1, 4, 5, 6}));
+    device.isPhone = true;
+    device.vibrate();
+    EXPECT_EQ(device.played, (std::vector<int>{0, 1, 4, 5, 6})) << "vibrating plays no haptic";
     device.hapticsEnabled = false;
     EXPECT_FALSE(device.playHaptic(0));
     EXPECT_NE(device.debugReport().find("GPU Power: 999\n"), std::string::npos);
+}
+
+TEST_F(DeviceTest, MachineNamesGiveModels) {
+    struct Case {
+        const char* machine;
+        int id, power, ram;
+    };
+    const Case cases[] = {
+        {"iPhone10,3", 28, 8, 2048}, {"iPhone1,1", 1, 1, 256},    {"iPhone1,2", 2, 1, 256},
+        {"iPhone1,3", 0, 999, 256},  {"iPhone1", 0, 999, 256},    {"iPhone2,1", 3, 1, 256},
+        {"iPhone15,2", 39, 13, 6144}, {"iPhone16,1", 40, 14, 6144}, {"iPhone3", 4, 1, 512},
+        {"iPhone1x", 0, 999, 256},   {"iPhone100,1", 0, 999, 256}, {"iPod7,1", 23, 5, 1024},
+        {"iPod6,1", 0, 999, 256},    {"iPad3,4", 16, 3, 1024},    {"iPad3,6", 16, 3, 1024},
+        {"iPad3,1", 13, 2, 1024},    {"iPad31", 0, 999, 256},     {"iPad3", 13, 2, 1024},
+        {"iPad6,11", 27, 6, 2048},   {"iPad6,12", 27, 6, 2048},   {"iPad6,3", 25, 7, 4096},
+        {"iPad6,1", 25, 7, 4096},    {"iPad7,5", 31, 7, 2048},    {"iPad7,1", 32, 8, 4096},
+        {"iPad11,1", 34, 9, 3072},   {"iPad1,1", 9, 1, 256},      {"iPad14,2", 43, 14, 4096},
+        {"x86_64", 10, 2, 512},      {"i386", 10, 2, 512},        {"x86_64,1", 0, 999, 256},
+        {"", 0, 999, 256},           {"arm64", 0, 999, 256},      {"ipad3,4", 0, 999, 256},
+        {"iPad3,4 ", 13, 2, 1024},
+    };
+    Device device;
+    for (const Case& c : cases) {
+        device.setModel(machineModelId(c.machine));
+        EXPECT_EQ(device.modelId, c.id) << '"' << c.machine << '"';
+        EXPECT_EQ(device.gpuPower, c.power) << c.machine;
+        EXPECT_EQ(device.ramMB, c.ram) << c.machine;
+    }
+}
+
+TEST_F(DeviceTest, PlatformServicesDefaultToNothing) {
+    Device device;
+    EXPECT_TRUE(device.idleTimerEnabled());
+    device.setIdleTimerEnabled(false);
+    EXPECT_FALSE(device.idleTimerEnabled());
+    device.copyToPasteboard("x");
+    EXPECT_EQ(device.getPasteboardText(), "") << "the clipboard is never read back";
+    EXPECT_FALSE(device.hasForceTouch());
+    EXPECT_EQ(device.getAvailableLanguages(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    struct EnglishAndGerman : Device {
+        bool isLanguageSupported(int language) const override { return language == 0 || language == 5; }
+    } two;
+    EXPECT_EQ(two.getAvailableLanguages(), (std::vector<int>{0, 5}));
 }
 
 TEST_F(DeviceTest, InputModeSwitchesAnnounceChanges) {

@@ -190,18 +190,21 @@ TEST(LinuxPaths, DocumentsFolderFollowsTheEnvironment) {
         const char* xdg;
         const char* home;
         const char* expected;
+        const char* account;
     };
     const Case cases[] = {
-        {"/data/me", "/home/me", "/data/me/skarnveld/"},
-        {"/data/me/", "/home/me", "/data/me/skarnveld/"},
-        {"relative/path", "/home/me", "/home/me/.local/share/skarnveld/"},  // only an absolute path counts
-        {nullptr, "/home/me", "/home/me/.local/share/skarnveld/"},
+        {"/data/me", "/home/me", "/data/me/skarnveld/", "/data/me/skarnveld-account/"},
+        {"/data/me/", "/home/me", "/data/me/skarnveld/", "/data/me/skarnveld-account/"},
+        // only an absolute path counts
+        {"relative/path", "/home/me", "/home/me/.local/share/skarnveld/", "/home/me/.local/share/skarnveld-account/"},
+        {nullptr, "/home/me", "/home/me/.local/share/skarnveld/", "/home/me/.local/share/skarnveld-account/"},
     };
     for (const Case& c : cases) {
         if (c.xdg) ::setenv("XDG_DATA_HOME", c.xdg, 1);
         else ::unsetenv("XDG_DATA_HOME");
         ::setenv("HOME", c.home, 1);
         EXPECT_EQ(defaultDocumentsPath(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+        EXPECT_EQ(defaultAccountPath(), c.account) << (c.xdg ? c.xdg : "(unset)");
     }
     if (savedXdg) ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
     else ::unsetenv("XDG_DATA_HOME");
@@ -219,6 +222,7 @@ TEST(LaunchOptions, CommandLines) {
         const char* scene = "test-pattern";
         const char* soundWav = "";
         bool loadingWindow = true;
+        const char* account = "";
     };
     const Case cases[] = {
         {{}, true, false, 0, ""},
@@ -242,6 +246,9 @@ TEST(LaunchOptions, CommandLines) {
         {{"--sound-wav="}, false, false, 0, ""},
         {{"--no-loading", "--headless"}, true, true, 0, "", "test-pattern", "", false},
         {{"--no-loading=1"}, false, false, 0, ""},
+        {{"--account", "/a", "--documents=/d"}, true, false, 0, "/d", "test-pattern", "", true, "/a"},
+        {{"--account="}, false, false, 0, ""},
+        {{"--account"}, false, false, 0, ""},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"skarnveld"};
@@ -261,6 +268,7 @@ TEST(LaunchOptions, CommandLines) {
         EXPECT_EQ(options.scene, c.scene);
         EXPECT_EQ(options.soundWav, c.soundWav);
         EXPECT_EQ(options.loadingWindow, c.loadingWindow);
+        EXPECT_EQ(options.account, c.account);
     }
 }
 

@@ -218,13 +218,5 @@ TEST_F(MusicLoader, EachThreadReadsItsOwnStream) {
     EXPECT_EQ(closed.pcm.data, nullptr);
 }
 
-TEST(MusicLoaderInstall, InstalledOnInterfacesAndRemovedOnQuit) {
-    GlobalEvents::dispatchEvent(GlobalEvents::INITIALIZE_INTERFACES);
-    EXPECT_NE(dynamic_cast<LinuxSoundLoader*>(ISoundLoader::current()), nullptr);
-    GlobalEvents::dispatchEvent(GlobalEvents::QUIT);
-    EXPECT_EQ(ISoundLoader::current(), ISoundLoader::defaultLoader());
-    resetSoundEngine();
-}
-
 }  // namespace
 }  // namespace keld::linux_platform
