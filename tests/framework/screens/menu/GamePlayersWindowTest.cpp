@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "MenuScreensSupport.h"
+#include "engine/display/sprite/Fill.h"
+#include "engine/display/text/TextField.h"
 #include "framework/screens/profiles/PlayerNames.h"
 
 namespace keld::testing {
