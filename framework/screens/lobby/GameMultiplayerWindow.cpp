@@ -105,7 +105,7 @@ GameMultiplayerWindow::GameMultiplayerWindow() {
     const ScreenLook listLook = lobbyLook("lobbyWindow", "list");
     auto* list = new List(List::kVertical, listLook.number("w", 300.0f), listLook.number("h", 160.0f));
     list->margin = listLook.number("margin", 5.0f);
-    list->spacing = listLook.number("spacing", 0.0f);
+    list->spacing = listLook.number("spacing", 4.0f);
     list->setChildColorAlpha(kBackgroundId, listLook.rgb("color", 0x000000), 1.0f, list->width, list->height);
     list->setPosition(kLobbyMargin, start->y - 20.0f - list->height, 0.0f);
     addChild(list);
