@@ -452,13 +452,19 @@ LobbyRowButton* GameMultiplayerWindow::addRow(const std::string& text, const std
     if (!row) return nullptr;
     row->rowId = id;
     row->position = position;
-    if (List* list = rowList.get()) list->addItem(row, true);
+    // Laid out once the rows are all in (layoutRows).
+    if (List* list = rowList.get()) list->addItem(row, false);
     return row;
 }
 
 float GameMultiplayerWindow::rowScroll() const {
     const List* list = rowList.get();
     return list ? list->getScrollY() : 0.0f;
+}
+
+void GameMultiplayerWindow::layoutRows(float scroll) {
+    if (List* list = rowList.get()) list->layout();
+    scrollRowsTo(scroll, 0.0f);
 }
 
 void GameMultiplayerWindow::scrollRowsTo(float position, float duration) {
@@ -555,13 +561,14 @@ void GameMultiplayerWindow::refreshRoster() {
     }
     // 10.
     onRosterRefreshed();
-    scrollRowsTo(scroll, 0.0f);
+    layoutRows(scroll);
 }
 
 void GameMultiplayerWindow::showRoomStatus() {
     if (getTag() != kStateInRoom) return;
     const bool host = IGameNetwork::instance()->isRoomHost();
-    setStatusText(std::string(host ? "Hosting: " : "Joined: ") + customGameName + " (" + serverName() + ")");
+    setStatusText(std::string(host ? "Hosting: " : "Joined: ") + escapeLabelArgument(customGameName) + " (" +
+                  serverName() + ")");
 }
 
 // --- Counts ------------------------------------------------------------------------------------------------

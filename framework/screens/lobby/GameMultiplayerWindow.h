@@ -208,6 +208,8 @@ private:
     std::string localPlayerName() const;
     void clearRows();
     LobbyRowButton* addRow(const std::string& text, const std::string& id, int32_t position);
+    // The list laid out after its rows changed, scrolled back to the position.
+    void layoutRows(float scroll);
     void scrollRowsTo(float position, float duration);
     float rowScroll() const;
     // Each caption's click.

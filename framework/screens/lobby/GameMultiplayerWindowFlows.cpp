@@ -355,7 +355,7 @@ void GameMultiplayerWindow::onGameNameEntered(Event* event) {
     if (!serverCode.empty()) {
         if (LobbyRowButton* row = addRow("Server: " + serverName(), std::string(), 1)) decorateRow(row, kRowNextServer);
     }
-    scrollRowsTo(scroll, 0.0f);
+    layoutRows(scroll);
 }
 
 void GameMultiplayerWindow::onNameInputClosed() {
@@ -401,7 +401,7 @@ void GameMultiplayerWindow::refreshFriends() {
         }
     }
     onRosterRefreshed();
-    scrollRowsTo(scroll, 0.0f);
+    layoutRows(scroll);
 }
 
 void GameMultiplayerWindow::onFriendsLoaded() {

@@ -188,8 +188,11 @@ TEST_F(LobbyWindowTest, RosterRowsForRoomPlayersAndEmptyPlaces) {
     openWindow();
     network->addKnownPlayer("p1", "Ann");
     network->enterRoom({"p1", "p9"});
+    // Hosting counts only in a custom game's room: nobody to remove here.
+    network->roomHost = true;
     window->refreshRoster();
     EXPECT_EQ(rows(), (Texts{"Me (Server: USA, East)", "Ann", "Player found...", "Player 4"}));
+    EXPECT_EQ(actionOf(1), nullptr);
     // Known players' rows carry the name outside state 14, ids in it.
     EXPECT_EQ(rowAt(1)->rowId, "Ann");
     EXPECT_EQ(rowAt(2)->rowId, "p9");
@@ -212,7 +215,8 @@ TEST_F(LobbyWindowTest, InARoomTheHostStartsAndAGuestOnlyCancels) {
         bool handshake;
         bool startShown, startEnabled;
     };
-    for (const Case& c : {Case{false, {"p1"}, false, false, false}, Case{true, {"p1"}, false, true, true},
+    for (const Case& c : {Case{true, {"p1"}, false, true, true}, Case{false, {"p1"}, false, false, false},
+                          Case{true, {"p1"}, false, true, true},
                           Case{true, {}, false, true, false}, Case{true, {"p1"}, true, true, false}}) {
         network->roomHost = c.host;
         network->enterRoom(c.others);
