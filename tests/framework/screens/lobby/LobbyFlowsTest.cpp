@@ -497,3 +497,28 @@ TEST_F(LobbyWindowTest, APeerLeavingDuringTheHandshakeLeavesOtherwiseTheRosterFo
 
 }  // namespace
 }  // namespace keld::testing
+
+namespace keld::testing {
+namespace {
+
+TEST_F(LobbyWindowTest, AHiddenLobbyThatFailsEndsLeftAndReset) {
+    makeWindow()->hideWhileWaiting = true;
+    openAutomatching();
+    EXPECT_FALSE(window->isOpen());
+    EXPECT_TRUE(window->isInBackground());
+    network->calls.clear();
+    network->queue(IGameNetwork::GAME_NETWORK_ERROR);
+    deliver();
+    EXPECT_EQ(recorded("alert "), Texts{"There was an error while finding a match."});
+    EXPECT_FALSE(window->isInBackground());
+    EXPECT_EQ(window->getState(), GameMultiplayerWindow::kStateReset);
+    EXPECT_EQ(listenedLobbyEvents(), 0);
+    EXPECT_FALSE(timersArmed());
+    EXPECT_EQ(network->callsOf("endMatch").front(), "endMatch 52");
+    // Opened again: a fresh lobby.
+    openWindow();
+    EXPECT_EQ(window->getState(), GameMultiplayerWindow::kStateLobby);
+}
+
+}  // namespace
+}  // namespace keld::testing
