@@ -109,6 +109,21 @@ TEST_F(LobbyWindowTest, TheButtonsShownByState) {
     }
 }
 
+TEST_F(LobbyWindowTest, FocusItemsByState) {
+    openWindow();
+    struct Case {
+        int16_t state;
+        int32_t items;
+    };
+    // The lobby: the list, "+", "-" and Start; choosing: the list and Cancel; waiting: Cancel.
+    for (const Case& c : {Case{Lobby::kStateLobby, 4}, Case{Lobby::kStateChoosingFriend, 2},
+                          Case{Lobby::kStateWaitingForInvited, 1}, Case{Lobby::kStateAutomatching, 0},
+                          Case{Lobby::kStateLobby, 4}}) {
+        window->setState(c.state);
+        EXPECT_EQ(window->windowFocusManager()->itemCount(), c.items) << c.state;
+    }
+}
+
 TEST_F(LobbyWindowTest, TheStatusLineNamesTheServerPulsesWhileBusyAndEscapesNothingItShouldNot) {
     openWindow();
     window->serverCode = "eu";
