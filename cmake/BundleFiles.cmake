@@ -97,6 +97,8 @@ keld_bundle_file("main_menu.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/main_
 keld_bundle_file("profiles.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/profiles.keld")
 # The look of the store window (framework/screens/store).
 keld_bundle_file("store.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/store.keld")
+# The look of the multiplayer lobby window (framework/screens/lobby).
+keld_bundle_file("lobby.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/lobby.keld")
 # The maker's web service settings (site, signing salt, pages).
 keld_bundle_file("web_service.json" "${CMAKE_CURRENT_LIST_DIR}/../content/config/web_service.json")
 # The heroes' stand-in portraits, written at build time by tools/game_art.

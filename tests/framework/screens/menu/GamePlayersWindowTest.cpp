@@ -7,6 +7,7 @@
 
 #include "MenuScreensSupport.h"
 #include "engine/display/sprite/Fill.h"
+#include "engine/display/text/TextField.h"
 #include "framework/screens/profiles/PlayerNames.h"
 
 namespace keld::testing {
