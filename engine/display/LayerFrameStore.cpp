@@ -37,10 +37,11 @@ inline void prefetchVisitLines(const DisplayObject* o) {
 
 // A drawable's render record, which its visit prepares and submits: loaded
 // once the object's lines are in (a step after prefetchVisitLines), as the
-// record lies elsewhere on the heap.
+// record lies elsewhere on the heap. Not for models: their visit reads its
+// entries' records, after a cull test that drops many of them.
 inline void prefetchRecordLines(const DisplayObject* o) {
     const char* record = reinterpret_cast<const char*>(o->primaryRecord);
-    if (!record || !(o->flags & kFlagDrawable)) return;
+    if (!record || (o->flags & (kFlagDrawable | kFlagModel)) != kFlagDrawable) return;
     for (size_t offset = 0; offset < sizeof(RenderRecord); offset += 64) __builtin_prefetch(record + offset);
 }
 
