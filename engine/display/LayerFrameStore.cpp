@@ -4,6 +4,7 @@
 
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Layer.h"
+#include "engine/graphics/material/RenderRecord.h"
 #include "engine/scene/Camera.h"
 
 namespace keld {
@@ -23,13 +24,25 @@ inline void prefetchWorldLines(const DisplayObject* o) {
 }
 
 // The lines every visit reads: the head (the class), the marks and links,
-// the cull and mask fields. The world block is left to the world pass: an
-// object that did not move is not made, and loading its matrix lines early
-// only crowds out the lines its visit reads.
+// the cull and mask fields, and the texture a drawable's geometry step
+// checks. The world block is left to the world pass: an object that did not
+// move is not made, and loading its matrix lines early only crowds out the
+// lines its visit reads.
 inline void prefetchVisitLines(const DisplayObject* o) {
     __builtin_prefetch(o);
     __builtin_prefetch(&o->worldMarks);
     __builtin_prefetch(&o->cullMode);
+    __builtin_prefetch(&o->texture);
+}
+
+// A drawable's render record, which its visit prepares and submits: loaded
+// once the object's lines are in (a step after prefetchVisitLines), as the
+// record lies elsewhere on the heap. Not for models: their visit reads its
+// entries' records, after a cull test that drops many of them.
+inline void prefetchRecordLines(const DisplayObject* o) {
+    const char* record = reinterpret_cast<const char*>(o->primaryRecord);
+    if (!record || (o->flags & (kFlagDrawable | kFlagModel)) != kFlagDrawable) return;
+    for (size_t offset = 0; offset < sizeof(RenderRecord); offset += 64) __builtin_prefetch(record + offset);
 }
 
 // DisplayObject::visitWithRevisits, here where the walk's loop can take it
@@ -46,6 +59,7 @@ inline bool visitInPackedWalk(DisplayObject* o) {
 // How far ahead the walks load objects: the next few are known from the
 // array, not from the current object's links.
 constexpr int32_t kLookAhead = 4;
+constexpr int32_t kRecordLookAhead = 2;
 
 }  // namespace
 
@@ -173,6 +187,7 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
     DisplayObject* live = nullptr;
     for (int32_t i = 0; i < count;) {
         if (i + kLookAhead < count) prefetchVisitLines(objects[i + kLookAhead]);
+        if (i + kRecordLookAhead < count) prefetchRecordLines(objects[i + kRecordLookAhead]);
         DisplayObject* const o = objects[i];
         // Moved by an earlier visit of this walk: made with its range now.
         if (o->worldMarks & kWorldMoved) makeRange(i, ends[i]);

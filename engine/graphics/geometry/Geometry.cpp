@@ -51,6 +51,14 @@ VertexAttributeArray* Geometry::findSemantic(uint8_t semantic) const {
     return nullptr;
 }
 
+void Geometry::prefetchArrays() const {
+    for (const VertexAttributeArray* array : arrays_) __builtin_prefetch(array);
+}
+
+void Geometry::prefetchArrayData() const {
+    for (const VertexAttributeArray* array : arrays_) __builtin_prefetch(array->data);
+}
+
 uint32_t Geometry::vertexCount() const {
     const VertexAttributeArray* positions = findSemantic(VertexAttributeArray::kPositions);
     if (!positions && !arrays_.empty()) positions = arrays_.front();

@@ -44,6 +44,14 @@ public:
     // Positions at `time` seconds of a vertex animation (30 frames a second).
     bool positionsAt(float time, PositionFrames& out) override;
 
+    // Loads ahead of a batch write, one hop at a time: the list of arrays,
+    // then (once the list is in) the arrays, then (once they are in) the
+    // first line of each array's data. Each step reads only what the one
+    // before loaded.
+    void prefetchArrayList() const { __builtin_prefetch(arrays_.data()); }
+    void prefetchArrays() const;
+    void prefetchArrayData() const;
+
     int32_t changeCount = 0;
     uint8_t cullBackFaces = 0;
     uint8_t positionsAreFloat = 0;

@@ -49,6 +49,41 @@ bool startsNewChunk(uint32_t total, uint32_t vertices) {
     return total > 0 && total + vertices > kMaxChunkVertices;
 }
 
+// The records after the one being written, each one load further on: the
+// records lie scattered over the heap, and so do their geometries, attribute
+// arrays and vertex data. Every step reads only what an earlier step loaded,
+// so no load waits on another.
+class BatchLookAhead {
+public:
+    static constexpr int kDepth = 5;
+    explicit BatchLookAhead(const RenderRecord* current) {
+        const RenderRecord* r = current;
+        for (int a = 0; a < kDepth && r; ++a) ahead_[a] = r = r->batchLink;
+    }
+    // The written record leaves; one more comes in at the far end.
+    void step() {
+        const RenderRecord* const far = ahead_[kDepth - 1];
+        for (int a = 0; a + 1 < kDepth; ++a) ahead_[a] = ahead_[a + 1];
+        ahead_[kDepth - 1] = far ? far->batchLink : nullptr;
+        if (const RenderRecord* r = ahead_[4]) {
+            __builtin_prefetch(r);
+            __builtin_prefetch(&r->drawRange);
+        }
+        if (const RenderRecord* r = ahead_[3]) {
+            __builtin_prefetch(r->owner);
+            __builtin_prefetch(r->geometry.get());
+            __builtin_prefetch(r->drawRange.get());
+        }
+        if (const Geometry* g = geometryOf(ahead_[2])) g->prefetchArrayList();
+        if (const Geometry* g = geometryOf(ahead_[1])) g->prefetchArrays();
+        if (const Geometry* g = geometryOf(ahead_[0])) g->prefetchArrayData();
+    }
+
+private:
+    static const Geometry* geometryOf(const RenderRecord* r) { return r ? r->geometry.get() : nullptr; }
+    const RenderRecord* ahead_[kDepth] = {};
+};
+
 bool drawnFromSharedBuffers(const SubBatch& subBatch) {
     if (subBatch.count > 1) return true;
     const RenderRecord& record = *subBatch.first;
@@ -258,6 +293,7 @@ void RenderQueue::fillSubBatch(SubBatch& subBatch, GeometryFill& fill) {
     batchContext_ = &context;
     const uint8_t* indexLimit = fill.indexCursor;
     RenderRecord* record = subBatch.first;
+    BatchLookAhead ahead(record);
     int32_t left = subBatch.count;
     for (int c = 0; c < subBatch.chunkCount; ++c) {
         SubBatchChunk& chunk = subBatch.chunks[c];
@@ -272,18 +308,6 @@ void RenderQueue::fillSubBatch(SubBatch& subBatch, GeometryFill& fill) {
         context.batch.indexCursor = fill.indexCursor;
         uint32_t taken = 0;
         while (record && left > 0) {
-            // The record after next loads, and the next one's owner and
-            // geometry (its pointers are in by then), while this one is
-            // written.
-            if (const RenderRecord* following = record->batchLink) {
-                __builtin_prefetch(following->owner);
-                __builtin_prefetch(following->geometry.get());
-                __builtin_prefetch(following->drawRange.get());
-                if (const RenderRecord* after = following->batchLink) {
-                    __builtin_prefetch(after);
-                    __builtin_prefetch(&after->drawRange);
-                }
-            }
             const uint32_t vertices = vertexCountOf(*record);
             if (taken > 0 && (startsNewChunk(taken, vertices) || taken + vertices > chunk.vertexCount)) break;
             taken += vertices;
@@ -304,6 +328,7 @@ void RenderQueue::fillSubBatch(SubBatch& subBatch, GeometryFill& fill) {
             chunk.writtenTriangles += written.triangles;
             chunk.writtenVertices += written.vertices;
             record = record->batchLink;
+            ahead.step();
             --left;
         }
         fill.indexCursor += 6 * chunk.writtenTriangles;
