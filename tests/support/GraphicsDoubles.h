@@ -36,6 +36,7 @@
 #include "engine/graphics/recording/RecordingShaders.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/renderer/RenderPass.h"
+#include "engine/graphics/shader/source/ShaderFiles.h"
 
 namespace keld::testing {
 
@@ -205,6 +206,10 @@ protected:
         savedMainLight_ = mainLightFinderHook();
         savedLookup_ = lightLookupHook();
         resetDeviceValues();
+        // Shader files a test read from the test bundle (the Mesa tests) would
+        // give the built-in shaders those files' interface instead of the
+        // default; building a shader splits its file, so no pieces, no files.
+        if (!sourcePieceCache().empty() && KdShader::registry().liveCount() == 0) clearShaderFileCaches();
         recordingLog().clear();
         startRecordingGraphics(profile, screenWidth, screenHeight);
     }

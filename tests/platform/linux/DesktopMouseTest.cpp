@@ -15,6 +15,12 @@ namespace {
 
 class DesktopMouseTest : public keld::testing::PluginTest {
 protected:
+    // A new mouse takes the default one's cursor state, which an earlier
+    // application's frames left hidden when it was not in pointer mode.
+    void SetUp() override {
+        PluginTest::SetUp();
+        Mouse::defaultInstance()->showSystemCursor();
+    }
     void TearDown() override {
         Mouse::resetCurrent();
         PluginTest::TearDown();

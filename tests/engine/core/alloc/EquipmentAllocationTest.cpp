@@ -26,6 +26,10 @@ TEST(EquipmentAllocation, AnEquipCycleAllocatesOnlyItsModifications) {
     Equippable<EventDispatcher> item;
     item.slotName = "weapon";
     for (int i = 0; i < 4; ++i) item.addEquipStat("stat" + std::to_string(i * 2), false, 2.0f);
+    // The first cycle grows lists that earlier tests may or may not have grown.
+    wearer.equip(&item);
+    wearer.unequip(&item);
+    deleteDeferredObjects();
     // Each cycle's four records are released deferred.
     const long cycle = countAllocations([&] {
         wearer.equip(&item);

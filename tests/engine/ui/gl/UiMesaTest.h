@@ -6,12 +6,14 @@
 #include <memory>
 
 #include "engine/app/KeldApplication.h"
+#include "engine/core/animation/DelayObject.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Layer2D.h"
 #include "engine/display/SafeAreaBounds.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/graphics/renderer/ScreenQueuesPass.h"
 #include "engine/graphics/shader/types/ShaderTypes.h"
+#include "engine/ui/focus/FocusManager.h"
 #include "engine/resources/ResourceMesaSupport.h"
 #include "support/GlTestSupport.h"
 
@@ -28,6 +30,7 @@ protected:
     void beforeGraphics() override {
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
         savedStage_ = {stageWidth(), stageHeight()};
+        savedNavigationCount_ = FocusManager::navigationCount();
         test::useDrawableSize(width_, height_);
         if (unitPerPixel_) {
             setStageSize(float(width_), float(height_));
@@ -45,6 +48,11 @@ protected:
     }
     void afterGraphics() override {
         File::setResourceRoot("");
+        // A top-layer transition suspends navigation until a delayed call
+        // that this test's frames never reached.
+        globalDelayObject().cancelAll();
+        while (FocusManager::navigationCount() < savedNavigationCount_) FocusManager::pushActive();
+        while (FocusManager::navigationCount() > savedNavigationCount_) FocusManager::popActive();
         setStageSize(savedStage_.x, savedStage_.y);
         safeAreaBounds().applySafeArea();
     }
@@ -71,6 +79,7 @@ private:
     int width_, height_;
     bool unitPerPixel_;
     Vector2 savedStage_;
+    int32_t savedNavigationCount_ = 1;
 };
 
 }  // namespace keld::testing
