@@ -5,8 +5,9 @@
 #    thread stress tests, which run;
 #  - clang with AddressSanitizer and UndefinedBehaviorSanitizer (build/test):
 #    everything, the benchmarks included (compiled, not run); every test runs
-#    through ctest, and every fuzz target is built with libFuzzer and fuzzes a
-#    few seconds past its seed corpus.
+#    through ctest (each test executable whole, its cases shuffled), and every
+#    fuzz target is built with libFuzzer and fuzzes a few seconds past its
+#    seed corpus.
 # Both trees are unity builds. A table of each phase's time ends the run,
 # failed or not, so a slow phase shows in every log.
 set -euo pipefail
@@ -116,7 +117,7 @@ begin_phase "test: configure"
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
   -DKELD_SANITIZE=address,undefined -DKELD_FUZZ=ON -DKELD_SHARED_ENGINE=ON -DKELD_VERIFY_WORLD_MARKS=ON \
-  -DKELD_BENCH=ON -DKELD_TEST_SET=all -DKELD_LINKER=lld -DKELD_UNITY=ON >/dev/null
+  -DKELD_BENCH=ON -DKELD_TEST_SET=all -DKELD_LINKER=lld -DKELD_UNITY=ON -DKELD_TEST_WHOLE=ON >/dev/null
 end_phase
 begin_phase "test: build"
 cmake --build "$root/build/test" -j "$jobs"
@@ -124,6 +125,16 @@ end_phase
 cd "$root/build/test"
 # Every test runs once: a test that fails only now and then is a fault to
 # mend, not to rerun.
+# Each test executable runs whole, its cases shuffled in one process, so a
+# case that leaves global state behind fails here. The order's seed comes
+# from the commit (or GTEST_RANDOM_SEED): the same tree runs the same order
+# wherever it is tested, and each new commit tries another.
+if [[ -z "${GTEST_RANDOM_SEED:-}" ]]; then
+  commit=$(git -C "$root" rev-parse --short=7 HEAD 2>/dev/null || echo 1)
+  GTEST_RANDOM_SEED=$((16#${commit} % 99999 + 1))
+fi
+export GTEST_RANDOM_SEED
+echo "test order seed: GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED (./build/test/tests/<executable> --gtest_shuffle repeats it)"
 # The fuzz targets run beside the other tests, so neither waits on the
 # other's slowest; ctest's label summary gives each its share.
 begin_phase "test: tests and fuzzing"
