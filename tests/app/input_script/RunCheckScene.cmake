@@ -73,10 +73,14 @@ endif()
 # These checks read the UI's and the scene's answers, not the lighting: the
 # scene is lit forward, which the software driver draws in a seventh of the
 # deferred pipeline's time at 1280 x 720 (the lighting has tests of its own).
-# The screens keep the fresh folder's own prefs.
-if(NOT CHECK MATCHES "^screens")
+# Not the scripts with a game pad: the pad is read as a state once per main
+# thread tick, and frames that quick let a press and its release fall into
+# one tick. The screens keep the fresh folder's own prefs.
+if(CHECK STREQUAL "two" OR CHECK STREQUAL "resize" OR CHECK STREQUAL "fade")
   file(MAKE_DIRECTORY ${DOCUMENTS})
   file(WRITE ${DOCUMENTS}/bootup_graphics_prefs.dat "lighting|0\n")
+elseif(NOT CHECK MATCHES "^screens")
+  file(REMOVE ${DOCUMENTS}/bootup_graphics_prefs.dat)
 endif()
 execute_process(
   COMMAND ${PROGRAM} --frames ${frames} --scene ${scene} --size ${SIZE} ${loading} --input-script ${SCRIPT}
