@@ -15,6 +15,7 @@
 #include "engine/navigation/NavMesh.h"
 #include "engine/scene/BoundingGeometry2D.h"
 #include "framework/movement/Game3DMovement.h"
+#include "support/FighterHarness.h"
 #include "support/FrameworkTestSupport.h"
 #include "tools/navigation/NavMeshWriter.h"
 
@@ -287,6 +288,31 @@ TEST_F(MovementTest, BoundaryOnlyAndNoNavigation) {
     m->removeBoundarySegment(60.0f, -100.0f, 60.0f, 100.0f);
     EXPECT_TRUE(m->isStraightPathClear(true, 30.0f, 0.0f, 40.0f, 100.0f, 0.0f, 40.0f));
     m->boundary = nullptr;
+}
+
+// The re-plan countdown from the interval: whole updates, a huge interval
+// the largest count and NaN none, never an undefined conversion.
+TEST(MovementFollowing, ReplanCountdownFromTheInterval) {
+    const struct {
+        float interval;
+        int32_t countdown;
+    } cases[] = {{0.5f, 15}, {1e30f, std::numeric_limits<int32_t>::max()}, {std::nanf(""), 0}};
+    for (const auto& c : cases) {
+        test::FighterHarness h(7);
+        Game3DModel* leader = h.spawn(1, 0.0f, 0.0f, "");
+        Game3DModel* follower = h.spawn(2, -100.0f, 0.0f, "");
+        Game3DMovement* m = follower->movement;
+        ASSERT_NE(m, nullptr);
+        m->replanInterval = c.interval;
+        m->followModel(leader, 1, 30.0f);
+        EXPECT_EQ(m->getFollowedModel(), leader);
+        for (int i = 0; i < 90 && !m->canMove(); ++i) h.step(1);
+        ASSERT_TRUE(m->canMove());
+        leader->setPosition(20.0f, leader->y, 0.0f);
+        m->update();
+        EXPECT_EQ(m->replanCountdown, c.countdown) << c.interval;
+        EXPECT_EQ(m->followedPositionAtPlan[0], 20.0f);
+    }
 }
 
 }  // namespace
