@@ -67,6 +67,8 @@ public:
     bool isFinished() const { return finished_; }
     bool isIncomplete() const { return incomplete_; }
     bool isFailed() const { return failed_; }
+    // For a fallback path drawn by the caller after a failed search.
+    void markFailed() { failed_ = true; }
     int32_t getWaypointCount() const { return count_; }
     const Waypoint& getWaypoint(int32_t index) const { return waypoints_[size_t(index)]; }
     float getTotalLength() const { return total_; }

@@ -13,6 +13,7 @@
 // flag is IDestructable's), the one-shot queue (playOneShot ...) beside
 // Model's own frame playback.
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -440,9 +441,14 @@ public:
     virtual Vector3 getMoveDirection() const { return {}; }
     virtual Vector3 randomPointAround(float inner, float outer) { return {}; }
     virtual float gapTo(Game3DModel* other) const { return 0.0f; }
-    virtual float distanceToPoint(float px, float py, float pz) const { return 0.0f; }
+    // On the ground: x and z only.
+    virtual float distanceToPoint(float px, float py, float pz) const {
+        return std::sqrt(distanceSquaredToPoint(px, py, pz));
+    }
     virtual float gapSquaredTo(Game3DModel* other) const { return 0.0f; }
-    virtual float distanceSquaredToPoint(float px, float py, float pz) const { return 0.0f; }
+    virtual float distanceSquaredToPoint(float px, float py, float pz) const {
+        return (x - px) * (x - px) + (z - pz) * (z - pz);
+    }
     virtual bool canApproach(Game3DModel* approacher, float px, float py, float pz, float distance) { return false; }
     // The free direction into `out`; false when none.
     virtual bool findApproachDirection(Game3DModel* approacher, float px, float py, float pz, float distance,

@@ -103,45 +103,44 @@ public:
     virtual void setNavMesh(NavMesh* mesh) { navMesh = mesh; }
     virtual void setFacePath(bool on) { facePath = on ? 1 : 0; }
     virtual bool isAggroEnabled() const { return guarding != 0; }
-    void update() override {}
+    // Steps 1, 3, 4 and 6-9 of the update; guarding fills 2 and 5 later.
+    void update() override;
 
     // --- Own operations, in slot order; path planning, walking and aggro
     // fill the empty ones (false, 0 or null until then). -------------------
-    virtual void startApproachInSight(float x, float y, float z, float distance) {}
-    virtual void startApproach(uint8_t sweep, float x, float y, float z, float distance) {}
-    virtual void startKeepAway(float x, float y, float z, float distance) {}
-    virtual void claimSpotAroundFollowed(float distance) {}
+    virtual void startApproachInSight(float x, float y, float z, float distance);
+    virtual void startApproach(uint8_t sweep, float x, float y, float z, float distance);
+    virtual void startKeepAway(float x, float y, float z, float distance);
+    virtual void claimSpotAroundFollowed(float distance);
     virtual Vector3 getDestination() const { return {destination[0], destination[1], destination[2]}; }
     virtual Object3D* getModel() const { return target; }
     virtual Object* getFollowedModel() const { return followedModel; }
     virtual Object* getAggroTarget() const { return aggroTarget; }
     virtual bool isGridZoneOpen(int32_t zone) const;
-    virtual void applyZoneBlocking() {}
-    virtual void clearZoneOverride(int32_t zone) {}
-    virtual void setZonePassable(int32_t zone, bool passable) {}
-    virtual void setZoneMaskPassable(int32_t mask, bool passable) {}
-    virtual void rebuildBoundarySegments() {}
-    virtual void addBoundarySegment(float x1, float z1, float x2, float z2) {}
-    virtual void removeBoundarySegment(float x1, float z1, float x2, float z2) {}
-    virtual void applyGridZoneCosts(bool useSightSet) {}
+    virtual void applyZoneBlocking();
+    virtual void clearZoneOverride(int32_t zone);
+    virtual void setZonePassable(int32_t zone, bool passable);
+    virtual void setZoneMaskPassable(int32_t mask, bool passable);
+    virtual void rebuildBoundarySegments();
+    virtual void addBoundarySegment(float x1, float z1, float x2, float z2);
+    virtual void removeBoundarySegment(float x1, float z1, float x2, float z2);
+    virtual void applyGridZoneCosts(bool useSightSet);
     virtual bool isStraightPathClear(bool useBoundary, float fromX, float fromY, float fromZ, float toX, float toY,
-                                     float toZ) {
-        return false;
-    }
-    virtual bool isOnFinalLeg() { return false; }
+                                     float toZ);
+    virtual bool isOnFinalLeg();
     virtual bool acceptsCandidate(Game3DModel* candidate) { return true; }
-    virtual bool turnToFacePoint(bool force, float x, float y, float z, float tolerance) { return false; }
-    virtual bool turnToAngle(bool force, float yaw, float tolerance) { return false; }
-    virtual bool hasPath() const { return false; }
-    virtual void stop(bool arriving) {}
-    virtual void replanIfPending() {}
-    virtual bool translateIfClear(float dx, float dy, float dz) { return false; }
-    virtual void followModelInSight(Game3DModel* model, float distance) {}
-    virtual void goToPointInSight(float x, float y, float z, float distance) {}
-    virtual void followModel(Game3DModel* model, uint8_t sweep, float distance) {}
-    virtual void goToPoint(uint8_t sweep, float x, float y, float z, float distance) {}
-    virtual void keepAwayFromModel(Game3DModel* model, float distance) {}
-    virtual void keepAwayFromPoint(float x, float y, float z, float distance) {}
+    virtual bool turnToFacePoint(bool force, float x, float y, float z, float tolerance);
+    virtual bool turnToAngle(bool force, float yaw, float tolerance);
+    virtual bool hasPath() const { return path.getWaypointCount() > 0; }
+    virtual void stop(bool arriving);
+    virtual void replanIfPending();
+    virtual bool translateIfClear(float dx, float dy, float dz);
+    virtual void followModelInSight(Game3DModel* model, float distance);
+    virtual void goToPointInSight(float x, float y, float z, float distance);
+    virtual void followModel(Game3DModel* model, uint8_t sweep, float distance);
+    virtual void goToPoint(uint8_t sweep, float x, float y, float z, float distance);
+    virtual void keepAwayFromModel(Game3DModel* model, float distance);
+    virtual void keepAwayFromPoint(float x, float y, float z, float distance);
     // Guarding (route, candidates, ranges, wait).
     virtual void patrol(const std::vector<Vector3>& routePoints, float waitSeconds) {}
     virtual void guardAgainstModel(Game3DModel* model, float aggroRange, float chaseRange, float approach,
@@ -162,8 +161,8 @@ public:
                                              float aggroRange, float chaseRange, float approach, float waitSeconds) {}
     virtual void guard(const std::vector<Vector3>& routePoints, const std::vector<Game3DModel*>& list,
                        float aggroRange, float chaseRange, float approach, float waitSeconds) {}
-    virtual void stopMoving() {}
-    virtual void refreshDestination() {}
+    virtual void stopMoving();
+    virtual void refreshDestination();
     virtual bool tryAggro(Game3DModel* attacker) { return false; }
     virtual void reactivateAggro() {}
     virtual void releaseAggro();
@@ -177,6 +176,28 @@ public:
     virtual void setTargetChoiceByProperty(const std::string& property, int32_t kind, bool lowestFirst) {}
     // Empties the zone views every movement shares.
     static void resetSharedZoneBlocking();
+    // Every movement's view of one mesh zone (by index); applied before each
+    // search or line test.
+    static void setSharedZonePassable(int32_t zone, bool passable);
+    // Opens again what the last applied private view closed on the mesh, so
+    // another user of it sees only the shared state.
+    static void reopenZonesOfLastMover(NavMesh* mesh);
+
+    // Plans the path for the current order (see the order operations).
+    void requestPath();
+    void endPath(bool arriving);
+    bool isOrderSatisfied();
+    // "moving" to 0 unless other code raised it above 1.
+    void clearMovingFlag();
+    bool followedModelMoved() const;
+    bool hasMovedSinceRecord() const;
+
+private:
+    void recordPosition();
+    void addFollowedTail(bool offsetGoal);
+    void keepAwayOnMesh(float px, float pz, float distance, float& ox, float& oz);
+    void keepAwayOnGrid(float px, float pz, float current, float distance, float dx, float dz, float& ox, float& oz);
+    bool meshPointOpen(float x, float z) const;
 };
 
 }  // namespace keld
