@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/files/BundleIndex.h"
+#include "engine/files/FileLocations.h"
 
 namespace keld::testing {
 
@@ -16,7 +17,6 @@ const std::filesystem::path& bundleDir() {
     static const std::filesystem::path dir = [] {
         auto d = std::filesystem::temp_directory_path() / ("keld_defs_bundle_" + std::to_string(::getpid()));
         std::filesystem::create_directories(d);
-        File::setResourceRoot(d.string());
         return d;
     }();
     return dir;
@@ -32,6 +32,14 @@ struct BundleCleanup : ::testing::Environment {
 const auto* const cleanup = ::testing::AddGlobalTestEnvironment(new BundleCleanup);
 
 }  // namespace
+
+std::string DataFileVersion::useBundle() {
+    std::string root = File::resourceRoot();
+    File::setResourceRoot(bundleDir().string());
+    return root;
+}
+
+DataFileVersion::~DataFileVersion() { File::setResourceRoot(root_); }
 
 std::string DataFileVersion::fileName(int version) {
     const std::string name = "defs_v" + std::to_string(version) + ".keld";

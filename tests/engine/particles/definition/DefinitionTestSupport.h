@@ -42,13 +42,18 @@ inline void setKeys(Data& node, Keys keys) {
     for (const auto& [key, text] : keys) node.child(key).setText(text);
 }
 
-// Makes a data file of the version current while it lives.
+// Makes a data file of the version current while it lives, read from the
+// tests' own bundle folder; the resource root is put back afterwards, and
+// set again each time (another test may have moved it).
 class DataFileVersion {
 public:
-    explicit DataFileVersion(int version) : scope_(fileName(version)) {}
+    explicit DataFileVersion(int version) : root_(useBundle()), scope_(fileName(version)) {}
+    ~DataFileVersion();
 
 private:
+    static std::string useBundle();
     static std::string fileName(int version);
+    std::string root_;
     ScopedDataFile scope_;
 };
 
