@@ -126,14 +126,10 @@ cd "$root/build/test"
 # Every test runs once: a test that fails only now and then is a fault to
 # mend, not to rerun.
 # Each test executable runs whole, its cases shuffled in one process, so a
-# case that leaves global state behind fails here. The order's seed comes
-# from the commit (or GTEST_RANDOM_SEED): the same tree runs the same order
-# wherever it is tested, and each new commit tries another.
-if [[ -z "${GTEST_RANDOM_SEED:-}" ]]; then
-  commit=$(git -C "$root" rev-parse --short=7 HEAD 2>/dev/null || echo 1)
-  GTEST_RANDOM_SEED=$((16#${commit} % 99999 + 1))
-fi
-export GTEST_RANDOM_SEED
+# case that leaves global state behind fails here. The order's seed is fixed
+# (GTEST_RANDOM_SEED overrides it): a tree runs the same order wherever it is
+# tested, and the order changes only with the tests themselves.
+export GTEST_RANDOM_SEED=${GTEST_RANDOM_SEED:-4242}
 echo "test order seed: GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED (./build/test/tests/<executable> --gtest_shuffle repeats it)"
 # The fuzz targets run beside the other tests, so neither waits on the
 # other's slowest; ctest's label summary gives each its share.
