@@ -176,8 +176,8 @@ void Client::resetTrafficStatsMaximumCounters() { peer_->resetTrafficStatsMaximu
 RelayString Client::vitalStatsToString(bool all) const { return peer_->vitalStatsToString(all); }
 
 bool Client::opJoinLobby(const RelayString& lobbyName, nByte lobbyType) {
-    if (onGameServer()) {
-        RELAY_LOG(logger_, DebugLevel::ERRORS, L"already in a gameroom");
+    if (state_ == ClientState::InRoom || state_ == ClientState::InLobby) {
+        RELAY_LOG(logger_, DebugLevel::ERRORS, L"already in a room");
         return false;
     }
     if (!peer_->opJoinLobby(lobbyName, lobbyType)) return false;
@@ -405,7 +405,10 @@ void Client::onOperationResponse(const OperationResponse& response) {
         state_ = ClientState::Authenticated;
         listener_->onLeaveLobbyResult();
         break;
+    case OC::JOIN_RANDOM_ROOM: case OC::JOIN_ROOM: case OC::CREATE_ROOM: onRoomResponse(response); break;
+    case OC::LEAVE_ROOM: onLeaveRoomResponse(response); break;
     case OC::FIND_FRIENDS: onFindFriendsResponse(response); break;
+    case OC::LOBBY_STATS: onLobbyStatsResponse(response); break;
     case OC::WEB_RPC: onWebRpcResponse(response); break;
     default: listener_->onCustomOperationResult(response); break;
     }
@@ -499,6 +502,12 @@ void Client::onAuthenticationResponse(const OperationResponse& response) {
                                                            : ClientState::ReauthenticatedOnMaster;
         if (peer_->opJoinLobby()) lobbyJoinSource_ = 251;
         break;
+    case ClientState::ConnectedToGameServer:
+        state_ = ClientState::JoiningRoom;
+        pendingJoinErrorCode_ = 0;
+        pendingJoinErrorText_ = RelayString();
+        sendPendingJoin();
+        break;
     default: break;
     }
 }
@@ -530,6 +539,301 @@ void Client::reportJoinResult(nByte kind, int localNumber, const Hashtable& room
     case 255: listener_->onCreateRoomResult(localNumber, roomTable, playerTable, code, message); break;
     default: break;
     }
+}
+
+namespace {
+
+// The local player's name rides along as player property 255 of a room
+// request: into its 249 table, or as a new one.
+OperationRequest withPlayerName(const OperationRequest& request, const RelayString& name) {
+    if (!name.length()) return request;
+    Parameters parameters(request.parameters());
+    const Object* given = parameters.lookUp(nByte{PC::PLAYER_PROPERTIES});
+    Hashtable table = given ? tableOf(given) : Hashtable();
+    table.put(nByte{PropertyKey::Player::NAME}, name);
+    parameters.put(nByte{PC::PLAYER_PROPERTIES}, Object(Helpers::toObject(table)));
+    return OperationRequest(request.operationCode(), std::move(parameters));
+}
+
+Hashtable roomTableOf(const RoomOptions& options) {
+    Hashtable table = keepStringKeys(options.getCustomRoomProperties());
+    table.put(nByte{PropertyKey::Room::IS_OPEN}, options.getIsOpen());
+    table.put(nByte{PropertyKey::Room::IS_VISIBLE}, options.getIsVisible());
+    table.put(nByte{PropertyKey::Room::MAX_PLAYERS}, options.getMaxPlayers());
+    if (options.getDirectMode()) table.put(nByte{PropertyKey::Room::DIRECT_MODE}, options.getDirectMode());
+    return table;
+}
+
+}  // namespace
+
+bool Client::refuseInRoom() {
+    if (state_ != ClientState::InRoom) return false;
+    RELAY_LOG(logger_, DebugLevel::ERRORS, L"already in a gameroom");
+    return true;
+}
+
+void Client::replaceCurrentRoom(MutableRoom* room) {
+    MutableRoom* old = currentRoom_;
+    currentRoom_ = room;
+    // The local player must not keep pointing into the room about to go.
+    if (old) {
+        if (localPlayer_) old->detachPlayer(localPlayer_);
+        roomFactory().destroy(old);
+    }
+}
+
+void Client::recordJoinKind(nByte kind) {
+    if (state_ != ClientState::JoiningRoom) pendingJoinKind_ = kind;
+}
+
+bool Client::opCreateRoom(const RelayString& gameID, const RoomOptions& options, const Strings& expectedUsers) {
+    if (refuseInRoom()) return false;
+    roomName_ = gameID;
+    RoomOptions sent(options);
+    const bool game = onGameServer();
+    if (!game) sent.setCustomRoomProperties(Hashtable()).setPropsListedInLobby(Strings());
+    const Hashtable players = game ? getLocalPlayer().getCustomProperties() : Hashtable();
+    const OperationRequest request =
+        withPlayerName(buildCreateRoom(gameID, sent, players, expectedUsers), getLocalPlayer().getName());
+    if (!opCustom(request, true)) return false;
+    replaceCurrentRoom(roomFactory().create(gameID, roomTableOf(options), this, options.getPropsListedInLobby(),
+                                            options.getPlayerTtl(), options.getEmptyRoomTtl(),
+                                            options.getSuppressRoomEvents(), options.getPlugins(),
+                                            options.getPublishUserID(), expectedUsers));
+    recordJoinKind(255);
+    return true;
+}
+
+bool Client::opJoinOrCreateRoom(const RelayString& gameID, const RoomOptions& options, int cacheSliceIndex,
+                                const Strings& expectedUsers) {
+    if (refuseInRoom()) return false;
+    roomName_ = gameID;
+    if (!gameID.length()) return false;
+    RoomOptions sent(options);
+    const bool game = onGameServer();
+    if (!game) sent.setCustomRoomProperties(Hashtable()).setPropsListedInLobby(Strings());
+    const Hashtable players = game ? getLocalPlayer().getCustomProperties() : Hashtable();
+    const OperationRequest request = withPlayerName(
+        buildJoinRoom(gameID, sent, players, true, false, game ? cacheSliceIndex : 0, expectedUsers),
+        getLocalPlayer().getName());
+    if (!opCustom(request, true)) return false;
+    replaceCurrentRoom(roomFactory().create(gameID, roomTableOf(options), this, options.getPropsListedInLobby(),
+                                            options.getPlayerTtl(), options.getEmptyRoomTtl(),
+                                            options.getSuppressRoomEvents(), options.getPlugins(),
+                                            options.getPublishUserID(), expectedUsers));
+    cacheSliceIndex_ = cacheSliceIndex;
+    recordJoinKind(254);
+    return true;
+}
+
+bool Client::opJoinRoom(const RelayString& gameID, bool rejoin, int cacheSliceIndex, const Strings& expectedUsers) {
+    if (refuseInRoom()) return false;
+    roomName_ = gameID;
+    if (!gameID.length()) return false;
+    const bool game = onGameServer();
+    const Hashtable players = game ? getLocalPlayer().getCustomProperties() : Hashtable();
+    const OperationRequest request = withPlayerName(
+        buildJoinRoom(gameID, RoomOptions(), players, false, rejoin, game ? cacheSliceIndex : 0, expectedUsers),
+        getLocalPlayer().getName());
+    if (!opCustom(request, true)) return false;
+    replaceCurrentRoom(
+        roomFactory().create(gameID, Hashtable(), this, Strings(), 0, 0, false, nullptr, false, expectedUsers));
+    rejoin_ = rejoin;
+    cacheSliceIndex_ = cacheSliceIndex;
+    recordJoinKind(253);
+    return true;
+}
+
+bool Client::opJoinRandomRoom(const Hashtable& customRoomProperties, nByte maxPlayers, nByte matchmakingMode,
+                              const RelayString& lobbyName, nByte lobbyType, const RelayString& sqlLobbyFilter,
+                              const Strings& expectedUsers) {
+    if (refuseInRoom()) return false;
+    if (!peer_->opJoinRandomRoom(customRoomProperties, maxPlayers, matchmakingMode, lobbyName, lobbyType,
+                                 sqlLobbyFilter, expectedUsers))
+        return false;
+    replaceCurrentRoom(roomFactory().create(RelayString(), keepStringKeys(customRoomProperties), this, Strings(), 0,
+                                            0, false, nullptr, false, expectedUsers));
+    recordJoinKind(252);
+    return true;
+}
+
+bool Client::opLeaveRoom(bool willComeBack, bool sendAuthCookie) {
+    if (state_ != ClientState::InRoom) {
+        RELAY_LOG(logger_, DebugLevel::ERRORS, L"no gameroom is currently joined");
+        return false;
+    }
+    if (!peer_->opLeaveRoom(willComeBack, sendAuthCookie)) return false;
+    state_ = ClientState::LeavingRoom;
+    return true;
+}
+
+bool Client::opFindFriends(const RelayString* friendsToFind, short numFriendsToFind) {
+    if (onGameServer() || friendRequestPending_) return false;
+    friendIdsAsked_.removeAllElements();
+    for (short i = 0; friendsToFind && i < numFriendsToFind; ++i) friendIdsAsked_.append(friendsToFind[i]);
+    friendRequestPending_ = peer_->opFindFriends(friendsToFind, numFriendsToFind);
+    return friendRequestPending_;
+}
+
+bool Client::opLobbyStats(const RelayVector<LobbyStatsRequest>& lobbiesToQuery) {
+    if (onGameServer()) {
+        RELAY_LOG(logger_, DebugLevel::ERRORS, L"lobby stats can't be retrieved while being inside a game room");
+        return false;
+    }
+    lobbyStatsRequests_ = lobbiesToQuery;
+    return peer_->opLobbyStats(lobbiesToQuery);
+}
+
+bool Client::opChangeInterestGroups(const RelayVector<nByte>* groupsToRemove, const RelayVector<nByte>* groupsToAdd) {
+    if (state_ != ClientState::InRoom) return false;
+    return peer_->opChangeInterestGroups(groupsToRemove, groupsToAdd);
+}
+
+bool Client::opWebRpc(const RelayString& uriPath) { return peer_->opWebRpc(uriPath); }
+
+bool Client::opRaiseEvent(bool reliable, const nByte* data, int size, nByte eventCode,
+                          const RaiseEventOptions& options) {
+    return peer_->opRaiseEvent(reliable, data, size, eventCode, options);
+}
+
+void Client::sendPendingJoin() {
+    const MutableRoom& room = getCurrentRoom();
+    switch (pendingJoinKind_) {
+    case 252: opJoinRoom(roomName_, false, 0, room.getExpectedUsers()); break;
+    case 253: opJoinRoom(roomName_, rejoin_, cacheSliceIndex_, room.getExpectedUsers()); break;
+    case 254:
+    case 255: {
+        RoomOptions options;
+        options.setIsVisible(room.getIsVisible())
+            .setIsOpen(room.getIsOpen())
+            .setMaxPlayers(room.getMaxPlayers())
+            .setCustomRoomProperties(room.getCustomProperties())
+            .setPropsListedInLobby(room.getPropsListedInLobby())
+            .setPlayerTtl(room.getPlayerTtl())
+            .setEmptyRoomTtl(room.getEmptyRoomTtl())
+            .setSuppressRoomEvents(room.getSuppressRoomEvents())
+            .setPlugins(room.getPlugins())
+            .setPublishUserID(room.getPublishUserID())
+            .setDirectMode(room.getDirectMode());
+        const Strings expected(room.getExpectedUsers());
+        if (pendingJoinKind_ == 254)
+            opJoinOrCreateRoom(roomName_, options, cacheSliceIndex_, expected);
+        else
+            opCreateRoom(roomName_, options, expected);
+        break;
+    }
+    default: break;
+    }
+}
+
+void Client::onRoomResponse(const OperationResponse& response) {
+    const int code = response.returnCode();
+    const nByte op = response.operationCode();
+    const Object address = response.findParameter(PC::ADDRESS);
+    if (op == OC::JOIN_RANDOM_ROOM) {
+        if (code) {
+            RELAY_LOG(logger_, DebugLevel::ERRORS,
+                      L"opJoinRandomRoom failed with errorcode %d: %ls. Client is therefore staying on masterserver!",
+                      code, response.message().data());
+            listener_->onJoinRandomRoomResult(0, Hashtable(), Hashtable(), code, response.message());
+            return;
+        }
+        const Object name = response.findParameter(PC::ROOM_NAME);
+        roomName_ = stringOf(&name);
+        leaveMasterFor(stringOf(&address));
+        return;
+    }
+    const wchar_t* opName = op == OC::CREATE_ROOM ? L"opCreateRoom" : L"opJoinRoom";
+    if (!onGameServer()) {
+        if (code) {
+            RELAY_LOG(logger_, DebugLevel::ERRORS,
+                      L"%ls failed with errorcode %d: %ls. Client is therefore staying on masterserver!", opName, code,
+                      response.message().data());
+            if (op == OC::CREATE_ROOM)
+                listener_->onCreateRoomResult(0, Hashtable(), Hashtable(), code, response.message());
+            else
+                listener_->onJoinRoomResult(0, Hashtable(), Hashtable(), code, response.message());
+            return;
+        }
+        if (op == OC::CREATE_ROOM) {
+            const Object name = response.findParameter(PC::ROOM_NAME);
+            if (stringOf(&name).length()) roomName_ = stringOf(&name);
+        }
+        leaveMasterFor(stringOf(&address));
+        return;
+    }
+    if (code) {
+        RELAY_LOG(logger_, DebugLevel::ERRORS,
+                  L"%ls failed with errorcode %d: %ls. Client is therefore returning to masterserver!", opName, code,
+                  response.message().data());
+        handleConnectionFlowError(code, response.message());
+        return;
+    }
+    state_ = ClientState::InRoom;
+    const Object number = response.findParameter(PC::PLAYER_NUMBER);
+    const int local = intOf(&number);
+    MutableRoom& room = getCurrentRoom();
+    remakeLocalPlayer(local);
+    room.addLocalPlayer(localPlayer_);
+    const Object roomParameter = response.findParameter(PC::ROOM_PROPERTIES);
+    const Object playerParameter = response.findParameter(PC::PLAYER_PROPERTIES);
+    Hashtable roomTable = tableOf(&roomParameter);
+    Hashtable playerTable = tableOf(&playerParameter);
+    const Object numbers = response.findParameter(PC::PLAYER_NUMBERS);
+    const int count = arraySize(&numbers, TypeCode::INTEGER);
+    const int* list = arrayOf<int>(&numbers, TypeCode::INTEGER);
+    for (int i = 0; i < count; ++i)
+        if (list[i] != local) room.storePlayer(list[i], Hashtable());
+    applyTables(roomTable, playerTable, true, 0);
+    reportJoinResult(pendingJoinKind_, local, roomTable, playerTable, 0, response.message());
+}
+
+void Client::leaveMasterFor(const RelayString& address) {
+    gameServerAddress_ =
+        receivedServerAddress(address, ServerType::GameServer, connectionProtocol_, useAlternativePorts_);
+    state_ = ClientState::LeavingMasterForGame;
+    peer_->disconnect();
+}
+
+void Client::onLeaveRoomResponse(const OperationResponse&) {
+    if (currentRoom_) currentRoom_->clearPlayers();
+    remakeLocalPlayer(-1);
+    friendRequestPending_ = false;
+    state_ = ClientState::LeavingGameServer;
+    peer_->disconnect();
+}
+
+void Client::onLobbyStatsResponse(const OperationResponse& response) {
+    if (response.returnCode()) {
+        RELAY_LOG(logger_, DebugLevel::ERRORS, L"opLobbyStats failed with errorcode %d: %ls.",
+                  static_cast<int>(response.returnCode()), response.message().data());
+        return;
+    }
+    const Object namesValue = response.findParameter(PC::LOBBY_NAMES);
+    const Object typesValue = response.findParameter(PC::LOBBY_TYPES);
+    const Object playersValue = response.findParameter(PC::PLAYER_COUNT);
+    const Object roomsValue = response.findParameter(PC::ROOM_COUNT);
+    const auto* types = arrayOf<nByte>(&typesValue, TypeCode::BYTE);
+    const auto* players = arrayOf<int>(&playersValue, TypeCode::INTEGER);
+    const auto* rooms = arrayOf<int>(&roomsValue, TypeCode::INTEGER);
+    const int typeCount = arraySize(&typesValue, TypeCode::BYTE);
+    const int playerCount = arraySize(&playersValue, TypeCode::INTEGER);
+    const int roomCount = arraySize(&roomsValue, TypeCode::INTEGER);
+    // Shorter type or count arrays read 0 past their end, as in the event.
+    RelayVector<LobbyStatsResponse> stats;
+    if (holds(&namesValue, TypeCode::STRING, 1)) {
+        const auto* names = arrayOf<RelayString>(&namesValue, TypeCode::STRING);
+        for (int i = 0; names && i < arraySize(&namesValue, TypeCode::STRING); ++i)
+            stats.append(LobbyStatsResponse(names[i], at(types, typeCount, i), at(players, playerCount, i),
+                                            at(rooms, roomCount, i)));
+    } else {
+        for (unsigned int k = 0; k < lobbyStatsRequests_.getSize(); ++k) {
+            const int i = static_cast<int>(k);
+            stats.append(LobbyStatsResponse(lobbyStatsRequests_[k].getName(), lobbyStatsRequests_[k].getType(),
+                                            at(players, playerCount, i), at(rooms, roomCount, i)));
+        }
+    }
+    listener_->onLobbyStatsResult(stats);
 }
 
 void Client::onFindFriendsResponse(const OperationResponse& response) {

@@ -61,6 +61,31 @@ public:
     virtual Common::RelayString vitalStatsToString(bool all) const;
     virtual bool opJoinLobby(const Common::RelayString& lobbyName = Common::RelayString(), Common::nByte lobbyType = 0);
     virtual bool opLeaveLobby();
+    // Refused in a room; on the master server the room's properties stay
+    // back for the game server. The local player's name rides along.
+    virtual bool opCreateRoom(const Common::RelayString& gameID, const RoomOptions& options = RoomOptions(),
+                              const Strings& expectedUsers = Strings());
+    // False, nothing sent, for an empty name.
+    virtual bool opJoinOrCreateRoom(const Common::RelayString& gameID, const RoomOptions& options = RoomOptions(),
+                                    int cacheSliceIndex = 0, const Strings& expectedUsers = Strings());
+    virtual bool opJoinRoom(const Common::RelayString& gameID, bool rejoin = false, int cacheSliceIndex = 0,
+                            const Strings& expectedUsers = Strings());
+    virtual bool opJoinRandomRoom(const Common::Hashtable& customRoomProperties = Common::Hashtable(),
+                                  Common::nByte maxPlayers = 0, Common::nByte matchmakingMode = 0,
+                                  const Common::RelayString& lobbyName = Common::RelayString(),
+                                  Common::nByte lobbyType = 0,
+                                  const Common::RelayString& sqlLobbyFilter = Common::RelayString(),
+                                  const Strings& expectedUsers = Strings());
+    virtual bool opLeaveRoom(bool willComeBack = false, bool sendAuthCookie = false);
+    // Refused on the game server and while an earlier one is unanswered.
+    virtual bool opFindFriends(const Common::RelayString* friendsToFind, short numFriendsToFind);
+    virtual bool opLobbyStats(
+        const Common::RelayVector<LobbyStatsRequest>& lobbiesToQuery = Common::RelayVector<LobbyStatsRequest>());
+    virtual bool opChangeInterestGroups(const Common::RelayVector<Common::nByte>* groupsToRemove,
+                                        const Common::RelayVector<Common::nByte>* groupsToAdd);
+    virtual bool opWebRpc(const Common::RelayString& uriPath);
+    virtual bool opRaiseEvent(bool reliable, const Common::nByte* data, int size, Common::nByte eventCode,
+                              const RaiseEventOptions& options = RaiseEventOptions());
     // Only in state AwaitingAuthenticationStep.
     virtual bool sendAuthenticationStep(const AuthenticationValues& authenticationValues);
     // Only with RegionSelectionMode::SELECT.
@@ -156,6 +181,13 @@ protected:
     void onLeaveRoomResponse(const Common::OperationResponse& response);
     void reportJoinResult(Common::nByte kind, int localNumber, const Common::Hashtable& roomTable,
                           const Common::Hashtable& playerTable, int code, const Common::RelayString& message);
+    bool refuseInRoom();
+    // The previous room goes after the new one is in place.
+    void replaceCurrentRoom(MutableRoom* room);
+    void recordJoinKind(Common::nByte kind);
+    // The room request of the master server, again on the game server.
+    void sendPendingJoin();
+    void leaveMasterFor(const Common::RelayString& address);
     bool onGameServer() const { return state_ >= 11 && state_ <= 18; }
 
     void onJoinEvent(const Common::EventData& event);

@@ -74,6 +74,35 @@ public:
     void onJoinLobbyResult() override { calls.push_back("joinLobby"); }
     void onLeaveLobbyResult() override { calls.push_back("leaveLobby"); }
     void onFindFriendsResult() override { calls.push_back("friends"); }
+    void onCreateRoomResult(int number, const RC::Hashtable& room, const RC::Hashtable& players, int code,
+                            const RC::RelayString& text) override {
+        result("create", number, room, players, code, text);
+    }
+    void onJoinOrCreateRoomResult(int number, const RC::Hashtable& room, const RC::Hashtable& players, int code,
+                                  const RC::RelayString& text) override {
+        result("joinOrCreate", number, room, players, code, text);
+    }
+    void onJoinRoomResult(int number, const RC::Hashtable& room, const RC::Hashtable& players, int code,
+                          const RC::RelayString& text) override {
+        result("join", number, room, players, code, text);
+    }
+    void onJoinRandomRoomResult(int number, const RC::Hashtable& room, const RC::Hashtable& players, int code,
+                                const RC::RelayString& text) override {
+        result("random", number, room, players, code, text);
+    }
+    // "kind number code": the tables and text are kept apart.
+    void result(const std::string& kind, int number, const RC::Hashtable& room, const RC::Hashtable& players,
+                int code, const RC::RelayString& text) {
+        calls.push_back(kind + " " + std::to_string(number) + " " + std::to_string(code));
+        lastRoomTable = tableOf(room);
+        lastPlayerTable = tableOf(players);
+        lastText = narrow(text);
+    }
+    void onLobbyStatsResult(const LobbyStats& stats) override {
+        std::string text = "lobbyStatsResult";
+        for (unsigned int i = 0; i < stats.getSize(); ++i) text += " " + narrow(stats[i].toString());
+        calls.push_back(text);
+    }
     void onLeaveRoomResult(int code, const RC::RelayString& text) override {
         calls.push_back("leaveRoom " + std::to_string(code) + " " + narrow(text));
     }
@@ -98,6 +127,7 @@ public:
 
     std::vector<std::string> calls;
     std::vector<std::pair<int, std::string>> lines;
+    std::string lastRoomTable, lastPlayerTable, lastText;
     const LB::Player* lastJoined = nullptr;
     const RC::Object* lastContent = nullptr;
 };

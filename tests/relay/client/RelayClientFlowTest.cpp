@@ -385,4 +385,119 @@ TEST_F(RelayClientServerFlow, ConnectsToTheLobbyOfTheChosenRegion) {
     }
 }
 
+// Players at region "us"'s lobby of one server, serviced together.
+class RelayClientRooms : public RelayClientServerFlow {
+protected:
+    struct Player {
+        RecordingListener seen;
+        std::unique_ptr<LB::Client> client;
+    };
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(server.open(error)) << error;
+    }
+    Player& join(const char* name) {
+        players.push_back(std::make_unique<Player>());
+        Player& p = *players.back();
+        p.client = std::make_unique<LB::Client>(p.seen, "skarnveld", "1.0");
+        const std::string address = "127.0.0.1:" + std::to_string(server.ports().name);
+        EXPECT_TRUE(p.client->connect(LB::AuthenticationValues().setUserID(name), name, address.c_str()));
+        EXPECT_TRUE(until([&] { return p.client->getState() == CS::InLobby; }));
+        p.seen.calls.clear();
+        return p;
+    }
+    template <class Done>
+    bool until(Done done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            server.serviceOnce(0);
+            for (auto& p : players) p->client->service();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+    static bool has(const Player& p, const std::string& call) {
+        return std::find(p.seen.calls.begin(), p.seen.calls.end(), call) != p.seen.calls.end();
+    }
+
+    RelayKit::Server::RelayServer server{config(false)};
+    std::vector<std::unique_ptr<Player>> players;
+};
+
+TEST_F(RelayClientRooms, CreateJoinPlayLeave) {
+    Player& a = join("A");
+    Player& b = join("B");
+    Player& c = join("C");
+    LB::RoomOptions options;
+    RC::Hashtable custom;
+    custom.put(RelayString("ver"), RelayString("1.0"));
+    options.setMaxPlayers(2).setCustomRoomProperties(custom).setPropsListedInLobby(LB::Strings());
+    LB::Strings listed;
+    listed.append("ver");
+    options.setPropsListedInLobby(listed);
+    ASSERT_TRUE(a.client->opCreateRoom("r1", options));
+    ASSERT_TRUE(until([&] { return a.client->getState() == CS::InRoom; }));
+    EXPECT_TRUE(has(a, "create 1 0")) << ::testing::PrintToString(a.seen.calls);
+    EXPECT_EQ(narrow(a.client->getCurrentRoom().getName()), "r1");
+
+    ASSERT_TRUE(b.client->opJoinRoom("r1"));
+    ASSERT_TRUE(until([&] { return b.client->getState() == CS::InRoom && has(a, "joined 2 [1,2] 2"); }));
+    EXPECT_TRUE(has(b, "join 2 0")) << ::testing::PrintToString(b.seen.calls);
+    EXPECT_EQ(narrow(a.seen.lastJoined->getName()), "B");
+    EXPECT_EQ(b.client->getCurrentRoom().getPlayers().getSize(), 2u) << "no second entry of the local player";
+
+    // Full: refused on the master, C stays in its lobby.
+    ASSERT_TRUE(c.client->opJoinRoom("r1"));
+    ASSERT_TRUE(until([&] { return !c.seen.calls.empty() && c.seen.calls.back().rfind("join", 0) == 0; }));
+    EXPECT_EQ(c.seen.calls.back(), "join 0 3001");
+    EXPECT_EQ(c.client->getState(), CS::InLobby);
+    RC::Hashtable wanted;
+    wanted.put(RelayString("ver"), RelayString("2.0"));
+    ASSERT_TRUE(c.client->opJoinRandomRoom(wanted));
+    ASSERT_TRUE(until([&] { return c.seen.calls.back().rfind("random", 0) == 0; }));
+    EXPECT_EQ(c.seen.calls.back(), "random 0 32760");
+    EXPECT_TRUE(c.seen.anyLineHas("Client is therefore staying on masterserver!"));
+
+    const std::vector<nByte> bytes{7, 8, 9};
+    ASSERT_TRUE(a.client->opRaiseEvent(true, bytes.data(), 3, 1));
+    ASSERT_TRUE(until([&] { return b.seen.calls.back().rfind("custom 1 1", 0) == 0; }));
+
+    b.seen.calls.clear();
+    ASSERT_TRUE(a.client->opLeaveRoom());
+    EXPECT_EQ(a.client->getState(), CS::LeavingRoom);
+    EXPECT_FALSE(a.client->opLeaveRoom()) << "one leave at a time";
+    ASSERT_TRUE(until([&] { return a.client->getState() == CS::InLobby && has(b, "left 1"); }));
+    EXPECT_TRUE(has(a, "leaveRoom 0 ")) << ::testing::PrintToString(a.seen.calls);
+    EXPECT_TRUE(has(b, "master 2 1")) << ::testing::PrintToString(b.seen.calls);
+    EXPECT_FALSE(a.client->opLeaveRoom());
+    EXPECT_TRUE(a.seen.hasLine(1, "no gameroom is currently joined"));
+}
+
+TEST_F(RelayClientRooms, RefusalOnTheGameServerReportedBackOnTheMaster) {
+    Player& a = join("A");
+    Player& c = join("C");
+    LB::RoomOptions options;
+    options.setMaxPlayers(4);
+    ASSERT_TRUE(a.client->opCreateRoom("r2", options));
+    ASSERT_TRUE(until([&] { return a.client->getState() == CS::InRoom; }));
+    ASSERT_TRUE(c.client->opJoinRoom("r2"));
+    // Gone once C has its master's answer, before its game join (a closed
+    // room would still let C in: the master holds its place).
+    ASSERT_TRUE(until([&] { return c.client->getState() == CS::ConnectingToGameServer; }));
+    ASSERT_TRUE(a.client->opLeaveRoom());
+    // C waits while the server takes A's leave.
+    for (int i = 0; i < 20; ++i) {
+        a.client->service();
+        server.serviceOnce(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(until([&] { return c.client->getState() == CS::InLobby && !c.seen.calls.empty(); }))
+        << c.client->getState() << ::testing::PrintToString(c.seen.calls);
+    EXPECT_TRUE(has(c, "join 0 3003")) << ::testing::PrintToString(c.seen.calls);
+    EXPECT_EQ(std::count_if(c.seen.calls.begin(), c.seen.calls.end(),
+                            [](const std::string& s) { return s.rfind("join ", 0) == 0; }),
+              1);
+}
+
 }  // namespace
