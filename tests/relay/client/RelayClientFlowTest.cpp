@@ -79,6 +79,13 @@ struct Answer {
         response.addParameter(key, Object(RC::ValueObject<const RelayString*>(values.data(), int(values.size()))));
         return *this;
     }
+    Answer& withBools(nByte key, std::initializer_list<bool> values) {
+        const std::vector<char> copy(values.begin(), values.end());
+        bool flags[8] = {};
+        for (size_t i = 0; i < copy.size() && i < 8; ++i) flags[i] = copy[i];
+        response.addParameter(key, Object(flags, RC::TypeCode::BOOLEAN, 0, int(copy.size()), true));
+        return *this;
+    }
     template <class V>
     Answer& withArray(nByte key, const std::vector<V>& values) {
         response.addParameter(key, Object(RC::ValueObject<const V*>(values.data(), int(values.size()))));
@@ -308,6 +315,92 @@ TEST_F(RelayClientFlow, ConnectAndRejoinThatCannotStartChangeNothing) {
     EXPECT_NE(std::find(listener.calls.begin(), listener.calls.end(), "connectionError 1023"), listener.calls.end());
     EXPECT_NE(client.getState(), CS::ReconnectingToMaster);
     EXPECT_EQ(client.getDisconnectedCause(), 2);
+}
+
+TEST_F(RelayClientFlow, RoomAnswersOnTheMaster) {
+    struct Case {
+        nByte op;
+        bool withName;
+        const char* name;
+        const char* room;
+    } cases[] = {
+        {OC::CREATE_ROOM, true, "", "asked"},           {OC::CREATE_ROOM, false, "", "asked"},
+        {OC::CREATE_ROOM, true, "server", "server"},    {OC::JOIN_RANDOM_ROOM, false, "", ""},
+        {OC::JOIN_RANDOM_ROOM, true, "found", "found"},
+    };
+    for (const Case& c : cases) {
+        RecordingListener seen;
+        TestClient fresh(seen, 0);
+        fresh.setState(CS::InLobby);
+        // Only the name matters: fed as the create would have left it.
+        fresh.opCreateRoom("asked");
+        Answer answer(c.op, 0);
+        answer.with(PC::ADDRESS, RelayString("10.0.0.3:5056"));
+        if (c.withName) answer.with(PC::ROOM_NAME, RelayString(c.name));
+        fresh.onOperationResponse(answer);
+        EXPECT_EQ(narrow(fresh.getRoomName()), c.room) << int(c.op) << " " << c.name;
+        EXPECT_EQ(fresh.getState(), CS::LeavingMasterForGame);
+        EXPECT_EQ(narrow(fresh.getGameServerAddress()), "10.0.0.3:5056");
+    }
+}
+
+TEST_F(RelayClientFlow, RefusedRequests) {
+    client.enterRoom();
+    EXPECT_FALSE(client.opCreateRoom("x"));
+    EXPECT_TRUE(listener.hasLine(1, "already in a gameroom"));
+    client.setState(CS::ConnectedToGameServer);
+    EXPECT_FALSE(client.opLobbyStats());
+    EXPECT_TRUE(listener.hasLine(1, "lobby stats can't be retrieved while being inside a game room"));
+    const RelayString ids[] = {"B"};
+    EXPECT_FALSE(client.opFindFriends(ids, 1));
+    client.setState(CS::InLobby);
+    EXPECT_FALSE(client.opLeaveRoom());
+    EXPECT_TRUE(listener.hasLine(1, "no gameroom is currently joined"));
+    EXPECT_FALSE(client.opJoinRoom(""));
+    EXPECT_FALSE(client.opJoinOrCreateRoom(""));
+    EXPECT_FALSE(client.opJoinLobby());
+    EXPECT_TRUE(listener.hasLine(1, "already in a room"));
+
+    // Not connected: the peer sends nothing; the name is kept, the room and
+    // the pending kind stay.
+    LB::MutableRoom* room = &client.getCurrentRoom();
+    EXPECT_FALSE(client.opCreateRoom("unsent"));
+    EXPECT_EQ(narrow(client.getRoomName()), "unsent");
+    EXPECT_EQ(&client.getCurrentRoom(), room);
+    EXPECT_FALSE(client.opFindFriends(ids, 1));
+    EXPECT_FALSE(client.reconnectAndRejoin());
+}
+
+TEST_F(RelayClientFlow, FriendsStatisticsAndLeaveAnswers) {
+    // Four asked, three flags, two rooms: two entries.
+    client.setState(CS::InLobby);
+    const RelayString ids[] = {"B", "Z", "Y", "X"};
+    client.opFindFriends(ids, 4);
+    client.onOperationResponse(
+        Answer(OC::FIND_FRIENDS, 0).withBools(1, {true, false, true}).withStrings(2, {"r1", ""}));
+    ASSERT_EQ(client.getFriendList().getSize(), 2u);
+    EXPECT_EQ(narrow(client.getFriendList()[0].getUserID()), "B");
+    EXPECT_TRUE(client.getFriendList()[0].getIsOnline());
+    EXPECT_EQ(narrow(client.getFriendList()[0].getRoom()), "r1");
+    EXPECT_FALSE(client.getFriendList()[1].getIsOnline());
+
+    // Shorter type and count arrays read 0.
+    client.onOperationResponse(Answer(OC::LOBBY_STATS, 0)
+                                   .withStrings(PC::LOBBY_NAMES, {"a", "b"})
+                                   .withArray<nByte>(PC::LOBBY_TYPES, {2})
+                                   .withArray<int>(PC::PLAYER_COUNT, {5})
+                                   .withArray<int>(PC::ROOM_COUNT, {}));
+    client.onOperationResponse(Answer(OC::LOBBY_STATS, 4, "no"));
+    EXPECT_TRUE(listener.hasLine(1, "opLobbyStats failed with errorcode 4: no."));
+
+    EXPECT_EQ(listener.calls,
+              (std::vector<std::string>{"friends", "lobbyStatsResult " +
+                                                       narrow(LB::LobbyStatsResponse("a", 2, 5, 0).toString()) + " " +
+                                                       narrow(LB::LobbyStatsResponse("b", 0, 0, 0).toString())}));
+    client.enterRoom();
+    client.onOperationResponse(Answer(OC::LEAVE_ROOM, 0));
+    EXPECT_EQ(client.getState(), CS::LeavingGameServer);
+    EXPECT_EQ(client.getLocalPlayer().getNumber(), -1);
 }
 
 // Our relay server on free loopback ports, serviced between the client's
