@@ -481,12 +481,17 @@ void Client::onAuthenticationResponse(const OperationResponse& response) {
     }
     switch (state_) {
     case ClientState::ConnectedToNameServer: {
+        const Object encryption = response.findParameter(PC::ENCRYPTION_DATA);
+        if (encryption.getType() != TypeCode::EG_NULL) takeEncryptionData(encryption);
         const Object cluster = response.findParameter(PC::CLUSTER);
         if (cluster.getType() != TypeCode::EG_NULL) cluster_ = stringOf(&cluster);
         const Object step = response.findParameter(PC::AUTHENTICATION_DATA);
         if (step.getType() != TypeCode::EG_NULL) {
             state_ = ClientState::AwaitingAuthenticationStep;
-            listener_->onAuthenticationStep(Dictionary<RelayString, Object>());
+            listener_->onAuthenticationStep(
+                holds(&step, TypeCode::DICTIONARY, 0)
+                    ? Dictionary<RelayString, Object>(*static_cast<const DictionaryBase*>(step.getData()))
+                    : Dictionary<RelayString, Object>());
             return;
         }
         const Object address = response.findParameter(PC::ADDRESS);
@@ -510,6 +515,28 @@ void Client::onAuthenticationResponse(const OperationResponse& response) {
         break;
     default: break;
     }
+}
+
+void Client::takeEncryptionData(const Object& value) {
+    const Dictionary<nByte, Object> data(holds(&value, TypeCode::DICTIONARY, 0)
+                                             ? Dictionary<nByte, Object>(*static_cast<const DictionaryBase*>(value.getData()))
+                                             : Dictionary<nByte, Object>());
+    const Object* mode = data.lookUp(0);
+    const nByte encryptionMode = holds(mode, TypeCode::BYTE, 0) ? *static_cast<const nByte*>(mode->getData()) : 0;
+    if (encryptionMode == 10) {
+        RELAY_LOG(logger_, DebugLevel::ERRORS, L"UDP packet encryption is not supported on this platform.");
+        return;
+    }
+    if (encryptionMode != 0) {
+        RELAY_LOG(logger_, DebugLevel::ERRORS, L"Unsupported encryption mode!");
+        return;
+    }
+    const Object* secret = data.lookUp(1);
+    const nByte* bytes = arrayOf<nByte>(secret, TypeCode::BYTE);
+    std::vector<nByte> key;
+    if (bytes) key.assign(bytes, bytes + arraySize(secret, TypeCode::BYTE));
+    // A short secret is refused by the peer; the connect goes on.
+    if (!peer_->setEncryptionSecret(key)) RELAY_LOG(logger_, DebugLevel::ERRORS, L"encryption secret refused");
 }
 
 void Client::onConnectToMasterFinished(bool comingFromGameServer) {

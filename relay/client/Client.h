@@ -166,6 +166,8 @@ protected:
     // server kept for the return to the master, else the connect fails.
     void handleConnectionFlowError(int code, const Common::RelayString& text);
     void onConnectToMasterFinished(bool comingFromGameServer);
+    // The name server's 192: mode 0 installs the payload key.
+    void takeEncryptionData(const Common::Object& value);
     // The region at `index` becomes region (and bestRegion when pinged);
     // outside the list the connect fails.
     void chooseRegion(unsigned int index, bool pinged);

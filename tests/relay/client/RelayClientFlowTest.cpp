@@ -204,6 +204,35 @@ TEST_F(RelayClientFlow, AuthenticationAnswers) {
     EXPECT_EQ(narrow(client.getCluster()), "c1");
 }
 
+TEST_F(RelayClientFlow, NameServerEncryptionData) {
+    struct Case {
+        nByte mode;
+        int secretBytes;
+        const char* line;
+    } cases[] = {
+        {10, 0, "UDP packet encryption is not supported on this platform."},
+        {3, 0, "Unsupported encryption mode!"},
+        {0, 16, "encryption secret refused"},
+        {0, 32, nullptr},
+    };
+    for (const Case& c : cases) {
+        RecordingListener seen;
+        TestClient fresh(seen);
+        fresh.setState(CS::ConnectedToNameServer);
+        RC::Dictionary<nByte, Object> data;
+        data.put(0, Object(RC::ValueObject<nByte>(c.mode)));
+        const std::vector<nByte> secret(static_cast<size_t>(c.secretBytes), 0x5a);
+        if (c.secretBytes) data.put(1, Object(RC::ValueObject<const nByte*>(secret.data(), c.secretBytes)));
+        fresh.onOperationResponse(Answer(OC::AUTHENTICATE, 0)
+                                      .with(PC::ENCRYPTION_DATA, data)
+                                      .with(PC::ADDRESS, RelayString("10.0.0.2:5055")));
+        EXPECT_EQ(fresh.getState(), CS::LeavingNameServer) << "the connect goes on";
+        if (c.line) EXPECT_TRUE(seen.hasLine(1, c.line)) << int(c.mode);
+        EXPECT_FALSE(seen.anyLineHas("90, 90")) << "no key in the lines";
+        EXPECT_EQ(seen.anyLineHas("encryption secret refused"), c.secretBytes == 16);
+    }
+}
+
 TEST_F(RelayClientFlow, LobbyAnswersAndOthers) {
     client.setState(CS::Authenticated);
     client.onOperationResponse(Answer(OC::JOIN_LOBBY, 0));
