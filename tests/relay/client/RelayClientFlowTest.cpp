@@ -218,6 +218,7 @@ TEST_F(RelayClientFlow, NameServerEncryptionData) {
     for (const Case& c : cases) {
         RecordingListener seen;
         TestClient fresh(seen);
+        ASSERT_TRUE(fresh.setLogLevel(4));
         fresh.setState(CS::ConnectedToNameServer);
         RC::Dictionary<nByte, Object> data;
         data.put(0, Object(RC::ValueObject<nByte>(c.mode)));
@@ -228,7 +229,7 @@ TEST_F(RelayClientFlow, NameServerEncryptionData) {
                                       .with(PC::ADDRESS, RelayString("10.0.0.2:5055")));
         EXPECT_EQ(fresh.getState(), CS::LeavingNameServer) << "the connect goes on";
         if (c.line) EXPECT_TRUE(seen.hasLine(1, c.line)) << int(c.mode);
-        EXPECT_FALSE(seen.anyLineHas("90, 90")) << "no key in the lines";
+        EXPECT_TRUE(seen.anyLineHas("192=" + narrow(LB::AuthenticationValues::MASK))) << "the key masked";
         EXPECT_EQ(seen.anyLineHas("encryption secret refused"), c.secretBytes == 16);
     }
 }
@@ -620,6 +621,17 @@ TEST_F(RelayClientRooms, RefusalOnTheGameServerReportedBackOnTheMaster) {
     EXPECT_EQ(std::count_if(c.seen.calls.begin(), c.seen.calls.end(),
                             [](const std::string& s) { return s.rfind("join ", 0) == 0; }),
               1);
+}
+
+TEST_F(RelayClientRooms, RandomJoinReportedAsRandom) {
+    Player& a = join("A");
+    Player& b = join("B");
+    ASSERT_TRUE(a.client->opCreateRoom("r3"));
+    ASSERT_TRUE(until([&] { return a.client->getState() == CS::InRoom; }));
+    ASSERT_TRUE(b.client->opJoinRandomRoom());
+    ASSERT_TRUE(until([&] { return b.client->getState() == CS::InRoom; }));
+    EXPECT_TRUE(has(b, "random 2 0")) << ::testing::PrintToString(b.seen.calls);
+    EXPECT_EQ(narrow(b.client->getRoomName()), "r3");
 }
 
 }  // namespace
