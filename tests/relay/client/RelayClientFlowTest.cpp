@@ -634,4 +634,39 @@ TEST_F(RelayClientRooms, RandomJoinReportedAsRandom) {
     EXPECT_EQ(narrow(b.client->getRoomName()), "r3");
 }
 
+TEST_F(RelayClientRooms, RejoinFriendsAndStatistics) {
+    Player& a = join("A");
+    Player& b = join("B");
+    LB::RoomOptions options;
+    options.setPlayerTtl(60000);
+    ASSERT_TRUE(a.client->opCreateRoom("r1", options));
+    ASSERT_TRUE(until([&] { return a.client->getState() == CS::InRoom; }));
+    ASSERT_TRUE(b.client->opJoinRoom("r1"));
+    ASSERT_TRUE(until([&] { return b.client->getState() == CS::InRoom && has(a, "joined 2 [1,2] 2"); }));
+
+    b.client->disconnect();
+    ASSERT_TRUE(until([&] { return has(a, "left 2 inactive") && b.client->getState() == CS::Idle; }));
+    a.seen.calls.clear();
+    ASSERT_TRUE(b.client->reconnectAndRejoin());
+    EXPECT_EQ(b.client->getState(), CS::ConnectingToGameServer);
+    ASSERT_TRUE(until([&] { return b.client->getState() == CS::InRoom && has(a, "joined 2 [1,2] 2"); }))
+        << b.client->getState() << ::testing::PrintToString(b.seen.calls);
+    EXPECT_TRUE(has(b, "join 2 0"));
+
+    Player& c = join("C");
+    const RelayString ids[] = {"B", "Z"};
+    ASSERT_TRUE(c.client->opFindFriends(ids, 2));
+    EXPECT_FALSE(c.client->opFindFriends(ids, 2)) << "one request at a time";
+    ASSERT_TRUE(until([&] { return has(c, "friends"); }));
+    ASSERT_EQ(c.client->getFriendList().getSize(), 2u);
+    EXPECT_TRUE(c.client->getFriendList()[0].getIsOnline());
+    EXPECT_EQ(narrow(c.client->getFriendList()[0].getRoom()), "r1");
+    EXPECT_FALSE(c.client->getFriendList()[1].getIsOnline());
+    ASSERT_TRUE(c.client->opLobbyStats());
+    ASSERT_TRUE(until([&] {
+        return std::any_of(c.seen.calls.begin(), c.seen.calls.end(),
+                           [](const std::string& s) { return s.rfind("lobbyStatsResult", 0) == 0; });
+    }));
+}
+
 }  // namespace
