@@ -37,6 +37,63 @@ public:
     void onOperationResponse(const Common::OperationResponse& response) override;
     void onStatusChanged(int statusCode) override;
     void onEvent(const Common::EventData& event) override;
+    void onPingResponse(const Common::RelayString& address, unsigned int milliseconds) override;
+
+    // False when the logger refuses the level (outside 0 to 4).
+    bool setLogLevel(int level);
+    // `serverType` 0 name server, 1 master server. False, nothing changed,
+    // when the connection cannot be opened.
+    virtual bool connect(const AuthenticationValues& authenticationValues = AuthenticationValues(),
+                         const Common::RelayString& username = Common::RelayString(),
+                         const Common::RelayString& serverAddress = Common::RelayString(L"localhost"),
+                         Common::nByte serverType = 0);
+    virtual void disconnect();
+    virtual void service(bool dispatchIncomingCommands = true);
+    virtual void serviceBasic();
+    virtual bool opCustom(const Common::OperationRequest& request, bool sendReliable, Common::nByte channelId = 0,
+                          bool encrypt = false);
+    virtual bool sendOutgoingCommands();
+    virtual bool sendAcksOnly();
+    virtual bool dispatchIncomingCommands();
+    virtual void fetchServerTimestamp();
+    virtual void resetTrafficStats();
+    virtual void resetTrafficStatsMaximumCounters();
+    virtual Common::RelayString vitalStatsToString(bool all) const;
+    virtual bool opJoinLobby(const Common::RelayString& lobbyName = Common::RelayString(), Common::nByte lobbyType = 0);
+    virtual bool opLeaveLobby();
+    // Refused in a room; on the master server the room's properties stay
+    // back for the game server. The local player's name rides along.
+    virtual bool opCreateRoom(const Common::RelayString& gameID, const RoomOptions& options = RoomOptions(),
+                              const Strings& expectedUsers = Strings());
+    // False, nothing sent, for an empty name.
+    virtual bool opJoinOrCreateRoom(const Common::RelayString& gameID, const RoomOptions& options = RoomOptions(),
+                                    int cacheSliceIndex = 0, const Strings& expectedUsers = Strings());
+    virtual bool opJoinRoom(const Common::RelayString& gameID, bool rejoin = false, int cacheSliceIndex = 0,
+                            const Strings& expectedUsers = Strings());
+    virtual bool opJoinRandomRoom(const Common::Hashtable& customRoomProperties = Common::Hashtable(),
+                                  Common::nByte maxPlayers = 0, Common::nByte matchmakingMode = 0,
+                                  const Common::RelayString& lobbyName = Common::RelayString(),
+                                  Common::nByte lobbyType = 0,
+                                  const Common::RelayString& sqlLobbyFilter = Common::RelayString(),
+                                  const Strings& expectedUsers = Strings());
+    virtual bool opLeaveRoom(bool willComeBack = false, bool sendAuthCookie = false);
+    // Refused on the game server and while an earlier one is unanswered.
+    virtual bool opFindFriends(const Common::RelayString* friendsToFind, short numFriendsToFind);
+    virtual bool opLobbyStats(
+        const Common::RelayVector<LobbyStatsRequest>& lobbiesToQuery = Common::RelayVector<LobbyStatsRequest>());
+    virtual bool opChangeInterestGroups(const Common::RelayVector<Common::nByte>* groupsToRemove,
+                                        const Common::RelayVector<Common::nByte>* groupsToAdd);
+    virtual bool opWebRpc(const Common::RelayString& uriPath);
+    virtual bool opRaiseEvent(bool reliable, const Common::nByte* data, int size, Common::nByte eventCode,
+                              const RaiseEventOptions& options = RaiseEventOptions());
+    // Only in state AwaitingAuthenticationStep.
+    virtual bool sendAuthenticationStep(const AuthenticationValues& authenticationValues);
+    // Only with RegionSelectionMode::SELECT.
+    virtual bool selectRegion(const Common::RelayString& selectedRegion);
+    virtual bool reconnectAndRejoin();
+    virtual void pingBestRegion(unsigned int pingsPerRegion);
+    int getServerTime() const { return peer_->getServerTime(); }
+    int getRoundTripTime() const { return peer_->getRoundTripTime(); }
 
     // Refused (false, nothing sent) outside a room.
     virtual bool opSetPlayerProperties(int playerNumber, const Common::Hashtable& properties,
@@ -79,6 +136,17 @@ public:
     bool getAutoLobbyStats() const { return autoLobbyStats_; }
     Common::nByte getRegionSelectionMode() const { return regionSelectionMode_; }
     bool getUseAlternativePorts() const { return useAlternativePorts_; }
+    int getDisconnectedCause() const { return disconnectCause_; }
+    const Strings& getRegions() const { return regions_; }
+    const Strings& getRegionServers() const { return regionServers_; }
+    const Common::RelayString& getRegion() const { return region_; }
+    const Common::RelayString& getBestRegion() const { return bestRegion_; }
+    const Common::RelayString& getCluster() const { return cluster_; }
+    const Common::RelayString& getMasterserverAddress() const { return masterServerAddress_; }
+    const Common::RelayString& getGameServerAddress() const { return gameServerAddress_; }
+    const Common::RelayString& getRoomName() const { return roomName_; }
+    const Common::RelayVector<FriendInfo>& getFriendList() const { return friendList_; }
+    int getFriendListAge() const;
 
 protected:
     // Destroys the local player (taking it off the current room's list)
@@ -90,6 +158,39 @@ protected:
     // player numbers to tables.
     void applyTables(Common::Hashtable& roomTable, Common::Hashtable& playerTable, bool keyedByPlayer,
                      int playerNumber);
+
+    // Authenticates with the current region: encrypted exactly while no
+    // token is held (the name server), later with the token alone.
+    bool authenticate();
+    // A failed authentication, encryption or room request: on the game
+    // server kept for the return to the master, else the connect fails.
+    void handleConnectionFlowError(int code, const Common::RelayString& text);
+    void onConnectToMasterFinished(bool comingFromGameServer);
+    // The name server's 192: mode 0 installs the payload key.
+    void takeEncryptionData(const Common::Object& value);
+    // The region at `index` becomes region (and bestRegion when pinged);
+    // outside the list the connect fails.
+    void chooseRegion(unsigned int index, bool pinged);
+    // A follow-up connect of status 1025; one that cannot start is a 1023.
+    void reconnect(const Common::RelayString& address, int nextState);
+    void copyAuthenticationValues(const AuthenticationValues& values);
+    void onAuthenticationResponse(const Common::OperationResponse& response);
+    void onRegionsResponse(const Common::OperationResponse& response);
+    void onRoomResponse(const Common::OperationResponse& response);
+    void onLobbyStatsResponse(const Common::OperationResponse& response);
+    void onFindFriendsResponse(const Common::OperationResponse& response);
+    void onWebRpcResponse(const Common::OperationResponse& response);
+    void onLeaveRoomResponse(const Common::OperationResponse& response);
+    void reportJoinResult(Common::nByte kind, int localNumber, const Common::Hashtable& roomTable,
+                          const Common::Hashtable& playerTable, int code, const Common::RelayString& message);
+    bool refuseInRoom();
+    // The previous room goes after the new one is in place.
+    void replaceCurrentRoom(MutableRoom* room);
+    void recordJoinKind(Common::nByte kind);
+    // The room request of the master server, again on the game server.
+    void sendPendingJoin();
+    void leaveMasterFor(const Common::RelayString& address);
+    bool onGameServer() const { return state_ >= 11 && state_ <= 18; }
 
     void onJoinEvent(const Common::EventData& event);
     void onLeaveEvent(const Common::EventData& event);

@@ -53,6 +53,66 @@ public:
         calls.push_back("master " + std::to_string(to) + " " + std::to_string(from));
     }
     void onTokenReceived(const RC::RelayString& token) override { calls.push_back("token " + narrow(token)); }
+    void onConnectionError(int code) override { calls.push_back("connectionError " + std::to_string(code)); }
+    void onClientError(int code) override { calls.push_back("clientError " + std::to_string(code)); }
+    void onWarning(int code) override { calls.push_back("warning " + std::to_string(code)); }
+    void onServerError(int code) override { calls.push_back("serverError " + std::to_string(code)); }
+    void onDisconnected() override { calls.push_back("disconnected"); }
+    void onConnectResult(int code, const RC::RelayString& text, const RC::RelayString& region,
+                         const RC::RelayString& cluster) override {
+        calls.push_back("connect " + std::to_string(code) + " " + narrow(text) + "|" + narrow(region) + "|" +
+                        narrow(cluster));
+    }
+    void onRegionsReceived(const Strings& codes, const Strings& servers) override {
+        std::string text = "regions";
+        for (unsigned int i = 0; i < codes.getSize(); ++i) text += " " + narrow(codes[i]);
+        calls.push_back(text + " /" + std::to_string(servers.getSize()));
+    }
+    void onAuthenticationStep(const RC::Dictionary<RC::RelayString, RC::Object>&) override {
+        calls.push_back("authStep");
+    }
+    void onJoinLobbyResult() override { calls.push_back("joinLobby"); }
+    void onLeaveLobbyResult() override { calls.push_back("leaveLobby"); }
+    void onFindFriendsResult() override { calls.push_back("friends"); }
+    void onCreateRoomResult(int number, const RC::Hashtable& room, const RC::Hashtable& players, int code,
+                            const RC::RelayString& text) override {
+        result("create", number, room, players, code, text);
+    }
+    void onJoinOrCreateRoomResult(int number, const RC::Hashtable& room, const RC::Hashtable& players, int code,
+                                  const RC::RelayString& text) override {
+        result("joinOrCreate", number, room, players, code, text);
+    }
+    void onJoinRoomResult(int number, const RC::Hashtable& room, const RC::Hashtable& players, int code,
+                          const RC::RelayString& text) override {
+        result("join", number, room, players, code, text);
+    }
+    void onJoinRandomRoomResult(int number, const RC::Hashtable& room, const RC::Hashtable& players, int code,
+                                const RC::RelayString& text) override {
+        result("random", number, room, players, code, text);
+    }
+    // "kind number code": the tables and text are kept apart.
+    void result(const std::string& kind, int number, const RC::Hashtable& room, const RC::Hashtable& players,
+                int code, const RC::RelayString& text) {
+        calls.push_back(kind + " " + std::to_string(number) + " " + std::to_string(code));
+        lastRoomTable = tableOf(room);
+        lastPlayerTable = tableOf(players);
+        lastText = narrow(text);
+    }
+    void onLobbyStatsResult(const LobbyStats& stats) override {
+        std::string text = "lobbyStatsResult";
+        for (unsigned int i = 0; i < stats.getSize(); ++i) text += " " + narrow(stats[i].toString());
+        calls.push_back(text);
+    }
+    void onLeaveRoomResult(int code, const RC::RelayString& text) override {
+        calls.push_back("leaveRoom " + std::to_string(code) + " " + narrow(text));
+    }
+    void onWebRpcResult(int code, const RC::RelayString&, const RC::RelayString& path, int result,
+                        const RC::Dictionary<RC::Object, RC::Object>&) override {
+        calls.push_back("webRpc " + std::to_string(code) + " " + narrow(path) + " " + std::to_string(result));
+    }
+    void onCustomOperationResult(const RC::OperationResponse& response) override {
+        calls.push_back("operation " + std::to_string(response.operationCode()));
+    }
 
     bool hasLine(int level, const std::string& text) const {
         for (const auto& [l, line] : lines)
@@ -67,6 +127,7 @@ public:
 
     std::vector<std::string> calls;
     std::vector<std::pair<int, std::string>> lines;
+    std::string lastRoomTable, lastPlayerTable, lastText;
     const LB::Player* lastJoined = nullptr;
     const RC::Object* lastContent = nullptr;
 };
@@ -88,7 +149,8 @@ public:
 
 class TestClient : public LB::Client {
 public:
-    explicit TestClient(LB::Listener& listener) : Client(listener, "app-id-1", "1.0") {
+    explicit TestClient(LB::Listener& listener, RC::nByte regionSelectionMode = 0, RC::nByte protocol = 0)
+        : Client(listener, "app-id-1", "1.0", protocol, false, regionSelectionMode) {
         auto recording = std::make_unique<RecordingPuncher>(this, &listener, logger_);
         puncher = recording.get();
         puncherClient_ = std::move(recording);
@@ -108,6 +170,11 @@ public:
     }
 
     void setState(int state) { state_ = state; }
+    void setMasterAddress(const RC::RelayString& address) { masterServerAddress_ = address; }
+    int pendingJoinErrorCode() const { return pendingJoinErrorCode_; }
+    const RC::RelayString& pendingJoinErrorText() const { return pendingJoinErrorText_; }
+    bool rejoining() const { return rejoin_; }
+    void setGameServerAddress(const RC::RelayString& address) { gameServerAddress_ = address; }
     // Players 1 (local), 2 (master) and 3, in room state.
     void enterRoom(RC::nByte directMode = 0) {
         LB::MutableRoom& room = getCurrentRoom();
