@@ -270,11 +270,7 @@ void RoomService::masterRequest(Session& s, nByte code, const Parameters& p) {
         answer(id, code, ServerError::OK, out);
         sendAppStats(s);
         if (s.lobbyStats) {
-            Parameters stats;
-            const Hashtable table = lobbyStatsOf(s.scope);
-            for (unsigned int i = 0; i < table.getSize(); ++i)
-                put(stats, Common::ValueObject<nByte>(table.keys()[i]).getValueCopy(), table[i]);
-            event(id, Ev::LOBBY_STATS, stats);
+            event(id, Ev::LOBBY_STATS, lobbyStatsParameters(s.scope));
         }
         return;
     }
@@ -471,11 +467,15 @@ Hashtable RoomService::lobbyStatsOf(const std::string& scope) const {
 
 void RoomService::lobbyStatsAnswer(Session& s, const Parameters& p) {
     (void)p;
+    answer(s.id, Op::LOBBY_STATS, ServerError::OK, lobbyStatsParameters(s.scope));
+}
+
+Parameters RoomService::lobbyStatsParameters(const std::string& scope) const {
     Parameters out;
-    const Hashtable table = lobbyStatsOf(s.scope);
+    const Hashtable table = lobbyStatsOf(scope);
     for (unsigned int i = 0; i < table.getSize(); ++i)
         put(out, Common::ValueObject<nByte>(table.keys()[i]).getValueCopy(), table[i]);
-    answer(s.id, Op::LOBBY_STATS, ServerError::OK, out);
+    return out;
 }
 
 void RoomService::sendAppStats(Session& s) {
@@ -1024,11 +1024,7 @@ void RoomService::publishStats(uint32_t now) {
         if (s.role != Role::Master || !s.authenticated) continue;
         sendAppStats(s);
         if (s.lobbyStats) {
-            Parameters stats;
-            const Hashtable table = lobbyStatsOf(s.scope);
-            for (unsigned int i = 0; i < table.getSize(); ++i)
-                put(stats, Common::ValueObject<nByte>(table.keys()[i]).getValueCopy(), table[i]);
-            event(id, Ev::LOBBY_STATS, stats);
+            event(id, Ev::LOBBY_STATS, lobbyStatsParameters(s.scope));
         }
     }
 }

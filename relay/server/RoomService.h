@@ -106,6 +106,8 @@ private:
     std::string newId(int bytes) const;
     void sendAppStats(Session& s);
     Common::Hashtable lobbyStatsOf(const std::string& scope) const;
+    // The lobby statistics as an answer's or event's parameters.
+    Parameters lobbyStatsParameters(const std::string& scope) const;
     void publishLobbies();
     void publishStats(uint32_t now);
 
