@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/app/OSPlugin.h"
+#include "engine/core/object/Event.h"
 #include "platform/linux/GlView.h"
 
 namespace keld::linux_platform {
