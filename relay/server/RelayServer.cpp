@@ -508,21 +508,13 @@ RelayServer::Session* RelayServer::connect(int endpoint, const sockaddr_storage&
         reason = DropReason::SessionLimit;
         return nullptr;
     }
-    const uint16_t id = newPeerId();
-    auto session = std::make_unique<Session>();
-    Session& s = *session;
-    s.id = id;
-    s.endpoint = endpoint;
-    s.address = from;
+    Session& s = addSession(endpoint, from);
+    const uint16_t id = s.id;
     s.challenge = challenge;
-    s.created = s.lastReceive = Common::getTimeMs();
     for (int i = 0; i < config_.channelCount; ++i) s.channels.emplace_back(static_cast<uint8_t>(i));
     s.channels.emplace_back(W::INTERNAL_CHANNEL);
     s.reliableNumbers.assign(s.channels.size(), 0);
     s.unreliableNumbers.assign(s.channels.size(), 0);
-    s.budget = config_.messagesPerStep;
-    sessions_[id] = std::move(session);
-    ++counters_.sessionsOpened;
     const Endpoint& e = endpoints_[static_cast<size_t>(endpoint)];
     rooms_.openSession(id, e.role, e.region);
     const uint8_t peerId[2] = {static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id)};
@@ -530,6 +522,20 @@ RelayServer::Session* RelayServer::connect(int endpoint, const sockaddr_storage&
     RELAY_LOG(logger_, Common::DebugLevel::INFO, L"session %u opened on port %u", static_cast<unsigned>(id),
               static_cast<unsigned>(e.port));
     return &s;
+}
+
+RelayServer::Session& RelayServer::addSession(int endpoint, const sockaddr_storage& from) {
+    const uint16_t id = newPeerId();
+    auto session = std::make_unique<Session>();
+    Session& s = *session;
+    s.id = id;
+    s.endpoint = endpoint;
+    s.address = from;
+    s.created = s.lastReceive = Common::getTimeMs();
+    s.budget = config_.messagesPerStep;
+    sessions_[id] = std::move(session);
+    ++counters_.sessionsOpened;
+    return s;
 }
 
 uint16_t RelayServer::newPeerId() {
@@ -566,20 +572,11 @@ bool RelayServer::adoptLocked(int endpoint, int fd, const sockaddr_storage& from
         drop(DropReason::SessionLimit);
         return false;
     }
-    const uint16_t id = newPeerId();
-    auto session = std::make_unique<Session>();
-    Session& s = *session;
-    s.id = id;
-    s.endpoint = endpoint;
-    s.address = from;
+    Session& s = addSession(endpoint, from);
     s.tcp = fd;
     s.reader = std::make_unique<Transport::Internal::TcpFrameReader>(
         config_.maxMessageSize, Transport::Internal::TcpFrameReader::PING_REQUEST_SIZE);
-    s.created = s.lastReceive = Common::getTimeMs();
-    s.budget = config_.messagesPerStep;
-    sessions_[id] = std::move(session);
-    ++counters_.sessionsOpened;
-    rooms_.openSession(id, e.role, e.region, true);
+    rooms_.openSession(s.id, e.role, e.region, true);
     return true;
 }
 

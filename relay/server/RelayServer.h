@@ -132,6 +132,9 @@ private:
     void readStream(Session& s);
     // The message framed for a TCP session, or queued as commands for UDP.
     void sendPayload(Session& s, uint8_t channel, bool reliable, const uint8_t* bytes, int length);
+    // A new session on `endpoint` for `from`, counted and listed; the caller
+    // adds what its transport needs.
+    Session& addSession(int endpoint, const sockaddr_storage& from);
     uint16_t newPeerId();
     void timeouts(uint32_t now);
     void drop(DropReason reason);
