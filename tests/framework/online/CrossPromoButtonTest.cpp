@@ -17,7 +17,7 @@
 #include "framework/online/RKServer.h"
 #include "framework/online/RKServerCrossPromo.h"
 #include "support/UiTestSupport.h"
-#include "PromoWorld.h"
+#include "PromoUiTest.h"
 
 namespace keld::test {
 namespace {
@@ -28,24 +28,13 @@ std::string pngText(int width, int height) {
     return base64Encode(png.data(), png.size());
 }
 
-class CrossPromoButtons : public keld::testing::UiTest {
+class CrossPromoButtons : public PromoUiTest {
 protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        world = std::make_unique<PromoWorld>();
-        top = new UILayer2D();
-        application->setTopLayer(top);
-        deleteDeferredObjects();
-        server = std::make_unique<RKServer>();
-        promo = server->crossPromo;
-        clicks.listen(*promo, 0);
-    }
     void TearDown() override {
         server.reset();
-        world.reset();
         TextureData::dropPersistence(RKServerCrossPromo::kTextureName);
         GlobalEvents::dispatchEvent(GlobalEvents::UNLOAD_TEXTURES);
-        UiTest::TearDown();
+        PromoUiTest::TearDown();
     }
     // The campaign of a reply with these members, taken.
     CrossPromoData take(const std::string& members) {
@@ -63,12 +52,6 @@ protected:
         return window;
     }
     void click(Button* button) { button->dispatchEvent(Button::CLICKED); }
-
-    std::unique_ptr<PromoWorld> world;
-    std::unique_ptr<RKServer> server;
-    RKServerCrossPromo* promo = nullptr;
-    UILayer2D* top = nullptr;
-    PromoEventCount clicks;
 };
 
 TEST_F(CrossPromoButtons, AClickMarksRecordsOpensLogsAndCloses) {

@@ -19,22 +19,15 @@
 #include "framework/online/RKServer.h"
 #include "framework/online/RKServerCrossPromo.h"
 #include "support/UiTestSupport.h"
-#include "PromoWorld.h"
+#include "PromoUiTest.h"
 
 namespace keld::test {
 namespace {
 
-class CrossPromoWindowTest : public keld::testing::UiTest {
+class CrossPromoWindowTest : public PromoUiTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        world = std::make_unique<PromoWorld>();
-        top = new UILayer2D();
-        application->setTopLayer(top);
-        deleteDeferredObjects();
-        server = std::make_unique<RKServer>();
-        promo = server->crossPromo;
-        clicks.listen(*promo, 0);
+        PromoUiTest::SetUp();
         bounds.w = 1000.0f;
         bounds.h = 600.0f;
         bounds.screenW = 1000.0f;
@@ -44,9 +37,7 @@ protected:
     }
     void TearDown() override {
         setUIBounds(previousBounds_);
-        server.reset();
-        world.reset();
-        UiTest::TearDown();
+        PromoUiTest::TearDown();
     }
     static CrossPromoData campaignFor(int32_t platform, bool badges) {
         CrossPromoData data;
@@ -75,11 +66,6 @@ protected:
         return names;
     }
 
-    std::unique_ptr<PromoWorld> world;
-    std::unique_ptr<RKServer> server;
-    RKServerCrossPromo* promo = nullptr;
-    UILayer2D* top = nullptr;
-    PromoEventCount clicks;
     keld::testing::FixedUIBounds bounds;
 
 private:
