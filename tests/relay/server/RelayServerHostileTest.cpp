@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "relay/client/EventCode.h"
 #include "relay/server/RawUdpSession.h"
 #include "relay/server/ServerCodes.h"
@@ -159,13 +162,23 @@ TEST_F(RelayServerHostile, EachHostileDatagramIsDroppedByItsReason) {
         EXPECT_TRUE(net.until([&] { return server.counters().dropped(DropReason::Malformed) == before + 1; }));
     }
 
-    // CONNECTs from many ports: the sessions stay within their bound.
+    // CONNECTs from many ports: the sessions stay within their bound. The
+    // sockets stay open so that no port comes back as a reconnect, and each
+    // batch is read before the next so the kernel's queue never overflows.
     const uint64_t limited = server.counters().dropped(DropReason::SessionLimit);
+    std::vector<std::unique_ptr<RawUdpSession>> flood;
+    constexpr int kBatch = 50;
     for (int i = 0; i < kConnectPorts; ++i) {
-        RawUdpSession flood(server.ports().game);
-        flood.challenge = static_cast<uint32_t>(i + 1);
-        flood.send(flood.datagram({RawUdpSession::connectCommand()}));
-        if (i % 50 == 49) settle(2);
+        flood.push_back(std::make_unique<RawUdpSession>(server.ports().game));
+        flood.back()->challenge = static_cast<uint32_t>(i + 1);
+        flood.back()->send(flood.back()->datagram({RawUdpSession::connectCommand()}));
+        if (i % kBatch == kBatch - 1 && i + 1 > kMaxPeers) {
+            const uint64_t wanted = static_cast<uint64_t>(i + 1 - kMaxPeers);
+            net.until([&] {
+                const RS::RelayServer::Counters now = server.counters();
+                return now.dropped(DropReason::SessionLimit) - limited >= wanted;
+            });
+        }
     }
     settle(5);
     EXPECT_LE(server.sessionCount(), static_cast<size_t>(kMaxPeers));
