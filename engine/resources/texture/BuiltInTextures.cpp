@@ -25,16 +25,23 @@ void onGraphicsReady(Event*) {
     if (texturesInUse) createBuiltInTextures();
 }
 
+// The noise belongs to the back end that made it: the next back end makes its own.
+void onGraphicsShutdown(Event*) { deleteBuiltInTextures(); }
+
 // The renderer samples the noise without knowing the resources.
 KdTexture* noiseNormalsTexture() { return noiseTexture ? noiseTexture->texture() : nullptr; }
 
 void addListener() {
     IGraphics::setNoiseNormalsLookup(&noiseNormalsTexture);
     graphicsBootEvents().addEventListener(GraphicsBootEvents::GRAPHICS_READY, FunctionFunctor<Event*>(&onGraphicsReady));
+    graphicsBootEvents().addEventListener(GraphicsBootEvents::GRAPHICS_SHUTDOWN,
+                                          FunctionFunctor<Event*>(&onGraphicsShutdown));
 }
 
 void removeListener() {
     IGraphics::setNoiseNormalsLookup(nullptr);
+    graphicsBootEvents().removeEventListener(GraphicsBootEvents::GRAPHICS_SHUTDOWN,
+                                             FunctionFunctor<Event*>(&onGraphicsShutdown));
     graphicsBootEvents().removeEventListener(GraphicsBootEvents::GRAPHICS_READY,
                                              FunctionFunctor<Event*>(&onGraphicsReady));
 }

@@ -341,5 +341,16 @@ TEST_F(TextureDataTest, EachGraphicsRunGetsItsOwnNoiseTexture) {
     EXPECT_TRUE(TextureData::noiseNormals()->isReady());
 }
 
+// Graphics stopping without the textures unloaded: the next back end must not
+// sample the noise the last one made.
+TEST_F(TextureDataTest, StoppedGraphicsTakeTheirNoiseTextureWithThem) {
+    ASSERT_NE(TextureData::noiseNormals(), nullptr);
+    stopRecordingGraphics();
+    EXPECT_EQ(TextureData::noiseNormals(), nullptr);
+    startRecordingGraphics(RecordingProfile::MesaEs3, 640, 480);
+    ASSERT_NE(TextureData::noiseNormals(), nullptr);
+    EXPECT_TRUE(TextureData::noiseNormals()->isReady());
+}
+
 }  // namespace
 }  // namespace keld::testing

@@ -53,10 +53,12 @@ protected:
         bounds.h = 600;
         bounds.screenW = 1080;
         bounds.screenH = 600;
+        savedBounds = uiBounds();
         setUIBounds(&bounds);
     }
+    // The bounds go back as they were: later tests lay out on them.
     void TearDown() override {
-        setUIBounds(nullptr);
+        setUIBounds(savedBounds);
         clearGlobalUIVariables();
         clearDataFiles();
         resetDeviceValues();
@@ -84,6 +86,7 @@ protected:
     }
 
     FixedUIBounds bounds;
+    IUIBounds* savedBounds = nullptr;
 };
 
 TEST_F(LayoutValueTest, TheBoundsTableHoldsForEveryWayOfGivingTheBounds) {
