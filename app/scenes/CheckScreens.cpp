@@ -11,6 +11,8 @@
 #include "engine/input/KeyNames.h"
 #include "engine/input/KeyState.h"
 #include "engine/localisation/CharacterSet.h"
+#include "engine/localisation/Labels.h"
+#include "engine/localisation/Languages.h"
 #include "engine/input/actions/ActionLayer.h"
 #include "engine/input/actions/InputAction.h"
 #include "engine/input/actions/InputActionRegistry.h"
@@ -72,6 +74,8 @@ CheckScreensApplication::CheckScreensApplication() {
     menuMusic = linux_platform::SoundCheck::kMusic;
     battleMusic = linux_platform::SoundCheck::kMusic;
     setUpCheckScreensActions();
+    // The program's labels: the options' graphics rows and the prompts show them.
+    if (labelStoreSize() == 0) initLocalization(nullptr);
     // No language has chosen the fonts' characters yet: the screens' are ASCII.
     if (languageCharacters().empty()) languageCharacters().addAscii();
 }
@@ -112,6 +116,9 @@ void CheckScreensApplication::openEndOfGame() {
     UILayer2D* battle = battle_.get();
     if (!battle || end_.get()) return;
     auto* end = new GameEndGameWindow(kEndNextState);
+    // The window's own styles are empty: its owner picks the offered ones.
+    end->labelStyle = "endGameLabel";
+    end->valueStyle = "endGameValue";
     end->addRow(1, "Enemies defeated", 0, 42.0f);
     end->addRow(2, "Gold earned", 0, 1250.0f)->prefix = "+";
     end->addRow(3, "Time", 0, 95.0f)->showAsDuration = true;

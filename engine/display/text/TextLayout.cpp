@@ -346,7 +346,9 @@ bool TextLayout::layout(const TextLayoutInput& input, int32_t fromChar) {
             advance = float(size) * 3.0f *
                       bitmapWidthFactor(*glyph, code, from->lowercaseWidth, from->uppercaseWidth, from->otherWidth);
         }
-        line->penX += advance + input.letterSpacing;
+        // The pen keeps the kerning: a glyph pulled towards the one before
+        // would otherwise leave a gap before the next.
+        line->penX += advance + kerning + input.letterSpacing;
         if (input.imageCount > 0) placeImages(c, true);
     }
     // Images past the last character end the last line.

@@ -143,7 +143,7 @@ TEST_F(TextLayoutTest, BreakRule) {
         EXPECT_EQ(TextLayout::canBreakBetween(c.previous, c.next), c.breaks) << std::hex << c.previous << " " << c.next;
 }
 
-TEST_F(TextLayoutTest, KerningMovesTheGlyphByItsEntryForThePreviousCharacter) {
+TEST_F(TextLayoutTest, KerningMovesTheGlyphAndThePenByItsEntryForThePreviousCharacter) {
     struct Case {
         const char* text;
         int32_t vIndex;
@@ -156,6 +156,7 @@ TEST_F(TextLayoutTest, KerningMovesTheGlyphByItsEntryForThePreviousCharacter) {
         {"V", 0, 1, 0},       // the first character
         {"A\nV", 2, 1, 0},    // after a line feed
         {"BV", 1, 1, 10},     // no entry
+        {"AVB", 2, 1, 20 - 40 * 0.05f},  // the pen keeps the kerning: no gap after the pair
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
