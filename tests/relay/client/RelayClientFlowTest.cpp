@@ -523,6 +523,8 @@ TEST_F(RelayClientServerFlow, ConnectsToTheLobbyOfTheChosenRegion) {
         ASSERT_TRUE(server.open(error)) << error;
         RecordingListener seen;
         LB::Client client(seen, "skarnveld", "1.0", c.protocol, false, c.mode);
+        // Every line kept: none may show the token.
+        ASSERT_TRUE(client.setLogLevel(4));
         const auto ports = server.ports();
         const std::string address = "127.0.0.1:" + std::to_string(c.protocol ? ports.tcpName : ports.name);
         ASSERT_TRUE(client.connect(LB::AuthenticationValues(), "Al", address.c_str()));
@@ -549,7 +551,10 @@ TEST_F(RelayClientServerFlow, ConnectsToTheLobbyOfTheChosenRegion) {
             EXPECT_NE(std::string("us usw eu asia").find(region), std::string::npos);
         }
         EXPECT_EQ(results[1], "connect 0 |" + region + "|");
-        EXPECT_FALSE(seen.anyLineHas(narrow(client.getAuthenticationValues().getToken())));
+        const std::string token = narrow(client.getAuthenticationValues().getToken());
+        ASSERT_FALSE(token.empty());
+        EXPECT_FALSE(seen.anyLineHas(token));
+        EXPECT_TRUE(seen.anyLineHas("221=" + narrow(LB::AuthenticationValues::MASK)));
 
         client.disconnect();
         EXPECT_TRUE(pumpUntil(client, server, [&] { return client.getState() == CS::Idle; }));
