@@ -587,7 +587,7 @@ TEST_F(RelayClientServerFlow, SilentServerTimesTheClientOut) {
     }
     EXPECT_EQ(seen.calls.empty() ? "" : seen.calls.front(), "connectionError 1040");
     EXPECT_GT(stepped, 21) << "not before the idle ping";
-    EXPECT_LE(stepped, 121);
+    EXPECT_LE(stepped, 122) << "at the latest when the ping is 10 s old";
     EXPECT_EQ(client.getState(), CS::Idle);
     EXPECT_EQ(client.getDisconnectedCause(), 5);
     EXPECT_EQ(seen.calls, (std::vector<std::string>{"connectionError 1040", "disconnected"}));
