@@ -243,6 +243,8 @@ TEST_F(RelayClientFlow, AuthenticationAnswers) {
     EXPECT_EQ(listener.calls, std::vector<std::string>{"authStep"});
     client.sendAuthenticationStep(LB::AuthenticationValues());
     EXPECT_EQ(client.getState(), CS::ConnectedToNameServer);
+    EXPECT_FALSE(client.sendAuthenticationStep(LB::AuthenticationValues())) << "one step per request";
+    EXPECT_EQ(client.getState(), CS::ConnectedToNameServer);
 
     // Final: on to the master the answer names.
     client.onOperationResponse(Answer(OC::AUTHENTICATE, 0)
