@@ -988,8 +988,8 @@ void Client::applyTables(Hashtable& roomTable, Hashtable& playerTable, bool keye
 void Client::onEvent(const EventData& event) {
     const nByte code = event.code();
     const int level = code < 201 || code == EventCode::PUNCH_DATA ? DebugLevel::ALL : DebugLevel::INFO;
-    const RelayString text = event.toString(false);
-    RELAY_LOG(logger_, level, L"%ls", text.data());
+    // Every game event passes here: written out only when the line is kept.
+    if (level <= logger_.getDebugLevel()) RELAY_LOG(logger_, level, L"%ls", event.toString(false).data());
     const auto& p = event.parameters();
     switch (code) {
         case EventCode::JOIN: onJoinEvent(event); break;

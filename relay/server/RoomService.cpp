@@ -364,9 +364,11 @@ void RoomService::masterJoin(Session& s, nByte code, const Parameters& p) {
 short RoomService::admission(const Room& room, const std::string& userId) const {
     for (const Player& pl : room.players)
         if (pl.userId == userId && pl.active) return ServerError::NOT_ALLOWED_HERE;
+    // A closed room turns away even a place the master held: closing is how
+    // the room stops newcomers, and the holder has not arrived yet.
+    if (!room.open) return ServerError::ROOM_CLOSED;
     const auto hold = room.holds.find(userId);
     if (hold != room.holds.end() && static_cast<int32_t>(hold->second - Common::getTimeMs()) > 0) return 0;
-    if (!room.open) return ServerError::ROOM_CLOSED;
     if (room.maxPlayers > 0 && occupancy(room, userId) >= room.maxPlayers) return ServerError::ROOM_FULL;
     return 0;
 }

@@ -13,7 +13,10 @@
 #include "relay/client/OperationCode.h"
 #include "relay/client/ParameterCode.h"
 #include "relay/client/ServerAddress.h"
+#include "relay/peer/PeerBase.h"
 #include "relay/server/RelayServer.h"
+#include "relay/support/RelayFakeClock.h"
+#include "relay/support/UdpResponder.h"
 
 namespace {
 
@@ -155,6 +158,52 @@ TEST_F(RelayClientFlow, FollowUpConnectOpensTheNextServer) {
     EXPECT_TRUE(listener.calls.empty());
 }
 
+TEST_F(RelayClientFlow, FollowUpConnectReachesTheMasterThenATimeoutDisconnects) {
+    // The master stand-in only acknowledges: what reaches it shows the
+    // address the client chose.
+    UdpResponder master;
+    master.lean = true;
+    client.setMasterAddress(master.address().c_str());
+    client.setState(CS::LeavingNameServer);
+    client.onStatusChanged(1025);
+    EXPECT_EQ(client.getState(), CS::ConnectingToMaster);
+    EXPECT_TRUE(listener.calls.empty());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!master.connected && std::chrono::steady_clock::now() < end) {
+        client.service();
+        master.pump();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_TRUE(master.connected) << "the CONNECT went to the master's address";
+    EXPECT_EQ(client.getState(), CS::ConnectingToMaster);
+    EXPECT_TRUE(listener.calls.empty());
+    // Now answering the init request: the peer is connected.
+    master.lean = false;
+    while (client.getPeer().getPeerState() != RelayKit::Transport::Internal::PeerState::CONNECTED &&
+           std::chrono::steady_clock::now() < end) {
+        client.service();
+        master.pump();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(client.getPeer().getPeerState(), RelayKit::Transport::Internal::PeerState::CONNECTED);
+    EXPECT_EQ(client.getState(), CS::ConnectedToMaster);
+    EXPECT_TRUE(listener.calls.empty());
+
+    // A time-out with the peer still connected: it is disconnected first.
+    client.onStatusChanged(1040);
+    EXPECT_EQ(client.getState(), CS::Disconnecting);
+    EXPECT_EQ(listener.calls, std::vector<std::string>{"connectionError 1040"});
+    EXPECT_EQ(client.getDisconnectedCause(), 5);
+    while (client.getState() != CS::Idle && std::chrono::steady_clock::now() < end + std::chrono::seconds(1)) {
+        client.service();
+        master.pump();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_TRUE(master.disconnected);
+    EXPECT_EQ(client.getState(), CS::Idle);
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"connectionError 1040", "disconnected"}));
+}
+
 TEST_F(RelayClientFlow, AuthenticationRefusalsSetTheCause) {
     const struct {
         short code;
@@ -193,6 +242,8 @@ TEST_F(RelayClientFlow, AuthenticationAnswers) {
     EXPECT_EQ(narrow(client.getLocalPlayer().getUserID()), "u9");
     EXPECT_EQ(listener.calls, std::vector<std::string>{"authStep"});
     client.sendAuthenticationStep(LB::AuthenticationValues());
+    EXPECT_EQ(client.getState(), CS::ConnectedToNameServer);
+    EXPECT_FALSE(client.sendAuthenticationStep(LB::AuthenticationValues())) << "one step per request";
     EXPECT_EQ(client.getState(), CS::ConnectedToNameServer);
 
     // Final: on to the master the answer names.
@@ -474,6 +525,8 @@ TEST_F(RelayClientServerFlow, ConnectsToTheLobbyOfTheChosenRegion) {
         ASSERT_TRUE(server.open(error)) << error;
         RecordingListener seen;
         LB::Client client(seen, "skarnveld", "1.0", c.protocol, false, c.mode);
+        // Every line kept: none may show the token.
+        ASSERT_TRUE(client.setLogLevel(4));
         const auto ports = server.ports();
         const std::string address = "127.0.0.1:" + std::to_string(c.protocol ? ports.tcpName : ports.name);
         ASSERT_TRUE(client.connect(LB::AuthenticationValues(), "Al", address.c_str()));
@@ -500,12 +553,46 @@ TEST_F(RelayClientServerFlow, ConnectsToTheLobbyOfTheChosenRegion) {
             EXPECT_NE(std::string("us usw eu asia").find(region), std::string::npos);
         }
         EXPECT_EQ(results[1], "connect 0 |" + region + "|");
-        EXPECT_FALSE(seen.anyLineHas(narrow(client.getAuthenticationValues().getToken())));
+        const std::string token = narrow(client.getAuthenticationValues().getToken());
+        ASSERT_FALSE(token.empty());
+        EXPECT_FALSE(seen.anyLineHas(token));
+        EXPECT_TRUE(seen.anyLineHas("221=" + narrow(LB::AuthenticationValues::MASK)));
 
         client.disconnect();
         EXPECT_TRUE(pumpUntil(client, server, [&] { return client.getState() == CS::Idle; }));
         EXPECT_EQ(seen.calls.back(), "disconnected");
     }
+}
+
+TEST_F(RelayClientServerFlow, SilentServerTimesTheClientOut) {
+    RelayFakeClock clock;
+    RelayKit::Server::RelayServer server(config(false));
+    std::string error;
+    ASSERT_TRUE(server.open(error)) << error;
+    RecordingListener seen;
+    LB::Client client(seen, "skarnveld", "1.0");
+    const std::string address = "127.0.0.1:" + std::to_string(server.ports().name);
+    ASSERT_TRUE(client.connect(LB::AuthenticationValues(), "Al", address.c_str()));
+    ASSERT_TRUE(pumpUntil(client, server, [&] {
+        clock.step(1);
+        return client.getState() == CS::InLobby;
+    }));
+    // The server's sockets stay open but nobody reads them: an idle ping
+    // after 2 s, resent as its interval doubles, and the peer gives up at
+    // its sixth send, well before the ping is 10 s old (12.1 s).
+    seen.calls.clear();
+    int stepped = 0;
+    while (seen.calls.empty() && stepped < 200) {
+        clock.step(100);
+        ++stepped;
+        client.service();
+    }
+    EXPECT_EQ(seen.calls.empty() ? "" : seen.calls.front(), "connectionError 1040");
+    EXPECT_GT(stepped, 21) << "not before the idle ping";
+    EXPECT_LE(stepped, 122) << "at the latest when the ping is 10 s old";
+    EXPECT_EQ(client.getState(), CS::Idle);
+    EXPECT_EQ(client.getDisconnectedCause(), 5);
+    EXPECT_EQ(seen.calls, (std::vector<std::string>{"connectionError 1040", "disconnected"}));
 }
 
 // Players at region "us"'s lobby of one server, serviced together.
@@ -519,11 +606,12 @@ protected:
         std::string error;
         ASSERT_TRUE(server.open(error)) << error;
     }
-    Player& join(const char* name) {
+    Player& join(const char* name, nByte protocol = 0) {
         players.push_back(std::make_unique<Player>());
         Player& p = *players.back();
-        p.client = std::make_unique<LB::Client>(p.seen, "skarnveld", "1.0");
-        const std::string address = "127.0.0.1:" + std::to_string(server.ports().name);
+        p.client = std::make_unique<LB::Client>(p.seen, "skarnveld", "1.0", protocol);
+        const auto ports = server.ports();
+        const std::string address = "127.0.0.1:" + std::to_string(protocol ? ports.tcpName : ports.name);
         EXPECT_TRUE(p.client->connect(LB::AuthenticationValues().setUserID(name), name, address.c_str()));
         EXPECT_TRUE(until([&] { return p.client->getState() == CS::InLobby; }));
         p.seen.calls.clear();
@@ -544,7 +632,7 @@ protected:
         return std::find(p.seen.calls.begin(), p.seen.calls.end(), call) != p.seen.calls.end();
     }
 
-    RelayKit::Server::RelayServer server{config(false)};
+    RelayKit::Server::RelayServer server{config(true)};
     std::vector<std::unique_ptr<Player>> players;
 };
 
@@ -585,6 +673,19 @@ TEST_F(RelayClientRooms, CreateJoinPlayLeave) {
     const std::vector<nByte> bytes{7, 8, 9};
     ASSERT_TRUE(a.client->opRaiseEvent(true, bytes.data(), 3, 1));
     ASSERT_TRUE(until([&] { return b.seen.calls.back().rfind("custom 1 1", 0) == 0; }));
+    EXPECT_EQ(b.seen.calls.back(), "custom 1 1 " + relay_request_text::of(Object(
+                                                        RC::ValueObject<const nByte*>(bytes.data(), 3))));
+
+    // Closing and renaming reach B: the closed flag alone is no custom key.
+    b.seen.calls.clear();
+    a.client->getCurrentRoom().setIsOpen(false);
+    ASSERT_TRUE(until([&] { return !b.client->getCurrentRoom().getIsOpen(); }));
+    EXPECT_EQ(b.seen.calls, std::vector<std::string>{"roomProps {}"});
+    a.client->getLocalPlayer().setName("Al");
+    ASSERT_TRUE(until([&] { return has(b, "playerProps 1 {}"); })) << ::testing::PrintToString(b.seen.calls);
+    const LB::Player* first = b.client->getCurrentRoom().findPlayer(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(narrow(first->getName()), "Al");
 
     b.seen.calls.clear();
     ASSERT_TRUE(a.client->opLeaveRoom());
@@ -598,29 +699,64 @@ TEST_F(RelayClientRooms, CreateJoinPlayLeave) {
 }
 
 TEST_F(RelayClientRooms, RefusalOnTheGameServerReportedBackOnTheMaster) {
-    Player& a = join("A");
-    Player& c = join("C");
-    LB::RoomOptions options;
-    options.setMaxPlayers(4);
-    ASSERT_TRUE(a.client->opCreateRoom("r2", options));
-    ASSERT_TRUE(until([&] { return a.client->getState() == CS::InRoom; }));
-    ASSERT_TRUE(c.client->opJoinRoom("r2"));
-    // Gone once C has its master's answer, before its game join (a closed
-    // room would still let C in: the master holds its place).
-    ASSERT_TRUE(until([&] { return c.client->getState() == CS::ConnectingToGameServer; }));
-    ASSERT_TRUE(a.client->opLeaveRoom());
-    // C waits while the server takes A's leave.
-    for (int i = 0; i < 20; ++i) {
-        a.client->service();
-        server.serviceOnce(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A closes or leaves r2 once C has its master's answer, before C's game
+    // join: C hears of the refusal once, back in its lobby.
+    const struct {
+        bool close;
+        const char* expected;
+    } cases[] = {{true, "join 0 3002"}, {false, "join 0 3003"}};
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.expected);
+        const std::string name = "r" + std::to_string(2 + n++);
+        Player& a = join(("A" + name).c_str());
+        Player& c = join(("C" + name).c_str());
+        LB::RoomOptions options;
+        options.setMaxPlayers(4);
+        ASSERT_TRUE(a.client->opCreateRoom(name.c_str(), options));
+        ASSERT_TRUE(until([&] { return a.client->getState() == CS::InRoom; }));
+        ASSERT_TRUE(c.client->opJoinRoom(name.c_str()));
+        ASSERT_TRUE(until([&] { return c.client->getState() == CS::ConnectingToGameServer; }));
+        // C waits while the server takes A's change.
+        a.seen.calls.clear();
+        if (k.close)
+            a.client->getCurrentRoom().setIsOpen(false);
+        else
+            ASSERT_TRUE(a.client->opLeaveRoom());
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!(k.close ? has(a, "roomProps {}") : a.client->getState() == CS::InLobby) &&
+               std::chrono::steady_clock::now() < end) {
+            a.client->service();
+            server.serviceOnce(0);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_TRUE(until([&] { return c.client->getState() == CS::InLobby && !c.seen.calls.empty(); }))
+            << c.client->getState() << ::testing::PrintToString(c.seen.calls);
+        EXPECT_TRUE(has(c, k.expected)) << ::testing::PrintToString(c.seen.calls);
+        EXPECT_EQ(std::count_if(c.seen.calls.begin(), c.seen.calls.end(),
+                                [](const std::string& s) { return s.rfind("join ", 0) == 0; }),
+                  1);
+        if (k.close) EXPECT_EQ(a.client->getCurrentRoom().getPlayers().getSize(), 1u);
     }
-    ASSERT_TRUE(until([&] { return c.client->getState() == CS::InLobby && !c.seen.calls.empty(); }))
-        << c.client->getState() << ::testing::PrintToString(c.seen.calls);
-    EXPECT_TRUE(has(c, "join 0 3003")) << ::testing::PrintToString(c.seen.calls);
-    EXPECT_EQ(std::count_if(c.seen.calls.begin(), c.seen.calls.end(),
-                            [](const std::string& s) { return s.rfind("join ", 0) == 0; }),
-              1);
+}
+
+TEST_F(RelayClientRooms, TwoTcpClientsShareARoom) {
+    Player& a = join("A", 1);
+    Player& b = join("B", 1);
+    const auto ports = server.ports();
+    EXPECT_EQ(narrow(a.client->getMasterserverAddress()), "127.0.0.1:" + std::to_string(ports.tcpMasters[0]));
+    ASSERT_TRUE(a.client->opCreateRoom("t1"));
+    ASSERT_TRUE(until([&] { return a.client->getState() == CS::InRoom; }));
+    EXPECT_EQ(narrow(a.client->getGameServerAddress()), "127.0.0.1:" + std::to_string(ports.tcpGame));
+    ASSERT_TRUE(b.client->opJoinRoom("t1"));
+    ASSERT_TRUE(until([&] { return b.client->getState() == CS::InRoom && has(a, "joined 2 [1,2] 2"); }));
+    EXPECT_TRUE(has(b, "join 2 0")) << ::testing::PrintToString(b.seen.calls);
+    const std::vector<nByte> bytes{1, 2};
+    ASSERT_TRUE(a.client->opRaiseEvent(true, bytes.data(), 2, 4));
+    ASSERT_TRUE(until([&] { return !b.seen.calls.empty() && b.seen.calls.back().rfind("custom 1 4", 0) == 0; }));
+    ASSERT_TRUE(b.client->opLeaveRoom());
+    ASSERT_TRUE(until([&] { return b.client->getState() == CS::InLobby && has(a, "left 2"); }));
+    EXPECT_TRUE(has(b, "leaveRoom 0 "));
 }
 
 TEST_F(RelayClientRooms, RandomJoinReportedAsRandom) {

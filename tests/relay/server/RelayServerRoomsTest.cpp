@@ -197,6 +197,47 @@ TEST_F(RelayServerRooms, TwoRandomJoinsForTheLastPlace) {
     EXPECT_EQ(std::max(first->returnCode(), second->returnCode()), Err::NO_RANDOM_ROOM);
 }
 
+TEST_F(RelayServerRooms, ClosingTurnsAwayAHeldPlace) {
+    struct Case {
+        const char* what;
+        bool random;
+        bool close;
+        short expected;
+    };
+    // The random case first: no older open room to be matched with.
+    const Case cases[] = {
+        {"random join, closed after the master's answer", true, true, Err::ROOM_CLOSED},
+        {"join, closed after the master's answer", false, true, Err::ROOM_CLOSED},
+        {"join, left open", false, false, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        auto a = atMaster();
+        auto b = atMaster();
+        const std::string name = "held" + std::to_string(n++);
+        const auto made = enter(*a, create(name, 4));
+        ASSERT_TRUE(made && made->returnCode() == 0) << c.what;
+        ASSERT_TRUE(a->nextEvent(Ev::JOIN)) << c.what;
+        const auto viaMaster =
+            b->request(c.random ? LB::buildJoinRandomRoom(RC::Hashtable(), 0, 0, RC::RelayString(), 0,
+                                                          RC::RelayString(), LB::Strings())
+                                : join(name));
+        ASSERT_TRUE(viaMaster && viaMaster->returnCode() == 0) << c.what;
+        EXPECT_EQ(RelayTestPeer::utf8(viaMaster->findParameter(PC::ROOM_NAME)), name) << c.what;
+        if (c.close) {
+            RC::Hashtable shut;
+            shut.put(nByte{253}, false);
+            ASSERT_TRUE(a->peer().opCustom(LB::buildSetRoomProperties(shut, RC::Hashtable(), LB::WebFlags()), true));
+            ASSERT_TRUE(a->nextEvent(Ev::PROPERTIES_CHANGED)) << c.what;
+        }
+        ASSERT_TRUE(b->toGame(RelayTestPeer::utf8(viaMaster->findParameter(PC::ADDRESS)))) << c.what;
+        const auto there = b->request(join(name));
+        ASSERT_TRUE(there) << c.what;
+        EXPECT_EQ(there->returnCode(), c.expected) << c.what;
+        EXPECT_EQ(a->nextEvent(Ev::JOIN, c.expected ? 100 : 5000).has_value(), c.expected == 0) << c.what;
+    }
+}
+
 TEST_F(RelayServerRooms, EventsCarryTheServersSenderAndReachTheirReceivers) {
     auto a = atMaster();
     auto b = atMaster();
