@@ -197,8 +197,10 @@ bool Puncher::processPackage(const std::vector<uint8_t>& bytes, bool relayed,
         return true;
     }
     if (Stun::isValid(bytes.data(), bytes.size())) {
-        RELAY_LOG(logger_, ALL, L"Received (%ls) Puncher data from %d %ls:%hu %ls", way, sender, ipOf(source).data(),
-                  portOf(source), hexOf(bytes).data());
+        // The hex text only where the line is kept.
+        if (logger_.getDebugLevel() >= ALL && logger_.getListener())
+            RELAY_LOG(logger_, ALL, L"Received (%ls) Puncher data from %d %ls:%hu %ls", way, sender,
+                      ipOf(source).data(), portOf(source), hexOf(bytes).data());
         Stun::Message m;
         Stun::read(bytes.data(), bytes.size(), m);
         processPunchPackage(m, relayed ? std::nullopt : source);
