@@ -173,6 +173,44 @@ TEST_F(PunchThroughRelay, DirectModeTwoPunchesTheMaster) {
     EXPECT_FALSE(b.seen.hasLine(RC::DebugLevel::INFO, "sending offer to player 3")) << "the new master waits";
 }
 
+// The relay channel: event 220, reliable, the bytes as they are, the
+// default options but for the one target.
+TEST(PuncherClientRelay, SendsEvent220ToThePlayer) {
+    struct Raise {
+        bool reliable;
+        std::vector<uint8_t> bytes;
+        int code;
+        std::vector<int> targets;
+        int channel, caching, receivers;
+    };
+    class RaiseRecorder : public LB::Client {
+    public:
+        explicit RaiseRecorder(LB::Listener& listener) : Client(listener, "app", "1.0") {}
+        bool opRaiseEvent(bool reliable, const RC::nByte* data, int size, RC::nByte code,
+                          const LB::RaiseEventOptions& options) override {
+            std::vector<int> targets(options.getTargetPlayers(), options.getTargetPlayers() + options.getNumTargetPlayers());
+            raised.push_back({reliable, std::vector<uint8_t>(data, data + size), code, targets, options.getChannelID(),
+                              options.getEventCaching(), options.getReceiverGroup()});
+            return true;
+        }
+        std::vector<Raise> raised;
+    };
+    DirectListener seen;
+    RaiseRecorder client(seen);
+    LB::Internal::PuncherClient puncherClient(&client, &seen, client.getLogger());
+    RC::RelayVector<int> to;
+    to.append(4);
+    ASSERT_TRUE(puncherClient.sendRelay({0, 12, 0, 8}, to));
+    ASSERT_EQ(client.raised.size(), 1u);
+    const Raise& r = client.raised[0];
+    EXPECT_TRUE(r.reliable);
+    EXPECT_EQ(r.bytes, (std::vector<uint8_t>{0, 12, 0, 8}));
+    EXPECT_EQ(r.code, 220);
+    EXPECT_EQ(r.targets, std::vector<int>{4});
+    EXPECT_EQ(r.channel + r.caching + r.receivers, 0);
+    EXPECT_EQ(puncherClient.getLocalID(), client.getLocalPlayer().getNumber());
+}
+
 // No direct mode: no puncher, and a punch is refused.
 TEST_F(PunchThroughRelay, NoDirectModeNoPuncher) {
     Player& a = enter("A", "n1", true, 0);

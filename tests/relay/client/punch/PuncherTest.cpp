@@ -472,4 +472,22 @@ TEST_F(PuncherTest, ExternalAddressOnlyFromTheStunServer) {
     EXPECT_EQ(a.state(2), State::OFFER_SENT);
 }
 
+// A datagram longer than the receive buffer is dropped, not read cut; the
+// next one is read in the same step.
+TEST_F(PuncherTest, OversizedDatagramsAreDropped) {
+    Side& a = side(1);
+    Socket peer;
+    Bytes large(1201, 0x11);
+    large[0] = 3;
+    peer.send(a.address(), large);
+    peer.send(a.address(), Bytes(1200, 3));
+    peer.send(a.address(), Bytes{3, 0x2A});
+    ASSERT_TRUE(until([&] { return a.received.size() >= 2; }, 200));
+    step();
+    ASSERT_EQ(a.received.size(), 2u);
+    EXPECT_EQ(a.received[0].bytes.size(), 1199u) << "1,200 bytes still fit";
+    EXPECT_EQ(a.received[1].bytes, Bytes{0x2A});
+    EXPECT_TRUE(a.logged(RC::DebugLevel::ERRORS, L"datagram of 1201 bytes dropped"));
+}
+
 }  // namespace puncher_test
