@@ -209,6 +209,13 @@ TEST(PuncherClientRelay, SendsEvent220ToThePlayer) {
     EXPECT_EQ(r.targets, std::vector<int>{4});
     EXPECT_EQ(r.channel + r.caching + r.receivers, 0);
     EXPECT_EQ(puncherClient.getLocalID(), client.getLocalPlayer().getNumber());
+
+    // User data that holds no value reaches no listener.
+    client.setLogLevel(RC::DebugLevel::ERRORS);
+    puncherClient.onReceive({0xFF, 1, 2}, 2, true);
+    puncherClient.onReceive({}, 2, false);
+    EXPECT_TRUE(seen.direct.empty());
+    EXPECT_TRUE(seen.hasLine(RC::DebugLevel::ERRORS, "user data from player 2 holds no value"));
 }
 
 // No direct mode: no puncher, and a punch is refused.

@@ -405,6 +405,13 @@ TEST_F(PuncherTest, StrangersCannotSteerTheConnection) {
     EXPECT_EQ(a.state(2), State::PUNCHING);
     EXPECT_TRUE(stranger.read(20).empty()) << "no pong sent where a stranger asks";
 
+    // User data from the peer's address before it is established: no
+    // player named.
+    internal.send(a.address(), Bytes{3, 0x2B});
+    ASSERT_TRUE(until([&] { return !a.received.empty(); }, 200));
+    EXPECT_EQ(a.received[0].sender, 0);
+    a.received.clear();
+
     // The peer's own ping is answered, its pong from the pinged address
     // establishes the connection.
     internal.send(a.address(), pingOrPong(Stun::MessageType::PING, 2));
