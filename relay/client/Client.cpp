@@ -812,6 +812,7 @@ void Client::onRoomResponse(const OperationResponse& response) {
     for (int i = 0; i < count; ++i)
         if (list[i] != local) room.storePlayer(list[i], Hashtable());
     applyTables(roomTable, playerTable, true, 0);
+    if (room.getDirectMode()) puncherClient_->initPuncher();
     reportJoinResult(pendingJoinKind_, local, roomTable, playerTable, 0, response.message());
 }
 

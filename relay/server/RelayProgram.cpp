@@ -7,6 +7,7 @@
 
 #include "relay/common/RelayTime.h"
 #include "relay/server/RelayServer.h"
+#include "relay/server/StunResponder.h"
 
 namespace RelayKit::Server {
 
@@ -34,7 +35,7 @@ std::atomic<bool> signalled{false};
 
 void onSignal(int) { signalled = true; }
 
-void printCounters(std::FILE* out, const RelayServer& server) {
+void printCounters(std::FILE* out, const RelayServer& server, const StunResponder& stun) {
     const RelayServer::Counters c = server.counters();
     std::fprintf(out, "counters: datagrams %llu handled %llu messages in %llu out %llu sessions opened %llu closed %llu",
                  static_cast<unsigned long long>(c.datagrams), static_cast<unsigned long long>(c.handled),
@@ -44,6 +45,9 @@ void printCounters(std::FILE* out, const RelayServer& server) {
         if (c.drops[i])
             std::fprintf(out, " %s %llu", dropReasonName(static_cast<DropReason>(i)),
                          static_cast<unsigned long long>(c.drops[i]));
+    if (stun.socket() >= 0)
+        std::fprintf(out, " stun answered %llu dropped %llu", static_cast<unsigned long long>(stun.counters().answered),
+                     static_cast<unsigned long long>(stun.counters().dropped));
     std::fprintf(out, "\n");
     std::fflush(out);
 }
@@ -61,6 +65,8 @@ const char* helpText() {
            "  --tcp-master-port P  region 0's master TCP port (4530)\n"
            "  --tcp-game-port P    the game server's TCP port (4531)\n"
            "  --no-tcp             no TCP ports\n"
+           "  --stun-port P        the STUN answer's UDP port, for direct connections (3478)\n"
+           "  --no-stun            no STUN answer\n"
            "  --regions LIST       region codes, comma-separated (us,usw,eu,asia)\n"
            "  --app-id ID          the only application admitted (any by default)\n"
            "  --max-peers N        sessions at most (1024)\n"
@@ -81,6 +87,10 @@ ParseResult parseArguments(int argc, const char* const* argv, ProgramOptions& op
         if (arg == "--version") return ParseResult::Version;
         if (arg == "--no-tcp") {
             c.tcp = false;
+            continue;
+        }
+        if (arg == "--no-stun") {
+            options.stun = false;
             continue;
         }
         if (i + 1 >= argc) {
@@ -105,6 +115,8 @@ ParseResult parseArguments(int argc, const char* const* argv, ProgramOptions& op
             ok = readPort(value, c.tcpMasterPort);
         else if (arg == "--tcp-game-port")
             ok = readPort(value, c.tcpGamePort);
+        else if (arg == "--stun-port")
+            ok = readPort(value, options.stunPort);
         else if (arg == "--regions") {
             c.regions.clear();
             std::stringstream list(value);
@@ -157,6 +169,11 @@ int runRelay(int argc, const char* const* argv, std::FILE* out, std::FILE* err, 
         std::fprintf(err, "keld_relay: cannot bind %s\n", message.c_str());
         return 1;
     }
+    StunResponder stun;
+    if (options.stun && !stun.open(options.config.address, options.stunPort, message)) {
+        std::fprintf(err, "keld_relay: cannot bind %s\n", message.c_str());
+        return 1;
+    }
     const RelayServer::Ports ports = server.ports();
     std::fprintf(out, "keld_relay: udp name %u", ports.name);
     for (size_t i = 0; i < ports.masters.size(); ++i)
@@ -168,19 +185,21 @@ int runRelay(int argc, const char* const* argv, std::FILE* out, std::FILE* err, 
             std::fprintf(out, " master %s %u", options.config.regions[i].c_str(), ports.tcpMasters[i]);
         std::fprintf(out, " game %u", ports.tcpGame);
     }
+    if (options.stun) std::fprintf(out, " stun %u", stun.port());
     std::fprintf(out, "\n");
     std::fflush(out);
     uint32_t lastStats = Common::getTimeMs();
     while (!stop) {
         server.serviceOnce(5);
+        stun.serviceOnce(0);
         const uint32_t now = Common::getTimeMs();
         if (options.statsSeconds > 0 && now - lastStats >= static_cast<uint32_t>(options.statsSeconds) * 1000u) {
             lastStats = now;
-            printCounters(out, server);
+            printCounters(out, server, stun);
         }
     }
     server.disconnectAll();
-    printCounters(out, server);
+    printCounters(out, server, stun);
     return 0;
 }
 

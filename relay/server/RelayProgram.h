@@ -15,6 +15,9 @@ namespace RelayKit::Server {
 struct ProgramOptions {
     RelayServerConfig config;
     int statsSeconds = 0;  // counters printed every S seconds; 0 never
+    // The STUN answer for the relay client's puncher (StunResponder).
+    bool stun = true;
+    uint16_t stunPort = 3478;
 };
 
 enum class ParseResult { Run, Help, Version, Bad };

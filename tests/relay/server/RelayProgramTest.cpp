@@ -2,12 +2,14 @@
 // first line naming the ports a hop then uses, and SIGTERM ending it with 0.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,7 +56,7 @@ TEST(RelayProgram, ArgumentsAndExitCodes) {
     const ProgramRun help = runToEnd({"--help"});
     EXPECT_EQ(help.code, 0);
     for (const char* option : {"--address", "--public-address", "--name-port", "--master-port", "--game-port",
-                               "--tcp-name-port", "--tcp-master-port", "--tcp-game-port", "--no-tcp", "--regions",
+                               "--tcp-name-port", "--tcp-master-port", "--tcp-game-port", "--no-tcp", "--stun-port", "--no-stun", "--regions",
                                "--app-id", "--max-peers", "--stats", "--log-level", "--help", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     struct Case {
@@ -69,9 +71,11 @@ TEST(RelayProgram, ArgumentsAndExitCodes) {
         {{"--log-level", "5"}, 2},
         {{"--bogus"}, 2},
         {{"--game-port"}, 2},
-        {{"--name-port", "0", "--master-port", "0", "--game-port", "0", "--no-tcp"}, 0},
+        {{"--stun-port", "65536"}, 2},
+        {{"--stun-port"}, 2},
+        {{"--name-port", "0", "--master-port", "0", "--game-port", "0", "--no-tcp", "--stun-port", "0"}, 0},
         {{"--name-port", "0", "--master-port", "0", "--game-port", "0", "--tcp-name-port", "0", "--tcp-master-port",
-          "0", "--tcp-game-port", "0"},
+          "0", "--tcp-game-port", "0", "--no-stun"},
          0},
     };
     for (const Case& c : cases) {
@@ -84,9 +88,33 @@ TEST(RelayProgram, ArgumentsAndExitCodes) {
 TEST(RelayProgram, PortInUseExitsOneNamingIt) {
     UdpFixture taken;
     const std::string port = std::to_string(taken.port());
-    const ProgramRun run = runToEnd({"--name-port", port.c_str(), "--master-port", "0", "--game-port", "0", "--no-tcp"});
-    EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.err.find(port), std::string::npos) << run.err;
+    for (const char* option : {"--name-port", "--stun-port"}) {
+        std::vector<const char*> args = {"--name-port", "0", "--master-port", "0", "--game-port", "0", "--no-tcp",
+                                         "--stun-port", "0"};
+        for (size_t i = 0; i + 1 < args.size(); ++i)
+            if (std::string(args[i]) == option) args[i + 1] = port.c_str();
+        const ProgramRun run = runToEnd(args);
+        EXPECT_EQ(run.code, 1) << option;
+        EXPECT_NE(run.err.find(port), std::string::npos) << run.err;
+    }
+}
+
+// The first line lists the STUN port last, in the style of the others,
+// and leaves it out with --no-stun.
+TEST(RelayProgram, FirstLineNamesTheStunPort) {
+    const ProgramRun with = runToEnd({"--name-port", "0", "--master-port", "0", "--game-port", "0", "--no-tcp",
+                                      "--regions", "us", "--stun-port", "0"});
+    unsigned name = 0, master = 0, game = 0, stun = 0;
+    ASSERT_EQ(std::sscanf(with.out.c_str(), "keld_relay: udp name %u master us %u game %u stun %u", &name, &master,
+                          &game, &stun),
+              4)
+        << with.out;
+    EXPECT_NE(stun, 0u);
+    EXPECT_NE(with.out.find(" stun answered 0 dropped 0"), std::string::npos) << with.out;
+    const ProgramRun without = runToEnd({"--name-port", "0", "--master-port", "0", "--game-port", "0", "--no-tcp",
+                                         "--regions", "us", "--no-stun"});
+    EXPECT_EQ(without.code, 0);
+    EXPECT_EQ(without.out.find("stun"), std::string::npos) << without.out;
 }
 
 // The first line's ports serve a hop; SIGTERM ends the program with 0
@@ -101,7 +129,7 @@ TEST(RelayProgram, PrintedPortsServeAHopAndSigtermEndsIt) {
         ::close(pipeFds[0]);
         const char* args[] = {"keld_relay", "--name-port", "0", "--master-port", "0", "--game-port", "0",
                               "--tcp-name-port", "0", "--tcp-master-port", "0", "--tcp-game-port", "0",
-                              "--regions", "us", "--app-id", "skarnveld"};
+                              "--stun-port", "0", "--regions", "us", "--app-id", "skarnveld"};
         ::_exit(RS::relayMain(static_cast<int>(sizeof args / sizeof args[0]), args));
     }
     ::close(pipeFds[1]);
@@ -109,12 +137,32 @@ TEST(RelayProgram, PrintedPortsServeAHopAndSigtermEndsIt) {
     char line[512] = {};
     ASSERT_TRUE(std::fgets(line, sizeof line, out));
     unsigned name = 0, master = 0, game = 0;
-    unsigned tcpName = 0, tcpMaster = 0, tcpGame = 0;
-    ASSERT_EQ(std::sscanf(line, "keld_relay: udp name %u master us %u game %u tcp name %u master us %u game %u", &name,
-                          &master, &game, &tcpName, &tcpMaster, &tcpGame),
-              6)
+    unsigned tcpName = 0, tcpMaster = 0, tcpGame = 0, stun = 0;
+    ASSERT_EQ(std::sscanf(line, "keld_relay: udp name %u master us %u game %u tcp name %u master us %u game %u stun %u",
+                          &name, &master, &game, &tcpName, &tcpMaster, &tcpGame, &stun),
+              7)
         << line;
     EXPECT_NE(tcpGame, 0u);
+
+    // The STUN port answers a binding request with the asker's address.
+    {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(static_cast<uint16_t>(stun));
+        const uint8_t request[20] = {0, 1, 0, 0, 0x21, 0x12, 0xA4, 0x42, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2};
+        ASSERT_EQ(::sendto(fd, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 20);
+        pollfd entry{fd, POLLIN, 0};
+        ASSERT_EQ(::poll(&entry, 1, 5000), 1);
+        uint8_t reply[64] = {};
+        const ssize_t got = ::recv(fd, reply, sizeof reply, 0);
+        ::close(fd);
+        ASSERT_GE(got, 20);
+        EXPECT_EQ(reply[0], 1);
+        EXPECT_EQ(reply[1], 1);
+        EXPECT_EQ(std::memcmp(reply + 8, request + 8, 12), 0);
+    }
 
     // A hop against the program's ports: name server, master, a room.
     RS::RelayServerConfig unused = freePorts();
