@@ -308,11 +308,20 @@ void SdlGamePads::update() {
             discoveryClock_ = 0.0;
         }
     }
+    // One take of the event lock for the whole read; the checks below read
+    // the queue and the button table under it.
+    ScopedLock events(eventLock());
     for (Pad& pad : pads_) {
         readPad(pad);
         if (!multiplePads) break;
     }
     releaseVanishedPads();
+}
+
+bool SdlGamePads::full() const { return queuedCount >= kQueueCapacity; }
+
+bool SdlGamePads::downOn(int player, int button) const {
+    return size_t(player) < buttonStates.size() && buttonStates[size_t(player)][size_t(button)] != 0;
 }
 
 bool SdlGamePads::pressed(Pad& pad, int sdlButton) const {
@@ -321,8 +330,8 @@ bool SdlGamePads::pressed(Pad& pad, int sdlButton) const {
 }
 
 void SdlGamePads::readButton(Pad& pad, int button, bool down) {
-    if (pendingEventCount() >= kQueueCapacity || (pad.player >= 1 && !multiplePads)) return;
-    const bool wasDown = isDown(pad.player, button);
+    if (full() || (pad.player >= 1 && !multiplePads)) return;
+    const bool wasDown = downOn(pad.player, button);
     if (down) {
         pushEvent(button, wasDown ? kInputPadAxis : kInputPadButtonDown, 0.0f, 0.0f, pad.player);
     } else if (wasDown) {
@@ -331,8 +340,8 @@ void SdlGamePads::readButton(Pad& pad, int button, bool down) {
 }
 
 void SdlGamePads::readStick(const Pad& pad, int button, float x, float y) {
-    if (pendingEventCount() >= kQueueCapacity || (pad.player >= 1 && !multiplePads)) return;
-    const bool wasDown = isDown(pad.player, button);
+    if (full() || (pad.player >= 1 && !multiplePads)) return;
+    const bool wasDown = downOn(pad.player, button);
     if (x != 0.0f || y != 0.0f) {
         pushEvent(button, wasDown ? kInputPadAxis : kInputPadButtonDown, x, y, pad.player);
     } else if (wasDown) {
@@ -355,8 +364,8 @@ void SdlGamePads::readDirectionPad(Pad& pad) {
     } axes[] = {{x, kPadDpadLeft, kPadDpadRight}, {y, kPadDpadDown, kPadDpadUp}};
     for (const auto& a : axes) {
         for (int b : {a.negative, a.positive}) {
-            if (pendingEventCount() >= kQueueCapacity) return;
-            const bool wasDown = isDown(pad.player, b);
+            if (full()) return;
+            const bool wasDown = downOn(pad.player, b);
             if (a.value == 0.0f) {
                 if (wasDown) pushEvent(b, kInputPadButtonUp, x, y, pad.player);
             } else if (!wasDown && (b == a.negative ? a.value < 0.0f : a.value > 0.0f)) {
@@ -386,12 +395,11 @@ void SdlGamePads::releaseVanishedPads() {
     // The rows of player indices no listed pad holds: their buttons go up,
     // as far as the frame has room (the rest wait for the next frame), and
     // rows past the last used index are cut once empty.
-    ScopedLock events(eventLock());
     for (size_t player = 0; player < padStates.size(); ++player) {
         if (playerIndexHeld(int(player))) continue;
         for (int b = 0; b < kGamePadButtonCount; ++b) {
             if (padStates[player][b] == 0) continue;
-            if (pendingEventCount() >= kQueueCapacity) break;
+            if (full()) break;
             pushEvent(b, kInputPadButtonUp, 0.0f, 0.0f, int(player));
         }
     }

@@ -111,13 +111,16 @@ private:
     void refreshControllerCount();
     int freePlayerIndex() const;
     bool playerIndexHeld(int player) const;
-    // The pad lock held.
+    // The pad lock and the event lock held.
     void readPad(Pad& pad);
     void readButton(Pad& pad, int button, bool pressed);
     void readStick(const Pad& pad, int button, float x, float y);
     void readDirectionPad(Pad& pad);
     void releaseVanishedPads();
     bool pressed(Pad& pad, int sdlButton) const;
+    // The event lock held: the queue has no room; the player holds the button.
+    bool full() const;
+    bool downOn(int player, int button) const;
     void updateHaptics();
     void readAccelerometer(SDL_GameController* c);
 
