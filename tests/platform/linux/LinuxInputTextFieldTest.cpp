@@ -170,7 +170,7 @@ TEST_F(LinuxTextViewTest, TheLimitCountsUtf16UnitsForTypingAndPasting) {
         const char* name;
         int limit;
         std::string before;
-        int caret;  // -1: everything selected
+        int caret;  // -1: everything selected; -2: units 2 and 3
         bool paste;
         std::string input;
         std::string want;
@@ -184,6 +184,7 @@ TEST_F(LinuxTextViewTest, TheLimitCountsUtf16UnitsForTypingAndPasting) {
         {"a paste at the limit changes nothing", 3, "abc", 3, true, "x", "abc"},
         {"a cut paste keeps the text after the caret", 6, "ab", 1, true, "WXYZV", "aWXYZb"},
         {"a paste replaces the selection", 5, "abcde", -1, true, "xy", "xy"},
+        {"a selection at the limit takes no longer text", 5, "abcde", -2, true, "WXYZ", "abcde"},
         {"a limit of 0 takes nothing", 0, "", 0, true, "a", ""},
         {"pairs within the limit", 4, smile, 1, false, smile, smile + smile},
         {"bad bytes and a lone surrogate are left out", 10, "", 0, true, "a\xFF" "b\xED\xA0\x80" "c\xC3", "abc"},
@@ -192,7 +193,8 @@ TEST_F(LinuxTextViewTest, TheLimitCountsUtf16UnitsForTypingAndPasting) {
         SCOPED_TRACE(row.name);
         field->setMaxLength(row.limit);
         field->setText(row.before);
-        if (row.caret < 0) field->selectAll();
+        if (row.caret == -1) field->selectAll();
+        else if (row.caret == -2) field->setSelection(2, 2);
         else field->setCaret(row.caret);
         syncTextFields();
         if (row.paste) view()->paste(row.input);

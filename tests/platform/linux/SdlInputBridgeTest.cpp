@@ -195,6 +195,21 @@ TEST_F(SdlInputBridgeTest, ARestingFingerWritesPressureChangesAndNoDrag) {
     EXPECT_EQ(records[1].type, kInputPressure);
     EXPECT_EQ(records[2].type, kInputTap);
 
+    // The press position follows a pressure change: moved away, pressed in
+    // place, then a step within the slop and a quick release is a tap.
+    clock.clock.advance(1.0);
+    pushed(sdlFingerEvent(SDL_FINGERDOWN, 5, 0.25f, 0.5f, 0.2f));
+    pushed(sdlFingerEvent(SDL_FINGERMOTION, 5, 0.5f, 0.5f, 0.2f));
+    pushed(sdlFingerEvent(SDL_FINGERMOTION, 5, 0.5f, 0.5f, 0.4f));
+    pushed(sdlFingerEvent(SDL_FINGERMOTION, 5, 0.5f + 1.0f / 480.0f, 0.5f, 0.4f));
+    pushed(sdlFingerEvent(SDL_FINGERMOTION, 5, 0.5f + 2.0f / 480.0f, 0.5f, 0.4f));
+    pushed(sdlFingerEvent(SDL_FINGERUP, 5, 0.5f, 0.5f, 0.0f));
+    records = frame();
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[1].type, kInputPressure);
+    EXPECT_EQ(records[2].type, kInputDrag);
+    EXPECT_EQ(records[3].type, kInputTap);
+
     // The mouse has no pressure: a motion in place writes nothing.
     send(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100));
     frame();
