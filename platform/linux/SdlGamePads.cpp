@@ -67,14 +67,6 @@ struct JoystickHold {
     JoystickHold& operator=(const JoystickHold&) = delete;
 };
 
-void onPadsLateUpdate(Event*) {
-    if (SdlGamePads* pads = SdlGamePads::current()) pads->update();
-}
-
-void onPadsMainThreadUpdate(Event*) {
-    if (SdlGamePads* pads = SdlGamePads::current()) pads->mainThreadUpdate();
-}
-
 }  // namespace
 
 int ShakeCounter::feed(float x, float y, float z, double seconds) {
@@ -99,17 +91,20 @@ SdlGamePads::SdlGamePads() {
     controllersAvailable = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     supported = controllersAvailable;
     if (supported) {
-        GlobalEvents::addEventListener(GlobalEvents::UPDATE_LATE, FunctionFunctor<Event*>(&onPadsLateUpdate));
+        // This instance's own listeners: a replacement made before this one
+        // goes keeps its own.
+        GlobalEvents::addEventListener(GlobalEvents::UPDATE_LATE, SpecificFunctor(this, &SdlGamePads::onLateUpdate));
         GlobalEvents::addEventListener(GlobalEvents::MAIN_THREAD_UPDATE,
-                                       FunctionFunctor<Event*>(&onPadsMainThreadUpdate));
+                                       SpecificFunctor(this, &SdlGamePads::onMainThreadUpdate));
     }
 }
 
 SdlGamePads::~SdlGamePads() {
     if (supported) {
-        GlobalEvents::removeEventListener(GlobalEvents::UPDATE_LATE, FunctionFunctor<Event*>(&onPadsLateUpdate));
+        GlobalEvents::removeEventListener(GlobalEvents::UPDATE_LATE,
+                                          SpecificFunctor(this, &SdlGamePads::onLateUpdate));
         GlobalEvents::removeEventListener(GlobalEvents::MAIN_THREAD_UPDATE,
-                                          FunctionFunctor<Event*>(&onPadsMainThreadUpdate));
+                                          SpecificFunctor(this, &SdlGamePads::onMainThreadUpdate));
     }
     {
         ScopedLock guard(padLock_);

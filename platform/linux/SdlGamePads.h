@@ -95,6 +95,9 @@ public:
     static bool isForwarded(const char* name);
 
 private:
+    void onLateUpdate(Event*) { update(); }
+    void onMainThreadUpdate(Event*) { mainThreadUpdate(); }
+
     struct Pad {
         SDL_GameController* controller = nullptr;
         int instanceId = -1;
