@@ -117,6 +117,7 @@ KELD_FUZZ_TARGET(input_bridge)(const uint8_t* data, size_t size) {
             default:
                 // The game thread's frame.
                 pads->tick();
+                pads->update();
                 pads->flush();
                 keld::inputEventBuffer().swap();
                 keld::swapKeyStateBuffers();

@@ -149,8 +149,10 @@ int IGamePad::getLastQueuedButton() {
     return queuedCount > 0 ? queued[queuedCount - 1].index : -1;
 }
 
-void IGamePad::addPadEvent(int button, int type, float x, float y) {
-    if (!std::isfinite(x) || !std::isfinite(y)) return;
+void IGamePad::addPadEvent(int button, int type, float x, float y) { pushEvent(button, type, x, y, 0); }
+
+void IGamePad::pushEvent(int button, int type, float x, float y, int pad) {
+    if (!std::isfinite(x) || !std::isfinite(y) || pad < 0 || pad >= kMaxPads) return;
     if (stickDeadZone > 0.0 && type == kInputPadAxis && (button == kPadLeftStick || button == kPadRightStick)) {
         const double d = stickDeadZone;
         const double length = std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y);
@@ -176,15 +178,16 @@ void IGamePad::addPadEvent(int button, int type, float x, float y) {
         record.y = y;
         record.deltaX = x;
         record.deltaY = y;
+        record.player = pad;
     }
 
     if (!validButton(button)) return;
-    if (buttonStates.empty()) buttonStates.push_back(ButtonRow{});
+    if (buttonStates.size() <= static_cast<size_t>(pad)) buttonStates.resize(static_cast<size_t>(pad) + 1);
     if (type == kInputPadButtonDown || type == kInputPadAxis) {
-        buttonStates[0][button] = 1;
+        buttonStates[pad][button] = 1;
         if (type == kInputPadButtonDown) pressTimes[button] = static_cast<float>(currentTime());
     } else if (type == kInputPadButtonUp) {
-        buttonStates[0][button] = 0;
+        buttonStates[pad][button] = 0;
     }
 }
 

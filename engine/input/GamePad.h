@@ -54,6 +54,10 @@ public:
     ~IGamePad() override;
 
     virtual bool isSupported() { return true; }
+    // Platform pads that look for controllers answer these; the defaults
+    // start nothing.
+    virtual bool startDiscovery() { return false; }
+    virtual void stopDiscovery() {}
     // Nothing when unchanged; otherwise switches the input mode and queues
     // GAME_PAD_CONNECTED (on) or GAME_PAD_DISCONNECTED (off).
     virtual void setActive(bool on);
@@ -74,9 +78,17 @@ public:
     virtual int getLastQueuedType();
     virtual int getLastQueuedButton();
     // Queues a pad event (kInputPadButtonDown, kInputPadButtonUp, kInputPadAxis),
-    // at most kQueueCapacity a frame, and updates pad 0's row of the button
-    // table; non-finite values are dropped whole.
+    // at most kQueueCapacity a frame, with the pad's player index in the
+    // record's player field, and updates that pad's row of the button table
+    // (grown to hold it); non-finite values are dropped whole, as are pads
+    // outside 0 to kMaxPads - 1.
+    void pushEvent(int button, int type, float x, float y, int pad = 0);
+    // pushEvent for pad 0.
     virtual void addPadEvent(int button, int type, float x, float y);
+    // Whether `pad` (any pad when negative) holds the button.
+    bool isDown(int pad, int button) { return isButtonDown(pad, button); }
+    // Events queued since the last hand-over.
+    int pendingEventCount() { return getQueuedCount(); }
     // Game thread, once per frame: dispatches the queued notifications, then
     // moves the queued events into the raw input buffer while active.
     virtual void flush();
@@ -88,11 +100,27 @@ public:
     // For platform pads: a notification for the next flush.
     void queueNotification(int32_t id);
 
+    // Player indices a pad event may carry.
+    static constexpr int kMaxPads = 16;
+
     bool active = true;
     bool controllersAvailable = false;
+    // Pads are used at all; cleared, a platform pad adds and removes nothing.
+    bool enabled = true;
+    // The platform can read controllers.
+    bool supported = false;
+    // While no controller is connected the platform looks for one.
+    bool autoDiscovery = true;
+    bool discovering = false;
+    // False: one controller at a time, a new one replacing the others.
+    bool multiplePads = true;
     std::map<int, float> pressTimes;
+    // Per player index; read and written under the event lock.
     std::vector<ButtonRow> buttonStates;
+    std::vector<ButtonRow>& padStates = buttonStates;
+    // Appended and drained under the event lock.
     std::deque<int32_t> notifications;
+    std::deque<int32_t>& connectionNotices = notifications;
     EventDispatcher events;
     // Radial dead zone of the two sticks; 0 is off.
     double stickDeadZone = 0.0;
@@ -109,6 +137,9 @@ public:
     static const char* getButtonName(int button);
     // As getButtonName, but Start shows localised label 201.
     static std::string getButtonDisplayName(int button);
+
+    // The event lock: the queue, the button table and the notices.
+    Mutex& eventLock() { return lock; }
 
 protected:
     Mutex lock;

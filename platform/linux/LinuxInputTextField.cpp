@@ -27,7 +27,62 @@ size_t linuxViewByteOf(std::string_view text, int32_t index) {
     return text.size();
 }
 
+// Whole characters only: anything that is not a Unicode scalar value (bad
+// bytes, cut sequences, surrogates, overlong forms) is left out, so the view's
+// text stays valid UTF-8 whatever arrives.
+std::string linuxViewCleanText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t at = 0;
+    while (at < text.size()) {
+        uint32_t c = 0;
+        if (!nextUtf8CodePoint(text, at, c)) break;
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || c == 0) continue;
+        char encoded[4];
+        size_t n = 0;
+        if (c < 0x80) {
+            encoded[n++] = char(c);
+        } else if (c < 0x800) {
+            encoded[n++] = char(0xC0 | (c >> 6));
+            encoded[n++] = char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            encoded[n++] = char(0xE0 | (c >> 12));
+            encoded[n++] = char(0x80 | ((c >> 6) & 0x3F));
+            encoded[n++] = char(0x80 | (c & 0x3F));
+        } else {
+            encoded[n++] = char(0xF0 | (c >> 18));
+            encoded[n++] = char(0x80 | ((c >> 12) & 0x3F));
+            encoded[n++] = char(0x80 | ((c >> 6) & 0x3F));
+            encoded[n++] = char(0x80 | (c & 0x3F));
+        }
+        out.append(encoded, n);
+    }
+    return out;
+}
+
 }  // namespace
+
+int32_t utf16Units(std::string_view text) {
+    int32_t units = 0;
+    for (char ch : text) {
+        const uint8_t b = uint8_t(ch);
+        // A four-byte character lies beyond the Basic Multilingual Plane: a
+        // surrogate pair.
+        if ((b & 0xC0) != 0x80) units += b >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+std::string_view utf16Prefix(std::string_view text, int32_t units) {
+    int32_t used = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const uint8_t b = uint8_t(text[at]);
+        if ((b & 0xC0) == 0x80) continue;
+        used += b >= 0xF0 ? 2 : 1;
+        if (used > units) return text.substr(0, at);
+    }
+    return text;
+}
 
 LinuxInputTextField::LinuxInputTextField(const InputTextField& field) : OSInputTextField(field) {}
 
@@ -130,32 +185,45 @@ void LinuxInputTextField::endFocus() {
 bool LinuxInputTextField::replaceSelection(std::string_view insert) {
     const size_t from = linuxViewByteOf(text_, selectionStart_);
     const size_t to = linuxViewByteOf(text_, selectionStart_ + selectionLength_);
-    const int32_t current = inputTextCodePoints(text_);
-    const int32_t kept = current - selectionLength_;
-    const int32_t added = inputTextCodePoints(insert);
-    if (maxLength >= 0 && int64_t(kept) + added > maxLength) {
-        // Too long: a text still short of the limit is cut to it, and the
-        // change itself is refused.
-        if (current < maxLength) {
-            std::string joined = text_.substr(0, from);
-            joined.append(insert);
-            joined.append(text_, to, std::string::npos);
-            text_ = utf8SubstringByCount(joined, 0, maxLength);
-            selectionStart_ = std::min(selectionStart_ + added, inputTextCodePoints(text_));
-            selectionLength_ = 0;
-            store();
-        }
-        return false;
+    const int32_t current = utf16Units(text_);
+    const int32_t kept = current - utf16Units(std::string_view(text_).substr(from, to - from));
+    bool whole = true;
+    if (maxLength >= 0 && int64_t(kept) + utf16Units(insert) > maxLength) {
+        // Too long: at the limit the change is refused; short of it, the
+        // first characters that fit go in (never half a character, and the
+        // text after the caret stays).
+        if (current >= maxLength) return false;
+        insert = utf16Prefix(insert, maxLength - kept);
+        whole = false;
     }
     text_.replace(from, to - from, insert);
-    selectionStart_ += added;
+    selectionStart_ += inputTextCodePoints(insert);
     selectionLength_ = 0;
     store();
-    return true;
+    return whole;
 }
 
-void LinuxInputTextField::typeText(std::string_view typed) {
-    if (linuxFocusedView != this || typed.empty()) return;
+void LinuxInputTextField::paste(std::string_view pasted) {
+    if (linuxFocusedView != this) return;
+    const std::string clean = linuxViewCleanText(pasted);
+    if (!clean.empty()) replaceSelection(clean);
+}
+
+void LinuxInputTextField::pasteClipboard(bool primarySelection) {
+    if (linuxFocusedView != this) return;
+    if (primarySelection ? !SDL_HasPrimarySelectionText() : !SDL_HasClipboardText()) return;
+    char* text = primarySelection ? SDL_GetPrimarySelectionText() : SDL_GetClipboardText();
+    if (!text) return;
+    const std::string pasted(text);
+    SDL_free(text);
+    paste(pasted);
+}
+
+void LinuxInputTextField::typeText(std::string_view rawTyped) {
+    if (linuxFocusedView != this) return;
+    const std::string clean = linuxViewCleanText(rawTyped);
+    const std::string_view typed = clean;
+    if (typed.empty()) return;
     // A line break ends editing instead of being inserted.
     const size_t lineBreak = typed.find_first_of("\r\n");
     if (lineBreak != std::string_view::npos) {
@@ -172,9 +240,13 @@ void LinuxInputTextField::moveCaret(int32_t position) {
     store();
 }
 
-void LinuxInputTextField::pressKey(int scancode) {
+void LinuxInputTextField::pressKey(int scancode, int modifiers) {
     if (linuxFocusedView != this) return;
     const int32_t n = inputTextCodePoints(text_);
+    if (scancode == SDL_SCANCODE_V && (modifiers & (KMOD_CTRL | KMOD_GUI)) != 0) {
+        pasteClipboard(false);
+        return;
+    }
     switch (scancode) {
         case SDL_SCANCODE_BACKSPACE:
             if (selectionLength_ == 0 && selectionStart_ > 0) {

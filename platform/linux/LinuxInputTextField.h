@@ -16,6 +16,11 @@
 
 namespace keld::linux_platform {
 
+// UTF-16 units of a UTF-8 text, and its longest prefix of whole characters
+// within `units` of them.
+int32_t utf16Units(std::string_view text);
+std::string_view utf16Prefix(std::string_view text, int32_t units);
+
 class LinuxInputTextField : public OSInputTextField {
 public:
     explicit LinuxInputTextField(const InputTextField& field);
@@ -45,11 +50,19 @@ public:
     std::string getText() const override { return text_; }
 
     // --- Input from the bridge (SDL's events) -------------------------------------------
-    // Typed text replaces the selection, within maxLength code points.
+    // Typed text replaces the selection; maxLength counts UTF-16 units (a
+    // character beyond the Basic Multilingual Plane counts 2). A text at the
+    // limit takes nothing more; short of it, the first whole characters that
+    // fit go in. Bytes that are no valid UTF-8 are left out.
     void typeText(std::string_view typed);
-    // An SDL scancode pressed: Backspace, Delete, Left, Right, Home and End
-    // edit and move, Return ends editing, Escape cancels; others do nothing.
-    void pressKey(int scancode);
+    // Pasted text goes in as typed text does, line breaks included.
+    void paste(std::string_view text);
+    // SDL's clipboard, or the primary selection (the middle button).
+    void pasteClipboard(bool primarySelection);
+    // An SDL scancode pressed with SDL's modifier bits: Backspace, Delete,
+    // Left, Right, Home and End edit and move, Ctrl+V (or the Command key's)
+    // pastes, Return ends editing, Escape cancels; others do nothing.
+    void pressKey(int scancode, int modifiers = 0);
 
     // The window's size in points, for setFrame (0: frames stay in stage units).
     static void setWindowSize(int windowWidth, int windowHeight);
@@ -66,7 +79,7 @@ public:
 
 private:
     // Replaces the selection with `insert`, within maxLength; false when the
-    // change was refused.
+    // change was refused or cut.
     bool replaceSelection(std::string_view insert);
     void moveCaret(int32_t position);
     // The edit into the engine's field.

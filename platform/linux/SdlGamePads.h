@@ -1,12 +1,15 @@
 #pragma once
-// SDL's game controllers as the engine's game-pad service. Main thread: the
-// desktop plug-in hands it SDL's controller events and calls tick() once per
-// pump. Buttons report down and up as they happen (a press and release
-// between two ticks still gives both), held buttons and sticks away from the
-// centre report each tick. The first controller opened announces
-// GAME_PAD_CONNECTED, the last one removed releases what it held and
-// announces GAME_PAD_DISCONNECTED.
+// SDL's game controllers as the engine's game-pad service. The main thread
+// hands it SDL's controller events (the desktop plug-in's pump): each usable
+// controller joins the list in connection order with a player index. The
+// game thread reads every listed controller once a frame (UPDATE_LATE): down
+// when a button goes down, held each frame while it stays, up when it goes,
+// sticks with their axes. The first controller into an empty list announces
+// GAME_PAD_CONNECTED and keeps the screen awake; the list becoming empty
+// announces GAME_PAD_DISCONNECTED, and the next read releases what its pads
+// held.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/input/GamePad.h"
@@ -44,39 +47,97 @@ private:
 
 class SdlGamePads : public IGamePad {
 public:
-    // Starts SDL's controller subsystem; controllers already attached arrive
-    // as added events.
+    // Starts SDL's controller subsystem (supported when it starts) and
+    // listens for the frame's late update and the main-thread update.
+    // Controllers already attached arrive as added events.
     SdlGamePads();
     ~SdlGamePads() override;
 
     bool hasControllers() override;
+    // Supported, enabled and below the system's controller count.
     bool isConnected(int pad) override;
     bool isAttached(int pad) override { return isConnected(pad); }
+    // Asks the main thread to rescan the attached joysticks (the system
+    // pairs wireless pads itself; SDL reports what is attached).
+    bool startDiscovery() override;
+    void stopDiscovery() override;
 
-    // True when the event was a controller event.
+    // Main thread: controllers added and removed; a button pressed is kept
+    // for the next frame's read, so a press and release between two reads
+    // still gives both. True when the event was a controller event.
     bool handle(const SDL_Event& event);
-    // Held buttons, sticks and triggers of the first controller, and its
-    // accelerometer (in g) while the game wants readings.
+    // Main thread, once per pump: the first controller's accelerometer (in
+    // g) while the game wants readings.
     void tick();
+    // Game thread, once a frame: every listed controller's buttons, triggers,
+    // direction pad and sticks into pad events; the releases of pads that
+    // went; discovery while no controller is there.
+    void update();
+    // Main thread: runs the discovery asked for.
+    void mainThreadUpdate();
+
     // Rumbles the first controller that can; false when none can or the kind
     // has no rumble.
     bool rumble(int kind);
     bool hasRumble();
 
+    // The player index of the listed controller with SDL's instance id; -1
+    // when it is not listed.
+    int playerIndexOf(int instanceId);
+    // Controllers in the list, and the count isConnected answers from.
+    int listedCount();
+    int controllerCount();
+
     // The current service when it is SDL's; null otherwise.
     static SdlGamePads* current();
 
+    // The name rule: a controller whose name contains this is never used.
+    static bool isForwarded(const char* name);
+
 private:
-    void add(int deviceIndex);
-    void remove(int instanceId);
-    void setButton(int button, bool down);
+    void onLateUpdate(Event*) { update(); }
+    void onMainThreadUpdate(Event*) { mainThreadUpdate(); }
+
+    struct Pad {
+        SDL_GameController* controller = nullptr;
+        int instanceId = -1;
+        int player = 0;
+        // Buttons (SDL's numbering) pressed since the last read.
+        uint32_t latched = 0;
+    };
+
+    // Main thread, the pad lock held.
+    void controllerConnected(int deviceIndex);
+    // The pad lock held: closes and drops the controller; the list becoming
+    // empty announces it and lets the screen sleep again.
+    void removeController(int instanceId);
+    void refreshControllerCount();
+    int freePlayerIndex() const;
+    bool playerIndexHeld(int player) const;
+    // The pad lock and the event lock held.
+    void readPad(Pad& pad);
+    void readButton(Pad& pad, int button, bool pressed);
+    void readStick(const Pad& pad, int button, float x, float y);
+    void readDirectionPad(Pad& pad);
+    void releaseVanishedPads();
+    bool pressed(Pad& pad, int sdlButton) const;
+    // The event lock held: the queue has no room; the player holds the button.
+    bool full() const;
+    bool downOn(int player, int button) const;
     void updateHaptics();
     void readAccelerometer(SDL_GameController* c);
 
+    // Guards the list, the count, the requests and the frame's read; taken
+    // before the event lock.
+    Mutex padLock_;
+    std::vector<Pad> pads_;
+    int controllerCount_ = 0;
+    bool startDiscoveryRequested_ = false;
+    bool stopDiscoveryRequested_ = false;
+    double discoveryClock_ = 0.0;
+
     ShakeCounter shakes_;
     SDL_GameController* sensorOn_ = nullptr;
-
-    std::vector<SDL_GameController*> controllers_;
 };
 
 }  // namespace keld::linux_platform

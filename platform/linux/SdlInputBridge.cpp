@@ -150,10 +150,27 @@ void SdlInputBridge::press(int64_t touchId, float x, float y, float pressure) {
     f.y = f.startY = y;
 }
 
-void SdlInputBridge::move(int64_t touchId, float x, float y, float dx, float dy, float pressure) {
+void SdlInputBridge::move(int64_t touchId, float x, float y, float dx, float dy, float pressure, bool hasPressure) {
     const int slot = slotOf(touchId);
-    if (slot < 0 || (dx == 0.0f && dy == 0.0f)) return;
+    if (slot < 0) return;
     Finger& f = fingers_[slot];
+    if (dx == 0.0f && dy == 0.0f) {
+        if (!hasPressure) return;
+        // A resting finger pressing harder or softer: where it rests becomes
+        // its press position too.
+        if (InputEvent* r = acquireInputEvent()) {
+            r->reset();
+            r->index = slot;
+            r->type = kInputPressure;
+            r->tapCount = f.tapCount;
+            r->x = x;
+            r->y = y;
+            r->value = pressure;
+        }
+        f.x = f.startX = x;
+        f.y = f.startY = y;
+        return;
+    }
     if (!f.dragStarted) {
         // The first move only arms the drag.
         f.dragStarted = true;
@@ -239,7 +256,7 @@ bool SdlInputBridge::handle(const SDL_Event& event) {
                 // a key held since before it took the focus still reaches
                 // the key state, which would otherwise keep it down.
                 if (event.type == SDL_KEYDOWN) {
-                    view->pressKey(event.key.keysym.scancode);
+                    view->pressKey(event.key.keysym.scancode, event.key.keysym.mod);
                 } else if (code > kKeyUndefined && code < kKeyCount && keysDown_[size_t(code)]) {
                     keysDown_[size_t(code)] = false;
                     setKeyState(code, false);
@@ -266,7 +283,13 @@ bool SdlInputBridge::handle(const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             // Touches arrive as finger events themselves.
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return true;
+            if (event.button.which == SDL_TOUCH_MOUSEID) return true;
+            if (event.button.button == SDL_BUTTON_MIDDLE && event.type == SDL_MOUSEBUTTONDOWN) {
+                // The desktop's paste of the primary selection.
+                if (LinuxInputTextField* view = LinuxInputTextField::focusedView()) view->pasteClipboard(true);
+                return true;
+            }
+            if (event.button.button != SDL_BUTTON_LEFT) return true;
             float x = 0, y = 0;
             mouseToStage(event.button.x, event.button.y, x, y);
             mouseX_ = x;
@@ -287,7 +310,7 @@ bool SdlInputBridge::handle(const SDL_Event& event) {
             const float dx = x - mouseX_, dy = y - mouseY_;
             mouseX_ = x;
             mouseY_ = y;
-            if (mouseDown_) move(kMouseId, x, y, dx, dy, 1.0f);
+            if (mouseDown_) move(kMouseId, x, y, dx, dy, 1.0f, false);
             return true;
         }
         case SDL_MOUSEWHEEL: {
@@ -315,7 +338,7 @@ bool SdlInputBridge::handle(const SDL_Event& event) {
             } else {
                 const int slot = slotOf(id);
                 if (slot < 0) return true;
-                move(id, x, y, x - fingers_[slot].x, y - fingers_[slot].y, pressure);
+                move(id, x, y, x - fingers_[slot].x, y - fingers_[slot].y, pressure, true);
             }
             return true;
         }

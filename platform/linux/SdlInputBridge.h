@@ -1,8 +1,9 @@
 #pragma once
 // Turns SDL's keyboard, mouse, wheel and touch events into the engine's key
 // state and raw input records (main thread, from the desktop plug-in's event
-// pump). Fingers and the left mouse button share eight finger slots; each
-// finger writes at most one merged drag record a frame.
+// pump). Fingers and the left mouse button share eight finger slots, found by
+// SDL's finger id; each finger writes at most one merged drag record a frame,
+// and a resting finger whose pressure changes a pressure-change record.
 
 #include <array>
 #include <cstdint>
@@ -53,7 +54,9 @@ private:
     };
 
     void press(int64_t touchId, float x, float y, float pressure);
-    void move(int64_t touchId, float x, float y, float dx, float dy, float pressure);
+    // A finger that stays put (no delta) with a pressure writes a
+    // pressure-change record instead of a drag.
+    void move(int64_t touchId, float x, float y, float dx, float dy, float pressure, bool hasPressure);
     void release(int64_t touchId, float pressure);
     int slotOf(int64_t touchId) const;
     void wheel(float amount);

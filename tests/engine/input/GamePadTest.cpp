@@ -49,6 +49,38 @@ public:
 std::vector<int> noticeIds;
 void recordNotice(Event* event) { noticeIds.push_back(event->type); }
 
+// Each event carries its pad: the record's player and that pad's row of the
+// button table, so a second pad's held button is not read on pad 0.
+TEST_F(GamePadTest, EventsCarryTheirPadIntoRecordAndRow) {
+    const struct {
+        int button, type, pad;
+    } pushes[] = {
+        {kPadA, kInputPadButtonDown, 2}, {kPadB, kInputPadButtonDown, 0}, {kPadA, kInputPadAxis, 2},
+        {kPadX, kInputPadButtonDown, 16},  // no such pad: dropped whole
+        {kPadX, kInputPadButtonDown, -1},
+    };
+    for (const auto& p : pushes) pad.pushEvent(p.button, p.type, 0.0f, 0.0f, p.pad);
+    EXPECT_EQ(pad.pendingEventCount(), 3);
+    ASSERT_EQ(pad.padStates.size(), 3u);
+    EXPECT_TRUE(pad.isDown(2, kPadA));
+    EXPECT_FALSE(pad.isDown(0, kPadA));
+    EXPECT_FALSE(pad.isDown(1, kPadA));
+    EXPECT_TRUE(pad.isDown(-1, kPadA));
+    EXPECT_TRUE(pad.isDown(0, kPadB));
+    EXPECT_FALSE(pad.isDown(-1, kPadX));
+    pad.pushEvent(kPadA, kInputPadButtonUp, 0.0f, 0.0f, 2);
+    EXPECT_FALSE(pad.isDown(-1, kPadA));
+    pad.flush();
+    const std::vector<InputEvent> records = swapped();
+    ASSERT_EQ(records.size(), 4u);
+    const int players[] = {2, 0, 2, 2};
+    for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].player, players[i]) << i;
+    // The older call is pad 0's.
+    pad.addPadEvent(kPadY, kInputPadButtonDown, 0.0f, 0.0f);
+    EXPECT_TRUE(pad.isDown(0, kPadY));
+    EXPECT_FALSE(pad.isDown(2, kPadY));
+}
+
 TEST_F(GamePadTest, DeadZoneScalesFromItsEdge) {
     struct Row {
         const char* name;

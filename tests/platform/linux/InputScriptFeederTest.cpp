@@ -63,9 +63,11 @@ protected:
         ASSERT_TRUE(script.parse(text, error)) << error;
         plugin.setInputScript(std::move(script));
     }
-    // The game thread's input for one frame: keys, pads, records and text.
+    // The game thread's input for one frame: keys, pads (read, then handed
+    // on), records and text.
     std::vector<InputEvent> frame() {
         swapKeyStateBuffers();
+        GlobalEvents::dispatchEvent(GlobalEvents::UPDATE_LATE);
         GlobalEvents::dispatchEvent(GlobalEvents::UPDATE_ANIMATIONS);
         textEntryEvents().deliver();
         InputEventBuffer& buffer = inputEventBuffer();

@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -143,7 +144,7 @@ TEST_F(LinuxTextViewTest, TheEditingKeysMoveAndDelete) {
     EXPECT_EQ(field->getText(), "z");
 }
 
-TEST_F(LinuxTextViewTest, MaxLengthCountsCodePointsAndRefusesTheRest) {
+TEST_F(LinuxTextViewTest, MaxLengthCutsTypedTextAndRefusesTheRest) {
     field->setMaxLength(5);
     syncTextFields();
     type("abcd\xC3\xA9" "f");
@@ -159,6 +160,85 @@ TEST_F(LinuxTextViewTest, MaxLengthCountsCodePointsAndRefusesTheRest) {
     for (int i = 0; i < 100 * 1024 / 31; ++i) type(chunk);
     EXPECT_EQ(field->getText(), "zzzzz");
     EXPECT_EQ(view()->getText(), "zzzzz");
+}
+
+// The limit counts UTF-16 units: a character beyond the Basic Multilingual
+// Plane (U+1F600 here) counts 2, and a cut never splits one.
+TEST_F(LinuxTextViewTest, TheLimitCountsUtf16UnitsForTypingAndPasting) {
+    const std::string smile = "\xF0\x9F\x98\x80";
+    struct Row {
+        const char* name;
+        int limit;
+        std::string before;
+        int caret;  // -1: everything selected; -2: units 2 and 3
+        bool paste;
+        std::string input;
+        std::string want;
+    };
+    const Row rows[] = {
+        {"typing what needs 2 units where 1 is left", 5, "abcd", 4, false, smile, "abcd"},
+        {"typing at the limit", 5, "abcde", 5, false, "f", "abcde"},
+        {"a paste keeps the first units that fit", 5, "", 0, true, "abcdefgh", "abcde"},
+        {"a paste fills to the limit with a pair", 4, "", 0, true, "ab" + smile + "c", "ab" + smile},
+        {"a pair that would straddle the limit stays out", 4, "", 0, true, "abc" + smile, "abc"},
+        {"a paste at the limit changes nothing", 3, "abc", 3, true, "x", "abc"},
+        {"a cut paste keeps the text after the caret", 6, "ab", 1, true, "WXYZV", "aWXYZb"},
+        {"a paste replaces the selection", 5, "abcde", -1, true, "xy", "xy"},
+        {"a selection at the limit takes no longer text", 5, "abcde", -2, true, "WXYZ", "abcde"},
+        {"a limit of 0 takes nothing", 0, "", 0, true, "a", ""},
+        {"pairs within the limit", 4, smile, 1, false, smile, smile + smile},
+        {"bad bytes and a lone surrogate are left out", 10, "", 0, true, "a\xFF" "b\xED\xA0\x80" "c\xC3", "abc"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        field->setMaxLength(row.limit);
+        field->setText(row.before);
+        if (row.caret == -1) field->selectAll();
+        else if (row.caret == -2) field->setSelection(2, 2);
+        else field->setCaret(row.caret);
+        syncTextFields();
+        if (row.paste) view()->paste(row.input);
+        else type(row.input);
+        EXPECT_EQ(field->getText(), row.want);
+        EXPECT_EQ(view()->getText(), row.want);
+    }
+}
+
+TEST_F(LinuxTextViewTest, CtrlVPastesSdlsClipboard) {
+    const char* driver = ::getenv("SDL_VIDEODRIVER");
+    if (!driver) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!driver) ::unsetenv("SDL_VIDEODRIVER");
+    if (!video) GTEST_SKIP() << "no SDL video here: " << SDL_GetError();
+    field->setMaxLength(8);
+    syncTextFields();
+    ASSERT_EQ(SDL_SetClipboardText("pasted text"), 0) << SDL_GetError();
+    SDL_Event v = testing::sdlKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_V);
+    send(v);
+    EXPECT_EQ(field->getText(), "") << "V alone pastes nothing";
+    v.key.keysym.mod = KMOD_LCTRL;
+    send(v);
+    EXPECT_EQ(field->getText(), "pasted t");
+    // (SDL 2.26 keeps a primary selection set here past its video's end, so
+    // the middle button's paste is not set up here.)
+    SDL_SetClipboardText("");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST_F(LinuxTextViewTest, ABackwardSelectionAndALineBreak) {
+    field->setText("abcdefg");
+    field->setSelection(5, -3);
+    syncTextFields();
+    EXPECT_EQ(view()->caretStart(), 2);
+    EXPECT_EQ(view()->caretLength(), 3);
+    type("X");
+    EXPECT_EQ(field->getText(), "abXfg");
+    delivered();
+    // A typed line break ends editing and goes into no text.
+    type("y\nz");
+    EXPECT_EQ(field->getText(), "abXyfg");
+    EXPECT_FALSE(view()->hasFocus());
+    EXPECT_EQ(delivered(), std::vector<std::string>{"2 'abXyfg' 0"});
 }
 
 TEST_F(LinuxTextViewTest, KeysGoToTheViewNotToTheKeyState) {

@@ -151,6 +151,75 @@ TEST_F(SdlInputBridgeTest, MovesOfAFingerMergeIntoOneDragAFrame) {
     EXPECT_EQ(records[0].type, kInputRelease);
 }
 
+// Through SDL's own queue, as the pump receives them.
+TEST_F(SdlInputBridgeTest, ARestingFingerWritesPressureChangesAndNoDrag) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    auto pushed = [this](SDL_Event e) {
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        SDL_Event out;
+        ASSERT_EQ(SDL_PeepEvents(&out, 1, SDL_GETEVENT, SDL_FINGERDOWN, SDL_FINGERMOTION), 1);
+        send(out);
+    };
+    pushed(sdlFingerEvent(SDL_FINGERDOWN, 3, 0.25f, 0.5f, 0.2f));
+    pushed(sdlFingerEvent(SDL_FINGERMOTION, 3, 0.25f, 0.5f, 0.6f));
+    std::vector<InputEvent> records = frame();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].type, kInputPressure);
+    EXPECT_EQ(records[1].index, 0);
+    EXPECT_EQ(records[1].tapCount, 1);
+    EXPECT_FLOAT_EQ(records[1].value, 0.6f);
+    EXPECT_FLOAT_EQ(records[1].x, 120.0f);
+    EXPECT_FLOAT_EQ(records[1].y, 160.0f);
+    EXPECT_FLOAT_EQ(records[1].deltaX, 0.0f);
+
+    // The pressure armed nothing: the first move still only arms the drag,
+    // the next writes it.
+    pushed(sdlFingerEvent(SDL_FINGERMOTION, 3, 0.5f, 0.5f, 0.6f));
+    EXPECT_TRUE(frame().empty());
+    pushed(sdlFingerEvent(SDL_FINGERMOTION, 3, 0.75f, 0.5f, 0.7f));
+    records = frame();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].type, kInputDrag);
+    EXPECT_FLOAT_EQ(records[0].value, 0.7f);
+    EXPECT_NEAR(records[0].deltaX, 120.0f, 1e-3);
+
+    // A pressure change is no move: a quick release after one is a tap.
+    pushed(sdlFingerEvent(SDL_FINGERUP, 3, 0.75f, 0.5f, 0.0f));
+    frame();
+    pushed(sdlFingerEvent(SDL_FINGERDOWN, 4, 0.25f, 0.5f, 0.2f));
+    pushed(sdlFingerEvent(SDL_FINGERMOTION, 4, 0.25f, 0.5f, 0.3f));
+    pushed(sdlFingerEvent(SDL_FINGERUP, 4, 0.25f, 0.5f, 0.0f));
+    records = frame();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1].type, kInputPressure);
+    EXPECT_EQ(records[2].type, kInputTap);
+
+    // The press position follows a pressure change: moved away, pressed in
+    // place, then a step within the slop and a quick release is a tap.
+    clock.clock.advance(1.0);
+    pushed(sdlFingerEvent(SDL_FINGERDOWN, 5, 0.25f, 0.5f, 0.2f));
+    pushed(sdlFingerEvent(SDL_FINGERMOTION, 5, 0.5f, 0.5f, 0.2f));
+    pushed(sdlFingerEvent(SDL_FINGERMOTION, 5, 0.5f, 0.5f, 0.4f));
+    pushed(sdlFingerEvent(SDL_FINGERMOTION, 5, 0.5f + 1.0f / 480.0f, 0.5f, 0.4f));
+    pushed(sdlFingerEvent(SDL_FINGERMOTION, 5, 0.5f + 2.0f / 480.0f, 0.5f, 0.4f));
+    pushed(sdlFingerEvent(SDL_FINGERUP, 5, 0.5f, 0.5f, 0.0f));
+    records = frame();
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[1].type, kInputPressure);
+    EXPECT_EQ(records[2].type, kInputDrag);
+    EXPECT_EQ(records[3].type, kInputTap);
+
+    // The mouse has no pressure: a motion in place writes nothing.
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100));
+    frame();
+    send(testing::sdlMouseMotionEvent(100, 100));
+    EXPECT_TRUE(frame().empty());
+    send(mouseButton(SDL_MOUSEBUTTONUP, 100, 100));
+    frame();
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 TEST_F(SdlInputBridgeTest, FingersTakeTheFirstFreeSlotAndBadPositionsAreDropped) {
     for (SDL_FingerID id = 0; id < 9; ++id) send(finger(SDL_FINGERDOWN, id, 0.1f * float(id), 0.5f));
     std::vector<InputEvent> records = frame();

@@ -79,9 +79,9 @@ protected:
     static float knobOffsetY(AnalogStick& s) { return s.knobSprite()->y - s.background()->y; }
 
     // Frames as the program runs them: the pads' tick, the input phase over
-    // what SDL gave, then the update. The pads' records reach the buffer in
-    // the update (their flush): the input phase of the frame after routes
-    // them.
+    // what SDL gave, then the update. The pads are read late in the update
+    // and handed to the buffer in the next one (their flush): the input phase
+    // of the frame after that routes them.
     void frame(int count = 1) {
         for (int i = 0; i < count; ++i) {
             if (SdlGamePads* pads = SdlGamePads::current()) pads->tick();
@@ -193,27 +193,27 @@ TEST_F(StickThroughSdlTest, TheVirtualPadShowsTheMapAndItsLeftStickMovesTheKnob)
     EXPECT_EQ(map->labels[kPadA]->getText(), onA->getDisplayName());
 
     setLeftX(1.0f);
-    frame(2);
+    frame(3);
     ASSERT_TRUE(s->tracking);
     EXPECT_FLOAT_EQ(knobOffsetX(*s), 40.0f) << "R - k right of the base";
     frame(3);
     EXPECT_NEAR(s->getValueX(), 1.0f, 1e-4f);
     setLeftX(0.5f);
-    frame(2);
+    frame(3);
     // The pad's half way reaches the stick through "Move"'s response curve,
     // and the knob stands that reading times R right of the base.
     const float reading = findInputAction("Move")->applyResponseCurve(0.5f, 0.0f).x;
     ASSERT_GT(reading, 0.0f);
     EXPECT_NEAR(knobOffsetX(*s), reading * 50.0f, 0.01f);
     setLeftX(0.0f);
-    frame(2);
+    frame(3);
     EXPECT_FALSE(s->tracking);
     EXPECT_FLOAT_EQ(knobOffsetX(*s), 0.0f);
     EXPECT_EQ(log.count(Button::PRESSED), 1u);
     EXPECT_EQ(log.count(Button::RELEASED), 1u);
 
     pad.sendRemoved();
-    frame(2);
+    frame(3);
     EXPECT_FLOAT_EQ(map->container->alpha, 0.0f);
 }
 
