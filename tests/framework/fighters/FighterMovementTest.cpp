@@ -11,11 +11,14 @@
 
 #include "engine/core/animation/DelayObject.h"
 #include "engine/core/math/Random.h"
+#include "engine/files/ReadStream.h"
+#include "engine/navigation/NavGrid.h"
 #include "engine/scene/BoundingGeometry2D.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/movement/Game3DMovement.h"
 #include "framework/weapons/GameWeapon.h"
 #include "support/FighterHarness.h"
+#include "tools/navigation/NavMeshWriter.h"
 
 namespace keld {
 namespace {
@@ -79,6 +82,13 @@ TEST(FighterHeight, FollowsTheGroundAndQueriesOnlyWhenMoved) {
     EXPECT_EQ(f->groundHeight, 10.0f);
     EXPECT_EQ(ground->tests, 21);
     EXPECT_EQ(ground->hinted, 20);
+    // A step along one axis is a move too; off the block's edge, down again.
+    for (float p : {110.0f, 130.0f}) {
+        f->setPosition(p, f->y, 100.0f);
+        f->updateHeight();
+    }
+    EXPECT_EQ(f->y, 0.0f);
+    EXPECT_EQ(ground->tests, 23);
 
     // Without following the ground only the ground height is learnt.
     f->followGround = 0;
@@ -401,6 +411,35 @@ TEST(FighterResolveMoveTarget, AMoveWithoutGroundLengthStaysPut) {
     EXPECT_EQ(up[0], f->x);
     EXPECT_EQ(up[1], f->y);
     EXPECT_EQ(up[2], f->z);
+}
+
+// On a grid of 10-unit cells from (0, 0) with a closed column at x 50-60:
+// the move stops at the column; a move without length walks a random
+// direction, one synchronised draw.
+TEST(FighterResolveMoveTarget, OnAGridStopsAtAClosedCell) {
+    test::FighterHarness h(3);
+    Game3DModel* f = ready(h, h.spawn(1, 15.0f, 15.0f, ""));
+    std::vector<int8_t> cells(100, 0);
+    for (int row = 0; row < 10; ++row) cells[size_t(row * 10 + 5)] = -1;
+    const std::string bytes = navtools::writeNavGridBytes(10.0f, 0.0f, 0.0f, 10, 10, cells);
+    NavGrid grid;
+    ReadStream stream(bytes.data(), int32_t(bytes.size()));
+    grid.read(stream);
+    f->movement->navMesh = nullptr;
+    f->movement->navGrid = &grid;
+
+    float point[3] = {95.0f, f->y, 15.0f};
+    const float d = f->resolveMoveTarget(point, false, false);
+    EXPECT_GE(point[0], 45.0f);
+    EXPECT_LE(point[0], 50.0f);
+    EXPECT_NEAR(point[2], 15.0f, 1e-3f);
+    EXPECT_NEAR(d, point[0] - 15.0f, 1e-3f);
+
+    const int32_t draws = randomDrawCount();
+    float still[3] = {15.0f, f->y, 15.0f};
+    EXPECT_EQ(f->resolveMoveTarget(still, false, false), 0.0f);
+    EXPECT_EQ(randomDrawCount(), draws + 1);
+    f->movement->navGrid = nullptr;
 }
 
 TEST(FighterRandomPoint, RingAroundOnWalkableGround) {
