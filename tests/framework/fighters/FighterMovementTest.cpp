@@ -44,14 +44,6 @@ public:
     int landings = 0;
 };
 
-// A fighter ready to move: the spawn stun (nothing counts it down without
-// the fighter's own update) ended, the movement's update group applied.
-Game3DModel* ready(test::FighterHarness& h, Game3DModel* f) {
-    f->endStun();
-    h.step(1);
-    return f;
-}
-
 TEST(FighterHeight, FollowsTheGroundAndQueriesOnlyWhenMoved) {
     test::FighterHarness h(3);
     auto* ground = new CountingGround("ground.rkm2");
@@ -177,7 +169,7 @@ TEST(FighterHeight, JumpRisesFallsAndLandsOnce) {
 
 TEST(FighterMovementLock, EachStateHaltsAndItsEndFreesAgain) {
     test::FighterHarness h(3);
-    Game3DModel* f = ready(h, h.spawn(1, 0.0f, 50.0f, ""));
+    Game3DModel* f = h.readyToMove(h.spawn(1, 0.0f, 50.0f, ""));
     ASSERT_TRUE(f->refreshCanMove());
     auto* weapon = new GameWeapon();
     weapon->groupSize = 3.0f;
@@ -225,7 +217,7 @@ TEST(FighterMovementLock, EachStateHaltsAndItsEndFreesAgain) {
 
 TEST(FighterStun, ExtendsClearsHaltsAndKeepsOrEndsThePath) {
     test::FighterHarness h(3);
-    Game3DModel* f = ready(h, h.spawn(1, -100.0f, 0.0f, ""));
+    Game3DModel* f = h.readyToMove(h.spawn(1, -100.0f, 0.0f, ""));
     f->stun(3.0f, true);
     f->stun(2.0f, false);
     EXPECT_EQ(f->stunTime, 3.0f);
@@ -270,7 +262,7 @@ TEST(FighterSlow, SetsTheSpeedGroupAndEndsOnlyARealSlow) {
 
 TEST(FighterDash, ForwardOverTheClipThenCoolsDown) {
     test::FighterHarness h(3);
-    Game3DModel* f = ready(h, h.spawn(1, 0.0f, 0.0f));
+    Game3DModel* f = h.readyToMove(h.spawn(1, 0.0f, 0.0f));
     const float duration = f->dash(0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
     EXPECT_NEAR(duration, 0.3f, 1e-4f);
     EXPECT_TRUE(f->dashing);
@@ -305,7 +297,7 @@ TEST(FighterDash, ForwardOverTheClipThenCoolsDown) {
 
 TEST(FighterDash, RefusedWhenNotReadyBadOrPushedBack) {
     test::FighterHarness h(3);
-    Game3DModel* f = ready(h, h.spawn(1, 0.0f, 0.0f));
+    Game3DModel* f = h.readyToMove(h.spawn(1, 0.0f, 0.0f));
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     for (const auto& args : std::vector<std::vector<float>>{
@@ -337,7 +329,7 @@ public:
 TEST(FighterDash, NothingStartsWhenTheCorrectionLandsBehind) {
     test::FighterHarness h(3);
     auto* f = h.place(new WallBackedFighter("fighter.rkm2", 0), 1, 0.0f, 0.0f);
-    ready(h, f);
+    h.readyToMove(f);
     EXPECT_EQ(f->dash(1.0f, 0.0f, 0.0f, 10.0f, 1.0f), 0.0f);
     EXPECT_FALSE(f->dashing);
     EXPECT_TRUE(f->dashReady);
@@ -348,7 +340,7 @@ TEST(FighterDash, NothingStartsWhenTheCorrectionLandsBehind) {
 
 TEST(FighterResolveMoveTarget, CorrectsAgainstTheMeshAndOccupiers) {
     test::FighterHarness h(3);
-    Game3DModel* f = ready(h, h.spawn(1, 150.0f, 0.0f, ""));
+    Game3DModel* f = h.readyToMove(h.spawn(1, 150.0f, 0.0f, ""));
     f->radius = 5.0f;
 
     // Off the mesh: the last reachable point on its edge.
@@ -358,7 +350,7 @@ TEST(FighterResolveMoveTarget, CorrectsAgainstTheMeshAndOccupiers) {
     EXPECT_NEAR(point[2], 0.0f, 1e-3f);
 
     // A fighter that occupies space in the way: first contact of the radii.
-    Game3DModel* blocker = ready(h, h.spawn(2, 180.0f, 0.0f, ""));
+    Game3DModel* blocker = h.readyToMove(h.spawn(2, 180.0f, 0.0f, ""));
     blocker->radius = 10.0f;
     blocker->setOccupySpace(3);
     h.step(1);
@@ -396,7 +388,7 @@ public:
 
 TEST(FighterResolveMoveTarget, AMoveWithoutGroundLengthStaysPut) {
     test::FighterHarness h(3);
-    Game3DModel* f = ready(h, h.spawn(1, 0.0f, 0.0f, ""));
+    Game3DModel* f = h.readyToMove(h.spawn(1, 0.0f, 0.0f, ""));
     f->radius = 5.0f;
     f->movement->navMesh = nullptr;
     auto* blocker = h.place(new TallBlocker("", 0), 2, 3.0f, 0.0f);
@@ -418,7 +410,7 @@ TEST(FighterResolveMoveTarget, AMoveWithoutGroundLengthStaysPut) {
 // direction, one synchronised draw.
 TEST(FighterResolveMoveTarget, OnAGridStopsAtAClosedCell) {
     test::FighterHarness h(3);
-    Game3DModel* f = ready(h, h.spawn(1, 15.0f, 15.0f, ""));
+    Game3DModel* f = h.readyToMove(h.spawn(1, 15.0f, 15.0f, ""));
     std::vector<int8_t> cells(100, 0);
     for (int row = 0; row < 10; ++row) cells[size_t(row * 10 + 5)] = -1;
     const std::string bytes = navtools::writeNavGridBytes(10.0f, 0.0f, 0.0f, 10, 10, cells);
@@ -444,7 +436,7 @@ TEST(FighterResolveMoveTarget, OnAGridStopsAtAClosedCell) {
 
 TEST(FighterRandomPoint, RingAroundOnWalkableGround) {
     test::FighterHarness h(3);
-    Game3DModel* f = ready(h, h.spawn(1, 20.0f, 30.0f, ""));
+    Game3DModel* f = h.readyToMove(h.spawn(1, 20.0f, 30.0f, ""));
     f->radius = 10.0f;
     // Outer -1 with inner below the radius: outer 0, no draw.
     const int32_t draws = randomDrawCount();
@@ -470,9 +462,9 @@ TEST(FighterRandomPoint, RingAroundOnWalkableGround) {
 
 TEST(FighterFreeSpace, OnlyLiveActiveOccupiersNearerThanTheFighterBlock) {
     test::FighterHarness h(3);
-    Game3DModel* f = ready(h, h.spawn(1, 0.0f, 0.0f, ""));
+    Game3DModel* f = h.readyToMove(h.spawn(1, 0.0f, 0.0f, ""));
     f->radius = 5.0f;
-    Game3DModel* other = ready(h, h.spawn(2, 20.0f, 0.0f, ""));
+    Game3DModel* other = h.readyToMove(h.spawn(2, 20.0f, 0.0f, ""));
     other->radius = 5.0f;
     const struct {
         const char* name;
