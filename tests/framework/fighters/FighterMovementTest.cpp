@@ -295,7 +295,19 @@ TEST(FighterDash, ForwardOverTheClipThenCoolsDown) {
     EXPECT_NEAR(f->z, -102.0f, 1e-3f);
 }
 
-TEST(FighterDash, RefusedWhenNotReadyBadOrPushedBack) {
+// A fighter whose correction pushes a wanted point back behind it, as a
+// wall it stands against may.
+class WallBackedFighter : public Game3DModel {
+public:
+    using Game3DModel::Game3DModel;
+    float resolveMoveTarget(float point[3], bool, bool) override {
+        point[0] = x - (point[0] - x) * 0.1f;
+        point[2] = z - (point[2] - z) * 0.1f;
+        return 1.0f;
+    }
+};
+
+TEST(FighterDash, RefusedWhenNotReadyBadOrPushedBehind) {
     test::FighterHarness h(3);
     Game3DModel* f = h.readyToMove(h.spawn(1, 0.0f, 0.0f));
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -312,30 +324,13 @@ TEST(FighterDash, RefusedWhenNotReadyBadOrPushedBack) {
     EXPECT_EQ(f->x, 0.0f);
     EXPECT_EQ(f->z, 0.0f);
 
-}
-
-// A fighter whose correction pushes a wanted point back behind it, as a
-// wall it stands against may.
-class WallBackedFighter : public Game3DModel {
-public:
-    using Game3DModel::Game3DModel;
-    float resolveMoveTarget(float point[3], bool, bool) override {
-        point[0] = x - (point[0] - x) * 0.1f;
-        point[2] = z - (point[2] - z) * 0.1f;
-        return 1.0f;
-    }
-};
-
-TEST(FighterDash, NothingStartsWhenTheCorrectionLandsBehind) {
-    test::FighterHarness h(3);
-    auto* f = h.place(new WallBackedFighter("fighter.rkm2", 0), 1, 0.0f, 0.0f);
-    h.readyToMove(f);
-    EXPECT_EQ(f->dash(1.0f, 0.0f, 0.0f, 10.0f, 1.0f), 0.0f);
-    EXPECT_FALSE(f->dashing);
-    EXPECT_TRUE(f->dashReady);
-    EXPECT_EQ(f->dashCooldownLeft(), 0.0f);
+    auto* g = h.readyToMove(h.place(new WallBackedFighter("fighter.rkm2", 0), 1, 50.0f, 0.0f));
+    EXPECT_EQ(g->dash(1.0f, 0.0f, 0.0f, 10.0f, 1.0f), 0.0f);
+    EXPECT_FALSE(g->dashing);
+    EXPECT_TRUE(g->dashReady);
+    EXPECT_EQ(g->dashCooldownLeft(), 0.0f);
     h.step(10);
-    EXPECT_EQ(f->x, 0.0f);
+    EXPECT_EQ(g->x, 50.0f);
 }
 
 TEST(FighterResolveMoveTarget, CorrectsAgainstTheMeshAndOccupiers) {
