@@ -222,13 +222,6 @@ int32_t Game3DModel::getAuraCount(const std::string& name) const {
     return it == auraCounts.end() ? 0 : it->second;
 }
 
-void Game3DModel::stun(float seconds, bool shown) {
-    stunTime = std::max(seconds > 0.0f ? seconds : 0.0f, stunTime);
-    stunShown = shown ? 1 : 0;
-}
-
-void Game3DModel::endStun() { stunTime = 0.0f; }
-
 void Game3DModel::holdFor(float seconds) {
     ++holdCount;
     delayCall(SpecificFunctor(this, &Game3DModel::releaseHold), nullptr, seconds);

@@ -419,6 +419,8 @@ public:
                                      float value) {}
     virtual void setAuraWeapon(const std::string& name, GameWeapon* weapon, float interval) {}
     virtual void hideShadowBlobs() {}
+    // Halts the movement (the lock frees it again), keeps or ends the path,
+    // interrupts the attack; a longer stun extends, 0 clears the time.
     virtual void stun(float seconds, bool shown);
     virtual void endStun();
     virtual bool isStunned() const { return stunTime > 0.0f; }
@@ -430,8 +432,10 @@ public:
     }
     virtual bool hasDamageOverTime(const std::string& name) const { return false; }
     virtual float damageOverTimeLeft(const std::string& name) const { return 0.0f; }
-    virtual void slow(float seconds, float factor) {}
-    virtual void endSlow() {}
+    // Speed group and, for a state animation, its playback speed follow the
+    // factor.
+    virtual void slow(float seconds, float factor);
+    virtual void endSlow();
     virtual void holdFor(float seconds);
     virtual void releaseHold();
     virtual bool isMovingOrDashing() const { return moving != 0 || dashing != 0; }
@@ -439,7 +443,9 @@ public:
     virtual bool isAttacking() const { return attackCount > 0; }
     virtual bool isActiveInWorld() const { return parent != nullptr && !isReleased(); }
     virtual Vector3 getMoveDirection() const { return {}; }
-    virtual Vector3 randomPointAround(float inner, float outer) { return {}; }
+    // A ring offset (synchronised stream) corrected onto walkable ground; outer
+    // -1 is the radius when inner exceeds it, else 0.
+    virtual Vector3 randomPointAround(float inner, float outer);
     virtual float gapTo(Game3DModel* other) const { return 0.0f; }
     // On the ground: x and z only.
     virtual float distanceToPoint(float px, float py, float pz) const {
@@ -449,16 +455,19 @@ public:
     virtual float distanceSquaredToPoint(float px, float py, float pz) const {
         return (x - px) * (x - px) + (z - pz) * (z - pz);
     }
-    virtual bool canApproach(Game3DModel* approacher, float px, float py, float pz, float distance) { return false; }
-    // The free direction into `out`; false when none.
-    virtual bool findApproachDirection(Game3DModel* approacher, float px, float py, float pz, float distance,
-                                       Vector3& out) {
-        return false;
-    }
-    virtual void releaseApproachPoint(float px, float pz) {}
-    virtual void releaseApproachPointsOf(Game3DModel* holder) {}
-    virtual void giveWay() {}
-    virtual void allowGiveWay() {}
+    // findApproachDirection without reserving; true when a spot is free.
+    virtual bool canApproach(Game3DModel* approacher, float px, float py, float pz, float distance);
+    // Called on the fighter approached: the offset from it where the
+    // approacher should stand, reserved unless probingApproach; zero when
+    // no spot is free (only for strict approachers) or the distance is 0.
+    virtual Vector3 findApproachDirection(Game3DModel* approacher, float px, float py, float pz, float distance);
+    // The first reservation at that offset (within 0.0001).
+    virtual void releaseApproachPoint(float px, float pz);
+    // The first reservation the holder has.
+    virtual void releaseApproachPointsOf(Game3DModel* holder);
+    // A strict approacher steps aside for a nearer enemy; not again for 3 s.
+    virtual void giveWay();
+    virtual void allowGiveWay();
     virtual FighterSnapshot getStateSnapshot() { return {}; }
     virtual void applyStateSnapshot(const FighterSnapshot& record, int32_t turn) {}
     virtual void syncStatProperties() {}
@@ -476,18 +485,27 @@ public:
     virtual void onKill(Game3DModel* victim) {}
     virtual void findTargetsInCone(GameWeapon* weapon, DataCollection* candidates) {}
     virtual void hitTargetsInCone(GameWeapon* weapon, DataCollection* candidates, bool search) {}
-    virtual void updateHeight() {}
-    virtual void updateMovementLock() {}
+    // Gravity while airborne, else the ground under the fighter (a cached ray
+    // test of the battle's ground model, none while it stands still).
+    virtual void updateHeight();
+    // Halts or frees the movement by the fighter's state (stun, holds,
+    // rooting attacks, reloading, dash, action state).
+    virtual void updateMovementLock();
     virtual void onStartMoving() {}
     virtual void onStopMoving() {}
-    virtual bool canDash() { return false; }
-    virtual bool refreshCanMove() { return false; }
-    virtual bool isSpaceFree(float px, float py, float pz, bool wallsOnly) { return true; }
+    virtual bool canDash();
+    virtual bool refreshCanMove();
+    // No live space occupier nearer the point than both its reach and its
+    // distance to this fighter; the blocker goes to pushedModel.
+    virtual bool isSpaceFree(float px, float py, float pz, bool wallsOnly);
     virtual void addMana(float amount) {}
-    virtual void dash(float dx, float dy, float dz, float distance, float duration) {}
-    virtual void endDash() {}
-    virtual void enableDash() {}
-    virtual float dashCooldownLeft() const { return 0.0f; }
+    // The duration used, 0 when no dash started (not ready, bad input, or
+    // the corrected end lies behind the fighter). Distance 0 = dashDistance;
+    // a zero direction = forward.
+    virtual float dash(float dx, float dy, float dz, float distance, float duration);
+    virtual void endDash();
+    virtual void enableDash();
+    virtual float dashCooldownLeft() const;
     virtual void digTo(float px, float py, float pz, float sinkTime, float travelTime) {}
     virtual void onDigStart() {}
     virtual void emergeFromDig() {}
@@ -500,7 +518,7 @@ public:
     virtual void onHitByProjectile(GameProjectile* projectile) {}
     virtual void onHitByWeapon(GameWeapon* weapon, Game3DModel* attacker, float px, float py, float pz) {}
     virtual void flinch() {}
-    virtual void jump(float speed) {}
+    virtual void jump(float speed);
     virtual void knockback(float px, float py, float pz, float distance, float minSlideTime, float recoveryTime) {}
     virtual void knockdown(float px, float py, float pz, float distance, float minSlideTime, float recoveryTime) {}
     virtual float reduceForce(float force) const { return 0.0f; }
@@ -510,8 +528,10 @@ public:
     virtual void onLanded() {}
     virtual void getUp() {}
     virtual void snapToWalkable() {}
-    // Corrects point in place; false when nothing was changed.
-    virtual bool resolveMoveTarget(float point[3], bool snapToMesh, bool avoidFighters) { return false; }
+    // Corrects the wanted point in place against the movement's navigation
+    // and (avoidFighters) the space occupiers; the distance from the fighter
+    // to the corrected point. A point that is not finite changes nothing (0).
+    virtual float resolveMoveTarget(float point[3], bool snapToMesh, bool avoidFighters);
     virtual void bleed(int32_t damageType) {}
     virtual void pickHitEffectPoint() {}
     virtual void showHitSpark(GameWeapon* weapon) {}

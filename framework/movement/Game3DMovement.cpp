@@ -381,8 +381,7 @@ void Game3DMovement::claimSpotAroundFollowed(float distance) {
         followOffset[0] = followOffset[1] = followOffset[2] = 0.0f;
         current = 0.0f;
     }
-    Vector3 fresh{0.0f, 0.0f, 0.0f};
-    if (!followed->findApproachDirection(self, target->x, target->y, target->z, distance, fresh)) fresh = {};
+    const Vector3 fresh = followed->findApproachDirection(self, target->x, target->y, target->z, distance);
     const bool none = fresh.x == 0.0f && fresh.y == 0.0f && fresh.z == 0.0f;
     if (strictSpots && none) {
         if (current == 0.0f) {

@@ -329,6 +329,17 @@ public:
         return fighter;
     }
 
+    // The fighter ready to walk: its spawn stun ended (the stun halts the
+    // movement, and nothing counts it down until the fighter has its own
+    // update) and one frame run, as a new movement joins the behaviour pass
+    // only at the next frame.
+    template <class F>
+    F* readyToMove(F* fighter) {
+        fighter->endStun();
+        step(1);
+        return fighter;
+    }
+
     // n frames through the application's runFrame: a turn each; the wall
     // time of each is kept.
     void step(int n) {

@@ -255,9 +255,11 @@ TEST_F(Game3DModelTest, StatusQueries) {
     f.stun(0.2f, false);
     EXPECT_EQ(f.stunTime, 0.5f);
     EXPECT_FALSE(f.isVisiblyStunned());
+    // No time (0 or less) ends the stun rather than keeping it.
     f.stun(-1.0f, true);
-    EXPECT_EQ(f.stunTime, 0.5f);
-    EXPECT_TRUE(f.isVisiblyStunned());
+    EXPECT_EQ(f.stunTime, 0.0f);
+    EXPECT_FALSE(f.isVisiblyStunned());
+    f.stun(0.5f, true);
     f.endStun();
     EXPECT_FALSE(f.isStunned());
 

@@ -306,6 +306,8 @@ TEST(MovementFollowing, ReplanCountdownFromTheInterval) {
         m->replanInterval = c.interval;
         m->followModel(leader, 1, 30.0f);
         EXPECT_EQ(m->getFollowedModel(), leader);
+        // The spawn stun halts the movement; nothing counts it down here.
+        follower->endStun();
         for (int i = 0; i < 90 && !m->canMove(); ++i) h.step(1);
         ASSERT_TRUE(m->canMove());
         leader->setPosition(20.0f, leader->y, 0.0f);
