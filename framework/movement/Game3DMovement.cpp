@@ -108,6 +108,14 @@ void Game3DMovement::updateGroupForSpeed(float factor) {
     setUpdateGroup(std::max(group, 2000));
 }
 
+Game3DModel* Game3DMovement::ownFighter() {
+    if (target != fighterCastFor_) {
+        fighterCastFor_ = target;
+        ownFighter_ = asFighter(target);
+    }
+    return ownFighter_;
+}
+
 void Game3DMovement::setCandidateCollection(DataCollection* collection) {
     watchPointer(&candidateCollection, collection);
 }
@@ -115,7 +123,7 @@ void Game3DMovement::setCandidateCollection(DataCollection* collection) {
 void Game3DMovement::setFollowedModel(Object* model) {
     if (model == followedModel) return;
     if (followedModel && (followOffset[0] != 0.0f || followOffset[1] != 0.0f || followOffset[2] != 0.0f)) {
-        if (Game3DModel* old = asFighter(followedModel)) old->releaseApproachPointsOf(asFighter(target));
+        if (Game3DModel* old = asFighter(followedModel)) old->releaseApproachPointsOf(ownFighter());
         followOffset[0] = followOffset[1] = followOffset[2] = 0.0f;
     }
     watchPointer(&followedModel, model);
@@ -373,7 +381,7 @@ void Game3DMovement::followModel(Game3DModel* model, uint8_t sweep, float distan
 void Game3DMovement::claimSpotAroundFollowed(float distance) {
     Game3DModel* followed = asFighter(followedModel);
     if (!followed || !target) return;
-    Game3DModel* self = asFighter(target);
+    Game3DModel* self = ownFighter();
     float current = std::sqrt(followOffset[0] * followOffset[0] + followOffset[1] * followOffset[1] +
                               followOffset[2] * followOffset[2]);
     if (current > 0.0f && std::fabs(current - distance) > 1.0f) {
@@ -702,7 +710,7 @@ void Game3DMovement::endPath(bool arriving) {
     if (moveState != 2 || !target) return;
     if (farEnough(*target, keepAwayPoint, arrivalDistance)) {
         if (aggro && followedModel) {
-            Game3DModel* self = asFighter(target);
+            Game3DModel* self = ownFighter();
             lockstepLog(">> %d: end path", self ? self->unitNumber : 0);
             reactivateAggro();
         }
@@ -838,7 +846,7 @@ void Game3DMovement::update() {
         if (waitForFacing && !faced) return;
         path.advance(stepLength);
         const Vector3 p = path.getPosition();
-        if (Game3DModel* self = asFighter(target)) self->isSpaceFree(p.x, target->y, p.y, true);
+        if (Game3DModel* self = ownFighter()) self->isSpaceFree(p.x, target->y, p.y, true);
         target->setPosition(p.x, target->y, p.y);
         recordPosition();
         return;

@@ -198,6 +198,11 @@ private:
     void keepAwayOnMesh(float px, float pz, float distance, float& ox, float& oz);
     void keepAwayOnGrid(float px, float pz, float current, float distance, float dx, float dz, float& ox, float& oz);
     bool meshPointOpen(float x, float z) const;
+    // The moved object as a fighter; the cast runs again only when the
+    // moved object changes, not in every walking update.
+    Game3DModel* ownFighter();
+    Object3D* fighterCastFor_ = nullptr;
+    Game3DModel* ownFighter_ = nullptr;
 };
 
 }  // namespace keld

@@ -179,27 +179,32 @@ TEST_F(GridMovementTest, WithABoundaryTheSweepDecidesBeforeTheGrid) {
     }
 }
 
-// Zone 2 is a stripe at x in [10, 20); the straight-line test on a grid
-// walks the line only when the mover has sight-closed zones.
+// Zone 2 is a stripe at x in [10, 20), and a wall (no zone) stands at x in
+// [30, 35) above z = 50. The straight-line test on a grid walks the line
+// only when the mover has sight-closed zones.
 TEST_F(GridMovementTest, StraightLineTestOverSightClosedZones) {
-    auto grid = gridOf(5.0f, -100.0f, 40,
-                       [](float x, float) { return x >= 10.0f && x < 20.0f ? int8_t(2) : int8_t(0); });
+    auto grid = gridOf(5.0f, -100.0f, 40, [](float x, float z) {
+        if (x >= 30.0f && x < 35.0f && z > 50.0f) return int8_t(-1);
+        return x >= 10.0f && x < 20.0f ? int8_t(2) : int8_t(0);
+    });
     const struct {
         const char* name;
         std::map<int32_t, bool> sight, planning;
-        float toX;
+        float toX, z;
         bool clear;
-    } rows[] = {{"no sight set", {}, {}, 50.0f, true},
-                {"only the planning set", {}, {{2, true}}, 50.0f, true},
-                {"across zone 2", {{2, true}}, {}, 50.0f, false},
-                {"short of zone 2", {{2, true}}, {}, 5.0f, true},
-                {"zone 2 marked open", {{2, false}}, {}, 50.0f, true},
-                {"another zone closed", {{3, true}}, {}, 50.0f, true}};
+    } rows[] = {{"no sight set", {}, {}, 50.0f, 3.0f, true},
+                {"no sight set, across the wall", {}, {}, 50.0f, 60.0f, true},
+                {"only the planning set", {}, {{2, true}}, 50.0f, 3.0f, true},
+                {"across zone 2", {{2, true}}, {}, 50.0f, 3.0f, false},
+                {"short of zone 2", {{2, true}}, {}, 5.0f, 3.0f, true},
+                {"zone 2 marked open", {{2, false}}, {}, 50.0f, 3.0f, true},
+                {"another zone closed", {{3, true}}, {}, 50.0f, 3.0f, true},
+                {"another zone closed, across the wall", {{3, true}}, {}, 50.0f, 60.0f, false}};
     for (const auto& r : rows) {
         Game3DMovement& m = mover(-50.0f, 0.0f, grid.get());
         m.sightClosedGridZones = r.sight;
         m.closedGridZones = r.planning;
-        EXPECT_EQ(m.isStraightPathClear(false, -50.0f, 0.0f, 3.0f, r.toX, 0.0f, 3.0f), r.clear) << r.name;
+        EXPECT_EQ(m.isStraightPathClear(false, -50.0f, 0.0f, r.z, r.toX, 0.0f, r.z), r.clear) << r.name;
     }
 }
 
@@ -383,6 +388,24 @@ TEST(MovementFollowing, NoReplanWhileNobodyMoves) {
     m->update();
     EXPECT_EQ(m->refreshes, 1);
     EXPECT_TRUE(m->hasPath());
+}
+
+// A keep-away that ends far enough while aggroed traces the fighter's
+// own unit number.
+TEST(MovementFollowing, FarEnoughWhileAggroedTracesTheFighter) {
+    test::FighterHarness h(3);
+    Game3DModel* leader = h.spawn(1, 0.0f, 0.0f, "");
+    Game3DModel* follower = h.spawn(2, -100.0f, 0.0f, "");
+    Game3DMovement* m = follower->movement;
+    ASSERT_NE(m, nullptr);
+    m->keepAwayFromModel(leader, 50.0f);
+    EXPECT_FALSE(m->hasPath());
+    m->setIntProperty("aggro", 1);
+    m->endPath(false);
+    const std::string line = ">> " + std::to_string(follower->unitNumber) + ": end path";
+    int found = 0;
+    for (const std::string& l : h.lines()) found += l.find(line) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(found, 1) << line;
 }
 
 }  // namespace
