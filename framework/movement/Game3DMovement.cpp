@@ -69,6 +69,17 @@ bool farEnough(const Object3D& from, const float* point, float distance) {
 }
 }  // namespace
 
+PointXZ nearestOpenPoint(const NavGrid& grid, float x, float z, float radius) {
+    const NavCell here = grid.cellAt(x, z);
+    const NavCell cell = grid.nearestOpenCell(here, here);
+    const PointXZ q = grid.cellCenter(cell.column, cell.row);
+    const int32_t zone = grid.zoneAt(q.x, q.z);
+    if (zone < 0 || !(grid.costOf(zone) > 0.0f)) return {};
+    const float dx = q.x - x, dz = q.z - z;
+    if (!(dx * dx + dz * dz <= radius * radius)) return {};
+    return q;
+}
+
 Game3DMovement::Game3DMovement(Object3D* movedObject) {
     className_ = "Game3DMovement";
     target = movedObject;
@@ -660,9 +671,7 @@ void Game3DMovement::requestPath() {
                 else if (z1) gx = p1.x, gz = p1.z;
             }
         } else if (navGrid && !isGridZoneOpen(navGrid->zoneAt(gx, gz))) {
-            const NavCell want = navGrid->cellAt(destination[0], destination[2]);
-            const NavCell open = navGrid->nearestOpenCell(want, navGrid->cellAt(ox, oz));
-            const PointXZ q = navGrid->cellCenter(float(open.column), float(open.row));
+            const PointXZ q = nearestOpenPoint(*navGrid, destination[0], destination[2], offsetLength);
             if (q.x != 0.0f || q.z != 0.0f) gx = q.x, gz = q.z;
         }
         appendTail = true;

@@ -24,6 +24,11 @@ struct NavGrid;
 
 using Game3DMovementBase = Movable<GameBehavior<EventDispatcher>>;
 
+// The centre of the open cell (a zone of positive cost) nearest the point,
+// by the grid's ring search, when it lies within the radius; (0, 0) when
+// there is none.
+PointXZ nearestOpenPoint(const NavGrid& grid, float x, float z, float radius);
+
 class Game3DMovement : public Game3DMovementBase {
 public:
     explicit Game3DMovement(Object3D* movedObject = nullptr);

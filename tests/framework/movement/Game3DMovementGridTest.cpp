@@ -19,6 +19,7 @@
 #include "engine/navigation/NavGrid.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/scene/BoundingGeometry2D.h"
+#include "framework/fighters/Game3DModel.h"
 #include "framework/movement/Game3DMovement.h"
 #include "support/FighterHarness.h"
 #include "support/FrameworkTestSupport.h"
@@ -205,6 +206,44 @@ TEST_F(GridMovementTest, StraightLineTestOverSightClosedZones) {
         m.sightClosedGridZones = r.sight;
         m.closedGridZones = r.planning;
         EXPECT_EQ(m.isStraightPathClear(false, -50.0f, 0.0f, r.z, r.toX, 0.0f, r.z), r.clear) << r.name;
+    }
+}
+
+// Following with a spot 20 to the leader's right, on a grid: a spot in a
+// zone closed for the mover moves to the open cell nearest the leader, but
+// only within the spot's distance; the path then ends at the leader.
+TEST_F(GridMovementTest, ClosedSpotMovesToTheNearestOpenCellWithinReach) {
+    const struct {
+        const char* name;
+        float blockHalfWidth;  // zone 1: |z| and |x| below it, or x in [10, 30)
+        bool leaderInside;
+        bool closed;
+        float goalX, goalZ;
+    } rows[] = {{"open spot", 10.0f, false, false, 20.0f, 0.0f},
+                {"closed spot, the leader's cell open", 10.0f, false, true, 2.5f, 2.5f},
+                {"nothing open within 20: kept", 30.0f, true, true, 20.0f, 0.0f},
+                {"nothing open at all: kept", 1000.0f, true, true, 20.0f, 0.0f}};
+    Game3DModel leader;
+    leader.setPosition(0.0f, 0.0f, 0.0f);
+    for (const auto& r : rows) {
+        auto grid = gridOf(5.0f, -100.0f, 40, [&](float x, float z) {
+            const float left = r.leaderInside ? -r.blockHalfWidth : 10.0f;
+            const float right = r.leaderInside ? r.blockHalfWidth : 30.0f;
+            return x >= left && x < right && std::fabs(z) < r.blockHalfWidth ? int8_t(1) : int8_t(0);
+        });
+        Game3DMovement& m = mover(-50.0f, 0.0f, grid.get());
+        m.spreadAroundFollowed = 0;
+        m.followOffset[0] = 20.0f;
+        if (r.closed) m.closedGridZones[1] = true;
+        m.followModel(&leader, 1, 5.0f);
+        ASSERT_TRUE(m.hasPath()) << r.name;
+        const int32_t n = m.path.getWaypointCount();
+        const Waypoint& goal = m.path.getWaypoint(n - m.legsToFollowed);
+        EXPECT_NEAR(goal.x, r.goalX, 1e-3f) << r.name;
+        EXPECT_NEAR(goal.y, r.goalZ, 1e-3f) << r.name;
+        EXPECT_NEAR(m.path.getWaypoint(n - 1).x, 0.0f, 1e-3f) << r.name;
+        EXPECT_NEAR(m.path.getWaypoint(n - 1).y, 0.0f, 1e-3f) << r.name;
+        m.setFollowedModel(nullptr);
     }
 }
 
