@@ -377,6 +377,47 @@ TEST_F(WedgeMeshTest, NoOpenWedgeEndsOnTheRingAndSettles) {
     EXPECT_GE(std::hypot(body.x, body.z), 50.0f);
 }
 
+// A goal off the mesh or in a zone closed for the mover: moved onto the
+// nearest open ground; with keepGoalOffMesh kept (the search adds the last
+// leg to it) and walked to.
+TEST(MovementOffMesh, KeepGoalOffMeshKeepsTheGoal) {
+    SimStepper sim;
+    Game3DMovement::resetSharedZoneBlocking();
+    const std::string bytes = navtools::writeNavMeshBytes(
+        navtools::squareGridPolygons(4, 4, 20.0f, -40.0f, -40.0f, [](int32_t, int32_t) { return 1u; }), true, 1);
+    NavMesh mesh;
+    ReadStream stream(bytes.data(), int32_t(bytes.size()));
+    mesh.read(stream);
+    const int32_t closedZone = mesh.findZone(Vector3{30.0f, 0.0f, 10.0f})->index;
+    const struct {
+        const char* name;
+        bool keep;
+        float goalX, endX, endZ;
+        int32_t waypoints;
+        bool failed;
+    } rows[] = {{"off the mesh", false, 70.0f, 40.0f, 10.0f, 2, false},
+                {"off the mesh, kept", true, 70.0f, 70.0f, 10.0f, 3, false},
+                {"closed zone: its nearest open border", false, 30.0f, 30.0f, 0.0f, 3, false},
+                {"closed zone, kept", true, 30.0f, 30.0f, 10.0f, 4, false}};
+    for (const auto& r : rows) {
+        DisplayObject body;
+        body.setPosition(-30.0f, 0.0f, 10.0f);
+        Game3DMovement m(&body);
+        m.setNavMesh(&mesh);
+        m.moveSpeed = 10.0f;
+        m.keepGoalOffMesh = r.keep ? 1 : 0;
+        if (r.goalX < 40.0f) m.setZonePassable(closedZone, false);
+        m.goToPoint(0, r.goalX, 0.0f, 10.0f, 0.0f);
+        ASSERT_EQ(m.path.getWaypointCount(), r.waypoints) << r.name;
+        EXPECT_EQ(m.path.isFailed(), r.failed) << r.name;
+        for (int i = 0; i < 30 && m.hasPath(); ++i) sim.frames(1);
+        EXPECT_FALSE(m.hasPath()) << r.name;
+        EXPECT_NEAR(body.x, r.endX, 1e-3f) << r.name;
+        EXPECT_NEAR(body.z, r.endZ, 1e-3f) << r.name;
+    }
+    Game3DMovement::resetSharedZoneBlocking();
+}
+
 // Counts the re-plans toward the followed fighter.
 class CountingMovement : public Game3DMovement {
 public:
