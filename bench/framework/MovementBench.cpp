@@ -26,12 +26,12 @@ namespace {
 
 using namespace keld;
 
-constexpr int kWalkers = 500;
-constexpr int kWalkUpdates = 2000;
-constexpr float kWalkStep = 0.05f;  // per update: no path ends within the run
-constexpr int kPlanPairs = 200;
-constexpr int32_t kSharedClosed[16] = {22, 47, 65, 88, 109, 131, 150, 168, 189, 207, 226, 248, 269, 287, 306, 331};
-constexpr int32_t kOwnClosed[4] = {52, 143, 231, 318};
+constexpr int kMovementWalkers = 500;
+constexpr int kMovementWalkUpdates = 2000;
+constexpr float kMovementWalkStep = 0.05f;  // per update: no path ends within the run
+constexpr int kMovementPlanPairs = 200;
+constexpr int32_t kMovementSharedClosed[16] = {22, 47, 65, 88, 109, 131, 150, 168, 189, 207, 226, 248, 269, 287, 306, 331};
+constexpr int32_t kMovementOwnClosed[4] = {52, 143, 231, 318};
 
 std::unique_ptr<NavMesh> movementMesh() {
     const std::string bytes = navtools::writeNavMeshBytes(
@@ -42,23 +42,23 @@ std::unique_ptr<NavMesh> movementMesh() {
     return mesh;
 }
 
-bool isClosed(int32_t zone) {
-    for (int32_t z : kSharedClosed)
+bool movementZoneClosed(int32_t zone) {
+    for (int32_t z : kMovementSharedClosed)
         if (z == zone) return true;
-    for (int32_t z : kOwnClosed)
+    for (int32_t z : kMovementOwnClosed)
         if (z == zone) return true;
     return false;
 }
 
 // Pairs of points on open ground (not in any of the 20 closed zones), at
 // least `minimum` apart.
-std::vector<std::pair<Vector3, Vector3>> openPairs(const NavMesh& mesh, int count, float minimum, uint32_t seed) {
+std::vector<std::pair<Vector3, Vector3>> movementOpenPairs(const NavMesh& mesh, int count, float minimum, uint32_t seed) {
     RandomGenerator random(seed);
     auto open = [&] {
         for (;;) {
             const Vector3 p{float(-195.0 + 390.0 * random.next()), 0.0f, float(-195.0 + 390.0 * random.next())};
             const NavMeshZone* zone = mesh.findZone(p);
-            if (zone && !isClosed(zone->index)) return p;
+            if (zone && !movementZoneClosed(zone->index)) return p;
         }
     };
     std::vector<std::pair<Vector3, Vector3>> pairs;
@@ -69,26 +69,26 @@ std::vector<std::pair<Vector3, Vector3>> openPairs(const NavMesh& mesh, int coun
     return pairs;
 }
 
-struct Walkers {
+struct MovementWalkers {
     std::unique_ptr<NavMesh> mesh = movementMesh();
     // Bare fighters (no body file); each movement is owned here, not by its fighter.
     std::vector<std::unique_ptr<Game3DModel>> bodies;
     std::vector<std::unique_ptr<Game3DMovement>> movers;
-    Walkers() {
+    MovementWalkers() {
         Game3DMovement::resetSharedZoneBlocking();
-        for (int32_t zone : kSharedClosed) Game3DMovement::setSharedZonePassable(zone, false);
+        for (int32_t zone : kMovementSharedClosed) Game3DMovement::setSharedZonePassable(zone, false);
         // Long enough that no path ends within the updates of one run.
-        for (const auto& [from, to] : openPairs(*mesh, kWalkers, 150.0f, 17)) {
+        for (const auto& [from, to] : movementOpenPairs(*mesh, kMovementWalkers, 150.0f, 17)) {
             bodies.push_back(std::make_unique<Game3DModel>());
             bodies.back()->setPosition(from.x, 0.0f, from.z);
             movers.push_back(std::make_unique<Game3DMovement>(bodies.back().get()));
             Game3DMovement& m = *movers.back();
             m.setNavMesh(mesh.get());
-            m.moveSpeed = kWalkStep;
+            m.moveSpeed = kMovementWalkStep;
             m.goToPoint(0, to.x, 0.0f, to.z, 0.0f);
         }
     }
-    ~Walkers() {
+    ~MovementWalkers() {
         movers.clear();
         bodies.clear();
         Game3DMovement::resetSharedZoneBlocking();
@@ -96,7 +96,7 @@ struct Walkers {
 };
 
 void BM_MovementWalk_Keld(benchmark::State& state) {
-    Walkers w;
+    MovementWalkers w;
     for (auto _ : state) {
         for (auto& m : w.movers) m->update();
         benchmark::ClobberMemory();
@@ -104,14 +104,14 @@ void BM_MovementWalk_Keld(benchmark::State& state) {
     int walking = 0;
     for (auto& m : w.movers) walking += m->hasPath() ? 1 : 0;
     state.counters["walking"] = walking;
-    state.SetItemsProcessed(state.iterations() * kWalkers);
+    state.SetItemsProcessed(state.iterations() * kMovementWalkers);
 }
-BENCHMARK(BM_MovementWalk_Keld)->Iterations(kWalkUpdates)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MovementWalk_Keld)->Iterations(kMovementWalkUpdates)->Unit(benchmark::kMicrosecond);
 
 // The same polylines in packed arrays: per mover its first waypoint, its
 // waypoint count, the segment it is on and the distance walked.
 void BM_MovementWalk_FlatLoop(benchmark::State& state) {
-    Walkers w;
+    MovementWalkers w;
     std::vector<float> px, pz, cumulative;
     std::vector<int32_t> first, count, segment;
     std::vector<float> walked, x, z;
@@ -130,9 +130,9 @@ void BM_MovementWalk_FlatLoop(benchmark::State& state) {
         z.push_back(m->getModel()->z);
     }
     for (auto _ : state) {
-        for (int i = 0; i < kWalkers; ++i) {
+        for (int i = 0; i < kMovementWalkers; ++i) {
             const int32_t base = first[size_t(i)], last = count[size_t(i)] - 1;
-            float d = walked[size_t(i)] + kWalkStep;
+            float d = walked[size_t(i)] + kMovementWalkStep;
             const float total = cumulative[size_t(base + last)];
             if (d > total) d = total;
             int32_t s = segment[size_t(i)];
@@ -149,19 +149,19 @@ void BM_MovementWalk_FlatLoop(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(x.data());
     benchmark::DoNotOptimize(z.data());
-    state.SetItemsProcessed(state.iterations() * kWalkers);
+    state.SetItemsProcessed(state.iterations() * kMovementWalkers);
 }
-BENCHMARK(BM_MovementWalk_FlatLoop)->Iterations(kWalkUpdates)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MovementWalk_FlatLoop)->Iterations(kMovementWalkUpdates)->Unit(benchmark::kMicrosecond);
 
 void BM_PlanWithZones_Keld(benchmark::State& state) {
     auto mesh = movementMesh();
-    const auto pairs = openPairs(*mesh, kPlanPairs, 100.0f, 29);
+    const auto pairs = movementOpenPairs(*mesh, kMovementPlanPairs, 100.0f, 29);
     Game3DMovement::resetSharedZoneBlocking();
-    for (int32_t zone : kSharedClosed) Game3DMovement::setSharedZonePassable(zone, false);
+    for (int32_t zone : kMovementSharedClosed) Game3DMovement::setSharedZonePassable(zone, false);
     DisplayObject body;
     auto m = std::make_unique<Game3DMovement>(&body);
     m->setNavMesh(mesh.get());
-    for (int32_t zone : kOwnClosed) m->setZonePassable(zone, false);
+    for (int32_t zone : kMovementOwnClosed) m->setZonePassable(zone, false);
     float length = 0.0f;
     for (auto _ : state) {
         for (const auto& [from, to] : pairs) {
@@ -170,8 +170,8 @@ void BM_PlanWithZones_Keld(benchmark::State& state) {
             length += m->path.getTotalLength();
         }
     }
-    state.counters["pathLength"] = length / float(state.iterations() * kPlanPairs);
-    state.SetItemsProcessed(state.iterations() * kPlanPairs);
+    state.counters["pathLength"] = length / float(state.iterations() * kMovementPlanPairs);
+    state.SetItemsProcessed(state.iterations() * kMovementPlanPairs);
     m.reset();
     Game3DMovement::resetSharedZoneBlocking();
 }
@@ -179,9 +179,9 @@ BENCHMARK(BM_PlanWithZones_Keld)->Unit(benchmark::kMicrosecond);
 
 void BM_PlanWithZones_BareFind(benchmark::State& state) {
     auto mesh = movementMesh();
-    const auto pairs = openPairs(*mesh, kPlanPairs, 100.0f, 29);
-    for (int32_t zone : kSharedClosed) mesh->blockZone(const_cast<NavMeshZone*>(mesh->getZone(zone)));
-    for (int32_t zone : kOwnClosed) mesh->blockZone(const_cast<NavMeshZone*>(mesh->getZone(zone)));
+    const auto pairs = movementOpenPairs(*mesh, kMovementPlanPairs, 100.0f, 29);
+    for (int32_t zone : kMovementSharedClosed) mesh->blockZone(const_cast<NavMeshZone*>(mesh->getZone(zone)));
+    for (int32_t zone : kMovementOwnClosed) mesh->blockZone(const_cast<NavMeshZone*>(mesh->getZone(zone)));
     Path path;
     path.setNavMesh(mesh.get());
     float length = 0.0f;
@@ -191,8 +191,8 @@ void BM_PlanWithZones_BareFind(benchmark::State& state) {
             length += path.getTotalLength();
         }
     }
-    state.counters["pathLength"] = length / float(state.iterations() * kPlanPairs);
-    state.SetItemsProcessed(state.iterations() * kPlanPairs);
+    state.counters["pathLength"] = length / float(state.iterations() * kMovementPlanPairs);
+    state.SetItemsProcessed(state.iterations() * kMovementPlanPairs);
 }
 BENCHMARK(BM_PlanWithZones_BareFind)->Unit(benchmark::kMicrosecond);
 

@@ -30,11 +30,11 @@ namespace {
 
 using test::SimStepper;
 
-constexpr float kPi = 3.14159265f;
+constexpr float kMovementGridPi = 3.14159265f;
 
 // Square cells of `cell` units from (corner, corner), n x n; the value of a
 // cell is what `zoneOf` says of its centre.
-std::unique_ptr<NavGrid> gridOf(float cell, float corner, int32_t n, const std::function<int8_t(float, float)>& zoneOf) {
+std::unique_ptr<NavGrid> movementGridOf(float cell, float corner, int32_t n, const std::function<int8_t(float, float)>& zoneOf) {
     std::vector<int8_t> cells;
     for (int32_t row = 0; row < n; ++row)
         for (int32_t column = 0; column < n; ++column)
@@ -47,7 +47,7 @@ std::unique_ptr<NavGrid> gridOf(float cell, float corner, int32_t n, const std::
 }
 
 // Every point of the path's polyline, a unit apart.
-std::vector<std::pair<float, float>> pathSamples(const Path& path) {
+std::vector<std::pair<float, float>> movementPathSamples(const Path& path) {
     std::vector<std::pair<float, float>> out;
     for (int32_t i = 0; i + 1 < path.getWaypointCount(); ++i) {
         const Waypoint& a = path.getWaypoint(i);
@@ -59,8 +59,8 @@ std::vector<std::pair<float, float>> pathSamples(const Path& path) {
     return out;
 }
 
-float degreesOf(float x, float z) {
-    const float d = std::atan2(z, x) * 180.0f / kPi;
+float movementDegreesOf(float x, float z) {
+    const float d = std::atan2(z, x) * 180.0f / kMovementGridPi;
     return d < 0.0f ? d + 360.0f : d;
 }
 
@@ -95,10 +95,10 @@ protected:
 
 // 40 x 40 cells of 5 units over [-100, 100]; a wall (no zone) at x in
 // [0, 5) below z = 60.
-int8_t wallBelow60(float x, float z) { return x >= 0.0f && x < 5.0f && z < 60.0f ? int8_t(-1) : int8_t(0); }
+int8_t movementWallBelow60(float x, float z) { return x >= 0.0f && x < 5.0f && z < 60.0f ? int8_t(-1) : int8_t(0); }
 
 TEST_F(GridMovementTest, PlansAroundAWallAndWalksToTheGoal) {
-    auto grid = gridOf(5.0f, -100.0f, 40, wallBelow60);
+    auto grid = movementGridOf(5.0f, -100.0f, 40, movementWallBelow60);
     Game3DMovement& m = mover(-50.0f, 0.0f, grid.get());
     m.goToPoint(0, 50.0f, 0.0f, 0.0f, 0.0f);
     ASSERT_TRUE(m.hasPath());
@@ -117,7 +117,7 @@ TEST_F(GridMovementTest, PlansAroundAWallAndWalksToTheGoal) {
 // Zone 1 is a block in the middle; each mover's closed zones and costs go
 // onto the shared grid only for its own search and are undone by the next.
 TEST_F(GridMovementTest, ClosedZonesAndCostsBelongToTheirMover) {
-    auto grid = gridOf(5.0f, -100.0f, 40, [](float x, float z) {
+    auto grid = movementGridOf(5.0f, -100.0f, 40, [](float x, float z) {
         return std::fabs(x) < 20.0f && std::fabs(z) < 40.0f ? int8_t(1) : int8_t(0);
     });
     Game3DMovement& closed = mover(-50.0f, 0.0f, grid.get());
@@ -139,7 +139,7 @@ TEST_F(GridMovementTest, ClosedZonesAndCostsBelongToTheirMover) {
         if (r.straight) EXPECT_NEAR(r.m->path.getTotalLength(), 100.0f, 1e-3f) << r.name;
         else EXPECT_GT(r.m->path.getTotalLength(), 120.0f) << r.name;
         if (r.m != &closed) continue;
-        for (const auto& [x, z] : pathSamples(r.m->path)) EXPECT_NE(grid->zoneAt(x, z), 1) << r.name << " " << x << " " << z;
+        for (const auto& [x, z] : movementPathSamples(r.m->path)) EXPECT_NE(grid->zoneAt(x, z), 1) << r.name << " " << x << " " << z;
     }
     // The plain mover's view put zone 1 back to cost 1 and opened it.
     plain.applyGridZoneCosts(false);
@@ -151,7 +151,7 @@ TEST_F(GridMovementTest, ClosedZonesAndCostsBelongToTheirMover) {
 // line; a blocked sweep hands the way to the grid search. The boundary
 // decides, not the grid's own cells.
 TEST_F(GridMovementTest, WithABoundaryTheSweepDecidesBeforeTheGrid) {
-    auto grid = gridOf(5.0f, -100.0f, 40, wallBelow60);
+    auto grid = movementGridOf(5.0f, -100.0f, 40, movementWallBelow60);
     BoundingGeometry2D walls;
     const struct {
         const char* name;
@@ -184,7 +184,7 @@ TEST_F(GridMovementTest, WithABoundaryTheSweepDecidesBeforeTheGrid) {
 // [30, 35) above z = 50. The straight-line test on a grid walks the line
 // only when the mover has sight-closed zones.
 TEST_F(GridMovementTest, StraightLineTestOverSightClosedZones) {
-    auto grid = gridOf(5.0f, -100.0f, 40, [](float x, float z) {
+    auto grid = movementGridOf(5.0f, -100.0f, 40, [](float x, float z) {
         if (x >= 30.0f && x < 35.0f && z > 50.0f) return int8_t(-1);
         return x >= 10.0f && x < 20.0f ? int8_t(2) : int8_t(0);
     });
@@ -226,7 +226,7 @@ TEST_F(GridMovementTest, ClosedSpotMovesToTheNearestOpenCellWithinReach) {
     Game3DModel leader;
     leader.setPosition(0.0f, 0.0f, 0.0f);
     for (const auto& r : rows) {
-        auto grid = gridOf(5.0f, -100.0f, 40, [&](float x, float z) {
+        auto grid = movementGridOf(5.0f, -100.0f, 40, [&](float x, float z) {
             const float left = r.leaderInside ? -r.blockHalfWidth : 10.0f;
             const float right = r.leaderInside ? r.blockHalfWidth : 30.0f;
             return x >= left && x < right && std::fabs(z) < r.blockHalfWidth ? int8_t(1) : int8_t(0);
@@ -253,13 +253,13 @@ TEST_F(GridMovementTest, ClosedSpotMovesToTheNearestOpenCellWithinReach) {
 // offset points at 180 degrees, 50 out. The series turns it to 195, 180,
 // 210, 165, 240, 120 and 315 degrees; then the same at max(1.05 x 10,
 // 0.5 x 50) = 25 out; then 25 out at 180.
-int8_t sectorZone(float x, float z) {
-    const int32_t sector = int32_t(std::lround(degreesOf(x, z) / 15.0f)) % 24;
+int8_t movementSectorZone(float x, float z) {
+    const int32_t sector = int32_t(std::lround(movementDegreesOf(x, z) / 15.0f)) % 24;
     return int8_t(sector + (std::hypot(x, z) >= 40.0f ? 24 : 0));
 }
 
 TEST_F(GridMovementTest, KeepAwayTriesSevenAnglesTwice) {
-    auto grid = gridOf(2.0f, -100.0f, 100, sectorZone);
+    auto grid = movementGridOf(2.0f, -100.0f, 100, movementSectorZone);
     const struct {
         const char* name;
         std::vector<std::pair<float, bool>> open;  // degrees, outside r 40
@@ -279,7 +279,7 @@ TEST_F(GridMovementTest, KeepAwayTriesSevenAnglesTwice) {
         m.keepAwayFromPoint(0.0f, 0.0f, 0.0f, 50.0f);
         EXPECT_EQ(m.moveState, 2);
         EXPECT_NEAR(std::hypot(m.destination[0], m.destination[2]), r.radius, 1e-3f) << r.name;
-        EXPECT_NEAR(degreesOf(m.destination[0], m.destination[2]), r.degrees, 1e-3f) << r.name;
+        EXPECT_NEAR(movementDegreesOf(m.destination[0], m.destination[2]), r.degrees, 1e-3f) << r.name;
     }
     // With nothing open the fighter creeps out in growing steps and settles
     // once it is far enough.
@@ -310,7 +310,7 @@ protected:
         Game3DMovement::resetSharedZoneBlocking();
         std::vector<navtools::NavPolygon> polygons;
         auto at = [](float radius, float degrees) {
-            const float r = degrees * kPi / 180.0f;
+            const float r = degrees * kMovementGridPi / 180.0f;
             return PointXZ{radius * std::cos(r), radius * std::sin(r)};
         };
         for (int k = -6; k <= 6; ++k) {
@@ -349,7 +349,7 @@ TEST_F(WedgeMeshTest, KeepAwayTriesAtMostTwelveTurns) {
         m.keepAwayFromPoint(0.0f, 0.0f, 0.0f, 50.0f);
         EXPECT_NEAR(std::hypot(m.destination[0], m.destination[2]), 50.0f, 0.01f) << r.name;
         const float expected = 180.0f + float(r.turns) * kStep;
-        EXPECT_NEAR(degreesOf(m.destination[0], m.destination[2]), expected < 0.0f ? expected + 360.0f : expected,
+        EXPECT_NEAR(movementDegreesOf(m.destination[0], m.destination[2]), expected < 0.0f ? expected + 360.0f : expected,
                     0.01f)
             << r.name;
     }
@@ -366,7 +366,7 @@ TEST_F(WedgeMeshTest, NoOpenWedgeEndsOnTheRingAndSettles) {
     // The best of the 13 looks: on the ring's inner border (chords between
     // r 55 corners), open ground.
     const float r = std::hypot(m.destination[0], m.destination[2]);
-    EXPECT_GE(r, 55.0f * std::cos(kStep / 2.0f * kPi / 180.0f) - 0.01f);
+    EXPECT_GE(r, 55.0f * std::cos(kStep / 2.0f * kMovementGridPi / 180.0f) - 0.01f);
     EXPECT_LE(r, 55.01f);
     int frames = 0;
     while ((m.hasPath() || m.getIntProperty("moving") != 0) && frames < 100) {
@@ -419,7 +419,7 @@ TEST(MovementOffMesh, KeepGoalOffMeshKeepsTheGoal) {
 }
 
 // Counts the re-plans toward the followed fighter.
-class CountingMovement : public Game3DMovement {
+class ReplanCountingMovement : public Game3DMovement {
 public:
     using Game3DMovement::Game3DMovement;
     void refreshDestination() override {
@@ -433,7 +433,7 @@ TEST(MovementFollowing, NoReplanWhileNobodyMoves) {
     test::FighterHarness h(5);
     Game3DModel* leader = h.spawn(1, 0.0f, 0.0f, "");
     Game3DModel* follower = h.spawn(2, -100.0f, 0.0f, "");
-    auto* m = new CountingMovement(follower);
+    auto* m = new ReplanCountingMovement(follower);
     follower->setMovement(m);
     m->setNavMesh(&h.navMesh());
     m->moveSpeed = 5.0f;
