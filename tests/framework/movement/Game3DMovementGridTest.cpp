@@ -468,6 +468,13 @@ TEST(MovementFollowing, NoReplanWhileNobodyMoves) {
     m->update();
     EXPECT_EQ(m->refreshes, 1);
     EXPECT_TRUE(m->hasPath());
+    // A leader moving every update: a re-plan every half second only.
+    m->replanInterval = 0.5f;
+    for (int i = 0; i < 45; ++i) {
+        leader->setPosition(leader->x + 0.1f, leader->y, leader->z);
+        m->update();
+    }
+    EXPECT_EQ(m->refreshes, 1 + 3);
 }
 
 // A keep-away that ends far enough while aggroed traces the fighter's
