@@ -114,6 +114,23 @@ TEST_F(GridMovementTest, PlansAroundAWallAndWalksToTheGoal) {
     EXPECT_EQ(m.getIntProperty("moving"), 0);
 }
 
+// Moved by something else while walking: the next update plans again from
+// where the fighter stands instead of snapping it back onto the old path.
+TEST_F(GridMovementTest, MovedByOthersPlansAgainFromThere) {
+    auto grid = movementGridOf(5.0f, -100.0f, 40, [](float, float) { return int8_t(0); });
+    Game3DMovement& m = mover(-50.0f, 0.0f, grid.get());
+    m.goToPoint(0, 50.0f, 0.0f, 0.0f, 0.0f);
+    sim.frames(3);
+    ASSERT_TRUE(m.hasPath());
+    m.getModel()->setPosition(m.getModel()->x, 0.0f, 30.0f);
+    sim.frames(1);
+    EXPECT_NEAR(m.path.getWaypoint(0).y, 30.0f, 1e-3f);
+    EXPECT_GT(m.getModel()->z, 25.0f);
+    walk(m, 100);
+    EXPECT_NEAR(m.getModel()->x, 50.0f, 1e-3f);
+    EXPECT_NEAR(m.getModel()->z, 0.0f, 1e-3f);
+}
+
 // Zone 1 is a block in the middle; each mover's closed zones and costs go
 // onto the shared grid only for its own search and are undone by the next.
 TEST_F(GridMovementTest, ClosedZonesAndCostsBelongToTheirMover) {
