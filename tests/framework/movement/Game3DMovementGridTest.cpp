@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/app/LockstepTurns.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/files/ReadStream.h"
 #include "engine/navigation/NavGrid.h"
@@ -496,20 +497,29 @@ TEST(MovementFollowing, NoReplanWhileNobodyMoves) {
 
 // A keep-away that ends far enough while aggroed traces the fighter's
 // own unit number.
+struct MovementLogKeeper : ILockstep {
+    bool isLogging() override { return true; }
+    void log(const std::string& line) override { lines.push_back(line); }
+    std::vector<std::string> lines;
+};
+
 TEST(MovementFollowing, FarEnoughWhileAggroedTracesTheFighter) {
-    test::FighterHarness h(3);
-    Game3DModel* leader = h.spawn(1, 0.0f, 0.0f, "");
-    Game3DModel* follower = h.spawn(2, -100.0f, 0.0f, "");
-    Game3DMovement* m = follower->movement;
-    ASSERT_NE(m, nullptr);
-    m->keepAwayFromModel(leader, 50.0f);
-    EXPECT_FALSE(m->hasPath());
-    m->setIntProperty("aggro", 1);
-    m->endPath(false);
-    const std::string line = ">> " + std::to_string(follower->unitNumber) + ": end path";
+    SimStepper sim;
+    MovementLogKeeper keeper;
+    setLockstep(&keeper);
+    Game3DModel leader, follower;
+    follower.setPosition(-100.0f, 0.0f, 0.0f);
+    Game3DMovement m(&follower);
+    m.keepAwayFromModel(&leader, 50.0f);
+    EXPECT_FALSE(m.hasPath());
+    m.setIntProperty("aggro", 1);
+    m.endPath(false);
+    const std::string line = ">> " + std::to_string(follower.unitNumber) + ": end path";
     int found = 0;
-    for (const std::string& l : h.lines()) found += l.find(line) != std::string::npos ? 1 : 0;
+    for (const std::string& l : keeper.lines) found += l.find(line) != std::string::npos ? 1 : 0;
     EXPECT_EQ(found, 1) << line;
+    m.setFollowedModel(nullptr);
+    setLockstep(nullptr);
 }
 
 }  // namespace
