@@ -69,6 +69,17 @@ bool farEnough(const Object3D& from, const float* point, float distance) {
 }
 }  // namespace
 
+PointXZ nearestOpenPoint(const NavGrid& grid, float x, float z, float radius) {
+    const NavCell here = grid.cellAt(x, z);
+    const NavCell cell = grid.nearestOpenCell(here, here);
+    const PointXZ q = grid.cellCenter(cell.column, cell.row);
+    const int32_t zone = grid.zoneAt(q.x, q.z);
+    if (zone < 0 || !(grid.costOf(zone) > 0.0f)) return {};
+    const float dx = q.x - x, dz = q.z - z;
+    if (!(dx * dx + dz * dz <= radius * radius)) return {};
+    return q;
+}
+
 Game3DMovement::Game3DMovement(Object3D* movedObject) {
     className_ = "Game3DMovement";
     target = movedObject;
@@ -108,6 +119,14 @@ void Game3DMovement::updateGroupForSpeed(float factor) {
     setUpdateGroup(std::max(group, 2000));
 }
 
+Game3DModel* Game3DMovement::ownFighter() {
+    if (target != fighterCastFor_) {
+        fighterCastFor_ = target;
+        ownFighter_ = asFighter(target);
+    }
+    return ownFighter_;
+}
+
 void Game3DMovement::setCandidateCollection(DataCollection* collection) {
     watchPointer(&candidateCollection, collection);
 }
@@ -115,7 +134,7 @@ void Game3DMovement::setCandidateCollection(DataCollection* collection) {
 void Game3DMovement::setFollowedModel(Object* model) {
     if (model == followedModel) return;
     if (followedModel && (followOffset[0] != 0.0f || followOffset[1] != 0.0f || followOffset[2] != 0.0f)) {
-        if (Game3DModel* old = asFighter(followedModel)) old->releaseApproachPointsOf(asFighter(target));
+        if (Game3DModel* old = asFighter(followedModel)) old->releaseApproachPointsOf(ownFighter());
         followOffset[0] = followOffset[1] = followOffset[2] = 0.0f;
     }
     watchPointer(&followedModel, model);
@@ -373,7 +392,7 @@ void Game3DMovement::followModel(Game3DModel* model, uint8_t sweep, float distan
 void Game3DMovement::claimSpotAroundFollowed(float distance) {
     Game3DModel* followed = asFighter(followedModel);
     if (!followed || !target) return;
-    Game3DModel* self = asFighter(target);
+    Game3DModel* self = ownFighter();
     float current = std::sqrt(followOffset[0] * followOffset[0] + followOffset[1] * followOffset[1] +
                               followOffset[2] * followOffset[2]);
     if (current > 0.0f && std::fabs(current - distance) > 1.0f) {
@@ -651,9 +670,7 @@ void Game3DMovement::requestPath() {
                 else if (z1) gx = p1.x, gz = p1.z;
             }
         } else if (navGrid && !isGridZoneOpen(navGrid->zoneAt(gx, gz))) {
-            const NavCell want = navGrid->cellAt(destination[0], destination[2]);
-            const NavCell open = navGrid->nearestOpenCell(want, navGrid->cellAt(ox, oz));
-            const PointXZ q = navGrid->cellCenter(float(open.column), float(open.row));
+            const PointXZ q = nearestOpenPoint(*navGrid, destination[0], destination[2], offsetLength);
             if (q.x != 0.0f || q.z != 0.0f) gx = q.x, gz = q.z;
         }
         appendTail = true;
@@ -701,7 +718,7 @@ void Game3DMovement::endPath(bool arriving) {
     if (moveState != 2 || !target) return;
     if (farEnough(*target, keepAwayPoint, arrivalDistance)) {
         if (aggro && followedModel) {
-            Game3DModel* self = asFighter(target);
+            Game3DModel* self = ownFighter();
             lockstepLog(">> %d: end path", self ? self->unitNumber : 0);
             reactivateAggro();
         }
@@ -837,7 +854,7 @@ void Game3DMovement::update() {
         if (waitForFacing && !faced) return;
         path.advance(stepLength);
         const Vector3 p = path.getPosition();
-        if (Game3DModel* self = asFighter(target)) self->isSpaceFree(p.x, target->y, p.y, true);
+        if (Game3DModel* self = ownFighter()) self->isSpaceFree(p.x, target->y, p.y, true);
         target->setPosition(p.x, target->y, p.y);
         recordPosition();
         return;

@@ -24,6 +24,11 @@ struct NavGrid;
 
 using Game3DMovementBase = Movable<GameBehavior<EventDispatcher>>;
 
+// The centre of the open cell (a zone of positive cost) nearest the point,
+// by the grid's ring search, when it lies within the radius; (0, 0) when
+// there is none.
+PointXZ nearestOpenPoint(const NavGrid& grid, float x, float z, float radius);
+
 class Game3DMovement : public Game3DMovementBase {
 public:
     explicit Game3DMovement(Object3D* movedObject = nullptr);
@@ -198,6 +203,11 @@ private:
     void keepAwayOnMesh(float px, float pz, float distance, float& ox, float& oz);
     void keepAwayOnGrid(float px, float pz, float current, float distance, float dx, float dz, float& ox, float& oz);
     bool meshPointOpen(float x, float z) const;
+    // The moved object as a fighter; the cast runs again only when the
+    // moved object changes, not in every walking update.
+    Game3DModel* ownFighter();
+    Object3D* fighterCastFor_ = nullptr;
+    Game3DModel* ownFighter_ = nullptr;
 };
 
 }  // namespace keld
