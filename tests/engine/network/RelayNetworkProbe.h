@@ -36,7 +36,9 @@ public:
 
     using GenericOSPluginRelayGameNetwork::awaitedHostInfos_;
     using GenericOSPluginRelayGameNetwork::crossPlatform_;
+    using GenericOSPluginRelayGameNetwork::friendsRequest_;
     using GenericOSPluginRelayGameNetwork::guestPlayer_;
+    using GenericOSPluginRelayGameNetwork::hostCandidate_;
     using GenericOSPluginRelayGameNetwork::linkQuality_;
     using GenericOSPluginRelayGameNetwork::matchCode_;
     using GenericOSPluginRelayGameNetwork::matchVersion_;
@@ -119,6 +121,7 @@ public:
         RelayKit::LoadBalancing::setDefaultNameServerAddress(nameServer_);
         DataManager::setValue(GenericOSPluginRelayGameNetwork::kBestRegionKey, best_);
         DataManager::setValue(GenericOSPluginRelayGameNetwork::kLastRegionKey, last_);
+        DataManager::waitForSave();
         DataManager::resetIO();
     }
     RelaySettingsScope(const RelaySettingsScope&) = delete;
