@@ -51,7 +51,12 @@ GenericOSPluginRelayGameNetwork::GenericOSPluginRelayGameNetwork() {
 }
 
 GenericOSPluginRelayGameNetwork::~GenericOSPluginRelayGameNetwork() {
-    if (client_->clientState() > LB::ClientState::Idle) client_->Client::disconnect();
+    if (client_->clientState() > LB::ClientState::Idle) {
+        // The disconnect leaves now: the room hears of a quitting program at
+        // once, not after the server's silence time-out.
+        client_->Client::disconnect();
+        client_->sendOutgoingCommands();
+    }
 }
 
 int32_t GenericOSPluginRelayGameNetwork::currentMessageSizeLimit() {
