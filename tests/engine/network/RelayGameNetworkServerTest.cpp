@@ -124,7 +124,7 @@ protected:
                 d->network->update();
                 d->network->tick();
             }
-            globalDelayObject().advance(0.05f);
+            if (advanceDelays) globalDelayObject().advance(0.05f);
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
         return true;
@@ -138,6 +138,7 @@ protected:
     RelayKit::Server::RelayServer server;
     bool opened = false;
     bool serverRunning = true;
+    bool advanceDelays = true;
     std::vector<std::unique_ptr<Device>> devices;
 };
 
@@ -179,6 +180,24 @@ TEST_F(RelayNetworkOnServer, DevicesOfOneGroupMeetInOneRoomAndBeginTheMatch) {
     ASSERT_TRUE(until([&] { return a.log.count(288) && b.log.count(288); }));
     EXPECT_TRUE(a.network->isInMatch());
     EXPECT_TRUE(b.network->isInMatch());
+}
+
+TEST_F(RelayNetworkOnServer, APlayerWhoLeavesDuringTheStartFailsItWithoutTheStartSignal) {
+    ASSERT_TRUE(opened);
+    Device& a = device("ann");
+    Device& b = device("bo");
+    // The start's wait is held while the other leaves.
+    advanceDelays = false;
+    ASSERT_TRUE(a.network->requestMatch(2, 2, 5, 0.0f));
+    ASSERT_TRUE(until([&] { return a.network->isInRoom(); }));
+    ASSERT_TRUE(b.network->requestMatch(2, 2, 5, 0.0f));
+    ASSERT_TRUE(until([&] { return a.network->getStartState() == GameNetwork::kStartSettling; }));
+    b.network->leaveRoom(false);
+    ASSERT_TRUE(until([&] { return a.network->roomPlayerCount() == 1; }));
+    advanceDelays = true;
+    ASSERT_TRUE(until([&] { return a.log.count(IGameNetwork::GAME_NETWORK_SESSION_ENDED) > 0; }));
+    EXPECT_TRUE(a.log.has(IGameNetwork::GAME_NETWORK_SESSION_ENDED, GameNetwork::kReasonLinkTestFailed));
+    EXPECT_EQ(a.log.count(IGameNetwork::GAME_NETWORK_START_DONE), 0);
 }
 
 TEST_F(RelayNetworkOnServer, DevicesOfTwoGroupsGetTwoRooms) {
