@@ -35,23 +35,11 @@ bool KeldRelayClient::connectWithRetry() {
 }
 
 void KeldRelayClient::disconnect() {
-    if (inStatusChange_ && !networkDisconnectAllowed_) {
-        // The client's own reaction to a lost connection.
-        Client::disconnect();
-        return;
-    }
     disconnectWanted_ = true;
     if (connectionState_ == kConnected || connectionState_ == kInRoom) {
         Client::disconnect();
         setState(kDisconnecting);
     }
-}
-
-void KeldRelayClient::onStatusChanged(int statusCode) {
-    const bool outer = !inStatusChange_;
-    inStatusChange_ = true;
-    Client::onStatusChanged(statusCode);
-    if (outer) inStatusChange_ = false;
 }
 
 void KeldRelayClient::setState(int32_t state) {

@@ -37,16 +37,12 @@ public:
     void disconnect() override;
     virtual void setState(int32_t state);
     virtual int32_t getState() const { return connectionState_; }
-    void onStatusChanged(int statusCode) override;
 
     int32_t connectAttempts() const { return connectAttempts_; }
     int32_t previousState() const { return previousConnectionState_; }
     bool isDisconnectWanted() const { return disconnectWanted_; }
     // The load-balancing client's own state.
     int clientState() const { return Client::getState(); }
-    // The listener's callbacks run inside the status handling: they may
-    // disconnect as the network asks.
-    void allowNetworkDisconnect(bool allow) { networkDisconnectAllowed_ = allow; }
 
 private:
     GenericOSPluginRelayGameNetwork& network_;
@@ -54,10 +50,6 @@ private:
     int32_t connectionState_ = kDisconnected;
     int32_t previousConnectionState_ = kDisconnected;
     bool disconnectWanted_ = true;
-    // Inside the load-balancing client's status handling, whose own
-    // disconnect must not count as a wish of the network.
-    bool inStatusChange_ = false;
-    bool networkDisconnectAllowed_ = false;
 };
 
 }  // namespace keld

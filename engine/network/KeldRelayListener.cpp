@@ -15,10 +15,8 @@ std::string KeldRelayListener::utf8(const RC::RelayString& text) {
 
 void KeldRelayListener::onConnectionError(int) {
     KeldRelayClient& client = network_.relayClient();
-    client.allowNetworkDisconnect(true);
     client.setState(KeldRelayClient::kDisconnected);
     client.connectWithRetry();
-    client.allowNetworkDisconnect(false);
 }
 
 void KeldRelayListener::onConnectResult(int errorCode, const RC::RelayString&, const RC::RelayString&,

@@ -261,6 +261,20 @@ TEST_F(RelayNetworkOnServer, ThreeConnectsToNoServerEndTheRequest) {
     EXPECT_FALSE(a.network->isMatchRequestActive());
 }
 
+TEST_F(RelayNetworkOnServer, AConnectionErrorWithThePeerStillUpReconnectsAndTheRequestGoesOn) {
+    ASSERT_TRUE(opened);
+    Device& a = device("ann");
+    ASSERT_TRUE(a.network->relayClient().connectWithRetry());
+    ASSERT_TRUE(until([&] { return a.network->relayClient().getState() == KeldRelayClient::kConnected; }));
+    // A request waits while the transport reports a time-out, its peer not yet closed.
+    ASSERT_TRUE(a.network->requestMatch(2, 2, 5, 0.0f));
+    a.network->matchRequestPending_ = true;
+    a.network->relayClient().onStatusChanged(1040);
+    EXPECT_EQ(a.network->relayClient().getState(), KeldRelayClient::kDisconnected);
+    ASSERT_TRUE(until([&] { return a.network->isInRoom(); }));
+    EXPECT_EQ(a.log.count(IGameNetwork::GAME_NETWORK_CONNECT_FAILED), 0);
+}
+
 TEST_F(RelayNetworkOnServer, AServerGoneWhileInARoomEndsTheMatchWithoutReconnecting) {
     ASSERT_TRUE(opened);
     Device& a = device("ann");

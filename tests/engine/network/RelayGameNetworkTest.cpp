@@ -48,6 +48,16 @@ std::vector<uint8_t> relayName(const std::string& text, size_t size = 32) {
     return bytes;
 }
 
+// The session ends a network announces, with their reasons.
+struct StartEndLog : ReferenceObject {
+    std::vector<int> reasons;
+    void onEvent(Event* event) {
+        if (event->type == IGameNetwork::GAME_NETWORK_SESSION_ENDED) {
+            reasons.push_back(static_cast<DataEvent*>(event)->getInt("reason"));
+        }
+    }
+};
+
 class RelayGameNetwork : public ::testing::Test {
 protected:
     RelayGameNetwork() {
@@ -207,9 +217,12 @@ TEST_F(RelayGameNetwork, AnEndAskedForDuringTheStartEndsItWithoutTheStartSignal)
         int pending;
         int reason;
     } rows[] = {{53, 53}, {54, 54}, {45, 49}, {52, 49}};
+    StartEndLog ends;
+    network.addEventListenerForAll(SpecificFunctor(&ends, &StartEndLog::onEvent));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.pending);
         log.events.clear();
+        ends.reasons.clear();
         network.relayClient().setState(KeldRelayClient::kInRoom);
         network.beginMatchStart();
         network.endMatch(row.pending);
@@ -219,9 +232,7 @@ TEST_F(RelayGameNetwork, AnEndAskedForDuringTheStartEndsItWithoutTheStartSignal)
         std::vector<int> types = log.types();
         EXPECT_EQ(std::count(types.begin(), types.end(), IGameNetwork::GAME_NETWORK_START_DONE), 0);
         ASSERT_FALSE(log.events.empty());
-        bool ended = false;
-        for (const auto& e : log.events) ended |= e.type == IGameNetwork::GAME_NETWORK_SESSION_ENDED;
-        EXPECT_TRUE(ended);
+        EXPECT_EQ(ends.reasons, std::vector<int>{row.reason});
         network.relayClient().setState(KeldRelayClient::kDisconnected);
         network.update();
     }

@@ -41,6 +41,7 @@ public:
     using GenericOSPluginRelayGameNetwork::hostCandidate_;
     using GenericOSPluginRelayGameNetwork::linkQuality_;
     using GenericOSPluginRelayGameNetwork::matchCode_;
+    using GenericOSPluginRelayGameNetwork::matchRequestPending_;
     using GenericOSPluginRelayGameNetwork::matchVersion_;
     using GenericOSPluginRelayGameNetwork::pendingEndReason_;
     using GenericOSPluginRelayGameNetwork::players_;
