@@ -25,6 +25,7 @@ bool KeldRelayClient::connectWithRetry() {
         return false;
     }
     disconnectWanted_ = false;
+    ++connectTries_;
     const std::string user = network_.localPlayer().playerId;
     if (!connect(LB::AuthenticationValues(), RelayKit::Common::RelayString(user.c_str()),
                  LB::defaultNameServerAddress())) {

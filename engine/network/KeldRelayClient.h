@@ -39,6 +39,8 @@ public:
     virtual int32_t getState() const { return connectionState_; }
 
     int32_t connectAttempts() const { return connectAttempts_; }
+    // Connects tried since construction (started or not).
+    int64_t connectTries() const { return connectTries_; }
     int32_t previousState() const { return previousConnectionState_; }
     bool isDisconnectWanted() const { return disconnectWanted_; }
     // The load-balancing client's own state.
@@ -50,6 +52,7 @@ private:
     int32_t connectionState_ = kDisconnected;
     int32_t previousConnectionState_ = kDisconnected;
     bool disconnectWanted_ = true;
+    int64_t connectTries_ = 0;
 };
 
 }  // namespace keld

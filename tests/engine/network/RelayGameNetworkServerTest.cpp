@@ -255,6 +255,10 @@ TEST_F(RelayNetworkOnServer, ThreeConnectsToNoServerEndTheRequest) {
     Device& a = device("ann");
     ASSERT_TRUE(a.network->requestMatch(2, 2, 5, 0.0f));
     ASSERT_TRUE(until([&] { return a.log.count(IGameNetwork::GAME_NETWORK_CONNECT_FAILED) > 0; }));
+    EXPECT_EQ(a.network->relayClient().connectTries(), 3);
+    EXPECT_EQ(a.log.count(IGameNetwork::GAME_NETWORK_CONNECT_FAILED), 1);
+    EXPECT_TRUE(a.log.has(IGameNetwork::GAME_NETWORK_SESSION_ENDED, 54) ||
+                a.log.count(IGameNetwork::GAME_NETWORK_SESSION_ENDED) == 0);
     EXPECT_EQ(a.network->relayClient().connectAttempts(), 0);
     EXPECT_EQ(a.network->relayClient().getState(), KeldRelayClient::kDisconnected);
     EXPECT_FALSE(a.network->isMatchRequestPending());
