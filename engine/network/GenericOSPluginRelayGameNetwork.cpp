@@ -51,12 +51,7 @@ GenericOSPluginRelayGameNetwork::GenericOSPluginRelayGameNetwork() {
 }
 
 GenericOSPluginRelayGameNetwork::~GenericOSPluginRelayGameNetwork() {
-    if (client_->clientState() > LB::ClientState::Idle) {
-        // The disconnect leaves now: the room hears of a quitting program at
-        // once, not after the server's silence time-out.
-        client_->Client::disconnect();
-        client_->sendOutgoingCommands();
-    }
+    if (client_->clientState() > LB::ClientState::Idle) client_->Client::disconnect();
 }
 
 int32_t GenericOSPluginRelayGameNetwork::currentMessageSizeLimit() {
