@@ -12,11 +12,13 @@
 #include "engine/graphics/passes/RenderPassDeferredLighting.h"
 #include "engine/graphics/passes/RenderPassShadowMap.h"
 #include "engine/graphics/renderer/IGraphics.h"
+#include "engine/network/RelayGameNetworkInstall.h"
 #include "engine/graphics/passes/RenderPassVolumetricShadows.h"
 #include "engine/ui/focus/FocusManager.h"
 #include "platform/linux/LaunchOptions.h"
 #include "platform/linux/LinuxProgram.h"
 #include "platform/linux/LaunchScenes.h"
+#include "relay/client/NameServerAddress.h"
 
 namespace {
 
@@ -74,6 +76,26 @@ void removeBootUpListener() {
 
 INITIALIZER(addBootUpListener, removeBootUpListener);
 
+// Online play: the relay game network and the lockstep over it, for the
+// program's life.
+void installOnlinePlay() { keld::installRelayGameNetwork(); }
+void removeOnlinePlay() { keld::removeRelayGameNetwork(); }
+
+void addOnlinePlayListeners() {
+    keld::GlobalEvents::addEventListener(keld::GlobalEvents::INITIALIZE_INTERFACES,
+                                         keld::FunctionFunctor<void>(&installOnlinePlay));
+    keld::GlobalEvents::addEventListener(keld::GlobalEvents::QUIT, keld::FunctionFunctor<void>(&removeOnlinePlay));
+}
+
+void removeOnlinePlayListeners() {
+    keld::GlobalEvents::removeEventListener(keld::GlobalEvents::INITIALIZE_INTERFACES,
+                                            keld::FunctionFunctor<void>(&installOnlinePlay));
+    keld::GlobalEvents::removeEventListener(keld::GlobalEvents::QUIT,
+                                            keld::FunctionFunctor<void>(&removeOnlinePlay));
+}
+
+INITIALIZER(addOnlinePlayListeners, removeOnlinePlayListeners);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +116,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     chosenScene() = options.scene;
+    if (!options.relayServer.empty()) {
+        RelayKit::LoadBalancing::setDefaultNameServerAddress(options.relayServer.c_str());
+    }
     // The program's check scene opens behind its loading window.
     keld::app::setCheckSceneStartsLoading(options.loadingWindow);
     keld::logMessage("skarnveld %s (Keld engine)", KELD_VERSION);

@@ -46,6 +46,13 @@ endif()
 # The linker, as the compiler's -fuse-ld= names it (lld, gold); empty keeps
 # the compiler's own. The test builds link a large shared engine and dozens of
 # executables with debug info: lld links them several times quicker than ld.bfd.
+# The relay application id the game authenticates with (8-4-4-4-12 hexadecimal
+# digits); keld_relay admits any id unless given one.
+set(KELD_RELAY_APP_ID "6f3b2c1e-9a47-4d85-b2e0-51c7a8d94f26" CACHE STRING "Relay application id")
+string(REPEAT "[0-9a-fA-F]" 4 keld_hex4)
+if(NOT KELD_RELAY_APP_ID MATCHES "^${keld_hex4}${keld_hex4}-${keld_hex4}-${keld_hex4}-${keld_hex4}-${keld_hex4}${keld_hex4}${keld_hex4}$")
+  message(FATAL_ERROR "KELD_RELAY_APP_ID must be 8-4-4-4-12 hexadecimal digits")
+endif()
 set(KELD_LINKER "" CACHE STRING "Linker passed as -fuse-ld= (e.g. lld); empty: the compiler's default")
 if(KELD_LINKER)
   add_link_options(-fuse-ld=${KELD_LINKER})

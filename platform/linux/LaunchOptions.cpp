@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/linux/LaunchScenes.h"
+#include "relay/peer/AddressSplit.h"
 
 namespace keld::linux_platform {
 
@@ -37,7 +38,7 @@ bool parseDrawableSize(std::string_view text, int& width, int& height) {
 std::string launchUsage() {
     return "usage: skarnveld [--headless] [--frames N] [--bundle PATH] [--documents PATH] [--account PATH]\n"
            "                 [--size WxH] [--screenshot PATH] [--sound-wav PATH] [--scene NAME]\n"
-           "                 [--input-script PATH] [--no-loading]\n"
+           "                 [--input-script PATH] [--no-loading] [--relay-server HOST[:PORT]]\n"
            "  --headless         run without a window\n"
            "  --frames N         run N frames, then quit\n"
            "  --bundle PATH      read resources from PATH (default: resources beside the program)\n"
@@ -53,6 +54,9 @@ std::string launchUsage() {
            "                     FRAME pad axis NAME VALUE (# comments)\n"
            "  --no-loading       show the scene from the first frame, without the loading window\n"
            "  --sound-wav PATH   write the sound mix to PATH as a WAV file (16-bit stereo, 44.1 kHz)\n"
+           "  --relay-server HOST[:PORT]\n"
+           "                     meet other players at the relay server on HOST (port 5058 unless given;\n"
+           "                     default: localhost)\n"
            "  --scene NAME       what to show, one of:\n" +
            launchSceneSummaries();
 }
@@ -102,6 +106,15 @@ bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
                 return false;
             }
             options.inputScript = std::string(value);
+        } else if (name == "--relay-server") {
+            if (!takeValue()) return false;
+            const RelayKit::Transport::SplitAddress split =
+                RelayKit::Transport::splitAddress(RelayKit::Common::RelayString(std::string(value).c_str()), 5058);
+            if (value.empty() || split.error != 0 || split.host.length() == 0) {
+                error = "--relay-server takes HOST[:PORT], the port 1 to 65535";
+                return false;
+            }
+            options.relayServer = std::string(value);
         } else if (name == "--screenshot") {
             if (!takeValue()) return false;
             if (value.empty()) {

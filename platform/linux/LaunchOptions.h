@@ -39,13 +39,16 @@ struct LaunchOptions {
     // The program's check scene opens behind its loading window; off, the
     // scene shows from the first frame (pictures and scripts timed from it).
     bool loadingWindow = true;
+    // The relay name server a LAN game meets at, "HOST[:PORT]"; empty keeps
+    // the relay client's default ("localhost").
+    std::string relayServer;
     bool help = false;
 };
 
 // Reads --headless, --frames N, --bundle PATH, --documents PATH,
 // --account PATH, --size WxH,
 // --screenshot PATH, --sound-wav PATH, --scene NAME (a name of the scene
-// table), --input-script PATH and --help (also as --name=value). False with
+// table), --input-script PATH, --relay-server HOST[:PORT] and --help (also as --name=value). False with
 // a message for anything else.
 bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& options, std::string& error);
 
