@@ -220,9 +220,10 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         const std::string appId = relayApplicationId();
+        // No STUN answer: its fixed port would collide with another copy's.
         std::vector<std::string> args = {KELD_RELAY_PROGRAM, "--address", "127.0.0.1", "--name-port", "0",
-                                         "--master-port", "0", "--game-port", "0", "--no-tcp", "--app-id", appId,
-                                         "--log-level", "0"};
+                                         "--master-port", "0", "--game-port", "0", "--no-tcp", "--no-stun",
+                                         "--app-id", appId, "--log-level", "0"};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
