@@ -9,6 +9,7 @@
 #include "engine/app/ApplicationTestSupport.h"
 #include "engine/app/KeldApplication.h"
 #include "engine/app/OrientationController.h"
+#include "engine/graphics/shader/types/ShaderTypes.h"
 #include "platform/linux/HeadlessPlugin.h"
 #include "support/TestFolder.h"
 
@@ -33,6 +34,8 @@ TEST(MainThreadTickAllocation, AnIdleTickDoesNotAllocate) {
         plugin.stopStepMode();
     }
     keld::testing::resetApplicationFrame();
+    // The start made the shader types: a later test's materials would take them.
+    releaseShaderTypes();
     std::filesystem::remove_all(root);
 }
 
