@@ -15,6 +15,7 @@
 #include "platform/linux/LinuxSoundLoader.h"
 #include "platform/linux/SdlGamePads.h"
 #include "platform/linux/cloud/LocalCloud.h"
+#include "platform/linux/media/Movie.h"
 #include "platform/linux/notifications/LocalNotificationServices.h"
 #include "platform/linux/online/LinuxNetworking.h"
 #include "platform/linux/online/LinuxReachability.h"
@@ -38,6 +39,7 @@ void installSoundLoader(LinuxPlugin&) { setSoundLoader(new LinuxSoundLoader()); 
 void removeSoundLoader() {
     if (dynamic_cast<LinuxSoundLoader*>(ISoundLoader::current())) resetSoundLoader();
 }
+void installMovie(LinuxPlugin&) { installMovieModule(); }
 void installGamePads(LinuxPlugin&) { IGamePad::setCurrent(new SdlGamePads()); }
 void removeGamePads() {
     if (SdlGamePads::current()) IGamePad::resetCurrent();
@@ -59,6 +61,8 @@ const std::vector<ServiceRow>& serviceTable() {
          GlobalEvents::APPLICATION_DESTROYING, &resetIfMine<LocalNotificationServices, INotificationServices>, false},
         {"sound loader", GlobalEvents::INITIALIZE_INTERFACES, &installSoundLoader, GlobalEvents::QUIT,
          &removeSoundLoader, false},
+        {"movie", GlobalEvents::INITIALIZE_INTERFACES, &installMovie, GlobalEvents::APPLICATION_DESTROYING,
+         &removeMovieModule, false},
         {"game pads", GlobalEvents::INITIALIZE_INTERFACES, &installGamePads, GlobalEvents::APPLICATION_DESTROYING,
          &removeGamePads, true},
     };

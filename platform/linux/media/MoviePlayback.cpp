@@ -388,6 +388,11 @@ size_t MoviePlayback::queuedSoundFrames() const {
     return sound_.size() / 2;
 }
 
+bool MoviePlayback::decoderIdle() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return decodeEnded_ || !hasRoom();
+}
+
 bool MoviePlayback::ended() const {
     std::lock_guard<std::mutex> hold(lock_);
     return decodeEnded_ && pictures_.empty();

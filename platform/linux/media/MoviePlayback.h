@@ -75,6 +75,8 @@ public:
     size_t queuedSoundFrames() const;
     // Decoding reached the end and every picture was taken.
     bool ended() const;
+    // Nothing left for the worker to do until something is taken.
+    bool decoderIdle() const;
 
 private:
     struct Codec;

@@ -28,6 +28,7 @@
 #include "platform/linux/SdlGamePads.h"
 #include "platform/linux/ServiceTable.h"
 #include "platform/linux/cloud/LocalCloud.h"
+#include "platform/linux/media/Movie.h"
 #include "platform/linux/notifications/LocalNotificationServices.h"
 #include "platform/linux/online/LinuxNetworking.h"
 #include "platform/linux/online/LinuxReachability.h"
@@ -52,6 +53,7 @@ const std::vector<ExpectedRow>& expectedRows() {
         {"notifications", GlobalEvents::APPLICATION_DESTROYING,
          [] { return dynamic_cast<LocalNotificationServices*>(INotificationServices::getInstance()); }},
         {"sound loader", GlobalEvents::QUIT, [] { return dynamic_cast<LinuxSoundLoader*>(ISoundLoader::current()); }},
+        {"movie", GlobalEvents::APPLICATION_DESTROYING, [] { return movieModuleInstalled(); }},
         {"game pads", GlobalEvents::APPLICATION_DESTROYING, [] { return SdlGamePads::current() != nullptr; }},
     };
     return rows;
@@ -100,7 +102,7 @@ TEST_F(ServiceTableTest, EachRowComesOnItsCreationEventAndGoesOnItsTearDown) {
 
 TEST_F(ServiceTableTest, EveryServiceOfARunIsTheDefaultAgainAfterIt) {
     const std::vector<std::string> windowLess = {"networking", "reachability", "store", "cloud", "notifications",
-                                                 "sound loader"};
+                                                 "sound loader", "movie"};
     for (const bool stepped : {true, false}) {
         SCOPED_TRACE(stepped ? "a run shut down" : "a plug-in gone before any tear-down");
         {

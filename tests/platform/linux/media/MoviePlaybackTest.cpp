@@ -151,13 +151,9 @@ TEST_F(MoviePlaybackTest, WorkerStopsAtTheQueueBoundsAndGoesOnWhenTaken) {
     ASSERT_TRUE(playback.open(movie(longer), true, error)) << error;
     playback.start();
     // The worker fills the queue and waits there.
-    size_t before = 0;
-    for (int i = 0; i < 200; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const size_t now = playback.queuedPictures() + playback.queuedSoundFrames();
-        if (now == before && now > 0) break;
-        before = now;
-    }
+    for (int i = 0; i < 5000 && !playback.decoderIdle(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(playback.decoderIdle());
+    EXPECT_FALSE(playback.ended());
     EXPECT_LE(playback.queuedPictures(), MoviePlayback::kMaxQueuedPictures);
     EXPECT_LE(playback.queuedSoundFrames(), MoviePlayback::kMaxQueuedSoundFrames);
     EXPECT_TRUE(playback.queuedPictures() == MoviePlayback::kMaxQueuedPictures ||
