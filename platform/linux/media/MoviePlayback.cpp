@@ -108,7 +108,9 @@ void MoviePlayback::close() {
     s_.reset();
     std::lock_guard<std::mutex> hold(lock_);
     pictures_.clear();
+    spare_.clear();
     sound_.clear();
+    soundRead_ = 0;
     decodeEnded_ = false;
 }
 
@@ -287,6 +289,13 @@ void MoviePlayback::receivePictures() {
         picture.height = h;
         const int64_t stamp = f->best_effort_timestamp;
         picture.time = stamp != AV_NOPTS_VALUE ? stamp * s.videoTimeBase - s.startSeconds : 0.0;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (!spare_.empty()) {
+                picture.rgba = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
         picture.rgba.resize(static_cast<size_t>(w) * h * 4);
         uint8_t* planes[4] = {picture.rgba.data(), nullptr, nullptr, nullptr};
         int strides[4] = {w * 4, 0, 0, 0};
@@ -311,10 +320,15 @@ void MoviePlayback::receiveSound() {
                                         f->nb_samples);
             if (got > 0) {
                 std::lock_guard<std::mutex> hold(lock_);
+                // What was taken goes before the vector grows.
+                if (soundRead_ > 0 && soundRead_ * 2 >= sound_.size()) {
+                    sound_.erase(sound_.begin(), sound_.begin() + std::ptrdiff_t(soundRead_));
+                    soundRead_ = 0;
+                }
                 sound_.insert(sound_.end(), s.soundScratch.begin(), s.soundScratch.begin() + size_t(got) * 2);
                 // A huge packet must not grow the queue past its bound.
-                if (sound_.size() > kMaxQueuedSoundFrames * 2)
-                    sound_.erase(sound_.begin(), sound_.end() - std::ptrdiff_t(kMaxQueuedSoundFrames * 2));
+                if (sound_.size() - soundRead_ > kMaxQueuedSoundFrames * 2)
+                    soundRead_ = sound_.size() - kMaxQueuedSoundFrames * 2;
             }
         }
         av_frame_unref(f);
@@ -322,7 +336,7 @@ void MoviePlayback::receiveSound() {
 }
 
 bool MoviePlayback::hasRoom() const {
-    return pictures_.size() < kMaxQueuedPictures && sound_.size() / 2 < kMaxQueuedSoundFrames;
+    return pictures_.size() < kMaxQueuedPictures && (sound_.size() - soundRead_) / 2 < kMaxQueuedSoundFrames;
 }
 
 void MoviePlayback::start() {
@@ -357,6 +371,8 @@ bool MoviePlayback::takePicture(double seconds, MoviePicture& out) {
     {
         std::lock_guard<std::mutex> hold(lock_);
         while (!pictures_.empty() && pictures_.front().time <= seconds) {
+            // The caller's last picture's buffer serves again.
+            if (!out.rgba.empty() && spare_.size() < kMaxQueuedPictures) spare_.push_back(std::move(out.rgba));
             out = std::move(pictures_.front());
             pictures_.pop_front();
             taken = true;
@@ -370,9 +386,13 @@ size_t MoviePlayback::takeSound(int16_t* out, size_t frames) {
     size_t n = 0;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        n = std::min(frames, sound_.size() / 2);
-        std::copy_n(sound_.begin(), n * 2, out);
-        sound_.erase(sound_.begin(), sound_.begin() + static_cast<std::ptrdiff_t>(n * 2));
+        n = std::min(frames, (sound_.size() - soundRead_) / 2);
+        std::copy_n(sound_.data() + soundRead_, n * 2, out);
+        soundRead_ += n * 2;
+        if (soundRead_ == sound_.size()) {
+            sound_.clear();
+            soundRead_ = 0;
+        }
     }
     if (n > 0) room_.notify_all();
     return n;
@@ -385,7 +405,7 @@ size_t MoviePlayback::queuedPictures() const {
 
 size_t MoviePlayback::queuedSoundFrames() const {
     std::lock_guard<std::mutex> hold(lock_);
-    return sound_.size() / 2;
+    return (sound_.size() - soundRead_) / 2;
 }
 
 bool MoviePlayback::decoderIdle() const {

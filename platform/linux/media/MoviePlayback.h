@@ -95,7 +95,11 @@ private:
     std::thread worker_;
     bool stopping_ = false;
     std::deque<MoviePicture> pictures_;
-    std::deque<int16_t> sound_;
+    // Buffers of pictures taken, used again for the next ones.
+    std::vector<std::vector<uint8_t>> spare_;
+    // Interleaved samples; those before soundRead_ were taken.
+    std::vector<int16_t> sound_;
+    size_t soundRead_ = 0;
     bool decodeEnded_ = false;
 };
 
