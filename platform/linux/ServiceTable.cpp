@@ -10,11 +10,13 @@
 #include "engine/core/object/Functor.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/input/GamePad.h"
+#include "engine/sound/IMediaPlayer.h"
 #include "engine/sound/ISoundLoader.h"
 #include "platform/linux/LinuxPlugin.h"
 #include "platform/linux/LinuxSoundLoader.h"
 #include "platform/linux/SdlGamePads.h"
 #include "platform/linux/cloud/LocalCloud.h"
+#include "platform/linux/media/LinuxMediaPlayer.h"
 #include "platform/linux/media/Movie.h"
 #include "platform/linux/notifications/LocalNotificationServices.h"
 #include "platform/linux/online/LinuxNetworking.h"
@@ -40,6 +42,10 @@ void removeSoundLoader() {
     if (dynamic_cast<LinuxSoundLoader*>(ISoundLoader::current())) resetSoundLoader();
 }
 void installMovie(LinuxPlugin&) { installMovieModule(); }
+void installMediaPlayer(LinuxPlugin&) { setMediaPlayer(new LinuxMediaPlayer()); }
+void removeMediaPlayer() {
+    if (dynamic_cast<LinuxMediaPlayer*>(IMediaPlayer::current())) resetMediaPlayer();
+}
 void installGamePads(LinuxPlugin&) { IGamePad::setCurrent(new SdlGamePads()); }
 void removeGamePads() {
     if (SdlGamePads::current()) IGamePad::resetCurrent();
@@ -63,6 +69,8 @@ const std::vector<ServiceRow>& serviceTable() {
          &removeSoundLoader, false},
         {"movie", GlobalEvents::INITIALIZE_INTERFACES, &installMovie, GlobalEvents::APPLICATION_DESTROYING,
          &removeMovieModule, false},
+        {"media player", GlobalEvents::INITIALIZE_INTERFACES, &installMediaPlayer, GlobalEvents::APPLICATION_DESTROYED,
+         &removeMediaPlayer, false},
         {"game pads", GlobalEvents::INITIALIZE_INTERFACES, &installGamePads, GlobalEvents::APPLICATION_DESTROYING,
          &removeGamePads, true},
     };
