@@ -1,3 +1,7 @@
+// The player's own songs decoded as the song player reads them (the bundle's
+// 8 s Ogg loop through SongDecoder); "audio_x_realtime" is seconds of music
+// decoded per second, aimed at 20 or more.
+//
 // Decoding the test movie (64 x 48, 10 pictures a second, one second, a
 // 440 Hz tone) with its pictures scaled to 640 x 360 RGBA: through
 // MoviePlayback, against FFmpeg's own demux, decode, scale and resample loop
@@ -16,6 +20,7 @@ extern "C" {
 }
 
 #include "platform/linux/media/MoviePlayback.h"
+#include "platform/linux/media/SongDecoder.h"
 #include "tests/support/TestMovie.h"
 
 namespace {
@@ -135,5 +140,26 @@ void BM_MovieDecode_Ffmpeg(benchmark::State& state) {
     state.counters["pictures"] = benchmark::Counter(double(pictures), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MovieDecode_Ffmpeg)->Unit(benchmark::kMillisecond);
+
+void BM_MusicDecode_Keld(benchmark::State& state) {
+    const std::string path = std::string(KELD_TEST_BUNDLE_DIR) + "music_loop.ogg";
+    std::vector<int16_t> block(16384 * 2);
+    double seconds = 0.0;
+    for (auto _ : state) {
+        keld::linux_platform::SongDecoder decoder;
+        std::string error;
+        if (!decoder.open(path, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        int64_t frames = 0;
+        while (const size_t n = decoder.read(block.data(), 16384)) frames += int64_t(n);
+        benchmark::DoNotOptimize(block.data());
+        seconds = double(frames) / decoder.sampleRate();
+    }
+    state.counters["audio_x_realtime"] =
+        benchmark::Counter(seconds * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MusicDecode_Keld)->Unit(benchmark::kMillisecond);
 
 }  // namespace
