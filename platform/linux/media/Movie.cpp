@@ -11,6 +11,7 @@
 #include "engine/core/os/Log.h"
 #include "engine/core/os/WorkQueues.h"
 #include "engine/sound/ISoundEngine.h"
+#include "platform/linux/media/MovieOverlay.h"
 #include "platform/linux/media/MoviePlayback.h"
 #include "platform/linux/media/MovieSound.h"
 
@@ -288,13 +289,17 @@ void installMovieModule() {
     if (moduleInstalled) return;
     moduleInstalled = true;
     GlobalEvents::addEventListener(GlobalEvents::MAIN_THREAD_UPDATE, FunctionFunctor<>(&movieTick));
+    GlobalEvents::addEventListener(GlobalEvents::UPDATE, FunctionFunctor<>(&updateMovieOverlay));
 }
 
 void removeMovieModule() {
     if (!moduleInstalled) return;
     moduleInstalled = false;
     GlobalEvents::removeEventListener(GlobalEvents::MAIN_THREAD_UPDATE, FunctionFunctor<>(&movieTick));
+    GlobalEvents::removeEventListener(GlobalEvents::UPDATE, FunctionFunctor<>(&updateMovieOverlay));
     movieShutdown();
+    // The overlay goes with the movie (the game thread removes the row).
+    updateMovieOverlay();
 }
 
 bool movieModuleInstalled() { return moduleInstalled; }
