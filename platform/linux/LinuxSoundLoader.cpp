@@ -41,7 +41,10 @@ LinuxSoundLoader::~LinuxSoundLoader() {
                                       SpecificFunctor(this, &LinuxSoundLoader::onMainThreadTick));
 }
 
-void LinuxSoundLoader::onMainThreadTick() { deviceWatch_.tick(); }
+void LinuxSoundLoader::onMainThreadTick() {
+    // One watch for the process: the installed loader's.
+    if (ISoundLoader::current() == this) deviceWatch_.tick();
+}
 
 bool LinuxSoundLoader::isMusicBlocked() { return isMoviePlaying() && wasOtherAudioPlaying(); }
 

@@ -1,5 +1,5 @@
 // The sound device going away as the audio interruption: the installed
-// loader's main-thread tick suspends the engine's context when OpenAL reports
+// loader's main-thread tick (only the installed one's) suspends the engine's context when OpenAL reports
 // the device disconnected, and resumes it once a device opens again, at
 // once while the application is active, else at its return to the
 // foreground.
@@ -8,6 +8,7 @@
 #include "engine/app/OSPlugin.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/sound/ISoundEngine.h"
+#include "engine/sound/ISoundLoader.h"
 #include "engine/sound/SoundDevice.h"
 #include "engine/sound/SoundEngineOpenAL.h"
 #include "engine/sound/SoundManager.h"
@@ -21,6 +22,8 @@ namespace {
 class AudioDeviceWatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Another suite's suspension must not count here.
+        SoundManager::suspendCount = 0;
         setSoundDeviceOpener([] { return openLoopbackDevice(LoopbackFormat{44100, ALC_STEREO_SOFT, ALC_SHORT_SOFT}); });
         engine = new SoundEngineOpenAL();
         ASSERT_TRUE(engine->start());
@@ -30,11 +33,13 @@ protected:
             return connected;
         });
         AudioDeviceWatch::setReopenQuery([this] { return reopens; });
+        setSoundLoader(new LinuxSoundLoader());
     }
     void TearDown() override {
         AudioDeviceWatch::setConnectedQuery(nullptr);
         AudioDeviceWatch::setReopenQuery(nullptr);
         setApplicationState(0);
+        resetSoundLoader();
         resetSoundEngine();
         setSoundDeviceOpener(nullptr);
         SoundManager::suspendCount = 0;
@@ -48,7 +53,6 @@ protected:
     SoundEngineOpenAL* engine = nullptr;
     bool connected = true;
     bool reopens = false;
-    LinuxSoundLoader loader;
 };
 
 TEST_F(AudioDeviceWatchTest, LostThenBackWhileActiveResumesWithinASecondOfTicks) {
@@ -81,6 +85,17 @@ TEST_F(AudioDeviceWatchTest, BackWhileInTheBackgroundWaitsForTheForeground) {
     runForegroundSteps();
     EXPECT_TRUE(playing());
     EXPECT_EQ(soundInterruptionCount(), 0);
+}
+
+TEST_F(AudioDeviceWatchTest, OnlyTheInstalledLoaderWatches) {
+    LinuxSoundLoader spare;
+    connected = false;
+    tick();
+    EXPECT_TRUE(suspended()) << "suspended once, not once per loader";
+    resetSoundLoader();
+    reopens = true;
+    tick(AudioDeviceWatch::kRetryTicks * 2);
+    EXPECT_TRUE(suspended()) << "the spare loader does not watch";
 }
 
 TEST_F(AudioDeviceWatchTest, NothingWithoutAStartedEngineOrWithADeviceThatCannotSay) {

@@ -96,6 +96,8 @@ struct ScopedEnv {
 class MediaPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Another suite's suspension must not count here.
+        SoundManager::suspendCount = 0;
         resetWorkQueues();
         setSoundDeviceOpener([] { return openLoopbackDevice(LoopbackFormat{kSongRate, ALC_STEREO_SOFT, ALC_SHORT_SOFT}); });
         engine = new SoundEngineOpenAL();

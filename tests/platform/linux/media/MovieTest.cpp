@@ -64,6 +64,8 @@ double zeroCrossingHz(const std::vector<int16_t>& stereo, int rate) {
 class MovieModuleTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Another suite's suspension must not count here.
+        SoundManager::suspendCount = 0;
         resetWorkQueues();
         setProcessClock(&clock);
         setSoundDeviceOpener([] { return openLoopbackDevice(LoopbackFormat{44100, ALC_STEREO_SOFT, ALC_SHORT_SOFT}); });
