@@ -158,17 +158,20 @@ TEST_F(MoviePlaybackTest, WorkerStopsAtTheQueueBoundsAndGoesOnWhenTaken) {
     EXPECT_LE(playback.queuedSoundFrames(), MoviePlayback::kMaxQueuedSoundFrames);
     EXPECT_TRUE(playback.queuedPictures() == MoviePlayback::kMaxQueuedPictures ||
                 playback.queuedSoundFrames() >= MoviePlayback::kMaxQueuedSoundFrames - 2048);
-    // Taking by time lets it decode to the end.
-    double lastTime = -1.0;
+    // Taking by time lets it decode to the end, every picture in turn.
+    int taken = 0;
     std::vector<int16_t> block(4096 * 2);
-    for (int i = 0; i < 2000 && !playback.ended(); ++i) {
+    for (int i = 0; i < 5000 && !playback.ended(); ++i) {
         MoviePicture p;
-        if (playback.takePicture(1e9, p)) lastTime = p.time;
+        if (playback.takePicture(0.1 * taken + 0.05, p)) {
+            EXPECT_NEAR(p.time, 0.1 * taken, 1e-6) << "a picture was lost";
+            ++taken;
+        }
         playback.takeSound(block.data(), 4096);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!playback.decoderIdle()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_TRUE(playback.ended());
-    EXPECT_NEAR(lastTime, 2.9, 1e-6);
+    EXPECT_EQ(taken, 30);
     playback.stop();
 }
 
