@@ -35,7 +35,7 @@ bool moviePausesSound = true;
 
 namespace {
 
-// The controller's part: the decoder, the movie's sound, the clocks of the
+// What stands in for the controller: the decoder, the movie's sound, the clocks of the
 // pending calls (negative: none) and the picture the overlay takes.
 struct MovieController {
     std::unique_ptr<MoviePlayback> playback;

@@ -48,7 +48,7 @@ private:
     MoviePicture shown_;
 };
 
-// The movie row's game-thread part, on every UPDATE: puts the overlay on the
+// The movie row's game-thread work, on every UPDATE: puts the overlay on the
 // current application's top layer while a movie shows and takes it off
 // after. Installed and removed with the movie module.
 void updateMovieOverlay();
