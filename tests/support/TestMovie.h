@@ -3,7 +3,9 @@
 // MPEG-4 pictures (red for the first half, blue for the second) and a sine
 // tone in 16-bit PCM, in a Matroska file.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 extern "C" {
@@ -51,19 +53,19 @@ inline bool writeTestMovie(const std::string& path, const TestMovieShape& shape 
     AVCodecContext* video = nullptr;
     bool ok = true;
     if (shape.withPictures) {
-    videoStream = avformat_new_stream(out, nullptr);
-    video = avcodec_alloc_context3(videoCodec);
-    video->width = shape.width;
-    video->height = shape.height;
-    video->pix_fmt = AV_PIX_FMT_YUV420P;
-    video->time_base = AVRational{1, shape.framesPerSecond};
-    video->framerate = AVRational{shape.framesPerSecond, 1};
-    video->gop_size = 1;
-    video->bit_rate = 400000;
-    if (out->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    ok = avcodec_open2(video, videoCodec, nullptr) >= 0 &&
-         avcodec_parameters_from_context(videoStream->codecpar, video) >= 0;
-    videoStream->time_base = video->time_base;
+        videoStream = avformat_new_stream(out, nullptr);
+        video = avcodec_alloc_context3(videoCodec);
+        video->width = shape.width;
+        video->height = shape.height;
+        video->pix_fmt = AV_PIX_FMT_YUV420P;
+        video->time_base = AVRational{1, shape.framesPerSecond};
+        video->framerate = AVRational{shape.framesPerSecond, 1};
+        video->gop_size = 1;
+        video->bit_rate = 400000;
+        if (out->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        ok = avcodec_open2(video, videoCodec, nullptr) >= 0 &&
+             avcodec_parameters_from_context(videoStream->codecpar, video) >= 0;
+        videoStream->time_base = video->time_base;
     }
 
     AVCodecContext* audio = nullptr;
