@@ -6,6 +6,7 @@
 #include "engine/files/File.h"
 #include "engine/files/FileLocations.h"
 #include "platform/linux/MusicDecoder.h"
+#include "platform/linux/media/Movie.h"
 
 namespace keld::linux_platform {
 
@@ -30,8 +31,22 @@ std::string withExtension(const std::string& name, const char* extension) {
 
 }  // namespace
 
-LinuxSoundLoader::LinuxSoundLoader() = default;
-LinuxSoundLoader::~LinuxSoundLoader() = default;
+LinuxSoundLoader::LinuxSoundLoader() {
+    GlobalEvents::addEventListener(GlobalEvents::MAIN_THREAD_UPDATE,
+                                   SpecificFunctor(this, &LinuxSoundLoader::onMainThreadTick));
+}
+
+LinuxSoundLoader::~LinuxSoundLoader() {
+    GlobalEvents::removeEventListener(GlobalEvents::MAIN_THREAD_UPDATE,
+                                      SpecificFunctor(this, &LinuxSoundLoader::onMainThreadTick));
+}
+
+void LinuxSoundLoader::onMainThreadTick() {
+    // One watch for the process: the installed loader's.
+    if (ISoundLoader::current() == this) deviceWatch_.tick();
+}
+
+bool LinuxSoundLoader::isMusicBlocked() { return isMoviePlaying() && wasOtherAudioPlaying(); }
 
 std::string LinuxSoundLoader::musicFileFor(const std::string& fileName) {
     const std::string extension = fileExtensionLowerCase(fileName);

@@ -3,7 +3,8 @@
 // reader; music streams from Ogg Vorbis or WAV files of the bundle. A name
 // ending in ".caf" (the device's music format) plays the file of the same stem
 // ending in ".ogg", or else ".wav". Installed on INITIALIZE_INTERFACES,
-// removed on QUIT (the registration table, ServiceTable.h).
+// removed on QUIT (the registration table, ServiceTable.h). While installed
+// it watches the sound device on the main-thread tick (AudioDeviceWatch).
 
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "engine/sound/ISoundLoader.h"
+#include "platform/linux/AudioDeviceWatch.h"
 
 namespace keld::linux_platform {
 
@@ -32,8 +34,9 @@ public:
     // MusicDecoder); empty without an open stream.
     void readChunk(PcmChunk& chunk, int32_t& size, int32_t& format, int32_t& sampleRate,
                    int32_t chunkIndex) override;
-    // Nothing here silences the game's music.
-    bool isMusicBlocked() override { return false; }
+    // While a movie plays, what it recorded of other applications' audio
+    // (nothing on this machine silences the game's music otherwise).
+    bool isMusicBlocked() override;
     // Whether the bundle holds the stem's ".ogg" or ".wav" (the name
     // without folder and extension).
     bool hasMusicFile(const std::string& fileName) override;
@@ -48,6 +51,9 @@ private:
     // The calling thread's stream, or null.
     Stream* streamOfThisThread();
 
+    void onMainThreadTick();
+
+    AudioDeviceWatch deviceWatch_;
     std::mutex lock_;
     std::map<std::thread::id, std::unique_ptr<Stream>> streams_;
 };

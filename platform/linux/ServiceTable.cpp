@@ -10,11 +10,14 @@
 #include "engine/core/object/Functor.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/input/GamePad.h"
+#include "engine/sound/IMediaPlayer.h"
 #include "engine/sound/ISoundLoader.h"
 #include "platform/linux/LinuxPlugin.h"
 #include "platform/linux/LinuxSoundLoader.h"
 #include "platform/linux/SdlGamePads.h"
 #include "platform/linux/cloud/LocalCloud.h"
+#include "platform/linux/media/LinuxMediaPlayer.h"
+#include "platform/linux/media/Movie.h"
 #include "platform/linux/notifications/LocalNotificationServices.h"
 #include "platform/linux/online/LinuxNetworking.h"
 #include "platform/linux/online/LinuxReachability.h"
@@ -38,6 +41,11 @@ void installSoundLoader(LinuxPlugin&) { setSoundLoader(new LinuxSoundLoader()); 
 void removeSoundLoader() {
     if (dynamic_cast<LinuxSoundLoader*>(ISoundLoader::current())) resetSoundLoader();
 }
+void installMovie(LinuxPlugin&) { installMovieModule(); }
+void installMediaPlayer(LinuxPlugin&) { setMediaPlayer(new LinuxMediaPlayer()); }
+void removeMediaPlayer() {
+    if (dynamic_cast<LinuxMediaPlayer*>(IMediaPlayer::current())) resetMediaPlayer();
+}
 void installGamePads(LinuxPlugin&) { IGamePad::setCurrent(new SdlGamePads()); }
 void removeGamePads() {
     if (SdlGamePads::current()) IGamePad::resetCurrent();
@@ -59,6 +67,10 @@ const std::vector<ServiceRow>& serviceTable() {
          GlobalEvents::APPLICATION_DESTROYING, &resetIfMine<LocalNotificationServices, INotificationServices>, false},
         {"sound loader", GlobalEvents::INITIALIZE_INTERFACES, &installSoundLoader, GlobalEvents::QUIT,
          &removeSoundLoader, false},
+        {"movie", GlobalEvents::INITIALIZE_INTERFACES, &installMovie, GlobalEvents::APPLICATION_DESTROYING,
+         &removeMovieModule, false},
+        {"media player", GlobalEvents::INITIALIZE_INTERFACES, &installMediaPlayer, GlobalEvents::APPLICATION_DESTROYED,
+         &removeMediaPlayer, false},
         {"game pads", GlobalEvents::INITIALIZE_INTERFACES, &installGamePads, GlobalEvents::APPLICATION_DESTROYING,
          &removeGamePads, true},
     };

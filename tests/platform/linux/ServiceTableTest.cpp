@@ -22,12 +22,15 @@
 #include "engine/data/SaveStore.h"
 #include "engine/input/GamePad.h"
 #include "engine/sound/ISoundEngine.h"
+#include "engine/sound/IMediaPlayer.h"
 #include "engine/sound/ISoundLoader.h"
 #include "platform/linux/HeadlessPlugin.h"
 #include "platform/linux/LinuxSoundLoader.h"
 #include "platform/linux/SdlGamePads.h"
 #include "platform/linux/ServiceTable.h"
 #include "platform/linux/cloud/LocalCloud.h"
+#include "platform/linux/media/LinuxMediaPlayer.h"
+#include "platform/linux/media/Movie.h"
 #include "platform/linux/notifications/LocalNotificationServices.h"
 #include "platform/linux/online/LinuxNetworking.h"
 #include "platform/linux/online/LinuxReachability.h"
@@ -52,6 +55,9 @@ const std::vector<ExpectedRow>& expectedRows() {
         {"notifications", GlobalEvents::APPLICATION_DESTROYING,
          [] { return dynamic_cast<LocalNotificationServices*>(INotificationServices::getInstance()); }},
         {"sound loader", GlobalEvents::QUIT, [] { return dynamic_cast<LinuxSoundLoader*>(ISoundLoader::current()); }},
+        {"movie", GlobalEvents::APPLICATION_DESTROYING, [] { return movieModuleInstalled(); }},
+        {"media player", GlobalEvents::APPLICATION_DESTROYED,
+         [] { return dynamic_cast<LinuxMediaPlayer*>(IMediaPlayer::current()) != nullptr; }},
         {"game pads", GlobalEvents::APPLICATION_DESTROYING, [] { return SdlGamePads::current() != nullptr; }},
     };
     return rows;
@@ -100,7 +106,7 @@ TEST_F(ServiceTableTest, EachRowComesOnItsCreationEventAndGoesOnItsTearDown) {
 
 TEST_F(ServiceTableTest, EveryServiceOfARunIsTheDefaultAgainAfterIt) {
     const std::vector<std::string> windowLess = {"networking", "reachability", "store", "cloud", "notifications",
-                                                 "sound loader"};
+                                                 "sound loader", "movie", "media player"};
     for (const bool stepped : {true, false}) {
         SCOPED_TRACE(stepped ? "a run shut down" : "a plug-in gone before any tear-down");
         {
