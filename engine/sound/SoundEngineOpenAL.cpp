@@ -179,10 +179,11 @@ SoundEngineOpenAL::~SoundEngineOpenAL() {
     }
 
     al().alcMakeContextCurrent(nullptr);
-    al().alcDestroyContext(context_);
-    al().alcCloseDevice(device_);
-    context_ = nullptr;
-    device_ = nullptr;
+    // Cleared first: the device watch stops asking before the device goes.
+    ALCcontext* context = context_.exchange(nullptr);
+    ALCdevice* device = device_.exchange(nullptr);
+    al().alcDestroyContext(context);
+    al().alcCloseDevice(device);
 }
 
 ISoundData* SoundEngineOpenAL::createSoundData(const std::string& fileName, bool isStream) {

@@ -74,8 +74,10 @@ private:
     // Removes a finished instance (and its data when nothing keeps it).
     void freeFinished(SoundSource& entry);
 
-    ALCcontext* context_ = nullptr;
-    ALCdevice* device_ = nullptr;
+    // Atomic: the main thread's device watch asks while the game thread
+    // starts the engine (the device is stored before the context).
+    std::atomic<ALCcontext*> context_{nullptr};
+    std::atomic<ALCdevice*> device_{nullptr};
     std::map<uint32_t, float> pending_;
     ThreadHandle streamThread_ = 0;
     std::atomic<bool> running_{false};
