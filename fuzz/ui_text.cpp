@@ -16,6 +16,7 @@
 #include "engine/ui/text/TextViewPlatform.h"
 #include "fuzz/ByteReader.h"
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/StrictUtf8.h"
 #include "platform/linux/LinuxInputTextField.h"
 #include "platform/linux/LinuxTextViewPlatform.h"
 
@@ -26,37 +27,6 @@ using keld::linux_platform::LinuxInputTextField;
 using UiTextReader = keld::fuzz::ByteReader;
 
 constexpr size_t kUiTextLongest = 100 * 1024;
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool uiTextValidUtf8(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto c = uint8_t(text[i]);
-        size_t n = 0;
-        uint32_t cp = 0, lowest = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            n = 1, cp = c & 0x1F, lowest = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            n = 2, cp = c & 0x0F, lowest = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            n = 3, cp = c & 0x07, lowest = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + n >= text.size()) return false;
-        for (size_t k = 1; k <= n; ++k) {
-            const auto d = uint8_t(text[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += n + 1;
-    }
-    return true;
-}
 
 std::string uiTextTake(UiTextReader& in) {
     size_t length = in.take<uint16_t>();
@@ -100,7 +70,7 @@ KELD_FUZZ_TARGET(ui_text)(const uint8_t* data, size_t size) {
         switch (in.take<uint8_t>() % 6) {
             case 0: {
                 const std::string text = uiTextTake(in);
-                allValid = allValid && uiTextValidUtf8(text);
+                allValid = allValid && fuzzStrictUtf8(text);
                 field->setText(text);
                 keld::syncTextFields();
                 break;
@@ -113,7 +83,7 @@ KELD_FUZZ_TARGET(ui_text)(const uint8_t* data, size_t size) {
             }
             case 2: {
                 const std::string text = uiTextTake(in);
-                allValid = allValid && uiTextValidUtf8(text);
+                allValid = allValid && fuzzStrictUtf8(text);
                 view->typeText(text);
                 break;
             }
@@ -134,13 +104,13 @@ KELD_FUZZ_TARGET(ui_text)(const uint8_t* data, size_t size) {
                 const int32_t limit = in.take<uint8_t>();
                 const std::string cut = keld::utf8SubstringByCount(text, 0, limit);
                 if (keld::inputTextCodePoints(cut) > limit) std::abort();
-                if (uiTextValidUtf8(text) && !uiTextValidUtf8(cut)) std::abort();
+                if (fuzzStrictUtf8(text) && !fuzzStrictUtf8(cut)) std::abort();
                 break;
             }
         }
         uiTextCheckSelection(*field);
-        if (allValid && !uiTextValidUtf8(view->getText())) std::abort();
-        if (allValid && !uiTextValidUtf8(field->getText())) std::abort();
+        if (allValid && !fuzzStrictUtf8(view->getText())) std::abort();
+        if (allValid && !fuzzStrictUtf8(field->getText())) std::abort();
     }
     field.reset();
     keld::syncTextFields();

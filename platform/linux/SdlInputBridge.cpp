@@ -26,6 +26,19 @@ double now() { return processClock().steadySeconds(); }
 
 float clampTo(float v, float high) { return std::min(std::max(v, 0.0f), high); }
 
+// A finger's record of `type` at (x, y) with its pressure in `value`.
+void writeFingerRecord(int slot, int type, int tapCount, float x, float y, float pressure) {
+    if (InputEvent* r = acquireInputEvent()) {
+        r->reset();
+        r->index = slot;
+        r->type = type;
+        r->tapCount = tapCount;
+        r->x = x;
+        r->y = y;
+        r->value = pressure;
+    }
+}
+
 }  // namespace
 
 int SdlInputBridge::keyCodeOfScancode(int sc) {
@@ -137,15 +150,7 @@ void SdlInputBridge::press(int64_t touchId, float x, float y, float pressure) {
     f.pressTime = t;
     f.touchId = touchId;
     f.dragRecord = nullptr;
-    if (InputEvent* r = acquireInputEvent()) {
-        r->reset();
-        r->index = slot;
-        r->type = kInputPress;
-        r->tapCount = f.tapCount;
-        r->x = x;
-        r->y = y;
-        r->value = pressure;
-    }
+    writeFingerRecord(slot, kInputPress, f.tapCount, x, y, pressure);
     f.x = f.startX = x;
     f.y = f.startY = y;
 }
@@ -158,15 +163,7 @@ void SdlInputBridge::move(int64_t touchId, float x, float y, float dx, float dy,
         if (!hasPressure) return;
         // A resting finger pressing harder or softer: where it rests becomes
         // its press position too.
-        if (InputEvent* r = acquireInputEvent()) {
-            r->reset();
-            r->index = slot;
-            r->type = kInputPressure;
-            r->tapCount = f.tapCount;
-            r->x = x;
-            r->y = y;
-            r->value = pressure;
-        }
+        writeFingerRecord(slot, kInputPressure, f.tapCount, x, y, pressure);
         f.x = f.startX = x;
         f.y = f.startY = y;
         return;
@@ -222,15 +219,8 @@ void SdlInputBridge::release(int64_t touchId, float pressure) {
     } else {
         ++f.tapCount;
     }
-    if (InputEvent* r = acquireInputEvent()) {
-        r->reset();
-        r->index = slot;
-        r->tapCount = f.tapCount - 1;
-        r->type = r->tapCount >= 1 ? kInputTap : kInputRelease;
-        r->x = f.x;
-        r->y = f.y;
-        r->value = pressure;
-    }
+    const int taps = f.tapCount - 1;
+    writeFingerRecord(slot, taps >= 1 ? kInputTap : kInputRelease, taps, f.x, f.y, pressure);
 }
 
 void SdlInputBridge::wheel(float amount) {
