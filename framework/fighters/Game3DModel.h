@@ -54,11 +54,11 @@ public:
     // Orders.
     static constexpr int32_t ORDER_NONE = 100;
     static constexpr int32_t ORDER_MOVE_TO = 101;
-    static constexpr int32_t ORDER_ATTACK_MOVE = 102;
-    static constexpr int32_t ORDER_HOLD_POSITION = 103;
-    static constexpr int32_t ORDER_PROTECT = 104;
-    static constexpr int32_t ORDER_MOVE_ALONG_PATH = 105;
-    static constexpr int32_t ORDER_MOVE_TO_POINT = 106;
+    static constexpr int32_t ORDER_MOVE_ALONG_PATH = 102;
+    static constexpr int32_t ORDER_PROTECT = 103;
+    static constexpr int32_t ORDER_ATTACK_MOVE = 104;
+    static constexpr int32_t ORDER_MOVE_TO_POINT = 105;
+    static constexpr int32_t ORDER_HOLD_POSITION = 106;
     // Action states.
     static constexpr int32_t ACTION_HIT_REACTION = 100;
     static constexpr int32_t ACTION_KNOCKED_BACK = 101;
@@ -316,9 +316,12 @@ public:
     virtual void updateShadowBlobs() {}
     virtual void setMoving(int32_t value);
     virtual void setMovementAggro(int32_t value);
-    virtual std::vector<Game3DModel*> getTargetCandidateList() { return {}; }
-    virtual void updateTargetFromMovement() {}
-    virtual void selectWeaponForTarget() {}
+    // The order candidates in collection order (empty without them).
+    virtual std::vector<Game3DModel*> getTargetCandidateList();
+    virtual void updateTargetFromMovement();
+    // Picks currentWeapon for the target by weaponChoiceMode; true when a
+    // weapon fits now (and is the running attack's, while one runs).
+    virtual bool selectWeaponForTarget();
     virtual void onAttackStarted(GameWeapon* weapon) {}
     virtual void clearShadowBlobs() {}
     virtual void onSpawn();
@@ -381,7 +384,7 @@ public:
     virtual void fireProjectile(GameWeapon* weapon) {}
     virtual Game3DModel* getTarget() const { return target; }
     virtual float getTargetPriority(Game3DModel* candidate) { return 0.0f; }
-    virtual float getAttackBonusAgainst(Game3DModel* candidate, int32_t count) { return 0.0f; }
+    virtual int32_t getAttackBonusAgainst(Game3DModel* candidate, int32_t count) { return 0; }
     virtual void onTargetChanged(int32_t value) {}
     virtual void setTarget(Game3DModel* model);
     virtual void setLastAttacker(Game3DModel* model);
@@ -396,21 +399,24 @@ public:
                          float maxDistance) {}
     virtual void moveToPoint(float px, float py, float pz, float aggroRange, float chaseRange) {}
     virtual void setDropAggro(bool on) {}
-    virtual bool hasOrder() const { return order >= ORDER_MOVE_TO && order <= ORDER_MOVE_ALONG_PATH; }
+    virtual bool hasOrder() const { return order >= ORDER_MOVE_TO && order <= ORDER_MOVE_TO_POINT; }
     virtual Game3DModel* getProtected() const { return nullptr; }
-    virtual DataCollection* getAllies() { return nullptr; }
-    virtual DataCollection* getEnemies() { return nullptr; }
-    virtual DataCollection* getAttackableEnemies() { return nullptr; }
-    virtual DataCollection* getTargetCandidates() { return nullptr; }
+    // Live filtered views of models (shared, owned by it); allies include
+    // the fighter itself; a fighter of NO_TEAM has neither allies nor enemies.
+    virtual DataCollection* getAllies();
+    virtual DataCollection* getEnemies();
+    virtual DataCollection* getAttackableEnemies();
+    virtual DataCollection* getTargetCandidates();
     virtual void updateMovementRanges(Game3DModel* forTarget) {}
     virtual void refreshOrder() {}
     virtual bool moveByInput(bool sweep, float dx, float dy, float dz) { return false; }
     virtual void onPushModel(Game3DModel* pushed) {}
-    virtual int32_t countEnemiesInRange(float range) { return 0; }
-    virtual int32_t countConeStrikeEnemiesInRange(float range) { return 0; }
-    virtual int32_t countProjectileEnemiesInRange(float range) { return 0; }
-    virtual int32_t countAlliesInRange(float range) { return 0; }
-    virtual int32_t countModelsInRange(DataCollection* collection, float range) { return 0; }
+    // Members strictly nearer than range, measured on the ground.
+    virtual int32_t countEnemiesInRange(float range);
+    virtual int32_t countConeStrikeEnemiesInRange(float range);
+    virtual int32_t countProjectileEnemiesInRange(float range);
+    virtual int32_t countAlliesInRange(float range);
+    virtual int32_t countModelsInRange(DataCollection* collection, float range);
     virtual bool hasAura(const std::string& name) const { return false; }
     virtual void addAura(const std::string& name, bool friendly, DataCollection* candidates, bool affectsEmitter,
                          float auraRadius, float duration) {}
@@ -442,16 +448,18 @@ public:
     virtual bool isSlowed() const { return slowTime > 0.0f && slowFactor < 1.0f; }
     virtual bool isAttacking() const { return attackCount > 0; }
     virtual bool isActiveInWorld() const { return parent != nullptr && !isReleased(); }
-    virtual Vector3 getMoveDirection() const { return {}; }
+    // Unit step since previousPosition; zero when the fighter stood still.
+    virtual Vector3 getMoveDirection() const;
     // A ring offset (synchronised stream) corrected onto walkable ground; outer
     // -1 is the radius when inner exceeds it, else 0.
     virtual Vector3 randomPointAround(float inner, float outer);
-    virtual float gapTo(Game3DModel* other) const { return 0.0f; }
+    // Ground distance less both radii, never below 0.
+    virtual float gapTo(Game3DModel* other) const;
     // On the ground: x and z only.
     virtual float distanceToPoint(float px, float py, float pz) const {
         return std::sqrt(distanceSquaredToPoint(px, py, pz));
     }
-    virtual float gapSquaredTo(Game3DModel* other) const { return 0.0f; }
+    virtual float gapSquaredTo(Game3DModel* other) const;
     virtual float distanceSquaredToPoint(float px, float py, float pz) const {
         return (x - px) * (x - px) + (z - pz) * (z - pz);
     }
@@ -483,8 +491,12 @@ public:
     virtual void onAuraLeave(Game3DModel* emitter, const std::string& name) {}
     virtual void onWeaponHit(GameWeapon* weapon) {}
     virtual void onKill(Game3DModel* victim) {}
-    virtual void findTargetsInCone(GameWeapon* weapon, DataCollection* candidates) {}
-    virtual void hitTargetsInCone(GameWeapon* weapon, DataCollection* candidates, bool search) {}
+    // hitModels = what the weapon's strike in front of the fighter takes;
+    // candidates default to orderCandidates, else the attackable enemies.
+    virtual void findTargetsInCone(GameWeapon* weapon, DataCollection* candidates);
+    // Hits every model of hitModels (searching first when asked); true when
+    // anything was hit.
+    virtual bool hitTargetsInCone(GameWeapon* weapon, DataCollection* candidates, bool search);
     // Gravity while airborne, else the ground under the fighter (a cached ray
     // test of the battle's ground model, none while it stands still).
     virtual void updateHeight();
