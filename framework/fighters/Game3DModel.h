@@ -385,31 +385,40 @@ public:
     virtual Game3DModel* getTarget() const { return target; }
     virtual float getTargetPriority(Game3DModel* candidate) { return 0.0f; }
     virtual int32_t getAttackBonusAgainst(Game3DModel* candidate, int32_t count) { return 0; }
-    virtual void onTargetChanged(int32_t value) {}
+    // Listener on the target's "dead", "team" and "targetable".
+    virtual void onTargetChanged(int32_t value);
     virtual void setTarget(Game3DModel* model);
     virtual void setLastAttacker(Game3DModel* model);
-    virtual bool aggro(Game3DModel* attacker, bool force, bool retaliate) { return false; }
-    virtual void clearOrder() {}
-    virtual void holdPosition(float radius) {}
+    // Switches to the candidate inside the movement's window when its choice
+    // rule prefers it (or forced); none drops the target. False when it ended
+    // early (nothing changed).
+    virtual bool aggro(Game3DModel* attacker, bool force, bool retaliate);
+    virtual void clearOrder();
+    virtual void holdPosition(float radius);
     virtual void moveAlongPath(const std::vector<Vector3>& route, float aggroRange, float chaseRange,
-                               float waitSeconds) {}
-    virtual void moveTo(const std::vector<Vector3>& route, float aggroRange, float chaseRange, float waitSeconds) {}
-    virtual void attackMove(float aggroRange, float chaseRange, float radius) {}
+                               float waitSeconds);
+    virtual void moveTo(const std::vector<Vector3>& route, float aggroRange, float chaseRange, float waitSeconds);
+    virtual void attackMove(float aggroRange, float chaseRange, float radius);
+    // Numbers that are not finite are refused (nothing changes).
     virtual void protect(Game3DModel* protectedModel, float aggroRange, float chaseRange, float distance,
-                         float maxDistance) {}
-    virtual void moveToPoint(float px, float py, float pz, float aggroRange, float chaseRange) {}
-    virtual void setDropAggro(bool on) {}
+                         float maxDistance);
+    virtual void moveToPoint(float px, float py, float pz, float aggroRange, float chaseRange);
+    virtual void setDropAggro(bool on);
     virtual bool hasOrder() const { return order >= ORDER_MOVE_TO && order <= ORDER_MOVE_TO_POINT; }
-    virtual Game3DModel* getProtected() const { return nullptr; }
+    // The "protecting" fighter, or null.
+    virtual Game3DModel* getProtected() const;
     // Live filtered views of models (shared, owned by it); allies include
     // the fighter itself; a fighter of NO_TEAM has neither allies nor enemies.
     virtual DataCollection* getAllies();
     virtual DataCollection* getEnemies();
     virtual DataCollection* getAttackableEnemies();
     virtual DataCollection* getTargetCandidates();
-    virtual void updateMovementRanges(Game3DModel* forTarget) {}
-    virtual void refreshOrder() {}
-    virtual bool moveByInput(bool sweep, float dx, float dy, float dz) { return false; }
+    // The movement's approach and minimum distances for the weapon in use.
+    virtual void updateMovementRanges(Game3DModel* forTarget);
+    virtual void refreshOrder();
+    // A stick step: swept against walls, sliding round obstacles (3) and
+    // pushing pushable fighters (2); false when not taken or not finite.
+    virtual bool moveByInput(bool sweep, float dx, float dy, float dz);
     virtual void onPushModel(Game3DModel* pushed) {}
     // Members strictly nearer than range, measured on the ground.
     virtual int32_t countEnemiesInRange(float range);

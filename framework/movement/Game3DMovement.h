@@ -26,6 +26,14 @@ using Game3DMovementBase = Movable<GameBehavior<EventDispatcher>>;
 
 class Game3DMovement : public Game3DMovementBase {
 public:
+    // Target-choice rules (targetChoice).
+    static constexpr int32_t CHOICE_NEAREST = 5;
+    static constexpr int32_t CHOICE_FARTHEST = 6;
+    static constexpr int32_t CHOICE_WEAKEST = 7;
+    static constexpr int32_t CHOICE_STRONGEST = 8;
+    static constexpr int32_t CHOICE_BY_SCORE = 9;
+    static constexpr int32_t CHOICE_RANDOM = 10;
+
     explicit Game3DMovement(Object3D* movedObject = nullptr);
     ~Game3DMovement() override;
 
