@@ -125,11 +125,13 @@ TEST_F(FighterOrdersTest, TheTargetIsDroppedWhenItDiesTurnsOrHides) {
         Game3DModel* foe = enemyAt(40.0f, 0.0f);
         self->setTarget(foe);
         self->movement->setAggroTarget(foe);
+        self->movement->setIntProperty("aggro", 1);
         foe->setTeam(3);  // still another team: kept
         EXPECT_EQ(self->target, foe) << c.what;
         c.change(self, foe);
         EXPECT_EQ(self->target, nullptr) << c.what;
         EXPECT_EQ(self->movement->getAggroTarget(), nullptr) << c.what;
+        EXPECT_EQ(self->movement->aggro, 0) << c.what;
         // The listeners went with the target.
         EXPECT_FALSE(foe->hasPropertyListener("targetable", self)) << c.what;
         foe->destroy(false);
