@@ -582,6 +582,13 @@ public:
     std::string currentAnimationName() const;
 
 private:
+    // The team views for viewsTeam_, made once per team: building a filter's
+    // key costs allocations on every look-up (models and its filters live on).
+    void refreshTeamViews();
+    DataCollection* alliesView_ = nullptr;
+    DataCollection* enemiesView_ = nullptr;
+    DataCollection* attackableView_ = nullptr;
+    int32_t viewsTeam_ = 0;
     bool hasProtectOffset() const;
     // State animation choice (see updateAnimationState).
     bool applyStateAnimation(int32_t state, std::string name, float speed);

@@ -240,26 +240,38 @@ bool Game3DModel::hitTargetsInCone(GameWeapon* weapon, DataCollection* candidate
 
 // --- Candidate collections -----------------------------------------------------
 
-DataCollection* Game3DModel::getAllies() {
-    if (!models) return nullptr;
-    return models->filterByInt("team", NO_TEAM, DataCollection::NotEqual)->filterByInt("team", team);
+void Game3DModel::refreshTeamViews() {
+    if (alliesView_ && viewsTeam_ == team) return;
+    viewsTeam_ = team;
+    DataCollection* teamed = models->filterByInt("team", NO_TEAM, DataCollection::NotEqual);
+    alliesView_ = teamed->filterByInt("team", team);
+    // A fighter without a team fights nobody: its enemies are the teamed
+    // fighters of no team, always empty (the plain "another team" test would
+    // make every teamed fighter its enemy).
+    const int other = team == NO_TEAM ? DataCollection::Equal : DataCollection::NotEqual;
+    enemiesView_ = teamed->filterByInt("team", team, other);
+    attackableView_ = models->filterByInt("targetable", 1)
+                          ->filterByInt("team", NO_TEAM, DataCollection::NotEqual)
+                          ->filterByInt("team", team, other)
+                          ->filterByInt("dead", 0);
 }
 
-// A fighter without a team fights nobody: its views are the teamed fighters
-// of no team, always empty (the plain "another team" test would make every
-// teamed fighter its enemy).
+DataCollection* Game3DModel::getAllies() {
+    if (!models) return nullptr;
+    refreshTeamViews();
+    return alliesView_;
+}
+
 DataCollection* Game3DModel::getEnemies() {
     if (!models) return nullptr;
-    return models->filterByInt("team", NO_TEAM, DataCollection::NotEqual)
-        ->filterByInt("team", team, team == NO_TEAM ? DataCollection::Equal : DataCollection::NotEqual);
+    refreshTeamViews();
+    return enemiesView_;
 }
 
 DataCollection* Game3DModel::getAttackableEnemies() {
     if (!models) return nullptr;
-    return models->filterByInt("targetable", 1)
-        ->filterByInt("team", NO_TEAM, DataCollection::NotEqual)
-        ->filterByInt("team", team, team == NO_TEAM ? DataCollection::Equal : DataCollection::NotEqual)
-        ->filterByInt("dead", 0);
+    refreshTeamViews();
+    return attackableView_;
 }
 
 DataCollection* Game3DModel::getTargetCandidates() { return getAttackableEnemies(); }

@@ -172,6 +172,7 @@ TEST_F(FighterOrdersTest, AggroSwitchesByTheChoiceRuleInsideTheWindow) {
     Game3DModel* held = enemyAt(40.0f, 0.0f, 50.0f);
     Game3DModel* weak = enemyAt(0.0f, 45.0f, 30.0f);
     Game3DModel* strong = enemyAt(-45.0f, 0.0f, 80.0f);
+    Game3DModel* even = enemyAt(-30.0f, 0.0f, 50.0f);  // as weak as the target: not better
 
     // Not guarding: a candidate changes nothing; none drops the target.
     self->retaliate = 0;
@@ -191,7 +192,7 @@ TEST_F(FighterOrdersTest, AggroSwitchesByTheChoiceRuleInsideTheWindow) {
         Game3DModel* candidate;
         bool force;
         Game3DModel* after;
-    } cases[] = {{weak, false, weak}, {strong, false, held}, {strong, true, strong}};
+    } cases[] = {{weak, false, weak}, {strong, false, held}, {strong, true, strong}, {even, false, held}};
     for (const Case& c : cases) {
         self->setTarget(held);
         self->aggro(c.candidate, c.force, true);

@@ -227,6 +227,14 @@ TEST_F(FighterGuardTest, WithoutAFreeSpotItWaitsNearTheChoice) {
     EXPECT_EQ(m->getAggroTarget(), nullptr);
     EXPECT_EQ(m->getDestination().x, 70.0f);
     EXPECT_FLOAT_EQ(m->arrivalDistance, 12.0f + 4.0f * 10.0f);
+
+    // A farther candidate with a spot replaces a nearer one without.
+    m->stopGuard();
+    Game3DModel* open = foe(-90.0f, 0.0f);
+    watch({crowded, open});
+    m->update();
+    EXPECT_EQ(m->getAggroTarget(), open);
+    EXPECT_EQ(m->aggro, 1);
 }
 
 TEST_F(FighterGuardTest, RouteWaitsCountOnlyOnRoutesOfTwoWhileIdle) {
