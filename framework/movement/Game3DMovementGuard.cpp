@@ -367,9 +367,8 @@ int32_t Game3DMovement::chooseTargetAndWait() {
             if (Game3DModel* c = candidates[i].get()) consider(c);
         }
         if (candidateCollection) {
-            for (Object* o : *candidateCollection) {
-                if (auto* c = guardingFighter(o)) consider(c);
-            }
+            // A candidate collection holds fighters only.
+            for (Object* o : *candidateCollection) consider(static_cast<Game3DModel*>(o));
         }
         if (rule == CHOICE_RANDOM && !weightedEntries_.empty()) {
             choice = pickWeighted(self);
