@@ -259,6 +259,12 @@ TEST_F(FighterGuardTest, RouteWaitsCountOnlyOnRoutesOfTwoWhileIdle) {
     EXPECT_EQ(m->routeIndex, 1);
     EXPECT_EQ(m->getDestination().x, -40.0f);
 
+    // Waits from numbers that do not fit an int saturate.
+    m->patrol({{40.0f, 0.0f, 0.0f}, {-40.0f, 0.0f, 0.0f}}, NAN);
+    EXPECT_EQ(m->routeWaitCountdown, 0);
+    m->patrol({{40.0f, 0.0f, 0.0f}, {-40.0f, 0.0f, 0.0f}}, 1e30f);
+    EXPECT_EQ(m->routeWaitCountdown, INT32_MAX);
+
     // A pending route is adopted and walked from its first point.
     m->pendingRoute = {7.0f, 0.0f, 9.0f, 20.0f, 0.0f, 20.0f};
     m->update();
