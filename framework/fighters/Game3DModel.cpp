@@ -205,8 +205,6 @@ void Game3DModel::removeMovement() {
     movement = nullptr;
 }
 
-void Game3DModel::setTarget(Game3DModel* model) { watchPointer(&target, model); }
-
 void Game3DModel::setLastAttacker(Game3DModel* model) {
     if (model == this) return;
     watchPointer(&lastAttacker, model);

@@ -54,11 +54,11 @@ public:
     // Orders.
     static constexpr int32_t ORDER_NONE = 100;
     static constexpr int32_t ORDER_MOVE_TO = 101;
-    static constexpr int32_t ORDER_ATTACK_MOVE = 102;
-    static constexpr int32_t ORDER_HOLD_POSITION = 103;
-    static constexpr int32_t ORDER_PROTECT = 104;
-    static constexpr int32_t ORDER_MOVE_ALONG_PATH = 105;
-    static constexpr int32_t ORDER_MOVE_TO_POINT = 106;
+    static constexpr int32_t ORDER_MOVE_ALONG_PATH = 102;
+    static constexpr int32_t ORDER_PROTECT = 103;
+    static constexpr int32_t ORDER_ATTACK_MOVE = 104;
+    static constexpr int32_t ORDER_MOVE_TO_POINT = 105;
+    static constexpr int32_t ORDER_HOLD_POSITION = 106;
     // Action states.
     static constexpr int32_t ACTION_HIT_REACTION = 100;
     static constexpr int32_t ACTION_KNOCKED_BACK = 101;
@@ -316,9 +316,12 @@ public:
     virtual void updateShadowBlobs() {}
     virtual void setMoving(int32_t value);
     virtual void setMovementAggro(int32_t value);
-    virtual std::vector<Game3DModel*> getTargetCandidateList() { return {}; }
-    virtual void updateTargetFromMovement() {}
-    virtual void selectWeaponForTarget() {}
+    // The order candidates in collection order (empty without them).
+    virtual std::vector<Game3DModel*> getTargetCandidateList();
+    virtual void updateTargetFromMovement();
+    // Picks currentWeapon for the target by weaponChoiceMode; true when a
+    // weapon fits now (and is the running attack's, while one runs).
+    virtual bool selectWeaponForTarget();
     virtual void onAttackStarted(GameWeapon* weapon) {}
     virtual void clearShadowBlobs() {}
     virtual void onSpawn();
@@ -381,36 +384,48 @@ public:
     virtual void fireProjectile(GameWeapon* weapon) {}
     virtual Game3DModel* getTarget() const { return target; }
     virtual float getTargetPriority(Game3DModel* candidate) { return 0.0f; }
-    virtual float getAttackBonusAgainst(Game3DModel* candidate, int32_t count) { return 0.0f; }
-    virtual void onTargetChanged(int32_t value) {}
+    virtual int32_t getAttackBonusAgainst(Game3DModel* candidate, int32_t count) { return 0; }
+    // Listener on the target's "dead", "team" and "targetable".
+    virtual void onTargetChanged(int32_t value);
     virtual void setTarget(Game3DModel* model);
     virtual void setLastAttacker(Game3DModel* model);
-    virtual bool aggro(Game3DModel* attacker, bool force, bool retaliate) { return false; }
-    virtual void clearOrder() {}
-    virtual void holdPosition(float radius) {}
+    // Switches to the candidate inside the movement's window when its choice
+    // rule prefers it (or forced); none drops the target. False when it ended
+    // early (nothing changed).
+    virtual bool aggro(Game3DModel* attacker, bool force, bool retaliate);
+    virtual void clearOrder();
+    virtual void holdPosition(float radius);
     virtual void moveAlongPath(const std::vector<Vector3>& route, float aggroRange, float chaseRange,
-                               float waitSeconds) {}
-    virtual void moveTo(const std::vector<Vector3>& route, float aggroRange, float chaseRange, float waitSeconds) {}
-    virtual void attackMove(float aggroRange, float chaseRange, float radius) {}
+                               float waitSeconds);
+    virtual void moveTo(const std::vector<Vector3>& route, float aggroRange, float chaseRange, float waitSeconds);
+    virtual void attackMove(float aggroRange, float chaseRange, float radius);
+    // Numbers that are not finite are refused (nothing changes).
     virtual void protect(Game3DModel* protectedModel, float aggroRange, float chaseRange, float distance,
-                         float maxDistance) {}
-    virtual void moveToPoint(float px, float py, float pz, float aggroRange, float chaseRange) {}
-    virtual void setDropAggro(bool on) {}
-    virtual bool hasOrder() const { return order >= ORDER_MOVE_TO && order <= ORDER_MOVE_ALONG_PATH; }
-    virtual Game3DModel* getProtected() const { return nullptr; }
-    virtual DataCollection* getAllies() { return nullptr; }
-    virtual DataCollection* getEnemies() { return nullptr; }
-    virtual DataCollection* getAttackableEnemies() { return nullptr; }
-    virtual DataCollection* getTargetCandidates() { return nullptr; }
-    virtual void updateMovementRanges(Game3DModel* forTarget) {}
-    virtual void refreshOrder() {}
-    virtual bool moveByInput(bool sweep, float dx, float dy, float dz) { return false; }
+                         float maxDistance);
+    virtual void moveToPoint(float px, float py, float pz, float aggroRange, float chaseRange);
+    virtual void setDropAggro(bool on);
+    virtual bool hasOrder() const { return order >= ORDER_MOVE_TO && order <= ORDER_MOVE_TO_POINT; }
+    // The "protecting" fighter, or null.
+    virtual Game3DModel* getProtected() const;
+    // Live filtered views of models (shared, owned by it); allies include
+    // the fighter itself; a fighter of NO_TEAM has neither allies nor enemies.
+    virtual DataCollection* getAllies();
+    virtual DataCollection* getEnemies();
+    virtual DataCollection* getAttackableEnemies();
+    virtual DataCollection* getTargetCandidates();
+    // The movement's approach and minimum distances for the weapon in use.
+    virtual void updateMovementRanges(Game3DModel* forTarget);
+    virtual void refreshOrder();
+    // A stick step: swept against walls, sliding round obstacles (3) and
+    // pushing pushable fighters (2); false when not taken or not finite.
+    virtual bool moveByInput(bool sweep, float dx, float dy, float dz);
     virtual void onPushModel(Game3DModel* pushed) {}
-    virtual int32_t countEnemiesInRange(float range) { return 0; }
-    virtual int32_t countConeStrikeEnemiesInRange(float range) { return 0; }
-    virtual int32_t countProjectileEnemiesInRange(float range) { return 0; }
-    virtual int32_t countAlliesInRange(float range) { return 0; }
-    virtual int32_t countModelsInRange(DataCollection* collection, float range) { return 0; }
+    // Members strictly nearer than range, measured on the ground.
+    virtual int32_t countEnemiesInRange(float range);
+    virtual int32_t countConeStrikeEnemiesInRange(float range);
+    virtual int32_t countProjectileEnemiesInRange(float range);
+    virtual int32_t countAlliesInRange(float range);
+    virtual int32_t countModelsInRange(DataCollection* collection, float range);
     virtual bool hasAura(const std::string& name) const { return false; }
     virtual void addAura(const std::string& name, bool friendly, DataCollection* candidates, bool affectsEmitter,
                          float auraRadius, float duration) {}
@@ -442,16 +457,18 @@ public:
     virtual bool isSlowed() const { return slowTime > 0.0f && slowFactor < 1.0f; }
     virtual bool isAttacking() const { return attackCount > 0; }
     virtual bool isActiveInWorld() const { return parent != nullptr && !isReleased(); }
-    virtual Vector3 getMoveDirection() const { return {}; }
+    // Unit step since previousPosition; zero when the fighter stood still.
+    virtual Vector3 getMoveDirection() const;
     // A ring offset (synchronised stream) corrected onto walkable ground; outer
     // -1 is the radius when inner exceeds it, else 0.
     virtual Vector3 randomPointAround(float inner, float outer);
-    virtual float gapTo(Game3DModel* other) const { return 0.0f; }
+    // Ground distance less both radii, never below 0.
+    virtual float gapTo(Game3DModel* other) const;
     // On the ground: x and z only.
     virtual float distanceToPoint(float px, float py, float pz) const {
         return std::sqrt(distanceSquaredToPoint(px, py, pz));
     }
-    virtual float gapSquaredTo(Game3DModel* other) const { return 0.0f; }
+    virtual float gapSquaredTo(Game3DModel* other) const;
     virtual float distanceSquaredToPoint(float px, float py, float pz) const {
         return (x - px) * (x - px) + (z - pz) * (z - pz);
     }
@@ -483,8 +500,12 @@ public:
     virtual void onAuraLeave(Game3DModel* emitter, const std::string& name) {}
     virtual void onWeaponHit(GameWeapon* weapon) {}
     virtual void onKill(Game3DModel* victim) {}
-    virtual void findTargetsInCone(GameWeapon* weapon, DataCollection* candidates) {}
-    virtual void hitTargetsInCone(GameWeapon* weapon, DataCollection* candidates, bool search) {}
+    // hitModels = what the weapon's strike in front of the fighter takes;
+    // candidates default to orderCandidates, else the attackable enemies.
+    virtual void findTargetsInCone(GameWeapon* weapon, DataCollection* candidates);
+    // Hits every model of hitModels (searching first when asked); true when
+    // anything was hit.
+    virtual bool hitTargetsInCone(GameWeapon* weapon, DataCollection* candidates, bool search);
     // Gravity while airborne, else the ground under the fighter (a cached ray
     // test of the battle's ground model, none while it stands still).
     virtual void updateHeight();
@@ -561,6 +582,13 @@ public:
     std::string currentAnimationName() const;
 
 private:
+    // The team views for viewsTeam_, made once per team: building a filter's
+    // key costs allocations on every look-up (models and its filters live on).
+    void refreshTeamViews();
+    DataCollection* alliesView_ = nullptr;
+    DataCollection* enemiesView_ = nullptr;
+    DataCollection* attackableView_ = nullptr;
+    int32_t viewsTeam_ = 0;
     bool hasProtectOffset() const;
     // State animation choice (see updateAnimationState).
     bool applyStateAnimation(int32_t state, std::string name, float speed);

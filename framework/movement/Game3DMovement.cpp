@@ -127,10 +127,6 @@ Game3DModel* Game3DMovement::ownFighter() {
     return ownFighter_;
 }
 
-void Game3DMovement::setCandidateCollection(DataCollection* collection) {
-    watchPointer(&candidateCollection, collection);
-}
-
 void Game3DMovement::setFollowedModel(Object* model) {
     if (model == followedModel) return;
     if (followedModel && (followOffset[0] != 0.0f || followOffset[1] != 0.0f || followOffset[2] != 0.0f)) {
@@ -138,13 +134,6 @@ void Game3DMovement::setFollowedModel(Object* model) {
         followOffset[0] = followOffset[1] = followOffset[2] = 0.0f;
     }
     watchPointer(&followedModel, model);
-}
-
-void Game3DMovement::setAggroTarget(Object* model) { watchPointer(&aggroTarget, model); }
-
-void Game3DMovement::releaseAggro() {
-    setAggroTarget(nullptr);
-    setIntProperty("aggro", 0);
 }
 
 bool Game3DMovement::isGridZoneOpen(int32_t zone) const {
@@ -776,8 +765,10 @@ void Game3DMovement::refreshDestination() {
 void Game3DMovement::update() {
     if (!target) return;
     if (replanCountdown > -2147483647) --replanCountdown;
+    adoptPendingRoute();
     if (aggro == 0 && maxPitch > 0.0f) target->setRotation(target->rotationX * 0.75f, target->rotationY, target->rotationZ);
     if (chaseRange > 0.0f && chaseRange < aggroRange) chaseRange = aggroRange;
+    const int32_t choice = chooseTargetAndWait();
     if (!canMove()) {
         clearMovingFlag();
         turnedThisUpdate = 0;
@@ -785,7 +776,7 @@ void Game3DMovement::update() {
         return;
     }
     Game3DModel* followed = asFighter(followedModel);
-    if (followed && chase &&
+    if (followed && chase && choice != kChoseOther &&
         (routeChanged || (replanCountdown <= 0 && (followedModelMoved() || hasMovedSinceRecord() || path.isIncomplete())))) {
         const bool useRoutePoint = routePointIsGuardCentre && route.size() >= 3;
         const size_t at = size_t(std::max(routeIndex, 0)) * 3;

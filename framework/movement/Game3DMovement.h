@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/object/Reference.h"
 #include "framework/behaviour/GameBehavior.h"
 #include "engine/navigation/Path.h"
 #include "framework/movement/Movable.h"
@@ -31,6 +32,14 @@ PointXZ nearestOpenPoint(const NavGrid& grid, float x, float z, float radius);
 
 class Game3DMovement : public Game3DMovementBase {
 public:
+    // Target-choice rules (targetChoice).
+    static constexpr int32_t CHOICE_NEAREST = 5;
+    static constexpr int32_t CHOICE_FARTHEST = 6;
+    static constexpr int32_t CHOICE_WEAKEST = 7;
+    static constexpr int32_t CHOICE_STRONGEST = 8;
+    static constexpr int32_t CHOICE_BY_SCORE = 9;
+    static constexpr int32_t CHOICE_RANDOM = 10;
+
     explicit Game3DMovement(Object3D* movedObject = nullptr);
     ~Game3DMovement() override;
 
@@ -45,7 +54,8 @@ public:
     int32_t routeWaitCountdown = 0;
     int32_t routeIndex = 0;
     DataCollection* candidateCollection = nullptr;
-    std::vector<Object*> candidates;
+    // Held weakly: a listed fighter that died reads null and is skipped.
+    std::vector<TypedReference<Game3DModel>> candidates;
     float arrivalDistance = 0.0f;
     std::string choiceProperty;
     int32_t choicePropertyKind = 3;
@@ -147,38 +157,41 @@ public:
     virtual void keepAwayFromModel(Game3DModel* model, float distance);
     virtual void keepAwayFromPoint(float x, float y, float z, float distance);
     // Guarding (route, candidates, ranges, wait).
-    virtual void patrol(const std::vector<Vector3>& routePoints, float waitSeconds) {}
+    virtual void patrol(const std::vector<Vector3>& routePoints, float waitSeconds);
     virtual void guardAgainstModel(Game3DModel* model, float aggroRange, float chaseRange, float approach,
-                                   float waitSeconds) {}
+                                   float waitSeconds);
     virtual void guardAgainstCollection(DataCollection* collection, float aggroRange, float chaseRange, float approach,
-                                        float waitSeconds) {}
+                                        float waitSeconds);
     virtual void guardAgainstList(const std::vector<Game3DModel*>& list, float aggroRange, float chaseRange,
-                                  float approach, float waitSeconds) {}
+                                  float approach, float waitSeconds);
     virtual void guardPointAgainstModel(Game3DModel* model, float x, float y, float z, float aggroRange,
-                                        float chaseRange, float approach, float waitSeconds) {}
+                                        float chaseRange, float approach, float waitSeconds);
     virtual void guardPointAgainstCollection(DataCollection* collection, float x, float y, float z, float aggroRange,
-                                             float chaseRange, float approach, float waitSeconds) {}
+                                             float chaseRange, float approach, float waitSeconds);
     virtual void guardPointAgainstList(const std::vector<Game3DModel*>& list, float x, float y, float z,
-                                       float aggroRange, float chaseRange, float approach, float waitSeconds) {}
+                                       float aggroRange, float chaseRange, float approach, float waitSeconds);
     virtual void guardRouteAgainstModel(const std::vector<Vector3>& routePoints, Game3DModel* model, float aggroRange,
-                                        float chaseRange, float approach, float waitSeconds) {}
+                                        float chaseRange, float approach, float waitSeconds);
     virtual void guardRouteAgainstCollection(const std::vector<Vector3>& routePoints, DataCollection* collection,
-                                             float aggroRange, float chaseRange, float approach, float waitSeconds) {}
+                                             float aggroRange, float chaseRange, float approach, float waitSeconds);
     virtual void guard(const std::vector<Vector3>& routePoints, const std::vector<Game3DModel*>& list,
-                       float aggroRange, float chaseRange, float approach, float waitSeconds) {}
+                       float aggroRange, float chaseRange, float approach, float waitSeconds);
     virtual void stopMoving();
     virtual void refreshDestination();
-    virtual bool tryAggro(Game3DModel* attacker) { return false; }
-    virtual void reactivateAggro() {}
+    // True when it started (or re-aimed) the chase.
+    virtual bool tryAggro(Game3DModel* attacker);
+    virtual void reactivateAggro();
+    // Back to the route point, or stands where it is.
     virtual void releaseAggro();
-    virtual void stopGuard() {}
+    virtual void stopGuard();
     // Not followed while read; cleared when the object dies.
     virtual void setFollowedModel(Object* model);
     virtual void setAggroTarget(Object* model);
     // Candidates of aggro; not owned, forgotten when the collection dies.
     virtual void setCandidateCollection(DataCollection* collection);
-    virtual void setTargetChoiceByScore() {}
-    virtual void setTargetChoiceByProperty(const std::string& property, int32_t kind, bool lowestFirst) {}
+    virtual void setTargetChoiceByScore();
+    // Kinds: 0 score, 1 int, 3 float, 4 double, 5 string property.
+    virtual void setTargetChoiceByProperty(const std::string& property, int32_t kind, bool lowestFirst);
     // Empties the zone views every movement shares.
     static void resetSharedZoneBlocking();
     // Every movement's view of one mesh zone (by index); applied before each
@@ -196,8 +209,24 @@ public:
     void clearMovingFlag();
     bool followedModelMoved() const;
     bool hasMovedSinceRecord() const;
+    // The next point of the route (wrapping), with a new wait.
+    void nextRoutePoint();
 
 private:
+    // Outcomes of the target choice in the update.
+    static constexpr int32_t kChoiceSkipped = 0;
+    static constexpr int32_t kChoseCurrent = 1;
+    static constexpr int32_t kChoseOther = 2;
+    void adoptPendingRoute();
+    int32_t chooseTargetAndWait();
+    Game3DModel* pickWeighted(Game3DModel* self);
+    void beginGuard(float aggroRange, float chaseRange, float approach, float waitSeconds);
+    void setRoutePoints(const std::vector<Vector3>& routePoints);
+    void goToRoutePoint();
+    void onAggroTargetDeleted(int32_t value);
+    // Scratch of rule 10, kept to scan without allocating.
+    std::vector<Game3DModel*> weightedEntries_;
+    std::vector<int32_t> weightedKeys_;
     void recordPosition();
     void addFollowedTail(bool offsetGoal);
     void keepAwayOnMesh(float px, float pz, float distance, float& ox, float& oz);
