@@ -74,6 +74,22 @@ protected:
         f->previousPosition[1] = f->y;
         f->previousPosition[2] = f->z - dz;
     }
+    // The states a visible stun walks through: `held` turns stunned, then
+    // `after` turns once it ends.
+    StateTrail stunTrail(Game3DModel* f, int held, int after) {
+        StateTrail trail;
+        f->stun(100.0f, true);
+        for (int i = 0; i < held; ++i) {
+            h.step(1);
+            trail.note(f);
+        }
+        f->endStun();
+        for (int i = 0; i < after; ++i) {
+            h.step(1);
+            trail.note(f);
+        }
+        return trail;
+    }
     FighterHarness h{21};
     std::vector<Game3DModel*> stepped;
 };
@@ -282,17 +298,7 @@ TEST_F(FighterAnimationTest, AVisibleStunEntersHoldsAndLeavesThroughItsTransitio
         SCOPED_TRACE(body);
         Game3DModel* f = fighter(body);
         h.step(1);
-        StateTrail trail;
-        f->stun(100.0f, true);
-        for (int i = 0; i < 20; ++i) {
-            h.step(1);
-            trail.note(f);
-        }
-        f->endStun();
-        for (int i = 0; i < 20; ++i) {
-            h.step(1);
-            trail.note(f);
-        }
+        const StateTrail trail = stunTrail(f, 20, 20);
         EXPECT_EQ(trail.entries, (std::vector<std::string>{"106 idle_to_stun", "104 stun", "107 stun_to_idle",
                                                            "103 idle"}));
         if (std::string(body) == "fighter_frames.rkm2") {
@@ -310,17 +316,7 @@ TEST_F(FighterAnimationTest, WithoutIdleToStunTheOtherTransitionPlaysBackwards) 
     Game3DModel* f = fighter("fighter_frames.rkm2");
     f->idleToStunAnimationName = "none";
     h.step(1);
-    StateTrail trail;
-    f->stun(100.0f, true);
-    for (int i = 0; i < 20; ++i) {
-        h.step(1);
-        trail.note(f);
-    }
-    f->endStun();
-    for (int i = 0; i < 15; ++i) {
-        h.step(1);
-        trail.note(f);
-    }
+    const StateTrail trail = stunTrail(f, 20, 15);
     EXPECT_EQ(trail.entries,
               (std::vector<std::string>{"106 stun_to_idle back", "104 stun", "107 stun_to_idle", "103 idle"}));
     // Backwards through all its 9 frames.
