@@ -33,7 +33,7 @@ class DataCollection;
 class DisplayObject;
 class Effect;
 class Game3DMovement;
-class GameProjectile;
+class IFighterProjectile;
 class GameWeapon;
 class Game3DAura;
 class ProgressBar;
@@ -536,7 +536,7 @@ public:
     virtual void endInvisibility() {}
     virtual bool isInvisible() const { return invisibilityCount > 0; }
     virtual void setActionState(int32_t state) { actionState = state; }
-    virtual void onHitByProjectile(GameProjectile* projectile) {}
+    virtual void onHitByProjectile(IFighterProjectile* projectile) {}
     virtual void onHitByWeapon(GameWeapon* weapon, Game3DModel* attacker, float px, float py, float pz) {}
     virtual void flinch() {}
     virtual void jump(float speed);
