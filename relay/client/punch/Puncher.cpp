@@ -203,7 +203,7 @@ bool Puncher::processPackage(const std::vector<uint8_t>& bytes, bool relayed,
                       ipOf(source).data(), portOf(source), hexOf(bytes).data());
         Stun::Message m;
         Stun::read(bytes.data(), bytes.size(), m);
-        processPunchPackage(m, relayed ? std::nullopt : source);
+        processPunchPackage(m, relayed ? std::nullopt : source, relayed ? sender : -1);
         return true;
     }
     RELAY_LOG(logger_, ERRORS, L"Received (%ls) Puncher from %d data %ls:%hu %ls: Unknown message first byte %d", way,
@@ -211,7 +211,8 @@ bool Puncher::processPackage(const std::vector<uint8_t>& bytes, bool relayed,
     return false;
 }
 
-void Puncher::processPunchPackage(const Stun::Message& m, const std::optional<sockaddr_in>& source) {
+void Puncher::processPunchPackage(const Stun::Message& m, const std::optional<sockaddr_in>& source,
+                                  int relaySender) {
     const int sender = m.player;
     if (const PunchConn* c = find(sender); c && c->state == State::UNREACHABLE) {
         RELAY_LOG(logger_, INFO, L"player %d UNREACHABLE", sender);
@@ -237,10 +238,12 @@ void Puncher::processPunchPackage(const Stun::Message& m, const std::optional<so
     }
     case Stun::MessageType::OFFER:
         RELAY_LOG(logger_, INFO, L"OFFER from player %d", sender);
+        if (!namesItsSender(m, source, relaySender)) break;
         handlerOffer(m);
         break;
     case Stun::MessageType::ANSWER:
         RELAY_LOG(logger_, INFO, L"ANSWER from player %d", sender);
+        if (!namesItsSender(m, source, relaySender)) break;
         handlerAnswer(m);
         break;
     case Stun::MessageType::PING:
@@ -253,6 +256,21 @@ void Puncher::processPunchPackage(const Stun::Message& m, const std::optional<so
         break;
     default: RELAY_LOG(logger_, INFO, L"OTHER MSG from player %d", sender); break;
     }
+}
+
+// Offers and answers travel through the relay only, which stamps who sent
+// them: one that came straight to the socket, or names another player than
+// its sender, would let anyone steer a player's punch to their own address.
+bool Puncher::namesItsSender(const Stun::Message& m, const std::optional<sockaddr_in>& source, int relaySender) {
+    if (!source && m.player == relaySender) return true;
+    const wchar_t* kind = m.type == Stun::MessageType::OFFER ? L"OFFER" : L"ANSWER";
+    if (source)
+        RELAY_LOG(logger_, ERRORS, L"%ls naming player %d dropped: it came directly from %ls:%hu", kind, m.player,
+                  ipOf(source).data(), portOf(source));
+    else
+        RELAY_LOG(logger_, ERRORS, L"%ls naming player %d dropped: the relay's sender is player %d", kind, m.player,
+                  relaySender);
+    return false;
 }
 
 void Puncher::handlerOffer(const Stun::Message& m) {

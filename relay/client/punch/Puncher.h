@@ -66,7 +66,11 @@ private:
     using PunchConn = Internal::Punchthrough::PunchConn;
 
     void aquireExternalEndpoint();
-    void processPunchPackage(const Stun::Message& message, const std::optional<sockaddr_in>& source);
+    // relaySender: the number the relay stamped on a relayed package; it
+    // must be the player an offer or answer names.
+    void processPunchPackage(const Stun::Message& message, const std::optional<sockaddr_in>& source,
+                             int relaySender);
+    bool namesItsSender(const Stun::Message& message, const std::optional<sockaddr_in>& source, int relaySender);
     void handlerOffer(const Stun::Message& message);
     void handlerAnswer(const Stun::Message& message);
     void handlerPing(const Stun::Message& message, const std::optional<sockaddr_in>& source);

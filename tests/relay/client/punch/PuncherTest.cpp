@@ -339,6 +339,46 @@ TEST_F(PuncherTest, StartPunchWhileItRuns) {
     EXPECT_EQ(a.puncher->connections().getSize(), 1u);
 }
 
+// Offers and answers count only when relayed from the player they name:
+// otherwise anyone could point a player's punch at an address of theirs.
+TEST_F(PuncherTest, OffersAndAnswersOnlyFromThePlayerTheyName) {
+    Side& a = side(1);
+    Socket internal, external;
+    offered(a, 2);
+    const sockaddr_in stranger = P::stunEndpoint("127.0.0.1", 9);
+    const Bytes answer = answerFrom(2, internal, external);
+    const Bytes offerOfFour = Stun::Writer(Stun::MessageType::OFFER, Stun::FORWARD_ID)
+                      .address(Stun::Attribute::LOCAL_ADDRESS, internal.stunAddress())
+                      .address(Stun::Attribute::MAPPED_ADDRESS, external.stunAddress())
+                      .player(4)
+                      .bytes();
+    const struct {
+        const char* name;
+        const Bytes& bytes;
+        bool relayed;
+        int sender;
+        const wchar_t* error;
+    } dropped[] = {
+        {"answer relayed from another player", answer, true, 3,
+         L"ANSWER naming player 2 dropped: the relay's sender is player 3"},
+        {"answer straight to the socket", answer, false, 0,
+         L"ANSWER naming player 2 dropped: it came directly from 127.0.0.1:9"},
+        {"offer relayed from another player", offerOfFour, true, 3,
+         L"OFFER naming player 4 dropped: the relay's sender is player 3"},
+        {"offer straight to the socket", offerOfFour, false, 0,
+         L"OFFER naming player 4 dropped: it came directly from 127.0.0.1:9"},
+    };
+    for (const auto& c : dropped) {
+        a.log.lines.clear();
+        a.puncher->processPackage(c.bytes, c.relayed, c.relayed ? std::nullopt : std::optional(stranger), c.sender);
+        EXPECT_TRUE(a.logged(RC::DebugLevel::ERRORS, c.error)) << c.name;
+        EXPECT_EQ(a.state(2), State::OFFER_SENT) << c.name;
+        EXPECT_EQ(a.puncher->connections().getSize(), 1u) << c.name << ": no connection for player 4";
+    }
+    ASSERT_TRUE(a.puncher->processPackage(answer, true, std::nullopt, 2));
+    EXPECT_EQ(a.state(2), State::PUNCHING);
+}
+
 // The peer answers, then never pongs: five pings to its internal address
 // 50 ms apart, six to its external one a second apart, then unreachable; a
 // late pong is dropped.
