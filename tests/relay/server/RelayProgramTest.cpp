@@ -1,9 +1,12 @@
-// The program keld_relay run in-process: its options and exit codes, the
-// first line naming the ports a hop then uses, and SIGTERM ending it with 0.
+// The program keld_relay: its options and exit codes run in-process; the
+// first line naming the ports a hop then uses, and SIGTERM ending it with 0,
+// from the built program in a process of its own.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "RelayProgramPath.h"
 #include "relay/server/RelayProgram.h"
 #include "relay/server/ServerFixture.h"
 #include "relay/support/SocketFixtures.h"
@@ -120,19 +124,30 @@ TEST(RelayProgram, FirstLineNamesTheStunPort) {
 // The first line's ports serve a hop; SIGTERM ends the program with 0
 // after its counters.
 TEST(RelayProgram, PrintedPortsServeAHopAndSigtermEndsIt) {
+    // Spawned, not forked: a fork of this many-threaded test process could
+    // hang on a lock another thread held.
     int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::dup2(pipeFds[1], 1);
-        ::close(pipeFds[0]);
-        const char* args[] = {"keld_relay", "--name-port", "0", "--master-port", "0", "--game-port", "0",
-                              "--tcp-name-port", "0", "--tcp-master-port", "0", "--tcp-game-port", "0",
-                              "--stun-port", "0", "--regions", "us", "--app-id", "skarnveld"};
-        ::_exit(RS::relayMain(static_cast<int>(sizeof args / sizeof args[0]), args));
-    }
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    const char* args[] = {KELD_RELAY_PROGRAM, "--name-port", "0", "--master-port", "0", "--game-port", "0",
+                          "--tcp-name-port", "0", "--tcp-master-port", "0", "--tcp-game-port", "0",
+                          "--stun-port", "0", "--regions", "us", "--app-id", "skarnveld", nullptr};
+    pid_t child = -1;
+    const int spawned = ::posix_spawn(&child, KELD_RELAY_PROGRAM, &actions, nullptr, const_cast<char**>(args), environ);
+    posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
+    ASSERT_EQ(spawned, 0);
+    // Whatever fails below, the program does not outlive the test.
+    struct Reap {
+        pid_t pid;
+        ~Reap() {
+            if (pid > 0 && ::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
+        }
+    } reap{child};
+    pollfd ready{pipeFds[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 20000), 1) << "no first line";
     std::FILE* out = ::fdopen(pipeFds[0], "r");
     char line[512] = {};
     ASSERT_TRUE(std::fgets(line, sizeof line, out));
@@ -184,6 +199,7 @@ TEST(RelayProgram, PrintedPortsServeAHopAndSigtermEndsIt) {
     ::kill(child, SIGTERM);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    reap.pid = -1;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     std::string rest;
