@@ -10,6 +10,7 @@
 
 #include "engine/app/Device.h"
 #include "engine/core/animation/AnimatorObject.h"
+#include "engine/core/object/ApplicationEvents.h"
 #include "engine/display/text/TextField.h"
 #include "engine/localisation/CharacterSet.h"
 #include "engine/resources/font/DynamicFonts.h"
@@ -36,6 +37,8 @@ protected:
         UiTextMesaTest::afterGraphics();
         GamePauseWindow::pauseCount = 0;
         GamePauseWindow::instance = nullptr;
+        // The window's constructor made it; later tests start without it.
+        applicationEvents().removeProperty(GamePauseWindow::kPausedProperty);
     }
     void makeScene() { ui = makeUiScene(); }
     void settle() {
