@@ -78,7 +78,8 @@ void LinuxMediaPlayer::openPicker() {
     KeldApplication* application = KeldApplication::current();
     auto* layer = application ? dynamic_cast<UILayer2D*>(application->topLayer()) : nullptr;
     if (layer) {
-        layer->addChild(window);
+        // A window the layer opens must be one of its windows.
+        layer->addWindow(window);
         layer->openWindow(window, -1, true);
     } else {
         window->open(false, -1);
