@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "RelayNetworkProbe.h"
 #include "SessionProbe.h"
 #include "engine/core/animation/DelayObject.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/core/string/Compression.h"
 #include "engine/network/IOSPluginGameNetwork.h"
+#include "engine/network/KeldRelayListener.h"
 #include "tests/support/ScriptedGameService.h"
 
 namespace keld {
@@ -722,6 +724,45 @@ TEST_F(PlatformGameNetwork, TheDestructorClosesWhatIsLeftWithoutWaiting) {
               (std::vector<std::string>{"disconnectAllPeers 11", "setLinkAvailable 11 0", "releaseLink 11",
                                         "disconnectAllPeers 12", "setLinkAvailable 12 0", "releaseLink 12"}));
     EXPECT_EQ(service.listenerSet, nullptr);
+}
+
+// ---- The relay network above ----
+
+TEST(PlatformGameNetworkUnderTheRelay, ASignedInPlayerKeepsTheServicesIdAndAnUnusableServiceMakesAGuest) {
+    struct Row {
+        int model;
+        bool guest;
+    };
+    for (const Row row : {Row{3, false}, Row{5, true}}) {
+        SCOPED_TRACE(row.model);
+        SessionWorld world;
+        world.device().osName = "iOS";
+        world.device().deviceId = "dev-7";
+        world.device().setModel(row.model);
+        IReachability::setInstance(new test::LoopbackOnlyReachability);
+        test::RelaySettingsScope settings;
+        ScriptedGameService service;
+        service.authenticated = true;
+        GameServiceScope scope(&service);
+        test::RelayNetworkProbe network;
+        SessionEventLog log;
+        log.listenTo(network);
+        network.authenticate(0.0f);
+        if (!row.guest) service.listener().onAuthenticationChanged();
+        network.update();
+        network.update();
+        EXPECT_EQ(network.guestPlayer_, row.guest);
+        EXPECT_TRUE(network.isAuthenticated(true));
+        if (row.guest) {
+            EXPECT_EQ(log.types(), (std::vector<int>{283, 280, 282}));
+            EXPECT_EQ(network.localPlayer().playerId.rfind("dev-7__", 0), 0u);
+        } else {
+            EXPECT_EQ(log.types(), (std::vector<int>{281, 280}));
+            EXPECT_EQ(network.localPlayer().playerId, "G:1");
+            EXPECT_EQ(KeldRelayListener::utf8(network.relayClient().getLocalPlayer().getName()), "G:1");
+        }
+        globalDelayObject().cancelDelayedCallsOf(&network);
+    }
 }
 
 }  // namespace
