@@ -446,6 +446,51 @@ TEST_F(PlatformGameNetwork, MatchReportsComeFromTheCurrentMatchOnly) {
     EXPECT_EQ(network.ends, (std::vector<int>{45}));
 }
 
+TEST_F(PlatformGameNetwork, TheMatchsPlayersBecomeTheRosterOrEndItWithFortyFive) {
+    signIn();
+    network.loadMatchPlayers();
+    EXPECT_TRUE(service.takeCalls().empty());
+    service.listener().onMatchmakerViewFoundMatch(6);
+    service.matchIds = {"p1", "p2"};
+    network.addFriend("p2", "Bo");
+    service.calls.clear();
+    network.loadMatchPlayers();
+    EXPECT_EQ(service.takeCalls(), (std::vector<std::string>{"loadPlayers p1 p2"}));
+    // An answer to another request is not the roster.
+    service.listener().onPlayersLoaded(service.lastLookup + 1, {{"x", "X", ""}}, {});
+    EXPECT_EQ(network.findPlayerById("x", true), nullptr);
+    service.listener().onPlayersLoaded(service.lastLookup, {{"p1", "Al", "Al A."}, {"p2", "Bo", ""}}, {});
+    ASSERT_NE(network.findPlayerById("p1", true), nullptr);
+    EXPECT_EQ(network.findPlayerById("p1", true)->displayName, "Al A.");
+    ASSERT_NE(network.findPlayerById("p2", true), nullptr);
+    EXPECT_TRUE(network.findPlayerById("p2", true)->invited);
+    EXPECT_EQ(network.matchPlayerCount(), 2);
+    EXPECT_EQ(network.getOtherPlayerName(1), "p2");
+    EXPECT_EQ(network.getOtherPlayerName(2), "");
+    network.loadMatchPlayers();
+    service.listener().onPlayersLoaded(service.lastLookup, {}, {3, "gone"});
+    EXPECT_EQ(network.ends, (std::vector<int>{45}));
+}
+
+TEST_F(PlatformGameNetwork, ActivityIsStoredUnderTheGroupItWasAskedFor) {
+    network.queryActivity(3, 0.5f);
+    network.queryActivity(-1, 0.0f);
+    const int32_t group = network.encodeMatchGroup(3, 0.5f);
+    EXPECT_EQ(service.takeCalls(),
+              (std::vector<std::string>{"queryActivity " + std::to_string(group), "queryActivity -1"}));
+    service.listener().onActivityLoaded(group, 25, {});
+    service.listener().onActivityLoaded(-1, 70, {});
+    // Unasked, or failed: nothing stored.
+    service.listener().onActivityLoaded(group, 99, {});
+    service.listener().onActivityLoaded(1234, 5, {});
+    EXPECT_EQ(network.getGroupPlayerCount(3, 0.5f), 25);
+    EXPECT_EQ(network.groupPlayerCounts_.at(network.encodeMatchGroup(-1, 0.0f)), 70);
+    EXPECT_EQ(network.groupPlayerCounts_.count(1234), 0u);
+    network.queryActivity(4, 0.0f);
+    service.listener().onActivityLoaded(network.encodeMatchGroup(4, 0.0f), 8, {1, "x"});
+    EXPECT_EQ(network.groupPlayerCounts_.count(network.encodeMatchGroup(4, 0.0f)), 0u);
+}
+
 // ---- The nearby-session link ----
 
 TEST_F(PlatformGameNetwork, ALinkIsMadeVisibleAtTheNextTickAndReleasedAtTheOneAfterItsEnd) {
@@ -494,11 +539,19 @@ TEST_F(PlatformGameNetwork, LinkPeerStatesAndRequestsBeyondTheMaximum) {
             EXPECT_TRUE(log.types().empty());
         }
     }
-    // Another link's reports say nothing.
+    // Another link's reports and data say nothing.
     log.events.clear();
+    const uint8_t byte = 1;
     service.listener().onLinkPeerState(12, "q", GameServicePeerState::Connected);
+    service.listener().onLinkData(12, "q", &byte, 1);
+    service.listener().onLinkFailed(12);
+    service.listener().onLinkConnectionFailed(12, "q");
     network.update();
     EXPECT_TRUE(log.types().empty());
+    EXPECT_TRUE(network.received.empty());
+    EXPECT_TRUE(network.ends.empty());
+    service.listener().onLinkData(11, "q", &byte, 1);
+    EXPECT_EQ(network.received.size(), 1u);
 
     network.localSessionMode_ = 0;
     network.setMaxLocalPeers(2);
