@@ -18,6 +18,9 @@ bool isModelWithoutService(int model) { return model == 1 || model == 2 || model
 
 // The service's version rule concerns the platform it was written for; on
 // another OS the kernel's version says nothing about the service.
+// The network the current service reports to: the last one that bound it.
+IOSPluginGameNetwork* gServiceListener = nullptr;
+
 bool serviceOSVersionHolds() {
     const Device* device = Device::instance();
     if (device && device->osName != "iOS") return true;
@@ -47,7 +50,11 @@ IOSPluginGameNetwork::~IOSPluginGameNetwork() {
 }
 
 void IOSPluginGameNetwork::unbind() {
-    if (bound_ && bound_ == currentGameService()) bound_->setListener(nullptr);
+    // Another network may have bound the service since: its binding stays.
+    if (gServiceListener == this) {
+        if (bound_ && bound_ == currentGameService()) bound_->setListener(nullptr);
+        gServiceListener = nullptr;
+    }
     bound_ = nullptr;
 }
 
@@ -56,7 +63,10 @@ IGameService* IOSPluginGameNetwork::service() {
     if (current != bound_) {
         unbind();
         bound_ = current;
-        if (bound_) bound_->setListener(this);
+        if (bound_) {
+            bound_->setListener(this);
+            gServiceListener = this;
+        }
     }
     return bound_;
 }
@@ -368,13 +378,11 @@ void IOSPluginGameNetwork::onInvitation(bool hasInvite, int32_t playerGroup, uin
                                         const std::vector<std::string>& invitees) {
     clearInvite();
     dismissOwnView();
-    pendingInvite_ = hasInvite;
     invitees_ = invitees;
     onInviteReceived(hasInvite ? playerGroup : 0, hasInvite ? static_cast<int>(playerAttributes) : 0);
 }
 
 void IOSPluginGameNetwork::platformClearInvite() {
-    pendingInvite_ = false;
     invitees_.clear();
     IGameService* current = service();
     if (!current) return;

@@ -154,7 +154,7 @@ protected:
     void handleNotification(GameNetworkNotification& notification) override;
 
     // The current service with this network as its listener (bound on the
-    // first call), or null.
+    // first call; the last network to bind a service is its one listener), or null.
     IGameService* service();
     // Whether availability allows a call now (decided on the first call).
     bool available() { return isServiceSupported(); }
@@ -185,7 +185,6 @@ private:
     bool compressMessages_ = false;
     bool platformViewShowing_ = false;
     bool joiningInvite_ = false;
-    bool pendingInvite_ = false;
     int32_t playerCount_ = 0;
     GameServiceHandle match_ = 0;
     GameServiceHandle link_ = 0;

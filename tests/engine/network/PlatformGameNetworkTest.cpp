@@ -779,6 +779,19 @@ TEST_F(PlatformGameNetwork, TheDestructorClosesWhatIsLeftWithoutWaiting) {
     EXPECT_EQ(service.listenerSet, nullptr);
 }
 
+TEST_F(PlatformGameNetwork, ANetworkThatGoesLeavesAnotherNetworksBindingAlone) {
+    network.loadFriends();
+    ASSERT_EQ(service.listenerSet, &network);
+    auto other = std::make_unique<PlatformProbe>();
+    auto later = std::make_unique<PlatformProbe>();
+    later->loadFriends();
+    EXPECT_EQ(service.listenerSet, later.get());
+    other.reset();
+    EXPECT_EQ(service.listenerSet, later.get());
+    later.reset();
+    EXPECT_EQ(service.listenerSet, nullptr);
+}
+
 // ---- The relay network above ----
 
 TEST(PlatformGameNetworkUnderTheRelay, ASignedInPlayerKeepsTheServicesIdAndAnUnusableServiceMakesAGuest) {
