@@ -16,18 +16,18 @@ namespace {
 // Device models that have no game service.
 bool isModelWithoutService(int model) { return model == 1 || model == 2 || model == 5; }
 
-// The service's version rule concerns the platform it was written for; on
-// another OS the kernel's version says nothing about the service.
 // The network the current service reports to: the last one that bound it.
 IOSPluginGameNetwork* gServiceListener = nullptr;
 
-bool serviceOSVersionHolds() {
+}  // namespace
+
+bool IOSPluginGameNetwork::serviceVersionHolds() {
+    // The version rule concerns the platform the service was written for; on
+    // another OS the kernel's version says nothing about the service.
     const Device* device = Device::instance();
     if (device && device->osName != "iOS") return true;
     return isOSVersionAtLeast("6.0");
 }
-
-}  // namespace
 
 IOSPluginGameNetwork::IOSPluginGameNetwork() {
     className_ = "IOSPluginGameNetwork";
@@ -47,6 +47,12 @@ IOSPluginGameNetwork::~IOSPluginGameNetwork() {
         match_ = 0;
     }
     unbind();
+}
+
+void IOSPluginGameNetwork::destroyService() {
+    GameNetwork::destroyService();
+    unbind();
+    delegateMade_ = false;
 }
 
 void IOSPluginGameNetwork::unbind() {
@@ -78,7 +84,7 @@ bool IOSPluginGameNetwork::isServiceSupported() {
     availabilityDecided_ = true;
     IGameService* current = service();
     const Device* device = Device::instance();
-    available_ = current && current->isPresent() && serviceOSVersionHolds() &&
+    available_ = current && current->isPresent() && serviceVersionHolds() &&
                  !(device && isModelWithoutService(device->modelId));
     // Unavailable, the sign-in's cancelled report does the rest: the same
     // reports as with no service at all (283, 280, 282).

@@ -79,6 +79,8 @@ public:
     void reportScore(const std::string& category, int64_t value) override;
     void reportAchievement(const std::string& id, float percent) override;
     void loadAchievements() override;
+    // The shared shutdown, then the service is let go until the next sign-in.
+    void destroyService() override;
 
     // ---- Own operations ----
     void showLeaderboard(const std::string& category, int32_t timeScope);
@@ -156,6 +158,8 @@ protected:
     // The current service with this network as its listener (bound on the
     // first call; the last network to bind a service is its one listener), or null.
     IGameService* service();
+    // Whether the OS is recent enough for the service's newer calls.
+    static bool serviceVersionHolds();
     // Whether availability allows a call now (decided on the first call).
     bool available() { return isServiceSupported(); }
 

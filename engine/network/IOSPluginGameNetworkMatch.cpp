@@ -121,7 +121,7 @@ void IOSPluginGameNetwork::autoMatch(int minPlayers, int maxPlayers, int group) 
 void IOSPluginGameNetwork::finishMatchmaking() {
     IGameService* current = service();
     if (!current) return;
-    if (match_ != 0) current->finishMatchmaking();
+    if (match_ != 0 && serviceVersionHolds()) current->finishMatchmaking();
     current->cancelMatchmaking();
 }
 

@@ -446,6 +446,32 @@ TEST_F(PlatformGameNetwork, MatchReportsComeFromTheCurrentMatchOnly) {
     EXPECT_EQ(network.ends, (std::vector<int>{45}));
 }
 
+TEST_F(PlatformGameNetwork, FinishingMatchmakingTellsTheServiceOfTheMatchOnANewEnoughOS) {
+    network.finishMatchmaking();
+    EXPECT_EQ(service.takeCalls(), (std::vector<std::string>{"cancelMatchmaking"}));
+    service.listener().onMatchmakerViewFoundMatch(2);
+    service.calls.clear();
+    world.device().osVersion = "5.1";
+    network.finishMatchmaking();
+    EXPECT_EQ(service.takeCalls(), (std::vector<std::string>{"cancelMatchmaking"}));
+    world.device().osVersion = "6.1";
+    network.finishMatchmaking();
+    EXPECT_EQ(service.takeCalls(), (std::vector<std::string>{"finishMatchmaking", "cancelMatchmaking"}));
+}
+
+TEST_F(PlatformGameNetwork, ShutdownLetsTheServiceGoUntilTheNextSignIn) {
+    signIn();
+    network.showPlatformView(0);
+    network.destroyService();
+    EXPECT_EQ(service.listenerSet, nullptr);
+    network.update();
+    EXPECT_TRUE(service.takeCalls().empty());
+    network.authenticate(0.0f);
+    EXPECT_EQ(service.listenerSet, &network);
+    network.update();
+    EXPECT_EQ(service.takeCalls(), (std::vector<std::string>{"authenticate", "presentView 1 '' 0"}));
+}
+
 TEST_F(PlatformGameNetwork, TheMatchsPlayersBecomeTheRosterOrEndItWithFortyFive) {
     signIn();
     network.loadMatchPlayers();
