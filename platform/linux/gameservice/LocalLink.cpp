@@ -225,6 +225,12 @@ bool LocalLink::isConnected(const std::string& peer) const {
     return connection && connection->state == ConnState::Connected && !connection->closing;
 }
 
+std::string LocalLink::peerName(const std::string& peer) const {
+    if (const Connection* connection = findConnection(peer)) return connection->name;
+    const auto found = heard_.find(peer);
+    return found == heard_.end() ? std::string() : found->second.name;
+}
+
 std::vector<std::string> LocalLink::connectedPeers() const {
     std::vector<std::string> out;
     for (const auto& connection : connections_) {
@@ -556,7 +562,9 @@ void LocalLink::closeConnection(size_t index, bool reportIt) {
     std::unique_ptr<Connection> connection = std::move(connections_[index]);
     connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(index));
     closeFd(connection->fd);
-    if (reportIt && connection->state != ConnState::Hello) report(connection->peer, connection->name, kDisconnected);
+    if (!reportIt || connection->state == ConnState::Hello) return;
+    const bool asked = connection->state == ConnState::Connecting || connection->state == ConnState::AwaitingAccept;
+    report(connection->peer, connection->name, asked ? kConnectFailed : kDisconnected);
 }
 
 void LocalLink::report(const std::string& peer, const std::string& name, int state) {
@@ -576,6 +584,8 @@ void LocalLink::deliver() {
         reports_.pop_front();
         if (item.isData) {
             listener_->onLinkData(item.peer, item.data.data(), item.data.size());
+        } else if (item.state == kConnectFailed) {
+            listener_->onLinkConnectFailed(item.peer);
         } else {
             listener_->onLinkPeerState(item.peer, item.name, item.state);
         }

@@ -8,7 +8,8 @@
 // over TCP; the host reports the request (5) and accepts or declines it;
 // accepted, both report connected (3) and exchange reliable messages over
 // that one TCP connection and unreliable ones as UDP datagrams. A closed
-// connection reports disconnected (4).
+// connection reports disconnected (4); one asked for that never got accepted
+// reports a failed connection.
 //
 // By default everything stays on the loopback: the sockets are bound to
 // 127.0.0.1 and announcements go to 127.255.255.255 (the loopback's
@@ -45,12 +46,17 @@ public:
     virtual ~LocalLinkListener() = default;
     virtual void onLinkPeerState(const std::string& peerId, const std::string& name, int state) = 0;
     virtual void onLinkData(const std::string& peerId, const uint8_t* bytes, size_t length) = 0;
+    // A connection this side asked for was declined, timed out or failed
+    // before it was accepted.
+    virtual void onLinkConnectFailed(const std::string& peerId) = 0;
 };
 
 class LocalLink {
 public:
     enum class Mode { Server, Client, Peer };
     enum PeerState { kAvailable = 1, kUnavailable = 2, kConnected = 3, kDisconnected = 4, kRequested = 5 };
+    // Reported through onLinkConnectFailed, not as a state.
+    static constexpr int kConnectFailed = -1;
 
     static constexpr uint16_t kDefaultPort = 47380;
     static constexpr double kAnnounceSeconds = 1.0;
@@ -105,6 +111,8 @@ public:
     void service();
 
     bool isConnected(const std::string& peer) const;
+    // The name a peer announced or connected with; empty when unknown.
+    std::string peerName(const std::string& peer) const;
     std::vector<std::string> connectedPeers() const;
     // Where announcements go, and the local addresses of the open sockets.
     std::vector<sockaddr_in> announcementTargets() const;

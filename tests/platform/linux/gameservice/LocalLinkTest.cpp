@@ -14,6 +14,7 @@
 #include "engine/core/os/Clock.h"
 #include "platform/linux/gameservice/LocalLink.h"
 #include "platform/linux/gameservice/LocalLinkWire.h"
+#include "platform/linux/gameservice/LinkTestPorts.h"
 
 namespace keld::linux_platform {
 namespace {
@@ -29,6 +30,7 @@ struct LinkRecorder : LocalLinkListener {
     void onLinkData(const std::string& peer, const uint8_t* bytes, size_t length) override {
         data.push_back(peer + ":" + std::string(reinterpret_cast<const char*>(bytes), length));
     }
+    void onLinkConnectFailed(const std::string& peer) override { states.push_back(peer + " failed"); }
     bool has(const std::string& peer, int state) const {
         for (const std::string& s : states) {
             if (s == peer + " " + std::to_string(state)) return true;
@@ -36,18 +38,6 @@ struct LinkRecorder : LocalLinkListener {
         return false;
     }
 };
-
-uint16_t freeUdpPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 std::string addressText(const sockaddr_in& address) {
     char text[INET_ADDRSTRLEN] = {};
@@ -87,7 +77,7 @@ class LocalLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setProcessClock(&clock);
-        settings.port = freeUdpPort();
+        settings.port = freeLoopbackUdpPort();
     }
     void TearDown() override {
         host.reset();
@@ -257,7 +247,7 @@ TEST_F(LocalLinkTest, HostAndClientConnectAndExchangeInOrderThenTheHostQuits) {
     EXPECT_TRUE(clientSeen.has(hostId, 2));
 }
 
-TEST_F(LocalLinkTest, ADeclinedRequestDisconnectsOnlyTheClient) {
+TEST_F(LocalLinkTest, ADeclinedRequestFailsTheClientsConnection) {
     host = std::make_unique<LocalLink>(settings, &hostSeen);
     client = std::make_unique<LocalLink>(settings, &clientSeen);
     ASSERT_TRUE(host->start(LocalLink::Mode::Server, "s", "Host"));
@@ -266,7 +256,7 @@ TEST_F(LocalLinkTest, ADeclinedRequestDisconnectsOnlyTheClient) {
     ASSERT_TRUE(client->connectToPeer(host->peerId(), 0));
     ASSERT_TRUE(pump([&] { return hostSeen.has(client->peerId(), 5); }));
     host->declinePeer(client->peerId());
-    ASSERT_TRUE(pump([&] { return clientSeen.has(host->peerId(), 4); }));
+    ASSERT_TRUE(pump([&] { return !clientSeen.states.empty() && clientSeen.states.back() == host->peerId() + " failed"; }));
     EXPECT_FALSE(clientSeen.has(host->peerId(), 3));
     EXPECT_EQ(hostSeen.states, std::vector<std::string>{client->peerId() + " 5"});
 }
