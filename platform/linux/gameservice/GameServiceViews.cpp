@@ -31,7 +31,7 @@ bool GameServiceViews::present(GameServiceView view, const std::string& title, c
     window->addEventListener(Window::CLOSED, SpecificFunctor(this, &GameServiceViews::onClosed));
     view_ = view;
     window_ = window;
-    layer->addChild(window);
+    layer->addWindow(window);
     layer->openWindow(window, -1, true);
     return true;
 }
