@@ -346,7 +346,7 @@ void LocalLink::service() {
         serviceConnections(now);
         for (auto it = heard_.begin(); it != heard_.end();) {
             if (now - it->second.lastHeard > kSilentSeconds) {
-                if (it->second.reported) report(it->first, it->second.name, kUnavailable);
+                if (it->second.reported && !findConnection(it->first)) report(it->first, it->second.name, kUnavailable);
                 it = heard_.erase(it);
             } else {
                 ++it;
@@ -400,7 +400,8 @@ void LocalLink::readAnnouncements(double now) {
             report(a.peerId, a.name, kAvailable);
         } else if (!a.takesConnections && heard.reported) {
             heard.reported = false;
-            report(a.peerId, a.name, kUnavailable);
+            // A host closing its session to newcomers is not lost to those in it.
+            if (!findConnection(a.peerId)) report(a.peerId, a.name, kUnavailable);
         }
     }
 }

@@ -371,6 +371,29 @@ TEST_F(LocalLinkTest, UnreliableDatagramsCountOnlyFromAConnectedPeersAddress) {
     EXPECT_EQ(hostSeen.data, std::vector<std::string>{clientId + ":real"});
 }
 
+TEST_F(LocalLinkTest, AHostClosingItsSessionIsNotLostToThoseConnected) {
+    connect();
+    host->setAvailable(false);
+    const uint8_t byte = 7;
+    ASSERT_TRUE(host->sendToAll(&byte, 1, true));
+    ASSERT_TRUE(pump([&] { return !clientSeen.data.empty(); }));
+    pump([] { return false; }, 50);
+    clock.advance(LocalLink::kSilentSeconds + 0.1);
+    client->service();
+    EXPECT_FALSE(clientSeen.has(host->peerId(), 2));
+    EXPECT_TRUE(client->isConnected(host->peerId()));
+    // A newcomer is not offered the closed session.
+    LinkRecorder lateSeen;
+    LocalLink late(settings, &lateSeen);
+    ASSERT_TRUE(late.start(LocalLink::Mode::Client, "skarnveld1.0", "Late"));
+    clock.advance(LocalLink::kAnnounceSeconds);
+    pump([&] {
+        late.service();
+        return false;
+    }, 30);
+    EXPECT_TRUE(lateSeen.states.empty());
+}
+
 TEST_F(LocalLinkTest, DisconnectingAPeerReportsItOnBothSides) {
     connect();
     host->disconnectPeer(client->peerId());
