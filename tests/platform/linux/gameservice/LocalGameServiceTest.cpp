@@ -286,7 +286,8 @@ TEST_F(LocalGameServiceTest, TheBestScoreOfEachTimeScope) {
         int64_t time;
     };
     const Entry entries[] = {{500, today - 30 * day}, {90, today - 8 * day}, {70, today - 3 * day},
-                             {40, today - 600},       {55, today},           {30, today + 60}};
+                             {60, today - day},       {40, today - 600},     {55, today},
+                             {30, today + 60}};
     for (const Entry& entry : entries) records.addScore("me", "waves", entry.value, entry.time);
     struct Row {
         int scope;
@@ -298,6 +299,8 @@ TEST_F(LocalGameServiceTest, TheBestScoreOfEachTimeScope) {
         ASSERT_TRUE(records.bestScore("me", "waves", row.scope, today + 120, best)) << row.scope;
         EXPECT_EQ(best.value, row.best) << row.scope;
     }
+    EXPECT_FALSE(records.addScore("me", "", 5, today)) << "a score needs a category";
+    EXPECT_EQ(records.findPlayer("me")->scores.count(""), 0u);
     // A week on, nothing of this week is left: only the best of all time.
     GameServiceScore best;
     EXPECT_FALSE(records.bestScore("me", "waves", GameServiceRecords::kWeek, today + 8 * day, best));

@@ -394,6 +394,28 @@ TEST_F(LocalLinkTest, AHostClosingItsSessionIsNotLostToThoseConnected) {
     EXPECT_TRUE(lateSeen.states.empty());
 }
 
+TEST_F(LocalLinkTest, AConnectedHostThatFallsSilentIsNotReportedGone) {
+    // The host's announcements go out through a socket of the test, which
+    // can stop them.
+    bool muted = false;
+    const int announcer = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(announcer, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    settings.sender = [&](const sockaddr_in& to, const uint8_t* bytes, size_t length) {
+        if (muted) return true;
+        return ::sendto(announcer, bytes, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) >= 0;
+    };
+    connect();
+    muted = true;
+    clock.advance(LocalLink::kSilentSeconds + 0.1);
+    client->service();
+    EXPECT_FALSE(clientSeen.has(host->peerId(), 2));
+    EXPECT_TRUE(client->isConnected(host->peerId()));
+    host.reset();
+    client.reset();
+    ::close(announcer);
+}
+
 TEST_F(LocalLinkTest, DisconnectingAPeerReportsItOnBothSides) {
     connect();
     host->disconnectPeer(client->peerId());
