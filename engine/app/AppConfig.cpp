@@ -25,6 +25,11 @@ const AppConfig::Key AppConfig::kKeys[] = {
                                     "1 approves, 2 declines, 3 cancels, 4 turns payments off."},
     {"deviceMachine", 0, false, "A device's machine name (\"iPhone10,3\", \"iPad6,11\") whose model, graphics power "
                                 "and memory this computer takes for its graphics defaults; \"\" for none.", ""},
+    {"gameServiceSignIn", 1, true, "0 keeps the player signed out of this machine's game service: online play as a "
+                                   "guest, no friends, scores or achievements."},
+    {"localLinkPort", 47380, true, "The UDP port on which nearby sessions announce themselves."},
+    {"localLinkNetwork", 0, true, "1 lets nearby sessions reach the local network (every interface); 0 keeps them "
+                                  "on this computer."},
 };
 const int AppConfig::kKeyCount = static_cast<int>(sizeof(kKeys) / sizeof(kKeys[0]));
 

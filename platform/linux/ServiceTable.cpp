@@ -16,6 +16,7 @@
 #include "platform/linux/LinuxSoundLoader.h"
 #include "platform/linux/SdlGamePads.h"
 #include "platform/linux/cloud/LocalCloud.h"
+#include "platform/linux/gameservice/LocalGameServiceInstall.h"
 #include "platform/linux/media/LinuxMediaPlayer.h"
 #include "platform/linux/media/Movie.h"
 #include "platform/linux/notifications/LocalNotificationServices.h"
@@ -46,6 +47,9 @@ void installMediaPlayer(LinuxPlugin&) { setMediaPlayer(new LinuxMediaPlayer()); 
 void removeMediaPlayer() {
     if (dynamic_cast<LinuxMediaPlayer*>(IMediaPlayer::current())) resetMediaPlayer();
 }
+void installGameService(LinuxPlugin& plugin) {
+    installLocalGameService(plugin.config(), plugin.accountPath(), plugin.bundlePath());
+}
 void installGamePads(LinuxPlugin&) { IGamePad::setCurrent(new SdlGamePads()); }
 void removeGamePads() {
     if (SdlGamePads::current()) IGamePad::resetCurrent();
@@ -71,6 +75,8 @@ const std::vector<ServiceRow>& serviceTable() {
          &removeMovieModule, false},
         {"media player", GlobalEvents::INITIALIZE_INTERFACES, &installMediaPlayer, GlobalEvents::APPLICATION_DESTROYED,
          &removeMediaPlayer, false},
+        {"game service", GlobalEvents::INITIALIZE_INTERFACES, &installGameService, GlobalEvents::QUIT,
+         &removeLocalGameService, false},
         {"game pads", GlobalEvents::INITIALIZE_INTERFACES, &installGamePads, GlobalEvents::APPLICATION_DESTROYING,
          &removeGamePads, true},
     };

@@ -21,6 +21,7 @@
 #include "engine/data/DataManager.h"
 #include "engine/data/SaveStore.h"
 #include "engine/input/GamePad.h"
+#include "engine/network/IGameService.h"
 #include "engine/sound/ISoundEngine.h"
 #include "engine/sound/IMediaPlayer.h"
 #include "engine/sound/ISoundLoader.h"
@@ -29,6 +30,8 @@
 #include "platform/linux/SdlGamePads.h"
 #include "platform/linux/ServiceTable.h"
 #include "platform/linux/cloud/LocalCloud.h"
+#include "platform/linux/gameservice/LocalGameService.h"
+#include "platform/linux/gameservice/LocalGameServiceInstall.h"
 #include "platform/linux/media/LinuxMediaPlayer.h"
 #include "platform/linux/media/Movie.h"
 #include "platform/linux/notifications/LocalNotificationServices.h"
@@ -58,6 +61,8 @@ const std::vector<ExpectedRow>& expectedRows() {
         {"movie", GlobalEvents::APPLICATION_DESTROYING, [] { return movieModuleInstalled(); }},
         {"media player", GlobalEvents::APPLICATION_DESTROYED,
          [] { return dynamic_cast<LinuxMediaPlayer*>(IMediaPlayer::current()) != nullptr; }},
+        {"game service", GlobalEvents::QUIT,
+         [] { return installedLocalGameService() && currentGameService() == installedLocalGameService(); }},
         {"game pads", GlobalEvents::APPLICATION_DESTROYING, [] { return SdlGamePads::current() != nullptr; }},
     };
     return rows;
@@ -106,7 +111,7 @@ TEST_F(ServiceTableTest, EachRowComesOnItsCreationEventAndGoesOnItsTearDown) {
 
 TEST_F(ServiceTableTest, EveryServiceOfARunIsTheDefaultAgainAfterIt) {
     const std::vector<std::string> windowLess = {"networking", "reachability", "store", "cloud", "notifications",
-                                                 "sound loader", "movie", "media player"};
+                                                 "sound loader", "movie", "media player", "game service"};
     for (const bool stepped : {true, false}) {
         SCOPED_TRACE(stepped ? "a run shut down" : "a plug-in gone before any tear-down");
         {

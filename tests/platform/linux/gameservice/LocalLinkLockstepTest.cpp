@@ -1,0 +1,280 @@
+// Two processes in lockstep over a nearby session on the loopback: this test
+// binary hosts a LocalLink and spawns itself as the client that finds it and
+// connects; each side runs the scripted battle with the lockstep over a game
+// network whose messages ride on the link's reliable stream. Both must
+// compute the same checksum after every turn, with no sync error.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/network/GameNetwork.h"
+#include "engine/network/Lockstep.h"
+#include "platform/linux/gameservice/LinkTestPorts.h"
+#include "platform/linux/gameservice/LocalLink.h"
+#include "tests/framework/app/GameAppTestSupport.h"
+#include "tests/framework/app/LockstepBattle.h"
+
+extern char** environ;
+
+namespace keld::linux_platform {
+namespace {
+
+// KELD_LOCAL_LINK_TURNS sets another length.
+constexpr int kLocalLinkTurns = 300;
+constexpr const char* kLocalLinkPeerEnv = "KELD_LOCAL_LINK_PEER";
+constexpr const char* kLocalLinkSession = "keld-lockstep-check";
+// Real time either side may spend finding the other and on the whole match.
+constexpr double kLocalLinkMeetSeconds = 10.0;
+constexpr double kLocalLinkMatchSeconds = 60.0;
+
+int localLinkTurns() {
+    const char* setting = std::getenv("KELD_LOCAL_LINK_TURNS");
+    const int turns = setting ? std::atoi(setting) : 0;
+    return turns > 0 ? turns : kLocalLinkTurns;
+}
+
+double localLinkNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A room of two over a connected LocalLink: the link's reports arrive in
+// update(), each message to receiveMessage.
+class LocalLinkGameNetwork : public GameNetwork, public LocalLinkListener {
+public:
+    LocalLinkGameNetwork(LocalLink& link, std::string peerId) : link_(link), peerId_(std::move(peerId)) {
+        setUpLocalPlayer();
+        authenticated_ = true;
+    }
+    bool isConnected() override { return link_.isConnected(peerId_); }
+    bool isInRoom() override { return isConnected(); }
+    bool isInMatch() override { return isConnected() && matchStarted_; }
+    bool supportsOnlineMatches() override { return true; }
+    int32_t otherPlayerCount() override { return isConnected() ? 1 : 0; }
+    int32_t matchPlayerCount() override { return otherPlayerCount(); }
+    void setUpLocalPlayer() override {
+        localPlayer_.playerId = link_.peerId();
+        localPlayer_.alias = link_.peerId();
+        localPlayer_.displayName = link_.peerId();
+    }
+    void exchangeHostInfo() override {
+        awaitedHostInfos_ = 2;
+        addPlayer(peerId_, "", -1, false);
+        buildNumberedRoster();
+        onRosterApplied();
+        broadcastHostInfo();
+    }
+    void sendToAll(const uint8_t* message, int32_t length, bool) override {
+        if (length >= 0) link_.send({peerId_}, message, static_cast<size_t>(length), true);
+    }
+    void sendToPlayers(const uint8_t* message, int32_t length, const std::vector<std::string>&, bool reliable) override {
+        sendToAll(message, length, reliable);
+    }
+    void update() override {
+        link_.service();
+        GameNetwork::update();
+    }
+    void leaveRoom(bool) override {}
+
+    void onLinkPeerState(const std::string&, const std::string&, int) override {}
+    void onLinkData(const std::string& peer, const uint8_t* bytes, size_t length) override {
+        receiveMessage(peer, bytes, static_cast<int32_t>(length));
+    }
+    void onLinkConnectFailed(const std::string&) override {}
+
+private:
+    LocalLink& link_;
+    std::string peerId_;
+};
+
+// Until connected: the first peer each side meets.
+struct LocalLinkMeeting : LocalLinkListener {
+    LocalLink* link = nullptr;
+    std::string heard;
+    std::string connected;
+    void onLinkPeerState(const std::string& peer, const std::string&, int state) override {
+        if (state == LocalLink::kAvailable && heard.empty()) heard = peer;
+        if (state == LocalLink::kRequested && connected.empty()) link->acceptPeer(peer);
+        if (state == LocalLink::kConnected) connected = peer;
+    }
+    void onLinkData(const std::string&, const uint8_t*, size_t) override {}
+    void onLinkConnectFailed(const std::string&) override {}
+};
+
+struct LocalLinkSide {
+    std::vector<int32_t> checksums;
+    int32_t syncError = 0;
+    int32_t seed = 0;
+    bool finished = false;
+};
+
+struct LocalLinkLockstepController : ILockstepController {
+    test::LockstepBattle* battle = nullptr;
+    void executeAction(const LockstepAction& a) override { battle->execute(a.actionId, a.playerNumber, a.params); }
+};
+
+// One side: meet over the link, then the battle.
+LocalLinkSide runLocalLinkSide(bool host, uint16_t port, int turns) {
+    LocalLinkSide result;
+    LocalLinkMeeting meeting;
+    LocalLink::Settings settings;
+    settings.port = port;
+    // The listener changes once the match starts; the link keeps a pointer to
+    // a forwarding listener that the test points at either.
+    struct Forward : LocalLinkListener {
+        LocalLinkListener* to = nullptr;
+        void onLinkPeerState(const std::string& p, const std::string& n, int s) override { to->onLinkPeerState(p, n, s); }
+        void onLinkData(const std::string& p, const uint8_t* b, size_t l) override { to->onLinkData(p, b, l); }
+        void onLinkConnectFailed(const std::string& p) override { to->onLinkConnectFailed(p); }
+    } forward;
+    forward.to = &meeting;
+    LocalLink link(settings, &forward);
+    meeting.link = &link;
+    if (!link.start(host ? LocalLink::Mode::Server : LocalLink::Mode::Client, kLocalLinkSession, host ? "Ann" : "Bo"))
+        return result;
+    const double meetBy = localLinkNow() + kLocalLinkMeetSeconds;
+    bool asked = false;
+    while (meeting.connected.empty() && localLinkNow() < meetBy) {
+        link.service();
+        if (!host && !meeting.heard.empty() && !asked) asked = link.connectToPeer(meeting.heard, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (meeting.connected.empty()) return result;
+
+    test::resetGameAppState();
+    setFrameRate(30.0f);
+    auto* net = new LocalLinkGameNetwork(link, meeting.connected);
+    forward.to = net;
+    IGameNetwork::setInstance(net);
+    {
+        Lockstep turnsOfMatch;
+        setLockstep(&turnsOfMatch);
+        auto* app = new test::HeadlessGameApplication();
+        net->startMatch(false);
+        const double endBy = localLinkNow() + kLocalLinkMatchSeconds;
+        for (int frame = 0; frame < 400 && !net->isInMatch() && localLinkNow() < endBy; ++frame) {
+            app->runFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (net->isInMatch()) {
+            result.seed = getRandomSeed();
+            test::LockstepBattle battle(result.seed);
+            battle.localPlayer = net->localPlayerNumber();
+            LocalLinkLockstepController controller;
+            controller.battle = &battle;
+            lockstep().setLockstepApplication(&controller);
+            app->set3DLayer(&battle);
+            for (int frame = 0; frame < turns * 40 && static_cast<int>(battle.checksums.size()) < turns &&
+                                localLinkNow() < endBy;
+                 ++frame) {
+                app->runFrame();
+                if (!net->isInMatch()) break;
+                if (lockstepWaiting) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            result.finished = static_cast<int>(battle.checksums.size()) >= turns;
+            result.checksums = battle.checksums;
+            result.syncError = lockstep().hasSyncError() ? 1 : 0;
+            app->set3DLayer(nullptr);
+            lockstep().setLockstepApplication(nullptr);
+        }
+        // The other side may still wait for our last turn's record.
+        const double lingerUntil = localLinkNow() + 0.5;
+        while (localLinkNow() < lingerUntil) {
+            link.service();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        forward.to = &meeting;
+        test::resetGameAppState();
+    }
+    return result;
+}
+
+// The spawned client; skipped unless spawned.
+TEST(LocalLinkLockstepPeer, RunsTheClient) {
+    const char* setting = std::getenv(kLocalLinkPeerEnv);
+    if (!setting) GTEST_SKIP() << "runs only as the other process of a nearby-session match";
+    int port = 0, resultFd = -1, turns = 0;
+    ASSERT_EQ(std::sscanf(setting, "%d,%d,%d", &port, &resultFd, &turns), 3);
+    const LocalLinkSide side = runLocalLinkSide(false, static_cast<uint16_t>(port), turns);
+    std::vector<int32_t> out = {side.finished ? 1 : 0, side.syncError, side.seed};
+    out.insert(out.end(), side.checksums.begin(), side.checksums.end());
+    const auto* bytes = reinterpret_cast<const char*>(out.data());
+    for (size_t done = 0; done < out.size() * sizeof(int32_t);) {
+        const ssize_t n = write(resultFd, bytes + done, out.size() * sizeof(int32_t) - done);
+        ASSERT_GT(n, 0);
+        done += size_t(n);
+    }
+    close(resultFd);
+}
+
+TEST(LocalLinkLockstep, TwoProcessesOverANearbySessionComputeTheSameTurns) {
+    if (std::getenv(kLocalLinkPeerEnv)) GTEST_SKIP();
+    const int turns = localLinkTurns();
+    const uint16_t port = freeLoopbackUdpPort();
+    int pipeEnds[2];
+    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    const int childResult = fcntl(pipeEnds[1], F_DUPFD, 3);
+    close(pipeEnds[1]);
+    std::vector<std::string> envs{std::string(kLocalLinkPeerEnv) + "=" + std::to_string(port) + "," +
+                                  std::to_string(childResult) + "," + std::to_string(turns)};
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, kLocalLinkPeerEnv, std::strlen(kLocalLinkPeerEnv)) != 0) envs.emplace_back(*e);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : envs) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe";
+    std::string filter = "--gtest_filter=LocalLinkLockstepPeer.RunsTheClient";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    close(childResult);
+
+    const LocalLinkSide ours = runLocalLinkSide(true, port, turns);
+
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        pollfd wait{pipeEnds[0], POLLIN, 0};
+        if (poll(&wait, 1, 60000) <= 0) break;
+        const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        bytes.append(buffer, size_t(n));
+    }
+    close(pipeEnds[0]);
+    // It closed its result: its exit follows (bounded).
+    int status = 0;
+    pid_t ended = 0;
+    for (int wait = 0; wait < 5000 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process ran and passed";
+    ASSERT_GE(bytes.size(), 3 * sizeof(int32_t));
+    std::vector<int32_t> theirs(bytes.size() / sizeof(int32_t));
+    std::memcpy(theirs.data(), bytes.data(), theirs.size() * sizeof(int32_t));
+    ASSERT_TRUE(ours.finished);
+    ASSERT_EQ(theirs[0], 1) << "the client finished its turns";
+    EXPECT_EQ(ours.syncError, 0);
+    EXPECT_EQ(theirs[1], 0);
+    EXPECT_EQ(ours.seed, theirs[2]) << "one seed from the host-info exchange";
+    const std::vector<int32_t> theirChecksums(theirs.begin() + 3, theirs.end());
+    ASSERT_GE(theirChecksums.size(), size_t(turns));
+    for (size_t t = 0; t < size_t(turns); ++t) ASSERT_EQ(ours.checksums[t], theirChecksums[t]) << "turn " << t;
+}
+
+}  // namespace
+}  // namespace keld::linux_platform
