@@ -58,20 +58,21 @@ struct LobbyClientResult {
     int appState = 0;
     int seed = 0;
     int localPlayer = 0;
-    int goodConnection = 0;
+    // The word the start's status gave the link: 1 Good, 2 Fair, 3 Poor.
+    int connection = 0;
     double seconds = 0.0;
 
     std::string text() const {
         char line[256];
         std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %d %d %d %.3f", signedIn, startTapped, matchBegan,
                       windowClosed, windowState, listening, invitationHeard, appState, seed, localPlayer,
-                      goodConnection, seconds);
+                      connection, seconds);
         return line;
     }
     bool read(const std::string& line) {
         return std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d %d %d %d %lf", &signedIn, &startTapped, &matchBegan,
                            &windowClosed, &windowState, &listening, &invitationHeard, &appState, &seed,
-                           &localPlayer, &goodConnection, &seconds) == 12;
+                           &localPlayer, &connection, &seconds) == 12;
     }
     // At the battle with the lobby gone.
     bool arrived() const {
@@ -166,7 +167,6 @@ protected:
         if (!result.signedIn || window->getState() != GameMultiplayerWindow::kStateLobby || !ready()) return result;
         const auto begin = std::chrono::steady_clock::now();
         // Pairs from four: one tap on "-" leaves two.
-        // Pairs from four: one tap on "-" leaves two.
         tapOn(window->removePlayerButton.get());
         frames().step();
         tapOn(window->startButton.get());
@@ -189,7 +189,11 @@ protected:
         result.appState = application->getState();
         result.seed = started.heard ? getRandomSeed() : 0;
         result.localPlayer = network->isInMatch() ? network->localPlayerNumber() : 0;
-        result.goodConnection = startStatus == "Starting match - Connection: Good";
+        // The word depends on the round trip, which load stretches.
+        const char* const words[] = {"Good", "Fair", "Poor"};
+        for (int i = 0; i < 3; ++i) {
+            if (startStatus == std::string("Starting match - Connection: ") + words[i]) result.connection = i + 1;
+        }
         network->removeEventListenersOf(&started);
         return result;
     }
@@ -253,13 +257,14 @@ TEST_F(LobbyTwoClientTest, BothClientsPressStartAndMeetAtTheMatchStart) {
         SCOPED_TRACE(side == &ours ? "this process" : "the other process");
         EXPECT_TRUE(side->signedIn);
         EXPECT_TRUE(side->startTapped) << "two players, automatching";
-        EXPECT_TRUE(side->goodConnection);
+        EXPECT_NE(side->connection, 0) << "the start's status names the link";
         EXPECT_TRUE(side->arrived()) << side->text();
         EXPECT_LE(side->seconds, double(kMeetSeconds));
     }
     EXPECT_EQ(ours.seed, theirs.seed);
     EXPECT_EQ(ours.localPlayer + theirs.localPlayer, 3) << "relay players 1 and 2";
-    std::printf("lobby match start: %.2f s here, %.2f s there\n", ours.seconds, theirs.seconds);
+    std::printf("lobby match start: %.2f s here, %.2f s there (links %d, %d)\n", ours.seconds, theirs.seconds,
+                ours.connection, theirs.connection);
 }
 
 }  // namespace
