@@ -76,6 +76,8 @@ public:
     bool supportsInvitations() override { return false; }
     bool supportsCustomGames() override { return true; }
     int32_t otherPlayerCount() override { return roomPlayerCount_ - 1; }
+    // The start waits for every other player's report, and a failed start reopens the room.
+    int32_t matchPlayerCount() override { return otherPlayerCount(); }
     void setPingQuality(float) override { pingQuality_ = 0.0f; }
     std::string getOtherPlayerName(int index) override;
     std::string getBestRegion() override;

@@ -44,6 +44,8 @@ bool endsInFirstEllipsis(const std::string& text) {
 void setShown(DisplayObject* object, bool shown) {
     if (!object) return;
     object->setVisible(shown ? 1 : 0);
+    // Input ignores visibility: a hidden Cancel over Start would take its taps.
+    object->setInputEnabled(shown, 0.0f);
 }
 
 bool isShown(const DisplayObject* object) { return object && object->visibilityCounter >= 1; }

@@ -451,7 +451,7 @@ void GameMultiplayerWindow::onInviteResponse(int32_t response, const std::string
     const GameNetworkPlayer* player = network->findPlayerById(playerId, true);
     const std::string name = player ? escapeLabelArgument(player->displayName) : std::string("An invited player");
     invitedPlayerIds.erase(invited);
-    static const char* const kAnswers[5] = {" declined to join your game.", " failed to join your game!",
+    static const char* const kAnswers[5] = {" declined to join your game!", " failed to join your game!",
                                             "'s game is incompatible!", " was unable to connect!",
                                             " didn't respond."};
     if (response >= 0 && response <= 4) showAlert(name + kAnswers[response]);

@@ -164,6 +164,8 @@ TEST_F(RelayNetworkOnServer, DevicesOfOneGroupMeetInOneRoomAndBeginTheMatch) {
     EXPECT_EQ(roomOf(a), roomOf(b));
     EXPECT_EQ(a.network->roomPlayerCount(), 2);
     EXPECT_EQ(b.network->otherPlayerCount(), 1);
+    EXPECT_EQ(a.network->matchPlayerCount(), 1);
+    EXPECT_EQ(b.network->matchPlayerCount(), 1);
     for (Device* d : {&a, &b}) {
         EXPECT_EQ(d->log.count(298), 0);
         EXPECT_EQ(d->log.count(300), 0);

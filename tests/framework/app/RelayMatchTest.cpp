@@ -9,13 +9,6 @@
 // A control adds one synchronised draw at turn 300 on one side.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,18 +17,15 @@
 #include <thread>
 #include <vector>
 
-#include "RelayProgramPath.h"
 #include "engine/app/Device.h"
 #include "engine/app/Reachability.h"
 #include "engine/network/GenericOSPluginRelayGameNetwork.h"
 #include "engine/network/RelayGameNetworkInstall.h"
-#include "engine/network/RelaySettings.h"
 #include "framework/app/GameApplication.h"
 #include "relay/client/NameServerAddress.h"
+#include "support/RelayPeerProcess.h"
 #include "tests/framework/app/GameAppTestSupport.h"
 #include "tests/framework/app/LockstepBattle.h"
-
-extern char** environ;
 
 namespace keld {
 namespace {
@@ -210,52 +200,6 @@ RelaySideResult runRelaySide(uint16_t namePort, const std::string& deviceId, int
     return result;
 }
 
-// keld_relay on free loopback ports; its name server's port from its first line.
-class RelayProgram {
-public:
-    RelayProgram() {
-        int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        const std::string appId = relayApplicationId();
-        // No STUN answer: its fixed port would collide with another copy's.
-        std::vector<std::string> args = {KELD_RELAY_PROGRAM, "--address", "127.0.0.1", "--name-port", "0",
-                                         "--master-port", "0", "--game-port", "0", "--no-tcp", "--no-stun",
-                                         "--app-id", appId, "--log-level", "0"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, KELD_RELAY_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        std::string line;
-        char c = 0;
-        pollfd wait{out[0], POLLIN, 0};
-        while (pid_ > 0 && line.size() < 4096 && poll(&wait, 1, 10000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') {
-            line.push_back(c);
-        }
-        close(out[0]);
-        unsigned port = 0;
-        // Further ports may follow on the line.
-        if (std::sscanf(line.c_str(), "keld_relay: udp name %u", &port) == 1 && port > 0 && port < 65536) {
-            namePort_ = static_cast<uint16_t>(port);
-        }
-    }
-    ~RelayProgram() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    uint16_t namePort() const { return namePort_; }
-
-private:
-    pid_t pid_ = -1;
-    uint16_t namePort_ = 0;
-};
-
 // The result as bytes on the pipe.
 void putRelayResult(std::string& out, const RelaySideResult& r) {
     const int32_t head[] = {r.seed, r.localPlayer, r.syncError, r.finished, r.playerLeft, r.endReason,
@@ -282,19 +226,16 @@ bool getRelayResult(const std::string& in, RelaySideResult& r) {
 
 // The spawned side. Skipped unless spawned.
 TEST(RelayMatchPeer, RunsTheOtherPlayer) {
-    const char* setting = std::getenv(kRelayPeerEnv);
-    if (!setting) GTEST_SKIP() << "runs only as the other process of a relay match";
-    int port = 0, resultFd = -1, extraDraw = -1, turns = 0;
-    ASSERT_EQ(std::sscanf(setting, "%d,%d,%d,%d", &port, &resultFd, &extraDraw, &turns), 4);
+    test::PeerChannel channel;
+    if (!channel.fromEnvironment(kRelayPeerEnv)) GTEST_SKIP() << "runs only as the other process of a relay match";
+    int port = 0, extraDraw = -1, turns = 0;
+    ASSERT_EQ(std::sscanf(channel.setting.c_str(), "%d,%d,%d", &port, &extraDraw, &turns), 3);
     const RelaySideResult r = runRelaySide(static_cast<uint16_t>(port), "peer", extraDraw, turns, true);
     std::string out;
     putRelayResult(out, r);
-    for (size_t done = 0; done < out.size();) {
-        const ssize_t n = write(resultFd, out.data() + done, out.size() - done);
-        ASSERT_GT(n, 0);
-        done += size_t(n);
-    }
-    close(resultFd);
+    ASSERT_TRUE(test::writeAllTo(channel.out, out));
+    close(channel.out);
+    close(channel.in);
 }
 
 struct RelayTwoSides {
@@ -304,48 +245,20 @@ struct RelayTwoSides {
 
 RelayTwoSides runRelayMatch(int extraDrawTurn, int turns) {
     RelayTwoSides sides;
-    RelayProgram relay;
+    test::RelayServerProcess relay;
     if (relay.namePort() == 0) return sides;
-    int result[2];
-    if (pipe2(result, O_CLOEXEC) != 0) return sides;
-    const int childResult = fcntl(result[1], F_DUPFD, 3);
-    close(result[1]);
-    std::vector<std::string> envs{std::string(kRelayPeerEnv) + "=" + std::to_string(relay.namePort()) + "," +
-                                  std::to_string(childResult) + "," + std::to_string(extraDrawTurn) + "," +
-                                  std::to_string(turns)};
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, kRelayPeerEnv, std::strlen(kRelayPeerEnv)) != 0) envs.emplace_back(*e);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : envs) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string self = "/proc/self/exe";
-    std::string filter = "--gtest_filter=RelayMatchPeer.RunsTheOtherPlayer";
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid = -1;
-    close(childResult);
-    if (pid <= 0) {
-        close(result[0]);
+    test::PeerProcess peer;
+    if (!peer.start("RelayMatchPeer.RunsTheOtherPlayer", kRelayPeerEnv,
+                    std::to_string(relay.namePort()) + "," + std::to_string(extraDrawTurn) + "," +
+                        std::to_string(turns))) {
         return sides;
     }
     sides.ours = runRelaySide(relay.namePort(), "host", -1, turns, false);
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        pollfd wait{result[0], POLLIN, 0};
-        if (poll(&wait, 1, 60000) <= 0) break;
-        const ssize_t n = read(result[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        bytes.append(buffer, size_t(n));
-    }
-    close(result[0]);
-    int status = 0;
     // The child closes its end just before it exits; one that sent nothing
     // within the wait is stopped.
-    if (bytes.empty()) kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    sides.ok = getRelayResult(bytes, sides.theirs) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const std::string bytes = peer.readAll(60);
+    const bool exited = peer.finish(bytes.empty() ? 0 : 60);
+    sides.ok = getRelayResult(bytes, sides.theirs) && exited;
     return sides;
 }
 

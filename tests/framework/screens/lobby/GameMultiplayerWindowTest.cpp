@@ -3,6 +3,7 @@
 // the layout on the 480 x 320 stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,28 @@ TEST_F(LobbyWindowTest, TheButtonsShownByState) {
         EXPECT_EQ(shown(window->addPlayerButton.get()), c.counts) << c.state;
         EXPECT_EQ(shown(window->removePlayerButton.get()), c.counts) << c.state;
     }
+}
+
+// Start and Cancel share a place: a tap there reaches only the one shown.
+TEST_F(LobbyWindowTest, ATapReachesOnlyTheShownButtonWhereStartAndCancelOverlap) {
+    openWindow();
+    auto tapMiddleOf = [&](DisplayObject* object) {
+        const Vector3 at = object->localToGlobal(nullptr, true, object->width * 0.5f, object->height * 0.5f, 0.0f);
+        route(makePress(at.x, at.y, 0, kInputDeviceTouch));
+        route(makeTap(at.x, at.y, 1, 0, kInputDeviceTouch));
+    };
+    ASSERT_EQ(window->getState(), Lobby::kStateLobby);
+    tapMiddleOf(window->startButton.get());
+    EXPECT_EQ(window->getState(), Lobby::kStateAutomatching) << "Start, not the hidden Cancel";
+    EXPECT_EQ(std::count(network->calls.begin(), network->calls.end(), "requestMatch 2 4 0 0.90"), 1);
+    frames().run(0.5);
+    network->calls.clear();
+    tapMiddleOf(window->cancelButton.get());
+    ASSERT_FALSE(network->calls.empty());
+    EXPECT_EQ(network->calls[0], "endMatch 52") << "Cancel, not the hidden Start";
+    EXPECT_EQ(std::count_if(network->calls.begin(), network->calls.end(),
+                            [](const std::string& call) { return call.rfind("requestMatch", 0) == 0; }),
+              0);
 }
 
 TEST_F(LobbyWindowTest, FocusItemsByState) {

@@ -468,7 +468,7 @@ TEST_F(LobbyWindowTest, FriendsAreChosenInvitedAndAnswer) {
     };
     for (const Answer& a : {Answer{"zz", 0, nullptr, Lobby::kStateWaitingForInvited},
                             Answer{"f2", 3, "An invited player was unable to connect!", Lobby::kStateWaitingForInvited},
-                            Answer{"f1", 0, "Bob declined to join your game.", Lobby::kStateLobby}}) {
+                            Answer{"f1", 0, "Bob declined to join your game!", Lobby::kStateLobby}}) {
         recorder.calls.clear();
         DataEvent& event = network->queue(IGameNetwork::GAME_NETWORK_INVITEE_RESPONDED);
         event.setString("playerId", a.id);
