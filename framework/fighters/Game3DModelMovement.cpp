@@ -314,7 +314,8 @@ Vector3 Game3DModel::randomPointAround(float inner, float outer) {
 bool Game3DModel::isSpaceFree(float px, float py, float pz, bool wallsOnly) {
     if (pushedModel) watchPointer(&pushedModel, static_cast<Game3DModel*>(nullptr));
     DataCollection* set = wallsOnly ? wallOccupiers : spaceOccupiers;
-    if (!set) return true;
+    // Every walking step asks, and there are seldom any walls: no walk then.
+    if (!set || set->empty()) return true;
     for (Object* o : *set) {
         auto* m = static_cast<Game3DModel*>(o);
         if (m->dead || m->currentGroup == 0 || !m->isActiveInWorld() || m->occupySpace == 1) continue;

@@ -113,6 +113,8 @@ bool Game3DModel::selectWeaponForTarget() {
 
     for (size_t i = 0; i < weapons.size(); ++i) {
         GameWeapon* w = weapons[i];
+        // A passive skill works by itself: it is never wielded.
+        if (w->effectFlag != 0) continue;
         if (mode == 6 && w != fallback) continue;
         if (attackingWeapon && w != attackingWeapon) continue;
         const bool cooling = w->isCoolingDown();
@@ -195,11 +197,24 @@ void Game3DModel::findTargetsInCone(GameWeapon* weapon, DataCollection* candidat
     Game3DModel* single = nullptr;
     float bestAngle = 361.0f;
 
+    const float minRange = weapon->minRange;
+    // Ground distance of a centre beyond which the gap surely exceeds the reach:
+    // a little past the exact bound, so rounding never drops a model the exact
+    // test below would keep. NaN and infinite bounds leave every model to it.
+    const float near = reach + radius;
+    const float slack = (std::fabs(reach) + std::fabs(radius)) * 1e-4f + 0.01f;
     for (Object* o : *candidates) {
         auto* m = static_cast<Game3DModel*>(o);
+        // Distance first: most of a crowd is out of reach, and the flags sit
+        // on other cache lines of the model.
+        const float dx = m->x - x, dz = m->z - z;
+        const float d2 = dx * dx + dz * dz;
+        const float bound = near + m->radius + slack + std::fabs(m->radius) * 1e-4f;
+        if (bound > 0.0f && d2 > bound * bound) continue;
         if (m->dead != 0 || m->targetable == 0) continue;
-        const float gap = gapTo(m);
-        if (gap > reach || gap < weapon->minRange) continue;
+        // The gap as gapTo measures it, without its calls.
+        const float gap = std::max(0.0f, std::sqrt(d2) - m->radius - radius);
+        if (gap > reach || gap < minRange) continue;
         if (wedge) {
             const float e = reach + m->radius;
             const float p1x = x + edge1.x * e, p1z = z + edge1.z * e;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 
 #include "engine/app/LockstepTurns.h"
 #include "engine/core/math/Random.h"
@@ -362,13 +363,25 @@ int32_t Game3DMovement::chooseTargetAndWait() {
             }
             if (better) take(c, d, metric);
         };
+        // The plain movement accepts everyone, and without strict spots nothing
+        // happens before the range test: a candidate out of range can be passed
+        // over after one ground distance, before its other fields are read.
+        const bool quickSkip = !strictSpots && typeid(*this) == typeid(Game3DMovement);
+        const float aggroLimit = aggroRange * aggroRange;
+        const auto scan = [&](Game3DModel* c) {
+            if (quickSkip && c != aggroTarget) {
+                const float d = (c->x - cx) * (c->x - cx) + (c->z - cz) * (c->z - cz);
+                if (d > aggroLimit) return;
+            }
+            consider(c);
+        };
         // Held weakly: a listed fighter that was deleted reads null.
         for (size_t i = 0; i < candidates.size(); ++i) {
-            if (Game3DModel* c = candidates[i].get()) consider(c);
+            if (Game3DModel* c = candidates[i].get()) scan(c);
         }
         if (candidateCollection) {
             // A candidate collection holds fighters only.
-            for (Object* o : *candidateCollection) consider(static_cast<Game3DModel*>(o));
+            for (Object* o : *candidateCollection) scan(static_cast<Game3DModel*>(o));
         }
         if (rule == CHOICE_RANDOM && !weightedEntries_.empty()) {
             choice = pickWeighted(self);
