@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/app/LockstepTurns.h"
+#include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/math/Random.h"
 #include "engine/ui/button/LabelButton.h"
 #include "engine/ui/button/ToggleManager.h"
@@ -219,18 +220,20 @@ TEST_F(WeaponButtonTest, TheCooldownShadeLeavesOutTheSkillTime) {
     EXPECT_NEAR(b->shade()->getValue(), 0.0, 0.03);
 }
 
-TEST_F(WeaponButtonTest, ShadeQuotientsWithoutATimeStayInRange) {
+TEST_F(WeaponButtonTest, AQuotientWithoutATimeCountsAsOne) {
     struct Case {
         const char* name;
-        float duration;
+        float duration;      // while the skill starts
+        float durationNow;   // from then on
         float cooldown;
         bool active;
+        double shade;
     };
     const Case cases[] = {
-        {"skill of no duration while active", 0.0f, 0.0f, true},
-        {"negative duration while active", -2.0f, 0.0f, true},
-        {"cooldown as long as the skill", 4.0f, 4.0f, false},
-        {"cooldown shorter than the skill", 4.0f, 3.0f, false},
+        {"skill duration set to 0 while it runs", 4.0f, 0.0f, 0.0f, true, 1.0},
+        {"skill duration below 0 while it runs", 4.0f, -2.0f, 0.0f, true, 1.0},
+        {"cooldown as long as the skill", 4.0f, 4.0f, 4.0f, false, 0.0},
+        {"cooldown shorter than the skill", 4.0f, 4.0f, 3.0f, false, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,16 +242,15 @@ TEST_F(WeaponButtonTest, ShadeQuotientsWithoutATimeStayInRange) {
         w.coolDownDuration = c.cooldown;
         auto* b = button(&w, 200.0f);
         b->shadeMode = true;
-        if (c.active) w.active = 1;
+        if (c.active) ASSERT_TRUE(w.activate());
         if (c.cooldown > 0.0f) w.startCooldown();
+        w.duration = c.durationNow;
         frames().run(0.5);
         const double shade = b->shade()->getValue();
-        const double uses = b->usesBar()->getValue();
         EXPECT_FALSE(std::isnan(shade));
-        EXPECT_FALSE(std::isnan(uses));
-        EXPECT_GE(shade, 0.0);
-        EXPECT_LE(shade, 1.0);
-        w.active = 0;
+        EXPECT_FALSE(std::isnan(b->usesBar()->getValue()));
+        EXPECT_NEAR(shade, c.shade, 1e-6);
+        w.cancelActivation();
         b->destroy();
     }
 }
@@ -286,6 +288,25 @@ TEST_F(WeaponButtonTest, TheUsesBarShowsByGroupsLevelAndState) {
         EXPECT_NEAR(b->usesBar()->getValue(), c.value, 0.03);
         b->destroy();
     }
+}
+
+TEST_F(WeaponButtonTest, TheUsesBarFadesOnceAndIsNotRestartedEachFrame) {
+    plain.groupSize = 4;
+    plain.groupUses = 3;
+    plain.level = 1;
+    auto* b = button(&plain, 100.0f);
+    frames().run(0.5);
+    ASSERT_FLOAT_EQ(b->usesBar()->alpha, 1.0f);
+    plain.level = 0;
+    frames().step(4);
+    const Animation* fade = globalAnimator().findAnimation(b->usesBar(), &b->usesBar()->alpha);
+    ASSERT_NE(fade, nullptr);
+    EXPECT_FLOAT_EQ(fade->endValue(), 0.0f);
+    EXPECT_GT(fade->elapsed(), 2.5f / 30.0f);
+    EXPECT_GT(b->usesBar()->alpha, 0.0f);
+    frames().run(0.2);
+    EXPECT_FLOAT_EQ(b->usesBar()->alpha, 0.0f);
+    EXPECT_EQ(globalAnimator().findAnimation(b->usesBar(), &b->usesBar()->alpha), nullptr);
 }
 
 TEST_F(WeaponButtonTest, TheUpgradeButtonShowsWhileThePointsCoverTheNextLevel) {

@@ -272,6 +272,15 @@ TEST_F(CueTest, ADelayedDismissalAnnouncesAtOnceAndEndsTheCuesLater) {
     EXPECT_FALSE(GameTutorialCue::isCueActive(6));
     EXPECT_EQ(dismissedEvents(), 1u);
     frames().run(0.5);
+
+    // Forced, a held cue goes at the delay and not at the end of its hold.
+    cueAt(6, 0)->holdFor(5.0f);
+    EXPECT_TRUE(GameTutorialCue::dismissCue(6, true, 1.0f));
+    frames().run(0.9);
+    EXPECT_TRUE(GameTutorialCue::isCueActive(6));
+    frames().run(0.2);
+    EXPECT_FALSE(GameTutorialCue::isCueActive(6));
+    frames().run(0.5);
 }
 
 TEST_F(CueTest, ATapAnywhereEndsACueThatListensWithoutADispatcher) {
