@@ -170,7 +170,10 @@ void GameTutorialCue::build() {
     label_.reset(caption);
 
     const auto dress = [&](const std::string& texture, int32_t rgb) {
-        if (!texture.empty()) picture->setTexture(texture);
+        if (!texture.empty()) {
+            picture->setUntextured(false);
+            picture->setTexture(texture);
+        }
         picture->setColorHex(rgb);
     };
     switch (cueKind) {

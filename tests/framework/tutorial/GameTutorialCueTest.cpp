@@ -190,7 +190,13 @@ TEST_F(CueTest, APointerSlidesThroughItsDirectionsOneEveryTwoSeconds) {
 }
 
 TEST_F(CueTest, AGlowTurnsAndAnArrowPulses) {
+    addTexture("cue_glow.png", 8, 8);
+    GameTutorialCue::glowTexture() = "cue_glow.png";
     GameTutorialCue* glow = cueAt(1, 7);
+    GameTutorialCue::glowTexture().clear();
+    EXPECT_EQ(glow->image()->getTextureName(), "cue_glow.png");
+    EXPECT_FLOAT_EQ(glow->image()->width, 8.0f);
+    EXPECT_FALSE(glow->image()->isUntextured());
     GameTutorialCue* arrow = cueAt(2, 0);
     EXPECT_FLOAT_EQ(glow->image()->alpha, 0.75f);
     EXPECT_FLOAT_EQ(arrow->image()->alpha, 0.75f);
