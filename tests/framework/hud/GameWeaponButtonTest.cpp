@@ -90,6 +90,7 @@ protected:
         UiTest::TearDown();
         fighter.reset();
         GameWeaponButton::tintByState = true;
+        GameWeaponButton::defaultIcon.clear();
     }
 
     // A grouped button of the weapon on the layer at (x, 100), its user the
@@ -407,7 +408,6 @@ TEST_F(WeaponButtonTest, DisableAllStopsTapsUntilEnableAll) {
 TEST_F(WeaponButtonTest, ABoughtLevelRefreshesTheIconAndAnUnavailableWeaponShowsTheDefault) {
     addTexture("sword.png", 8, 8);
     addTexture("locked.png", 4, 4);
-    const std::string savedDefault = GameWeaponButton::defaultIcon;
     GameWeaponButton::defaultIcon = "locked.png";
     plain.iconName = "sword.png";
     plain.maxLevel = 3;
@@ -423,7 +423,6 @@ TEST_F(WeaponButtonTest, ABoughtLevelRefreshesTheIconAndAnUnavailableWeaponShows
     b->setWeapon(nullptr);
     EXPECT_TRUE(b->iconSprite()->getTextureName().empty());
     EXPECT_EQ(b->userObject(), nullptr);
-    GameWeaponButton::defaultIcon = savedDefault;
 }
 
 TEST_F(WeaponButtonTest, AWeaponThatDoesNotKeepTheSelectionIsDeselectedOnJoining) {

@@ -437,9 +437,8 @@ TEST_F(CueTest, DismissingAllGoesByIdThenByCreation) {
     Lines journal;
     add<JournalCue>(layer, &journal, 7, 0);
     add<JournalCue>(layer, &journal, 3, 0);
-    auto* held = add<JournalCue>(layer, &journal, 7, 9);
+    add<JournalCue>(layer, &journal, 7, 9);
     add<JournalCue>(layer, &journal, 3, 7);
-    held->setName("held");
     EXPECT_TRUE(GameTutorialCue::dismissAllCues(false));
     EXPECT_EQ(journal, (Lines{"3", "3", "7", "7"}));
     EXPECT_EQ(dismissedEvents(), 1u);
