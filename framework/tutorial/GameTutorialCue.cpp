@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/app/KeldApplication.h"
+#include "engine/app/LayerSlot.h"
 #include "engine/core/animation/AnimationTemplated.h"
 #include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/animation/DelayObject.h"

@@ -243,7 +243,9 @@ TEST_F(WeaponButtonTest, AQuotientWithoutATimeCountsAsOne) {
         w.coolDownDuration = c.cooldown;
         auto* b = button(&w, 200.0f);
         b->shadeMode = true;
-        if (c.active) ASSERT_TRUE(w.activate());
+        if (c.active) {
+            ASSERT_TRUE(w.activate());
+        }
         if (c.cooldown > 0.0f) w.startCooldown();
         w.duration = c.durationNow;
         frames().run(0.5);
