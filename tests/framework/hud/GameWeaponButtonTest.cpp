@@ -380,6 +380,23 @@ TEST_F(WeaponButtonTest, TheBattleFormQueuesForcedActionsAndLeavesTheWeaponAlone
     EXPECT_EQ(syncRandomDrawCount(), drawsBefore);
 }
 
+TEST_F(WeaponButtonTest, AButtonOutsideTheGroupOnlyTogglesAndAsksNothingWithoutAUser) {
+    auto* loose = button<Game3DWeaponButton>(&instant, 100.0f, false);
+    EXPECT_FLOAT_EQ(loose->shade()->alpha, 0.0f);
+    EXPECT_EQ(GameWeaponButton::getGroup().getToggleCount(), 0);
+    tap(loose);
+    EXPECT_TRUE(loose->isOn());
+    tap(loose);
+    EXPECT_FALSE(loose->isOn());
+    EXPECT_TRUE(turns.queued().empty());
+    auto* grouped = button<Game3DWeaponButton>(&plain, 200.0f);
+    grouped->setUser(nullptr);
+    grouped->useWeapon();
+    grouped->deselectAllWeapons();
+    EXPECT_TRUE(turns.queued().empty());
+    EXPECT_EQ(instant.useCalls + plain.useCalls, 0);
+}
+
 TEST_F(WeaponButtonTest, InstantUseByKindAndUseCheck) {
     const std::pair<int32_t, bool> kinds[] = {
         {GameWeapon::kInstantAbility, true}, {GameWeapon::kToggleAbility, true}, {GameWeapon::kChargeAttack, true},
