@@ -6,12 +6,9 @@
 // update does. Whatever the bytes: the fighter's position, rotation and hp
 // stay finite, and the records it keeps lie within the turns it may keep
 // (from the last turn executed to twice the lead past the open one).
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "engine/app/LockstepTurns.h"
@@ -28,11 +25,7 @@ struct SnapshotBattle {
     TypedReference<Game3DModel> fighter;
 };
 
-void removeBattleFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(
-        std::filesystem::temp_directory_path() / ("fighters_" + std::to_string(::getpid())), ignored);
-}
+
 
 // Two fighters (units 100 and 101) a few turns into the battle; made again
 // when a record's death released the first.
@@ -67,15 +60,31 @@ void checkKept(const Game3DModel* f, int32_t firstTurn) {
     }
 }
 
+SnapshotBattle* theSnapshotBattle = nullptr;
+
+// At exit the harness puts back the globals and removes its folder: after
+// the first battle, whose engine statics it needs, so before they go.
+void endSnapshotBattle() {
+    theSnapshotBattle->fighter = nullptr;
+    delete theSnapshotBattle->harness;
+    theSnapshotBattle->harness = nullptr;
+}
+
+SnapshotBattle* snapshotBattle() {
+    if (!theSnapshotBattle) {
+        theSnapshotBattle = new SnapshotBattle;
+        battleFighter(*theSnapshotBattle);
+        std::atexit(endSnapshotBattle);
+    }
+    return theSnapshotBattle;
+}
+
 }  // namespace
 }  // namespace keld
 
 KELD_FUZZ_TARGET(fighter_snapshot)(const uint8_t* data, size_t size) {
     using namespace keld;
-    static SnapshotBattle* battle = [] {
-        std::atexit(removeBattleFolder);
-        return new SnapshotBattle;
-    }();
+    SnapshotBattle* battle = snapshotBattle();
     if (size < 4) return 0;
     const int32_t offset = int32_t(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
                                    uint32_t(data[3]) << 24);
