@@ -17,14 +17,22 @@ namespace {
 
 using test::FighterHarness;
 
-// Records each death the record asks for.
+// Records each death the record asks for; one released at its death goes
+// at once.
 struct DyingFighter : Game3DModel {
-    DyingFighter() : Game3DModel("fighter_frames.rkm2", 0) {}
+    explicit DyingFighter(int* deathCount = nullptr, bool releaseAtDeath = false)
+        : Game3DModel("fighter_frames.rkm2", 0), deathCount_(deathCount), releaseAtDeath_(releaseAtDeath) {}
     void die() override {
         ++deaths;
+        if (deathCount_) ++*deathCount_;
         Game3DModel::die();
+        if (releaseAtDeath_) destroy(false);
     }
     int deaths = 0;
+
+private:
+    int* deathCount_;
+    bool releaseAtDeath_;
 };
 
 StateSnapshot sampleRecord() {
@@ -214,6 +222,20 @@ TEST_F(FighterStateTest, ARecordForTheExecutedTurnSetsPlaceAndHealth) {
     EXPECT_EQ(f->dead, 0);
     EXPECT_EQ(f->hp, 5.0f);
     EXPECT_EQ(f->deaths, 1);
+}
+
+TEST_F(FighterStateTest, AFighterReleasedByItsDeathIsLeftAlone) {
+    int deaths = 0;
+    auto* f = h.place(new DyingFighter(&deaths, true), 1, 0.0f, 0.0f);
+    f->endStun();
+    StateSnapshot r = recordOf(f);
+    r.hp = 0.0f;
+    r.setName("death");
+    r.speed = 3.0f;
+    TypedReference<Game3DModel> alive(f);
+    f->applyStateSnapshot(r, lockstep().pendingTurn());
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(alive.get(), nullptr);
 }
 
 TEST_F(FighterStateTest, TheRecordsTargetIsTakenDroppedOrLeft) {
