@@ -23,7 +23,7 @@
 #include "engine/core/os/FrameClock.h"
 #include "framework/currency/GameCurrencyAmount.h"
 #include "framework/equipment/EquipStats.h"
-#include "framework/fighters/FighterSnapshot.h"
+#include "framework/fighters/StateSnapshot.h"
 #include "framework/health/Destructable.h"
 #include "framework/stats/Levelable.h"
 
@@ -302,7 +302,7 @@ public:
     std::map<std::string, Model*> namedAttachments;
     std::vector<Game3DModel*> hitModels;
     // State records waiting for their turn, by turn.
-    std::map<int32_t, FighterSnapshot> queuedSnapshots;
+    std::map<int32_t, StateSnapshot> queuedSnapshots;
 
     // --- Inherited operations -------------------------------------------
     // Interrupts a running attack, leaves the display tree, then releases.
@@ -485,14 +485,21 @@ public:
     // A strict approacher steps aside for a nearer enemy; not again for 3 s.
     virtual void giveWay();
     virtual void allowGiveWay();
-    virtual FighterSnapshot getStateSnapshot() { return {}; }
-    virtual void applyStateSnapshot(const FighterSnapshot& record, int32_t turn) {}
+    // --- Lockstep state: records and the state line ---
+    virtual StateSnapshot getStateSnapshot();
+    // Applies the record now, or keeps it for its turn when that is still to
+    // execute; refused beyond twice maxTurnsAhead past the open turn, or
+    // with a float that is not finite.
+    virtual void applyStateSnapshot(const StateSnapshot& record, int32_t turn);
+    // Forgets kept records whose turn has executed: they are never applied late.
+    virtual void dropStaleSnapshots();
+    // The state line and its checksum values; nothing before turn 31.
+    virtual void logState();
     virtual void syncStatProperties() {}
     virtual void updateLowerBody() {}
     virtual void updateAuras() {}
     virtual void showStunEffect() {}
     virtual void updateHealthBar() {}
-    virtual void logState() {}
     virtual Game3DAura* getAura(const std::string& name) { return nullptr; }
     virtual int32_t getAuraCount(const std::string& name) const;
     virtual bool canReceiveAura(Game3DModel* emitter, const std::string& name) { return true; }

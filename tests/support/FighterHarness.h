@@ -13,7 +13,7 @@
 //   Game3DModel* f = h.spawn(1, 0, 0);     // team 1 at (0, 0) on the ground
 //   h.actions().script("3 1 1 100 2");     // turn 3: player 1, action 1 ...
 //   h.step(30);                            // 30 frames, a turn each
-//   h.digest(); h.checksums(); h.lines();
+//   h.digest(); h.checksums(); h.lines(); h.snapshots();
 //
 // A script line is "turn player id int p0 p1 p2 p3 p4" (missing params 0);
 // each action is put into its turn when that turn opens and runs through
@@ -58,7 +58,7 @@
 #include "framework/fighters/Game3DModel.h"
 #include "framework/movement/Game3DMovement.h"
 #include "framework/weapons/Usable.h"
-#include "support/TestFolder.h"
+#include "tests/support/TestFolder.h"
 #include "tests/framework/app/GameAppTestSupport.h"
 #include "tools/navigation/NavMeshWriter.h"
 #include "tools/stand_in_models/StandInFighter.h"
@@ -386,6 +386,13 @@ public:
         }
         std::stable_sort(out.begin(), out.end(),
                          [](const Game3DModel* a, const Game3DModel* b) { return a->unitNumber < b->unitNumber; });
+        return out;
+    }
+
+    // Every live fighter's state record, in unit-number order.
+    static std::vector<StateSnapshot> snapshots() {
+        std::vector<StateSnapshot> out;
+        for (Game3DModel* f : liveFighters()) out.push_back(f->getStateSnapshot());
         return out;
     }
 
