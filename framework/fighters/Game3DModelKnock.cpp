@@ -205,7 +205,8 @@ void Game3DModel::sinkIntoGround() {
 }
 
 void Game3DModel::clearAttachedEffects() {
-    if (auto* ring = auraEffect.as<Effect>()) ring->stop();
+    // At once: its particles go with it, no fade.
+    if (auto* ring = auraEffect.as<Effect>()) ring->finish();
     if (auto* label = floatingLabel.as<DisplayObject>()) fighterEffects().hideLabel(label);
 }
 
