@@ -93,19 +93,23 @@ TEST_F(FighterHealthTest, MaximaFollowTheirStats) {
     f->hp = 80.0f;
     struct Case {
         float health, hp, maxHp;
+        float setHp = -1.0f;  // hp set first (else kept)
     } cases[] = {
-        {150.0f, 130.0f, 150.0f},  // raised: current health rises too
-        {60.0f, 60.0f, 60.0f},     // lowered: only clipped
-        {99.5f, 100.0f, 100.0f},   // halves away from zero; raised by 40
-        {0.0f, 100.0f, 100.0f},    // a stat of 0 leaves it
+        {150.0f, 130.0f, 150.0f},     // raised: current health rises too
+        {60.0f, 60.0f, 60.0f},        // lowered: only clipped
+        {99.5f, 100.0f, 100.0f},      // halves away from zero; raised by 40
+        {0.0f, 100.0f, 100.0f},       // a stat of 0 leaves it
+        {80.0f, 40.0f, 80.0f, 40.0f},  // lowered above hp: hp kept
+        {99.5f, 60.0f, 100.0f},
     };
     for (const Case& c : cases) {
+        if (c.setHp >= 0.0f) f->hp = c.setHp;
         f->health = c.health;
         f->syncStatProperties();
         EXPECT_FLOAT_EQ(f->maxHp, c.maxHp) << c.health;
         EXPECT_FLOAT_EQ(f->hp, c.hp) << c.health;
     }
-    EXPECT_EQ(h.lines().back(), ">> 100: updating health to 99.500000 -- maxHp = 100.000000, dif = 40.000000");
+    EXPECT_EQ(h.lines().back(), ">> 100: updating health to 99.500000 -- maxHp = 100.000000, dif = 20.000000");
 
     f->maxMp = 20.0f;
     f->mp = 5.0f;
@@ -128,7 +132,7 @@ TEST_F(FighterHealthTest, MaximaFollowTheirStats) {
     f->mana = 10.0f;
     f->syncStatProperties();
     EXPECT_FLOAT_EQ(f->maxHp, 200.0f);
-    EXPECT_FLOAT_EQ(f->hp, 100.0f);
+    EXPECT_FLOAT_EQ(f->hp, 60.0f);
     EXPECT_FLOAT_EQ(f->maxMp, 10.0f);
     EXPECT_FLOAT_EQ(f->mp, 35.0f);
     EXPECT_EQ(h.lines().size(), lines);
