@@ -112,6 +112,26 @@ TEST_F(FighterKnockTest, KnockdownOfDistanceZeroFallsAndGetsUp) {
     EXPECT_NEAR(normal, 0.6f, 2.0f / 30.0f + 1e-3f);
 }
 
+TEST_F(FighterKnockTest, ASecondKnockdownWhileGettingUpFallsFromTheMirroredPoint) {
+    auto* f = h.place(new RecordingFighter("fighter_frames.rkm2"), 1, 0.0f, 0.0f);
+    f->endStun();
+    f->knockdown(-10.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f);
+    ASSERT_GT(secondsUntil([&] { return f->actionState == Game3DModel::ACTION_GETTING_UP; }), 0.0f);
+    h.step(9);  // 0.3 s of the 0.6 s get-up
+    auto progress = [&] {
+        const float span = std::fabs(float(f->lastFrame) - float(f->firstFrame));
+        return std::fabs(f->frameTime - float(f->firstFrame)) / span;
+    };
+    const float up = progress();
+    ASSERT_GT(up, 0.2f);
+    ASSERT_LT(up, 0.8f);
+    f->hitRecoveryTime = 0.0f;
+    f->knockdown(-10.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f);
+    EXPECT_EQ(f->currentAnimationName(), "knockdown");
+    EXPECT_EQ(f->actionState, Game3DModel::ACTION_KNOCKED_DOWN);
+    EXPECT_NEAR(progress(), 1.0f - up, 0.05f);
+}
+
 TEST_F(FighterKnockTest, WithoutAGetUpClipTheFighterIsBackToNormal) {
     RecordingFighter* f = fighter(1, 0.0f, 0.0f);
     f->getupAnimationName = "none";
