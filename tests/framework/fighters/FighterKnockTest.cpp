@@ -13,6 +13,7 @@
 #include "engine/core/math/Random.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/particles/Effect.h"
+#include "engine/particles/ParticleRecords.h"
 #include "framework/currency/GameCurrency.h"
 #include "support/FighterEffectsDouble.h"
 #include "support/FighterHarness.h"
@@ -236,6 +237,27 @@ TEST_F(FighterDeathTest, DeathDuringAKnockbackSinksAfterTheSlide) {
     EXPECT_NEAR(timeLeft(f, &Game3DModel::onFallen), 1.2f, 1e-3f);
     EXPECT_EQ(h.lines().back(), ">> 100: take 1000000.000000 damage");
     EXPECT_EQ(h.lines()[h.lines().size() - 2], ">> 100: die");
+}
+
+TEST_F(FighterDeathTest, AFlyerFallsAndItsShadowsFadeOnceItSinks) {
+    RecordingFighter* f = fighter(1, 0.0f, 0.0f);
+    f->followGround = 0;
+    f->flyHeight = 40.0f;
+    f->groundHeight = 2.0f;
+    Particle blob{};
+    blob.alpha = 1.0f;
+    f->shadowBlobs.push_back(&blob);
+    kill(f);
+    // The 1.2 s death clip, then half a second: the sink and the fade.
+    h.step(36);
+    EXPECT_NEAR(f->flyHeight, 2.0f, 0.01f);
+    EXPECT_FLOAT_EQ(blob.alpha, 1.0f);
+    h.step(16);
+    EXPECT_LT(blob.alpha, 1.0f);
+    EXPECT_GT(blob.alpha, 0.5f);
+    h.step(15);
+    EXPECT_FLOAT_EQ(blob.alpha, 0.0f);
+    f->shadowBlobs.clear();
 }
 
 TEST_F(FighterDeathTest, SinkingTakesADepthOfSixtyASecond) {
