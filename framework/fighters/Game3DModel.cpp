@@ -206,7 +206,8 @@ void Game3DModel::removeMovement() {
 }
 
 void Game3DModel::setLastAttacker(Game3DModel* model) {
-    if (model == this) return;
+    // The same attacker again (every hit of a fight) keeps its watch.
+    if (model == this || model == lastAttacker) return;
     watchPointer(&lastAttacker, model);
 }
 

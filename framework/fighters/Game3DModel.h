@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/object/Event.h"
 #include "engine/core/object/Reference.h"
 #include "engine/core/os/FrameClock.h"
 #include "framework/currency/GameCurrencyAmount.h"
@@ -36,6 +37,7 @@ class Game3DMovement;
 class IFighterProjectile;
 class GameWeapon;
 class Game3DAura;
+class HealthIncrement;
 class ProgressBar;
 class Sound;
 struct Particle;
@@ -440,13 +442,17 @@ public:
     virtual void endStun();
     virtual bool isStunned() const { return stunTime > 0.0f; }
     virtual bool isVisiblyStunned() const { return isStunned() && stunShown != 0; }
-    virtual void applyWeaponPoisonAndSlow(GameWeapon* weapon, float strength) {}
-    virtual bool addDamageOverTime(const std::string& name, int32_t damageKind, float duration, float minAmount,
-                                   float maxAmount, float interval, Game3DModel* attacker) {
-        return false;
-    }
-    virtual bool hasDamageOverTime(const std::string& name) const { return false; }
-    virtual float damageOverTimeLeft(const std::string& name) const { return 0.0f; }
+    // The weapon's poison (amounts times strength, ticks of 1 s) and its
+    // poison slow; the record added, or null.
+    virtual HealthIncrement* applyWeaponPoisonAndSlow(GameWeapon* weapon, float strength);
+    // Amounts are made negative (damage); the record ticks in the fighter's
+    // time and hurts with the damage kind. Null when immune.
+    virtual HealthIncrement* addDamageOverTime(const std::string& name, int32_t damageKind, float duration,
+                                               float minAmount, float maxAmount, float interval,
+                                               Game3DModel* attacker);
+    // An empty name matches any record.
+    virtual bool hasDamageOverTime(const std::string& name) const;
+    virtual float damageOverTimeLeft(const std::string& name) const;
     // Speed group and, for a state animation, its playback speed follow the
     // factor.
     virtual void slow(float seconds, float factor);
@@ -495,7 +501,8 @@ public:
     virtual void dropStaleSnapshots();
     // The state line and its checksum values; nothing before turn 31.
     virtual void logState();
-    virtual void syncStatProperties() {}
+    // Movement speed, "maxHp" and "maxMp" follow their stats.
+    virtual void syncStatProperties();
     virtual void updateLowerBody() {}
     virtual void updateAuras() {}
     virtual void showStunEffect() {}
@@ -505,8 +512,10 @@ public:
     virtual bool canReceiveAura(Game3DModel* emitter, const std::string& name) { return true; }
     virtual void onAuraEnter(Game3DModel* emitter, const std::string& name) {}
     virtual void onAuraLeave(Game3DModel* emitter, const std::string& name) {}
-    virtual void onWeaponHit(GameWeapon* weapon) {}
-    virtual void onKill(Game3DModel* victim) {}
+    // Called on the attacker after its hit landed; damage = the hp taken.
+    virtual void onWeaponHit(Game3DModel* victim, GameWeapon* weapon, float damage) {}
+    // The killer gains the victim's experienceValue.
+    virtual void onKill(Game3DModel* victim);
     // hitModels = what the weapon's strike in front of the fighter takes;
     // candidates default to orderCandidates, else the attackable enemies.
     virtual void findTargetsInCone(GameWeapon* weapon, DataCollection* candidates);
@@ -526,7 +535,8 @@ public:
     // No live space occupier nearer the point than both its reach and its
     // distance to this fighter; the blocker goes to pushedModel.
     virtual bool isSpaceFree(float px, float py, float pz, bool wallsOnly);
-    virtual void addMana(float amount) {}
+    // "mp" held to 0 .. "maxMp"; nothing when dead or 0.
+    virtual void addMana(float amount);
     // The duration used, 0 when no dash started (not ready, bad input, or
     // the corrected end lies behind the fighter). Distance 0 = dashDistance;
     // a zero direction = forward.
@@ -543,18 +553,28 @@ public:
     virtual void endInvisibility() {}
     virtual bool isInvisible() const { return invisibilityCount > 0; }
     virtual void setActionState(int32_t state) { actionState = state; }
-    virtual void onHitByProjectile(IFighterProjectile* projectile) {}
-    virtual void onHitByWeapon(GameWeapon* weapon, Game3DModel* attacker, float px, float py, float pz) {}
-    virtual void flinch() {}
+    // --- Hits, knocks, health and death ---------------------------------
+    // The hit with the projectile's weapon, shooter and position; nothing
+    // without a weapon.
+    virtual void onHitByProjectile(IFighterProjectile* projectile);
+    // One hit: damage, knock or flinch, statuses, retaliation, HIT and the
+    // trace. (999, 999, 999), or a position that is not finite, stands for
+    // the attacker's position. Nothing without a weapon.
+    virtual void onHitByWeapon(GameWeapon* weapon, Game3DModel* attacker, float px, float py, float pz);
+    // The short hit reaction.
+    virtual void flinch();
     virtual void jump(float speed);
-    virtual void knockback(float px, float py, float pz, float distance, float minSlideTime, float recoveryTime) {}
-    virtual void knockdown(float px, float py, float pz, float distance, float minSlideTime, float recoveryTime) {}
-    virtual float reduceForce(float force) const { return 0.0f; }
-    virtual float knockbackLaunchSpeed(float distance, bool knockdown) const { return 0.0f; }
+    // The distance slid (after correction); 0 when refused or not finite.
+    // recoveryTime -1 = 0.25 (knockdown 0.5).
+    virtual float knockback(float px, float py, float pz, float distance, float minSlideTime, float recoveryTime);
+    virtual float knockdown(float px, float py, float pz, float distance, float minSlideTime, float recoveryTime);
+    // 0 when weight < 0, else max(0, force - weight).
+    virtual float reduceForce(float force) const;
+    virtual float knockbackLaunchSpeed(float distance, bool knockdown) const;
     virtual void onKnockbackEnd() {}
     virtual void onFallen() {}
     virtual void onLanded() {}
-    virtual void getUp() {}
+    virtual void getUp();
     virtual void snapToWalkable() {}
     // Corrects the wanted point in place against the movement's navigation
     // and (avoidFighters) the space occupiers; the distance from the fighter
@@ -565,8 +585,12 @@ public:
     virtual void showHitSpark(GameWeapon* weapon) {}
     virtual void showDamageNumber(int32_t style, float amount, float delay) {}
     virtual void spawnFloatingText(const std::string& text, int32_t style, float delay) {}
-    virtual void sinkIntoGround() {}
-    virtual void clearAttachedEffects() {}
+    virtual void sinkIntoGround();
+    // The ring stops at once; the floating label is hidden.
+    virtual void clearAttachedEffects();
+    // Update steps: health regeneration by updateCount, mana by the step.
+    virtual void regenerateHealth();
+    virtual void regenerateMana();
     // One case line of the preload switch for this kind: body, parts and
     // every sound the fighter or its weapons can play, each sound once.
     virtual std::string writePreloadCode(const std::string& extra);
@@ -582,6 +606,15 @@ public:
     // Plays at once while only a state animation runs.
     virtual void queueOneShot(const std::string& name, bool pickVariant, float speed);
 
+    // --- Health and levels ----------------------------------------------------
+    // Bleeding, number, trace and checksum on applied damage.
+    bool takeDamage(int32_t damageType, float amount, float armorPiercing) override;
+    void heal(float amount) override;
+    // Stops, falls, pays experience and loot to the killer, then sinks.
+    void die() override;
+    void addExperience(float amount) override;
+    void levelUp() override;
+
     // --- Equipment looks --------------------------------------------------------
     bool equip(IEquippable* item) override;
     bool unequip(IEquippable* item) override;
@@ -589,6 +622,8 @@ public:
     std::string currentAnimationName() const;
 
 private:
+    // HIT is refilled and dispatched from here: a warm hit allocates nothing.
+    DataEvent hitEvent_{HIT};
     // The team views for viewsTeam_, made once per team: building a filter's
     // key costs allocations on every look-up (models and its filters live on).
     void refreshTeamViews();

@@ -16,6 +16,7 @@
 #include "engine/scene/BoundingGeometry2D.h"
 #include "engine/sound/SoundManager.h"
 #include "framework/fighters/BattleWorld.h"
+#include "framework/fighters/FighterDirections.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/movement/Game3DMovement.h"
 #include "framework/weapons/GameWeapon.h"
@@ -24,30 +25,15 @@ namespace keld {
 
 namespace {
 
+using fighters::randomGroundDirection;
+using fighters::turnAboutVertical;
+
 constexpr int32_t kKnockedDownState = 102;
 constexpr int32_t kRootedAnimationState = 107;
 constexpr float kSameOffset = 0.0001f;
 constexpr float kGiveWaySeconds = 3.0f;
 
 bool allFinite(float a, float b, float c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
-
-// (x, z) turned about the vertical axis by degrees; the portable sine keeps
-// peers in step.
-void turnAboutVertical(float& x, float& z, float degrees) {
-    const double r = double(degrees) * 3.14159265358979323846 / 180.0;
-    const double c = portableCos(r), s = portableSin(r);
-    const double nx = double(x) * c - double(z) * s, nz = double(x) * s + double(z) * c;
-    x = float(nx);
-    z = float(nz);
-}
-
-// A random horizontal direction: one synchronised draw.
-void randomGroundDirection(float& dx, float& dz) {
-    dx = 0.0f;
-    dz = -1.0f;
-    turnAboutVertical(dx, dz, randomFloat(0.0f, 360.0f));
-    dz = -dz;
-}
 
 // The first t in [0, 1] at which start + t * a touches the circle of radius r
 // about the blocker (b = start - blocker); -1 when the move never touches it,
