@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -601,6 +602,12 @@ private:
     bool queueAimedAttack(GameWeapon* weapon);
     // The invisible look for the viewer (on) or the normal one.
     void applyInvisibleLook(bool on);
+    // A copy of hitModels kept for a strike's walk, one per nesting level
+    // (a hit's reaction may strike again); a warm strike allocates nothing.
+    const std::vector<Game3DModel*>& beginStrikeList();
+    void endStrikeList();
+    std::deque<std::vector<Game3DModel*>> strikeLists_;
+    size_t strikeDepth_ = 0;
     // The team views for viewsTeam_, made once per team: building a filter's
     // key costs allocations on every look-up (models and its filters live on).
     void refreshTeamViews();

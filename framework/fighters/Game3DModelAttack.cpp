@@ -225,6 +225,18 @@ void Game3DModel::interruptAttack(bool keepOtherWeapons) {
 
 // --- Hits -----------------------------------------------------------------------
 
+const std::vector<Game3DModel*>& Game3DModel::beginStrikeList() {
+    // A deque: a deeper level's list never moves the outer ones.
+    if (strikeDepth_ == strikeLists_.size()) strikeLists_.emplace_back();
+    std::vector<Game3DModel*>& list = strikeLists_[strikeDepth_++];
+    list.assign(hitModels.begin(), hitModels.end());
+    return list;
+}
+
+void Game3DModel::endStrikeList() {
+    if (strikeDepth_ > 0) strikeLists_[--strikeDepth_].clear();
+}
+
 bool Game3DModel::queueAimedAttack(GameWeapon* weapon) {
     IBattleWorld* world = currentBattleWorld();
     if (replayingAimedAttack || !world || !world->isAimedAttack(this, weapon)) return false;

@@ -229,13 +229,15 @@ void Game3DModel::findTargetsInCone(GameWeapon* weapon, DataCollection* candidat
 bool Game3DModel::hitTargetsInCone(GameWeapon* weapon, DataCollection* candidates, bool search) {
     if (search) findTargetsInCone(weapon, candidates);
     lastAttackHit = hitModels.empty() ? 0 : 1;
-    // A hit's reaction may strike again and refill hitModels: walk a copy.
-    const std::vector<Game3DModel*> struck = hitModels;
+    // A hit's reaction may strike again and refill hitModels: walk a kept copy.
+    const std::vector<Game3DModel*>& struck = beginStrikeList();
     for (Game3DModel* m : struck) {
         m->pickHitEffectPoint();
         m->onHitByWeapon(weapon, this, 999.0f, 999.0f, 999.0f);
     }
-    return !struck.empty();
+    const bool any = !struck.empty();
+    endStrikeList();
+    return any;
 }
 
 // --- Candidate collections -----------------------------------------------------

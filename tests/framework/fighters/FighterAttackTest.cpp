@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -30,7 +31,9 @@ public:
     StrikeTarget() : Game3DModel("", 0) {}
     void onHitByWeapon(GameWeapon* weapon, Game3DModel* attacker, float, float, float) override {
         weaponHits.push_back(weapon);
+        if (onHit) onHit();
     }
+    std::function<void()> onHit;
     void onHitByProjectile(IFighterProjectile* projectile) override { projectileHits.push_back(projectile); }
     std::vector<GameWeapon*> weaponHits;
     std::vector<IFighterProjectile*> projectileHits;
@@ -123,6 +126,27 @@ TEST_F(FighterAttackTest, ADeadFighterMakesNoEffect) {
     self->dead = 0;
     self->attackEffect(w);
     EXPECT_EQ(t->weaponHits.size(), 1u);
+}
+
+TEST_F(FighterAttackTest, AStrikeHitsEveryoneItFoundThoughAReactionStrikesAgain) {
+    StrikeTarget* first = enemy(30.0f, -5.0f);
+    StrikeTarget* second = enemy(30.0f, 5.0f);
+    auto* w = new Game3DWeapon();
+    w->setConeStrike(120.0f, 1.0f);
+    w->range = 100.0f;
+    self->addWeapon(w, false);
+    // The first hit turns the fighter away and strikes again: the nested
+    // strike finds nobody and empties hitModels.
+    bool struckAgain = false;
+    first->onHit = [&] {
+        if (struckAgain) return;
+        struckAgain = true;
+        self->setRotation(0.0f, self->rotationY + 180.0f, 0.0f);
+        EXPECT_FALSE(self->hitTargetsInCone(w, nullptr, true));
+    };
+    EXPECT_TRUE(self->hitTargetsInCone(w, nullptr, true));
+    EXPECT_EQ(first->weaponHits.size(), 1u);
+    EXPECT_EQ(second->weaponHits.size(), 1u);
 }
 
 TEST_F(FighterAttackTest, AMeleeTestThatMissesRetriesOnceWiderAndPutsTheWeaponBack) {
