@@ -269,7 +269,9 @@ bool Game3DModel::hitTest(GameWeapon* weapon) {
         std::vector<Game3DModel*>& list = pickScratch();
         list.clear();
         if (candidates) {
-            for (Object* o : *candidates) list.push_back(static_cast<Game3DModel*>(o));
+            for (Object* o : *candidates) {
+                if (o != this) list.push_back(static_cast<Game3DModel*>(o));
+            }
         }
         Game3DModel* picked = nullptr;
         if (Camera* camera = world->camera()) {

@@ -197,7 +197,7 @@ void Game3DModel::findTargetsInCone(GameWeapon* weapon, DataCollection* candidat
 
     for (Object* o : *candidates) {
         auto* m = static_cast<Game3DModel*>(o);
-        if (m->dead != 0 || m->targetable == 0) continue;
+        if (m == this || m->dead != 0 || m->targetable == 0) continue;  // never strikes itself
         const float gap = gapTo(m);
         if (gap > reach || gap < weapon->minRange) continue;
         if (wedge) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/math/Random.h"
+#include "engine/data/DataCollection.h"
 #include "engine/core/math/Vector.h"
 #include "engine/scene/Camera.h"
 #include "framework/weapons/Game3DWeapon.h"
@@ -147,6 +148,36 @@ TEST_F(FighterAttackTest, AStrikeHitsEveryoneItFoundThoughAReactionStrikesAgain)
     EXPECT_TRUE(self->hitTargetsInCone(w, nullptr, true));
     EXPECT_EQ(first->weaponHits.size(), 1u);
     EXPECT_EQ(second->weaponHits.size(), 1u);
+}
+
+TEST_F(FighterAttackTest, APlayersFighterAmongFriendlyTargetsStrikesEveryTargetableTeamedFighter) {
+    auto* ally = h.place(new StrikeTarget(), 1, forward.x * 25.0f, forward.z * 25.0f);
+    auto* loner = h.place(new StrikeTarget(), Game3DModel::NO_TEAM, forward.x * 30.0f, forward.z * 30.0f);
+    auto* hidden = h.place(new StrikeTarget(), 2, forward.x * 35.0f, forward.z * 35.0f);
+    hidden->setTargetable(0);
+    StrikeTarget* foe = enemy(40.0f);
+    auto* w = new Game3DWeapon();
+    w->setConeStrike(60.0f, 1.0f);
+    w->range = 100.0f;
+    self->addWeapon(w, false);
+    DataCollection* everyone = Game3DModel::models;
+    struct Row {
+        bool player;
+        DataCollection* friendly;
+        bool allyHit;
+    };
+    for (const Row& row : {Row{true, everyone, true}, Row{false, everyone, false}, Row{true, nullptr, false}}) {
+        self->playerControlled = row.player ? 1 : 0;
+        h.world().friendly = row.friendly;
+        for (StrikeTarget* t : {ally, loner, hidden, foe}) t->weaponHits.clear();
+        self->attackEffect(w);
+        EXPECT_EQ(ally->weaponHits.size(), row.allyHit ? 1u : 0u);
+        EXPECT_EQ(foe->weaponHits.size(), 1u);
+        EXPECT_TRUE(loner->weaponHits.empty());
+        EXPECT_TRUE(hidden->weaponHits.empty());
+        EXPECT_EQ(std::count(self->hitModels.begin(), self->hitModels.end(), self), 0);
+    }
+    h.world().friendly = nullptr;
 }
 
 TEST_F(FighterAttackTest, AMeleeTestThatMissesRetriesOnceWiderAndPutsTheWeaponBack) {

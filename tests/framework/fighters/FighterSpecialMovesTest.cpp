@@ -148,6 +148,15 @@ TEST_F(FighterSpecialMovesTest, InvisibilityNestsAndItsTimersEachEndOneLevel) {
     EXPECT_FALSE(f->isInvisible());
     EXPECT_EQ(f->alpha, 1.0f);
 
+    // Ending it by hand drops its timer: a later invisibility is not ended
+    // by the old one.
+    f->beginTimedInvisibility(2.0f);
+    f->endInvisibility();
+    f->beginInvisibility();
+    h.step(150);
+    EXPECT_TRUE(f->isInvisible());
+    f->endInvisibility();
+
     // A dead fighter changes nothing and schedules nothing.
     f->dead = 1;
     f->beginTimedInvisibility(1.0f);
