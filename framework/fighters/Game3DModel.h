@@ -608,6 +608,9 @@ private:
     void endStrikeList();
     std::deque<std::vector<Game3DModel*>> strikeLists_;
     size_t strikeDepth_ = 0;
+    // Weapons whose start delay counted their attack and whose start has
+    // not come yet: that start must not count it again (compared only).
+    std::vector<const GameWeapon*> delayedStarts_;
     // The team views for viewsTeam_, made once per team: building a filter's
     // key costs allocations on every look-up (models and its filters live on).
     void refreshTeamViews();

@@ -135,6 +135,9 @@ void Game3DModel::startAttackDelay(GameWeapon* weapon) {
         holdFor(t);
         if (movement) movement->disableTurning(t);
     }
+    if (std::find(delayedStarts_.begin(), delayedStarts_.end(), weapon) == delayedStarts_.end()) {
+        delayedStarts_.push_back(weapon);
+    }
     onAttackStarted(weapon);
 }
 
@@ -143,7 +146,14 @@ void Game3DModel::startAttack(GameWeapon* weapon) {
     lockstepLog(">> %d: start attack -- %f --- chargeAttack = %d", unitNumber, double(weapon->getEffectDelay()),
                 weapon == chargeWeapon ? 1 : 0);
     addSyncChecksum(1);
-    if (weapon->getStartDelay() > 0.0f && weapon->continuousUse && weapon->isBusy()) onAttackStarted(weapon);
+    // A held weapon's repeats count here; the first fire after a start
+    // delay was counted by the delay already (the weapon is busy by now).
+    const auto delayed = std::find(delayedStarts_.begin(), delayedStarts_.end(), weapon);
+    if (delayed != delayedStarts_.end()) {
+        delayedStarts_.erase(delayed);
+    } else if (weapon->getStartDelay() > 0.0f && weapon->continuousUse && weapon->isBusy()) {
+        onAttackStarted(weapon);
+    }
     if ((weapon->coneStrike || weapon->projectileRef != -1) && !attackSounds.empty() &&
         localRandomChance(attackSoundChance)) {
         const int32_t i = localRandomInt(0, int32_t(attackSounds.size()) - 1);
@@ -219,6 +229,7 @@ void Game3DModel::interruptAttack(bool keepOtherWeapons) {
     attackCount = 0;
     rootingAttackCount = 0;
     attackingWeapon = nullptr;
+    delayedStarts_.clear();
     // Not while the fighter is being taken apart.
     if (restoreAnimation && !isReleased()) updateAnimationState(false);
 }

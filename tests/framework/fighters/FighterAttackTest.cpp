@@ -112,6 +112,25 @@ TEST_F(FighterAttackTest, TheCountersNeverGoBelowZeroAndTheEndedEventNamesTheWea
     self->removeEventListenersOf(&probe);
 }
 
+TEST_F(FighterAttackTest, AHeldWeaponCountsEachRepeatAndEndsIdle) {
+    auto* w = new Game3DWeapon();
+    w->continuousUse = true;
+    w->setStartDelay(0.1f);
+    w->finishFollowsEffects = false;
+    self->addWeapon(w, false);
+    int most = 0;
+    for (int i = 0; i < 12; ++i) {
+        w->use();
+        h.step(1);
+        most = std::max(most, self->attackCount);
+    }
+    // Each repeat starts and finishes at once: one attack at a time.
+    EXPECT_EQ(most, 1);
+    h.step(10);
+    EXPECT_EQ(self->attackCount, 0);
+    EXPECT_EQ(self->rootingAttackCount, 0);
+}
+
 TEST_F(FighterAttackTest, ADeadFighterMakesNoEffect) {
     StrikeTarget* t = enemy(20.0f);
     auto* w = new Game3DWeapon();
