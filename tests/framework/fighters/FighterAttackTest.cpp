@@ -243,6 +243,25 @@ TEST_F(FighterAttackTest, AChargeAttackHoldsTheFighterAndStopsItsTurning) {
     EXPECT_EQ(self->movement->turningEnabled, 1);
 }
 
+TEST_F(FighterAttackTest, AChargeEffectRushesItsReachAndShoots) {
+    RecordingProjectileFactory made;
+    auto* w = new Game3DWeapon();
+    w->useKind = GameWeapon::kChargeAttack;
+    w->range = 60.0f;
+    w->setEffectDelay(0.1f);
+    w->finishDelay = 0.5f;
+    self->addWeapon(w, false);
+    self->attackEffect(w);
+    EXPECT_EQ(made.shots.size(), 1u);  // launched whatever its projectile
+    h.step(6);                         // 0.2 s of the 0.4 s rush
+    const float halfway = self->x * forward.x + self->z * forward.z;
+    EXPECT_GT(halfway, 10.0f);
+    EXPECT_LT(halfway, 59.0f);
+    h.step(8);
+    EXPECT_NEAR(self->x, forward.x * 60.0f, 0.01f);
+    EXPECT_NEAR(self->z, forward.z * 60.0f, 0.01f);
+}
+
 TEST_F(FighterAttackTest, AFanOfShotsLeavesAtFifteenDegreeSteps) {
     struct Row {
         float shots;
