@@ -6,6 +6,7 @@
 // battle runs; outside a battle there is none.
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "engine/core/math/MathTypes.h"
@@ -35,7 +36,8 @@ public:
     virtual Vector3 getAimPoint(Game3DModel* fighter) = 0;
     virtual void addPauseProofEffect(DisplayObject* object) = 0;
     virtual void showShotEffect(const Vector3& from, const Vector3& to, float size, uint32_t colour) = 0;
-    virtual DataCollection* battleTeams() = 0;
+    // The teams of the battle's player characters (no NO_TEAM).
+    virtual const std::set<int32_t>& battleTeams() = 0;
     virtual float gravity() const { return 2.0f; }
 };
 

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -127,7 +128,8 @@ public:
     float hitRecoveryTime = 0.0f;
     float lastGroundHeight = 0.0f;
     uint8_t replayingAimedAttack = 0;
-    std::vector<GameWeapon*> pendingAimedAttacks;
+    // Oldest first; an entry reads null once its weapon is gone.
+    std::vector<TypedReference<GameWeapon>> pendingAimedAttacks;
     float digTime = -1.0f;
     float digStartHeight = 0.0f;
     float previousPosition[3] = {0.0f, 0.0f, 0.0f};
@@ -324,7 +326,7 @@ public:
     // Picks currentWeapon for the target by weaponChoiceMode; true when a
     // weapon fits now (and is the running attack's, while one runs).
     virtual bool selectWeaponForTarget();
-    virtual void onAttackStarted(GameWeapon* weapon) {}
+    virtual void onAttackStarted(GameWeapon* weapon);
     virtual void clearShadowBlobs() {}
     virtual void onSpawn();
     virtual void setTeam(int32_t newTeam);
@@ -376,14 +378,20 @@ public:
     virtual GameWeapon* findWeaponById(int32_t id, bool includeExtra) const;
     // The charge weapon is used on one synchronised chance draw.
     virtual bool useWeapon();
-    virtual void interruptAttack(bool keepOtherWeapons) {}
-    virtual void startAttackDelay(GameWeapon* weapon) {}
-    virtual void startAttack(GameWeapon* weapon) {}
-    virtual void attackEffect(GameWeapon* weapon) {}
-    virtual void finishAttack(GameWeapon* weapon) {}
-    virtual void replayAimedAttack(float x, float y, float z, float pitch, float yaw) {}
-    virtual bool hitTest(GameWeapon* weapon) { return false; }
-    virtual void fireProjectile(GameWeapon* weapon) {}
+    // --- The attack's stages (called by the weapon) ----------------------
+    virtual void interruptAttack(bool keepOtherWeapons);
+    virtual void startAttackDelay(GameWeapon* weapon);
+    virtual void startAttack(GameWeapon* weapon);
+    virtual void attackEffect(GameWeapon* weapon);
+    virtual void finishAttack(GameWeapon* weapon);
+    // The oldest pending aimed attack with this camera pose; a pose that is
+    // not finite, or an entry whose weapon is gone, hits nothing.
+    virtual void replayAimedAttack(float x, float y, float z, float pitch, float yaw);
+    // True when anything was hit (false also when queued as aimed).
+    virtual bool hitTest(GameWeapon* weapon);
+    // The last projectile made, or null (none made, queued as aimed, or no
+    // projectile factory).
+    virtual IFighterProjectile* fireProjectile(GameWeapon* weapon);
     virtual Game3DModel* getTarget() const { return target; }
     virtual float getTargetPriority(Game3DModel* candidate) { return 0.0f; }
     virtual int32_t getAttackBonusAgainst(Game3DModel* candidate, int32_t count) { return 0; }
@@ -544,13 +552,17 @@ public:
     virtual void endDash();
     virtual void enableDash();
     virtual float dashCooldownLeft() const;
-    virtual void digTo(float px, float py, float pz, float sinkTime, float travelTime) {}
+    // --- Special moves ---------------------------------------------------
+    // Coordinates that are not finite change nothing; sinkTime and
+    // travelTime of exactly -1 take 0.25 and 0.35 s.
+    virtual void digTo(float px, float py, float pz, float sinkTime, float travelTime);
     virtual void onDigStart() {}
-    virtual void emergeFromDig() {}
-    virtual void placeAt(float px, float py, float pz) {}
-    virtual void beginInvisibility() {}
-    virtual void beginTimedInvisibility(float seconds) {}
-    virtual void endInvisibility() {}
+    virtual void emergeFromDig();
+    virtual void placeAt(float px, float py, float pz);
+    virtual void beginInvisibility();
+    // Counted; seconds above 0 end this level by themselves.
+    virtual void beginTimedInvisibility(float seconds);
+    virtual void endInvisibility();
     virtual bool isInvisible() const { return invisibilityCount > 0; }
     virtual void setActionState(int32_t state) { actionState = state; }
     // --- Hits, knocks, health and death ---------------------------------
@@ -575,7 +587,7 @@ public:
     virtual void onFallen() {}
     virtual void onLanded() {}
     virtual void getUp();
-    virtual void snapToWalkable() {}
+    virtual void snapToWalkable();
     // Corrects the wanted point in place against the movement's navigation
     // and (avoidFighters) the space occupiers; the distance from the fighter
     // to the corrected point. A point that is not finite changes nothing (0).
@@ -624,6 +636,23 @@ public:
 private:
     // HIT is refilled and dispatched from here: a warm hit allocates nothing.
     DataEvent hitEvent_{HIT};
+    // The candidates of an attack: every targetable teamed fighter for a
+    // player's fighter in a world of friendly targets, else the enemies.
+    DataCollection* attackCandidates();
+    // Queues the aimed attack (and, for this device's player, action 115
+    // with the camera pose); false when it is not aimed or is the replay.
+    bool queueAimedAttack(GameWeapon* weapon);
+    // The invisible look for the viewer (on) or the normal one.
+    void applyInvisibleLook(bool on);
+    // A copy of hitModels kept for a strike's walk, one per nesting level
+    // (a hit's reaction may strike again); a warm strike allocates nothing.
+    const std::vector<Game3DModel*>& beginStrikeList();
+    void endStrikeList();
+    std::deque<std::vector<Game3DModel*>> strikeLists_;
+    size_t strikeDepth_ = 0;
+    // Weapons whose start delay counted their attack and whose start has
+    // not come yet: that start must not count it again (compared only).
+    std::vector<const GameWeapon*> delayedStarts_;
     // The team views for viewsTeam_, made once per team: building a filter's
     // key costs allocations on every look-up (models and its filters live on).
     void refreshTeamViews();

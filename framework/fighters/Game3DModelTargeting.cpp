@@ -211,7 +211,7 @@ void Game3DModel::findTargetsInCone(GameWeapon* weapon, DataCollection* candidat
         const float d2 = dx * dx + dz * dz;
         const float bound = near + m->radius + slack + std::fabs(m->radius) * 1e-4f;
         if (bound > 0.0f && d2 > bound * bound) continue;
-        if (m->dead != 0 || m->targetable == 0) continue;
+        if (m == this || m->dead != 0 || m->targetable == 0) continue;  // never strikes itself
         // The gap as gapTo measures it, without its calls.
         const float gap = std::max(0.0f, std::sqrt(d2) - m->radius - radius);
         if (gap > reach || gap < minRange) continue;
@@ -244,13 +244,15 @@ void Game3DModel::findTargetsInCone(GameWeapon* weapon, DataCollection* candidat
 bool Game3DModel::hitTargetsInCone(GameWeapon* weapon, DataCollection* candidates, bool search) {
     if (search) findTargetsInCone(weapon, candidates);
     lastAttackHit = hitModels.empty() ? 0 : 1;
-    // A hit's reaction may strike again and refill hitModels: walk a copy.
-    const std::vector<Game3DModel*> struck = hitModels;
+    // A hit's reaction may strike again and refill hitModels: walk a kept copy.
+    const std::vector<Game3DModel*>& struck = beginStrikeList();
     for (Game3DModel* m : struck) {
         m->pickHitEffectPoint();
         m->onHitByWeapon(weapon, this, 999.0f, 999.0f, 999.0f);
     }
-    return !struck.empty();
+    const bool any = !struck.empty();
+    endStrikeList();
+    return any;
 }
 
 // --- Candidate collections -----------------------------------------------------

@@ -32,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -103,6 +104,8 @@ public:
     static constexpr int kTarget = 8;           // p0 unit number of the target (-1 none)
     static constexpr int kSetTargetable = 9;    // p0 value
     static constexpr int kSetOccupySpace = 10;  // p0 value
+    // As the game's action controller: p0 … p4 the camera's x, y, z, pitch, yaw.
+    static constexpr int kReplayAimedAttack = 115;
 
     using Handler = std::function<void(const LockstepAction&, Game3DModel* fighter)>;
 
@@ -123,6 +126,9 @@ public:
         on(kSetTargetable, [](const LockstepAction& a, Game3DModel* f) { f->setTargetable(int32_t(a.params[0])); });
         on(kSetOccupySpace,
            [](const LockstepAction& a, Game3DModel* f) { f->setOccupySpace(int32_t(a.params[0])); });
+        on(kReplayAimedAttack, [](const LockstepAction& a, Game3DModel* f) {
+            f->replayAimedAttack(a.params[0], a.params[1], a.params[2], a.params[3], a.params[4]);
+        });
     }
 
     // Replaces the handler of an id.
@@ -228,12 +234,16 @@ public:
         }
         return best >= 0.0f;
     }
-    Vector3 getAimPoint(Game3DModel* fighter) override { return fighter ? fighter->getCenterPosition() : Vector3{}; }
+    // aimPoint when set, else the fighter's centre.
+    Vector3 getAimPoint(Game3DModel* fighter) override {
+        if (hasAimPoint) return aimPoint;
+        return fighter ? fighter->getCenterPosition() : Vector3{};
+    }
     void addPauseProofEffect(DisplayObject* object) override { pauseProofEffects.push_back(object); }
     void showShotEffect(const Vector3& from, const Vector3& to, float size, uint32_t colour) override {
         shotEffects.push_back({from, to, size, colour});
     }
-    DataCollection* battleTeams() override { return teams; }
+    const std::set<int32_t>& battleTeams() override { return teams; }
 
     struct ShotEffect {
         Vector3 from, to;
@@ -242,8 +252,10 @@ public:
     };
     Model* ground = nullptr;
     DataCollection* friendly = nullptr;
-    DataCollection* teams = nullptr;
+    std::set<int32_t> teams;
     bool aimedAttacks = false;
+    bool hasAimPoint = false;
+    Vector3 aimPoint{};
     bool checksumFighters = true;
     // Runs each turn right after the behaviour pass (a fighter group's
     // per-turn step that the fighter's own update does not call yet).
