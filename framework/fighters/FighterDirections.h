@@ -1,11 +1,17 @@
 #pragma once
-// Ground directions shared by the fighter's moving and knock code. The
+// Ground directions and point checks shared by the fighter's code. The
 // portable sine keeps peers in step.
+
+#include <cmath>
 
 #include "engine/core/math/Random.h"
 #include "engine/core/math/TrigTables.h"
 
 namespace keld::fighters {
+
+// Points from weapons and players' actions: a coordinate that is not finite
+// makes the point none.
+inline bool allFinite(float a, float b, float c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
 
 // (x, z) turned about the vertical axis by degrees.
 inline void turnAboutVertical(float& x, float& z, float degrees) {

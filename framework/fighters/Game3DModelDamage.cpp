@@ -11,6 +11,7 @@
 #include "engine/core/os/FrameClock.h"
 #include "framework/behaviour/GameBehaviorRegistry.h"
 #include "framework/fighters/FighterProjectile.h"
+#include "framework/fighters/FighterDirections.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/health/HealthIncrement.h"
 #include "framework/movement/Game3DMovement.h"
@@ -24,8 +25,6 @@ namespace {
 constexpr float kNoHitPosition = 999.0f;
 // Seconds between poison ticks.
 constexpr float kPoisonInterval = 1.0f;
-
-bool finitePoint(float a, float b, float c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
 
 // A frame count of regeneration; 0 when it is not finite, below 1 or beyond
 // the update counter (no regeneration then).
@@ -49,7 +48,7 @@ void Game3DModel::onHitByProjectile(IFighterProjectile* projectile) {
 void Game3DModel::onHitByWeapon(GameWeapon* weapon, Game3DModel* attacker, float px, float py, float pz) {
     if (!weapon || dead != 0 || !parent) return;
     // A position that is not a number counts as none.
-    if (!finitePoint(px, py, pz)) px = py = pz = kNoHitPosition;
+    if (!fighters::allFinite(px, py, pz)) px = py = pz = kNoHitPosition;
     if (attacker && px == kNoHitPosition && py == kNoHitPosition && pz == kNoHitPosition) {
         px = attacker->x;
         py = attacker->y;

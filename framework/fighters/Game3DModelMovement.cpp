@@ -33,8 +33,6 @@ constexpr int32_t kRootedAnimationState = 107;
 constexpr float kSameOffset = 0.0001f;
 constexpr float kGiveWaySeconds = 3.0f;
 
-bool allFinite(float a, float b, float c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
-
 // The first t in [0, 1] at which start + t * a touches the circle of radius r
 // about the blocker (b = start - blocker); -1 when the move never touches it,
 // including a move of length 0 (no quadratic to solve).
@@ -182,7 +180,7 @@ bool Game3DModel::canDash() { return dashReady && refreshCanMove() && !isStunned
 
 float Game3DModel::dash(float dx, float dy, float dz, float distance, float duration) {
     // Directions come from players' input: refuse what is not a number.
-    if (!allFinite(dx, dy, dz) || !std::isfinite(distance) || !std::isfinite(duration)) return 0.0f;
+    if (!fighters::allFinite(dx, dy, dz) || !std::isfinite(distance) || !std::isfinite(duration)) return 0.0f;
     if (!canDash()) return 0.0f;
     if (distance == 0.0f) distance = dashDistance;
     if (dx == 0.0f && dy == 0.0f && dz == 0.0f) {
@@ -222,7 +220,7 @@ float Game3DModel::dashCooldownLeft() const {
 // --- Wanted points ------------------------------------------------------------------
 
 float Game3DModel::resolveMoveTarget(float point[3], bool snapToMesh, bool avoidFighters) {
-    if (!allFinite(point[0], point[1], point[2])) return 0.0f;
+    if (!fighters::allFinite(point[0], point[1], point[2])) return 0.0f;
     const float sx = x, sy = y, sz = z;
     const float ox = point[0] - sx, oy = point[1] - sy, oz = point[2] - sz;
     float dist = std::sqrt(ox * ox + oy * oy + oz * oz);
@@ -318,7 +316,7 @@ bool Game3DModel::isSpaceFree(float px, float py, float pz, bool wallsOnly) {
 // --- Approach spots -----------------------------------------------------------------
 
 Vector3 Game3DModel::findApproachDirection(Game3DModel* approacher, float px, float py, float pz, float distance) {
-    if (distance == 0.0f || !allFinite(px, py, pz) || !std::isfinite(distance)) return {};
+    if (distance == 0.0f || !fighters::allFinite(px, py, pz) || !std::isfinite(distance)) return {};
     const bool rotateAllowed = !approacher || !approacher->movement || !approacher->movement->strictSpots;
     if (maxApproachStep > 0.0f) distance = std::min(distance, maxApproachStep);
     float bx = 0.0f, by = 0.0f, bz = 1.0f;

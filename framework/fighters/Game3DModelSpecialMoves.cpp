@@ -11,21 +11,16 @@
 #include "engine/particles/ParticleRecords.h"
 #include "framework/fighters/BattleWorld.h"
 #include "framework/fighters/FighterEffects.h"
+#include "framework/fighters/FighterDirections.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/movement/Game3DMovement.h"
 
 namespace keld {
 
-namespace {
-
-bool finitePoint(float a, float b, float c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
-
-}  // namespace
-
 // --- Burrowing ----------------------------------------------------------------------
 
 void Game3DModel::digTo(float px, float py, float pz, float sinkTime, float travelTime) {
-    if (!finitePoint(px, py, pz)) return;
+    if (!fighters::allFinite(px, py, pz)) return;
     if (sinkTime == -1.0f) sinkTime = 0.25f;
     if (travelTime == -1.0f) travelTime = 0.35f;
     digTime = sinkTime;
@@ -66,7 +61,7 @@ void Game3DModel::emergeFromDig() {
 // --- Placement ------------------------------------------------------------------------
 
 void Game3DModel::placeAt(float px, float py, float pz) {
-    if (!finitePoint(px, py, pz)) return;
+    if (!fighters::allFinite(px, py, pz)) return;
     setPosition(px, py, pz);
     if (movement) movement->stop(false);
     globalAnimator().stopPropertyAnimationsOf(this, &x);
