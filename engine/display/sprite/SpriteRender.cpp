@@ -102,11 +102,14 @@ void Sprite::submitRenderRecord(RenderRecord* record) {
 }
 
 bool Sprite::packedQuad(const RenderRecord& record, SpriteQuad& quad) const {
-    // Subclasses may write their batch their own way: only these two are
-    // known to write exactly the quad.
-    if (typeid(*this) != typeid(Sprite) && typeid(*this) != typeid(Fill)) return false;
     if (&record != primaryRecord || nineSlice || vertexColors || (flags & kFlagIn3DLayer)) return false;
     if (maskId != 0 || maskOwner || hasSkeletalAnimation()) return false;
+    // Subclasses may write their batch their own way: only these two are
+    // known to write exactly the quad. The type's address is compared (a
+    // name compare costs a string compare a sprite); a copy of the type
+    // elsewhere only sends the sprite down its own writer.
+    const std::type_info* type = &typeid(*this);
+    if (type != &typeid(Sprite) && type != &typeid(Fill)) return false;
     if (record.customFill || record.keyframeSource || record.vertexCount != 4 ||
         record.material.has(kMatCullSideGiven))
         return false;
