@@ -27,6 +27,7 @@
 #include "engine/graphics/material/RenderRecord.h"
 #include "engine/graphics/gl/recording/NoopGl.h"
 #include "engine/graphics/objects/KdShader.h"
+#include "engine/graphics/queues/RenderQueue.h"
 #include "engine/graphics/queues/RenderQueueRegistry.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/shader/types/ShaderTypes.h"
@@ -142,6 +143,9 @@ void BM_CheckSceneSpriteFrame(benchmark::State& state) {
     state.counters["ns_per_sprite"] = total * 1e9 / (double(state.iterations()) * kSprites);
     state.counters["vertex_bytes"] = double(frame.spriteVertexBytes());
     state.counters["sky_drawn"] = (frame.scene->sky()->flags & kFlagDrawable) ? 1 : 0;
+    const uint64_t quadsBefore = RenderQueue::spriteQuadsWritten();
+    frame.frame();
+    state.counters["packed_quads"] = double(RenderQueue::spriteQuadsWritten() - quadsBefore);
 }
 BENCHMARK(BM_CheckSceneSpriteFrame)
     ->ArgName("phase")
@@ -159,6 +163,20 @@ void BM_CheckSceneSpriteFrameLinked(benchmark::State& state) {
     LayerFrameStore::setPackedWalks(true);
 }
 BENCHMARK(BM_CheckSceneSpriteFrameLinked)->ArgName("phase")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The draw phase and final render with every sprite written by its own batch
+// writer instead of from packed quads.
+void BM_CheckSceneSpriteFrameOwnWriters(benchmark::State& state) {
+    RenderQueue::setSpriteQuadRuns(false);
+    BM_CheckSceneSpriteFrame(state);
+    RenderQueue::setSpriteQuadRuns(true);
+}
+BENCHMARK(BM_CheckSceneSpriteFrameOwnWriters)
+    ->ArgName("phase")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The bytes are what the sprites' program reads: four vertices of its stride.
 void BM_CopySpriteVertexBytes(benchmark::State& state) {

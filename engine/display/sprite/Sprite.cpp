@@ -21,6 +21,7 @@
 #include "engine/graphics/objects/GraphicsFactory.h"
 #include "engine/graphics/objects/KdIndexBuffer.h"
 #include "engine/graphics/providers/VertexSource.h"
+#include "engine/graphics/queues/VertexAppend.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/resources/texture/AtlasFrames.h"
 #include "engine/resources/texture/TextureData.h"
@@ -32,7 +33,6 @@ namespace {
 constexpr uint8_t kTypeByte = 0;   // GL_BYTE - 0x1400
 constexpr uint8_t kTypeUByte = 1;  // GL_UNSIGNED_BYTE - 0x1400
 constexpr uint8_t kTypeFloat = 6;  // GL_FLOAT - 0x1400
-constexpr uint8_t kStreamDiffuseUv = 5;
 
 // The buffer and its registry id: the pointer is trusted only while the
 // registry still holds it under that id. Graphics stopping releases it.
@@ -72,8 +72,7 @@ struct SharedIndices {
     uint16_t entries[Sprite::kSharedIndexCount] = {};
     SharedIndices() {
         int at = 0;
-        const uint16_t quad[6] = {0, 1, 2, 1, 3, 2};
-        for (uint16_t q : quad) entries[at++] = q;
+        for (uint16_t q : kSpriteQuadIndices) entries[at++] = q;
         at += 2;  // 0, 0: no range reads them
         for (int row = 0; row < 3; ++row)
             for (int column = 0; column < 3; ++column)
@@ -212,7 +211,7 @@ void Sprite::commonSetUp() {
     positions->allocate();
     std::memset(positions->data, 0, positions->blockBytes());
     texCoords = new VertexAttributeArray();
-    texCoords->init(kStreamDiffuseUv, kTypeFloat, 2, 4, false);
+    texCoords->init(uint8_t(kStreamDiffuseUv), kTypeFloat, 2, 4, false);
     texCoords->allocate();
     const float uvs[8] = {0, 1, 0, 0, 1, 1, 1, 0};
     std::memcpy(texCoords->data, uvs, sizeof(uvs));

@@ -23,6 +23,7 @@
 namespace keld {
 
 class KdIndexBuffer;
+struct SpriteQuad;
 class VertexAttributeArray;
 
 // How far a dragged sprite may go: the rectangle around (x, y) that its
@@ -164,6 +165,10 @@ public:
     bool getBoundsRect(float rect[4]) override;
     bool supportsMaterialMaps() const override { return true; }
 
+    // The primary record's quad as the batch would write it, when the sprite
+    // is a plain quad the packed batch writer covers: false otherwise (the
+    // record is then written by its owner as before).
+    bool packedQuad(const RenderRecord& record, SpriteQuad& quad) const;
     // Sets the draw flag exactly when there is a size and a ready texture
     // (or no texture is wanted).
     void refreshDrawFlag();

@@ -3,11 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/display/Layer.h"
+#include "engine/display/sprite/Fill.h"
 #include "engine/display/sprite/Sprite.h"
 #include "engine/graphics/context/ScreenMetrics.h"
+#include "engine/graphics/geometry/VertexAttributeArray.h"
 #include "engine/graphics/material/RenderRecord.h"
+#include "engine/graphics/queues/RenderQueue.h"
 #include "engine/scene/Camera.h"
 
 namespace keld {
@@ -92,7 +96,48 @@ void Sprite::submitRenderRecord(RenderRecord* record) {
         setDepthSortPoint(width * 0.5f, height * 0.5f, 0.0f, 1.0f);
         record->sortDepth = sortDepth;
     }
-    record->submit(drawOrder, layer);
+    RenderQueue* queue = record->submit(drawOrder, layer);
+    SpriteQuad quad;
+    if (queue && RenderQueue::spriteQuadRuns() && packedQuad(*record, quad)) queue->addSpriteQuad(*record, quad);
+}
+
+bool Sprite::packedQuad(const RenderRecord& record, SpriteQuad& quad) const {
+    if (&record != primaryRecord || nineSlice || vertexColors || (flags & kFlagIn3DLayer)) return false;
+    if (maskId != 0 || maskOwner || hasSkeletalAnimation()) return false;
+    // Subclasses may write their batch their own way: only these two are
+    // known to write exactly the quad. The type's address is compared (a
+    // name compare costs a string compare a sprite); a copy of the type
+    // elsewhere only sends the sprite down its own writer.
+    const std::type_info* type = &typeid(*this);
+    if (type != &typeid(Sprite) && type != &typeid(Fill)) return false;
+    if (record.customFill || record.keyframeSource || record.vertexCount != 4 ||
+        record.material.has(kMatCullSideGiven))
+        return false;
+    const DrawRange* range = record.drawRange.get();
+    if (!range || range->firstIndex != kQuadRangeOffset || range->elementCount != kQuadTriangles) return false;
+    // The arrays the old writer would read: the quad updateGeometry wrote,
+    // and texture coordinates that form a rectangle.
+    if (!positions || positions->count != 4 || !texCoords || texCoords->count != 4) return false;
+    const float* p = reinterpret_cast<const float*>(positions->data);
+    const float* t = reinterpret_cast<const float*>(texCoords->data);
+    if (p[0] != 0.0f || p[1] != height || p[2] != 0.0f || p[3] != 0.0f || p[4] != 0.0f || p[5] != 0.0f ||
+        p[6] != width || p[7] != height || p[8] != 0.0f || p[9] != width || p[10] != 0.0f || p[11] != 0.0f)
+        return false;
+    if (t[0] != t[2] || t[4] != t[6] || t[1] != t[5] || t[3] != t[7]) return false;
+    const float* m = const_cast<Sprite*>(this)->worldMatrix();
+    for (int k = 0; k < 3; ++k) {
+        quad.axisX[k] = m[k];
+        quad.axisY[k] = m[4 + k];
+        quad.origin[k] = m[12 + k];
+    }
+    quad.width = width;
+    quad.height = height;
+    quad.left = t[0];
+    quad.top = t[1];
+    quad.right = t[4];
+    quad.bottom = t[3];
+    quad.color = record.material.color;
+    return true;
 }
 
 // --- Hit tests -------------------------------------------------------------------------------------

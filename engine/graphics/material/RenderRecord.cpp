@@ -37,6 +37,10 @@ void RenderRecord::reset() {
     keyframeSource = nullptr;
     nestedQueue = nullptr;
     queuedIn = 0;
+    quadIndex = -1;
+    quadFill = 0;
+    quadRun = 0;
+    quadRunNext = nullptr;
     material.init();
     drawRange.reset();
     geometry.reset();
@@ -68,28 +72,29 @@ void RenderRecord::setGeometry(int ringCount, Geometry* newGeometry, DrawRange* 
     else drawRange.reset(new DrawRange(), true);
 }
 
-void RenderRecord::submit(int32_t drawOrder, RenderLayer* layer) {
+RenderQueue* RenderRecord::submit(int32_t drawOrder, RenderLayer* layer) {
     RenderQueue* queue = material.queue();
-    if (!queue) return;
+    if (!queue) return nullptr;
     // Visited again this frame: a carrier of a nested queue must stay where
     // it is (the nested queue refuses the others itself).
-    if (queue->holds(*this)) return;
+    if (queue->holds(*this)) return nullptr;
     if (drawOrder >= 0 && queue->orderedContainer && layer) {
         bool created = false;
         if (RenderQueue* nested = layer->getNestedQueue(drawOrder, created)) {
             if (!created) {
                 nested->add(*this);
-                return;
+                return nested;
             }
             // The first record of the order carries the new queue into the
             // ordered one (linked before the add, which notes carriers); the
             // rest of the order gathers there.
             nestedQueue = nested;
             queue->add(*this);
-            return;
+            return nullptr;
         }
     }
     queue->add(*this);
+    return queue;
 }
 
 bool RenderRecord::breaksBatch(const RenderRecord* previous) const {

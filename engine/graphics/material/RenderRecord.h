@@ -82,6 +82,14 @@ struct RenderRecord {
     RenderQueue* nestedQueue = nullptr;
     // The queue fill the record last joined (RenderQueue::holds); 0: none.
     uint64_t queuedIn = 0;
+    // The record's packed quad in that queue (RenderQueue::addSpriteQuad),
+    // valid while quadFill is the queue's fill.
+    int32_t quadIndex = -1;
+    uint64_t quadFill = 0;
+    // Set by the queue's prepare: the quads of the run of its sub-batch that
+    // starts at this record (0: none), and the record after the run.
+    int32_t quadRun = 0;
+    RenderRecord* quadRunNext = nullptr;
     MaterialState material;
     OwnedPointer<DrawRange> drawRange;
     OwnedPointer<Geometry> geometry;
@@ -113,7 +121,9 @@ struct RenderRecord {
     // for a draw order of 0 or more in a queue that takes nested queues, the
     // layer's nested queue of that order (which the record carries into the
     // material's queue when the layer has just made it).
-    void submit(int32_t drawOrder, RenderLayer* layer);
+    // Returns the queue that took the record (null for none, or for the
+    // carrier of a new nested queue).
+    RenderQueue* submit(int32_t drawOrder, RenderLayer* layer);
     // For an owner that fills the buffers itself: once per frame before
     // drawing, the ring advances and the owner writes the new slot.
     void updateCustomBuffers();

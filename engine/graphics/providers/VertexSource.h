@@ -15,6 +15,7 @@ inline constexpr int kStreamNormal = 1;
 inline constexpr int kStreamTangent = 2;
 inline constexpr int kStreamBinormal = 3;
 inline constexpr int kStreamColor = 4;
+inline constexpr int kStreamDiffuseUv = 5;
 
 struct VertexArrayView {
     const uint8_t* data = nullptr;

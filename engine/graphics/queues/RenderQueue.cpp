@@ -102,6 +102,9 @@ uint64_t nextFill() {
 
 }  // namespace
 
+bool RenderQueue::spriteQuadRuns_ = true;
+uint64_t RenderQueue::quadsWritten_ = 0;
+
 MemoryPool& renderQueueSubBatchPool() {
     static auto* pool = new MemoryPool("RenderQueueSubBatchMemoryPool", sizeof(SubBatch), kPoolBlocksPerChunk,
                                        kPoolBlocksPerChunk, alignof(SubBatch));
@@ -162,8 +165,16 @@ bool RenderQueue::admit(RenderRecord& record) {
     return true;
 }
 
+void RenderQueue::addSpriteQuad(RenderRecord& record, const SpriteQuad& quad) {
+    if (!holds(record)) return;
+    record.quadIndex = int32_t(quads_.size());
+    record.quadFill = fill_;
+    quads_.push_back(quad);
+}
+
 void RenderQueue::resetFrame() {
     fill_ = nextFill();
+    quads_.clear();
     releaseSubBatches();
     empty = 1;
     dropped_ = 0;
@@ -234,9 +245,12 @@ void RenderQueue::prepare() {
     SubBatch** tail = &subBatches_;
     RenderRecord* last = nullptr;
     RenderQueueIterator& it = createIterator();
+    RenderRecord* run = nullptr;
     while (next(it)) {
         RenderRecord* record = it.current;
         const uint32_t vertices = vertexCountOf(*record);
+        const int32_t chunksBefore = current ? current->chunkCount : 0;
+        bool newChunk = false;
         if (!current || it.startsBatch || !fitsChunks(*current, vertices)) {
             closeSubBatch(current);
             current = new (pool.allocate()) SubBatch{};
@@ -245,8 +259,23 @@ void RenderQueue::prepare() {
             current->first = record;
             current->stamped = record->frameStamp == frame ? 1 : 0;
             fitsChunks(*current, vertices);
+            newChunk = true;
         } else {
             last->batchLink = record;
+            newChunk = current->chunkCount != chunksBefore;
+        }
+        // Quads in a row of one chunk form a run, written in one loop.
+        record->quadRun = 0;
+        const bool quad = hasQuad(*record, vertices);
+        if (quad && run && !newChunk && record->quadIndex == run->quadIndex + run->quadRun) {
+            ++run->quadRun;
+        } else {
+            if (run) run->quadRunNext = record;
+            run = quad ? record : nullptr;
+            if (run) {
+                run->quadRun = 1;
+                run->quadRunNext = nullptr;
+            }
         }
         record->batchLink = nullptr;
         ++current->count;
@@ -256,6 +285,10 @@ void RenderQueue::prepare() {
         last = record;
     }
     closeSubBatch(current);
+}
+
+bool RenderQueue::hasQuad(const RenderRecord& record, uint32_t vertices) const {
+    return record.quadFill == fill_ && record.quadIndex >= 0 && vertices == 4 && record.batchTriangles() == 2;
 }
 
 void RenderQueue::prepareSingles() {
@@ -292,6 +325,7 @@ void RenderQueue::fillSubBatch(SubBatch& subBatch, GeometryFill& fill) {
     }
     batchContext_ = &context;
     const uint8_t* indexLimit = fill.indexCursor;
+    const bool quads = !quads_.empty() && spriteQuadStreams(context.streams, context.streamCount);
     RenderRecord* record = subBatch.first;
     BatchLookAhead ahead(record);
     int32_t left = subBatch.count;
@@ -308,6 +342,27 @@ void RenderQueue::fillSubBatch(SubBatch& subBatch, GeometryFill& fill) {
         context.batch.indexCursor = fill.indexCursor;
         uint32_t taken = 0;
         while (record && left > 0) {
+            // A run this queue's prepare made (a record may be walked by a
+            // nested queue's prepare too).
+            const int32_t run = quads && record->quadFill == fill_ ? record->quadRun : 0;
+            if (run > 0 && run <= left && size_t(record->quadIndex) + size_t(run) <= quads_.size() &&
+                taken + 4 * uint32_t(run) <= chunk.vertexCount) {
+                // The run's quads in one loop; its other records are not read.
+                const uint32_t n = uint32_t(run);
+                context.batch.vertexBase = chunk.writtenVertices;
+                appendSpriteQuads(quads_.data() + record->quadIndex, n, context.streams, context.streamCount,
+                                  context.batch);
+                taken += 4 * n;
+                chunk.triangleCount += 2 * n;
+                chunk.writtenTriangles += 2 * n;
+                chunk.writtenVertices += 4 * n;
+                indexLimit += 12 * n;
+                quadsWritten_ += n;
+                left -= run;
+                record = record->quadRunNext;
+                if (record) ahead = BatchLookAhead(record);
+                continue;
+            }
             const uint32_t vertices = vertexCountOf(*record);
             if (taken > 0 && (startsNewChunk(taken, vertices) || taken + vertices > chunk.vertexCount)) break;
             taken += vertices;

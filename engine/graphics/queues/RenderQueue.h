@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/object/Reference.h"
 #include "engine/core/os/MemoryPool.h"
@@ -162,6 +163,20 @@ public:
     // The walk createIterator started (nested queues are walked through it).
     RenderQueueIterator& currentIterator() { return iterator_; }
 
+    // --- Packed sprite quads -------------------------------------------------
+    // A record this queue took this frame whose owner is a plain quad hands
+    // its quad here. Records of a sub-batch chunk whose quads follow in a row
+    // is written from them in one loop per run, visiting only the run's
+    // first record.
+    void addSpriteQuad(RenderRecord& record, const SpriteQuad& quad);
+    uint32_t spriteQuadCount() const { return uint32_t(quads_.size()); }
+    // On (the default), owners hand their quads; off, every record is
+    // written by its owner. Tests and benchmarks compare the two.
+    static bool spriteQuadRuns() { return spriteQuadRuns_; }
+    static void setSpriteQuadRuns(bool on) { spriteQuadRuns_ = on; }
+    // Quads written from packed runs since the start (tests and benchmarks).
+    static uint64_t spriteQuadsWritten() { return quadsWritten_; }
+
     // Fields the layer sets after construction.
     uint32_t colorWritesOff = 0;
     uint64_t renderStateTemplate = kDefaultRenderState;
@@ -201,6 +216,8 @@ protected:
 
 private:
     void closeSubBatch(SubBatch* subBatch);
+    // The record took its quad in this fill and draws as one.
+    bool hasQuad(const RenderRecord& record, uint32_t vertices) const;
 
     std::string name_;
     ShaderStateKey key_;
@@ -212,6 +229,9 @@ private:
     bool warnedDrop_ = false;
     // This queue's current fill: a number no other queue or fill shares.
     uint64_t fill_ = 0;
+    std::vector<SpriteQuad> quads_;
+    static bool spriteQuadRuns_;
+    static uint64_t quadsWritten_;
 };
 
 }  // namespace keld

@@ -230,6 +230,72 @@ uint32_t appendVertices(VertexSource& geometry, VertexStream* streams, int strea
     return n;
 }
 
+bool spriteQuadStreams(const VertexStream* streams, int streamCount) {
+    for (int s = 0; s < streamCount; ++s) {
+        const VertexStream& stream = streams[s];
+        const bool known = (stream.id == kStreamPosition && stream.bytesPerVertex == 12) ||
+                           (stream.id == kStreamColor && stream.bytesPerVertex == 4) ||
+                           (stream.id == kStreamDiffuseUv && stream.bytesPerVertex == 8);
+        if (!known) return false;
+    }
+    return true;
+}
+
+void appendSpriteQuads(const SpriteQuad* quads, uint32_t count, VertexStream* streams, int streamCount,
+                       VertexBatch& batch) {
+    for (int s = 0; s < streamCount; ++s) {
+        VertexStream& stream = streams[s];
+        uint8_t* out = stream.cursor;
+        if (!out) continue;
+        switch (stream.id) {
+            case kStreamPosition:
+                for (uint32_t q = 0; q < count; ++q) {
+                    const SpriteQuad& quad = quads[q];
+                    const float xs[4] = {0.0f, 0.0f, quad.width, quad.width};
+                    const float ys[4] = {quad.height, 0.0f, quad.height, 0.0f};
+                    float p[12];
+                    for (int v = 0; v < 4; ++v) {
+                        for (int k = 0; k < 3; ++k)
+                            p[v * 3 + k] = quad.axisX[k] * xs[v] + quad.axisY[k] * ys[v] + quad.origin[k];
+                    }
+                    std::memcpy(out + size_t(q) * 48, p, sizeof p);
+                }
+                break;
+            case kStreamColor:
+                for (uint32_t q = 0; q < count; ++q) {
+                    const uint32_t rgba = quads[q].color;
+                    const uint8_t bytes[4] = {uint8_t(rgba >> 24), uint8_t(rgba >> 16), uint8_t(rgba >> 8),
+                                              uint8_t(rgba)};
+                    uint32_t value;
+                    std::memcpy(&value, bytes, 4);
+                    fillRepeated(out + size_t(q) * 16, 4, value);
+                }
+                break;
+            case kStreamDiffuseUv:
+                for (uint32_t q = 0; q < count; ++q) {
+                    const SpriteQuad& quad = quads[q];
+                    const float uv[8] = {quad.left, quad.top, quad.left, quad.bottom,
+                                         quad.right, quad.top, quad.right, quad.bottom};
+                    std::memcpy(out + size_t(q) * 32, uv, sizeof uv);
+                }
+                break;
+            default:
+                break;
+        }
+        stream.cursor = out + size_t(count) * 4 * stream.bytesPerVertex;
+    }
+    uint8_t* cursor = batch.indexCursor;
+    uint32_t base = batch.vertexBase;
+    for (uint32_t q = 0; q < count; ++q, base += 4) {
+        uint16_t indices[6];
+        for (int k = 0; k < 6; ++k) indices[k] = uint16_t(kSpriteQuadIndices[k] + base);
+        std::memcpy(cursor, indices, sizeof indices);
+        cursor += sizeof indices;
+    }
+    batch.indexCursor = cursor;
+    batch.vertexBase = base;
+}
+
 void appendIndices(VertexBatch& batch, const uint16_t* indices, uint32_t triangleCount, bool flip) {
     const uint32_t base = batch.vertexBase;
     uint8_t* cursor = batch.indexCursor;

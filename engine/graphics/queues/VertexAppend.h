@@ -48,6 +48,34 @@ struct VertexAppendContext {
 uint32_t appendVertices(VertexSource& geometry, VertexStream* streams, int streamCount,
                         const VertexAppendContext& context);
 
+// A plain sprite's quad as the batch writes it, 64 bytes: the world matrix's
+// x and y axes and origin, the size, the texture rectangle and the material
+// colour. Its four vertices are (0, h), (0, 0), (w, h), (w, 0), with the
+// texture coordinates (left, top), (left, bottom), (right, top),
+// (right, bottom), drawn as the triangles of kSpriteQuadIndices.
+struct SpriteQuad {
+    float axisX[3];
+    float axisY[3];
+    float origin[3];
+    float width, height;
+    float left, top, right, bottom;
+    // Red in the top byte, as VertexAppendContext::materialColor.
+    uint32_t color;
+};
+static_assert(sizeof(SpriteQuad) == 64, "one cache line a sprite");
+
+inline constexpr uint16_t kSpriteQuadIndices[6] = {0, 1, 2, 1, 3, 2};
+
+// True when every stream is one appendSpriteQuads writes: positions,
+// colours and 8-byte diffuse texture coordinates.
+bool spriteQuadStreams(const VertexStream* streams, int streamCount);
+// Writes `count` quads in a row into the streams (positions as
+// appendVertices makes them from the quad's corners, the colour on every
+// vertex) and their indices from the batch's vertex base on; advances the
+// cursors and the vertex base.
+void appendSpriteQuads(const SpriteQuad* quads, uint32_t count, VertexStream* streams, int streamCount,
+                       VertexBatch& batch);
+
 // Copies 3 x triangleCount indices to the batch's index cursor, each plus the
 // batch's vertex base; `flip` writes each triangle as (i2, i1, i0). Advances
 // the cursor by 2 bytes per index.

@@ -28,6 +28,7 @@
 #include "engine/graphics/objects/KdIndexBuffer.h"
 #include "engine/graphics/objects/KdRenderableObject.h"
 #include "engine/graphics/objects/KdTexture.h"
+#include "engine/graphics/queues/RenderQueue.h"
 #include "engine/graphics/renderer/ScreenQueuesPass.h"
 #include "engine/graphics/shader/types/ShaderTypes.h"
 #include "engine/resources/ResourceMesaSupport.h"
@@ -270,6 +271,81 @@ TEST_P(BatchMesaTest, EachDrawableOfASharedBatchLandsWhereItStands) {
         EXPECT_EQ(misses, 0) << "first miss " << first;
         removeAll();
     }
+}
+
+// Overlapping sprites whose texture, colour, frame, blend or shape changes in
+// the middle of a row of equal ones, with sprites the packed quads don't
+// cover (nine-slice, vertex colours) among them: drawn from packed quads and
+// by each sprite's own writer, the frames must match within one level, with
+// the same draws.
+TEST_P(BatchMesaTest, PackedSpriteRunsDrawWhatEachSpriteWritesItself) {
+    makeScene();
+    if (HasFatalFailure()) return;
+    loadQuarters();
+    if (HasFatalFailure()) return;
+    const int step = 11;
+    for (int i = 0; i < 40; ++i) {
+        auto* s = new Sprite(kQuartersTexture, 0.0f, 0.0f);
+        s->setPosition(float(2 + (i % 10) * step), float(4 + (i / 10) * 30), 0.0f);
+        layer->addChild(s);
+        drawables.push_back(s);
+    }
+    // Each change on its own sprite, mid-row.
+    drawables[3]->setColorHex(0x80FF40, 1.0f);             // colour
+    drawables[5]->setTextureRegion(0.0f, 0.0f, 8.0f, 8.0f);  // frame
+    drawables[7]->setBlendMode(1);                          // blend
+    drawables[12]->alpha = 0.5f;                             // blended colour
+    drawables[14]->setRotationZ(30.0f);                      // turned
+    drawables[16]->setScale(1.5f, 0.5f, 1.0f);               // stretched
+    drawables[22]->setUntextured(true);                      // texture off
+    drawables[24]->enableVertexColors();                     // not a plain quad
+    drawables[24]->setVertexColor(0, 0xFF0000, 1.0f);
+    drawables[26]->setNineSliceBorder(3.0f);                 // not a plain quad
+    drawables[33]->setScale(-1.0f, 1.0f, 1.0f);              // mirrored
+    auto* fill = new Fill(0x3060FF, 12.0f, 12.0f, 1.0f);     // texture changes
+    fill->setPosition(60.0f, 40.0f, 0.0f);
+    layer->addChild(fill);
+    drawables.push_back(fill);
+    auto* last = new Sprite(kQuartersTexture, 0.0f, 0.0f);  // back to the row
+    last->setPosition(66.0f, 44.0f, 0.0f);
+    layer->addChild(last);
+    drawables.push_back(last);
+
+    Bytes frames[2];
+    int draws[2] = {0, 0};
+    uint64_t packed[2] = {0, 0};
+    for (int run = 0; run < 2; ++run) {
+        RenderQueue::setSpriteQuadRuns(run == 0);
+        drawFrame(draws[run]);  // the texture is made ready
+        const uint64_t before = RenderQueue::spriteQuadsWritten();
+        frames[run] = drawFrame(draws[run]);
+        packed[run] = RenderQueue::spriteQuadsWritten() - before;
+        keld::test::writeReadBackPng(frames[run], kWidth, kHeight,
+                                     freshTestArtifact(std::string("batch_sprite_runs_") +
+                                                       (run == 0 ? "packed" : "own") + "_Es" +
+                                                       std::to_string(GetParam()) + ".png"));
+    }
+    RenderQueue::setSpriteQuadRuns(true);
+    EXPECT_GT(packed[0], 30u) << "most sprites are drawn from packed quads";
+    EXPECT_EQ(packed[1], 0u);
+    EXPECT_EQ(draws[0], draws[1]) << "the runs split where the sprites' writers split them";
+    EXPECT_GT(draws[0], 3) << "the changes split the row";
+    int misses = 0, drawn = 0;
+    std::string first;
+    for (size_t i = 0; i < size_t(kWidth) * kHeight; ++i) {
+        const uint8_t* a = &frames[0][i * 4];
+        const uint8_t* b = &frames[1][i * 4];
+        drawn += a[0] != kClear || a[1] != kClear || a[2] != kClear;
+        if (std::abs(a[0] - b[0]) <= 1 && std::abs(a[1] - b[1]) <= 1 && std::abs(a[2] - b[2]) <= 1) continue;
+        if (misses++ == 0) {
+            first = "pixel " + std::to_string(i % kWidth) + ", " + std::to_string(i / kWidth) + ": " +
+                    std::to_string(a[0]) + "," + std::to_string(a[1]) + "," + std::to_string(a[2]) + " packed, " +
+                    std::to_string(b[0]) + "," + std::to_string(b[1]) + "," + std::to_string(b[2]) + " own";
+        }
+    }
+    EXPECT_EQ(misses, 0) << "first miss " << first;
+    EXPECT_GT(drawn, 4000) << "the sprites cover the frame";
+    removeAll();
 }
 
 }  // namespace

@@ -597,5 +597,58 @@ TEST_F(RenderQueues, AFrameMapsWhatPrepareCountedAndDrawsInQueueOrder) {
     EXPECT_TRUE(ui.isEmpty());
 }
 
+// Quads handed in submission order are written as runs only where the
+// sub-batch's order keeps them in a row: a queue that sorts or groups
+// breaks them into shorter runs, and every record is covered once.
+TEST_F(RenderQueues, PackedQuadRunsFollowTheSubBatchOrder) {
+    struct Row {
+        const char* name;
+        std::function<RenderQueue&()> make;
+        std::vector<float> sortDepths;
+        std::vector<int> runs;
+    };
+    const std::vector<Row> rows = {
+        {"ordered", [&]() -> RenderQueue& { return makeQueue<RenderQueueOrderedBatch>("ordered", 0, kRenderQueueSlot); },
+         {0, 0, 0, 0}, {4}},
+        // Drawn largest first: the reverse of the order handed in.
+        {"sorted_reversed", [&]() -> RenderQueue& { return makeQueue<RenderQueueSortedBatch>("sorted", 0, kRenderQueueSlot); },
+         {1, 2, 3, 4}, {1, 1, 1, 1}},
+        {"sorted_two_rows", [&]() -> RenderQueue& { return makeQueue<RenderQueueSortedBatch>("sorted2", 0, kRenderQueueSlot); },
+         {1, 1, 2, 2}, {2, 2}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RenderQueue& queue = row.make();
+        TestOwner owner;
+        auto records = makeRecords(owner, int(row.sortDepths.size()));
+        for (size_t i = 0; i < records.size(); ++i) {
+            records[i]->sortDepth = row.sortDepths[i];
+            queue.add(*records[i]);
+            SpriteQuad quad{};
+            quad.origin[0] = float(i);
+            queue.addSpriteQuad(*records[i], quad);
+        }
+        queue.prepare();
+        ASSERT_EQ(subBatchCount(queue), 1);
+        std::vector<int> runs;
+        int covered = 0;
+        for (const RenderRecord* r = queue.subBatches()->first; r;) {
+            ASSERT_GT(r->quadRun, 0);
+            runs.push_back(r->quadRun);
+            const RenderRecord* in = r;
+            for (int k = 0; k < r->quadRun; ++k, in = in->batchLink) {
+                ASSERT_NE(in, nullptr);
+                EXPECT_EQ(in->quadIndex, r->quadIndex + k) << "a run's quads follow in a row";
+            }
+            covered += r->quadRun;
+            EXPECT_EQ(r->quadRunNext, in);
+            r = in;
+        }
+        EXPECT_EQ(runs, row.runs);
+        EXPECT_EQ(covered, int(records.size()));
+        queue.clear();
+    }
+}
+
 }  // namespace
 }  // namespace keld::testing

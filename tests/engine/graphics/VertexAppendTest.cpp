@@ -2,6 +2,7 @@
 // packed, colours tinted or filled, missing streams, and rebased indices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -106,6 +107,112 @@ TEST(VertexAppend, IndicesAreRebasedAndFlippedPerTriangle) {
     const uint16_t expected[12] = {100, 101, 102, 102, 101, 103, 102, 101, 100, 103, 101, 102};
     for (int i = 0; i < 12; ++i) EXPECT_EQ(out[i], expected[i]) << i;
     EXPECT_EQ(batch.indexCursor, reinterpret_cast<uint8_t*>(out + 12));
+}
+
+}  // namespace
+}  // namespace keld::testing
+
+namespace keld::testing {
+namespace {
+
+// What the general writer makes of a quad's corners, texture rectangle and
+// material colour: the packed writer must make the same.
+struct QuadCase {
+    const char* name;
+    float matrix[16];
+    float width, height;
+    float left, top, right, bottom;
+    uint32_t color;
+};
+
+TEST(VertexAppend, PackedQuadsWriteWhatTheGeneralWriterWritesFromTheirCorners) {
+    const std::vector<QuadCase> cases = {
+        {"identity", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, 4, 2, 0, 1, 1, 0, 0xFFFFFFFFu},
+        {"moved_scaled", {3, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 12.5f, -7, 0.25f, 1}, 16, 9, 0.25f, 0.5f, 0.5f,
+         0.25f, 0x80402010u},
+        {"turned_mirrored", {0, -1, 0, 0, -2, 0, 0, 0, 0, 0, -1, 0, 100, 50, 3, 1}, 7, 3, 0.1f, 0.9f, 0.7f, 0.3f,
+         0x01020304u},
+        {"tilted_out_of_plane", {0.8f, 0, 0.6f, 0, 0, 1, 0, 0, -0.6f, 0, 0.8f, 0, 1, 2, 3, 1}, 5, 5, 0, 2, 3, 0,
+         0xFF00FF00u},
+    };
+    for (const QuadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestGeometry geometry;
+        geometry.positions = {0, c.height, 0, 0, 0, 0, c.width, c.height, 0, c.width, 0, 0};
+        geometry.uvs = {c.left, c.top, c.left, c.bottom, c.right, c.top, c.right, c.bottom};
+        // Two quads in a row after one already in the batch: each vertex
+        // stream and the indices continue where the batch stands.
+        std::vector<uint8_t> want(3 * 4 * 24), got(3 * 4 * 24);
+        std::vector<uint8_t> wantIndices(3 * 12), gotIndices(3 * 12);
+        auto streamsOver = [](std::vector<uint8_t>& bytes, VertexStream* streams) {
+            streams[0] = {kStreamPosition, 12, bytes.data()};
+            streams[1] = {kStreamDiffuseUv, 8, bytes.data() + 12 * 12};
+            streams[2] = {kStreamColor, 4, bytes.data() + 12 * 20};
+        };
+        VertexStream general[3], packed[3];
+        streamsOver(want, general);
+        streamsOver(got, packed);
+        for (VertexStream* s : {general, packed}) {
+            for (int i = 0; i < 3; ++i) s[i].cursor += 4 * s[i].bytesPerVertex;
+        }
+        VertexBatch generalBatch{wantIndices.data() + 12, 4}, packedBatch{gotIndices.data() + 12, 4};
+        VertexAppendContext context;
+        context.worldMatrix = c.matrix;
+        context.materialColor = c.color;
+        for (int q = 0; q < 2; ++q) {
+            appendIndices(generalBatch, kSpriteQuadIndices, 2, false);
+            generalBatch.vertexBase += appendVertices(geometry, general, 3, context);
+        }
+        SpriteQuad quad;
+        for (int k = 0; k < 3; ++k) {
+            quad.axisX[k] = c.matrix[k];
+            quad.axisY[k] = c.matrix[4 + k];
+            quad.origin[k] = c.matrix[12 + k];
+        }
+        quad.width = c.width;
+        quad.height = c.height;
+        quad.left = c.left;
+        quad.top = c.top;
+        quad.right = c.right;
+        quad.bottom = c.bottom;
+        quad.color = c.color;
+        const SpriteQuad quads[2] = {quad, quad};
+        ASSERT_TRUE(spriteQuadStreams(packed, 3));
+        appendSpriteQuads(quads, 2, packed, 3, packedBatch);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(packed[i].cursor - got.data(), general[i].cursor - want.data()) << "stream " << i;
+        EXPECT_EQ(packedBatch.indexCursor - gotIndices.data(), generalBatch.indexCursor - wantIndices.data());
+        EXPECT_EQ(packedBatch.vertexBase, generalBatch.vertexBase);
+        EXPECT_EQ(gotIndices, wantIndices);
+        // Positions and texture coordinates as numbers (a zero's sign may
+        // differ: the general writer adds the zero z column), colours as bytes.
+        for (size_t f = 0; f < 20 * 3; ++f) {
+            float a, b;
+            std::memcpy(&a, want.data() + f * 4, 4);
+            std::memcpy(&b, got.data() + f * 4, 4);
+            EXPECT_EQ(a, b) << "float " << f;
+        }
+        EXPECT_TRUE(std::equal(want.begin() + 12 * 20, want.end(), got.begin() + 12 * 20));
+    }
+}
+
+TEST(VertexAppend, PackedQuadsTakeOnlyPositionsColoursAndDiffuseCoordinates) {
+    struct StreamCase {
+        VertexStream stream;
+        bool covered;
+    };
+    const StreamCase cases[] = {
+        {{kStreamPosition, 12, nullptr}, true},  {{kStreamColor, 4, nullptr}, true},
+        {{kStreamDiffuseUv, 8, nullptr}, true},  {{kStreamNormal, 4, nullptr}, false},
+        {{kStreamTangent, 4, nullptr}, false},   {{kStreamBinormal, 4, nullptr}, false},
+        {{kStreamDiffuseUv, 4, nullptr}, false}, {{kStreamPosition, 8, nullptr}, false},
+        {{6, 8, nullptr}, false},
+    };
+    for (const StreamCase& c : cases) {
+        const VertexStream streams[2] = {{kStreamPosition, 12, nullptr}, c.stream};
+        EXPECT_EQ(spriteQuadStreams(streams, 2), c.covered) << "stream " << c.stream.id << " of "
+                                                            << int(c.stream.bytesPerVertex) << " bytes";
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,11 +14,13 @@
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/data/Data.h"
 #include "engine/display/Layer3D.h"
+#include "engine/display/sprite/Fill.h"
 #include "engine/display/sprite/Sprite.h"
 #include "engine/graphics/geometry/Geometry.h"
 #include "engine/graphics/geometry/VertexAttributeArray.h"
 #include "engine/graphics/material/RenderRecord.h"
 #include "engine/graphics/objects/KdIndexBuffer.h"
+#include "engine/graphics/queues/VertexAppend.h"
 #include "engine/resources/texture/AtlasFrames.h"
 #include "engine/resources/texture/TextureTestSupport.h"
 #include "engine/scene/Camera.h"
@@ -422,6 +425,56 @@ TEST_F(SpriteTest, TheLayerWalkSubmitsOnlyDrawableSprites) {
     layer->clearRenderQueues();
     layer->removeChild(drawn);
     layer->removeChild(empty);
+}
+
+// Only a plain quad hands its packed quad: anything whose batch the packed
+// writer would draw differently keeps its own writer.
+TEST_F(SpriteTest, OnlyPlainQuadsHandThePackedQuad) {
+    struct Derived : Sprite {};
+    struct Row {
+        const char* name;
+        std::function<Sprite*()> make;
+        bool packed;
+    };
+    const std::vector<Row> rows = {
+        {"plain", [&] { return make("tex"); }, true},
+        {"untextured", [&] { Sprite* s = make(); s->setUntextured(true); s->setDimensions(4, 4); return s; }, true},
+        {"fill", [&] { sprites.push_back(std::make_unique<Fill>(0x123456, 4.0f, 4.0f, 1.0f)); return sprites.back().get(); }, true},
+        {"frame_of_a_grid", [&] { Sprite* s = make("sheet"); s->setFrameLayout(4, 2, 2); s->nextFrame(); return s; }, true},
+        {"vertex_colours", [&] { Sprite* s = make("tex"); s->setVertexColor(0, 0xFF0000, 1.0f); return s; }, false},
+        {"nine_slice", [&] { Sprite* s = make("sheet"); s->setNineSlice(8.0f); return s; }, false},
+        {"nine_slice_border", [&] { Sprite* s = make("tex"); s->setNineSliceBorder(2.0f); return s; }, false},
+        {"own_class", [&] { sprites.push_back(std::make_unique<Derived>()); Sprite* s = sprites.back().get(); s->setTexture("tex"); return s; }, false},
+        {"in_a_3d_layer", [&] { Sprite* s = make("tex"); makeLayer()->addChild(s); return s; }, false},
+        {"mirror_culled", [&] { Sprite* s = make("tex"); s->primaryRecord->material.setCullFaceOverride(true); return s; }, false},
+        {"turned_coordinates", [&] {
+             Sprite* s = make("tex");
+             const float uvs[8] = {1, 1, 0, 1, 1, 0, 0, 0};
+             std::memcpy(s->texCoords->data, uvs, sizeof uvs);
+             return s;
+         }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Sprite* s = row.make();
+        DisplayObject::flushInvalidations();
+        s->updateGeometry();
+        ASSERT_NE(s->primaryRecord, nullptr);
+        SpriteQuad quad{};
+        EXPECT_EQ(s->packedQuad(*s->primaryRecord, quad), row.packed);
+        if (!row.packed) continue;
+        EXPECT_EQ(quad.width, s->width);
+        EXPECT_EQ(quad.height, s->height);
+        const float* t = floats(s->texCoords);
+        EXPECT_EQ(quad.left, t[0]);
+        EXPECT_EQ(quad.top, t[1]);
+        EXPECT_EQ(quad.right, t[4]);
+        EXPECT_EQ(quad.bottom, t[3]);
+        EXPECT_EQ(quad.color, s->primaryRecord->material.color);
+    }
+    for (auto& layer : layers) {
+        while (layer->getNumChildren() > 0) layer->removeChildAt(0);
+    }
 }
 
 TEST_F(SpriteTest, AStaticSpriteWritesItsPositionsOnce) {
