@@ -18,6 +18,7 @@
 #include "platform/linux/HeadlessEglContext.h"
 #include "platform/linux/HeadlessPlugin.h"
 #include "platform/linux/PlatformTestSupport.h"
+#include "platform/linux/TopLayerTestApplication.h"
 #include "platform/linux/gameservice/GameServiceViews.h"
 #include "platform/linux/gameservice/LocalGameService.h"
 #include "support/TestArtifacts.h"
@@ -27,25 +28,6 @@ namespace {
 
 constexpr int kViewScreenWidth = 480;
 constexpr int kViewScreenHeight = 320;
-
-struct ViewTopLayerApplication : KeldApplication {
-    ViewTopLayerApplication() {
-        setTopLayer(createTopLayer());
-        if (IGraphics* graphics = graphicsInstance()) {
-            attachLayerQueues(graphics->mainPass());
-            graphics->dispatchEvent(IGraphics::EVENT_MAIN_PASS_REPLACED);
-        }
-    }
-    LayerSlot* createTopLayer() override {
-        auto* top = new TopLayer();
-        top->transitionType = TopLayer::TRANSITION_NONE;
-        return top;
-    }
-};
-
-struct ViewTopLayerBootUp : ApplicationBootUpInterface {
-    KeldApplication* createApplication() override { return new ViewTopLayerApplication(); }
-};
 
 struct ViewRecorder : IGameServiceListener {
     std::vector<int> finished;
@@ -94,7 +76,7 @@ protected:
         resetGraphicsContext();
     }
 
-    ViewTopLayerBootUp bootUp;
+    TopLayerBootUp bootUp;
     keld::testing::TemporaryFolder folder;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/linux/PlatformTestSupport.h"
+#include "platform/linux/TopLayerTestApplication.h"
 #include "engine/app/InputEventBuffer.h"
 #include "engine/files/PngCodec.h"
 #include "engine/graphics/context/GraphicsContext.h"
@@ -31,26 +32,6 @@ namespace {
 
 constexpr int kScreenWidth = 200;
 constexpr int kScreenHeight = 100;
-
-// Nothing but a top layer, its queues in the renderer's main pass.
-struct TopLayerApplication : KeldApplication {
-    TopLayerApplication() {
-        setTopLayer(createTopLayer());
-        if (IGraphics* graphics = graphicsInstance()) {
-            attachLayerQueues(graphics->mainPass());
-            graphics->dispatchEvent(IGraphics::EVENT_MAIN_PASS_REPLACED);
-        }
-    }
-    LayerSlot* createTopLayer() override {
-        auto* top = new TopLayer();
-        top->transitionType = TopLayer::TRANSITION_NONE;
-        return top;
-    }
-};
-
-struct TopLayerBootUp : ApplicationBootUpInterface {
-    KeldApplication* createApplication() override { return new TopLayerApplication(); }
-};
 
 TEST(MovieBox, EachScalingModePlacesThePicture) {
     struct Row {
