@@ -28,14 +28,19 @@ public:
     }
     void onAuraEnter(Game3DModel* emitter, const std::string& name) override {
         hooks.push_back("enter:" + std::to_string(emitter->unitNumber) + ":" + name);
+        if (destroyOnEnter) destroy(false);
     }
     void onAuraLeave(Game3DModel* emitter, const std::string& name) override {
         hooks.push_back("leave:" + std::to_string(emitter->unitNumber) + ":" + name);
     }
     bool refuse = false;
+    bool destroyOnEnter = false;
     int asked = 0;
     std::vector<std::string> hooks;
 };
+
+// The last hook call, empty when none.
+std::string last(const std::vector<std::string>& hooks) { return hooks.empty() ? std::string() : hooks.back(); }
 
 class FighterAuraTest : public ::testing::Test {
 protected:
@@ -97,7 +102,7 @@ TEST_F(FighterAuraTest, FriendlyAuraEntersAlliesInReachAndTheyLeaveWhenOut) {
     EXPECT_EQ(near->getAuraCount("bless"), 0);
     EXPECT_FLOAT_EQ(near->weaponDamage, 10.0f);
     EXPECT_FLOAT_EQ(near->weaponRange, 20.0f);
-    EXPECT_EQ(near->hooks.back(), "leave:" + std::to_string(emitter->unitNumber) + ":bless");
+    EXPECT_EQ(last(near->hooks), "leave:" + std::to_string(emitter->unitNumber) + ":bless");
     EXPECT_TRUE(marked(emitter, emitter, "bless"));
 
     near->setPosition(1.0f, near->y, 0.0f);
@@ -194,6 +199,32 @@ TEST_F(FighterAuraTest, WeaponHitsByInterval) {
     setFrameRate(30.0f);
 }
 
+TEST_F(FighterAuraTest, AnAuraRunsOutInThePassItsTimeReachesZero) {
+    struct Case {
+        float fps, duration;
+        int passes;
+    } cases[] = {
+        {30.0f, 1.0f, 30},
+        {32.0f, 1.0f, 32},  // steps of exactly 1/32: the time reaches 0 itself
+        {4.0f, 0.75f, 3},
+    };
+    for (const Case& c : cases) {
+        setFrameRate(c.fps);
+        AuraFighter* emitter = fighter(1, 0.0f, 0.0f);
+        AuraFighter* ally = fighter(1, 1.0f, 0.0f);
+        emitter->addAura("short", true, Game3DModel::models, false, 10.0f, c.duration);
+        for (int i = 1; i < c.passes; ++i) emitter->updateAuras();
+        EXPECT_TRUE(emitter->hasAura("short")) << c.fps;
+        EXPECT_EQ(ally->getAuraCount("short"), 1) << c.fps;
+        emitter->updateAuras();
+        EXPECT_FALSE(emitter->hasAura("short")) << c.fps;
+        EXPECT_EQ(ally->getAuraCount("short"), 0) << c.fps;
+        emitter->destroy(false);
+        ally->destroy(false);
+    }
+    setFrameRate(30.0f);
+}
+
 TEST_F(FighterAuraTest, FriendlyAurasTakeNoWeapon) {
     AuraFighter* emitter = fighter(1, 0.0f, 0.0f);
     AuraFighter* ally = fighter(1, 1.0f, 0.0f);
@@ -250,7 +281,7 @@ TEST_F(FighterAuraTest, TimeRemovalAndReplacement) {
     EXPECT_FLOAT_EQ(ally->weaponDamage, 0.0f);
     EXPECT_TRUE(emitter->getAura("cloud")->modifications.empty());
     emitter->updateAuras();
-    EXPECT_EQ(ally->hooks.back(), "enter:" + unit + ":cloud");
+    EXPECT_EQ(last(ally->hooks), "enter:" + unit + ":cloud");
     EXPECT_EQ(ally->getAuraCount("cloud"), 1);
 
     // Removal lets go of the models and releases the weapon; unknown names
@@ -259,9 +290,12 @@ TEST_F(FighterAuraTest, TimeRemovalAndReplacement) {
     GameWeapon* weapon = hitWeapon(1.0f);
     emitter->addAura("spikes", false, Game3DModel::models, false, 10.0f, 0.0f);
     emitter->setAuraWeapon("spikes", weapon, 0.5f);
+    emitter->addAura("timed", true, Game3DModel::models, false, 10.0f, 5.0f);
     emitter->updateAuras();
     EXPECT_TRUE(marked(hostile, emitter, "spikes"));
+    const float timeLeft = emitter->getAura("timed")->timeLeft;
     emitter->removeAura("spikes");
+    EXPECT_FLOAT_EQ(emitter->getAura("timed")->timeLeft, timeLeft);
     emitter->removeAura("spikes");
     emitter->addAuraModification("spikes", 0, "weaponDamage", 1.0f);
     EXPECT_FALSE(emitter->hasAura("spikes"));
@@ -309,7 +343,7 @@ TEST_F(FighterAuraTest, AModelThatStopsBeingACandidateWhileInsideIsLetGo) {
         EXPECT_FALSE(marked(m, emitter, "curse")) << loss;
         EXPECT_EQ(m->getAuraCount("curse"), 0) << loss;
         EXPECT_FLOAT_EQ(m->weaponDamage, 0.0f) << loss;
-        EXPECT_EQ(m->hooks.back(), "leave:" + std::to_string(emitter->unitNumber) + ":curse") << loss;
+        EXPECT_EQ(last(m->hooks), "leave:" + std::to_string(emitter->unitNumber) + ":curse") << loss;
         EXPECT_EQ(m->hooks.size(), 2u) << loss;
         // With its count back at 0 the stack limit lets another aura in.
         if (loss != Dies) {
@@ -321,6 +355,21 @@ TEST_F(FighterAuraTest, AModelThatStopsBeingACandidateWhileInsideIsLetGo) {
         }
         for (AuraFighter* f : {emitter, other, m, stays}) f->destroy(false);
     }
+}
+
+TEST_F(FighterAuraTest, AModelDeletedByItsEntryHookIsLeftAlone) {
+    AuraFighter* emitter = fighter(1, 0.0f, 0.0f);
+    AuraFighter* gone = fighter(2, 1.0f, 0.0f);
+    AuraFighter* next = fighter(2, 2.0f, 0.0f);
+    gone->destroyOnEnter = true;
+    emitter->addAura("cloud", false, Game3DModel::models, false, 10.0f, 0.0f);
+    emitter->addAuraModification("cloud", 0, "weaponDamage", -1.0f);
+    emitter->setAuraWeapon("cloud", hitWeapon(1.0f), -1.0f);
+    emitter->updateAuras();
+    EXPECT_EQ(next->getAuraCount("cloud"), 1);
+    EXPECT_FLOAT_EQ(next->weaponDamage, -1.0f);
+    emitter->updateAuras();
+    EXPECT_EQ(emitter->getAura("cloud")->affected.size(), 1u);
 }
 
 TEST_F(FighterAuraTest, AnEmitterThatDiesLetsGoButKeepsItsAuras) {
