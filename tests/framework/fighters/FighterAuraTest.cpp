@@ -124,6 +124,15 @@ TEST_F(FighterAuraTest, WithoutAffectsEmitterTheEmitterIsLeftOut) {
     emitter->updateAuras();
     EXPECT_FALSE(marked(emitter, emitter, "bless"));
     EXPECT_EQ(emitter->asked, 0);
+
+    // The pass runs the auras in name order, not in the order added.
+    AuraFighter* ally = fighter(1, 1.0f, 0.0f);
+    emitter->addAura("zeal", true, Game3DModel::models, false, 10.0f, 0.0f);
+    emitter->addAura("aegis", true, Game3DModel::models, false, 10.0f, 0.0f);
+    emitter->updateAuras();
+    const std::string unit = std::to_string(emitter->unitNumber);
+    EXPECT_EQ(ally->hooks, (std::vector<std::string>{"enter:" + unit + ":aegis", "enter:" + unit + ":bless",
+                                                     "enter:" + unit + ":zeal"}));
 }
 
 TEST_F(FighterAuraTest, StackLimitLetsTheFirstEmitterInPassOrderOnly) {
@@ -289,7 +298,13 @@ TEST_F(FighterAuraTest, TimeRemovalAndReplacement) {
     auto* hostile = fighter(2, 0.0f, 1.0f);
     GameWeapon* weapon = hitWeapon(1.0f);
     emitter->addAura("spikes", false, Game3DModel::models, false, 10.0f, 0.0f);
+    GameWeapon* first = hitWeapon(1.0f);
+    emitter->setAuraWeapon("spikes", first, 0.5f);
+    // A new weapon releases the one held before, deferred.
     emitter->setAuraWeapon("spikes", weapon, 0.5f);
+    EXPECT_TRUE(first->isReleased());
+    EXPECT_FALSE(weapon->isReleased());
+    EXPECT_EQ(weapon->useKind, GameWeapon::kAuraWeapon);
     emitter->addAura("timed", true, Game3DModel::models, false, 10.0f, 5.0f);
     emitter->updateAuras();
     EXPECT_TRUE(marked(hostile, emitter, "spikes"));
