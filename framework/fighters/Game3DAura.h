@@ -12,6 +12,7 @@
 namespace keld {
 
 class DataCollection;
+class Game3DModel;
 class GameWeapon;
 
 class Game3DAura {
@@ -43,6 +44,16 @@ public:
     TypedReference<DataCollection> candidates;
     std::vector<Modification> modifications;
     TypedReference<GameWeapon> weapon;
+
+    // The mark the models inside carry: the emitter's id string, "." and the
+    // name. Made once, so a steady pass builds no text.
+    std::string key;
+    // The models inside, in entry order. Kept so that one that leaves the
+    // candidates while inside (death, invisibility, a new team) is still
+    // let go; weak, as a model may be deleted while inside.
+    std::vector<TypedReference<Game3DModel>> affected;
+    // Set with expired when the time ran out in a pass: deleted at its end.
+    bool runOut = false;
 };
 
 }  // namespace keld

@@ -8,6 +8,7 @@
 #include "engine/data/DataCollection.h"
 #include "engine/scene/animation/BoneController.h"
 #include "framework/behaviour/GameBehaviorRegistry.h"
+#include "framework/fighters/Game3DAura.h"
 #include "framework/movement/Game3DMovement.h"
 #include "framework/weapons/GameWeapon.h"
 
@@ -79,7 +80,10 @@ Game3DModel::Game3DModel(const std::string& bodyFileName, int32_t variant) {
 
 Game3DModel::~Game3DModel() {
     clearAttachedEffects();
+    // Released by now, so the pass lets every affected model go.
     updateAuras();
+    for (auto& [name, aura] : auras) delete aura;
+    auras.clear();
     interruptAttack(false);
     if (movement) {
         movement->removePropertyListenersOf(this);

@@ -436,13 +436,20 @@ public:
     virtual int32_t countProjectileEnemiesInRange(float range);
     virtual int32_t countAlliesInRange(float range);
     virtual int32_t countModelsInRange(DataCollection* collection, float range);
-    virtual bool hasAura(const std::string& name) const { return false; }
+    // --- Auras (the emitter's side) ---
+    virtual bool hasAura(const std::string& name) const;
+    // Replaces an aura of the same name (its models leave it first);
+    // duration 0 or less never runs out.
     virtual void addAura(const std::string& name, bool friendly, DataCollection* candidates, bool affectsEmitter,
-                         float auraRadius, float duration) {}
-    virtual void removeAura(const std::string& name) {}
+                         float auraRadius, float duration);
+    // Every model inside leaves it, then it is deleted.
+    virtual void removeAura(const std::string& name);
+    // Kind 1 multiplies, else adds. Models already inside do not get it.
     virtual void addAuraModification(const std::string& name, int32_t kind, const std::string& statName,
-                                     float value) {}
-    virtual void setAuraWeapon(const std::string& name, GameWeapon* weapon, float interval) {}
+                                     float value);
+    // Hostile auras only; the aura owns the weapon. An interval whose frame
+    // count is 0 (below one frame, but not 0) makes no periodic hits.
+    virtual void setAuraWeapon(const std::string& name, GameWeapon* weapon, float interval);
     virtual void hideShadowBlobs() {}
     // Halts the movement (the lock frees it again), keeps or ends the path,
     // interrupts the attack; a longer stun extends, 0 clears the time.
@@ -512,10 +519,13 @@ public:
     // Movement speed, "maxHp" and "maxMp" follow their stats.
     virtual void syncStatProperties();
     virtual void updateLowerBody() {}
-    virtual void updateAuras() {}
+    // --- Auras: one pass over this fighter's auras in name order (enter,
+    // stay with weapon hits, leave), then those run out are deleted ---
+    virtual void updateAuras();
     virtual void showStunEffect() {}
     virtual void updateHealthBar() {}
-    virtual Game3DAura* getAura(const std::string& name) { return nullptr; }
+    // --- Auras (the affected model's side, and look-ups) ---
+    virtual Game3DAura* getAura(const std::string& name);
     virtual int32_t getAuraCount(const std::string& name) const;
     virtual bool canReceiveAura(Game3DModel* emitter, const std::string& name) { return true; }
     virtual void onAuraEnter(Game3DModel* emitter, const std::string& name) {}
@@ -666,6 +676,10 @@ private:
     // Progress 0..1 of the running clip.
     float runningClipProgress() const;
     bool currentClipComplete();
+    // Steps 2 and 3 of the aura pass for one aura (no time step), then the
+    // models it affected that were not walked leave it too.
+    void runAuraPass(const std::string& name, Game3DAura& aura);
+    void leaveAura(Game3DModel* model, const std::string& name, const Game3DAura& aura);
 };
 
 }  // namespace keld
