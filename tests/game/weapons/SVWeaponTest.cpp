@@ -100,6 +100,20 @@ TEST_F(SVWeaponTest, ACopyKeepsCostsChancesAndItemButNotSoundsOrPerUseState) {
     EXPECT_EQ(asWeapon->manaCost, 4.0f);
 }
 
+TEST_F(SVWeaponTest, CopyingStatsDropsTheEffectModificationsAndTakesThePenalty) {
+    SVWeapon source;
+    source.oneHandPenalty = true;
+    source.minDamage = 10.0f;
+    SVWeapon w;
+    w.addStatModification(w.effectTag, "maxDamage", false, -1, 5.0f, 0.0f);
+    w.addStatModification(w.useTag, "manaCost", false, -1, 3.0f, 0.0f);
+    w.copyStats(&source);
+    EXPECT_FALSE(w.hasStatModificationFrom(w.effectTag));
+    EXPECT_TRUE(w.hasStatModificationFrom(w.useTag));
+    EXPECT_TRUE(w.oneHandPenalty);
+    EXPECT_EQ(w.minDamage, 10.0f);
+}
+
 TEST_F(SVWeaponTest, RegisteredStatsAreHeldToTheirLimits) {
     struct Row {
         const char* stat;
