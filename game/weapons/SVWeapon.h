@@ -7,7 +7,8 @@
 // each use, and the counters it holds on its owner during a use.
 //
 // Sources: SVWeapon.cpp (fields, copying, owner hand-over, area hit),
-// SVWeaponAttack.cpp (the attack animation choice).
+// SVWeaponAttack.cpp (the attack animation choice), SVWeaponUse.cpp (the
+// check before a use).
 //
 // Synchronised draws: the animation choice's variant or combo draw, then
 // the area hit's wall rolls, one per wall candidate in range, in order.
@@ -127,6 +128,9 @@ public:
     float explodeAoe = 0.0f;
 
     // --- Overrides, in slot order --------------------------------------------
+    // The one-use modifications, then the mana, stamina and readiness
+    // refusals, shown only to the player's hero.
+    bool canUse() override;
     void endCooldown(Event* event) override;
     // Musket shots carry twice as far.
     void effect() override;
@@ -152,6 +156,8 @@ public:
 
     // The owner kept at the last check or use, while it lives.
     ICombatant* ownerCombatant() const;
+    // The owner is the player's hero: the battle's controlled character.
+    bool ownerIsPlayersHero() const;
 
 private:
     void registerWeaponStats();
