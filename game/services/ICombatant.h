@@ -44,7 +44,10 @@ public:
     virtual std::string bodyModelName() const = 0;
     // The current target or null.
     virtual Game3DModel* getTarget() const = 0;
-    // Damage factor bonus for a weapon type id; 0 when none.
+    // Chances per use of a forceful blow and of a wide-angle swing.
+    virtual float forcefulBlowsChance() const = 0;
+    virtual float wideAngleAttackChance() const = 0;
+    // Damage bonus for a weapon type id; 0 when none.
     virtual float weaponTypeDamageBonus(int32_t weaponTypeId) const = 0;
     // "rhand" or "lhand"; null when empty.
     virtual Object* getEquippedItem(const std::string& slot) const = 0;

@@ -8,10 +8,11 @@
 //
 // Sources: SVWeapon.cpp (fields, copying, owner hand-over, area hit),
 // SVWeaponAttack.cpp (the attack animation choice), SVWeaponUse.cpp (the
-// check before a use).
+// check before a use and the use).
 //
-// Synchronised draws: the animation choice's variant or combo draw, then
-// the area hit's wall rolls, one per wall candidate in range, in order.
+// Synchronised draws, in order: the heavy roll, the animation choice's
+// variant or combo draw, the forceful blow, the wide angle, then the area
+// hit's wall rolls, one per wall candidate in range, in order.
 
 #include <cstdint>
 #include <string>
@@ -131,6 +132,9 @@ public:
     // The one-use modifications, then the mana, stamina and readiness
     // refusals, shown only to the player's hero.
     bool canUse() override;
+    // The stance, the heavy roll, the animation choice, then the framework's
+    // use and the per-use rolls and bonuses.
+    bool use() override;
     void endCooldown(Event* event) override;
     // Musket shots carry twice as far.
     void effect() override;

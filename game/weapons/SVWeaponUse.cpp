@@ -3,12 +3,14 @@
 #include <cmath>
 
 #include "engine/app/GameNetwork.h"
+#include "engine/core/math/Random.h"
 #include "engine/core/object/TopLayerForwarders.h"
 #include "engine/ui/windows/Window.h"
 #include "framework/fighters/BattleWorld.h"
 #include "framework/fighters/Game3DModel.h"
 #include "game/services/ICombatant.h"
 #include "game/services/IGameState.h"
+#include "game/services/IWeaponItem.h"
 #include "game/weapons/SVWeapon.h"
 
 namespace keld {
@@ -56,6 +58,71 @@ bool SVWeapon::canUse() {
         return refuse("This ability is not ready to use!");
     }
     return Game3DWeapon::canUse();
+}
+
+}  // namespace keld
+
+namespace keld {
+
+bool SVWeapon::use() {
+    ICombatant* owner = getOwnerModel();
+    ownerModel.reset(owner ? dynamic_cast<ReferenceObject*>(getWielder()) : nullptr);
+    GameWeapon* link = linkedWeapon.get();
+    hasLinkedWeapons = link != nullptr;
+    comboActive = comboFinisher = false;
+
+    std::string stance;
+    if (!owner) {
+        playStanceAnimation = false;
+    } else if (twoHandedStance && !comboAttack && !isBow && !isGun) {
+        playStanceAnimation = owner->raceType() == 0;
+        if (playStanceAnimation) {
+            stance = "idle_to_2handed";
+            setEffectDelay(owner->animationDuration(stance));
+        }
+    } else {
+        playStanceAnimation = false;
+        if (owner->modelSubType() == 1 && owner->raceType() == 202) {
+            if (owner->currentAnimation() == owner->idleAnimation()) {
+                setEffectDelay(0.0f);
+            } else {
+                stance = "walk_to_idle";
+                setEffectDelay(owner->animationDuration(stance));
+            }
+        }
+    }
+    stanceAnimation.clear();
+    if (heavyHitChance >= 0.0f) heavyHit = randomChance(heavyHitChance);
+    chooseAttack();
+    if (link && link != this) {
+        link->attackAnimation = attackAnimation;
+        link->setEffectDelay(getEffectDelay());
+        link->finishDelay = finishDelay;
+        link->attackSpeed = attackSpeed;
+        link->coolDownDuration = coolDownDuration;
+    }
+    wideAngleRolled = forcefulBlowRolled = false;
+    if (!Game3DWeapon::use()) return false;
+    if (!stance.empty() && owner) owner->playAnimation(stance, 0.0f, 0.0f);
+    // A use that began a reload is followed by its cooldown too.
+    if (!isCoolingDown() && isReloading()) startCooldown();
+    if (owner && !fixedAttack) {
+        if (randomChance(owner->forcefulBlowsChance())) {
+            addStatModification(useTag, "force", false, -1, 700.0f, 0.0f);
+            forcefulBlowRolled = true;
+        }
+        if (coneStrike && randomChance(owner->wideAngleAttackChance())) {
+            addStatModification(useTag, "shootThrough", false, -1, 1.0f, 0.0f);
+            wideAngleRolled = true;
+        }
+        if (item) {
+            const float bonus =
+                owner->weaponTypeDamageBonus(gameState().getWeaponTypeId(item->weaponFamily(), item->isTwoHanded(), 0));
+            addStatModification(useTag, "minDamage", false, -1, bonus, 0.0f);
+            addStatModification(useTag, "maxDamage", false, -1, bonus, 0.0f);
+        }
+    }
+    return true;
 }
 
 }  // namespace keld

@@ -279,6 +279,8 @@ public:
     std::string current;
     std::string body = "body.rkm2";
     Game3DModel* targetModel = nullptr;
+    float forcefulChance = 0.0f;
+    float wideAngleChance = 0.0f;
     std::map<int32_t, float> typeBonuses;
     std::map<std::string, Object*> equipped;
     bool offhand = false;
@@ -308,6 +310,8 @@ public:
     std::string currentAnimation() const override { return current; }
     std::string bodyModelName() const override { return body; }
     Game3DModel* getTarget() const override { return targetModel; }
+    float forcefulBlowsChance() const override { return forcefulChance; }
+    float wideAngleAttackChance() const override { return wideAngleChance; }
     float weaponTypeDamageBonus(int32_t weaponTypeId) const override {
         auto it = typeBonuses.find(weaponTypeId);
         return it == typeBonuses.end() ? 0.0f : it->second;
