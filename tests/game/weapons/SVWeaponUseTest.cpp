@@ -134,6 +134,8 @@ TEST_F(SVWeaponUseTest, AHumanTakesTheTwoHandedStanceFirst) {
         delayStart(w);
         w.twoHandedStance = true;
         w.attackAnimation = "2handed_attack";
+        // A stance left from an earlier use goes.
+        w.stanceAnimation = "2handed_to_idle2";
         ASSERT_TRUE(w.use());
         EXPECT_EQ(w.playStanceAnimation, race == 0);
         EXPECT_EQ(w.stanceAnimation, race == 0 ? "2handed_to_idle" : "");
