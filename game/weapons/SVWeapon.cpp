@@ -15,10 +15,10 @@ namespace keld {
 
 namespace {
 
-// A candidate standing on a wall is a wall piece for the area hit.
+// A candidate standing on a wall is a wall target for the area hit.
 constexpr int32_t kWallTarget = 3;
 
-bool isWallPiece(Object* o) {
+bool isWallTarget(Object* o) {
     const auto* c = dynamic_cast<const ICombatant*>(o);
     return c && c->targetType() == kWallTarget;
 }
@@ -174,18 +174,18 @@ bool SVWeapon::hitArea(DataCollection* candidates, float px, float py, float pz)
     const float a = aoe;
     if (!candidates || !(a > 0.0f)) return Game3DWeapon::hitArea(candidates, px, py, pz);
     // The roll comes after the tests the framework's hit makes first, so a
-    // wall piece out of reach draws nothing.
+    // wall target out of reach draws nothing.
     auto reachable = [&](Object* o) {
         auto* m = static_cast<Game3DModel*>(o);
         return m->parent && m->ownInvulnerableCount <= 0 && m->invulnerableCount <= 0 &&
                m->distanceSquaredToPoint(px, py, pz) <= a * a;
     };
     bool anyWall = false;
-    for (Object* o : *candidates) anyWall = anyWall || (isWallPiece(o) && reachable(o));
+    for (Object* o : *candidates) anyWall = anyWall || (isWallTarget(o) && reachable(o));
     if (!anyWall) return Game3DWeapon::hitArea(candidates, px, py, pz);
     DataCollection kept;
     for (Object* o : candidates->members()) {
-        if (isWallPiece(o) && reachable(o) && !randomChance(wallTargetChance)) continue;
+        if (isWallTarget(o) && reachable(o) && !randomChance(wallTargetChance)) continue;
         kept.add(o);
     }
     return Game3DWeapon::hitArea(&kept, px, py, pz);

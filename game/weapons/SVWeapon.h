@@ -95,7 +95,7 @@ public:
     float buildingPiercing = 0.0f;
     // Degrees across the target; -1 none.
     float slashAngle = -1.0f;
-    // Chance that an area hit also hits a wall piece.
+    // Chance that an area hit also hits a wall target.
     float wallTargetChance = 0.0f;
     std::vector<std::string> swingSounds;
     // Not owned; null for unit and ability weapons.
@@ -143,7 +143,7 @@ public:
     // Unless fixedAttack, leaving an owner ends the use, the active skill,
     // the cooldown and the reload.
     void setOwner(Object* object) override;
-    // A wall piece in range is hit only when its roll succeeds.
+    // A wall target in range is hit only when its roll succeeds.
     bool hitArea(DataCollection* candidates, float x, float y, float z) override;
     // Also gives back the owner's counters, the swing sound and the zoom.
     void stopUse() override;

@@ -1,5 +1,5 @@
-// The check before a use: the modifications that last one use and the
-// refusals with their messages.
+// The check before a use, with the modifications that last one use and the
+// refusals with their messages, and the use itself.
 #include <cmath>
 
 #include "engine/app/GameNetwork.h"
@@ -59,10 +59,6 @@ bool SVWeapon::canUse() {
     }
     return Game3DWeapon::canUse();
 }
-
-}  // namespace keld
-
-namespace keld {
 
 bool SVWeapon::use() {
     ICombatant* owner = getOwnerModel();

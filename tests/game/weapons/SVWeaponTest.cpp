@@ -230,13 +230,13 @@ TEST_F(SVWeaponTest, ChangingOwnerEndsTheUseCooldownAndSkillUnlessFixed) {
     w.setOwner(nullptr);
 }
 
-TEST_F(SVWeaponTest, AreaHitRollsForWallPiecesInRangeOnly) {
+TEST_F(SVWeaponTest, AreaHitRollsForWallTargetsInRangeOnly) {
     for (float chance : {0.0f, 1.0f}) {
         SCOPED_TRACE(chance);
         DisplayObject scene;
         DataCollection candidates;
         std::vector<std::unique_ptr<HitCombatant>> fighters;
-        // Three wall pieces and a ground fighter in range, a wall piece beyond.
+        // Three wall targets and a ground fighter in range, a wall target beyond.
         const float xs[] = {10, 20, 30, 40, 500};
         const int32_t types[] = {3, 3, 3, 0, 3};
         for (int i = 0; i < 5; ++i) {
