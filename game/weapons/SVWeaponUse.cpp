@@ -121,4 +121,11 @@ bool SVWeapon::use() {
     return true;
 }
 
+void SVWeapon::onFinish() {
+    Game3DWeapon::onFinish();
+    releaseOwnerCounters();
+    ICombatant* owner = ownerCombatant();
+    if (owner && useKind == kChargeAttack) owner->makeDashDust(true, 0.6f);
+}
+
 }  // namespace keld

@@ -3,6 +3,7 @@
 // weapon, the two-handed stance and the cooldown after a reload.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,26 @@ TEST_F(SVWeaponUseTest, AUseThatBeganAReloadIsFollowedByItsCooldown) {
     EXPECT_TRUE(w.isCoolingDown());
     w.cancel();
     w.setOwner(nullptr);
+}
+
+TEST_F(SVWeaponUseTest, TheFinishGivesBackTheCountersAndAChargeKicksUpDust) {
+    for (int32_t kind : {GameWeapon::kPlainWeapon, GameWeapon::kChargeAttack}) {
+        SCOPED_TRACE(kind);
+        SVWeapon w;
+        FakeCombatant owner;
+        owner.attacking = 1;
+        owner.recoverStamina = 0.0f;
+        w.setOwner(&owner);
+        w.ownerModel.reset(&owner);
+        w.useKind = kind;
+        w.countsAsAttacking = w.pausesStaminaRecovery = true;
+        w.onFinish();
+        EXPECT_EQ(owner.attacking, 0);
+        EXPECT_EQ(owner.recoverStamina, 1.0f);
+        const bool dust = std::find(owner.calls.begin(), owner.calls.end(), "makeDashDust") != owner.calls.end();
+        EXPECT_EQ(dust, kind == GameWeapon::kChargeAttack);
+        w.setOwner(nullptr);
+    }
 }
 
 }  // namespace
