@@ -148,6 +148,8 @@ public:
     // Also gives back the owner's counters, the swing sound and the zoom.
     void stopUse() override;
     GameWeapon* newWeapon(GameWeapon* templ) override;
+    // Costs, stamina, the owner's counters, the queued stance and chain.
+    void onStart() override;
     // Gives back the owner's counters; a charge kicks up dust.
     void onFinish() override;
 

@@ -1,5 +1,6 @@
 // The check before a use, with the modifications that last one use and the
 // refusals with their messages, and the use itself.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/app/GameNetwork.h"
@@ -19,6 +20,9 @@ namespace {
 
 constexpr int32_t kFirstAbility = 100;
 constexpr int32_t kLastAbility = 140;
+constexpr int32_t kHammerBlow = 690;
+constexpr int32_t kHammerSmash = 684;
+constexpr int32_t kFlurry = 671;
 
 }  // namespace
 
@@ -119,6 +123,42 @@ bool SVWeapon::use() {
         }
     }
     return true;
+}
+
+void SVWeapon::onStart() {
+    attackPower = 1.0f;
+    removeStatModificationsFrom(effectTag);
+    ICombatant* owner = ownerCombatant();
+    if (!owner) {
+        Game3DWeapon::onStart();
+        return;
+    }
+    updateCostModifiers(true);
+    owner->setMana(std::max(0.0f, owner->mana() - manaCost));
+    if (owner->isOwnWeapon(this, false)) {
+        owner->applySkillToWeapon(kHammerBlow, nullptr, this);
+        if (item) owner->applySkillToWeapon(kHammerSmash, nullptr, this);
+    }
+    if (!owner->applySkill(kFlurry)) {
+        const int32_t family = item ? item->weaponFamily() : -1;
+        // Crossbows, guns and casting staffs shoot as hard when tired.
+        const bool tirelessShot = item && projectileRef != -1 && (family == 7 || family == 8 || family == 13);
+        if (!owner->consumeStamina(staminaCost) && !tirelessShot) attackPower *= 0.25f;
+        if (staminaCost > 0.0f) {
+            owner->setCanRecoverStamina(owner->canRecoverStamina() - 1.0f);
+            pausesStaminaRecovery = true;
+        }
+    }
+    owner->setAttackingCount(owner->attackingCount() + 1);
+    if (className_ == "SVAbility") owner->setCastingCount(owner->castingCount() + 1);
+    countsAsAttacking = true;
+    Game3DWeapon::onStart();
+    if (playStanceAnimation && !stanceAnimation.empty()) owner->queueAnimation(stanceAnimation, 1.0f);
+    if (comboActive) {
+        if (!chainAnimation.empty()) owner->queueAnimation(chainAnimation, 1.0f);
+        if (!toIdleAnimation.empty()) owner->queueAnimation(toIdleAnimation, 1.0f);
+    }
+    if (useKind == kChargeAttack) owner->makeDashDust(true, 0.6f);
 }
 
 void SVWeapon::onFinish() {

@@ -165,6 +165,86 @@ TEST_F(SVWeaponUseTest, AUseThatBeganAReloadIsFollowedByItsCooldown) {
     w.setOwner(nullptr);
 }
 
+// An item of a family that shoots.
+class ShootingItem : public IWeaponItem {
+public:
+    explicit ShootingItem(int32_t f) : family(f) {}
+    int32_t weaponFamily() const override { return family; }
+    bool isTwoHanded() const override { return false; }
+    int32_t family;
+};
+
+TEST_F(SVWeaponUseTest, TheStartTakesCostsAndWeakensATiredBlow) {
+    struct Row {
+        const char* what;
+        float stamina;
+        int32_t family;  // -1 no item
+        int32_t projectileRef;
+        bool flurry;
+        float power;
+        float staminaAfter;
+    };
+    const Row rows[] = {
+        {"stamina covers", 60, -1, -1, false, 1.0f, 10},
+        {"stamina short", 20, -1, -1, false, 0.25f, 0},
+        {"crossbow", 20, 7, 3, false, 1.0f, 0},
+        {"gun", 20, 8, 3, false, 1.0f, 0},
+        {"casting staff", 20, 13, 3, false, 1.0f, 0},
+        {"staff in melee", 20, 13, -1, false, 0.25f, 0},
+        {"sword", 20, 3, 3, false, 0.25f, 0},
+        {"flurry", 20, -1, -1, true, 1.0f, 20},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ShootingItem item(r.family);
+        SVWeapon w;
+        FakeCombatant owner;
+        owner.staminaValue = r.stamina;
+        owner.manaValue = 3.0f;
+        owner.recoverStamina = 1.0f;
+        if (r.flurry) owner.skills.insert(671);
+        w.setOwner(&owner);
+        w.ownerModel.reset(&owner);
+        if (r.family >= 0) w.item = &item;
+        w.projectileRef = r.projectileRef;
+        w.staminaCost = 50.0f;
+        w.manaCost = 4.0f;
+        w.attackPower = 0.5f;
+        w.onStart();
+        EXPECT_FLOAT_EQ(w.attackPower, r.power);
+        EXPECT_FLOAT_EQ(owner.staminaValue, r.staminaAfter);
+        EXPECT_FLOAT_EQ(owner.manaValue, 0.0f);
+        EXPECT_EQ(owner.attacking, 1);
+        EXPECT_TRUE(w.countsAsAttacking);
+        EXPECT_EQ(w.pausesStaminaRecovery, !r.flurry);
+        EXPECT_FLOAT_EQ(owner.recoverStamina, r.flurry ? 1.0f : 0.0f);
+        w.releaseOwnerCounters();
+        EXPECT_EQ(owner.attacking, 0);
+        EXPECT_FLOAT_EQ(owner.recoverStamina, 1.0f);
+        w.cancel();
+        w.setOwner(nullptr);
+    }
+}
+
+TEST_F(SVWeaponUseTest, TheStartQueuesTheStanceThenTheChain) {
+    SVWeapon w;
+    FakeCombatant owner;
+    w.setOwner(&owner);
+    w.ownerModel.reset(&owner);
+    w.playStanceAnimation = true;
+    w.stanceAnimation = "2handed_to_idle";
+    w.comboActive = true;
+    w.chainAnimation = "combo_attack1_chain";
+    w.onStart();
+    std::vector<std::string> queued;
+    for (const std::string& c : owner.calls) {
+        if (c.rfind("queue ", 0) == 0) queued.push_back(c);
+    }
+    EXPECT_EQ(queued, (std::vector<std::string>{"queue 2handed_to_idle", "queue combo_attack1_chain"}));
+    w.cancel();
+    w.setOwner(nullptr);
+}
+
 TEST_F(SVWeaponUseTest, TheFinishGivesBackTheCountersAndAChargeKicksUpDust) {
     for (int32_t kind : {GameWeapon::kPlainWeapon, GameWeapon::kChargeAttack}) {
         SCOPED_TRACE(kind);
