@@ -245,3 +245,108 @@ inline bool TestHeroAchievement::isComplete() const {
 }
 
 }  // namespace keld::test
+
+#include "framework/fighters/Game3DModel.h"
+#include "game/services/ICombatant.h"
+
+namespace keld::test {
+
+// A fighter that is a game combatant: plain fields, a table of animation
+// durations (an animation it has), and a set of skills that applySkill
+// answers. Calls are kept as text lines.
+class FakeCombatant : public Game3DModel, public ICombatant {
+public:
+    FakeCombatant() : Game3DModel("", 0) {}
+    // The model's own overloads stay callable beside the combatant's.
+    using Game3DModel::hasAnimation;
+    using Game3DModel::playAnimation;
+    using Game3DModel::queueAnimation;
+
+    float manaValue = 100.0f;
+    float staminaValue = 100.0f;
+    float recoverStamina = 1.0f;
+    int32_t race = 0;
+    int32_t subType = 0;
+    int32_t target = 0;
+    int32_t attacking = 0;
+    int32_t casting = 0;
+    int32_t combo = 1;
+    std::vector<std::string> voices;
+    float voiceChance = 0.0f;
+    std::vector<std::string> bowVoiceLines;
+    float bowVoiceChanceValue = 0.0f;
+    std::string idle = "idle";
+    std::string current;
+    std::string body = "body.rkm2";
+    Game3DModel* targetModel = nullptr;
+    float forcefulChance = 0.0f;
+    float wideAngleChance = 0.0f;
+    std::map<int32_t, float> typeBonuses;
+    std::map<std::string, Object*> equipped;
+    bool offhand = false;
+    std::map<std::string, float> durations;
+    std::set<int32_t> skills;
+    std::vector<std::string> calls;
+
+    float mana() const override { return manaValue; }
+    void setMana(float value) override { manaValue = value; }
+    float stamina() const override { return staminaValue; }
+    float canRecoverStamina() const override { return recoverStamina; }
+    void setCanRecoverStamina(float value) override { recoverStamina = value; }
+    int32_t raceType() const override { return race; }
+    int32_t modelSubType() const override { return subType; }
+    int32_t targetType() const override { return target; }
+    int32_t attackingCount() const override { return attacking; }
+    void setAttackingCount(int32_t count) override { attacking = count; }
+    int32_t castingCount() const override { return casting; }
+    void setCastingCount(int32_t count) override { casting = count; }
+    int32_t comboStep() const override { return combo; }
+    void setComboStep(int32_t step) override { combo = step; }
+    const std::vector<std::string>& attackVoices() const override { return voices; }
+    float attackVoiceChance() const override { return voiceChance; }
+    const std::vector<std::string>& bowVoices() const override { return bowVoiceLines; }
+    float bowVoiceChance() const override { return bowVoiceChanceValue; }
+    std::string idleAnimation() const override { return idle; }
+    std::string currentAnimation() const override { return current; }
+    std::string bodyModelName() const override { return body; }
+    Game3DModel* getTarget() const override { return targetModel; }
+    float forcefulBlowsChance() const override { return forcefulChance; }
+    float wideAngleAttackChance() const override { return wideAngleChance; }
+    float weaponTypeDamageBonus(int32_t weaponTypeId) const override {
+        auto it = typeBonuses.find(weaponTypeId);
+        return it == typeBonuses.end() ? 0.0f : it->second;
+    }
+    Object* getEquippedItem(const std::string& slot) const override {
+        auto it = equipped.find(slot);
+        return it == equipped.end() ? nullptr : it->second;
+    }
+    bool offhandReadied() const override { return offhand; }
+    bool applySkill(int32_t skillId) override {
+        calls.push_back("applySkill " + std::to_string(skillId));
+        return skills.count(skillId) > 0;
+    }
+    bool applySkillToWeapon(int32_t skillId, Object* targetObject, GameWeapon* weapon) override {
+        calls.push_back("applySkillToWeapon " + std::to_string(skillId));
+        return skills.count(skillId) > 0;
+    }
+    float modifyValueBySkill(int32_t skillId, float value, int32_t level) override { return value; }
+    bool isOwnWeapon(GameWeapon* weapon, bool strict) const override { return true; }
+    bool consumeStamina(float amount) override {
+        const bool covered = staminaValue >= amount;
+        staminaValue = std::max(0.0f, staminaValue - amount);
+        return covered;
+    }
+    void makeDashDust(bool firstBoneOnly, float size) override { calls.push_back("makeDashDust"); }
+    bool hasAnimation(const std::string& name) const override { return durations.count(name) > 0; }
+    float animationDuration(const std::string& name) const override {
+        auto it = durations.find(name);
+        return it == durations.end() ? 0.0f : it->second;
+    }
+    bool playAnimation(const std::string& name, float start, float speed) override {
+        calls.push_back("play " + name);
+        return hasAnimation(name);
+    }
+    void queueAnimation(const std::string& name, float speed) override { calls.push_back("queue " + name); }
+};
+
+}  // namespace keld::test

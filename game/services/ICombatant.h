@@ -1,0 +1,75 @@
+#pragma once
+// The game's combatant as its weapons see it: the values a use reads and
+// the calls it makes on its owner. The game's combatant implements it; a
+// weapon finds it by casting its wielder.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace keld {
+
+class Game3DModel;
+class GameWeapon;
+class Object;
+
+class ICombatant {
+public:
+    virtual ~ICombatant() = default;
+
+    virtual float mana() const = 0;
+    virtual void setMana(float value) = 0;
+    virtual float stamina() const = 0;
+    // A counter: recovery runs while it is above 0.
+    virtual float canRecoverStamina() const = 0;
+    virtual void setCanRecoverStamina(float value) = 0;
+    virtual int32_t raceType() const = 0;
+    // 1 for units.
+    virtual int32_t modelSubType() const = 0;
+    // 3 while standing on a wall.
+    virtual int32_t targetType() const = 0;
+    virtual int32_t attackingCount() const = 0;
+    virtual void setAttackingCount(int32_t count) = 0;
+    virtual int32_t castingCount() const = 0;
+    virtual void setCastingCount(int32_t count) = 0;
+    // Starts at 1.
+    virtual int32_t comboStep() const = 0;
+    virtual void setComboStep(int32_t step) = 0;
+    virtual const std::vector<std::string>& attackVoices() const = 0;
+    virtual float attackVoiceChance() const = 0;
+    virtual const std::vector<std::string>& bowVoices() const = 0;
+    virtual float bowVoiceChance() const = 0;
+    virtual std::string idleAnimation() const = 0;
+    virtual std::string currentAnimation() const = 0;
+    virtual std::string bodyModelName() const = 0;
+    // The current target or null.
+    virtual Game3DModel* getTarget() const = 0;
+    // Chances per use of a forceful blow and of a wide-angle swing.
+    virtual float forcefulBlowsChance() const = 0;
+    virtual float wideAngleAttackChance() const = 0;
+    // Damage bonus for a weapon type id; 0 when none.
+    virtual float weaponTypeDamageBonus(int32_t weaponTypeId) const = 0;
+    // "rhand" or "lhand"; null when empty.
+    virtual Object* getEquippedItem(const std::string& slot) const = 0;
+    // The left-hand item is the one in use.
+    virtual bool offhandReadied() const = 0;
+
+    // False when the combatant lacks the skill.
+    virtual bool applySkill(int32_t skillId) = 0;
+    virtual bool applySkillToWeapon(int32_t skillId, Object* target, GameWeapon* weapon) = 0;
+    // The value unchanged when the combatant lacks the skill.
+    virtual float modifyValueBySkill(int32_t skillId, float value, int32_t level) = 0;
+    virtual bool isOwnWeapon(GameWeapon* weapon, bool strict) const = 0;
+    // Floored at 0; false when the stamina fell short.
+    virtual bool consumeStamina(float amount) = 0;
+    virtual void makeDashDust(bool firstBoneOnly, float size) = 0;
+
+    virtual bool hasAnimation(const std::string& name) const = 0;
+    // 0 for an animation the combatant lacks.
+    virtual float animationDuration(const std::string& name) const = 0;
+    // False when the combatant lacks it.
+    virtual bool playAnimation(const std::string& name, float start, float speed) = 0;
+    virtual void queueAnimation(const std::string& name, float speed) = 0;
+};
+
+}  // namespace keld

@@ -1,0 +1,176 @@
+#pragma once
+// The game's weapon: every attack of a unit, hero, building or castle NPC,
+// and the base of the active abilities. On top of the fighter's weapon it
+// adds mana and stamina costs, a cooldown factor, armour piercing against
+// buildings, the per-hit ailment chances the hit resolution reads, the link
+// to the equipment item it comes from, the choice of attack animation for
+// each use, and the counters it holds on its owner during a use.
+//
+// Sources: SVWeapon.cpp (fields, copying, owner hand-over, area hit),
+// SVWeaponAttack.cpp (the attack animation choice), SVWeaponUse.cpp (the
+// check before a use and the use).
+//
+// Synchronised draws, in order: the heavy roll, the animation choice's
+// variant or combo draw, the forceful blow, the wide angle, then the area
+// hit's wall rolls, one per wall candidate in range, in order.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/object/Reference.h"
+#include "framework/weapons/Game3DWeapon.h"
+
+namespace keld {
+
+class ICombatant;
+class IWeaponItem;
+
+class SVWeapon : public Game3DWeapon {
+public:
+    // Skill ids the weapon asks its owner about.
+    static constexpr int32_t kIronStrength = 691;
+
+    // Defaults; from an SVWeapon source also its kept values.
+    explicit SVWeapon(GameWeapon* source = nullptr);
+    ~SVWeapon() override;
+
+    // --- Own fields, in declaration order ------------------------------------
+    bool hasLinkedWeapons = false;
+    // This use ends a combo: the effect adds the finishing-blow bonuses.
+    bool comboFinisher = false;
+    // The use added one to the owner's attacking count (and casting count).
+    bool countsAsAttacking = false;
+    // The use took one from the owner's "canRecoverStamina".
+    bool pausesStaminaRecovery = false;
+    // The pending delayed swing sound; -1 none.
+    int32_t swingSoundId = -1;
+    // Damage factor of the current use.
+    float attackPower = 1.0f;
+    // The owner as the game's combatant, refreshed at every check and use.
+    Reference ownerModel;
+    // The weapon's own animation, kept while the off-hand one replaces it.
+    std::string baseAttackAnimation;
+    std::string stanceAnimation;
+    std::string chainAnimation;
+    std::string toIdleAnimation;
+    // Tags of the modifications lasting one use / one effect moment.
+    std::string useTag = "tempUse";
+    std::string effectTag = "tempEffect";
+    int32_t skillHitEffect = -1;
+    bool magicHit = false;
+    bool wideAngleRolled = false;
+    bool forcefulBlowRolled = false;
+    // Keeps its animation, gets no per-use rolls, and survives a change of
+    // owner.
+    bool fixedAttack = false;
+    bool comboActive = false;
+    bool playStanceAnimation = false;
+    // Speed 0.75; the cooldown follows the animation's length.
+    bool cooldownFromAnimation = false;
+    bool isBow = false;
+    bool isPistol = false;
+    bool isGun = false;
+    bool bluntSounds = false;
+    bool bladeSoundsWithForce = false;
+    bool offhandWeapon = false;
+    bool twoHandedStance = false;
+    bool oneHandPenalty = false;
+    bool heavyHit = false;
+    bool basicAttack = false;
+    bool comboAttack = false;
+    bool comboWithOffhand = false;
+    bool unblockable = false;
+    bool markOnHit = false;
+    bool countsAsRanged = false;
+    bool hitEffectOnTarget = false;
+    // 0xRRGGBB; -1 none.
+    int32_t chargeTint = -1;
+    // Below 0 the use keeps heavyHit as set.
+    float heavyHitChance = -1.0f;
+    float blockDrain = 0.0f;
+    float staminaCost = 0.0f;
+    float manaCost = 0.0f;
+    float cooldownMultiplier = 1.0f;
+    float buildingPiercing = 0.0f;
+    // Degrees across the target; -1 none.
+    float slashAngle = -1.0f;
+    // Chance that an area hit also hits a wall target.
+    float wallTargetChance = 0.0f;
+    std::vector<std::string> swingSounds;
+    // Not owned; null for unit and ability weapons.
+    IWeaponItem* item = nullptr;
+    float runDisableChance = 0.0f;
+    float runDisableTime = 0.0f;
+    float curseChance = 0.0f;
+    float curseAmount = 0.0f;
+    float bruiseChance = 0.0f;
+    float bruiseStaminaDrain = 0.0f;
+    float bruiseSlow = 0.0f;
+    float bruiseTime = 0.0f;
+    float disarmChance = 0.0f;
+    float disarmTime = 0.0f;
+    float bleedChance = 0.0f;
+    float bleedTime = 0.0f;
+    float silenceChance = 0.0f;
+    float silenceTime = 0.0f;
+    float manaDrainChance = 0.0f;
+    float manaDrainAmount = 0.0f;
+    float lifeStealChance = 0.0f;
+    float lifeStealAmount = 0.0f;
+    float killHealAmount = 0.0f;
+    float siegeChance = 0.0f;
+    float siegeAmount = 0.0f;
+    float typeBonusChance = 0.0f;
+    float typeBonusAmount = 0.0f;
+    float wallSiegeChance = 0.0f;
+    float wallSiegeAmount = 0.0f;
+    float explodeChance = 0.0f;
+    float explodeAoe = 0.0f;
+
+    // --- Overrides, in slot order --------------------------------------------
+    // The one-use modifications, then the mana, stamina and readiness
+    // refusals, shown only to the player's hero.
+    bool canUse() override;
+    // The stance, the heavy roll, the animation choice, then the framework's
+    // use and the per-use rolls and bonuses.
+    bool use() override;
+    void endCooldown(Event* event) override;
+    // Musket shots carry twice as far.
+    void effect() override;
+    // Drops the one-effect modifications first.
+    void copyStats(GameWeapon* source) override;
+    // Unless fixedAttack, leaving an owner ends the use, the active skill,
+    // the cooldown and the reload.
+    void setOwner(Object* object) override;
+    // A wall target in range is hit only when its roll succeeds.
+    bool hitArea(DataCollection* candidates, float x, float y, float z) override;
+    // Also gives back the owner's counters, the swing sound and the zoom.
+    void stopUse() override;
+    GameWeapon* newWeapon(GameWeapon* templ) override;
+    // Costs, stamina, the owner's counters, the queued stance and chain.
+    void onStart() override;
+    // Gives back the owner's counters; a charge kicks up dust.
+    void onFinish() override;
+
+    // --- Own operations, in slot order ---------------------------------------
+    virtual bool hasOneHandPenalty();
+    virtual void updateCostModifiers(bool forStart) {}
+    virtual void chooseAttack();
+    // Safe to call more than once: the flags guard it.
+    virtual void releaseOwnerCounters();
+    // The wielder as the game's combatant, or null.
+    virtual ICombatant* getOwnerModel() const;
+
+    // The owner kept at the last check or use, while it lives.
+    ICombatant* ownerCombatant() const;
+    // The owner is the player's hero: the battle's controlled character.
+    bool ownerIsPlayersHero() const;
+
+private:
+    void registerWeaponStats();
+    // The end of the animation choice: stance, chain names and the times.
+    void finishTail();
+};
+
+}  // namespace keld
