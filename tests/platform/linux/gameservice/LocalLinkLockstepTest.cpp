@@ -5,14 +5,10 @@
 // compute the same checksum after every turn, with no sync error.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -23,10 +19,9 @@
 #include "engine/network/Lockstep.h"
 #include "platform/linux/gameservice/LinkTestPorts.h"
 #include "platform/linux/gameservice/LocalLink.h"
+#include "support/PeerProcess.h"
 #include "tests/framework/app/GameAppTestSupport.h"
 #include "tests/framework/app/LockstepBattle.h"
-
-extern char** environ;
 
 namespace keld::linux_platform {
 namespace {
@@ -202,67 +197,32 @@ LocalLinkSide runLocalLinkSide(bool host, uint16_t port, int turns) {
 
 // The spawned client; skipped unless spawned.
 TEST(LocalLinkLockstepPeer, RunsTheClient) {
-    const char* setting = std::getenv(kLocalLinkPeerEnv);
-    if (!setting) GTEST_SKIP() << "runs only as the other process of a nearby-session match";
-    int port = 0, resultFd = -1, turns = 0;
-    ASSERT_EQ(std::sscanf(setting, "%d,%d,%d", &port, &resultFd, &turns), 3);
+    test::PeerChannel channel;
+    if (!channel.fromEnvironment(kLocalLinkPeerEnv)) GTEST_SKIP() << "runs only as the other process of a nearby-session match";
+    int port = 0, turns = 0;
+    ASSERT_EQ(std::sscanf(channel.setting.c_str(), "%d,%d", &port, &turns), 2);
     const LocalLinkSide side = runLocalLinkSide(false, static_cast<uint16_t>(port), turns);
     std::vector<int32_t> out = {side.finished ? 1 : 0, side.syncError, side.seed};
     out.insert(out.end(), side.checksums.begin(), side.checksums.end());
-    const auto* bytes = reinterpret_cast<const char*>(out.data());
-    for (size_t done = 0; done < out.size() * sizeof(int32_t);) {
-        const ssize_t n = write(resultFd, bytes + done, out.size() * sizeof(int32_t) - done);
-        ASSERT_GT(n, 0);
-        done += size_t(n);
-    }
-    close(resultFd);
+    ASSERT_TRUE(test::writeAllTo(channel.out, std::string(reinterpret_cast<const char*>(out.data()),
+                                                          out.size() * sizeof(int32_t))));
+    close(channel.out);
+    close(channel.in);
 }
 
 TEST(LocalLinkLockstep, TwoProcessesOverANearbySessionComputeTheSameTurns) {
     if (std::getenv(kLocalLinkPeerEnv)) GTEST_SKIP();
     const int turns = localLinkTurns();
     const uint16_t port = freeLoopbackUdpPort();
-    int pipeEnds[2];
-    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
-    const int childResult = fcntl(pipeEnds[1], F_DUPFD, 3);
-    close(pipeEnds[1]);
-    std::vector<std::string> envs{std::string(kLocalLinkPeerEnv) + "=" + std::to_string(port) + "," +
-                                  std::to_string(childResult) + "," + std::to_string(turns)};
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, kLocalLinkPeerEnv, std::strlen(kLocalLinkPeerEnv)) != 0) envs.emplace_back(*e);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : envs) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string self = "/proc/self/exe";
-    std::string filter = "--gtest_filter=LocalLinkLockstepPeer.RunsTheClient";
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-    close(childResult);
+    test::PeerProcess peer;
+    ASSERT_TRUE(peer.start("LocalLinkLockstepPeer.RunsTheClient", kLocalLinkPeerEnv,
+                           std::to_string(port) + "," + std::to_string(turns)));
 
     const LocalLinkSide ours = runLocalLinkSide(true, port, turns);
 
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        pollfd wait{pipeEnds[0], POLLIN, 0};
-        if (poll(&wait, 1, 60000) <= 0) break;
-        const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        bytes.append(buffer, size_t(n));
-    }
-    close(pipeEnds[0]);
+    const std::string bytes = peer.readAll(60);
     // It closed its result: its exit follows (bounded).
-    int status = 0;
-    pid_t ended = 0;
-    for (int wait = 0; wait < 5000 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    if (ended == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process ran and passed";
+    ASSERT_TRUE(peer.finish(10)) << "the other process ran and passed";
     ASSERT_GE(bytes.size(), 3 * sizeof(int32_t));
     std::vector<int32_t> theirs(bytes.size() / sizeof(int32_t));
     std::memcpy(theirs.data(), bytes.data(), theirs.size() * sizeof(int32_t));
