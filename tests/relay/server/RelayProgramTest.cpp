@@ -138,17 +138,20 @@ TEST(RelayProgram, PrintedPortsServeAHopAndSigtermEndsIt) {
     const int spawned = ::posix_spawn(&child, KELD_RELAY_PROGRAM, &actions, nullptr, const_cast<char**>(args), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
-    ASSERT_EQ(spawned, 0);
-    // Whatever fails below, the program does not outlive the test.
+    std::FILE* out = ::fdopen(pipeFds[0], "r");
+    // Whatever fails below, the program does not outlive the test and the
+    // pipe is closed.
     struct Reap {
         pid_t pid;
+        std::FILE* out;
         ~Reap() {
             if (pid > 0 && ::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
+            if (out) std::fclose(out);
         }
-    } reap{child};
+    } reap{spawned == 0 ? child : -1, out};
+    ASSERT_EQ(spawned, 0);
     pollfd ready{pipeFds[0], POLLIN, 0};
     ASSERT_EQ(::poll(&ready, 1, 20000), 1) << "no first line";
-    std::FILE* out = ::fdopen(pipeFds[0], "r");
     char line[512] = {};
     ASSERT_TRUE(std::fgets(line, sizeof line, out));
     unsigned name = 0, master = 0, game = 0;
@@ -204,7 +207,6 @@ TEST(RelayProgram, PrintedPortsServeAHopAndSigtermEndsIt) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     std::string rest;
     while (std::fgets(line, sizeof line, out)) rest += line;
-    std::fclose(out);
     EXPECT_NE(rest.find("counters:"), std::string::npos);
     // Told of the end.
     EXPECT_TRUE(net.until([&] { return p.hasStatus(1043); }, 2000));
