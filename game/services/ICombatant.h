@@ -37,8 +37,8 @@ public:
     virtual void setComboStep(int32_t step) = 0;
     virtual const std::vector<std::string>& attackVoices() const = 0;
     virtual float attackVoiceChance() const = 0;
-    virtual const std::vector<std::string>& bowVoices() const = 0;
-    virtual float bowVoiceChance() const = 0;
+    virtual const std::vector<std::string>& heavyAttackVoices() const = 0;
+    virtual float heavyAttackVoiceChance() const = 0;
     virtual std::string idleAnimation() const = 0;
     virtual std::string currentAnimation() const = 0;
     virtual std::string bodyModelName() const = 0;
@@ -70,6 +70,12 @@ public:
     // False when the combatant lacks it.
     virtual bool playAnimation(const std::string& name, float start, float speed) = 0;
     virtual void queueAnimation(const std::string& name, float speed) = 0;
+
+    // A shot mutes the shout of its start by setting both to 0 for it.
+    virtual void setAttackVoiceChance(float chance) = 0;
+    virtual void setHeavyAttackVoiceChance(float chance) = 0;
+    // applySkill with the trigger value the skill reads (a weapon family).
+    virtual bool applySkillWithValue(int32_t skillId, float value) = 0;
 };
 
 }  // namespace keld

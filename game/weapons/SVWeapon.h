@@ -8,7 +8,7 @@
 //
 // Sources: SVWeapon.cpp (fields, copying, owner hand-over, area hit),
 // SVWeaponAttack.cpp (the attack animation choice), SVWeaponUse.cpp (the
-// check before a use and the use).
+// check before a use, the use and its phases).
 //
 // Synchronised draws, in order: the heavy roll, the animation choice's
 // variant or combo draw, the forceful blow, the wide angle, then the area
@@ -127,6 +127,8 @@ public:
     float wallSiegeAmount = 0.0f;
     float explodeChance = 0.0f;
     float explodeAoe = 0.0f;
+    // Which impact sounds the struck side plays: 1 blade, 2 blunt, 0 its own.
+    int32_t impactSoundKind = 0;
 
     // --- Overrides, in slot order --------------------------------------------
     // The one-use modifications, then the mana, stamina and readiness
@@ -148,8 +150,11 @@ public:
     // Also gives back the owner's counters, the swing sound and the zoom.
     void stopUse() override;
     GameWeapon* newWeapon(GameWeapon* templ) override;
-    // Costs, stamina, the owner's counters, the queued stance and chain.
+    // Costs, stamina, the owner's counters, the queued stance and chain, the
+    // hero's camera zoom and the swing sound.
     void onStart() override;
+    // The one-effect modifications, then the hit and its sounds.
+    void onEffect() override;
     // Gives back the owner's counters; a charge kicks up dust.
     void onFinish() override;
 
@@ -169,6 +174,12 @@ public:
 
 private:
     void registerWeaponStats();
+    // The hero's camera leans in for a heavy blow, else eases back.
+    void zoomHeroCamera();
+    // Fills empty sound lists by the weapon's kind and schedules one swing.
+    void scheduleSwingSound(ICombatant* owner);
+    // Played at the wielder's position.
+    void playAtOwner(const std::string& name);
     // The end of the animation choice: stance, chain names and the times.
     void finishTail();
 };

@@ -1,15 +1,20 @@
 // The check before a use, with the modifications that last one use and the
-// refusals with their messages, and the use itself.
+// refusals with their messages, the use itself and its phases.
 #include <algorithm>
 #include <cmath>
 
 #include "engine/app/GameNetwork.h"
+#include "engine/core/animation/AnimatorObject.h"
+#include "engine/core/math/Easing.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/object/TopLayerForwarders.h"
+#include "engine/scene/Camera.h"
+#include "engine/sound/SoundManager.h"
 #include "engine/ui/windows/Window.h"
 #include "framework/fighters/BattleWorld.h"
 #include "framework/fighters/Game3DModel.h"
 #include "game/services/ICombatant.h"
+#include "game/services/IGameEffects.h"
 #include "game/services/IGameState.h"
 #include "game/services/IWeaponItem.h"
 #include "game/weapons/SVWeapon.h"
@@ -23,6 +28,48 @@ constexpr int32_t kLastAbility = 140;
 constexpr int32_t kHammerBlow = 690;
 constexpr int32_t kHammerSmash = 684;
 constexpr int32_t kFlurry = 671;
+constexpr int32_t kPowerSwipe = 610;
+constexpr int32_t kSmite = 631;
+constexpr int32_t kMagicDamage = 11;
+
+// The camera's zoom, written through its setter. The address only names the
+// value, so that a new zoom replaces the running ones.
+class CameraZoomAnimation final : public Animation {
+public:
+    explicit CameraZoomAnimation(Camera* camera) {
+        setTarget(camera);
+        setValueAddress(camera);
+    }
+    float getValue() const override {
+        Camera* c = camera();
+        return c ? c->zoom() : 0.0f;
+    }
+    void setValue(float value) override {
+        if (Camera* c = camera()) c->setZoom(value);
+    }
+    Animation* clone() const override {
+        auto* copy = new CameraZoomAnimation(camera());
+        copy->copySettingsFrom(*this);
+        return copy;
+    }
+
+private:
+    Camera* camera() const { return dynamic_cast<Camera*>(target()); }
+};
+
+std::vector<std::string> numbered(const char* stem, int32_t count) {
+    std::vector<std::string> names;
+    for (int32_t i = 1; i <= count; ++i) names.push_back(stem + std::to_string(i) + ".wav");
+    return names;
+}
+
+// Axe, swords, scythe, spear, special blade, double sword.
+bool isBladeFamily(int32_t family) {
+    for (int32_t blade : {0, 3, 4, 11, 12, 14, 15}) {
+        if (family == blade) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -152,13 +199,114 @@ void SVWeapon::onStart() {
     owner->setAttackingCount(owner->attackingCount() + 1);
     if (className_ == "SVAbility") owner->setCastingCount(owner->castingCount() + 1);
     countsAsAttacking = true;
-    Game3DWeapon::onStart();
+    const int32_t family = item ? item->weaponFamily() : -1;
+    if (family >= 5 && family <= 8) {
+        // No shout as a shot begins.
+        const float attackChance = owner->attackVoiceChance();
+        const float heavyChance = owner->heavyAttackVoiceChance();
+        owner->setAttackVoiceChance(0.0f);
+        owner->setHeavyAttackVoiceChance(0.0f);
+        Game3DWeapon::onStart();
+        owner->setAttackVoiceChance(attackChance);
+        owner->setHeavyAttackVoiceChance(heavyChance);
+    } else {
+        Game3DWeapon::onStart();
+    }
     if (playStanceAnimation && !stanceAnimation.empty()) owner->queueAnimation(stanceAnimation, 1.0f);
     if (comboActive) {
         if (!chainAnimation.empty()) owner->queueAnimation(chainAnimation, 1.0f);
         if (!toIdleAnimation.empty()) owner->queueAnimation(toIdleAnimation, 1.0f);
     }
+    if (ownerIsPlayersHero()) zoomHeroCamera();
+    scheduleSwingSound(owner);
     if (useKind == kChargeAttack) owner->makeDashDust(true, 0.6f);
+}
+
+void SVWeapon::zoomHeroCamera() {
+    IBattleWorld* world = currentBattleWorld();
+    Camera* camera = world ? world->camera() : nullptr;
+    if (!camera) return;
+    AnimatorObject& animator = globalAnimator();
+    const float charge = getEffectDelay();
+    if (heavyHit && charge > 0.0f) {
+        auto* rise = new CameraZoomAnimation(camera);
+        // Named so that the end of the use can stop it.
+        rise->setName(idText);
+        animator.addAnimation(rise, kEaseStrongOut, 1, 0.15f, 1.15f, charge - 0.09f);
+        animator.addAnimation(new CameraZoomAnimation(camera), kEaseRegularOut, 0, 0.33f, 1.0f, charge + 0.45f);
+    } else if (camera->zoom() != 1.0f) {
+        animator.addAnimation(new CameraZoomAnimation(camera), kEaseRegularOut, 1, 0.33f, 1.0f, 0.0f);
+    }
+}
+
+void SVWeapon::scheduleSwingSound(ICombatant* owner) {
+    const int32_t family = item ? item->weaponFamily() : -1;
+    const bool castingStaff = item && family == 13 && projectileRef != -1;
+    if (!owner || !(castingStaff || coneStrike)) return;
+    if (castingStaff) {
+        if (swingSounds.empty()) swingSounds = numbered("h_whoosh", 4);
+    } else if (swingSounds.empty() || hitSounds.empty()) {
+        const bool blade = item ? isBladeFamily(family) : !(bluntSounds || (force != 0.0f && !bladeSoundsWithForce));
+        impactSoundKind = blade ? 1 : 2;
+        if (swingSounds.empty()) swingSounds = numbered(blade ? "heavy-sword-whoosh" : "h_whoosh", 4);
+        if (hitSounds.empty()) hitSounds = blade ? numbered("sword-slash", 6) : numbered("hammer", 4);
+    }
+    const int32_t last = static_cast<int32_t>(swingSounds.size()) - 1;
+    const std::string& name = swingSounds[static_cast<size_t>(std::clamp(localRandomInt(0, last), 0, last))];
+    auto* body = dynamic_cast<Object3D*>(getWielder());
+    if (!body) return;
+    swingSoundId = SoundManager::playAtAfter(name, getEffectDelay() - 0.15f, body->x, body->y, body->z);
+}
+
+void SVWeapon::playAtOwner(const std::string& name) {
+    if (auto* body = dynamic_cast<Object3D*>(getWielder())) SoundManager::playAt(name, body->x, body->y, body->z);
+}
+
+void SVWeapon::onEffect() {
+    ICombatant* owner = ownerCombatant();
+    if (!hasStatModificationFrom(effectTag)) {
+        auto scaleDamage = [&](float factor, int32_t order) {
+            addStatModification(effectTag, "minDamage", true, order, factor, 0.0f);
+            addStatModification(effectTag, "maxDamage", true, order, factor, 0.0f);
+        };
+        if (attackPower != 1.0f) scaleDamage(attackPower, 11);
+        if (comboFinisher) {
+            addStatModification(effectTag, "range", true, 15, 1.5f, 0.0f);
+            addStatModification(effectTag, "maxRange", true, 15, 1.5f, 0.0f);
+            const float f = owner ? owner->modifyValueBySkill(kPowerSwipe, 1.0f, 0) : 1.0f;
+            if (owner && item) owner->applySkillWithValue(kSmite, static_cast<float>(item->weaponFamily()));
+            scaleDamage(1.15f * f, 12);
+            addStatModification(effectTag, "force", false, -1, 50.0f * f, 0.0f);
+        }
+        if (hasOneHandPenalty()) scaleDamage(0.35f, -1);
+    }
+    flashOnCritical = ownerIsPlayersHero() && criticalChance < 0.4f;
+    const int32_t family = item ? item->weaponFamily() : -1;
+    if (owner && (family == 5 || family == 6)) {
+        // Voices are local: peers need not agree on them.
+        auto pick = [&](const std::vector<std::string>& lines, float chance) {
+            if (lines.empty() || !localRandomChance(chance)) return false;
+            const int32_t last = static_cast<int32_t>(lines.size()) - 1;
+            playAtOwner(lines[static_cast<size_t>(std::clamp(localRandomInt(0, last), 0, last))]);
+            return true;
+        };
+        if (!(heavyHit && pick(owner->heavyAttackVoices(), owner->heavyAttackVoiceChance()))) {
+            pick(owner->attackVoices(), owner->attackVoiceChance());
+        }
+    }
+    Game3DWeapon::onEffect();
+    swingSoundId = -1;
+    // The strike may have ended its own fighter.
+    owner = ownerCombatant();
+    if (owner && hitFlag) {
+        if (heavyHit) playAtOwner("heavy_attack_hit.wav");
+        if (magicHit || getDamageType() == kMagicDamage) {
+            playAtOwner("magic_attack" + std::to_string(localRandomInt(1, 2)) + ".wav");
+        }
+        if (coneStrike && wideAngleRolled) gameEffects().spawnWideSwingEffect(this);
+    }
+    magicHit = false;
+    skillHitEffect = -1;
 }
 
 void SVWeapon::onFinish() {

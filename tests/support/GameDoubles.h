@@ -273,8 +273,8 @@ public:
     int32_t combo = 1;
     std::vector<std::string> voices;
     float voiceChance = 0.0f;
-    std::vector<std::string> bowVoiceLines;
-    float bowVoiceChanceValue = 0.0f;
+    std::vector<std::string> heavyVoices;
+    float heavyVoiceChance = 0.0f;
     std::string idle = "idle";
     std::string current;
     std::string body = "body.rkm2";
@@ -304,8 +304,8 @@ public:
     void setComboStep(int32_t step) override { combo = step; }
     const std::vector<std::string>& attackVoices() const override { return voices; }
     float attackVoiceChance() const override { return voiceChance; }
-    const std::vector<std::string>& bowVoices() const override { return bowVoiceLines; }
-    float bowVoiceChance() const override { return bowVoiceChanceValue; }
+    const std::vector<std::string>& heavyAttackVoices() const override { return heavyVoices; }
+    float heavyAttackVoiceChance() const override { return heavyVoiceChance; }
     std::string idleAnimation() const override { return idle; }
     std::string currentAnimation() const override { return current; }
     std::string bodyModelName() const override { return body; }
@@ -329,7 +329,9 @@ public:
         calls.push_back("applySkillToWeapon " + std::to_string(skillId));
         return skills.count(skillId) > 0;
     }
-    float modifyValueBySkill(int32_t skillId, float value, int32_t level) override { return value; }
+    float modifyValueBySkill(int32_t skillId, float value, int32_t level) override {
+        return skillId == 610 ? value * powerSwipe : value;
+    }
     bool isOwnWeapon(GameWeapon* weapon, bool strict) const override { return true; }
     bool consumeStamina(float amount) override {
         const bool covered = staminaValue >= amount;
@@ -347,6 +349,21 @@ public:
         return hasAnimation(name);
     }
     void queueAnimation(const std::string& name, float speed) override { calls.push_back("queue " + name); }
+
+    void setAttackVoiceChance(float chance) override { voiceChance = chance; }
+    void setHeavyAttackVoiceChance(float chance) override { heavyVoiceChance = chance; }
+    bool applySkillWithValue(int32_t skillId, float value) override {
+        calls.push_back("applySkill " + std::to_string(skillId) + " " + std::to_string(static_cast<int>(value)));
+        return skills.count(skillId) > 0;
+    }
+    // The two voice chances the fighter's start saw.
+    std::vector<float> startVoiceChances;
+    void startAttack(GameWeapon* weapon) override {
+        startVoiceChances = {voiceChance, heavyVoiceChance};
+        Game3DModel::startAttack(weapon);
+    }
+    // Scales Power Swipe's value (610) when set.
+    float powerSwipe = 1.0f;
 };
 
 }  // namespace keld::test
