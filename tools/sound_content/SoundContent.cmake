@@ -1,7 +1,7 @@
 # The bundle's sounds, made by sox at build time: short tones and noise
-# bursts (16-bit mono and stereo, one 8-bit), an 8 s stereo music loop as Ogg
-# Vorbis and a music piece as WAV (exactly 100000 frames). -R keeps the output
-# the same from build to build.
+# bursts (16-bit mono and stereo, one 8-bit), voices, the weapons' stand-in
+# sounds, an 8 s stereo music loop as Ogg Vorbis and a music piece as WAV
+# (exactly 100000 frames). -R keeps the output the same from build to build.
 find_program(KELD_SOX sox)
 if(NOT KELD_SOX)
   message(FATAL_ERROR "The bundle's sounds are made with sox, which is missing: install the Debian package "
@@ -80,6 +80,39 @@ foreach(voice_set "Human Elite|300|03b 03c 07a 07b 07c 07d 09a 09b 09c 10a 10b 1
     math(EXPR voice_step "${voice_step} + 1")
   endforeach()
 endforeach()
+# The weapons' stand-in swings, hits and shots: a short shaped noise or tone
+# each, stepped by number so that no two sound alike (22050 Hz mono, under
+# 0.4 s). The gain comes first so that the filters do not clip.
+# stem | count | synth | filter | base | step | fade | gain
+foreach(weapon_set "heavy-sword-whoosh|4|0.3 pinknoise|band BASE 400|900|150|fade 0.05 0.3 0.15|-2"
+    "h_whoosh|4|0.3 brownnoise|band BASE 300|400|80|fade 0.05 0.3 0.15|-4"
+    "sword-slash|6|0.15 whitenoise|highpass BASE|2000|200|fade 0 0.15 0.1|-10"
+    "hammer|4|0.2 brownnoise|lowpass BASE|300|40|fade 0 0.2 0.15|-6"
+    "magic_attack|2|0.35 sine BASE-1400|-|600|150|fade 0.01 0.35 0.15|-12")
+  string(REPLACE "|" ";" weapon_parts "${weapon_set}")
+  list(GET weapon_parts 0 weapon_stem)
+  list(GET weapon_parts 1 weapon_count)
+  list(GET weapon_parts 2 weapon_synth)
+  list(GET weapon_parts 3 weapon_filter)
+  list(GET weapon_parts 4 weapon_base)
+  list(GET weapon_parts 5 weapon_step)
+  list(GET weapon_parts 6 weapon_fade)
+  list(GET weapon_parts 7 weapon_gain)
+  if(weapon_filter STREQUAL "-")
+    set(weapon_filter "")
+  endif()
+  foreach(weapon_number RANGE 1 ${weapon_count})
+    math(EXPR weapon_value "${weapon_base} + ${weapon_number} * ${weapon_step}")
+    string(REPLACE "BASE" "${weapon_value}" weapon_synth_n "${weapon_synth}")
+    string(REPLACE "BASE" "${weapon_value}" weapon_filter_n "${weapon_filter}")
+    list(APPEND keld_sounds
+      "${weapon_stem}${weapon_number}.wav|-r 22050 -c 1|-b 16|synth ${weapon_synth_n} gain ${weapon_gain} ${weapon_filter_n} ${weapon_fade}")
+  endforeach()
+endforeach()
+list(APPEND keld_sounds
+  "heavy_attack_hit.wav|-r 22050 -c 1|-b 16|synth 0.3 brownnoise gain -4 lowpass 200 fade 0 0.3 0.25"
+  # The gunshot; the musket rule reads the "musket" prefix.
+  "musket_shot.wav|-r 22050 -c 1|-b 16|synth 0.4 whitenoise gain -6 lowpass 1500 fade 0 0.4 0.35")
 set(KELD_SOUND_FILES "")
 foreach(entry ${keld_sounds})
   string(REPLACE "|" ";" parts "${entry}")
