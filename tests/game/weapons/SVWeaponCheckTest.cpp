@@ -159,5 +159,40 @@ TEST_F(SVWeaponCheckTest, OneHandPenaltyLastsOneUseAndSkipsIronStrength) {
     EXPECT_FLOAT_EQ(lone.cooldownMultiplier, 1.0f);
 }
 
+TEST_F(SVWeaponCheckTest, AHeavyBlowDuringAnAttackDoublesTheCooldownOfSubTypeTwo) {
+    struct Row {
+        const char* what;
+        bool heavy;
+        int32_t subType;
+        int32_t attacks;
+        bool oneHand;
+        float multiplier;
+    };
+    const Row rows[] = {
+        {"heavy, attacking", true, 2, 1, false, 2.0f},
+        // Percent changes of one order add up: +100 % and +25 %.
+        {"heavy, attacking, one hand", true, 2, 1, true, 2.25f},
+        {"not heavy", false, 2, 1, false, 1.0f},
+        {"not attacking", true, 2, 0, false, 1.0f},
+        {"a unit", true, 1, 1, false, 1.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        FakeCombatant o;
+        o.subType = r.subType;
+        o.attackCount = r.attacks;
+        SVWeapon w;
+        w.heavyHit = r.heavy;
+        w.oneHandPenalty = r.oneHand;
+        w.setOwner(&o);
+        // Checked twice: the doubling does not pile up.
+        EXPECT_TRUE(w.canUse());
+        EXPECT_TRUE(w.canUse());
+        EXPECT_FLOAT_EQ(w.cooldownMultiplier, r.multiplier);
+        o.attackCount = 0;
+        w.setOwner(nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace keld

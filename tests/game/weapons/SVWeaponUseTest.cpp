@@ -265,5 +265,43 @@ TEST_F(SVWeaponUseTest, TheFinishGivesBackTheCountersAndAChargeKicksUpDust) {
     }
 }
 
+TEST_F(SVWeaponUseTest, ACreatureUnitWalksToIdleBeforeItsBlowUnlessIdle) {
+    struct Row {
+        const char* what;
+        int32_t race;
+        int32_t subType;
+        std::string current;
+        bool walks;
+        float charge;
+    };
+    const Row rows[] = {
+        {"walking", 202, 1, "walk", true, 0.35f},
+        {"idle", 202, 1, "idle", false, 0.0f},
+        {"another creature", 201, 1, "walk", false, 0.6f},
+        {"not a unit", 202, 0, "walk", false, 0.6f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        SVWeapon w;
+        FakeCombatant owner;
+        owner.race = r.race;
+        owner.subType = r.subType;
+        owner.current = r.current;
+        owner.durations["walk_to_idle"] = 0.35f;
+        w.setOwner(&owner);
+        delayStart(w);
+        // The animation and its timing stay as set.
+        w.fixedAttack = true;
+        w.setEffectDelay(0.6f);
+        ASSERT_TRUE(w.use());
+        const bool walked = std::find(owner.calls.begin(), owner.calls.end(), "play walk_to_idle") != owner.calls.end();
+        EXPECT_EQ(walked, r.walks);
+        EXPECT_FLOAT_EQ(w.getEffectDelay(), r.charge);
+        EXPECT_FALSE(w.playStanceAnimation);
+        w.cancel();
+        w.setOwner(nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace keld
