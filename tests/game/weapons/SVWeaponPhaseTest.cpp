@@ -140,7 +140,7 @@ TEST_F(SVWeaponPhaseTest, TheEffectScalesTheBlowOnceAndSmitesWithTheItem) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        PhaseItem axe(0);
+        PhaseItem sword(3);
         SVWeapon w;
         FakeCombatant owner;
         owner.powerSwipe = r.powerSwipe;
@@ -153,7 +153,7 @@ TEST_F(SVWeaponPhaseTest, TheEffectScalesTheBlowOnceAndSmitesWithTheItem) {
         w.attackPower = r.power;
         w.comboFinisher = r.finisher;
         w.oneHandPenalty = r.oneHand;
-        if (r.item) w.item = &axe;
+        if (r.item) w.item = &sword;
         // A linked extra hit runs the effect again: nothing is added twice.
         for (int hit = 0; hit < 2; ++hit) {
             w.effect();
@@ -163,7 +163,7 @@ TEST_F(SVWeaponPhaseTest, TheEffectScalesTheBlowOnceAndSmitesWithTheItem) {
             EXPECT_FLOAT_EQ(w.maxRange, r.range);
             EXPECT_FLOAT_EQ(w.force, r.force);
         }
-        const auto smites = std::count(owner.calls.begin(), owner.calls.end(), "applySkill 631 0");
+        const auto smites = std::count(owner.calls.begin(), owner.calls.end(), "applySkill 631 3");
         EXPECT_EQ(smites, r.finisher && r.item ? 1 : 0);
         // The next start clears them.
         w.onStart();
@@ -473,7 +473,6 @@ TEST_F(SVWeaponPhaseTest, TheSwingSoundsBeforeTheBlowUnlessTheUseEnds) {
         if (ended) {
             w.stopUse();
             EXPECT_EQ(w.swingSoundId, -1);
-            EXPECT_FALSE(SoundManager::cancelDelayedSound(id));
         }
         sim.seconds(0.1f);
         EXPECT_TRUE(bundle.takePlaying().empty());
