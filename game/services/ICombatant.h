@@ -76,6 +76,9 @@ public:
     virtual void setHeavyAttackVoiceChance(float chance) = 0;
     // applySkill with the trigger value the skill reads (a weapon family).
     virtual bool applySkillWithValue(int32_t skillId, float value) = 0;
+    // applySkillToWeapon with two trigger values (an item's family and its
+    // two-handed flag).
+    virtual bool applySkillToWeaponWithValues(int32_t skillId, GameWeapon* weapon, float value1, float value2) = 0;
 };
 
 }  // namespace keld

@@ -184,7 +184,10 @@ void SVWeapon::onStart() {
     owner->setMana(std::max(0.0f, owner->mana() - manaCost));
     if (owner->isOwnWeapon(this, false)) {
         owner->applySkillToWeapon(kHammerBlow, nullptr, this);
-        if (item) owner->applySkillToWeapon(kHammerSmash, nullptr, this);
+        if (item) {
+            owner->applySkillToWeaponWithValues(kHammerSmash, this, static_cast<float>(item->weaponFamily()),
+                                                item->isTwoHanded() ? 1.0f : 0.0f);
+        }
     }
     if (!owner->applySkill(kFlurry)) {
         const int32_t family = item ? item->weaponFamily() : -1;

@@ -332,7 +332,7 @@ public:
     float modifyValueBySkill(int32_t skillId, float value, int32_t level) override {
         return skillId == 610 ? value * powerSwipe : value;
     }
-    bool isOwnWeapon(GameWeapon* weapon, bool strict) const override { return true; }
+    bool isOwnWeapon(GameWeapon* weapon, bool strict) const override { return ownWeapon; }
     bool consumeStamina(float amount) override {
         const bool covered = staminaValue >= amount;
         staminaValue = std::max(0.0f, staminaValue - amount);
@@ -364,6 +364,13 @@ public:
     }
     // Scales Power Swipe's value (610) when set.
     float powerSwipe = 1.0f;
+    bool applySkillToWeaponWithValues(int32_t skillId, GameWeapon* weapon, float value1, float value2) override {
+        calls.push_back("applySkillToWeapon " + std::to_string(skillId) + " " +
+                        std::to_string(static_cast<int>(value1)) + " " + std::to_string(static_cast<int>(value2)));
+        return skills.count(skillId) > 0;
+    }
+    // What isOwnWeapon answers.
+    bool ownWeapon = true;
 };
 
 }  // namespace keld::test

@@ -303,5 +303,37 @@ TEST_F(SVWeaponUseTest, ACreatureUnitWalksToIdleBeforeItsBlowUnlessIdle) {
     }
 }
 
+TEST_F(SVWeaponUseTest, TheOwnersOwnWeaponStartsWithHammerBlowAndTheItemsHammerSmash) {
+    struct Row {
+        const char* what;
+        bool own;
+        bool item;
+        std::vector<std::string> calls;
+    };
+    const Row rows[] = {
+        {"own item weapon", true, true, {"applySkillToWeapon 690", "applySkillToWeapon 684 3 1"}},
+        {"own weapon, no item", true, false, {"applySkillToWeapon 690"}},
+        {"another's weapon", false, true, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TwoHandedSword sword;
+        SVWeapon w;
+        FakeCombatant owner;
+        owner.ownWeapon = r.own;
+        w.setOwner(&owner);
+        w.ownerModel.reset(&owner);
+        if (r.item) w.item = &sword;
+        w.onStart();
+        std::vector<std::string> skillCalls;
+        for (const std::string& c : owner.calls) {
+            if (c.rfind("applySkillToWeapon", 0) == 0) skillCalls.push_back(c);
+        }
+        EXPECT_EQ(skillCalls, r.calls);
+        w.cancel();
+        w.setOwner(nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace keld
