@@ -70,6 +70,9 @@ public:
     // False when the combatant lacks it.
     virtual bool playAnimation(const std::string& name, float start, float speed) = 0;
     virtual void queueAnimation(const std::string& name, float speed) = 0;
+
+    // The combatant wears a quiver: parts that hide with one are hidden.
+    virtual bool needsQuiver() const { return false; }
 };
 
 }  // namespace keld
