@@ -158,6 +158,25 @@ TEST_F(EquipmentStatsTest, StatTablesBecomeEquipStatsAndTexts) {
     EXPECT_EQ(perkOnly->extraText3, "perk 3");
 }
 
+TEST_F(EquipmentStatsTest, AWornItemsStatsAreWithdrawnAndAppliedAgainOnRefresh) {
+    test::FakeCombatant wearer;
+    float armour = 0.0f;
+    wearer.registerStat("armorStat", &armour, 0.0f, 1000.0f, 10.0f);
+    Equipment* e = item();
+    e->slotName = "armor";
+    e->statBonuses = {{"armorStat", 5.0f}};
+    e->refreshStats();
+    e->equip(&wearer);
+    EXPECT_FLOAT_EQ(wearer.getStat("armorStat"), 15.0f);
+    e->statBonuses["armorStat"] = 8.0f;
+    e->refreshStats();
+    EXPECT_FLOAT_EQ(wearer.getStat("armorStat"), 18.0f);
+    e->statBonuses.clear();
+    e->refreshStats();
+    EXPECT_FLOAT_EQ(wearer.getStat("armorStat"), 10.0f);
+    e->unequip();
+}
+
 TEST_F(EquipmentStatsTest, AForgedItemKeepsItsSeedAndLevelButTakesTheForgedStats) {
     const std::string forgedText = savedItem(31, 4, Equipment::kLeftHand);
     auto* forgedAlone = new Equipment(forgedText);
