@@ -17,7 +17,7 @@ constexpr const char* kCapePrefix = "human_equipment_addon_cape";
 
 float lookScale(float scale) { return std::isfinite(scale) && scale > 0.0f ? scale : 1.0f; }
 
-bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+bool fileNameHas(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 // Scale, tint and variant of the look; pivot and mirroring only for armour
 // pieces.
@@ -72,17 +72,17 @@ DisplayObject* Equipment::createModel(Object* wearer) {
             body->play();
         }
         body->setMaterialFrame(extraInt);
-        const bool rangedBody = contains(body->modelName, "_ranged");
+        const bool rangedBody = fileNameHas(body->modelName, "_ranged");
         for (Equipment* piece : pieces) {
             std::string file = piece->modelName;
             if (file.rfind(kCapePrefix, 0) == 0) {
-                if (rangedBody && !contains(file, "_ranged")) file = "human_equipment_addon_cape_ranged.rkm2";
-                if (!rangedBody && contains(file, "_ranged")) file = "human_equipment_addon_cape.rkm2";
+                if (rangedBody && !fileNameHas(file, "_ranged")) file = "human_equipment_addon_cape_ranged.rkm2";
+                if (!rangedBody && fileNameHas(file, "_ranged")) file = "human_equipment_addon_cape.rkm2";
             }
             Model* part = cloneModelAs(file, body);
             part->setName(file);
             applyLook(*part, *piece, true);
-            if (wearerModel && contains(file, "equipment_shield") && wearerModel->scaleX != 0.0f) {
+            if (wearerModel && fileNameHas(file, "equipment_shield") && wearerModel->scaleX != 0.0f) {
                 part->scaleBy(1.0f / wearerModel->scaleX);
             }
             applyMeshes(*part, *piece);
@@ -100,7 +100,7 @@ DisplayObject* Equipment::createModel(Object* wearer) {
     } else {
         extraText2 = slotName == "rhand" ? "r_hand" : "l_hand";
     }
-    if (wearerModel && baseType == kRightHand && contains(extraText2, "bow") && !wearerModel->hasAttachPoint(extraText2)) {
+    if (wearerModel && baseType == kRightHand && fileNameHas(extraText2, "bow") && !wearerModel->hasAttachPoint(extraText2)) {
         extraText2 = "l_hand";
     }
     Model* part = nullptr;

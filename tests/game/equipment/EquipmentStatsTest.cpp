@@ -17,13 +17,13 @@
 namespace keld {
 namespace {
 
-int64_t statsClock() { return 50; }
+int64_t equipmentStatsClock() { return 50; }
 
 class EquipmentStatsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         savedSeed_ = getLocalRandomSeed();
-        setEquipmentClock(&statsClock);
+        setEquipmentClock(&equipmentStatsClock);
     }
     void TearDown() override {
         for (Equipment* item : made_) item->destroy();

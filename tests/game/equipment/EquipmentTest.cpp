@@ -25,14 +25,14 @@
 namespace keld {
 namespace {
 
-int64_t fixedClock() { return 1000; }
-int64_t laterClock() { return 2000; }
+int64_t equipmentTestClock() { return 1000; }
+int64_t equipmentLaterClock() { return 2000; }
 
 class EquipmentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         savedSeed_ = getLocalRandomSeed();
-        setEquipmentClock(&fixedClock);
+        setEquipmentClock(&equipmentTestClock);
         seedLocalRandom(99);
     }
     void TearDown() override {
@@ -117,7 +117,7 @@ TEST_F(EquipmentTest, RunesFollowTheirLevelTable) {
 
 // The names, words, perks and chances replayed by hand from a fresh generator
 // of the item's seed, in the generator's order of draws.
-struct Replay {
+struct ReplayedItem {
     std::string name;
     std::vector<int32_t> perkIds;
 };
@@ -133,7 +133,7 @@ int32_t replayPerkId(RandomGenerator& g, int32_t location, int32_t level, int32_
     return pool[static_cast<size_t>(g.nextInt(0, static_cast<int32_t>(pool.size()) - 1))];
 }
 
-Replay replay(int32_t seed, int32_t level, int32_t location, const std::string& baseName) {
+ReplayedItem replayItem(int32_t seed, int32_t level, int32_t location, const std::string& baseName) {
     static const std::vector<std::vector<std::string>> kSuffix = {
         {"Halvery", "Longdale", "Vostrel", "Chance", "Weakness", "Whimper"},
         {"Ulmarch", "Light", "Mercy", "Ashes", "Winter"},
@@ -147,7 +147,7 @@ Replay replay(int32_t seed, int32_t level, int32_t location, const std::string& 
         {"Lion", "Chimera", "Medusa", "Serpent", "Breaker", "Guardian", "King's", "Phantom", "Alpha", "Widow"},
         {"Titan", "Doom", "Dragon", "Hydra", "Emperor's", "Omega", "Ruskell"}};
     RandomGenerator g(seed);
-    Replay out;
+    ReplayedItem out;
     int32_t count = 0;
     if (location == 3) {
         const float two[] = {0.0f, 0.0f, 0.0f, 0.1f, 0.25f, 0.5f, 0.5f};
@@ -184,7 +184,7 @@ TEST_F(EquipmentTest, GoldenSeedsGiveTheHandWorkedNamesAndPerks) {
         for (int32_t seed : {1, 7, 123456}) {
             for (int32_t level = 1; level <= 6; ++level) {
                 Equipment* item = make(seed, level, location);
-                const Replay expected = replay(seed, level, location, location == 3 ? "Rune" : "Piece of Equipment");
+                const ReplayedItem expected = replayItem(seed, level, location, location == 3 ? "Rune" : "Piece of Equipment");
                 EXPECT_EQ(item->getName(), expected.name) << location << " " << seed << " " << level;
                 std::vector<int32_t> ids;
                 for (IPerk* perk : item->perks) {
@@ -286,7 +286,7 @@ TEST_F(EquipmentTest, GenerationDrawsOnlyTheLocalStreamAndReseedsItPastTheItem) 
     const float afterFirst = localRandomFloat(0.0f, 1.0f);
 
     seedLocalRandom(99);
-    setEquipmentClock(&laterClock);
+    setEquipmentClock(&equipmentLaterClock);
     Equipment* second = make(4242, 5, Equipment::kRune);
     EXPECT_EQ(itemtools::dumpEquipment(*second), itemtools::dumpEquipment(*first));
     EXPECT_NE(localRandomFloat(0.0f, 1.0f), afterFirst);

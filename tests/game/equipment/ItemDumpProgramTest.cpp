@@ -16,13 +16,13 @@
 namespace keld {
 namespace {
 
-struct ProgramRun {
+struct ItemDumpRun {
     int status = -1;
     std::string output;
 };
 
-ProgramRun runItemDump(const std::string& arguments) {
-    ProgramRun run;
+ItemDumpRun runItemDump(const std::string& arguments) {
+    ItemDumpRun run;
     FILE* pipe = ::popen((std::string(KELD_ITEM_DUMP) + " " + arguments + " 2>&1").c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
@@ -33,7 +33,7 @@ ProgramRun runItemDump(const std::string& arguments) {
     return run;
 }
 
-std::string goldenRunes() {
+std::string goldenRuneDumps() {
     std::ifstream in(std::string(KELD_TEST_DATA_DIR) + "/game/equipment/runes.txt", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -41,11 +41,11 @@ std::string goldenRunes() {
 }
 
 TEST(ItemDumpProgram, TheGoldenRunesComeOutAlikeInEveryProcess) {
-    const std::string golden = goldenRunes();
+    const std::string golden = goldenRuneDumps();
     ASSERT_FALSE(golden.empty());
     const char* arguments = "--seed 1,7,123456 --level 1,2,3,4,5,6 --location 3";
     for (int32_t run = 0; run < 2; ++run) {
-        const ProgramRun dump = runItemDump(arguments);
+        const ItemDumpRun dump = runItemDump(arguments);
         ASSERT_EQ(dump.status, 0) << dump.output;
         EXPECT_EQ(dump.output, golden) << "run " << run;
     }
@@ -66,7 +66,7 @@ TEST(ItemDumpProgram, TheGoldenRunesComeOutAlikeInEveryProcess) {
 }
 
 TEST(ItemDumpProgram, BadArgumentsAreRefusedWithAMessage) {
-    const ProgramRun dump = runItemDump("--seed 1 --level x --location 3");
+    const ItemDumpRun dump = runItemDump("--seed 1 --level x --location 3");
     EXPECT_NE(dump.status, 0);
     EXPECT_EQ(dump.output.rfind("keld_item_dump: --level: not a whole number", 0), 0u) << dump.output;
 
