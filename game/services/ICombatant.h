@@ -79,6 +79,8 @@ public:
     // applySkillToWeapon with two trigger values (an item's family and its
     // two-handed flag).
     virtual bool applySkillToWeaponWithValues(int32_t skillId, GameWeapon* weapon, float value1, float value2) = 0;
+    // The combatant wears a quiver: parts that hide with one are hidden.
+    virtual bool needsQuiver() const { return false; }
 };
 
 }  // namespace keld

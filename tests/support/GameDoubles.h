@@ -374,3 +374,37 @@ public:
 };
 
 }  // namespace keld::test
+
+#include "engine/scene/model/Model.h"
+#include "game/services/IBattleServices.h"
+
+namespace keld::test {
+
+// The battle's services for the equipment: the preview hero is a plain
+// model of the race's body ("human.rkm2" for a race without one).
+class TestBattleServices : public IBattleServices {
+public:
+    TestBattleServices() { setBattleServices(this); }
+    ~TestBattleServices() override { setBattleServices(nullptr); }
+    TestBattleServices(const TestBattleServices&) = delete;
+    TestBattleServices& operator=(const TestBattleServices&) = delete;
+
+    std::vector<int32_t> previewRaces;
+
+    Model* createPreviewHero(int32_t race) override {
+        previewRaces.push_back(race);
+        static const std::map<int32_t, std::string> kBodies = {
+            {0, "human.rkm2"}, {1, "dwarf.rkm2"}, {2, "elf.rkm2"}, {101, "goblin.rkm2"}, {102, "mummy_hero.rkm2"}};
+        auto it = kBodies.find(race);
+        return new Model(it == kBodies.end() ? "human.rkm2" : it->second);
+    }
+};
+
+// A combatant that may wear a quiver.
+class QuiverCombatant : public FakeCombatant {
+public:
+    bool quiver = false;
+    bool needsQuiver() const override { return quiver; }
+};
+
+}  // namespace keld::test
