@@ -15,7 +15,6 @@
 
 #include "engine/display/sprite/Sprite.h"
 #include "engine/display/text/TextField.h"
-#include "engine/display/text/TextStyle.h"
 #include "engine/files/PngCodec.h"
 #include "engine/ui/button/Button.h"
 #include "engine/localisation/CharacterSet.h"
