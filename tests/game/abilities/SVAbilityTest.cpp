@@ -8,7 +8,10 @@
 
 #include <climits>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -27,7 +30,16 @@ float abilityValue(const SVAbility& a, const std::string& key) {
 
 class SVAbilityTest : public ::testing::Test {
 protected:
+    // Built once per test and id and level: a weapon takes milliseconds to
+    // build under the sanitizers.
+    const SVAbility& ability(int id, int level) {
+        std::unique_ptr<SVAbility>& slot = built[{id, level}];
+        if (!slot) slot = std::make_unique<SVAbility>(id, level);
+        return *slot;
+    }
+
     test::SimStepper sim;
+    std::map<std::pair<int, int>, std::unique_ptr<SVAbility>> built;
 };
 
 struct ValueCase {
@@ -55,7 +67,7 @@ TEST_F(SVAbilityTest, WorkedCasesFromTheTable) {
         {110, 2, "poisonChance", 1},
     };
     for (const ValueCase& c : cases) {
-        SVAbility a(c.id, c.level);
+        const SVAbility& a = ability(c.id, c.level);
         EXPECT_FLOAT_EQ(abilityValue(a, c.key), c.expected) << c.id << " at " << c.level << ": " << c.key;
     }
 
@@ -203,7 +215,7 @@ TEST_F(SVAbilityTest, DescriptionsAndEffectTexts) {
         {137, 1, "Use all mana to grant a damage buff to the hero for 10s, giving +1 damage per mana used."},
     };
     for (const TextCase& c : cases) {
-        EXPECT_EQ(SVAbility(c.id, c.level).extraText3, c.text) << c.id << " at " << c.level;
+        EXPECT_EQ(ability(c.id, c.level).extraText3, c.text) << c.id << " at " << c.level;
     }
     EXPECT_EQ(SVAbility(135, 1).effectText, "Summons [param1] Dryads");
     EXPECT_EQ(SVAbility(135, 3).effectText, "Summons [param1] Dryads");
@@ -213,6 +225,64 @@ TEST_F(SVAbilityTest, DescriptionsAndEffectTexts) {
 }
 
 // Every level formula of the table at level 2, worked out by hand.
+// A sample of the table's constants, a few from each part of it.
+TEST_F(SVAbilityTest, ConstantsOfTheTable) {
+    const ValueCase cases[] = {
+        {101, 1, "stunTime", 15},      {101, 1, "stunChance", 1},    {101, 1, "maxDamage", 150},
+        {101, 1, "param2", 500},       {105, 1, "aoe", 300},         {105, 1, "param5", 500},
+        {105, 1, "manaCost", 50},      {107, 1, "armorPiercing", 100}, {108, 1, "range", 400},
+        {112, 1, "aoe", 80},           {112, 1, "force", 60},        {113, 1, "effectPercent", 0.05f},
+        {113, 1, "effectAmount", 100}, {116, 1, "range", 999999},    {116, 1, "param1", 20},
+        {117, 1, "force", 200},        {117, 1, "duration", 10},     {120, 1, "param1", 0.35f},
+        {120, 1, "range", 800},        {123, 1, "range", 250},       {123, 1, "param1", 20},
+        {125, 1, "range", 1000},       {125, 1, "duration", 30},     {126, 1, "param1", 15},
+        {126, 1, "param2", 0.25f},     {129, 1, "armorPiercing", 50}, {129, 1, "param2", 500},
+        {130, 1, "duration", 30},      {131, 1, "param1", 0.8f},     {132, 1, "param1", 400},
+        {132, 1, "force", 100},        {134, 1, "effectArc", 160},   {137, 1, "param1", 1},
+        {137, 1, "manaCost", 0},       {138, 1, "range", 200},       {139, 1, "param2", 5},
+        {139, 1, "param3", 20},        {139, 1, "param4", 300},      {140, 1, "range", 400},
+        {140, 1, "param1", 20},        {140, 1, "manaCost", 5},      {124, 1, "manaCost", 60},
+    };
+    for (const ValueCase& c : cases) {
+        const SVAbility& a = ability(c.id, c.level);
+        EXPECT_FLOAT_EQ(abilityValue(a, c.key), c.expected) << c.id << ": " << c.key;
+    }
+    struct Projectile {
+        int id, model, flight;
+        float speed;
+    };
+    for (const Projectile& p : {Projectile{115, 18, 810, 60}, Projectile{120, 10, 801, 20},
+                                Projectile{128, 19, 801, 60}, Projectile{132, 20, 801, 32},
+                                Projectile{139, 3, 801, 20}}) {
+        SVAbility a(p.id, 1);
+        EXPECT_EQ(a.projectileRef, p.model) << p.id;
+        EXPECT_EQ(a.projectileType, p.flight) << p.id;
+        EXPECT_FLOAT_EQ(a.projectileSpeed, p.speed) << p.id;
+    }
+    struct Colours {
+        int id;
+        int32_t effect, effect2;
+        std::array<float, 3> flash;
+    };
+    for (const Colours& c : {Colours{105, 0xCCCC33, 0xCCCC00, {255, 236, 159}},
+                             Colours{119, 0xCC2222, 0xFFFFFF, {204, 34, 34}},
+                             Colours{121, 0xA34915, 0xFFFFFF, {163, 73, 21}},
+                             Colours{122, 0x434D2B, 0xFFFFFF, {67, 77, 43}},
+                             Colours{126, 0xF43236, 0xF43236, {244, 50, 54}},
+                             Colours{113, 0xFFFFFF, 0xFFFFFF, {68, 0, 68}}}) {
+        SVAbility a(c.id, 1);
+        EXPECT_EQ(a.effectColor, c.effect) << c.id;
+        EXPECT_EQ(a.effectColor2, c.effect2) << c.id;
+        EXPECT_EQ(a.shotEffectColor, c.flash) << c.id;
+    }
+    EXPECT_EQ(SVAbility(134, 1).chargeTint, 0xFF3333);
+    EXPECT_EQ(SVAbility(139, 1).getDamageType(), 11);
+    EXPECT_TRUE(SVAbility(129, 1).isBow);
+    EXPECT_EQ(SVAbility(113, 1).startSounds, std::vector<std::string>{"ailment_alt.wav"});
+    EXPECT_EQ(SVAbility(111, 1).hitSounds, std::vector<std::string>{"ice-magic-spell3.wav"});
+    EXPECT_EQ(SVAbility(107, 1).attackAnimation, "ability2");
+}
+
 TEST_F(SVAbilityTest, EveryLevelFormulaAtLevelTwo) {
     const ValueCase cases[] = {
         {104, 2, "duration", 20}, {108, 2, "duration", 25}, {109, 2, "duration", 40}, {114, 2, "duration", 20},
@@ -236,7 +306,7 @@ TEST_F(SVAbilityTest, EveryLevelFormulaAtLevelTwo) {
         {139, 2, "param1", 2},    {140, 2, "param2", 0.4f},
     };
     for (const ValueCase& c : cases) {
-        SVAbility a(c.id, c.level);
+        const SVAbility& a = ability(c.id, c.level);
         EXPECT_FLOAT_EQ(abilityValue(a, c.key), c.expected) << c.id << ": " << c.key;
     }
 }
@@ -252,7 +322,7 @@ TEST_F(SVAbilityTest, WholeTableShape) {
     for (size_t i = 0; i < entries.size(); ++i) {
         const ability_table::AbilityEntry& e = entries[i];
         EXPECT_EQ(e.id, int(100 + i));
-        SVAbility a(e.id, 1);
+        const SVAbility& a = ability(e.id, 1);
         EXPECT_FALSE(a.getName().empty()) << e.id;
         EXPECT_EQ(a.abilityId(), e.id);
         EXPECT_EQ(a.getClassName(), "SVAbility");
@@ -262,7 +332,7 @@ TEST_F(SVAbilityTest, WholeTableShape) {
         // Magic, 1 for every other entry.
         const float before = e.id == 116 ? 20.0f : e.id == 140 ? 10.0f : 1.0f;
         for (int level = 1; level <= 5; ++level) {
-            SVAbility at(e.id, level);
+            const SVAbility& at = ability(e.id, level);
             EXPECT_FLOAT_EQ(at.getStat("coolDownDuration"), before + at.getStat("duration")) << e.id << " " << level;
             EXPECT_EQ(at.level, level);
         }

@@ -148,6 +148,14 @@ TEST_P(SVAbilityButtonMesaTest, ReadyRunningCoolingLabelsAndPress) {
     expectRgbNear(rgbAt(ready, faceX, faceY), readyFace, "ready face");
     expectRgbNear(rgbAt(ready, leftX, leftY), readyFace, "ready face, left");
     expectRgbNear(rgbAt(ready, iconX, iconY), blendOver(iconOwn, a, readyFace), "ready icon");
+    // The face's edges along a row the icon leaves free.
+    int faceLeft = kAbilityMesaWidth, faceRight = -1;
+    for (int x = 0; x < kAbilityMesaWidth; ++x) {
+        if (rgbAt(ready, x, leftY) != readyFace) continue;
+        faceLeft = std::min(faceLeft, x);
+        faceRight = std::max(faceRight, x);
+    }
+    ASSERT_EQ(faceRight - faceLeft + 1, 35) << "the face is 35 wide";
 
     ASSERT_TRUE(taunt.activate());
     stepper->step(30);
@@ -169,6 +177,10 @@ TEST_P(SVAbilityButtonMesaTest, ReadyRunningCoolingLabelsAndPress) {
     EXPECT_NEAR(button->shade()->getValue(), 0.75, 0.03);
     const int32_t coolingFace = blendOver(0xC2646F, 0.5f * a, grey);
     expectRgbNear(rgbAt(cooling, leftX, leftY), blendOver(0x000000, 0.75f * a, coolingFace), "cooling shade");
+    // The shade spans the whole face: three quarters of 35 end past 26.
+    expectRgbNear(rgbAt(cooling, faceLeft + 24, leftY), blendOver(0x000000, 0.75f * a, coolingFace),
+                  "cooling shade, near its end");
+    expectRgbNear(rgbAt(cooling, faceLeft + 29, leftY), coolingFace, "cooling face past the shade");
     const int32_t iconTinted = blendOver(rgbChannel(iconOwn, 16) * 0xC2 / 255 << 16 | rgbChannel(iconOwn, 8) * 0x64 / 255 << 8 |
                                         rgbChannel(iconOwn, 0) * 0x6F / 255,
                                     a, coolingFace);
@@ -191,14 +203,6 @@ TEST_P(SVAbilityButtonMesaTest, ReadyRunningCoolingLabelsAndPress) {
     EXPECT_FLOAT_EQ(line->y, name->y - 8.0f);
     // On screen: the name's glyphs lie left of the face, none in the 5 units
     // before it; the cost's right of it.
-    // The face's edges along a row the icon leaves free.
-    int faceLeft = kAbilityMesaWidth, faceRight = -1;
-    for (int x = 0; x < kAbilityMesaWidth; ++x) {
-        if (rgbAt(ready, x, leftY) != readyFace) continue;
-        faceLeft = std::min(faceLeft, x);
-        faceRight = std::max(faceRight, x);
-    }
-    ASSERT_EQ(faceRight - faceLeft + 1, 35) << "the face is 35 wide";
     int nameRight = -1, manaLeft = kAbilityMesaWidth;
     for (int y = 0; y < kAbilityMesaHeight; ++y) {
         for (int x = 0; x < kAbilityMesaWidth; ++x) {
@@ -227,8 +231,18 @@ TEST_P(SVAbilityButtonMesaTest, ReadyRunningCoolingLabelsAndPress) {
         layer->addChild(other);
         other->refreshCost();
         EXPECT_EQ(other->manaLabel()->getText(), "0") << id;
+        // No icon texture: nothing to scale by, the icon keeps scale 1.
+        EXPECT_FLOAT_EQ(other->iconSprite()->scaleX, 1.0f) << id;
         other->destroy();
     }
+    // Without an ability the button builds and refreshCost does nothing.
+    auto* empty = new SVAbilityButton(nullptr);
+    layer->addChild(empty);
+    empty->refreshCost();
+    EXPECT_EQ(empty->ability(), nullptr);
+    EXPECT_EQ(empty->manaLabel()->getText(), "0");
+    EXPECT_EQ(empty->nameLabel()->getText(), "");
+    empty->destroy();
 
     // Pressed: 1.05 of its scale, back on release.
     InputEvent press;
