@@ -36,12 +36,12 @@ constexpr Setting color(int32_t rgb) { return {Op::EffectColor, nullptr, {}, {},
 constexpr Setting color2(int32_t rgb) { return {Op::EffectColor2, nullptr, {}, {}, {rgb, 0, 0}}; }
 constexpr Setting special(Op op) { return {op}; }
 
-constexpr TextPiece T(const char* text) { return {Piece::Text, text}; }
-constexpr TextPiece N(LevelFormula v) { return {Piece::Number, nullptr, v}; }
-constexpr TextPiece S(LevelFormula v) { return {Piece::Signed, nullptr, v}; }
-constexpr TextPiece statPiece(const char* key) { return {Piece::Stat, key}; }
-constexpr TextPiece signedStatPiece(const char* key) { return {Piece::SignedStat, key}; }
-constexpr TextPiece dryads() { return {Piece::Dryads}; }
+constexpr Fragment T(const char* text) { return {FragmentKind::Text, text}; }
+constexpr Fragment N(LevelFormula v) { return {FragmentKind::Number, nullptr, v}; }
+constexpr Fragment S(LevelFormula v) { return {FragmentKind::Signed, nullptr, v}; }
+constexpr Fragment statFragment(const char* key) { return {FragmentKind::Stat, key}; }
+constexpr Fragment signedStatFragment(const char* key) { return {FragmentKind::SignedStat, key}; }
+constexpr Fragment dryads() { return {FragmentKind::Dryads}; }
 
 constexpr LevelFormula kNone{};
 constexpr const char* kPowerUp = "powerup12.wav";
@@ -155,7 +155,7 @@ constexpr AbilityEntry kEntries[] = {
     {118, "Auto Turret", 757, C(40), C(1), kNone, A::Empty, "", "cinematic-impact5.wav", nullptr,
      {stat("range", C(120)), stat("param1", W(60, 0)), stat("param2", C(3)), special(Op::TurretDamage)},
      "Each turret does [param3] damage and lasts [param1]s",
-     {T("The hero plants a turret in front of him that fires at nearby enemies, dealing "), statPiece("param3"),
+     {T("The hero plants a turret in front of him that fires at nearby enemies, dealing "), statFragment("param3"),
       T(" damage per shot. Each turret lasts "), N(W(60, 0)), T("s and only "), N(C(3)),
       T(" turrets can be active at once.")}},
     {119, "Rage", 758, C(10), C(1), W(2, 8), A::Empty, "", kPowerUp, nullptr,
@@ -204,7 +204,7 @@ constexpr AbilityEntry kEntries[] = {
      {stat("param1", C(15)), stat("param2", F(0, 0.25)), stat("param3", W(1, 3)), special(Op::ForgeInterval),
       flash(244, 50, 54), color(0xF43236), color2(0xF43236)},
      "Over the next [duration]s, stack the bonus every [param4]s",
-     {T("Stack "), S(C(15)), T(" defense and "), S(C(25)), T("% damage every "), statPiece("param4"),
+     {T("Stack "), S(C(15)), T(" defense and "), S(C(25)), T("% damage every "), statFragment("param4"),
       T("s over the next "), N(C(40)), T("s. After the duration is over, these bonuses end.")}},
     {127, "Cutting Arrows", 766, C(30), C(1), W(10, 0), A::Empty, "", kPowerUp, nullptr,
      {flash(34, 34, 170)},
@@ -258,7 +258,7 @@ constexpr AbilityEntry kEntries[] = {
     {136, "Bark Armor", 775, C(20), C(1), W(10, 5), A::Empty, "", kPowerUp, nullptr,
      {stat("range", C(1000)), special(Op::BarkArmor), flash(0, 255, 0)},
      "+[param1] Armor for [duration]s",
-     {T("Protects the hero and nearby allies with magical bark armor, giving "), signedStatPiece("param1"),
+     {T("Protects the hero and nearby allies with magical bark armor, giving "), signedStatFragment("param1"),
       T(" armor for "), N(W(10, 5)), T("s.")}},
     {137, "Damage Channel", 776, C(0), C(1), W(5, 5), A::Empty, "", kPowerUp, nullptr,
      {stat("param1", C(1)), flash(0, 0, 255)},
@@ -345,15 +345,15 @@ void applySetting(const Setting& s, SVAbility& ability, int32_t level) {
 
 std::string describe(const AbilityEntry& entry, const SVAbility& ability, int32_t level) {
     std::string text;
-    for (const TextPiece& p : entry.description) {
+    for (const Fragment& p : entry.description) {
         switch (p.kind) {
-            case Piece::None: break;
-            case Piece::Text: text += p.text; break;
-            case Piece::Number: text += formatFloat("%.0f", p.value.at(level)); break;
-            case Piece::Signed: text += formatSignedFloat("%.0f", p.value.at(level)); break;
-            case Piece::Stat: text += formatFloat("%.0f", statOf(ability, p.text)); break;
-            case Piece::SignedStat: text += formatSignedFloat("%.0f", statOf(ability, p.text)); break;
-            case Piece::Dryads:
+            case FragmentKind::None: break;
+            case FragmentKind::Text: text += p.text; break;
+            case FragmentKind::Number: text += formatFloat("%.0f", p.value.at(level)); break;
+            case FragmentKind::Signed: text += formatSignedFloat("%.0f", p.value.at(level)); break;
+            case FragmentKind::Stat: text += formatFloat("%.0f", statOf(ability, p.text)); break;
+            case FragmentKind::SignedStat: text += formatSignedFloat("%.0f", statOf(ability, p.text)); break;
+            case FragmentKind::Dryads:
                 text += pluralize("Dryad", int64_t(statOf(ability, "param1")), true, true);
                 break;
         }

@@ -69,7 +69,7 @@ struct Setting {
     std::array<int32_t, 3> ints{0, 0, 0};
 };
 
-enum class Piece : uint8_t {
+enum class FragmentKind : uint8_t {
     None,
     Text,        // text
     Number,      // formula, "%.0f"
@@ -79,8 +79,8 @@ enum class Piece : uint8_t {
     Dryads,      // "param1" Dryads, counted
 };
 
-struct TextPiece {
-    Piece kind = Piece::None;
+struct Fragment {
+    FragmentKind kind = FragmentKind::None;
     const char* text = nullptr;
     LevelFormula value{};
 };
@@ -101,7 +101,7 @@ struct AbilityEntry {
     std::array<Setting, 16> settings{};
     // Null for none.
     const char* effectText = nullptr;
-    std::array<TextPiece, 10> description{};
+    std::array<Fragment, 10> description{};
 };
 
 // Every entry, ordered by id.
