@@ -113,3 +113,16 @@ foreach(portrait_set "hero_human;11" "hero_dwarf;8" "hero_elf;12")
     keld_bundle_file("${portrait}" "${KELD_GAME_ART_DIR}/${portrait}" DEPENDS keld_game_art_png)
   endforeach()
 endforeach()
+# The abilities' stand-in icons (the ability skills' icon names) and the line
+# under an ability button's name, from the same tool.
+foreach(ability_art heal sword_strike valiant_charge taunt juggernaught retribution holy_shield vengeance_aura
+    fire_blast ice_blast lightning_storm black_hole time_shift heavy_shot fortify dynamite auto_turret rage
+    warrior_blow unstoppable feral_instincts tremor rune_inscription steadfast_defense forge cutting_arrows
+    sniper_shot barrage elven_arrows heightened_senses guillotine incapacitate omega_cut treeman_retinue bark_armor
+    damage_channel circle_of_protection mana_blast arcane_magic double_sided_underlay)
+  list(APPEND KELD_GAME_ART_PNGS "${KELD_GAME_ART_DIR}/${ability_art}.png")
+  keld_bundle_file("${ability_art}.png" "${KELD_GAME_ART_DIR}/${ability_art}.png" DEPENDS keld_game_art_png)
+endforeach()
+# Text styles of the game's screens that the game's own style table does not
+# define yet (game/hud registers them).
+keld_bundle_file("game_styles.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/game_styles.keld")

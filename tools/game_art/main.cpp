@@ -3,7 +3,10 @@
 // "hero_dwarf1" to "hero_dwarf8" and "hero_elf1" to "hero_elf12". Each is a
 // head-and-shoulders silhouette on a backdrop in the race's colour, its
 // shade stepped by the number, with a headgear shape by race (helmet crest,
-// beard, pointed ears) and the number shown as a row of pips. Run by the build.
+// beard, pointed ears) and the number shown as a row of pips. Also the
+// abilities' stand-in icons, one per ability skill icon name: a square in a
+// colour of its own with the name's initial, and "double_sided_underlay",
+// a thin white line fading out at both ends. Run by the build.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -83,6 +86,94 @@ Portrait makePortrait(int race, int number) {
     return picture;
 }
 
+// The ability skills' icon names, in skill order (741 to 779).
+constexpr const char* kAbilityIcons[] = {
+    "heal", "sword_strike", "valiant_charge", "taunt", "juggernaught", "retribution", "holy_shield",
+    "vengeance_aura", "fire_blast", "ice_blast", "lightning_storm", "black_hole", "time_shift", "heavy_shot",
+    "fortify", "dynamite", "auto_turret", "rage", "warrior_blow", "unstoppable", "feral_instincts", "tremor",
+    "rune_inscription", "steadfast_defense", "forge", "cutting_arrows", "sniper_shot", "barrage", "elven_arrows",
+    "heightened_senses", "guillotine", "incapacitate", "omega_cut", "treeman_retinue", "bark_armor",
+    "damage_channel", "circle_of_protection", "mana_blast", "arcane_magic"};
+
+constexpr int kIconSize = 64;
+constexpr int kGlyphScale = 6;
+
+// 5 x 7 capitals, top row first, bit 4 the left column.
+struct Glyph {
+    char letter;
+    uint8_t rows[7];
+};
+constexpr Glyph kGlyphs[] = {
+    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
+    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}}, {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
+    {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}}, {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
+    {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}}, {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}},
+    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
+    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+    {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x1B, 0x11}},
+};
+
+const Glyph* glyphFor(char letter) {
+    for (const Glyph& g : kGlyphs) {
+        if (g.letter == letter) return &g;
+    }
+    return nullptr;
+}
+
+// Hue by place around the colour wheel, so no two icons share a colour.
+void hueColour(float hue, float out[3]) {
+    const float h = hue * 6.0f;
+    const int sector = int(h) % 6;
+    const float f = h - std::floor(h);
+    const float v = 0.85f, s = 0.7f;
+    const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+    const float table[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
+    std::copy(table[sector], table[sector] + 3, out);
+}
+
+std::vector<uint8_t> makeAbilityIcon(int index, const char* name) {
+    std::vector<uint8_t> rgba(size_t(kIconSize) * kIconSize * 4, 255);
+    float colour[3];
+    hueColour(float(index) / float(std::size(kAbilityIcons)), colour);
+    const char initial = char(name[0] - 'a' + 'A');
+    const Glyph* glyph = glyphFor(initial);
+    const int left = (kIconSize - 5 * kGlyphScale) / 2, top = (kIconSize - 7 * kGlyphScale) / 2;
+    for (int y = 0; y < kIconSize; ++y) {
+        for (int x = 0; x < kIconSize; ++x) {
+            float c[3] = {colour[0], colour[1], colour[2]};
+            const bool border = x < 3 || y < 3 || x >= kIconSize - 3 || y >= kIconSize - 3;
+            if (border) {
+                for (float& v : c) v *= 0.5f;
+            }
+            const int gx = (x - left) / kGlyphScale, gy = (y - top) / kGlyphScale;
+            if (glyph && x >= left && y >= top && gx < 5 && gy < 7 && (glyph->rows[gy] >> (4 - gx) & 1)) {
+                c[0] = c[1] = c[2] = 1.0f;
+            }
+            uint8_t* p = &rgba[(size_t(y) * kIconSize + size_t(x)) * 4];
+            for (int i = 0; i < 3; ++i) p[i] = uint8_t(std::lround(std::clamp(c[i], 0.0f, 1.0f) * 255.0f));
+        }
+    }
+    return rgba;
+}
+
+constexpr int kUnderlayWidth = 128, kUnderlayHeight = 8;
+
+// White, opaque in the middle and fading out towards both ends.
+std::vector<uint8_t> makeUnderlay() {
+    std::vector<uint8_t> rgba(size_t(kUnderlayWidth) * kUnderlayHeight * 4, 255);
+    for (int y = 0; y < kUnderlayHeight; ++y) {
+        for (int x = 0; x < kUnderlayWidth; ++x) {
+            const float fromEdge = std::min(x + 0.5f, kUnderlayWidth - x - 0.5f) / (kUnderlayWidth * 0.5f);
+            rgba[(size_t(y) * kUnderlayWidth + size_t(x)) * 4 + 3] =
+                uint8_t(std::lround(std::clamp(fromEdge * 1.5f, 0.0f, 1.0f) * 255.0f));
+        }
+    }
+    return rgba;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +185,16 @@ int main(int argc, char** argv) {
             const std::string path = std::string(folder) + kPortraitRaces[race].prefix + std::to_string(n) + ".png";
             if (!keld::tools::writePicturePng(path, picture.rgba.data(), kPortraitSize, kPortraitSize)) return 1;
         }
+    }
+    for (size_t i = 0; i < std::size(kAbilityIcons); ++i) {
+        const std::vector<uint8_t> icon = makeAbilityIcon(int(i), kAbilityIcons[i]);
+        const std::string path = std::string(folder) + kAbilityIcons[i] + ".png";
+        if (!keld::tools::writePicturePng(path, icon.data(), kIconSize, kIconSize)) return 1;
+    }
+    const std::vector<uint8_t> underlay = makeUnderlay();
+    if (!keld::tools::writePicturePng(std::string(folder) + "double_sided_underlay.png", underlay.data(),
+                                      kUnderlayWidth, kUnderlayHeight)) {
+        return 1;
     }
     return 0;
 }

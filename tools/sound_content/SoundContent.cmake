@@ -113,6 +113,17 @@ list(APPEND keld_sounds
   "heavy_attack_hit.wav|-r 22050 -c 1|-b 16|synth 0.3 brownnoise gain -4 lowpass 200 fade 0 0.3 0.25"
   # The gunshot; the musket rule reads the "musket" prefix.
   "musket_shot.wav|-r 22050 -c 1|-b 16|synth 0.4 whitenoise gain -6 lowpass 1500 fade 0 0.4 0.35")
+# The abilities' start and hit sounds: a short rising chirp each, stepped by
+# name so no two sound alike.
+set(ability_sound_step 0)
+foreach(ability_sound specialattack powerup12 healing_spell magic-fireball-shot ice-magic-spell3 ailment_alt
+    engineer_shot cinematic-impact2 cinematic-impact3 cinematic-impact4 cinematic-impact5 magic-spell-impact3)
+  math(EXPR ability_low "400 + ${ability_sound_step} * 37")
+  math(EXPR ability_high "${ability_low} * 2")
+  list(APPEND keld_sounds
+    "${ability_sound}.wav|-r 22050 -c 1|-b 16|synth 0.2 sine ${ability_low}-${ability_high} fade 0.005 0.2 0.05 gain -8")
+  math(EXPR ability_sound_step "${ability_sound_step} + 1")
+endforeach()
 set(KELD_SOUND_FILES "")
 foreach(entry ${keld_sounds})
   string(REPLACE "|" ";" parts "${entry}")

@@ -80,7 +80,7 @@ TEST_F(ChoiceFixture, UnitAttacksFollowTheWallHeights) {
                         {3, 3, 150, "attack1", 0.5f},
                         {0, 0, 150, "attack1", 0.5f}};
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.ownerType << " " << r.targetType << " " << r.distance);
+        SCOPED_TRACE(::testing::Message() << r.ownerType << " " << r.targetType << " " << r.distance);
         owner.target = r.ownerType;
         target.target = r.targetType;
         target.x = r.distance;
@@ -201,7 +201,7 @@ TEST_F(ChoiceFixture, ChargeAndAngleComeFromTheTableByFamilyRaceAndVariant) {
         {0, Basic, "attack", 1, "attack", 0.9f, -7, -1, {5}},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.race << " " << r.after);
+        SCOPED_TRACE(::testing::Message() << r.race << " " << r.after);
         FakeCombatant o;
         o.durations = owner.durations;
         o.race = r.race;
@@ -260,7 +260,7 @@ TEST_F(ChoiceFixture, ShotsTakeTheirRaceAnimationAndDefaultSounds) {
         {0, false, false, false, 3, 801, "attack", 0.2f, {}},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.race << " " << r.name);
+        SCOPED_TRACE(::testing::Message() << r.race << " " << r.name);
         owner.race = r.race;
         weapon.isBow = r.bow;
         weapon.isPistol = r.pistol;
@@ -328,7 +328,7 @@ TEST_F(ChoiceFixture, TimesFollowTheAnimationStanceSpeedAndChargeAttack) {
         {"slam", 1.2f, false, false, -1, inf, 0.6f, 1.2f, 0.6f, -1, inf},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.name << " " << r.duration << " " << r.speed << " " << r.useKind);
+        SCOPED_TRACE(::testing::Message() << r.name << " " << r.duration << " " << r.speed << " " << r.useKind);
         FakeCombatant o;
         if (r.duration > 0) o.durations[r.name] = r.duration;
         o.durations["2handed_to_idle"] = 0.3f;

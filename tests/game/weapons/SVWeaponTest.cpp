@@ -190,7 +190,7 @@ TEST_F(SVWeaponTest, OneHandPenaltyUnlessTheOwnerHasIronStrength) {
                         {true, true, true, false},
                         {false, true, false, false}};
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.flag << r.owner << r.ironStrength);
+        SCOPED_TRACE(::testing::Message() << r.flag << r.owner << r.ironStrength);
         FakeCombatant owner;
         if (r.ironStrength) owner.skills.insert(691);
         SVWeapon w;

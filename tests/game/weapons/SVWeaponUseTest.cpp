@@ -48,7 +48,7 @@ TEST_F(SVWeaponUseTest, DrawsComeOnlyFromRollsThatCanSucceed) {
         {0.5f, true, 0.5f, 0.5f, true, false, 4}, {-1, true, 0.5f, 0.5f, true, true, 0},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.heavyChance << r.variants << r.forceful << r.wide << r.cone << r.fixed);
+        SCOPED_TRACE(::testing::Message() << r.heavyChance << r.variants << r.forceful << r.wide << r.cone << r.fixed);
         // Declared first: the owner, gone first, ends its attack on a live weapon.
         SVWeapon w;
         FakeCombatant owner;

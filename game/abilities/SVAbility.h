@@ -1,0 +1,62 @@
+#pragma once
+// An active ability: a game weapon whose name, texts, costs, stats,
+// animation and sounds come from the ability table (AbilityTable.h) by its
+// ability id, most of them computed from its level. What the ability does
+// when used reads the fields set here.
+//
+// The constructor draws nothing: abilities are also built only for their
+// texts.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/object/Reference.h"
+#include "game/weapons/SVWeapon.h"
+
+namespace keld {
+
+class Light;
+
+class SVAbility : public SVWeapon {
+public:
+    // An id outside the table builds a nameless ability with the initial
+    // values. Any level builds; the table's formulas use it as it is.
+    SVAbility(int32_t abilityId, int32_t level);
+    ~SVAbility() override;
+
+    // The ability id lives in the weapon's type id.
+    int32_t abilityId() const { return typeId; }
+
+    // --- Own fields, in declaration order ------------------------------------
+    // Objects the ability has summoned.
+    std::vector<Reference> summons;
+    // The modification that makes the user heavy while it uses the ability;
+    // -1 none.
+    int32_t weightModificationId = -1;
+    // 0xRRGGBB.
+    int32_t effectColor = 0xFFFFFF;
+    int32_t effectColor2 = 0xFFFFFF;
+    // Tint of the button's icon, written by the combatant from its skill.
+    int32_t iconColor = 0xFFFFFF;
+    // The world point of the effect moment; valid once effectPointSet.
+    std::array<float, 3> effectPoint{0.0f, 0.0f, 0.0f};
+    bool effectPointSet = false;
+    // Factor on the user's weapon damage for strike abilities. Not the
+    // framework's damageMultiplier, which multiplies every rolled damage
+    // and stays 1 here.
+    float strikeMultiplier = 0.0f;
+    // The skill record that granted the ability.
+    Reference skill;
+    // What the ability gives, with placeholders the skill record fills.
+    std::string effectText;
+    // Not owned: the battle environment's layer holds it.
+    Light* castLight = nullptr;
+
+    // --- Own operations, in slot order ---------------------------------------
+    virtual void removeSummons() {}
+    virtual void removeCastLight() {}
+};
+
+}  // namespace keld
