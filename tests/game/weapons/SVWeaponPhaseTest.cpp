@@ -181,7 +181,7 @@ TEST_F(SVWeaponPhaseTest, OnlyTheHerosLowCriticalBlowFlashes) {
         bool flash;
     };
     for (const Row& r : {Row{true, 0.3f, true}, Row{true, 0.4f, false}, Row{false, 0.1f, false}}) {
-        SCOPED_TRACE(testing::Message() << r.hero << " " << r.critical);
+        SCOPED_TRACE(::testing::Message() << r.hero << " " << r.critical);
         SVWeapon w;
         FakeCombatant owner;
         world.hero = r.hero ? &owner : nullptr;
@@ -588,7 +588,7 @@ TEST_F(SVWeaponPhaseTest, LocalSoundsCameraAndMessagesLeaveTheSynchronisedUseAlo
     for (bool sounds : {true, false}) {
         for (bool hero : {true, false}) {
             for (bool messages : {true, false}) {
-                SCOPED_TRACE(testing::Message() << sounds << hero << messages);
+                SCOPED_TRACE(::testing::Message() << sounds << hero << messages);
                 EXPECT_EQ(scriptedUses(world, sim, sounds, hero, messages), reference);
             }
         }
