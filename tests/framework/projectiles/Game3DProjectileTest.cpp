@@ -36,8 +36,11 @@ TEST_F(Game3DProjectileTest, LongStepThroughAFighterHitsByRayOrFlatSegment) {
     for (const Case c : {Case{false, 7.0f}, Case{true, 7.0f}, Case{true, 207.0f}}) {
         SCOPED_TRACE(c.flat ? "flat" : "ray");
         log.clear();
-        LoggingFighter* f = enemy("a", 100.0f, 0.0f, "fighter.rkm2");
+        LoggingFighter* f = enemy("a", 100.0f, 0.0f);
+        // What the model's ray test meets: a body 6 wide and 9 high.
+        f->setPickBox(-3.0f, 0.0f, -2.0f, 3.0f, 9.0f, 2.0f);
         f->centerOffset[1] = 7.0f;
+        h.step(1);  // its world matrix
         Game3DProjectile* p = shot();
         p->flatHitTest = c.flat;
         p->setPosition(67.0f, c.height, 0.0f);
@@ -50,8 +53,10 @@ TEST_F(Game3DProjectileTest, LongStepThroughAFighterHitsByRayOrFlatSegment) {
         deleteDeferredObjects();
     }
     // Beside the fighter the ray misses.
-    LoggingFighter* f = enemy("b", 100.0f, 0.0f, "fighter.rkm2");
+    LoggingFighter* f = enemy("b", 100.0f, 0.0f);
+    f->setPickBox(-3.0f, 0.0f, -2.0f, 3.0f, 9.0f, 2.0f);
     f->radius = 2.0f;
+    h.step(1);
     Game3DProjectile* p = shot();
     p->radius = 1.0f;
     p->setPosition(60.0f, 7.0f, 8.0f);
@@ -85,10 +90,10 @@ TEST_F(Game3DProjectileTest, ChainHitsEachEnemyOnceThenEnds) {
     for (int i = 0; i < 120 && alive.get(); ++i) {
         h.step(1);
         if (alive.get() && hops.back() != p->chainHopsLeft) hops.push_back(p->chainHopsLeft);
-        if (alive.get() && p->finished) hops.push_back(-100);
     }
+    EXPECT_FALSE(alive.get()) << "ended after the third hit";
     EXPECT_EQ(log, (std::vector<std::string>{"a direct", "b direct", "c direct"}));
-    EXPECT_EQ(hops, (std::vector<int32_t>{3, 2, 1, 0, -100}));
+    EXPECT_EQ(hops, (std::vector<int32_t>{3, 2, 1, 0}));
 }
 
 TEST_F(Game3DProjectileTest, ChargeBodyEndsWhenTheShooterStopsAttacking) {
@@ -129,13 +134,15 @@ TEST_F(Game3DProjectileTest, FlightArcFallsBouncesAndSpinsAlikeFromOneState) {
         Game3DProjectile* p = shot(false);
         Animation* last = Game3DProjectile::animateFlight(p, 0, 0, 0, 2, 2.0f, 10.0f, 0.0f, 0.0f, 50.0f, 1.0f);
         EXPECT_EQ(last, animator.findAnimation(p, &p->z)) << "the flight ends last";
+        // The frames on which the height starts to rise.
         std::vector<float> rises;
-        for (int frame = 0; frame < 150; ++frame) {
+        bool wasRising = false;
+        for (int frame = 1; frame <= 150; ++frame) {
             const float before = p->y;
             h.step(1);
-            if (frame > 0 && p->y > before && (rises.empty() || rises.back() < float(frame) - 2.0f)) {
-                rises.push_back(float(frame));
-            }
+            const bool rising = p->y > before;
+            if (rising && !wasRising) rises.push_back(float(frame));
+            wasRising = rising;
         }
         ASSERT_GE(rises.size(), 3u);
         EXPECT_NEAR(rises[1] / 60.0f, 1.0f, 0.05f);
@@ -214,7 +221,8 @@ TEST_F(Game3DProjectileLaunchTest, LobRisesToItsApexAndEndsAtThePoint) {
     GameWeapon* w = gun(802);
     w->range = 100.0f;
     h.world().hasAimPoint = true;
-    h.world().aimPoint = {forward.x * 50.0f, 0.0f, forward.z * 50.0f};
+    // 50 from the muzzle, 12 ahead of the centre.
+    h.world().aimPoint = {forward.x * 62.0f, 0.0f, forward.z * 62.0f};
     const float muzzleY = self->getCenterPosition().y;
     self->fireProjectile(w);
     ASSERT_EQ(h.world().pauseProofEffects.size(), 1u);
@@ -226,15 +234,18 @@ TEST_F(Game3DProjectileLaunchTest, LobRisesToItsApexAndEndsAtThePoint) {
     ASSERT_NE(rise, nullptr);
     Reference alive(p);
     float top = p->y;
-    for (int i = 0; i < 600 && alive.get() && !p->finished; ++i) {
+    Vector3 last{};
+    int frames = 0;
+    for (; frames < 600 && alive.get(); ++frames) {
+        last = {p->x, p->y, p->z};
+        top = std::max(top, p->y);
         h.step(1);
-        if (alive.get()) top = std::max(top, p->y);
     }
+    EXPECT_FALSE(alive.get()) << "ended";
     EXPECT_NEAR(top, muzzleY + 66.0f, 0.5f);
-    ASSERT_TRUE(alive.get()) << "destroyed only by the next deferred pass";
-    EXPECT_TRUE(p->finished);
-    EXPECT_NEAR(p->x, forward.x * 50.0f, 1e-3f);
-    EXPECT_NEAR(p->z, forward.z * 50.0f, 1e-3f);
+    EXPECT_NEAR(last.x, forward.x * 62.0f, 1e-3f);
+    EXPECT_NEAR(last.z, forward.z * 62.0f, 1e-3f);
+    EXPECT_NEAR(last.y, 0.0f, 1e-3f);
 }
 
 TEST_F(Game3DProjectileLaunchTest, SeekingShotHitsEveryEnemyInTurn) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/animation/AnimatorObject.h"
 #include "engine/data/DataCollection.h"
 #include "framework/projectiles/Game3DProjectile.h"
 #include "framework/projectiles/ProjectileSounds.h"
@@ -79,6 +80,9 @@ public:
         f->radius = 10.0f;
         f->centerOffset[1] = 10.0f;
         f->endStun();
+        // Full size at once: the spawn's pop grows it from nothing.
+        globalAnimator().stopAnimationsOf(f);
+        f->setScale(1.0f, 1.0f, 1.0f);
         return f;
     }
     // A weapon of the archer (or of nobody: no team, no hits).
