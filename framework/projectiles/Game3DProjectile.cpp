@@ -47,14 +47,6 @@ float rayToModel(Game3DModel& m, const Vector3& from, const Vector3& along) {
     return m.raycast(start, dir, hit, false, nullptr, -1, true);
 }
 
-// The default explosion where a projectile ends.
-void showImpactExplosion(float x, float y, float z, float size) {
-    (void)x;
-    (void)y;
-    (void)z;
-    (void)size;
-}
-
 Animation* animateValue(DisplayObject* object, float* value, AnimatedProperty kind, int32_t easing, bool replacing,
                         float duration, float end, float delay) {
     Animation* a = nullptr;
@@ -230,7 +222,7 @@ void Game3DProjectile::onFinish(Game3DModel* fighter) {
     if (Game3DModel* f = struck.get()) --f->ownInvulnerableCount;
     if (!self.get() || explosionEffect != -1) return;
     if (explosionSize == 0.0f) explosionSize = weapon->aoe * 0.005f;
-    showImpactExplosion(x, y, z, explosionSize);
+    fighterEffects().spawnImpactExplosion(0, -1, x, y, z, explosionSize, 0.0f);
 }
 
 Animation* Game3DProjectile::animateFlight(DisplayObject* object, int32_t spinX, int32_t spinY, int32_t spinZ,

@@ -27,7 +27,7 @@ Model* GameProjectile::groundModel = nullptr;
 ParticleSystem* GameProjectile::shadowParticles = nullptr;
 SingleParticleEffects* GameProjectile::trailEffects = nullptr;
 SingleParticleEffects* GameProjectile::trailEffectsAlt = nullptr;
-SingleParticleEffects* GameProjectile::beamEffects = nullptr;
+Effect* GameProjectile::beamEffects = nullptr;
 
 namespace {
 

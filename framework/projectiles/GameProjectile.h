@@ -29,6 +29,7 @@ namespace keld {
 
 class Animation;
 class DataCollection;
+class Effect;
 class Game3DModel;
 class GameWeapon;
 class Model;
@@ -55,7 +56,8 @@ public:
     static ParticleSystem* shadowParticles;
     static SingleParticleEffects* trailEffects;
     static SingleParticleEffects* trailEffectsAlt;
-    static SingleParticleEffects* beamEffects;
+    // The shot effect that draws lightning bolts (IFighterEffects::makeShootingEffects).
+    static Effect* beamEffects;
     // The next projectile is number 1 again (the battle world's reset).
     static void resetProjectileNumbers();
 
@@ -193,6 +195,10 @@ protected:
 private:
     void drawSparks(const GameProjectileTrail& trail, const float p[3], const float u[3], float length);
     void drawParticleTrail(const GameProjectileTrail& trail, const float p[3]);
+    void drawPuffs(const GameProjectileTrail& trail);
+    void drawBolts(const GameProjectileTrail& trail, const float from[3], const float to[3]);
+    void drawFlashes(const GameProjectileTrail& trail, const float at[3]);
+    void drawLine(const GameProjectileTrail& trail, const float p[3]);
 };
 
 }  // namespace keld

@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/animation/AnimationTemplated.h"
+#include "engine/core/animation/AnimatorObject.h"
+#include "engine/core/math/Colour.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/math/Vector.h"
 #include "engine/particles/ParticleRecords.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/particles/SingleParticleEffects.h"
+#include "framework/fighters/FighterEffects.h"
 #include "framework/projectiles/GameProjectile.h"
+#include "framework/weapons/Usable.h"
 
 namespace keld {
 
@@ -18,6 +23,10 @@ constexpr float kSparkSpacing = 6.0f;
 constexpr int32_t kSparkPasses = 20;
 
 int32_t colourByte(float v) { return int32_t(std::clamp(v, 0.0f, 255.0f)); }
+
+uint32_t packed(const float c[3]) {
+    return packRgb(uint8_t(colourByte(c[0])), uint8_t(colourByte(c[1])), uint8_t(colourByte(c[2])));
+}
 
 }  // namespace
 
@@ -42,25 +51,106 @@ void GameProjectile::createShadow() {
 }
 
 void GameProjectile::createBeamVisuals() {
-    // The flashes and bursts at the muzzle; the bolts need the lightning
-    // effects, which this engine does not have yet.
-    if (beam.kind != 100 || !trailEffects) return;
     const float w = beam.width;
-    const float mid[3] = {(beam.color[0] + beam.secondaryColor[0]) * 0.5f,
-                          (beam.color[1] + beam.secondaryColor[1]) * 0.5f,
-                          (beam.color[2] + beam.secondaryColor[2]) * 0.5f};
-    const float* colours[3] = {beam.color, mid, beam.secondaryColor};
+    if (beam.kind == 101) {
+        IFighterEffects& effects = fighterEffects();
+        for (int i = 0; i < 2; ++i) {
+            Effect* bolt = effects.makeLightningEffect(0.0f, 0.0f, -w / 2.0f, 0.0f, 0.0f, w / 2.0f, w);
+            if (!bolt) continue;
+            addChild(bolt);
+            bolt->alpha = 1.0f;
+            bolt->setIgnoreLighting(true);
+            effects.setLightningLook(bolt, packed(beam.color), packed(beam.secondaryColor), 0.9f, 2.0f, w * 0.45f,
+                                     1.0f, 999999.0f, 0.1f);
+        }
+        effects.spawnEnergyExplosion(packed(beam.color), packed(beam.secondaryColor), x, y, z, radius * 0.01f, 0.0f);
+        return;
+    }
+    if (beam.kind != 100) return;
+    const float from[3] = {x, y, z};
+    const float to[3] = {x + direction[0] * range, y + direction[1] * range, z + direction[2] * range};
+    drawBolts(beam, from, to);
+    drawFlashes(beam, from);
+    if (trailEffects) {
+        trailEffects->spawnParticle(11, colourByte(beam.color[0]), colourByte(beam.color[1]),
+                                    colourByte(beam.color[2]), 0.33f * w, from[0], from[1], from[2],
+                                    to[0] - from[0], to[1] - from[1], to[2] - from[2]);
+    }
+}
+
+void GameProjectile::drawBolts(const GameProjectileTrail& trail, const float from[3], const float to[3]) {
+    if (!beamEffects) return;
+    const float w = trail.width;
+    const float mid[3] = {(trail.color[0] + trail.secondaryColor[0]) * 0.5f,
+                          (trail.color[1] + trail.secondaryColor[1]) * 0.5f,
+                          (trail.color[2] + trail.secondaryColor[2]) * 0.5f};
+    const float* colours[3] = {trail.color, mid, trail.secondaryColor};
+    const float widths[3] = {w, 0.66f * w, 0.33f * w};
+    for (int i = 0; i < 3; ++i) {
+        fighterEffects().addBolt(beamEffects, colours[i][0], colours[i][1], colours[i][2], from[0], from[1], from[2],
+                                 to[0], to[1], to[2], widths[i], 1.0f, 0.3f);
+    }
+}
+
+void GameProjectile::drawFlashes(const GameProjectileTrail& trail, const float at[3]) {
+    if (!trailEffects) return;
+    const float w = trail.width;
+    const float mid[3] = {(trail.color[0] + trail.secondaryColor[0]) * 0.5f,
+                          (trail.color[1] + trail.secondaryColor[1]) * 0.5f,
+                          (trail.color[2] + trail.secondaryColor[2]) * 0.5f};
+    const float* colours[3] = {trail.color, mid, trail.secondaryColor};
     const float sizes[3] = {w + 20.0f, w + 10.0f, w};
     for (int i = 0; i < 3; ++i) {
         trailEffects->spawnParticle(21, colourByte(colours[i][0]), colourByte(colours[i][1]),
-                                    colourByte(colours[i][2]), sizes[i], x, y, z, 0.0f, 0.0f, 0.0f);
+                                    colourByte(colours[i][2]), sizes[i], at[0], at[1], at[2], 0.0f, 0.0f, 0.0f);
     }
-    trailEffects->spawnExplosion(11, 10, colourByte(beam.color[0]), colourByte(beam.color[1]),
-                                 colourByte(beam.color[2]), 0.75f * w, x, y, z, -4.0f, -4.0f, -4.0f, 0.0f, 4.0f, 4.0f,
-                                 4.0f, 0.0f, 1.0f);
-    trailEffects->spawnExplosion(11, 20, colourByte(beam.secondaryColor[0]), colourByte(beam.secondaryColor[1]),
-                                 colourByte(beam.secondaryColor[2]), 0.5f * w, x, y, z, -5.0f, -5.0f, -5.0f, 0.0f,
-                                 5.0f, 5.0f, 5.0f, 0.0f, 1.0f);
+    trailEffects->spawnExplosion(11, 10, colourByte(trail.color[0]), colourByte(trail.color[1]),
+                                 colourByte(trail.color[2]), 0.75f * w, at[0], at[1], at[2], -4.0f, -4.0f, -4.0f,
+                                 0.0f, 4.0f, 4.0f, 4.0f, 0.0f, 1.0f);
+    trailEffects->spawnExplosion(11, 20, colourByte(trail.secondaryColor[0]), colourByte(trail.secondaryColor[1]),
+                                 colourByte(trail.secondaryColor[2]), 0.5f * w, at[0], at[1], at[2], -5.0f, -5.0f,
+                                 -5.0f, 0.0f, 5.0f, 5.0f, 5.0f, 0.0f, 1.0f);
+}
+
+void GameProjectile::drawPuffs(const GameProjectileTrail& trail) {
+    if (!parent || !(moveSpeed > 0.0f)) return;
+    IFighterEffects& effects = fighterEffects();
+    // A fast shot would make speed / 6 of them each step: the count is held.
+    const int32_t n = std::min(countToInt(double(moveSpeed) / 6.0), kMaxTrailParticles);
+    const float w = trail.width;
+    const float fadeAfter = (50.0f / moveSpeed) * 0.08f;
+    float at[3] = {previousPosition[0], previousPosition[1], previousPosition[2]};
+    for (int32_t i = 0; i < n; ++i) {
+        Effect* puff = effects.makeSwirlingEnergyEffect(w * localRandomFloat(0.95f, 1.05f), 0.1f);
+        if (puff) {
+            puff->setRotation(0.0f, 0.0f, 90.0f);
+            puff->alpha = 0.5f;
+            puff->setPosition(at[0], at[1] + localRandomFloat(-0.1f * w, 0.1f * w), at[2]);
+            effects.fadeOutAfter(puff, fadeAfter);
+            parent->addChild(puff);
+            auto* sx = AnimationTemplated<FloatScaleTransform>::allocate();
+            sx->setAnimationTarget(puff);
+            sx->setValueAddress(puff->animatedScale(0));
+            globalAnimator().addAnimation(sx, trail.kind == 4 ? 1 : 2, 1, fadeAfter, 0.0f, 0.0f);
+            auto* sz = AnimationTemplated<FloatScaleTransform>::allocate();
+            sz->setAnimationTarget(puff);
+            sz->setValueAddress(puff->animatedScale(2));
+            globalAnimator().addAnimation(sz, trail.kind == 4 ? 1 : 2, 1, fadeAfter, 0.0f, 0.0f);
+        }
+        for (int k = 0; k < 3; ++k) at[k] += direction[k] * 6.0f;
+    }
+}
+
+void GameProjectile::drawLine(const GameProjectileTrail& trail, const float p[3]) {
+    if (!parent) return;
+    IFighterEffects& effects = fighterEffects();
+    Effect* line = effects.makeLightningEffect(previousPosition[0], previousPosition[1], previousPosition[2], p[0],
+                                               p[1], p[2], trail.width);
+    if (!line) return;
+    line->setIgnoreLighting(true);
+    effects.setLightningLook(line, packed(trail.color), packed(trail.secondaryColor), 0.9f, trail.spacing, 8.0f,
+                             0.0f, 0.0f, 0.0f);
+    parent->addChild(line);
 }
 
 void GameProjectile::updateAttachments() {
@@ -114,7 +204,7 @@ void GameProjectile::updateTrails() {
             for (float& c : u) c /= length;
         }
     }
-    for (const GameProjectileTrail* trail : trails) {
+    for (GameProjectileTrail* trail : trails) {
         switch (trail->kind) {
             case 0:
             case 1:
@@ -123,11 +213,28 @@ void GameProjectile::updateTrails() {
                 break;
             case 3:
             case 4:
+                drawPuffs(*trail);
+                break;
             case 5:
-            case 6:
+                // The ribbon is not drawn yet.
+                break;
+            case 6: {
+                drawBolts(*trail, previousPosition, p);
+                if (trailEffects) {
+                    trailEffects->spawnParticle(11, colourByte(trail->color[0]), colourByte(trail->color[1]),
+                                                colourByte(trail->color[2]), 0.33f * trail->width,
+                                                previousPosition[0], previousPosition[1], previousPosition[2],
+                                                p[0] - previousPosition[0], p[1] - previousPosition[1],
+                                                p[2] - previousPosition[2]);
+                }
+                if (trail->particleType == -1) {
+                    drawFlashes(*trail, previousPosition);
+                    trail->particleType = 0;
+                }
+                break;
+            }
             case 7:
-                // Puffs, ribbons, bolts and lines need effect classes this
-                // engine does not have yet.
+                drawLine(*trail, p);
                 break;
             default:
                 drawParticleTrail(*trail, p);

@@ -12,6 +12,7 @@
 #include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Reference.h"
+#include "support/FighterEffectsDouble.h"
 
 namespace keld {
 namespace {
@@ -66,6 +67,7 @@ TEST_F(Game3DProjectileTest, LongStepThroughAFighterHitsByRayOrFlatSegment) {
 }
 
 TEST_F(Game3DProjectileTest, LastHitExplodesBeforeItsOwnHitAndSparesTheStruck) {
+    test::RecordingFighterEffects effects;
     LoggingFighter* a = enemy("a", 20.0f, 0.0f);
     enemy("b", 40.0f, 0.0f);
     enemy("far", 300.0f, 0.0f);
@@ -77,6 +79,9 @@ TEST_F(Game3DProjectileTest, LastHitExplodesBeforeItsOwnHitAndSparesTheStruck) {
     EXPECT_EQ(log, (std::vector<std::string>{"b area", "a direct"}));
     EXPECT_EQ(a->ownInvulnerableCount, 0) << "lowered after the area hit";
     EXPECT_FLOAT_EQ(p->explosionSize, 0.25f);
+    const auto blasts = effects.callsNamed("spawnImpactExplosion");
+    ASSERT_EQ(blasts.size(), 1u);
+    EXPECT_EQ(blasts[0].args, (std::vector<float>{0.0f, -1.0f, 20.0f, 10.0f, 0.0f, 0.25f, 0.0f}));
 }
 
 TEST_F(Game3DProjectileTest, ChainHitsEachEnemyOnceThenEnds) {

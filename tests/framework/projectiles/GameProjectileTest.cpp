@@ -14,6 +14,7 @@
 #include "engine/particles/ParticleRecords.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/particles/SingleParticleEffects.h"
+#include "support/FighterEffectsDouble.h"
 
 namespace keld {
 namespace {
@@ -209,6 +210,32 @@ TEST_F(GameProjectileTest, SparksOfALongStepStopAtTheLimit) {
     EXPECT_LE(effects.getParticleCount(), GameProjectile::kMaxTrailParticles);
     EXPECT_GT(effects.getParticleCount(), 20) << "one pass of a long step is more than one spark";
     effects.clearParticles();
+}
+
+TEST_F(GameProjectileTest, BeamsLinesAndPuffsGoThroughTheEffectsSeam) {
+    test::RecordingFighterEffects effects;
+    effects.makeEffects = true;
+    Game3DProjectile* p = shot(false);
+    p->setBeam(101, -1, -1, -1.0f);
+    p->addTrail(7, -1, -1, -1, 3.0f);
+    // A fast puff trail would make 1000 / 6 puffs a step.
+    p->addTrail(3, -1, -1, -1, -1.0f);
+    p->fireInDirection(1.0f, 0.0f, 0.0f, 1000.0f);
+    p->update();
+    const auto looks = effects.callsNamed("setLightningLook");
+    ASSERT_EQ(looks.size(), 3u) << "two beam bolts and the line";
+    EXPECT_EQ(looks[0].args[0], float(0x3DD8EF));
+    EXPECT_EQ(looks[0].args[1], float(0xFFFFFF));
+    EXPECT_EQ(looks[0].args[4], 12.0f * 0.45f);
+    EXPECT_EQ(looks[2].args[0], float(0xFFFF00));
+    EXPECT_EQ(looks[2].args[3], 120.0f) << "the line's size value is its spacing";
+    const auto energy = effects.callsNamed("spawnEnergyExplosion");
+    ASSERT_EQ(energy.size(), 1u);
+    EXPECT_FLOAT_EQ(energy[0].args[5], 0.12f);
+    EXPECT_EQ(effects.callsNamed("makeSwirlingEnergyEffect").size(), size_t(GameProjectile::kMaxTrailParticles));
+    EXPECT_FLOAT_EQ(effects.callsNamed("fadeOutAfter")[0].args[0], 50.0f / 1000.0f * 0.08f);
+    p->update();
+    EXPECT_EQ(effects.callsNamed("makeLightningEffect").size(), 4u) << "the beam's bolts once, a line each step";
 }
 
 TEST_F(GameProjectileTest, LaunchesThatAreNotFiniteChangeNothing) {
