@@ -300,3 +300,66 @@ TEST_F(Game3DProjectileTest, AreaHitThatDeletesTheStruckFighterLowersNothingFree
 
 }  // namespace
 }  // namespace keld
+
+namespace keld {
+namespace {
+
+struct VolleyRun {
+    std::vector<int32_t> checksums;
+    std::vector<std::string> lines;
+    int32_t draws = 0;
+    size_t hits = 0;
+};
+
+// Kinds 801 (exploding), 802, 805 and an 808 chain at three enemies.
+VolleyRun runVolley(bool recordEffects) {
+    test::RecordingFighterEffects* effects = recordEffects ? new test::RecordingFighterEffects() : nullptr;
+    VolleyRun out;
+    {
+        test::ProjectileFixture fx(31);
+        installGame3DProjectiles();
+        Game3DModel* self = fx.h.spawn(1, 0.0f, 0.0f, "");
+        self->radius = 10.0f;
+        self->endStun();
+        self->retryHitWithWiderReach = 0;
+        const Vector3 f = self->getForwardVector();
+        for (float d : {40.0f, 70.0f, 100.0f}) {
+            LoggingFighter* e = fx.enemy("e", f.x * d, f.z * d);
+            e->centerOffset[1] = 0.0f;
+        }
+        for (int32_t kind : {801, 802, 805, 808}) {
+            auto* w = new Game3DWeapon();
+            w->projectileRef = 1;
+            w->projectileType = kind;
+            w->projectileSpeed = 10.0f;
+            w->range = 150.0f;
+            w->spread = 3.0f;
+            w->param1 = 2.0f;
+            if (kind == 801) w->aoe = 40.0f;
+            self->addWeapon(w, false);
+            self->fireProjectile(w);
+        }
+        for (DisplayObject* o : fx.h.world().pauseProofEffects) fx.h.world().addChild(o);
+        fx.h.step(150);
+        out.checksums = fx.h.checksums();
+        out.lines = fx.h.lines();
+        out.draws = syncRandomDrawCount();
+        out.hits = fx.log.size();
+        setFighterProjectileFactory({});
+    }
+    delete effects;
+    return out;
+}
+
+TEST(ProjectileVolleyTest, RunsAlikeWithRecordingOrDefaultEffects) {
+    const VolleyRun a = runVolley(true);
+    const VolleyRun b = runVolley(false);
+    EXPECT_GE(a.hits, 4u);
+    EXPECT_EQ(a.hits, b.hits);
+    EXPECT_EQ(a.draws, b.draws);
+    EXPECT_EQ(a.checksums, b.checksums);
+    EXPECT_EQ(a.lines, b.lines);
+}
+
+}  // namespace
+}  // namespace keld
