@@ -101,6 +101,17 @@ TEST_F(Game3DProjectileTest, ChainHitsEachEnemyOnceThenEnds) {
     EXPECT_EQ(hops, (std::vector<int32_t>{3, 2, 1, 0}));
 }
 
+TEST_F(Game3DProjectileTest, ChainThatMayRehitAlternatesBetweenTwo) {
+    enemy("a", 30.0f, 0.0f);
+    enemy("b", 60.0f, 0.0f);
+    Game3DProjectile* p = shot();
+    Reference alive(p);
+    p->setChain(archer->getEnemies(), 3, true, 0.1f);
+    runUntilGone(alive, 120);
+    EXPECT_FALSE(alive.get());
+    EXPECT_EQ(log, (std::vector<std::string>{"a direct", "b direct", "a direct", "b direct"}));
+}
+
 TEST_F(Game3DProjectileTest, ChargeBodyEndsWhenTheShooterStopsAttacking) {
     enemy("a", -150.0f, 0.0f);
     Game3DWeapon* w = weapon();

@@ -11,6 +11,7 @@
 
 #include "ProjectileTestSupport.h"
 #include "engine/core/object/Reference.h"
+#include "engine/core/os/FrameClock.h"
 #include "engine/particles/ParticleRecords.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/particles/SingleParticleEffects.h"
@@ -265,6 +266,12 @@ TEST_F(GameProjectileTest, TimedFlightUsesTheFramesOwnStep) {
     EXPECT_FLOAT_EQ(p->moveSpeed, 120.0f / (2.0f * 60.0f));
     p->fireInDirectionTimed(1.0f, 0.0f, 0.0f, 0.0f);
     EXPECT_EQ(p->moveSpeed, 0.0f);
+    // Unpaced frames: no set rate, the frame's own step still counts.
+    setFrameRate(0.0f);
+    p->fireInDirectionTimed(1.0f, 0.0f, 0.0f, 2.0f);
+    EXPECT_TRUE(std::isfinite(p->moveSpeed));
+    EXPECT_FLOAT_EQ(p->moveSpeed, 120.0f * frameStep() / 2.0f);
+    setFrameRate(60.0f);
 }
 
 }  // namespace
