@@ -97,7 +97,8 @@ BENCHMARK(BM_ProjectileHits_Walk)->Arg(50)->Arg(200)->Arg(500);
 void BM_ProjectileHits_FlatLoop(benchmark::State& state) {
     const int n = int(state.range(0));
     seedRandom(11);
-    std::vector<float> fx(size_t(n)), fy(size_t(n)), fz(size_t(n)), fr(size_t(n));
+    const auto count = static_cast<size_t>(n);
+    std::vector<float> fx(count), fy(count), fz(count), fr(count);
     for (int i = 0; i < n; ++i) {
         fr[size_t(i)] = randomFloat(5.0f, 15.0f);
         fx[size_t(i)] = randomFloat(0.0f, kField);

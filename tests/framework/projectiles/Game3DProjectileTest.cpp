@@ -112,6 +112,18 @@ TEST_F(Game3DProjectileTest, ChainThatMayRehitAlternatesBetweenTwo) {
     EXPECT_EQ(log, (std::vector<std::string>{"a direct", "b direct", "a direct", "b direct"}));
 }
 
+TEST_F(Game3DProjectileTest, ChainEndsWhenNoCandidateIsInRange) {
+    enemy("a", 30.0f, 0.0f);
+    enemy("far", 400.0f, 0.0f);
+    Game3DProjectile* p = shot();
+    p->range = 150.0f;
+    Reference alive(p);
+    p->setChain(archer->getEnemies(), 4, false, 0.1f);
+    runUntilGone(alive, 120);
+    EXPECT_FALSE(alive.get());
+    EXPECT_EQ(log, std::vector<std::string>{"a direct"});
+}
+
 TEST_F(Game3DProjectileTest, ChargeBodyEndsWhenTheShooterStopsAttacking) {
     enemy("a", -150.0f, 0.0f);
     Game3DWeapon* w = weapon();
