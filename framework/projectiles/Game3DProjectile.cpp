@@ -105,6 +105,39 @@ void Game3DProjectile::update() {
                 double(distanceTravelled), flightMode);
 }
 
+bool Game3DProjectile::touches(Game3DModel& m) {
+    if (chainTargetOnly && chainCandidates && &m != target) return false;
+    if (!m.parent || m.dead != 0 || m.radius == 0.0f || cannotBeHit(m) || m.team == kNoTeam || hasHit(&m)) {
+        return false;
+    }
+    const Vector3 c = m.getCenterPosition();
+    const float r = radius + m.radius;
+    Vector3 p{x, y, z};
+    if (flatHitTest) p.y = c.y;
+    Vector3 q{previousPosition[0], previousPosition[1], previousPosition[2]};
+    if (flatHitTest) q.y = m.y;
+
+    if (lengthSquared(p - c) <= r * r) return true;
+    if (hasPreviousPosition && lengthSquared(q - p) > r * r) {
+        const Vector3 a = normalised(c - q);
+        const Vector3 b = normalised(c - p);
+        if (a.x * b.x + a.y * b.y + a.z * b.z < 0.0f) {
+            if (flatHitTest) return pointNearSegment(c.x, c.z, p.x, p.z, q.x, q.z, r);
+            if (rayToModel(m, q, {direction[0], direction[1], direction[2]}) >= 0.0f) return true;
+        }
+    }
+    if (sweepAgainstMesh && hasPreviousPosition) {
+        Vector3 s = p - q;
+        if (flatHitTest) s.y = m.y - q.y;
+        if (lengthSquared(s) > 0.0f) {
+            const float reach = distance3D(q, p);
+            const float d = rayToModel(m, q, normalised(s));
+            if (d >= 0.0f && d <= reach) return true;
+        }
+    }
+    return false;
+}
+
 void Game3DProjectile::testHits() {
     if (!hitCandidates || !hitTestEnabled || finished || team == kNoTeam || !(radius > 0.0f)) return;
     auto& copies = candidateCopies();
@@ -112,47 +145,19 @@ void Game3DProjectile::testHits() {
     std::vector<TypedReference<Game3DModel>>& members = copies[size_t(candidateDepth)];
     ++candidateDepth;
     members.clear();
-    for (Object* o : *hitCandidates) members.emplace_back(static_cast<Game3DModel*>(o));
+    // Nothing changes before the first hit: the members it would strike now
+    // are copied (weakly, in collection order), the rest never enter the walk.
+    for (Object* o : *hitCandidates) {
+        auto* m = static_cast<Game3DModel*>(o);
+        if (touches(*m)) members.emplace_back(m);
+    }
 
     Reference self(this);
     for (TypedReference<Game3DModel>& ref : members) {
         if (!self.get() || finished) break;
         Game3DModel* m = ref.get();
-        if (!m) continue;
-        if (chainTargetOnly && chainCandidates && m != target) continue;
-        if (!m->parent || m->dead != 0 || m->radius == 0.0f || cannotBeHit(*m) || m->team == kNoTeam ||
-            hasHit(m)) {
-            continue;
-        }
-        const Vector3 c = m->getCenterPosition();
-        const float r = radius + m->radius;
-        Vector3 p{x, y, z};
-        if (flatHitTest) p.y = c.y;
-        Vector3 q{previousPosition[0], previousPosition[1], previousPosition[2]};
-        if (flatHitTest) q.y = m->y;
-
-        bool hit = lengthSquared(p - c) <= r * r;
-        if (!hit && hasPreviousPosition && lengthSquared(q - p) > r * r) {
-            const Vector3 a = normalised(c - q);
-            const Vector3 b = normalised(c - p);
-            if (a.x * b.x + a.y * b.y + a.z * b.z < 0.0f) {
-                if (flatHitTest) {
-                    hit = pointNearSegment(c.x, c.z, p.x, p.z, q.x, q.z, r);
-                } else {
-                    hit = rayToModel(*m, q, {direction[0], direction[1], direction[2]}) >= 0.0f;
-                }
-            }
-        }
-        if (!hit && sweepAgainstMesh && hasPreviousPosition) {
-            Vector3 s = p - q;
-            if (flatHitTest) s.y = m->y - q.y;
-            if (lengthSquared(s) > 0.0f) {
-                const float reach = distance3D(q, p);
-                const float d = rayToModel(*m, q, normalised(s));
-                hit = d >= 0.0f && d <= reach;
-            }
-        }
-        if (!hit) continue;
+        // An earlier hit may have changed it.
+        if (!m || !touches(*m)) continue;
         // Each call may delete the fighter, or this projectile, at once.
         registerHit(m);
         if (!self.get()) break;

@@ -58,6 +58,9 @@ public:
     void addToWorld();
 
 private:
+    // Whether the step meets the fighter now (skips, sphere, segment, sweep).
+    bool touches(Game3DModel& m);
+
     class FighterView : public IFighterProjectile {
     public:
         explicit FighterView(Game3DProjectile& owner) : p_(owner) {}
