@@ -1,7 +1,8 @@
 // The projectiles' hit test: 100 shots stepping 30 units through a field of
 // 50, 200 or 500 fighters (radius 5 to 15, shots radius 4), as the
 // projectile walks its enemies (every member: sphere test, then the segment
-// checks), against a flat loop of the same sphere and segment tests over
+// checks), through a grid rebuilt every step (the members near each step,
+// in collection order), and against a flat loop of the same sphere and segment tests over
 // packed arrays. Hits are counted and forgotten each step so every step does
 // the same work.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include "engine/display/DisplayObject.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/projectiles/Game3DProjectile.h"
+#include "framework/projectiles/ProjectileHitGrid.h"
 #include "framework/weapons/Game3DWeapon.h"
 
 namespace {
@@ -93,6 +95,21 @@ void BM_ProjectileHits_Walk(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kShots);
 }
 BENCHMARK(BM_ProjectileHits_Walk)->Arg(50)->Arg(200)->Arg(500);
+
+void BM_ProjectileHits_Grid(benchmark::State& state) {
+    ShotField field(int(state.range(0)));
+    ProjectileHitGrid grid(48.0f);
+    DataCollection* enemies = field.shots.front()->hitCandidates;
+    for (auto _ : state) {
+        grid.rebuild(enemies);
+        for (Game3DProjectile* p : field.shots) {
+            p->testHitsIn(grid);
+            p->hitCounts.clear();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kShots);
+}
+BENCHMARK(BM_ProjectileHits_Grid)->Arg(50)->Arg(200)->Arg(500);
 
 void BM_ProjectileHits_FlatLoop(benchmark::State& state) {
     const int n = int(state.range(0));

@@ -16,6 +16,7 @@
 #include "framework/fighters/BattleWorld.h"
 #include "framework/fighters/FighterEffects.h"
 #include "framework/fighters/Game3DModel.h"
+#include "framework/projectiles/ProjectileHitGrid.h"
 #include "framework/weapons/GameWeapon.h"
 
 namespace keld {
@@ -138,7 +139,17 @@ bool Game3DProjectile::touches(Game3DModel& m) {
     return false;
 }
 
-void Game3DProjectile::testHits() {
+void Game3DProjectile::testHits() { testHitsAmong(nullptr); }
+
+void Game3DProjectile::testHitsIn(const ProjectileHitGrid& grid) {
+    if (grid.collection() != hitCandidates) {
+        testHits();
+        return;
+    }
+    testHitsAmong(&grid);
+}
+
+void Game3DProjectile::testHitsAmong(const ProjectileHitGrid* grid) {
     if (!hitCandidates || !hitTestEnabled || finished || team == kNoTeam || !(radius > 0.0f)) return;
     auto& copies = candidateCopies();
     if (int32_t(copies.size()) <= candidateDepth) copies.resize(size_t(candidateDepth) + 1);
@@ -147,9 +158,23 @@ void Game3DProjectile::testHits() {
     members.clear();
     // Nothing changes before the first hit: the members it would strike now
     // are copied (weakly, in collection order), the rest never enter the walk.
-    for (Object* o : *hitCandidates) {
-        auto* m = static_cast<Game3DModel*>(o);
-        if (touches(*m)) members.emplace_back(m);
+    if (grid) {
+        static auto* near = new std::vector<Game3DModel*>();
+        const float reach = radius + grid->maxRadius();
+        const float x0 = hasPreviousPosition ? std::min(x, previousPosition[0]) : x;
+        const float x1 = hasPreviousPosition ? std::max(x, previousPosition[0]) : x;
+        const float z0 = hasPreviousPosition ? std::min(z, previousPosition[2]) : z;
+        const float z1 = hasPreviousPosition ? std::max(z, previousPosition[2]) : z;
+        grid->query(x0 - reach, z0 - reach, x1 + reach, z1 + reach, *near);
+        for (Game3DModel* m : *near) {
+            if (touches(*m)) members.emplace_back(m);
+        }
+        near->clear();
+    } else {
+        for (Object* o : *hitCandidates) {
+            auto* m = static_cast<Game3DModel*>(o);
+            if (touches(*m)) members.emplace_back(m);
+        }
     }
 
     Reference self(this);

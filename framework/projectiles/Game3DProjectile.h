@@ -19,6 +19,8 @@
 
 namespace keld {
 
+class ProjectileHitGrid;
+
 class Game3DProjectile : public GameProjectile {
 public:
     explicit Game3DProjectile(GameWeapon* firing);
@@ -46,6 +48,11 @@ public:
                                     int32_t bounces, float duration, float targetX, float targetY, float targetZ,
                                     float apexHeight, float arcTime);
 
+    // testHits over the grid's members near the step (the same hits in the
+    // same order, for members whose model lies within their radius); a grid
+    // of another collection falls back to the walk.
+    void testHitsIn(const ProjectileHitGrid& grid);
+
     // --- The launch ---------------------------------------------------------------
     // What the fighters see of it.
     IFighterProjectile& fighterView() { return view_; }
@@ -60,6 +67,8 @@ public:
 private:
     // Whether the step meets the fighter now (skips, sphere, segment, sweep).
     bool touches(Game3DModel& m);
+    // Null: every member of hitCandidates.
+    void testHitsAmong(const ProjectileHitGrid* grid);
 
     class FighterView : public IFighterProjectile {
     public:

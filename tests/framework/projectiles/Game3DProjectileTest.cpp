@@ -13,6 +13,7 @@
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Reference.h"
 #include "support/FighterEffectsDouble.h"
+#include "framework/projectiles/ProjectileHitGrid.h"
 
 namespace keld {
 namespace {
@@ -122,6 +123,44 @@ TEST_F(Game3DProjectileTest, ChainEndsWhenNoCandidateIsInRange) {
     runUntilGone(alive, 120);
     EXPECT_FALSE(alive.get());
     EXPECT_EQ(log, std::vector<std::string>{"a direct"});
+}
+
+TEST_F(Game3DProjectileTest, GridAndWalkHitTheSameInTheSameOrder) {
+    constexpr int kSteps = 10000;
+    seedLocalRandom(3);
+    for (int i = 0; i < 20; ++i) {
+        LoggingFighter* f = enemy(std::to_string(i), localRandomFloat(-200.0f, 200.0f), localRandomFloat(-200.0f, 200.0f));
+        f->radius = localRandomFloat(5.0f, 15.0f);
+    }
+    Game3DWeapon* w = weapon();
+    w->shootThrough = 1.0f;
+    Game3DProjectile* p = shot(w);
+    // The fighters stand still: one build serves every step.
+    ProjectileHitGrid grid(48.0f);
+    grid.rebuild(p->hitCandidates);
+    std::vector<std::string> walked, gridded;
+    size_t hits = 0;
+    for (int step = 0; step < kSteps; ++step) {
+        p->radius = localRandomFloat(1.0f, 10.0f);
+        p->flatHitTest = localRandomFloat(0.0f, 1.0f) < 0.3f;
+        p->setPosition(localRandomFloat(-220.0f, 220.0f), localRandomFloat(0.0f, 30.0f), localRandomFloat(-220.0f, 220.0f));
+        const float a = localRandomFloat(0.0f, 6.2831853f), length = localRandomFloat(0.0f, 80.0f);
+        p->previousPosition[0] = p->x - std::cos(a) * length;
+        p->previousPosition[1] = p->y;
+        p->previousPosition[2] = p->z - std::sin(a) * length;
+        p->hasPreviousPosition = true;
+        log.clear();
+        p->hitCounts.clear();
+        p->testHits();
+        walked = log;
+        log.clear();
+        p->hitCounts.clear();
+        p->testHitsIn(grid);
+        gridded = log;
+        ASSERT_EQ(walked, gridded) << "step " << step;
+        hits += walked.size();
+    }
+    EXPECT_GT(hits, size_t(kSteps / 20)) << "the steps do meet fighters";
 }
 
 TEST_F(Game3DProjectileTest, ChargeBodyEndsWhenTheShooterStopsAttacking) {
