@@ -138,6 +138,10 @@ void Game3DModel::updateLowerBody() {
         legs->play();
         return;
     }
+    // Skeletal legs that follow the body's skeleton would play their clip
+    // on the body's controllers once drawn: a drawn device would then see
+    // another body clip than a headless one. They copy the body only.
+    if (legs->hasSkeletalAnimation() && legs->followAncestorLevel > 0) return;
     if (!legsSynced_ && !legs->isAnimationComplete()) return;
     legsSynced_ = 0;
     const Vector3 forward = getForwardVector();
