@@ -59,6 +59,10 @@ TEST(FighterPresentationAllocation, AFloatingNumberAllocatesOnlyItsTextField) {
     // A style without a font: nothing to load in the harness bundle.
     registerTextStyle("allocationNumbers", "", 0, 0xFFFFFF, 6, false, 0, 0, 0, 0.6f, -1, -1);
     Game3DModel::floatingTextStyle = "allocationNumbers";
+    // The animator's lists and pool take their size from a first batch.
+    for (int i = 0; i < 40; ++i) f->showDamageNumber({}, -12.0f, 0.2f);
+    globalAnimator().advanceBy(2.0f);
+    deleteDeferredObjects();
     const long number = countAllocations([&] { f->showDamageNumber({}, -12.0f, 0.2f); }, 10);
     // The same field set up the same way, without its animations.
     const long field = countAllocations(
@@ -78,8 +82,7 @@ TEST(FighterPresentationAllocation, AFloatingNumberAllocatesOnlyItsTextField) {
         10);
     Game3DModel::floatingTextStyle.clear();
     EXPECT_GT(number, 0);
-    // Ten numbers' worth: the animator's list may grow once (amortised).
-    EXPECT_LE(number, field + 1);
+    EXPECT_LE(number, field);
 }
 
 }  // namespace
