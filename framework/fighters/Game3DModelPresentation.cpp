@@ -38,6 +38,12 @@ int32_t packColour(const HealthColor& c) {
     return (byte(c.red) << 16) | (byte(c.green) << 8) | byte(c.blue);
 }
 
+// The object and every descendant.
+void ignoreLightingBelow(DisplayObject* object) {
+    object->setIgnoreLighting(true);
+    for (int32_t i = 0; i < object->getNumChildren(); ++i) ignoreLightingBelow(object->getChildAt(i));
+}
+
 }  // namespace
 
 // --- Blob shadows ------------------------------------------------------------
@@ -232,7 +238,9 @@ void Game3DModel::updateHealthBar() {
     // Input enabled is the "shown" mark.
     const bool hurt = !dead && hp < maxHp;
     if (holder->isInputEnabled()) {
-        holder->setIgnoreLighting(true);
+        // The bar with it: lit, it would take the scene's shade. Every frame,
+        // as a new range builds new segments.
+        ignoreLightingBelow(holder);
         if (!hurt) {
             animateAlpha(holder, 0, 1, kBarFadeSeconds, 0.0f, 0.0f);
             holder->setInputEnabled(false);

@@ -15,6 +15,13 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/ui/layout/Layout.h"
 #include "engine/ui/progress/ProgressBar.h"
+#include "engine/app/KeldApplication.h"
+#include "engine/display/Layer3D.h"
+#include "engine/files/BundleIndex.h"
+#include "engine/graphics/renderer/ScreenQueuesPass.h"
+#include "engine/graphics/shader/types/ShaderTypes.h"
+#include "engine/resources/ResourceMesaSupport.h"
+#include "engine/scene/Camera.h"
 #include "framework/weapons/GameWeapon.h"
 #include "support/FighterEffectsDouble.h"
 #include "support/FighterHarness.h"
@@ -394,3 +401,97 @@ TEST(FighterPresentationDeterminismTest, EffectsNeverChangeTheSynchronisedStream
 
 }  // namespace
 }  // namespace keld
+
+// --- The health bar on Mesa ----------------------------------------------------
+
+namespace keld::testing {
+namespace {
+
+constexpr int kBarFrameSize = 128;
+constexpr uint8_t kBarGrey = 100;
+
+// A fighter without a body in the 3D layer of the application frame, whose
+// camera shows z = 0 one unit per pixel; its bar is 80 wide, its holder at
+// (64, 64). The screen pass clears to grey and renders the layer's queues.
+class FighterHealthBarMesaTest : public ResourceMesaTest {
+protected:
+    void beforeGraphics() override {
+        File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
+        test::useDrawableSize(kBarFrameSize, kBarFrameSize);
+    }
+    void releaseResources() override {
+        ScreenQueuesPass::uninstall(pass);
+        if (fighter) fighter->destroy();
+        fighter = nullptr;
+        deleteDeferredObjects();
+        delete app;
+        app = nullptr;
+        releaseShaderTypes();
+        DisplayObject::flushInvalidations();
+        Game3DModel::resetUnitNumbers();
+    }
+    void afterGraphics() override { File::setResourceRoot(""); }
+
+    void makeScene() {
+        createShaderTypes();
+        app = new KeldApplication();
+        auto* layer = new Layer3D();
+        layer->camera->setPortraitFieldOfView(false);
+        layer->followScreenSize();
+        app->set3DLayer(layer);
+        fighter = new Game3DModel();
+        fighter->radius = 80.0f;
+        fighter->centerOffset[1] = 20.0f;
+        fighter->setPosition(64.0f, 24.0f, 0.0f);
+        fighter->showHealthBar = 1;
+        fighter->maxHp = 10.0f;
+        layer->addChild(fighter);
+        pass = ScreenQueuesPass::install();
+        ASSERT_NE(pass, nullptr);
+        pass->setClearColor(kBarGrey / 255.0f, kBarGrey / 255.0f, kBarGrey / 255.0f, 1.0f);
+    }
+    // The bar's update, 0.3 s of fades, then one frame read back.
+    Bytes drawAt(float hp, const std::string& name) {
+        fighter->hp = hp;
+        fighter->updateHealthBar();
+        globalAnimator().advanceBy(0.3f);
+        fighter->updateHealthBar();
+        app->runFrame();
+        Bytes pixels = readScreen(kBarFrameSize, kBarFrameSize);
+        keld::test::writeReadBackPng(pixels, kBarFrameSize, kBarFrameSize,
+                                     ::testing::TempDir() + name + "_Es" + std::to_string(GetParam()) + ".png");
+        return pixels;
+    }
+    static const uint8_t* at(const Bytes& pixels, int x, int y) {
+        return &pixels[(size_t(y) * kBarFrameSize + size_t(x)) * 4];
+    }
+
+    KeldApplication* app = nullptr;
+    std::unique_ptr<ScreenQueuesPass> pass;
+    Game3DModel* fighter = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(Versions, FighterHealthBarMesaTest, ::testing::Values(30), versionName);
+
+TEST_P(FighterHealthBarMesaTest, AHurtFightersBarShowsItsHealthColourAndAHealedOneNothing) {
+    makeScene();
+    if (HasFatalFailure()) return;
+    const Bytes hurt = drawAt(7.5f, "fighter_health_bar_hurt");
+    const uint8_t* middle = at(hurt, 64, 64);
+    EXPECT_NEAR(middle[0], 127, 3);
+    EXPECT_NEAR(middle[1], 255, 3);
+    EXPECT_NEAR(middle[2], 0, 3);
+
+    const Bytes healed = drawAt(10.0f, "fighter_health_bar_healed");
+    int changed = 0;
+    for (int y = 0; y < kBarFrameSize; ++y) {
+        for (int x = 0; x < kBarFrameSize; ++x) {
+            const uint8_t* p = at(healed, x, y);
+            if (p[0] != kBarGrey || p[1] != kBarGrey || p[2] != kBarGrey) ++changed;
+        }
+    }
+    EXPECT_EQ(changed, 0) << "nothing of the bar is drawn";
+}
+
+}  // namespace
+}  // namespace keld::testing
