@@ -32,12 +32,15 @@ void BM_FighterPresentation200_Keld(benchmark::State& state) {
         f->setPosition(float(i), float(i % 7), float(-i));
         fighters.push_back(std::move(f));
     }
-    for (auto _ : state) {
+    const auto frame = [&] {
         for (auto& f : fighters) {
             f->updateShadowBlobs();
             f->updateHealthBar();
         }
-    }
+    };
+    // The first frame makes the blobs and bars.
+    frame();
+    for (auto _ : state) frame();
     benchmark::DoNotOptimize(fighters.back()->shadowBlobs.front()->width);
     state.SetItemsProcessed(state.iterations() * kPresentationFighters);
     fighters.clear();
