@@ -228,7 +228,9 @@ void Game3DModel::updateHealthBar() {
     }
     if (!healthBar || !holder) return;
 
-    healthBar->setRange(0.0, double(maxHp));
+    // A new range builds new segments.
+    const bool rebuilt = healthBar->getRange() != double(maxHp);
+    if (rebuilt) healthBar->setRange(0.0, double(maxHp));
     healthBar->setValue(false, double(hp));
     healthBar->setBarColor(packColour(getHealthColor()));
     healthBar->alpha = showHealthBar ? 1.0f : 0.0f;
@@ -237,15 +239,16 @@ void Game3DModel::updateHealthBar() {
 
     // Input enabled is the "shown" mark.
     const bool hurt = !dead && hp < maxHp;
+    // While shown the holder ignores lighting, and the bar with it: lit, it
+    // would take the scene's shade. The flag stays; only new segments need it.
     if (holder->isInputEnabled()) {
-        // The bar with it: lit, it would take the scene's shade. Every frame,
-        // as a new range builds new segments.
-        ignoreLightingBelow(holder);
+        if (rebuilt) ignoreLightingBelow(holder);
         if (!hurt) {
             animateAlpha(holder, 0, 1, kBarFadeSeconds, 0.0f, 0.0f);
             holder->setInputEnabled(false);
         }
     } else if (hurt) {
+        ignoreLightingBelow(holder);
         animateAlpha(holder, 0, 1, kBarFadeSeconds, 1.0f, 0.0f);
         holder->setInputEnabled(true);
     }
