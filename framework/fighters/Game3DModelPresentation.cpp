@@ -38,6 +38,12 @@ int32_t packColour(const HealthColor& c) {
     return (byte(c.red) << 16) | (byte(c.green) << 8) | byte(c.blue);
 }
 
+// The object and every descendant.
+void ignoreLightingBelow(DisplayObject* object) {
+    object->setIgnoreLighting(true);
+    for (int32_t i = 0; i < object->getNumChildren(); ++i) ignoreLightingBelow(object->getChildAt(i));
+}
+
 }  // namespace
 
 // --- Blob shadows ------------------------------------------------------------
@@ -138,6 +144,10 @@ void Game3DModel::updateLowerBody() {
         legs->play();
         return;
     }
+    // Skeletal legs that follow the body's skeleton would play their clip
+    // on the body's controllers once drawn: a drawn device would then see
+    // another body clip than a headless one. They copy the body only.
+    if (legs->hasSkeletalAnimation() && legs->followAncestorLevel > 0) return;
     if (!legsSynced_ && !legs->isAnimationComplete()) return;
     legsSynced_ = 0;
     const Vector3 forward = getForwardVector();
@@ -218,7 +228,9 @@ void Game3DModel::updateHealthBar() {
     }
     if (!healthBar || !holder) return;
 
-    healthBar->setRange(0.0, double(maxHp));
+    // A new range builds new segments.
+    const bool rebuilt = healthBar->getRange() != double(maxHp);
+    if (rebuilt) healthBar->setRange(0.0, double(maxHp));
     healthBar->setValue(false, double(hp));
     healthBar->setBarColor(packColour(getHealthColor()));
     healthBar->alpha = showHealthBar ? 1.0f : 0.0f;
@@ -227,13 +239,16 @@ void Game3DModel::updateHealthBar() {
 
     // Input enabled is the "shown" mark.
     const bool hurt = !dead && hp < maxHp;
+    // While shown the holder ignores lighting, and the bar with it: lit, it
+    // would take the scene's shade. The flag stays; only new segments need it.
     if (holder->isInputEnabled()) {
-        holder->setIgnoreLighting(true);
+        if (rebuilt) ignoreLightingBelow(holder);
         if (!hurt) {
             animateAlpha(holder, 0, 1, kBarFadeSeconds, 0.0f, 0.0f);
             holder->setInputEnabled(false);
         }
     } else if (hurt) {
+        ignoreLightingBelow(holder);
         animateAlpha(holder, 0, 1, kBarFadeSeconds, 1.0f, 0.0f);
         holder->setInputEnabled(true);
     }
