@@ -40,6 +40,8 @@ class GameWeapon;
 class Game3DAura;
 class HealthIncrement;
 class ProgressBar;
+class SingleParticleEffects;
+class TextField;
 class Sound;
 struct Particle;
 class ParticleSystem;
@@ -85,6 +87,13 @@ public:
     static int32_t nextUnitNumber();
     // The live fighter with that number; released ones are skipped.
     static Game3DModel* findByUnitNumber(int32_t number);
+
+    // --- Presentation: the battle world's shared systems (null without
+    // one) and the floating numbers' text style (empty at start) ---
+    static ParticleSystem* sharedShadowSystem;
+    static Effect* sharedBloodEffects;
+    static SingleParticleEffects* sharedSparkEffects;
+    static std::string floatingTextStyle;
 
     struct ShadowOffset {
         float x = 0.0f;
@@ -316,8 +325,9 @@ public:
     // Later groups (attack, orders, body, weapons, auras, shadows, height,
     // hits, death, animation) fill the empty ones; each answers false, 0 or
     // null until then.
-    virtual bool addShadowBlob() { return false; }
-    virtual void updateShadowBlobs() {}
+    // False without a shared shadow system.
+    virtual bool addShadowBlob();
+    virtual void updateShadowBlobs();
     virtual void setMoving(int32_t value);
     virtual void setMovementAggro(int32_t value);
     // The order candidates in collection order (empty without them).
@@ -327,7 +337,7 @@ public:
     // weapon fits now (and is the running attack's, while one runs).
     virtual bool selectWeaponForTarget();
     virtual void onAttackStarted(GameWeapon* weapon);
-    virtual void clearShadowBlobs() {}
+    virtual void clearShadowBlobs();
     virtual void onSpawn();
     virtual void setTeam(int32_t newTeam);
     virtual void setTeamDelayed(int32_t newTeam, float seconds);
@@ -450,7 +460,7 @@ public:
     // Hostile auras only; the aura owns the weapon. An interval whose frame
     // count is 0 (below one frame, but not 0) makes no periodic hits.
     virtual void setAuraWeapon(const std::string& name, GameWeapon* weapon, float interval);
-    virtual void hideShadowBlobs() {}
+    virtual void hideShadowBlobs();
     // Halts the movement (the lock frees it again), keeps or ends the path,
     // interrupts the attack; a longer stun extends, 0 clears the time.
     virtual void stun(float seconds, bool shown);
@@ -518,12 +528,12 @@ public:
     virtual void logState();
     // Movement speed, "maxHp" and "maxMp" follow their stats.
     virtual void syncStatProperties();
-    virtual void updateLowerBody() {}
+    virtual void updateLowerBody();
     // --- Auras: one pass over this fighter's auras in name order (enter,
     // stay with weapon hits, leave), then those run out are deleted ---
     virtual void updateAuras();
-    virtual void showStunEffect() {}
-    virtual void updateHealthBar() {}
+    virtual void showStunEffect();
+    virtual void updateHealthBar();
     // --- Auras (the affected model's side, and look-ups) ---
     virtual Game3DAura* getAura(const std::string& name);
     virtual int32_t getAuraCount(const std::string& name) const;
@@ -602,11 +612,14 @@ public:
     // and (avoidFighters) the space occupiers; the distance from the fighter
     // to the corrected point. A point that is not finite changes nothing (0).
     virtual float resolveMoveTarget(float point[3], bool snapToMesh, bool avoidFighters);
-    virtual void bleed(int32_t damageType) {}
-    virtual void pickHitEffectPoint() {}
-    virtual void showHitSpark(GameWeapon* weapon) {}
-    virtual void showDamageNumber(int32_t style, float amount, float delay) {}
-    virtual void spawnFloatingText(const std::string& text, int32_t style, float delay) {}
+    virtual void bleed(int32_t damageType);
+    // Three synchronised draws; nothing else here touches that stream.
+    virtual void pickHitEffectPoint();
+    virtual void showHitSpark(GameWeapon* weapon);
+    // Empty style = floatingTextStyle. The text is the parent's child and
+    // removes itself: the caller may recolour it but must not keep it.
+    virtual TextField* showDamageNumber(const std::string& style, float amount, float delay);
+    virtual TextField* spawnFloatingText(const std::string& text, const std::string& style, float delay);
     virtual void sinkIntoGround();
     // The ring stops at once; the floating label is hidden.
     virtual void clearAttachedEffects();
@@ -680,6 +693,9 @@ private:
     // models it affected that were not walked leave it too.
     void runAuraPass(const std::string& name, Game3DAura& aura);
     void leaveAura(Game3DModel* model, const std::string& name, const Game3DAura& aura);
+    // Presentation: the legs copied the body's frame last (they change clip
+    // only when their own ends or after that).
+    uint8_t legsSynced_ = 0;
 };
 
 }  // namespace keld

@@ -462,13 +462,15 @@ IFighterProjectile* Game3DModel::fireProjectile(GameWeapon* weapon) {
             if (p) p->seekTargets(getAttackableEnemies(), weapon->projectileSpeed, countToInt(weapon->param1));
         }
         if (p) p->addToWorld();
-        if (pointBlank && p) {
-            // By index: a hit's reaction may change the list.
+        if (pointBlank) {
+            // By index: a hit's reaction may change the list. The point is
+            // picked with or without a projectile: the synchronised draws
+            // must not hang on the projectile module.
             for (size_t i = 0; i < hitModels.size(); ++i) {
                 Game3DModel* struck = hitModels[i];
-                p->hitPointOn(struck);
+                if (p) p->hitPointOn(struck);
                 struck->pickHitEffectPoint();
-                struck->onHitByProjectile(p);
+                if (p) struck->onHitByProjectile(p);
             }
         }
         if (p) last = p;

@@ -110,7 +110,7 @@ bool Game3DModel::takeDamage(int32_t damageType, float amount, float armorPierci
     if (amount == 0.0f) return false;
     if (!Game3DModelBase::takeDamage(damageType, amount, armorPiercing)) return false;
     bleed(damageType);
-    if (showDamageNumbers && !GameBehaviorRegistry::isGlobalPaused()) showDamageNumber(0, deltaHp, 0.0f);
+    if (showDamageNumbers && !GameBehaviorRegistry::isGlobalPaused()) showDamageNumber({}, deltaHp, 0.0f);
     lockstepLog(">> %d: take %f damage", unitNumber, double(-deltaHp));
     // Saturates: an instant kill's damage is far beyond the int range.
     addSyncChecksum(countToInt(double(-deltaHp) * 100000.0));
@@ -198,7 +198,7 @@ void Game3DModel::heal(float amount) {
     if (dead != 0 || amount == 0.0f || !std::isfinite(amount)) return;
     Game3DModelBase::heal(amount);
     lockstepLog(">> %d: healed %f ---> hp = %f", unitNumber, double(amount), double(hp));
-    if (showDamageNumbers && !GameBehaviorRegistry::isGlobalPaused()) showDamageNumber(0, deltaHp, 0.0f);
+    if (showDamageNumbers && !GameBehaviorRegistry::isGlobalPaused()) showDamageNumber({}, deltaHp, 0.0f);
 }
 
 // --- Damage over time ---------------------------------------------------------------

@@ -17,7 +17,10 @@ public:
 
     void bleed(int32_t damageType) override { bleeds.push_back(damageType); }
     void showHitSpark(GameWeapon* weapon) override { sparks.push_back(weapon); }
-    void showDamageNumber(int32_t, float amount, float) override { numbers.push_back(amount); }
+    TextField* showDamageNumber(const std::string&, float amount, float) override {
+        numbers.push_back(amount);
+        return nullptr;
+    }
     void onWeaponHit(Game3DModel* victim, GameWeapon*, float damage) override {
         hitsLanded.push_back({victim, damage});
     }

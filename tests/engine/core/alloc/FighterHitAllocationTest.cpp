@@ -27,6 +27,8 @@ TEST(FighterHitAllocation, AWarmHitAHealAndADeathDoNotAllocate) {
         Game3DModel* f = h.spawn(1, -40.0f + 40.0f * float(i), 0.0f);
         f->endStun();
         f->maxHp = f->hp = 1.0e6f;
+        // A floating number makes its text field (counted on its own).
+        f->showDamageNumbers = 0;
         fighters.push_back(f);
     }
     Game3DModel* attacker = h.spawn(2, 0.0f, 60.0f);
