@@ -162,9 +162,11 @@ public:
     // begins; whether it began with this side as `localPlayer`.
     static bool startMatch(KeldApplication& app, SocketPairGameNetwork& net, int localPlayer) {
         net.startMatch(false);
+        // Once the other side spoke the rest is counted in frames: no pacing.
+        bool heard = false;
         for (int frame = 0; frame < kStartFrames && !net.isInMatch(); ++frame) {
             app.runFrame();
-            hasInput(net.fd(), 30);
+            if (!heard) heard = hasInput(net.fd(), 30);
         }
         return net.isInMatch() && net.localPlayerNumber() == localPlayer;
     }

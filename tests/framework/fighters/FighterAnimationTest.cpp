@@ -12,6 +12,7 @@
 
 #include "engine/display/SkeletalController.h"
 #include "support/FighterHarness.h"
+#include "support/FighterRecordingGraphics.h"
 #include "support/GraphicsDoubles.h"
 
 namespace keld {
@@ -349,37 +350,6 @@ TEST_F(FighterAnimationTest, TheSlowFactorSlowsStateAnimations) {
 namespace keld {
 namespace {
 
-// The recording back end running for a scope; the display hooks its start
-// replaces are put back after.
-class FighterRecordingGraphics {
-public:
-    FighterRecordingGraphics() {
-        walker_ = displayObjectWalker();
-        bounds_ = uiBounds();
-        mainLight_ = mainLightFinderHook();
-        lookup_ = lightLookupHook();
-        resetDeviceValues();
-        recordingLog().clear();
-        startRecordingGraphics(RecordingProfile::MesaEs3, 64, 64);
-    }
-    ~FighterRecordingGraphics() {
-        stopRecordingGraphics();
-        clearRecordingShaders();
-        resetBootGraphicsPrefs();
-        resetDeviceValues();
-        setDisplayObjectWalker(walker_);
-        setUIBounds(bounds_);
-        setMainLightFinder(mainLight_);
-        setLightLookup(lookup_);
-    }
-
-private:
-    DisplayObjectWalker* walker_ = nullptr;
-    IUIBounds* bounds_ = nullptr;
-    MainLightFinder mainLight_ = nullptr;
-    LightLookup lookup_ = nullptr;
-};
-
 // A skeletal and a frame-animated fighter through one script of one-shots,
 // queued ones, moves at angles, stuns and a fall; per turn each fighter's
 // action state, animation state, clip and playback position.
@@ -439,7 +409,7 @@ TEST(FighterAnimationDeterminism, TheSameStatesWithAndWithoutGraphics) {
     const std::vector<std::string> headless = runScriptedAnimations(130);
     std::vector<std::string> drawn;
     {
-        FighterRecordingGraphics graphics;
+        test::FighterRecordingGraphics graphics;
         drawn = runScriptedAnimations(130);
     }
     ASSERT_EQ(headless.size(), drawn.size());
