@@ -25,7 +25,7 @@
 #include "framework/fighters/Game3DModel.h"
 #include "framework/fighters/StateSnapshot.h"
 #include "framework/weapons/Game3DWeapon.h"
-#include "support/FighterHarness.h"
+#include "tests/support/FighterHarness.h"
 
 namespace keld::test {
 

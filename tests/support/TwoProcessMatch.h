@@ -27,8 +27,8 @@
 #include "engine/app/KeldApplication.h"
 #include "engine/display/Lockstep.h"
 #include "engine/network/Lockstep.h"
-#include "support/PeerProcess.h"
-#include "support/SocketPairGameNetwork.h"
+#include "tests/support/PeerProcess.h"
+#include "tests/support/SocketPairGameNetwork.h"
 
 namespace keld::test {
 

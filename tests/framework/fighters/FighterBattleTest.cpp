@@ -168,5 +168,25 @@ TEST(FighterBattle, TheSameTurnsWithTheRecordingBackEndAsWithNoGraphics) {
     EXPECT_EQ(headless, drawn);
 }
 
+// The first 60 turns of a four-fighter fight, line for line, against the
+// kept trace; KELD_WRITE_FIGHTER_TRACE=<file> writes this run's lines there
+// instead (to be checked by hand before it replaces the kept one).
+TEST(FighterBattle, TheFirstSixtyTurnsOfAFourFighterFightAreTheGoldenTrace) {
+    FighterHarness h(FighterBattle::kSeed);
+    FighterBattle battle(h, {2, 60, 0, -1});
+    h.step(60);
+    if (const char* out = std::getenv("KELD_WRITE_FIGHTER_TRACE")) {
+        std::ofstream file(out);
+        for (const std::string& line : h.lines()) file << line << "\n";
+        GTEST_SKIP() << "wrote " << out;
+    }
+    std::ifstream in(std::string(KELD_TEST_DATA_DIR) + "/framework/fighter_trace.txt");
+    ASSERT_TRUE(in) << "tests/data/framework/fighter_trace.txt";
+    std::vector<std::string> golden;
+    for (std::string line; std::getline(in, line);) golden.push_back(line);
+    ASSERT_EQ(h.lines().size(), golden.size());
+    for (size_t i = 0; i < golden.size(); ++i) ASSERT_EQ(h.lines()[i], golden[i]) << "line " << i + 1;
+}
+
 }  // namespace
 }  // namespace keld
