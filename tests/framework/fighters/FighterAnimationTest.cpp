@@ -58,9 +58,6 @@ protected:
         Game3DModel* f = h.spawn(1, 0.0f, 0.0f, body);
         f->endStun();
         stepped.push_back(f);
-        h.world().afterBehaviours = [this] {
-            for (Game3DModel* s : stepped) s->updateAnimation();
-        };
         return f;
     }
     // The fighter moved since the last turn by a step at `degrees` from
@@ -71,9 +68,10 @@ protected:
         const float a = degrees * 3.14159265f / 180.0f;
         const float dx = std::cos(a) * forward.x + std::sin(a) * side[0];
         const float dz = std::cos(a) * forward.z + std::sin(a) * side[1];
-        f->previousPosition[0] = f->x - dx;
-        f->previousPosition[1] = f->y;
-        f->previousPosition[2] = f->z - dz;
+        // Both: the next update moves currentPosition into previousPosition.
+        f->previousPosition[0] = f->currentPosition[0] = f->x - dx;
+        f->previousPosition[1] = f->currentPosition[1] = f->y;
+        f->previousPosition[2] = f->currentPosition[2] = f->z - dz;
     }
     // The states a visible stun walks through: `held` turns stunned, then
     // `after` turns once it ends.
@@ -158,7 +156,6 @@ TEST_F(FighterAnimationTest, AQueuedOneShotFollowsTheRunningOneAfterNormalState)
         auto* f = h.place(new LoggingFighter(body), 1, 0.0f, 0.0f);
         f->endStun();
         stepped = {f};
-        h.world().afterBehaviours = [f] { f->updateAnimation(); };
         h.step(1);
         // Only a state animation runs: at once.
         f->queueOneShot("attack", false, 0.0f);
@@ -366,8 +363,8 @@ std::vector<std::string> runScriptedAnimations(int turns) {
     h.actions().on(52, [](const LockstepAction& a, Game3DModel* f) {
         f->moving = a.params[0] != 0.0f ? 1 : 0;
         f->rotationY = a.params[1];
-        f->previousPosition[0] = f->x - a.params[2];
-        f->previousPosition[2] = f->z - a.params[3];
+        f->previousPosition[0] = f->currentPosition[0] = f->x - a.params[2];
+        f->previousPosition[2] = f->currentPosition[2] = f->z - a.params[3];
     });
     h.actions().on(53, [](const LockstepAction& a, Game3DModel* f) {
         f->endStun();
@@ -386,9 +383,6 @@ std::vector<std::string> runScriptedAnimations(int turns) {
     }
     EXPECT_TRUE(h.actions().script(script));
     std::vector<std::string> record;
-    h.world().afterBehaviours = [&] {
-        for (Game3DModel* f : fighters) f->updateAnimation();
-    };
     for (int t = 0; t < turns; ++t) {
         h.step(1);
         for (Game3DModel* f : fighters) {
