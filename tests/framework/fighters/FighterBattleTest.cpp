@@ -32,10 +32,11 @@ using test::FighterHarness;
 using test::MatchResult;
 using test::TwoProcessMatch;
 
-// The sanitized test size; KELD_FIGHTER_BATTLE="<fighters per team>,<turns>"
-// sets another.
-constexpr int kBattlePerTeam = 12;
-constexpr int kBattleTurns = 600;
+// The sanitized test size (about 4 s a side under the sanitizers);
+// KELD_FIGHTER_BATTLE="<fighters per team>,<turns>" sets another, such as
+// "30,2000".
+constexpr int kBattlePerTeam = 8;
+constexpr int kBattleTurns = 300;
 const char* const kBattlePeerEnv = "KELD_FIGHTER_BATTLE_PEER";
 
 struct BattleSize {
@@ -156,8 +157,10 @@ std::vector<int32_t> runBattleAlone(const BattleSize& size) {
 }
 
 TEST(FighterBattle, TheSameTurnsWithTheRecordingBackEndAsWithNoGraphics) {
+    // Drawing costs most here: a smaller fight.
     BattleSize size = battleSize();
-    size.turns = std::min(size.turns, 150);
+    size.perTeam = std::min(size.perTeam, 4);
+    size.turns = std::min(size.turns, 100);
     const std::vector<int32_t> headless = runBattleAlone(size);
     std::vector<int32_t> drawn;
     {
