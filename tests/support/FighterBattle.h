@@ -5,7 +5,7 @@
 // protecting their team's first fighter and a third holding their ground;
 // cone and instant-hit weapons, some with weighted variants, some with a
 // linked follow-up area effect, some knocking or poisoning; a friendly and a
-// hostile aura on each side; each team's first fighter aims its attacks
+// hostile aura on each side; each team's second fighter aims its shots
 // (replayed through the lockstep); and every 7 turns a scripted action of
 // each side (an attack, a dash, a dig, invisibility, a knock, an aura
 // toggle, a short stun) queued through the lockstep for its own team.
@@ -95,7 +95,7 @@ private:
         f->maxHp = 60.0f + float(i % 5) * 10.0f;
         f->hp = f->maxHp;
         f->radius = 8.0f;
-        if (i == 0) f->playerNumber = team;
+        if (i == 1) f->playerNumber = team;
         if (f->movement) f->movement->moveSpeed = 40.0f + float(i % 3) * 10.0f;
         f->addWeapon(makeWeapon(i), true);
         if (i == 0) {
@@ -121,7 +121,14 @@ private:
     static GameWeapon* makeWeapon(int i) {
         auto* w = static_cast<Game3DWeapon*>(plainWeapon(4.0f, 8.0f, i % 2 ? 160.0f : 30.0f));
         w->setName(i % 2 ? "bow" : "blade");
-        if (i % 2 == 0) w->setConeStrike(90.0f, 1.0f);
+        if (i % 2 == 0) {
+            w->setConeStrike(90.0f, 1.0f);
+        } else {
+            // An instant hit: no projectile flies.
+            w->projectileRef = 0;
+            w->projectileType = 810;
+            w->effectArc = 20.0f;
+        }
         if (i % 3 == 0) w->force = 60.0f;
         if (i % 4 == 1) {
             w->poisonChance = 0.5f;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -83,7 +84,15 @@ MatchResult runBattleSide(int localPlayer, int socket, const std::string& settin
     result.snapshots = battle.snapshots;
     result.syncError = turnsOfMatch.hasSyncError() ? 1 : 0;
     result.actions = int32_t(h.actions().executed.size());
-    result.numbers = {battle.queued, int64_t(FighterHarness::liveFighters().size())};
+    // Aimed shots replayed, and the kinds of action run.
+    std::set<int> kinds;
+    int64_t replays[3] = {0, 0, 0};
+    for (const LockstepAction& a : h.actions().executed) {
+        kinds.insert(a.actionId);
+        if (a.actionId == test::FighterActions::kReplayAimedAttack && a.playerNumber <= 2) ++replays[a.playerNumber];
+    }
+    result.numbers = {battle.queued, replays[0] + replays[1] + replays[2], int64_t(kinds.size()), replays[1],
+                      replays[2]};
     return result;
 }
 
@@ -120,12 +129,19 @@ TEST(FighterBattle, TwoProcessesKeepTheSameTurnsAndRecords) {
     EXPECT_EQ(m.ours.syncError, 0);
     EXPECT_EQ(m.theirs.syncError, 0);
     // Both sides queued their own team's actions (one every 7 turns, less
-    // those refused while leading) and ran the same ones, from both.
-    EXPECT_GT(m.ours.numbers[0], size.turns / 7 / 2);
-    EXPECT_GT(m.theirs.numbers[0], size.turns / 7 / 2);
+    // those of dead fighters and those refused while leading) and ran the
+    // same ones, from both.
+    EXPECT_GT(m.ours.numbers[0], 0);
+    EXPECT_GT(m.theirs.numbers[0], 0);
     EXPECT_EQ(m.ours.actions, m.theirs.actions);
     EXPECT_GT(m.ours.actions, std::max(m.ours.numbers[0], m.theirs.numbers[0]));
-    EXPECT_LE(m.ours.actions, m.ours.numbers[0] + m.theirs.numbers[0]);
+    EXPECT_LE(m.ours.actions - m.ours.numbers[1], m.ours.numbers[0] + m.theirs.numbers[0]);
+    // Every kind of scripted action ran, and aimed shots of both players
+    // were replayed.
+    EXPECT_EQ(m.ours.numbers[2], 8);
+    EXPECT_GT(m.ours.numbers[3], 0);
+    EXPECT_GT(m.ours.numbers[4], 0);
+    EXPECT_EQ(m.ours.numbers[1], m.theirs.numbers[1]);
     // The battle changed the world: the records moved on.
     EXPECT_NE(m.ours.snapshots[0], m.ours.snapshots[2]);
 }
