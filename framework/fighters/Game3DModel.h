@@ -292,8 +292,10 @@ public:
     Model* lowerBody = nullptr;
     // The ring effect under the fighter.
     Reference auraEffect;
+    // Null once the attacker is gone; a weak handle, so a fight's changing
+    // attackers cost no allocation.
+    TypedReference<Game3DModel> lastAttacker;
     // Tracked.
-    Game3DModel* lastAttacker = nullptr;
     Game3DModel* pushedModel = nullptr;
     // Owned; deleted at once with the fighter.
     Game3DMovement* movement = nullptr;

@@ -14,6 +14,7 @@
 #include "engine/core/math/Vector.h"
 #include "engine/core/os/FrameClock.h"
 #include "framework/health/HealthIncrement.h"
+#include "framework/weapons/Game3DWeapon.h"
 #include "framework/weapons/GameWeapon.h"
 #include "support/FighterHarness.h"
 
@@ -395,6 +396,128 @@ TEST_F(FighterUpdateTest, HoldingPositionKeepsAwayFromTheFirstEnemyInside) {
         }
         for (Game3DModel* m : {f, first, second}) m->destroy(false);
     }
+}
+
+// Counts the attacks it starts.
+class AttackingFighter : public Game3DModel {
+public:
+    AttackingFighter() : Game3DModel("fighter.rkm2", 0) {}
+    void onAttackStarted(GameWeapon* weapon) override {
+        ++attacks;
+        Game3DModel::onAttackStarted(weapon);
+    }
+    int attacks = 0;
+};
+
+TEST_F(FighterUpdateTest, AttackMoveBacksAwayWhileTheWeaponCannotBeUsedThenAttacks) {
+    auto* self = fighter<AttackingFighter>(1, 0.0f, 0.0f);
+    Game3DModel* enemy = fighter(2, 0.0f, 15.0f);
+    enemy->maxHp = enemy->hp = 100000.0f;
+    auto* w = new Game3DWeapon();
+    w->coneStrike = true;
+    w->range = 20.0f;
+    self->addWeapon(w, false);
+    self->selectWeapon(w, false);
+    self->attackMove(80.0f, 120.0f, 30.0f);
+    for (int i = 0; i < 60 && self->target != enemy; ++i) h.step(1);
+    ASSERT_EQ(self->target, enemy);
+
+    w->reloading = 1;
+    const int attacks = self->attacks;
+    h.step(1);
+    EXPECT_EQ(self->movement->moveState, 2);
+    EXPECT_EQ(self->movement->getFollowedModel(), enemy);
+    EXPECT_FALSE(self->movement->guarding);
+    h.step(10);
+    EXPECT_EQ(self->attacks, attacks);
+    EXPECT_GT(std::hypot(self->x - enemy->x, self->z - enemy->z), 15.0f);
+
+    w->reloading = 0;
+    h.step(1);
+    EXPECT_TRUE(self->movement->guarding);
+    for (int i = 0; i < 90 && self->attacks == attacks; ++i) h.step(1);
+    EXPECT_GT(self->attacks, attacks);
+}
+
+TEST_F(FighterUpdateTest, HalfTimeScaleHalvesEveryTimerOfTheFighter) {
+    Game3DModel* f = fighter(1, 0.0f, 0.0f);
+    h.step(1);
+    GameWeapon* w = test::hitWeapon(1.0f);
+    GameWeapon* extra = test::hitWeapon(1.0f, 0.0f, "extra");
+    f->addWeapon(w, false);
+    f->addExtraWeapon(extra, false);
+    f->holdFor(1.0f);
+    HealthIncrement* poison = f->addDamageOverTime("poison", 0, 10.0f, 5.0f, 5.0f, 1.0f, nullptr);
+    ASSERT_NE(poison, nullptr);
+    f->playbackSpeed = -1.0f;
+    const float life = f->lifeTime;
+
+    f->setTimeScale(0.5f);
+    EXPECT_EQ(f->timeScale, 0.5f);
+    EXPECT_EQ(f->movement->timeScale, 0.5f);
+    EXPECT_EQ(w->timeScale, 0.5f);
+    EXPECT_EQ(extra->timeScale, 0.5f);
+    EXPECT_EQ(f->playbackSpeed, -0.5f);  // the direction is kept
+    EXPECT_EQ(f->animationSpeed, 0.5f);
+    const float hp = f->hp;
+    h.step(45);  // 1.5 s: 0.75 s of the fighter's time
+    EXPECT_EQ(f->holdCount, 1);
+    EXPECT_EQ(f->hp, hp);
+    EXPECT_NEAR(f->lifeTime - life, 0.75f, 1e-4f);
+    h.step(20);
+    EXPECT_EQ(f->holdCount, 0);
+    EXPECT_LT(f->hp, hp);
+    f->playbackSpeed = 1.0f;
+    f->setTimeScale(1.0f);
+    EXPECT_EQ(f->playbackSpeed, 1.0f);
+}
+
+TEST_F(FighterUpdateTest, PauseHoldsTimersAnimationsAndPlaybackWhereTheyWere) {
+    Game3DModel* f = fighter(1, 0.0f, 0.0f);
+    Game3DModel* other = fighter(1, 50.0f, 0.0f);
+    auto* framed = static_cast<Game3DModel*>(h.place(new Game3DModel("fighter_frames.rkm2", 0), 1, -50.0f, 0.0f));
+    framed->endStun();
+    h.step(1);
+    for (Game3DModel* m : {f, framed}) m->holdFor(1.0f);
+    animateProperty(f, &f->shadowLift, 10.0f, 1.0f, 0, 0.0f);
+    // Named after the fighter, on another object: its effects' animations.
+    Animation* named = animateProperty(other, &other->digStartHeight, 10.0f, 1.0f, 0, 0.0f);
+    named->setName(f->getIdString());
+    animateProperty(other, &other->shadowLift, 10.0f, 1.0f, 0, 0.0f);
+    h.step(3);
+    ASSERT_TRUE(framed->playing);
+    ASSERT_NE(framed->lowerBody, nullptr);
+    framed->lowerBody->play();
+
+    f->pause();
+    framed->pause();
+    EXPECT_EQ(f->paused, 1);
+    EXPECT_FALSE(framed->playing);
+    EXPECT_FALSE(framed->lowerBody->playing);
+    const float lift = f->shadowLift, dug = other->digStartHeight, otherLift = other->shadowLift;
+    const float frame = framed->frameTime;
+    h.step(45);
+    EXPECT_EQ(f->holdCount, 1);
+    EXPECT_EQ(framed->holdCount, 1);
+    EXPECT_EQ(f->shadowLift, lift);
+    EXPECT_EQ(other->digStartHeight, dug);
+    EXPECT_GT(other->shadowLift, otherLift);  // not named after it: runs on
+    EXPECT_EQ(framed->frameTime, frame);
+
+    f->resume();
+    framed->resume();
+    EXPECT_EQ(f->paused, 0);
+    EXPECT_TRUE(framed->playing);
+    EXPECT_TRUE(framed->lowerBody->playing);
+    h.step(2);
+    EXPECT_GT(f->shadowLift, lift);
+    EXPECT_GT(other->digStartHeight, dug);
+    EXPECT_NE(framed->frameTime, frame);
+    // The hold had 1 s less 4 frames left when paused: it ends on time after.
+    h.step(24);
+    EXPECT_EQ(f->holdCount, 1);
+    h.step(4);
+    EXPECT_EQ(f->holdCount, 0);
 }
 
 }  // namespace
