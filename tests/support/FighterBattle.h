@@ -96,7 +96,7 @@ private:
         f->hp = f->maxHp;
         f->radius = 8.0f;
         if (i == 1) f->playerNumber = team;
-        if (f->movement) f->movement->moveSpeed = 40.0f + float(i % 3) * 10.0f;
+        f->setStat("speed", 0.8f + float(i % 3) * 0.2f);
         f->addWeapon(makeWeapon(i), true);
         if (i == 0) {
             f->addAura("rally", true, f->getAllies(), true, 70.0f, 0.0f);
