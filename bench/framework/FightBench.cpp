@@ -62,6 +62,24 @@ void BM_Fight_Keld(benchmark::State& state) {
 }
 BENCHMARK(BM_Fight_Keld)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 
+// The same with the trace lines kept: their bytes per step.
+void BM_Fight_KeldLogged(benchmark::State& state) {
+    FighterHarness h(FighterBattle::kSeed);
+    FighterBattle battle(h, {int(state.range(0)) / 2, 1 << 30, 0, -1});
+    makeEndless();
+    h.step(kWarmUpSteps);
+    const size_t firstLine = h.lines().size();
+    int64_t steps = 0;
+    for (auto _ : state) {
+        h.step(1);
+        ++steps;
+    }
+    size_t bytes = 0;
+    for (size_t i = firstLine; i < h.lines().size(); ++i) bytes += h.lines()[i].size() + 1;
+    state.counters["trace_bytes_per_step"] = double(bytes) / double(std::max<int64_t>(steps, 1));
+}
+BENCHMARK(BM_Fight_KeldLogged)->Arg(50)->Unit(benchmark::kMillisecond);
+
 // The battle's arithmetic over packed arrays: each fighter keeps the nearest
 // living enemy as its target (looked for again when it died), walks to it
 // until within reach and strikes, and steps away from the overlapping allies
