@@ -211,8 +211,8 @@ void Game3DModel::removeMovement() {
 
 void Game3DModel::setLastAttacker(Game3DModel* model) {
     // The same attacker again (every hit of a fight) keeps its watch.
-    if (model == this || model == lastAttacker) return;
-    watchPointer(&lastAttacker, model);
+    if (model == this) return;
+    lastAttacker = model;
 }
 
 Model* Game3DModel::getNamedAttachment(const std::string& slotName) const {

@@ -301,8 +301,10 @@ public:
     Model* lowerBody = nullptr;
     // The ring effect under the fighter.
     Reference auraEffect;
+    // Null once the attacker is gone; a weak handle, so a fight's changing
+    // attackers cost no allocation.
+    TypedReference<Game3DModel> lastAttacker;
     // Tracked.
-    Game3DModel* lastAttacker = nullptr;
     Game3DModel* pushedModel = nullptr;
     // Owned; deleted at once with the fighter.
     Game3DMovement* movement = nullptr;
@@ -320,6 +322,16 @@ public:
     // --- Inherited operations -------------------------------------------
     // Interrupts a running attack, leaves the display tree, then releases.
     void destroy(bool deferred = false) override;
+
+    // --- The per-frame update, time scale and pause ---------------------
+    // One frame in a fixed order; the step is the frame step times the time
+    // scale. Kept records of executed turns go whatever path it takes.
+    void update() override;
+    // Also the movement, the weapons and the heal- and damage-over-time records.
+    void setTimeScale(float scale) override;
+    // Also the lower body's playback and the animations named after the id.
+    void pause() override;
+    void resume() override;
 
     // --- Own operations, in slot order ----------------------------------
     // Later groups (attack, orders, body, weapons, auras, shadows, height,
@@ -693,6 +705,10 @@ private:
     // models it affected that were not walked leave it too.
     void runAuraPass(const std::string& name, Game3DAura& aura);
     void leaveAura(Game3DModel* model, const std::string& name, const Game3DAura& aura);
+    // Update steps: the crowd push, and the order step (false when the
+    // order ended the update).
+    void pushAwayFromCrowd();
+    bool runOrderStep();
     // Presentation: the legs copied the body's frame last (they change clip
     // only when their own ends or after that).
     uint8_t legsSynced_ = 0;

@@ -208,7 +208,7 @@ HealthIncrement* Game3DModel::applyWeaponPoisonAndSlow(GameWeapon* weapon, float
     HealthIncrement* record =
         addDamageOverTime(weapon->statusEffectName(), weapon->getDamageType(), weapon->poisonTime,
                           weapon->minPoisonDamage * strength, weapon->maxPoisonDamage * strength, kPoisonInterval,
-                          lastAttacker);
+                          lastAttacker.get());
     if (weapon->poisonSlow > 0.0f) slow(weapon->poisonTime, (1.0f - weapon->poisonSlow) * strength);
     return record;
 }

@@ -158,7 +158,7 @@ void Game3DModel::die() {
     lockstepLog(">> %d: die", unitNumber);
 
     if (hp == minHp) {
-        Game3DModel* killer = lastAttacker;
+        Game3DModel* killer = lastAttacker.get();
         if (killer) killer->onKill(this);
         // The killer's team on every device: the local wallet differs between
         // peers in a versus match.

@@ -66,12 +66,14 @@
 
 namespace keld::test {
 
-// The harness's lockstep: logs always and keeps every line; the checksum
+// The harness's lockstep: logs (unless turned off) and keeps every line; the checksum
 // after each executed turn; scripted actions of any player put into turns.
 class FighterLockstep : public ILockstep {
 public:
-    bool isLogging() override { return true; }
+    bool isLogging() override { return logging; }
     void log(const std::string& line) override { lines_.push_back(line); }
+    // Off: no trace lines at all (a long fight).
+    bool logging = true;
     bool doActions() override {
         if (!ILockstep::doActions()) return false;
         checksums_.push_back(checksum());
@@ -211,7 +213,9 @@ public:
     Game3DModel* controlledCharacter() override { return controlled_; }
     void setControlledCharacter(Game3DModel* fighter) override { watchPointer(&controlled_, fighter); }
     DataCollection* friendlyTargets() override { return friendly; }
-    bool isAimedAttack(Game3DModel*, GameWeapon*) override { return aimedAttacks; }
+    bool isAimedAttack(Game3DModel* f, GameWeapon*) override {
+        return aimedAttacks || (aimedByPlayers && f && f->playerNumber > 0);
+    }
     // The candidate whose centre passes nearest the ray within its radius
     // (at least 1), the nearest along the ray first.
     bool pickAlongRay(GameWeapon*, const std::vector<Game3DModel*>& candidates, const Vector3& start,
@@ -254,6 +258,8 @@ public:
     DataCollection* friendly = nullptr;
     std::set<int32_t> teams;
     bool aimedAttacks = false;
+    // Aimed for fighters of a player (playerNumber above 0) only.
+    bool aimedByPlayers = false;
     bool hasAimPoint = false;
     Vector3 aimPoint{};
     bool checksumFighters = true;
@@ -269,8 +275,14 @@ private:
 
 class FighterHarness {
 public:
-    explicit FighterHarness(int32_t seed, float fps = 30.0f) : bundle_(keld::testing::freshTestFolder("fighters")) {
+    explicit FighterHarness(int32_t seed, float fps = 30.0f) : FighterHarness(seed, fps, nullptr, nullptr) {}
+    // The same in a match: the network (owned from now on) and the lockstep
+    // (the caller's) take the place of the harness's own turns; scripted
+    // actions then come only through the lockstep's queue.
+    FighterHarness(int32_t seed, float fps, IGameNetwork* network, ILockstep* turns)
+        : bundle_(keld::testing::freshTestFolder("fighters")), active_(turns ? turns : &turns_) {
         resetGameAppState();
+        if (network) IGameNetwork::setInstance(network);
         resetFighterWorld(seed);
         setFrameRate(fps);
         for (const auto& [name, bytes] : standin::fighterFiles()) writeBundleFile(name, bytes);
@@ -286,7 +298,7 @@ public:
         ReadStream stream(navBytes.data(), int32_t(navBytes.size()));
         navMesh_->read(stream);
 
-        setLockstep(&turns_);
+        setLockstep(active_);
         world_ = new FighterWorld();
         world_->ground = new Model("ground.rkm2");
         world_->addChild(world_->ground);
@@ -296,7 +308,7 @@ public:
         app_->set3DLayer(world_);
         // The application binds its own controller and seeds both streams
         // from the clock: the harness's come after.
-        turns_.setLockstepApplication(&actions_);
+        active_->setLockstepApplication(&actions_);
         seedRandom(seed);
         seedLocalRandom(seed);
     }
@@ -310,7 +322,7 @@ public:
         deleteDeferredObjects();
         delete app_;
         navMesh_.reset();
-        turns_.setLockstepApplication(nullptr);
+        active_->setLockstepApplication(nullptr);
         setLockstep(nullptr);
         GlobalEvents::dispatchEvent(GlobalEvents::RELEASE_RESOURCES);
         animation::resetAnimationSets();
@@ -356,7 +368,7 @@ public:
     // time of each is kept.
     void step(int n) {
         for (int i = 0; i < n; ++i) {
-            actions_.feed(turns_);
+            if (active_ == &turns_) actions_.feed(turns_);
             const auto start = std::chrono::steady_clock::now();
             app_->runFrame();
             stepSeconds_.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -444,6 +456,7 @@ private:
 
     std::filesystem::path bundle_;
     FighterLockstep turns_;
+    ILockstep* active_ = nullptr;
     FighterActions actions_;
     std::unique_ptr<NavMesh> navMesh_;
     FighterWorld* world_ = nullptr;

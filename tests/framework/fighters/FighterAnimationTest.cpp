@@ -12,6 +12,7 @@
 
 #include "engine/display/SkeletalController.h"
 #include "support/FighterHarness.h"
+#include "support/FighterRecordingGraphics.h"
 #include "support/GraphicsDoubles.h"
 
 namespace keld {
@@ -57,9 +58,6 @@ protected:
         Game3DModel* f = h.spawn(1, 0.0f, 0.0f, body);
         f->endStun();
         stepped.push_back(f);
-        h.world().afterBehaviours = [this] {
-            for (Game3DModel* s : stepped) s->updateAnimation();
-        };
         return f;
     }
     // The fighter moved since the last turn by a step at `degrees` from
@@ -70,9 +68,10 @@ protected:
         const float a = degrees * 3.14159265f / 180.0f;
         const float dx = std::cos(a) * forward.x + std::sin(a) * side[0];
         const float dz = std::cos(a) * forward.z + std::sin(a) * side[1];
-        f->previousPosition[0] = f->x - dx;
-        f->previousPosition[1] = f->y;
-        f->previousPosition[2] = f->z - dz;
+        // Both: the next update moves currentPosition into previousPosition.
+        f->previousPosition[0] = f->currentPosition[0] = f->x - dx;
+        f->previousPosition[1] = f->currentPosition[1] = f->y;
+        f->previousPosition[2] = f->currentPosition[2] = f->z - dz;
     }
     // The states a visible stun walks through: `held` turns stunned, then
     // `after` turns once it ends.
@@ -157,7 +156,6 @@ TEST_F(FighterAnimationTest, AQueuedOneShotFollowsTheRunningOneAfterNormalState)
         auto* f = h.place(new LoggingFighter(body), 1, 0.0f, 0.0f);
         f->endStun();
         stepped = {f};
-        h.world().afterBehaviours = [f] { f->updateAnimation(); };
         h.step(1);
         // Only a state animation runs: at once.
         f->queueOneShot("attack", false, 0.0f);
@@ -349,37 +347,6 @@ TEST_F(FighterAnimationTest, TheSlowFactorSlowsStateAnimations) {
 namespace keld {
 namespace {
 
-// The recording back end running for a scope; the display hooks its start
-// replaces are put back after.
-class FighterRecordingGraphics {
-public:
-    FighterRecordingGraphics() {
-        walker_ = displayObjectWalker();
-        bounds_ = uiBounds();
-        mainLight_ = mainLightFinderHook();
-        lookup_ = lightLookupHook();
-        resetDeviceValues();
-        recordingLog().clear();
-        startRecordingGraphics(RecordingProfile::MesaEs3, 64, 64);
-    }
-    ~FighterRecordingGraphics() {
-        stopRecordingGraphics();
-        clearRecordingShaders();
-        resetBootGraphicsPrefs();
-        resetDeviceValues();
-        setDisplayObjectWalker(walker_);
-        setUIBounds(bounds_);
-        setMainLightFinder(mainLight_);
-        setLightLookup(lookup_);
-    }
-
-private:
-    DisplayObjectWalker* walker_ = nullptr;
-    IUIBounds* bounds_ = nullptr;
-    MainLightFinder mainLight_ = nullptr;
-    LightLookup lookup_ = nullptr;
-};
-
 // A skeletal and a frame-animated fighter through one script of one-shots,
 // queued ones, moves at angles, stuns and a fall; per turn each fighter's
 // action state, animation state, clip and playback position.
@@ -396,8 +363,8 @@ std::vector<std::string> runScriptedAnimations(int turns) {
     h.actions().on(52, [](const LockstepAction& a, Game3DModel* f) {
         f->moving = a.params[0] != 0.0f ? 1 : 0;
         f->rotationY = a.params[1];
-        f->previousPosition[0] = f->x - a.params[2];
-        f->previousPosition[2] = f->z - a.params[3];
+        f->previousPosition[0] = f->currentPosition[0] = f->x - a.params[2];
+        f->previousPosition[2] = f->currentPosition[2] = f->z - a.params[3];
     });
     h.actions().on(53, [](const LockstepAction& a, Game3DModel* f) {
         f->endStun();
@@ -416,9 +383,6 @@ std::vector<std::string> runScriptedAnimations(int turns) {
     }
     EXPECT_TRUE(h.actions().script(script));
     std::vector<std::string> record;
-    h.world().afterBehaviours = [&] {
-        for (Game3DModel* f : fighters) f->updateAnimation();
-    };
     for (int t = 0; t < turns; ++t) {
         h.step(1);
         for (Game3DModel* f : fighters) {
@@ -439,7 +403,7 @@ TEST(FighterAnimationDeterminism, TheSameStatesWithAndWithoutGraphics) {
     const std::vector<std::string> headless = runScriptedAnimations(130);
     std::vector<std::string> drawn;
     {
-        FighterRecordingGraphics graphics;
+        test::FighterRecordingGraphics graphics;
         drawn = runScriptedAnimations(130);
     }
     ASSERT_EQ(headless.size(), drawn.size());

@@ -330,7 +330,7 @@ TEST_F(FighterHitTest, StatusesAndRetaliationOnlyWhileAlive) {
     EXPECT_FLOAT_EQ(alive->stunTime, 2.0f);
     EXPECT_TRUE(alive->hasDamageOverTime("poison"));
     EXPECT_FLOAT_EQ(alive->slowFactor, 0.5f);
-    EXPECT_EQ(alive->lastAttacker, attacker);
+    EXPECT_EQ(alive->lastAttacker.get(), attacker);
     EXPECT_EQ(alive->target, attacker);
     EXPECT_EQ(h.lines().back(), ">> 0: 101 hit by 100 with axe (5.000000 - 6.000000, force = 0.000000)");
 
@@ -376,7 +376,7 @@ TEST_F(FighterHitTest, IgnoredHitsAndProjectiles) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_FLOAT_EQ(events[0].x, 3.0f);
     EXPECT_FLOAT_EQ(events[0].z, 5.0f);
-    EXPECT_EQ(target->lastAttacker, archer);
+    EXPECT_EQ(target->lastAttacker.get(), archer);
     EXPECT_FLOAT_EQ(target->hp, 993.0f);
 
     // Outside the world: nothing.

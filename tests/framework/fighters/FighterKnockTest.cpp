@@ -27,13 +27,6 @@ using test::RecordingFighter;
 
 class FighterKnockTest : public ::testing::Test {
 protected:
-    FighterKnockTest() {
-        // The fighter's own update runs the animation step later; here the
-        // world does it each turn.
-        h.world().afterBehaviours = [] {
-            for (Game3DModel* f : FighterHarness::liveFighters()) f->updateAnimation();
-        };
-    }
     RecordingFighter* fighter(int32_t team, float px, float pz) {
         auto* f = h.place(new RecordingFighter(), team, px, pz);
         f->endStun();
@@ -108,7 +101,8 @@ TEST_F(FighterKnockTest, KnockdownOfDistanceZeroFallsAndGetsUp) {
     const float up = secondsUntil([&] { return f->actionState == Game3DModel::ACTION_GETTING_UP; });
     EXPECT_NEAR(fallen + up, 1.4f, 1.0f / 30.0f + 1e-3f);
     EXPECT_EQ(f->currentAnimationName(), "getup");
-    EXPECT_NEAR(f->stunTime, 0.6f, 1e-3f);
+    // Less the update that may have run in the frame it got up.
+    EXPECT_NEAR(f->stunTime, 0.6f, 1.0f / 30.0f + 1e-3f);
     const float normal = secondsUntil([&] { return f->actionState == Game3DModel::ACTION_NORMAL; });
     EXPECT_NEAR(normal, 0.6f, 2.0f / 30.0f + 1e-3f);
 }
@@ -181,10 +175,12 @@ TEST_F(FighterKnockTest, LaunchesFallsOfFlyersAndUnknockableFighters) {
     flyer->followGround = 0;
     flyer->flyHeight = 30.0f;
     flyer->y = 30.0f;
+    // The fall goes to the height known at the knock (the update refreshes it later).
+    const float fallTo = flyer->groundHeight;
     flyer->knockdown(-10.0f, 0.0f, 100.0f, 40.0f, 0.0f, -1.0f);
     EXPECT_FLOAT_EQ(flyer->verticalSpeed, 0.0f);
     h.step(10);
-    EXPECT_NEAR(flyer->y, flyer->groundHeight, 0.01f);
+    EXPECT_NEAR(flyer->y, fallTo, 0.01f);
 
     RecordingFighter* post = fighter(1, 0.0f, -100.0f);
     post->canBeKnockedBack = 0;

@@ -324,24 +324,28 @@ TEST_F(FighterStateTest, ALaterTurnIsKeptUntilItsTurnAndNeverAppliedLate) {
     EXPECT_EQ(f->queuedSnapshots.count(ahead), 1u);
     EXPECT_EQ(f->queuedSnapshots.size(), 2u);
 
-    // At turn 7 the update takes it (the record for the executed turn).
-    stepToTurn(7);
-    f->applyStateSnapshot(f->queuedSnapshots.at(7), 7);
+    // The update of turn 7 applies it (the record for the executed turn) and forgets it.
+    stepToTurn(8);
     EXPECT_EQ(f->x, 61.0f);
-    f->queuedSnapshots.erase(7);
+    EXPECT_EQ(f->queuedSnapshots.count(7), 0u);
 
-    // A record whose turn went by unapplied is dropped, not applied later.
+    // A record whose turn goes by while the update skips it (stunned) is
+    // dropped, not applied later.
     r.position[0] = 62.0f;
-    f->applyStateSnapshot(r, 9);
-    stepToTurn(10);
-    f->dropStaleSnapshots();
-    EXPECT_EQ(f->queuedSnapshots.count(9), 0u);
+    f->applyStateSnapshot(r, 10);
+    f->stun(100.0f, false);
+    stepToTurn(11);
+    h.step(1);  // the first update that sees turn 10 executed
+    EXPECT_EQ(f->queuedSnapshots.count(10), 0u);
+    f->endStun();
+    h.step(1);
     EXPECT_EQ(f->x, 61.0f);
     // Every record that comes in drops the stale ones too.
     f->queuedSnapshots[8] = r;
-    f->applyStateSnapshot(r, 12);
+    const int later = lockstep().pendingTurn() + 1;
+    f->applyStateSnapshot(r, later);
     EXPECT_EQ(f->queuedSnapshots.count(8), 0u);
-    EXPECT_EQ(f->queuedSnapshots.count(12), 1u);
+    EXPECT_EQ(f->queuedSnapshots.count(later), 1u);
 }
 
 TEST_F(FighterStateTest, TheStateLineAndItsChecksumValuesFromTurn31) {

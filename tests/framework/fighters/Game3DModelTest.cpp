@@ -328,14 +328,14 @@ TEST_F(Game3DModelTest, DestroyedFighterLeavesNoDanglingPointers) {
     attacker.movement->setFollowedModel(victim);
     // Not its own last attacker.
     hit.setLastAttacker(&hit);
-    EXPECT_EQ(hit.lastAttacker, victim);
+    EXPECT_EQ(hit.lastAttacker.get(), victim);
 
     victim->destroy(true);
     EXPECT_TRUE(victim->isReleased());
     EXPECT_EQ(Game3DModel::findByUnitNumber(100), nullptr);
     sim.frames(1);
     EXPECT_EQ(attacker.target, nullptr);
-    EXPECT_EQ(hit.lastAttacker, nullptr);
+    EXPECT_EQ(hit.lastAttacker.get(), nullptr);
     EXPECT_EQ(guard.getObjectProperty("protecting"), nullptr);
     EXPECT_EQ(attacker.movement->aggroTarget, nullptr);
     EXPECT_EQ(attacker.movement->followedModel, nullptr);

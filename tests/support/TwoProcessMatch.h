@@ -1,0 +1,236 @@
+#pragma once
+// A lockstep match between this test binary and a copy of it: each side a
+// game network over one end of a socket pair with a lockstep on it. The
+// parent runs player 1 and spawns the copy (through PeerProcess) to run one
+// named test as player 2; the copy sends its result back on the pipe. Both
+// sides' results come out: checksums, snapshot bytes and free numbers.
+//
+//   TwoProcessMatch::Sides m = TwoProcessMatch::run("Peer.Side", kVar, "setting", runSide);
+//   // in Peer.Side: if (!TwoProcessMatch::serve(kVar, runSide)) GTEST_SKIP();
+//
+// A side is a function (local player, socket, setting) -> MatchResult; it
+// owns the socket. startMatch and runTurns drive a side's application.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/app/KeldApplication.h"
+#include "engine/display/Lockstep.h"
+#include "engine/network/Lockstep.h"
+#include "tests/support/PeerProcess.h"
+#include "tests/support/SocketPairGameNetwork.h"
+
+namespace keld::test {
+
+// What one side reports.
+struct MatchResult {
+    std::vector<int32_t> checksums;
+    // Whole records of state at chosen turns, as bytes.
+    std::vector<std::string> snapshots;
+    std::vector<float> floats;
+    std::vector<int64_t> numbers;
+    int32_t syncError = 0;
+    int32_t actions = 0;
+    int32_t seed = 0;
+    bool finished = false;
+};
+
+// A lockstep that keeps the checksum after each executed turn, and no lines.
+class KeptChecksumsLockstep : public Lockstep {
+public:
+    bool isLogging() override { return false; }
+    bool doActions() override {
+        if (!Lockstep::doActions()) return false;
+        checksums.push_back(checksum());
+        return true;
+    }
+    std::vector<int32_t> checksums;
+};
+
+class TwoProcessMatch {
+public:
+    using Side = std::function<MatchResult(int localPlayer, int socket, const std::string& setting)>;
+
+    struct Sides {
+        MatchResult ours, theirs;
+        // The copy ran, reported and exited well.
+        bool ok = false;
+    };
+
+    // Frames the host-info exchange may take before the match begins.
+    static constexpr int kStartFrames = 400;
+    // A frame waits at most this long for the other process's record.
+    static constexpr int kPeerWaitMs = 10000;
+
+    // Spawns `peerTest` as player 2 with `setting`, runs player 1 here.
+    static Sides run(const std::string& peerTest, const char* variable, const std::string& setting, const Side& side) {
+        Sides sides;
+        int fds[2];
+        if (!SocketPairGameNetwork::openPair(fds)) return sides;
+        // The copy's socket without close-on-exec; its number goes first.
+        const int childSocket = fcntl(fds[1], F_DUPFD, 3);
+        close(fds[1]);
+        PeerProcess peer;
+        const bool started = childSocket >= 0 && peer.start(peerTest, variable, std::to_string(childSocket) + ";" + setting);
+        if (childSocket >= 0) close(childSocket);
+        if (!started) {
+            close(fds[0]);
+            return sides;
+        }
+        sides.ours = side(1, fds[0], setting);
+        const std::string bytes = peer.readAll(120);
+        const bool exited = peer.finish(30);
+        size_t at = 0;
+        sides.ok = decode(bytes, at, sides.theirs) && exited;
+        return sides;
+    }
+
+    // The same with a fork of this process as player 2 (for a binary that
+    // cannot run one named test, such as a benchmark).
+    static Sides runForked(const std::string& setting, const Side& side) {
+        Sides sides;
+        int fds[2], result[2];
+        if (!SocketPairGameNetwork::openPair(fds)) return sides;
+        if (pipe2(result, O_CLOEXEC) != 0) {
+            close(fds[0]);
+            close(fds[1]);
+            return sides;
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            close(result[0]);
+            const bool written = writeAllTo(result[1], encode(side(2, fds[1], setting)));
+            _exit(written ? 0 : 1);
+        }
+        close(fds[1]);
+        close(result[1]);
+        if (pid < 0) {
+            close(fds[0]);
+            close(result[0]);
+            return sides;
+        }
+        sides.ours = side(1, fds[0], setting);
+        std::string bytes;
+        char buffer[65536];
+        while (hasInput(result[0], 120000)) {
+            const ssize_t n = read(result[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            bytes.append(buffer, size_t(n));
+        }
+        close(result[0]);
+        int status = 0;
+        pid_t done = 0;
+        for (int wait = 0; wait < 2000 && (done = waitpid(pid, &status, WNOHANG)) == 0; ++wait) usleep(5000);
+        if (done == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            status = -1;
+        }
+        size_t at = 0;
+        sides.ok = decode(bytes, at, sides.theirs) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return sides;
+    }
+
+    // In the copy: runs the side as player 2 and reports; false when this
+    // process was not spawned for it.
+    static bool serve(const char* variable, const Side& side) {
+        PeerChannel channel;
+        if (!channel.fromEnvironment(variable)) return false;
+        const size_t cut = channel.setting.find(';');
+        const int socket = std::atoi(channel.setting.substr(0, cut).c_str());
+        const std::string setting = cut == std::string::npos ? std::string() : channel.setting.substr(cut + 1);
+        const MatchResult result = side(2, socket, setting);
+        writeAllTo(channel.out, encode(result));
+        close(channel.out);
+        close(channel.in);
+        return true;
+    }
+
+    // Runs frames, paced while nothing arrives (the start's time-out counts
+    // frames and the other process may still be starting), until the match
+    // begins; whether it began with this side as `localPlayer`.
+    static bool startMatch(KeldApplication& app, SocketPairGameNetwork& net, int localPlayer) {
+        net.startMatch(false);
+        // Once the other side spoke the rest is counted in frames: no pacing.
+        bool heard = false;
+        for (int frame = 0; frame < kStartFrames && !net.isInMatch(); ++frame) {
+            app.runFrame();
+            if (!heard) heard = hasInput(net.fd(), 30);
+        }
+        return net.isInMatch() && net.localPlayerNumber() == localPlayer;
+    }
+
+    // Frames until `done` (at most 4 per wanted turn); a side that waits
+    // kPeerWaitMs for the other's record, or loses the match, stops.
+    static void runFrames(KeldApplication& app, int socket, int turns, const std::function<bool()>& done) {
+        for (int frame = 0; frame < turns * 4 && !done(); ++frame) {
+            app.runFrame();
+            if (socket < 0) continue;
+            if (!IGameNetwork::instance()->isInMatch()) break;
+            if (lockstepWaiting && !hasInput(socket, kPeerWaitMs)) break;
+        }
+    }
+
+    // The result as bytes: counts, then the values.
+    static std::string encode(const MatchResult& r) {
+        std::string out;
+        put(out, r.checksums);
+        put(out, r.floats);
+        put(out, r.numbers);
+        put(out, std::vector<int32_t>{r.syncError, r.actions, r.seed, r.finished ? 1 : 0,
+                                      int32_t(r.snapshots.size())});
+        for (const std::string& s : r.snapshots) put(out, std::vector<char>(s.begin(), s.end()));
+        return out;
+    }
+    static bool decode(const std::string& in, size_t& at, MatchResult& r) {
+        std::vector<int32_t> flags;
+        if (!get(in, at, r.checksums) || !get(in, at, r.floats) || !get(in, at, r.numbers) || !get(in, at, flags) ||
+            flags.size() != 5 || flags[4] < 0) {
+            return false;
+        }
+        r.syncError = flags[0];
+        r.actions = flags[1];
+        r.seed = flags[2];
+        r.finished = flags[3] != 0;
+        r.snapshots.clear();
+        for (int32_t i = 0; i < flags[4]; ++i) {
+            std::vector<char> bytes;
+            if (!get(in, at, bytes)) return false;
+            r.snapshots.emplace_back(bytes.begin(), bytes.end());
+        }
+        return at == in.size();
+    }
+
+private:
+    template <class T>
+    static void put(std::string& out, const std::vector<T>& values) {
+        const auto n = static_cast<int32_t>(values.size());
+        out.append(reinterpret_cast<const char*>(&n), sizeof n);
+        out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+    }
+    template <class T>
+    static bool get(const std::string& in, size_t& at, std::vector<T>& values) {
+        int32_t n = 0;
+        if (in.size() - at < sizeof n) return false;
+        std::memcpy(&n, in.data() + at, sizeof n);
+        at += sizeof n;
+        if (n < 0 || (in.size() - at) / sizeof(T) < size_t(n)) return false;
+        values.resize(size_t(n));
+        if (n > 0) std::memcpy(values.data(), in.data() + at, size_t(n) * sizeof(T));
+        at += size_t(n) * sizeof(T);
+        return true;
+    }
+};
+
+}  // namespace keld::test
