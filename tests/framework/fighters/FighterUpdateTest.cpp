@@ -17,6 +17,7 @@
 #include "framework/weapons/Game3DWeapon.h"
 #include "framework/weapons/GameWeapon.h"
 #include "support/FighterHarness.h"
+#include "RecordingFighter.h"
 
 namespace keld {
 namespace {
