@@ -226,7 +226,6 @@ bool Game3DModel::runOrderStep() {
         const float reach = orderRadius * orderRadius;
         for (Object* o : *enemies) {
             auto* enemy = static_cast<Game3DModel*>(o);
-            if (enemy == this || enemy->isReleased()) continue;
             if (distanceSquaredToPoint(enemy->x, enemy->y, enemy->z) < reach) {
                 m->keepAwayFromModel(enemy, orderRadius);
                 break;

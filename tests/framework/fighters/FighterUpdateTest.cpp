@@ -343,6 +343,34 @@ TEST_F(FighterUpdateTest, TheLaterOfTwoOverlappingAlliesStepsAway) {
     }
 }
 
+TEST_F(FighterUpdateTest, APushedFighterWhoseDestinationLiesInsideTheOtherStops) {
+    struct Case {
+        const char* name;
+        float goalX, goalZ;
+        bool stops;
+    };
+    // Reach 25: the goal stops the path within 27.5 of the earlier fighter.
+    const Case cases[] = {{"goal inside the other", 0.0f, 27.0f, true}, {"goal beyond", 0.0f, 80.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game3DModel* earlier = fighter(1, 0.0f, 0.0f);
+        Game3DModel* later = fighter(1, 6.0f, 8.0f);
+        earlier->radius = 15.0f;
+        later->radius = 10.0f;
+        for (Game3DModel* m : {earlier, later}) {
+            m->setOccupySpace(1);
+            m->pushableByAllies = 1;
+        }
+        later->pushesCrowd = 1;
+        later->movement->goToPoint(1, c.goalX, 0.0f, c.goalZ, 0.0f);
+        ASSERT_TRUE(later->movement->hasPath());
+        later->update();
+        EXPECT_EQ(later->movement->hasPath(), !c.stops);
+        earlier->destroy(false);
+        later->destroy(false);
+    }
+}
+
 TEST_F(FighterUpdateTest, UnderAttackMoveARecordForTheTurnIsNotAppliedThenDropped) {
     for (const bool attackMove : {false, true}) {
         SCOPED_TRACE(attackMove ? "attack-move" : "no order");
