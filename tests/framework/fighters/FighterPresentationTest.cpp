@@ -482,6 +482,15 @@ TEST_P(FighterHealthBarMesaTest, AHurtFightersBarShowsItsHealthColourAndAHealedO
     EXPECT_NEAR(middle[1], 255, 3);
     EXPECT_NEAR(middle[2], 0, 3);
 
+    // A new maximum rebuilds the bar's segments while it shows: still unlit.
+    fighter->maxHp = 20.0f;
+    const Bytes rebuilt = drawAt(15.0f, "fighter_health_bar_rebuilt");
+    const uint8_t* again = at(rebuilt, 64, 64);
+    EXPECT_NEAR(again[0], 127, 3);
+    EXPECT_NEAR(again[1], 255, 3);
+    EXPECT_NEAR(again[2], 0, 3);
+
+    fighter->maxHp = 10.0f;
     const Bytes healed = drawAt(10.0f, "fighter_health_bar_healed");
     int changed = 0;
     for (int y = 0; y < kBarFrameSize; ++y) {
