@@ -13,6 +13,7 @@
 #include "engine/core/os/FrameClock.h"
 #include "engine/particles/Effect.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/particles/SingleParticleEffects.h"
 #include "engine/ui/layout/Layout.h"
 #include "engine/ui/progress/ProgressBar.h"
 #include "engine/app/KeldApplication.h"
@@ -352,12 +353,15 @@ TEST(FighterPresentationDeterminismTest, EffectsNeverChangeTheSynchronisedStream
         std::unique_ptr<test::RecordingFighterEffects> fx;
         ParticleSystem* shadows = nullptr;
         Effect* blood = nullptr;
+        SingleParticleEffects* sparks = nullptr;
         if (withEffects) {
             fx = std::make_unique<test::RecordingFighterEffects>();
             shadows = new ParticleSystem();
             blood = new Effect(1.0f, 1.0f);
             Game3DModel::sharedShadowSystem = shadows;
             Game3DModel::sharedBloodEffects = blood;
+            sparks = new SingleParticleEffects();
+            Game3DModel::sharedSparkEffects = sparks;
         }
         Game3DModel* a = h.spawn(1, 0.0f, 0.0f);
         a->endStun();
@@ -385,9 +389,16 @@ TEST(FighterPresentationDeterminismTest, EffectsNeverChangeTheSynchronisedStream
             for (float v : a->hitEffectPoint) run.points.push_back(v);
         }
         run.draws = syncRandomDrawCount() - start;
+        if (withEffects) {
+            EXPECT_FALSE(fx->callsNamed("emitBlood").empty()) << "blood was shown";
+            EXPECT_GT(sparks->getParticleCount(), 0) << "sparks were shown";
+            EXPECT_FALSE(a->shadowBlobs.empty());
+        }
         w->destroy(false);
         Game3DModel::sharedShadowSystem = nullptr;
         Game3DModel::sharedBloodEffects = nullptr;
+        Game3DModel::sharedSparkEffects = nullptr;
+        if (sparks) sparks->destroy();
         if (shadows) shadows->destroy();
         if (blood) blood->destroy();
         return run;
@@ -482,6 +493,15 @@ TEST_P(FighterHealthBarMesaTest, AHurtFightersBarShowsItsHealthColourAndAHealedO
     EXPECT_NEAR(middle[1], 255, 3);
     EXPECT_NEAR(middle[2], 0, 3);
 
+    // A new maximum rebuilds the bar's segments while it shows: still unlit.
+    fighter->maxHp = 20.0f;
+    const Bytes rebuilt = drawAt(15.0f, "fighter_health_bar_rebuilt");
+    const uint8_t* again = at(rebuilt, 64, 64);
+    EXPECT_NEAR(again[0], 127, 3);
+    EXPECT_NEAR(again[1], 255, 3);
+    EXPECT_NEAR(again[2], 0, 3);
+
+    fighter->maxHp = 10.0f;
     const Bytes healed = drawAt(10.0f, "fighter_health_bar_healed");
     int changed = 0;
     for (int y = 0; y < kBarFrameSize; ++y) {

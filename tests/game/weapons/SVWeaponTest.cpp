@@ -251,7 +251,9 @@ TEST_F(SVWeaponTest, AreaHitRollsForWallTargetsInRangeOnly) {
         w.wallTargetChance = chance;
         test::SyncDraws draws;
         EXPECT_TRUE(w.hitArea(&candidates, 0, 0, 0));
-        EXPECT_EQ(draws.count(), chance > 0 ? 3 : 0);
+        // The wall rolls, and three for each struck fighter's hit point.
+        const int struck = chance > 0 ? 4 : 1;
+        EXPECT_EQ(draws.count(), (chance > 0 ? 3 : 0) + 3 * struck);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(fighters[i]->hits, chance > 0 ? 1 : 0);
         EXPECT_EQ(fighters[3]->hits, 1);
         EXPECT_EQ(fighters[4]->hits, 0);

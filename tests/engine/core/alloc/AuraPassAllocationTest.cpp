@@ -24,6 +24,8 @@ TEST(AuraPassAllocation, ASteadyPassDoesNotAllocate) {
         f->endStun();
         f->retaliate = false;
         f->maxHp = f->hp = 1.0e6f;
+        // A floating number makes its text field (counted on its own).
+        f->showDamageNumbers = 0;
         fighters.push_back(f);
     }
     setLockstep(nullptr);
