@@ -36,6 +36,7 @@ inline void prefetchWorldLines(const DisplayObject* o) {
 // lines its visit reads.
 inline void prefetchVisitLines(const DisplayObject* o) {
     __builtin_prefetch(o);
+    __builtin_prefetch(&o->flags);
     __builtin_prefetch(&o->worldMarks);
     __builtin_prefetch(&o->cullMode);
     __builtin_prefetch(&o->texture);
@@ -49,6 +50,13 @@ inline void prefetchRecordLines(const DisplayObject* o) {
     const char* record = reinterpret_cast<const char*>(o->primaryRecord);
     if (!record || (o->flags & (kFlagDrawable | kFlagModel)) != kFlagDrawable) return;
     for (size_t offset = 0; offset < sizeof(RenderRecord); offset += 64) __builtin_prefetch(record + offset);
+}
+
+// The further lines a skipped culled visit compares.
+inline void prefetchCulledLines(const DisplayObject* o) {
+    __builtin_prefetch(&o->cullFrame);
+    __builtin_prefetch(&o->cumulativeScale);
+    __builtin_prefetch(&o->farDistance);
 }
 
 // DisplayObject::visitWithRevisits, here where the walk's loop can take it
@@ -234,7 +242,10 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
     const int32_t* const ends = ends_.data();
     DisplayObject* live = nullptr;
     for (int32_t i = 0; i < count;) {
-        if (i + kLookAhead < count) prefetchVisitLines(objects[i + kLookAhead]);
+        if (i + kLookAhead < count) {
+            prefetchVisitLines(objects[i + kLookAhead]);
+            if (culledVisits_[size_t(i + kLookAhead)].object) prefetchCulledLines(objects[i + kLookAhead]);
+        }
         if (i + kRecordLookAhead < count) prefetchRecordLines(objects[i + kRecordLookAhead]);
         DisplayObject* const o = objects[i];
         // Moved by an earlier visit of this walk: made with its range now.
@@ -249,10 +260,13 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
             // Its slots are in use as if the visit had taken their answers.
             slotUses_ += size_t(culled.slotCount);
 #else
+            // The state the skip left must be the one the visit makes.
+            const int32_t skippedFrame = o->cullFrame;
+            const uint8_t skippedCulled = o->culledThisFrame;
             visiting_ = i;
             const bool visited = visitInPackedWalk(o);
             visiting_ = -1;
-            if (visited != enter || o->cullFrame != frame || !o->culledThisFrame ||
+            if (visited != enter || o->cullFrame != skippedFrame || o->culledThisFrame != skippedCulled ||
                 threadGeneration_ != generation) {
                 KELD_LOG_ERROR("a %s's visit skipped as culled did more than cull it", o->getClassName().c_str());
                 std::abort();

@@ -177,10 +177,11 @@ TEST_F(ModelRenderAllocation, FramesThatSkipTheVisitsOfModelsCulledWholeDoNotAll
             world.clearRenderQueues();
         };
         for (int i = 0; i < 3; ++i) frame();
-        const uint64_t skipped = world.frameStore().culledVisitsSkipped();
         EXPECT_EQ(countAllocations(frame, 10), 0);
         // Five a frame: the moving one is visited.
-        EXPECT_EQ(world.frameStore().culledVisitsSkipped() - skipped, 50u);
+        const uint64_t skipped = world.frameStore().culledVisitsSkipped();
+        frame();
+        EXPECT_EQ(world.frameStore().culledVisitsSkipped() - skipped, 5u);
     }
     deleteDeferredObjects();
 }

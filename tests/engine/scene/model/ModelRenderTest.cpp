@@ -464,6 +464,7 @@ TEST_F(ModelRenderTest, AModelCulledWholeIsNotVisitedAgainUntilWhatItsVisitReads
         float x, far;  // the model's place and far distance (0: none)
         void (*change)(Model&, Layer3D&);
         bool skipped;  // the third frame's visit
+        bool spread = false;  // spreadMeshes first
     };
     const Row rows[] = {
         {"nothing", -2000.0f, 0.0f, [](Model&, Layer3D&) {}, true},
@@ -498,6 +499,14 @@ TEST_F(ModelRenderTest, AModelCulledWholeIsNotVisitedAgainUntilWhatItsVisitReads
              m.updateCullVolumes(m.boundsKeyForFrame(m.frameTime));
          },
          false},
+        // Its left meshes stay out: every slot decides, not the first.
+        {"its right mesh brought into the view", -60.0f, 0.0f,
+         [](Model&, Layer3D& l) {
+             const Vector3 at = l.camera->getPosition();
+             l.camera->setPosition(at.x - 40.0f, at.y, at.z);
+             l.camera->updateMatrices();
+         },
+         false, true},
     };
     const Vector3 home = layer->camera->getPosition();
     const uint8_t skipCasters = graphicsInstance()->skipCulledShadowCasters;
@@ -507,6 +516,7 @@ TEST_F(ModelRenderTest, AModelCulledWholeIsNotVisitedAgainUntilWhatItsVisitReads
         layer->addChild(group);
         Model* model = place("prop.rkm2", row.x, 240.0f, group);
         if (row.far > 0.0f) model->farDistance = row.far;
+        if (row.spread) spreadMeshes(*model);
         auto* child = new Child();
         model->addChild(child);
         DisplayObject::flushInvalidations();
@@ -536,6 +546,7 @@ TEST_F(ModelRenderTest, AModelCulledWholeIsNotVisitedAgainUntilWhatItsVisitReads
             EXPECT_EQ(child->visits - childVisits, allCulled && (model->cullSubtree & 1) ? 0 : 1);
         }
         EXPECT_GE(layer->frameStore().culledVisitsSkipped() - before, 1u);
+        if (row.spread) EXPECT_EQ(model->drawEntries.at(0).culled + model->drawEntries.at(2).culled, 1);
         group->destroy();
         deleteDeferredObjects();
         graphicsInstance()->skipCulledShadowCasters = skipCasters;
