@@ -555,6 +555,32 @@ TEST_F(ModelRenderTest, AModelCulledWholeIsNotVisitedAgainUntilWhatItsVisitReads
     }
 }
 
+// A model class whose visit does more than Model's.
+struct CountingModel : Model {
+    using Model::Model;
+    int visits = 0;
+    bool renderVisit() override {
+        ++visits;
+        return Model::renderVisit();
+    }
+};
+
+TEST_F(ModelRenderTest, AModelClassWithItsOwnVisitIsVisitedEveryFrameWhenCulled) {
+    auto* model = new CountingModel("prop.rkm2");
+    layer->addChild(model);
+    model->setScale(40.0f, 40.0f, 40.0f);
+    model->setPosition(-2000.0f, 240.0f, 0.0f);
+    Model* plain = place("prop.rkm2", -2400.0f, 240.0f);
+    DisplayObject::flushInvalidations();
+    const uint64_t skipped = layer->frameStore().culledVisitsSkipped();
+    for (int f = 0; f < 4; ++f) frame();
+    EXPECT_EQ(model->visits, 4);
+    EXPECT_EQ(model->culledThisFrame, 1);
+    EXPECT_EQ(plain->culledThisFrame, 1);
+    // Only the plain one beside it is skipped, from its second frame on.
+    EXPECT_EQ(layer->frameStore().culledVisitsSkipped() - skipped, 3u);
+}
+
 TEST_F(ModelRenderTest, TheObscuredSilhouetteIsSubmittedBesideTheRecord) {
     Model* model = place("prop.rkm2", 320.0f, 240.0f);
     model->setObscuredColor(0x00FF00, false);
