@@ -140,8 +140,8 @@ bool LayerFrameStore::culledVisitHolds(const CulledVisit& visit, const DisplayOb
     // Stamp 0 is a matrix the pass never made: its centre is made afresh.
     if (visit.object != o || visit.slotGeneration != slotGeneration_ || visit.worldStamp == 0 ||
         o->worldStamp != visit.worldStamp || o->cullFrame != visit.frame || !o->culledThisFrame ||
-        o->cullMode != 0 || o->maskId != 0 || o->revisitRequested || (o->flags & kShape) != (kFlagDrawable | kFlagIn3DLayer) ||
-        o->cullVolumeStamp != visit.cullVolumeStamp || o->cumulativeScale != visit.cumulativeScale ||
+        o->cullMode != 0 || o->maskId != 0 || o->revisitRequested ||
+        (o->flags & kShape) != (kFlagDrawable | kFlagIn3DLayer) || o->cullVolumeStamp != visit.cullVolumeStamp || o->cumulativeScale != visit.cumulativeScale ||
         o->farDistance != visit.farDistance)
         return false;
     const uint8_t* sides = sides_.data() + visit.firstSlot;
@@ -244,7 +244,7 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
     for (int32_t i = 0; i < count;) {
         if (i + kLookAhead < count) {
             prefetchVisitLines(objects[i + kLookAhead]);
-            if (culledVisits_[size_t(i + kLookAhead)].object) prefetchCulledLines(objects[i + kLookAhead]);
+            if (skips && culledVisits_[size_t(i + kLookAhead)].object) prefetchCulledLines(objects[i + kLookAhead]);
         }
         if (i + kRecordLookAhead < count) prefetchRecordLines(objects[i + kRecordLookAhead]);
         DisplayObject* const o = objects[i];
