@@ -615,6 +615,9 @@ public:
     uint8_t cullSubtree = 1;
     uint8_t culledThisFrame = 0;
     uint8_t revisitRequested = 0;
+    // Changed by a drawable whenever its cull volumes change other than
+    // through its world matrix: layers then visit it again.
+    uint32_t cullVolumeStamp = 0;
     uint8_t alphaByte = 255;
     // Frame playback and colour.
     uint8_t playing = 0;

@@ -1,16 +1,22 @@
 #include "engine/display/LayerFrameStore.h"
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "WorldMarksCheck.h"
+#include "engine/core/os/Log.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Layer.h"
+#include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/material/RenderRecord.h"
+#include "engine/graphics/renderer/IGraphics.h"
 #include "engine/scene/Camera.h"
 
 namespace keld {
 
 uint64_t LayerFrameStore::threadGeneration_ = 1;
 bool LayerFrameStore::packedWalks_ = true;
+bool LayerFrameStore::skipsCulledVisits_ = true;
 uint64_t LayerFrameStore::slotGenerationCounter_ = 0;
 
 namespace {
@@ -30,6 +36,7 @@ inline void prefetchWorldLines(const DisplayObject* o) {
 // lines its visit reads.
 inline void prefetchVisitLines(const DisplayObject* o) {
     __builtin_prefetch(o);
+    __builtin_prefetch(&o->flags);
     __builtin_prefetch(&o->worldMarks);
     __builtin_prefetch(&o->cullMode);
     __builtin_prefetch(&o->texture);
@@ -43,6 +50,13 @@ inline void prefetchRecordLines(const DisplayObject* o) {
     const char* record = reinterpret_cast<const char*>(o->primaryRecord);
     if (!record || (o->flags & (kFlagDrawable | kFlagModel)) != kFlagDrawable) return;
     for (size_t offset = 0; offset < sizeof(RenderRecord); offset += 64) __builtin_prefetch(record + offset);
+}
+
+// The further lines a skipped culled visit compares.
+inline void prefetchCulledLines(const DisplayObject* o) {
+    __builtin_prefetch(&o->cullFrame);
+    __builtin_prefetch(&o->cumulativeScale);
+    __builtin_prefetch(&o->farDistance);
 }
 
 // DisplayObject::visitWithRevisits, here where the walk's loop can take it
@@ -103,11 +117,46 @@ void LayerFrameStore::testCullSpheres(DisplayObject* root) {
     sidesValid_ = true;
 }
 
+void LayerFrameStore::noteCulledVisit(DisplayObject* object, int32_t firstSlot, int32_t slotCount) {
+    // Only the object the walk is visiting: one drawn through another's
+    // visit is not at that index.
+    if (visiting_ < 0 || objects_[size_t(visiting_)] != object || slotCount <= 0 || firstSlot < 0 ||
+        size_t(firstSlot) + size_t(slotCount) > sides_.size())
+        return;
+    CulledVisit& visit = culledVisits_[size_t(visiting_)];
+    visit.object = object;
+    visit.slotGeneration = slotGeneration_;
+    visit.worldStamp = object->worldStamp;
+    visit.firstSlot = firstSlot;
+    visit.slotCount = slotCount;
+    visit.frame = object->cullFrame;
+    visit.cumulativeScale = object->cumulativeScale;
+    visit.farDistance = object->farDistance;
+    visit.cullVolumeStamp = object->cullVolumeStamp;
+}
+
+bool LayerFrameStore::culledVisitHolds(const CulledVisit& visit, const DisplayObject* o) const {
+    constexpr uint32_t kShape = kFlagDrawable | kFlagIn3DLayer | kFlagClip;
+    // Stamp 0 is a matrix the pass never made: its centre is made afresh.
+    if (visit.object != o || visit.slotGeneration != slotGeneration_ || visit.worldStamp == 0 ||
+        o->worldStamp != visit.worldStamp || o->cullFrame != visit.frame || !o->culledThisFrame ||
+        o->cullMode != 0 || o->maskId != 0 || o->revisitRequested ||
+        (o->flags & kShape) != (kFlagDrawable | kFlagIn3DLayer) || o->cullVolumeStamp != visit.cullVolumeStamp || o->cumulativeScale != visit.cumulativeScale ||
+        o->farDistance != visit.farDistance)
+        return false;
+    const uint8_t* sides = sides_.data() + visit.firstSlot;
+    for (int32_t k = 0; k < visit.slotCount; ++k) {
+        if (sides[k] != uint8_t(Camera::SphereSide::Outside)) return false;
+    }
+    return true;
+}
+
 void LayerFrameStore::rebuild(DisplayObject* root) {
     if (lastWalkUses_ * 2 < sides_.size()) freeCullSlots();
     objects_.clear();
     parents_.clear();
     ends_.clear();
+    culledVisits_.clear();
     root_ = root;
     generation_ = threadGeneration_;
     ++rebuilds_;
@@ -132,6 +181,7 @@ void LayerFrameStore::rebuild(DisplayObject* root) {
     const int32_t count = int32_t(objects_.size());
     for (int32_t index : open) ends_[size_t(index)] = count;
     open.clear();
+    culledVisits_.resize(objects_.size());
 }
 
 void LayerFrameStore::makeRange(int32_t first, int32_t end) {
@@ -178,6 +228,12 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
     sidesValid_ = false;
     slotUses_ = 0;
     testCullSpheres(root);
+    // A culled visit hands over its shadow casters unless the renderer
+    // skips those: then it is not skipped.
+    const IGraphics* graphics = graphicsInstance();
+    const bool skips = skipsCulledVisits_ && sidesValid_ && (!graphics || graphics->skipCulledShadowCasters != 0);
+    const int32_t frame = renderFrameNumber();
+    const int32_t outerVisiting = visiting_;
     const bool outer = DisplayObject::worldPassMadeMatrices;
     DisplayObject::worldPassMadeMatrices = true;
     const uint64_t generation = threadGeneration_;
@@ -186,12 +242,42 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
     const int32_t* const ends = ends_.data();
     DisplayObject* live = nullptr;
     for (int32_t i = 0; i < count;) {
-        if (i + kLookAhead < count) prefetchVisitLines(objects[i + kLookAhead]);
+        if (i + kLookAhead < count) {
+            prefetchVisitLines(objects[i + kLookAhead]);
+            if (skips && culledVisits_[size_t(i + kLookAhead)].object) prefetchCulledLines(objects[i + kLookAhead]);
+        }
         if (i + kRecordLookAhead < count) prefetchRecordLines(objects[i + kRecordLookAhead]);
         DisplayObject* const o = objects[i];
         // Moved by an earlier visit of this walk: made with its range now.
         if (o->worldMarks & kWorldMoved) makeRange(i, ends[i]);
+        CulledVisit& culled = culledVisits_[size_t(i)];
+        if (skips && culled.object == o && culledVisitHolds(culled, o)) {
+            ++skipped_;
+            o->cullFrame = frame;
+            culled.frame = frame;
+            const bool enter = !(o->cullSubtree & 1);
+#if !KELD_VERIFY_WORLD_MARKS
+            // Its slots are in use as if the visit had taken their answers.
+            slotUses_ += size_t(culled.slotCount);
+#else
+            // The state the skip left must be the one the visit makes.
+            const int32_t skippedFrame = o->cullFrame;
+            const uint8_t skippedCulled = o->culledThisFrame;
+            visiting_ = i;
+            const bool visited = visitInPackedWalk(o);
+            visiting_ = -1;
+            if (visited != enter || o->cullFrame != skippedFrame || o->culledThisFrame != skippedCulled ||
+                threadGeneration_ != generation) {
+                KELD_LOG_ERROR("a %s's visit skipped as culled did more than cull it", o->getClassName().c_str());
+                std::abort();
+            }
+#endif
+            i = enter ? i + 1 : ends[i];
+            continue;
+        }
+        visiting_ = i;
         const bool enter = visitInPackedWalk(o);
+        visiting_ = -1;
         if (threadGeneration_ != generation) {
             // A visit changed a thread: the packed order is stale, the rest
             // of the walk follows the links as they are now.
@@ -222,6 +308,7 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
         }
     }
     DisplayObject::worldPassMadeMatrices = outer;
+    visiting_ = outerVisiting;
     sidesValid_ = outerSides;
     lastWalkUses_ = slotUses_;
 }

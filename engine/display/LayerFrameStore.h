@@ -76,6 +76,24 @@ public:
     uint64_t cullTestCount() const { return cullTests_; }
     uint64_t cullAnswersGiven() const { return answersGiven_; }
 
+    // --- Culled visits skipped -----------------------------------------------
+    // A drawable whose visit found every one of its slots (firstSlot and the
+    // next slotCount - 1) wholly outside the camera, and did nothing else,
+    // says so from inside that visit. A later walk that finds the same slots
+    // outside again, with nothing the visit reads changed (world stamp,
+    // cumulative scale, far distance, cull volumes, cull mode, mask, flags,
+    // culled state and frame), does not visit the object: it stamps its cull
+    // frame as the visit would and skips or enters the subtree as the visit
+    // would. Builds that verify the marks visit it all the same and stop
+    // when the visit did anything else.
+    void noteCulledVisit(DisplayObject* object, int32_t firstSlot, int32_t slotCount);
+    // How many visits walks skipped so (tests and benchmarks).
+    uint64_t culledVisitsSkipped() const { return skipped_; }
+    // On (the default), walks skip the culled visits noted; benchmarks
+    // compare the two in one run.
+    static bool skipsCulledVisits() { return skipsCulledVisits_; }
+    static void setSkipsCulledVisits(bool on) { skipsCulledVisits_ = on; }
+
     // Empty when the packed order matches the root's visible thread and
     // every object's parent and range; otherwise what differs first.
     std::string mismatch(const DisplayObject* root) const;
@@ -100,9 +118,26 @@ private:
 
     static constexpr size_t kSphereFloats = 5;
 
+    // What a wholly culled visit read, per packed index.
+    struct CulledVisit {
+        const DisplayObject* object = nullptr;
+        uint64_t slotGeneration = 0;
+        uint64_t worldStamp = 0;
+        int32_t firstSlot = 0, slotCount = 0;
+        int32_t frame = 0;
+        float cumulativeScale = 0.0f, farDistance = 0.0f;
+        uint32_t cullVolumeStamp = 0;
+    };
+    // True when the object's visit would cull it whole again.
+    bool culledVisitHolds(const CulledVisit& visit, const DisplayObject* o) const;
+
     std::vector<DisplayObject*> objects_;
     std::vector<int32_t> parents_;
     std::vector<int32_t> ends_;
+    std::vector<CulledVisit> culledVisits_;
+    // The packed index being visited (-1 between visits).
+    int32_t visiting_ = -1;
+    uint64_t skipped_ = 0;
     // The open ranges while packing (kept for its memory).
     std::vector<int32_t> openRanges_;
     // Cull slots: spheres side by side, their sides from the walk's test.
@@ -124,6 +159,7 @@ private:
     // layer is never taken for one of another.
     static uint64_t slotGenerationCounter_;
     static bool packedWalks_;
+    static bool skipsCulledVisits_;
 };
 
 }  // namespace keld

@@ -97,6 +97,7 @@ void BM_ModelCullingRenderWalk(benchmark::State& state) {
     for (const Model* model : scene.models) culled += model->culledThisFrame;
     state.counters["culled"] = double(culled);
     state.counters["answers"] = double(scene.layer->frameStore().cullAnswersGiven()) / double(frame);
+    state.counters["skipped"] = double(scene.layer->frameStore().culledVisitsSkipped()) / double(frame);
 }
 BENCHMARK(BM_ModelCullingRenderWalk)->Unit(benchmark::kMicrosecond);
 
@@ -129,6 +130,14 @@ void BM_ModelCullingRenderWalkLinked(benchmark::State& state) {
     LayerFrameStore::setPackedWalks(true);
 }
 BENCHMARK(BM_ModelCullingRenderWalkLinked)->Unit(benchmark::kMicrosecond);
+
+// The same walk visiting every model culled whole again.
+void BM_ModelCullingRenderWalkEveryVisit(benchmark::State& state) {
+    LayerFrameStore::setSkipsCulledVisits(false);
+    BM_ModelCullingRenderWalk(state);
+    LayerFrameStore::setSkipsCulledVisits(true);
+}
+BENCHMARK(BM_ModelCullingRenderWalkEveryVisit)->Unit(benchmark::kMicrosecond);
 
 // The peer: the same sphere test over the same spheres, packed in world space.
 void BM_ModelCullingFlatSpheres(benchmark::State& state) {

@@ -260,6 +260,7 @@ void Model::setCollection(KeldModelCollection* newCollection) {
         resizeRecords(maskRecords, 0);
         drawEntryByMesh.clear();
         drawEntries.clear();
+        ++cullVolumeStamp;
         currentDrawEntry = nullptr;
         flags &= ~uint32_t(kFlagDrawable);
         return;
@@ -325,6 +326,7 @@ void Model::rebuildDrawList() {
     if (!collection) return;
     ++drawListBuilds;
     const size_t n = collection->meshes.size();
+    ++cullVolumeStamp;
     drawEntries.assign(n, DrawEntry{});
     drawEntryByMesh.assign(n, nullptr);
     size_t filled = 0;

@@ -312,6 +312,8 @@ public:
     using StateKeyHook = void (*)(ShaderStateKey& key, Model& model);
     // True when the entry lies outside the view (or misses the clip rectangle).
     bool cullTestEntry(const DrawEntry& entry) const;
+    // Tells the layer that this visit culled the model whole from its slots.
+    void noteCulledVisit();
     // The entry's sphere centre through the world matrix as it is now.
     const float* entryWorldCentre(const DrawEntry& entry) const;
     // The camera side of the entry's sphere (Camera::SphereSide's value):

@@ -2,6 +2,7 @@
 // the meshes' per-key boxes and spheres.
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/graphics/material/RenderRecord.h"
 #include "engine/resources/model/KeldModel.h"
@@ -69,6 +70,9 @@ void Model::updateCullVolumes(int32_t boundsKey) {
         KeldModel* mesh = entry.mesh;
         if (!mesh) continue;
         const std::array<float, 4> sphere = mesh->boundSphereAtKey(boundsKey, s);
+        float oldSphere[4];
+        std::memcpy(oldSphere, entry.sphereCenter, sizeof entry.sphereCenter);
+        oldSphere[3] = entry.sphereRadius;
         for (int a = 0; a < 3; ++a) entry.sphereCenter[a] = sphere[size_t(a)] * inv - o;
         entry.sphereRadius = sphere[3];
         float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
@@ -86,6 +90,9 @@ void Model::updateCullVolumes(int32_t boundsKey) {
             const float x = entry.sphereCenter[0], y = entry.sphereCenter[1], z = entry.sphereCenter[2];
             for (int a = 0; a < 3; ++a) entry.sphereCenter[a] = m[a] * x + m[4 + a] * y + m[8 + a] * z + m[12 + a];
         }
+        if (std::memcmp(oldSphere, entry.sphereCenter, sizeof entry.sphereCenter) != 0 ||
+            std::memcmp(&oldSphere[3], &entry.sphereRadius, sizeof(float)) != 0)
+            ++cullVolumeStamp;
     }
 }
 

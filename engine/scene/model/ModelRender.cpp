@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 #include "WorldMarksCheck.h"
 #include "engine/app/ApplicationBootUpInterface.h"
@@ -179,6 +180,22 @@ bool Model::cullTestEntry(const DrawEntry& entry) const {
     return false;
 }
 
+void Model::noteCulledVisit() {
+    // Only a plain model's visit is known here (a subclass may do more), and
+    // only one that read its layer's slots, in a row.
+    if (!layer || !(flags & kFlagIn3DLayer) || (flags & kFlagClip) || maskId != 0 || drawOwner ||
+        drawEntries.empty() || typeid(*this) != typeid(Model))
+        return;
+    LayerFrameStore& store = layer->frameStore();
+    const uint64_t generation = store.cullSlotGeneration();
+    const int32_t first = drawEntries.front().cullSlot;
+    for (size_t k = 0; k < drawEntries.size(); ++k) {
+        const DrawEntry& entry = drawEntries[k];
+        if (entry.cullSlotGeneration != generation || entry.cullSlot != first + int32_t(k)) return;
+    }
+    store.noteCulledVisit(this, first, int32_t(drawEntries.size()));
+}
+
 bool Model::isMeshCulled(int32_t meshIndex) const {
     if (uint32_t(cullFrame) >= uint32_t(renderFrameNumber()) && culledThisFrame) return true;
     if (cullMode == 0 && meshIndex >= 0 && size_t(meshIndex) < drawEntryByMesh.size()) {
@@ -241,6 +258,7 @@ bool Model::renderVisit() {
         cullFrame = frame;
         if (allCulled) {
             culledThisFrame = 1;
+            if (!casters) noteCulledVisit();
             return !(cullSubtree & 1);
         }
         culledThisFrame = 0;

@@ -152,5 +152,39 @@ TEST_F(ModelRenderAllocation, CullSlotsOfMovingModelsAndThoseClaimedAgainAfterRe
     deleteDeferredObjects();
 }
 
+TEST_F(ModelRenderAllocation, FramesThatSkipTheVisitsOfModelsCulledWholeDoNotAllocate) {
+    {
+        Layer3D world;
+        world.camera->setPortraitFieldOfView(false);
+        world.camera->setViewSize(640.0f, 480.0f, 0.0f, 0.0f);
+        // Half in the view, half far to its left; one of those moving there.
+        std::vector<Model*> models;
+        for (int i = 0; i < 12; ++i) {
+            auto* model = new Model("prop.rkm2");
+            world.addChild(model);
+            model->setScale(20.0f, 20.0f, 20.0f);
+            model->setPosition(float(i / 2) * 90.0f + (i % 2 ? 60.0f : -3000.0f), 240.0f, 0.0f);
+            models.push_back(model);
+        }
+        DisplayObject::flushInvalidations();
+        int frameNumber = 900;
+        float t = 0.0f;
+        auto frame = [&] {
+            setRenderFrameNumber(++frameNumber);
+            t += 5.0f;
+            models[0]->setPosition(-3000.0f + t, 240.0f, 0.0f);
+            world.render();
+            world.clearRenderQueues();
+        };
+        for (int i = 0; i < 3; ++i) frame();
+        EXPECT_EQ(countAllocations(frame, 10), 0);
+        // Five a frame: the moving one is visited.
+        const uint64_t skipped = world.frameStore().culledVisitsSkipped();
+        frame();
+        EXPECT_EQ(world.frameStore().culledVisitsSkipped() - skipped, 5u);
+    }
+    deleteDeferredObjects();
+}
+
 }  // namespace
 }  // namespace keld::testing

@@ -454,6 +454,133 @@ TEST_F(ModelRenderTest, TheLayerTestsEverySphereOnceAFrameAndTheAnswersFollowThe
     }
 }
 
+TEST_F(ModelRenderTest, AModelCulledWholeIsNotVisitedAgainUntilWhatItsVisitReadsChanges) {
+    // Each row: a model culled whole for two frames (the second skips its
+    // visit), then one change before a third frame. The answer must be the
+    // fresh one every frame, and the visit skipped only when nothing it reads
+    // changed.
+    struct Row {
+        const char* name;
+        float x, far;  // the model's place and far distance (0: none)
+        void (*change)(Model&, Layer3D&);
+        bool skipped;  // the third frame's visit
+        bool spread = false;  // spreadMeshes first
+    };
+    const Row rows[] = {
+        {"nothing", -2000.0f, 0.0f, [](Model&, Layer3D&) {}, true},
+        {"children entered", -2000.0f, 0.0f, [](Model& m, Layer3D&) { m.cullSubtree = 0x2; }, true},
+        {"moved into the view", -2000.0f, 0.0f, [](Model& m, Layer3D&) { m.setPosition(320.0f, 240.0f, 0.0f); },
+         false},
+        {"the camera turned to it", -2000.0f, 0.0f,
+         [](Model&, Layer3D& l) {
+             const Vector3 at = l.camera->getPosition();
+             l.camera->setPosition(at.x - 2320.0f, at.y, at.z);
+             l.camera->updateMatrices();
+         },
+         false},
+        {"far distance written by hand", 320.0f, 1.0f, [](Model& m, Layer3D&) { m.farDistance = 0.0f; }, false},
+        {"a parent scaled", -2000.0f, 0.0f, [](Model& m, Layer3D&) { m.parent->setScale(2.0f, 2.0f, 2.0f); },
+         false},
+        {"cull mode set", -2000.0f, 0.0f, [](Model& m, Layer3D&) { m.setCullMode(1, false); }, false},
+        {"hidden and shown", -2000.0f, 0.0f,
+         [](Model& m, Layer3D&) {
+             m.setVisible(0);
+             m.setVisible(1);
+         },
+         false},
+        {"shadow casters handed over", -2000.0f, 0.0f,
+         [](Model&, Layer3D&) { graphicsInstance()->skipCulledShadowCasters = 0; }, false},
+        // Last: the meshes' bounds are shared with every later model.
+        {"cull volumes grown", -2000.0f, 0.0f,
+         [](Model& m, Layer3D&) {
+             for (KeldModel* mesh : m.getCollection()->meshes) {
+                 for (int32_t r = 0; r < mesh->boundsCount; ++r) mesh->boundSpheres.data[size_t(r) * 4 + 3] = 80.0f;
+             }
+             m.updateCullVolumes(m.boundsKeyForFrame(m.frameTime));
+         },
+         false},
+        // Its left meshes stay out: every slot decides, not the first.
+        {"its right mesh brought into the view", -60.0f, 0.0f,
+         [](Model&, Layer3D& l) {
+             const Vector3 at = l.camera->getPosition();
+             l.camera->setPosition(at.x - 40.0f, at.y, at.z);
+             l.camera->updateMatrices();
+         },
+         false, true},
+    };
+    const Vector3 home = layer->camera->getPosition();
+    const uint8_t skipCasters = graphicsInstance()->skipCulledShadowCasters;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* group = new DisplayObject();
+        layer->addChild(group);
+        Model* model = place("prop.rkm2", row.x, 240.0f, group);
+        if (row.far > 0.0f) model->farDistance = row.far;
+        if (row.spread) spreadMeshes(*model);
+        auto* child = new Child();
+        model->addChild(child);
+        DisplayObject::flushInvalidations();
+        const uint64_t before = layer->frameStore().culledVisitsSkipped();
+        for (int f = 0; f < 3; ++f) {
+            SCOPED_TRACE(f);
+            if (f == 2) {
+                row.change(*model, *layer);
+                DisplayObject::flushInvalidations();
+            }
+            const int childVisits = child->visits;
+            const uint64_t skipped = layer->frameStore().culledVisitsSkipped();
+            frame();
+            const bool skippedNow = layer->frameStore().culledVisitsSkipped() != skipped;
+            EXPECT_EQ(skippedNow, f == 1 || (f == 2 && row.skipped));
+            const std::vector<RenderRecord*> all = allQueued();
+            bool allCulled = true;
+            for (const DrawEntry& entry : model->drawEntries) {
+                const bool culled = model->cullMode == 0 ? culledThroughTheMatrix(*model, entry, *layer->camera)
+                                                         : entry.culled != 0;
+                ASSERT_EQ(entry.culled != 0, culled) << entry.mesh->name;
+                EXPECT_EQ(holds(all, entry.record), !culled) << entry.mesh->name;
+                allCulled = allCulled && culled;
+            }
+            EXPECT_EQ(model->culledThisFrame, allCulled ? 1 : 0);
+            EXPECT_EQ(model->cullFrame, frameNumber);
+            EXPECT_EQ(child->visits - childVisits, allCulled && (model->cullSubtree & 1) ? 0 : 1);
+        }
+        EXPECT_GE(layer->frameStore().culledVisitsSkipped() - before, 1u);
+        if (row.spread) EXPECT_EQ(model->drawEntries.at(0).culled + model->drawEntries.at(2).culled, 1);
+        group->destroy();
+        deleteDeferredObjects();
+        graphicsInstance()->skipCulledShadowCasters = skipCasters;
+        layer->camera->setPosition(home.x, home.y, home.z);
+        layer->camera->updateMatrices();
+    }
+}
+
+// A model class whose visit does more than Model's.
+struct CountingModel : Model {
+    using Model::Model;
+    int visits = 0;
+    bool renderVisit() override {
+        ++visits;
+        return Model::renderVisit();
+    }
+};
+
+TEST_F(ModelRenderTest, AModelClassWithItsOwnVisitIsVisitedEveryFrameWhenCulled) {
+    auto* model = new CountingModel("prop.rkm2");
+    layer->addChild(model);
+    model->setScale(40.0f, 40.0f, 40.0f);
+    model->setPosition(-2000.0f, 240.0f, 0.0f);
+    Model* plain = place("prop.rkm2", -2400.0f, 240.0f);
+    DisplayObject::flushInvalidations();
+    const uint64_t skipped = layer->frameStore().culledVisitsSkipped();
+    for (int f = 0; f < 4; ++f) frame();
+    EXPECT_EQ(model->visits, 4);
+    EXPECT_EQ(model->culledThisFrame, 1);
+    EXPECT_EQ(plain->culledThisFrame, 1);
+    // Only the plain one beside it is skipped, from its second frame on.
+    EXPECT_EQ(layer->frameStore().culledVisitsSkipped() - skipped, 3u);
+}
+
 TEST_F(ModelRenderTest, TheObscuredSilhouetteIsSubmittedBesideTheRecord) {
     Model* model = place("prop.rkm2", 320.0f, 240.0f);
     model->setObscuredColor(0x00FF00, false);
