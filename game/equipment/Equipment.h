@@ -39,8 +39,8 @@ using EquipmentClock = int64_t (*)();
 void setEquipmentClock(EquipmentClock clock);
 
 // Called on a right-hand item between the weapon step and the bonus step,
-// so the item tools can show the weapons as the family left them.
-using WeaponBranchHook = void (*)(const Equipment& item, void* context);
+// so the item tools can show (and tests adjust) the family's weapons.
+using WeaponBranchHook = void (*)(Equipment& item, void* context);
 
 class Equipment : public Equippable<EventDispatcher>, public IWeaponItem {
 public:

@@ -76,7 +76,7 @@ void weaponLines(std::string& out, const char* label, const SVWeapon* w) {
 }
 
 // The weapons as the family branch left them, before the bonus step.
-void branchWeapons(const Equipment& item, void* context) {
+void branchWeapons(Equipment& item, void* context) {
     auto& out = *static_cast<std::string*>(context);
     weaponLines(out, "branch weapon", item.weapon.get());
     weaponLines(out, "branch heavyWeapon", item.heavyWeapon.get());
