@@ -154,7 +154,10 @@ void RightHand::build() {
     const bool known = family >= 0 && family < kFamilyCount;
     // An unknown type is built as a plain sword.
     e.family = known ? family : kSword;
-    frameWeapons();
+    // The bows, the crossbow and the gun make their own weapons; frame
+    // weapons would only be built to be thrown away.
+    const bool ownWeapons = known && family >= 5 && family <= 8;
+    if (!ownWeapons) frameWeapons();
     if (!known) {
         swords(true);
     } else {
@@ -882,8 +885,8 @@ void RightHand::weaponStep() {
         h->cooldownFromAnimation = true;
         h->item = &e;
     }
-    basic->destroy(true);
-    heavy->destroy(true);
+    if (basic) basic->destroy(true);
+    if (heavy) heavy->destroy(true);
     basic = heavy = nullptr;
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Object.h"
+#include "engine/core/string/StringMap.h"
 #include "game/equipment/Equipment.h"
 #include "support/GameDoubles.h"
 #include "tools/item_generator/ItemDump.h"
@@ -154,6 +155,24 @@ TEST_F(ShieldTest, AForgedShieldTakesTheForgedStatTables) {
     EXPECT_FALSE(item->statBonuses.empty());
     // The look stays the item's own.
     EXPECT_EQ(item->modelName.rfind("human_equipment_shield", 0), 0u);
+}
+
+TEST_F(ShieldTest, AForgedShieldWithoutARaceKeepsTheRaceItDrew) {
+    auto* item = new Equipment();
+    made_.push_back(item);
+    item->randSeed = 3;
+    item->raceType = 0;
+    item->forgedStatsData = packStringMap({{"randSeed", "31"}, {"level", "4"}, {"baseType", "1"}});
+    const int32_t before = syncRandomDrawCount();
+    item->generate(1, Equipment::kLeftHand);
+    EXPECT_EQ(syncRandomDrawCount() - before, 1);
+    for (int32_t load = 0; load < 3; ++load) {
+        auto* again = new Equipment(item->serializeProperties());
+        made_.push_back(again);
+        EXPECT_EQ(again->getName(), item->getName());
+        EXPECT_EQ(again->iconName, item->iconName);
+    }
+    EXPECT_EQ(syncRandomDrawCount() - before, 1);
 }
 
 float shieldFactorDraw(RandomGenerator& g, float lo, float hi) {
