@@ -332,6 +332,18 @@ TEST_F(RightHandTest, BranchStatsOfChosenFamilies) {
     EXPECT_TRUE(oneHandedAxe && magicBow && repeater);
 }
 
+TEST_F(RightHandTest, ClubsRollTheQualityTextureButBoneClubsNever) {
+    std::map<std::string, std::set<int32_t>> variants;
+    for (int32_t seed = 0; seed < 36; ++seed) {
+        const Equipment* club = make(seed, 6, 2, seed % 3 == 0);
+        variants[club->modelName].insert(club->extraInt);
+        if (club->modelName == "clubs.rkm2") EXPECT_TRUE(shows(*club, "club"));
+    }
+    EXPECT_EQ(variants["clubs.rkm2"], (std::set<int32_t>{0, 1}));
+    EXPECT_EQ(variants["battle_clubs.rkm2"], (std::set<int32_t>{0, 1}));
+    EXPECT_EQ(variants["undead_bone_clubs.rkm2"], (std::set<int32_t>{0}));
+}
+
 TEST_F(RightHandTest, AnUnknownTypeIsAPlainSwordWithTheFrameDefaults) {
     for (int32_t seed = 0; seed < 10; ++seed) {
         const Equipment* item = make(seed, 4, 20, 1);
