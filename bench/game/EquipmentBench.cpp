@@ -88,6 +88,56 @@ void BM_GenerateItem_FlatDraws(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerateItem_FlatDraws)->Arg(Equipment::kRune);
 
+// Hand items at level 6: a weapon of one family (location 0; four weapons
+// with their registered stats dominate) or a human shield (location 1, the
+// family argument unused), beside the same number of flat local draws.
+Equipment* makeHandItem(int32_t seed, int32_t location, int32_t family) {
+    auto* item = new Equipment();
+    item->randSeed = seed;
+    item->equipmentType = family;
+    item->raceType = 0;
+    item->generate(6, location);
+    return item;
+}
+
+void BM_GenerateHandItem(benchmark::State& state) {
+    EquipmentBenchRun run;
+    const auto location = static_cast<int32_t>(state.range(0));
+    const auto family = static_cast<int32_t>(state.range(1));
+    int32_t seed = 1;
+    int64_t draws = 0;
+    for (auto _ : state) {
+        Equipment* item = makeHandItem(seed++, location, family);
+        draws += item->generationDraws;
+        benchmark::DoNotOptimize(item->getName().size());
+        item->destroy();
+        if ((seed & 255) == 0) deleteDeferredObjects();
+    }
+    state.counters["draws"] = benchmark::Counter(static_cast<double>(draws), benchmark::Counter::kAvgIterations);
+}
+
+void BM_GenerateHandItem_FlatDraws(benchmark::State& state) {
+    EquipmentBenchRun run;
+    Equipment* probe = makeHandItem(1, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+    const int32_t draws = probe->generationDraws;
+    probe->destroy();
+    int32_t seed = 1;
+    for (auto _ : state) {
+        seedLocalRandom(seed++);
+        float sum = 0.0f;
+        for (int32_t i = 0; i < draws; ++i) sum += localRandomFloat(0.0f, 1.0f);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["draws"] = draws;
+}
+
+void handItemArguments(benchmark::internal::Benchmark* b) {
+    for (int32_t family = 0; family < 16; ++family) b->Args({Equipment::kRightHand, family});
+    b->Args({Equipment::kLeftHand, -1});
+}
+BENCHMARK(BM_GenerateHandItem)->Apply(handItemArguments);
+BENCHMARK(BM_GenerateHandItem_FlatDraws)->Apply(handItemArguments);
+
 void BM_RebuildInventory(benchmark::State& state) {
     EquipmentBenchRun run;
     std::vector<std::string> saved;

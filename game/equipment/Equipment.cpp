@@ -139,7 +139,11 @@ void Equipment::applyForgedStats() {
         if (forged->baseType < 0 || forged->baseType > 3) {
             logMessage("Equipment: forged data of \"%s\" is not an item; nothing forged", name_.c_str());
         } else {
+            const bool raceWasSaved = forged->raceType != -1;
             forged->generate(forged->level, forged->baseType);
+            // A race drawn for the forged item is kept with it, or every load
+            // would draw another (from the synchronised stream).
+            if (!raceWasSaved && forged->raceType != -1) forgedStatsData = forged->serializeProperties();
             destroyWeaponsAndPerks();
             statBonuses.clear();
             statMultipliers.clear();

@@ -6,7 +6,8 @@
 //
 // Sources: Equipment.cpp (fields, saving, weight tables, forged stats, stat
 // text, sell value), EquipmentGenerate.cpp (the generator's frame, runes,
-// perks, names), EquipmentModel.cpp (the item's 3D part).
+// perks, names), EquipmentRightHand.cpp (weapons), EquipmentShield.cpp
+// (shields), EquipmentModel.cpp (the item's 3D part).
 
 #include <cstdint>
 #include <map>
@@ -22,6 +23,7 @@
 namespace keld {
 
 class DisplayObject;
+class Equipment;
 class GameCurrencyAmount;
 class IPerk;
 class Object;
@@ -35,6 +37,10 @@ extern int32_t currentEquipmentVersion;
 // seed after an item. Null restores the wall clock.
 using EquipmentClock = int64_t (*)();
 void setEquipmentClock(EquipmentClock clock);
+
+// Called on a right-hand item between the weapon step and the bonus step,
+// so the item tools can show (and tests adjust) the family's weapons.
+using WeaponBranchHook = void (*)(Equipment& item, void* context);
 
 class Equipment : public Equippable<EventDispatcher>, public IWeaponItem {
 public:
@@ -100,6 +106,9 @@ public:
     float qualityFactor = 0.0f;
     // Local draws the last generate made for this item (forged data aside).
     int32_t generationDraws = 0;
+    // Null: none. Not saved or copied.
+    WeaponBranchHook weaponBranchHook = nullptr;
+    void* weaponBranchContext = nullptr;
 
     // --- Operations, in slot order ---------------------------------------------
     virtual void clearPieces();

@@ -89,12 +89,6 @@ void Equipment::generate(int32_t itemLevel, int32_t location) {
     seedLocalRandom(static_cast<int32_t>((static_cast<int64_t>(savedSeed) + seconds % kSeedModulus) % kSeedModulus));
 }
 
-// Filled by the right-hand weapons' own source.
-void Equipment::buildRightHand() {}
-
-// Filled by the shields' own source.
-void Equipment::buildLeftHand() {}
-
 // Filled by the armour sets' own source.
 void Equipment::buildArmour() {}
 

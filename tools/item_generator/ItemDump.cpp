@@ -65,7 +65,21 @@ void weaponLines(std::string& out, const char* label, const SVWeapon* w) {
            number(w->staminaCost) + " cooldownMultiplier " + number(w->cooldownMultiplier) + " range " +
            number(w->range) + " force " + number(w->force) + " stunChance " + number(w->stunChance) + " stunTime " +
            number(w->stunTime) + " shootThrough " + number(w->shootThrough) + " damageType " +
-           std::to_string(w->getDamageType()) + " projectile " + std::to_string(w->projectileRef) + "\n";
+           std::to_string(w->getDamageType()) + " projectile " + std::to_string(w->projectileRef) + " minRange " +
+           number(w->minRange) + " maxRange " + number(w->maxRange) + " effectArc " + number(w->effectArc) +
+           " critical " + number(w->minCritical) + " " + number(w->maxCritical) + " manaCost " + number(w->manaCost) +
+           " attackSpeed " + number(w->attackSpeed) + " flight " + std::to_string(w->projectileType) + " speed " +
+           number(w->projectileSpeed) + " shake " + number(w->shakeStrength) + " group " +
+           std::to_string(w->getGroupSize()) + " reload " + number(w->reloadDuration) + " cone " +
+           std::to_string(w->coneStrike) + " bow " + std::to_string(w->isBow) + " gun " + std::to_string(w->isGun) +
+           " ranged " + std::to_string(w->countsAsRanged) + " animation " + quoted(w->attackAnimation) + "\n";
+}
+
+// The weapons as the family branch left them, before the bonus step.
+void branchWeapons(Equipment& item, void* context) {
+    auto& out = *static_cast<std::string*>(context);
+    weaponLines(out, "branch weapon", item.weapon.get());
+    weaponLines(out, "branch heavyWeapon", item.heavyWeapon.get());
 }
 
 bool parseInt(const std::string& text, int32_t& value) {
@@ -204,8 +218,12 @@ std::string runDump(const DumpRequest& request) {
             item->evil = request.evil ? 1 : 0;
             item->equipmentType = request.family;
             item->starterEquipmentForRace = request.starter;
+            std::string branch;
+            item->weaponBranchHook = branchWeapons;
+            item->weaponBranchContext = &branch;
             item->generate(level, request.location);
             out += dumpEquipment(*item);
+            out += branch;
             item->destroy();
         }
     }

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "engine/resources/model/Rkm2Collection.h"
 #include "tools/stand_in_models/StandInBuild.h"
@@ -83,13 +85,64 @@ const std::vector<std::string>& boneNames() {
     return bones;
 }
 
+// Meshes "1" to "n", then the named ones.
+std::vector<std::string> numbered(int n, std::vector<std::string> named = {}) {
+    std::vector<std::string> meshes;
+    for (int i = 1; i <= n; ++i) meshes.push_back(std::to_string(i));
+    meshes.insert(meshes.end(), named.begin(), named.end());
+    return meshes;
+}
+
+std::vector<ItemModel> weaponAndShieldModels() {
+    const std::vector<std::string> handlePoints = {"pommel", "blade", "hammer", "mace"};
+    std::vector<ItemModel> out;
+    out.push_back({"axe_handle.rkm2", {"handle"}, handlePoints});
+    out.push_back({"mace_handle.rkm2", {"handle"}, handlePoints});
+    for (int i = 1; i <= 7; ++i) out.push_back({"hammer_handle0" + std::to_string(i) + ".rkm2", {"handle"}, handlePoints});
+    for (int i = 1; i <= 4; ++i) out.push_back({"spear_handle0" + std::to_string(i) + ".rkm2", {"handle"}, {"pommel", "spear"}});
+    for (int i = 1; i <= 3; ++i) out.push_back({"staff_handle0" + std::to_string(i) + ".rkm2", {"handle"}, {"staff"}});
+    out.push_back({"sword_handle.rkm2", {"handle"}, {"pommel", "blade"}});
+    out.push_back({"sword_handle02.rkm2", {"handle"}, {"pommel", "blade"}});
+    out.push_back({"green_sword_handle.rkm2", {"handle"}, {"pommel", "blade"}});
+    const std::pair<const char*, int> heads[] = {
+        {"hammer_pommels.rkm2", 7},  {"axes.rkm2", 5},           {"hammers.rkm2", 4},
+        {"hammers_large.rkm2", 3},   {"hammers_spiked.rkm2", 3}, {"maces.rkm2", 5},
+        {"picks.rkm2", 1},           {"scythes.rkm2", 3},        {"spears.rkm2", 4},
+        {"undead_spears.rkm2", 1},   {"staffs.rkm2", 7},         {"sword_hilts.rkm2", 19},
+        {"sword_hilts_no_pommel.rkm2", 1}, {"sword_hilt_skull_addon.rkm2", 1}, {"sword_pommels.rkm2", 11},
+        {"sword_blades.rkm2", 11},   {"sword_blades_2handed.rkm2", 5}, {"sword_blades_curved.rkm2", 4},
+        {"sword_blades_fencing.rkm2", 2}, {"sword_blades_katana.rkm2", 2}, {"sword_blades_angel.rkm2", 3},
+        {"undead_blades_2handed.rkm2", 1}, {"undead_blades_med.rkm2", 1}, {"undead_blades_small.rkm2", 1},
+        {"green_sword_pommel.rkm2", 1}, {"green_sword_blades.rkm2", 3}, {"bow_extra_handle.rkm2", 1},
+        {"bow_extra_skulls.rkm2", 1}, {"lance.rkm2", 1},          {"2sided_sword.rkm2", 1},
+        {"special_swords.rkm2", 4},  {"battle_clubs.rkm2", 3},   {"undead_bone_clubs.rkm2", 3},
+        {"bows.rkm2", 4}};
+    for (const auto& [file, n] : heads) out.push_back({file, numbered(n), {}});
+    out.push_back({"clubs.rkm2", {"club", "spikes"}, {}});
+    out.push_back({"crossbow.rkm2", {"crossbow", "scope", "repeater magazine"}, {}});
+    out.push_back({"weapon_dwarf_blunderbuss.rkm2",
+                   {"blunderbuss", "addon_gears", "addon_barrel", "addon_scope", "addon_barrel2"},
+                   {}});
+    out.push_back({"weapon_dwarf_repeaterrifle.rkm2", {"repeater_rifle", "addon_barrel", "addon_scope"}, {}});
+    out.push_back({"weapon_dwarf_rifle.rkm2", {"rifle", "addon_barrel"}, {}});
+    for (int i = 1; i <= 6; ++i) out.push_back({"human_equipment_shield" + std::to_string(i) + ".rkm2", {"shield"}, {}});
+    out.push_back({"dwarf_equipment_shield_stone.rkm2", {"shield"}, {}});
+    for (int i = 1; i <= 3; ++i) out.push_back({"dwarf_equipment_shield" + std::to_string(i) + ".rkm2", {"shield"}, {}});
+    for (int i = 1; i <= 5; ++i) out.push_back({"elf_equipment_shield" + std::to_string(i) + ".rkm2", {"shield"}, {}});
+    return out;
+}
+
 const std::vector<ItemModel>& itemModels() {
-    static const std::vector<ItemModel> models = {
-        {"human_equipment_addon_cape.rkm2", {"cape", "cape_clasp"}, {}},
-        {"human_equipment_addon_cape_ranged.rkm2", {"cape", "cape_clasp"}, {}},
-        {"human_equipment_shield.rkm2", {"shield", "shield_boss"}, {}},
-        {"stand_in_weapon.rkm2", {"grip", "guard", "spikes"}, {"pommel", "blade"}},
-    };
+    static const std::vector<ItemModel> models = [] {
+        std::vector<ItemModel> table = {
+            {"human_equipment_addon_cape.rkm2", {"cape", "cape_clasp"}, {}},
+            {"human_equipment_addon_cape_ranged.rkm2", {"cape", "cape_clasp"}, {}},
+            {"human_equipment_shield.rkm2", {"shield", "shield_boss"}, {}},
+            {"stand_in_weapon.rkm2", {"grip", "guard", "spikes"}, {"pommel", "blade"}},
+        };
+        for (ItemModel& m : weaponAndShieldModels()) table.push_back(std::move(m));
+        return table;
+    }();
     return models;
 }
 

@@ -178,7 +178,10 @@ TEST_F(EquipmentStatsTest, AWornItemsStatsAreWithdrawnAndAppliedAgainOnRefresh) 
 }
 
 TEST_F(EquipmentStatsTest, AForgedItemKeepsItsSeedAndLevelButTakesTheForgedStats) {
-    const std::string forgedText = savedItem(31, 4, Equipment::kLeftHand);
+    // A saved shield holds its race; without one, each load would draw a
+    // new race from the synchronised stream.
+    const std::string forgedText = packStringMap(
+        {{"randSeed", "31"}, {"level", "4"}, {"baseType", std::to_string(Equipment::kLeftHand)}, {"raceType", "1"}});
     auto* forgedAlone = new Equipment(forgedText);
     made_.push_back(forgedAlone);
     Equipment* rune = item();
