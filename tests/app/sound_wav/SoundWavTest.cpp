@@ -57,6 +57,9 @@ TEST(SoundWav, AHeadlessRunLeavesAMixOfItsFramesDurationToListenTo) {
     LaunchOptions options;
     options.headless = true;
     options.frames = 180;
+    // The mix is the point, not the picture: a small drawable keeps each frame cheap.
+    options.width = 64;
+    options.height = 64;
     options.bundle = KELD_TEST_BUNDLE_DIR;
     options.documents = (folder.path / "documents").string();
     options.soundWav = wav;

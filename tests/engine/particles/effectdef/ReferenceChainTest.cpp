@@ -89,8 +89,10 @@ TEST_F(ReferenceChain, CyclesEndWithTheOverridesApplied) {
 
 TEST_F(ReferenceChain, LongChainReadOnASmallStack) {
     // Reading level by level on its own call would need far more stack than
-    // the thread has.
-    constexpr int kLevels = 1000;
+    // the thread has: 128 bytes a level, less than any reading call takes.
+    // (The file's scenes are found one by one, so the chain's time grows
+    // with its square.)
+    constexpr int kLevels = 512;
     install("fx", chain(kLevels));
     const Data& top = sceneNode("fx", "c0");
     struct Job {
@@ -99,7 +101,7 @@ TEST_F(ReferenceChain, LongChainReadOnASmallStack) {
     } job{&top};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 128 * 1024);
+    pthread_attr_setstacksize(&attributes, kLevels * 128);
     pthread_t thread;
     ASSERT_EQ(pthread_create(
                   &thread, &attributes,

@@ -4,6 +4,7 @@
 // (the beam, shared cells, wrapping to the far side).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <random>
@@ -165,7 +166,21 @@ PlainMove plainMove(const std::vector<PlainItem>& items, int current, const Focu
     const FocusManager::Cell remembered = m.rememberedCell;
     const bool wrapColumns = m.wrapColumns, wrapRows = m.wrapRows, straight = m.straightSearch;
     auto inside = [&](long c, long r) { return c >= minC && c <= maxC && r >= minR && r <= maxR; };
+    // Cells inside the bounds are looked up in flat tables (a tree of
+    // visited pairs and a scan of the items per cell made this model most
+    // of the random test's time); cells outside go the slow way.
+    const long c0 = long(std::floor(minC)), r0 = long(std::floor(minR));
+    const long columns = std::max(0L, long(std::floor(maxC)) - c0 + 1), rows = std::max(0L, long(std::floor(maxR)) - r0 + 1);
+    auto cellIndex = [&](long c, long r) -> long {
+        if (c < c0 || r < r0 || c - c0 >= columns || r - r0 >= rows) return -1;
+        return (r - r0) * columns + (c - c0);
+    };
+    std::vector<int> firstOfCell(size_t(columns * rows), -1);
+    for (size_t i = items.size(); i-- > 0;) {
+        if (const long at = cellIndex(items[i].column, items[i].row); at >= 0) firstOfCell[size_t(at)] = int(i);
+    }
     auto firstAt = [&](long c, long r) {
+        if (const long at = cellIndex(c, r); at >= 0) return firstOfCell[size_t(at)];
         for (size_t i = 0; i < items.size(); ++i) {
             if (items[i].column == c && items[i].row == r) return int(i);
         }
@@ -218,12 +233,20 @@ PlainMove plainMove(const std::vector<PlainItem>& items, int current, const Focu
         return replaced;
     };
     std::deque<std::pair<long, long>> queue{{tc, tr}};
-    std::set<std::pair<long, long>> visited;
+    std::vector<char> visitedInside(firstOfCell.size(), 0);
+    std::set<std::pair<long, long>> visitedOutside;
+    auto firstVisit = [&](long c, long r) {
+        const long at = cellIndex(c, r);
+        if (at < 0) return visitedOutside.insert({c, r}).second;
+        const bool first = visitedInside[size_t(at)] == 0;
+        visitedInside[size_t(at)] = 1;
+        return first;
+    };
     int found = -1;
     while (!queue.empty()) {
         const auto [c, r] = queue.front();
         queue.pop_front();
-        if (!visited.insert({c, r}).second) continue;
+        if (!firstVisit(c, r)) continue;
         const int at = firstAt(c, r);
         if (at >= 0 && items[size_t(at)].live && items[size_t(at)].focusable && at != current) {
             found = at;

@@ -1,5 +1,6 @@
-// The top layer's fade and the loading window on a 1280 x 720 drawable
-// (stage 568.9 x 320, 2.25 pixels a unit), on Mesa: the 2D layer's white
+// The top layer's fade and the loading window on a 640 x 360 drawable
+// (stage 568.9 x 320, 1.125 pixels a unit: a stage a unit short would leave
+// the last column bare), on Mesa: the 2D layer's white
 // fill of the stage covers the whole screen, and so does the fade at half
 // cover; the loading window takes the stage's size. Frames run at 30 a
 // second on a fake clock.
@@ -20,7 +21,7 @@
 namespace keld::testing {
 namespace {
 
-constexpr int kStageFadeWidth = 1280, kStageFadeHeight = 720;
+constexpr int kStageFadeWidth = 640, kStageFadeHeight = 360;
 
 class StageFadeMesaTest : public UiMesaTest {
 protected:

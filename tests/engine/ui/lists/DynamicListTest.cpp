@@ -327,7 +327,9 @@ TEST_F(DynamicListTest, ScrollingAThousandItemsRecyclesTheViews) {
     ASSERT_GT(bottom, 1000.0f);
     // At most ceil(200 / 44) + 1 rows are visible at once.
     const int32_t limit = 7 * (200 / 44 + 2);
-    for (float y = 0.0f; y <= bottom + 5.0f; y += 7.3f) {
+    // Steps of well under a row (44) reach every row one at a time and
+    // land at many offsets within it.
+    for (float y = 0.0f; y <= bottom + 5.0f; y += 17.3f) {
         list->scrollToPosition(0.0f, y, 0.0f, 0.0f);
         frames().step();
         EXPECT_LE(list->getViewCount(), limit) << y;

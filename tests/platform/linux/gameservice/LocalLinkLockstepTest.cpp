@@ -81,6 +81,12 @@ public:
         GameNetwork::update();
     }
     void leaveRoom(bool) override {}
+    void endMatch(int reason) override {
+        if (endReason == 0) endReason = reason;
+        GameNetwork::endMatch(reason);
+    }
+    // Why the match first ended (0 while it has not).
+    int endReason = 0;
 
     void onLinkPeerState(const std::string&, const std::string&, int) override {}
     void onLinkData(const std::string& peer, const uint8_t* bytes, size_t length) override {
@@ -112,6 +118,7 @@ struct LocalLinkSide {
     int32_t syncError = 0;
     int32_t seed = 0;
     bool finished = false;
+    int endReason = 0;
 };
 
 struct LocalLinkLockstepController : ILockstepController {
@@ -183,6 +190,7 @@ LocalLinkSide runLocalLinkSide(bool host, uint16_t port, int turns) {
             app->set3DLayer(nullptr);
             lockstep().setLockstepApplication(nullptr);
         }
+        result.endReason = net->endReason;
         // The other side may still wait for our last turn's record.
         const double lingerUntil = localLinkNow() + 0.5;
         while (localLinkNow() < lingerUntil) {
@@ -226,7 +234,8 @@ TEST(LocalLinkLockstep, TwoProcessesOverANearbySessionComputeTheSameTurns) {
     ASSERT_GE(bytes.size(), 3 * sizeof(int32_t));
     std::vector<int32_t> theirs(bytes.size() / sizeof(int32_t));
     std::memcpy(theirs.data(), bytes.data(), theirs.size() * sizeof(int32_t));
-    ASSERT_TRUE(ours.finished);
+    ASSERT_TRUE(ours.finished) << ours.checksums.size() << " turns here, " << theirs.size() - 3
+                               << " there; the match ended here for reason " << ours.endReason;
     ASSERT_EQ(theirs[0], 1) << "the client finished its turns";
     EXPECT_EQ(ours.syncError, 0);
     EXPECT_EQ(theirs[1], 0);
