@@ -22,7 +22,6 @@ constexpr int32_t kSword = 3;
 constexpr int32_t kSpecialBlade = 14;
 constexpr int32_t kDoubleSword = 15;
 constexpr int32_t kGun = 8;
-constexpr int32_t kMagicDamage = 11;
 
 using Weights = std::initializer_list<std::pair<const char*, float>>;
 
@@ -554,7 +553,7 @@ void RightHand::longBow() {
     if (n == 4) {
         e.setName("Magic Bow");
         for (SVWeapon* x : {w, h}) {
-            x->setDamageType(kMagicDamage);
+            x->setDamageType(SVWeapon::kMagicDamage);
             x->projectileRef = 4;
         }
     }
@@ -816,8 +815,8 @@ void RightHand::staff() {
     Equipment* head = piece("staff", "staffs.rkm2", 0);
     show(*head, std::to_string(n));
     if (n >= 5) head->extraColor = e.randomTint(13);
-    basic->setDamageType(kMagicDamage);
-    heavy->setDamageType(kMagicDamage);
+    basic->setDamageType(SVWeapon::kMagicDamage);
+    heavy->setDamageType(SVWeapon::kMagicDamage);
     if (chance(0.5f)) {
         e.iconName = "staff2";
         stat(basic, "manaCost", 0.0f);

@@ -30,6 +30,8 @@ class SVWeapon : public Game3DWeapon {
 public:
     // Skill ids the weapon asks its owner about.
     static constexpr int32_t kIronStrength = 691;
+    // The damage type of magic: its hits sound and count as magic.
+    static constexpr int32_t kMagicDamage = 11;
 
     // Defaults; from an SVWeapon source also its kept values.
     explicit SVWeapon(GameWeapon* source = nullptr);

@@ -30,7 +30,6 @@ constexpr int32_t kHammerSmash = 684;
 constexpr int32_t kFlurry = 671;
 constexpr int32_t kPowerSwipe = 610;
 constexpr int32_t kSmite = 631;
-constexpr int32_t kMagicDamage = 11;
 
 // The camera's zoom, written through its setter. The address only names the
 // value, so that a new zoom replaces the running ones.
