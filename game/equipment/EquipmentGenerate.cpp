@@ -95,8 +95,7 @@ void Equipment::buildRightHand() {}
 // Filled by the shields' own source.
 void Equipment::buildLeftHand() {}
 
-// Filled by the armour sets' own source.
-void Equipment::buildArmour() {}
+// buildArmour: EquipmentArmour.cpp.
 
 void Equipment::buildRune() {
     name_ = "Rune";
