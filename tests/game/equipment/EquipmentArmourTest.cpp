@@ -538,6 +538,121 @@ TEST(EquipmentArmour, EveryTableAndEveryMadePieceNamesAStandInModel) {
     }
 }
 
+// A level 1 set worked out from a fresh generator of its seed, in the
+// order of the draws: no groups and no quality roll; the variant pick, the
+// waist chance, the stats, then the name's chance and pick.
+struct ReplayedArmour {
+    int32_t variant = 0;
+    bool waist = false;
+    std::map<std::string, float> stats;
+    int32_t draws = 0;
+};
+
+ReplayedArmour replayLevelOne(int32_t seed, const std::vector<int32_t>& offered) {
+    RandomGenerator g(seed);
+    ReplayedArmour out;
+    const auto next = [&] {
+        ++out.draws;
+        return g.next();
+    };
+    const auto nextInt = [&](int32_t lo, int32_t hi) {
+        if (hi <= lo) return lo;
+        ++out.draws;
+        return g.nextInt(lo, hi);
+    };
+    const auto chance = [&](float p) { return next() <= static_cast<double>(p); };
+    const float u = static_cast<float>(static_cast<double>(0.99f) * next());
+    const float each = 1.0f / static_cast<float>(offered.size());
+    float running = 0.0f;
+    for (int32_t v : offered) {
+        running += each;
+        if (running > u) {
+            out.variant = v;
+            break;
+        }
+    }
+    out.waist = chance(0.15f);
+    std::vector<std::string> names = {"hpStat", "mobilityStat", "armorStat"};
+    std::map<std::string, float> amounts = {{"hpStat", 50.0f}, {"armorStat", 12.0f}, {"mobilityStat", 0.15f}};
+    auto& stats = out.stats;
+    stats = {{"hpStat", 0.0f}, {"armorStat", 0.0f}, {"mobilityStat", 0.0f}};
+    const int32_t count = nextInt(1, 2);
+    for (int32_t i = 0; i < count; ++i) {
+        const auto at = names.begin() + nextInt(0, static_cast<int32_t>(names.size()) - 1);
+        stats[*at] = amounts[*at] / static_cast<float>(count);
+        names.erase(at);
+    }
+    float& hp = stats["hpStat"];
+    float& armor = stats["armorStat"];
+    float& mobility = stats["mobilityStat"];
+    if (chance(0.33f)) {
+        if (chance(0.5f) && (hp > 0 || armor > 0)) {
+            mobility += 0.05f;
+            if (chance(0.5f) && hp > 0 && armor > 0) {
+                hp -= 6.0f;
+                armor -= 3.0f;
+            } else if (chance(0.5f) && hp > 0) {
+                hp -= 12.0f;
+            } else if (armor > 0) {
+                armor -= 6.0f;
+            }
+        } else if (mobility > 0) {
+            mobility -= 0.05f;
+            if (chance(0.5f)) {
+                hp += 6.0f;
+                armor += 3.0f;
+            } else if (chance(0.5f)) {
+                hp += 12.0f;
+            } else {
+                armor += 6.0f;
+            }
+        }
+    }
+    std::erase_if(stats, [](const auto& e) { return e.second == 0.0f || (e.second < 0.0f && e.first != "mobilityStat"); });
+    for (auto& [name, amount] : stats) {
+        const double r = next();
+        amount *= static_cast<float>(static_cast<double>(0.9f) + (static_cast<double>(1.1f) - 0.9f) * r);
+    }
+    next();
+    next();
+    return out;
+}
+
+TEST(EquipmentArmour, LevelOneSetsReplayTheirDrawsByHand) {
+    const ArmourScope scope;
+    struct Case {
+        int32_t race;
+        const char* waist;
+        std::vector<int32_t> offered;
+    };
+    const Case cases[] = {
+        {0, "human_equipment_waist_pouches.rkm2", {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11}},
+        {1, "dwarf_equipment_waist_pouches.rkm2", {0, 1, 4, 5, 6, 7, 9, 10, 11, 12, 13}},
+    };
+    bool waistSeen = false;
+    for (const Case& c : cases) {
+        std::vector<int32_t> seeds = {1, 7, 123456};
+        for (int32_t seed = 20; seed < 40; ++seed) seeds.push_back(seed);
+        for (int32_t seed : seeds) {
+            Equipment* item = newArmour(seed, 1, c.race);
+            const ReplayedArmour expected = replayLevelOne(seed, c.offered);
+            const std::string where = std::to_string(c.race) + " " + std::to_string(seed);
+            EXPECT_EQ(item->extraInt, expected.variant) << where;
+            ASSERT_EQ(item->pieces.size(), expected.waist ? 1u : 0u) << where;
+            if (expected.waist) {
+                waistSeen = true;
+                EXPECT_EQ(item->pieces[0]->modelName, c.waist);
+                EXPECT_EQ(item->pieces[0]->extraText2, "waist");
+            }
+            ASSERT_EQ(item->statBonuses.size(), expected.stats.size()) << where;
+            for (const auto& [name, amount] : expected.stats) EXPECT_FLOAT_EQ(item->statBonuses[name], amount) << where << name;
+            EXPECT_EQ(item->generationDraws, expected.draws) << where;
+            item->destroy();
+        }
+    }
+    EXPECT_TRUE(waistSeen);
+}
+
 std::string readGolden(const std::string& name) {
     std::ifstream in(std::string(KELD_TEST_DATA_DIR) + "/game/equipment/" + name, std::ios::binary);
     std::stringstream text;
