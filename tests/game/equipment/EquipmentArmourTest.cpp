@@ -463,6 +463,40 @@ TEST(EquipmentArmour, TheMinerLightTakesTheJewelOutAndDestroysItDeferred) {
     EXPECT_GT(jewelled, 0);
 }
 
+TEST(EquipmentArmour, TheHornRuleNeverPairsHornsOneAndTwo) {
+    const ArmourScope scope;
+    const armour::ArmourRow horns[] = {{.key = 7, .weight = 1.0f, .piece = {.bone = "head", .fromHornNumbers = true}}};
+    struct Case {
+        int32_t level;
+        std::initializer_list<int32_t> numbers;
+        std::set<size_t> counts;
+    };
+    const Case cases[] = {{6, {1, 2, 3, 4}, {1, 2}}, {3, {3, 4}, {1, 2}}, {2, {1, 2, 3, 4}, {1}}};
+    for (const Case& c : cases) {
+        std::set<size_t> counts;
+        std::set<std::string> models;
+        for (int32_t seed = 0; seed < 30; ++seed) {
+            Equipment item;
+            armour::ArmourBuild build(item, c.level);
+            seedLocalRandom(seed);
+            armour::runAddOnTable(build, horns, c.numbers);
+            counts.insert(item.pieces.size());
+            EXPECT_TRUE(item.hasHorns);
+            std::set<std::string> made;
+            for (const Equipment* p : item.pieces) {
+                EXPECT_EQ(p->extraText2, "head");
+                EXPECT_TRUE(made.insert(p->modelName).second) << seed;
+                models.insert(p->modelName);
+            }
+            EXPECT_FALSE(made.count("dwarf_equipment_helmet_addon_horns1.rkm2") &&
+                         made.count("dwarf_equipment_helmet_addon_horns2.rkm2"))
+                << seed;
+        }
+        EXPECT_EQ(counts, c.counts) << c.level;
+        EXPECT_EQ(models.size(), c.numbers.size()) << c.level;
+    }
+}
+
 TEST(EquipmentArmour, DwarfPadJewelsAreCopiedMirroredOnTheSecondSide) {
     bool copied = false;
     forEach(1, 2, 6, [&](const Armour& a) {
