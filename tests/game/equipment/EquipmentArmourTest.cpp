@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -720,6 +721,20 @@ TEST(EquipmentArmour, TheGoldenHumanAndDwarfSets) {
     const std::string golden = readGolden("armour.txt");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(dumps, golden);
+
+    // Another process gives the dwarf sets alike.
+    const std::string arguments = "--seed 1,7,123456 --level 1,2,3,4,5,6 --location 2 --race 1";
+    FILE* pipe = ::popen((std::string(KELD_ITEM_DUMP) + " " + arguments).c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string output;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    EXPECT_EQ(::pclose(pipe), 0);
+    const std::string header = "# " + arguments + "\n";
+    const size_t at = golden.find(header);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(golden.compare(at + header.size(), output.size(), output), 0) << output;
 }
 
 }  // namespace
