@@ -498,6 +498,33 @@ TEST(EquipmentArmour, TheHornRuleNeverPairsHornsOneAndTwo) {
     }
 }
 
+TEST(EquipmentArmour, TheHumanHeadTableAtLevelThreeIsLoweredTwiceInCallOrder) {
+    const ArmourScope scope;
+    const armour::ArmourTable* head = nullptr;
+    for (const armour::ArmourTable& t : armour::humanSection().tables) {
+        if (std::string(t.name) == "head") head = &t;
+    }
+    ASSERT_TRUE(head);
+    // 0.05, 0.5, 0.25, then 0.25 overfills by 0.05 (three entries lowered),
+    // then the lion helm's 0.1 by 0.1 (four entries lowered).
+    const float first = 0.05f / 3.0f;
+    const float second = 0.1f / 4.0f;
+    const std::map<float, float> expected = {{0.0f, 0.05f - first - second}, {1.0f, 0.5f - first - second},
+                                             {2.0f, 0.1f},                   {3.0f, 0.25f - first - second},
+                                             {4.0f, 0.25f - second}};
+    Equipment item;
+    armour::ArmourBuild build(item, 3);
+    armour::pickRow(build, head->rows);
+    ASSERT_EQ(item.weightedValues.size(), expected.size());
+    for (const auto& [key, weight] : expected) EXPECT_NEAR(item.weightedValues.at(key), weight, 1e-5f) << key;
+    // Below level 3 the lion helm adds nothing and lowers nothing.
+    armour::ArmourBuild low(item, 2);
+    armour::pickRow(low, head->rows);
+    EXPECT_EQ(item.weightedValues.count(2.0f), 0u);
+    EXPECT_NEAR(item.weightedValues.at(0.0f), 0.05f - first, 1e-5f);
+    EXPECT_NEAR(item.weightedValues.at(4.0f), 0.25f, 1e-5f);
+}
+
 TEST(EquipmentArmour, DwarfPadJewelsAreCopiedMirroredOnTheSecondSide) {
     bool copied = false;
     forEach(1, 2, 6, [&](const Armour& a) {
