@@ -70,19 +70,19 @@ void showMesh(Equipment* piece, const char* mesh) {
 
 void hideMesh(Equipment* piece, const char* mesh) { piece->extraTables[1][mesh] = ""; }
 
-Equipment* makePiece(ArmourBuild& build, const PieceSpec& spec) {
+Equipment* makePiece(ArmourBuild& build, const PieceRecipe& recipe) {
     Equipment& item = build.item;
-    Equipment* piece = item.addPiece("", spec.bone);
-    if (spec.fromHornNumbers) {
+    Equipment* piece = item.addPiece("", recipe.bone);
+    if (recipe.fromHornNumbers) {
         piece->modelName = hornModel(build);
         item.hasHorns = 1;
-    } else if (spec.numberMax > 0) {
-        if (!build.reuseNumber) build.number = localRandomInt(spec.numberMin, spec.numberMax);
-        piece->modelName = spec.model + std::to_string(build.number) + ".rkm2";
-    } else if (spec.model) {
-        piece->modelName = spec.model;
+    } else if (recipe.numberMax > 0) {
+        if (!build.reuseNumber) build.number = localRandomInt(recipe.numberMin, recipe.numberMax);
+        piece->modelName = recipe.model + std::to_string(build.number) + ".rkm2";
+    } else if (recipe.model) {
+        piece->modelName = recipe.model;
     }
-    switch (spec.variant) {
+    switch (recipe.variant) {
     case PieceVariant::kZero: break;
     case PieceVariant::kQuality: piece->extraInt = -1; break;
     case PieceVariant::kDrawn: piece->extraInt = localRandomInt(0, 1); break;
@@ -92,20 +92,20 @@ Equipment* makePiece(ArmourBuild& build, const PieceSpec& spec) {
         break;
     case PieceVariant::kPadRoll: piece->extraInt = build.padRoll ? 1 : 0; break;
     }
-    if (spec.tint >= 0) piece->extraColor = item.randomTint(spec.tint);
-    piece->extraScale = spec.scale;
-    piece->offsetX = spec.offset[0];
-    piece->offsetY = spec.offset[1];
-    piece->offsetZ = spec.offset[2];
-    piece->mirrored = spec.mirrored ? 1 : 0;
-    for (const char* mesh : spec.show) {
+    if (recipe.tint >= 0) piece->extraColor = item.randomTint(recipe.tint);
+    piece->extraScale = recipe.scale;
+    piece->offsetX = recipe.offset[0];
+    piece->offsetY = recipe.offset[1];
+    piece->offsetZ = recipe.offset[2];
+    piece->mirrored = recipe.mirrored ? 1 : 0;
+    for (const char* mesh : recipe.show) {
         if (mesh) showMesh(piece, mesh);
     }
-    for (const char* mesh : spec.hide) {
+    for (const char* mesh : recipe.hide) {
         if (mesh) hideMesh(piece, mesh);
     }
-    piece->hidesQuiver = spec.hidesQuiver ? 1 : 0;
-    setFlag(item, spec.flag);
+    piece->hidesQuiver = recipe.hidesQuiver ? 1 : 0;
+    setFlag(item, recipe.flag);
     return piece;
 }
 
@@ -157,11 +157,11 @@ void runShoulderPair(ArmourBuild& build, std::span<const ArmourRow> rows, bool d
     build.reuseNumber = false;
     build.sideIndex = 0;
     for (const bool right : sides) {
-        PieceSpec spec = row->piece;
-        spec.bone = right ? "r_shoulder" : "l_shoulder";
-        spec.mirrored = right != row->piece.mirrored;
+        PieceRecipe recipe = row->piece;
+        recipe.bone = right ? "r_shoulder" : "l_shoulder";
+        recipe.mirrored = right != row->piece.mirrored;
         build.rightSide = right;
-        Equipment* pad = makePiece(build, spec);
+        Equipment* pad = makePiece(build, recipe);
         if (row->then) row->then(build, pad);
         // The second side reuses what the first drew.
         build.reuseNumber = true;

@@ -32,7 +32,7 @@ inline constexpr size_t kMaxMeshNames = 5;
 
 // One piece: bone, model, then the attributes a row sets. A model with a
 // number range is a built name: text, the number drawn, ".rkm2".
-struct PieceSpec {
+struct PieceRecipe {
     const char* bone = "";
     const char* model = nullptr;
     int32_t numberMin = 0;
@@ -60,7 +60,7 @@ struct ArmourRow {
     float weight = 0.0f;
     int32_t minLevel = 0;    // offered from this level
     WhenTest when = nullptr;  // any further condition
-    PieceSpec piece{};        // no model: the then step makes the pieces
+    PieceRecipe piece{};        // no model: the then step makes the pieces
     ThenStep then = nullptr;  // the follow-up rolls, in order
 };
 
@@ -123,7 +123,7 @@ const RaceSection& humanSection();
 const RaceSection& dwarfSection();
 
 // --- Shared rules ---------------------------------------------------------------
-Equipment* makePiece(ArmourBuild& build, const PieceSpec& spec);
+Equipment* makePiece(ArmourBuild& build, const PieceRecipe& recipe);
 // Adds the offered rows in order, picks one; null when the pick is no row.
 const ArmourRow* pickRow(ArmourBuild& build, std::span<const ArmourRow> rows);
 // Picks a row, makes its pieces, runs its then step.

@@ -22,21 +22,21 @@ constexpr BodyVariant kBodies[] = {
     {13, "dwarf_armor6", false},
 };
 
-constexpr PieceSpec kGoggles{.bone = "head", .model = "dwarf_equipment_goggles.rkm2", .variant = V::kQuality};
-constexpr PieceSpec kBionicEye{.bone = "head", .model = "dwarf_equipment_bioniceye.rkm2", .variant = V::kQuality};
-constexpr PieceSpec kTopGoggles{.bone = "head", .model = "dwarf_equipment_topgoggles.rkm2", .variant = V::kQuality};
-constexpr PieceSpec kMinerLight{
+constexpr PieceRecipe kGoggles{.bone = "head", .model = "dwarf_equipment_goggles.rkm2", .variant = V::kQuality};
+constexpr PieceRecipe kBionicEye{.bone = "head", .model = "dwarf_equipment_bioniceye.rkm2", .variant = V::kQuality};
+constexpr PieceRecipe kTopGoggles{.bone = "head", .model = "dwarf_equipment_topgoggles.rkm2", .variant = V::kQuality};
+constexpr PieceRecipe kMinerLight{
     .bone = "head", .model = "dwarf_equipment_helmet_addon_minerlight.rkm2", .variant = V::kQuality};
-constexpr PieceSpec kWings{.bone = "head", .model = "dwarf_equipment_helmet_addon_wings", .numberMin = 1, .numberMax = 2};
-constexpr PieceSpec kHorns{.bone = "head", .fromHornNumbers = true, .flag = PieceFlag::kHasHorns};
-constexpr PieceSpec kRamHorns{
+constexpr PieceRecipe kWings{.bone = "head", .model = "dwarf_equipment_helmet_addon_wings", .numberMin = 1, .numberMax = 2};
+constexpr PieceRecipe kHorns{.bone = "head", .fromHornNumbers = true, .flag = PieceFlag::kHasHorns};
+constexpr PieceRecipe kRamHorns{
     .bone = "head", .model = "dwarf_equipment_helmet_addon_ramhorns.rkm2", .flag = PieceFlag::kHasHorns};
-constexpr PieceSpec kSmallBackpack{.bone = "back",
+constexpr PieceRecipe kSmallBackpack{.bone = "back",
                                    .model = "dwarf_equipment_back_smallbackpack.rkm2",
                                    .variant = V::kQuality,
                                    .hide = {"addon_hammer", "addon_gear", "addon_scrolls"},
                                    .hidesQuiver = true};
-constexpr PieceSpec kBigBackpack{.bone = "back",
+constexpr PieceRecipe kBigBackpack{.bone = "back",
                                  .model = "dwarf_equipment_back_bigbackpack.rkm2",
                                  .variant = V::kQuality,
                                  .hide = {"addon_scroll", "addon_hammer", "addon_barrel", "addon_bombs"},

@@ -20,23 +20,23 @@ constexpr BodyVariant kBodies[] = {
     {12, "human_armor13", true},
 };
 
-constexpr PieceSpec kGoggles{.bone = "head", .model = "dwarf_equipment_goggles.rkm2", .variant = V::kQuality};
-constexpr PieceSpec kBanner{.bone = "back2", .model = "equipment_standard_good2.rkm2", .variant = V::kQuality};
-constexpr PieceSpec kFurPack{.bone = "back",
+constexpr PieceRecipe kGoggles{.bone = "head", .model = "dwarf_equipment_goggles.rkm2", .variant = V::kQuality};
+constexpr PieceRecipe kBanner{.bone = "back2", .model = "equipment_standard_good2.rkm2", .variant = V::kQuality};
+constexpr PieceRecipe kFurPack{.bone = "back",
                              .model = "dwarf_equipment_back_fur.rkm2",
                              .variant = V::kQuality,
                              .show = {"addon_backpack"},
                              .hidesQuiver = true};
-constexpr PieceSpec kWings{.bone = "head", .model = "human_equipment_helmet_addon_wings.rkm2"};
-constexpr PieceSpec kHorns{.bone = "head", .fromHornNumbers = true, .flag = PieceFlag::kHasHorns};
-constexpr PieceSpec kRamHorns{
+constexpr PieceRecipe kWings{.bone = "head", .model = "human_equipment_helmet_addon_wings.rkm2"};
+constexpr PieceRecipe kHorns{.bone = "head", .fromHornNumbers = true, .flag = PieceFlag::kHasHorns};
+constexpr PieceRecipe kRamHorns{
     .bone = "head", .model = "human_equipment_helmet_addon_ramhorns.rkm2", .flag = PieceFlag::kHasHorns};
-constexpr PieceSpec kSmallBackpack{.bone = "back",
+constexpr PieceRecipe kSmallBackpack{.bone = "back",
                                    .model = "dwarf_equipment_back_smallbackpack.rkm2",
                                    .variant = V::kQuality,
                                    .hide = {"addon_hammer", "addon_gear", "addon_scrolls"},
                                    .hidesQuiver = true};
-constexpr PieceSpec kBigBackpack{.bone = "back",
+constexpr PieceRecipe kBigBackpack{.bone = "back",
                                  .model = "dwarf_equipment_back_bigbackpack.rkm2",
                                  .variant = V::kQuality,
                                  .hide = {"addon_scroll", "addon_hammer", "addon_barrel", "addon_bombs"},
@@ -99,7 +99,7 @@ void afterPelt(ArmourBuild& build, Equipment*) {
 }
 
 void hood(ArmourBuild& build, Equipment*) {
-    static constexpr PieceSpec kHoods[] = {
+    static constexpr PieceRecipe kHoods[] = {
         {.bone = "head", .model = "human_equipment_hood_chainmail.rkm2"},
         {.bone = "head", .model = "human_equipment_hood1.rkm2", .tint = 11},
         {.bone = "head", .model = "human_equipment_hood2.rkm2", .tint = 11},

@@ -575,7 +575,7 @@ TEST(EquipmentArmour, EveryTableAndEveryMadePieceNamesAStandInModel) {
             std::set<int32_t> keys;
             for (const armour::ArmourRow& row : table.rows) {
                 EXPECT_TRUE(keys.insert(row.key).second) << section->name << " " << table.name << " key " << row.key;
-                const armour::PieceSpec& p = row.piece;
+                const armour::PieceRecipe& p = row.piece;
                 if (!p.model || p.numberMax > 0) continue;
                 const itemmodels::ItemModel* model = findModel(p.model);
                 ASSERT_TRUE(model) << p.model;
