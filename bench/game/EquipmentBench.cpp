@@ -138,6 +138,57 @@ void handItemArguments(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_GenerateHandItem)->Apply(handItemArguments);
 BENCHMARK(BM_GenerateHandItem_FlatDraws)->Apply(handItemArguments);
 
+Equipment* newArmour(int32_t seed, int32_t race, int32_t level) {
+    auto* item = new Equipment();
+    item->randSeed = seed;
+    item->raceType = race;
+    item->generate(level, Equipment::kArmour);
+    return item;
+}
+
+// Armour of a race (0 human, 1 dwarf) and level: level 6 makes up to a
+// dozen pieces, each an item of its own.
+void BM_GenerateItem_Armour(benchmark::State& state) {
+    EquipmentBenchRun run;
+    const auto race = static_cast<int32_t>(state.range(0));
+    const auto level = static_cast<int32_t>(state.range(1));
+    int32_t seed = 1;
+    int64_t draws = 0;
+    int64_t pieces = 0;
+    for (auto _ : state) {
+        Equipment* item = newArmour(seed++, race, level);
+        draws += item->generationDraws;
+        pieces += static_cast<int64_t>(item->pieces.size());
+        item->destroy();
+        if ((seed & 255) == 0) deleteDeferredObjects();
+    }
+    state.counters["draws"] = benchmark::Counter(static_cast<double>(draws), benchmark::Counter::kAvgIterations);
+    state.counters["pieces"] = benchmark::Counter(static_cast<double>(pieces), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_GenerateItem_Armour)->Args({0, 1})->Args({0, 6})->Args({1, 1})->Args({1, 6});
+
+// The flat loop for the armour: the mean draws of 64 seeds.
+void BM_GenerateItem_Armour_FlatDraws(benchmark::State& state) {
+    EquipmentBenchRun run;
+    int64_t total = 0;
+    for (int32_t seed = 1; seed <= 64; ++seed) {
+        Equipment* probe = newArmour(seed, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+        total += probe->generationDraws;
+        probe->destroy();
+    }
+    deleteDeferredObjects();
+    const auto draws = static_cast<int32_t>(total / 64);
+    int32_t seed = 1;
+    for (auto _ : state) {
+        seedLocalRandom(seed++);
+        float sum = 0.0f;
+        for (int32_t i = 0; i < draws; ++i) sum += localRandomFloat(0.0f, 1.0f);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["draws"] = draws;
+}
+BENCHMARK(BM_GenerateItem_Armour_FlatDraws)->Args({0, 1})->Args({0, 6})->Args({1, 1})->Args({1, 6});
+
 void BM_RebuildInventory(benchmark::State& state) {
     EquipmentBenchRun run;
     std::vector<std::string> saved;

@@ -89,8 +89,8 @@ void Equipment::generate(int32_t itemLevel, int32_t location) {
     seedLocalRandom(static_cast<int32_t>((static_cast<int64_t>(savedSeed) + seconds % kSeedModulus) % kSeedModulus));
 }
 
-// Filled by the armour sets' own source.
-void Equipment::buildArmour() {}
+// The location branches live in their own sources: EquipmentRightHand.cpp,
+// EquipmentShield.cpp and EquipmentArmour.cpp.
 
 void Equipment::buildRune() {
     name_ = "Rune";

@@ -209,13 +209,18 @@ TEST_F(EquipmentStatsTest, AForgedItemKeepsItsSeedAndLevelButTakesTheForgedStats
 TEST_F(EquipmentStatsTest, ForgingReplacesTheWeaponsAndTables) {
     // The forged item's own weapons and tables replace this item's.
     Equipment* target = item();
-    target->forgedStatsData = savedItem(2, 3, Equipment::kArmour);
+    const std::string forgedText =
+        packStringMap({{"randSeed", "2"}, {"level", "3"}, {"baseType", "2"}, {"raceType", "0"}});
+    auto* forgedAlone = new Equipment(forgedText);
+    made_.push_back(forgedAlone);
+    ASSERT_FALSE(forgedAlone->statBonuses.empty());
+    target->forgedStatsData = forgedText;
     SVWeapon* old = arm(target);
-    target->statBonuses = {{"armorStat", 9.0f}};
+    target->statBonuses = {{"armorStat", 9.0f}, {"oldStat", 1.0f}};
     target->applyForgedStats();
     EXPECT_TRUE(old->isReleased());
     EXPECT_FALSE(target->weapon.get());
-    EXPECT_TRUE(target->statBonuses.empty());
+    EXPECT_EQ(target->statBonuses, forgedAlone->statBonuses);
     EXPECT_EQ(target->generatedLevel, 3);
 }
 
