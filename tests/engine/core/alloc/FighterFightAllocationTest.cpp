@@ -30,6 +30,8 @@ TEST(FighterFightAllocation, ASteadyStepOfAFiftyFighterFightDoesNotAllocate) {
         f->pushesCrowd = 1;
         f->pushableByAllies = 1;
         f->maxHp = f->hp = 1.0e7f;
+        // A floating number makes its text field (counted on its own).
+        f->showDamageNumbers = 0;
         auto* weapon = new Game3DWeapon();
         weapon->setConeStrike(90.0f, 1.0f);
         weapon->range = 12.0f;
