@@ -167,6 +167,12 @@ TEST_F(HeroSkillsTest, ResetRefundsAndLocksEverySkill) {
     EXPECT_EQ(skillAt(hero, 0)->description, "+2 damageStat");
     EXPECT_EQ(hero.getMainDiscipline(), -1);
     EXPECT_EQ(hero.getClassName(), "Hero");
+
+    // A refund onto saved points near the top stops there.
+    hero.skillPoints = INT32_MAX - 2;
+    hero.disciplinePoints = {{0, 10000}, {1, 10000}};
+    hero.resetSkills();
+    EXPECT_EQ(hero.skillPoints, INT32_MAX);
 }
 
 TEST_F(HeroSkillsTest, MainDisciplineHasTheMostPointsLowestOnATie) {
