@@ -140,6 +140,18 @@ TEST_F(SkillDataTest, NextLevelTextIsAlwaysForTheLevelAfter) {
     setLevel(strike, strike.maxLevel);
     EXPECT_EQ(strike.getDescription(), "500% Damage");  // past the cap, same formula
 
+    // Other placeholders read their own values of the ability at level + 1.
+    const SVAbility fortify(116, 3);
+    SkillData fortifySkill(755, 3, 1);
+    setLevel(fortifySkill, 2);
+    EXPECT_EQ(fortifySkill.getDescription(), "Invulnverable for " + formatFloat("%.1f", fortify.getStat("duration")) + "s");
+    const SVAbility guillotine(132, 2);
+    EXPECT_EQ(SkillData(771, 7, 2).getDescription(),
+              formatFloat("%.0f", guillotine.strikeMultiplier * 100.0f) + "% Damage, " +
+                  formatFloat("%.0f", guillotine.getStat("chance") * 100.0f) + "% chance");
+    const SVAbility treemen(135, 2);
+    EXPECT_EQ(SkillData(774, 8, 1).getDescription(), "Summons " + formatFloat("%.0f", treemen.getStat("param1")) + " Dryads");
+
     // Ability without one: its mana line at level + 1.
     SkillData inscription(763, 5, 4);
     const SVAbility next(124, 2);
