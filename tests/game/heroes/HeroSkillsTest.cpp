@@ -81,15 +81,14 @@ TEST_F(HeroSkillsTest, LayoutsHoldEverySkillOnceWithItsDisciplineAndTier) {
             EXPECT_EQ(s->level, 1);
             if (c.type < 100) EXPECT_TRUE(seen.insert(s->type).second) << s->type;
         }
+        if (c.type != 0) continue;
+        EXPECT_EQ(hero.skills[16]->type, 742);
+        EXPECT_EQ(hero.skills[16]->tier, 1);
+        EXPECT_EQ(hero.skills[59]->type, 753);
+        EXPECT_EQ(hero.skills[59]->discipline, 2);
+        EXPECT_EQ(hero.skills[59]->tier, 4);
     }
     EXPECT_EQ(seen.size(), 180u);
-
-    HeroData knight(0, false);
-    EXPECT_EQ(knight.skills[16]->type, 742);
-    EXPECT_EQ(knight.skills[16]->tier, 1);
-    EXPECT_EQ(knight.skills[59]->type, 753);
-    EXPECT_EQ(knight.skills[59]->discipline, 2);
-    EXPECT_EQ(knight.skills[59]->tier, 4);
 
     for (int32_t type : {3, 200, -1}) EXPECT_TRUE(HeroData(type, false).skills.empty()) << type;
     EXPECT_TRUE(HeroData(0, true).skills.empty());
@@ -256,7 +255,7 @@ TEST_F(HeroSkillsTest, BadSavedSkillEntriesAreRefusedOneLineEach) {
     std::map<std::string, std::string> values = unpackStringMap(hero.serializeProperties());
     values["skillSaveDataString"] = skillsText;
     values["classTreeDataString"] = pointsText;
-    HeroData loaded(0, false);
+    HeroData& loaded = hero;
     log.take();
     loaded.deserializeProperties(packStringMap(values));
     EXPECT_EQ(loaded.skills[0]->level, 2);
