@@ -74,8 +74,9 @@ void SVAbility::applyEffect() {
             break;
         case 111: {
             hitArea(body->getEnemies(), body->x, body->y, body->z);
+            // The tenth is the float 0.1 widened: an area of 240 gives 25.
             const double aoe = getStat("aoe");
-            for (int32_t k = 0; k < aoe * 0.1; ++k) {
+            for (int32_t k = 0; k < aoe * static_cast<double>(0.1f); ++k) {
                 const Vector3 p = body->randomPointAround(-1.0f, static_cast<float>(aoe));
                 effects.spawnIceShards(p.x, p.y, p.z);
             }
