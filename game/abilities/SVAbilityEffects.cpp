@@ -11,6 +11,8 @@
 #include "engine/core/math/Random.h"
 #include "engine/core/object/TopLayerForwarders.h"
 #include "engine/data/DataCollection.h"
+#include "engine/sound/SoundManager.h"
+#include "framework/fighters/BattleWorld.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/teams/GameTeam.h"
 #include "game/abilities/SVAbility.h"
@@ -186,6 +188,10 @@ void SVAbility::onActivate() {
     IGameEffects& effects = gameEffects();
     const float range = getStat("range");
     switch (abilityId()) {
+        case 105:
+            body->setInvulnerable(true, false, getStat("duration"));
+            effects.addTauntAura(idTag(), body, effectColor, effectColor2);
+            break;
         case 108:
             body->addAura("holyShield", true, view(body->getAllies(), "modelSubType", 1), false, range, 0.0f);
             break;
@@ -223,6 +229,16 @@ void SVAbility::onActivate() {
             effects.spawnAuraBurst(body, effectColor2);
             break;
         }
+        case 131: {
+            const float seconds = getStat("duration");
+            battleServices().setWorldTimeScale(1.0f - getStat("param1"), seconds);
+            body->setTimeScale(1.0f);
+            IBattleWorld* world = currentBattleWorld();
+            if (Game3DModel* hero = world ? world->controlledCharacter() : nullptr) {
+                effects.addWorldOverlay(hero, seconds);
+            }
+            break;
+        }
         case 130:
             body->addAura("elvenArrows", true, view(body->getAllies(), "modelType", 1), false, range, 0.0f);
             body->addAuraModification("elvenArrows", 0, "armorPiercingStat", getStat("param2"));
@@ -250,6 +266,14 @@ void SVAbility::onDeactivate() {
     if (!body) return;
     IGameEffects& effects = gameEffects();
     switch (abilityId()) {
+        case 105:
+            body->setInvulnerable(false, true, 0.0f);
+            // The knocking blast as the ability ends.
+            hitArea(body->getEnemies(), body->x, body->y, body->z);
+            effects.removeTauntAura(idTag(), body);
+            effects.spawnEnergySphereBurst(body, effectColor);
+            SoundManager::playAt("specialattack.wav", body->x, body->y, body->z);
+            break;
         case 108:
             body->removeAura("holyShield");
             break;

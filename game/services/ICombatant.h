@@ -83,7 +83,7 @@ public:
     virtual bool needsQuiver() const { return false; }
 
     // Abilities' calls. The defaults do nothing and answer no. Stunning and
-    // the attack state are the fighter's own (Game3DModel).
+    // the attack state and the time scale are the fighter's own.
     // 102 knocked down.
     virtual void setState(int32_t state) {}
     virtual void addAI(int32_t kind, float range1, float range2, float range3) {}
@@ -93,7 +93,6 @@ public:
     virtual bool canMoveFreely() const { return false; }
     // Makes the target the combatant's (null gives the choice back).
     virtual void aggro(Game3DModel* target, int32_t force, int32_t retarget) {}
-    virtual void setTimeScale(float scale) {}
     virtual void gainMana(float amount) {}
     virtual void applyItemPerk(Object* perk) {}
     virtual void removeItemPerk(Object* perk) {}

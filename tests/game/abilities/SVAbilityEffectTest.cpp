@@ -10,6 +10,7 @@
 
 #include "engine/core/math/Random.h"
 #include "engine/data/DataCollection.h"
+#include "engine/display/DisplayObject.h"
 #include "framework/teams/GameTeam.h"
 #include "game/abilities/SVAbility.h"
 #include "support/FrameworkTestSupport.h"
@@ -317,6 +318,39 @@ TEST_F(SVAbilityEffectTest, DamageChannelTurnsManaIntoDamageUntilItEnds) {
     a->onDeactivate();
     EXPECT_FLOAT_EQ(owner->getStat("damageStat"), 0.0f);
     EXPECT_EQ(effects.count("removeModelAura " + a->idTag()), 1);
+}
+
+TEST_F(SVAbilityEffectTest, JuggernautIsInvulnerableThenBlastsItsOpponents) {
+    AbilityCombatant* enemy = fighter(2, 50.0f, 0.0f);
+    // An area hit strikes fighters that stand in a scene.
+    DisplayObject scene;
+    scene.addChild(enemy);
+    auto a = ability(105);
+    a->setStat("aoe", 200.0f);
+    a->setDamage(3.0f, 3.0f);
+    a->setStat("duration", 4.0f);
+    a->activate();
+    EXPECT_FALSE(owner->takeDamage(0, 1.0f, 100.0f)) << "invulnerable";
+    sim.seconds(4.1f);
+    EXPECT_LT(enemy->hp, 10.0f) << "the blast at the end";
+    EXPECT_EQ(effects.count("addTauntAura"), 1);
+    EXPECT_EQ(effects.count("removeTauntAura"), 1);
+    EXPECT_TRUE(owner->takeDamage(0, 1.0f, 100.0f));
+    scene.removeChild(enemy);
+}
+
+TEST_F(SVAbilityEffectTest, HeightenedSensesSlowsTheWorldButNotItsUser) {
+    test::AbilityBattleServices services;
+    world.hero = owner;
+    auto a = ability(131);
+    a->setStat("param1", 0.4f);
+    a->setStat("duration", 6.0f);
+    owner->setTimeScale(0.5f);
+    a->onActivate();
+    EXPECT_EQ(services.calls, std::vector<std::string>{"timeScale 0.6 6"});
+    EXPECT_FLOAT_EQ(owner->timeScale, 1.0f);
+    EXPECT_EQ(effects.calls, std::vector<std::string>{"worldOverlay 6"});
+    owner->setTimeScale(1.0f);
 }
 
 TEST_F(SVAbilityEffectTest, TreemanRetinueRaisesItsDryads) {
