@@ -100,6 +100,8 @@ private:
     // False with the message (shown to the player's hero) for a refusal.
     bool refuse(const std::string& text, int32_t kind);
     bool abilityAllows(ICombatant* owner);
+    // Taunt: attackers in range turn on the owner / are let go.
+    void pullAttackers(bool pull);
     void takeStrikeDamage(ICombatant* owner);
     void endWeight();
 };

@@ -182,12 +182,45 @@ void SVAbility::applyEffect() {
     }
 }
 
+void SVAbility::pullAttackers(bool pull) {
+    auto* body = dynamic_cast<Game3DModel*>(getOwnerModel());
+    const int32_t ownerType = getOwnerModel()->targetType();
+    const float range = getStat("range");
+    for (Game3DModel* model : narrowed(body->getAttackableEnemies(), "modelType", 1)) {
+        auto* attacker = dynamic_cast<ICombatant*>(model);
+        if (!attacker || !attacker->mayAttackTargetType(ownerType)) continue;
+        if (!model->isAttacking() || !model->armed) continue;
+        const bool onOwner = attacker->getTarget() == body;
+        if (pull) {
+            if (onOwner || !attacker->canRetarget()) continue;
+            if (body->distanceSquaredToPoint(model->x, model->y, model->z) > range * range) continue;
+            attacker->aggro(body, 1, 0);
+            attacker->setMovementMode(0);
+            attacker->setChaseTarget(false);
+        } else {
+            if (!onOwner || attacker->canRetarget()) continue;
+            attacker->aggro(nullptr, 1, 1);
+            if (attacker->canMoveFreely()) attacker->setMovementMode(1);
+            if (model->weapons.empty() || model->weapons.front()->coneStrike) attacker->setChaseTarget(true);
+        }
+    }
+}
+
 void SVAbility::onActivate() {
     auto* body = dynamic_cast<Game3DModel*>(getOwnerModel());
     if (!body) return;
     IGameEffects& effects = gameEffects();
     const float range = getStat("range");
     switch (abilityId()) {
+        case 104:
+            pullAttackers(true);
+            delayCall(SpecificFunctor(this, &SVAbility::onActivate), nullptr, 0.5f);
+            setStat("counter", getStat("counter") + 1.0f);
+            if (getStat("counter") == 1.0f) {
+                body->addStatModification(idTag(), "baseDamageReductionPercent", false, -1, getStat("param1"), 0.0f);
+                effects.addTauntAura(idTag(), body, effectColor, effectColor2);
+            }
+            break;
         case 105:
             body->setInvulnerable(true, false, getStat("duration"));
             effects.addTauntAura(idTag(), body, effectColor, effectColor2);
@@ -266,6 +299,13 @@ void SVAbility::onDeactivate() {
     if (!body) return;
     IGameEffects& effects = gameEffects();
     switch (abilityId()) {
+        case 104:
+            pullAttackers(false);
+            globalDelayObject().cancelDelayedCall(SpecificFunctor(this, &SVAbility::onActivate));
+            body->removeStatModificationsFrom(idTag());
+            setStat("counter", 0.0f);
+            effects.removeTauntAura(idTag(), body);
+            break;
         case 105:
             body->setInvulnerable(false, true, 0.0f);
             // The knocking blast as the ability ends.

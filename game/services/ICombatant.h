@@ -99,6 +99,13 @@ public:
     // The ability whose hit the combatant takes when it lands.
     virtual void setKnockUpSource(GameWeapon* weapon) {}
     virtual GameWeapon* knockUpSource() const { return nullptr; }
+    // May change its target by itself; aggro clears and sets it.
+    virtual bool canRetarget() const { return true; }
+    // False when the combatant has a set of target types and this is not in it.
+    virtual bool mayAttackTargetType(int32_t type) const { return true; }
+    // 0 holds its ground, 1 moves freely.
+    virtual void setMovementMode(int32_t mode) {}
+    virtual void setChaseTarget(bool chase) {}
 };
 
 }  // namespace keld

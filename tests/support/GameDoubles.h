@@ -546,6 +546,20 @@ public:
     void removeItemPerk(Object* perk) override { perks.erase(std::remove(perks.begin(), perks.end(), perk), perks.end()); }
     void setKnockUpSource(GameWeapon* weapon) override { knockUp = weapon; }
     GameWeapon* knockUpSource() const override { return knockUp; }
+    bool retarget = true;
+    bool freeMover = true;
+    int32_t movementMode = 1;
+    bool chase = true;
+    bool canRetarget() const override { return retarget; }
+    bool canMoveFreely() const override { return freeMover; }
+    // Targets the fighter and, with retarget 0, keeps it.
+    void aggro(Game3DModel* newTarget, int32_t force, int32_t retargetFlag) override {
+        targetModel = newTarget;
+        retarget = retargetFlag != 0;
+        calls.push_back(std::string("aggro ") + (newTarget ? "fighter" : "none"));
+    }
+    void setMovementMode(int32_t mode) override { movementMode = mode; }
+    void setChaseTarget(bool on) override { chase = on; }
 };
 
 // A battle world that only knows its controlled character.

@@ -353,6 +353,52 @@ TEST_F(SVAbilityEffectTest, HeightenedSensesSlowsTheWorldButNotItsUser) {
     owner->setTimeScale(1.0f);
 }
 
+TEST_F(SVAbilityEffectTest, TauntPullsAttackersUntilItEnds) {
+    auto attacker = [&](float x) {
+        AbilityCombatant* f = fighter(2, x, 0.0f);
+        f->armed = 1;
+        f->attackCount = 1;
+        return f;
+    };
+    AbilityCombatant* near = attacker(100.0f);
+    AbilityCombatant* already = attacker(50.0f);
+    already->targetModel = owner;
+    AbilityCombatant* later = attacker(800.0f);
+    AbilityCombatant* idle = fighter(2, 60.0f, 0.0f);
+    idle->armed = 1;
+    auto a = ability(104);
+    a->setStat("range", 550.0f);
+    a->setStat("param1", 0.5f);
+    a->setStat("duration", 3.0f);
+    a->activate();
+    EXPECT_EQ(near->targetModel, owner);
+    EXPECT_FALSE(near->retarget);
+    EXPECT_EQ(near->movementMode, 0);
+    EXPECT_FALSE(near->chase);
+    EXPECT_TRUE(already->calls.empty()) << "not pulled again";
+    EXPECT_EQ(idle->targetModel, nullptr);
+    // One that walks into range is pulled at the next repeat.
+    later->x = 300.0f;
+    sim.seconds(0.6f);
+    EXPECT_EQ(later->targetModel, owner);
+    EXPECT_FLOAT_EQ(owner->getStat("baseDamageReductionPercent"), 0.5f) << "added once";
+    EXPECT_EQ(effects.count("addTauntAura"), 1);
+    sim.seconds(2.6f);
+    for (AbilityCombatant* f : {near, later}) {
+        EXPECT_EQ(f->targetModel, nullptr);
+        EXPECT_TRUE(f->retarget);
+        EXPECT_EQ(f->movementMode, 1);
+        EXPECT_TRUE(f->chase);
+    }
+    EXPECT_EQ(already->targetModel, owner) << "it chose the owner itself";
+    EXPECT_FLOAT_EQ(owner->getStat("baseDamageReductionPercent"), 0.0f);
+    EXPECT_EQ(effects.count("removeTauntAura"), 1);
+    EXPECT_FLOAT_EQ(a->getStat("counter"), 0.0f);
+    const size_t callsAfter = near->calls.size();
+    sim.seconds(1.0f);
+    EXPECT_EQ(near->calls.size(), callsAfter) << "no pull after the end";
+}
+
 TEST_F(SVAbilityEffectTest, TreemanRetinueRaisesItsDryads) {
     test::AbilityBattleServices services;
     services.makeUnit = [](int32_t) { return new AbilityCombatant; };
