@@ -23,6 +23,14 @@ namespace {
 
 using test::AbilityCombatant;
 
+// Counts the hits it takes instead of showing them: a shown hit makes text
+// in a battle without a renderer.
+class StruckCombatant : public AbilityCombatant {
+public:
+    void onHitByWeapon(GameWeapon*, Game3DModel*, float, float, float) override { ++hits; }
+    int hits = 0;
+};
+
 class SVAbilityEffectTest : public ::testing::Test {
 protected:
     SVAbilityEffectTest() {
@@ -321,10 +329,13 @@ TEST_F(SVAbilityEffectTest, DamageChannelTurnsManaIntoDamageUntilItEnds) {
 }
 
 TEST_F(SVAbilityEffectTest, JuggernautIsInvulnerableThenBlastsItsOpponents) {
-    AbilityCombatant* enemy = fighter(2, 50.0f, 0.0f);
+    StruckCombatant enemy;
+    enemy.team = 2;
+    enemy.x = 50.0f;
+    collection.add(&enemy);
     // An area hit strikes fighters that stand in a scene.
     DisplayObject scene;
-    scene.addChild(enemy);
+    scene.addChild(&enemy);
     auto a = ability(105);
     a->setStat("aoe", 200.0f);
     a->setDamage(3.0f, 3.0f);
@@ -332,11 +343,12 @@ TEST_F(SVAbilityEffectTest, JuggernautIsInvulnerableThenBlastsItsOpponents) {
     a->activate();
     EXPECT_FALSE(owner->takeDamage(0, 1.0f, 100.0f)) << "invulnerable";
     sim.seconds(4.1f);
-    EXPECT_LT(enemy->hp, 10.0f) << "the blast at the end";
+    EXPECT_EQ(enemy.hits, 1) << "the blast at the end";
     EXPECT_EQ(effects.count("addTauntAura"), 1);
     EXPECT_EQ(effects.count("removeTauntAura"), 1);
     EXPECT_TRUE(owner->takeDamage(0, 1.0f, 100.0f));
-    scene.removeChild(enemy);
+    scene.removeChild(&enemy);
+    collection.remove(&enemy);
 }
 
 TEST_F(SVAbilityEffectTest, HeightenedSensesSlowsTheWorldButNotItsUser) {
