@@ -16,6 +16,7 @@
 #include "framework/fighters/Game3DModel.h"
 #include "framework/teams/GameTeam.h"
 #include "game/abilities/SVAbility.h"
+#include "game/data/SVData.h"
 #include "game/services/IBattleServices.h"
 #include "game/services/ICampaign.h"
 #include "game/services/ICombatant.h"
@@ -159,6 +160,31 @@ void SVAbility::applyEffect() {
                 dryad->getUp();
             }
             break;
+        case 113:
+        case 117: {
+            const Vector3 ahead = body->getForwardVector();
+            battleServices().createWorldObject(abilityId() == 113 ? 10005 : 10002, this, body->x + ahead.x * range,
+                                               body->y + ahead.y * range, body->z + ahead.z * range);
+            break;
+        }
+        case 118: {
+            // The turret's stats follow the ability's level.
+            if (SVData* record = gameState().getTeamData(body->team, 1105)) {
+                record->level = level;
+                record->setUpData();
+            }
+            Game3DModel* turret = battleServices().createUnit(1105, body->team, body->playerOwner);
+            if (!turret) break;
+            const Vector3 ahead = body->getForwardVector();
+            turret->setTeam(body->team);
+            turret->playerOwner = body->playerOwner;
+            turret->x = body->x + ahead.x * range;
+            turret->y = body->y + ahead.y * range;
+            turret->z = body->z + ahead.z * range;
+            turret->onSpawn();
+            delayCall(SpecificFunctor(turret, &Game3DModel::die), nullptr, getStat("param1"));
+            break;
+        }
         case 138:
             battleServices().createWorldObject(10006, this, body->x, body->y, body->z);
             break;

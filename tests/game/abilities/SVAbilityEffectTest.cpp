@@ -411,6 +411,26 @@ TEST_F(SVAbilityEffectTest, TauntPullsAttackersUntilItEnds) {
     EXPECT_EQ(near->calls.size(), callsAfter) << "no pull after the end";
 }
 
+TEST_F(SVAbilityEffectTest, AutoTurretStandsAheadAndFallsAfterItsTime) {
+    test::AbilityBattleServices services;
+    services.makeUnit = [](int32_t) { return new AbilityCombatant; };
+    auto a = ability(118, 2);
+    a->setStat("range", 100.0f);
+    a->setStat("param1", 120.0f);
+    const Vector3 ahead = owner->getForwardVector();
+    a->applyEffect();
+    ASSERT_EQ(services.units.size(), 1u);
+    Game3DModel* turret = services.units.front().get();
+    EXPECT_EQ(services.calls, std::vector<std::string>{"createUnit 1105 1 0"});
+    EXPECT_NEAR(turret->x, ahead.x * 100.0f, 1e-3f);
+    EXPECT_NEAR(turret->z, ahead.z * 100.0f, 1e-3f);
+    EXPECT_EQ(turret->team, 1);
+    sim.seconds(119.0f);
+    EXPECT_EQ(turret->getIntProperty("dead"), 0);
+    sim.seconds(1.5f);
+    EXPECT_EQ(turret->getIntProperty("dead"), 1);
+}
+
 TEST_F(SVAbilityEffectTest, TreemanRetinueRaisesItsDryads) {
     test::AbilityBattleServices services;
     services.makeUnit = [](int32_t) { return new AbilityCombatant; };
