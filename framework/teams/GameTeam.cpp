@@ -194,6 +194,7 @@ void GameTeam::reset() {
     enemiesBehindWall = 0;
     researchLimit = 4;
     cooldown = 0.0f;
+    fortifyTime = 0.0f;
     clearData();
     clearBuildings();
 }
@@ -476,6 +477,7 @@ void GameTeam::update() {
     const float step = frameStep();
     const float scale = GameBehaviorRegistry::globalTimeScale();
     if (cooldown > 0.0f) cooldown -= step * scale;
+    fortifyTime = std::max(0.0f, fortifyTime - step * scale);
     const int32_t counter = game.battleUpdateCounter();
     const float rate = frameRate();
     creditIncome(income, teamNumber, counter, rate, scale);

@@ -77,6 +77,8 @@ public:
     int32_t enemiesBehindWall = 0;
     int32_t researchLimit = 4;
     float cooldown = 0.0f;
+    // Seconds until the side may fortify again; counted down, never below 0.
+    float fortifyTime = 0.0f;
     Reference hero;
     std::map<int32_t, int32_t> unitCounts;
     // Not owned.

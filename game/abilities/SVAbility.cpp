@@ -21,6 +21,11 @@ SVAbility::SVAbility(int32_t abilityIdIn, int32_t levelIn) {
     setStat("coolDownDuration", getStat("coolDownDuration") + getStat("duration"));
 }
 
-SVAbility::~SVAbility() = default;
+SVAbility::~SVAbility() {
+    for (Reference& summon : summons) {
+        if (Object* object = summon.as<Object>()) object->destroy(true);
+    }
+    summons.clear();
+}
 
 }  // namespace keld

@@ -6,6 +6,12 @@
 //
 // The constructor draws nothing: abilities are also built only for their
 // texts.
+//
+// Sources: SVAbility.cpp (fields), SVAbilityUse.cpp (the refusals, the
+// strike damage, the phases of a use, the mana-cost factor, summons),
+// SVAbilityEffects.cpp (the effect moment, activation and deactivation).
+//
+// Synchronised draws are listed where each effect makes them.
 
 #include <array>
 #include <cstdint>
@@ -54,9 +60,50 @@ public:
     // Not owned: the battle environment's layer holds it.
     Light* castLight = nullptr;
 
+    // Tags of the modifications an ability puts on itself.
+    static constexpr const char* kDamageMultTag = "damageMult";
+    static constexpr const char* kManaCostTag = "manaCostMod";
+    static constexpr const char* kWeightTag = "tempWeight";
+
+    // --- Overrides, in slot order --------------------------------------------
+    void onActivate() override;
+    void onDeactivate() override;
+    // The ability's refusals, then the weapon's.
+    bool canUse() override;
+    // The strike damage and per-ability adjustments, then the weapon's use.
+    bool use() override;
+    // The weapon's end of use, then the weight goes back.
+    void stopUse() override;
+    void onStartDelay() override;
+    // The user turns heavy until the effect moment.
+    void onStart() override;
+    void onEffect() override;
+    // An ability's owner counters go back with the end of use and cooldown.
+    void onFinish() override {}
+    // The whole-number mana-cost factor.
+    void updateCostModifiers(bool forStart) override;
+
     // --- Own operations, in slot order ---------------------------------------
-    virtual void removeSummons() {}
+    // Takes each summon off the owner (when there is one) and destroys it.
+    virtual void removeSummons();
     virtual void removeCastLight() {}
+
+    // The text every modification, aura and effect this ability puts on its
+    // user is tagged with.
+    std::string idTag() const { return getIdString(); }
+    // The effect moment's own part, by ability id.
+    void applyEffect();
+
+private:
+    // The item in the hand the owner uses; null when none.
+    Object* readiedItem(ICombatant* owner) const;
+    // False with the message (shown to the player's hero) for a refusal.
+    bool refuse(const std::string& text, int32_t kind);
+    bool abilityAllows(ICombatant* owner);
+    // Taunt: attackers in range turn on the owner / are let go.
+    void pullAttackers(bool pull);
+    void takeStrikeDamage(ICombatant* owner);
+    void endWeight();
 };
 
 }  // namespace keld

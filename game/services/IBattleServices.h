@@ -6,7 +6,10 @@
 
 namespace keld {
 
+class Game3DModel;
+class GameWeapon;
 class Model;
+class Object;
 
 class IBattleServices {
 public:
@@ -15,6 +18,17 @@ public:
     // A new hero of the race standing alone, to show an armour on; owned by
     // the caller. Null when the battle has none.
     virtual Model* createPreviewHero(int32_t race) { return nullptr; }
+
+    // A projectile of the weapon, not yet in the battle; null when the battle
+    // makes none.
+    virtual Object* createProjectile(GameWeapon* weapon) { return nullptr; }
+    // A new unit of the type for the team and player, in the battle (which
+    // owns it) but not yet placed or spawned; null when the battle makes none.
+    virtual Game3DModel* createUnit(int32_t type, int32_t team, int32_t playerOwner) { return nullptr; }
+    // A world object of the kind made by the ability at the point.
+    virtual void createWorldObject(int32_t kind, GameWeapon* ability, float x, float y, float z) {}
+    // The battle's time scale for the seconds; heroes keep 1.
+    virtual void setWorldTimeScale(float scale, float seconds) {}
 };
 
 // The installed services, or the do-nothing default.

@@ -81,6 +81,31 @@ public:
     virtual bool applySkillToWeaponWithValues(int32_t skillId, GameWeapon* weapon, float value1, float value2) = 0;
     // The combatant wears a quiver: parts that hide with one are hidden.
     virtual bool needsQuiver() const { return false; }
+
+    // Abilities' calls. The defaults do nothing and answer no. Stunning and
+    // the attack state and the time scale are the fighter's own.
+    // 102 knocked down.
+    virtual void setState(int32_t state) {}
+    virtual void addAI(int32_t kind, float range1, float range2, float range3) {}
+    virtual void applyAIType(int32_t type) {}
+    virtual int32_t aiType() const { return 0; }
+    virtual void setAIType(int32_t type) {}
+    virtual bool canMoveFreely() const { return false; }
+    // Makes the target the combatant's (null gives the choice back).
+    virtual void aggro(Game3DModel* target, int32_t force, int32_t retarget) {}
+    virtual void gainMana(float amount) {}
+    virtual void applyItemPerk(Object* perk) {}
+    virtual void removeItemPerk(Object* perk) {}
+    // The ability whose hit the combatant takes when it lands.
+    virtual void setKnockUpSource(GameWeapon* weapon) {}
+    virtual GameWeapon* knockUpSource() const { return nullptr; }
+    // May change its target by itself; aggro clears and sets it.
+    virtual bool canRetarget() const { return true; }
+    // False when the combatant has a set of target types and this is not in it.
+    virtual bool mayAttackTargetType(int32_t type) const { return true; }
+    // 0 holds its ground, 1 moves freely.
+    virtual void setMovementMode(int32_t mode) {}
+    virtual void setChaseTarget(bool chase) {}
 };
 
 }  // namespace keld

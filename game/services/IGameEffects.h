@@ -2,8 +2,12 @@
 // The game's visual effects that its weapons show. The effects code installs
 // its own; until then the default shows nothing.
 
+#include <cstdint>
+#include <string>
+
 namespace keld {
 
+class Game3DModel;
 class GameWeapon;
 
 class IGameEffects {
@@ -11,6 +15,28 @@ public:
     virtual ~IGameEffects() = default;
     // The swing of a wide-angle attack.
     virtual void spawnWideSwingEffect(GameWeapon* weapon) {}
+
+    // Abilities' effects. Colours are 0xRRGGBB; a tag names an effect held on
+    // a model until removed; seconds 0 or less keep it until removed.
+    virtual void spawnHandShockwave(Game3DModel* model, const std::string& bone, float size) {}
+    virtual void spawnEnergySphereBurst(Game3DModel* model, int32_t colour) {}
+    virtual void spawnAuraBurst(Game3DModel* model, int32_t colour) {}
+    virtual void addModelAura(const std::string& tag, Game3DModel* model, int32_t colour, float seconds) {}
+    virtual void removeModelAura(const std::string& tag, Game3DModel* model) {}
+    virtual void addShieldAura(Game3DModel* model, const std::string& tag, int32_t colour, float size) {}
+    virtual void removeShieldAura(Game3DModel* model, const std::string& tag) {}
+    virtual void addTauntAura(const std::string& tag, Game3DModel* model, int32_t colour, int32_t colour2) {}
+    virtual void removeTauntAura(const std::string& tag, Game3DModel* model) {}
+    virtual void spawnLightBeamEffect(Game3DModel* model, const std::string& bone, int32_t colour, float size,
+                                      float seconds) {}
+    virtual void spawnIceShards(float x, float y, float z) {}
+    virtual void spawnDirtExplosionEffect(float x, float y, float z, float size) {}
+    virtual void spawnSilentEnergyExplosion(int32_t colour, float x, float y, float z, float size) {}
+    virtual void addSteadfastRocks(Game3DModel* model, float seconds) {}
+    virtual void addWorldOverlay(Game3DModel* model, float seconds) {}
+    // The battle's fortification effects, when it has them.
+    virtual void startFortifyEffects() {}
+    virtual void stopFortifyEffects() {}
 };
 
 // The installed effects, or the do-nothing default.

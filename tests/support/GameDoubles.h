@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -405,6 +407,182 @@ class QuiverCombatant : public FakeCombatant {
 public:
     bool quiver = false;
     bool needsQuiver() const override { return quiver; }
+};
+
+}  // namespace keld::test
+
+#include "framework/fighters/BattleWorld.h"
+#include "game/services/IGameEffects.h"
+
+namespace keld::test {
+
+// The game's effects, kept as text lines ("name tag colour ..."); installs
+// itself while it lives.
+class RecordingGameEffects : public IGameEffects {
+public:
+    RecordingGameEffects() { setGameEffects(this); }
+    ~RecordingGameEffects() override { setGameEffects(nullptr); }
+    RecordingGameEffects(const RecordingGameEffects&) = delete;
+    RecordingGameEffects& operator=(const RecordingGameEffects&) = delete;
+
+    std::vector<std::string> calls;
+    // Calls whose line starts with the text.
+    int count(const std::string& start) const {
+        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) {
+            return c.compare(0, start.size(), start) == 0;
+        }));
+    }
+
+    static std::string num(double v) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%g", v);
+        return buffer;
+    }
+    static std::string hex(int32_t c) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%06X", static_cast<unsigned>(c));
+        return buffer;
+    }
+    void spawnHandShockwave(Game3DModel*, const std::string& bone, float size) override {
+        calls.push_back("handShockwave " + bone + " " + num(size));
+    }
+    void spawnEnergySphereBurst(Game3DModel*, int32_t colour) override { calls.push_back("sphereBurst " + hex(colour)); }
+    void spawnAuraBurst(Game3DModel*, int32_t colour) override { calls.push_back("auraBurst " + hex(colour)); }
+    void addModelAura(const std::string& tag, Game3DModel*, int32_t colour, float seconds) override {
+        calls.push_back("addModelAura " + tag + " " + hex(colour) + " " + num(seconds));
+    }
+    void removeModelAura(const std::string& tag, Game3DModel*) override { calls.push_back("removeModelAura " + tag); }
+    void addShieldAura(Game3DModel*, const std::string& tag, int32_t colour, float size) override {
+        calls.push_back("addShieldAura " + tag + " " + hex(colour) + " " + num(size));
+    }
+    void removeShieldAura(Game3DModel*, const std::string& tag) override { calls.push_back("removeShieldAura " + tag); }
+    void addTauntAura(const std::string& tag, Game3DModel*, int32_t colour, int32_t colour2) override {
+        calls.push_back("addTauntAura " + tag);
+    }
+    void removeTauntAura(const std::string& tag, Game3DModel*) override { calls.push_back("removeTauntAura " + tag); }
+    void spawnLightBeamEffect(Game3DModel*, const std::string& bone, int32_t colour, float size,
+                              float seconds) override {
+        calls.push_back("lightBeam " + bone + " " + hex(colour) + " " + num(size) + " " + num(seconds));
+    }
+    void spawnIceShards(float x, float y, float z) override { calls.push_back("iceShards"); }
+    void spawnDirtExplosionEffect(float x, float y, float z, float size) override {
+        calls.push_back("dirtExplosion " + num(size));
+    }
+    void spawnSilentEnergyExplosion(int32_t colour, float x, float y, float z, float size) override {
+        calls.push_back("silentExplosion " + hex(colour) + " " + num(size));
+    }
+    void addSteadfastRocks(Game3DModel*, float seconds) override { calls.push_back("steadfastRocks " + num(seconds)); }
+    void addWorldOverlay(Game3DModel*, float seconds) override { calls.push_back("worldOverlay " + num(seconds)); }
+    void startFortifyEffects() override { calls.push_back("startFortify"); }
+    void stopFortifyEffects() override { calls.push_back("stopFortify"); }
+};
+
+// The battle's factories for abilities: units are AbilityCombatant-like
+// fighters made by the test's factory (kept owned here); every call is kept.
+class AbilityBattleServices : public TestBattleServices {
+public:
+    std::vector<std::string> calls;
+    // Makes the unit; null makes none.
+    std::function<Game3DModel*(int32_t type)> makeUnit;
+    std::vector<std::unique_ptr<Game3DModel>> units;
+
+    Game3DModel* createUnit(int32_t type, int32_t team, int32_t playerOwner) override {
+        calls.push_back("createUnit " + std::to_string(type) + " " + std::to_string(team) + " " +
+                        std::to_string(playerOwner));
+        if (!makeUnit) return nullptr;
+        units.emplace_back(makeUnit(type));
+        return units.back().get();
+    }
+    void createWorldObject(int32_t kind, GameWeapon*, float x, float y, float z) override {
+        calls.push_back("worldObject " + std::to_string(kind) + " " + RecordingGameEffects::num(x) + " " +
+                        RecordingGameEffects::num(z));
+    }
+    void setWorldTimeScale(float scale, float seconds) override {
+        calls.push_back("timeScale " + RecordingGameEffects::num(scale) + " " + RecordingGameEffects::num(seconds));
+    }
+};
+
+// A combatant with the game's stats an ability reads and writes, a model
+// type and sub-type, skill factors, and the ability calls kept as lines.
+class AbilityCombatant : public FakeCombatant {
+public:
+    AbilityCombatant() {
+        for (const char* stat : {"damageStat", "armorStat", "defenseStat", "weightStat", "speedStat",
+                                 "runSpeedStat", "baseDamageReductionPercent"}) {
+            registerStat(stat, &gameStats[stat], -1e9f, 1e9f, 0.0f);
+        }
+        bindIntProperty("modelType", &modelType, 1, PropertyFlags::None);
+        bindIntProperty("modelSubType", &subType, 1, PropertyFlags::None);
+    }
+    int32_t modelType = 1;
+    std::map<std::string, float> gameStats;
+    // Skill id -> factor modifyValueBySkill applies.
+    std::map<int32_t, float> skillFactors;
+    int32_t ai = 0;
+    int32_t state = 0;
+    GameWeapon* knockUp = nullptr;
+    std::vector<Object*> perks;
+
+    float modifyValueBySkill(int32_t skillId, float value, int32_t level) override {
+        auto it = skillFactors.find(skillId);
+        return it == skillFactors.end() ? FakeCombatant::modifyValueBySkill(skillId, value, level) : value * it->second;
+    }
+    void setState(int32_t s) override {
+        state = s;
+        calls.push_back("setState " + std::to_string(s));
+    }
+    void addAI(int32_t kind, float a, float b, float c) override {
+        calls.push_back("addAI " + std::to_string(kind) + " " + RecordingGameEffects::num(a) + " " +
+                        RecordingGameEffects::num(b) + " " + RecordingGameEffects::num(c));
+    }
+    void applyAIType(int32_t type) override { ai = type; }
+    int32_t aiType() const override { return ai; }
+    void setAIType(int32_t type) override { ai = type; }
+    void gainMana(float amount) override {
+        manaValue += amount;
+        calls.push_back("gainMana " + RecordingGameEffects::num(amount));
+    }
+    void applyItemPerk(Object* perk) override { perks.push_back(perk); }
+    void removeItemPerk(Object* perk) override { perks.erase(std::remove(perks.begin(), perks.end(), perk), perks.end()); }
+    void setKnockUpSource(GameWeapon* weapon) override { knockUp = weapon; }
+    GameWeapon* knockUpSource() const override { return knockUp; }
+    bool retarget = true;
+    bool freeMover = true;
+    int32_t movementMode = 1;
+    bool chase = true;
+    bool canRetarget() const override { return retarget; }
+    bool canMoveFreely() const override { return freeMover; }
+    // Targets the fighter and, with retarget 0, keeps it.
+    void aggro(Game3DModel* newTarget, int32_t force, int32_t retargetFlag) override {
+        targetModel = newTarget;
+        retarget = retargetFlag != 0;
+        calls.push_back(std::string("aggro ") + (newTarget ? "fighter" : "none"));
+    }
+    void setMovementMode(int32_t mode) override { movementMode = mode; }
+    void setChaseTarget(bool on) override { chase = on; }
+};
+
+// A battle world that only knows its controlled character.
+class HeroOnlyWorld : public IBattleWorld {
+public:
+    HeroOnlyWorld() { setCurrentBattleWorld(this); }
+    ~HeroOnlyWorld() override { setCurrentBattleWorld(nullptr); }
+    Model* groundModel() override { return nullptr; }
+    Camera* camera() override { return nullptr; }
+    Game3DModel* controlledCharacter() override { return hero; }
+    void setControlledCharacter(Game3DModel* fighter) override { hero = fighter; }
+    DataCollection* friendlyTargets() override { return nullptr; }
+    bool isAimedAttack(Game3DModel*, GameWeapon*) override { return false; }
+    bool pickAlongRay(GameWeapon*, const std::vector<Game3DModel*>&, const Vector3&, const Vector3&,
+                      Game3DModel**) override {
+        return false;
+    }
+    Vector3 getAimPoint(Game3DModel*) override { return {}; }
+    void addPauseProofEffect(DisplayObject*) override {}
+    void showShotEffect(const Vector3&, const Vector3&, float, uint32_t) override {}
+    const std::set<int32_t>& battleTeams() override { return teams; }
+    Game3DModel* hero = nullptr;
+    std::set<int32_t> teams;
 };
 
 }  // namespace keld::test

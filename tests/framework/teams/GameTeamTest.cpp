@@ -142,6 +142,21 @@ TEST_F(GameTeamTest, IncomeCreditsOnTheUpdateCounter) {
     EXPECT_EQ(GameTeam::incomePeriod(30.0f, 1.0f, 60.0f), 0) << "below one pass";
 }
 
+TEST_F(GameTeamTest, FortifyTimeRunsDownWithTheScaledStepAndStopsAtZero) {
+    game.started = false;
+    GameTeam* team = makeTeam(0);
+    team->fortifyTime = 0.5f;
+    GameBehaviorRegistry::setGlobalTimeScale(0.5f);
+    for (int i = 0; i < 15; ++i) team->update();
+    GameBehaviorRegistry::setGlobalTimeScale(1.0f);
+    EXPECT_NEAR(team->fortifyTime, 0.25f, 1e-4f);
+    for (int i = 0; i < 30; ++i) team->update();
+    EXPECT_EQ(team->fortifyTime, 0.0f);
+    team->fortifyTime = 3.0f;
+    team->reset();
+    EXPECT_EQ(team->fortifyTime, 0.0f);
+}
+
 TEST_F(GameTeamTest, PlayersShareTheResearchLimitAndCopyTheSidesMoney) {
     GameTeam* team = makeTeam(1);  // 100 gold in wallet 1
     team->addPlayer(1);
