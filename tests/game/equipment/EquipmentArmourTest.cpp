@@ -218,14 +218,8 @@ TEST(EquipmentArmour, TheRaceIsOneSynchronisedDrawOnlyWithoutARace) {
         EXPECT_GE(item->raceType, low);
         EXPECT_LE(item->raceType, low + 2);
         races.insert(item->raceType);
-        if (item->raceType >= 100) {
-            // No section yet: the frame's names, no body, the tail's stats.
-            EXPECT_EQ(item->baseName, "Armor");
-            EXPECT_EQ(item->iconName, "human_armor");
-            EXPECT_TRUE(item->modelName.empty());
-            EXPECT_TRUE(item->pieces.empty());
-            EXPECT_FALSE(item->statBonuses.empty());
-        }
+        // An evil item lands in its enemy race's section.
+        EXPECT_EQ(item->baseName, armour::raceSection(item->raceType)->name);
         item->destroy();
     }
     EXPECT_GE(races.size(), 4u);
