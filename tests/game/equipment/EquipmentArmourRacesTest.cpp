@@ -450,7 +450,11 @@ TEST(EquipmentArmourRaces, TheGoldenElfAndEnemySets) {
     const RacesScope scope;
     seedLocalRandom(321);
     const std::string elf = dumps({args("--seed 1,7,123456 --level 1,2,3,4,5,6 --location 2 --race 2"),
-                                   args("--seed 1,7 --level 1,6 --location 2 --race 2 --starter 2")});
+                                   args("--seed 1,7 --level 1,6 --location 2 --race 2 --starter 2"),
+                                   // Helmet 2 at both levels: its hair chance is not drawn.
+                                   args("--seed 10,15 --level 3,6 --location 2 --race 2"),
+                                   // A wolf pelt with fur pieces.
+                                   args("--seed 190,193 --level 6 --location 2 --race 2")});
     EXPECT_EQ(elf, readGolden("armour_elf.txt"));
     const std::string enemy = dumps({
         args("--seed 1,7,123456 --level 1,2,3,4,5,6 --location 2 --race 100"),
@@ -460,6 +464,8 @@ TEST(EquipmentArmourRaces, TheGoldenElfAndEnemySets) {
         args("--seed 1,7 --level 1,6 --location 2 --race 101 --starter 101"),
         args("--seed 1,7 --level 1,6 --location 2 --race 102 --starter 102"),
         args("--seed 1,7 --level 6 --location 2 --race 101 --evil"),
+        // Breastplates and numbered plates, the pack chance after them.
+        args("--seed 0,2,10,18 --level 6 --location 2 --race 100"),
     });
     const std::string golden = readGolden("armour_enemy.txt");
     ASSERT_FALSE(golden.empty());
