@@ -146,7 +146,7 @@ Equipment* newArmour(int32_t seed, int32_t race, int32_t level) {
     return item;
 }
 
-// Armour of a race (0 human, 1 dwarf) and level: level 6 makes up to a
+// Armour of a race (0 human, 1 dwarf, 2 elf, 100-102 skeleton, goblin, mummy) and level: level 6 makes up to a
 // dozen pieces, each an item of its own.
 void BM_GenerateItem_Armour(benchmark::State& state) {
     EquipmentBenchRun run;
@@ -165,7 +165,15 @@ void BM_GenerateItem_Armour(benchmark::State& state) {
     state.counters["draws"] = benchmark::Counter(static_cast<double>(draws), benchmark::Counter::kAvgIterations);
     state.counters["pieces"] = benchmark::Counter(static_cast<double>(pieces), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_GenerateItem_Armour)->Args({0, 1})->Args({0, 6})->Args({1, 1})->Args({1, 6});
+BENCHMARK(BM_GenerateItem_Armour)
+    ->Args({0, 1})
+    ->Args({0, 6})
+    ->Args({1, 1})
+    ->Args({1, 6})
+    ->Args({2, 6})
+    ->Args({100, 6})
+    ->Args({101, 6})
+    ->Args({102, 6});
 
 // The flat loop for the armour: the mean draws of 64 seeds.
 void BM_GenerateItem_Armour_FlatDraws(benchmark::State& state) {
@@ -187,7 +195,15 @@ void BM_GenerateItem_Armour_FlatDraws(benchmark::State& state) {
     }
     state.counters["draws"] = draws;
 }
-BENCHMARK(BM_GenerateItem_Armour_FlatDraws)->Args({0, 1})->Args({0, 6})->Args({1, 1})->Args({1, 6});
+BENCHMARK(BM_GenerateItem_Armour_FlatDraws)
+    ->Args({0, 1})
+    ->Args({0, 6})
+    ->Args({1, 1})
+    ->Args({1, 6})
+    ->Args({2, 6})
+    ->Args({100, 6})
+    ->Args({101, 6})
+    ->Args({102, 6});
 
 void BM_RebuildInventory(benchmark::State& state) {
     EquipmentBenchRun run;

@@ -82,13 +82,31 @@ Equipment* makePiece(ArmourBuild& build, const PieceRecipe& recipe) {
     } else if (recipe.model) {
         piece->modelName = recipe.model;
     }
+    // A shoulder pad's second side takes the variant the first one drew.
+    const auto drawn = [&build] { return build.reuseNumber ? build.drawnVariant : localRandomInt(0, 1); };
+    const bool wolf = build.peltKind == "wolf" && build.furVariant != -1;
+    const bool lion = build.peltKind == "lion" && build.furVariant != -1;
     switch (recipe.variant) {
     case PieceVariant::kZero: break;
     case PieceVariant::kQuality: piece->extraInt = -1; break;
-    case PieceVariant::kDrawn: piece->extraInt = localRandomInt(0, 1); break;
+    case PieceVariant::kTwo: piece->extraInt = 2; break;
+    case PieceVariant::kDrawn: piece->extraInt = build.drawnVariant = drawn(); break;
+    case PieceVariant::kDrawnThenTwo:
+        build.drawnVariant = drawn();
+        piece->extraInt = 2;
+        break;
     case PieceVariant::kFur:
         piece->extraInt = build.furVariant != -1 ? build.furVariant : localRandomInt(0, 1);
-        build.furVariant = piece->extraInt;
+        build.furVariant = build.drawnVariant = piece->extraInt;
+        break;
+    case PieceVariant::kFurDrawn: piece->extraInt = build.furVariant = build.drawnVariant = drawn(); break;
+    case PieceVariant::kWolfFur:
+        piece->extraInt = build.reuseNumber ? build.drawnVariant : wolf ? build.furVariant : localRandomInt(0, 1);
+        build.furVariant = build.drawnVariant = piece->extraInt;
+        break;
+    case PieceVariant::kLionFur:
+        piece->extraInt = build.reuseNumber ? build.drawnVariant : lion ? build.furVariant : localRandomInt(0, 1);
+        build.drawnVariant = piece->extraInt;
         break;
     case PieceVariant::kPadRoll: piece->extraInt = build.padRoll ? 1 : 0; break;
     }
@@ -146,14 +164,14 @@ const ArmourRow* runAddOnTable(ArmourBuild& build, std::span<const ArmourRow> ro
     return row;
 }
 
-void runShoulderPair(ArmourBuild& build, std::span<const ArmourRow> rows, bool dropOnlyUpToLevel3) {
+void runShoulderPair(ArmourBuild& build, std::span<const ArmourRow> rows, bool dropOnlyUpToLevel3, bool padRoll) {
     const ArmourRow* row = pickRow(build, rows);
     if (!row) return;
     std::vector<bool> sides = {false, true};  // right?
-    const bool fur = row->piece.variant == PieceVariant::kFur;
+    const bool fur = row->key == 17;
     const bool mayDrop = !dropOnlyUpToLevel3 || build.level <= 3;
     if (!fur && mayDrop && localRandomChance(0.15f)) dropOneSide(sides);
-    build.padRoll = localRandomChance(build.item.qualityFactor);
+    build.padRoll = padRoll && localRandomChance(build.item.qualityFactor);
     build.reuseNumber = false;
     build.sideIndex = 0;
     for (const bool right : sides) {
@@ -168,6 +186,18 @@ void runShoulderPair(ArmourBuild& build, std::span<const ArmourRow> rows, bool d
         ++build.sideIndex;
     }
     build.reuseNumber = false;
+}
+
+void furBackRolls(ArmourBuild& build, Equipment* fur) {
+    if (localRandomChance(build.chanceByLevel(0.1f))) showAgain(fur, "addon_bigfur");
+    if (!localRandomChance(0.35f)) return;
+    Equipment* pack = makePiece(build, {.bone = "back",
+                                        .model = "dwarf_equipment_back_fur.rkm2",
+                                        .variant = PieceVariant::kQuality,
+                                        .show = {"addon_backpack"},
+                                        .hidesQuiver = true});
+    if (localRandomChance(build.chanceByLevel(0.15f))) showMesh(pack, "addon_scrolls");
+    if (localRandomChance(build.chanceByLevel(0.15f))) showMesh(pack, "addon_bigscroll");
 }
 
 void backOffsetFixUp(Equipment& item) {
@@ -192,8 +222,11 @@ const RaceSection* raceSection(int32_t race) {
     switch (race) {
     case 0: return &humanSection();
     case 1: return &dwarfSection();
-    // Elf (2) and the enemy races (100..102): their tables are not in yet;
-    // such an item gets the frame's names and the tail only.
+    case 2: return &elfSection();
+    case 100: return &skeletonSection();
+    case 101: return &goblinSection();
+    case 102: return &mummySection();
+    // Any other race gets the frame's names and the tail only.
     default: return nullptr;
     }
 }
@@ -217,18 +250,22 @@ void runSection(ArmourBuild& build, const RaceSection& section, const std::set<i
     item.setName(section.name);
     item.iconName = section.icon;
     item.modelName = section.model;
-    item.clearValueWeights();
-    build.qualityRoll = localRandomChance(item.qualityFactor);
-    for (const BodyVariant& body : section.variants) {
-        if (!body.qualityOnly || build.qualityRoll) item.addValueWeight(static_cast<float>(body.variant), 0.0f);
-    }
-    item.extraInt = static_cast<int32_t>(item.pickValue());
-    if (item.starterEquipmentForRace == item.raceType) item.extraInt = section.starterVariant;
-    for (const BodyVariant& body : section.variants) {
-        if (body.variant == item.extraInt) item.iconName = body.icon;
+    // A race without body variants has no body step: no roll, no pick.
+    if (!section.variants.empty()) {
+        item.clearValueWeights();
+        build.qualityRoll = !section.noQualityRoll && localRandomChance(item.qualityFactor);
+        for (const BodyVariant& body : section.variants) {
+            if (!body.qualityOnly || build.qualityRoll) item.addValueWeight(static_cast<float>(body.variant), 0.0f);
+        }
+        item.extraInt = static_cast<int32_t>(item.pickValue());
+        if (item.starterEquipmentForRace == item.raceType) item.extraInt = section.starterVariant;
+        for (const BodyVariant& body : section.variants) {
+            if (body.variant == item.extraInt) item.iconName = body.icon;
+        }
     }
     if (groups.count(kHeadGroup)) section.head(build);
     if (groups.count(kBackGroup)) section.back(build);
+    if (section.extras) section.extras(build);
     if (groups.count(kShoulderGroup)) section.shoulders(build);
     section.waist(build);
 }

@@ -24,6 +24,11 @@ enum class PieceVariant : uint8_t {
     kDrawn,    // a number from 0 to 1 drawn right after the piece is made
     kFur,      // the fur variant rule
     kPadRoll,  // 1 when the shoulder pad roll succeeded
+    kTwo,
+    kDrawnThenTwo,  // a number from 0 to 1 drawn (the draw counts), then 2
+    kFurDrawn,      // always drawn; stored as the fur variant
+    kWolfFur,       // the fur variant after a wolf pelt, else drawn and stored
+    kLionFur,       // the fur variant after a lion pelt, else drawn, not stored
 };
 
 enum class PieceFlag : uint8_t { kNone, kImbuedCape, kRuneAnvil, kHasHorns };
@@ -90,11 +95,15 @@ struct ArmourBuild {
     // shoulder pad's second side.
     int32_t number = 0;
     bool reuseNumber = false;
+    // The variant the first side drew; the second side reuses it.
+    int32_t drawnVariant = 0;
     // Shoulder pads: 0 the first side made, 1 the second; the bone in use.
     int32_t sideIndex = 0;
     bool rightSide = false;
     // Race scratch: what a table made that a later row asks about.
     bool hairAddOn = false;
+    float hornFactor = 0.0f;
+    int32_t headTint = -1;
     Equipment* jewelPiece = nullptr;
     std::array<Equipment*, 2> padJewels{};
     std::array<const char*, 3> padHidden{};
@@ -115,12 +124,20 @@ struct RaceSection {
     void (*waist)(ArmourBuild&);
     // For the whole-table checks: every group and sub table.
     std::span<const ArmourTable> tables;
+    // Run whatever groups are kept, right after the back group's slot.
+    void (*extras)(ArmourBuild&) = nullptr;
+    // No quality roll before the body pick.
+    bool noQualityRoll = false;
 };
 
 // The section of a race, null for a race without one.
 const RaceSection* raceSection(int32_t race);
 const RaceSection& humanSection();
 const RaceSection& dwarfSection();
+const RaceSection& elfSection();
+const RaceSection& skeletonSection();
+const RaceSection& goblinSection();
+const RaceSection& mummySection();
 
 // --- Shared rules ---------------------------------------------------------------
 Equipment* makePiece(ArmourBuild& build, const PieceRecipe& recipe);
@@ -132,7 +149,10 @@ const ArmourRow* runTable(ArmourBuild& build, std::span<const ArmourRow> rows);
 const ArmourRow* runAddOnTable(ArmourBuild& build, std::span<const ArmourRow> rows,
                                std::initializer_list<int32_t> hornNumbers);
 // The shoulder pair rule; the row's then step runs after each side's pad.
-void runShoulderPair(ArmourBuild& build, std::span<const ArmourRow> rows, bool dropOnlyUpToLevel3);
+void runShoulderPair(ArmourBuild& build, std::span<const ArmourRow> rows, bool dropOnlyUpToLevel3,
+                     bool padRoll = true);
+// The fur back's rolls: the big fur shown again, then the fur pack.
+void furBackRolls(ArmourBuild& build, Equipment* fur);
 // Shows a name again: out of the hidden list.
 void showAgain(Equipment* piece, const char* mesh);
 void showMesh(Equipment* piece, const char* mesh);

@@ -22,11 +22,6 @@ constexpr BodyVariant kBodies[] = {
 
 constexpr PieceRecipe kGoggles{.bone = "head", .model = "dwarf_equipment_goggles.rkm2", .variant = V::kQuality};
 constexpr PieceRecipe kBanner{.bone = "back2", .model = "equipment_standard_good2.rkm2", .variant = V::kQuality};
-constexpr PieceRecipe kFurPack{.bone = "back",
-                             .model = "dwarf_equipment_back_fur.rkm2",
-                             .variant = V::kQuality,
-                             .show = {"addon_backpack"},
-                             .hidesQuiver = true};
 constexpr PieceRecipe kWings{.bone = "head", .model = "human_equipment_helmet_addon_wings.rkm2"};
 constexpr PieceRecipe kHorns{.bone = "head", .fromHornNumbers = true, .flag = PieceFlag::kHasHorns};
 constexpr PieceRecipe kRamHorns{
@@ -161,15 +156,6 @@ void bannerChance(ArmourBuild& build, Equipment*) {
     if (localRandomChance(build.chanceByLevel(0.05f))) banner(build);
 }
 
-void furBack(ArmourBuild& build, Equipment* fur) {
-    if (localRandomChance(build.chanceByLevel(0.1f))) showAgain(fur, "addon_bigfur");
-    if (localRandomChance(0.35f)) {
-        Equipment* pack = makePiece(build, kFurPack);
-        if (localRandomChance(build.chanceByLevel(0.15f))) showMesh(pack, "addon_scrolls");
-        if (localRandomChance(build.chanceByLevel(0.15f))) showMesh(pack, "addon_bigscroll");
-    }
-}
-
 void heavyArmourPlates(ArmourBuild& build, Equipment* plate) {
     if (build.number != 3) return;
     hideMesh(plate, "addon_front");
@@ -184,7 +170,7 @@ constexpr ArmourRow kB1[] = {
                .model = "dwarf_equipment_back_fur.rkm2",
                .variant = V::kFur,
                .hide = {"addon_backpack", "addon_scrolls", "addon_bigscroll", "addon_hammer", "addon_bigfur"}},
-     .then = furBack},
+     .then = furBackRolls},
     {.key = 18,
      .weight = 0.2f,
      .piece = {.bone = "back", .model = "human_equipment_heavyarmor.rkm2", .variant = V::kQuality}},

@@ -132,6 +132,91 @@ std::vector<ItemModel> weaponAndShieldModels() {
     return out;
 }
 
+namespace {
+
+// The files only the elf and enemy armour tables make, with the meshes their
+// rows show or hide.
+std::vector<ItemModel> elfAndEnemyArmourModels() {
+    std::vector<ItemModel> out = {
+        {"elf_equipment_helmet_addons_moosehorns.rkm2", {"moose horns1", "moose horns2"}, {}},
+        {"elf_equipment_helmet_addons_staghorns.rkm2", {"stag horns1", "stag horns2"}, {}},
+        {"elf_equipment_helmet_addons_accessories.rkm2", {"1", "2", "3", "4", "gem", "horn1", "horn2"}, {}},
+        {"elf_equipment_helmet1_addon_bladeplume.rkm2", {"plume"}, {}},
+        {"elf_equipment_helmet_addon_ponytail.rkm2", {"ponytail"}, {}},
+        {"elf_equipment_helmet_wood.rkm2", {"helmet"}, {}},
+        {"elf_equipment_head_wolfpelt.rkm2", {"pelt"}, {}},
+        {"elf_equipment_lionpelt.rkm2", {"pelt"}, {}},
+        {"elf_equipment_hood1.rkm2", {"hood"}, {}},
+        {"elf_equipment_hood2.rkm2", {"hood"}, {}},
+        {"elf_equipment_hood_ears.rkm2", {"ears"}, {}},
+        {"elf_equipment_facemask.rkm2", {"mask"}, {}},
+        {"elf_equipment_addon_cape.rkm2", {"cape"}, {}},
+        {"elf_equipment_back_banner.rkm2", {"banner"}, {}},
+        {"elf_equipment_back_fur.rkm2", {"fur", "big_fur"}, {}},
+        {"elf_equipment_armor_wood.rkm2", {"plate"}, {}},
+        {"elf_equipment_armor_addon1.rkm2", {"addon"}, {}},
+        {"elf_equipment_back_cloak_medallion.rkm2", {"medallion"}, {}},
+        {"elf_equipment_back_bigbackpack.rkm2", {"pack", "addon_pouch1", "addon_pouch2", "addon_scroll"}, {}},
+        {"elf_equipment_back_smallbackpack.rkm2", {"pack", "addon_pouch1", "addon_scroll"}, {}},
+        {"elf_equipment_back_scrollpack.rkm2", {"pack"}, {}},
+        {"elf_equipment_shoulder_wood.rkm2", {"pad"}, {}},
+        {"elf_equipment_waist_pouches.rkm2", {"pouches"}, {}},
+        {"equipment_standard_evil2.rkm2", {"banner"}, {}},
+        {"skeleton_equipment_addon_tunic.rkm2", {"tunic"}, {}},
+        {"skeleton_equipment_back_breastplate.rkm2", {"plate"}, {}},
+        {"skeleton_equipment_back_spikes.rkm2", {"spikes"}, {}},
+        {"skeleton_equipment_addon_gauntlets.rkm2", {"gauntlets"}, {}},
+        {"skeleton_equipment_addon_legarmor.rkm2", {"legs"}, {}},
+        {"skeleton_equipment_shoulder_spikes.rkm2", {"spikes"}, {}},
+        {"goblin_equipment_hood1.rkm2", {"hood"}, {}},
+        {"goblin_equipment_helmet_stone.rkm2", {"helmet"}, {}},
+        {"goblin_equipment_back_bombpack.rkm2", {"pack"}, {}},
+        {"goblin_equipment_back_totem.rkm2", {"totem"}, {}},
+        {"goblin_equipment_back_skulls.rkm2", {"skulls"}, {}},
+        {"goblin_equipment_back_wrench.rkm2", {"wrench"}, {}},
+        {"goblin_equipment_back_minerpack.rkm2", {"pack"}, {}},
+        {"goblin_equipment_back_mushrooms_small.rkm2", {"mushrooms"}, {}},
+        {"goblin_equipment_back_rocketpack.rkm2", {"rocket"}, {}},
+        {"goblin_equipment_back_armor_addon1.rkm2", {"addon"}, {}},
+        {"goblin_equipment_shoulder_skull.rkm2", {"pad"}, {}},
+        {"mummy_equipment_helmet_addon1.rkm2", {"addon"}, {}},
+        {"mummy_equipment_helmet_addon2.rkm2", {"addon"}, {}},
+        {"mummy_equipment_helmet_addon3.rkm2", {"addon"}, {}},
+        {"mummy_equipment_helmet_addon4.rkm2", {"addon"}, {}},
+        {"mummy_equipment_hat1.rkm2", {"hat"}, {}},
+        {"mummy_equipment_headdress1.rkm2", {"headdress"}, {}},
+        {"mummy_equipment_headdress2.rkm2", {"headdress"}, {}},
+        {"mummy_equipment_pharoah_hat.rkm2", {"hat"}, {}},
+        {"mummy_equipment_helmet_skullkeeper.rkm2", {"helmet"}, {}},
+        {"mummy_equipment_helmet_anubis.rkm2", {"helmet"}, {}},
+        {"mummy_equipment_tunic_top.rkm2", {"tunic"}, {}},
+        {"mummy_equipment_armor_addon1.rkm2", {"addon"}, {}},
+        {"mummy_equipment_armor_addon2.rkm2", {"addon"}, {}},
+        {"mummy_equipment_armor_addon3.rkm2", {"addon"}, {}},
+        {"mummy_equipment_addon_tunic_bottom.rkm2", {"tunic"}, {}},
+        {"mummy_equipment_addon_tunic_top.rkm2", {"tunic"}, {}},
+        {"mummy_equipment_addon_armor.rkm2", {"armor"}, {}},
+    };
+    const auto numbered = [&out](const std::string& stem, int last, std::vector<std::string> meshes) {
+        for (int i = 1; i <= last; ++i) out.push_back({stem + std::to_string(i) + ".rkm2", meshes, {}});
+    };
+    numbered("elf_equipment_helmet", 3, {"helmet"});
+    numbered("elf_equipment_helmet_addon_wings", 4, {"wings"});
+    numbered("elf_equipment_back_leafcloak", 2, {"cloak"});
+    numbered("elf_equipment_armor", 3, {"plate"});
+    numbered("elf_equipment_back_cloak", 2, {"cloak"});
+    numbered("elf_equipment_shoulder", 6, {"pad"});
+    numbered("goblin_equipment_helmet", 4, {"helmet"});
+    numbered("goblin_equipment_back_armor", 2, {"plate"});
+    numbered("goblin_equipment_shoulder", 5, {"pad"});
+    numbered("mummy_equipment_helmet", 3, {"helmet"});
+    numbered("mummy_equipment_armor", 4, {"plate"});
+    numbered("mummy_equipment_shoulder", 6, {"pad"});
+    return out;
+}
+
+}  // namespace
+
 const std::vector<ItemModel>& itemModels() {
     static const std::vector<ItemModel> models = [] {
         std::vector<ItemModel> table = {
@@ -224,6 +309,7 @@ const std::vector<ItemModel>& itemModels() {
             {"dwarf_equipment_waist_pouches.rkm2", {"pouches"}, {}},
         };
         for (ItemModel& m : weaponAndShieldModels()) table.push_back(std::move(m));
+        for (ItemModel& m : elfAndEnemyArmourModels()) table.push_back(std::move(m));
         return table;
     }();
     return models;

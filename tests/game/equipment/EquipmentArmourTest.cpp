@@ -218,14 +218,8 @@ TEST(EquipmentArmour, TheRaceIsOneSynchronisedDrawOnlyWithoutARace) {
         EXPECT_GE(item->raceType, low);
         EXPECT_LE(item->raceType, low + 2);
         races.insert(item->raceType);
-        if (item->raceType >= 100) {
-            // No section yet: the frame's names, no body, the tail's stats.
-            EXPECT_EQ(item->baseName, "Armor");
-            EXPECT_EQ(item->iconName, "human_armor");
-            EXPECT_TRUE(item->modelName.empty());
-            EXPECT_TRUE(item->pieces.empty());
-            EXPECT_FALSE(item->statBonuses.empty());
-        }
+        // An evil item lands in its enemy race's section.
+        EXPECT_EQ(item->baseName, armour::raceSection(item->raceType)->name);
         item->destroy();
     }
     EXPECT_GE(races.size(), 4u);
@@ -602,15 +596,23 @@ TEST(EquipmentArmour, EveryTableAndEveryMadePieceNamesAStandInModel) {
 
 // A level 1 set worked out from a fresh generator of its seed, in the
 // order of the draws: no groups and no quality roll; the variant pick, the
-// waist chance, the stats, then the name's chance and pick.
+// waist chance and the race's extra pieces, the stats (not for a starter),
+// then the name's chance and pick.
 struct ReplayedArmour {
     int32_t variant = 0;
-    bool waist = false;
+    std::vector<std::string> pieces;
     std::map<std::string, float> stats;
     int32_t draws = 0;
 };
 
-ReplayedArmour replayLevelOne(int32_t seed, const std::vector<int32_t>& offered) {
+struct LevelOneCase {
+    int32_t race;
+    const char* waist;
+    std::vector<int32_t> offered;
+    int32_t starterVariant;
+};
+
+ReplayedArmour replayLevelOne(int32_t seed, const LevelOneCase& c, bool starter) {
     RandomGenerator g(seed);
     ReplayedArmour out;
     const auto next = [&] {
@@ -623,57 +625,88 @@ ReplayedArmour replayLevelOne(int32_t seed, const std::vector<int32_t>& offered)
         return g.nextInt(lo, hi);
     };
     const auto chance = [&](float p) { return next() <= static_cast<double>(p); };
-    const float u = static_cast<float>(static_cast<double>(0.99f) * next());
-    const float each = 1.0f / static_cast<float>(offered.size());
-    float running = 0.0f;
-    for (int32_t v : offered) {
-        running += each;
-        if (running > u) {
-            out.variant = v;
-            break;
-        }
-    }
-    out.waist = chance(0.15f);
-    std::vector<std::string> names = {"hpStat", "mobilityStat", "armorStat"};
-    std::map<std::string, float> amounts = {{"hpStat", 50.0f}, {"armorStat", 12.0f}, {"mobilityStat", 0.15f}};
-    auto& stats = out.stats;
-    stats = {{"hpStat", 0.0f}, {"armorStat", 0.0f}, {"mobilityStat", 0.0f}};
-    const int32_t count = nextInt(1, 2);
-    for (int32_t i = 0; i < count; ++i) {
-        const auto at = names.begin() + nextInt(0, static_cast<int32_t>(names.size()) - 1);
-        stats[*at] = amounts[*at] / static_cast<float>(count);
-        names.erase(at);
-    }
-    float& hp = stats["hpStat"];
-    float& armor = stats["armorStat"];
-    float& mobility = stats["mobilityStat"];
-    if (chance(0.33f)) {
-        if (chance(0.5f) && (hp > 0 || armor > 0)) {
-            mobility += 0.05f;
-            if (chance(0.5f) && hp > 0 && armor > 0) {
-                hp -= 6.0f;
-                armor -= 3.0f;
-            } else if (chance(0.5f) && hp > 0) {
-                hp -= 12.0f;
-            } else if (armor > 0) {
-                armor -= 6.0f;
-            }
-        } else if (mobility > 0) {
-            mobility -= 0.05f;
-            if (chance(0.5f)) {
-                hp += 6.0f;
-                armor += 3.0f;
-            } else if (chance(0.5f)) {
-                hp += 12.0f;
-            } else {
-                armor += 6.0f;
+    if (!c.offered.empty()) {
+        const float u = static_cast<float>(static_cast<double>(0.99f) * next());
+        const float each = 1.0f / static_cast<float>(c.offered.size());
+        float running = 0.0f;
+        for (int32_t v : c.offered) {
+            running += each;
+            if (running > u) {
+                out.variant = v;
+                break;
             }
         }
+        if (starter) out.variant = c.starterVariant;
     }
-    std::erase_if(stats, [](const auto& e) { return e.second == 0.0f || (e.second < 0.0f && e.first != "mobilityStat"); });
-    for (auto& [name, amount] : stats) {
-        const double r = next();
-        amount *= static_cast<float>(static_cast<double>(0.9f) + (static_cast<double>(1.1f) - 0.9f) * r);
+    const auto roll = [&](float p, const char* model) {
+        if (chance(p)) out.pieces.emplace_back(model);
+    };
+    const auto waist = [&] {
+        if (!starter) roll(0.15f, c.waist);
+    };
+    switch (c.race) {
+    case 100:
+        roll(0.05f, "skeleton_equipment_addon_gauntlets.rkm2");
+        roll(0.05f, "skeleton_equipment_addon_legarmor.rkm2");
+        waist();
+        break;
+    case 101:
+        roll(0.05f, "goblin_equipment_back_armor_addon1.rkm2");
+        waist();
+        break;
+    case 102:
+        waist();
+        roll(0.1f, "mummy_equipment_addon_tunic_bottom.rkm2");
+        if (chance(0.1f)) {
+            out.pieces.emplace_back(chance(0.5f) ? "mummy_equipment_addon_tunic_top.rkm2"
+                                                 : "mummy_equipment_addon_armor.rkm2");
+        }
+        break;
+    default: waist(); break;
+    }
+    if (!starter) {
+        std::vector<std::string> names = {"hpStat", "mobilityStat", "armorStat"};
+        std::map<std::string, float> amounts = {{"hpStat", 50.0f}, {"armorStat", 12.0f}, {"mobilityStat", 0.15f}};
+        auto& stats = out.stats;
+        stats = {{"hpStat", 0.0f}, {"armorStat", 0.0f}, {"mobilityStat", 0.0f}};
+        const int32_t count = nextInt(1, 2);
+        for (int32_t i = 0; i < count; ++i) {
+            const auto at = names.begin() + nextInt(0, static_cast<int32_t>(names.size()) - 1);
+            stats[*at] = amounts[*at] / static_cast<float>(count);
+            names.erase(at);
+        }
+        float& hp = stats["hpStat"];
+        float& armor = stats["armorStat"];
+        float& mobility = stats["mobilityStat"];
+        if (chance(0.33f)) {
+            if (chance(0.5f) && (hp > 0 || armor > 0)) {
+                mobility += 0.05f;
+                if (chance(0.5f) && hp > 0 && armor > 0) {
+                    hp -= 6.0f;
+                    armor -= 3.0f;
+                } else if (chance(0.5f) && hp > 0) {
+                    hp -= 12.0f;
+                } else if (armor > 0) {
+                    armor -= 6.0f;
+                }
+            } else if (mobility > 0) {
+                mobility -= 0.05f;
+                if (chance(0.5f)) {
+                    hp += 6.0f;
+                    armor += 3.0f;
+                } else if (chance(0.5f)) {
+                    hp += 12.0f;
+                } else {
+                    armor += 6.0f;
+                }
+            }
+        }
+        std::erase_if(stats,
+                      [](const auto& e) { return e.second == 0.0f || (e.second < 0.0f && e.first != "mobilityStat"); });
+        for (auto& [name, amount] : stats) {
+            const double r = next();
+            amount *= static_cast<float>(static_cast<double>(0.9f) + (static_cast<double>(1.1f) - 0.9f) * r);
+        }
     }
     next();
     next();
@@ -682,37 +715,49 @@ ReplayedArmour replayLevelOne(int32_t seed, const std::vector<int32_t>& offered)
 
 TEST(EquipmentArmour, LevelOneSetsReplayTheirDrawsByHand) {
     const ArmourScope scope;
-    struct Case {
-        int32_t race;
-        const char* waist;
-        std::vector<int32_t> offered;
+    const LevelOneCase cases[] = {
+        {0, "human_equipment_waist_pouches.rkm2", {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11}, 3},
+        {1, "dwarf_equipment_waist_pouches.rkm2", {0, 1, 4, 5, 6, 7, 9, 10, 11, 12, 13}, 11},
+        {2, "elf_equipment_waist_pouches.rkm2", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 3},
+        // The enemy races: no quality roll; the skeleton has no body pick.
+        {100, "human_equipment_waist_pouches.rkm2", {}, 0},
+        {101, "elf_equipment_waist_pouches.rkm2", {0, 1, 2, 3}, 0},
+        {102, "dwarf_equipment_waist_pouches.rkm2", {0, 1}, 0},
     };
-    const Case cases[] = {
-        {0, "human_equipment_waist_pouches.rkm2", {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11}},
-        {1, "dwarf_equipment_waist_pouches.rkm2", {0, 1, 4, 5, 6, 7, 9, 10, 11, 12, 13}},
-    };
-    bool waistSeen = false;
-    for (const Case& c : cases) {
+    std::set<std::string> seen;
+    for (const LevelOneCase& c : cases) {
         std::vector<int32_t> seeds = {1, 7, 123456};
         for (int32_t seed = 20; seed < 40; ++seed) seeds.push_back(seed);
-        for (int32_t seed : seeds) {
-            Equipment* item = newArmour(seed, 1, c.race);
-            const ReplayedArmour expected = replayLevelOne(seed, c.offered);
-            const std::string where = std::to_string(c.race) + " " + std::to_string(seed);
-            EXPECT_EQ(item->extraInt, expected.variant) << where;
-            ASSERT_EQ(item->pieces.size(), expected.waist ? 1u : 0u) << where;
-            if (expected.waist) {
-                waistSeen = true;
-                EXPECT_EQ(item->pieces[0]->modelName, c.waist);
-                EXPECT_EQ(item->pieces[0]->extraText2, "waist");
+        for (const bool starter : {false, true}) {
+            for (int32_t seed : seeds) {
+                if (starter && seed >= 30) break;
+                Equipment* item = newArmour(seed, 1, c.race, starter ? c.race : -1);
+                const ReplayedArmour expected = replayLevelOne(seed, c, starter);
+                const std::string where =
+                    std::to_string(c.race) + " " + std::to_string(seed) + (starter ? " starter" : "");
+                EXPECT_EQ(item->extraInt, expected.variant) << where;
+                ASSERT_EQ(item->pieces.size(), expected.pieces.size()) << where;
+                for (size_t i = 0; i < expected.pieces.size(); ++i) {
+                    EXPECT_EQ(item->pieces[i]->modelName, expected.pieces[i]) << where;
+                    seen.insert(expected.pieces[i]);
+                }
+                ASSERT_EQ(item->statBonuses.size(), expected.stats.size()) << where;
+                for (const auto& [name, amount] : expected.stats) {
+                    EXPECT_FLOAT_EQ(item->statBonuses[name], amount) << where << name;
+                }
+                EXPECT_EQ(item->generationDraws, expected.draws) << where;
+                item->destroy();
             }
-            ASSERT_EQ(item->statBonuses.size(), expected.stats.size()) << where;
-            for (const auto& [name, amount] : expected.stats) EXPECT_FLOAT_EQ(item->statBonuses[name], amount) << where << name;
-            EXPECT_EQ(item->generationDraws, expected.draws) << where;
-            item->destroy();
         }
     }
-    EXPECT_TRUE(waistSeen);
+    // The seeds reach a waist piece of each kind and the enemies' extras.
+    for (const char* model : {"human_equipment_waist_pouches.rkm2", "dwarf_equipment_waist_pouches.rkm2",
+                              "elf_equipment_waist_pouches.rkm2"}) {
+        EXPECT_TRUE(seen.count(model)) << model;
+    }
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const std::string& m) {
+        return m.rfind("skeleton_", 0) == 0 || m.rfind("goblin_", 0) == 0 || m.rfind("mummy_", 0) == 0;
+    }));
 }
 
 std::string readGolden(const std::string& name) {
