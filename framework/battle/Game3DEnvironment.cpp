@@ -215,9 +215,9 @@ void Game3DEnvironment::update() {
         for (size_t i = 0; i < pauseProofBehaviours.size();) {
             DisplayObject* d = pauseProofBehaviours[i];
             auto* b = dynamic_cast<IGameBehavior*>(d);
-            if (b) b->update();
+            if (b && !d->isReleased()) b->update();
             auto* effect = dynamic_cast<Effect*>(d);
-            if (!b || d->isReleased() || (effect && effect->isComplete())) {
+            if (d->isReleased() || (effect && effect->isComplete())) {
                 pauseProofBehaviours.erase(pauseProofBehaviours.begin() + ptrdiff_t(i));
             } else {
                 ++i;
@@ -482,8 +482,15 @@ void Game3DEnvironment::onWeaponEffect(GameWeapon* weapon) {
         Layer3D::camera->shake(int32_t(s), localRandomFloat(0.75f * s, s), s * 0.06f);
     }
     if (flashLight && weapon->showShotEffect && c && c->lastAttackHit) {
-        const float yaw = c->rotationY * float(M_PI) / 180.0f;
-        flashLightAt(c->x + 12.0f * std::sin(yaw), c->y, c->z + 12.0f * std::cos(yaw), 0.1f, weapon->shotEffectColor[0],
+        Vector3 point;
+        if (c->hasAttachPoint(c->muzzleDummyName)) {
+            const std::array<float, 3> p = c->getAttachPointPosition(c->muzzleDummyName, true);
+            point = {p[0], p[1], p[2]};
+        } else {
+            const Vector3 forward = c->getForwardVector();
+            point = {c->x + 12.0f * forward.x, c->y + 12.0f * forward.y, c->z + 12.0f * forward.z};
+        }
+        flashLightAt(point.x, point.y, point.z, 0.1f, weapon->shotEffectColor[0],
                      weapon->shotEffectColor[1], weapon->shotEffectColor[2]);
     }
 }

@@ -10,8 +10,12 @@
 #include "engine/core/object/Event.h"
 #include "engine/core/object/Functor.h"
 #include "engine/particles/SingleParticleEffects.h"
+#include "engine/particles/Effect.h"
 #include "engine/scene/Light.h"
+#include "engine/scene/model/Model.h"
+#include "engine/resources/model/ModelData.h"
 #include "framework/battle/Game3DEnvironment.h"
+#include "framework/behaviour/GameBehavior.h"
 #include "framework/behaviour/GameBehaviorRegistry.h"
 #include "framework/projectiles/GameProjectile.h"
 #include "tests/support/FighterEffectsDouble.h"
@@ -46,6 +50,13 @@ public:
     };
     std::vector<Move> moves;
     std::vector<int32_t> attacks;
+};
+
+// A display behaviour that counts its updates.
+class CountingBehaviour : public GameBehavior<DisplayObject> {
+public:
+    void update() override { ++updates; }
+    int updates = 0;
 };
 
 class MatchNetwork : public IGameNetwork {
@@ -362,6 +373,163 @@ TEST(Game3DEnvironment, LeavingPlayersLoseTheirCharactersButNeverTheControlledOn
     EXPECT_EQ(w->playerCharacters.size(), 1u);
     EXPECT_EQ(w->playerCharacters.begin()->second, me);
     EXPECT_EQ(me->dead, 0);
+}
+
+TEST(Game3DEnvironment, StartingTheBattleMakesACharacterAndSharesTheGround) {
+    test::FighterHarness h(5);
+    WorldOwner own(new Game3DEnvironment());
+    Game3DEnvironment* w = own.world;
+    w->worldModel = new Model("ground.rkm2");
+    w->addChild(w->worldModel);
+    ASSERT_TRUE(w->worldModel->modelData->loaded);
+    GameProjectile::groundModel = nullptr;
+    w->onSceneSet();
+    Game3DModel* me = w->controlledCharacter();
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(me->parent, w);
+    EXPECT_EQ(w->playerCharacters.at(me->unitNumber), me);
+    EXPECT_EQ(me->playerNumber, IGameNetwork::instance()->localPlayerNumber());
+    EXPECT_EQ(GameProjectile::groundModel, w->worldModel);
+    EXPECT_EQ(applicationEvents().getFloatProperty("characterHP"), me->hp);
+    EXPECT_EQ(applicationEvents().getIntProperty("characterId"), me->getId());
+    me->setFloatProperty("hp", me->hp - 2.0f, true);
+    EXPECT_EQ(applicationEvents().getFloatProperty("characterHP"), me->hp);
+    EXPECT_EQ(applicationEvents().getFloatProperty("characterHpChanged"), 0.0f);
+    me->setFloatProperty("deltaHp", -2.0f, true);
+    EXPECT_EQ(applicationEvents().getFloatProperty("characterHpChanged"), -2.0f);
+
+    // A hit on the controlled character adds to the damage taken.
+    DataEvent hit(Game3DModel::HIT);
+    hit.setFloat("damage", 3.5f);
+    me->dispatch(hit);
+    me->dispatch(hit);
+    EXPECT_EQ(Game3DEnvironment::damageTaken, 7.0f);
+    EXPECT_EQ(applicationEvents().getFloatProperty("damageTaken"), 7.0f);
+
+    // Replacing the character with itself changes nothing; another takes over.
+    w->replaceControlledCharacter(me);
+    EXPECT_FALSE(w->characterReplaced);
+    Game3DModel* next = h.spawn(1, 10, 10);
+    w->replaceControlledCharacter(next);
+    EXPECT_EQ(w->controlledCharacter(), next);
+    EXPECT_EQ(w->playerCharacters.count(me->unitNumber), 1u);
+    me->setFloatProperty("hp", 1.0f, true);
+    EXPECT_EQ(applicationEvents().getFloatProperty("characterHP"), next->hp);
+
+    own.world->destroy();
+    own.world = nullptr;
+    EXPECT_EQ(GameProjectile::groundModel, nullptr);
+}
+
+TEST(Game3DEnvironment, TheStickIsReadWhenControlAllowsIt) {
+    struct Case {
+        const char* name;
+        float x, y;
+        bool analog, paused, stunned, enabled;
+        float wantX, wantY;
+    };
+    const Case cases[] = {
+        {"deflected at zero", 0, 0, true, false, false, true, 0.0001f, 0},
+        {"analog", 3, 4, true, false, false, true, 3, 4},
+        {"normalised", 3, 4, false, false, false, true, 0.6f, 0.8f},
+        {"paused", 3, 4, true, true, false, true, 0, 0},
+        {"stunned", 3, 4, true, false, true, true, 0, 0},
+        {"suspended", 3, 4, true, false, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingLockstep turns;
+        test::FighterHarness h(5, 30.0f, nullptr, &turns);
+        WorldOwner own(new Game3DEnvironment());
+        Game3DEnvironment* w = own.world;
+        Game3DModel* me = h.spawn(1, 0, 0);
+        w->setControlledCharacter(me);
+        me->endStun();
+        if (c.stunned) me->stun(5.0f, false);
+        w->analogMove = c.analog;
+        w->controlEnabled = c.enabled;
+        applicationEvents().setFloatProperty("moveX", c.x);
+        applicationEvents().setFloatProperty("moveY", c.y);
+        if (c.paused) GameBehaviorRegistry::pauseAll();
+        turns.queued.clear();
+        applicationEvents().setIntProperty("moved", 1, true);
+        GameBehaviorRegistry::resumeAll();
+        EXPECT_NEAR(w->moveInput[0], c.wantX, 1e-6f);
+        EXPECT_NEAR(w->moveInput[1], c.wantY, 1e-6f);
+        EXPECT_TRUE(w->moveChanged);
+        w->update();
+        ASSERT_EQ(turns.queued.size(), c.enabled ? 1u : 0u);
+        if (c.enabled) {
+            EXPECT_EQ(turns.queued[0].intParam, me->unitNumber);
+            EXPECT_NEAR(turns.queued[0].params[0], c.wantX, 1e-6f);
+            EXPECT_EQ(turns.queued[0].params[2], 0.0f);
+        }
+        applicationEvents().setFloatProperty("moveX", 0.0f);
+        applicationEvents().setFloatProperty("moveY", 0.0f);
+        applicationEvents().setIntProperty("moved", 0);
+    }
+}
+
+TEST(Game3DEnvironment, SuspendedControlComesBackAfterItsDelayUnlessSuspendedAgain) {
+    test::FighterHarness h(5);
+    WorldOwner own(new Game3DEnvironment());
+    Game3DEnvironment* w = own.world;
+    w->suspendControl(1.0f);
+    EXPECT_FALSE(w->controlEnabled);
+    w->setAttackInput(1);
+    EXPECT_EQ(w->attackInput, 0);
+    globalDelayObject().advance(1.05f);
+    EXPECT_TRUE(w->controlEnabled);
+    w->setAttackInput(1);
+    EXPECT_EQ(w->attackInput, 1);
+
+    w->suspendControl(2.0f);
+    w->suspendControl(0.0f);
+    globalDelayObject().advance(3.0f);
+    EXPECT_FALSE(w->controlEnabled);
+}
+
+TEST(Game3DEnvironment, AFlashLightsForItsFramesAndPauseProofEffectsRunThroughThePause) {
+    test::FighterHarness h(5);
+    WorldOwner own(new Game3DEnvironment());
+    Game3DEnvironment* w = own.world;
+    w->flashLightAt(1, 2, 3, 0.1f, 10, 20, 30);  // no flash light: nothing
+    EXPECT_EQ(w->flashFrames, 0);
+    w->flashLight = new Light(Light::Point);
+    w->addLight(w->flashLight);
+    w->flashLight->turnOff();
+    w->flashLightAt(1, 2, 3, 0.1f, 10, 20, 30);
+    EXPECT_EQ(w->flashFrames, 3);
+    EXPECT_TRUE(w->flashLight->isActive());
+    EXPECT_EQ(w->flashLight->color[1], 20);
+    w->update();
+    w->update();
+    EXPECT_TRUE(w->flashLight->isActive());
+    w->update();
+    EXPECT_FALSE(w->flashLight->isActive());
+
+    GameBehaviorRegistry::pauseAll();
+    w->targetingTimeScale = 0.0f;
+    auto* effect = new Effect(1.0f, 1.0f);
+    auto* behaviour = new CountingBehaviour();
+    w->addPauseProofEffect(effect);
+    w->addPauseProofEffect(behaviour);
+    w->addPauseProofEffect(nullptr);
+    EXPECT_EQ(effect->parent, w);
+    EXPECT_EQ(w->pauseProofBehaviours, (std::vector<DisplayObject*>{effect, behaviour}));
+    const int32_t frames = Game3DEnvironment::frameCounter;
+    w->update();
+    w->update();
+    EXPECT_EQ(Game3DEnvironment::frameCounter, frames);
+    EXPECT_EQ(behaviour->updates, 2);
+    EXPECT_EQ(w->pauseProofBehaviours.size(), 2u);
+    effect->destroy(true);
+    behaviour->destroy(true);
+    w->update();
+    EXPECT_EQ(behaviour->updates, 2);
+    EXPECT_TRUE(w->pauseProofBehaviours.empty());
+    GameBehaviorRegistry::resumeAll();
+    deleteDeferredObjects();
 }
 
 }  // namespace
