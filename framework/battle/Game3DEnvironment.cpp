@@ -196,7 +196,8 @@ void Game3DEnvironment::onSceneSet() {
 }
 
 void Game3DEnvironment::startBattle() {
-    if (worldModel && worldModel->modelData && worldModel->modelData->loaded && !GameProjectile::groundModel) GameProjectile::groundModel = worldModel;
+    const bool groundLoaded = worldModel && worldModel->modelData && worldModel->modelData->loaded;
+    if (groundLoaded && !GameProjectile::groundModel) GameProjectile::groundModel = worldModel;
     if (!controlledCharacter_) setControlledCharacter(new Game3DModel("", 0));
     setMoveInput(0);
     setAttackInput(0);
@@ -467,7 +468,10 @@ void Game3DEnvironment::flashLightAt(float x, float y, float z, float seconds, f
     flashFrames = countToInt(double(seconds) * double(frameRate()));
     flashLight->setPosition(x, y, z);
     if (r >= 0.0f || g >= 0.0f || b >= 0.0f) {
-        const auto channel = [](float v) { return uint8_t(std::isfinite(v) ? std::fmin(std::fmax(v, 0.0f), 255.0f) : 0.0f); };
+        // Colours outside 0-255 (or not finite) would not convert.
+        const auto channel = [](float v) {
+            return uint8_t(std::isfinite(v) ? std::fmin(std::fmax(v, 0.0f), 255.0f) : 0.0f);
+        };
         flashLight->setColor(channel(r), channel(g), channel(b));
     }
     flashLight->turnOn();
@@ -586,8 +590,10 @@ void Game3DEnvironment::showShotEffect(const Vector3& from, const Vector3& to, f
 
 void Game3DEnvironment::listenToCharacter(Game3DModel* fighter, bool on) {
     if (!on) {
-        fighter->removeEventListener(Game3DModel::ATTACK_EFFECT, SpecificFunctor<Self>(this, &Self::onCharacterAttackEffect));
-        fighter->removeEventListener(Game3DModel::ATTACK_ENDED, SpecificFunctor<Self>(this, &Self::onCharacterAttackEnded));
+        fighter->removeEventListener(Game3DModel::ATTACK_EFFECT,
+                                     SpecificFunctor<Self>(this, &Self::onCharacterAttackEffect));
+        fighter->removeEventListener(Game3DModel::ATTACK_ENDED,
+                                     SpecificFunctor<Self>(this, &Self::onCharacterAttackEnded));
         fighter->removeEventListener(Game3DModel::HIT, SpecificFunctor<Self, Event*>(this, &Self::onCharacterHit));
         fighter->removePropertyListenersOf(this);
         return;
