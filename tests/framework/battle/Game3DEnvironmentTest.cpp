@@ -18,6 +18,7 @@
 #include "framework/behaviour/GameBehavior.h"
 #include "framework/behaviour/GameBehaviorRegistry.h"
 #include "framework/projectiles/GameProjectile.h"
+#include "framework/weapons/GameWeapon.h"
 #include "tests/support/FighterEffectsDouble.h"
 #include "tests/support/FighterHarness.h"
 
@@ -131,6 +132,7 @@ TEST(Game3DEnvironment, PublishesItsEffectsInOrderAndClearsOnlyItsOwn) {
     EXPECT_EQ(world->firstLight(), world->mainLight);
     EXPECT_FLOAT_EQ(world->mainLight->ambientStrength, 0.3f);
     EXPECT_NE(world->mainLight->cascades(), nullptr);
+    EXPECT_EQ(world->mainLight->direction[1], 1.0f);
 
     // Shadows, blood, two particle effects, shooting, environment: children in that order.
     const std::vector<DisplayObject*> expected = {world->shadowParticles, world->bloodEffects,
@@ -530,6 +532,64 @@ TEST(Game3DEnvironment, AFlashLightsForItsFramesAndPauseProofEffectsRunThroughTh
     EXPECT_TRUE(w->pauseProofBehaviours.empty());
     GameBehaviorRegistry::resumeAll();
     deleteDeferredObjects();
+}
+
+TEST(Game3DEnvironment, TheControlledCharactersWeaponEffectFlashesAtItsMuzzle) {
+    test::FighterHarness h(5);
+    EventCounter events;
+    applicationEvents().addEventListener(Game3DEnvironment::kAbilityEffect,
+                                         SpecificFunctor<EventCounter, Event*>(&events, &EventCounter::on));
+    WorldOwner own(new Game3DEnvironment());
+    Game3DEnvironment* w = own.world;
+    Game3DModel* me = h.spawn(1, 0, 0, "");
+    w->setControlledCharacter(me);
+    w->flashLight = new Light(Light::Point);
+    w->addLight(w->flashLight);
+    w->flashLight->turnOff();
+    auto* weapon = new GameWeapon();
+    weapon->shotEffectColor = {10.0f, 20.0f, 30.0f};
+    me->attackingWeapon = weapon;
+
+    struct Case {
+        bool hit, showShot, selected;
+        bool flashes;
+        int abilityEvents;
+    };
+    for (const Case c : {Case{true, true, false, true, 0}, Case{false, true, false, false, 0},
+                         Case{true, false, true, false, 1}}) {
+        w->flashLight->turnOff();
+        me->lastAttackHit = c.hit ? 1 : 0;
+        weapon->showShotEffect = c.showShot;
+        w->selectedAbility = c.selected ? weapon : nullptr;
+        events.seen.clear();
+        me->dispatchEvent(Game3DModel::ATTACK_EFFECT);
+        EXPECT_EQ(w->flashLight->isActive(), c.flashes);
+        EXPECT_EQ(events.count(Game3DEnvironment::kAbilityEffect), c.abilityEvents);
+    }
+    // Without a muzzle point: 12 units ahead of the character.
+    me->lastAttackHit = 1;
+    weapon->showShotEffect = true;
+    me->dispatchEvent(Game3DModel::ATTACK_EFFECT);
+    const Vector3 forward = me->getForwardVector();
+    EXPECT_NEAR(w->flashLight->position[0], me->x + 12.0f * forward.x, 1e-4f);
+    EXPECT_NEAR(w->flashLight->position[2], me->z + 12.0f * forward.z, 1e-4f);
+    EXPECT_EQ(w->flashLight->color[2], 30);
+    me->attackingWeapon = nullptr;
+    weapon->destroy();
+}
+
+TEST(Game3DEnvironment, ThePauseHoldsTheLayersDelayedCalls) {
+    test::FighterHarness h(5);
+    WorldOwner own(new Game3DEnvironment());
+    Game3DEnvironment* w = own.world;
+    w->suspendControl(0.5f);
+    // As the pause window publishes it.
+    applicationEvents().addIntProperty("paused", 1, true);
+    globalDelayObject().advance(1.0f);
+    EXPECT_FALSE(w->controlEnabled);
+    applicationEvents().setIntProperty("paused", 0, true);
+    globalDelayObject().advance(0.55f);
+    EXPECT_TRUE(w->controlEnabled);
 }
 
 }  // namespace
