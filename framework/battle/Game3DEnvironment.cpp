@@ -85,8 +85,9 @@ Game3DEnvironment::Game3DEnvironment() {
     mainLight->setCategoryBits(0xFFFFFFFFu);
     mainLight->ambientStrength = 0.3f;
     mainLight->setColor(255, 255, 255);
-    mainLight->rotationX = 0.0f;
-    mainLight->setPosition(0.0f, 1.0f, 0.0f);
+    mainLight->direction[0] = 0.0f;
+    mainLight->direction[1] = 1.0f;
+    mainLight->direction[2] = 0.0f;
     addLight(mainLight);
 
     shadowParticles = hasAtlasFrame("shadow") ? new ParticleSystem("shadow", 0.0f, 0.0f)
