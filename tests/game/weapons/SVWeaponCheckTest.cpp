@@ -20,29 +20,6 @@ namespace {
 
 using test::FakeCombatant;
 
-// A battle world that only knows its controlled character.
-class HeroWorld : public IBattleWorld {
-public:
-    HeroWorld() { setCurrentBattleWorld(this); }
-    ~HeroWorld() override { setCurrentBattleWorld(nullptr); }
-    Model* groundModel() override { return nullptr; }
-    Camera* camera() override { return nullptr; }
-    Game3DModel* controlledCharacter() override { return hero; }
-    void setControlledCharacter(Game3DModel* fighter) override { hero = fighter; }
-    DataCollection* friendlyTargets() override { return nullptr; }
-    bool isAimedAttack(Game3DModel*, GameWeapon*) override { return false; }
-    bool pickAlongRay(GameWeapon*, const std::vector<Game3DModel*>&, const Vector3&, const Vector3&,
-                      Game3DModel**) override {
-        return false;
-    }
-    Vector3 getAimPoint(Game3DModel*) override { return {}; }
-    void addPauseProofEffect(DisplayObject*) override {}
-    void showShotEffect(const Vector3&, const Vector3&, float, uint32_t) override {}
-    const std::set<int32_t>& battleTeams() override { return teams; }
-    Game3DModel* hero = nullptr;
-    std::set<int32_t> teams;
-};
-
 class MatchNetwork : public IGameNetwork {
 public:
     bool isInMatch() override { return true; }
@@ -58,7 +35,7 @@ protected:
     test::TestGameState state;
     test::RecordingTopLayer layer;
     test::TopLayerScope layerScope{&layer};
-    HeroWorld world;
+    test::HeroOnlyWorld world;
     FakeCombatant owner;
 
 private:

@@ -31,27 +31,10 @@ namespace {
 using test::FakeCombatant;
 
 // A battle world with a camera and a controlled character.
-class CameraWorld : public IBattleWorld {
+class CameraWorld : public test::HeroOnlyWorld {
 public:
-    CameraWorld() { setCurrentBattleWorld(this); }
-    ~CameraWorld() override { setCurrentBattleWorld(nullptr); }
-    Model* groundModel() override { return nullptr; }
     Camera* camera() override { return &view; }
-    Game3DModel* controlledCharacter() override { return hero; }
-    void setControlledCharacter(Game3DModel* fighter) override { hero = fighter; }
-    DataCollection* friendlyTargets() override { return nullptr; }
-    bool isAimedAttack(Game3DModel*, GameWeapon*) override { return false; }
-    bool pickAlongRay(GameWeapon*, const std::vector<Game3DModel*>&, const Vector3&, const Vector3&,
-                      Game3DModel**) override {
-        return false;
-    }
-    Vector3 getAimPoint(Game3DModel*) override { return {}; }
-    void addPauseProofEffect(DisplayObject*) override {}
-    void showShotEffect(const Vector3&, const Vector3&, float, uint32_t) override {}
-    const std::set<int32_t>& battleTeams() override { return teams; }
     Camera view{nullptr};
-    Game3DModel* hero = nullptr;
-    std::set<int32_t> teams;
 };
 
 class PhaseItem : public IWeaponItem {
