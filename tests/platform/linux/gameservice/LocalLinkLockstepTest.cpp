@@ -114,17 +114,22 @@ private:
     std::string peerId_;
 };
 
-// Until connected: the first peer each side meets.
+// Until connected: the first peer each side meets. What the other side sends
+// before this side's network exists is kept for it (the other may have seen
+// the connection first and sent its one host info).
 struct LocalLinkMeeting : LocalLinkListener {
     LocalLink* link = nullptr;
     std::string heard;
     std::string connected;
+    std::vector<std::pair<std::string, std::string>> early;
     void onLinkPeerState(const std::string& peer, const std::string&, int state) override {
         if (state == LocalLink::kAvailable && heard.empty()) heard = peer;
         if (state == LocalLink::kRequested && connected.empty()) link->acceptPeer(peer);
         if (state == LocalLink::kConnected) connected = peer;
     }
-    void onLinkData(const std::string&, const uint8_t*, size_t) override {}
+    void onLinkData(const std::string& peer, const uint8_t* bytes, size_t length) override {
+        early.emplace_back(peer, std::string(reinterpret_cast<const char*>(bytes), length));
+    }
     void onLinkConnectFailed(const std::string&) override {}
 };
 
@@ -181,6 +186,9 @@ LocalLinkSide runLocalLinkSide(bool host, uint16_t port, int turns) {
         setLockstep(&turnsOfMatch);
         auto* app = new test::HeadlessGameApplication();
         net->startMatch(false);
+        for (const auto& [peer, bytes] : meeting.early)
+            net->onLinkData(peer, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        meeting.early.clear();
         const double endBy = localLinkNow() + kLocalLinkMatchSeconds;
         // The start's time-out counts frames: until the other side has spoken
         // (it may still be starting) a frame waits for it in real time.
