@@ -1,6 +1,8 @@
 #include "engine/resources/texture/BuiltInTextures.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "engine/core/math/Random.h"
@@ -56,31 +58,42 @@ void noteTexturesInUse() {
     if (graphicsInstance()) createBuiltInTextures();
 }
 
-std::vector<uint8_t> noiseNormalPixels() {
-    std::vector<uint8_t> pixels(size_t(kNoiseBytes), 0);
-    uint8_t* out = pixels.data();
-    const uint8_t* const end = out + pixels.size();
+namespace {
+
+// Pairs drawn at a time: a batch small enough to stay in the cache.
+constexpr int32_t kPairBatch = 2048;
+
+void fillNoiseNormals(uint8_t* out) {
+    const uint8_t* const end = out + kNoiseBytes;
     // Every pixel still missing takes at least one pair of draws, so a batch
-    // of one pair per missing pixel never draws past the last pair used: the
-    // stream advances exactly as with a draw at a time.
-    const std::unique_ptr<float[]> pairs(new float[size_t(kNoiseSide) * kNoiseSide * 2]);
+    // of at most one pair per missing pixel never draws past the last pair
+    // used: the stream advances exactly as with a draw at a time.
+    float pairs[kPairBatch * 2];
     while (out < end) {
-        const int32_t count = int32_t(end - out) / 4 * 2;
-        localRandomFloats(-1.0f, 1.0f, pairs.get(), count);
-        const float* pair = pairs.get();
-        for (const float* const last = pair + count; pair < last && out < end; pair += 2) {
+        const int32_t count = std::min(int32_t(end - out) / 4, kPairBatch) * 2;
+        localRandomFloats(-1.0f, 1.0f, pairs, count);
+        for (const float *pair = pairs, *const last = pairs + count; pair < last; pair += 2) {
             const float a = pair[0];
             const float b = pair[1];
             const float d = a * a + b * b;
             if (d <= 0.0001f || d > 1.0f) continue;
             const float r = std::sqrt(d);
-            out[0] = uint8_t(int8_t(int((a / r * 255.0f - 1.0f) / 2.0f)));
-            out[1] = uint8_t(int8_t(int((b / r * 255.0f - 1.0f) / 2.0f)));
-            out[2] = 0;  // (0 - 1) / 2, truncated
-            out[3] = uint8_t(int(r * 255.0f));
+            // One store a pixel.
+            const uint8_t pixel[4] = {uint8_t(int8_t(int((a / r * 255.0f - 1.0f) / 2.0f))),
+                                      uint8_t(int8_t(int((b / r * 255.0f - 1.0f) / 2.0f))),
+                                      0,  // (0 - 1) / 2, truncated
+                                      uint8_t(int(r * 255.0f))};
+            std::memcpy(out, pixel, 4);
             out += 4;
         }
     }
+}
+
+}  // namespace
+
+std::vector<uint8_t> noiseNormalPixels() {
+    std::vector<uint8_t> pixels(static_cast<size_t>(kNoiseBytes));
+    fillNoiseNormals(pixels.data());
     return pixels;
 }
 
@@ -91,8 +104,10 @@ void createBuiltInTextures() {
         texture->setWrapMode(KdTexture::kWrapRepeat);
         texture->setFilterMode(KdTexture::kFilterNearest);
     }
-    std::vector<uint8_t> pixels = noiseNormalPixels();
-    noise->loadFromMemory(pixels.data(), kNoiseBytes, kPixelFormatRgba8888, kNoiseSide, kNoiseSide);
+    // Not zeroed first: every byte is written.
+    const std::unique_ptr<uint8_t[]> pixels(new uint8_t[size_t(kNoiseBytes)]);
+    fillNoiseNormals(pixels.get());
+    noise->loadFromMemory(pixels.get(), kNoiseBytes, kPixelFormatRgba8888, kNoiseSide, kNoiseSide);
     noiseTexture = noise;
 }
 

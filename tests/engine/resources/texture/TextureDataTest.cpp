@@ -1,6 +1,7 @@
 // TextureData's life: loading by name with the load line, use counts and
 // persistence, users and events, cube maps, and the two process-wide
 // textures.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -327,6 +328,30 @@ TEST_F(TextureDataTest, NoiseNormalsFollowTheLocalStreamDrawForDraw) {
     EXPECT_TRUE(noiseNormalPixels() == expected);
     EXPECT_EQ(localRandomDrawCount(), draws);
     EXPECT_EQ(localRandomFloat(0.0f, 1.0f), next);
+    seedLocalRandom(0);
+}
+
+// Whatever the seed, the stream stops at the pair that made the last pixel:
+// drawing that pair again gives the last pixel's bytes.
+TEST_F(TextureDataTest, NoiseNormalsStopDrawingAtTheLastPixelsPair) {
+    for (const int32_t seed : {1, 2, 3, 4, 5, 6}) {
+        SCOPED_TRACE(seed);
+        seedLocalRandom(seed);
+        const std::vector<uint8_t> pixels = noiseNormalPixels();
+        const int32_t draws = localRandomDrawCount();
+        seedLocalRandom(seed);
+        std::vector<float> skipped(size_t(1) << 16);
+        for (int32_t left = draws - 2; left > 0; left -= int32_t(skipped.size()))
+            localRandomFloats(-1.0f, 1.0f, skipped.data(), std::min(left, int32_t(skipped.size())));
+        const float a = localRandomFloat(-1.0f, 1.0f);
+        const float b = localRandomFloat(-1.0f, 1.0f);
+        const float d = a * a + b * b;
+        ASSERT_TRUE(d > 0.0001f && d <= 1.0f);
+        const float r = std::sqrt(d);
+        EXPECT_EQ(pixels[pixels.size() - 4], uint8_t(int8_t(int((a / r * 255.0f - 1.0f) / 2.0f))));
+        EXPECT_EQ(pixels[pixels.size() - 3], uint8_t(int8_t(int((b / r * 255.0f - 1.0f) / 2.0f))));
+        EXPECT_EQ(pixels[pixels.size() - 1], uint8_t(int(r * 255.0f)));
+    }
     seedLocalRandom(0);
 }
 

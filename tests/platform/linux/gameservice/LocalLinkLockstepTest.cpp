@@ -33,6 +33,8 @@ constexpr const char* kLocalLinkSession = "keld-lockstep-check";
 // Real time either side may spend finding the other and on the whole match.
 constexpr double kLocalLinkMeetSeconds = 10.0;
 constexpr double kLocalLinkMatchSeconds = 60.0;
+// Real time a waiting frame may wait for the other side's next message.
+constexpr double kLocalLinkPeerWaitSeconds = 1.0;
 
 int localLinkTurns() {
     const char* setting = std::getenv("KELD_LOCAL_LINK_TURNS");
@@ -90,26 +92,44 @@ public:
 
     void onLinkPeerState(const std::string&, const std::string&, int) override {}
     void onLinkData(const std::string& peer, const uint8_t* bytes, size_t length) override {
+        ++received;
         receiveMessage(peer, bytes, static_cast<int32_t>(length));
     }
     void onLinkConnectFailed(const std::string&) override {}
+
+    // Messages from the other side so far.
+    int64_t received = 0;
+    // Services the link until a message beyond `seen` arrives or `seconds`
+    // of real time pass.
+    void awaitMessageAfter(int64_t seen, double seconds) {
+        const double until = localLinkNow() + seconds;
+        while (received == seen && link_.isConnected(peerId_) && localLinkNow() < until) {
+            link_.service();
+            if (received == seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
 
 private:
     LocalLink& link_;
     std::string peerId_;
 };
 
-// Until connected: the first peer each side meets.
+// Until connected: the first peer each side meets. What the other side sends
+// before this side's network exists is kept for it (the other may have seen
+// the connection first and sent its one host info).
 struct LocalLinkMeeting : LocalLinkListener {
     LocalLink* link = nullptr;
     std::string heard;
     std::string connected;
+    std::vector<std::pair<std::string, std::string>> early;
     void onLinkPeerState(const std::string& peer, const std::string&, int state) override {
         if (state == LocalLink::kAvailable && heard.empty()) heard = peer;
         if (state == LocalLink::kRequested && connected.empty()) link->acceptPeer(peer);
         if (state == LocalLink::kConnected) connected = peer;
     }
-    void onLinkData(const std::string&, const uint8_t*, size_t) override {}
+    void onLinkData(const std::string& peer, const uint8_t* bytes, size_t length) override {
+        early.emplace_back(peer, std::string(reinterpret_cast<const char*>(bytes), length));
+    }
     void onLinkConnectFailed(const std::string&) override {}
 };
 
@@ -119,6 +139,8 @@ struct LocalLinkSide {
     int32_t seed = 0;
     bool finished = false;
     int endReason = 0;
+    // Frames run before the match began (or gave up).
+    int startFrames = 0;
 };
 
 struct LocalLinkLockstepController : ILockstepController {
@@ -164,9 +186,15 @@ LocalLinkSide runLocalLinkSide(bool host, uint16_t port, int turns) {
         setLockstep(&turnsOfMatch);
         auto* app = new test::HeadlessGameApplication();
         net->startMatch(false);
+        for (const auto& [peer, bytes] : meeting.early)
+            net->onLinkData(peer, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        meeting.early.clear();
         const double endBy = localLinkNow() + kLocalLinkMatchSeconds;
-        for (int frame = 0; frame < 400 && !net->isInMatch() && localLinkNow() < endBy; ++frame) {
+        // The start's time-out counts frames: until the other side has spoken
+        // (it may still be starting) a frame waits for it in real time.
+        for (; result.startFrames < 400 && !net->isInMatch() && localLinkNow() < endBy; ++result.startFrames) {
             app->runFrame();
+            if (net->received == 0) net->awaitMessageAfter(0, kLocalLinkPeerWaitSeconds);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         if (net->isInMatch()) {
@@ -180,9 +208,14 @@ LocalLinkSide runLocalLinkSide(bool host, uint16_t port, int turns) {
             for (int frame = 0; frame < turns * 40 && static_cast<int>(battle.checksums.size()) < turns &&
                                 localLinkNow() < endBy;
                  ++frame) {
+                const int64_t seen = net->received;
                 app->runFrame();
                 if (!net->isInMatch()) break;
-                if (lockstepWaiting) std::this_thread::sleep_for(std::chrono::microseconds(200));
+                // Each waiting frame drains the match's connection buffer by a
+                // frame step, as the paced game does once per 1/30 s; unpaced
+                // here, a frame that heard nothing waits for the other side in
+                // real time instead, or a busy machine ends the match.
+                if (lockstepWaiting && net->received == seen) net->awaitMessageAfter(seen, kLocalLinkPeerWaitSeconds);
             }
             result.finished = static_cast<int>(battle.checksums.size()) >= turns;
             result.checksums = battle.checksums;
@@ -210,7 +243,7 @@ TEST(LocalLinkLockstepPeer, RunsTheClient) {
     int port = 0, turns = 0;
     ASSERT_EQ(std::sscanf(channel.setting.c_str(), "%d,%d", &port, &turns), 2);
     const LocalLinkSide side = runLocalLinkSide(false, static_cast<uint16_t>(port), turns);
-    std::vector<int32_t> out = {side.finished ? 1 : 0, side.syncError, side.seed};
+    std::vector<int32_t> out = {side.finished ? 1 : 0, side.syncError, side.seed, side.endReason, side.startFrames};
     out.insert(out.end(), side.checksums.begin(), side.checksums.end());
     ASSERT_TRUE(test::writeAllTo(channel.out, std::string(reinterpret_cast<const char*>(out.data()),
                                                           out.size() * sizeof(int32_t))));
@@ -231,16 +264,18 @@ TEST(LocalLinkLockstep, TwoProcessesOverANearbySessionComputeTheSameTurns) {
     const std::string bytes = peer.readAll(60);
     // It closed its result: its exit follows (bounded).
     ASSERT_TRUE(peer.finish(10)) << "the other process ran and passed";
-    ASSERT_GE(bytes.size(), 3 * sizeof(int32_t));
+    ASSERT_GE(bytes.size(), 5 * sizeof(int32_t));
     std::vector<int32_t> theirs(bytes.size() / sizeof(int32_t));
     std::memcpy(theirs.data(), bytes.data(), theirs.size() * sizeof(int32_t));
-    ASSERT_TRUE(ours.finished) << ours.checksums.size() << " turns here, " << theirs.size() - 3
-                               << " there; the match ended here for reason " << ours.endReason;
+    ASSERT_TRUE(ours.finished && theirs[0] == 1)
+        << ours.checksums.size() << " turns here, " << theirs.size() - 5 << " there; the match ended for reason "
+        << ours.endReason << " here, " << theirs[3] << " there, and began after " << ours.startFrames << " frames here, "
+        << theirs[4] << " there";
     ASSERT_EQ(theirs[0], 1) << "the client finished its turns";
     EXPECT_EQ(ours.syncError, 0);
     EXPECT_EQ(theirs[1], 0);
     EXPECT_EQ(ours.seed, theirs[2]) << "one seed from the host-info exchange";
-    const std::vector<int32_t> theirChecksums(theirs.begin() + 3, theirs.end());
+    const std::vector<int32_t> theirChecksums(theirs.begin() + 5, theirs.end());
     ASSERT_GE(theirChecksums.size(), size_t(turns));
     for (size_t t = 0; t < size_t(turns); ++t) ASSERT_EQ(ours.checksums[t], theirChecksums[t]) << "turn " << t;
 }
