@@ -123,6 +123,28 @@ foreach(ability_art heal sword_strike valiant_charge taunt juggernaught retribut
   list(APPEND KELD_GAME_ART_PNGS "${KELD_GAME_ART_DIR}/${ability_art}.png")
   keld_bundle_file("${ability_art}.png" "${KELD_GAME_ART_DIR}/${ability_art}.png" DEPENDS keld_game_art_png)
 endforeach()
+# The other skills' stand-in icons, from the same tool.
+foreach(skill_art
+    knightly_training leadership counter_attack first_strike revenge valor sword_master heavy_armor
+    shield_prowess offensive_shield power_swipe into_the_fray charge parry adrenaline bolster stalwart
+    divine_intervention holy_protection holy_light holy_punishment imbued_cape inspire holy_vengeance resolute
+    tremor_smash trauma prayer rush blessed god_rays smite mana staff_prowess magi-blood mana_marker
+    unstable_magic uninhibited_magic ability_silence shimmer mana_channel magic_blast overload mana_save
+    higher_learning lightning_block resolve advanced_weaponry advanced_artillery dwarven_optics unstable_powder
+    mines barricade tinker stalwart_defense repulsion_armor siege_shells craftsman last_resort shrapnel repair
+    gunpowder_proficiency ferocity tradeoff grudge dual_wield adrenaline_rush axeman nature_spirit savagery
+    flurry reckless hatred blood_lust enrage berzerk stampede rune_of_protection hammersmith runic_curse
+    lightning_rune counter_spell fire_rune hammer_smash rune_crafting dwarven_inscription healing_rune
+    magic_channel rune_anvil hammer_blow iron_strength shield_forge ice_rune swift camoflauge sniper quickness
+    precision_aim no_mercy poison_tip sharpened_arrows critical conditioning evasive_arrow natures_touch
+    brambles triple_shot nimble forest_magic weapon_master_ability quickstrike offensive_stance cleave
+    battlefield_awareness counter_blow weakspot greater_weapon_skill charge_attack backstab master_parry
+    elven_magic warlock_blast disarm_ability rending_blow spirit_magic strangle_vines root medicinal_herbs
+    wild_growth forest_might wind_spirit wisp_ally sapling nature_shield regrowth natures_wrath
+    spirit_of_the_bear elemental_power)
+  list(APPEND KELD_GAME_ART_PNGS "${KELD_GAME_ART_DIR}/${skill_art}.png")
+  keld_bundle_file("${skill_art}.png" "${KELD_GAME_ART_DIR}/${skill_art}.png" DEPENDS keld_game_art_png)
+endforeach()
 # Text styles of the game's screens that the game's own style table does not
 # define yet (game/hud registers them).
 keld_bundle_file("game_styles.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/game_styles.keld")

@@ -2,9 +2,13 @@
 // deserializeProperties, then setUpData, then saving. The input is tried
 // twice: as the saved text itself, and read as key and value lines packed
 // into one (keys starting "gain:" go into the packed gains unless a
-// "levelUpDataString" line is given). Every stat must be finite and within
-// its limits, the level at least 1, experience finite and not negative, and
-// saving the loaded hero twice must give the same text.
+// "levelUpDataString" line is given; "skill:N" sets the level of the skill
+// at position N, unlocked, and "points:D" the points spent in discipline D,
+// unless the packed strings themselves are given). Every stat must be finite
+// and within its limits, the level at least 1, experience finite and not
+// negative, every skill's level within 1 and its maximum, the points per
+// discipline within 0 and 10,000, and saving the
+// loaded hero twice must give the same text.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +21,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/KeyValueLines.h"
 #include "game/heroes/HeroData.h"
+#include "game/skills/SkillData.h"
 #include "tests/support/GameDoubles.h"
 
 namespace {
@@ -33,6 +38,12 @@ void checkLoadedHero(std::string_view saved) {
     }
     if (hero->level < 1 || !std::isfinite(hero->experience) || hero->experience < 0.0f) std::abort();
     if (hero->skillPoints < 0 || hero->recoveryTime < 0) std::abort();
+    for (const SkillData* skill : hero->skills) {
+        if (skill->level < 1 || skill->level > skill->maxLevel) std::abort();
+    }
+    for (const auto& [discipline, points] : hero->disciplinePoints) {
+        if (discipline < 0 || discipline > 8 || points < 0 || points > 10000) std::abort();
+    }
     const std::string first = hero->serializeProperties();
     if (hero->serializeProperties() != first) std::abort();
     hero->destroy();
@@ -51,14 +62,22 @@ KELD_FUZZ_TARGET(hero_load)(const uint8_t* data, size_t size) {
 
     std::map<std::string, std::string> values;
     std::map<std::string, std::string> gains;
+    std::map<std::string, std::string> skills;
+    std::map<std::string, std::string> points;
     for (auto& [key, value] : fuzzKeyValueLines(text)) {
         if (key.rfind("gain:", 0) == 0) {
             gains[key.substr(5)] = value;
+        } else if (key.rfind("skill:", 0) == 0) {
+            skills[key.substr(6)] = packStringMap({{"level", value}, {"unlocked", "1"}});
+        } else if (key.rfind("points:", 0) == 0) {
+            points[key.substr(7)] = value;
         } else {
             values[key] = value;
         }
     }
     if (!gains.empty() && !values.count("levelUpDataString")) values["levelUpDataString"] = packStringMap(gains);
+    if (!skills.empty() && !values.count("skillSaveDataString")) values["skillSaveDataString"] = packStringMap(skills);
+    if (!points.empty() && !values.count("classTreeDataString")) values["classTreeDataString"] = packStringMap(points);
     checkLoadedHero(packStringMap(values));
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "game/services/ICampaign.h"
 #include "game/services/IGameState.h"
 #include "game/services/IHeroAchievement.h"
+#include "game/skills/SkillData.h"
 
 namespace keld {
 
@@ -77,8 +78,7 @@ HeroData::~HeroData() {
         achievement->destroy(true);
     }
     achievements.clear();
-    for (SVData* skill : skills) skill->destroy(true);
-    skills.clear();
+    clearSkills();
 }
 
 std::string HeroData::levelKey(int32_t levelId) { return "lvl" + std::to_string(levelId) + ".complete"; }
@@ -215,18 +215,6 @@ bool HeroData::isAchievementUnlocked(int32_t id) {
     return it != achievements.end() && it->second->unlocked != 0;
 }
 
-// --- Skill tree (filled in with the skills) ----------------------------------------------
-
-void HeroData::clearSkills() {}
-void HeroData::setUpSkills() {}
-void HeroData::addSkill(int32_t, int32_t, int32_t) {}
-bool HeroData::upgradeSkill(SVData*) { return false; }
-void HeroData::resetSkills() {}
-int32_t HeroData::getDisciplineTier(int32_t) { return 0; }
-int32_t HeroData::getTierRequirement(int32_t) { return 0; }
-int32_t HeroData::getMainDiscipline() { return 0; }
-std::string HeroData::getClassName() { return {}; }
-
 // --- Recovery and summoning --------------------------------------------------------
 
 void HeroData::startRecovery() { recoveryTime = std::min(99, 3 + std::max(level, 0) / 5); }
@@ -274,6 +262,7 @@ void HeroData::setUpVoices() {
 
 std::string HeroData::serializeProperties() const {
     levelUpDataString = levelUpData.empty() ? std::string() : packStringMap(levelUpData);
+    writeSkillStrings();
     return SVData::serializeProperties();
 }
 
@@ -312,6 +301,7 @@ void HeroData::deserializeProperties(std::string_view packed) {
     }
     keepReadableGains();
     setUpData();
+    if (!light_) readSkillStrings();
 }
 
 }  // namespace keld

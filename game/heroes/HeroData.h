@@ -18,6 +18,7 @@
 namespace keld {
 
 class IHeroAchievement;
+class SkillData;
 
 class HeroData : public SVData {
 public:
@@ -49,8 +50,8 @@ public:
     std::map<int32_t, int32_t> levelCompletion;
     // Owned.
     std::map<int32_t, IHeroAchievement*> achievements;
-    // Owned; filled by the skill tree.
-    std::vector<SVData*> skills;
+    // Owned; the skill tree, in layout order (the position is the save key).
+    std::vector<SkillData*> skills;
     // Written when the hero is saved.
     mutable std::string levelUpDataString;
     mutable std::string skillSaveDataString;
@@ -88,14 +89,19 @@ public:
     virtual float getNextLevelExperience();
     virtual void addExperience(float amount);
     virtual void addLevelUpStat(const std::string& key, float amount);
-    // The skill tree's operations; no skills are made yet.
+    // The skill tree (HeroSkills.cpp).
     virtual void clearSkills();
+    // The hero type's layout of 60 skills; other types have none.
     virtual void setUpSkills();
     virtual void addSkill(int32_t skillId, int32_t discipline, int32_t tier);
-    virtual bool upgradeSkill(SVData* skill);
+    // Pays the skill's price (unless purchases are free) and upgrades it;
+    // false when the points do not reach. Checks neither tier nor cap.
+    virtual bool upgradeSkill(SkillData* skill);
+    // Every skill locked at level 1 again, the spent points refunded.
     virtual void resetSkills();
     virtual int32_t getDisciplineTier(int32_t discipline);
     virtual int32_t getTierRequirement(int32_t tier);
+    // The discipline with the most spent points (lowest on a tie); -1 none.
     virtual int32_t getMainDiscipline();
     virtual std::string getClassName();
     // Days: 3 + level / 5, at most 99.
@@ -116,6 +122,9 @@ private:
     void choosePortrait();
     // Drops the gains whose text is not a finite decimal number.
     void keepReadableGains();
+    // The two saved skill strings, written and read back.
+    void writeSkillStrings() const;
+    void readSkillStrings();
 
     bool light_;
 };

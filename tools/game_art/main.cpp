@@ -95,6 +95,30 @@ constexpr const char* kAbilityIcons[] = {
     "heightened_senses", "guillotine", "incapacitate", "omega_cut", "treeman_retinue", "bark_armor",
     "damage_channel", "circle_of_protection", "mana_blast", "arcane_magic"};
 
+// The other skills' icon names, in skill order (600 to 740), each once.
+constexpr const char* kSkillIcons[] = {
+    "knightly_training", "leadership", "counter_attack", "first_strike", "revenge", "valor", "sword_master",
+    "heavy_armor", "shield_prowess", "offensive_shield", "power_swipe", "into_the_fray", "charge", "parry",
+    "adrenaline", "bolster", "stalwart", "divine_intervention", "holy_protection", "holy_light",
+    "holy_punishment", "imbued_cape", "inspire", "holy_vengeance", "resolute", "tremor_smash", "trauma",
+    "prayer", "rush", "blessed", "god_rays", "smite", "mana", "staff_prowess", "magi-blood", "mana_marker",
+    "unstable_magic", "uninhibited_magic", "ability_silence", "shimmer", "mana_channel", "magic_blast",
+    "overload", "mana_save", "higher_learning", "lightning_block", "resolve", "advanced_weaponry",
+    "advanced_artillery", "dwarven_optics", "unstable_powder", "mines", "barricade", "tinker",
+    "stalwart_defense", "repulsion_armor", "siege_shells", "craftsman", "last_resort", "shrapnel", "repair",
+    "gunpowder_proficiency", "ferocity", "tradeoff", "grudge", "dual_wield", "adrenaline_rush", "axeman",
+    "nature_spirit", "savagery", "flurry", "reckless", "hatred", "blood_lust", "enrage", "berzerk", "stampede",
+    "rune_of_protection", "hammersmith", "runic_curse", "lightning_rune", "counter_spell", "fire_rune",
+    "hammer_smash", "rune_crafting", "dwarven_inscription", "healing_rune", "magic_channel", "rune_anvil",
+    "hammer_blow", "iron_strength", "shield_forge", "ice_rune", "swift", "camoflauge", "sniper", "quickness",
+    "precision_aim", "no_mercy", "poison_tip", "sharpened_arrows", "critical", "conditioning", "evasive_arrow",
+    "natures_touch", "brambles", "triple_shot", "nimble", "forest_magic", "weapon_master_ability",
+    "quickstrike", "offensive_stance", "cleave", "battlefield_awareness", "counter_blow", "weakspot",
+    "greater_weapon_skill", "charge_attack", "backstab", "master_parry", "elven_magic", "warlock_blast",
+    "disarm_ability", "rending_blow", "spirit_magic", "strangle_vines", "root", "medicinal_herbs",
+    "wild_growth", "forest_might", "wind_spirit", "wisp_ally", "sapling", "nature_shield", "regrowth",
+    "natures_wrath", "spirit_of_the_bear", "elemental_power"};
+
 constexpr int kIconSize = 64;
 constexpr int kGlyphScale = 6;
 
@@ -134,10 +158,11 @@ void hueColour(float hue, float out[3]) {
     std::copy(table[sector], table[sector] + 3, out);
 }
 
-std::vector<uint8_t> makeAbilityIcon(int index, const char* name) {
+// The index'th of count icons: its hue by place, its initial in white.
+std::vector<uint8_t> makeIcon(int index, int count, const char* name) {
     std::vector<uint8_t> rgba(size_t(kIconSize) * kIconSize * 4, 255);
     float colour[3];
-    hueColour(float(index) / float(std::size(kAbilityIcons)), colour);
+    hueColour(float(index) / float(count), colour);
     const char initial = char(name[0] - 'a' + 'A');
     const Glyph* glyph = glyphFor(initial);
     const int left = (kIconSize - 5 * kGlyphScale) / 2, top = (kIconSize - 7 * kGlyphScale) / 2;
@@ -187,8 +212,13 @@ int main(int argc, char** argv) {
         }
     }
     for (size_t i = 0; i < std::size(kAbilityIcons); ++i) {
-        const std::vector<uint8_t> icon = makeAbilityIcon(int(i), kAbilityIcons[i]);
+        const std::vector<uint8_t> icon = makeIcon(int(i), int(std::size(kAbilityIcons)), kAbilityIcons[i]);
         const std::string path = std::string(folder) + kAbilityIcons[i] + ".png";
+        if (!keld::tools::writePicturePng(path, icon.data(), kIconSize, kIconSize)) return 1;
+    }
+    for (size_t i = 0; i < std::size(kSkillIcons); ++i) {
+        const std::vector<uint8_t> icon = makeIcon(int(i), int(std::size(kSkillIcons)), kSkillIcons[i]);
+        const std::string path = std::string(folder) + kSkillIcons[i] + ".png";
         if (!keld::tools::writePicturePng(path, icon.data(), kIconSize, kIconSize)) return 1;
     }
     const std::vector<uint8_t> underlay = makeUnderlay();

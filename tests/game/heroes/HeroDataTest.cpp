@@ -29,7 +29,7 @@ protected:
 
 TEST_F(HeroDataTest, NewHumanHeroAtLevelOne) {
     HeroData hero(0, false);
-    EXPECT_EQ(hero.getClassName(), "");  // the skill tree's class name: none yet
+    EXPECT_EQ(hero.getClassName(), "Hero");  // no points spent: no class yet
     EXPECT_EQ(hero.Object::getClassName(), "HeroData");
     EXPECT_EQ(hero.type, 0);
     EXPECT_EQ(hero.level, 1);
