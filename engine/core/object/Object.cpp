@@ -146,6 +146,11 @@ Property* Object::findProperty(std::string_view name) const {
 }
 
 const std::shared_ptr<Property>& Object::create(std::string_view name, PropertyType type) {
+    return *createOrRefuse(name, type, false);
+}
+
+const std::shared_ptr<Property>* Object::createOrRefuse(std::string_view name, PropertyType type,
+                                                        bool refuseOtherType) {
     auto& props = registry().properties;
     auto it = props.lower_bound(name);
     if (it == props.end() || it->first != name) {
@@ -154,8 +159,13 @@ const std::shared_ptr<Property>& Object::create(std::string_view name, PropertyT
         const std::string_view key = p->name_;
         it = props.emplace_hint(it, key, std::move(p));
     }
-    if (it->second->type_ == PropertyType::Untyped) it->second->type_ = type;
-    return it->second;
+    PropertyType& current = it->second->type_;
+    if (current == PropertyType::Untyped) {
+        current = type;
+    } else if (refuseOtherType && current != type) {
+        return nullptr;
+    }
+    return &it->second;
 }
 
 template <class V>
@@ -217,11 +227,9 @@ template <class V>
 Property* Object::bindTyped(std::string_view name, PropertyType type, V* member, const V& initial,
                             PropertyFlags flags) {
     if (!member) return nullptr;
-    if (const Property* existing = lookup(name);
-        existing && existing->type_ != PropertyType::Untyped && existing->type_ != type) {
-        return nullptr;
-    }
-    const std::shared_ptr<Property>& p = create(name, type);
+    const std::shared_ptr<Property>* slot = createOrRefuse(name, type, true);
+    if (!slot) return nullptr;
+    const std::shared_ptr<Property>& p = *slot;
     p->type_ = type;
     p->bound_ = member;
     p->flags_ = flags;

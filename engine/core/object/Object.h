@@ -276,8 +276,10 @@ private:
     Property* lookup(std::string_view name) const;
     std::shared_ptr<Property> lookupShared(std::string_view name) const;
     // The property of that name, made untyped when missing, with the type
-    // when it was untyped; one search.
+    // when it was untyped; one search. Null when refusing and the property
+    // has another type.
     const std::shared_ptr<Property>& create(std::string_view name, PropertyType type);
+    const std::shared_ptr<Property>* createOrRefuse(std::string_view name, PropertyType type, bool refuseOtherType);
     template <class V>
     Property* addTyped(std::string_view name, PropertyType type, const V& value, bool force);
     template <class V>
