@@ -11,25 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/object/NameLess.h"
+
 namespace keld {
 
 class Event;
 class Object;
 class StatModification;
 
-// Byte-wise name order (as std::string compares), compared inline: stat
-// names are short and looked up on every change.
-struct StatNameLess {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept {
-        const size_t n = a.size() < b.size() ? a.size() : b.size();
-        for (size_t i = 0; i < n; ++i) {
-            const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-            if (x != y) return x < y;
-        }
-        return a.size() < b.size();
-    }
-};
+// Stat names are looked up on every change.
+using StatNameLess = NameLess;
 
 class IStats {
 public:

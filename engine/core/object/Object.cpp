@@ -123,7 +123,7 @@ int deleteDeferredObjects() {
 Object::Registry& Object::registry() {
     if (!registry_) {
         registry_ = std::make_unique<Registry>();
-        Property* p = create(kDeleted, PropertyType::Int);
+        Property* p = create(kDeleted, PropertyType::Int).get();
         p->value_ = p->initial_ = p->lastNotified_ = int32_t{-1};
     }
     return *registry_;
@@ -145,16 +145,27 @@ Property* Object::findProperty(std::string_view name) const {
     return lookup(name);
 }
 
-Property* Object::create(std::string_view name, PropertyType type) {
+const std::shared_ptr<Property>& Object::create(std::string_view name, PropertyType type) {
+    return *createOrRefuse(name, type, false);
+}
+
+const std::shared_ptr<Property>* Object::createOrRefuse(std::string_view name, PropertyType type,
+                                                        bool refuseOtherType) {
     auto& props = registry().properties;
-    auto it = props.find(name);
-    if (it == props.end()) {
+    auto it = props.lower_bound(name);
+    if (it == props.end() || it->first != name) {
         auto p = std::make_shared<Property>();
         p->name_ = std::string(name);
-        it = props.emplace(p->name_, std::move(p)).first;
+        const std::string_view key = p->name_;
+        it = props.emplace_hint(it, key, std::move(p));
     }
-    if (it->second->type_ == PropertyType::Untyped) it->second->type_ = type;
-    return it->second.get();
+    PropertyType& current = it->second->type_;
+    if (current == PropertyType::Untyped) {
+        current = type;
+    } else if (refuseOtherType && current != type) {
+        return nullptr;
+    }
+    return &it->second;
 }
 
 template <class V>
@@ -203,25 +214,22 @@ Property* Object::addTyped(std::string_view name, PropertyType type, const V& va
         assign(p, value, force);
         return p.get();
     }
-    Property* created = create(name, type);
+    // Held: a listener may remove the property while it is told.
+    const std::shared_ptr<Property> created = create(name, type);
     created->value_ = value;
     created->initial_ = value;
     created->lastNotified_ = value;
-    auto shared = lookupShared(name);
-    notify(shared, value);
-    return created;
+    notify(created, value);
+    return created.get();
 }
 
 template <class V>
 Property* Object::bindTyped(std::string_view name, PropertyType type, V* member, const V& initial,
                             PropertyFlags flags) {
     if (!member) return nullptr;
-    auto p = lookupShared(name);
-    if (p && p->type_ != PropertyType::Untyped && p->type_ != type) return nullptr;
-    if (!p) {
-        create(name, type);
-        p = lookupShared(name);
-    }
+    const std::shared_ptr<Property>* slot = createOrRefuse(name, type, true);
+    if (!slot) return nullptr;
+    const std::shared_ptr<Property>& p = *slot;
     p->type_ = type;
     p->bound_ = member;
     p->flags_ = flags;
@@ -229,8 +237,11 @@ Property* Object::bindTyped(std::string_view name, PropertyType type, V* member,
     p->initial_ = initial;
     p->lastNotified_ = initial;
     *member = initial;
-    if (hasFlag(flags, PropertyFlags::Notify)) notify(p, initial);
-    return p.get();
+    if (!hasFlag(flags, PropertyFlags::Notify)) return p.get();
+    // Held: a listener may remove the property while it is told.
+    const std::shared_ptr<Property> held = p;
+    notify(held, initial);
+    return held.get();
 }
 
 template <class V>
@@ -318,10 +329,7 @@ BigNumber Object::getBigNumberProperty(std::string_view n) const {
 void Object::setObjectProperty(std::string_view name, Object* object) {
     auto p = lookupShared(name);
     if (p && p->type_ != PropertyType::Untyped && p->type_ != PropertyType::Object) return;
-    if (!p) {
-        create(name, PropertyType::Object);
-        p = lookupShared(name);
-    }
+    if (!p) p = create(name, PropertyType::Object);
     p->type_ = PropertyType::Object;
     if (p->objectValue() == object) return;
     p->objectPointer_ = object;
@@ -349,7 +357,7 @@ void Object::clearProperties() {
     if (!registry_) return;
     registry_->properties.clear();
     if (!destroying_) {
-        Property* p = create(kDeleted, PropertyType::Int);
+        Property* p = create(kDeleted, PropertyType::Int).get();
         p->value_ = p->initial_ = p->lastNotified_ = int32_t{-1};
     }
 }
@@ -378,9 +386,8 @@ bool Object::resetOne(const std::shared_ptr<Property>& p, bool toInitial) {
 }
 
 // Walks a copy of the property list: listeners may add or remove properties.
-template <class Visit>
-static void forEachShared(const std::map<std::string, std::shared_ptr<Property>, std::less<>>& props,
-                          const Reference& self, Visit&& visit) {
+template <class Map, class Visit>
+static void forEachShared(const Map& props, const Reference& self, Visit&& visit) {
     std::vector<std::shared_ptr<Property>> all;
     all.reserve(props.size());
     for (const auto& [n, p] : props) all.push_back(p);
@@ -413,7 +420,7 @@ void Object::refreshProperties(std::string_view name) {
 void Object::addPropertyListener(std::string_view name, const GenericFunctor& functor) {
     registry();
     Property* p = lookup(name);
-    if (!p) p = create(name, PropertyType::Untyped);
+    if (!p) p = create(name, PropertyType::Untyped).get();
     p->listeners_.add(functor);
 }
 

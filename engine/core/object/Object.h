@@ -13,6 +13,7 @@
 
 #include "engine/core/math/BigNumber.h"
 #include "engine/core/object/Functor.h"
+#include "engine/core/object/NameLess.h"
 #include "engine/core/object/Reference.h"
 
 namespace keld {
@@ -259,7 +260,8 @@ protected:
 private:
     struct PointerWatch;
     struct Registry {
-        std::map<std::string, std::shared_ptr<Property>, std::less<>> properties;
+        // Keyed by a view of the property's own name: one string per property.
+        std::map<std::string_view, std::shared_ptr<Property>, NameLess> properties;
         ListenerList changeListeners;
         struct Child {
             std::string name;
@@ -273,7 +275,11 @@ private:
     Registry& registry();
     Property* lookup(std::string_view name) const;
     std::shared_ptr<Property> lookupShared(std::string_view name) const;
-    Property* create(std::string_view name, PropertyType type);
+    // The property of that name, made untyped when missing, with the type
+    // when it was untyped; one search. Null when refusing and the property
+    // has another type.
+    const std::shared_ptr<Property>& create(std::string_view name, PropertyType type);
+    const std::shared_ptr<Property>* createOrRefuse(std::string_view name, PropertyType type, bool refuseOtherType);
     template <class V>
     Property* addTyped(std::string_view name, PropertyType type, const V& value, bool force);
     template <class V>

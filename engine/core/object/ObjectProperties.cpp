@@ -84,7 +84,7 @@ std::string Object::serializeProperties() const {
     std::map<std::string, std::string> values;
     for (const auto& [name, p] : registry_->properties) {
         if (p->isSaved() && p->type_ != PropertyType::Untyped && p->type_ != PropertyType::Object) {
-            values[name] = valueText(*p);
+            values.emplace_hint(values.end(), name, valueText(*p));
         }
     }
     for (const auto& child : registry_->children) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -199,6 +200,48 @@ TEST(Object, BindTakesOverAListenedPropertyAndNotifiesWhenAsked) {
     int32_t wrong = 0;
     EXPECT_EQ(o.bindIntProperty("speed", &wrong, 1), nullptr);
     EXPECT_EQ(o.getFloatProperty("speed"), 2.5f);
+}
+
+// Names sharing prefixes, of different lengths, past the short-string size,
+// with bytes above 0x7f and an inner zero: std::string's order decides.
+TEST(Object, PropertiesAreKeptInStringOrderAndFoundByName) {
+    using namespace std::string_literals;
+    const std::vector<std::string> names = {
+        "b", "a", "ab", "", "Z", "\xc3\xa9t\xc3\xa9", "a\0b"s, "a\0"s, "attackSpeedMultiplierOfTheLeftHand",
+        "attackSpeedMultiplierOfTheRightHand", "attack", "\x7f", "\x80", "~"};
+    Object o;
+    std::vector<int32_t> members(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        ASSERT_NE(o.bindIntProperty(names[i], &members[i], int32_t(i)), nullptr) << i;
+    }
+    std::vector<std::string> expected = names;
+    expected.push_back("deleted");
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> visited;
+    o.forEachProperty([&](const Property& p) { visited.push_back(p.name()); });
+    EXPECT_EQ(visited, expected);
+    // Every other one goes; the rest still find their own member.
+    for (size_t i = 0; i < names.size(); i += 2) o.removeProperty(names[i]);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const Property* p = o.findProperty(names[i]);
+        if (i % 2 == 0) {
+            EXPECT_EQ(p, nullptr) << i;
+        } else {
+            ASSERT_NE(p, nullptr) << i;
+            EXPECT_EQ(p->name(), names[i]);
+            EXPECT_EQ(o.getIntProperty(names[i]), int32_t(i));
+        }
+    }
+    // The map holds its own copy of a name whose text dies after the call.
+    for (int i = 0; i < 3; ++i) o.addIntProperty(std::string("a name built only for this call #") + char('0' + i), i);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(o.getIntProperty(std::string("a name built only for this call #") + char('0' + i)), i);
+    }
+    // A taken name of another type refuses the bind and leaves no trace.
+    float f = 7.0f;
+    EXPECT_EQ(o.bindFloat(names[1], &f, 1.0f), nullptr);
+    EXPECT_EQ(f, 7.0f);
+    EXPECT_EQ(o.findProperty(names[1])->type(), PropertyType::Int);
 }
 
 TEST(Object, ListenersAreRemovedByValueAndByTarget) {
