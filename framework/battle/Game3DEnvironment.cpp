@@ -1,5 +1,6 @@
 #include "framework/battle/Game3DEnvironment.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -228,19 +229,8 @@ void Game3DEnvironment::update() {
     } else {
         ++frameCounter;
         pauseProofBehaviours.clear();
-        if (--flashFrames == 0 && flashLight) flashLight->turnOff();
+        if (flashFrames > 0 && --flashFrames == 0 && flashLight) flashLight->turnOff();
         GameBehaviorRegistry::updateAll();
-        if (Game3DModel* c = controlledCharacter_) {
-            lastCharacterPosition[0] = c->x;
-            lastCharacterPosition[1] = c->y;
-            lastCharacterPosition[2] = c->z;
-        }
-        if (Camera* cam = Layer3D::camera) {
-            const Vector3 p = cam->getPosition();
-            lastCameraPosition[0] = p.x;
-            lastCameraPosition[1] = p.y;
-            lastCameraPosition[2] = p.z;
-        }
         updateGroundProps();
     }
 
@@ -466,7 +456,8 @@ void Game3DEnvironment::addPauseProofEffect(DisplayObject* effect) {
 
 void Game3DEnvironment::flashLightAt(float x, float y, float z, float seconds, float r, float g, float b) {
     if (!flashLight) return;
-    flashFrames = countToInt(double(seconds) * double(frameRate()));
+    // A flash shorter than a frame still lasts one.
+    flashFrames = std::max(1, countToInt(double(seconds) * double(frameRate())));
     flashLight->setPosition(x, y, z);
     if (r >= 0.0f || g >= 0.0f || b >= 0.0f) {
         // Colours outside 0-255 (or not finite) would not convert.

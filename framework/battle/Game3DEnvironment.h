@@ -135,8 +135,6 @@ public:
     Game3DModel* controlledCharacter_ = nullptr;
     float cameraOffset[3] = {0.0f, 0.0f, 0.0f};
     float cameraBaseRotation[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    float lastCharacterPosition[3] = {0.0f, 0.0f, 0.0f};
-    float lastCameraPosition[3] = {0.0f, 0.0f, 0.0f};
     // Entries leave with their character (see trackCharacter).
     std::map<int32_t, Game3DModel*> playerCharacters;
     std::map<int32_t, DisplayObject*> reviveMarkers;

@@ -252,7 +252,8 @@ bool Game3DModel::queueAimedAttack(GameWeapon* weapon) {
     IBattleWorld* world = currentBattleWorld();
     if (replayingAimedAttack || !world || !world->isAimedAttack(this, weapon)) return false;
     pendingAimedAttacks.emplace_back(weapon);
-    if (playerNumber == IGameNetwork::instance()->localPlayerNumber()) {
+    IGameNetwork* network = IGameNetwork::instance();
+    if (playerNumber == (network ? network->localPlayerNumber() : 1)) {
         Vector3 p{};
         float pitch = 0.0f, yaw = 0.0f;
         if (Camera* camera = world->camera()) {

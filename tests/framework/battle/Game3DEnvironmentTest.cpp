@@ -509,6 +509,11 @@ TEST(Game3DEnvironment, AFlashLightsForItsFramesAndPauseProofEffectsRunThroughTh
     EXPECT_TRUE(w->flashLight->isActive());
     w->update();
     EXPECT_FALSE(w->flashLight->isActive());
+    // Shorter than a frame: still one frame, then off.
+    w->flashLightAt(1, 2, 3, 0.001f, 10, 20, 30);
+    EXPECT_EQ(w->flashFrames, 1);
+    w->update();
+    EXPECT_FALSE(w->flashLight->isActive());
 
     GameBehaviorRegistry::pauseAll();
     w->targetingTimeScale = 0.0f;
