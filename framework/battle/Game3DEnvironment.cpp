@@ -216,11 +216,12 @@ void Game3DEnvironment::update() {
     if (paused || battleWon || battleLost) {
         GameBehaviorRegistry::updateAll();
         for (size_t i = 0; i < pauseProofBehaviours.size();) {
-            DisplayObject* d = pauseProofBehaviours[i];
+            DisplayObject* d = pauseProofBehaviours[i].get();
             auto* b = dynamic_cast<IGameBehavior*>(d);
             if (b && !d->isReleased()) b->update();
+            d = pauseProofBehaviours[i].get();
             auto* effect = dynamic_cast<Effect*>(d);
-            if (d->isReleased() || (effect && effect->isComplete())) {
+            if (!d || d->isReleased() || (effect && effect->isComplete())) {
                 pauseProofBehaviours.erase(pauseProofBehaviours.begin() + ptrdiff_t(i));
             } else {
                 ++i;
@@ -450,7 +451,7 @@ Vector3 Game3DEnvironment::getAimPoint(Game3DModel* fighter) {
 void Game3DEnvironment::addPauseProofEffect(DisplayObject* effect) {
     if (!effect) return;
     addChild(effect);
-    if (GameBehaviorRegistry::isGlobalPaused() && targetingTimeScale == 0.0f) pauseProofBehaviours.push_back(effect);
+    if (GameBehaviorRegistry::isGlobalPaused() && targetingTimeScale == 0.0f) pauseProofBehaviours.emplace_back(effect);
     if (auto* b = dynamic_cast<IGameBehavior*>(effect)) b->setTimeScale(GameBehaviorRegistry::globalTimeScale());
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/object/Reference.h"
 #include "engine/display/Layer3D.h"
 #include "framework/fighters/BattleWorld.h"
 
@@ -99,7 +100,8 @@ public:
     float pickRayDirection[3] = {0.0f, 0.0f, 0.0f};
     std::vector<GroundPropData> groundPropKinds;
     GameWeapon* selectedAbility = nullptr;
-    std::vector<DisplayObject*> pauseProofBehaviours;
+    // Watched: an effect may be deleted at once, by itself or by another.
+    std::vector<TypedReference<DisplayObject>> pauseProofBehaviours;
     bool battleLost = false;
     bool battleWon = false;
     bool keepCursor = true;

@@ -523,7 +523,9 @@ TEST(Game3DEnvironment, AFlashLightsForItsFramesAndPauseProofEffectsRunThroughTh
     w->addPauseProofEffect(behaviour);
     w->addPauseProofEffect(nullptr);
     EXPECT_EQ(effect->parent, w);
-    EXPECT_EQ(w->pauseProofBehaviours, (std::vector<DisplayObject*>{effect, behaviour}));
+    ASSERT_EQ(w->pauseProofBehaviours.size(), 2u);
+    EXPECT_EQ(w->pauseProofBehaviours[0].get(), effect);
+    EXPECT_EQ(w->pauseProofBehaviours[1].get(), behaviour);
     const int32_t frames = Game3DEnvironment::frameCounter;
     w->update();
     w->update();
@@ -534,6 +536,12 @@ TEST(Game3DEnvironment, AFlashLightsForItsFramesAndPauseProofEffectsRunThroughTh
     behaviour->destroy(true);
     w->update();
     EXPECT_EQ(behaviour->updates, 2);
+    EXPECT_TRUE(w->pauseProofBehaviours.empty());
+    // Deleted at once while listed: dropped without being touched.
+    auto* gone = new CountingBehaviour();
+    w->addPauseProofEffect(gone);
+    gone->destroy(false);
+    w->update();
     EXPECT_TRUE(w->pauseProofBehaviours.empty());
     GameBehaviorRegistry::resumeAll();
     deleteDeferredObjects();
