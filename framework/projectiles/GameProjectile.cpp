@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "engine/core/animation/AnimationTemplated.h"
+#include "engine/particles/Effect.h"
 #include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/core/os/Log.h"
@@ -80,6 +81,9 @@ GameProjectile::~GameProjectile() {
     }
     if (auto* l = dynamic_cast<Object*>(light.get())) l->destroy(true);
     light.reset();
+    // The ribbon stays in the world until its last segment has faded.
+    if (auto* r = dynamic_cast<Effect*>(ribbonEffect.get())) r->autoFinish = true;
+    ribbonEffect.reset();
     removeAllTrails();
     resume();
 }

@@ -199,6 +199,8 @@ private:
     void drawBolts(const GameProjectileTrail& trail, const float from[3], const float to[3]);
     void drawFlashes(const GameProjectileTrail& trail, const float at[3]);
     void drawLine(const GameProjectileTrail& trail, const float p[3]);
+    void drawRibbon(const GameProjectileTrail& trail, const float p[3], float length);
+    Effect* ribbon(const GameProjectileTrail& trail);
 };
 
 }  // namespace keld

@@ -8,6 +8,7 @@
 #include "engine/core/math/Colour.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/math/Vector.h"
+#include "engine/particles/Effect.h"
 #include "engine/particles/ParticleRecords.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/particles/SingleParticleEffects.h"
@@ -153,6 +154,88 @@ void GameProjectile::drawLine(const GameProjectileTrail& trail, const float p[3]
     parent->addChild(line);
 }
 
+Effect* GameProjectile::ribbon(const GameProjectileTrail& trail) {
+    if (auto* made = dynamic_cast<Effect*>(ribbonEffect.get())) return made;
+    auto* effect = new Effect(0.5f, 1.0f);
+    effect->setIgnoreLighting(true);
+    parent->addChild(effect);
+    if (trail.texture.empty()) {
+        effect->setTexture(kAuraParticlesSheet, 128.0f, 128.0f);
+        effect->setFrameLayout(16, 4, 4);
+    } else {
+        effect->setTexture(trail.texture);
+    }
+    // Played, so its update frees the records the animations mark dead.
+    effect->play(0.0f);
+    ribbonEffect = effect;
+    return effect;
+}
+
+void GameProjectile::drawRibbon(const GameProjectileTrail& trail, const float p[3], float length) {
+    if (!parent) return;
+    Effect* effect = ribbon(trail);
+    const bool defaultTexture = trail.texture.empty();
+    const float frameW = defaultTexture ? 128.0f : effect->textureWidth;
+    const float frameH = defaultTexture ? 128.0f : effect->textureHeight;
+    const float w = trail.width;
+    const bool twoColours = trail.hasSecondaryColor();
+    const int32_t perPoint = twoColours ? 4 : 2;
+    const std::string name = getIdString();
+    const float* from = hasPreviousPosition ? previousPosition : p;
+    float u[3] = {0.0f, 0.0f, 0.0f};
+    if (length > 0.0f) {
+        for (int k = 0; k < 3; ++k) u[k] = (p[k] - from[k]) / length;
+    }
+    const float lead[3] = {direction[0] * moveSpeed * 6.0f, direction[1] * moveSpeed * 6.0f,
+                           direction[2] * moveSpeed * 6.0f};
+    // A zero or broken spacing would never leave the step: one point then,
+    // and never more particles than a trail may make in a step.
+    const float spacing = trail.spacing > 0.0f && std::isfinite(trail.spacing) ? trail.spacing : length + 1.0f;
+    int32_t made = 0;
+    for (int32_t k = 0; made + perPoint <= kMaxTrailParticles && (k == 0 || spacing * float(k) < length); ++k) {
+        const float along = spacing * float(k);
+        const float a = localRandomFloat(0.0f, 5.0f) * (localRandomChance(0.5f) ? 1.0f : -1.0f);
+        for (int32_t i = 0; i < perPoint; ++i) {
+            Particle* q = effect->newParticle();
+            if (!q) return;
+            ++made;
+            const float* c = i < 2 ? trail.color : trail.secondaryColor;
+            q->x = from[0] + u[0] * along + lead[0];
+            q->y = from[1] + u[1] * along + lead[1];
+            q->z = from[2] + u[2] * along + lead[2];
+            q->width = frameW;
+            q->height = frameH;
+            if (defaultTexture) q->frame = 8;
+            q->red = uint8_t(colourByte(c[0]));
+            q->green = uint8_t(colourByte(c[1]));
+            q->blue = uint8_t(colourByte(c[2]));
+            q->alpha = alpha;
+            q->scaleX = q->scaleY = q->scaleZ = 0.05f * w;
+            q->userData[1] += frameH * 0.5f;
+            q->userByte = 1;
+            q->rotationX = a;
+            q->rotationZ = a + 180.0f;
+            if (i % 2 == 1) q->rotationY = 90.0f;
+            // On the animator's clock, named for the projectile: its pause
+            // and resume reach them. They go with the ribbon if it goes first.
+            q->scaleY = 0.0f;
+            auto* grow = AnimationTemplated<FloatValue>::allocate(effect, &q->scaleY);
+            grow->setName(name);
+            globalAnimator().addAnimation(grow, 2, 1, 0.2f, (i < 2 ? 0.075f : 0.05f) * w, 0.0f);
+            auto* shrink = AnimationTemplated<FloatValue>::allocate(effect, &q->scaleY);
+            shrink->setName(name);
+            globalAnimator().addAnimation(shrink, 5, 0, 0.8f, 0.0f, 0.2f);
+            auto* fade = AnimationTemplated<FloatValue>::allocate(effect, &q->alpha);
+            fade->setName(name);
+            globalAnimator().addAnimation(fade, 2, 1, 0.8f, 0.0f, 0.2f);
+            // The record goes back to its pool only once nothing writes it.
+            auto* release = AnimationTemplated<ByteValue>::allocate(effect, &q->dead);
+            release->setName(name);
+            globalAnimator().addAnimation(release, 0, 0, 0.01f, 1.0f, 1.05f);
+        }
+    }
+}
+
 void GameProjectile::updateAttachments() {
     if (attachedParticle) {
         attachedParticle->x = x;
@@ -216,7 +299,7 @@ void GameProjectile::updateTrails() {
                 drawPuffs(*trail);
                 break;
             case 5:
-                // The ribbon is not drawn yet.
+                drawRibbon(*trail, p, length);
                 break;
             case 6: {
                 drawBolts(*trail, previousPosition, p);

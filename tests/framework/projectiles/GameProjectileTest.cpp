@@ -12,6 +12,9 @@
 #include "ProjectileTestSupport.h"
 #include "engine/core/object/Reference.h"
 #include "engine/core/os/FrameClock.h"
+#include "engine/core/animation/AnimatorObject.h"
+#include "engine/core/object/Object.h"
+#include "engine/particles/Effect.h"
 #include "engine/particles/ParticleRecords.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/particles/SingleParticleEffects.h"
@@ -237,6 +240,98 @@ TEST_F(GameProjectileTest, BeamsLinesAndPuffsGoThroughTheEffectsSeam) {
     EXPECT_FLOAT_EQ(effects.callsNamed("fadeOutAfter")[0].args[0], 50.0f / 1000.0f * 0.08f);
     p->update();
     EXPECT_EQ(effects.callsNamed("makeLightningEffect").size(), 4u) << "the beam's bolts once, a line each step";
+}
+
+// The ribbon: one point every `spacing` along the step, two crossed
+// segments a point (four with a second colour), each growing, then shrinking
+// and fading on the animator's clock, and freed only once nothing writes it.
+TEST_F(GameProjectileTest, RibbonSegmentsGrowFadeAndAreFreedAfterTheirAnimations) {
+    Game3DProjectile* p = shot(false);
+    GameProjectileTrail* trail = p->addTrail(5, -1, -1, -1, -1.0f);
+    ASSERT_EQ(trail->spacing, 16.0f);
+    p->fireInDirection(1.0f, 0.0f, 0.0f, 40.0f);
+    p->update();
+    auto* ribbon = dynamic_cast<Effect*>(p->ribbonEffect.get());
+    ASSERT_NE(ribbon, nullptr);
+    EXPECT_EQ(ribbon->parent, &h.world());
+    const int first = ribbon->getParticleCount();
+    EXPECT_TRUE(first >= 2 && first % 2 == 0) << first;
+    const float x0 = p->x;
+    p->update();
+    const float step = p->x - x0;
+    const int points = int(std::ceil(step / 16.0f));
+    ASSERT_GT(points, 1);
+    EXPECT_EQ(ribbon->getParticleCount(), first + 2 * points);
+
+    auto* last = static_cast<Particle*>(ribbon->lastParticle);
+    auto* before = last->prevParticle();
+    EXPECT_EQ(last->frame, 8);
+    EXPECT_EQ(last->width, 128.0f);
+    EXPECT_FLOAT_EQ(last->scaleX, 0.05f * 20.0f);
+    EXPECT_EQ(last->scaleY, 0.0f) << "grows from nothing";
+    EXPECT_EQ(last->userData[1], 64.0f);
+    EXPECT_EQ(last->rotationY, 90.0f);
+    EXPECT_EQ(before->rotationY, 0.0f);
+    EXPECT_EQ(last->rotationZ, last->rotationX + 180.0f);
+    EXPECT_EQ(last->rotationX, before->rotationX) << "one angle a point";
+    EXPECT_LT(std::fabs(last->rotationX), 5.0f);
+    EXPECT_FLOAT_EQ(last->x, x0 + 16.0f * float(points - 1) + 40.0f * 6.0f) << "ahead by speed x 6";
+
+    globalAnimator().advanceBy(0.2f);
+    EXPECT_FLOAT_EQ(last->scaleY, 0.075f * 20.0f);
+    EXPECT_EQ(last->alpha, 1.0f);
+    // Paused with the projectile: nothing fades, nothing is freed.
+    p->pause();
+    globalAnimator().advanceBy(2.0f);
+    ribbon->updateSystem();
+    EXPECT_EQ(last->alpha, 1.0f);
+    EXPECT_EQ(ribbon->getParticleCount(), first + 2 * points);
+    p->resume();
+    globalAnimator().advanceBy(0.79f);
+    ribbon->updateSystem();
+    EXPECT_EQ(ribbon->getParticleCount(), first + 2 * points) << "still fading";
+    EXPECT_LT(last->alpha, 0.1f);
+    globalAnimator().advanceBy(0.1f);
+    ribbon->updateSystem();
+    EXPECT_EQ(ribbon->getParticleCount(), 0);
+
+    // The projectile gone, its ribbon leaves the world once its last segment has.
+    p->update();
+    Reference watch(ribbon);
+    p->destroy(false);
+    EXPECT_TRUE(watch) << "segments still fading";
+    globalAnimator().advanceBy(1.2f);
+    ribbon->updateSystem();
+    ribbon->updateSystem();
+    deleteDeferredObjects();
+    EXPECT_FALSE(watch);
+}
+
+TEST_F(GameProjectileTest, RibbonOfASecondColourOrABrokenSpacingStaysBounded) {
+    struct Case {
+        float spacing;
+        bool secondColour;
+        int perPoint;
+    };
+    for (const Case c : {Case{16.0f, true, 4}, Case{0.0f, false, 2},
+                         Case{std::numeric_limits<float>::quiet_NaN(), false, 2}, Case{0.001f, false, 2}}) {
+        Game3DProjectile* p = shot(false);
+        GameProjectileTrail* trail = p->addTrail(5, 10, 20, 30, 10.0f);
+        trail->spacing = c.spacing;
+        if (c.secondColour) trail->secondaryColor[0] = trail->secondaryColor[1] = trail->secondaryColor[2] = 200.0f;
+        if (!c.secondColour) EXPECT_FALSE(trail->hasSecondaryColor());
+        p->fireInDirection(0.0f, 0.0f, 1.0f, 50.0f);
+        p->update();
+        p->update();
+        auto* ribbon = dynamic_cast<Effect*>(p->ribbonEffect.get());
+        ASSERT_NE(ribbon, nullptr);
+        EXPECT_LE(ribbon->getParticleCount(), 2 * GameProjectile::kMaxTrailParticles) << "two steps";
+        EXPECT_EQ(ribbon->getParticleCount() % c.perPoint, 0) << c.spacing;
+        auto* last = static_cast<Particle*>(ribbon->lastParticle);
+        EXPECT_EQ(last->red, c.secondColour ? 200 : 10) << c.spacing;
+        p->destroy(false);
+        deleteDeferredObjects();
+    }
 }
 
 TEST_F(GameProjectileTest, LaunchesThatAreNotFiniteChangeNothing) {
