@@ -340,15 +340,15 @@ TEST_F(SkillEffectsTest, FormulasComputeInIntegersOrDoubleAndClamp) {
 TEST_F(SkillEffectsTest, PiecesWriteValuesByTheirFormat) {
     using namespace skill_effects;
     SkillData skill(630, 0, 1);
-    const float p[SVData::kParamCount] = {2.0f, 0.225f, 0.0f, 0.5f, -3.0f, 0.07f, 12.5f};
+    const float p[SVData::kParamCount] = {2.0f, 0.235f, 0.0f, 0.5f, -3.0f, 0.07f, 12.5f};
     for (int32_t i = 0; i < SVData::kParamCount; ++i) skill.params[i] = p[i];
     ASSERT_NE(skill.skillWeapon, nullptr);
     skill.skillWeapon->setStat("chance", 0.25f);
     Entry entry;
-    // 0.225 × 100 is 22.5 in float, which "%.0f" writes as 22.
+    // 0.235 × 100 is 23.5 in float (23.4999... in double), written as 24.
     entry.description = {val(1), t(" "), val1(1), t(" "), plus(3), t(" "), plus1(4), t(" "), pct(2),
                          t(" "), plusPct(6), t(" "), plus(5)};
-    EXPECT_EQ(describe(entry, skill), "2 2.0 +0 +0.5 22 +7 -3");
+    EXPECT_EQ(describe(entry, skill), "2 2.0 +0 +0.5 24 +7 -3");
     Entry chance;
     chance.description = {pct(kWeaponChance), t("% "), val(7)};
     EXPECT_EQ(describe(chance, skill), "25% 12");
