@@ -6,6 +6,7 @@
 
 #include "game/abilities/AbilityTable.h"
 #include "game/skills/SkillData.h"
+#include "game/skills/SkillEffects.h"
 #include "game/weapons/SVWeapon.h"
 
 namespace keld::skill_table {
@@ -312,12 +313,6 @@ constexpr WeaponSkill kWeaponSkills[] = {
 };
 // clang-format on
 
-// The effect skills' parameters, descriptions and effect texts; id 0 marks
-// an unused row.
-constexpr EffectEntry kEffects[] = {
-    {0, nullptr, nullptr},
-};
-
 template <typename T, size_t N>
 const T* findById(const T (&table)[N], int32_t id) {
     const T* it = std::find_if(std::begin(table), std::end(table), [id](const T& e) { return e.id == id; });
@@ -358,10 +353,8 @@ const Row* findRow(int32_t skillId) {
     return &kRows[skillId - SkillData::kFirstSkill];
 }
 
-const EffectEntry* findEffect(int32_t skillId) {
-    const EffectEntry* e = findById(kEffects, skillId);
-    return e && e->id != 0 ? e : nullptr;
-}
+// The effect skills' parameters, descriptions and effect texts.
+const EffectEntry* findEffect(int32_t skillId) { return skill_effects::findEffectEntry(skillId); }
 
 void runEntry(SkillData& skill) {
     const Row* row = findRow(skill.type);

@@ -92,12 +92,14 @@ TEST_F(SkillDataTest, SettingUpAgainReplacesModifiersAndWeapons) {
     skill.clearReady();
     EXPECT_FALSE(skill.isReady());
     skill.params[0] = 9.0f;
+    skill.params[6] = 9.0f;
     Reference first(skill.skillWeapon);
     Reference second(skill.skillWeapon2);
     ASSERT_TRUE(first.get() && second.get());
     skill.setUpData();
     EXPECT_TRUE(skill.isReady());
-    EXPECT_EQ(skill.params[0], 0.0f);
+    EXPECT_EQ(skill.params[0], 0.15f);  // computed anew
+    EXPECT_EQ(skill.params[6], 0.0f);   // unset: cleared
     ASSERT_TRUE(skill.skillWeapon && skill.skillWeapon2);
     EXPECT_NE(skill.skillWeapon, first.get());
     EXPECT_NE(skill.skillWeapon2, second.get());
@@ -276,35 +278,35 @@ TEST_F(SkillDataTest, SkillWeaponsCarryTheirSettings) {
     constexpr float kKeep = -12345.0f;
     const SVWeapon plain;
     const int32_t plainDamageType = plain.getDamageType();
-    // Parameters of the effect entries are 0 until those entries exist.
+    // Damages from parameters are the entries' values at level 2.
     const Weapon rows[] = {
-        {630, 1, -1, 11, 0, {{"chance", 0.1f}, {"range", 300}, {"param1", 5}, {"coolDownDuration", 1}, {"shootThrough", 1}},
+        {630, 1, -1, 11, 70, {{"chance", 0.1f}, {"range", 300}, {"param1", 5}, {"coolDownDuration", 1}, {"shootThrough", 1}},
          11, 808, 0, false, "thunder4.wav"},
         {631, 1, -1, -1, kKeep, {{"force", 300}, {"maxRange", 300}, {"range", 300}, {"shootThrough", 1}},
          10, 801, 15, false, "magic-fireball-shot.wav"},
-        {634, 1, -1, 11, 0, {{"aoe", 120}}},
-        {636, 1, -1, 11, 0, {{"force", 50}, {"aoe", 120}}},
+        {634, 1, -1, 11, 20, {{"aoe", 120}}},
+        {636, 1, -1, 11, 70, {{"force", 50}, {"aoe", 120}}},
         {639, 1, -1, -1, kKeep, {{"force", 300}, {"aoe", 120}}},
-        {641, 1, 641, 11, 0, {{"force", 200}, {"maxRange", 600}, {"range", 600}}, 3, 801, 20, false, nullptr,
+        {641, 1, 641, 11, 200, {{"force", 200}, {"maxRange", 600}, {"range", 600}}, 3, 801, 20, false, nullptr,
          "magic-fireball-shot.wav"},
-        {645, 1, -1, 11, 0, {}},
+        {645, 1, -1, 11, 20, {}},
         {651, 1, -1, 10, 100, {{"force", 300}, {"aoe", 120}, {"param1", 40}}},
         {666, 1, -1, -1, kKeep, {{"force", 500}, {"aoe", 160}}},
-        {677, 1, -1, -1, 0, {{"force", 200}}},
-        {681, 1, -1, -1, 0, {{"force", 80}, {"aoe", 80}, {"range", 300}, {"effectArc", 145}}},
-        {683, 1, -1, -1, 0, {{"force", 0}, {"maxRange", 300}, {"range", 300}, {"shootThrough", 1}}, 12, 801, 15, false},
-        {693, 1, -1, -1, 0, {{"force", 80}, {"aoe", 80}, {"stunChance", 1}, {"stunTime", 5}}},
-        {705, 1, -1, -1, 0, {{"force", 400}, {"aoe", 120}}},
-        {705, 2, -1, -1, 0, {{"aoe", 80}, {"stunChance", 1}, {"stunTime", 5}}},
-        {722, 1, -1, 11, 0, {{"force", 200}, {"maxRange", 600}, {"range", 600}}, 16, 801, 20, false},
-        {723, 1, -1, 11, 20, {{"chance", 0}, {"range", 300}, {"param1", 5}, {"coolDownDuration", 1}, {"shootThrough", 1}},
+        {677, 1, -1, -1, 40, {{"force", 200}}},
+        {681, 1, -1, -1, 80, {{"force", 80}, {"aoe", 80}, {"range", 300}, {"effectArc", 145}}},
+        {683, 1, -1, -1, 80, {{"force", 0}, {"maxRange", 300}, {"range", 300}, {"shootThrough", 1}}, 12, 801, 15, false},
+        {693, 1, -1, -1, 60, {{"force", 80}, {"aoe", 80}, {"stunChance", 1}, {"stunTime", 5}}},
+        {705, 1, -1, -1, 80, {{"force", 400}, {"aoe", 120}}},
+        {705, 2, -1, -1, 30, {{"aoe", 80}, {"stunChance", 1}, {"stunTime", 5}}},
+        {722, 1, -1, 11, 80, {{"force", 200}, {"maxRange", 600}, {"range", 600}}, 16, 801, 20, false},
+        {723, 1, -1, 11, 20, {{"chance", 0.1f}, {"range", 300}, {"param1", 5}, {"coolDownDuration", 1}, {"shootThrough", 1}},
          13, 808, 0, false, "thunder4.wav"},
         {731, 1, 731, -1, kKeep,
          {{"aoe", 160}, {"moveModifierChance", 1}, {"moveModifier", 0.4f}, {"moveModifierTime", 6}, {"stunChance", 1},
           {"stunTime", 2}}},
         {732, 1, -1, -1, 10, {{"force", 750}, {"aoe", 180}}},
-        {738, 1, -1, 11, 0, {{"force", 200}, {"aoe", 180}}},
-        {740, 1, -1, -1, 0, {{"force", 200}, {"aoe", 80}, {"range", 300}, {"effectArc", 145}}},
+        {738, 1, -1, 11, 100, {{"force", 200}, {"aoe", 180}}},
+        {740, 1, -1, -1, 50, {{"force", 200}, {"aoe", 80}, {"range", 300}, {"effectArc", 145}}},
     };
     std::set<int32_t> withWeapons;
     for (const Weapon& w : rows) {
@@ -359,7 +361,8 @@ TEST_F(SkillDataTest, WholeTable) {
         EXPECT_FALSE(skill.name.empty());
         EXPECT_FALSE(skill.icon.empty());
         icons.insert(skill.icon);
-        if (!skill.statModifiers.empty()) ++statSkills;
+        // 708 is an effect skill that also adds a modifier.
+        if (!skill.statModifiers.empty() && !skill_table::findEffect(id)) ++statSkills;
         if (skill.abilityId != -1) {
             ++abilitySkills;
             EXPECT_GE(id, 741);
