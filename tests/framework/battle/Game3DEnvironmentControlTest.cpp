@@ -13,6 +13,7 @@
 #include "engine/core/animation/DelayObject.h"
 #include "engine/core/object/ApplicationEvents.h"
 #include "engine/scene/Camera.h"
+#include "engine/ui/windows/Window.h"
 #include "framework/battle/Game3DEnvironment.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/movement/Game3DMovement.h"
@@ -116,6 +117,38 @@ TEST(Game3DEnvironmentControl, ADeflectedStickIsSentAsAForcedMoveOfTheControlled
     EXPECT_EQ(a.params[0], 0.0001f);
     for (int i = 1; i < 5; ++i) EXPECT_EQ(a.params[i], 0.0f) << i;
     applicationEvents().setIntProperty("moved", 0);
+}
+
+TEST(Game3DEnvironmentControl, AnOpenWindowOrAStunStillSendsAZeroMove) {
+    for (const bool window : {true, false}) {
+        SCOPED_TRACE(window);
+        ControlLockstep turns;
+        test::FighterHarness h(5, 30.0f, nullptr, &turns);
+        ControlWorld w;
+        Game3DModel* me = h.readyToMove(h.spawn(1, 0, 0));
+        w->setControlledCharacter(me);
+        const int32_t windows = Window::openWindowCount;
+        if (window) {
+            Window::openWindowCount = 1;
+        } else {
+            me->stun(5.0f, false);
+        }
+        applicationEvents().setFloatProperty("moveX", 0.5f);
+        applicationEvents().setFloatProperty("moveY", 0.5f);
+        turns.queued.clear();
+        w->moveInput[0] = w->moveInput[1] = 0.3f;
+        w->moveChanged = false;
+        applicationEvents().setIntProperty("moved", 1, true);
+        Window::openWindowCount = windows;
+        EXPECT_TRUE(w->moveChanged);
+        w->update();
+        ASSERT_EQ(turns.queued.size(), 1u);
+        EXPECT_EQ(turns.queued[0].params[0], 0.0f);
+        EXPECT_EQ(turns.queued[0].params[1], 0.0f);
+        applicationEvents().setFloatProperty("moveX", 0.0f);
+        applicationEvents().setFloatProperty("moveY", 0.0f);
+        applicationEvents().setIntProperty("moved", 0);
+    }
 }
 
 TEST(Game3DEnvironmentControl, AMoveStepsAlongTheFacingAtTheMovementsSpeed) {
@@ -524,6 +557,14 @@ TEST(Game3DEnvironmentControl, TheRestingBobBreathesAndAWalkEndsItAtOnce) {
     }
     globalAnimator().advanceBy(1.0f / 60.0f);
     EXPECT_NEAR(w->bobOffset[1], walk.back().offset[1], 1e-4f);
+
+    // Zoomed, the rest amplitude counts 0.04 of its value.
+    w->camera()->setZoom(2.0f);
+    w->bobRestAmplitude = 10.0f;
+    w->moveCharacter(me, 0.0f, 0.0f);
+    controlAdvance(0.3f + 0.75f);
+    EXPECT_NEAR(w->bobOffset[1], 0.2f, 2e-3f);
+    w->camera()->setZoom(1.0f);
 }
 
 TEST(Game3DEnvironmentControl, NoHeadBobWithoutTheCameraBob) {
