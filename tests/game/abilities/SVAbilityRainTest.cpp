@@ -111,6 +111,7 @@ protected:
             if (Game3DProjectile* left = p.get()) left->destroy();
         }
         for (auto& f : fighters) f->interruptAttack(false);
+        abilities.clear();
         Game3DModel::models = keptModels_;
         for (GameTeam* t : teams) t->destroy();
     }
@@ -128,8 +129,11 @@ protected:
         layer.addChild(f);
         return f;
     }
-    std::unique_ptr<SVAbility> ability(int32_t id, int32_t level = 1) {
-        auto a = std::make_unique<SVAbility>(id, level);
+    // Kept here, so a test that stops early still lets go of its fighters
+    // before its abilities go.
+    SVAbility* ability(int32_t id, int32_t level = 1) {
+        abilities.push_back(std::make_unique<SVAbility>(id, level));
+        SVAbility* a = abilities.back().get();
         a->setOwner(owner);
         a->ownerModel.reset(owner);
         return a;
@@ -156,6 +160,7 @@ protected:
     std::vector<std::unique_ptr<RainFighter>> fighters;
     std::vector<GameTeam*> teams;
     RainFighter* owner = nullptr;
+    std::vector<std::unique_ptr<SVAbility>> abilities;
 
 private:
     DataCollection* keptModels_ = Game3DModel::models;
@@ -210,8 +215,10 @@ TEST_F(SVAbilityRainTest, RainsDrawInTheirOrderAndFallFromTheirSpread) {
         int32_t model;
         bool spreads;
         float fallLow, fallHigh;
+        int gapLow, gapHigh;  // frames at 30 a second
     };
-    for (const Row& r : {Row{100, 5, 29, 6, true, 0.6f, 1.0f}, Row{101, 10, 69, 8, false, 0.75f, 1.6f}}) {
+    for (const Row& r :
+         {Row{100, 5, 29, 6, true, 0.6f, 1.0f, 12, 18}, Row{101, 10, 69, 8, false, 0.75f, 1.6f, 12, 18}}) {
         SCOPED_TRACE(r.id);
         services.projectiles.clear();
         auto a = ability(r.id);
@@ -238,7 +245,16 @@ TEST_F(SVAbilityRainTest, RainsDrawInTheirOrderAndFallFromTheirSpread) {
         ASSERT_NE(fall, nullptr);
         EXPECT_GE(fall->duration(), r.fallLow - 1e-4f);
         EXPECT_LE(fall->duration(), r.fallHigh + 1e-4f);
-        sim.seconds(r.count * 0.6f + 2.0f);
+        size_t seen = 1;
+        int last = 0;
+        for (int frame = 1; frame < 30 * 10; ++frame) {
+            sim.frames(1);
+            if (services.projectiles.size() == seen) continue;
+            ++seen;
+            EXPECT_GE(frame - last, r.gapLow - 1);
+            EXPECT_LE(frame - last, r.gapHigh + 1);
+            last = frame;
+        }
         EXPECT_EQ(services.projectiles.size(), static_cast<size_t>(r.count));
         EXPECT_EQ(draws.count() - before, r.draws);
     }
@@ -320,8 +336,8 @@ TEST_F(SVAbilityRainTest, TheCastLightSwellsAndGoesHalfASecondAfterTheLastFade) 
     sim.seconds(0.3f);
     a->stopUse();
     sim.seconds(0.4f);
-    ASSERT_NE(a->castLight.get(), nullptr) << "0.7 s after the first fade, 0.4 s after the second";
-    EXPECT_LT(light->brightness, 1.0f);
+    EXPECT_NE(a->castLight.get(), nullptr) << "0.7 s after the first fade, 0.4 s after the second";
+    if (Light* fading = a->castLight.get()) EXPECT_LT(fading->brightness, 1.0f);
     sim.seconds(0.2f);
     EXPECT_EQ(a->castLight.get(), nullptr);
     EXPECT_EQ(layer.attachedLightCount(), 0);
@@ -341,7 +357,7 @@ TEST_F(SVAbilityRainTest, AnAbilityGoneMidCastTakesItsLight) {
     a->onStartDelay();
     ASSERT_EQ(layer.attachedLightCount(), 1);
     owner->interruptAttack(false);
-    a.reset();
+    abilities.clear();
     EXPECT_EQ(layer.attachedLightCount(), 0);
     sim.seconds(1.0f);
 }
@@ -355,7 +371,7 @@ TEST_F(SVAbilityRainTest, ACopyIsTheSameAbilityWithItsUseValues) {
     a->projectileRef = 44;
     a->projectileType = 805;
     a->projectileSpeed = 3.0f;
-    std::unique_ptr<GameWeapon> copy(a->newWeapon(a.get()));
+    std::unique_ptr<GameWeapon> copy(a->newWeapon(a));
     auto* clone = dynamic_cast<SVAbility*>(copy.get());
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->abilityId(), 129);
@@ -419,6 +435,13 @@ TEST_F(SVAbilityRainTest, TreemanRetinueRisesInTheBattleAndIsHeardByItsSide) {
             EXPECT_EQ(dryad->calls, expected);
         }
     }
+}
+
+TEST_F(SVAbilityRainTest, TheTurretStandsInTheBattle) {
+    auto a = ability(118, 2);
+    a->applyEffect();
+    ASSERT_EQ(services.units.size(), 1u);
+    EXPECT_EQ(services.units.front()->parent, &layer);
 }
 
 TEST_F(SVAbilityRainTest, TreemanRetinueIsRefusedByItsRecordOneMemberAtATime) {
