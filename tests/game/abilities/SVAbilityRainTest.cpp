@@ -562,6 +562,8 @@ TEST(SVAbilityScriptedBattle, EveryAbilityTwiceFromOneSeedAgrees) {
     EXPECT_EQ(runEveryAbility(77, true), first);
     EXPECT_EQ(runEveryAbility(77, false), first) << "the effects seam changes nothing";
     EXPECT_NE(first.find("end: "), std::string::npos);
+    EXPECT_EQ(first.find(" projectiles 0 "), std::string::npos) << "the rains fell";
+    EXPECT_EQ(first.find(" units 0\n"), std::string::npos) << "the summons came";
 }
 
 }  // namespace
