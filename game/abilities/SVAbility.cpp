@@ -22,6 +22,8 @@ SVAbility::SVAbility(int32_t abilityIdIn, int32_t levelIn) {
 }
 
 SVAbility::~SVAbility() {
+    // A light left burning would outlive the cast it shows.
+    removeCastLight();
     for (Reference& summon : summons) {
         if (Object* object = summon.as<Object>()) object->destroy(true);
     }

@@ -9,7 +9,8 @@
 //
 // Sources: SVAbility.cpp (fields), SVAbilityUse.cpp (the refusals, the
 // strike damage, the phases of a use, the mana-cost factor, summons),
-// SVAbilityEffects.cpp (the effect moment, activation and deactivation).
+// SVAbilityEffects.cpp (the effect moment, activation and deactivation),
+// SVAbilityRain.cpp (the projectile rains).
 //
 // Synchronised draws are listed where each effect makes them.
 
@@ -19,11 +20,12 @@
 #include <vector>
 
 #include "engine/core/object/Reference.h"
+#include "engine/scene/Light.h"
 #include "game/weapons/SVWeapon.h"
 
 namespace keld {
 
-class Light;
+class Game3DModel;
 
 class SVAbility : public SVWeapon {
 public:
@@ -57,8 +59,9 @@ public:
     Reference skill;
     // What the ability gives, with placeholders the skill record fills.
     std::string effectText;
-    // Not owned: the battle environment's layer holds it.
-    Light* castLight = nullptr;
+    // The light shown while casting. The battle's layer owns it; it reads
+    // null once the layer deleted it.
+    TypedReference<Light> castLight;
 
     // Tags of the modifications an ability puts on itself.
     static constexpr const char* kDamageMultTag = "damageMult";
@@ -72,8 +75,15 @@ public:
     bool canUse() override;
     // The strike damage and per-ability adjustments, then the weapon's use.
     bool use() override;
-    // The weapon's end of use, then the weight goes back.
+    // The weapon's end of use, then the cast light fades and the weight goes
+    // back.
     void stopUse() override;
+    // A copy of an ability is an ability of the same id and level with the
+    // template's owner, damage, reach, duration, counter and projectile
+    // (everything else from the table); any other template is copied as a
+    // game weapon.
+    GameWeapon* newWeapon(GameWeapon* templ) override;
+    // The cast-time skill, then the cast light swells over the charge time.
     void onStartDelay() override;
     // The user turns heavy until the effect moment.
     void onStart() override;
@@ -86,7 +96,17 @@ public:
     // --- Own operations, in slot order ---------------------------------------
     // Takes each summon off the owner (when there is one) and destroys it.
     virtual void removeSummons();
-    virtual void removeCastLight() {}
+    // Takes the cast light out of the battle's layer and deletes it.
+    virtual void removeCastLight();
+
+    // One projectile of the rain of Firestorm (100), Ice Rain (101),
+    // Lightning Storm (112) and Barrage (129), dropped around effectPoint
+    // (the caster for 112); schedules the next while "counter" stays above
+    // 0. Barrage's arrow calls it where it strikes. Any other ability does
+    // nothing. Synchronised draws, in order: ring angle and distance, fall
+    // time, Ice Rain's factor, x spread, z spread, the next interval (none
+    // after the last launch); the sound variant is local.
+    void onLaunch();
 
     // The text every modification, aura and effect this ability puts on its
     // user is tagged with.
@@ -104,6 +124,10 @@ private:
     void pullAttackers(bool pull);
     void takeStrikeDamage(ICombatant* owner);
     void endWeight();
+    // The rain's first launch at the owner's aim point.
+    void startRain(Game3DModel* body);
+    // The cast light fades out and goes 0.5 s after the last fade began.
+    void fadeCastLight();
 };
 
 }  // namespace keld

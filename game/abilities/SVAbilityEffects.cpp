@@ -5,12 +5,16 @@
 // level; Treeman Retinue one ring point per dryad.
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/core/animation/DelayObject.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/object/TopLayerForwarders.h"
+#include "engine/core/object/Functor.h"
 #include "engine/data/DataCollection.h"
+#include "engine/display/Layer.h"
 #include "engine/sound/SoundManager.h"
 #include "framework/fighters/BattleWorld.h"
 #include "framework/fighters/Game3DModel.h"
@@ -46,6 +50,47 @@ std::vector<Game3DModel*> narrowed(DataCollection* models, const char* property,
     return out;
 }
 
+// A summoned unit joins the battle environment's layer, unless the battle
+// already placed it somewhere.
+void abilityAddToBattle(Game3DModel* unit) {
+    Layer* layer = battleServices().battleLayer();
+    if (layer && !unit->parent) layer->addChild(unit);
+}
+
+// Applies the combatant's AI type again when called: the switch back of a
+// held position. Bound weakly to the fighter, so it is dropped with it.
+class SteadfastAIRestoreCall : public GenericFunctor {
+public:
+    explicit SteadfastAIRestoreCall(Game3DModel* fighter) : GenericFunctor(FunctorKind::None, 0), fighter_(fighter) {}
+    ReferenceObject* target() const override { return fighter_.get(); }
+    bool hasTarget() const override { return true; }
+    void invoke(const FunctorArgument&) const override {
+        if (auto* combatant = dynamic_cast<ICombatant*>(fighter_.get())) combatant->applyAIType(combatant->aiType());
+    }
+    std::unique_ptr<GenericFunctor> clone() const override { return std::make_unique<SteadfastAIRestoreCall>(*this); }
+    GenericFunctor* cloneInto(void* storage, size_t capacity) const override {
+        return capacity < sizeof(SteadfastAIRestoreCall) ? nullptr : new (storage) SteadfastAIRestoreCall(*this);
+    }
+    bool equals(const GenericFunctor& other) const override {
+        auto* o = dynamic_cast<const SteadfastAIRestoreCall*>(&other);
+        return o && o->fighter_.get() == fighter_.get();
+    }
+
+private:
+    TypedReference<Game3DModel> fighter_;
+};
+
+// An armed unit with an AI of its own stands still with AI type 0 for the
+// seconds; its type is kept and applied again afterwards.
+void steadfastHoldPosition(Game3DModel* ally, float seconds) {
+    auto* combatant = dynamic_cast<ICombatant*>(ally);
+    if (!combatant || !ally->armed || combatant->aiType() == 0) return;
+    const int32_t kept = combatant->aiType();
+    combatant->applyAIType(0);
+    combatant->setAIType(kept);
+    delayCall(SteadfastAIRestoreCall(ally), nullptr, seconds);
+}
+
 // The live view narrowed to the property's value; null without models.
 DataCollection* view(DataCollection* models, const char* property, int32_t value) {
     return models ? models->filterByInt(property, value) : nullptr;
@@ -64,6 +109,11 @@ void SVAbility::applyEffect() {
     IGameEffects& effects = gameEffects();
     const float ownerSize = body->radius * 0.025f;
     switch (abilityId()) {
+        case 100:
+        case 101:
+        case 112:
+            startRain(body);
+            break;
         case 102:
             effects.spawnHandShockwave(body, "r_hand", 150.0f * 0.005f);
             break;
@@ -138,6 +188,7 @@ void SVAbility::applyEffect() {
                 ally->addStatModification("oneAttackBuff", "damageStat", true, -1, getStat("param2"), seconds);
                 ally->addStatModification("oneAttackBuff", "speedStat", true, 999999, 0.0f, seconds);
                 ally->addStatModification("oneAttackBuff", "runSpeedStat", true, 999999, 0.0f, seconds);
+                steadfastHoldPosition(ally, seconds);
                 effects.addSteadfastRocks(ally, seconds);
             }
             break;
@@ -153,10 +204,11 @@ void SVAbility::applyEffect() {
                 dryad->y = p.y;
                 dryad->z = p.z;
                 dryad->onSpawn();
-                if (auto* summoned = dynamic_cast<ICombatant*>(dryad)) {
-                    summoned->addAI(13, 300.0f, 500.0f, 100.0f);
-                    summoned->setState(kKnockedDown);
-                }
+                if (dryad->team == gameState().localTeam()) dryad->playRandomSound(true);
+                auto* summoned = dynamic_cast<ICombatant*>(dryad);
+                if (summoned) summoned->addAI(13, 300.0f, 500.0f, 100.0f);
+                abilityAddToBattle(dryad);
+                if (summoned) summoned->setState(kKnockedDown);
                 dryad->getUp();
             }
             break;
@@ -182,6 +234,7 @@ void SVAbility::applyEffect() {
             turret->y = body->y + ahead.y * range;
             turret->z = body->z + ahead.z * range;
             turret->onSpawn();
+            abilityAddToBattle(turret);
             delayCall(SpecificFunctor(turret, &Game3DModel::die), nullptr, getStat("param1"));
             break;
         }

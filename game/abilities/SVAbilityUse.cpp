@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/animation/AnimatorObject.h"
+#include "engine/core/animation/DelayObject.h"
 #include "engine/core/object/TopLayerForwarders.h"
 #include "engine/core/string/Strings.h"
+#include "engine/display/Layer.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/teams/GameTeam.h"
 #include "game/abilities/SVAbility.h"
 #include "game/data/SVData.h"
 #include "game/equipment/Equipment.h"
+#include "game/services/IBattleServices.h"
 #include "game/services/ICombatant.h"
 #include "game/services/IGameEffects.h"
 #include "game/services/IGameState.h"
@@ -47,6 +51,11 @@ float roundWhole(float value) { return std::round(value); }
 int32_t skillLevel(const Reference& skill) {
     Object* record = skill.as<Object>();
     return record ? record->getIntProperty("level") : 1;
+}
+
+// A colour component as the light takes it: a whole number within 0-255.
+uint8_t castLightChannel(float value) {
+    return static_cast<uint8_t>(std::isfinite(value) ? std::clamp(value, 0.0f, 255.0f) : 0.0f);
 }
 
 }  // namespace
@@ -185,6 +194,20 @@ void SVAbility::onStartDelay() {
     Game3DWeapon::onStartDelay();
     ICombatant* owner = getOwnerModel();
     if (owner && skill.get()) owner->applySkill(kUnstableMagic);
+    auto* body = dynamic_cast<Game3DModel*>(owner);
+    Layer* layer = battleServices().battleLayer();
+    if (castLight || !body || !layer) return;
+    auto* light = new Light(Light::Point);
+    light->setPosition(body->x, body->y, body->z);
+    light->setColor(castLightChannel(shotEffectColor[0]), castLightChannel(shotEffectColor[1]),
+                    castLightChannel(shotEffectColor[2]));
+    light->setFadeRange(800.0f, 1000.0f);
+    layer->addLight(light);
+    castLight = light;
+    // It swells while the ability charges.
+    const float full = light->brightness;
+    light->brightness = 0.0f;
+    globalAnimator().addAnimation(new Animation(light, &light->brightness), 1, 0, getEffectDelay(), full, 0.0f);
 }
 
 void SVAbility::onStart() {
@@ -202,13 +225,47 @@ void SVAbility::onEffect() {
     if (!getOwnerModel()) return;
     // The special sound plays even when the blow struck nothing.
     if (hitSounds.size() == 1 && hitSounds.front() == "specialattack.wav") hitFlag = true;
+    fadeCastLight();
     endWeight();
     applyEffect();
 }
 
 void SVAbility::stopUse() {
     SVWeapon::stopUse();
+    fadeCastLight();
     endWeight();
+}
+
+void SVAbility::fadeCastLight() {
+    Light* light = castLight.get();
+    if (!light || !battleServices().battleLayer()) return;
+    globalAnimator().addAnimation(new Animation(light, &light->brightness), 2, 0, 0.5f, 0.0f, 0.0f);
+    // Goes 0.5 s after the last fade began.
+    globalDelayObject().cancelDelayedCall(SpecificFunctor(this, &SVAbility::removeCastLight));
+    delayCall(SpecificFunctor(this, &SVAbility::removeCastLight), nullptr, 0.5f);
+}
+
+void SVAbility::removeCastLight() {
+    Light* light = castLight.get();
+    Layer* layer = battleServices().battleLayer();
+    if (!light || !layer) return;
+    layer->destroyLight(light);
+    castLight.reset();
+}
+
+GameWeapon* SVAbility::newWeapon(GameWeapon* templ) {
+    auto* source = dynamic_cast<SVAbility*>(templ);
+    if (!source) return SVWeapon::newWeapon(templ);
+    auto* copy = new SVAbility(source->abilityId(), source->level);
+    copy->setOwner(source->getWielder());
+    copy->setDamage(source->getStat("minDamage"), source->getStat("maxDamage"));
+    for (const char* stat : {"force", "range", "maxRange", "duration", "counter"}) {
+        copy->setStat(stat, source->getStat(stat));
+    }
+    copy->projectileRef = source->projectileRef;
+    copy->projectileType = source->projectileType;
+    copy->projectileSpeed = source->projectileSpeed;
+    return copy;
 }
 
 void SVAbility::endWeight() {

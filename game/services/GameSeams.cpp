@@ -1,4 +1,6 @@
 #include "game/services/IBattleServices.h"
+
+#include "framework/battle/Game3DEnvironment.h"
 #include "game/services/IGameEffects.h"
 
 namespace keld {
@@ -32,5 +34,7 @@ IBattleServices& battleServices() {
 }
 
 void setBattleServices(IBattleServices* services) { installedServices() = services; }
+
+Layer* IBattleServices::battleLayer() { return Game3DEnvironment::current(); }
 
 }  // namespace keld

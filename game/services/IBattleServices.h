@@ -8,6 +8,7 @@ namespace keld {
 
 class Game3DModel;
 class GameWeapon;
+class Layer;
 class Model;
 class Object;
 
@@ -29,6 +30,10 @@ public:
     virtual void createWorldObject(int32_t kind, GameWeapon* ability, float x, float y, float z) {}
     // The battle's time scale for the seconds; heroes keep 1.
     virtual void setWorldTimeScale(float scale, float seconds) {}
+    // The battle environment's layer, which owns the lights and units put
+    // into it; null outside a battle. The default is the current battle
+    // world's layer.
+    virtual Layer* battleLayer();
 };
 
 // The installed services, or the do-nothing default.

@@ -368,7 +368,7 @@ TEST_F(SVAbilityTest, IdsOutsideTheTableAndAnyLevel) {
         EXPECT_EQ(a.iconColor, 0xFFFFFF);
         EXPECT_FLOAT_EQ(a.strikeMultiplier, 0.0f);
         EXPECT_FLOAT_EQ(a.getStat("staminaCost"), 0.0f);
-        EXPECT_EQ(a.castLight, nullptr);
+        EXPECT_EQ(a.castLight.get(), nullptr);
         EXPECT_TRUE(a.summons.empty());
     }
     // Levels no record gives still build, with finite numbers (UBSan
