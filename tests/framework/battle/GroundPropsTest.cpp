@@ -150,6 +150,7 @@ TEST(GroundProps, AFirstFillMakesEveryRingBeyondTheInnerDistanceFromTheLocalStre
 }
 
 TEST(GroundProps, TheLevelSettingHalvesOrDropsTheDensity) {
+    test::FighterHarness h(3);
     struct Case {
         int32_t level;  // -1: not set
         float density;
@@ -163,7 +164,6 @@ TEST(GroundProps, TheLevelSettingHalvesOrDropsTheDensity) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "level " << c.level << " density " << c.density);
-        test::FighterHarness h(3);
         PropPlayer player(c.level);
         PropWorldOwner w;
         w->makeObjects = false;
@@ -305,6 +305,7 @@ TEST(GroundProps, PropsLeavingTheViewArePooledOrDestroyed) {
 }
 
 TEST(GroundProps, PropsFadeBySinkingOrAlphaTowardsTheEdges) {
+    test::FighterHarness h(3);
     struct Case {
         float distance, inner;
         float visibility;  // -1: out of the area
@@ -321,7 +322,6 @@ TEST(GroundProps, PropsFadeBySinkingOrAlphaTowardsTheEdges) {
         for (bool pool : {true, false}) {
             for (const Case& c : cases) {
                 SCOPED_TRACE(::testing::Message() << "alpha " << alpha << " pool " << pool << " at " << c.distance);
-                test::FighterHarness h(3);
                 PropPlayer player(-1);
                 PropWorldOwner w;
                 w->alphaFadeProps = alpha;
@@ -420,6 +420,7 @@ TEST(GroundProps, ACharacterMovingTwelveMovesTheCentreTenAndScattersTwoOuterRing
 }
 
 TEST(GroundProps, RingsThatCouldNeverBeWalkedEnd) {
+    test::FighterHarness h(3);
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
@@ -436,7 +437,6 @@ TEST(GroundProps, RingsThatCouldNeverBeWalkedEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::FighterHarness h(3);
         PropPlayer player(-1);
         PropWorldOwner w;
         w->makeObjects = false;
