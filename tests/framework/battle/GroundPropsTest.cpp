@@ -459,6 +459,8 @@ TEST(GroundProps, RingsThatCouldNeverBeWalkedEnd) {
         // Caught up in one frame; scattered only within reach of the character.
         EXPECT_LT(std::fabs(c.toX - k.centre[0]), 5.0f * (1.0f + c.toX * 1e-6f));
         EXPECT_LE(w->scatters.size(), 22u);
+        // Within float reach the last steps walk in, scattering the outer ring.
+        if (c.toX < 1.0e7f) EXPECT_GE(w->scatters.size(), 19u);
         for (const PropWorld::Scatter& s : w->scatters) EXPECT_LE(std::fabs(c.toX - s.centre[0]), 100.0f * (1.0f + c.toX * 1e-6f));
     }
 }
