@@ -232,6 +232,17 @@ void Game3DEnvironment::update() {
         pauseProofBehaviours.clear();
         if (flashFrames > 0 && --flashFrames == 0 && flashLight) flashLight->turnOff();
         GameBehaviorRegistry::updateAll();
+        if (Game3DModel* c = controlledCharacter_) {
+            lastCharacterPosition[0] = c->x;
+            lastCharacterPosition[1] = c->y;
+            lastCharacterPosition[2] = c->z;
+        }
+        if (Camera* cam = Layer3D::camera) {
+            const Vector3 p = cam->getPosition();
+            lastCameraPosition[0] = p.x;
+            lastCameraPosition[1] = p.y;
+            lastCameraPosition[2] = p.z;
+        }
         updateGroundProps();
     }
 

@@ -20,6 +20,7 @@
 
 #include "engine/core/object/Reference.h"
 #include "engine/display/Layer3D.h"
+#include "framework/battle/GroundProp.h"
 #include "framework/fighters/BattleWorld.h"
 
 namespace keld {
@@ -34,11 +35,6 @@ class ParticleSystem;
 class SingleParticleEffects;
 struct InputEvent;
 struct LockstepAction;
-
-// A ground decoration kind and a placed prop (filled by the decoration code).
-struct GroundPropData {
-    int32_t kind = 0;
-};
 
 class Game3DEnvironment : public Layer3D, public IBattleWorld {
 public:
@@ -137,6 +133,9 @@ public:
     Game3DModel* controlledCharacter_ = nullptr;
     float cameraOffset[3] = {0.0f, 0.0f, 0.0f};
     float cameraBaseRotation[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    // Recorded by every normal update, for the ground decoration.
+    float lastCharacterPosition[3] = {0.0f, 0.0f, 0.0f};
+    float lastCameraPosition[3] = {0.0f, 0.0f, 0.0f};
     // Entries leave with their character (see trackCharacter).
     std::map<int32_t, Game3DModel*> playerCharacters;
     std::map<int32_t, DisplayObject*> reviveMarkers;
@@ -152,7 +151,10 @@ public:
     virtual void onCharacterAttackEnded();
     virtual void onCharacterHit(Event* event);
     virtual bool findTargets(GameWeapon* weapon, const std::vector<Game3DModel*>& candidates) { return true; }
-    virtual bool scatterGroundProps(int32_t kind, int32_t count, float x, float z, float radius) { return true; }
+    // Adds the props of one ring (a full ring for direction 0, else the
+    // half ring ahead along the direction).
+    virtual void scatterGroundProps(float step, float dx, float dy, float dz, int32_t ring, GroundPropData& kind,
+                                    int32_t rings);
     virtual void onPlayerLeftGame(Event* event);
     virtual void restoreControl();
     virtual void suspendControl(float delay);
@@ -189,12 +191,18 @@ public:
     virtual void cancelTargeting() {}
     virtual void showTargetMarker(float x, float y, float z) {}
     virtual bool isValidTargetPoint(float x, float y, float z, GameWeapon* ability) { return true; }
-    virtual bool addGroundPropKind(const GroundPropData& kind) { return true; }
-    virtual DisplayObject* createGroundProp(GroundPropData* prop) { return nullptr; }
-    virtual bool removeGroundPropKind(int32_t kind) { return true; }
-    virtual void clearGroundProps() {}
-    virtual void resetGroundProps(bool destroy) {}
-    virtual void updateGroundProps() {}
+    virtual void addGroundPropKind(int32_t kind, float density, float range, float innerDistance);
+    // A pooled object of the kind, else a new one as a child; placed there.
+    virtual DisplayObject* createGroundProp(float x, float y, float z, GroundPropData& kind);
+    // Destroys the kind's display objects too.
+    virtual void removeGroundPropKind(int32_t kind);
+    // Leaves the display objects in the layer.
+    virtual void clearGroundProps();
+    // Every kind makes its rings anew; with destroy its props go too,
+    // without it every shown prop is shown again.
+    virtual void resetGroundProps(bool destroy);
+    // Rings, view test, fading and pooling of every kind (once a frame).
+    virtual void updateGroundProps();
     void addPauseProofEffect(DisplayObject* effect) override;
     virtual void flashLightAt(float x, float y, float z, float seconds, float r, float g, float b);
     virtual void onWeaponEffect(GameWeapon* weapon);
@@ -259,6 +267,9 @@ private:
     // A quick turn was asked for in the last kQuickTurnSeconds: the turn may
     // not have run yet, and two would turn the character all the way round.
     bool quickTurnRequested_ = false;
+    // Ground decoration: changes whenever the kinds do, so that a pass that
+    // called out to the game stops when its list changed under it.
+    uint32_t groundPropsStamp_ = 0;
 };
 
 }  // namespace keld
