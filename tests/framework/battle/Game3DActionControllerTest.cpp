@@ -202,7 +202,7 @@ TEST(Game3DActionController, ASkillUpgradeIsPaidOnlyWhenItHappensAndIsCovered) {
         ActionBattle b;
         Game3DModel* f = b.fighters[0];
         GameWeapon* w = b.giveWeapon(f, 801);
-        w->upgradeCost = new GameCurrencyAmount();
+        if (!w->upgradeCost) w->upgradeCost = new GameCurrencyAmount();
         w->upgradeCost->setAmount("skillPoints", c.cost);
         w->maxLevel = c.maxLevel;
         f->skillPoints = c.points;
