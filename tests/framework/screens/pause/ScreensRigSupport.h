@@ -72,6 +72,9 @@ protected:
         IGameNetwork::setInstance(new ScreensRigNetwork(&calls));
         Effect::resetGlobals();
         lockstep().resetLockstep();
+        // A battle world of an earlier test leaves its listener's untyped
+        // "paused" behind: the pause must start without the property.
+        applicationEvents().removeProperty(GamePauseWindow::kPausedProperty);
     }
     void TearDown() override {
         // Windows first: an open pause window resumes as it goes.
