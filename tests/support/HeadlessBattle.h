@@ -80,9 +80,11 @@ public:
         action.turn = currentTurn();
         if (std::vector<LockstepAction>* held = heldTurn(currentTurn())) insertInPlayerOrder(*held, action);
     }
-    void clearKept() {
+    // Room for `turns` checksums: a turn's own work then allocates nothing.
+    void clearKept(int turns) {
         lines_.clear();
         checksums_.clear();
+        checksums_.reserve(size_t(std::clamp(turns, 0, 1 << 20)) + 16);
     }
     const std::vector<std::string>& lines() const { return lines_; }
     const std::vector<int32_t>& checksums() const { return checksums_; }
@@ -165,6 +167,8 @@ public:
         int extraDrawTurn = -1;
         // Seed of the synchronised stream and of the script.
         int32_t seed = kSeed;
+        // Off: no script lines and no chat (the caller drives the players).
+        bool scripted = true;
     };
 
     explicit HeadlessBattle(int32_t seed = kSeed, float fps = 30.0f) : HeadlessBattle(seed, fps, nullptr, nullptr) {}
@@ -230,7 +234,7 @@ public:
         // Alone the turns start again; a match's go on (both sides begin
         // the battle in the same turn).
         if (active_ == &turns_) turns_.resetLockstep();
-        turns_.clearKept();
+        turns_.clearKept(setup.turns);
         turn = 0;
         snapshots.clear();
         chatSent.clear();
@@ -255,8 +259,8 @@ public:
         for (Game3DModel* f : FighterHarness::liveFighters()) {
             if (f->playerNumber == 0) giveOrder(f);
         }
-        script(makeScript(setup.seed, setup.turns, players_));
-        for (int t = kChatEvery; t <= setup.turns; t += kChatEvery) {
+        if (setup.scripted) script(makeScript(setup.seed, setup.turns, players_));
+        for (int t = kChatEvery; setup.scripted && t <= setup.turns; t += kChatEvery) {
             const int player = (t / kChatEvery) % 2 + 1;
             chats_.insert({t, {player, "line " + std::to_string(t / kChatEvery) + " of player " +
                                            std::to_string(player)}});
@@ -444,6 +448,8 @@ private:
         w->minDamage = 3.0f;
         w->maxDamage = 7.0f;
         w->range = kind == 0 ? 30.0f : 160.0f;
+        // A use a second or so: a steady fight rather than a hail.
+        w->coolDownDuration = kind == 0 ? 1.0f : 1.5f;
         if (kind == 0) {
             w->setName("blade");
             w->setConeStrike(90.0f, 1.0f);

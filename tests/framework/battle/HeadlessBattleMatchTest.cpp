@@ -31,7 +31,7 @@ using test::TwoProcessMatch;
 // The sanitized size; KELD_HEADLESS_BATTLE="<fighters per team>,<turns>"
 // sets another, such as "10,2000".
 constexpr int kHeadlessMatchPerTeam = 10;
-constexpr int kHeadlessMatchTurns = 400;
+constexpr int kHeadlessMatchTurns = 600;
 const char* const kHeadlessMatchPeerEnv = "KELD_HEADLESS_BATTLE_PEER";
 
 struct HeadlessMatchSize {
