@@ -29,6 +29,7 @@
 #include "engine/ui/windows/TopLayer.h"
 #include "engine/ui/windows/Window.h"
 #include "framework/achievements/GameAchievement.h"
+#include "framework/app/GameActionController.h"
 #include "framework/app/GameScreens.h"
 #include "framework/behaviour/GameBehaviorRegistry.h"
 #include "framework/levels/GameLevel.h"
@@ -65,12 +66,6 @@ std::string gameAppEventText(const Event* event, const char* key) {
     return data ? data->getString(key) : std::string();
 }
 
-// The controller bound until the game's action controller is built.
-class StandInActionController : public ILockstepController {
-public:
-    void executeAction(const LockstepAction&) override {}
-};
-
 void onRatingConfirmed(Event*) {
     const std::string& version = Profile::deviceFacts().appVersion;
     if (!IStore::getInstance()->requestReview()) INetworking::getInstance()->openRatePage(GameApplication::storeAppId);
@@ -104,7 +99,7 @@ GameApplication::~GameApplication() {
 GameApplication* GameApplication::current() { return dynamic_cast<GameApplication*>(KeldApplication::current()); }
 
 std::unique_ptr<ILockstepController> GameApplication::createActionController() {
-    return std::make_unique<StandInActionController>();
+    return std::make_unique<GameActionController>();
 }
 
 Profile* GameApplication::createProfile() { return new GamePlayer(); }

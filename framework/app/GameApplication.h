@@ -98,7 +98,7 @@ public:
     void resume() override;
 
     // The controller the lockstep executes actions through until the
-    // game's own is built: it executes nothing.
+    // game's own is installed: a GameActionController (chat only).
     static std::unique_ptr<ILockstepController> createActionController();
     ILockstepController* actionController() const { return controller_.get(); }
 

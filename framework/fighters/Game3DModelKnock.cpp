@@ -154,7 +154,10 @@ void Game3DModel::die() {
     bool played = playOneShot(deathAnimationName, true, 0.0f);
     if (!played) played = playOneShot(knockdownAnimationName, true, 0.0f);
 
+    // A listener of "dead" may delete the fighter at once.
+    Reference alive(this);
     Game3DModelBase::die();
+    if (!alive.get()) return;
     lockstepLog(">> %d: die", unitNumber);
 
     if (hp == minHp) {

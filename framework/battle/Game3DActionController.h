@@ -1,0 +1,87 @@
+#pragma once
+// The battle's action controller: executes the character actions 100 to 115
+// on the player characters of the battle world, and keeps every device's
+// fighters in step with the unit-state record (kind 500). The game's own
+// controller derives from it and passes the actions it does not know here.
+//
+// Actions come from peers, so each is checked before it acts: a character
+// action acts only on a character of the world's table whose "playerNumber"
+// is the action's player, pause and resume only for the action's own
+// player; weapon ids convert by saturating; move, look, dash, point and pose
+// values must be finite and within ±1e6, or the action changes nothing
+// (logged once per id and battle) and still counts as handled. A unit-state
+// record is applied only to a fighter its sender owns or, unowned or
+// orphaned, is responsible for. Game thread only.
+
+#include <cstdint>
+#include <set>
+
+#include "framework/app/GameActionController.h"
+
+namespace keld {
+
+class Game3DEnvironment;
+class Game3DModel;
+
+class Game3DActionController : public GameActionController {
+public:
+    // The unit-state record's kind: the sender's executed turn, then one
+    // state record per fighter it is responsible for, ascending unit numbers.
+    static constexpr int kUnitStateMessage = 500;
+    static constexpr int kMove = 100;
+    static constexpr int kMoveAndLook = 101;
+    static constexpr int kSubclassMoveLast = 104;
+    static constexpr int kUseWeapon = 105;
+    static constexpr int kReloadWeapon = 106;
+    static constexpr int kUpgradeSkill = 107;
+    static constexpr int kSelectWeapon = 108;
+    static constexpr int kDeselectWeapon = 109;
+    static constexpr int kQuickTurn = 110;
+    static constexpr int kDash = 111;
+    static constexpr int kPause = 112;
+    static constexpr int kResume = 113;
+    static constexpr int kAbilityAtPoint = 114;
+    static constexpr int kReplayAimedAttack = 115;
+    // Moves, looks, dashes, points and poses beyond this are refused.
+    static constexpr float kLargestActionValue = 1e6f;
+    static constexpr float kDashSeconds = 0.1f;
+
+    Game3DActionController();
+    ~Game3DActionController() override;
+
+    // Kind 500: the unit states this device sends.
+    void writeMessage(int kind) override;
+    // Kind 500: the sender's unit states, from the local executed turn on.
+    void readMessage(int sender, int kind, const uint8_t* bytes, int32_t length) override;
+    // True when the battle world takes the action (whether or not a
+    // character matched); false outside the battle or for other ids.
+    bool doAction(const LockstepAction& action) override;
+
+    // --- Hooks of the pause actions (the HUD's pause window replaces them) --
+    // Pauses the game for the player, once per player until resumed.
+    virtual void openPauseWindow(int32_t playerNumber);
+    // Resumes the player's pause, when it holds one.
+    virtual void closePauseWindow(int32_t playerNumber);
+
+    // Whether the player may send the fighter's unit state: its owner, or
+    // for an unowned or orphaned fighter the responsible player.
+    static bool sendsUnitState(const Game3DModel& fighter, int32_t playerNumber);
+    // Refused actions logged in this battle (bit id - 100).
+    uint32_t refusedActionsLogged() const { return refusedLogged_; }
+
+protected:
+    // The battle's world while the application is in the battle state, else null.
+    static Game3DEnvironment* battleWorld();
+
+private:
+    // Whether the action's move, look, dash, point or pose values are usable;
+    // logs a refusal once per id and battle.
+    bool checkValues(const LockstepAction& action);
+    void followBattle(const Game3DEnvironment* world);
+
+    int32_t battleId_ = -1;
+    uint32_t refusedLogged_ = 0;
+    std::set<int32_t> pausingPlayers_;
+};
+
+}  // namespace keld
