@@ -48,6 +48,7 @@
 #include "engine/scene/animation/AnimationSet.h"
 #include "engine/scene/model/Model.h"
 #include "framework/app/GameApplication.h"
+#include "framework/battle/Game3DActionController.h"
 #include "framework/battle/Game3DEnvironment.h"
 #include "framework/fighters/FighterProjectile.h"
 #include "framework/fighters/Game3DModel.h"
@@ -95,37 +96,10 @@ private:
     std::vector<int32_t> checksums_;
 };
 
-// Until the game's controller runs them: the character actions the script
-// uses, on the world's player characters, each only for its own player.
-class HeadlessBattleActions : public ILockstepController {
-public:
-    void executeAction(const LockstepAction& a) override {
-        Game3DEnvironment* world = Game3DEnvironment::current();
-        if (!world) return;
-        const auto it = world->playerCharacters.find(a.intParam);
-        if (it == world->playerCharacters.end() || it->second->playerNumber != a.playerNumber) return;
-        Game3DModel* f = it->second;
-        const float p0 = a.params[0];
-        const int32_t id = std::isfinite(p0) ? int32_t(std::clamp(p0, -1.0e6f, 1.0e6f)) : 0;
-        switch (a.actionId) {
-            case 100:
-            case 114: world->executeAction(a); break;
-            case 105:
-                if (GameWeapon* w = f->dead ? nullptr : f->findWeaponById(id, true)) w->use();
-                break;
-            case 108:
-                if (GameWeapon* w = f->findWeaponById(id, true)) f->selectWeapon(w, true);
-                break;
-            case 109: f->selectWeapon(nullptr, true); break;
-            case 110: world->quickTurnCharacter(f); break;
-            case 111: f->dash(p0, 0.0f, -a.params[1], 0.0f, 0.1f); break;
-            default: break;
-        }
-    }
-};
-
+// The controller the battle runs its actions through (the slot a game's
+// own controller would take).
 inline std::unique_ptr<ILockstepController> makeHeadlessBattleController() {
-    return std::make_unique<HeadlessBattleActions>();
+    return std::make_unique<Game3DActionController>();
 }
 
 // The battle world with a step of the battle's own after each update.

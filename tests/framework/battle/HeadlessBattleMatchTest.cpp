@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/GameActionController.h"
 #include "support/HeadlessBattle.h"
 #include "support/SocketPairGameNetwork.h"
 #include "support/TwoProcessMatch.h"
@@ -66,7 +67,8 @@ std::vector<std::string> headlessSplit(const std::string& text) {
 
 // One side over the socket; the setting is "<per team>,<turns>,<extra draw
 // turn>" (the draw is the spawned side's). Snapshots: the records at T/4,
-// T/2 and T, then the chat lines shown and those sent, a line each.
+// T/2 and T, then the chat lines shown and those sent, a line each, and
+// the head of the other player's lines here.
 MatchResult runHeadlessMatchSide(int localPlayer, int socket, const std::string& setting) {
     MatchResult result;
     int perTeam = 0, turns = 0, extraDraw = -1;
@@ -89,6 +91,8 @@ MatchResult runHeadlessMatchSide(int localPlayer, int socket, const std::string&
     result.snapshots = b.snapshots;
     result.snapshots.push_back(headlessJoined(b.chatShown()));
     result.snapshots.push_back(headlessJoined(b.chatSent));
+    // How the other player's lines begin here.
+    result.snapshots.push_back(GameActionController::chatLineFrom(3 - localPlayer, ""));
     result.syncError = turnsOfMatch.hasSyncError() ? 1 : 0;
     result.numbers = {b.queued};
     return result;
@@ -109,14 +113,20 @@ TwoProcessMatch::Sides runHeadlessMatch(const HeadlessMatchSize& size, int extra
 
 // The other side's sent lines, each shown here once under its name, in
 // order, among this side's own ("You: ...").
-void expectHeadlessChatShown(const MatchResult& here, const MatchResult& there, const std::string& theirName) {
+void expectHeadlessChatShown(const MatchResult& here, const MatchResult& there) {
+    const std::string& head = here.snapshots[5];
     const std::vector<std::string> shown = headlessSplit(here.snapshots[3]);
     const std::vector<std::string> mine = headlessSplit(here.snapshots[4]);
     const std::vector<std::string> theirs = headlessSplit(there.snapshots[4]);
     std::vector<std::string> fromThem, fromMe;
     for (const std::string& line : shown) {
-        if (line.rfind(theirName + ": ", 0) == 0) fromThem.push_back(line.substr(theirName.size() + 2));
-        if (line.rfind("You: ", 0) == 0) fromMe.push_back(line.substr(5));
+        if (line.rfind("You: ", 0) == 0) {
+            fromMe.push_back(line.substr(5));
+        } else if (line.rfind(head, 0) == 0) {
+            fromThem.push_back(line.substr(head.size()));
+        } else {
+            ADD_FAILURE() << "a line of nobody: " << line;
+        }
     }
     EXPECT_FALSE(theirs.empty());
     EXPECT_EQ(fromThem, theirs);
@@ -136,8 +146,8 @@ TEST(HeadlessBattleMatch, TwoProcessesKeepTheSameTurnsRecordsAndChat) {
     }
     EXPECT_EQ(m.ours.syncError, 0);
     EXPECT_EQ(m.theirs.syncError, 0);
-    ASSERT_EQ(m.ours.snapshots.size(), 5u);
-    ASSERT_EQ(m.theirs.snapshots.size(), 5u);
+    ASSERT_EQ(m.ours.snapshots.size(), 6u);
+    ASSERT_EQ(m.theirs.snapshots.size(), 6u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_FALSE(m.ours.snapshots[i].empty());
         EXPECT_TRUE(m.ours.snapshots[i] == m.theirs.snapshots[i]) << "records at the " << i << "th check";
@@ -147,8 +157,8 @@ TEST(HeadlessBattleMatch, TwoProcessesKeepTheSameTurnsRecordsAndChat) {
     // Each side queued its own player's lines.
     EXPECT_GT(m.ours.numbers[0], 0);
     EXPECT_GT(m.theirs.numbers[0], 0);
-    expectHeadlessChatShown(m.ours, m.theirs, "b");
-    expectHeadlessChatShown(m.theirs, m.ours, "a");
+    expectHeadlessChatShown(m.ours, m.theirs);
+    expectHeadlessChatShown(m.theirs, m.ours);
 }
 
 TEST(HeadlessBattleMatch, OneExtraDrawInOneProcessSplitsTheTurnsWithASyncError) {
