@@ -94,7 +94,10 @@ MatchResult runHeadlessMatchSide(int localPlayer, int socket, const std::string&
     // How the other player's lines begin here.
     result.snapshots.push_back(GameActionController::chatLineFrom(3 - localPlayer, ""));
     result.syncError = turnsOfMatch.hasSyncError() ? 1 : 0;
-    result.numbers = {b.queued};
+    // The lines both players queue in the whole script.
+    const int32_t players[2] = {b.playerUnit(1), b.playerUnit(2)};
+    const std::string script = HeadlessBattle::makeScript(HeadlessBattle::kSeed, turns, players);
+    result.numbers = {b.queued, int64_t(std::count(script.begin(), script.end(), '\n'))};
     return result;
 }
 
@@ -154,9 +157,10 @@ TEST(HeadlessBattleMatch, TwoProcessesKeepTheSameTurnsRecordsAndChat) {
     }
     // The battle moved on between the checks.
     EXPECT_NE(m.ours.snapshots[0], m.ours.snapshots[2]);
-    // Each side queued its own player's lines.
+    // Each side queued its own player's lines, together the whole script.
     EXPECT_GT(m.ours.numbers[0], 0);
     EXPECT_GT(m.theirs.numbers[0], 0);
+    EXPECT_EQ(m.ours.numbers[0] + m.theirs.numbers[0], m.ours.numbers[1]);
     expectHeadlessChatShown(m.ours, m.theirs);
     expectHeadlessChatShown(m.theirs, m.ours);
 }

@@ -3,6 +3,7 @@
 // effects and once with the default ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -74,8 +75,40 @@ TEST(HeadlessBattle, RunsItsTurnsThroughTheWorldAndKeepsChecksumsLinesAndRecords
     EXPECT_NE(b.snapshots[0], b.snapshots[2]);
     EXPECT_GT(b.queued, 0);
     EXPECT_EQ(Game3DEnvironment::frameCounter, 120);
+    // Alone every script line up to the last turn went in.
+    const int32_t players[2] = {b.playerUnit(1), b.playerUnit(2)};
+    const std::string script = HeadlessBattle::makeScript(HeadlessBattle::kSeed, 120, players);
+    EXPECT_EQ(b.queued, int(std::count(script.begin(), script.end(), '\n')));
     // Alone both players' chat is sent here and shown as this device's own.
     ASSERT_EQ(b.chatSent.size(), 1u);
+}
+
+TEST(HeadlessBattle, ScriptLinesActOnlyOnTheirOwnPlayersCharacter) {
+    struct Case {
+        const char* name;
+        const char* line;  // turn player id unit p0 p1
+        bool moves;
+    };
+    const Case cases[] = {
+        {"own dash", "5 1 111 100 1 0", true},
+        {"the other player's", "5 2 111 100 1 0", false},
+        {"no such unit", "5 1 111 150 1 0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessBattle b;
+        HeadlessBattle::Setup setup;
+        setup.perTeam = 1;
+        setup.turns = 40;
+        setup.scripted = false;
+        b.begin(setup);
+        Game3DModel* mine = b.world().playerCharacters.at(100);
+        const float x = mine->x;
+        ASSERT_TRUE(b.script(c.line));
+        b.step(40);
+        EXPECT_EQ(b.queued, 1);
+        EXPECT_EQ(mine->x > x + 1.0f, c.moves) << mine->x << " from " << x;
+    }
 }
 
 // The battle alone: every turn's checksum.
