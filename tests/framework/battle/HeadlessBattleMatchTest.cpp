@@ -97,7 +97,12 @@ MatchResult runHeadlessMatchSide(int localPlayer, int socket, const std::string&
     // The lines both players queue in the whole script.
     const int32_t players[2] = {b.playerUnit(1), b.playerUnit(2)};
     const std::string script = HeadlessBattle::makeScript(HeadlessBattle::kSeed, turns, players);
-    result.numbers = {b.queued, int64_t(std::count(script.begin(), script.end(), '\n'))};
+    int64_t own = 0;
+    for (const std::string& line : headlessSplit(script)) {
+        int turn = 0, player = 0;
+        if (std::sscanf(line.c_str(), "%d %d", &turn, &player) == 2 && player == localPlayer) ++own;
+    }
+    result.numbers = {b.queued, int64_t(std::count(script.begin(), script.end(), '\n')), own};
     return result;
 }
 
@@ -160,6 +165,8 @@ TEST(HeadlessBattleMatch, TwoProcessesKeepTheSameTurnsRecordsAndChat) {
     // Each side queued its own player's lines, together the whole script.
     EXPECT_GT(m.ours.numbers[0], 0);
     EXPECT_GT(m.theirs.numbers[0], 0);
+    EXPECT_EQ(m.ours.numbers[0], m.ours.numbers[2]);
+    EXPECT_EQ(m.theirs.numbers[0], m.theirs.numbers[2]);
     EXPECT_EQ(m.ours.numbers[0] + m.theirs.numbers[0], m.ours.numbers[1]);
     expectHeadlessChatShown(m.ours, m.theirs);
     expectHeadlessChatShown(m.theirs, m.ours);
