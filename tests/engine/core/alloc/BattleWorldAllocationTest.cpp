@@ -3,6 +3,8 @@
 // not touch the heap once warm (trace lines off, as outside a match).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "AllocationCounter.h"
 
 #include "engine/app/LockstepTurns.h"
@@ -44,9 +46,11 @@ TEST(BattleWorldAllocation, TheUpdateWithTheMoveSendAndItsActionDoNotAllocate) {
     };
     for (int i = 0; i < 60; ++i) move();
     const size_t turnsBefore = b.checksums().size();
+    const float x = mine->x, z = mine->z;
     EXPECT_EQ(countAllocations(move, 20), 0);
-    // Every counted frame ran a turn.
+    // Every counted frame ran a turn, and the character walked.
     EXPECT_EQ(b.checksums().size(), turnsBefore + 21);
+    EXPECT_GT(std::fabs(mine->x - x) + std::fabs(mine->z - z), 1.0f);
 }
 
 TEST(BattleWorldAllocation, TheCharacterActionsDoNotAllocate) {
@@ -73,8 +77,16 @@ TEST(BattleWorldAllocation, TheCharacterActionsDoNotAllocate) {
         {"another player's", battleWorldAction(HeadlessBattle::kMove, 2, unit, 0.5f, -0.5f)},
         {"unknown unit", battleWorldAction(HeadlessBattle::kDash, 1, 9999, 0.3f, 0.4f)},
     };
+    // One action a frame, as the turns run them.
     for (const Case& c : cases) {
-        EXPECT_EQ(countAllocations([&] { b.controller().executeAction(c.action); }, 20), 0) << c.name;
+        EXPECT_EQ(countAllocations(
+                      [&] {
+                          b.controller().executeAction(c.action);
+                          b.app().runFrame();
+                      },
+                      20),
+                  0)
+            << c.name;
     }
 }
 
