@@ -44,7 +44,8 @@ void setBattleStepCounters(benchmark::State& state, double seconds) {
 class ShotKeeper {
 public:
     explicit ShotKeeper(Game3DModel* archer) : bow_(archer->findWeaponById(HeadlessBattle::kBow, false)) {}
-    void topUp() {
+    // The shots flying after the top-up.
+    int topUp() {
         int alive = 0;
         if (GameProjectile::projectiles) {
             for (Object* o : *GameProjectile::projectiles) {
@@ -65,6 +66,7 @@ public:
             p->fireInDirection(std::sin(a) * 0.3f, 0.0f, 1.0f, 4.0f);
             p->fighterView().addToWorld();
         }
+        return alive;
     }
 
 private:
@@ -91,13 +93,15 @@ void BM_BattleStep_Keld(benchmark::State& state) {
         b.step(1);
     }
     double seconds = 0.0;
+    int64_t flying = 0;
     for (auto _ : state) {
-        shots.topUp();
+        flying += shots.topUp();
         const auto start = std::chrono::steady_clock::now();
         b.step(1);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     setBattleStepCounters(state, seconds);
+    state.counters["shots"] = double(flying) / double(std::max<int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_BattleStep_Keld)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 
