@@ -88,7 +88,7 @@ struct ActionBattle {
     }
     ~ActionBattle() {
         while (GamePauseWindow::pauseCount > 0) GamePauseWindow::resumeGame();
-        world->destroy();
+        if (world) world->destroy();
     }
     GameWeapon* giveWeapon(Game3DModel* f, int32_t typeId) {
         auto* w = new GameWeapon();
@@ -125,6 +125,13 @@ TEST(Game3DActionController, CharacterActionsNeedTheBattleStateAndItsWorld) {
     }
     EXPECT_TRUE(b.world->moves.empty());
     EXPECT_EQ(GamePauseWindow::pauseCount, paused);
+
+    // In the battle state without a battle world.
+    b.h.app().setState(GameApplication::BATTLE_STATE);
+    EXPECT_TRUE(c.doAction(characterAction(109, 1, 100)));
+    b.world->destroy();
+    b.world = nullptr;
+    for (int id = 100; id <= 115; ++id) EXPECT_FALSE(c.doAction(characterAction(id, 1, 100))) << id;
 }
 
 TEST(Game3DActionController, APlayerActsOnlyOnItsOwnCharacters) {
@@ -202,7 +209,7 @@ TEST(Game3DActionController, ASkillUpgradeIsPaidOnlyWhenItHappensAndIsCovered) {
         ActionBattle b;
         Game3DModel* f = b.fighters[0];
         GameWeapon* w = b.giveWeapon(f, 801);
-        w->upgradeCost = new GameCurrencyAmount();
+        if (!w->upgradeCost) w->upgradeCost = new GameCurrencyAmount();
         w->upgradeCost->setAmount("skillPoints", c.cost);
         w->maxLevel = c.maxLevel;
         f->skillPoints = c.points;

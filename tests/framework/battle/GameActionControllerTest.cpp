@@ -181,6 +181,9 @@ TEST(GameActionController, ReceivedChatIsBoundedValidAndEscaped) {
     ChatBytes unterminated(64, 'z');
     ChatBytes longer = body(repeatText("y", 64), 64);
     longer.insert(longer.end(), {'t', 'a', 'i', 'l', 0});
+    // Bytes past the body are never read, broken or not.
+    ChatBytes brokenTail = body(repeatText("w", 64), 64);
+    brokenTail.insert(brokenTail.end(), {0xFF, 0});
     const Case cases[] = {
         {2, body("hi"), "Ann: hi"},
         {7, body("hi"), "Player 7: hi"},
@@ -188,6 +191,7 @@ TEST(GameActionController, ReceivedChatIsBoundedValidAndEscaped) {
         {2, ChatBytes{'a', 'b', 'c'}, "Ann: abc"},
         {2, unterminated, "Ann: " + repeatText("z", 63)},
         {2, longer, "Ann: " + repeatText("y", 63)},
+        {2, brokenTail, "Ann: " + repeatText("w", 63)},
         {2, body("caf\xC3\xA9"), "Ann: caf\xC3\xA9"},
         {2, body("bad \xC3("), ""},
         {2, body("\xED\xA0\x80"), ""},  // a surrogate
