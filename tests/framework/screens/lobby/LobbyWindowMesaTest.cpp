@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/animation/AnimatorObject.h"
+#include "engine/display/text/TextField.h"
 #include "engine/graphics/providers/UIBounds.h"
 #include "engine/ui/gl/UiTextMesaTest.h"
 #include "engine/ui/lists/List.h"
