@@ -633,8 +633,10 @@ TEST_F(TargetingTest, UsesThatChangeTheTableDuringTheWalkAreSafe) {
     TargetingWeapon* thirdAbility = weapon(GameWeapon::kGroundPointAbility, 807);
     mate->currentWeapon = mateAbility;
     third->currentWeapon = thirdAbility;
-    // The teammate's use makes the third player leave and queues another use.
+    // The teammate's use makes it and the third player leave and queues
+    // another use.
     mateAbility->onUse = [&] {
+        world->removePlayerCharacter(mate->unitNumber);
         world->removePlayerCharacter(third->unitNumber);
         world->pendingAbilityUses[me->unitNumber] = {0, 0, 0, 805};
     };
@@ -645,6 +647,7 @@ TEST_F(TargetingTest, UsesThatChangeTheTableDuringTheWalkAreSafe) {
     EXPECT_EQ(mateAbility->uses, 1);
     EXPECT_EQ(thirdAbility->uses, 0);
     EXPECT_EQ(world->pendingAbilityUses.count(third->unitNumber), 0u);
+    EXPECT_EQ(world->pendingAbilityUses.count(mate->unitNumber), 0u);
     // The use queued during the walk waits for the next one.
     EXPECT_EQ(world->pendingAbilityUses.count(me->unitNumber), 1u);
 }
