@@ -70,6 +70,8 @@ bool Game3DEnvironment::findTargets(GameWeapon* weapon, const std::vector<Game3D
     const bool screen = pickPoint[0] >= 0.0f && pickPoint[1] >= 0.0f;
     Camera* cam = Layer3D::camera;
     Game3DModel* controlled = controlledCharacter_;
+    pickDistance = -1.0f;
+    pickedPoint[0] = pickedPoint[1] = pickedPoint[2] = 0.0f;
 
     // One ray for the whole search: the camera's through the screen point,
     // or the one asked for. Models take it through a ray event.
@@ -83,8 +85,6 @@ bool Game3DEnvironment::findTargets(GameWeapon* weapon, const std::vector<Game3D
         ray.start = {pickRayStart[0], pickRayStart[1], pickRayStart[2]};
         ray.direction = {pickRayDirection[0], pickRayDirection[1], pickRayDirection[2]};
     }
-    pickDistance = -1.0f;
-    pickedPoint[0] = pickedPoint[1] = pickedPoint[2] = 0.0f;
     // A ray without a direction (or not finite) meets nothing.
     if (!targetingFinite(ray.start) || !targetingFinite(ray.direction) || ray.direction.dot(ray.direction) <= 0.0f) {
         return false;
