@@ -492,6 +492,12 @@ TEST_F(TargetingTest, WithoutGroundDataTheTapMeetsTheCharactersLevel) {
     EXPECT_NEAR(turns.queued[0].params[0], 30.0f, 1e-3f);
     EXPECT_NEAR(turns.queued[0].params[2], 40.0f, 1e-3f);
     EXPECT_NEAR(world->pickDistance, 100.0f * std::sqrt(2.0f), 1e-2f);
+    // A ray rising away from that level meets nothing behind the camera.
+    InputEvent sky = tapAt(at.x, at.y + 20.0f * cam->viewHeight());
+    EXPECT_TRUE(world->handleTargetingInput(sky));
+    EXPECT_EQ(world->pickDistance, -1.0f);
+    EXPECT_EQ(turns.queued.size(), 1u);
+    EXPECT_EQ(events.count(Game3DEnvironment::kTargetRefused), 1);
 }
 
 class RefusingTargetingTest : public TargetingTest {
