@@ -406,5 +406,52 @@ TEST_F(ReviveObjectTest, TheColumnFadesInSpinsAndFadesOut) {
     EXPECT_EQ(column->parent, &h.world());
 }
 
+// A scripted battle: a character of each side falls at turn 5; a teammate
+// stands by the first, nobody by the second. Run from the device of a
+// player on either side, the checksums of every turn agree.
+std::vector<int32_t> reviveBattleChecksums(int localPlayer, bool& revived) {
+    auto* network = new ReviveNetwork();
+    network->local = localPlayer;
+    test::FighterHarness h(11, 30.0f, network, nullptr);
+    test::RecordingTopLayer top;
+    setTopLayerInterface(&top);
+    constexpr int kFall = 50;
+    h.actions().on(kFall, [](const LockstepAction&, Game3DModel* f) { f->die(); });
+    Game3DModel* characters[3] = {};
+    const int32_t teams[3] = {1, 1, 2};
+    const float xs[3] = {0.0f, 60.0f, -120.0f};
+    for (int i = 0; i < 3; ++i) {
+        Game3DModel* f = h.spawn(teams[i], xs[i], 0.0f);
+        f->endStun();
+        f->removeAfterDeath = 0;
+        f->animateDeath = 0;
+        f->playerNumber = i + 1;
+        characters[i] = f;
+    }
+    Game3DModel* controlled = characters[localPlayer - 1];
+    h.world().setControlledCharacter(controlled);
+    for (Game3DModel* c : characters) {
+        DataCollection* teammates = Game3DModel::models->filterByInt("team", c->team)->filterByInt("dead", 0);
+        const bool ally = c != controlled && c->team == controlled->team;
+        h.world().addChild(new Game3DReviveObject(c, teammates, ally));
+    }
+    h.actions().script("5 1 50 " + std::to_string(characters[0]->unitNumber) + "\n5 3 50 " +
+                       std::to_string(characters[2]->unitNumber));
+    h.step(360);
+    revived = characters[0]->dead == 0 && characters[2]->dead != 0;
+    setTopLayerInterface(nullptr);
+    return h.checksums();
+}
+
+TEST(ReviveDeterminism, EitherSideSeesTheSameRevive) {
+    bool revivedOnFirst = false, revivedOnThird = false;
+    const std::vector<int32_t> first = reviveBattleChecksums(1, revivedOnFirst);
+    const std::vector<int32_t> third = reviveBattleChecksums(3, revivedOnThird);
+    EXPECT_TRUE(revivedOnFirst);
+    EXPECT_TRUE(revivedOnThird);
+    ASSERT_GT(first.size(), 300u);
+    EXPECT_EQ(first, third);
+}
+
 }  // namespace
 }  // namespace keld
