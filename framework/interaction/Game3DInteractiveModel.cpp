@@ -124,7 +124,11 @@ bool Game3DInteractiveModel::canBeInside(Game3DModel* fighter) const {
 }
 
 bool Game3DInteractiveModel::insideCollectionTrigger(Game3DModel* fighter) const {
-    if (triggerRadius != 0.0f) return gapSquaredTo(fighter) <= triggerRadius * triggerRadius;
+    if (triggerRadius != 0.0f) {
+        const float dx = fighter->x - x, dz = fighter->z - z;
+        const float gap = std::max(0.0f, std::sqrt(dx * dx + dz * dz) - fighter->radius - radius);
+        return gap * gap <= triggerRadius * triggerRadius;
+    }
     const float halfWidth = width * 0.5f, halfDepth = depthSize * 0.5f;
     return fighter->x >= x - halfWidth && fighter->x <= x + halfWidth && fighter->z >= z - halfDepth &&
            fighter->z <= z + halfDepth;
@@ -149,9 +153,16 @@ void Game3DInteractiveModel::scanSegment(DataCollection* collection) {
 }
 
 void Game3DInteractiveModel::scanCollection(DataCollection* collection) {
-    for (Object* o : *collection) {
-        auto* f = static_cast<Game3DModel*>(o);
-        if (canBeInside(f) && insideCollectionTrigger(f)) found_.push_back(f);
+    if (collection != triggerMembersOf_ || collection->revision() != triggerMembersRevision_) {
+        triggerMembers_.clear();
+        for (Object* o : *collection) triggerMembers_.emplace_back(static_cast<Game3DModel*>(o));
+        triggerMembersOf_ = collection;
+        triggerMembersRevision_ = collection->revision();
+    }
+    // The distance first: most members are far, and their other fields stay unread.
+    for (const TypedReference<Game3DModel>& member : triggerMembers_) {
+        Game3DModel* f = member.get();
+        if (f && insideCollectionTrigger(f) && canBeInside(f)) found_.push_back(f);
     }
 }
 
@@ -183,6 +194,7 @@ void Game3DInteractiveModel::updateInteraction() {
         scanSegment(segmentCollection);
         scanned = true;
     }
+    if (!triggerCollection) triggerMembersOf_ = nullptr;
     if (exclusive && triggerCollection) scanWhileActive = true;
     if (scanUpdate && triggerCollection && (!active || scanWhileActive || continuous)) {
         scanCollection(triggerCollection);
@@ -292,6 +304,8 @@ void Game3DInteractiveModel::setPointTrigger(bool perAxis, float radius, float p
 void Game3DInteractiveModel::setCollectionTrigger(DataCollection* collection, bool whileActive, float radius,
                                                   float interval) {
     watchPointer(&triggerCollection, collection);
+    triggerMembersOf_ = nullptr;
+    triggerMembers_.clear();
     scanWhileActive = whileActive;
     triggerRadius = radius;
     scanInterval = interval;

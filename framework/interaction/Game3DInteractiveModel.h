@@ -127,7 +127,10 @@ public:
     int32_t scanPeriod() const;
 
 protected:
-    // Whether the fighter counts as inside the collection trigger.
+    // Whether the fighter counts as inside the collection trigger: its ground
+    // gap (centre distance less both radii, as gapTo) within the radius, or
+    // with radius 0 on the footprint. Computed here, not through the virtual
+    // gapSquaredTo: the scan is the hot path of every such model.
     bool insideCollectionTrigger(Game3DModel* fighter) const;
 
 private:
@@ -142,6 +145,11 @@ private:
     // Fighters found inside at this scan (reused between scans).
     std::vector<Game3DModel*> found_;
     std::vector<TypedReference<Game3DModel>> handled_;
+    // The trigger collection's members side by side, copied again when the
+    // collection or its revision changes.
+    std::vector<TypedReference<Game3DModel>> triggerMembers_;
+    const DataCollection* triggerMembersOf_ = nullptr;
+    uint32_t triggerMembersRevision_ = 0;
     bool destroying_ = false;
 };
 

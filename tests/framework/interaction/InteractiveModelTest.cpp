@@ -275,6 +275,27 @@ TEST_F(InteractiveModelTest, ContinuousReportsEveryFighterInUnitOrder) {
     EXPECT_FALSE(m->active);  // continuous models report, they do not activate
 }
 
+TEST_F(InteractiveModelTest, MembersJoiningOrLeavingBetweenScansAreSeen) {
+    InteractionProbe* m = model(0, 0);
+    m->continuous = true;
+    DataCollection group;
+    Game3DModel* a = fighter(0, 0);
+    group.add(a);
+    m->setCollectionTrigger(&group, false, 10.0f, 0.25f);
+    scan(m);
+    Game3DModel* b = fighter(3, 0);
+    group.add(b);
+    scan(m);
+    EXPECT_EQ(m->insideIds, (std::set<int32_t>{a->unitNumber, b->unitNumber}));
+    delete a;
+    scan(m);
+    EXPECT_EQ(m->insideIds, (std::set<int32_t>{b->unitNumber}));
+    DataCollection other;
+    m->setCollectionTrigger(&other, false, 10.0f, 0.25f);
+    scan(m);
+    EXPECT_TRUE(m->insideIds.empty());
+}
+
 TEST_F(InteractiveModelTest, DeadFightersAndTheModelItselfNeverCount) {
     InteractionProbe* m = model(0, 0);
     Game3DModel* f = fighter(0, 0);
