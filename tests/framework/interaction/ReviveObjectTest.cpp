@@ -189,8 +189,8 @@ TEST_F(ReviveObjectTest, TheMessageNamesThePlayerAsPlainText) {
         const char* name;
         std::string shown;
     };
-    for (const Case c : {Case{"Bob", "Bob"}, Case{"[{x}]", "({x})"}, Case{"[color=#ff0000]x[/color]", "(color=#ff0000)x(/color)"},
-                         Case{"", "Your ally"}}) {
+    for (const Case& c : {Case{"Bob", "Bob"}, Case{"[{x}]", "({x})"},
+                          Case{"[color=#ff0000]x[/color]", "(color=#ff0000)x(/color)"}, Case{"", "Your ally"}}) {
         SCOPED_TRACE(c.name);
         top.calls.clear();
         network->players.clear();
