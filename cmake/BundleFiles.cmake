@@ -68,7 +68,8 @@ endforeach()
 # The shared particle sheets, written at build time by tools/particle_sheets.
 set(KELD_PARTICLE_SHEET_DIR "${CMAKE_BINARY_DIR}/generated/particle_sheets")
 set(KELD_PARTICLE_SHEET_PNGS "")
-foreach(sheet singleParticles explosionParticles auraParticles shootingParticles environmentParticles sunParticles)
+foreach(sheet singleParticles explosionParticles auraParticles shootingParticles environmentParticles sunParticles
+              plasmaSphereBW)
   list(APPEND KELD_PARTICLE_SHEET_PNGS "${KELD_PARTICLE_SHEET_DIR}/${sheet}.png")
   keld_bundle_file("${sheet}.png" "${KELD_PARTICLE_SHEET_DIR}/${sheet}.png" DEPENDS keld_particle_sheets_png)
 endforeach()

@@ -248,6 +248,7 @@ void DataCollection::reconsider(Object* object) {
 
 void DataCollection::setSize(int size) {
     size_ = size;
+    ++revision_;
     // "size" is locked to the member: a forced set only tells the listeners.
     setIntProperty(kSize, size_, true);
 }

@@ -38,6 +38,9 @@ public:
     void clear();
 
     bool contains(const Object* object) const;
+    // Bumped whenever a member joins or leaves: a copy of the members made
+    // at one revision holds while the revision is unchanged.
+    uint32_t revision() const { return revision_; }
     int size() const { return size_; }
     bool empty() const { return size_ == 0; }
     // The member with that serial id, or null.
@@ -104,6 +107,7 @@ private:
     int comparison_ = Equal;
 
     int32_t size_ = 0;
+    uint32_t revision_ = 0;
     Node* first_ = nullptr;
     Node* last_ = nullptr;
     std::unordered_map<int32_t, Node*> byId_;

@@ -25,6 +25,7 @@
 #include "engine/sound/ISoundEngine.h"
 #include "engine/ui/windows/Window.h"
 #include "framework/app/GameApplication.h"
+#include "framework/battle/ReviveMarkers.h"
 #include "framework/behaviour/GameBehaviorRegistry.h"
 #include "framework/behaviour/IGameBehavior.h"
 #include "framework/fighters/FighterEffects.h"
@@ -207,7 +208,7 @@ void Game3DEnvironment::startBattle() {
         c->setFloatProperty("hp", c->hp, true);
         c->setFloatProperty("maxHp", c->maxHp, true);
     }
-    // Revive markers come with the revive objects.
+    if (createReviveMarkers && playerCharacters.size() > 1) makeReviveMarkers(this);
     if (!keepCursor) setCursorState(0);
 }
 
@@ -552,6 +553,7 @@ void Game3DEnvironment::removePlayerCharacter(int32_t unitNumber) {
     aimPoints.erase(unitNumber);
     pendingAbilityUses.erase(unitNumber);
     c->removeEventListenersOf(this);
+    forgetReviveMarker(this, unitNumber);
     Reference alive(c);
     c->die();
     if (!alive.get()) return;

@@ -30,6 +30,13 @@ public:
     virtual void spawnDirtExplosion(float x, float y, float z, float size, float runTime) {}
     // The world label no longer shows.
     virtual void hideLabel(DisplayObject* label);
+    // Adds or refreshes the named layer of a ring effect: its kind, three
+    // values, the ring's size, how long it lasts and its fade (seconds; below
+    // 0 the kind's own). Nothing by default.
+    virtual void addAura(Effect* effect, const std::string& name, int32_t kind, int32_t a, int32_t b, int32_t c,
+                         float size, float seconds, float fade) {}
+    // Every layer of the ring effect goes.
+    virtual void removeAllAuras(Effect* effect) {}
 
     // --- The battle's shared effects ---------------------------------------
     // Each make call returns a new effect owned by the caller (who adds it to

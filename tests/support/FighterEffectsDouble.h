@@ -53,6 +53,13 @@ public:
         dirt.push_back({x, y, z, size, runTime});
         record("spawnDirtExplosion", nullptr, {x, y, z, size, runTime});
     }
+    // Numbers: kind, a, b, c, size, seconds, fade; the layer's name in auraNames.
+    void addAura(Effect* effect, const std::string& name, int32_t kind, int32_t a, int32_t b, int32_t c, float size,
+                 float seconds, float fade) override {
+        auraNames.push_back(name);
+        record("addAura", effect, {float(kind), float(a), float(b), float(c), size, seconds, fade});
+    }
+    void removeAllAuras(Effect* effect) override { record("removeAllAuras", effect, {}); }
     void hideLabel(DisplayObject* label) override {
         hiddenLabels.push_back(label);
         record("hideLabel", label, {});
@@ -107,6 +114,7 @@ public:
     std::vector<Call> log;
     std::vector<float> auraSizes;
     std::vector<std::string> layerQueries;
+    std::vector<std::string> auraNames;
     std::vector<Dirt> dirt;
     std::vector<DisplayObject*> hiddenLabels;
 

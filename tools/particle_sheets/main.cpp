@@ -3,7 +3,8 @@
 // shape in alpha (the particles' colours tint them). "singleParticles" holds
 // smoke puffs 0-2, glow 3, spark 4, flares 5-6, round glow 7, dust 8, streak
 // 9, ring 10, rising puff 11, flash line 12, debris 13 and star 14; the other
-// sheets hold radial glows, rings, streaks and debris. Run by the build; the
+// sheets hold radial glows, rings, streaks and debris. "plasmaSphereBW" (128
+// x 128, grey bands with alpha) textures the revive column. Run by the build; the
 // argument is the output folder (ending in a slash).
 #include <algorithm>
 #include <cmath>
@@ -77,6 +78,28 @@ bool write(const std::string& path, const std::vector<uint8_t>& rgba) {
     return keld::tools::writePicturePng(path, rgba.data(), kSheet, kSheet);
 }
 
+// The revive column's stand-in: grey bands around it (so its turn shows),
+// brighter and more opaque in the bands, fading out towards the top.
+constexpr int kColumnSize = 128;
+constexpr int kColumnBands = 8;
+
+std::vector<uint8_t> columnBands() {
+    std::vector<uint8_t> rgba(size_t(kColumnSize) * kColumnSize * 4);
+    const float pi = 3.14159265f;
+    for (int py = 0; py < kColumnSize; ++py) {
+        const float v = (float(py) + 0.5f) / kColumnSize;
+        for (int px = 0; px < kColumnSize; ++px) {
+            const float u = (float(px) + 0.5f) / kColumnSize;
+            const float band = 0.5f + 0.5f * std::sin(u * 2.0f * pi * kColumnBands);
+            const float grey = 0.45f + 0.5f * band;
+            uint8_t* p = &rgba[(size_t(py) * kColumnSize + px) * 4];
+            p[0] = p[1] = p[2] = uint8_t(std::lround(clamp01(grey) * 255.0f));
+            p[3] = uint8_t(std::lround(clamp01((0.25f + 0.75f * band) * v) * 255.0f));
+        }
+    }
+    return rgba;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,5 +118,7 @@ int main(int argc, char** argv) {
                              "sunParticles"}) {
         ok = write(folder + name + ".png", sheet(mixed)) && ok;
     }
+    ok = keld::tools::writePicturePng(folder + "plasmaSphereBW.png", columnBands().data(), kColumnSize, kColumnSize) &&
+         ok;
     return ok ? 0 : 1;
 }
