@@ -88,9 +88,9 @@ std::string GameActionController::chatLineFrom(int sender, const std::string& te
     IGameNetwork* network = lockstepNetwork();
     if (const GameNetworkPlayer* player = network ? network->findPlayerByNumber(sender, true) : nullptr) {
         name = escapeLabelArgument(player->displayName.empty() ? player->alias : player->displayName);
-    } else {
-        name = "Player " + std::to_string(sender);
     }
+    // A peer that never named itself reads like an unknown one.
+    if (name.empty()) name = "Player " + std::to_string(sender);
     return name + ": " + escapeLabelArgument(text);
 }
 

@@ -213,6 +213,12 @@ TEST(GameActionController, ReceivedChatIsBoundedValidAndEscaped) {
     const ChatBytes hi = body("hi");
     rig.controller.receiveMessage(2, GameActionController::kChatMessage, hi.data(), int32_t(hi.size()));
     EXPECT_EQ(rig.top.calls, (std::vector<std::string>{"message (red)Eve: hi 65 5.0"}));
+    // A known peer without a name or an alias is shown by its number.
+    ChatRig nameless;
+    nameless.net.named[2].displayName.clear();
+    nameless.net.named[2].alias.clear();
+    nameless.controller.receiveMessage(2, GameActionController::kChatMessage, hi.data(), int32_t(hi.size()));
+    EXPECT_EQ(nameless.top.calls, (std::vector<std::string>{"message Player 2: hi 65 5.0"}));
 }
 
 class KindRecorder : public GameActionController {
