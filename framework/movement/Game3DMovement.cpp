@@ -41,7 +41,7 @@ std::vector<int32_t>& gridZonesChangedByLastMover() {
 constexpr float kSweepRadius = 1.0f;
 constexpr float kSameSpot = 0.0001f;
 
-bool finite3(float x, float y, float z) { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
+bool movementFinite3(float x, float y, float z) { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
 
 float lengthXZ(float x, float z) { return std::sqrt(x * x + z * z); }
 
@@ -351,13 +351,13 @@ void Game3DMovement::startApproach(uint8_t sweep, float x, float y, float z, flo
 }
 
 void Game3DMovement::goToPointInSight(float x, float y, float z, float distance) {
-    if (!finite3(x, y, z) || !std::isfinite(distance)) return;
+    if (!movementFinite3(x, y, z) || !std::isfinite(distance)) return;
     setFollowedModel(nullptr);
     startApproachInSight(x, y, z, distance);
 }
 
 void Game3DMovement::goToPoint(uint8_t sweep, float x, float y, float z, float distance) {
-    if (!finite3(x, y, z) || !std::isfinite(distance)) return;
+    if (!movementFinite3(x, y, z) || !std::isfinite(distance)) return;
     setFollowedModel(nullptr);
     startApproach(sweep, x, y, z, distance);
 }
@@ -422,7 +422,7 @@ void Game3DMovement::keepAwayFromModel(Game3DModel* model, float distance) {
 }
 
 void Game3DMovement::keepAwayFromPoint(float x, float y, float z, float distance) {
-    if (!finite3(x, y, z) || !std::isfinite(distance)) return;
+    if (!movementFinite3(x, y, z) || !std::isfinite(distance)) return;
     if (moveState == 2 && moving != 0 && keepAwayPoint[0] == x && keepAwayPoint[1] == y && keepAwayPoint[2] == z) {
         const float dx = destination[0] - x, dy = destination[1] - y, dz = destination[2] - z;
         if (dx * dx + dy * dy + dz * dz >= distance * distance) return;
@@ -736,7 +736,7 @@ void Game3DMovement::replanIfPending() {
 }
 
 bool Game3DMovement::translateIfClear(float dx, float dy, float dz) {
-    if (!target || !finite3(dx, dy, dz)) return false;
+    if (!target || !movementFinite3(dx, dy, dz)) return false;
     const bool clear = isStraightPathClear(true, target->x, target->y, target->z, target->x + dx, target->y + dy,
                                            target->z + dz);
     if (clear) {
