@@ -166,18 +166,18 @@ public:
     virtual void updateAbilityUses() {}
     virtual void updateCamera();
     virtual void setCameraFocus(float x, float y, float z) {}
-    virtual void setWalkBobOffset(float value) {}
-    virtual void setBobScale(float value) {}
-    virtual bool canAttack() { return true; }
-    virtual void endQuickTurn() {}
-    virtual void quickTurn() {}
-    virtual void quickTurnCharacter(Game3DModel* fighter) {}
+    virtual void setWalkBobOffset(float value);
+    virtual void setBobScale(float value);
+    virtual bool canAttack();
+    virtual void endQuickTurn();
+    virtual void quickTurn();
+    virtual void quickTurnCharacter(Game3DModel* fighter);
     virtual bool isQuickTurning() { return quickTurnBlock; }
     virtual void executeAction(const LockstepAction& action);
     virtual void setMoveInput(int32_t moved);
-    virtual void moveCharacter(Game3DModel* fighter, float dx, float dy) {}
+    virtual void moveCharacter(Game3DModel* fighter, float dx, float dy);
     virtual void setAttackInput(int32_t value);
-    virtual void attack(Game3DModel* fighter, float dx, float dy) {}
+    virtual void attack(Game3DModel* fighter, float dx, float dy);
     bool isAimedAttack(Game3DModel* fighter, GameWeapon* weapon) override { return false; }
     // No targets yet: target picking comes with the ability targeting.
     bool pickAlongRay(GameWeapon* weapon, const std::vector<Game3DModel*>& candidates, const Vector3& start,
@@ -239,6 +239,26 @@ private:
     SingleParticleEffects* sparkParticles_ = nullptr;
     Effect* shootingEffects_ = nullptr;
     Effect* environmentEffects_ = nullptr;
+
+    // --- Character control and head-bob (Game3DEnvironmentControl.cpp) ----
+public:
+    static constexpr int32_t kQuickTurnAction = 110;
+    // How long a quick turn runs, and blocks another request.
+    static constexpr float kQuickTurnSeconds = 0.2f;
+
+private:
+    // The head-bob of the controlled character standing still / walking.
+    void restBob();
+    void walkBob(float dx, float dy);
+    // member -> value over duration; repeats from 0 every repeatPeriod
+    // seconds when that is above 0.
+    void animateBob(float* member, float value, float duration, int32_t easing, int32_t mode,
+                    float repeatPeriod = 0.0f, float delay = 0.0f);
+    void stopBob(float* member);
+    void endQuickTurnRequest();
+    // A quick turn was asked for in the last kQuickTurnSeconds: the turn may
+    // not have run yet, and two would turn the character all the way round.
+    bool quickTurnRequested_ = false;
 };
 
 }  // namespace keld
