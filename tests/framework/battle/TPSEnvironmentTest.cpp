@@ -959,3 +959,35 @@ TEST(TPSEnvironment, LocalCameraLookAndAutoAimLeaveTheBattleAlike) {
 
 }  // namespace
 }  // namespace keld
+
+namespace keld {
+namespace {
+
+TEST(TPSEnvironment, TargetingTakesTheTargetingCameraAndGivesBackTheLastNormalMode) {
+    test::FighterHarness h(5);
+    TpsWorld w;
+    w->setControlledCharacter(h.spawn(1, 0, 0));
+    w->setCameraMode(1, 0.0f);
+    w->setCameraMode(0, 0.0f);
+    applicationEvents().dispatchEvent(Game3DEnvironment::kTargetingStarted);
+    EXPECT_EQ(w->cameraMode, 3);
+    EXPECT_TRUE(w->cameraTransitionRunning);
+    tpsAdvance(0.3f);
+    EXPECT_EQ(w->cameraDistance, 375.0f);
+    EXPECT_EQ(w->lastNormalMode, 0);
+    // Not targeting: nothing to leave.
+    w->cancelTargeting();
+    EXPECT_EQ(w->cameraMode, 3);
+    w->targeting = true;
+    w->cancelTargeting();
+    EXPECT_EQ(w->cameraMode, 0);
+    tpsAdvance(0.3f);
+    EXPECT_EQ(w->cameraDistance, 120.0f);
+    w->targeting = true;
+    w->setCameraMode(3, 0.0f);
+    w->finishTargeting(nullptr);
+    EXPECT_EQ(w->cameraMode, 0);
+}
+
+}  // namespace
+}  // namespace keld
