@@ -72,6 +72,8 @@ protected:
         IGameNetwork::setInstance(new ScreensRigNetwork(&calls));
         Effect::resetGlobals();
         lockstep().resetLockstep();
+        // A battle world's pause listener leaves the property behind, untyped.
+        applicationEvents().removeProperty(GamePauseWindow::kPausedProperty);
     }
     void TearDown() override {
         // Windows first: an open pause window resumes as it goes.
