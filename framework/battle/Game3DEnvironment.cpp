@@ -437,17 +437,6 @@ void Game3DEnvironment::setAttackInput(int32_t value) {
     attackInput = value;
 }
 
-bool Game3DEnvironment::pickAlongRay(GameWeapon*, const std::vector<Game3DModel*>&, const Vector3&, const Vector3&,
-                                     Game3DModel** out) {
-    if (out) *out = nullptr;
-    return false;
-}
-
-Vector3 Game3DEnvironment::getAimPoint(Game3DModel* fighter) {
-    if (!fighter) return {};
-    return {fighter->x, fighter->y, fighter->z};
-}
-
 void Game3DEnvironment::addPauseProofEffect(DisplayObject* effect) {
     if (!effect) return;
     addChild(effect);

@@ -151,7 +151,9 @@ public:
     virtual void onCharacterAttackEffect();
     virtual void onCharacterAttackEnded();
     virtual void onCharacterHit(Event* event);
-    virtual bool findTargets(GameWeapon* weapon, const std::vector<Game3DModel*>& candidates) { return true; }
+    // Fills targets, pickDistance and pickedPoint; null candidates: every
+    // targetable fighter of another team (any team with friendlyTargetsOn).
+    virtual bool findTargets(GameWeapon* weapon, const std::vector<Game3DModel*>* candidates);
     virtual bool scatterGroundProps(int32_t kind, int32_t count, float x, float z, float radius) { return true; }
     virtual void onPlayerLeftGame(Event* event);
     virtual void restoreControl();
@@ -162,8 +164,9 @@ public:
     virtual void onPausedChanged(int32_t paused);
     virtual void setTimeScale(float scale, float duration);
     virtual void resetTimeScale();
-    virtual bool handleTargetingInput(InputEvent& event) { return true; }
-    virtual void updateAbilityUses() {}
+    // True when the event was taken.
+    virtual bool handleTargetingInput(InputEvent& event);
+    virtual void updateAbilityUses();
     virtual void updateCamera();
     virtual void setCameraFocus(float x, float y, float z) {}
     virtual void setWalkBobOffset(float value);
@@ -179,15 +182,15 @@ public:
     virtual void setAttackInput(int32_t value);
     virtual void attack(Game3DModel* fighter, float dx, float dy);
     bool isAimedAttack(Game3DModel* fighter, GameWeapon* weapon) override { return false; }
-    // No targets yet: target picking comes with the ability targeting.
     bool pickAlongRay(GameWeapon* weapon, const std::vector<Game3DModel*>& candidates, const Vector3& start,
-                      const Vector3& direction, Game3DModel** out) override;
-    virtual Game3DModel* pickAtScreenPoint(float x, float y) { return nullptr; }
-    // The fighter's own position for now.
+                      const Vector3& direction, std::vector<Game3DModel*>* out) override;
+    virtual bool pickAtScreenPoint(GameWeapon* weapon, const std::vector<Game3DModel*>* candidates, float x,
+                                   float y);
     Vector3 getAimPoint(Game3DModel* fighter) override;
-    virtual void finishTargeting(Event* event) {}
-    virtual void cancelTargeting() {}
-    virtual void showTargetMarker(float x, float y, float z) {}
+    virtual void finishTargeting(Event* event);
+    virtual void cancelTargeting();
+    // The marker sprite (it fades and goes by itself), or null.
+    virtual DisplayObject* showTargetMarker(float x, float y, float z);
     virtual bool isValidTargetPoint(float x, float y, float z, GameWeapon* ability) { return true; }
     virtual bool addGroundPropKind(const GroundPropData& kind) { return true; }
     virtual DisplayObject* createGroundProp(GroundPropData* prop) { return nullptr; }
@@ -198,7 +201,7 @@ public:
     void addPauseProofEffect(DisplayObject* effect) override;
     virtual void flashLightAt(float x, float y, float z, float seconds, float r, float g, float b);
     virtual void onWeaponEffect(GameWeapon* weapon);
-    virtual void onWeaponAttackEnded(GameWeapon* weapon) {}
+    virtual void onWeaponAttackEnded(GameWeapon* weapon);
     virtual void onCharacterHpChanged(float value);
     virtual void onCharacterMaxHpChanged(float value);
     virtual void onCharacterDeltaHp(float value);
@@ -234,6 +237,17 @@ private:
     void onCharacterDeleted(Event* event);
     bool teamHasLivingCharacter() const;
     void dispatchApplicationEvent(int32_t type);
+
+    // Ability targeting: whether it paused the game (else it set the time
+    // scale); the storage of the walk over the pending uses.
+    bool targetingPausedGame_ = false;
+    std::vector<int32_t> abilityUseWalk_;
+    void restoreTargetingTime();
+    // selectedAbility dropped, 12904, the buttons' selection restored.
+    void announceCancelledAbility();
+    // The controlled character's pending use is off.
+    void dropOwnAbilityUse();
+    bool fighterReplaysAimedAttack() const;
 
     SingleParticleEffects* normalParticles_ = nullptr;
     SingleParticleEffects* sparkParticles_ = nullptr;

@@ -30,9 +30,10 @@ public:
     virtual void setControlledCharacter(Game3DModel* fighter) = 0;
     virtual DataCollection* friendlyTargets() = 0;
     virtual bool isAimedAttack(Game3DModel* fighter, GameWeapon* weapon) = 0;
-    // The nearest candidate hit by the ray into out; false when none.
+    // The candidates the weapon hits along the ray into out (the nearest
+    // one, or every one for a weapon that shoots through); false when none.
     virtual bool pickAlongRay(GameWeapon* weapon, const std::vector<Game3DModel*>& candidates,
-                              const Vector3& start, const Vector3& direction, Game3DModel** out) = 0;
+                              const Vector3& start, const Vector3& direction, std::vector<Game3DModel*>* out) = 0;
     virtual Vector3 getAimPoint(Game3DModel* fighter) = 0;
     virtual void addPauseProofEffect(DisplayObject* object) = 0;
     virtual void showShotEffect(const Vector3& from, const Vector3& to, float size, uint32_t colour) = 0;

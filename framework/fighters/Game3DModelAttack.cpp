@@ -274,9 +274,10 @@ bool Game3DModel::hitTest(GameWeapon* weapon) {
     DataCollection* candidates = attackCandidates();
     if (aimed) {
         // The pick follows the replayed camera's forward ray: never this
-        // device's screen, so every peer picks the same fighter.
-        Game3DModel* controlled = world->controlledCharacter();
-        world->setControlledCharacter(this);
+        // device's screen, so every peer picks the same fighters. The pick
+        // reads nothing of the controlled character, which stays as it is:
+        // a battle world's setControlledCharacter takes over (and may
+        // destroy) characters.
         hitModels.clear();
         std::vector<Game3DModel*>& list = pickScratch();
         list.clear();
@@ -285,16 +286,14 @@ bool Game3DModel::hitTest(GameWeapon* weapon) {
                 if (o != this) list.push_back(static_cast<Game3DModel*>(o));
             }
         }
-        Game3DModel* picked = nullptr;
         if (Camera* camera = world->camera()) {
             const Vector3 start = camera->getPosition();
             const Vector3 forward = camera->getForwardVector();
-            if (world->pickAlongRay(weapon, list, start, forward, &picked) && picked) hitModels.push_back(picked);
+            world->pickAlongRay(weapon, list, start, forward, &hitModels);
         }
         list.clear();
         lockstepLog(">> hit test hit %d models", int(hitModels.size()));
         addSyncChecksum(int64_t(hitModels.size()));
-        world->setControlledCharacter(controlled);
     }
     bool hit = hitTargetsInCone(weapon, candidates, !aimed);
     if (hitModels.empty() && retryHitWithWiderReach) {

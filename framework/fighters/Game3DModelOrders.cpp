@@ -19,7 +19,7 @@ namespace keld {
 
 namespace {
 
-bool finite3(float a, float b, float c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
+bool ordersFinite3(float a, float b, float c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
 
 // The distance the current weapon likes to strike from; 0 without one.
 float preferredRange(const GameWeapon* w) {
@@ -155,7 +155,7 @@ void Game3DModel::attackMove(float aggroRange, float chaseRange, float moveRadiu
 
 void Game3DModel::moveToPoint(float px, float py, float pz, float aggroRange, float chaseRange) {
     // A player's point: refused whole when it is not a number.
-    if (!finite3(px, py, pz) || !std::isfinite(aggroRange) || !std::isfinite(chaseRange)) return;
+    if (!ordersFinite3(px, py, pz) || !std::isfinite(aggroRange) || !std::isfinite(chaseRange)) return;
     const float r = preferredRange(currentWeapon);
     if (order != ORDER_MOVE_TO_POINT) clearOrder();
     order = ORDER_MOVE_TO_POINT;
@@ -171,7 +171,7 @@ void Game3DModel::moveToPoint(float px, float py, float pz, float aggroRange, fl
 void Game3DModel::protect(Game3DModel* protectedModel, float aggroRange, float chaseRange, float distance,
                           float maxDistance) {
     if (!protectedModel) return;
-    if (!finite3(aggroRange, chaseRange, distance) || !std::isfinite(maxDistance)) return;
+    if (!ordersFinite3(aggroRange, chaseRange, distance) || !std::isfinite(maxDistance)) return;
     const float r = preferredRange(currentWeapon);
     if (order != ORDER_PROTECT || protectedModel != getProtected()) clearOrder();
     order = ORDER_PROTECT;
@@ -232,7 +232,7 @@ void Game3DModel::refreshOrder() {
 
 bool Game3DModel::moveByInput(bool sweep, float dx, float dy, float dz) {
     // A player's step: refused whole when it is not a number.
-    if (!finite3(dx, dy, dz)) return false;
+    if (!ordersFinite3(dx, dy, dz)) return false;
     if (!movement || !movement->canMove()) return false;
     float p[3] = {x + dx, y + dy, z + dz};
     BoundingGeometry2D* walls = movement->boundary;

@@ -217,13 +217,14 @@ public:
         return aimedAttacks || (aimedByPlayers && f && f->playerNumber > 0);
     }
     // The candidate whose centre passes nearest the ray within its radius
-    // (at least 1), the nearest along the ray first.
+    // (at least 1), the nearest along the ray first; out receives it alone.
     bool pickAlongRay(GameWeapon*, const std::vector<Game3DModel*>& candidates, const Vector3& start,
-                      const Vector3& direction, Game3DModel** out) override {
+                      const Vector3& direction, std::vector<Game3DModel*>* out) override {
         const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
-        if (out) *out = nullptr;
+        if (out) out->clear();
         if (length <= 0.0f) return false;
         float best = -1.0f;
+        Game3DModel* picked = nullptr;
         for (Game3DModel* c : candidates) {
             if (!c) continue;
             const Vector3 centre = c->getCenterPosition();
@@ -234,8 +235,9 @@ public:
             const float r = std::max(c->radius, 1.0f);
             if (away > r * r || (best >= 0.0f && along >= best)) continue;
             best = along;
-            if (out) *out = c;
+            picked = c;
         }
+        if (out && picked) out->push_back(picked);
         return best >= 0.0f;
     }
     // aimPoint when set, else the fighter's centre.

@@ -574,7 +574,7 @@ public:
     DataCollection* friendlyTargets() override { return nullptr; }
     bool isAimedAttack(Game3DModel*, GameWeapon*) override { return false; }
     bool pickAlongRay(GameWeapon*, const std::vector<Game3DModel*>&, const Vector3&, const Vector3&,
-                      Game3DModel**) override {
+                      std::vector<Game3DModel*>*) override {
         return false;
     }
     Vector3 getAimPoint(Game3DModel*) override { return {}; }

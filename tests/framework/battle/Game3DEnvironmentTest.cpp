@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/app/GameNetwork.h"
+#include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/animation/DelayObject.h"
 #include "engine/core/object/ApplicationEvents.h"
 #include "engine/core/object/Event.h"
@@ -180,9 +181,12 @@ TEST(Game3DEnvironment, ShotsAimsAndPicksThroughTheWorld) {
     EXPECT_EQ(bolts[0].args, (std::vector<float>{16, 32, 48, 1, 2, 3, 4, 5, 6, 7, 1, 0}));
 
     Game3DModel* f = h.spawn(1, 30, 40);
-    Game3DModel* out = f;
-    EXPECT_FALSE(own.world->pickAlongRay(nullptr, {f}, {30, 5, 0}, {0, 0, 1}, &out));
-    EXPECT_EQ(out, nullptr);
+    globalAnimator().finishAnimationsOf(f);  // the spawn's pop starts at scale 0
+    std::vector<Game3DModel*> out{f};
+    EXPECT_FALSE(own.world->pickAlongRay(nullptr, {f}, {30, 5, 0}, {0, 0, -1}, &out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(own.world->pickAlongRay(nullptr, {f}, {30, 5, 0}, {0, 0, 1}, &out));
+    EXPECT_EQ(out, std::vector<Game3DModel*>{f});
     const Vector3 aim = own.world->getAimPoint(f);
     EXPECT_EQ(aim.x, f->x);
     EXPECT_EQ(aim.y, f->y);
