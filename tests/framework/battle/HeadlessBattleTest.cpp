@@ -31,7 +31,9 @@ TEST(HeadlessBattle, BothTeamsStandInTheBattleWorldWithOnePlayerCharacterEach) {
     EXPECT_EQ(world.playerCharacters.at(100)->playerNumber, 1);
     EXPECT_EQ(world.playerCharacters.at(104)->playerNumber, 2);
     EXPECT_EQ(world.controlledCharacter(), world.playerCharacters.at(100));
-    EXPECT_EQ(test::FighterHarness::liveFighters().size(), 8u);
+    // A revive marker (itself a model) stands by each of the two player characters.
+    EXPECT_EQ(world.reviveMarkers.size(), 2u);
+    EXPECT_EQ(test::FighterHarness::liveFighters().size(), 8u + world.reviveMarkers.size());
     // The player characters carry every weapon kind; the others one each.
     Game3DModel* player = world.playerCharacters.at(100);
     for (int32_t id : {HeadlessBattle::kBlade, HeadlessBattle::kBow, HeadlessBattle::kLob, HeadlessBattle::kChain}) {
