@@ -20,11 +20,18 @@
 #include "engine/graphics/geometry/Geometry.h"
 #include "engine/graphics/material/MaterialFlags.h"
 #include "engine/graphics/material/RenderRecord.h"
+#include "engine/graphics/objects/GraphicsFactory.h"
+#include "engine/graphics/objects/KdShader.h"
+#include "engine/graphics/objects/KdTexture.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 #include "engine/graphics/queues/RenderQueue.h"
 #include "engine/graphics/renderer/IGraphics.h"
+#include "engine/graphics/shader/types/ShaderStateController.h"
+#include "engine/graphics/shader/types/ShaderTypes.h"
 #include "engine/resources/model/KeldModel.h"
 #include "engine/resources/model/Rkm2TestSupport.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Light.h"
 #include "engine/scene/animation/AnimationSet.h"
 #include "engine/scene/model/Model.h"
 #include "tools/stand_in_models/StandInModels.h"
@@ -720,4 +727,127 @@ TEST_F(ModelRenderTest, BlendedRecordsSortByTheirSphereCentre) {
 }
 
 }  // namespace
+}  // namespace keld::testing
+
+namespace keld::testing {
+namespace {
+
+// What the record's draw key and unit texture ids must be now, derived afresh.
+void expectDrawKeyOfNow(const RenderRecord& record, const char* what) {
+    const MaterialState& m = record.material;
+    ASSERT_NE(m.shader.get(), nullptr) << what;
+    ShaderStateKey key;
+    if (m.shaderType) {
+        key = m.shaderType->computeDrawKey(m);
+    } else {
+        // Without a shader type: (lit or state key) | queue key.
+        key = m.hasLitKey() ? m.litKey : m.stateKey;
+        key.word0 |= m.queueKey.word0 & ShaderStateKey::kFeatureMask;
+        key.word1 |= m.queueKey.word1;
+    }
+    EXPECT_EQ(m.passKeyCache, key) << what;
+    KdShader* expected = key.isFamilyOnly() ? m.shader.get() : getShaderPermutation(m.shader.get(), key);
+    EXPECT_EQ(m.passProgram.get(), expected) << what;
+    const KdShader* program = m.resolvedProgram.get();
+    ASSERT_NE(program, nullptr) << what;
+    EXPECT_EQ(uint16_t(m.programId), program->registryId) << what;
+    for (int unit = 0; unit < MaterialState::kTextureUnits; ++unit) {
+        const int slot = program->textureSlotOfUnit[size_t(unit)];
+        if (slot < 0) continue;
+        const KdTexture* t = m.texture(slot);
+        EXPECT_EQ(m.unitTextureIds[unit], t ? t->registryId : 0) << what << ", unit " << unit;
+    }
+}
+
+}  // namespace
+
+// A model drawn frame after frame re-queues its records; whatever changed
+// between two frames (a texture or flag written straight into the record,
+// another shader, a light of the layer) is in the key the next frame uses.
+TEST_F(ModelRenderTest, EveryInputOfTheDrawKeyChangedBetweenFramesIsInTheNextFramesKey) {
+    Model* model = place("box.rkm2", 320.0f, 240.0f);
+    frame();
+    ASSERT_FALSE(model->drawEntries.empty());
+    RenderRecord* record = model->drawEntries.front().record;
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(holds(allQueued(), record));
+    MaterialState& m = record->material;
+    expectDrawKeyOfNow(*record, "first frame");
+    // The shader type turns flags and lights into key bits.
+    const bool typesMadeHere = shaderTypeTable[0] == nullptr;
+    createShaderTypes();
+    m.bindShader(m.shader.get(), shaderTypeTable[0], m.queueKey);
+    m.rebuildStateKey();
+    frame();
+    expectDrawKeyOfNow(*record, "with its shader type");
+    frame();
+    expectDrawKeyOfNow(*record, "unchanged");
+
+    // A texture written straight into its slot, and the slot the program samples.
+    const KdShader* program = m.resolvedProgram.get();
+    ASSERT_NE(program, nullptr);
+    int sampledSlot = -1;
+    for (int unit = 0; unit < MaterialState::kTextureUnits && sampledSlot < 0; ++unit) {
+        sampledSlot = program->textureSlotOfUnit[size_t(unit)];
+    }
+    KdTexture* other = graphicsFactory()->createTexture();
+    if (sampledSlot >= 0 && !m.textureSet) {
+        KdTexture* before = m.textures[sampledSlot];
+        m.textures[sampledSlot] = other;
+        frame();
+        expectDrawKeyOfNow(*record, "texture written into its slot");
+        m.textures[sampledSlot] = before;
+        frame();
+        expectDrawKeyOfNow(*record, "texture put back");
+    }
+
+    // A flag of the draw key written straight into the flag word.
+    const ShaderStateKey plain = m.passKeyCache;
+    m.flags |= kMatUniformNormal;
+    frame();
+    expectDrawKeyOfNow(*record, "flag word");
+    EXPECT_NE(m.passKeyCache, plain);
+    m.flags &= ~kMatUniformNormal;
+    frame();
+    expectDrawKeyOfNow(*record, "flag cleared");
+    EXPECT_EQ(m.passKeyCache, plain);
+
+    // Another shader bound between frames.
+    KdShader* first = m.shader.get();
+    for (int index = 0; index < kBuiltinShaderCount; ++index) {
+        KdShader* candidate = getBuiltinShader(index);
+        if (!candidate || candidate == first) continue;
+        m.bindShader(candidate, m.shaderType, m.queueKey);
+        frame();
+        expectDrawKeyOfNow(*record, "other shader");
+        EXPECT_EQ(m.shader.get(), candidate);
+        break;
+    }
+    m.bindShader(first, m.shaderType, m.queueKey);
+    frame();
+    expectDrawKeyOfNow(*record, "first shader again");
+
+    // A light of the layer: a lit material's key takes it the next frame.
+    m.setLightingEnabled(true);
+    frame();
+    expectDrawKeyOfNow(*record, "lit");
+    {
+        const ShaderStateKey unlit = m.passKeyCache;
+        auto* light = new Light(Light::Point);
+        light->setPosition(320.0f, 240.0f, 100.0f);
+        light->setFadeRange(1000.0f, 2000.0f);
+        layer->addLight(light);
+        frame();
+        expectDrawKeyOfNow(*record, "light added");
+        EXPECT_NE(m.passKeyCache, unlit) << "the light reaches the model";
+        delete layer->removeLight(light);
+        frame();
+        expectDrawKeyOfNow(*record, "light gone");
+        EXPECT_EQ(m.passKeyCache, unlit);
+    }
+    graphicsInstance()->releaseTexture(other);
+    m.bindShader(m.shader.get(), nullptr, m.queueKey);
+    if (typesMadeHere) releaseShaderTypes();
+}
+
 }  // namespace keld::testing
