@@ -7,6 +7,8 @@
 // ±1e30, -0, 0.0001, ...); bit 6 of the first byte runs a frame after it.
 // Whatever the actions: every character's position, rotation and "hp" stay
 // finite, no id outside 100 to 115 is handled, and the world keeps its table.
+// An input of an odd number of actions runs on a third-person world, whose
+// own actions (the look, the quick turn, the point) take the same checks.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "engine/core/object/Reference.h"
 #include "framework/battle/Game3DActionController.h"
 #include "framework/battle/Game3DEnvironment.h"
+#include "framework/battle/TPSEnvironment.h"
 #include "framework/currency/GameCurrencyAmount.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/weapons/GameWeapon.h"
@@ -29,6 +32,7 @@ struct ActionFuzzBattle {
     Game3DEnvironment* world = nullptr;
     Game3DActionController* controller = nullptr;
     TypedReference<Game3DModel> characters[4];
+    bool thirdPerson = false;
 };
 
 ActionFuzzBattle* theActionFuzzBattle = nullptr;
@@ -45,20 +49,21 @@ void endActionFuzzBattle(ActionFuzzBattle& b) {
 
 void actionFuzzAtExit() { endActionFuzzBattle(*theActionFuzzBattle); }
 
-// Made again when a character is gone.
-ActionFuzzBattle& actionFuzzBattle() {
+// Made again when a character is gone or the other kind of world is asked for.
+ActionFuzzBattle& actionFuzzBattle(bool thirdPerson) {
     if (!theActionFuzzBattle) {
         theActionFuzzBattle = new ActionFuzzBattle;
     }
     ActionFuzzBattle& b = *theActionFuzzBattle;
-    bool whole = b.world != nullptr;
+    bool whole = b.world != nullptr && b.thirdPerson == thirdPerson;
     for (auto& c : b.characters) whole = whole && c.get() && !c->isReleased();
     if (whole) return b;
     endActionFuzzBattle(b);
     b.harness = new test::FighterHarness(77);
     b.harness->turns().logging = false;
     b.controller = new Game3DActionController();
-    b.world = new Game3DEnvironment();
+    b.world = thirdPerson ? new TPSEnvironment() : new Game3DEnvironment();
+    b.thirdPerson = thirdPerson;
     for (int i = 0; i < 4; ++i) {
         Game3DModel* f = b.harness->spawn(1 + i / 2, 40.0f * float(i) - 60.0f, 0.0f, i % 2 ? "" : "fighter.rkm2");
         f->removeAfterDeath = 0;
@@ -118,7 +123,7 @@ void actionFuzzCheck(const ActionFuzzBattle& b) {
 
 KELD_FUZZ_TARGET(battle_actions)(const uint8_t* data, size_t size) {
     using namespace keld;
-    ActionFuzzBattle& b = actionFuzzBattle();
+    ActionFuzzBattle& b = actionFuzzBattle((size / 8) % 2 == 1);
     int run = 0;
     for (size_t o = 0; o + 8 <= size && run < 64; o += 8, ++run) {
         const uint8_t* in = data + o;
