@@ -86,7 +86,13 @@ void InputScriptFeeder::feed(int frame, uint32_t windowId) {
                 detachPad();
                 return;
             case Kind::PadButton:
-            case Kind::PadAxis: setPad(step); break;
+            case Kind::PadAxis:
+                setPad(step);
+                // The pad is read as a state once a pump: a later frame's
+                // change (its release, say) waits for the next pump, or a
+                // late pump catching up on frames would never show the press.
+                if (next_ < steps.size() && steps[next_].frame > step.frame) return;
+                break;
             case Kind::Screenshot:
                 if (screenshotRequest_) screenshotRequest_(step.text);
                 break;

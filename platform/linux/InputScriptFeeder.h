@@ -32,7 +32,9 @@ public:
 
     // Feeds, in order, the steps due once `frame` frames have run, for the
     // window of SDL id `windowId`. A pad attach or detach ends the pump's
-    // share: the pad's own events arrive before the steps after it.
+    // share: the pad's own events arrive before the steps after it. So does
+    // a pad button or axis before a step of a later frame: the pad is read
+    // as a state, once a pump.
     void feed(int frame, uint32_t windowId);
     // Detaches the pad and logs the steps never reached. Feeding may go on
     // after it (a new pad is attached by the next attach line).

@@ -198,6 +198,32 @@ TEST_F(InputScriptFeederTest, StepsAfterAnAttachWaitForThePadsArrival) {
     EXPECT_TRUE(d.down);
 }
 
+TEST_F(InputScriptFeederTest, APadPressAndItsReleaseOfLaterFramesAreSeenByTwoPumps) {
+    // A late pump that catches up on frames 2 to 4 at once: the pad is read
+    // once a pump, so the release must wait or the press is never seen.
+    // Steps of one frame still go together.
+    setScript("1 pad attach\n2 pad button a down\n2 pad button b down\n3 pad button a up\n3 pad button b up\n"
+              "4 key down D\n");
+    plugin.pumpEvents(1);
+    frame();
+    ASSERT_TRUE(IGamePad::current()->hasControllers());
+    plugin.pumpEvents(4);
+    frame();
+    EXPECT_TRUE(IGamePad::current()->isButtonDown(0, kPadA));
+    EXPECT_TRUE(IGamePad::current()->isButtonDown(0, kPadB));
+    plugin.pumpEvents(4);
+    frame();
+    EXPECT_FALSE(IGamePad::current()->isButtonDown(0, kPadA));
+    EXPECT_FALSE(IGamePad::current()->isButtonDown(0, kPadB));
+    EXPECT_FALSE(plugin.inputScript()->done()) << "a later frame's step waits for the next pump";
+    plugin.pumpEvents(4);
+    frame();
+    KeyState d;
+    ASSERT_TRUE(readKeyState(kKeyA + 3, d));
+    EXPECT_TRUE(d.down);
+    EXPECT_TRUE(plugin.inputScript()->done());
+}
+
 TEST_F(InputScriptFeederTest, LongTextArrivesWholeAndACrowdedFrameSpillsIntoTheNext) {
     // 40 keys (40 events), a text of 200 bytes (7) and 30 clicks (90) on one
     // frame pass a pump's 128: the last clicks wait for the next pump.
