@@ -212,22 +212,26 @@ void Game3DEnvironment::startBattle() {
     if (!keepCursor) setCursorState(0);
 }
 
+void Game3DEnvironment::updatePauseProofBehaviours() {
+    for (size_t i = 0; i < pauseProofBehaviours.size();) {
+        DisplayObject* d = pauseProofBehaviours[i].get();
+        auto* b = dynamic_cast<IGameBehavior*>(d);
+        if (b && !d->isReleased()) b->update();
+        d = pauseProofBehaviours[i].get();
+        auto* effect = dynamic_cast<Effect*>(d);
+        if (!d || d->isReleased() || (effect && effect->isComplete())) {
+            pauseProofBehaviours.erase(pauseProofBehaviours.begin() + ptrdiff_t(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
 void Game3DEnvironment::update() {
     const bool paused = GameBehaviorRegistry::isGlobalPaused();
     if (paused || battleWon || battleLost) {
         GameBehaviorRegistry::updateAll();
-        for (size_t i = 0; i < pauseProofBehaviours.size();) {
-            DisplayObject* d = pauseProofBehaviours[i].get();
-            auto* b = dynamic_cast<IGameBehavior*>(d);
-            if (b && !d->isReleased()) b->update();
-            d = pauseProofBehaviours[i].get();
-            auto* effect = dynamic_cast<Effect*>(d);
-            if (!d || d->isReleased() || (effect && effect->isComplete())) {
-                pauseProofBehaviours.erase(pauseProofBehaviours.begin() + ptrdiff_t(i));
-            } else {
-                ++i;
-            }
-        }
+        updatePauseProofBehaviours();
     } else {
         ++frameCounter;
         pauseProofBehaviours.clear();

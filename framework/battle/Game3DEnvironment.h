@@ -239,6 +239,11 @@ public:
     Effect* shootingEffects() const { return shootingEffects_; }
     Effect* environmentEffects() const { return environmentEffects_; }
 
+protected:
+    // Updates the pause-proof behaviours (each may delete itself or another)
+    // and drops the gone, released and complete ones.
+    void updatePauseProofBehaviours();
+
 private:
     void listenToCharacter(Game3DModel* fighter, bool on);
     // A deleted character leaves the table and the maps.

@@ -198,21 +198,6 @@ void TPSEnvironment::update() {
     }
 }
 
-void TPSEnvironment::updatePauseProofBehaviours() {
-    for (size_t i = 0; i < pauseProofBehaviours.size();) {
-        DisplayObject* d = pauseProofBehaviours[i].get();
-        auto* b = dynamic_cast<IGameBehavior*>(d);
-        if (b && !d->isReleased()) b->update();
-        d = pauseProofBehaviours[i].get();
-        auto* effect = dynamic_cast<Effect*>(d);
-        if (!d || d->isReleased() || (effect && effect->isComplete())) {
-            pauseProofBehaviours.erase(pauseProofBehaviours.begin() + ptrdiff_t(i));
-        } else {
-            ++i;
-        }
-    }
-}
-
 bool TPSEnvironment::localTeamHasLivingCharacter() const {
     const Game3DModel* me = controlledCharacter_;
     if (!me) return false;

@@ -117,8 +117,6 @@ protected:
     void applyLook(const InputEvent& event, bool analog);
     // The member to the value at once (duration <= 0) or eased there.
     void animateCameraValue(float* member, float value, float duration);
-    // What a frame does while the global pause is on.
-    void updatePauseProofBehaviours();
     bool localTeamHasLivingCharacter() const;
     void removePendingTurnsThrough(int32_t turn);
     // The follow camera with smoothing factor f (1 places it).

@@ -67,16 +67,7 @@ public:
     FighterBattle(const FighterBattle&) = delete;
     FighterBattle& operator=(const FighterBattle&) = delete;
 
-    // Every live fighter's record, written, one after the other.
-    static std::string snapshotBytes() {
-        std::string out;
-        for (const StateSnapshot& s : FighterHarness::snapshots()) {
-            uint8_t bytes[StateSnapshot::kBytes];
-            s.write(bytes);
-            out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
-        }
-        return out;
-    }
+    static std::string snapshotBytes() { return FighterHarness::snapshotBytes(); }
 
     // Turns run so far.
     int turn = 0;

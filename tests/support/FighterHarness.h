@@ -421,6 +421,16 @@ public:
         for (Game3DModel* f : liveFighters()) out.push_back(f->getStateSnapshot());
         return out;
     }
+    // Every live fighter's record, written, one after the other.
+    static std::string snapshotBytes() {
+        std::string out;
+        for (const StateSnapshot& s : snapshots()) {
+            uint8_t bytes[StateSnapshot::kBytes];
+            s.write(bytes);
+            out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+        }
+        return out;
+    }
 
     FighterActions& actions() { return actions_; }
     FighterLockstep& turns() { return turns_; }

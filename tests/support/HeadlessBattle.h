@@ -328,16 +328,7 @@ public:
         return out;
     }
 
-    // Every live fighter's record, written, one after the other.
-    static std::string snapshotBytes() {
-        std::string out;
-        for (const StateSnapshot& s : FighterHarness::snapshots()) {
-            uint8_t bytes[StateSnapshot::kBytes];
-            s.write(bytes);
-            out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
-        }
-        return out;
-    }
+    static std::string snapshotBytes() { return FighterHarness::snapshotBytes(); }
 
     // The chat lines shown here, in order: the texts of the notifications
     // of kind 65 for 5 seconds.
