@@ -135,6 +135,12 @@ TEST_F(GameSticksTest, ReleasedMoveStickKeepsItsLastDeflection) {
     // Held in the centre: active but not deflected.
     hold(0.0f, 0.0f);
     EXPECT_EQ(appInt("moved"), 0);
+    route(makeRelease(150, 150, 0, kInputDeviceTouch));
+    // A mouse release clears the finger too (its records publish none).
+    applicationEvents().setIntProperty("moveFinger", 3);
+    route(makePress(150, 150));
+    route(makeRelease(150, 150));
+    EXPECT_EQ(appInt("moveFinger"), -1);
     // Gone: its frame listener with it.
     s->destroy();
     ear.heard.clear();
