@@ -102,12 +102,7 @@ void Game3DRadar::setBlipTexture(const std::string& textureName) {
 }
 
 Sprite* Game3DRadar::acquireBlip() {
-    for (size_t i = nextFree_; i < blips.size(); ++i) {
-        if (blips[i]->alpha == 0.0f) {
-            nextFree_ = i + 1;
-            return blips[i];
-        }
-    }
+    if (nextFree_ < blips.size()) return blips[nextFree_++];
     auto* dot = new Sprite();
     dressBlip(*dot);
     dot->alpha = 0.0f;
@@ -150,9 +145,13 @@ void Game3DRadar::refresh() {
     }
     radarSetRotation(*dots, -yaw);
 
-    for (Sprite* dot : blips) radarSetAlpha(*dot, 0.0f);
     nextFree_ = 0;
+    walkCandidates(yaw);
+    // The dots not taken this frame are free: hidden, kept for later.
+    for (size_t i = nextFree_; i < blips.size(); ++i) radarSetAlpha(*blips[i], 0.0f);
+}
 
+void Game3DRadar::walkCandidates(float yaw) {
     const Game3DModel* own = character.get();
     DataCollection* shown = shownCandidates();
     // Positions divide by the range: none at all shows nothing.
@@ -161,11 +160,14 @@ void Game3DRadar::refresh() {
     const float cx = own->x, cz = own->z;
     const float limit = range * range;
     const float toX = width * 0.5f / range, toY = height * 0.5f / range;
+    // Candidate collections hold fighters only.
     for (Object* member : *shown) {
-        auto* model = dynamic_cast<Game3DModel*>(member);
-        if (!model || model->dead != 0 || model->hiddenFromRadar || model->isReleased()) continue;
+        auto* model = static_cast<Game3DModel*>(member);
+        // The distance first: it reads the fields next to the position, and
+        // most of a large battle lies out of range.
         const float dx = model->x - cx, dz = cz - model->z;
         if (dx * dx + dz * dz > limit) continue;
+        if (model->dead != 0 || model->hiddenFromRadar || model->isReleased()) continue;
         Sprite* dot = acquireBlip();
         radarSetAlpha(*dot, 1.0f);
         const float px = dx * toX, py = dz * toY;

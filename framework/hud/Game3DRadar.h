@@ -35,7 +35,8 @@ public:
     static constexpr float kBlipSide = 4.0f;
     static constexpr float kAttackingScale = 1.6f;
 
-    // Null candidates: every fighter whose "targetable" is 1.
+    // Candidates: a collection of fighters only; null: every fighter whose
+    // "targetable" is 1.
     Game3DRadar(Game3DModel* character, DataCollection* candidates, float range);
     ~Game3DRadar() override;
 
@@ -50,8 +51,8 @@ public:
     virtual void setBlipTexture(const std::string& textureName);
     // Once per frame (global event 22).
     virtual void refresh();
-    // The first free dot (alpha 0) from where this frame's walk stands,
-    // else a new one.
+    // The next dot not yet taken in this frame's walk, else a new one.
+    // refresh hides (alpha 0) the dots left over at the end of the walk.
     virtual Sprite* acquireBlip();
     // Size (attacking or not) and colour of the model's dot.
     virtual void styleBlip(Sprite* dot, Game3DModel* model);
@@ -79,6 +80,8 @@ public:
 
 private:
     void onRadarFrame(Event* event);
+    // Takes and places a dot for every candidate in range.
+    void walkCandidates(float yaw);
     void dressBlip(Sprite& dot);
 
     TypedReference<Sprite> blipLayer_;
@@ -86,7 +89,7 @@ private:
     // (weak: the collection may be replaced between battles).
     TypedReference<DataCollection> candidates_;
     bool defaultCandidates_ = false;
-    // Where acquireBlip starts looking in this frame's walk.
+    // The dots before it are taken in this frame's walk.
     size_t nextFree_ = 0;
 };
 
