@@ -7,7 +7,7 @@
 #include "engine/data/DataCollection.h"
 #include "engine/display/sprite/Sprite.h"
 #include "engine/scene/Camera.h"
-#include "framework/battle/Game3DEnvironment.h"
+#include "framework/fighters/BattleWorld.h"
 #include "framework/fighters/Game3DModel.h"
 
 namespace keld {
@@ -140,7 +140,8 @@ void Game3DRadar::refresh() {
     Sprite* dots = blipLayer_.get();
     if (!dots) return;
     float yaw = 0.0f;
-    if (Game3DEnvironment* world = Game3DEnvironment::current()) {
+    // The battle world's camera: the top of the radar looks where it looks.
+    if (IBattleWorld* world = currentBattleWorld()) {
         if (Camera* cam = world->camera()) yaw = cam->rotationY();
     }
     radarSetRotation(*dots, -yaw);
