@@ -28,7 +28,7 @@ set(scene lit-3d)
 # Timed from the first frame: without the loading window.
 set(loading --no-loading)
 if(CHECK STREQUAL "ui")
-  set(frames 80)
+  set(frames 90)
   set(scene check-ui)
 endif()
 if(CHECK STREQUAL "two" OR CHECK STREQUAL "resize")
