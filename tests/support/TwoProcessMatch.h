@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -31,6 +32,25 @@
 #include "tests/support/SocketPairGameNetwork.h"
 
 namespace keld::test {
+
+// A match's size: fighters per team and turns.
+struct MatchSize {
+    int perTeam = 0;
+    int turns = 0;
+};
+
+// The size an environment setting "<per team>,<turns>" asks for (at least 2
+// a team and minTurns turns), else the default.
+inline MatchSize matchSizeFromEnv(const char* name, MatchSize fallback, int minTurns) {
+    if (const char* setting = std::getenv(name)) {
+        MatchSize asked;
+        if (std::sscanf(setting, "%d,%d", &asked.perTeam, &asked.turns) == 2 && asked.perTeam >= 2 &&
+            asked.turns >= minTurns) {
+            return asked;
+        }
+    }
+    return fallback;
+}
 
 // What one side reports.
 struct MatchResult {

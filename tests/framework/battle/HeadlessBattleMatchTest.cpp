@@ -35,21 +35,10 @@ constexpr int kHeadlessMatchPerTeam = 10;
 constexpr int kHeadlessMatchTurns = 600;
 const char* const kHeadlessMatchPeerEnv = "KELD_HEADLESS_BATTLE_PEER";
 
-struct HeadlessMatchSize {
-    int perTeam = kHeadlessMatchPerTeam;
-    int turns = kHeadlessMatchTurns;
-};
+using HeadlessMatchSize = test::MatchSize;
 
 HeadlessMatchSize headlessMatchSize() {
-    HeadlessMatchSize size;
-    if (const char* setting = std::getenv("KELD_HEADLESS_BATTLE")) {
-        HeadlessMatchSize asked;
-        if (std::sscanf(setting, "%d,%d", &asked.perTeam, &asked.turns) == 2 && asked.perTeam >= 2 &&
-            asked.turns >= 100) {
-            size = asked;
-        }
-    }
-    return size;
+    return test::matchSizeFromEnv("KELD_HEADLESS_BATTLE", {kHeadlessMatchPerTeam, kHeadlessMatchTurns}, 100);
 }
 
 std::string headlessJoined(const std::vector<std::string>& lines) {

@@ -40,21 +40,10 @@ constexpr int kBattlePerTeam = 8;
 constexpr int kBattleTurns = 300;
 const char* const kBattlePeerEnv = "KELD_FIGHTER_BATTLE_PEER";
 
-struct BattleSize {
-    int perTeam = kBattlePerTeam;
-    int turns = kBattleTurns;
-};
+using BattleSize = test::MatchSize;
 
 BattleSize battleSize() {
-    BattleSize size;
-    if (const char* setting = std::getenv("KELD_FIGHTER_BATTLE")) {
-        BattleSize asked;
-        if (std::sscanf(setting, "%d,%d", &asked.perTeam, &asked.turns) == 2 && asked.perTeam >= 2 &&
-            asked.turns >= 28) {
-            size = asked;
-        }
-    }
-    return size;
+    return test::matchSizeFromEnv("KELD_FIGHTER_BATTLE", {kBattlePerTeam, kBattleTurns}, 28);
 }
 
 // One side of the battle over the socket; the setting is
