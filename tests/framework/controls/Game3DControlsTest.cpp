@@ -148,12 +148,13 @@ protected:
         for (int32_t i = 0; i < hud->getNumChildren(); ++i) n += hud->getChildAt(i)->getName() == name ? 1 : 0;
         return n;
     }
-    Fill* redFlash() const {
+    std::vector<Fill*> redFlashes() const {
+        std::vector<Fill*> fills;
         for (int32_t i = 0; i < hud->getNumChildren(); ++i) {
             auto* fill = dynamic_cast<Fill*>(hud->getChildAt(i));
-            if (fill && !fill->isReleased() && fill->getColor() == 0xFF0000) return fill;
+            if (fill && !fill->isReleased() && fill->getColor() == 0xFF0000) fills.push_back(fill);
         }
-        return nullptr;
+        return fills;
     }
     // The corner of a component's box, less its pivot.
     static Vector2 corner(const DisplayObject& d) { return {d.x - d.pivotX, d.y - d.pivotY}; }
@@ -231,6 +232,12 @@ TEST_F(Game3DControlsTest, BuildsEachPartOnceInItsCorner) {
         EXPECT_FALSE(controls->hpText);
         EXPECT_FALSE(controls->dashButton);
         EXPECT_FALSE(controls->lowHpOverlay);
+
+        controls->hideAllComponents();
+        ASSERT_GE(controls->layoutManager->entries().size(), 3u);
+        for (const auto& [name, entry] : controls->layoutManager->entries()) {
+            if (entry->component.get()) EXPECT_FLOAT_EQ(entry->component->alpha, 0.0f) << name;
+        }
         controls->destroy();
         deleteDeferredObjects();
     }
@@ -309,18 +316,20 @@ TEST_F(Game3DControlsTest, HitPointsShowOnTheBarTheTextAndTheLowHealthOverlay) {
 
 TEST_F(Game3DControlsTest, ALossFlashesTheScreenRedAndAGainDoesNot) {
     build();
+    // Built again: still one listener.
+    hud->buildHud();
     applicationEvents().addFloatProperty("characterHpChanged", 5.0f, true);
-    EXPECT_EQ(redFlash(), nullptr);
+    EXPECT_TRUE(redFlashes().empty());
     applicationEvents().addFloatProperty("characterHpChanged", -5.0f, true);
-    Fill* flash = redFlash();
-    ASSERT_NE(flash, nullptr);
+    ASSERT_EQ(redFlashes().size(), 1u);
+    Fill* flash = redFlashes().front();
     EXPECT_NEAR(flash->alpha, 0.25f, 1e-6);
     frames().run(0.2);
     EXPECT_GT(flash->alpha, 0.0f);
     EXPECT_LT(flash->alpha, 0.25f);
     frames().run(0.4);
     deleteDeferredObjects();
-    EXPECT_EQ(redFlash(), nullptr);
+    EXPECT_TRUE(redFlashes().empty());
 }
 
 TEST_F(Game3DControlsTest, AScreenMessageGrowsThenFadesAndGoes) {
@@ -711,6 +720,13 @@ TEST_F(Game3DControlsTest, TheRadarsTapAsksForThePauseOfTheLocalPlayer) {
     EXPECT_EQ(queued[0].actionId, 112);
     EXPECT_EQ(queued[0].intParam, kHudLocalPlayer);
     EXPECT_EQ(queued[0].playerNumber, kHudLocalPlayer);
+
+    // Far ahead of the executed turns a tap still counts.
+    turns.resetLockstep();
+    for (int i = 0; i < 20; ++i) turns.advanceTurn();
+    ASSERT_EQ(turns.queueAction(100, 0), nullptr);
+    hud->requestPause(nullptr);
+    EXPECT_EQ(turns.queuedIds(), std::vector<int>{112});
 }
 
 TEST_F(Game3DControlsTest, Actions112And113OpenAndCloseThePauseWindowOnThisDevice) {
