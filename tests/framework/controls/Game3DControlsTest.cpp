@@ -14,6 +14,7 @@
 #include "engine/app/LockstepTurns.h"
 #include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/animation/DelayObject.h"
+#include "engine/core/math/Random.h"
 #include "engine/core/object/ApplicationEvents.h"
 #include "engine/core/object/TopLayerForwarders.h"
 #include "engine/display/sprite/Fill.h"
@@ -334,7 +335,10 @@ TEST_F(Game3DControlsTest, ALossFlashesTheScreenRedAndAGainDoesNot) {
 
 TEST_F(Game3DControlsTest, AScreenMessageGrowsThenFadesAndGoes) {
     build();
+    // Looks only: the battle's synchronised stream is left alone.
+    const int32_t draws = syncRandomDrawCount();
     hud->showMessage("Wave 2");
+    EXPECT_EQ(syncRandomDrawCount(), draws);
     TextField* message = nullptr;
     std::string name;
     for (const auto& [entryName, entry] : hud->layoutManager->entries()) {
@@ -633,6 +637,8 @@ TEST_F(Game3DControlsTest, TheChatLineOpensOnlyInAMatchAndSendsWhatWasTyped) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isOpen() || window->isPending());
     EXPECT_EQ(window->maxLength, 64);
+    ASSERT_NE(window->getTitleField(), nullptr);
+    EXPECT_EQ(window->getTitleField()->getText(), "Send a message:");
     EXPECT_EQ(window->layer.get(), hud);
     ASSERT_NE(window->getInputField(), nullptr);
     EXPECT_EQ(window->getInputField()->getMaxLength(), 64);
