@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/object/ApplicationEvents.h"
@@ -96,6 +97,29 @@ TEST_F(TPSControlsTest, TheAttackStickSitsInTheBottomRightCornerOnce) {
   EXPECT_EQ(stick(), s);
   EXPECT_EQ(countChildren("GameAttackStick"), 1);
 }
+
+// The corner holds at any window size: stage units, anchored.
+class TPSControlsScreenTest
+    : public TPSControlsTest,
+      public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+  TPSControlsScreenTest() {
+    screenWidth = GetParam().first;
+    screenHeight = GetParam().second;
+  }
+};
+
+TEST_P(TPSControlsScreenTest, TheAttackStickKeepsItsCorner) {
+  GameAttackStick *s = stick();
+  ASSERT_GT(hud->width, 0.0f);
+  EXPECT_FLOAT_EQ(s->x + s->width, hud->width - hud->margin);
+  EXPECT_FLOAT_EQ(s->y, hud->margin);
+  EXPECT_TRUE(hits(*s, stickCentre().x, stickCentre().y));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TPSControlsScreenTest,
+                         ::testing::Values(std::make_pair(480, 320),
+                                           std::make_pair(1280, 720)));
 
 TEST_F(TPSControlsTest, LayoutKeepsATexturedBaseClearsTheKnobAndScales) {
   GameAttackStick *s = stick();
