@@ -14,6 +14,7 @@
 #include "engine/app/LockstepTurns.h"
 #include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/animation/DelayObject.h"
+#include "engine/core/math/Random.h"
 #include "engine/core/object/ApplicationEvents.h"
 #include "engine/core/object/TopLayerForwarders.h"
 #include "engine/display/sprite/Fill.h"
@@ -148,12 +149,13 @@ protected:
         for (int32_t i = 0; i < hud->getNumChildren(); ++i) n += hud->getChildAt(i)->getName() == name ? 1 : 0;
         return n;
     }
-    Fill* redFlash() const {
+    std::vector<Fill*> redFlashes() const {
+        std::vector<Fill*> fills;
         for (int32_t i = 0; i < hud->getNumChildren(); ++i) {
             auto* fill = dynamic_cast<Fill*>(hud->getChildAt(i));
-            if (fill && !fill->isReleased() && fill->getColor() == 0xFF0000) return fill;
+            if (fill && !fill->isReleased() && fill->getColor() == 0xFF0000) fills.push_back(fill);
         }
-        return nullptr;
+        return fills;
     }
     // The corner of a component's box, less its pivot.
     static Vector2 corner(const DisplayObject& d) { return {d.x - d.pivotX, d.y - d.pivotY}; }
@@ -231,6 +233,12 @@ TEST_F(Game3DControlsTest, BuildsEachPartOnceInItsCorner) {
         EXPECT_FALSE(controls->hpText);
         EXPECT_FALSE(controls->dashButton);
         EXPECT_FALSE(controls->lowHpOverlay);
+
+        controls->hideAllComponents();
+        ASSERT_GE(controls->layoutManager->entries().size(), 3u);
+        for (const auto& [name, entry] : controls->layoutManager->entries()) {
+            if (entry->component.get()) EXPECT_FLOAT_EQ(entry->component->alpha, 0.0f) << name;
+        }
         controls->destroy();
         deleteDeferredObjects();
     }
@@ -309,23 +317,28 @@ TEST_F(Game3DControlsTest, HitPointsShowOnTheBarTheTextAndTheLowHealthOverlay) {
 
 TEST_F(Game3DControlsTest, ALossFlashesTheScreenRedAndAGainDoesNot) {
     build();
+    // Built again: still one listener.
+    hud->buildHud();
     applicationEvents().addFloatProperty("characterHpChanged", 5.0f, true);
-    EXPECT_EQ(redFlash(), nullptr);
+    EXPECT_TRUE(redFlashes().empty());
     applicationEvents().addFloatProperty("characterHpChanged", -5.0f, true);
-    Fill* flash = redFlash();
-    ASSERT_NE(flash, nullptr);
+    ASSERT_EQ(redFlashes().size(), 1u);
+    Fill* flash = redFlashes().front();
     EXPECT_NEAR(flash->alpha, 0.25f, 1e-6);
     frames().run(0.2);
     EXPECT_GT(flash->alpha, 0.0f);
     EXPECT_LT(flash->alpha, 0.25f);
     frames().run(0.4);
     deleteDeferredObjects();
-    EXPECT_EQ(redFlash(), nullptr);
+    EXPECT_TRUE(redFlashes().empty());
 }
 
 TEST_F(Game3DControlsTest, AScreenMessageGrowsThenFadesAndGoes) {
     build();
+    // Looks only: the battle's synchronised stream is left alone.
+    const int32_t draws = syncRandomDrawCount();
     hud->showMessage("Wave 2");
+    EXPECT_EQ(syncRandomDrawCount(), draws);
     TextField* message = nullptr;
     std::string name;
     for (const auto& [entryName, entry] : hud->layoutManager->entries()) {
@@ -624,6 +637,8 @@ TEST_F(Game3DControlsTest, TheChatLineOpensOnlyInAMatchAndSendsWhatWasTyped) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isOpen() || window->isPending());
     EXPECT_EQ(window->maxLength, 64);
+    ASSERT_NE(window->getTitleField(), nullptr);
+    EXPECT_EQ(window->getTitleField()->getText(), "Send a message:");
     EXPECT_EQ(window->layer.get(), hud);
     ASSERT_NE(window->getInputField(), nullptr);
     EXPECT_EQ(window->getInputField()->getMaxLength(), 64);
@@ -711,6 +726,13 @@ TEST_F(Game3DControlsTest, TheRadarsTapAsksForThePauseOfTheLocalPlayer) {
     EXPECT_EQ(queued[0].actionId, 112);
     EXPECT_EQ(queued[0].intParam, kHudLocalPlayer);
     EXPECT_EQ(queued[0].playerNumber, kHudLocalPlayer);
+
+    // Far ahead of the executed turns a tap still counts.
+    turns.resetLockstep();
+    for (int i = 0; i < 20; ++i) turns.advanceTurn();
+    ASSERT_EQ(turns.queueAction(100, 0), nullptr);
+    hud->requestPause(nullptr);
+    EXPECT_EQ(turns.queuedIds(), std::vector<int>{112});
 }
 
 TEST_F(Game3DControlsTest, Actions112And113OpenAndCloseThePauseWindowOnThisDevice) {
