@@ -158,12 +158,18 @@ void Game3DRadar::walkCandidates(float yaw) {
     // Positions divide by the range: none at all shows nothing.
     if (!own || !shown || !(range > 0.0f)) return;
 
+    if (shownMembersOf_.get() != shown || shown->revision() != shownMembersRevision_) {
+        shownMembers_.clear();
+        // Candidate collections hold fighters only.
+        for (Object* member : *shown) shownMembers_.push_back(static_cast<Game3DModel*>(member));
+        shownMembersOf_.reset(shown);
+        shownMembersRevision_ = shown->revision();
+    }
+
     const float cx = own->x, cz = own->z;
     const float limit = range * range;
     const float toX = width * 0.5f / range, toY = height * 0.5f / range;
-    // Candidate collections hold fighters only.
-    for (Object* member : *shown) {
-        auto* model = static_cast<Game3DModel*>(member);
+    for (Game3DModel* model : shownMembers_) {
         // The distance first: it reads the fields next to the position, and
         // most of a large battle lies out of range.
         const float dx = model->x - cx, dz = cz - model->z;

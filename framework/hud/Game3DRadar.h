@@ -89,6 +89,12 @@ private:
     // (weak: the collection may be replaced between battles).
     TypedReference<DataCollection> candidates_;
     bool defaultCandidates_ = false;
+    // The candidates' members as of the collection's revision, so the
+    // frame's walk reads a packed list instead of the collection's nodes.
+    // Any join or leave (a deleted fighter leaves) bumps the revision.
+    std::vector<Game3DModel*> shownMembers_;
+    TypedReference<DataCollection> shownMembersOf_;
+    uint32_t shownMembersRevision_ = 0;
     // The dots before it are taken in this frame's walk.
     size_t nextFree_ = 0;
 };
