@@ -143,6 +143,8 @@ public:
         int32_t seed = kSeed;
         // Off: no script lines and no chat (the caller drives the players).
         bool scripted = true;
+        // The 2D scene layer installed with the world (a HUD); none when null.
+        LayerSlot* hud = nullptr;
     };
 
     explicit HeadlessBattle(int32_t seed = kSeed, float fps = 30.0f) : HeadlessBattle(seed, fps, nullptr, nullptr) {}
@@ -240,7 +242,7 @@ public:
                                            std::to_string(player)}});
         }
         world_->afterUpdate = [this] { onTurn(); };
-        app_->setScene(nullptr, world_);
+        app_->setScene(setup.hud, world_);
     }
 
     // n frames through the application's runFrame; alone, a turn each.
