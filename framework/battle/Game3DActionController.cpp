@@ -12,6 +12,7 @@
 #include "engine/data/DataCollection.h"
 #include "framework/app/GameApplication.h"
 #include "framework/battle/Game3DEnvironment.h"
+#include "framework/battle/PauseWindowHost.h"
 #include "framework/currency/GameCurrencyAmount.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/fighters/StateSnapshot.h"
@@ -181,10 +182,10 @@ bool Game3DActionController::checkValues(const LockstepAction& a) {
 bool Game3DActionController::doAction(const LockstepAction& a) {
     if (a.actionId < kMove || a.actionId > kReplayAimedAttack) return false;
     Game3DEnvironment* world = battleWorld();
-    if (!world) return false;
-    followBattle(world);
+    if (world) followBattle(world);
 
     if (a.actionId == kPause || a.actionId == kResume) {
+        if (!world && !pauseWindowHost()) return false;
         // A player pauses and resumes only for itself.
         if (a.intParam != int32_t(a.playerNumber)) return true;
         if (a.actionId == kPause) {
@@ -195,6 +196,7 @@ bool Game3DActionController::doAction(const LockstepAction& a) {
         return true;
     }
 
+    if (!world) return false;
     const auto found = world->playerCharacters.find(a.intParam);
     if (found == world->playerCharacters.end()) return true;
     Game3DModel* fighter = found->second;
@@ -246,13 +248,29 @@ bool Game3DActionController::doAction(const LockstepAction& a) {
     return true;
 }
 
+PauseWindowHost* Game3DActionController::pauseWindowHost() {
+    GameApplication* app = GameApplication::current();
+    if (!app || app->getState() != GameApplication::BATTLE_STATE) return nullptr;
+    return dynamic_cast<PauseWindowHost*>(app->sceneLayer2D());
+}
+
 void Game3DActionController::openPauseWindow(int32_t playerNumber) {
     if (!pausingPlayers_.insert(playerNumber).second) return;
+    // The HUD's window holds the game's pause while it is open.
+    if (PauseWindowHost* host = pauseWindowHost()) {
+        host->openPauseWindow(playerNumber);
+        return;
+    }
     GamePauseWindow::pauseGame();
 }
 
 void Game3DActionController::closePauseWindow(int32_t playerNumber) {
     if (pausingPlayers_.erase(playerNumber) == 0) return;
+    if (PauseWindowHost* host = pauseWindowHost()) {
+        // Open while any player still pauses.
+        if (pausingPlayers_.empty()) host->closePauseWindow(playerNumber);
+        return;
+    }
     if (GamePauseWindow::pauseCount > 0) GamePauseWindow::resumeGame();
 }
 

@@ -22,6 +22,7 @@ namespace keld {
 
 class Game3DEnvironment;
 class Game3DModel;
+class PauseWindowHost;
 
 class Game3DActionController : public GameActionController {
 public:
@@ -57,10 +58,13 @@ public:
     // character matched); false outside the battle or for other ids.
     bool doAction(const LockstepAction& action) override;
 
-    // --- Hooks of the pause actions (the HUD's pause window replaces them) --
-    // Pauses the game for the player, once per player until resumed.
+    // --- Hooks of the pause actions -------------------------------------------------
+    // Pauses the game for the player, once per player until resumed: the
+    // first pause opens the pause window of the 2D scene layer when that is
+    // a PauseWindowHost, else holds the global pause itself.
     virtual void openPauseWindow(int32_t playerNumber);
-    // Resumes the player's pause, when it holds one.
+    // Resumes the player's pause, when it holds one; the host's window
+    // closes once no player pauses.
     virtual void closePauseWindow(int32_t playerNumber);
 
     // Whether the player may send the fighter's unit state: its owner, or
@@ -72,6 +76,9 @@ public:
 protected:
     // The battle's world while the application is in the battle state, else null.
     static Game3DEnvironment* battleWorld();
+    // The 2D scene layer while the application is in the battle state, when
+    // it shows the pause window (the HUD); else null.
+    static PauseWindowHost* pauseWindowHost();
 
 private:
     // Whether the action's move, look, dash, point or pose values are usable;

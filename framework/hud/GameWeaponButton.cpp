@@ -61,6 +61,8 @@ ToggleManager& GameWeaponButton::getGroup() {
 
 ToggleButton* GameWeaponButton::rememberedToggle() { return weaponButtonRemembered().get(); }
 
+void GameWeaponButton::rememberSelection(ToggleButton* toggle) { weaponButtonRemembered().reset(toggle); }
+
 void GameWeaponButton::checkSelection() {
     auto* selected = dynamic_cast<GameWeaponButton*>(getGroup().getSelectedToggle());
     if (selected && selected->weapon && !selected->weapon->keepsSelection()) selected->deselectAllWeapons();

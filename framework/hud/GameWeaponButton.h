@@ -52,6 +52,8 @@ public:
     // A selected weapon that does not keep the selection is deselected.
     static void checkSelection();
     static bool restoreSelection();
+    // The button restoreSelection returns to (null: none).
+    static void rememberSelection(ToggleButton* toggle);
     static void disableAll();
     static void enableAll();
 
