@@ -3,9 +3,13 @@
 #include <cmath>
 
 #include "engine/app/LockstepTurns.h"
+#include "engine/data/DataCollection.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/providers/RenderLayer.h"
 #include "engine/graphics/renderer/IGraphics.h"
+#include "engine/localisation/CharacterSet.h"
+#include "engine/localisation/Labels.h"
+#include "engine/localisation/Languages.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/scene/Light.h"
 #include "engine/scene/animation/AnimationSet.h"
@@ -43,11 +47,17 @@ BattleScene::BattleScene() {
     controller_ = std::make_unique<Game3DActionController>();
     lockstep().setLockstepApplication(controller_.get());
     navMesh_ = std::make_unique<NavMesh>(kBattleNavMesh);
+    // The program's labels (the pause window shows them); no language has
+    // chosen the fonts' characters yet: the HUD's are ASCII.
+    if (labelStoreSize() == 0) initLocalization(nullptr);
+    if (languageCharacters().empty()) languageCharacters().addAscii();
     setState(BATTLE_STATE);
+    // The HUD first: it hears which fighter the world gives this device.
+    addHud();
     addWorld();
     addFighters();
-    addHud();
     setScene(hud_.get(), world_.get());
+    addRadar();
     joinNewLayersToPass();
 }
 
@@ -130,6 +140,9 @@ void BattleScene::addFighters() {
         f->maxHp = mine ? BL::kControlledHp : BL::kOtherHp;
         f->hp = i == BL::kHurtEnemy ? BL::kOtherHp * BL::kHurtShare : f->maxHp;
         fighters_[i].reset(f);
+        // The HUD finds the controlled fighter by its id in the global
+        // collection; a fighter leaves it by itself when deleted.
+        globalObjectCollection().add(f);
     }
     Game3DModel* mine = fighters_[0].get();
     world->setControlledCharacter(mine);

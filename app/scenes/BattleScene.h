@@ -72,8 +72,6 @@ inline constexpr const char* kBattleNavMesh = "battle_ground.bounds2d";
 // Weapon type ids: the sword (a cone strike) and the bow (an arrow).
 inline constexpr int32_t kBattleSword = 800;
 inline constexpr int32_t kBattleBow = 801;
-// The key of the "Pause" action the HUD's pause button answers.
-inline constexpr const char* kBattlePauseKeyName = "P";
 
 // What the run shows, read once a frame; a change is logged.
 struct BattleSceneView {
@@ -107,7 +105,9 @@ public:
 private:
     void addWorld();
     void addFighters();
-    void addHud();  // BattleSceneHud.cpp
+    // The HUD is built when the frame installs it; the radar joins it then.
+    void addHud();    // BattleSceneHud.cpp
+    void addRadar();  // BattleSceneHud.cpp
     // The HUD's part of the view: its hit-point text and pause window.
     void readHudView(BattleSceneView& view) const;  // BattleSceneHud.cpp
     void joinNewLayersToPass();
