@@ -137,6 +137,8 @@ void BattleScene::addFighters() {
         // ally a sword; the sword is current.
         f->addWeapon(makeWeapon(kBattleSword), true);
         if (i != 1) f->addWeapon(makeWeapon(kBattleBow), false);
+        // The weapon buttons act for their weapon's wearer.
+        for (GameWeapon* weapon : f->weapons) weapon->owner = f;
         f->maxHp = mine ? BL::kControlledHp : BL::kOtherHp;
         f->hp = i == BL::kHurtEnemy ? BL::kOtherHp * BL::kHurtShare : f->maxHp;
         fighters_[i].reset(f);

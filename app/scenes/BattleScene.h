@@ -79,6 +79,8 @@ struct BattleSceneView {
     float x = 0.0f, z = 0.0f, yaw = 0.0f;
     int hp = 0;
     int projectiles = 0;
+    // Of them, shot by the controlled fighter.
+    int ownProjectiles = 0;
     std::string weapon;
     std::string hpText;
     bool pauseOpen = false;

@@ -1,6 +1,7 @@
 // What the battle scene logs: the controlled fighter's place and yaw, its
-// hit points and current weapon, the arrows in flight, the HUD's hit-point
-// text and the pause window, each when it changes.
+// hit points and current weapon, the arrows in flight (and how many of them
+// it shot), the HUD's hit-point text and the pause window, each when it
+// changes.
 
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "engine/data/DataCollection.h"
 #include "framework/battle/TPSEnvironment.h"
 #include "framework/fighters/Game3DModel.h"
+#include "framework/projectiles/Game3DProjectile.h"
 #include "framework/projectiles/GameProjectile.h"
 #include "framework/weapons/GameWeapon.h"
 
@@ -34,7 +36,13 @@ BattleSceneView BattleScene::readView() const {
         view.hp = int(std::ceil(mine->hp));
         if (GameWeapon* weapon = mine->currentWeapon) view.weapon = weapon->getName();
     }
-    if (DataCollection* flying = GameProjectile::projectiles) view.projectiles = flying->size();
+    if (DataCollection* flying = GameProjectile::projectiles) {
+        view.projectiles = flying->size();
+        for (Object* member : *flying) {
+            const auto* arrow = dynamic_cast<const Game3DProjectile*>(member);
+            if (arrow && arrow->shooter && arrow->shooter == controlled()) ++view.ownProjectiles;
+        }
+    }
     readHudView(view);
     return view;
 }
@@ -68,7 +76,9 @@ void BattleScene::logChanges(const BattleSceneView& now) {
     }
     if (!first && now.hp != was.hp) logMessage("battle: hp %d", now.hp);
     if (now.weapon != was.weapon) logMessage("battle: weapon %s", now.weapon.c_str());
-    if (now.projectiles != was.projectiles) logMessage("battle: projectiles %d", now.projectiles);
+    if (now.projectiles != was.projectiles || now.ownProjectiles != was.ownProjectiles) {
+        logMessage("battle: projectiles %d, %d of them the controlled fighter's", now.projectiles, now.ownProjectiles);
+    }
     if (now.hpText != was.hpText && !now.hpText.empty()) logMessage("battle: HP text %s", now.hpText.c_str());
     if (now.pauseOpen != was.pauseOpen) {
         logMessage("battle: pause window %s", now.pauseOpen ? "opened" : "closed");
