@@ -63,11 +63,15 @@ BattleScene::BattleScene() {
 
 BattleScene::~BattleScene() {
     if (lockstep().lockstepApplication() == controller_.get()) lockstep().setLockstepApplication(nullptr);
+    set2DLayer(nullptr);
     set3DLayer(nullptr);
+    if (UILayer2D* hud = hud_.get()) hud->destroy();
     if (TPSEnvironment* world = world_.get()) {
         world->destroyAllChildren();
         world->destroy();
     }
+    // Its fighters' texts go now, while the fonts they hold still live.
+    deleteDeferredObjects();
 }
 
 TPSEnvironment* BattleScene::world() const { return world_.get(); }

@@ -1,7 +1,8 @@
 // The battle scene drawn headless through OpenGL ES on Mesa, read back and
 // checked where its objects say things are: both teams on the ground, a
 // hurt fighter's bar between green and yellow over its head, arrows in
-// flight, the radar's own dot green at its centre and the enemies' dots red.
+// flight, the radar's own dot green at its centre and the enemies' dots red;
+// the HUD's parts at their corners at two sizes, none over another.
 // The last frame is kept in the build tree (test-artifacts/battle_scene.png).
 
 #include <gtest/gtest.h>
@@ -19,11 +20,16 @@
 #include "engine/display/sprite/Sprite.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/scene/Camera.h"
+#include "engine/ui/button/Button.h"
 #include "engine/ui/progress/ProgressBar.h"
 #include "engine/ui/windows/UILayer2D.h"
 #include "framework/battle/TPSEnvironment.h"
+#include "framework/controls/TPSControls.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/hud/Game3DRadar.h"
+#include "framework/hud/Game3DWeaponButton.h"
+#include "framework/hud/GameAttackStick.h"
+#include "framework/hud/GameMoveStick.h"
 #include "framework/projectiles/GameProjectile.h"
 #include "platform/linux/GlView.h"
 #include "platform/linux/HeadlessEglContext.h"
@@ -191,6 +197,99 @@ TEST_F(BattleSceneTest, BothTeamsBarsArrowsAndTheRadarReadBackWhereTheObjectsAre
     }
     EXPECT_TRUE(battleNear(screen.at(own.x, own.y), 0x00AA00, 2)) << "the own dot at the radar's centre";
     EXPECT_GT(enemyDots, 0) << "an enemy's dot in the clear";
+}
+
+// A HUD part's box in the layer's units (y up), from its place, pivot,
+// scale and size.
+struct HudBox {
+    const char* name;
+    float left, bottom, right, top;
+};
+
+HudBox hudBoxOf(const char* name, const DisplayObject& part) {
+    const float left = part.x - part.pivotX * part.scaleX;
+    const float bottom = part.y - part.pivotY * part.scaleY;
+    return {name, left, bottom, left + part.width * part.scaleX, bottom + part.height * part.scaleY};
+}
+
+// The HUD's parts at two window sizes: each stays as far from its corner at
+// both, inside the layer, none overlapping another.
+TEST_F(BattleSceneTest, TheHudKeepsItsCornersAtEverySizeWithNothingOverlapping) {
+    struct Size {
+        int width, height;
+    };
+    std::vector<std::vector<HudBox>> boxesAt;
+    std::vector<float> layerWidths;
+    for (const Size size : {Size{1280, 720}, Size{480, 320}}) {
+        SCOPED_TRACE(size.width);
+        {
+            linux_platform::HeadlessPlugin plugin(KELD_TEST_BUNDLE_DIR, folder.text() + "documents");
+            plugin.setRendererEnabled(true);
+            plugin.setDrawableSize(size.width, size.height);
+            ASSERT_TRUE(plugin.startStepMode());
+            auto* scene = dynamic_cast<BattleScene*>(KeldApplication::current());
+            ASSERT_NE(scene, nullptr);
+            plugin.step(5);
+            auto* hud = dynamic_cast<TPSControls*>(scene->hud());
+            ASSERT_NE(hud, nullptr);
+            ASSERT_TRUE(hud->pauseButton && hud->moveStick && hud->attackStick && hud->hpBar && hud->hpText);
+            ASSERT_EQ(hud->weaponButtons.size(), 2u) << "the sword's and the bow's";
+            ASSERT_NE(scene->radar(), nullptr);
+            EXPECT_EQ(scene->radar()->parent, hud);
+            std::vector<HudBox> boxes = {
+                hudBoxOf("pause", *hud->pauseButton.get()), hudBoxOf("radar", *scene->radar()),
+                hudBoxOf("move", *hud->moveStick.get()),    hudBoxOf("attack", *hud->attackStick.get()),
+                hudBoxOf("hpBar", *hud->hpBar.get()),        hudBoxOf("sword", *hud->weaponButtons[0].get()),
+                hudBoxOf("bow", *hud->weaponButtons[1].get())};
+            for (const HudBox& b : boxes) {
+                EXPECT_GE(b.left, 0.0f) << b.name;
+                EXPECT_GE(b.bottom, 0.0f) << b.name;
+                EXPECT_LE(b.right, hud->width) << b.name;
+                EXPECT_LE(b.top, hud->height) << b.name;
+            }
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                for (size_t j = i + 1; j < boxes.size(); ++j) {
+                    const HudBox& a = boxes[i];
+                    const HudBox& b = boxes[j];
+                    const bool apart = a.right <= b.left || b.right <= a.left || a.top <= b.bottom || b.top <= a.bottom;
+                    EXPECT_TRUE(apart) << a.name << " overlaps " << b.name;
+                }
+            }
+            // The radar's top edge level with the pause button's, a margin
+            // to its right.
+            EXPECT_FLOAT_EQ(boxes[1].top, boxes[0].top);
+            EXPECT_FLOAT_EQ(boxes[1].left, boxes[0].right + hud->margin);
+            boxesAt.push_back(boxes);
+            layerWidths.push_back(hud->width);
+        }
+        keld::testing::resetApplicationFrame();
+        resetGraphicsContext();
+        KeldApplication::setBootUpInterface(&bootUp);
+    }
+    ASSERT_EQ(boxesAt.size(), 2u);
+    // The same distances from the corners: left and top for the pause
+    // button, the radar and nothing else on the left; bottom for the sticks
+    // and the bar; right for the attack stick and the weapon buttons.
+    const float heights[2] = {320.0f, 320.0f};
+    for (size_t k = 0; k < boxesAt[0].size(); ++k) {
+        const HudBox& big = boxesAt[0][k];
+        const HudBox& small = boxesAt[1][k];
+        SCOPED_TRACE(big.name);
+        const bool leftSide = big.right < layerWidths[0] * 0.3f;
+        const bool rightSide = big.left > layerWidths[0] * 0.7f;
+        // The bar's width is a share of the stage's; everything else keeps its size.
+        if (leftSide || rightSide) EXPECT_NEAR(big.right - big.left, small.right - small.left, 1e-3f);
+        EXPECT_NEAR(big.top - big.bottom, small.top - small.bottom, 1e-3f);
+        const bool lowSide = big.top < heights[0] * 0.5f;
+        if (leftSide) EXPECT_NEAR(big.left, small.left, 1e-3f);
+        if (rightSide) EXPECT_NEAR(layerWidths[0] - big.right, layerWidths[1] - small.right, 1e-3f);
+        if (lowSide) EXPECT_NEAR(big.bottom, small.bottom, 1e-3f);
+        if (!lowSide) EXPECT_NEAR(heights[0] - big.top, heights[1] - small.top, 1e-3f);
+        if (!leftSide && !rightSide) {
+            EXPECT_NEAR(big.left + big.right, layerWidths[0], 1e-2f) << "centred";
+            EXPECT_NEAR(small.left + small.right, layerWidths[1], 1e-2f) << "centred";
+        }
+    }
 }
 
 }  // namespace
