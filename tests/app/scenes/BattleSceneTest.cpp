@@ -167,6 +167,9 @@ TEST_F(BattleSceneTest, BothTeamsBarsArrowsAndTheRadarReadBackWhereTheObjectsAre
         }
     }
     EXPECT_GT(barPixels, 4) << "the bar at " << bar.x << ", " << bar.y;
+    // Over the head (the stand-in is 9 units tall), not on the body.
+    const Camera::Pixel head = camera.worldToScreenPixels(hurt.x, hurt.y + 9.0f * hurt.scaleY, hurt.z);
+    EXPECT_GT(bar.y, head.y);
 
     // The radar: every dot's colour at its centre, unless a later dot
     // covers it; the own dot first, at the box's centre.
