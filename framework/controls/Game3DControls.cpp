@@ -106,6 +106,14 @@ void Game3DControls::onSceneSet() {
 }
 
 float Game3DControls::screenWidth() const { return width; }
+
+Game3DModel* Game3DControls::findCharacter(int32_t id) {
+    // Fighters live in their own collection; the global one is the fallback.
+    if (Game3DModel::models) {
+        if (auto* model = dynamic_cast<Game3DModel*>(Game3DModel::models->findById(id))) return model;
+    }
+    return dynamic_cast<Game3DModel*>(findObjectById(id));
+}
 float Game3DControls::screenHeight() const { return height; }
 
 // --- Building ----------------------------------------------------------------------------------------
@@ -175,7 +183,7 @@ void Game3DControls::buildHud() {
         Button* corner = nullptr;
         const char* name = nullptr;
         if (showRadar) {
-            auto* model = dynamic_cast<Game3DModel*>(findObjectById(applicationEvents().getIntProperty("characterId")));
+            Game3DModel* model = findCharacter(applicationEvents().getIntProperty("characterId"));
             auto* made = new Game3DRadar(model, nullptr, kRadarRange);
             radar = made;
             corner = made;

@@ -161,6 +161,9 @@ public:
     std::vector<TypedReference<Game3DWeaponButton>> weaponButtons;
 
 protected:
+    // The fighter of that id (the fighters' collection, else the global
+    // one); null when none.
+    static Game3DModel* findCharacter(int32_t id);
     // The layer's size in stage units.
     float screenWidth() const;
     float screenHeight() const;

@@ -140,7 +140,7 @@ void Game3DControls::onReviveEnded(Event*) {
 // --- The character and its weapons ---------------------------------------------------------------------
 
 void Game3DControls::onCharacterIdChanged(int32_t id) {
-    Game3DModel* model = dynamic_cast<Game3DModel*>(findObjectById(id));
+    Game3DModel* model = findCharacter(id);
     character = model;
     // The radar is made with the HUD, often before the world names its character.
     if (Game3DRadar* r = radar.get()) r->setCharacter(model);
@@ -168,6 +168,8 @@ void Game3DControls::buildWeaponButtons() {
         GameWeapon* weapon = c->weapons[i];
         if (!weapon) continue;
         auto* button = new Game3DWeaponButton(weapon, true);
+        // Its requests are the character's actions.
+        button->setUser(c);
         button->setScale(1.0f, 1.0f, 1.0f);
         addChild(button);
         std::string name = "weaponButton" + std::to_string(i);

@@ -16,21 +16,21 @@ namespace keld {
 
 class TPSControls : public Game3DControls {
 public:
-  // Clears showRadar: a pause button sits in the bottom-left corner.
-  TPSControls();
-  ~TPSControls() override;
+    // Clears showRadar: a pause button sits in the bottom-left corner.
+    TPSControls();
+    ~TPSControls() override;
 
-  // --- Overrides, in slot order
-  // ------------------------------------------------------------------ The
-  // base's, then the attack stick when it is missing.
-  void buildHud() override;
-  // The layer's, then the look boost.
-  void update() override;
-  // The base's move stick, then the attack stick's look and place.
-  void layoutSticks(int32_t reason) override;
+    // --- Overrides, in slot order
+    // ------------------------------------------------------------------ The
+    // base's, then the attack stick when it is missing.
+    void buildHud() override;
+    // The layer's, then the look boost.
+    void update() override;
+    // The base's move stick, then the attack stick's look and place.
+    void layoutSticks(int32_t reason) override;
 
-  // Whether the current world's look sensitivity holds the boost.
-  bool isLookBoostApplied() const;
+    // Whether the current world's look sensitivity holds the boost.
+    bool isLookBoostApplied() const;
 };
 
-} // namespace keld
+}  // namespace keld
