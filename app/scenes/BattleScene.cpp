@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/app/LockstepTurns.h"
-#include "engine/data/DataCollection.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/providers/RenderLayer.h"
 #include "engine/graphics/renderer/IGraphics.h"
@@ -141,14 +140,9 @@ void BattleScene::addFighters() {
         // ally a sword; the sword is current.
         f->addWeapon(makeWeapon(kBattleSword), true);
         if (i != 1) f->addWeapon(makeWeapon(kBattleBow), false);
-        // The weapon buttons act for their weapon's wearer.
-        for (GameWeapon* weapon : f->weapons) weapon->owner = f;
         f->maxHp = mine ? BL::kControlledHp : BL::kOtherHp;
         f->hp = i == BL::kHurtEnemy ? BL::kOtherHp * BL::kHurtShare : f->maxHp;
         fighters_[i].reset(f);
-        // The HUD finds the controlled fighter by its id in the global
-        // collection; a fighter leaves it by itself when deleted.
-        globalObjectCollection().add(f);
     }
     Game3DModel* mine = fighters_[0].get();
     world->setControlledCharacter(mine);
