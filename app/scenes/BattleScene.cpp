@@ -28,12 +28,6 @@ namespace {
 
 using BL = BattleSceneLayout;
 
-// The world is the scene's own: it goes with the scene, not with the frame.
-class BattleSceneWorld : public TPSEnvironment {
-public:
-    BattleSceneWorld() { setDestroyWhenReplaced(false); }
-};
-
 }  // namespace
 
 BattleScene::BattleScene() {
@@ -81,7 +75,9 @@ UILayer2D* BattleScene::hud() const { return hud_.get(); }
 Game3DRadar* BattleScene::radar() const { return radar_.get(); }
 
 void BattleScene::addWorld() {
-    auto* world = new BattleSceneWorld();
+    auto* world = new TPSEnvironment();
+    // The scene's own: it goes with the scene, not with the frame.
+    world->setDestroyWhenReplaced(false);
     world->followScreenSize();
     world->worldModel = new Model(kBattleGroundModel);
     world->addChild(world->worldModel);
