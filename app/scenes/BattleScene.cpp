@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/app/LockstepTurns.h"
+#include "engine/core/math/Random.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/providers/RenderLayer.h"
 #include "engine/graphics/renderer/IGraphics.h"
@@ -44,6 +45,9 @@ BattleScene::BattleScene() {
     // chosen the fonts' characters yet: the HUD's are ASCII.
     if (labelStoreSize() == 0) initLocalization(nullptr);
     if (languageCharacters().empty()) languageCharacters().addAscii();
+    // The same fight every run: a picture of it can be checked.
+    seedRandom(kBattleSeed);
+    seedLocalRandom(kBattleSeed);
     setState(BATTLE_STATE);
     // The HUD first: it hears which fighter the world gives this device.
     addHud();

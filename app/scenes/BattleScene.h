@@ -69,6 +69,8 @@ struct BattleSceneLayout {
 inline constexpr const char* kBattleGroundModel = "ground.rkm2";
 inline constexpr const char* kBattleFighterModel = "fighter.rkm2";
 inline constexpr const char* kBattleNavMesh = "battle_ground.bounds2d";
+// Both random streams start here (the application seeds them from the clock).
+inline constexpr int32_t kBattleSeed = 4321;
 // Weapon type ids: the sword (a cone strike) and the bow (an arrow).
 inline constexpr int32_t kBattleSword = 800;
 inline constexpr int32_t kBattleBow = 801;
