@@ -10,6 +10,7 @@
 #include "engine/core/object/ApplicationEvents.h"
 #include "engine/data/Profile.h"
 #include "engine/display/sprite/Sprite.h"
+#include "engine/ui/button/Button.h"
 #include "engine/ui/layout/LayoutManager.h"
 #include "framework/battle/TPSEnvironment.h"
 #include "framework/controls/TPSControls.h"
@@ -93,10 +94,16 @@ TEST_F(TPSControlsTest, TheAttackStickSitsInTheBottomRightCornerOnce) {
     EXPECT_FLOAT_EQ(entry->offsetY, 10.0f);
     EXPECT_FLOAT_EQ(s->x, 480.0f - 10.0f - 100.0f);
     EXPECT_FLOAT_EQ(s->y, 10.0f);
+    // A pause button in place of the radar.
+    EXPECT_EQ(hud->radar.get(), nullptr);
+    Button* pause = hud->pauseButton.get();
+    EXPECT_NE(pause, nullptr);
     // Built again: nothing new.
     hud->buildHud();
     EXPECT_EQ(stick(), s);
     EXPECT_EQ(countChildren("GameAttackStick"), 1);
+    EXPECT_EQ(hud->pauseButton.get(), pause);
+    EXPECT_EQ(hud->radar.get(), nullptr);
 }
 
 // The corner holds at any window size: stage units, anchored.
