@@ -23,12 +23,16 @@ keld_bundle_file("test_pattern.png" "${KELD_TEST_PATTERN_PNG}" DEPENDS keld_test
 set(KELD_COMPRESSED_TEXTURE_DDS "${CMAKE_BINARY_DIR}/generated/check_compressed.pvr.dxt5.dds")
 keld_bundle_file("check_compressed.pvr.dxt5.dds" "${KELD_COMPRESSED_TEXTURE_DDS}" DEPENDS keld_compressed_texture_dds)
 # The stand-in models (a textured box, a skinned tube, their variants, side
-# files and textures, the tube's animation), written at build time by tools/stand_in_models.
+# files and textures, the tube's animation; the stand-in fighter, its ground
+# and the ground's navigation mesh for the battle scene), written at build
+# time by tools/stand_in_models.
 set(KELD_STAND_IN_MODEL_DIR "${CMAKE_BINARY_DIR}/generated/models")
 set(KELD_STAND_IN_MODEL_FILES box.rkm2 box.xml mq_box.rkm2 mq_box.xml hit_box.rkm2 hit_box.xml box.png
   tube.rkm2 tube.xml tube@lq.rkm2 tube@lq.xml tube.png tube.anim
   figure.rkm2 figure.xml mq_figure.rkm2 mq_figure.xml rig.rkm2 rig.xml mq_rig.rkm2 mq_rig.xml hit_rig.rkm2 hit_rig.xml rig.anim
-  chain70.rkm2 chain70.xml)
+  chain70.rkm2 chain70.xml
+  fighter.rkm2 fighter.xml fighter_frames.rkm2 fighter_frames.xml ground.rkm2 ground.xml part.rkm2 part.xml
+  fighter.anim fighter.png ground.png battle_ground.bounds2d)
 foreach(model_file ${KELD_STAND_IN_MODEL_FILES})
   keld_bundle_file("${model_file}" "${KELD_STAND_IN_MODEL_DIR}/${model_file}" DEPENDS keld_stand_in_model_files)
 endforeach()

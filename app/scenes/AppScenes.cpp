@@ -1,5 +1,6 @@
 #include "app/scenes/AppScenes.h"
 
+#include "app/scenes/BattleScene.h"
 #include "app/scenes/CheckScene.h"
 #include "app/scenes/CheckScreens.h"
 #include "platform/linux/LaunchScenes.h"
@@ -15,6 +16,9 @@ void registerAppScenes() {
     linux_platform::registerLaunchScene(kCheckScreensSceneName,
                                         "the framework's screens: loading, menu, profiles, options, pause, end of game",
                                         &newCheckScreensApplication);
+    linux_platform::registerLaunchScene(kBattleSceneName,
+                                        "a third-person battle of stand-in fighters under the battle HUD and radar",
+                                        &newBattleSceneApplication);
 }
 
 }  // namespace keld::app

@@ -44,6 +44,8 @@ Game3DRadar::Game3DRadar(Game3DModel* model, DataCollection* candidates, float r
     setChildColorAlpha(kBackgroundId, int32_t(kRadarBoxColor), kRadarBoxAlpha, kSide, kSide);
     auto* dots = new Sprite();
     dots->setDimensions(width > 0.0f ? width : kSide, height > 0.0f ? height : kSide);
+    // Dots sit about the container's centre (its pivot), not its corner.
+    dots->setPivotAppliesToChildren(false);
     addChildWithId(kBlipLayerId, dots);
     blipLayer_.reset(dots);
     layout();

@@ -10,8 +10,9 @@
 # expects the stage of an 800 x 600 window. CHECK=screens runs the
 # framework's screens from a fresh documents folder, its "screens: " lines
 # expected in order, and CHECK=screens_restart starts again on the same
-# folder (no chooser then). SIZE is the window's first size (480x320
-# unless given).
+# folder (no chooser then). CHECK=battle runs the battle scene, its
+# "battle: " lines expected in order (the script is written for 1280x720).
+# SIZE is the window's first size (480x320 unless given).
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{ALSOFT_DRIVERS} null)
 get_filename_component(folder ${SCREENSHOT} DIRECTORY)
@@ -64,6 +65,11 @@ if(CHECK STREQUAL "screens" OR CHECK STREQUAL "screens_restart")
     set(frames 60)
   endif()
 endif()
+if(CHECK STREQUAL "battle")
+  set(scene battle)
+  set(loading "")
+  set(frames 290)
+endif()
 # CHECK=fade: behind the loading window, then N asks for a state change;
 # the screenshot is taken 0.2 s into the fade's cover.
 if(CHECK STREQUAL "fade")
@@ -76,7 +82,7 @@ endif()
 # Not the scripts with a game pad: the pad is read as a state once per main
 # thread tick, and frames that quick let a press and its release fall into
 # one tick. The screens keep the fresh folder's own prefs.
-if(CHECK STREQUAL "two" OR CHECK STREQUAL "resize" OR CHECK STREQUAL "fade")
+if(CHECK STREQUAL "two" OR CHECK STREQUAL "resize" OR CHECK STREQUAL "fade" OR CHECK STREQUAL "battle")
   file(MAKE_DIRECTORY ${DOCUMENTS})
   file(WRITE ${DOCUMENTS}/bootup_graphics_prefs.dat "lighting|0\n")
 elseif(NOT CHECK MATCHES "^screens")
@@ -143,8 +149,34 @@ if(CHECK STREQUAL "resize")
     "check scene: stage 480\\.0 x 360\\.0"
     "screenshot ${final_size} written")
 endif()
-# The screens' lines in the order they come, none of them missing.
+# The screens' and the battle's lines in the order they come, none of them
+# missing.
 set(forbidden "")
+if(CHECK STREQUAL "battle")
+  # After the drag on the move stick a new position, after the drag on the
+  # field a new yaw; the bow chosen, an arrow of the controlled fighter's;
+  # after the double tap on the stick the yaw again; the pause window opened
+  # by the key and closed by its Resume.
+  set(expected
+    "battle: ready at \\(0, 70\\) yaw 0 hp 400"
+    "battle: HP text HP: 400 / 400"
+    "input script: 66 mouse move"
+    "battle: position \\([-0-9]+, [-0-9]+\\)"
+    "input script: 105 mouse down"
+    "battle: yaw [-0-9]+"
+    "input script: 120 click"
+    "battle: weapon bow"
+    "input script: 130 mouse down"
+    "battle: projectiles [0-9]+, [1-9][0-9]* of them the controlled fighter's"
+    "input script: 180 click"
+    "battle: yaw [-0-9]+"
+    "input script: 211 key up ESC"
+    "battle: pause window opened"
+    "screenshot battle_paused 1280x720 written"
+    "input script: 250 click"
+    "battle: pause window closed"
+    "screenshot ${final_size} written")
+endif()
 if(CHECK STREQUAL "screens")
   set(expected
     "screens: Jump bound to SPACE"
@@ -178,6 +210,8 @@ if(CHECK STREQUAL "screens")
     "screens: menu shown"
     "screens: greeting Hello Tess!"
     "screenshot ${final_size} written")
+endif()
+if(CHECK STREQUAL "screens" OR CHECK STREQUAL "battle")
   set(rest "${out}")
   foreach(line IN LISTS expected)
     string(REGEX MATCH "${line}[^\n]*\n" found "${rest}")

@@ -208,6 +208,34 @@ TEST_F(RadarTest, TurnsAgainstTheCameraYawWithDotsUpright) {
     EXPECT_EQ(shown()[1]->rotationZ, 0.0f);
 }
 
+// Where the dots land on the layer: the own dot on the box's centre, the
+// other at its offset from there, turned with the camera about the centre.
+TEST_F(RadarTest, DotsLandOnTheLayerAboutTheBoxCentre) {
+    fighter(2, 200.0f, 0.0f);  // 20 right of the centre on the radar
+    auto* world = new Game3DEnvironment();
+    ASSERT_NE(world->camera(), nullptr);
+    struct Case {
+        float yaw;
+        float otherX, otherY;  // layer units
+    };
+    // The box is 80 square at (100, 100): its centre (140, 140). Turned to
+    // +x the camera looks at the fighter: it is ahead, up on the radar.
+    const Case cases[] = {{0.0f, 160.0f, 140.0f}, {90.0f, 140.0f, 160.0f}, {-90.0f, 140.0f, 120.0f}};
+    for (const Case& c : cases) {
+        world->camera()->setRotation(0.0f, c.yaw, 0.0f);
+        radar->refresh();
+        ASSERT_EQ(shown().size(), 2u);
+        const Vector3 mine = shown()[0]->localToGlobal(nullptr, false, 0.0f, 0.0f, 0.0f);
+        const Vector3 other = shown()[1]->localToGlobal(nullptr, false, 0.0f, 0.0f, 0.0f);
+        EXPECT_NEAR(mine.x, 140.0f, 1e-3f) << c.yaw;
+        EXPECT_NEAR(mine.y, 140.0f, 1e-3f) << c.yaw;
+        EXPECT_NEAR(other.x, c.otherX, 1e-3f) << c.yaw;
+        EXPECT_NEAR(other.y, c.otherY, 1e-3f) << c.yaw;
+    }
+    world->destroy();
+    deleteDeferredObjects();
+}
+
 TEST_F(RadarTest, DotsArePooledAcrossFrames) {
     for (int i = 1; i < 20; ++i) fighter(2, float(i), 0.0f);
     radar->refresh();

@@ -1,0 +1,109 @@
+// The program's pictures of the battle scene (--scene battle, 90 frames,
+// their folder and name head in KELD_BATTLE_PNGS) at 1280 x 720 and at
+// 480 x 320, read where the HUD's layout puts things: stage units from the
+// corners (the stage is 320 units high at both sizes, so 2.25 and 1 pixel
+// a unit) give the same corners at both sizes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/ProgramPicture.h"
+
+namespace keld::testing {
+namespace {
+
+struct BattleShot {
+    const char* size;
+    int width, height;
+};
+
+const BattleShot kBattleShots[] = {{"1280x720", 1280, 720}, {"480x320", 480, 320}};
+
+bool battleShotNear(const uint8_t* p, int rgb, int tolerance) {
+    const int want[3] = {(rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF};
+    for (int c = 0; c < 3; ++c) {
+        if (std::abs(int(p[c]) - want[c]) > tolerance) return false;
+    }
+    return true;
+}
+
+// Stage units (y up from the bottom edge) to the picture's pixels.
+struct BattleStage {
+    int width, height;
+    float scale() const { return float(height) / 320.0f; }
+    float units() const { return float(width) / scale(); }
+    int px(float x) const { return int(x * scale()); }
+    int row(float y) const { return int((320.0f - y) * scale()); }
+};
+
+TEST(ProgramBattle, TheHudKeepsItsCornersAndColoursAtBothSizes) {
+    const char* head = std::getenv("KELD_BATTLE_PNGS");
+    if (!head) GTEST_SKIP() << "run by the skarnveld_battle_png ctest";
+    for (const BattleShot& shot : kBattleShots) {
+        SCOPED_TRACE(shot.size);
+        Picture picture;
+        ASSERT_TRUE(readPicture(std::string(head) + shot.size + ".png", picture));
+        ASSERT_EQ(picture.width(), shot.width);
+        ASSERT_EQ(picture.height(), shot.height);
+        const BattleStage s{shot.width, shot.height};
+        const float right = s.units();
+
+        // The pause button, 40 square 10 in from the top-left corner.
+        EXPECT_TRUE(battleShotNear(picture.at(s.px(30), s.row(290)), 0xFF0000, 2));
+        // The radar beside it, 80 square: the own dot at its centre, and
+        // enemies' dots somewhere in the box.
+        EXPECT_TRUE(battleShotNear(picture.at(s.px(100), s.row(270)), 0x00AA00, 2));
+        int enemyPixels = 0;
+        for (int y = s.row(310) + 1; y < s.row(230); ++y) {
+            for (int x = s.px(60) + 1; x < s.px(140); ++x) {
+                if (battleShotNear(picture.at(x, y), 0xAA0000, 2)) ++enemyPixels;
+            }
+        }
+        EXPECT_GT(enemyPixels, 0) << "an enemy's dot on the radar";
+        // The weapon buttons, 30 square in a column 5 in from the top-right
+        // corner, 10 apart: the sword's and the bow's.
+        for (const float middle : {300.0f, 260.0f}) {
+            const uint8_t* p = picture.at(s.px(right - 20.0f), s.row(middle));
+            EXPECT_GT(int(p[0]) + int(p[1]) + int(p[2]), 3 * 225) << "weapon button at " << middle;
+        }
+        // The attack stick, 100 square 10 in from the bottom-right corner:
+        // its base 0x444444, opaque, beside the knob.
+        EXPECT_TRUE(battleShotNear(picture.at(s.px(right - 20.0f), s.row(20)), 0x444444, 1));
+        // The move stick, 80 square 10 in from the bottom-left corner: its
+        // base 0x444444 at alpha 0.6 over the ground just beside it.
+        {
+            const uint8_t* base = picture.at(s.px(13), s.row(13));
+            const uint8_t* beside = picture.at(s.px(7), s.row(13));
+            for (int c = 0; c < 3; ++c) {
+                const float blended = 0.6f * 68.0f + 0.4f * float(beside[c]);
+                EXPECT_NEAR(float(base[c]), blended, 6.0f) << "channel " << c;
+            }
+        }
+        // The hit-point bar at the bottom middle, 0.4 of the stage wide and
+        // 20 high, 10 up: full green at its left end; the white text on it.
+        const float barLeft = right * 0.3f;
+        EXPECT_TRUE(battleShotNear(picture.at(s.px(barLeft + 3.0f), s.row(12)), 0x008800, 2));
+        int textPixels = 0;
+        for (int y = s.row(30) + 1; y < s.row(10); ++y) {
+            for (int x = s.px(right * 0.4f); x < s.px(right * 0.6f); ++x) {
+                const uint8_t* p = picture.at(x, y);
+                if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++textPixels;
+            }
+        }
+        EXPECT_GT(textPixels, 10) << "the hit-point text";
+        // A hurt fighter's bar in the world, between the radar and the
+        // weapon buttons, above the sticks: green shading to yellow.
+        int hurtBarPixels = 0;
+        for (int y = 0; y < s.row(120); ++y) {
+            for (int x = s.px(145); x < s.px(right - 40.0f); ++x) {
+                const uint8_t* p = picture.at(x, y);
+                if (p[1] > 200 && p[0] > 60 && p[0] + 20 < p[1] && p[2] < 60) ++hurtBarPixels;
+            }
+        }
+        EXPECT_GT(hurtBarPixels, 0) << "a hurt fighter's bar";
+    }
+}
+
+}  // namespace
+}  // namespace keld::testing
