@@ -5,7 +5,6 @@
 #include "engine/app/LockstepTurns.h"
 #include "engine/core/math/Random.h"
 #include "engine/graphics/context/GraphicsContext.h"
-#include "engine/graphics/providers/RenderLayer.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/localisation/CharacterSet.h"
 #include "engine/localisation/Labels.h"
@@ -55,7 +54,7 @@ BattleScene::BattleScene() {
     addFighters();
     setScene(hud_.get(), world_.get());
     addRadar();
-    joinNewLayersToPass();
+    passJoin_.update(sceneLayer2D(), sceneLayer3D());
 }
 
 BattleScene::~BattleScene() {
@@ -163,22 +162,8 @@ void BattleScene::addFighters() {
 
 void BattleScene::update() {
     GameApplication::update();
-    joinNewLayersToPass();
+    passJoin_.update(sceneLayer2D(), sceneLayer3D());
     logChanges(readView());
-}
-
-void BattleScene::joinNewLayersToPass() {
-    const LayerSlot* now[2] = {sceneLayer2D(), sceneLayer3D()};
-    if (now[0] == passLayers_[0] && now[1] == passLayers_[1]) return;
-    passLayers_[0] = now[0];
-    passLayers_[1] = now[1];
-    // Scene layers made after the pass was chosen join it here, all of them
-    // again so that the top layer's queues stay last.
-    if (IGraphics* graphics = graphicsInstance(); graphics && graphics->mainPass()) {
-        detachLayerQueues();
-        attachLayerQueues(graphics->mainPass());
-        graphics->dispatchEvent(IGraphics::EVENT_MAIN_PASS_REPLACED);
-    }
 }
 
 KeldApplication* newBattleSceneApplication() { return new BattleScene(); }

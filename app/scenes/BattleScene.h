@@ -20,6 +20,7 @@
 
 #include "engine/core/math/MathTypes.h"
 #include "engine/core/object/Reference.h"
+#include "app/scenes/ScenePassJoin.h"
 #include "framework/app/GameApplication.h"
 
 namespace keld {
@@ -27,7 +28,6 @@ class Game3DActionController;
 class Game3DModel;
 class Game3DRadar;
 class GameWeapon;
-class LayerSlot;
 class NavMesh;
 class TPSEnvironment;
 class UILayer2D;
@@ -114,7 +114,6 @@ private:
     void addRadar();  // BattleSceneHud.cpp
     // The HUD's part of the view: its hit-point text and pause window.
     void readHudView(BattleSceneView& view) const;  // BattleSceneHud.cpp
-    void joinNewLayersToPass();
     void logChanges(const BattleSceneView& now);  // BattleSceneLog.cpp
     static GameWeapon* makeWeapon(int32_t type);
 
@@ -126,7 +125,7 @@ private:
     TypedReference<Game3DRadar> radar_;
     BattleSceneView last_;
     int logFrame_ = 0;
-    const LayerSlot* passLayers_[2] = {nullptr, nullptr};
+    ScenePassJoin passJoin_;
 };
 
 KeldApplication* newBattleSceneApplication();

@@ -5,8 +5,6 @@
 #include "engine/display/SafeAreaBounds.h"
 #include "engine/display/sprite/Fill.h"
 #include "engine/display/text/TextField.h"
-#include "engine/graphics/providers/RenderLayer.h"
-#include "engine/graphics/renderer/IGraphics.h"
 #include "engine/input/GamePad.h"
 #include "engine/input/KeyNames.h"
 #include "engine/input/KeyState.h"
@@ -129,7 +127,7 @@ void CheckScreensApplication::openEndOfGame() {
 
 void CheckScreensApplication::update() {
     GameApplication::update();
-    joinNewLayersToPass();
+    passJoin_.update(sceneLayer2D(), sceneLayer3D());
     if (getState() == BATTLE_STATE && battle_.get()) {
         for (const int32_t key : readKeys().pressedKeys) {
             if (key == kScreensPauseKey) openPause();
@@ -139,19 +137,6 @@ void CheckScreensApplication::update() {
         }
     }
     logChanges(readView());
-}
-
-void CheckScreensApplication::joinNewLayersToPass() {
-    const LayerSlot* now[2] = {sceneLayer2D(), sceneLayer3D()};
-    if (now[0] == passLayers_[0] && now[1] == passLayers_[1]) return;
-    passLayers_[0] = now[0];
-    passLayers_[1] = now[1];
-    // Scene layers made after the pass was chosen join it here, all of them
-    // again so that the top layer's queues stay last.
-    if (IGraphics* graphics = graphicsInstance(); graphics && graphics->mainPass()) {
-        detachLayerQueues();
-        attachLayerQueues(graphics->mainPass());
-    }
 }
 
 CheckScreensView CheckScreensApplication::readView() const {

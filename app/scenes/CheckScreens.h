@@ -10,11 +10,11 @@
 #include <string>
 
 #include "engine/core/object/Reference.h"
+#include "app/scenes/ScenePassJoin.h"
 #include "framework/app/GameApplication.h"
 
 namespace keld {
 class GameEndGameWindow;
-class LayerSlot;
 class UILayer2D;
 }  // namespace keld
 
@@ -62,13 +62,12 @@ public:
 
 private:
     void logChanges(const CheckScreensView& now);
-    void joinNewLayersToPass();
 
     TypedReference<UILayer2D> battle_;
     TypedReference<GameEndGameWindow> end_;
     CheckScreensView last_;
     bool logged_ = false;
-    const LayerSlot* passLayers_[2] = {nullptr, nullptr};
+    ScenePassJoin passJoin_;
 };
 
 // Jump on SPACE and pad A, Move on W, S, A, D and the d-pad, both

@@ -15,6 +15,7 @@
 
 #include "app/scenes/AppScenes.h"
 #include "app/scenes/BattleScene.h"
+#include "app/scenes/HeadlessSceneTest.h"
 #include "engine/data/DataCollection.h"
 #include "engine/display/SafeAreaBounds.h"
 #include "engine/display/sprite/Sprite.h"
@@ -75,20 +76,8 @@ Camera::Pixel hudPixel(DisplayObject& object, float localX, float localY, const 
     return {int32_t(std::floor((p.x + bounds.getX()) * scale)), int32_t(std::floor((p.y + bounds.getY()) * scale))};
 }
 
-class BattleSceneTest : public ::testing::Test {
+class BattleSceneTest : public HeadlessSceneTest<BattleBootUp> {
 protected:
-    void SetUp() override {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        setenv("GALLIUM_DRIVER", "llvmpipe", 0);
-        if (!linux_platform::HeadlessEglContext::get()) GTEST_SKIP() << linux_platform::HeadlessEglContext::failure();
-        keld::testing::resetApplicationFrame();
-        KeldApplication::setBootUpInterface(&bootUp);
-    }
-    void TearDown() override {
-        keld::testing::resetApplicationFrame();
-        resetGraphicsContext();
-    }
-
     BattleScreen readScreen(int width, int height) {
         BattleScreen screen;
         int32_t w = 0, h = 0;
@@ -101,8 +90,6 @@ protected:
         return screen;
     }
 
-    BattleBootUp bootUp;
-    keld::testing::TemporaryFolder folder;
 };
 
 TEST_F(BattleSceneTest, BothTeamsBarsArrowsAndTheRadarReadBackWhereTheObjectsAre) {

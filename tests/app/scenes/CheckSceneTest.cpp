@@ -24,6 +24,7 @@
 #include "app/scenes/CheckScene.h"
 #include "app/scenes/CheckSceneInput.h"
 #include "app/scenes/CheckSceneTextures.h"
+#include "app/scenes/HeadlessSceneTest.h"
 #include "engine/display/Layer2D.h"
 #include "engine/display/Layer3D.h"
 #include "engine/display/text/TextField.h"
@@ -182,20 +183,8 @@ bool isFogColour(const uint8_t* p) {
     return true;
 }
 
-class CheckSceneTest : public ::testing::Test {
+class CheckSceneTest : public HeadlessSceneTest<CheckSceneSceneBootUp> {
 protected:
-    void SetUp() override {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        setenv("GALLIUM_DRIVER", "llvmpipe", 0);
-        if (!linux_platform::HeadlessEglContext::get()) GTEST_SKIP() << linux_platform::HeadlessEglContext::failure();
-        keld::testing::resetApplicationFrame();
-        KeldApplication::setBootUpInterface(&bootUp);
-    }
-    void TearDown() override {
-        keld::testing::resetApplicationFrame();
-        resetGraphicsContext();
-    }
-
     Screen readScreen() {
         Screen screen;
         int32_t width = 0, height = 0;
@@ -206,8 +195,6 @@ protected:
         return screen;
     }
 
-    CheckSceneSceneBootUp bootUp;
-    keld::testing::TemporaryFolder folder;
 };
 
 TEST_F(CheckSceneTest, TheWalkTheLightAndTheSkyReadBackAsTheLayoutPredicts) {
