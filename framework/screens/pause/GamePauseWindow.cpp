@@ -58,8 +58,15 @@ GamePauseWindow::GamePauseWindow() {
     const Vector2 centre = centredPosition();
     setPosition(centre.x, centre.y, z);
     if (DisplayObject* close = getChildById(kCloseButtonId)) {
-        close->alpha = pauseLook("pauseWindow", "closeButton").number("a", 0.0f);
-        close->invalidateAnimated(AnimatedProperty::Alpha);
+        // Hidden rather than transparent: a transparent child takes no input,
+        // and this button carries the cancel action that closes the window.
+        const float closeAlpha = pauseLook("pauseWindow", "closeButton").number("a", 0.0f);
+        if (closeAlpha > 0.0f) {
+            close->alpha = closeAlpha;
+            close->invalidateAnimated(AnimatedProperty::Alpha);
+        } else {
+            close->hide();
+        }
     }
 
     // 6-7. The buttons, centred, from above the middle downwards.

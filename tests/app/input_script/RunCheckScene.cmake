@@ -156,7 +156,7 @@ if(CHECK STREQUAL "battle")
   # After the drag on the move stick a new position, after the drag on the
   # field a new yaw; the bow chosen, an arrow of the controlled fighter's;
   # after the double tap on the stick the yaw again; the pause window opened
-  # by the key and closed by its Resume.
+  # by the key and closed by the same key.
   set(expected
     "battle: ready at \\(0, 70\\) yaw 0 hp 400"
     "battle: HP text HP: 400 / 400"
@@ -173,7 +173,7 @@ if(CHECK STREQUAL "battle")
     "input script: 211 key up ESC"
     "battle: pause window opened"
     "screenshot battle_paused 1280x720 written"
-    "input script: 250 click"
+    "input script: 251 key up ESC"
     "battle: pause window closed"
     "screenshot ${final_size} written")
 endif()

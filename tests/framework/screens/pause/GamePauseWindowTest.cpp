@@ -77,7 +77,8 @@ TEST_F(GamePauseWindowTest, TheWindowAndItsButtonsAtTheSmallestStage) {
     EXPECT_FLOAT_EQ(back->height, 240.0f);
     EXPECT_EQ(back->getColor(), 0x222222);
     ASSERT_NE(window->getCloseButton(), nullptr);
-    EXPECT_FLOAT_EQ(window->getCloseButton()->alpha, 0.0f);
+    // Unseen, yet there for the cancel action.
+    EXPECT_FALSE(window->getCloseButton()->isVisibleInHierarchy());
     const struct {
         LabelButton* button;
         const char* text;
@@ -239,6 +240,30 @@ TEST_F(GamePauseWindowTest, ATopLayerReplacedFirstTakesTheOptionsWindowWithIt) {
     pause->optionsWindow()->close(false);
     uiLayer->destroyWindow(pause);
     deleteDeferredObjects();
+}
+
+TEST_F(GamePauseWindowTest, TheCancelActionClosesTheWindowsUnseenCloseButtonTakesIt) {
+    auto* pause = openOnLayer<GamePauseWindow>();
+    ASSERT_NE(pause->getCloseButton(), nullptr);
+    EXPECT_FALSE(pause->getCloseButton()->isVisibleInHierarchy());
+    route(makeAction(Window::kCancelAction, kInputKeyDown));
+    route(makeAction(Window::kCancelAction, kInputKeyUp));
+    frames().run(0.5);
+    EXPECT_FALSE(pause->isOpen());
+    EXPECT_EQ(GamePauseWindow::pauseCount, 0);
+
+    // The battle's window only asks for the close, through the lockstep.
+    PauseActionRecorder recorder;
+    lockstep().setLockstepApplication(&recorder);
+    auto* battle = openOnLayer<Game3DPauseWindow>();
+    recorder.window = battle;
+    route(makeAction(Window::kCancelAction, kInputKeyDown));
+    route(makeAction(Window::kCancelAction, kInputKeyUp));
+    EXPECT_TRUE(battle->isOpen());
+    ASSERT_TRUE(lockstep().doActions());
+    ASSERT_EQ(recorder.executed.size(), 1u);
+    EXPECT_EQ(recorder.executed[0].actionId, 113);
+    EXPECT_FALSE(battle->isOpen());
 }
 
 TEST_F(GamePauseWindowTest, TheLockstepWindowClosesOnlyOnTheTurnOfAction113) {
