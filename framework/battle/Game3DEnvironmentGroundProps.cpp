@@ -290,19 +290,23 @@ void Game3DEnvironment::updateGroundProps() {
         std::vector<GroundPropObject>& props = kind.props;
         size_t kept = 0;
         bool dropped = false;
+        // Out of sight or range: pooled props are hidden, others destroyed.
+        const auto retire = [&](GroundPropObject& prop) {
+            DisplayObject* o = prop.object;
+            if (!o) return;
+            if (poolGroundProps) {
+                groundPropHide(o);
+                kind.firstPooled = std::min(kind.firstPooled, uint32_t(kept));
+            } else {
+                o->destroy(true);
+                prop.object = nullptr;
+            }
+        };
         for (size_t r = 0; r < props.size(); ++r) {
             bool keep = true;
             GroundPropObject* p = &props[r];
             if (view.outside(p->position, radius)) {
-                if (DisplayObject* o = p->object) {
-                    if (poolGroundProps) {
-                        groundPropHide(o);
-                        kind.firstPooled = std::min(kind.firstPooled, uint32_t(kept));
-                    } else {
-                        o->destroy(true);
-                        p->object = nullptr;
-                    }
-                }
+                retire(*p);
             } else {
                 const float ex = p->position[0] - character[0], ey = p->position[1] - character[1],
                             ez = p->position[2] - character[2];
@@ -314,18 +318,9 @@ void Game3DEnvironment::updateGroundProps() {
                     f = (inner - e) / (range - inner);
                 }
                 if (f > 1.0f) {
-                    if (DisplayObject* o = p->object) {
-                        if (poolGroundProps) {
-                            groundPropHide(o);
-                            kind.firstPooled = std::min(kind.firstPooled, uint32_t(kept));
-                        } else {
-                            o->destroy(true);
-                            p->object = nullptr;
-                            keep = false;
-                        }
-                    } else if (!poolGroundProps) {
-                        keep = false;
-                    }
+                    retire(*p);
+                    // Beyond the range an unpooled prop leaves the list.
+                    if (!poolGroundProps) keep = false;
                 } else {
                     if (!p->object) {
                         if (!p->grounded) {
