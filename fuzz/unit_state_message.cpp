@@ -28,32 +28,8 @@
 namespace keld {
 namespace {
 
-class UnitStateFuzzNetwork : public test::LockstepProbeNetwork {
-public:
-    UnitStateFuzzNetwork() : LockstepProbeNetwork(2, {}) {
-        self.playerId = "b";
-        self.playerNumber = 2;
-        for (auto [number, id] : {std::pair<int, const char*>{1, "a"}, {3, "c"}}) {
-            GameNetworkPlayer p;
-            p.playerId = id;
-            p.playerNumber = uint8_t(number);
-            others.push_back(p);
-        }
-    }
-    GameNetworkPlayer* findPlayerByNumber(int number, bool) override {
-        if (number == self.playerNumber) return &self;
-        for (GameNetworkPlayer& p : others) {
-            if (p.playerNumber == number) return &p;
-        }
-        return nullptr;
-    }
-    const std::vector<GameNetworkPlayer>& remotePlayers() override { return others; }
-    GameNetworkPlayer self;
-    std::vector<GameNetworkPlayer> others;
-};
-
 struct UnitStateFuzzBattle {
-    UnitStateFuzzNetwork* network = nullptr;
+    test::RosterProbeNetwork* network = nullptr;
     test::FighterHarness* harness = nullptr;
     Game3DActionController* controller = nullptr;
     TypedReference<Game3DModel> fighters[4];
@@ -81,7 +57,9 @@ UnitStateFuzzBattle& unitStateFuzzBattle() {
     for (auto& f : b.fighters) whole = whole && f.get() && !f->isReleased();
     if (whole) return b;
     endUnitStateFuzzBattle(b);
-    b.network = new UnitStateFuzzNetwork();
+    b.network = new test::RosterProbeNetwork(2, "b");
+    b.network->addRosterPlayer(1, "a");
+    b.network->addRosterPlayer(3, "c");
     b.harness = new test::FighterHarness(91, 30.0f, b.network, nullptr);
     b.harness->turns().logging = false;
     b.controller = new Game3DActionController();

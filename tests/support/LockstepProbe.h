@@ -76,6 +76,32 @@ private:
     std::vector<GameNetworkPlayer> remotes_;
 };
 
+// A match whose players have ids: this device's and the others', each
+// found by number.
+class RosterProbeNetwork : public LockstepProbeNetwork {
+public:
+    RosterProbeNetwork(int local, const std::string& localId) : LockstepProbeNetwork(local, {}) {
+        self.playerId = localId;
+        self.playerNumber = uint8_t(local);
+    }
+    void addRosterPlayer(int number, const std::string& id) {
+        GameNetworkPlayer p;
+        p.playerId = id;
+        p.playerNumber = uint8_t(number);
+        others.push_back(p);
+    }
+    GameNetworkPlayer* findPlayerByNumber(int number, bool) override {
+        if (number == self.playerNumber) return &self;
+        for (GameNetworkPlayer& p : others) {
+            if (p.playerNumber == number) return &p;
+        }
+        return nullptr;
+    }
+    const std::vector<GameNetworkPlayer>& remotePlayers() override { return others; }
+    GameNetworkPlayer self;
+    std::vector<GameNetworkPlayer> others;
+};
+
 // Executed actions in order; received records; a chat body per reliable
 // sequence, written again at each re-send.
 struct LockstepProbeController : ILockstepController {
@@ -113,6 +139,22 @@ inline void lockstepPut(std::vector<uint8_t>& out, int32_t v) {
     uint8_t b[4];
     lockstepwire::writeInt(b, v);
     out.insert(out.end(), b, b + 4);
+}
+
+// A character action as a player queues it: the int parameter is the acting
+// character's unit number.
+inline LockstepAction characterAction(int id, int player, int32_t unit, float p0 = 0.0f, float p1 = 0.0f,
+                                      float p2 = 0.0f, float p3 = 0.0f, float p4 = 0.0f) {
+    LockstepAction a;
+    a.actionId = uint16_t(id);
+    a.playerNumber = uint16_t(player);
+    a.intParam = unit;
+    a.params[0] = p0;
+    a.params[1] = p1;
+    a.params[2] = p2;
+    a.params[3] = p3;
+    a.params[4] = p4;
+    return a;
 }
 
 inline LockstepAction lockstepAction(int turn, int player, int id, float p0 = 0.0f) {

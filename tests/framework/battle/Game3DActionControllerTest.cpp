@@ -32,44 +32,8 @@ public:
     std::vector<int32_t> moves, attacks, turns;
 };
 
-// A match whose players have ids: this device's and the others'.
-class RosterNetwork : public test::LockstepProbeNetwork {
-public:
-    RosterNetwork(int local, const std::string& localId) : LockstepProbeNetwork(local, {}) {
-        self.playerId = localId;
-        self.playerNumber = uint8_t(local);
-    }
-    void addRosterPlayer(int number, const std::string& id) {
-        GameNetworkPlayer p;
-        p.playerId = id;
-        p.playerNumber = uint8_t(number);
-        others.push_back(p);
-    }
-    GameNetworkPlayer* findPlayerByNumber(int number, bool) override {
-        if (number == self.playerNumber) return &self;
-        for (GameNetworkPlayer& p : others) {
-            if (p.playerNumber == number) return &p;
-        }
-        return nullptr;
-    }
-    const std::vector<GameNetworkPlayer>& remotePlayers() override { return others; }
-    GameNetworkPlayer self;
-    std::vector<GameNetworkPlayer> others;
-};
-
-LockstepAction characterAction(int id, int player, int unit, float p0 = 0, float p1 = 0, float p2 = 0, float p3 = 0,
-                               float p4 = 0) {
-    LockstepAction a;
-    a.actionId = uint16_t(id);
-    a.playerNumber = uint16_t(player);
-    a.intParam = unit;
-    a.params[0] = p0;
-    a.params[1] = p1;
-    a.params[2] = p2;
-    a.params[3] = p3;
-    a.params[4] = p4;
-    return a;
-}
+using RosterNetwork = test::RosterProbeNetwork;
+using test::characterAction;
 
 // A battle world with four player characters: units 100 and 101 of player 1,
 // 102 and 103 of player 2; player 1 controls 100.

@@ -21,6 +21,7 @@
 #include "support/HeadlessBattle.h"
 #include "support/SocketPairGameNetwork.h"
 #include "support/TwoProcessMatch.h"
+#include "support/TwoProcessMatchChecks.h"
 
 namespace keld {
 namespace {
@@ -167,17 +168,9 @@ TEST(HeadlessBattleMatch, OneExtraDrawInOneProcessSplitsTheTurnsWithASyncError) 
     const int drawTurn = size.turns / 4;
     const TwoProcessMatch::Sides m = runHeadlessMatch(size, drawTurn);
     ASSERT_TRUE(m.ok);
-    const size_t common = std::min(m.ours.checksums.size(), m.theirs.checksums.size());
-    ASSERT_GT(common, size_t(drawTurn));
     // The world's update runs before the turn's actions: the draw is in
     // the checksum of the turn it ran in, the drawTurn-th one.
-    for (size_t t = 0; t + 1 < size_t(drawTurn); ++t) {
-        ASSERT_EQ(m.ours.checksums[t], m.theirs.checksums[t]) << "turn " << t;
-    }
-    for (size_t t = size_t(drawTurn) - 1; t < common; ++t) {
-        EXPECT_NE(m.ours.checksums[t], m.theirs.checksums[t]) << "turn " << t;
-    }
-    EXPECT_TRUE(m.ours.syncError && m.theirs.syncError);
+    test::expectChecksumsSplitAt(m, drawTurn);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "support/FighterRecordingGraphics.h"
 #include "support/SocketPairGameNetwork.h"
 #include "support/TwoProcessMatch.h"
+#include "support/TwoProcessMatchChecks.h"
 
 namespace keld {
 namespace {
@@ -142,15 +143,7 @@ TEST(FighterBattle, OneExtraDrawInOneProcessSplitsTheTurnsWithASyncError) {
     const int drawTurn = size.turns / 4;
     const TwoProcessMatch::Sides m = runBattleMatch(size, drawTurn);
     ASSERT_TRUE(m.ok);
-    const size_t common = std::min(m.ours.checksums.size(), m.theirs.checksums.size());
-    ASSERT_GT(common, size_t(drawTurn));
-    for (size_t t = 0; t + 1 < size_t(drawTurn); ++t) {
-        ASSERT_EQ(m.ours.checksums[t], m.theirs.checksums[t]) << "turn " << t;
-    }
-    for (size_t t = size_t(drawTurn) - 1; t < common; ++t) {
-        EXPECT_NE(m.ours.checksums[t], m.theirs.checksums[t]) << "turn " << t;
-    }
-    EXPECT_TRUE(m.ours.syncError && m.theirs.syncError);
+    test::expectChecksumsSplitAt(m, drawTurn);
 }
 
 // The battle in this process: every turn's checksum.

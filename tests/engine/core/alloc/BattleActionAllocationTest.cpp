@@ -12,20 +12,11 @@
 #include "framework/battle/Game3DEnvironment.h"
 #include "framework/weapons/GameWeapon.h"
 #include "support/FighterHarness.h"
+#include "support/LockstepProbe.h"
 
 namespace {
 
 using namespace keld;
-
-LockstepAction battleAllocAction(int id, int player, int unit, float p0 = 0.0f, float p1 = 0.0f) {
-    LockstepAction a;
-    a.actionId = uint16_t(id);
-    a.playerNumber = uint16_t(player);
-    a.intParam = unit;
-    a.params[0] = p0;
-    a.params[1] = p1;
-    return a;
-}
 
 TEST(BattleActionAllocation, CharacterActionsDoNotAllocate) {
     test::FighterHarness h(8);
@@ -42,12 +33,12 @@ TEST(BattleActionAllocation, CharacterActionsDoNotAllocate) {
     Game3DActionController controller;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const LockstepAction actions[] = {
-        battleAllocAction(100, 1, 100, 0.5f, -0.5f),  battleAllocAction(101, 1, 100, 1.0f, 1.0f),
-        battleAllocAction(110, 1, 100),               battleAllocAction(108, 1, 100, 801.0f),
-        battleAllocAction(114, 1, 100, 3.0f, 4.0f),   battleAllocAction(115, 1, 100, 1.0f, 2.0f),
-        battleAllocAction(100, 1, 101, 1.0f),         battleAllocAction(105, 1, 150, 801.0f),
-        battleAllocAction(111, 1, 100, nan, 0.0f),    battleAllocAction(115, 1, 100, 1e30f),
-        battleAllocAction(108, 1, 100, 1e30f),
+        test::characterAction(100, 1, 100, 0.5f, -0.5f),  test::characterAction(101, 1, 100, 1.0f, 1.0f),
+        test::characterAction(110, 1, 100),               test::characterAction(108, 1, 100, 801.0f),
+        test::characterAction(114, 1, 100, 3.0f, 4.0f),   test::characterAction(115, 1, 100, 1.0f, 2.0f),
+        test::characterAction(100, 1, 101, 1.0f),         test::characterAction(105, 1, 150, 801.0f),
+        test::characterAction(111, 1, 100, nan, 0.0f),    test::characterAction(115, 1, 100, 1e30f),
+        test::characterAction(108, 1, 100, 1e30f),
     };
     for (const LockstepAction& a : actions) {
         EXPECT_EQ(countAllocations([&] { EXPECT_TRUE(controller.doAction(a)); }), 0) << a.actionId;

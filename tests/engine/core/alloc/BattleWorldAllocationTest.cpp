@@ -9,31 +9,26 @@
 
 #include "engine/app/LockstepTurns.h"
 #include "support/HeadlessBattle.h"
+#include "support/LockstepProbe.h"
 
 namespace {
 
 using namespace keld;
 using test::HeadlessBattle;
 
-LockstepAction battleWorldAction(int id, int player, int32_t unit, float p0 = 0, float p1 = 0, float p2 = 0) {
-    LockstepAction a;
-    a.actionId = uint16_t(id);
-    a.playerNumber = uint16_t(player);
-    a.intParam = unit;
-    a.params[0] = p0;
-    a.params[1] = p1;
-    a.params[2] = p2;
-    return a;
-}
-
-TEST(BattleWorldAllocation, TheUpdateWithTheMoveSendAndItsActionDoNotAllocate) {
-    HeadlessBattle b;
+// One fighter a side, no script and no trace lines: the turns' own work.
+void beginUnscriptedDuel(HeadlessBattle& b) {
     b.turns().logging = false;
     HeadlessBattle::Setup setup;
     setup.perTeam = 1;
     setup.turns = 100000;
     setup.scripted = false;
     b.begin(setup);
+}
+
+TEST(BattleWorldAllocation, TheUpdateWithTheMoveSendAndItsActionDoNotAllocate) {
+    HeadlessBattle b;
+    beginUnscriptedDuel(b);
     Game3DEnvironment& world = b.world();
     Game3DModel* mine = world.controlledCharacter();
     ASSERT_NE(mine, nullptr);
@@ -55,12 +50,7 @@ TEST(BattleWorldAllocation, TheUpdateWithTheMoveSendAndItsActionDoNotAllocate) {
 
 TEST(BattleWorldAllocation, TheCharacterActionsDoNotAllocate) {
     HeadlessBattle b;
-    b.turns().logging = false;
-    HeadlessBattle::Setup setup;
-    setup.perTeam = 1;
-    setup.turns = 100000;
-    setup.scripted = false;
-    b.begin(setup);
+    beginUnscriptedDuel(b);
     b.step(40);
     const int32_t unit = b.playerUnit(1);
     struct Case {
@@ -68,14 +58,14 @@ TEST(BattleWorldAllocation, TheCharacterActionsDoNotAllocate) {
         LockstepAction action;
     };
     const Case cases[] = {
-        {"move", battleWorldAction(HeadlessBattle::kMove, 1, unit, 0.5f, -0.5f)},
-        {"move and attack", battleWorldAction(HeadlessBattle::kMove, 1, unit, 0.5f, -0.5f, 1.0f)},
-        {"select", battleWorldAction(HeadlessBattle::kSelectWeapon, 1, unit, float(HeadlessBattle::kChain))},
-        {"deselect", battleWorldAction(HeadlessBattle::kDeselectWeapon, 1, unit)},
-        {"quick turn", battleWorldAction(HeadlessBattle::kQuickTurn, 1, unit)},
-        {"dash", battleWorldAction(HeadlessBattle::kDash, 1, unit, 0.3f, 0.4f)},
-        {"another player's", battleWorldAction(HeadlessBattle::kMove, 2, unit, 0.5f, -0.5f)},
-        {"unknown unit", battleWorldAction(HeadlessBattle::kDash, 1, 9999, 0.3f, 0.4f)},
+        {"move", test::characterAction(HeadlessBattle::kMove, 1, unit, 0.5f, -0.5f)},
+        {"move and attack", test::characterAction(HeadlessBattle::kMove, 1, unit, 0.5f, -0.5f, 1.0f)},
+        {"select", test::characterAction(HeadlessBattle::kSelectWeapon, 1, unit, float(HeadlessBattle::kChain))},
+        {"deselect", test::characterAction(HeadlessBattle::kDeselectWeapon, 1, unit)},
+        {"quick turn", test::characterAction(HeadlessBattle::kQuickTurn, 1, unit)},
+        {"dash", test::characterAction(HeadlessBattle::kDash, 1, unit, 0.3f, 0.4f)},
+        {"another player's", test::characterAction(HeadlessBattle::kMove, 2, unit, 0.5f, -0.5f)},
+        {"unknown unit", test::characterAction(HeadlessBattle::kDash, 1, 9999, 0.3f, 0.4f)},
     };
     // One action a frame, as the turns run them.
     for (const Case& c : cases) {
