@@ -209,7 +209,8 @@ void SocketConnect::serviceConnected() {
         pending_ = PendingSend::NONE;
         listener_->onSendCompleted(error_);
     }
-    while (state_.load(std::memory_order_relaxed) == ConnectState::CONNECTED) {
+    for (int reads = 0; reads < kReadsPerService && state_.load(std::memory_order_relaxed) == ConnectState::CONNECTED;
+         ++reads) {
         Common::nByte* bytes = nullptr;
         int length = 0;
         const int result = receive(bytes, length);

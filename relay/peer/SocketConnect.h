@@ -21,6 +21,10 @@ enum : int { NONE = 0, WAITING = 1, SUCCEEDED = 2, FAILED = 3 };
 
 class SocketConnect : public TransportConnect {
 public:
+    // The most reads one service makes: a flood waits in the kernel
+    // rather than holding the owner's thread.
+    static constexpr int kReadsPerService = 64;
+
     explicit SocketConnect(TransportConnectListener* listener);
     ~SocketConnect() override;
 

@@ -20,6 +20,7 @@ void TcpFrameReader::reset() {
     inBody_ = false;
     refused_ = false;
     bodyHave_ = 0;
+    bodyWant_ = 0;
     body_.clear();
     body_.shrink_to_fit();
 }
@@ -35,11 +36,13 @@ TcpFrameReader::Result TcpFrameReader::feed(const Common::nByte* data, int lengt
     }
     while (consumed < length) {
         if (inBody_) {
-            const int take = std::min(static_cast<int>(body_.size()) - bodyHave_, length - consumed);
-            std::memcpy(body_.data() + bodyHave_, data + consumed, static_cast<size_t>(take));
+            // The body grows with the bytes that came, never to the claimed
+            // length at once: a length alone pins no memory.
+            const int take = std::min(bodyWant_ - bodyHave_, length - consumed);
+            body_.insert(body_.end(), data + consumed, data + consumed + take);
             bodyHave_ += take;
             consumed += take;
-            if (bodyHave_ < static_cast<int>(body_.size())) continue;
+            if (bodyHave_ < bodyWant_) continue;
             inBody_ = false;
             message = body_.data();
             messageLength = bodyHave_;
@@ -81,7 +84,8 @@ TcpFrameReader::Result TcpFrameReader::feed(const Common::nByte* data, int lengt
             consumed += bodyLength;
             return MESSAGE;
         }
-        body_.resize(static_cast<size_t>(bodyLength));
+        body_.clear();
+        bodyWant_ = bodyLength;
         bodyHave_ = 0;
         inBody_ = true;
     }

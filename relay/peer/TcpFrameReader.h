@@ -4,7 +4,8 @@
 // unframed pings, recognised by their first byte 0xF0. Bytes are fed as the
 // socket gives them; partial headers and bodies are kept between feeds.
 // A frame length below the header or above the message limit leaves the
-// stream unreadable: the reader refuses it and everything after it.
+// stream unreadable: the reader refuses it and everything after it. A body
+// held across feeds grows with the bytes received.
 
 #include <cstdint>
 #include <vector>
@@ -47,6 +48,7 @@ private:
     bool refused_ = false;
     std::vector<Common::nByte> body_;
     int bodyHave_ = 0;
+    int bodyWant_ = 0;
 };
 
 }  // namespace RelayKit::Transport::Internal

@@ -32,6 +32,9 @@ public:
     int getTotalCommandsInPackets() const { return commandsInPackets_; }
     int getTimestampOfLastAck() const { return timeOfLastAck_; }
     int getTimestampOfLastReliableCommand() const { return timeOfLastReliableCommand_; }
+    // Received fragment sets dropped because one of their fragments was
+    // unsound or disagreed with the set.
+    int getDroppedFragmentSets() const { return droppedFragmentSets_; }
     // The four byte counts.
     int getTotalCommandBytes() const;
     // The command bytes plus a header per packet.
@@ -50,6 +53,7 @@ protected:
     int commandsInPackets_ = 0;
     int timeOfLastAck_ = 0;
     int timeOfLastReliableCommand_ = 0;
+    int droppedFragmentSets_ = 0;
 };
 
 namespace Internal {
@@ -64,6 +68,7 @@ public:
     void addCommandsInPackets(int count) { commandsInPackets_ += count; }
     void setTimestampOfLastAck(int time) { timeOfLastAck_ = time; }
     void setTimestampOfLastReliableCommand(int time) { timeOfLastReliableCommand_ = time; }
+    void countDroppedFragmentSet() { ++droppedFragmentSets_; }
 };
 
 }  // namespace Internal

@@ -24,6 +24,22 @@ bool UdpChannel::fragmentAcceptable(const UdpCommand& fragment, uint32_t maxTota
     return fragment.fragmentOffset < total && fragment.fragmentOffset + fragment.payload.size() <= total;
 }
 
+bool UdpChannel::deliverableNow(const UdpCommand& command) const {
+    if (command.commandFlags == UdpWire::CommandFlags::UNRELIABLE)
+        return command.reliableSequenceNumber == incomingReliableSequenceNumber;
+    return command.reliableSequenceNumber == incomingReliableSequenceNumber + 1;
+}
+
+void UdpChannel::popReliable() {
+    held_ -= std::min(held_, weight(incomingReliable.front()));
+    incomingReliable.pop_front();
+}
+
+void UdpChannel::popUnreliable() {
+    held_ -= std::min(held_, weight(incomingUnreliable.front()));
+    incomingUnreliable.pop_front();
+}
+
 UdpCommand* UdpChannel::findReliable(uint32_t number) {
     auto at = std::lower_bound(incomingReliable.begin(), incomingReliable.end(), number, udpByReliable);
     return at != incomingReliable.end() && at->reliableSequenceNumber == number ? &*at : nullptr;
@@ -40,6 +56,7 @@ UdpChannel::Queued UdpChannel::queueIncoming(const UdpCommand& command, uint32_t
         if (incomingUnreliable.size() >= kReceiveWindow) return Queued::FULL;
         const bool atLimit = incomingUnreliable.size() == warningLimit;
         incomingUnreliable.insert(at, command);
+        held_ += weight(command);
         return atLimit ? Queued::QUEUED_AT_LIMIT : Queued::QUEUED;
     }
     if (command.commandFlags != UdpWire::CommandFlags::RELIABLE) return Queued::NOT_SEQUENCED;
@@ -50,8 +67,33 @@ UdpChannel::Queued UdpChannel::queueIncoming(const UdpCommand& command, uint32_t
     if (at != incomingReliable.end() && at->reliableSequenceNumber == number) return Queued::DUPLICATE;
     const bool atLimit = incomingReliable.size() == warningLimit;
     incomingReliable.insert(at, command);
+    held_ += weight(command);
     if (command.commandType == UdpWire::CommandType::FRAGMENT) countFragment(command);
     return atLimit ? Queued::QUEUED_AT_LIMIT : Queued::QUEUED;
+}
+
+UdpChannel::Queued UdpChannel::queueRefusedFragment(const UdpCommand& fragment) {
+    UdpCommand mark;
+    mark.commandFlags = UdpWire::CommandFlags::RELIABLE;
+    mark.commandType = UdpWire::CommandType::FRAGMENT;
+    mark.channelId = fragment.channelId;
+    mark.reliableSequenceNumber = fragment.reliableSequenceNumber;
+    mark.startSequenceNumber = fragment.reliableSequenceNumber;
+    mark.fragmentCount = 0;  // no set of its own
+    const Queued queued = queueIncoming(mark, 0xFFFFFFFFu);
+    if (queued != Queued::QUEUED && queued != Queued::QUEUED_AT_LIMIT) return queued;
+    // A set already counting on this number is complete enough to be judged.
+    const uint32_t number = mark.reliableSequenceNumber;
+    auto at = std::lower_bound(incomingReliable.begin(), incomingReliable.end(), number, udpByReliable);
+    while (at != incomingReliable.begin()) {
+        --at;
+        if (at->commandType != UdpWire::CommandType::FRAGMENT || at->fragmentCount == 0 ||
+            at->reliableSequenceNumber != at->startSequenceNumber)
+            continue;
+        if (number - at->startSequenceNumber < at->fragmentCount) at->fragmentsRemaining = 0;
+        break;
+    }
+    return queued;
 }
 
 void UdpChannel::countFragment(const UdpCommand& fragment) {
@@ -62,11 +104,15 @@ void UdpChannel::countFragment(const UdpCommand& fragment) {
         // by the window, so it is walked rather than the set's numbers.
         const uint32_t last = start + (fragment.fragmentCount - 1);
         uint32_t present = 0;
+        bool marked = false;
         auto at = std::upper_bound(incomingReliable.begin(), incomingReliable.end(), start,
                                    [](uint32_t n, const UdpCommand& c) { return n < c.reliableSequenceNumber; });
-        for (; at != incomingReliable.end() && at->reliableSequenceNumber <= last; ++at) ++present;
+        for (; at != incomingReliable.end() && at->reliableSequenceNumber <= last; ++at) {
+            ++present;
+            if (at->commandType == UdpWire::CommandType::FRAGMENT && at->fragmentCount == 0) marked = true;
+        }
         const uint32_t missing = fragment.fragmentCount - 1;
-        first->fragmentsRemaining = present >= missing ? 0 : missing - present;
+        first->fragmentsRemaining = marked || present >= missing ? 0 : missing - present;
         return;
     }
     UdpCommand* first = findReliable(start);
@@ -76,7 +122,7 @@ void UdpChannel::countFragment(const UdpCommand& fragment) {
 void UdpChannel::dropSet(uint32_t first, uint32_t last) {
     while (!incomingReliable.empty() && incomingReliable.front().reliableSequenceNumber <= last &&
            incomingReliable.front().reliableSequenceNumber >= first)
-        incomingReliable.pop_front();
+        popReliable();
     incomingReliableSequenceNumber = last;
 }
 
@@ -86,25 +132,28 @@ UdpChannel::Take UdpChannel::assemble(std::vector<uint8_t>& message, int& dispat
     const uint32_t count = first.fragmentCount;
     const uint32_t total = first.totalLength;
     const uint32_t last = start + (count - 1);
-    // The set's fragments are the queue's first `count` entries when all
-    // are there (the queue is ordered and holds no duplicates).
-    if (incomingReliable.size() < count) return Take::MISSING;
-    for (uint32_t i = 0; i < count; ++i) {
+    // Any entry of the set's numbers that disagrees with it (a refused
+    // fragment's mark among them) drops the set, present or not.
+    for (size_t i = 0; i < incomingReliable.size() && incomingReliable[i].reliableSequenceNumber <= last; ++i) {
         const UdpCommand& fragment = incomingReliable[i];
-        if (fragment.reliableSequenceNumber != start + i) return Take::MISSING;
         if (fragment.commandType != UdpWire::CommandType::FRAGMENT || fragment.startSequenceNumber != start ||
             fragment.fragmentCount != count || fragment.totalLength != total) {
             dropSet(start, last);
             return Take::BAD_SET;
         }
     }
+    // The set's fragments are the queue's first `count` entries when all
+    // are there (the queue is ordered and holds no duplicates).
+    if (incomingReliable.size() < count) return Take::MISSING;
+    for (uint32_t i = 0; i < count; ++i)
+        if (incomingReliable[i].reliableSequenceNumber != start + i) return Take::MISSING;
     message.assign(total, 0);
     for (uint32_t i = 0; i < count; ++i) {
         const UdpCommand& fragment = incomingReliable.front();
         // Checked on arrival against this same total.
         if (!fragment.payload.empty())
             std::memcpy(message.data() + fragment.fragmentOffset, fragment.payload.data(), fragment.payload.size());
-        incomingReliable.pop_front();
+        popReliable();
     }
     incomingReliableSequenceNumber = last;
     dispatchBytes = static_cast<int>(total + 12 * count);
@@ -114,19 +163,20 @@ UdpChannel::Take UdpChannel::assemble(std::vector<uint8_t>& message, int& dispat
 UdpChannel::Take UdpChannel::takeNext(int backlogLimit, std::vector<uint8_t>& message, int& dispatchBytes,
                                       bool& hasPayload) {
     if (backlogLimit > 0) {
-        while (incomingUnreliable.size() > static_cast<size_t>(backlogLimit)) incomingUnreliable.pop_front();
+        while (incomingUnreliable.size() > static_cast<size_t>(backlogLimit)) popUnreliable();
     }
     while (!incomingUnreliable.empty()) {
         UdpCommand& command = incomingUnreliable.front();
         if (command.unreliableSequenceNumber < incomingUnreliableSequenceNumber ||
             command.reliableSequenceNumber < incomingReliableSequenceNumber) {
-            incomingUnreliable.pop_front();
+            popUnreliable();
             continue;
         }
         if (command.reliableSequenceNumber != incomingReliableSequenceNumber) break;  // not yet needed
         incomingUnreliableSequenceNumber = command.unreliableSequenceNumber;
         dispatchBytes = static_cast<int>(command.commandLength);
         hasPayload = !command.payload.empty();
+        held_ -= std::min(held_, weight(command));
         message = std::move(command.payload);
         incomingUnreliable.pop_front();
         return Take::MESSAGE;
@@ -134,11 +184,16 @@ UdpChannel::Take UdpChannel::takeNext(int backlogLimit, std::vector<uint8_t>& me
     while (!incomingReliable.empty()) {
         UdpCommand& command = incomingReliable.front();
         if (command.reliableSequenceNumber <= incomingReliableSequenceNumber) {
-            incomingReliable.pop_front();
+            popReliable();
             continue;
         }
         if (command.reliableSequenceNumber != incomingReliableSequenceNumber + 1) return Take::NOTHING;
         if (command.commandType == UdpWire::CommandType::FRAGMENT) {
+            if (command.fragmentCount == 0) {
+                // A refused fragment's mark.
+                dropSet(command.reliableSequenceNumber, command.reliableSequenceNumber);
+                return Take::BAD_SET;
+            }
             // A set can only start at its first fragment: one led by
             // another can never complete and would hold the channel.
             if (command.reliableSequenceNumber != command.startSequenceNumber) {
@@ -152,6 +207,7 @@ UdpChannel::Take UdpChannel::takeNext(int backlogLimit, std::vector<uint8_t>& me
         incomingReliableSequenceNumber = command.reliableSequenceNumber;
         dispatchBytes = static_cast<int>(command.commandLength);
         hasPayload = !command.payload.empty();
+        held_ -= std::min(held_, weight(command));
         message = std::move(command.payload);
         incomingReliable.pop_front();
         return Take::MESSAGE;
@@ -160,6 +216,7 @@ UdpChannel::Take UdpChannel::takeNext(int backlogLimit, std::vector<uint8_t>& me
 }
 
 void UdpChannel::clear() {
+    held_ = 0;
     incomingReliable.clear();
     incomingUnreliable.clear();
     outgoingReliable.clear();

@@ -51,12 +51,25 @@ public:
     // queue length at which QUEUED_AT_LIMIT is answered. A queued FRAGMENT
     // updates its set's missing count.
     Queued queueIncoming(const UdpCommand& command, uint32_t warningLimit);
+    // A reliable FRAGMENT that failed fragmentAcceptable keeps its number
+    // as a mark, so that its set is dropped whole when the channel reaches
+    // it instead of waiting for it forever.
+    Queued queueRefusedFragment(const UdpCommand& fragment);
 
     // The next message in dispatch order (unreliable before reliable):
     // its bytes into `message`, with `dispatchBytes` the size it counts.
     // `backlogLimit` > 0 drops the oldest unreliable commands beyond it.
     // `hasPayload` false: a command without payload was handed over.
     Take takeNext(int backlogLimit, std::vector<uint8_t>& message, int& dispatchBytes, bool& hasPayload);
+
+    // What a received command weighs while it waits: its bytes and its
+    // record.
+    static size_t weight(const UdpCommand& command) { return command.payload.size() + sizeof(UdpCommand); }
+    // The weight of every received command still waiting on this channel.
+    size_t heldBytes() const { return held_; }
+    // Whether a received command would be handed over at once: the next
+    // reliable number, or an unreliable one whose reliable number is met.
+    bool deliverableNow(const UdpCommand& command) const;
 
     bool empty() const {
         return incomingReliable.empty() && incomingUnreliable.empty() && outgoingReliable.empty() &&
@@ -80,8 +93,11 @@ private:
     Take assemble(std::vector<uint8_t>& message, int& dispatchBytes);
     // Drops every queued command of numbers first .. last and moves past them.
     void dropSet(uint32_t first, uint32_t last);
+    void popReliable();
+    void popUnreliable();
 
     uint8_t number_;
+    size_t held_ = 0;
 };
 
 }  // namespace RelayKit::Transport::Internal

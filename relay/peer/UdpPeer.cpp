@@ -577,7 +577,12 @@ bool UdpPeer::execute(const UdpCommand& command) {
         if (state_ != PeerState::CONNECTED) return true;
         if (!UdpChannel::fragmentAcceptable(command, static_cast<uint32_t>(data_.getMaxIncomingMessageSize()))) {
             RELAY_LOG(logger_, Common::DebugLevel::ERRORS, L"Error: Received fragment has bad size");
-            return true;
+            // Its number stays marked: the set it belongs to is dropped
+            // when reached, and the channel goes on past it.
+            UdpChannel* channel = command.isReliable() ? channelFor(command.channelId) : nullptr;
+            if (!channel) return true;
+            const UdpChannel::Queued queued = channel->queueRefusedFragment(command);
+            return queued != UdpChannel::Queued::OUT_OF_WINDOW;
         }
         bool acknowledge = true;
         queueIncomingCommand(command, acknowledge);
@@ -667,6 +672,7 @@ bool UdpPeer::dispatchIncomingCommands() {
             if (take == UdpChannel::Take::NOTHING) break;
             if (take == UdpChannel::Take::BAD_SET) {
                 RELAY_LOG(logger_, Common::DebugLevel::ERRORS, L"Error: Received fragment has bad size");
+                incomingStats_.countDroppedFragmentSet();
                 continue;
             }
             if (take == UdpChannel::Take::MISSING) {

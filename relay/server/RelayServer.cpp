@@ -94,6 +94,7 @@ struct RelayServer::Session {
     std::vector<UdpCommand> acks;
     std::vector<UdpCommand> unreliable;
     size_t buffered = 0;
+    size_t held = 0;  // received, not yet handed over (UDP)
     int budget = 0;
     // TCP only: the connection, its reader, bytes read but not yet cut,
     // and bytes still to write.
@@ -259,6 +260,11 @@ size_t RelayServer::bufferedBytes() const {
     size_t n = 0;
     for (const auto& [id, s] : sessions_) n += s->buffered;
     return n;
+}
+
+size_t RelayServer::heldBytes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return heldTotal_;
 }
 
 void RelayServer::drop(DropReason reason) { ++counters_.drops[static_cast<size_t>(reason)]; }
@@ -471,7 +477,13 @@ bool RelayServer::receive(int endpoint, const sockaddr_storage& from, uint8_t* b
         case W::CommandType::SEND_UNRELIABLE:
         case W::CommandType::FRAGMENT: {
             UdpChannel& channel = s->channels[s->index(c.channelId)];
+            if (!holdIncoming(*s, c)) {
+                acknowledge = false;
+                break;
+            }
+            const size_t before = channel.heldBytes();
             const auto queued = channel.queueIncoming(c, 0xFFFFFFFFu);
+            rehold(*s, before, channel.heldBytes());
             if (queued == UdpChannel::Queued::OUT_OF_WINDOW) {
                 outOfWindow = true;
                 acknowledge = false;
@@ -493,6 +505,28 @@ bool RelayServer::receive(int endpoint, const sockaddr_storage& from, uint8_t* b
         return false;
     }
     return true;
+}
+
+bool RelayServer::holdIncoming(Session& s, const UdpCommand& c) {
+    const UdpChannel& channel = s.channels[s.index(c.channelId)];
+    // What is handed over at once never waits: a session's own order goes
+    // on whatever the others hold.
+    if (channel.deliverableNow(c)) return true;
+    const size_t weight = UdpChannel::weight(c);
+    if (s.held + weight <= config_.maxHeldBytes && heldTotal_ + weight <= config_.maxHeldBytesTotal) return true;
+    drop(DropReason::Backlog);
+    return false;
+}
+
+void RelayServer::rehold(Session& s, size_t before, size_t after) {
+    if (after >= before) {
+        s.held += after - before;
+        heldTotal_ += after - before;
+    } else {
+        const size_t gone = std::min(before - after, s.held);
+        s.held -= gone;
+        heldTotal_ -= std::min(gone, heldTotal_);
+    }
 }
 
 RelayServer::Session* RelayServer::connect(int endpoint, const sockaddr_storage& from, uint32_t challenge,
@@ -584,7 +618,7 @@ void RelayServer::readStream(Session& s) {
     const uint16_t id = s.id;
     // Bytes are read only while the session has budget left: the rest
     // wait in the kernel.
-    while (s.budget > 0) {
+    while (s.budget > 0 && !s.closing) {
         if (s.tcpIn.empty()) {
             uint8_t buffer[16384];
             const ssize_t got = ::recv(s.tcp, buffer, sizeof buffer, 0);
@@ -617,6 +651,13 @@ void RelayServer::readStream(Session& s) {
             W::writeUint32(answer + 1, Common::getTimeMs());
             std::memcpy(answer + 5, taken.data() + 1, 4);
             s.tcpOut.insert(s.tcpOut.end(), answer, answer + 9);
+            // Answers count like any output: a peer that pings and never
+            // reads is closed at the bound.
+            s.buffered = s.tcpOut.size();
+            if (s.buffered > config_.maxBufferedBytes) {
+                s.closing = true;
+                return;
+            }
             continue;
         }
         onMessage(s, 0, true, taken);
@@ -647,7 +688,9 @@ void RelayServer::runMessages(Session& s) {
             int bytes = 0;
             bool hasPayload = false;
             const size_t unreliableBefore = channel.incomingUnreliable.size();
+            const size_t heldBefore = channel.heldBytes();
             const UdpChannel::Take take = channel.takeNext(0, message, bytes, hasPayload);
+            rehold(s, heldBefore, channel.heldBytes());
             if (take == UdpChannel::Take::NOTHING || take == UdpChannel::Take::MISSING) break;
             if (take == UdpChannel::Take::BAD_SET) {
                 drop(DropReason::BadFragment);
@@ -898,6 +941,7 @@ void RelayServer::closeSession(uint16_t id, bool notify, uint8_t reason) {
     // Taken out first: the rooms' leave events must not reach it.
     std::unique_ptr<Session> gone = std::move(it->second);
     sessions_.erase(it);
+    heldTotal_ -= std::min(heldTotal_, gone->held);
     rooms_.closeSession(id);
     ++counters_.sessionsClosed;
     RELAY_LOG(logger_, Common::DebugLevel::INFO, L"session %u closed", static_cast<unsigned>(id));

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "relay/common/Logger.h"
+#include "relay/peer/UdpCommand.h"
 #include "relay/server/RelayServerConfig.h"
 #include "relay/server/RoomService.h"
 #include "relay/server/ServerCodes.h"
@@ -29,6 +30,8 @@
 namespace RelayKit::Server {
 
 class RelayServer : private RoomService::Sink {
+    using UdpCommand = Transport::Internal::UdpCommand;
+
 public:
     struct Ports {
         uint16_t name = 0;
@@ -89,6 +92,8 @@ public:
     size_t sessionCount() const;
     // Bytes queued to be sent or acknowledged, all sessions.
     size_t bufferedBytes() const;
+    // Received bytes UDP sessions hold undelivered, all sessions.
+    size_t heldBytes() const;
     const RelayServerConfig& config() const { return config_; }
     std::string endpointAddress(int endpoint, bool tcp = false) const;
 
@@ -119,6 +124,11 @@ private:
     bool receive(int endpoint, const sockaddr_storage& from, uint8_t* bytes, int length, DropReason& reason);
     Session* connect(int endpoint, const sockaddr_storage& from, uint32_t challenge, DropReason& reason);
     void runMessages(Session& s);
+    // Queues a received command on its channel within the held bounds;
+    // false when it was refused unacknowledged.
+    bool holdIncoming(Session& s, const UdpCommand& c);
+    // Follows a channel's held bytes after a change.
+    void rehold(Session& s, size_t before, size_t after);
     void onMessage(Session& s, uint8_t channel, bool reliable, std::vector<uint8_t>& message);
     void exchangeKeys(Session& s, const uint8_t* value, int length, uint8_t channel);
     void queueReliable(Session& s, uint8_t type, uint8_t channel, const uint8_t* payload, int length, uint8_t detail = 0);
@@ -146,6 +156,7 @@ private:
     Ports ports_;
     std::unordered_map<uint16_t, std::unique_ptr<Session>> sessions_;
     uint16_t nextPeerId_ = 1;
+    size_t heldTotal_ = 0;
     Counters counters_;
     RequestObserver observer_;
     OutgoingSink sink_;

@@ -29,7 +29,16 @@ struct RelayServerConfig {
 
     // Bounds.
     int maxMessageSize = 1048576;
+    // Bytes queued to a session to be sent or acknowledged; over it the
+    // session is closed.
     size_t maxBufferedBytes = 4u << 20;
+    // What a UDP session may hold received but not yet handed over (its
+    // commands' bytes and records): room for one message of the largest
+    // size in fragments. All sessions together hold at most
+    // maxHeldBytesTotal. Past either, what cannot be handed over at once is
+    // dropped unacknowledged (the sender resends it) and counted.
+    size_t maxHeldBytes = (1u << 20) + (256u << 10);
+    size_t maxHeldBytesTotal = 64u << 20;
     uint32_t unacknowledgedLimitMs = 10000;
     uint32_t initTimeoutMs = 5000;
     uint32_t silenceTimeoutMs = 10000;

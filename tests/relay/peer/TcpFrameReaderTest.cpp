@@ -115,3 +115,32 @@ TEST(TcpFrameReader, LengthsOutsideTheBoundsAreRefusedForGood) {
         EXPECT_EQ(readerCut(reader, after, 1, refused).size(), 1u);
     }
 }
+
+TEST(TcpFrameReader, AClaimedLengthHoldsOnlyTheBytesThatCame) {
+    const int limit = 1 << 20;
+    TcpFrameReader reader(limit);
+    std::vector<nByte> body(static_cast<size_t>(limit));
+    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<nByte>(i * 7);
+    const std::vector<nByte> stream = readerFrame(body);
+    // The header and 100 bytes: no more than a small multiple of what came.
+    int consumed = 0;
+    const nByte* message = nullptr;
+    int length = 0;
+    ASSERT_EQ(reader.feed(stream.data(), 107, consumed, message, length), TcpFrameReader::NEED_MORE);
+    EXPECT_LE(reader.heldCapacity(), 4096u);
+    // The rest in growing pieces still makes the one message, and what is
+    // held never runs far ahead of what arrived.
+    size_t at = 107;
+    size_t piece = 1000;
+    std::vector<nByte> got;
+    while (at < stream.size()) {
+        const int n = static_cast<int>(std::min(piece, stream.size() - at));
+        const auto result = reader.feed(stream.data() + at, n, consumed, message, length);
+        ASSERT_EQ(consumed, n);
+        at += static_cast<size_t>(n);
+        if (result == TcpFrameReader::MESSAGE) got.assign(message, message + length);
+        else EXPECT_LE(reader.heldCapacity(), 2 * (at - 7) + 4096);
+        piece += 5000;
+    }
+    EXPECT_EQ(got, body);
+}

@@ -332,16 +332,27 @@ TEST(UdpPeerReceive, UnsoundFragmentsAreRefused) {
         {"bytes past the total", [](UdpCommand& c) { c.fragmentOffset = c.totalLength - 10; }},
         {"offset at the total", [](UdpCommand& c) { c.fragmentOffset = c.totalLength; }},
     };
+    // The unsound fragment first or last, leading its set or not: the set
+    // is dropped and counted, and the channel goes on to the next message.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Established s;
-        std::vector<UdpCommand> set = UdpScript::fragments(0, 2, eventMessage(3, 2000));
-        c.spoil(set[1]);
-        s.deliver({set[0], set[1]});
-        s.dispatchAll();
-        EXPECT_TRUE(s.listener.has(1, L"Error: Received fragment has bad size"));
-        EXPECT_EQ(s.peer.getIncomingReliableCommandsCount(), 1);
-        EXPECT_TRUE(s.listener.events.empty());
+        for (int order = 0; order < 4; ++order) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(order);
+            Established s;
+            std::vector<UdpCommand> set = UdpScript::fragments(0, 2, eventMessage(3, 2000));
+            const bool leading = order & 1;
+            c.spoil(set[leading ? 0 : 1]);
+            const UdpCommand next = UdpScript::reliable(0, 4, eventMessage(8));
+            if (order & 2)
+                s.deliver({set[1], set[0], next});
+            else
+                s.deliver({set[0], set[1], next});
+            s.dispatchAll();
+            EXPECT_TRUE(s.listener.has(1, L"Error: Received fragment has bad size"));
+            EXPECT_EQ(eventCodes(s.listener), (std::vector<int>{8}));
+            EXPECT_EQ(s.peer.getIncomingReliableCommandsCount(), 0);
+            EXPECT_GE(s.peer.getIncomingStats().getDroppedFragmentSets(), 1);
+        }
     }
 }
 
@@ -359,6 +370,7 @@ TEST(UdpPeerReceive, ASetThatDisagreesWithItselfIsDroppedWhole) {
         EXPECT_TRUE(s.listener.has(1, L"Error: Received fragment has bad size"));
         EXPECT_EQ(eventCodes(s.listener), (std::vector<int>{8}));
         EXPECT_EQ(s.peer.getIncomingReliableCommandsCount(), 0);
+        EXPECT_EQ(s.peer.getIncomingStats().getDroppedFragmentSets(), 1);
     }
 }
 
