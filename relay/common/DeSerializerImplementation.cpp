@@ -258,7 +258,7 @@ bool DeSerializerImplementation::readHashtableEntries(Hashtable& table, int dept
     if (depth > kMaxDepth || !has(2)) return false;
     const short count = static_cast<short>(beU16(next(2)));
     // Every entry takes two bytes at least.
-    if (count < 0 || !has(2u * static_cast<unsigned int>(count))) return false;
+    if (count < 0 || count > kMaxTableEntries || !has(2u * static_cast<unsigned int>(count))) return false;
     table.ensureCapacity(static_cast<unsigned int>(count));
     for (short i = 0; i < count; ++i) {
         Object key, value;
@@ -314,7 +314,7 @@ DeSerializerImplementation::Read DeSerializerImplementation::readDictionary(Obje
 bool DeSerializerImplementation::readDictionaryEntries(DictionaryBase& d, int depth) {
     if (depth > kMaxDepth || !d.getTypeInfo() || !has(2)) return false;
     const short count = static_cast<short>(beU16(next(2)));
-    if (count < 0 || !has(static_cast<unsigned int>(count))) return false;
+    if (count < 0 || count > kMaxTableEntries || !has(static_cast<unsigned int>(count))) return false;
     const nByte keyType = d.getKeyTypes()[0];
     const nByte valueType = d.getValueTypes()[0];
     const unsigned int dimensions = d.getValueDimensions()[0];

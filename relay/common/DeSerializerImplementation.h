@@ -3,9 +3,9 @@
 // received bytes (not owned), keeping only a position: the index of the
 // last byte consumed, -1 at the start. Every length and count is checked
 // against the bytes left before anything is allocated, negative ones are
-// refused, and containers nest at most kMaxDepth deep. A value refused
-// anywhere inside makes the whole read fail and leaves the target and the
-// position as they were.
+// refused, containers nest at most kMaxDepth deep and tables hold at most
+// kMaxTableEntries entries. A value refused anywhere inside makes the whole
+// read fail and leaves the target and the position as they were.
 
 #include "relay/common/Object.h"
 
@@ -21,6 +21,9 @@ public:
     using ToString::toString;
 
     static constexpr int kMaxDepth = 32;
+    // The most entries a received hashtable or dictionary may hold; a
+    // larger one refuses the read.
+    static constexpr int kMaxTableEntries = 4096;
 
     DeSerializerImplementation(const nByte* data, unsigned int size);
 

@@ -1,10 +1,14 @@
 #pragma once
 // Typed keys and values of any type in two parallel vectors, in insertion
 // order. Keys are unique under Object equality; a null key is never stored.
-// Lookups walk the keys: the tables of this client hold a few dozen entries.
+// Small tables walk their keys; from kIndexFrom entries on an open-addressed
+// index of the keys' hashes keeps look-up and insertion constant on average,
+// so a table received from a peer costs time in proportion to its size.
 
+#include <cstdint>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "relay/common/Object.h"
 #include "relay/common/RelayVector.h"
@@ -30,6 +34,8 @@ inline Object toObject(const char* text) { return ValueToObject::get(text); }
 class Hashtable : public Base {
 public:
     using ToString::toString;
+
+    static constexpr unsigned int kIndexFrom = 16;
 
     Hashtable();
     Hashtable(const Hashtable& other);
@@ -78,6 +84,8 @@ public:
 
     // The same entries, in any order.
     bool operator==(const Hashtable& other) const;
+    // Alike for equal tables, whatever their order.
+    size_t hash() const;
     bool operator!=(const Hashtable& other) const { return !(*this == other); }
 
     // "{key=value, ...}", both with type prefixes when asked.
@@ -86,10 +94,17 @@ public:
     RelayString& toString(RelayString& out, bool keyTypes, bool valueTypes) const;
 
 private:
-    int indexOf(const Object& key) const;
+    int indexOf(const Object& key, size_t hash) const;
+    void append(Object&& key, Object&& value, size_t hash);
+    void buildIndex(size_t slots);
+    void clearIndex();
 
     RelayVector<Object> keys_;
     RelayVector<Object> values_;
+    // Empty below kIndexFrom entries; else the keys' hashes and a slot
+    // table (a power of two, at most half full) of entry index + 1.
+    std::vector<size_t> hashes_;
+    std::vector<uint32_t> slots_;
 };
 
 template <>

@@ -117,6 +117,40 @@ void toStringHelper(RelayString& out, const void* data, size_t index, nByte type
     out += kUnsupported;
 }
 
+size_t mixHash(size_t seed, size_t value) {
+    // A 64-bit finaliser: keys differing in one bit land far apart.
+    uint64_t x = static_cast<uint64_t>(seed) ^ (static_cast<uint64_t>(value) + 0x9E3779B97F4A7C15ull + (seed << 6));
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    return static_cast<size_t>(x);
+}
+
+size_t hashValue(const RelayString& v) {
+    size_t h = v.length();
+    for (unsigned int i = 0; i < v.length(); ++i) h = h * 1000003u ^ static_cast<size_t>(v.data()[i]);
+    return mixHash(h, 0);
+}
+size_t hashValue(const Object& v) { return v.hash(); }
+size_t hashValue(const Hashtable& v) { return v.hash(); }
+size_t hashValue(const DictionaryBase& v) { return v.getHashtable().hash(); }
+size_t hashValue(float v) {
+    if (v == 0.0f) return 0;  // 0 and -0 compare equal
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+size_t hashValue(double v) {
+    if (v == 0.0) return 0;
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return static_cast<size_t>(bits);
+}
+template <class T>
+size_t hashValue(T v) {
+    return static_cast<size_t>(static_cast<int64_t>(v));
+}
+
 bool equalValue(const RelayString& a, const RelayString& b) { return a == b; }
 bool equalValue(const Object& a, const Object& b) { return a == b; }
 bool equalValue(const Hashtable& a, const Hashtable& b) { return a == b; }
@@ -390,6 +424,44 @@ bool Object::equalLevel(const void* a, const void* b, unsigned int level, const 
         }
     }
     return equal;
+}
+
+size_t Object::hashLevel(const void* data, unsigned int level) const {
+    const int count = dimensionSize(level);
+    size_t h = static_cast<size_t>(count);
+    if (count == 0 || !data) return h;
+    if (level + 1 < dimensions_) {
+        for (int i = 0; i < count; ++i) h = mixHash(h, hashLevel(static_cast<void* const*>(data)[i], level + 1));
+        return h;
+    }
+    visitElementType(type_, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        const T* x = static_cast<const T*>(data);
+        for (int i = 0; i < count; ++i) h = mixHash(h, hashValue(x[i]));
+    });
+    return h;
+}
+
+size_t Object::hash() const {
+    if (type_ == TypeCode::EG_NULL) return 0;
+    size_t h = mixHash(type_, (static_cast<size_t>(dimensions_) << 8) | customType_);
+    if (dimensions_ == 0) {
+        switch (type_) {
+            case TypeCode::BYTE:
+            case TypeCode::BOOLEAN:
+            case TypeCode::SHORT:
+            case TypeCode::INTEGER:
+            case TypeCode::LONG: return mixHash(h, static_cast<size_t>(data_.l));
+            case TypeCode::FLOAT: return mixHash(h, hashValue(data_.f));
+            case TypeCode::DOUBLE: return mixHash(h, hashValue(data_.d));
+            case TypeCode::CUSTOM: return h;
+            default: break;
+        }
+    }
+    for (unsigned int level = 0; level < (dimensions_ ? dimensions_ : 1); ++level)
+        h = mixHash(h, static_cast<size_t>(dimensionSize(level)));
+    if (type_ == TypeCode::CUSTOM || !isSupportedType(type_)) return h;
+    return mixHash(h, hashLevel(data_.p, 0));
 }
 
 bool Object::operator==(const Object& other) const {

@@ -70,6 +70,9 @@ public:
 
     bool operator==(const Object& other) const;
     bool operator!=(const Object& other) const { return !(*this == other); }
+    // Equal objects hash alike (what hashes is what == compares, custom
+    // values by their type alone).
+    size_t hash() const;
 
     nByte getType() const { return type_; }
     nByte getCustomType() const { return type_ == TypeCode::CUSTOM ? customType_ : 0; }
@@ -132,6 +135,7 @@ private:
     void* copyLevel(const void* source, unsigned int level, bool& ok) const;
     void releaseLevel(void* data, unsigned int level) const;
     bool equalLevel(const void* a, const void* b, unsigned int level, const Object& other) const;
+    size_t hashLevel(const void* data, unsigned int level) const;
     void textLevel(RelayString& out, const void* data, unsigned int level, bool withTypes) const;
 
     nByte type_ = TypeCode::EG_NULL;

@@ -34,6 +34,7 @@ constexpr uint8_t kEncrypted = 0x80;
 constexpr uint8_t kInit = 0;
 constexpr uint8_t kInitResponse = 1;
 constexpr uint8_t kOperation = 2;
+constexpr uint8_t kOperationResponse = 3;
 constexpr uint8_t kInternalOperation = 6;
 constexpr uint8_t kInternalResponse = 7;
 constexpr uint8_t kExchangeKeys = 0;
@@ -750,10 +751,18 @@ void RelayServer::onMessage(Session& s, uint8_t channel, bool reliable, std::vec
     }
     uint8_t code = 0;
     Messages::Parameters parameters;
+    const uint8_t asked = bodyLength >= 1 ? body[0] : 0;
     const bool ok = Messages::readRequest(body, bodyLength, code, parameters);
     if (!plain.empty()) OPENSSL_cleanse(plain.data(), plain.size());
     if (!ok) {
         drop(DropReason::Malformed);
+        // Refused with its code, a table past its entry bound among them:
+        // the session stays, and its caller is not left waiting.
+        if (type == kOperation && bodyLength >= 1)
+            sendMessage(s.id, kOperationResponse,
+                        Messages::responseBody(asked, ServerError::MALFORMED, ServerError::message(ServerError::MALFORMED),
+                                               Messages::Parameters()),
+                        channel, true, encrypted);
         return;
     }
     const Endpoint& e = endpoints_[static_cast<size_t>(s.endpoint)];
