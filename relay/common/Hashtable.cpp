@@ -77,6 +77,10 @@ int Hashtable::indexOf(const Object& key, size_t hash) const {
 }
 
 void Hashtable::append(Object&& key, Object&& value, size_t hash) {
+    // The vectors grow by one at a time on their own: doubled here, a
+    // table built by puts is not copied whole at every insertion.
+    if (keys_.getSize() == keys_.getCapacity() && keys_.getSize() >= kIndexFrom)
+        ensureCapacity(2 * keys_.getSize());
     keys_.append(std::move(key));
     values_.append(std::move(value));
     const size_t size = keys_.getSize();

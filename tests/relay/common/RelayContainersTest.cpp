@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "relay/common/Dictionary.h"
@@ -331,4 +332,70 @@ TEST(RelayRecords, TextsAndParameters) {
     EXPECT_EQ(event.findParameter(2), containerInt(3));
     EXPECT_EQ(event.findParameter(4).getType(), TypeCode::EG_NULL);
     EXPECT_EQ(containerText(event.toString(true)), L"EventData - code: 200 {1=2, 2=3}");
+}
+
+TEST(RelayHashtable, EqualKeysHashAlikeAndLargeTablesFindEveryKey) {
+    // Pairs that compare equal hash alike, whatever builds them.
+    Hashtable ab, ba;
+    ab.put(1, L"a");
+    ab.put(L"b", 2.5);
+    ba.put(L"b", 2.5);
+    ba.put(1, L"a");
+    const int three[] = {1, 2, 3};
+    const int threeAgain[] = {1, 2, 3};
+    const std::pair<Object, Object> equal[] = {
+        {containerInt(7), ValueObject<int>(7)},
+        {ValueObject<double>(0.0), ValueObject<double>(-0.0)},
+        {ValueObject<float>(0.0f), ValueObject<float>(-0.0f)},
+        {containerText(L"key"), ValueObject<RelayString>(RelayString("key"))},
+        {ValueObject<const int*>(three, 3), ValueObject<const int*>(threeAgain, 3)},
+        {ValueObject<Hashtable>(ab), ValueObject<Hashtable>(ba)},
+    };
+    for (const auto& [a, b] : equal) {
+        ASSERT_EQ(a, b);
+        EXPECT_EQ(a.hash(), b.hash());
+    }
+    // Unequal keys of one type spread: 4,096 ints, texts and int pairs
+    // give nearly as many hashes.
+    std::set<size_t> ints, texts, pairs;
+    for (int i = 0; i < 4096; ++i) {
+        ints.insert(containerInt(i).hash());
+        texts.insert(ValueObject<RelayString>(RelayString(std::to_string(i).c_str())).hash());
+        const int pair[] = {i & 63, i >> 6};
+        pairs.insert(ValueObject<const int*>(pair, 2).hash());
+    }
+    EXPECT_GE(ints.size(), 4090u);
+    EXPECT_GE(texts.size(), 4090u);
+    EXPECT_GE(pairs.size(), 4090u);
+
+    // Across the index's start and its growth: insertion order, one entry per
+    // key, replacement in place, every key found, copies and moves alike.
+    Hashtable t;
+    const int n = 3000;
+    for (int i = 0; i < n; ++i) {
+        t.put(containerInt(i), containerInt(-i));
+        t.put(containerText(std::to_wstring(i).c_str()), containerInt(i));
+        if (i % 7 == 0) t.put(containerInt(i / 2), containerInt(1000000 + i));
+    }
+    ASSERT_EQ(t.getSize(), 2u * n);
+    const Hashtable copy(t);
+    Hashtable moved;
+    moved = Hashtable(t);
+    const Hashtable* tables[] = {&t, &copy, &moved};
+    for (const Hashtable* table : tables) {
+        for (int i = 0; i < n; ++i) {
+            const int last = (2 * i < n && (2 * i) % 7 == 0) ? 1000000 + 2 * i
+                             : (2 * i + 1 < n && (2 * i + 1) % 7 == 0) ? 1000000 + 2 * i + 1
+                                                                      : -i;
+            ASSERT_NE(table->lookUp(containerInt(i)), nullptr) << i;
+            EXPECT_EQ(*table->lookUp(containerInt(i)), containerInt(last)) << i;
+            ASSERT_NE(table->lookUp(containerText(std::to_wstring(i).c_str())), nullptr) << i;
+        }
+        EXPECT_EQ(table->lookUp(containerInt(n)), nullptr);
+        EXPECT_EQ(table->keys()[0], containerInt(0));
+        EXPECT_EQ(table->keys()[1], containerText(L"0"));
+        EXPECT_EQ(table->keys()[2 * n - 1], containerText(std::to_wstring(n - 1).c_str()));
+    }
+    EXPECT_EQ(t, copy);
+    EXPECT_EQ(t.hash(), moved.hash());
 }

@@ -556,3 +556,35 @@ TEST(RelaySerializer, TwoDimensionalObjectArraysReadBackAsArraysOfArrays) {
     ASSERT_TRUE(wireDecode(wireFromHex(dictHex.c_str()), back));
     EXPECT_EQ(back, dictionaries);
 }
+
+TEST(RelayDeSerializer, TablesHoldAtMostTheirEntryBound) {
+    // A hashtable of n int keys to null values, and a dictionary of n byte
+    // keys (repeated: the count is what is bounded) to null.
+    auto table = [](int n) {
+        WireBytes out = {0x68, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+        for (int i = 0; i < n; ++i) {
+            out.insert(out.end(), {0x69, static_cast<uint8_t>(i >> 24), static_cast<uint8_t>(i >> 16),
+                                   static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i), 0x2A});
+        }
+        return out;
+    };
+    auto dictionary = [](int n) {
+        WireBytes out = {0x44, 0x62, 0x00, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+        for (int i = 0; i < n; ++i) out.insert(out.end(), {static_cast<uint8_t>(i), 0x2A});
+        return out;
+    };
+    const int bound = Helpers::DeSerializerImplementation::kMaxTableEntries;
+    for (int n : {bound - 1, bound, bound + 1, 32767}) {
+        SCOPED_TRACE(n);
+        Object out;
+        EXPECT_EQ(wireDecode(table(n), out), n <= bound);
+        if (n <= bound) {
+            ASSERT_EQ(out.getType(), TypeCode::HASHTABLE);
+            const Hashtable& read = *static_cast<const Hashtable*>(out.getData());
+            EXPECT_EQ(read.getSize(), static_cast<unsigned int>(n));
+            EXPECT_NE(read.lookUp(n - 1), nullptr);
+        }
+        Object d;
+        EXPECT_EQ(wireDecode(dictionary(n), d), n <= bound);
+    }
+}
