@@ -229,7 +229,8 @@ int UdpPeer::serializeToBuffer(std::deque<UdpCommand>& queue) {
             // At least a millisecond: 0 marks a command never sent, and a
             // round trip of 0 on a fast link would make every send a first.
             const int interval = roundTripTime_ + 4 * roundTripTimeVariance_;
-            command.resendInterval = interval > 0 ? static_cast<uint32_t>(interval) : 1u;
+            command.resendInterval = std::max(interval > 0 ? static_cast<uint32_t>(interval) : 1u,
+                                              minimumResendInterval());
         } else if (command.sentCount > data_.getFastResends() + 1) {
             command.resendInterval *= 2;
         }
@@ -238,6 +239,23 @@ int UdpPeer::serializeToBuffer(std::deque<UdpCommand>& queue) {
     }
     queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(written));
     return static_cast<int>(queue.size());
+}
+
+uint32_t UdpPeer::minimumResendInterval() const {
+    // The sends a command is allowed, their intervals doubling after the
+    // fast resends, span the disconnect time-out: on a round trip of a
+    // millisecond the count would otherwise end a link within a fraction of
+    // a second of silence.
+    const int limit = std::max(0, data_.getSendCountLimit());
+    const int fast = static_cast<int>(data_.getFastResends());
+    uint64_t multiplier = 1;
+    uint64_t span = 0;
+    for (int send = 1; send <= limit + 1 && span < (1u << 30); ++send) {
+        if (send > fast + 1 && multiplier < (1u << 20)) multiplier *= 2;
+        span += multiplier;
+    }
+    const int timeout = std::max(0, data_.getDisconnectTimeout());
+    return std::max<uint32_t>(1u, static_cast<uint32_t>(static_cast<uint64_t>(timeout) / std::max<uint64_t>(span, 1)));
 }
 
 bool UdpPeer::startDatagram() {

@@ -76,6 +76,9 @@ protected:
     void sendDatagram();
     // Steps 1-4 shared by both sends: false when nothing may be sent.
     bool startDatagram();
+    // The least first resend interval: the allowed sends then span the
+    // disconnect time-out whatever the round trip.
+    uint32_t minimumResendInterval() const;
     // Whether the command may be acknowledged.
     bool execute(const UdpCommand& command);
     // Whether it was queued; `acknowledge` false when it must not be.

@@ -349,18 +349,47 @@ TEST(UdpPeerSend, TheOldestCommandIsResentAtItsOwnTime) {
     s.establish();
     s.acknowledgeFrom(0);
     s.service();
-    s.peer.setRoundTrip(100, 0);
+    s.peer.setRoundTrip(200, 0);
     ASSERT_TRUE(s.peer.opCustom(RelayKit::Common::OperationRequest(5), true, 1, false, 2));
     s.service();
     const uint32_t first = s.lastSent().header.sentTime;
     s.serviceFor(50);
     ASSERT_TRUE(s.peer.opCustom(RelayKit::Common::OperationRequest(6), true, 2, false, 2));
-    s.serviceFor(120);
+    s.serviceFor(220);
     std::vector<uint32_t> channelOne;
     for (size_t i = 0; i < s.sends().size(); ++i) {
         const UdpDatagram d = s.sent(i);
         for (const UdpCommand& c : d.commands)
             if (c.channelId == 1 && c.commandType == UW::CommandType::SEND_RELIABLE) channelOne.push_back(d.header.sentTime);
     }
-    EXPECT_EQ(channelOne, (std::vector<uint32_t>{first, first + 101}));
+    EXPECT_EQ(channelOne, (std::vector<uint32_t>{first, first + 201}));
+}
+
+TEST(UdpPeerSend, OnATinyRoundTripTheLinkEndsNearItsTimeOut) {
+    struct Case {
+        int sendLimit;
+        int timeout;
+    };
+    for (const Case c : {Case{5, 10000}, Case{3, 10000}, Case{5, 2000}, Case{0, 1000}}) {
+        SCOPED_TRACE(c.sendLimit);
+        SCOPED_TRACE(c.timeout);
+        UdpScript s;
+        s.data.setSendCountLimit(c.sendLimit);
+        s.data.setDisconnectTimeout(c.timeout);
+        s.establish();
+        s.acknowledgeFrom(0);
+        s.service();
+        s.peer.setRoundTrip(1, 0);
+        int endedAt = -1;
+        s.listener.onStatus = [&](int status) {
+            if (status == UStatus::TIMEOUT) endedAt = static_cast<int>(s.peer.getPeerTime());
+        };
+        ASSERT_TRUE(s.peer.opCustom(RelayKit::Common::OperationRequest(5), true, 0, false, 2));
+        const int sentAt = static_cast<int>(s.peer.getPeerTime());
+        for (int i = 0; i < 2 * c.timeout && s.peer.getState() != US::DISCONNECTED; ++i) s.service();
+        ASSERT_GE(endedAt, 0);
+        // Within a tenth of the time-out below it, and never far past it.
+        EXPECT_GE(endedAt - sentAt, c.timeout * 9 / 10);
+        EXPECT_LE(endedAt - sentAt, c.timeout + 10);
+    }
 }
