@@ -1,8 +1,10 @@
 // The UDP connection over real loopback sockets: resolution on its thread,
-// connect, send with its report from the next poll, reading until the
-// socket would block, refusals, restarts and who destroys it.
+// connect, send with its report from the next poll, reading a bounded batch
+// or until the socket would block, refusals, restarts and who destroys it.
 
 #include <gtest/gtest.h>
+
+#include <poll.h>
 
 #include <atomic>
 #include <chrono>
@@ -140,6 +142,39 @@ TEST(UdpConnect, APollReadsEveryWaitingDatagramThenStops) {
     EXPECT_EQ(listener.reports[4].bytes, std::vector<unsigned char>{9});
     EXPECT_EQ(udp->bytesReceived(), 7);
     EXPECT_EQ(udp->getState(), ConnectState::CONNECTED);
+}
+
+TEST(UdpConnect, AFloodIsReadABoundedBatchAtATime) {
+    UdpFixture fixture(false, UdpFixture::SILENT);
+    RecordingConnectListener listener;
+    OwnedUdpConnection<UdpConnect> udp(&listener);
+    ASSERT_TRUE(connectUdp(udp, listener, fixture.address()));
+    const unsigned char hello[] = {1};
+    ASSERT_EQ(udp->send(hello, 1), 0);
+    udp->service();
+    ASSERT_EQ(fixture.pump(1000).size(), 1u);
+    // Within what the socket's default receive buffer holds.
+    const int flood = 2 * SocketConnect::kReadsPerService + 5;
+    for (int i = 0; i < flood; ++i)
+        ASSERT_TRUE(fixture.sendToPeer({static_cast<unsigned char>(i), static_cast<unsigned char>(i >> 8)}));
+    // Loopback delivers within the send: every datagram waits in the kernel.
+    pollfd readable{udp->getSocket(), POLLIN, 0};
+    ASSERT_EQ(::poll(&readable, 1, 1000), 1);
+    listener.reports.clear();
+    std::vector<size_t> perPoll;
+    size_t seen = 0;
+    for (int poll = 0; poll < 200 && seen < static_cast<size_t>(flood); ++poll) {
+        udp->service();
+        perPoll.push_back(listener.reports.size() - seen);
+        seen = listener.reports.size();
+    }
+    ASSERT_EQ(seen, static_cast<size_t>(flood));
+    for (size_t n : perPoll) EXPECT_LE(n, static_cast<size_t>(SocketConnect::kReadsPerService));
+    EXPECT_EQ(perPoll.front(), static_cast<size_t>(SocketConnect::kReadsPerService));
+    // In order, each once.
+    for (int i = 0; i < flood; ++i)
+        EXPECT_EQ(listener.reports[static_cast<size_t>(i)].bytes,
+                  (std::vector<unsigned char>{static_cast<unsigned char>(i), static_cast<unsigned char>(i >> 8)}));
 }
 
 TEST(UdpConnect, AnOversizedDatagramFillsOnlyItsBuffer) {
