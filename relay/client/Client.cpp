@@ -150,6 +150,12 @@ void Client::copyAuthenticationValues(const AuthenticationValues& values) {
 
 void Client::disconnect() {
     state_ = ClientState::Disconnecting;
+    // What was asked before the leave goes out ahead of it (a room's reopen
+    // after a failed start among them): the leave clears the queues.
+    if (peer_->getQueuedOutgoingCommands() > 0) {
+        peer_->serviceBasic();
+        peer_->sendOutgoingCommands();
+    }
     peer_->disconnect();
 }
 

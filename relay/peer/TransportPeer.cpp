@@ -1,5 +1,6 @@
 #include "relay/peer/TransportPeer.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace RelayKit::Transport {
@@ -138,6 +139,10 @@ int TransportPeer::getServerTime() const { return engine_ ? engine_->getServerTi
 
 int TransportPeer::getPeerState() const {
     return engine_ ? engine_->getPeerState() : Internal::PeerState::DISCONNECTED;
+}
+
+int TransportPeer::getQueuedOutgoingCommands() const {
+    return engine_ ? std::max(0, engine_->getQueuedOutgoingCommands()) : 0;
 }
 
 }  // namespace RelayKit::Transport

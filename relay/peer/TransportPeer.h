@@ -51,6 +51,8 @@ public:
     int getRoundTripTime() const;
     int getServerTime() const;
     int getPeerState() const;
+    // Commands queued to be sent; 0 without an engine.
+    int getQueuedOutgoingCommands() const;
     void setLogLevel(int level) { logger_.setDebugLevel(level); }
     uint8_t getConnectionProtocol() const { return connectionProtocol_; }
     // The next connect makes an engine of this protocol when the current

@@ -806,3 +806,19 @@ TEST_F(RelayClientRooms, RejoinFriendsAndStatistics) {
 }
 
 }  // namespace
+
+TEST_F(RelayClientRooms, WhatWasAskedBeforeADisconnectStillGoesOut) {
+    Player& a = join("A");
+    Player& b = join("B");
+    ASSERT_TRUE(a.client->opCreateRoom("r2", LB::RoomOptions().setMaxPlayers(2)));
+    ASSERT_TRUE(until([&] { return a.client->getState() == CS::InRoom; }));
+    ASSERT_TRUE(b.client->opJoinRoom("r2"));
+    ASSERT_TRUE(until([&] { return b.client->getState() == CS::InRoom && has(a, "joined 2 [1,2] 2"); }));
+    a.client->getCurrentRoom().setIsOpen(false);
+    ASSERT_TRUE(until([&] { return !b.client->getCurrentRoom().getIsOpen(); }));
+    // A failed start: B reopens the room and leaves in the same breath.
+    b.client->getCurrentRoom().setIsOpen(true);
+    b.client->disconnect();
+    EXPECT_TRUE(until([&] { return a.client->getCurrentRoom().getIsOpen() && has(a, "left 2"); }))
+        << ::testing::PrintToString(a.seen.calls);
+}
