@@ -356,6 +356,23 @@ TEST(UdpPeerReceive, UnsoundFragmentsAreRefused) {
     }
 }
 
+TEST(UdpPeerReceive, AnUnsoundFragmentDropsASetStillMissingOthers) {
+    // Three fragments: the middle one unsound and first to come, then the
+    // first; the last never comes. The set is dropped all the same.
+    Established s;
+    std::vector<UdpCommand> set = UdpScript::fragments(0, 2, eventMessage(3, 3000));
+    ASSERT_EQ(set.size(), 3u);
+    set[1].totalLength = 0;
+    s.deliver({set[1], set[0], UdpScript::reliable(0, 5, eventMessage(8))});
+    s.dispatchAll();
+    EXPECT_EQ(eventCodes(s.listener), (std::vector<int>{8}));
+    EXPECT_EQ(s.peer.getIncomingStats().getDroppedFragmentSets(), 1);
+    // The missing last one, late: behind the channel, not held.
+    s.deliver({set[2]});
+    s.dispatchAll();
+    EXPECT_EQ(s.peer.getIncomingReliableCommandsCount(), 0);
+}
+
 TEST(UdpPeerReceive, ASetThatDisagreesWithItselfIsDroppedWhole) {
     for (bool count : {false, true}) {
         SCOPED_TRACE(count);

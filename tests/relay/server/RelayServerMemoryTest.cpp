@@ -88,6 +88,26 @@ Bytes claimingFrame(uint32_t claimed, size_t sent) {
     return out;
 }
 
+// Whether any datagram the session got acknowledges `number` on `channel`.
+bool acknowledged(const RawUdpSession& raw, uint8_t channel, uint32_t number) {
+    for (const Bytes& d : raw.datagrams) {
+        W::DatagramHeader header;
+        if (!W::readHeader(d.data(), static_cast<int>(d.size()), header)) continue;
+        int offset = W::HEADER_SIZE;
+        for (int i = 0; i < header.commandCount && offset < static_cast<int>(d.size()); ++i) {
+            UdpCommand c;
+            uint16_t id = 0;
+            const int used = W::parseCommand(d.data() + offset, static_cast<int>(d.size()) - offset, c, id);
+            if (!used) break;
+            offset += used == W::COMMAND_HEADER_SIZE && c.commandLength > 12 ? static_cast<int>(c.commandLength) : used;
+            if (c.commandType == W::CommandType::ACK && c.channelId == channel &&
+                c.ackReceivedReliableSequenceNumber == number)
+                return true;
+        }
+    }
+    return false;
+}
+
 class RelayServerMemory : public ServerTest {
 protected:
     RelayServerMemory() : ServerTest(roomy()) {}
@@ -269,6 +289,17 @@ TEST_F(RelayServerMemory, ASessionHoldsNoMoreThanItsBoundAndItsOrderGoesOn) {
     EXPECT_LE(server.heldBytes(), server.config().maxHeldBytes);
     EXPECT_GT(server.heldBytes(), server.config().maxHeldBytes - 2 * (payload.size() + sizeof(UdpCommand)));
     EXPECT_GT(server.counters().dropped(DropReason::Backlog), before.dropped(DropReason::Backlog));
+    // What is refused is not acknowledged: the sender keeps it to resend.
+    {
+        UdpCommand c = W::makeCommand(W::CommandType::SEND_RELIABLE, 1, 0, payload.data(),
+                                      static_cast<int>(payload.size()));
+        c.reliableSequenceNumber = 999;
+        raw.send(raw.datagram({c}));
+        settle(5);
+        raw.poll();
+        EXPECT_FALSE(acknowledged(raw, 0, 999));
+        EXPECT_TRUE(acknowledged(raw, 0, 500)) << "the first of those held was";
+    }
     // The next number in order is still taken and handed over: a request
     // the server cannot read, answered with the malformed code.
     const size_t answers = raw.messages.size();
