@@ -326,3 +326,51 @@ TEST_F(RelayServerMemory, ASessionHoldsNoMoreThanItsBoundAndItsOrderGoesOn) {
 }
 
 }  // namespace relay_server_memory
+
+namespace relay_server_memory {
+
+TEST_F(RelayServerMemory, ATablePastItsEntryBoundIsRefusedWithTheCodeAndTheSessionStays) {
+    auto raws = rawSessions(1);
+    RawUdpSession& raw = *raws.front();
+    // Operation 250 with one parameter: a hashtable of 5,000 int keys.
+    const int entries = 5000;
+    Bytes request = {0xF3, 0x02, 250, 0x00, 0x01, 251, 0x68, static_cast<uint8_t>(entries >> 8),
+                     static_cast<uint8_t>(entries)};
+    for (int i = 0; i < entries; ++i)
+        request.insert(request.end(), {0x69, 0, 0, static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i), 0x2A});
+    const int count = (static_cast<int>(request.size()) + W::FRAGMENT_PAYLOAD - 1) / W::FRAGMENT_PAYLOAD;
+    const uint32_t first = raw.nextNumber();
+    for (int i = 1; i < count; ++i) raw.nextNumber();
+    for (int i = 0; i < count; ++i) {
+        const int at = i * W::FRAGMENT_PAYLOAD;
+        const int piece = std::min(W::FRAGMENT_PAYLOAD, static_cast<int>(request.size()) - at);
+        UdpCommand c = W::makeCommand(W::CommandType::FRAGMENT, 1, 0, request.data() + at, piece);
+        c.reliableSequenceNumber = first + static_cast<uint32_t>(i);
+        c.startSequenceNumber = first;
+        c.fragmentCount = static_cast<uint32_t>(count);
+        c.fragmentNumber = static_cast<uint32_t>(i);
+        c.totalLength = static_cast<uint32_t>(request.size());
+        c.fragmentOffset = static_cast<uint32_t>(at);
+        raw.send(raw.datagram({c}));
+    }
+    auto answerTo = [&](uint8_t code) -> const Bytes* {
+        for (const Bytes& m : raw.messages)
+            if (m.size() >= 5 && m[1] == 3 && m[2] == code) return &m;
+        return nullptr;
+    };
+    ASSERT_TRUE(net.until([&] {
+        raw.poll();
+        return answerTo(250) != nullptr;
+    }));
+    const Bytes& refused = *answerTo(250);
+    EXPECT_EQ(static_cast<short>((refused[3] << 8) | refused[4]), RS::ServerError::MALFORMED);
+    // Still served: the next request is answered too.
+    raw.send(raw.datagram({raw.message({0xF3, 0x02, 249})}));
+    EXPECT_TRUE(net.until([&] {
+        raw.poll();
+        return answerTo(249) != nullptr;
+    }));
+    EXPECT_EQ(server.sessionCount(), 1u);
+}
+
+}  // namespace relay_server_memory
