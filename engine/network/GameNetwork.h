@@ -319,6 +319,9 @@ protected:
     bool hostCandidate_ = false;
     int32_t playerGroup_ = -1;
     int32_t awaitedHostInfos_ = 0;
+    // Set when this device's host info went out since the start was asked
+    // for: one that takes the others' first still owes them its own.
+    bool hostInfoSent_ = false;
     int32_t startTime_ = 0;
     // Epoch seconds of every device added with wrap-around; read as int32 it
     // is the seed, alike on every device.

@@ -92,6 +92,7 @@ void GameNetwork::startMatch(bool received) {
     startTime_ = static_cast<int32_t>(static_cast<uint32_t>(startTimeSeconds()));
     startTimeSum_ = static_cast<uint32_t>(startTime_);
     startRequested_ = true;
+    hostInfoSent_ = false;
     matchStarted_ = false;
     matchmakerShown_ = false;
     hostCandidate_ = hostScore_ > 0;
@@ -127,6 +128,7 @@ void GameNetwork::broadcastHostInfo() {
         entry += kRosterEntrySize;
     }
     sendToAll(incoming_.data(), static_cast<int32_t>(incoming_.size()), true);
+    hostInfoSent_ = true;
 }
 
 void GameNetwork::broadcastRoster() {
@@ -155,6 +157,10 @@ void GameNetwork::onHostInfo(const std::string& sender, const std::string& alias
         setPlayerGroup(playerGroup);
         queueEvent(GAME_NETWORK_PLAYER_GROUP)->setInt("playerGroup", playerGroup_);
     }
+    // Taken before this device's first host-info tick, the last awaited one
+    // completes the roster and the tick would never send ours: the sender
+    // would wait for it until the start times out.
+    if (startRequested_ && !hostInfoSent_) broadcastHostInfo();
     if (awaitedHostInfos_-- == 1) scheduleBeginMatch();
 }
 
@@ -431,6 +437,7 @@ void GameNetwork::endMatch(int reason) {
     rosterLocked_ = false;
     hostScore_ = 0;
     awaitedHostInfos_ = 0;
+    hostInfoSent_ = false;
     startTimeoutFrames_ = 0;
     playerCustomData_.clear();
     heldMessages_.clear();

@@ -76,8 +76,13 @@ void Lockstep::onNetworkEvent(Event* event) {
             break;
         default:
             // A player who left acknowledges, confirms and sends nothing more:
-            // waiting on it would stall the others until the time-out.
-            if (const auto* data = dynamic_cast<const DataEvent*>(event)) removePeer(data->getInt("playerNumber"));
+            // waiting on it would stall the others until the time-out. One
+            // whose leave action arrived goes when its leave turn has run.
+            if (const auto* data = dynamic_cast<const DataEvent*>(event)) {
+                const int number = data->getInt("playerNumber");
+                const LockstepPeer* p = findPeer(number);
+                if (!p || p->leaveTurn < 0) removePeer(number);
+            }
             break;
     }
 }
@@ -91,6 +96,7 @@ void Lockstep::resetLockstep() {
     resendSequence_ = 0;
     recordSequence_ = 0;
     desyncEnded_ = false;
+    leaveTurn_ = -1;
     closedLength_ = -1;
     IGameNetwork* net = network();
     const int local = net->localPlayerNumber();
@@ -141,8 +147,42 @@ void Lockstep::dropDepartedPeers() {
 
 int Lockstep::confirmedTurn() {
     int turn = latestTurn_ - 1;
-    for (const LockstepPeer& p : peers_) turn = std::min(turn, p.lastTurn);
+    for (const LockstepPeer& p : peers_) {
+        // Nothing of a leaver comes after its leave turn: it holds no later turn.
+        if (!leaveComplete(p)) turn = std::min(turn, p.lastTurn);
+    }
     return turn;
+}
+
+bool Lockstep::doActions() {
+    if (!ILockstep::doActions()) return false;
+    for (size_t i = peers_.size(); i-- > 0;) {
+        const LockstepPeer& p = peers_[i];
+        if (p.leaveTurn >= 0 && p.leaveTurn < pendingTurn_) removePeer(p.playerNumber);
+    }
+    return true;
+}
+
+LockstepAction* Lockstep::queueAction(int actionId, int flags, float p0, float p1, float p2, float p3, float p4) {
+    // Nothing of this player runs after its leave on the other devices.
+    if (leaveTurn_ >= 0) return nullptr;
+    return ILockstep::queueAction(actionId, flags, p0, p1, p2, p3, p4);
+}
+
+int Lockstep::leaveMatch() {
+    if (leaveTurn_ >= 0) return leaveTurn_;
+    LockstepAction* leave = ILockstep::queueAction(LOCKSTEP_LEAVE, QUEUE_FORCE);
+    if (!leave) return -1;
+    leaveTurn_ = leave->turn;
+    return leaveTurn_;
+}
+
+bool Lockstep::leaveConfirmed() const {
+    if (leaveTurn_ < 0) return false;
+    for (const LockstepPeer& p : peers_) {
+        if (!leaveComplete(p) && p.confirmedTurn < leaveTurn_) return false;
+    }
+    return true;
 }
 
 void Lockstep::trimConfirmedTurns() {
@@ -161,11 +201,13 @@ bool Lockstep::isLaggingBehind() {
 
 bool Lockstep::addReceivedAction(const LockstepAction& action) {
     if (action.turn < pendingTurn_ || action.turn > latestTurn_) return false;
-    const LockstepPeer* p = findPeer(action.playerNumber);
+    LockstepPeer* p = findPeer(action.playerNumber);
     if (!p || action.turn <= p->lastTurn) return false;
+    if (p->leaveTurn >= 0 && action.turn > p->leaveTurn) return false;
     std::vector<LockstepAction>* turn = heldTurn(action.turn);
     if (!turn) return false;
     insertInPlayerOrder(*turn, action);
+    if (action.actionId == LOCKSTEP_LEAVE && p->leaveTurn < 0) p->leaveTurn = action.turn;
     return true;
 }
 

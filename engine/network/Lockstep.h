@@ -35,6 +35,10 @@ public:
     // The match-end reason of a sync error before turn 10.
     static constexpr int REASON_DESYNC_EARLY = 2251;
     static constexpr int kDefaultLogLimit = 2000;
+    // The action id of a player's leave, the lockstep's own: queued by the
+    // leaver in its open turn, it is the last of its actions every device
+    // runs. The controller sees it as it executes, like any other.
+    static constexpr int LOCKSTEP_LEAVE = 0xFFFF;
     // The report is sent only for sync errors from this turn on.
     static constexpr int kFirstReportedTurn = 300;
 
@@ -52,6 +56,25 @@ public:
     bool isLaggingBehind() override;
     void sendActions(int kind, bool reliable) override;
     void receiveActions(const DataEvent& event) override;
+    // Executes the pending turn; a peer whose leave turn has now run is
+    // dropped.
+    bool doActions() override;
+    // Refused once this device queued its leave.
+    LockstepAction* queueAction(int actionId, int flags, float p0 = 0.0f, float p1 = 0.0f, float p2 = 0.0f,
+                                float p3 = 0.0f, float p4 = 0.0f) override;
+
+    // ---- Leaving ----
+    // Queues this player's leave in the open turn (whatever the lead) and
+    // returns that turn; the first call's turn on later calls. The device
+    // goes on sending its records until leaveConfirmed(), then leaves the
+    // network: a player that leaves without it (a dropped link) is taken out
+    // when the network reports it gone, with no agreed last turn.
+    int leaveMatch();
+    // Every peer reported a confirmed turn at or past the leave turn: all of
+    // them hold this player's actions through it.
+    bool leaveConfirmed() const;
+    // The turn of this device's leave, or -1.
+    int leaveTurn() const { return leaveTurn_; }
     bool isLogging() override;
     void log(const std::string& line) override;
     int32_t recordSequence() const override { return recordSequence_; }
@@ -113,6 +136,8 @@ private:
 
     LockstepPeer* findPeer(int number);
     void removePeer(int number);
+    // Whether a peer's actions through its leave turn are all here.
+    static bool leaveComplete(const LockstepPeer& p) { return p.leaveTurn >= 0 && p.lastTurn >= p.leaveTurn; }
     void dropDepartedPeers();
     void listenTo(IGameNetwork* network);
     void stopListening();
@@ -143,6 +168,7 @@ private:
     int32_t resendSequence_ = 0;
     int32_t recordSequence_ = 0;
     bool desyncEnded_ = false;
+    int32_t leaveTurn_ = -1;
     // The message's last record runs to its end while the message is this
     // long in this frame.
     int32_t closedLength_ = -1;

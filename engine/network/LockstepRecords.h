@@ -83,6 +83,9 @@ struct LockstepPeer {
     // once it is: a device that runs behind would otherwise never compare.
     int32_t heldChecksumTurn = -1;
     int32_t heldChecksum = 0;
+    // The turn of the player's leave action once it arrived: its actions run
+    // through that turn and none after, on every device alike.
+    int32_t leaveTurn = -1;
 };
 
 }  // namespace keld

@@ -75,8 +75,17 @@ Equipment::Equipment(std::string_view savedData, NoGenerate) {
 
 Equipment::Equipment(std::string_view savedData) : Equipment(savedData, NoGenerate{}) {
     const bool hadSeed = randSeed != -1;
+    loading_ = true;
     generate(level, baseType);
+    loading_ = false;
     seedDrawnOnLoad = !hadSeed;
+}
+
+int32_t Equipment::drawRace() const {
+    const int32_t first = evil != 0 ? 100 : 0;
+    if (!loading_) return randomInt(first, first + 2);
+    RandomGenerator own(randSeed);
+    return own.nextInt(first, first + 2);
 }
 
 void Equipment::constructFields() {
@@ -136,6 +145,7 @@ void Equipment::applyForgedStats() {
         // could nest items without end.
         auto* forged = new Equipment(forgedStatsData, NoGenerate{});
         forged->forgedStatsData.clear();
+        forged->loading_ = loading_;
         if (forged->baseType < 0 || forged->baseType > 3) {
             logMessage("Equipment: forged data of \"%s\" is not an item; nothing forged", name_.c_str());
         } else {

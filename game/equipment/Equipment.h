@@ -154,9 +154,21 @@ private:
     void buildLeftHand();
     void buildArmour();
     void buildRune();
+    // The race of a shield or armour set without one: from the synchronised
+    // stream for a new item; for an item being loaded, from a generator of
+    // its own seed, so a load never moves the lockstep stream and every load
+    // of the item finds the same race.
+    int32_t drawRace() const;
+
+    // Set while the saved-text constructor generates the item.
+    bool loading_ = false;
 };
 
 // The quality factor of a level: the chance of the quality texture.
 float equipmentQualityFactor(int32_t level);
+
+// The weapon family of a right-hand item without a type, by the table's
+// weights for the item's level and version: one local draw.
+int32_t drawRightHandFamily(const Equipment& item);
 
 }  // namespace keld

@@ -326,7 +326,7 @@ void statTail(ArmourBuild& build) {
 void Equipment::buildArmour() {
     setName("Armor");
     iconName = "human_armor";
-    if (raceType == -1) raceType = evil != 0 ? randomInt(100, 102) : randomInt(0, 2);
+    if (raceType == -1) raceType = drawRace();
     armour::ArmourBuild build(*this, level);
     const std::set<int32_t> groups = armour::keptGroups(*this);
     if (const armour::RaceSection* section = armour::raceSection(raceType)) armour::runSection(build, *section, groups);

@@ -129,26 +129,9 @@ private:
     void applyBonus(int32_t kind, float share, float m0, float s0, float a0, float c0);
 };
 
-int32_t drawFamily(const Equipment& e) {
-    std::array<double, kFamilyCount> weights{};
-    const double sword = e.version == 0 ? 0.25 : 0.2;
-    const double special = e.level < 3 ? 0.0 : (static_cast<double>(e.level) - 2.0) * 0.1;
-    const double other = (1.0 - sword - special) / 14.0;
-    for (int32_t code = 0; code < kFamilyCount; ++code) {
-        weights[static_cast<size_t>(code)] = code == kSword ? sword : code == kSpecialBlade ? special : other;
-    }
-    const float r = localRandomFloat(0.0f, 0.99f);
-    float running = 0.0f;
-    for (int32_t code = 0; code < kFamilyCount; ++code) {
-        running += static_cast<float>(weights[static_cast<size_t>(code)]);
-        if (running > r) return code;
-    }
-    return kFamilyCount - 1;
-}
-
 void RightHand::build() {
     int32_t family = e.equipmentType;
-    if (family == -1) family = drawFamily(e);
+    if (family == -1) family = drawRightHandFamily(e);
     if (starter()) family = kSword;
     const bool known = family >= 0 && family < kFamilyCount;
     // An unknown type is built as a plain sword.
@@ -1002,5 +985,22 @@ void RightHand::bonusStep() {
 }  // namespace
 
 void Equipment::buildRightHand() { RightHand(*this).build(); }
+
+int32_t drawRightHandFamily(const Equipment& e) {
+    std::array<double, kFamilyCount> weights{};
+    const double sword = e.version == 0 ? 0.25 : 0.2;
+    const double special = e.level < 3 ? 0.0 : (static_cast<double>(e.level) - 2.0) * 0.1;
+    const double other = (1.0 - sword - special) / 14.0;
+    for (int32_t code = 0; code < kFamilyCount; ++code) {
+        weights[static_cast<size_t>(code)] = code == kSword ? sword : code == kSpecialBlade ? special : other;
+    }
+    const float r = localRandomFloat(0.0f, 0.99f);
+    float running = 0.0f;
+    for (int32_t code = 0; code < kFamilyCount; ++code) {
+        running += static_cast<float>(weights[static_cast<size_t>(code)]);
+        if (running > r) return code;
+    }
+    return kFamilyCount - 1;
+}
 
 }  // namespace keld

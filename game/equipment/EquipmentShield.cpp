@@ -1,7 +1,8 @@
 // The left-hand branch of the generator: every left-hand item is a shield
 // of a race, with its look and the stat bonuses its wearer receives. The
 // race of a new shield is the one draw of the synchronised stream (it is
-// saved); every other draw is local.
+// saved; a loaded shield without one takes it from its own seed); every
+// other draw is local.
 
 #include <algorithm>
 #include <array>
@@ -39,7 +40,7 @@ int32_t qualityChance(const Equipment& e) { return localRandomChance(e.qualityFa
 void Equipment::buildLeftHand() {
     name_ = "Shield";
     iconName = "human_shield";
-    if (raceType == -1) raceType = evil ? randomInt(100, 102) : randomInt(0, 2);
+    if (raceType == -1) raceType = drawRace();
     clearValueWeights();
     addValueWeight(static_cast<float>(raceType), 1.0f);
     // Compared as a float: a saved race need not fit the float's range of

@@ -142,6 +142,8 @@ public:
     bool active = true;
     // Off: no more actions or chat lines (a player about to leave).
     bool queueing = true;
+    // An action every this many turns; 0: every (5 + player) turns.
+    int actionEvery = 0;
     std::vector<LockstepAction> trace;
     std::vector<int32_t> checksums;
     std::vector<std::string> chatsSent;
@@ -162,7 +164,7 @@ private:
     void queueLocal() {
         const int turn = lockstep.pendingTurn();
         const int player = network_.localPlayerNumber();
-        if (turn % (5 + player) == 0) {
+        if (turn % (actionEvery > 0 ? actionEvery : 5 + player) == 0) {
             const uint64_t r = draw();
             lockstep.queueActionWithTarget(static_cast<int>(r % 500), 0, static_cast<int>(r >> 60) % 4 + 1,
                                            float(r % 1000) / 7.0f, float((r >> 20) % 1000) * 0.25f, 0.0f, -1.5f,
@@ -191,14 +193,16 @@ struct LockstepSoakResult {
     bool chatsDelivered = false;
     int actions = 0;
     int chats = 0;
+    // The turn of the leaver's leave action, or -1.
+    int leaveTurn = -1;
     std::string failure;
 };
 
 // A seeded match of `devices` players over a lossy hub until every device
 // that stays executed `turns` turns (or `frameLimit` frames ran). With
-// `leaveAt` >= 0 the last device stops its input 40 turns before that turn
-// and leaves the room at it: what the others hold of its input is then the
-// same on every device.
+// `leaveAt` >= 0 the last device, acting every turn, queues its leave once
+// its pending turn reaches that turn and leaves the room once every other
+// device confirmed the leave turn.
 inline LockstepSoakResult runLockstepSoak(int devices, int turns, uint64_t seed, int leaveAt = -1,
                                           int frameLimit = 0) {
     LockstepSoakResult result;
@@ -228,6 +232,8 @@ inline LockstepSoakResult runLockstepSoak(int devices, int turns, uint64_t seed,
         drivers.push_back(std::make_unique<LockstepTurnDriver>(*nets[i], seed * 31 + uint64_t(i), 97, chatUntil));
     }
     const int stay = leaveAt >= 0 ? devices - 1 : devices;
+    // The leaver acts every turn: any turn the others took apart would show.
+    if (leaveAt >= 0) drivers.back()->actionEvery = 1;
     const auto minTurns = [&] {
         int least = INT32_MAX;
         for (int i = 0; i < stay; ++i) least = std::min(least, static_cast<int>(drivers[i]->checksums.size()));
@@ -237,9 +243,8 @@ inline LockstepSoakResult runLockstepSoak(int devices, int turns, uint64_t seed,
     while (minTurns() < turns && result.frames < limit) {
         if (leaveAt >= 0) {
             LockstepTurnDriver& leaver = *drivers.back();
-            const int at = leaver.lock().pendingTurn();
-            if (at >= leaveAt - 40) leaver.queueing = false;
-            if (leaver.active && at >= leaveAt) {
+            if (leaver.active && leaver.lock().pendingTurn() >= leaveAt) leaver.lock().leaveMatch();
+            if (leaver.active && leaver.lock().leaveConfirmed()) {
                 leaver.active = false;
                 hub.disconnect(*nets.back());
             }
@@ -248,6 +253,7 @@ inline LockstepSoakResult runLockstepSoak(int devices, int turns, uint64_t seed,
         ++result.frames;
     }
     result.turns = minTurns();
+    result.leaveTurn = leaveAt >= 0 ? drivers.back()->lock().leaveTurn() : -1;
     // Compared up to the turn every device that stayed reached.
     const auto traceUpTo = [](const LockstepTurnDriver& d, int n) {
         std::vector<LockstepAction> out;

@@ -391,9 +391,6 @@ protected:
         setUIBounds(&safeAreaBounds());
         RecordingGraphicsTest::SetUp();
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        // A test without the bundle (no fixture) may have left a font face
-        // that failed to open, which stays failed until the faces are released.
-        GlobalEvents::dispatchEvent(GlobalEventIds::RELEASE_RESOURCES);
         // Labels lay out ASCII at one screen pixel a unit.
         FontData::setScreenPixelScale(1.0f);
         languageCharacters().clear();

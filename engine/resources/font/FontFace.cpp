@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include FT_OUTLINE_H
 
+#include "engine/core/os/Clock.h"
 #include "engine/core/os/Log.h"
 #include "engine/files/File.h"
+#include "engine/files/FileLocations.h"
 
 namespace keld {
 
@@ -36,11 +39,9 @@ float FontFace::rasterScaleFor(std::string_view fileName, float screenPixelScale
 FontFace& FontFace::acquire(const std::string& fileName, int32_t pixelSize, float screenPixelScale) {
     FaceCache& cache = faceCache();
     auto it = cache.find(fileName);
-    if (it == cache.end()) {
-        it = cache.emplace(fileName, std::make_unique<FontFace>(fileName)).first;
-        it->second->open(File::readAll(fileName, kLocationBundle));
-    }
+    if (it == cache.end()) it = cache.emplace(fileName, std::make_unique<FontFace>(fileName)).first;
     FontFace& face = *it->second;
+    if (!face.opened || face.retryDue()) face.open(File::readAll(fileName, kLocationBundle));
     face.setSize(pixelSize, rasterScaleFor(fileName, screenPixelScale));
     return face;
 }
@@ -59,23 +60,37 @@ void FontFace::close() {
     glyphSlot = nullptr;
 }
 
+bool FontFace::retryDue() const {
+    if (!opened || !failed()) return false;
+    return processClock().steadySeconds() - failedAt_ >= kRetrySeconds || File::resourceRoot() != failedRoot_;
+}
+
+void FontFace::fail() {
+    failedAt_ = processClock().steadySeconds();
+    failedRoot_ = File::resourceRoot();
+    pixelSize = 0;
+}
+
 bool FontFace::open(FileBuffer bytes) {
-    if (opened) return !failed();
+    if (opened && !retryDue()) return !failed();
     opened = true;
+    ++openAttempts;
     error = 0;
     if (!bytes) {
         error = FT_Err_Cannot_Open_Resource;
-        KELD_LOG_ERROR("cannot read font file %s", name.c_str());
+        if (!std::exchange(failureLogged_, true)) KELD_LOG_ERROR("cannot read font file %s", name.c_str());
+        fail();
         return false;
     }
     file = std::move(bytes);
     error = FT_Init_FreeType(&library);
     if (error == 0) error = FT_New_Memory_Face(library, file.data(), FT_Long(file.length()), 0, &face);
     if (error != 0) {
-        KELD_LOG_ERROR("cannot open font %s (FreeType error %d)", name.c_str(), int(error));
+        if (!std::exchange(failureLogged_, true))
+            KELD_LOG_ERROR("cannot open font %s (FreeType error %d)", name.c_str(), int(error));
         close();
         file.reset();
-        pixelSize = 0;
+        fail();
         return false;
     }
     glyphSlot = face->glyph;

@@ -6,8 +6,10 @@
 // 4), three quarters of that for "asian.otf". Metrics come back in layout
 // units (pixels times inverseScale), so the smaller CJK raster measures the
 // same as the others. A face whose file is missing or does not open keeps its
-// error, is logged once by name and is never opened again; nothing asks
-// FreeType about it after that.
+// error and is logged once by name; it is tried again when asked for once the
+// failure is kRetrySeconds old on the process clock, or at once when the
+// resource root changed, so a font that arrives later is found without a
+// storm of opens. Until then nothing asks FreeType about it.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,9 +26,12 @@ public:
     // The largest glyph, in pixels either way, that a face renders; larger
     // ones (hostile or absurd sizes) count as absent.
     static constexpr int32_t kMaxGlyphPixels = 4096;
+    // How old a failed open must be before the face is tried again.
+    static constexpr double kRetrySeconds = 1.0;
 
     // The cached face of a bundle font file (location 0), opened on the first
-    // request, set to pixelSize at the raster scale for screenPixelScale.
+    // request (and again while failed, as above), set to pixelSize at the
+    // raster scale for screenPixelScale.
     static FontFace& acquire(const std::string& fileName, int32_t pixelSize, float screenPixelScale);
     // Closes every cached face and empties the cache (RELEASE_RESOURCES).
     static void clearCache();
@@ -38,10 +43,14 @@ public:
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
 
-    // Opens face 0 of the file bytes, which the face keeps; once only. No
-    // buffer is a missing file: FreeType is not asked. False with the error
-    // kept (and logged) on failure.
+    // Opens face 0 of the file bytes, which the face keeps; once only, unless
+    // it failed and retryDue() says so. No buffer is a missing file: FreeType
+    // is not asked. False with the error kept on failure, logged the first
+    // time only.
     bool open(FileBuffer bytes);
+    // A failed face whose failure is kRetrySeconds old, or that failed under
+    // another resource root.
+    bool retryDue() const;
     // Sets the character size when it or the raster scale changed.
     void setSize(int32_t pixelSize, float rasterScale);
 
@@ -76,12 +85,20 @@ public:
     // The size last set; 0 after a failed open.
     int32_t pixelSize = 0;
     bool opened = false;
+    // Opens tried, the first one included.
+    int32_t openAttempts = 0;
     // Error of the last FT_Set_Char_Size (or no size yet); the face renders
     // nothing while set.
     int32_t sizeError = FT_Err_Invalid_Pixel_Size;
 
 private:
     void close();
+    void fail();
+
+    // When and under which resource root the last open failed.
+    double failedAt_ = 0.0;
+    std::string failedRoot_;
+    bool failureLogged_ = false;
 
     // Glyph indices of characters 32 to 127, the left sides of kerning pairs.
     uint32_t kerningLeft_[96] = {};

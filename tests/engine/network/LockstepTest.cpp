@@ -318,6 +318,24 @@ TEST(LockstepTurns, AMismatchEndsTheMatchOnceEveryPeerIsTenTurnsPast) {
     }
 }
 
+// The match after one that a sync error ended starts clean: its own sync error
+// ends it too.
+TEST(LockstepTurns, ASecondMatchAfterASyncErrorEndsOnItsOwnSyncError) {
+    LockstepRig rig(1, {2});
+    for (int match = 0; match < 2; ++match) {
+        SCOPED_TRACE(match);
+        rig.net.inMatch = true;
+        rig.net.ends.clear();
+        rig.lock.resetLockstep();
+        rig.runTurns(13);
+        const int32_t wrong = rig.lock.checksumHistory().back() + 1;
+        rig.receive(test::lockstepActionsRecord(2, 12, rig.lock.currentTurn(), 0, wrong), 2);
+        ASSERT_EQ(rig.lock.syncErrorTurn(), 12);
+        rig.runTurns(30);
+        EXPECT_EQ(rig.net.ends, (std::vector<int>{Lockstep::REASON_DESYNC}));
+    }
+}
+
 TEST(LockstepPeers, APlayerWhoLeavesNoLongerHoldsTheOthers) {
     LockstepRig rig(1, {2, 3});
     rig.controller.chat("hello");
@@ -336,6 +354,64 @@ TEST(LockstepPeers, APlayerWhoLeavesNoLongerHoldsTheOthers) {
     rig.lock.resetLockstep();
     ASSERT_EQ(rig.lock.peers().size(), 1u);
     EXPECT_EQ(rig.lock.peers()[0].playerNumber, 2);
+}
+
+// A leave action is the last of its player's actions: later ones are not
+// taken, the player no longer holds later turns, and it goes from the peers
+// once its leave turn has run, even when the network reported it gone before.
+TEST(LockstepPeers, ALeaveActionIsTheLastOfItsPlayersActions) {
+    LockstepRig rig(1, {2, 3});
+    rig.openTo(9);
+    LockstepAction leave;
+    leave.turn = 4;
+    leave.playerNumber = 2;
+    leave.actionId = Lockstep::LOCKSTEP_LEAVE;
+    LockstepAction before = leave;
+    before.turn = 3;
+    before.actionId = 7;
+    LockstepAction after = leave;
+    after.turn = 6;
+    after.actionId = 8;
+    Bytes m = test::lockstepActionsRecord(2, -1, 7, 7, 0, {before, leave, after});
+    rig.receive(m, 2);
+    ASSERT_NE(rig.lock.peer(2), nullptr);
+    EXPECT_EQ(rig.lock.peer(2)->leaveTurn, 4);
+    rig.receive(test::lockstepActionsRecord(3, -1, 8, 8, 0), 3);
+    EXPECT_EQ(rig.lock.confirmedTurn(), 8) << "player 2 holds no turn after its leave";
+    rig.net.announceLeft(2);
+    EXPECT_NE(rig.lock.peer(2), nullptr) << "kept until its leave turn has run";
+    for (int turn = 0; turn <= 8; ++turn) {
+        ASSERT_TRUE(rig.lock.doActions()) << turn;
+        EXPECT_EQ(rig.lock.peer(2) != nullptr, turn < 4) << turn;
+    }
+    std::vector<int> ran;
+    for (const LockstepAction& a : rig.controller.executed) {
+        if (a.playerNumber == 2) ran.push_back(a.actionId);
+    }
+    EXPECT_EQ(ran, (std::vector<int>{7, Lockstep::LOCKSTEP_LEAVE}));
+}
+
+// This device's leave: queued in the open turn whatever the lead, nothing
+// queued after it, confirmed once every peer reported the turn confirmed.
+TEST(LockstepPeers, LeavingQueuesTheLeaveAndWaitsForEveryPeersConfirmation) {
+    LockstepRig rig(1, {2, 3});
+    rig.openTo(9);
+    EXPECT_FALSE(rig.lock.leaveConfirmed());
+    const int turn = rig.lock.leaveMatch();
+    EXPECT_EQ(turn, 9);
+    EXPECT_EQ(rig.lock.leaveMatch(), 9);
+    EXPECT_EQ(rig.lock.queueAction(5, ILockstep::QUEUE_FORCE), nullptr);
+    rig.openTo(10);
+    rig.receive(test::lockstepActionsRecord(2, -1, 9, 9, 0), 2);
+    EXPECT_FALSE(rig.lock.leaveConfirmed());
+    rig.receive(test::lockstepActionsRecord(3, -1, 9, 8, 0), 3);
+    EXPECT_FALSE(rig.lock.leaveConfirmed()) << "player 3 has not confirmed turn 9";
+    rig.receive(test::lockstepActionsRecord(3, -1, 9, 9, 0), 3);
+    EXPECT_TRUE(rig.lock.leaveConfirmed());
+    // A new match starts without it.
+    rig.lock.resetLockstep();
+    EXPECT_EQ(rig.lock.leaveTurn(), -1);
+    EXPECT_NE(rig.lock.queueAction(5, 0), nullptr);
 }
 
 TEST(LockstepPeers, ForgedMalformedAndChainedRecords) {

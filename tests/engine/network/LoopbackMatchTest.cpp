@@ -10,6 +10,7 @@
 
 #include "MatchProbe.h"
 #include "engine/core/math/Random.h"
+#include "engine/core/os/FrameClock.h"
 
 namespace keld {
 namespace {
@@ -98,6 +99,30 @@ TEST(LoopbackMatch, StartTimesThatOverflowInt32SeedAlikeEverywhere) {
     const int32_t expected = static_cast<int32_t>(static_cast<uint32_t>(1'700'000'000u + 1'800'000'000u));
     EXPECT_EQ(table.logs[0]->seed, expected);
     EXPECT_EQ(table.logs[1]->seed, expected);
+}
+
+// One device starts and sends its host info at its first tick; the other
+// starts just after that tick and takes it before its own first tick, which
+// completes its roster. It answers with its own at once, so both begin, with
+// one seed. Both orders of the ids (the candidate first or second).
+TEST(LoopbackMatch, AHostInfoTakenBeforeTheFirstTickIsAnsweredWithOurs) {
+    for (bool firstIsA : {true, false}) {
+        SCOPED_TRACE(firstIsA ? "a starts first" : "b starts first");
+        Table table(13, 100, {{"a", 0}, {"b", 50}});
+        MatchProbe& first = *table.devices[firstIsA ? 0 : 1];
+        MatchProbe& second = *table.devices[firstIsA ? 1 : 0];
+        first.startMatch(false);
+        // Up to the frame whose tick sent the first host info.
+        do {
+            table.hub.runFrames(1);
+        } while (frameCounter() % GameNetwork::kHostInfoFrames != 0);
+        second.startMatch(false);
+        table.hub.runFrames(1);
+        EXPECT_TRUE(second.isRosterComplete()) << "the first device's host info came before any tick here";
+        ASSERT_GT(table.runUntilBegun(200), 0);
+        EXPECT_EQ(table.logs[0]->seed, 250) << "100 + 150";
+        EXPECT_EQ(table.logs[1]->seed, 250);
+    }
 }
 
 TEST(LoopbackMatch, GameDataCrossesALossyHubInOrderOrNotAtAll) {

@@ -29,14 +29,11 @@ namespace keld {
 namespace {
 
 // A fighter that keeps the calls the rain and summon tests read, and counts
-// the hits it takes instead of showing them: shown hits and damage make text,
-// and a font opened before any test installs one stays unreadable for the
-// whole run.
+// the hits it takes instead of showing them (a shown hit makes text in a
+// battle without a renderer).
 class RainFighter : public test::AbilityCombatant {
 public:
     void onHitByWeapon(GameWeapon*, Game3DModel*, float, float, float) override { ++hits; }
-    TextField* showDamageNumber(const std::string&, float, float) override { return nullptr; }
-    TextField* spawnFloatingText(const std::string&, const std::string&, float) override { return nullptr; }
     void applyAIType(int32_t type) override {
         appliedAI.push_back(type);
         AbilityCombatant::applyAIType(type);

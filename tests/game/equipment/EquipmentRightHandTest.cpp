@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -205,6 +207,49 @@ TEST_F(RightHandTest, TheFamilyDrawFollowsItsWeights) {
     EXPECT_GT(six[14], 7);
     EXPECT_LT(six[14], 25);
     EXPECT_GT(low[3], 2);
+}
+
+// Every family is drawn about as often as its weight says, the first and the
+// last of the table too, over many seeds (the draw alone: a whole weapon item
+// is costly to build). Rows: level and version; the sword's and the special
+// blade's weights, the fourteen others sharing the rest.
+TEST_F(RightHandTest, EveryFamilyIsDrawnInProportionToItsWeight) {
+    // The items' family is this draw, the first of the seeded stream.
+    for (int32_t seed = 0; seed < 4; ++seed) {
+        const int32_t family = make(seed, 1 + seed, -1)->family;
+        auto* alone = new Equipment();
+        alone->level = 1 + seed;
+        seedLocalRandom(seed);
+        EXPECT_EQ(drawRightHandFamily(*alone), family) << seed;
+        alone->destroy();
+    }
+    const struct {
+        int32_t level, version;
+        double sword, special;
+    } rows[] = {{1, 1, 0.2, 0.0}, {2, 0, 0.25, 0.0}, {6, 1, 0.2, 0.4}};
+    constexpr int32_t kSeeds = 6000;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.level);
+        auto* item = new Equipment();
+        item->level = row.level;
+        item->version = row.version;
+        std::array<int32_t, 16> drawn{};
+        for (int32_t seed = 0; seed < kSeeds; ++seed) {
+            seedLocalRandom(seed * 7919 + 13);
+            const int32_t family = drawRightHandFamily(*item);
+            ASSERT_GE(family, 0);
+            ASSERT_LT(family, 16);
+            ++drawn[size_t(family)];
+        }
+        item->destroy();
+        const double other = (1.0 - row.sword - row.special) / 14.0;
+        for (int32_t family = 0; family < 16; ++family) {
+            const double weight = family == 3 ? row.sword : family == 14 ? row.special : other;
+            // The draw runs over [0, 0.99): the last family loses 0.01.
+            const double expected = kSeeds * (family == 15 ? weight - 0.01 : weight) / 0.99;
+            EXPECT_NEAR(drawn[size_t(family)], expected, 5.0 * std::sqrt(expected) + 1.0) << "family " << family;
+        }
+    }
 }
 
 TEST_F(RightHandTest, AGunNeverRollsTheStaminaBonusOrPenalty) {

@@ -175,6 +175,48 @@ TEST_F(ShieldTest, AForgedShieldWithoutARaceKeepsTheRaceItDrew) {
     EXPECT_EQ(syncRandomDrawCount() - before, 1);
 }
 
+// A saved item without a race (an older save, or one cut short) loads
+// between two turns: the synchronised stream stays where it was, and every
+// load finds the same race.
+TEST_F(ShieldTest, LoadingAnItemWithoutARaceNeverMovesTheSynchronisedStream) {
+    const int32_t savedSyncSeed = getRandomSeed();
+    const std::string forgedWithoutRace = packStringMap({{"randSeed", "31"}, {"level", "4"}, {"baseType", "1"}});
+    const struct {
+        const char* what;
+        std::string saved;
+        int32_t low;
+    } rows[] = {
+        {"shield", packStringMap({{"randSeed", "31"}, {"level", "4"}, {"baseType", "1"}}), 0},
+        {"evil shield", packStringMap({{"randSeed", "8"}, {"level", "2"}, {"baseType", "1"}, {"evil", "1"}}), 100},
+        {"armour", packStringMap({{"randSeed", "5"}, {"level", "3"}, {"baseType", "2"}}), 0},
+        {"forged shield", packStringMap({{"randSeed", "3"}, {"level", "1"}, {"baseType", "1"}, {"raceType", "0"},
+                                         {"forgedStatsData", forgedWithoutRace}}),
+         0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        seedRandom(2024);
+        randomInt(0, 9);
+        const int32_t drawsBefore = syncRandomDrawCount();
+        std::set<int32_t> races;
+        for (int32_t load = 0; load < 3; ++load) {
+            auto* loaded = new Equipment(row.saved);
+            made_.push_back(loaded);
+            races.insert(loaded->raceType);
+            EXPECT_GE(loaded->raceType, row.low);
+            EXPECT_LE(loaded->raceType, row.low + 2);
+        }
+        EXPECT_EQ(races.size(), 1u) << "each load finds the same race";
+        EXPECT_EQ(syncRandomDrawCount(), drawsBefore);
+        const int32_t next = randomInt(0, 1000000);
+        seedRandom(2024);
+        randomInt(0, 9);
+        EXPECT_EQ(randomInt(0, 1000000), next) << "the stream's next value is the one it had";
+        clear();
+    }
+    seedRandom(savedSyncSeed);
+}
+
 float shieldFactorDraw(RandomGenerator& g, float lo, float hi) {
     return static_cast<float>(static_cast<double>(lo) + (static_cast<double>(hi) - lo) * g.next());
 }

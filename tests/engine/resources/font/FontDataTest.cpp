@@ -9,7 +9,9 @@
 #include "engine/resources/font/GlyphLayout.h"
 #include "engine/resources/font/GlyphPacker.h"
 #include "engine/resources/font/StaticGlyphAtlas.h"
+#include "engine/files/FileTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/TestClock.h"
 
 namespace keld::testing {
 namespace {
@@ -267,6 +269,26 @@ TEST_F(FontTableTest, AFailedFallbackFaceIsSkipped) {
     ASSERT_NE(font, nullptr);
     EXPECT_TRUE(FontData::canDraw("dyn_Arial.ttf", "Hi 日本"));
     EXPECT_EQ(font->glyphs->find(0x65E5)->face, 2);
+}
+
+// A font whose file is missing at first and arrives later: the first request a
+// second after the failure opens it, and its text measures again.
+TEST_F(FontTableTest, AFontWhoseFileArrivesLaterIsFoundOnceItsFailureIsASecondOld) {
+    test::TempFolder folder;
+    File::setResourceRoot(folder.dir());
+    FakeClockScope time;
+    EXPECT_EQ(FontData::acquireOutline("Arial.ttf", 24), nullptr);
+    folder.write("Arial.ttf", test::readBytes(kFontBundleDir + "Arial.ttf"));
+    time.clock.advance(0.5);
+    EXPECT_EQ(FontData::acquireOutline("Arial.ttf", 24), nullptr) << "tried again within the second";
+    time.clock.advance(0.5);
+    FontData* font = FontData::acquireOutline("Arial.ttf", 24);
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->loaded);
+    const GlyphRecord* a = font->glyphs->find('A');
+    ASSERT_NE(a, nullptr);
+    EXPECT_GT(a->advance, 0.0f);
+    EXPECT_GT(a->width, 0.0f);
 }
 
 TEST_F(FontTableTest, BuildingWithoutACharacterSetFails) {

@@ -8,6 +8,7 @@
 #include "FontTestSupport.h"
 #include "engine/core/os/Log.h"
 #include "engine/resources/font/GlyphRaster.h"
+#include "support/TestClock.h"
 
 namespace keld {
 namespace {
@@ -105,9 +106,10 @@ struct BrokenBundle : BundleFontTest {
     test::TempFolder folder;
 };
 
-TEST_F(BrokenBundle, FailedFacesKeepTheirErrorAreLoggedOnceAndNeverRetried) {
+TEST_F(BrokenBundle, AFailedFaceIsLoggedOnceAndTriedAgainAtMostOnceASecond) {
     for (const char* name : {"missing.ttf", "broken.ttf"}) {
         SCOPED_TRACE(name);
+        FakeClockScope time;
         logLines.clear();
         FontFace& face = FontFace::acquire(name, 24, 1.0f);
         EXPECT_TRUE(face.failed());
@@ -116,22 +118,61 @@ TEST_F(BrokenBundle, FailedFacesKeepTheirErrorAreLoggedOnceAndNeverRetried) {
         EXPECT_EQ(face.face, nullptr);
         EXPECT_EQ(face.library, nullptr);
         EXPECT_EQ(face.pixelSize, 0);  // never given a size
+        EXPECT_EQ(face.openAttempts, 1);
         ASSERT_EQ(logLines.size(), 1u);
         EXPECT_NE(logLines[0].find(name), std::string::npos) << logLines[0];
 
-        // Put a good font under the name: the failed face is not opened again.
+        // Asked for again and again within the second: no further open.
+        for (int i = 0; i < 100; ++i) {
+            time.clock.advance(0.0099);
+            EXPECT_EQ(&FontFace::acquire(name, 24, 1.0f), &face);
+        }
+        EXPECT_EQ(face.openAttempts, 1);
+        // A second old, still failing: one more attempt, nothing more logged.
+        time.clock.advance(0.01);
+        FontFace::acquire(name, 24, 1.0f);
+        FontFace::acquire(name, 24, 1.0f);
+        EXPECT_EQ(face.openAttempts, 2);
+        EXPECT_TRUE(face.failed());
+        EXPECT_EQ(logLines.size(), 1u);
+
+        // The good font arrives under the name: found at the first request a
+        // second after the last attempt, and text measures again.
         folder.write(name, test::readBytes(test::kBundleDir + "Arial.ttf"));
+        time.clock.advance(0.5);
+        FontGlyphSet glyphs;
+        EXPECT_EQ(measureGlyph(FontFace::acquire(name, 30, 2.0f), 'A', glyphs), nullptr);
+        EXPECT_EQ(face.openAttempts, 2);
+        time.clock.advance(0.5);
         FontFace& again = FontFace::acquire(name, 30, 2.0f);
         EXPECT_EQ(&again, &face);
-        EXPECT_TRUE(again.failed());
-        EXPECT_EQ(again.pixelSize, 0);
-        FontGlyphSet glyphs;
-        EXPECT_EQ(measureGlyph(again, 'A', glyphs), nullptr);
-        EXPECT_FALSE(glyphs.ascii['A'].present);
+        EXPECT_EQ(face.openAttempts, 3);
+        EXPECT_EQ(again.error, 0);
+        ASSERT_TRUE(again.usable());
+        EXPECT_EQ(again.pixelSize, 30);
+        const GlyphRecord* a = measureGlyph(again, 'A', glyphs);
+        ASSERT_NE(a, nullptr);
+        EXPECT_GT(a->advance, 0.0f);
         EXPECT_EQ(logLines.size(), 1u);
+        // Opened, it is never opened again.
+        time.clock.advance(5.0);
+        FontFace::acquire(name, 30, 2.0f);
+        EXPECT_EQ(face.openAttempts, 3);
     }
-    EXPECT_EQ(FontFace::acquire("missing.ttf", 24, 1.0f).error, FT_Err_Cannot_Open_Resource);
-    EXPECT_NE(FontFace::acquire("broken.ttf", 24, 1.0f).error, 0);
+}
+
+// A face that failed under one resource root is tried again at once under
+// another (a bundle swapped in, as a test's fixture does).
+TEST_F(BrokenBundle, AFailedFaceIsTriedAgainAtOnceUnderAnotherResourceRoot) {
+    FakeClockScope time;
+    FontFace& face = FontFace::acquire("Arial.ttf", 24, 1.0f);
+    ASSERT_TRUE(face.failed()) << "the broken bundle has no Arial.ttf";
+    FontFace::acquire("Arial.ttf", 24, 1.0f);
+    EXPECT_EQ(face.openAttempts, 1);
+    File::setResourceRoot(test::kBundleDir);
+    EXPECT_TRUE(FontFace::acquire("Arial.ttf", 24, 1.0f).usable());
+    EXPECT_EQ(face.openAttempts, 2);
+    EXPECT_EQ(logLines.size(), 1u);
 }
 
 TEST_F(BundleFontTest, ClearingTheCacheOpensFacesAfresh) {

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -173,6 +175,43 @@ TEST(LocalLinkWire, MalformedDatagramsAreRefused) {
     EXPECT_EQ(read.payloadLength, wire::kMaxUnreliablePayload);
     data.push_back(1);
     EXPECT_FALSE(wire::decodeDatagram(data.data(), data.size(), read));
+}
+
+// A text whose length byte is within its limit but past the bytes left: each
+// datagram sits in a heap block of exactly its size, so a read past it is
+// reported (a longer buffer behind the cut would hide it).
+TEST(LocalLinkWire, ATextLongerThanTheBytesLeftIsRefusedWithoutReadingPast) {
+    const std::vector<uint8_t> announcement = wire::encodeAnnouncement({"game1", "00ab", "Ann", true, 4000, 4001});
+    const uint8_t payload[] = {1, 2, 3};
+    const std::vector<uint8_t> data = wire::encodeData("game1", "00ab", payload, sizeof payload);
+    // The offset of the last text's length byte (name; peer id) and the
+    // first byte after that text.
+    const struct {
+        const char* what;
+        const std::vector<uint8_t>& whole;
+        size_t textsEnd;
+    } rows[] = {{"announcement", announcement, 5 + 6 + 5 + 4}, {"data", data, 5 + 6 + 5}};
+    for (const auto& row : rows) {
+        for (size_t cut = 0; cut < row.textsEnd; ++cut) {
+            std::unique_ptr<uint8_t[]> exact(new uint8_t[cut == 0 ? 1 : cut]);
+            std::copy(row.whole.begin(), row.whole.begin() + static_cast<std::ptrdiff_t>(cut), exact.get());
+            wire::Datagram read;
+            EXPECT_FALSE(wire::decodeDatagram(exact.get(), cut, read)) << row.what << " cut at " << cut;
+        }
+    }
+    // Lengths within each field's limit, claiming more than the datagram holds.
+    const std::vector<std::vector<uint8_t>> claims = {
+        {'K', 'L', 'L', '1', wire::kData, 12, 's', 'k', 'a', 'r', 'n'},
+        {'K', 'L', 'L', '1', wire::kData, 1, 'g', 2, 'p'},
+        {'K', 'L', 'L', '1', wire::kAnnouncement, 2, 'g', '1', 32},
+        {'K', 'L', 'L', '1', wire::kAnnouncement, 1, 'g', 1, 'p', 96, 'n', 'a'},
+    };
+    for (const std::vector<uint8_t>& claim : claims) {
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[claim.size()]);
+        std::copy(claim.begin(), claim.end(), exact.get());
+        wire::Datagram read;
+        EXPECT_FALSE(wire::decodeDatagram(exact.get(), claim.size(), read)) << claim.size() << " bytes";
+    }
 }
 
 TEST(LocalLinkWire, FramesAreCutWhereverTheStreamSplitsAndOversizeBreaksIt) {

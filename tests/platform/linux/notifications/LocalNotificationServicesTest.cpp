@@ -4,6 +4,7 @@
 // a notification's user info.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -222,6 +223,31 @@ TEST_F(LocalNotificationsTest, CancelledBeforeDueIsNeverShown) {
         s.updateMainThread();
         setApplicationState(0);
     }
+}
+
+// Scheduling an identifier again replaces its earlier notification, whether
+// the first was already in the schedule or waits in the same update.
+TEST_F(LocalNotificationsTest, ScheduledAgainUnderItsIdentifierReplacesTheEarlierOne) {
+    LocalNotificationServices& s = start();
+    s.scheduleLocalNotification("n1", 10, "First", "B", false, "");
+    s.scheduleLocalNotification("n2", 12, "Other", "B", false, "");
+    s.updateMainThread();
+    s.scheduleLocalNotification("n1", 20, "Second", "B", false, "");
+    s.scheduleLocalNotification("n3", 14, "Dropped", "B", false, "");
+    s.scheduleLocalNotification("n3", 16, "Third", "B", false, "");
+    s.updateMainThread();
+    ASSERT_EQ(s.scheduled().size(), 3u);
+    const std::string text = fileText();
+    EXPECT_EQ(text.find("\"n1\""), text.rfind("\"n1\""));
+    EXPECT_EQ(text.find("Dropped"), std::string::npos);
+    setApplicationState(2);
+    time.clock.advance(30);
+    s.updateMainThread();
+    std::vector<std::string> titles;
+    for (const auto& argv : launcher.launched) titles.push_back(argv.size() > 2 ? argv[2] : "");
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Other", "Second", "Third"}));
+    EXPECT_TRUE(s.scheduled().empty());
 }
 
 TEST_F(LocalNotificationsTest, ScheduleSurvivesARestartAndTheLatestDueIsTheLaunchPayload) {
