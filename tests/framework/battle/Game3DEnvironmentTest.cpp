@@ -373,7 +373,10 @@ TEST(Game3DEnvironment, LeavingPlayersLoseTheirCharactersButNeverTheControlledOn
     EXPECT_NE(a->dead, 0);
     EXPECT_NE(b->dead, 0);
     EXPECT_EQ(a->targetable, 0);
+    EXPECT_NE(a->stopAtEnd, 0) << "a leaver's animations play once";
+    EXPECT_NE(b->stopAtEnd, 0);
     EXPECT_EQ(c->dead, 0);
+    EXPECT_EQ(c->stopAtEnd, 0);
 
     IGameNetwork::instance()->dispatchEvent(IGameNetwork::GAME_NETWORK_MATCH_ENDED);
     EXPECT_EQ(w->playerCharacters.size(), 1u);
