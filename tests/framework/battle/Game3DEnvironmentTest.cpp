@@ -366,6 +366,9 @@ TEST(Game3DEnvironment, LeavingPlayersLoseTheirCharactersButNeverTheControlledOn
     w->removePlayerCharacter(me->unitNumber);
     EXPECT_EQ(w->playerCharacters.size(), 4u);
 
+    // b is down already (its death played long ago) and its body loops.
+    b->dead = 1;
+    b->setStopAtEnd(false);
     DataEvent left(IGameNetwork::GAME_NETWORK_PLAYER_LEFT);
     left.setInt("playerNumber", 2);
     IGameNetwork::instance()->dispatch(left);

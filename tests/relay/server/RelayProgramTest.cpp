@@ -85,8 +85,8 @@ TEST(RelayProgram, ArgumentsAndExitCodes) {
         {{"--app-id", "6f3b2c1e-9a47-4d85-b2e0-51c7a8d94f26-"}, 2},
         {{"--app-id", "6f3b2c1e9a47-4d85-b2e0-51c7a8d94f26x"}, 2},
         {{"--app-id", "6g3b2c1e-9a47-4d85-b2e0-51c7a8d94f26"}, 2},
-        {{"--name-port", "0", "--master-port", "0", "--game-port", "0", "--no-tcp", "--no-stun", "--address", "::1",
-          "--app-id", "6F3B2C1E-9a47-4d85-b2e0-51c7a8d94f26"},
+        {{"--name-port", "0", "--master-port", "0", "--game-port", "0", "--no-tcp", "--no-stun", "--address",
+          "127.0.0.1", "--app-id", "6F3B2C1E-9a47-4d85-b2e0-51c7a8d94f26"},
          0},
         {{"--log-level", "5"}, 2},
         {{"--bogus"}, 2},
@@ -103,6 +103,17 @@ TEST(RelayProgram, ArgumentsAndExitCodes) {
         EXPECT_EQ(run.code, c.code) << c.args.front() << " " << (c.args.size() > 1 ? c.args[1] : "");
         EXPECT_EQ(run.err.empty(), c.code != 2) << run.err;
         if (c.code == 2) EXPECT_EQ(run.err.rfind("keld_relay: ", 0), 0u) << run.err;
+    }
+}
+
+// Numeric IPv6 addresses are arguments too (bound only where the machine
+// has IPv6, so only parsed here).
+TEST(RelayProgram, AnIpv6AddressIsAGoodArgument) {
+    for (const char* address : {"::1", "::", "fe80::1"}) {
+        const char* argv[] = {"keld_relay", "--address", address, "--public-address", "10.0.0.1"};
+        RS::ProgramOptions options;
+        std::string message;
+        EXPECT_EQ(RS::parseArguments(5, argv, options, message), RS::ParseResult::Run) << address << message;
     }
 }
 
