@@ -8,6 +8,7 @@
 #include "engine/app/Device.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/app/KeldApplication.h"
+#include "engine/core/os/DebugLog.h"
 #include "engine/core/os/Log.h"
 #include "engine/graphics/passes/RenderPassDeferredLighting.h"
 #include "engine/graphics/passes/RenderPassShadowMap.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     chosenScene() = options.scene;
+    keld::setDebugLogging(options.verbose);
     if (!options.relayServer.empty()) {
         RelayKit::LoadBalancing::setDefaultNameServerAddress(options.relayServer.c_str());
     }

@@ -105,6 +105,11 @@ GameWeapon* BattleScene::makeWeapon(int32_t type) {
         w->range = 30.0f;
         w->coolDownDuration = 1.0f;
         w->setConeStrike(90.0f, 1.0f);
+        // A blade's sounds: a whoosh as the swing starts, a slash when it lands.
+        w->startSounds = {"heavy-sword-whoosh1.wav", "heavy-sword-whoosh2.wav", "heavy-sword-whoosh3.wav",
+                          "heavy-sword-whoosh4.wav"};
+        w->hitSounds = {"sword-slash1.wav", "sword-slash2.wav", "sword-slash3.wav",
+                        "sword-slash4.wav", "sword-slash5.wav", "sword-slash6.wav"};
     } else {
         w->setName("bow");
         w->range = 220.0f;
@@ -112,6 +117,8 @@ GameWeapon* BattleScene::makeWeapon(int32_t type) {
         w->projectileRef = 1;
         w->projectileType = type;
         w->projectileSpeed = 6.0f;
+        // An arrow's release.
+        w->startSounds = {"bow-release1.wav", "bow-release2.wav"};
     }
     return w;
 }
@@ -132,6 +139,8 @@ void BattleScene::addFighters() {
         f->centerOffset[1] = BL::kFighterCentreHeight;
         f->showHealthBar = 1;
         f->showDamageNumbers = 1;
+        // A landed blow or arrow is heard where it lands.
+        f->hitSounds = {"heavy_attack_hit.wav"};
         // Team 1 looks along -z at the enemies, team 2 back along +z.
         f->setRotation(0.0f, BL::kTeams[i] == 1 ? 0.0f : 180.0f, 0.0f);
         const bool mine = i == 0;

@@ -3,6 +3,7 @@
 #include "engine/app/ServiceInstance.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/data/Profile.h"
+#include "engine/data/SaveCloudHook.h"
 
 namespace keld {
 
@@ -30,8 +31,22 @@ CloudProfileExtension& cloudProfileExtension() {
     return *extension;
 }
 
+// The save store's files reach whichever cloud is current.
+class CloudSaveHook : public SaveCloudHook {
+public:
+    void addCloudFile(const std::string& name) override { ICloud::getInstance()->addCloudFile(name); }
+    void removeCloudFile(const std::string& name) override { ICloud::getInstance()->removeCloudFile(name); }
+    bool eraseFileFromCloud(const std::string& name) override { return ICloud::getInstance()->eraseFileFromCloud(name); }
+};
+
+CloudSaveHook& cloudSaveHook() {
+    static auto* const hook = new CloudSaveHook();  // never destroyed
+    return *hook;
+}
+
 void addCloudListeners() {
     ICloud::getDefault();
+    setSaveCloudHook(&cloudSaveHook());
     GlobalEvents::addEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<>(&testCloudInterface));
     Profile::addExtension(&cloudProfileExtension());
 }
@@ -39,6 +54,7 @@ void addCloudListeners() {
 void removeCloudListeners() {
     GlobalEvents::removeEventListener(GlobalEvents::TEST_INTERFACES, FunctionFunctor<>(&testCloudInterface));
     Profile::removeExtension(&cloudProfileExtension());
+    if (saveCloudHook() == &cloudSaveHook()) setSaveCloudHook(nullptr);
 }
 
 INITIALIZER(addCloudListeners, removeCloudListeners);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "engine/core/os/DebugLog.h"
 #include "engine/core/os/Log.h"
 #include "engine/core/string/StringMap.h"
 #include "engine/data/DataManager.h"
@@ -135,7 +136,7 @@ bool Profile::setName(std::string_view name) {
         return false;
     }
     const std::string previous = s.playerName;
-    logMessage("Setting player name to %.*s (from %s)", static_cast<int>(name.size()), name.data(), previous.c_str());
+    logDebug("Setting player name to %.*s (from %s)", static_cast<int>(name.size()), name.data(), previous.c_str());
     s.playerName = std::string(name);
     DataManager::setValue(kLastPlayerKey, s.playerName, kPlayerSection);
     if (!s.playerName.empty() && DataManager::getValue(s.playerName, kPlayerListSection).empty()) {

@@ -1,5 +1,7 @@
 #include "engine/data/SaveStore.h"
 
+#include "engine/data/SaveCloudHook.h"
+
 #include "engine/data/SaveFileStorage.h"
 
 #include <algorithm>
@@ -514,7 +516,13 @@ bool SaveStore::writeFile(std::string_view name, const void* bytes, std::size_t 
         if (!io().hasFreeSpace(static_cast<double>(length))) return false;
     }
     std::lock_guard<std::mutex> lock(fileMutex_);
-    if (writeFileAtomically(*ops, folder, name, bytes, length)) return true;
+    if (writeFileAtomically(*ops, folder, name, bytes, length)) {
+        if (SaveCloudHook* cloud = saveCloudHook()) {
+            if (syncToCloud) cloud->addCloudFile(std::string(name));
+            else cloud->removeCloudFile(std::string(name));
+        }
+        return true;
+    }
     if (!failSilently)
         KELD_LOG_ERROR("could not write %.*s", static_cast<int>(name.size()), name.data());
     return false;
@@ -541,7 +549,12 @@ bool SaveStore::eraseFile(std::string_view name, bool alsoFromCloud) {
     if (!folder.empty() && folder.back() != '/') folder += '/';
     const std::string path = folder + std::string(name);
     std::lock_guard<std::mutex> lock(fileMutex_);
-    return ops->exists(path) && ops->remove(path);
+    const bool erased = ops->exists(path) && ops->remove(path);
+    // The cloud copy can outlive a local file already gone.
+    if (alsoFromCloud) {
+        if (SaveCloudHook* cloud = saveCloudHook()) cloud->eraseFileFromCloud(std::string(name));
+    }
+    return erased;
 }
 
 void SaveStore::setSecureInt(std::string_view key, int value) {

@@ -146,9 +146,12 @@ public:
     // Writes a file inside the documents folder, replacing it atomically.
     // False without writing when the store has no folder, is quitting, the
     // name is not a plain relative path or the storage reports too little space.
+    // Once written, the cloud hook (SaveCloudHook.h) is told to copy it to the
+    // cloud with syncToCloud, and to stop copying it without.
     bool writeFile(std::string_view name, const void* bytes, std::size_t length, bool syncToCloud,
                    bool failSilently);
     // Deletes a file inside the documents folder; whether it was deleted.
+    // With alsoFromCloud the cloud hook also deletes its cloud copy.
     bool eraseFile(std::string_view name, bool alsoFromCloud);
 
     // An int in the storage's secure values (0 when missing).

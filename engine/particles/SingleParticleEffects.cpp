@@ -84,6 +84,8 @@ Vector3 randomDirection() {
 
 }  // namespace
 
+bool SingleParticleEffects::sharedOptionFlag = false;
+
 SingleParticleEffects::SingleParticleEffects() : Effect(0.5f, 1.0f) {
     className_ = "SingleParticleEffects";
     setTexture(kSingleParticlesSheet, float(kFrameSize), float(kFrameSize));

@@ -63,6 +63,9 @@ public:
     float intensity = 1.0f;
     float flashHeightScale = 1.0f;
     bool glowCompanions = false;
+    // Shared by every instance: when set, the flashes callers spawn also get
+    // a frame value of their own.
+    static bool sharedOptionFlag;
 
 private:
     // Powers of the 30 Hz factor the update multiplies by, worked out once

@@ -43,6 +43,7 @@ namespace keld {
 
 SingleParticleEffects* Game3DEnvironment::sharedNormalParticles = nullptr;
 Effect* Game3DEnvironment::sharedEnvironmentEffects = nullptr;
+float Game3DEnvironment::sharedCharacterPosition[3] = {0.0f, 0.0f, 0.0f};
 std::set<int32_t> Game3DEnvironment::teams;
 int32_t Game3DEnvironment::frameCounter = 0;
 float Game3DEnvironment::damageTaken = 0.0f;
@@ -561,6 +562,8 @@ void Game3DEnvironment::removePlayerCharacter(int32_t unitNumber) {
     Reference alive(c);
     c->die();
     if (!alive.get()) return;
+    // A leaver's body ends on its last frame instead of looping on.
+    c->setStopAtEnd(true);
     c->setTargetable(0);
     if (GameBehaviorRegistry::isGlobalPaused()) c->stop();
 }

@@ -56,6 +56,9 @@ public:
     // first particle effects (normal blending) and the ambient effects.
     static SingleParticleEffects* sharedNormalParticles;
     static Effect* sharedEnvironmentEffects;
+    // The controlled character's position as the follow camera last placed
+    // itself behind it, for effect code.
+    static float sharedCharacterPosition[3];
     // Teams of the characters added with addPlayerCharacter (no kNoTeam).
     static std::set<int32_t> teams;
     static int32_t frameCounter;

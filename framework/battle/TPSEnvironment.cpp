@@ -93,7 +93,8 @@ TPSEnvironment::TPSEnvironment() {
     flashLight = new Light(Light::Point);
     flashLight->setColor(255, 255, 255);
     flashLight->setFadeRange(150.0f, 200.0f);
-    flashLight->setCategoryBits(0xFFFFFFFFu);
+    // An object that only touches the range is lit too (range + radius).
+    flashLight->invertedRange = false;
     flashLight->priority = -100;
     flashLight->ambientStrength = 0.4f;
     addLight(flashLight);

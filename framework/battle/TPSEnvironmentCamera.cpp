@@ -204,6 +204,9 @@ void TPSEnvironment::placeCamera(float f) {
     const Vector3 up = c->getUpVector();
     SoundManager::setListenerPosition(c->x, c->y, c->z);
     SoundManager::setListenerOrientation(forward.x, forward.y, forward.z, up.x, up.y, up.z);
+    sharedCharacterPosition[0] = c->x;
+    sharedCharacterPosition[1] = c->y;
+    sharedCharacterPosition[2] = c->z;
 
     if (bobTilt[0] != 0.0f || bobTilt[1] != 0.0f) {
         const SinCos r = sinCosDegrees(bobTilt[0]);

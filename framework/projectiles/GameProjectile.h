@@ -197,7 +197,9 @@ private:
     void drawParticleTrail(const GameProjectileTrail& trail, const float p[3]);
     void drawPuffs(const GameProjectileTrail& trail);
     void drawBolts(const GameProjectileTrail& trail, const float from[3], const float to[3]);
-    void drawFlashes(const GameProjectileTrail& trail, const float at[3]);
+    // withFrame: the beam's flashes, which take a frame value under the
+    // effects' shared option.
+    void drawFlashes(const GameProjectileTrail& trail, const float at[3], bool withFrame);
     void drawLine(const GameProjectileTrail& trail, const float p[3]);
     void drawRibbon(const GameProjectileTrail& trail, const float p[3], float length);
     Effect* ribbon(const GameProjectileTrail& trail);

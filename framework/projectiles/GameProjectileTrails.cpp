@@ -71,7 +71,7 @@ void GameProjectile::createBeamVisuals() {
     const float from[3] = {x, y, z};
     const float to[3] = {x + direction[0] * range, y + direction[1] * range, z + direction[2] * range};
     drawBolts(beam, from, to);
-    drawFlashes(beam, from);
+    drawFlashes(beam, from, true);
     if (trailEffects) {
         trailEffects->spawnParticle(11, colourByte(beam.color[0]), colourByte(beam.color[1]),
                                     colourByte(beam.color[2]), 0.33f * w, from[0], from[1], from[2],
@@ -93,7 +93,7 @@ void GameProjectile::drawBolts(const GameProjectileTrail& trail, const float fro
     }
 }
 
-void GameProjectile::drawFlashes(const GameProjectileTrail& trail, const float at[3]) {
+void GameProjectile::drawFlashes(const GameProjectileTrail& trail, const float at[3], bool withFrame) {
     if (!trailEffects) return;
     const float w = trail.width;
     const float mid[3] = {(trail.color[0] + trail.secondaryColor[0]) * 0.5f,
@@ -102,8 +102,13 @@ void GameProjectile::drawFlashes(const GameProjectileTrail& trail, const float a
     const float* colours[3] = {trail.color, mid, trail.secondaryColor};
     const float sizes[3] = {w + 20.0f, w + 10.0f, w};
     for (int i = 0; i < 3; ++i) {
-        trailEffects->spawnParticle(21, colourByte(colours[i][0]), colourByte(colours[i][1]),
-                                    colourByte(colours[i][2]), sizes[i], at[0], at[1], at[2], 0.0f, 0.0f, 0.0f);
+        Particle* flash = trailEffects->spawnParticle(21, colourByte(colours[i][0]), colourByte(colours[i][1]),
+                                                      colourByte(colours[i][2]), sizes[i], at[0], at[1], at[2], 0.0f,
+                                                      0.0f, 0.0f);
+        if (!flash) continue;
+        // The glow holds at full size this long before it fades.
+        flash->userData[0] = 0.2f;
+        if (withFrame && SingleParticleEffects::sharedOptionFlag) flash->frame = 15;
     }
     trailEffects->spawnExplosion(11, 10, colourByte(trail.color[0]), colourByte(trail.color[1]),
                                  colourByte(trail.color[2]), 0.75f * w, at[0], at[1], at[2], -4.0f, -4.0f, -4.0f,
@@ -311,7 +316,7 @@ void GameProjectile::updateTrails() {
                                                 p[2] - previousPosition[2]);
                 }
                 if (trail->particleType == -1) {
-                    drawFlashes(*trail, previousPosition);
+                    drawFlashes(*trail, previousPosition, false);
                     trail->particleType = 0;
                 }
                 break;

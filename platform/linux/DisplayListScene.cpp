@@ -5,6 +5,7 @@
 
 #include "engine/app/KeldApplication.h"
 #include "engine/display/Layer3D.h"
+#include "engine/graphics/passes/RenderPassDeferredLighting.h"
 #include "engine/display/sprite/Fill.h"
 #include "engine/display/sprite/Sprite.h"
 #include "engine/files/PngCodec.h"
@@ -150,9 +151,19 @@ public:
     void update() override {
         KeldApplication::update();
         applyNineSlice();
+        keepSharp();
     }
 
 private:
+    // Everything lies on one plane at one unit a pixel: depth of field, which
+    // the deferred pass runs by default (and starts again when it is set up
+    // anew), would only blur it.
+    static void keepSharp() {
+        RenderPassDeferredLighting* pass = RenderPassDeferredLighting::instance();
+        if (pass && pass->depthOfFieldActive())
+            pass->setDepthOfField(pass->depthOfFieldNear(), pass->depthOfFieldFar(), 0.0f);
+    }
+
     // The grid needs the loaded texture: set once it is there.
     void applyNineSlice() {
         Sprite* sprite = nineSlice_.get();

@@ -38,7 +38,7 @@ bool parseDrawableSize(std::string_view text, int& width, int& height) {
 std::string launchUsage() {
     return "usage: skarnveld [--headless] [--frames N] [--bundle PATH] [--documents PATH] [--account PATH]\n"
            "                 [--size WxH] [--screenshot PATH] [--sound-wav PATH] [--scene NAME]\n"
-           "                 [--input-script PATH] [--no-loading] [--relay-server HOST[:PORT]]\n"
+           "                 [--input-script PATH] [--no-loading] [--relay-server HOST[:PORT]] [--verbose]\n"
            "  --headless         run without a window\n"
            "  --frames N         run N frames, then quit\n"
            "  --bundle PATH      read resources from PATH (default: resources beside the program)\n"
@@ -50,13 +50,15 @@ std::string launchUsage() {
            "  --input-script PATH\n"
            "                     feed the window timed inputs from PATH, one a line: FRAME key down|up\n"
            "                     NAME, FRAME click X Y, FRAME mouse down|move|up X Y, FRAME text TEXT,\n"
-           "                     FRAME pad attach|detach, FRAME pad button NAME down|up,\n"
-           "                     FRAME pad axis NAME VALUE (# comments)\n"
+           "                     FRAME window W H, FRAME pad attach|detach, FRAME pad button NAME down|up,\n"
+           "                     FRAME pad axis NAME VALUE, FRAME screenshot NAME (NAME.png beside\n"
+           "                     --screenshot's path) (# comments)\n"
            "  --no-loading       show the scene from the first frame, without the loading window\n"
            "  --sound-wav PATH   write the sound mix to PATH as a WAV file (16-bit stereo, 44.1 kHz)\n"
            "  --relay-server HOST[:PORT]\n"
            "                     meet other players at the relay server on HOST (port 5058 unless given;\n"
            "                     default: localhost)\n"
+           "  --verbose          also write the developers' debug lines to the log\n"
            "  --scene NAME       what to show, one of:\n" +
            launchSceneSummaries();
 }
@@ -85,6 +87,8 @@ bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
             options.headless = true;
         } else if (name == "--no-loading" && !hasValue) {
             options.loadingWindow = false;
+        } else if (name == "--verbose" && !hasValue) {
+            options.verbose = true;
         } else if ((name == "--help" || name == "-h") && !hasValue) {
             options.help = true;
         } else if (name == "--frames") {

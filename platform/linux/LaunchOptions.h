@@ -42,13 +42,15 @@ struct LaunchOptions {
     // The relay name server a LAN game meets at, "HOST[:PORT]"; empty keeps
     // the relay client's default ("localhost").
     std::string relayServer;
+    // Debug lines reach the log too.
+    bool verbose = false;
     bool help = false;
 };
 
 // Reads --headless, --frames N, --bundle PATH, --documents PATH,
 // --account PATH, --size WxH,
 // --screenshot PATH, --sound-wav PATH, --scene NAME (a name of the scene
-// table), --input-script PATH, --relay-server HOST[:PORT] and --help (also as --name=value). False with
+// table), --input-script PATH, --relay-server HOST[:PORT], --verbose and --help (also as --name=value). False with
 // a message for anything else.
 bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& options, std::string& error);
 

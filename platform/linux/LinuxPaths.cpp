@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/random.h>
@@ -86,7 +87,7 @@ bool makePrivateDirectory(const std::string& path) {
         partial = path.substr(0, slash == std::string::npos ? path.size() : slash);
         if (!partial.empty() && !isDirectory(partial)) {
             if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-                KELD_LOG_ERROR("cannot create %s", partial.c_str());
+                KELD_LOG_ERROR("cannot create %s: %s", partial.c_str(), std::strerror(errno));
                 return false;
             }
         }
@@ -94,6 +95,27 @@ bool makePrivateDirectory(const std::string& path) {
         start = slash + 1;
     }
     return isDirectory(path);
+}
+
+std::string folderProblem(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::strerror(errno);
+    if (!S_ISDIR(info.st_mode)) return std::strerror(ENOTDIR);
+    // Files are read, made and renamed in it.
+    if (::access(path.c_str(), R_OK | W_OK | X_OK) != 0) return std::strerror(errno);
+    return {};
+}
+
+std::string outputFileProblem(const std::string& path) {
+    if (path.empty()) return std::strerror(ENOENT);
+    struct stat before {};
+    const bool existed = ::stat(path.c_str(), &before) == 0;
+    // No truncation: a file already there keeps its content until written.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    if (!existed) ::unlink(path.c_str());
+    return {};
 }
 
 bool isUuidText(const std::string& text) {

@@ -23,6 +23,14 @@ std::string defaultAccountPath();
 // Creates the folder and its missing parents, new ones with mode 0700. True
 // when it exists as a folder afterwards.
 bool makePrivateDirectory(const std::string& path);
+// Why the program cannot keep files in the folder (the system's reason: it
+// is missing, not a folder, or not readable, writable and searchable); ""
+// when it can.
+std::string folderProblem(const std::string& path);
+// Why a file cannot be written at the path (the system's reason), found by
+// opening it for writing without truncating it (a file made for the check is
+// removed again); "" when it can.
+std::string outputFileProblem(const std::string& path);
 
 // The install id kept in the folder ("install_id"): a random version-4 UUID
 // made on first use and written atomically. Never derived from the hardware.

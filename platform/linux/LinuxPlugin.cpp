@@ -3,7 +3,9 @@
 #include "engine/core/os/Clock.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/app/KeldApplication.h"
 #include "engine/core/object/Event.h"
@@ -105,12 +107,27 @@ void LinuxPlugin::useServices(const std::vector<std::string>& names) { services_
 void LinuxPlugin::initResourcePath() { File::setResourceRoot(bundlePath_); }
 
 void LinuxPlugin::initDocumentsPath() {
-    if (documentsPath_.empty() || !makePrivateDirectory(documentsPath_)) {
+    const bool documentsMade = !documentsPath_.empty() && makePrivateDirectory(documentsPath_);
+    const std::string documentsProblem = documentsPath_.empty() ? std::string() : folderProblem(documentsPath_);
+    if (!documentsProblem.empty()) {
+        KELD_LOG_ERROR("the documents folder %s cannot be used (%s): saves and settings are not kept",
+                       documentsPath_.c_str(), documentsProblem.c_str());
+    } else if (!documentsMade) {
         KELD_LOG_ERROR("no documents folder: saves and settings are not kept");
     } else {
         File::setDocumentsDirectory(documentsPath_);
-        if (accountPath_.empty() || !makePrivateDirectory(accountPath_)) {
-            KELD_LOG_ERROR("no account folder: purchases, cloud saves and secure values stay in the documents");
+        // A folder that exists but cannot be used is named with the reason;
+        // the services then keep their files in the documents instead.
+        const bool made = !accountPath_.empty() && makePrivateDirectory(accountPath_);
+        const std::string problem = accountPath_.empty() ? std::string() : folderProblem(accountPath_);
+        if (!made || !problem.empty()) {
+            if (!problem.empty()) {
+                KELD_LOG_ERROR("the account folder %s cannot be used (%s): purchases, cloud saves and secure "
+                               "values stay in the documents",
+                               accountPath_.c_str(), problem.c_str());
+            } else {
+                KELD_LOG_ERROR("no account folder: purchases, cloud saves and secure values stay in the documents");
+            }
             accountPath_ = documentsPath_;
         }
         DataManager::installFileStorage(documentsPath_, accountPath_);
@@ -175,8 +192,11 @@ void LinuxPlugin::shutDownApplication() {
     if (view_ && view_->started() && !screenshotPath_.empty()) {
         std::vector<uint8_t> rgba;
         int32_t width = 0, height = 0;
+        errno = 0;
         if (!GlView::readScreen(rgba, width, height) || !writeScreenshot(screenshotPath_, rgba, width, height)) {
-            KELD_LOG_ERROR("cannot write the screenshot %s", screenshotPath_.c_str());
+            KELD_LOG_ERROR("cannot write the screenshot %s%s%s", screenshotPath_.c_str(), errno ? ": " : "",
+                           errno ? std::strerror(errno) : "");
+            screenshotFailed_.store(true);
         } else {
             logMessage("screenshot %dx%d written to %s", width, height, screenshotPath_.c_str());
         }

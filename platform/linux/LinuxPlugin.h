@@ -94,6 +94,8 @@ public:
     // (top row first); empty for none.
     void setScreenshotPath(std::string path) { screenshotPath_ = std::move(path); }
     const std::string& screenshotPath() const { return screenshotPath_; }
+    // The last frame's picture could not be written (the run has failed).
+    bool screenshotFailed() const { return screenshotFailed_.load(); }
     // Game thread: the screen framebuffer written as NAME.png in the folder
     // of the screenshot path (an input script's screenshot step). False
     // without a path, a view or a plain name.
@@ -137,6 +139,7 @@ private:
     std::unique_ptr<LinuxDevice> device_;
     bool rendererEnabled_ = false;
     std::string screenshotPath_;
+    std::atomic<bool> screenshotFailed_{false};
 };
 
 // Writes RGBA rows given bottom row first as a PNG with the top row first;

@@ -30,6 +30,7 @@ RunResult run(LinuxPlugin& plugin, const LaunchOptions& options) {
     plugin.setScreenshotPath(options.screenshot);
     RunResult result;
     result.exitCode = plugin.runMainLoop();
+    if (result.exitCode == 0 && plugin.screenshotFailed()) result.exitCode = 1;
     result.frames = plugin.framesRun();
     result.reason = plugin.quitCause();
     if (result.reason == StopReason::None) {
@@ -54,6 +55,16 @@ RunResult runLinuxProgram(const LaunchOptions& options) {
         result.exitCode = 1;
         result.reason = StopReason::StartFailed;
         return result;
+    }
+    // A picture that cannot be written is known before the frames run.
+    if (!options.screenshot.empty()) {
+        const std::string problem = outputFileProblem(options.screenshot);
+        if (!problem.empty()) {
+            logMessage("--screenshot: cannot write %s: %s", options.screenshot.c_str(), problem.c_str());
+            result.exitCode = 1;
+            result.reason = StopReason::StartFailed;
+            return result;
+        }
     }
     SoundWavRecorder soundWav;
     if (!options.soundWav.empty()) {

@@ -71,7 +71,7 @@ bool SoundWavRecorder::open(const std::string& path, std::string& error) {
     }
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) {
-        error = "--sound-wav: cannot write " + path;
+        error = "--sound-wav: cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
     uint8_t empty[kHeaderBytes];

@@ -1,5 +1,8 @@
 #include "relay/server/RelayProgram.h"
 
+#include <arpa/inet.h>
+
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +34,28 @@ bool readInt(const char* text, int low, int high, int& out) {
     return true;
 }
 
+// Only numeric addresses are bound (no name look-up).
+bool isNumericAddress(const std::string& text) {
+    in6_addr any{};
+    return ::inet_pton(AF_INET, text.c_str(), &any) == 1 || ::inet_pton(AF_INET6, text.c_str(), &any) == 1;
+}
+
+// The form of the game's build setting: 8-4-4-4-12 hexadecimal digits. Any
+// other id could never match a client, so the server would admit nobody.
+bool isApplicationId(const std::string& text) {
+    static constexpr size_t kGroups[] = {8, 4, 4, 4, 12};
+    size_t at = 0;
+    for (size_t g = 0; g < 5; ++g) {
+        if (g > 0) {
+            if (at >= text.size() || text[at] != '-') return false;
+            ++at;
+        }
+        for (size_t n = 0; n < kGroups[g]; ++n, ++at)
+            if (at >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[at]))) return false;
+    }
+    return at == text.size();
+}
+
 std::atomic<bool> signalled{false};
 
 void onSignal(int) { signalled = true; }
@@ -56,7 +81,7 @@ void printCounters(std::FILE* out, const RelayServer& server, const StunResponde
 
 const char* helpText() {
     return "usage: keld_relay [options]\n"
-           "  --address A          the address to bind (127.0.0.1)\n"
+           "  --address A          the numeric IPv4 or IPv6 address to bind (127.0.0.1)\n"
            "  --public-address A   the address clients are told (needed with 0.0.0.0)\n"
            "  --name-port P        the name server's UDP port (5058)\n"
            "  --master-port P      region 0's master UDP port, region i on P + 10 i (5055)\n"
@@ -68,7 +93,8 @@ const char* helpText() {
            "  --stun-port P        the STUN answer's UDP port, for direct connections (3478)\n"
            "  --no-stun            no STUN answer\n"
            "  --regions LIST       region codes, comma-separated (us,usw,eu,asia)\n"
-           "  --app-id ID          the only application admitted (any by default)\n"
+           "  --app-id ID          the only application admitted, 8-4-4-4-12 hexadecimal digits\n"
+           "                       (any by default)\n"
            "  --max-peers N        sessions at most (1024)\n"
            "  --stats S            print the counters every S seconds\n"
            "  --log-level L        0 fatal .. 4 all (2)\n"
@@ -99,9 +125,10 @@ ParseResult parseArguments(int argc, const char* const* argv, ProgramOptions& op
         }
         const char* value = argv[++i];
         bool ok = true;
-        if (arg == "--address")
+        if (arg == "--address") {
             c.address = value;
-        else if (arg == "--public-address")
+            ok = isNumericAddress(c.address);
+        } else if (arg == "--public-address")
             c.publicAddress = value;
         else if (arg == "--name-port")
             ok = readPort(value, c.namePort);
@@ -124,8 +151,10 @@ ParseResult parseArguments(int argc, const char* const* argv, ProgramOptions& op
             while (std::getline(list, region, ','))
                 if (!region.empty()) c.regions.push_back(region);
             ok = !c.regions.empty() && c.regions.size() <= 100;
-        } else if (arg == "--app-id")
+        } else if (arg == "--app-id") {
             c.appId = value;
+            ok = isApplicationId(c.appId);
+        }
         else if (arg == "--max-peers")
             ok = readInt(value, 1, 65000, c.maxPeers);
         else if (arg == "--stats")

@@ -110,6 +110,9 @@ foreach(weapon_set "heavy-sword-whoosh|4|0.3 pinknoise|band BASE 400|900|150|fad
   endforeach()
 endforeach()
 list(APPEND keld_sounds
+  # A bow's release: a falling twang.
+  "bow-release1.wav|-r 22050 -c 1|-b 16|synth 0.25 sine 196-98 gain -6 fade 0 0.25 0.2"
+  "bow-release2.wav|-r 22050 -c 1|-b 16|synth 0.25 sine 233-117 gain -6 fade 0 0.25 0.2"
   "heavy_attack_hit.wav|-r 22050 -c 1|-b 16|synth 0.3 brownnoise gain -4 lowpass 200 fade 0 0.3 0.25"
   # The gunshot; the musket rule reads the "musket" prefix.
   "musket_shot.wav|-r 22050 -c 1|-b 16|synth 0.4 whitenoise gain -6 lowpass 1500 fade 0 0.4 0.35")

@@ -1,4 +1,5 @@
 #include "engine/core/os/Log.h"
+#include "engine/core/os/DebugLog.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -11,6 +12,7 @@ namespace keld {
 namespace {
 
 std::atomic<LogSink> sink{nullptr};
+std::atomic<bool> debugOn{false};
 
 std::mutex& outputLock() {
     static auto* m = new std::mutex;  // never destroyed: logging works during exit
@@ -61,6 +63,19 @@ void logMessage(const char* format, ...) {
     va_end(args);
     emit(text);
 }
+
+void logDebug(const char* format, ...) {
+    if (!debugOn.load(std::memory_order_relaxed)) return;
+    va_list args;
+    va_start(args, format);
+    std::string text = vformat(format, args);
+    va_end(args);
+    emit(text);
+}
+
+void setDebugLogging(bool on) { debugOn.store(on); }
+
+bool debugLogging() { return debugOn.load(); }
 
 void logError(const char* sourceFile, const char* function, int line, const char* format, ...) {
     std::string text = "ERROR - " + fileStem(sourceFile) + "::" + (function ? function : "") + "::" +

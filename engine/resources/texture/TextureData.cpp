@@ -1,5 +1,6 @@
 #include "engine/resources/texture/TextureData.h"
 
+#include "engine/core/os/DebugLog.h"
 #include "engine/core/os/Log.h"
 #include "engine/files/File.h"
 #include "engine/files/ResourceVariants.h"
@@ -115,7 +116,7 @@ bool TextureData::loadPlain() {
     const char* compression = loadOptions.compression == -1  ? " (compression-determined-load-time)"
                               : loadOptions.compression == 1 ? " (compressed)"
                                                              : "";
-    logMessage("TextureData::load - %s (loadtype:%s) (tags:%s)%s%s", name.c_str(),
+    logDebug("TextureData::load - %s (loadtype:%s) (tags:%s)%s%s", name.c_str(),
                loadOptions.compression != 0 && knownFormat ? textureFileSuffixes[loadOptions.format] : ".png/jpg",
                File::tagText(loadOptions.tags).c_str(), compression, "");
     if (!readVariant(-1) || !isReady()) return false;

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <random>
 
@@ -103,8 +105,12 @@ bool LocalGameService::takeAccountLock() {
     if (lockFd_ >= 0) return true;
     const std::string path = settings_.accountFolder + kLockFileName;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        lockError_ = errno;
+        return false;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        lockError_ = errno;
         ::close(fd);
         return false;
     }
@@ -134,7 +140,12 @@ void LocalGameService::authenticate() {
     if (!settings_.signIn) {
         error = {kErrorSignInOff, "Sign-in to the local game service is off"};
     } else if (!takeAccountLock()) {
-        error = {kErrorAccountInUse, "Another game of this account is signed in"};
+        // Only a lock another process holds means another game; a lock file
+        // that cannot be made is the folder's fault.
+        error = lockError_ == EWOULDBLOCK ? GameServiceError{kErrorAccountInUse, "Another game of this account is signed in"}
+                                          : GameServiceError{kErrorAccountFolder, "The account folder " + settings_.accountFolder +
+                                                                                      " cannot be used (" +
+                                                                                      std::strerror(lockError_) + ")"};
     }
     if (error) {
         logMessage("LocalGameService::authenticate - %s", error.text.c_str());

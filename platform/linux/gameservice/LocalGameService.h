@@ -45,6 +45,9 @@ public:
     static constexpr int32_t kErrorNotSignedIn = 102;
     static constexpr int32_t kErrorNoMatchmaking = 103;
     static constexpr int32_t kErrorBadProgress = 104;
+    // The account folder cannot hold the lock file (its text names the
+    // folder and the system's reason).
+    static constexpr int32_t kErrorAccountFolder = 105;
 
     struct Settings {
         std::string accountFolder;  // ends with "/"
@@ -137,6 +140,8 @@ private:
     bool recordsLoaded_ = false;
     bool signedIn_ = false;
     int lockFd_ = -1;
+    // errno of the last lock that failed.
+    int lockError_ = 0;
     uint32_t nextRequest_ = 1;
     GameServiceHandle nextLink_ = 1;
     std::deque<std::function<void(IGameServiceListener&)>> pending_;

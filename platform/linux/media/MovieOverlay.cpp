@@ -93,6 +93,9 @@ bool MovieOverlay::dispatchInput(InputEvent& event) {
         return false;
     }
     if (event.device != kInputDeviceTouch && event.device != kInputDevicePointer) return true;
+    // Without the touch overlay the movie's touch view has no size: the
+    // pointer passes to what lies beneath.
+    if (!movieTouchOverlay) return true;
     switch (event.type) {
     case kInputPress: movieTouchBegan(event.x, event.y); break;
     case kInputDrag: movieTouchMoved(event.x, event.y); break;

@@ -2,9 +2,11 @@
 // The movie over the game: a display object on the application's top layer
 // while a movie shows, the background colour over the whole stage and the
 // latest picture placed by the scaling mode (2: aspect fill), both faded
-// with the movie. Its texture is updated on the game thread. It takes the
-// pointer while it shows: a press, a move and a release go to the movie's
-// touch handling, and Escape or a pad's A skip the movie.
+// with the movie. Its texture is updated on the game thread. With the touch
+// overlay on (movieTouchOverlay) it takes the pointer while it shows: a
+// press, a move and a release go to the movie's touch handling; off, the
+// touch view has no size and the pointer passes by. Escape or a pad's A
+// skip the movie either way.
 
 #include <cstdint>
 

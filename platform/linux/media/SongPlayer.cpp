@@ -112,9 +112,44 @@ void SongPlayer::playPause() {
     }
     if (now == State::Playing) {
         pause();
-    } else {
+    } else if (now == State::Stopped || now == State::Paused) {
         play();
     }
+}
+
+void SongPlayer::beginInterruption() {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (state_ != State::Playing) return;
+    state_ = State::Interrupted;
+    if (ensureSource()) al().alSourcePause(source_);
+}
+
+void SongPlayer::endInterruption() {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (state_ != State::Interrupted) return;
+        state_ = State::Paused;
+    }
+    play();
+}
+
+void SongPlayer::beginSeeking(bool forward) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (state_ != State::Playing && state_ != State::Paused) return;
+    beforeSeek_ = state_;
+    state_ = forward ? State::SeekingForward : State::SeekingBackward;
+    if (ensureSource()) al().alSourcePause(source_);
+}
+
+void SongPlayer::endSeeking() {
+    State back;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (state_ != State::SeekingForward && state_ != State::SeekingBackward) return;
+        back = beforeSeek_;
+        state_ = State::Paused;
+    }
+    if (back == State::Playing) play();
 }
 
 void SongPlayer::stop() {

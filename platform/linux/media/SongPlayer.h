@@ -18,7 +18,9 @@ namespace keld::linux_platform {
 
 class SongPlayer {
 public:
-    enum class State { Stopped = 0, Playing = 1, Paused = 2 };
+    // As the system's music player reports them: an interruption (another
+    // sound took the device) and a held seek hold the song where it is.
+    enum class State { Stopped = 0, Playing = 1, Paused = 2, Interrupted = 3, SeekingForward = 4, SeekingBackward = 5 };
     // `previous` within this many seconds of a song's start goes to the song
     // before; later it goes back to the start of the song.
     static constexpr double kPreviousWithinSeconds = 3.5;
@@ -35,8 +37,17 @@ public:
     void setQueue(std::vector<std::string> files);
     void play();
     void pause();
-    // Playing -> pause; stopped or paused -> play.
+    // Playing -> pause; stopped or paused -> play; interrupted or seeking:
+    // nothing.
     void playPause();
+    // A playing song waits, Interrupted, until the interruption ends; then
+    // it plays on. Nothing in any other state.
+    void beginInterruption();
+    void endInterruption();
+    // A held seek from playing or paused: Seeking*, the song held, until the
+    // seek ends and the state before comes back.
+    void beginSeeking(bool forward);
+    void endSeeking();
     void stop();
     void next();
     void previous();
@@ -64,6 +75,8 @@ private:
     std::vector<std::string> queue_;
     int index_ = -1;
     State state_ = State::Stopped;
+    // What a seek returns to.
+    State beforeSeek_ = State::Stopped;
     SongDecoder decoder_;
     bool decoderOpen_ = false;
     bool decoderEnded_ = false;

@@ -8,6 +8,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/scenes/AppScenes.h"
+#include "app/scenes/BattleScene.h"
 #include "engine/app/ApplicationBootUpInterface.h"
 #include "engine/app/ApplicationTestSupport.h"  // tests/engine/app
 #include "engine/app/KeldApplication.h"
@@ -25,6 +27,13 @@ namespace fs = std::filesystem;
 
 struct TestPatternBootUp : ApplicationBootUpInterface {
     KeldApplication* createApplication() override { return newLaunchSceneApplication(kTestPatternScene); }
+};
+
+struct BattleSoundBootUp : ApplicationBootUpInterface {
+    KeldApplication* createApplication() override {
+        app::registerAppScenes();
+        return newLaunchSceneApplication(app::kBattleSceneName);
+    }
 };
 
 struct Folder {
@@ -83,6 +92,34 @@ TEST(SoundWav, AHeadlessRunLeavesAMixOfItsFramesDurationToListenTo) {
     const size_t window = 44100 / 4;
     for (size_t first = 44100 / 2; first + window <= mix.frames() - 44100 / 2; first += window)
         EXPECT_GT(mix.dbfs(first, window), -40.0) << "window at " << double(first) / 44100.0 << " s";
+}
+
+// The stand-in battle can be heard: its weapons swing, release and land
+// with sounds, so 300 frames of it are far from silence.
+TEST(SoundWav, TheBattleSceneIsHeard) {
+    Folder folder;
+    const std::string wav = (folder.path / "battle.wav").string();
+    keld::testing::resetApplicationFrame();
+    BattleSoundBootUp bootUp;
+    KeldApplication::setBootUpInterface(&bootUp);
+    setFrameRate(60.0f);
+    LaunchOptions options;
+    options.headless = true;
+    options.frames = 300;
+    options.width = 64;
+    options.height = 64;
+    options.bundle = KELD_TEST_BUNDLE_DIR;
+    options.documents = (folder.path / "documents").string();
+    options.soundWav = wav;
+    const RunResult result = runLinuxProgram(options);
+    keld::testing::undoProgramStart();
+    keld::testing::resetApplicationFrame();
+    resetFrameClock();
+    ASSERT_EQ(result.exitCode, 0);
+    const test::WavMix mix = test::readWavMix(wav);
+    ASSERT_TRUE(mix.ok);
+    ASSERT_EQ(mix.frames(), size_t(5 * 44100));
+    EXPECT_GT(mix.dbfs(0, mix.frames()), -40.0);
 }
 
 }  // namespace

@@ -366,6 +366,9 @@ TEST(Game3DEnvironment, LeavingPlayersLoseTheirCharactersButNeverTheControlledOn
     w->removePlayerCharacter(me->unitNumber);
     EXPECT_EQ(w->playerCharacters.size(), 4u);
 
+    // b is down already (its death played long ago) and its body loops.
+    b->dead = 1;
+    b->setStopAtEnd(false);
     DataEvent left(IGameNetwork::GAME_NETWORK_PLAYER_LEFT);
     left.setInt("playerNumber", 2);
     IGameNetwork::instance()->dispatch(left);
@@ -373,7 +376,10 @@ TEST(Game3DEnvironment, LeavingPlayersLoseTheirCharactersButNeverTheControlledOn
     EXPECT_NE(a->dead, 0);
     EXPECT_NE(b->dead, 0);
     EXPECT_EQ(a->targetable, 0);
+    EXPECT_NE(a->stopAtEnd, 0) << "a leaver's animations play once";
+    EXPECT_NE(b->stopAtEnd, 0);
     EXPECT_EQ(c->dead, 0);
+    EXPECT_EQ(c->stopAtEnd, 0);
 
     IGameNetwork::instance()->dispatchEvent(IGameNetwork::GAME_NETWORK_MATCH_ENDED);
     EXPECT_EQ(w->playerCharacters.size(), 1u);

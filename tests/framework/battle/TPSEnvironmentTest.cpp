@@ -165,6 +165,13 @@ TEST(TPSEnvironment, StartsInModeZeroWithAnUnlitFlashLightAndTheStickProperties)
     EXPECT_FLOAT_EQ(w->flashLight->ambientStrength, 0.4f);
     EXPECT_EQ(w->flashLight->fadeStart(), 150.0f);
     EXPECT_EQ(w->flashLight->fadeEnd(), 200.0f);
+    // Objects that only touch its range are lit: 20 past the range with a
+    // radius of 25 is in, with a radius of 15 out.
+    const float near[3] = {220.0f, 0.0f, 0.0f};
+    float priority = 0.0f, distance = 0.0f;
+    w->flashLight->setPosition(0.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(w->flashLight->inRange(near, 25.0f, 1.0f, priority, distance));
+    EXPECT_FALSE(w->flashLight->inRange(near, 15.0f, 1.0f, priority, distance));
     EXPECT_EQ(applicationEvents().getIntProperty("moveFinger"), -1);
     EXPECT_EQ(applicationEvents().getIntProperty("attackFinger"), -1);
     // The attack stick's properties reach the attack input.
@@ -282,6 +289,10 @@ TEST(TPSEnvironment, TheCameraEasesByTheSmoothingAndTakesTheShortWayRound) {
     me->setRotation(0.0f, 170.0f, 0.0f);
     cam->setRotation(20.0f, -170.0f, 0.0f);
     w->updateCamera();
+    // The character's position is published for effect code.
+    EXPECT_EQ(Game3DEnvironment::sharedCharacterPosition[0], 40.0f);
+    EXPECT_EQ(Game3DEnvironment::sharedCharacterPosition[1], me->y);
+    EXPECT_EQ(Game3DEnvironment::sharedCharacterPosition[2], 0.0f);
     // A quarter of the way, and 20 degrees the short way round is 5.
     const Vector3 p = cam->getPosition();
     EXPECT_GT(p.x, start.x);

@@ -216,6 +216,44 @@ TEST_F(GameProjectileTest, SparksOfALongStepStopAtTheLimit) {
     effects.clearParticles();
 }
 
+// The lightning beam's three flashes hold for 0.2 s, and take frame 15
+// while the effects' shared option is on; a lightning trail's first flashes
+// hold as long but keep their frame.
+TEST_F(GameProjectileTest, BeamFlashesHoldAndTakeTheSharedFrame) {
+    struct Case {
+        int32_t kind;  // beam 100, or a kind-6 trail
+        bool option;
+        float frame;
+    };
+    const Case cases[] = {{100, false, 6.0f}, {100, true, 15.0f}, {6, true, 6.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind * 10 + c.option);
+        SingleParticleEffects effects;
+        GameProjectile::trailEffects = &effects;
+        SingleParticleEffects::sharedOptionFlag = c.option;
+        Game3DProjectile* p = shot(false);
+        if (c.kind == 100) p->setBeam(100, -1, -1, -1.0f);
+        else p->addTrail(6, -1, -1, -1, 10.0f);
+        p->range = 300.0f;
+        p->fireInDirection(1.0f, 0.0f, 0.0f, 50.0f);
+        p->update();
+        if (c.kind == 6) p->update();
+        SingleParticleEffects::sharedOptionFlag = false;
+        int flashes = 0;
+        for (ParticleLink* l = effects.firstParticle; l; l = l->next) {
+            const Particle* q = static_cast<const Particle*>(l);
+            if (q->type != 21) continue;
+            ++flashes;
+            EXPECT_FLOAT_EQ(q->userData[0], 0.2f);
+            EXPECT_EQ(float(q->frame), c.frame);
+        }
+        EXPECT_EQ(flashes, 3);
+        effects.clearParticles();
+        p->destroy(true);
+        GameProjectile::trailEffects = nullptr;
+    }
+}
+
 TEST_F(GameProjectileTest, BeamsLinesAndPuffsGoThroughTheEffectsSeam) {
     test::RecordingFighterEffects effects;
     effects.makeEffects = true;

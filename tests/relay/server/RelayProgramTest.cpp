@@ -26,6 +26,9 @@ namespace relay_program {
 
 using namespace relay_server_fixture;
 
+// An id of the build setting's form.
+constexpr const char* kProgramAppId = "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9";
+
 struct ProgramRun {
     int code = -1;
     std::string out;
@@ -72,6 +75,19 @@ TEST(RelayProgram, ArgumentsAndExitCodes) {
         {{"--master-port", "abc"}, 2},
         {{"--master-port", "70000"}, 2},
         {{"--address", "0.0.0.0"}, 2},
+        // Malformed addresses and application ids are bad arguments, not a
+        // failed bind or a server that admits nobody.
+        {{"--address", "999.1.1.1"}, 2},
+        {{"--address", "localhost"}, 2},
+        {{"--address", ""}, 2},
+        {{"--app-id", "nothex"}, 2},
+        {{"--app-id", "6f3b2c1e-9a47-4d85-b2e0-51c7a8d94f2"}, 2},
+        {{"--app-id", "6f3b2c1e-9a47-4d85-b2e0-51c7a8d94f26-"}, 2},
+        {{"--app-id", "6f3b2c1e9a47-4d85-b2e0-51c7a8d94f26x"}, 2},
+        {{"--app-id", "6g3b2c1e-9a47-4d85-b2e0-51c7a8d94f26"}, 2},
+        {{"--name-port", "0", "--master-port", "0", "--game-port", "0", "--no-tcp", "--no-stun", "--address",
+          "127.0.0.1", "--app-id", "6F3B2C1E-9a47-4d85-b2e0-51c7a8d94f26"},
+         0},
         {{"--log-level", "5"}, 2},
         {{"--bogus"}, 2},
         {{"--game-port"}, 2},
@@ -84,8 +100,20 @@ TEST(RelayProgram, ArgumentsAndExitCodes) {
     };
     for (const Case& c : cases) {
         const ProgramRun run = runToEnd(c.args);
-        EXPECT_EQ(run.code, c.code) << c.args.front();
+        EXPECT_EQ(run.code, c.code) << c.args.front() << " " << (c.args.size() > 1 ? c.args[1] : "");
         EXPECT_EQ(run.err.empty(), c.code != 2) << run.err;
+        if (c.code == 2) EXPECT_EQ(run.err.rfind("keld_relay: ", 0), 0u) << run.err;
+    }
+}
+
+// Numeric IPv6 addresses are arguments too (bound only where the machine
+// has IPv6, so only parsed here).
+TEST(RelayProgram, AnIpv6AddressIsAGoodArgument) {
+    for (const char* address : {"::1", "::", "fe80::1"}) {
+        const char* argv[] = {"keld_relay", "--address", address, "--public-address", "10.0.0.1"};
+        RS::ProgramOptions options;
+        std::string message;
+        EXPECT_EQ(RS::parseArguments(5, argv, options, message), RS::ParseResult::Run) << address << message;
     }
 }
 
@@ -133,7 +161,7 @@ TEST(RelayProgram, PrintedPortsServeAHopAndSigtermEndsIt) {
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     const char* args[] = {KELD_RELAY_PROGRAM, "--name-port", "0", "--master-port", "0", "--game-port", "0",
                           "--tcp-name-port", "0", "--tcp-master-port", "0", "--tcp-game-port", "0",
-                          "--stun-port", "0", "--regions", "us", "--app-id", "skarnveld", nullptr};
+                          "--stun-port", "0", "--regions", "us", "--app-id", kProgramAppId, nullptr};
     pid_t child = -1;
     const int spawned = ::posix_spawn(&child, KELD_RELAY_PROGRAM, &actions, nullptr, const_cast<char**>(args), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -186,10 +214,10 @@ TEST(RelayProgram, PrintedPortsServeAHopAndSigtermEndsIt) {
     RS::RelayServerConfig unused = freePorts();
     RS::RelayServer idle(unused);
     RelayTestNet net(idle, true);
-    RelayTestPeer p(net);
+    RelayTestPeer p(net, 0, kProgramAppId);
     ASSERT_TRUE(p.open("127.0.0.1:" + std::to_string(name)));
     ASSERT_EQ(p.keys(), 1048);
-    const auto auth = p.request(LB::buildAuthenticate(RelayTestPeer::text("skarnveld"), RelayTestPeer::text("1.0"),
+    const auto auth = p.request(LB::buildAuthenticate(RelayTestPeer::text(kProgramAppId), RelayTestPeer::text("1.0"),
                                                       LB::AuthenticationValues(), false, RelayTestPeer::text("us")),
                                 true);
     ASSERT_TRUE(auth && auth->returnCode() == 0);

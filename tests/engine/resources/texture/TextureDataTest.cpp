@@ -7,6 +7,7 @@
 
 #include "TextureTestSupport.h"
 #include "engine/core/math/Random.h"
+#include "engine/core/os/DebugLog.h"
 #include "engine/core/object/Functor.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/objects/KdTexture.h"
@@ -31,9 +32,24 @@ struct EventCounter : ReferenceObject {
 
 using TextureDataTest = TextureTest;
 
+// The load line is a debug line: written only while debug logging is on.
+struct DebugLogging {
+    DebugLogging() { setDebugLogging(true); }
+    ~DebugLogging() { setDebugLogging(false); }
+};
+
+TEST_F(TextureDataTest, TheLoadLineStaysOutOfTheDefaultLog) {
+    useBundle({{"star.png", pngFile(8, 8)}});
+    TextureData star("star");
+    test::LogCapture log;
+    EXPECT_TRUE(star.load());
+    EXPECT_TRUE(log.lines().empty());
+}
+
 TEST_F(TextureDataTest, LoadWritesTheLoadLineOnceAndNotForCompleteStorage) {
     useBundle({{"star.png", pngFile(8, 8)}});
     TextureData star("star");
+    DebugLogging debug;
     {
         test::LogCapture log;
         EXPECT_TRUE(star.load());
@@ -55,6 +71,7 @@ TEST_F(TextureDataTest, TheLoadLineNamesTheVariant) {
     rgba.imageSizes = {64};
     useBundle({{"tree@2x.pvr.astc.ktx", test::ktx(astc)}, {"rock.ktx", test::ktx(rgba)}, {"sky.jpg", jpegFile(8, 8, 3, 90)}});
     File::defaultVariantTags = File::kTag2x;
+    DebugLogging debug;
     struct Case {
         const char* name;
         const char* line;

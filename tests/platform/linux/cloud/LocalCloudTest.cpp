@@ -384,6 +384,44 @@ TEST_F(LocalCloudTest, ExtraFilesMoveBetweenTheFoldersAndAreErased) {
     EXPECT_EQ(readLocalCloudFile(cloudFolder() / "maps" / "m1"), "map");
 }
 
+// The save store reaches the current cloud through the hook the cloud
+// service installs: a file written for the cloud is copied with the next
+// save, one written without it no longer, and an erase takes its cloud copy
+// only when asked.
+TEST_F(LocalCloudTest, TheSaveStoresFilesReachTheCurrentCloud) {
+    start();
+    LocalCloud* current = cloud.release();
+    ICloud::setInstance(current);
+    struct Current {
+        ~Current() { ICloud::resetInstance(); }
+    } restore;
+    const std::string bytes = "extra bytes";
+    ASSERT_TRUE(DataManager::writeFile("extra.rk", bytes.data(), bytes.size(), true, false));
+    EXPECT_EQ(current->cloudFileNames(), std::vector<std::string>{"extra.rk"});
+    ASSERT_TRUE(current->requestUpload());
+    current->onUpdate();
+    current->onMainThreadUpdate();
+    EXPECT_EQ(readLocalCloudFile(cloudFolder() / "extra.rk"), "extra bytes");
+
+    ASSERT_TRUE(DataManager::writeFile("extra.rk", bytes.data(), bytes.size(), false, false));
+    EXPECT_TRUE(current->cloudFileNames().empty());
+    ASSERT_TRUE(DataManager::writeFile("extra.rk", bytes.data(), bytes.size(), true, false));
+
+    // Erased locally only: the cloud copy stays.
+    writeLocalCloudFile(documents / "kept.rk", "kept");
+    writeLocalCloudFile(cloudFolder() / "kept.rk", "kept");
+    ASSERT_TRUE(DataManager::eraseFile("kept.rk", false));
+    EXPECT_TRUE(fs::exists(cloudFolder() / "kept.rk"));
+    // With its cloud copy: both gone, and no longer copied.
+    ASSERT_TRUE(DataManager::eraseFile("extra.rk", true));
+    EXPECT_FALSE(fs::exists(documents / "extra.rk"));
+    EXPECT_FALSE(fs::exists(cloudFolder() / "extra.rk"));
+    EXPECT_TRUE(current->cloudFileNames().empty());
+    // A cloud copy whose local file is already gone goes too.
+    EXPECT_FALSE(DataManager::eraseFile("kept.rk", true));
+    EXPECT_FALSE(fs::exists(cloudFolder() / "kept.rk"));
+}
+
 TEST_F(LocalCloudTest, ThePeriodicUploadFallsDueOnlyWithAnInterval) {
     make();  // not available
     cloud->autoUpload = true;

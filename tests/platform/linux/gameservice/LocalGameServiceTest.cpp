@@ -185,6 +185,24 @@ TEST_F(LocalGameServiceTest, SignInOffOrASecondGameOfTheAccountStaysLoggedOut) {
     EXPECT_FALSE(fs::exists(account / "off" / GameServiceRecords::kFileName));
 }
 
+// An account folder that cannot hold the lock is the folder's fault, named
+// with the system's reason, never another game's.
+TEST_F(LocalGameServiceTest, AnUnusableAccountFolderIsNamedNotBlamedOnAnotherGame) {
+    const fs::path file = account / "a-file";
+    std::ofstream(file) << "not a folder";
+    struct Listener : ServiceRecorder {
+        GameServiceError error;
+        void onAuthenticateResult(bool, const GameServiceError& e) override { error = e; }
+    } seen;
+    LocalGameService service(settingsFor(file));
+    service.setListener(&seen);
+    service.authenticate();
+    service.serve();
+    EXPECT_EQ(seen.error.code, LocalGameService::kErrorAccountFolder);
+    EXPECT_EQ(seen.error.text, "The account folder " + file.string() + "/ cannot be used (Not a directory)");
+    EXPECT_FALSE(service.isAuthenticated());
+}
+
 TEST_F(LocalGameServiceTest, AchievementsScoresAndFriendsAreReadBackAfterARestart) {
     std::string id;
     {

@@ -271,6 +271,54 @@ TEST_F(MediaPlayerTest, PlayPauseFollowsTheState) {
     }
 }
 
+// Interrupted and seeking hold the song; play-pause leaves them alone, and
+// their ends give back what was before.
+TEST_F(MediaPlayerTest, InterruptionsAndSeeksHoldTheSongAndPlayPauseWaits) {
+    SongPlayer& songs = *player->songPlayer();
+    songs.setQueue({(music / "a_low.wav").string()});
+    using S = SongPlayer::State;
+    struct Row {
+        void (*begin)(SongPlayer&);
+        void (*end)(SongPlayer&);
+        bool fromPlaying;
+        S during;
+        S after;
+    };
+    const Row rows[] = {
+        {[](SongPlayer& p) { p.beginInterruption(); }, [](SongPlayer& p) { p.endInterruption(); }, true,
+         S::Interrupted, S::Playing},
+        {[](SongPlayer& p) { p.beginSeeking(true); }, [](SongPlayer& p) { p.endSeeking(); }, true,
+         S::SeekingForward, S::Playing},
+        {[](SongPlayer& p) { p.beginSeeking(false); }, [](SongPlayer& p) { p.endSeeking(); }, false,
+         S::SeekingBackward, S::Paused},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.during));
+        songs.play();
+        if (!row.fromPlaying) songs.pause();
+        row.begin(songs);
+        ASSERT_EQ(songs.state(), row.during);
+        player->playPause();
+        EXPECT_EQ(songs.state(), row.during) << "play-pause waits";
+        EXPECT_LT(peak(render(0.1)), kSilence) << "the song is held";
+        row.end(songs);
+        EXPECT_EQ(songs.state(), row.after);
+        const int loudness = peak(render(0.1));
+        if (row.after == S::Playing) {
+            EXPECT_GT(loudness, 5000);
+        } else {
+            EXPECT_LT(loudness, kSilence);
+        }
+        songs.stop();
+    }
+    // A paused song is not interrupted.
+    songs.play();
+    songs.pause();
+    songs.beginInterruption();
+    EXPECT_EQ(songs.state(), S::Paused);
+    songs.stop();
+}
+
 TEST_F(MediaPlayerTest, ASongThatDoesNotOpenIsSkippedAndTheEndMovesOn) {
     writeSong((music / "short.wav").string(), 440.0, SF_FORMAT_WAV, 0.3);
     std::ofstream(music / "broken.mp3") << "no mp3 here";

@@ -165,5 +165,23 @@ TEST_F(MovieOverlayTest, EscapeSkipsAndOtherKeysPassBy) {
     plugin.stopStepMode();
 }
 
+// The touch overlay takes the pointer; its zero-sized variant lets it pass.
+TEST_F(MovieOverlayTest, TheZeroSizedTouchOverlayLetsThePointerPass) {
+    HeadlessPlugin plugin(KELD_TEST_BUNDLE_DIR, folder.text() + "documents");
+    plugin.setRendererEnabled(true);
+    plugin.setDrawableSize(kScreenWidth, kScreenHeight);
+    ASSERT_TRUE(plugin.startStepMode());
+    requestMovie(movie, true, 0.1f);
+    for (int i = 0; i < 20 && !isMoviePlaying(); ++i) step(plugin);
+    ASSERT_NE(currentMovieOverlay(), nullptr);
+    InputEvent press;
+    press.set(kInputDevicePointer, kInputPress, false, 10.0f, 10.0f);
+    EXPECT_FALSE(currentMovieOverlay()->dispatchInput(press)) << "the touch overlay takes it";
+    movieTouchOverlay = false;
+    EXPECT_TRUE(currentMovieOverlay()->dispatchInput(press)) << "zero-sized: it passes";
+    movieTouchOverlay = true;
+    plugin.stopStepMode();
+}
+
 }  // namespace
 }  // namespace keld::linux_platform
