@@ -15,6 +15,9 @@ namespace keld {
 
 namespace {
 
+// Bit 2: hidden in the game pad's input mode only.
+constexpr uint32_t kAttackStickHiddenStates = 4;
+
 constexpr int32_t kAttackStickBaseColor = 0x444444;
 constexpr int32_t kAttackStickKnobColor = 0x888888;
 
@@ -38,8 +41,9 @@ GameAttackStick::GameAttackStick() {
     app.addFloatProperty("attackY", 0.0f);
     GlobalEvents::addEventListener(GlobalEvents::UPDATE_SCENE,
                                    SpecificFunctor<GameAttackStick, Event*>(this, &GameAttackStick::publish));
-    // Touch controls make no sense while a pad drives the game.
-    setHiddenStates(1);
+    // Touch controls make no sense while a pad drives the game; the mouse
+    // (input mode 0) drags them as a finger does.
+    setHiddenStates(kAttackStickHiddenStates);
     if (findInputAction("Attack")) {
         setInputAction("Attack");
     } else if (findInputAction("Auto Attack")) {
@@ -101,5 +105,7 @@ void GameAttackStick::updateLookBoost(ReferenceObject* world, float* lookSensiti
     boostedWorld_.reset(world);
     boostedSensitivity_ = lookSensitivity;
 }
+
+void GameAttackStick::onTrackingStopped() { applicationEvents().setIntProperty("attackFinger", -1); }
 
 }  // namespace keld

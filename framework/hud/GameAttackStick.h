@@ -53,6 +53,10 @@ private:
     // while the reference holds.
     Reference boostedWorld_;
     float* boostedSensitivity_ = nullptr;
+
+protected:
+    // The finger goes with any end of the hold, a broadcast release too.
+    void onTrackingStopped() override;
 };
 
 }  // namespace keld

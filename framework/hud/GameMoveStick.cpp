@@ -13,6 +13,9 @@ namespace keld {
 
 namespace {
 
+// Bit 2: hidden in the game pad's input mode only.
+constexpr uint32_t kMoveStickHiddenStates = 4;
+
 constexpr int32_t kMoveStickBaseColor = 0x444444;
 constexpr int32_t kMoveStickKnobColor = 0x888888;
 
@@ -30,8 +33,9 @@ GameMoveStick::GameMoveStick() {
     app.addFloatProperty("moveY", 0.0f);
     GlobalEvents::addEventListener(GlobalEvents::UPDATE_SCENE,
                                    SpecificFunctor<GameMoveStick, Event*>(this, &GameMoveStick::publish));
-    // Touch controls make no sense while a pad drives the game.
-    setHiddenStates(1);
+    // Touch controls make no sense while a pad drives the game; the mouse
+    // (input mode 0) drags them as a finger does.
+    setHiddenStates(kMoveStickHiddenStates);
     if (findInputAction("Move")) setInputAction("Move");
 }
 
@@ -70,5 +74,7 @@ void GameMoveStick::publish(Event* event) {
     // Forced: the world moves the character on every frame it hears a 1.
     app.setIntProperty("moved", 1, true);
 }
+
+void GameMoveStick::onTrackingStopped() { applicationEvents().setIntProperty("moveFinger", -1); }
 
 }  // namespace keld

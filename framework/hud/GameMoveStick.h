@@ -31,6 +31,10 @@ public:
 
     // Every frame (global event 22).
     virtual void publish(Event* event);
+
+protected:
+    // The finger goes with any end of the hold, a broadcast release too.
+    void onTrackingStopped() override;
 };
 
 }  // namespace keld

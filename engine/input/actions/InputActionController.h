@@ -187,6 +187,9 @@ private:
     void matchRecord(InputEvent& event, InputEvent* events, int& count);
     void secondPass(InputEvent* events, int& count);
     void releaseMouseActions();
+    // Each action held by its direction keys reads them again: a change whose
+    // record never came (a full frame, a lost focus) becomes a record.
+    void refreshKeyDirections(InputEvent* events, int& count);
 
     std::vector<StackEntry> stack_;
     // Counts the stack's changes.
@@ -209,6 +212,8 @@ private:
     std::vector<int32_t> livePadEntries_;
     // Walk entries with a pointer binding, outside the mouse mode's layer.
     std::vector<int32_t> pointerEntries_;
+    // Walk entries of directional actions with direction keys.
+    std::vector<int32_t> keyDirectionEntries_;
     // Records in use at the front; the rest keep their strings' storage.
     std::vector<QueuedAction> queue_;
     int queued_ = 0;

@@ -49,6 +49,23 @@ bool keyDown(int key) {
 
 float keyAxis(int plus, int minus) { return (keyDown(plus) ? 1.0f : 0.0f) - (keyDown(minus) ? 1.0f : 0.0f); }
 
+// The sum of the direction keys held now, of length 1 (or 0): two keys at
+// right angles make a diagonal as fast as one key, opposite keys cancel.
+Vector2 keyDirection(const std::array<int32_t, 4>& keys) {
+    const float x = keyAxis(keys[kDirRight], keys[kDirLeft]);
+    const float y = keyAxis(keys[kDirUp], keys[kDirDown]);
+    if (x != 0.0f && y != 0.0f) {
+        constexpr float kDiagonal = 0.70710678f;
+        return Vector2{x * kDiagonal, y * kDiagonal};
+    }
+    return Vector2{x, y};
+}
+
+bool hasKeyDirections(const InputAction& action) {
+    const auto& keys = action.keyDirections;
+    return action.directional && (keys[0] >= 0 || keys[1] >= 0 || keys[2] >= 0 || keys[3] >= 0);
+}
+
 // Read before written: a run of one device's records then costs no atomic
 // write each.
 void switchToPointerInput() {
@@ -127,6 +144,7 @@ void InputActionController::processFrameEvents(InputEvent* events, int& count) {
                 break;
         }
     }
+    if (matchKeys && keyboardPresent()) refreshKeyDirections(events, count);
     flushQueuedActions(events, count);
     secondPass(events, count);
     releaseMouseActions();
@@ -138,6 +156,7 @@ void InputActionController::buildCodeTables(const std::vector<WalkEntry>& walk) 
     firstByPad_.assign(kGamePadButtonCount, -1);
     livePadEntries_.clear();
     pointerEntries_.clear();
+    keyDirectionEntries_.clear();
     auto mark = [](std::vector<int32_t>& table, int code, int32_t entry) {
         if (code >= 0 && code < static_cast<int>(table.size())) table[size_t(code)] = entry;
     };
@@ -164,6 +183,7 @@ void InputActionController::buildCodeTables(const std::vector<WalkEntry>& walk) 
         if (walk[i].layer != kMouseModeActionLayer && a.mouseKind >= 0 && a.mouseKind <= kMouseBindKindMax) {
             pointerEntries_.push_back(entry);
         }
+        if (hasKeyDirections(a)) keyDirectionEntries_.push_back(entry);
     }
     tablesWalkBuild_ = walkBuilds_;
     tablesValid_ = true;
@@ -333,9 +353,10 @@ void InputActionController::fillKeyActionEvent(InputEvent& record, InputAction& 
     record.setNamed(action.name, action.hash, kInputDeviceKeyboard, type, action.directional != 0, 0.0f, 0.0f);
     bool direction = false;
     if (record.isAxis) {
-        // Saved directions go through the key state's checked look-up.
-        const float y = keyAxis(action.keyDirections[kDirUp], action.keyDirections[kDirDown]);
-        const float x = keyAxis(action.keyDirections[kDirRight], action.keyDirections[kDirLeft]);
+        // The keys held at the end of the frame, whichever key the record
+        // is of (saved directions go through the key state's checked look-up).
+        const Vector2 held = keyDirection(action.keyDirections);
+        const float x = held.x, y = held.y;
         record.x = record.deltaX = action.valueX = x;
         record.y = record.deltaY = action.valueY = y;
         // Releasing one of two held direction keys keeps the action held.
@@ -479,6 +500,22 @@ void InputActionController::secondPass(InputEvent* events, int& count) {
         }
     }
     if (!moved) cursorSpeed = 0.0f;
+}
+
+void InputActionController::refreshKeyDirections(InputEvent* events, int& count) {
+    const std::vector<WalkEntry>& walk = stackWalk();
+    if (!tablesValid_ || tablesWalkBuild_ != walkBuilds_) buildCodeTables(walk);
+    for (int32_t entry : keyDirectionEntries_) {
+        InputAction& action = *walk[size_t(entry)].action;
+        // Only a hold the keys began: a key another action took starts nothing.
+        if (!action.active || !action.activeByKey) continue;
+        const Vector2 held = keyDirection(action.keyDirections);
+        if (held.x == action.valueX && held.y == action.valueY) continue;
+        InputEvent* record = appendRecord(events, count);
+        if (!record) return;
+        const bool down = held.x != 0.0f || held.y != 0.0f;
+        fillKeyActionEvent(*record, action, down ? kInputKeyDown : kInputKeyUp);
+    }
 }
 
 void InputActionController::releaseMouseActions() {

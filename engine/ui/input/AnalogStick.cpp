@@ -218,6 +218,7 @@ void AnalogStick::stopTracking(InputEvent* event, bool fire) {
         if (Sprite* knob = knobSprite()) animateAlpha(knob, 0, 1, kStickFade, hideWhenIdle ? 0.0f : kStickDimAlpha, delay);
         if (DisplayObject* base = background()) animateAlpha(base, 0, 1, kStickFade, 0.0f, delay);
     }
+    onTrackingStopped();
     if (fire) {
         InputEvent empty;
         dispatchButtonEvent(RELEASED, event ? event : &empty);
@@ -266,7 +267,12 @@ bool AnalogStick::dispatchInput(InputEvent& event) {
     switch (event.type) {
         case kInputKeyDown:
         case kInputPadButtonDown:
-            if (tracking) return false;
+            if (tracking) {
+                // A second direction key (or one let go while another is
+                // held) changes where a held action points.
+                if (event.isAxis && touchIndex < 0) moveKnob(false, event.x, event.y);
+                return false;
+            }
             tracking = true;
             strength = event.isAxis && event.device == kInputDeviceGamePad && !floating ? 0.0f : 1.0f;
             fadeIn();

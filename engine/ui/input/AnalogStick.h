@@ -76,6 +76,11 @@ public:
     float outputLimit = 1.0f;
     float homeX = 0.0f, homeY = 0.0f;
 
+protected:
+    // Every end of tracking, by a release, a broadcast release, a cancel or
+    // a hide: what a subclass published about the holder ends here.
+    virtual void onTrackingStopped() {}
+
 private:
     float knobHalf(bool vertical) const;
     float axisValue(bool vertical) const;

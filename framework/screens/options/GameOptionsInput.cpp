@@ -9,6 +9,7 @@
 #include "engine/core/object/TopLayerForwarders.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/display/SafeAreaBounds.h"
+#include "engine/display/sprite/Sprite.h"
 #include "engine/display/text/TextField.h"
 #include "engine/input/GamePad.h"
 #include "engine/input/KeyNames.h"
@@ -32,6 +33,11 @@ namespace {
 constexpr const char* kPromptFont = "Arial.ttf";
 constexpr int32_t kPromptFontSize = 10;
 constexpr float kPromptTextShare = 0.8f;
+// The prompt's own panel: its child id, its inset from the key-mapping
+// window's sides and the room round the text.
+constexpr int32_t kPromptPanelId = 1010;
+constexpr float kPromptPanelInset = 20.0f;
+constexpr float kPromptPanelPadding = 10.0f;
 constexpr float kPromptFadeSeconds = 0.5f;
 constexpr const char* kDirectionNames[4] = {"UP", "DOWN", "LEFT", "RIGHT"};
 
@@ -224,12 +230,10 @@ void GameOptionsList::applyCapturedInput(int32_t keyCode, int32_t padButton) {
         if (padButton != -1) action->padButton = padButton;
         if (auto found = mappingButtons.find(pendingAction); found != mappingButtons.end()) {
             if (LabelButton* button = found->second.get()) {
-                if (inputPadsSupported() && action->padButton >= 0) {
-                    button->setText(IGamePad::getButtonName(action->padButton));
-                } else {
-                    rebuildGlyphs(*action);
-                    button->setText(getPromptText(*action, 0));
-                }
+                // The row shows what was just captured: the button after a
+                // pad press, the key after a key press.
+                rebuildGlyphs(*action);
+                button->setText(bindingName(*action, keyCode == -1));
             }
         }
     }
@@ -272,17 +276,40 @@ void GameOptionsList::showInputPrompt(const std::string& text) {
     }
     const OptionsPartLook words = optionsPartLook(kOptionsInputPrompt, "text");
     const OptionsPartLook self = optionsPartLook(kOptionsInputPrompt, "self");
+    OptionsPartLook panelLook = optionsPartLook(kOptionsInputPrompt, "panel");
+    if (!panelLook.found) {
+        panelLook.rgb = 0x222222;
+        panelLook.alpha = 1.0f;
+    }
     window->setChildColorAlpha(kBackgroundId, back.rgb, back.alpha, uiWidth, uiHeight);
     window->setChildText(Window::kTitleId, text, kPromptFont, kPromptFontSize, words.found ? words.rgb : 0xffffff);
     window->layout();
+    // The panel lies inside the key-mapping window (the screen's share
+    // without one), under the text, which wraps within it.
+    // The key-mapping window's own list asks: the window it lies in.
+    const Window* mapping = keyMappingWindow.get();
+    for (const DisplayObject* up = parent; up && !mapping; up = up->parent) mapping = dynamic_cast<const Window*>(up);
+    const float host = mapping && mapping->width > 0.0f ? std::min(mapping->width, uiWidth) : uiWidth * kPromptTextShare;
+    const float panelWidth = std::max(2.0f * kPromptPanelPadding + 1.0f, host - 2.0f * kPromptPanelInset);
+    auto* panel = dynamic_cast<Sprite*>(window->getChildById(kPromptPanelId));
+    if (!panel) {
+        panel = new Sprite();
+        window->addChildWithId(kPromptPanelId, panel);
+    }
     if (TextField* field = dynamic_cast<TextField*>(window->getChildById(Window::kTitleId))) {
         field->setWordWrap(true);
         field->setAlign(6, -1);
-        field->width = uiWidth * kPromptTextShare;
+        field->width = panelWidth - 2.0f * kPromptPanelPadding;
         field->invalidateAnimated(AnimatedProperty::Dimension);
         field->setText(text);
         const float textHeight = field->getTextHeight(false);
+        const float panelHeight = std::min(uiHeight, textHeight + 2.0f * kPromptPanelPadding);
+        window->setChildColorAlpha(kPromptPanelId, panelLook.rgb, panelLook.alpha, panelWidth, panelHeight);
+        panel->setPivotAlign(6, 6);
+        panel->setPosition(uiWidth * 0.5f, uiHeight * 0.5f, 0.0f);
         field->setPosition((uiWidth - field->width) * 0.5f, (uiHeight - textHeight) * 0.5f, 0.0f);
+        // Drawn under the text.
+        window->setChildIndex(panel, window->getChildIndex(field));
     }
     if (!window->isOpen()) {
         window->open(false, -1);

@@ -198,6 +198,16 @@ DisplayObject* GameOptionsList::layOutRow(const std::string& label, UIComponent*
     text->height = height;
     text->invalidateAnimated(AnimatedProperty::Dimension);
     text->setText(label);
+    // A label longer than its box is drawn smaller, whole, rather than cut.
+    const float boxWidth = text->width;
+    const float textWidth = text->getTextWidth(false);
+    if (textWidth > boxWidth && boxWidth > 0.0f) {
+        const float shrink = boxWidth / textWidth;
+        text->setScale(shrink, shrink, 1.0f);
+        text->width = boxWidth / shrink;
+        text->height = height / shrink;
+        text->invalidateAnimated(AnimatedProperty::Dimension);
+    }
     row->addChild(text);
 
     if (widget) {

@@ -47,6 +47,15 @@ std::string optionsCloudSection() {
     return cloud ? cloud->getServiceName() : std::string();
 }
 
+// Row values are written in capitals ("ON", "HIGH", "EDIT"): a graphics
+// choice's display name ("On", "High") is shown the same way.
+std::string optionsValueText(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    }
+    return text;
+}
+
 }  // namespace
 
 // --- Sections -------------------------------------------------------------------------------------------
@@ -112,7 +121,7 @@ void GameOptionsList::addGraphicsOptionRows() {
 LabelToggle* GameOptionsList::addGraphicsOptionRow(const std::string& name, GraphicsOption* option) {
     graphicsOptions[name] = option;
     const GraphicsOptionChoice* choice = option ? option->effectiveChoice() : nullptr;
-    const std::string shown = choice ? choice->getDisplayName() : std::string();
+    const std::string shown = choice ? optionsValueText(choice->getDisplayName()) : std::string();
     return addButtonRow(name, shown, shown, buttonRestState);
 }
 
@@ -144,7 +153,7 @@ void GameOptionsList::cycleGraphicsOption(const std::string& label, LabelToggle*
     size_t next = current && current->index >= 0 ? size_t(current->index) + 1 : 0;
     if (next >= count) next = 0;
     const GraphicsOptionChoice& choice = *option->choices()[next];
-    const std::string shown = choice.getDisplayName();
+    const std::string shown = optionsValueText(choice.getDisplayName());
     if (toggle) {
         toggle->setOnText(shown);
         toggle->setOffText(shown);

@@ -118,6 +118,8 @@ LabelToggle* GameOptionsWindow::createTab(const std::string& sectionName) {
     if (list && !list->widgetSkinName.empty()) tab->addStringProperty("template", list->widgetSkinName, true);
     const std::string font = list ? list->widgetFont : std::string();
     setOptionsToggleTexts(*tab, sectionName, sectionName, font);
+    // Each name centred in its tab: equal tabs then read as evenly spaced.
+    tab->setLabelAlignment(6);
     tab->setOnOffAlpha(1.0f, 0.75f);
     tab->layout();
     return tab;

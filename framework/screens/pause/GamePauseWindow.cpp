@@ -10,6 +10,7 @@
 #include "engine/core/object/Functor.h"
 #include "engine/core/object/TopLayerForwarders.h"
 #include "engine/display/SafeAreaBounds.h"
+#include "engine/display/text/TextField.h"
 #include "engine/ui/button/LabelButton.h"
 #include "engine/ui/windows/UILayer2D.h"
 #include "framework/screens/look/ScreenLook.h"
@@ -69,13 +70,27 @@ GamePauseWindow::GamePauseWindow() {
         }
     }
 
+    // The window's title, at its top.
+    const ScreenLook title = pauseLook("pauseWindow", "title");
+    setChildText(kTitleId, title.text("text", "Paused"), title.text("font", "Arial.ttf"),
+                 int32_t(title.number("size", 12.0f)), title.rgb("color", 0xFFFFFF));
+    if (TextField* field = getTitleField()) {
+        // Across the window between its margins, centred: a field without a
+        // width draws nothing.
+        field->width = width - 2.0f * marginX;
+        field->invalidateAnimated(AnimatedProperty::Dimension);
+        field->setAlign(6, -1);
+        field->setText(title.text("text", "Paused"));
+    }
+    layout();
+
     // 6-7. The buttons, centred, from above the middle downwards.
     const ScreenLook button = pauseLook("pauseButton", "self");
     const float buttonWidth = button.number("w", 120.0f);
     const float buttonHeight = button.number("h", 40.0f);
     const float gap = button.number("gap", 5.0f);
     const float x = width * 0.5f - buttonWidth * 0.5f;
-    float y = height * 0.5f + button.number("top", 60.0f);
+    float y = height * 0.5f + button.number("top", 45.0f);
     resumeButton_.reset(makeButton("Resume", &GamePauseWindow::onResumeClicked, x, y));
     y -= buttonHeight + gap;
     optionsButton_.reset(makeButton("Options", &GamePauseWindow::onOptionsClicked, x, y));
@@ -91,10 +106,10 @@ LabelButton* GamePauseWindow::makeButton(const char* text, void (GamePauseWindow
     const ScreenLook label = pauseLook("pauseButton", "label");
     auto* button = new LabelButton();
     button->setName(text);
-    button->setChildColorAlpha(kBackgroundId, look.rgb("color", 0x888888), look.number("a", 1.0f),
+    button->setChildColorAlpha(kBackgroundId, look.rgb("color", 0x555555), look.number("a", 1.0f),
                                look.number("w", 120.0f), look.number("h", 40.0f));
     button->setChildText(kLabelId, text, label.text("font", "Arial.ttf"), int32_t(label.number("size", 8.0f)),
-                         label.rgb("color", 0xAAAAAA));
+                         label.rgb("color", 0xFFFFFF));
     // Centred (the text field's code 6).
     button->setLabelAlignment(6);
     button->addEventListener(Button::CLICKED, SpecificFunctor<GamePauseWindow, Event*>(this, handler));

@@ -189,8 +189,26 @@ void GamePlayersWindow::refreshPlayerList() {
                               SpecificFunctor<GamePlayersWindow, Event*>(this, &GamePlayersWindow::onDeleteRequested));
         list->addItem(row, false);
     }
+    markCurrentPlayerRow();
     // 4.
     list->layout();
+}
+
+void GamePlayersWindow::markCurrentPlayerRow() {
+    List* list = playerList.get();
+    if (!list) return;
+    const ScreenLook row = profilesLook("playerRow", "self");
+    const std::string current = Profile::currentPlayerName();
+    const float listWidth = list->width - 2.0f * list->margin;
+    const float rowHeight = row.number("h", 40.0f);
+    for (int32_t i = 0; i < list->getItemCount(); ++i) {
+        auto* item = dynamic_cast<ListLabelButton*>(list->getItemAt(i));
+        if (!item) continue;
+        // The guest row has no name: it is current while no player is.
+        const bool isCurrent = item->getName() == current;
+        const int32_t rgb = isCurrent ? row.rgb("color_current", 0x008000) : row.rgb("color", 0x444444);
+        item->setChildColorAlpha(kBackgroundId, rgb, row.number("a", 1.0f), listWidth, rowHeight);
+    }
 }
 
 // --- Choosing and deleting ------------------------------------------------------------------------------

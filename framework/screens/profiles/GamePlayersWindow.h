@@ -61,6 +61,9 @@ public:
     virtual void deletePendingPlayer();
     virtual ListLabelButton* createPlayerRow(const std::string& name, bool isGuest);
     virtual void refreshPlayerList();
+    // The current player's row in the look's "color_current", the others in
+    // its "color".
+    void markCurrentPlayerRow();
 
     InputTextField* getNameField() const { return nameField; }
     List* getPlayerList() const { return playerList.get(); }

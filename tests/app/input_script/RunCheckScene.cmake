@@ -11,7 +11,8 @@
 # framework's screens from a fresh documents folder, its "screens: " lines
 # expected in order, and CHECK=screens_restart starts again on the same
 # folder (no chooser then). CHECK=battle runs the battle scene, its
-# "battle: " lines expected in order (the script is written for 1280x720).
+# "battle: " lines expected in order (the script is written for 1280x720);
+# CHECK=battle_keys runs it with W and D held and expects a diagonal walk.
 # SIZE is the window's first size (480x320 unless given).
 set(ENV{SDL_VIDEODRIVER} offscreen)
 set(ENV{ALSOFT_DRIVERS} null)
@@ -70,6 +71,11 @@ if(CHECK STREQUAL "battle")
   set(loading "")
   set(frames 290)
 endif()
+if(CHECK STREQUAL "battle_keys")
+  set(scene battle)
+  set(loading "")
+  set(frames 130)
+endif()
 # CHECK=fade: behind the loading window, then N asks for a state change;
 # the screenshot is taken 0.2 s into the fade's cover.
 if(CHECK STREQUAL "fade")
@@ -82,7 +88,7 @@ endif()
 # Not the scripts with a game pad: the pad is read as a state once per main
 # thread tick, and frames that quick let a press and its release fall into
 # one tick. The screens keep the fresh folder's own prefs.
-if(CHECK STREQUAL "two" OR CHECK STREQUAL "resize" OR CHECK STREQUAL "fade" OR CHECK STREQUAL "battle")
+if(CHECK MATCHES "^(two|resize|fade|battle|battle_keys)$")
   file(MAKE_DIRECTORY ${DOCUMENTS})
   file(WRITE ${DOCUMENTS}/bootup_graphics_prefs.dat "lighting|0\n")
 elseif(NOT CHECK MATCHES "^screens")
@@ -211,7 +217,40 @@ if(CHECK STREQUAL "screens")
     "screens: greeting Hello Tess!"
     "screenshot ${final_size} written")
 endif()
-if(CHECK STREQUAL "screens" OR CHECK STREQUAL "battle")
+if(CHECK STREQUAL "battle_keys")
+  # The walk from (0, 70) while both keys are held, as the last position
+  # logged before they go up: both coordinates moved, by about as much.
+  set(expected
+    "battle: ready at \\(0, 70\\) yaw 0 hp 400"
+    "input script: 61 key down D"
+    "battle: position \\([-0-9]+, [-0-9]+\\)"
+    "screenshot ${final_size} written")
+  string(FIND "${out}" "input script: 61 key down D" from)
+  string(FIND "${out}" "input script: 120 key up W" to)
+  math(EXPR span "${to} - ${from}")
+  string(SUBSTRING "${out}" ${from} ${span} held)
+  string(REGEX MATCHALL "battle: position \\([-0-9]+, [-0-9]+\\)" walked "${held}")
+  list(LENGTH walked walks)
+  if(walks EQUAL 0)
+    message(FATAL_ERROR "the fighter did not walk while W and D were held")
+  endif()
+  list(GET walked -1 last)
+  string(REGEX MATCH "\\((-?[0-9]+), (-?[0-9]+)\\)" pair "${last}")
+  set(dx ${CMAKE_MATCH_1})
+  math(EXPR dz "${CMAKE_MATCH_2} - 70")
+  foreach(d dx dz)
+    if(${${d}} LESS 0)
+      math(EXPR ${d} "-${${d}}")
+    endif()
+  endforeach()
+  math(EXPR twice_dx "2 * ${dx}")
+  math(EXPR twice_dz "2 * ${dz}")
+  if(dx LESS 3 OR dz LESS 3 OR twice_dx LESS dz OR twice_dz LESS dx)
+    message(FATAL_ERROR "W and D held walked no diagonal: ${last} from (0, 70)")
+  endif()
+  message("diagonal walk: ${last} from (0, 70)")
+endif()
+if(CHECK MATCHES "^(screens|battle|battle_keys)$")
   set(rest "${out}")
   foreach(line IN LISTS expected)
     string(REGEX MATCH "${line}[^\n]*\n" found "${rest}")

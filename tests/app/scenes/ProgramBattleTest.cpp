@@ -105,5 +105,47 @@ TEST(ProgramBattle, TheHudKeepsItsCornersAndColoursAtBothSizes) {
     }
 }
 
+// The windowed battle run's pictures (KELD_BATTLE_INPUT_PNGS), taken while
+// the mouse drags the move stick up and to the right, then the attack stick
+// up: each stick drawn, its base 0x444444 and its knob 0x888888 where the
+// drag put it, at 1280 x 720.
+TEST(ProgramBattleInput, BothSticksAreDrawnInTheWindowWhileDragged) {
+    const char* folder = std::getenv("KELD_BATTLE_INPUT_PNGS");
+    if (!folder) GTEST_SKIP() << "run by the skarnveld_battle_input_png ctest";
+    const BattleStage s{1280, 720};
+    const float right = s.units();
+    struct Drag {
+        const char* picture;
+        float baseX, baseY;    // a point of the base clear of the knob
+        float centreX, centreY;  // the base's middle, the knob's home
+        float knobX, knobY;    // where the drag put the knob
+        bool knobMoved;
+    };
+    // The move stick's 80 square at (10, 10), dragged from its middle to
+    // stage (66.7, 80), inside its travel of 40: the knob there. The attack
+    // stick's 100 square 10 in from the bottom-right corner, held (its knob,
+    // which aims, stays in the middle for a drag this short).
+    const Drag drags[] = {
+        {"battle_move_drag", 15.0f, 15.0f, 50.0f, 50.0f, 66.7f, 80.0f, true},
+        {"battle_attack_drag", right - 20.0f, 20.0f, right - 60.0f, 60.0f, right - 60.0f, 60.0f, false},
+    };
+    for (const Drag& drag : drags) {
+        SCOPED_TRACE(drag.picture);
+        Picture picture;
+        ASSERT_TRUE(readPicture(std::string(folder) + drag.picture + ".png", picture));
+        ASSERT_EQ(picture.width(), 1280);
+        ASSERT_EQ(picture.height(), 720);
+        const uint8_t* base = picture.at(s.px(drag.baseX), s.row(drag.baseY));
+        EXPECT_TRUE(battleShotNear(base, 0x444444, 24)) << int(base[0]) << " " << int(base[1]) << " " << int(base[2]);
+        const uint8_t* knob = picture.at(s.px(drag.knobX), s.row(drag.knobY));
+        EXPECT_TRUE(battleShotNear(knob, 0x888888, 24)) << int(knob[0]) << " " << int(knob[1]) << " " << int(knob[2]);
+        // The knob left its home: the middle shows the base.
+        if (drag.knobMoved) {
+            const uint8_t* home = picture.at(s.px(drag.centreX), s.row(drag.centreY - 6.0f));
+            EXPECT_TRUE(battleShotNear(home, 0x444444, 24));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace keld::testing

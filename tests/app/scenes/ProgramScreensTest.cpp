@@ -5,7 +5,10 @@
 // person would look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "support/ProgramPicture.h"
@@ -26,8 +29,9 @@ struct ScreensPicture {
 
 // One pixel in stage units times 2.25 (the stage is 568.9 x 320 here).
 const ScreensPicture kScreensPictures[] = {
-    // The chooser's grey frame, its black entry box, the green "Guest" row.
-    {"check_screens_profiles", {{640, 40, 0x999999, 3}, {900, 200, 0x000000, 3}, {900, 400, 0x009900, 3}}},
+    // The chooser's grey frame, its black entry box, the green "Guest" row
+    // (the current player's).
+    {"check_screens_profiles", {{640, 40, 0x999999, 3}, {900, 200, 0x000000, 3}, {900, 400, 0x008000, 3}}},
     // Play's red beside its label, the link squares' greys.
     {"check_screens_menu", {{40, 40, 0xFF0000, 3}, {40, 670, 0x444444, 3}, {220, 670, 0x888888, 3}}},
     // The options window's grey body.
@@ -98,6 +102,62 @@ TEST(ProgramScreens, TheEndWindowsTitleIsWhiteAndThePromptsTextLight) {
     Picture menu;
     ASSERT_TRUE(readPicture(screensPicturePath("check_screens_menu"), menu));
     EXPECT_GT(whiteIn(menu, 1000, 650, 1280, 720), 200);
+}
+
+// The relative luminance of an sRGB pixel, and the contrast of two.
+double screensLuminance(const uint8_t* p) {
+    double sum = 0.0;
+    const double weights[3] = {0.2126, 0.7152, 0.0722};
+    for (int c = 0; c < 3; ++c) {
+        const double v = p[c] / 255.0;
+        sum += weights[c] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+double screensContrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+TEST(ProgramScreens, ThePauseButtonsTextStandsOutAndTheWindowHasATitle) {
+    if (!std::getenv("KELD_CHECK_SCREENS_PNGS")) GTEST_SKIP() << "run by the skarnveld_check_screens_png ctest";
+    Picture pause;
+    ASSERT_TRUE(readPicture(screensPicturePath("check_screens_pause"), pause));
+    // The four buttons, 120 x 40 units from stage y 245 down, 5 apart, across
+    // the middle (x 224 to 344); a few pixels in from their edges.
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const int top = int((320.0 - 245.0 + 45.0 * i) * 2.25) + 4, bottom = top + int(40 * 2.25) - 8;
+        const int left = int(224.5 * 2.25) + 4, right = int(344.4 * 2.25) - 4;
+        // The button's colour is the commonest; the text the pixel farthest from it.
+        std::map<int, int> counts;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                const uint8_t* p = pause.at(x, y);
+                ++counts[p[0] << 16 | p[1] << 8 | p[2]];
+            }
+        }
+        const auto common = std::max_element(counts.begin(), counts.end(),
+                                             [](const auto& a, const auto& b) { return a.second < b.second; });
+        const uint8_t back[3] = {uint8_t(common->first >> 16), uint8_t(common->first >> 8), uint8_t(common->first)};
+        const double backLuminance = screensLuminance(back);
+        double best = 1.0;
+        int textPixels = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                const double contrast = screensContrast(screensLuminance(pause.at(x, y)), backLuminance);
+                best = std::max(best, contrast);
+                if (contrast >= 4.5) ++textPixels;
+            }
+        }
+        EXPECT_GE(best, 4.5);
+        // A word's worth of pixels at full contrast, not one stray pixel.
+        EXPECT_GT(textPixels, 40);
+    }
+    // The title: light pixels along the window's top (stage y 280 down to 250).
+    int light = 0;
+    for (int y = int(40 * 2.25); y < int(70 * 2.25); ++y) {
+        for (int x = int(71.2 * 2.25); x < int(497.7 * 2.25); ++x) light += pause.brightness(x, y) > 600 ? 1 : 0;
+    }
+    EXPECT_GT(light, 40);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/core/object/ApplicationEvents.h"
 #include "engine/display/sprite/Sprite.h"
+#include "engine/input/glyphs/ButtonList.h"
 #include "framework/hud/GameAttackStick.h"
 #include "framework/hud/GameMoveStick.h"
 #include "support/UiTestSupport.h"
@@ -146,6 +147,39 @@ TEST_F(GameSticksTest, ReleasedMoveStickKeepsItsLastDeflection) {
     ear.heard.clear();
     frames().step();
     EXPECT_TRUE(ear.heard.empty());
+}
+
+// Frame by frame, the finger each stick publishes: a broadcast release (the
+// finger lifted off the stick) ends it as the stick's own release does.
+TEST_F(GameSticksTest, TheFingerEndsWithEveryEndOfTheHold) {
+    struct Frame {
+        const char* what;
+        int finger;
+    };
+    const Frame steps[] = {
+        {"press", 0}, {"drag", 0}, {"broadcast release", -1}, {"press again", 0}, {"own release", -1},
+        {"press, then cancelled", -1},
+    };
+    for (const char* property : {"moveFinger", "attackFinger"}) {
+        SCOPED_TRACE(property);
+        AnalogStick* s = property[0] == 'm' ? static_cast<AnalogStick*>(stick<GameMoveStick>())
+                                            : static_cast<AnalogStick*>(stick<GameAttackStick>());
+        for (const Frame& f : steps) {
+            SCOPED_TRACE(f.what);
+            const std::string what = f.what;
+            if (what == "press" || what == "press again") route(makePress(150, 150, 0, kInputDeviceTouch));
+            if (what == "drag") route(makeDrag(160, 150, 10, 0, 0, kInputDeviceTouch));
+            if (what == "broadcast release") broadcastPointerRelease(0);
+            if (what == "own release") route(makeRelease(150, 150, 0, kInputDeviceTouch));
+            if (what == "press, then cancelled") {
+                route(makePress(150, 150, 0, kInputDeviceTouch));
+                s->cancelPress();
+            }
+            frames().step();
+            EXPECT_EQ(appInt(property), f.finger);
+        }
+        s->destroy();
+    }
 }
 
 TEST_F(GameSticksTest, DoubleTapOnTheMoveStickAsksForTheQuickTurn) {

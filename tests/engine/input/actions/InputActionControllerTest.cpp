@@ -444,6 +444,70 @@ TEST_F(InputActionControllerTest, ReleasingOneOfTwoDirectionKeysKeepsTheMoveHeld
     EXPECT_FALSE(move.active);
 }
 
+// Key reports frame by frame (each with its record unless `lost`) and
+// the Move action's vector after the frame: the sum of the keys held at
+// the frame's end, of length 1, whatever order the frame's reports came in.
+TEST_F(InputActionControllerTest, TheMoveVectorIsTheKeysHeldAtTheFramesEnd) {
+    constexpr int kKeyS = kKeyA + ('S' - 'A');
+    constexpr float kHalf = 0.70710678f;
+    struct Report {
+        int key;
+        bool down;
+    };
+    struct Step {
+        const char* what;
+        std::vector<Report> reports;
+        float x, y;
+        bool active;
+        bool lost = false;  // the reports' records never reach the frame
+    };
+    const Step steps[] = {
+        {"W", {{kKeyW, true}}, 0.0f, 1.0f, true},
+        {"W+D", {{kKeyD, true}}, kHalf, kHalf, true},
+        {"D alone", {{kKeyW, false}}, 1.0f, 0.0f, true},
+        {"D+A cancel", {{kKeyA, true}}, 0.0f, 0.0f, true},
+        {"A", {{kKeyD, false}}, -1.0f, 0.0f, true},
+        {"A+S", {{kKeyS, true}}, -kHalf, -kHalf, true},
+        {"all up", {{kKeyA, false}, {kKeyS, false}}, 0.0f, 0.0f, false},
+        {"D then W in one frame", {{kKeyD, true}, {kKeyW, true}}, kHalf, kHalf, true},
+        {"W up, S down in one frame", {{kKeyW, false}, {kKeyS, true}}, kHalf, -kHalf, true},
+        {"S up, W down in one frame", {{kKeyS, false}, {kKeyW, true}}, kHalf, kHalf, true},
+        {"W up, D up and D down again", {{kKeyW, false}, {kKeyD, false}, {kKeyD, true}}, 1.0f, 0.0f, true},
+        {"W down, its record lost", {{kKeyW, true}}, kHalf, kHalf, true, true},
+        {"all up, the records lost", {{kKeyW, false}, {kKeyD, false}}, 0.0f, 0.0f, false, true},
+    };
+    setKeyboardPresent(true);
+    c->setBaseLayer(kBaseActionLayer);
+    InputAction& move = action("Move");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        count = 0;
+        for (const Report& r : step.reports) {
+            setKeyState(r.key, r.down);
+            if (!step.lost) add(kInputDeviceKeyboard, r.down ? kInputKeyDown : kInputKeyUp, r.key);
+        }
+        swapKeyStateBuffers();
+        run();
+        EXPECT_NEAR(move.valueX, step.x, 1e-6f);
+        EXPECT_NEAR(move.valueY, step.y, 1e-6f);
+        EXPECT_EQ(move.active != 0, step.active);
+        // The frame's last Move record says the same.
+        const InputEvent* last = nullptr;
+        for (int i = 0; i < count; ++i) {
+            if (frame[i].actionName == "Move") last = &frame[i];
+        }
+        ASSERT_NE(last, nullptr);
+        EXPECT_NEAR(last->x, step.x, 1e-6f);
+        EXPECT_NEAR(last->y, step.y, 1e-6f);
+        EXPECT_EQ(last->type, step.active ? kInputKeyDown : kInputKeyUp);
+    }
+    // A frame with no report and no change adds no record.
+    count = 0;
+    swapKeyStateBuffers();
+    run();
+    EXPECT_EQ(count, 0);
+}
+
 TEST_F(InputActionControllerTest, WithoutCaptureTheActionIsAppended) {
     c->setBaseLayer(kBaseActionLayer);
     c->captureKeys = 0;

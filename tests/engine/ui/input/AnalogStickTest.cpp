@@ -156,6 +156,42 @@ TEST_F(AnalogStickTest, BoundKeyDrivesTheStick) {
     EXPECT_EQ(log.ids(), (StickIds{1937, 1938}));
 }
 
+// The held action's records frame by frame: each down record while held
+// (a second key, one of two let go) points the knob anew.
+TEST_F(AnalogStickTest, EachRecordOfAHeldActionPointsTheKnob) {
+    AnalogStick* s = stick();
+    s->setInputAction("Move");
+    constexpr float kHalf = 0.70710678f;
+    struct Frame {
+        const char* what;
+        int type;
+        float x, y;
+        bool tracking;
+        float valueX, valueY;
+    };
+    const Frame steps[] = {
+        {"W", kInputKeyDown, 0.0f, 1.0f, true, 0.0f, 1.0f},
+        {"W+D", kInputKeyDown, kHalf, kHalf, true, kHalf, kHalf},
+        {"W let go, D held", kInputKeyDown, 1.0f, 0.0f, true, 1.0f, 0.0f},
+        {"D+A cancel", kInputKeyDown, 0.0f, 0.0f, true, 0.0f, 0.0f},
+        {"A", kInputKeyDown, -1.0f, 0.0f, true, -1.0f, 0.0f},
+        {"all up", kInputKeyUp, 0.0f, 0.0f, false, 0.0f, 0.0f},
+    };
+    for (const Frame& f : steps) {
+        SCOPED_TRACE(f.what);
+        route(makeAction("Move", f.type, kInputDeviceKeyboard, true, f.x, f.y));
+        EXPECT_EQ(s->tracking, f.tracking);
+        EXPECT_NEAR(s->getValueX(), f.valueX, 1e-5f);
+        EXPECT_NEAR(s->getValueY(), f.valueY, 1e-5f);
+    }
+    // A finger's hold is not moved by the keys.
+    route(makePress(150, 150, 0, kInputDeviceTouch));
+    route(makeDrag(150, 170, 0, 20, 0, kInputDeviceTouch));
+    route(makeAction("Move", kInputKeyDown, kInputDeviceKeyboard, true, 1.0f, 0.0f));
+    EXPECT_FLOAT_EQ(knobOffsetX(*s), 0.0f);
+    EXPECT_FLOAT_EQ(knobOffsetY(*s), 20.0f);
+}
+
 TEST_F(AnalogStickTest, FloatingStickJumpsToTheFingerAndFades) {
     AnalogStick* s = stick();
     s->setFloatingArea(200, 100, 10, 0);

@@ -136,7 +136,10 @@ TEST_F(GamePlayersWindowTest, RowsListTheGuestThenEverySavedProfile) {
     EXPECT_EQ(rowLabels(*window), (std::vector<std::string>{"Guest", "Ann", "Bo"}));
     ListLabelButton* guest = window->getGuestRow();
     ASSERT_NE(guest, nullptr);
-    EXPECT_EQ(guest->getChildById(UIComponent::kBackgroundId)->getColor(), 0x009900);
+    // The current player's row is marked: Bo's, the last one set.
+    EXPECT_EQ(guest->getChildById(UIComponent::kBackgroundId)->getColor(), 0x444444);
+    EXPECT_EQ(rowNamed(*window, "Ann")->getChildById(UIComponent::kBackgroundId)->getColor(), 0x444444);
+    EXPECT_EQ(rowNamed(*window, "Bo")->getChildById(UIComponent::kBackgroundId)->getColor(), 0x008000);
     EXPECT_FALSE(guest->actionButton(0)->isVisibleInHierarchy());
     ListLabelButton* ann = rowNamed(*window, "Ann");
     ASSERT_NE(ann, nullptr);

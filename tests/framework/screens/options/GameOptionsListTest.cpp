@@ -14,6 +14,32 @@ namespace {
 
 class GameOptionsListTest : public OptionsTest {};
 
+// A label wider than its half of the row is drawn smaller, whole, its right
+// end where a short label's is; a short label keeps its size.
+TEST_F(GameOptionsListTest, ALongLabelShrinksToItsBoxInsteadOfBeingCut) {
+    auto* list = addList(200.0f, 250.0f);
+    int32_t a = 0, b = 0;
+    const struct {
+        const char* text;
+        bool shrunk;
+    } rows[] = {{"Key", false}, {"Key/Gamepad Mappings And Much More Besides", true}};
+    list->addToggleRow(rows[0].text, "OFF", "ON", &a);
+    list->addToggleRow(rows[1].text, "OFF", "ON", &b);
+    // The box: half the row (190) less half the gap.
+    const float box = 190.0f * 0.5f - 10.0f;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        DisplayObject* line = list->widgets[row.text].get()->parent;
+        auto* label = dynamic_cast<TextField*>(line->getChildByName("label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->scaleX < 1.0f, row.shrunk);
+        EXPECT_LE(label->getTextWidth(false) * label->scaleX, box + 0.5f);
+        EXPECT_NEAR(label->x + label->width * label->scaleX, box, 0.01f);
+        EXPECT_GE(label->x, 0.0f);
+        EXPECT_NEAR(label->height * label->scaleY, 40.0f, 0.01f);
+    }
+}
+
 TEST_F(GameOptionsListTest, RowsSitLabelRightOfCentreWidgetLeftAndTakeFocusCellsInOrder) {
     auto* list = addList(460.0f, 250.0f);
     EXPECT_EQ(list->getClassName(), "GameOptionsList");

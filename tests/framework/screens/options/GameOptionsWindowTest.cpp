@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+
 #include "OptionsTestSupport.h"
+#include "engine/display/text/TextField.h"
 #include "engine/ui/button/ToggleManager.h"
 #include "engine/ui/layout/Layout.h"
 #include "framework/app/GameApplication.h"
@@ -80,6 +82,16 @@ TEST_F(GameOptionsWindowTest, FirstOpeningShowsTheFirstSectionSlidingInFromBelow
     EXPECT_FLOAT_EQ(bar->y, 10.0f);
     EXPECT_FLOAT_EQ(list->y + list->height, window->height - 10.0f);
     EXPECT_GE(list->y, bar->y + bar->height);
+    // Each name centred in its tab, so equal tabs read evenly spaced.
+    for (int32_t i = 0; i < bar->getNumChildren(); ++i) {
+        auto* tab = dynamic_cast<LabelToggle*>(bar->getChildAt(i));
+        ASSERT_NE(tab, nullptr);
+        for (TextField* label : {tab->onLabel(), tab->offLabel()}) {
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->alignX, 6) << tab->getName();
+            EXPECT_NEAR(label->width * label->scaleX, tab->width, 0.01f) << tab->getName();
+        }
+    }
 
     const float start = list->height;
     EXPECT_NEAR(shownScroll(*list), start, 0.5f);

@@ -232,6 +232,79 @@ TEST_F(OptionsRemappingTest, ACaptureBindsLabelsBlocksInputAndAnnouncesOnce) {
     top->destroyWindow(window);
 }
 
+// With a keyboard and a pad both in use, the row shows what was just
+// captured: the key after a key press, the button after a pad press.
+TEST_F(OptionsRemappingTest, TheRowShowsWhatWasJustCaptured) {
+    registerActions();
+    useKeyboard(true);
+    connectGamePad();
+    GameOptionsList* mappings = mappingList();
+    ASSERT_NE(mappings, nullptr);
+    constexpr int kKeyK = kKeyA + ('K' - 'A');
+    struct Capture {
+        int key;  // -1: the pad button instead
+        int button;
+        const char* row;
+    };
+    const Capture captures[] = {{kKeyK, -1, "K"}, {-1, kPadLeftShoulder, "LB"}, {kKeyA, -1, "A"}, {kKeyK, -1, "K"}};
+    for (const Capture& c : captures) {
+        SCOPED_TRACE(c.row);
+        waitOutCooldown();
+        press(*mappings, "Jump");
+        ASSERT_EQ(mappings->pendingAction, "Jump");
+        waitOutCooldown();
+        if (c.key >= 0) {
+            pressKey(c.key);
+        } else {
+            pressPadButton(c.button);
+        }
+        EXPECT_TRUE(mappings->pendingAction.empty());
+        EXPECT_EQ(mappings->mappingButtons["Jump"].get()->getText(), c.row);
+    }
+    // The pad button stays bound beside the key.
+    EXPECT_EQ(findInputAction("Jump")->key, kKeyK);
+    EXPECT_EQ(findInputAction("Jump")->padButton, kPadLeftShoulder);
+    top->destroyWindow(window);
+}
+
+// The prompt's text wraps inside a panel of its own, and the panel lies
+// inside the key-mapping window.
+TEST_F(OptionsRemappingTest, ThePromptsTextWrapsInsideItsPanelInsideTheWindow) {
+    registerActions();
+    useKeyboard(true);
+    connectGamePad();
+    GameOptionsList* mappings = mappingList();
+    ASSERT_NE(mappings, nullptr);
+    press(*mappings, "Jump");
+    Window* prompt = mappings->inputPromptWindow.get();
+    ASSERT_NE(prompt, nullptr);
+    auto* text = dynamic_cast<TextField*>(prompt->getChildById(Window::kTitleId));
+    ASSERT_NE(text, nullptr);
+    const DisplayObject* panel = nullptr;
+    for (DisplayObject* child : prompt->children()) {
+        if (child != text && child != prompt->getChildById(UIComponent::kBackgroundId) && child->width > 0.0f &&
+            child->width < 480.0f) {
+            panel = child;
+        }
+    }
+    ASSERT_NE(panel, nullptr);
+    // Centred on the 480 x 320 UI, as the window is.
+    const float panelLeft = panel->x - panel->width * 0.5f, panelRight = panel->x + panel->width * 0.5f;
+    const float panelBottom = panel->y - panel->height * 0.5f, panelTop = panel->y + panel->height * 0.5f;
+    EXPECT_LE(panel->width, window->width);
+    EXPECT_GE(panelLeft, (480.0f - window->width) * 0.5f);
+    EXPECT_LE(panelRight, (480.0f + window->width) * 0.5f);
+    EXPECT_GE(text->x, panelLeft);
+    EXPECT_LE(text->x + text->width, panelRight);
+    EXPECT_GT(text->getTextWidth(false), 0.0f);
+    EXPECT_LE(text->getTextWidth(false), text->width + 0.5f);
+    EXPECT_GE(text->y, panelBottom);
+    EXPECT_LE(text->y + text->getTextHeight(false), panelTop + 0.5f);
+    // Drawn under the text.
+    EXPECT_LT(prompt->getChildIndex(panel), prompt->getChildIndex(text));
+    top->destroyWindow(window);
+}
+
 TEST_F(OptionsRemappingTest, ARemappedKeyIsSavedWithTheOptionsAndReadBackAfterARestart) {
     const auto folder = freshTestFolder("options_remapping");
     ASSERT_TRUE(DataManager::installFileStorage(folder.string()));

@@ -182,10 +182,11 @@ TEST_F(OptionsSectionsListTest, GraphicsOptionRowsComeByNameAndCycleTheirChoices
     EXPECT_EQ(itemNames(*list), (std::vector<std::string>{"Bloom", "Detail"}));
     auto* row = dynamic_cast<LabelToggle*>(list->widgets["Detail"].get());
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->getOnText(), "Top");
+    // Shown in capitals, as every value of the list is ("ON", "HIGH").
+    EXPECT_EQ(row->getOnText(), "TOP");
 
     // From its last choice to its first, then on.
-    const char* expected[] = {"Low", "Mid"};
+    const char* expected[] = {"LOW", "MID"};
     const char* values[] = {"0", "1"};
     for (int i = 0; i < 2; ++i) {
         row->toggle();

@@ -79,15 +79,25 @@ TEST_F(GamePauseWindowTest, TheWindowAndItsButtonsAtTheSmallestStage) {
     ASSERT_NE(window->getCloseButton(), nullptr);
     // Unseen, yet there for the cancel action.
     EXPECT_FALSE(window->getCloseButton()->isVisibleInHierarchy());
+    // A white title inside the window's top, above the first button.
+    TextField* title = window->getTitleField();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getText(), "Paused");
+    EXPECT_EQ(title->getColor(), 0xFFFFFF);
+    EXPECT_GE(title->x, 0.0f);
+    EXPECT_GT(title->width, title->getTextWidth(false));
+    EXPECT_LE(title->x + title->width, window->width);
+    EXPECT_GE(title->y, 165.0f + 40.0f);
+    EXPECT_LE(title->y + title->getTextHeight(false), window->height);
     const struct {
         LabelButton* button;
         const char* text;
         float y;
     } rows[] = {
-        {window->resumeButton(), "Resume", 180.0f},
-        {window->optionsButton(), "Options", 135.0f},
-        {window->retryButton(), "Retry", 90.0f},
-        {window->quitButton(), "Quit", 45.0f},
+        {window->resumeButton(), "Resume", 165.0f},
+        {window->optionsButton(), "Options", 120.0f},
+        {window->retryButton(), "Retry", 75.0f},
+        {window->quitButton(), "Quit", 30.0f},
     };
     for (const auto& row : rows) {
         ASSERT_NE(row.button, nullptr) << row.text;
@@ -99,12 +109,13 @@ TEST_F(GamePauseWindowTest, TheWindowAndItsButtonsAtTheSmallestStage) {
         EXPECT_EQ(row.button->getText(), row.text);
         const DisplayObject* fill = row.button->getChildById(UIComponent::kBackgroundId);
         ASSERT_NE(fill, nullptr) << row.text;
-        EXPECT_EQ(fill->getColor(), 0x888888) << row.text;
+        EXPECT_EQ(fill->getColor(), 0x555555) << row.text;
         TextField* label = row.button->label();
         ASSERT_NE(label, nullptr) << row.text;
         EXPECT_EQ(label->fontName, "Arial.ttf") << row.text;
         EXPECT_EQ(label->fontSize, 8) << row.text;
-        EXPECT_EQ(label->getColor(), 0xAAAAAA) << row.text;
+        // White on the dark grey: a contrast above 7:1.
+        EXPECT_EQ(label->getColor(), 0xFFFFFF) << row.text;
         EXPECT_EQ(label->alignX, 6) << row.text;
     }
 }

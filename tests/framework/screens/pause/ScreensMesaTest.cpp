@@ -78,7 +78,7 @@ TEST_P(ScreensMesaTest, BothWindowsOnTheWideStage) {
     settle();
     EXPECT_NEAR(pause->width, 426.7f, 0.1f);
     EXPECT_FLOAT_EQ(pause->height, 240.0f);
-    const float heights[] = {180.0f, 135.0f, 90.0f, 45.0f};
+    const float heights[] = {165.0f, 120.0f, 75.0f, 30.0f};
     LabelButton* buttons[] = {pause->resumeButton(), pause->optionsButton(), pause->retryButton(),
                               pause->quitButton()};
     for (int i = 0; i < 4; ++i) {
@@ -91,7 +91,7 @@ TEST_P(ScreensMesaTest, BothWindowsOnTheWideStage) {
     // Each button's left end, clear of its label.
     for (int i = 0; i < 4; ++i) {
         const Vector3 at = buttons[i]->localToGlobal(nullptr, true, 6.0f, 20.0f, 0.0f);
-        expectGrey(pixelAt(paused, at.x, at.y), 0x88, "button " + std::to_string(i));
+        expectGrey(pixelAt(paused, at.x, at.y), 0x55, "button " + std::to_string(i));
     }
     EXPECT_NEAR(corner.x, (stageWidth() - pause->width) * 0.5f, 0.5f);
     EXPECT_NEAR(corner.y, (320.0f - pause->height) * 0.5f, 0.5f);
