@@ -18,6 +18,7 @@
 # --all      every pair, also those the column leaves unchecked ("-": too
 #            slow for the CI budget in that build)
 # --jobs     processes run side by side, each with whole pairs (default 2)
+# --min-time seconds each repetition runs at least (0.01 ci, 0.05 opt)
 # Exit status: 0 all within twice their record, 1 a ratio beyond it, 2 a
 # benchmark of the table missing from the run, a failed run or a broken table.
 set -euo pipefail
@@ -29,7 +30,7 @@ record=0
 all=0
 jobs=2
 repetitions=5
-min_time=0.01
+min_time=""
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --bench) bench=$2; shift 2 ;;
@@ -60,6 +61,9 @@ if [[ $config != ci && $config != opt ]]; then
   echo "bench-check: --config is ci or opt, not $config" >&2
   exit 2
 fi
+# The sanitized benchmarks' set-ups take most of CI's minute; the optimised
+# ones are quick enough to run longer and steadier.
+[[ -n $min_time ]] || min_time=$([[ $config == ci ]] && echo 0.01 || echo 0.05)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
