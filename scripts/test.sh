@@ -137,3 +137,11 @@ begin_phase "test: tests and fuzzing"
 ctest --output-on-failure -j "$jobs" -LE tsan | tee "$root/build/test/ctest.log"
 end_phase
 label_times=$(sed -n '/^Label Time Summary/,/^$/p' "$root/build/test/ctest.log" | grep -E '^(unit|fuzz) ' || true)
+
+# The benchmark guard: the paired benchmarks' ratios against those recorded
+# for this sanitized tree in bench/ratios.tsv (its own check first). Ratios,
+# not times, so a busy machine does not trip it; about a minute on 2 cores.
+begin_phase "bench: ratio guard"
+"$root/scripts/bench-check-test.sh"
+"$root/scripts/bench-check.sh" --bench "$root/build/test/bench/keld_bench" --config ci --repetitions 3
+end_phase

@@ -2,6 +2,9 @@
 // world (damage with a critical roll, three status draws, the HIT event; no
 // trace lines, as outside a match), against a flat loop of the same
 // arithmetic and the same five synchronised draws on plain structs.
+// Floating damage numbers are off, as in the headless battle: each is a new
+// text field with its animations, about a hundred times the rest of a hit,
+// and they would pile up here with no frame to end them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -48,6 +51,7 @@ void BM_HitRoad_Keld(benchmark::State& state) {
         f->setPosition(randomFloat(0.0f, kHitField), 0.0f, randomFloat(0.0f, kHitField));
         f->maxHp = f->hp = kHitHealth;
         f->hitAnimationChance = 0.0f;
+        f->showDamageNumbers = 0;
         fighters.push_back(f);
     }
     GameWeapon* weapon = makeHitWeapon();
