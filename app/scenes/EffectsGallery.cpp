@@ -78,15 +78,22 @@ Vector2 effectsScreenPixel(const Vector3& point, int width, int height) {
     return Vector2{(nx * 0.5f + 0.5f) * float(width), (ny * 0.5f + 0.5f) * float(height)};
 }
 
+EffectsSpawnTimes effectsSpawnTimes(const EffectsStation& station) {
+    EffectsSpawnTimes t;
+    t.period = std::max(1, int(std::lround(station.period * GL::kFrameRate)));
+    // A spawn on frame s has run (look - s + 1) frames at the look frame.
+    t.first = GL::kLookFrame + 1 - std::max(1, int(std::lround(station.ageAtFrame60 * GL::kFrameRate)));
+    while (t.first - t.period >= 1) t.first -= t.period;
+    while (t.first < 1) t.first += t.period;
+    return t;
+}
+
+bool EffectsSpawnTimes::due(int frame) const { return frame >= first && (frame - first) % period == 0; }
+
 std::vector<int> effectsSpawnFrames(const EffectsStation& station, int lastFrame) {
     std::vector<int> frames;
-    const int period = std::max(1, int(std::lround(station.period * GL::kFrameRate)));
-    // A spawn on frame s has run (look - s + 1) frames at the look frame.
-    int first = GL::kLookFrame + 1 - std::max(1, int(std::lround(station.ageAtFrame60 * GL::kFrameRate)));
-    while (first - period >= 1) first -= period;
-    for (int f = first; f <= lastFrame; f += period) {
-        if (f >= 1) frames.push_back(f);
-    }
+    const EffectsSpawnTimes t = effectsSpawnTimes(station);
+    for (int f = t.first; f <= lastFrame; f += t.period) frames.push_back(f);
     return frames;
 }
 
@@ -120,7 +127,7 @@ EffectsGallery::EffectsGallery(const EffectsPage& page) : page_(page) {
     seedLocalRandom(GL::kSeed);
     // The game's application sets the particles' blend mode.
     setDefaultBlendMode(1);
-    for (const EffectsStation& s : page_.stations) spawnFrames_.push_back(effectsSpawnFrames(s, 1 << 30));
+    for (const EffectsStation& s : page_.stations) spawnTimes_.push_back(effectsSpawnTimes(s));
     addWorld();
     addLabels();
     setScene(labels_.get(), world_.get());
@@ -201,8 +208,7 @@ void EffectsGallery::update() {
     ++frame_;
     Layer3D* world = world_.get();
     for (size_t i = 0; world && i < page_.stations.size(); ++i) {
-        const std::vector<int>& due = spawnFrames_[i];
-        if (!std::binary_search(due.begin(), due.end(), frame_)) continue;
+        if (!spawnTimes_[i].due(frame_)) continue;
         const EffectsStation& s = page_.stations[i];
         if (s.spawn) s.spawn(*world, s.point);
         logMessage("effects: %s %s at frame %d", page_.name.c_str(), s.label.c_str(), frame_);

@@ -76,7 +76,15 @@ Vector3 effectsGridPoint(int column, int row, int columns, int rows);
 // The pixel (from the bottom left) where a world point shows on a screen of
 // width x height pixels under the gallery's camera.
 Vector2 effectsScreenPixel(const Vector3& point, int width, int height);
-// The frames (1, 2, ...) on which a station spawns, up to `lastFrame`.
+// When a station spawns: on frame `first` (1 or later) and every `period`
+// frames after it.
+struct EffectsSpawnTimes {
+    int first = 1;
+    int period = 1;
+    bool due(int frame) const;
+};
+EffectsSpawnTimes effectsSpawnTimes(const EffectsStation& station);
+// The frames on which a station spawns, up to `lastFrame`.
 std::vector<int> effectsSpawnFrames(const EffectsStation& station, int lastFrame);
 
 // Adds the launch scene "effects-<name>"; false for a taken name, an empty
@@ -110,7 +118,7 @@ private:
     void placeLabels();
 
     EffectsPage page_;
-    std::vector<std::vector<int>> spawnFrames_;
+    std::vector<EffectsSpawnTimes> spawnTimes_;
     TypedReference<Layer3D> world_;
     TypedReference<Layer2D> labels_;
     std::vector<TypedReference<TextField>> labelFields_;
