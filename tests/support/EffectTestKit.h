@@ -35,6 +35,7 @@
 #include "engine/core/os/FrameClock.h"
 #include "engine/display/Layer2D.h"
 #include "engine/display/Layer3D.h"
+#include "engine/graphics/providers/RenderLayer.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/graphics/renderer/ScreenQueuesPass.h"
 #include "engine/graphics/shader/types/ShaderTypes.h"
@@ -136,6 +137,9 @@ public:
         if (screenPass) {
             pass_ = ScreenQueuesPass::install();
             EXPECT_NE(pass_, nullptr);
+            // Every queue of the layers (normal-blended particles too) joins it.
+            detachLayerQueues();
+            attachLayerQueues(pass_.get());
         }
     }
     ~EffectKit() {

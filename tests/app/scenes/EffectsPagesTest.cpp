@@ -2,7 +2,8 @@
 // effects_<page>.png in the folder KELD_EFFECTS_PAGES_PNGS names, written by
 // the skarnveld_effects_pages ctest): each station's cell, just above its
 // point, differs from the bare ground unless its effect has ended; on the
-// explosions page the 0.1 s fire is the brightest fire and the blue burst's
+// explosions page the 0.1 s fire is the brightest fire (additive above normal-
+// blended), the late normal-blended fire darkens the ground, and the blue burst's
 // brightest pixel is blue-dominant (blue at least the others: its centre may
 // saturate), blue leading over the burst's pixels.
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ constexpr int kGroundSlack = 8;
 struct CellReading {
     int differing = 0;
     int brightest = 0;
+    int darkest = 765;
     std::array<int, 3> brightestRgb{};
     // Summed over the pixels that differ from the ground.
     std::array<int64_t, 3> sum{};
@@ -71,6 +73,7 @@ protected:
                     for (int c = 0; c < 3; ++c) r.sum[size_t(c)] += px[c];
                 }
                 const int b = px[0] + px[1] + px[2];
+                r.darkest = std::min(r.darkest, b);
                 if (b > r.brightest) {
                     r.brightest = b;
                     r.brightestRgb = {px[0], px[1], px[2]};
@@ -113,6 +116,10 @@ TEST_F(EffectsPages, TheFreshFireIsBrightestAndTheBlueBurstIsBlue) {
     ASSERT_EQ(cells.size(), 15u);
     EXPECT_GT(cells["fire 0.1 s"].brightest, cells["fire 0.5 s"].brightest);
     EXPECT_GT(cells["fire 0.1 s"].brightest, cells["fire 1.5 s"].brightest);
+    // Additive fire outshines the same burst blended normally.
+    EXPECT_GT(cells["fire 0.1 s"].brightest, cells["fire normal 0.1 s"].brightest + 60);
+    // Late, the normal-blended station's smoke lies darker than the ground.
+    EXPECT_LT(cells["fire normal 1.5 s"].darkest, lo_[0] + lo_[1] + lo_[2] - 30);
     for (const char* blue : {"sparks blue 0.1 s", "sparks blue 0.5 s"}) {
         SCOPED_TRACE(blue);
         const std::array<int, 3> rgb = cells[blue].brightestRgb;
