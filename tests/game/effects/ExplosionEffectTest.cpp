@@ -173,6 +173,23 @@ TEST_F(ExplosionEffectTest, NormalBlendedItBurstsItselfAndNudgesFireballsWhenShe
     EXPECT_LE(smoke->width, smoke->height * 1.2f);
 }
 
+TEST_F(ExplosionEffectTest, ScorchMarksLieJustAboveTheGroundWhereverTheEffectStands) {
+    for (float height : {0.0f, 30.0f}) {
+        SCOPED_TRACE(height);
+        auto* e = kit().add(new ExplosionEffect(0, 2.0f), 5.0f, height, 0.0f);
+        e->setBlendMode(0);
+        e->play(0.0f);
+        const std::vector<Particle*> marks = particles(*e, X::kScorchMark);
+        ASSERT_EQ(marks.size(), 2u);
+        for (const Particle* p : marks) {
+            EXPECT_FLOAT_EQ(p->y + height, 4.0f) << "2 S above the ground";
+            EXPECT_FLOAT_EQ(p->width, 400.0f);
+            EXPECT_FLOAT_EQ(p->scaleX, 0.4f);
+            EXPECT_EQ(p->rotationX, 90.0f);
+        }
+    }
+}
+
 TEST_F(ExplosionEffectTest, AdditiveWithAChildAlreadyItEmitsNothing) {
     ExplosionEffect* e = explosion();
     auto* other = new Effect(1.0f, 1.0f);
