@@ -69,11 +69,13 @@ foreach(art ui_reverse_circle_mask icon_rotate_device_to_portrait icon_rotate_de
   list(APPEND KELD_TOP_LAYER_ART_PNGS "${KELD_TOP_LAYER_ART_DIR}/${art}.png")
   keld_bundle_file("${art}.png" "${KELD_TOP_LAYER_ART_DIR}/${art}.png" DEPENDS keld_top_layer_art_png)
 endforeach()
-# The shared particle sheets, written at build time by tools/particle_sheets.
+# The effects' particle sheets, images and sprites and the effects gallery's
+# ground, written at build time by tools/particle_sheets.
 set(KELD_PARTICLE_SHEET_DIR "${CMAKE_BINARY_DIR}/generated/particle_sheets")
 set(KELD_PARTICLE_SHEET_PNGS "")
 foreach(sheet singleParticles explosionParticles auraParticles shootingParticles environmentParticles sunParticles
-              plasmaSphereBW)
+              plasmaSphereBW projectileParticles lightningParticles bloodParticles Flame sunHalo gradient_radial
+              spark_ember lightbloom rainbow_ring reticle disarm hero_glow2 slash1 effects_gallery_ground)
   list(APPEND KELD_PARTICLE_SHEET_PNGS "${KELD_PARTICLE_SHEET_DIR}/${sheet}.png")
   keld_bundle_file("${sheet}.png" "${KELD_PARTICLE_SHEET_DIR}/${sheet}.png" DEPENDS keld_particle_sheets_png)
 endforeach()

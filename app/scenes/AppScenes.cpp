@@ -3,6 +3,7 @@
 #include "app/scenes/BattleScene.h"
 #include "app/scenes/CheckScene.h"
 #include "app/scenes/CheckScreens.h"
+#include "app/scenes/EffectsGallery.h"
 #include "platform/linux/LaunchScenes.h"
 
 namespace keld::app {
@@ -19,6 +20,7 @@ void registerAppScenes() {
     linux_platform::registerLaunchScene(kBattleSceneName,
                                         "a third-person battle of stand-in fighters under the battle HUD and radar",
                                         &newBattleSceneApplication);
+    registerEffectsPages();
 }
 
 }  // namespace keld::app

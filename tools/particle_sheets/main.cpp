@@ -1,11 +1,25 @@
-// Writes the shared particle sheets through the engine's PNG writer: six
-// 512 x 512 pictures of 16 frames of 128 x 128 in 4 x 4, white with the
-// shape in alpha (the particles' colours tint them). "singleParticles" holds
-// smoke puffs 0-2, glow 3, spark 4, flares 5-6, round glow 7, dust 8, streak
-// 9, ring 10, rising puff 11, flash line 12, debris 13 and star 14; the other
-// sheets hold radial glows, rings, streaks and debris. "plasmaSphereBW" (128
-// x 128, grey bands with alpha) textures the revive column. Run by the build; the
-// argument is the output folder (ending in a slash).
+// Writes the effects' particle art through the engine's PNG writer: sheets of
+// white shapes in alpha (the particles' colours tint them), each cell drawn
+// for what the effects show in it; a few single images and sprites; the
+// revive column's banded texture and the effects gallery's ground. Run by the
+// build; the argument is the output folder (ending in a slash).
+//
+//   singleParticles       4 x 4: puffs 0-2, glow 3, spark 4, flares 5-6,
+//                         round glow 7, dust 8, streak 9, ring 10, rising
+//                         puff 11, flash line 12, debris 13, star 14
+//   explosionParticles    4 x 4: fireball puff 0, billow 1, debris chunk 2,
+//                         glow 3, hot dot (embers, sparks, scorch) 4, plume 5,
+//                         soil plume 6, energy plume 7, light ray 8, flare 9,
+//                         streak 10, star 11, tube disc 12, glow disc 13,
+//                         round glow 14, shock ring 15
+//   environmentParticles  4 x 4: rain 0, splash 1, snowflake 4, mote 5, dust
+//                         6, wind streak 7, leaves 9-11
+//   sunParticles          2 x 2: halo 0, small flare 1, glare 2, flare 3
+//   lightningParticles    2 x 2: dot 0, glow 1, streak 2, spark 3
+//   bloodParticles        3 x 3: drops 0-2, splats 3-8
+//   auraParticles, shootingParticles, projectileParticles
+//                         4 x 4 of glows, rings, streaks (cell 8 the streak
+//                         the ribbon trail reads) and debris
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,10 +31,13 @@
 
 namespace {
 
-constexpr int kSheet = 512;
-constexpr int kFrame = 128;
+constexpr float kPi = 3.14159265f;
 
-enum class Shape { Puff, Glow, Spark, Flare, RoundGlow, Dust, Streak, Ring, RisingPuff, FlashLine, Debris, Star, None };
+enum class Shape {
+    Puff, Glow, Spark, Flare, RoundGlow, Dust, Streak, Ring, RisingPuff, FlashLine, Debris, Star, None,
+    Fireball, Billow, Chunk, HotDot, Plume, SoilPlume, Wisp, Ray, Disc, Rain, Splash, Flake, Leaf, Halo, Glare,
+    Drop, Splat, VerticalStreak,
+};
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
@@ -30,9 +47,10 @@ float lumps(float x, float y, int seed) {
     return 0.5f + 0.25f * std::sin(x * 7.0f + s) * std::cos(y * 6.0f - s) + 0.25f * std::sin((x + y) * 11.0f + s * 2.0f);
 }
 
-// Alpha at (x, y) of the frame, both in -1 .. 1.
+// Alpha at (x, y) of a cell, both in -1 .. 1 (y down).
 float alphaOf(Shape shape, float x, float y, int seed) {
     const float r = std::sqrt(x * x + y * y);
+    const float angle = std::atan2(y, x);
     switch (shape) {
     case Shape::Puff: return clamp01((1.0f - r) * 1.6f) * (0.55f + 0.45f * lumps(x, y, seed));
     case Shape::Glow: return std::pow(clamp01(1.0f - r), 2.0f);
@@ -40,7 +58,7 @@ float alphaOf(Shape shape, float x, float y, int seed) {
     case Shape::Flare: {
         const float rays = clamp01(1.0f - std::fabs(x) * 12.0f) * clamp01(1.0f - std::fabs(y)) +
                            clamp01(1.0f - std::fabs(y) * 12.0f) * clamp01(1.0f - std::fabs(x));
-        return clamp01(rays + std::pow(clamp01(1.0f - r), 4.0f) + float(seed) * 0.0f);
+        return clamp01(rays + std::pow(clamp01(1.0f - r), 4.0f));
     }
     case Shape::RoundGlow: return clamp01(1.0f - r * r);
     case Shape::Dust: return clamp01((1.0f - r) * 1.2f) * 0.6f * lumps(x, y, seed + 5);
@@ -50,75 +68,233 @@ float alphaOf(Shape shape, float x, float y, int seed) {
     case Shape::FlashLine: return clamp01(1.0f - std::fabs(y) * 6.0f) * clamp01(1.0f - std::fabs(x) * 0.9f);
     case Shape::Debris: return std::max(std::fabs(x), std::fabs(y)) + 0.3f * lumps(x, y, seed) < 0.7f ? 1.0f : 0.0f;
     case Shape::Star: {
-        const float angle = std::atan2(y, x);
         const float edge = 0.45f + 0.4f * std::pow(std::fabs(std::cos(angle * 2.5f)), 3.0f);
         return clamp01((edge - r) * 10.0f);
     }
     case Shape::None: return 0.0f;
+    // A dense fire puff: a full core, a ragged rim.
+    case Shape::Fireball: {
+        const float edge = 0.8f + 0.15f * std::sin(angle * 7.0f + float(seed)) * std::cos(angle * 3.0f);
+        return clamp01((edge - r) * 5.0f) * (0.75f + 0.25f * lumps(x, y, seed));
+    }
+    // A cauliflower of overlapping lobes, thinner at the edge.
+    case Shape::Billow: {
+        float a = 0.0f;
+        for (int i = 0; i < 6; ++i) {
+            const float t = float(i) * kPi / 3.0f + float(seed);
+            const float cx = 0.38f * std::cos(t), cy = 0.38f * std::sin(t);
+            const float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+            a = std::max(a, clamp01((0.5f - d) * 4.0f));
+        }
+        return std::max(a, clamp01((0.55f - r) * 4.0f)) * (0.6f + 0.4f * lumps(x, y, seed));
+    }
+    // A hard-edged rock with a chipped outline.
+    case Shape::Chunk: {
+        const float edge = 0.55f + 0.15f * std::cos(angle * 5.0f + float(seed)) + 0.08f * std::sin(angle * 11.0f);
+        return clamp01((edge - r) * 25.0f);
+    }
+    // A bright core with a short soft fall-off: embers, sparks and, drawn
+    // large and black, the scorch mark.
+    case Shape::HotDot: return clamp01(std::pow(clamp01(1.0f - r), 1.5f) * 1.4f);
+    // A flame tongue: round below, drawn out and thinning upward.
+    case Shape::Plume: {
+        const float py = (y + 1.0f) * 0.5f;  // 0 top, 1 bottom
+        const float width = 0.25f + 0.6f * std::sqrt(clamp01(py));
+        return clamp01(1.0f - std::fabs(x) / std::max(width, 0.01f)) * clamp01(py * 1.6f) *
+               clamp01((1.0f - py) * 6.0f + 0.3f);
+    }
+    case Shape::SoilPlume:
+        return clamp01((0.9f - r) * 2.0f) * (0.3f + 0.7f * lumps(x * 1.5f, y * 1.5f, seed)) *
+               clamp01(0.7f - y * 0.4f);
+    // A thin curling strand.
+    case Shape::Wisp: {
+        const float cx = 0.35f * std::sin(y * 3.0f);
+        return clamp01(1.0f - std::fabs(x - cx) * 5.0f) * clamp01(1.0f - std::fabs(y));
+    }
+    // A soft vertical beam, brightest at its foot (the bottom).
+    case Shape::Ray: return clamp01(1.0f - std::fabs(x) * 3.0f) * clamp01((y + 1.0f) * 0.5f);
+    case Shape::VerticalStreak: return clamp01(1.0f - std::fabs(x) * 4.0f) * clamp01(1.0f - std::fabs(y));
+    // A flat disc with a soft rim.
+    case Shape::Disc: return clamp01((0.95f - r) * 6.0f) * (0.5f + 0.5f * clamp01(1.0f - r));
+    case Shape::Rain: return clamp01(1.0f - std::fabs(x) * 16.0f) * clamp01(1.0f - std::fabs(y) * 1.1f);
+    case Shape::Splash: {
+        const float crown = clamp01(1.0f - std::fabs(r - 0.5f) * 10.0f) * (y > 0.0f ? 0.4f : 1.0f);
+        return clamp01(crown + 0.6f * std::pow(clamp01(1.0f - std::fabs(angle + kPi / 2.0f) * 2.0f), 3.0f) *
+                                   clamp01(1.0f - r));
+    }
+    case Shape::Flake: {
+        const float arms = std::pow(std::fabs(std::cos(angle * 3.0f)), 20.0f) * clamp01(1.0f - r);
+        return clamp01(arms * 1.5f + clamp01(0.2f - r) * 5.0f);
+    }
+    case Shape::Leaf: {
+        // An ellipse along a tilted axis with a central vein.
+        const float t = float(seed) * 0.7f;
+        const float u = x * std::cos(t) + y * std::sin(t), v = -x * std::sin(t) + y * std::cos(t);
+        const float e = (u * u) / 0.7f + (v * v) / 0.12f;
+        return clamp01((1.0f - e) * 4.0f) * (std::fabs(v) < 0.03f ? 0.6f : 1.0f);
+    }
+    case Shape::Halo: return clamp01(1.0f - std::fabs(r - 0.7f) * 5.0f) * 0.8f + 0.2f * clamp01(1.0f - r);
+    case Shape::Glare: {
+        const float rays = std::pow(std::fabs(std::cos(angle * 4.0f)), 30.0f) * clamp01(1.0f - r) * 0.6f;
+        return clamp01(std::pow(clamp01(1.0f - r), 3.0f) + rays);
+    }
+    case Shape::Drop: {
+        // Round below, pointed above.
+        const float w = 0.45f * clamp01((y + 0.9f) * 0.9f);
+        return clamp01((w - std::fabs(x)) * 12.0f) * clamp01((0.85f - y) * 12.0f);
+    }
+    case Shape::Splat: {
+        const float edge = 0.5f + 0.2f * std::sin(angle * 9.0f + float(seed)) * std::cos(angle * 4.0f - float(seed));
+        const float blot = clamp01((edge - r) * 12.0f);
+        float dots = 0.0f;
+        for (int i = 0; i < 5; ++i) {
+            const float t = float(i * 2 + seed) * 1.3f;
+            const float cx = 0.75f * std::cos(t), cy = 0.75f * std::sin(t);
+            dots = std::max(dots, clamp01((0.1f - std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy))) * 30.0f));
+        }
+        return std::max(blot, dots);
+    }
     }
     return 0.0f;
 }
 
-std::vector<uint8_t> sheet(const Shape (&frames)[16]) {
-    std::vector<uint8_t> rgba(size_t(kSheet) * kSheet * 4);
-    for (int py = 0; py < kSheet; ++py) {
-        for (int px = 0; px < kSheet; ++px) {
-            const int frame = (py / kFrame) * 4 + px / kFrame;
-            const float x = (float(px % kFrame) + 0.5f) / kFrame * 2.0f - 1.0f;
-            const float y = (float(py % kFrame) + 0.5f) / kFrame * 2.0f - 1.0f;
-            uint8_t* p = &rgba[(size_t(py) * kSheet + px) * 4];
+// A white sheet of `grid` x `grid` cells of `cell` pixels, shapes row by row.
+std::vector<uint8_t> sheet(const std::vector<Shape>& shapes, int grid, int cell) {
+    const int side = grid * cell;
+    std::vector<uint8_t> rgba(size_t(side) * side * 4);
+    for (int py = 0; py < side; ++py) {
+        for (int px = 0; px < side; ++px) {
+            const int index = (py / cell) * grid + px / cell;
+            const Shape shape = index < int(shapes.size()) ? shapes[size_t(index)] : Shape::None;
+            const float x = (float(px % cell) + 0.5f) / float(cell) * 2.0f - 1.0f;
+            const float y = (float(py % cell) + 0.5f) / float(cell) * 2.0f - 1.0f;
+            uint8_t* p = &rgba[(size_t(py) * side + px) * 4];
             p[0] = p[1] = p[2] = 255;
-            p[3] = uint8_t(std::lround(clamp01(alphaOf(frames[frame], x, y, frame)) * 255.0f));
+            p[3] = uint8_t(std::lround(clamp01(alphaOf(shape, x, y, index)) * 255.0f));
         }
     }
     return rgba;
 }
 
-bool write(const std::string& path, const std::vector<uint8_t>& rgba) {
-    return keld::tools::writePicturePng(path, rgba.data(), kSheet, kSheet);
+// A single picture of `w` x `h` whose pixels `f(x, y, rgba)` fills (x, y in -1 .. 1).
+template <class F>
+std::vector<uint8_t> picture(int w, int h, F&& f) {
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    for (int py = 0; py < h; ++py) {
+        for (int px = 0; px < w; ++px) {
+            float c[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+            f((float(px) + 0.5f) / float(w) * 2.0f - 1.0f, (float(py) + 0.5f) / float(h) * 2.0f - 1.0f, c);
+            for (int i = 0; i < 4; ++i) rgba[(size_t(py) * w + px) * 4 + size_t(i)] = uint8_t(std::lround(clamp01(c[i]) * 255.0f));
+        }
+    }
+    return rgba;
+}
+
+// A white shape in alpha as a single picture.
+std::vector<uint8_t> shapePicture(Shape shape, int side, int seed = 0) {
+    return picture(side, side, [&](float x, float y, float* c) { c[3] = alphaOf(shape, x, y, seed); });
 }
 
 // The revive column's stand-in: grey bands around it (so its turn shows),
 // brighter and more opaque in the bands, fading out towards the top.
-constexpr int kColumnSize = 128;
-constexpr int kColumnBands = 8;
+std::vector<uint8_t> columnBands(int side) {
+    constexpr int kBands = 8;
+    return picture(side, side, [](float x, float y, float* c) {
+        const float u = (x + 1.0f) * 0.5f, v = (y + 1.0f) * 0.5f;
+        const float band = 0.5f + 0.5f * std::sin(u * 2.0f * kPi * kBands);
+        c[0] = c[1] = c[2] = 0.45f + 0.5f * band;
+        c[3] = (0.25f + 0.75f * band) * v;
+    });
+}
 
-std::vector<uint8_t> columnBands() {
-    std::vector<uint8_t> rgba(size_t(kColumnSize) * kColumnSize * 4);
-    const float pi = 3.14159265f;
-    for (int py = 0; py < kColumnSize; ++py) {
-        const float v = (float(py) + 0.5f) / kColumnSize;
-        for (int px = 0; px < kColumnSize; ++px) {
-            const float u = (float(px) + 0.5f) / kColumnSize;
-            const float band = 0.5f + 0.5f * std::sin(u * 2.0f * pi * kColumnBands);
-            const float grey = 0.45f + 0.5f * band;
-            uint8_t* p = &rgba[(size_t(py) * kColumnSize + px) * 4];
-            p[0] = p[1] = p[2] = uint8_t(std::lround(clamp01(grey) * 255.0f));
-            p[3] = uint8_t(std::lround(clamp01((0.25f + 0.75f * band) * v) * 255.0f));
-        }
+// Hue 0 .. 1 to RGB at full saturation.
+void hueColour(float h, float* c) {
+    for (int i = 0; i < 3; ++i) {
+        const float k = std::fmod(5.0f - 2.0f * float(i) + h * 6.0f, 6.0f);
+        c[i] = 1.0f - clamp01(std::min(k, 4.0f - k));
     }
-    return rgba;
+}
+
+bool write(const std::string& folder, const char* name, const std::vector<uint8_t>& rgba, int w, int h) {
+    return keld::tools::writePicturePng(folder + name + ".png", rgba.data(), w, h);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER/\n", argv[0]);
-        return 2;
-    }
+    const char* out = keld::tools::pictureToolFolder(argc, argv);
+    if (!out) return 2;
+    const std::string folder = out;
     using S = Shape;
-    const std::string folder = argv[1];
-    const Shape single[16] = {S::Puff, S::Puff, S::Puff, S::Glow, S::Spark, S::Flare, S::Flare, S::RoundGlow,
-                              S::Dust, S::Streak, S::Ring, S::RisingPuff, S::FlashLine, S::Debris, S::Star, S::None};
-    const Shape mixed[16] = {S::Glow, S::RoundGlow, S::Spark, S::Flare, S::Ring, S::Ring, S::Glow, S::Star,
-                             S::Streak, S::FlashLine, S::Streak, S::Glow, S::Debris, S::Debris, S::Dust, S::Puff};
-    bool ok = write(folder + "singleParticles.png", sheet(single));
-    for (const char* name : {"explosionParticles", "auraParticles", "shootingParticles", "environmentParticles",
-                             "sunParticles"}) {
-        ok = write(folder + name + ".png", sheet(mixed)) && ok;
+    const std::vector<Shape> single = {S::Puff,  S::Puff,   S::Puff,      S::Glow,      S::Spark,     S::Flare,
+                                       S::Flare, S::RoundGlow, S::Dust,   S::Streak,    S::Ring,      S::RisingPuff,
+                                       S::FlashLine, S::Debris, S::Star,  S::None};
+    const std::vector<Shape> explosion = {S::Fireball, S::Billow, S::Chunk,  S::Glow,   S::HotDot, S::Plume,
+                                          S::SoilPlume, S::Wisp,  S::Ray,    S::Flare,  S::Streak, S::Star,
+                                          S::Disc,     S::Disc,   S::RoundGlow, S::Ring};
+    const std::vector<Shape> mixed = {S::Glow,   S::RoundGlow, S::Spark, S::Flare, S::Ring,   S::Ring,
+                                      S::Glow,   S::Star,      S::Streak, S::FlashLine, S::Streak, S::Glow,
+                                      S::Debris, S::Debris,    S::Dust,  S::Puff};
+    const std::vector<Shape> environment = {S::Rain,  S::Splash, S::None, S::None, S::Flake, S::Glow,
+                                            S::Dust,  S::Streak, S::None, S::Leaf, S::Leaf,  S::Leaf,
+                                            S::None,  S::None,   S::None, S::None};
+    const std::vector<Shape> sun = {S::Halo, S::Flare, S::Glare, S::Star};
+    const std::vector<Shape> lightning = {S::HotDot, S::Glow, S::VerticalStreak, S::Spark};
+    const std::vector<Shape> blood = {S::Drop, S::Drop, S::Drop, S::Splat, S::Splat, S::Splat, S::Splat, S::Splat, S::Splat};
+
+    bool ok = write(folder, "singleParticles", sheet(single, 4, 128), 512, 512);
+    ok = write(folder, "explosionParticles", sheet(explosion, 4, 128), 512, 512) && ok;
+    for (const char* name : {"auraParticles", "shootingParticles", "projectileParticles"}) {
+        ok = write(folder, name, sheet(mixed, 4, 128), 512, 512) && ok;
     }
-    ok = keld::tools::writePicturePng(folder + "plasmaSphereBW.png", columnBands().data(), kColumnSize, kColumnSize) &&
-         ok;
+    ok = write(folder, "environmentParticles", sheet(environment, 4, 128), 512, 512) && ok;
+    ok = write(folder, "sunParticles", sheet(sun, 2, 128), 256, 256) && ok;
+    ok = write(folder, "lightningParticles", sheet(lightning, 2, 32), 64, 64) && ok;
+    ok = write(folder, "bloodParticles", sheet(blood, 3, 128), 384, 384) && ok;
+    ok = write(folder, "plasmaSphereBW", columnBands(128), 128, 128) && ok;
+
+    // Single images.
+    ok = write(folder, "Flame", picture(128, 128, [](float x, float y, float* c) { c[3] = alphaOf(S::Plume, x, y, 0); }),
+               128, 128) && ok;
+    ok = write(folder, "sunHalo", shapePicture(S::Halo, 256), 256, 256) && ok;
+    ok = write(folder, "gradient_radial", picture(128, 128, [](float x, float y, float* c) {
+                   c[3] = clamp01(1.0f - std::sqrt(x * x + y * y));
+               }), 128, 128) && ok;
+    // Sprites.
+    ok = write(folder, "spark_ember", shapePicture(S::HotDot, 64), 64, 64) && ok;
+    ok = write(folder, "lightbloom", shapePicture(S::Glare, 256), 256, 256) && ok;
+    ok = write(folder, "rainbow_ring", picture(256, 256, [](float x, float y, float* c) {
+                   const float r = std::sqrt(x * x + y * y);
+                   hueColour(clamp01((r - 0.6f) / 0.3f), c);
+                   c[3] = clamp01(1.0f - std::fabs(r - 0.75f) * 7.0f) * 0.8f;
+               }), 256, 256) && ok;
+    ok = write(folder, "reticle", picture(128, 128, [](float x, float y, float* c) {
+                   const float r = std::sqrt(x * x + y * y);
+                   const float ring = clamp01(1.0f - std::fabs(r - 0.8f) * 25.0f);
+                   const float ticks = (std::fabs(x) < 0.04f || std::fabs(y) < 0.04f) && r > 0.35f && r < 0.95f ? 1.0f : 0.0f;
+                   c[3] = std::max(ring, ticks);
+               }), 128, 128) && ok;
+    ok = write(folder, "disarm", picture(128, 128, [](float x, float y, float* c) {
+                   const float r = std::sqrt(x * x + y * y);
+                   const float ring = clamp01(1.0f - std::fabs(r - 0.8f) * 14.0f);
+                   const float bar = clamp01(1.0f - std::fabs(x - y) * 8.0f) * (r < 0.8f ? 1.0f : 0.0f);
+                   c[3] = std::max(ring, bar);
+               }), 128, 128) && ok;
+    ok = write(folder, "hero_glow2", picture(128, 128, [](float x, float y, float* c) {
+                   const float r = std::sqrt(x * x + y * y);
+                   c[3] = std::pow(clamp01(1.0f - r), 1.5f) * 0.9f;
+               }), 128, 128) && ok;
+    ok = write(folder, "slash1", picture(256, 128, [](float x, float y, float* c) {
+                   // A crescent: the band between two offset circles, thinning at its tips.
+                   const float outer = std::sqrt(x * x + (y - 0.9f) * (y - 0.9f) * 0.25f);
+                   const float inner = std::sqrt(x * x + (y - 1.3f) * (y - 1.3f) * 0.25f);
+                   c[3] = clamp01((1.0f - outer) * 8.0f) * clamp01((inner - 0.95f) * 8.0f) * clamp01(1.0f - std::fabs(x));
+               }), 256, 128) && ok;
+    // The effects gallery's ground: mid grey with a faint grid every tile.
+    ok = write(folder, "effects_gallery_ground", picture(64, 64, [](float x, float y, float* c) {
+                   const bool line = std::fabs(x) > 0.96f || std::fabs(y) > 0.96f;
+                   c[0] = c[1] = c[2] = line ? 0.42f : 0.5f;
+                   c[3] = 1.0f;
+               }), 64, 64) && ok;
     return ok ? 0 : 1;
 }
