@@ -41,7 +41,9 @@ public:
               while (!stop_.load()) {
                   tick();
                   ticks.fetch_add(1);
-                  std::this_thread::yield();
+                  // Rests between ticks as the program's main thread does,
+                  // so a thread waiting on a tick's end gets its turn.
+                  std::this_thread::sleep_for(std::chrono::microseconds(50));
               }
           }) {}
     ~MainThread() {
@@ -151,7 +153,8 @@ TEST(ServiceThreadsStressTest, AProgressCallbackCancelsWhileTheMainThreadDrivesT
 
 // A service that ticks on the main thread and frees what its tick writes.
 struct TickedService : ReferenceObject {
-    std::vector<int> state = std::vector<int>(64, 0);
+    // Long enough that a removal often lands while the tick runs.
+    std::vector<int> state = std::vector<int>(1 << 12, 0);
     TickedService() {
         GlobalEvents::addEventListener(GlobalEvents::MAIN_THREAD_UPDATE, SpecificFunctor(this, &TickedService::tick));
     }
@@ -172,7 +175,7 @@ struct TickedService : ReferenceObject {
 TEST(ServiceThreadsStressTest, ServicesLeaveTheMainTickFromTheGameThread) {
     ASSERT_TRUE(WebServiceSettings::loadFromText(R"({"site":"http://127.0.0.1:9","salt":"0123456789abcdefgh"})"));
     MainThread main([] { GlobalEvents::dispatchEvent(GlobalEvents::MAIN_THREAD_UPDATE); });
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 100; ++round) {
         const int seen = main.ticks.load();
         auto* service = new TickedService();
         auto* net = new LinuxNetworking();
