@@ -54,7 +54,7 @@ BattleScene::BattleScene() {
     addFighters();
     setScene(hud_.get(), world_.get());
     addRadar();
-    passJoin_.update(sceneLayer2D(), sceneLayer3D());
+    joinSceneLayers();
 }
 
 BattleScene::~BattleScene() {
@@ -171,7 +171,6 @@ void BattleScene::addFighters() {
 
 void BattleScene::update() {
     GameApplication::update();
-    passJoin_.update(sceneLayer2D(), sceneLayer3D());
     logChanges(readView());
 }
 

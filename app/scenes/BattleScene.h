@@ -20,7 +20,6 @@
 
 #include "engine/core/math/MathTypes.h"
 #include "engine/core/object/Reference.h"
-#include "app/scenes/ScenePassJoin.h"
 #include "framework/app/GameApplication.h"
 
 namespace keld {
@@ -125,7 +124,6 @@ private:
     TypedReference<Game3DRadar> radar_;
     BattleSceneView last_;
     int logFrame_ = 0;
-    ScenePassJoin passJoin_;
 };
 
 KeldApplication* newBattleSceneApplication();

@@ -127,7 +127,6 @@ void CheckScreensApplication::openEndOfGame() {
 
 void CheckScreensApplication::update() {
     GameApplication::update();
-    passJoin_.update(sceneLayer2D(), sceneLayer3D());
     if (getState() == BATTLE_STATE && battle_.get()) {
         for (const int32_t key : readKeys().pressedKeys) {
             if (key == kScreensPauseKey) openPause();

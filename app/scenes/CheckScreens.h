@@ -10,7 +10,6 @@
 #include <string>
 
 #include "engine/core/object/Reference.h"
-#include "app/scenes/ScenePassJoin.h"
 #include "framework/app/GameApplication.h"
 
 namespace keld {
@@ -67,7 +66,6 @@ private:
     TypedReference<GameEndGameWindow> end_;
     CheckScreensView last_;
     bool logged_ = false;
-    ScenePassJoin passJoin_;
 };
 
 // Jump on SPACE and pad A, Move on W, S, A, D and the d-pad, both

@@ -75,8 +75,9 @@ public:
     virtual std::string getServiceName() { return "Cloud"; }
 
     // --- State ---------------------------------------------------------------------
-    bool autoUpload = false;
-    bool autoDownload = false;
+    // Set on the game thread, read by the main thread's document steps.
+    std::atomic<bool> autoUpload{false};
+    std::atomic<bool> autoDownload{false};
     // Seconds since the last periodic upload check and prompt check.
     float uploadTimer = 0.0f;
     float promptTimer = 0.0f;

@@ -316,12 +316,19 @@ size_t NetworkingRequest::receivedSize() const {
 void NetworkingRequest::handleResponse() {
     // Cleared first: a report arriving from here on sets it again.
     reportsWaiting.store(false, std::memory_order_release);
+    bool progressed = false;
     {
         ScopedLock guard(dataLock);
-        if (dataArrived.exchange(false, std::memory_order_acq_rel)) {
-            const bool finished = getTag() == TAG_SUCCEEDED || getTag() == TAG_FAILED;
-            if (!finished && onProgress) onProgress();
-        }
+        if (dataArrived.exchange(false, std::memory_order_acq_rel))
+            progressed = getTag() != TAG_SUCCEEDED && getTag() != TAG_FAILED;
+    }
+    // Called unlocked: the transport appends under the service's request
+    // table lock, then this lock; a callback that cancels or sends takes the
+    // table lock, which would be the other order.
+    if (progressed && onProgress) {
+        Reference alive(this);
+        onProgress();
+        if (!alive) return;
     }
     std::vector<int32_t> ids;
     {

@@ -257,6 +257,7 @@ bool OSPlugin::startApplication() {
 }
 
 void OSPlugin::runFrame() {
+    beforeFrame();
     drainThreadQueue(kWorkGameThread);
     handleInterrupts();
     if (OrientationController* orientation = OrientationController::current()) {

@@ -106,10 +106,13 @@ public:
     // and requests DEFAULT_STATE. False (with a message) when there is no
     // boot-up object or it made no application.
     bool startApplication();
-    // One frame: the game thread's work queue, interrupts, orientation
+    // One frame (after beforeFrame): the game thread's work queue, interrupts, orientation
     // changes, then (while active) input, tick, updateFrame, update, deferred
     // deletes, post update, draw and present; otherwise onBackgroundFrame.
     void runFrame();
+    // Game thread, before each frame's work: a platform that feeds scripted
+    // input waits here until the input due by this frame is in.
+    virtual void beforeFrame() {}
     // Sleeps to the frame time; an overrun of a whole frame skips the next draw,
     // except in a run with a frame limit, which draws every frame (its frames
     // must not depend on the machine's speed).

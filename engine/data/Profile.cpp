@@ -14,7 +14,6 @@ namespace keld {
 namespace {
 
 const char* const kDataKey = "data";
-const char* const kDamagedDataKey = "data.damaged";
 const char* const kLastPlayerKey = "lastPlayer";
 const char* const kAppVersionKey = "appVersion";
 // The player list's own section would be the section of a player of this name.
@@ -215,15 +214,20 @@ bool Profile::load() {
 
 bool Profile::readSavedData(const std::string& data, const std::string& section) {
     std::map<std::string, std::string> values;
-    if (!tryUnpackStringMap(data, values)) {
-        // Kept where the next save cannot overwrite it, so the progress can
-        // still be recovered by hand.
-        KELD_LOG_ERROR("Saved data of %s is damaged; kept as %s", section.c_str(), kDamagedDataKey);
-        if (section != kGuestSection) DataManager::setValue(kDamagedDataKey, data, section);
-        return false;
-    }
+    if (!checkSavedValue(kDataKey, data, section, tryUnpackStringMap(data, values))) return false;
     deserializeProperties(data);
     return true;
+}
+
+bool Profile::checkSavedValue(const std::string& key, const std::string& text, const std::string& section,
+                              bool intact) {
+    if (intact) return true;
+    // Kept where the next save cannot overwrite it, so the progress can
+    // still be recovered by hand.
+    const std::string kept = key + ".damaged";
+    KELD_LOG_ERROR("Saved %s of %s is damaged; kept as %s", key.c_str(), section.c_str(), kept.c_str());
+    if (section != kGuestSection) DataManager::setValue(kept, text, section);
+    return false;
 }
 
 bool Profile::save() {

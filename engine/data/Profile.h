@@ -183,6 +183,12 @@ protected:
     // "data.damaged" in the same section (which no save overwrites), an error
     // names the section, and the result is false.
     bool readSavedData(const std::string& data, const std::string& section);
+    // The same rule for another saved value of the section (a level's
+    // record), `intact` telling whether it reads back whole: a damaged one
+    // is kept under key + ".damaged" (not for the guest), an error names the
+    // key and section, and the caller reads nothing of it. Returns `intact`.
+    static bool checkSavedValue(const std::string& key, const std::string& text, const std::string& section,
+                                bool intact);
 
     // Step id -> done flag, for profiles that decide on steps themselves.
     std::map<int, int32_t>& tutorialFlags() { return tutorialFlags_; }

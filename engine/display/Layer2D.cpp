@@ -111,6 +111,8 @@ Layer2D::~Layer2D() {
 
 void Layer2D::attachQueuesToPass(RenderPass* pass) {
     if (!pass) return;
+    // Attached again, the queues move to the end instead of being drawn twice.
+    for (Queue which : kDrawingOrder) pass->removeQueue(queues_[which]);
     for (Queue which : kDrawingOrder) pass->addQueue(kPassPhase, queues_[which]);
 }
 

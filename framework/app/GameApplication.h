@@ -14,6 +14,7 @@
 
 #include "engine/app/KeldApplication.h"
 #include "engine/core/object/Reference.h"
+#include "framework/app/ScenePassJoin.h"
 
 namespace keld {
 
@@ -93,6 +94,9 @@ public:
     // A new TopLayer, released when replaced, its queues already in the
     // renderer's main pass (after the 2D layer's): no scene code attaches it.
     LayerSlot* createTopLayer() override;
+    // Scene layers set since the last join join the renderer's main pass
+    // (update runs it after each frame's work).
+    void joinSceneLayers() { passJoin_.update(sceneLayer2D(), sceneLayer3D()); }
     void willQuit() override;
     void suspend() override;
     void resume() override;
@@ -120,6 +124,7 @@ private:
     void removeListeners();
 
     std::unique_ptr<ILockstepController> controller_;
+    ScenePassJoin passJoin_;
 };
 
 // Asks the player for a store rating, at most once per version; an empty

@@ -43,12 +43,13 @@ void GameApplication::update() {
         lockstepWaiting = false;
         KeldApplication::update();
         lockstep().trimConfirmedTurns();
-        return;
+    } else {
+        // The turns ran 24, 25 and the deletions themselves; FRAME (18) is
+        // not fired in lockstep frames.
+        closeFrameInUpdate();
+        runTurns();
     }
-    // The turns ran 24, 25 and the deletions themselves; FRAME (18) is not
-    // fired in lockstep frames.
-    closeFrameInUpdate();
-    runTurns();
+    joinSceneLayers();
 }
 
 void GameApplication::runTurnPhases(bool inMatch) {

@@ -1,7 +1,10 @@
 #include "framework/levels/GameLevel.h"
 
+#include <map>
+#include <string>
 #include <utility>
 
+#include "engine/core/string/StringMap.h"
 #include "engine/data/DataCollection.h"
 #include "engine/navigation/NavGrid.h"
 #include "engine/navigation/NavMesh.h"
@@ -150,5 +153,10 @@ NavMesh* GameLevel::navMesh() { return levelNavigation().mesh.get(); }
 NavMesh* GameLevel::navMesh2() { return levelNavigation().mesh2.get(); }
 BoundingGeometry2D* GameLevel::boundary() { return levelNavigation().boundary.get(); }
 BoundingGeometry2D* GameLevel::cameraBounds() { return levelNavigation().cameraBounds.get(); }
+
+bool GameLevel::isSavedTextIntact(std::string_view text) const {
+    std::map<std::string, std::string> values;
+    return tryUnpackStringMap(text, values);
+}
 
 }  // namespace keld

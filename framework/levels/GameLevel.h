@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/object/Object.h"
@@ -54,6 +55,9 @@ public:
     // Owned, in the order they were added.
     std::vector<GameSpawnData*> spawnWaves;
 
+    // Whether a saved text of the level (what serializeProperties wrote)
+    // reads back whole: a packed property map unless a level saves its own.
+    virtual bool isSavedTextIntact(std::string_view text) const;
     // stop(true), then every wave's start(-1) in list order.
     virtual void start();
     // Every wave's stop; with clearQueues every spawn point's queue emptied too.

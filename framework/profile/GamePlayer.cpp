@@ -146,8 +146,10 @@ bool GamePlayer::load() {
         loadAchievements();
         const std::vector<GameLevel*> levels = GameLevel::allLevels();
         for (std::size_t i = 0; i < levels.size(); ++i) {
-            const std::string text = DataManager::getValue("level" + std::to_string(i), section);
-            if (!text.empty()) levels[i]->deserializeProperties(text);
+            const std::string key = "level" + std::to_string(i);
+            const std::string text = DataManager::getValue(key, section);
+            if (!text.empty() && checkSavedValue(key, text, section, levels[i]->isSavedTextIntact(text)))
+                levels[i]->deserializeProperties(text);
         }
         loadVsData(section);
         intact = readSavedData(data, section);

@@ -27,7 +27,10 @@
 #include "platform/linux/LinuxTextViewPlatform.h"
 #include "platform/linux/SdlGamePads.h"
 #include "platform/linux/ServiceTable.h"
+#include "engine/core/os/Clock.h"
+#include "engine/core/os/FrameClock.h"
 #include "engine/core/os/Log.h"
+#include "engine/core/os/Thread.h"
 #include "engine/core/os/WorkQueues.h"
 #include "engine/graphics/context/ScreenMetrics.h"
 #include "engine/graphics/gl/GlFunctions.h"
@@ -35,6 +38,11 @@
 namespace keld::linux_platform {
 
 namespace {
+
+// A frame waits this long at most for the pump of its scripted input.
+constexpr double kScriptPumpWaitSeconds = 10.0;
+// The main thread's tick while a script runs: the frames wait for it.
+constexpr double kScriptTickSeconds = 1.0 / 500.0;
 
 // SDL and the GL driver keep allocations for the life of the process (and
 // Mesa unloads its driver before the leak check can name it); they are not
@@ -262,6 +270,10 @@ void DesktopPlugin::shutDownApplication() {
 
 void DesktopPlugin::setInputScript(InputScript script) {
     script_ = std::make_unique<InputScriptFeeder>(std::move(script));
+    scriptRunning_.store(!script_->done());
+    // The script's taps and double taps are timed in frames, not by the
+    // machine's speed.
+    input_.setTimeSource([this] { return double(framesRun()) * double(frameStep()); });
     script_->setScreenshotRequest([this](const std::string& name) {
         runOnThread(kWorkGameThread, [this, name] { pendingShots_.push_back(name); });
     });
@@ -291,11 +303,39 @@ void DesktopPlugin::beforeTick() {
 
 void DesktopPlugin::pumpEvents(int frame) {
     LibraryAllocations library;
+    if (script_ && window_ && inputLag_ > 0.0 && scriptRunning_.load()) {
+        sleepSeconds(float(inputLag_));
+        frame = framesRun();
+    }
     if (script_ && window_) script_->feed(frame, SDL_GetWindowID(window_));
     SDL_Event event;
     // Bounded, so a flood of events cannot starve the tick.
     for (int i = 0; i < 256 && SDL_PollEvent(&event); ++i) handleEvent(&event);
     if (SdlGamePads* pads = SdlGamePads::current()) pads->tick();
+    if (script_ && window_) {
+        pumpedFrame_.store(frame);
+        if (script_->done()) scriptRunning_.store(false);
+    }
+}
+
+void DesktopPlugin::beforeFrame() {
+    if (!scriptRunning_.load()) return;
+    const int frame = framesRun();
+    Clock& clock = processClock();
+    const double start = clock.steadySeconds();
+    while (pumpedFrame_.load() < frame && scriptRunning_.load() && !isQuitRequested()) {
+        if (clock.steadySeconds() - start > kScriptPumpWaitSeconds) {
+            logMessage("input script: no pump for frame %d after %.0f s; frames no longer wait for it", frame,
+                       kScriptPumpWaitSeconds);
+            scriptRunning_.store(false);
+            return;
+        }
+        sleepSeconds(0.0005f);
+    }
+}
+
+double DesktopPlugin::mainTickSeconds() const {
+    return scriptRunning_.load() ? kScriptTickSeconds : LinuxPlugin::mainTickSeconds();
 }
 
 void DesktopPlugin::handleEvent(const void* raw) {

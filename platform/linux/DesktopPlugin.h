@@ -71,11 +71,19 @@ public:
     // screenshot path set first).
     void setInputScript(InputScript script);
     bool loadInputScript(const std::string& path);
+    // Each pump of the script's steps waits this long first (a loaded
+    // machine's late main thread, for tests).
+    void setInputLag(double seconds) { inputLag_ = seconds; }
     // Null without a script.
     const InputScriptFeeder* inputScript() const { return script_.get(); }
 
 protected:
     void beforeTick() override;
+    // While a script feeds input, each frame waits (bounded) for the pump of
+    // its own frame number, so a step reaches the frame it names however the
+    // two threads are scheduled; the main thread then ticks more often.
+    void beforeFrame() override;
+    double mainTickSeconds() const override;
 
 private:
     using GlClearColor = void (*)(float, float, float, float);
@@ -95,6 +103,11 @@ private:
     WindowConfig windowConfig_;
     SdlInputBridge input_;
     std::unique_ptr<InputScriptFeeder> script_;
+    // The frame number of the last pump while the script runs; the frames
+    // wait for it only while scriptRunning_.
+    std::atomic<int> pumpedFrame_{-1};
+    std::atomic<bool> scriptRunning_{false};
+    double inputLag_ = 0.0;
     // Screenshot steps due, written after the next frame is drawn (game
     // thread).
     std::vector<std::string> pendingShots_;

@@ -38,7 +38,8 @@ bool parseDrawableSize(std::string_view text, int& width, int& height) {
 std::string launchUsage() {
     return "usage: skarnveld [--headless] [--frames N] [--bundle PATH] [--documents PATH] [--account PATH]\n"
            "                 [--size WxH] [--screenshot PATH] [--sound-wav PATH] [--scene NAME]\n"
-           "                 [--input-script PATH] [--no-loading] [--relay-server HOST[:PORT]] [--verbose]\n"
+           "                 [--input-script PATH] [--input-lag MS] [--no-loading] [--relay-server HOST[:PORT]]\n"
+           "                 [--verbose]\n"
            "  --headless         run without a window\n"
            "  --frames N         run N frames, then quit\n"
            "  --bundle PATH      read resources from PATH (default: resources beside the program)\n"
@@ -53,6 +54,8 @@ std::string launchUsage() {
            "                     FRAME window W H, FRAME pad attach|detach, FRAME pad button NAME down|up,\n"
            "                     FRAME pad axis NAME VALUE, FRAME screenshot NAME (NAME.png beside\n"
            "                     --screenshot's path) (# comments)\n"
+           "  --input-lag MS     each of the script's event pumps comes MS (0 to 1000) milliseconds late,\n"
+           "                     as on a loaded machine; the script's steps still reach the frames they name\n"
            "  --no-loading       show the scene from the first frame, without the loading window\n"
            "  --sound-wav PATH   write the sound mix to PATH as a WAV file (16-bit stereo, 44.1 kHz)\n"
            "  --relay-server HOST[:PORT]\n"
@@ -110,6 +113,14 @@ bool parseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
                 return false;
             }
             options.inputScript = std::string(value);
+        } else if (name == "--input-lag") {
+            if (!takeValue()) return false;
+            int ms = 0;
+            if (!parseCount(value, ms) || ms > 1000) {
+                error = "--input-lag takes milliseconds, 0 to 1000";
+                return false;
+            }
+            options.inputLagMs = ms;
         } else if (name == "--relay-server") {
             if (!takeValue()) return false;
             const RelayKit::Transport::SplitAddress split =

@@ -36,6 +36,9 @@ struct LaunchOptions {
     // A script of timed inputs the window's event pump is fed (see
     // InputScript.h); empty for none. It needs the window.
     std::string inputScript;
+    // Milliseconds each of the script's event pumps comes late (0 to 1000),
+    // as a loaded machine's main thread would: a script's run must not change.
+    int inputLagMs = 0;
     // The program's check scene opens behind its loading window; off, the
     // scene shows from the first frame (pictures and scripts timed from it).
     bool loadingWindow = true;

@@ -140,6 +140,8 @@ void LinuxPlugin::initDocumentsPath() {
     LinuxOrientationController::ensureInstance();
 }
 
+double LinuxPlugin::mainTickSeconds() const { return kMainTickSeconds; }
+
 int LinuxPlugin::runMainLoop() {
     bootUp();
     initMainThread();
@@ -154,7 +156,7 @@ int LinuxPlugin::runMainLoop() {
         const double start = clock.steadySeconds();
         beforeTick();
         mainThreadTick();
-        const double left = kMainTickSeconds - (clock.steadySeconds() - start);
+        const double left = mainTickSeconds() - (clock.steadySeconds() - start);
         if (left > 0) sleepSeconds(static_cast<float>(left));
     }
     // A slow shut-down is waited for: the plug-in goes after this returns.

@@ -117,6 +117,8 @@ public:
 protected:
     // Called on the main thread before each tick (the desktop pumps events).
     virtual void beforeTick() {}
+    // Seconds between the main thread's ticks.
+    virtual double mainTickSeconds() const;
     // Game thread, the context current: chooses the interface for the
     // context's version and starts the view on the drawable `measure`
     // reports. Once.

@@ -83,6 +83,7 @@ RunResult runLinuxProgram(const LaunchOptions& options) {
         desktop.setFirstSize(options.width, options.height);
         desktop.setRendererEnabled(true);
         desktop.setScreenshotPath(options.screenshot);
+        desktop.setInputLag(options.inputLagMs / 1000.0);
         // A script that cannot be fed as written would prove nothing: no run.
         const bool scriptReady = options.inputScript.empty() || desktop.loadInputScript(options.inputScript);
         if (scriptReady && desktop.openWindow()) {

@@ -22,8 +22,6 @@ namespace {
 
 constexpr int64_t kMouseId = std::numeric_limits<int64_t>::min();
 
-double now() { return processClock().steadySeconds(); }
-
 float clampTo(float v, float high) { return std::min(std::max(v, 0.0f), high); }
 
 // A finger's record of `type` at (x, y) with its pressure in `value`.
@@ -122,6 +120,8 @@ bool SdlInputBridge::touchToStage(float nx, float ny, float& x, float& y) {
     y = clampTo(sh - ny * sh, sh);
     return true;
 }
+
+double SdlInputBridge::now() const { return timeSource_ ? timeSource_() : processClock().steadySeconds(); }
 
 int SdlInputBridge::slotOf(int64_t touchId) const {
     for (int i = 0; i < kSlotCount; ++i) {

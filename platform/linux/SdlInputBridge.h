@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 union SDL_Event;
 
@@ -35,6 +36,8 @@ public:
     // The window's size in the mouse's units (points); the mouse is converted
     // into stage units with it.
     void setWindowSize(int width, int height);
+    // Seconds for the tap timing (default: the process clock's steady time).
+    void setTimeSource(std::function<double()> source) { timeSource_ = std::move(source); }
 
 private:
     struct Finger {
@@ -59,6 +62,7 @@ private:
     void move(int64_t touchId, float x, float y, float dx, float dy, float pressure, bool hasPressure);
     void release(int64_t touchId, float pressure);
     int slotOf(int64_t touchId) const;
+    double now() const;
     void wheel(float amount);
     // Window points to stage units, y up from the bottom, clamped.
     bool mouseToStage(int px, int py, float& x, float& y) const;
@@ -73,6 +77,7 @@ private:
     int windowHeight_ = 320;
     bool mouseDown_ = false;
     float mouseX_ = 0.0f, mouseY_ = 0.0f;
+    std::function<double()> timeSource_;
 };
 
 }  // namespace keld::linux_platform

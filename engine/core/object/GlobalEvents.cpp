@@ -14,6 +14,9 @@ namespace {
 struct Bus {
     Mutex busLock;
     Mutex mainThreadLock;
+    // Held while the main thread's ids are delivered: a removal from another
+    // thread waits on it, so a service's destructor never runs beside its tick.
+    Mutex mainThreadDispatch;
     EventDispatcher* dispatchers[GlobalEvents::COUNT];
     std::vector<std::pair<int, void*>> queued;
 
@@ -33,6 +36,12 @@ Bus& bus() {
     static Bus* b = new Bus;
     return *b;
 }
+
+bool isMainThreadId(int id) { return id == GlobalEvents::MAIN_THREAD_TIMER || id == GlobalEvents::MAIN_THREAD_UPDATE; }
+
+// Returns once no delivery of the main thread's ids runs on another thread
+// (the calling thread's own delivery is its caller: the lock is recursive).
+void waitForMainThreadDispatch(Bus& b) { ScopedLock g(b.mainThreadDispatch); }
 
 bool valid(int id, const char* what) {
     if (id >= GlobalEvents::FIRST && id <= GlobalEvents::LAST) return true;
@@ -55,7 +64,9 @@ bool GlobalEvents::addEventListener(int id, const GenericFunctor& functor) {
 
 bool GlobalEvents::removeEventListener(int id, const GenericFunctor& functor) {
     if (!valid(id, "removeEventListener")) return false;
-    bus().dispatchers[id]->removeEventListener(id, functor);
+    Bus& b = bus();
+    b.dispatchers[id]->removeEventListener(id, functor);
+    if (isMainThreadId(id)) waitForMainThreadDispatch(b);
     return true;
 }
 
@@ -65,12 +76,19 @@ bool GlobalEvents::hasEventListener(int id) {
 }
 
 void GlobalEvents::removeEventListenersOf(const ReferenceObject* target) {
-    for (EventDispatcher* d : bus().dispatchers) d->removeEventListenersOf(target);
+    Bus& b = bus();
+    for (EventDispatcher* d : b.dispatchers) d->removeEventListenersOf(target);
+    waitForMainThreadDispatch(b);
 }
 
 bool GlobalEvents::dispatchEvent(int id, void* data) {
     if (!valid(id, "dispatchEvent")) return false;
     Bus& b = bus();
+    if (isMainThreadId(id)) {
+        ScopedLock g(b.mainThreadDispatch);
+        b.dispatchers[id]->dispatchEvent(id, data);
+        return true;
+    }
     b.dispatchers[id]->dispatchEvent(id, data);
     if (id == UPDATE_SCENE) {
         b.dispatchers[AFTER_UPDATE_SCENE]->dispatchEvent(AFTER_UPDATE_SCENE, nullptr);

@@ -3,7 +3,9 @@
 // use and never destroyed, so static initialisers may register before main.
 // The bus lock guards the listener tables (MAIN_THREAD_TIMER and
 // MAIN_THREAD_UPDATE have a lock of their own); listeners run unlocked on the
-// dispatching thread.
+// dispatching thread. Removing a listener of those two ids (or a target's
+// listeners) from another thread returns only once their delivery in progress
+// has ended, so a service can leave them in its destructor on the game thread.
 
 #include "engine/core/object/Functor.h"
 #include "engine/core/object/GlobalEventIds.h"

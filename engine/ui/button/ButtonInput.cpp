@@ -29,6 +29,15 @@ bool Button::dispatchInput(InputEvent& event) {
         if (dragWhenDisabled) handleDragInput(event);
         return true;
     }
+    // A hidden button takes no pointer input (only a transparent one is
+    // skipped by the display list); its key and pad actions stay, as a
+    // window's unseen close button carries the cancel action.
+    if ((buttonIsPointerRecord(event) || event.device == kInputDeviceTouch) && !isVisibleInHierarchy()) {
+        if (pressed && pointerId == event.index && (event.type == kInputTap || event.type == kInputRelease)) {
+            releaseWithoutClick(&event, true);
+        }
+        return true;
+    }
     if (childrenFirst && !DisplayObject::dispatchInput(event)) return false;
     if (ignoresEvent(event)) return true;
     if (event.device == kInputDeviceGamePad) {

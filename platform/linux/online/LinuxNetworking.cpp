@@ -400,6 +400,9 @@ void LinuxNetworking::cancelRequest(int32_t requestId) {
         }
     }
     update();
+    // The main thread's tick reads and sets the release mark under the table
+    // lock too.
+    ScopedLock table(requestTableLock());
     if (NetworkingRequest* request = cancelled.get(); request && !request->isReleased()) request->destroy(true);
 }
 

@@ -94,9 +94,15 @@ if(CHECK MATCHES "^(two|resize|fade|battle|battle_keys)$")
 elseif(NOT CHECK MATCHES "^screens")
   file(REMOVE ${DOCUMENTS}/bootup_graphics_prefs.dat)
 endif()
+# LAG (milliseconds): every pump of the script comes that late, as on a
+# loaded machine; the checks stay the same.
+set(lag "")
+if(DEFINED LAG)
+  set(lag --input-lag ${LAG})
+endif()
 execute_process(
   COMMAND ${PROGRAM} --frames ${frames} --scene ${scene} --size ${SIZE} ${loading} --input-script ${SCRIPT}
-    --screenshot ${SCREENSHOT} --documents ${DOCUMENTS}
+    --screenshot ${SCREENSHOT} --documents ${DOCUMENTS} ${lag}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 570)
 string(APPEND out "${err}")
 if(out MATCHES "needs the window, and none opens here")
@@ -284,4 +290,22 @@ foreach(line IN LISTS expected)
 endforeach()
 if(missing)
   message(FATAL_ERROR "lines the scene did not log:${missing}")
+endif()
+# The battle's lines depend on the frames alone: the run without lag keeps
+# them beside its documents folder, and a run with LAG must log the same.
+if(CHECK STREQUAL "battle")
+  string(REGEX MATCHALL "battle: [^\n]*" battle_lines "${out}")
+  get_filename_component(lines_dir ${DOCUMENTS} DIRECTORY)
+  set(lines_file ${lines_dir}/battle_input_lines.txt)
+  if(NOT DEFINED LAG)
+    file(WRITE ${lines_file} "${battle_lines}")
+  elseif(EXISTS ${lines_file})
+    file(READ ${lines_file} reference)
+    if(NOT reference STREQUAL "${battle_lines}")
+      message(FATAL_ERROR "with every pump ${LAG} ms late the battle logged other lines:\n"
+        "${battle_lines}\nwithout lag:\n${reference}")
+    endif()
+  else()
+    message(FATAL_ERROR "no lines of the run without lag to compare with: ${lines_file}")
+  endif()
 endif()

@@ -39,6 +39,7 @@ struct PlayerTestLevel : GameLevel {
     PlayerTestLevel(int32_t levelType, std::string text) : GameLevel(levelType), savedText(std::move(text)) {}
     std::string serializeProperties() const override { return savedText; }
     void deserializeProperties(std::string_view packed) override { loaded.emplace_back(packed); }
+    bool isSavedTextIntact(std::string_view) const override { return true; }
     std::string savedText;
     std::vector<std::string> loaded;
 };
@@ -285,6 +286,31 @@ TEST_F(GamePlayerTest, DamagedDataIsKeptAsideAndTheRestStillLoads) {
     EXPECT_EQ(section()["data.damaged"], damaged);
     ASSERT_TRUE(player->save());
     EXPECT_EQ(section()["data.damaged"], damaged);
+}
+
+// A level's value gets the same check: a damaged one is kept aside and read
+// as nothing, the other levels and "data" still load.
+TEST_F(GamePlayerTest, ADamagedLevelValueIsKeptAsideAndReadAsNothing) {
+    auto* level = new GameLevel(3);
+    auto* other = new GameLevel(4);
+    level->setIntProperty("completed", 1);
+    other->setIntProperty("completed", 1);
+    player->setIntProperty("musicEnabled", 0);
+    ASSERT_TRUE(player->save());
+    const std::string whole = DataManager::getValue("level3", kPlayerTestSection);
+    ASSERT_FALSE(whole.empty());
+    const std::string damaged = whole.substr(0, whole.size() / 2);
+    DataManager::setValue("level3", damaged, kPlayerTestSection);
+
+    test::LogCapture log;
+    EXPECT_TRUE(player->load());
+    EXPECT_EQ(level->completed, 0);
+    EXPECT_EQ(other->completed, 1);
+    EXPECT_EQ(player->musicEnabled, 0);
+    EXPECT_EQ(log.matching("level3").size(), 1u);
+    EXPECT_EQ(section()["level3.damaged"], damaged);
+    ASSERT_TRUE(player->save());
+    EXPECT_EQ(section()["level3.damaged"], damaged);
 }
 
 TEST_F(GamePlayerTest, NumbersFromTheStoreReadAsAtoiWithoutOverflow) {

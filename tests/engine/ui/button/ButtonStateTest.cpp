@@ -226,6 +226,45 @@ TEST_F(ButtonStateTest, DisabledLockedOrInputOffButtonsTakeNothing) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(ButtonStateTest, HiddenButtonsTakeNoPointerInputButKeepTheirKeys) {
+    struct Row {
+        const char* name;
+        bool parentHidden;
+        int device;
+        bool tap;
+    };
+    const Row rows[] = {{"itself hidden, mouse", false, kInputDevicePointer, false},
+                        {"itself hidden, touch tap", false, kInputDeviceTouch, true},
+                        {"parent hidden, mouse", true, kInputDevicePointer, false},
+                        {"parent hidden, touch tap", true, kInputDeviceTouch, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* parent = addToLayer<UIComponent>();
+        auto* b = makeButton<KeyBoundButton>(100, 100, 100, 40);
+        parent->addChild(b);
+        log.clear();
+        (row.parentHidden ? static_cast<DisplayObject*>(parent) : b)->hide();
+        EXPECT_FALSE(route(makePress(120, 120, 0, row.device)));
+        EXPECT_FALSE(route(row.tap ? makeTap(120, 120, 1, 0, row.device) : makeRelease(120, 120, 0, row.device)));
+        EXPECT_TRUE(log.empty());
+        EXPECT_FALSE(b->isPressed());
+        // Its key still presses and clicks it.
+        EXPECT_TRUE(route(makeKeyDown(42, "Jump")));
+        EXPECT_TRUE(route(makeKeyUp(42, "Jump")));
+        EXPECT_EQ(log.ids(), (ButtonIds{1937, 3022, 1938, 1939}));
+        parent->destroy();
+    }
+}
+
+TEST_F(ButtonStateTest, AButtonHiddenWhilePressedEndsThePressWithoutAClick) {
+    auto* b = makeButton(100, 100, 100, 40);
+    route(makePress(120, 120, 0, kInputDeviceTouch));
+    b->hide();
+    EXPECT_FALSE(route(makeTap(120, 120, 1, 0, kInputDeviceTouch)));
+    EXPECT_EQ(log.ids(), (ButtonIds{1937, 1942, 1938}));
+    EXPECT_FALSE(b->isPressed());
+}
+
 TEST_F(ButtonStateTest, SecondPointerChangesNothing) {
     auto* b = makeButton(100, 100, 100, 40);
     route(makePress(110, 110, 0));

@@ -1,12 +1,11 @@
 #pragma once
 // Scene layers made after the main pass was chosen join it: all of them
 // again, so that the top layer's queues stay last. Nothing happens while the
-// scene's layers stay the ones last joined.
+// scene's layers stay the ones last joined. The framework's application runs
+// it after each update.
 namespace keld {
-class LayerSlot;
-}
 
-namespace keld::app {
+class LayerSlot;
 
 class ScenePassJoin {
 public:
@@ -16,4 +15,4 @@ private:
     const LayerSlot* joined_[2] = {nullptr, nullptr};
 };
 
-}  // namespace keld::app
+}  // namespace keld

@@ -1,9 +1,9 @@
-#include "app/scenes/ScenePassJoin.h"
+#include "framework/app/ScenePassJoin.h"
 
 #include "engine/graphics/providers/RenderLayer.h"
 #include "engine/graphics/renderer/IGraphics.h"
 
-namespace keld::app {
+namespace keld {
 
 void ScenePassJoin::update(const LayerSlot* layer2D, const LayerSlot* layer3D) {
     if (layer2D == joined_[0] && layer3D == joined_[1]) return;
@@ -16,4 +16,4 @@ void ScenePassJoin::update(const LayerSlot* layer2D, const LayerSlot* layer3D) {
     }
 }
 
-}  // namespace keld::app
+}  // namespace keld
