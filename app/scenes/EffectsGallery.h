@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "app/scenes/ScenePassJoin.h"
 #include "engine/app/KeldApplication.h"
 #include "engine/core/math/MathTypes.h"
 #include "engine/core/object/Reference.h"
+#include "framework/app/ScenePassJoin.h"
 
 namespace keld {
 class Effect;
