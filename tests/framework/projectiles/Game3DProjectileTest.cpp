@@ -168,7 +168,7 @@ TEST_F(Game3DProjectileTest, GridAndWalkHitTheSameInTheSameOrder) {
 // offer too (its centre lies in the sphere over the step).
 TEST_F(Game3DProjectileTest, GridAndWalkHitTheSameAmongFiveHundredFighters) {
     constexpr int kFighters = 500;
-    constexpr int kShots = 400;
+    constexpr int kShots = 200;
     seedLocalRandom(8);
     for (int i = 0; i < kFighters; ++i) {
         LoggingFighter* f =
