@@ -8,6 +8,7 @@
 #include "AllocationCounter.h"
 
 #include "engine/app/LockstepTurns.h"
+#include "framework/fighters/FighterFilters.h"
 #include "framework/fighters/FighterTable.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/weapons/GameWeapon.h"
@@ -52,6 +53,36 @@ TEST(FighterTableAllocation, AWarmHitDoesNotAllocate) {
     EXPECT_EQ(f->fighterTable()->hp[size_t(f->fighterRow())], f->hp);
     setLockstep(&h.turns());
     weapon->destroy(false);
+}
+
+// A fighter changing sides and back, its views and the sides' filters
+// followed each time: once every filter has seen it on both sides nothing
+// more is made.
+TEST(FighterTableAllocation, ATeamChangeThereAndBackDoesNotAllocate) {
+    test::FighterHarness h(63);
+    std::vector<Game3DModel*> fighters;
+    for (int i = 0; i < 8; ++i) fighters.push_back(h.spawn(1 + i % 2, float(i) * 20.0f, 0.0f, ""));
+    for (Game3DModel* f : fighters) {
+        f->getAllies();
+        f->getEnemies();
+    }
+    fighterFiltersOfTeam(1);
+    fighterFiltersOfTeam(2);
+    Game3DModel* turncoat = fighters[0];
+    const auto change = [&] {
+        turncoat->setTeam(2);
+        turncoat->getEnemies();
+        fighterFiltersOfTeam(2);
+        turncoat->setTeam(1);
+        turncoat->getEnemies();
+        fighterFiltersOfTeam(1);
+    };
+    change();
+    EXPECT_EQ(countAllocations(change), 0);
+    EXPECT_EQ(turncoat->team, 1);
+    EXPECT_EQ(fighterFiltersOfTeam(1).allies->size(), 4);
+    EXPECT_EQ(fighterFiltersOfTeam(2).attackableEnemies->size(), 4);
+    EXPECT_TRUE(turncoat->getEnemies()->contains(fighters[1]));
 }
 
 }  // namespace
