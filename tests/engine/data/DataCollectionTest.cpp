@@ -235,6 +235,7 @@ TEST(DataCollectionTest, AChainFollowsValuesGoingBackAndForth) {
     // Out of the filter above, then out of the root: gone for good below.
     a.setTeam(2);
     ASSERT_TRUE(all.remove(&a));
+    EXPECT_FALSE(a.isObserved(a.findProperty("dead"))) << "no watch is left behind on it";
     a.setTeam(1);
     EXPECT_EQ(living->members(), (Members{&b}));
     EXPECT_FALSE(living->add(&a));
