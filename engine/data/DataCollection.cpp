@@ -1,5 +1,7 @@
 #include "engine/data/DataCollection.h"
 
+#include <charconv>
+
 #include "engine/core/object/Functor.h"
 
 namespace keld {
@@ -33,9 +35,11 @@ struct DataCollection::Watch : ReferenceObject {
     DataCollection* collection = nullptr;
     Object* object = nullptr;
     Reference alive;
+    // Parked while the member is out of the parent but still in the root.
+    bool active = true;
 
     void onValue() {
-        if (alive.get()) collection->reconsider(object);
+        if (active && alive.get()) collection->reconsider(object);
     }
 };
 
@@ -65,6 +69,8 @@ DataCollection::~DataCollection() {
         delete n;
         n = next;
     }
+    for (Node* spare : spareNodes_) delete spare;
+    spareNodes_.clear();
     first_ = last_ = nullptr;
     byId_.clear();
 }
@@ -92,19 +98,37 @@ bool DataCollection::passes(const Object* object) const {
 
 bool DataCollection::add(Object* object, int flags) {
     if (!object || object->isReleased() || object == this) return false;
-    if (byId_.count(object->getId())) return false;
+    if (auto it = byId_.find(object->getId()); it != byId_.end() && it->second) return false;
     if (parent_ && (!parent_->contains(object) || !passes(object))) return false;
     append(object);
     return true;
 }
 
+DataCollection::Node* DataCollection::newNode() {
+    if (spareNodes_.empty()) return new Node;
+    Node* node = spareNodes_.back();
+    spareNodes_.pop_back();
+    return node;
+}
+
+void DataCollection::freeNode(Node* node) {
+    // Only a sub-collection's slots are reused: the root's carry a "deleted"
+    // listener, and a delivery already under way could still reach one.
+    if (parent_) {
+        spareNodes_.push_back(node);
+    } else {
+        delete node;
+    }
+}
+
 void DataCollection::append(Object* object) {
-    auto* node = new Node;
+    Node* node = newNode();
     node->owner = this;
     node->object = object;
     node->alive.reset(object);
     node->id = object->getId();
     node->previous = last_;
+    node->next = nullptr;
     if (last_) {
         last_->next = node;
     } else {
@@ -121,7 +145,7 @@ void DataCollection::append(Object* object) {
 bool DataCollection::remove(Object* object) {
     if (!object) return false;
     auto it = byId_.find(object->getId());
-    if (it == byId_.end() || it->second->object != object) return false;
+    if (it == byId_.end() || !it->second || it->second->object != object) return false;
     removeNode(it->second);
     return true;
 }
@@ -129,8 +153,12 @@ bool DataCollection::remove(Object* object) {
 void DataCollection::memberLeft(Node* node) {
     // Null when the member died without telling.
     Object* object = node->alive.get() ? node->object : nullptr;
-    if (object) object->removeListenersOf(node);
-    byId_.erase(node->id);
+    if (object && !parent_) object->removeListenersOf(node);
+    if (parent_) {
+        if (auto it = byId_.find(node->id); it != byId_.end()) it->second = nullptr;
+    } else {
+        byId_.erase(node->id);
+    }
     node->object = nullptr;
     node->alive.reset();
     for (auto& [key, filter] : filters_) filter->forgetParentMember(node->id, object);
@@ -138,7 +166,7 @@ void DataCollection::memberLeft(Node* node) {
         ++leftDuringWalk_;
     } else {
         unlink(node);
-        delete node;
+        freeNode(node);
     }
 }
 
@@ -175,12 +203,12 @@ void DataCollection::clear() {
 bool DataCollection::contains(const Object* object) const {
     if (!object) return false;
     auto it = byId_.find(object->getId());
-    return it != byId_.end() && it->second->object == object && it->second->isMember();
+    return it != byId_.end() && it->second && it->second->object == object && it->second->isMember();
 }
 
 Object* DataCollection::findById(int32_t id) const {
     auto it = byId_.find(id);
-    return it != byId_.end() && it->second->isMember() ? it->second->object : nullptr;
+    return it != byId_.end() && it->second && it->second->isMember() ? it->second->object : nullptr;
 }
 
 std::vector<Object*> DataCollection::members() const {
@@ -204,11 +232,18 @@ DataCollection* DataCollection::filterByInt(std::string_view name, int32_t value
     if (name.empty() || comparison < Equal || comparison > GreaterOrEqual) return nullptr;
     // The value is part of the key: filters on one property with different
     // values are different collections.
-    std::string key = std::to_string(comparison) + "//" + std::string(name) + "//" + std::to_string(value);
-    auto it = filters_.find(key);
+    // Built in a kept buffer: fighters ask for their views on every team change.
+    char digits[16];
+    keyScratch_.clear();
+    keyScratch_.append(digits, std::to_chars(digits, digits + sizeof digits, comparison).ptr);
+    keyScratch_ += "//";
+    keyScratch_ += name;
+    keyScratch_ += "//";
+    keyScratch_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    auto it = filters_.find(keyScratch_);
     if (it != filters_.end()) return it->second.get();
     auto* filter = new DataCollection(this, std::string(name), value, comparison);
-    filters_.emplace(std::move(key), std::unique_ptr<DataCollection>(filter));
+    filters_.emplace(keyScratch_, std::unique_ptr<DataCollection>(filter));
     for (Object* member : members()) filter->watchParentMember(member);
     return filter;
 }
@@ -222,22 +257,44 @@ void DataCollection::watchParentMember(Object* object) {
         watch->alive.reset(object);
         object->addPropertyListener(filterName_, SpecificFunctor(watch.get(), &Watch::onValue));
     }
+    watch->active = true;
     reconsider(object);
 }
 
+bool DataCollection::rootContains(const Object* object) const {
+    const DataCollection* root = this;
+    while (root->parent_) root = root->parent_;
+    return root->contains(object);
+}
+
 void DataCollection::forgetParentMember(int32_t id, Object* object) {
+    // Out of the parent but still in the root (a filter above changed its
+    // mind): keep the watch and the slot entry for its return.
+    const bool stays = object && rootContains(object);
     auto w = watches_.find(id);
     if (w != watches_.end()) {
-        if (object && w->second->alive.get()) object->removeListenersOf(w->second.get());
-        watches_.erase(w);
+        if (stays) {
+            w->second->active = false;
+        } else {
+            if (object && w->second->alive.get()) object->removeListenersOf(w->second.get());
+            watches_.erase(w);
+        }
     }
     auto it = byId_.find(id);
-    if (it != byId_.end()) removeNode(it->second);
+    if (it == byId_.end()) return;
+    const bool parked = it->second == nullptr;
+    if (!parked) removeNode(it->second);
+    if (stays) return;
+    byId_.erase(id);
+    // Its parked entries further down go with it.
+    if (parked) {
+        for (auto& [key, filter] : filters_) filter->forgetParentMember(id, object);
+    }
 }
 
 void DataCollection::reconsider(Object* object) {
     auto it = byId_.find(object->getId());
-    bool in = it != byId_.end();
+    bool in = it != byId_.end() && it->second;
     bool pass = passes(object);
     if (pass && !in) {
         append(object);
@@ -260,7 +317,7 @@ void DataCollection::endWalk() {
         Node* next = n->next;
         if (!n->object) {
             unlink(n);
-            delete n;
+            freeNode(n);
         }
         n = next;
     }

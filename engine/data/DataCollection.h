@@ -97,6 +97,11 @@ private:
     void memberLeft(Node* node);
     void watchParentMember(Object* object);
     void forgetParentMember(int32_t id, Object* object);
+    // Whether the object is still in the root collection of this chain: a
+    // member that only failed a filter above keeps its slots here parked.
+    bool rootContains(const Object* object) const;
+    Node* newNode();
+    void freeNode(Node* node);
     void reconsider(Object* object);
     void setSize(int size);
     void endWalk();
@@ -110,11 +115,18 @@ private:
     uint32_t revision_ = 0;
     Node* first_ = nullptr;
     Node* last_ = nullptr;
+    // In a sub-collection a parent member that fails the filter keeps a null
+    // entry (and a parked watch) while it stays in the root, so that a value
+    // going back and forth (a team change) allocates nothing once warm.
     std::unordered_map<int32_t, Node*> byId_;
     // Parent members this sub-collection listens to, by serial id.
     std::unordered_map<int32_t, std::unique_ptr<Watch>> watches_;
     // Sub-collections by comparison, name and value.
     std::map<std::string, std::unique_ptr<DataCollection>, std::less<>> filters_;
+    // Slots of members that left, for the next to join.
+    std::vector<Node*> spareNodes_;
+    // filterByInt's key, built in place.
+    std::string keyScratch_;
     int walks_ = 0;
     int leftDuringWalk_ = 0;
 };

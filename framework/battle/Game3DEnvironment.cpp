@@ -53,6 +53,9 @@ namespace {
 
 using Self = Game3DEnvironment;
 
+// The fighters a battle holds without its table growing.
+constexpr size_t kReservedFighters = 512;
+
 template <class P>
 void clearIfOwn(P*& shared, const void* own) {
     if (own && static_cast<const void*>(shared) == own) shared = nullptr;
@@ -148,6 +151,8 @@ Game3DEnvironment::Game3DEnvironment() {
                                   SpecificFunctor<Self, Event*>(this, &Self::onGameLeft));
     }
     setCurrentBattleWorld(this);
+    fighterTable_.reserve(kReservedFighters);
+    FighterTable::processWide().moveAllTo(fighterTable_);
 }
 
 Game3DEnvironment::~Game3DEnvironment() {
@@ -238,6 +243,8 @@ void Game3DEnvironment::update() {
         pauseProofBehaviours.clear();
         if (flashFrames > 0 && --flashFrames == 0 && flashLight) flashLight->turnOff();
         GameBehaviorRegistry::updateAll();
+        // Once a step: what moved through the display's setters reaches the rows.
+        fighterTable_.refresh();
         if (Game3DModel* c = controlledCharacter_) {
             lastCharacterPosition[0] = c->x;
             lastCharacterPosition[1] = c->y;

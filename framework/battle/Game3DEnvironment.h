@@ -22,6 +22,7 @@
 #include "engine/display/Layer3D.h"
 #include "framework/battle/GroundProp.h"
 #include "framework/fighters/BattleWorld.h"
+#include "framework/fighters/FighterTable.h"
 
 namespace keld {
 
@@ -235,6 +236,8 @@ public:
     // Through the shooting effects' bolts; nothing without them.
     void showShotEffect(const Vector3& from, const Vector3& to, float size, uint32_t colour) override;
     const std::set<int32_t>& battleTeams() override { return teams; }
+    // This battle's fighters, packed; the fighters made before it join it.
+    FighterTable* ownFighterTable() override { return &fighterTable_; }
 
     // The effects this layer made (null when the effects module makes none).
     SingleParticleEffects* normalParticles() const { return normalParticles_; }
@@ -265,6 +268,7 @@ private:
     void dropOwnAbilityUse();
     bool fighterReplaysAimedAttack() const;
 
+    FighterTable fighterTable_;
     SingleParticleEffects* normalParticles_ = nullptr;
     SingleParticleEffects* sparkParticles_ = nullptr;
     Effect* shootingEffects_ = nullptr;

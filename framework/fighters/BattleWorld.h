@@ -16,6 +16,7 @@ namespace keld {
 class Camera;
 class DataCollection;
 class DisplayObject;
+class FighterTable;
 class Game3DModel;
 class GameWeapon;
 class Model;
@@ -40,6 +41,8 @@ public:
     // The teams of the battle's player characters (no NO_TEAM).
     virtual const std::set<int32_t>& battleTeams() = 0;
     virtual float gravity() const { return 2.0f; }
+    // The packed table of the battle's fighters; null: the process-wide one.
+    virtual FighterTable* ownFighterTable() { return nullptr; }
 };
 
 IBattleWorld* currentBattleWorld();

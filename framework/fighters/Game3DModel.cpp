@@ -9,6 +9,7 @@
 #include "engine/scene/animation/BoneController.h"
 #include "framework/behaviour/GameBehaviorRegistry.h"
 #include "framework/fighters/Game3DAura.h"
+#include "framework/fighters/FighterTable.h"
 #include "framework/movement/Game3DMovement.h"
 #include "framework/weapons/GameWeapon.h"
 
@@ -58,6 +59,7 @@ Game3DModel::Game3DModel(const std::string& bodyFileName, int32_t variant) {
         wallOccupiers = models->filterByInt("occupySpace", 4, DataCollection::Equal);
     }
     models->add(this);
+    FighterTable::current().add(this);
 
     registerStat("health", &health, 0.0f, kStatMax, health);
     registerStat("healthRegen", &healthRegen, 0.0f, kStatMax, healthRegen);
@@ -109,6 +111,11 @@ Game3DModel::~Game3DModel() {
     floatingLabel.reset();
     auraEffect.reset();
     if (models) models->remove(this);
+    if (fighterTable_) fighterTable_->remove(this);
+}
+
+void Game3DModel::syncFighterRow() {
+    if (fighterTable_) fighterTable_->refreshRow(size_t(fighterRow_));
 }
 
 bool Game3DModel::hasProtectOffset() const {
@@ -125,6 +132,7 @@ void Game3DModel::destroy(bool deferred) {
 void Game3DModel::setMoving(int32_t value) {
     const bool was = moving != 0;
     moving = value;
+    syncFighterRow();
     if (!was && value != 0) onStartMoving();
     if (was && value == 0) onStopMoving();
 }
@@ -142,6 +150,7 @@ void Game3DModel::onSpawn() {
 void Game3DModel::setTeam(int32_t newTeam) {
     if (newTeam == team) return;
     setIntProperty("team", newTeam);
+    syncFighterRow();
     if (movement && movement->isAggroEnabled()) {
         movement->setCandidateCollection(getTargetCandidates());
         movement->releaseAggro();
@@ -163,7 +172,10 @@ void Game3DModel::setPlayerNumber(int32_t number) {
 
 void Game3DModel::setPlayerOwner(int32_t owner) { setIntProperty("playerOwner", owner); }
 
-void Game3DModel::setTargetable(int32_t value) { setIntProperty("targetable", value); }
+void Game3DModel::setTargetable(int32_t value) {
+    setIntProperty("targetable", value);
+    syncFighterRow();
+}
 
 void Game3DModel::setOccupySpace(int32_t value) { setIntProperty("occupySpace", value); }
 
@@ -179,6 +191,7 @@ void Game3DModel::setInvulnerable(bool on, bool hideFromTargeting, float seconds
         hittable = 1;
         setTargetable(isInvisible() ? 2 : 1);
     }
+    syncFighterRow();
     globalDelayObject().cancelDelayedCall(SpecificFunctor(this, &Game3DModel::toggleInvulnerable));
     if (seconds > 0.0f) delayCall(SpecificFunctor(this, &Game3DModel::toggleInvulnerable), nullptr, seconds);
 }

@@ -38,6 +38,7 @@ class Game3DMovement;
 class IFighterProjectile;
 class GameWeapon;
 class Game3DAura;
+class FighterTable;
 class HealthIncrement;
 class ProgressBar;
 class SingleParticleEffects;
@@ -668,7 +669,17 @@ public:
 
     std::string currentAnimationName() const;
 
+    // --- The packed table ---------------------------------------------------
+    // The table holding this fighter's row and the row (null and -1 outside one).
+    FighterTable* fighterTable() const { return fighterTable_; }
+    int32_t fighterRow() const { return fighterRow_; }
+    // Writes this fighter's row again (setters and the damage road call it).
+    void syncFighterRow();
+
 private:
+    friend class FighterTable;
+    FighterTable* fighterTable_ = nullptr;
+    int32_t fighterRow_ = -1;
     // HIT is refilled and dispatched from here: a warm hit allocates nothing.
     DataEvent hitEvent_{HIT};
     // The candidates of an attack: every targetable teamed fighter for a
@@ -708,6 +719,8 @@ private:
     // Update steps: the crowd push, and the order step (false when the
     // order ended the update).
     void pushAwayFromCrowd();
+    // The update's steps (update writes the packed row after them).
+    void runUpdate();
     bool runOrderStep();
     // Presentation: the legs copied the body's frame last (they change clip
     // only when their own ends or after that).

@@ -109,6 +109,7 @@ void Game3DModel::onHitByWeapon(GameWeapon* weapon, Game3DModel* attacker, float
 bool Game3DModel::takeDamage(int32_t damageType, float amount, float armorPiercing) {
     if (amount == 0.0f) return false;
     if (!Game3DModelBase::takeDamage(damageType, amount, armorPiercing)) return false;
+    syncFighterRow();
     bleed(damageType);
     if (showDamageNumbers && !GameBehaviorRegistry::isGlobalPaused()) showDamageNumber({}, deltaHp, 0.0f);
     lockstepLog(">> %d: take %f damage", unitNumber, double(-deltaHp));
@@ -197,6 +198,7 @@ void Game3DModel::addMana(float amount) {
 void Game3DModel::heal(float amount) {
     if (dead != 0 || amount == 0.0f || !std::isfinite(amount)) return;
     Game3DModelBase::heal(amount);
+    syncFighterRow();
     lockstepLog(">> %d: healed %f ---> hp = %f", unitNumber, double(amount), double(hp));
     if (showDamageNumbers && !GameBehaviorRegistry::isGlobalPaused()) showDamageNumber({}, deltaHp, 0.0f);
 }

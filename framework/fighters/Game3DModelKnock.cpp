@@ -158,6 +158,7 @@ void Game3DModel::die() {
     Reference alive(this);
     Game3DModelBase::die();
     if (!alive.get()) return;
+    syncFighterRow();
     lockstepLog(">> %d: die", unitNumber);
 
     if (hp == minHp) {

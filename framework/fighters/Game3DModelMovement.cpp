@@ -150,11 +150,13 @@ void Game3DModel::stun(float seconds, bool shown) {
     interruptAttack(false);
     stunTime = seconds > 0.0f ? std::max(seconds, stunTime) : 0.0f;
     stunShown = shown ? 1 : 0;
+    syncFighterRow();
 }
 
 void Game3DModel::endStun() {
     stunTime = 0.0f;
     updateMovementLock();
+    syncFighterRow();
 }
 
 void Game3DModel::slow(float seconds, float factor) {

@@ -31,6 +31,13 @@ float rangeOfWeapon(const GameWeapon* w) { return w ? w->range : 0.0f; }
 }  // namespace
 
 void Game3DModel::update() {
+    const Reference alive(this);
+    runUpdate();
+    // What the step moved reaches the packed row at its end.
+    if (alive.get()) syncFighterRow();
+}
+
+void Game3DModel::runUpdate() {
     const float step = frameStep() * timeScale;
     ++updateCount;
     --bleedCooldownFrames;

@@ -35,11 +35,38 @@ void Destructable<Base>::constructDestructable() {
     maxDamageTaken = -1.0f;
     damageReductionAmount = 0.0f;
     damageReductionPercent = 0.0f;
-    this->bindFloat("hp", &hp, 10.0f, PropertyFlags::None);
-    this->bindFloat("deltaHp", &deltaHp, 0.0f, PropertyFlags::None);
+    hpProperty_ = this->bindFloat("hp", &hp, 10.0f, PropertyFlags::None);
+    deltaHpProperty_ = this->bindFloat("deltaHp", &deltaHp, 0.0f, PropertyFlags::None);
     this->bindFloat("minHp", &minHp, 0.0f, PropertyFlags::None);
     this->bindFloat("maxHp", &maxHp, 10.0f, PropertyFlags::None);
-    this->bindIntProperty("dead", &dead, 0, PropertyFlags::None);
+    deadProperty_ = this->bindIntProperty("dead", &dead, 0, PropertyFlags::None);
+}
+
+template <class Base>
+void Destructable<Base>::writeHp(float value, bool force) {
+    if (this->isObserved(hpProperty_)) {
+        this->Object::setFloatProperty("hp", value, force);
+    } else {
+        hp = value;
+    }
+}
+
+template <class Base>
+void Destructable<Base>::writeDeltaHp(float value, bool force) {
+    if (this->isObserved(deltaHpProperty_)) {
+        this->Object::setFloatProperty("deltaHp", value, force);
+    } else {
+        deltaHp = value;
+    }
+}
+
+template <class Base>
+void Destructable<Base>::writeDead(int32_t value) {
+    if (this->isObserved(deadProperty_)) {
+        this->Object::setIntProperty("dead", value, false);
+    } else {
+        dead = value;
+    }
 }
 
 template <class Base>
@@ -75,8 +102,8 @@ bool Destructable<Base>::takeDamage(int32_t damageType, float amount, float armo
         this->heal(damage * damageToHealing);
         return true;
     }
-    this->Object::setFloatProperty("hp", std::max(minHp, hp - damage), true);
-    this->Object::setFloatProperty("deltaHp", -damage, true);
+    writeHp(std::max(minHp, hp - damage), true);
+    writeDeltaHp(-damage, true);
     if (hp <= minHp) this->die();
     return true;
 }
@@ -85,20 +112,20 @@ template <class Base>
 void Destructable<Base>::heal(float amount) {
     if (dead != 0 || !std::isfinite(amount)) return;
     const float gain = std::min(amount, maxHp - hp);
-    this->Object::setFloatProperty("hp", hp + gain, false);
-    this->Object::setFloatProperty("deltaHp", gain, true);
+    writeHp(hp + gain, false);
+    writeDeltaHp(gain, true);
 }
 
 template <class Base>
 void Destructable<Base>::die() {
-    this->Object::setFloatProperty("hp", minHp, false);
-    this->Object::setIntProperty("dead", 1, false);
+    writeHp(minHp, false);
+    writeDead(1);
 }
 
 template <class Base>
 void Destructable<Base>::revive(float amount) {
     if (dead == 0 || !std::isfinite(amount)) return;
-    this->Object::setIntProperty("dead", 0, false);
+    writeDead(0);
     this->heal(amount <= 0.0f ? maxHp : amount);
 }
 

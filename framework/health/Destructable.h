@@ -58,8 +58,20 @@ public:
     void onDamageOverTimeEnd(Event* event) override;
     HealthColor getHealthColor() const override;
 
+protected:
+    // Writes health straight into the members and goes through the property
+    // (its listeners, its change events) only when something observes it: a
+    // hit in a battle of unbound fighters is a few stores.
+    void writeHp(float value, bool force);
+    void writeDeltaHp(float value, bool force);
+    void writeDead(int32_t value);
+
 private:
     void constructDestructable();
+    // The bound health properties (never removed while the object lives).
+    Property* hpProperty_ = nullptr;
+    Property* deltaHpProperty_ = nullptr;
+    Property* deadProperty_ = nullptr;
     void cancelTimers(int eventType);
     void scheduleRegeneration(int eventType, float seconds);
     void scheduleDamageOverTime(int eventType, float seconds);

@@ -142,7 +142,8 @@ bool Game3DProjectile::touches(Game3DModel& m) {
 void Game3DProjectile::testHits() { testHitsAmong(nullptr); }
 
 void Game3DProjectile::testHitsIn(const ProjectileHitGrid& grid) {
-    if (grid.collection() != hitCandidates) {
+    // A sweep against the meshes may meet a mesh far from its fighter's centre.
+    if (grid.collection() != hitCandidates || sweepAgainstMesh) {
         testHits();
         return;
     }
@@ -160,7 +161,13 @@ void Game3DProjectile::testHitsAmong(const ProjectileHitGrid* grid) {
     // are copied (weakly, in collection order), the rest never enter the walk.
     if (grid) {
         static auto* near = new std::vector<Game3DModel*>();
-        const float reach = radius + grid->maxRadius();
+        float reach = radius + grid->maxRadius();
+        // The mesh ray is tried for members whose centre lies in the sphere
+        // over the step: half the step reaches every one of those.
+        if (!flatHitTest && hasPreviousPosition) {
+            const float dx = x - previousPosition[0], dy = y - previousPosition[1], dz = z - previousPosition[2];
+            reach = std::max(reach, 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz));
+        }
         const float x0 = hasPreviousPosition ? std::min(x, previousPosition[0]) : x;
         const float x1 = hasPreviousPosition ? std::max(x, previousPosition[0]) : x;
         const float z0 = hasPreviousPosition ? std::min(z, previousPosition[2]) : z;

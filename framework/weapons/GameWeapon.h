@@ -261,6 +261,10 @@ private:
     std::vector<GameWeapon*> bonusTargets();
     float& bonusSlot(std::map<std::string, float*, std::less<>>& map, std::string_view stat, std::string_view key);
     void scheduleLinkedEffect(GameWeapon* link);
+    // Dispatches the phase event only when someone would hear or count it:
+    // most battle weapons have no listener, and a dispatch takes two list
+    // snapshots and a self reference.
+    void dispatchPhaseEvent(int type);
 
     // Pending delayed phase calls (hints: 0 means none; a count above 0 is
     // checked against the delay object before it decides anything).

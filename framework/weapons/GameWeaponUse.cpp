@@ -184,6 +184,10 @@ void GameWeapon::fire() {
     if (GameWeapon* link = linkedWeapon.get()) scheduleLinkedEffect(link);
 }
 
+void GameWeapon::dispatchPhaseEvent(int type) {
+    if (isDispatchSuspended() || hasEventListener(type) || hasEventListener(Event::ANY_TYPE)) dispatchEvent(type);
+}
+
 void GameWeapon::scheduleLinkedEffect(GameWeapon* link) {
     const float c = delaySeconds(link->coolDownDuration);
     if (c == 0.0f) {
@@ -209,7 +213,7 @@ void GameWeapon::beginUse() {
             loop->setPosition(false, body->x, body->y, body->z);
         }
     }
-    dispatchEvent(STARTED);
+    dispatchPhaseEvent(STARTED);
     cancelPhase(&GameWeapon::delayedStopUse, pendingStopUses_);
     schedulePhase(&GameWeapon::delayedStopUse, pendingStopUses_, getCooldownTimeLeft() + frameStep());
 }
@@ -227,7 +231,7 @@ void GameWeapon::effect() {
     } else {
         playFrom(missSounds);
     }
-    dispatchEvent(EFFECT);
+    dispatchPhaseEvent(EFFECT);
 }
 
 void GameWeapon::linkedEffect() {
@@ -257,7 +261,7 @@ void GameWeapon::linkedEffect() {
 void GameWeapon::finish() {
     copyStats(currentVariant);
     onFinish();
-    dispatchEvent(FINISHED);
+    dispatchPhaseEvent(FINISHED);
 }
 
 void GameWeapon::stopUse() {

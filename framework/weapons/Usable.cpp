@@ -35,10 +35,10 @@ void Usable<Base>::constructUsable() {
     coolDownDuration = 0.0f;
     reloadDuration = 0.0f;
     autoReload = 1;
-    this->bindFloat("uses", &uses, 0.0f, PropertyFlags::None);
-    this->bindFloat("groupUses", &groupUses, 0.0f, PropertyFlags::None);
-    this->bindIntProperty("coolingDown", &coolingDown, 0, PropertyFlags::Locked);
-    this->bindIntProperty("reloading", &reloading, 0, PropertyFlags::Locked);
+    usesProperty_ = this->bindFloat("uses", &uses, 0.0f, PropertyFlags::None);
+    groupUsesProperty_ = this->bindFloat("groupUses", &groupUses, 0.0f, PropertyFlags::None);
+    coolingDownProperty_ = this->bindIntProperty("coolingDown", &coolingDown, 0, PropertyFlags::Locked);
+    reloadingProperty_ = this->bindIntProperty("reloading", &reloading, 0, PropertyFlags::Locked);
 }
 
 template <class Base>
@@ -49,18 +49,26 @@ Usable<Base>::~Usable() {
 
 template <class Base>
 void Usable<Base>::writeUses(float value) {
-    this->Object::setFloatProperty("uses", value, false);
+    if (this->isObserved(usesProperty_)) {
+        this->Object::setFloatProperty("uses", value, false);
+    } else {
+        uses = value;
+    }
 }
 
 template <class Base>
 void Usable<Base>::writeGroupUses(float value) {
-    this->Object::setFloatProperty("groupUses", value, false);
+    if (this->isObserved(groupUsesProperty_)) {
+        this->Object::setFloatProperty("groupUses", value, false);
+    } else {
+        groupUses = value;
+    }
 }
 
 template <class Base>
-void Usable<Base>::announce(const char* name, int32_t* field, int32_t value) {
+void Usable<Base>::announce(const char* name, Property* property, int32_t* field, int32_t value) {
     *field = value;
-    this->setIntProperty(name, value, true);
+    if (this->isObserved(property)) this->setIntProperty(name, value, true);
 }
 
 // --- Counts ------------------------------------------------------------------------------
@@ -186,7 +194,7 @@ template <class Base>
 void Usable<Base>::startCooldown() {
     if (coolingDown) return;
     if (coolDownDuration > 0.0f) {
-        announce("coolingDown", &coolingDown, 1);
+        announce("coolingDown", coolingDownProperty_, &coolingDown, 1);
         globalDelayObject().cancelDelayedCall(SpecificFunctor(this, &Usable::endCooldown));
         delayCall(SpecificFunctor(this, &Usable::endCooldown), new Event(COOLDOWN_END), coolDownDuration);
     } else {
@@ -196,7 +204,7 @@ void Usable<Base>::startCooldown() {
 
 template <class Base>
 void Usable<Base>::endCooldown(Event*) {
-    if (coolingDown) announce("coolingDown", &coolingDown, 0);
+    if (coolingDown) announce("coolingDown", coolingDownProperty_, &coolingDown, 0);
 }
 
 template <class Base>
@@ -236,7 +244,7 @@ void Usable<Base>::reload(bool instant) {
         this->stopCooldown();
         globalDelayObject().cancelDelayedCall(SpecificFunctor(this, &Usable::endReload));
         if (reloadDuration > 0.0f) {
-            announce("reloading", &reloading, 1);
+            announce("reloading", reloadingProperty_, &reloading, 1);
             this->emptyGroup(false);
             delayCall(SpecificFunctor(this, &Usable::endReload), new Event(RELOAD_END), reloadDuration);
             return;
@@ -252,7 +260,7 @@ void Usable<Base>::endReload(Event*) {
     } else {
         writeGroupUses(0.0f);
     }
-    announce("reloading", &reloading, 0);
+    announce("reloading", reloadingProperty_, &reloading, 0);
 }
 
 template <class Base>

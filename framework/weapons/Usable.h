@@ -64,7 +64,13 @@ private:
     void constructUsable();
     void writeUses(float value);
     void writeGroupUses(float value);
-    void announce(const char* name, int32_t* field, int32_t value);
+    void announce(const char* name, Property* property, int32_t* field, int32_t value);
+    // The bound counters: written straight into the members unless
+    // something observes them (a battle's weapons mostly go unwatched).
+    Property* usesProperty_ = nullptr;
+    Property* groupUsesProperty_ = nullptr;
+    Property* coolingDownProperty_ = nullptr;
+    Property* reloadingProperty_ = nullptr;
 };
 
 // The count conversion: toward zero, held to the int range, NaN as 0.

@@ -227,6 +227,12 @@ public:
     void addChangeListener(const GenericFunctor& functor);
     void removeChangeListener(const GenericFunctor& functor);
     bool hasChangeListener(const ReferenceObject* target) const;
+    // True when setting the property would tell anyone (its listeners or the
+    // object's change listeners): hot paths write an unobserved bound member
+    // directly and skip the look-up.
+    bool isObserved(const Property* p) const {
+        return p && (!p->listeners_.empty() || (registry_ && !registry_->changeListeners.empty()));
+    }
     // Property and change listeners bound to the target.
     void removeListenersOf(const ReferenceObject* target);
 

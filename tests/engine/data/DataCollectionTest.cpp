@@ -194,6 +194,77 @@ TEST(DataCollectionTest, ComparisonsAndChains) {
     EXPECT_EQ(chain->size(), 2);
 }
 
+TEST(DataCollectionTest, AChainFollowsValuesGoingBackAndForth) {
+    // Team changes there and back, through a chain whose lower filters hear
+    // of a member only through the ones above: membership and order follow
+    // the values each time, and a member that leaves the root (or dies)
+    // while parked below leaves no trace that could bring it back.
+    DataCollection all;
+    Unit a(1), b(1), c(2);
+    for (Unit* u : {&a, &b, &c}) {
+        u->addIntProperty("dead", 0);
+        all.add(u);
+    }
+    DataCollection* notTwo = all.filterByInt("team", 2, DataCollection::NotEqual);
+    DataCollection* living = notTwo->filterByInt("dead", 0);
+    DataCollection* one = notTwo->filterByInt("team", 1);
+    using Members = std::vector<Object*>;
+    EXPECT_EQ(living->members(), (Members{&a, &b}));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        a.setTeam(2);
+        EXPECT_EQ(living->members(), (Members{&b}));
+        EXPECT_EQ(one->members(), (Members{&b}));
+        EXPECT_FALSE(living->contains(&a));
+        EXPECT_EQ(living->findById(a.getId()), nullptr);
+        a.setIntProperty("dead", 1);  // heard by nobody below while out...
+        a.setIntProperty("dead", 0);
+        EXPECT_EQ(living->members(), (Members{&b}));
+        a.setIntProperty("dead", 1);
+        a.setTeam(1);
+        EXPECT_EQ(living->members(), (Members{&b}));  // ...but judged on return
+        EXPECT_EQ(one->members(), (Members{&b, &a}));
+        a.setIntProperty("dead", 0);
+        EXPECT_EQ(living->members(), (Members{&b, &a}));
+        EXPECT_EQ(one->members(), (Members{&b, &a}));
+        EXPECT_TRUE(living->contains(&a));
+        b.setTeam(2);
+        b.setTeam(1);
+        EXPECT_EQ(living->members(), (Members{&a, &b}));
+    }
+    // Out of the filter above, then out of the root: gone for good below.
+    a.setTeam(2);
+    ASSERT_TRUE(all.remove(&a));
+    EXPECT_FALSE(a.isObserved(a.findProperty("dead"))) << "no watch is left behind on it";
+    a.setTeam(1);
+    EXPECT_EQ(living->members(), (Members{&b}));
+    EXPECT_FALSE(living->add(&a));
+    // Back into the root it is taken anew, at the end.
+    ASSERT_TRUE(all.add(&a));
+    EXPECT_EQ(living->members(), (Members{&b, &a}));
+    // A member dying while parked below is forgotten everywhere.
+    {
+        Unit passing(2);
+        passing.addIntProperty("dead", 0);
+        all.add(&passing);
+        passing.setTeam(1);
+        EXPECT_EQ(living->size(), 3);
+        passing.setTeam(2);
+        EXPECT_EQ(living->size(), 2);
+    }
+    c.setTeam(1);
+    EXPECT_EQ(living->members(), (Members{&b, &a, &c}));
+    EXPECT_EQ(one->members(), (Members{&b, &a, &c}));
+    // A direct removal from a sub-collection is not undone by unrelated
+    // changes, but the next change of its own value is reconsidered.
+    ASSERT_TRUE(one->remove(&b));
+    b.setIntProperty("dead", 1);
+    EXPECT_EQ(one->members(), (Members{&a, &c}));
+    b.setTeam(2);
+    b.setTeam(1);
+    EXPECT_EQ(one->members(), (Members{&a, &c, &b}));
+}
+
 TEST(DataCollectionTest, GlobalCollectionFindsObjectsById) {
     auto* o = new Object;
     globalObjectCollection().add(o);

@@ -163,6 +163,55 @@ TEST_F(Game3DProjectileTest, GridAndWalkHitTheSameInTheSameOrder) {
     EXPECT_GT(hits, size_t(kSteps / 20)) << "the steps do meet fighters";
 }
 
+// 500 fighters, a fifth with a body wider than their radius: long steps
+// that pass beside such a body meet it by the model ray, which the grid must
+// offer too (its centre lies in the sphere over the step).
+TEST_F(Game3DProjectileTest, GridAndWalkHitTheSameAmongFiveHundredFighters) {
+    constexpr int kFighters = 500;
+    constexpr int kShots = 200;
+    seedLocalRandom(8);
+    for (int i = 0; i < kFighters; ++i) {
+        LoggingFighter* f =
+            enemy(std::to_string(i), localRandomFloat(-400.0f, 400.0f), localRandomFloat(-400.0f, 400.0f));
+        f->radius = localRandomFloat(3.0f, 12.0f);
+        if (i % 5 == 0) {
+            f->setPickBox(-30.0f, 0.0f, -30.0f, 30.0f, 12.0f, 30.0f);
+            f->radius = 2.0f;
+        }
+        f->centerOffset[1] = 6.0f;
+    }
+    h.step(1);  // the bodies' world matrices
+    Game3DWeapon* w = weapon();
+    w->shootThrough = 1.0f;
+    Game3DProjectile* p = shot(w);
+    ProjectileHitGrid grid(48.0f);
+    grid.rebuild(p->hitCandidates);
+    size_t hits = 0;
+    for (int i = 0; i < kShots; ++i) {
+        p->radius = localRandomFloat(1.0f, 6.0f);
+        p->flatHitTest = i % 4 == 0;
+        p->setPosition(localRandomFloat(-420.0f, 420.0f), 6.0f, localRandomFloat(-420.0f, 420.0f));
+        const float a = localRandomFloat(0.0f, 6.2831853f), length = localRandomFloat(10.0f, 160.0f);
+        p->direction[0] = std::cos(a);
+        p->direction[1] = 0.0f;
+        p->direction[2] = std::sin(a);
+        p->previousPosition[0] = p->x - p->direction[0] * length;
+        p->previousPosition[1] = p->y;
+        p->previousPosition[2] = p->z - p->direction[2] * length;
+        p->hasPreviousPosition = true;
+        log.clear();
+        p->hitCounts.clear();
+        p->testHits();
+        const std::vector<std::string> walked = log;
+        log.clear();
+        p->hitCounts.clear();
+        p->testHitsIn(grid);
+        ASSERT_EQ(walked, log) << "shot " << i;
+        hits += walked.size();
+    }
+    EXPECT_GT(hits, size_t(kShots / 4)) << "the shots do meet fighters";
+}
+
 TEST_F(Game3DProjectileTest, ChargeBodyEndsWhenTheShooterStopsAttacking) {
     enemy("a", -150.0f, 0.0f);
     Game3DWeapon* w = weapon();

@@ -311,6 +311,79 @@ TEST_F(GameWeaponTest, ZeroDelaysRunTheWholeUseBeforeUseReturns) {
     EXPECT_FALSE(w.busy);  // one frame after the (absent) cooldown
 }
 
+// Counts what a weapon tells its listeners.
+struct HeardCounts : ReferenceObject {
+    void phase() { ++phases; }
+    void changed() { ++changes; }
+    int phases = 0;
+    int changes = 0;
+};
+
+TEST_F(GameWeaponTest, PhaseEventsReachWhoeverListensHoweverLate) {
+    // The events go only where someone listens, but every kind of listener
+    // added at any time still hears them, and a suspended weapon counts them.
+    struct Row {
+        const char* what;
+        int expected;
+    };
+    for (const Row& row : {Row{"none", 0}, Row{"effect", 1}, Row{"any", 3}, Row{"suspended", 0}}) {
+        SCOPED_TRACE(row.what);
+        GameWeapon w;
+        HeardCounts heard;
+        ASSERT_TRUE(w.use());
+        sim.frames(1);
+        const std::string what = row.what;
+        if (what == "effect") w.addEventListener(GameWeapon::EFFECT, SpecificFunctor(&heard, &HeardCounts::phase));
+        if (what == "any") w.addEventListenerForAll(SpecificFunctor(&heard, &HeardCounts::phase));
+        if (what == "suspended") w.setDispatchSuspended(true);
+        ASSERT_TRUE(w.use());
+        EXPECT_EQ(heard.phases, row.expected);
+        const int counted = w.suspendedEventCount(GameWeapon::STARTED) + w.suspendedEventCount(GameWeapon::EFFECT) +
+                            w.suspendedEventCount(GameWeapon::FINISHED);
+        EXPECT_EQ(counted, what == "suspended" ? 3 : 0);
+        w.removeEventListenersOf(&heard);
+    }
+}
+
+TEST_F(GameWeaponTest, WatchedUseCountersAreAnnouncedUnwatchedOnesJustWritten) {
+    for (const bool watched : {false, true}) {
+        SCOPED_TRACE(watched);
+        GameWeapon w;
+        HeardCounts heard;
+        w.setGroup(2, 1.0f, 0.0f);
+        w.maxUses = 10.0f;
+        w.setUseCount(10);
+        w.reload(true);
+        w.coolDownDuration = 0.5f;
+        w.reloadDuration = 0.5f;
+        if (watched) {
+            for (const char* name : {"uses", "groupUses", "coolingDown", "reloading"}) {
+                w.addPropertyListener(name, SpecificFunctor(&heard, &HeardCounts::changed));
+            }
+        }
+        ASSERT_TRUE(w.use());
+        EXPECT_EQ(w.uses, 9.0f);
+        EXPECT_EQ(w.getGroupUses(), 1);
+        EXPECT_TRUE(w.isCoolingDown());
+        EXPECT_EQ(w.getIntProperty("coolingDown"), 1);
+        EXPECT_EQ(w.getFloatProperty("uses"), 9.0f);
+        // uses, groupUses, coolingDown
+        EXPECT_EQ(heard.changes, watched ? 3 : 0);
+        sim.frames(20);
+        EXPECT_FALSE(w.isCoolingDown());
+        EXPECT_EQ(w.getIntProperty("coolingDown"), 0);
+        ASSERT_TRUE(w.use());
+        EXPECT_TRUE(w.isReloading());
+        EXPECT_EQ(w.getIntProperty("reloading"), 1);
+        sim.frames(20);
+        EXPECT_FALSE(w.isReloading());
+        EXPECT_EQ(w.getGroupUses(), 2);
+        EXPECT_EQ(w.getFloatProperty("groupUses"), 2.0f);
+        EXPECT_EQ(heard.changes > 3, watched);
+        w.removePropertyListenersOf(&heard);
+    }
+}
+
 TEST_F(GameWeaponTest, StartDelayCountsTheUseAtOnce) {
     LoggedWeapon w;
     w.maxUses = 10.0f;

@@ -37,4 +37,23 @@ TEST(GameWeaponAllocation, AWarmUseDoesNotAllocate) {
     EXPECT_FALSE(w.busy);
 }
 
+// A battle weapon nobody listens to, spending counted uses from a group:
+// no event is built and no counter goes through its property.
+TEST(GameWeaponAllocation, AnUnwatchedCountedUseDoesNotAllocate) {
+    GameWeapon w;
+    w.setGroup(1000, 1.0f, 0.0f);
+    w.maxUses = 100000.0f;
+    w.setUseCount(100000);
+    w.reload(true);
+    w.criticalChance = 0.5f;
+    auto useAndStep = [&] {
+        EXPECT_TRUE(w.use());
+        globalDelayObject().advance(frameStep());
+    };
+    useAndStep();
+    EXPECT_EQ(countAllocations(useAndStep), 0);
+    EXPECT_EQ(w.getGroupUses(), 1000 - 102);  // the warm use, the warm-up run, 100 counted
+    EXPECT_FALSE(w.busy);
+}
+
 }  // namespace
