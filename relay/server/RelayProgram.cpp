@@ -2,13 +2,13 @@
 
 #include <arpa/inet.h>
 
-#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 
 #include "relay/common/RelayTime.h"
+#include "relay/peer/ApplicationId.h"
 #include "relay/server/RelayServer.h"
 #include "relay/server/StunResponder.h"
 
@@ -38,22 +38,6 @@ bool readInt(const char* text, int low, int high, int& out) {
 bool isNumericAddress(const std::string& text) {
     in6_addr any{};
     return ::inet_pton(AF_INET, text.c_str(), &any) == 1 || ::inet_pton(AF_INET6, text.c_str(), &any) == 1;
-}
-
-// The form of the game's build setting: 8-4-4-4-12 hexadecimal digits. Any
-// other id could never match a client, so the server would admit nobody.
-bool isApplicationId(const std::string& text) {
-    static constexpr size_t kGroups[] = {8, 4, 4, 4, 12};
-    size_t at = 0;
-    for (size_t g = 0; g < 5; ++g) {
-        if (g > 0) {
-            if (at >= text.size() || text[at] != '-') return false;
-            ++at;
-        }
-        for (size_t n = 0; n < kGroups[g]; ++n, ++at)
-            if (at >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[at]))) return false;
-    }
-    return at == text.size();
 }
 
 std::atomic<bool> signalled{false};
@@ -153,7 +137,7 @@ ParseResult parseArguments(int argc, const char* const* argv, ProgramOptions& op
             ok = !c.regions.empty() && c.regions.size() <= 100;
         } else if (arg == "--app-id") {
             c.appId = value;
-            ok = isApplicationId(c.appId);
+            ok = Transport::isApplicationId(c.appId);
         }
         else if (arg == "--max-peers")
             ok = readInt(value, 1, 65000, c.maxPeers);
