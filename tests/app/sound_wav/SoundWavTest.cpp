@@ -45,6 +45,27 @@ struct Folder {
     ~Folder() { fs::remove_all(path); }
 };
 
+// Runs the boot-up's scene headless for the frames at 60 a second on a small
+// drawable (the mix is the point, not the picture), writing the mix to wav.
+RunResult runForMix(ApplicationBootUpInterface& bootUp, int frames, const Folder& folder, const std::string& wav) {
+    keld::testing::resetApplicationFrame();
+    KeldApplication::setBootUpInterface(&bootUp);
+    setFrameRate(60.0f);
+    LaunchOptions options;
+    options.headless = true;
+    options.frames = frames;
+    options.width = 64;
+    options.height = 64;
+    options.bundle = KELD_TEST_BUNDLE_DIR;
+    options.documents = (folder.path / "documents").string();
+    options.soundWav = wav;
+    const RunResult result = runLinuxProgram(options);
+    keld::testing::undoProgramStart();
+    keld::testing::resetApplicationFrame();
+    resetFrameClock();
+    return result;
+}
+
 TEST(SoundWav, PathsThatCannotBeWrittenAreRefusedByName) {
     Folder folder;
     for (const std::string& path : {std::string(), (folder.path / "no-such-folder" / "mix.wav").string()}) {
@@ -59,23 +80,8 @@ TEST(SoundWav, PathsThatCannotBeWrittenAreRefusedByName) {
 TEST(SoundWav, AHeadlessRunLeavesAMixOfItsFramesDurationToListenTo) {
     Folder folder;
     const std::string wav = (folder.path / "mix.wav").string();
-    keld::testing::resetApplicationFrame();
     TestPatternBootUp bootUp;
-    KeldApplication::setBootUpInterface(&bootUp);
-    setFrameRate(60.0f);
-    LaunchOptions options;
-    options.headless = true;
-    options.frames = 180;
-    // The mix is the point, not the picture: a small drawable keeps each frame cheap.
-    options.width = 64;
-    options.height = 64;
-    options.bundle = KELD_TEST_BUNDLE_DIR;
-    options.documents = (folder.path / "documents").string();
-    options.soundWav = wav;
-    const RunResult result = runLinuxProgram(options);
-    keld::testing::undoProgramStart();
-    keld::testing::resetApplicationFrame();
-    resetFrameClock();
+    const RunResult result = runForMix(bootUp, 180, folder, wav);
     ASSERT_EQ(result.exitCode, 0);
     ASSERT_EQ(result.frames, 180);
 
@@ -99,22 +105,8 @@ TEST(SoundWav, AHeadlessRunLeavesAMixOfItsFramesDurationToListenTo) {
 TEST(SoundWav, TheBattleSceneIsHeard) {
     Folder folder;
     const std::string wav = (folder.path / "battle.wav").string();
-    keld::testing::resetApplicationFrame();
     BattleSoundBootUp bootUp;
-    KeldApplication::setBootUpInterface(&bootUp);
-    setFrameRate(60.0f);
-    LaunchOptions options;
-    options.headless = true;
-    options.frames = 300;
-    options.width = 64;
-    options.height = 64;
-    options.bundle = KELD_TEST_BUNDLE_DIR;
-    options.documents = (folder.path / "documents").string();
-    options.soundWav = wav;
-    const RunResult result = runLinuxProgram(options);
-    keld::testing::undoProgramStart();
-    keld::testing::resetApplicationFrame();
-    resetFrameClock();
+    const RunResult result = runForMix(bootUp, 300, folder, wav);
     ASSERT_EQ(result.exitCode, 0);
     const test::WavMix mix = test::readWavMix(wav);
     ASSERT_TRUE(mix.ok);
