@@ -14,6 +14,7 @@
 #include "framework/fighters/Game3DModel.h"
 #include "support/FighterBattle.h"
 #include "support/FighterHarness.h"
+#include "support/GameDoubles.h"
 
 namespace keld {
 namespace {
@@ -130,24 +131,9 @@ TEST(FighterTable, ABattleWorldsTableTakesTheFightersAndHandsThemBack) {
     Game3DModel* b = h.spawn(2, 30.0f, 0.0f);
     FighterTable& shared = FighterTable::processWide();
     ASSERT_EQ(a->fighterTable(), &shared);
-    struct OwnWorld : IBattleWorld {
+    struct OwnWorld : test::HeroOnlyWorld {
         FighterTable table;
-        Model* groundModel() override { return nullptr; }
-        Camera* camera() override { return nullptr; }
-        Game3DModel* controlledCharacter() override { return nullptr; }
-        void setControlledCharacter(Game3DModel*) override {}
-        DataCollection* friendlyTargets() override { return nullptr; }
-        bool isAimedAttack(Game3DModel*, GameWeapon*) override { return false; }
-        bool pickAlongRay(GameWeapon*, const std::vector<Game3DModel*>&, const Vector3&, const Vector3&,
-                          std::vector<Game3DModel*>*) override {
-            return false;
-        }
-        Vector3 getAimPoint(Game3DModel*) override { return {}; }
-        void addPauseProofEffect(DisplayObject*) override {}
-        void showShotEffect(const Vector3&, const Vector3&, float, uint32_t) override {}
-        const std::set<int32_t>& battleTeams() override { return teams; }
         FighterTable* ownFighterTable() override { return &table; }
-        std::set<int32_t> teams;
     };
     IBattleWorld* previous = currentBattleWorld();
     {
@@ -160,6 +146,8 @@ TEST(FighterTable, ABattleWorldsTableTakesTheFightersAndHandsThemBack) {
         EXPECT_EQ(world.table.fighter.back(), c);
         setCurrentBattleWorld(previous);
     }
+    // The world's end clears the current world.
+    setCurrentBattleWorld(previous);
     EXPECT_EQ(a->fighterTable(), &shared);
     EXPECT_EQ(b->fighterTable(), &shared);
     EXPECT_EQ(shared.firstStaleRow(), -1);
