@@ -44,29 +44,17 @@ void Destructable<Base>::constructDestructable() {
 
 template <class Base>
 void Destructable<Base>::writeHp(float value, bool force) {
-    if (this->isObserved(hpProperty_)) {
-        this->Object::setFloatProperty("hp", value, force);
-    } else {
-        hp = value;
-    }
+    this->writeBoundFloat(hpProperty_, "hp", hp, value, force);
 }
 
 template <class Base>
 void Destructable<Base>::writeDeltaHp(float value, bool force) {
-    if (this->isObserved(deltaHpProperty_)) {
-        this->Object::setFloatProperty("deltaHp", value, force);
-    } else {
-        deltaHp = value;
-    }
+    this->writeBoundFloat(deltaHpProperty_, "deltaHp", deltaHp, value, force);
 }
 
 template <class Base>
 void Destructable<Base>::writeDead(int32_t value) {
-    if (this->isObserved(deadProperty_)) {
-        this->Object::setIntProperty("dead", value, false);
-    } else {
-        dead = value;
-    }
+    this->writeBoundInt(deadProperty_, "dead", dead, value, false);
 }
 
 template <class Base>

@@ -49,20 +49,12 @@ Usable<Base>::~Usable() {
 
 template <class Base>
 void Usable<Base>::writeUses(float value) {
-    if (this->isObserved(usesProperty_)) {
-        this->Object::setFloatProperty("uses", value, false);
-    } else {
-        uses = value;
-    }
+    this->writeBoundFloat(usesProperty_, "uses", uses, value, false);
 }
 
 template <class Base>
 void Usable<Base>::writeGroupUses(float value) {
-    if (this->isObserved(groupUsesProperty_)) {
-        this->Object::setFloatProperty("groupUses", value, false);
-    } else {
-        groupUses = value;
-    }
+    this->writeBoundFloat(groupUsesProperty_, "groupUses", groupUses, value, false);
 }
 
 template <class Base>

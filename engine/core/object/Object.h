@@ -233,6 +233,22 @@ public:
     bool isObserved(const Property* p) const {
         return p && (!p->listeners_.empty() || (registry_ && !registry_->changeListeners.empty()));
     }
+    // Writes a member bound as the property p: through the property (its
+    // listeners and change events) only when someone observes it.
+    void writeBoundFloat(const Property* p, std::string_view name, float& member, float value, bool force) {
+        if (isObserved(p)) {
+            Object::setFloatProperty(name, value, force);
+        } else {
+            member = value;
+        }
+    }
+    void writeBoundInt(const Property* p, std::string_view name, int32_t& member, int32_t value, bool force) {
+        if (isObserved(p)) {
+            Object::setIntProperty(name, value, force);
+        } else {
+            member = value;
+        }
+    }
     // Property and change listeners bound to the target.
     void removeListenersOf(const ReferenceObject* target);
 
