@@ -13,19 +13,23 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/app/KeldApplication.h"
+#include "engine/core/os/FrameClock.h"
 #include "engine/display/Lockstep.h"
 #include "engine/network/Lockstep.h"
 #include "tests/support/PeerProcess.h"
@@ -77,6 +81,56 @@ public:
     std::vector<int32_t> checksums;
 };
 
+// Pauses a frame loop at random between frames, as a loaded machine does: a
+// yield on about one frame in three, a sleep of up to 12 ms on one in eight
+// and a stall of 0.15 s on one in 300, drawn from a seed (its own stream:
+// the game's streams are not touched). The turns must not change with it.
+// Off without a seed.
+class FramePauses {
+public:
+    // The seed the loops of this process and of its copies take (0: off).
+    static constexpr const char* kSeedVariable = "KELD_MATCH_PAUSE_SEED";
+
+    explicit FramePauses(uint64_t seed = 0) : state_(seed), on_(seed != 0) {}
+    // From the variable, mixed with `salt` so each player pauses apart.
+    static FramePauses fromEnvironment(int salt) {
+        const char* value = std::getenv(kSeedVariable);
+        const uint64_t seed = value ? std::strtoull(value, nullptr, 10) : 0;
+        return FramePauses(seed == 0 ? 0 : seed * 1000003u + uint64_t(salt));
+    }
+    // Sets the variable (0 clears it) for the loops started from now on.
+    static void setSeed(uint64_t seed) {
+        if (seed == 0) {
+            unsetenv(kSeedVariable);
+        } else {
+            setenv(kSeedVariable, std::to_string(seed).c_str(), 1);
+        }
+    }
+
+    bool on() const { return on_; }
+    void pause() {
+        if (!on()) return;
+        const uint64_t r = next();
+        if (r % 300 == 0) {
+            usleep(150000);
+        } else if (r % 8 == 1) {
+            usleep(useconds_t((r >> 32) % 12000));
+        } else if (r % 3 == 2) {
+            sched_yield();
+        }
+    }
+
+private:
+    uint64_t next() {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    uint64_t state_;
+    bool on_;
+};
+
 class TwoProcessMatch {
 public:
     using Side = std::function<MatchResult(int localPlayer, int socket, const std::string& setting)>;
@@ -113,6 +167,106 @@ public:
         size_t at = 0;
         sides.ok = decode(bytes, at, sides.theirs) && exited;
         return sides;
+    }
+
+    // A side of a match of several processes: its player number and a
+    // socket to each other player (sockets[q - 1] for player q; -1 for its
+    // own); it owns the sockets.
+    using MeshSide = std::function<MatchResult(int localPlayer, const std::vector<int>& sockets,
+                                               const std::string& setting)>;
+    struct MeshSides {
+        // results[p - 1]: player p's.
+        std::vector<MatchResult> results;
+        // Every copy ran, reported and exited well.
+        bool ok = false;
+    };
+
+    // `players` (2 to 4) processes, a socket pair between each two: player 1
+    // here, each other player a copy running `peerTest` with `setting`.
+    static MeshSides runMesh(int players, const std::string& peerTest, const char* variable,
+                             const std::string& setting, const MeshSide& side) {
+        MeshSides sides;
+        if (players < 2 || players > 4) return sides;
+        // ends[p][q]: player p's end of its pair with player q.
+        int ends[4][4];
+        for (auto& row : ends) {
+            for (int& fd : row) fd = -1;
+        }
+        bool opened = true;
+        for (int p = 0; p < players; ++p) {
+            for (int q = p + 1; q < players; ++q) {
+                int fds[2];
+                if (!SocketPairGameNetwork::openPair(fds)) {
+                    opened = false;
+                    continue;
+                }
+                ends[p][q] = fds[0];
+                ends[q][p] = fds[1];
+            }
+        }
+        PeerProcess peers[3];
+        bool started = opened;
+        for (int p = 1; p < players && started; ++p) {
+            // The copy's ends without close-on-exec, only while it starts: the
+            // next copy must not inherit them.
+            std::string list;
+            std::vector<int> dups;
+            for (int q = 0; q < players; ++q) {
+                const int fd = q == p ? -1 : fcntl(ends[p][q], F_DUPFD, 3);
+                if (q != p) dups.push_back(fd);
+                if (q != p && fd < 0) started = false;
+                list += (q > 0 ? "," : "") + std::to_string(fd);
+            }
+            if (started) started = peers[p - 1].start(peerTest, variable, std::to_string(p + 1) + ";" + list + ";" + setting);
+            for (int fd : dups) {
+                if (fd >= 0) close(fd);
+            }
+        }
+        for (int p = 1; p < players; ++p) {
+            for (int q = 0; q < players; ++q) {
+                if (ends[p][q] >= 0) close(ends[p][q]);
+            }
+        }
+        std::vector<int> own(size_t(players), -1);
+        for (int q = 1; q < players; ++q) own[size_t(q)] = ends[0][q];
+        if (!started) {
+            for (int fd : own) {
+                if (fd >= 0) close(fd);
+            }
+            return sides;
+        }
+        sides.results.resize(size_t(players));
+        sides.results[0] = side(1, own, setting);
+        sides.ok = true;
+        for (int p = 1; p < players; ++p) {
+            const std::string bytes = peers[p - 1].readAll(120);
+            const bool exited = peers[p - 1].finish(30);
+            size_t at = 0;
+            sides.ok = decode(bytes, at, sides.results[size_t(p)]) && exited && sides.ok;
+        }
+        return sides;
+    }
+
+    // In a copy: runs the side runMesh asked for and reports; false when this
+    // process was not spawned for it.
+    static bool serveMesh(const char* variable, const MeshSide& side) {
+        PeerChannel channel;
+        if (!channel.fromEnvironment(variable)) return false;
+        const size_t first = channel.setting.find(';');
+        const size_t second = first == std::string::npos ? first : channel.setting.find(';', first + 1);
+        if (second == std::string::npos) return false;
+        const int player = std::atoi(channel.setting.c_str());
+        std::vector<int> sockets;
+        for (size_t at = first + 1; at < second;) {
+            sockets.push_back(std::atoi(channel.setting.c_str() + at));
+            const size_t comma = channel.setting.find(',', at);
+            at = comma == std::string::npos || comma > second ? second : comma + 1;
+        }
+        const MatchResult result = side(player, sockets, channel.setting.substr(second + 1));
+        writeAllTo(channel.out, encode(result));
+        close(channel.out);
+        close(channel.in);
+        return true;
     }
 
     // The same with a fork of this process as player 2 (for a binary that
@@ -192,13 +346,34 @@ public:
     }
 
     // Frames until `done` (at most 4 per wanted turn); a side that waits
-    // kPeerWaitMs for the other's record, or loses the match, stops.
+    // kPeerWaitMs for the other's record, waits on one that closed its end or
+    // loses the match stops. Every
+    // waiting frame drains the match's connection buffer by a frame step, as
+    // the paced game does once a frame time: unpaced here, the second and
+    // later waiting frames in a row each last a frame time at least, or a
+    // busy machine, whose other side answers every frame without the turn,
+    // would empty the buffer in a fraction of its time. Between frames the
+    // loop pauses as FramePauses says.
     static void runFrames(KeldApplication& app, int socket, int turns, const std::function<bool()>& done) {
+        FramePauses pauses = FramePauses::fromEnvironment(IGameNetwork::instance()->localPlayerNumber());
+        int waitingRun = 0;
         for (int frame = 0; frame < turns * 4 && !done(); ++frame) {
+            const auto start = std::chrono::steady_clock::now();
             app.runFrame();
+            pauses.pause();
             if (socket < 0) continue;
             if (!IGameNetwork::instance()->isInMatch()) break;
-            if (lockstepWaiting && !hasInput(socket, kPeerWaitMs)) break;
+            if (!lockstepWaiting) {
+                waitingRun = 0;
+                continue;
+            }
+            // Nothing more comes from a side that closed its end.
+            const auto* pair = dynamic_cast<const SocketPairGameNetwork*>(IGameNetwork::instance());
+            if (pair && pair->peerGone()) break;
+            if (++waitingRun > 1) {
+                std::this_thread::sleep_until(start + std::chrono::duration<double>(frameStep()));
+            }
+            if (!hasInput(socket, kPeerWaitMs)) break;
         }
     }
 

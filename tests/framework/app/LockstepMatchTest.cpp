@@ -172,6 +172,27 @@ TEST(LockstepMatch, TwoProcessesComputeTheSameTurnsFor2000Turns) {
     EXPECT_EQ(m.ours.numbers, m.theirs.numbers);
 }
 
+// Pauses between frames from a seed, in this process and its copies, for
+// the scope.
+struct PausedFrames {
+    explicit PausedFrames(uint64_t seed) { test::FramePauses::setSeed(seed); }
+    ~PausedFrames() { test::FramePauses::setSeed(0); }
+};
+
+// Each side slowed at random between frames (its own pauses, now and then a
+// stall of 0.15 s): the turns are the same, and nothing times out.
+TEST(LockstepMatch, TwoProcessesSlowedAtRandomComputeTheSameTurns) {
+    constexpr int kTurns = 400;
+    const PausedFrames paused(29);
+    const TwoProcessMatch::Sides m = runLockstepMatch(-1, kTurns);
+    ASSERT_TRUE(m.ok);
+    ASSERT_TRUE(m.ours.finished && m.theirs.finished)
+        << m.ours.checksums.size() << " turns here, " << m.theirs.checksums.size() << " there";
+    for (size_t t = 0; t < size_t(kTurns); ++t) ASSERT_EQ(m.ours.checksums[t], m.theirs.checksums[t]) << "turn " << t;
+    EXPECT_EQ(m.ours.syncError + m.theirs.syncError, 0);
+    EXPECT_EQ(m.ours.floats, m.theirs.floats);
+}
+
 TEST(LockstepMatch, OneExtraSynchronisedDrawSplitsTheTurnsWithASyncError) {
     const TwoProcessMatch::Sides m = runLockstepMatch(kControlDrawTurn, kControlTurns);
     ASSERT_TRUE(m.ok);
@@ -195,6 +216,11 @@ TEST(LockstepMatch, TheSameBattleTwiceInOneProcessGivesTheSameTurns) {
     EXPECT_EQ(first.floats, second.floats);
     EXPECT_EQ(first.numbers, second.numbers);
     EXPECT_GT(first.actions, 80);
+    // Slowed at random between frames, the battle is the same.
+    const PausedFrames paused(11);
+    const MatchResult slowed = runLockstepAlone(600);
+    EXPECT_EQ(slowed.checksums, first.checksums);
+    EXPECT_EQ(slowed.floats, first.floats);
 }
 
 }  // namespace
