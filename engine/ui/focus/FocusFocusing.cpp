@@ -7,6 +7,7 @@
 #include "engine/app/KeldApplication.h"
 #include "engine/core/animation/DelayObject.h"
 #include "engine/display/DisplayObject.h"
+#include "engine/app/InputEventBuffer.h"
 #include "engine/input/Mouse.h"
 #include "engine/ui/focus/FocusGlobals.h"
 #include "engine/ui/focus/FocusManager.h"
@@ -46,9 +47,16 @@ void FocusManager::setFocusItem(FocusManagerItem* item, bool takeNavigation, boo
         return;
     }
     unfocusChain(current);
+    const bool firstFocus = current == nullptr;
     current = item;
     if (takeNavigation) setPointerInputMode(0);
-    if (active && confirmEnabled) layerAcquisitions.acquire(confirmLayer, false, -1);
+    if (active && confirmEnabled) {
+        layerAcquisitions.acquire(confirmLayer, false, -1);
+        if (firstFocus) {
+            confirmStackedInPass_ = true;
+            confirmStackedPass_ = inputEventBuffer().swapCount();
+        }
+    }
     rememberedCell = Cell{float(item->column), float(item->row)};
     if (active) {
         if (!globalNavigation()) {

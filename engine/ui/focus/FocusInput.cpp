@@ -5,10 +5,14 @@
 #include <cmath>
 
 #include "engine/app/Device.h"
+#include "engine/app/InputEventBuffer.h"
 #include "engine/core/animation/DelayObject.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/input/Mouse.h"
+#include "engine/input/actions/InputAction.h"
+#include "engine/input/actions/InputActionController.h"
+#include "engine/input/actions/InputActionRegistry.h"
 #include "engine/ui/focus/FocusGlobals.h"
 #include "engine/ui/focus/FocusManager.h"
 
@@ -101,7 +105,7 @@ bool FocusManager::handleInput(InputEvent& event) {
     }
 
     if (type == kInputKeyUp || type == kInputPadButtonUp) {
-        if (confirm) {
+        if (confirm || isConfirmStackedSince(event)) {
             if (!(isNavigationInputActive() || globalNavigation()) || !confirmEnabled) return !isModal();
             if (hasFocusTimeout()) {
                 const SpecificFunctor due(this, &FocusManager::onFocusTimeout);
@@ -139,6 +143,28 @@ bool FocusManager::runDirection(const InputEvent& event, bool next, bool prev) {
     if (!(wrapColumns && wrapRows) || parentHasSeveralItems()) return false;
     const Cell corner = next ? Cell{gridMin.column, gridMax.row} : Cell{gridMax.column, gridMin.row};
     return focusCell(int32_t(corner.column), int32_t(corner.row), false);
+}
+
+// The frame's records are named against the stack as it stood when the frame
+// was read: a move read first that gives this manager its first focus stacks
+// the confirm layer too late for a press and release of the same frame.
+bool FocusManager::isConfirmStackedSince(const InputEvent& event) const {
+    if (!confirmStackedInPass_ || confirmStackedPass_ != inputEventBuffer().swapCount()) return false;
+    if (event.actionName.empty() || isConfirmAction(event.actionName)) return false;
+    InputActionController* controller = InputActionController::instance();
+    const InputAction* confirmer = findInputAction(confirmAction);
+    const InputAction* named = findInputAction(event.actionName);
+    if (!controller || !confirmer || !named || confirmer == named) return false;
+    const bool shared = event.device == kInputDeviceGamePad ? named->padConflictsWith(*confirmer)
+                                                            : named->keyConflictsWith(*confirmer);
+    if (!shared) return false;
+    // The confirm above it now: read now, the record would have been the confirm.
+    StackedActionIterator walk = controller->beginActionIteration();
+    while (const InputAction* action = walk.next()) {
+        if (action == confirmer) return true;
+        if (action == named) return false;
+    }
+    return false;
 }
 
 // The held event handed back by a repeat tick is fresh; an equal record

@@ -336,6 +336,10 @@ private:
     void moveInActiveList(bool toBack);
     // Direction input: the moves of one press; true when one succeeded.
     bool runDirection(const InputEvent& event, bool next, bool prev);
+    // A release the controller named after another action on the confirm's
+    // button or key before this frame's first focus stacked the confirm
+    // layer above it: the confirm it would have been.
+    bool isConfirmStackedSince(const InputEvent& event) const;
     bool gridMove(float dx, float dy);
     // The grid search from the target cell; false when it ended at the edge
     // of the grid (EDGE_REACHED is then due), else `result` is the item
@@ -354,6 +358,10 @@ private:
     int32_t itemCount_ = 0;
     bool destroying_ = false;
     bool restartedByNotify_ = false;
+    // The confirm layer went on the stack in the input pass of this number
+    // (the input buffer's swaps), by a first focus.
+    bool confirmStackedInPass_ = false;
+    uint32_t confirmStackedPass_ = 0;
     // Nested refreshes and confirms under way; a manager nested in itself
     // stops.
     int32_t refreshDepth_ = 0;
