@@ -67,6 +67,9 @@ struct MatchResult {
     int32_t actions = 0;
     int32_t seed = 0;
     bool finished = false;
+    // Why the frames stopped (a TwoProcessMatch::Stop) and how many ran.
+    int32_t stop = 0;
+    int32_t frames = 0;
 };
 
 // A lockstep that keeps the checksum after each executed turn, and no lines.
@@ -354,27 +357,49 @@ public:
     // busy machine, whose other side answers every frame without the turn,
     // would empty the buffer in a fraction of its time. Between frames the
     // loop pauses as FramePauses says.
-    static void runFrames(KeldApplication& app, int socket, int turns, const std::function<bool()>& done) {
+    // Why runFrames stopped.
+    enum Stop : int32_t { kDone = 0, kFrameLimit = 1, kMatchEnded = 2, kPeerClosed = 3, kPeerSilent = 4 };
+    // Returns the Stop; `frames` (when given) counts the frames run.
+    static int32_t runFrames(KeldApplication& app, int socket, int turns, const std::function<bool()>& done,
+                             int32_t* frames = nullptr) {
         FramePauses pauses = FramePauses::fromEnvironment(IGameNetwork::instance()->localPlayerNumber());
         int waitingRun = 0;
-        for (int frame = 0; frame < turns * 4 && !done(); ++frame) {
+        int32_t ran = 0;
+        int32_t stop = kFrameLimit;
+        for (; ran < turns * 4; ++ran) {
+            if (done()) {
+                stop = kDone;
+                break;
+            }
             const auto start = std::chrono::steady_clock::now();
             app.runFrame();
             pauses.pause();
             if (socket < 0) continue;
-            if (!IGameNetwork::instance()->isInMatch()) break;
+            if (!IGameNetwork::instance()->isInMatch()) {
+                stop = kMatchEnded;
+                break;
+            }
             if (!lockstepWaiting) {
                 waitingRun = 0;
                 continue;
             }
             // Nothing more comes from a side that closed its end.
             const auto* pair = dynamic_cast<const SocketPairGameNetwork*>(IGameNetwork::instance());
-            if (pair && pair->peerGone()) break;
+            if (pair && pair->peerGone()) {
+                stop = kPeerClosed;
+                break;
+            }
             if (++waitingRun > 1) {
                 std::this_thread::sleep_until(start + std::chrono::duration<double>(frameStep()));
             }
-            if (!hasInput(socket, kPeerWaitMs)) break;
+            if (!hasInput(socket, kPeerWaitMs)) {
+                stop = kPeerSilent;
+                break;
+            }
         }
+        if (stop == kFrameLimit && done()) stop = kDone;
+        if (frames) *frames = ran;
+        return stop;
     }
 
     // The result as bytes: counts, then the values.
@@ -383,7 +408,7 @@ public:
         put(out, r.checksums);
         put(out, r.floats);
         put(out, r.numbers);
-        put(out, std::vector<int32_t>{r.syncError, r.actions, r.seed, r.finished ? 1 : 0,
+        put(out, std::vector<int32_t>{r.syncError, r.actions, r.seed, r.finished ? 1 : 0, r.stop, r.frames,
                                       int32_t(r.snapshots.size())});
         for (const std::string& s : r.snapshots) put(out, std::vector<char>(s.begin(), s.end()));
         return out;
@@ -391,15 +416,17 @@ public:
     static bool decode(const std::string& in, size_t& at, MatchResult& r) {
         std::vector<int32_t> flags;
         if (!get(in, at, r.checksums) || !get(in, at, r.floats) || !get(in, at, r.numbers) || !get(in, at, flags) ||
-            flags.size() != 5 || flags[4] < 0) {
+            flags.size() != 7 || flags[6] < 0) {
             return false;
         }
         r.syncError = flags[0];
         r.actions = flags[1];
         r.seed = flags[2];
         r.finished = flags[3] != 0;
+        r.stop = flags[4];
+        r.frames = flags[5];
         r.snapshots.clear();
-        for (int32_t i = 0; i < flags[4]; ++i) {
+        for (int32_t i = 0; i < flags[6]; ++i) {
             std::vector<char> bytes;
             if (!get(in, at, bytes)) return false;
             r.snapshots.emplace_back(bytes.begin(), bytes.end());

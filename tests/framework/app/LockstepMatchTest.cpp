@@ -67,9 +67,16 @@ void takeLockstepResult(MatchResult& result, LockstepBattle& battle, int turns) 
 }
 
 // The battle's frames, bounded.
-void runLockstepFrames(KeldApplication* app, LockstepBattle& battle, int socket, int turns) {
-    TwoProcessMatch::runFrames(*app, socket, turns,
-                               [&] { return static_cast<int>(battle.checksums.size()) >= turns; });
+void runLockstepFrames(KeldApplication* app, LockstepBattle& battle, int socket, int turns, MatchResult& result) {
+    result.stop = TwoProcessMatch::runFrames(
+        *app, socket, turns, [&] { return static_cast<int>(battle.checksums.size()) >= turns; }, &result.frames);
+}
+
+// Both sides' turns and why each stopped, for a failure's message.
+std::string howTheSidesEnded(const TwoProcessMatch::Sides& m) {
+    return std::to_string(m.ours.checksums.size()) + " turns in " + std::to_string(m.ours.frames) + " frames here (stop " +
+           std::to_string(m.ours.stop) + "), " + std::to_string(m.theirs.checksums.size()) + " in " +
+           std::to_string(m.theirs.frames) + " there (stop " + std::to_string(m.theirs.stop) + ")";
 }
 
 // One side of a match over the socket: the lockstep on a socket-pair network.
@@ -93,7 +100,7 @@ MatchResult runLockstepSide(int localPlayer, int socket, int extraDrawTurn, int 
             controller.battle = &battle;
             lockstep().setLockstepApplication(&controller);
             app->set3DLayer(&battle);
-            runLockstepFrames(app, battle, socket, turns);
+            runLockstepFrames(app, battle, socket, turns, result);
             takeLockstepResult(result, battle, turns);
             app->set3DLayer(nullptr);
             lockstep().setLockstepApplication(nullptr);
@@ -117,7 +124,7 @@ MatchResult runLockstepAlone(int turns) {
         controller.battle = &battle;
         lockstep().setLockstepApplication(&controller);
         app->set3DLayer(&battle);
-        runLockstepFrames(app, battle, -1, turns);
+        runLockstepFrames(app, battle, -1, turns, result);
         takeLockstepResult(result, battle, turns);
         app->set3DLayer(nullptr);
         lockstep().setLockstepApplication(nullptr);
@@ -153,8 +160,7 @@ TEST(LockstepMatch, TwoProcessesComputeTheSameTurnsFor2000Turns) {
     const int kMatchTurns = lockstepMatchTurns();
     const TwoProcessMatch::Sides m = runLockstepMatch(-1, kMatchTurns);
     ASSERT_TRUE(m.ok) << "the other process ran and reported";
-    ASSERT_TRUE(m.ours.finished);
-    ASSERT_TRUE(m.theirs.finished);
+    ASSERT_TRUE(m.ours.finished && m.theirs.finished) << howTheSidesEnded(m);
     ASSERT_GE(m.ours.checksums.size(), size_t(kMatchTurns));
     ASSERT_GE(m.theirs.checksums.size(), size_t(kMatchTurns));
     for (size_t t = 0; t < size_t(kMatchTurns); ++t) {
@@ -186,8 +192,7 @@ TEST(LockstepMatch, TwoProcessesSlowedAtRandomComputeTheSameTurns) {
     const PausedFrames paused(29);
     const TwoProcessMatch::Sides m = runLockstepMatch(-1, kTurns);
     ASSERT_TRUE(m.ok);
-    ASSERT_TRUE(m.ours.finished && m.theirs.finished)
-        << m.ours.checksums.size() << " turns here, " << m.theirs.checksums.size() << " there";
+    ASSERT_TRUE(m.ours.finished && m.theirs.finished) << howTheSidesEnded(m);
     for (size_t t = 0; t < size_t(kTurns); ++t) ASSERT_EQ(m.ours.checksums[t], m.theirs.checksums[t]) << "turn " << t;
     EXPECT_EQ(m.ours.syncError + m.theirs.syncError, 0);
     EXPECT_EQ(m.ours.floats, m.theirs.floats);
@@ -196,8 +201,8 @@ TEST(LockstepMatch, TwoProcessesSlowedAtRandomComputeTheSameTurns) {
 TEST(LockstepMatch, OneExtraSynchronisedDrawSplitsTheTurnsWithASyncError) {
     const TwoProcessMatch::Sides m = runLockstepMatch(kControlDrawTurn, kControlTurns);
     ASSERT_TRUE(m.ok);
-    ASSERT_GT(m.ours.checksums.size(), size_t(kControlDrawTurn));
-    ASSERT_GT(m.theirs.checksums.size(), size_t(kControlDrawTurn));
+    ASSERT_GT(m.ours.checksums.size(), size_t(kControlDrawTurn)) << howTheSidesEnded(m);
+    ASSERT_GT(m.theirs.checksums.size(), size_t(kControlDrawTurn)) << howTheSidesEnded(m);
     for (size_t t = 0; t + 1 < size_t(kControlDrawTurn); ++t) {
         ASSERT_EQ(m.ours.checksums[t], m.theirs.checksums[t]) << "turn " << t;
     }
