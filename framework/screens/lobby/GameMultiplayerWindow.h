@@ -176,6 +176,11 @@ public:
     bool useDisplayNames = true;
     bool hideWhileWaiting = false;
     bool quickMatch = false;
+    // The retry timer runs up to this many seconds more than the no-players
+    // timer's 3 s, drawn on the local stream at each arming: two players who
+    // pressed Start at once each made a room of their own, and retrying at the
+    // same moment they would miss each other again.
+    float retryJitterSeconds = 2.0f;
 
     // --- Widgets --------------------------------------------------------------------------------
     TypedReference<LabelButton> startButton;

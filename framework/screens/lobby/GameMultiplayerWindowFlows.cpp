@@ -5,6 +5,7 @@
 
 #include "engine/app/GameNetwork.h"
 #include "engine/core/animation/DelayObject.h"
+#include "engine/core/math/Random.h"
 #include "engine/core/object/Event.h"
 #include "engine/core/object/Functor.h"
 #include "engine/core/object/TopLayerForwarders.h"
@@ -209,7 +210,8 @@ void GameMultiplayerWindow::scheduleAutomatchTimeout(float seconds) {
     globalDelayObject().cancelDelayedCall(retry);
     if (seconds <= 0.0f) return;
     globalDelayObject().delayCall(timeout, nullptr, seconds);
-    globalDelayObject().delayCall(retry, nullptr, seconds + kRetryExtraSeconds);
+    const float jitter = retryJitterSeconds > 0.0f ? localRandomFloat(0.0f, retryJitterSeconds) : 0.0f;
+    globalDelayObject().delayCall(retry, nullptr, seconds + kRetryExtraSeconds + jitter);
 }
 
 void GameMultiplayerWindow::onAutomatchTimeout() {

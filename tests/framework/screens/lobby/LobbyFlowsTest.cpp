@@ -3,10 +3,13 @@
 // games; invitations; leaving; quick match; the hand-over at match start.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
 #include "LobbyWindowSupport.h"
+#include "engine/core/math/Random.h"
 #include "engine/ui/windows/InputTextFieldWindow.h"
 #include "engine/ui/windows/TopLayer.h"
 
@@ -163,6 +166,42 @@ TEST_F(LobbyWindowTest, AnAcceptedRequestArmsTheTimersAndIsRenewedEvery23Seconds
     advance(23.0f);
     EXPECT_EQ(network->callsOf("requestMatch").size(), 3u);
     EXPECT_FALSE(timersArmed());
+}
+
+// Two players who press Start at the same moment each open a room of their
+// own and wait alone until the no-players timer; their retries, each drawn on
+// its device's stream, come apart (and with no jitter together), so the
+// later request finds the room of the earlier one.
+TEST_F(LobbyWindowTest, RetriesAfterStartsAtOnceComeApart) {
+    struct Case {
+        float jitter;
+        int32_t firstSeed, secondSeed;
+    };
+    for (const Case c : {Case{2.0f, 1, 2}, Case{2.0f, 17, 18}, Case{2.0f, 400, 7}, Case{0.0f, 1, 2}}) {
+        SCOPED_TRACE(std::to_string(c.firstSeed) + "," + std::to_string(c.secondSeed));
+        std::vector<float> retries;
+        for (const int32_t seed : {c.firstSeed, c.secondSeed}) {
+            seedLocalRandom(seed);
+            makeWindow()->retryJitterSeconds = c.jitter;
+            openAutomatching();
+            const SpecificFunctor<Lobby> retry(window, &Lobby::retryAutomatch);
+            retries.push_back(globalDelayObject().delayTimeLeft(retry));
+            window->close(false);
+            uiLayer->destroyWindow(window);
+            deleteDeferredObjects();
+            window = nullptr;
+        }
+        for (const float at : retries) {
+            EXPECT_GE(at, 23.0f);
+            EXPECT_LT(at, 23.0f + c.jitter + 1e-4f);
+        }
+        if (c.jitter > 0.0f) {
+            // More than a request's round trip apart.
+            EXPECT_GT(std::fabs(retries[0] - retries[1]), 0.1f);
+        } else {
+            EXPECT_FLOAT_EQ(retries[0], retries[1]);
+        }
+    }
 }
 
 TEST_F(LobbyWindowTest, ARefusedRequestKeepsTheLobbyARefusedRenewalClosesIt) {

@@ -44,6 +44,8 @@ protected:
 
     GameMultiplayerWindow* makeWindow() {
         window = new GameMultiplayerWindow();
+        // The timers' tests count exact seconds; the jitter has its own.
+        window->retryJitterSeconds = 0.0f;
         uiLayer->addWindow(window);
         return window;
     }
