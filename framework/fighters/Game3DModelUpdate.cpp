@@ -14,6 +14,7 @@
 #include "engine/core/os/FrameClock.h"
 #include "engine/data/DataCollection.h"
 #include "engine/display/Object3D.h"
+#include "framework/fighters/FighterTable.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/health/HealthIncrement.h"
 #include "framework/movement/Game3DMovement.h"
@@ -144,10 +145,14 @@ void Game3DModel::pushAwayFromCrowd() {
     const float w = pushRange >= 0.0f ? pushRange : (currentWeapon ? radius + 2.0f * rangeOfWeapon(currentWeapon) : 0.0f);
     if (target && !(w * w < g)) return;
     bool pushed = false;
-    for (Object* o : *spaceOccupiers) {
+    DataCollection* const set = spaceOccupiers;
+    const uint32_t revision = set->revision();
+    const FighterTable::HeldMembers held(FighterTable::current(), set);
+    for (Game3DModel* other : held.members()) {
         // Of two overlapping fighters only the later one steps away.
-        if (o == this) break;
-        auto* other = static_cast<Game3DModel*>(o);
+        if (other == this) break;
+        // A push's reactions changed the set: its list stands for it no more.
+        if (set->revision() != revision && !set->contains(other)) continue;
         if (other->occupySpace == 0 || !other->pushableByAllies || other->team != team || other->dead ||
             other->actionState != ACTION_NORMAL)
             continue;
@@ -231,8 +236,7 @@ bool Game3DModel::runOrderStep() {
         DataCollection* enemies = getEnemies();
         if (!enemies) return true;
         const float reach = orderRadius * orderRadius;
-        for (Object* o : *enemies) {
-            auto* enemy = static_cast<Game3DModel*>(o);
+        for (Game3DModel* enemy : *FighterTable::current().membersOf(enemies)) {
             if (distanceSquaredToPoint(enemy->x, enemy->y, enemy->z) < reach) {
                 m->keepAwayFromModel(enemy, orderRadius);
                 break;
