@@ -3,7 +3,9 @@
 // attack steps, queued state records, the state line), and its time scale
 // and pause. Every peer runs it in lockstep: it reads no wall clock and its
 // only draw is the crowd push direction on the synchronised stream.
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/app/LockstepTurns.h"
 #include "engine/core/animation/AnimatorObject.h"
@@ -146,13 +148,21 @@ void Game3DModel::pushAwayFromCrowd() {
     if (target && !(w * w < g)) return;
     bool pushed = false;
     DataCollection* const set = spaceOccupiers;
-    const uint32_t revision = set->revision();
-    const FighterTable::HeldMembers held(FighterTable::current(), set);
+    FighterTable& table = FighterTable::current();
+    uint32_t revision = set->revision();
+    const FighterTable::HeldMembers held(table, set);
+    // After a push whose reactions changed the set: its members then, to
+    // skip those that left (by address: one may be gone already).
+    std::optional<FighterTable::HeldMembers> now;
     for (Game3DModel* other : held.members()) {
         // Of two overlapping fighters only the later one steps away.
         if (other == this) break;
-        // A push's reactions changed the set: its list stands for it no more.
-        if (set->revision() != revision && !set->contains(other)) continue;
+        if (set->revision() != revision) {
+            revision = set->revision();
+            now.reset();
+            now.emplace(table, set);
+        }
+        if (now && std::find(now->members().begin(), now->members().end(), other) == now->members().end()) continue;
         if (other->occupySpace == 0 || !other->pushableByAllies || other->team != team || other->dead ||
             other->actionState != ACTION_NORMAL)
             continue;

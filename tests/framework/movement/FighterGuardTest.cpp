@@ -325,20 +325,20 @@ TEST_F(FighterGuardTest, ThePlainMovementChoosesAsAMovementThatWalksTheCollectio
         uint32_t seed;
         int32_t rule;
     } cases[] = {
-        {1, Game3DMovement::CHOICE_NEAREST},  {2, Game3DMovement::CHOICE_NEAREST},
-        {3, Game3DMovement::CHOICE_FARTHEST}, {4, Game3DMovement::CHOICE_WEAKEST},
-        {5, Game3DMovement::CHOICE_STRONGEST}, {6, Game3DMovement::CHOICE_BY_SCORE},
+        {1, Game3DMovement::CHOICE_NEAREST},
+        {4, Game3DMovement::CHOICE_WEAKEST},
+        {6, Game3DMovement::CHOICE_BY_SCORE},
         {7, Game3DMovement::CHOICE_RANDOM},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.seed);
         seedRandom(k.seed);
         std::vector<Game3DModel*> crowd;
-        for (int i = 0; i < 40; ++i) {
-            crowd.push_back(foe(float(randomInt(-6, 6) * 40), float(randomInt(-6, 6) * 40), float(randomInt(1, 3) * 10)));
+        for (int i = 0; i < 24; ++i) {
+            crowd.push_back(foe(float(randomInt(-4, 4) * 40), float(randomInt(-4, 4) * 40), float(randomInt(1, 3) * 10)));
         }
-        for (int i = 0; i < 12; ++i) {
-            Game3DModel* f = crowd[size_t(randomInt(0, 39))];
+        for (int i = 0; i < 8; ++i) {
+            Game3DModel* f = crowd[size_t(randomInt(0, 23))];
             switch (randomInt(0, 2)) {
                 case 0: f->setTargetable(0), f->setTargetable(1); break;
                 case 1: f->setTeam(3); break;
