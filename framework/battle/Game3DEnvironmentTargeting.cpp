@@ -23,6 +23,7 @@
 #include "engine/scene/model/Model.h"
 #include "framework/battle/Game3DEnvironment.h"
 #include "framework/behaviour/GameBehaviorRegistry.h"
+#include "framework/fighters/FighterTable.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/hud/GameWeaponButton.h"
 #include "framework/movement/Game3DMovement.h"
@@ -366,8 +367,8 @@ void Game3DEnvironment::dropOwnAbilityUse() {
 
 bool Game3DEnvironment::fighterReplaysAimedAttack() const {
     if (!Game3DModel::models) return false;
-    for (Object* o : *Game3DModel::models) {
-        if (static_cast<Game3DModel*>(o)->replayingAimedAttack) return true;
+    for (const Game3DModel* f : *FighterTable::current().membersOf(Game3DModel::models)) {
+        if (f->replayingAimedAttack) return true;
     }
     return false;
 }

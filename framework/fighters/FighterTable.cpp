@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/data/DataCollection.h"
 #include "framework/behaviour/GameBehaviorRegistry.h"
 #include "framework/fighters/BattleWorld.h"
 #include "framework/fighters/Game3DModel.h"
@@ -149,6 +150,54 @@ int32_t FighterTable::firstStaleRow() const {
         if (!equal || fighter[i]->fighterRow_ != int32_t(i) || fighter[i]->fighterTable_ != this) return int32_t(i);
     }
     return -1;
+}
+
+const std::vector<Game3DModel*>* FighterTable::membersOf(DataCollection* collection) {
+    MemberList* list = memberListOf(collection);
+    return list ? &list->members : nullptr;
+}
+
+const std::vector<Game3DModel*>& FighterTable::HeldMembers::none() {
+    static const std::vector<Game3DModel*> empty;
+    return empty;
+}
+
+FighterTable::MemberList* FighterTable::memberListOf(DataCollection* collection) {
+    if (!collection) return nullptr;
+    // Ids are never reused: a new collection at a freed one's address misses.
+    const int32_t id = collection->getId();
+    const uint32_t revision = collection->revision();
+    MemberList* list = nullptr;
+    for (const auto& l : memberLists_) {
+        if (l->collection != collection || l->id != id) continue;
+        if (l->revision == revision) return l.get();
+        // A held list stays as it is; another one is made.
+        if (l->holds == 0) {
+            list = l.get();
+            break;
+        }
+    }
+    if (!list) {
+        constexpr size_t kLists = 16;
+        if (memberLists_.size() >= kLists) {
+            for (size_t tried = 0; tried < memberLists_.size() && !list; ++tried) {
+                MemberList* l = memberLists_[nextMemberList_++ % memberLists_.size()].get();
+                if (l->holds == 0) list = l;
+            }
+        }
+        // Fewer than the usual lists, or all held by nested walks.
+        if (!list) {
+            memberLists_.push_back(std::make_unique<MemberList>());
+            list = memberLists_.back().get();
+        }
+        list->collection = collection;
+        list->id = id;
+    }
+    list->members.clear();
+    list->members.reserve(size_t(collection->size()));
+    for (Object* o : *collection) list->members.push_back(static_cast<Game3DModel*>(o));
+    list->revision = revision;
+    return list;
 }
 
 int32_t FighterTable::findUnitNumber(int32_t number) const {

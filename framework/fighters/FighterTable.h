@@ -13,10 +13,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace keld {
 
+class DataCollection;
 class Game3DModel;
 
 class FighterTable {
@@ -76,7 +78,50 @@ public:
     std::vector<float> hp, maxHp;
     std::vector<Game3DModel*> fighter;
 
+    // The fighters of a collection of fighters in its order, as a plain list
+    // kept until the collection changes (its revision): the crowd walks read
+    // it instead of stepping through the collection's links. A walk that
+    // calls out while it reads the list holds it (HeldMembers). Null for a
+    // null collection.
+    const std::vector<Game3DModel*>* membersOf(DataCollection* collection);
+
 private:
+    struct MemberList {
+        const DataCollection* collection = nullptr;
+        int32_t id = -1;
+        uint32_t revision = 0;
+        // Walks holding it: it is neither made again nor reused meanwhile.
+        int32_t holds = 0;
+        std::vector<Game3DModel*> members;
+    };
+    MemberList* memberListOf(DataCollection* collection);
+    // A few collections are walked (a team's views); the oldest free list is
+    // reused, with its storage, when a new one is asked for.
+    std::vector<std::unique_ptr<MemberList>> memberLists_;
+    uint32_t nextMemberList_ = 0;
+
+public:
+    // Holds a collection's member list for a walk whose steps may change
+    // the collection or walk others: the list stays as it was made.
+    class HeldMembers {
+    public:
+        HeldMembers(FighterTable& table, DataCollection* collection) : list_(table.memberListOf(collection)) {
+            if (list_) ++list_->holds;
+        }
+        ~HeldMembers() {
+            if (list_) --list_->holds;
+        }
+        HeldMembers(const HeldMembers&) = delete;
+        HeldMembers& operator=(const HeldMembers&) = delete;
+        const std::vector<Game3DModel*>& members() const { return list_ ? list_->members : none(); }
+
+    private:
+        static const std::vector<Game3DModel*>& none();
+        MemberList* list_;
+    };
+
+private:
+
     struct Row {
         float x, y, z, facing, radius;
         int32_t team, unitNumber;

@@ -17,6 +17,7 @@
 #include "engine/sound/SoundManager.h"
 #include "framework/fighters/BattleWorld.h"
 #include "framework/fighters/FighterDirections.h"
+#include "framework/fighters/FighterTable.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/movement/Game3DMovement.h"
 #include "framework/weapons/GameWeapon.h"
@@ -302,8 +303,8 @@ bool Game3DModel::isSpaceFree(float px, float py, float pz, bool wallsOnly) {
     DataCollection* set = wallsOnly ? wallOccupiers : spaceOccupiers;
     // Every walking step asks, and there are seldom any walls: no walk then.
     if (!set || set->empty()) return true;
-    for (Object* o : *set) {
-        auto* m = static_cast<Game3DModel*>(o);
+    // Nothing changes the set before the answer: its plain member list holds.
+    for (Game3DModel* m : *FighterTable::current().membersOf(set)) {
         if (m->dead || m->currentGroup == 0 || !m->isActiveInWorld() || m->occupySpace == 1) continue;
         const float toPoint = m->distanceSquaredToPoint(px, py, pz);
         const float reach = m->radius + radius;

@@ -9,6 +9,7 @@
 #include "engine/core/math/TrigTables.h"
 #include "engine/core/math/Vector.h"
 #include "engine/data/DataCollection.h"
+#include "framework/fighters/FighterTable.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/movement/Game3DMovement.h"
 #include "framework/weapons/GameWeapon.h"
@@ -53,8 +54,7 @@ int32_t countNear(const Game3DModel& self, DataCollection* collection, float ran
     if (!collection) return 0;
     const float limit = range * range;
     int32_t count = 0;
-    for (Object* o : *collection) {
-        auto* m = static_cast<Game3DModel*>(o);
+    for (Game3DModel* m : *FighterTable::current().membersOf(collection)) {
         if (self.distanceSquaredToPoint(m->x, m->y, m->z) < limit && accept(*m)) ++count;
     }
     return count;
@@ -203,8 +203,8 @@ void Game3DModel::findTargetsInCone(GameWeapon* weapon, DataCollection* candidat
     // test below would keep. NaN and infinite bounds leave every model to it.
     const float near = reach + radius;
     const float slack = (std::fabs(reach) + std::fabs(radius)) * 1e-4f + 0.01f;
-    for (Object* o : *candidates) {
-        auto* m = static_cast<Game3DModel*>(o);
+    // Nothing below changes the collection: its members' plain list holds.
+    for (Game3DModel* m : *FighterTable::current().membersOf(candidates)) {
         // Distance first: most of a crowd is out of reach, and the flags sit
         // on other cache lines of the model.
         const float dx = m->x - x, dz = m->z - z;

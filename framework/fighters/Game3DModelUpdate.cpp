@@ -3,7 +3,9 @@
 // attack steps, queued state records, the state line), and its time scale
 // and pause. Every peer runs it in lockstep: it reads no wall clock and its
 // only draw is the crowd push direction on the synchronised stream.
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/app/LockstepTurns.h"
 #include "engine/core/animation/AnimatorObject.h"
@@ -14,6 +16,7 @@
 #include "engine/core/os/FrameClock.h"
 #include "engine/data/DataCollection.h"
 #include "engine/display/Object3D.h"
+#include "framework/fighters/FighterTable.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/health/HealthIncrement.h"
 #include "framework/movement/Game3DMovement.h"
@@ -144,10 +147,22 @@ void Game3DModel::pushAwayFromCrowd() {
     const float w = pushRange >= 0.0f ? pushRange : (currentWeapon ? radius + 2.0f * rangeOfWeapon(currentWeapon) : 0.0f);
     if (target && !(w * w < g)) return;
     bool pushed = false;
-    for (Object* o : *spaceOccupiers) {
+    DataCollection* const set = spaceOccupiers;
+    FighterTable& table = FighterTable::current();
+    uint32_t revision = set->revision();
+    const FighterTable::HeldMembers held(table, set);
+    // After a push whose reactions changed the set: its members then, to
+    // skip those that left (by address: one may be gone already).
+    std::optional<FighterTable::HeldMembers> now;
+    for (Game3DModel* other : held.members()) {
         // Of two overlapping fighters only the later one steps away.
-        if (o == this) break;
-        auto* other = static_cast<Game3DModel*>(o);
+        if (other == this) break;
+        if (set->revision() != revision) {
+            revision = set->revision();
+            now.reset();
+            now.emplace(table, set);
+        }
+        if (now && std::find(now->members().begin(), now->members().end(), other) == now->members().end()) continue;
         if (other->occupySpace == 0 || !other->pushableByAllies || other->team != team || other->dead ||
             other->actionState != ACTION_NORMAL)
             continue;
@@ -231,8 +246,7 @@ bool Game3DModel::runOrderStep() {
         DataCollection* enemies = getEnemies();
         if (!enemies) return true;
         const float reach = orderRadius * orderRadius;
-        for (Object* o : *enemies) {
-            auto* enemy = static_cast<Game3DModel*>(o);
+        for (Game3DModel* enemy : *FighterTable::current().membersOf(enemies)) {
             if (distanceSquaredToPoint(enemy->x, enemy->y, enemy->z) < reach) {
                 m->keepAwayFromModel(enemy, orderRadius);
                 break;

@@ -13,6 +13,7 @@
 #include "engine/core/math/Random.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/data/DataCollection.h"
+#include "framework/fighters/FighterTable.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/movement/Game3DMovement.h"
 
@@ -375,13 +376,43 @@ int32_t Game3DMovement::chooseTargetAndWait() {
             }
             consider(c);
         };
-        // Held weakly: a listed fighter that was deleted reads null.
-        for (size_t i = 0; i < candidates.size(); ++i) {
-            if (Game3DModel* c = candidates[i].get()) scan(c);
-        }
-        if (candidateCollection) {
+        const auto scanAll = [&](bool listed) {
+            // Held weakly: a listed fighter that was deleted reads null.
+            for (size_t i = 0; i < candidates.size(); ++i) {
+                if (Game3DModel* c = candidates[i].get()) scan(c);
+            }
+            DataCollection* const collection = candidateCollection;
+            if (!collection) return true;
             // A candidate collection holds fighters only.
-            for (Object* o : *candidateCollection) scan(static_cast<Game3DModel*>(o));
+            if (!listed) {
+                for (Object* o : *collection) scan(static_cast<Game3DModel*>(o));
+                return true;
+            }
+            // The collection's members as a plain list, in its order: most
+            // are out of range and cost one ground distance each.
+            const uint32_t revision = collection->revision();
+            const FighterTable::HeldMembers held(FighterTable::current(), collection);
+            for (Game3DModel* c : held.members()) {
+                if (c != aggroTarget) {
+                    const float d = (c->x - cx) * (c->x - cx) + (c->z - cz) * (c->z - cz);
+                    if (d > aggroLimit) continue;
+                }
+                consider(c);
+                // The list holds while the collection is unchanged.
+                if (candidateCollection != collection || collection->revision() != revision) return false;
+            }
+            return true;
+        };
+        // The plain movement's choice only reads: a change while it scans the
+        // list (never expected) starts it again on the collection itself.
+        if (!scanAll(quickSkip)) {
+            choice = nullptr;
+            choiceHasSpot = false;
+            bestDistance = 0.0f;
+            bestMetric = 0.0;
+            bestText.clear();
+            weightedEntries_.clear();
+            scanAll(false);
         }
         if (rule == CHOICE_RANDOM && !weightedEntries_.empty()) {
             choice = pickWeighted(self);

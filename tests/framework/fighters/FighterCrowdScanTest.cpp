@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math/Random.h"
@@ -28,6 +29,19 @@ public:
         return true;
     }
     std::vector<Game3DModel*> asked;
+};
+
+// Counts its fighter's pushes; the first one deletes another fighter.
+class Clearing : public Game3DMovement {
+public:
+    using Game3DMovement::Game3DMovement;
+    bool translateIfClear(float dx, float dy, float dz) override {
+        ++pushes;
+        if (leaving) std::exchange(leaving, nullptr)->destroy(false);
+        return Game3DMovement::translateIfClear(dx, dy, dz);
+    }
+    Game3DModel* leaving = nullptr;
+    int pushes = 0;
 };
 
 class FighterCrowdScanTest : public ::testing::Test {
@@ -162,6 +176,26 @@ TEST_F(FighterCrowdScanTest, WeaponChoicePassesOverPassiveSkills) {
         EXPECT_EQ(self->currentWeapon, mode == 6 ? aura : spear) << mode;
     }
     self->setTarget(nullptr);
+}
+
+TEST_F(FighterCrowdScanTest, AFighterDeletedDuringACrowdPushIsNotPushedFromAfterwards) {
+    // a and b apart, s overlapping both and listed after them.
+    Game3DModel* a = h.spawn(1, 0.0f, 0.0f, "");
+    Game3DModel* b = h.spawn(1, 30.0f, 0.0f, "");
+    Game3DModel* s = h.spawn(1, 15.0f, 5.0f, "");
+    for (Game3DModel* f : {a, b, s}) {
+        f->radius = 10.0f;
+        f->endStun();
+        f->setOccupySpace(3);
+        f->pushableByAllies = 1;
+    }
+    s->pushesCrowd = 1;
+    auto* clearing = new Clearing(s);
+    s->setMovement(clearing);
+    clearing->leaving = b;
+    s->update();
+    EXPECT_EQ(clearing->pushes, 1);
+    EXPECT_EQ(Game3DModel::models->size(), 2);
 }
 
 }  // namespace

@@ -5,11 +5,15 @@
 // stuns) whose table equals the fighters after every step.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/core/object/Reference.h"
+#include "engine/data/DataCollection.h"
 #include "framework/fighters/BattleWorld.h"
+#include "framework/fighters/FighterFilters.h"
 #include "framework/fighters/FighterTable.h"
 #include "framework/fighters/Game3DModel.h"
 #include "support/FighterBattle.h"
@@ -151,6 +155,50 @@ TEST(FighterTable, ABattleWorldsTableTakesTheFightersAndHandsThemBack) {
     EXPECT_EQ(a->fighterTable(), &shared);
     EXPECT_EQ(b->fighterTable(), &shared);
     EXPECT_EQ(shared.firstStaleRow(), -1);
+}
+
+// The plain member lists the crowd walks read: the collection's order (not
+// the join order), followed through every change, for more collections
+// than the lists kept at once.
+TEST(FighterTable, MemberListsFollowTheirCollectionsOrder) {
+    FighterHarness h(6);
+    std::vector<Game3DModel*> f;
+    for (int i = 0; i < 6; ++i) f.push_back(h.spawn(1 + i % 2, float(i) * 20.0f, 0.0f, ""));
+    FighterTable& table = FighterTable::current();
+    std::vector<DataCollection*> views;
+    for (int32_t team = 1; team <= 9; ++team) {
+        views.push_back(fighterFiltersOfTeam(team).allies);
+        views.push_back(fighterFiltersOfTeam(team).attackableEnemies);
+    }
+    views.push_back(Game3DModel::models);
+    const auto linked = [](DataCollection* c) {
+        std::vector<Game3DModel*> list;
+        for (Object* o : *c) list.push_back(static_cast<Game3DModel*>(o));
+        return list;
+    };
+    const auto check = [&](const char* when) {
+        // Twice round, so lists are evicted and made again.
+        for (int round = 0; round < 2; ++round) {
+            for (DataCollection* c : views) ASSERT_EQ(*table.membersOf(c), linked(c)) << when;
+        }
+    };
+    check("made");
+    const std::vector<std::function<void()>> changes = {
+        [&] { f[0]->setTeam(2); },
+        [&] { f[0]->setTeam(1); },
+        [&] { f[3]->setTargetable(0); },
+        [&] { f[3]->setTargetable(1); },
+        [&] { f[1]->die(); },
+        [&] { f[4]->destroy(false); },
+        [&] { f.push_back(h.spawn(2, 200.0f, 0.0f, "")); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        check(std::to_string(i).c_str());
+    }
+    // f[0] went back to team 1 last: it ends its allies' list.
+    EXPECT_EQ(table.membersOf(fighterFiltersOfTeam(1).allies)->back(), f[0]);
+    EXPECT_EQ(table.membersOf(nullptr), nullptr);
 }
 
 TEST(FighterTable, ARandomBattlesTableEqualsItsFightersAfterEveryStep) {

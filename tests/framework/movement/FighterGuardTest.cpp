@@ -5,7 +5,9 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,9 @@ public:
         const auto it = weights.find(candidate->unitNumber);
         return it == weights.end() ? 0 : it->second;
     }
+    float getTargetPriority(Game3DModel* candidate) override { return priority ? priority(candidate) : 0.0f; }
     std::map<int32_t, int32_t> weights;
+    std::function<float(Game3DModel*)> priority;
     std::vector<int32_t> counts;
 };
 
@@ -35,6 +39,13 @@ class Surrounded : public Game3DModel {
 public:
     Surrounded() : Game3DModel("", 0) {}
     bool canApproach(Game3DModel*, float, float, float, float) override { return false; }
+};
+
+// A movement of its own class: its choice walks the candidate collection
+// itself, step by step, as any subclass's does.
+class OwnMovement : public Game3DMovement {
+public:
+    explicit OwnMovement(Object3D* moved) : Game3DMovement(moved) {}
 };
 
 class FighterGuardTest : public ::testing::Test {
@@ -271,6 +282,100 @@ TEST_F(FighterGuardTest, RouteWaitsCountOnlyOnRoutesOfTwoWhileIdle) {
     EXPECT_TRUE(m->pendingRoute.empty());
     EXPECT_EQ(m->routeIndex, 0);
     EXPECT_EQ(m->getDestination().x, 7.0f);
+}
+
+TEST_F(FighterGuardTest, TiesInACollectionGoToItsEarlierMemberNotTheEarlierJoined) {
+    // All three at 50 with 40 hp; a leaves the candidates and comes back, so
+    // the collection lists b, c, a while the fighters joined a, b, c.
+    Game3DModel* a = foe(50.0f, 0.0f, 40.0f);
+    Game3DModel* b = foe(0.0f, 50.0f, 40.0f);
+    Game3DModel* c = foe(-50.0f, 0.0f, 40.0f);
+    a->setTargetable(0);
+    a->setTargetable(1);
+    for (int32_t rule : {Game3DMovement::CHOICE_NEAREST, Game3DMovement::CHOICE_FARTHEST,
+                         Game3DMovement::CHOICE_WEAKEST, Game3DMovement::CHOICE_STRONGEST}) {
+        m->guardAgainstCollection(guard->getTargetCandidates(), 200.0f, 250.0f, 10.0f, 0.0f);
+        m->targetChoice = rule;
+        m->update();
+        EXPECT_EQ(m->getAggroTarget(), b) << "rule " << rule;
+        m->stopGuard();
+    }
+    // Out of the candidates, the nearest is never chosen.
+    Game3DModel* near = foe(5.0f, 0.0f);
+    near->setTeam(1);
+    m->guardAgainstCollection(guard->getTargetCandidates(), 200.0f, 250.0f, 10.0f, 0.0f);
+    m->update();
+    EXPECT_EQ(m->getAggroTarget(), b);
+    m->stopGuard();
+    near->setTeam(2);
+    m->guardAgainstCollection(guard->getTargetCandidates(), 200.0f, 250.0f, 10.0f, 0.0f);
+    m->update();
+    EXPECT_EQ(m->getAggroTarget(), near);
+    (void)c;
+}
+
+TEST_F(FighterGuardTest, ThePlainMovementChoosesAsAMovementThatWalksTheCollection) {
+    // Crowds on a coarse grid (ties of distance and hp), reordered by leaving
+    // and rejoining the candidates, some dead or out of range.
+    m->chase = 0;  // choose only: nothing moves between the two choices
+    auto owned = std::make_unique<OwnMovement>(guard);
+    OwnMovement* own = owned.get();
+    own->chase = 0;
+    struct Case {
+        uint32_t seed;
+        int32_t rule;
+    } cases[] = {
+        {1, Game3DMovement::CHOICE_NEAREST},
+        {4, Game3DMovement::CHOICE_WEAKEST},
+        {6, Game3DMovement::CHOICE_BY_SCORE},
+        {7, Game3DMovement::CHOICE_RANDOM},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.seed);
+        seedRandom(k.seed);
+        std::vector<Game3DModel*> crowd;
+        for (int i = 0; i < 24; ++i) {
+            crowd.push_back(foe(float(randomInt(-4, 4) * 40), float(randomInt(-4, 4) * 40), float(randomInt(1, 3) * 10)));
+        }
+        for (int i = 0; i < 8; ++i) {
+            Game3DModel* f = crowd[size_t(randomInt(0, 23))];
+            switch (randomInt(0, 2)) {
+                case 0: f->setTargetable(0), f->setTargetable(1); break;
+                case 1: f->setTeam(3); break;
+                default: f->dead = 1; break;
+            }
+        }
+        guard->priority = [](Game3DModel* f) { return float(f->unitNumber % 5); };
+        for (Game3DMovement* mv : {m, static_cast<Game3DMovement*>(own)}) {
+            mv->guardAgainstCollection(guard->getTargetCandidates(), 130.0f, 130.0f, 10.0f, 0.0f);
+            if (k.rule == Game3DMovement::CHOICE_BY_SCORE) mv->setTargetChoiceByScore();
+            else mv->targetChoice = k.rule;
+        }
+        seedRandom(k.seed);
+        m->update();
+        seedRandom(k.seed);
+        own->update();
+        ASSERT_NE(m->getAggroTarget(), nullptr);
+        EXPECT_EQ(m->getAggroTarget(), own->getAggroTarget());
+        m->stopGuard();
+        own->stopGuard();
+        for (Game3DModel* f : crowd) f->destroy(false);
+    }
+}
+
+TEST_F(FighterGuardTest, ACandidateLeavingWhileTheChoiceScansIsNotChosen) {
+    // The best by score is listed last; scoring the first makes it leave.
+    Game3DModel* first = foe(30.0f, 0.0f);
+    Game3DModel* second = foe(60.0f, 0.0f);
+    Game3DModel* best = foe(90.0f, 0.0f);
+    guard->priority = [&](Game3DModel* f) {
+        if (f == first) best->setTargetable(0);
+        return f == best ? 9.0f : f == second ? 5.0f : 1.0f;
+    };
+    m->guardAgainstCollection(guard->getTargetCandidates(), 200.0f, 250.0f, 10.0f, 0.0f);
+    m->setTargetChoiceByScore();
+    m->update();
+    EXPECT_EQ(m->getAggroTarget(), second);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "AllocationCounter.h"
 
 #include "engine/app/LockstepTurns.h"
+#include "engine/data/DataCollection.h"
 #include "framework/fighters/FighterFilters.h"
 #include "framework/fighters/FighterTable.h"
 #include "framework/fighters/Game3DModel.h"
@@ -83,6 +84,24 @@ TEST(FighterTableAllocation, ATeamChangeThereAndBackDoesNotAllocate) {
     EXPECT_EQ(fighterFiltersOfTeam(1).allies->size(), 4);
     EXPECT_EQ(fighterFiltersOfTeam(2).attackableEnemies->size(), 4);
     EXPECT_TRUE(turncoat->getEnemies()->contains(fighters[1]));
+}
+
+// The walks' member lists are made again in their storage when their
+// collection changes.
+TEST(FighterTableAllocation, MemberListsOfAChangingCollectionDoNotAllocateOnceWarm) {
+    test::FighterHarness h(64);
+    std::vector<Game3DModel*> fighters;
+    for (int i = 0; i < 8; ++i) fighters.push_back(h.spawn(1 + i % 2, float(i) * 20.0f, 0.0f, ""));
+    FighterTable& table = FighterTable::current();
+    DataCollection* enemies = fighters[0]->getAttackableEnemies();
+    const auto change = [&] {
+        fighters[1]->setTargetable(0);
+        EXPECT_EQ(table.membersOf(enemies)->size(), 3u);
+        fighters[1]->setTargetable(1);
+        EXPECT_EQ(table.membersOf(enemies)->back(), fighters[1]);
+    };
+    change();
+    EXPECT_EQ(countAllocations(change), 0);
 }
 
 }  // namespace
