@@ -494,5 +494,23 @@ TEST_F(LayerFrameStoreTest, TheMatrixCheckFindsABlockWrittenBehindThePass) {
     EXPECT_EQ(store.matrixMismatch(layer), "");
 }
 
+// An object noted changed and deleted since lies inside its parent's range,
+// noted too: that range is packed again, the object never read.
+TEST_F(LayerFrameStoreTest, ANotedObjectDeletedSinceIsNotRead) {
+    DisplayObject* a = make(layer);
+    DisplayObject* x = make(a);
+    make(x);
+    DisplayObject* after = make(a);
+    layer->updateWorldMatrices();
+    const uint64_t whole = layer->frameStore().wholeRebuildCount();
+    make(x);
+    delete x;
+    layer->updateWorldMatrices();
+    EXPECT_EQ(layer->frameStore().wholeRebuildCount(), whole);
+    EXPECT_EQ(layer->frameStore().mismatch(layer), "");
+    EXPECT_EQ(layer->frameStore().size(), 2);
+    EXPECT_EQ(layer->frameStore().object(1), after);
+}
+
 }  // namespace
 }  // namespace keld
