@@ -309,7 +309,15 @@ void DisplayObject::updateWorldMatrix() {
     }
     if (!worldInputsChanged(p ? p->worldStamp : 0, kWorldMatrixFlags) && !always) return;
     worldStamp = nextWorldStamp();
-    float* const w = worldMatrix();
+    uint32_t made = flags;
+    makeWorldMatrix(worldMatrix(), childAnchor, made);
+    flags = (flags & ~uint32_t(kFlagWorldNotIdentity)) | (made & kFlagWorldNotIdentity);
+    // The renderer uploads the block again (no frame number is -1).
+    if (matrixBuffer) matrixBuffer->frameStamp = -1;
+}
+
+void DisplayObject::makeWorldMatrix(float* w, float childAnchor[3], uint32_t& worldFlags) const {
+    const DisplayObject* const p = parent;
     const uint32_t parentFlags = p ? p->flags : 0u;
     const float* const pw = p ? p->worldMatrix() : kIdentity;
     const float factor[3] = {axisFactorX, axisFactorY, axisFactorZ};
@@ -335,7 +343,7 @@ void DisplayObject::updateWorldMatrix() {
         for (int c = 0; c < 3; ++c)
             for (int r = 0; r < 4; ++r) w[c * 4 + r] *= u;
         for (int r = 0; r < 3; ++r) w[12 + r] += o * (w[r] + w[4 + r] + w[8 + r]);
-        flags |= kFlagWorldNotIdentity;
+        worldFlags |= kFlagWorldNotIdentity;
     } else if (flags & kFlagLocalTransform) {
         // The parent's axes (with its axis factors) or, below an identity
         // parent, the unit axes.
@@ -409,7 +417,7 @@ void DisplayObject::updateWorldMatrix() {
         for (int j = 0; j < 3; ++j)
             for (int r = 0; r < 3; ++r) w[j * 4 + r] = col[j][r];
         w[12] = t[0], w[13] = t[1], w[14] = t[2];
-        flags |= kFlagWorldNotIdentity;
+        worldFlags |= kFlagWorldNotIdentity;
     } else if (parentFlags & kFlagWorldNotIdentity) {
         // No transform of its own: the parent's axes from the parent's anchor.
         float col[3][3];
@@ -433,7 +441,7 @@ void DisplayObject::updateWorldMatrix() {
         for (int j = 0; j < 3; ++j)
             for (int r = 0; r < 3; ++r) w[j * 4 + r] = col[j][r];
         w[12] = t[0], w[13] = t[1], w[14] = t[2];
-        flags |= kFlagWorldNotIdentity;
+        worldFlags |= kFlagWorldNotIdentity;
     } else {
         std::copy(kIdentity, kIdentity + 16, w);
         if (ownUnit) {
@@ -443,10 +451,8 @@ void DisplayObject::updateWorldMatrix() {
             }
         }
         childAnchor[0] = childAnchor[1] = childAnchor[2] = 0.0f;
-        flags &= ~uint32_t(kFlagWorldNotIdentity);
+        worldFlags &= ~uint32_t(kFlagWorldNotIdentity);
     }
-    // The renderer uploads the block again (no frame number is -1).
-    if (matrixBuffer) matrixBuffer->frameStamp = -1;
 }
 
 #if KELD_VERIFY_WORLD_MARKS
@@ -454,7 +460,9 @@ namespace {
 
 // A layer's packed thread, when it is current, is its visible thread.
 void verifyFrameStore(DisplayObject* root) {
-    const std::string differs = static_cast<Layer*>(root)->frameStore().mismatch(root);
+    const LayerFrameStore& store = static_cast<Layer*>(root)->frameStore();
+    std::string differs = store.mismatch(root);
+    if (differs.empty()) differs = store.matrixMismatch(root);
     if (differs.empty()) return;
     KELD_LOG_ERROR("the packed thread of a %s (name \"%s\") differs from its visible thread: %s",
                    root->getClassName().c_str(), root->getName().c_str(), differs.c_str());

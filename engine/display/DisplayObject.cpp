@@ -164,12 +164,14 @@ void DisplayObject::unlinkPreorder(DisplayObject* child) {
 void DisplayObject::unlinkVisible() {
     DisplayObject* previous = visiblePrevious;
     if (!previous) return;
+    // Out of the packed threads: the range's blocks back in its objects.
+    LayerFrameStore::releaseWorldBlocks(this);
     DisplayObject* last = visibleLast;
     DisplayObject* following = last->visibleNext;
     for (DisplayObject* a = parent; a && a->visibleLast == last; a = a->parent) a->visibleLast = previous;
     previous->visibleNext = following;
     if (following) following->visiblePrevious = previous;
-    LayerFrameStore::noteThreadChanged();
+    LayerFrameStore::noteThreadChanged(parent ? parent : previous);
     visiblePrevious = nullptr;
     last->visibleNext = nullptr;
 }
@@ -216,7 +218,7 @@ void DisplayObject::insertVisible() {
     predecessor->visibleNext = this;
     last->visibleNext = following;
     if (following) following->visiblePrevious = last;
-    LayerFrameStore::noteThreadChanged();
+    LayerFrameStore::noteThreadChanged(p);
     if (predecessor != oldLast) return;  // inside the parent's range
     for (DisplayObject* a = p; a && a->visibleLast == oldLast; a = a->parent) {
         a->visibleLast = last;
@@ -388,7 +390,11 @@ void DisplayObject::removeChildById(int32_t id, bool all) {
 
 void DisplayObject::cutChildren(bool destroyThem) {
     std::vector<DisplayObject*>& list = generations_.forChange();
-    LayerFrameStore::noteThreadChanged();
+    // Without children the threads keep their shape (and a layer's store is
+    // gone by the time its base cuts nothing).
+    if (!list.empty()) LayerFrameStore::noteThreadChanged(this);
+    // Each child's range leaves the threads whole.
+    for (DisplayObject* child : list) LayerFrameStore::releaseWorldBlocks(child);
     if (flags & kFlagVisibleThread) {
         DisplayObject* oldLast = visibleLast;
         DisplayObject* following = oldLast->visibleNext;

@@ -361,6 +361,10 @@ public:
 
     // --- World matrix and the render walk --------------------------------------
     virtual void updateWorldMatrix();
+    // The world matrix the object's inputs and its parent's block make now,
+    // written to w (16 floats) and anchor, with kFlagWorldNotIdentity in
+    // worldFlags: updateWorldMatrix's arithmetic, changing nothing.
+    void makeWorldMatrix(float* w, float anchor[3], uint32_t& worldFlags) const;
     // The world pass over the objects below this one (as a layer's walk, not
     // the object itself): updateWorldMatrix for every object marked moved
     // (markWorldMoved) and everything below it; subtrees with nothing marked

@@ -1,7 +1,9 @@
 #include "engine/display/LayerFrameStore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "WorldMarksCheck.h"
 #include "engine/core/os/Log.h"
@@ -14,7 +16,6 @@
 
 namespace keld {
 
-uint64_t LayerFrameStore::threadGeneration_ = 1;
 bool LayerFrameStore::packedWalks_ = true;
 bool LayerFrameStore::skipsCulledVisits_ = true;
 uint64_t LayerFrameStore::slotGenerationCounter_ = 0;
@@ -77,8 +78,78 @@ constexpr int32_t kRecordLookAhead = 2;
 
 }  // namespace
 
+LayerFrameStore::~LayerFrameStore() {
+    for (Object3D* holder : slotHolders_) {
+        if (holder) holder->takeBackWorldBlock();
+    }
+}
+
 void LayerFrameStore::sync(DisplayObject* root) {
-    if (!isCurrent(root)) rebuild(root);
+    if (root != root_ || wholeStale_) {
+        rebuild(root);
+    } else if (changedCount_ > 0) {
+        repackChanged();
+    }
+}
+
+void LayerFrameStore::noteThreadChanged(const DisplayObject* at) {
+    // Each layer's thread runs through the layers nested in it.
+    for (Layer* l = at->layer; l;) {
+        l->frameStore().noteChanged(at);
+        const DisplayObject* const above = l->parent;
+        l = above ? above->layer : nullptr;
+    }
+}
+
+void LayerFrameStore::noteChanged(const DisplayObject* at) {
+    ++changes_;
+    if (wholeStale_) return;
+    if (at == root_ || changedCount_ == kMaxChanged) {
+        wholeStale_ = true;
+        changedCount_ = 0;
+        return;
+    }
+    for (int32_t k = 0; k < changedCount_; ++k) {
+        if (changed_[size_t(k)] == at) return;
+    }
+    changed_[size_t(changedCount_++)] = at;
+}
+
+void LayerFrameStore::placeWorldBlock(DisplayObject* object) {
+    LayerFrameStore* const holder = object->worldBlockStore();
+    if (holder == this) return;
+    if (holder) holder->releaseWorldBlock(object);
+    if (freeSlots_.empty()) {
+        // A new chunk; the free list can hold every slot, so giving slots
+        // back never allocates.
+        const int32_t first = int32_t(blocks_.size()) * kChunkBlocks;
+        blocks_.push_back(std::make_unique<WorldBlock[]>(size_t(kChunkBlocks)));
+        slotHolders_.resize(size_t(first + kChunkBlocks), nullptr);
+        freeSlots_.reserve(slotHolders_.size());
+        for (int32_t slot = first + kChunkBlocks; slot-- > first;) freeSlots_.push_back(slot);
+    }
+    const int32_t slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    slotHolders_[size_t(slot)] = object;
+    ++blocksInUse_;
+    object->placeWorldBlock(this, slot, blocks_[size_t(slot) / kChunkBlocks][slot % kChunkBlocks].floats);
+}
+
+void LayerFrameStore::releaseWorldBlock(Object3D* object) {
+    if (object->worldBlockStore() != this) return;
+    const int32_t slot = object->worldBlockSlot();
+    object->takeBackWorldBlock();
+    slotHolders_[size_t(slot)] = nullptr;
+    freeSlots_.push_back(slot);
+    --blocksInUse_;
+}
+
+void LayerFrameStore::releaseWorldBlocks(DisplayObject* first) {
+    const DisplayObject* const last = first->visibleLast;
+    for (DisplayObject* n = first; n; n = n->visibleNext) {
+        if (LayerFrameStore* holder = n->worldBlockStore()) holder->releaseWorldBlock(n);
+        if (n == last) break;
+    }
 }
 
 void LayerFrameStore::freeCullSlots() {
@@ -151,6 +222,33 @@ bool LayerFrameStore::culledVisitHolds(const CulledVisit& visit, const DisplayOb
     return true;
 }
 
+void LayerFrameStore::packBelow(DisplayObject* top, int32_t topIndex) {
+    if (top->visibleLast == top) return;
+    // The open ancestors of the object being packed, innermost last: a
+    // range ends where the thread leaves it.
+    std::vector<int32_t>& open = openRanges_;
+    open.clear();
+    const DisplayObject* const last = top->visibleLast;
+    const DisplayObject* const root = root_;
+    for (DisplayObject* n = top->visibleNext; n; n = n->visibleNext) {
+        const int32_t index = int32_t(objects_.size());
+        while (!open.empty() && objects_[size_t(open.back())] != n->parent) {
+            ends_[size_t(open.back())] = index;
+            open.pop_back();
+        }
+        objects_.push_back(n);
+        parents_.push_back(open.empty() ? topIndex : open.back());
+        ends_.push_back(index + 1);
+        open.push_back(index);
+        // The objects of a layer nested in this one keep their blocks there.
+        if (n->layer == root) placeWorldBlock(n);
+        if (n == last) break;
+    }
+    const int32_t count = int32_t(objects_.size());
+    for (int32_t index : open) ends_[size_t(index)] = count;
+    open.clear();
+}
+
 void LayerFrameStore::rebuild(DisplayObject* root) {
     if (lastWalkUses_ * 2 < sides_.size()) freeCullSlots();
     objects_.clear();
@@ -158,30 +256,75 @@ void LayerFrameStore::rebuild(DisplayObject* root) {
     ends_.clear();
     culledVisits_.clear();
     root_ = root;
-    generation_ = threadGeneration_;
+    wholeStale_ = false;
+    changedCount_ = 0;
     ++rebuilds_;
-    if (root->visibleLast == root) return;
-    // The open ancestors of the object being packed, innermost last: a
-    // range ends where the thread leaves it.
-    std::vector<int32_t>& open = openRanges_;
-    open.clear();
-    const DisplayObject* const last = root->visibleLast;
-    for (DisplayObject* n = root->visibleNext; n; n = n->visibleNext) {
-        const int32_t index = int32_t(objects_.size());
-        while (!open.empty() && objects_[size_t(open.back())] != n->parent) {
-            ends_[size_t(open.back())] = index;
-            open.pop_back();
-        }
-        objects_.push_back(n);
-        parents_.push_back(open.empty() ? -1 : open.back());
-        ends_.push_back(index + 1);
-        open.push_back(index);
-        if (n == last) break;
-    }
-    const int32_t count = int32_t(objects_.size());
-    for (int32_t index : open) ends_[size_t(index)] = count;
-    open.clear();
+    ++wholeRebuilds_;
+    packBelow(root, -1);
     culledVisits_.resize(objects_.size());
+}
+
+void LayerFrameStore::repackChanged() {
+    // The changed objects still packed, outermost first; one inside another's
+    // range goes with it. An object not found was added since: the change
+    // that added it noted a range around it. Nothing is read through the
+    // pointers before they are found packed (a noted object may be gone).
+    std::vector<int32_t>& found = changedIndexes_;
+    found.clear();
+    const int32_t count = size();
+    const DisplayObject* const* const objects = objects_.data();
+    for (int32_t i = 0; i < count; ++i) {
+        for (int32_t k = 0; k < changedCount_; ++k) {
+            if (objects[i] == changed_[size_t(k)]) {
+                found.push_back(i);
+                break;
+            }
+        }
+    }
+    changedCount_ = 0;
+    if (lastWalkUses_ * 2 < sides_.size()) freeCullSlots();
+    // Ascending: keep those outside the last kept range.
+    size_t kept = 0;
+    for (size_t k = 0; k < found.size(); ++k) {
+        if (kept > 0 && found[k] < ends_[size_t(found[kept - 1])]) continue;
+        found[kept++] = found[k];
+    }
+    found.resize(kept);
+    // From the last: a range packed again moves only what follows it.
+    for (size_t k = found.size(); k-- > 0;) repackRange(found[k]);
+    ++rebuilds_;
+}
+
+void LayerFrameStore::repackRange(int32_t index) {
+    DisplayObject* const top = objects_[size_t(index)];
+    const int32_t oldEnd = ends_[size_t(index)];
+    const int32_t oldCount = size();
+    // The tail after the range moves aside; the range is packed at the end
+    // of what stays before it, then the tail goes back after it.
+    rangeObjects_.assign(objects_.begin() + oldEnd, objects_.end());
+    rangeParents_.assign(parents_.begin() + oldEnd, parents_.end());
+    rangeEnds_.assign(ends_.begin() + oldEnd, ends_.end());
+    objects_.resize(size_t(index + 1));
+    parents_.resize(size_t(index + 1));
+    ends_.resize(size_t(index + 1));
+    packBelow(top, index);
+    const int32_t newEnd = size();
+    const int32_t delta = newEnd - oldEnd;
+    ends_[size_t(index)] = newEnd;
+    objects_.insert(objects_.end(), rangeObjects_.begin(), rangeObjects_.end());
+    for (int32_t p : rangeParents_) parents_.push_back(p >= oldEnd ? p + delta : p);
+    for (int32_t e : rangeEnds_) ends_.push_back(e + delta);
+    // The ranges around it end as much later.
+    for (int32_t a = parents_[size_t(index)]; a >= 0; a = parents_[size_t(a)]) ends_[size_t(a)] += delta;
+    // What a culled visit read, per index: the tail's moves with it, the
+    // range's is dropped.
+    if (delta > 0) {
+        culledVisits_.insert(culledVisits_.begin() + oldEnd, size_t(delta), CulledVisit());
+    } else if (delta < 0) {
+        culledVisits_.erase(culledVisits_.begin() + newEnd, culledVisits_.begin() + oldEnd);
+    }
+    std::fill(culledVisits_.begin() + index + 1, culledVisits_.begin() + newEnd, CulledVisit());
+    (void)oldCount;
 }
 
 void LayerFrameStore::makeRange(int32_t first, int32_t end) {
@@ -236,7 +379,7 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
     const int32_t outerVisiting = visiting_;
     const bool outer = DisplayObject::worldPassMadeMatrices;
     DisplayObject::worldPassMadeMatrices = true;
-    const uint64_t generation = threadGeneration_;
+    const uint64_t changes = changes_;
     const int32_t count = size();
     DisplayObject* const* const objects = objects_.data();
     const int32_t* const ends = ends_.data();
@@ -267,7 +410,7 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
             const bool visited = visitInPackedWalk(o);
             visiting_ = -1;
             if (visited != enter || o->cullFrame != skippedFrame || o->culledThisFrame != skippedCulled ||
-                threadGeneration_ != generation) {
+                changes_ != changes) {
                 KELD_LOG_ERROR("a %s's visit skipped as culled did more than cull it", o->getClassName().c_str());
                 std::abort();
             }
@@ -278,7 +421,7 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
         visiting_ = i;
         const bool enter = visitInPackedWalk(o);
         visiting_ = -1;
-        if (threadGeneration_ != generation) {
+        if (changes_ != changes) {
             // A visit changed a thread: the packed order is stale, the rest
             // of the walk follows the links as they are now.
             DisplayObject* const next = enter ? o->visibleNext : o->visibleLast->visibleNext;
@@ -335,6 +478,16 @@ std::string LayerFrameStore::mismatch(const DisplayObject* root) const {
                               end);
                 return text;
             }
+            // The layer's own objects keep their blocks here, in their slots.
+            const bool own = n->layer == root;
+            const int32_t slot = n->worldBlockSlot();
+            if (own ? n->worldBlockStore() != this || slotHolders_[size_t(slot)] != n ||
+                          n->worldMatrix() != worldBlock(slot)
+                    : n->worldBlockStore() == this) {
+                std::snprintf(text, sizeof text, "entry %d: its world block is not %s", index,
+                              own ? "in its slot of the store" : "outside the store");
+                return text;
+            }
             if (n == last) {
                 ++index;
                 break;
@@ -344,6 +497,36 @@ std::string LayerFrameStore::mismatch(const DisplayObject* root) const {
     if (index != size()) {
         std::snprintf(text, sizeof text, "%d entries for a thread of %d objects", size(), index);
         return text;
+    }
+    return std::string();
+}
+
+std::string LayerFrameStore::matrixMismatch(const DisplayObject* root) const {
+    if (!isCurrent(root)) return std::string();
+    constexpr uint8_t kMarked = kWorldMoved | kWorldMadeEachPass;
+    constexpr uint32_t kMatrixFlags = kFlagPivot | kFlagHasChildren | kFlagBillboard | kFlagLocalTransform |
+                                      kFlagUnitScale | kFlagPivotAppliesToChildren | kFlagCustomMatrix;
+    for (int32_t i = 0; i < size(); ++i) {
+        const DisplayObject* const n = objects_[size_t(i)];
+        // Made again at the next pass, or written without a mark (which the
+        // marks' own check reports).
+        const DisplayObject* const p = n->parent;
+        if ((n->worldMarks & kMarked) || n->worldInputsStale(p ? p->worldStamp : 0, kMatrixFlags)) continue;
+        // The lanes the arithmetic leaves (the fourth row, but for a custom
+        // matrix) as they are.
+        float w[16];
+        std::memcpy(w, n->worldMatrix(), sizeof w);
+        float anchor[3];
+        uint32_t made = n->flags;
+        n->makeWorldMatrix(w, anchor, made);
+        const bool sameFlag = ((made ^ n->flags) & kFlagWorldNotIdentity) == 0;
+        if (!sameFlag || std::memcmp(w, n->worldMatrix(), sizeof w) != 0 ||
+            std::memcmp(anchor, n->childAnchor, sizeof anchor) != 0) {
+            char text[160];
+            std::snprintf(text, sizeof text, "entry %d: its world matrix (x %g) is not what its inputs make (x %g)", i,
+                          double(n->worldMatrix()[12]), double(w[12]));
+            return text;
+        }
     }
     return std::string();
 }

@@ -4,23 +4,37 @@
 // index and the end of its visible range.
 // The world pass and the render walk run over these arrays by index instead
 // of following the objects' links, so the objects they read are known ahead
-// and loaded early. Any change of any visible thread (add, remove, reorder,
-// show, hide) makes the packed order stale; it is made again from the thread
-// at the next pass, reusing its memory.
+// and loaded early. The world blocks (matrix and normal rows) of the objects
+// the layer owns live in the store's slots, claimed as they are packed and
+// given back as they leave the thread, so the pass writes and the walk reads
+// them from a few dense pages. A change of a visible thread (add, remove,
+// reorder, show, hide) makes only the range of the object it happened under
+// stale: that range is packed again from the thread at the next pass, the
+// rest kept; a change under the layer itself packs it all again, reusing the
+// memory.
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace keld {
 
 class DisplayObject;
+class Object3D;
 
 class LayerFrameStore {
 public:
+    LayerFrameStore() = default;
+    LayerFrameStore(const LayerFrameStore&) = delete;
+    LayerFrameStore& operator=(const LayerFrameStore&) = delete;
+    // Objects still holding a slot get their blocks back.
+    ~LayerFrameStore();
+
     // True when the packed order is the root's visible thread as it is now.
-    bool isCurrent(const DisplayObject* root) const { return root == root_ && generation_ == threadGeneration_; }
-    // Packs the root's visible thread again when it changed since.
+    bool isCurrent(const DisplayObject* root) const { return root == root_ && !wholeStale_ && changedCount_ == 0; }
+    // Packs again what changed of the root's visible thread since.
     void sync(DisplayObject* root);
     // The world pass over the packed order: every object marked moved (or
     // made by every pass) and everything in its visible range made again,
@@ -39,8 +53,23 @@ public:
     int32_t parentIndex(int32_t index) const { return parents_[size_t(index)]; }
     // One past the last object of the index's visible range.
     int32_t rangeEnd(int32_t index) const { return ends_[size_t(index)]; }
-    // How often the packed order was made (tests and benchmarks).
+    // How often the packed order was made again, whole or a range of it;
+    // and how often whole (tests and benchmarks).
     uint64_t rebuildCount() const { return rebuilds_; }
+    uint64_t wholeRebuildCount() const { return wholeRebuilds_; }
+    // Changes of the root's threads since the store was made.
+    uint64_t changeCount() const { return changes_; }
+
+    // --- World blocks -------------------------------------------------------
+    // Slots in use, and the block of a slot.
+    int32_t worldBlocksInUse() const { return blocksInUse_; }
+    const float* worldBlock(int32_t slot) const { return blocks_[size_t(slot) / kChunkBlocks][slot % kChunkBlocks].floats; }
+    // The object's block back into the object, its slot free again.
+    void releaseWorldBlock(Object3D* object);
+    // Every object of the visible range from `first` (itself and what its
+    // visible range holds) takes its block back from the store holding it:
+    // called as the range leaves a thread.
+    static void releaseWorldBlocks(DisplayObject* first);
 
     // --- Cull spheres -------------------------------------------------------
     // Drawables keep their world-space cull spheres in slots of the store;
@@ -95,11 +124,18 @@ public:
     static void setSkipsCulledVisits(bool on) { skipsCulledVisits_ = on; }
 
     // Empty when the packed order matches the root's visible thread and
-    // every object's parent and range; otherwise what differs first.
+    // every object's parent, range and world block; otherwise what differs
+    // first.
     std::string mismatch(const DisplayObject* root) const;
+    // Empty when every packed object not marked for the next pass, and
+    // whose inputs are the ones it was last made from, holds the matrix its
+    // inputs and its parent's block make; otherwise the first that does not.
+    std::string matrixMismatch(const DisplayObject* root) const;
 
-    // Called by every change of a visible thread.
-    static void noteThreadChanged() { ++threadGeneration_; }
+    // Called by every change of a visible thread, with the object whose
+    // visible range changed (the parent of what was added, removed, shown or
+    // hidden): every layer above it notes its range stale.
+    static void noteThreadChanged(const DisplayObject* at);
 
     // On (the default), layers walk their packed thread; off, they follow
     // the objects' links as any other root does. Benchmarks compare the two
@@ -108,7 +144,16 @@ public:
     static void setPackedWalks(bool on) { packedWalks_ = on; }
 
 private:
+    void noteChanged(const DisplayObject* at);
     void rebuild(DisplayObject* root);
+    // Packs the range of the object at `index` again from its thread.
+    void repackRange(int32_t index);
+    void repackChanged();
+    // Appends the visible range below `top` (not top itself, at `topIndex`)
+    // to the packed arrays.
+    void packBelow(DisplayObject* top, int32_t topIndex);
+    // Gives the object a slot of this store unless it has one.
+    void placeWorldBlock(DisplayObject* object);
     // Makes the world matrices of [first, end) in order.
     void makeRange(int32_t first, int32_t end);
 
@@ -117,6 +162,13 @@ private:
     void freeCullSlots();
 
     static constexpr size_t kSphereFloats = 5;
+    static constexpr int32_t kChunkBlocks = 256;
+    static constexpr int32_t kMaxChanged = 16;
+
+    // Two cache lines a slot: the 28-float block, four floats spare.
+    struct alignas(64) WorldBlock {
+        float floats[32];
+    };
 
     // What a wholly culled visit read, per packed index.
     struct CulledVisit {
@@ -151,10 +203,23 @@ private:
     size_t lastWalkUses_ = 0;
     bool sidesValid_ = false;
     const DisplayObject* root_ = nullptr;
-    uint64_t generation_ = 0;
+    // The objects whose ranges changed since the last packing (with
+    // wholeStale_ when there were more, or the root's own range changed).
+    std::array<const DisplayObject*, kMaxChanged> changed_{};
+    int32_t changedCount_ = 0;
+    bool wholeStale_ = true;
+    uint64_t changes_ = 0;
     uint64_t rebuilds_ = 0;
-    // Starts above every store's, so a new store packs at its first pass.
-    static uint64_t threadGeneration_;
+    uint64_t wholeRebuilds_ = 0;
+    // The range being packed again (kept for its memory).
+    std::vector<DisplayObject*> rangeObjects_;
+    std::vector<int32_t> rangeParents_, rangeEnds_;
+    std::vector<int32_t> changedIndexes_;
+    // World block slots, in chunks that never move; who holds each slot.
+    std::vector<std::unique_ptr<WorldBlock[]>> blocks_;
+    std::vector<Object3D*> slotHolders_;
+    std::vector<int32_t> freeSlots_;
+    int32_t blocksInUse_ = 0;
     // Slot generations are unique across stores: a slot claimed in one
     // layer is never taken for one of another.
     static uint64_t slotGenerationCounter_;

@@ -7,6 +7,7 @@
 #include "engine/data/Data.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Layer.h"
+#include "engine/display/LayerFrameStore.h"
 
 namespace keld {
 
@@ -34,7 +35,10 @@ Object3D::Object3D() {
     invalidationTarget = this;
 }
 
-Object3D::~Object3D() = default;
+Object3D::~Object3D() {
+    // Left its threads first, so normally back home already.
+    if (worldStore_) worldStore_->releaseWorldBlock(this);
+}
 
 void Object3D::queueRotation() {
     if (invalidationTarget) rotationInvalidatedObjects.append(invalidationTarget);

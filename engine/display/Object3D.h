@@ -18,6 +18,7 @@
 namespace keld {
 
 class DisplayObject;
+class LayerFrameStore;
 
 // Bits of Object3D::flags.
 enum Object3DFlags : uint32_t {
@@ -113,9 +114,30 @@ public:
 
     // World matrix (column-major 4 x 4) followed by the three normal rows the
     // renderer writes: one 28-float block.
-    float* worldMatrix() { return transform_; }
-    const float* worldMatrix() const { return transform_; }
-    float* normalRows() { return transform_ + 16; }
+    // The block lies in the object or, while a layer's packed thread holds
+    // the object, in that layer's store beside its neighbours' blocks.
+    float* worldMatrix() { return world_; }
+    const float* worldMatrix() const { return world_; }
+    float* normalRows() { return world_ + 16; }
+    static constexpr int kWorldBlockFloats = 28;
+
+    // The store whose slot holds the block (null: the object's own).
+    LayerFrameStore* worldBlockStore() const { return worldStore_; }
+    int32_t worldBlockSlot() const { return worldSlot_; }
+    // Moves the block into a store's slot (the store's side of packing).
+    void placeWorldBlock(LayerFrameStore* store, int32_t slot, float* block) {
+        std::memcpy(block, world_, sizeof transform_);
+        world_ = block;
+        worldStore_ = store;
+        worldSlot_ = slot;
+    }
+    // Moves the block back into the object (the store's side of leaving).
+    void takeBackWorldBlock() {
+        std::memcpy(transform_, world_, sizeof transform_);
+        world_ = transform_;
+        worldStore_ = nullptr;
+        worldSlot_ = -1;
+    }
 
     // Queues the invalidation target on the rotation or the cumulative list.
     void queueRotation();
@@ -212,8 +234,11 @@ private:
     uint64_t parentStampSeen_ = ~uint64_t(0);
     uint32_t worldFlagsSeen_ = ~0u;
     float worldInputsSeen_[kWorldInputCount] = {};
-    float transform_[28] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
-                            1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    float* world_ = transform_;
+    LayerFrameStore* worldStore_ = nullptr;
+    int32_t worldSlot_ = -1;
+    float transform_[kWorldBlockFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
+                                           1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     static uint64_t worldStampCounter_;
 
 public:

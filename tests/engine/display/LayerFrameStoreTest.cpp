@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -85,6 +86,13 @@ protected:
             if (n == layer->visibleLast) break;
         }
         EXPECT_GT(checked, 0);
+        // The packed objects hold their blocks in the store (mismatch checks
+        // each); every other object holds its own.
+        const LayerFrameStore& store = layer->frameStore();
+        int held = 0;
+        for (DisplayObject* o : objects) held += o->worldBlockStore() != nullptr;
+        EXPECT_EQ(held, store.size()) << when;
+        EXPECT_EQ(store.worldBlocksInUse(), store.size()) << when;
     }
 };
 
@@ -204,6 +212,9 @@ TEST_F(LayerFrameStoreTest, RandomChangesMatchATreeMadeAgainEachFrame) {
         expectMatchesTwins(frame % 2 ? "after a render walk" : "after a world pass");
         if (HasFatalFailure()) return;
     }
+    // Some frames changed only ranges below objects: packed alone.
+    const LayerFrameStore& store = layer->frameStore();
+    EXPECT_GT(store.rebuildCount(), store.wholeRebuildCount());
 }
 
 // A hidden subtree keeps the matrices it had; one moved while hidden (or
@@ -328,6 +339,177 @@ TEST_F(LayerFrameStoreTest, SteadyFramesKeepThePackedOrder) {
     EXPECT_EQ(store.size(), 2);
     EXPECT_EQ(store.rangeEnd(0), 1);
     EXPECT_EQ(store.mismatch(layer), "");
+}
+
+// A change of a thread packs again only the range of the object it
+// happened under (or all of it, under the layer itself or past the changes
+// noted); the blocks of the objects packed before stay in their slots.
+TEST_F(LayerFrameStoreTest, AChangePacksOnlyTheRangeItHappenedIn) {
+    // layer: a (a1 (a1x), a2), b (b1, b2), c; h hidden below b.
+    struct Tree {
+        DisplayObject *a, *a1, *a1x, *a2, *b, *b1, *b2, *c, *h;
+    };
+    using Maker = std::function<DisplayObject*(DisplayObject*)>;
+    struct Case {
+        const char* name;
+        // make(parent): a new object below the parent.
+        void (*change)(const Maker& make, Layer* layer, const Tree&);
+        int ranges;  // ranges packed again; 0: the whole thread
+    };
+    const Case cases[] = {
+        {"a child added below a leaf", [](const Maker& make, Layer*, const Tree& x) { make(x.a1x); }, 1},
+        {"a leaf hidden", [](const Maker&, Layer*, const Tree& x) { x.b1->setVisible(0); }, 1},
+        {"a hidden leaf shown", [](const Maker&, Layer*, const Tree& x) { x.h->setVisible(1); }, 1},
+        {"a subtree removed", [](const Maker&, Layer*, const Tree& x) { x.a1->removeFromParent(); }, 1},
+        {"children reordered", [](const Maker&, Layer*, const Tree& x) { x.b->setChildIndex(x.b2, 0); }, 1},
+        {"moved to another parent", [](const Maker&, Layer*, const Tree& x) { x.a1->addChild(x.b2); }, 2},
+        {"moved into a range noted", [](const Maker&, Layer*, const Tree& x) {
+             x.a1->addChild(x.b1);
+             x.a->addChild(x.b2);
+         }, 2},
+        {"children cut", [](const Maker&, Layer*, const Tree& x) { x.b->removeAllChildren(); }, 1},
+        {"a child of the layer hidden", [](const Maker&, Layer*, const Tree& x) { x.c->setVisible(0); }, 0},
+        {"a child added to the layer", [](const Maker& make, Layer* layer, const Tree&) { make(layer); }, 0},
+        {"more ranges than are noted", [](const Maker& make, Layer*, const Tree& x) {
+             DisplayObject* leaves[20];
+             for (DisplayObject*& leaf : leaves) leaf = make(x.a1x);
+             for (DisplayObject* leaf : leaves) make(leaf);
+         }, 0},
+    };
+    for (const Case& c : cases) {
+        layer = own(new Layer());
+        Tree x{};
+        x.a = make(layer);
+        x.a1 = make(x.a);
+        x.a1x = make(x.a1);
+        x.a2 = make(x.a);
+        x.b = make(layer);
+        x.b1 = make(x.b);
+        x.h = make(x.b);
+        x.b2 = make(x.b);
+        x.c = make(layer);
+        x.h->setVisible(0);
+        x.c->setPosition(3, 0, 0);
+        layer->updateWorldMatrices();
+        LayerFrameStore& store = layer->frameStore();
+        const uint64_t packed = store.rebuildCount(), whole = store.wholeRebuildCount();
+        const float* blockOfA = x.a->worldMatrix();
+        const float* blockOfC = x.c->worldMatrix();
+        EXPECT_EQ(x.c->worldBlockStore(), &store) << c.name;
+
+        c.change([this](DisplayObject* parent) { return make(parent); }, layer, x);
+        EXPECT_FALSE(store.isCurrent(layer)) << c.name;
+        x.c->setPosition(4, 0, 0);
+        layer->updateWorldMatrices();
+        EXPECT_EQ(store.mismatch(layer), "") << c.name;
+        EXPECT_EQ(store.matrixMismatch(layer), "") << c.name;
+        EXPECT_EQ(store.rebuildCount(), packed + 1) << c.name;
+        EXPECT_EQ(store.wholeRebuildCount(), whole + (c.ranges == 0)) << c.name;
+        EXPECT_EQ(store.worldBlocksInUse(), store.size()) << c.name;
+        EXPECT_EQ(x.a->worldMatrix(), blockOfA) << c.name << ": a block stays in its slot";
+        if (x.c->worldBlockStore()) {
+            EXPECT_EQ(x.c->worldMatrix(), blockOfC) << c.name;
+            EXPECT_EQ(x.c->worldMatrix()[12], 4.0f) << c.name;
+        }
+        layer->updateWorldMatrices();
+        EXPECT_EQ(store.rebuildCount(), packed + 1) << c.name << ": the next pass packs nothing";
+    }
+}
+
+// A block goes back into its object as the object leaves the thread, with
+// the matrix it had; one shown again, or moved to another layer, is packed
+// into that layer's store at its next pass.
+TEST_F(LayerFrameStoreTest, WorldBlocksFollowTheirObjectsInAndOut) {
+    DisplayObject* a = make(layer);
+    DisplayObject* b = make(a);
+    a->setPosition(1, 2, 3);
+    b->setPosition(10, 0, 0);
+    layer->updateWorldMatrices();
+    const LayerFrameStore& store = layer->frameStore();
+    ASSERT_EQ(b->worldBlockStore(), &store);
+    EXPECT_EQ(b->worldMatrix(), store.worldBlock(b->worldBlockSlot()));
+    EXPECT_EQ(b->worldMatrix()[12], 11.0f);
+
+    struct Step {
+        const char* name;
+        void (*leave)(DisplayObject* a, Layer* layer);
+        void (*back)(DisplayObject* a, Layer* layer);
+    };
+    const Step steps[] = {
+        {"hidden", [](DisplayObject* o, Layer*) { o->setVisible(0); },
+         [](DisplayObject* o, Layer*) { o->setVisible(1); }},
+        {"removed", [](DisplayObject* o, Layer*) { o->removeFromParent(); },
+         [](DisplayObject* o, Layer* l) { l->addChild(o); }},
+        {"its parent's children cut", [](DisplayObject*, Layer* l) { l->removeAllChildren(); },
+         [](DisplayObject* o, Layer* l) { l->addChild(o); }},
+    };
+    for (const Step& step : steps) {
+        step.leave(a, layer);
+        for (DisplayObject* o : {a, b}) {
+            EXPECT_EQ(o->worldBlockStore(), nullptr) << step.name;
+            EXPECT_EQ(o->worldBlockSlot(), -1) << step.name;
+        }
+        EXPECT_EQ(store.worldBlocksInUse(), 0) << step.name;
+        EXPECT_EQ(a->worldMatrix()[12], 1.0f) << step.name;
+        EXPECT_EQ(b->worldMatrix()[12], 11.0f) << step.name;
+        EXPECT_EQ(b->worldMatrix()[13], 2.0f) << step.name;
+        step.back(a, layer);
+        layer->updateWorldMatrices();
+        EXPECT_EQ(b->worldBlockStore(), &store) << step.name;
+        EXPECT_EQ(store.worldBlocksInUse(), 2) << step.name;
+        EXPECT_EQ(b->worldMatrix()[12], 11.0f) << step.name;
+    }
+
+    // To another layer: out of this store at once, into the other's at its pass.
+    Layer* other = own(new Layer());
+    other->addChild(a);
+    EXPECT_EQ(store.worldBlocksInUse(), 0);
+    EXPECT_EQ(b->worldBlockStore(), nullptr);
+    other->updateWorldMatrices();
+    EXPECT_EQ(b->worldBlockStore(), &other->frameStore());
+    EXPECT_EQ(other->frameStore().mismatch(other), "");
+
+    // A layer deleted before its children: they keep their matrices.
+    other->destroyChildrenOnDestruction = 0;
+    delete other;
+    EXPECT_EQ(a->parent, nullptr);
+    EXPECT_EQ(b->worldBlockStore(), nullptr);
+    EXPECT_EQ(b->worldMatrix()[12], 11.0f);
+}
+
+// The check after a pass finds a block that is not what its inputs make.
+TEST_F(LayerFrameStoreTest, TheMatrixCheckFindsABlockWrittenBehindThePass) {
+    DisplayObject* a = make(layer);
+    DisplayObject* b = make(a);
+    b->setPosition(5, 0, 0);
+    layer->updateWorldMatrices();
+    const LayerFrameStore& store = layer->frameStore();
+    EXPECT_EQ(store.matrixMismatch(layer), "");
+    b->worldMatrix()[13] = 1.0f;
+    EXPECT_NE(store.matrixMismatch(layer).find("entry 1"), std::string::npos);
+    b->worldMatrix()[13] = 0.0f;
+    b->childAnchor[0] = 7.0f;
+    EXPECT_NE(store.matrixMismatch(layer).find("entry 1"), std::string::npos);
+    b->childAnchor[0] = 5.0f;
+    EXPECT_EQ(store.matrixMismatch(layer), "");
+}
+
+// An object noted changed and deleted since lies inside its parent's range,
+// noted too: that range is packed again, the object never read.
+TEST_F(LayerFrameStoreTest, ANotedObjectDeletedSinceIsNotRead) {
+    DisplayObject* a = make(layer);
+    DisplayObject* x = make(a);
+    make(x);
+    DisplayObject* after = make(a);
+    layer->updateWorldMatrices();
+    const uint64_t whole = layer->frameStore().wholeRebuildCount();
+    make(x);
+    delete x;
+    layer->updateWorldMatrices();
+    EXPECT_EQ(layer->frameStore().wholeRebuildCount(), whole);
+    EXPECT_EQ(layer->frameStore().mismatch(layer), "");
+    EXPECT_EQ(layer->frameStore().size(), 2);
+    EXPECT_EQ(layer->frameStore().object(1), after);
 }
 
 }  // namespace
