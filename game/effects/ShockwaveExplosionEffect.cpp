@@ -52,7 +52,6 @@ int ShockwaveExplosionEffect::rimPuffCount(float last, float now, float s) {
 
 void ShockwaveExplosionEffect::trigger() {
     GameEffect::trigger();
-    lastCircumference = 0.0f;
     const float s = size;
     if (withSparks) addParticlesOfType(kSparkCount, kSpark);
     if (withPlumes) {
@@ -69,6 +68,8 @@ void ShockwaveExplosionEffect::trigger() {
     spinObject(tube_, spin);
     // The ring widens; its height is not scaled.
     tube_->setScale(0.1f, tube_->scaleY, 0.1f);
+    // The growth from here on makes the rim puffs.
+    lastCircumference = kTwoPi * ringRadius();
     animateObjectScale(tube_, 0, s, kExpandSeconds, kEaseStrongOut, 0.0f);
     animateObjectScale(tube_, 2, s, kExpandSeconds, kEaseStrongOut, 0.0f);
     tube_->alpha = 0.0f;
@@ -90,11 +91,15 @@ void ShockwaveExplosionEffect::beforeEnd() {
     const float c = kTwoPi * ringRadius();
     if (!(c - lastCircumference > kPuffSpacing * size)) return;
     // The first frame only records.
-    if (lastCircumference > 0.0f) {
-        const int n = rimPuffCount(lastCircumference, c, size);
-        for (int i = 0; i < n; ++i) addParticle(kRimPuff);
+    if (!(lastCircumference > 0.0f)) {
+        lastCircumference = c;
+        return;
     }
-    lastCircumference = c;
+    // What the cap holds back (and the part of a spacing) waits for the next
+    // frames, so the count follows the growth, not the frame rate.
+    const int n = rimPuffCount(lastCircumference, c, size);
+    for (int i = 0; i < n; ++i) addParticle(kRimPuff);
+    lastCircumference += float(n) * kPuffSpacing * size;
 }
 
 Particle* ShockwaveExplosionEffect::addParticle(int type) {

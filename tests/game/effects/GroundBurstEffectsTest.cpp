@@ -125,7 +125,8 @@ TEST_F(GroundBurstEffectsTest, DirtColourKeepsTheSecondEqualAndDarkensTheClouds)
         if (c.ownSecond) e->setColor2(200, 100, 250, 0.5f);
         const Vector3 second = e->color2;
         e->play(0.0f);
-        const TypeCensus& clouds = particleCensus(*e).of(Dirt::kDustCloud);
+        const ParticleCensus cloudsCensus = particleCensus(*e);
+        const TypeCensus& clouds = cloudsCensus.of(Dirt::kDustCloud);
         EXPECT_GE(clouds.red.min, std::floor(second.x * c.minFactor) - 1.0f);
         EXPECT_LE(clouds.red.max, second.x * c.maxFactor);
         EXPECT_GE(clouds.blue.min, std::floor(second.z * c.minFactor) - 1.0f);
@@ -198,7 +199,8 @@ TEST_F(GroundBurstEffectsTest, WaitingSnowCloudsStayUntilTheirStart) {
         if (p->type == Snow::kCloud) p->userData[0] = 1.0f;
     }
     kit().stepFrames(25);
-    const TypeCensus& clouds = particleCensus(*e).of(Snow::kCloud);
+    const ParticleCensus cloudsCensus = particleCensus(*e);
+        const TypeCensus& clouds = cloudsCensus.of(Snow::kCloud);
     EXPECT_EQ(clouds.count, 12);
     EXPECT_EQ(clouds.alpha.max, 0.0f);
     EXPECT_EQ(clouds.speed.max, 0.0f);

@@ -77,7 +77,7 @@ TEST_F(ShockwaveEffectsTest, TheRingWidensToItsFullRadiusWithRimPuffsAndFades) {
     Particle* disc = ofType(*e, Shockwave::kGlowDisc).at(0);
     EXPECT_NEAR(disc->alpha, 1.0f, 1e-4f);
     step(32);  // 1.067 s
-    EXPECT_NEAR(tube->alpha, 0.2f, 0.05f);
+    EXPECT_NEAR(tube->alpha, 0.6f * (1.0f - 0.5f / 0.9f), 0.03f);
     step(36);  // 1.2 s
     EXPECT_NEAR(e->ringRadius(), 200.0f, 0.5f);
     EXPECT_NEAR(tube->scaleZ, 1.0f, 1e-3f);
@@ -91,6 +91,25 @@ TEST_F(ShockwaveEffectsTest, TheRingWidensToItsFullRadiusWithRimPuffsAndFades) {
         ++frames;
     }
     EXPECT_EQ(effect_.get(), nullptr);
+}
+
+TEST_F(ShockwaveEffectsTest, RimPuffsFollowTheGrowthNotTheFrameRate) {
+    for (float fps : {30.0f, 60.0f}) {
+        SCOPED_TRACE(fps);
+        useKit(fps);
+        Shockwave* e = burst(new Shockwave(1.0f));
+        e->withSparks = e->withPlumes = false;
+        e->play(0.0f);
+        int puffs = 0;
+        for (int f = 0; f < int(1.3f * fps); ++f) {
+            kit().stepFrames(1);
+            const int made = newPuffs(*e);
+            EXPECT_LE(made, 8);
+            puffs += made;
+        }
+        // (2 pi x 200 - the first frame's circumference) / 5.
+        EXPECT_NEAR(puffs, 226, 6);
+    }
 }
 
 TEST_F(ShockwaveEffectsTest, RimPuffsLieOnTheRing) {
@@ -202,19 +221,24 @@ TEST_F(ShockwaveEffectsTest, TheEnergySpherePopsBulgesAndVanishes) {
 }
 
 TEST_F(ShockwaveEffectsTest, PlumeOffsetsGrowWithTheSizeSquared) {
-    for (int kind = 0; kind < 2; ++kind) {
-        SCOPED_TRACE(kind);
-        GameEffect* e = kind == 0 ? static_cast<GameEffect*>(burst(new Shockwave(2.0f)))
-                                  : static_cast<GameEffect*>(burst(new Orb(2.0f)));
+    // Offsets reach 0.2 x the drawn width x S; the drawn width already holds
+    // S (the sphere's plumes shrink after the draw).
+    struct Case {
+        int kind;
+        float widestAtSizeOne;
+    };
+    for (const Case& c : {Case{0, 35.0f * 1.25f}, Case{1, 96.0f * 1.1f}}) {
+        SCOPED_TRACE(c.kind);
+        const float s = 2.0f;
+        GameEffect* e = c.kind == 0 ? static_cast<GameEffect*>(burst(new Shockwave(s)))
+                                    : static_cast<GameEffect*>(burst(new Orb(s)));
         e->play(0.0f);
         float largest = 0.0f;
-        for (Particle* p : ofType(*e, kind == 0 ? int(Shockwave::kPlume) : int(Orb::kPlume))) {
-            for (float v : {p->x, p->y, p->z}) {
-                EXPECT_LE(std::fabs(v), 0.2f * p->width * 2.0f * 1.0001f);
-                largest = std::max(largest, std::fabs(v) / (0.2f * p->width));
-            }
+        for (Particle* p : ofType(*e, c.kind == 0 ? int(Shockwave::kPlume) : int(Orb::kPlume))) {
+            for (float v : {p->x, p->y, p->z}) largest = std::max(largest, std::fabs(v));
         }
-        EXPECT_GT(largest, 1.0f) << "beyond 0.2 x width: the offset holds S twice";
+        EXPECT_LE(largest, 0.2f * c.widestAtSizeOne * s * s);
+        EXPECT_GT(largest, 0.2f * c.widestAtSizeOne * s) << "beyond a bound that holds S once";
     }
 }
 

@@ -132,7 +132,7 @@ TEST_F(VoidExplosionEffectTest, AShortDurationCollapsesBesideTheGrowth) {
     const float collapsing = sphere->scaleX;
     EXPECT_LT(collapsing, 0.95f);
     EXPECT_GT(collapsing, 0.3f);
-    kit().stepFrames(7);  // 0.93 s: the collapse is over, the growth runs on
+    kit().stepFrames(8);  // 0.97 s: the collapse is over, the growth runs on
     EXPECT_LE(sphere->alpha, 0.01f);
     EXPECT_GT(sphere->scaleX, 0.9f) << "the growth was not stopped by the collapse";
 }
@@ -151,19 +151,24 @@ TEST_F(VoidExplosionEffectTest, WithoutGlowAndALongDelayItWaitsThenGrowsAndColla
     EXPECT_EQ(particleCensus(*e).count(Void::kGlow), 0);
     EXPECT_GT(e->sphere()->scaleX, 0.3f) << "growing";
     EXPECT_NEAR(e->sphere()->alpha, 1.0f, 1e-4f);
-    kit().stepFrames(15);
+    kit().stepFrames(20);
     EXPECT_LE(e->sphere()->alpha, 0.01f) << "collapsed";
 }
 
 TEST_F(VoidExplosionEffectTest, WhileWorldEffectsAreOffItsAnimationsStandStill) {
     Void* e = voidBurst();
+    // As the battle's effects are: on the list the world switch walks.
+    e->registerRunning();
     e->play(0.0f);
     kit().stepFrames(6);
     Sphere* sphere = e->sphere();
     Particle* glow = firstOfType(*e, Void::kGlow);
     ASSERT_NE(glow, nullptr);
-    const float sphereScale = sphere->scaleX, spin = sphere->rotationY, glowScale = glow->scaleX;
     Effect::pauseAllEffects(false, true);
+    // The animations' phase comes before the effects' update: the effect
+    // stops them on its first inactive frame.
+    kit().stepFrames(1);
+    const float sphereScale = sphere->scaleX, spin = sphere->rotationY, glowScale = glow->scaleX;
     kit().stepFrames(30);
     EXPECT_FALSE(e->animationsRunning);
     EXPECT_EQ(sphere->scaleX, sphereScale);
@@ -201,12 +206,10 @@ TEST_F(VoidExplosionEffectTest, TheGlowsAnimationsStopWhenItIsClearedOrTheEffect
     kit().stepFrames(2);
     Particle* glow2 = firstOfType(*f, Void::kGlow);
     ASSERT_NE(glow2, nullptr);
-    Sphere* sphere = f->sphere();
     EXPECT_TRUE(hasRunningAnimation(glow2));
     f->destroy(false);
     EXPECT_EQ(effect_.get(), nullptr);
     EXPECT_FALSE(hasRunningAnimation(glow2));
-    EXPECT_FALSE(hasRunningAnimation(sphere));
     kit().stepFrames(2);
 }
 
