@@ -3,7 +3,9 @@
 // tongues), the light burst, the shockwave (with and without sparks and
 // plumes) and the energy sphere, each at 0.2 and 0.9 s (the void at 0.5 and
 // 3.2 s, while it streams and as it collapses). Ten kinds in two bands of
-// five columns; each kind's two ages stand one behind the other.
+// five columns; each kind's two ages stand one behind the other. The page is
+// looked at after 2 s, so the void's collapse is shown by a void that holds
+// 1.2 s instead of 3 s, at 1.4 s: the phase of the default one at 3.2 s.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -41,6 +43,12 @@ E* shown(E* effect, Layer3D& layer, const Vector3& at, float lift = 0.0f) {
 
 Effect* voidBurst(Layer3D& layer, const Vector3& at) {
     return shown(new VoidExplosionEffect(kBurstVoidSize), layer, at, kBurstLift);
+}
+// Holds 1.8 s less than the default void: at 1.4 s it is where that one is at 3.2 s.
+Effect* shortVoid(Layer3D& layer, const Vector3& at) {
+    auto* e = new VoidExplosionEffect(kBurstVoidSize);
+    e->duration = 1.2f;
+    return shown(e, layer, at, kBurstLift);
 }
 Effect* dirtBurst(Layer3D& layer, const Vector3& at) {
     return shown(new DirtExplosionEffect(kBurstGroundSize), layer, at);
@@ -85,8 +93,11 @@ std::vector<EffectsStation> burstStations() {
         Effect* (*spawn)(Layer3D&, const Vector3&);
         float period;
         float ages[2];
+        // The later age's own spawn (null: the same).
+        Effect* (*lateSpawn)(Layer3D&, const Vector3&) = nullptr;
+        float lateAge = 0.0f;
     };
-    const Kind kinds[] = {{"void", &voidBurst, 4.0f, {0.5f, 3.2f}},
+    const Kind kinds[] = {{"void", &voidBurst, 4.0f, {0.5f, 3.2f}, &shortVoid, 1.4f},
                           {"dirt", &dirtBurst, 2.5f, {0.2f, 0.9f}},
                           {"dirt spikes", &dirtSpikes, 2.5f, {0.2f, 0.9f}},
                           {"snow", &snowBurst, 4.0f, {0.2f, 0.9f}},
@@ -107,6 +118,10 @@ std::vector<EffectsStation> burstStations() {
             s.spawn = kinds[k].spawn;
             s.period = kinds[k].period;
             s.ageAtFrame60 = kinds[k].ages[a];
+            if (a == 1 && kinds[k].lateSpawn) {
+                s.spawn = kinds[k].lateSpawn;
+                s.ageAtFrame60 = kinds[k].lateAge;
+            }
             stations.push_back(std::move(s));
         }
     }
