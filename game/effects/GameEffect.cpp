@@ -83,6 +83,7 @@ void GameEffect::updateSystem() {
     beginFrame();
     Effect::updateSystem();
     if (isFinished()) return;
+    beforeEnd();
     switch (end_) {
     case End::Burst:
     case End::SubObject:

@@ -9,6 +9,7 @@
 //
 //   burst       triggered and no particle left: finish
 //   sub-object  the same, once the class's animated sub-object has faded
+//               (beforeEnd's particles count in both)
 //   fade        the class begins its end itself (triggered cleared, a fade
 //               given); then it finishes on the first frame on which no
 //               particle kept alpha above 0 (allFaded survived the update)
@@ -67,6 +68,9 @@ protected:
 
     // Bookkeeping before the particles' update (elapsed time, counters).
     virtual void beginFrame() {}
+    // Right after the particles' update, before the end rule: what a frame
+    // emits that the end must count (a flake, a wisp, rim puffs).
+    virtual void beforeEnd() {}
     // What follows the update while the effect runs on: emission windows,
     // the beginning of a fade end.
     virtual void afterParticles() {}

@@ -10,7 +10,7 @@
 //   explosionParticles    4 x 4: fireball puff 0, billow 1, debris chunk 2,
 //                         glow 3, hot dot (embers, sparks, scorch) 4, plume 5,
 //                         soil plume 6, energy plume 7, light ray 8, flare 9,
-//                         streak 10, star 11, tube disc 12, glow disc 13,
+//                         streak 10, tube band 11, tube disc 12, glow disc 13,
 //                         round glow 14, shock ring 15
 //   environmentParticles  4 x 4: rain 0, splash 1, snowflake 4, mote 5, dust
 //                         6, wind streak 7, leaves 9-11
@@ -35,7 +35,7 @@ constexpr float kPi = 3.14159265f;
 
 enum class Shape {
     Puff, Glow, Spark, Flare, RoundGlow, Dust, Streak, Ring, RisingPuff, FlashLine, Debris, Star, None,
-    Fireball, Billow, Chunk, HotDot, Plume, SoilPlume, Wisp, Ray, Disc, Rain, Splash, Flake, Leaf, Halo, Glare,
+    Fireball, Billow, Chunk, HotDot, Plume, SoilPlume, Wisp, Ray, Disc, TubeBand, RimDisc, Rain, Splash, Flake, Leaf, Halo, Glare,
     Drop, Splat, VerticalStreak,
 };
 
@@ -116,6 +116,10 @@ float alphaOf(Shape shape, float x, float y, int seed) {
     case Shape::VerticalStreak: return clamp01(1.0f - std::fabs(x) * 4.0f) * clamp01(1.0f - std::fabs(y));
     // A flat disc with a soft rim.
     case Shape::Disc: return clamp01((0.95f - r) * 6.0f) * (0.5f + 0.5f * clamp01(1.0f - r));
+    // The shockwave's ring: a soft band across the tube's height.
+    case Shape::TubeBand: return clamp01(1.0f - std::fabs(y)) * (0.6f + 0.4f * lumps(x, y, seed));
+    // The disc under the ring: faint inside, bright toward its rim.
+    case Shape::RimDisc: return clamp01((0.95f - r) * 6.0f) * (0.15f + 0.85f * r * r);
     case Shape::Rain: return clamp01(1.0f - std::fabs(x) * 16.0f) * clamp01(1.0f - std::fabs(y) * 1.1f);
     case Shape::Splash: {
         const float crown = clamp01(1.0f - std::fabs(r - 0.5f) * 10.0f) * (y > 0.0f ? 0.4f : 1.0f);
@@ -230,8 +234,8 @@ int main(int argc, char** argv) {
                                        S::Flare, S::RoundGlow, S::Dust,   S::Streak,    S::Ring,      S::RisingPuff,
                                        S::FlashLine, S::Debris, S::Star,  S::None};
     const std::vector<Shape> explosion = {S::Fireball, S::Billow, S::Chunk,  S::Glow,   S::HotDot, S::Plume,
-                                          S::SoilPlume, S::Wisp,  S::Ray,    S::Flare,  S::Streak, S::Star,
-                                          S::Disc,     S::Disc,   S::RoundGlow, S::Ring};
+                                          S::SoilPlume, S::Wisp,  S::Ray,    S::Flare,  S::Streak, S::TubeBand,
+                                          S::RimDisc,  S::Disc,   S::RoundGlow, S::Ring};
     const std::vector<Shape> mixed = {S::Glow,   S::RoundGlow, S::Spark, S::Flare, S::Ring,   S::Ring,
                                       S::Glow,   S::Star,      S::Streak, S::FlashLine, S::Streak, S::Glow,
                                       S::Debris, S::Debris,    S::Dust,  S::Puff};

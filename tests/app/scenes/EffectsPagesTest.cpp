@@ -132,5 +132,31 @@ TEST_F(EffectsPages, TheFreshFireIsBrightestAndTheBlueBurstIsBlue) {
     }
 }
 
+TEST_F(EffectsPages, TheVoidIsDarkTheSnowPaleAndTheShockwaveCyan) {
+    const app::EffectsPage* page = app::findEffectsPage("bursts");
+    ASSERT_NE(page, nullptr);
+    Picture p;
+    ASSERT_TRUE(readPicture(std::string(folder_) + "effects_bursts.png", p));
+    readGround(p);
+    std::map<std::string, CellReading> cells;
+    for (const app::EffectsStation& s : page->stations) cells[s.label] = readCell(p, s);
+    ASSERT_EQ(cells.size(), 20u);
+    const int groundLow = lo_[0] + lo_[1] + lo_[2];
+    for (const char* dark : {"void 0.5 s", "void 3.2 s"}) EXPECT_LT(cells[dark].darkest, groundLow - 150) << dark;
+    for (const char* pale : {"snow 0.2 s", "snow 0.9 s"}) {
+        SCOPED_TRACE(pale);
+        const std::array<int, 3> rgb = cells[pale].brightestRgb;
+        EXPECT_GT(rgb[0] + rgb[1] + rgb[2], hi_[0] + hi_[1] + hi_[2] + 120);
+        EXPECT_LT(std::max({rgb[0], rgb[1], rgb[2]}) - std::min({rgb[0], rgb[1], rgb[2]}), 20) << "grey-white";
+    }
+    for (const char* dirt : {"dirt 0.2 s", "dirt spikes 0.9 s"}) {
+        const std::array<int64_t, 3> sum = cells[dirt].sum;
+        EXPECT_GT(sum[0], sum[2]) << dirt << ": brown";
+    }
+    const std::array<int64_t, 3> ring = cells["shockwave 0.9 s"].sum;
+    EXPECT_GT(ring[1], ring[0]);
+    EXPECT_GT(ring[2], ring[0]);
+}
+
 }  // namespace
 }  // namespace keld::testing
