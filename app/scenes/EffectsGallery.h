@@ -95,6 +95,8 @@ const std::vector<EffectsPage>& effectsPages();
 const EffectsPage* findEffectsPage(const std::string& name);
 // This pages and any later ones; idempotent.
 void registerEffectsPages();
+// The page "effects-shots" (EffectsShotsPage.cpp).
+void registerShotsPage();
 
 class EffectsGallery : public KeldApplication {
 public:

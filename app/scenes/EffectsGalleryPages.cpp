@@ -88,8 +88,10 @@ std::vector<EffectsStation> explosionStations() {
 }  // namespace
 
 void registerEffectsPages() {
-    if (findEffectsPage("explosions")) return;
-    registerEffectsPage("explosions", "fire explosions and spark bursts at 0.1, 0.5 and 1.5 s", explosionStations());
+    if (!findEffectsPage("explosions")) {
+        registerEffectsPage("explosions", "fire explosions and spark bursts at 0.1, 0.5 and 1.5 s", explosionStations());
+    }
+    registerShotsPage();
 }
 
 }  // namespace keld::app
