@@ -61,7 +61,43 @@ struct Station {
     Effect* (*spawn)(Layer3D&, const Vector3&);
 };
 
+// Rows: blood and gun smoke farthest, plain shots, then the shots with
+// lights nearest (their lights stay off the blood's cells).
 const Station kStations[] = {
+    {"bleed", kBloodPeriod, 0.3f,
+     [](Layer3D& l, const Vector3& at) -> Effect* {
+         BloodEffects* b = blood(l, gBloodLanding, true, false);
+         b->bleed(10, at.x, at.y + kBleedHeight, at.z, 4.0f, 190, 0, 0, 1.5f, -1.0f);
+         return b;
+     }},
+    {"bleed no landing", kBloodPeriod, 0.3f,
+     [](Layer3D& l, const Vector3& at) -> Effect* {
+         BloodEffects* b = blood(l, gBloodFalling, false, false);
+         b->bleed(10, at.x, at.y + kBleedHeight, at.z, 4.0f, 190, 0, 0, 1.5f, -1.0f);
+         return b;
+     }},
+    {"bleed ground", kBloodPeriod, 0.4f,
+     [](Layer3D& l, const Vector3& at) -> Effect* {
+         BloodEffects* b = blood(l, gBloodSprites, true, true);
+         b->bleed(10, at.x, at.y + kBleedHeight, at.z, 4.0f, 190, 0, 0, 1.5f, -1.0f);
+         return b;
+     }},
+    {"extra blood", kBloodPeriod, 0.1f,
+     [](Layer3D& l, const Vector3& at) -> Effect* {
+         auto* e = new ExtraBloodEffect(6.0f);
+         e->setPositionVec(Vector3{at.x, at.y + kBleedHeight, at.z});
+         e->play(0.0f);
+         l.addChild(e);
+         return e;
+     }},
+    {"musket smoke", kShotPeriod, 0.3f,
+     [](Layer3D& l, const Vector3& at) -> Effect* {
+         auto* e = new MusketSmokeEffect(-1, 1.0f, 0.0f, 0.0f, 30.0f, -1.0f);
+         e->setPositionVec(left(at));
+         e->play(0.0f);
+         l.addChild(e);
+         return e;
+     }},
     {"muzzle flash", kShotPeriod, 0.1f,
      [](Layer3D& l, const Vector3& at) -> Effect* {
          ShootingEffects* s = shots(l);
@@ -72,18 +108,6 @@ const Station kStations[] = {
      [](Layer3D& l, const Vector3& at) -> Effect* {
          ShootingEffects* s = shots(l);
          s->tracer(left(at), right(at), 35.0f, 40.0f, 8.0f, 0.2f);
-         return s;
-     }},
-    {"energy bolt", kShotPeriod, 0.1f,
-     [](Layer3D& l, const Vector3& at) -> Effect* {
-         ShootingEffects* s = shots(l);
-         s->energyBolt(left(at), right(at), 35.0f, 40.0f, 14.0f, 0.2f);
-         return s;
-     }},
-    {"orb bolt", kShotPeriod, 0.1f,
-     [](Layer3D& l, const Vector3& at) -> Effect* {
-         ShootingEffects* s = shots(l);
-         s->orbBolt(left(at), right(at), 35.0f, 40.0f, 10.0f, 0.2f);
          return s;
      }},
     {"fading beam", kShotPeriod, 0.1f,
@@ -104,6 +128,18 @@ const Station kStations[] = {
          s->slowFadeBeam(200, 120, 255, left(at), right(at), 10.0f, 1.0f, 0.3f);
          return s;
      }},
+    {"energy bolt", kShotPeriod, 0.1f,
+     [](Layer3D& l, const Vector3& at) -> Effect* {
+         ShootingEffects* s = shots(l);
+         s->energyBolt(left(at), right(at), 35.0f, 40.0f, 14.0f, 0.2f);
+         return s;
+     }},
+    {"orb bolt", kShotPeriod, 0.1f,
+     [](Layer3D& l, const Vector3& at) -> Effect* {
+         ShootingEffects* s = shots(l);
+         s->orbBolt(left(at), right(at), 35.0f, 40.0f, 10.0f, 0.2f);
+         return s;
+     }},
     {"travelling bolt", kShotPeriod, 0.2f,
      [](Layer3D& l, const Vector3& at) -> Effect* {
          ShootingEffects* s = shots(l);
@@ -121,40 +157,6 @@ const Station kStations[] = {
          ShootingEffects* s = shots(l);
          s->smokeBurst(255, 220, 150, 110, 110, 110, true, left(at), right(at), 90.0f, 40.0f);
          return s;
-     }},
-    {"musket smoke", kShotPeriod, 0.3f,
-     [](Layer3D& l, const Vector3& at) -> Effect* {
-         auto* e = new MusketSmokeEffect(-1, 1.0f, 0.0f, 0.0f, 30.0f, -1.0f);
-         e->setPositionVec(left(at));
-         e->play(0.0f);
-         l.addChild(e);
-         return e;
-     }},
-    {"bleed", kBloodPeriod, 0.3f,
-     [](Layer3D& l, const Vector3& at) -> Effect* {
-         BloodEffects* b = blood(l, gBloodLanding, true, false);
-         b->bleed(10, at.x, at.y + kBleedHeight, at.z, 4.0f, 190, 0, 0, 1.5f, -1.0f);
-         return b;
-     }},
-    {"bleed no landing", kBloodPeriod, 0.3f,
-     [](Layer3D& l, const Vector3& at) -> Effect* {
-         BloodEffects* b = blood(l, gBloodFalling, false, false);
-         b->bleed(10, at.x, at.y + kBleedHeight, at.z, 4.0f, 190, 0, 0, 1.5f, -1.0f);
-         return b;
-     }},
-    {"bleed ground", kBloodPeriod, 0.4f,
-     [](Layer3D& l, const Vector3& at) -> Effect* {
-         BloodEffects* b = blood(l, gBloodSprites, true, true);
-         b->bleed(10, at.x, at.y + kBleedHeight, at.z, 4.0f, 190, 0, 0, 1.5f, -1.0f);
-         return b;
-     }},
-    {"extra blood", kBloodPeriod, 0.2f,
-     [](Layer3D& l, const Vector3& at) -> Effect* {
-         auto* e = new ExtraBloodEffect(4.0f);
-         e->setPositionVec(Vector3{at.x, at.y + kBleedHeight, at.z});
-         e->play(0.0f);
-         l.addChild(e);
-         return e;
      }},
 };
 
