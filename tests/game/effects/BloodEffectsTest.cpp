@@ -188,6 +188,25 @@ TEST_F(BloodEffectsTest, GroundSpritesReplaceTheSplats) {
     EXPECT_FALSE(sprite) << "released once faded";
 }
 
+TEST_F(BloodEffectsTest, TheFlatSplatStopsGrowingTheSplashCollapses) {
+    blood()->landing = false;
+    blood()->setSplatParams(255, 0, 0, 0, 10, 0, 0, 0, 0, 3.0f);
+    Particle* flat = blood()->emitSplat(Splat::kFlatSplat, nullptr);
+    Particle* upright = blood()->emitSplat(Splat::kUprightSplash, nullptr);
+    EXPECT_FLOAT_EQ(flat->scaleRateX, 0.35f);
+    kit().stepFrames(8);
+    EXPECT_EQ(flat->scaleRateX, 0.0f) << "grown";
+    EXPECT_EQ(flat->scaleRateY, 0.0f);
+    const float grown = flat->scaleX;
+    EXPECT_LT(upright->scaleRateX, 0.0f) << "collapsing";
+    kit().stepFrames(4);
+    EXPECT_EQ(flat->scaleX, grown);
+    EXPECT_EQ(flat->alphaRate, 0.0f) << "held until 0.66 s";
+    kit().stepFrames(9);
+    EXPECT_LT(flat->alphaRate, 0.0f);
+    EXPECT_GE(upright->scaleX, 0.01f) << "never below 0.01";
+}
+
 TEST_F(BloodEffectsTest, ASprayWithoutDirectionIsThrownUp) {
     blood()->emitSpray(20, 0, 10, 0, 0, 0, 0, 5.0f, 3.0f, 200, 0, 0);
     std::vector<Particle*> drops = of(*blood(), Splat::kDirectedDrop);

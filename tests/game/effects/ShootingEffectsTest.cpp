@@ -375,6 +375,7 @@ TEST_F(ShootingEffectsTest, SmokeBurstStreakAndPuffsDriftInColour) {
         EXPECT_FLOAT_EQ(p->userData[2], 5.0f);
     }
     Particle* puff = of(*shots(), Shots::kSmokePuff)[0];
+    Particle* streak = of(*shots(), Shots::kSmokeStreak)[0];
     kit().stepFrames(2);
     EXPECT_EQ(puff->red, 235);
     EXPECT_EQ(puff->green, 200);
@@ -385,6 +386,17 @@ TEST_F(ShootingEffectsTest, SmokeBurstStreakAndPuffsDriftInColour) {
     EXPECT_EQ(red, 255 - 10 * 17);
     kit().stepFrames(3);
     EXPECT_EQ(puff->red, red);
+    EXPECT_EQ(puff->alphaRate, 0.1f) << "fading in until 0.75 s";
+    kit().stepFrames(1);
+    EXPECT_EQ(puff->alphaRate, -0.05f);
+    shots()->clearParticles();
+    shots()->smokeBurst(255, 200, 100, 55, 200, 200, true, kLeft, kRight, 100.0f, 20.0f);
+    streak = of(*shots(), Shots::kSmokeStreak)[0];
+    kit().stepFrames(8);
+    EXPECT_EQ(streak->alphaRate, 0.1f);
+    EXPECT_NEAR(streak->scaleY, 1.0f - 0.6f * std::pow(0.8f, 8.0f), 1e-4f) << "opening up";
+    kit().stepFrames(2);
+    EXPECT_EQ(streak->alphaRate, -0.03f) << "from 0.3 s";
     shots()->clearParticles();
     shots()->smokeBurst(255, 200, 100, 55, 200, 200, false, kLeft, kRight, 100.0f, 20.0f);
     EXPECT_EQ(shots()->getParticleCount(), 3) << "without the streak";
