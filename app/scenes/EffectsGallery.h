@@ -93,10 +93,12 @@ bool registerEffectsPage(const std::string& name, const std::string& summary, st
 // The registered pages, in registration order.
 const std::vector<EffectsPage>& effectsPages();
 const EffectsPage* findEffectsPage(const std::string& name);
-// This pages and any later ones; idempotent.
+// Every page of the gallery; idempotent.
 void registerEffectsPages();
 // The page "effects-bursts"; idempotent.
 void registerBurstsPage();
+// The page "effects-shots"; idempotent.
+void registerShotsPage();
 
 class EffectsGallery : public KeldApplication {
 public:

@@ -12,13 +12,13 @@
 
 #include "app/scenes/EffectsGallery.h"
 #include "engine/display/Layer3D.h"
-#include "game/effects/DirtExplosionEffect.h"
-#include "game/effects/EnergyExplosionEffect.h"
-#include "game/effects/EnergySphereExplosionEffect.h"
-#include "game/effects/LightBeamExplosionEffect.h"
-#include "game/effects/ShockwaveExplosionEffect.h"
-#include "game/effects/SnowExplosionEffect.h"
-#include "game/effects/VoidExplosionEffect.h"
+#include "game/effects/explosions/DirtExplosionEffect.h"
+#include "game/effects/explosions/EnergyExplosionEffect.h"
+#include "game/effects/explosions/EnergySphereExplosionEffect.h"
+#include "game/effects/explosions/LightBeamExplosionEffect.h"
+#include "game/effects/explosions/ShockwaveExplosionEffect.h"
+#include "game/effects/explosions/SnowExplosionEffect.h"
+#include "game/effects/explosions/VoidExplosionEffect.h"
 
 namespace keld::app {
 

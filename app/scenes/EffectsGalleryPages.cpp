@@ -7,8 +7,8 @@
 
 #include "app/scenes/EffectsGallery.h"
 #include "engine/display/Layer3D.h"
-#include "game/effects/ExplosionEffect.h"
-#include "game/effects/SparkExplosionEffect.h"
+#include "game/effects/explosions/ExplosionEffect.h"
+#include "game/effects/explosions/SparkExplosionEffect.h"
 
 namespace keld::app {
 
@@ -92,6 +92,7 @@ void registerEffectsPages() {
         registerEffectsPage("explosions", "fire explosions and spark bursts at 0.1, 0.5 and 1.5 s", explosionStations());
     }
     registerBurstsPage();
+    registerShotsPage();
 }
 
 }  // namespace keld::app

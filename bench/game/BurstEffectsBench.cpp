@@ -17,13 +17,13 @@
 #include "engine/files/BundleIndex.h"
 #include "engine/particles/ParticleModule.h"
 #include "engine/particles/ParticleSystem.h"
-#include "game/effects/DirtExplosionEffect.h"
-#include "game/effects/EnergyExplosionEffect.h"
-#include "game/effects/EnergySphereExplosionEffect.h"
-#include "game/effects/LightBeamExplosionEffect.h"
-#include "game/effects/ShockwaveExplosionEffect.h"
-#include "game/effects/SnowExplosionEffect.h"
-#include "game/effects/VoidExplosionEffect.h"
+#include "game/effects/explosions/DirtExplosionEffect.h"
+#include "game/effects/explosions/EnergyExplosionEffect.h"
+#include "game/effects/explosions/EnergySphereExplosionEffect.h"
+#include "game/effects/explosions/LightBeamExplosionEffect.h"
+#include "game/effects/explosions/ShockwaveExplosionEffect.h"
+#include "game/effects/explosions/SnowExplosionEffect.h"
+#include "game/effects/explosions/VoidExplosionEffect.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/core/os/FrameClock.h"
 #include "engine/particles/ParticleModule.h"
 #include "engine/particles/ParticleSystem.h"
-#include "game/effects/ExplosionEffect.h"
+#include "game/effects/explosions/ExplosionEffect.h"
 #include "bench/particles/ParticleBenchSupport.h"
 #include "engine/files/BundleIndex.h"
 

@@ -16,9 +16,13 @@
 //                         6, wind streak 7, leaves 9-11
 //   sunParticles          2 x 2: halo 0, small flare 1, glare 2, flare 3
 //   lightningParticles    2 x 2: dot 0, glow 1, streak 2, spark 3
-//   bloodParticles        3 x 3: drops 0-2, splats 3-8
-//   auraParticles, shootingParticles, projectileParticles
-//                         4 x 4 of glows, rings, streaks (cell 8 the streak
+//   bloodParticles        3 x 3 of 170: drop 0, splat 1, splashes 2-5, splats 6-8
+//   shootingParticles     4 x 4 of 64: tracer 0, beam 1, arcs 2-3, flash tongues
+//                         4-6, flash glow 7, smoke streak 8, smoke puff 9,
+//                         fading beam 10, bolt head 11, slow beam 12, bolt
+//                         body 13, orb 14
+//   projectileParticles   as auraParticles, with smoke puffs in cells 0-2
+//   auraParticles         4 x 4 of glows, rings, streaks (cell 8 the streak
 //                         the ribbon trail reads) and debris
 #include <algorithm>
 #include <cmath>
@@ -36,7 +40,7 @@ constexpr float kPi = 3.14159265f;
 enum class Shape {
     Puff, Glow, Spark, Flare, RoundGlow, Dust, Streak, Ring, RisingPuff, FlashLine, Debris, Star, None,
     Fireball, Billow, Chunk, HotDot, Plume, SoilPlume, Wisp, Ray, Disc, TubeBand, RimDisc, Rain, Splash, Flake, Leaf, Halo, Glare,
-    Drop, Splat, VerticalStreak,
+    Drop, Splat, VerticalStreak, Beam, Arc, FlashTongue, SmokeBand, Bolt, SplashBurst,
 };
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
@@ -147,6 +151,33 @@ float alphaOf(Shape shape, float x, float y, int seed) {
         const float w = 0.45f * clamp01((y + 0.9f) * 0.9f);
         return clamp01((w - std::fabs(x)) * 12.0f) * clamp01((0.85f - y) * 12.0f);
     }
+    // A full-length band with soft long edges: beams.
+    case Shape::Beam: return std::pow(clamp01(1.0f - std::fabs(y) * 2.2f), 1.5f) * clamp01((1.0f - std::fabs(x)) * 10.0f);
+    // A jagged bright line across the cell: an arc segment.
+    case Shape::Arc: {
+        const float zig = 0.35f * std::sin(x * 8.0f + float(seed) * 2.1f) * std::cos(x * 3.0f - float(seed));
+        return clamp01(1.0f - std::fabs(y - zig) * 9.0f) * clamp01((1.0f - std::fabs(x)) * 12.0f);
+    }
+    // A flame tongue lying along +x: wide at the muzzle (left), pointed ahead.
+    case Shape::FlashTongue: {
+        const float t = clamp01((x + 1.0f) * 0.5f);
+        const float half = 0.65f * std::pow(1.0f - t, 0.6f) * (0.8f + 0.2f * lumps(x, y, seed));
+        return clamp01((half - std::fabs(y)) * 6.0f) * clamp01(t * 8.0f);
+    }
+    // A soft lumpy smoke band along x.
+    case Shape::SmokeBand:
+        return clamp01(1.0f - std::fabs(y) * 1.8f) * clamp01((1.0f - std::fabs(x)) * 3.0f) * (0.5f + 0.5f * lumps(x, y, seed));
+    // An elongated glow with a hot core: bolt bodies and heads.
+    case Shape::Bolt: {
+        const float e = std::sqrt(x * x + y * y * 9.0f);
+        return clamp01(std::pow(clamp01(1.0f - e), 1.5f) + clamp01(1.0f - e * 3.0f));
+    }
+    // A crown of droplets thrown out from a centre: the blood splash.
+    case Shape::SplashBurst: {
+        const float spikes = std::pow(std::fabs(std::cos(angle * 3.5f + float(seed))), 6.0f);
+        const float edge = 0.35f + 0.5f * spikes;
+        return clamp01((edge - r) * 8.0f) * (0.7f + 0.3f * lumps(x, y, seed));
+    }
     case Shape::Splat: {
         const float edge = 0.5f + 0.2f * std::sin(angle * 9.0f + float(seed)) * std::cos(angle * 4.0f - float(seed));
         const float blot = clamp01((edge - r) * 12.0f);
@@ -244,17 +275,31 @@ int main(int argc, char** argv) {
                                             S::None,  S::None,   S::None, S::None};
     const std::vector<Shape> sun = {S::Halo, S::Flare, S::Glare, S::Star};
     const std::vector<Shape> lightning = {S::HotDot, S::Glow, S::VerticalStreak, S::Spark};
-    const std::vector<Shape> blood = {S::Drop, S::Drop, S::Drop, S::Splat, S::Splat, S::Splat, S::Splat, S::Splat, S::Splat};
+    // Drop 0, splat 1, splashes 2-5, more splats 6-8.
+    const std::vector<Shape> blood = {S::Drop,        S::Splat,       S::SplashBurst, S::SplashBurst, S::SplashBurst,
+                                      S::SplashBurst, S::Splat,       S::Splat,       S::Splat};
+    // Tracer 0, beam 1, arcs 2-3, flash tongues 4-6, flash glow 7, smoke
+    // streak 8, smoke puff 9, fading beam 10, bolt head 11, slow beam 12,
+    // bolt body 13, orb 14.
+    const std::vector<Shape> shooting = {S::Streak,      S::Beam,       S::Arc,       S::Arc,
+                                         S::FlashTongue, S::FlashTongue, S::FlashTongue, S::Glow,
+                                         S::SmokeBand,   S::Puff,       S::Beam,      S::Bolt,
+                                         S::Beam,        S::Bolt,       S::RoundGlow, S::None};
+    // Smoke puffs 0-2, then the mixed cells.
+    std::vector<Shape> projectile = mixed;
+    projectile[0] = projectile[1] = projectile[2] = S::Puff;
 
     bool ok = write(folder, "singleParticles", sheet(single, 4, 128), 512, 512);
     ok = write(folder, "explosionParticles", sheet(explosion, 4, 128), 512, 512) && ok;
-    for (const char* name : {"auraParticles", "shootingParticles", "projectileParticles"}) {
-        ok = write(folder, name, sheet(mixed, 4, 128), 512, 512) && ok;
-    }
+    ok = write(folder, "auraParticles", sheet(mixed, 4, 128), 512, 512) && ok;
+    // Drawn at 64 x 64 a cell.
+    ok = write(folder, "shootingParticles", sheet(shooting, 4, 64), 256, 256) && ok;
+    ok = write(folder, "projectileParticles", sheet(projectile, 4, 128), 512, 512) && ok;
     ok = write(folder, "environmentParticles", sheet(environment, 4, 128), 512, 512) && ok;
     ok = write(folder, "sunParticles", sheet(sun, 2, 128), 256, 256) && ok;
     ok = write(folder, "lightningParticles", sheet(lightning, 2, 32), 64, 64) && ok;
-    ok = write(folder, "bloodParticles", sheet(blood, 3, 128), 384, 384) && ok;
+    // Drawn at 170 x 170 a cell.
+    ok = write(folder, "bloodParticles", sheet(blood, 3, 170), 510, 510) && ok;
     ok = write(folder, "plasmaSphereBW", columnBands(128), 128, 128) && ok;
 
     // Single images.

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "game/effects/EnergyExplosionEffect.h"
-#include "game/effects/LightBeamExplosionEffect.h"
+#include "game/effects/explosions/EnergyExplosionEffect.h"
+#include "game/effects/explosions/LightBeamExplosionEffect.h"
 #include "support/EffectTestKit.h"
 
 namespace keld::testing {

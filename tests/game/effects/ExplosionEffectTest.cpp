@@ -10,7 +10,7 @@
 
 #include "engine/core/math/Random.h"
 #include "engine/particles/ParticleModule.h"
-#include "game/effects/ExplosionEffect.h"
+#include "game/effects/explosions/ExplosionEffect.h"
 #include "support/EffectTestKit.h"
 
 namespace keld::testing {

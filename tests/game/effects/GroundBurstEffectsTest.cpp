@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "game/effects/DirtExplosionEffect.h"
-#include "game/effects/SnowExplosionEffect.h"
+#include "game/effects/explosions/DirtExplosionEffect.h"
+#include "game/effects/explosions/SnowExplosionEffect.h"
 #include "support/EffectTestKit.h"
 
 namespace keld::testing {

@@ -11,8 +11,8 @@
 #include "engine/resources/texture/AtlasFrames.h"
 #include "engine/scene/primitive/Sphere.h"
 #include "engine/scene/primitive/Tube.h"
-#include "game/effects/EnergySphereExplosionEffect.h"
-#include "game/effects/ShockwaveExplosionEffect.h"
+#include "game/effects/explosions/EnergySphereExplosionEffect.h"
+#include "game/effects/explosions/ShockwaveExplosionEffect.h"
 #include "support/EffectTestKit.h"
 
 namespace keld::testing {

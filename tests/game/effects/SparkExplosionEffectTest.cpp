@@ -8,7 +8,7 @@
 
 #include "engine/core/math/Random.h"
 #include "engine/particles/ParticleModule.h"
-#include "game/effects/SparkExplosionEffect.h"
+#include "game/effects/explosions/SparkExplosionEffect.h"
 #include "support/EffectTestKit.h"
 
 namespace keld::testing {

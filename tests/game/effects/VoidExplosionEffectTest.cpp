@@ -9,7 +9,7 @@
 
 #include "engine/core/animation/AnimatorObject.h"
 #include "engine/scene/primitive/Sphere.h"
-#include "game/effects/VoidExplosionEffect.h"
+#include "game/effects/explosions/VoidExplosionEffect.h"
 #include "support/EffectTestKit.h"
 
 namespace keld::testing {

@@ -9,8 +9,8 @@
 #include "engine/core/alloc/AllocationCounter.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/particles/ParticleModule.h"
-#include "game/effects/ExplosionEffect.h"
-#include "game/effects/SparkExplosionEffect.h"
+#include "game/effects/explosions/ExplosionEffect.h"
+#include "game/effects/explosions/SparkExplosionEffect.h"
 #include "support/EffectTestKit.h"
 
 namespace keld::testing {

@@ -11,9 +11,9 @@
 #include "engine/files/BundleIndex.h"
 #include "engine/graphics/renderer/ScreenQueuesPass.h"
 #include "engine/resources/ResourceMesaSupport.h"
-#include "game/effects/DirtExplosionEffect.h"
-#include "game/effects/EnergyExplosionEffect.h"
-#include "game/effects/ShockwaveExplosionEffect.h"
+#include "game/effects/explosions/DirtExplosionEffect.h"
+#include "game/effects/explosions/EnergyExplosionEffect.h"
+#include "game/effects/explosions/ShockwaveExplosionEffect.h"
 #include "support/EffectTestKit.h"
 #include "support/TestArtifacts.h"
 

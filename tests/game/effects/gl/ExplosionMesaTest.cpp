@@ -11,7 +11,7 @@
 #include "engine/files/BundleIndex.h"
 #include "engine/graphics/renderer/ScreenQueuesPass.h"
 #include "engine/resources/ResourceMesaSupport.h"
-#include "game/effects/ExplosionEffect.h"
+#include "game/effects/explosions/ExplosionEffect.h"
 #include "support/EffectTestKit.h"
 #include "support/TestArtifacts.h"
 

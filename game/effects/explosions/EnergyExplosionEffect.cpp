@@ -1,9 +1,9 @@
-#include "game/effects/EnergyExplosionEffect.h"
+#include "game/effects/explosions/EnergyExplosionEffect.h"
 
 #include <algorithm>
 
 #include "engine/core/math/Random.h"
-#include "game/effects/EnergyPlumeColumn.h"
+#include "game/effects/explosions/EnergyPlumeColumn.h"
 
 namespace keld {
 

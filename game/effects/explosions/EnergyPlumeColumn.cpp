@@ -1,4 +1,4 @@
-#include "game/effects/EnergyPlumeColumn.h"
+#include "game/effects/explosions/EnergyPlumeColumn.h"
 
 #include <algorithm>
 

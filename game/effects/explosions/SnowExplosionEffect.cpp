@@ -1,8 +1,8 @@
-#include "game/effects/SnowExplosionEffect.h"
+#include "game/effects/explosions/SnowExplosionEffect.h"
 
 #include "engine/core/math/Random.h"
 #include "engine/core/os/FrameClock.h"
-#include "game/effects/GroundBurstParticles.h"
+#include "game/effects/explosions/GroundBurstParticles.h"
 
 namespace keld {
 

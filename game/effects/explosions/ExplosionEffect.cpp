@@ -1,4 +1,4 @@
-#include "game/effects/ExplosionEffect.h"
+#include "game/effects/explosions/ExplosionEffect.h"
 
 #include "engine/core/math/Random.h"
 #include "engine/core/os/FrameClock.h"

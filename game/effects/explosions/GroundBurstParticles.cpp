@@ -1,4 +1,4 @@
-#include "game/effects/GroundBurstParticles.h"
+#include "game/effects/explosions/GroundBurstParticles.h"
 
 #include "engine/core/math/Random.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/math/Random.h"
 #include "engine/core/math/Vector.h"
-#include "game/effects/ExplosionEffect.h"
+#include "game/effects/explosions/ExplosionEffect.h"
 
 namespace keld {
 

@@ -1,4 +1,4 @@
-#include "game/effects/EnergySphereExplosionEffect.h"
+#include "game/effects/explosions/EnergySphereExplosionEffect.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "game/effects/VoidExplosionEffect.h"
+#include "game/effects/explosions/VoidExplosionEffect.h"
 
 #include <algorithm>
 #include <cmath>

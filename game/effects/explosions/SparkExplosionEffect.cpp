@@ -1,4 +1,4 @@
-#include "game/effects/SparkExplosionEffect.h"
+#include "game/effects/explosions/SparkExplosionEffect.h"
 
 #include <algorithm>
 

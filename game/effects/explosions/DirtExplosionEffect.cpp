@@ -1,9 +1,9 @@
-#include "game/effects/DirtExplosionEffect.h"
+#include "game/effects/explosions/DirtExplosionEffect.h"
 
 #include <cmath>
 
 #include "engine/core/math/Random.h"
-#include "game/effects/GroundBurstParticles.h"
+#include "game/effects/explosions/GroundBurstParticles.h"
 
 namespace keld {
 

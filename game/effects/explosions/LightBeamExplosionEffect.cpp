@@ -1,11 +1,11 @@
-#include "game/effects/LightBeamExplosionEffect.h"
+#include "game/effects/explosions/LightBeamExplosionEffect.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/math/Random.h"
-#include "game/effects/EnergyExplosionEffect.h"
-#include "game/effects/EnergyPlumeColumn.h"
+#include "game/effects/explosions/EnergyExplosionEffect.h"
+#include "game/effects/explosions/EnergyPlumeColumn.h"
 
 namespace keld {
 

@@ -1,4 +1,4 @@
-#include "game/effects/ShockwaveExplosionEffect.h"
+#include "game/effects/explosions/ShockwaveExplosionEffect.h"
 
 #include <algorithm>
 #include <cmath>
