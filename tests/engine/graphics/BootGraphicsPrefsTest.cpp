@@ -91,6 +91,11 @@ TEST_F(BootGraphicsPrefsFile, AnotherDocumentsFolderReadsItsOwnPrefs) {
     EXPECT_TRUE(readBootGraphicsPrefs().empty());
     File::setDocumentsDirectory(other);
     EXPECT_EQ(readBootGraphicsPrefs(), (GraphicsPrefs{{"lighting", "1"}}));
+    // Without a documents folder nothing is written, and what was set is
+    // still what is read.
+    File::setDocumentsDirectory("");
+    EXPECT_FALSE(writeBootGraphicsPrefs({{"ssao", "1"}}));
+    EXPECT_EQ(readBootGraphicsPrefs(), (GraphicsPrefs{{"ssao", "1"}}));
     File::setDocumentsDirectory(folder);
     std::filesystem::remove_all(other);
 }
