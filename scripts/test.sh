@@ -98,8 +98,9 @@ fi
 # blocks are still found, as heap chunks reached from the thread's vector.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# Mesa's software driver keeps some allocations of its own past exit (more
-# with framebuffer fetch); the suppression names only that driver.
+# Mesa's software driver leaks what it builds for framebuffer-fetch programs
+# it takes from its shader cache (app/gl-driver-leaks.supp says what); the
+# suppression names only that driver.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/app/gl-driver-leaks.supp}
 # Mesa keeps the shaders it has built (the software driver's machine code
 # too) in a disk cache, so each test process after the first that builds a

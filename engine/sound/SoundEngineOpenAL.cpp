@@ -148,8 +148,16 @@ SoundEngineOpenAL::~SoundEngineOpenAL() {
         streamThread_ = 0;
     }
     if (!context_) return;
-    // The teardown's AL calls need this context, also while suspended.
+    // The teardown's AL calls need this context, also while suspended. A
+    // suspension ends with the engine as a resume would end it: the count
+    // outlives the engine, and an engine started later would stay silent.
+    const bool wasCurrent = al().alcGetCurrentContext() != nullptr;
     al().alcMakeContextCurrent(context_);
+    if (!wasCurrent) {
+        int32_t count = SoundManager::suspendCount.load();
+        while (count > 0 && !SoundManager::suspendCount.compare_exchange_weak(count, count - 1)) {
+        }
+    }
 
     std::lock_guard<ThreadLock> hold(soundLock);
     SoundManager::cancelDelayedSounds(-1);

@@ -20,6 +20,23 @@ GraphicsPrefs& prefsMap() {
     return *map;
 }
 
+// The documents folder the map belongs to: a map read from or written to one
+// folder's file is never another folder's prefs.
+std::string& prefsFolder() {
+    static auto* folder = new std::string();
+    return *folder;
+}
+
+GraphicsPrefs& mapForDocuments() {
+    GraphicsPrefs& map = prefsMap();
+    std::string& folder = prefsFolder();
+    if (folder != File::documentsDirectory()) {
+        map.clear();
+        folder = File::documentsDirectory();
+    }
+    return map;
+}
+
 bool isBlank(std::string_view line) {
     return line.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
@@ -54,7 +71,7 @@ std::string formatBootGraphicsPrefs(const GraphicsPrefs& prefs) {
 }
 
 const GraphicsPrefs& readBootGraphicsPrefs() {
-    GraphicsPrefs& map = prefsMap();
+    GraphicsPrefs& map = mapForDocuments();
     if (!map.empty() || !File::existsInDocuments(kBootGraphicsPrefsFile)) return map;
     std::string path;
     if (!File::locationPath(kBootGraphicsPrefsFile, kLocationDocuments, path)) return map;
@@ -72,6 +89,7 @@ const GraphicsPrefs& readBootGraphicsPrefs() {
 bool writeBootGraphicsPrefs(const GraphicsPrefs& prefs) {
     GraphicsPrefs& map = prefsMap();
     if (&prefs != &map) map = prefs;
+    prefsFolder() = File::documentsDirectory();
     std::string path;
     if (!File::locationPath(kBootGraphicsPrefsFile, kLocationDocuments, path) ||
         File::documentsDirectory().empty()) {
@@ -81,6 +99,9 @@ bool writeBootGraphicsPrefs(const GraphicsPrefs& prefs) {
     return File::replaceFile(path, formatBootGraphicsPrefs(map));
 }
 
-void resetBootGraphicsPrefs() { prefsMap().clear(); }
+void resetBootGraphicsPrefs() {
+    prefsMap().clear();
+    prefsFolder().clear();
+}
 
 }  // namespace keld

@@ -16,7 +16,8 @@ inline constexpr const char* kBootGraphicsPrefsFile = "bootup_graphics_prefs.dat
 inline constexpr size_t kMaxPrefsLine = 127;
 
 // Loads the file when the map is empty (a missing or unreadable file leaves
-// it empty) and returns the map.
+// it empty) and returns the map. A map read or written under another
+// documents folder is dropped first.
 const GraphicsPrefs& readBootGraphicsPrefs();
 // Replaces the map by `prefs` (unless it is that map) and replaces the file
 // with its text in one piece; false when the file could not be written.

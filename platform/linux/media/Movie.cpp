@@ -167,9 +167,9 @@ void movieTick() {
 void movieShutdown() {
     std::lock_guard<std::recursive_mutex> hold(movieLock());
     movieReset();
-    resumeSoundAt = -1.0;
-    // The engine goes down after this; what the movie suspended is its own.
-    soundSuspendedByMovie = false;
+    // What the movie suspended comes back with it: the suspension count
+    // outlives the engine, and an engine started later would stay silent.
+    movieResumeSound();
     movieEvents().removeAllEventListeners();
 }
 

@@ -75,6 +75,31 @@ TEST_F(BootGraphicsPrefsFile, WritesInKeyOrderAndReadsBack) {
     EXPECT_EQ(fileText(), "lighting|0\n");
 }
 
+// The prefs kept in memory are those of the documents folder they were read
+// from or written to: another folder reads its own file (or none), never
+// what the first one held.
+TEST_F(BootGraphicsPrefsFile, AnotherDocumentsFolderReadsItsOwnPrefs) {
+    ASSERT_TRUE(writeBootGraphicsPrefs({{"shadows_mode", "2"}}));
+    char pattern[] = "/tmp/keld_prefs_other_XXXXXX";
+    const std::string other = mkdtemp(pattern);
+    File::setDocumentsDirectory(other);
+    EXPECT_TRUE(readBootGraphicsPrefs().empty());
+    ASSERT_TRUE(writeBootGraphicsPrefs({{"lighting", "1"}}));
+    File::setDocumentsDirectory(folder);
+    EXPECT_EQ(readBootGraphicsPrefs(), (GraphicsPrefs{{"shadows_mode", "2"}}));
+    File::setDocumentsDirectory("");
+    EXPECT_TRUE(readBootGraphicsPrefs().empty());
+    File::setDocumentsDirectory(other);
+    EXPECT_EQ(readBootGraphicsPrefs(), (GraphicsPrefs{{"lighting", "1"}}));
+    // Without a documents folder nothing is written, and what was set is
+    // still what is read.
+    File::setDocumentsDirectory("");
+    EXPECT_FALSE(writeBootGraphicsPrefs({{"ssao", "1"}}));
+    EXPECT_EQ(readBootGraphicsPrefs(), (GraphicsPrefs{{"ssao", "1"}}));
+    File::setDocumentsDirectory(folder);
+    std::filesystem::remove_all(other);
+}
+
 TEST_F(BootGraphicsPrefsFile, AnOversizedFileIsIgnored) {
     std::ofstream out(folder + "/" + kBootGraphicsPrefsFile, std::ios::binary);
     const std::string line = "key|value\n";

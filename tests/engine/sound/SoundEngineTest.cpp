@@ -263,6 +263,29 @@ TEST_F(SoundEngineTest, SuspendedHousekeepingDeletesNothingAndCountsNothingDown)
     EXPECT_EQ(loop.engine->sounds.count("a.wav"), 0u);
 }
 
+// The count of suspensions outlives the engine: one destroyed while its
+// context is suspended ends that suspension (an engine started later would
+// otherwise stay silent), and leaves a pause that is not its own.
+TEST_F(SoundEngineTest, AnEngineDestroyedWhileSuspendedEndsItsSuspensionOnly) {
+    struct Row {
+        const char* name;
+        bool suspended;
+        int32_t otherPauses;
+        int32_t countAfter;
+    };
+    for (const Row& row : {Row{"suspended", true, 0, 0}, Row{"suspended and paused", true, 1, 1},
+                           Row{"playing", false, 0, 0}, Row{"paused", false, 1, 1}}) {
+        SCOPED_TRACE(row.name);
+        LoopbackEngine other;
+        ASSERT_TRUE(other.engine->isStarted());
+        SoundManager::suspendCount += row.otherPauses;
+        if (row.suspended) other.engine->suspendContext();
+        other.engine.reset();
+        EXPECT_EQ(SoundManager::suspendCount.load(), row.countAfter);
+        SoundManager::suspendCount = 0;
+    }
+}
+
 TEST_F(SoundEngineTest, NonPositionalInstancesFollowTheListener) {
     SoundDataOpenAL* data = loop.plain("a.wav", dc(64), true);
     SoundOpenAL* atListener = LoopbackEngine::instance(data);

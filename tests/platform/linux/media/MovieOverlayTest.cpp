@@ -18,6 +18,7 @@
 #include "engine/graphics/providers/RenderLayer.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/input/KeyNames.h"
+#include "engine/sound/SoundManager.h"
 #include "engine/ui/windows/TopLayer.h"
 #include "platform/linux/GlView.h"
 #include "platform/linux/HeadlessEglContext.h"
@@ -74,6 +75,8 @@ protected:
         movieScalingMode = 2;
         keld::testing::resetApplicationFrame();
         resetGraphicsContext();
+        // The movie's suspension of the game's sound ended with it.
+        EXPECT_EQ(SoundManager::suspendCount.load(), 0);
     }
     // One frame once the decoder has caught up.
     void step(HeadlessPlugin& plugin) {

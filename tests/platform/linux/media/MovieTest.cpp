@@ -286,6 +286,20 @@ TEST_F(MovieModuleTest, WhatDoesNotPlayEndsAtOnceWithTheSoundRestored) {
     }
 }
 
+// The module shut down while its movie plays (the program quits, a test
+// ends): the game's sound it suspended is resumed, so the next engine does
+// not start silenced.
+TEST_F(MovieModuleTest, AShutdownWhileItPlaysGivesTheSoundBack) {
+    startAndPlay();
+    ASSERT_TRUE(soundSuspended());
+    movieShutdown();
+    EXPECT_FALSE(isMoviePlaying());
+    EXPECT_EQ(SoundManager::suspendCount.load(), 0);
+    EXPECT_EQ(alcGetCurrentContext(), engine->context());
+    movieShutdown();
+    EXPECT_EQ(SoundManager::suspendCount.load(), 0) << "given back once";
+}
+
 TEST_F(MovieModuleTest, TheLoaderAnswersTheMoviesRecordWhileItPlays) {
     LinuxSoundLoader loader;
     EXPECT_FALSE(loader.isMusicBlocked());
