@@ -169,6 +169,11 @@ void RelayServerStorm::storm(int hostile) {
     const Bytes payload(1100, 0x5A);
     const size_t weight = payload.size() + sizeof(UdpCommand);
     const int parked = static_cast<int>(kHeldTotal * 5 / 4 / (static_cast<size_t>(hostile) * weight)) + 1;
+    // Sent in runs the socket's receive buffer holds whole, each waited
+    // for: a slow server thread under load must not make the kernel drop
+    // what the bound is meant to drop.
+    constexpr int kRun = 32;
+    uint64_t wanted = server.counters().datagrams;
     for (size_t i = 0; i < raws.size(); ++i) {
         RawUdpSession& raw = *raws[i];
         for (int n = 0; n < parked; ++n) {
@@ -177,10 +182,9 @@ void RelayServerStorm::storm(int hostile) {
                                           static_cast<int>(payload.size()));
             c.reliableSequenceNumber = 900 + static_cast<uint32_t>(n);
             raw.send(raw.datagram({c}));
-        }
-        if (i % 32 == 31) {
-            const uint64_t wanted = server.counters().datagrams + static_cast<uint64_t>(32 * parked);
-            net.until([&] { return server.counters().datagrams >= wanted; }, 2000);
+            if (++wanted % kRun == 0) {
+                ASSERT_TRUE(net.until([&] { return server.counters().datagrams >= wanted; }, 20000));
+            }
         }
     }
     settle(5);
