@@ -80,6 +80,9 @@ void ProjectileHitGrid::rebuild(DataCollection* candidates) {
         maxZ = std::max(maxZ, e.cz);
         maxRadius_ = std::max(maxRadius_, e.radius);
     }
+    // A query's worst case (every member, the moved ones twice) fits
+    // without growing while the members stay the same.
+    found_.reserve(2 * members_.size());
     if (!any) return;
     originX_ = minX;
     originZ_ = minZ;
@@ -115,7 +118,15 @@ void ProjectileHitGrid::bringUpToDate(DataCollection* candidates) {
     // The members stay alive while the revision holds: each is read in place.
     moved_.clear();
     const size_t limit = members_.size() / 8;
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < members_.size(); ++i) {
+        // The members are large objects far apart: fetch ahead of the compare.
+        if (i + kAhead < members_.size()) {
+            const Game3DModel* next = members_[i + kAhead].member;
+            __builtin_prefetch(&next->x);
+            __builtin_prefetch(&next->centerOffset[0]);
+            __builtin_prefetch(&next->radius);
+        }
         const Member& e = members_[i];
         const Game3DModel& m = *e.member;
         if (sameBits(m.x + m.centerOffset[0], e.cx) && sameBits(m.z + m.centerOffset[2], e.cz) &&
@@ -132,11 +143,13 @@ void ProjectileHitGrid::bringUpToDate(DataCollection* candidates) {
 
 void ProjectileHitGrid::query(float minX, float minZ, float maxX, float maxZ, std::vector<Game3DModel*>& out) const {
     out.clear();
+    out.reserve(members_.size());
     found_.clear();
     if (columns_ > 0 && minX <= maxX && minZ <= maxZ) {
         const int32_t c0 = cellOf(minX, originX_), c1 = std::min(cellOf(maxX, originX_), columns_ - 1);
         const int32_t r0 = cellOf(minZ, originZ_), r1 = std::min(cellOf(maxZ, originZ_), rows_ - 1);
-        for (int32_t r = r0; r <= r1; ++r) {
+        // A box past the grid's far edge meets no cell.
+        for (int32_t r = r0; c0 <= c1 && r <= r1; ++r) {
             const size_t row = size_t(r) * size_t(columns_);
             found_.insert(found_.end(), entries_.begin() + starts_[row + size_t(c0)],
                           entries_.begin() + starts_[row + size_t(c1) + 1]);

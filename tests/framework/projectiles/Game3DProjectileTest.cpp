@@ -220,6 +220,36 @@ TEST_F(Game3DProjectileTest, GridAndWalkHitTheSameAmongFiveHundredFighters) {
     EXPECT_GT(hits, size_t(kShots / 4)) << "the shots do meet fighters";
 }
 
+// Boxes on every side of the grid, past its edges, around it and not a
+// box at all: the members whose cells they meet, in collection order.
+TEST_F(Game3DProjectileTest, GridQueriesPastItsEdgesFindNothingAndAroundItEverything) {
+    LoggingFighter* a = enemy("a", 0.0f, 0.0f);
+    LoggingFighter* b = enemy("b", 200.0f, 0.0f);
+    LoggingFighter* c = enemy("c", 0.0f, 200.0f);
+    ProjectileHitGrid grid(48.0f);
+    grid.rebuild(archer->getEnemies());
+    const float nan = std::nanf("");
+    struct Case {
+        const char* name;
+        float x0, z0, x1, z1;
+        std::vector<Game3DModel*> found;
+    } cases[] = {
+        {"past the far x edge", 5000.0f, 0.0f, 6000.0f, 10.0f, {}},
+        {"past the far z edge", 0.0f, 5000.0f, 10.0f, 6000.0f, {}},
+        {"past both far edges", 5000.0f, 5000.0f, 6000.0f, 6000.0f, {}},
+        {"before the near edges", -900.0f, -900.0f, -800.0f, -800.0f, {a}},
+        {"around everything", -10.0f, -10.0f, 210.0f, 210.0f, {a, b, c}},
+        {"one cell", 190.0f, -5.0f, 210.0f, 5.0f, {b}},
+        {"reversed", 210.0f, 210.0f, -10.0f, -10.0f, {}},
+        {"not a number", nan, 0.0f, 10.0f, 10.0f, {}},
+    };
+    std::vector<Game3DModel*> out;
+    for (const Case& k : cases) {
+        grid.query(k.x0, k.z0, k.x1, k.z1, out);
+        EXPECT_EQ(out, k.found) << k.name;
+    }
+}
+
 // The shipped test keeps its grid between shots while the fighters move
 // under it as they do within one behaviour pass: steps, teleports across the
 // field, a wider body, a centre moved aside, deaths and team changes. Every
