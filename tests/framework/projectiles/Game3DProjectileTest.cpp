@@ -276,6 +276,8 @@ TEST_F(Game3DProjectileTest, ShippedHitsEqualTheWalkWhileFightersMoveBetweenShot
     size_t hits = 0;
     uint32_t memberChanges = 0;
     for (int i = 0; i < kShots; ++i) {
+        // The shot's step first: a teleport may land right on it.
+        const float sx = localRandomFloat(-420.0f, 420.0f), sz = localRandomFloat(-420.0f, 420.0f);
         // A few fighters change between two shots.
         bool membersChanged = false;
         for (int k = 0; k < 3; ++k) {
@@ -285,8 +287,8 @@ TEST_F(Game3DProjectileTest, ShippedHitsEqualTheWalkWhileFightersMoveBetweenShot
                     f->setPosition(f->x + localRandomFloat(-8.0f, 8.0f), f->y, f->z + localRandomFloat(-8.0f, 8.0f));
                     break;
                 case 1:  // a teleport, by a direct write as the movement code does
-                    f->x = localRandomFloat(-400.0f, 400.0f);
-                    f->z = localRandomFloat(-400.0f, 400.0f);
+                    f->x = sx + localRandomFloat(-20.0f, 20.0f);
+                    f->z = sz + localRandomFloat(-20.0f, 20.0f);
                     f->markWorldMoved();
                     break;
                 case 2:
@@ -310,7 +312,7 @@ TEST_F(Game3DProjectileTest, ShippedHitsEqualTheWalkWhileFightersMoveBetweenShot
         memberChanges += membersChanged ? 1 : 0;
         p->radius = localRandomFloat(1.0f, 6.0f);
         p->flatHitTest = i % 4 == 0;
-        p->setPosition(localRandomFloat(-420.0f, 420.0f), 6.0f, localRandomFloat(-420.0f, 420.0f));
+        p->setPosition(sx, 6.0f, sz);
         const float a = localRandomFloat(0.0f, 6.2831853f), length = localRandomFloat(10.0f, 160.0f);
         p->direction[0] = std::cos(a);
         p->direction[1] = 0.0f;
@@ -338,6 +340,8 @@ TEST_F(Game3DProjectileTest, ShippedHitsEqualTheWalkWhileFightersMoveBetweenShot
 // A fighter that moves within a behaviour pass, after the grid was last
 // brought up to date and before a projectile's own update, is still hit.
 TEST_F(Game3DProjectileTest, AFighterThatJumpsIntoTheFlightWithinAPassIsHit) {
+    // Enough bystanders that one fighter's move does not rebuild the grid.
+    for (int i = 0; i < 40; ++i) enemy("by" + std::to_string(i), -600.0f - 30.0f * float(i), 600.0f);
     LoggingFighter* near = enemy("near", 300.0f, 0.0f);
     LoggingFighter* far = enemy("far", 300.0f, 300.0f);
     Game3DProjectile* p = shot();
