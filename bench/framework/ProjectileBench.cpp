@@ -1,10 +1,10 @@
 // The projectiles' hit test: 100 shots stepping 30 units through a field of
-// 50, 200 or 500 fighters (radius 5 to 15, shots radius 4), as the
-// projectile walks its enemies (every member: sphere test, then the segment
-// checks), through a grid rebuilt every step (the members near each step,
-// in collection order), and against a flat loop of the same sphere and segment tests over
-// packed arrays. Hits are counted and forgotten each step so every step does
-// the same work.
+// 50, 200 or 500 fighters (radius 5 to 15, shots radius 4), as shipped (the
+// process's grid of the enemies, brought up to date before each shot; every
+// fighter moves a little each round, so each round builds it once), as the
+// walk over every enemy (sphere test, then the segment checks), and against a
+// flat loop of the same sphere and segment tests over packed arrays. Hits are
+// counted and forgotten each step so every step does the same work.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,7 +14,6 @@
 #include "engine/display/DisplayObject.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/projectiles/Game3DProjectile.h"
-#include "framework/projectiles/ProjectileHitGrid.h"
 #include "framework/weapons/Game3DWeapon.h"
 
 namespace {
@@ -85,7 +84,7 @@ void BM_ProjectileHits_Walk(benchmark::State& state) {
     ShotField field(int(state.range(0)));
     for (auto _ : state) {
         for (Game3DProjectile* p : field.shots) {
-            p->testHits();
+            p->testHitsByWalk();
             p->hitCounts.clear();
         }
     }
@@ -96,20 +95,27 @@ void BM_ProjectileHits_Walk(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectileHits_Walk)->Arg(50)->Arg(200)->Arg(500);
 
-void BM_ProjectileHits_Grid(benchmark::State& state) {
+void BM_ProjectileHits_Keld(benchmark::State& state) {
     ShotField field(int(state.range(0)));
-    ProjectileHitGrid grid(48.0f);
-    DataCollection* enemies = field.shots.front()->hitCandidates;
+    float nudge = 0.25f;
     for (auto _ : state) {
-        grid.rebuild(enemies);
+        // The fighters' steps between two rounds.
+        for (BenchTarget* f : field.fighters) {
+            f->x += nudge;
+            f->markWorldMoved();
+        }
+        nudge = -nudge;
         for (Game3DProjectile* p : field.shots) {
-            p->testHitsIn(grid);
+            p->testHits();
             p->hitCounts.clear();
         }
     }
+    int hits = 0;
+    for (BenchTarget* f : field.fighters) hits += f->hits;
+    benchmark::DoNotOptimize(hits);
     state.SetItemsProcessed(state.iterations() * kShots);
 }
-BENCHMARK(BM_ProjectileHits_Grid)->Arg(50)->Arg(200)->Arg(500);
+BENCHMARK(BM_ProjectileHits_Keld)->Arg(50)->Arg(200)->Arg(500);
 
 void BM_ProjectileHits_FlatLoop(benchmark::State& state) {
     const int n = int(state.range(0));

@@ -97,8 +97,10 @@ Game3DModel::~Game3DModel() {
     selectWeapon(nullptr, false);
     watchPointer(&pushedModel, static_cast<Game3DModel*>(nullptr));
     for (auto* list : {&weapons, &extraWeapons}) {
-        for (GameWeapon* w : *list) w->destroy(true);
-        list->clear();
+        // Out of the list first: a weapon freed at once tells this fighter.
+        std::vector<GameWeapon*> held;
+        held.swap(*list);
+        for (GameWeapon* w : held) w->destroy(true);
     }
     globalDelayObject().cancelDelayedCallsOf(this, -1, true);
     stopAnimationsOf(this, true);

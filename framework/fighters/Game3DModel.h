@@ -28,6 +28,7 @@
 #include "framework/fighters/StateSnapshot.h"
 #include "framework/health/Destructable.h"
 #include "framework/stats/Levelable.h"
+#include "framework/weapons/WeaponHolder.h"
 
 namespace keld {
 
@@ -49,7 +50,7 @@ class ParticleSystem;
 
 using Game3DModelBase = EquipStats<Destructable<Levelable<GameBehavior<Model>>>>;
 
-class Game3DModel : public Game3DModelBase {
+class Game3DModel : public Game3DModelBase, public IWeaponHolder {
 public:
     static constexpr int32_t NO_TEAM = -1000;
     static constexpr int32_t HIT = 39280;
@@ -395,6 +396,9 @@ public:
     // The caller owns the weapon again; removing the charge weapon clears
     // chargeWeapon.
     virtual void removeWeapon(GameWeapon* weapon);
+    // A held weapon is being freed: it leaves every list, an attack with it
+    // ends and another weapon is selected (removeWeapon).
+    void onHeldWeaponFreed(GameWeapon* weapon) override;
     // An unknown id (a peer's action) changes nothing.
     virtual bool selectWeaponById(int32_t id);
     virtual void selectWeapon(GameWeapon* weapon, bool notify);

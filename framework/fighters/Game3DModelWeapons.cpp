@@ -83,6 +83,17 @@ void Game3DModel::removeWeapon(GameWeapon* weapon) {
     weapon->followGlobalTimeScale();
 }
 
+void Game3DModel::onHeldWeaponFreed(GameWeapon* weapon) {
+    // Not the virtual: an override may read parts of the weapon already gone.
+    Game3DModel::removeWeapon(weapon);
+    extraWeapons.erase(std::remove(extraWeapons.begin(), extraWeapons.end(), weapon), extraWeapons.end());
+    delayedStarts_.erase(std::remove(delayedStarts_.begin(), delayedStarts_.end(), weapon), delayedStarts_.end());
+    for (auto it = activeSkillsById.begin(); it != activeSkillsById.end();) {
+        it = it->second == weapon ? activeSkillsById.erase(it) : std::next(it);
+    }
+    if (attackingWeapon == weapon) interruptAttack(false);
+}
+
 void Game3DModel::selectWeapon(GameWeapon* weapon, bool notify) {
     if (weapon == selectedWeapon && weapon == currentWeapon) return;
     currentWeapon = weapon;

@@ -139,12 +139,21 @@ bool Game3DProjectile::touches(Game3DModel& m) {
     return false;
 }
 
-void Game3DProjectile::testHits() { testHitsAmong(nullptr); }
+void Game3DProjectile::testHits() {
+    // A sweep against the meshes may meet a mesh far from its fighter's centre.
+    if (!hitCandidates || sweepAgainstMesh || !hitTestEnabled || finished || team == kNoTeam || !(radius > 0.0f)) {
+        testHitsAmong(nullptr);
+        return;
+    }
+    testHitsAmong(&ProjectileHitGrid::forCandidates(hitCandidates));
+}
+
+void Game3DProjectile::testHitsByWalk() { testHitsAmong(nullptr); }
 
 void Game3DProjectile::testHitsIn(const ProjectileHitGrid& grid) {
     // A sweep against the meshes may meet a mesh far from its fighter's centre.
     if (grid.collection() != hitCandidates || sweepAgainstMesh) {
-        testHits();
+        testHitsByWalk();
         return;
     }
     testHitsAmong(&grid);

@@ -48,9 +48,14 @@ public:
                                     int32_t bounces, float duration, float targetX, float targetY, float targetZ,
                                     float apexHeight, float arcTime);
 
-    // testHits over the grid's members near the step (the same hits in the
-    // same order, for members whose model lies within their radius); a grid
-    // of another collection falls back to the walk.
+    // testHits walks the process's grid of the candidates near the step
+    // (ProjectileHitGrid::forCandidates), with the same hits in the same
+    // order as the walk over every candidate; a sweep against the meshes
+    // walks.
+    // The walk over every candidate.
+    void testHitsByWalk();
+    // testHits over a grid the caller keeps up to date; a grid of another
+    // collection falls back to the walk.
     void testHitsIn(const ProjectileHitGrid& grid);
 
     // --- The launch ---------------------------------------------------------------

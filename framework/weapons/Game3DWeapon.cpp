@@ -20,6 +20,7 @@ Game3DWeapon::Game3DWeapon(GameWeapon* templ) : GameWeapon(templ) {
 }
 
 Game3DWeapon::~Game3DWeapon() {
+    letWielderGo();
     // Only this weapon's own entry: another weapon of the same type id may
     // hold the slot.
     if (Game3DModel* f = fighter.get()) forgetActiveSkill(f);

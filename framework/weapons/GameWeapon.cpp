@@ -11,6 +11,7 @@
 #include "engine/sound/SoundManager.h"
 #include "framework/behaviour/GameBehaviorRegistry.h"
 #include "framework/currency/GameCurrencyAmount.h"
+#include "framework/weapons/WeaponHolder.h"
 
 namespace keld {
 
@@ -55,6 +56,7 @@ GameWeapon::GameWeapon(GameWeapon* templ) {
 }
 
 GameWeapon::~GameWeapon() {
+    letWielderGo();
     setOwner(nullptr);
     if (variants.empty()) {
         removeStatModificationsFrom(linkedBonusKey);
@@ -73,6 +75,10 @@ GameWeapon::~GameWeapon() {
     }
     ownedLinks_.clear();
     GameWeapon::stopUse();
+}
+
+void GameWeapon::letWielderGo() {
+    if (auto* holder = dynamic_cast<IWeaponHolder*>(getWielder())) holder->onHeldWeaponFreed(this);
 }
 
 // --- Copying -------------------------------------------------------------------------

@@ -233,6 +233,12 @@ public:
     // freed memory.
     std::map<std::string, float, std::less<>> bonusValues;
 
+protected:
+    // Tells the wielder, when it holds weapons (IWeaponHolder), that this
+    // weapon is being freed; the first destructor of the chain calls it,
+    // before it takes the wielder link apart.
+    void letWielderGo();
+
 private:
     using Phase = void (GameWeapon::*)();
     // The delayed forms of the phases: each drops its own pending count and

@@ -188,7 +188,7 @@ void Usable<Base>::startCooldown() {
     if (coolDownDuration > 0.0f) {
         announce("coolingDown", coolingDownProperty_, &coolingDown, 1);
         globalDelayObject().cancelDelayedCall(SpecificFunctor(this, &Usable::endCooldown));
-        delayCall(SpecificFunctor(this, &Usable::endCooldown), new Event(COOLDOWN_END), coolDownDuration);
+        delayCallOfType(SpecificFunctor(this, &Usable::endCooldown), COOLDOWN_END, coolDownDuration);
     } else {
         this->stopCooldown();
     }
@@ -238,7 +238,7 @@ void Usable<Base>::reload(bool instant) {
         if (reloadDuration > 0.0f) {
             announce("reloading", reloadingProperty_, &reloading, 1);
             this->emptyGroup(false);
-            delayCall(SpecificFunctor(this, &Usable::endReload), new Event(RELOAD_END), reloadDuration);
+            delayCallOfType(SpecificFunctor(this, &Usable::endReload), RELOAD_END, reloadDuration);
             return;
         }
     }

@@ -36,13 +36,18 @@ struct DelayObject::Call {
     double timeLeft = 0.0;
     double period = 0.0;
     float speed = 1.0f;
+    // The type of a plain event made only for the call (plainEvent).
+    int plainType = 0;
     bool periodic = false;
     bool paused = false;
     // Cancelled, done or its target died; freed by the next compaction.
     bool dead = false;
+    // Called with a plain Event(plainType) on the stack: nothing to own.
+    bool plainEvent = false;
 
-    bool hasType(int eventType) const { return eventType == -1 || (event && event->type == eventType); }
-    int type() const { return event ? event->type : -1; }
+    bool hasEvent() const { return event || plainEvent; }
+    bool hasType(int eventType) const { return eventType == -1 || (hasEvent() && type() == eventType); }
+    int type() const { return event ? event->type : plainEvent ? plainType : -1; }
 };
 
 namespace {
@@ -84,9 +89,17 @@ void DelayObject::periodicCall(const GenericFunctor& functor, Event* event, floa
     schedule(functor, event, seconds, true);
 }
 
-void DelayObject::schedule(const GenericFunctor& functor, Event* event, float seconds, bool periodic) {
+void DelayObject::delayCallOfType(const GenericFunctor& functor, int eventType, float seconds) {
+    if (Call* call = schedule(functor, nullptr, seconds, false)) {
+        call->plainEvent = true;
+        call->plainType = eventType;
+        call->speed = delaySpeedOf(call->target, eventType);
+    }
+}
+
+DelayObject::Call* DelayObject::schedule(const GenericFunctor& functor, Event* event, float seconds, bool periodic) {
     std::unique_ptr<Event> owned(event);
-    if (!functor.isAlive()) return;  // its target is already gone
+    if (!functor.isAlive()) return nullptr;  // its target is already gone
     Call* call = new (callPool().allocate()) Call;
     call->functor = functor.cloneInto(call->functorStorage, sizeof call->functorStorage);
     call->functorInline = call->functor != nullptr;
@@ -98,6 +111,7 @@ void DelayObject::schedule(const GenericFunctor& functor, Event* event, float se
     call->periodic = periodic;
     call->speed = delaySpeedOf(call->target, call->type());
     calls_.push_back(call);
+    return call;
 }
 
 void DelayObject::advance(float seconds) {
@@ -126,7 +140,12 @@ void DelayObject::advance(float seconds) {
             call->dead = true;  // no longer pending while it runs
             dirty_ = true;
         }
-        call->functor->call(call->event.get());
+        if (call->plainEvent) {
+            Event plain(call->plainType);
+            call->functor->call(&plain);
+        } else {
+            call->functor->call(call->event.get());
+        }
         if (!self.get()) return;
     }
     advancing_ = false;
@@ -270,7 +289,7 @@ float DelayObject::delayTimeLeft(const GenericFunctor& functor, int eventType) c
 float DelayObject::delayTimeLeftOf(const ReferenceObject* target, int eventType) const {
     float left = 0.0f;
     forEachMatching(
-        [target](const Call& c) { return target != nullptr && c.target == target && c.event; }, eventType,
+        [target](const Call& c) { return target != nullptr && c.target == target && c.hasEvent(); }, eventType,
         [&left](Call* c) {
             left = float(std::max(0.0, c->timeLeft));
             return false;
@@ -298,6 +317,10 @@ DelayObject& globalDelayObject() {
 DelayObject& soundDelayObject() {
     static auto* d = new DelayObject(true);
     return *d;
+}
+
+void delayCallOfType(const GenericFunctor& functor, int eventType, float seconds) {
+    globalDelayObject().delayCallOfType(functor, eventType, seconds);
 }
 
 void delayCall(const GenericFunctor& functor, Event* event, float seconds) {

@@ -39,6 +39,10 @@ public:
     // Calls the functor with the event every `seconds` until cancelled; at most
     // once per advance. Takes ownership of the event.
     void periodicCall(const GenericFunctor& functor, Event* event, float seconds);
+    // delayCall with a plain Event(eventType) made only when the call runs:
+    // nothing is allocated, and the call matches eventType like an owned
+    // event of that type would.
+    void delayCallOfType(const GenericFunctor& functor, int eventType, float seconds);
 
     // Runs the countdown by `seconds` (× speed()) and makes the due calls.
     void advance(float seconds);
@@ -95,7 +99,8 @@ private:
         float speed;
     };
 
-    void schedule(const GenericFunctor& functor, Event* event, float seconds, bool periodic);
+    // The new call; null when the functor's target is gone.
+    Call* schedule(const GenericFunctor& functor, Event* event, float seconds, bool periodic);
     void onUpdate();
     // Ends a call: frees its functor and event and marks it for removal.
     void drop(Call* call);
@@ -121,5 +126,7 @@ DelayObject& soundDelayObject();
 // delayCall on the global delay object: (functor, event (owned, may be null),
 // seconds).
 void delayCall(const GenericFunctor& functor, Event* event, float seconds);
+// delayCallOfType on the global delay object.
+void delayCallOfType(const GenericFunctor& functor, int eventType, float seconds);
 
 }  // namespace keld

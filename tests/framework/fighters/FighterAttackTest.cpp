@@ -462,6 +462,95 @@ TEST_F(FighterAttackTest, InterruptingKeepsOrCancelsTheOtherWeaponsTimers) {
     }
 }
 
+// A weapon freed while its fighter holds it, at each stage of a use: the
+// fighter lets go of it at once (no list, attack or selection keeps it) and
+// goes on with its other weapon. Run under ASan: nothing reads freed memory.
+TEST_F(FighterAttackTest, AWeaponFreedInItsFightersHandsIsLetGoAtEveryStage) {
+    struct Stage {
+        const char* name;
+        bool used;
+        int frames;  // after the use
+        bool attacking;
+    };
+    // A start delay, the effect 0.2 s after the fire (frame 8) and the
+    // finish 0.5 s after it (frame 17), at 60 frames a second.
+    const Stage stages[] = {
+        {"held", false, 0, false},          {"start delay", true, 1, true}, {"before the effect", true, 5, true},
+        {"after the effect", true, 12, true}, {"finished", true, 30, false},
+    };
+    EndedProbe probe;
+    probe.fighter = self;
+    self->addEventListener(Game3DModel::ATTACK_ENDED, SpecificFunctor(&probe, &EndedProbe::onEvent));
+    auto* spare = new Game3DWeapon();
+    spare->typeId = 2;
+    self->addWeapon(spare, false);
+    for (const Stage& s : stages) {
+        SCOPED_TRACE(s.name);
+        auto* w = new Game3DWeapon();
+        w->setStartDelay(0.1f);
+        w->setEffectDelay(0.2f);
+        w->finishDelay = 0.5f;
+        w->finishFollowsEffects = false;
+        self->addWeapon(w, false);
+        self->selectWeapon(w, false);
+        auto* extra = new Game3DWeapon();
+        self->addExtraWeapon(extra, false);
+        if (s.used) ASSERT_TRUE(self->useWeapon());
+        h.step(s.frames);
+        ASSERT_EQ(self->attackingWeapon == w, s.attacking);
+        ASSERT_EQ(w->timeUntilEffect() > 0.0f, s.frames == 5);
+        ASSERT_EQ(w->timeUntilFinish() > 0.0f, s.frames == 5 || s.frames == 12);
+        probe.seen.clear();
+        w->destroy(false);
+        extra->destroy(false);
+        EXPECT_EQ(self->attackingWeapon, nullptr);
+        EXPECT_EQ(self->attackCount, 0);
+        EXPECT_EQ(self->rootingAttackCount, 0);
+        EXPECT_EQ(self->weapons, std::vector<GameWeapon*>{spare});
+        EXPECT_TRUE(self->extraWeapons.empty());
+        EXPECT_EQ(self->currentWeapon, spare);
+        EXPECT_EQ(self->selectedWeapon, spare);
+        EXPECT_EQ(probe.seen.size(), s.attacking ? 1u : 0u) << "the attack ended once";
+        h.step(40);
+        self->interruptAttack(false);
+        EXPECT_TRUE(self->useWeapon()) << "the other weapon serves";
+        h.step(40);
+    }
+    self->removeEventListenersOf(&probe);
+}
+
+// The fighter and its weapon freed in either order, mid-attack.
+TEST_F(FighterAttackTest, AFighterAndItsWeaponFreedInEitherOrderMidAttack) {
+    for (bool weaponFirst : {true, false}) {
+        SCOPED_TRACE(weaponFirst ? "weapon first" : "fighter first");
+        Game3DModel* f = h.spawn(1, 50.0f, 0.0f, "");
+        f->endStun();
+        auto* w = new Game3DWeapon();
+        w->setEffectDelay(0.2f);
+        w->finishDelay = 0.5f;
+        w->finishFollowsEffects = false;
+        f->addWeapon(w, false);
+        ASSERT_TRUE(f->useWeapon());
+        h.step(3);
+        ASSERT_EQ(f->attackingWeapon, w);
+        if (weaponFirst) {
+            w->destroy(false);
+            EXPECT_EQ(f->attackingWeapon, nullptr);
+            EXPECT_TRUE(f->weapons.empty());
+            f->destroy(false);
+        } else {
+            Reference weapon(w);
+            f->destroy(false);
+            // Its weapons go at the end of the frame; the wielder is gone by then.
+            ASSERT_TRUE(weapon.get());
+            EXPECT_EQ(w->getWielder(), nullptr);
+            deleteDeferredObjects();
+            EXPECT_FALSE(weapon.get());
+        }
+        h.step(40);
+    }
+}
+
 // --- Aimed attacks ----------------------------------------------------------------------
 
 class AimedAttackTest : public FighterAttackTest {

@@ -151,13 +151,17 @@ TEST_F(Game3DProjectileTest, GridAndWalkHitTheSameInTheSameOrder) {
         p->hasPreviousPosition = true;
         log.clear();
         p->hitCounts.clear();
-        p->testHits();
+        p->testHitsByWalk();
         walked = log;
         log.clear();
         p->hitCounts.clear();
         p->testHitsIn(grid);
         gridded = log;
         ASSERT_EQ(walked, gridded) << "step " << step;
+        log.clear();
+        p->hitCounts.clear();
+        p->testHits();
+        ASSERT_EQ(walked, log) << "shipped, step " << step;
         hits += walked.size();
     }
     EXPECT_GT(hits, size_t(kSteps / 20)) << "the steps do meet fighters";
@@ -201,15 +205,156 @@ TEST_F(Game3DProjectileTest, GridAndWalkHitTheSameAmongFiveHundredFighters) {
         p->hasPreviousPosition = true;
         log.clear();
         p->hitCounts.clear();
-        p->testHits();
+        p->testHitsByWalk();
         const std::vector<std::string> walked = log;
         log.clear();
         p->hitCounts.clear();
         p->testHitsIn(grid);
         ASSERT_EQ(walked, log) << "shot " << i;
+        log.clear();
+        p->hitCounts.clear();
+        p->testHits();
+        ASSERT_EQ(walked, log) << "shipped, shot " << i;
         hits += walked.size();
     }
     EXPECT_GT(hits, size_t(kShots / 4)) << "the shots do meet fighters";
+}
+
+// Boxes on every side of the grid, past its edges, around it and not a
+// box at all: the members whose cells they meet, in collection order.
+TEST_F(Game3DProjectileTest, GridQueriesPastItsEdgesFindNothingAndAroundItEverything) {
+    LoggingFighter* a = enemy("a", 0.0f, 0.0f);
+    LoggingFighter* b = enemy("b", 200.0f, 0.0f);
+    LoggingFighter* c = enemy("c", 0.0f, 200.0f);
+    ProjectileHitGrid grid(48.0f);
+    grid.rebuild(archer->getEnemies());
+    const float nan = std::nanf("");
+    struct Case {
+        const char* name;
+        float x0, z0, x1, z1;
+        std::vector<Game3DModel*> found;
+    } cases[] = {
+        {"past the far x edge", 5000.0f, 0.0f, 6000.0f, 10.0f, {}},
+        {"past the far z edge", 0.0f, 5000.0f, 10.0f, 6000.0f, {}},
+        {"past both far edges", 5000.0f, 5000.0f, 6000.0f, 6000.0f, {}},
+        {"before the near edges", -900.0f, -900.0f, -800.0f, -800.0f, {a}},
+        {"around everything", -10.0f, -10.0f, 210.0f, 210.0f, {a, b, c}},
+        {"one cell", 190.0f, -5.0f, 210.0f, 5.0f, {b}},
+        {"reversed", 210.0f, 210.0f, -10.0f, -10.0f, {}},
+        {"not a number", nan, 0.0f, 10.0f, 10.0f, {}},
+    };
+    std::vector<Game3DModel*> out;
+    for (const Case& k : cases) {
+        grid.query(k.x0, k.z0, k.x1, k.z1, out);
+        EXPECT_EQ(out, k.found) << k.name;
+    }
+}
+
+// The shipped test keeps its grid between shots while the fighters move
+// under it as they do within one behaviour pass: steps, teleports across the
+// field, a wider body, a centre moved aside, deaths and team changes. Every
+// shot must hit what the walk hits, in the same order, and the grid must not
+// be built again for every shot.
+TEST_F(Game3DProjectileTest, ShippedHitsEqualTheWalkWhileFightersMoveBetweenShots) {
+    constexpr int kFighters = 500;
+    constexpr int kShots = 200;
+    seedLocalRandom(21);
+    std::vector<LoggingFighter*> fighters;
+    for (int i = 0; i < kFighters; ++i) {
+        LoggingFighter* f =
+            enemy(std::to_string(i), localRandomFloat(-400.0f, 400.0f), localRandomFloat(-400.0f, 400.0f));
+        f->radius = localRandomFloat(3.0f, 12.0f);
+        f->centerOffset[1] = 6.0f;
+        fighters.push_back(f);
+    }
+    Game3DWeapon* w = weapon();
+    w->shootThrough = 1.0f;
+    Game3DProjectile* p = shot(w);
+    DataCollection* enemies = p->hitCandidates;
+    p->testHits();
+    const uint32_t buildsBefore = ProjectileHitGrid::forCandidates(enemies).builds();
+    size_t hits = 0;
+    uint32_t memberChanges = 0;
+    for (int i = 0; i < kShots; ++i) {
+        // The shot's step first: a teleport may land right on it.
+        const float sx = localRandomFloat(-420.0f, 420.0f), sz = localRandomFloat(-420.0f, 420.0f);
+        // A few fighters change between two shots.
+        bool membersChanged = false;
+        for (int k = 0; k < 3; ++k) {
+            LoggingFighter* f = fighters[size_t(localRandomInt(0, kFighters - 1))];
+            switch (localRandomInt(0, 6)) {
+                case 0:  // a step
+                    f->setPosition(f->x + localRandomFloat(-8.0f, 8.0f), f->y, f->z + localRandomFloat(-8.0f, 8.0f));
+                    break;
+                case 1:  // a teleport, by a direct write as the movement code does
+                    f->x = sx + localRandomFloat(-20.0f, 20.0f);
+                    f->z = sz + localRandomFloat(-20.0f, 20.0f);
+                    f->markWorldMoved();
+                    break;
+                case 2:
+                    f->radius = localRandomFloat(3.0f, 40.0f);
+                    break;
+                case 3:
+                    f->centerOffset[0] = localRandomFloat(-30.0f, 30.0f);
+                    f->centerOffset[2] = localRandomFloat(-30.0f, 30.0f);
+                    break;
+                case 4:  // leaves the enemies and comes back
+                    f->setTeam(f->team == 2 ? 1 : 2);
+                    membersChanged = true;
+                    break;
+                case 5:
+                    f->dead = f->dead == 0 ? 1 : 0;
+                    break;
+                default:
+                    break;
+            }
+        }
+        memberChanges += membersChanged ? 1 : 0;
+        p->radius = localRandomFloat(1.0f, 6.0f);
+        p->flatHitTest = i % 4 == 0;
+        p->setPosition(sx, 6.0f, sz);
+        const float a = localRandomFloat(0.0f, 6.2831853f), length = localRandomFloat(10.0f, 160.0f);
+        p->direction[0] = std::cos(a);
+        p->direction[1] = 0.0f;
+        p->direction[2] = std::sin(a);
+        p->previousPosition[0] = p->x - p->direction[0] * length;
+        p->previousPosition[1] = p->y;
+        p->previousPosition[2] = p->z - p->direction[2] * length;
+        p->hasPreviousPosition = true;
+        log.clear();
+        p->hitCounts.clear();
+        p->testHitsByWalk();
+        const std::vector<std::string> walked = log;
+        log.clear();
+        p->hitCounts.clear();
+        p->testHits();
+        ASSERT_EQ(walked, log) << "shot " << i;
+        hits += walked.size();
+    }
+    EXPECT_GT(hits, size_t(kShots / 4)) << "the shots do meet fighters";
+    const uint32_t builds = ProjectileHitGrid::forCandidates(enemies).builds() - buildsBefore;
+    EXPECT_GE(builds, memberChanges) << "a change of the members rebuilds";
+    EXPECT_LE(builds, memberChanges + 8) << "moves alone rebuild only once an eighth moved";
+}
+
+// A fighter that moves within a behaviour pass, after the grid was last
+// brought up to date and before a projectile's own update, is still hit.
+TEST_F(Game3DProjectileTest, AFighterThatJumpsIntoTheFlightWithinAPassIsHit) {
+    // Enough bystanders that one fighter's move does not rebuild the grid.
+    for (int i = 0; i < 40; ++i) enemy("by" + std::to_string(i), -600.0f - 30.0f * float(i), 600.0f);
+    LoggingFighter* near = enemy("near", 300.0f, 0.0f);
+    LoggingFighter* far = enemy("far", 300.0f, 300.0f);
+    Game3DProjectile* p = shot();
+    p->setPosition(0.0f, 10.0f, 0.0f);
+    p->fireInDirection(1.0f, 0.0f, 0.0f, 2.0f);
+    h.step(2);
+    ASSERT_TRUE(log.empty());
+    // One step from here the shot is around x = 4: the far fighter lands
+    // right on it, the near one leaves.
+    far->setPosition(p->x + 2.0f, 0.0f, 0.0f);
+    near->setPosition(300.0f, 0.0f, 300.0f);
+    p->update();
+    EXPECT_EQ(log, std::vector<std::string>{"far direct"});
 }
 
 TEST_F(Game3DProjectileTest, ChargeBodyEndsWhenTheShooterStopsAttacking) {

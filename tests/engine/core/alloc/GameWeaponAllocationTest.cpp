@@ -56,4 +56,30 @@ TEST(GameWeaponAllocation, AnUnwatchedCountedUseDoesNotAllocate) {
     EXPECT_FALSE(w.busy);
 }
 
+// Uses that start a cooldown after each use and a reload when the group
+// runs dry: the timers' calls carry no event of their own to allocate.
+TEST(GameWeaponAllocation, UsesThatStartACooldownOrAReloadDoNotAllocate) {
+    GameWeapon w;
+    w.coolDownDuration = 2.0f * frameStep();
+    w.setGroup(3, 4.0f * frameStep(), 0.0f);
+    w.maxUses = 100000.0f;
+    w.setUseCount(100000);
+    w.reload(true);
+    int uses = 0, cooling = 0, reloading = 0;
+    auto frames = [&] {
+        for (int i = 0; i < 30; ++i) {
+            if (w.canUse() && w.use()) ++uses;
+            cooling += w.isCoolingDown() ? 1 : 0;
+            reloading += w.isReloading() ? 1 : 0;
+            globalDelayObject().advance(frameStep());
+        }
+    };
+    frames();  // warms the delayed-call pool
+    uses = cooling = reloading = 0;
+    EXPECT_EQ(countAllocations(frames), 0);
+    EXPECT_GE(uses, 5);
+    EXPECT_GT(cooling, 0) << "cooldowns ran";
+    EXPECT_GT(reloading, 0) << "reloads ran";
+}
+
 }  // namespace

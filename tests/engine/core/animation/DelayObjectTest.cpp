@@ -221,6 +221,27 @@ TEST_F(DelayObjectTest, QueriesAndTrigger) {
     EXPECT_TRUE(delays.hasDelayedCall(call));
 }
 
+// A call whose plain event is made only when it runs: queries, speeds and
+// cancels see its type as they see an owned event's, and the functor gets
+// an event of that type.
+TEST_F(DelayObjectTest, APlainTypedCallMatchesItsTypeLikeAnOwnedEvent) {
+    const SpecificFunctor call(&target, &Target::onCall);
+    delays.setDelaySpeedOf(&target, 7, 2.0f);  // remembered for type 7 only
+    delays.delayCallOfType(call, 7, 1.0f);
+    delays.delayCallOfType(call, 8, 1.0f);
+    EXPECT_TRUE(delays.hasDelayedCall(call, 7));
+    EXPECT_TRUE(delays.hasDelayedCallsOf(&target, 8));
+    EXPECT_FALSE(delays.hasDelayedCall(call, 9));
+    EXPECT_FLOAT_EQ(delays.delayTimeLeftOf(&target, 8), 1.0f);
+    EXPECT_EQ(run(2), "7") << "type 7 runs at its speed 2";
+    EXPECT_FLOAT_EQ(delays.delayTimeLeftOf(&target, 8), 0.5f);
+    EXPECT_EQ(delays.cancelDelayedCallsOf(&target, 8), 1);
+    EXPECT_EQ(run(4), "7");
+    delays.delayCallOfType(call, 9, 0.25f);
+    EXPECT_EQ(run(1), "79");
+    EXPECT_EQ(delays.pendingCount(), 0);
+}
+
 TEST_F(DelayObjectTest, CallsScheduledDuringAnAdvanceWaitForTheNext) {
     // Rescheduling itself with no delay runs once per advance, never in a loop.
     delays.delayCall(SpecificFunctor(&target, &Target::again), nullptr, 0.0f);
