@@ -1,5 +1,6 @@
 #include "engine/data/DataCollection.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "engine/core/object/Functor.h"
@@ -105,7 +106,10 @@ bool DataCollection::add(Object* object, int flags) {
 }
 
 DataCollection::Node* DataCollection::newNode() {
-    if (spareNodes_.empty()) return new Node;
+    if (spareNodes_.empty()) {
+        if (parent_ && spareNodes_.capacity() < ++nodesMade_) spareNodes_.reserve(std::max<size_t>(16, 2 * nodesMade_));
+        return new Node;
+    }
     Node* node = spareNodes_.back();
     spareNodes_.pop_back();
     return node;

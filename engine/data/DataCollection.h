@@ -123,8 +123,10 @@ private:
     std::unordered_map<int32_t, std::unique_ptr<Watch>> watches_;
     // Sub-collections by comparison, name and value.
     std::map<std::string, std::unique_ptr<DataCollection>, std::less<>> filters_;
-    // Slots of members that left, for the next to join.
+    // Slots of members that left, for the next to join; its capacity covers
+    // every slot made, so a member leaving never allocates.
     std::vector<Node*> spareNodes_;
+    size_t nodesMade_ = 0;
     // filterByInt's key, built in place.
     std::string keyScratch_;
     int walks_ = 0;

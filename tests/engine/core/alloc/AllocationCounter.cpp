@@ -7,12 +7,27 @@
 #include <cstdlib>
 #include <new>
 
+// Present in sanitized builds only.
+extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
+
 namespace {
 std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
+// KELD_ALLOC_STACKS=1 prints where each counted allocation came from.
+const bool printStacks = [] {
+    const char* v = std::getenv("KELD_ALLOC_STACKS");
+    return v && *v == '1';
+}();
 
 void* allocate(std::size_t n) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    if (counting.load(std::memory_order_relaxed)) {
+        allocations.fetch_add(1, std::memory_order_relaxed);
+        if (printStacks && __sanitizer_print_stack_trace) {
+            counting = false;
+            __sanitizer_print_stack_trace();
+            counting = true;
+        }
+    }
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
