@@ -1,5 +1,7 @@
 #include "app/scenes/CheckScreens.h"
 
+#include "app/scenes/ScreenLayoutCheck.h"
+
 #include "engine/core/os/Log.h"
 #include "engine/data/Profile.h"
 #include "engine/display/SafeAreaBounds.h"
@@ -136,6 +138,17 @@ void CheckScreensApplication::update() {
         }
     }
     logChanges(readView());
+    logLayout();
+}
+
+void CheckScreensApplication::logLayout() {
+    if (!gameSetUp) return;
+    std::vector<std::string> now = screenLayoutProblems(
+        {dynamic_cast<UILayer2D*>(topLayer()), dynamic_cast<UILayer2D*>(sceneLayer2D())});
+    if (now == layoutProblems_) return;
+    for (const std::string& problem : now) logMessage("screens: layout: %s", problem.c_str());
+    if (now.empty()) logMessage("screens: layout clean");
+    layoutProblems_ = std::move(now);
 }
 
 CheckScreensView CheckScreensApplication::readView() const {

@@ -8,6 +8,7 @@
 // "screens: ", so a script's run can be read back.
 
 #include <string>
+#include <vector>
 
 #include "engine/core/object/Reference.h"
 #include "framework/app/GameApplication.h"
@@ -61,11 +62,14 @@ public:
 
 private:
     void logChanges(const CheckScreensView& now);
+    // The layout's findings, logged when they change ("screens: layout: ").
+    void logLayout();
 
     TypedReference<UILayer2D> battle_;
     TypedReference<GameEndGameWindow> end_;
     CheckScreensView last_;
     bool logged_ = false;
+    std::vector<std::string> layoutProblems_;
 };
 
 // Jump on SPACE and pad A, Move on W, S, A, D and the d-pad, both

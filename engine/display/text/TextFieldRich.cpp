@@ -398,7 +398,9 @@ void TextField::buildImageLabel(InlineImage& image) {
         float textHeight = label->getTextHeight(false);
         if (rewritten.hasImages) textHeight = std::min(textWidth, textHeight);
         float s = 1.0f;
-        if (textWidth > 0.0f && textHeight > 0.0f) s = std::min(w * factors.x / textWidth, h * factors.y / textHeight);
+        // Off the cap's rim (an eighth of its height each side).
+        const float face = std::max(0.0f, w * factors.x - h * 0.25f);
+        if (textWidth > 0.0f && textHeight > 0.0f) s = std::min(face / textWidth, h * factors.y / textHeight);
         label->setScale(s, s, 1.0f);
         const InputGlyphPair offset = hooks.inputLabelOffset();
         x += offset.x * s;

@@ -383,6 +383,12 @@ void Button::updatePrompt() {
     float size = icons.glyphScale;
     if (buttonPadGlyphEnlarged(*glyph)) size *= 1.25f;
     size *= chainScale > 0.0f ? promptScale * uiScale() / chainScale : 0.0f;
+    // Placed inside a button that has a size, the glyph fits inside it.
+    const bool insideH = promptAlignH == 2 || promptAlignH == 3 || promptAlignH == -1;
+    const bool insideV = promptAlignV == 0 || promptAlignV == 1 || promptAlignV == -1;
+    if (insideH && insideV && width > 0.0f && height > 0.0f && box->width > 0.0f && box->height > 0.0f) {
+        size = std::min({size, width / box->width, height / box->height});
+    }
     if (box->scaleX != size || box->scaleY != size || box->scaleZ != size) {
         box->setScale(size, size, size);
         changed = true;
@@ -419,7 +425,10 @@ void Button::dressPromptGlyph(LabelBox& box, const InputGlyph& glyph) {
     const float textWidth = text->getTextWidth(false);
     const float textHeight = text->getTextHeight(false);
     if (textWidth > 0.0f && textHeight > 0.0f) {
-        const float s = std::min(back->width * fit.x / textWidth, back->height * fit.y / textHeight);
+        // The label keeps off the cap's rim (an eighth of its height each
+        // side), so a long word stays on the cap's face.
+        const float face = std::max(0.0f, back->width * fit.x - back->height * 0.25f);
+        const float s = std::min(face / textWidth, back->height * fit.y / textHeight);
         text->setScale(s, s, s);
     }
 

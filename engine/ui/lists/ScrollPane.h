@@ -5,7 +5,7 @@
 // code (at once or eased on the global animator) and its embedded
 // scrolling focus manager. The content is scissor-clipped to the viewport
 // and hidden while the viewport is off screen; two thin bars fade in while
-// a drag runs.
+// a drag runs (or stay shown while the content scrolls, keepScrollBars).
 //
 // The scroll position (sx, sy) is measured from the content's top-left
 // corner: the content sits at x = -sx, y = H - h + sy (H the pane's height,
@@ -141,6 +141,9 @@ public:
     bool scrollHorizontal = true;
     bool scrollVertical = true;
     bool showScrollBars = false;
+    // With showScrollBars: the bars stay shown while their axis can scroll,
+    // not only while a drag runs, so a list that goes on says so.
+    bool keepScrollBars = false;
     bool wheelPassThrough = false;
     float dragAxisRatioX = 0.0f;
     float dragAxisRatioY = 0.0f;

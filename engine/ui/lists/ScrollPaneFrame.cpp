@@ -275,9 +275,16 @@ void ScrollPane::updateScrollIndicators() {
         hideBar(horizontal);
         return;
     }
+    const auto keep = [this](Fill* bar) {
+        if (!keepScrollBars || bar->alpha == kScrollPaneBarAlpha) return;
+        globalAnimator().stopPropertyAnimationsOf(bar, &bar->alpha, true);
+        bar->alpha = kScrollPaneBarAlpha;
+        bar->queueCumulative();
+    };
     if (vertical) {
         const float range = getScrollRangeY();
         if (range > 0.0f) {
+            keep(vertical);
             const float barX = width - vertical->width - scrollBarMargin + scrollBarOffset.x;
             const float barY = (height - vertical->height - scrollBarMargin) -
                                (getScrollY() / range * (height - 3.0f * scrollBarMargin - vertical->height) +
@@ -290,6 +297,7 @@ void ScrollPane::updateScrollIndicators() {
     if (horizontal) {
         const float range = getScrollRangeX();
         if (range > 0.0f) {
+            keep(horizontal);
             const float barX = scrollBarMargin + getScrollX() / range * (width - 3.0f * scrollBarMargin - horizontal->width) +
                                scrollBarOffset.x;
             const float barY = scrollBarMargin + scrollBarOffset.y;

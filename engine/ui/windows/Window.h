@@ -185,6 +185,8 @@ public:
     uint8_t focusEnabled = 1;
     uint8_t closeOnBack = 1;
     uint8_t closeButtonBlocked = 0;
+    // The close button's key cap hangs down from a close button with no size.
+    uint8_t closeCapHung = 0;
     uint8_t inputLayersDisabled = 0;
     float marginX = 10.0f, marginY = 10.0f;
     float titleOffsetX = 0.0f, titleOffsetY = 0.0f;

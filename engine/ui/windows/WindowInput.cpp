@@ -45,6 +45,17 @@ void Window::layout() {
         // Its far edges marginX and marginY inside the corner at (width, height).
         button->setPosition(width - (button->width - button->pivotX) * button->scaleX - marginX,
                             height - (button->height - button->pivotY) * button->scaleY - marginY, button->z);
+        // A close button with no size of its own is a point in the corner:
+        // its key cap hangs down from it into the window, never out past the
+        // window's top edge (nor the screen's, for a window that fills it).
+        // Given a size later, it takes its cap inside again.
+        const bool point = button->width <= 0.0f || button->height <= 0.0f;
+        const int32_t from = point ? 1 : 0, to = point ? 0 : 1;
+        if (bool(closeCapHung) != point && button->promptAlignV == from) {
+            closeCapHung = point ? 1 : 0;
+            button->setPromptPlacement(button->promptAlignH, to, button->promptOffsetX, button->promptOffsetY,
+                                       button->promptScale);
+        }
     }
 }
 

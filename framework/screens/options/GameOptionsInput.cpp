@@ -39,6 +39,8 @@ constexpr int32_t kPromptPanelId = 1010;
 constexpr float kPromptPanelInset = 20.0f;
 constexpr float kPromptPanelPadding = 10.0f;
 constexpr float kPromptFadeSeconds = 0.5f;
+// Between wrapped lines of the prompt, as a share of the font's ascent.
+constexpr float kPromptLineGap = 0.35f;
 constexpr const char* kDirectionNames[4] = {"UP", "DOWN", "LEFT", "RIGHT"};
 
 UILayer2D* optionsTopLayer() {
@@ -130,6 +132,7 @@ Window* GameOptionsList::createKeyMappingWindow() {
     auto* list = new GameOptionsList(kVertical, window->width - 40.0f, window->height - 90.0f);
     list->setName("mappings");
     list->setPosition(20.0f, 30.0f, 0.0f);
+    list->showWholeRows();
     for (const std::string& name : allInputActionNames()) list->addInputMappingRow(name);
     window->addChild(list);
     if (FocusManager* focus = window->windowFocusManager()) focus->addItem(list, 0, 0);
@@ -301,6 +304,10 @@ void GameOptionsList::showInputPrompt(const std::string& text) {
         field->setAlign(6, -1);
         field->width = panelWidth - 2.0f * kPromptPanelPadding;
         field->invalidateAnimated(AnimatedProperty::Dimension);
+        // A line's advance is the font's ascent alone: the descenders of one
+        // line would touch the next line's capitals, so the gap adds room.
+        const float ascent = field->getLineAdvance() - field->lineSpacing;
+        if (ascent > 0.0f) field->setLineSpacing(ascent * kPromptLineGap);
         field->setText(text);
         const float textHeight = field->getTextHeight(false);
         const float panelHeight = std::min(uiHeight, textHeight + 2.0f * kPromptPanelPadding);

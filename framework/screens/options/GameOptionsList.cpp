@@ -8,6 +8,7 @@
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/data/Profile.h"
 #include "engine/display/AnimatedValue.h"
+#include "engine/display/sprite/Fill.h"
 #include "engine/display/sprite/Sprite.h"
 #include "engine/display/text/TextField.h"
 #include "engine/input/GamePad.h"
@@ -24,6 +25,8 @@
 #include "engine/ui/windows/Window.h"
 #include "framework/app/GameApplication.h"
 #include "framework/screens/options/OptionsLook.h"
+
+#include <cmath>
 
 namespace keld {
 
@@ -413,6 +416,25 @@ void GameOptionsList::onLayoutEditorClosed(Event* event) {
     if (!manager) return;
     manager->removeEventListener(LayoutManager::EDITING_FINISHED,
                                  SpecificFunctor<GameOptionsList, Event*>(this, &GameOptionsList::onLayoutEditorClosed));
+}
+
+}  // namespace keld
+
+namespace keld {
+
+void GameOptionsList::showWholeRows() {
+    const float rows = rowHeight > 0.0f ? std::floor(height / rowHeight + 1e-3f) : 0.0f;
+    if (rows >= 1.0f && rows * rowHeight < height) {
+        const float top = y + height;
+        setSize(width, rows * rowHeight);
+        setPosition(x, top - height, z);
+    }
+    showScrollBars = true;
+    keepScrollBars = true;
+    const OptionsPartLook look = optionsPartLook(kOptionsWindowFrame, "scrollBar");
+    for (Fill* bar : {verticalScrollBar.get(), horizontalScrollBar.get()}) {
+        if (bar) bar->setColorHex(look.found ? look.rgb : 0xcccccc);
+    }
 }
 
 }  // namespace keld

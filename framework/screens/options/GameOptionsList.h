@@ -98,6 +98,10 @@ public:
     virtual void openLayoutEditor(LayoutManager* manager);
     virtual void onLayoutEditorClosed(Event* event);
     virtual Window* createKeyMappingWindow();
+    // The host's last word on the list's size: its height cut to whole rows
+    // (the top edge stays), and the scroll bar kept shown while more rows
+    // lie past the edge, so no row shows cut and a list that goes on says so.
+    void showWholeRows();
     virtual LabelButton* createButton(const std::string& text);
     virtual LabelToggle* createToggle(const std::string& offText, const std::string& onText);
     virtual Slider* createSlider(const std::string& lowText, const std::string& highText);

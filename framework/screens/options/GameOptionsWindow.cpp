@@ -53,7 +53,9 @@ void GameOptionsWindow::build() {
     setChildColorAlpha(kBackgroundId, back.rgb, back.alpha, width, height);
     const OptionsPartLook close = optionsPartLook(kOptionsWindowFrame, "closeButton");
     if (DisplayObject* button = getChildById(kCloseButtonId); button && close.found) {
-        setChildColor(kCloseButtonId, close.rgb, button->width, button->height);
+        // A size of its own from the document, or the one it has.
+        setChildColor(kCloseButtonId, close.rgb, close.width > 0.0f ? close.width : button->width,
+                      close.height > 0.0f ? close.height : button->height);
     }
     // Centred at its new size (an animated opening centres it again).
     setPosition((bounds.getWidth() - width) * 0.5f + pivotX, (bounds.getHeight() - height) * 0.5f + pivotY, z);
@@ -74,8 +76,16 @@ void GameOptionsWindow::build() {
         const float barHeight = tabBar_.get() ? tabBar_.get()->height : 0.0f;
         list->setSize(list->width, list->height - barHeight - 10.0f);
         list->setPosition(10.0f, height - 10.0f - list->height, 0.0f);
+        list->showWholeRows();
         showSelectedTab();
         if (focus) focus->addSubManager(tabFocus_);
+    } else {
+        list->showWholeRows();
+    }
+    // The bar keeps left of the key cap that a close button with no size
+    // shows in the corner above the list.
+    if (Button* close = getCloseButton(); close && (close->width <= 0.0f || close->height <= 0.0f)) {
+        list->scrollBarOffset.x = -kCloseCapRoom;
     }
     // 5.
     if (focus) focus->addItem(list, 0, 1);
@@ -139,14 +149,13 @@ void GameOptionsWindow::showSelectedTab() {
 void GameOptionsWindow::slideRowsIn() {
     GameOptionsList* list = list_.get();
     if (!list) return;
-    // The scroll jumps a whole list height on, past the end of a short
-    // section too, and eases back to the top: the new rows slide in.
+    // The new rows rise a row's height into place from the top of the
+    // list, easing out: drawn from the first frame, not held off screen.
     list->scrollToY(0, 0.0f, 0.0f, 0.0f);
     if (DisplayObject* content = list->getContent()) {
-        content->setPosition(content->x, content->y + list->height, content->z);
-        list->scrollY = list->height;
+        content->setPosition(content->x, content->y - list->rowHeight, content->z);
     }
-    list->scrollToY(0, 0.0f, kTabSlideSeconds, 0.0f);
+    list->scrollToY(kTabSlideEasing, 0.0f, kTabSlideSeconds, 0.0f);
 }
 
 void GameOptionsWindow::cancelSliderDrags(Event*) {

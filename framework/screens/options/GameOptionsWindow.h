@@ -55,6 +55,10 @@ public:
     bool saveOnClose = true;
 
     static constexpr float kTabSlideSeconds = 0.25f;
+    // The room the close button's key cap takes across the list's top corner.
+    static constexpr float kCloseCapRoom = 28.0f;
+    // Quadratic, easing out (the engine's curve 2).
+    static constexpr int32_t kTabSlideEasing = 2;
 
 private:
     // The list's scroll from its height back to the top.

@@ -1,6 +1,7 @@
 #include "platform/linux/media/MusicPickerWindow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,7 +9,12 @@
 #include "engine/app/OSPlugin.h"
 #include "engine/core/object/Event.h"
 #include "engine/core/object/Functor.h"
+#include "engine/display/SafeAreaBounds.h"
+#include "engine/display/sprite/Fill.h"
+#include "engine/display/sprite/Sprite.h"
+#include "engine/display/text/TextField.h"
 #include "engine/ui/button/LabelButton.h"
+#include "engine/ui/lists/ScrollPane.h"
 #include "platform/linux/media/SongDecoder.h"
 
 namespace keld::linux_platform {
@@ -16,10 +22,21 @@ namespace keld::linux_platform {
 namespace {
 
 constexpr float kPickerWidth = 320.0f;
-constexpr float kSongHeight = 24.0f;
-constexpr float kSongGap = 4.0f;
-constexpr float kPickerTop = 40.0f;
-constexpr float kPickerBottom = 50.0f;
+constexpr float kSongStep = MusicPickerWindow::kSongHeight + MusicPickerWindow::kSongGap;
+// Room under the songs for the two buttons, and above them for the prompt.
+constexpr float kButtonsRoom = 40.0f;
+constexpr float kPromptRoom = 50.0f;
+// Kept clear round the window inside the UI bounds.
+constexpr float kPickerScreenMargin = 10.0f;
+
+// The pane's height: every song, or as many whole rows as fit the UI
+// bounds (one at least).
+float songPaneHeight(size_t songs) {
+    const float all = float(songs) * kSongStep;
+    const float room = safeAreaBounds().getHeight() - kButtonsRoom - kPromptRoom - 2.0f * kPickerScreenMargin;
+    const float rows = std::max(1.0f, std::floor(room / kSongStep));
+    return std::min(all, rows * kSongStep);
+}
 
 // XDG_MUSIC_DIR from the user's user-dirs.dirs, with $HOME expanded; empty
 // when it says nothing.
@@ -45,35 +62,54 @@ std::string xdgMusicFolder(const std::string& home) {
 MusicPickerWindow::MusicPickerWindow(std::vector<std::string> files) : files_(std::move(files)) {
     className_ = "MusicPickerWindow";
     chosen_.assign(files_.size(), false);
-    // Tall enough for every song (setting it lays the window out).
-    setChildColor(kBackgroundId, 0x333333, kPickerWidth,
-                  kPickerTop + kPickerBottom + float(files_.size()) * (kSongHeight + kSongGap));
-    setMessage(kPrompt);
-    setButtonLabels("Play", "Cancel");
+    const float paneWidth = kPickerWidth - 20.0f;
+    const float paneHeight = songPaneHeight(files_.size());
+    auto* pane = new ScrollPane(paneWidth, paneHeight);
+    pane->scrollHorizontal = false;
+    pane->showScrollBars = true;
+    pane->keepScrollBars = true;
+    for (Fill* bar : {pane->verticalScrollBar.get(), pane->horizontalScrollBar.get()}) {
+        if (bar) bar->setColorHex(kScrollBarColour);
+    }
+    pane_.reset(pane);
+    addChild(pane);
+    // The first song at the top (the stage's y points up).
+    auto* songs = new UIComponent();
+    const float songsHeight = float(files_.size()) * kSongStep;
+    songs->setSize(paneWidth, songsHeight);
     for (size_t i = 0; i < files_.size(); ++i) {
         auto* button = new LabelButton();
-        button->setChildColor(kBackgroundId, kSongColour, kPickerWidth - 20.0f, kSongHeight);
+        button->setChildColor(kBackgroundId, kSongColour, paneWidth - ScrollPane::kBarThickness * 3.0f, kSongHeight);
         button->setChildText(kLabelId, std::filesystem::path(files_[i]).filename().string(),
                              std::string(kDefaultLabelFont), 6, -1);
         button->addEventListenerForAll(SpecificFunctor<DisplayObject, Event*>(this, &DisplayObject::onEvent));
-        addChildWithId(kFirstSongId + static_cast<int32_t>(i), button);
+        button->setPosition(0.0f, songsHeight - float(i + 1) * kSongStep + kSongGap, 0.0f);
+        songs->addChildWithId(kFirstSongId + static_cast<int32_t>(i), button);
     }
+    songs_.reset(songs);
+    pane->setContent(songs);
+    // Sized for the pane (setting it lays the window out).
+    setChildColor(kBackgroundId, 0x333333, kPickerWidth, kButtonsRoom + kPromptRoom + paneHeight);
+    setMessage(kPrompt);
+    setButtonLabels("Play", "Cancel");
     layout();
 }
 
 MusicPickerWindow::~MusicPickerWindow() = default;
 
 Button* MusicPickerWindow::songButton(size_t index) const {
-    if (index >= files_.size()) return nullptr;
-    auto found = childrenById.find(kFirstSongId + static_cast<int32_t>(index));
-    return found == childrenById.end() ? nullptr : dynamic_cast<Button*>(found->second.get());
+    const UIComponent* songs = songs_.get();
+    if (index >= files_.size() || !songs) return nullptr;
+    auto found = songs->childrenById.find(kFirstSongId + static_cast<int32_t>(index));
+    return found == songs->childrenById.end() ? nullptr : dynamic_cast<Button*>(found->second.get());
 }
 
 void MusicPickerWindow::setChosen(size_t index, bool chosen) {
     if (index >= chosen_.size()) return;
     chosen_[index] = chosen;
-    if (Button* button = songButton(index))
-        button->setChildColor(kBackgroundId, chosen ? kChosenColour : kSongColour, kPickerWidth - 20.0f, kSongHeight);
+    if (Button* button = songButton(index)) {
+        button->setChildColor(kBackgroundId, chosen ? kChosenColour : kSongColour, button->width, button->height);
+    }
 }
 
 std::vector<std::string> MusicPickerWindow::chosenFiles() const {
@@ -98,10 +134,13 @@ void MusicPickerWindow::onEvent(Event* event) {
 
 void MusicPickerWindow::layout() {
     ConfirmWindow::layout();
-    for (size_t i = 0; i < files_.size(); ++i) {
-        if (Button* button = songButton(i)) {
-            button->setPosition(10.0f, kPickerTop + float(i) * (kSongHeight + kSongGap), 0.0f);
-        }
+    ScrollPane* pane = pane_.get();
+    if (!pane) return;
+    pane->setPosition(10.0f, kButtonsRoom, 0.0f);
+    // The prompt in its room above the songs.
+    if (TextField* message = messageField.get()) {
+        const float textHeight = message->getTextHeight(false);
+        message->setPosition(message->x, kButtonsRoom + pane->height + (kPromptRoom - textHeight) * 0.5f, message->z);
     }
 }
 

@@ -23,6 +23,7 @@ struct SongDecoder::Source {
     int32_t chunkUsed = 0;
     // Everything else: libsndfile.
     SNDFILE* file = nullptr;
+    sf_count_t fileFrames = 0;
 
     ~Source() {
         if (file) sf_close(file);
@@ -73,6 +74,7 @@ bool SongDecoder::open(const std::string& path, std::string& error) {
         }
         channels_ = info.channels;
         sampleRate_ = info.samplerate;
+        source->fileFrames = info.frames;
     }
     source_ = std::move(source);
     return true;
@@ -98,6 +100,27 @@ size_t SongDecoder::read(int16_t* out, size_t frames) {
         std::memcpy(out + done * size_t(channels_), s.chunk.data + s.chunkUsed, take * frameBytes);
         s.chunkUsed += int32_t(take * frameBytes);
         done += take;
+    }
+    return done;
+}
+
+size_t SongDecoder::skip(size_t frames) {
+    if (!source_ || frames == 0) return 0;
+    Source& s = *source_;
+    if (s.file && s.fileFrames > 0) {
+        const sf_count_t at = sf_seek(s.file, 0, SEEK_CUR);
+        if (at >= 0 && at <= s.fileFrames) {
+            const sf_count_t to = std::min<sf_count_t>(s.fileFrames, at + sf_count_t(frames));
+            if (sf_seek(s.file, to, SEEK_SET) >= 0) return size_t(to - at);
+        }
+    }
+    // No seek here: read through.
+    std::vector<int16_t> scratch(4096 * size_t(std::max(1, channels_)));
+    size_t done = 0;
+    while (done < frames) {
+        const size_t got = read(scratch.data(), std::min<size_t>(4096, frames - done));
+        if (got == 0) break;
+        done += got;
     }
     return done;
 }

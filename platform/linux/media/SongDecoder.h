@@ -22,6 +22,8 @@ public:
     void close();
     // Up to `frames` frames, interleaved; 0 at the end.
     size_t read(int16_t* out, size_t frames);
+    // Passes over up to `frames` frames; the number passed, fewer at the end.
+    size_t skip(size_t frames);
     int channels() const { return channels_; }
     int sampleRate() const { return sampleRate_; }
 

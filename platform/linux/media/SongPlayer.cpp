@@ -1,5 +1,8 @@
 #include "platform/linux/media/SongPlayer.h"
 
+#include <algorithm>
+
+#include "engine/core/os/Clock.h"
 #include "engine/core/os/Log.h"
 #include "engine/sound/ISoundEngine.h"
 #include "engine/sound/SoundEngineOpenAL.h"
@@ -137,8 +140,16 @@ void SongPlayer::beginSeeking(bool forward) {
     std::lock_guard<std::mutex> hold(lock_);
     if (state_ != State::Playing && state_ != State::Paused) return;
     beforeSeek_ = state_;
+    seekFrom_ = timeLocked();
+    seekStartedAt_ = processClock().steadySeconds();
     state_ = forward ? State::SeekingForward : State::SeekingBackward;
     if (ensureSource()) al().alSourcePause(source_);
+}
+
+double SongPlayer::seekTargetLocked() const {
+    const double held = std::max(0.0, processClock().steadySeconds() - seekStartedAt_);
+    const double moved = held * kSeekRate;
+    return std::max(0.0, state_ == State::SeekingForward ? seekFrom_ + moved : seekFrom_ - moved);
 }
 
 void SongPlayer::endSeeking() {
@@ -146,8 +157,29 @@ void SongPlayer::endSeeking() {
     {
         std::lock_guard<std::mutex> hold(lock_);
         if (state_ != State::SeekingForward && state_ != State::SeekingBackward) return;
+        const double target = seekTargetLocked();
         back = beforeSeek_;
         state_ = State::Paused;
+        if (ensureSource()) clearSource();
+        // The song again from its start, passed over to the place reached.
+        if (!openFrom(index_)) {
+            state_ = State::Stopped;
+            return;
+        }
+        const auto wanted = static_cast<size_t>(target * decoder_.sampleRate());
+        const size_t passed = decoder_.skip(wanted);
+        if (passed < wanted) {
+            // Past the end: the next song's start, or stopped at the first.
+            if (!openFrom(index_ + 1)) {
+                index_ = 0;
+                decoder_.close();
+                decoderOpen_ = false;
+                state_ = State::Stopped;
+                return;
+            }
+        } else {
+            playedFrames_ = static_cast<int64_t>(passed);
+        }
     }
     if (back == State::Playing) play();
 }
@@ -267,6 +299,7 @@ double SongPlayer::timeLocked() const {
 
 double SongPlayer::currentTime() const {
     std::lock_guard<std::mutex> hold(lock_);
+    if (state_ == State::SeekingForward || state_ == State::SeekingBackward) return seekTargetLocked();
     return timeLocked();
 }
 

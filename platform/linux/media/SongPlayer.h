@@ -24,6 +24,7 @@ public:
     // `previous` within this many seconds of a song's start goes to the song
     // before; later it goes back to the start of the song.
     static constexpr double kPreviousWithinSeconds = 3.5;
+    static constexpr double kSeekRate = 4.0;
     static constexpr int kBuffers = 3;
     static constexpr size_t kBufferFrames = 16384;
 
@@ -44,8 +45,12 @@ public:
     // it plays on. Nothing in any other state.
     void beginInterruption();
     void endInterruption();
-    // A held seek from playing or paused: Seeking*, the song held, until the
-    // seek ends and the state before comes back.
+    // A held seek from playing or paused, as a music player's scan: the
+    // sound is held while the place in the song moves kSeekRate seconds a
+    // second (the process clock's) forward or back; its end plays on from
+    // there in the state before. Back stops at the song's start; forward past
+    // its end goes on to the next song's start (past the last: stopped at
+    // the first).
     void beginSeeking(bool forward);
     void endSeeking();
     void stop();
@@ -59,7 +64,8 @@ public:
     State state() const;
     // The current song's index, -1 with an empty queue.
     int current() const;
-    // Seconds played of the current song.
+    // Seconds played of the current song; while a seek is held, the place it
+    // has reached.
     double currentTime() const;
     const std::vector<std::string>& queue() const { return queue_; }
 
@@ -70,6 +76,8 @@ private:
     void clearSource();
     void fill();
     double timeLocked() const;
+    // Where a held seek has reached, in seconds of the song.
+    double seekTargetLocked() const;
 
     mutable std::mutex lock_;
     std::vector<std::string> queue_;
@@ -77,6 +85,8 @@ private:
     State state_ = State::Stopped;
     // What a seek returns to.
     State beforeSeek_ = State::Stopped;
+    double seekFrom_ = 0.0;
+    double seekStartedAt_ = 0.0;
     SongDecoder decoder_;
     bool decoderOpen_ = false;
     bool decoderEnded_ = false;

@@ -10,7 +10,9 @@
 # expects the stage of an 800 x 600 window. CHECK=screens runs the
 # framework's screens from a fresh documents folder, its "screens: " lines
 # expected in order, and CHECK=screens_restart starts again on the same
-# folder (no chooser then). CHECK=battle runs the battle scene, its
+# folder (no chooser then); CHECK=screens_1080 is the screens run at
+# 1920 x 1080, its pictures named with "_1080". Every screens run fails on a
+# "screens: layout: " line (a text, list or key cap out of place). CHECK=battle runs the battle scene, its
 # "battle: " lines expected in order (the script is written for 1280x720);
 # CHECK=battle_keys runs it with W and D held and expects a diagonal walk.
 # SIZE is the window's first size (480x320 unless given).
@@ -56,11 +58,15 @@ endif()
 if(CHECK STREQUAL "resize")
   set(final_size 800x600)
 endif()
-if(CHECK STREQUAL "screens" OR CHECK STREQUAL "screens_restart")
+set(shot_suffix "")
+if(CHECK STREQUAL "screens_1080")
+  set(shot_suffix "_1080")
+endif()
+if(CHECK MATCHES "^screens")
   set(scene check-screens)
   set(loading "")
   set(frames 560)
-  if(CHECK STREQUAL "screens")
+  if(NOT CHECK STREQUAL "screens_restart")
     file(REMOVE_RECURSE ${DOCUMENTS})
   else()
     set(frames 60)
@@ -189,34 +195,35 @@ if(CHECK STREQUAL "battle")
     "battle: pause window closed"
     "screenshot ${final_size} written")
 endif()
-if(CHECK STREQUAL "screens")
+if(CHECK MATCHES "^screens(_1080)?$")
   set(expected
     "screens: Jump bound to SPACE"
     "screens: music 1"
     "screens: menu shown"
     "screens: chooser opened"
     "screens: greeting Hello Guest!"
-    "screenshot check_screens_profiles 1280x720 written"
+    "screenshot check_screens_profiles${shot_suffix} ${final_size} written"
     "screens: chooser closed"
     "screens: greeting Hello Tess!"
-    "screenshot check_screens_menu 1280x720 written"
+    "screenshot check_screens_menu${shot_suffix} ${final_size} written"
     "screens: options opened"
     "screens: music 0"
-    "screenshot check_screens_options 1280x720 written"
+    "screenshot check_screens_options${shot_suffix} ${final_size} written"
     "screens: tab Controls"
+    "screenshot check_screens_controls${shot_suffix} ${final_size} written"
     "screens: key mappings opened"
     "screens: capture prompt shown"
-    "screenshot check_screens_remap 1280x720 written"
+    "screenshot check_screens_remap${shot_suffix} ${final_size} written"
     "screens: Jump bound to K"
     "screens: key mappings closed"
     "screens: options closed"
     "screens: state 5980"
     "screens: pause opened"
-    "screenshot check_screens_pause 1280x720 written"
+    "screenshot check_screens_pause${shot_suffix} ${final_size} written"
     "screens: pause closed"
     "screens: end of game step 0"
     "screens: end of game step 3"
-    "screenshot check_screens_end 1280x720 written"
+    "screenshot check_screens_end${shot_suffix} ${final_size} written"
     "screens: end of game step 4"
     "screens: state -100"
     "screens: menu shown"
@@ -256,7 +263,7 @@ if(CHECK STREQUAL "battle_keys")
   endif()
   message("diagonal walk: ${last} from (0, 70)")
 endif()
-if(CHECK MATCHES "^(screens|battle|battle_keys)$")
+if(CHECK MATCHES "^(screens|screens_1080|battle|battle_keys)$")
   set(rest "${out}")
   foreach(line IN LISTS expected)
     string(REGEX MATCH "${line}[^\n]*\n" found "${rest}")
@@ -276,6 +283,9 @@ if(CHECK STREQUAL "screens_restart")
     "screens: greeting Hello Tess!"
     "screenshot ${final_size} written")
   set(forbidden "screens: chooser opened")
+endif()
+if(CHECK MATCHES "^screens")
+  list(APPEND forbidden "screens: layout: ")
 endif()
 foreach(line IN LISTS forbidden)
   if(out MATCHES "${line}")

@@ -1,8 +1,9 @@
 // The program's pictures of the framework's screens, written by the
-// screens run's script steps (their folder in KELD_CHECK_SCREENS_PNGS) at
-// 1280 x 720: the chooser, the menu, the options window, the capture
-// prompt, the pause window and the end-of-game window, each read where a
-// person would look.
+// screens runs' script steps (their folder in KELD_CHECK_SCREENS_PNGS) at
+// 1280 x 720 and at 1920 x 1080 (names ending "_1080"; the same stage, every
+// pixel place times 1.5): the chooser, the menu, the options window and its
+// Controls tab, the capture prompt, the pause window and the end-of-game
+// window, each read where a person would look.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,9 +45,25 @@ const ScreensPicture kScreensPictures[] = {
     {"check_screens_end", {{100, 360, 0x000000, 2}, {640, 300, 0x000000, 2}, {1200, 200, 0x000000, 2}}},
 };
 
-std::string screensPicturePath(const std::string& name) {
+// The two sizes: the pictures' suffix, their size and the factor from the
+// places below (measured at 1280 x 720).
+struct ScreensSize {
+    const char* suffix;
+    int width, height;
+    double k;
+    int at(double v) const { return int(v * k); }
+};
+const ScreensSize kScreensSizes[] = {{"", 1280, 720, 1.0}, {"_1080", 1920, 1080, 1.5}};
+
+std::string screensPicturePath(const std::string& name, const ScreensSize& size = kScreensSizes[0]) {
     const char* folder = std::getenv("KELD_CHECK_SCREENS_PNGS");
-    return folder ? std::string(folder) + name + ".png" : std::string();
+    return folder ? std::string(folder) + name + size.suffix + ".png" : std::string();
+}
+
+// Reads one of the pictures at one size.
+bool readScreensPicture(const char* name, const ScreensSize& size, Picture& picture) {
+    if (!readPicture(screensPicturePath(name, size), picture)) return false;
+    return picture.width() == size.width && picture.height() == size.height;
 }
 
 bool screensNear(const uint8_t* p, int rgb, int tolerance) {
@@ -59,49 +76,102 @@ bool screensNear(const uint8_t* p, int rgb, int tolerance) {
 
 TEST(ProgramScreens, EachScreenShowsItsColoursWhereAPersonLooks) {
     if (!std::getenv("KELD_CHECK_SCREENS_PNGS")) GTEST_SKIP() << "run by the skarnveld_check_screens_png ctest";
-    for (const ScreensPicture& shot : kScreensPictures) {
-        SCOPED_TRACE(shot.name);
-        Picture picture;
-        ASSERT_TRUE(readPicture(screensPicturePath(shot.name), picture));
-        ASSERT_EQ(picture.width(), 1280);
-        ASSERT_EQ(picture.height(), 720);
-        for (const ScreensPixel& pixel : shot.pixels) {
-            const uint8_t* p = picture.at(pixel.x, pixel.y);
-            EXPECT_TRUE(screensNear(p, pixel.rgb, pixel.tolerance))
-                << pixel.x << ", " << pixel.y << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+    for (const ScreensSize& size : kScreensSizes) {
+        for (const ScreensPicture& shot : kScreensPictures) {
+            SCOPED_TRACE(std::string(shot.name) + size.suffix);
+            Picture picture;
+            ASSERT_TRUE(readScreensPicture(shot.name, size, picture));
+            for (const ScreensPixel& pixel : shot.pixels) {
+                const uint8_t* p = picture.at(size.at(pixel.x), size.at(pixel.y));
+                EXPECT_TRUE(screensNear(p, pixel.rgb, pixel.tolerance))
+                    << pixel.x << ", " << pixel.y << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+            }
         }
     }
 }
 
+// Counts the light pixels in a box (the prompt's text may still be fading in).
+int screensWhiteIn(const Picture& picture, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = picture.at(x, y);
+            if (p[0] > 140 && p[1] > 140 && p[2] > 140) ++count;
+        }
+    }
+    return count;
+}
+
 TEST(ProgramScreens, TheEndWindowsTitleIsWhiteAndThePromptsTextLight) {
     if (!std::getenv("KELD_CHECK_SCREENS_PNGS")) GTEST_SKIP() << "run by the skarnveld_check_screens_png ctest";
-    // Counts the light pixels in a box (the prompt's text may still be
-    // fading in).
-    auto whiteIn = [](const Picture& picture, int x0, int y0, int x1, int y1) {
-        int count = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                const uint8_t* p = picture.at(x, y);
-                if (p[0] > 140 && p[1] > 140 && p[2] > 140) ++count;
-            }
+    for (const ScreensSize& size : kScreensSizes) {
+        SCOPED_TRACE(size.width);
+        const double area = size.k * size.k;
+        Picture end;
+        ASSERT_TRUE(readScreensPicture("check_screens_end", size, end));
+        // "You Won!" across the middle of the top.
+        EXPECT_GT(screensWhiteIn(end, size.at(440), size.at(30), size.at(840), size.at(120)), 200 * area);
+        Picture remap;
+        ASSERT_TRUE(readScreensPicture("check_screens_remap", size, remap));
+        EXPECT_GT(screensWhiteIn(remap, size.at(150), size.at(300), size.at(1130), size.at(420)), 2000 * area);
+        // The typed name in the chooser's black entry box.
+        Picture profiles;
+        ASSERT_TRUE(readScreensPicture("check_screens_profiles", size, profiles));
+        EXPECT_GT(screensWhiteIn(profiles, size.at(50), size.at(165), size.at(400), size.at(240)), 200 * area);
+        // The menu's greeting in the bottom-right corner.
+        Picture menu;
+        ASSERT_TRUE(readScreensPicture("check_screens_menu", size, menu));
+        EXPECT_GT(screensWhiteIn(menu, size.at(1000), size.at(650), size.at(1280), size.at(720)), 200 * area);
+    }
+}
+
+// The Controls tab's row is drawn on the first frame after its tab is
+// chosen: light text inside the list, above the tabs.
+TEST(ProgramScreens, TheControlsTabShowsItsRowAtOnce) {
+    if (!std::getenv("KELD_CHECK_SCREENS_PNGS")) GTEST_SKIP() << "run by the skarnveld_check_screens_png ctest";
+    for (const ScreensSize& size : kScreensSizes) {
+        SCOPED_TRACE(size.width);
+        Picture controls;
+        ASSERT_TRUE(readScreensPicture("check_screens_controls", size, controls));
+        EXPECT_GT(screensWhiteIn(controls, size.at(170), size.at(100), size.at(1110), size.at(520)),
+                  400 * size.k * size.k);
+    }
+}
+
+// The capture prompt's wrapped lines stand apart: across the prompt's
+// panel, the rows holding text fall into one band per line, a clear row
+// between each two.
+TEST(ProgramScreens, TheCapturePromptsLinesDoNotTouch) {
+    if (!std::getenv("KELD_CHECK_SCREENS_PNGS")) GTEST_SKIP() << "run by the skarnveld_check_screens_png ctest";
+    for (const ScreensSize& size : kScreensSizes) {
+        SCOPED_TRACE(size.width);
+        Picture remap;
+        ASSERT_TRUE(readScreensPicture("check_screens_remap", size, remap));
+        int bands = 0;
+        bool inText = false;
+        for (int y = size.at(200); y < size.at(560); ++y) {
+            const bool text = screensWhiteIn(remap, size.at(290), y, size.at(990), y + 1) > 0;
+            if (text && !inText) ++bands;
+            inText = text;
         }
-        return count;
-    };
-    Picture end;
-    ASSERT_TRUE(readPicture(screensPicturePath("check_screens_end"), end));
-    // "You Won!" across the middle of the top.
-    EXPECT_GT(whiteIn(end, 440, 30, 840, 120), 200);
-    Picture remap;
-    ASSERT_TRUE(readPicture(screensPicturePath("check_screens_remap"), remap));
-    EXPECT_GT(whiteIn(remap, 150, 300, 1130, 420), 2000);
-    // The typed name in the chooser's black entry box.
-    Picture profiles;
-    ASSERT_TRUE(readPicture(screensPicturePath("check_screens_profiles"), profiles));
-    EXPECT_GT(whiteIn(profiles, 50, 165, 400, 240), 200);
-    // The menu's greeting in the bottom-right corner.
-    Picture menu;
-    ASSERT_TRUE(readPicture(screensPicturePath("check_screens_menu"), menu));
-    EXPECT_GT(whiteIn(menu, 1000, 650, 1280, 720), 200);
+        EXPECT_EQ(bands, 3) << "\"Press any key or button to change the input for Jump (currently SPACE)\" in three lines";
+    }
+}
+
+// No key cap touches the picture's edge: the top rows and the right
+// columns hold no cap while the capture prompt's modal window is open.
+TEST(ProgramScreens, NoKeyCapIsCutAtTheScreensEdge) {
+    if (!std::getenv("KELD_CHECK_SCREENS_PNGS")) GTEST_SKIP() << "run by the skarnveld_check_screens_png ctest";
+    for (const ScreensSize& size : kScreensSizes) {
+        SCOPED_TRACE(size.width);
+        for (const char* name : {"check_screens_remap", "check_screens_options", "check_screens_profiles"}) {
+            SCOPED_TRACE(name);
+            Picture picture;
+            ASSERT_TRUE(readScreensPicture(name, size, picture));
+            EXPECT_EQ(screensWhiteIn(picture, size.width / 2, 0, size.width, 3), 0) << "the top edge";
+            EXPECT_EQ(screensWhiteIn(picture, size.width - 3, 0, size.width, size.height / 3), 0) << "the right edge";
+        }
+    }
 }
 
 // The relative luminance of an sRGB pixel, and the contrast of two.
@@ -119,45 +189,50 @@ double screensContrast(double a, double b) { return (std::max(a, b) + 0.05) / (s
 
 TEST(ProgramScreens, ThePauseButtonsTextStandsOutAndTheWindowHasATitle) {
     if (!std::getenv("KELD_CHECK_SCREENS_PNGS")) GTEST_SKIP() << "run by the skarnveld_check_screens_png ctest";
-    Picture pause;
-    ASSERT_TRUE(readPicture(screensPicturePath("check_screens_pause"), pause));
-    // The four buttons, 120 x 40 units from stage y 245 down, 5 apart, across
-    // the middle (x 224 to 344); a few pixels in from their edges.
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        const int top = int((320.0 - 245.0 + 45.0 * i) * 2.25) + 4, bottom = top + int(40 * 2.25) - 8;
-        const int left = int(224.5 * 2.25) + 4, right = int(344.4 * 2.25) - 4;
-        // The button's colour is the commonest; the text the pixel farthest from it.
-        std::map<int, int> counts;
-        for (int y = top; y < bottom; ++y) {
-            for (int x = left; x < right; ++x) {
-                const uint8_t* p = pause.at(x, y);
-                ++counts[p[0] << 16 | p[1] << 8 | p[2]];
+    for (const ScreensSize& size : kScreensSizes) {
+        SCOPED_TRACE(size.width);
+        Picture pause;
+        ASSERT_TRUE(readScreensPicture("check_screens_pause", size, pause));
+        const double unit = 2.25 * size.k;
+        // The four buttons, 120 x 40 units from stage y 245 down, 5 apart,
+        // across the middle (x 224 to 344); a few pixels in from their edges.
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            const int top = int((320.0 - 245.0 + 45.0 * i) * unit) + 4, bottom = top + int(40 * unit) - 8;
+            const int left = int(224.5 * unit) + 4, right = int(344.4 * unit) - 4;
+            // The button's colour is the commonest; the text the pixel farthest from it.
+            std::map<int, int> counts;
+            for (int y = top; y < bottom; ++y) {
+                for (int x = left; x < right; ++x) {
+                    const uint8_t* p = pause.at(x, y);
+                    ++counts[p[0] << 16 | p[1] << 8 | p[2]];
+                }
             }
-        }
-        const auto common = std::max_element(counts.begin(), counts.end(),
-                                             [](const auto& a, const auto& b) { return a.second < b.second; });
-        const uint8_t back[3] = {uint8_t(common->first >> 16), uint8_t(common->first >> 8), uint8_t(common->first)};
-        const double backLuminance = screensLuminance(back);
-        double best = 1.0;
-        int textPixels = 0;
-        for (int y = top; y < bottom; ++y) {
-            for (int x = left; x < right; ++x) {
-                const double contrast = screensContrast(screensLuminance(pause.at(x, y)), backLuminance);
-                best = std::max(best, contrast);
-                if (contrast >= 4.5) ++textPixels;
+            const auto common = std::max_element(counts.begin(), counts.end(),
+                                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+            const uint8_t back[3] = {uint8_t(common->first >> 16), uint8_t(common->first >> 8),
+                                     uint8_t(common->first)};
+            const double backLuminance = screensLuminance(back);
+            double best = 1.0;
+            int textPixels = 0;
+            for (int y = top; y < bottom; ++y) {
+                for (int x = left; x < right; ++x) {
+                    const double contrast = screensContrast(screensLuminance(pause.at(x, y)), backLuminance);
+                    best = std::max(best, contrast);
+                    if (contrast >= 4.5) ++textPixels;
+                }
             }
+            EXPECT_GE(best, 4.5);
+            // A word's worth of pixels at full contrast, not one stray pixel.
+            EXPECT_GT(textPixels, 40 * size.k * size.k);
         }
-        EXPECT_GE(best, 4.5);
-        // A word's worth of pixels at full contrast, not one stray pixel.
-        EXPECT_GT(textPixels, 40);
+        // The title: light pixels along the window's top (stage y 280 down to 250).
+        int light = 0;
+        for (int y = int(40 * unit); y < int(70 * unit); ++y) {
+            for (int x = int(71.2 * unit); x < int(497.7 * unit); ++x) light += pause.brightness(x, y) > 600 ? 1 : 0;
+        }
+        EXPECT_GT(light, 40);
     }
-    // The title: light pixels along the window's top (stage y 280 down to 250).
-    int light = 0;
-    for (int y = int(40 * 2.25); y < int(70 * 2.25); ++y) {
-        for (int x = int(71.2 * 2.25); x < int(497.7 * 2.25); ++x) light += pause.brightness(x, y) > 600 ? 1 : 0;
-    }
-    EXPECT_GT(light, 40);
 }
 
 }  // namespace

@@ -244,6 +244,20 @@ TEST_F(RichTextTest, AKeyCapLabelIsScaledToTheGlyph) {
     EXPECT_FLOAT_EQ(other->y, 14);
 }
 
+// A long word on a key cap keeps off the cap's rim: at most the cap's
+// width less a quarter of its height.
+TEST_F(RichTextTest, ALongKeyCapLabelStaysOnTheCapsFace) {
+    input.iconScale = {1.0f, 0.8f};
+    TextField* f = rich("[{key:w:40:h:30:label:HK.DARK.SPACE}]");
+    ASSERT_EQ(f->inlineImageCount(), 1);
+    TextField* label = f->getInlineImage(0)->labelField.get();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getText(), "SPACE");
+    // "SPACE" is 50 wide: (40 × 1 − 30 / 4) / 50.
+    EXPECT_FLOAT_EQ(label->scaleX, 0.65f);
+    EXPECT_LE(label->getTextWidth(false) * label->scaleX, 40.0f - 7.5f + 1e-4f);
+}
+
 TEST_F(RichTextTest, LabelsHoldImagesAndStopNestingAtFour) {
     TextField* f = rich("[{key:w:40:h:30:label:IMG.coin,w,6.END!}]");
     TextField* label = f->getInlineImage(0)->labelField.get();

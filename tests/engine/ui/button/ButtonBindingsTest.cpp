@@ -331,6 +331,41 @@ TEST_F(ButtonBindingsTest, GlyphSizeByPadButtonAndAncestorScale) {
     EXPECT_FLOAT_EQ(glyphOf(*b)->scaleX, 1.0f);
 }
 
+// Placed inside a button with a size, the glyph is never larger than the
+// button; a large button keeps the glyph's own size. Its label stays on the
+// cap's face, off the rim.
+TEST_F(ButtonBindingsTest, AGlyphInsideItsButtonFitsIt) {
+    struct Row {
+        const char* name;
+        float w, h;
+        bool shrunk;
+    };
+    const Row rows[] = {
+        {"large button", 200, 120, false},
+        {"narrow button", 6, 120, true},
+        {"low button", 200, 4, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* b = makeButton(100, 100, row.w, row.h);
+        b->setInputAction("GenericCancel");
+        LabelBox* glyph = glyphOf(*b);
+        ASSERT_NE(glyph, nullptr);
+        ASSERT_GT(glyph->width, 0.0f);
+        ASSERT_GT(glyph->height, 0.0f);
+        EXPECT_LE(glyph->width * glyph->scaleX, row.w + 1e-3f);
+        EXPECT_LE(glyph->height * glyph->scaleY, row.h + 1e-3f);
+        const float own = InputIcons::settings().glyphScale;
+        EXPECT_EQ(glyph->scaleX < own - 1e-4f, row.shrunk) << glyph->scaleX;
+        TextField* label = glyph->label();
+        const Sprite* cap = glyph->background();
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(cap, nullptr);
+        EXPECT_EQ(label->getText(), "ESC");
+        EXPECT_LE(label->getTextWidth(false) * label->scaleX, cap->width - cap->height * 0.25f + 1e-3f);
+    }
+}
+
 TEST_F(ButtonBindingsTest, PlacementCodes) {
     auto* b = makeButton(100, 100, 100, 40);
     b->setInputAction("X");

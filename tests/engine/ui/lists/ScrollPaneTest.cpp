@@ -198,6 +198,37 @@ TEST_F(ScrollPaneTest, BarSizeAndPlace) {
     EXPECT_FLOAT_EQ(bar->alpha, 0.0f);
 }
 
+// Kept bars show on their own while the content scrolls, and come back
+// after a drag's fade; short content or bars not kept stay hidden.
+TEST_F(ScrollPaneTest, KeptBarsShowWhileTheContentScrolls) {
+    struct Row {
+        const char* name;
+        bool keep;
+        float contentHeight;
+        float alpha;
+    };
+    const Row rows[] = {
+        {"kept, tall content", true, 1000, 0.6f},
+        {"kept, short content", true, 200, 0.0f},
+        {"not kept", false, 1000, 0.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScrollPane* pane = scrollPaneOver(300, 300, 300, row.contentHeight);
+        pane->showScrollBars = true;
+        pane->keepScrollBars = row.keep;
+        pane->layout();
+        pane->update();
+        Fill* bar = pane->verticalScrollBar.get();
+        EXPECT_NEAR(bar->alpha, row.alpha, 1e-4f);
+        dispatch(*pane, makePress(100, 100));
+        frames().run(0.3);
+        dispatch(*pane, makeRelease(100, 100));
+        frames().run(0.5);
+        EXPECT_NEAR(bar->alpha, row.alpha, 1e-4f) << "after a drag";
+    }
+}
+
 TEST_F(ScrollPaneTest, ContentHiddenOffScreenAndUntouchedUnderAnInvisibleParent) {
     ScrollPane* pane = scrollPaneOver(100, 100, 100, 1000);
     DisplayObject* body = pane->getContent();

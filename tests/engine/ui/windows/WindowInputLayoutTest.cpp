@@ -163,6 +163,34 @@ TEST_F(WindowLayoutTest, TitleAndCloseButtonSitInsideTheMargins) {
     EXPECT_EQ(button->x, 1.0f);
 }
 
+// A close button with no size is a point in the corner: its key cap hangs
+// down from it into the window; given a size, the cap goes back inside the
+// button's bottom-right corner. A placement the owner chose is kept.
+TEST_F(WindowLayoutTest, AnUnsizedCloseButtonsKeyCapHangsIntoTheWindow) {
+    struct Row {
+        const char* name;
+        float buttonSize;
+        int32_t alignV;
+    };
+    for (const Row& row : {Row{"unsized", 0.0f, 0}, Row{"sized", 40.0f, 1}}) {
+        SCOPED_TRACE(row.name);
+        auto* w = makeWindow(300, 200, row.buttonSize);
+        EXPECT_EQ(w->getCloseButton()->promptAlignH, 3);
+        EXPECT_EQ(w->getCloseButton()->promptAlignV, row.alignV);
+    }
+    auto* w = makeWindow(300, 200);
+    Button* button = w->getCloseButton();
+    ASSERT_EQ(button->promptAlignV, 0);
+    w->setChildColor(Window::kCloseButtonId, 0xFFFFFF, 30, 30);
+    w->layout();
+    EXPECT_EQ(button->promptAlignV, 1);
+    auto* chosen = makeWindow(300, 200, 40);
+    chosen->getCloseButton()->setPromptPlacement(6, 6, 0.0f, 0.0f, 1.0f);
+    chosen->setChildColor(Window::kCloseButtonId, 0xFFFFFF, 0, 0);
+    chosen->layout();
+    EXPECT_EQ(chosen->getCloseButton()->promptAlignV, 6);
+}
+
 TEST_F(WindowLayoutTest, SizeComesFromASizedBackground) {
     auto* w = makeWindow(300, 200);
     w->setChildColor(Window::kBackgroundId, 0x123456, 150, 90);

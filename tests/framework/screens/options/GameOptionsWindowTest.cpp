@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 
 #include "OptionsTestSupport.h"
 #include "engine/display/text/TextField.h"
@@ -61,7 +62,7 @@ protected:
     }
 };
 
-TEST_F(GameOptionsWindowTest, FirstOpeningShowsTheFirstSectionSlidingInFromBelow) {
+TEST_F(GameOptionsWindowTest, FirstOpeningShowsTheFirstSectionInWholeRowsRisingIntoPlace) {
     TwoSectionWindow* window = openWindow();
     GameOptionsList* list = window->optionsList();
     ASSERT_NE(list, nullptr);
@@ -77,7 +78,11 @@ TEST_F(GameOptionsWindowTest, FirstOpeningShowsTheFirstSectionSlidingInFromBelow
     Layout* bar = window->tabBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->getNumChildren(), 2);
-    EXPECT_FLOAT_EQ(list->height, 240.0f - 20.0f - bar->height - 10.0f);
+    // The room left, cut to whole rows, the scroll bar kept for the rest.
+    const float room = 240.0f - 20.0f - bar->height - 10.0f;
+    EXPECT_FLOAT_EQ(list->height, std::floor(room / list->rowHeight) * list->rowHeight);
+    EXPECT_LT(list->height, room) << "the test's room is no whole number of rows";
+    EXPECT_TRUE(list->showScrollBars && list->keepScrollBars);
     EXPECT_FLOAT_EQ(bar->x, (window->width - bar->width) * 0.5f);
     EXPECT_FLOAT_EQ(bar->y, 10.0f);
     EXPECT_FLOAT_EQ(list->y + list->height, window->height - 10.0f);
@@ -93,11 +98,14 @@ TEST_F(GameOptionsWindowTest, FirstOpeningShowsTheFirstSectionSlidingInFromBelow
         }
     }
 
-    const float start = list->height;
+    // The rows rise a row's height into place: the first row is in the
+    // list from the first frame.
+    const float start = -list->rowHeight;
     EXPECT_NEAR(shownScroll(*list), start, 0.5f);
+    EXPECT_LE(-shownScroll(*list) + list->rowHeight, list->height);
     frames().step(3);
-    EXPECT_GT(shownScroll(*list), 0.5f);
-    EXPECT_LT(shownScroll(*list), start - 0.5f);
+    EXPECT_LT(shownScroll(*list), -0.5f);
+    EXPECT_GT(shownScroll(*list), start + 0.5f);
     frames().run(0.2);
     EXPECT_NEAR(shownScroll(*list), 0.0f, 0.01f);
     close(window);
@@ -112,9 +120,10 @@ TEST_F(GameOptionsWindowTest, ChoosingATabRebuildsOnlyThatSectionWithTheSameSlid
     window->tabGroup().toggle(other, true);
     EXPECT_EQ(optionsWindowRowLabels(*list), (std::vector<std::string>{"Level", "Reset"}));
     EXPECT_EQ(list->widgets.count("Sound"), 0u);
-    EXPECT_NEAR(shownScroll(*list), list->height, 0.5f);
+    EXPECT_NEAR(shownScroll(*list), -list->rowHeight, 0.5f);
     frames().step(3);
-    EXPECT_GT(shownScroll(*list), 0.5f);
+    EXPECT_LT(shownScroll(*list), -0.5f);
+    EXPECT_GT(shownScroll(*list), -list->rowHeight + 0.5f);
     frames().run(0.2);
     EXPECT_NEAR(shownScroll(*list), 0.0f, 0.01f);
     close(window);

@@ -67,7 +67,11 @@ TEST_F(OptionsRemappingTest, TheWindowListsEveryRemappableActionInOrder) {
     EXPECT_FLOAT_EQ(window->height, 240.0f);
     EXPECT_EQ(window->openMode, 1);
     EXPECT_FLOAT_EQ(mappings->width, 320.0f);
-    EXPECT_FLOAT_EQ(mappings->height, 150.0f);
+    // 150 high left for it, cut to whole rows of 40; its top stays 60 under
+    // the window's.
+    EXPECT_FLOAT_EQ(mappings->height, 120.0f);
+    EXPECT_FLOAT_EQ(mappings->y + mappings->height, window->height - 60.0f);
+    EXPECT_TRUE(mappings->keepScrollBars);
     EXPECT_EQ(itemNames(*mappings), (std::vector<std::string>{"Jump", "Move"}));
     EXPECT_EQ(mappings->mappingButtons["Jump"].get()->getName(), "Jump");
     FocusManagerItem* cell = window->windowFocusManager()->findItem(mappings);

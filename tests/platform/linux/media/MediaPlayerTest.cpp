@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/object/Event.h"
+#include "engine/core/os/Clock.h"
 #include "engine/core/os/WorkQueues.h"
 #include "engine/sound/ISoundEngine.h"
 #include "engine/sound/SoundDevice.h"
@@ -317,6 +318,67 @@ TEST_F(MediaPlayerTest, InterruptionsAndSeeksHoldTheSongAndPlayPauseWaits) {
     songs.beginInterruption();
     EXPECT_EQ(songs.state(), S::Paused);
     songs.stop();
+}
+
+// A held seek moves the place in the song by the time held (the process
+// clock's), forward or back, and plays on from there; past a song's end it
+// reaches the next song, past the last it stops at the first. The WAV is
+// read through, the FLAC seeks.
+TEST_F(MediaPlayerTest, AHeldSeekMovesThePlaceInTheSong) {
+    FakeClock clock(100.0);
+    setProcessClock(&clock);
+    struct Restore {
+        ~Restore() { setProcessClock(nullptr); }
+    } restore;
+    SongPlayer& songs = *player->songPlayer();
+    using S = SongPlayer::State;
+    struct Row {
+        const char* name;
+        int song;
+        bool paused;
+        double at;
+        bool forward;
+        double held;
+        int songAfter;
+        double timeAfter;
+        S stateAfter;
+        double hz;  // 0: silent
+    };
+    const double rate = SongPlayer::kSeekRate;
+    const Row rows[] = {
+        {"forward in the song", 0, false, 1.0, true, 0.5, 0, 1.0 + 0.5 * rate, S::Playing, 330.0},
+        {"back in the song", 0, false, 3.0, false, 0.25, 0, 3.0 - 0.25 * rate, S::Playing, 330.0},
+        {"back past the start", 0, false, 1.0, false, 1.0, 0, 0.0, S::Playing, 330.0},
+        {"forward past the end", 0, false, 1.0, true, 1.0, 1, 0.0, S::Playing, 440.0},
+        {"paused stays paused", 1, true, 0.5, true, 0.5, 1, 0.5 + 0.5 * rate, S::Paused, 0.0},
+        {"past the last song", 1, false, 1.0, true, 1.0, 0, 0.0, S::Stopped, 0.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        songs.setQueue({(music / "a_low.wav").string(), (music / "b_mid.flac").string()});
+        songs.play();
+        if (row.song == 1) songs.next();
+        render(row.at);
+        if (row.paused) songs.pause();
+        ASSERT_NEAR(songs.currentTime(), row.at, 0.001);
+        songs.beginSeeking(row.forward);
+        clock.advance(row.held / 2);
+        EXPECT_NEAR(songs.currentTime(), std::max(0.0, row.at + (row.forward ? 1 : -1) * row.held / 2 * rate), 1e-6)
+            << "halfway";
+        EXPECT_LT(peak(render(0.05)), kSilence) << "the sound is held";
+        clock.advance(row.held / 2);
+        songs.endSeeking();
+        EXPECT_EQ(songs.current(), row.songAfter);
+        EXPECT_NEAR(songs.currentTime(), row.timeAfter, 0.001);
+        EXPECT_EQ(songs.state(), row.stateAfter);
+        if (row.hz > 0.0) {
+            EXPECT_NEAR(mixHz(render(0.2)), row.hz, row.hz * 0.02);
+            EXPECT_NEAR(songs.currentTime(), row.timeAfter + 0.2, 0.05) << "on from the place reached";
+        } else {
+            EXPECT_LT(peak(render(0.1)), kSilence);
+        }
+        songs.stop();
+    }
 }
 
 TEST_F(MediaPlayerTest, ASongThatDoesNotOpenIsSkippedAndTheEndMovesOn) {
