@@ -290,6 +290,9 @@ TEST_F(FighterGuardTest, TiesInACollectionGoToItsEarlierMemberNotTheEarlierJoine
     Game3DModel* a = foe(50.0f, 0.0f, 40.0f);
     Game3DModel* b = foe(0.0f, 50.0f, 40.0f);
     Game3DModel* c = foe(-50.0f, 0.0f, 40.0f);
+    // The candidates exist before the toggle (made afterwards, they would
+    // list the fighters in join order).
+    ASSERT_EQ(guard->getTargetCandidates()->size(), 3);
     a->setTargetable(0);
     a->setTargetable(1);
     for (int32_t rule : {Game3DMovement::CHOICE_NEAREST, Game3DMovement::CHOICE_FARTHEST,
