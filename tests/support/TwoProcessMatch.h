@@ -348,7 +348,9 @@ public:
         return net.isInMatch() && net.localPlayerNumber() == localPlayer;
     }
 
-    // Frames until `done` (at most 4 per wanted turn); a side that waits
+    // Frames until `done` (at most 4 per wanted turn, not counting frames
+    // spent waiting for the other side, which load alone can multiply; a
+    // hundred times as many in all as a guard against a hang); a side that waits
     // kPeerWaitMs for the other's record, waits on one that closed its end or
     // loses the match stops. Every
     // waiting frame drains the match's connection buffer by a frame step, as
@@ -365,8 +367,9 @@ public:
         FramePauses pauses = FramePauses::fromEnvironment(IGameNetwork::instance()->localPlayerNumber());
         int waitingRun = 0;
         int32_t ran = 0;
+        int32_t counted = 0;
         int32_t stop = kFrameLimit;
-        for (; ran < turns * 4; ++ran) {
+        for (; counted < turns * 4 && ran < turns * 400; ++ran) {
             if (done()) {
                 stop = kDone;
                 break;
@@ -374,6 +377,7 @@ public:
             const auto start = std::chrono::steady_clock::now();
             app.runFrame();
             pauses.pause();
+            if (socket < 0 || !lockstepWaiting) ++counted;
             if (socket < 0) continue;
             if (!IGameNetwork::instance()->isInMatch()) {
                 stop = kMatchEnded;
