@@ -79,10 +79,12 @@ TEST_F(BurstAllocation, ATriggerAllocatesOnlyWhatItStarts) {
         for (int i = 0; i < 3; ++i) made.push_back(kit().add(makeBurstOfKind(kind)));
         size_t next = 0;
         const long n = countAllocations([&] { made[next++]->play(0.0f); }, 2);
-        // The animated ones may add their new targets (the glow, the disc)
-        // to the animator's index; the animations come from their pools.
+        // The animated ones may add their new targets (the sphere or tube,
+        // the glow or disc) to the animator's index, which may also grow its
+        // buckets once (amortised, depending on what earlier work left in
+        // it); the animations come from their pools.
         const bool animated = kind == 0 || kind == 5 || kind == 6;
-        if (animated) EXPECT_LE(n, 2 * 2);
+        if (animated) EXPECT_LE(n, 2 * 2 + 1);
         else EXPECT_EQ(n, 0);
     }
 }
