@@ -51,6 +51,12 @@ void GameEffect::setColor3(int32_t r, int32_t g, int32_t b, float minBrightness)
 
 uint8_t GameEffect::toChannel(float v) { return uint8_t(std::clamp(v, 0.0f, 255.0f)); }
 
+void GameEffect::setScaledColor(Particle* p, const Vector3& color, float f) {
+    p->red = toChannel(color.x * f);
+    p->green = toChannel(color.y * f);
+    p->blue = toChannel(color.z * f);
+}
+
 void GameEffect::approach(uint8_t& channel, float target, float step, float k) {
     const float c = float(channel);
     if (std::fabs(c - target) < std::fabs(step)) return;

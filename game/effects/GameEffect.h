@@ -50,6 +50,8 @@ public:
     static void approach(uint8_t& channel, float target, float step, float k);
     // A colour value as a byte, held to 0-255 and truncated.
     static uint8_t toChannel(float v);
+    // A particle's colour as a colour scaled by f, each channel through toChannel.
+    static void setScaledColor(Particle* p, const Vector3& color, float f);
     // All three channels toward a colour, each with its own step.
     static void approachColor(Particle* p, const Vector3& target, float stepR, float stepG, float stepB, float k);
 

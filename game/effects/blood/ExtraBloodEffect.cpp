@@ -31,9 +31,7 @@ Particle* ExtraBloodEffect::newParticle() {
     p->alphaRate = -localRandomFloat(0.02f, 0.06f);
     p->scaleRateX = p->scaleRateY = -localRandomFloat(0.03f, 0.05f);
     const float f = localRandomFloat(0.8f, 1.0f);
-    p->red = toChannel(color1.x * f);
-    p->green = toChannel(color1.y * f);
-    p->blue = toChannel(color1.z * f);
+    setScaledColor(p, color1, f);
     p->velocityX = localRandomFloat(2.0f, 8.0f);
     p->velocityX *= localRandomSign();
     p->velocityY = localRandomFloat(-2.0f, 6.0f);

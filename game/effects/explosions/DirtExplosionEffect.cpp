@@ -95,9 +95,7 @@ Particle* DirtExplosionEffect::addParticle(int type) {
 void DirtExplosionEffect::setUpPlume(Particle* p) {
     ground_burst::setUpPlume(p, size);
     const float f = localRandomFloat(0.6f, 1.0f);
-    p->red = toChannel(color1.x * f);
-    p->green = toChannel(color1.y * f);
-    p->blue = toChannel(color1.z * f);
+    setScaledColor(p, color1, f);
 }
 
 void DirtExplosionEffect::setUpCloud(Particle* p) {
@@ -105,9 +103,7 @@ void DirtExplosionEffect::setUpCloud(Particle* p) {
     p->userData[0] = localRandomFloat(0.45f, 0.55f);
     // Dust is darker than the soil it rises from.
     const float f = sameColour(color2, color1) ? localRandomFloat(0.6f, 0.9f) : localRandomFloat(0.9f, 1.0f);
-    p->red = toChannel(color2.x * f);
-    p->green = toChannel(color2.y * f);
-    p->blue = toChannel(color2.z * f);
+    setScaledColor(p, color2, f);
 }
 
 void DirtExplosionEffect::setUpClod(Particle* p) {
@@ -126,9 +122,7 @@ void DirtExplosionEffect::setUpClod(Particle* p) {
     p->alphaRate = localRandomFloat(0.2f, 0.3f);
     p->scaleRateX = p->scaleRateY = -localRandomFloat(0.012f, 0.014f);
     const float f = localRandomFloat(0.7f, 0.9f);
-    p->red = toChannel(color1.x * f);
-    p->green = toChannel(color1.y * f);
-    p->blue = toChannel(color1.z * f);
+    setScaledColor(p, color1, f);
 }
 
 void DirtExplosionEffect::setUpDisc(Particle* p) {

@@ -87,9 +87,7 @@ void EnergyExplosionEffect::setUpSpark(Particle* p) {
     p->alphaRate = -0.03f;
     p->scaleRateX = p->scaleRateY = -localRandomFloat(0.012f, 0.018f);
     const float f = localRandomFloat(0.95f, 1.0f);
-    p->red = toChannel(color1.x * f);
-    p->green = toChannel(color1.y * f);
-    p->blue = toChannel(color1.z * f);
+    setScaledColor(p, color1, f);
 }
 
 void EnergyExplosionEffect::setUpPlume(Particle* p) {
@@ -132,9 +130,7 @@ void EnergyExplosionEffect::setUpTongue(Particle* p) {
     p->alpha = localRandomFloat(0.6f, 1.0f);
     p->scaleRateX = p->scaleRateY = localRandomFloat(0.2f, 0.3f);
     const float f = localRandomFloat(0.95f, 1.0f);
-    p->red = toChannel(color1.x * f);
-    p->green = toChannel(color1.y * f);
-    p->blue = toChannel(color1.z * f);
+    setScaledColor(p, color1, f);
 }
 
 void EnergyExplosionEffect::setUpDisc(Particle* p) {

@@ -78,9 +78,7 @@ void LightBeamExplosionEffect::setUpSpark(Particle* p) {
     p->alphaRate = -0.03f;
     p->scaleRateX = p->scaleRateY = -localRandomFloat(0.012f, 0.018f);
     const float f = localRandomFloat(0.95f, 1.0f);
-    p->red = toChannel(color1.x * f);
-    p->green = toChannel(color1.y * f);
-    p->blue = toChannel(color1.z * f);
+    setScaledColor(p, color1, f);
 }
 
 void LightBeamExplosionEffect::setUpPlume(Particle* p) {

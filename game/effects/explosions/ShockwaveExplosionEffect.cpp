@@ -129,9 +129,7 @@ void ShockwaveExplosionEffect::setUpSpark(Particle* p) {
     p->alphaRate = -0.03f;
     p->scaleRateX = p->scaleRateY = -localRandomFloat(0.012f, 0.018f);
     const float f = localRandomFloat(0.8f, 1.0f);
-    p->red = toChannel(color1.x * f);
-    p->green = toChannel(color1.y * f);
-    p->blue = toChannel(color1.z * f);
+    setScaledColor(p, color1, f);
 }
 
 void ShockwaveExplosionEffect::setUpRimPuff(Particle* p) {
@@ -152,9 +150,7 @@ void ShockwaveExplosionEffect::setUpRimPuff(Particle* p) {
     p->alphaRate = -0.035f;
     p->scaleRateX = p->scaleRateY = localRandomFloat(0.05f, 0.15f);
     const float f = localRandomFloat(0.8f, 1.0f);
-    p->red = toChannel(color1.x * f);
-    p->green = toChannel(color1.y * f);
-    p->blue = toChannel(color1.z * f);
+    setScaledColor(p, color1, f);
 }
 
 void ShockwaveExplosionEffect::setUpPlume(Particle* p) {

@@ -101,9 +101,7 @@ void SnowExplosionEffect::setUpFlake(Particle* p) {
     // Its fade-out time.
     p->userData[0] = localRandomFloat(0.5f, 1.65f);
     const float f = localRandomFloat(0.75f, 1.0f);
-    p->red = toChannel(color1.x * f);
-    p->green = toChannel(color1.y * f);
-    p->blue = toChannel(color1.z * f);
+    setScaledColor(p, color1, f);
 }
 
 void SnowExplosionEffect::integrateParticle(Particle* p, int32_t index) {

@@ -139,9 +139,7 @@ void VoidExplosionEffect::setUpWisp(Particle* p) {
     p->scaleX = p->scaleY = localRandomFloat(0.3f, 0.4f);
     p->scaleRateX = p->scaleRateY = localRandomFloat(0.1f, 0.2f);
     const float f = localRandomFloat(0.9f, 1.0f);
-    p->red = toChannel(color1.x * f);
-    p->green = toChannel(color1.y * f);
-    p->blue = toChannel(color1.z * f);
+    setScaledColor(p, color1, f);
 }
 
 void VoidExplosionEffect::setUpGlow(Particle* p) {
