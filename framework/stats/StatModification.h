@@ -50,4 +50,15 @@ public:
     void destroy(bool deferred = false) override;
 };
 
+// The delayed call that ends a timed modification. Its event type is fixed,
+// so a holder cancelling its own timers by type never takes it: ids come from
+// the process-wide counter and would meet those types on one device and not
+// on another. The id rides in the event.
+class StatModificationExpiry : public Event {
+public:
+    static constexpr int TYPE = 4110;
+    explicit StatModificationExpiry(int32_t id) : Event(TYPE), id(id) {}
+    int32_t id;
+};
+
 }  // namespace keld

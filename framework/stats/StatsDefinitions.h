@@ -335,7 +335,7 @@ void Stats<Base>::addNow(StatModification* m, float duration) {
     statModifications.push_back(m);
     this->recomputeStat(m->statName, nullptr);
     if (duration > 0.0f) {
-        delayCall(SpecificFunctor(this, &Stats::onStatModificationExpired), new Event(m->id), duration);
+        delayCall(SpecificFunctor(this, &Stats::onStatModificationExpired), new StatModificationExpiry(m->id), duration);
     }
 }
 
@@ -389,7 +389,9 @@ void Stats<Base>::removeAllNow() {
 
 template <class Base>
 void Stats<Base>::onStatModificationExpired(Event* event) {
-    if (event) this->removeStatModification(event->type);
+    if (event && event->type == StatModificationExpiry::TYPE) {
+        this->removeStatModification(static_cast<StatModificationExpiry*>(event)->id);
+    }
 }
 
 template <class Base>

@@ -179,6 +179,22 @@ TEST_F(StatsTest, TimedModificationsExpireOnTheHoldersClock) {
     EXPECT_EQ(h.a, 100.0f);
 }
 
+// A holder cancels its own timers by event type (regeneration, damage over
+// time, cooldowns). Modification ids come from the process-wide counter, so
+// one of them can equal such a type, or any other: the expiry must survive a
+// cancel of every type but its own.
+TEST_F(StatsTest, AHoldersTimersCancelledByTypeLeaveItsModificationsToExpire) {
+    const int32_t id = h.addStatModification("t", "s", false, -1, 10.0f, 1.0f);
+    ASSERT_GT(id, 0);
+    for (int type : {id, id + 1, 4100, 4101, 4102, 4103, 4150, 4151, 0}) {
+        globalDelayObject().cancelDelayedCallsOf(&h, type);
+    }
+    EXPECT_EQ(h.s, 110.0f);
+    sim.seconds(1.1f);
+    EXPECT_EQ(listed(h), 0) << "the expiry of modification " << id << " was cancelled";
+    EXPECT_EQ(h.s, 100.0f);
+}
+
 TEST_F(StatsTest, LinkedModificationsFollowTheirPropertyAndItsObject) {
     auto* source = new EventDispatcher();
     source->addFloatProperty("power", 1.2f);
