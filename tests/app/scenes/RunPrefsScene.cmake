@@ -1,11 +1,15 @@
 # Runs the program headless on its check scene (or SCENE) with the boot-up
 # prefs given as a list of "key|value" lines in a fresh documents folder, and
-# writes the last frame, at 640x360 unless SIZE names another window size.
+# writes the last frame, at 640x360 unless SIZE names another window size,
+# after 30 frames unless FRAMES says how many.
 #   cmake -DPROGRAM=... "-DPREFS=lighting|1;ssao|1" -DSCREENSHOT=... -DDOCUMENTS=... [-DSIZE=320x180]
-#     [-DSCENE=check-ui] -P RunPrefsScene.cmake
+#     [-DSCENE=check-ui] [-DFRAMES=90] -P RunPrefsScene.cmake
 set(ENV{ALSOFT_DRIVERS} null)
 if(NOT SIZE)
   set(SIZE 640x360)
+endif()
+if(NOT FRAMES)
+  set(FRAMES 30)
 endif()
 file(REMOVE_RECURSE ${DOCUMENTS})
 file(MAKE_DIRECTORY ${DOCUMENTS})
@@ -24,7 +28,7 @@ if(SCENE)
   set(scene --scene ${SCENE})
 endif()
 execute_process(
-  COMMAND ${PROGRAM} --headless --no-loading ${scene} --frames 30 --size ${SIZE} --screenshot ${SCREENSHOT}
+  COMMAND ${PROGRAM} --headless --no-loading ${scene} --frames ${FRAMES} --size ${SIZE} --screenshot ${SCREENSHOT}
     --documents ${DOCUMENTS}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 570)
 message("${out}${err}")
