@@ -107,6 +107,13 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/app/gl-driver-leaks.supp}
 # shader finds it there: a fifth of a Mesa suite's time. The cache lives in the
 # build tree, used whatever HOME is, and a fresh tree starts it empty.
 export MESA_SHADER_CACHE_DIR=${MESA_SHADER_CACHE_DIR:-$root/build/test/mesa-shader-cache}
+# The software driver starts a rasterising thread per online core, whatever
+# the process may run on, and they wait on each other for every tile: pinned
+# to two cores of a larger machine a Mesa suite spends half its CPU time so.
+# One thread draws the same pixels; the tests run side by side anyway.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
+# libsquish runs on OpenMP, whose idle threads spin: one thread.
+export OMP_NUM_THREADS=${OMP_NUM_THREADS:-1}
 # A tree configured earlier with another compiler cannot be switched in place.
 if [[ -f "$root/build/test/CMakeCache.txt" ]] &&
   ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' "$root/build/test/CMakeCache.txt"; then
