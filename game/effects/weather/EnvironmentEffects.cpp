@@ -152,7 +152,26 @@ void EnvironmentEffects::updateSystem() {
     // Without its camera it tops up nothing: there is nowhere to place.
     if (at && !isStopping(false) && thirtyHertzTickThisFrame()) topUp();
     if (at && followCamera) cameraForward = at->getForwardVector();
+    takeFrameView();
     Effect::updateSystem();
+    frame_.ready = false;
+}
+
+void EnvironmentEffects::takeFrameView() {
+    FrameView& v = frame_;
+    v.camera = camera.get();
+    v.eye = v.camera ? v.camera->getPosition() : Vector3{0.0f, 0.0f, 0.0f};
+    v.forwardX = cameraForward.x;
+    v.forwardZ = cameraForward.z;
+    v.radius = radius;
+    v.radiusSquared = radius * radius;
+    v.follow = followCamera != 0;
+    v.halfHeight = height / 2.0f;
+    v.step = stepTime();
+    v.k = frameFactor();
+    v.rate = v.k * speed;
+    v.stopping = isStopping(false);
+    v.ready = true;
 }
 
 }  // namespace keld

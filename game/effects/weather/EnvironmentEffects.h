@@ -110,12 +110,28 @@ private:
     void setUpMote(Particle* p, const Camera* at);
     void setUpDust(Particle* p, const Camera* at);
     void setUpWindStreak(Particle* p, const Camera* at);
-    bool outsideVolume(const Particle& p, const Camera& at) const;
-    void integrateKind(Particle* p, const Camera& at);
+    // What every particle's step reads, taken once a frame: the camera and
+    // its place, the volume, the step and the factors.
+    struct FrameView {
+        const Camera* camera = nullptr;
+        Vector3 eye{0.0f, 0.0f, 0.0f};
+        float forwardX = 0.0f, forwardZ = 0.0f;
+        float radius = 0.0f, radiusSquared = 0.0f, halfHeight = 0.0f;
+        bool follow = true;
+        // Seconds, the rates' factor (k x the time scale) and k.
+        float step = 0.0f, rate = 0.0f, k = 1.0f;
+        bool stopping = false;
+        bool ready = false;
+    };
+    void takeFrameView();
+    bool outsideVolume(const Particle& p) const;
+    void integrateKind(Particle* p);
     // The colour factor: rand(0.9, 1) x min(1, brightness).
     float shade() const;
     float dimming() const;
     void topUp();
+
+    FrameView frame_;
 };
 
 }  // namespace keld

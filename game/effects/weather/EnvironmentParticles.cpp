@@ -228,37 +228,57 @@ void EnvironmentEffects::setUpWindStreak(Particle* p, const Camera* at) {
 
 // --- Motion ------------------------------------------------------------------------------------
 
-bool EnvironmentEffects::outsideVolume(const Particle& p, const Camera& at) const {
-    const Vector3 c = at.getPosition();
-    const float dx = p.x - c.x, dz = p.z - c.z;
-    if (followCamera) {
+bool EnvironmentEffects::outsideVolume(const Particle& p) const {
+    const FrameView& v = frame_;
+    const float radius = v.radius;
+    const float dx = p.x - v.eye.x, dz = p.z - v.eye.z;
+    if (v.follow) {
         // Behind the camera, or outside the square around it.
-        if (dx * cameraForward.x + dz * cameraForward.z < 0.0f) return true;
+        if (dx * v.forwardX + dz * v.forwardZ < 0.0f) return true;
         if (std::fabs(dx) > radius || std::fabs(dz) > radius) return true;
-    } else if (dx * dx + dz * dz > radius * radius) {
+    } else if (dx * dx + dz * dz > v.radiusSquared) {
         return true;
     }
-    return std::fabs(p.y - c.y) > height / 2.0f;
+    return std::fabs(p.y - v.eye.y) > v.halfHeight;
 }
 
-void EnvironmentEffects::integrateParticle(Particle* p, int32_t index) {
-    Effect::integrateParticle(p, index);
-    const Camera* at = camera.get();
-    if (!at) {
+void EnvironmentEffects::integrateParticle(Particle* p, int32_t) {
+    // Outside the frame's update (a caller stepping one particle) the view
+    // is taken for this particle alone.
+    const bool alone = !frame_.ready;
+    if (alone) takeFrameView();
+    const FrameView& v = frame_;
+    // The base step, in line: age, every value by its rate, alpha held.
+    p->age += v.step;
+    const float f = v.rate;
+    p->width += p->widthRate * f;
+    p->height += p->heightRate * f;
+    p->alpha = std::clamp(p->alpha + p->alphaRate * f, 0.0f, 1.0f);
+    p->x += p->velocityX * f;
+    p->y += p->velocityY * f;
+    p->z += p->velocityZ * f;
+    p->rotationX += p->rotationRateX * f;
+    p->rotationY += p->rotationRateY * f;
+    p->rotationZ += p->rotationRateZ * f;
+    p->scaleX += p->scaleRateX * f;
+    p->scaleY += p->scaleRateY * f;
+    p->scaleZ += p->scaleRateZ * f;
+    if (!v.camera) {
         // Nowhere to keep or place them: every particle fades out.
         if (p->alphaRate >= 0.0f) p->alphaRate = kOrphanFade;
-    } else if (outsideVolume(*p, *at)) {
+    } else if (outsideVolume(*p)) {
         p->dead = 1;
-        return;
     } else {
-        integrateKind(p, *at);
+        integrateKind(p);
     }
-    if (p->alpha <= 0.0f && p->alphaRate < 0.0f) p->dead = 1;
+    if (!p->dead && p->alpha <= 0.0f && p->alphaRate < 0.0f) p->dead = 1;
+    if (alone) frame_.ready = false;
 }
 
-void EnvironmentEffects::integrateKind(Particle* p, const Camera& at) {
-    const float k = frameFactor();
-    const bool recycles = !isStopping(false) && p->userData[2] != kNeverRecycles;
+void EnvironmentEffects::integrateKind(Particle* p) {
+    const FrameView& v = frame_;
+    const float k = v.k;
+    const bool recycles = !v.stopping && p->userData[2] != kNeverRecycles;
     switch (p->type) {
     case kRain:
         if (p->alphaRate > 0.0f && p->alpha >= 0.35f) p->alphaRate = 0.0f;
@@ -270,7 +290,7 @@ void EnvironmentEffects::integrateKind(Particle* p, const Camera& at) {
         p->alpha = 0.0f;
         p->alphaRate = 0.06f;
         {
-            const Placement where = place(p, &at, 0.05f, 0.4f, 0.5f);
+            const Placement where = place(p, v.camera, 0.05f, 0.4f, 0.5f);
             p->rotationY = 90.0f - where.theta;
         }
         p->rotationZ = rainTilt;
@@ -286,7 +306,7 @@ void EnvironmentEffects::integrateKind(Particle* p, const Camera& at) {
         if (recycles && ((p->type == kLeaf && withLeaves) || (p->type == kSnow && withSnow))) {
             p->alpha = 0.0f;
             p->alphaRate = 0.06f;
-            place(p, &at, 0.05f, -0.3f, 0.5f);
+            place(p, v.camera, 0.05f, -0.3f, 0.5f);
         } else {
             p->dead = 1;
         }
