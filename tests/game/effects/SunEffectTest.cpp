@@ -97,6 +97,9 @@ TEST_F(SunEffectTest, TheSunSitsOnItsCircleByTheHour) {
         sun->destroy();
         kit().stepFrames(1);
     }
+    auto* odd = kit().add(new SunEffect(nan, inf));
+    EXPECT_EQ(odd->size, 0.0f) << "a size that is not finite is 0";
+    EXPECT_EQ(odd->durationScale, 0.0f);
 }
 
 TEST_F(SunEffectTest, TheGlareShowsOnlyNearTheScreenCentre) {
