@@ -329,6 +329,11 @@ TEST_F(SunEffectTest, TheOverlayGoesWithTheSunAndTheSunOutlivesItsOverlay) {
         ASSERT_TRUE(sun);
         EXPECT_EQ(sun.get()->overlay.get(), nullptr);
         EXPECT_EQ(sun.get()->glareSprite.get(), nullptr);
+        // Leaving with every flare gone: nothing fades, the lists empty at once.
+        EXPECT_EQ(sun.get()->flareSprites.size(), 10u);
+        sun.get()->setPosition(0.0f, 160.0f, 2000.0f);
+        kit().stepFrames(1);
+        EXPECT_TRUE(sun.get()->flareSprites.empty());
         sun.get()->setFlareStyle(1);
         sun.get()->destroy();
         kit().stepFrames(1);
