@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/scenes/EffectsGalleryWorld.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/core/os/Log.h"
@@ -64,10 +65,14 @@ Vector3 effectsGridPoint(int column, int row, int columns, int rows) {
 }
 
 Vector2 effectsScreenPixel(const Vector3& point, int width, int height) {
+    return effectsScreenPixel(EffectsCamera{}, point, width, height);
+}
+
+Vector2 effectsScreenPixel(const EffectsCamera& camera, const Vector3& point, int width, int height) {
     // The camera looks along -z, pitched down; the vertical field of view is
     // the camera's base one, the horizontal one follows the aspect.
-    const float pitch = GL::kCameraPitch * kGalleryRadiansPerDegree;
-    const Vector3 d{point.x - GL::kCameraPosition.x, point.y - GL::kCameraPosition.y, point.z - GL::kCameraPosition.z};
+    const float pitch = camera.pitch * kGalleryRadiansPerDegree;
+    const Vector3 d{point.x - camera.position.x, point.y - camera.position.y, point.z - camera.position.z};
     const float up = d.y * std::cos(pitch) - d.z * std::sin(pitch);
     const float depth = -d.y * std::sin(pitch) - d.z * std::cos(pitch);
     if (depth <= 0.0f) return Vector2{-1.0f, -1.0f};
@@ -76,6 +81,15 @@ Vector2 effectsScreenPixel(const Vector3& point, int width, int height) {
     const float nx = d.x / (depth * tanHalf * aspect);
     const float ny = up / (depth * tanHalf);
     return Vector2{(nx * 0.5f + 0.5f) * float(width), (ny * 0.5f + 0.5f) * float(height)};
+}
+
+Vector3 effectsCameraFocus(const EffectsCamera& camera) {
+    const float pitch = camera.pitch * kGalleryRadiansPerDegree;
+    const float down = std::sin(pitch);
+    const Vector3& eye = camera.position;
+    if (down <= 1e-3f || eye.y <= 0.0f) return Vector3{eye.x, 0.0f, eye.z};
+    const float along = eye.y / down;
+    return Vector3{eye.x, 0.0f, eye.z - along * std::cos(pitch)};
 }
 
 EffectsSpawnTimes effectsSpawnTimes(const EffectsStation& station) {
@@ -106,12 +120,13 @@ const EffectsPage* findEffectsPage(const std::string& name) {
     return nullptr;
 }
 
-bool registerEffectsPage(const std::string& name, const std::string& summary, std::vector<EffectsStation> stations) {
+bool registerEffectsPage(const std::string& name, const std::string& summary, std::vector<EffectsStation> stations,
+                         const EffectsCamera& camera) {
     std::vector<EffectsPage>& pages = pageTable();
     if (name.empty() || stations.empty() || findEffectsPage(name) || pages.size() >= size_t(kPageSlots)) return false;
     const std::string scene = "effects-" + name;
     const linux_platform::LaunchSceneFactory make = kPageFactories[pages.size()];
-    pages.push_back(EffectsPage{name, summary, std::move(stations)});
+    pages.push_back(EffectsPage{name, summary, std::move(stations), camera});
     if (!linux_platform::registerLaunchScene(scene, summary, make)) {
         pages.pop_back();
         return false;
@@ -129,12 +144,14 @@ EffectsGallery::EffectsGallery(const EffectsPage& page) : page_(page) {
     setDefaultBlendMode(1);
     for (const EffectsStation& s : page_.stations) spawnTimes_.push_back(effectsSpawnTimes(s));
     addWorld();
+    battleWorld_ = std::make_unique<EffectsGalleryWorld>(*world_.get(), effectsCameraFocus(page_.camera));
     addLabels();
     setScene(labels_.get(), world_.get());
     passJoin_.update(sceneLayer2D(), sceneLayer3D());
 }
 
 EffectsGallery::~EffectsGallery() {
+    battleWorld_.reset();
     set2DLayer(nullptr);
     set3DLayer(nullptr);
     if (Layer2D* labels = labels_.get()) labels->destroy();
@@ -156,8 +173,10 @@ void EffectsGallery::addWorld() {
     world->setDestroyWhenReplaced(false);
     world->camera->setPortraitFieldOfView(false);
     world->followScreenSize();
-    world->camera->setPosition(GL::kCameraPosition.x, GL::kCameraPosition.y, GL::kCameraPosition.z);
-    world->camera->setRotation(GL::kCameraPitch, 0.0f, 0.0f);
+    const EffectsCamera& view = page_.camera;
+    world->camera->setPosition(view.position.x, view.position.y, view.position.z);
+    world->camera->setRotation(view.pitch, 0.0f, 0.0f);
+    if (view.farDistance > 0.0f) world->camera->setFarDistance(view.farDistance);
     world->camera->updateMatrices();
     auto* sun = new Light(Light::Directional);
     const Vector3 d = GL::kSunDirection;

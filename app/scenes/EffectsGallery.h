@@ -5,7 +5,9 @@
 // effect every period, timed so that at frame 60 its latest effect is the
 // station's age; a page is looked at in its frame 60
 // (skarnveld --headless --scene effects-<page> --frames 60 --screenshot ...).
-// Each spawn logs "effects: <page> <station> at frame <n>".
+// Each spawn logs "effects: <page> <station> at frame <n>". While a page
+// runs the gallery is the current battle world: its camera, and a stand-in
+// hero at the camera's focus (EffectsGalleryWorld).
 //
 // Pages register before the command line is read (registerEffectsPages);
 // later effects add their own pages with registerEffectsPage.
@@ -46,13 +48,7 @@ struct EffectsStation {
     bool endedAtFrame60 = false;
 };
 
-struct EffectsPage {
-    std::string name;  // without "effects-"
-    std::string summary;
-    std::vector<EffectsStation> stations;
-};
-
-// The fixed view of every page. World units, y up; the ground's top is y = 0.
+// The usual view of a page. World units, y up; the ground's top is y = 0.
 struct EffectsGalleryLayout {
     static constexpr Vector3 kCameraPosition{0.0f, 520.0f, 700.0f};
     // Degrees down.
@@ -70,12 +66,33 @@ struct EffectsGalleryLayout {
     static constexpr int32_t kLabelSize = 4;
 };
 
+// Where a page's camera stands and how far it looks down (degrees); it
+// looks along -z.
+struct EffectsCamera {
+    Vector3 position = EffectsGalleryLayout::kCameraPosition;
+    float pitch = EffectsGalleryLayout::kCameraPitch;
+    // 0: the camera's own.
+    float farDistance = 0.0f;
+};
+
+struct EffectsPage {
+    std::string name;  // without "effects-"
+    std::string summary;
+    std::vector<EffectsStation> stations;
+    EffectsCamera camera{};
+};
+
 // The world point of a station in a grid of `columns` x `rows`, centred on
 // the origin, row 0 farthest.
 Vector3 effectsGridPoint(int column, int row, int columns, int rows);
 // The pixel (from the bottom left) where a world point shows on a screen of
-// width x height pixels under the gallery's camera.
+// width x height pixels under the gallery's camera (or a page's).
 Vector2 effectsScreenPixel(const Vector3& point, int width, int height);
+Vector2 effectsScreenPixel(const EffectsCamera& camera, const Vector3& point, int width, int height);
+// The ground point (y = 0) the camera looks at: its focus, where the
+// gallery's battle world keeps its stand-in hero; below the camera when it
+// looks at no ground.
+Vector3 effectsCameraFocus(const EffectsCamera& camera);
 // When a station spawns: on frame `first` (1 or later) and every `period`
 // frames after it.
 struct EffectsSpawnTimes {
@@ -89,7 +106,8 @@ std::vector<int> effectsSpawnFrames(const EffectsStation& station, int lastFrame
 
 // Adds the launch scene "effects-<name>"; false for a taken name, an empty
 // page or once every page slot is used.
-bool registerEffectsPage(const std::string& name, const std::string& summary, std::vector<EffectsStation> stations);
+bool registerEffectsPage(const std::string& name, const std::string& summary, std::vector<EffectsStation> stations,
+                         const EffectsCamera& camera = EffectsCamera{});
 // The registered pages, in registration order.
 const std::vector<EffectsPage>& effectsPages();
 const EffectsPage* findEffectsPage(const std::string& name);
@@ -99,6 +117,11 @@ void registerEffectsPages();
 void registerBurstsPage();
 // The page "effects-shots"; idempotent.
 void registerShotsPage();
+// The pages "effects-sky" and "effects-weather"; idempotent.
+void registerSkyPage();
+void registerWeatherPage();
+
+class EffectsGalleryWorld;
 
 class EffectsGallery : public KeldApplication {
 public:
@@ -115,6 +138,8 @@ public:
     // The label of station i, null once gone. Labels follow their stations'
     // screen points every frame (the screen may change size).
     TextField* label(int i) const;
+    // The gallery's battle world (current while the gallery lives).
+    EffectsGalleryWorld* battleWorld() const { return battleWorld_.get(); }
 
 private:
     void addWorld();
@@ -126,6 +151,7 @@ private:
     TypedReference<Layer3D> world_;
     TypedReference<Layer2D> labels_;
     std::vector<TypedReference<TextField>> labelFields_;
+    std::unique_ptr<EffectsGalleryWorld> battleWorld_;
     int frame_ = 0;
     ScenePassJoin passJoin_;
 };

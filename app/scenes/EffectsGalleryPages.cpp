@@ -93,6 +93,8 @@ void registerEffectsPages() {
     }
     registerBurstsPage();
     registerShotsPage();
+    registerSkyPage();
+    registerWeatherPage();
 }
 
 }  // namespace keld::app

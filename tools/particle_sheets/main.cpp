@@ -12,8 +12,9 @@
 //                         soil plume 6, energy plume 7, light ray 8, flare 9,
 //                         streak 10, tube band 11, tube disc 12, glow disc 13,
 //                         round glow 14, shock ring 15
-//   environmentParticles  4 x 4: rain 0, splash 1, snowflake 4, mote 5, dust
-//                         6, wind streak 7, leaves 9-11
+//   environmentParticles  4 x 4: rain 0, splash 1, soft dot 4 (snow, motes,
+//                         dust, wind streaks), flakes 5-6, glowing dot 7
+//                         (embers, snow, motes, dust), leaves 9-11
 //   sunParticles          2 x 2: halo 0, small flare 1, glare 2, flare 3
 //   lightningParticles    2 x 2: dot 0, glow 1, streak 2, spark 3
 //   bloodParticles        3 x 3 of 170: drop 0, splat 1, splashes 2-5, splats 6-8
@@ -124,7 +125,8 @@ float alphaOf(Shape shape, float x, float y, int seed) {
     case Shape::TubeBand: return clamp01(1.0f - std::fabs(y)) * (0.6f + 0.4f * lumps(x, y, seed));
     // The disc under the ring: faint inside, bright toward its rim.
     case Shape::RimDisc: return clamp01((0.95f - r) * 6.0f) * (0.15f + 0.85f * r * r);
-    case Shape::Rain: return clamp01(1.0f - std::fabs(x) * 16.0f) * clamp01(1.0f - std::fabs(y) * 1.1f);
+    // A streak across most of the cell: rain quads are a few units wide.
+    case Shape::Rain: return clamp01(1.0f - std::fabs(x) * 1.6f) * clamp01(1.0f - std::fabs(y) * 1.1f);
     case Shape::Splash: {
         const float crown = clamp01(1.0f - std::fabs(r - 0.5f) * 10.0f) * (y > 0.0f ? 0.4f : 1.0f);
         return clamp01(crown + 0.6f * std::pow(clamp01(1.0f - std::fabs(angle + kPi / 2.0f) * 2.0f), 3.0f) *
@@ -270,8 +272,10 @@ int main(int argc, char** argv) {
     const std::vector<Shape> mixed = {S::Glow,   S::RoundGlow, S::Spark, S::Flare, S::Ring,   S::Ring,
                                       S::Glow,   S::Star,      S::Streak, S::FlashLine, S::Streak, S::Glow,
                                       S::Debris, S::Debris,    S::Dust,  S::Puff};
-    const std::vector<Shape> environment = {S::Rain,  S::Splash, S::None, S::None, S::Flake, S::Glow,
-                                            S::Dust,  S::Streak, S::None, S::Leaf, S::Leaf,  S::Leaf,
+    // Cells 4 and 7 serve several kinds (snow, motes, dust; wind streaks
+    // stretch 4, embers glow in 7): soft round dots; 5 and 6 flakes.
+    const std::vector<Shape> environment = {S::Rain,  S::Splash, S::None, S::None, S::RoundGlow, S::Flake,
+                                            S::Flake, S::HotDot, S::None, S::Leaf, S::Leaf,      S::Leaf,
                                             S::None,  S::None,   S::None, S::None};
     const std::vector<Shape> sun = {S::Halo, S::Flare, S::Glare, S::Star};
     const std::vector<Shape> lightning = {S::HotDot, S::Glow, S::VerticalStreak, S::Spark};
@@ -311,7 +315,11 @@ int main(int argc, char** argv) {
                }), 128, 128) && ok;
     // Sprites.
     ok = write(folder, "spark_ember", shapePicture(S::HotDot, 64), 64, 64) && ok;
-    ok = write(folder, "lightbloom", shapePicture(S::Glare, 256), 256, 256) && ok;
+    // A soft glow over its whole width, 512 units at its natural size: a
+    // torch's bloom is drawn at a fraction of it.
+    ok = write(folder, "lightbloom", picture(512, 512, [](float x, float y, float* c) {
+                   c[3] = std::pow(clamp01(1.0f - std::sqrt(x * x + y * y)), 1.5f);
+               }), 512, 512) && ok;
     ok = write(folder, "rainbow_ring", picture(256, 256, [](float x, float y, float* c) {
                    const float r = std::sqrt(x * x + y * y);
                    hueColour(clamp01((r - 0.6f) / 0.3f), c);

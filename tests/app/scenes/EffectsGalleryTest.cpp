@@ -1,6 +1,7 @@
 // The effects gallery's frame on the recording back end: when stations
 // spawn, the pages' registration rules, a page's 60 frames with their spawn
-// lines, and the screen point the picture test reads against the camera's.
+// lines, the screen point the picture test reads against the camera's (a
+// page's own camera too), and the gallery as the battle world while it runs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,10 +9,13 @@
 
 #include "app/scenes/AppScenes.h"
 #include "app/scenes/EffectsGallery.h"
+#include "app/scenes/EffectsGalleryWorld.h"
 #include "engine/core/math/Random.h"
 #include "engine/display/Layer3D.h"
 #include "engine/display/text/TextField.h"
 #include "engine/scene/Camera.h"
+#include "framework/fighters/BattleWorld.h"
+#include "framework/fighters/Game3DModel.h"
 #include "platform/linux/LaunchScenes.h"
 #include "support/EffectTestKit.h"
 #include "support/LogCapture.h"
@@ -96,6 +100,43 @@ TEST_F(EffectsGalleryRun, APageSpawnsOnItsFramesAndLogsEachSpawn) {
         }
     }
     EXPECT_EQ(syncRandomDrawCount(), syncDraws);
+}
+
+TEST_F(EffectsGalleryRun, TheGalleryIsTheBattleWorldWithItsCameraAndAHeroAtItsFocus) {
+    app::registerAppScenes();
+    const app::EffectsPage* sky = app::findEffectsPage("sky");
+    ASSERT_NE(sky, nullptr);
+    EXPECT_NE(sky->camera.pitch, app::EffectsGalleryLayout::kCameraPitch) << "a camera of its own";
+    ASSERT_EQ(currentBattleWorld(), nullptr);
+    {
+        app::EffectsGallery gallery(*sky);
+        IBattleWorld* world = currentBattleWorld();
+        ASSERT_EQ(world, gallery.battleWorld());
+        Camera* camera = world->camera();
+        ASSERT_EQ(camera, gallery.world()->camera);
+        Game3DModel* hero = world->controlledCharacter();
+        ASSERT_NE(hero, nullptr);
+        EXPECT_EQ(hero->parent, gallery.world());
+        EXPECT_EQ(hero->y, 0.0f) << "on the ground";
+        // The focus is what the camera looks at: the screen centre.
+        camera->updateMatrices();
+        const Camera::Pixel at = camera->worldToScreenPixels(hero->x, hero->y, hero->z);
+        EXPECT_NEAR(float(at.x), 64.0f, 1.5f);
+        EXPECT_NEAR(float(at.y), 64.0f, 1.5f);
+        for (const EffectsStation& s : sky->stations) {
+            const Camera::Pixel p = camera->worldToScreenPixels(s.point.x, s.point.y, s.point.z);
+            const Vector2 mine = app::effectsScreenPixel(sky->camera, s.point, 128, 128);
+            EXPECT_NEAR(mine.x, float(p.x), 1.5f) << s.label;
+            EXPECT_NEAR(mine.y, float(p.y), 1.5f) << s.label;
+        }
+        for (int i = 0; i < 3; ++i) {
+            gallery.tick();
+            gallery.update();
+            gallery.runDeferredDeletes();
+            gallery.postUpdate();
+        }
+    }
+    EXPECT_EQ(currentBattleWorld(), nullptr) << "none once the gallery is gone";
 }
 
 }  // namespace

@@ -55,8 +55,9 @@ protected:
             }
         }
     }
-    CellReading readCell(const Picture& p, const app::EffectsStation& s) const {
-        const Vector2 at = app::effectsScreenPixel(s.point, kPageWidth, kPageHeight);
+    CellReading readCell(const Picture& p, const app::EffectsStation& s,
+                         const app::EffectsCamera& camera = app::EffectsCamera{}) const {
+        const Vector2 at = app::effectsScreenPixel(camera, s.point, kPageWidth, kPageHeight);
         const int cx = int(at.x), row = kPageHeight - int(at.y);
         CellReading r;
         for (int y = std::max(0, row - 70); y < std::min(kPageHeight, row - 6); ++y) {
@@ -98,7 +99,7 @@ TEST_F(EffectsPages, EveryStationShowsItsEffectUnlessItEnded) {
         readGround(p);
         for (const app::EffectsStation& s : page.stations) {
             SCOPED_TRACE(s.label);
-            const CellReading r = readCell(p, s);
+            const CellReading r = readCell(p, s, page.camera);
             if (s.endedAtFrame60) EXPECT_LT(r.differing, 10);
             else EXPECT_GE(r.differing, 40);
         }
