@@ -99,6 +99,8 @@ void registerEffectsPages();
 void registerBurstsPage();
 // The page "effects-shots"; idempotent.
 void registerShotsPage();
+// The page "effects-fire"; idempotent.
+void registerFirePage();
 
 class EffectsGallery : public KeldApplication {
 public:

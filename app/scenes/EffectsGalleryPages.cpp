@@ -93,6 +93,7 @@ void registerEffectsPages() {
     }
     registerBurstsPage();
     registerShotsPage();
+    registerFirePage();
 }
 
 }  // namespace keld::app
