@@ -191,6 +191,23 @@ TEST_F(LightningEffectTest, FlickersReflashAndNoPieceDiesBeforeTheLast) {
     // After the last it fades like any bolt.
     EXPECT_LT(framesToGo(60), 40);
     EXPECT_FALSE(bolt_);
+
+    // Pieces faded out before a flash wait for it and show again.
+    Bolt* f = bolt({-100, 0, 0}, {100, 0, 0});
+    f->addFlickers(2);
+    f->play(0.0f);
+    const int count = f->getParticleCount();
+    for (ParticleLink* l = f->firstParticle; l; l = l->next) static_cast<Particle*>(l)->alphaRate = -0.5f;
+    kit().stepFrames(4);
+    ASSERT_TRUE(bolt_);
+    EXPECT_EQ(f->getParticleCount(), count);
+    ASSERT_NE(f->firstParticle, nullptr);
+    EXPECT_EQ(static_cast<Particle*>(f->firstParticle)->alpha, 0.0f);
+    for (int i = 0; i < 12 && bolt_ && !f->flickerIntervals.empty(); ++i) kit().stepFrames(1);
+    ASSERT_TRUE(bolt_);
+    ASSERT_TRUE(f->flickerIntervals.empty());
+    EXPECT_EQ(f->getParticleCount(), count);
+    EXPECT_GT(static_cast<Particle*>(f->firstParticle)->alpha, 0.0f) << "flashed back";
 }
 
 TEST_F(LightningEffectTest, TheDefaultFadeIsGoneInAboutTwentyTicks) {
@@ -297,32 +314,37 @@ TEST_F(LightningEffectTest, StaticStrikesComeByChanceUntilTheTimerRunsOut) {
     EXPECT_EQ(left, 0);
 }
 
-TEST_F(LightningEffectTest, AnUntimedBallStrikesAtItsRateUntilStopped) {
-    Bolt* e = kit().add(new Bolt(0, 0, 0, 0, 0, 0, 1.0f));
-    bolt_.reset(e);
-    e->setStatic(2, 40.0f, 0.5f);
-    e->widthJitter = 1.0f;
-    e->play(0.0f);
-    int strikes = 0;
-    constexpr int kFrames = 400;
-    const float width = e->boltWidth;
-    for (int i = 0; i < kFrames; ++i) {
-        kit().stepFrames(1);
-        const auto* first = static_cast<const Particle*>(e->firstParticle);
-        if (!first) continue;
-        // A bolt struck this frame has not moved yet.
-        if (first->age == 0.0f) {
-            ++strikes;
-            const float r = std::sqrt(first->x * first->x + first->y * first->y + first->z * first->z);
-            EXPECT_LE(r, 40.0f * 1.001f) << "from a point on the ball";
+TEST_F(LightningEffectTest, AnUntimedBallStrikesAtItsRateTimesKUntilStopped) {
+    for (float fps : {30.0f, 60.0f}) {
+        SCOPED_TRACE(fps);
+        useKit(fps);
+        Bolt* e = kit().add(new Bolt(0, 0, 0, 0, 0, 0, 1.0f));
+        bolt_.reset(e);
+        e->setStatic(2, 40.0f, 0.5f);
+        e->widthJitter = 1.0f;
+        e->play(0.0f);
+        int strikes = 0;
+        constexpr int kFrames = 400;
+        const float width = e->boltWidth;
+        for (int i = 0; i < kFrames; ++i) {
+            kit().stepFrames(1);
+            const auto* first = static_cast<const Particle*>(e->firstParticle);
+            if (!first) continue;
+            // A bolt struck this frame has not moved yet.
+            if (first->age == 0.0f) {
+                ++strikes;
+                const float r = std::sqrt(first->x * first->x + first->y * first->y + first->z * first->z);
+                EXPECT_LE(r, 40.0f * 1.001f) << "from a point on the ball";
+            }
         }
+        EXPECT_EQ(e->boltWidth, width) << "the jitter lasts one strike";
+        EXPECT_NEAR(float(strikes) / float(kFrames), 0.5f * 30.0f / fps, 0.07f);
+        e->stop();
+        EXPECT_EQ(e->staticMode, 0);
+        // A static bolt shrinks by T / 0.1 a tick: gone in 3 frames at 30 a second, 12 at 60.
+        EXPECT_LE(framesToGo(20), fps == 30.0f ? 5 : 14);
+        EXPECT_FALSE(bolt_);
     }
-    EXPECT_EQ(e->boltWidth, width) << "the jitter lasts one strike";
-    EXPECT_NEAR(float(strikes) / float(kFrames), 0.5f, 0.07f);
-    e->stop();
-    EXPECT_EQ(e->staticMode, 0);
-    EXPECT_LE(framesToGo(10), 5);
-    EXPECT_FALSE(bolt_);
 }
 
 TEST_F(LightningEffectTest, KeepAliveOutlivesItsPieces) {

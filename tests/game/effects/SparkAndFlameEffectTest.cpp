@@ -413,6 +413,21 @@ TEST_F(FlameEffectTest, AFullPoolStopsTheFramesEmission) {
         kit().stepFrames(1);
         EXPECT_LE(e->getParticleCount(), 10);
     }
+    // Full and kept full: the frame's emission stops at its first refusal,
+    // with one particle's draws.
+    for (ParticleLink* l = e->firstParticle; l; l = l->next) {
+        auto* p = static_cast<Particle*>(l);
+        p->alphaRate = 0.0f;
+        p->scaleRateX = p->scaleRateY = p->scaleRateZ = 0.0f;
+    }
+    kit().stepFrames(1);
+    ASSERT_EQ(e->getParticleCount(), 10);
+    const int32_t draws = localRandomDrawCount();
+    kit().stepFrames(1);
+    EXPECT_LE(localRandomDrawCount() - draws, 16);
+    kit().layer3D().destroyChild(e);
+    kit().stepFrames(1);
+
     FlameEffect* big = flame(1.0e12f, 0.13f);
     EXPECT_EQ(big->particlesPerFrame, 10);
     big->play(0.0f);

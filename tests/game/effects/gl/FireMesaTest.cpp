@@ -152,6 +152,10 @@ TEST_P(FireMesaTest, ABoltBrightensAYellowBandAcrossTheMiddle) {
     }
     EXPECT_GE(yellow, kFireSide / 2);
     EXPECT_EQ(blue, 0);
+    // Unbroken: the streaks join the glow dots in every column.
+    int lit = 0;
+    for (int px = 8; px < kFireSide - 8; ++px) lit += brightest(pixels, px, px, y - 4, y + 4).sum() > bare + 90.0f;
+    EXPECT_EQ(lit, kFireSide - 16);
     EXPECT_NEAR(meanColour(pixels, x, y + 30, 2).sum(), bare, 6.0f) << "off the band";
     EXPECT_NEAR(meanColour(pixels, x, y - 30, 2).sum(), bare, 6.0f) << "off the band";
 }
