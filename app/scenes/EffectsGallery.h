@@ -122,6 +122,8 @@ void registerSkyPage();
 void registerWeatherPage();
 
 class EffectsGalleryWorld;
+// The page "effects-fire"; idempotent.
+void registerFirePage();
 
 class EffectsGallery : public KeldApplication {
 public:

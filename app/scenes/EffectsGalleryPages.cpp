@@ -95,6 +95,7 @@ void registerEffectsPages() {
     registerShotsPage();
     registerSkyPage();
     registerWeatherPage();
+    registerFirePage();
 }
 
 }  // namespace keld::app

@@ -59,6 +59,8 @@ public:
     // Cumulative experience to reach the level on the curve (1 default, 2 the
     // doubled one); 0 for a level of 0 or less.
     virtual int64_t getExperienceForLevel(int32_t level, int32_t curve) { return 0; }
+    // The terrain type of the current map land (4 snow); 0 without one.
+    virtual int32_t currentTerrainType() { return 0; }
 };
 
 // The installed state, or the do-nothing default.

@@ -138,6 +138,9 @@ public:
         const __int128 top = std::numeric_limits<int64_t>::max();
         return static_cast<int64_t>(total > top ? top : total);
     }
+    // The current land's terrain type (4 snow).
+    int32_t terrainType = 0;
+    int32_t currentTerrainType() override { return terrainType; }
 };
 
 // An achievement of the campaign's table as the double makes it.

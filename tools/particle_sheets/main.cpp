@@ -16,7 +16,7 @@
 //                         dust, wind streaks), flakes 5-6, glowing dot 7
 //                         (embers, snow, motes, dust), leaves 9-11
 //   sunParticles          2 x 2: halo 0, small flare 1, glare 2, flare 3
-//   lightningParticles    2 x 2: dot 0, glow 1, streak 2, spark 3
+//   lightningParticles    2 x 2: dot 0, glow 1, streak 2 (along x), spark 3
 //   bloodParticles        3 x 3 of 170: drop 0, splat 1, splashes 2-5, splats 6-8
 //   shootingParticles     4 x 4 of 64: tracer 0, beam 1, arcs 2-3, flash tongues
 //                         4-6, flash glow 7, smoke streak 8, smoke puff 9,
@@ -41,7 +41,7 @@ constexpr float kPi = 3.14159265f;
 enum class Shape {
     Puff, Glow, Spark, Flare, RoundGlow, Dust, Streak, Ring, RisingPuff, FlashLine, Debris, Star, None,
     Fireball, Billow, Chunk, HotDot, Plume, SoilPlume, Wisp, Ray, Disc, TubeBand, RimDisc, Rain, Splash, Flake, Leaf, Halo, Glare,
-    Drop, Splat, VerticalStreak, Beam, Arc, FlashTongue, SmokeBand, Bolt, SplashBurst,
+    Drop, Splat, Beam, Arc, FlashTongue, SmokeBand, Bolt, SplashBurst,
 };
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
@@ -118,7 +118,6 @@ float alphaOf(Shape shape, float x, float y, int seed) {
     }
     // A soft vertical beam, brightest at its foot (the bottom).
     case Shape::Ray: return clamp01(1.0f - std::fabs(x) * 3.0f) * clamp01((y + 1.0f) * 0.5f);
-    case Shape::VerticalStreak: return clamp01(1.0f - std::fabs(x) * 4.0f) * clamp01(1.0f - std::fabs(y));
     // A flat disc with a soft rim.
     case Shape::Disc: return clamp01((0.95f - r) * 6.0f) * (0.5f + 0.5f * clamp01(1.0f - r));
     // The shockwave's ring: a soft band across the tube's height.
@@ -278,7 +277,7 @@ int main(int argc, char** argv) {
                                             S::Flake, S::HotDot, S::None, S::Leaf, S::Leaf,      S::Leaf,
                                             S::None,  S::None,   S::None, S::None};
     const std::vector<Shape> sun = {S::Halo, S::Flare, S::Glare, S::Star};
-    const std::vector<Shape> lightning = {S::HotDot, S::Glow, S::VerticalStreak, S::Spark};
+    const std::vector<Shape> lightning = {S::HotDot, S::Glow, S::Beam, S::Spark};
     // Drop 0, splat 1, splashes 2-5, more splats 6-8.
     const std::vector<Shape> blood = {S::Drop,        S::Splat,       S::SplashBurst, S::SplashBurst, S::SplashBurst,
                                       S::SplashBurst, S::Splat,       S::Splat,       S::Splat};
