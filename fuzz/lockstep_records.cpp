@@ -91,8 +91,9 @@ KELD_FUZZ_TARGET(lockstep_records)(const uint8_t* data, size_t size) {
     const std::vector<LockstepPeer>& after = lock.peers();
     if (after.size() + lock.gonePlayers().size() != before.size()) std::abort();
     for (const LockstepGone& g : lock.gonePlayers()) {
-        if (!std::any_of(before.begin(), before.end(), [&](const LockstepPeer& p) { return p.playerNumber == g.playerNumber; }) ||
-            g.lastTurn < lock.pendingTurn() - 1) {
+        const bool wasPeer = std::any_of(before.begin(), before.end(),
+                                         [&](const LockstepPeer& p) { return p.playerNumber == g.playerNumber; });
+        if (!wasPeer || g.lastTurn < lock.pendingTurn() - 1) {
             std::abort();
         }
     }

@@ -248,7 +248,9 @@ inline LockstepSoakResult runLockstepSoak(int devices, int turns, uint64_t seed,
     for (int i = stay; i < devices; ++i) drivers[i]->actionEvery = 1;
     // Frames from the failed link to each drop.
     std::vector<int> dropAfter;
-    for (int k = 0; k < (drops > 0 ? goers : 0); ++k) dropAfter.push_back(int(seed % 10) + (k == 0 ? 0 : int(seed / 10 % 4)));
+    for (int k = 0; k < (drops > 0 ? goers : 0); ++k) {
+        dropAfter.push_back(int(seed % 10) + (k == 0 ? 0 : int(seed / 10 % 4)));
+    }
     result.dropTurns.assign(dropAfter.size(), -1);
     int linkFailedAt = -1;
     const auto minTurns = [&] {

@@ -80,7 +80,8 @@ TEST(LockstepSoak, PlayersWhoseLinksDropAtAnyTurnLeaveTheOthersInStep) {
         EXPECT_TRUE(r.agreed) << r.failure;
         ASSERT_EQ(r.lastTurns.size(), size_t(c.drops));
         for (int k = 0; k < c.drops; ++k) {
-            EXPECT_GE(r.lastTurns[size_t(k)], r.dropTurns[size_t(k)] - 1) << "every device that stays agreed, on a turn the dropper ran or later";
+            EXPECT_GE(r.lastTurns[size_t(k)], r.dropTurns[size_t(k)] - 1)
+                << "every device that stays agreed, on a turn the dropper ran or later";
             EXPECT_GE(r.turns, r.lastTurns[size_t(k)] + 200);
         }
         EXPECT_FALSE(r.syncError);

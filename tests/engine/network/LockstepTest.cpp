@@ -505,7 +505,8 @@ TEST(LockstepGone, TurnsPastTheGoneWaitForOneRecordOfEachDeviceThatStays) {
     EXPECT_EQ(ran, 10);
     std::vector<int> ids;
     for (const LockstepAction& a : rig.controller.executed) ids.push_back(a.actionId);
-    EXPECT_EQ(ids, (std::vector<int>{38, Lockstep::LOCKSTEP_LEAVE, 49})) << "player 3's leave in turn 9, before player 4's action";
+    EXPECT_EQ(ids, (std::vector<int>{38, Lockstep::LOCKSTEP_LEAVE, 49}))
+        << "player 3's leave in turn 9, before player 4's action";
 }
 
 // A device that lists this one has taken it out and runs on without its
