@@ -3,8 +3,11 @@
 // receiveActions of a lockstep in a match with peers 2 to 4, its open turn at
 // 20 and turn 10 pending. Whatever the bytes: no read past the message, the
 // peers' fields only grow, every action stored is the sender's and lies in
-// its turn within [pendingTurn, currentTurn], and every record handed to the
+// its turn within [pendingTurn, currentTurn] (or is the controller's leave
+// of a player gone since, in the turn after its last), a player goes only
+// from the peers into the gone players, and every record handed to the
 // controller comes from the sender.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -86,10 +89,19 @@ KELD_FUZZ_TARGET(lockstep_records)(const uint8_t* data, size_t size) {
     lock.receiveRecords(bytes.empty() ? nullptr : bytes.data(), static_cast<int32_t>(bytes.size()), sender);
 
     const std::vector<LockstepPeer>& after = lock.peers();
-    if (after.size() != before.size()) std::abort();
-    for (size_t i = 0; i < after.size(); ++i) {
-        const LockstepPeer& a = after[i];
-        const LockstepPeer& b = before[i];
+    if (after.size() + lock.gonePlayers().size() != before.size()) std::abort();
+    for (const LockstepGone& g : lock.gonePlayers()) {
+        const bool wasPeer = std::any_of(before.begin(), before.end(),
+                                         [&](const LockstepPeer& p) { return p.playerNumber == g.playerNumber; });
+        if (!wasPeer || g.lastTurn < lock.pendingTurn() - 1) {
+            std::abort();
+        }
+    }
+    for (const LockstepPeer& a : after) {
+        const auto was = std::find_if(before.begin(), before.end(),
+                                      [&](const LockstepPeer& p) { return p.playerNumber == a.playerNumber; });
+        if (was == before.end()) std::abort();
+        const LockstepPeer& b = *was;
         if (a.playerNumber != b.playerNumber || a.lastTurn < b.lastTurn || a.confirmedTurn < b.confirmedTurn ||
             a.executedTurn < b.executedTurn || a.lastAckedSequence < b.lastAckedSequence ||
             a.lastDeliveredSequence < b.lastDeliveredSequence) {
@@ -103,7 +115,12 @@ KELD_FUZZ_TARGET(lockstep_records)(const uint8_t* data, size_t size) {
         const std::vector<LockstepAction>* actions = lock.heldTurn(turn);
         if (!actions) std::abort();
         for (const LockstepAction& a : *actions) {
-            if (a.playerNumber != sender || a.turn != turn || a.turn < lock.pendingTurn()) std::abort();
+            if (a.turn != turn || a.turn < lock.pendingTurn()) std::abort();
+            if (a.playerNumber == sender) continue;
+            const LockstepGone* gone = lock.gonePlayer(a.playerNumber);
+            if (!gone || !gone->agreed || a.actionId != Lockstep::LOCKSTEP_LEAVE || a.turn != gone->lastTurn + 1) {
+                std::abort();
+            }
         }
     }
     lock.setLockstepApplication(nullptr);

@@ -27,6 +27,7 @@ constexpr int kLockstepNetworkEvents[] = {IGameNetwork::GAME_NETWORK_MATCH_BEGAN
 
 Lockstep::Lockstep(IGameNetwork* network) : fixedNetwork_(network) {
     peers_.reserve(4);
+    gone_.reserve(4);
     deferred_.reserve(8);
     GlobalEvents::addEventListener(GlobalEvents::UPDATE_ANIMATIONS, SpecificFunctor(this, &Lockstep::onUpdateAnimations));
 }
@@ -76,13 +77,9 @@ void Lockstep::onNetworkEvent(Event* event) {
             break;
         default:
             // A player who left acknowledges, confirms and sends nothing more:
-            // waiting on it would stall the others until the time-out. One
-            // whose leave action arrived goes when its leave turn has run.
-            if (const auto* data = dynamic_cast<const DataEvent*>(event)) {
-                const int number = data->getInt("playerNumber");
-                const LockstepPeer* p = findPeer(number);
-                if (!p || p->leaveTurn < 0) removePeer(number);
-            }
+            // waiting on it would stall the others until the time-out. Its
+            // actions run through the last turn the devices that stay agree on.
+            if (const auto* data = dynamic_cast<const DataEvent*>(event)) takeOut(data->getInt("playerNumber"));
             break;
     }
 }
@@ -93,6 +90,7 @@ void Lockstep::resetLockstep() {
     pending_.clear();
     deferred_.clear();
     peers_.clear();
+    gone_.clear();
     resendSequence_ = 0;
     recordSequence_ = 0;
     desyncEnded_ = false;
@@ -127,20 +125,12 @@ const LockstepPeer* Lockstep::peer(int number) const {
     return nullptr;
 }
 
-void Lockstep::removePeer(int number) {
-    const auto gone = std::remove_if(peers_.begin(), peers_.end(),
-                                     [number](const LockstepPeer& p) { return p.playerNumber == number; });
-    if (gone == peers_.end()) return;
-    peers_.erase(gone, peers_.end());
-    settleAcknowledged();
-    checkSyncErrorEnd();
-}
-
 void Lockstep::dropDepartedPeers() {
     IGameNetwork* net = network();
     for (size_t i = peers_.size(); i-- > 0;) {
-        if (net->hasDepartedPlayerNumber(peers_[i].playerNumber)) peers_.erase(peers_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (net->hasDepartedPlayerNumber(peers_[i].playerNumber)) takeOut(peers_[i].playerNumber, false);
     }
+    settleGone();
 }
 
 // ---- Turns ----
@@ -154,12 +144,19 @@ int Lockstep::confirmedTurn() {
     return turn;
 }
 
+bool Lockstep::isTurnReady() {
+    if (!ILockstep::isTurnReady()) return false;
+    return !lockstepInMatch() || pendingTurn_ <= sharedTurn();
+}
+
 bool Lockstep::doActions() {
     if (!ILockstep::doActions()) return false;
     for (size_t i = peers_.size(); i-- > 0;) {
         const LockstepPeer& p = peers_[i];
-        if (p.leaveTurn >= 0 && p.leaveTurn < pendingTurn_) removePeer(p.playerNumber);
+        if (p.leaveTurn >= 0 && p.leaveTurn < pendingTurn_) takeOut(p.playerNumber, false);
     }
+    // A gone player's last turn is settled once it has run here.
+    settleGone();
     return true;
 }
 
@@ -240,6 +237,9 @@ void Lockstep::writeActionsRecord() {
     // A second actions record in one message would be read as blocks of the
     // first; the next turn's record repeats everything held.
     if (messageClosed()) return;
+    // A confirmed turn that leaves a gone player out goes only with what this
+    // device says of that player.
+    if (!gone_.empty() && !writeGoneRecord()) return;
     IGameNetwork* net = network();
     const int32_t kind = LOCKSTEP_ACTIONS;
     if (!append(&kind, kKindBytes)) return;
@@ -430,6 +430,12 @@ void Lockstep::receiveRecords(const uint8_t* data, int32_t size, int sender) {
         if (kind == LOCKSTEP_ACTIONS) {
             readBlocks(data, o + kKindBytes, size, sender);
             break;
+        }
+        if (kind == kGone) {
+            const int32_t length = readGoneRecord(data, o, size, sender);
+            if (length < 0) break;
+            o += length;
+            continue;
         }
         if (!controller_) break;
         if (size - o < kControllerHeadBytes) {

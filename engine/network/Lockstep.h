@@ -2,8 +2,20 @@
 // The matched half of the lockstep behind the ILockstep seam: the remote
 // players as peers, the per-turn actions record each device sends, the
 // acknowledged reliable records of the action controller, the comparison of
-// turn checksums and the end of a match that drifted apart, and the trace
-// lines with the sync-error report built from them.
+// turn checksums and the end of a match that drifted apart, the agreed last
+// turn of a player who is gone, and the trace lines with the sync-error
+// report built from them.
+//
+// A player who goes (its leave turn ran, or its link dropped) has one last
+// turn on every device that stays: each device sends, with every actions
+// record, the gone players and its value of their last turn (its own hold
+// of their actions, lowered to what the others sent); each takes the
+// lowest, and a gone player's later actions are dropped once every device
+// still in the match listed it (or this device already ran that turn). So
+// that the lowest is never below a turn some device ran, a match of three
+// or more runs a turn only once every other device reported holding it
+// (its confirmed turn): one more one-way trip before a turn runs than with
+// two, where no other device could disagree.
 //
 // It works on one game network (the current one when none is given), whose
 // outgoing message it writes into and whose match events it listens to
@@ -56,8 +68,12 @@ public:
     bool isLaggingBehind() override;
     void sendActions(int kind, bool reliable) override;
     void receiveActions(const DataEvent& event) override;
-    // Executes the pending turn; a peer whose leave turn has now run is
-    // dropped.
+    // Also: with two or more peers, or a gone player not yet agreed, the
+    // pending turn is at most sharedTurn().
+    bool isTurnReady() override;
+    // Also: a gone player's leave action once its turn opens.
+    void advanceTurn() override;
+    // Executes the pending turn; a peer whose leave turn has now run is gone.
     bool doActions() override;
     // Refused once this device queued its leave.
     LockstepAction* queueAction(int actionId, int flags, float p0 = 0.0f, float p1 = 0.0f, float p2 = 0.0f,
@@ -67,12 +83,20 @@ public:
     // Queues this player's leave in the open turn (whatever the lead) and
     // returns that turn; the first call's turn on later calls. The device
     // goes on sending its records until leaveConfirmed(), then leaves the
-    // network: a player that leaves without it (a dropped link) is taken out
-    // when the network reports it gone, with no agreed last turn.
+    // network. A player that goes without it (a dropped link) gets the last
+    // turn the devices that stay agree on.
     int leaveMatch();
     // Every peer reported a confirmed turn at or past the leave turn: all of
     // them hold this player's actions through it.
     bool leaveConfirmed() const;
+    // The newest turn every other device of a match of three or more is
+    // known to hold whole (their confirmed turns), no later than a gone
+    // player's lastTurn and confirmedTurn until its last turn is agreed;
+    // INT32_MAX when nothing bounds it.
+    int32_t sharedTurn() const;
+    // The players gone from this match, in the order they went.
+    const std::vector<LockstepGone>& gonePlayers() const { return gone_; }
+    const LockstepGone* gonePlayer(int number) const;
     // The turn of this device's leave, or -1.
     int leaveTurn() const { return leaveTurn_; }
     bool isLogging() override;
@@ -135,10 +159,27 @@ private:
     };
 
     LockstepPeer* findPeer(int number);
-    void removePeer(int number);
+    LockstepGone* findGone(int number);
     // Whether a peer's actions through its leave turn are all here.
     static bool leaveComplete(const LockstepPeer& p) { return p.leaveTurn >= 0 && p.lastTurn >= p.leaveTurn; }
     void dropDepartedPeers();
+
+    // ---- Gone players (LockstepDepartures.cpp) ----
+    // The peer goes from the peers into the gone players, its last turn this
+    // device's hold of its actions; agreements are settled unless `settle`
+    // is false (the caller does it once).
+    void takeOut(int number, bool settle = true);
+    // Agrees every gone player whose last turn is settled (see LockstepGone).
+    void settleGone();
+    void agree(LockstepGone& gone);
+    // The controller's leave action for the gone player, in the turn after
+    // its last once that turn is open.
+    void queueGoneLeave(LockstepGone& gone);
+    // The gone record, written whole or not at all.
+    bool writeGoneRecord();
+    // Reads one from `sender` at `at`; the record's length, or -1 when it is
+    // refused (reading stops).
+    int32_t readGoneRecord(const uint8_t* data, int32_t at, int32_t size, int sender);
     void listenTo(IGameNetwork* network);
     void stopListening();
     void onNetworkEvent(Event* event);
@@ -163,6 +204,7 @@ private:
     IGameNetwork* fixedNetwork_ = nullptr;
     TypedReference<IGameNetwork> listened_;
     std::vector<LockstepPeer> peers_;
+    std::vector<LockstepGone> gone_;
     std::map<int32_t, int32_t> pending_;
     int32_t nextSequence_ = 1;
     int32_t resendSequence_ = 0;

@@ -1,10 +1,12 @@
 #pragma once
 // The lockstep's records on the wire, all fields little-endian int32 unless
 // stated: the per-turn actions record (kind, then one block per sender: a
-// 28-byte head and the 32-byte actions), the 16-byte acknowledgement, and
-// the head of a controller record (kind, sender, sequence, reliable flag,
-// and for a reliable one its payload length). Shared by the lockstep, its
-// fuzz target and its benchmark.
+// 28-byte head and the 32-byte actions), the 16-byte acknowledgement, the
+// gone record (kind, sender, count, then a pair per player no longer in the
+// match: its number and the last turn of it the sender would run), and the
+// head of a controller record (kind, sender, sequence, reliable flag, and
+// for a reliable one its payload length). Shared by the lockstep, its fuzz
+// target and its benchmark.
 
 #include <cstdint>
 #include <cstring>
@@ -19,6 +21,13 @@ inline constexpr int32_t kActions = ILockstep::LOCKSTEP_ACTIONS;
 inline constexpr int32_t kAck = 6797;
 // The game's chat record, one of the controller's kinds.
 inline constexpr int32_t kChat = 6798;
+// Goes right before the actions record of every message once a player of
+// the match is gone, so a confirmed turn never travels without it.
+inline constexpr int32_t kGone = 6799;
+inline constexpr int32_t kGoneHeadBytes = 12;
+inline constexpr int32_t kGoneEntryBytes = 8;
+// A match has at most four players; a longer list is refused.
+inline constexpr int32_t kMaxGoneEntries = 8;
 inline constexpr int32_t kKindBytes = 4;
 inline constexpr int32_t kBlockHeadBytes = 28;
 inline constexpr int32_t kActionBytes = static_cast<int32_t>(sizeof(LockstepAction));
@@ -63,6 +72,9 @@ enum class LockstepDrop : int {
     ClaimsAnotherSender,
     // A reliable length below 0 or past the data; reading stops there.
     ReliableLengthOutOfRange,
+    // A gone record whose count is below 0, above kMaxGoneEntries or past
+    // the data; reading stops there (the actions after it are not taken).
+    GoneListOutOfRange,
     Count
 };
 
@@ -86,6 +98,33 @@ struct LockstepPeer {
     // The turn of the player's leave action once it arrived: its actions run
     // through that turn and none after, on every device alike.
     int32_t leaveTurn = -1;
+    // The players of the longest gone record it sent (lists only grow in a
+    // match, so the longest is the newest): its values for them all left
+    // together, after it had taken each one out.
+    int32_t goneListed[lockstepwire::kMaxGoneEntries] = {};
+    int32_t goneListedCount = 0;
+};
+
+// A player no longer in the match: its leave turn ran here, or it dropped
+// (the network reported it gone, or another device listed it gone). Kept
+// until the match ends.
+struct LockstepGone {
+    int32_t playerNumber = 0;
+    // Its actions run through this turn and none after: this device's own
+    // hold of them when the player went, lowered to every value another
+    // device sent while it was still in the match. Fixed once agreed.
+    int32_t lastTurn = -1;
+    // Its leave turn when its leave action arrived, or -1.
+    int32_t leaveTurn = -1;
+    // The confirmed turn it last reported: until agreed, no turn past it runs,
+    // since what it held may still lower lastTurn through another device.
+    int32_t confirmedTurn = -1;
+    // Every device that stays runs the same lastTurn: each one still here
+    // listed the player in one record, or this device already ran lastTurn.
+    bool agreed = false;
+    // The leave action at lastTurn + 1 given to the controller (a player
+    // whose own leave is past lastTurn, or who dropped without one).
+    bool leaveQueued = false;
 };
 
 }  // namespace keld

@@ -101,6 +101,16 @@ public:
     void suspend() override;
     void resume() override;
 
+    // Leaves the match as a player who quits: this player's leave goes into
+    // the turns and the turn loop runs on until every other device holds it
+    // (or the match ends, or connectionBufferMax seconds of frames passed),
+    // so that every device runs its actions through the same turn; then
+    // endMatch(reason) and setState(nextState). Without a match (or a
+    // lockstep that can leave), both at once. Later calls while it waits
+    // change nothing.
+    void quitMatch(int reason, int nextState);
+    bool isQuittingMatch() const { return quitting_; }
+
     // The controller the lockstep executes actions through until the
     // game's own is installed: a GameActionController (chat only).
     static std::unique_ptr<ILockstepController> createActionController();
@@ -118,6 +128,8 @@ private:
     void runTurns();
     // The turn's update phases with their trace lines.
     void runTurnPhases(bool inMatch);
+    // The quit's end once its leave is confirmed.
+    void finishQuitWhenLeft();
     void playMenuMusic(const std::string& name);
     void acceptInviteLater();
     void addListeners();
@@ -125,6 +137,10 @@ private:
 
     std::unique_ptr<ILockstepController> controller_;
     ScenePassJoin passJoin_;
+    bool quitting_ = false;
+    int quitReason_ = 0;
+    int quitState_ = 0;
+    float quitWaited_ = 0.0f;
 };
 
 // Asks the player for a store rating, at most once per version; an empty

@@ -13,6 +13,7 @@
 #include "engine/core/os/FrameClock.h"
 #include "engine/display/Lockstep.h"
 #include "engine/graphics/context/GraphicsContext.h"
+#include "engine/network/Lockstep.h"
 #include "framework/app/GameApplication.h"
 
 namespace keld {
@@ -49,7 +50,34 @@ void GameApplication::update() {
         closeFrameInUpdate();
         runTurns();
     }
+    if (quitting_) finishQuitWhenLeft();
     joinSceneLayers();
+}
+
+void GameApplication::quitMatch(int reason, int nextState) {
+    if (quitting_) return;
+    IGameNetwork* net = IGameNetwork::instance();
+    auto* matched = dynamic_cast<Lockstep*>(&lockstep());
+    quitReason_ = reason;
+    quitState_ = nextState;
+    quitWaited_ = 0.0f;
+    quitting_ = net->isInMatch() && matched && matched->leaveMatch() >= 0;
+    if (quitting_) return;
+    net->endMatch(reason);
+    setState(nextState);
+}
+
+void GameApplication::finishQuitWhenLeft() {
+    IGameNetwork* net = IGameNetwork::instance();
+    const auto* matched = dynamic_cast<const Lockstep*>(&lockstep());
+    quitWaited_ += frameStep();
+    if (net->isInMatch() && matched && matched->leaveTurn() >= 0 && !matched->leaveConfirmed() &&
+        quitWaited_ < connectionBufferMax) {
+        return;
+    }
+    quitting_ = false;
+    net->endMatch(quitReason_);
+    setState(quitState_);
 }
 
 void GameApplication::runTurnPhases(bool inMatch) {

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/object/Event.h"
@@ -186,6 +187,19 @@ inline std::vector<uint8_t> lockstepActionsRecord(int player, int executed, int 
     lockstepPut(out, lockstepwire::kActions);
     lockstepBlock(out, player, executed, complete, confirmed, checksum, actions);
     return out;
+}
+
+// A gone record: each pair a gone player and the sender's last turn of it;
+// `count` -2 writes the pairs' number.
+inline void lockstepGone(std::vector<uint8_t>& out, int sender, const std::vector<std::pair<int, int>>& gone,
+                         int32_t count = -2) {
+    for (int32_t v : {lockstepwire::kGone, sender, count == -2 ? static_cast<int32_t>(gone.size()) : count}) {
+        lockstepPut(out, v);
+    }
+    for (const auto& [player, turn] : gone) {
+        lockstepPut(out, player);
+        lockstepPut(out, turn);
+    }
 }
 
 inline void lockstepAck(std::vector<uint8_t>& out, int acking, int sequence, int sender) {

@@ -11,7 +11,8 @@
 // by their record's sequence and written again at each re-send.
 //
 // runLockstepSoak plays a whole seeded match of 2 to 4 devices, one of them
-// optionally leaving halfway, and reports what the devices agree on.
+// optionally leaving halfway (or one or two whose links drop), and reports
+// what the devices agree on.
 
 #include <algorithm>
 #include <cstdint>
@@ -195,6 +196,11 @@ struct LockstepSoakResult {
     int chats = 0;
     // The turn of the leaver's leave action, or -1.
     int leaveTurn = -1;
+    // With drops: each dropped device's last turn as every device that
+    // stayed agreed it (-1 where they did not agree), and the turn each
+    // dropped at.
+    std::vector<int> lastTurns;
+    std::vector<int> dropTurns;
     std::string failure;
 };
 
@@ -202,9 +208,14 @@ struct LockstepSoakResult {
 // that stays executed `turns` turns (or `frameLimit` frames ran). With
 // `leaveAt` >= 0 the last device, acting every turn, queues its leave once
 // its pending turn reaches that turn and leaves the room once every other
-// device confirmed the leave turn.
+// device confirmed the leave turn; with `drops` (1 or 2) instead, the last
+// `drops` devices, acting every turn, drop out of the room without a leave
+// (what they sent still on the way): once the first one's pending turn
+// reaches `leaveAt` its link to the first device fails, and it drops 0 to 9
+// frames later; the second drops 0 to 3 frames after the first (both drawn
+// from the seed).
 inline LockstepSoakResult runLockstepSoak(int devices, int turns, uint64_t seed, int leaveAt = -1,
-                                          int frameLimit = 0) {
+                                          int frameLimit = 0, int drops = 0) {
     LockstepSoakResult result;
     resetFrameClock();
     LoopbackHub hub(seed);
@@ -231,9 +242,17 @@ inline LockstepSoakResult runLockstepSoak(int devices, int turns, uint64_t seed,
     for (int i = 0; i < devices; ++i) {
         drivers.push_back(std::make_unique<LockstepTurnDriver>(*nets[i], seed * 31 + uint64_t(i), 97, chatUntil));
     }
-    const int stay = leaveAt >= 0 ? devices - 1 : devices;
-    // The leaver acts every turn: any turn the others took apart would show.
-    if (leaveAt >= 0) drivers.back()->actionEvery = 1;
+    const int goers = leaveAt < 0 ? 0 : drops > 0 ? drops : 1;
+    const int stay = devices - goers;
+    // A leaver acts every turn: any turn the others took apart would show.
+    for (int i = stay; i < devices; ++i) drivers[i]->actionEvery = 1;
+    // Frames from the failed link to each drop.
+    std::vector<int> dropAfter;
+    for (int k = 0; k < (drops > 0 ? goers : 0); ++k) {
+        dropAfter.push_back(int(seed % 10) + (k == 0 ? 0 : int(seed / 10 % 4)));
+    }
+    result.dropTurns.assign(dropAfter.size(), -1);
+    int linkFailedAt = -1;
     const auto minTurns = [&] {
         int least = INT32_MAX;
         for (int i = 0; i < stay; ++i) least = std::min(least, static_cast<int>(drivers[i]->checksums.size()));
@@ -241,7 +260,19 @@ inline LockstepSoakResult runLockstepSoak(int devices, int turns, uint64_t seed,
     };
     const int limit = frameLimit > 0 ? frameLimit : turns * 4 + 200;
     while (minTurns() < turns && result.frames < limit) {
-        if (leaveAt >= 0) {
+        if (!dropAfter.empty() && linkFailedAt < 0 && drivers[size_t(stay)]->lock().pendingTurn() >= leaveAt) {
+            linkFailedAt = result.frames;
+            hub.cutLinks.emplace_back(nets[size_t(stay)]->id(), nets[0]->id());
+        }
+        for (size_t k = 0; k < dropAfter.size() && linkFailedAt >= 0; ++k) {
+            LockstepTurnDriver& dropper = *drivers[size_t(stay) + k];
+            if (dropper.active && result.frames >= linkFailedAt + dropAfter[k]) {
+                dropper.active = false;
+                result.dropTurns[k] = dropper.lock().pendingTurn();
+                hub.disconnect(*nets[size_t(stay) + k]);
+            }
+        }
+        if (leaveAt >= 0 && drops == 0) {
             LockstepTurnDriver& leaver = *drivers.back();
             if (leaver.active && leaver.lock().pendingTurn() >= leaveAt) leaver.lock().leaveMatch();
             if (leaver.active && leaver.lock().leaveConfirmed()) {
@@ -253,7 +284,17 @@ inline LockstepSoakResult runLockstepSoak(int devices, int turns, uint64_t seed,
         ++result.frames;
     }
     result.turns = minTurns();
-    result.leaveTurn = leaveAt >= 0 ? drivers.back()->lock().leaveTurn() : -1;
+    result.leaveTurn = leaveAt >= 0 && drops == 0 ? drivers.back()->lock().leaveTurn() : -1;
+    for (size_t k = 0; k < dropAfter.size(); ++k) {
+        const int number = nets[size_t(stay) + k]->localPlayerNumber();
+        int agreed = -2;
+        for (int i = 0; i < stay; ++i) {
+            const LockstepGone* gone = drivers[size_t(i)]->lock().gonePlayer(number);
+            const int last = gone && gone->agreed ? gone->lastTurn : -1;
+            agreed = agreed == -2 || agreed == last ? last : -1;
+        }
+        result.lastTurns.push_back(agreed);
+    }
     // Compared up to the turn every device that stayed reached.
     const auto traceUpTo = [](const LockstepTurnDriver& d, int n) {
         std::vector<LockstepAction> out;
@@ -269,8 +310,8 @@ inline LockstepSoakResult runLockstepSoak(int devices, int turns, uint64_t seed,
     result.actions = static_cast<int>(reference.size());
     for (int i = 0; i < devices && result.agreed; ++i) {
         const LockstepTurnDriver& d = *drivers[i];
-        // The leaver is compared over the turns it executed.
-        const int upTo = i < stay ? n : static_cast<int>(d.checksums.size());
+        // A leaver is compared over the turns it executed.
+        const int upTo = i < stay ? n : std::min(n, static_cast<int>(d.checksums.size()));
         const std::vector<LockstepAction> own = traceUpTo(d, upTo);
         const std::vector<LockstepAction> base = traceUpTo(*drivers[0], upTo);
         if (own.size() != base.size() || std::memcmp(own.data(), base.data(), own.size() * sizeof(LockstepAction)) != 0) {
@@ -299,7 +340,7 @@ inline LockstepSoakResult runLockstepSoak(int devices, int turns, uint64_t seed,
             }
             const std::vector<std::string>& sent = drivers[j]->chatsSent;
             // Between devices that stayed: all of them, once, in order; with
-            // the leaver: what arrived is the start of what was sent.
+            // a leaver: what arrived is the start of what was sent.
             const bool whole = i < stay && j < stay;
             const bool ok = whole ? got == sent
                                   : got.size() <= sent.size() && std::equal(got.begin(), got.end(), sent.begin());

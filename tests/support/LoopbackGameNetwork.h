@@ -70,6 +70,9 @@ public:
     // With record on, every message sent is kept in `sent` (one entry per addressee).
     bool record = false;
     std::vector<Sent> sent;
+    // Links (sender id, addressee id) that lose everything sent on them, as
+    // a link that fails before its device drops out.
+    std::vector<std::pair<std::string, std::string>> cutLinks;
 
     inline void add(LoopbackGameNetwork* device);
     inline void forget(LoopbackGameNetwork* device);
@@ -549,6 +552,7 @@ void LoopbackHub::send(const LoopbackGameNetwork& from, const uint8_t* bytes, in
 void LoopbackHub::enqueue(const LoopbackGameNetwork& from, const std::string& to, const uint8_t* bytes, int32_t length,
                           bool reliable) {
     if (record) sent.push_back(Sent{from.id(), to, std::vector<uint8_t>(bytes, bytes + length), reliable});
+    if (std::find(cutLinks.begin(), cutLinks.end(), std::make_pair(from.id(), to)) != cutLinks.end()) return;
     int copies = 1;
     uint64_t due = frame_ + 1;
     if (reliable) {

@@ -7,6 +7,7 @@
 // A peer's socket closing is its departure (reported as the platform reports
 // a dropped player) only for the peers named as leavers: any other peer
 // closing finished its run, and what it sent before is still read.
+// muteLink makes every later message to one peer lost, as a failing link.
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -30,6 +31,8 @@ public:
         // Its closing is a departure.
         bool mayLeave = false;
         bool gone = false;
+        // What is sent to it is lost.
+        bool muted = false;
     };
 
     // The sockets are owned from now on.
@@ -79,6 +82,9 @@ public:
     }
     // Leaves: every socket closed, the others see this player go.
     void leaveRoom(bool) override { closeAll(); }
+    void muteLink(const std::string& peerId) {
+        for (Link& link : links_) link.muted = link.muted || link.peerId == peerId;
+    }
 
     // Waits up to `ms` for a byte (or an end) on any linked socket.
     bool awaitInput(int ms) const {
@@ -92,7 +98,7 @@ public:
 
 private:
     void sendTo(Link& link, const uint8_t* message, int32_t length) {
-        if (link.fd < 0 || link.gone || length < 0) return;
+        if (link.fd < 0 || link.gone || link.muted || length < 0) return;
         const ssize_t n = send(link.fd, message, static_cast<size_t>(length), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) markGone(link);
     }

@@ -181,6 +181,9 @@ public:
     // pressed Start at once each made a room of their own, and retrying at the
     // same moment they would miss each other again.
     float retryJitterSeconds = 2.0f;
+    // The no-players timer's seconds, kAutomatchSeconds unless a test that
+    // meets two players over a real server waits less.
+    float noPlayersSeconds = kAutomatchSeconds;
 
     // --- Widgets --------------------------------------------------------------------------------
     TypedReference<LabelButton> startButton;

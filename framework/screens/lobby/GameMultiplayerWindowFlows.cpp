@@ -200,7 +200,7 @@ void GameMultiplayerWindow::startAutomatch() {
     if (!accepted) return;
     setTag(kStateAutomatching);
     refreshRoster();
-    scheduleAutomatchTimeout(kAutomatchSeconds);
+    scheduleAutomatchTimeout(noPlayersSeconds);
 }
 
 void GameMultiplayerWindow::scheduleAutomatchTimeout(float seconds) {
@@ -242,7 +242,7 @@ void GameMultiplayerWindow::retryAutomatch() {
         return;
     }
     refreshRoster();
-    scheduleAutomatchTimeout(kAutomatchSeconds);
+    scheduleAutomatchTimeout(noPlayersSeconds);
 }
 
 void GameMultiplayerWindow::onMatchFound() {

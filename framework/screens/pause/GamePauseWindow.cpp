@@ -13,6 +13,7 @@
 #include "engine/display/text/TextField.h"
 #include "engine/ui/button/LabelButton.h"
 #include "engine/ui/windows/UILayer2D.h"
+#include "framework/app/GameApplication.h"
 #include "framework/screens/look/ScreenLook.h"
 #include "framework/screens/options/GameOptionsWindow.h"
 
@@ -164,6 +165,12 @@ void GamePauseWindow::onQuitClicked(Event*) {
 }
 
 void GamePauseWindow::onQuitConfirmed(Event*) {
+    // In a match the leave is a turn: the game application ends the match
+    // once every other device holds it.
+    if (GameApplication* game = GameApplication::current()) {
+        game->quitMatch(kQuitMatchReason, KeldApplication::DEFAULT_STATE);
+        return;
+    }
     IGameNetwork::instance()->endMatch(kQuitMatchReason);
     if (KeldApplication* application = KeldApplication::current()) {
         application->setState(KeldApplication::DEFAULT_STATE);

@@ -30,6 +30,7 @@
 #include "engine/resources/texture/TextureData.h"
 #include "engine/scene/Camera.h"
 #include "support/TestArtifacts.h"
+#include "support/TestFolder.h"
 
 namespace keld::testing {
 namespace {
@@ -41,9 +42,8 @@ protected:
     void beforeGraphics() override {
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
         test::useDrawableSize(kLayerTextureMesaWidth, kLayerTextureMesaHeight);
-        documents = std::filesystem::temp_directory_path() / ("keld_rtt_" + std::to_string(GetParam()));
-        std::filesystem::remove_all(documents);
-        std::filesystem::create_directories(documents);
+        // The process's own: another test process writes its picture too.
+        documents = freshTestFolder("keld_rtt_" + std::to_string(GetParam()));
         File::setDocumentsDirectory(documents.string());
     }
     void releaseResources() override {

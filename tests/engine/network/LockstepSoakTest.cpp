@@ -4,7 +4,8 @@
 // with the same checksums, without a sync error or an end, and every chat
 // line must reach every other device once, in order; in the 4-device match
 // one player leaves halfway and the others play on, and in 3-device matches
-// one leaves at a turn drawn from the seed, input up to its leave.
+// one leaves at a turn drawn from the seed, input up to its leave; and one or
+// two whose links drop at a turn drawn from the seed.
 // KELD_LOCKSTEP_SOAK_TURNS sets the length (1,000 turns by default).
 #include <gtest/gtest.h>
 
@@ -54,6 +55,35 @@ TEST(LockstepSoak, APlayerWhoLeavesAtAnyTurnLeavesTheOthersInStep) {
         EXPECT_TRUE(r.agreed) << r.failure;
         EXPECT_GE(r.leaveTurn, leaveAt);
         EXPECT_GE(r.turns, r.leaveTurn + 200);
+        EXPECT_FALSE(r.syncError);
+        EXPECT_FALSE(r.matchEnded);
+    }
+}
+
+// A player whose link drops at any turn, without a leave, its link to one
+// device failed a few frames before and what it sent still on the way (so
+// the devices that stay hold different amounts of it): they agree on its
+// last turn, which is no earlier than a turn it ran, and stay in step for
+// 200 turns past it. In four-device matches a second one may drop 0 to 3
+// frames after the first, while the first is being agreed.
+TEST(LockstepSoak, PlayersWhoseLinksDropAtAnyTurnLeaveTheOthersInStep) {
+    struct Case {
+        int devices;
+        int drops;
+    };
+    const Case shapes[] = {{3, 1}, {4, 1}, {4, 2}};
+    for (uint64_t seed = 91; seed <= 102; ++seed) {
+        const Case c = shapes[seed % 3];
+        SCOPED_TRACE(seed);
+        const int dropAt = 20 + static_cast<int>((seed * 2654435761u) % 150);
+        const test::LockstepSoakResult r = test::runLockstepSoak(c.devices, dropAt + 215, seed, dropAt, 0, c.drops);
+        EXPECT_TRUE(r.agreed) << r.failure;
+        ASSERT_EQ(r.lastTurns.size(), size_t(c.drops));
+        for (int k = 0; k < c.drops; ++k) {
+            EXPECT_GE(r.lastTurns[size_t(k)], r.dropTurns[size_t(k)] - 1)
+                << "every device that stays agreed, on a turn the dropper ran or later";
+            EXPECT_GE(r.turns, r.lastTurns[size_t(k)] + 200);
+        }
         EXPECT_FALSE(r.syncError);
         EXPECT_FALSE(r.matchEnded);
     }

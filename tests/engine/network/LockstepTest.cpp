@@ -226,6 +226,29 @@ TEST(LockstepTurns, ReadinessLeadLimitAndExecutionOrder) {
     }
 }
 
+// With two or more other devices a turn runs only once every one reported
+// holding it (its confirmed turn): each device's hold of a player who goes
+// is then at least every turn any of them ran. With one, once its actions
+// are here.
+TEST(LockstepTurns, AMatchOfThreeRunsATurnOnceEveryOtherDeviceConfirmedIt) {
+    for (const bool three : {false, true}) {
+        SCOPED_TRACE(three ? "three players" : "two players");
+        LockstepRig rig(1, {2});
+        if (three) {
+            rig.net.addRemote(3);
+            rig.lock.resetLockstep();
+        }
+        rig.openTo(7);
+        for (const LockstepPeer& p : std::vector<LockstepPeer>(rig.lock.peers())) {
+            rig.receive(test::lockstepActionsRecord(p.playerNumber, -1, 5, 2, 0), p.playerNumber);
+        }
+        int ran = 0;
+        while (rig.lock.doActions()) ++ran;
+        EXPECT_EQ(ran, three ? 3 : 6);
+        EXPECT_EQ(rig.lock.sharedTurn(), three ? 2 : INT32_MAX);
+    }
+}
+
 TEST(LockstepTurns, WhatIsTakenFromAPeerAndWhatIsNot) {
     LockstepRig rig(1, {2, 3});
     rig.lock.lockstepLogEnabled = true;
@@ -357,8 +380,9 @@ TEST(LockstepPeers, APlayerWhoLeavesNoLongerHoldsTheOthers) {
 }
 
 // A leave action is the last of its player's actions: later ones are not
-// taken, the player no longer holds later turns, and it goes from the peers
-// once its leave turn has run, even when the network reported it gone before.
+// taken, and the player no longer holds later turns. Reported gone by the
+// network before its leave turn ran, it is a gone player whose last turn is
+// its leave turn: the turns run through it, and on once it has run here.
 TEST(LockstepPeers, ALeaveActionIsTheLastOfItsPlayersActions) {
     LockstepRig rig(1, {2, 3});
     rig.openTo(9);
@@ -379,16 +403,147 @@ TEST(LockstepPeers, ALeaveActionIsTheLastOfItsPlayersActions) {
     rig.receive(test::lockstepActionsRecord(3, -1, 8, 8, 0), 3);
     EXPECT_EQ(rig.lock.confirmedTurn(), 8) << "player 2 holds no turn after its leave";
     rig.net.announceLeft(2);
-    EXPECT_NE(rig.lock.peer(2), nullptr) << "kept until its leave turn has run";
+    EXPECT_EQ(rig.lock.peer(2), nullptr);
+    const LockstepGone* gone = rig.lock.gonePlayer(2);
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(gone->lastTurn, 4);
     for (int turn = 0; turn <= 8; ++turn) {
         ASSERT_TRUE(rig.lock.doActions()) << turn;
-        EXPECT_EQ(rig.lock.peer(2) != nullptr, turn < 4) << turn;
+        EXPECT_EQ(rig.lock.gonePlayer(2)->agreed, turn >= 4) << turn;
     }
     std::vector<int> ran;
     for (const LockstepAction& a : rig.controller.executed) {
         if (a.playerNumber == 2) ran.push_back(a.actionId);
     }
     EXPECT_EQ(ran, (std::vector<int>{7, Lockstep::LOCKSTEP_LEAVE}));
+}
+
+// Player 3 of three goes while devices 1 and 2 hold different amounts of
+// its actions (at turns 2, 5 and 7): both run them through the lower hold,
+// and the controller gets its leave in the turn after. The other device's
+// value comes with its gone record; a value below a turn already run here
+// counts as that turn.
+TEST(LockstepGone, ThePlayerWhoWentRunsThroughTheLowestHold) {
+    struct Case {
+        const char* name;
+        int hold;       // this device's hold of player 3
+        bool announced; // the network reported it gone
+        int listed;     // device 2's value
+        int ranBefore;  // turns run here before
+        int lastTurn;
+    };
+    const Case cases[] = {
+        {"gone by the network, the other device holds less", 7, true, 5, 0, 5},
+        {"gone by the network, this device holds less", 5, true, 7, 0, 5},
+        {"gone because the other device listed it", 7, false, 5, 0, 5},
+        {"the same hold", 7, true, 7, 0, 7},
+        {"a value below a turn run here", 7, true, 1, 4, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LockstepRig rig(1, {2, 3});
+        rig.openTo(10);
+        std::vector<LockstepAction> actions;
+        for (int t : {2, 5, 7}) {
+            if (t <= c.hold) actions.push_back(test::lockstepAction(t, 3, 30 + t));
+        }
+        rig.receive(test::lockstepActionsRecord(3, -1, c.hold, c.hold, 0, actions), 3);
+        rig.receive(test::lockstepActionsRecord(2, -1, 9, 9, 0), 2);
+        for (int t = 0; t < c.ranBefore; ++t) ASSERT_TRUE(rig.lock.doActions());
+        if (c.announced) rig.net.announceLeft(3);
+        Bytes listed;
+        test::lockstepGone(listed, 2, {{3, c.listed}});
+        rig.receive(listed, 2);
+        EXPECT_EQ(rig.lock.peer(3), nullptr);
+        const LockstepGone* gone = rig.lock.gonePlayer(3);
+        ASSERT_NE(gone, nullptr);
+        EXPECT_TRUE(gone->agreed);
+        EXPECT_EQ(gone->lastTurn, c.lastTurn);
+        while (rig.lock.pendingTurn() <= 9) ASSERT_TRUE(rig.lock.doActions()) << rig.lock.pendingTurn();
+        std::vector<std::pair<int, int>> ran, expected;
+        for (const LockstepAction& a : rig.controller.executed) {
+            if (a.playerNumber == 3) ran.emplace_back(a.turn, a.actionId);
+        }
+        for (int t : {2, 5, 7}) {
+            if (t <= c.lastTurn) expected.emplace_back(t, 30 + t);
+        }
+        expected.emplace_back(c.lastTurn + 1, Lockstep::LOCKSTEP_LEAVE);
+        EXPECT_EQ(ran, expected);
+    }
+}
+
+// Until every device still here listed the gone player in one record, no
+// turn runs past its last confirmed turn or this device's hold of it; then
+// the rest run without it.
+TEST(LockstepGone, TurnsPastTheGoneWaitForOneRecordOfEachDeviceThatStays) {
+    LockstepRig rig(1, {2, 3, 4, 5});
+    rig.openTo(10);
+    rig.receive(test::lockstepActionsRecord(3, -1, 8, 6, 0, {test::lockstepAction(8, 3, 38)}), 3);
+    rig.receive(test::lockstepActionsRecord(4, -1, 9, 9, 0, {test::lockstepAction(9, 4, 49)}), 4);
+    rig.receive(test::lockstepActionsRecord(2, -1, 9, 9, 0), 2);
+    rig.receive(test::lockstepActionsRecord(5, -1, 9, 9, 0), 5);
+    rig.net.announceLeft(3);
+    rig.net.announceLeft(4);
+    int ran = 0;
+    while (rig.lock.doActions()) ++ran;
+    EXPECT_EQ(ran, 7) << "turns 0 to 6, player 3's last confirmed turn";
+    Bytes each;
+    test::lockstepGone(each, 2, {{3, 9}});
+    test::lockstepGone(each, 2, {{4, 9}});
+    rig.receive(each, 2);
+    Bytes both5, both2;
+    test::lockstepGone(both5, 5, {{4, 9}, {3, 9}});
+    test::lockstepGone(both2, 2, {{3, 9}, {4, 9}});
+    rig.receive(both5, 5);
+    EXPECT_FALSE(rig.lock.gonePlayer(3)->agreed) << "device 2 named them in two records";
+    EXPECT_FALSE(rig.lock.isTurnReady());
+    rig.receive(both2, 2);
+    // The lowest: this device's holds.
+    EXPECT_EQ(rig.lock.gonePlayer(3)->lastTurn, 8);
+    EXPECT_EQ(rig.lock.gonePlayer(4)->lastTurn, 9);
+    while (rig.lock.doActions()) ++ran;
+    EXPECT_EQ(ran, 10);
+    std::vector<int> ids;
+    for (const LockstepAction& a : rig.controller.executed) ids.push_back(a.actionId);
+    EXPECT_EQ(ids, (std::vector<int>{38, Lockstep::LOCKSTEP_LEAVE, 49}))
+        << "player 3's leave in turn 9, before player 4's action";
+}
+
+// A device that lists this one has taken it out and runs on without its
+// actions: it is taken out here too, and nothing more of it counts.
+TEST(LockstepGone, ADeviceThatListsThisOneIsTakenOut) {
+    LockstepRig rig(1, {2, 3});
+    rig.openTo(6);
+    rig.receive(test::lockstepActionsRecord(2, -1, 3, 3, 0), 2);
+    Bytes m;
+    test::lockstepGone(m, 2, {{1, 2}});
+    rig.receive(m, 2);
+    EXPECT_EQ(rig.lock.peer(2), nullptr);
+    ASSERT_NE(rig.lock.gonePlayer(2), nullptr);
+    EXPECT_EQ(rig.lock.gonePlayer(2)->lastTurn, 3);
+    rig.receive(test::lockstepActionsRecord(2, -1, 5, 5, 0, {test::lockstepAction(4, 2, 9)}), 2);
+    EXPECT_EQ(rig.lock.gonePlayer(2)->lastTurn, 3);
+}
+
+// Once a player is gone every actions record goes after the gone record;
+// one gone before it sent anything has its leave in turn 0.
+TEST(LockstepGone, TheGoneRecordGoesRightBeforeEveryActionsRecord) {
+    LockstepRig rig(1, {2, 3});
+    rig.openTo(2);
+    rig.net.announceLeft(3);
+    const LockstepGone* gone = rig.lock.gonePlayer(3);
+    ASSERT_NE(gone, nullptr);
+    EXPECT_TRUE(gone->agreed);
+    EXPECT_EQ(gone->lastTurn, -1);
+    rig.lock.sendActions(ILockstep::LOCKSTEP_ACTIONS, true);
+    const Bytes sent = rig.net.take();
+    ASSERT_EQ(sent.size(), 20u + 4u + 28u);
+    EXPECT_EQ(wireInts(sent, 0, 6), (std::vector<int32_t>{6799, 1, 1, 3, -1, 6795}));
+    rig.receive(test::lockstepActionsRecord(2, -1, 1, 1, 0), 2);
+    ASSERT_TRUE(rig.lock.doActions());
+    ASSERT_EQ(rig.controller.executed.size(), 1u);
+    EXPECT_EQ(rig.controller.executed[0].playerNumber, 3);
+    EXPECT_EQ(rig.controller.executed[0].actionId, Lockstep::LOCKSTEP_LEAVE);
 }
 
 // This device's leave: queued in the open turn whatever the lead, nothing
@@ -430,6 +585,14 @@ TEST(LockstepPeers, ForgedMalformedAndChainedRecords) {
     test::lockstepReliable(pastEnd, 6798, 2, 9, "body", 5);
     cut = test::lockstepActionsRecord(2, -1, 3, 3, 0, {test::lockstepAction(1, 2, 1), test::lockstepAction(2, 2, 1)});
     cut.pop_back();
+    // Gone records that refuse the actions record after them.
+    const Bytes actions = test::lockstepActionsRecord(2, -1, 3, 3, 0);
+    Bytes goneNegative, goneTooMany, goneCut, goneFor3;
+    test::lockstepGone(goneNegative, 2, {}, -1);
+    test::lockstepGone(goneTooMany, 2, {{3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 1}, {10, 1}, {11, 1}});
+    test::lockstepGone(goneCut, 2, {{3, 1}}, 2);
+    test::lockstepGone(goneFor3, 3, {{3, 1}});
+    for (Bytes* b : {&goneNegative, &goneTooMany}) b->insert(b->end(), actions.begin(), actions.end());
     const Case cases[] = {
         {"ack claiming player 3", ackFor3, LockstepDrop::ClaimsAnotherSender},
         {"chat claiming player 3", chatFor3, LockstepDrop::ClaimsAnotherSender},
@@ -437,6 +600,10 @@ TEST(LockstepPeers, ForgedMalformedAndChainedRecords) {
         {"reliable length past the end", pastEnd, LockstepDrop::ReliableLengthOutOfRange},
         {"block cut by one byte", cut, LockstepDrop::BlockPastData},
         {"three bytes", shortKind, LockstepDrop::ShortRecord},
+        {"gone count -1", goneNegative, LockstepDrop::GoneListOutOfRange},
+        {"gone count 9", goneTooMany, LockstepDrop::GoneListOutOfRange},
+        {"gone count past the end", goneCut, LockstepDrop::GoneListOutOfRange},
+        {"gone record claiming player 3", goneFor3, LockstepDrop::ClaimsAnotherSender},
     };
     rig.openTo(5);
     for (const Case& c : cases) {
@@ -446,7 +613,9 @@ TEST(LockstepPeers, ForgedMalformedAndChainedRecords) {
         EXPECT_EQ(rig.lock.droppedCount(c.reason), before + 1);
         EXPECT_TRUE(rig.controller.received.empty());
         EXPECT_TRUE(rig.net.message().empty()) << "nothing acknowledged";
+        ASSERT_NE(rig.lock.peer(2), nullptr);
         EXPECT_EQ(rig.lock.peer(2)->lastTurn, -1);
+        ASSERT_NE(rig.lock.peer(3), nullptr);
         EXPECT_EQ(rig.lock.peer(3)->lastAckedSequence, -1);
     }
     // 3,000 chained reliable records: each delivered and acknowledged, read in a loop.

@@ -1,8 +1,10 @@
 // Three processes in one lockstep match (this test binary and two copies of
 // it, a socket between each two): the third player acts every turn and
-// leaves at a turn drawn from a seed, its leave a turn action; the two that
-// stay must compute the same checksums for 200 turns past it, and the leaver
-// the same as theirs for every turn it ran.
+// leaves at a turn drawn from a seed, its leave a turn action, or drops out
+// there (its link to player 2 failing a few frames first, then every socket
+// closed without a leave); the two that stay must compute the same
+// checksums for 200 turns past it and agree on the last turn they ran of a
+// dropped player, and the third the same as theirs for every turn it ran.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,12 +36,14 @@ constexpr int kLeaveLead = 15;
 
 std::string meshPlayerId(int player) { return std::string(1, char('a' + player - 1)); }
 
-// One player's side; the setting is "<leave at>,<seed>". Numbers: the leave
-// turn as this side saw it, the frames run.
+// One player's side; the setting is "<leave at>,<seed>,<drop>" (drop 1: the
+// third player drops instead of leaving). Numbers: the leave turn as this
+// side saw it, the frames run, and with a drop the dropped player's last
+// turn as agreed here (-1 if not) or, for the dropper, the last turn it ran.
 MatchResult runThreeSide(int player, const std::vector<int>& sockets, const std::string& setting) {
     MatchResult result;
-    int leaveAt = 0, seed = 0;
-    if (std::sscanf(setting.c_str(), "%d,%d", &leaveAt, &seed) != 2 || sockets.size() != 3) {
+    int leaveAt = 0, seed = 0, drop = 0;
+    if (std::sscanf(setting.c_str(), "%d,%d,%d", &leaveAt, &seed, &drop) != 3 || sockets.size() != 3) {
         for (int fd : sockets) {
             if (fd >= 0) close(fd);
         }
@@ -63,6 +67,9 @@ MatchResult runThreeSide(int player, const std::vector<int>& sockets, const std:
         const int target = leaveAt + kLeaveLead + kTurnsAfterLeave;
         test::FramePauses pauses = test::FramePauses::fromEnvironment(player);
         int waitingRun = 0;
+        // A dropper's frames from its failed link to its drop.
+        const int dropAfter = 1 + seed % 8;
+        int linkFailedAt = -1;
         for (; frames < target * 4 + 400; ++frames) {
             const auto start = std::chrono::steady_clock::now();
             net.update();
@@ -71,7 +78,19 @@ MatchResult runThreeSide(int player, const std::vector<int>& sockets, const std:
                 if (id != GlobalEvents::AFTER_UPDATE_SCENE) GlobalEvents::dispatchEvent(id);
             }
             pauses.pause();
-            if (player == kLeaver) {
+            if (player == kLeaver && drop) {
+                if (linkFailedAt < 0 && lock.pendingTurn() >= leaveAt) {
+                    linkFailedAt = frames;
+                    net.muteLink(meshPlayerId(2));
+                }
+                if (linkFailedAt >= 0 && frames >= linkFailedAt + dropAfter) {
+                    // Gone at once, whatever is still on the way.
+                    driver.active = false;
+                    result.numbers = {-1, 0, lock.pendingTurn() - 1};
+                    net.leaveRoom(true);
+                    break;
+                }
+            } else if (player == kLeaver) {
                 if (lock.pendingTurn() >= leaveAt) lock.leaveMatch();
                 if (lock.leaveConfirmed()) {
                     // Leaves the room at once, as a dropped link would.
@@ -97,13 +116,19 @@ MatchResult runThreeSide(int player, const std::vector<int>& sockets, const std:
             if (a.playerNumber == kLeaver && a.actionId == Lockstep::LOCKSTEP_LEAVE) leaveTurn = a.turn;
         }
         lockLeaveTurn = lock.leaveTurn();
+        if (player != kLeaver) {
+            const LockstepGone* gone = lock.gonePlayer(kLeaver);
+            result.numbers = {-1, 0, gone && gone->agreed ? gone->lastTurn : -1};
+        }
         result.checksums = driver.checksums;
         result.actions = static_cast<int32_t>(driver.trace.size());
         result.syncError = lock.syncErrorTurn() >= 0 ? 1 : 0;
         result.finished = player == kLeaver ? !net.isInRoom() : static_cast<int>(driver.checksums.size()) >= target;
     }
     if (player == kLeaver) leaveTurn = lockLeaveTurn;
-    result.numbers = {leaveTurn, frames};
+    result.numbers.resize(3, -1);
+    result.numbers[0] = leaveTurn;
+    result.numbers[1] = frames;
     result.seed = seed;
     net.leaveRoom(true);
     resetFrameClock();
@@ -123,7 +148,7 @@ TEST(LockstepThreeProcesses, ALeaverAtASeededTurnLeavesTheOtherTwoInStep) {
         const int leaveAt = 20 + int((uint32_t(seed) * 2654435761u) % 150u);
         const TwoProcessMatch::MeshSides m =
             TwoProcessMatch::runMesh(3, "LockstepThreePeer.RunsAnotherPlayer", kThreePeerEnv,
-                                     std::to_string(leaveAt) + "," + std::to_string(seed), runThreeSide);
+                                     std::to_string(leaveAt) + "," + std::to_string(seed) + ",0", runThreeSide);
         ASSERT_TRUE(m.ok) << "the other processes ran and reported";
         const MatchResult& a = m.results[0];
         const MatchResult& b = m.results[1];
@@ -143,6 +168,36 @@ TEST(LockstepThreeProcesses, ALeaverAtASeededTurnLeavesTheOtherTwoInStep) {
             ASSERT_EQ(leaver.checksums[t], a.checksums[t]) << "the leaver's turn " << t;
         }
         EXPECT_EQ(a.syncError + b.syncError + leaver.syncError, 0);
+    }
+}
+
+// The third player's link to player 2 fails at a seeded turn and a few
+// frames later it is gone without a leave: player 1 then holds more of its
+// actions than player 2. Both run them through the same last turn, no
+// earlier than a turn the dropper ran, and stay in step for 200 turns past.
+TEST(LockstepThreeProcesses, APlayerWhoseLinkDropsAtASeededTurnLeavesTheOtherTwoInStep) {
+    for (const int seed : {5}) {
+        SCOPED_TRACE(seed);
+        const int dropAt = 20 + int((uint32_t(seed) * 2654435761u) % 150u);
+        const TwoProcessMatch::MeshSides m =
+            TwoProcessMatch::runMesh(3, "LockstepThreePeer.RunsAnotherPlayer", kThreePeerEnv,
+                                     std::to_string(dropAt) + "," + std::to_string(seed) + ",1", runThreeSide);
+        ASSERT_TRUE(m.ok) << "the other processes ran and reported";
+        const MatchResult& a = m.results[0];
+        const MatchResult& b = m.results[1];
+        const MatchResult& dropper = m.results[2];
+        ASSERT_TRUE(a.finished && b.finished) << a.checksums.size() << " and " << b.checksums.size() << " turns";
+        const int64_t lastTurn = a.numbers[2];
+        EXPECT_GE(lastTurn, dropper.numbers[2]) << "no earlier than the dropper's last turn run";
+        EXPECT_EQ(b.numbers[2], lastTurn) << "both agreed on the dropper's last turn";
+        const size_t common = std::min(a.checksums.size(), b.checksums.size());
+        ASSERT_GE(common, size_t(lastTurn + kTurnsAfterLeave));
+        for (size_t t = 0; t < common; ++t) ASSERT_EQ(a.checksums[t], b.checksums[t]) << "turn " << t;
+        ASSERT_GE(dropper.checksums.size(), size_t(dropAt));
+        for (size_t t = 0; t < dropper.checksums.size(); ++t) {
+            ASSERT_EQ(dropper.checksums[t], a.checksums[t]) << "the dropper's turn " << t;
+        }
+        EXPECT_EQ(a.syncError + b.syncError + dropper.syncError, 0);
     }
 }
 

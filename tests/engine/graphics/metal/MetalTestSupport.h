@@ -2,11 +2,13 @@
 // The Metal back end started on the recording fake of Metal, as a view
 // starts graphics: the fake as the platform's device, Metal recorded as the
 // interface, initGraphics(1, 9, 61) and the screen size. The shader tests'
-// bundle (the fixtures and the library) is current.
+// bundle (the fixtures and the library) is current. Its end forgets the boot
+// graphics prefs the start-up wrote, as the recording renderer's tests do.
 
 #include <gtest/gtest.h>
 
 #include "engine/app/Device.h"
+#include "engine/graphics/context/BootGraphicsPrefs.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/context/GraphicsStartup.h"
 #include "engine/graphics/context/ScreenMetrics.h"
@@ -40,6 +42,7 @@ public:
         shutdownGraphics();
         resetGraphicsContext();
         resetScreenMetrics();
+        resetBootGraphicsPrefs();
         setPlatformMetalDevice(nullptr);
     }
     MetalOnFake(const MetalOnFake&) = delete;

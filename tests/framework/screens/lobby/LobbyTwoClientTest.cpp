@@ -7,7 +7,10 @@
 // Start once both are ready; both must reach the match start with one seed
 // as relay players 1 and 2, their windows closed and reset (state 7, no
 // lobby listener left, the invitation listener kept) and their applications
-// in the battle state.
+// in the battle state. Then both tap Start at the same moment: each may make
+// a room of its own and wait alone until the no-players timer (here 4 s of
+// game time instead of 20, so the run stays short), and their retries, drawn
+// on each device's own stream, must bring them together at the first retry.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -36,6 +39,11 @@ namespace keld::testing {
 namespace {
 
 const char* const kLobbyPeerEnv = "KELD_LOBBY_TWO_CLIENT_PEER";
+// The no-players timer of the Start at the same moment, in game seconds:
+// longer than the retry's jitter and the making of a room (about a second of
+// game time here), so the first retrier's room is still open when the second
+// asks, as with the game's 20 s.
+constexpr float kAtOnceNoPlayersSeconds = 4.0f;
 // The failure limit of the whole meeting; a healthy run takes a few seconds.
 constexpr int kMeetSeconds = 30;
 constexpr int kSignInSeconds = 10;
@@ -61,18 +69,20 @@ struct LobbyClientResult {
     // The word the start's status gave the link: 1 Good, 2 Fair, 3 Poor.
     int connection = 0;
     double seconds = 0.0;
+    // Game time from the tap on Start to the battle.
+    double gameSeconds = 0.0;
 
     std::string text() const {
         char line[256];
-        std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %d %d %d %.3f", signedIn, startTapped, matchBegan,
-                      windowClosed, windowState, listening, invitationHeard, appState, seed, localPlayer,
-                      connection, seconds);
+        std::snprintf(line, sizeof line, "%d %d %d %d %d %d %d %d %d %d %d %.3f %.3f", signedIn, startTapped,
+                      matchBegan, windowClosed, windowState, listening, invitationHeard, appState, seed, localPlayer,
+                      connection, seconds, gameSeconds);
         return line;
     }
     bool read(const std::string& line) {
-        return std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d %d %d %d %lf", &signedIn, &startTapped, &matchBegan,
-                           &windowClosed, &windowState, &listening, &invitationHeard, &appState, &seed,
-                           &localPlayer, &connection, &seconds) == 12;
+        return std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %d %d %d %d %lf %lf", &signedIn, &startTapped,
+                           &matchBegan, &windowClosed, &windowState, &listening, &invitationHeard, &appState, &seed,
+                           &localPlayer, &connection, &seconds, &gameSeconds) == 13;
     }
     // At the battle with the lobby gone.
     bool arrived() const {
@@ -132,6 +142,7 @@ protected:
             if (Clock::now() > end) return false;
             if (Clock::now() >= next) {
                 frames().step();
+                ++stepped;
                 next = Clock::now() + std::chrono::milliseconds(kFrameMs);
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -150,10 +161,15 @@ protected:
 
     // One client. `ready` runs once this side is in the lobby and returns
     // when it may tap Start (false: give up); `tapped` runs after that tap.
+    // `atOnce`: the no-players timer of kAtOnceNoPlayersSeconds, the local
+    // stream seeded with `localSeed` (two processes started in the same
+    // second would otherwise draw the same retry).
     template <class Ready, class Tapped>
-    LobbyClientResult runClient(uint16_t namePort, const std::string& deviceId, Ready ready, Tapped tapped) {
+    LobbyClientResult runClient(uint16_t namePort, const std::string& deviceId, Ready ready, Tapped tapped,
+                                bool atOnce = false, int32_t localSeed = 0) {
         LobbyClientResult result;
         device_.deviceId = deviceId;
+        if (atOnce) seedLocalRandom(localSeed);
         RelayKit::LoadBalancing::setDefaultNameServerAddress(("127.0.0.1:" + std::to_string(namePort)).c_str());
         MatchStartHeard started;
         network->addEventListener(IGameNetwork::GAME_NETWORK_MATCH_BEGAN,
@@ -161,14 +177,16 @@ protected:
         network->authenticate(0.0f);
         result.signedIn = framesUntil(kSignInSeconds, [&] { return network->isAuthenticated(true); });
         window = new GameMultiplayerWindow();
+        if (atOnce) window->noPlayersSeconds = kAtOnceNoPlayersSeconds;
         uiLayer->addWindow(window);
         window->open(false, -1);
         frames().step();
         if (!result.signedIn || window->getState() != GameMultiplayerWindow::kStateLobby || !ready()) return result;
-        const auto begin = std::chrono::steady_clock::now();
         // Pairs from four: one tap on "-" leaves two.
         tapOn(window->removePlayerButton.get());
         frames().step();
+        const auto begin = std::chrono::steady_clock::now();
+        const int steppedBefore = stepped;
         tapOn(window->startButton.get());
         result.startTapped = window->playerCount == 2 && window->getState() == GameMultiplayerWindow::kStateAutomatching;
         if (result.startTapped) tapped();
@@ -181,6 +199,7 @@ protected:
             return !window->isOpen() && application->getState() == GameApplication::BATTLE_STATE;
         });
         result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        result.gameSeconds = double(stepped - steppedBefore) / double(frameRate());
         result.matchBegan = started.heard;
         result.windowClosed = !window->isOpen();
         result.windowState = window->getState();
@@ -208,6 +227,7 @@ protected:
     GenericOSPluginRelayGameNetwork* network = nullptr;
     UILayer2D* uiLayer = nullptr;
     GameMultiplayerWindow* window = nullptr;
+    int stepped = 0;
 
 private:
     Device device_;
@@ -219,11 +239,15 @@ private:
 TEST_F(LobbyTwoClientTest, RunsTheOtherClient) {
     test::PeerChannel channel;
     if (!channel.fromEnvironment(kLobbyPeerEnv)) GTEST_SKIP() << "runs only as the other process of a lobby match";
-    const int port = std::atoi(channel.setting.c_str());
-    const LobbyClientResult result = runClient(static_cast<uint16_t>(port), "peer", [&] {
-        return test::writeAllTo(channel.out, std::string(1, kReady)) &&
-               frameUntilByte(channel.in, kMeetSeconds) == kGo;
-    }, [] {});
+    int port = 0, atOnce = 0;
+    std::sscanf(channel.setting.c_str(), "%d,%d", &port, &atOnce);
+    const LobbyClientResult result = runClient(
+        static_cast<uint16_t>(port), "peer",
+        [&] {
+            return test::writeAllTo(channel.out, std::string(1, kReady)) &&
+                   frameUntilByte(channel.in, kMeetSeconds) == kGo;
+        },
+        [] {}, atOnce != 0, 2);
     test::writeAllTo(channel.out, result.text());
     close(channel.out);
     // Framed on until the parent has its result: leaving sooner could end
@@ -265,6 +289,45 @@ TEST_F(LobbyTwoClientTest, BothClientsPressStartAndMeetAtTheMatchStart) {
     EXPECT_EQ(ours.localPlayer + theirs.localPlayer, 3) << "relay players 1 and 2";
     std::printf("lobby match start: %.2f s here, %.2f s there (links %d, %d)\n", ours.seconds, theirs.seconds,
                 ours.connection, theirs.connection);
+}
+
+// Both tap Start in the same frame. Whether they made one room or two, they
+// meet by the first retry: the no-players timer, the retry's 3 s and its
+// jitter of up to 2 s, then joining the room and the start (its waits are
+// 3.6 s), in game time; a second retry would come at least 7 s later. The
+// local seeds draw retries 1.7 s apart.
+TEST_F(LobbyTwoClientTest, BothClientsPressStartAtOnceAndMeetByTheFirstRetry) {
+    test::RelayServerProcess relay;
+    ASSERT_NE(relay.namePort(), 0) << "the relay server started";
+    test::PeerProcess peer;
+    ASSERT_TRUE(peer.start("LobbyTwoClientTest.RunsTheOtherClient", kLobbyPeerEnv,
+                           std::to_string(relay.namePort()) + ",1"));
+    const LobbyClientResult ours = runClient(
+        relay.namePort(), "host",
+        [&] {
+            if (frameUntilByte(peer.fromPeer(), kMeetSeconds) != kReady) return false;
+            peer.send(std::string(1, kGo));
+            return true;
+        },
+        [] {}, true, 1);
+    framesUntil(kMeetSeconds, [&] { return test::hasInput(peer.fromPeer()); });
+    const std::string line = peer.readAll(5);
+    peer.send(std::string(1, kBye));
+    const bool exited = peer.finish(10);
+    LobbyClientResult theirs;
+    ASSERT_TRUE(theirs.read(line)) << "the other process reported: '" << line << "'";
+    EXPECT_TRUE(exited);
+    const double bound = double(kAtOnceNoPlayersSeconds + GameMultiplayerWindow::kRetryExtraSeconds) + 2.0 + 7.0;
+    for (const LobbyClientResult* side : {&ours, const_cast<const LobbyClientResult*>(&theirs)}) {
+        SCOPED_TRACE(side == &ours ? "this process" : "the other process");
+        EXPECT_TRUE(side->startTapped) << "two players, automatching";
+        EXPECT_TRUE(side->arrived()) << side->text();
+        EXPECT_LE(side->gameSeconds, bound) << side->text();
+    }
+    EXPECT_EQ(ours.seed, theirs.seed);
+    EXPECT_EQ(ours.localPlayer + theirs.localPlayer, 3) << "relay players 1 and 2";
+    std::printf("lobby match start at once: %.2f and %.2f s of game time, %.2f and %.2f s\n", ours.gameSeconds,
+                theirs.gameSeconds, ours.seconds, theirs.seconds);
 }
 
 }  // namespace
