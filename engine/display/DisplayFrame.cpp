@@ -295,6 +295,7 @@ void abortOnUnannouncedWorldWrite(DisplayObject& object) {
 }  // namespace
 
 bool DisplayObject::worldPassMadeMatrices = false;
+bool DisplayObject::worldPassesChecked = true;
 DisplayObject::UnannouncedWorldWriteHandler DisplayObject::unannouncedWorldWrite = &abortOnUnannouncedWorldWrite;
 
 void DisplayObject::updateWorldMatrix() {
@@ -473,6 +474,7 @@ void verifyFrameStore(DisplayObject* root) {
 // are now, or is made by every pass: any other was written without a mark,
 // and the frame would draw it where it was.
 void verifyWorldPassMarks(DisplayObject* root) {
+    if (!DisplayObject::worldPassesChecked) return;
     if (root->layer == root) verifyFrameStore(root);
     if (root->visibleLast == root) return;
     const DisplayObject* const end = root->visibleLast->visibleNext;

@@ -393,6 +393,9 @@ public:
     // aborts. Tests of the check put their own here.
     using UnannouncedWorldWriteHandler = void (*)(DisplayObject& object);
     static UnannouncedWorldWriteHandler unannouncedWorldWrite;
+    // Cleared by benchmarks of the walks, whose times are the walk's and
+    // not the verifying builds' check after it.
+    static bool worldPassesChecked;
 
     // --- Drawing ----------------------------------------------------------------
     // Draws the primary record: prepareRenderRecord, then submitRenderRecord.

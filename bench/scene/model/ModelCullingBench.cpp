@@ -42,6 +42,7 @@ struct CullingScene {
     std::vector<Model*> models;
 
     CullingScene() {
+        DisplayObject::worldPassesChecked = false;
         std::filesystem::create_directories(dir);
         for (const auto& [name, bytes] : standin::standInFiles()) writeFile(dir / name, bytes);
         File::setResourceRoot("");
@@ -71,6 +72,7 @@ struct CullingScene {
         File::setResourceRoot("");
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
+        DisplayObject::worldPassesChecked = true;
     }
 };
 
