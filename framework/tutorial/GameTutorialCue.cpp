@@ -9,6 +9,7 @@
 #include "engine/core/animation/AnimationTemplated.h"
 #include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/animation/DelayObject.h"
+#include "engine/core/math/Easing.h"
 #include "engine/core/object/ApplicationEvents.h"
 #include "engine/core/object/Event.h"
 #include "engine/core/object/Functor.h"
@@ -33,8 +34,6 @@ constexpr float kSlidePause = 0.5f;
 constexpr float kPulseScale = 0.85f;
 constexpr float kLabelPulseTime = 0.5f;
 constexpr float kGlowTurnPerThirtieth = 2.0f;
-constexpr int kEaseLinear = 0;
-constexpr int kEaseOut = 2;
 constexpr const char* kTempButtonName = "temp";
 
 void cueSetAlpha(DisplayObject* object, float value) {
@@ -59,7 +58,7 @@ void cuePulse(DisplayObject* object, float leg) {
 
 // Out with a fade, then off its parent and deleted.
 void cueFadeAway(DisplayObject* object) {
-    if (Animation* fade = animateAlpha(object, kEaseOut, 1, kDismissFade, 0.0f, 0.0f)) {
+    if (Animation* fade = animateAlpha(object, kEaseRegularOut, 1, kDismissFade, 0.0f, 0.0f)) {
         fade->setRemoveTargetWhenDone(true);
     } else {
         object->destroy(true);
@@ -285,7 +284,7 @@ void GameTutorialCue::showDimmer(bool bringTargetToFront, float dimAlpha, int32_
     }
     dimmer_.reset(dim);
     cueSetAlpha(dim, 0.0f);
-    animateAlpha(dim, kEaseOut, 1, kDimmerFade, dimAlpha, delay);
+    animateAlpha(dim, kEaseRegularOut, 1, kDimmerFade, dimAlpha, delay);
 }
 
 void GameTutorialCue::setText(const std::string& text, const std::string& style) {
@@ -340,16 +339,16 @@ void GameTutorialCue::slide() {
     Sprite* picture = image_.get();
     TextField* caption = label_.get();
     if (!picture || slideDirections.empty()) return;
-    if (caption) animateAlpha(caption, kEaseOut, 1, fadeTime, 1.0f, 0.0f);
-    animateAlpha(picture, kEaseOut, 1, fadeTime, pointerAlpha, 0.0f);
+    if (caption) animateAlpha(caption, kEaseRegularOut, 1, fadeTime, 1.0f, 0.0f);
+    animateAlpha(picture, kEaseRegularOut, 1, fadeTime, pointerAlpha, 0.0f);
     const Vector2 step = slideDirections[size_t(directionIndex) % slideDirections.size()];
     const float dx = step.x * slideDistance;
     const float dy = step.y * slideDistance;
     picture->setPosition(-dx / 2.0f, -dy / 2.0f, picture->z);
     animateProperty(picture, &picture->x, dx / 2.0f, slideTime, kEaseLinear, 0.0f, AnimatedProperty::Position);
     animateProperty(picture, &picture->y, dy / 2.0f, slideTime, kEaseLinear, 0.0f, AnimatedProperty::Position);
-    if (caption) animateAlpha(caption, kEaseOut, 0, fadeTime, 0.0f, slideTime - fadeTime);
-    animateAlpha(picture, kEaseOut, 0, fadeTime, 0.0f, slideTime - fadeTime);
+    if (caption) animateAlpha(caption, kEaseRegularOut, 0, fadeTime, 0.0f, slideTime - fadeTime);
+    animateAlpha(picture, kEaseRegularOut, 0, fadeTime, 0.0f, slideTime - fadeTime);
     directionIndex = (directionIndex + 1) % int32_t(slideDirections.size());
     globalDelayObject().cancelDelayedCall(SpecificFunctor(this, &GameTutorialCue::slide));
     delayCall(SpecificFunctor(this, &GameTutorialCue::slide), nullptr, slideTime + kSlidePause);
