@@ -10,6 +10,7 @@
 #include "engine/core/object/Reference.h"
 #include "engine/core/os/Log.h"
 #include "engine/data/DataCollection.h"
+#include "engine/network/Lockstep.h"
 #include "framework/app/GameApplication.h"
 #include "framework/battle/Game3DEnvironment.h"
 #include "framework/battle/PauseWindowHost.h"
@@ -180,6 +181,14 @@ bool Game3DActionController::checkValues(const LockstepAction& a) {
 }
 
 bool Game3DActionController::doAction(const LockstepAction& a) {
+    if (a.actionId == Lockstep::LOCKSTEP_LEAVE) {
+        // At the turn every device runs the leave, never when this device's
+        // network says the player went: that moment differs between devices.
+        Game3DEnvironment* world = battleWorld();
+        if (!world) return false;
+        world->removePlayerCharacters(a.playerNumber);
+        return true;
+    }
     if (a.actionId < kMove || a.actionId > kReplayAimedAttack) return false;
     Game3DEnvironment* world = battleWorld();
     if (world) followBattle(world);

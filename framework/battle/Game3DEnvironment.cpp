@@ -145,8 +145,6 @@ Game3DEnvironment::Game3DEnvironment() {
     app.addEventListener(kTargetingCancelled, SpecificFunctor<Self, Event*>(this, &Self::finishTargeting));
     app.addEventListener(kAbilityUseQueued, SpecificFunctor<Self, Event*>(this, &Self::finishTargeting));
     if (IGameNetwork* network = IGameNetwork::instance()) {
-        network->addEventListener(IGameNetwork::GAME_NETWORK_PLAYER_LEFT,
-                                  SpecificFunctor<Self, Event*>(this, &Self::onPlayerLeftGame));
         network->addEventListener(IGameNetwork::GAME_NETWORK_MATCH_ENDED,
                                   SpecificFunctor<Self, Event*>(this, &Self::onGameLeft));
     }
@@ -297,10 +295,6 @@ void Game3DEnvironment::onCharacterHit(Event* event) {
     auto* data = dynamic_cast<DataEvent*>(event);
     if (!data) return;
     onDamageTaken(data->getFloat("damage"), data->getFloat("x"), data->getFloat("y"), data->getFloat("z"));
-}
-
-void Game3DEnvironment::onPlayerLeftGame(Event* event) {
-    if (auto* data = dynamic_cast<DataEvent*>(event)) removePlayerCharacters(data->getInt("playerNumber"));
 }
 
 void Game3DEnvironment::restoreControl() {

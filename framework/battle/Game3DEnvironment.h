@@ -161,7 +161,6 @@ public:
     // half ring ahead along the direction).
     virtual void scatterGroundProps(float step, float dx, float dy, float dz, int32_t ring, GroundPropData& kind,
                                     int32_t rings);
-    virtual void onPlayerLeftGame(Event* event);
     virtual void restoreControl();
     virtual void suspendControl(float delay);
     void setControlledCharacter(Game3DModel* fighter) override;

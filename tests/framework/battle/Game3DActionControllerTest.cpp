@@ -7,6 +7,7 @@
 
 #include "engine/core/object/Event.h"
 #include "engine/core/object/Functor.h"
+#include "engine/network/Lockstep.h"
 #include "engine/network/LockstepRecords.h"
 #include "framework/battle/Game3DActionController.h"
 #include "framework/battle/Game3DEnvironment.h"
@@ -412,6 +413,20 @@ TEST(Game3DActionController, AControlledCharacterDeletedInItsOwnHitOrAttackEffec
         EXPECT_TRUE(b.world->moves.empty());
         b.h.step(2);
     }
+}
+
+TEST(Game3DActionController, APlayersLeaveRemovesItsCharactersAtItsTurn) {
+    ActionBattle b;
+    LockstepAction leave = characterAction(Lockstep::LOCKSTEP_LEAVE, 2, 0);
+    EXPECT_TRUE(b.controller.doAction(leave));
+    EXPECT_EQ(b.world->playerCharacters.count(102), 0u);
+    EXPECT_EQ(b.world->playerCharacters.count(103), 0u);
+    EXPECT_EQ(b.world->playerCharacters.count(101), 1u);
+    // This device's own leave keeps the character it controls.
+    leave.playerNumber = 1;
+    EXPECT_TRUE(b.controller.doAction(leave));
+    EXPECT_EQ(b.world->playerCharacters.count(101), 0u);
+    EXPECT_EQ(b.world->controlledCharacter(), b.fighters[0]);
 }
 
 TEST(Game3DActionController, CharactersDeletedWhileTheirPlayerIsRemovedAreSkipped) {

@@ -369,9 +369,13 @@ TEST(Game3DEnvironment, LeavingPlayersLoseTheirCharactersButNeverTheControlledOn
     // b is down already (its death played long ago) and its body loops.
     b->dead = 1;
     b->setStopAtEnd(false);
+    // The network's word alone moves nothing: the devices learn it at
+    // different turns (the lockstep's leave removes them, at one turn).
     DataEvent left(IGameNetwork::GAME_NETWORK_PLAYER_LEFT);
     left.setInt("playerNumber", 2);
     IGameNetwork::instance()->dispatch(left);
+    EXPECT_EQ(w->playerCharacters.size(), 4u);
+    w->removePlayerCharacters(2);
     EXPECT_EQ(w->playerCharacters.size(), 2u);
     EXPECT_NE(a->dead, 0);
     EXPECT_NE(b->dead, 0);
