@@ -44,6 +44,10 @@ struct EffectsStation {
     float ageAtFrame60 = 0.1f;
     // Its effect is over by then: the cell shows the bare ground.
     bool endedAtFrame60 = false;
+    // How far its cell reaches, as a factor of the usual one: an effect
+    // wider than its cell with an empty middle (a large ring) is read over
+    // a wider cell.
+    float reach = 1.0f;
 };
 
 struct EffectsPage {
@@ -99,6 +103,8 @@ void registerEffectsPages();
 void registerBurstsPage();
 // The page "effects-shots"; idempotent.
 void registerShotsPage();
+// The pages "effects-auras" and "effects-shields"; idempotent.
+void registerAurasPages();
 
 class EffectsGallery : public KeldApplication {
 public:

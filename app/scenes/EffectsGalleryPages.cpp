@@ -93,6 +93,7 @@ void registerEffectsPages() {
     }
     registerBurstsPage();
     registerShotsPage();
+    registerAurasPages();
 }
 
 }  // namespace keld::app
