@@ -24,6 +24,7 @@ AuraEffect::AuraEffect(float size) : GameEffect(size, "AuraEffect", End::Burst) 
     setDampings({0.9f, 0.8f, 1.2f});
     // A combatant's aura outlives its auras; the spawn functions turn it on.
     releaseOnFinish = false;
+    frameTime_ = frameStep();
     const float s = this->size;
     width = 50.0f * s;
     height = 80.0f * s;
@@ -146,6 +147,7 @@ void AuraEffect::emitRecord(AuraRecord& record) {
 }
 
 void AuraEffect::beginFrame() {
+    frameTime_ = frameStep();
     const float step = stepTime();
     auraClock += step;
     if (stopping) {
@@ -206,7 +208,7 @@ void AuraEffect::finishIntegration(Particle* p) {
 
 void AuraEffect::steer(Particle* p) {
     const float k = tick();
-    const float T = frameStep();
+    const float T = frameTime_;
     const float W = width, H = height;
     const uint16_t type = p->type;
     switch (type) {
@@ -231,6 +233,8 @@ void AuraEffect::steer(Particle* p) {
             if (p->alphaRate >= 0.0f && p->age >= 0.6f) p->alphaRate = -T / 0.2f;
             break;
         case 8: case 39: {
+            // The library's sine: the table's random look-ups miss the cache
+            // and cost more.
             const float a = p->rotationY * kAuraRadiansPerDegree;
             p->x = p->userData[0] + std::cos(a) * p->userData[2];
             p->z = p->userData[1] + std::sin(a) * p->userData[2];

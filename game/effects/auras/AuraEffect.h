@@ -152,6 +152,8 @@ private:
 
     AuraMap auras_;
     AuraRecord* current_ = nullptr;
+    // T, the frame time, read once a frame for the steering.
+    float frameTime_ = 1.0f / 30.0f;
 };
 
 }  // namespace keld
