@@ -56,7 +56,7 @@ Vector3 auraCell(int index) {
                    kAuraFarRow + float(row) * kAuraRowSpacing};
 }
 
-Effect* auraOfType(Layer3D& layer, const Vector3& at, int type) {
+Effect* auraStation(Layer3D& layer, const Vector3& at, int type) {
     auto* e = new AuraEffect(1.0f);
     // Free-standing: it goes once its aura and particles have.
     e->releaseOnFinish = true;
@@ -73,7 +73,7 @@ std::vector<EffectsStation> auraStations() {
         EffectsStation s;
         s.label = "type " + std::to_string(type);
         s.point = auraCell(type);
-        s.spawn = [type](Layer3D& layer, const Vector3& at) { return auraOfType(layer, at, type); };
+        s.spawn = [type](Layer3D& layer, const Vector3& at) { return auraStation(layer, at, type); };
         s.period = kAuraPeriod;
         s.ageAtFrame60 = kAuraAge;
         s.endedAtFrame60 = type == kNoRecipeType;
@@ -84,7 +84,7 @@ std::vector<EffectsStation> auraStations() {
     return stations;
 }
 
-Effect* shield(Layer3D& layer, const Vector3& at, float stopAt) {
+Effect* shieldStation(Layer3D& layer, const Vector3& at, float stopAt) {
     auto* e = new ShieldAuraEffect(36, kShieldSize);
     e->setPositionVec(at);
     e->play(0.0f);
@@ -93,7 +93,7 @@ Effect* shield(Layer3D& layer, const Vector3& at, float stopAt) {
     return e;
 }
 
-Effect* swirl(Layer3D& layer, const Vector3& at, bool asTrail) {
+Effect* swirlStation(Layer3D& layer, const Vector3& at, bool asTrail) {
     auto* e = new SwirlingEnergyEffect(kSwirlSize, kSwirlPeriod);
     if (asTrail) {
         e->flatRings = 1;
@@ -112,7 +112,7 @@ Effect* swirl(Layer3D& layer, const Vector3& at, bool asTrail) {
 TypedReference<Game3DModel> gBuilding;
 TypedReference<FortifyEffects> gFortify;
 
-Effect* fortify(Layer3D& layer, const Vector3& at) {
+Effect* fortifyStation(Layer3D& layer, const Vector3& at) {
     Game3DModel* building = gBuilding.get();
     if (!building || building->parent != &layer) {
         building = new Game3DModel("fighter.rkm2", 0);
@@ -141,13 +141,13 @@ std::vector<EffectsStation> shieldStations() {
         Effect* (*spawn)(Layer3D&, const Vector3&);
     };
     const Station kinds[] = {
-        {"shield opening", 0.3f, [](Layer3D& l, const Vector3& at) { return shield(l, at, kShieldHold); }},
-        {"shield open", 1.5f, [](Layer3D& l, const Vector3& at) { return shield(l, at, kShieldHold); }},
+        {"shield opening", 0.3f, [](Layer3D& l, const Vector3& at) { return shieldStation(l, at, kShieldHold); }},
+        {"shield open", 1.5f, [](Layer3D& l, const Vector3& at) { return shieldStation(l, at, kShieldHold); }},
         {"shield stopping", kShieldStopAt + 0.15f,
-         [](Layer3D& l, const Vector3& at) { return shield(l, at, kShieldStopAt); }},
-        {"swirl", 1.0f, [](Layer3D& l, const Vector3& at) { return swirl(l, at, false); }},
-        {"swirl trail", 1.0f, [](Layer3D& l, const Vector3& at) { return swirl(l, at, true); }},
-        {"fortify", 1.0f, &fortify},
+         [](Layer3D& l, const Vector3& at) { return shieldStation(l, at, kShieldStopAt); }},
+        {"swirl", 1.0f, [](Layer3D& l, const Vector3& at) { return swirlStation(l, at, false); }},
+        {"swirl trail", 1.0f, [](Layer3D& l, const Vector3& at) { return swirlStation(l, at, true); }},
+        {"fortify", 1.0f, &fortifyStation},
     };
     std::vector<EffectsStation> stations;
     for (int i = 0; i < 6; ++i) {
