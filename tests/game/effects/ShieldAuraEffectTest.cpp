@@ -98,6 +98,17 @@ TEST_F(ShieldAuraEffectTest, WithoutTheHaloItFinishesOnceTheStoppedSphereIsInvis
     EXPECT_GT(e->sphere()->alpha, 0.0f);
     kit().stepFrames(2);
     EXPECT_EQ(effect_.get(), nullptr) << "gone once the sphere is invisible, 0.3 s after the stop";
+
+    // Shown at alpha 0, it is invisible from the start: it waits for its stop.
+    Shield* unseen = shield();
+    unseen->withHalo = 0;
+    unseen->sphereAlpha = 0.0f;
+    unseen->play(0.0f);
+    kit().stepFrames(10);
+    ASSERT_NE(effect_.get(), nullptr) << "not stopped";
+    unseen->stop();
+    kit().stepFrames(1);
+    EXPECT_EQ(effect_.get(), nullptr);
 }
 
 TEST_F(ShieldAuraEffectTest, ARecolouredShieldTintsTheSphereExactlyAndParticlesByTheFactor) {
