@@ -160,6 +160,29 @@ TEST_F(FortifyEffectsTest, OnlyShieldedTargetableBuildingsDrawnLastFrameAreOutli
     EXPECT_LT(c.of(7).z.max, 42.0f);
 }
 
+// Each side runs from 12 before the footprint to short of 12 past it in
+// steps of 15: sides of 6, 36 and 51 end exactly on that bound, left out.
+TEST_F(FortifyEffectsTest, SparksPerSideStopShortOfTheFarBound) {
+    const struct {
+        float side;
+        int sparks;
+    } rows[] = {{6.0f, 8}, {30.0f, 16}, {36.0f, 16}, {51.0f, 20}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.side);
+        FortifyEffects* e = outline();
+        StandInBuilding* b = building(0.0f, 0.0f, row.side);
+        e->fortifyFor(-1.0f);
+        for (int i = 0; i < 6; ++i) {
+            b->markDrawn();
+            kit().stepFrames(1);
+        }
+        EXPECT_EQ(e->getParticleCount(), row.sparks);
+        b->destroy();
+        e->destroy();
+        kit().stepFrames(1);
+    }
+}
+
 TEST_F(FortifyEffectsTest, SparksStandAtWorldPointsRoundAMovedScaledBuilding) {
     FortifyEffects* e = outline();
     StandInBuilding* b = building(100.0f, 50.0f, 10.0f);
