@@ -59,6 +59,28 @@ TEST_F(ShieldAuraEffectTest, TheOpeningGrowsTheSphereAndFadesItAndTheHaloIn) {
     EXPECT_NEAR(halo->alpha, 0.3f, 1e-4f);
 }
 
+// A caller may size the shield to its combatant: the radius is half the
+// greatest extent at the trigger, whichever it is, the centre half way up.
+TEST_F(ShieldAuraEffectTest, TheRadiusIsHalfTheGreatestExtent) {
+    const struct {
+        float w, h, d, radius;
+    } rows[] = {{60.0f, 120.0f, 50.0f, 60.0f}, {100.0f, 40.0f, 30.0f, 50.0f}, {20.0f, 30.0f, 90.0f, 45.0f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.radius);
+        Shield* e = shield();
+        e->width = row.w;
+        e->height = row.h;
+        e->depthSize = row.d;
+        e->play(0.0f);
+        EXPECT_EQ(e->sphere()->radius, row.radius);
+        EXPECT_EQ(e->sphere()->y, 0.5f * row.h);
+        ASSERT_NE(e->halo(), nullptr);
+        EXPECT_EQ(e->halo()->width, 2.0f * row.radius);
+        e->destroy();
+        kit().stepFrames(1);
+    }
+}
+
 TEST_F(ShieldAuraEffectTest, StoppedDuringTheOpeningItSwellsAndFadesFromWhereItWas) {
     Shield* e = shield();
     e->play(0.0f);
