@@ -97,7 +97,9 @@ TEST_P(AuraMesaTest, TheShieldIsATranslucentDiscOfItsColour) {
     e->play(0.0f);
     const Bytes pixels = frameAfter(30, "shield_1s");
     const float grey = kAuraGrey * 255.0f;
-    const std::array<float, 3> middle = meanAt(pixels, 0.0f, 40.0f, 0.0f, 2);
+    // The spinning sphere's bands average out over a wider square: a small
+    // one in the middle sees a band or a gap as the spin falls.
+    const std::array<float, 3> middle = meanAt(pixels, 0.0f, 40.0f, 0.0f, 6);
     EXPECT_GT(middle[2], grey + 20.0f) << "blue";
     EXPECT_NEAR(middle[0], middle[1], 3.0f) << "no other hue";
     EXPECT_LT(middle[0], grey - 5.0f) << "over the background";
