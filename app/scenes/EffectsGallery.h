@@ -46,6 +46,10 @@ struct EffectsStation {
     float ageAtFrame60 = 0.1f;
     // Its effect is over by then: the cell shows the bare ground.
     bool endedAtFrame60 = false;
+    // How far its cell reaches, as a factor of the usual one: an effect
+    // wider than its cell with an empty middle (a large ring) is read over
+    // a wider cell.
+    float reach = 1.0f;
 };
 
 // The usual view of a page. World units, y up; the ground's top is y = 0.
@@ -124,6 +128,9 @@ void registerWeatherPage();
 class EffectsGalleryWorld;
 // The page "effects-fire"; idempotent.
 void registerFirePage();
+
+// The pages "effects-auras" and "effects-shields"; idempotent.
+void registerAurasPages();
 
 class EffectsGallery : public KeldApplication {
 public:

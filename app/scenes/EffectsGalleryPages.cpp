@@ -96,6 +96,7 @@ void registerEffectsPages() {
     registerSkyPage();
     registerWeatherPage();
     registerFirePage();
+    registerAurasPages();
 }
 
 }  // namespace keld::app

@@ -81,8 +81,8 @@ public:
     bool loneGeometryReady(RenderRecord& record, KdShader* program) override;
     void fillLoneGeometry(RenderRecord& record) override;
     bool bindLoneGeometry(RenderRecord& record, KdRenderableObject& renderable, KdShaderPipeline* pipeline) override;
-    // Points the primary draw range at the shared quad index buffer (no
-    // triangles yet).
+    // Points the primary draw range at the shared quad index buffer, keeping
+    // the triangles it was prepared with (none without a buffer).
     virtual void reattachIndexBuffer();
     // One rectangle (ua, va, ub, vb) per frame of the frame grid, inset by
     // half a texel once the texture's size is known.

@@ -436,7 +436,13 @@ void ParticleSystem::submitRenderRecord(RenderRecord* record) {
 }
 
 void ParticleSystem::reattachIndexBuffer() {
-    if (primaryRecord) primaryRecord->ownDrawRange().initTriangles(sharedQuadIndexBuffer(), 0, 0);
+    if (!primaryRecord) return;
+    DrawRange& range = primaryRecord->ownDrawRange();
+    KdIndexBuffer* shared = sharedQuadIndexBuffer();
+    // The buffer is made at the final render, after this frame's records were
+    // prepared: they keep their triangles, or the batch would hold fewer than
+    // their quads. Without a buffer nothing draws.
+    range.initTriangles(shared, 0, shared ? range.elementCount : 0);
 }
 
 // --- Filling -----------------------------------------------------------------------------

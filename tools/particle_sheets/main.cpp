@@ -23,8 +23,11 @@
 //                         fading beam 10, bolt head 11, slow beam 12, bolt
 //                         body 13, orb 14
 //   projectileParticles   as auraParticles, with smoke puffs in cells 0-2
-//   auraParticles         4 x 4 of glows, rings, streaks (cell 8 the streak
-//                         the ribbon trail reads) and debris
+//   auraParticles         4 x 4 for the auras' recipes: glow 0, round glow 1,
+//                         spark 2, glow mote 3, ember 4, shard 5, flame
+//                         sheet 6, star 7, streak 8 (the ribbon trail reads
+//                         it), wisp 9, halos 10-11, rings 12-14, flare 15
+//                         (cells 4, 5, 13 and 14 in AuraCells.h)
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -33,6 +36,7 @@
 #include <vector>
 
 #include "tools/PictureTool.h"
+#include "tools/particle_sheets/AuraCells.h"
 
 namespace {
 
@@ -288,13 +292,19 @@ int main(int argc, char** argv) {
                                          S::FlashTongue, S::FlashTongue, S::FlashTongue, S::Glow,
                                          S::SmokeBand,   S::Puff,       S::Beam,      S::Bolt,
                                          S::Beam,        S::Bolt,       S::RoundGlow, S::None};
+    // Cells 4, 5, 13 and 14 are drawn by AuraCells.h.
+    const std::vector<Shape> aura = {S::Glow,  S::RoundGlow, S::Spark, S::Glow, S::None, S::None,
+                                     S::Plume, S::Star,      S::Streak, S::Wisp, S::Halo, S::Ring,
+                                     S::Ring,  S::None,      S::None,   S::Flare};
+    std::vector<uint8_t> auraSheet = sheet(aura, 4, 128);
+    aura_cells::drawOwnCells(auraSheet, 4, 128);
     // Smoke puffs 0-2, then the mixed cells.
     std::vector<Shape> projectile = mixed;
     projectile[0] = projectile[1] = projectile[2] = S::Puff;
 
     bool ok = write(folder, "singleParticles", sheet(single, 4, 128), 512, 512);
     ok = write(folder, "explosionParticles", sheet(explosion, 4, 128), 512, 512) && ok;
-    ok = write(folder, "auraParticles", sheet(mixed, 4, 128), 512, 512) && ok;
+    ok = write(folder, "auraParticles", auraSheet, 512, 512) && ok;
     // Drawn at 64 x 64 a cell.
     ok = write(folder, "shootingParticles", sheet(shooting, 4, 64), 256, 256) && ok;
     ok = write(folder, "projectileParticles", sheet(projectile, 4, 128), 512, 512) && ok;

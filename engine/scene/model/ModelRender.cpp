@@ -262,6 +262,8 @@ bool Model::renderVisit() {
             return !(cullSubtree & 1);
         }
         culledThisFrame = 0;
+        // Queued for drawing, entry by entry.
+        lastRenderFrame = frame;
         if (!in3D) flushTemporaryAlpha();
         return true;
     }

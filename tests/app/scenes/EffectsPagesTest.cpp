@@ -60,8 +60,10 @@ protected:
         const Vector2 at = app::effectsScreenPixel(camera, s.point, kPageWidth, kPageHeight);
         const int cx = int(at.x), row = kPageHeight - int(at.y);
         CellReading r;
-        for (int y = std::max(0, row - 70); y < std::min(kPageHeight, row - 6); ++y) {
-            for (int x = std::max(0, cx - 40); x < std::min(kPageWidth, cx + 40); ++x) {
+        // A station with a wide reach (a large ring) is read over a wider cell.
+        const int up = int(70.0f * s.reach), side = int(40.0f * s.reach);
+        for (int y = std::max(0, row - up); y < std::min(kPageHeight, row - 6); ++y) {
+            for (int x = std::max(0, cx - side); x < std::min(kPageWidth, cx + side); ++x) {
                 const uint8_t* px = p.at(x, y);
                 // The labels' near-black text is not the effect.
                 if (px[0] < 40 && px[1] < 40 && px[2] < 40) continue;

@@ -136,6 +136,26 @@ TEST_F(ParticleRenderTest, ReleasedBufferIsMadeAgainAndEverySystemPointsAtIt) {
     }
 }
 
+// The first frame with particles makes the buffer at its final render, after
+// the records were prepared: a record batched with another then has to keep
+// the triangles of its quads (it lost them, and the batch writer's check
+// stopped the program).
+TEST_F(ParticleRenderTest, BufferMadeAfterThePrepareKeepsTheRecordsTriangles) {
+    ParticleSystem* s = system();
+    add(*s, 0.0f, 0.0f, -10.0f);
+    add(*s, 1.0f, 0.0f, -10.0f);
+    ASSERT_EQ(sharedQuadIndexBuffer(), nullptr);
+    ASSERT_FALSE(s->isCulled());
+    s->prepareRenderRecord(s->primaryRecord);
+    ensureSharedQuadIndexBuffer();
+    ASSERT_NE(sharedQuadIndexBuffer(), nullptr);
+    EXPECT_EQ(s->primaryRecord->drawRange->indexBuffer, sharedQuadIndexBuffer());
+    EXPECT_EQ(s->primaryRecord->batchTriangles(), 4u);
+    EXPECT_EQ(s->primaryRecord->vertexCount, 8);
+    releaseSharedQuadIndexBuffer();
+    EXPECT_EQ(s->primaryRecord->batchTriangles(), 0u) << "nothing draws without the buffer";
+}
+
 TEST_F(ParticleRenderTest, SystemRaisingTheCapacityReleasesTheBuffer) {
     system();
     ensureSharedQuadIndexBuffer();

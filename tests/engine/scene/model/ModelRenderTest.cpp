@@ -163,7 +163,7 @@ TEST_F(ModelRenderTest, EveryVisibleEntryIsSubmittedWithItsTint) {
     model->setMeshColor("body", 0xABCDEF);
     frame();
     EXPECT_EQ(model->culledThisFrame, 0);
-    EXPECT_EQ(model->lastRenderFrame, 0) << "the per-entry path does not go through render";
+    EXPECT_EQ(model->lastRenderFrame, frameNumber) << "queued entry by entry: drawn this frame";
     const std::vector<RenderRecord*> all = allQueued();
     ASSERT_EQ(model->drawEntries.size(), 3u);
     for (const DrawEntry& entry : model->drawEntries) {
@@ -246,7 +246,10 @@ TEST_F(ModelRenderTest, CullModesAndStoredResults) {
         frame();
         EXPECT_EQ(holds(allQueued(), model->renderRecords[0]), row.drawn);
         EXPECT_EQ(model->culledThisFrame, row.culledThisFrame);
-        if (row.drawn && row.mode != 0) EXPECT_EQ(model->lastRenderFrame, frameNumber) << "drawn whole";
+        // Stamped when queued for drawing, whole or entry by entry (the
+        // fortify outline reads it).
+        if (row.drawn) EXPECT_EQ(model->lastRenderFrame, frameNumber);
+        else EXPECT_NE(model->lastRenderFrame, frameNumber);
         model->destroy();
         deleteDeferredObjects();
     }
