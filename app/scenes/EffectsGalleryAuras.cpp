@@ -48,7 +48,7 @@ constexpr float kSwirlSize = 40.0f;
 constexpr float kSwirlPeriod = 0.1f;
 constexpr float kSwirlLift = 60.0f;
 constexpr float kSwirlSeconds = 3.0f;
-constexpr float kBuildingScale = 7.0f;
+constexpr float kFortifyBuildingScale = 7.0f;
 
 Vector3 auraCell(int index) {
     const int column = index % kAuraColumns, row = index / kAuraColumns;
@@ -118,7 +118,7 @@ Effect* fortifyStation(Layer3D& layer, const Vector3& at) {
         building = new Game3DModel("fighter.rkm2", 0);
         building->addIntProperty("modelType", 2);
         building->addIntProperty("shieldCount", 1);
-        building->setScale(kBuildingScale, kBuildingScale, kBuildingScale);
+        building->setScale(kFortifyBuildingScale, kFortifyBuildingScale, kFortifyBuildingScale);
         building->setPositionVec(at);
         layer.addChild(building);
         gBuilding.reset(building);
