@@ -120,7 +120,9 @@ TEST(ProgramCommandLine, FailuresExitAsFailuresAndSayWhy) {
         const size_t at = run.output.find(c.says);
         ASSERT_NE(at, std::string::npos) << run.output;
         EXPECT_TRUE(at == 0 || run.output[at - 1] == '\n') << run.output;
-        if (!c.never.empty()) EXPECT_EQ(run.output.find(c.never), std::string::npos) << run.output;
+        if (!c.never.empty()) {
+            EXPECT_EQ(run.output.find(c.never), std::string::npos) << run.output;
+        }
     }
     // The account line names the folder and the system's reason; a default
     // run's log keeps out the debug lines the verbose row writes.
