@@ -1,6 +1,6 @@
-// The built program started with command lines that must fail, or name a
-// problem, as a user meets them: each row gives the exit code and the first
-// words of the line that explains it.
+// The built programs (the game and our relay server) started with command
+// lines that must fail, or name a problem, as a user meets them: each row
+// gives the exit code and the first words of the line that explains it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "RelayProgramPath.h"
 #include "SkarnveldProgramPath.h"
 
 namespace program_command_line {
@@ -25,9 +26,8 @@ struct ProgramRun {
     std::string output;  // standard output and error together
 };
 
-ProgramRun runProgram(const std::vector<std::string>& args, const fs::path& log) {
+ProgramRun runProgram(std::string program, const std::vector<std::string>& args, const fs::path& log) {
     std::vector<char*> argv;
-    std::string program = KELD_SKARNVELD_PROGRAM;
     argv.push_back(program.data());
     std::vector<std::string> copies = args;
     for (std::string& a : copies) argv.push_back(a.data());
@@ -73,8 +73,9 @@ TEST(ProgramCommandLine, FailuresExitAsFailuresAndSayWhy) {
     // A file where the account folder should be: no folder can be made there.
     const std::string accountFile = dir + "/account-file";
     std::ofstream(accountFile) << "not a folder";
-    // A small, quick scene: what matters is how the run starts and ends.
-    const std::vector<std::string> quick = {"--headless", "--scene", "test-pattern", "--frames", "2",
+    // A small, quick scene that loads textures (whose load lines are debug
+    // lines): what matters is how the run starts and ends, and its log.
+    const std::vector<std::string> quick = {"--headless", "--scene", "display-list", "--frames", "2",
                                             "--size",     "32x32",   "--documents",  dir + "/documents"};
     auto with = [&](std::vector<std::string> extra) {
         std::vector<std::string> all = quick;
@@ -87,7 +88,9 @@ TEST(ProgramCommandLine, FailuresExitAsFailuresAndSayWhy) {
         int code;
         std::string says;          // the explaining line starts with these words
         std::string never = {};    // and this is never said
+        std::string program = KELD_SKARNVELD_PROGRAM;
     };
+    const std::string relay = KELD_RELAY_PROGRAM;
     const Case cases[] = {
         {"screenshot in a missing folder", with({"--screenshot", dir + "/nodir/x.png"}), 1,
          "--screenshot: cannot write " + dir + "/nodir/x.png: No such file or directory"},
@@ -99,22 +102,30 @@ TEST(ProgramCommandLine, FailuresExitAsFailuresAndSayWhy) {
         {"unknown option", {"--bogus"}, 2, "skarnveld: unknown option: --bogus"},
         {"frames not a number", {"--frames", "x"}, 2, "skarnveld: --frames takes a whole number"},
         {"script headless", {"--headless", "--input-script", dir + "/s.txt"}, 2, "skarnveld: --input-script needs the window"},
+        {"verbose", with({"--verbose"}), 0, "TextureData::load - "},
         {"help", {"--help"}, 0, "usage: skarnveld"},
+        // The relay server's malformed arguments stop it before it binds
+        // or admits anyone.
+        {"relay id not hexadecimal", {"--app-id", "nothex"}, 2, "keld_relay: bad value for --app-id: nothex", "", relay},
+        {"relay address out of range", {"--address", "999.1.1.1"}, 2, "keld_relay: bad value for --address: 999.1.1.1",
+         "cannot bind", relay},
     };
     std::string accountOutput, helpOutput;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ProgramRun run = runProgram(c.args, folder.path / "log.txt");
+        const ProgramRun run = runProgram(c.program, c.args, folder.path / "log.txt");
         if (std::string(c.name) == "account on a file") accountOutput = run.output;
         if (std::string(c.name) == "help") helpOutput = run.output;
         EXPECT_EQ(run.code, c.code) << run.output;
         const size_t at = run.output.find(c.says);
         ASSERT_NE(at, std::string::npos) << run.output;
         EXPECT_TRUE(at == 0 || run.output[at - 1] == '\n') << run.output;
-        if (!c.never.empty()) EXPECT_EQ(run.output.find(c.never), std::string::npos) << run.output;
+        if (!c.never.empty()) {
+            EXPECT_EQ(run.output.find(c.never), std::string::npos) << run.output;
+        }
     }
     // The account line names the folder and the system's reason; a default
-    // run's log keeps out the debug lines.
+    // run's log keeps out the debug lines the verbose row writes.
     EXPECT_NE(accountOutput.find("the account folder " + accountFile + "/ cannot be used (Not a directory)"),
               std::string::npos)
         << accountOutput;

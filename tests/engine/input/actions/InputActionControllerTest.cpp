@@ -460,6 +460,7 @@ TEST_F(InputActionControllerTest, TheMoveVectorIsTheKeysHeldAtTheFramesEnd) {
         float x, y;
         bool active;
         bool lost = false;  // the reports' records never reach the frame
+        bool recorded = true;  // the frame writes a Move record
     };
     const Step steps[] = {
         {"W", {{kKeyW, true}}, 0.0f, 1.0f, true},
@@ -475,6 +476,12 @@ TEST_F(InputActionControllerTest, TheMoveVectorIsTheKeysHeldAtTheFramesEnd) {
         {"W up, D up and D down again", {{kKeyW, false}, {kKeyD, false}, {kKeyD, true}}, 1.0f, 0.0f, true},
         {"W down, its record lost", {{kKeyW, true}}, kHalf, kHalf, true, true},
         {"all up, the records lost", {{kKeyW, false}, {kKeyD, false}}, 0.0f, 0.0f, false, true},
+        {"D", {{kKeyD, true}}, 1.0f, 0.0f, true},
+        {"D then W", {{kKeyW, true}}, kHalf, kHalf, true},
+        {"W alone", {{kKeyD, false}}, 0.0f, 1.0f, true},
+        {"W up, D down in one frame", {{kKeyW, false}, {kKeyD, true}}, 1.0f, 0.0f, true},
+        {"D held on, no reports", {}, 1.0f, 0.0f, true, false, false},
+        {"D up", {{kKeyD, false}}, 0.0f, 0.0f, false},
     };
     setKeyboardPresent(true);
     c->setBaseLayer(kBaseActionLayer);
@@ -495,6 +502,10 @@ TEST_F(InputActionControllerTest, TheMoveVectorIsTheKeysHeldAtTheFramesEnd) {
         const InputEvent* last = nullptr;
         for (int i = 0; i < count; ++i) {
             if (frame[i].actionName == "Move") last = &frame[i];
+        }
+        if (!step.recorded) {
+            EXPECT_EQ(last, nullptr);
+            continue;
         }
         ASSERT_NE(last, nullptr);
         EXPECT_NEAR(last->x, step.x, 1e-6f);
