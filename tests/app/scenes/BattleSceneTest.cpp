@@ -2,7 +2,8 @@
 // checked where its objects say things are: both teams on the ground, a
 // hurt fighter's bar between green and yellow over its head, arrows in
 // flight, the radar's own dot green at its centre and the enemies' dots red;
-// the HUD's parts at their corners at two sizes, none over another.
+// the HUD's parts at their corners at two sizes, none over another; the
+// sounds its weapons and fighters name, all in the bundle.
 // The last frame is kept in the build tree (test-artifacts/battle_scene.png).
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "engine/data/DataCollection.h"
 #include "engine/display/SafeAreaBounds.h"
 #include "engine/display/sprite/Sprite.h"
+#include "engine/files/BundleIndex.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/scene/Camera.h"
 #include "engine/ui/button/Button.h"
@@ -32,6 +35,7 @@
 #include "framework/hud/GameAttackStick.h"
 #include "framework/hud/GameMoveStick.h"
 #include "framework/projectiles/GameProjectile.h"
+#include "framework/weapons/GameWeapon.h"
 #include "platform/linux/GlView.h"
 #include "platform/linux/HeadlessEglContext.h"
 #include "platform/linux/HeadlessPlugin.h"
@@ -280,6 +284,40 @@ TEST_F(BattleSceneTest, TheHudKeepsItsCornersAtEverySizeWithNothingOverlapping) 
             EXPECT_NEAR(small.left + small.right, layerWidths[1], 1e-2f) << "centred";
         }
     }
+}
+
+// The battle is heard: every weapon sounds as it is used, a blade also as
+// it lands, every fighter as it is hit, and each sound they name is in the
+// bundle (the sound manager skips a missing one without a word).
+TEST_F(BattleSceneTest, EverySoundItsWeaponsAndFightersNameIsInTheBundle) {
+    linux_platform::HeadlessPlugin plugin(KELD_TEST_BUNDLE_DIR, folder.text() + "documents");
+    plugin.setDrawableSize(64, 64);
+    ASSERT_TRUE(plugin.startStepMode());
+    auto* scene = dynamic_cast<BattleScene*>(KeldApplication::current());
+    ASSERT_NE(scene, nullptr);
+    std::set<std::string> missing;
+    const auto inBundle = [&missing](const std::vector<std::string>& names) {
+        for (const std::string& name : names)
+            if (!File::isBundleResource(name)) missing.insert(name);
+    };
+    for (int i = 0; i < BattleL::kFighters; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(scene->fighter(i), nullptr);
+        Game3DModel& f = *scene->fighter(i);
+        EXPECT_FALSE(f.hitSounds.empty()) << "a hit on the fighter";
+        inBundle(f.hitSounds);
+        ASSERT_FALSE(f.weapons.empty());
+        for (const GameWeapon* w : f.weapons) {
+            SCOPED_TRACE(w->typeId);
+            EXPECT_FALSE(w->startSounds.empty()) << "a swing or a release";
+            if (w->typeId == kBattleSword) {
+                EXPECT_FALSE(w->hitSounds.empty()) << "a blade landing";
+            }
+            inBundle(w->startSounds);
+            inBundle(w->hitSounds);
+        }
+    }
+    EXPECT_TRUE(missing.empty()) << "not in the bundle: " << ::testing::PrintToString(missing);
 }
 
 }  // namespace
