@@ -63,6 +63,9 @@ struct ProfileDeviceFacts {
     // quality; the defaults of the profile's quality keys.
     int graphicsQualityLimit = 1;
     int defaultShadowQuality = 1;
+    // The steps a quality row of the options offers when it names none:
+    // 3 "OFF" "LOW" "MEDIUM" "HIGH", 2 "OFF" "LOW" "HIGH", 1 "OFF" "ON".
+    int optionQualitySteps = 3;
 };
 
 class Profile : public Object {

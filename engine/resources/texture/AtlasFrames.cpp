@@ -52,6 +52,14 @@ void registerAtlasFrame(std::string_view frameName, std::string_view sheetName, 
 
 bool hasAtlasFrame(std::string_view name) { return findAtlasFrame(name) != nullptr; }
 
+bool removeAtlasFrame(std::string_view name) {
+    auto& frames = atlasFrames();
+    const auto it = frames.find(name);
+    if (it == frames.end()) return false;
+    frames.erase(it);
+    return true;
+}
+
 const AtlasFrame* findAtlasFrame(std::string_view name) {
     auto& frames = atlasFrames();
     const auto it = frames.find(name);

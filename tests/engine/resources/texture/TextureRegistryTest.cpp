@@ -171,6 +171,11 @@ TEST_F(TextureRegistryTest, AtlasFramesScaleToTheirSheet) {
     EXPECT_TRUE(hasAtlasFrame("button_ok"));
     EXPECT_FALSE(hasAtlasFrame("button_ok.png"));
     EXPECT_EQ(findAtlasFrame("button"), nullptr);
+
+    EXPECT_FALSE(removeAtlasFrame("button"));
+    EXPECT_TRUE(removeAtlasFrame("button_ok"));
+    EXPECT_FALSE(hasAtlasFrame("button_ok"));
+    EXPECT_FALSE(removeAtlasFrame("button_ok"));
 }
 
 TEST_F(TextureRegistryTest, StartUpFillsTheSupportTableFromTheDriver) {
