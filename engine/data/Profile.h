@@ -192,6 +192,10 @@ protected:
     // key and section, and the caller reads nothing of it. Returns `intact`.
     static bool checkSavedValue(const std::string& key, const std::string& text, const std::string& section,
                                 bool intact);
+    // The extensions' load steps (the stored settings' check, the bindings'
+    // repair), which a profile with a load of its own runs as load() does:
+    // after the sound settings, before the graphics options.
+    void runExtensionLoadSteps();
 
     // Step id -> done flag, for profiles that decide on steps themselves.
     std::map<int, int32_t>& tutorialFlags() { return tutorialFlags_; }
