@@ -140,8 +140,8 @@ Application::~Application() {
 
 Application* Application::current() { return dynamic_cast<Application*>(KeldApplication::current()); }
 
-void Application::update() {
-    GameApplication::update();
+void Application::draw() {
+    GameApplication::draw();
     if (firstFrameLogged_) return;
     firstFrameLogged_ = true;
     const double since = processClock().steadySeconds() - ApplicationBootUp::startSeconds();

@@ -57,8 +57,9 @@ public:
 
     static Application* current();
 
-    // The frame; the first one logs the time since the start-up began.
-    void update() override;
+    // The frame's drawing; the first one logs the time since the start-up
+    // began.
+    void draw() override;
 
     // What the constructor registered.
     int textStyleCount() const { return textStyles_; }

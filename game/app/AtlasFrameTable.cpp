@@ -125,7 +125,7 @@ constexpr std::array<SheetNames, AtlasFrameTable::kSheetCount> kSheetNames{{
 }};
 
 struct FixedFrame {
-    const char* name;
+    std::string_view name;
     AtlasFrameRect low;
     AtlasFrameRect high;
 };

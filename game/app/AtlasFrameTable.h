@@ -16,7 +16,7 @@
 namespace keld::game {
 
 struct AtlasSheet {
-    const char* file;
+    std::string_view file;
     // The 1x picture's size, and the 4x picture's (0 x 0: no 4x set).
     int32_t width, height;
     int32_t highWidth, highHeight;
@@ -29,7 +29,7 @@ struct AtlasFrameRect {
 };
 
 struct AtlasFrameEntry {
-    const char* name;
+    std::string_view name;
     uint8_t sheet;
     AtlasFrameRect low;
     // Zero on a sheet without a 4x set.

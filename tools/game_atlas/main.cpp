@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/app/AtlasFrameTable.h"
@@ -85,7 +86,7 @@ void tileColour(size_t index, float out[3]) {
 
 // The tile, its edge `scale` pixels wide, and the name wrapped at the
 // tile's width and cut at its bottom, each glyph pixel scale x scale.
-void drawTile(Sheet& sheet, const AtlasFrameRect& r, const char* name, size_t index, int scale) {
+void drawTile(Sheet& sheet, const AtlasFrameRect& r, std::string_view name, size_t index, int scale) {
     float fill[3], edge[3];
     tileColour(index, fill);
     for (int i = 0; i < 3; ++i) edge[i] = fill[i] * 0.5f;
@@ -99,7 +100,7 @@ void drawTile(Sheet& sheet, const AtlasFrameRect& r, const char* name, size_t in
     const float white[3] = {1.0f, 1.0f, 1.0f};
     const int margin = kTextMargin * scale;
     const int perLine = std::max(1, (w - 2 * margin) / (kGlyphAdvance * scale));
-    const std::string text = name;
+    const std::string text(name);
     for (size_t i = 0; i < text.size(); ++i) {
         const AtlasGlyph* glyph = atlasGlyph(text[i]);
         if (!glyph) continue;
@@ -118,8 +119,8 @@ void drawTile(Sheet& sheet, const AtlasFrameRect& r, const char* name, size_t in
 }
 
 // "hiResSheet1.pvr" -> "hiResSheet1" + suffix + ".png".
-std::string pictureName(const char* file, const char* suffix) {
-    std::string base = file;
+std::string pictureName(std::string_view file, const char* suffix) {
+    std::string base(file);
     base.resize(base.rfind('.'));
     return base + suffix + ".png";
 }

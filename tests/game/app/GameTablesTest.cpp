@@ -193,7 +193,7 @@ TEST_F(GameTablesTest, EveryNameOnceInItsSheetInOrderAndClearOfTheOthers) {
     int perSheet[5] = {};
     for (size_t i = 0; i < entries.size(); ++i) {
         const AtlasFrameEntry& a = entries[i];
-        EXPECT_TRUE(names.insert(a.name).second) << a.name;
+        EXPECT_TRUE(names.insert(std::string(a.name)).second) << a.name;
         ASSERT_LT(a.sheet, 5);
         ++perSheet[a.sheet];
         if (i > 0) EXPECT_GE(a.sheet, entries[i - 1].sheet) << "sheet by sheet";
@@ -214,16 +214,16 @@ TEST_F(GameTablesTest, EveryNameOnceInItsSheetInOrderAndClearOfTheOthers) {
                               {"craft_window_bg", "rune_circle"}, {"lightbloom", "special_slash"}};
     size_t first = 0;
     for (int s = 0; s < 5; ++s) {
-        EXPECT_STREQ(entries[first].name, order[s][0]);
+        EXPECT_EQ(entries[first].name, order[s][0]);
         first += size_t(perSheet[s]);
-        EXPECT_STREQ(entries[first - 1].name, order[s][1]);
+        EXPECT_EQ(entries[first - 1].name, order[s][1]);
     }
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (std::string(entries[i].name) != "infinity_spears") continue;
-        EXPECT_STREQ(entries[i + 1].name, "recording_icon");
-        EXPECT_STREQ(entries[i + 2].name, "recording_share");
-        EXPECT_STREQ(entries[i + 3].name, "recording_view");
-        EXPECT_STREQ(entries[i + 4].name, "lance");
+        if (entries[i].name != "infinity_spears") continue;
+        EXPECT_EQ(entries[i + 1].name, "recording_icon");
+        EXPECT_EQ(entries[i + 2].name, "recording_share");
+        EXPECT_EQ(entries[i + 3].name, "recording_view");
+        EXPECT_EQ(entries[i + 4].name, "lance");
     }
 }
 
@@ -235,7 +235,7 @@ TEST_F(GameTablesTest, TheBundlesSheetsHoldEveryFramesTile) {
     for (size_t s = 0; s < sheets.size(); ++s) {
         for (const bool high : {false, true}) {
             if (high && sheets[s].highWidth == 0) continue;
-            std::string file = sheets[s].file;
+            std::string file(sheets[s].file);
             file = file.substr(0, file.rfind('.')) + (high ? "@4x" : "") + ".png";
             SCOPED_TRACE(file);
             Picture picture;
