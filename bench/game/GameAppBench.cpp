@@ -38,7 +38,7 @@ namespace {
 
 using namespace keld;
 
-void removeGameTables() {
+void removeGameAppTables() {
     for (const game::TextStyleRow& row : game::TextStyleTable::rows()) textStyleTable().erase(std::string(row.name));
     for (const game::AtlasFrameEntry& entry : game::AtlasFrameTable::entries()) removeAtlasFrame(entry.name);
 }
@@ -48,12 +48,12 @@ void BM_GameTables_Keld(benchmark::State& state) {
     int registered = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        removeGameTables();
+        removeGameAppTables();
         state.ResumeTiming();
         registered = game::TextStyleTable::registerAll() + game::AtlasFrameTable::registerAll(true, 3.0f);
         benchmark::DoNotOptimize(registered);
     }
-    removeGameTables();
+    removeGameAppTables();
     resetDefaultFonts();
     state.SetItemsProcessed(state.iterations() * registered);
 }
@@ -93,13 +93,13 @@ void BM_GameTables_Flat(benchmark::State& state) {
 }
 BENCHMARK(BM_GameTables_Flat);
 
-class BenchSaveIO : public IDataManagerIO {
+class GameAppBenchSaveIO : public IDataManagerIO {
 public:
     bool write(std::string_view) override { return true; }
 };
 
 // A request goes nowhere.
-class BenchNetworking : public INetworking {
+class GameAppBenchNetworking : public INetworking {
 public:
     NetworkingRequest* sendRequest(const std::string&, const Parameters&) override { return nullptr; }
 };
@@ -108,8 +108,8 @@ void BM_ApplicationConstruction(benchmark::State& state) {
     startRecordingGraphics(RecordingProfile::MesaEs3, 640, 360);
     File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
     DataManager::setBackgroundSave(false);
-    DataManager::setIO(std::make_unique<BenchSaveIO>());
-    INetworking::setInstance(new BenchNetworking);
+    DataManager::setIO(std::make_unique<GameAppBenchSaveIO>());
+    INetworking::setInstance(new GameAppBenchNetworking);
     for (auto _ : state) {
         state.PauseTiming();
         DataManager::eraseAll();
@@ -122,7 +122,7 @@ void BM_ApplicationConstruction(benchmark::State& state) {
         Profile::setSingleton(nullptr);
         Profile::setName("");
         GameCurrency::resetModule();
-        removeGameTables();
+        removeGameAppTables();
         deleteDeferredObjects();
         state.ResumeTiming();
     }

@@ -177,11 +177,11 @@ TEST_F(GameTablesTest, TheTenFixedFramesAtBothScalesAndAnUnknownName) {
     EXPECT_EQ(AtlasFrameTable::find("noSuchFrame"), nullptr);
 }
 
-bool apart(const AtlasFrameRect& a, const AtlasFrameRect& b) {
+bool framesApart(const AtlasFrameRect& a, const AtlasFrameRect& b) {
     return a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
 }
 
-bool inside(const AtlasFrameRect& r, int width, int height) {
+bool frameInSheet(const AtlasFrameRect& r, int width, int height) {
     return r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 && r.x + r.width <= float(width) &&
            r.y + r.height <= float(height);
 }
@@ -198,13 +198,13 @@ TEST_F(GameTablesTest, EveryNameOnceInItsSheetInOrderAndClearOfTheOthers) {
         ++perSheet[a.sheet];
         if (i > 0) EXPECT_GE(a.sheet, entries[i - 1].sheet) << "sheet by sheet";
         const game::AtlasSheet& sheet = AtlasFrameTable::sheets()[a.sheet];
-        EXPECT_TRUE(inside(a.low, sheet.width, sheet.height)) << a.name;
-        if (sheet.highWidth > 0) EXPECT_TRUE(inside(a.high, sheet.highWidth, sheet.highHeight)) << a.name;
+        EXPECT_TRUE(frameInSheet(a.low, sheet.width, sheet.height)) << a.name;
+        if (sheet.highWidth > 0) EXPECT_TRUE(frameInSheet(a.high, sheet.highWidth, sheet.highHeight)) << a.name;
         for (size_t j = 0; j < i; ++j) {
             const AtlasFrameEntry& b = entries[j];
             if (b.sheet != a.sheet) continue;
-            EXPECT_TRUE(apart(a.low, b.low)) << a.name << " over " << b.name;
-            if (sheet.highWidth > 0) EXPECT_TRUE(apart(a.high, b.high)) << a.name << " over " << b.name << " at 4x";
+            EXPECT_TRUE(framesApart(a.low, b.low)) << a.name << " over " << b.name;
+            if (sheet.highWidth > 0) EXPECT_TRUE(framesApart(a.high, b.high)) << a.name << " over " << b.name << " at 4x";
         }
     }
     EXPECT_EQ(std::vector<int>(perSheet, perSheet + 5), (std::vector<int>{192, 228, 73, 3, 5}));
