@@ -78,7 +78,8 @@ void BM_GameTables_Flat(benchmark::State& state) {
             const game::AtlasSheet& sheet = game::AtlasFrameTable::sheets()[entry.sheet];
             if (scale == 4 && sheet.highWidth == 0) continue;
             const game::AtlasFrameRect& r = scale == 4 ? entry.high : entry.low;
-            source.push_back({std::string(entry.name), std::string(sheet.file), {r.width, r.height, r.x, r.y, 1.0f / float(scale), 1, 1, 1}});
+            source.push_back({std::string(entry.name), std::string(sheet.file),
+                              {r.width, r.height, r.x, r.y, 1.0f / float(scale), 1, 1, 1}});
         }
     }
     std::vector<GameTableRecord> copy;

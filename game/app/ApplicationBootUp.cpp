@@ -60,7 +60,8 @@ void configureLighting(GraphicsOption& lighting, int rating) {
                 break;
             }
         }
-        if (GraphicsOptionChoice* low = lighting.effectiveChoice()) low->noteLabel = ApplicationBootUp::kNoticeUnsupported;
+        GraphicsOptionChoice* low = lighting.effectiveChoice();
+        if (low) low->noteLabel = ApplicationBootUp::kNoticeUnsupported;
         return;
     }
     lighting.setDefaultIndex(rating > ApplicationBootUp::highRating() ? 1 : 0);

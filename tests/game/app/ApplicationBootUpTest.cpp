@@ -127,7 +127,9 @@ TEST_F(BootUpTest, ShadowOptionsHideStaySettableAndTheLevelsSetTheShadowMap) {
     ApplicationBootUp bootUp;
     configure(bootUp);
     for (const auto& [key, option] : graphics().graphicsOptions.all()) {
-        if (key.find("shadow") != std::string::npos && key != "shadows_config") EXPECT_FALSE(option->visible) << key;
+        if (key.find("shadow") != std::string::npos && key != "shadows_config") {
+            EXPECT_FALSE(option->visible) << key;
+        }
     }
     EXPECT_TRUE(graphics().findOption("shadows_config")->visible);
     EXPECT_TRUE(graphics().findOption("ssao")->visible);

@@ -41,7 +41,9 @@ public:
 
     // Both registries without the game's names.
     static void clear() {
-        for (const game::TextStyleRow& row : game::TextStyleTable::rows()) textStyleTable().erase(std::string(row.name));
+        for (const game::TextStyleRow& row : game::TextStyleTable::rows()) {
+            textStyleTable().erase(std::string(row.name));
+        }
         for (const game::AtlasFrameEntry& entry : game::AtlasFrameTable::entries()) removeAtlasFrame(entry.name);
     }
 

@@ -196,15 +196,21 @@ TEST_F(GameTablesTest, EveryNameOnceInItsSheetInOrderAndClearOfTheOthers) {
         EXPECT_TRUE(names.insert(std::string(a.name)).second) << a.name;
         ASSERT_LT(a.sheet, 5);
         ++perSheet[a.sheet];
-        if (i > 0) EXPECT_GE(a.sheet, entries[i - 1].sheet) << "sheet by sheet";
+        if (i > 0) {
+            EXPECT_GE(a.sheet, entries[i - 1].sheet) << "sheet by sheet";
+        }
         const game::AtlasSheet& sheet = AtlasFrameTable::sheets()[a.sheet];
         EXPECT_TRUE(frameInSheet(a.low, sheet.width, sheet.height)) << a.name;
-        if (sheet.highWidth > 0) EXPECT_TRUE(frameInSheet(a.high, sheet.highWidth, sheet.highHeight)) << a.name;
+        if (sheet.highWidth > 0) {
+            EXPECT_TRUE(frameInSheet(a.high, sheet.highWidth, sheet.highHeight)) << a.name;
+        }
         for (size_t j = 0; j < i; ++j) {
             const AtlasFrameEntry& b = entries[j];
             if (b.sheet != a.sheet) continue;
             EXPECT_TRUE(framesApart(a.low, b.low)) << a.name << " over " << b.name;
-            if (sheet.highWidth > 0) EXPECT_TRUE(framesApart(a.high, b.high)) << a.name << " over " << b.name << " at 4x";
+            if (sheet.highWidth > 0) {
+                EXPECT_TRUE(framesApart(a.high, b.high)) << a.name << " over " << b.name << " at 4x";
+            }
         }
     }
     EXPECT_EQ(std::vector<int>(perSheet, perSheet + 5), (std::vector<int>{192, 228, 73, 3, 5}));
@@ -252,7 +258,9 @@ TEST_F(GameTablesTest, TheBundlesSheetsHoldEveryFramesTile) {
                 EXPECT_EQ(p[3], 255) << entry.name;
                 EXPECT_FALSE(p[0] == 255 && p[1] == 255 && p[2] == 255) << entry.name;
                 // Clear beside its top left corner, outside every tile.
-                if (r.x >= 1.0f) EXPECT_EQ(picture.at(int(r.x) - 1, int(r.y))[3], 0) << entry.name;
+                if (r.x >= 1.0f) {
+                    EXPECT_EQ(picture.at(int(r.x) - 1, int(r.y))[3], 0) << entry.name;
+                }
             }
         }
     }
