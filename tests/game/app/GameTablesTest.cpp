@@ -186,6 +186,21 @@ bool frameInSheet(const AtlasFrameRect& r, int width, int height) {
            r.y + r.height <= float(height);
 }
 
+// Packed frames keep a pixel of clear sheet around them, so a filtered
+// sample at a tile's border never takes its neighbour's colour; the ten
+// given rectangles may touch an edge.
+bool packedFrameClearOfTheEdges(const AtlasFrameRect& r, int width, int height) {
+    return r.x >= 1.0f && r.y >= 1.0f && r.x + r.width + 1.0f <= float(width) &&
+           r.y + r.height + 1.0f <= float(height);
+}
+
+const std::set<std::string>& gameTablesGivenFrames() {
+    static const std::set<std::string> names{"TNT",           "IAP_button",  "bestiary_icon", "heavy_attack_icon",
+                                             "craft_window_bg", "rainbow_ring", "rune_circle",  "lightbloom",
+                                             "reticle",       "special_slash"};
+    return names;
+}
+
 TEST_F(GameTablesTest, EveryNameOnceInItsSheetInOrderAndClearOfTheOthers) {
     const auto entries = AtlasFrameTable::entries();
     ASSERT_EQ(entries.size(), 501u);
@@ -201,6 +216,10 @@ TEST_F(GameTablesTest, EveryNameOnceInItsSheetInOrderAndClearOfTheOthers) {
         }
         const game::AtlasSheet& sheet = AtlasFrameTable::sheets()[a.sheet];
         EXPECT_TRUE(frameInSheet(a.low, sheet.width, sheet.height)) << a.name;
+        const bool packed = gameTablesGivenFrames().count(std::string(a.name)) == 0;
+        if (packed) {
+            EXPECT_TRUE(packedFrameClearOfTheEdges(a.low, sheet.width, sheet.height)) << a.name;
+        }
         if (sheet.highWidth > 0) {
             EXPECT_TRUE(frameInSheet(a.high, sheet.highWidth, sheet.highHeight)) << a.name;
         }
