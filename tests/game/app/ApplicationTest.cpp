@@ -40,6 +40,7 @@
 #include "framework/fighters/Game3DModel.h"
 #include "framework/online/RKServerCrossPromo.h"
 #include "framework/profile/GamePlayer.h"
+#include "framework/screens/install/GameFrameworkScreens.h"
 #include "framework/tutorial/GameTutorialCue.h"
 #include "game/app/Application.h"
 #include "game/services/GameTuning.h"
@@ -221,6 +222,7 @@ TEST_F(ApplicationTest, TheValuesItLeavesBehind) {
     }
     EXPECT_EQ(Game3DModel::floatingTextStyle, "damageNumbers");
     EXPECT_EQ(windows.transitionsInstalled, 1);
+    EXPECT_NE(dynamic_cast<GameFrameworkScreens*>(&gameScreens()), nullptr) << "the menu stands in for the title";
     EXPECT_EQ(getDefaultFont(0), "lionv2c.ttf");
     EXPECT_EQ(getDefaultFont(1), "FjallaOne-Regular.ttf");
     EXPECT_EQ(getDefaultFont(2), "Arial.ttf");
