@@ -32,12 +32,15 @@ foreach(line "\ngame: application built, 53 text styles, 501 atlas frames\n" "\n
     message(FATAL_ERROR "the log lacks the line \"${line}\"")
   endif()
 endforeach()
-# Built once, from the bundle's own data file and settings.
-string(REGEX MATCHALL "game: application built" built "${log}")
-list(LENGTH built built_count)
-if(NOT built_count EQUAL 1)
-  message(FATAL_ERROR "the application was built ${built_count} times")
-endif()
+# Built once, from the bundle's own data file and settings; the first frame
+# logged once, not every frame.
+foreach(once "game: application built" "game: first frame after")
+  string(REGEX MATCHALL "${once}" found "${log}")
+  list(LENGTH found found_count)
+  if(NOT found_count EQUAL 1)
+    message(FATAL_ERROR "the log has \"${once}\" ${found_count} times")
+  endif()
+endforeach()
 if(log MATCHES "cannot load data file|bundle settings")
   message(FATAL_ERROR "the bundle lacks the game's data file or settings")
 endif()
