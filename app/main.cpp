@@ -29,8 +29,8 @@ std::string& chosenScene() {
     return scene;
 }
 
-// Until the game brings its own boot-up object, the program runs its check
-// scene, or the scene --scene names.
+// With --scene the program runs that launch scene through this boot-up
+// object; without it, the game's (game/app) answers global event 49.
 class MinimalBootUp final : public keld::ApplicationBootUpInterface {
 public:
     keld::KeldApplication* createApplication() override {
@@ -58,24 +58,10 @@ public:
     }
 };
 
-void createMinimalBootUp() {
-    // A boot-up object set by another listener of the same event wins.
-    if (keld::KeldApplication::bootUpInterface()) return;
+void setMinimalBootUp() {
     static MinimalBootUp* bootUp = new MinimalBootUp();
     keld::KeldApplication::setBootUpInterface(bootUp);
 }
-
-void addBootUpListener() {
-    keld::GlobalEvents::addEventListener(keld::BROADCAST_CREATE_AND_SET_APPLICATION_BOOTUP_INTERFACE,
-                                         keld::FunctionFunctor<void>(&createMinimalBootUp));
-}
-
-void removeBootUpListener() {
-    keld::GlobalEvents::removeEventListener(keld::BROADCAST_CREATE_AND_SET_APPLICATION_BOOTUP_INTERFACE,
-                                            keld::FunctionFunctor<void>(&createMinimalBootUp));
-}
-
-INITIALIZER(addBootUpListener, removeBootUpListener);
 
 // Online play: the relay game network and the lockstep over it, for the
 // program's life.
@@ -105,7 +91,8 @@ int main(int argc, char** argv) {
     keld::installShadowMapPass();
     keld::installDeferredLightingPass();
     keld::RenderPassVolumetricShadows::install();
-    keld::linux_platform::setDefaultLaunchScene(keld::app::kCheckSceneName);
+    // Without --scene the program is the game.
+    keld::linux_platform::setDefaultLaunchScene("");
     keld::linux_platform::LaunchOptions options;
     std::string error;
     if (!keld::linux_platform::parseLaunchOptions(argc, argv, options, error)) {
@@ -126,6 +113,7 @@ int main(int argc, char** argv) {
     keld::logMessage("skarnveld %s (Keld engine)", KELD_VERSION);
     keld::logMessage("build: %s, %s, commit %s, %s%s%s", KELD_BUILD_TYPE, KELD_COMPILER, KELD_GIT_COMMIT,
                      KELD_BUILD_DATE, KELD_SANITIZERS[0] ? ", sanitizers " : "", KELD_SANITIZERS);
+    if (!options.scene.empty()) setMinimalBootUp();
     keld::KeldApplication::ensureBootUpInterface();
     return keld::linux_platform::runLinuxProgram(options).exitCode;
 }

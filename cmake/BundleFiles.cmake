@@ -155,3 +155,20 @@ endforeach()
 # Text styles of the game's screens that the game's own style table does not
 # define yet (game/hud registers them).
 keld_bundle_file("game_styles.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/game_styles.keld")
+# The game's atlas sheets, at 1x and (but the last) at 4x as "@4x" pictures,
+# written at build time by tools/game_atlas from the game's frame table.
+set(KELD_GAME_ATLAS_DIR "${CMAKE_BINARY_DIR}/generated/game_atlas")
+set(KELD_GAME_ATLAS_PNGS "")
+foreach(atlas_sheet hiResSheet1 hiResSheet1@4x hiResSheet2 hiResSheet2@4x hiResSheet3 hiResSheet3@4x hiResSheet4
+    hiResSheet4@4x sheet5)
+  list(APPEND KELD_GAME_ATLAS_PNGS "${KELD_GAME_ATLAS_DIR}/${atlas_sheet}.png")
+  keld_bundle_file("${atlas_sheet}.png" "${KELD_GAME_ATLAS_DIR}/${atlas_sheet}.png" DEPENDS keld_game_atlas_png)
+endforeach()
+# The game's data file, written at build time by tools/game_data.
+set(KELD_GAME_DATA_FILE "${CMAKE_BINARY_DIR}/generated/game_data/skarnveld2.keld")
+keld_bundle_file("skarnveld2.keld" "${KELD_GAME_DATA_FILE}" DEPENDS keld_game_data_file)
+# The game's display and text fonts.
+keld_bundle_file("lionv2c.ttf" /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf PACKAGE fonts-dejavu-core)
+keld_bundle_file("FjallaOne-Regular.ttf" /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf PACKAGE fonts-dejavu-core)
+# The build's store registration: the bundle identifier and the store id.
+keld_bundle_file("bundle_settings.json" "${CMAKE_CURRENT_LIST_DIR}/../content/config/bundle_settings.json")

@@ -207,9 +207,13 @@ bool Profile::load() {
     const bool read = !data.empty() && readSavedData(data, section);
     if (language >= 0) ::keld::setLanguage(language);
     applySoundSettings();
-    for (ProfileExtension* e : extensions()) e->afterLoad(*this);
+    runExtensionLoadSteps();
     applyGraphicsOptions();
     return read;
+}
+
+void Profile::runExtensionLoadSteps() {
+    for (ProfileExtension* e : extensions()) e->afterLoad(*this);
 }
 
 bool Profile::readSavedData(const std::string& data, const std::string& section) {

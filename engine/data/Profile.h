@@ -63,6 +63,9 @@ struct ProfileDeviceFacts {
     // quality; the defaults of the profile's quality keys.
     int graphicsQualityLimit = 1;
     int defaultShadowQuality = 1;
+    // The steps a quality row of the options offers when it names none:
+    // 3 "OFF" "LOW" "MEDIUM" "HIGH", 2 "OFF" "LOW" "HIGH", 1 "OFF" "ON".
+    int optionQualitySteps = 3;
 };
 
 class Profile : public Object {
@@ -189,6 +192,10 @@ protected:
     // key and section, and the caller reads nothing of it. Returns `intact`.
     static bool checkSavedValue(const std::string& key, const std::string& text, const std::string& section,
                                 bool intact);
+    // The extensions' load steps (the stored settings' check, the bindings'
+    // repair), which a profile with a load of its own runs as load() does:
+    // after the sound settings, before the graphics options.
+    void runExtensionLoadSteps();
 
     // Step id -> done flag, for profiles that decide on steps themselves.
     std::map<int, int32_t>& tutorialFlags() { return tutorialFlags_; }

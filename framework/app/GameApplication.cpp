@@ -159,6 +159,9 @@ void GameApplication::removeListeners() {
 // --- Set-up, states and music ------------------------------------------------------
 
 void GameApplication::setUpGame() {
+    // The game sets itself up as it is made, and the opening loading window
+    // asks again: one profile, one set-up.
+    if (gameSetUp) return;
     Profile::setSingleton(createProfile(), true);
     playMenuMusic(menuMusic);
     SoundManager::fadeIn(menuMusic, kMusicFadeSeconds);

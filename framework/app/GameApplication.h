@@ -56,8 +56,9 @@ public:
     static inline int32_t storeAppId = 0;
 
     // --- Virtual operations, in slot order --------------------------------------
-    // Called once by the opening loading window's loading work: a new current
-    // profile (createProfile), the menu music faded in, gameSetUp set.
+    // Called by the opening loading window's loading work (and by a game as
+    // it is made): a new current profile (createProfile), the menu music
+    // faded in, gameSetUp set. Nothing once gameSetUp is set.
     virtual void setUpGame();
     // In the battle state: with a match always; without one while the top
     // layer holds no open blocking window.

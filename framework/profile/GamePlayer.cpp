@@ -156,6 +156,8 @@ bool GamePlayer::load() {
     }
 
     applySoundSettings();
+    // The stored settings' check and the bindings' repair, as every profile.
+    runExtensionLoadSteps();
     ICloud* cloud = ICloud::getInstance();
     cloud->setAutoUpload(iCloudAutomatic != 0);
     cloud->setAutoDownload(iCloudAutomatic != 0);

@@ -2,6 +2,7 @@
 
 #include "framework/battle/Game3DEnvironment.h"
 #include "game/services/IGameEffects.h"
+#include "game/services/IGameWindows.h"
 
 namespace keld {
 
@@ -14,6 +15,11 @@ IGameEffects*& installedEffects() {
 
 IBattleServices*& installedServices() {
     static IBattleServices* current = nullptr;
+    return current;
+}
+
+IGameWindows*& installedWindows() {
+    static IGameWindows* current = nullptr;
     return current;
 }
 
@@ -34,6 +40,14 @@ IBattleServices& battleServices() {
 }
 
 void setBattleServices(IBattleServices* services) { installedServices() = services; }
+
+IGameWindows& gameWindows() {
+    static IGameWindows fallback;
+    IGameWindows* current = installedWindows();
+    return current ? *current : fallback;
+}
+
+void setGameWindows(IGameWindows* windows) { installedWindows() = windows; }
 
 Layer* IBattleServices::battleLayer() { return Game3DEnvironment::current(); }
 

@@ -62,7 +62,7 @@ std::string launchUsage() {
            "                     meet other players at the relay server on HOST (port 5058 unless given;\n"
            "                     default: localhost)\n"
            "  --verbose          also write the developers' debug lines to the log\n"
-           "  --scene NAME       what to show, one of:\n" +
+           "  --scene NAME       what to show instead of the game, one of:\n" +
            launchSceneSummaries();
 }
 

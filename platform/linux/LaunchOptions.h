@@ -31,7 +31,7 @@ struct LaunchOptions {
     // for the sound card.
     std::string soundWav;
     // What the program shows (see LaunchScenes.h): the default scene when
-    // the options are made.
+    // the options are made; empty when there is none and --scene named none.
     std::string scene = defaultLaunchScene();
     // A script of timed inputs the window's event pump is fed (see
     // InputScript.h); empty for none. It needs the window.

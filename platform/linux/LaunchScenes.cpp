@@ -58,7 +58,7 @@ void unregisterLaunchScene(std::string_view name) {
 }
 
 bool setDefaultLaunchScene(std::string_view name) {
-    if (!find(name)) return false;
+    if (!name.empty() && !find(name)) return false;
     defaultName() = std::string(name);
     return true;
 }

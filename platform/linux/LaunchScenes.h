@@ -26,7 +26,8 @@ bool registerLaunchScene(std::string_view name, std::string_view summary, Launch
 void unregisterLaunchScene(std::string_view name);
 
 // The scene shown without --scene: the test pattern until the program names
-// another registered scene. False (nothing changed) for an unknown name.
+// another registered scene, or "" (none: a program that starts something of
+// its own without --scene). False (nothing changed) for an unknown name.
 bool setDefaultLaunchScene(std::string_view name);
 const std::string& defaultLaunchScene();
 

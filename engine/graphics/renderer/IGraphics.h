@@ -436,6 +436,9 @@ public:
     RenderQueueUnorderedBatch* receiverQueue() const { return receiverQueue_; }
     // 1: the casters of draw entries outside the view are not handed over.
     uint8_t skipCulledShadowCasters = 1;
+    // The model-drawing switch models are to test when they fill the render
+    // queues; on at start, the game turns it off. Nothing reads it yet.
+    bool drawModels = true;
     // With deferred lighting, the volumetric shadows are drawn per light.
     bool perLightShadowVolumes = false;
     // The deferred pass's values (see DeferredDepthValues) and its occlusion

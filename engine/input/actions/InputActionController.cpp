@@ -119,6 +119,7 @@ void InputActionController::reset() {
     mouseMode = 1;
     mouseLayerAcquired = 0;
     legacyPadEvents = 0;
+    singlePad = 0;
     matchPad = capturePad = matchKeys = captureKeys = matchPointer = capturePointer = 1;
     savedFlags.fill(1);
     cursorSpeed = 0.0f;

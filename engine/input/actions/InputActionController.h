@@ -132,6 +132,9 @@ public:
     void enterMouseMode();
     void exitMouseMode();
     void enableLegacyPadEvents(bool on = true) { legacyPadEvents = on ? 1 : 0; }
+    // Game-pad events are to count from the controller's current game pad
+    // only. The game turns it on; no pad filter reads the flag yet.
+    void setSinglePad() { singlePad = 1; }
     // The layer's key name or display name (key name from the id, empty
     // display name, for a layer without a record).
     std::string getLayerName(int layer, bool keyForm) const;
@@ -147,6 +150,7 @@ public:
     uint8_t mouseMode = 1;
     uint8_t mouseLayerAcquired = 0;
     uint8_t legacyPadEvents = 0;
+    uint8_t singlePad = 0;
     uint8_t matchPad = 1;
     uint8_t capturePad = 1;
     uint8_t matchKeys = 1;

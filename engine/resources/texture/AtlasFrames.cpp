@@ -1,15 +1,31 @@
 #include "engine/resources/texture/AtlasFrames.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
-#include <map>
+#include <unordered_map>
 
 namespace keld {
 
 namespace {
 
-std::map<std::string, AtlasFrame, std::less<>>& atlasFrames() {
-    static auto* frames = new std::map<std::string, AtlasFrame, std::less<>>;
+// Looked up by a string_view without a copy of the name.
+struct FrameNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+// Nodes never move: display objects keep pointers to their frames. A game
+// registers its whole table at start-up, hundreds of names at a time.
+using AtlasFrameMap = std::unordered_map<std::string, AtlasFrame, FrameNameHash, std::equal_to<>>;
+
+AtlasFrameMap& atlasFrames() {
+    static auto* frames = [] {
+        auto* made = new AtlasFrameMap;
+        // Room for a game's table without a rehash while it registers.
+        made->reserve(1024);
+        return made;
+    }();
     return *frames;
 }
 
@@ -31,7 +47,9 @@ void registerAtlasFrame(std::string_view frameName, std::string_view sheetName, 
 
 void registerAtlasFrame(std::string_view frameName, std::string_view sheetName, float width, float height, float x,
                         float y, float scale, const AtlasFrameLayout& layout) {
-    AtlasFrame frame;
+    // One look-up; a name registered again is replaced in place, so its
+    // pointer stays good.
+    AtlasFrame& frame = atlasFrames().try_emplace(std::string(frameName)).first->second;
     frame.name = frameName;
     frame.sheet = sheetName;
     frame.width = width;
@@ -47,10 +65,17 @@ void registerAtlasFrame(std::string_view frameName, std::string_view sheetName, 
     frame.insetRight = layout.insetRight;
     frame.insetBottom = layout.insetBottom;
     frame.insetLeft = layout.insetLeft;
-    atlasFrames().insert_or_assign(std::string(frameName), std::move(frame));
 }
 
 bool hasAtlasFrame(std::string_view name) { return findAtlasFrame(name) != nullptr; }
+
+bool removeAtlasFrame(std::string_view name) {
+    auto& frames = atlasFrames();
+    const auto it = frames.find(name);
+    if (it == frames.end()) return false;
+    frames.erase(it);
+    return true;
+}
 
 const AtlasFrame* findAtlasFrame(std::string_view name) {
     auto& frames = atlasFrames();

@@ -48,6 +48,9 @@ void registerAtlasFrame(std::string_view frameName, std::string_view sheetName, 
 void registerAtlasFrame(std::string_view frameName, std::string_view sheetName, float width, float height, float x,
                         float y, float scale, const AtlasFrameLayout& layout);
 bool hasAtlasFrame(std::string_view name);
+// Takes the frame out; false when no frame has the name. Display objects
+// that show it must be gone (tests and benchmarks start from a clean table).
+bool removeAtlasFrame(std::string_view name);
 // Null when no frame has the name.
 const AtlasFrame* findAtlasFrame(std::string_view name);
 

@@ -25,6 +25,8 @@ struct FocusCursorState {
     TypedReference<DisplayObject> cursor;
     bool placed = false;
     bool previousPointerInput = false;
+    int anchorX = FocusCursor::kDefaultAnchorX;
+    int anchorY = FocusCursor::kDefaultAnchorY;
     // The active list as the step walks it, kept between frames.
     std::vector<FocusManager*> walk;
 };
@@ -62,6 +64,14 @@ DisplayObject* FocusCursor::cursorObject() { return focusCursorState().cursor.ge
 bool FocusCursor::cursorPlaced() { return focusCursorState().placed; }
 
 bool FocusCursor::previousPointerInput() { return focusCursorState().previousPointerInput; }
+
+void FocusCursor::setDefaultAnchors(int anchorX, int anchorY) {
+    focusCursorState().anchorX = anchorX;
+    focusCursorState().anchorY = anchorY;
+}
+
+int FocusCursor::defaultAnchorX() { return focusCursorState().anchorX; }
+int FocusCursor::defaultAnchorY() { return focusCursorState().anchorY; }
 
 void FocusCursor::reset() {
     FocusCursorState& state = focusCursorState();
@@ -160,8 +170,9 @@ bool FocusCursor::targetFor(FocusManager* owner, Vector2& stagePoint, Vector2& t
     const FocusManagerItem* item = owner ? owner->currentItem() : nullptr;
     DisplayObject* object = item ? item->object.get() : nullptr;
     if (!object) return false;
-    const int anchorX = object->focusCursorAnchorX < 0 ? kDefaultAnchorX : object->focusCursorAnchorX;
-    const int anchorY = object->focusCursorAnchorY < 0 ? kDefaultAnchorY : object->focusCursorAnchorY;
+    const FocusCursorState& state = focusCursorState();
+    const int anchorX = object->focusCursorAnchorX < 0 ? state.anchorX : object->focusCursorAnchorX;
+    const int anchorY = object->focusCursorAnchorY < 0 ? state.anchorY : object->focusCursorAnchorY;
     const float localX = anchorX == 6 ? object->width * 0.5f : anchorX == 3 ? object->width : 0.0f;
     const float localY = anchorY == 0 ? object->height : anchorY == 6 ? object->height * 0.5f : 0.0f;
     stagePoint = object->localToGlobal2D(true, false, localX, localY);

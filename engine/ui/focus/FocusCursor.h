@@ -22,7 +22,7 @@ public:
     // Added to every cursor target.
     static constexpr float kOffsetX = -5.0f;
     static constexpr float kOffsetY = 5.0f;
-    // The anchor codes an object's -1 stands for: right, bottom.
+    // The anchor codes an object's -1 stands for at start: right, bottom.
     static constexpr int kDefaultAnchorX = 3;
     static constexpr int kDefaultAnchorY = 1;
     // Where a cursor out of sight sits.
@@ -41,6 +41,11 @@ public:
     // The cursor object's target for the owner's focused object; false when
     // there is none.
     static bool targetFor(FocusManager* owner, Vector2& stagePoint, Vector2& target);
+
+    // The anchor codes an object's -1 stands for (a game chooses its own).
+    static void setDefaultAnchors(int anchorX, int anchorY);
+    static int defaultAnchorX();
+    static int defaultAnchorY();
 
     // The state between frames.
     static bool cursorPlaced();

@@ -126,7 +126,7 @@ LabelToggle* GameOptionsList::addGraphicsOptionRow(const std::string& name, Grap
 }
 
 LabelToggle* GameOptionsList::addShadowQualityRow(const std::string& label, int32_t levels) {
-    if (levels == -1) levels = Profile::deviceFacts().defaultShadowQuality;
+    if (levels == -1) levels = Profile::deviceFacts().optionQualitySteps;
     std::vector<std::string> texts{"OFF"};
     if (levels == 1) {
         texts.push_back("ON");

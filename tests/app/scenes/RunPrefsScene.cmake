@@ -23,10 +23,10 @@ file(MAKE_DIRECTORY ${folder})
 file(REMOVE ${SCREENSHOT})
 # Just under the test's own limit (app/CMakeLists.txt), so a hang still
 # shows what the program wrote.
-set(scene "")
-if(SCENE)
-  set(scene --scene ${SCENE})
+if(NOT SCENE)
+  set(SCENE lit-3d)
 endif()
+set(scene --scene ${SCENE})
 execute_process(
   COMMAND ${PROGRAM} --headless --no-loading ${scene} --frames ${FRAMES} --size ${SIZE} --screenshot ${SCREENSHOT}
     --documents ${DOCUMENTS}

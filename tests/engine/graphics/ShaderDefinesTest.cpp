@@ -100,6 +100,10 @@ TEST(ShaderDefines, GlobalValuesPrintSigned) {
     expectHeader(key(0, 0), globals,
                  "#define ZERO 0\n#define NEGATIVE -3\n#define LARGEST_NEGATIVE -2147483648\n"
                  "#define ZERO 7\n#define SHADER_VERSION 10\n");
+    // Taking a name out takes each of its defines.
+    globals.remove("ZERO");
+    expectHeader(key(0, 0), globals,
+                 "#define NEGATIVE -3\n#define LARGEST_NEGATIVE -2147483648\n#define SHADER_VERSION 10\n");
 }
 
 TEST(ShaderDefines, GlobalNamesAreCopiedAtRegistration) {
@@ -126,6 +130,8 @@ TEST(ShaderDefines, ProcessWideGlobalsReachTheDefaultHeader) {
     const std::string tail = "#define PROCESS_WIDE 9\n#define SHADER_VERSION 10\n";
     ASSERT_GE(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    globalShaderDefines().remove("PROCESS_WIDE");
+    EXPECT_EQ(shaderDefineHeader(key(0, bit(5))).find("PROCESS_WIDE"), std::string::npos);
 }
 
 // Written from the layout tables bit by bit (not in list order): each single

@@ -160,6 +160,11 @@ TEST_F(GameAppEventsTest, TheDefaultStateShowsTheOpeningLoadingWindowThenTheMain
     EXPECT_EQ(app->gameSetUp, 1);
     ASSERT_NE(Profile::current(), nullptr);
     EXPECT_NE(dynamic_cast<GamePlayer*>(Profile::current()), nullptr);
+    // Asked again (the game sets itself up as it is made, and the loading
+    // window asks too): one profile, one set-up.
+    const Profile* made = Profile::current();
+    app->setUpGame();
+    EXPECT_EQ(Profile::current(), made);
     ASSERT_TRUE(app->setState(GameApplication::OPTIONS_STATE));
     EXPECT_EQ(app->sceneLayer2D(), &screens.options);
     EXPECT_EQ(app->sceneLayer3D(), nullptr);

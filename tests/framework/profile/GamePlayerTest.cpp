@@ -221,6 +221,25 @@ TEST_F(GamePlayerTest, LoadRestoresTheSave) {
     EXPECT_EQ(cloud->calls, (std::vector<std::string>{"setAutoUpload 1", "setAutoDownload 1"}));
 }
 
+// The profiles' extensions take part in the player's load as in every
+// profile's: after the sound settings, before the graphics options (the
+// stored settings' check reads the section the load read).
+struct LoadStepRecorder : ProfileExtension {
+    std::vector<std::string> steps;
+    void applySoundSettings(Profile&) override { steps.push_back("sound"); }
+    void afterLoad(Profile& profile) override { steps.push_back("afterLoad " + Profile::currentPlayerName()); }
+    void applyGraphicsOptions(Profile&) override { steps.push_back("graphics"); }
+};
+
+TEST_F(GamePlayerTest, TheExtensionsLoadStepsRunInTheLoad) {
+    player->save();
+    LoadStepRecorder recorder;
+    Profile::addExtension(&recorder);
+    EXPECT_TRUE(player->load());
+    Profile::removeExtension(&recorder);
+    EXPECT_EQ(recorder.steps, (std::vector<std::string>{"sound", "afterLoad ann", "graphics"}));
+}
+
 // Switching to a player without a save: nothing of the last player shows, and
 // nothing of it reaches the new player's section; the last player keeps all.
 TEST_F(GamePlayerTest, ANewPlayerStartsFromTheDefaultsNotTheLastPlayersProgress) {

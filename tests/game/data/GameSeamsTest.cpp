@@ -4,7 +4,9 @@
 
 #include "game/services/ICampaign.h"
 #include "game/services/IGameState.h"
+#include "game/services/IGameWindows.h"
 #include "support/GameDoubles.h"
+#include "support/GameWindowsDouble.h"
 
 namespace keld {
 namespace {
@@ -45,6 +47,16 @@ TEST(GameSeams, DefaultsAnswerWithNothingAndNullRestoresThem) {
     }
     EXPECT_EQ(&gameState(), &fallback);
     EXPECT_EQ(&campaign(), &noCampaign);
+
+    IGameWindows& noWindows = gameWindows();
+    noWindows.installWindowTransitions();
+    {
+        test::RecordingGameWindows windows;
+        EXPECT_EQ(&gameWindows(), &windows);
+        gameWindows().installWindowTransitions();
+        EXPECT_EQ(windows.transitionsInstalled, 1);
+    }
+    EXPECT_EQ(&gameWindows(), &noWindows);
 }
 
 }  // namespace

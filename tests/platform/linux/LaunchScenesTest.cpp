@@ -54,5 +54,17 @@ TEST(LaunchScenes, RegisteredScenesJoinTheCommandLineAndTheUsage) {
     EXPECT_EQ(launchSceneNames(), "test-pattern, display-list");
 }
 
+// A program that starts something of its own without --scene has no default
+// scene: the options name none until --scene does, and the usage marks none.
+TEST(LaunchScenes, NoDefaultSceneLeavesTheChoiceToTheProgram) {
+    ASSERT_TRUE(setDefaultLaunchScene(""));
+    EXPECT_EQ(LaunchOptions().scene, "");
+    EXPECT_EQ(launchUsage().find("(default)"), std::string::npos);
+    EXPECT_TRUE(parsesScene("display-list"));
+    ASSERT_TRUE(setDefaultLaunchScene(kTestPatternScene));
+    EXPECT_EQ(LaunchOptions().scene, kTestPatternScene);
+    EXPECT_NE(launchUsage().find("(default)"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace keld::linux_platform

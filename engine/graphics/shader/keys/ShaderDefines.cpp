@@ -197,6 +197,10 @@ void GlobalShaderDefines::add(std::string_view name, int32_t value) {
     defines_.push_back({names_.back().c_str(), value});
 }
 
+void GlobalShaderDefines::remove(std::string_view name) {
+    std::erase_if(defines_, [name](const ShaderDefine& define) { return name == define.name; });
+}
+
 GlobalShaderDefines& globalShaderDefines() {
     static GlobalShaderDefines* defines = new GlobalShaderDefines;
     return *defines;

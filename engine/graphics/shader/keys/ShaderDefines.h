@@ -34,6 +34,8 @@ public:
 
     // Appends; a name registered twice appears twice.
     void add(std::string_view name, int32_t value);
+    // Takes every define of the name out again (tests); its text stays.
+    void remove(std::string_view name);
     const std::vector<ShaderDefine>& defines() const { return defines_; }
 
 private:

@@ -168,9 +168,31 @@ TEST_F(TextureRegistryTest, AtlasFramesScaleToTheirSheet) {
     EXPECT_EQ(frame->y, INT32_MAX);
     EXPECT_EQ(frame->inverseScale, 0.5f);
 
+    // The whole record is replaced: a plain frame over a framed one has no
+    // grid and no nine-slice left.
+    AtlasFrameLayout framed;
+    framed.frameCount = 4;
+    framed.rows = 2;
+    framed.columns = 2;
+    framed.hasNineSlice = true;
+    framed.insetTop = framed.insetRight = framed.insetBottom = framed.insetLeft = 3.0f;
+    registerAtlasFrame("button_ok", "other_sheet", 10, 20, 0, 0, 1, framed);
+    EXPECT_TRUE(frame->hasNineSlice);
+    registerAtlasFrame("button_ok", "other_sheet", 10, 20, 0, 0, 1);
+    EXPECT_FALSE(frame->hasNineSlice);
+    EXPECT_EQ(frame->frameCount, 1);
+    EXPECT_EQ(frame->rows, 1);
+    EXPECT_EQ(frame->columns, 1);
+    EXPECT_EQ(frame->insetTop + frame->insetRight + frame->insetBottom + frame->insetLeft, 0.0f);
+
     EXPECT_TRUE(hasAtlasFrame("button_ok"));
     EXPECT_FALSE(hasAtlasFrame("button_ok.png"));
     EXPECT_EQ(findAtlasFrame("button"), nullptr);
+
+    EXPECT_FALSE(removeAtlasFrame("button"));
+    EXPECT_TRUE(removeAtlasFrame("button_ok"));
+    EXPECT_FALSE(hasAtlasFrame("button_ok"));
+    EXPECT_FALSE(removeAtlasFrame("button_ok"));
 }
 
 TEST_F(TextureRegistryTest, StartUpFillsTheSupportTableFromTheDriver) {

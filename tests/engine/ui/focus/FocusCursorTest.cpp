@@ -78,6 +78,21 @@ TEST_F(FocusCursorTest, CursorSitsOnTheFocusedObjectsAnchor) {
     }
 }
 
+
+// A game's own default anchors stand in for an object's -1: centred across
+// (6), at code 0 (the top edge, y up), so (120, 180) plus the offset.
+TEST_F(FocusCursorTest, TheDefaultAnchorsAreTheGamesChoice) {
+    FocusManager* m = manager(layer);
+    cellItem(m, 0, 0);
+    FocusCursor::setDefaultAnchors(6, 0);
+    m->activate(false, false);
+    frames().step();
+    EXPECT_FLOAT_EQ(cursor->x, 115.0f);
+    EXPECT_FLOAT_EQ(cursor->y, 185.0f);
+    FocusCursor::setDefaultAnchors(FocusCursor::kDefaultAnchorX, FocusCursor::kDefaultAnchorY);
+    EXPECT_EQ(FocusCursor::defaultAnchorX(), 3);
+    EXPECT_EQ(FocusCursor::defaultAnchorY(), 1);
+}
 TEST_F(FocusCursorTest, GlideBetweenNeighboursIsBoundedAndSettles) {
     FocusManager* m = manager(layer);
     cellItem(m, 0, 0);

@@ -123,24 +123,28 @@ TEST_F(OptionsSectionsListTest, ShadowAndGraphicsQualityRowsCycleWithinTheDevice
         bool shadows;
         int32_t levels;
         int32_t limit;
+        int32_t steps;  // what a row that names no levels offers
         int presses;
         std::vector<std::string> shown;  // the label after each press
         std::vector<std::string> alerts;
         int32_t value;
         bool flagged;
     } cases[] = {
-        {"no shadow levels", true, 0, 1, 1, {"OFF"}, {"alert This device can't use shadows!"}, 0, false},
-        {"four shadow levels", true, 4, 1, 1, {"OFF"}, {"alert This device can't use shadows!"}, 0, false},
-        {"two shadow levels", true, 2, 1, 3, {"LOW", "HIGH", "OFF"}, {}, 0, true},
-        {"the default three levels", true, -1, 1, 2, {"LOW", "MEDIUM"}, {}, 2, true},
-        {"high graphics beyond the device", false, 0, 0, 1, {"LOW"}, {"alert This device can't use high graphics!"}, 0,
-         false},
-        {"high graphics within it", false, 0, 1, 1, {"HIGH"}, {}, 1, true},
+        {"no shadow levels", true, 0, 1, 3, 1, {"OFF"}, {"alert This device can't use shadows!"}, 0, false},
+        {"four shadow levels", true, 4, 1, 3, 1, {"OFF"}, {"alert This device can't use shadows!"}, 0, false},
+        {"two shadow levels", true, 2, 1, 3, 3, {"LOW", "HIGH", "OFF"}, {}, 0, true},
+        {"the device's three steps", true, -1, 1, 3, 2, {"LOW", "MEDIUM"}, {}, 2, true},
+        {"the device's two steps", true, -1, 1, 2, 2, {"LOW", "HIGH"}, {}, 2, true},
+        {"high graphics beyond the device", false, 0, 0, 3, 1, {"LOW"}, {"alert This device can't use high graphics!"},
+         0, false},
+        {"high graphics within it", false, 0, 1, 3, 1, {"HIGH"}, {}, 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Profile::deviceFacts().graphicsQualityLimit = c.limit;
-        Profile::deviceFacts().defaultShadowQuality = 3;
+        // The default quality is no step count.
+        Profile::deviceFacts().defaultShadowQuality = 1;
+        Profile::deviceFacts().optionQualitySteps = c.steps;
         profile->shadowQuality = 0;
         profile->graphicsQuality = 0;
         helpers.calls.clear();
