@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <typeinfo>
 
 #include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/animation/DelayObject.h"
@@ -761,6 +762,50 @@ void Game3DMovement::refreshDestination() {
 }
 
 // --- The update ---------------------------------------------------------------
+
+void Game3DMovement::prefetchOwnLines() const {
+    __builtin_prefetch(this);
+    __builtin_prefetch(&target);
+    __builtin_prefetch(&aggro);
+    __builtin_prefetch(&chaseRange);
+    __builtin_prefetch(&planned);
+    __builtin_prefetch(&path);
+    __builtin_prefetch(reinterpret_cast<const char*>(&path) + 64);
+}
+
+void Game3DMovement::prefetchPointedLines() const {
+    if (target) {
+        __builtin_prefetch(&target->x);
+        __builtin_prefetch(&target->rotationY);
+    }
+    if (path.getWaypointCount() > 0) __builtin_prefetch(&path.getWaypoint(path.getCurrentIndex()));
+    if (ownFighter_) __builtin_prefetch(ownFighter_);
+}
+
+void Game3DMovement::updateAll(Game3DMovement* const* movements, size_t count) {
+    // Far enough ahead for lines that come from the shared cache: its own
+    // lines six steps ahead, what they point at (read from those) four.
+    constexpr size_t kOwnAhead = 6, kPointedAhead = 4;
+    for (size_t i = 0; i < count && i < kOwnAhead; ++i) {
+        if (Game3DMovement* m = movements[i]) m->prefetchOwnLines();
+    }
+    for (size_t i = 0; i < count && i < kPointedAhead; ++i) {
+        if (Game3DMovement* m = movements[i]) m->prefetchPointedLines();
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kOwnAhead < count) {
+            if (Game3DMovement* ahead = movements[i + kOwnAhead]) ahead->prefetchOwnLines();
+        }
+        if (i + kPointedAhead < count) {
+            if (Game3DMovement* next = movements[i + kPointedAhead]) next->prefetchPointedLines();
+        }
+        Game3DMovement* m = movements[i];
+        if (!m) continue;
+        // A class of its own keeps its own update.
+        if (typeid(*m) == typeid(Game3DMovement)) m->Game3DMovement::update();
+        else m->update();
+    }
+}
 
 void Game3DMovement::update() {
     if (!target) return;

@@ -120,6 +120,11 @@ public:
     virtual bool isAggroEnabled() const { return guarding != 0; }
     // Steps 1, 3, 4 and 6-9 of the update; guarding fills 2 and 5 later.
     void update() override;
+    // The per-step walk of many movements: each one's update in the order
+    // given, exactly as its own call would run it (a null entry is skipped).
+    // Movements are large and lie apart, so while one steps, the lines the
+    // next ones read are asked for.
+    static void updateAll(Game3DMovement* const* movements, size_t count);
 
     // --- Own operations, in slot order; path planning, walking and aggro
     // fill the empty ones (false, 0 or null until then). -------------------
@@ -237,6 +242,10 @@ private:
     Game3DModel* ownFighter();
     Object3D* fighterCastFor_ = nullptr;
     Game3DModel* ownFighter_ = nullptr;
+    // The lines of this movement the walk reads, then those of what it
+    // points at (its moved object, its path's waypoints).
+    void prefetchOwnLines() const;
+    void prefetchPointedLines() const;
 };
 
 }  // namespace keld
