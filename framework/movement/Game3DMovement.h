@@ -125,6 +125,9 @@ public:
     // Movements are large and lie apart, so while one steps, the lines the
     // next ones read are asked for.
     static void updateAll(Game3DMovement* const* movements, size_t count);
+    // The same walk over the registry's entries of movements (its batch
+    // walk of them).
+    static void updateEntries(IGameBehavior* const* entries, size_t count);
 
     // --- Own operations, in slot order; path planning, walking and aggro
     // fill the empty ones (false, 0 or null until then). -------------------
@@ -246,6 +249,8 @@ private:
     // points at (its moved object, its path's waypoints).
     void prefetchOwnLines() const;
     void prefetchPointedLines() const;
+    template <class At>
+    static void walkMovements(size_t count, At&& at);
 };
 
 }  // namespace keld
