@@ -361,7 +361,7 @@ TEST_F(FighterPresentationTest, EachInputOfTheBlobAndTheBarReachesThemOnTheNextF
         {"shadow height", [](Game3DModel& m) { m.shadowHeight = 4.0f; }},
         {"shadow lift", [](Game3DModel& m) { m.shadowLift = 0.7f; }},
         {"shadow size", [](Game3DModel& m) { m.shadowSize = 33.0f; }},
-        {"radius in the air", [](Game3DModel& m) { m.radius = 2.0f, m.y = 8.0f; }},
+        {"radius (in the air)", [](Game3DModel& m) { m.radius = 2.0f; }},
         {"digging", [](Game3DModel& m) { m.digTime = 0.5f; }},
         {"blob offset", [](Game3DModel& m) { m.shadowOffsets.front() = {3.0f, -2.0f}; }},
         {"hurt", [](Game3DModel& m) { m.hp = 4.0f; }},
@@ -378,14 +378,18 @@ TEST_F(FighterPresentationTest, EachInputOfTheBlobAndTheBarReachesThemOnTheNextF
         m.showHealthBar = 1;
         m.maxHp = 10.0f;
         m.hp = 7.0f;
-        // Given, not made from the first radius seen.
+        // Given, not made from the first radius seen; off the ground, so
+        // the blob fades by the radius.
         m.shadowSize = 20.0f;
+        m.setPosition(m.x, 8.0f, m.z);
         m.shadowOffsets.assign(1, {});
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Game3DModel* seen = make("");
         setUp(*seen);
+        // The first frame makes the blob and the bar, the second finds them.
+        present(*seen);
         present(*seen);
         row.change(*seen);
         present(*seen);

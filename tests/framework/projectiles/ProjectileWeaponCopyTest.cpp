@@ -53,8 +53,11 @@ TEST_F(ProjectileWeaponCopyTest, ShotsOfAnUnchangedWeaponShareOneCopyUntilTheLas
     drop(shot(kept));
     const TypedReference<GameWeapon> idle(kept->takeShotCopy());
     GameWeapon::releaseShotCopy(idle.get());
-    ASSERT_TRUE(idle.get());
+    deleteDeferredObjects();
+    ASSERT_TRUE(idle.get()) << "kept while its weapon lives";
     EXPECT_EQ(idle->shotCopyHolders(), 0);
+    EXPECT_EQ(kept->takeShotCopy(), idle.get()) << "and handed out again";
+    GameWeapon::releaseShotCopy(idle.get());
     kept->destroy(true);
     deleteDeferredObjects();
     EXPECT_FALSE(idle.get());
