@@ -97,8 +97,10 @@ struct MovementWalkers {
 
 void BM_MovementWalk_Keld(benchmark::State& state) {
     MovementWalkers w;
+    std::vector<Game3DMovement*> movers;
+    for (auto& m : w.movers) movers.push_back(m.get());
     for (auto _ : state) {
-        for (auto& m : w.movers) m->update();
+        Game3DMovement::updateAll(movers.data(), movers.size());
         benchmark::ClobberMemory();
     }
     int walking = 0;

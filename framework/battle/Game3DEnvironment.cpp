@@ -150,6 +150,7 @@ Game3DEnvironment::Game3DEnvironment() {
     }
     setCurrentBattleWorld(this);
     fighterTable_.reserve(kReservedFighters);
+    fighterTable_.setPresentsFighters(true);
     FighterTable::processWide().moveAllTo(fighterTable_);
 }
 
@@ -231,18 +232,24 @@ void Game3DEnvironment::updatePauseProofBehaviours() {
     }
 }
 
+void Game3DEnvironment::showSteppedFighters() {
+    fighterTable_.refresh();
+    Game3DModel::presentFighters(fighterTable_);
+}
+
 void Game3DEnvironment::update() {
     const bool paused = GameBehaviorRegistry::isGlobalPaused();
     if (paused || battleWon || battleLost) {
         GameBehaviorRegistry::updateAll();
+        // The fighters ran (the battle is over, not paused): they are shown.
+        if (!paused) showSteppedFighters();
         updatePauseProofBehaviours();
     } else {
         ++frameCounter;
         pauseProofBehaviours.clear();
         if (flashFrames > 0 && --flashFrames == 0 && flashLight) flashLight->turnOff();
         GameBehaviorRegistry::updateAll();
-        // Once a step: what moved through the display's setters reaches the rows.
-        fighterTable_.refresh();
+        showSteppedFighters();
         if (Game3DModel* c = controlledCharacter_) {
             lastCharacterPosition[0] = c->x;
             lastCharacterPosition[1] = c->y;

@@ -248,6 +248,10 @@ protected:
     // Updates the pause-proof behaviours (each may delete itself or another)
     // and drops the gone, released and complete ones.
     void updatePauseProofBehaviours();
+    // After the step's behaviours: what moved through the display's setters
+    // reaches the table's rows, then the fighters' blobs and bars follow in
+    // row order. Every world's update calls it once the fighters ran.
+    void showSteppedFighters();
 
 private:
     void listenToCharacter(Game3DModel* fighter, bool on);

@@ -161,6 +161,7 @@ void TPSEnvironment::update() {
             previousCameraRotation[2] = cam->rotationZ();
         }
         GameBehaviorRegistry::updateAll();
+        showSteppedFighters();
         updateAutoAttack(nullptr);
         updateCamera();
         updateGroundProps();

@@ -75,8 +75,22 @@ void GameBehaviorRegistry::updateAll() {
         s.walking = true;
         for (auto& [group, list] : s.groups) {
             // Only the queue appends to lists, so the size holds during the walk.
-            for (size_t i = 0; i < list.size(); ++i) {
-                if (IGameBehavior* b = list[i]) b->update();
+            for (size_t i = 0; i < list.size();) {
+                IGameBehavior* b = list[i];
+                if (!b) {
+                    ++i;
+                    continue;
+                }
+                const IGameBehavior::BatchUpdate walk = b->batchUpdate;
+                if (!walk) {
+                    b->update();
+                    ++i;
+                    continue;
+                }
+                size_t end = i + 1;
+                while (end < list.size() && list[end] && list[end]->batchUpdate == walk) ++end;
+                walk(list.data() + i, end - i);
+                i = end;
             }
         }
         s.walking = false;

@@ -3,6 +3,7 @@
 // stand above GameBehavior: the registry's lists hold pointers to it, and its
 // operations reach the object's own implementation.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace keld {
@@ -22,6 +23,14 @@ public:
     // Not 0: a change of the global time scale reaches setTimeScale.
     int32_t followsGlobalTimeScale = 0;
     float timeScale = 1.0f;
+    // A class that walks many of its behaviours faster together names the
+    // walk here, and where its object lies: the registry hands each run of
+    // consecutive entries with the same walk to it in one call, which must
+    // update them in order exactly as their own updates would (an entry that
+    // reads null meanwhile is skipped).
+    using BatchUpdate = void (*)(IGameBehavior* const* entries, size_t count);
+    BatchUpdate batchUpdate = nullptr;
+    void* batchSelf = nullptr;
 
     virtual void removeFromUpdateList() = 0;
     virtual void followGlobalTimeScale() = 0;

@@ -69,6 +69,11 @@ public:
     // The row of the live fighter with that unit number, or -1.
     int32_t findUnitNumber(int32_t number) const;
 
+    // Whose pass presents the fighters (Game3DModel::presentFighters): on,
+    // their own updates leave their blobs and bars to it.
+    void setPresentsFighters(bool on) { presentsFighters_ = on; }
+    bool presentsFighters() const { return presentsFighters_; }
+
     std::vector<float> x, y, z;
     std::vector<float> facing;
     std::vector<float> radius;
@@ -132,6 +137,7 @@ private:
     void write(size_t row, const Row& r);
     void removeRow(size_t row);
 
+    bool presentsFighters_ = false;
     int32_t refreshedPass_ = -1;
     uint32_t refreshedShape_ = 0;
     // Bumped by every join and leave.

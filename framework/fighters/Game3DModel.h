@@ -41,6 +41,7 @@ class GameWeapon;
 class Game3DAura;
 class FighterTable;
 class HealthIncrement;
+class Layout;
 class ProgressBar;
 class SingleParticleEffects;
 class TextField;
@@ -679,6 +680,13 @@ public:
     int32_t fighterRow() const { return fighterRow_; }
     // Writes this fighter's row again (setters and the damage road call it).
     void syncFighterRow();
+    // The presentation of every fighter of the table in its row order, as
+    // their updates would run it (blob shadows in a 3D layer, the health
+    // bar; nothing for a fighter without a parent). The battle world runs it
+    // once a step after the behaviours, for a table that presents its
+    // fighters (FighterTable::setPresentsFighters): their updates then leave
+    // it out.
+    static void presentFighters(FighterTable& table);
 
 private:
     friend class FighterTable;
@@ -729,6 +737,28 @@ private:
     // Presentation: the legs copied the body's frame last (they change clip
     // only when their own ends or after that).
     uint8_t legsSynced_ = 0;
+    // What the blobs and the bar were last written from: a fighter whose
+    // inputs stayed the same (floats bit for bit) writes neither again.
+    struct BlobsShown {
+        float x, y, z, scaleX, scaleZ, groundHeight, shadowHeight, shadowLift, shadowSize, radius, digTime;
+        float offsetX, offsetZ;
+        const Particle* blob = nullptr;
+        int32_t shadowsMode = -2;
+        uint8_t castsShadows, keepBlobShadows;
+    };
+    struct BarShown {
+        float hp, maxHp, x, y, z, lift;
+        const void* holder;
+        const ProgressBar* bar = nullptr;
+        int32_t dead;
+        uint8_t showHealthBar;
+    };
+    // Asks for the cache lines the presentation reads.
+    void prefetchPresentation() const;
+    BlobsShown blobsShown_{};
+    BarShown barShown_{};
+    // The holder as the layout it was made as, while healthBarHolder holds it.
+    Layout* barLayout_ = nullptr;
 };
 
 }  // namespace keld

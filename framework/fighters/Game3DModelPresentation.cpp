@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <bit>
+#include <cstdint>
 
 #include "engine/app/KeldApplication.h"
 #include "engine/core/animation/AnimatorObject.h"
@@ -16,6 +18,7 @@
 #include "engine/particles/SingleParticleEffects.h"
 #include "engine/ui/layout/Layout.h"
 #include "engine/ui/progress/ProgressBar.h"
+#include "framework/fighters/FighterTable.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/weapons/GameWeapon.h"
 
@@ -43,6 +46,9 @@ void ignoreLightingBelow(DisplayObject* object) {
     object->setIgnoreLighting(true);
     for (int32_t i = 0; i < object->getNumChildren(); ++i) ignoreLightingBelow(object->getChildAt(i));
 }
+
+// Bit for bit: a NaN that stays is no change, -0 after 0 is one.
+bool differs(float a, float b) { return std::bit_cast<uint32_t>(a) != std::bit_cast<uint32_t>(b); }
 
 }  // namespace
 
@@ -84,6 +90,7 @@ void Game3DModel::hideShadowBlobs() {
 
 void Game3DModel::updateShadowBlobs() {
     const FrameState* frame = frameState();
+    const int32_t mode = frame ? frame->shadowsMode : -1;
     if (frame && frame->shadowsMode != 0 && castsShadows && !keepBlobShadows) {
         hideShadowBlobs();
         return;
@@ -91,6 +98,27 @@ void Game3DModel::updateShadowBlobs() {
     if (shadowSize < 0.0f) shadowSize = radius > 0.0f ? 2.0f * radius : 0.75f * std::max(width, depthSize);
     if (shadowOffsets.empty()) shadowOffsets.push_back({});
     if (walkShadowOffsets.empty()) walkShadowOffsets.push_back({});
+
+    // A standing fighter with one blob in place rewrites nothing. A walking
+    // one sways its blob with the cycle; more blobs are always written.
+    const bool oneStill = animationState != kWalkingState && shadowOffsets.size() == 1 && shadowBlobs.size() == 1;
+    if (oneStill) {
+        BlobsShown& k = blobsShown_;
+        const ShadowOffset& o = shadowOffsets.front();
+        const int32_t casts = castsShadows ? 1 : 0;
+        const bool changed = differs(k.x, x) | differs(k.y, y) | differs(k.z, z) | differs(k.scaleX, scaleX) |
+                             differs(k.scaleZ, scaleZ) | differs(k.groundHeight, groundHeight) |
+                             differs(k.shadowHeight, shadowHeight) | differs(k.shadowLift, shadowLift) |
+                             differs(k.shadowSize, shadowSize) | differs(k.radius, radius) |
+                             differs(k.digTime, digTime) | differs(k.offsetX, o.x) | differs(k.offsetZ, o.z) |
+                             (k.blob != shadowBlobs.front()) | (k.shadowsMode != mode) |
+                             (k.castsShadows != casts) | (k.keepBlobShadows != keepBlobShadows);
+        if (!changed) return;
+        k = {x, y, z, scaleX, scaleZ, groundHeight, shadowHeight, shadowLift, shadowSize, radius, digTime, o.x, o.z,
+             shadowBlobs.front(), mode, uint8_t(casts), keepBlobShadows};
+    } else {
+        blobsShown_.blob = nullptr;
+    }
 
     float fade = 1.0f;
     if (y > groundHeight) fade = std::max(0.2f, 1.0f - (y - groundHeight) / (8.0f * radius));
@@ -128,6 +156,31 @@ void Game3DModel::updateShadowBlobs() {
             blob->z += base.z;
         }
     }
+}
+
+void Game3DModel::presentFighters(FighterTable& table) {
+    // By index: a bar made here joins the scene, never the table.
+    const size_t n = table.size();
+    for (size_t i = 0; i < n && i < table.size(); ++i) {
+        // Fighters are large and apart: the lines the next but one reads
+        // are asked for while this one is written.
+        if (i + 2 < n) table.fighter[i + 2]->prefetchPresentation();
+        Game3DModel* f = table.fighter[i];
+        if (!f->parent || f->isReleased()) continue;
+        if (f->showShadow && (f->flags & kFlagIn3DLayer)) f->updateShadowBlobs();
+        f->updateHealthBar();
+    }
+}
+
+void Game3DModel::prefetchPresentation() const {
+    // Only lines at fixed offsets: a field of a virtual base would need the
+    // object's first line to find.
+    __builtin_prefetch(this);
+    __builtin_prefetch(&showShadow);
+    __builtin_prefetch(&shadowSize);
+    __builtin_prefetch(&healthBarHolder);
+    __builtin_prefetch(&blobsShown_);
+    __builtin_prefetch(&barShown_);
 }
 
 // --- Lower body --------------------------------------------------------------
@@ -207,12 +260,15 @@ void Game3DModel::showStunEffect() {
 // --- Health bar --------------------------------------------------------------
 
 void Game3DModel::updateHealthBar() {
-    auto* holder = healthBarHolder.as<Layout>();
+    const ReferenceObject* held = healthBarHolder.get();
+    const ReferenceObject* made = barLayout_;
+    auto* holder = held && held == made ? barLayout_ : healthBarHolder.as<Layout>();
     // The holder takes its bar along when something else destroys it.
     if (!holder) healthBar = nullptr;
     if (showHealthBar && !holder && !healthBar) {
         holder = new Layout(0, 5.0f, 0.0f);
         healthBarHolder = holder;
+        barLayout_ = holder;
         holder->alpha = 0.0f;
         holder->alignCode = 9;
         holder->setBillboardMode(2);
@@ -228,13 +284,27 @@ void Game3DModel::updateHealthBar() {
     }
     if (!healthBar || !holder) return;
 
+    // What did not change is not written again: a bar that only moved
+    // moves its holder.
+    BarShown& k = barShown_;
+    const float lift = centerOffset[1];
+    const bool shownChanged = differs(k.hp, hp) | differs(k.maxHp, maxHp) | (k.holder != holder) |
+                              (k.bar != healthBar) | (k.dead != dead) | (k.showHealthBar != showHealthBar);
+    const bool moved = differs(k.x, x) | differs(k.y, y) | differs(k.z, z) | differs(k.lift, lift);
+    if (!shownChanged && !moved) return;
+    k = {hp, maxHp, x, y, z, lift, holder, healthBar, dead, showHealthBar};
+    const Vector3 at{x, y + 2.0f * lift, z};
+    if (!shownChanged) {
+        holder->setPosition(at.x, at.y, at.z);
+        return;
+    }
+
     // A new range builds new segments.
     const bool rebuilt = healthBar->getRange() != double(maxHp);
     if (rebuilt) healthBar->setRange(0.0, double(maxHp));
     healthBar->setValue(false, double(hp));
     healthBar->setBarColor(packColour(getHealthColor()));
     healthBar->alpha = showHealthBar ? 1.0f : 0.0f;
-    const Vector3 at{x, y + 2.0f * centerOffset[1], z};
     holder->setPosition(at.x, at.y, at.z);
 
     // Input enabled is the "shown" mark.

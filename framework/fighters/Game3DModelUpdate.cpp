@@ -54,7 +54,9 @@ void Game3DModel::runUpdate() {
     const Reference alive(this);
     updateHeight();
     if (syncStatsEachUpdate) syncStatProperties();
-    if (showShadow && (flags & kFlagIn3DLayer)) updateShadowBlobs();
+    // A table that presents its fighters does it after the step.
+    const bool presentsSelf = !fighterTable_ || !fighterTable_->presentsFighters();
+    if (presentsSelf && showShadow && (flags & kFlagIn3DLayer)) updateShadowBlobs();
     previousPosition[0] = currentPosition[0];
     previousPosition[1] = currentPosition[1];
     previousPosition[2] = currentPosition[2];
@@ -63,7 +65,7 @@ void Game3DModel::runUpdate() {
     currentPosition[1] = y;
     currentPosition[2] = z;
     updateMovementLock();
-    updateHealthBar();
+    if (presentsSelf) updateHealthBar();
     updateAuras();
     if (!alive || dead) return;
 

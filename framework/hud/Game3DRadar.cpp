@@ -163,7 +163,10 @@ void Game3DRadar::walkCandidates(float yaw) {
     if (shownMembersOf_.get() != shown || shown->revision() != shownMembersRevision_) {
         shownMembers_.clear();
         // Candidate collections hold fighters only.
-        for (Object* member : *shown) shownMembers_.push_back(static_cast<Game3DModel*>(member));
+        for (Object* member : *shown) {
+            auto* model = static_cast<Game3DModel*>(member);
+            shownMembers_.push_back({model, &model->dead});
+        }
         shownMembersOf_.reset(shown);
         shownMembersRevision_ = shown->revision();
     }
@@ -171,12 +174,13 @@ void Game3DRadar::walkCandidates(float yaw) {
     const float cx = own->x, cz = own->z;
     const float limit = range * range;
     const float toX = width * 0.5f / range, toY = height * 0.5f / range;
-    for (Game3DModel* model : shownMembers_) {
+    for (const ShownMember& member : shownMembers_) {
+        Game3DModel* model = member.model;
         // The distance first: it reads the fields next to the position, and
         // most of a large battle lies out of range.
         const float dx = model->x - cx, dz = cz - model->z;
         if (dx * dx + dz * dz > limit) continue;
-        if (model->dead != 0 || model->hiddenFromRadar || model->isReleased()) continue;
+        if (*member.dead != 0 || model->hiddenFromRadar || model->isReleased()) continue;
         Sprite* dot = acquireBlip();
         radarSetAlpha(*dot, 1.0f);
         const float px = dx * toX, py = dz * toY;

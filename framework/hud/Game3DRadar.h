@@ -91,8 +91,14 @@ private:
     bool defaultCandidates_ = false;
     // The candidates' members as of the collection's revision, so the
     // frame's walk reads a packed list instead of the collection's nodes.
-    // Any join or leave (a deleted fighter leaves) bumps the revision.
-    std::vector<Game3DModel*> shownMembers_;
+    // Any join or leave (a deleted fighter leaves) bumps the revision. Each
+    // keeps where its fighter's "dead" lies: found through the fighter's
+    // virtual base, it would cost the walk another line of every fighter.
+    struct ShownMember {
+        Game3DModel* model;
+        const int32_t* dead;
+    };
+    std::vector<ShownMember> shownMembers_;
     TypedReference<DataCollection> shownMembersOf_;
     uint32_t shownMembersRevision_ = 0;
     // The dots before it are taken in this frame's walk.

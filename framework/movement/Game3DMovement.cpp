@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <typeinfo>
 
 #include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/animation/DelayObject.h"
@@ -83,6 +84,9 @@ PointXZ nearestOpenPoint(const NavGrid& grid, float x, float z, float radius) {
 Game3DMovement::Game3DMovement(Object3D* movedObject) {
     className_ = "Game3DMovement";
     target = movedObject;
+    // The registry walks runs of movements in one call.
+    batchUpdate = &Game3DMovement::updateEntries;
+    batchSelf = this;
     Game3DMovement::initMovement();
 }
 
@@ -761,6 +765,70 @@ void Game3DMovement::refreshDestination() {
 }
 
 // --- The update ---------------------------------------------------------------
+
+void Game3DMovement::prefetchOwnLines() const {
+    __builtin_prefetch(this);
+    __builtin_prefetch(&target);
+    __builtin_prefetch(&aggro);
+    __builtin_prefetch(&chaseRange);
+    __builtin_prefetch(&planned);
+    __builtin_prefetch(&path);
+    __builtin_prefetch(reinterpret_cast<const char*>(&path) + 64);
+}
+
+void Game3DMovement::prefetchPointedLines() const {
+    if (target) {
+        __builtin_prefetch(&target->x);
+        __builtin_prefetch(&target->rotationY);
+    }
+    if (path.getWaypointCount() > 0) __builtin_prefetch(&path.getWaypoint(path.getCurrentIndex()));
+    if (ownFighter_) __builtin_prefetch(ownFighter_);
+}
+
+namespace {
+
+// Far enough ahead for lines that come from the shared cache: the entry
+// record eight steps ahead, the movement's own lines (found from it) six,
+// what they point at (read from those) four.
+constexpr size_t kRecordAhead = 8, kOwnAhead = 6, kPointedAhead = 4;
+
+}  // namespace
+
+template <class At>
+void Game3DMovement::walkMovements(size_t count, At&& at) {
+    for (size_t i = 0; i < count && i < kOwnAhead; ++i) {
+        if (const Game3DMovement* m = at(i)) m->prefetchOwnLines();
+    }
+    for (size_t i = 0; i < count && i < kPointedAhead; ++i) {
+        if (const Game3DMovement* m = at(i)) m->prefetchPointedLines();
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kOwnAhead < count) {
+            if (const Game3DMovement* ahead = at(i + kOwnAhead)) ahead->prefetchOwnLines();
+        }
+        if (i + kPointedAhead < count) {
+            if (const Game3DMovement* next = at(i + kPointedAhead)) next->prefetchPointedLines();
+        }
+        // Read again at its turn: an earlier update may have removed it.
+        Game3DMovement* m = at(i);
+        if (!m) continue;
+        // A class of its own keeps its own update.
+        if (typeid(*m) == typeid(Game3DMovement)) m->Game3DMovement::update();
+        else m->update();
+    }
+}
+
+void Game3DMovement::updateAll(Game3DMovement* const* movements, size_t count) {
+    walkMovements(count, [movements](size_t i) { return movements[i]; });
+}
+
+void Game3DMovement::updateEntries(IGameBehavior* const* entries, size_t count) {
+    walkMovements(count, [entries, count](size_t i) -> Game3DMovement* {
+        if (i + kRecordAhead < count) __builtin_prefetch(entries[i + kRecordAhead]);
+        IGameBehavior* b = entries[i];
+        return b ? static_cast<Game3DMovement*>(b->batchSelf) : nullptr;
+    });
+}
 
 void Game3DMovement::update() {
     if (!target) return;

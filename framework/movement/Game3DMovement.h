@@ -120,6 +120,14 @@ public:
     virtual bool isAggroEnabled() const { return guarding != 0; }
     // Steps 1, 3, 4 and 6-9 of the update; guarding fills 2 and 5 later.
     void update() override;
+    // The per-step walk of many movements: each one's update in the order
+    // given, exactly as its own call would run it (a null entry is skipped).
+    // Movements are large and lie apart, so while one steps, the lines the
+    // next ones read are asked for.
+    static void updateAll(Game3DMovement* const* movements, size_t count);
+    // The same walk over the registry's entries of movements (its batch
+    // walk of them).
+    static void updateEntries(IGameBehavior* const* entries, size_t count);
 
     // --- Own operations, in slot order; path planning, walking and aggro
     // fill the empty ones (false, 0 or null until then). -------------------
@@ -237,6 +245,12 @@ private:
     Game3DModel* ownFighter();
     Object3D* fighterCastFor_ = nullptr;
     Game3DModel* ownFighter_ = nullptr;
+    // The lines of this movement the walk reads, then those of what it
+    // points at (its moved object, its path's waypoints).
+    void prefetchOwnLines() const;
+    void prefetchPointedLines() const;
+    template <class At>
+    static void walkMovements(size_t count, At&& at);
 };
 
 }  // namespace keld

@@ -264,6 +264,8 @@ void Game3DProjectile::onFinish(Game3DModel* fighter) {
                          ->filterByInt("dead", 0, DataCollection::Equal);
     }
     Reference self(this);
+    // The splash sets the weapon's range and puts it back before it
+    // returns: a copy shared with other shots needs no copy of its own.
     weapon->hitArea(candidates, x, y, z);
     if (Game3DModel* f = struck.get()) --f->ownInvulnerableCount;
     if (!self.get() || explosionEffect != -1) return;

@@ -57,7 +57,7 @@ GameProjectile::GameProjectile(GameWeapon* firing) {
     moveSpeed = 1.0f;
     rotationSpeed = 360.0f;
     projectileNumber = ++lastProjectileNumber;
-    setWeapon(firing ? firing->newWeapon(firing) : nullptr);
+    setWeapon(firing ? firing->takeShotCopy() : nullptr);
     hp = 999999.0f;
     maxHp = 999999.0f;
     bindIntProperty("team", &team, kNoTeam);
@@ -71,7 +71,7 @@ GameProjectile::GameProjectile(GameWeapon* firing) {
 GameProjectile::~GameProjectile() {
     setTarget(static_cast<Game3DModel*>(nullptr));
     if (weapon) {
-        weapon->destroy(true);
+        GameWeapon::releaseShotCopy(weapon);
         weapon = nullptr;
     }
     if (flightSoundInstance) {
@@ -234,11 +234,21 @@ GameProjectileTrail* GameProjectile::setBeam(int32_t type, int32_t color1, int32
 void GameProjectile::setWeapon(GameWeapon* newWeapon) {
     weapon = newWeapon;
     if (!weapon) return;
-    weapon->linkedWeapon.reset();
+    // A shared copy dropped its link when it was made.
+    if (!weapon->isSharedShotCopy()) weapon->linkedWeapon.reset();
     typeId = weapon->projectileRef;
     moveSpeed = weapon->projectileSpeed;
     range = weapon->maxRange == 999999.0f ? weapon->range : weapon->maxRange;
     if (weapon->shootThrough != 0.0f) hitsLeft = -1;
+}
+
+GameWeapon* GameProjectile::ownWeapon() {
+    if (!weapon || !weapon->isSharedShotCopy()) return weapon;
+    GameWeapon* shared = weapon;
+    weapon = shared->newWeapon(shared);
+    weapon->linkedWeapon.reset();
+    GameWeapon::releaseShotCopy(shared);
+    return weapon;
 }
 
 void GameProjectile::setTarget(Game3DModel* fighter) { watchPointer(&target, fighter); }

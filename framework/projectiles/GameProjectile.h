@@ -6,7 +6,9 @@
 // ground, counts hits per fighter with a pierce limit, hops as a chain, draws
 // trails and a shadow, plays its sounds and ends exactly once (finish). The
 // hit test, the chain hop and the explosion are empty hooks here; the 3D
-// projectile fills them. It works on its own copy of the firing weapon.
+// projectile fills them. It works on a copy of the firing weapon as it was
+// at the launch, shared with the weapon's other shots while the weapon stays
+// the same (GameWeapon::takeShotCopy); ownWeapon makes it its own.
 //
 // speed and turnRate are Movable's moveSpeed and rotationSpeed; target (a
 // watched fighter) hides Movable's moved object, which stays null.
@@ -102,7 +104,7 @@ public:
     Particle* attachedParticle = nullptr;
     std::vector<Particle*> attachedParticles;
     Particle* shadow = nullptr;
-    // Owned.
+    // The firing weapon's copy: shared between shots (read only) or owned.
     GameWeapon* weapon = nullptr;
     // Watched.
     Object* source = nullptr;
@@ -153,6 +155,9 @@ public:
     // Colours 0xRRGGBB; -1 and width -1 take the type's defaults.
     virtual GameProjectileTrail* setBeam(int32_t type, int32_t color1, int32_t color2, float width);
     virtual void setWeapon(GameWeapon* newWeapon);
+    // The weapon, made this projectile's own first when it is shared: what
+    // writes into it calls this (copy on write).
+    GameWeapon* ownWeapon();
     virtual void setTarget(Game3DModel* fighter);
     // The moved object stays null: another fighter becomes the target, any
     // other object clears it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/app/GameNetwork.h"
 #include "engine/app/LockstepTurns.h"
@@ -136,6 +137,10 @@ bool Game3DWeapon::hitArea(DataCollection* candidates, float px, float py, float
 }
 
 GameWeapon* Game3DWeapon::newWeapon(GameWeapon* templ) { return new Game3DWeapon(templ); }
+
+// A copy takes nothing of this class's own: chosenAnimation starts empty and
+// fighter follows the wielder.
+bool Game3DWeapon::sharesShotCopies() const { return typeid(*this) == typeid(Game3DWeapon); }
 
 void Game3DWeapon::onStartDelay() {
     Game3DModel* f = fighter.get();

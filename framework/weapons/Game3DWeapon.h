@@ -47,6 +47,9 @@ public:
     virtual void setConeStrike(float arc, float passCount);
     virtual void onAnimationChosen(const std::string& name) {}
 
+protected:
+    bool sharesShotCopies() const override;
+
 private:
     void chooseAnimation();
     // Erases the fighter's active-skill entry when it is this weapon.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <typeinfo>
 
 #include "engine/core/animation/DelayObject.h"
 #include "engine/core/math/Random.h"
@@ -19,6 +21,86 @@ namespace {
 
 constexpr float kStatLimit = 999999.0f;
 const std::array<float, 3> kShotEffectColor{255.0f, 236.0f, 159.0f};
+
+// Floats bit for bit: a copy holds exactly what it took, a NaN included.
+bool sameValue(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+template <class T>
+bool sameValue(const T& a, const T& b) {
+    return a == b;
+}
+template <size_t N>
+bool sameValue(const std::array<float, N>& a, const std::array<float, N>& b) {
+    return std::memcmp(a.data(), b.data(), sizeof(float) * N) == 0;
+}
+bool sameValue(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), sizeof(float) * a.size()) == 0);
+}
+
+struct CopyValue {
+    template <class T>
+    bool operator()(T& to, const T& from) const {
+        to = from;
+        return true;
+    }
+};
+struct SameValue {
+    template <class T>
+    bool operator()(const T& a, const T& b) const {
+        return sameValue(a, b);
+    }
+};
+
+// The plain values initFromTemplate takes from its template and copyStats
+// from its source (its linked weapon aside), each list once: copying and
+// comparing a shot copy read the same lists. Stops at the first pair the
+// visit refuses.
+template <class W, class S, class Visit>
+bool templateValues(W& w, S& t, Visit&& v) {
+    return v(w.modelName, t.modelName) && v(w.typeId, t.typeId) && v(w.extraText, t.extraText) &&
+           v(w.iconName, t.iconName) && v(w.auxText, t.auxText) && v(w.coneStrike, t.coneStrike) &&
+           v(w.continuousUse, t.continuousUse) && v(w.charging, t.charging) &&
+           v(w.moveWhileReloading, t.moveWhileReloading) && v(w.showShotEffect, t.showShotEffect) &&
+           v(w.shotEffectSize, t.shotEffectSize) && v(w.shotEffectColor, t.shotEffectColor) &&
+           v(w.repeatPicks, t.repeatPicks) && v(w.animationVariants, t.animationVariants) &&
+           v(w.animationOptional, t.animationOptional) && v(w.requiresLineOfSight, t.requiresLineOfSight) &&
+           v(w.reloadDuration, t.reloadDuration) && v(w.autoReload, t.autoReload) &&
+           v(w.flashOnCritical, t.flashOnCritical) && v(w.lockLegs, t.lockLegs) &&
+           v(w.knockbackInterrupts, t.knockbackInterrupts) && v(w.finishFollowsEffects, t.finishFollowsEffects) &&
+           v(w.maxUses, t.maxUses) && v(w.groupSize, t.groupSize) && v(w.variantWeight, t.variantWeight) &&
+           v(w.extraFloat2, t.extraFloat2) && v(w.extraFloat3, t.extraFloat3) && v(w.counter, t.counter) &&
+           v(w.regenPeriod, t.regenPeriod) && v(w.attackSpeed, t.attackSpeed) && v(w.param1, t.param1) &&
+           v(w.param2, t.param2) && v(w.param3, t.param3) && v(w.param4, t.param4) && v(w.param5, t.param5) &&
+           v(w.gameText1, t.gameText1) && v(w.gameText2, t.gameText2) && v(w.effectAmount, t.effectAmount) &&
+           v(w.effectPercent, t.effectPercent) && v(w.effectFlag, t.effectFlag) &&
+           v(w.ignoresSkillState, t.ignoresSkillState) && v(w.critical, t.critical);
+}
+
+template <class W, class S, class Visit>
+bool statValues(W& w, S& s, Visit&& v) {
+    return v(w.coneStrike, s.coneStrike) && v(w.range, s.range) && v(w.minRange, s.minRange) &&
+           v(w.maxRange, s.maxRange) && v(w.desiredRange, s.desiredRange) && v(w.extraFloat1, s.extraFloat1) &&
+           v(w.aoeModifierStart, s.aoeModifierStart) && v(w.coolDownDuration, s.coolDownDuration) &&
+           v(w.chance, s.chance) && v(w.duration, s.duration) && v(w.minHeal, s.minHeal) &&
+           v(w.maxHeal, s.maxHeal) && v(w.numProjectiles, s.numProjectiles) && v(w.zoom, s.zoom) &&
+           v(w.shakeStrength, s.shakeStrength) && v(w.spread, s.spread) && v(w.coneHitChance, s.coneHitChance) &&
+           v(w.extraFloat2, s.extraFloat2) && v(w.minDamage, s.minDamage) && v(w.maxDamage, s.maxDamage) &&
+           v(w.armorPiercing, s.armorPiercing) && v(w.damageMultiplier, s.damageMultiplier) &&
+           v(w.criticalChance, s.criticalChance) && v(w.minCritical, s.minCritical) &&
+           v(w.maxCritical, s.maxCritical) && v(w.power, s.power) && v(w.force, s.force) && v(w.aoe, s.aoe) &&
+           v(w.extraFloat4, s.extraFloat4) && v(w.effectArc, s.effectArc) && v(w.shootThrough, s.shootThrough) &&
+           v(w.useKind, s.useKind) && v(w.projectileRef, s.projectileRef) &&
+           v(w.projectileSpeed, s.projectileSpeed) && v(w.hitSparkStyle, s.hitSparkStyle) &&
+           v(w.attackAnimation, s.attackAnimation) && v(w.auxSound, s.auxSound) && v(w.useSound, s.useSound) &&
+           v(w.loopSoundName, s.loopSoundName) && v(w.endSound, s.endSound) &&
+           v(w.projectileType, s.projectileType) && v(w.stunTime, s.stunTime) && v(w.stunChance, s.stunChance) &&
+           v(w.slowTime, s.slowTime) && v(w.slowChance, s.slowChance) && v(w.poisonTime, s.poisonTime) &&
+           v(w.minPoisonDamage, s.minPoisonDamage) && v(w.maxPoisonDamage, s.maxPoisonDamage) &&
+           v(w.poisonSlow, s.poisonSlow) && v(w.poisonChance, s.poisonChance) && v(w.weaponText, s.weaponText) &&
+           v(w.moveModifier, s.moveModifier) && v(w.moveModifierTime, s.moveModifierTime) &&
+           v(w.moveModifierChance, s.moveModifierChance) && v(w.extraValues, s.extraValues) &&
+           v(w.hitSounds, s.hitSounds) && v(w.criticalSounds, s.criticalSounds) &&
+           v(w.startSounds, s.startSounds) && v(w.missSounds, s.missSounds) && v(w.extraSounds, s.extraSounds);
+}
 
 }  // namespace
 
@@ -57,6 +139,7 @@ GameWeapon::GameWeapon(GameWeapon* templ) {
 
 GameWeapon::~GameWeapon() {
     letWielderGo();
+    forgetShotCopies();
     setOwner(nullptr);
     if (variants.empty()) {
         removeStatModificationsFrom(linkedBonusKey);
@@ -92,58 +175,17 @@ void GameWeapon::initFromTemplate(GameWeapon* t) {
     additiveBonuses.clear();
     multiplierBonuses.clear();
     if (t) {
-        modelName = t->modelName;
+        templateValues(*this, *t, CopyValue{});
         equipStats = t->equipStats;
         for (EquipStatEntry& e : equipStats) e.modificationId = -1;
-        typeId = t->typeId;
         setName(t->getName());
-        extraText = t->extraText;
-        iconName = t->iconName;
-        auxText = t->auxText;
-        coneStrike = t->coneStrike;
-        continuousUse = t->continuousUse;
-        charging = t->charging;
-        moveWhileReloading = t->moveWhileReloading;
-        showShotEffect = t->showShotEffect;
-        shotEffectSize = t->shotEffectSize;
-        shotEffectColor = t->shotEffectColor;
-        repeatPicks = t->repeatPicks;
-        animationVariants = t->animationVariants;
-        animationOptional = t->animationOptional;
-        requiresLineOfSight = t->requiresLineOfSight;
-        reloadDuration = t->reloadDuration;
-        autoReload = t->autoReload;
-        flashOnCritical = t->flashOnCritical;
-        lockLegs = t->lockLegs;
-        knockbackInterrupts = t->knockbackInterrupts;
-        finishFollowsEffects = t->finishFollowsEffects;
         Object::setFloatProperty("uses", t->uses, false);
         Object::setFloatProperty("groupUses", t->groupUses, false);
-        maxUses = t->maxUses;
-        groupSize = t->groupSize;
-        variantWeight = t->variantWeight;
         if (upgradeCost) {
             upgradeCost->clear();
             upgradeCost->add(t->upgradeCost);
         }
-        extraFloat2 = t->extraFloat2;
-        extraFloat3 = t->extraFloat3;
-        counter = t->counter;
-        regenPeriod = t->regenPeriod;
-        attackSpeed = t->attackSpeed;
-        param1 = t->param1;
-        param2 = t->param2;
-        param3 = t->param3;
-        param4 = t->param4;
-        param5 = t->param5;
         setOwner(t->getWielder());
-        gameText1 = t->gameText1;
-        gameText2 = t->gameText2;
-        effectAmount = t->effectAmount;
-        effectPercent = t->effectPercent;
-        effectFlag = t->effectFlag;
-        ignoresSkillState = t->ignoresSkillState;
-        critical = t->critical;
         if (getGroupSize() >= 1 && reloadDuration > 0.0f && regenPeriod > 0.0f) setUpdateGroup(1);
     } else {
         modelName.clear();
@@ -223,70 +265,97 @@ void GameWeapon::copyStats(GameWeapon* s) {
         extraSounds.clear();
         return;
     }
-    coneStrike = s->coneStrike;
-    range = s->range;
-    minRange = s->minRange;
-    maxRange = s->maxRange;
-    desiredRange = s->desiredRange;
-    extraFloat1 = s->extraFloat1;
-    aoeModifierStart = s->aoeModifierStart;
-    coolDownDuration = s->coolDownDuration;
-    chance = s->chance;
-    duration = s->duration;
-    minHeal = s->minHeal;
-    maxHeal = s->maxHeal;
-    numProjectiles = s->numProjectiles;
-    zoom = s->zoom;
-    shakeStrength = s->shakeStrength;
-    spread = s->spread;
-    coneHitChance = s->coneHitChance;
-    extraFloat2 = s->extraFloat2;
-    minDamage = s->minDamage;
-    maxDamage = s->maxDamage;
-    armorPiercing = s->armorPiercing;
-    damageMultiplier = s->damageMultiplier;
-    criticalChance = s->criticalChance;
-    minCritical = s->minCritical;
-    maxCritical = s->maxCritical;
-    power = s->power;
-    force = s->force;
-    aoe = s->aoe;
-    extraFloat4 = s->extraFloat4;
-    effectArc = s->effectArc;
-    shootThrough = s->shootThrough;
+    statValues(*this, *s, CopyValue{});
     linkedWeapon = s->linkedWeapon.get();
-    useKind = s->useKind;
-    projectileRef = s->projectileRef;
-    projectileSpeed = s->projectileSpeed;
-    hitSparkStyle = s->hitSparkStyle;
-    attackAnimation = s->attackAnimation;
-    auxSound = s->auxSound;
-    useSound = s->useSound;
-    loopSoundName = s->loopSoundName;
-    endSound = s->endSound;
-    projectileType = s->projectileType;
-    stunTime = s->stunTime;
-    stunChance = s->stunChance;
-    slowTime = s->slowTime;
-    slowChance = s->slowChance;
-    poisonTime = s->poisonTime;
-    minPoisonDamage = s->minPoisonDamage;
-    maxPoisonDamage = s->maxPoisonDamage;
-    poisonSlow = s->poisonSlow;
-    poisonChance = s->poisonChance;
-    weaponText = s->weaponText;
-    moveModifier = s->moveModifier;
-    moveModifierTime = s->moveModifierTime;
-    moveModifierChance = s->moveModifierChance;
-    extraValues = s->extraValues;
-    hitSounds = s->hitSounds;
-    criticalSounds = s->criticalSounds;
-    startSounds = s->startSounds;
-    missSounds = s->missSounds;
-    extraSounds = s->extraSounds;
 }
 
 GameWeapon* GameWeapon::newWeapon(GameWeapon* templ) { return new GameWeapon(templ); }
+
+// --- Shot copies ---------------------------------------------------------------------
+
+bool GameWeapon::sharesShotCopies() const { return typeid(*this) == typeid(GameWeapon); }
+
+bool GameWeapon::sameValuesAsCopy(const GameWeapon& c) const {
+    if (&c == this || typeid(c) != typeid(*this)) return false;
+    if (!templateValues(c, *this, SameValue{}) || !statValues(c, *this, SameValue{})) return false;
+    if (!sameValue(c.uses, uses) || !sameValue(c.groupUses, groupUses)) return false;
+    if (c.getWielder() != getWielder() || c.getName() != getName()) return false;
+    if (c.equipStats.size() != equipStats.size()) return false;
+    for (size_t i = 0; i < equipStats.size(); ++i) {
+        const EquipStatEntry &a = c.equipStats[i], &b = equipStats[i];
+        if (a.isPercent != b.isPercent || a.id != b.id || a.statName != b.statName || !sameValue(a.value, b.value))
+            return false;
+    }
+    // A copy adds the template's price to its own, which registered maxima
+    // may cut: a cut price differs from the template's and is never shared.
+    const GameCurrencyAmount* mine = c.upgradeCost;
+    const GameCurrencyAmount* theirs = upgradeCost;
+    if (mine && (theirs ? mine->lowParts() != theirs->lowParts() || mine->chunkCounts() != theirs->chunkCounts()
+                        : !mine->lowParts().empty() || !mine->chunkCounts().empty()))
+        return false;
+    return true;
+}
+
+GameWeapon* GameWeapon::takeShotCopy() {
+    if (!sharesShotCopies()) return newWeapon(this);
+    // The copy handed out last first: a steady weapon's shots all match it.
+    for (size_t k = 0; k < kKeptShotCopies; ++k) {
+        const size_t i = (lastShotCopy_ + kKeptShotCopies - k) % kKeptShotCopies;
+        GameWeapon* c = shotCopies_[i];
+        if (!c || c->isReleased() || !sameValuesAsCopy(*c)) continue;
+        ++c->shotHolders_;
+        lastShotCopy_ = i;
+        return c;
+    }
+    GameWeapon* c = newWeapon(this);
+    c->linkedWeapon.reset();
+    c->sharedShot_ = true;
+    c->shotHolders_ = 1;
+    c->keptBy_ = this;
+    // A free place, else the one after the last handed out (the oldest).
+    size_t place = (lastShotCopy_ + 1) % kKeptShotCopies;
+    for (size_t i = 0; i < kKeptShotCopies; ++i) {
+        if (!shotCopies_[i]) {
+            place = i;
+            break;
+        }
+    }
+    if (GameWeapon* old = shotCopies_[place]) {
+        old->keptBy_ = nullptr;
+        if (old->shotHolders_ <= 0 && !old->isReleased()) old->destroy(true);
+    }
+    shotCopies_[place] = c;
+    lastShotCopy_ = place;
+    return c;
+}
+
+void GameWeapon::releaseShotCopy(GameWeapon* weapon) {
+    if (!weapon) return;
+    if (!weapon->sharedShot_) {
+        weapon->destroy(true);
+        return;
+    }
+    if (--weapon->shotHolders_ > 0 || weapon->keptBy_ || weapon->isReleased()) return;
+    weapon->destroy(true);
+}
+
+void GameWeapon::forgetShotCopies() {
+    // A copy going: its weapon keeps it no longer.
+    if (keptBy_) {
+        for (GameWeapon*& c : keptBy_->shotCopies_) {
+            if (c == this) c = nullptr;
+        }
+        keptBy_ = nullptr;
+    }
+    // This weapon going: copies nobody holds go with it, held ones with
+    // their last holder.
+    for (GameWeapon*& c : shotCopies_) {
+        if (!c) continue;
+        c->keptBy_ = nullptr;
+        if (c->shotHolders_ <= 0 && !c->isReleased()) c->destroy(true);
+        c = nullptr;
+    }
+}
 
 // --- Small operations ----------------------------------------------------------------
 

@@ -149,6 +149,26 @@ public:
     virtual void setVariants(const std::vector<GameWeapon*>& templates);
     virtual void copyStats(GameWeapon* source);
 
+    // --- Shots ------------------------------------------------------------------
+    // The copy a shot of this weapon flies with. Shots share one while every
+    // value a copy takes from the weapon stays the same (the weapon keeps a
+    // few); after a change the next shot gets a new one and the shots in
+    // flight keep theirs. Each call adds a holder, which releaseShotCopy
+    // gives back. A class whose copies take values of its own shares none:
+    // each shot then gets its own copy, owned by the caller, as newWeapon
+    // makes it.
+    GameWeapon* takeShotCopy();
+    // Drops a holder of a shared copy: the last holder of a copy its weapon
+    // no longer keeps destroys it. Any other weapon is destroyed.
+    static void releaseShotCopy(GameWeapon* weapon);
+    // Made by takeShotCopy to be shared; nothing may write into it (a
+    // holder that must, makes a copy of its own first).
+    bool isSharedShotCopy() const { return sharedShot_; }
+    int32_t shotCopyHolders() const { return shotHolders_; }
+    // True when a copy of this weapon made now would take the values the
+    // given copy holds (its linked weapon aside, which shots drop).
+    bool sameValuesAsCopy(const GameWeapon& copy) const;
+
     virtual void refill();
     virtual void pickVariant();
     virtual bool isBusy() const { return busy; }
@@ -234,6 +254,11 @@ public:
     std::map<std::string, float, std::less<>> bonusValues;
 
 protected:
+    // Whether the copies of this class take only the values sameValuesAsCopy
+    // compares: each class answers for itself, so a subclass with values of
+    // its own shares nothing until it says so.
+    virtual bool sharesShotCopies() const;
+
     // Tells the wielder, when it holds weapons (IWeaponHolder), that this
     // weapon is being freed; the first destructor of the chain calls it,
     // before it takes the wielder link apart.
@@ -291,6 +316,19 @@ private:
     // Weapons whose effect the current linked chain has copied: a chain
     // that comes back to one stops there.
     std::vector<GameWeapon*> chainMet_;
+    // Met by the walk of cancel() along the linked chain.
+    bool cancelMet_ = false;
+
+    // The shared shot copies this weapon keeps (null: a free place), the
+    // one handed out last, and on a copy: its holders and the weapon that
+    // keeps it (null once it no longer does).
+    static constexpr size_t kKeptShotCopies = 4;
+    std::array<GameWeapon*, kKeptShotCopies> shotCopies_{};
+    size_t lastShotCopy_ = 0;
+    bool sharedShot_ = false;
+    int32_t shotHolders_ = 0;
+    GameWeapon* keptBy_ = nullptr;
+    void forgetShotCopies();
 };
 
 }  // namespace keld

@@ -277,14 +277,18 @@ void GameWeapon::stopUse() {
 
 void GameWeapon::cancel() {
     stopUse();
-    std::vector<GameWeapon*> met;
-    for (GameWeapon* w = this; w && std::find(met.begin(), met.end(), w) == met.end(); w = w->linkedWeapon.get()) {
-        met.push_back(w);
+    // Each weapon of the chain once, up to where it comes back to one met:
+    // marked on the way out and unmarked on the way back, so an interrupt
+    // allocates nothing. Cancelling runs no call, so the chain holds still.
+    GameWeapon* w = this;
+    for (; w && !w->cancelMet_; w = w->linkedWeapon.get()) {
+        w->cancelMet_ = true;
         w->cancelPhase(&GameWeapon::delayedFire, w->pendingFires_);
         w->cancelPhase(&GameWeapon::delayedEffect, w->pendingEffects_);
         w->cancelPhase(&GameWeapon::delayedFinish, w->pendingFinishes_);
         w->cancelPhase(&GameWeapon::delayedLinkedEffect, w->pendingLinkedEffects_);
     }
+    for (w = this; w && w->cancelMet_; w = w->linkedWeapon.get()) w->cancelMet_ = false;
 }
 
 // --- Regeneration --------------------------------------------------------------------

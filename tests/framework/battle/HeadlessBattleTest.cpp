@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/particles/ParticleRecords.h"
+#include "engine/ui/layout/Layout.h"
+#include "engine/ui/progress/ProgressBar.h"
 #include "support/FighterEffectsDouble.h"
 #include "support/HeadlessBattle.h"
 
@@ -83,6 +86,44 @@ TEST(HeadlessBattle, RunsItsTurnsThroughTheWorldAndKeepsChecksumsLinesAndRecords
     EXPECT_EQ(b.queued, int(std::count(script.begin(), script.end(), '\n')));
     // Alone both players' chat is sent here and shown as this device's own.
     ASSERT_EQ(b.chatSent.size(), 1u);
+}
+
+// The world presents its fighters after the step in one pass over its
+// table: each bar and blob shows the fighter as the step left it, and the
+// fighters' own updates wrote none of it.
+TEST(HeadlessBattle, TheWorldsPassShowsEachFighterAsTheStepLeftIt) {
+    HeadlessBattle b;
+    b.begin({4, 200});
+    for (Game3DModel* f : test::FighterHarness::liveFighters()) f->showHealthBar = 1;
+    ASSERT_TRUE(b.world().ownFighterTable()->presentsFighters());
+    int hurt = 0, checked = 0;
+    for (int step = 0; step < 90; ++step) {
+        b.step(1);
+        for (Game3DModel* f : test::FighterHarness::liveFighters()) {
+            if (f->fighterTable() != b.world().ownFighterTable() || !f->parent) continue;
+            SCOPED_TRACE(f->unitNumber);
+            ASSERT_NE(f->healthBar, nullptr);
+            EXPECT_EQ(f->healthBar->getValue(), double(f->hp));
+            auto* holder = f->healthBarHolder.as<Layout>();
+            ASSERT_NE(holder, nullptr);
+            EXPECT_EQ(holder->x, f->x);
+            EXPECT_EQ(holder->z, f->z);
+            if (f->showShadow && !f->shadowBlobs.empty()) {
+                EXPECT_EQ(f->shadowBlobs[0]->x, f->x + f->shadowOffsets[0].x) << "standing or walking";
+            }
+            hurt += f->hp < f->maxHp ? 1 : 0;
+            ++checked;
+        }
+    }
+    EXPECT_GT(hurt, 0) << "some fighters took damage";
+    EXPECT_GT(checked, 8 * 80);
+    // A fighter of no world's table presents itself in its update.
+    b.world().ownFighterTable()->setPresentsFighters(false);
+    Game3DModel* f = Game3DModel::findByUnitNumber(b.playerUnit(1));
+    f->hp = f->maxHp * 0.5f;
+    f->update();
+    EXPECT_EQ(f->healthBar->getValue(), double(f->hp));
+    b.world().ownFighterTable()->setPresentsFighters(true);
 }
 
 TEST(HeadlessBattle, ScriptLinesActOnlyOnTheirOwnPlayersCharacter) {

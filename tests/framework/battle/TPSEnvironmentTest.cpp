@@ -33,6 +33,8 @@
 #include "framework/fighters/Game3DModel.h"
 #include "framework/profile/GamePlayer.h"
 #include "framework/weapons/Game3DWeapon.h"
+#include "engine/ui/layout/Layout.h"
+#include "engine/ui/progress/ProgressBar.h"
 #include "tests/support/FighterHarness.h"
 
 namespace keld {
@@ -419,6 +421,26 @@ TEST(TPSEnvironment, ADeadCharactersDragTurnsTheCameraOnly) {
     turns.queued.clear();
     w->update();
     EXPECT_EQ(turns.count(TPSEnvironment::kMoveAndLookAction), 0);
+}
+
+// After its behaviours the world brings its table up to date and shows its
+// fighters; their own updates left that to it.
+TEST(TPSEnvironment, AStepBringsTheFightersRowsUpToDateAndShowsTheirBars) {
+    TpsLockstep turns;
+    test::FighterHarness h(5, 30.0f, nullptr, &turns);
+    TpsWorld w;
+    Game3DModel* f = h.spawn(1, 0, 0);
+    ASSERT_EQ(f->fighterTable(), w->ownFighterTable());
+    f->showHealthBar = 1;
+    f->hp = f->maxHp * 0.5f;
+    w->update();
+    f->setPosition(30.0f, 0.0f, -20.0f);
+    w->update();
+    ASSERT_NE(f->healthBar, nullptr);
+    EXPECT_EQ(f->healthBar->getValue(), double(f->hp));
+    EXPECT_EQ(f->healthBarHolder.as<Layout>()->x, 30.0f);
+    EXPECT_EQ(w->ownFighterTable()->x[size_t(f->fighterRow())], 30.0f);
+    EXPECT_EQ(w->ownFighterTable()->firstStaleRow(), -1);
 }
 
 TEST(TPSEnvironment, ReleasedLookKeepsTurningWithInertia) {

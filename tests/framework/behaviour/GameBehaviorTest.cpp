@@ -307,6 +307,72 @@ TEST_F(GameBehaviorTest, ABehaviourDeletedDuringTheWalkIsSkippedAndForgotten) {
     EXPECT_EQ(pass(), Ids({1, 3}));
 }
 
+// Behaviours whose class walks them together: each run of consecutive
+// entries with the same walk goes to it in one call, which updates them in
+// order and skips those an earlier update removed.
+std::vector<size_t> runs;  // the lengths handed to the walks, in order
+struct Batched : Recorder {
+    explicit Batched(int32_t id, bool other = false) : Recorder(id) {
+        batchUpdate = other ? &walkOther : &walk;
+        batchSelf = static_cast<Recorder*>(this);
+    }
+    static void walk(IGameBehavior* const* entries, size_t count) {
+        runs.push_back(count);
+        for (size_t i = 0; i < count; ++i) {
+            if (IGameBehavior* b = entries[i]) static_cast<Recorder*>(b->batchSelf)->update();
+        }
+    }
+    static void walkOther(IGameBehavior* const* entries, size_t count) { walk(entries, count); }
+};
+
+TEST_F(GameBehaviorTest, RunsOfBatchedBehavioursWalkAsTheirOwnUpdatesWould) {
+    struct Row {
+        const char* name;
+        // 'b' batched, 'o' batched by another walk, 'r' plain; '-' the
+        // first batched one deletes the next.
+        const char* kinds;
+        Ids trace;
+        std::vector<size_t> runs;
+    };
+    const Row rows[] = {
+        {"all batched", "bbb", {1, 2, 3}, {3}},
+        {"a plain one splits the run", "bbrb", {1, 2, 3, 4}, {2, 1}},
+        {"another walk splits it too", "bob", {1, 2, 3}, {1, 1, 1}},
+        {"plain ones only", "rr", {1, 2}, {}},
+        {"a removed one is skipped", "b-bb", {1, 3}, {3}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<Recorder*> made;
+        Recorder* deleter = nullptr;
+        for (const char* k = row.kinds; *k; ++k) {
+            if (*k == '-') {
+                deleter = made.back();
+                continue;
+            }
+            const int32_t id = int32_t(made.size()) + 1;
+            Recorder* r = *k == 'r' ? new Recorder(id) : new Batched(id, *k == 'o');
+            r->setUpdateGroup(5);
+            made.push_back(r);
+        }
+        GameBehaviorRegistry::applyPendingGroupMoves();
+        Recorder* victim = deleter ? made[1] : nullptr;
+        if (deleter) {
+            deleter->onUpdate = [&] {
+                if (victim) victim->destroy(false);
+                victim = nullptr;
+            };
+        }
+        runs.clear();
+        EXPECT_EQ(pass(), row.trace);
+        EXPECT_EQ(runs, row.runs);
+        for (Recorder* r : made) {
+            if (deleter && r == made[1]) continue;
+            r->destroy(false);
+        }
+    }
+}
+
 TEST_F(GameBehaviorTest, CollectionsHoldEachRowUntilDeath) {
     const int before = GameBehaviorRegistry::modelBehaviors().size();
     {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,96 @@ TEST_F(FighterPresentationTest, NoBarWithoutShowHealthBar) {
     f->updateHealthBar();
     EXPECT_EQ(f->healthBarHolder.get(), nullptr);
     EXPECT_EQ(f->healthBar, nullptr);
+}
+
+// A fighter presented before writes again only what changed: for each input
+// of the blob and of the bar, changed after a first frame, its blob and bar
+// equal those of a twin presented once with the same change.
+TEST_F(FighterPresentationTest, EachInputOfTheBlobAndTheBarReachesThemOnTheNextFrame) {
+    struct Row {
+        const char* name;
+        std::function<void(Game3DModel&)> change;
+    };
+    const Row rows[] = {
+        {"nothing", [](Game3DModel&) {}},
+        {"x", [](Game3DModel& m) { m.setPosition(5.0f, m.y, m.z); }},
+        {"height", [](Game3DModel& m) { m.setPosition(m.x, 12.0f, m.z); }},
+        {"z", [](Game3DModel& m) { m.z = -4.0f; }},
+        {"scale x", [](Game3DModel& m) { m.scaleX = 2.0f; }},
+        {"scale z", [](Game3DModel& m) { m.scaleZ = 0.5f; }},
+        {"ground", [](Game3DModel& m) { m.groundHeight = 3.0f; }},
+        {"shadow height", [](Game3DModel& m) { m.shadowHeight = 4.0f; }},
+        {"shadow lift", [](Game3DModel& m) { m.shadowLift = 0.7f; }},
+        {"shadow size", [](Game3DModel& m) { m.shadowSize = 33.0f; }},
+        {"radius (in the air)", [](Game3DModel& m) { m.radius = 2.0f; }},
+        {"digging", [](Game3DModel& m) { m.digTime = 0.5f; }},
+        {"blob offset", [](Game3DModel& m) { m.shadowOffsets.front() = {3.0f, -2.0f}; }},
+        {"hurt", [](Game3DModel& m) { m.hp = 4.0f; }},
+        {"more health", [](Game3DModel& m) { m.maxHp = 20.0f; }},
+        {"dead", [](Game3DModel& m) { m.dead = 1; }},
+        {"bar hidden", [](Game3DModel& m) { m.showHealthBar = 0; }},
+        {"bar lift", [](Game3DModel& m) { m.centerOffset[1] = 30.0f; }},
+    };
+    const auto present = [](Game3DModel& m) {
+        m.updateShadowBlobs();
+        m.updateHealthBar();
+    };
+    const auto setUp = [&](Game3DModel& m) {
+        m.showHealthBar = 1;
+        m.maxHp = 10.0f;
+        m.hp = 7.0f;
+        // Given, not made from the first radius seen; off the ground, so
+        // the blob fades by the radius.
+        m.shadowSize = 20.0f;
+        m.setPosition(m.x, 8.0f, m.z);
+        m.shadowOffsets.assign(1, {});
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Game3DModel* seen = make("");
+        setUp(*seen);
+        // The first frame makes the blob and the bar, the second finds them.
+        present(*seen);
+        present(*seen);
+        row.change(*seen);
+        present(*seen);
+        Game3DModel* twin = make("");
+        setUp(*twin);
+        row.change(*twin);
+        present(*twin);
+        ASSERT_EQ(seen->shadowBlobs.size(), 1u);
+        ASSERT_EQ(twin->shadowBlobs.size(), 1u);
+        const Particle& a = *seen->shadowBlobs[0];
+        const Particle& b = *twin->shadowBlobs[0];
+        // The twin's own lift is its own draw: the height above it is compared.
+        EXPECT_EQ(a.x, b.x);
+        EXPECT_EQ(a.z, b.z);
+        EXPECT_FLOAT_EQ(a.y - seen->shadowLift, b.y - twin->shadowLift);
+        EXPECT_EQ(a.width, b.width);
+        EXPECT_EQ(a.height, b.height);
+        ASSERT_TRUE(seen->healthBar);
+        if (!twin->healthBar) {
+            // Hidden before its first frame the twin made none: the seen one hides it.
+            EXPECT_EQ(seen->healthBar->alpha, 0.0f);
+            seen->destroy(true);
+            twin->destroy(true);
+            deleteDeferredObjects();
+            continue;
+        }
+        EXPECT_EQ(seen->healthBar->getValue(), twin->healthBar->getValue());
+        EXPECT_EQ(seen->healthBar->getRange(), twin->healthBar->getRange());
+        EXPECT_EQ(seen->healthBar->getBarColor(), twin->healthBar->getBarColor());
+        EXPECT_EQ(seen->healthBar->alpha, twin->healthBar->alpha);
+        auto* p = seen->healthBarHolder.as<Layout>();
+        auto* q = twin->healthBarHolder.as<Layout>();
+        EXPECT_EQ(p->x, q->x);
+        EXPECT_EQ(p->y, q->y);
+        EXPECT_EQ(p->z, q->z);
+        EXPECT_EQ(p->isInputEnabled(), q->isInputEnabled()) << "shown";
+        seen->destroy(true);
+        twin->destroy(true);
+        deleteDeferredObjects();
+    }
 }
 
 // The same hits, heals and stuns with and without the effects systems draw

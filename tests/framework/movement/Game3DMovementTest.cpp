@@ -113,6 +113,44 @@ TEST_F(MovementTest, WalksAcrossTheMeshInStepsOfTheFrameSpeed) {
     setFrameRate(30.0f);
 }
 
+// The walk of many movements in one call: each steps as its own update
+// would, a class of its own through its own update, a null entry skipped.
+struct CountingMovement : Game3DMovement {
+    using Game3DMovement::Game3DMovement;
+    void update() override {
+        ++updates;
+        Game3DMovement::update();
+    }
+    int updates = 0;
+};
+
+TEST_F(MovementTest, TheWalkOfManyStepsEachAsItsOwnUpdate) {
+    DisplayObject walked[3], alone[3];
+    std::vector<std::unique_ptr<Game3DMovement>> batch, single;
+    for (int i = 0; i < 3; ++i) {
+        for (auto* list : {&batch, &single}) {
+            DisplayObject& b = list == &batch ? walked[i] : alone[i];
+            b.setPosition(-30.0f + 10.0f * float(i), 0.0f, -20.0f * float(i));
+            list->push_back(i == 1 ? std::make_unique<CountingMovement>(&b) : std::make_unique<Game3DMovement>(&b));
+            list->back()->setNavMesh(mesh.get());
+            list->back()->moveSpeed = 1.5f + float(i);
+            list->back()->goToPoint(0, 120.0f, 0.0f, 60.0f - 30.0f * float(i), 1.0f);
+        }
+    }
+    std::vector<Game3DMovement*> entries{batch[0].get(), nullptr, batch[1].get(), batch[2].get()};
+    for (int frame = 0; frame < 40; ++frame) {
+        Game3DMovement::updateAll(entries.data(), entries.size());
+        for (auto& one : single) one->update();
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(walked[i].x, alone[i].x) << i;
+        EXPECT_EQ(walked[i].z, alone[i].z) << i;
+        EXPECT_EQ(batch[size_t(i)]->path.getTravelled(), single[size_t(i)]->path.getTravelled()) << i;
+    }
+    EXPECT_EQ(static_cast<CountingMovement*>(batch[1].get())->updates, 40) << "its own update ran";
+    EXPECT_NE(walked[2].x, -10.0f) << "they walked";
+}
+
 TEST_F(MovementTest, ZeroSpeedNeverSteps) {
     m->moveSpeed = 0.0f;
     m->goToPoint(0, 50.0f, 0.0f, 0.0f, 1.0f);

@@ -8,6 +8,8 @@
 #include "AllocationCounter.h"
 
 #include "engine/app/LockstepTurns.h"
+#include "engine/ui/layout/Layout.h"
+#include "engine/ui/progress/ProgressBar.h"
 #include "support/HeadlessBattle.h"
 #include "support/LockstepProbe.h"
 
@@ -46,6 +48,32 @@ TEST(BattleWorldAllocation, TheUpdateWithTheMoveSendAndItsActionDoNotAllocate) {
     // Every counted frame ran a turn, and the character walked.
     EXPECT_EQ(b.checksums().size(), turnsBefore + 21);
     EXPECT_GT(std::fabs(mine->x - x) + std::fabs(mine->z - z), 1.0f);
+}
+
+// The world's step ends with its table brought up to date and the pass that
+// shows the fighters: a walking, hurt fighter's bar and blob follow it.
+TEST(BattleWorldAllocation, ThePresentationPassOfWalkingHurtFightersDoesNotAllocate) {
+    HeadlessBattle b;
+    beginUnscriptedDuel(b);
+    Game3DEnvironment& world = b.world();
+    for (Game3DModel* f : test::FighterHarness::liveFighters()) {
+        f->showHealthBar = 1;
+        f->hp = 0.5f * f->maxHp;
+    }
+    Game3DModel* mine = world.controlledCharacter();
+    const auto walk = [&] {
+        world.moveChanged = true;
+        world.moveInput[0] = 0.5f;
+        world.moveInput[1] = 0.25f;
+        b.app().runFrame();
+    };
+    for (int i = 0; i < 60; ++i) walk();
+    ASSERT_NE(mine->healthBar, nullptr);
+    const float x = mine->x;
+    EXPECT_EQ(countAllocations(walk, 20), 0);
+    EXPECT_NE(mine->x, x);
+    ASSERT_NE(mine->healthBarHolder.as<Layout>(), nullptr);
+    EXPECT_EQ(mine->healthBarHolder.as<Layout>()->x, mine->x) << "the bar followed";
 }
 
 TEST(BattleWorldAllocation, TheCharacterActionsDoNotAllocate) {

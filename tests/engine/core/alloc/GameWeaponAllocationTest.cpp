@@ -7,6 +7,7 @@
 
 #include "engine/core/animation/DelayObject.h"
 #include "engine/core/os/FrameClock.h"
+#include "framework/weapons/Game3DWeapon.h"
 #include "framework/weapons/GameWeapon.h"
 
 namespace {
@@ -80,6 +81,50 @@ TEST(GameWeaponAllocation, UsesThatStartACooldownOrAReloadDoNotAllocate) {
     EXPECT_GE(uses, 5);
     EXPECT_GT(cooling, 0) << "cooldowns ran";
     EXPECT_GT(reloading, 0) << "reloads ran";
+}
+
+// An interrupt walks the linked chain (here one that loops back) and
+// cancels what each weapon has pending.
+TEST(GameWeaponAllocation, AnInterruptAlongALinkedChainDoesNotAllocate) {
+    GameWeapon a, b, c;
+    a.linkedWeapon = &b;
+    b.linkedWeapon = &c;
+    c.linkedWeapon = &b;
+    a.setEffectDelay(1.0f);
+    c.setEffectDelay(1.0f);
+    int pending = 0, cancelled = 0;
+    auto interrupt = [&] {
+        a.use();
+        c.use();
+        pending += a.timeUntilEffect() > 0.0f && c.timeUntilEffect() > 0.0f ? 1 : 0;
+        a.cancel();
+        cancelled += a.timeUntilEffect() == 0.0f && c.timeUntilEffect() == 0.0f ? 1 : 0;
+        globalDelayObject().advance(frameStep());
+    };
+    interrupt();
+    EXPECT_EQ(countAllocations(interrupt), 0);
+    EXPECT_EQ(pending, 102);
+    EXPECT_EQ(cancelled, 102);
+    b.linkedWeapon.reset();
+    c.linkedWeapon.reset();
+}
+
+// Shots of an unchanged weapon take and give back the copy it keeps.
+TEST(GameWeaponAllocation, ShotsOfAnUnchangedWeaponShareTheCopyWithoutAllocating) {
+    Game3DWeapon w;
+    w.projectileRef = 3;
+    GameWeapon::releaseShotCopy(w.takeShotCopy());
+    GameWeapon* first = nullptr;
+    EXPECT_EQ(countAllocations([&] {
+                  GameWeapon* one = w.takeShotCopy();
+                  GameWeapon* two = w.takeShotCopy();
+                  if (!first) first = one;
+                  EXPECT_EQ(one, first);
+                  EXPECT_EQ(two, first);
+                  GameWeapon::releaseShotCopy(one);
+                  GameWeapon::releaseShotCopy(two);
+              }),
+              0);
 }
 
 }  // namespace
