@@ -41,6 +41,16 @@ struct AtlasFrame;
 struct RenderRecord;
 struct VertexBatch;
 
+// What a child's world matrix reads of its parent: the flags (the world
+// flag as made, the unit scale), the matrix, the inputs from x to
+// axisFactorZ and the child anchor.
+struct WorldParentView {
+    uint32_t flags;
+    const float* matrix;
+    const float* inputs;
+    const float* anchor;
+};
+
 class DisplayObject : public Object3D, public AnimationTarget, public RenderRecordOwner, public TextureUser {
 public:
     DisplayObject();
@@ -365,6 +375,16 @@ public:
     // written to w (16 floats) and anchor, with kFlagWorldNotIdentity in
     // worldFlags: updateWorldMatrix's arithmetic, changing nothing.
     void makeWorldMatrix(float* w, float anchor[3], uint32_t& worldFlags) const;
+    // The arithmetic of every world matrix, from the flags and inputs (x to
+    // axisFactorZ) wherever they are kept, a custom matrix or null, the
+    // layer a camera-facing pivot faces (null: none) and the parent's side.
+    static void composeWorldMatrix(uint32_t flags, const float* inputs, const float* customMatrix, const Layer* layer,
+                                   const WorldParentView& parent, float* w, float anchor[3], uint32_t& worldFlags);
+    // The parent's side as the object holds it (null: no parent).
+    static WorldParentView worldParentView(const DisplayObject* parent);
+    // After the matrix and childAnchor were made: a new stamp, the flag as
+    // made, the block's copies and the renderer's upload.
+    void noteWorldMatrixMade(uint32_t madeFlags);
     // The world pass over the objects below this one (as a layer's walk, not
     // the object itself): updateWorldMatrix for every object marked moved
     // (markWorldMoved) and everything below it; subtrees with nothing marked

@@ -11,6 +11,7 @@
 #include "engine/display/Layer.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/material/RenderRecord.h"
+#include "engine/graphics/objects/KdUniformBuffer.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/scene/Camera.h"
 
@@ -22,12 +23,26 @@ uint64_t LayerFrameStore::slotGenerationCounter_ = 0;
 
 namespace {
 
-// The lines of an object a world matrix is made from and written to: its
-// head (the class), the flags, inputs, links, stamps and the matrix.
-inline void prefetchWorldLines(const DisplayObject* o) {
-    __builtin_prefetch(o);
-    const char* block = reinterpret_cast<const char*>(&o->flags);
-    for (int offset = 0; offset < 384; offset += 64) __builtin_prefetch(block + offset);
+// What the world pass reads and writes of an object it makes again: the
+// marks, flags, stamp and anchor beside the links, the matrix buffer after
+// them, and the block's matrix, stamps and kept inputs (not its normal rows).
+inline void prefetchWorldLines(const DisplayObject* o, const WorldBlock* block) {
+    __builtin_prefetch(&o->flags);
+    __builtin_prefetch(&o->matrixBuffer);
+    if (!block) return;
+    const char* lines = reinterpret_cast<const char*>(block);
+    __builtin_prefetch(lines);
+    __builtin_prefetch(lines + 128);
+    __builtin_prefetch(lines + 192);
+}
+
+// The inputs of an object marked moved, once its marks are in: read only
+// for such an object.
+inline void prefetchInputLines(const DisplayObject* o) {
+    if (!(o->worldMarks & (kWorldMoved | kWorldMadeEachPass))) return;
+    const char* inputs = reinterpret_cast<const char*>(o->worldInputs());
+    __builtin_prefetch(inputs);
+    __builtin_prefetch(inputs + 64);
 }
 
 // The lines every visit reads: the head (the class), the marks and links,
@@ -38,7 +53,7 @@ inline void prefetchWorldLines(const DisplayObject* o) {
 inline void prefetchVisitLines(const DisplayObject* o) {
     __builtin_prefetch(o);
     __builtin_prefetch(&o->flags);
-    __builtin_prefetch(&o->worldMarks);
+    __builtin_prefetch(&o->layer);
     __builtin_prefetch(&o->cullMode);
     __builtin_prefetch(&o->texture);
 }
@@ -75,8 +90,21 @@ inline bool visitInPackedWalk(DisplayObject* o) {
 // array, not from the current object's links.
 constexpr int32_t kLookAhead = 4;
 constexpr int32_t kRecordLookAhead = 2;
+// The world pass loads an object's lines this far ahead, and its inputs
+// (once its marks are in) half as far.
+constexpr int32_t kWorldLookAhead = 8;
 
 }  // namespace
+
+struct alignas(64) LayerFrameStore::Slot {
+    WorldBlock block;
+};
+
+WorldBlock* LayerFrameStore::blockOfSlot(int32_t slot) const {
+    return &blocks_[size_t(slot) / kChunkBlocks][slot % kChunkBlocks].block;
+}
+
+const float* LayerFrameStore::worldBlock(int32_t slot) const { return blockOfSlot(slot)->matrix; }
 
 LayerFrameStore::~LayerFrameStore() {
     for (Object3D* holder : slotHolders_) {
@@ -123,7 +151,7 @@ void LayerFrameStore::placeWorldBlock(DisplayObject* object) {
         // A new chunk; the free list can hold every slot, so giving slots
         // back never allocates.
         const int32_t first = int32_t(blocks_.size()) * kChunkBlocks;
-        blocks_.push_back(std::make_unique<WorldBlock[]>(size_t(kChunkBlocks)));
+        blocks_.push_back(std::make_unique<Slot[]>(size_t(kChunkBlocks)));
         slotHolders_.resize(size_t(first + kChunkBlocks), nullptr);
         freeSlots_.reserve(slotHolders_.size());
         for (int32_t slot = first + kChunkBlocks; slot-- > first;) freeSlots_.push_back(slot);
@@ -132,7 +160,7 @@ void LayerFrameStore::placeWorldBlock(DisplayObject* object) {
     freeSlots_.pop_back();
     slotHolders_[size_t(slot)] = object;
     ++blocksInUse_;
-    object->placeWorldBlock(this, slot, blocks_[size_t(slot) / kChunkBlocks][slot % kChunkBlocks].floats);
+    object->placeWorldBlock(this, slot, blockOfSlot(slot));
 }
 
 void LayerFrameStore::releaseWorldBlock(Object3D* object) {
@@ -241,7 +269,12 @@ void LayerFrameStore::packBelow(DisplayObject* top, int32_t topIndex) {
         ends_.push_back(index + 1);
         open.push_back(index);
         // The objects of a layer nested in this one keep their blocks there.
-        if (n->layer == root) placeWorldBlock(n);
+        if (n->layer == root) {
+            placeWorldBlock(n);
+            worldBlocks_.push_back(blockOfSlot(n->worldBlockSlot()));
+        } else {
+            worldBlocks_.push_back(nullptr);
+        }
         if (n == last) break;
     }
     const int32_t count = int32_t(objects_.size());
@@ -254,6 +287,7 @@ void LayerFrameStore::rebuild(DisplayObject* root) {
     objects_.clear();
     parents_.clear();
     ends_.clear();
+    worldBlocks_.clear();
     culledVisits_.clear();
     root_ = root;
     wholeStale_ = false;
@@ -304,14 +338,17 @@ void LayerFrameStore::repackRange(int32_t index) {
     rangeObjects_.assign(objects_.begin() + oldEnd, objects_.end());
     rangeParents_.assign(parents_.begin() + oldEnd, parents_.end());
     rangeEnds_.assign(ends_.begin() + oldEnd, ends_.end());
+    rangeBlocks_.assign(worldBlocks_.begin() + oldEnd, worldBlocks_.end());
     objects_.resize(size_t(index + 1));
     parents_.resize(size_t(index + 1));
     ends_.resize(size_t(index + 1));
+    worldBlocks_.resize(size_t(index + 1));
     packBelow(top, index);
     const int32_t newEnd = size();
     const int32_t delta = newEnd - oldEnd;
     ends_[size_t(index)] = newEnd;
     objects_.insert(objects_.end(), rangeObjects_.begin(), rangeObjects_.end());
+    worldBlocks_.insert(worldBlocks_.end(), rangeBlocks_.begin(), rangeBlocks_.end());
     for (int32_t p : rangeParents_) parents_.push_back(p >= oldEnd ? p + delta : p);
     for (int32_t e : rangeEnds_) ends_.push_back(e + delta);
     // The ranges around it end as much later.
@@ -329,11 +366,50 @@ void LayerFrameStore::repackRange(int32_t index) {
 
 void LayerFrameStore::makeRange(int32_t first, int32_t end) {
     DisplayObject* const* const objects = objects_.data();
+    WorldBlock* const* const blocks = worldBlocks_.data();
+    const int32_t* const parents = parents_.data();
     for (int32_t k = first; k < end; ++k) {
-        if (k + kLookAhead < end) prefetchWorldLines(objects[k + kLookAhead]);
+        if (k + kWorldLookAhead < end) prefetchWorldLines(objects[k + kWorldLookAhead], blocks[k + kWorldLookAhead]);
+        if (k + kWorldLookAhead / 2 < end) prefetchInputLines(objects[k + kWorldLookAhead / 2]);
         DisplayObject* const o = objects[k];
+        WorldBlock* const block = blocks[k];
+        const uint8_t marks = o->worldMarks;
         o->worldMarks = 0;
-        o->updateWorldMatrix();
+        // A marked object's inputs are read (into its block) and compared;
+        // one of a nested layer is made where its block is.
+        if (!block || (marks & (kWorldMoved | kWorldMadeEachPass))) {
+            o->updateWorldMatrix();
+            continue;
+        }
+        // Not marked: its inputs are the ones its block keeps. Made again
+        // when its parent was.
+        const int32_t p = parents[k];
+        const WorldBlock* const parentBlock = p >= 0 ? blocks[p] : nullptr;
+        const DisplayObject* const parentObject = parentBlock ? nullptr : p >= 0 ? objects[p] : root_;
+        const uint64_t parentStamp = parentBlock ? parentBlock->stamp : parentObject->worldStamp;
+        if (parentStamp == block->parentStamp) continue;
+        // A custom matrix or a camera-facing pivot reads more than the block.
+        constexpr uint32_t kFacing = kFlagBillboard | kFlagPivot;
+        if ((block->flags & kFlagCustomMatrix) || (block->flags & kFacing) == kFacing) {
+            o->updateWorldMatrix();
+            continue;
+        }
+        const WorldParentView view =
+            parentBlock ? WorldParentView{parentBlock->flags, parentBlock->matrix, parentBlock->inputs, parentBlock->anchor}
+                        : DisplayObject::worldParentView(parentObject);
+        uint32_t made = block->flags;
+        DisplayObject::composeWorldMatrix(block->flags, block->inputs, nullptr, nullptr, view, block->matrix,
+                                          block->anchor, made);
+        block->parentStamp = parentStamp;
+        const uint64_t stamp = Object3D::nextWorldStamp();
+        block->stamp = stamp;
+        o->worldStamp = stamp;
+        constexpr uint32_t kMade = kFlagWorldNotIdentity;
+        block->flags = (block->flags & ~kMade) | (made & kMade);
+        o->flags = (o->flags & ~kMade) | (made & kMade);
+        std::memcpy(o->childAnchor, block->anchor, sizeof o->childAnchor);
+        // The renderer uploads the block again (no frame number is -1).
+        if (o->matrixBuffer) o->matrixBuffer->frameStamp = -1;
     }
 }
 
@@ -481,9 +557,10 @@ std::string LayerFrameStore::mismatch(const DisplayObject* root) const {
             // The layer's own objects keep their blocks here, in their slots.
             const bool own = n->layer == root;
             const int32_t slot = n->worldBlockSlot();
+            const WorldBlock* const packed = worldBlocks_[size_t(index)];
             if (own ? n->worldBlockStore() != this || slotHolders_[size_t(slot)] != n ||
-                          n->worldMatrix() != worldBlock(slot)
-                    : n->worldBlockStore() == this) {
+                          n->worldMatrix() != worldBlock(slot) || packed != &n->worldBlock()
+                    : n->worldBlockStore() == this || packed != nullptr) {
                 std::snprintf(text, sizeof text, "entry %d: its world block is not %s", index,
                               own ? "in its slot of the store" : "outside the store");
                 return text;
@@ -504,14 +581,20 @@ std::string LayerFrameStore::mismatch(const DisplayObject* root) const {
 std::string LayerFrameStore::matrixMismatch(const DisplayObject* root) const {
     if (!isCurrent(root)) return std::string();
     constexpr uint8_t kMarked = kWorldMoved | kWorldMadeEachPass;
-    constexpr uint32_t kMatrixFlags = kFlagPivot | kFlagHasChildren | kFlagBillboard | kFlagLocalTransform |
-                                      kFlagUnitScale | kFlagPivotAppliesToChildren | kFlagCustomMatrix;
+    char text[160];
     for (int32_t i = 0; i < size(); ++i) {
         const DisplayObject* const n = objects_[size_t(i)];
+        // The block's copies of what the object shows.
+        const WorldBlock& block = n->worldBlock();
+        if (block.stamp != n->worldStamp || std::memcmp(block.anchor, n->childAnchor, sizeof block.anchor) != 0 ||
+            ((block.flags ^ n->flags) & kFlagWorldNotIdentity) != 0) {
+            std::snprintf(text, sizeof text, "entry %d: its block's stamp, anchor or world flag is not the object's", i);
+            return text;
+        }
         // Made again at the next pass, or written without a mark (which the
         // marks' own check reports).
         const DisplayObject* const p = n->parent;
-        if ((n->worldMarks & kMarked) || n->worldInputsStale(p ? p->worldStamp : 0, kMatrixFlags)) continue;
+        if ((n->worldMarks & kMarked) || n->worldInputsStale(p ? p->worldStamp : 0, kWorldMatrixFlags)) continue;
         // The lanes the arithmetic leaves (the fourth row, but for a custom
         // matrix) as they are.
         float w[16];
@@ -522,7 +605,6 @@ std::string LayerFrameStore::matrixMismatch(const DisplayObject* root) const {
         const bool sameFlag = ((made ^ n->flags) & kFlagWorldNotIdentity) == 0;
         if (!sameFlag || std::memcmp(w, n->worldMatrix(), sizeof w) != 0 ||
             std::memcmp(anchor, n->childAnchor, sizeof anchor) != 0) {
-            char text[160];
             std::snprintf(text, sizeof text, "entry %d: its world matrix (x %g) is not what its inputs make (x %g)", i,
                           double(n->worldMatrix()[12]), double(w[12]));
             return text;

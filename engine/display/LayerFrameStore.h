@@ -4,10 +4,13 @@
 // index and the end of its visible range.
 // The world pass and the render walk run over these arrays by index instead
 // of following the objects' links, so the objects they read are known ahead
-// and loaded early. The world blocks (matrix and normal rows) of the objects
-// the layer owns live in the store's slots, claimed as they are packed and
-// given back as they leave the thread, so the pass writes and the walk reads
-// them from a few dense pages. A change of a visible thread (add, remove,
+// and loaded early. The world blocks of the objects the layer owns (matrix
+// and normal rows, with the stamps and the inputs each matrix was made from)
+// live in the store's slots, claimed as they are packed and given back as
+// they leave the thread, so the pass writes and the walk reads them from a
+// few dense pages. The pass reads an object's inputs only when it is marked
+// moved, keeping them in its block; the objects below it that are made again
+// as it moved are made from their blocks and their parents' alone. A change of a visible thread (add, remove,
 // reorder, show, hide) makes only the range of the object it happened under
 // stale: that range is packed again from the thread at the next pass, the
 // rest kept; a change under the layer itself packs it all again, reusing the
@@ -23,6 +26,7 @@ namespace keld {
 
 class DisplayObject;
 class Object3D;
+struct WorldBlock;
 
 class LayerFrameStore {
 public:
@@ -63,7 +67,7 @@ public:
     // --- World blocks -------------------------------------------------------
     // Slots in use, and the block of a slot.
     int32_t worldBlocksInUse() const { return blocksInUse_; }
-    const float* worldBlock(int32_t slot) const { return blocks_[size_t(slot) / kChunkBlocks][slot % kChunkBlocks].floats; }
+    const float* worldBlock(int32_t slot) const;
     // The object's block back into the object, its slot free again.
     void releaseWorldBlock(Object3D* object);
     // Every object of the visible range from `first` (itself and what its
@@ -165,10 +169,9 @@ private:
     static constexpr int32_t kChunkBlocks = 256;
     static constexpr int32_t kMaxChanged = 16;
 
-    // Two cache lines a slot: the 28-float block, four floats spare.
-    struct alignas(64) WorldBlock {
-        float floats[32];
-    };
+    // A slot: a block on its own cache lines.
+    struct alignas(64) Slot;
+    WorldBlock* blockOfSlot(int32_t slot) const;
 
     // What a wholly culled visit read, per packed index.
     struct CulledVisit {
@@ -186,6 +189,9 @@ private:
     std::vector<DisplayObject*> objects_;
     std::vector<int32_t> parents_;
     std::vector<int32_t> ends_;
+    // The block in this store of each packed object (null for one of a
+    // nested layer, whose block lies in that layer's store).
+    std::vector<WorldBlock*> worldBlocks_;
     std::vector<CulledVisit> culledVisits_;
     // The packed index being visited (-1 between visits).
     int32_t visiting_ = -1;
@@ -214,9 +220,10 @@ private:
     // The range being packed again (kept for its memory).
     std::vector<DisplayObject*> rangeObjects_;
     std::vector<int32_t> rangeParents_, rangeEnds_;
+    std::vector<WorldBlock*> rangeBlocks_;
     std::vector<int32_t> changedIndexes_;
     // World block slots, in chunks that never move; who holds each slot.
-    std::vector<std::unique_ptr<WorldBlock[]>> blocks_;
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
     std::vector<Object3D*> slotHolders_;
     std::vector<int32_t> freeSlots_;
     int32_t blocksInUse_ = 0;
