@@ -255,11 +255,15 @@ inline WorldLanes loadWorldLanes(const float* from) {
 
 inline void storeWorldLanes(float* to, WorldLanes lanes) { std::memcpy(to, &lanes, sizeof lanes); }
 
-// The lines a world matrix is made from and written to: the flags, inputs,
-// links and stamps, what they were last compared against, the matrix.
+// The lines a world matrix is made from and written to: the inputs, the
+// stamp, anchor, flags and links, and the walk's fields after them (the
+// block is wherever its pointer says: not read ahead).
 inline void prefetchWorldBlock(const DisplayObject* o) {
-    const char* block = reinterpret_cast<const char*>(&o->flags);
-    for (int offset = 0; offset < 384; offset += 64) __builtin_prefetch(block + offset);
+    const char* inputs = reinterpret_cast<const char*>(o->worldInputs());
+    __builtin_prefetch(inputs);
+    __builtin_prefetch(inputs + 64);
+    const char* tail = reinterpret_cast<const char*>(&o->worldStamp);
+    for (int offset = 0; offset < 192; offset += 64) __builtin_prefetch(tail + offset);
 }
 
 // The world pass: the object's head (its class) and its world block.
@@ -291,6 +295,7 @@ void abortOnUnannouncedWorldWrite(DisplayObject& object) {
 }  // namespace
 
 bool DisplayObject::worldPassMadeMatrices = false;
+bool DisplayObject::walkLoadsAhead = false;
 DisplayObject::UnannouncedWorldWriteHandler DisplayObject::unannouncedWorldWrite = &abortOnUnannouncedWorldWrite;
 
 void DisplayObject::updateWorldMatrix() {
@@ -625,14 +630,21 @@ void prefetchForVisit(const DisplayObject* o) {
 
 }  // namespace
 
-bool DisplayObject::renderVisit() {
+template <bool kPlain>
+bool DisplayObject::visitAs() {
     // The walk goes on along the visible thread: the next object (and, once
     // its links are in, the one after it) load while this matrix is made.
-    const DisplayObject* const next = visibleNext;
+    const DisplayObject* const next = walkLoadsAhead ? nullptr : visibleNext;
     if (next) prefetchForVisit(next);
     // In a layer's walk the matrix was made as the walk reached the object;
     // marked since (by its own visit): made again here, its subtree next frame.
-    if (!worldPassMadeMatrices || (worldMarks & kWorldMoved)) updateWorldMatrix();
+    if (!worldPassMadeMatrices || (worldMarks & kWorldMoved)) {
+        if constexpr (kPlain) {
+            DisplayObject::updateWorldMatrix();
+        } else {
+            updateWorldMatrix();
+        }
+    }
     if (next && next->visibleNext) prefetchForVisit(next->visibleNext);
     if (flags & kFlagDrawable) {
         const int32_t frame = renderFrameNumber();
@@ -641,7 +653,12 @@ bool DisplayObject::renderVisit() {
             // subtree goes too, as it does after a failed cull test.
             if (uint32_t(cullFrame) >= uint32_t(frame) && culledThisFrame) return !(cullSubtree & 1);
         } else {
-            const bool culled = isCulled();
+            bool culled;
+            if constexpr (kPlain) {
+                culled = DisplayObject::isCulled();
+            } else {
+                culled = isCulled();
+            }
             cullFrame = frame;
             if (culled) {
                 culledThisFrame = 1;
@@ -650,7 +667,13 @@ bool DisplayObject::renderVisit() {
             culledThisFrame = 0;
         }
         if (maskId != 0 && maskStencilOnly) return !maskSkipsSubtree;
-        render();
+        if constexpr (kPlain) {
+            // DisplayObject::render with the class's own record steps.
+            noteRendered();
+            if (DisplayObject::prepareRenderRecord(primaryRecord)) DisplayObject::submitRenderRecord(primaryRecord);
+        } else {
+            render();
+        }
         return true;
     }
     if (maskId != 0 && maskStencilOnly && maskSkipsSubtree) {
@@ -664,9 +687,24 @@ bool DisplayObject::renderVisit() {
     return true;
 }
 
-void DisplayObject::render() {
+bool DisplayObject::renderVisit() { return visitAs<false>(); }
+
+bool DisplayObject::visitAsDisplayObject() {
+    bool enter = visitAs<true>();
+    while (enter && revisitRequested) {
+        revisitRequested = 0;
+        enter = visitAs<true>();
+    }
+    return enter;
+}
+
+void DisplayObject::noteRendered() {
     if (!(flags & kFlagIn3DLayer) && notifiesLayerQueue && layer) layer->markOrderedQueueChanged();
     lastRenderFrame = renderFrameNumber();
+}
+
+void DisplayObject::render() {
+    noteRendered();
     if (prepareRenderRecord(primaryRecord)) submitRenderRecord(primaryRecord);
 }
 

@@ -396,6 +396,9 @@ public:
     // world matrix first, unless worldPassMadeMatrices is set and nothing
     // marked the object since the walk made it.
     virtual bool renderVisit();
+    // visitWithRevisits for an object whose class is DisplayObject itself,
+    // without reading its class: the packed walk knows it from packing.
+    bool visitAsDisplayObject();
     // A layer's render walk over the visible objects below this one (not the
     // object itself): each is visited (visitWithRevisits), and its world
     // matrix made first when it is marked moved or below a moved object, as
@@ -407,6 +410,10 @@ public:
     // walk made them instead of comparing every object's inputs. Code
     // visiting objects by hand leaves it clear.
     static bool worldPassMadeMatrices;
+    // Set while a walk loads the objects it visits next itself (a layer's
+    // packed walk): visits then do not load their visible-thread
+    // neighbours.
+    static bool walkLoadsAhead;
     // Called by the verifying builds' check after a world pass for an object
     // whose world-matrix inputs changed without markWorldMoved (a field
     // written directly): the default logs the object's class and name and
@@ -417,6 +424,8 @@ public:
     // --- Drawing ----------------------------------------------------------------
     // Draws the primary record: prepareRenderRecord, then submitRenderRecord.
     virtual void render();
+    // render's first steps: the 2D layer's ordered queue told, the frame noted.
+    void noteRendered();
     virtual void submitRenderRecord(RenderRecord* record) {}
     virtual bool isCulled() { return false; }
     virtual bool prepareRenderRecord(RenderRecord* record) { return false; }
@@ -619,19 +628,10 @@ public:
     const std::vector<DisplayObject*>& children() const { return generations_.children(); }
 
     // --- Fields ------------------------------------------------------------------
-    // What the render walk reads of every object comes first (the tree
-    // links parent, visibleNext and visibleLast sit in Object3D, beside the
-    // world matrix).
-    // The owning layer (root of the tree).
-    Layer* layer = nullptr;
-    RenderRecord* primaryRecord = nullptr;
-    KdUniformBuffer* matrixBuffer = nullptr;
-    std::unique_ptr<float[]> customMatrix;
+    // What the render walk reads and writes of every object comes first,
+    // right after Object3D's flags, marks and links.
     int32_t cullFrame = 0;
     int32_t lastRenderFrame = 0;
-    float width = 0.0f, height = 0.0f;
-    int32_t drawOrder = -1;
-    uint8_t notifiesLayerQueue = 0;
     uint16_t maskId = 0;
     uint8_t maskStencilOnly = 0, maskSkipsSubtree = 0;
     uint8_t cullMode = 0;
@@ -639,10 +639,18 @@ public:
     uint8_t cullSubtree = 1;
     uint8_t culledThisFrame = 0;
     uint8_t revisitRequested = 0;
+    uint8_t notifiesLayerQueue = 0;
+    uint8_t alphaByte = 255;
+    // The owning layer (root of the tree).
+    Layer* layer = nullptr;
+    RenderRecord* primaryRecord = nullptr;
+    KdUniformBuffer* matrixBuffer = nullptr;
     // Changed by a drawable whenever its cull volumes change other than
     // through its world matrix: layers then visit it again.
     uint32_t cullVolumeStamp = 0;
-    uint8_t alphaByte = 255;
+    int32_t drawOrder = -1;
+    std::unique_ptr<float[]> customMatrix;
+    float width = 0.0f, height = 0.0f;
     // Frame playback and colour.
     uint8_t playing = 0;
     uint8_t frameListenerActive = 0;
@@ -792,6 +800,10 @@ public:
     static DimensionsList dimensionsInvalidatedList;
 
 private:
+    // renderVisit's steps; kPlain: the class is DisplayObject itself, its
+    // own steps called without reading the class.
+    template <bool kPlain>
+    bool visitAs();
     void linkPreorderAfter(DisplayObject* after, bool updateAncestors);
     void unlinkPreorder(DisplayObject* child);
     void insertVisible();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 #include "WorldMarksCheck.h"
 #include "engine/core/os/Log.h"
@@ -50,12 +51,19 @@ inline void prefetchInputLines(const DisplayObject* o) {
 // checks. The world block is left to the world pass: an object that did not
 // move is not made, and loading its matrix lines early only crowds out the
 // lines its visit reads.
-inline void prefetchVisitLines(const DisplayObject* o) {
-    __builtin_prefetch(o);
+inline void prefetchVisitLines(const DisplayObject* o, bool plain) {
+    // A DisplayObject's own visit does not read its class.
+    if (!plain) __builtin_prefetch(o);
     __builtin_prefetch(&o->flags);
-    __builtin_prefetch(&o->layer);
     __builtin_prefetch(&o->cullMode);
-    __builtin_prefetch(&o->texture);
+    __builtin_prefetch(&o->matrixBuffer);
+}
+
+// The texture a drawable's geometry step checks, once the object's lines
+// are in (a step after prefetchVisitLines): only for one that draws a
+// record of its own.
+inline void prefetchTextureLine(const DisplayObject* o) {
+    if (o->primaryRecord && (o->flags & (kFlagDrawable | kFlagModel)) == kFlagDrawable) __builtin_prefetch(&o->texture);
 }
 
 // A drawable's render record, which its visit prepares and submits: loaded
@@ -275,6 +283,7 @@ void LayerFrameStore::packBelow(DisplayObject* top, int32_t topIndex) {
         } else {
             worldBlocks_.push_back(nullptr);
         }
+        plain_.push_back(typeid(*n) == typeid(DisplayObject) ? 1 : 0);
         if (n == last) break;
     }
     const int32_t count = int32_t(objects_.size());
@@ -288,6 +297,7 @@ void LayerFrameStore::rebuild(DisplayObject* root) {
     parents_.clear();
     ends_.clear();
     worldBlocks_.clear();
+    plain_.clear();
     culledVisits_.clear();
     root_ = root;
     wholeStale_ = false;
@@ -339,16 +349,19 @@ void LayerFrameStore::repackRange(int32_t index) {
     rangeParents_.assign(parents_.begin() + oldEnd, parents_.end());
     rangeEnds_.assign(ends_.begin() + oldEnd, ends_.end());
     rangeBlocks_.assign(worldBlocks_.begin() + oldEnd, worldBlocks_.end());
+    rangePlain_.assign(plain_.begin() + oldEnd, plain_.end());
     objects_.resize(size_t(index + 1));
     parents_.resize(size_t(index + 1));
     ends_.resize(size_t(index + 1));
     worldBlocks_.resize(size_t(index + 1));
+    plain_.resize(size_t(index + 1));
     packBelow(top, index);
     const int32_t newEnd = size();
     const int32_t delta = newEnd - oldEnd;
     ends_[size_t(index)] = newEnd;
     objects_.insert(objects_.end(), rangeObjects_.begin(), rangeObjects_.end());
     worldBlocks_.insert(worldBlocks_.end(), rangeBlocks_.begin(), rangeBlocks_.end());
+    plain_.insert(plain_.end(), rangePlain_.begin(), rangePlain_.end());
     for (int32_t p : rangeParents_) parents_.push_back(p >= oldEnd ? p + delta : p);
     for (int32_t e : rangeEnds_) ends_.push_back(e + delta);
     // The ranges around it end as much later.
@@ -368,6 +381,7 @@ void LayerFrameStore::makeRange(int32_t first, int32_t end) {
     DisplayObject* const* const objects = objects_.data();
     WorldBlock* const* const blocks = worldBlocks_.data();
     const int32_t* const parents = parents_.data();
+    const uint8_t* const plain = plain_.data();
     for (int32_t k = first; k < end; ++k) {
         if (k + kWorldLookAhead < end) prefetchWorldLines(objects[k + kWorldLookAhead], blocks[k + kWorldLookAhead]);
         if (k + kWorldLookAhead / 2 < end) prefetchInputLines(objects[k + kWorldLookAhead / 2]);
@@ -378,7 +392,12 @@ void LayerFrameStore::makeRange(int32_t first, int32_t end) {
         // A marked object's inputs are read (into its block) and compared;
         // one of a nested layer is made where its block is.
         if (!block || (marks & (kWorldMoved | kWorldMadeEachPass))) {
-            o->updateWorldMatrix();
+            // A DisplayObject's own step without reading its class.
+            if (plain[k]) {
+                o->DisplayObject::updateWorldMatrix();
+            } else {
+                o->updateWorldMatrix();
+            }
             continue;
         }
         // Not marked: its inputs are the ones its block keeps. Made again
@@ -454,18 +473,24 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
     const int32_t frame = renderFrameNumber();
     const int32_t outerVisiting = visiting_;
     const bool outer = DisplayObject::worldPassMadeMatrices;
+    const bool outerLoads = DisplayObject::walkLoadsAhead;
     DisplayObject::worldPassMadeMatrices = true;
+    DisplayObject::walkLoadsAhead = true;
     const uint64_t changes = changes_;
     const int32_t count = size();
     DisplayObject* const* const objects = objects_.data();
     const int32_t* const ends = ends_.data();
+    const uint8_t* const plain = plain_.data();
     DisplayObject* live = nullptr;
     for (int32_t i = 0; i < count;) {
         if (i + kLookAhead < count) {
-            prefetchVisitLines(objects[i + kLookAhead]);
+            prefetchVisitLines(objects[i + kLookAhead], plain[i + kLookAhead] != 0);
             if (skips && culledVisits_[size_t(i + kLookAhead)].object) prefetchCulledLines(objects[i + kLookAhead]);
         }
-        if (i + kRecordLookAhead < count) prefetchRecordLines(objects[i + kRecordLookAhead]);
+        if (i + kRecordLookAhead < count) {
+            prefetchTextureLine(objects[i + kRecordLookAhead]);
+            prefetchRecordLines(objects[i + kRecordLookAhead]);
+        }
         DisplayObject* const o = objects[i];
         // Moved by an earlier visit of this walk: made with its range now.
         if (o->worldMarks & kWorldMoved) makeRange(i, ends[i]);
@@ -495,11 +520,13 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
             continue;
         }
         visiting_ = i;
-        const bool enter = visitInPackedWalk(o);
+        const bool enter = plain[i] ? o->visitAsDisplayObject() : visitInPackedWalk(o);
         visiting_ = -1;
         if (changes_ != changes) {
             // A visit changed a thread: the packed order is stale, the rest
-            // of the walk follows the links as they are now.
+            // of the walk follows the links as they are now (each visit
+            // loading its neighbours again).
+            DisplayObject::walkLoadsAhead = outerLoads;
             DisplayObject* const next = enter ? o->visibleNext : o->visibleLast->visibleNext;
             const DisplayObject* const last = root->visibleLast;
             if (enter ? o != last : o != last && o->visibleLast != last) live = next;
@@ -527,6 +554,7 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
         }
     }
     DisplayObject::worldPassMadeMatrices = outer;
+    DisplayObject::walkLoadsAhead = outerLoads;
     visiting_ = outerVisiting;
     sidesValid_ = outerSides;
     lastWalkUses_ = slotUses_;

@@ -192,6 +192,9 @@ private:
     // The block in this store of each packed object (null for one of a
     // nested layer, whose block lies in that layer's store).
     std::vector<WorldBlock*> worldBlocks_;
+    // 1 for an object whose class is DisplayObject itself, visited without
+    // reading its class (its type is fixed once it could be packed).
+    std::vector<uint8_t> plain_;
     std::vector<CulledVisit> culledVisits_;
     // The packed index being visited (-1 between visits).
     int32_t visiting_ = -1;
@@ -221,6 +224,7 @@ private:
     std::vector<DisplayObject*> rangeObjects_;
     std::vector<int32_t> rangeParents_, rangeEnds_;
     std::vector<WorldBlock*> rangeBlocks_;
+    std::vector<uint8_t> rangePlain_;
     std::vector<int32_t> changedIndexes_;
     // World block slots, in chunks that never move; who holds each slot.
     std::vector<std::unique_ptr<Slot[]>> blocks_;

@@ -209,22 +209,28 @@ private:
     WorldBlock ownBlock_;
 
 public:
-    // What the world pass and the render walk read and write of every
-    // object, side by side at the end (DisplayObject's walk fields follow):
-    // the flags, the marks, the walk's links (DisplayObject's tree), the
-    // stamp and the child anchor.
-    uint32_t flags = kFlagVisibleThread;
-    // WorldMarks.
-    uint8_t worldMarks = 0;
-    DisplayObject* parent = nullptr;
-    DisplayObject* visibleNext = nullptr;
-    DisplayObject* visibleLast = nullptr;
     // Changes whenever the world matrix is made again (0: never made, as
     // for a root the walk does not visit); children compare it with the
     // parent stamp they were made from.
     uint64_t worldStamp = 0;
     // World position from which children are placed.
     float childAnchor[3] = {0.0f, 0.0f, 0.0f};
+
+private:
+    int32_t worldSlot_ = -1;
+    WorldBlock* block_ = &ownBlock_;
+    LayerFrameStore* worldStore_ = nullptr;
+
+public:
+    // The walks' links (DisplayObject's tree), then what every walk reads
+    // of every object, last (DisplayObject's walk fields follow): the flags
+    // and the marks.
+    DisplayObject* parent = nullptr;
+    DisplayObject* visibleNext = nullptr;
+    DisplayObject* visibleLast = nullptr;
+    uint32_t flags = kFlagVisibleThread;
+    // WorldMarks.
+    uint8_t worldMarks = 0;
 
     // The next world matrix update recomputes, whatever it compares equal
     // (for code that wrote the matrix or an input it does not compare).
@@ -268,9 +274,6 @@ protected:
     void markAncestorsMoved();
 
 private:
-    WorldBlock* block_ = &ownBlock_;
-    LayerFrameStore* worldStore_ = nullptr;
-    int32_t worldSlot_ = -1;
     static uint64_t worldStampCounter_;
 
 public:
