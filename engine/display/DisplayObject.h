@@ -648,6 +648,8 @@ public:
     // Changed by a drawable whenever its cull volumes change other than
     // through its world matrix: layers then visit it again.
     uint32_t cullVolumeStamp = 0;
+    float cumulativeScale = 1.0f;
+    float farDistance = 0.0f;
     int32_t drawOrder = -1;
     std::unique_ptr<float[]> customMatrix;
     float width = 0.0f, height = 0.0f;
@@ -691,7 +693,7 @@ public:
     // Parent's depth + 1.
     int32_t depth = 0;
     float cumulativeAlpha = 1.0f;
-    float cumulativeScale = 1.0f, cumulativeScaleCopy = 1.0f;
+    float cumulativeScaleCopy = 1.0f;
     float alpha = 1.0f;
     int32_t visibilityCounter = 1;
     uint32_t hiddenReasons = 0;
@@ -730,7 +732,6 @@ public:
     uint8_t destroyChildrenOnDestruction = 1;
     uint8_t alwaysBatched = 0;
     uint8_t farDistanceByHand = 0;
-    float farDistance = 0.0f;
     int32_t billboardMode = 0;
     // Owned; deleted with the object.
     std::vector<RenderRecord*> renderRecords;

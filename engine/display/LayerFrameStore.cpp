@@ -20,6 +20,8 @@ namespace keld {
 
 bool LayerFrameStore::packedWalks_ = true;
 bool LayerFrameStore::skipsCulledVisits_ = true;
+bool LayerFrameStore::requeuesDrawnVisits_ = true;
+bool LayerFrameStore::checksKeptVisits_ = true;
 uint64_t LayerFrameStore::slotGenerationCounter_ = 0;
 
 namespace {
@@ -225,6 +227,19 @@ void LayerFrameStore::testCullSpheres(DisplayObject* root) {
 }
 
 void LayerFrameStore::noteCulledVisit(DisplayObject* object, int32_t firstSlot, int32_t slotCount) {
+    noteKeptVisit(object, firstSlot, slotCount, nullptr, false);
+}
+
+void LayerFrameStore::noteCulledVisit(DisplayObject* object, int32_t firstSlot, int32_t slotCount, Keep keep) {
+    noteKeptVisit(object, firstSlot, slotCount, keep, false);
+}
+
+void LayerFrameStore::noteDrawnVisit(DisplayObject* object, int32_t firstSlot, int32_t slotCount, Keep keep) {
+    if (keep) noteKeptVisit(object, firstSlot, slotCount, keep, true);
+}
+
+void LayerFrameStore::noteKeptVisit(DisplayObject* object, int32_t firstSlot, int32_t slotCount, Keep keep,
+                                    bool drawn) {
     // Only the object the walk is visiting: one drawn through another's
     // visit is not at that index.
     if (visiting_ < 0 || objects_[size_t(visiting_)] != object || slotCount <= 0 || firstSlot < 0 ||
@@ -240,20 +255,25 @@ void LayerFrameStore::noteCulledVisit(DisplayObject* object, int32_t firstSlot, 
     visit.cumulativeScale = object->cumulativeScale;
     visit.farDistance = object->farDistance;
     visit.cullVolumeStamp = object->cullVolumeStamp;
+    visit.keep = keep;
+    visit.drawn = drawn ? 1 : 0;
 }
 
 bool LayerFrameStore::culledVisitHolds(const CulledVisit& visit, const DisplayObject* o) const {
-    constexpr uint32_t kShape = kFlagDrawable | kFlagIn3DLayer | kFlagClip;
+    // A drawn one's silhouette is submitted by its visit.
+    const bool drawn = visit.drawn != 0;
+    const uint32_t shape = kFlagDrawable | kFlagIn3DLayer | kFlagClip | (drawn ? kFlagObscured : 0u);
     // Stamp 0 is a matrix the pass never made: its centre is made afresh.
     if (visit.object != o || visit.slotGeneration != slotGeneration_ || visit.worldStamp == 0 ||
-        o->worldStamp != visit.worldStamp || o->cullFrame != visit.frame || !o->culledThisFrame ||
+        o->worldStamp != visit.worldStamp || o->cullFrame != visit.frame || (o->culledThisFrame != 0) == drawn ||
         o->cullMode != 0 || o->maskId != 0 || o->revisitRequested ||
-        (o->flags & kShape) != (kFlagDrawable | kFlagIn3DLayer) || o->cullVolumeStamp != visit.cullVolumeStamp || o->cumulativeScale != visit.cumulativeScale ||
-        o->farDistance != visit.farDistance)
+        (o->flags & shape) != (kFlagDrawable | kFlagIn3DLayer) || o->cullVolumeStamp != visit.cullVolumeStamp ||
+        o->cumulativeScale != visit.cumulativeScale || o->farDistance != visit.farDistance)
         return false;
+    const uint8_t side = uint8_t(drawn ? Camera::SphereSide::Inside : Camera::SphereSide::Outside);
     const uint8_t* sides = sides_.data() + visit.firstSlot;
     for (int32_t k = 0; k < visit.slotCount; ++k) {
-        if (sides[k] != uint8_t(Camera::SphereSide::Outside)) return false;
+        if (sides[k] != side) return false;
     }
     return true;
 }
@@ -470,6 +490,7 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
     // skips those: then it is not skipped.
     const IGraphics* graphics = graphicsInstance();
     const bool skips = skipsCulledVisits_ && sidesValid_ && (!graphics || graphics->skipCulledShadowCasters != 0);
+    const bool requeues = requeuesDrawnVisits_ && sidesValid_;
     const int32_t frame = renderFrameNumber();
     const int32_t outerVisiting = visiting_;
     const bool outer = DisplayObject::worldPassMadeMatrices;
@@ -485,7 +506,9 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
     for (int32_t i = 0; i < count;) {
         if (i + kLookAhead < count) {
             prefetchVisitLines(objects[i + kLookAhead], plain[i + kLookAhead] != 0);
-            if (skips && culledVisits_[size_t(i + kLookAhead)].object) prefetchCulledLines(objects[i + kLookAhead]);
+            if ((skips || requeues) && culledVisits_[size_t(i + kLookAhead)].object) {
+                prefetchCulledLines(objects[i + kLookAhead]);
+            }
         }
         if (i + kRecordLookAhead < count) {
             prefetchTextureLine(objects[i + kRecordLookAhead]);
@@ -495,29 +518,43 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
         // Moved by an earlier visit of this walk: made with its range now.
         if (o->worldMarks & kWorldMoved) makeRange(i, ends[i]);
         CulledVisit& culled = culledVisits_[size_t(i)];
-        if (skips && culled.object == o && culledVisitHolds(culled, o)) {
-            ++skipped_;
-            o->cullFrame = frame;
-            culled.frame = frame;
-            const bool enter = !(o->cullSubtree & 1);
-#if !KELD_VERIFY_WORLD_MARKS
-            // Its slots are in use as if the visit had taken their answers.
-            slotUses_ += size_t(culled.slotCount);
-#else
-            // The state the skip left must be the one the visit makes.
-            const int32_t skippedFrame = o->cullFrame;
-            const uint8_t skippedCulled = o->culledThisFrame;
-            visiting_ = i;
-            const bool visited = visitInPackedWalk(o);
-            visiting_ = -1;
-            if (visited != enter || o->cullFrame != skippedFrame || o->culledThisFrame != skippedCulled ||
-                changes_ != changes) {
-                KELD_LOG_ERROR("a %s's visit skipped as culled did more than cull it", o->getClassName().c_str());
-                std::abort();
+        if (culled.object == o && (culled.drawn ? requeues : skips) && culledVisitHolds(culled, o)) {
+            const bool drawn = culled.drawn != 0;
+            const bool enter = drawn || !(o->cullSubtree & 1);
+#if KELD_VERIFY_WORLD_MARKS
+            // The state the skip leaves must be the one the visit makes.
+            if (checksKeptVisits_ && (!culled.keep || culled.keep(o, false))) {
+                drawn ? ++requeued_ : ++skipped_;
+                visiting_ = i;
+                const bool visited = visitInPackedWalk(o);
+                visiting_ = -1;
+                if (visited != enter || o->cullFrame != frame || (o->culledThisFrame != 0) == drawn ||
+                    changes_ != changes || culled.object != o || (culled.drawn != 0) != drawn ||
+                    culled.frame != frame) {
+                    KELD_LOG_ERROR("a %s's visit %s did more than %s", o->getClassName().c_str(),
+                                   drawn ? "queued again" : "skipped as culled", drawn ? "draw it whole" : "cull it");
+                    std::abort();
+                }
+                i = enter ? i + 1 : ends[i];
+                continue;
             }
+            if (!checksKeptVisits_)
 #endif
-            i = enter ? i + 1 : ends[i];
-            continue;
+            // What only the class knows is checked (and a drawn one queued)
+            // by its keep; when that fails the object is visited.
+            if (!culled.keep || culled.keep(o, drawn)) {
+                if (drawn) {
+                    ++requeued_;
+                } else {
+                    ++skipped_;
+                    o->cullFrame = frame;
+                }
+                culled.frame = frame;
+                // Its slots are in use as if the visit had taken their answers.
+                slotUses_ += size_t(culled.slotCount);
+                i = enter ? i + 1 : ends[i];
+                continue;
+            }
         }
         visiting_ = i;
         const bool enter = plain[i] ? o->visitAsDisplayObject() : visitInPackedWalk(o);

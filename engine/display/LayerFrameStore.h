@@ -127,6 +127,36 @@ public:
     static bool skipsCulledVisits() { return skipsCulledVisits_; }
     static void setSkipsCulledVisits(bool on) { skipsCulledVisits_ = on; }
 
+    // --- Drawn visits queued again ----------------------------------------------
+    // A drawable whose visit found every one of its slots wholly inside the
+    // camera by this walk's test, drew every part it has and did nothing
+    // else says so from inside that visit. A later walk that finds the same
+    // slots inside again, with nothing the cull tests read changed (as for a
+    // culled visit; a silhouette also visits), calls `keep` instead of the
+    // visit: keep checks what only the object's class knows and, when that
+    // holds too, runs the visit's own preparation and submission of each
+    // record without the cull tests, setting the culled state and frame as
+    // the visit does (true), or changes nothing (false: the walk visits).
+    // The records, their preparation and their queues' keys are the visit's
+    // own; only the tests that would give the same answers go. Builds that
+    // verify the marks visit it all the same and stop when the visit did
+    // anything else. A culled visit's note may carry a keep too, which then
+    // only checks.
+    using Keep = bool (*)(DisplayObject* object, bool drawn);
+    void noteCulledVisit(DisplayObject* object, int32_t firstSlot, int32_t slotCount, Keep keep);
+    void noteDrawnVisit(DisplayObject* object, int32_t firstSlot, int32_t slotCount, Keep keep);
+    // How many visits walks replaced so (tests and benchmarks).
+    uint64_t drawnVisitsRequeued() const { return requeued_; }
+    // On (the default), walks queue the drawn visits noted again; benchmarks
+    // compare the two in one run.
+    static bool requeuesDrawnVisits() { return requeuesDrawnVisits_; }
+    static void setRequeuesDrawnVisits(bool on) { requeuesDrawnVisits_ = on; }
+    // On (the default), builds that verify the marks visit a culled or
+    // drawn visit kept all the same and check it; off, they take the kept
+    // steps as other builds do (for tests of those steps).
+    static bool checksKeptVisits() { return checksKeptVisits_; }
+    static void setChecksKeptVisits(bool on) { checksKeptVisits_ = on; }
+
     // Empty when the packed order matches the root's visible thread and
     // every object's parent, range and world block; otherwise what differs
     // first.
@@ -173,7 +203,7 @@ private:
     struct alignas(64) Slot;
     WorldBlock* blockOfSlot(int32_t slot) const;
 
-    // What a wholly culled visit read, per packed index.
+    // What a wholly culled or wholly drawn visit read, per packed index.
     struct CulledVisit {
         const DisplayObject* object = nullptr;
         uint64_t slotGeneration = 0;
@@ -182,8 +212,13 @@ private:
         int32_t frame = 0;
         float cumulativeScale = 0.0f, farDistance = 0.0f;
         uint32_t cullVolumeStamp = 0;
+        Keep keep = nullptr;
+        uint8_t drawn = 0;
     };
-    // True when the object's visit would cull it whole again.
+    // Notes what the visit under way read.
+    void noteKeptVisit(DisplayObject* object, int32_t firstSlot, int32_t slotCount, Keep keep, bool drawn);
+    // True when the object's visit would cull it whole (or draw it whole)
+    // again.
     bool culledVisitHolds(const CulledVisit& visit, const DisplayObject* o) const;
 
     std::vector<DisplayObject*> objects_;
@@ -199,6 +234,7 @@ private:
     // The packed index being visited (-1 between visits).
     int32_t visiting_ = -1;
     uint64_t skipped_ = 0;
+    uint64_t requeued_ = 0;
     // The open ranges while packing (kept for its memory).
     std::vector<int32_t> openRanges_;
     // Cull slots: spheres side by side, their sides from the walk's test.
@@ -236,6 +272,8 @@ private:
     static uint64_t slotGenerationCounter_;
     static bool packedWalks_;
     static bool skipsCulledVisits_;
+    static bool requeuesDrawnVisits_;
+    static bool checksKeptVisits_;
 };
 
 }  // namespace keld

@@ -98,6 +98,7 @@ void BM_ModelCullingRenderWalk(benchmark::State& state) {
     state.counters["culled"] = double(culled);
     state.counters["answers"] = double(scene.layer->frameStore().cullAnswersGiven()) / double(frame);
     state.counters["skipped"] = double(scene.layer->frameStore().culledVisitsSkipped()) / double(frame);
+    state.counters["requeued"] = double(scene.layer->frameStore().drawnVisitsRequeued()) / double(frame);
 }
 BENCHMARK(BM_ModelCullingRenderWalk)->Unit(benchmark::kMicrosecond);
 
@@ -138,6 +139,14 @@ void BM_ModelCullingRenderWalkEveryVisit(benchmark::State& state) {
     LayerFrameStore::setSkipsCulledVisits(true);
 }
 BENCHMARK(BM_ModelCullingRenderWalkEveryVisit)->Unit(benchmark::kMicrosecond);
+
+// The same walk visiting every model drawn whole again.
+void BM_ModelCullingRenderWalkEveryDrawnVisit(benchmark::State& state) {
+    LayerFrameStore::setRequeuesDrawnVisits(false);
+    BM_ModelCullingRenderWalk(state);
+    LayerFrameStore::setRequeuesDrawnVisits(true);
+}
+BENCHMARK(BM_ModelCullingRenderWalkEveryDrawnVisit)->Unit(benchmark::kMicrosecond);
 
 // The peer: the same sphere test over the same spheres, packed in world space.
 void BM_ModelCullingFlatSpheres(benchmark::State& state) {
