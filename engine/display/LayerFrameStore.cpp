@@ -238,6 +238,33 @@ void LayerFrameStore::noteDrawnVisit(DisplayObject* object, int32_t firstSlot, i
     if (keep) noteKeptVisit(object, firstSlot, slotCount, keep, true);
 }
 
+void LayerFrameStore::noteCameraVisit(DisplayObject* object, bool culled, Keep keep) {
+    const Camera* camera = root_ ? static_cast<const Layer*>(root_)->camera : nullptr;
+    if (!keep || !camera || visiting_ < 0 || objects_[size_t(visiting_)] != object || object->layer != root_) return;
+    CulledVisit& visit = culledVisits_[size_t(visiting_)];
+    visit = CulledVisit();
+    visit.object = object;
+    visit.worldStamp = object->worldStamp;
+    // Noted from the cull test, before the visit stamps its frame.
+    visit.frame = renderFrameNumber();
+    visit.keep = keep;
+    visit.drawn = culled ? 0 : 1;
+    visit.camera = camera;
+    visit.cameraStamp = camera->volumeStamp();
+    visit.width = object->width;
+    visit.height = object->height;
+}
+
+bool LayerFrameStore::cameraVisitHolds(const CulledVisit& visit, const DisplayObject* o) const {
+    const bool drawn = visit.drawn != 0;
+    const Camera* camera = static_cast<const Layer*>(root_)->camera;
+    // Stamp 0 is a matrix the pass never made.
+    return visit.worldStamp != 0 && o->worldStamp == visit.worldStamp && o->cullFrame == visit.frame &&
+           (o->culledThisFrame != 0) != drawn && o->cullMode == 0 && o->maskId == 0 && !o->revisitRequested &&
+           (o->flags & kFlagDrawable) && camera == visit.camera && camera->volumeStamp() == visit.cameraStamp &&
+           o->width == visit.width && o->height == visit.height;
+}
+
 void LayerFrameStore::noteKeptVisit(DisplayObject* object, int32_t firstSlot, int32_t slotCount, Keep keep,
                                     bool drawn) {
     // Only the object the walk is visiting: one drawn through another's
@@ -257,6 +284,7 @@ void LayerFrameStore::noteKeptVisit(DisplayObject* object, int32_t firstSlot, in
     visit.cullVolumeStamp = object->cullVolumeStamp;
     visit.keep = keep;
     visit.drawn = drawn ? 1 : 0;
+    visit.camera = nullptr;
 }
 
 bool LayerFrameStore::culledVisitHolds(const CulledVisit& visit, const DisplayObject* o) const {
@@ -491,6 +519,7 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
     const IGraphics* graphics = graphicsInstance();
     const bool skips = skipsCulledVisits_ && sidesValid_ && (!graphics || graphics->skipCulledShadowCasters != 0);
     const bool requeues = requeuesDrawnVisits_ && sidesValid_;
+    const bool keepsByCamera = requeuesDrawnVisits_ && static_cast<Layer*>(root)->camera;
     const int32_t frame = renderFrameNumber();
     const int32_t outerVisiting = visiting_;
     const bool outer = DisplayObject::worldPassMadeMatrices;
@@ -506,7 +535,7 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
     for (int32_t i = 0; i < count;) {
         if (i + kLookAhead < count) {
             prefetchVisitLines(objects[i + kLookAhead], plain[i + kLookAhead] != 0);
-            if ((skips || requeues) && culledVisits_[size_t(i + kLookAhead)].object) {
+            if ((skips || requeues || keepsByCamera) && culledVisits_[size_t(i + kLookAhead)].object) {
                 prefetchCulledLines(objects[i + kLookAhead]);
             }
         }
@@ -518,7 +547,9 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
         // Moved by an earlier visit of this walk: made with its range now.
         if (o->worldMarks & kWorldMoved) makeRange(i, ends[i]);
         CulledVisit& culled = culledVisits_[size_t(i)];
-        if (culled.object == o && (culled.drawn ? requeues : skips) && culledVisitHolds(culled, o)) {
+        if (culled.object == o &&
+            (culled.camera ? keepsByCamera && cameraVisitHolds(culled, o)
+                           : (culled.drawn ? requeues : skips) && culledVisitHolds(culled, o))) {
             const bool drawn = culled.drawn != 0;
             const bool enter = drawn || !(o->cullSubtree & 1);
 #if KELD_VERIFY_WORLD_MARKS
@@ -549,6 +580,7 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
                     ++skipped_;
                     o->cullFrame = frame;
                 }
+                // A visit noted by its camera has no slots.
                 culled.frame = frame;
                 // Its slots are in use as if the visit had taken their answers.
                 slotUses_ += size_t(culled.slotCount);

@@ -145,6 +145,11 @@ public:
     using Keep = bool (*)(DisplayObject* object, bool drawn);
     void noteCulledVisit(DisplayObject* object, int32_t firstSlot, int32_t slotCount, Keep keep);
     void noteDrawnVisit(DisplayObject* object, int32_t firstSlot, int32_t slotCount, Keep keep);
+    // A drawable without slots whose cull test read only the layer camera's
+    // volume, its world matrix and its size (a plain sprite) notes its
+    // answer the same way; the walk keeps the visit while the camera's
+    // volume stamp, the world stamp and the size are the ones noted.
+    void noteCameraVisit(DisplayObject* object, bool culled, Keep keep);
     // How many visits walks replaced so (tests and benchmarks).
     uint64_t drawnVisitsRequeued() const { return requeued_; }
     // On (the default), walks queue the drawn visits noted again; benchmarks
@@ -214,12 +219,18 @@ private:
         uint32_t cullVolumeStamp = 0;
         Keep keep = nullptr;
         uint8_t drawn = 0;
+        // For a visit noted by its camera (no slots): the camera, its volume
+        // stamp and the object's size.
+        const void* camera = nullptr;
+        uint64_t cameraStamp = 0;
+        float width = 0.0f, height = 0.0f;
     };
     // Notes what the visit under way read.
     void noteKeptVisit(DisplayObject* object, int32_t firstSlot, int32_t slotCount, Keep keep, bool drawn);
     // True when the object's visit would cull it whole (or draw it whole)
     // again.
     bool culledVisitHolds(const CulledVisit& visit, const DisplayObject* o) const;
+    bool cameraVisitHolds(const CulledVisit& visit, const DisplayObject* o) const;
 
     std::vector<DisplayObject*> objects_;
     std::vector<int32_t> parents_;
