@@ -518,12 +518,30 @@ TEST_F(SpriteTest, APlainSpriteIsKeptByItsLayersWalkWhileItsCullTestWouldAnswerT
              s.setVisible(1);
          },
          false},
+        {"hidden a frame, moved out of the view, shown",
+         100,
+         [](Sprite& s, Layer2D& l) {
+             s.setVisible(0);
+             setRenderFrameNumber(renderFrameNumber() + 1);
+             l.clearRenderQueues();
+             l.render();
+             s.setPosition(-5000, 100, 0);
+             s.setVisible(1);
+         },
+         false, false},
         {"own class", 100, [](Sprite&, Layer2D&) {}, false, true, true},
         {"culled, nothing", -5000, [](Sprite&, Layer2D&) {}, true, false},
+        // Its state no longer the one its last visit left: visited again.
+        {"culled, marked drawn by hand",
+         -5000,
+         [](Sprite& s, Layer2D&) {
+             s.cullFrame = -1;
+             s.culledThisFrame = 0;
+         },
+         false, false},
         {"culled, moved into the view", -5000, [](Sprite& s, Layer2D&) { s.setPosition(100, 100, 0); }, false},
     };
     LayerFrameStore::setChecksKeptVisits(false);
-    int32_t frameNumber = 5000;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Layer2D layer;
@@ -541,7 +559,8 @@ TEST_F(SpriteTest, APlainSpriteIsKeptByItsLayersWalkWhileItsCullTestWouldAnswerT
             }
             const LayerFrameStore& store = layer.frameStore();
             const uint64_t kept = store.drawnVisitsRequeued() + store.culledVisitsSkipped();
-            setRenderFrameNumber(++frameNumber);
+            setRenderFrameNumber(renderFrameNumber() + 1);
+            const int32_t frameNumber = renderFrameNumber();
             layer.clearRenderQueues();
             layer.render();
             const bool drawn = f < 2 ? row.x > 0 : row.drawn;
