@@ -255,11 +255,15 @@ inline WorldLanes loadWorldLanes(const float* from) {
 
 inline void storeWorldLanes(float* to, WorldLanes lanes) { std::memcpy(to, &lanes, sizeof lanes); }
 
-// The lines a world matrix is made from and written to: the flags, inputs,
-// links and stamps, what they were last compared against, the matrix.
+// The lines a world matrix is made from and written to: the inputs, the
+// stamp, anchor, flags and links, and the walk's fields after them (the
+// block is wherever its pointer says: not read ahead).
 inline void prefetchWorldBlock(const DisplayObject* o) {
-    const char* block = reinterpret_cast<const char*>(&o->flags);
-    for (int offset = 0; offset < 384; offset += 64) __builtin_prefetch(block + offset);
+    const char* inputs = reinterpret_cast<const char*>(o->worldInputs());
+    __builtin_prefetch(inputs);
+    __builtin_prefetch(inputs + 64);
+    const char* tail = reinterpret_cast<const char*>(&o->worldStamp);
+    for (int offset = 0; offset < 192; offset += 64) __builtin_prefetch(tail + offset);
 }
 
 // The world pass: the object's head (its class) and its world block.
@@ -270,10 +274,6 @@ void prefetchWorldPass(const DisplayObject* o) {
 
 }  // namespace
 
-// The flags a world matrix is made from (the parent's reach the child
-// through the parent's stamp).
-constexpr uint32_t kWorldMatrixFlags = kFlagPivot | kFlagHasChildren | kFlagBillboard | kFlagLocalTransform |
-                                       kFlagUnitScale | kFlagPivotAppliesToChildren | kFlagCustomMatrix;
 
 namespace {
 
@@ -296,6 +296,7 @@ void abortOnUnannouncedWorldWrite(DisplayObject& object) {
 
 bool DisplayObject::worldPassMadeMatrices = false;
 bool DisplayObject::worldPassesChecked = true;
+bool DisplayObject::walkLoadsAhead = false;
 DisplayObject::UnannouncedWorldWriteHandler DisplayObject::unannouncedWorldWrite = &abortOnUnannouncedWorldWrite;
 
 void DisplayObject::updateWorldMatrix() {
@@ -309,31 +310,61 @@ void DisplayObject::updateWorldMatrix() {
         markAncestorsMoved();
     }
     if (!worldInputsChanged(p ? p->worldStamp : 0, kWorldMatrixFlags) && !always) return;
-    worldStamp = nextWorldStamp();
     uint32_t made = flags;
     makeWorldMatrix(worldMatrix(), childAnchor, made);
-    flags = (flags & ~uint32_t(kFlagWorldNotIdentity)) | (made & kFlagWorldNotIdentity);
+    noteWorldMatrixMade(made);
+}
+
+void DisplayObject::noteWorldMatrixMade(uint32_t madeFlags) {
+    WorldBlock& block = const_cast<WorldBlock&>(worldBlock());
+    worldStamp = block.stamp = nextWorldStamp();
+    flags = (flags & ~uint32_t(kFlagWorldNotIdentity)) | (madeFlags & kFlagWorldNotIdentity);
+    block.flags = (block.flags & ~uint32_t(kFlagWorldNotIdentity)) | (madeFlags & kFlagWorldNotIdentity);
+    std::memcpy(block.anchor, childAnchor, sizeof block.anchor);
     // The renderer uploads the block again (no frame number is -1).
     if (matrixBuffer) matrixBuffer->frameStamp = -1;
 }
 
+WorldParentView DisplayObject::worldParentView(const DisplayObject* p) {
+    static const float kNoInputs[kWorldInputCount] = {0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0,
+                                                      0, 0, 1, 1, 1, 0, 1, 1, 1};
+    static const float kNoAnchor[3] = {0.0f, 0.0f, 0.0f};
+    if (!p) return {0u, kIdentity, kNoInputs, kNoAnchor};
+    return {p->flags, p->worldMatrix(), p->worldInputs(), p->childAnchor};
+}
+
 void DisplayObject::makeWorldMatrix(float* w, float childAnchor[3], uint32_t& worldFlags) const {
-    const DisplayObject* const p = parent;
-    const uint32_t parentFlags = p ? p->flags : 0u;
-    const float* const pw = p ? p->worldMatrix() : kIdentity;
-    const float factor[3] = {axisFactorX, axisFactorY, axisFactorZ};
-    const float u = unitScale, o = unitOffset;
+    const bool custom = (flags & kFlagCustomMatrix) && customMatrix;
+    composeWorldMatrix(flags, worldInputs(), custom ? customMatrix.get() : nullptr, layer, worldParentView(parent), w,
+                       childAnchor, worldFlags);
+}
+
+void DisplayObject::composeWorldMatrix(uint32_t flags, const float* in, const float* customMatrix, const Layer* layer,
+                                       const WorldParentView& p, float* w, float childAnchor[3],
+                                       uint32_t& worldFlags) {
+    // The inputs in their order from x (Object3D::worldInputs).
+    const float x = in[0], y = in[1], z = in[2];
+    const float scaleX = in[3], scaleY = in[4], scaleZ = in[5];
+    const float pivotX = in[6], pivotY = in[7], pivotZ = in[8];
+    const float* const rotationMatrix = in + 9;
+    const float inverseUnitScale = in[18], u = in[19], o = in[20];
+    const float factor[3] = {in[21], in[22], in[23]};
+    const uint32_t parentFlags = p.flags;
+    const float* const pw = p.matrix;
+    // The parent's inverse unit scale, unit offset and axis factors.
+    const float parentInverse = p.inputs[18], parentOffset = p.inputs[20];
+    const float* const parentFactor = p.inputs + 21;
     const bool ownUnit = (flags & kFlagUnitScale) != 0;
 
-    if ((flags & kFlagCustomMatrix) && customMatrix) {
+    if (customMatrix) {
         float m[16];
-        std::copy(customMatrix.get(), customMatrix.get() + 16, m);
+        std::copy(customMatrix, customMatrix + 16, m);
         const float scale[3] = {scaleX, scaleY, scaleZ};
         for (int c = 0; c < 3; ++c)
             for (int r = 0; r < 4; ++r) m[c * 4 + r] *= scale[c];
-        const float pi = p ? p->inverseUnitScale : 1.0f;
-        const float pf[3] = {p ? p->axisFactorX : 1.0f, p ? p->axisFactorY : 1.0f, p ? p->axisFactorZ : 1.0f};
-        const float po = p ? p->unitOffset : 0.0f;
+        const float pi = parentInverse;
+        const float pf[3] = {parentFactor[0], parentFactor[1], parentFactor[2]};
+        const float po = parentOffset;
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 4; ++c) m[c * 4 + r] *= pi * pf[r];
         m[12] -= po;
@@ -355,10 +386,9 @@ void DisplayObject::makeWorldMatrix(float* w, float childAnchor[3], uint32_t& wo
         float pi = 1.0f;
         WorldLanes anchor = {0.0f, 0.0f, 0.0f, 0.0f};
         if (parentPlaced) {
-            const float pf[3] = {p->axisFactorX, p->axisFactorY, p->axisFactorZ};
-            for (int j = 0; j < 3; ++j) basis[j] = loadWorldLanes(pw + j * 4) * pf[j];
-            pi = p->inverseUnitScale;
-            anchor = WorldLanes{p->childAnchor[0], p->childAnchor[1], p->childAnchor[2], 0.0f};
+            for (int j = 0; j < 3; ++j) basis[j] = loadWorldLanes(pw + j * 4) * parentFactor[j];
+            pi = parentInverse;
+            anchor = WorldLanes{p.anchor[0], p.anchor[1], p.anchor[2], 0.0f};
         } else {
             basis[0] = WorldLanes{1.0f, 0.0f, 0.0f, 0.0f};
             basis[1] = WorldLanes{0.0f, 1.0f, 0.0f, 0.0f};
@@ -423,8 +453,8 @@ void DisplayObject::makeWorldMatrix(float* w, float childAnchor[3], uint32_t& wo
         // No transform of its own: the parent's axes from the parent's anchor.
         float col[3][3];
         if (parentFlags & kFlagUnitScale) {
-            const float k = u * p->inverseUnitScale;
-            const float pf[3] = {p->axisFactorX, p->axisFactorY, p->axisFactorZ};
+            const float k = u * parentInverse;
+            const float pf[3] = {parentFactor[0], parentFactor[1], parentFactor[2]};
             for (int j = 0; j < 3; ++j)
                 for (int r = 0; r < 3; ++r) col[j][r] = pw[j * 4 + r] * k * pf[j] * factor[j];
         } else if (ownUnit) {
@@ -434,7 +464,7 @@ void DisplayObject::makeWorldMatrix(float* w, float childAnchor[3], uint32_t& wo
             for (int j = 0; j < 3; ++j)
                 for (int r = 0; r < 3; ++r) col[j][r] = pw[j * 4 + r];
         }
-        float t[3] = {p->childAnchor[0], p->childAnchor[1], p->childAnchor[2]};
+        float t[3] = {p.anchor[0], p.anchor[1], p.anchor[2]};
         for (int r = 0; r < 3; ++r) childAnchor[r] = t[r];
         if (ownUnit) {
             for (int r = 0; r < 3; ++r) t[r] += o * (col[0][r] + col[1][r] + col[2][r]);
@@ -602,14 +632,21 @@ void prefetchForVisit(const DisplayObject* o) {
 
 }  // namespace
 
-bool DisplayObject::renderVisit() {
+template <bool kPlain>
+bool DisplayObject::visitAs() {
     // The walk goes on along the visible thread: the next object (and, once
     // its links are in, the one after it) load while this matrix is made.
-    const DisplayObject* const next = visibleNext;
+    const DisplayObject* const next = walkLoadsAhead ? nullptr : visibleNext;
     if (next) prefetchForVisit(next);
     // In a layer's walk the matrix was made as the walk reached the object;
     // marked since (by its own visit): made again here, its subtree next frame.
-    if (!worldPassMadeMatrices || (worldMarks & kWorldMoved)) updateWorldMatrix();
+    if (!worldPassMadeMatrices || (worldMarks & kWorldMoved)) {
+        if constexpr (kPlain) {
+            DisplayObject::updateWorldMatrix();
+        } else {
+            updateWorldMatrix();
+        }
+    }
     if (next && next->visibleNext) prefetchForVisit(next->visibleNext);
     if (flags & kFlagDrawable) {
         const int32_t frame = renderFrameNumber();
@@ -618,7 +655,12 @@ bool DisplayObject::renderVisit() {
             // subtree goes too, as it does after a failed cull test.
             if (uint32_t(cullFrame) >= uint32_t(frame) && culledThisFrame) return !(cullSubtree & 1);
         } else {
-            const bool culled = isCulled();
+            bool culled;
+            if constexpr (kPlain) {
+                culled = DisplayObject::isCulled();
+            } else {
+                culled = isCulled();
+            }
             cullFrame = frame;
             if (culled) {
                 culledThisFrame = 1;
@@ -627,7 +669,13 @@ bool DisplayObject::renderVisit() {
             culledThisFrame = 0;
         }
         if (maskId != 0 && maskStencilOnly) return !maskSkipsSubtree;
-        render();
+        if constexpr (kPlain) {
+            // DisplayObject::render with the class's own record steps.
+            noteRendered();
+            if (DisplayObject::prepareRenderRecord(primaryRecord)) DisplayObject::submitRenderRecord(primaryRecord);
+        } else {
+            render();
+        }
         return true;
     }
     if (maskId != 0 && maskStencilOnly && maskSkipsSubtree) {
@@ -641,9 +689,24 @@ bool DisplayObject::renderVisit() {
     return true;
 }
 
-void DisplayObject::render() {
+bool DisplayObject::renderVisit() { return visitAs<false>(); }
+
+bool DisplayObject::visitAsDisplayObject() {
+    bool enter = visitAs<true>();
+    while (enter && revisitRequested) {
+        revisitRequested = 0;
+        enter = visitAs<true>();
+    }
+    return enter;
+}
+
+void DisplayObject::noteRendered() {
     if (!(flags & kFlagIn3DLayer) && notifiesLayerQueue && layer) layer->markOrderedQueueChanged();
     lastRenderFrame = renderFrameNumber();
+}
+
+void DisplayObject::render() {
+    noteRendered();
     if (prepareRenderRecord(primaryRecord)) submitRenderRecord(primaryRecord);
 }
 

@@ -41,6 +41,16 @@ struct AtlasFrame;
 struct RenderRecord;
 struct VertexBatch;
 
+// What a child's world matrix reads of its parent: the flags (the world
+// flag as made, the unit scale), the matrix, the inputs from x to
+// axisFactorZ and the child anchor.
+struct WorldParentView {
+    uint32_t flags;
+    const float* matrix;
+    const float* inputs;
+    const float* anchor;
+};
+
 class DisplayObject : public Object3D, public AnimationTarget, public RenderRecordOwner, public TextureUser {
 public:
     DisplayObject();
@@ -365,6 +375,16 @@ public:
     // written to w (16 floats) and anchor, with kFlagWorldNotIdentity in
     // worldFlags: updateWorldMatrix's arithmetic, changing nothing.
     void makeWorldMatrix(float* w, float anchor[3], uint32_t& worldFlags) const;
+    // The arithmetic of every world matrix, from the flags and inputs (x to
+    // axisFactorZ) wherever they are kept, a custom matrix or null, the
+    // layer a camera-facing pivot faces (null: none) and the parent's side.
+    static void composeWorldMatrix(uint32_t flags, const float* inputs, const float* customMatrix, const Layer* layer,
+                                   const WorldParentView& parent, float* w, float anchor[3], uint32_t& worldFlags);
+    // The parent's side as the object holds it (null: no parent).
+    static WorldParentView worldParentView(const DisplayObject* parent);
+    // After the matrix and childAnchor were made: a new stamp, the flag as
+    // made, the block's copies and the renderer's upload.
+    void noteWorldMatrixMade(uint32_t madeFlags);
     // The world pass over the objects below this one (as a layer's walk, not
     // the object itself): updateWorldMatrix for every object marked moved
     // (markWorldMoved) and everything below it; subtrees with nothing marked
@@ -376,6 +396,9 @@ public:
     // world matrix first, unless worldPassMadeMatrices is set and nothing
     // marked the object since the walk made it.
     virtual bool renderVisit();
+    // visitWithRevisits for an object whose class is DisplayObject itself,
+    // without reading its class: the packed walk knows it from packing.
+    bool visitAsDisplayObject();
     // A layer's render walk over the visible objects below this one (not the
     // object itself): each is visited (visitWithRevisits), and its world
     // matrix made first when it is marked moved or below a moved object, as
@@ -387,6 +410,10 @@ public:
     // walk made them instead of comparing every object's inputs. Code
     // visiting objects by hand leaves it clear.
     static bool worldPassMadeMatrices;
+    // Set while a walk loads the objects it visits next itself (a layer's
+    // packed walk): visits then do not load their visible-thread
+    // neighbours.
+    static bool walkLoadsAhead;
     // Called by the verifying builds' check after a world pass for an object
     // whose world-matrix inputs changed without markWorldMoved (a field
     // written directly): the default logs the object's class and name and
@@ -400,6 +427,8 @@ public:
     // --- Drawing ----------------------------------------------------------------
     // Draws the primary record: prepareRenderRecord, then submitRenderRecord.
     virtual void render();
+    // render's first steps: the 2D layer's ordered queue told, the frame noted.
+    void noteRendered();
     virtual void submitRenderRecord(RenderRecord* record) {}
     virtual bool isCulled() { return false; }
     virtual bool prepareRenderRecord(RenderRecord* record) { return false; }
@@ -602,19 +631,10 @@ public:
     const std::vector<DisplayObject*>& children() const { return generations_.children(); }
 
     // --- Fields ------------------------------------------------------------------
-    // What the render walk reads of every object comes first (the tree
-    // links parent, visibleNext and visibleLast sit in Object3D, beside the
-    // world matrix).
-    // The owning layer (root of the tree).
-    Layer* layer = nullptr;
-    RenderRecord* primaryRecord = nullptr;
-    KdUniformBuffer* matrixBuffer = nullptr;
-    std::unique_ptr<float[]> customMatrix;
+    // What the render walk reads and writes of every object comes first,
+    // right after Object3D's flags, marks and links.
     int32_t cullFrame = 0;
     int32_t lastRenderFrame = 0;
-    float width = 0.0f, height = 0.0f;
-    int32_t drawOrder = -1;
-    uint8_t notifiesLayerQueue = 0;
     uint16_t maskId = 0;
     uint8_t maskStencilOnly = 0, maskSkipsSubtree = 0;
     uint8_t cullMode = 0;
@@ -622,10 +642,20 @@ public:
     uint8_t cullSubtree = 1;
     uint8_t culledThisFrame = 0;
     uint8_t revisitRequested = 0;
+    uint8_t notifiesLayerQueue = 0;
+    uint8_t alphaByte = 255;
+    // The owning layer (root of the tree).
+    Layer* layer = nullptr;
+    RenderRecord* primaryRecord = nullptr;
+    KdUniformBuffer* matrixBuffer = nullptr;
     // Changed by a drawable whenever its cull volumes change other than
     // through its world matrix: layers then visit it again.
     uint32_t cullVolumeStamp = 0;
-    uint8_t alphaByte = 255;
+    float cumulativeScale = 1.0f;
+    float farDistance = 0.0f;
+    int32_t drawOrder = -1;
+    std::unique_ptr<float[]> customMatrix;
+    float width = 0.0f, height = 0.0f;
     // Frame playback and colour.
     uint8_t playing = 0;
     uint8_t frameListenerActive = 0;
@@ -666,7 +696,7 @@ public:
     // Parent's depth + 1.
     int32_t depth = 0;
     float cumulativeAlpha = 1.0f;
-    float cumulativeScale = 1.0f, cumulativeScaleCopy = 1.0f;
+    float cumulativeScaleCopy = 1.0f;
     float alpha = 1.0f;
     int32_t visibilityCounter = 1;
     uint32_t hiddenReasons = 0;
@@ -705,7 +735,6 @@ public:
     uint8_t destroyChildrenOnDestruction = 1;
     uint8_t alwaysBatched = 0;
     uint8_t farDistanceByHand = 0;
-    float farDistance = 0.0f;
     int32_t billboardMode = 0;
     // Owned; deleted with the object.
     std::vector<RenderRecord*> renderRecords;
@@ -775,6 +804,10 @@ public:
     static DimensionsList dimensionsInvalidatedList;
 
 private:
+    // renderVisit's steps; kPlain: the class is DisplayObject itself, its
+    // own steps called without reading the class.
+    template <bool kPlain>
+    bool visitAs();
     void linkPreorderAfter(DisplayObject* after, bool updateAncestors);
     void unlinkPreorder(DisplayObject* child);
     void insertVisible();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 #include "WorldMarksCheck.h"
 #include "engine/core/os/Log.h"
@@ -11,6 +12,7 @@
 #include "engine/display/Layer.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/material/RenderRecord.h"
+#include "engine/graphics/objects/KdUniformBuffer.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/scene/Camera.h"
 
@@ -18,16 +20,32 @@ namespace keld {
 
 bool LayerFrameStore::packedWalks_ = true;
 bool LayerFrameStore::skipsCulledVisits_ = true;
+bool LayerFrameStore::requeuesDrawnVisits_ = true;
+bool LayerFrameStore::checksKeptVisits_ = true;
 uint64_t LayerFrameStore::slotGenerationCounter_ = 0;
 
 namespace {
 
-// The lines of an object a world matrix is made from and written to: its
-// head (the class), the flags, inputs, links, stamps and the matrix.
-inline void prefetchWorldLines(const DisplayObject* o) {
-    __builtin_prefetch(o);
-    const char* block = reinterpret_cast<const char*>(&o->flags);
-    for (int offset = 0; offset < 384; offset += 64) __builtin_prefetch(block + offset);
+// What the world pass reads and writes of an object it makes again: the
+// marks, flags, stamp and anchor beside the links, the matrix buffer after
+// them, and the block's matrix, stamps and kept inputs (not its normal rows).
+inline void prefetchWorldLines(const DisplayObject* o, const WorldBlock* block) {
+    __builtin_prefetch(&o->flags);
+    __builtin_prefetch(&o->matrixBuffer);
+    if (!block) return;
+    const char* lines = reinterpret_cast<const char*>(block);
+    __builtin_prefetch(lines);
+    __builtin_prefetch(lines + 128);
+    __builtin_prefetch(lines + 192);
+}
+
+// The inputs of an object marked moved, once its marks are in: read only
+// for such an object.
+inline void prefetchInputLines(const DisplayObject* o) {
+    if (!(o->worldMarks & (kWorldMoved | kWorldMadeEachPass))) return;
+    const char* inputs = reinterpret_cast<const char*>(o->worldInputs());
+    __builtin_prefetch(inputs);
+    __builtin_prefetch(inputs + 64);
 }
 
 // The lines every visit reads: the head (the class), the marks and links,
@@ -35,12 +53,19 @@ inline void prefetchWorldLines(const DisplayObject* o) {
 // checks. The world block is left to the world pass: an object that did not
 // move is not made, and loading its matrix lines early only crowds out the
 // lines its visit reads.
-inline void prefetchVisitLines(const DisplayObject* o) {
-    __builtin_prefetch(o);
+inline void prefetchVisitLines(const DisplayObject* o, bool plain) {
+    // A DisplayObject's own visit does not read its class.
+    if (!plain) __builtin_prefetch(o);
     __builtin_prefetch(&o->flags);
-    __builtin_prefetch(&o->worldMarks);
     __builtin_prefetch(&o->cullMode);
-    __builtin_prefetch(&o->texture);
+    __builtin_prefetch(&o->matrixBuffer);
+}
+
+// The texture a drawable's geometry step checks, once the object's lines
+// are in (a step after prefetchVisitLines): only for one that draws a
+// record of its own.
+inline void prefetchTextureLine(const DisplayObject* o) {
+    if (o->primaryRecord && (o->flags & (kFlagDrawable | kFlagModel)) == kFlagDrawable) __builtin_prefetch(&o->texture);
 }
 
 // A drawable's render record, which its visit prepares and submits: loaded
@@ -75,8 +100,21 @@ inline bool visitInPackedWalk(DisplayObject* o) {
 // array, not from the current object's links.
 constexpr int32_t kLookAhead = 4;
 constexpr int32_t kRecordLookAhead = 2;
+// The world pass loads an object's lines this far ahead, and its inputs
+// (once its marks are in) half as far.
+constexpr int32_t kWorldLookAhead = 8;
 
 }  // namespace
+
+struct alignas(64) LayerFrameStore::Slot {
+    WorldBlock block;
+};
+
+WorldBlock* LayerFrameStore::blockOfSlot(int32_t slot) const {
+    return &blocks_[size_t(slot) / kChunkBlocks][slot % kChunkBlocks].block;
+}
+
+const float* LayerFrameStore::worldBlock(int32_t slot) const { return blockOfSlot(slot)->matrix; }
 
 LayerFrameStore::~LayerFrameStore() {
     for (Object3D* holder : slotHolders_) {
@@ -123,7 +161,7 @@ void LayerFrameStore::placeWorldBlock(DisplayObject* object) {
         // A new chunk; the free list can hold every slot, so giving slots
         // back never allocates.
         const int32_t first = int32_t(blocks_.size()) * kChunkBlocks;
-        blocks_.push_back(std::make_unique<WorldBlock[]>(size_t(kChunkBlocks)));
+        blocks_.push_back(std::make_unique<Slot[]>(size_t(kChunkBlocks)));
         slotHolders_.resize(size_t(first + kChunkBlocks), nullptr);
         freeSlots_.reserve(slotHolders_.size());
         for (int32_t slot = first + kChunkBlocks; slot-- > first;) freeSlots_.push_back(slot);
@@ -132,7 +170,7 @@ void LayerFrameStore::placeWorldBlock(DisplayObject* object) {
     freeSlots_.pop_back();
     slotHolders_[size_t(slot)] = object;
     ++blocksInUse_;
-    object->placeWorldBlock(this, slot, blocks_[size_t(slot) / kChunkBlocks][slot % kChunkBlocks].floats);
+    object->placeWorldBlock(this, slot, blockOfSlot(slot));
 }
 
 void LayerFrameStore::releaseWorldBlock(Object3D* object) {
@@ -189,6 +227,46 @@ void LayerFrameStore::testCullSpheres(DisplayObject* root) {
 }
 
 void LayerFrameStore::noteCulledVisit(DisplayObject* object, int32_t firstSlot, int32_t slotCount) {
+    noteKeptVisit(object, firstSlot, slotCount, nullptr, false);
+}
+
+void LayerFrameStore::noteCulledVisit(DisplayObject* object, int32_t firstSlot, int32_t slotCount, Keep keep) {
+    noteKeptVisit(object, firstSlot, slotCount, keep, false);
+}
+
+void LayerFrameStore::noteDrawnVisit(DisplayObject* object, int32_t firstSlot, int32_t slotCount, Keep keep) {
+    if (keep) noteKeptVisit(object, firstSlot, slotCount, keep, true);
+}
+
+void LayerFrameStore::noteCameraVisit(DisplayObject* object, bool culled, Keep keep) {
+    const Camera* camera = root_ ? static_cast<const Layer*>(root_)->camera : nullptr;
+    if (!keep || !camera || visiting_ < 0 || objects_[size_t(visiting_)] != object || object->layer != root_) return;
+    CulledVisit& visit = culledVisits_[size_t(visiting_)];
+    visit = CulledVisit();
+    visit.object = object;
+    visit.worldStamp = object->worldStamp;
+    // Noted from the cull test, before the visit stamps its frame.
+    visit.frame = renderFrameNumber();
+    visit.keep = keep;
+    visit.drawn = culled ? 0 : 1;
+    visit.camera = camera;
+    visit.cameraStamp = camera->volumeStamp();
+    visit.width = object->width;
+    visit.height = object->height;
+}
+
+bool LayerFrameStore::cameraVisitHolds(const CulledVisit& visit, const DisplayObject* o) const {
+    const bool drawn = visit.drawn != 0;
+    const Camera* camera = static_cast<const Layer*>(root_)->camera;
+    // Stamp 0 is a matrix the pass never made.
+    return visit.worldStamp != 0 && o->worldStamp == visit.worldStamp && o->cullFrame == visit.frame &&
+           (o->culledThisFrame != 0) != drawn && o->cullMode == 0 && o->maskId == 0 && !o->revisitRequested &&
+           (o->flags & kFlagDrawable) && camera == visit.camera && camera->volumeStamp() == visit.cameraStamp &&
+           o->width == visit.width && o->height == visit.height;
+}
+
+void LayerFrameStore::noteKeptVisit(DisplayObject* object, int32_t firstSlot, int32_t slotCount, Keep keep,
+                                    bool drawn) {
     // Only the object the walk is visiting: one drawn through another's
     // visit is not at that index.
     if (visiting_ < 0 || objects_[size_t(visiting_)] != object || slotCount <= 0 || firstSlot < 0 ||
@@ -204,20 +282,26 @@ void LayerFrameStore::noteCulledVisit(DisplayObject* object, int32_t firstSlot, 
     visit.cumulativeScale = object->cumulativeScale;
     visit.farDistance = object->farDistance;
     visit.cullVolumeStamp = object->cullVolumeStamp;
+    visit.keep = keep;
+    visit.drawn = drawn ? 1 : 0;
+    visit.camera = nullptr;
 }
 
 bool LayerFrameStore::culledVisitHolds(const CulledVisit& visit, const DisplayObject* o) const {
-    constexpr uint32_t kShape = kFlagDrawable | kFlagIn3DLayer | kFlagClip;
+    // A drawn one's silhouette is submitted by its visit.
+    const bool drawn = visit.drawn != 0;
+    const uint32_t shape = kFlagDrawable | kFlagIn3DLayer | kFlagClip | (drawn ? kFlagObscured : 0u);
     // Stamp 0 is a matrix the pass never made: its centre is made afresh.
     if (visit.object != o || visit.slotGeneration != slotGeneration_ || visit.worldStamp == 0 ||
-        o->worldStamp != visit.worldStamp || o->cullFrame != visit.frame || !o->culledThisFrame ||
+        o->worldStamp != visit.worldStamp || o->cullFrame != visit.frame || (o->culledThisFrame != 0) == drawn ||
         o->cullMode != 0 || o->maskId != 0 || o->revisitRequested ||
-        (o->flags & kShape) != (kFlagDrawable | kFlagIn3DLayer) || o->cullVolumeStamp != visit.cullVolumeStamp || o->cumulativeScale != visit.cumulativeScale ||
-        o->farDistance != visit.farDistance)
+        (o->flags & shape) != (kFlagDrawable | kFlagIn3DLayer) || o->cullVolumeStamp != visit.cullVolumeStamp ||
+        o->cumulativeScale != visit.cumulativeScale || o->farDistance != visit.farDistance)
         return false;
+    const uint8_t side = uint8_t(drawn ? Camera::SphereSide::Inside : Camera::SphereSide::Outside);
     const uint8_t* sides = sides_.data() + visit.firstSlot;
     for (int32_t k = 0; k < visit.slotCount; ++k) {
-        if (sides[k] != uint8_t(Camera::SphereSide::Outside)) return false;
+        if (sides[k] != side) return false;
     }
     return true;
 }
@@ -241,7 +325,13 @@ void LayerFrameStore::packBelow(DisplayObject* top, int32_t topIndex) {
         ends_.push_back(index + 1);
         open.push_back(index);
         // The objects of a layer nested in this one keep their blocks there.
-        if (n->layer == root) placeWorldBlock(n);
+        if (n->layer == root) {
+            placeWorldBlock(n);
+            worldBlocks_.push_back(blockOfSlot(n->worldBlockSlot()));
+        } else {
+            worldBlocks_.push_back(nullptr);
+        }
+        plain_.push_back(typeid(*n) == typeid(DisplayObject) ? 1 : 0);
         if (n == last) break;
     }
     const int32_t count = int32_t(objects_.size());
@@ -254,6 +344,8 @@ void LayerFrameStore::rebuild(DisplayObject* root) {
     objects_.clear();
     parents_.clear();
     ends_.clear();
+    worldBlocks_.clear();
+    plain_.clear();
     culledVisits_.clear();
     root_ = root;
     wholeStale_ = false;
@@ -304,14 +396,20 @@ void LayerFrameStore::repackRange(int32_t index) {
     rangeObjects_.assign(objects_.begin() + oldEnd, objects_.end());
     rangeParents_.assign(parents_.begin() + oldEnd, parents_.end());
     rangeEnds_.assign(ends_.begin() + oldEnd, ends_.end());
+    rangeBlocks_.assign(worldBlocks_.begin() + oldEnd, worldBlocks_.end());
+    rangePlain_.assign(plain_.begin() + oldEnd, plain_.end());
     objects_.resize(size_t(index + 1));
     parents_.resize(size_t(index + 1));
     ends_.resize(size_t(index + 1));
+    worldBlocks_.resize(size_t(index + 1));
+    plain_.resize(size_t(index + 1));
     packBelow(top, index);
     const int32_t newEnd = size();
     const int32_t delta = newEnd - oldEnd;
     ends_[size_t(index)] = newEnd;
     objects_.insert(objects_.end(), rangeObjects_.begin(), rangeObjects_.end());
+    worldBlocks_.insert(worldBlocks_.end(), rangeBlocks_.begin(), rangeBlocks_.end());
+    plain_.insert(plain_.end(), rangePlain_.begin(), rangePlain_.end());
     for (int32_t p : rangeParents_) parents_.push_back(p >= oldEnd ? p + delta : p);
     for (int32_t e : rangeEnds_) ends_.push_back(e + delta);
     // The ranges around it end as much later.
@@ -329,11 +427,56 @@ void LayerFrameStore::repackRange(int32_t index) {
 
 void LayerFrameStore::makeRange(int32_t first, int32_t end) {
     DisplayObject* const* const objects = objects_.data();
+    WorldBlock* const* const blocks = worldBlocks_.data();
+    const int32_t* const parents = parents_.data();
+    const uint8_t* const plain = plain_.data();
     for (int32_t k = first; k < end; ++k) {
-        if (k + kLookAhead < end) prefetchWorldLines(objects[k + kLookAhead]);
+        if (k + kWorldLookAhead < end) prefetchWorldLines(objects[k + kWorldLookAhead], blocks[k + kWorldLookAhead]);
+        if (k + kWorldLookAhead / 2 < end) prefetchInputLines(objects[k + kWorldLookAhead / 2]);
         DisplayObject* const o = objects[k];
+        WorldBlock* const block = blocks[k];
+        const uint8_t marks = o->worldMarks;
         o->worldMarks = 0;
-        o->updateWorldMatrix();
+        // A marked object's inputs are read (into its block) and compared;
+        // one of a nested layer is made where its block is.
+        if (!block || (marks & (kWorldMoved | kWorldMadeEachPass))) {
+            // A DisplayObject's own step without reading its class.
+            if (plain[k]) {
+                o->DisplayObject::updateWorldMatrix();
+            } else {
+                o->updateWorldMatrix();
+            }
+            continue;
+        }
+        // Not marked: its inputs are the ones its block keeps. Made again
+        // when its parent was.
+        const int32_t p = parents[k];
+        const WorldBlock* const parentBlock = p >= 0 ? blocks[p] : nullptr;
+        const DisplayObject* const parentObject = parentBlock ? nullptr : p >= 0 ? objects[p] : root_;
+        const uint64_t parentStamp = parentBlock ? parentBlock->stamp : parentObject->worldStamp;
+        if (parentStamp == block->parentStamp) continue;
+        // A custom matrix or a camera-facing pivot reads more than the block.
+        constexpr uint32_t kFacing = kFlagBillboard | kFlagPivot;
+        if ((block->flags & kFlagCustomMatrix) || (block->flags & kFacing) == kFacing) {
+            o->updateWorldMatrix();
+            continue;
+        }
+        const WorldParentView view =
+            parentBlock ? WorldParentView{parentBlock->flags, parentBlock->matrix, parentBlock->inputs, parentBlock->anchor}
+                        : DisplayObject::worldParentView(parentObject);
+        uint32_t made = block->flags;
+        DisplayObject::composeWorldMatrix(block->flags, block->inputs, nullptr, nullptr, view, block->matrix,
+                                          block->anchor, made);
+        block->parentStamp = parentStamp;
+        const uint64_t stamp = Object3D::nextWorldStamp();
+        block->stamp = stamp;
+        o->worldStamp = stamp;
+        constexpr uint32_t kMade = kFlagWorldNotIdentity;
+        block->flags = (block->flags & ~kMade) | (made & kMade);
+        o->flags = (o->flags & ~kMade) | (made & kMade);
+        std::memcpy(o->childAnchor, block->anchor, sizeof o->childAnchor);
+        // The renderer uploads the block again (no frame number is -1).
+        if (o->matrixBuffer) o->matrixBuffer->frameStamp = -1;
     }
 }
 
@@ -375,55 +518,84 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
     // skips those: then it is not skipped.
     const IGraphics* graphics = graphicsInstance();
     const bool skips = skipsCulledVisits_ && sidesValid_ && (!graphics || graphics->skipCulledShadowCasters != 0);
+    const bool requeues = requeuesDrawnVisits_ && sidesValid_;
+    const bool keepsByCamera = requeuesDrawnVisits_ && static_cast<Layer*>(root)->camera;
     const int32_t frame = renderFrameNumber();
     const int32_t outerVisiting = visiting_;
     const bool outer = DisplayObject::worldPassMadeMatrices;
+    const bool outerLoads = DisplayObject::walkLoadsAhead;
     DisplayObject::worldPassMadeMatrices = true;
+    DisplayObject::walkLoadsAhead = true;
     const uint64_t changes = changes_;
     const int32_t count = size();
     DisplayObject* const* const objects = objects_.data();
     const int32_t* const ends = ends_.data();
+    const uint8_t* const plain = plain_.data();
     DisplayObject* live = nullptr;
     for (int32_t i = 0; i < count;) {
         if (i + kLookAhead < count) {
-            prefetchVisitLines(objects[i + kLookAhead]);
-            if (skips && culledVisits_[size_t(i + kLookAhead)].object) prefetchCulledLines(objects[i + kLookAhead]);
+            prefetchVisitLines(objects[i + kLookAhead], plain[i + kLookAhead] != 0);
+            if ((skips || requeues || keepsByCamera) && culledVisits_[size_t(i + kLookAhead)].object) {
+                prefetchCulledLines(objects[i + kLookAhead]);
+            }
         }
-        if (i + kRecordLookAhead < count) prefetchRecordLines(objects[i + kRecordLookAhead]);
+        if (i + kRecordLookAhead < count) {
+            prefetchTextureLine(objects[i + kRecordLookAhead]);
+            prefetchRecordLines(objects[i + kRecordLookAhead]);
+        }
         DisplayObject* const o = objects[i];
         // Moved by an earlier visit of this walk: made with its range now.
         if (o->worldMarks & kWorldMoved) makeRange(i, ends[i]);
         CulledVisit& culled = culledVisits_[size_t(i)];
-        if (skips && culled.object == o && culledVisitHolds(culled, o)) {
-            ++skipped_;
-            o->cullFrame = frame;
-            culled.frame = frame;
-            const bool enter = !(o->cullSubtree & 1);
-#if !KELD_VERIFY_WORLD_MARKS
-            // Its slots are in use as if the visit had taken their answers.
-            slotUses_ += size_t(culled.slotCount);
-#else
-            // The state the skip left must be the one the visit makes.
-            const int32_t skippedFrame = o->cullFrame;
-            const uint8_t skippedCulled = o->culledThisFrame;
-            visiting_ = i;
-            const bool visited = visitInPackedWalk(o);
-            visiting_ = -1;
-            if (visited != enter || o->cullFrame != skippedFrame || o->culledThisFrame != skippedCulled ||
-                changes_ != changes) {
-                KELD_LOG_ERROR("a %s's visit skipped as culled did more than cull it", o->getClassName().c_str());
-                std::abort();
+        if (culled.object == o &&
+            (culled.camera ? keepsByCamera && cameraVisitHolds(culled, o)
+                           : (culled.drawn ? requeues : skips) && culledVisitHolds(culled, o))) {
+            const bool drawn = culled.drawn != 0;
+            const bool enter = drawn || !(o->cullSubtree & 1);
+#if KELD_VERIFY_WORLD_MARKS
+            // The state the skip leaves must be the one the visit makes.
+            if (checksKeptVisits_ && (!culled.keep || culled.keep(o, false))) {
+                drawn ? ++requeued_ : ++skipped_;
+                visiting_ = i;
+                const bool visited = visitInPackedWalk(o);
+                visiting_ = -1;
+                if (visited != enter || o->cullFrame != frame || (o->culledThisFrame != 0) == drawn ||
+                    changes_ != changes || culled.object != o || (culled.drawn != 0) != drawn ||
+                    culled.frame != frame) {
+                    KELD_LOG_ERROR("a %s's visit %s did more than %s", o->getClassName().c_str(),
+                                   drawn ? "queued again" : "skipped as culled", drawn ? "draw it whole" : "cull it");
+                    std::abort();
+                }
+                i = enter ? i + 1 : ends[i];
+                continue;
             }
+            if (!checksKeptVisits_)
 #endif
-            i = enter ? i + 1 : ends[i];
-            continue;
+            // What only the class knows is checked (and a drawn one queued)
+            // by its keep; when that fails the object is visited.
+            if (!culled.keep || culled.keep(o, drawn)) {
+                if (drawn) {
+                    ++requeued_;
+                } else {
+                    ++skipped_;
+                    o->cullFrame = frame;
+                }
+                // A visit noted by its camera has no slots.
+                culled.frame = frame;
+                // Its slots are in use as if the visit had taken their answers.
+                slotUses_ += size_t(culled.slotCount);
+                i = enter ? i + 1 : ends[i];
+                continue;
+            }
         }
         visiting_ = i;
-        const bool enter = visitInPackedWalk(o);
+        const bool enter = plain[i] ? o->visitAsDisplayObject() : visitInPackedWalk(o);
         visiting_ = -1;
         if (changes_ != changes) {
             // A visit changed a thread: the packed order is stale, the rest
-            // of the walk follows the links as they are now.
+            // of the walk follows the links as they are now (each visit
+            // loading its neighbours again).
+            DisplayObject::walkLoadsAhead = outerLoads;
             DisplayObject* const next = enter ? o->visibleNext : o->visibleLast->visibleNext;
             const DisplayObject* const last = root->visibleLast;
             if (enter ? o != last : o != last && o->visibleLast != last) live = next;
@@ -451,6 +623,7 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
         }
     }
     DisplayObject::worldPassMadeMatrices = outer;
+    DisplayObject::walkLoadsAhead = outerLoads;
     visiting_ = outerVisiting;
     sidesValid_ = outerSides;
     lastWalkUses_ = slotUses_;
@@ -481,9 +654,10 @@ std::string LayerFrameStore::mismatch(const DisplayObject* root) const {
             // The layer's own objects keep their blocks here, in their slots.
             const bool own = n->layer == root;
             const int32_t slot = n->worldBlockSlot();
+            const WorldBlock* const packed = worldBlocks_[size_t(index)];
             if (own ? n->worldBlockStore() != this || slotHolders_[size_t(slot)] != n ||
-                          n->worldMatrix() != worldBlock(slot)
-                    : n->worldBlockStore() == this) {
+                          n->worldMatrix() != worldBlock(slot) || packed != &n->worldBlock()
+                    : n->worldBlockStore() == this || packed != nullptr) {
                 std::snprintf(text, sizeof text, "entry %d: its world block is not %s", index,
                               own ? "in its slot of the store" : "outside the store");
                 return text;
@@ -504,14 +678,20 @@ std::string LayerFrameStore::mismatch(const DisplayObject* root) const {
 std::string LayerFrameStore::matrixMismatch(const DisplayObject* root) const {
     if (!isCurrent(root)) return std::string();
     constexpr uint8_t kMarked = kWorldMoved | kWorldMadeEachPass;
-    constexpr uint32_t kMatrixFlags = kFlagPivot | kFlagHasChildren | kFlagBillboard | kFlagLocalTransform |
-                                      kFlagUnitScale | kFlagPivotAppliesToChildren | kFlagCustomMatrix;
+    char text[160];
     for (int32_t i = 0; i < size(); ++i) {
         const DisplayObject* const n = objects_[size_t(i)];
+        // The block's copies of what the object shows.
+        const WorldBlock& block = n->worldBlock();
+        if (block.stamp != n->worldStamp || std::memcmp(block.anchor, n->childAnchor, sizeof block.anchor) != 0 ||
+            ((block.flags ^ n->flags) & kFlagWorldNotIdentity) != 0) {
+            std::snprintf(text, sizeof text, "entry %d: its block's stamp, anchor or world flag is not the object's", i);
+            return text;
+        }
         // Made again at the next pass, or written without a mark (which the
         // marks' own check reports).
         const DisplayObject* const p = n->parent;
-        if ((n->worldMarks & kMarked) || n->worldInputsStale(p ? p->worldStamp : 0, kMatrixFlags)) continue;
+        if ((n->worldMarks & kMarked) || n->worldInputsStale(p ? p->worldStamp : 0, kWorldMatrixFlags)) continue;
         // The lanes the arithmetic leaves (the fourth row, but for a custom
         // matrix) as they are.
         float w[16];
@@ -522,7 +702,6 @@ std::string LayerFrameStore::matrixMismatch(const DisplayObject* root) const {
         const bool sameFlag = ((made ^ n->flags) & kFlagWorldNotIdentity) == 0;
         if (!sameFlag || std::memcmp(w, n->worldMatrix(), sizeof w) != 0 ||
             std::memcmp(anchor, n->childAnchor, sizeof anchor) != 0) {
-            char text[160];
             std::snprintf(text, sizeof text, "entry %d: its world matrix (x %g) is not what its inputs make (x %g)", i,
                           double(n->worldMatrix()[12]), double(w[12]));
             return text;

@@ -4,10 +4,13 @@
 // index and the end of its visible range.
 // The world pass and the render walk run over these arrays by index instead
 // of following the objects' links, so the objects they read are known ahead
-// and loaded early. The world blocks (matrix and normal rows) of the objects
-// the layer owns live in the store's slots, claimed as they are packed and
-// given back as they leave the thread, so the pass writes and the walk reads
-// them from a few dense pages. A change of a visible thread (add, remove,
+// and loaded early. The world blocks of the objects the layer owns (matrix
+// and normal rows, with the stamps and the inputs each matrix was made from)
+// live in the store's slots, claimed as they are packed and given back as
+// they leave the thread, so the pass writes and the walk reads them from a
+// few dense pages. The pass reads an object's inputs only when it is marked
+// moved, keeping them in its block; the objects below it that are made again
+// as it moved are made from their blocks and their parents' alone. A change of a visible thread (add, remove,
 // reorder, show, hide) makes only the range of the object it happened under
 // stale: that range is packed again from the thread at the next pass, the
 // rest kept; a change under the layer itself packs it all again, reusing the
@@ -23,6 +26,7 @@ namespace keld {
 
 class DisplayObject;
 class Object3D;
+struct WorldBlock;
 
 class LayerFrameStore {
 public:
@@ -63,7 +67,7 @@ public:
     // --- World blocks -------------------------------------------------------
     // Slots in use, and the block of a slot.
     int32_t worldBlocksInUse() const { return blocksInUse_; }
-    const float* worldBlock(int32_t slot) const { return blocks_[size_t(slot) / kChunkBlocks][slot % kChunkBlocks].floats; }
+    const float* worldBlock(int32_t slot) const;
     // The object's block back into the object, its slot free again.
     void releaseWorldBlock(Object3D* object);
     // Every object of the visible range from `first` (itself and what its
@@ -123,6 +127,41 @@ public:
     static bool skipsCulledVisits() { return skipsCulledVisits_; }
     static void setSkipsCulledVisits(bool on) { skipsCulledVisits_ = on; }
 
+    // --- Drawn visits queued again ----------------------------------------------
+    // A drawable whose visit found every one of its slots wholly inside the
+    // camera by this walk's test, drew every part it has and did nothing
+    // else says so from inside that visit. A later walk that finds the same
+    // slots inside again, with nothing the cull tests read changed (as for a
+    // culled visit; a silhouette also visits), calls `keep` instead of the
+    // visit: keep checks what only the object's class knows and, when that
+    // holds too, runs the visit's own preparation and submission of each
+    // record without the cull tests, setting the culled state and frame as
+    // the visit does (true), or changes nothing (false: the walk visits).
+    // The records, their preparation and their queues' keys are the visit's
+    // own; only the tests that would give the same answers go. Builds that
+    // verify the marks visit it all the same and stop when the visit did
+    // anything else. A culled visit's note may carry a keep too, which then
+    // only checks.
+    using Keep = bool (*)(DisplayObject* object, bool drawn);
+    void noteCulledVisit(DisplayObject* object, int32_t firstSlot, int32_t slotCount, Keep keep);
+    void noteDrawnVisit(DisplayObject* object, int32_t firstSlot, int32_t slotCount, Keep keep);
+    // A drawable without slots whose cull test read only the layer camera's
+    // volume, its world matrix and its size (a plain sprite) notes its
+    // answer the same way; the walk keeps the visit while the camera's
+    // volume stamp, the world stamp and the size are the ones noted.
+    void noteCameraVisit(DisplayObject* object, bool culled, Keep keep);
+    // How many visits walks replaced so (tests and benchmarks).
+    uint64_t drawnVisitsRequeued() const { return requeued_; }
+    // On (the default), walks queue the drawn visits noted again; benchmarks
+    // compare the two in one run.
+    static bool requeuesDrawnVisits() { return requeuesDrawnVisits_; }
+    static void setRequeuesDrawnVisits(bool on) { requeuesDrawnVisits_ = on; }
+    // On (the default), builds that verify the marks visit a culled or
+    // drawn visit kept all the same and check it; off, they take the kept
+    // steps as other builds do (for tests of those steps).
+    static bool checksKeptVisits() { return checksKeptVisits_; }
+    static void setChecksKeptVisits(bool on) { checksKeptVisits_ = on; }
+
     // Empty when the packed order matches the root's visible thread and
     // every object's parent, range and world block; otherwise what differs
     // first.
@@ -165,12 +204,11 @@ private:
     static constexpr int32_t kChunkBlocks = 256;
     static constexpr int32_t kMaxChanged = 16;
 
-    // Two cache lines a slot: the 28-float block, four floats spare.
-    struct alignas(64) WorldBlock {
-        float floats[32];
-    };
+    // A slot: a block on its own cache lines.
+    struct alignas(64) Slot;
+    WorldBlock* blockOfSlot(int32_t slot) const;
 
-    // What a wholly culled visit read, per packed index.
+    // What a wholly culled or wholly drawn visit read, per packed index.
     struct CulledVisit {
         const DisplayObject* object = nullptr;
         uint64_t slotGeneration = 0;
@@ -179,17 +217,35 @@ private:
         int32_t frame = 0;
         float cumulativeScale = 0.0f, farDistance = 0.0f;
         uint32_t cullVolumeStamp = 0;
+        Keep keep = nullptr;
+        uint8_t drawn = 0;
+        // For a visit noted by its camera (no slots): the camera, its volume
+        // stamp and the object's size.
+        const void* camera = nullptr;
+        uint64_t cameraStamp = 0;
+        float width = 0.0f, height = 0.0f;
     };
-    // True when the object's visit would cull it whole again.
+    // Notes what the visit under way read.
+    void noteKeptVisit(DisplayObject* object, int32_t firstSlot, int32_t slotCount, Keep keep, bool drawn);
+    // True when the object's visit would cull it whole (or draw it whole)
+    // again.
     bool culledVisitHolds(const CulledVisit& visit, const DisplayObject* o) const;
+    bool cameraVisitHolds(const CulledVisit& visit, const DisplayObject* o) const;
 
     std::vector<DisplayObject*> objects_;
     std::vector<int32_t> parents_;
     std::vector<int32_t> ends_;
+    // The block in this store of each packed object (null for one of a
+    // nested layer, whose block lies in that layer's store).
+    std::vector<WorldBlock*> worldBlocks_;
+    // 1 for an object whose class is DisplayObject itself, visited without
+    // reading its class (its type is fixed once it could be packed).
+    std::vector<uint8_t> plain_;
     std::vector<CulledVisit> culledVisits_;
     // The packed index being visited (-1 between visits).
     int32_t visiting_ = -1;
     uint64_t skipped_ = 0;
+    uint64_t requeued_ = 0;
     // The open ranges while packing (kept for its memory).
     std::vector<int32_t> openRanges_;
     // Cull slots: spheres side by side, their sides from the walk's test.
@@ -214,9 +270,11 @@ private:
     // The range being packed again (kept for its memory).
     std::vector<DisplayObject*> rangeObjects_;
     std::vector<int32_t> rangeParents_, rangeEnds_;
+    std::vector<WorldBlock*> rangeBlocks_;
+    std::vector<uint8_t> rangePlain_;
     std::vector<int32_t> changedIndexes_;
     // World block slots, in chunks that never move; who holds each slot.
-    std::vector<std::unique_ptr<WorldBlock[]>> blocks_;
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
     std::vector<Object3D*> slotHolders_;
     std::vector<int32_t> freeSlots_;
     int32_t blocksInUse_ = 0;
@@ -225,6 +283,8 @@ private:
     static uint64_t slotGenerationCounter_;
     static bool packedWalks_;
     static bool skipsCulledVisits_;
+    static bool requeuesDrawnVisits_;
+    static bool checksKeptVisits_;
 };
 
 }  // namespace keld

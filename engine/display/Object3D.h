@@ -51,8 +51,36 @@ enum WorldMarks : uint8_t {
     kWorldMadeEachPass = 0x4,  // made by every pass (a custom matrix, a camera-facing pivot)
 };
 
+// The flags a world matrix is made from (the parent's reach the child
+// through the parent's stamp).
+inline constexpr uint32_t kWorldMatrixFlags = kFlagPivot | kFlagHasChildren | kFlagBillboard | kFlagLocalTransform |
+                                              kFlagUnitScale | kFlagPivotAppliesToChildren | kFlagCustomMatrix;
+
 inline constexpr uint32_t kFlagsRotationChanged =
     kFlagLocalTransform | kFlagRotationDirty | kFlagSinCosX | kFlagSinCosY | kFlagSinCosZ;  // 0x1780
+
+// An object's world block and what it was made from, four cache lines: the
+// world matrix (line 0) and the normal rows the renderer writes (line 1),
+// then the stamps, the child anchor and the inputs the matrix was last made
+// from (lines 2 and 3), which the world pass reads without the object. It
+// lies in the object or in a slot of the store of the layer whose packed
+// thread holds the object.
+struct WorldBlock {
+    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float normalRows[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    float spare[4] = {};
+    // The object's worldStamp, and the parent's it was made from (~0: to
+    // be made whatever the inputs).
+    uint64_t stamp = 0;
+    uint64_t parentStamp = ~uint64_t(0);
+    // The object's childAnchor as made.
+    float anchor[3] = {0.0f, 0.0f, 0.0f};
+    // The flags the matrix read, with kFlagWorldNotIdentity as it was made.
+    uint32_t flags = 0;
+    // x to axisFactorZ as they were when the matrix was made.
+    float inputs[24] = {};
+};
+static_assert(sizeof(WorldBlock) == 256, "four cache lines a block");
 
 class Object3D : public EventDispatcher {
 public:
@@ -116,28 +144,30 @@ public:
     // renderer writes: one 28-float block.
     // The block lies in the object or, while a layer's packed thread holds
     // the object, in that layer's store beside its neighbours' blocks.
-    float* worldMatrix() { return world_; }
-    const float* worldMatrix() const { return world_; }
-    float* normalRows() { return world_ + 16; }
+    float* worldMatrix() { return block_->matrix; }
+    const float* worldMatrix() const { return block_->matrix; }
+    float* normalRows() { return block_->matrix + 16; }
     static constexpr int kWorldBlockFloats = 28;
 
     // The store whose slot holds the block (null: the object's own).
     LayerFrameStore* worldBlockStore() const { return worldStore_; }
     int32_t worldBlockSlot() const { return worldSlot_; }
-    // Moves the block into a store's slot (the store's side of packing).
-    void placeWorldBlock(LayerFrameStore* store, int32_t slot, float* block) {
-        std::memcpy(block, world_, sizeof transform_);
-        world_ = block;
+    // Moves the block, with what it was made from, into a store's slot (the
+    // store's side of packing).
+    void placeWorldBlock(LayerFrameStore* store, int32_t slot, WorldBlock* block) {
+        std::memcpy(static_cast<void*>(block), block_, sizeof(WorldBlock));
+        block_ = block;
         worldStore_ = store;
         worldSlot_ = slot;
     }
     // Moves the block back into the object (the store's side of leaving).
     void takeBackWorldBlock() {
-        std::memcpy(transform_, world_, sizeof transform_);
-        world_ = transform_;
+        std::memcpy(static_cast<void*>(&ownBlock_), block_, sizeof(WorldBlock));
+        block_ = &ownBlock_;
         worldStore_ = nullptr;
         worldSlot_ = -1;
     }
+    const WorldBlock& worldBlock() const { return *block_; }
 
     // Queues the invalidation target on the rotation or the cumulative list.
     void queueRotation();
@@ -159,11 +189,11 @@ public:
     // 0-5: the order of the elementary rotations (see updateRotationMatrix).
     int32_t rotationOrder = 0;
 
-    // What the world matrix is made of comes first, with the matrix right
-    // after it: the world pass reads them together. Code that writes one of
-    // these fields (x to axisFactorZ, or a flag the matrix reads) rather
-    // than through a setter calls markWorldMoved() after it.
-    uint32_t flags = kFlagVisibleThread;
+    // What the world matrix is made of: code that writes one of these
+    // fields (x to axisFactorZ, or a flag the matrix reads) rather than
+    // through a setter calls markWorldMoved() after it. The world pass reads
+    // them only for an object marked so: the others' matrices are made from
+    // the inputs their block keeps.
     float x = 0.0f, y = 0.0f, z = 0.0f;
     float scaleX = 1.0f, scaleY = 1.0f, scaleZ = 1.0f;
     float pivotX = 0.0f, pivotY = 0.0f, pivotZ = 0.0f;
@@ -173,29 +203,44 @@ public:
     float unitScale = 1.0f;
     float unitOffset = 0.0f;
     float axisFactorX = 1.0f, axisFactorY = 1.0f, axisFactorZ = 1.0f;
-    // The walk's links (DisplayObject's tree) and the stamps, right after the
-    // inputs: the world pass and the render walk read them together.
-    DisplayObject* parent = nullptr;
-    DisplayObject* visibleNext = nullptr;
-    DisplayObject* visibleLast = nullptr;
+
+private:
+    // The block while no store holds it.
+    WorldBlock ownBlock_;
+
+public:
     // Changes whenever the world matrix is made again (0: never made, as
     // for a root the walk does not visit); children compare it with the
     // parent stamp they were made from.
     uint64_t worldStamp = 0;
     // World position from which children are placed.
     float childAnchor[3] = {0.0f, 0.0f, 0.0f};
+
+private:
+    int32_t worldSlot_ = -1;
+    WorldBlock* block_ = &ownBlock_;
+    LayerFrameStore* worldStore_ = nullptr;
+
+public:
+    // The walks' links (DisplayObject's tree), then what every walk reads
+    // of every object, last (DisplayObject's walk fields follow): the flags
+    // and the marks.
+    DisplayObject* parent = nullptr;
+    DisplayObject* visibleNext = nullptr;
+    DisplayObject* visibleLast = nullptr;
+    uint32_t flags = kFlagVisibleThread;
     // WorldMarks.
     uint8_t worldMarks = 0;
 
     // The next world matrix update recomputes, whatever it compares equal
     // (for code that wrote the matrix or an input it does not compare).
     void invalidateWorldMatrix() {
-        worldFlagsSeen_ = ~0u;
+        block_->parentStamp = ~uint64_t(0);
         markWorldMoved();
     }
     // For a matrix written by hand: children recompute from it.
     void markWorldMatrixChanged() {
-        worldStamp = nextWorldStamp();
+        worldStamp = block_->stamp = nextWorldStamp();
         markWorldMoved();
     }
     // Tells the world pass (DisplayObject::updateWorldMatrices) that an input
@@ -229,16 +274,6 @@ protected:
     void markAncestorsMoved();
 
 private:
-    // What the world matrix was last made from: the stamps beside the links,
-    // the inputs right after them.
-    uint64_t parentStampSeen_ = ~uint64_t(0);
-    uint32_t worldFlagsSeen_ = ~0u;
-    float worldInputsSeen_[kWorldInputCount] = {};
-    float* world_ = transform_;
-    LayerFrameStore* worldStore_ = nullptr;
-    int32_t worldSlot_ = -1;
-    float transform_[kWorldBlockFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
-                                           1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     static uint64_t worldStampCounter_;
 
 public:
@@ -252,26 +287,30 @@ protected:
     Object3D();
 };
 
-inline bool Object3D::worldInputsStale(uint64_t parentStamp, uint32_t flagMask) const {
-    if (parentStamp != parentStampSeen_ || (flags & flagMask) != worldFlagsSeen_) return true;
-    // Bitwise: a NaN input compares equal to itself, -0 and 0 differ.
-    const float* in = worldInputs();
+// Bitwise: a NaN input compares equal to itself, -0 and 0 differ.
+inline bool sameWorldInputs(const float* a, const float* b) {
     uint32_t differ = 0;
-    for (int i = 0; i < kWorldInputCount; ++i) {
-        uint32_t a, b;
-        std::memcpy(&a, in + i, sizeof a);
-        std::memcpy(&b, worldInputsSeen_ + i, sizeof b);
-        differ |= a ^ b;
+    for (int i = 0; i < Object3D::kWorldInputCount; ++i) {
+        uint32_t u, v;
+        std::memcpy(&u, a + i, sizeof u);
+        std::memcpy(&v, b + i, sizeof v);
+        differ |= u ^ v;
     }
-    return differ != 0;
+    return differ == 0;
+}
+
+inline bool Object3D::worldInputsStale(uint64_t parentStamp, uint32_t flagMask) const {
+    const WorldBlock& seen = *block_;
+    if (parentStamp != seen.parentStamp || ((flags ^ seen.flags) & flagMask) != 0) return true;
+    return !sameWorldInputs(worldInputs(), seen.inputs);
 }
 
 inline bool Object3D::worldInputsChanged(uint64_t parentStamp, uint32_t flagMask) {
     if (!worldInputsStale(parentStamp, flagMask)) return false;
-    const uint32_t seenFlags = flags & flagMask;
-    std::memcpy(worldInputsSeen_, worldInputs(), sizeof worldInputsSeen_);
-    worldFlagsSeen_ = seenFlags;
-    parentStampSeen_ = parentStamp;
+    WorldBlock& seen = *block_;
+    std::memcpy(seen.inputs, worldInputs(), sizeof seen.inputs);
+    seen.flags = (seen.flags & ~flagMask) | (flags & flagMask);
+    seen.parentStamp = parentStamp;
     return true;
 }
 

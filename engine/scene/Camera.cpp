@@ -335,6 +335,8 @@ void Camera::rebuildView(const float eye[3]) {
     const Vector3 forward = back * -1.0f;
     const float distances[2] = {farDistance_, nearDistance_};
     Vector3* c = worldVolume_.box.corners;
+    Vector3 before[8];
+    std::copy(c, c + 8, before);
     for (int plane = 0; plane < 2; ++plane) {
         const float d = distances[plane];
         float h = 0.0f, v = 0.0f;
@@ -345,6 +347,11 @@ void Camera::rebuildView(const float eye[3]) {
         q[1] = centre - right * h + up * v;
         q[2] = centre + right * h - up * v;
         q[3] = centre + right * h + up * v;
+    }
+    // The rest of the volume follows from its corners.
+    if (volumeStamp_ == 0 || std::memcmp(before, c, sizeof before) != 0) {
+        static uint64_t volumeStamps = 0;
+        volumeStamp_ = ++volumeStamps;
     }
     worldVolume_.updateNormals();
     worldVolume_.updateCornerTables();

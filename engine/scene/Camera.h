@@ -173,6 +173,9 @@ public:
     const float* viewMatrix() const { return view_; }
     const CameraFrustum& cameraSpaceVolume() const { return cameraVolume_; }
     const CameraFrustum& worldSpaceVolume() const { return worldVolume_; }
+    // Changes whenever updateMatrices moves the world-space volume (unique
+    // across cameras): a test against the volume holds while it stays.
+    uint64_t volumeStamp() const { return volumeStamp_; }
     float tangentX() const { return tangentX_; }
     float tangentY() const { return tangentY_; }
     float halfAngleX() const { return halfAngleX_; }
@@ -210,6 +213,7 @@ private:
 
     CameraFrustum cameraVolume_;
     CameraFrustum worldVolume_;
+    uint64_t volumeStamp_ = 0;
     float basis_[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     float view_[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float extraView_[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

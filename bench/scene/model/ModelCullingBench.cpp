@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/app/Device.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/display/Layer3D.h"
@@ -37,7 +39,10 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 struct CullingScene {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "keld_model_culling_bench";
+    // One folder a process: the guard runs benchmarks of this file in two
+    // processes side by side, and each removes its folder at the end.
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("keld_model_culling_bench_" + std::to_string(::getpid()));
     std::unique_ptr<Layer3D> layer;
     std::vector<Model*> models;
 
@@ -100,6 +105,7 @@ void BM_ModelCullingRenderWalk(benchmark::State& state) {
     state.counters["culled"] = double(culled);
     state.counters["answers"] = double(scene.layer->frameStore().cullAnswersGiven()) / double(frame);
     state.counters["skipped"] = double(scene.layer->frameStore().culledVisitsSkipped()) / double(frame);
+    state.counters["requeued"] = double(scene.layer->frameStore().drawnVisitsRequeued()) / double(frame);
 }
 BENCHMARK(BM_ModelCullingRenderWalk)->Unit(benchmark::kMicrosecond);
 
@@ -141,9 +147,21 @@ void BM_ModelCullingRenderWalkEveryVisit(benchmark::State& state) {
 }
 BENCHMARK(BM_ModelCullingRenderWalkEveryVisit)->Unit(benchmark::kMicrosecond);
 
+// The same walk visiting every model drawn whole again.
+void BM_ModelCullingRenderWalkEveryDrawnVisit(benchmark::State& state) {
+    LayerFrameStore::setRequeuesDrawnVisits(false);
+    BM_ModelCullingRenderWalk(state);
+    LayerFrameStore::setRequeuesDrawnVisits(true);
+}
+BENCHMARK(BM_ModelCullingRenderWalkEveryDrawnVisit)->Unit(benchmark::kMicrosecond);
+
 // The peer: the same sphere test over the same spheres, packed in world space.
 void BM_ModelCullingFlatSpheres(benchmark::State& state) {
     CullingScene scene;
+    if (scene.models.front()->drawEntries.size() != 1) {
+        state.SkipWithError("the box did not load");
+        return;
+    }
     setRenderFrameNumber(1);
     scene.layer->render();
     scene.layer->clearRenderQueues();

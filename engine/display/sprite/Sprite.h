@@ -152,6 +152,10 @@ public:
     void onDimensionsChanged() override;
     // The records select their queues from the new layer's slot.
     bool isCulled() override;
+    // isCulled's test of the quad's corners against the layer camera's volume.
+    bool cullTest() const;
+    // For the layer's store: a kept visit's steps (LayerFrameStore::Keep).
+    static bool keepVisit(DisplayObject* object, bool drawn);
     bool prepareRenderRecord(RenderRecord* record) override;
     void submitRenderRecord(RenderRecord* record) override;
     void updateGeometry() override;

@@ -6,8 +6,10 @@
 #include <typeinfo>
 
 #include "engine/display/Layer.h"
+#include "engine/display/LayerFrameStore.h"
 #include "engine/display/sprite/Fill.h"
 #include "engine/display/sprite/Sprite.h"
+#include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/context/ScreenMetrics.h"
 #include "engine/graphics/geometry/VertexAttributeArray.h"
 #include "engine/graphics/material/RenderRecord.h"
@@ -40,6 +42,30 @@ int32_t roundHalfAway(float v) { return int32_t(v < 0.0f ? -std::floor(-v + 0.5f
 
 bool Sprite::isCulled() {
     if (!layer || !layer->camera) return false;
+    const bool culled = cullTest();
+    // The answer holds while the camera's volume, the matrix and the size
+    // stay: the layer's walk then keeps the visit (Sprite and Fill only: a
+    // subclass may draw its own way).
+    const std::type_info* type = &typeid(*this);
+    if (maskId == 0 && (type == &typeid(Sprite) || type == &typeid(Fill))) {
+        layer->frameStore().noteCameraVisit(this, culled, &Sprite::keepVisit);
+    }
+    return culled;
+}
+
+bool Sprite::keepVisit(DisplayObject* object, bool drawn) {
+    if (!drawn) return true;
+    // renderVisit's steps after the cull test passed, with the class's own
+    // steps (it is Sprite or Fill).
+    auto* sprite = static_cast<Sprite*>(object);
+    sprite->cullFrame = renderFrameNumber();
+    sprite->culledThisFrame = 0;
+    sprite->noteRendered();
+    if (sprite->Sprite::prepareRenderRecord(sprite->primaryRecord)) sprite->Sprite::submitRenderRecord(sprite->primaryRecord);
+    return true;
+}
+
+bool Sprite::cullTest() const {
     const CameraFrustum& frustum = layer->camera->worldSpaceVolume();
     const float* m = worldMatrix();
     const Vector3 corners[4] = {transformPoint(m, 0.0f, height, 0.0f), transformPoint(m, 0.0f, 0.0f, 0.0f),

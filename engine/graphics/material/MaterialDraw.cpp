@@ -451,6 +451,10 @@ KdUniformBuffer* bindOwnerTransform(RenderRecordOwner* owner, bool worldSpace, f
             fresh = true;
         }
         if (own) {
+            // The block moves as its owner's layer packs it and gives it
+            // back: a back end that draws from the data reference reads it
+            // where it is now.
+            if (own->data() != storage) own->setDataReference(storage, kTransformBytes);
             // One upload per frame, however often the owner draws.
             if (fresh || !own->isCurrentFrame()) {
                 inverseRows(storage, storage + 16);

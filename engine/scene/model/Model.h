@@ -54,16 +54,17 @@ struct MeshSettings {
 
 // One visible mesh of the current collection with its cull volumes.
 struct DrawEntry {
-    float boundsMin[3] = {0, 0, 0};
-    float boundsMax[3] = {0, 0, 0};
-    float sphereCenter[3] = {0, 0, 0};
-    float sphereRadius = 0.0f;
-    uint8_t culled = 0;
-    uint8_t boxTest = 0;
-    KeldModel* mesh = nullptr;
-    KeldModelMaterial* meshMaterial = nullptr;
+    // What drawing the entry reads first, then its cull volumes.
     RenderRecord* record = nullptr;
     MeshSettings* settings = nullptr;
+    KeldModel* mesh = nullptr;
+    uint8_t culled = 0;
+    uint8_t boxTest = 0;
+    float sphereCenter[3] = {0, 0, 0};
+    float sphereRadius = 0.0f;
+    float boundsMin[3] = {0, 0, 0};
+    float boundsMax[3] = {0, 0, 0};
+    KeldModelMaterial* meshMaterial = nullptr;
     // The sphere's centre in world space, kept with what it was made from
     // (the world matrix's stamp and the local centre): a model that stays
     // put is culled and lit without taking its centre through the matrix.
@@ -314,6 +315,12 @@ public:
     bool cullTestEntry(const DrawEntry& entry) const;
     // Tells the layer that this visit culled the model whole from its slots.
     void noteCulledVisit();
+    // Tells the layer's store what a visit that culled (drawn: drew) every
+    // entry read, when the walk may skip (queue again) such a visit.
+    void noteKeptVisit(bool drawn);
+    // For the store: whether what its note cannot see still holds, and for a
+    // visit that drew every entry, its queue steps (LayerFrameStore::Keep).
+    static bool keepVisit(DisplayObject* object, bool drawn);
     // The entry's sphere centre through the world matrix as it is now.
     const float* entryWorldCentre(const DrawEntry& entry) const;
     // The camera side of the entry's sphere (Camera::SphereSide's value):
@@ -344,9 +351,17 @@ public:
     // The walk leaves drawing to the owner (the owner is not drawing now).
     bool heldForOwner() const { return drawOwner && !renderingThroughOwner; }
 
+    // What a visit reads of every visible model, side by side: the entries,
+    // the owner, the state hook and the material rows.
+    std::vector<DrawEntry> drawEntries;
+    DrawEntry* currentDrawEntry = nullptr;
+    Reference drawOwner;
+    uint8_t renderingThroughOwner = 0;
     // The state-key hook runs while subclassStateValue is not 0.
     int16_t subclassStateValue = 0;
     StateKeyHook subclassStateHook = nullptr;
+    // Beside record i: its material row (0-7).
+    std::vector<int32_t> materialRows;
 
     // --- Non-virtual steps -----------------------------------------------------------
     void setCollection(KeldModelCollection* newCollection);
@@ -400,7 +415,6 @@ public:
     // them that frame playback holds as boneController.
     std::unique_ptr<animation::BoneControllerCollection> boneControllers;
     std::unique_ptr<animation::SceneSkeletalController> skeletalView;
-    std::vector<DrawEntry> drawEntries;
     std::vector<DrawEntry*> drawEntryByMesh;
     std::vector<MeshSettings*> settingsByMesh;
     std::vector<MeshSettings*> pickSettingsByMesh;
@@ -410,14 +424,9 @@ public:
     std::array<std::vector<RenderRecord*>, 4> shadowRecords;  // owned
     std::vector<RenderRecord*> obscuredRecords;               // owned
     std::vector<RenderRecord*> maskRecords;                   // owned
-    // Beside record i: its material row (0-7).
-    std::vector<int32_t> materialRows;
     KeldModelCollection* collection = nullptr;
-    DrawEntry* currentDrawEntry = nullptr;
     int32_t shadowMapCascadesBuilt = 0;
     uint8_t casterJobsBuilt = 0, receiverRecordsBuilt = 0;
-    Reference drawOwner;
-    uint8_t renderingThroughOwner = 0;
     uint8_t usesEnvironmentReflection = 0;
     uint8_t preRenderListening = 0;
     uint8_t nonUniformScale = 0;

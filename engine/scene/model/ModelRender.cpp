@@ -180,20 +180,53 @@ bool Model::cullTestEntry(const DrawEntry& entry) const {
     return false;
 }
 
-void Model::noteCulledVisit() {
+void Model::noteCulledVisit() { noteKeptVisit(false); }
+
+void Model::noteKeptVisit(bool drawn) {
     // Only a plain model's visit is known here (a subclass may do more), and
     // only one that read its layer's slots, in a row.
     if (!layer || !(flags & kFlagIn3DLayer) || (flags & kFlagClip) || maskId != 0 || drawOwner ||
         drawEntries.empty() || typeid(*this) != typeid(Model))
         return;
+    // Drawn: every entry's record prepared and submitted, as requeueDrawn
+    // does again, with no state hook that may read what changed.
+    if (drawn && ((flags & kFlagObscured) || subclassStateValue != 0)) return;
     LayerFrameStore& store = layer->frameStore();
     const uint64_t generation = store.cullSlotGeneration();
     const int32_t first = drawEntries.front().cullSlot;
     for (size_t k = 0; k < drawEntries.size(); ++k) {
         const DrawEntry& entry = drawEntries[k];
         if (entry.cullSlotGeneration != generation || entry.cullSlot != first + int32_t(k)) return;
+        if (drawn && (entry.culled || !entry.record)) return;
     }
-    store.noteCulledVisit(this, first, int32_t(drawEntries.size()));
+    if (drawn) {
+        store.noteDrawnVisit(this, first, int32_t(drawEntries.size()), &Model::keepVisit);
+    } else {
+        store.noteCulledVisit(this, first, int32_t(drawEntries.size()), &Model::keepVisit);
+    }
+}
+
+bool Model::keepVisit(DisplayObject* object, bool drawn) {
+    // The class is Model itself (noteKeptVisit). What the layer's store does
+    // not see: an owner that took the drawing since, a state hook, entries
+    // made again.
+    auto* model = static_cast<Model*>(object);
+    if (model->heldForOwner() || model->subclassStateValue != 0 || model->drawEntries.empty()) return false;
+    if (!drawn) return true;
+    for (const DrawEntry& entry : model->drawEntries) {
+        if (!entry.record) return false;
+    }
+    // renderVisit's steps for a model whose every entry is inside the view,
+    // after the cull tests.
+    for (DrawEntry& entry : model->drawEntries) {
+        entry.culled = 0;
+        model->currentDrawEntry = &entry;
+        model->Model::prepareRenderRecord(entry.record);
+        model->Model::submitRenderRecord(entry.record);
+    }
+    model->cullFrame = renderFrameNumber();
+    model->culledThisFrame = 0;
+    return true;
 }
 
 bool Model::isMeshCulled(int32_t meshIndex) const {
@@ -265,6 +298,7 @@ bool Model::renderVisit() {
         // Queued for drawing, entry by entry.
         lastRenderFrame = frame;
         if (!in3D) flushTemporaryAlpha();
+        noteKeptVisit(true);
         return true;
     }
     if (stored && culledThisFrame) {

@@ -18,6 +18,7 @@
 #include "engine/app/KeldApplication.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Layer2D.h"
+#include "engine/display/LayerFrameStore.h"
 #include "engine/display/sprite/Fill.h"
 #include "engine/display/sprite/Sprite.h"
 #include "engine/files/BundleIndex.h"
@@ -314,17 +315,23 @@ TEST_P(BatchMesaTest, PackedSpriteRunsDrawWhatEachSpriteWritesItself) {
     Bytes frames[2];
     int draws[2] = {0, 0};
     uint64_t packed[2] = {0, 0};
+    // The second frame's still sprites are queued again without their
+    // visits, by the kept steps as builds that do not check them take them.
+    LayerFrameStore::setChecksKeptVisits(false);
     for (int run = 0; run < 2; ++run) {
         RenderQueue::setSpriteQuadRuns(run == 0);
         drawFrame(draws[run]);  // the texture is made ready
         const uint64_t before = RenderQueue::spriteQuadsWritten();
+        const uint64_t kept = layer->frameStore().drawnVisitsRequeued();
         frames[run] = drawFrame(draws[run]);
         packed[run] = RenderQueue::spriteQuadsWritten() - before;
+        EXPECT_GT(layer->frameStore().drawnVisitsRequeued() - kept, 30u) << run;
         keld::test::writeReadBackPng(frames[run], kWidth, kHeight,
                                      freshTestArtifact(std::string("batch_sprite_runs_") +
                                                        (run == 0 ? "packed" : "own") + "_Es" +
                                                        std::to_string(GetParam()) + ".png"));
     }
+    LayerFrameStore::setChecksKeptVisits(true);
     RenderQueue::setSpriteQuadRuns(true);
     EXPECT_GT(packed[0], 30u) << "most sprites are drawn from packed quads";
     EXPECT_EQ(packed[1], 0u);

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "RecordTestSupport.h"
+#include "engine/display/Layer.h"
 #include "engine/graphics/geometry/Geometry.h"
 #include "engine/graphics/geometry/VertexAttributeArray.h"
 #include "engine/graphics/material/MaterialFlags.h"
@@ -161,6 +163,30 @@ TEST_F(DirectDraw, TheMatrixIsUploadedOnlyForANonIdentityWorldMatrix) {
     EXPECT_EQ(uploaded[12], 4.0f);
     EXPECT_EQ(uploaded[16], 1.0f);
     EXPECT_EQ(uploaded[19], -4.0f);
+}
+
+// The block moves into its layer's store as the layer packs the object, and
+// back as it leaves: the transform block's data reference (which the ES 2.0
+// back end draws from) follows it rather than reading where it was.
+TEST_F(DirectDraw, TheTransformBlockFollowsTheMatrixInAndOutOfItsLayersStore) {
+    Layer* layer = own(new Layer());
+    DirectObject* moved = drawable(layer);
+    moved->setPosition(4.0f, 0.0f, 0.0f);
+    moved->updateWorldMatrix();
+    moved->drawDirect(target);
+    ASSERT_NE(moved->matrixBuffer, nullptr);
+    const float* ownBlock = moved->worldMatrix();
+    EXPECT_EQ(moved->matrixBuffer->data(), ownBlock);
+    // Packed into the store's slot, then given back as it is hidden.
+    const std::function<void()> steps[] = {[&] { layer->updateWorldMatrices(); }, [&] { moved->setVisible(0); }};
+    for (int step = 0; step < 2; ++step) {
+        steps[step]();
+        EXPECT_EQ(moved->worldMatrix() == ownBlock, step == 1) << step;
+        setRenderFrameNumber(renderFrameNumber() + 1);
+        moved->drawDirect(target);
+        EXPECT_EQ(moved->matrixBuffer->data(), moved->worldMatrix()) << step;
+        EXPECT_EQ(static_cast<const float*>(moved->matrixBuffer->data())[12], 4.0f) << step;
+    }
 }
 
 TEST_F(DirectDraw, PositionsGoIntoANewBufferAndDrawAtOnceOutsideTheQueues) {

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "engine/display/Layer.h"
+#include "engine/display/Layer2D.h"
+#include "engine/display/sprite/Sprite.h"
 #include "tests/engine/display/DisplayTestSupport.h"
 
 namespace keld {
@@ -59,13 +61,44 @@ protected:
         twinRoot = make();
     }
 
+    // Every fourth pair a plain sprite when `sprites` is on (drawn, so its
+    // cull answer is checked).
+    bool sprites = false;
+    int culledSeen = 0, drawnSeen = 0;
+    // How far a random move goes at most.
+    float moveStep = 1.0f;
     size_t addPair(DisplayObject* parent, DisplayObject* twinParent) {
-        DisplayObject* o = make(parent);
-        DisplayObject* t = make(twinParent);
+        const bool sprite = sprites && objects.size() % 4 == 0;
+        DisplayObject* o = sprite ? own(makeSprite(parent)) : make(parent);
+        DisplayObject* t = sprite ? own(makeSprite(twinParent)) : make(twinParent);
         indexOf[o] = objects.size();
         objects.push_back(o);
         twins.push_back(t);
         return objects.size() - 1;
+    }
+
+    static Sprite* makeSprite(DisplayObject* parent) {
+        auto* s = new Sprite();
+        s->setUntextured(true);
+        s->setDimensions(12, 12);
+        if (parent) parent->addChild(s);
+        return s;
+    }
+
+    // Every drawable sprite the walk reached has the answer its cull test
+    // gives now (a kept visit too), stamped this frame.
+    void expectCullAnswers(const char* when) {
+        int checked = 0;
+        for (DisplayObject* n = layer->visibleNext; n && layer->visibleLast != layer; n = n->visibleNext) {
+            if (n->isSprite() && (n->flags & kFlagDrawable) && n->cullFrame == renderFrameNumber()) {
+                ASSERT_EQ(n->culledThisFrame != 0, static_cast<Sprite*>(n)->cullTest())
+                    << when << ": object " << indexOf.at(n);
+                ++checked;
+                ++(n->culledThisFrame ? culledSeen : drawnSeen);
+            }
+            if (n == layer->visibleLast) break;
+        }
+        EXPECT_GT(checked, 0) << when;
     }
 
     // The twin of an object of the layer's tree (the layer's is the root).
@@ -94,127 +127,157 @@ protected:
         EXPECT_EQ(held, store.size()) << when;
         EXPECT_EQ(store.worldBlocksInUse(), store.size()) << when;
     }
-};
 
-// Random changes against the twin whose matrices are all made again each
-// frame. Sizes: KELD_FRAME_STORE_OBJECTS, KELD_FRAME_STORE_FRAMES.
-TEST_F(LayerFrameStoreTest, RandomChangesMatchATreeMadeAgainEachFrame) {
-    const int count = sizeFromEnvironment("KELD_FRAME_STORE_OBJECTS", 2000);
-    const int frames = sizeFromEnvironment("KELD_FRAME_STORE_FRAMES", 200);
-    std::mt19937 random(1190);
-    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-    for (int i = 0; i < count; ++i) {
-        if (objects.empty() || random() % 8 == 0) {
-            addPair(layer, twinRoot);
-        } else {
-            const size_t p = random() % objects.size();
-            addPair(objects[p], twins[p]);
-        }
-        const size_t k = objects.size() - 1;
-        const float px = value(random) * 50, py = value(random) * 50, pz = value(random) * 50;
-        objects[k]->setPosition(px, py, pz);
-        twins[k]->setPosition(px, py, pz);
-        if (random() % 3 == 0) {
-            const float r = value(random) * 180;
-            objects[k]->setRotation(r, r * 0.5f, -r);
-            twins[k]->setRotation(r, r * 0.5f, -r);
-        }
-    }
-    const auto pick = [&] { return size_t(random() % objects.size()); };
-    for (int frame = 0; frame < frames; ++frame) {
-        const int changes = 1 + int(random() % 40);
-        for (int c = 0; c < changes; ++c) {
-            const size_t k = pick();
-            DisplayObject* o = objects[k];
-            DisplayObject* t = twins[k];
-            switch (random() % 10) {
-                case 0:
-                case 1:
-                case 2: {
-                    const float dx = value(random), dy = value(random);
-                    o->setPosition(o->x + dx, o->y + dy, o->z);
-                    t->setPosition(t->x + dx, t->y + dy, t->z);
-                    break;
-                }
-                case 3: {
-                    const float s = 1.0f + value(random) * 0.5f, r = value(random) * 90;
-                    o->setScale(s, s, 1.0f);
-                    t->setScale(s, s, 1.0f);
-                    o->setRotationZ(r);
-                    t->setRotationZ(r);
-                    break;
-                }
-                case 4: {
-                    // A new object below any object or the layer.
-                    if (random() % 4 == 0) {
-                        addPair(layer, twinRoot);
-                    } else {
-                        addPair(o, t);
-                    }
-                    const float px = value(random) * 10;
-                    objects.back()->setPosition(px, 0, 0);
-                    twins.back()->setPosition(px, 0, 0);
-                    break;
-                }
-                case 5: {
-                    // Out of the tree, and back into it somewhere else later.
-                    o->removeFromParent();
-                    t->removeFromParent();
-                    const float px = value(random);
-                    o->setPosition(px, 1, 2);
-                    t->setPosition(px, 1, 2);
-                    break;
-                }
-                case 6: {
-                    // To another parent (refused below itself, for both).
-                    const size_t q = pick();
-                    DisplayObject* to = random() % 5 == 0 ? layer : objects[q];
-                    to->addChild(o);
-                    twinOf(to)->addChild(t);
-                    break;
-                }
-                case 7: {
-                    const int32_t index = int32_t(random() % 3);
-                    if (o->parent) o->parent->setChildIndex(o, index);
-                    if (t->parent) t->parent->setChildIndex(t, index);
-                    break;
-                }
-                case 8: {
-                    const int32_t visible = o->visibilityCounter > 0 ? 0 : 1;
-                    o->setVisible(visible);
-                    t->setVisible(visible);
-                    break;
-                }
-                case 9: {
-                    // Moved while it may be hidden.
-                    const float dz = value(random);
-                    o->translate(0, 0, dz);
-                    t->translate(0, 0, dz);
-                    break;
-                }
+    // Random changes against the twin whose matrices are all made again
+    // each frame.
+    void randomChanges(int count, int frames) {
+        std::mt19937 random(1190);
+        std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+        for (int i = 0; i < count; ++i) {
+            if (objects.empty() || random() % 8 == 0) {
+                addPair(layer, twinRoot);
+            } else {
+                const size_t p = random() % objects.size();
+                addPair(objects[p], twins[p]);
+            }
+            const size_t k = objects.size() - 1;
+            const float px = value(random) * 50, py = value(random) * 50, pz = value(random) * 50;
+            objects[k]->setPosition(px, py, pz);
+            twins[k]->setPosition(px, py, pz);
+            if (random() % 3 == 0) {
+                const float r = value(random) * 180;
+                objects[k]->setRotation(r, r * 0.5f, -r);
+                twins[k]->setRotation(r, r * 0.5f, -r);
             }
         }
-        // Objects out of the tree go back below a random object now and then.
-        for (size_t k = 0; k < objects.size(); ++k) {
-            if (objects[k]->parent || random() % 3 != 0) continue;
-            const size_t q = pick();
-            DisplayObject* to = objects[q]->parent ? objects[q] : layer;
-            to->addChild(objects[k]);
-            twinOf(to)->addChild(twins[k]);
+        const auto pick = [&] { return size_t(random() % objects.size()); };
+        for (int frame = 0; frame < frames; ++frame) {
+            const int changes = 1 + int(random() % 40);
+            for (int c = 0; c < changes; ++c) {
+                const size_t k = pick();
+                DisplayObject* o = objects[k];
+                DisplayObject* t = twins[k];
+                switch (random() % 10) {
+                    case 0:
+                    case 1:
+                    case 2: {
+                        const float dx = value(random) * moveStep, dy = value(random) * moveStep;
+                        o->setPosition(o->x + dx, o->y + dy, o->z);
+                        t->setPosition(t->x + dx, t->y + dy, t->z);
+                        break;
+                    }
+                    case 3: {
+                        const float s = 1.0f + value(random) * 0.5f, r = value(random) * 90;
+                        o->setScale(s, s, 1.0f);
+                        t->setScale(s, s, 1.0f);
+                        o->setRotationZ(r);
+                        t->setRotationZ(r);
+                        break;
+                    }
+                    case 4: {
+                        // A new object below any object or the layer.
+                        if (random() % 4 == 0) {
+                            addPair(layer, twinRoot);
+                        } else {
+                            addPair(o, t);
+                        }
+                        const float px = value(random) * 10;
+                        objects.back()->setPosition(px, 0, 0);
+                        twins.back()->setPosition(px, 0, 0);
+                        break;
+                    }
+                    case 5: {
+                        // Out of the tree, and back into it somewhere else later.
+                        o->removeFromParent();
+                        t->removeFromParent();
+                        const float px = value(random);
+                        o->setPosition(px, 1, 2);
+                        t->setPosition(px, 1, 2);
+                        break;
+                    }
+                    case 6: {
+                        // To another parent (refused below itself, for both).
+                        const size_t q = pick();
+                        DisplayObject* to = random() % 5 == 0 ? layer : objects[q];
+                        to->addChild(o);
+                        twinOf(to)->addChild(t);
+                        break;
+                    }
+                    case 7: {
+                        const int32_t index = int32_t(random() % 3);
+                        if (o->parent) o->parent->setChildIndex(o, index);
+                        if (t->parent) t->parent->setChildIndex(t, index);
+                        break;
+                    }
+                    case 8: {
+                        const int32_t visible = o->visibilityCounter > 0 ? 0 : 1;
+                        o->setVisible(visible);
+                        t->setVisible(visible);
+                        break;
+                    }
+                    case 9: {
+                        // Moved while it may be hidden.
+                        const float dz = value(random);
+                        o->translate(0, 0, dz);
+                        t->translate(0, 0, dz);
+                        break;
+                    }
+                }
+            }
+            // Objects out of the tree go back below a random object now and then.
+            for (size_t k = 0; k < objects.size(); ++k) {
+                if (objects[k]->parent || random() % 3 != 0) continue;
+                const size_t q = pick();
+                DisplayObject* to = objects[q]->parent ? objects[q] : layer;
+                to->addChild(objects[k]);
+                twinOf(to)->addChild(twins[k]);
+            }
+            DisplayObject::flushInvalidations();
+            if (frame % 2) {
+                setRenderFrameNumber(renderFrameNumber() + 1);
+                layer->renderVisibleRange();
+                if (sprites) layer->clearRenderQueues();
+            } else {
+                layer->updateWorldMatrices();
+            }
+            remakeEveryMatrix(twinRoot);
+            expectMatchesTwins(frame % 2 ? "after a render walk" : "after a world pass");
+            if (sprites && frame % 2) expectCullAnswers("after a render walk");
+            if (HasFatalFailure()) return;
         }
-        DisplayObject::flushInvalidations();
-        if (frame % 2) {
-            layer->renderVisibleRange();
-        } else {
-            layer->updateWorldMatrices();
-        }
-        remakeEveryMatrix(twinRoot);
-        expectMatchesTwins(frame % 2 ? "after a render walk" : "after a world pass");
-        if (HasFatalFailure()) return;
+        // Some frames changed only ranges below objects: packed alone.
+        const LayerFrameStore& store = layer->frameStore();
+        EXPECT_GT(store.rebuildCount(), store.wholeRebuildCount());
     }
-    // Some frames changed only ranges below objects: packed alone.
-    const LayerFrameStore& store = layer->frameStore();
-    EXPECT_GT(store.rebuildCount(), store.wholeRebuildCount());
+};
+
+// Sizes: KELD_FRAME_STORE_OBJECTS, KELD_FRAME_STORE_FRAMES.
+TEST_F(LayerFrameStoreTest, RandomChangesMatchATreeMadeAgainEachFrame) {
+    randomChanges(sizeFromEnvironment("KELD_FRAME_STORE_OBJECTS", 2000),
+                  sizeFromEnvironment("KELD_FRAME_STORE_FRAMES", 200));
+}
+
+// The same in a 2D layer whose camera culls, a quarter of the objects
+// sprites: every cull answer, kept visits' too, is the test's own.
+TEST_F(LayerFrameStoreTest, RandomChangesKeepEveryCullAnswerOfASpriteLayer) {
+    auto* layer2d = own(new Layer2D());
+    layer2d->useOwnViewport();
+    layer2d->setFixedSize(100, 80);
+    layer = layer2d;
+    sprites = true;
+    // Far enough for moves to cross the view's edges.
+    moveStep = 30.0f;
+    // The kept steps as builds that do not check them take them.
+    struct Checks {
+        Checks() { LayerFrameStore::setChecksKeptVisits(false); }
+        ~Checks() { LayerFrameStore::setChecksKeptVisits(true); }
+    } checks;
+    randomChanges(sizeFromEnvironment("KELD_FRAME_STORE_OBJECTS", 2000) / 2,
+                  sizeFromEnvironment("KELD_FRAME_STORE_FRAMES", 200));
+    EXPECT_GT(culledSeen, 0);
+    EXPECT_GT(drawnSeen, 0);
+    EXPECT_GT(layer->frameStore().drawnVisitsRequeued(), 0u);
+    EXPECT_GT(layer->frameStore().culledVisitsSkipped(), 0u);
 }
 
 // A hidden subtree keeps the matrices it had; one moved while hidden (or

@@ -1,6 +1,7 @@
 // Frames of a 2D layer whose plain sprites are written from packed quads:
 // once warm, frames with sprites moving, changing colour and stepping their
-// texture region allocate nothing.
+// texture region (the still ones queued again without their visits)
+// allocate nothing.
 #include <gtest/gtest.h>
 
 #include "AllocationCounter.h"
@@ -13,6 +14,7 @@
 #include "engine/core/object/Object.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Layer2D.h"
+#include "engine/display/LayerFrameStore.h"
 #include "engine/display/sprite/Fill.h"
 #include "engine/graphics/queues/RenderQueue.h"
 #include "engine/graphics/recording/RecordingGraphics.h"
@@ -50,11 +52,13 @@ TEST(SpriteRunAllocation, SteadyFramesOfPackedSpriteRunsDoNotAllocate) {
         };
         for (int i = 0; i < 4; ++i) frame();
         const uint64_t before = RenderQueue::spriteQuadsWritten();
+        const uint64_t kept = layer->frameStore().drawnVisitsRequeued();
         EXPECT_EQ(countAllocations([&] {
                       for (int i = 0; i < 5; ++i) frame();
                   }),
                   0);
         EXPECT_GT(RenderQueue::spriteQuadsWritten() - before, 5u * 40u) << "the sprites are written from quads";
+        EXPECT_GT(layer->frameStore().drawnVisitsRequeued() - kept, 5u * 40u) << "the still ones are kept";
         ScreenQueuesPass::uninstall(pass);
     }
     deleteDeferredObjects();

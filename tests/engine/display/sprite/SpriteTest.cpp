@@ -13,13 +13,16 @@
 #include "engine/core/object/GlobalEventIds.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/data/Data.h"
+#include "engine/display/Layer2D.h"
 #include "engine/display/Layer3D.h"
+#include "engine/display/LayerFrameStore.h"
 #include "engine/display/sprite/Fill.h"
 #include "engine/display/sprite/Sprite.h"
 #include "engine/graphics/geometry/Geometry.h"
 #include "engine/graphics/geometry/VertexAttributeArray.h"
 #include "engine/graphics/material/RenderRecord.h"
 #include "engine/graphics/objects/KdIndexBuffer.h"
+#include "engine/graphics/queues/RenderQueue.h"
 #include "engine/graphics/queues/VertexAppend.h"
 #include "engine/resources/texture/AtlasFrames.h"
 #include "engine/resources/texture/TextureTestSupport.h"
@@ -475,6 +478,136 @@ TEST_F(SpriteTest, OnlyPlainQuadsHandThePackedQuad) {
     for (auto& layer : layers) {
         while (layer->getNumChildren() > 0) layer->removeChildAt(0);
     }
+}
+
+// A plain sprite drawn (or culled) in a 2D layer is kept by the layer's walk
+// while the camera's volume, its matrix and its size stay: queued again by
+// its own steps, or skipped, without the cull test. Each row: two frames
+// (the second kept), then one change before a third. The kept steps run as
+// they do outside the checking builds; every frame the queue holds what a
+// visit would queue, with the visit's colour, culled state and frame.
+TEST_F(SpriteTest, APlainSpriteIsKeptByItsLayersWalkWhileItsCullTestWouldAnswerTheSame) {
+    struct Derived : Sprite {};
+    struct Row {
+        const char* name;
+        float x;  // where it starts
+        void (*change)(Sprite&, Layer2D&);
+        bool kept;           // the third frame
+        bool drawn = true;   // the third frame draws it
+        bool ownClass = false;
+    };
+    const Row rows[] = {
+        {"nothing", 100, [](Sprite&, Layer2D&) {}, true},
+        {"tinted", 100, [](Sprite& s, Layer2D&) { s.setColorHex(0x4080C0, 0.5f); }, true},
+        {"another frame", 100, [](Sprite& s, Layer2D&) { s.setTextureRegion(0, 0, 8, 8); }, false},
+        {"blend changed", 100, [](Sprite& s, Layer2D&) { s.setBlendMode(1); }, true},
+        {"moved in the view", 100, [](Sprite& s, Layer2D&) { s.setPosition(140, 100, 0); }, false},
+        {"moved out of the view", 100, [](Sprite& s, Layer2D&) { s.setPosition(-5000, 100, 0); }, false, false},
+        {"resized", 100, [](Sprite& s, Layer2D&) { s.setDimensions(64, 64); }, false},
+        {"the camera moved",
+         100,
+         [](Sprite&, Layer2D& l) {
+             l.setPosition(4000, 0, 0);
+             l.setSize(l.width, l.height);
+         },
+         false, false},
+        {"hidden and shown",
+         100,
+         [](Sprite& s, Layer2D&) {
+             s.setVisible(0);
+             s.setVisible(1);
+         },
+         false},
+        {"hidden a frame, moved out of the view, shown",
+         100,
+         [](Sprite& s, Layer2D& l) {
+             s.setVisible(0);
+             setRenderFrameNumber(renderFrameNumber() + 1);
+             l.clearRenderQueues();
+             l.render();
+             s.setPosition(-5000, 100, 0);
+             s.setVisible(1);
+         },
+         false, false},
+        {"own class", 100, [](Sprite&, Layer2D&) {}, false, true, true},
+        {"culled, nothing", -5000, [](Sprite&, Layer2D&) {}, true, false},
+        // Its state no longer the one its last visit left: visited again.
+        {"culled, marked drawn by hand",
+         -5000,
+         [](Sprite& s, Layer2D&) {
+             s.cullFrame = -1;
+             s.culledThisFrame = 0;
+         },
+         false, false},
+        {"culled, moved into the view", -5000, [](Sprite& s, Layer2D&) { s.setPosition(100, 100, 0); }, false},
+    };
+    LayerFrameStore::setChecksKeptVisits(false);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Layer2D layer;
+        layer.setFixedSize(640, 480);
+        Sprite* s = row.ownClass ? (sprites.push_back(std::make_unique<Derived>()), sprites.back().get()) : make();
+        s->setTexture("tex");
+        layer.addChild(s);
+        s->setPosition(row.x, 100, 0);
+        DisplayObject::flushInvalidations();
+        for (int f = 0; f < 3; ++f) {
+            SCOPED_TRACE(f);
+            if (f == 2) {
+                row.change(*s, layer);
+                DisplayObject::flushInvalidations();
+            }
+            const LayerFrameStore& store = layer.frameStore();
+            const uint64_t kept = store.drawnVisitsRequeued() + store.culledVisitsSkipped();
+            setRenderFrameNumber(renderFrameNumber() + 1);
+            const int32_t frameNumber = renderFrameNumber();
+            layer.clearRenderQueues();
+            layer.render();
+            const bool drawn = f < 2 ? row.x > 0 : row.drawn;
+            const bool keptNow = store.drawnVisitsRequeued() + store.culledVisitsSkipped() != kept;
+            EXPECT_EQ(keptNow, !row.ownClass && (f == 1 || (f == 2 && row.kept)));
+            struct Seen {
+                int queued = 0;
+                uint32_t color = 0;
+                uint32_t queueWord = 0;
+                uint8_t culled = 0;
+                bool operator==(const Seen& o) const {
+                    return queued == o.queued && color == o.color && queueWord == o.queueWord && culled == o.culled;
+                }
+            };
+            const auto seen = [&] {
+                Seen out;
+                for (RenderQueue* q : {layer.queue(Layer2D::kMain), layer.queue(Layer2D::kTempAlpha)}) {
+                    if (!q || q->isEmpty()) continue;
+                    RenderQueueIterator& it = q->createIterator();
+                    while (q->advanceIterator(it)) out.queued += it.current == s->primaryRecord;
+                }
+                out.color = s->primaryRecord->material.color;
+                out.queueWord = s->primaryRecord->material.queueWord;
+                out.culled = s->culledThisFrame;
+                return out;
+            };
+            const Seen walked = seen();
+            EXPECT_EQ(walked.queued, drawn ? 1 : 0);
+            EXPECT_EQ(s->culledThisFrame, drawn ? 0 : 1);
+            EXPECT_EQ(s->cullFrame, frameNumber);
+            if (drawn) EXPECT_EQ(s->lastRenderFrame, frameNumber);
+            if (!keptNow) continue;
+            // The same frame visited: the same queue, colour and state.
+            LayerFrameStore::setRequeuesDrawnVisits(false);
+            LayerFrameStore::setSkipsCulledVisits(false);
+            layer.clearRenderQueues();
+            layer.render();
+            LayerFrameStore::setRequeuesDrawnVisits(true);
+            LayerFrameStore::setSkipsCulledVisits(true);
+            EXPECT_TRUE(seen() == walked) << "visited: queued " << seen().queued << " colour " << std::hex
+                                          << seen().color << ", kept: queued " << walked.queued << " colour "
+                                          << walked.color;
+        }
+        layer.clearRenderQueues();
+        layer.removeChild(s);
+    }
+    LayerFrameStore::setChecksKeptVisits(true);
 }
 
 TEST_F(SpriteTest, AStaticSpriteWritesItsPositionsOnce) {

@@ -15,6 +15,7 @@
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/display/Layer2D.h"
 #include "engine/display/Layer3D.h"
+#include "engine/display/LayerFrameStore.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/context/ScreenMetrics.h"
 #include "engine/graphics/geometry/Geometry.h"
@@ -563,6 +564,115 @@ TEST_F(ModelRenderTest, AModelCulledWholeIsNotVisitedAgainUntilWhatItsVisitReads
         layer->camera->setPosition(home.x, home.y, home.z);
         layer->camera->updateMatrices();
     }
+}
+
+TEST_F(ModelRenderTest, AModelDrawnWholeIsQueuedAgainWithWhatItsVisitWouldQueue) {
+    // Each row: a model drawn whole for two frames (the second queued again
+    // without its visit), then one change before a third frame. The kept
+    // steps run as they do outside the checking builds. Every frame the
+    // queues must hold the records a visit would queue, with the tint the
+    // visit would give, and the model's culled state and frame the visit's.
+    struct Row {
+        const char* name;
+        void (*change)(Model&, Layer3D&);
+        bool requeued;  // the third frame
+        bool drawn = true;  // the third frame draws the model
+    };
+    const Row rows[] = {
+        {"nothing", [](Model&, Layer3D&) {}, true},
+        {"tinted", [](Model& m, Layer3D&) { m.setColorHex(0x4080C0); }, true},
+        {"a mesh tinted", [](Model& m, Layer3D&) { m.setMeshColor(m.getMeshSettingsName(0), 0x20E040); }, true},
+        {"moved in the view", [](Model& m, Layer3D&) { m.setPosition(300.0f, 220.0f, 0.0f); }, false},
+        {"moved out of the view", [](Model& m, Layer3D&) { m.setPosition(-2000.0f, 240.0f, 0.0f); }, false, false},
+        {"the camera turned to its edge",
+         [](Model&, Layer3D& l) {
+             const Vector3 at = l.camera->getPosition();
+             l.camera->setPosition(at.x + 320.0f, at.y, at.z);
+             l.camera->updateMatrices();
+         },
+         false},
+        {"held by an owner", [](Model& m, Layer3D&) { m.drawOwner = Reference(m.parent); }, false, false},
+        {"a state hook set",
+         [](Model& m, Layer3D&) {
+             m.subclassStateValue = 1;
+             m.subclassStateHook = [](ShaderStateKey&, Model&) {};
+         },
+         false},
+        {"silhouette on", [](Model& m, Layer3D&) { m.setObscuredColor(0x00FF00, false); }, false},
+        {"hidden and shown",
+         [](Model& m, Layer3D&) {
+             m.setVisible(0);
+             m.setVisible(1);
+         },
+         false},
+    };
+    LayerFrameStore::setChecksKeptVisits(false);
+    const Vector3 home = layer->camera->getPosition();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* group = new DisplayObject();
+        layer->addChild(group);
+        Model* model = place("prop.rkm2", 320.0f, 240.0f, group);
+        auto* child = new Child();
+        model->addChild(child);
+        DisplayObject::flushInvalidations();
+        for (int f = 0; f < 3; ++f) {
+            SCOPED_TRACE(f);
+            if (f == 2) {
+                row.change(*model, *layer);
+                DisplayObject::flushInvalidations();
+            }
+            const int childVisits = child->visits;
+            const uint64_t requeued = layer->frameStore().drawnVisitsRequeued();
+            frame();
+            EXPECT_EQ(layer->frameStore().drawnVisitsRequeued() != requeued, f == 1 || (f == 2 && row.requeued));
+            const std::vector<RenderRecord*> all = allQueued();
+            const bool drawn = f < 2 || row.drawn;
+            for (const DrawEntry& entry : model->drawEntries) {
+                EXPECT_EQ(holds(all, entry.record), drawn) << entry.mesh->name;
+                if (!drawn) continue;
+                EXPECT_EQ(entry.culled, 0) << entry.mesh->name;
+                EXPECT_EQ(entry.record->material.color, model->tintWord(entry.settings)) << entry.mesh->name;
+            }
+            if (model->heldForOwner()) {
+                EXPECT_EQ(child->visits, childVisits) << "the walk does not enter its children";
+                continue;
+            }
+            EXPECT_EQ(model->culledThisFrame, drawn ? 0 : 1);
+            EXPECT_EQ(model->cullFrame, frameNumber);
+            EXPECT_EQ(child->visits - childVisits, drawn ? 1 : 0);
+        }
+        model->drawOwner = Reference();
+        group->destroy();
+        deleteDeferredObjects();
+        layer->camera->setPosition(home.x, home.y, home.z);
+        layer->camera->updateMatrices();
+    }
+    LayerFrameStore::setChecksKeptVisits(true);
+}
+
+TEST_F(ModelRenderTest, AModelCulledWholeAndThenHeldByAnOwnerIsLeftToItsOwner) {
+    // Its note saw no owner; the walk's kept step must see the one it has
+    // now, as the visit does: nothing stamped, the children not entered.
+    LayerFrameStore::setChecksKeptVisits(false);
+    Model* model = place("prop.rkm2", -2000.0f, 240.0f);
+    model->cullSubtree = 0x2;
+    auto* child = new Child();
+    model->addChild(child);
+    DisplayObject::flushInvalidations();
+    frame();
+    frame();
+    const uint64_t skipped = layer->frameStore().culledVisitsSkipped();
+    DisplayObject owner;
+    model->drawOwner = Reference(&owner);
+    const int32_t stamped = model->cullFrame;
+    const int childVisits = child->visits;
+    frame();
+    EXPECT_EQ(layer->frameStore().culledVisitsSkipped(), skipped);
+    EXPECT_EQ(model->cullFrame, stamped);
+    EXPECT_EQ(child->visits, childVisits);
+    model->drawOwner = Reference();
+    LayerFrameStore::setChecksKeptVisits(true);
 }
 
 // A model class whose visit does more than Model's.
