@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/core/math/TrigTables.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/files/BundleIndex.h"
@@ -30,7 +32,10 @@ constexpr int kFighterAnimationBenchCount = 500;
 constexpr float kFighterAnimationBenchAngles[] = {0.0f, 30.0f, 90.0f, -90.0f, 150.0f};
 
 struct FighterAnimationScene {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "keld_fighter_animation_bench";
+    // One folder a process: the benchmark guard runs two side by side, and
+    // each removes its folder at the end.
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("keld_fighter_animation_bench_" + std::to_string(::getpid()));
     std::vector<std::unique_ptr<Game3DModel>> fighters;
 
     FighterAnimationScene() {

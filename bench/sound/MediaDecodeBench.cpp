@@ -19,6 +19,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <unistd.h>
+
 #include "platform/linux/media/MoviePlayback.h"
 #include "platform/linux/media/SongDecoder.h"
 #include "tests/support/TestMovie.h"
@@ -31,13 +33,23 @@ using keld::linux_platform::MoviePlayback;
 constexpr int kBenchWidth = 640;
 constexpr int kBenchHeight = 360;
 
+// One movie a process (two run side by side), removed when the process ends.
+struct BenchMovie {
+    std::string path;
+    BenchMovie() {
+        path = (std::filesystem::temp_directory_path() / ("keld_bench_movie_" + std::to_string(::getpid()) + ".mkv"))
+                   .string();
+        keld::testing::writeTestMovie(path);
+    }
+    ~BenchMovie() {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+};
+
 const std::string& benchMovie() {
-    static const std::string path = [] {
-        const auto file = std::filesystem::temp_directory_path() / "keld_bench_movie.mkv";
-        keld::testing::writeTestMovie(file.string());
-        return file.string();
-    }();
-    return path;
+    static const BenchMovie movie;
+    return movie.path;
 }
 
 void BM_MovieDecode_Keld(benchmark::State& state) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/app/Device.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/files/BundleIndex.h"
@@ -39,7 +41,10 @@ void writeModelSkinningBenchFile(const std::filesystem::path& path, const std::s
 }
 
 struct SkinnedScene {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "keld_model_skinning_bench";
+    // One folder a process: the benchmark guard runs two side by side, and
+    // each removes its folder at the end.
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("keld_model_skinning_bench_" + std::to_string(::getpid()));
     std::vector<std::unique_ptr<Model>> models;
 
     SkinnedScene() {
