@@ -12,6 +12,7 @@
 
 #include "engine/core/math/Random.h"
 #include "engine/display/Layer3D.h"
+#include "engine/particles/ParticleModule.h"
 #include "engine/scene/Light.h"
 #include "game/effects/shots/ShootingEffects.h"
 #include "support/EffectTestKit.h"
@@ -337,6 +338,20 @@ TEST_F(ShootingEffectsTest, SegmentedBeamIsEvenArcsSwitchingCells) {
         EXPECT_EQ(ps[0]->frame, 3);
         kit().stepFrames(1);
         EXPECT_EQ(ps[0]->frame, 2);
+    }
+}
+
+TEST_F(ShootingEffectsTest, AHairThinArcStopsAtTheFullPoolAndKeepsItsSegmentsWithinTheShot) {
+    // A thickness this small asks for more segments than a float holds.
+    setMaxParticlesPerSystem(7);
+    shots()->segmentedBeam(0, 128, 255, Vector3{0, 10, 0}, Vector3{1000, 10, 0}, 1e-38f, 1.0f, 1.0f);
+    std::vector<Particle*> ps = of(*shots(), Shots::kSegment);
+    EXPECT_EQ(ps.size(), 7u) << "the loop ended at the first refused particle";
+    for (const Particle* p : ps) {
+        EXPECT_TRUE(std::isfinite(p->width));
+        EXPECT_GT(p->width, 0.0f);
+        EXPECT_GE(p->x, 0.0f);
+        EXPECT_LT(p->x, 1000.0f);
     }
 }
 
