@@ -157,8 +157,10 @@ TEST_F(ShootingEffectsTest, SpeedIsUnitsPerTickOrAFractionOfThePath) {
     struct Case {
         float speed;
         int ticksToCross;
+        float unitsPerTick;
     };
-    for (const Case c : {Case{0.5f, 2}, Case{20.0f, 0}}) {
+    // From 1 up the speed is units a tick.
+    for (const Case c : {Case{0.5f, 2, 0.0f}, Case{20.0f, 0, 20.0f}, Case{1.0f, 0, 1.0f}}) {
         SCOPED_TRACE(c.speed);
         shots()->clearParticles();
         shots()->tracer(kLeft, kRight, 50.0f, 50.0f, 6.0f, c.speed);
@@ -174,7 +176,7 @@ TEST_F(ShootingEffectsTest, SpeedIsUnitsPerTickOrAFractionOfThePath) {
         } else {
             const float before = p->pivotX;
             kit().stepFrames(1);
-            EXPECT_FLOAT_EQ(before - p->pivotX, 20.0f);
+            EXPECT_FLOAT_EQ(before - p->pivotX, c.unitsPerTick);
         }
     }
 }
