@@ -14,6 +14,7 @@
 #include "engine/display/Layer3D.h"
 #include "engine/particles/ParticleModule.h"
 #include "engine/scene/Light.h"
+#include "game/effects/blood/BloodEffects.h"
 #include "game/effects/shots/ShootingEffects.h"
 #include "support/EffectTestKit.h"
 
@@ -459,6 +460,31 @@ TEST_F(ShootingEffectsTest, ShotsWithoutLengthSpeedOrTimeDrawNothing) {
         EXPECT_EQ(shots()->getParticleCount(), 0);
     }
     EXPECT_TRUE(shots()->boltLights.empty());
+}
+
+TEST_F(ShootingEffectsTest, AFiveSecondBarrageAndBleedingDrawOnlyLocally) {
+    auto* blood = kit().add(new BloodEffects());
+    const int32_t before = syncRandomDrawCount();
+    for (int frame = 0; frame < 150; ++frame) {
+        if (frame % 15 == 0) {
+            Shots* s = shots();
+            s->muzzleFlash(255, 153, 0, kLeft, kRight, 30.0f);
+            s->tracer(kLeft, kRight, 30.0f, 40.0f, 6.0f, 0.2f);
+            s->energyBolt(kLeft, kRight, 30.0f, 40.0f, 8.0f, 0.2f);
+            s->orbBolt(kLeft, kRight, 30.0f, 40.0f, 8.0f, 0.2f);
+            s->fadingBeam(255, 0, 0, kLeft, kRight, 6.0f, 1.0f, 0.3f);
+            s->beam(255, 0, 0, kLeft, kRight, 6.0f, 1.0f, 0.3f);
+            s->slowFadeBeam(255, 0, 0, kLeft, kRight, 6.0f, 1.0f, 0.3f);
+            s->travellingBolt(0, 255, 0, kLeft, kRight, 40.0f, 6.0f, 1.0f, 0.4f);
+            s->segmentedBeam(0, 0, 255, kLeft, kRight, 8.0f, 1.0f, 0.3f);
+            s->smokeBurst(200, 200, 200, 90, 90, 90, true, kLeft, kRight, 60.0f, 20.0f);
+        }
+        if (frame % 3 == 0) blood->bleed(6, 0.0f, 30.0f, 0.0f, 3.0f, 200, 0, 0, 1.0f, -1.0f);
+        kit().stepFrames(1);
+    }
+    EXPECT_GT(blood->getParticleCount(), 0);
+    EXPECT_EQ(syncRandomDrawCount(), before);
+    kit().layer3D().destroyChild(blood);
 }
 
 TEST_F(ShootingEffectsTest, ColoursOutOfRangeAreHeld) {
