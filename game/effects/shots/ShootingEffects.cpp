@@ -7,6 +7,7 @@
 #include "engine/core/math/Random.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/display/Layer3D.h"
+#include "engine/particles/ParticleModule.h"
 #include "engine/scene/Light.h"
 
 namespace keld {
@@ -439,8 +440,10 @@ void ShootingEffects::segmentedBeam(int32_t r, int32_t g, int32_t b, const Vecto
     // A thickness of 0 would never advance.
     if (!path.usable || !(thickness > 0.0f) || !std::isfinite(thickness)) return;
     const float d = path.length;
-    // Fewer than one segment is one from A to B.
-    const float n = std::max(1.0f, std::round(d / (2.5f * thickness)));
+    // Fewer than one segment is one from A to B; more than a system can
+    // ever hold (a hair-thin arc asks for an endless count) are as many
+    // longer ones.
+    const float n = std::clamp(std::round(d / (2.5f * thickness)), 1.0f, float(kMaxParticlesPerSystemLimit / 2));
     const float l = d / n;
     const Vector3& u = path.unit;
     const auto count = int64_t(n);

@@ -12,7 +12,9 @@
 
 #include "engine/core/math/Random.h"
 #include "engine/display/Layer3D.h"
+#include "engine/particles/ParticleModule.h"
 #include "engine/scene/Light.h"
+#include "game/effects/blood/BloodEffects.h"
 #include "game/effects/shots/ShootingEffects.h"
 #include "support/EffectTestKit.h"
 
@@ -156,8 +158,10 @@ TEST_F(ShootingEffectsTest, SpeedIsUnitsPerTickOrAFractionOfThePath) {
     struct Case {
         float speed;
         int ticksToCross;
+        float unitsPerTick;
     };
-    for (const Case c : {Case{0.5f, 2}, Case{20.0f, 0}}) {
+    // From 1 up the speed is units a tick.
+    for (const Case c : {Case{0.5f, 2, 0.0f}, Case{20.0f, 0, 20.0f}, Case{1.0f, 0, 1.0f}}) {
         SCOPED_TRACE(c.speed);
         shots()->clearParticles();
         shots()->tracer(kLeft, kRight, 50.0f, 50.0f, 6.0f, c.speed);
@@ -173,7 +177,7 @@ TEST_F(ShootingEffectsTest, SpeedIsUnitsPerTickOrAFractionOfThePath) {
         } else {
             const float before = p->pivotX;
             kit().stepFrames(1);
-            EXPECT_FLOAT_EQ(before - p->pivotX, 20.0f);
+            EXPECT_FLOAT_EQ(before - p->pivotX, c.unitsPerTick);
         }
     }
 }
@@ -340,6 +344,20 @@ TEST_F(ShootingEffectsTest, SegmentedBeamIsEvenArcsSwitchingCells) {
     }
 }
 
+TEST_F(ShootingEffectsTest, AHairThinArcStopsAtTheFullPoolAndKeepsItsSegmentsWithinTheShot) {
+    // A thickness this small asks for more segments than a float holds.
+    setMaxParticlesPerSystem(7);
+    shots()->segmentedBeam(0, 128, 255, Vector3{0, 10, 0}, Vector3{1000, 10, 0}, 1e-38f, 1.0f, 1.0f);
+    std::vector<Particle*> ps = of(*shots(), Shots::kSegment);
+    EXPECT_EQ(ps.size(), 7u) << "the loop ended at the first refused particle";
+    for (const Particle* p : ps) {
+        EXPECT_TRUE(std::isfinite(p->width));
+        EXPECT_GT(p->width, 0.0f);
+        EXPECT_GE(p->x, 0.0f);
+        EXPECT_LT(p->x, 1000.0f);
+    }
+}
+
 TEST_F(ShootingEffectsTest, TravellingBoltGrowsFliesAndShrinks) {
     // Length 80 x 0.8 to 1.2 over 400 in one second.
     shots()->travellingBolt(0, 255, 0, kLeft, kRight, 80.0f, 6.0f, 1.0f, 1.0f);
@@ -442,6 +460,31 @@ TEST_F(ShootingEffectsTest, ShotsWithoutLengthSpeedOrTimeDrawNothing) {
         EXPECT_EQ(shots()->getParticleCount(), 0);
     }
     EXPECT_TRUE(shots()->boltLights.empty());
+}
+
+TEST_F(ShootingEffectsTest, AFiveSecondBarrageAndBleedingDrawOnlyLocally) {
+    auto* blood = kit().add(new BloodEffects());
+    const int32_t before = syncRandomDrawCount();
+    for (int frame = 0; frame < 150; ++frame) {
+        if (frame % 15 == 0) {
+            Shots* s = shots();
+            s->muzzleFlash(255, 153, 0, kLeft, kRight, 30.0f);
+            s->tracer(kLeft, kRight, 30.0f, 40.0f, 6.0f, 0.2f);
+            s->energyBolt(kLeft, kRight, 30.0f, 40.0f, 8.0f, 0.2f);
+            s->orbBolt(kLeft, kRight, 30.0f, 40.0f, 8.0f, 0.2f);
+            s->fadingBeam(255, 0, 0, kLeft, kRight, 6.0f, 1.0f, 0.3f);
+            s->beam(255, 0, 0, kLeft, kRight, 6.0f, 1.0f, 0.3f);
+            s->slowFadeBeam(255, 0, 0, kLeft, kRight, 6.0f, 1.0f, 0.3f);
+            s->travellingBolt(0, 255, 0, kLeft, kRight, 40.0f, 6.0f, 1.0f, 0.4f);
+            s->segmentedBeam(0, 0, 255, kLeft, kRight, 8.0f, 1.0f, 0.3f);
+            s->smokeBurst(200, 200, 200, 90, 90, 90, true, kLeft, kRight, 60.0f, 20.0f);
+        }
+        if (frame % 3 == 0) blood->bleed(6, 0.0f, 30.0f, 0.0f, 3.0f, 200, 0, 0, 1.0f, -1.0f);
+        kit().stepFrames(1);
+    }
+    EXPECT_GT(blood->getParticleCount(), 0);
+    EXPECT_EQ(syncRandomDrawCount(), before);
+    kit().layer3D().destroyChild(blood);
 }
 
 TEST_F(ShootingEffectsTest, ColoursOutOfRangeAreHeld) {
