@@ -111,7 +111,9 @@ TEST_F(ShootingEffectsTest, MuzzleFlashLayersGlowsAndFlareHoldThenFade) {
         EXPECT_EQ(q->pivotX, -0.45f * q->width);
         EXPECT_EQ(r->pivotX, q->pivotX);
         EXPECT_NEAR(side->rotationY, q->rotationY + 90.0f, 1e-4f);
-        if (i > 0) EXPECT_GT(int(q->blue), 0) << "whiter inside";
+        if (i > 0) {
+            EXPECT_GT(int(q->blue), 0) << "whiter inside";
+        }
     }
     EXPECT_EQ(ps[9]->frame, 7);
     EXPECT_EQ(ps[9]->billboardMode, 2);
