@@ -194,11 +194,11 @@ TEST(ProgramScreens, ThePauseButtonsTextStandsOutAndTheWindowHasATitle) {
         Picture pause;
         ASSERT_TRUE(readScreensPicture("check_screens_pause", size, pause));
         const double unit = 2.25 * size.k;
-        // The four buttons, 120 x 40 units from stage y 245 down, 5 apart,
+        // The four buttons, 120 x 40 units from stage y 235 down, 5 apart,
         // across the middle (x 224 to 344); a few pixels in from their edges.
         for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE(i);
-            const int top = int((320.0 - 245.0 + 45.0 * i) * unit) + 4, bottom = top + int(40 * unit) - 8;
+            const int top = int((320.0 - 235.0 + 45.0 * i) * unit) + 4, bottom = top + int(40 * unit) - 8;
             const int left = int(224.5 * unit) + 4, right = int(344.4 * unit) - 4;
             // The button's colour is the commonest; the text the pixel farthest from it.
             std::map<int, int> counts;
@@ -232,6 +232,33 @@ TEST(ProgramScreens, ThePauseButtonsTextStandsOutAndTheWindowHasATitle) {
             for (int x = int(71.2 * unit); x < int(497.7 * unit); ++x) light += pause.brightness(x, y) > 600 ? 1 : 0;
         }
         EXPECT_GT(light, 40);
+        // A clear band of the window's own colour between the title and the
+        // first button (stage y 240 to 236): the title does not sit on it.
+        int crowded = 0;
+        for (int y = int(80 * unit); y < int(84 * unit); ++y) {
+            for (int x = int(180 * unit); x < int(389 * unit); ++x) crowded += screensNear(pause.at(x, y), 0x222222, 3) ? 0 : 1;
+        }
+        EXPECT_EQ(crowded, 0);
+    }
+}
+
+// The capture prompt's panel hides the rows beneath it: between its top
+// edge and its first line, over the Move row's key cap, only the panel's
+// colour shows.
+TEST(ProgramScreens, ThePromptsPanelHidesTheRowsBeneath) {
+    if (!std::getenv("KELD_CHECK_SCREENS_PNGS")) GTEST_SKIP() << "run by the skarnveld_check_screens_png ctest";
+    for (const ScreensSize& size : kScreensSizes) {
+        SCOPED_TRACE(size.width);
+        Picture remap;
+        ASSERT_TRUE(readScreensPicture("check_screens_remap", size, remap));
+        int darkest = 3 * 255, lightest = 0;
+        for (int y = size.at(265); y < size.at(279); ++y) {
+            for (int x = size.at(650); x < size.at(750); ++x) {
+                darkest = std::min(darkest, remap.brightness(x, y));
+                lightest = std::max(lightest, remap.brightness(x, y));
+            }
+        }
+        EXPECT_LE(lightest - darkest, 9) << darkest << " to " << lightest;
     }
 }
 
