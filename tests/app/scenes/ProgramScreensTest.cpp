@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/ProgramPicture.h"
 
@@ -239,6 +241,38 @@ TEST(ProgramScreens, ThePauseButtonsTextStandsOutAndTheWindowHasATitle) {
             for (int x = int(180 * unit); x < int(389 * unit); ++x) crowded += screensNear(pause.at(x, y), 0x222222, 3) ? 0 : 1;
         }
         EXPECT_EQ(crowded, 0);
+    }
+}
+
+// The options window's four tab names stand evenly apart: across the tab
+// row (stage y 60 to 40) the light columns fall into four words, and the
+// three gaps between them are the same to a few pixels.
+TEST(ProgramScreens, TheOptionsTabsNamesAreEvenlySpaced) {
+    if (!std::getenv("KELD_CHECK_SCREENS_PNGS")) GTEST_SKIP() << "run by the skarnveld_check_screens_png ctest";
+    for (const ScreensSize& size : kScreensSizes) {
+        SCOPED_TRACE(size.width);
+        Picture options;
+        ASSERT_TRUE(readScreensPicture("check_screens_options", size, options));
+        // Words: runs of columns holding light pixels, apart by more than a
+        // letter's spacing.
+        std::vector<std::pair<int, int>> words;
+        const int letterGap = size.at(12);
+        for (int x = size.at(170); x < size.at(1110); ++x) {
+            if (screensWhiteIn(options, x, size.at(550), x + 1, size.at(600)) == 0) continue;
+            if (!words.empty() && x - words.back().second <= letterGap) {
+                words.back().second = x;
+            } else {
+                words.push_back({x, x});
+            }
+        }
+        ASSERT_EQ(words.size(), 4u) << "App, Controls, Cloud, Other";
+        int narrowest = size.width, widest = 0;
+        for (size_t i = 1; i < words.size(); ++i) {
+            const int gap = words[i].first - words[i - 1].second;
+            narrowest = std::min(narrowest, gap);
+            widest = std::max(widest, gap);
+        }
+        EXPECT_LE(widest - narrowest, size.at(4)) << narrowest << " to " << widest << " px";
     }
 }
 
