@@ -36,7 +36,7 @@ const ScreensPicture kScreensPictures[] = {
     // (the current player's).
     {"check_screens_profiles", {{640, 40, 0x999999, 3}, {900, 200, 0x000000, 3}, {900, 400, 0x008000, 3}}},
     // Play's red beside its label, the link squares' greys.
-    {"check_screens_menu", {{40, 40, 0xFF0000, 3}, {40, 670, 0x444444, 3}, {220, 670, 0x888888, 3}}},
+    {"check_screens_menu", {{40, 40, 0xCC0000, 3}, {40, 670, 0x444444, 3}, {220, 670, 0x888888, 3}}},
     // The options window's grey body.
     {"check_screens_options", {{900, 400, 0x444444, 4}, {1200, 400, 0x000000, 3}, {900, 300, 0x444444, 4}}},
     // The capture prompt darkens everything beneath it.
@@ -189,6 +189,34 @@ double screensLuminance(const uint8_t* p) {
 
 double screensContrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
 
+// A button's text against its colour, in a box a few pixels inside the
+// button: the commonest colour is the button's, and a word's worth of
+// pixels (not one stray pixel) stands out from it by 4.5:1 or more.
+void expectButtonTextStandsOut(const Picture& picture, int left, int top, int right, int bottom, double k) {
+    std::map<int, int> counts;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const uint8_t* p = picture.at(x, y);
+            ++counts[p[0] << 16 | p[1] << 8 | p[2]];
+        }
+    }
+    const auto common = std::max_element(counts.begin(), counts.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    const uint8_t back[3] = {uint8_t(common->first >> 16), uint8_t(common->first >> 8), uint8_t(common->first)};
+    const double backLuminance = screensLuminance(back);
+    double best = 1.0;
+    int textPixels = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const double contrast = screensContrast(screensLuminance(picture.at(x, y)), backLuminance);
+            best = std::max(best, contrast);
+            if (contrast >= 4.5) ++textPixels;
+        }
+    }
+    EXPECT_GE(best, 4.5);
+    EXPECT_GT(textPixels, 40 * k * k);
+}
+
 TEST(ProgramScreens, ThePauseButtonsTextStandsOutAndTheWindowHasATitle) {
     if (!std::getenv("KELD_CHECK_SCREENS_PNGS")) GTEST_SKIP() << "run by the skarnveld_check_screens_png ctest";
     for (const ScreensSize& size : kScreensSizes) {
@@ -202,31 +230,7 @@ TEST(ProgramScreens, ThePauseButtonsTextStandsOutAndTheWindowHasATitle) {
             SCOPED_TRACE(i);
             const int top = int((320.0 - 235.0 + 45.0 * i) * unit) + 4, bottom = top + int(40 * unit) - 8;
             const int left = int(224.5 * unit) + 4, right = int(344.4 * unit) - 4;
-            // The button's colour is the commonest; the text the pixel farthest from it.
-            std::map<int, int> counts;
-            for (int y = top; y < bottom; ++y) {
-                for (int x = left; x < right; ++x) {
-                    const uint8_t* p = pause.at(x, y);
-                    ++counts[p[0] << 16 | p[1] << 8 | p[2]];
-                }
-            }
-            const auto common = std::max_element(counts.begin(), counts.end(),
-                                                 [](const auto& a, const auto& b) { return a.second < b.second; });
-            const uint8_t back[3] = {uint8_t(common->first >> 16), uint8_t(common->first >> 8),
-                                     uint8_t(common->first)};
-            const double backLuminance = screensLuminance(back);
-            double best = 1.0;
-            int textPixels = 0;
-            for (int y = top; y < bottom; ++y) {
-                for (int x = left; x < right; ++x) {
-                    const double contrast = screensContrast(screensLuminance(pause.at(x, y)), backLuminance);
-                    best = std::max(best, contrast);
-                    if (contrast >= 4.5) ++textPixels;
-                }
-            }
-            EXPECT_GE(best, 4.5);
-            // A word's worth of pixels at full contrast, not one stray pixel.
-            EXPECT_GT(textPixels, 40 * size.k * size.k);
+            expectButtonTextStandsOut(pause, left, top, right, bottom, size.k);
         }
         // The title: light pixels along the window's top (stage y 280 down to 250).
         int light = 0;
@@ -273,6 +277,24 @@ TEST(ProgramScreens, TheOptionsTabsNamesAreEvenlySpaced) {
             widest = std::max(widest, gap);
         }
         EXPECT_LE(widest - narrowest, size.at(4)) << narrowest << " to " << widest << " px";
+    }
+}
+
+// The main menu's three buttons (120 x 40 units at stage x 10, from y 270
+// down, 50 apart): their white words stand out from the red.
+TEST(ProgramScreens, TheMenuButtonsTextStandsOut) {
+    if (!std::getenv("KELD_CHECK_SCREENS_PNGS")) GTEST_SKIP() << "run by the skarnveld_check_screens_png ctest";
+    for (const ScreensSize& size : kScreensSizes) {
+        SCOPED_TRACE(size.width);
+        Picture menu;
+        ASSERT_TRUE(readScreensPicture("check_screens_menu", size, menu));
+        const double unit = 2.25 * size.k;
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const int top = int((320.0 - 310.0 + 50.0 * i) * unit) + 4, bottom = top + int(40 * unit) - 8;
+            const int left = int(10 * unit) + 4, right = int(130 * unit) - 4;
+            expectButtonTextStandsOut(menu, left, top, right, bottom, size.k);
+        }
     }
 }
 
