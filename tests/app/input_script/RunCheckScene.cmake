@@ -65,7 +65,7 @@ endif()
 if(CHECK MATCHES "^screens")
   set(scene check-screens)
   set(loading "")
-  set(frames 560)
+  set(frames 625)
   if(NOT CHECK STREQUAL "screens_restart")
     file(REMOVE_RECURSE ${DOCUMENTS})
   else()
@@ -232,6 +232,8 @@ if(CHECK MATCHES "^screens(_1080)?$")
     "screens: state -100"
     "screens: menu shown"
     "screens: greeting Hello Tess!"
+    "screens: chooser opened"
+    "screenshot check_screens_chooser${shot_suffix} ${final_size} written"
     "screenshot ${final_size} written")
 endif()
 if(CHECK STREQUAL "battle_keys")

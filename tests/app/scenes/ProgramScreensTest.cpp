@@ -2,8 +2,8 @@
 // screens runs' script steps (their folder in KELD_CHECK_SCREENS_PNGS) at
 // 1280 x 720 and at 1920 x 1080 (names ending "_1080"; the same stage, every
 // pixel place times 1.5): the chooser, the menu, the options window and its
-// Controls tab, the capture prompt, the pause window and the end-of-game
-// window, each read where a person would look.
+// Controls tab, the capture prompt, the pause window, the end-of-game window
+// and the chooser again, each read where a person would look.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +35,9 @@ const ScreensPicture kScreensPictures[] = {
     // The chooser's grey frame, its black entry box, the green "Guest" row
     // (the current player's).
     {"check_screens_profiles", {{640, 40, 0x999999, 3}, {900, 200, 0x000000, 3}, {900, 400, 0x008000, 3}}},
+    // The chooser opened again once Tess is the player: her row green, the
+    // guest's grey.
+    {"check_screens_chooser", {{640, 40, 0x999999, 3}, {900, 390, 0x444444, 3}, {900, 480, 0x008000, 3}}},
     // Play's red beside its label, the link squares' greys.
     {"check_screens_menu", {{40, 40, 0xCC0000, 3}, {40, 670, 0x444444, 3}, {220, 670, 0x888888, 3}}},
     // The options window's grey body.
