@@ -303,7 +303,7 @@ TEST(ProgramScreens, TheMenuButtonsTextStandsOut) {
 
 // The capture prompt's panel hides the rows beneath it: between its top
 // edge and its first line, over the Move row's key cap, only the panel's
-// colour shows.
+// colour shows; and the prompt shows no key cap of its own.
 TEST(ProgramScreens, ThePromptsPanelHidesTheRowsBeneath) {
     if (!std::getenv("KELD_CHECK_SCREENS_PNGS")) GTEST_SKIP() << "run by the skarnveld_check_screens_png ctest";
     for (const ScreensSize& size : kScreensSizes) {
@@ -318,6 +318,9 @@ TEST(ProgramScreens, ThePromptsPanelHidesTheRowsBeneath) {
             }
         }
         EXPECT_LE(lightest - darkest, 9) << darkest << " to " << lightest;
+        // The prompt has no cancel: no key cap in the screen's top-right
+        // corner offers one.
+        EXPECT_EQ(screensWhiteIn(remap, size.at(1180), 0, size.width, size.at(90)), 0);
     }
 }
 

@@ -306,6 +306,9 @@ TEST_F(OptionsRemappingTest, ThePromptsTextWrapsInsideItsPanelInsideTheWindow) {
     EXPECT_LE(text->y + text->getTextHeight(false), panelTop + 0.5f);
     // Drawn under the text.
     EXPECT_LT(prompt->getChildIndex(panel), prompt->getChildIndex(text));
+    // No cancel, so no key cap offering one.
+    ASSERT_NE(prompt->getCloseButton(), nullptr);
+    EXPECT_FALSE(prompt->getCloseButton()->isPromptVisible());
     // Faded in, the panel and the words are opaque: the rows beneath never
     // show through the text.
     frames().run(0.6);
