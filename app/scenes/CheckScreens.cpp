@@ -16,6 +16,7 @@
 #include "engine/input/actions/ActionLayer.h"
 #include "engine/input/actions/InputAction.h"
 #include "engine/input/actions/InputActionRegistry.h"
+#include "engine/ui/button/LabelButton.h"
 #include "engine/ui/button/ToggleButton.h"
 #include "engine/ui/button/ToggleManager.h"
 #include "engine/ui/windows/LoadingWindow.h"
@@ -174,6 +175,13 @@ CheckScreensView CheckScreensApplication::readView() const {
                     if (auto* rows = dynamic_cast<GameOptionsList*>(mappings->getChildByName("mappings"))) {
                         Window* prompt = rows->inputPromptWindow.get();
                         view.capturePromptOpen = prompt && prompt->isOpen();
+                        if (auto row = rows->mappingButtons.find("Jump"); row != rows->mappingButtons.end()) {
+                            if (const LabelButton* button = row->second.get()) {
+                                // A label of glyphs alone reads as no text.
+                                view.jumpRow = button->getText();
+                                if (view.jumpRow.empty()) view.jumpRow = "a glyph";
+                            }
+                        }
                     }
                 }
             }
@@ -206,6 +214,7 @@ void CheckScreensApplication::logChanges(const CheckScreensView& now) {
     if (now.capturePromptOpen != was.capturePromptOpen) {
         said(now.capturePromptOpen ? "capture prompt shown" : "capture prompt closed");
     }
+    if (now.jumpRow != was.jumpRow && !now.jumpRow.empty()) logMessage("screens: Jump row shows %s", now.jumpRow.c_str());
     if (now.pauseOpen != was.pauseOpen) said(now.pauseOpen ? "pause opened" : "pause closed");
     if (now.endStep != was.endStep) {
         if (now.endStep < 0) said("end of game closed");

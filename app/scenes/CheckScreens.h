@@ -33,6 +33,9 @@ struct CheckScreensView {
     std::string tab;
     bool mappingsOpen = false;
     bool capturePromptOpen = false;
+    // What the key-mapping window's Jump row reads ("a glyph" while it shows
+    // the binding's key cap alone), and the key bound.
+    std::string jumpRow;
     std::string jumpKey;
     int music = -1;
     bool pauseOpen = false;

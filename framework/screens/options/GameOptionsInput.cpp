@@ -285,6 +285,9 @@ void GameOptionsList::showInputPrompt(const std::string& text) {
         panelLook.alpha = 1.0f;
     }
     window->setChildColorAlpha(kBackgroundId, back.rgb, back.alpha, uiWidth, uiHeight);
+    // The prompt has no cancel (the next key pressed, Escape too, is the
+    // capture): no key cap in its corner offers one.
+    if (Button* close = window->getCloseButton()) close->setPromptEnabled(false);
     window->setChildText(Window::kTitleId, text, kPromptFont, kPromptFontSize, words.found ? words.rgb : 0xffffff);
     window->layout();
     // The panel lies inside the key-mapping window (the screen's share

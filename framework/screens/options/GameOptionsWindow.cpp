@@ -1,10 +1,14 @@
 // The options window: building, tabs, opening and closing.
 #include "framework/screens/options/GameOptionsWindow.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/object/ApplicationEvents.h"
 #include "engine/core/object/Functor.h"
 #include "engine/data/Profile.h"
 #include "engine/display/SafeAreaBounds.h"
+#include "engine/display/text/TextField.h"
 #include "engine/ui/button/Button.h"
 #include "engine/ui/button/LabelToggle.h"
 #include "engine/ui/button/ToggleManager.h"
@@ -107,17 +111,45 @@ void GameOptionsWindow::buildTabs() {
     tabFocus_->clearItems();
     if (list) {
         int32_t column = 0;
+        std::vector<LabelToggle*> tabs;
         for (const std::string& name : list->sectionHeaders) {
             LabelToggle* tab = createTab(name);
             bar->addChild(tab);
             tabGroup_->addToggle(tab);
             tabFocus_->addItem(tab, column++, 0);
+            tabs.push_back(tab);
         }
+        spaceTabsEvenly(tabs);
     }
     bar->arrange();
     // Centred, 10 above the window's bottom edge.
     bar->setPosition((width - bar->width) * 0.5f, 10.0f, 0.0f);
     showSelectedTab();
+}
+
+// Equal tabs of names of unequal length leave unequal gaps between the
+// names: each tab is as wide as its name and an equal share of the room the
+// equal tabs had, so every two names stand the same distance apart.
+void GameOptionsWindow::spaceTabsEvenly(const std::vector<LabelToggle*>& tabs) {
+    float room = 0.0f, names = 0.0f;
+    std::vector<float> nameWidths;
+    for (LabelToggle* tab : tabs) {
+        float name = 0.0f;
+        for (TextField* label : {tab->onLabel(), tab->offLabel()}) {
+            if (label) name = std::max(name, label->getTextWidth(false) * label->scaleX);
+        }
+        nameWidths.push_back(name);
+        names += name;
+        room += tab->width;
+    }
+    if (tabs.empty()) return;
+    const float share = std::max(kTabMinPadding, (room - names) / float(tabs.size()));
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        LabelToggle* tab = tabs[i];
+        tab->setChildSize(kBackgroundId, nameWidths[i] + share, tab->height);
+        // The names' boxes follow the tab, so each stays centred in it.
+        tab->setLabelBox(0.0f, 0.0f);
+    }
 }
 
 LabelToggle* GameOptionsWindow::createTab(const std::string& sectionName) {
@@ -128,7 +160,7 @@ LabelToggle* GameOptionsWindow::createTab(const std::string& sectionName) {
     if (list && !list->widgetSkinName.empty()) tab->addStringProperty("template", list->widgetSkinName, true);
     const std::string font = list ? list->widgetFont : std::string();
     setOptionsToggleTexts(*tab, sectionName, sectionName, font);
-    // Each name centred in its tab: equal tabs then read as evenly spaced.
+    // Each name centred in its tab.
     tab->setLabelAlignment(6);
     tab->setOnOffAlpha(1.0f, 0.75f);
     tab->layout();

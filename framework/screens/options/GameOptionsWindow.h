@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/object/Reference.h"
 #include "engine/ui/windows/Window.h"
@@ -59,8 +60,11 @@ public:
     static constexpr float kCloseCapRoom = 28.0f;
     // Quadratic, easing out (the engine's curve 2).
     static constexpr int32_t kTabSlideEasing = 2;
+    // The least room a tab gives its name, split between its two sides.
+    static constexpr float kTabMinPadding = 10.0f;
 
 private:
+    void spaceTabsEvenly(const std::vector<LabelToggle*>& tabs);
     // The list's scroll from its height back to the top.
     void slideRowsIn();
 

@@ -65,7 +65,7 @@ endif()
 if(CHECK MATCHES "^screens")
   set(scene check-screens)
   set(loading "")
-  set(frames 560)
+  set(frames 625)
   if(NOT CHECK STREQUAL "screens_restart")
     file(REMOVE_RECURSE ${DOCUMENTS})
   else()
@@ -207,14 +207,18 @@ if(CHECK MATCHES "^screens(_1080)?$")
     "screens: greeting Hello Tess!"
     "screenshot check_screens_menu${shot_suffix} ${final_size} written"
     "screens: options opened"
+    "screens: Jump row shows a glyph"
     "screens: music 0"
     "screenshot check_screens_options${shot_suffix} ${final_size} written"
     "screens: tab Controls"
     "screenshot check_screens_controls${shot_suffix} ${final_size} written"
     "screens: key mappings opened"
+    "screenshot check_screens_mappings${shot_suffix} ${final_size} written"
     "screens: capture prompt shown"
     "screenshot check_screens_remap${shot_suffix} ${final_size} written"
     "screens: Jump bound to K"
+    "screens: Jump row shows K"
+    "screenshot check_screens_remapped${shot_suffix} ${final_size} written"
     "screens: key mappings closed"
     "screens: options closed"
     "screens: state 5980"
@@ -228,6 +232,8 @@ if(CHECK MATCHES "^screens(_1080)?$")
     "screens: state -100"
     "screens: menu shown"
     "screens: greeting Hello Tess!"
+    "screens: chooser opened"
+    "screenshot check_screens_chooser${shot_suffix} ${final_size} written"
     "screenshot ${final_size} written")
 endif()
 if(CHECK STREQUAL "battle_keys")

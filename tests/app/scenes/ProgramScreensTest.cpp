@@ -2,8 +2,8 @@
 // screens runs' script steps (their folder in KELD_CHECK_SCREENS_PNGS) at
 // 1280 x 720 and at 1920 x 1080 (names ending "_1080"; the same stage, every
 // pixel place times 1.5): the chooser, the menu, the options window and its
-// Controls tab, the capture prompt, the pause window and the end-of-game
-// window, each read where a person would look.
+// Controls tab, the capture prompt, the pause window, the end-of-game window
+// and the chooser again, each read where a person would look.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/ProgramPicture.h"
 
@@ -33,8 +35,11 @@ const ScreensPicture kScreensPictures[] = {
     // The chooser's grey frame, its black entry box, the green "Guest" row
     // (the current player's).
     {"check_screens_profiles", {{640, 40, 0x999999, 3}, {900, 200, 0x000000, 3}, {900, 400, 0x008000, 3}}},
+    // The chooser opened again once Tess is the player: her row green, the
+    // guest's grey.
+    {"check_screens_chooser", {{640, 40, 0x999999, 3}, {900, 390, 0x444444, 3}, {900, 480, 0x008000, 3}}},
     // Play's red beside its label, the link squares' greys.
-    {"check_screens_menu", {{40, 40, 0xFF0000, 3}, {40, 670, 0x444444, 3}, {220, 670, 0x888888, 3}}},
+    {"check_screens_menu", {{40, 40, 0xCC0000, 3}, {40, 670, 0x444444, 3}, {220, 670, 0x888888, 3}}},
     // The options window's grey body.
     {"check_screens_options", {{900, 400, 0x444444, 4}, {1200, 400, 0x000000, 3}, {900, 300, 0x444444, 4}}},
     // The capture prompt darkens everything beneath it.
@@ -187,6 +192,34 @@ double screensLuminance(const uint8_t* p) {
 
 double screensContrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
 
+// A button's text against its colour, in a box a few pixels inside the
+// button: the commonest colour is the button's, and a word's worth of
+// pixels (not one stray pixel) stands out from it by 4.5:1 or more.
+void expectButtonTextStandsOut(const Picture& picture, int left, int top, int right, int bottom, double k) {
+    std::map<int, int> counts;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const uint8_t* p = picture.at(x, y);
+            ++counts[p[0] << 16 | p[1] << 8 | p[2]];
+        }
+    }
+    const auto common = std::max_element(counts.begin(), counts.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    const uint8_t back[3] = {uint8_t(common->first >> 16), uint8_t(common->first >> 8), uint8_t(common->first)};
+    const double backLuminance = screensLuminance(back);
+    double best = 1.0;
+    int textPixels = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const double contrast = screensContrast(screensLuminance(picture.at(x, y)), backLuminance);
+            best = std::max(best, contrast);
+            if (contrast >= 4.5) ++textPixels;
+        }
+    }
+    EXPECT_GE(best, 4.5);
+    EXPECT_GT(textPixels, 40 * k * k);
+}
+
 TEST(ProgramScreens, ThePauseButtonsTextStandsOutAndTheWindowHasATitle) {
     if (!std::getenv("KELD_CHECK_SCREENS_PNGS")) GTEST_SKIP() << "run by the skarnveld_check_screens_png ctest";
     for (const ScreensSize& size : kScreensSizes) {
@@ -194,37 +227,13 @@ TEST(ProgramScreens, ThePauseButtonsTextStandsOutAndTheWindowHasATitle) {
         Picture pause;
         ASSERT_TRUE(readScreensPicture("check_screens_pause", size, pause));
         const double unit = 2.25 * size.k;
-        // The four buttons, 120 x 40 units from stage y 245 down, 5 apart,
+        // The four buttons, 120 x 40 units from stage y 235 down, 5 apart,
         // across the middle (x 224 to 344); a few pixels in from their edges.
         for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE(i);
-            const int top = int((320.0 - 245.0 + 45.0 * i) * unit) + 4, bottom = top + int(40 * unit) - 8;
+            const int top = int((320.0 - 235.0 + 45.0 * i) * unit) + 4, bottom = top + int(40 * unit) - 8;
             const int left = int(224.5 * unit) + 4, right = int(344.4 * unit) - 4;
-            // The button's colour is the commonest; the text the pixel farthest from it.
-            std::map<int, int> counts;
-            for (int y = top; y < bottom; ++y) {
-                for (int x = left; x < right; ++x) {
-                    const uint8_t* p = pause.at(x, y);
-                    ++counts[p[0] << 16 | p[1] << 8 | p[2]];
-                }
-            }
-            const auto common = std::max_element(counts.begin(), counts.end(),
-                                                 [](const auto& a, const auto& b) { return a.second < b.second; });
-            const uint8_t back[3] = {uint8_t(common->first >> 16), uint8_t(common->first >> 8),
-                                     uint8_t(common->first)};
-            const double backLuminance = screensLuminance(back);
-            double best = 1.0;
-            int textPixels = 0;
-            for (int y = top; y < bottom; ++y) {
-                for (int x = left; x < right; ++x) {
-                    const double contrast = screensContrast(screensLuminance(pause.at(x, y)), backLuminance);
-                    best = std::max(best, contrast);
-                    if (contrast >= 4.5) ++textPixels;
-                }
-            }
-            EXPECT_GE(best, 4.5);
-            // A word's worth of pixels at full contrast, not one stray pixel.
-            EXPECT_GT(textPixels, 40 * size.k * size.k);
+            expectButtonTextStandsOut(pause, left, top, right, bottom, size.k);
         }
         // The title: light pixels along the window's top (stage y 280 down to 250).
         int light = 0;
@@ -232,6 +241,86 @@ TEST(ProgramScreens, ThePauseButtonsTextStandsOutAndTheWindowHasATitle) {
             for (int x = int(71.2 * unit); x < int(497.7 * unit); ++x) light += pause.brightness(x, y) > 600 ? 1 : 0;
         }
         EXPECT_GT(light, 40);
+        // A clear band of the window's own colour between the title and the
+        // first button (stage y 240 to 236): the title does not sit on it.
+        int crowded = 0;
+        for (int y = int(80 * unit); y < int(84 * unit); ++y) {
+            for (int x = int(180 * unit); x < int(389 * unit); ++x) crowded += screensNear(pause.at(x, y), 0x222222, 3) ? 0 : 1;
+        }
+        EXPECT_EQ(crowded, 0);
+    }
+}
+
+// The options window's four tab names stand evenly apart: across the tab
+// row (stage y 60 to 40) the light columns fall into four words, and the
+// three gaps between them are the same to a few pixels.
+TEST(ProgramScreens, TheOptionsTabsNamesAreEvenlySpaced) {
+    if (!std::getenv("KELD_CHECK_SCREENS_PNGS")) GTEST_SKIP() << "run by the skarnveld_check_screens_png ctest";
+    for (const ScreensSize& size : kScreensSizes) {
+        SCOPED_TRACE(size.width);
+        Picture options;
+        ASSERT_TRUE(readScreensPicture("check_screens_options", size, options));
+        // Words: runs of columns holding light pixels, apart by more than a
+        // letter's spacing.
+        std::vector<std::pair<int, int>> words;
+        const int letterGap = size.at(12);
+        for (int x = size.at(170); x < size.at(1110); ++x) {
+            if (screensWhiteIn(options, x, size.at(550), x + 1, size.at(600)) == 0) continue;
+            if (!words.empty() && x - words.back().second <= letterGap) {
+                words.back().second = x;
+            } else {
+                words.push_back({x, x});
+            }
+        }
+        ASSERT_EQ(words.size(), 4u) << "App, Controls, Cloud, Other";
+        int narrowest = size.width, widest = 0;
+        for (size_t i = 1; i < words.size(); ++i) {
+            const int gap = words[i].first - words[i - 1].second;
+            narrowest = std::min(narrowest, gap);
+            widest = std::max(widest, gap);
+        }
+        EXPECT_LE(widest - narrowest, size.at(4)) << narrowest << " to " << widest << " px";
+    }
+}
+
+// The main menu's three buttons (120 x 40 units at stage x 10, from y 270
+// down, 50 apart): their white words stand out from the red.
+TEST(ProgramScreens, TheMenuButtonsTextStandsOut) {
+    if (!std::getenv("KELD_CHECK_SCREENS_PNGS")) GTEST_SKIP() << "run by the skarnveld_check_screens_png ctest";
+    for (const ScreensSize& size : kScreensSizes) {
+        SCOPED_TRACE(size.width);
+        Picture menu;
+        ASSERT_TRUE(readScreensPicture("check_screens_menu", size, menu));
+        const double unit = 2.25 * size.k;
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const int top = int((320.0 - 310.0 + 50.0 * i) * unit) + 4, bottom = top + int(40 * unit) - 8;
+            const int left = int(10 * unit) + 4, right = int(130 * unit) - 4;
+            expectButtonTextStandsOut(menu, left, top, right, bottom, size.k);
+        }
+    }
+}
+
+// The capture prompt's panel hides the rows beneath it: between its top
+// edge and its first line, over the Move row's key cap, only the panel's
+// colour shows; and the prompt shows no key cap of its own.
+TEST(ProgramScreens, ThePromptsPanelHidesTheRowsBeneath) {
+    if (!std::getenv("KELD_CHECK_SCREENS_PNGS")) GTEST_SKIP() << "run by the skarnveld_check_screens_png ctest";
+    for (const ScreensSize& size : kScreensSizes) {
+        SCOPED_TRACE(size.width);
+        Picture remap;
+        ASSERT_TRUE(readScreensPicture("check_screens_remap", size, remap));
+        int darkest = 3 * 255, lightest = 0;
+        for (int y = size.at(265); y < size.at(279); ++y) {
+            for (int x = size.at(650); x < size.at(750); ++x) {
+                darkest = std::min(darkest, remap.brightness(x, y));
+                lightest = std::max(lightest, remap.brightness(x, y));
+            }
+        }
+        EXPECT_LE(lightest - darkest, 9) << darkest << " to " << lightest;
+        // The prompt has no cancel: no key cap in the screen's top-right
+        // corner offers one.
+        EXPECT_EQ(screensWhiteIn(remap, size.at(1180), 0, size.width, size.at(90)), 0);
     }
 }
 

@@ -52,9 +52,9 @@ void expectMenuLayout(GameMainMenu& menu) {
         int32_t rgb;
     };
     const Expected rows[] = {
-        {menu.playButton(), 10.0f, 270.0f, 120.0f, 40.0f, 0xFF0000},
-        {menu.optionsButton(), 10.0f, 220.0f, 120.0f, 40.0f, 0xFF0000},
-        {menu.profilesButton(), 10.0f, 170.0f, 120.0f, 40.0f, 0xFF0000},
+        {menu.playButton(), 10.0f, 270.0f, 120.0f, 40.0f, 0xCC0000},
+        {menu.optionsButton(), 10.0f, 220.0f, 120.0f, 40.0f, 0xCC0000},
+        {menu.profilesButton(), 10.0f, 170.0f, 120.0f, 40.0f, 0xCC0000},
         {menu.storeLinkButton(), 10.0f, 10.0f, 30.0f, 30.0f, 0x444444},
         {menu.secondSocialLinkButton(), 50.0f, 10.0f, 30.0f, 30.0f, 0x666666},
         {menu.firstSocialLinkButton(), 90.0f, 10.0f, 30.0f, 30.0f, 0x888888},

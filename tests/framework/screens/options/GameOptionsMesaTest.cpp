@@ -161,7 +161,9 @@ TEST_P(GameOptionsMesaTest, TheScreenAndItsWindowFitTheWideStage) {
     settle();
     Window* prompt = mappings->inputPromptWindow.get();
     ASSERT_NE(prompt, nullptr);
-    EXPECT_NEAR(prompt->alpha, 0.8f, 1e-4f);
+    const DisplayObject* black = prompt->getChildById(UIComponent::kBackgroundId);
+    ASSERT_NE(black, nullptr);
+    EXPECT_NEAR(prompt->alpha * black->alpha, 0.8f, 1e-4f);
     const Vector3 low = prompt->localToGlobal(nullptr, true, 0.0f, 0.0f, 0.0f);
     EXPECT_NEAR(low.x, 0.0f, 0.5f);
     EXPECT_NEAR(low.y, 0.0f, 0.5f);

@@ -87,7 +87,9 @@ TEST_F(GameOptionsWindowTest, FirstOpeningShowsTheFirstSectionInWholeRowsRisingI
     EXPECT_FLOAT_EQ(bar->y, 10.0f);
     EXPECT_FLOAT_EQ(list->y + list->height, window->height - 10.0f);
     EXPECT_GE(list->y, bar->y + bar->height);
-    // Each name centred in its tab, so equal tabs read evenly spaced.
+    // Each name centred in its tab, every tab the same room wider than its
+    // name (names of unequal length): the gaps between the names are even.
+    float share = -1.0f;
     for (int32_t i = 0; i < bar->getNumChildren(); ++i) {
         auto* tab = dynamic_cast<LabelToggle*>(bar->getChildAt(i));
         ASSERT_NE(tab, nullptr);
@@ -96,6 +98,10 @@ TEST_F(GameOptionsWindowTest, FirstOpeningShowsTheFirstSectionInWholeRowsRisingI
             EXPECT_EQ(label->alignX, 6) << tab->getName();
             EXPECT_NEAR(label->width * label->scaleX, tab->width, 0.01f) << tab->getName();
         }
+        const float name = tab->onLabel()->getTextWidth(false) * tab->onLabel()->scaleX;
+        if (share < 0.0f) share = tab->width - name;
+        EXPECT_NEAR(tab->width - name, share, 0.01f) << tab->getName();
+        EXPECT_GE(tab->width - name, GameOptionsWindow::kTabMinPadding) << tab->getName();
     }
 
     // The rows rise a row's height into place: the first row is in the

@@ -200,7 +200,7 @@ TEST_F(OptionsRemappingTest, ACaptureBindsLabelsBlocksInputAndAnnouncesOnce) {
     press(*mappings, "Jump");
     const Window* prompt = mappings->inputPromptWindow.get();
     ASSERT_NE(prompt, nullptr);
-    // Black over the whole UI, fading in to 0.8.
+    // Black over the whole UI, fading in to a dim of 0.8.
     const DisplayObject* black = prompt->getChildById(UIComponent::kBackgroundId);
     ASSERT_NE(black, nullptr);
     EXPECT_FLOAT_EQ(black->width, 480.0f);
@@ -213,7 +213,7 @@ TEST_F(OptionsRemappingTest, ACaptureBindsLabelsBlocksInputAndAnnouncesOnce) {
     press(*mappings, "Move");
     EXPECT_EQ(mappings->pendingAction, "Jump");
     frames().run(0.5);
-    EXPECT_NEAR(prompt->alpha, 0.8f, 1e-4f);
+    EXPECT_NEAR(prompt->alpha * black->alpha, 0.8f, 1e-4f);
     mappings->applyCapturedInput(kKeyCount, kGamePadButtonCount);
     mappings->applyCapturedInput(-7, -2);
     EXPECT_EQ(mappings->pendingAction, "Jump");
@@ -306,6 +306,14 @@ TEST_F(OptionsRemappingTest, ThePromptsTextWrapsInsideItsPanelInsideTheWindow) {
     EXPECT_LE(text->y + text->getTextHeight(false), panelTop + 0.5f);
     // Drawn under the text.
     EXPECT_LT(prompt->getChildIndex(panel), prompt->getChildIndex(text));
+    // No cancel, so no key cap offering one.
+    ASSERT_NE(prompt->getCloseButton(), nullptr);
+    EXPECT_FALSE(prompt->getCloseButton()->isPromptVisible());
+    // Faded in, the panel and the words are opaque: the rows beneath never
+    // show through the text.
+    frames().run(0.6);
+    EXPECT_FLOAT_EQ(prompt->alpha * panel->alpha, 1.0f);
+    EXPECT_FLOAT_EQ(prompt->alpha * text->alpha, 1.0f);
     top->destroyWindow(window);
 }
 

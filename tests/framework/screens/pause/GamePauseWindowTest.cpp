@@ -79,7 +79,8 @@ TEST_F(GamePauseWindowTest, TheWindowAndItsButtonsAtTheSmallestStage) {
     ASSERT_NE(window->getCloseButton(), nullptr);
     // Unseen, yet there for the cancel action.
     EXPECT_FALSE(window->getCloseButton()->isVisibleInHierarchy());
-    // A white title inside the window's top, above the first button.
+    // A white title inside the window's top, a clear band of at least 5
+    // above the first button.
     TextField* title = window->getTitleField();
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->getText(), "Paused");
@@ -87,17 +88,17 @@ TEST_F(GamePauseWindowTest, TheWindowAndItsButtonsAtTheSmallestStage) {
     EXPECT_GE(title->x, 0.0f);
     EXPECT_GT(title->width, title->getTextWidth(false));
     EXPECT_LE(title->x + title->width, window->width);
-    EXPECT_GE(title->y, 165.0f + 40.0f);
+    EXPECT_GE(title->y, 155.0f + 40.0f + 5.0f);
     EXPECT_LE(title->y + title->getTextHeight(false), window->height);
     const struct {
         LabelButton* button;
         const char* text;
         float y;
     } rows[] = {
-        {window->resumeButton(), "Resume", 165.0f},
-        {window->optionsButton(), "Options", 120.0f},
-        {window->retryButton(), "Retry", 75.0f},
-        {window->quitButton(), "Quit", 30.0f},
+        {window->resumeButton(), "Resume", 155.0f},
+        {window->optionsButton(), "Options", 110.0f},
+        {window->retryButton(), "Retry", 65.0f},
+        {window->quitButton(), "Quit", 20.0f},
     };
     for (const auto& row : rows) {
         ASSERT_NE(row.button, nullptr) << row.text;

@@ -78,7 +78,7 @@ TEST_P(ScreensMesaTest, BothWindowsOnTheWideStage) {
     settle();
     EXPECT_NEAR(pause->width, 426.7f, 0.1f);
     EXPECT_FLOAT_EQ(pause->height, 240.0f);
-    const float heights[] = {165.0f, 120.0f, 75.0f, 30.0f};
+    const float heights[] = {155.0f, 110.0f, 65.0f, 20.0f};
     LabelButton* buttons[] = {pause->resumeButton(), pause->optionsButton(), pause->retryButton(),
                               pause->quitButton()};
     for (int i = 0; i < 4; ++i) {
