@@ -2,11 +2,12 @@
 // explosions, 30 energy bursts, 20 dirt bursts, 40 spark bursts and 10
 // lightning bolts into an application's 3D layer, each triggered at once.
 // BM_SpawnMix reports the particles made, beside BM_SpawnAndReleaseMallocPeer
-// (bench/particles) in the same run, with the sheets loaded. The explosions
+// (bench/particles) in the same run, with the sheets held by idle effects. The explosions
 // stand beyond the sound's hearing distance: their sound is not timed.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "bench/particles/ParticleBenchSupport.h"
 #include "engine/app/KeldApplication.h"
@@ -15,6 +16,11 @@
 #include "engine/files/BundleIndex.h"
 #include "engine/particles/ParticleModule.h"
 #include "engine/particles/ParticleSystem.h"
+#include "game/effects/explosions/DirtExplosionEffect.h"
+#include "game/effects/explosions/EnergyExplosionEffect.h"
+#include "game/effects/explosions/ExplosionEffect.h"
+#include "game/effects/explosions/SparkExplosionEffect.h"
+#include "game/effects/fire/LightningEffect.h"
 #include "game/effects/spawn/ImpactEffects.h"
 #include "game/effects/spawn/SpawnEffects.h"
 
@@ -48,10 +54,11 @@ void BM_SpawnMix(benchmark::State& state) {
     auto* layer = new Layer3D();
     layer->setDestroyWhenReplaced(false);
     app->setScene(nullptr, layer);
-    // One round first: the sheets are loaded before the timing.
-    spawnBattleSecond();
-    layer->destroyAllChildren();
-    deleteDeferredObjects();
+    // One idle effect of each class holds the sheets, as a battle's live
+    // effects do: the spawns are timed without decoding them again.
+    std::vector<Effect*> keepers = {new ExplosionEffect(0, 1.0f), new EnergyExplosionEffect(1.0f),
+                                    new DirtExplosionEffect(1.0f), new SparkExplosionEffect(1.0f),
+                                    new LightningEffect(0, 0, 0, 10, 0, 0, 1.0f)};
     int64_t made = 0;
     for (auto _ : state) {
         spawnBattleSecond();
@@ -62,6 +69,8 @@ void BM_SpawnMix(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(made);
+    for (Effect* e : keepers) e->destroy();
+    deleteDeferredObjects();
     app->setScene(nullptr, nullptr);
     layer->destroy();
     app.reset();
