@@ -18,6 +18,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/Light.h"
 #include "engine/scene/primitive/Box.h"
+#include "game/effects/GameEffects.h"
 #include "platform/linux/LaunchScenes.h"
 
 namespace keld::app {
@@ -151,6 +152,8 @@ EffectsGallery::EffectsGallery(const EffectsPage& page) : page_(page) {
 }
 
 EffectsGallery::~EffectsGallery() {
+    // A page that spawned through the game's effects installed them.
+    uninstallGameEffects();
     battleWorld_.reset();
     set2DLayer(nullptr);
     set3DLayer(nullptr);

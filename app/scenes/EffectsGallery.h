@@ -131,6 +131,8 @@ void registerFirePage();
 
 // The pages "effects-auras" and "effects-shields"; idempotent.
 void registerAurasPages();
+// The page "effects-spawned"; idempotent.
+void registerSpawnedPage();
 
 class EffectsGallery : public KeldApplication {
 public:

@@ -97,6 +97,7 @@ void registerEffectsPages() {
     registerWeatherPage();
     registerFirePage();
     registerAurasPages();
+    registerSpawnedPage();
 }
 
 }  // namespace keld::app

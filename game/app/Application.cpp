@@ -39,6 +39,7 @@
 #include "game/app/BundleSettings.h"
 #include "game/app/GameText.h"
 #include "game/app/TextStyleTable.h"
+#include "game/effects/GameEffects.h"
 #include "game/services/GameTuning.h"
 #include "game/services/IGameWindows.h"
 
@@ -78,6 +79,7 @@ Application::Application() {
     RKServer::getInstance()->requestBootUp(-1.0f);
     // 16.
     setDefaultBlendMode(kParticleBlendMode);
+    installGameEffects();
     SoundManager::defaultMaxDistance = kSoundMaxDistance;
     SoundManager::defaultReferenceDistance = kSoundReferenceDistance;
     ProfileDeviceFacts& facts = Profile::deviceFacts();
@@ -134,6 +136,7 @@ Application::Application() {
 }
 
 Application::~Application() {
+    uninstallGameEffects();
     setGameScreens(nullptr);
     removeOptionSettingsCheck();
 }

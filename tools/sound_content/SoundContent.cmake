@@ -115,7 +115,11 @@ list(APPEND keld_sounds
   "bow-release2.wav|-r 22050 -c 1|-b 16|synth 0.25 sine 233-117 gain -6 fade 0 0.25 0.2"
   "heavy_attack_hit.wav|-r 22050 -c 1|-b 16|synth 0.3 brownnoise gain -4 lowpass 200 fade 0 0.3 0.25"
   # The gunshot; the musket rule reads the "musket" prefix.
-  "musket_shot.wav|-r 22050 -c 1|-b 16|synth 0.4 whitenoise gain -6 lowpass 1500 fade 0 0.4 0.35")
+  "musket_shot.wav|-r 22050 -c 1|-b 16|synth 0.4 whitenoise gain -6 lowpass 1500 fade 0 0.4 0.35"
+  # The explosions: short low noise bursts, each darker than the one before.
+  "explosion1.wav|-r 22050 -c 1|-b 16|synth 0.5 brownnoise gain -3 lowpass 900 fade 0 0.5 0.4"
+  "explosion2.wav|-r 22050 -c 1|-b 16|synth 0.55 brownnoise gain -3 lowpass 700 fade 0 0.55 0.45"
+  "explosion3.wav|-r 22050 -c 1|-b 16|synth 0.6 brownnoise gain -3 lowpass 500 fade 0 0.6 0.5")
 # The abilities' start and hit sounds: a short rising chirp each, stepped by
 # name so no two sound alike.
 set(ability_sound_step 0)
