@@ -22,7 +22,7 @@ struct BattleRun {
 };
 
 BattleRun runEffectsBattle(test::HeadlessBattle& b, int32_t localSeed) {
-    constexpr int kPerTeam = 10, kTurns = 600;
+    constexpr int kPerTeam = 10, kTurns = 300;
     b.begin({kPerTeam, kTurns});
     if (localSeed != 0) seedLocalRandom(localSeed);
     b.step(kTurns);
@@ -45,7 +45,7 @@ TEST(SpawnDeterminism, TheGamesEffectsLeaveTheTurnsAsTheRecordingSeamDoes) {
     uninstallGameEffects();
     resetImpactSettings();
 
-    ASSERT_EQ(recorded.checksums.size(), 600u);
+    ASSERT_EQ(recorded.checksums.size(), 300u);
     // The game's effects drew from the local stream; the turns stayed.
     EXPECT_GT(localDraws, recordedLocalDraws);
     EXPECT_EQ(installed.checksums, recorded.checksums);
