@@ -9,6 +9,7 @@
 
 namespace keld {
 
+class Effect;
 class Game3DModel;
 class GameWeapon;
 class Object;
@@ -106,6 +107,12 @@ public:
     // 0 holds its ground, 1 moves freely.
     virtual void setMovementMode(int32_t mode) {}
     virtual void setChaseTarget(bool chase) {}
+
+    // Effects' calls. The second, ring aura of the combatant, made on first
+    // use; null when it has none.
+    virtual Effect* glowAuraEffect() { return nullptr; }
+    // Registers an effect under a name, held weakly; null erases the name.
+    virtual void setNamedEffect(const std::string& name, Effect* effect) {}
 };
 
 }  // namespace keld

@@ -251,6 +251,7 @@ inline bool TestHeroAchievement::isComplete() const {
 
 }  // namespace keld::test
 
+#include "engine/particles/Effect.h"
 #include "framework/fighters/Game3DModel.h"
 #include "game/services/ICombatant.h"
 
@@ -376,6 +377,17 @@ public:
     }
     // What isOwnWeapon answers.
     bool ownWeapon = true;
+
+    // The ring aura glowAuraEffect() answers (the test owns it), and the
+    // named effects, weakly: a null call erases the name.
+    Effect* glowAura = nullptr;
+    std::map<std::string, TypedReference<Effect>> namedEffects;
+    Effect* glowAuraEffect() override { return glowAura; }
+    void setNamedEffect(const std::string& name, Effect* effect) override {
+        calls.push_back(std::string(effect ? "setNamedEffect " : "eraseNamedEffect ") + name);
+        if (effect) namedEffects[name].reset(effect);
+        else namedEffects.erase(name);
+    }
 };
 
 }  // namespace keld::test

@@ -74,6 +74,9 @@ public:
     void removeAllAuras();
     int32_t auraCount() const { return int32_t(auras_.size()); }
     const AuraMap& auras() const { return auras_; }
+    // A charging orb's latch: set when it burst at full charge, cleared
+    // while it charges.
+    bool chargeBurst = false;
 
     // The interval a negative one stands for.
     static float defaultInterval(uint32_t type);
