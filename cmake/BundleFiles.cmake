@@ -32,7 +32,8 @@ set(KELD_STAND_IN_MODEL_FILES box.rkm2 box.xml mq_box.rkm2 mq_box.xml hit_box.rk
   figure.rkm2 figure.xml mq_figure.rkm2 mq_figure.xml rig.rkm2 rig.xml mq_rig.rkm2 mq_rig.xml hit_rig.rkm2 hit_rig.xml rig.anim
   chain70.rkm2 chain70.xml
   fighter.rkm2 fighter.xml fighter_frames.rkm2 fighter_frames.xml ground.rkm2 ground.xml part.rkm2 part.xml
-  fighter.anim fighter.png ground.png battle_ground.bounds2d)
+  fighter.anim fighter.png ground.png battle_ground.bounds2d
+  detail_rocks.rkm2 detail_rocks.xml ice.rkm2 ice.xml bramble.rkm2 bramble.xml)
 foreach(model_file ${KELD_STAND_IN_MODEL_FILES})
   keld_bundle_file("${model_file}" "${KELD_STAND_IN_MODEL_DIR}/${model_file}" DEPENDS keld_stand_in_model_files)
 endforeach()
