@@ -119,12 +119,15 @@ list(APPEND keld_sounds
   # The explosions: short low noise bursts, each darker than the one before.
   "explosion1.wav|-r 22050 -c 1|-b 16|synth 0.5 brownnoise gain -3 lowpass 900 fade 0 0.5 0.4"
   "explosion2.wav|-r 22050 -c 1|-b 16|synth 0.55 brownnoise gain -3 lowpass 700 fade 0 0.55 0.45"
-  "explosion3.wav|-r 22050 -c 1|-b 16|synth 0.6 brownnoise gain -3 lowpass 500 fade 0 0.6 0.5")
+  "explosion3.wav|-r 22050 -c 1|-b 16|synth 0.6 brownnoise gain -3 lowpass 500 fade 0 0.6 0.5"
+  # Brambles cracking up out of the ground: a short bright snap.
+  "wood_break1.wav|-r 22050 -c 1|-b 16|synth 0.25 pinknoise gain -6 highpass 600 fade 0 0.25 0.2")
 # The abilities' start and hit sounds: a short rising chirp each, stepped by
 # name so no two sound alike.
 set(ability_sound_step 0)
 foreach(ability_sound specialattack powerup12 healing_spell magic-fireball-shot ice-magic-spell3 ailment_alt
-    engineer_shot cinematic-impact2 cinematic-impact3 cinematic-impact4 cinematic-impact5 magic-spell-impact3)
+    engineer_shot cinematic-impact2 cinematic-impact3 cinematic-impact4 cinematic-impact5 magic-spell-impact3
+    magic-spell-impact4)
   math(EXPR ability_low "400 + ${ability_sound_step} * 37")
   math(EXPR ability_high "${ability_low} * 2")
   list(APPEND keld_sounds

@@ -25,7 +25,7 @@ namespace keld::testing {
 namespace {
 
 template <class E>
-std::vector<E*> childrenOf(const DisplayObject& parent) {
+std::vector<E*> auraChildrenOf(const DisplayObject& parent) {
     std::vector<E*> out;
     for (int32_t i = 0; i < parent.getNumChildren(); ++i) {
         if (auto* e = dynamic_cast<E*>(parent.getChildAt(i))) out.push_back(e);
@@ -55,7 +55,7 @@ protected:
     template <class E>
     std::vector<E*> named(const std::string& name) {
         std::vector<E*> out;
-        for (E* e : childrenOf<E>(layer())) {
+        for (E* e : auraChildrenOf<E>(layer())) {
             if (e->getName() == name) out.push_back(e);
         }
         return out;
@@ -123,9 +123,9 @@ TEST_F(CombatantAurasTest, ShieldsOfOneNameEndTogether) {
 
 TEST_F(CombatantAurasTest, ATauntBurstsAndRegistersItsAuraUntilRemoved) {
     auto* f = fighterAt(10, 0, 0);
-    const int32_t bursts = int32_t(childrenOf<EnergyExplosionEffect>(layer()).size());
+    const int32_t bursts = int32_t(auraChildrenOf<EnergyExplosionEffect>(layer()).size());
     addTauntAura("taunt", f, 0xFF0000, 0x00FF00);
-    const auto burst = childrenOf<EnergyExplosionEffect>(layer());
+    const auto burst = auraChildrenOf<EnergyExplosionEffect>(layer());
     ASSERT_EQ(int32_t(burst.size()), bursts + 1);
     EXPECT_FLOAT_EQ(burst.back()->getSize(), 0.7f);
     const auto auras = named<AuraEffect>(f->getIdString() + "taunt");
@@ -208,9 +208,9 @@ TEST_F(CombatantAurasTest, SecondAurasGoOnTheRingAuraOnly) {
 
 TEST_F(CombatantAurasTest, AChargeRingFollowsWidensAndGoesInASecond) {
     auto* f = fighterAt(30, 0, 0);
-    const auto before = childrenOf<AuraEffect>(layer()).size();
+    const auto before = auraChildrenOf<AuraEffect>(layer()).size();
     spawnChargeRing(f, 0xFFAA00);
-    const auto rings = childrenOf<AuraEffect>(layer());
+    const auto rings = auraChildrenOf<AuraEffect>(layer());
     ASSERT_EQ(rings.size(), before + 1);
     AuraEffect* ring = rings.back();
     EXPECT_FLOAT_EQ(ring->getSize(), 0.72f);
@@ -230,7 +230,7 @@ TEST_F(CombatantAurasTest, AChargeRingFollowsWidensAndGoesInASecond) {
 
 TEST_F(CombatantAurasTest, AChargingOrbGrowsBurstsOnceAndFades) {
     EffectSoundBundle sounds({"magic-spell-impact4.wav"});
-    auto bursts = [&] { return int32_t(childrenOf<EnergyExplosionEffect>(layer()).size()); };
+    auto bursts = [&] { return int32_t(auraChildrenOf<EnergyExplosionEffect>(layer()).size()); };
     AuraEffect* orb = updateChargingOrb("orb", 0x88CCFF, 2.0f, 0.2f);
     ASSERT_NE(orb, nullptr);
     EXPECT_EQ(orb->parent, world_);

@@ -21,9 +21,9 @@
 namespace keld::testing {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kGroundNaN = std::numeric_limits<float>::quiet_NaN();
 
-std::vector<Model*> modelsOf(const DisplayObject& parent, const std::string& file) {
+std::vector<Model*> groundModelsOf(const DisplayObject& parent, const std::string& file) {
     std::vector<Model*> out;
     for (int32_t i = 0; i < parent.getNumChildren(); ++i) {
         auto* m = dynamic_cast<Model*>(parent.getChildAt(i));
@@ -85,8 +85,8 @@ TEST_F(GroundPropsTest, DustPuffsBySizeAndLand) {
         EXPECT_NEAR(t.green.max / t.red.max, row.expectG / row.expectR, 0.02f) << "land " << row.terrain;
         EXPECT_NEAR(t.blue.max / t.red.max, row.expectB / row.expectR, 0.02f) << "land " << row.terrain;
     }
-    spawnGroundDust(kNaN, 0, 0, 10, 0, 0, 0, -1, -1, -1);
-    spawnGroundDust(0, 0, 0, 10, kNaN, 0, 0, -1, -1, -1);
+    spawnGroundDust(kGroundNaN, 0, 0, 10, 0, 0, 0, -1, -1, -1);
+    spawnGroundDust(0, 0, 0, 10, kGroundNaN, 0, 0, -1, -1, -1);
     EXPECT_EQ(particleCensus(*dust()).count(3), 5) << "nothing from values that are not finite";
 }
 
@@ -137,7 +137,7 @@ TEST_F(GroundPropsTest, IceGrowsAndIsGoneWithinItsLife) {
     for (auto& c : crystals) EXPECT_TRUE(c) << "alive at 2.9 s";
     kit().stepFrames(139 - 87);
     for (auto& c : crystals) EXPECT_FALSE(c) << "gone by 4.6 s";
-    EXPECT_EQ(spawnIceShards(0, kNaN, 0, -1, -1), nullptr);
+    EXPECT_EQ(spawnIceShards(0, kGroundNaN, 0, -1, -1), nullptr);
 }
 
 TEST_F(GroundPropsTest, BramblesRingTheCombatantAndCrack) {
@@ -145,7 +145,7 @@ TEST_F(GroundPropsTest, BramblesRingTheCombatantAndCrack) {
     auto* f = kit().add(new Game3DModel(), 30, 0, 40);
     f->radius = 0.0f;
     spawnBrambleRing(f);
-    auto brambles = modelsOf(kit().layer3D(), "");
+    auto brambles = groundModelsOf(kit().layer3D(), "");
     ASSERT_EQ(brambles.size(), 8u);
     for (size_t i = 0; i < brambles.size(); ++i) {
         EXPECT_FLOAT_EQ(brambles[i]->x, 30.0f);
@@ -159,7 +159,7 @@ TEST_F(GroundPropsTest, BramblesRingTheCombatantAndCrack) {
     auto* wide = kit().add(new Game3DModel(), 0, 0, 0);
     wide->radius = 20.0f;
     spawnBrambleRing(wide);
-    brambles = modelsOf(kit().layer3D(), "");
+    brambles = groundModelsOf(kit().layer3D(), "");
     ASSERT_EQ(brambles.size(), 16u);
     EXPECT_NEAR(brambles[8]->z, -20.0f, 1e-3f);
     EXPECT_NEAR(std::hypot(brambles[10]->x, brambles[10]->z), 20.0f, 1e-3f);
