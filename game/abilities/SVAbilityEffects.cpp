@@ -177,7 +177,7 @@ void SVAbility::applyEffect() {
             owner->applyItemPerk(perk);
             summons.emplace_back(perk);
             if (ownerIsPlayersHero()) showNotification("Rune Inscribed!\n" + perk->text(), 102, 10.0f);
-            effects.spawnAuraBurst(body, effectColor);
+            effects.spawnChargeRing(body, effectColor);
             break;
         }
         case 125: {
@@ -338,7 +338,7 @@ void SVAbility::onActivate() {
                           getStat("duration") / getStat("param3"));
             }
             if (getStat("counter") == 1.0f) effects.addModelAura(idTag(), body, effectColor, 999999.0f);
-            effects.spawnAuraBurst(body, effectColor2);
+            effects.spawnChargeRing(body, effectColor2);
             break;
         }
         case 131: {

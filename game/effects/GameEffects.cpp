@@ -13,8 +13,13 @@
 #include "framework/screens/pause/GamePauseWindow.h"
 #include "game/effects/EffectAnimations.h"
 #include "game/effects/auras/AuraEffect.h"
+#include "game/effects/auras/FortifyEffects.h"
 #include "game/effects/auras/SwirlingEnergyEffect.h"
 #include "game/effects/blood/BloodEffects.h"
+#include "game/effects/combatants/CombatantAuras.h"
+#include "game/effects/combatants/CombatantMarkers.h"
+#include "game/effects/combatants/GroundProps.h"
+#include "game/effects/combatants/WeaponEffects.h"
 #include "game/effects/explosions/DirtExplosionEffect.h"
 #include "game/effects/fire/LightningEffect.h"
 #include "game/effects/shots/ShootingEffects.h"
@@ -159,6 +164,42 @@ void GameEffects::spawnDirtExplosionEffect(float x, float y, float z, float size
 
 void GameEffects::spawnSilentEnergyExplosion(int32_t colour, float x, float y, float z, float size) {
     keld::spawnSilentEnergyExplosion(colour, -1, x, y, z, size, 0.0f);
+}
+
+void GameEffects::spawnSlashTrail(GameWeapon* weapon) { keld::spawnSlashTrail(weapon); }
+
+void GameEffects::spawnChargeRing(Game3DModel* model, int32_t colour) { keld::spawnChargeRing(model, colour); }
+
+void GameEffects::addModelAura(const std::string& tag, Game3DModel* model, int32_t colour, float seconds) {
+    keld::addModelAura(tag, model, colour, seconds);
+}
+
+void GameEffects::removeModelAura(const std::string& tag, Game3DModel* model) { keld::removeModelAura(tag, model); }
+
+void GameEffects::addShieldAura(Game3DModel* model, const std::string& tag, int32_t colour, float size) {
+    keld::addShieldAura(model, tag, colour, false, size);
+}
+
+void GameEffects::removeShieldAura(Game3DModel* model, const std::string& tag) { keld::removeShieldAura(model, tag); }
+
+void GameEffects::addTauntAura(const std::string& tag, Game3DModel* model, int32_t colour, int32_t colour2) {
+    keld::addTauntAura(tag, model, colour, colour2);
+}
+
+void GameEffects::removeTauntAura(const std::string& tag, Game3DModel* model) { keld::removeTauntAura(tag, model); }
+
+void GameEffects::spawnIceShards(float x, float y, float z) { keld::spawnIceShards(x, y, z, -1.0f, -1.0f); }
+
+void GameEffects::addSteadfastRocks(Game3DModel* model, float seconds) { keld::addSteadfastRocks(model, seconds); }
+
+void GameEffects::addWorldOverlay(Game3DModel* model, float seconds) { keld::addWorldOverlay(model, seconds); }
+
+void GameEffects::startFortifyEffects() {
+    if (FortifyEffects::current) FortifyEffects::current->fortifyFor(-1.0f);
+}
+
+void GameEffects::stopFortifyEffects() {
+    if (FortifyEffects::current) FortifyEffects::current->stopFortify();
 }
 
 void installGameEffects() {

@@ -57,6 +57,22 @@ public:
                               float seconds) override;
     void spawnDirtExplosionEffect(float x, float y, float z, float size) override;
     void spawnSilentEnergyExplosion(int32_t colour, float x, float y, float z, float size) override;
+    void spawnSlashTrail(GameWeapon* weapon) override;
+    void spawnChargeRing(Game3DModel* model, int32_t colour) override;
+    void addModelAura(const std::string& tag, Game3DModel* model, int32_t colour, float seconds) override;
+    void removeModelAura(const std::string& tag, Game3DModel* model) override;
+    // The given size, not the model's.
+    void addShieldAura(Game3DModel* model, const std::string& tag, int32_t colour, float size) override;
+    void removeShieldAura(Game3DModel* model, const std::string& tag) override;
+    void addTauntAura(const std::string& tag, Game3DModel* model, int32_t colour, int32_t colour2) override;
+    void removeTauntAura(const std::string& tag, Game3DModel* model) override;
+    // A crystal of random scale and life.
+    void spawnIceShards(float x, float y, float z) override;
+    void addSteadfastRocks(Game3DModel* model, float seconds) override;
+    void addWorldOverlay(Game3DModel* model, float seconds) override;
+    // The battle's fortification display, open-ended until stopped.
+    void startFortifyEffects() override;
+    void stopFortifyEffects() override;
 };
 
 void installGameEffects();

@@ -13,14 +13,14 @@ class GameWeapon;
 class IGameEffects {
 public:
     virtual ~IGameEffects() = default;
-    // The swing of a wide-angle attack.
-    virtual void spawnWideSwingEffect(GameWeapon* weapon) {}
+    // The slash arc of a wide-angle attack.
+    virtual void spawnSlashTrail(GameWeapon* weapon) {}
 
     // Abilities' effects. Colours are 0xRRGGBB; a tag names an effect held on
     // a model until removed; seconds 0 or less keep it until removed.
     virtual void spawnHandShockwave(Game3DModel* model, const std::string& bone, float size) {}
     virtual void spawnEnergySphereBurst(Game3DModel* model, int32_t colour) {}
-    virtual void spawnAuraBurst(Game3DModel* model, int32_t colour) {}
+    virtual void spawnChargeRing(Game3DModel* model, int32_t colour) {}
     virtual void addModelAura(const std::string& tag, Game3DModel* model, int32_t colour, float seconds) {}
     virtual void removeModelAura(const std::string& tag, Game3DModel* model) {}
     virtual void addShieldAura(Game3DModel* model, const std::string& tag, int32_t colour, float size) {}

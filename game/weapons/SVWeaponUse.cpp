@@ -305,7 +305,7 @@ void SVWeapon::onEffect() {
         if (magicHit || getDamageType() == kMagicDamage) {
             playAtOwner("magic_attack" + std::to_string(localRandomInt(1, 2)) + ".wav");
         }
-        if (coneStrike && wideAngleRolled) gameEffects().spawnWideSwingEffect(this);
+        if (coneStrike && wideAngleRolled) gameEffects().spawnSlashTrail(this);
     }
     magicHit = false;
     skillHitEffect = -1;

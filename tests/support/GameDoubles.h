@@ -462,7 +462,7 @@ public:
         calls.push_back("handShockwave " + bone + " " + num(size));
     }
     void spawnEnergySphereBurst(Game3DModel*, int32_t colour) override { calls.push_back("sphereBurst " + hex(colour)); }
-    void spawnAuraBurst(Game3DModel*, int32_t colour) override { calls.push_back("auraBurst " + hex(colour)); }
+    void spawnChargeRing(Game3DModel*, int32_t colour) override { calls.push_back("chargeRing " + hex(colour)); }
     void addModelAura(const std::string& tag, Game3DModel*, int32_t colour, float seconds) override {
         calls.push_back("addModelAura " + tag + " " + hex(colour) + " " + num(seconds));
     }

@@ -196,7 +196,7 @@ TEST_F(SVAbilityEffectTest, RuneInscriptionDoublesFourPerks) {
         if (i == 0) {
             EXPECT_EQ(layer.calls, std::vector<std::string>{"message Rune Inscribed!\n" + perk->text() + " 102 10.0"});
             EXPECT_EQ(owner->perks.size(), 1u);
-            EXPECT_EQ(effects.count("auraBurst"), 1);
+            EXPECT_EQ(effects.count("chargeRing"), 1);
         }
         if (a->summons.size() >= 64) {
             a->removeSummons();
@@ -279,7 +279,7 @@ TEST_F(SVAbilityEffectTest, ForgeStacksAndStartsAgainOnTheNextUse) {
         sim.seconds(0.2f);
         EXPECT_FLOAT_EQ(owner->getStat("defenseStat"), 0.0f) << "gone at the end";
         EXPECT_EQ(effects.count("addModelAura"), 1);
-        EXPECT_EQ(effects.count("auraBurst"), 4);
+        EXPECT_EQ(effects.count("chargeRing"), 4);
         EXPECT_EQ(effects.count("removeModelAura"), 1);
     }
 }

@@ -50,7 +50,7 @@ class CountingEffects : public IGameEffects {
 public:
     CountingEffects() { setGameEffects(this); }
     ~CountingEffects() override { setGameEffects(nullptr); }
-    void spawnWideSwingEffect(GameWeapon*) override { ++wideSwings; }
+    void spawnSlashTrail(GameWeapon*) override { ++wideSwings; }
     int wideSwings = 0;
 };
 
