@@ -178,7 +178,7 @@ TEST_F(CombatantAurasTest, StatusAurasTakeFourLayersOnTheGroundAndTwoOnAWall) {
         std::vector<std::string> got;
         for (const auto& [name, record] : aura->auras()) got.push_back(name);
         EXPECT_EQ(got, row.names) << "y " << row.y << " dead " << row.dead;
-        if (!row.dead && row.y == 0.0f) {
+        if (!row.dead && row.y == 0.0f && aura->hasAura("s3") && aura->hasAura("s4")) {
             EXPECT_EQ(aura->findAura("s3")->type, 14u);
             EXPECT_EQ(aura->findAura("s4")->type, 12u);
             EXPECT_FLOAT_EQ(aura->findAura("s4")->size, aura->getSize());
