@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math/Random.h"
 #include "engine/core/os/FrameClock.h"
 
 namespace keld {
@@ -50,6 +51,16 @@ void GameEffect::setColor3(int32_t r, int32_t g, int32_t b, float minBrightness)
 }
 
 uint8_t GameEffect::toChannel(float v) { return uint8_t(std::clamp(v, 0.0f, 255.0f)); }
+
+void GameEffect::tumble(Particle* p) {
+    p->rotationX = localRandomFloat(0.0f, 360.0f);
+    p->rotationY = localRandomFloat(0.0f, 360.0f);
+    p->rotationZ = localRandomFloat(0.0f, 360.0f);
+    p->rotationRateX = localRandomFloat(-5.0f, 5.0f);
+    p->rotationRateY = localRandomFloat(-5.0f, 5.0f);
+    p->rotationRateZ = localRandomFloat(-5.0f, 5.0f);
+    p->scaleX = p->scaleY = 0.1f;
+}
 
 void GameEffect::setScaledColor(Particle* p, const Vector3& color, float f) {
     p->red = toChannel(color.x * f);

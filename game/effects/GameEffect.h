@@ -52,6 +52,9 @@ public:
     static uint8_t toChannel(float v);
     // A particle's colour as a colour scaled by f, each channel through toChannel.
     static void setScaledColor(Particle* p, const Vector3& color, float f);
+    // A puff that starts small, turned at random and tumbling at up to 5
+    // degrees a tick about each axis.
+    static void tumble(Particle* p);
     // All three channels toward a colour, each with its own step.
     static void approachColor(Particle* p, const Vector3& target, float stepR, float stepG, float stepB, float k);
 

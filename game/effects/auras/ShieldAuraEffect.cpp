@@ -125,13 +125,7 @@ void ShieldAuraEffect::setUpShard(Particle* p) {
     p->frame = 5;
     p->width = p->height = r * s * localRandomFloat(0.9f, 1.1f);
     p->billboardMode = 2;
-    p->rotationX = localRandomFloat(0.0f, 360.0f);
-    p->rotationY = localRandomFloat(0.0f, 360.0f);
-    p->rotationZ = localRandomFloat(0.0f, 360.0f);
-    p->rotationRateX = localRandomFloat(-5.0f, 5.0f);
-    p->rotationRateY = localRandomFloat(-5.0f, 5.0f);
-    p->rotationRateZ = localRandomFloat(-5.0f, 5.0f);
-    p->scaleX = p->scaleY = 0.1f;
+    GameEffect::tumble(p);
     const float e = 0.2f * p->width;
     p->x = localRandomFloat(-e, e) * s;
     p->y = localRandomFloat(-e, e) * s;

@@ -96,13 +96,7 @@ void EnergyExplosionEffect::setUpPlume(Particle* p) {
     p->width = p->height = 75.0f * s * localRandomFloat(1.0f, 1.25f);
     p->billboardMode = localRandomChance(0.5f) ? 0 : 2;
     p->pivotY = -0.35f * p->height;
-    p->rotationX = localRandomFloat(0.0f, 360.0f);
-    p->rotationY = localRandomFloat(0.0f, 360.0f);
-    p->rotationZ = localRandomFloat(0.0f, 360.0f);
-    p->rotationRateX = localRandomFloat(-5.0f, 5.0f);
-    p->rotationRateY = localRandomFloat(-5.0f, 5.0f);
-    p->rotationRateZ = localRandomFloat(-5.0f, 5.0f);
-    p->scaleX = p->scaleY = 0.1f;
+    GameEffect::tumble(p);
     p->x = localRandomFloat(-10.0f, 10.0f) * s;
     p->y = localRandomFloat(-10.0f, 10.0f) * s;
     p->z = localRandomFloat(-10.0f, 10.0f) * s;
