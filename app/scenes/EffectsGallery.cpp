@@ -65,6 +65,22 @@ Vector3 effectsGridPoint(int column, int row, int columns, int rows) {
                    (float(row) - 0.5f * float(rows - 1)) * GL::kRowSpacing};
 }
 
+std::vector<EffectsStation> effectsGridStations(const EffectsGridStation* table, size_t count, int columns, int rows) {
+    std::vector<EffectsStation> stations;
+    stations.reserve(count);
+    for (size_t k = 0; k < count; ++k) {
+        const EffectsGridStation& s = table[k];
+        EffectsStation e;
+        e.label = s.label;
+        e.point = effectsGridPoint(s.column, s.row, columns, rows);
+        e.spawn = s.spawn;
+        e.period = s.period;
+        e.ageAtFrame60 = s.age;
+        stations.push_back(std::move(e));
+    }
+    return stations;
+}
+
 Vector2 effectsScreenPixel(const Vector3& point, int width, int height) {
     return effectsScreenPixel(EffectsCamera{}, point, width, height);
 }

@@ -89,6 +89,15 @@ struct EffectsPage {
 // The world point of a station in a grid of `columns` x `rows`, centred on
 // the origin, row 0 farthest.
 Vector3 effectsGridPoint(int column, int row, int columns, int rows);
+// A station of a page laid out on a grid: its cell, period and age.
+struct EffectsGridStation {
+    const char* label;
+    int column, row;
+    float period, age;
+    Effect* (*spawn)(Layer3D&, const Vector3&);
+};
+// The stations of such a table at their grid points.
+std::vector<EffectsStation> effectsGridStations(const EffectsGridStation* table, size_t count, int columns, int rows);
 // The pixel (from the bottom left) where a world point shows on a screen of
 // width x height pixels under the gallery's camera (or a page's).
 Vector2 effectsScreenPixel(const Vector3& point, int width, int height);

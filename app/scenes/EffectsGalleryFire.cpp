@@ -139,17 +139,9 @@ Effect* menuMotes(Layer3D&, const Vector3&) {
     return e;
 }
 
-struct FireStation {
-    const char* label;
-    int column, row;
-    float period;
-    float age;
-    Effect* (*spawn)(Layer3D&, const Vector3&);
-};
-
 // Row 0 farthest: the bolts; then the ball and the sparks; nearest the
 // flames and the collapses.
-const FireStation kFireStations[] = {
+const EffectsGridStation kFireStations[] = {
     {"bolt", 0, 0, 0.5f, 0.1f, [](Layer3D& l, const Vector3& at) -> Effect* { return boltAcross(l, at, 0); }},
     {"bolt up", 1, 0, 0.5f, 0.1f, [](Layer3D& l, const Vector3& at) -> Effect* { return boltAcross(l, at, 1); }},
     {"bolt down", 2, 0, 0.5f, 0.1f, [](Layer3D& l, const Vector3& at) -> Effect* { return boltAcross(l, at, 2); }},
@@ -177,16 +169,8 @@ constexpr Vector3 kMenuPoint{0.0f, 0.0f, -1170.0f};
 
 std::vector<EffectsStation> fireStations() {
     constexpr int kColumns = 4, kRows = 3;
-    std::vector<EffectsStation> stations;
-    for (const FireStation& s : kFireStations) {
-        EffectsStation e;
-        e.label = s.label;
-        e.point = effectsGridPoint(s.column, s.row, kColumns, kRows);
-        e.spawn = s.spawn;
-        e.period = s.period;
-        e.ageAtFrame60 = s.age;
-        stations.push_back(std::move(e));
-    }
+    std::vector<EffectsStation> stations =
+        effectsGridStations(kFireStations, std::size(kFireStations), kColumns, kRows);
     EffectsStation menu;
     menu.label = "menu motes";
     menu.point = kMenuPoint;

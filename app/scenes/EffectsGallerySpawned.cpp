@@ -160,14 +160,7 @@ Effect* glowStation(Layer3D&, const Vector3& at) {
     return lastSpawnedEffect(*stage);
 }
 
-struct SpawnedStation {
-    const char* label;
-    int column, row;
-    float period, age;
-    Effect* (*spawn)(Layer3D&, const Vector3&);
-};
-
-const SpawnedStation kSpawnedStations[] = {
+const EffectsGridStation kSpawnedStations[] = {
     {"summon team 1", 0, 0, 2.0f, 0.6f,
      [](Layer3D& l, const Vector3& at) { return summonStation(l, at, 1, gSummonGood); }},
     {"summon team 3", 1, 0, 2.0f, 0.6f,
@@ -185,17 +178,7 @@ const SpawnedStation kSpawnedStations[] = {
 
 std::vector<EffectsStation> spawnedStations() {
     constexpr int kColumns = 5, kRows = 2;
-    std::vector<EffectsStation> stations;
-    for (const SpawnedStation& s : kSpawnedStations) {
-        EffectsStation e;
-        e.label = s.label;
-        e.point = effectsGridPoint(s.column, s.row, kColumns, kRows);
-        e.spawn = s.spawn;
-        e.period = s.period;
-        e.ageAtFrame60 = s.age;
-        stations.push_back(std::move(e));
-    }
-    return stations;
+    return effectsGridStations(kSpawnedStations, std::size(kSpawnedStations), kColumns, kRows);
 }
 
 }  // namespace
