@@ -427,6 +427,7 @@ public:
 }  // namespace keld::test
 
 #include "framework/fighters/BattleWorld.h"
+#include "tests/support/HeroOnlyWorld.h"
 #include "game/services/IGameEffects.h"
 
 namespace keld::test {
@@ -577,27 +578,5 @@ public:
     void setChaseTarget(bool on) override { chase = on; }
 };
 
-// A battle world that only knows its controlled character.
-class HeroOnlyWorld : public IBattleWorld {
-public:
-    HeroOnlyWorld() { setCurrentBattleWorld(this); }
-    ~HeroOnlyWorld() override { setCurrentBattleWorld(nullptr); }
-    Model* groundModel() override { return nullptr; }
-    Camera* camera() override { return nullptr; }
-    Game3DModel* controlledCharacter() override { return hero; }
-    void setControlledCharacter(Game3DModel* fighter) override { hero = fighter; }
-    DataCollection* friendlyTargets() override { return nullptr; }
-    bool isAimedAttack(Game3DModel*, GameWeapon*) override { return false; }
-    bool pickAlongRay(GameWeapon*, const std::vector<Game3DModel*>&, const Vector3&, const Vector3&,
-                      std::vector<Game3DModel*>*) override {
-        return false;
-    }
-    Vector3 getAimPoint(Game3DModel*) override { return {}; }
-    void addPauseProofEffect(DisplayObject*) override {}
-    void showShotEffect(const Vector3&, const Vector3&, float, uint32_t) override {}
-    const std::set<int32_t>& battleTeams() override { return teams; }
-    Game3DModel* hero = nullptr;
-    std::set<int32_t> teams;
-};
 
 }  // namespace keld::test
