@@ -5,6 +5,7 @@
 //   KELD_FUZZ_TARGET(<file name>)(const uint8_t* data, size_t size) { ... }
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace keld::fuzz {
@@ -20,6 +21,10 @@ Entry findTarget(std::string_view name);
 // to the choice for the processes libFuzzer starts. Null, with the names
 // listed on stderr, when neither names a target.
 Entry chooseTarget(int* argc, char*** argv);
+// A folder of this process's own under the temporary folder, named
+// <prefix>_<pid>, made on the first call and removed when the process exits:
+// a target that needs files leaves none behind.
+const std::string& scratchFolder(const char* prefix);
 
 }  // namespace keld::fuzz
 

@@ -1,10 +1,14 @@
 // The fuzz targets' table and the choice of one by name.
 #include "fuzz/FuzzTarget.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace keld::fuzz {
 namespace {
@@ -12,6 +16,19 @@ namespace {
 std::map<std::string, Entry, std::less<>>& fuzzTargetTable() {
     static std::map<std::string, Entry, std::less<>> table;
     return table;
+}
+
+// Leaked on purpose: the exit handler reads it after other statics are gone.
+std::vector<std::string>& scratchFolders() {
+    static auto* folders = new std::vector<std::string>();
+    return *folders;
+}
+
+void removeScratchFolders() {
+    for (const std::string& folder : scratchFolders()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
 }
 
 }  // namespace
@@ -50,6 +67,23 @@ Entry chooseTarget(int* argc, char*** argv) {
     }
     setenv("KELD_FUZZ_TARGET", name.c_str(), 1);
     return entry;
+}
+
+const std::string& scratchFolder(const char* prefix) {
+    static std::map<std::string, std::string, std::less<>>* made = new std::map<std::string, std::string, std::less<>>();
+    auto found = made->find(prefix);
+    if (found != made->end()) return found->second;
+    std::error_code error;
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path(error) / (std::string(prefix) + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(path, error);
+    if (!std::filesystem::create_directories(path, error)) {
+        std::fprintf(stderr, "fuzz: cannot make %s\n", path.c_str());
+        std::abort();
+    }
+    if (scratchFolders().empty()) std::atexit(&removeScratchFolders);
+    scratchFolders().push_back(path.string());
+    return made->emplace(prefix, path.string()).first->second;
 }
 
 }  // namespace keld::fuzz

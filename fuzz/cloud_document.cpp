@@ -2,7 +2,6 @@
 // old ("app.data"): opened from a file, then the device name and the save
 // split off. Nothing past the bytes is read; the split always fits them, and
 // rebuilding from it restores a document whose name field was well formed.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,9 +20,7 @@ using keld::linux_platform::CloudDocument;
 
 const std::filesystem::path& cloudFuzzFolder() {
     static const std::filesystem::path folder = [] {
-        const auto path = std::filesystem::temp_directory_path() / ("keld_fuzz_cloud_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
+        return std::filesystem::path(keld::fuzz::scratchFolder("keld_fuzz_cloud"));
     }();
     return folder;
 }

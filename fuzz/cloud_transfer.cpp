@@ -2,7 +2,6 @@
 // transfer on a store holding a known save: the local save is either
 // replaced by a save that decodes or left byte for byte as it was, and a
 // replaced one is put back for the next input.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -31,7 +30,7 @@ struct TransferFuzzRig {
     std::unique_ptr<LocalCloud> cloud;
 
     TransferFuzzRig() {
-        root = fs::temp_directory_path() / ("keld_fuzz_transfer_" + std::to_string(::getpid()));
+        root = keld::fuzz::scratchFolder("keld_fuzz_transfer");
         documents = root / "documents";
         cloudFolder = root / "account" / "cloud" / "Documents";
         fs::create_directories(documents);
@@ -53,20 +52,9 @@ struct TransferFuzzRig {
     }
 };
 
-void removeTransferFuzzFolder();
-
 TransferFuzzRig& transferFuzzRig() {
-    static TransferFuzzRig* const rig = [] {
-        auto* made = new TransferFuzzRig();
-        std::atexit(&removeTransferFuzzFolder);
-        return made;
-    }();
+    static TransferFuzzRig* const rig = new TransferFuzzRig();
     return *rig;
-}
-
-void removeTransferFuzzFolder() {
-    std::error_code ignored;
-    fs::remove_all(transferFuzzRig().root, ignored);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // account folder. A file that cannot be read is kept aside whole as
 // ".damaged" and the records start empty; one that is read writes back to
 // text that reads again to the same records.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,10 +19,7 @@ using keld::linux_platform::GameServiceRecords;
 
 const std::filesystem::path& recordsFuzzFolder() {
     static const std::filesystem::path folder = [] {
-        const auto path =
-            std::filesystem::temp_directory_path() / ("keld_fuzz_game_service_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
+        return std::filesystem::path(keld::fuzz::scratchFolder("keld_fuzz_game_service"));
     }();
     return folder;
 }

@@ -2,7 +2,6 @@
 // handleNotification, and as the schedule file "notifications.json" read at
 // start. Neither may crash; a payload key keeps the data to that one child,
 // and every entry kept from the file has an identifier.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,10 +20,7 @@ using keld::linux_platform::LocalNotificationServices;
 
 const std::filesystem::path& notificationFuzzFolder() {
     static const std::filesystem::path folder = [] {
-        const auto path =
-            std::filesystem::temp_directory_path() / ("keld_fuzz_notifications_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
+        return std::filesystem::path(keld::fuzz::scratchFolder("keld_fuzz_notifications"));
     }();
     return folder;
 }

@@ -38,26 +38,12 @@ void checkParsedText(std::string_view text) {
 
 // The renderer with the built-in options and the soft-shadow configurations,
 // saving into a documents folder of its own. Made once per process.
-std::string& folderPath() {
-    static auto* folder = new std::string();
-    return *folder;
-}
-
-void removeFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(folderPath(), error);
-}
-
 keld::IGraphics& renderer(std::string& prefsPath) {
     static std::string path;
     static keld::IGraphics* graphics = [] {
-        char pattern[] = "/tmp/keld_fuzz_prefs_XXXXXX";
-        const char* folder = mkdtemp(pattern);
-        if (!folder) __builtin_trap();
-        folderPath() = folder;
-        std::atexit(&removeFolder);
+        const std::string& folder = keld::fuzz::scratchFolder("keld_fuzz_prefs");
         keld::File::setDocumentsDirectory(folder);
-        path = std::string(folder) + "/" + keld::kBootGraphicsPrefsFile;
+        path = folder + "/" + keld::kBootGraphicsPrefsFile;
         static keld::Device device;
         device.ramMB = 1024;
         keld::Device::setInstance(&device);

@@ -1,7 +1,6 @@
 // Arbitrary bytes as this machine's purchase ledger, then the store's start
 // and one update: no sanitizer report, every purchase it holds back has a
 // quantity of at least 1, and no transaction is reported twice.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -26,9 +25,7 @@ public:
 
 const std::filesystem::path& ledgerFuzzFolder() {
     static const std::filesystem::path folder = [] {
-        std::filesystem::path made = std::filesystem::temp_directory_path() /
-                                     ("keld_fuzz_store_ledger_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(made);
+        std::filesystem::path made(keld::fuzz::scratchFolder("keld_fuzz_store_ledger"));
         keld::DataManager::setBackgroundSave(false);
         keld::DataManager::setIO(std::make_unique<LedgerFuzzSaveIO>());
         return made;
