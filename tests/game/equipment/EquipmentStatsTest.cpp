@@ -248,7 +248,7 @@ TEST_F(EquipmentStatsTest, ForgedDataInsideForgedDataIsNotFollowed) {
 }
 
 TEST_F(EquipmentStatsTest, ForgedDataThatIsNoItemIsRefusedWithALogLine) {
-    for (const std::string bad : {std::string("garbage"), savedItem(3, 2, -1), savedItem(3, 2, 4), std::string()}) {
+    for (const std::string& bad : {std::string("garbage"), savedItem(3, 2, -1), savedItem(3, 2, 4), std::string()}) {
         Equipment* rune = item();
         rune->randSeed = 12;
         rune->generate(3, Equipment::kRune);

@@ -8,73 +8,17 @@
 #include <memory>
 #include <string>
 
-#include "engine/files/BundleIndex.h"
-#include "engine/graphics/renderer/ScreenQueuesPass.h"
-#include "engine/resources/ResourceMesaSupport.h"
+#include "EffectMesaTest.h"
 #include "game/effects/explosions/DirtExplosionEffect.h"
 #include "game/effects/explosions/EnergyExplosionEffect.h"
 #include "game/effects/explosions/ShockwaveExplosionEffect.h"
-#include "support/EffectTestKit.h"
-#include "support/TestArtifacts.h"
 
 namespace keld::testing {
 namespace {
 
-constexpr int kBurstSide = 128;
-constexpr float kBurstGrey = 0.4f;
-
-struct Mean {
-    float r = 0.0f, g = 0.0f, b = 0.0f;
-    float sum() const { return r + g + b; }
-};
-
-class BurstMesaTest : public ResourceMesaTest {
+class BurstMesaTest : public EffectMesaTest {
 protected:
-    void beforeGraphics() override {
-        File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        test::useDrawableSize(kBurstSide, kBurstSide);
-    }
-    void releaseResources() override { kit.reset(); }
-    void afterGraphics() override { File::setResourceRoot(""); }
-
-    EffectKit& makeKit() {
-        kit = std::make_unique<EffectKit>(30.0f, EffectKit::kSeed, true);
-        if (ScreenQueuesPass* pass = kit->pass()) pass->setClearColor(kBurstGrey, kBurstGrey, kBurstGrey, 1.0f);
-        return *kit;
-    }
-    Bytes frameAfter(int frames, const std::string& name) {
-        kit->stepFrames(frames - 1);
-        kit->drawFrame();
-        Bytes pixels = readScreen(kBurstSide, kBurstSide);
-        test::writeReadBackPng(pixels, kBurstSide, kBurstSide,
-                               freshTestArtifact("burst_" + name + "_Es" + std::to_string(GetParam()) + ".png"));
-        return pixels;
-    }
-    // Mean colour of the square of half-size `r` around (x, y).
-    static Mean meanColour(const Bytes& pixels, int x, int y, int r) {
-        Mean m;
-        int n = 0;
-        for (int py = y - r; py <= y + r; ++py) {
-            for (int px = x - r; px <= x + r; ++px) {
-                const uint8_t* p = &pixels[(size_t(py) * kBurstSide + size_t(px)) * 4];
-                m.r += p[0];
-                m.g += p[1];
-                m.b += p[2];
-                ++n;
-            }
-        }
-        m.r /= float(n);
-        m.g /= float(n);
-        m.b /= float(n);
-        return m;
-    }
-    void pixelOf(float wx, float wy, float wz, int& x, int& y) {
-        const Camera::Pixel at = kit->layer3D().camera->worldToScreenPixels(wx, wy, wz);
-        x = at.x;
-        y = at.y;
-    }
-
-    std::unique_ptr<EffectKit> kit;
+    BurstMesaTest() : EffectMesaTest("burst") {}
 };
 
 INSTANTIATE_TEST_SUITE_P(Versions, BurstMesaTest, ::testing::Values(30), versionName);
@@ -84,8 +28,8 @@ TEST_P(BurstMesaTest, DirtDarkensTheCentreWithBrown) {
     k.add(new DirtExplosionEffect(1.0f))->play(0.0f);
     int x = 0, y = 0;
     pixelOf(0.0f, 0.0f, 0.0f, x, y);
-    const float bare = kBurstGrey * 255.0f * 3.0f;
-    const Mean m = meanColour(frameAfter(9, "dirt_0.3s"), x, y + 6, 6);
+    const float bare = kEffectBare;
+    const MeanColour m = meanColour(frameAfter(9, "dirt_0.3s"), x, y + 6, 6);
     EXPECT_LT(m.sum(), bare - 60.0f);
     EXPECT_GT(m.r, m.b + 4.0f) << "brown";
 }
@@ -95,12 +39,12 @@ TEST_P(BurstMesaTest, EnergyBrightensTheCentreBlueGreen) {
     k.add(new EnergyExplosionEffect(0.4f))->play(0.0f);
     int x = 0, y = 0;
     pixelOf(0.0f, 0.0f, 0.0f, x, y);
-    const float bare = kBurstGrey * 255.0f * 3.0f;
+    const float bare = kEffectBare;
     const Bytes pixels = frameAfter(6, "energy_0.2s");
     EXPECT_GT(meanColour(pixels, x, y + 6, 6).sum(), bare + 150.0f);
     // The core saturates to white; around it blue and green add the most.
-    const Mean around = meanColour(pixels, x, y + 6, 30);
-    const float grey = kBurstGrey * 255.0f;
+    const MeanColour around = meanColour(pixels, x, y + 6, 30);
+    const float grey = kEffectGrey * 255.0f;
     EXPECT_GT(around.g - grey, 1.25f * (around.r - grey));
     EXPECT_GT(around.b - grey, 1.25f * (around.r - grey));
 }
@@ -120,7 +64,7 @@ TEST_P(BurstMesaTest, TheShockwaveIsABrightRingAroundADarkerCentre) {
     const float centre = meanColour(pixels, cx, cy, 2).sum();
     EXPECT_GT(meanColour(pixels, rx, ry, 2).sum(), centre + 30.0f) << "the right of the rim";
     EXPECT_GT(meanColour(pixels, lx, ly, 2).sum(), centre + 30.0f) << "the left of the rim";
-    EXPECT_GT(centre, kBurstGrey * 255.0f * 3.0f) << "the disc glows inside";
+    EXPECT_GT(centre, kEffectBare) << "the disc glows inside";
 }
 
 }  // namespace

@@ -10,28 +10,16 @@
 #include <memory>
 #include <string>
 
-#include "engine/files/BundleIndex.h"
-#include "engine/graphics/renderer/ScreenQueuesPass.h"
-#include "engine/resources/ResourceMesaSupport.h"
+#include "EffectMesaTest.h"
 #include "engine/scene/Light.h"
 #include "engine/scene/model/Model.h"
 #include "game/effects/dust/BuildingCollapseEffect.h"
 #include "game/effects/fire/FlameEffect.h"
 #include "game/effects/fire/LightningEffect.h"
-#include "support/EffectTestKit.h"
 #include "support/GameDoubles.h"
-#include "support/TestArtifacts.h"
 
 namespace keld::testing {
 namespace {
-
-constexpr int kFireSide = 128;
-constexpr float kFireGrey = 0.4f;
-
-struct FireMean {
-    float r = 0.0f, g = 0.0f, b = 0.0f;
-    float sum() const { return r + g + b; }
-};
 
 // A building whose geometry spans a fixed box.
 class DustFootprint : public Model {
@@ -44,62 +32,9 @@ public:
     }
 };
 
-class FireMesaTest : public ResourceMesaTest {
+class FireMesaTest : public EffectMesaTest {
 protected:
-    void beforeGraphics() override {
-        File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        test::useDrawableSize(kFireSide, kFireSide);
-    }
-    void releaseResources() override { kit.reset(); }
-    void afterGraphics() override { File::setResourceRoot(""); }
-
-    EffectKit& makeKit() {
-        kit = std::make_unique<EffectKit>(30.0f, EffectKit::kSeed, true);
-        if (ScreenQueuesPass* pass = kit->pass()) pass->setClearColor(kFireGrey, kFireGrey, kFireGrey, 1.0f);
-        return *kit;
-    }
-    Bytes frameAfter(int frames, const std::string& name) {
-        kit->stepFrames(frames - 1);
-        kit->drawFrame();
-        Bytes pixels = readScreen(kFireSide, kFireSide);
-        test::writeReadBackPng(pixels, kFireSide, kFireSide,
-                               freshTestArtifact("fire_" + name + "_Es" + std::to_string(GetParam()) + ".png"));
-        return pixels;
-    }
-    // Mean colour of the square of half-size `r` around (x, y).
-    static FireMean meanColour(const Bytes& pixels, int x, int y, int r) {
-        FireMean m;
-        int n = 0;
-        for (int py = y - r; py <= y + r; ++py) {
-            for (int px = x - r; px <= x + r; ++px) {
-                const uint8_t* p = &pixels[(size_t(py) * kFireSide + size_t(px)) * 4];
-                m.r += p[0];
-                m.g += p[1];
-                m.b += p[2];
-                ++n;
-            }
-        }
-        m.r /= float(n);
-        m.g /= float(n);
-        m.b /= float(n);
-        return m;
-    }
-    // The brightest pixel of a rectangle's column range around x, rows y0-y1.
-    static FireMean brightest(const Bytes& pixels, int x0, int x1, int y0, int y1) {
-        FireMean best;
-        for (int py = y0; py <= y1; ++py) {
-            for (int px = x0; px <= x1; ++px) {
-                const uint8_t* p = &pixels[(size_t(py) * kFireSide + size_t(px)) * 4];
-                if (float(p[0] + p[1] + p[2]) > best.sum()) best = FireMean{float(p[0]), float(p[1]), float(p[2])};
-            }
-        }
-        return best;
-    }
-    void pixelOf(float wx, float wy, float wz, int& x, int& y) {
-        const Camera::Pixel at = kit->layer3D().camera->worldToScreenPixels(wx, wy, wz);
-        x = at.x;
-        y = at.y;
-    }
+    FireMesaTest() : EffectMesaTest("fire") {}
 
     // The mean brightness in front of a collapsing building 80 wide on the
     // land's terrain, lit by a sun, after 40 frames.
@@ -119,8 +54,6 @@ protected:
         const Bytes pixels = frameAfter(40, name);
         return meanColour(pixels, x, y, 4).sum();
     }
-
-    std::unique_ptr<EffectKit> kit;
 };
 
 INSTANTIATE_TEST_SUITE_P(Versions, FireMesaTest, ::testing::Values(30), versionName);
@@ -133,10 +66,10 @@ TEST_P(FireMesaTest, ABoltBrightensAYellowBandAcrossTheMiddle) {
     int x = 0, y = 0;
     pixelOf(0.0f, 0.0f, 0.0f, x, y);
     ASSERT_GT(y, 30);
-    ASSERT_LT(y, kFireSide - 30);
-    const float bare = kFireGrey * 255.0f * 3.0f;
+    ASSERT_LT(y, kEffectSide - 30);
+    const float bare = kEffectBare;
     const Bytes pixels = frameAfter(3, "bolt");
-    for (int at : {12, x, kFireSide - 12}) {
+    for (int at : {12, x, kEffectSide - 12}) {
         SCOPED_TRACE(at);
         EXPECT_GT(brightest(pixels, at - 2, at + 2, y - 4, y + 4).sum(), bare + 150.0f) << "on the band";
     }
@@ -144,18 +77,18 @@ TEST_P(FireMesaTest, ABoltBrightensAYellowBandAcrossTheMiddle) {
     // picture, pixels in it with red and green well above blue.
     int yellow = 0, blue = 0;
     for (int py = y - 4; py <= y + 4; ++py) {
-        for (int px = 0; px < kFireSide; ++px) {
-            const uint8_t* p = &pixels[(size_t(py) * kFireSide + size_t(px)) * 4];
+        for (int px = 0; px < kEffectSide; ++px) {
+            const uint8_t* p = &pixels[(size_t(py) * kEffectSide + size_t(px)) * 4];
             yellow += p[0] > p[2] + 40 && p[1] > p[2] + 40;
             blue += p[2] > p[0] + 10;
         }
     }
-    EXPECT_GE(yellow, kFireSide / 2);
+    EXPECT_GE(yellow, kEffectSide / 2);
     EXPECT_EQ(blue, 0);
     // Unbroken: the streaks join the glow dots in every column.
     int lit = 0;
-    for (int px = 8; px < kFireSide - 8; ++px) lit += brightest(pixels, px, px, y - 4, y + 4).sum() > bare + 90.0f;
-    EXPECT_EQ(lit, kFireSide - 16);
+    for (int px = 8; px < kEffectSide - 8; ++px) lit += brightest(pixels, px, px, y - 4, y + 4).sum() > bare + 90.0f;
+    EXPECT_EQ(lit, kEffectSide - 16);
     EXPECT_NEAR(meanColour(pixels, x, y + 30, 2).sum(), bare, 6.0f) << "off the band";
     EXPECT_NEAR(meanColour(pixels, x, y - 30, 2).sum(), bare, 6.0f) << "off the band";
 }
@@ -169,9 +102,9 @@ TEST_P(FireMesaTest, AFlameIsABrightOrangeColumnAboveItsBase) {
     pixelOf(0.0f, 0.0f, 0.0f, bx, by);
     pixelOf(0.0f, 30.0f, 0.0f, tx, ty);
     ASSERT_NE(ty, by);
-    const float bare = kFireGrey * 255.0f * 3.0f;
+    const float bare = kEffectBare;
     const Bytes pixels = frameAfter(30, "flame");
-    const FireMean column = meanColour(pixels, tx, ty, 2);
+    const MeanColour column = meanColour(pixels, tx, ty, 2);
     EXPECT_GT(column.sum(), bare + 120.0f) << "bright above the base";
     // Warm, not white: red leads, blue stays at the ground's.
     EXPECT_GE(column.r, column.g) << "orange";
@@ -186,11 +119,11 @@ TEST_P(FireMesaTest, AFlameIsABrightOrangeColumnAboveItsBase) {
 // pass draws nothing of two normal-blended particle systems batched
 // together): earth dust darker than the ground, snow dust lighter.
 TEST_P(FireMesaTest, EarthDustDarkensTheGround) {
-    EXPECT_LT(dustLight(0, "dust_earth"), kFireGrey * 255.0f * 3.0f - 20.0f);
+    EXPECT_LT(dustLight(0, "dust_earth"), kEffectBare - 20.0f);
 }
 
 TEST_P(FireMesaTest, SnowDustLightensTheGround) {
-    EXPECT_GT(dustLight(BuildingCollapseEffect::kSnowTerrain, "dust_snow"), kFireGrey * 255.0f * 3.0f + 20.0f);
+    EXPECT_GT(dustLight(BuildingCollapseEffect::kSnowTerrain, "dust_snow"), kEffectBare + 20.0f);
 }
 
 }  // namespace

@@ -8,66 +8,28 @@
 #include <memory>
 #include <string>
 
+#include "EffectMesaTest.h"
 #include "engine/display/Layer3D.h"
-#include "engine/files/BundleIndex.h"
-#include "engine/graphics/renderer/ScreenQueuesPass.h"
-#include "engine/resources/ResourceMesaSupport.h"
 #include "engine/scene/Light.h"
 #include "game/effects/sky/SunEffect.h"
 #include "game/effects/weather/EnvironmentEffects.h"
-#include "support/EffectTestKit.h"
-#include "support/TestArtifacts.h"
 
 namespace keld::testing {
 namespace {
 
-constexpr int kSkySide = 128;
-constexpr float kSkyGrey = 0.4f;
-
-class SkyWeatherMesaTest : public ResourceMesaTest {
+class SkyWeatherMesaTest : public EffectMesaTest {
 protected:
-    void beforeGraphics() override {
-        File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        test::useDrawableSize(kSkySide, kSkySide);
-    }
-    void releaseResources() override { kit.reset(); }
-    void afterGraphics() override { File::setResourceRoot(""); }
-
+    SkyWeatherMesaTest() : EffectMesaTest("sky") {}
+    // A sun light above.
     EffectKit& makeKit() {
-        kit = std::make_unique<EffectKit>(30.0f, EffectKit::kSeed, true);
-        if (ScreenQueuesPass* pass = kit->pass()) pass->setClearColor(kSkyGrey, kSkyGrey, kSkyGrey, 1.0f);
+        EffectKit& made = EffectMesaTest::makeKit();
         auto* light = new Light(Light::Directional);
         light->direction[0] = -0.3f;
         light->direction[1] = -0.9f;
         light->direction[2] = -0.3f;
-        kit->layer3D().addLight(light);
-        return *kit;
+        made.layer3D().addLight(light);
+        return made;
     }
-    Bytes frameAfter(int frames, const std::string& name) {
-        kit->stepFrames(frames - 1);
-        kit->drawFrame();
-        Bytes pixels = readScreen(kSkySide, kSkySide);
-        test::writeReadBackPng(pixels, kSkySide, kSkySide,
-                               freshTestArtifact("sky_" + name + "_Es" + std::to_string(GetParam()) + ".png"));
-        return pixels;
-    }
-    // Mean of red, green and blue summed over the square of half-size `r`
-    // around (x, y).
-    static float brightness(const Bytes& pixels, int x, int y, int r) {
-        float sum = 0.0f;
-        int n = 0;
-        for (int py = y - r; py <= y + r; ++py) {
-            for (int px = x - r; px <= x + r; ++px) {
-                const uint8_t* p = &pixels[(size_t(py) * kSkySide + size_t(px)) * 4];
-                sum += float(p[0]) + float(p[1]) + float(p[2]);
-                ++n;
-            }
-        }
-        return sum / float(n);
-    }
-    static constexpr float bare() { return kSkyGrey * 255.0f * 3.0f; }
-
-    std::unique_ptr<EffectKit> kit;
 };
 
 INSTANTIATE_TEST_SUITE_P(Versions, SkyWeatherMesaTest, ::testing::Values(30), versionName);
@@ -77,19 +39,19 @@ TEST_P(SkyWeatherMesaTest, ASunAheadBrightensTheCentreAndOccludedItIsGone) {
     auto* sun = k.add(new SunEffect(1.0f, 0.75f));
     sun->withHaloSprite = 0;
     sun->play(0.0f);
-    const int c = kSkySide / 2;
+    const int c = kEffectSide / 2;
     const Bytes shown = frameAfter(3, "sun");
-    EXPECT_GT(brightness(shown, c, c, 3), bare() + 250.0f) << "halo, glare and core";
+    EXPECT_GT(meanColour(shown, c, c, 3).sum(), kEffectBare + 250.0f) << "halo, glare and core";
     sun->setOccluded(true);
     const Bytes hidden = frameAfter(30, "sun_occluded");
-    EXPECT_NEAR(brightness(hidden, c, c, 3), bare(), 6.0f) << "faded out in 1 s, its halo too";
+    EXPECT_NEAR(meanColour(hidden, c, c, 3).sum(), kEffectBare, 6.0f) << "faded out in 1 s, its halo too";
     // Back, without its world halo: the glare and its core alone, in the 2D
     // layer.
     sun->setOccluded(false);
     sun->clearParticles();
     const Bytes glare = frameAfter(30, "glare");
-    EXPECT_GT(brightness(glare, c, c, 3), bare() + 150.0f);
-    EXPECT_NEAR(brightness(glare, 3, 3, 2), bare(), 6.0f) << "the corner stays bare";
+    EXPECT_GT(meanColour(glare, c, c, 3).sum(), kEffectBare + 150.0f);
+    EXPECT_NEAR(meanColour(glare, 3, 3, 2).sum(), kEffectBare, 6.0f) << "the corner stays bare";
 }
 
 TEST_P(SkyWeatherMesaTest, SnowAroundTheCameraLightensTheFrame) {
@@ -100,14 +62,14 @@ TEST_P(SkyWeatherMesaTest, SnowAroundTheCameraLightensTheFrame) {
     snow->play(0.0f);
     const Bytes pixels = frameAfter(12, "snow");
     int lighter = 0;
-    for (int y = 0; y < kSkySide; y += 2) {
-        for (int x = 0; x < kSkySide; x += 2) {
-            const uint8_t* p = &pixels[(size_t(y) * kSkySide + size_t(x)) * 4];
+    for (int y = 0; y < kEffectSide; y += 2) {
+        for (int x = 0; x < kEffectSide; x += 2) {
+            const uint8_t* p = &pixels[(size_t(y) * kEffectSide + size_t(x)) * 4];
             lighter += p[0] > 130 && p[1] > 130 && p[2] > 130;
         }
     }
     EXPECT_GT(lighter, 80) << "white flakes over the grey";
-    EXPECT_GT(brightness(pixels, kSkySide / 2, kSkySide / 2, kSkySide / 2 - 1), bare() + 3.0f);
+    EXPECT_GT(meanColour(pixels, kEffectSide / 2, kEffectSide / 2, kEffectSide / 2 - 1).sum(), kEffectBare + 3.0f);
 }
 
 }  // namespace
