@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -325,7 +326,11 @@ TEST_F(InputDispatchTest, TreeAndHandlersChangedFromInsideDispatchStaySound) {
         std::mt19937 random(seed);
         std::vector<TypedReference<DisplayObject>> nodes;
         std::vector<TypedReference<FocusManagerBase>> handlers;
-        std::vector<const DisplayObject*> heard, destroyed;
+        std::vector<const DisplayObject*> heard;
+        // By serial, not address: a probe made after one was freed may get its address.
+        std::vector<int> destroyed;
+        std::map<const DisplayObject*, int> serialOf;
+        int nextSerial = 0;
         std::function<void(InputEvent&)> mischief;
 
         auto pickNode = [&]() -> DisplayObject* {
@@ -334,8 +339,10 @@ TEST_F(InputDispatchTest, TreeAndHandlersChangedFromInsideDispatchStaySound) {
         };
         auto newProbe = [&]() {
             auto* p = new InputProbe("n", nullptr);
-            p->action = [&heard, &destroyed, &mischief, p](InputEvent& e) {
-                EXPECT_EQ(std::count(destroyed.begin(), destroyed.end(), p), 0);
+            const int serial = nextSerial++;
+            serialOf[p] = serial;
+            p->action = [&heard, &destroyed, &mischief, p, serial](InputEvent& e) {
+                EXPECT_EQ(std::count(destroyed.begin(), destroyed.end(), serial), 0);
                 heard.push_back(p);
                 mischief(e);
             };
@@ -358,13 +365,13 @@ TEST_F(InputDispatchTest, TreeAndHandlersChangedFromInsideDispatchStaySound) {
                     break;
                 case 2:
                     if (DisplayObject* p = pickNode(); p && p != nodes[0].get()) {
-                        destroyed.push_back(p);
+                        destroyed.push_back(serialOf[p]);
                         p->destroy();
                     }
                     break;
                 case 3:
                     if (DisplayObject* p = pickNode(); p && p->parent) {
-                        destroyed.push_back(p);
+                        destroyed.push_back(serialOf[p]);
                         p->parent->destroyChild(p);
                     }
                     break;
