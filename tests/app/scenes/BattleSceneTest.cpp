@@ -39,6 +39,7 @@
 #include "framework/projectiles/GameProjectile.h"
 #include "framework/weapons/GameWeapon.h"
 #include "game/effects/GameEffects.h"
+#include "game/effects/weather/EnvironmentEffects.h"
 #include "platform/linux/GlView.h"
 #include "platform/linux/HeadlessEglContext.h"
 #include "platform/linux/HeadlessPlugin.h"
@@ -289,16 +290,17 @@ TEST_F(BattleSceneTest, TheHudKeepsItsCornersAtEverySizeWithNothingOverlapping) 
     }
 }
 
-// The battle with the game's effects (blood, sparks, impacts, snow) fights
-// as it does with them switched off once its world is built, and as it does
-// on another local seed: the effects draw only from the local stream and
-// write nothing the fight reads.
+// The battle with the game's effects (blood, sparks, impacts, its snow
+// falling) fights as it does with them switched off once its world is
+// built, and as it does on another local seed: the effects draw only from
+// the local stream and write nothing the fight reads.
 TEST_F(BattleSceneTest, TheGamesEffectsLeaveTheFightAsItIs) {
     enum Run { kWithEffects, kEffectsOff, kOtherLocalSeed };
     struct Fight {
         std::vector<float> fighters;  // x, z, yaw and hit points of each
         int32_t syncDraws = 0;
         int32_t localDraws = 0;
+        int32_t snowflakes = 0;
     };
     const auto fight = [this](Run run) {
         Fight f;
@@ -318,6 +320,9 @@ TEST_F(BattleSceneTest, TheGamesEffectsLeaveTheFightAsItIs) {
                 if (!m) continue;
                 f.fighters.insert(f.fighters.end(), {m->x, m->z, m->rotationY, m->hp});
             }
+            if (auto* weather = dynamic_cast<EnvironmentEffects*>(scene->world()->environmentEffects())) {
+                if (weather->withSnow) f.snowflakes = weather->getParticleCount();
+            }
             f.syncDraws = syncRandomDrawCount();
             f.localDraws = localRandomDrawCount() - localBefore;
         }
@@ -332,6 +337,7 @@ TEST_F(BattleSceneTest, TheGamesEffectsLeaveTheFightAsItIs) {
     ASSERT_EQ(with.fighters.size(), size_t(4 * BattleL::kFighters));
     EXPECT_LT(with.fighters[4 * 1 + 3], float(BattleL::kOtherHp)) << "the ally was hit: effects were made";
     EXPECT_GT(with.localDraws, off.localDraws) << "the effects drew";
+    EXPECT_GT(with.snowflakes, 0) << "it snows";
     EXPECT_EQ(with.fighters, off.fighters);
     EXPECT_EQ(with.syncDraws, off.syncDraws);
     EXPECT_EQ(with.fighters, reseeded.fighters);

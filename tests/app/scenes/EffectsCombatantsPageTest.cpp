@@ -1,9 +1,10 @@
 // The page "effects-combatants" as the program draws it at frame 60
 // (effects_combatants.png beside effects_spawned.png in the folder
 // KELD_EFFECTS_PAGES_PNGS names): the world overlay tints the whole view,
-// the bare ground become the plain page's ground under 0xA8B2C4 at 0.35,
+// the bare ground becoming the plain page's ground under 0xA8B2C4 at 0.35,
 // while the fighter it masks out keeps its own colours: its blue stripes
-// stand out more than those of the tinted fighters beside it.
+// stand out more than those of the tinted fighters beside it; the orange
+// glows show round their fighters, and none round fighters without one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,18 +47,29 @@ protected:
     // How far blue leads red at most in the station's cell.
     int bluest(const Picture& p, const std::string& label) const {
         int most = -255;
+        forCell(p, label, [&most](const uint8_t* px) { most = std::max(most, int(px[2]) - int(px[0])); });
+        return most;
+    }
+    // Pixels of the station's cell where red leads blue by more than 30
+    // (the page's glows are orange, paled by the overlay; the fighters
+    // blue, grey and white, the tinted ground a little blue).
+    int warm(const Picture& p, const std::string& label) const {
+        int n = 0;
+        forCell(p, label, [&n](const uint8_t* px) { n += int(px[0]) > int(px[2]) + 30; });
+        return n;
+    }
+    template <class F>
+    void forCell(const Picture& p, const std::string& label, F&& visit) const {
         for (const app::EffectsStation& s : page_->stations) {
             if (s.label != label) continue;
             const Vector2 at = app::effectsScreenPixel(page_->camera, s.point, kCombatantsWidth, kCombatantsHeight);
             const int cx = int(at.x), row = kCombatantsHeight - int(at.y);
             for (int y = std::max(0, row - 70); y < std::min(kCombatantsHeight, row - 6); ++y) {
                 for (int x = std::max(0, cx - 40); x < std::min(kCombatantsWidth, cx + 40); ++x) {
-                    const uint8_t* px = p.at(x, y);
-                    most = std::max(most, int(px[2]) - int(px[0]));
+                    visit(p.at(x, y));
                 }
             }
         }
-        return most;
     }
 
     const char* folder_ = nullptr;
@@ -81,6 +93,18 @@ TEST_F(EffectsPagesCombatants, TheOverlayTintsTheViewButNotItsFighter) {
     for (const char* other : {"target", "disarm", "sinking"}) {
         EXPECT_GT(masked, bluest(tinted, other) + 25) << other;
     }
+}
+
+// The glows the page colours orange show round their fighters; the same
+// fighters without a glow show none.
+TEST_F(EffectsPagesCombatants, TheGlowsAreWarmAndThePlainFightersAreNot) {
+    ASSERT_NE(page_, nullptr);
+    Picture p;
+    ASSERT_TRUE(readPicture(std::string(folder_) + "effects_combatants.png", p));
+    for (const char* glow : {"charge 0.5", "charge 1", "taunt", "aura ground", "charge ring", "aura wall"}) {
+        EXPECT_GE(warm(p, glow), 200) << glow;
+    }
+    for (const char* plain : {"disarm", "rocks", "sinking"}) EXPECT_LT(warm(p, plain), 20) << plain;
 }
 
 }  // namespace
