@@ -57,7 +57,8 @@ constexpr float kOrbLift = 30.0f;
 constexpr int kOrbFullFrame = 50;
 
 // Six columns and four rows, nearer rows lower on the screen; the camera
-// looks down steeply, so that the near and far rows are nearly of a size.
+// looks down steeply, so that the near rows are not much larger than the
+// far ones.
 constexpr int kColumns = 6;
 constexpr float kColumnSpacing = 90.0f;
 constexpr float kRowSpacing = 72.0f;
