@@ -21,6 +21,8 @@
 #include "framework/movement/Game3DMovement.h"
 #include "framework/projectiles/Game3DProjectile.h"
 #include "framework/weapons/Game3DWeapon.h"
+#include "game/effects/GameEffects.h"
+#include "game/effects/weather/EnvironmentEffects.h"
 
 namespace keld::app {
 
@@ -35,6 +37,9 @@ BattleScene::BattleScene() {
     setUpGame();
     animation::loadAnimationSets();
     installGame3DProjectiles();
+    // The game's blood, sparks, trails, bolts, impacts and weather: the
+    // world makes its shared effects through them as it is built.
+    installGameEffects();
     // The battle's actions run through the battle's controller, not the
     // framework's chat-only one.
     controller_ = std::make_unique<Game3DActionController>();
@@ -68,6 +73,7 @@ BattleScene::~BattleScene() {
     }
     // Its fighters' texts go now, while the fonts they hold still live.
     deleteDeferredObjects();
+    uninstallGameEffects();
 }
 
 TPSEnvironment* BattleScene::world() const { return world_.get(); }
@@ -84,6 +90,12 @@ void BattleScene::addWorld() {
     world->followScreenSize();
     world->worldModel = new Model(kBattleGroundModel);
     world->addChild(world->worldModel);
+    // It snows on the battle: the weather's volume reaches far past the
+    // small field, so a few times its usual flakes fall in view.
+    if (auto* weather = dynamic_cast<EnvironmentEffects*>(world->environmentEffects())) {
+        weather->withSnow = 1;
+        weather->targetCount = BL::kSnowFlakes;
+    }
     if (Light* sun = world->mainLight) {
         const Vector3 d = BL::kSunDirection;
         const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);

@@ -3,7 +3,8 @@
 // ground and its navigation mesh), two teams of stand-in fighters (the
 // controlled one with a sword and a bow and an ally with a sword against
 // three enemies with swords and bows), their health bars and floating
-// numbers, arrows with trails; over it the battle HUD with both sticks,
+// numbers, arrows with trails, the game's effects (blood at hits, sparks,
+// impacts) and falling snow; over it the battle HUD with both sticks,
 // the pause button, the hit points and the weapon buttons, and the radar
 // beside the pause button.
 //
@@ -63,6 +64,8 @@ struct BattleSceneLayout {
     static constexpr float kFogStart = 400.0f;
     static constexpr float kFogEnd = 900.0f;
     static constexpr float kRadarRange = 400.0f;
+    // The snow's particles (the world's weather keeps 200 by default).
+    static constexpr int32_t kSnowFlakes = 1600;
 };
 
 inline constexpr const char* kBattleGroundModel = "ground.rkm2";

@@ -142,6 +142,8 @@ void registerFirePage();
 void registerAurasPages();
 // The page "effects-spawned"; idempotent.
 void registerSpawnedPage();
+// The page "effects-combatants"; idempotent.
+void registerCombatantsPage();
 
 class EffectsGallery : public KeldApplication {
 public:

@@ -98,6 +98,7 @@ void registerEffectsPages() {
     registerFirePage();
     registerAurasPages();
     registerSpawnedPage();
+    registerCombatantsPage();
 }
 
 }  // namespace keld::app

@@ -3,7 +3,8 @@
 // hurt fighter's bar between green and yellow over its head, arrows in
 // flight, the radar's own dot green at its centre and the enemies' dots red;
 // the HUD's parts at their corners at two sizes, none over another; the
-// sounds its weapons and fighters name, all in the bundle.
+// fight unchanged by the game's effects; the sounds its weapons and
+// fighters name, all in the bundle.
 // The last frame is kept in the build tree (test-artifacts/battle_scene.png).
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "app/scenes/AppScenes.h"
 #include "app/scenes/BattleScene.h"
 #include "app/scenes/HeadlessSceneTest.h"
+#include "engine/core/math/Random.h"
 #include "engine/data/DataCollection.h"
 #include "engine/display/SafeAreaBounds.h"
 #include "engine/display/sprite/Sprite.h"
@@ -36,6 +38,8 @@
 #include "framework/hud/GameMoveStick.h"
 #include "framework/projectiles/GameProjectile.h"
 #include "framework/weapons/GameWeapon.h"
+#include "game/effects/GameEffects.h"
+#include "game/effects/weather/EnvironmentEffects.h"
 #include "platform/linux/GlView.h"
 #include "platform/linux/HeadlessEglContext.h"
 #include "platform/linux/HeadlessPlugin.h"
@@ -284,6 +288,60 @@ TEST_F(BattleSceneTest, TheHudKeepsItsCornersAtEverySizeWithNothingOverlapping) 
             EXPECT_NEAR(small.left + small.right, layerWidths[1], 1e-2f) << "centred";
         }
     }
+}
+
+// The battle with the game's effects (blood, sparks, impacts, its snow
+// falling) fights as it does with them switched off once its world is
+// built, and as it does on another local seed: the effects draw only from
+// the local stream and write nothing the fight reads.
+TEST_F(BattleSceneTest, TheGamesEffectsLeaveTheFightAsItIs) {
+    enum Run { kWithEffects, kEffectsOff, kOtherLocalSeed };
+    struct Fight {
+        std::vector<float> fighters;  // x, z, yaw and hit points of each
+        int32_t syncDraws = 0;
+        int32_t localDraws = 0;
+        int32_t snowflakes = 0;
+    };
+    const auto fight = [this](Run run) {
+        Fight f;
+        {
+            linux_platform::HeadlessPlugin plugin(KELD_TEST_BUNDLE_DIR, folder.text() + "documents");
+            plugin.setDrawableSize(64, 64);
+            EXPECT_TRUE(plugin.startStepMode());
+            auto* scene = dynamic_cast<BattleScene*>(KeldApplication::current());
+            if (!scene) return f;
+            if (run == kEffectsOff) uninstallGameEffects();
+            if (run == kOtherLocalSeed) seedLocalRandom(kBattleSeed + 7);
+            const int32_t localBefore = localRandomDrawCount();
+            // Past the first blows and arrows.
+            plugin.step(90);
+            for (int i = 0; i < BattleL::kFighters; ++i) {
+                const Game3DModel* m = scene->fighter(i);
+                if (!m) continue;
+                f.fighters.insert(f.fighters.end(), {m->x, m->z, m->rotationY, m->hp});
+            }
+            if (auto* weather = dynamic_cast<EnvironmentEffects*>(scene->world()->environmentEffects())) {
+                if (weather->withSnow) f.snowflakes = weather->getParticleCount();
+            }
+            f.syncDraws = syncRandomDrawCount();
+            f.localDraws = localRandomDrawCount() - localBefore;
+        }
+        keld::testing::resetApplicationFrame();
+        resetGraphicsContext();
+        KeldApplication::setBootUpInterface(&bootUp);
+        return f;
+    };
+    const Fight with = fight(kWithEffects);
+    const Fight off = fight(kEffectsOff);
+    const Fight reseeded = fight(kOtherLocalSeed);
+    ASSERT_EQ(with.fighters.size(), size_t(4 * BattleL::kFighters));
+    EXPECT_LT(with.fighters[4 * 1 + 3], float(BattleL::kOtherHp)) << "the ally was hit: effects were made";
+    EXPECT_GT(with.localDraws, off.localDraws) << "the effects drew";
+    EXPECT_GT(with.snowflakes, 0) << "it snows";
+    EXPECT_EQ(with.fighters, off.fighters);
+    EXPECT_EQ(with.syncDraws, off.syncDraws);
+    EXPECT_EQ(with.fighters, reseeded.fighters);
+    EXPECT_EQ(with.syncDraws, reseeded.syncDraws);
 }
 
 // The battle is heard: every weapon sounds as it is used, a blade also as

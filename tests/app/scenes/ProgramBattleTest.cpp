@@ -147,5 +147,32 @@ TEST(ProgramBattleInput, BothSticksAreDrawnInTheWindowWhileDragged) {
     }
 }
 
+// The same run's picture once the enemies' first blows have landed on the
+// ally: blood, dark red where the plain battle has no such colour (the
+// ground is orange, the fighters blue and grey), lies in the world outside
+// the HUD's red pause button and radar dots.
+TEST(ProgramBattleInput, BloodShowsInTheWorldAfterTheFirstHits) {
+    const char* folder = std::getenv("KELD_BATTLE_INPUT_PNGS");
+    if (!folder) GTEST_SKIP() << "run by the skarnveld_battle_input_png ctest";
+    Picture picture;
+    ASSERT_TRUE(readPicture(std::string(folder) + "battle_first_hits.png", picture));
+    ASSERT_EQ(picture.width(), 1280);
+    ASSERT_EQ(picture.height(), 720);
+    const BattleStage s{1280, 720};
+    // Rows from the top: above the sticks and the bar; the pause button and
+    // the radar (to stage x 150, down to y 220) and the weapon buttons (from
+    // 40 in from the right, down to y 240) left out.
+    int bloodPixels = 0;
+    for (int y = 0; y < s.row(110); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (y < s.row(220) && x < s.px(150)) continue;
+            if (y < s.row(240) && x > s.px(s.units() - 40.0f)) continue;
+            const uint8_t* p = picture.at(x, y);
+            if (p[0] > 60 && p[0] > 3 * p[1] && p[0] > 3 * p[2]) ++bloodPixels;
+        }
+    }
+    EXPECT_GT(bloodPixels, 60);
+}
+
 }  // namespace
 }  // namespace keld::testing
