@@ -92,6 +92,7 @@ void ParticleSystem::initialise() {
 ParticleSystem::~ParticleSystem() {
     unlinkSystem();
     releaseAll();
+    spareVisibleList(visibleParticles);
     flags &= ~uint32_t(kFlagDrawable);
 }
 

@@ -195,6 +195,13 @@ private:
     void initialise();
     void linkSystem();
     void unlinkSystem();
+    // The visible lists of ended systems serve the next systems that grow
+    // (a battle's short-lived effects stop allocating once the first have
+    // peaked); at most 32 are kept.
+    static void spareVisibleList(std::vector<ParticleLink*>& list);
+    // Sizes the list to `wanted`, taking the smallest spare that holds it
+    // when the list cannot.
+    static void growVisibleList(std::vector<ParticleLink*>& list, size_t wanted);
     void releaseAll();
 
     float integrationFactor(float step) const;

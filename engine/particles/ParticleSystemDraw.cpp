@@ -376,7 +376,7 @@ bool ParticleSystem::isCulled() {
     cullValues(*this, *camera, cumulativeAlpha, v);
     const int32_t cap = std::max(int32_t(0), maxParticles);
     const size_t wanted = size_t(std::min(particleCount, cap)) + 1;
-    if (visibleParticles.size() < wanted) visibleParticles.resize(wanted);
+    if (visibleParticles.size() < wanted) growVisibleList(visibleParticles, wanted);
     int32_t count = 0;
     for (ParticleLink* l = firstParticle; l && count < cap; l = l->next) {
         const bool inside = advanced ? isInside(v, *static_cast<AdvancedParticle*>(l))
@@ -385,6 +385,52 @@ bool ParticleSystem::isCulled() {
     }
     quadCount = visibleCount = count;
     return count == 0;
+}
+
+namespace {
+
+constexpr size_t kSpareVisibleLists = 32;
+
+// Kept for the process's life (systems may end during static destruction).
+std::vector<std::vector<ParticleLink*>>& spareVisibleLists() {
+    static auto* spares = [] {
+        auto* lists = new std::vector<std::vector<ParticleLink*>>();
+        lists->reserve(kSpareVisibleLists);
+        return lists;
+    }();
+    return *spares;
+}
+
+}  // namespace
+
+void ParticleSystem::spareVisibleList(std::vector<ParticleLink*>& list) {
+    if (list.capacity() == 0) return;
+    std::vector<std::vector<ParticleLink*>>& spares = spareVisibleLists();
+    if (spares.size() < kSpareVisibleLists) {
+        spares.push_back(std::move(list));
+        return;
+    }
+    // Full: the larger lists stay.
+    auto smallest = std::min_element(spares.begin(), spares.end(), [](const auto& a, const auto& b) {
+        return a.capacity() < b.capacity();
+    });
+    if (smallest->capacity() < list.capacity()) smallest->swap(list);
+}
+
+void ParticleSystem::growVisibleList(std::vector<ParticleLink*>& list, size_t wanted) {
+    if (list.capacity() < wanted) {
+        std::vector<std::vector<ParticleLink*>>& spares = spareVisibleLists();
+        auto best = spares.end();
+        for (auto it = spares.begin(); it != spares.end(); ++it) {
+            if (it->capacity() >= wanted && (best == spares.end() || it->capacity() < best->capacity())) best = it;
+        }
+        if (best != spares.end()) {
+            // The outgrown list becomes the spare.
+            best->swap(list);
+            if (best->capacity() == 0) spares.erase(best);
+        }
+    }
+    list.resize(wanted);
 }
 
 int32_t ParticleSystem::countVisibleAdvanced() const {
