@@ -93,6 +93,12 @@ TEST_F(AuraAllocation, AnEnergyRingAllocatesOnlyItsTube) {
     constexpr int kRuns = 4;
     static const std::string sheet = kAuraParticlesSheet;
     AuraEffect* holder = auraOf({});
+    // Rings first, whichever test ran before: the first grow the animator's
+    // pools once, and past forty targets its index rehashes at most once in
+    // a measured run of four.
+    AuraEffect* warm = auraOf({});
+    for (int i = 0; i < 40; ++i) warm->addParticle(36);
+    bareTube(*holder, sheet);
     const long tube = countAllocations([&] { bareTube(*holder, sheet); }, kRuns);
     EXPECT_GT(tube, 0);
     AuraEffect* e = auraOf({});
