@@ -2,7 +2,7 @@
 // Combatants in a headless battle, for every combatant test: the fighter
 // harness (at 60 frames a second unless told) with every game seam's double
 // installed (the game state, the campaign, the team game, the game's effects,
-// the battle's services), the race bodies and the dig sounds in its bundle,
+// the battle's services, the running battle and its HUD), the race bodies and the dig sounds in its bundle,
 // and sound on OpenAL Soft's null device. No GPU.
 //
 //   test::CombatHarness h(seed);
@@ -116,6 +116,8 @@ public:
     TeamGameDouble teamGame;
     RecordingGameEffects effects;
     CombatServices services;
+    RecordingBattleState battle;
+    RecordingBattleHud hud;
 
     // A stand-in of the kind on the team at (x, ground, z), spawned.
     StandInCombatant* spawn(StandIn kind, int32_t team, float x, float z, const std::string& body = "human.rkm2") {
