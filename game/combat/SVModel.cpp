@@ -27,32 +27,32 @@ template class SVCharacterStats<Game3DModel>;
 
 namespace {
 
-constexpr float kNoLimit = ISVCharacterStats::kNoLimit;
+constexpr float kCombatantNoLimit = ISVCharacterStats::kNoLimit;
 
 // The combatant's own float stats, registered after the block in this order.
-struct OwnStat {
+struct CombatantOwnStat {
     const char* name;
     float SVModel::*member;
     float lower;
     float upper;
 };
-constexpr OwnStat kOwnStats[] = {
-    {"stamina", &SVModel::staminaPoints, 0.0f, kNoLimit},
-    {"maxStamina", &SVModel::maxStamina, 0.0f, kNoLimit},
-    {"blockTime", &SVModel::blockTime, 0.0f, kNoLimit},
-    {"maxBlockTime", &SVModel::maxBlockTime, 0.0f, kNoLimit},
-    {"canRecoverStamina", &SVModel::staminaRecovery, -kNoLimit, kNoLimit},
-    {"disarmedTime", &SVModel::disarmedTime, 0.0f, kNoLimit},
-    {"bleedingTime", &SVModel::bleedingTime, 0.0f, kNoLimit},
-    {"silencedTime", &SVModel::silencedTime, 0.0f, kNoLimit},
-    {"runDisabledTime", &SVModel::runDisabledTime, 0.0f, kNoLimit},
-    {"bruisedTime", &SVModel::bruisedTime, 0.0f, kNoLimit},
-    {"pathFinderMarkModifier", &SVModel::pathFinderMarkModifier, 0.0f, kNoLimit},
-    {"forgeMasterModifier", &SVModel::forgeMasterModifier, 0.0f, kNoLimit},
-    {"goblinEngineerModifier", &SVModel::goblinEngineerModifier, 0.0f, kNoLimit},
-    {"extraMagicDamageModifier", &SVModel::extraMagicDamageModifier, 0.0f, kNoLimit},
+constexpr CombatantOwnStat kCombatantOwnStats[] = {
+    {"stamina", &SVModel::staminaPoints, 0.0f, kCombatantNoLimit},
+    {"maxStamina", &SVModel::maxStamina, 0.0f, kCombatantNoLimit},
+    {"blockTime", &SVModel::blockTime, 0.0f, kCombatantNoLimit},
+    {"maxBlockTime", &SVModel::maxBlockTime, 0.0f, kCombatantNoLimit},
+    {"canRecoverStamina", &SVModel::staminaRecovery, -kCombatantNoLimit, kCombatantNoLimit},
+    {"disarmedTime", &SVModel::disarmedTime, 0.0f, kCombatantNoLimit},
+    {"bleedingTime", &SVModel::bleedingTime, 0.0f, kCombatantNoLimit},
+    {"silencedTime", &SVModel::silencedTime, 0.0f, kCombatantNoLimit},
+    {"runDisabledTime", &SVModel::runDisabledTime, 0.0f, kCombatantNoLimit},
+    {"bruisedTime", &SVModel::bruisedTime, 0.0f, kCombatantNoLimit},
+    {"pathFinderMarkModifier", &SVModel::pathFinderMarkModifier, 0.0f, kCombatantNoLimit},
+    {"forgeMasterModifier", &SVModel::forgeMasterModifier, 0.0f, kCombatantNoLimit},
+    {"goblinEngineerModifier", &SVModel::goblinEngineerModifier, 0.0f, kCombatantNoLimit},
+    {"extraMagicDamageModifier", &SVModel::extraMagicDamageModifier, 0.0f, kCombatantNoLimit},
 };
-constexpr OwnStat kOwnStatsAfterReduction[] = {
+constexpr CombatantOwnStat kCombatantStatsAfterReduction[] = {
     {"chanceToMiss", &SVModel::chanceToMiss, 0.0f, 0.9f},
     {"moveAnimSpeedMultiplier", &SVModel::moveAnimSpeedMultiplier, 0.0f, 999.0f},
     {"runAnimSpeedMultiplier", &SVModel::runAnimSpeedMultiplier, 0.0f, 999.0f},
@@ -87,9 +87,11 @@ SVModel::SVModel(const std::string& bodyFileName, int32_t variant)
     bindIntProperty("modelSubType", &modelSubTypeId, 0);
     bindIntProperty("targetType", &targetTypeId, 0);
 
-    for (const OwnStat& s : kOwnStats) registerStat(s.name, &(this->*s.member), s.lower, s.upper, this->*s.member);
+    for (const CombatantOwnStat& s : kCombatantOwnStats) {
+        registerStat(s.name, &(this->*s.member), s.lower, s.upper, this->*s.member);
+    }
     registerStat("baseDamageReductionPercent", &damageReductionPercent, 0.0f, 0.9f, 0.0f);
-    for (const OwnStat& s : kOwnStatsAfterReduction) {
+    for (const CombatantOwnStat& s : kCombatantStatsAfterReduction) {
         registerStat(s.name, &(this->*s.member), s.lower, s.upper, this->*s.member);
     }
 }

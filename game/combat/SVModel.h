@@ -110,6 +110,15 @@ public:
     // The footsteps' dust size and the stomping of the unit AI of type 14.
     float footstepScale = 1.0f;
     uint8_t advancing = 0;
+    // Flags the unit kinds set; the behaviours that read them come later.
+    uint8_t unlimitedStamina = 0;
+    uint8_t freeBlock = 0;
+    uint8_t hasShield = 0;
+    uint8_t blocksWhileRunning = 0;
+    uint8_t sureShot = 0;
+    uint8_t hasTorchLight = 0;
+    uint8_t bigFootsteps = 0;
+    uint8_t bodyFallSound = 0;
 
     // The combatant's kind, read by others (bound as int properties).
     int32_t raceTypeId = 0;

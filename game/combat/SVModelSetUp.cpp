@@ -25,24 +25,24 @@ namespace keld {
 
 namespace {
 
-constexpr float kDefaultSinkTime = 0.25f;
-constexpr float kDefaultTravelTime = 0.35f;
-constexpr int32_t kHeroSubType = 2;
-constexpr int32_t kWallGuardTarget = 3;
-constexpr int32_t kBuildingModel = 2;
-constexpr float kLaunchForce = 200.0f;
+constexpr float kCombatantSinkTime = 0.25f;
+constexpr float kCombatantTravelTime = 0.35f;
+constexpr int32_t kCombatantHeroSubType = 2;
+constexpr int32_t kCombatantWallGuardTarget = 3;
+constexpr int32_t kCombatantBuildingModel = 2;
+constexpr float kCombatantLaunchForce = 200.0f;
 
-bool allFinite(float a, float b, float c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
+bool combatantPointFinite(float a, float b, float c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
 
 // "dig1.wav" to "dig3.wav", drawn from the local stream.
-void playDigSound(float x, float y, float z) {
+void playCombatantDigSound(float x, float y, float z) {
     const std::string name = "dig" + std::to_string(localRandomInt(1, 3)) + ".wav";
     SoundManager::playAt(name, x, y, z);
 }
 
 // Copies the value of one of the record's typed properties onto the
 // combatant's property of the same name and type, if it has one.
-void copyProperty(Object& to, const Property& from) {
+void copyRecordProperty(Object& to, const Property& from) {
     const Property* own = to.findProperty(from.name());
     if (!own || own->type() != from.type()) return;
     switch (from.type()) {
@@ -83,7 +83,7 @@ void SVModel::setUpFromData(SVData* record) {
     record->forEachProperty([&](const Property& p) {
         if (p.name() != "deleted") shared.push_back(&p);
     });
-    for (const Property* p : shared) copyProperty(*this, *p);
+    for (const Property* p : shared) copyRecordProperty(*this, *p);
     // The record's own stats the combatant lacks. One it already has keeps
     // its own float, which the combat code reads directly.
     for (const auto& [name, storage] : record->statStorage) {
@@ -123,9 +123,9 @@ AuraEffect* SVModel::getGlowAura() {
 // --- Burrowing ----------------------------------------------------------------------
 
 void SVModel::digTo(float px, float py, float pz, float sinkTime, float travelTime) {
-    if (!allFinite(px, py, pz)) return;
-    if (sinkTime == -1.0f) sinkTime = kDefaultSinkTime;
-    if (travelTime == -1.0f) travelTime = kDefaultTravelTime;
+    if (!combatantPointFinite(px, py, pz)) return;
+    if (sinkTime == -1.0f) sinkTime = kCombatantSinkTime;
+    if (travelTime == -1.0f) travelTime = kCombatantTravelTime;
     digTime = sinkTime;
     digStartHeight = y;
     const float total = sinkTime + travelTime + frameStep();
@@ -143,7 +143,7 @@ void SVModel::digTo(float px, float py, float pz, float sinkTime, float travelTi
     delayCall(SpecificFunctor(this, &Game3DModel::emergeFromDig), nullptr, total);
 }
 
-void SVModel::onDigStart() { playDigSound(x, y, z); }
+void SVModel::onDigStart() { playCombatantDigSound(x, y, z); }
 
 void SVModel::emergeFromDig() {
     if (Game3DModel* t = target) lookAt(t->x, y, t->z);
@@ -159,20 +159,20 @@ void SVModel::emergeFromDig() {
     stun(digTime, false);
     setInvulnerable(false, true, 0.0f);
     digTime = -1.0f;
-    playDigSound(x, digStartHeight, z);
+    playCombatantDigSound(x, digStartHeight, z);
 }
 
 // --- Knockback ----------------------------------------------------------------------
 
 float SVModel::knockbackForce(float force) {
     const float threshold = weight;
-    if (threshold < 0.0f || threshold > 10000.0f || targetTypeId == kWallGuardTarget ||
-        modelTypeId == kBuildingModel || !std::isfinite(force)) {
+    if (threshold < 0.0f || threshold > 10000.0f || targetTypeId == kCombatantWallGuardTarget ||
+        modelTypeId == kCombatantBuildingModel || !std::isfinite(force)) {
         return 0.0f;
     }
     // The chance is drawn only for a hero with armour (no draw at 0).
     const bool capped =
-        !knockbackCapByChance || (modelSubTypeId == kHeroSubType && randomChance(armorStat * 0.01f));
+        !knockbackCapByChance || (modelSubTypeId == kCombatantHeroSubType && randomChance(armorStat * 0.01f));
     if (capped && heavyHitThreshold >= 0.0f && force > heavyHitThreshold) {
         return heavyHitThreshold * randomFloat(0.85f, 1.0f);
     }
@@ -181,8 +181,8 @@ float SVModel::knockbackForce(float force) {
 }
 
 float SVModel::knockbackLaunchSpeed(float force, bool heavy) const {
-    if (!heavy || noKnockbackLaunch || !(force >= kLaunchForce)) return 0.0f;
-    return std::min(12.0f, 8.0f + (force - kLaunchForce) * 0.025f);
+    if (!heavy || noKnockbackLaunch || !(force >= kCombatantLaunchForce)) return 0.0f;
+    return std::min(12.0f, 8.0f + (force - kCombatantLaunchForce) * 0.025f);
 }
 
 // --- The attack state ---------------------------------------------------------------

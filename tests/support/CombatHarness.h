@@ -31,12 +31,12 @@
 #include "engine/sound/SoundEngineOpenAL.h"
 #include "engine/sound/SoundManager.h"
 #include "framework/projectiles/Game3DProjectile.h"
-#include "engine/sound/WavBuilder.h"
+#include "tests/engine/sound/WavBuilder.h"
 #include "game/combat/SVModel.h"
 #include "game/weapons/SVWeapon.h"
-#include "support/FighterHarness.h"
-#include "support/GameDoubles.h"
-#include "support/TeamDoubles.h"
+#include "tests/support/FighterHarness.h"
+#include "tests/support/GameDoubles.h"
+#include "tests/support/TeamDoubles.h"
 #include "tools/item_models/ItemModels.h"
 
 namespace keld::test {
@@ -102,6 +102,11 @@ public:
         state.inBattle = true;
     }
     ~CombatHarness() {
+        // Fighters outside the world go while the application that holds
+        // their bodies' resources still lives (the fighter harness would
+        // release them after it).
+        for (Game3DModel* f : liveFighters()) f->destroy(true);
+        deleteDeferredObjects();
         SoundManager::stopAll(-1, true, true);
         setFighterProjectileFactory(nullptr);
         resetSoundEngine();
