@@ -232,6 +232,7 @@ TEST_F(SVModelTest, DestructionSettlesTheWallCountTheTeamsIncomeAndTheLight) {
         c->destroy();
         deleteDeferredObjects();
         EXPECT_EQ(other.enemiesBehindWall, row.intruders) << row.name;
+        EXPECT_EQ(own.enemiesBehindWall, 0) << row.name;
         EXPECT_EQ(own.income["gold"], row.income) << row.name;
         EXPECT_EQ(lightAlive.get(), nullptr) << row.name;
         h.state.teams.clear();
