@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/math/Random.h"
+#include "engine/core/os/FrameClock.h"
 #include "game/combat/SVModel.h"
 #include "game/data/SVData.h"
 #include "game/effects/auras/AuraEffect.h"
@@ -18,6 +19,16 @@ namespace {
 using test::CombatHarness;
 using test::StandIn;
 using test::StandInCombatant;
+
+// Notes the application clock when it comes up from a burrow.
+class BurrowingCombatant : public StandInCombatant {
+public:
+    void emergeFromDig() override {
+        emergedAt = currentTime();
+        StandInCombatant::emergeFromDig();
+    }
+    double emergedAt = -1.0;
+};
 
 // Keeps the one-shots asked for.
 class OneShotCombatant : public StandInCombatant {
@@ -175,8 +186,9 @@ TEST_F(SVModelSetUpTest, HeavyKnockbacksLaunchFromTwoHundred) {
 }
 
 TEST_F(SVModelSetUpTest, ABurrowComesUpAfterItsTimesAndAFrameWithLocalDigSounds) {
-    auto* c = h.readyToMove(h.spawn(StandIn::Melee, 1, 0.0f, 0.0f));
+    auto* c = h.readyToMove(h.place(new BurrowingCombatant(), 1, 0.0f, 0.0f));
     const float startY = c->y;
+    const double startedAt = currentTime();
     const int32_t sync = syncRandomDrawCount();
     const int32_t local =
         CombatHarness::localDraws([&] { c->digTo(40.0f, 0.0f, 20.0f, -1.0f, -1.0f); });
@@ -187,7 +199,6 @@ TEST_F(SVModelSetUpTest, ABurrowComesUpAfterItsTimesAndAFrameWithLocalDigSounds)
     const std::string first = h.playingSounds()[0];
     EXPECT_NE(std::find(CombatHarness::digSounds().begin(), CombatHarness::digSounds().end(), first),
               CombatHarness::digSounds().end());
-    // 0.6 s and one frame: 37 frames at 60 a second.
     int frames = 0;
     while (c->digTime >= 0.0f && frames < 100) {
         EXPECT_TRUE(c->isStunned()) << frames;
@@ -195,7 +206,8 @@ TEST_F(SVModelSetUpTest, ABurrowComesUpAfterItsTimesAndAFrameWithLocalDigSounds)
         h.step(1);
         ++frames;
     }
-    EXPECT_EQ(frames, 37);
+    // 0.6 s and one frame of the clock the delayed calls run on.
+    EXPECT_NEAR(c->emergedAt - startedAt, 0.6 + 1.0 / 60.0, 0.5 / 60.0);
     EXPECT_EQ(c->invulnerableCount, 0);
     EXPECT_NEAR(c->x, 40.0f, 1e-3f);
     EXPECT_NEAR(c->z, 20.0f, 1e-3f);
