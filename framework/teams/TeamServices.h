@@ -64,8 +64,12 @@ public:
 };
 
 // A model of the battle world: a wall, tower, castle crystal, hero or unit.
-class ITeamModel : public Object {
+// An interface beside the model's own object (a combatant is already one).
+class ITeamModel {
 public:
+    virtual ~ITeamModel() = default;
+    // The object's destroy.
+    virtual void destroy(bool deferred = false) = 0;
     virtual int32_t contentId() const = 0;
     virtual int32_t buildingIndex() const = 0;
     virtual bool hasWideGate() const = 0;

@@ -1,6 +1,8 @@
 #include "game/services/IBattleServices.h"
 
 #include "framework/battle/Game3DEnvironment.h"
+#include "game/services/IBattleHud.h"
+#include "game/services/IBattleState.h"
 #include "game/services/IGameEffects.h"
 #include "game/services/IGameWindows.h"
 
@@ -20,6 +22,16 @@ IBattleServices*& installedServices() {
 
 IGameWindows*& installedWindows() {
     static IGameWindows* current = nullptr;
+    return current;
+}
+
+IBattleState*& installedBattleState() {
+    static IBattleState* current = nullptr;
+    return current;
+}
+
+IBattleHud*& installedBattleHud() {
+    static IBattleHud* current = nullptr;
     return current;
 }
 
@@ -48,6 +60,22 @@ IGameWindows& gameWindows() {
 }
 
 void setGameWindows(IGameWindows* windows) { installedWindows() = windows; }
+
+IBattleState& battleState() {
+    static IBattleState fallback;
+    IBattleState* current = installedBattleState();
+    return current ? *current : fallback;
+}
+
+void setBattleState(IBattleState* state) { installedBattleState() = state; }
+
+IBattleHud& battleHud() {
+    static IBattleHud fallback;
+    IBattleHud* current = installedBattleHud();
+    return current ? *current : fallback;
+}
+
+void setBattleHud(IBattleHud* hud) { installedBattleHud() = hud; }
 
 Layer* IBattleServices::battleLayer() { return Game3DEnvironment::current(); }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Recording doubles of the game's service seams: the global game state and
-// the campaign. Answers are plain fields; the operations that Parts of the
+// Recording doubles of the game's service seams: the global game state, the
+// campaign, and (at the end) the running battle and its HUD. Answers are plain fields; the operations that Parts of the
 // game fix (names, the experience curve, the stat text, the perk draw) answer
 // as the game will. Calls are kept as text lines where a test needs them.
 // Each double installs itself while it lives and restores the default after.
@@ -578,5 +578,149 @@ public:
     void setChaseTarget(bool on) override { chase = on; }
 };
 
+
+}  // namespace keld::test
+
+#include "game/services/IBattleHud.h"
+#include "game/services/IBattleState.h"
+
+namespace keld::test {
+
+// The running battle as fields: the tick, the heroes by player (weakly), the
+// fly-by budget and the castles' wall lines, which the behind-wall queries
+// answer from as the battle does (castles in team order; a line lies at its
+// gate moved out along the team's forward direction by the margin, 90
+// further for a model of another team than the one asked about).
+class RecordingBattleState : public IBattleState {
+public:
+    RecordingBattleState() { setBattleState(this); }
+    ~RecordingBattleState() override { setBattleState(nullptr); }
+    RecordingBattleState(const RecordingBattleState&) = delete;
+    RecordingBattleState& operator=(const RecordingBattleState&) = delete;
+
+    struct WallLine {
+        float gateX = 0.0f;
+        float gateZ = 0.0f;
+        float forwardX = 0.0f;
+        float forwardZ = -1.0f;
+    };
+
+    int32_t tick = 0;
+    std::map<int32_t, TypedReference<Game3DModel>> heroes;
+    float budget = 0.0f;
+    std::map<int32_t, WallLine> castles;
+    std::vector<std::string> calls;
+
+    int32_t secondTick() override { return tick; }
+    Game3DModel* findHeroOfPlayer(int32_t player) override {
+        auto it = heroes.find(player);
+        return it == heroes.end() ? nullptr : it->second.get();
+    }
+    float flyByBudget() override { return budget; }
+    void spendFlyByBudget(float amount) override {
+        budget -= amount;
+        calls.push_back("spendFlyBy " + RecordingGameEffects::num(amount));
+    }
+    bool hasTeamCastle(int32_t team) override { return castles.count(team) > 0; }
+    int32_t getBehindWallTeam(Game3DModel* model, int32_t team, float margin) override {
+        calls.push_back("behindWall " + std::to_string(team));
+        if (!model || model->dead) return 0;
+        return behindLine(model->x, model->z, margin, model->team != team ? team : Game3DModel::NO_TEAM);
+    }
+    int32_t getBehindWallTeamAt(float x, float y, float z, float margin) override {
+        calls.push_back("behindWallAt");
+        return behindLine(x, z, margin, Game3DModel::NO_TEAM);
+    }
+
+private:
+    int32_t behindLine(float x, float z, float margin, int32_t widerTeam) const {
+        for (const auto& [t, line] : castles) {
+            const float m = margin + (t == widerTeam ? 90.0f : 0.0f);
+            const float dx = x - (line.gateX + line.forwardX * m);
+            const float dz = z - (line.gateZ + line.forwardZ * m);
+            const float length = std::sqrt(dx * dx + dz * dz);
+            if (length == 0.0f || (line.forwardX * dx + line.forwardZ * dz) / length < 0.0f) return t;
+        }
+        return 0;
+    }
+};
+
+// A label as the HUD made it, keeping what it was told.
+class RecordingWorldLabel : public WorldLabel {
+public:
+    // "screen <kind> <text>" or "world <style>".
+    std::string made;
+    TypedReference<Game3DModel> model;
+    float height = 0.0f;
+    float nearFade = 0.0f;
+    float farFade = 0.0f;
+    std::string text;
+    std::string icon;
+    bool visible = true;
+    float fade = 1.0f;
+    bool released = false;
+    std::vector<std::string> calls;
+
+    void setText(const std::string& value) override {
+        text = value;
+        calls.push_back("setText " + value);
+    }
+    void setVisible(bool on) override {
+        visible = on;
+        calls.push_back(on ? "show" : "hide");
+    }
+    void setFade(float value) override {
+        fade = value;
+        calls.push_back("setFade " + RecordingGameEffects::num(value));
+    }
+    void setIcon(const std::string& frame) override {
+        icon = frame;
+        calls.push_back("setIcon " + frame);
+    }
+    void release() override {
+        released = true;
+        calls.push_back("release");
+    }
+};
+
+// The battle's HUD: it owns the labels it makes (kept until it dies, so a
+// test reads a released one); with makesLabels off it makes none.
+class RecordingBattleHud : public IBattleHud {
+public:
+    RecordingBattleHud() { setBattleHud(this); }
+    ~RecordingBattleHud() override { setBattleHud(nullptr); }
+    RecordingBattleHud(const RecordingBattleHud&) = delete;
+    RecordingBattleHud& operator=(const RecordingBattleHud&) = delete;
+
+    bool makesLabels = true;
+    std::vector<std::unique_ptr<RecordingWorldLabel>> labels;
+
+    WorldLabel* makeScreenLabel(Game3DModel* model, ScreenLabelKind kind, const std::string& text,
+                                float height) override {
+        if (!makesLabels) return nullptr;
+        RecordingWorldLabel* label = add(model);
+        label->made = "screen " + std::to_string(static_cast<int32_t>(kind)) + " " + text;
+        label->text = text;
+        label->height = height;
+        return label;
+    }
+    WorldLabel* makeWorldLabel(Game3DModel* model, const std::string& style, float heightOffset, float nearFade,
+                               float farFade) override {
+        if (!makesLabels) return nullptr;
+        RecordingWorldLabel* label = add(model);
+        label->made = "world " + style;
+        label->height = heightOffset;
+        label->nearFade = nearFade;
+        label->farFade = farFade;
+        return label;
+    }
+
+private:
+    RecordingWorldLabel* add(Game3DModel* model) {
+        labels.push_back(std::make_unique<RecordingWorldLabel>());
+        labels.back()->model.reset(model);
+        return labels.back().get();
+    }
+};
 
 }  // namespace keld::test

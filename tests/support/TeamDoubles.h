@@ -97,8 +97,9 @@ using TeamHealth = Destructable<GameBehavior<DisplayObject>>;
 // A model whose health is a real Destructable. Calls: "stun TYPE SECONDS",
 // "passable ZONE 1", "segment+ AX AZ BX BZ KIND", "segment- ...",
 // "moveTo X Z SECONDS" (numbers with one decimal place).
-class TeamModelDouble : public ITeamModel {
+class TeamModelDouble : public Object, public ITeamModel {
 public:
+    void destroy(bool deferred = false) override { Object::destroy(deferred); }
     explicit TeamModelDouble(int32_t id, int32_t side = 0) : id(id), side(side), health(new TeamHealth) {}
     ~TeamModelDouble() override { health->destroy(); }
 

@@ -2,6 +2,8 @@
 // restoring them.
 #include <gtest/gtest.h>
 
+#include "game/services/IBattleHud.h"
+#include "game/services/IBattleState.h"
 #include "game/services/ICampaign.h"
 #include "game/services/IGameState.h"
 #include "game/services/IGameWindows.h"
@@ -57,6 +59,39 @@ TEST(GameSeams, DefaultsAnswerWithNothingAndNullRestoresThem) {
         EXPECT_EQ(windows.transitionsInstalled, 1);
     }
     EXPECT_EQ(&gameWindows(), &noWindows);
+}
+
+// Outside a battle no frame is the second's tick, no fly-by sound is due and
+// no point lies behind a wall; no HUD makes no labels.
+TEST(GameSeams, BattleStateAndHudDefaultsAnswerWithNothing) {
+    Game3DModel hero;
+    IBattleState& noBattle = battleState();
+    EXPECT_EQ(noBattle.secondTick(), -1);
+    EXPECT_EQ(noBattle.findHeroOfPlayer(1), nullptr);
+    EXPECT_EQ(noBattle.flyByBudget(), 0.0f);
+    noBattle.spendFlyByBudget(0.5f);
+    EXPECT_EQ(noBattle.flyByBudget(), 0.0f);
+    EXPECT_FALSE(noBattle.hasTeamCastle(1));
+    EXPECT_EQ(noBattle.getBehindWallTeam(&hero, 1, 400.0f), 0);
+    EXPECT_EQ(noBattle.getBehindWallTeamAt(0.0f, 0.0f, 0.0f, 0.0f), 0);
+    IBattleHud& noHud = battleHud();
+    EXPECT_EQ(noHud.makeScreenLabel(&hero, ScreenLabelKind::Player, "Aldric", 40.0f), nullptr);
+    EXPECT_EQ(noHud.makeWorldLabel(&hero, "enemyLabel", 50.0f, 1400.0f, 1600.0f), nullptr);
+    {
+        test::RecordingBattleState state;
+        test::RecordingBattleHud hud;
+        EXPECT_EQ(&battleState(), &state);
+        EXPECT_EQ(&battleHud(), &hud);
+        state.heroes[2].reset(&hero);
+        EXPECT_EQ(battleState().findHeroOfPlayer(2), &hero);
+        WorldLabel* label = battleHud().makeWorldLabel(&hero, "enemyLabel", 50.0f, 1400.0f, 1600.0f);
+        ASSERT_NE(label, nullptr);
+        label->setText("45");
+        label->release();
+        EXPECT_EQ(hud.labels[0]->calls, (std::vector<std::string>{"setText 45", "release"}));
+    }
+    EXPECT_EQ(&battleState(), &noBattle);
+    EXPECT_EQ(&battleHud(), &noHud);
 }
 
 }  // namespace

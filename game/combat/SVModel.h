@@ -1,0 +1,341 @@
+#pragma once
+// The game's combatant: the one class behind every unit, hero and building
+// of a battle, on the generic fighter with the character stat block. It
+// keeps the game's own combat state (stamina, blocking and status timers,
+// target mode, unit AI list, skills, named effects, team contribution) and
+// is the weapons' ICombatant and the teams' ITeamModel.
+//
+// Construction draws once from the local stream (the phase offset) and
+// never from the synchronised one; the unit id is 1000 + the unit number, so
+// every device of a match gives a combatant the same id. The operations
+// later behaviour groups fill answer false, 0 or null until then.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math/MathTypes.h"
+#include "engine/core/object/Reference.h"
+#include "framework/fighters/Game3DModel.h"
+#include "framework/teams/TeamServices.h"
+#include "game/data/SVCharacterStats.h"
+#include "game/services/ICombatant.h"
+
+namespace keld {
+
+class AuraEffect;
+class Effect;
+class Light;
+class SkillData;
+class Sound;
+class SVData;
+class SVWeapon;
+class UnitAI;
+
+extern template class SVCharacterStats<Game3DModel>;
+
+class SVModel : public SVCharacterStats<Game3DModel>, public ICombatant, public ITeamModel {
+public:
+    // The unit id of a combatant that is not a hero.
+    static constexpr int32_t kUnitIdBase = 1000;
+    // The creature class of a record that sets none.
+    static constexpr int32_t kDefaultCreatureClass = 207;
+
+    ~SVModel() override;
+
+    // --- State, with its value after construction ------------------------
+    // The team whose castle wall the combatant stands behind; bound "behindWall".
+    int32_t behindWall = 0;
+    // Bound as float stats of the same names.
+    float staminaPoints = 0.0f;
+    float maxStamina = 0.0f;
+    float blockTime = 0.0f;
+    float maxBlockTime = 0.0f;
+    // A counter: recovery runs while it is above 0 ("canRecoverStamina").
+    float staminaRecovery = 1.0f;
+    float disarmedTime = 0.0f;
+    float bleedingTime = 0.0f;
+    float silencedTime = 0.0f;
+    float runDisabledTime = 0.0f;
+    float bruisedTime = 0.0f;
+    float pathFinderMarkModifier = 0.0f;
+    float forgeMasterModifier = 0.0f;
+    float goblinEngineerModifier = 0.0f;
+    float extraMagicDamageModifier = 0.0f;
+    float chanceToMiss = 0.0f;
+    float moveAnimSpeedMultiplier = 1.0f;
+    float runAnimSpeedMultiplier = 1.0f;
+
+    int32_t unitId = 0;
+    // Staggers periodic per-frame work between combatants (local stream).
+    int32_t phaseOffset = 0;
+    // While set, the skill records are destroyed with the combatant (heroes
+    // clear it: their skills belong to the hero record).
+    uint8_t ownsSkills = 1;
+    // What this combatant attacks (-1 none) and the mode last given to the movement.
+    int32_t targetingMode = -1;
+    int32_t appliedTargetingMode = -1;
+    // What the combatant adds to its team's incomes while registered.
+    std::map<std::string, float> currencyIncome;
+    uint8_t currencyIncomeRegistered = 0;
+    // Owned, in the order added.
+    std::vector<UnitAI*> ais;
+    // By skill id; owned while ownsSkills.
+    std::map<int32_t, SkillData*> skills;
+    // Effects attached to the combatant by name, weakly: a dead one reads null.
+    std::map<std::string, TypedReference<Effect>> namedEffects;
+    // Paused and played again with the combatant.
+    TypedReference<Sound> loopingSound;
+    // Placed in the battle environment (which owns it); removed and deleted
+    // with the combatant.
+    TypedReference<Light> ownLight;
+    float unitScale = 1.0f;
+    float healthBarSize = 20.0f;
+    float healthBarRange = 400.0f;
+    uint8_t healthBarNamed = 1;
+    std::string displayName;
+    // The locomotion state machine's names.
+    std::string runAnimationName = "run";
+    std::string runStartAnimationName;
+    std::string runStopAnimationName;
+    std::string strafeRunAnimationName;
+    std::string backwardAnimationName;
+    // The attack shout (ICombatant's attack voices).
+    float attackShoutChance = 1.0f;
+    std::vector<std::string> attackShouts;
+    float heavyAttackShoutChance = 0.0f;
+    std::vector<std::string> heavyAttackShouts;
+    // The footsteps' dust size and the stomping of the unit AI of type 14.
+    float footstepScale = 1.0f;
+    uint8_t advancing = 0;
+    // Flags the unit kinds set; the behaviours that read them come later.
+    uint8_t unlimitedStamina = 0;
+    uint8_t freeBlock = 0;
+    uint8_t hasShield = 0;
+    uint8_t blocksWhileRunning = 0;
+    uint8_t sureShot = 0;
+    uint8_t hasTorchLight = 0;
+    uint8_t bigFootsteps = 0;
+    uint8_t bodyFallSound = 0;
+
+    // The combatant's kind, read by others (bound as int properties).
+    int32_t raceTypeId = 0;
+    int32_t modelTypeId = 0;
+    int32_t modelSubTypeId = 0;
+    int32_t targetTypeId = 0;
+
+    // --- Set-up from data, glow aura, burrowing, knockback ---------------
+    // Cleared when the record is deleted.
+    TypedReference<SVData> contentRecord;
+    // The undead kinds have 100 and 102.
+    int32_t creatureClass = kDefaultCreatureClass;
+    // Storage of the stats a record registers that the combatant lacked.
+    std::map<std::string, float> extraStats;
+    TypedReference<AuraEffect> glowAura;
+    // Knockbacks above it (0 or more) are cut to it x randomFloat(0.85, 1);
+    // below 0: no cap. The threshold below which nothing is knocked back is
+    // the fighter's weight.
+    float heavyHitThreshold = -1.0f;
+    // Set: the cap applies only to heroes after an armour roll; clear: always.
+    uint8_t knockbackCapByChance = 1;
+    // Heavy knockbacks do not launch the combatant upward.
+    uint8_t noKnockbackLaunch = 0;
+    // Wear counters kept by equipping.
+    int32_t quiverCount = 0;
+    int32_t twoHandedCount = 0;
+    int32_t mountedCount = 0;
+    int32_t attackingCounter = 0;
+    int32_t castingCounter = 0;
+    int32_t comboCounter = 1;
+
+    // --- Lifecycle ----------------------------------------------------------
+    // Also the looping sound.
+    void pause() override;
+    void resume() override;
+    // Both the fighter's and the team model's.
+    void destroy(bool deferred = false) override;
+
+    // --- Overrides of the fighter ------------------------------------------
+    // Burrowing: the dig sound chosen locally.
+    void digTo(float px, float py, float pz, float sinkTime, float travelTime) override;
+    void onDigStart() override;
+    void emergeFromDig() override;
+    // The upward launch of a knockback of this force: heavy ones from 200 up.
+    float knockbackLaunchSpeed(float force, bool heavy) const override;
+    // Raises a drawn bow held in its idle pose.
+    void setActionState(int32_t state) override;
+    Game3DModel* getTarget() const override { return target; }
+
+    // --- Added operations, in slot order ---------------------------------
+    virtual void vanish() {}
+    virtual void reappear() {}
+    virtual void applyTargetType(int32_t mode) {}
+    virtual bool targetsAnything() const { return false; }
+    virtual bool canTargetType(int32_t type) const { return false; }
+    virtual void addAI(int32_t type, float p1, float p2, float p3, float p4, float p5) {}
+    virtual void removeAI(int32_t type) {}
+    virtual bool hasAI(int32_t type) const { return false; }
+    virtual UnitAI* getAI(int32_t type) const { return nullptr; }
+    virtual bool hasType2Or3AI() const { return false; }
+    virtual Vector3 getProjectileStartPoint(GameWeapon* weapon) { return {}; }
+    virtual bool rollRangedMiss(GameWeapon* weapon) { return false; }
+    virtual void addDisarmedTime(float seconds) {}
+    virtual void addSilencedTime(float seconds) {}
+    virtual void addRunDisabledTime(float seconds) {}
+    virtual void dodgeHit(GameWeapon* weapon, Game3DModel* attacker) {}
+    virtual bool breaksGuard(GameWeapon* weapon) { return false; }
+    virtual void deflectHit(GameWeapon* weapon) {}
+    virtual void blockReaction(GameWeapon* weapon, Game3DModel* attacker, bool pushBack) {}
+    virtual void playBodyFall() {}
+    virtual void updateAIs() {}
+    virtual bool useAbility(int32_t abilityId, float argument) { return false; }
+    virtual bool canSheathe() const { return false; }
+    // isOwnWeapon is ICombatant's.
+    virtual bool isGunpowderAttack(GameWeapon* weapon) const { return false; }
+    virtual void selectWeapons() {}
+    virtual void attackWithPrimary() {}
+    virtual void attackWithSecondary() {}
+    virtual void toggleWeapon() {}
+    virtual void sheatheWeapon(bool instant) {}
+    virtual void attachHandWeapon() {}
+    virtual void drawWeapon() {}
+    virtual bool hasTwoHandWeapons() const { return false; }
+    virtual void startRun(bool fromInput) {}
+    virtual void stopRun(bool fromInput) {}
+    virtual void startStaminaRecoveryDelay() {}
+    virtual void raiseShield(bool fromInput) {}
+    virtual void lowerShield(bool fromInput) {}
+    virtual void startBlockRecoveryDelay() {}
+    virtual bool isGuarding() const { return false; }
+    virtual float forcedDash(float dx, float dy, float dz, float distance, float recoveryTime) { return 0.0f; }
+    // makeDashDust and consumeStamina are ICombatant's.
+    virtual void addSkill(SkillData* skill) {}
+    virtual SkillData* getSkill(int32_t skillId) const { return nullptr; }
+    // applySkill, applySkillToWeapon and modifyValueBySkill are ICombatant's.
+    virtual bool endSkill(int32_t skillId) { return false; }
+    virtual bool removeSkillFromWeapon(int32_t skillId, GameWeapon* weapon, float value) { return false; }
+    virtual void readySkillAfterDelay(Event* event) {}
+    virtual void endCharges() {}
+    virtual void clearManaMarker() {}
+    virtual void clearNatureMark() {}
+    virtual void resetBerzerkCounter() {}
+    virtual bool applyWeaponSkills(GameWeapon* weapon, bool equip) { return false; }
+    // applyItemPerk, removeItemPerk and getEquippedItem are ICombatant's.
+    bool needsQuiver() const override { return quiverCount > 0; }
+    virtual bool wieldsTwoHandedFreely() const { return twoHandedCount <= 0; }
+    virtual bool isDisarmed() const { return disarmedTime > 0.0f; }
+    virtual bool isSilenced() const { return silencedTime > 0.0f; }
+    virtual bool isRunDisabled() const { return runDisabledTime > 0.0f; }
+    // A worn item with the mounted flag (the melee weapon's own flag comes
+    // with the weapons in hand).
+    virtual bool hasMountedWeapon() const { return mountedCount > 0; }
+    // Takes over the record's values and registers the stats it has that
+    // the combatant lacks; null only unlinks.
+    virtual void setUpFromData(SVData* record);
+    // The ring aura, made on first use; null once released.
+    virtual AuraEffect* getGlowAura();
+    virtual void resetForNextBattle() {}
+    virtual void endCounterAttack() {}
+    // Removes the combatant's auras, effects and references (skills fill it).
+    virtual void cleanUp() {}
+    // The distance a knockback of this force pushes the combatant; the
+    // rolls are synchronised.
+    virtual float knockbackForce(float force);
+
+    // --- ICombatant ---------------------------------------------------------
+    using Game3DModel::aggro;
+    using Game3DModel::hasAnimation;
+    using Game3DModel::playAnimation;
+    using Game3DModel::queueAnimation;
+    using Game3DModel::stun;
+    using Game3DModel::moveTo;
+    float mana() const override { return mp; }
+    void setMana(float value) override { mp = value; }
+    float stamina() const override { return staminaPoints; }
+    float canRecoverStamina() const override { return staminaRecovery; }
+    void setCanRecoverStamina(float value) override { staminaRecovery = value; }
+    int32_t raceType() const override { return raceTypeId; }
+    int32_t modelSubType() const override { return modelSubTypeId; }
+    int32_t targetType() const override { return targetTypeId; }
+    int32_t attackingCount() const override { return attackingCounter; }
+    void setAttackingCount(int32_t count) override { attackingCounter = count; }
+    int32_t castingCount() const override { return castingCounter; }
+    void setCastingCount(int32_t count) override { castingCounter = count; }
+    int32_t comboStep() const override { return comboCounter; }
+    void setComboStep(int32_t step) override { comboCounter = step; }
+    const std::vector<std::string>& attackVoices() const override { return attackShouts; }
+    float attackVoiceChance() const override { return attackShoutChance; }
+    const std::vector<std::string>& heavyAttackVoices() const override { return heavyAttackShouts; }
+    float heavyAttackVoiceChance() const override { return heavyAttackShoutChance; }
+    std::string idleAnimation() const override { return idleAnimationName; }
+    std::string currentAnimation() const override { return currentAnimationName(); }
+    std::string bodyModelName() const override;
+    float forcefulBlowsChance() const override { return ISVCharacterStats::forcefulBlowsChance; }
+    float wideAngleAttackChance() const override { return ISVCharacterStats::wideAngleAttackChance; }
+    float weaponTypeDamageBonus(int32_t weaponTypeId) const override { return 0.0f; }
+    // The item at the location when it was last equipped on this unit id.
+    Object* getEquippedItem(const std::string& slot) const override;
+    bool offhandReadied() const override { return false; }
+    bool applySkill(int32_t skillId) override { return false; }
+    bool applySkillToWeapon(int32_t skillId, Object* other, GameWeapon* weapon) override { return false; }
+    float modifyValueBySkill(int32_t skillId, float value, int32_t level) override { return value; }
+    bool isOwnWeapon(GameWeapon* weapon, bool strict) const override { return false; }
+    bool consumeStamina(float amount) override { return false; }
+    void makeDashDust(bool firstBoneOnly, float size) override {}
+    bool hasAnimation(const std::string& name) const override { return hasAnimationNamed(name); }
+    float animationDuration(const std::string& name) const override;
+    bool playAnimation(const std::string& name, float start, float speed) override;
+    void queueAnimation(const std::string& name, float speed) override;
+    void setAttackVoiceChance(float chance) override { attackShoutChance = chance; }
+    void setHeavyAttackVoiceChance(float chance) override { heavyAttackShoutChance = chance; }
+    bool applySkillWithValue(int32_t skillId, float value) override { return false; }
+    bool applySkillToWeaponWithValues(int32_t skillId, GameWeapon* weapon, float value1, float value2) override {
+        return false;
+    }
+    void setState(int32_t state) override { setActionState(state); }
+    void addAI(int32_t kind, float range1, float range2, float range3) override {
+        addAI(kind, range1, range2, range3, 0.0f, 0.0f);
+    }
+    void applyAIType(int32_t type) override { applyTargetType(type); }
+    int32_t aiType() const override { return targetingMode; }
+    void setAIType(int32_t type) override { targetingMode = type; }
+    bool canMoveFreely() const override { return targetsAnything(); }
+    void gainMana(float amount) override { addMana(amount); }
+    Effect* glowAuraEffect() override;
+    void setNamedEffect(const std::string& name, Effect* effect) override;
+
+    // --- ITeamModel (walls and towers fill the building's side) ------------
+    int32_t contentId() const override { return typeId; }
+    int32_t buildingIndex() const override { return 0; }
+    bool hasWideGate() const override { return false; }
+    Vector3 position() const override { return {x, y, z}; }
+    Vector3 forward() const override { return {0.0f, 0.0f, 1.0f}; }
+    Vector3 right() const override { return {1.0f, 0.0f, 0.0f}; }
+    float halfWidth() const override { return radius; }
+    IDestructable* destructable() override { return this; }
+    int32_t sideNumber() const override { return team; }
+    bool canPassGates() const override { return false; }
+    int32_t unitType() const override { return typeId; }
+    float timeSinceDeath() const override { return -1.0f; }
+    void stun(int32_t type, float seconds) override {}
+    float getStat(std::string_view name) override { return Game3DModel::getStat(name); }
+    using Game3DModel::getStat;
+    bool hasTarget() const override { return target != nullptr; }
+    bool followsPath() const override;
+    void setZonePassable(int32_t zoneIndex, bool passable) override {}
+    void addBoundarySegment(float ax, float az, float bx, float bz, int32_t kind) override {}
+    void removeBoundarySegment(float ax, float az, float bx, float bz, int32_t kind) override {}
+    void moveTo(float px, float pz, float seconds) override {}
+
+protected:
+    // Only the unit, hero and building kinds make combatants.
+    SVModel(const std::string& bodyFileName = {}, int32_t variant = 0);
+
+private:
+    // Destruction's steps 3 to 8.
+    void releaseCombatState();
+};
+
+}  // namespace keld

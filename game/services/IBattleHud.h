@@ -1,0 +1,58 @@
+#pragma once
+// What the game's models ask of the battle's HUD: labels that hang over a
+// model of the battle world (a keep's icon, a player's or a castle
+// character's name, a unit's countdown). The battle's controls install their
+// own; until then the default makes no labels (null).
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/object/Object.h"
+
+namespace keld {
+
+class Game3DModel;
+
+// A label over a model, scaled and faded by camera distance. The HUD owns
+// it: a holder keeps a weak reference (the HUD may go first) and calls
+// release once it is done, after which the label fades out and is destroyed.
+class WorldLabel : public Object {
+public:
+    virtual void setText(const std::string& text) = 0;
+    virtual void setVisible(bool visible) = 0;
+    // The label's fade value, its highest opacity: 0 hides it.
+    virtual void setFade(float fade) = 0;
+    // The icon's atlas frame; empty removes it.
+    virtual void setIcon(const std::string& frame) = 0;
+    virtual void release() = 0;
+};
+
+// The named labels: over a keep (an icon), over another player's hero, over
+// a castle character.
+enum class ScreenLabelKind : int32_t { Keep = 0, Player = 1, Character = 2 };
+
+class IBattleHud {
+public:
+    virtual ~IBattleHud() = default;
+
+    // A label of the kind over the model, its anchor `height` above the
+    // model's origin, showing the text; null without a HUD.
+    virtual WorldLabel* makeScreenLabel(Game3DModel* model, ScreenLabelKind kind, const std::string& text,
+                                        float height) {
+        return nullptr;
+    }
+    // A floating label in the text style ("enemyLabel") at `heightOffset`
+    // above the model, fading out between the near and far camera distances;
+    // null without a HUD.
+    virtual WorldLabel* makeWorldLabel(Game3DModel* model, const std::string& style, float heightOffset,
+                                       float nearFade, float farFade) {
+        return nullptr;
+    }
+};
+
+// The installed HUD, or the do-nothing default.
+IBattleHud& battleHud();
+// The caller keeps ownership; null restores the default.
+void setBattleHud(IBattleHud* hud);
+
+}  // namespace keld

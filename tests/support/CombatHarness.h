@@ -1,0 +1,191 @@
+#pragma once
+// Combatants in a headless battle, for every combatant test: the fighter
+// harness (at 60 frames a second unless told) with every game seam's double
+// installed (the game state, the campaign, the team game, the game's effects,
+// the battle's services, the running battle and its HUD), the race bodies and the dig sounds in its bundle,
+// and sound on OpenAL Soft's null device. No GPU.
+//
+//   test::CombatHarness h(seed);
+//   auto* a = h.spawn(test::StandIn::Melee, 1, 0, 0);   // a sword
+//   auto* b = h.spawn(test::StandIn::Bow, 2, 100, 0);    // a bow
+//   EXPECT_EQ(h.syncDraws([&] { a->knockbackForce(300); }), 1);
+//   h.asDevice(2, b);                     // the same script as the other device
+//
+// The battle's services make a fighter's shots as the framework's projectiles
+// and units as stand-ins; the fighters' own shots go through
+// installGame3DProjectiles().
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/math/Random.h"
+#include "engine/files/BundleIndex.h"
+#include "engine/files/FileLocations.h"
+#include "engine/sound/ISoundEngine.h"
+#include "engine/sound/Sound.h"
+#include "engine/sound/SoundDataOpenAL.h"
+#include "engine/sound/SoundEngineOpenAL.h"
+#include "engine/sound/SoundManager.h"
+#include "framework/projectiles/Game3DProjectile.h"
+#include "tests/engine/sound/WavBuilder.h"
+#include "game/combat/SVModel.h"
+#include "game/weapons/SVWeapon.h"
+#include "tests/support/FighterHarness.h"
+#include "tests/support/GameDoubles.h"
+#include "tests/support/TeamDoubles.h"
+#include "tools/item_models/ItemModels.h"
+
+namespace keld::test {
+
+enum class StandIn { Melee, Bow };
+
+// A combatant of a race body with one weapon: a sword (range 40) or a bow
+// (range 600, arrows of the straight kind).
+class StandInCombatant : public SVModel {
+public:
+    explicit StandInCombatant(StandIn kind = StandIn::Melee, const std::string& body = "human.rkm2")
+        : SVModel(body, 0), kind(kind) {
+        auto* w = new SVWeapon;
+        w->setDamage(2.0f, 4.0f);
+        if (kind == StandIn::Bow) {
+            w->isBow = true;
+            w->range = 600.0f;
+            w->projectileRef = 1;
+            w->projectileType = 801;
+            w->projectileSpeed = 10.0f;
+        } else {
+            w->range = 40.0f;
+        }
+        weapon = w;
+        addWeapon(w, true);
+    }
+    StandIn kind = StandIn::Melee;
+    // Held in the fighter's weapon list.
+    SVWeapon* weapon = nullptr;
+};
+
+// The battle's services of the kit: shots are the framework's projectiles,
+// units stand-ins of the type (bows for odd types), owned by the battle.
+class CombatServices : public TestBattleServices {
+public:
+    std::vector<int32_t> unitTypes;
+    // The battle environment: the harness's world.
+    Layer* environment = nullptr;
+
+    Layer* battleLayer() override { return environment; }
+
+    Object* createProjectile(GameWeapon* weapon) override { return new Game3DProjectile(weapon); }
+    Game3DModel* createUnit(int32_t type, int32_t team, int32_t playerOwner) override {
+        unitTypes.push_back(type);
+        auto* unit = new StandInCombatant(type % 2 != 0 ? StandIn::Bow : StandIn::Melee);
+        unit->typeId = type;
+        unit->setTeam(team);
+        unit->setPlayerOwner(playerOwner);
+        if (Layer* layer = battleLayer()) layer->addChild(unit);
+        return unit;
+    }
+};
+
+class CombatHarness : public FighterHarness {
+public:
+    explicit CombatHarness(int32_t seed, float fps = 60.0f) : FighterHarness(seed, fps), teams_(&teamGame) {
+        writeBundle();
+        installGame3DProjectiles();
+        services.environment = &world();
+        engine_ = new SoundEngineOpenAL();
+        setSoundEngine(engine_);
+        engine_->start();
+        state.inBattle = true;
+    }
+    ~CombatHarness() {
+        // Fighters outside the world go while the application that holds
+        // their bodies' resources still lives (the fighter harness would
+        // release them after it).
+        for (Game3DModel* f : liveFighters()) f->destroy(true);
+        deleteDeferredObjects();
+        SoundManager::stopAll(-1, true, true);
+        setFighterProjectileFactory(nullptr);
+        resetSoundEngine();
+        SoundManager::pausedSounds.clear();
+        SoundManager::releaseQueue.clear();
+        SoundManager::throttleTable.clear();
+    }
+
+    // The seams' doubles, installed while the harness lives.
+    TestGameState state;
+    TestCampaign campaign;
+    TeamGameDouble teamGame;
+    RecordingGameEffects effects;
+    CombatServices services;
+    RecordingBattleState battle;
+    RecordingBattleHud hud;
+
+    // A stand-in of the kind on the team at (x, ground, z), spawned.
+    StandInCombatant* spawn(StandIn kind, int32_t team, float x, float z, const std::string& body = "human.rkm2") {
+        return place(new StandInCombatant(kind, body), team, x, z);
+    }
+
+    // The device that runs the script: its team is the local one and its
+    // hero the character the camera follows (null: none).
+    void asDevice(int32_t localTeam, Game3DModel* controlledHero) {
+        state.local = localTeam;
+        teamGame.localTeam = localTeam;
+        world().setControlledCharacter(controlledHero);
+    }
+
+    // Draws an operation takes from the synchronised and from the local stream.
+    static int32_t syncDraws(const std::function<void()>& op) {
+        const int32_t before = syncRandomDrawCount();
+        op();
+        return syncRandomDrawCount() - before;
+    }
+    static int32_t localDraws(const std::function<void()>& op) {
+        const int32_t before = localRandomDrawCount();
+        op();
+        return localRandomDrawCount() - before;
+    }
+
+    // The names of the sounds playing now, in start order of their data.
+    std::vector<std::string> playingSounds() const {
+        std::vector<std::string> names;
+        for (auto& [name, data] : engine_->sounds) {
+            for (Sound* instance : data->instances) {
+                if (instance->isPlaying()) names.push_back(name);
+            }
+        }
+        return names;
+    }
+
+    // The dig sounds' names, in the bundle.
+    static const std::vector<std::string>& digSounds() {
+        static const std::vector<std::string> names = {"dig1.wav", "dig2.wav", "dig3.wav"};
+        return names;
+    }
+
+private:
+    // The race bodies and the dig sounds beside the harness's fighter files.
+    static void writeBundle() {
+        static const std::vector<std::pair<std::string, std::string>> bodies = [] {
+            std::vector<std::pair<std::string, std::string>> out;
+            for (auto& file : itemmodels::itemModelFiles()) out.push_back(std::move(file));
+            const std::string tone = wavFile(1, 22050, 16, std::string(4410, '\x10'));
+            for (const std::string& name : digSounds()) out.emplace_back(name, tone);
+            return out;
+        }();
+        const std::filesystem::path root = File::resourceRoot();
+        for (const auto& [name, bytes] : bodies) {
+            std::ofstream out(root / name, std::ios::binary);
+            out.write(bytes.data(), std::streamsize(bytes.size()));
+        }
+        File::scanResourceRoot();
+    }
+
+    TeamGameScope teams_;
+    SoundEngineOpenAL* engine_ = nullptr;
+};
+
+}  // namespace keld::test
