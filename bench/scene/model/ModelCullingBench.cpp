@@ -106,6 +106,7 @@ void BM_ModelCullingRenderWalk(benchmark::State& state) {
     state.counters["answers"] = double(scene.layer->frameStore().cullAnswersGiven()) / double(frame);
     state.counters["skipped"] = double(scene.layer->frameStore().culledVisitsSkipped()) / double(frame);
     state.counters["requeued"] = double(scene.layer->frameStore().drawnVisitsRequeued()) / double(frame);
+    state.counters["packed"] = double(scene.layer->frameStore().packedRequeueCount()) / double(frame);
 }
 BENCHMARK(BM_ModelCullingRenderWalk)->Unit(benchmark::kMicrosecond);
 
