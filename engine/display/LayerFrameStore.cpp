@@ -100,6 +100,10 @@ inline bool visitInPackedWalk(DisplayObject* o) {
 // array, not from the current object's links.
 constexpr int32_t kLookAhead = 4;
 constexpr int32_t kRecordLookAhead = 2;
+// A drawn visit kept is loaded further ahead: its records' addresses are
+// packed, not read from the object, so nothing waits on the object's lines.
+constexpr int32_t kPackedLookAhead = 6;
+constexpr int32_t kPackedRecordsLoaded = 4;
 // The world pass loads an object's lines this far ahead, and its inputs
 // (once its marks are in) half as far.
 constexpr int32_t kWorldLookAhead = 8;
@@ -193,6 +197,7 @@ void LayerFrameStore::releaseWorldBlocks(DisplayObject* first) {
 void LayerFrameStore::freeCullSlots() {
     spheres_.clear();
     sides_.clear();
+    packed_.clear();
     slotGeneration_ = ++slotGenerationCounter_;
 }
 
@@ -203,7 +208,37 @@ int32_t LayerFrameStore::claimCullSlot() {
     const int32_t slot = int32_t(sides_.size());
     spheres_.resize(spheres_.size() + kSphereFloats, 0.0f);
     sides_.push_back(kSideUnknown);
+    packed_.emplace_back();
     return slot;
+}
+
+void LayerFrameStore::notePackedRecord(int32_t slot, const PackedRecord& packed) {
+    if (slot < 0 || size_t(slot) >= packed_.size()) return;
+    packed_[size_t(slot)] = packed;
+}
+
+void LayerFrameStore::prefetchPackedRecords(int32_t index) const {
+    const CulledVisit& visit = culledVisits_[size_t(index)];
+    if (!visit.drawn || visit.camera || visit.slotGeneration != slotGeneration_) return;
+    // A few records a model: more are left to the keep itself.
+    const int32_t count = std::min(visit.slotCount, kPackedRecordsLoaded);
+    const PackedRecord* packed = packed_.data() + visit.firstSlot;
+    for (int32_t k = 0; k < count; ++k) {
+        const PackedRecord& p = packed[k];
+        const RenderRecord* record = p.record;
+        if (!record) continue;
+        if (p.lines[0]) __builtin_prefetch(p.lines[0]);
+        if (p.lines[1]) __builtin_prefetch(p.lines[1]);
+        // The lines the keep compares and the queue writes.
+        const MaterialState& m = record->material;
+        __builtin_prefetch(&record->queueLink);
+        __builtin_prefetch(&record->queuedIn);
+        __builtin_prefetch(&m.color);
+        __builtin_prefetch(&m.flags);
+        __builtin_prefetch(&m.textures[0]);
+        __builtin_prefetch(&m.revision);
+        __builtin_prefetch(&m.passProgram);
+    }
 }
 
 void LayerFrameStore::writeCullSphere(int32_t slot, const float centre[3], float radius, float farDistance) {
@@ -543,6 +578,7 @@ void LayerFrameStore::renderWalk(DisplayObject* root) {
             prefetchTextureLine(objects[i + kRecordLookAhead]);
             prefetchRecordLines(objects[i + kRecordLookAhead]);
         }
+        if (requeues && i + kPackedLookAhead < count) prefetchPackedRecords(i + kPackedLookAhead);
         DisplayObject* const o = objects[i];
         // Moved by an earlier visit of this walk: made with its range now.
         if (o->worldMarks & kWorldMoved) makeRange(i, ends[i]);

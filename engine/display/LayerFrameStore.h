@@ -26,6 +26,8 @@ namespace keld {
 
 class DisplayObject;
 class Object3D;
+class RenderQueue;
+struct RenderRecord;
 struct WorldBlock;
 
 class LayerFrameStore {
@@ -152,6 +154,35 @@ public:
     void noteCameraVisit(DisplayObject* object, bool culled, Keep keep);
     // How many visits walks replaced so (tests and benchmarks).
     uint64_t drawnVisitsRequeued() const { return requeued_; }
+    // Beside each slot's sphere, what queueing its record again reads: the
+    // record, the queue that took it, the stamp and words of its material
+    // as its preparation left them, and two further lines its keep reads (a
+    // model's entry and mesh settings). A keep that finds the material's
+    // stamp and words as packed adds the record to its queue without
+    // preparing it again; the walk loads these lines a few objects ahead
+    // from here. The store reads nothing through the pointers but to load
+    // them early; their owner compares them with its own before use.
+    struct PackedRecord {
+        RenderRecord* record = nullptr;
+        RenderQueue* queue = nullptr;
+        uint64_t revision = 0;
+        uint64_t flags = 0;
+        uint32_t queueWord = 0;
+        uint32_t color = 0;
+        const void* lines[2] = {nullptr, nullptr};
+        // Builds that verify the marks: the frame a keep found it holding.
+        int32_t heldFrame = 0;
+    };
+    void notePackedRecord(int32_t slot, const PackedRecord& packed);
+    // A keep that queued a record from its packed data says so; how many
+    // did (tests and benchmarks).
+    void countPackedRequeue() { ++packedRequeues_; }
+    uint64_t packedRequeueCount() const { return packedRequeues_; }
+    // Null for a slot outside the store's or one with nothing packed.
+    PackedRecord* packedRecord(int32_t slot) {
+        if (slot < 0 || size_t(slot) >= packed_.size() || !packed_[size_t(slot)].record) return nullptr;
+        return &packed_[size_t(slot)];
+    }
     // On (the default), walks queue the drawn visits noted again; benchmarks
     // compare the two in one run.
     static bool requeuesDrawnVisits() { return requeuesDrawnVisits_; }
@@ -246,11 +277,16 @@ private:
     int32_t visiting_ = -1;
     uint64_t skipped_ = 0;
     uint64_t requeued_ = 0;
+    uint64_t packedRequeues_ = 0;
     // The open ranges while packing (kept for its memory).
     std::vector<int32_t> openRanges_;
-    // Cull slots: spheres side by side, their sides from the walk's test.
+    // Cull slots: spheres side by side, their sides from the walk's test,
+    // and what a drawn visit's keep reads for each.
     std::vector<float> spheres_;
     std::vector<uint8_t> sides_;
+    std::vector<PackedRecord> packed_;
+    // Loads what the drawn visit noted at a packed index reads.
+    void prefetchPackedRecords(int32_t index) const;
     uint64_t slotGeneration_ = ++slotGenerationCounter_;
     uint64_t cullTests_ = 0;
     uint64_t answersGiven_ = 0;

@@ -48,6 +48,9 @@ struct CullingScene {
 
     CullingScene() {
         DisplayObject::worldPassesChecked = false;
+        // Kept visits take their own steps, as outside the verifying build:
+        // visiting them all the same and checking them measures the check.
+        LayerFrameStore::setChecksKeptVisits(false);
         std::filesystem::create_directories(dir);
         for (const auto& [name, bytes] : standin::standInFiles()) writeFile(dir / name, bytes);
         File::setResourceRoot("");
@@ -77,6 +80,7 @@ struct CullingScene {
         File::setResourceRoot("");
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
+        LayerFrameStore::setChecksKeptVisits(true);
         DisplayObject::worldPassesChecked = true;
     }
 };
@@ -106,6 +110,7 @@ void BM_ModelCullingRenderWalk(benchmark::State& state) {
     state.counters["answers"] = double(scene.layer->frameStore().cullAnswersGiven()) / double(frame);
     state.counters["skipped"] = double(scene.layer->frameStore().culledVisitsSkipped()) / double(frame);
     state.counters["requeued"] = double(scene.layer->frameStore().drawnVisitsRequeued()) / double(frame);
+    state.counters["packed"] = double(scene.layer->frameStore().packedRequeueCount()) / double(frame);
 }
 BENCHMARK(BM_ModelCullingRenderWalk)->Unit(benchmark::kMicrosecond);
 

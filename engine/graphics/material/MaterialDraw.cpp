@@ -309,6 +309,7 @@ void MaterialState::prepareProgram() {
     if (!base) return;
     const ShaderStateKey drawKey = shaderType ? shaderType->computeDrawKey(*this) : programKey();
     if (drawKey != passKeyCache || !passProgram.get()) {
+        touch();
         passKeyCache = drawKey;
         passProgram.reset(drawKey.isFamilyOnly() ? base : getShaderPermutation(base, drawKey));
     }
@@ -320,7 +321,10 @@ void MaterialState::prepareProgram() {
     if (!program) return;
     // Written only when they differ, so that an unchanged key stays interned.
     writeBatchField(programId, program->registryId);
-    batchVertexLimit = program->maxBatchVertices;
+    if (batchVertexLimit != program->maxBatchVertices) {
+        touch();
+        batchVertexLimit = program->maxBatchVertices;
+    }
     for (const KdShader::SamplerSlot& sampler : program->samplerSlots) {
         if (sampler.unit >= 0 && sampler.unit < kTextureUnits) {
             setUnitTextureId(sampler.unit, textureIdOfSlot(sampler.textureSlot));
@@ -332,12 +336,29 @@ void MaterialState::prepareProgram() {
         (layout[0] == unitLayoutCache[0] && layout[1] == unitLayoutCache[1])) {
         return;
     }
+    touch();
     unitLayoutCache[0] = layout[0];
     unitLayoutCache[1] = layout[1];
     for (int unit = 0; unit < kTextureUnits; ++unit) {
         const int slot = program->textureSlotOfUnit[size_t(unit)];
         setUnitTextureId(unit, slot >= 0 ? textureIdOfSlot(slot) : 0);
     }
+}
+
+bool MaterialState::programStillPrepared() const {
+    const KdShader* pass = passProgram.get();
+    const KdShader* program = resolvedProgram.get();
+    if (!shader.get() || !pass || !program || !pass->isLinked || !program->isLinked) return false;
+    if (programId != program->registryId || batchVertexLimit != program->maxBatchVertices) return false;
+    for (const KdShader::SamplerSlot& sampler : program->samplerSlots) {
+        if (sampler.unit >= 0 && sampler.unit < kTextureUnits &&
+            unitTextureIds[sampler.unit] != textureIdOfSlot(sampler.textureSlot))
+            return false;
+    }
+    uint64_t layout[2];
+    unitLayoutOf(*program, layout);
+    return (layout[0] == ~uint64_t(0) && layout[1] == ~uint64_t(0)) ||
+           (layout[0] == unitLayoutCache[0] && layout[1] == unitLayoutCache[1]);
 }
 
 void MaterialState::setProgramId(uint16_t id) { writeBatchField(programId, id); }

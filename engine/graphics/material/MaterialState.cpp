@@ -1,6 +1,7 @@
 #include "engine/graphics/material/MaterialState.h"
 
 #include <cmath>
+#include <atomic>
 #include <cstring>
 
 #include "engine/graphics/objects/KdShader.h"
@@ -22,7 +23,13 @@ constexpr ShaderStateKey kNoneKey{MaterialState::kNoKey, 0};
 
 }  // namespace
 
+void MaterialState::touch() {
+    static std::atomic<uint64_t> revisions{0};
+    revision = revisions.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void MaterialState::init() {
+    touch();
     drawableFlags = 0;
     std::memset(secondaryLights.values_, 0, sizeof secondaryLights);
     std::memset(unitTextureIds.values_, 0, sizeof unitTextureIds);
@@ -117,6 +124,7 @@ void MaterialState::copyFrom(const MaterialState& other, uint32_t slot) {
 }
 
 void MaterialState::resetShaderState() {
+    touch();
     resolvedProgram.reset();
     rebuildStateKey();
 }
@@ -133,6 +141,7 @@ bool MaterialState::isUsable(const KdTexture* t) { return t && !t->isDefault; }
 
 void MaterialState::updateStateKey(const ShaderStateKey& key) {
     if (key == stateKey) return;
+    touch();
     stateKey = key;
     resolvedProgram.reset();
     if (!deferredUpdate) resolveProgram();
@@ -140,6 +149,7 @@ void MaterialState::updateStateKey(const ShaderStateKey& key) {
 
 void MaterialState::updateLitKey(const ShaderStateKey& key) {
     if (key == litKey) return;
+    touch();
     litKey = key;
     resolveProgram();
 }
@@ -154,12 +164,16 @@ ShaderStateKey MaterialState::programKey() const {
 void MaterialState::resolveProgram() {
     KdShader* base = shader.get();
     if (!base) {
+        if (resolvedProgram.get()) touch();
         resolvedProgram.reset();
         return;
     }
     const ShaderStateKey key = programKey();
     KdShader* program = key.isFamilyOnly() ? base : getShaderPermutation(base, key);
-    if (resolvedProgram.get() != program) resolvedProgram.reset(program);
+    if (resolvedProgram.get() != program) {
+        touch();
+        resolvedProgram.reset(program);
+    }
 }
 
 void MaterialState::deferProgramUpdate() {
@@ -202,10 +216,11 @@ void MaterialState::recomputePixelInputs() {
     if (has(kMatForcePixelInputs)) on = true;
     else if (shaderFamily != 0) on = false;
     else on = has(kMatNormalMap) || has(kMatReflectionMap) || (has(kMatSpecular) && has(kMatSpecularMap));
-    flags = on ? flags | kMatPixelInputs : flags & ~kMatPixelInputs;
+    changeFlag(kMatPixelInputs, on);
 }
 
 void MaterialState::rebuildStateKey() {
+    touch();
     deferProgramUpdate();
     stateKey = ShaderStateKey();
     if (shaderType) shaderType->rebuildKey(*this);
@@ -216,6 +231,7 @@ void MaterialState::rebuildStateKey() {
 
 void MaterialState::bindShader(KdShader* newShader, ShaderStateController* type, const ShaderStateKey& newQueueKey) {
     if (newShader == shader.get() && type == shaderType && newQueueKey == queueKey) return;
+    touch();
     writeBatchField(programId, 0);
     stateKey = ShaderStateKey();
     resolvedProgram.reset();
@@ -275,6 +291,7 @@ void MaterialState::applyCulling() {
 bool MaterialState::updateRenderQueue() {
     RenderQueue* found = findRenderQueue(queueWord);
     if (found == queue()) return false;
+    touch();
     renderQueue.reset(found);
     if (!found) return false;
     applyQueueDepth();
@@ -288,6 +305,7 @@ bool MaterialState::updateRenderQueue() {
 }
 
 void MaterialState::setRenderQueue(RenderQueue* q) {
+    if (q != queue()) touch();
     renderQueue.reset(q);
     applyQueueDepth();
 }
@@ -297,6 +315,7 @@ void MaterialState::syncWithQueue() {
     if (!q) return;
     const bool shaderDiffers = q->shader() != shader.get() || q->shaderType() != shaderType;
     if (q->key() == queueKey && !shaderDiffers) return;
+    touch();
     queueKey = q->key();
     if (shaderDiffers) {
         renderQueue.reset();
@@ -328,6 +347,7 @@ void MaterialState::updateAlphaTest() {
 void MaterialState::changeQueueBits(uint32_t bits, bool on) {
     const uint32_t word = on ? queueWord | bits : queueWord & ~bits;
     if (word == queueWord) return;
+    touch();
     queueWord = word;
     updateRenderQueue();
 }
@@ -347,6 +367,7 @@ bool MaterialState::removeQueueFlags(uint32_t bits) {
 void MaterialState::setLayerSlot(uint32_t slot) {
     const uint32_t word = (queueWord & ~kQueueSlotMask) | (slot & 0xFF) << kQueueSlotShift;
     if (word == queueWord) return;
+    touch();
     queueWord = word;
     updateRenderQueue();
 }
@@ -370,6 +391,7 @@ void MaterialState::setStencilMask(uint16_t maskId, bool inverted, bool depthSor
 bool MaterialState::changeFlag(uint64_t bit, bool on) {
     const uint64_t word = on ? flags | bit : flags & ~bit;
     if (word == flags) return false;
+    touch();
     flags = word;
     return true;
 }
@@ -429,6 +451,7 @@ void MaterialState::setTextureEnabled(bool on) {
 
 void MaterialState::setDiffuseMixes(uint8_t count, bool varyingTiling) {
     if (count == diffuseMixCount && varyingTiling == has(kMatMixVaryingTiling)) return;
+    touch();
     diffuseMixCount = count;
     changeFlag(kMatMixVaryingTiling, varyingTiling);
     if (shaderType) shaderType->updateDiffuseMixes(*this);
@@ -436,6 +459,7 @@ void MaterialState::setDiffuseMixes(uint8_t count, bool varyingTiling) {
 
 void MaterialState::setColor(uint32_t rgba) {
     if (rgba == color) return;
+    touch();
     color = rgba;
     changeFlag(kMatColor, rgba != 0xFFFFFFFFu);
     updateTransparency();
@@ -463,6 +487,7 @@ void MaterialState::setSkipTransform(bool on) {
 
 void MaterialState::setNormalMapMixes(uint8_t count) {
     if (count == normalMapMixCount) return;
+    touch();
     normalMapMixCount = count;
     if (shaderType) shaderType->updateNormalMapMixes(*this);
 }
@@ -562,6 +587,7 @@ void notifyTexture(ShaderStateController* type, MaterialState& m, int slot, KdTe
 
 void MaterialState::setTexture(int slot, KdTexture* t) {
     if (slot < 0 || slot >= kTextureSlots || textures[slot] == t) return;
+    touch();
     textures[slot] = t;
     unitLayoutCache[0] = unitLayoutCache[1] = ~uint64_t(0);
     if (slot == kSlotDiffuse) updateTransparency();
@@ -571,6 +597,7 @@ void MaterialState::setTexture(int slot, KdTexture* t) {
 
 void MaterialState::setTextureSet(TextureSet* set) {
     if (set == textureSet) return;
+    touch();
     if (set && textureSet && set->registryId == textureSetId) {
         // The same set (equal ids): nothing changes, but the live object is
         // kept; the old one is never read, it may be freed already.
@@ -608,6 +635,7 @@ void MaterialState::setManualShaderByName(const char* name, int typeIndex) {
 
 void MaterialState::clearManualShader() {
     if (!(queueWord & kQueueManualShader)) return;
+    touch();
     renderQueue.reset();
     shaderType = nullptr;
     shader.reset();
@@ -618,6 +646,7 @@ void MaterialState::clearManualShader() {
 
 void MaterialState::setQueueKey(const ShaderStateKey& key) {
     if (key == queueKey) return;
+    touch();
     queueKey = key;
     resolvedProgram.reset();
     rebuildStateKey();
@@ -634,7 +663,7 @@ void MaterialState::beginLights() {
         assigningLights = 1;
     }
     emptyLightSlots();
-    shadowCascade = 0;
+    setShadowCascade(0);
     if (shaderType) shaderType->clearLights(*this);
 }
 
@@ -655,7 +684,11 @@ void MaterialState::addLight(uint16_t id) {
     writeLightSlot(at, id);
 }
 
-void MaterialState::setShadowCascade(int cascade) { shadowCascade = uint8_t(cascade & 7); }
+void MaterialState::setShadowCascade(int cascade) {
+    if (shadowCascade == uint8_t(cascade & 7)) return;
+    touch();
+    shadowCascade = uint8_t(cascade & 7);
+}
 
 void MaterialState::endLights() {
     if (shaderType) shaderType->applyLights(*this);

@@ -140,6 +140,11 @@ struct MaterialState {
     mutable uint32_t batchKeyGeneration;
     mutable uint64_t batchKeyHash;
     uint32_t queueWord;
+    // A number no other state had that changes with every change a method
+    // of this record makes (a field written directly leaves it as it was):
+    // an owner that finds it as it left it, and the fields written directly
+    // too, may queue the record again without preparing it.
+    uint64_t revision;
     TypedReference<RenderQueue> renderQueue;
     ShaderStateController* shaderType;
     TypedReference<KdShader> shader;
@@ -345,6 +350,11 @@ struct MaterialState {
     // The pass program for the draw key and the unit texture ids of the
     // resolved program, both made ready.
     void prepareProgram();
+    // True when prepareProgram would change nothing but its draw key, which
+    // the revision and the flag word follow: the programs linked, their ids,
+    // vertex limit and unit layout the ones taken, and every sampled slot's
+    // texture id (slots are written directly too) the one at its unit.
+    bool programStillPrepared() const;
     // What prepareProgram derives, for a state drawn without it: the program
     // id and the texture id at one unit (0-15).
     void setProgramId(uint16_t id);
@@ -363,7 +373,12 @@ struct MaterialState {
 
 private:
     // The key is interned again at its next use.
-    void forgetBatchKey() { batchKeyGeneration = 0; }
+    void forgetBatchKey() {
+        batchKeyGeneration = 0;
+        touch();
+    }
+    // A new revision.
+    void touch();
     // A batch field's new value; the key is forgotten when it differs.
     template <class T>
     void writeBatchField(BatchField<T>& field, std::type_identity_t<T> value) {

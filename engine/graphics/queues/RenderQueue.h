@@ -184,6 +184,9 @@ public:
     uint32_t requiredMask;
     uint32_t alternateMask = 0;
     uint8_t orderedContainer = 0;
+    // 1 for a queue of kind RenderQueueUnorderedBatch, which takes records
+    // whose programs are prepared (addPrepared).
+    uint8_t takesPrepared = 0;
     uint8_t noDepthWrite = 0;
     uint8_t empty = 1;
     // The carry flag: the next non-empty queue of the list draws its first

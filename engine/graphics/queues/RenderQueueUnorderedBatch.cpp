@@ -8,6 +8,7 @@ namespace keld {
 RenderQueueUnorderedBatch::RenderQueueUnorderedBatch(const char* name, uint32_t required)
     : RenderQueue(name, required) {
     for (int16_t& slot : table_) slot = -1;
+    takesPrepared = 1;
 }
 
 void RenderQueueUnorderedBatch::add(RenderRecord& record) {
@@ -15,6 +16,15 @@ void RenderQueueUnorderedBatch::add(RenderRecord& record) {
     MaterialState& material = record.material;
     material.prepareProgram();
     if (material.queueWord & kQueueManualShader) material.setRenderQueue(this);
+    link(record);
+}
+
+void RenderQueueUnorderedBatch::addPrepared(RenderRecord& record) {
+    if (admit(record)) link(record);
+}
+
+void RenderQueueUnorderedBatch::link(RenderRecord& record) {
+    MaterialState& material = record.material;
     record.queueLink = nullptr;
     if (material.drawableFlags != 0) {
         record.queueLink = neverBatched_;

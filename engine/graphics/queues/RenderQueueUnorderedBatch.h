@@ -17,6 +17,11 @@ public:
     RenderQueueUnorderedBatch(const char* name, uint32_t requiredMask);
 
     void add(RenderRecord& record) override;
+    // add for a record whose program is prepared as its material stands
+    // (MaterialState::programStillPrepared, with the revision and flag word
+    // its owner saw when it last added it): the same groups, without the
+    // preparation.
+    void addPrepared(RenderRecord& record);
     void clear() override;
     void resetIterator(RenderQueueIterator& it) override;
     bool advanceIterator(RenderQueueIterator& it) override;
@@ -28,6 +33,9 @@ private:
     // (open addressing over twice the bucket limit, so a free slot is always
     // found); equal hashes are confirmed field by field.
     static constexpr int kTableSize = 2 * kMaxBuckets;
+
+    // Into its group, or the never-batched list.
+    void link(RenderRecord& record);
 
     RenderRecord* buckets_[kMaxBuckets] = {};
     uint64_t bucketHashes_[kMaxBuckets] = {};

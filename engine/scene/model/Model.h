@@ -31,6 +31,7 @@ class Camera;
 class KeldModel;
 class KeldModelCollection;
 class KeldModelMaterial;
+class LayerFrameStore;
 class ModelData;
 struct MaterialState;
 struct RenderRecord;
@@ -321,6 +322,14 @@ public:
     // For the store: whether what its note cannot see still holds, and for a
     // visit that drew every entry, its queue steps (LayerFrameStore::Keep).
     static bool keepVisit(DisplayObject* object, bool drawn);
+    // Whether the entry's record, prepared and submitted as it stands, would
+    // come out as its layer's store packed it (the material's revision, flag
+    // word, queue word and colour, its queue, the programs prepared, nothing
+    // else of the visit's steps to do): then it is only added to its queue.
+    bool packedRecordHolds(const DrawEntry& entry, LayerFrameStore& store, bool noLights);
+    // Packs the entry's record as its preparation and submission just left
+    // it, or nothing when queueing it again needs more than its queue's add.
+    void packRecord(const DrawEntry& entry, LayerFrameStore& store, bool noLights);
     // The entry's sphere centre through the world matrix as it is now.
     const float* entryWorldCentre(const DrawEntry& entry) const;
     // The camera side of the entry's sphere (Camera::SphereSide's value):

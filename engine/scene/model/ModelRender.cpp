@@ -22,6 +22,7 @@
 #include "engine/graphics/material/MaterialFlags.h"
 #include "engine/graphics/material/RenderRecord.h"
 #include "engine/graphics/queues/RenderQueue.h"
+#include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/resources/model/KeldModel.h"
 #include "engine/resources/model/KeldModelCollection.h"
@@ -200,6 +201,8 @@ void Model::noteKeptVisit(bool drawn) {
         if (drawn && (entry.culled || !entry.record)) return;
     }
     if (drawn) {
+        const bool noLights = layer->selectableLights().empty();
+        for (const DrawEntry& entry : drawEntries) packRecord(entry, store, noLights);
         store.noteDrawnVisit(this, first, int32_t(drawEntries.size()), &Model::keepVisit);
     } else {
         store.noteCulledVisit(this, first, int32_t(drawEntries.size()), &Model::keepVisit);
@@ -212,21 +215,112 @@ bool Model::keepVisit(DisplayObject* object, bool drawn) {
     // made again.
     auto* model = static_cast<Model*>(object);
     if (model->heldForOwner() || model->subclassStateValue != 0 || model->drawEntries.empty()) return false;
-    if (!drawn) return true;
+    LayerFrameStore& store = model->layer->frameStore();
+    const bool noLights = model->layer->selectableLights().empty();
+    if (!drawn) {
+#if KELD_VERIFY_WORLD_MARKS
+        // Asked only to check, before a visit made all the same: the records
+        // that would be queued from their packed data are noted, and their
+        // visit's steps must leave them as packed (packRecord).
+        for (const DrawEntry& entry : model->drawEntries) {
+            if (model->packedRecordHolds(entry, store, noLights)) {
+                store.packedRecord(entry.cullSlot)->heldFrame = renderFrameNumber();
+            }
+        }
+#endif
+        return true;
+    }
     for (const DrawEntry& entry : model->drawEntries) {
         if (!entry.record) return false;
     }
     // renderVisit's steps for a model whose every entry is inside the view,
-    // after the cull tests.
+    // after the cull tests: a record whose material is as packed only joins
+    // its queue again.
     for (DrawEntry& entry : model->drawEntries) {
         entry.culled = 0;
         model->currentDrawEntry = &entry;
+        if (model->packedRecordHolds(entry, store, noLights)) {
+            static_cast<RenderQueueUnorderedBatch*>(entry.record->material.queue())->addPrepared(*entry.record);
+            store.countPackedRequeue();
+            continue;
+        }
         model->Model::prepareRenderRecord(entry.record);
         model->Model::submitRenderRecord(entry.record);
+        model->packRecord(entry, store, noLights);
     }
     model->cullFrame = renderFrameNumber();
     model->culledThisFrame = 0;
     return true;
+}
+
+namespace {
+
+// What makes a record's preparation and submission more than its queue's add
+// (whatever the material's revision): lights to choose, a sort depth, a
+// nested queue, shadows or a silhouette to hand over.
+bool requeuedByItsAddAlone(const Model& model, const DrawEntry& entry, const MaterialState& m, bool noLights) {
+    const IGraphics* graphics = graphicsInstance();
+    const int32_t meshIndex = entry.mesh ? entry.mesh->index : -1;
+    if (m.has(kMatLighting) && !noLights && model.materialRow(meshIndex) == 0) return false;
+    if ((m.queueWord & kQueueBlended) || m.drawableFlags != 0) return false;
+    if ((model.flags & kFlagObscured) || model.subclassStateValue != 0) return false;
+    if (graphics && graphics->shadowsMode != 0 && (model.flags & kFlagIn3DLayer) &&
+        (model.castsShadows || model.receivesShadows))
+        return false;
+    const RenderQueue* queue = m.queue();
+    return queue && queue->takesPrepared && !(model.drawOrder >= 0 && queue->orderedContainer);
+}
+
+}  // namespace
+
+bool Model::packedRecordHolds(const DrawEntry& entry, LayerFrameStore& store, bool noLights) {
+    const LayerFrameStore::PackedRecord* packed = store.packedRecord(entry.cullSlot);
+    RenderRecord* record = entry.record;
+    if (!packed || !record || packed->record != record) return false;
+    const MaterialState& m = record->material;
+    // The revision follows the material's methods; the words, what is
+    // written into it directly; the colour, the tint the preparation sets.
+    if (m.revision != packed->revision || m.flags != packed->flags || m.queueWord != packed->queueWord ||
+        m.color != packed->color || m.color != tintWord(entry.settings))
+        return false;
+    if (m.queue() != packed->queue || m.queue()->holds(*record)) return false;
+    return requeuedByItsAddAlone(*this, entry, m, noLights) && m.programStillPrepared();
+}
+
+void Model::packRecord(const DrawEntry& entry, LayerFrameStore& store, bool noLights) {
+    RenderRecord* record = entry.record;
+    LayerFrameStore::PackedRecord packed;
+    if (record) {
+        const MaterialState& m = record->material;
+        const GeometryBufferRing* ring = record->drawState.get();
+        RenderQueue* queue = m.queue();
+        if (queue && queue->holds(*record) && requeuedByItsAddAlone(*this, entry, m, noLights) &&
+            (!ring || ring->frameSource == &frameTime) && m.color == tintWord(entry.settings) &&
+            m.programStillPrepared()) {
+            packed.record = record;
+            packed.queue = queue;
+            packed.revision = m.revision;
+            packed.flags = m.flags;
+            packed.queueWord = m.queueWord;
+            packed.color = m.color;
+            packed.lines[0] = &entry;
+            packed.lines[1] = entry.settings;
+        }
+#if KELD_VERIFY_WORLD_MARKS
+        // A record the check before this visit found as packed must come out
+        // of the visit's own steps as it was: else it was queued with stale data.
+        const LayerFrameStore::PackedRecord* before = store.packedRecord(entry.cullSlot);
+        if (before && before->heldFrame == renderFrameNumber() &&
+            (before->record != packed.record || before->revision != packed.revision ||
+             before->flags != packed.flags || before->queueWord != packed.queueWord ||
+             before->color != packed.color || before->queue != packed.queue)) {
+            KELD_LOG_ERROR("a %s's record would have been queued again from stale packed data",
+                           getClassName().c_str());
+            std::abort();
+        }
+#endif
+    }
+    store.notePackedRecord(entry.cullSlot, packed);
 }
 
 bool Model::isMeshCulled(int32_t meshIndex) const {

@@ -964,3 +964,154 @@ TEST_F(ModelRenderTest, EveryInputOfTheDrawKeyChangedBetweenFramesIsInTheNextFra
 }
 
 }  // namespace keld::testing
+
+namespace keld::testing {
+namespace {
+
+// What a record's preparation and submission leave, compared between two
+// walks of one scene: where it is queued and what its material will draw.
+struct QueuedState {
+    int queue = -1;     // index among the layer's queues, -1 none
+    int position = -1;  // in that queue's order
+    uint32_t color = 0;
+    uint64_t flags = 0;
+    uint32_t queueWord = 0;
+    uint16_t programId = 0;
+    uint16_t batchVertexLimit = 0;
+    uint8_t mainLight = 0;
+    std::array<uint16_t, MaterialState::kLightSlots> lights{};
+    std::array<uint16_t, MaterialState::kTextureUnits> units{};
+    ShaderStateKey passKey;
+    const KdShader* passProgram = nullptr;
+    bool operator==(const QueuedState&) const = default;
+};
+
+}  // namespace
+
+// A model drawn whole is queued again from what its layer's store packed for
+// its records while their materials stand as packed. Each row changes one
+// input of that between two frames (the model's tint, its material, a texture
+// or flag written straight into the record, its queue, its lights, its mesh,
+// its visibility, its draw order); the frame after must leave every record
+// as a walk that prepares every record every frame leaves it.
+TEST_F(ModelRenderTest, ARecordQueuedFromItsPackedDataIsQueuedAsItsPreparationWouldQueueIt) {
+    struct Row {
+        const char* name;
+        void (*change)(Model&, Layer3D&, KdTexture* other);
+        bool packedAfter;  // the third frame still queues from packed data
+    };
+    const Row rows[] = {
+        {"nothing", [](Model&, Layer3D&, KdTexture*) {}, true},
+        {"a mesh tinted", [](Model& m, Layer3D&, KdTexture*) { m.setMeshColor(m.getMeshSettingsName(0), 0x20E040); },
+         false},
+        {"the model tinted", [](Model& m, Layer3D&, KdTexture*) { m.setColorHex(0x4080C0); }, false},
+        {"a flag through its setter",
+         [](Model& m, Layer3D&, KdTexture*) { m.drawEntries.at(0).record->material.setFogEnabled(true); }, false},
+        {"world space through its setter (the draw key, no flag)",
+         [](Model& m, Layer3D&, KdTexture*) { m.drawEntries.at(0).record->material.setWorldSpace(true); }, false},
+        {"a flag written straight",
+         [](Model& m, Layer3D&, KdTexture*) { m.drawEntries.at(0).record->material.flags |= kMatUniformNormal; },
+         false},
+        {"a texture through its setter",
+         [](Model& m, Layer3D&, KdTexture* other) {
+             m.drawEntries.at(0).record->material.setTexture(MaterialState::kSlotDiffuse, other);
+         },
+         false},
+        {"a texture written straight",
+         [](Model& m, Layer3D&, KdTexture* other) {
+             MaterialState& material = m.drawEntries.at(0).record->material;
+             if (const KdShader* program = material.resolvedProgram.get()) {
+                 for (const KdShader::SamplerSlot& sampler : program->samplerSlots) {
+                     material.textures[sampler.textureSlot] = other;
+                 }
+             }
+         },
+         false},
+        {"another queue", [](Model& m, Layer3D&, KdTexture*) { m.drawEntries.at(0).record->material.setTop(true); },
+         false},
+        {"never batched",
+         [](Model& m, Layer3D&, KdTexture*) { m.drawEntries.at(0).record->material.drawableFlags |= 1; }, false},
+        {"lit under a light of the layer",
+         [](Model& m, Layer3D& l, KdTexture*) {
+             for (DrawEntry& entry : m.drawEntries) entry.record->material.setLightingEnabled(true);
+             auto* light = new Light(Light::Point);
+             light->setPosition(320.0f, 240.0f, 100.0f);
+             light->setFadeRange(1000.0f, 2000.0f);
+             l.addLight(light);
+         },
+         false},
+        {"a mesh hidden", [](Model& m, Layer3D&, KdTexture*) { m.setMeshVisible(m.getMeshSettingsName(0), false); },
+         false},
+        {"another mesh loaded", [](Model& m, Layer3D&, KdTexture*) { m.loadModel("box.rkm2"); }, false},
+        // An unordered queue takes no nested queues: a draw order changes nothing.
+        {"a draw order", [](Model& m, Layer3D&, KdTexture*) { m.drawOrder = 3; }, true},
+    };
+    KdTexture* other = graphicsFactory()->createTexture();
+    // The walks the records are compared across: the packed one takes its
+    // kept steps as builds that do not verify the marks do.
+    auto run = [&](const Row& row, bool requeues, std::vector<QueuedState>& out, uint64_t& packedInLastFrame) {
+        LayerFrameStore::setRequeuesDrawnVisits(requeues);
+        LayerFrameStore::setChecksKeptVisits(false);
+        Model* model = place("prop.rkm2", 320.0f, 240.0f);
+        for (int f = 0; f < 3; ++f) {
+            if (f == 2) {
+                row.change(*model, *layer, other);
+                DisplayObject::flushInvalidations();
+            }
+            const uint64_t packed = layer->frameStore().packedRequeueCount();
+            frame();
+            packedInLastFrame = layer->frameStore().packedRequeueCount() - packed;
+            if (requeues && f == 1) EXPECT_EQ(packedInLastFrame, model->drawEntries.size()) << "the second frame";
+        }
+        const auto& queues = layer->getRenderQueues();
+        for (RenderRecord* record : model->renderRecords) {
+            QueuedState s;
+            for (size_t q = 0; q < queues.size() && s.queue < 0; ++q) {
+                const std::vector<RenderRecord*> records = queued(queues[q].get());
+                const auto at = std::find(records.begin(), records.end(), record);
+                if (at != records.end()) s.queue = int(q), s.position = int(at - records.begin());
+            }
+            const MaterialState& m = record->material;
+            s.color = m.color;
+            s.flags = m.flags;
+            s.queueWord = m.queueWord;
+            s.programId = m.programId;
+            s.batchVertexLimit = m.batchVertexLimit;
+            s.mainLight = m.mainLightId;
+            std::copy(m.secondaryLights.begin(), m.secondaryLights.end(), s.lights.begin());
+            std::copy(m.unitTextureIds.begin(), m.unitTextureIds.end(), s.units.begin());
+            s.passKey = m.passKeyCache;
+            s.passProgram = m.passProgram.get();
+            out.push_back(s);
+        }
+        for (DrawEntry& entry : model->drawEntries) entry.record->material.setLightingEnabled(false);
+        layer->destroyAllLights();
+        model->destroy();
+        deleteDeferredObjects();
+        LayerFrameStore::setRequeuesDrawnVisits(true);
+        LayerFrameStore::setChecksKeptVisits(true);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<QueuedState> packed, prepared;
+        uint64_t packedAfter = 0, none = 0;
+        run(row, true, packed, packedAfter);
+        run(row, false, prepared, none);
+        EXPECT_EQ(none, 0u);
+        ASSERT_EQ(packed.size(), prepared.size());
+        for (size_t k = 0; k < packed.size(); ++k) {
+            SCOPED_TRACE(k);
+            // Queued in both walks (but the hidden mesh's record).
+            if (std::string(row.name) != "a mesh hidden" || k != 0) EXPECT_GE(prepared[k].queue, 0);
+            EXPECT_TRUE(packed[k] == prepared[k]);
+        }
+        if (row.packedAfter) {
+            EXPECT_EQ(packedAfter, packed.size());
+        } else {
+            EXPECT_LT(packedAfter, packed.size());
+        }
+    }
+    graphicsInstance()->releaseTexture(other);
+}
+
+}  // namespace keld::testing
