@@ -16,6 +16,16 @@ if(KELD_SANITIZE)
   if(KELD_SANITIZE MATCHES "undefined")
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()
+  # clang's default puts the code for a fake stack frame in every function,
+  # used only when the runtime is told to look for stack use after return
+  # (detect_stack_use_after_return, off by default and in scripts/test.sh).
+  # Without it objects are a twentieth smaller and build and run quicker; to
+  # look for such use, configure with this option set to runtime or always.
+  if(KELD_SANITIZE MATCHES "address" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(KELD_ASAN_USE_AFTER_RETURN never CACHE STRING
+      "clang's -fsanitize-address-use-after-return= (never, runtime, always)")
+    add_compile_options(-fsanitize-address-use-after-return=${KELD_ASAN_USE_AFTER_RETURN})
+  endif()
 endif()
 
 # keld_light_checks(): in the calling folder (tests, benchmarks), the
