@@ -16,6 +16,16 @@ if(KELD_SANITIZE)
   if(KELD_SANITIZE MATCHES "undefined")
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()
+  # clang's default puts the code for a fake stack frame in every function,
+  # used only when the runtime is told to look for stack use after return
+  # (detect_stack_use_after_return, off by default and in scripts/test.sh).
+  # Without it objects are a twentieth smaller and build and run quicker; to
+  # look for such use, configure with this option set to runtime or always.
+  if(KELD_SANITIZE MATCHES "address" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(KELD_ASAN_USE_AFTER_RETURN never CACHE STRING
+      "clang's -fsanitize-address-use-after-return= (never, runtime, always)")
+    add_compile_options(-fsanitize-address-use-after-return=${KELD_ASAN_USE_AFTER_RETURN})
+  endif()
 endif()
 
 # keld_light_checks(): in the calling folder (tests, benchmarks), the
@@ -34,12 +44,25 @@ endfunction()
 # and the fuzz targets, which alone link libFuzzer's main (fuzz/CMakeLists.txt);
 # tests and tools build without it. The coverage hooks are defined by the
 # sanitizer runtimes, which every other executable of such a tree links.
+# The engine's objects then pay for the hooks in every test of the tree too:
+# with libFuzzer's full set (a call at each comparison, the stack depth at
+# each function) a test of game logic runs a fifth slower than with the edge
+# counters alone. KELD_FUZZ_COMPARISONS=OFF keeps only the edge counters and
+# indirect calls there (the fuzz targets' own code keeps the full set): for
+# a tree whose fuzz runs are short checks beside its tests, as CI's, where
+# the comparisons add no coverage in a second's run. Long fuzzing wants them.
+option(KELD_FUZZ_COMPARISONS "With KELD_FUZZ: libFuzzer's comparison and stack-depth hooks in the engine too" ON)
 if(KELD_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "KELD_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
   endif()
   if(NOT KELD_SANITIZE)
     message(FATAL_ERROR "KELD_FUZZ needs a sanitizer, e.g. -DKELD_SANITIZE=address,undefined")
+  endif()
+  if(KELD_FUZZ_COMPARISONS)
+    set(KELD_FUZZ_COVERAGE -fsanitize=fuzzer-no-link)
+  else()
+    set(KELD_FUZZ_COVERAGE -fsanitize-coverage=inline-8bit-counters,indirect-calls,pc-table)
   endif()
 endif()
 
@@ -118,7 +141,7 @@ function(keld_module name)
   if(srcs)
     add_library(${name} OBJECT ${srcs})
     if(KELD_FUZZ)
-      target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+      target_compile_options(${name} PRIVATE ${KELD_FUZZ_COVERAGE})
     endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(${name} PUBLIC Threads::Threads ${M_LIBS})

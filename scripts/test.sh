@@ -120,12 +120,16 @@ if [[ -f "$root/build/test/CMakeCache.txt" ]] &&
   rm -rf "$root/build/test"
 fi
 # Line tables only here too: sanitizer reports keep their file:line stacks,
-# and compiling and linking without the full debug info is cheaper.
+# and compiling and linking without the full debug info is cheaper. The fuzz
+# runs here are a second each: the engine keeps libFuzzer's edge counters but
+# not its comparison hooks, which would slow every test a fifth and add no
+# coverage in such a run (scripts/fuzz.sh, for long runs, keeps them).
 begin_phase "test: configure"
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
-  -DKELD_SANITIZE=address,undefined -DKELD_FUZZ=ON -DKELD_SHARED_ENGINE=ON -DKELD_VERIFY_WORLD_MARKS=ON \
-  -DKELD_BENCH=ON -DKELD_TEST_SET=all -DKELD_LINKER=lld -DKELD_UNITY=ON -DKELD_TEST_WHOLE=ON >/dev/null
+  -DKELD_SANITIZE=address,undefined -DKELD_FUZZ=ON -DKELD_FUZZ_COMPARISONS=OFF -DKELD_SHARED_ENGINE=ON \
+  -DKELD_VERIFY_WORLD_MARKS=ON -DKELD_BENCH=ON -DKELD_TEST_SET=all -DKELD_LINKER=lld -DKELD_UNITY=ON \
+  -DKELD_TEST_WHOLE=ON >/dev/null
 end_phase
 begin_phase "test: build"
 cmake --build "$root/build/test" -j "$jobs"
