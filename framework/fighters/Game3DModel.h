@@ -596,6 +596,8 @@ public:
     virtual void digTo(float px, float py, float pz, float sinkTime, float travelTime);
     virtual void onDigStart() {}
     virtual void emergeFromDig();
+    // The burst of earth where a dig goes down and comes up.
+    virtual void digBurst(float px, float py, float pz);
     virtual void placeAt(float px, float py, float pz);
     virtual void beginInvisibility();
     // Counted; seconds above 0 end this level by themselves.

@@ -33,7 +33,7 @@ void Game3DModel::digTo(float px, float py, float pz, float sinkTime, float trav
     globalAnimator().stopPropertyAnimationsOf(this, &z);
     animateProperty(this, &x, px, travelTime, 0, sinkTime, AnimatedProperty::Position);
     animateProperty(this, &z, pz, travelTime, 0, sinkTime, AnimatedProperty::Position);
-    fighterEffects().spawnDirtExplosion(x, y, z, radius * 0.025f, 0.0f);
+    digBurst(x, y, z);
     stun(total, false);
     setInvulnerable(true, true, 0.0f);
     if (movement) movement->stop(false);
@@ -52,10 +52,14 @@ void Game3DModel::emergeFromDig() {
         if (ground->raycast(start, down, hit, false, nullptr, -1, true) >= 0.0f) digStartHeight = hit[1];
     }
     animateProperty(this, &y, digStartHeight, digTime, 2, 0.0f, AnimatedProperty::Position);
-    fighterEffects().spawnDirtExplosion(x, digStartHeight, z, radius * 0.025f, 0.0f);
+    digBurst(x, digStartHeight, z);
     stun(digTime, false);
     setInvulnerable(false, true, 0.0f);
     digTime = -1.0f;
+}
+
+void Game3DModel::digBurst(float px, float py, float pz) {
+    fighterEffects().spawnDirtExplosion(px, py, pz, radius * 0.025f, 0.0f);
 }
 
 // --- Placement ------------------------------------------------------------------------

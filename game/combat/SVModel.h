@@ -159,9 +159,9 @@ public:
 
     // --- Overrides of the fighter ------------------------------------------
     // Burrowing: the dig sound chosen locally.
-    void digTo(float px, float py, float pz, float sinkTime, float travelTime) override;
     void onDigStart() override;
     void emergeFromDig() override;
+    void digBurst(float px, float py, float pz) override;
     // The upward launch of a knockback of this force: heavy ones from 200 up.
     float knockbackLaunchSpeed(float force, bool heavy) const override;
     // Raises a drawn bow held in its idle pose.

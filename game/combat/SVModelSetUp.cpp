@@ -25,14 +25,10 @@ namespace keld {
 
 namespace {
 
-constexpr float kCombatantSinkTime = 0.25f;
-constexpr float kCombatantTravelTime = 0.35f;
 constexpr int32_t kCombatantHeroSubType = 2;
 constexpr int32_t kCombatantWallGuardTarget = 3;
 constexpr int32_t kCombatantBuildingModel = 2;
 constexpr float kCombatantLaunchForce = 200.0f;
-
-bool combatantPointFinite(float a, float b, float c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
 
 // "dig1.wav" to "dig3.wav", drawn from the local stream.
 void playCombatantDigSound(float x, float y, float z) {
@@ -122,43 +118,15 @@ AuraEffect* SVModel::getGlowAura() {
 
 // --- Burrowing ----------------------------------------------------------------------
 
-void SVModel::digTo(float px, float py, float pz, float sinkTime, float travelTime) {
-    if (!combatantPointFinite(px, py, pz)) return;
-    if (sinkTime == -1.0f) sinkTime = kCombatantSinkTime;
-    if (travelTime == -1.0f) travelTime = kCombatantTravelTime;
-    digTime = sinkTime;
-    digStartHeight = y;
-    const float total = sinkTime + travelTime + frameStep();
-    animateProperty(this, &y, y - 4.0f * centerOffset[1], sinkTime, 1, 0.0f, AnimatedProperty::Position);
-    globalAnimator().stopPropertyAnimationsOf(this, &x);
-    globalAnimator().stopPropertyAnimationsOf(this, &z);
-    animateProperty(this, &x, px, travelTime, 0, sinkTime, AnimatedProperty::Position);
-    animateProperty(this, &z, pz, travelTime, 0, sinkTime, AnimatedProperty::Position);
-    spawnDirtExplosionEffect(false, x, y, z, radius * 0.025f, 0.0f);
-    stun(total, false);
-    setInvulnerable(true, true, 0.0f);
-    if (movement) movement->stop(false);
-    playOneShot(digAnimationName, false, 0.0f);
-    onDigStart();
-    delayCall(SpecificFunctor(this, &Game3DModel::emergeFromDig), nullptr, total);
+// The fighter's dig with the combatant's own burst of earth and its sounds.
+void SVModel::digBurst(float px, float py, float pz) {
+    spawnDirtExplosionEffect(false, px, py, pz, radius * 0.025f, 0.0f);
 }
 
 void SVModel::onDigStart() { playCombatantDigSound(x, y, z); }
 
 void SVModel::emergeFromDig() {
-    if (Game3DModel* t = target) lookAt(t->x, y, t->z);
-    IBattleWorld* world = currentBattleWorld();
-    if (Model* ground = world ? world->groundModel() : nullptr) {
-        const float start[3] = {x, y + groundProbeHeight, z};
-        const float down[3] = {0.0f, -1.0f, 0.0f};
-        float hit[3] = {0.0f, 0.0f, 0.0f};
-        if (ground->raycast(start, down, hit, false, nullptr, -1, true) >= 0.0f) digStartHeight = hit[1];
-    }
-    animateProperty(this, &y, digStartHeight, digTime, 2, 0.0f, AnimatedProperty::Position);
-    spawnDirtExplosionEffect(false, x, digStartHeight, z, radius * 0.025f, 0.0f);
-    stun(digTime, false);
-    setInvulnerable(false, true, 0.0f);
-    digTime = -1.0f;
+    Game3DModel::emergeFromDig();
     playCombatantDigSound(x, digStartHeight, z);
 }
 

@@ -12,6 +12,8 @@
 #include "game/combat/SVModel.h"
 #include "game/data/SVData.h"
 #include "game/effects/auras/AuraEffect.h"
+#include "game/effects/explosions/DirtExplosionEffect.h"
+#include "game/effects/spawn/SpawnEffects.h"
 #include "support/CombatHarness.h"
 
 namespace keld {
@@ -188,6 +190,17 @@ TEST_F(SVModelSetUpTest, HeavyKnockbacksLaunchFromTwoHundred) {
 
 TEST_F(SVModelSetUpTest, ABurrowComesUpAfterItsTimesAndAFrameWithLocalDigSounds) {
     auto* c = h.readyToMove(h.place(new BurrowingCombatant(), 1, 0.0f, 0.0f));
+    // The game's own burst of earth, going down and coming up.
+    const auto dirtBursts = [] {
+        int n = 0;
+        if (Layer3D* layer = effectsLayer3D()) {
+            for (int32_t i = 0; i < layer->getNumChildren(); ++i) {
+                n += dynamic_cast<DirtExplosionEffect*>(layer->getChildAt(i)) != nullptr;
+            }
+        }
+        return n;
+    };
+    const int burstsBefore = dirtBursts();
     const float startY = c->y;
     const double startedAt = currentTime();
     const int32_t sync = syncRandomDrawCount();
@@ -201,6 +214,7 @@ TEST_F(SVModelSetUpTest, ABurrowComesUpAfterItsTimesAndAFrameWithLocalDigSounds)
     EXPECT_LE(due, 0.6f + frameStep() + 1e-6f);
     EXPECT_EQ(c->digTime, 0.25f);
     EXPECT_TRUE(c->isStunned());
+    EXPECT_EQ(dirtBursts(), burstsBefore + 1);
     ASSERT_EQ(h.playingSounds().size(), 1u);
     const std::string first = h.playingSounds()[0];
     EXPECT_NE(std::find(CombatHarness::digSounds().begin(), CombatHarness::digSounds().end(), first),
@@ -216,6 +230,7 @@ TEST_F(SVModelSetUpTest, ABurrowComesUpAfterItsTimesAndAFrameWithLocalDigSounds)
     // may advance the delayed calls a frame ahead of it).
     EXPECT_NEAR(c->emergedAt - startedAt, 0.6 + 0.5 / 60.0, 1.5 / 60.0);
     EXPECT_EQ(c->invulnerableCount, 0);
+    EXPECT_EQ(dirtBursts(), burstsBefore + 2);
     EXPECT_NEAR(c->x, 40.0f, 1e-3f);
     EXPECT_NEAR(c->z, 20.0f, 1e-3f);
     EXPECT_TRUE(c->isStunned());  // for the time it takes to come up
