@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/particles/FlatParticles.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/files/File.h"
 #include "tests/support/BattleEffectsFrame.h"
@@ -71,40 +72,15 @@ void BM_BattleEffectsFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleEffectsFrame)->Unit(benchmark::kMillisecond);
 
-// BM_IntegrateFlatVectorPeer's record: twelve values and twelve rates.
-struct BattleFlatParticle {
-    float values[12];
-    float rates[12];
-    float age;
-    unsigned char dead;
-};
-
 void BM_BattleEffectsFlatPeer(benchmark::State& state) {
     const BattleEffectsCounts& counts = battleEffectsCounts();
     setFrameRate(30.0f);
-    std::vector<BattleFlatParticle> particles(size_t(counts.particles));
-    for (size_t i = 0; i < particles.size(); ++i) {
-        BattleFlatParticle& p = particles[i];
-        for (float& v : p.values) v = 0.0f;
-        for (float& r : p.rates) r = 0.0f;
-        p.values[2] = 1.0f;
-        p.rates[3] = float(i % 7);
-        p.rates[4] = 1.0f;
-        p.rates[2] = -0.0001f;
-        p.rates[8] = 30.0f;
-        p.age = 0.0f;
-        p.dead = 0;
-    }
+    // BM_IntegrateFlatVectorPeer's records and loop.
+    std::vector<bench::FlatParticle> particles = bench::makeFlatParticles(size_t(counts.particles));
     const size_t quadBytes = size_t(counts.quads) * battle::kBattleEffectsQuadBytes;
     std::vector<uint8_t> from(quadBytes, 1), to(quadBytes);
     for (auto _ : state) {
-        const float step = frameStep();
-        for (BattleFlatParticle& p : particles) {
-            p.age += step;
-            for (int k = 0; k < 12; ++k) p.values[k] += p.rates[k] * step;
-            if (p.values[2] < 0.0f) p.values[2] = 0.0f;
-            else if (p.values[2] > 1.0f) p.values[2] = 1.0f;
-        }
+        bench::integrateFlatParticles(particles, frameStep());
         for (size_t q = 0; q < quadBytes; q += battle::kBattleEffectsQuadBytes) {
             std::memcpy(to.data() + q, from.data() + q, battle::kBattleEffectsQuadBytes);
         }

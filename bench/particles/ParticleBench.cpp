@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/particles/FlatParticles.h"
 #include "engine/app/Device.h"
 #include "engine/core/math/Easing.h"
 #include "engine/core/os/FrameClock.h"
@@ -63,36 +64,11 @@ void BM_IntegrateSimpleParticles(benchmark::State& state) {
 BENCHMARK(BM_IntegrateSimpleParticles)->Arg(750)->Arg(7500);
 
 // The peer: twelve values and twelve rates per struct in a flat vector.
-struct FlatParticle {
-    float values[12];
-    float rates[12];
-    float age;
-    unsigned char dead;
-};
-
 void BM_IntegrateFlatVectorPeer(benchmark::State& state) {
     setFrameRate(60.0f);
-    std::vector<FlatParticle> particles(state.range(0));
-    for (int i = 0; i < state.range(0); ++i) {
-        FlatParticle& p = particles[size_t(i)];
-        for (float& v : p.values) v = 0.0f;
-        for (float& r : p.rates) r = 0.0f;
-        p.values[2] = 1.0f;
-        p.rates[3] = float(i % 7);
-        p.rates[4] = 1.0f;
-        p.rates[2] = -0.0001f;
-        p.rates[8] = 30.0f;
-        p.age = 0.0f;
-        p.dead = 0;
-    }
+    std::vector<bench::FlatParticle> particles = bench::makeFlatParticles(size_t(state.range(0)));
     for (auto _ : state) {
-        const float step = frameStep();
-        for (FlatParticle& p : particles) {
-            p.age += step;
-            for (int k = 0; k < 12; ++k) p.values[k] += p.rates[k] * step;
-            if (p.values[2] < 0.0f) p.values[2] = 0.0f;
-            else if (p.values[2] > 1.0f) p.values[2] = 1.0f;
-        }
+        bench::integrateFlatParticles(particles, frameStep());
         benchmark::ClobberMemory();
     }
     resetFrameClock();
