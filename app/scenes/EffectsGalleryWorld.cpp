@@ -11,11 +11,6 @@ EffectsGalleryWorld::EffectsGalleryWorld(Layer3D& world, const Vector3& heroAt) 
     hero->setPositionVec(heroAt);
     world.addChild(hero);
     hero_.reset(hero);
-    setCurrentBattleWorld(this);
-}
-
-EffectsGalleryWorld::~EffectsGalleryWorld() {
-    if (currentBattleWorld() == this) setCurrentBattleWorld(nullptr);
 }
 
 Camera* EffectsGalleryWorld::camera() {
