@@ -154,6 +154,15 @@ TEST_F(SVModelSpawnTest, TheSetUpDrawsOnlyThePlacementsStunAndTakesTheSpawningPl
     EXPECT_EQ(c->spawnPosition.z, c->z);
 }
 
+TEST_F(SVModelSpawnTest, TheTeamsTechsApplyToIt) {
+    GameTeam* side = makeTeam(1, 0.0f, 0.0f);
+    auto* tech = new test::TeamRecordDouble(3001);
+    side->techs[3001] = tech;
+    spawnWith([](StandInCombatant&) {});
+    spawnWith([](StandInCombatant&) {}, 3);
+    EXPECT_EQ(tech->calls, (std::vector<std::string>{"applyToTarget"}));
+}
+
 TEST_F(SVModelSpawnTest, CastleZonesAreClosedToEnemiesThatMayNotAttackWalls) {
     makeTeam(1, -150.0f, -150.0f);
     makeTeam(3, 150.0f, 150.0f);
@@ -283,8 +292,8 @@ TEST_F(SVModelSpawnTest, TheOverheadBarComesFromTheHud) {
         EXPECT_EQ(display->alpha, 0.0f);
     }
     // Hidden unless shown always or labelled.
-    EXPECT_TRUE(u.bar->isHiddenInCurrentState() || !u.bar->isVisibleInHierarchy());
-    EXPECT_TRUE(b.bar->isVisibleInHierarchy() || b.bar->parent->alpha == 0.0f);
+    EXPECT_LT(u.bar->visibilityCounter, 1);
+    EXPECT_GE(b.bar->visibilityCounter, 1);
 
     // Without a bar from the HUD the fighter keeps its own.
     h.hud.makesHealthBars = false;
