@@ -154,6 +154,19 @@ TEST_F(SVModelSpawnTest, TheSetUpDrawsOnlyThePlacementsStunAndTakesTheSpawningPl
     EXPECT_EQ(c->spawnPosition.z, c->z);
 }
 
+TEST_F(SVModelSpawnTest, TheHeadHolderIsTheBodyWithAHeadUnlessOneWasSet) {
+    auto* body = spawnWith([](StandInCombatant&) {});
+    EXPECT_EQ(body->headHolder.get(), static_cast<ReferenceObject*>(body));
+    auto* headPiece = new Model("");
+    auto* hero = spawnWith([&](StandInCombatant& m) {
+        m.addChild(headPiece);
+        m.headHolder.reset(headPiece);
+    });
+    EXPECT_EQ(hero->headHolder.get(), static_cast<ReferenceObject*>(headPiece));
+    auto* bodiless = h.place(new StandInCombatant(StandIn::Melee, ""), 1, 0.0f, 0.0f);
+    EXPECT_EQ(bodiless->headHolder.get(), nullptr);
+}
+
 TEST_F(SVModelSpawnTest, TheTeamsTechsApplyToIt) {
     GameTeam* side = makeTeam(1, 0.0f, 0.0f);
     auto* tech = new test::TeamRecordDouble(3001);
