@@ -168,12 +168,15 @@ TEST_F(SVModelSpawnTest, TheHeadHolderIsTheBodyWithAHeadUnlessOneWasSet) {
 }
 
 TEST_F(SVModelSpawnTest, TheTeamsTechsApplyToIt) {
+    // The side's tech records, as the team game's double makes them.
     GameTeam* side = makeTeam(1, 0.0f, 0.0f);
-    auto* tech = new test::TeamRecordDouble(3001);
-    side->techs[3001] = tech;
+    ASSERT_FALSE(side->techs.empty());
+    for (auto& [id, tech] : side->techs) static_cast<test::TeamRecordDouble*>(tech)->calls.clear();
     spawnWith([](StandInCombatant&) {});
     spawnWith([](StandInCombatant&) {}, 3);
-    EXPECT_EQ(tech->calls, (std::vector<std::string>{"applyToTarget"}));
+    for (auto& [id, tech] : side->techs) {
+        EXPECT_EQ(static_cast<test::TeamRecordDouble*>(tech)->calls, (std::vector<std::string>{"applyToTarget"})) << id;
+    }
 }
 
 TEST_F(SVModelSpawnTest, CastleZonesAreClosedToEnemiesThatMayNotAttackWalls) {
