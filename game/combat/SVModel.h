@@ -150,6 +150,34 @@ public:
     int32_t castingCounter = 0;
     int32_t comboCounter = 1;
 
+    // --- Spawn set-up, target priorities and the AI list ------------------
+    // Bound at spawn with the kind's fields above, under their own names.
+    int32_t siegePriority = 0;
+    int32_t heroPriority = 0;
+    int32_t wallUnitPriority = 0;
+    float armorPriority = 0.0f;
+    float rangedUnitPriority = 0.0f;
+    // Raised at spawn by the AI list.
+    float speedyAttackPriority = 0.0f;
+    int32_t buildingPriority = 0;
+    int32_t hasGunPowderWeapon = 0;
+    int32_t isArtillery = 0;
+    int32_t magicImmune = 0;
+    int32_t heroImmune = 0;
+    // Further target types the combatant may attack besides targetingMode.
+    std::vector<int32_t> extraTargetTypes;
+    // Passes every castle zone (and later its target filter ignores walls).
+    uint8_t ignoresWalls = 0;
+    // The body's x scale is negated at spawn.
+    uint8_t mirrored = 0;
+    // Where spawn set-up left it; reappear returns here.
+    Vector3 spawnPosition{};
+    // What carries the head: the combatant itself when its body has a
+    // "head" point and nothing else was set.
+    TypedReference<DisplayObject> headHolder;
+    // unitScale as spawn set-up applied it.
+    float baseScale = 1.0f;
+
     // --- Lifecycle ----------------------------------------------------------
     // Also the looping sound.
     void pause() override;
@@ -167,18 +195,26 @@ public:
     // Raises a drawn bow held in its idle pose.
     void setActionState(int32_t state) override;
     Game3DModel* getTarget() const override { return target; }
+    // The kind, priorities, navigation, scale, bar and team of a combatant
+    // placed in a battle; the fighter's own placement runs inside it.
+    void onSpawn() override;
 
     // --- Added operations, in slot order ---------------------------------
-    virtual void vanish() {}
-    virtual void reappear() {}
-    virtual void applyTargetType(int32_t mode) {}
-    virtual bool targetsAnything() const { return false; }
-    virtual bool canTargetType(int32_t type) const { return false; }
-    virtual void addAI(int32_t type, float p1, float p2, float p3, float p4, float p5) {}
-    virtual void removeAI(int32_t type) {}
-    virtual bool hasAI(int32_t type) const { return false; }
-    virtual UnitAI* getAI(int32_t type) const { return nullptr; }
-    virtual bool hasType2Or3AI() const { return false; }
+    // Dead at once; shrinks from delay + 0.1 s and leaves the world 0.25 s later.
+    virtual void vanish(float delay);
+    // Back at the spawn position, stunned, with an appear burst.
+    virtual void reappear();
+    // Gives the movement targetingMode's choice when it changed since last time.
+    virtual void applyTargetType();
+    virtual bool targetsAnything() const;
+    virtual bool canTargetType(int32_t type) const;
+    virtual void addAI(int32_t type, float p1, float p2, float p3, float p4, float p5);
+    // The first of the type, destroyed at the end of the frame.
+    virtual void removeAI(int32_t type);
+    virtual bool hasAI(int32_t type) const;
+    virtual UnitAI* getAI(int32_t type) const;
+    // Types 2 or 3 and no 4.
+    virtual bool hasType2Or3AI() const;
     virtual Vector3 getProjectileStartPoint(GameWeapon* weapon) { return {}; }
     virtual bool rollRangedMiss(GameWeapon* weapon) { return false; }
     virtual void addDisarmedTime(float seconds) {}
@@ -298,7 +334,10 @@ public:
     void addAI(int32_t kind, float range1, float range2, float range3) override {
         addAI(kind, range1, range2, range3, 0.0f, 0.0f);
     }
-    void applyAIType(int32_t type) override { applyTargetType(type); }
+    void applyAIType(int32_t type) override {
+        targetingMode = type;
+        applyTargetType();
+    }
     int32_t aiType() const override { return targetingMode; }
     void setAIType(int32_t type) override { targetingMode = type; }
     bool canMoveFreely() const override { return targetsAnything(); }
@@ -336,6 +375,11 @@ protected:
 private:
     // Destruction's steps 3 to 8.
     void releaseCombatState();
+
+    // Spawn set-up's steps: the bound kind, the castle zones and the overhead bar.
+    void bindSpawnProperties();
+    void settleCastleZones();
+    void makeOverheadBar();
 };
 
 }  // namespace keld
