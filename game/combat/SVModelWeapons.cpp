@@ -30,8 +30,8 @@ constexpr int32_t kLeftHandBowFamily = 5;
 constexpr int32_t kGunFamily = 8;
 constexpr int32_t kGunpowderFlight = 810;
 constexpr int32_t kGunpowderShot = 15;
-constexpr int32_t kDwarfRace = 1;
-constexpr int32_t kElfRace = 2;
+constexpr int32_t kWieldingDwarfRace = 1;
+constexpr int32_t kWieldingElfRace = 2;
 constexpr int32_t kFirstAbilityType = 100;
 constexpr int32_t kLastAbilityType = 140;
 
@@ -109,8 +109,8 @@ SheathKind sheathKindOf(const Equipment& item) {
 }
 
 const SheathRow& sheathRowFor(int32_t raceType, const Equipment& item) {
-    const SheathRace race = raceType == kDwarfRace ? SheathRace::Dwarf
-                            : raceType == kElfRace ? SheathRace::Elf
+    const SheathRace race = raceType == kWieldingDwarfRace ? SheathRace::Dwarf
+                            : raceType == kWieldingElfRace ? SheathRace::Elf
                                                    : SheathRace::Other;
     const SheathKind kind = sheathKindOf(item);
     for (const SheathRow& row : kSheathTable) {
@@ -119,7 +119,7 @@ const SheathRow& sheathRowFor(int32_t raceType, const Equipment& item) {
     return kSheathTable[0];
 }
 
-Equipment* asItem(Object* object) { return dynamic_cast<Equipment*>(object); }
+Equipment* wornItemOf(Object* object) { return dynamic_cast<Equipment*>(object); }
 
 SVWeapon* firstWeaponOf(const Equipment* item) { return item ? item->weapon.get() : nullptr; }
 SVWeapon* secondWeaponOf(const Equipment* item) { return item ? item->heavyWeapon.get() : nullptr; }
@@ -175,24 +175,24 @@ void SVModel::removeWeapon(GameWeapon* weapon) {
 }
 
 bool SVModel::hasTwoHandWeapons() const {
-    const Equipment* right = asItem(getEquippedItem("rhand"));
-    const Equipment* left = asItem(getEquippedItem("lhand"));
+    const Equipment* right = wornItemOf(getEquippedItem("rhand"));
+    const Equipment* left = wornItemOf(getEquippedItem("lhand"));
     return right && left && left->family == kLeftHandBowFamily;
 }
 
 bool SVModel::canSheathe() const {
-    const Equipment* right = asItem(getEquippedItem("rhand"));
+    const Equipment* right = wornItemOf(getEquippedItem("rhand"));
     if (!right || !firstWeaponOf(right)) return false;
     if (isRangedItem(*right) && isTwoHandedItem(*right)) return false;
     if (right->family == kGunFamily) return false;
-    const Equipment* left = asItem(getEquippedItem("lhand"));
+    const Equipment* left = wornItemOf(getEquippedItem("lhand"));
     return !(left && firstWeaponOf(left));
 }
 
 void SVModel::selectWeapons() {
     if (dead || isReleased() || buildingPairedWeapon) return;
-    Equipment* right = asItem(getEquippedItem("rhand"));
-    Equipment* left = asItem(getEquippedItem("lhand"));
+    Equipment* right = wornItemOf(getEquippedItem("rhand"));
+    Equipment* left = wornItemOf(getEquippedItem("lhand"));
     if (!right && !left) return;
     SVWeapon* rightWeapon = firstWeaponOf(right);
     SVWeapon* leftWeapon = firstWeaponOf(left);
@@ -222,9 +222,9 @@ void SVModel::selectWeapons() {
             }
             GameWeapon* pair = pairedWeapon.get();
             const int32_t mode = dualWieldMode;
-            if (raceTypeId == kElfRace) {
+            if (raceTypeId == kWieldingElfRace) {
                 primary = mode == 1 ? leftWeapon : (mode == 2 || mode == 4) ? rightWeapon : pair;
-            } else if (raceTypeId == kDwarfRace) {
+            } else if (raceTypeId == kWieldingDwarfRace) {
                 primary = mode == 1 ? leftWeapon : mode == 2 ? pair : rightWeapon;
             } else {
                 primary = mode == 1 ? leftWeapon : mode == 3 ? pair : rightWeapon;
@@ -277,7 +277,7 @@ void SVModel::sheatheWeapon(bool instant) {
     // Also an item whose wearer id is not written yet: equipping asks this
     // before it records the item.
     const auto worn = equippedObjects.find("rhand");
-    Equipment* right = worn == equippedObjects.end() ? nullptr : asItem(worn->second);
+    Equipment* right = worn == equippedObjects.end() ? nullptr : wornItemOf(worn->second);
     if (!right) return;
     weaponSheathed = weaponSheathed ? 0 : 1;
     if (weaponSheathed && !gameState().isInBattle() && !canSheathe()) {
@@ -305,7 +305,7 @@ void SVModel::sheatheWeapon(bool instant) {
 
 void SVModel::attachHandWeapon() {
     const auto worn = equippedObjects.find("rhand");
-    Equipment* right = worn == equippedObjects.end() ? nullptr : asItem(worn->second);
+    Equipment* right = worn == equippedObjects.end() ? nullptr : wornItemOf(worn->second);
     if (!right) return;
     Model* part = getNamedAttachment("rhand");
     if (!part) return;

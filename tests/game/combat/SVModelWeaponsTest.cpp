@@ -26,19 +26,29 @@ using test::HandItems;
 using test::StandIn;
 using test::StandInCombatant;
 
-constexpr int32_t kSword = 3;
-constexpr int32_t kShortBow = 5;
-constexpr int32_t kLongBow = 6;
-constexpr int32_t kGun = 8;
+constexpr int32_t kSwordFamily = 3;
+constexpr int32_t kShortBowFamily = 5;
+constexpr int32_t kLongBowFamily = 6;
+constexpr int32_t kGunFamily = 8;
 
 // Notes the primary weapon each selection starts from.
-class SelectionProbe : public StandInCombatant {
+class WeaponSelectionProbe : public StandInCombatant {
 public:
     void selectWeapons() override {
         primaryAtSelection.push_back(primaryWeapon.get());
         StandInCombatant::selectWeapons();
     }
     std::vector<GameWeapon*> primaryAtSelection;
+};
+
+// Counts the hand-overs that ran.
+class WeaponHandOverProbe : public StandInCombatant {
+public:
+    void attachHandWeapon() override {
+        ++handOvers;
+        StandInCombatant::attachHandWeapon();
+    }
+    int32_t handOvers = 0;
 };
 
 class SVModelWeaponsTest : public ::testing::Test {
@@ -155,8 +165,8 @@ TEST_F(SVModelWeaponsTest, TheFirstWeaponBecomesCurrentAndPrimary) {
 
 TEST_F(SVModelWeaponsTest, AFamilyFiveLeftItemTakesTurnsWithTheRightWeapon) {
     auto* c = combatant();
-    Equipment* sword = items.make("rhand", kSword);
-    Equipment* bow = items.make("lhand", kShortBow, true, true);
+    Equipment* sword = items.make("rhand", kSwordFamily);
+    Equipment* bow = items.make("lhand", kShortBowFamily, true, true);
     HandItems::wear(c, sword);
     HandItems::wear(c, bow);
     ASSERT_TRUE(c->hasTwoHandWeapons());
@@ -181,8 +191,8 @@ TEST_F(SVModelWeaponsTest, TwoOneHandedItemsBuildThePairedWeaponOnceInEitherOrde
     for (const bool rightFirst : {true, false}) {
         SCOPED_TRACE(rightFirst ? "right first" : "left first");
         auto* c = combatant();
-        Equipment* right = items.make("rhand", kSword);
-        Equipment* left = items.make("lhand", kSword);
+        Equipment* right = items.make("rhand", kSwordFamily);
+        Equipment* left = items.make("lhand", kSwordFamily);
         HandItems::wear(c, rightFirst ? right : left);
         HandItems::wear(c, rightFirst ? left : right);
 
@@ -231,8 +241,8 @@ TEST_F(SVModelWeaponsTest, TheRaceAndTheDualWieldModeChooseTheHandOrThePair) {
         SCOPED_TRACE("race " + std::to_string(row.race) + " mode " + std::to_string(row.mode));
         auto* c = combatant(row.race);
         c->dualWieldMode = row.mode;
-        Equipment* right = items.make("rhand", kSword);
-        Equipment* left = items.make("lhand", kSword);
+        Equipment* right = items.make("rhand", kSwordFamily);
+        Equipment* left = items.make("lhand", kSwordFamily);
         HandItems::wear(c, right);
         HandItems::wear(c, left);
         GameWeapon* expected = row.expected == Left    ? left->weapon.get()
@@ -246,8 +256,8 @@ TEST_F(SVModelWeaponsTest, TheRaceAndTheDualWieldModeChooseTheHandOrThePair) {
 
 TEST_F(SVModelWeaponsTest, TheSecondaryIsTheLeadingItemsSecondWeapon) {
     auto* c = combatant();
-    Equipment* right = items.make("rhand", kSword);
-    Equipment* left = items.make("lhand", kSword, true, true);
+    Equipment* right = items.make("rhand", kSwordFamily);
+    Equipment* left = items.make("lhand", kSwordFamily, true, true);
     HandItems::wear(c, right);
     EXPECT_EQ(c->secondaryWeapon.get(), nullptr);
     HandItems::wear(c, left);
@@ -261,7 +271,7 @@ TEST_F(SVModelWeaponsTest, TheSecondaryIsTheLeadingItemsSecondWeapon) {
 
 TEST_F(SVModelWeaponsTest, ALoneTwoHandedItemIsHeldWithBothHands) {
     auto* c = combatant();
-    Equipment* bow = items.make("rhand", kLongBow);
+    Equipment* bow = items.make("rhand", kLongBowFamily);
     bow->twoHanded = bow->usesLeftHand = 1;
     HandItems::wear(c, bow);
     EXPECT_TRUE(bow->weapon->twoHandedStance);
@@ -273,8 +283,8 @@ TEST_F(SVModelWeaponsTest, ALoneTwoHandedItemIsHeldWithBothHands) {
 }
 
 TEST_F(SVModelWeaponsTest, RemovingThePrimaryClearsItBeforeSelectionRuns) {
-    auto* c = h.place(new SelectionProbe(), 1, 0.0f, 0.0f);
-    Equipment* sword = items.make("rhand", kSword);
+    auto* c = h.place(new WeaponSelectionProbe(), 1, 0.0f, 0.0f);
+    Equipment* sword = items.make("rhand", kSwordFamily);
     HandItems::wear(c, sword);
     ASSERT_EQ(c->primaryWeapon.get(), sword->weapon.get());
     c->primaryAtSelection.clear();
@@ -294,13 +304,13 @@ TEST_F(SVModelWeaponsTest, WhatMayBeSheathed) {
         bool expected;
     };
     const Row rows[] = {
-        {"one-handed sword", kSword, false, false, true, -2, true},
+        {"one-handed sword", kSwordFamily, false, false, true, -2, true},
         {"long axe", 0, true, false, true, -2, true},
-        {"two-handed ranged", kLongBow, true, true, true, -2, false},
-        {"gun", kGun, false, false, true, -2, false},
-        {"item without weapon", kSword, false, false, false, -2, false},
-        {"shield beside", kSword, false, false, true, -1, true},
-        {"weapon in the left hand", kSword, false, false, true, kSword, false},
+        {"two-handed ranged", kLongBowFamily, true, true, true, -2, false},
+        {"gun", kGunFamily, false, false, true, -2, false},
+        {"item without weapon", kSwordFamily, false, false, false, -2, false},
+        {"shield beside", kSwordFamily, false, false, true, -1, true},
+        {"weapon in the left hand", kSwordFamily, false, false, true, kSwordFamily, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -319,7 +329,7 @@ TEST_F(SVModelWeaponsTest, WhatMayBeSheathed) {
 
 TEST_F(SVModelWeaponsTest, OutsideABattleARefusedSheatheLeavesTheFlagClear) {
     auto* c = combatant();
-    Equipment* bow = items.make("rhand", kLongBow);
+    Equipment* bow = items.make("rhand", kLongBowFamily);
     bow->twoHanded = bow->usesLeftHand = 1;
     HandItems::wear(c, bow);
     h.state.inBattle = false;
@@ -334,7 +344,7 @@ TEST_F(SVModelWeaponsTest, OutsideABattleARefusedSheatheLeavesTheFlagClear) {
 
 TEST_F(SVModelWeaponsTest, SheathingHandsThePartOverAfterTheAnimationsDelay) {
     auto* c = combatant();
-    Equipment* sword = items.make("rhand", kSword);
+    Equipment* sword = items.make("rhand", kSwordFamily);
     sword->extraText2 = "r_hand";
     HandItems::wear(c, sword);
     Model* part = c->attachToBone("sword_handle.rkm2", "r_hand", false);
@@ -362,12 +372,20 @@ TEST_F(SVModelWeaponsTest, SheathingHandsThePartOverAfterTheAnimationsDelay) {
     h.step(4);
     EXPECT_EQ(c->getAttachPointOf(part), "r_hand");
 
-    // drawWeapon cancels a pending hand-over.
+}
+
+TEST_F(SVModelWeaponsTest, DrawingCancelsAPendingHandOver) {
+    auto* c = h.place(new WeaponHandOverProbe(), 1, 0.0f, 0.0f);
+    c->endStun();
+    HandItems::wear(c, items.make("rhand", kSwordFamily));
     c->sheatheWeapon(false);
     c->drawWeapon();
     EXPECT_EQ(c->weaponSheathed, 0);
     h.step(30);
-    EXPECT_EQ(c->getAttachPointOf(part), "r_hand");
+    EXPECT_EQ(c->handOvers, 0);
+    c->sheatheWeapon(false);
+    h.step(30);
+    EXPECT_EQ(c->handOvers, 1);
 }
 
 TEST_F(SVModelWeaponsTest, TheSheathingTableByRaceAndWeapon) {
@@ -381,13 +399,13 @@ TEST_F(SVModelWeaponsTest, TheSheathingTableByRaceAndWeapon) {
         const char* bone;
     };
     const Row rows[] = {
-        {"human sword", 0, kSword, "sword_handle.rkm2", false, "sheath", "back_weapon2"},
+        {"human sword", 0, kSwordFamily, "sword_handle.rkm2", false, "sheath", "back_weapon2"},
         {"dwarf long hammer", 1, 1, "hammer_handle05.rkm2", true, "sheath_big", "back_weapon2"},
         {"elf long axe", 2, 0, "axe_handle.rkm2", true, "sheath_big", "back_weapon3"},
-        {"elf sword", 2, kSword, "sword_handle.rkm2", false, "sheath", "back_weapon1"},
+        {"elf sword", 2, kSwordFamily, "sword_handle.rkm2", false, "sheath", "back_weapon1"},
         {"human spear", 0, 12, "spear_handle01.rkm2", true, "sheath_big", "back_weapon3"},
         {"human staff", 0, 13, "staff_handle01.rkm2", true, "sheath_big", "back_weapon3"},
-        {"two-sided sword", 0, kSword, "2sided_sword.rkm2", true, "sheath_big", "back_weapon3"},
+        {"two-sided sword", 0, kSwordFamily, "2sided_sword.rkm2", true, "sheath_big", "back_weapon3"},
         {"dwarf lance", 1, 12, "lance.rkm2", true, "sheath_big", "back_weapon4"},
         {"human club", 0, 2, "clubs.rkm2", false, "sheath", "back_weapon1"},
     };
@@ -408,7 +426,7 @@ TEST_F(SVModelWeaponsTest, TheSheathingTableByRaceAndWeapon) {
 
 TEST_F(SVModelWeaponsTest, AnAttackRequestDuringAnAttackIsIgnored) {
     auto* c = combatant();
-    Equipment* sword = items.make("rhand", kSword, true, true);
+    Equipment* sword = items.make("rhand", kSwordFamily, true, true);
     HandItems::wear(c, sword);
     c->selectWeapon(c->weapon, false);
     c->attackCount = 1;
@@ -472,7 +490,7 @@ TEST_F(SVModelWeaponsTest, WhatCountsAsAGunpowderAttack) {
 
 TEST_F(SVModelWeaponsTest, OwnWeaponsStrictAndNot) {
     auto* c = combatant();
-    Equipment* sword = items.make("rhand", kSword, true, true);
+    Equipment* sword = items.make("rhand", kSwordFamily, true, true);
     HandItems::wear(c, sword);
     auto* ability = new SVWeapon();
     ability->typeId = 105;
@@ -502,7 +520,7 @@ TEST_F(SVModelWeaponsTest, OwnWeaponsStrictAndNot) {
 
 TEST_F(SVModelWeaponsTest, AnItemOfAnotherUnitIsNotInHandButMayStillBeSheathed) {
     auto* c = combatant();
-    Equipment* sword = items.make("rhand", kSword);
+    Equipment* sword = items.make("rhand", kSwordFamily);
     HandItems::wear(c, sword);
     sword->equippedOnUnitId = c->unitId + 1;
     EXPECT_EQ(c->getEquippedItem("rhand"), nullptr);
