@@ -309,7 +309,14 @@ void SVModel::attachHandWeapon() {
     if (!right) return;
     Model* part = getNamedAttachment("rhand");
     if (!part) return;
-    attach(weaponSheathed ? sheathBone : right->extraText2, part);
+    if (weaponSheathed || !right->extraText2.empty()) {
+        attach(weaponSheathed ? sheathBone : right->extraText2, part);
+        return;
+    }
+    // An item without a bone is a plain part of the body.
+    detach(part);
+    part->setPosition(0.0f, 0.0f, 0.0f);
+    part->setRotation(0.0f, 0.0f, 0.0f);
 }
 
 void SVModel::drawWeapon() {

@@ -374,6 +374,21 @@ TEST_F(SVModelWeaponsTest, SheathingHandsThePartOverAfterTheAnimationsDelay) {
 
 }
 
+TEST_F(SVModelWeaponsTest, ADrawnItemWithoutABoneIsAPlainPartAgain) {
+    auto* c = combatant();
+    Equipment* sword = items.make("rhand", kSwordFamily);
+    HandItems::wear(c, sword);
+    Model* part = c->addPart("sword_handle.rkm2", false);
+    ASSERT_NE(part, nullptr);
+    c->namedAttachments["rhand"] = part;
+    c->sheatheWeapon(true);
+    EXPECT_EQ(c->getAttachPointOf(part), "back_weapon2");
+    c->sheatheWeapon(true);
+    EXPECT_FALSE(c->isAttachedAnywhere(part));
+    EXPECT_EQ(part->parent, static_cast<DisplayObject*>(c));
+    EXPECT_FLOAT_EQ(part->y, 0.0f);
+}
+
 TEST_F(SVModelWeaponsTest, DrawingCancelsAPendingHandOver) {
     auto* c = h.place(new WeaponHandOverProbe(), 1, 0.0f, 0.0f);
     c->endStun();
