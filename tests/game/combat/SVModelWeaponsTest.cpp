@@ -17,6 +17,7 @@
 #include "support/CombatHarness.h"
 #include "support/CombatWeapons.h"
 #include "tests/engine/sound/WavBuilder.h"
+#include "tools/item_models/ItemModels.h"
 
 namespace keld {
 namespace {
@@ -80,6 +81,22 @@ protected:
     CombatHarness h{21};
     HandItems items;
 };
+
+TEST_F(SVModelWeaponsTest, EveryRaceBodyHasTheSheathingClipsAndBackBones) {
+    for (const std::string& file : itemmodels::bodyFiles()) {
+        SCOPED_TRACE(file);
+        auto* body = new Model(file);
+        for (const char* clip : {"sheath", "sheath_big"}) {
+            EXPECT_TRUE(body->hasAnimationNamed(clip)) << clip;
+            // Longer than the slower hand-over, so drawing has time left.
+            EXPECT_GT(body->getAnimationDuration(clip), 0.39f) << clip;
+        }
+        for (const char* bone : {"back_weapon1", "back_weapon2", "back_weapon3", "back_weapon4"}) {
+            EXPECT_TRUE(body->hasAttachPoint(bone)) << bone;
+        }
+        body->destroy();
+    }
+}
 
 TEST_F(SVModelWeaponsTest, LinksFollowTheWearersStatsAndTheRangeFactorIsKept) {
     struct Row {
