@@ -166,7 +166,8 @@ public:
     int32_t heroImmune = 0;
     // Further target types the combatant may attack besides targetingMode.
     std::vector<int32_t> extraTargetTypes;
-    // Passes every castle zone (and later its target filter ignores walls).
+    // Passes every castle zone (and later its target filter ignores walls);
+    // its weapons get no wall flag.
     uint8_t ignoresWalls = 0;
     // The body's x scale is negated at spawn.
     uint8_t mirrored = 0;
@@ -177,6 +178,31 @@ public:
     TypedReference<DisplayObject> headHolder;
     // unitScale as spawn set-up applied it.
     float baseScale = 1.0f;
+
+    // --- Weapons in hand (SVModelWeapons.cpp) --------------------------------
+    // Weak: each reads null once its weapon is gone. The paired weapon is
+    // the combatant's own, held in its weapon list.
+    TypedReference<GameWeapon> primaryWeapon;
+    TypedReference<GameWeapon> secondaryWeapon;
+    TypedReference<SVWeapon> pairedWeapon;
+    // The right-hand weapon is carried on the back.
+    uint8_t weaponSheathed = 0;
+    // Set while the paired weapon is built: selection is skipped meanwhile.
+    uint8_t buildingPairedWeapon = 0;
+    // Chooses between the hands and the paired weapon (unit kinds and heroes set it).
+    int32_t dualWieldMode = 1;
+    // The bone the sheathed weapon hangs on.
+    std::string sheathBone = "back_weapon1";
+    // While above 0 the player's attack requests are ignored.
+    int32_t attackLock = 0;
+    // Damage follows "damageStat" (1 and 0.05), then the nine links of the
+    // table; the range factor is "rangeMultiplierStat" at linking time.
+    void applyWeaponStats(GameWeapon* weapon) override;
+    void addWeapon(GameWeapon* weapon, bool linkStats) override;
+    // Clears the primary and secondary references to it, then selects again.
+    void removeWeapon(GameWeapon* weapon) override;
+    // The special list is the fighter's extra weapons.
+    virtual void addSpecialWeapon(GameWeapon* weapon, bool linkStats);
 
     // --- Lifecycle ----------------------------------------------------------
     // Also the looping sound.
@@ -227,17 +253,26 @@ public:
     virtual void playBodyFall() {}
     virtual void updateAIs() {}
     virtual bool useAbility(int32_t abilityId, float argument) { return false; }
-    virtual bool canSheathe() const { return false; }
+    // The right-hand item may go on the back: it has a weapon, is not both
+    // ranged and two-handed nor a gun, and the left hand holds no weapon.
+    virtual bool canSheathe() const;
     // isOwnWeapon is ICombatant's.
-    virtual bool isGunpowderAttack(GameWeapon* weapon) const { return false; }
-    virtual void selectWeapons() {}
-    virtual void attackWithPrimary() {}
-    virtual void attackWithSecondary() {}
-    virtual void toggleWeapon() {}
-    virtual void sheatheWeapon(bool instant) {}
-    virtual void attachHandWeapon() {}
-    virtual void drawWeapon() {}
-    virtual bool hasTwoHandWeapons() const { return false; }
+    virtual bool isGunpowderAttack(GameWeapon* weapon) const;
+    // The primary and secondary weapon from the hand items; the paired
+    // weapon of two one-handed weapons is built once.
+    virtual void selectWeapons();
+    // Ignored while an attack runs or the attack lock is held.
+    virtual void attackWithPrimary();
+    virtual void attackWithSecondary();
+    virtual void toggleWeapon();
+    // Toggles the sheathed flag and moves the right-hand part (after the
+    // sheathing animation's hand-over delay unless instant).
+    virtual void sheatheWeapon(bool instant);
+    virtual void attachHandWeapon();
+    // Clears the sheathed flag and cancels a pending hand-over.
+    virtual void drawWeapon();
+    // Both hands hold items and the left one is of weapon family 5.
+    virtual bool hasTwoHandWeapons() const;
     virtual void startRun(bool fromInput) {}
     virtual void stopRun(bool fromInput) {}
     virtual void startStaminaRecoveryDelay() {}
@@ -317,7 +352,9 @@ public:
     bool applySkill(int32_t skillId) override { return false; }
     bool applySkillToWeapon(int32_t skillId, Object* other, GameWeapon* weapon) override { return false; }
     float modifyValueBySkill(int32_t skillId, float value, int32_t level) override { return value; }
-    bool isOwnWeapon(GameWeapon* weapon, bool strict) const override { return false; }
+    // A hand weapon; strict: also an ability with a cost and a name;
+    // otherwise also a weapon of the primary's or the secondary's item.
+    bool isOwnWeapon(GameWeapon* weapon, bool strict) const override;
     bool consumeStamina(float amount) override { return false; }
     void makeDashDust(bool firstBoneOnly, float size) override {}
     bool hasAnimation(const std::string& name) const override { return hasAnimationNamed(name); }
