@@ -580,6 +580,8 @@ public:
     bool chase = true;
     bool canRetarget() const override { return retarget; }
     bool canMoveFreely() const override { return freeMover; }
+    // The combatant's own aggro stays as it is.
+    using Game3DModel::aggro;
     // Targets the fighter and, with retarget 0, keeps it.
     void aggro(Game3DModel* newTarget, int32_t force, int32_t retargetFlag) override {
         targetModel = newTarget;

@@ -292,6 +292,7 @@ TEST_F(SVModelSpawnTest, TheOverheadBarComesFromTheHud) {
     EXPECT_EQ(u.height, 2.0f);
     EXPECT_EQ(u.scale, 1.0f);
     const auto& b = h.hud.healthBars[1];
+    EXPECT_EQ(b.model.get(), hero);
     EXPECT_EQ(b.colour, 0x8D7E6A);
     EXPECT_EQ(b.label, "Bram");
     EXPECT_EQ(b.width, 30.0f);
