@@ -179,7 +179,7 @@ public:
     virtual bool hasAI(int32_t type) const { return false; }
     virtual UnitAI* getAI(int32_t type) const { return nullptr; }
     virtual bool hasType2Or3AI() const { return false; }
-    virtual Vector3 getProjectileStartPoint(GameWeapon* weapon) { return {}; }
+    virtual Vector3 getProjectileStartPoint(GameWeapon* weapon);
     virtual bool rollRangedMiss(GameWeapon* weapon) { return false; }
     virtual void addDisarmedTime(float seconds) {}
     virtual void addSilencedTime(float seconds) {}
@@ -243,6 +243,23 @@ public:
     // The distance a knockback of this force pushes the combatant; the
     // rolls are synchronised.
     virtual float knockbackForce(float force);
+
+    // --- Shots: the launch and projectiles reaching the combatant ----------
+    // (SVModelShots.cpp). Draws per shot, in order, synchronised: the spread,
+    // then a lob's two scatter draws; the stuck arrows draw locally.
+    IFighterProjectile* fireProjectile(GameWeapon* weapon) override;
+    void onHitByProjectile(IFighterProjectile* projectile) override;
+    // Set by a blow that breaks the guard: the hit's armour piercing gains
+    // 100. A hit clears it at its start unless keepArmorBreak is set, which a
+    // projectile's hit holds while it resolves.
+    uint8_t armorBreak = 0;
+    uint8_t keepArmorBreak = 0;
+    // Set once a hit reaches its damage step.
+    uint8_t inHit = 0;
+    // The arrow stuck on each arrow bone ("arrow1" .. "arrow4"), at most
+    // one a bone: a new one replaces the old. Drawn only.
+    static constexpr int32_t kArrowBones = 4;
+    TypedReference<DisplayObject> stuckArrows[kArrowBones];
 
     // --- ICombatant ---------------------------------------------------------
     using Game3DModel::aggro;
