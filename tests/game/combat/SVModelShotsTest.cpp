@@ -107,6 +107,25 @@ TEST_F(SVModelShotsTest, ProjectilesFanOutByTheirCountAndTheTripleShotStep) {
     }
 }
 
+TEST_F(SVModelShotsTest, TheSpreadTurnsEachShotByItsOwnSynchronisedDraw) {
+    ShotCombatant* a = archer(1, 0.0f, 0.0f);
+    a->weapon->numProjectiles = 3.0f;
+    a->weapon->spread = 10.0f;
+    test::RecordingProjectileFactory made;
+    EXPECT_EQ(CombatHarness::syncDraws([&] { a->fireProjectile(a->weapon); }), 3);
+    ASSERT_EQ(made.shots.size(), 3u);
+    float turned = 0.0f;
+    const float ring[] = {0.0f, 120.0f, -120.0f};
+    for (size_t i = 0; i < 3; ++i) {
+        float off = yawOf(made.shots[i]->direction) - ring[i];
+        if (off > 180.0f) off -= 360.0f;
+        if (off < -180.0f) off += 360.0f;
+        EXPECT_LE(std::fabs(off), 10.02f) << i;
+        turned = std::max(turned, std::fabs(off));
+    }
+    EXPECT_GT(turned, 0.05f);
+}
+
 TEST_F(SVModelShotsTest, NoProjectilesMakeNothingYetTheTrailIsDrawnInTheWeaponsKind) {
     // The trail kind's drawing, by the particle type it leaves.
     const std::pair<int32_t, int> rows[] = {
