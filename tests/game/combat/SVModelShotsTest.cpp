@@ -26,13 +26,13 @@ using test::ShotCombatant;
 using test::StandIn;
 
 // The yaw of a direction from the facing -z, in (-180, 180].
-float yawOf(const Vector3& d) {
+float shotYaw(const Vector3& d) {
     float a = float(std::atan2(-double(d.x), -double(d.z)) * 180.0 / 3.14159265358979);
     if (a <= -179.99f) a += 360.0f;
     return a;
 }
 
-float pitchOf(const Vector3& d) {
+float shotPitch(const Vector3& d) {
     const double flat = std::sqrt(double(d.x) * d.x + double(d.z) * d.z);
     return float(std::atan2(double(d.y), flat) * 180.0 / 3.14159265358979);
 }
@@ -90,7 +90,7 @@ TEST_F(SVModelShotsTest, ProjectilesFanOutByTheirCountAndTheTripleShotStep) {
         ASSERT_EQ(made.shots.size(), row.yaws.size());
         for (size_t i = 0; i < row.yaws.size(); ++i) {
             // The engine's sine table: steps of 1/32768 of a turn.
-            EXPECT_NEAR(yawOf(made.shots[i]->direction), row.yaws[i], 0.02f) << i;
+            EXPECT_NEAR(shotYaw(made.shots[i]->direction), row.yaws[i], 0.02f) << i;
             EXPECT_EQ(made.shots[i]->launch, "direction");
             EXPECT_EQ(made.shots[i]->addedToWorld, 1);
         }
@@ -117,7 +117,7 @@ TEST_F(SVModelShotsTest, TheSpreadTurnsEachShotByItsOwnSynchronisedDraw) {
     float turned = 0.0f;
     const float ring[] = {0.0f, 120.0f, -120.0f};
     for (size_t i = 0; i < 3; ++i) {
-        float off = yawOf(made.shots[i]->direction) - ring[i];
+        float off = shotYaw(made.shots[i]->direction) - ring[i];
         if (off > 180.0f) off -= 360.0f;
         if (off < -180.0f) off += 360.0f;
         EXPECT_LE(std::fabs(off), 10.02f) << i;
@@ -173,8 +173,8 @@ TEST_F(SVModelShotsTest, AnArcedShotFliesStraightAtATargetNearerThan300) {
         const test::RecordingFighterProjectile& shot = *made.shots[0];
         EXPECT_EQ(shot.launch, "direction");
         if (row.arced) {
-            EXPECT_NEAR(pitchOf(shot.direction), 5.0f, 1e-3f);
-            EXPECT_NEAR(yawOf(shot.direction), 0.0f, 1e-3f);
+            EXPECT_NEAR(shotPitch(shot.direction), 5.0f, 1e-3f);
+            EXPECT_NEAR(shotYaw(shot.direction), 0.0f, 1e-3f);
             EXPECT_EQ(shot.offsetName, "gravity");
             EXPECT_NEAR(shot.offset.y, -0.01f, 1e-7f);
             EXPECT_EQ(shot.offset.x, 0.0f);
