@@ -429,7 +429,7 @@ void SVModel::onHitByProjectile(IFighterProjectile* projectile) {
     const float length = high[2] > low[2] ? high[2] - low[2] : 0.0f;
     arrow->setPosition(0.0f, 0.0f, length * 0.5f);
     // From in front of the hero: the arrow points the other way.
-    const Vector3 from = shooter ? Vector3{shooter->x - x, 0.0f, shooter->z - z} : Vector3{-at.x + x, 0.0f, -at.z + z};
+    const Vector3 from = shooter ? Vector3{shooter->x - x, 0.0f, shooter->z - z} : Vector3{at.x - x, 0.0f, at.z - z};
     const bool fromFront = flatAngle(getForwardVector(), from) < 90.0f;
     if (fromFront) arrow->setScale(1.0f, 1.0f, -1.0f);
     auto* holder = new DisplayObject();

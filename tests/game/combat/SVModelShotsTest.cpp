@@ -506,6 +506,9 @@ std::string shotExchange(int32_t localTeam) {
     b->weapon->range = 300.0f;
     a->setTarget(b);
     b->setTarget(a);
+    // No aim point: a lob falls at its target.
+    h.world().hasAimPoint = true;
+    h.world().aimPoint = {};
     h.asDevice(localTeam, localTeam == 1 ? a : b);
     seedLocalRandom(localTeam * 977);
     std::string trace;
