@@ -150,6 +150,23 @@ public:
     int32_t castingCounter = 0;
     int32_t comboCounter = 1;
 
+    // --- Shots: the launch and projectiles reaching the combatant ----------
+    // (SVModelShots.cpp). Draws per shot, in order, synchronised: the spread,
+    // then a lob's two scatter draws; the stuck arrows draw locally.
+    IFighterProjectile* fireProjectile(GameWeapon* weapon) override;
+    void onHitByProjectile(IFighterProjectile* projectile) override;
+    // Set by a blow that breaks the guard: the hit's armour piercing gains
+    // 100. A hit clears it at its start unless keepArmorBreak is set, which a
+    // projectile's hit holds while it resolves.
+    uint8_t armorBreak = 0;
+    uint8_t keepArmorBreak = 0;
+    // Set once a hit reaches its damage step.
+    uint8_t inHit = 0;
+    // The arrow stuck on each arrow bone ("arrow1" .. "arrow4"), at most
+    // one a bone: a new one replaces the old. Drawn only.
+    static constexpr int32_t kArrowBones = 4;
+    TypedReference<DisplayObject> stuckArrows[kArrowBones];
+
     // --- Lifecycle ----------------------------------------------------------
     // Also the looping sound.
     void pause() override;
@@ -243,23 +260,6 @@ public:
     // The distance a knockback of this force pushes the combatant; the
     // rolls are synchronised.
     virtual float knockbackForce(float force);
-
-    // --- Shots: the launch and projectiles reaching the combatant ----------
-    // (SVModelShots.cpp). Draws per shot, in order, synchronised: the spread,
-    // then a lob's two scatter draws; the stuck arrows draw locally.
-    IFighterProjectile* fireProjectile(GameWeapon* weapon) override;
-    void onHitByProjectile(IFighterProjectile* projectile) override;
-    // Set by a blow that breaks the guard: the hit's armour piercing gains
-    // 100. A hit clears it at its start unless keepArmorBreak is set, which a
-    // projectile's hit holds while it resolves.
-    uint8_t armorBreak = 0;
-    uint8_t keepArmorBreak = 0;
-    // Set once a hit reaches its damage step.
-    uint8_t inHit = 0;
-    // The arrow stuck on each arrow bone ("arrow1" .. "arrow4"), at most
-    // one a bone: a new one replaces the old. Drawn only.
-    static constexpr int32_t kArrowBones = 4;
-    TypedReference<DisplayObject> stuckArrows[kArrowBones];
 
     // --- ICombatant ---------------------------------------------------------
     using Game3DModel::aggro;

@@ -228,14 +228,14 @@ IFighterProjectile* SVModel::fireProjectile(GameWeapon* weapon) {
     const Vector3 forward = getForwardVector();
 
     const float count = weapon->numProjectiles;
-    int32_t n = std::isfinite(count) ? int32_t(std::clamp(count, -1.0f, 999.0f)) : 0;
+    int32_t n = std::isfinite(count) ? int32_t(std::clamp(count, -1.0f, 999999.0f)) : 0;
     float step = 0.0f;
     auto* sv = dynamic_cast<SVWeapon*>(weapon);
     auto* item = sv ? dynamic_cast<Equipment*>(sv->item) : nullptr;
     if (item && isOwnWeapon(weapon, true)) {
         step = kFanStep;
         const float skilled = modifyValueBySkill(kTripleShot, float(n), item->baseType);
-        n = std::isfinite(skilled) ? int32_t(std::clamp(skilled, -1.0f, 999.0f)) : 0;
+        n = std::isfinite(skilled) ? int32_t(std::clamp(skilled, -1.0f, 999999.0f)) : 0;
     }
 
     const FighterProjectileFactory& factory = fighterProjectileFactory();
