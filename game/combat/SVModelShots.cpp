@@ -169,13 +169,13 @@ Vector3 SVModel::getProjectileStartPoint(GameWeapon* weapon) {
     // The hand item that holds the weapon (a bow in either hand for the bow
     // abilities), found among the attached parts by its model file.
     auto* sv = dynamic_cast<SVWeapon*>(weapon);
-    if (!sv || !sv->item) return s;
-    const bool bowAbility = weapon->typeId == 128 || weapon->typeId == 129;
+    const bool bowAbility = weapon && (weapon->typeId == 128 || weapon->typeId == 129);
+    if (!bowAbility && (!sv || !sv->item)) return s;
     for (const char* slot : {"rhand", "lhand"}) {
         auto* item = dynamic_cast<Equipment*>(getEquippedItem(slot));
         if (!item) continue;
         const bool holds = bowAbility ? item->baseType == 5 || item->baseType == 6
-                                      : static_cast<IWeaponItem*>(item) == sv->item;
+                                      : sv && static_cast<IWeaponItem*>(item) == sv->item;
         if (!holds) continue;
         for (Model* part : parts) {
             if (part && part->modelName == item->modelName && part->hasAttachPoint("shoot")) {

@@ -36,8 +36,10 @@
 
 namespace keld::test {
 
-// A hero body: "r_hand", the shoot dummy "shoot" and "arrow1" .. "arrow4".
+// A hero body: "r_hand", the shoot dummy "shoot" and "arrow1" .. "arrow4";
+// a bow part with a "shoot" bone of its own.
 constexpr const char* kShotHeroBody = "shot_hero.rkm2";
+constexpr const char* kShotBowPart = "shot_bow.rkm2";
 
 inline std::vector<std::pair<std::string, std::string>> shotHeroFiles() {
     namespace build = standin::build;
@@ -56,9 +58,22 @@ inline std::vector<std::pair<std::string, std::string>> shotHeroFiles() {
         {"arrow1", {0.0f, 7.0f, 1.0f, 0.0f, 0.0f, 0.0f}},   {"arrow2", {1.0f, 6.0f, 1.0f, 0.0f, 0.0f, 0.0f}},
         {"arrow3", {-1.0f, 6.0f, -1.0f, 0.0f, 0.0f, 0.0f}}, {"arrow4", {0.0f, 4.0f, -1.0f, 0.0f, 0.0f, 0.0f}}};
     for (const auto& [name, key] : bones) build::addDummy(*c, name, {key});
+    auto bow = std::make_unique<Rkm2Collection>();
+    bow->name = kShotBowPart;
+    bow->version = 1.03f;
+    bow->positionScale = 1024.0f;
+    bow->positionScaleInverse = 1.0f / 1024.0f;
+    bow->setTimeline(1, 1);
+    bow->timeline.frameOfKey = {0};
+    build::addMaterial(*bow, "skin");
+    build::addBox(*bow, "bow", {0.0f, 0.0f, 0.0f}, {0.2f, 3.0f, 0.2f});
+    build::setBounds(*bow);
+    build::addDummy(*bow, "shoot", {{{0.0f, 0.5f, -2.0f, 0.0f, 0.0f, 0.0f}}});
     std::vector<std::pair<std::string, std::string>> files;
-    files.emplace_back(c->name, c->writeToBytes());
-    files.emplace_back(Rkm2Collection::sideFileName(c->name), build::sideFile("skin", "projectile_arrow.png", ""));
+    for (Rkm2Collection* m : {c.get(), bow.get()}) {
+        files.emplace_back(m->name, m->writeToBytes());
+        files.emplace_back(Rkm2Collection::sideFileName(m->name), build::sideFile("skin", "projectile_arrow.png", ""));
+    }
     return files;
 }
 

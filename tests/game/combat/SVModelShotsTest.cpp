@@ -382,6 +382,51 @@ TEST_F(SVModelShotsTest, TheStartPointIsTheHandTheShootDummyOrBeforeTheBody) {
     EXPECT_NEAR(s.z, c.z - 6.0f, 1e-4f);
 }
 
+TEST_F(SVModelShotsTest, AHandItemsShootBoneIsTheStartPointOfItsWeapon) {
+    struct Row {
+        const char* name;
+        const char* slot;
+        int32_t weaponType;
+        int32_t baseType;
+        bool ownItem;  // the weapon was made from the item
+        bool onThisUnit;
+        bool fromBow;
+    };
+    const Row rows[] = {
+        {"the weapon's item in the right hand", "rhand", 0, 1, true, true, true},
+        {"its item in the left hand", "lhand", 0, 1, true, true, true},
+        {"a bow ability: a bow of base type 6 in either hand", "lhand", 128, 6, false, true, true},
+        {"a bow ability, the hand's item no bow", "rhand", 129, 1, false, true, false},
+        {"another weapon's item", "rhand", 0, 1, false, true, false},
+        {"an item last worn by another unit", "rhand", 0, 1, true, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ShotCombatant* hero = archer(1, 0.0f, 0.0f, 801, test::kShotHeroBody);
+        Equipment item;
+        item.baseType = row.baseType;
+        item.modelName = test::kShotBowPart;
+        item.equippedOnUnitId = row.onThisUnit ? hero->unitId : hero->unitId + 1;
+        hero->equippedObjects[row.slot] = &item;
+        Model* bow = hero->addPart(test::kShotBowPart, true);
+        ASSERT_NE(bow, nullptr);
+        bow->setPosition(4.0f, 6.0f, 0.0f);
+        hero->weapon->item = row.ownItem ? &item : nullptr;
+        auto* other = new Equipment();
+        if (!row.ownItem && row.weaponType == 0) hero->weapon->item = other;
+        hero->weapon->typeId = row.weaponType;
+        const std::array<float, 3> shoot = bow->getAttachPointPosition("shoot", true);
+        const std::array<float, 3> dummy = hero->getAttachPointPosition("shoot", true);
+        const std::array<float, 3> want = row.fromBow ? shoot : dummy;
+        const Vector3 s = hero->getProjectileStartPoint(hero->weapon);
+        EXPECT_EQ(distance3D(s, Vector3{want[0], want[1], want[2]}), 0.0f);
+        hero->weapon->item = nullptr;
+        hero->equippedObjects.clear();
+        other->destroy();
+        hero->destroy(false);
+    }
+}
+
 // --- Projectiles reaching a combatant ------------------------------------------------
 
 TEST_F(SVModelShotsTest, ARaisedShieldStopsAProjectileWithinHalfItsBlockAngle) {
