@@ -298,6 +298,29 @@ TEST_F(SVModelShotsTest, PointBlankTargetsAreStruckByTheNewProjectileAtOnce) {
     EXPECT_EQ(close->hits.size(), 1u);
 }
 
+TEST_F(SVModelShotsTest, ACombatantSteeredTowardAModelFacesItBeforeItShoots) {
+    for (const bool canTurn : {true, false}) {
+        SCOPED_TRACE(canTurn);
+        ShotCombatant* a = archer(1, 0.0f, 0.0f);
+        ShotCombatant* followed = dummy(2, 150.0f, 0.0f);
+        ASSERT_NE(a->movement, nullptr);
+        a->movement->setFollowedModel(followed);
+        a->movement->turningEnabled = canTurn ? 1 : 0;
+        test::RecordingProjectileFactory made;
+        a->fireProjectile(a->weapon);
+        if (canTurn) {
+            ASSERT_EQ(made.shots.size(), 1u);
+            EXPECT_NEAR(a->getForwardVector().x, 1.0f, 1e-3f);
+            EXPECT_NEAR(made.shots[0]->direction.x, 1.0f, 1e-3f);
+        } else {
+            EXPECT_TRUE(made.shots.empty());
+        }
+        a->movement->setFollowedModel(nullptr);
+        a->destroy(false);
+        followed->destroy(false);
+    }
+}
+
 // --- Aimed shots and the trace -------------------------------------------------------
 
 TEST_F(SVModelShotsTest, AnAimedShotOfAPlayersHeroWaitsOnEveryDeviceForAction115) {
@@ -329,6 +352,9 @@ TEST_F(SVModelShotsTest, AnAimedShotOfAPlayersHeroWaitsOnEveryDeviceForAction115
                                " 0 30 40 0 0");
             h.step(2);
             EXPECT_EQ(executed115(), before + 1);
+            // Fired from the sent pose, a little right of its centre line.
+            ASSERT_EQ(made.shots.size(), 1u);
+            EXPECT_NEAR(shotYaw(made.shots[0]->direction), 1.5f, 0.02f);
         }
         ASSERT_EQ(made.shots.size(), 1u);
         EXPECT_TRUE(a->pendingAimedAttacks.empty());
