@@ -298,6 +298,36 @@ TEST_F(SVModelShotsTest, PointBlankTargetsAreStruckByTheNewProjectileAtOnce) {
     EXPECT_EQ(close->hits.size(), 1u);
 }
 
+TEST_F(SVModelShotsTest, NothingIsFiredOutsideTheWorldOrUnderAnOrderWithoutATarget) {
+    struct Row {
+        const char* name;
+        bool inWorld;
+        int32_t order;
+        bool target;
+        size_t shots;
+    };
+    const Row rows[] = {{"in the world", true, Game3DModel::ORDER_NONE, false, 1},
+                        {"outside the display list", false, Game3DModel::ORDER_NONE, false, 0},
+                        {"moving on an order, no target", true, Game3DModel::ORDER_MOVE_TO, false, 0},
+                        {"on an order with a target", true, Game3DModel::ORDER_ATTACK_MOVE, true, 1},
+                        {"holding its place, no target", true, Game3DModel::ORDER_HOLD_POSITION, false, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ShotCombatant* a = archer(1, 0.0f, 0.0f);
+        ShotCombatant* t = dummy(2, 0.0f, -300.0f);
+        if (row.target) a->setTarget(t);
+        a->order = row.order;
+        if (!row.inWorld) a->parent->removeChild(a);
+        test::RecordingProjectileFactory made;
+        a->fireProjectile(a->weapon);
+        EXPECT_EQ(made.shots.size(), row.shots);
+        a->order = Game3DModel::ORDER_NONE;
+        if (!a->parent) h.world().addChild(a);
+        a->destroy(false);
+        t->destroy(false);
+    }
+}
+
 TEST_F(SVModelShotsTest, ACombatantSteeredTowardAModelFacesItBeforeItShoots) {
     for (const bool canTurn : {true, false}) {
         SCOPED_TRACE(canTurn);
