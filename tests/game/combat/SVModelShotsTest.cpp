@@ -276,6 +276,29 @@ TEST_F(SVModelShotsTest, ASeekingShotSeeksParam1TargetsUnlessACrystalTowersChanc
     }
 }
 
+TEST_F(SVModelShotsTest, AShotOfKind809FliesToTheFirstStruckModelElseStraight) {
+    for (const bool ahead : {true, false}) {
+        SCOPED_TRACE(ahead);
+        ShotCombatant* a = archer(1, 0.0f, 0.0f, 809);
+        a->weapon->range = 200.0f;
+        ShotCombatant* t = dummy(2, ahead ? 0.0f : 300.0f, ahead ? -120.0f : 0.0f);
+        t->centerOffset[1] = 7.0f;
+        test::RecordingProjectileFactory made;
+        a->fireProjectile(a->weapon);
+        ASSERT_EQ(made.shots.size(), 1u);
+        if (ahead) {
+            EXPECT_EQ(made.shots[0]->launch, "target");
+            EXPECT_EQ(made.shots[0]->launchTarget, t);
+            EXPECT_EQ(made.shots[0]->aim.y, 7.0f);
+            EXPECT_EQ(made.shots[0]->launchSpeed, a->weapon->projectileSpeed);
+        } else {
+            EXPECT_EQ(made.shots[0]->launch, "direction");
+        }
+        a->destroy(false);
+        t->destroy(false);
+    }
+}
+
 TEST_F(SVModelShotsTest, PointBlankTargetsAreStruckByTheNewProjectileAtOnce) {
     ShotCombatant* a = archer(1, 0.0f, 0.0f);
     a->retryHitWithWiderReach = 1;
