@@ -397,7 +397,9 @@ TEST_F(SVModelAttackTest, TheConeTakesWhatItsArcAndReachHold) {
         List found;
         const int32_t draws = CombatHarness::syncDraws([&] { found = search(w); });
         EXPECT_EQ(found, row.struck) << row.name;
-        if (row.through != 0.0f) EXPECT_EQ(draws, int32_t(row.struck.size())) << row.name;
+        if (row.through != 0.0f) {
+            EXPECT_EQ(draws, int32_t(row.struck.size())) << row.name;
+        }
     }
 }
 
