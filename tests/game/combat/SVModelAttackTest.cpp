@@ -190,6 +190,9 @@ TEST_F(SVModelAttackTest, AShoutComesFromTheGuardBreakerListOrTheGeneralOneOnThe
         EXPECT_NE(std::find(row.heardFrom->begin(), row.heardFrom->end(), heard[0]), row.heardFrom->end())
             << row.name << ": " << heard[0];
     }
+    w->guardBreaker = true;
+    SVWeapon copy(w);
+    EXPECT_TRUE(copy.guardBreaker) << "a weapon's copy breaks guards too";
 }
 
 TEST_F(SVModelAttackTest, TheOwnWeaponsBlowUsesItsSkillsInOrderAndForestMagicForTheRightHandItem) {
