@@ -86,7 +86,10 @@ FragmentOut fragmentFunction(Interpolated interpolated
 #endif
     , Global uniGlobal, Light uniLight
 #ifdef DL_SHADOW_MAP_ENABLED
-#ifdef METAL
+#ifdef DL_SHADOW_MAP_SAMPLER_ENABLED
+    // The map compares as it is read (its comparison mode is on).
+    , textureShadow textureShadow
+#elif defined(METAL)
     , textureDepth textureShadow
 #else
     , texture2d textureShadow
@@ -159,7 +162,11 @@ FragmentOut fragmentFunction(Interpolated interpolated
 #else
     float shadowDepth = shadowPoint.z - DL_SHADOW_DEPTH_BIAS;
 #endif
+#ifdef DL_SHADOW_MAP_SAMPLER_ENABLED
+    if (shadowDepth < 1.0) lit = TEXTURE2DSHADOWGET(textureShadow, float3(shadowPoint.xy, shadowDepth));
+#else
     if (shadowDepth < 1.0) lit = step(shadowDepth, TEXTUREDEPTHGET(textureShadow, shadowPoint.xy));
+#endif
 #endif
 #ifdef DL_VOL_SHADOWS_ENABLED
     lit *= TEXTURE2DGET(textureShadowMap, screenUv).r;

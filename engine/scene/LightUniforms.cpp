@@ -6,6 +6,7 @@
 #include "engine/display/Layer.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/objects/KdGraphicsDriver.h"
+#include "engine/graphics/objects/ShadowMapUniforms.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
 #include "engine/scene/Camera.h"
@@ -258,12 +259,22 @@ uint64_t Light::writeUniforms(uint8_t* record, uint8_t* volumeOut, uint32_t hand
             put(record, 64 + 16 * uint32_t(k), scale, 4);
             put(record, 128 + 16 * uint32_t(k), offset, 4);
         }
-        put(record, 0, cascadeViewProjection[0], 16);
+        // The deferred light shader reads atlas coordinates straight from
+        // the matrix: each cascade's view-projection with its atlas place.
+        float atlas[16];
+        shadowAtlasMatrix(cascadeViewProjection[0], cascadeValues[0][0], cascadeValues[0][1], atlas);
+        put(record, 0, atlas, 16);
         for (int k = 1; k < kCascades; ++k) {
             uint8_t* copy = record + size_t(k) * stride;
             std::memcpy(copy, record, stride);
-            put(copy, 0, cascadeViewProjection[k], 16);
+            shadowAtlasMatrix(cascadeViewProjection[k], cascadeValues[k][0], cascadeValues[k][1], atlas);
+            put(copy, 0, atlas, 16);
         }
+    } else if (castsShadows && cascades_ && type_ == Directional) {
+        // One map over the whole view: the single fit's place in it.
+        float atlas[16];
+        shadowAtlasMatrix(cascadeViewProjection[0], cascadeValues[0][0], cascadeValues[0][1], atlas);
+        put(record, 0, atlas, 16);
     }
     updateVolumeMatrix();
     const uint32_t volumeBytes = volumeStride();

@@ -37,7 +37,7 @@ constexpr uint64_t kVolumeStateHigh = 0x07ff00ff00000000ull;
 constexpr uint64_t kPointVolumeState = 0x207146;
 constexpr uint64_t kSpotVolumeState = 0xe01146;
 constexpr uint64_t kCascadeVolumeState = 0x200000000e01146ull;
-constexpr uint64_t kClipSpaceVolume = 0x0008000000000000ull;
+constexpr uint64_t kClipSpaceVolume = kKeySkipTransform;
 constexpr uint64_t kLowFlagState = 0x0800000000000000ull;
 constexpr uint32_t kQuadBytes = 48;     // four x, y, z corners
 constexpr uint32_t kBoxBytes = 96;      // eight corners
@@ -122,13 +122,15 @@ void bindVolumeBlocks(IGraphics& g, const RenderCamera* camera, KdUniformBuffer*
 }
 
 // The stencil-only volume draw; `placed`: the mesh is a unit volume that the
-// bound Transform block places in the world.
-KdShaderPipeline* volumePipeline(bool placed) {
+// bound Transform block places in the world; `clipSpace`: its corners are
+// clip coordinates already, so no camera may move them.
+KdShaderPipeline* volumePipeline(bool placed, bool clipSpace = false) {
     const KdFramebuffer* framebuffer = KdFramebuffer::current();
     const uint32_t variant = uint32_t(framebuffer ? framebuffer->formatClass() : 0) * 64 + 17;
     ShaderStateKey key;
     key.setFamily(0);
     if (placed) key.word1 |= kExtLocalToWorld;
+    if (clipSpace) key.word0 |= kKeySkipTransform;
     return getBuiltinShaderPipeline(0, key, variant);
 }
 
@@ -264,7 +266,8 @@ bool Light::drawVolume(int instance, bool lastPass) {
         g->currentUniformCamera = layerCamera;
         bindVolumeBlocks(*g, layerCamera, nullptr, 0);
     }
-    drawMesh(meshes.pointRenderable, volumePipeline(false), word, volumes, vertexOffset, count, indexOffset, false);
+    drawMesh(meshes.pointRenderable, volumePipeline(false, clipSpace), word, volumes, vertexOffset, count, indexOffset,
+             false);
     return true;
 }
 
@@ -318,6 +321,9 @@ void Light::drawDeferred(const DeferredLightInputs& inputs) {
             }
         }
         if (shadowMap) key.word0 |= cascaded && i < kCascades ? 0x1000000 | (uint64_t(0x40000) << i) : 0x1000000;
+        // The map's comparison mode follows the option: a plain read of a
+        // comparing map is undefined (Mesa answers 0: all in shadow).
+        if (shadowMap && !last && g->shadowBlur1) key.word0 |= kDeferredLightShadowSampler;
         key.word1 = secondKey | inputs.key[1];
         KdShaderPipeline* pipeline = getShaderPipelineByName(shaderName, key, variant);
 

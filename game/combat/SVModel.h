@@ -150,6 +150,60 @@ public:
     int32_t castingCounter = 0;
     int32_t comboCounter = 1;
 
+    // --- Spawn set-up, target priorities and the AI list ------------------
+    // Bound at spawn with the kind's fields above, under their own names.
+    int32_t siegePriority = 0;
+    int32_t heroPriority = 0;
+    int32_t wallUnitPriority = 0;
+    float armorPriority = 0.0f;
+    float rangedUnitPriority = 0.0f;
+    // Raised at spawn by the AI list.
+    float speedyAttackPriority = 0.0f;
+    int32_t buildingPriority = 0;
+    int32_t hasGunPowderWeapon = 0;
+    int32_t isArtillery = 0;
+    int32_t magicImmune = 0;
+    int32_t heroImmune = 0;
+    // Further target types the combatant may attack besides targetingMode.
+    std::vector<int32_t> extraTargetTypes;
+    // Passes every castle zone (and later its target filter ignores walls);
+    // its weapons get no wall flag.
+    uint8_t ignoresWalls = 0;
+    // The body's x scale is negated at spawn.
+    uint8_t mirrored = 0;
+    // Where spawn set-up left it; reappear returns here.
+    Vector3 spawnPosition{};
+    // What carries the head: the combatant itself when its body has a
+    // "head" point and nothing else was set.
+    TypedReference<DisplayObject> headHolder;
+    // unitScale as spawn set-up applied it.
+    float baseScale = 1.0f;
+
+    // --- Weapons in hand (SVModelWeapons.cpp) --------------------------------
+    // Weak: each reads null once its weapon is gone. The paired weapon is
+    // the combatant's own, held in its weapon list.
+    TypedReference<GameWeapon> primaryWeapon;
+    TypedReference<GameWeapon> secondaryWeapon;
+    TypedReference<SVWeapon> pairedWeapon;
+    // The right-hand weapon is carried on the back.
+    uint8_t weaponSheathed = 0;
+    // Set while the paired weapon is built: selection is skipped meanwhile.
+    uint8_t buildingPairedWeapon = 0;
+    // Chooses between the hands and the paired weapon (unit kinds and heroes set it).
+    int32_t dualWieldMode = 1;
+    // The bone the sheathed weapon hangs on.
+    std::string sheathBone = "back_weapon1";
+    // While above 0 the player's attack requests are ignored.
+    int32_t attackLock = 0;
+    // Damage follows "damageStat" (1 and 0.05), then the nine links of the
+    // table; the range factor is "rangeMultiplierStat" at linking time.
+    void applyWeaponStats(GameWeapon* weapon) override;
+    void addWeapon(GameWeapon* weapon, bool linkStats) override;
+    // Clears the primary and secondary references to it, then selects again.
+    void removeWeapon(GameWeapon* weapon) override;
+    // The special list is the fighter's extra weapons.
+    virtual void addSpecialWeapon(GameWeapon* weapon, bool linkStats);
+
     // --- Lifecycle ----------------------------------------------------------
     // Also the looping sound.
     void pause() override;
@@ -167,6 +221,9 @@ public:
     // Raises a drawn bow held in its idle pose.
     void setActionState(int32_t state) override;
     Game3DModel* getTarget() const override { return target; }
+    // The kind, priorities, navigation, scale, bar and team of a combatant
+    // placed in a battle; the fighter's own placement runs inside it.
+    void onSpawn() override;
 
     // --- The attack sequence (SVModelAttack.cpp) --------------------------
     // The shield is up; raiseShield and lowerShield keep it.
@@ -197,16 +254,21 @@ public:
     void findTargetsInCone(GameWeapon* weapon, DataCollection* candidates) override;
 
     // --- Added operations, in slot order ---------------------------------
-    virtual void vanish() {}
-    virtual void reappear() {}
-    virtual void applyTargetType(int32_t mode) {}
-    virtual bool targetsAnything() const { return false; }
-    virtual bool canTargetType(int32_t type) const { return false; }
-    virtual void addAI(int32_t type, float p1, float p2, float p3, float p4, float p5) {}
-    virtual void removeAI(int32_t type) {}
-    virtual bool hasAI(int32_t type) const { return false; }
-    virtual UnitAI* getAI(int32_t type) const { return nullptr; }
-    virtual bool hasType2Or3AI() const { return false; }
+    // Dead at once; shrinks from delay + 0.1 s and leaves the world 0.25 s later.
+    virtual void vanish(float delay);
+    // Back at the spawn position, stunned, with an appear burst.
+    virtual void reappear();
+    // Gives the movement targetingMode's choice when it changed since last time.
+    virtual void applyTargetType();
+    virtual bool targetsAnything() const;
+    virtual bool canTargetType(int32_t type) const;
+    virtual void addAI(int32_t type, float p1, float p2, float p3, float p4, float p5);
+    // The first of the type, destroyed at the end of the frame.
+    virtual void removeAI(int32_t type);
+    virtual bool hasAI(int32_t type) const;
+    virtual UnitAI* getAI(int32_t type) const;
+    // Types 2 or 3 and no 4.
+    virtual bool hasType2Or3AI() const;
     virtual Vector3 getProjectileStartPoint(GameWeapon* weapon) { return {}; }
     virtual bool rollRangedMiss(GameWeapon* weapon) { return false; }
     virtual void addDisarmedTime(float seconds) {}
@@ -219,17 +281,26 @@ public:
     virtual void playBodyFall() {}
     virtual void updateAIs() {}
     virtual bool useAbility(int32_t abilityId, float argument) { return false; }
-    virtual bool canSheathe() const { return false; }
+    // The right-hand item may go on the back: it has a weapon, is not both
+    // ranged and two-handed nor a gun, and the left hand holds no weapon.
+    virtual bool canSheathe() const;
     // isOwnWeapon is ICombatant's.
-    virtual bool isGunpowderAttack(GameWeapon* weapon) const { return false; }
-    virtual void selectWeapons() {}
-    virtual void attackWithPrimary() {}
-    virtual void attackWithSecondary() {}
-    virtual void toggleWeapon() {}
-    virtual void sheatheWeapon(bool instant) {}
-    virtual void attachHandWeapon() {}
-    virtual void drawWeapon() {}
-    virtual bool hasTwoHandWeapons() const { return false; }
+    virtual bool isGunpowderAttack(GameWeapon* weapon) const;
+    // The primary and secondary weapon from the hand items; the paired
+    // weapon of two one-handed weapons is built once.
+    virtual void selectWeapons();
+    // Ignored while an attack runs or the attack lock is held.
+    virtual void attackWithPrimary();
+    virtual void attackWithSecondary();
+    virtual void toggleWeapon();
+    // Toggles the sheathed flag and moves the right-hand part (after the
+    // sheathing animation's hand-over delay unless instant).
+    virtual void sheatheWeapon(bool instant);
+    virtual void attachHandWeapon();
+    // Clears the sheathed flag and cancels a pending hand-over.
+    virtual void drawWeapon();
+    // Both hands hold items and the left one is of weapon family 5.
+    virtual bool hasTwoHandWeapons() const;
     virtual void startRun(bool fromInput) {}
     virtual void stopRun(bool fromInput) {}
     virtual void startStaminaRecoveryDelay() {}
@@ -309,7 +380,9 @@ public:
     bool applySkill(int32_t skillId) override { return false; }
     bool applySkillToWeapon(int32_t skillId, Object* other, GameWeapon* weapon) override { return false; }
     float modifyValueBySkill(int32_t skillId, float value, int32_t level) override { return value; }
-    bool isOwnWeapon(GameWeapon* weapon, bool strict) const override { return false; }
+    // A hand weapon; strict: also an ability with a cost and a name;
+    // otherwise also a weapon of the primary's or the secondary's item.
+    bool isOwnWeapon(GameWeapon* weapon, bool strict) const override;
     bool consumeStamina(float amount) override { return false; }
     void makeDashDust(bool firstBoneOnly, float size) override {}
     bool hasAnimation(const std::string& name) const override { return hasAnimationNamed(name); }
@@ -326,7 +399,10 @@ public:
     void addAI(int32_t kind, float range1, float range2, float range3) override {
         addAI(kind, range1, range2, range3, 0.0f, 0.0f);
     }
-    void applyAIType(int32_t type) override { applyTargetType(type); }
+    void applyAIType(int32_t type) override {
+        targetingMode = type;
+        applyTargetType();
+    }
     int32_t aiType() const override { return targetingMode; }
     void setAIType(int32_t type) override { targetingMode = type; }
     bool canMoveFreely() const override { return targetsAnything(); }
@@ -364,6 +440,11 @@ protected:
 private:
     // Destruction's steps 3 to 8.
     void releaseCombatState();
+
+    // Spawn set-up's steps: the bound kind, the castle zones and the overhead bar.
+    void bindSpawnProperties();
+    void settleCastleZones();
+    void makeOverheadBar();
 };
 
 }  // namespace keld

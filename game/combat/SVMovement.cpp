@@ -8,4 +8,9 @@ SVMovement::SVMovement(SVModel* model) : Game3DMovement(model) { className_ = "S
 
 SVMovement::~SVMovement() = default;
 
+bool SVMovement::acceptsCandidate(Game3DModel* candidate) {
+    if (targetsAnything) return true;
+    return Game3DMovement::acceptsCandidate(candidate);
+}
+
 }  // namespace keld

@@ -12,6 +12,7 @@
 namespace keld {
 
 class Game3DModel;
+class ProgressBar;
 
 // A label over a model, scaled and faded by camera distance. The HUD owns
 // it: a holder keeps a weak reference (the HUD may go first) and calls
@@ -46,6 +47,15 @@ public:
     // null without a HUD.
     virtual WorldLabel* makeWorldLabel(Game3DModel* model, const std::string& style, float heightOffset,
                                        float nearFade, float farFade) {
+        return nullptr;
+    }
+    // The bar over a combatant, bound to its "hp" and "maxHp": the colour
+    // (-1 the bar's own), the label text, shown always or only when hurt,
+    // width, height and scale. Null (the default): the fighter keeps its own
+    // bar, made when it is first shown. The caller adds it to the model's
+    // overhead display, which owns it.
+    virtual ProgressBar* makeHealthBar(Game3DModel* model, int32_t colour, const std::string& label, bool showAlways,
+                                       float width, float height, float scale) {
         return nullptr;
     }
 };

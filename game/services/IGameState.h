@@ -15,6 +15,7 @@ namespace keld {
 class GameTeam;
 class HeroData;
 class SVData;
+class SVModel;
 
 // A reward that a held map land grants; kind 3 discounts the unit type held
 // in targetValue by the fraction in amount.
@@ -33,6 +34,14 @@ public:
     // The team's own copy of a record; ids from 200000 up index the hero list.
     virtual SVData* getTeamData(int32_t team, int32_t id) { return nullptr; }
     virtual GameTeam* getTeam(int32_t number) { return nullptr; }
+    // The numbers of the team table's teams, ascending.
+    virtual std::vector<int32_t> teamNumbers() { return {}; }
+    // The player on whose behalf a unit is being built, around its spawn; 0 none.
+    virtual int32_t spawningPlayer() { return 0; }
+    // Adds the combatant's contribution to its team's shared stats and marks
+    // it registered (its currencyIncomeRegistered); the default adds nothing
+    // and leaves the mark clear, so nothing is taken off again.
+    virtual void registerTeamContribution(SVModel* model) {}
     virtual bool isInBattle() { return false; }
     virtual bool freePurchaseSwitch() { return false; }
     virtual int32_t localTeam() { return 0; }

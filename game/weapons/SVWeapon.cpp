@@ -84,6 +84,7 @@ SVWeapon::SVWeapon(GameWeapon* source) : Game3DWeapon(source) {
         wallSiegeAmount = s->wallSiegeAmount;
         explodeChance = s->explodeChance;
         explodeAoe = s->explodeAoe;
+        wallClass = s->wallClass;
     }
     registerWeaponStats();
 }
@@ -205,5 +206,7 @@ void SVWeapon::stopUse() {
 }
 
 GameWeapon* SVWeapon::newWeapon(GameWeapon* templ) { return new SVWeapon(templ); }
+
+bool SVWeapon::combine(SVWeapon* other) { return other && setLinkedWeapon(other); }
 
 }  // namespace keld

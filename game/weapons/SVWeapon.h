@@ -133,6 +133,18 @@ public:
     float explodeAoe = 0.0f;
     // Which impact sounds the struck side plays: 1 blade, 2 blunt, 0 its own.
     int32_t impactSoundKind = 0;
+    // The class of wall the weapon may strike (-1 none), copied with the
+    // weapon; the wall flag is written by the combatant that takes it, unless
+    // that one ignores walls.
+    int32_t wallClass = -1;
+    bool strikesWalls = false;
+    // Written by the combatant's weapon selection: the hand side (its item's
+    // ranged flag), part of a pair (the leading weapon while a paired weapon
+    // exists) and paired-only (a ranged item's second weapon while the other
+    // hand holds an item).
+    bool handSide = false;
+    bool partOfPair = false;
+    bool pairedOnly = false;
 
     // --- Overrides, in slot order --------------------------------------------
     // The one-use modifications, then the mana, stamina and readiness
@@ -170,6 +182,10 @@ public:
     virtual void releaseOwnerCounters();
     // The wielder as the game's combatant, or null.
     virtual ICombatant* getOwnerModel() const;
+
+    // The paired weapon of two hands: the other weapon joins this one as its
+    // linked weapon (owned by this one from now on); false when refused.
+    bool combine(SVWeapon* other);
 
     // The owner kept at the last check or use, while it lives.
     ICombatant* ownerCombatant() const;

@@ -71,6 +71,18 @@ public:
         auto it = teams.find(number);
         return it == teams.end() ? nullptr : it->second;
     }
+    std::vector<int32_t> teamNumbers() override {
+        std::vector<int32_t> out;
+        for (const auto& [number, side] : teams) out.push_back(number);
+        return out;
+    }
+    // The player a unit is being built for around its spawn (0 none).
+    int32_t spawning = 0;
+    int32_t spawningPlayer() override { return spawning; }
+    // The combatants whose team contribution was registered, in call order
+    // (the double adds nothing and leaves their mark clear).
+    std::vector<SVModel*> contributions;
+    void registerTeamContribution(SVModel* model) override { contributions.push_back(model); }
     bool isInBattle() override { return inBattle; }
     bool freePurchaseSwitch() override { return freePurchase; }
     int32_t localTeam() override { return local; }
@@ -568,6 +580,8 @@ public:
     bool chase = true;
     bool canRetarget() const override { return retarget; }
     bool canMoveFreely() const override { return freeMover; }
+    // The combatant's own aggro stays as it is.
+    using Game3DModel::aggro;
     // Targets the fighter and, with retarget 0, keeps it.
     void aggro(Game3DModel* newTarget, int32_t force, int32_t retargetFlag) override {
         targetModel = newTarget;
@@ -581,6 +595,7 @@ public:
 
 }  // namespace keld::test
 
+#include "engine/ui/progress/ProgressBar.h"
 #include "game/services/IBattleHud.h"
 #include "game/services/IBattleState.h"
 
@@ -694,6 +709,39 @@ public:
 
     bool makesLabels = true;
     std::vector<std::unique_ptr<RecordingWorldLabel>> labels;
+
+    // A health bar asked for, with the bar made (null with makesHealthBars off).
+    struct HealthBarRequest {
+        TypedReference<Game3DModel> model;
+        int32_t colour = 0;
+        std::string label;
+        bool showAlways = false;
+        float width = 0.0f;
+        float height = 0.0f;
+        float scale = 0.0f;
+        ProgressBar* bar = nullptr;
+    };
+    // Bars in the landed look, green when the colour is -1; the caller's
+    // display owns them.
+    bool makesHealthBars = true;
+    std::vector<HealthBarRequest> healthBars;
+
+    ProgressBar* makeHealthBar(Game3DModel* model, int32_t colour, const std::string& label, bool showAlways,
+                               float width, float height, float scale) override {
+        HealthBarRequest request;
+        request.model.reset(model);
+        request.colour = colour;
+        request.label = label;
+        request.showAlways = showAlways;
+        request.width = width;
+        request.height = height;
+        request.scale = scale;
+        if (makesHealthBars) {
+            request.bar = new ProgressBar(colour == -1 ? 0x00ff00 : colour, width, height, 0.0, 1.0, 1.0);
+        }
+        healthBars.push_back(request);
+        return request.bar;
+    }
 
     WorldLabel* makeScreenLabel(Game3DModel* model, ScreenLabelKind kind, const std::string& text,
                                 float height) override {

@@ -37,9 +37,30 @@ std::string sideFile() {
            "\n";
 }
 
+// The race bodies' clips over their frames (one key held throughout).
+constexpr int kSheathFrames[][2] = {{0, 20}, {21, 44}};
+constexpr const char* kSheathClips[] = {"sheath", "sheath_big"};
+constexpr int kBodyFrames = 45;
+
+// Where a carried weapon hangs on the back, beside the generator's bones.
+constexpr const char* kBackWeaponBones[] = {"back_weapon1", "back_weapon2", "back_weapon3", "back_weapon4"};
+
+std::string bodySideFile() {
+    namespace build = standin::build;
+    const std::string set = build::text("texture", kTexture);
+    std::string ranges;
+    for (size_t i = 0; i < std::size(kSheathClips); ++i) {
+        ranges += build::rangeMarkup(kSheathClips[i], kSheathFrames[i][0], kSheathFrames[i][1]);
+    }
+    return build::text("model", build::text("materialSets", build::materialMarkup("skin", kTexture)) +
+                                    build::text("textureSets", set + set) + build::text("animations", ranges)) +
+           "\n";
+}
+
 std::unique_ptr<Rkm2Collection> body(const std::string& file) {
     namespace build = standin::build;
     auto c = newCollection(file);
+    c->setTimeline(1, kBodyFrames);
     build::addBox(*c, "body", {0.0f, 5.0f, 0.0f}, {2.0f, 5.0f, 1.0f});
     build::addBox(*c, "head", {0.0f, 11.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
     build::setBounds(*c);
@@ -47,6 +68,11 @@ std::unique_ptr<Rkm2Collection> body(const std::string& file) {
     for (const std::string& bone : boneNames()) {
         build::addDummy(*c, bone, {{{0.0f, height, 0.0f, 0.0f, 0.0f, 0.0f}}});
         height += 0.5f;
+    }
+    float across = -1.5f;
+    for (const char* bone : kBackWeaponBones) {
+        build::addDummy(*c, bone, {{{across, 8.0f, -1.2f, 0.0f, 0.0f, 0.0f}}});
+        across += 1.0f;
     }
     return c;
 }
@@ -319,13 +345,15 @@ std::vector<std::pair<std::string, std::string>> itemModelFiles() {
     std::vector<std::pair<std::string, std::string>> files;
     std::vector<std::unique_ptr<Rkm2Collection>> models;
     for (const std::string& file : bodyFiles()) models.push_back(body(file));
+    const size_t bodies = models.size();
     for (const ItemModel& model : itemModels()) models.push_back(item(model));
     const std::string side = sideFile();
-    for (const auto& model : models) {
-        std::string bytes = model->writeToBytes();
+    const std::string bodySide = bodySideFile();
+    for (size_t i = 0; i < models.size(); ++i) {
+        std::string bytes = models[i]->writeToBytes();
         if (bytes.empty()) return {};
-        files.emplace_back(model->name, std::move(bytes));
-        files.emplace_back(Rkm2Collection::sideFileName(model->name), side);
+        files.emplace_back(models[i]->name, std::move(bytes));
+        files.emplace_back(Rkm2Collection::sideFileName(models[i]->name), i < bodies ? bodySide : side);
     }
     const std::vector<uint8_t> texture = standin::boxTexture();
     files.emplace_back(kTexture, std::string(texture.begin(), texture.end()));

@@ -143,7 +143,10 @@ list(APPEND keld_sounds
   "explosion2.wav|-r 22050 -c 1|-b 16|synth 0.55 brownnoise gain -3 lowpass 700 fade 0 0.55 0.45"
   "explosion3.wav|-r 22050 -c 1|-b 16|synth 0.6 brownnoise gain -3 lowpass 500 fade 0 0.6 0.5"
   # Brambles cracking up out of the ground: a short bright snap.
-  "wood_break1.wav|-r 22050 -c 1|-b 16|synth 0.25 pinknoise gain -6 highpass 600 fade 0 0.25 0.2")
+  "wood_break1.wav|-r 22050 -c 1|-b 16|synth 0.25 pinknoise gain -6 highpass 600 fade 0 0.25 0.2"
+  # A blade going onto the back and coming off it: a rising and a falling scrape.
+  "sheath.wav|-r 22050 -c 1|-b 16|synth 0.3 whitenoise gain -10 bandpass 2500 800 fade 0.02 0.3 0.12"
+  "sheath_remove.wav|-r 22050 -c 1|-b 16|synth 0.3 whitenoise gain -10 bandpass 3500 900 fade 0.01 0.3 0.2")
 # The abilities' start and hit sounds: a short rising chirp each, stepped by
 # name so no two sound alike.
 set(ability_sound_step 0)

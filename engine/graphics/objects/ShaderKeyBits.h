@@ -81,6 +81,8 @@ inline constexpr uint64_t kExtPackedVertexTextures = keyBit(21);
 // --- Family 7 (deferred lights), word 0 --------------------------------------
 // The light reads the G-buffer through framebuffer fetch.
 inline constexpr uint64_t kDeferredLightFetch = keyBit(8);
+// The light reads the shadow map through a comparison sampler.
+inline constexpr uint64_t kDeferredLightShadowSampler = keyBit(10);
 
 // The key bits that only make sense with lighting; a material with lighting
 // off never carries them. A constant, so it holds from the first material on.

@@ -48,6 +48,26 @@ protected:
         return &light;
     }
 
+    // The record's matrix takes world points to atlas coordinates: the
+    // cascade's clip x and y scaled and offset into its place, its depth as is.
+    static void expectAtlasPlace(const uint8_t* record, const float viewProjection[16], const float place[2][3]) {
+        const float points[3][3] = {{0.0f, 0.0f, -100.0f}, {40.0f, 5.0f, -300.0f}, {-70.0f, 20.0f, -900.0f}};
+        for (const auto& p : points) {
+            float clip[4], atlas[4];
+            for (int r = 0; r < 4; ++r) {
+                clip[r] = viewProjection[r] * p[0] + viewProjection[4 + r] * p[1] + viewProjection[8 + r] * p[2] +
+                          viewProjection[12 + r];
+                atlas[r] = at(record, 4 * r) * p[0] + at(record, 16 + 4 * r) * p[1] + at(record, 32 + 4 * r) * p[2] +
+                           at(record, 48 + 4 * r);
+            }
+            ASSERT_NE(clip[3], 0.0f);
+            for (int i = 0; i < 3; ++i) {
+                const float expected = place[0][i] * clip[i] / clip[3] + place[1][i];
+                EXPECT_NEAR(atlas[i] / atlas[3], expected, 1e-4f * (1.0f + std::fabs(expected))) << "coordinate " << i;
+            }
+        }
+    }
+
     static float at(const uint8_t* record, uint32_t offset) {
         float v;
         std::memcpy(&v, record + offset, sizeof v);
@@ -356,7 +376,7 @@ TEST_F(LightUniformTest, RecordsAndPassesOfACascadedSun) {
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
         const uint8_t* r = records + k * stride;
-        EXPECT_EQ(std::memcmp(r, sun.light.cascadeViewProjection[k], 64), 0);
+        expectAtlasPlace(r, sun.light.cascadeViewProjection[k], sun.light.cascadeValues[k]);
         for (int c = 0; c < 4; ++c) {
             EXPECT_EQ(at(r, 64 + 16 * c), sun.light.cascadeValues[c][0][0]);
             EXPECT_EQ(at(r, 128 + 16 * c + 4), sun.light.cascadeValues[c][1][1]);
@@ -367,6 +387,10 @@ TEST_F(LightUniformTest, RecordsAndPassesOfACascadedSun) {
     graphics().cascadedShadows = false;
     EXPECT_EQ(sun.light.getInstanceCount(), 1);
     EXPECT_EQ(uint32_t(sun.light.writeUniforms(records, volume, 0, 0)), stride);
+    {
+        SCOPED_TRACE("one map");
+        expectAtlasPlace(records, sun.light.cascadeViewProjection[0], sun.light.cascadeValues[0]);
+    }
 
     // The renderer's cursors move by exactly what was counted.
     graphics().cascadedShadows = true;

@@ -17,6 +17,9 @@ TEST(GameSeams, DefaultsAnswerWithNothingAndNullRestoresThem) {
     IGameState& fallback = gameState();
     EXPECT_EQ(fallback.getDataById(1000), nullptr);
     EXPECT_EQ(fallback.getTeam(1), nullptr);
+    EXPECT_TRUE(fallback.teamNumbers().empty());
+    EXPECT_EQ(fallback.spawningPlayer(), 0);
+    fallback.registerTeamContribution(nullptr);
     EXPECT_FALSE(fallback.isInBattle());
     EXPECT_FALSE(fallback.freePurchaseSwitch());
     EXPECT_EQ(fallback.profileInt("difficulty"), 0);
@@ -77,6 +80,7 @@ TEST(GameSeams, BattleStateAndHudDefaultsAnswerWithNothing) {
     IBattleHud& noHud = battleHud();
     EXPECT_EQ(noHud.makeScreenLabel(&hero, ScreenLabelKind::Player, "Aldric", 40.0f), nullptr);
     EXPECT_EQ(noHud.makeWorldLabel(&hero, "enemyLabel", 50.0f, 1400.0f, 1600.0f), nullptr);
+    EXPECT_EQ(noHud.makeHealthBar(&hero, -1, "", true, 20.0f, 2.0f, 1.0f), nullptr);
     {
         test::RecordingBattleState state;
         test::RecordingBattleHud hud;

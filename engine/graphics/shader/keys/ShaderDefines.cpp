@@ -134,6 +134,7 @@ constexpr LayoutRow kDeferredLightLayout[] = {
     flag(0, 16, "DL_FOG_ENABLED"),
     flag(0, 17, "DL_SPECULARITY_ENABLED"),
     flag(0, 1, "DL_SHADOW_MAP_ENABLED"),
+    flag(0, 10, "DL_SHADOW_MAP_SAMPLER_ENABLED"),
     flag(0, 2, "DL_VOL_SHADOWS_ENABLED"),
     flag(0, 18, "DL_SHADOW_MAP_CASCADE0"),
     flag(0, 19, "DL_SHADOW_MAP_CASCADE1"),

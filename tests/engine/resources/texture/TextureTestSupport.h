@@ -24,6 +24,8 @@
 #include "engine/graphics/recording/RecordingGraphics.h"
 #include "engine/graphics/recording/RecordingLog.h"
 #include "engine/graphics/recording/RecordingTextures.h"
+#include "engine/graphics/objects/KdShader.h"
+#include "engine/graphics/shader/source/ShaderFiles.h"
 #include "engine/resources/texture/TextureData.h"
 #include "engine/resources/texture/TextureUser.h"
 #include "engine/files/FileTestSupport.h"
@@ -137,6 +139,10 @@ protected:
         test::clearFileState();
         resetTextureFormatProbe();
         File::defaultVariantTags = 0;
+        // Shader files an earlier test read from its bundle (the Mesa tests)
+        // would give the built-in shaders those files' interface instead of
+        // the recording default; with no shader alive, nothing holds pieces.
+        if (!sourcePieceCache().empty() && KdShader::registry().liveCount() == 0) clearShaderFileCaches();
         recordingLog().clear();
         startRecordingGraphics(RecordingProfile::MesaEs3, 640, 480);
         // The first texture of the process makes the noise texture: done

@@ -1020,7 +1020,9 @@ TEST_F(ModelRenderTest, ARecordQueuedFromItsPackedDataIsQueuedAsItsPreparationWo
         {"a texture written straight",
          [](Model& m, Layer3D&, KdTexture* other) {
              MaterialState& material = m.drawEntries.at(0).record->material;
-             if (const KdShader* program = material.resolvedProgram.get()) {
+             const KdShader* resolved = material.resolvedProgram.get();
+             if (!resolved || resolved->samplerSlots.empty()) ADD_FAILURE() << "the record's program samples nothing";
+             if (const KdShader* program = resolved) {
                  for (const KdShader::SamplerSlot& sampler : program->samplerSlots) {
                      material.textures[sampler.textureSlot] = other;
                  }

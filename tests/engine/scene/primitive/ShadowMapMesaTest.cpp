@@ -5,7 +5,8 @@
 // far away (the last one), with and without cascades. The ground where the
 // box's centre projects along the light is as dark as the ground under
 // ambient light alone; every pixel away from the box and its shadow is the
-// shadows-off picture's. Two frames of the same scene are equal. The
+// shadows-off picture's. Two frames of the same scene are equal. The same
+// holds when the deferred pass lights the scene, cascaded or not. The
 // pictures are written as PNG beside the other test pictures.
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "engine/files/BundleIndex.h"
 #include "engine/files/FileLocations.h"
 #include "engine/graphics/context/GraphicsContext.h"
+#include "engine/graphics/passes/RenderPassDeferredLighting.h"
 #include "engine/graphics/passes/RenderPassShadowMap.h"
 #include "engine/graphics/providers/RenderLayer.h"
 #include "engine/graphics/renderer/IGraphics.h"
@@ -62,13 +64,22 @@ class ShadowMapMesaTest : public PassSceneMesaTest {
 protected:
     ShadowMapMesaTest() : PassSceneMesaTest(kShadowMapMesaWidth, kShadowMapMesaHeight, "keld_shadow_map_mesa") {}
 
+    // The deferred fixture lights the scene with the deferred pass.
+    virtual bool deferred() const { return false; }
+
     void beforeGraphics() override {
         PassSceneMesaTest::beforeGraphics();
         // The chain gets its shadow-map pass at start-up.
         installShadowMapPass();
+        if (deferred()) {
+            // Deferred lighting is offered from a middling GPU on.
+            Device::instance()->gpuPower = 10;
+            installDeferredLightingPass();
+        }
     }
     void afterGraphics() override {
         IGraphics::setShadowMapPassCreator(nullptr);
+        if (deferred()) IGraphics::setDeferredLightingPassCreator(nullptr);
         PassSceneMesaTest::afterGraphics();
     }
 
@@ -83,6 +94,19 @@ protected:
         app->set3DLayer(layer);
         // The layer's queues join the renderer's own forward pass.
         attachLayerQueues(graphicsInstance()->mainPass());
+        if (deferred()) {
+            IGraphics& graphics = *graphicsInstance();
+            graphics.setDeferredLightingAllowed(true);
+            graphics.setOptionValue("lighting", "1");
+            graphics.setOptionValue("ambient_occlusion", "0");
+            graphics.setOptionValue("ssao", "0");
+            graphics.setOptionValue("antialias_ss", "0");
+            graphics.applyOptions();
+            RenderPassDeferredLighting* pass = RenderPassDeferredLighting::instance();
+            ASSERT_TRUE(pass && graphics.deferredLightingPass() == pass);
+            // Post effects off: the frames compare as lit.
+            pass->disableBloom();
+        }
         ground = new Box("", Box::kUvTiled, false, 20000.0f, 10.0f, 20000.0f);
         ground->setPosition(-10000.0f, -10.0f, -14000.0f);
         layer->addChild(ground);
@@ -156,8 +180,12 @@ protected:
     static int red(const Bytes& pixels, int x, int y) { return pixels[(size_t(y) * kShadowMapMesaWidth + size_t(x)) * 4]; }
 
     void writePicture(const Bytes& pixels, const std::string& name) const {
-        test::writeReadBackPng(pixels, kShadowMapMesaWidth, kShadowMapMesaHeight, freshTestArtifact("shadow_map_" + name + ".png"));
+        test::writeReadBackPng(pixels, kShadowMapMesaWidth, kShadowMapMesaHeight,
+                               freshTestArtifact(std::string(deferred() ? "shadow_map_deferred_" : "shadow_map_") + name +
+                                                 ".png"));
     }
+
+    void boxShadesTheGround(const std::vector<Placement>& rows);
 
     // Owned by the application's layer.
     Layer3D* layer = nullptr;
@@ -166,16 +194,15 @@ protected:
     Light* sun = nullptr;
 };
 
-INSTANTIATE_TEST_SUITE_P(Versions, ShadowMapMesaTest, ::testing::Values(30), versionName);
+class DeferredShadowMapMesaTest : public ShadowMapMesaTest {
+protected:
+    bool deferred() const override { return true; }
+};
 
-TEST_P(ShadowMapMesaTest, TheBoxShadesTheGroundWhereTheLightProjectsIt) {
-    makeScene();
-    if (HasFatalFailure()) return;
-    const Placement rows[] = {
-        {"near_cascaded", true, false, 60.0f, 8.0f, {-10.0f, 25.0f, -160.0f}, 20.0f, 0},
-        {"far_cascaded", true, false, 800.0f, 20.0f, {-150.0f, 300.0f, -3600.0f}, 300.0f, 3},
-        {"near_single_per_pixel", false, true, 60.0f, 8.0f, {-10.0f, 25.0f, -160.0f}, 20.0f, -1},
-    };
+INSTANTIATE_TEST_SUITE_P(Versions, ShadowMapMesaTest, ::testing::Values(30), versionName);
+INSTANTIATE_TEST_SUITE_P(Versions, DeferredShadowMapMesaTest, ::testing::Values(30), versionName);
+
+void ShadowMapMesaTest::boxShadesTheGround(const std::vector<Placement>& rows) {
     for (const Placement& row : rows) {
         SCOPED_TRACE(row.name);
         place(row);
@@ -239,6 +266,39 @@ TEST_P(ShadowMapMesaTest, TheBoxShadesTheGroundWhereTheLightProjectsIt) {
         }
         EXPECT_EQ(changed, 0);
     }
+}
+
+TEST_P(ShadowMapMesaTest, TheBoxShadesTheGroundWhereTheLightProjectsIt) {
+    makeScene();
+    if (HasFatalFailure()) return;
+    const std::vector<Placement> rows = {
+        {"near_cascaded", true, false, 60.0f, 8.0f, {-10.0f, 25.0f, -160.0f}, 20.0f, 0},
+        {"far_cascaded", true, false, 800.0f, 20.0f, {-150.0f, 300.0f, -3600.0f}, 300.0f, 3},
+        {"near_single_per_pixel", false, true, 60.0f, 8.0f, {-10.0f, 25.0f, -160.0f}, 20.0f, -1},
+    };
+    boxShadesTheGround(rows);
+}
+
+// The deferred pass marks each cascade's slice before it lights it: a slice
+// marked wrong leaves its ground unlit (or lit by no cascade at all).
+TEST_P(DeferredShadowMapMesaTest, TheBoxShadesTheGroundWhereTheLightProjectsIt) {
+    makeScene();
+    if (HasFatalFailure()) return;
+    const std::vector<Placement> rows = {
+        {"near_cascaded", true, true, 60.0f, 8.0f, {-10.0f, 25.0f, -160.0f}, 20.0f, 0},
+        {"far_cascaded", true, true, 800.0f, 20.0f, {-150.0f, 300.0f, -3600.0f}, 300.0f, 3},
+        {"near_single", false, true, 60.0f, 8.0f, {-10.0f, 25.0f, -160.0f}, 20.0f, -1},
+    };
+    // Read plainly, and through the comparison sampler (the map compares).
+    for (const char* blur : {"0", "1"}) {
+        SCOPED_TRACE(std::string("shadowmap_blur1 ") + blur);
+        graphicsInstance()->setOptionValue("shadowmap_blur1", blur);
+        graphicsInstance()->applyOptions();
+        ASSERT_EQ(graphicsInstance()->shadowBlur1, blur[0] == '1');
+        boxShadesTheGround(rows);
+    }
+    graphicsInstance()->setOptionValue("shadowmap_blur1", "0");
+    graphicsInstance()->applyOptions();
 }
 
 }  // namespace
