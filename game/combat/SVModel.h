@@ -242,6 +242,32 @@ public:
     // placed in a battle; the fighter's own placement runs inside it.
     void onSpawn() override;
 
+    // --- The attack sequence (SVModelAttack.cpp) --------------------------
+    // The shield is up; raiseShield and lowerShield keep it.
+    uint8_t blocking = 0;
+    virtual bool isBlocking() const { return blocking != 0; }
+    // Refused while disarmed; with the shield up, refused for a guard
+    // behaviour (type 2 or 3 without 4), else the shield comes down first.
+    bool useWeapon() override;
+    // The fighter's start with the combatant's shout in place of its own:
+    // the guard-breaker list for a guard-breaking weapon, else the general
+    // one (local stream; an empty list draws nothing).
+    void startAttack(GameWeapon* weapon) override;
+    // Then the skills of the blow, the muzzle smoke (or a tower's sparks)
+    // and the end of the one-attack buffs.
+    void attackEffect(GameWeapon* weapon) override;
+    // Then one synchronised "instantReloadChance" roll for the current weapon.
+    void finishAttack(GameWeapon* weapon) override;
+    // The fighter's hit test; an aimed Heavy Shot (type 115) leaves a dust
+    // trail along the aim.
+    bool hitTest(GameWeapon* weapon) override;
+    // The fighter's cone with the wall rules: wall guards (target type 3)
+    // are never struck, nor, unless the attacker ignores walls, those behind
+    // their own wall once their team has reached its limit (target type 5
+    // excepted). One synchronised hit-chance roll per candidate that passes
+    // reach and cone, in collection order.
+    void findTargetsInCone(GameWeapon* weapon, DataCollection* candidates) override;
+
     // --- Added operations, in slot order ---------------------------------
     // Dead at once; shrinks from delay + 0.1 s and leaves the world 0.25 s later.
     virtual void vanish(float delay);

@@ -37,6 +37,7 @@ SVWeapon::SVWeapon(GameWeapon* source) : Game3DWeapon(source) {
         twoHandedStance = s->twoHandedStance;
         oneHandPenalty = s->oneHandPenalty;
         heavyHit = s->heavyHit;
+        guardBreaker = s->guardBreaker;
         basicAttack = s->basicAttack;
         comboAttack = s->comboAttack;
         comboWithOffhand = s->comboWithOffhand;

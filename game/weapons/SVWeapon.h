@@ -79,6 +79,8 @@ public:
     bool twoHandedStance = false;
     bool oneHandPenalty = false;
     bool heavyHit = false;
+    // The blow breaks a raised guard; its wielder shouts from its own list.
+    bool guardBreaker = false;
     bool basicAttack = false;
     bool comboAttack = false;
     bool comboWithOffhand = false;

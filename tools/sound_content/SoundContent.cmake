@@ -80,6 +80,28 @@ foreach(voice_set "Human Elite|300|03b 03c 07a 07b 07c 07d 09a 09b 09c 10a 10b 1
     math(EXPR voice_step "${voice_step} + 1")
   endforeach()
 endforeach()
+# The heroes' attack shouts, the general and the guard-breaker lists of each
+# race: a short grunt each (a falling buzz, the heavy ones lower and longer),
+# stepped by letter. The elves' general list has no blank before its hyphen.
+foreach(shout_set "Human Elite - Attack - 01|260|0.2|a b c e f g h i j k"
+    "Human Elite - Attack Heavy - 01|200|0.3|a b c d e f g" "Dwarf - Attack - 01|180|0.2|a b c d e f g h"
+    "Dwarf - Attack Heavy - 01|140|0.3|a b c d e f g h i" "Elf - Attack- 01|340|0.2|a b c d e f g h i j k"
+    "Elf - Attack Heavy - 01|280|0.3|a b c d e f g h")
+  string(REPLACE "|" ";" shout_parts "${shout_set}")
+  list(GET shout_parts 0 shout_stem)
+  list(GET shout_parts 1 shout_pitch)
+  list(GET shout_parts 2 shout_length)
+  list(GET shout_parts 3 shout_letters)
+  string(REPLACE " " ";" shout_letters "${shout_letters}")
+  set(shout_step 0)
+  foreach(shout_letter ${shout_letters})
+    math(EXPR shout_high "${shout_pitch} + ${shout_step} * 11")
+    math(EXPR shout_low "${shout_high} * 3 / 4")
+    list(APPEND keld_sounds
+      "${shout_stem}${shout_letter}.wav|-r 22050 -c 1|-b 16|synth ${shout_length} sawtooth ${shout_high}-${shout_low} gain -14 lowpass 1800 fade 0.005 ${shout_length} 0.08")
+    math(EXPR shout_step "${shout_step} + 1")
+  endforeach()
+endforeach()
 # The weapons' stand-in swings, hits and shots: a short shaped noise or tone
 # each, stepped by number so that no two sound alike (22050 Hz mono, under
 # 0.4 s). The gain comes first so that the filters do not clip.
