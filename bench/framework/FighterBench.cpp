@@ -64,16 +64,16 @@ struct FlatMembership {
     }
 };
 
-struct FlatFighter {
+struct FlatTargetFighter {
     int32_t team = 0, targetable = 1, dead = 0;
 };
 
 void BM_FighterFilters_FlatLoop(benchmark::State& state) {
-    std::vector<FlatFighter> fighters(kFighterBenchCount);
+    std::vector<FlatTargetFighter> fighters(kFighterBenchCount);
     // Per team: allies, enemies, attackable enemies.
     std::vector<FlatMembership> lists(6, FlatMembership(kFighterBenchCount));
     auto place = [&](int32_t i) {
-        const FlatFighter& f = fighters[i];
+        const FlatTargetFighter& f = fighters[i];
         for (int t = 0; t < 2; ++t) {
             const bool enemy = f.team != t && f.team != Game3DModel::NO_TEAM;
             lists[t * 3 + 0].set(i, f.team == t);

@@ -22,8 +22,8 @@ using namespace keld;
 constexpr int kStoreBenchProducts = 50;
 
 // A store holding 50 loaded products.
-struct StoreBenchStore : IStore {
-    StoreBenchStore() {
+struct StoreWindowBenchStore : IStore {
+    StoreWindowBenchStore() {
         for (int i = 0; i < kStoreBenchProducts; ++i) {
             auto* product = new AppStoreProduct();
             product->productId = "com.keld.bench." + std::to_string(i);
@@ -35,7 +35,7 @@ struct StoreBenchStore : IStore {
             products.push_back(product);
         }
     }
-    ~StoreBenchStore() override {
+    ~StoreWindowBenchStore() override {
         for (AppStoreProduct* product : products) delete product;
         products.clear();
     }
@@ -44,7 +44,7 @@ struct StoreBenchStore : IStore {
 struct StoreBench {
     StoreBench() {
         File::setResourceRoot(KELD_TEST_BUNDLE_DIR);
-        IStore::setInstance(new StoreBenchStore());
+        IStore::setInstance(new StoreWindowBenchStore());
     }
     ~StoreBench() {
         bench.layer->destroyAllChildren();

@@ -58,8 +58,14 @@ void KdTexture_Rec::uploadImage(const void* data, int level, int face, int layer
         return;
     }
     std::vector<uint8_t>& image = images_[imageIndex(level, face, layer)];
-    image.resize(bytes);
-    if (data && bytes) std::memcpy(image.data(), data, bytes);
+    // Copied in one pass: zeroing first would write each byte twice (the
+    // noise texture's 4 MiB at every graphics start of a test).
+    if (data) {
+        const auto* bytesIn = static_cast<const uint8_t*>(data);
+        image.assign(bytesIn, bytesIn + bytes);
+    } else {
+        image.resize(bytes);
+    }
 }
 
 void KdTexture_Rec::allocateStorage() {

@@ -15,7 +15,7 @@ namespace {
 
 constexpr float kAuraRadiansPerDegree = 3.14159265f / 180.0f;
 
-float finiteOrZero(float v) { return std::isfinite(v) ? v : 0.0f; }
+float auraFiniteOrZero(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 }  // namespace
 
@@ -60,9 +60,9 @@ AuraRecord* AuraEffect::findAura(std::string_view name) {
 
 AuraRecord* AuraEffect::addAura(std::string_view name, int32_t type, int32_t r, int32_t g, int32_t b, float auraSize,
                                 float duration, float interval, float strength) {
-    auraSize = finiteOrZero(auraSize);
-    duration = finiteOrZero(duration);
-    interval = finiteOrZero(interval);
+    auraSize = auraFiniteOrZero(auraSize);
+    duration = auraFiniteOrZero(duration);
+    interval = auraFiniteOrZero(interval);
     const auto kind = uint32_t(type);
     if (interval < 0.0f) interval = defaultInterval(kind);
     nextAuraId = nextAuraId >= kMaxAuraId ? -kMaxAuraId : nextAuraId + 1;

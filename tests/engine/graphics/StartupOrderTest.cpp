@@ -10,6 +10,7 @@
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/graphics/objects/KdRenderableObject.h"
 #include "engine/graphics/objects/KdUniformBuffer.h"
+#include "engine/graphics/providers/RenderCamera.h"
 #include "support/GraphicsDoubles.h"
 
 namespace keld::testing {
@@ -276,6 +277,9 @@ TEST_F(ApplicationFrame, TheDrawPhaseRunsTheRendererBetweenFillAndEndOfDraw) {
     plain.set3DLayer(&layer3D);
     plain.draw();
     EXPECT_EQ(lines, (std::vector<std::string>{"DRAW_BEGIN", "3d.render", "3d.afterRender", "DRAW_END"}));
+    // No renderer ended that frame: its camera stays listed for the next
+    // test's first frame unless taken out here.
+    clearCameraFrameList();
 }
 
 }  // namespace
