@@ -106,13 +106,13 @@ void Game3DModel::updateShadowBlobs() {
         BlobsShown& k = blobsShown_;
         const ShadowOffset& o = shadowOffsets.front();
         const int32_t casts = castsShadows ? 1 : 0;
-        const bool changed = differs(k.x, x) | differs(k.y, y) | differs(k.z, z) | differs(k.scaleX, scaleX) |
-                             differs(k.scaleZ, scaleZ) | differs(k.groundHeight, groundHeight) |
-                             differs(k.shadowHeight, shadowHeight) | differs(k.shadowLift, shadowLift) |
-                             differs(k.shadowSize, shadowSize) | differs(k.radius, radius) |
-                             differs(k.digTime, digTime) | differs(k.offsetX, o.x) | differs(k.offsetZ, o.z) |
-                             (k.blob != shadowBlobs.front()) | (k.shadowsMode != mode) |
-                             (k.castsShadows != casts) | (k.keepBlobShadows != keepBlobShadows);
+        const bool changed = differs(k.x, x) || differs(k.y, y) || differs(k.z, z) || differs(k.scaleX, scaleX) ||
+                             differs(k.scaleZ, scaleZ) || differs(k.groundHeight, groundHeight) ||
+                             differs(k.shadowHeight, shadowHeight) || differs(k.shadowLift, shadowLift) ||
+                             differs(k.shadowSize, shadowSize) || differs(k.radius, radius) ||
+                             differs(k.digTime, digTime) || differs(k.offsetX, o.x) || differs(k.offsetZ, o.z) ||
+                             (k.blob != shadowBlobs.front()) || (k.shadowsMode != mode) ||
+                             (k.castsShadows != casts) || (k.keepBlobShadows != keepBlobShadows);
         if (!changed) return;
         k = {x, y, z, scaleX, scaleZ, groundHeight, shadowHeight, shadowLift, shadowSize, radius, digTime, o.x, o.z,
              shadowBlobs.front(), mode, uint8_t(casts), keepBlobShadows};
@@ -288,9 +288,9 @@ void Game3DModel::updateHealthBar() {
     // moves its holder.
     BarShown& k = barShown_;
     const float lift = centerOffset[1];
-    const bool shownChanged = differs(k.hp, hp) | differs(k.maxHp, maxHp) | (k.holder != holder) |
-                              (k.bar != healthBar) | (k.dead != dead) | (k.showHealthBar != showHealthBar);
-    const bool moved = differs(k.x, x) | differs(k.y, y) | differs(k.z, z) | differs(k.lift, lift);
+    const bool shownChanged = differs(k.hp, hp) || differs(k.maxHp, maxHp) || (k.holder != holder) ||
+                              (k.bar != healthBar) || (k.dead != dead) || (k.showHealthBar != showHealthBar);
+    const bool moved = differs(k.x, x) || differs(k.y, y) || differs(k.z, z) || differs(k.lift, lift);
     if (!shownChanged && !moved) return;
     k = {hp, maxHp, x, y, z, lift, holder, healthBar, dead, showHealthBar};
     const Vector3 at{x, y + 2.0f * lift, z};

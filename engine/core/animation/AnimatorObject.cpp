@@ -14,6 +14,8 @@ namespace keld {
 namespace {
 
 constexpr float kMinimumDuration = Animation::kMinimumDuration;
+// Targets the global animator's index holds without growing.
+constexpr size_t kGlobalAnimatorTargets = 1024;
 
 void releaseThroughDeferredDelete(ReferenceObject* target) {
     if (auto* object = dynamic_cast<Object*>(target); object && !object->isReleased()) object->destroy(true);
@@ -78,6 +80,8 @@ void AnimatorObject::link(Animation* a) {
     if (head) head->targetPrevious_ = a;
     head = a;
 }
+
+void AnimatorObject::reserveTargets(size_t count) { byTarget_.reserve(count); }
 
 void AnimatorObject::unlink(Animation* a) {
     if (a->targetPrevious_) {
@@ -506,7 +510,13 @@ void AnimatorObject::resumeNamedAnimations(std::string_view name) {
 // --- Global animator and helpers -------------------------------------------------
 
 AnimatorObject& globalAnimator() {
-    static auto* animator = new AnimatorObject(true);  // never destroyed
+    static auto* animator = [] {
+        auto* made = new AnimatorObject(true);  // never destroyed
+        // Every new target adds an index entry (emptied ones stay, see
+        // unlink): sized ahead, a battle's frames do not rehash it.
+        made->reserveTargets(kGlobalAnimatorTargets);
+        return made;
+    }();
     return *animator;
 }
 

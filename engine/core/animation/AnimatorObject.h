@@ -30,6 +30,8 @@ public:
     explicit AnimatorObject(bool autoUpdate = false);
     // Releases every animation without events.
     ~AnimatorObject() override;
+    // Room in the target index for this many targets before it grows.
+    void reserveTargets(size_t count);
 
     // Starts the animation and returns it, or null (the animation released)
     // when its target has died or it has no value address. The duration is

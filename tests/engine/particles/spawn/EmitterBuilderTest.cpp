@@ -170,7 +170,7 @@ TEST_F(EmitterBuilderTest, LeadingVariablesScaleAWorkingCopy) {
 // each row changes the emitter after a first spawn, and the next spawn must
 // build as a fresh emitter with the change made before any spawn does.
 TEST_F(EmitterBuilderTest, CompiledKeyframesFollowChangesMadeAfterASpawn) {
-    const auto setUp = [this](ParticleEmitter* e) {
+    const auto setUp = [](ParticleEmitter* e) {
         e->trackOrder = {1, 2, 8};
         key(e, 0, 1, 2.0f, 4.0f);
         Keyframe& y = key(e, 0, 2, 1.0f, 3.0f);
