@@ -14,6 +14,7 @@
 namespace keld {
 
 class DataCollection;
+class DisplayObject;
 class Game3DModel;
 class GameWeapon;
 
@@ -26,6 +27,9 @@ public:
     virtual Game3DModel* projectileShooter() const = 0;
     // Where it is now, in world units.
     virtual void projectilePosition(float& x, float& y, float& z) const = 0;
+    // The projectile in the display tree (its scale and turn are what the
+    // struck fighter draws from it); null when it is none.
+    virtual DisplayObject* projectileObject() { return nullptr; }
 
     // --- Launch, in the order a firing fighter calls them -------------------
     virtual bool followsGround() const { return false; }

@@ -81,6 +81,7 @@ private:
         GameWeapon* projectileWeapon() const override;
         Game3DModel* projectileShooter() const override;
         void projectilePosition(float& px, float& py, float& pz) const override;
+        DisplayObject* projectileObject() override { return &p_; }
         bool followsGround() const override;
         void setGroundHeight(float h) override;
         void setSpeedAndRadius(float newSpeed, float newRadius) override;

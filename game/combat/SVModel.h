@@ -204,6 +204,23 @@ public:
     // The special list is the fighter's extra weapons.
     virtual void addSpecialWeapon(GameWeapon* weapon, bool linkStats);
 
+    // --- Shots: the launch and projectiles reaching the combatant ----------
+    // (SVModelShots.cpp). Draws per shot, in order, synchronised: the spread,
+    // then a lob's two scatter draws; the stuck arrows draw locally.
+    IFighterProjectile* fireProjectile(GameWeapon* weapon) override;
+    void onHitByProjectile(IFighterProjectile* projectile) override;
+    // Set by a blow that breaks the guard: the hit's armour piercing gains
+    // 100. A hit clears it at its start unless keepArmorBreak is set, which a
+    // projectile's hit holds while it resolves.
+    uint8_t armorBreak = 0;
+    uint8_t keepArmorBreak = 0;
+    // Set once a hit reaches its damage step.
+    uint8_t inHit = 0;
+    // The arrow stuck on each arrow bone ("arrow1" .. "arrow4"), at most
+    // one a bone: a new one replaces the old. Drawn only.
+    static constexpr int32_t kArrowBones = 4;
+    TypedReference<DisplayObject> stuckArrows[kArrowBones];
+
     // --- Lifecycle ----------------------------------------------------------
     // Also the looping sound.
     void pause() override;
@@ -269,7 +286,7 @@ public:
     virtual UnitAI* getAI(int32_t type) const;
     // Types 2 or 3 and no 4.
     virtual bool hasType2Or3AI() const;
-    virtual Vector3 getProjectileStartPoint(GameWeapon* weapon) { return {}; }
+    virtual Vector3 getProjectileStartPoint(GameWeapon* weapon);
     virtual bool rollRangedMiss(GameWeapon* weapon) { return false; }
     virtual void addDisarmedTime(float seconds) {}
     virtual void addSilencedTime(float seconds) {}

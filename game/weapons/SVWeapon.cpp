@@ -48,6 +48,7 @@ SVWeapon::SVWeapon(GameWeapon* source) : Game3DWeapon(source) {
         fixedAttack = s->fixedAttack;
         finishFollowsEffects = s->finishFollowsEffects;
         chargeTint = s->chargeTint;
+        shotTrailKind = s->shotTrailKind;
         heavyHitChance = s->heavyHitChance;
         blockDrain = s->blockDrain;
         staminaCost = s->staminaCost;

@@ -90,6 +90,9 @@ public:
     bool hitEffectOnTarget = false;
     // 0xRRGGBB; -1 none.
     int32_t chargeTint = -1;
+    // Which drawing of the shot effects the shot trail is (the combatant's
+    // launch reads it; 0 the muzzle flash).
+    int32_t shotTrailKind = 0;
     // Below 0 the use keeps heavyHit as set.
     float heavyHitChance = -1.0f;
     float blockDrain = 0.0f;

@@ -138,6 +138,8 @@ list(APPEND keld_sounds
   "heavy_attack_hit.wav|-r 22050 -c 1|-b 16|synth 0.3 brownnoise gain -4 lowpass 200 fade 0 0.3 0.25"
   # The gunshot; the musket rule reads the "musket" prefix.
   "musket_shot.wav|-r 22050 -c 1|-b 16|synth 0.4 whitenoise gain -6 lowpass 1500 fade 0 0.4 0.35"
+  # A shot glancing off a raised shield: a short bright clank.
+  "bullet_armor_impact.wav|-r 22050 -c 1|-b 16|synth 0.2 square 1200-700 gain -10 highpass 500 fade 0 0.2 0.15"
   # The explosions: short low noise bursts, each darker than the one before.
   "explosion1.wav|-r 22050 -c 1|-b 16|synth 0.5 brownnoise gain -3 lowpass 900 fade 0 0.5 0.4"
   "explosion2.wav|-r 22050 -c 1|-b 16|synth 0.55 brownnoise gain -3 lowpass 700 fade 0 0.55 0.45"

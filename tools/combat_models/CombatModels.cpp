@@ -1,0 +1,52 @@
+#include "tools/combat_models/CombatModels.h"
+
+#include <memory>
+
+#include "engine/resources/model/Rkm2Collection.h"
+#include "tools/stand_in_models/StandInBuild.h"
+#include "tools/stand_in_models/StandInModels.h"
+
+namespace keld::combatmodels {
+
+namespace {
+
+constexpr const char* kArrowFile = "projectile_arrow.rkm2";
+constexpr const char* kArrowTexture = "projectile_arrow.png";
+// Positions are stored as int16 x this: the arrow fits within +-32 units.
+constexpr float kPositionScale = 1024.0f;
+
+// A shaft along z with a wider head at the tip (-z) and fletching at the nock.
+std::unique_ptr<Rkm2Collection> arrow() {
+    namespace build = standin::build;
+    auto c = std::make_unique<Rkm2Collection>();
+    c->name = kArrowFile;
+    c->version = 1.03f;
+    c->positionScale = kPositionScale;
+    c->positionScaleInverse = 1.0f / kPositionScale;
+    c->setTimeline(1, 1);
+    c->timeline.frameOfKey = {0};
+    build::addMaterial(*c, "arrow");
+    const float half = kArrowLength * 0.5f;
+    build::addBox(*c, "shaft", {0.0f, 0.0f, 0.0f}, {0.15f, 0.15f, half - 1.0f});
+    build::addBox(*c, "head", {0.0f, 0.0f, -half + 1.0f}, {0.5f, 0.2f, 1.0f});
+    build::addBox(*c, "fletching", {0.0f, 0.0f, half - 1.5f}, {0.05f, 0.6f, 1.5f});
+    build::setBounds(*c);
+    return c;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> combatModelFiles() {
+    namespace build = standin::build;
+    std::vector<std::pair<std::string, std::string>> files;
+    const auto model = arrow();
+    std::string bytes = model->writeToBytes();
+    if (bytes.empty()) return {};
+    files.emplace_back(model->name, std::move(bytes));
+    files.emplace_back(Rkm2Collection::sideFileName(model->name), build::sideFile("arrow", kArrowTexture, ""));
+    const std::vector<uint8_t> texture = standin::boxTexture();
+    files.emplace_back(kArrowTexture, std::string(texture.begin(), texture.end()));
+    return files;
+}
+
+}  // namespace keld::combatmodels

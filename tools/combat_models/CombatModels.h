@@ -1,0 +1,20 @@
+#pragma once
+// Stand-in models the combatants hang on their bodies: the arrow a lucky
+// shot leaves stuck in a hero ("projectile_arrow.rkm2", its tip at -z, the
+// way it flew). Built in memory for the tests and written into the bundle
+// by keld_combat_models_tool.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace keld::combatmodels {
+
+// The arrow's length along z, in model units.
+constexpr float kArrowLength = 20.0f;
+
+// Every file by bundle name (model, side file, texture); empty when a
+// model cannot be written.
+std::vector<std::pair<std::string, std::string>> combatModelFiles();
+
+}  // namespace keld::combatmodels
