@@ -131,7 +131,7 @@ void SVModel::attackEffect(GameWeapon* weapon) {
     }
 
     if (removeStatModificationsFrom("oneAttackBuff") && hasStatModificationFrom("steadfastDefense")) {
-        applyTargetType(targetingMode);
+        applyTargetType();
         removeSteadfastRocks(this);
     }
 }
