@@ -409,7 +409,7 @@ TEST_F(SVModelHitsTest, ALongerBleedReplacesTheBleedingAShorterOneKeepsIt) {
 }
 
 TEST_F(SVModelHitsTest, LifeStealOfTenOrLessShowsTheGreenBurst) {
-    for (const float amount : {8.0f, 12.0f}) {
+    for (const float amount : {8.0f, 10.0f, 12.0f}) {
         SCOPED_TRACE(amount);
         pair();
         att->changeFloat("hp", 500.0f);
