@@ -55,7 +55,7 @@ public:
     std::function<void(int32_t, float)> onDamage;
 
     // --- Records, in order ----------------------------------------------------
-    // "skill N", "skillOn N", "dodge", "deflect", "block 0|1", "runDisabled T",
+    // "skill N", "skillOn N", "dodge", "deflect", "block 0|1", "interrupt", "runDisabled T",
     // "disarmed T", "silenced T", "damage TYPE AMOUNT".
     std::vector<std::string> calls;
 
@@ -97,6 +97,10 @@ public:
     void addSilencedTime(float t) override {
         silencedTime = std::max(silencedTime, t);
         calls.push_back("silenced " + num(t));
+    }
+    void interruptAttack(bool keepOtherWeapons) override {
+        calls.push_back("interrupt");
+        StandInCombatant::interruptAttack(keepOtherWeapons);
     }
     bool takeDamage(int32_t type, float amount, float piercing) override {
         calls.push_back("damage " + std::to_string(type) + " " + num(amount));

@@ -256,6 +256,39 @@ TEST_F(SVModelHitsTest, EqualWeaponSkillsMakeNoParryDraw) {
     EXPECT_EQ(drawsWith(300.0f), drawsWith(0.0f));
 }
 
+// A blow into the defender's pending blow interrupts it with the gap in
+// weapon skill, never above 0.5.
+TEST_F(SVModelHitsTest, TheInterruptionChanceIsTheSkillGapAtMostAHalf) {
+    struct Row {
+        const char* name;
+        float attackerSkill;
+        float low, high;
+        bool interrupted;
+    };
+    const Row rows[] = {
+        {"gap 30, a draw within it", 30.0f, 0.25f, 0.3f, true},
+        {"gap 30, a draw above it", 30.0f, 0.3f, 0.35f, false},
+        {"gap 200, a draw at 0.5", 200.0f, 0.45f, 0.5f, true},
+        {"gap 200, a draw above 0.5", 200.0f, 0.5f, 0.55f, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        pair();
+        att->weaponSkill = row.attackerSkill;
+        def->passiveBlockAngleStat = 300.0f;
+        def->weapon->setEffectDelay(0.5f);
+        ASSERT_TRUE(def->weapon->use());
+        def->currentWeapon = def->weapon;
+        ASSERT_GT(def->weapon->timeUntilEffect(), 0.0f);
+        def->calls.clear();
+        seedNextDrawIn(row.low, row.high);
+        hit();
+        EXPECT_EQ(def->asked("interrupt"), row.interrupted);
+        def->destroy(false);
+        att->destroy(false);
+    }
+}
+
 // --- Armour ------------------------------------------------------------------------------
 
 TEST_F(SVModelHitsTest, ArmourGlancesWithItsChanceLessThePiercing) {
