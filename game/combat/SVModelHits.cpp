@@ -588,7 +588,7 @@ void SVModel::applyOnHitEffects(SVWeapon& weapon, SVModel* striker) {
     } else if (weapon.typeId == kOmegaCut) {
         takeDamage(kDirectDamage, hp * weapon.param1, 0.0f);
     }
-    if (dead != 0) return;
+    // The rolls go on after an execution: their order is the protocol.
     if (randomChance(weapon.runDisableChance)) addRunDisabledTime(weapon.runDisableTime * scale);
     if (randomChance(weapon.curseChance)) {
         addStatModification("curse", "hpStat", false, -1, -std::min(hpStat - 1.0f, weapon.curseAmount), 0.0f);
