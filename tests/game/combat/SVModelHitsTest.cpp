@@ -415,6 +415,41 @@ TEST_F(SVModelHitsTest, EveryHitLeavesTheWeaponAsItFoundIt) {
     }
 }
 
+// Versus: a hero's blow on a unit of a side holding a War Bannerman is cut
+// by the level of that side's own hero (the same on both devices), on a
+// hero by half.
+TEST_F(SVModelHitsTest, VersusBlowsOfAHeroFollowTheDefendingSidesBannermanAndHero) {
+    struct Row {
+        const char* name;
+        int32_t subType;
+        int32_t bannerman;  // the unit type the side holds, 0 none
+        const char* dealt;
+    };
+    // The kit's team 1 is an evil side: its bannerman is 1125.
+    const Row rows[] = {
+        {"a unit beside a bannerman: 1 - (0.45 + 0.03 x 20 / 10)", 1, 1125, "damage 8 39.2"},
+        {"the good side's bannerman does not count for it", 1, 1109, "damage 8 80"},
+        {"a unit without one", 1, 0, "damage 8 80"},
+        {"a hero", 2, 0, "damage 8 40"},
+    };
+    test::HitSide side(h.state, 1);
+    h.state.mode = 2;
+    h.state.sideHeroLevels = {{1, 20}, {2, 50}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        side.side->unitCounts.clear();
+        if (row.bannerman) side.side->unitCounts[row.bannerman] = 1;
+        pair();
+        def->modelSubTypeId = row.subType;
+        att->modelSubTypeId = 2;
+        hit();
+        EXPECT_TRUE(def->asked(row.dealt)) << ::testing::PrintToString(def->calls);
+        def->destroy(false);
+        att->destroy(false);
+    }
+    h.state.mode = 0;
+}
+
 // --- On-hit effects -------------------------------------------------------------------------
 
 TEST_F(SVModelHitsTest, ALongerBleedReplacesTheBleedingAShorterOneKeepsIt) {
