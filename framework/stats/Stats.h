@@ -99,6 +99,12 @@ private:
     float preview(std::string_view name, int filter, std::string_view source) const;
     // The registered stat of that name, or null.
     const StatSlot* slotFor(std::string_view name) const;
+
+    // Plain modifications taken back are kept for the next adds (a blow's
+    // one-hit changes come and go on every hit): a warm add allocates
+    // nothing. Each one kept gets a new id when it is used again.
+    static constexpr size_t kSpareModifications = 16;
+    std::vector<StatModification*> spares_;
 };
 
 extern template class Stats<Object>;

@@ -7,6 +7,7 @@
 
 #include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/animation/DelayObject.h"
+#include "engine/core/os/UniqueId.h"
 #include "framework/stats/StatOrder.h"
 #include "framework/stats/StatText.h"
 #include "framework/stats/Stats.h"
@@ -40,6 +41,8 @@ Stats<Base>::~Stats() {
         if (c.modification) c.modification->destroy(true);
     }
     pendingChanges.clear();
+    for (StatModification* m : spares_) m->destroy(true);
+    spares_.clear();
     globalDelayObject().cancelDelayedCallsOf(this, -1, true);
     stopAnimationsOf(this);
 }
@@ -192,7 +195,15 @@ void Stats<Base>::recomputeStat(std::string_view name, StatModification* skipped
 template <class Base>
 StatModification* Stats<Base>::makeModification(std::string_view source, std::string_view statName, bool isPercent,
                                                 int32_t order, float value) {
-    auto* m = new StatModification;
+    StatModification* m = nullptr;
+    if (spares_.empty()) {
+        m = new StatModification;
+    } else {
+        m = spares_.back();
+        spares_.pop_back();
+        m->id = nextUniqueId();
+        m->scale = 1.0f;
+    }
     m->source.assign(source);
     m->statName.assign(statName);
     m->value = isPercent ? value - 1.0f : value;
@@ -360,7 +371,12 @@ void Stats<Base>::addLinkedNow(StatModification* m) {
 template <class Base>
 void Stats<Base>::removeNow(StatModification* m) {
     this->unapplyStatModification(m);
-    m->destroy(true);
+    if (!m->linkedObject.get() && m->linkedProperty.empty() && spares_.size() < kSpareModifications) {
+        m->removeAllEventListeners();
+        spares_.push_back(m);
+    } else {
+        m->destroy(true);
+    }
     auto it = std::find(statModifications.begin(), statModifications.end(), m);
     if (it != statModifications.end()) statModifications.erase(it);
 }

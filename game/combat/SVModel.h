@@ -221,6 +221,38 @@ public:
     static constexpr int32_t kArrowBones = 4;
     TypedReference<DisplayObject> stuckArrows[kArrowBones];
 
+    // --- Damage resolution (SVModelHits.cpp) ---------------------------------
+    // Every hit on the combatant: misses, dodge, guard, parry, sensing,
+    // armour, the one-hit bonuses and multipliers ("tempHit", removed again
+    // however the hit ends), the fighter's hit, then the weapon's on-hit
+    // effects, reflection, life steal and poisons. Synchronised draws in
+    // order: dodge, interruption, parry, skill rolls, armour, siege and hero
+    // bonuses, the fighter's own, the on-hit effects, explosion, life steal,
+    // vampirism, stacking poisons; sounds draw locally.
+    void onHitByWeapon(GameWeapon* weapon, Game3DModel* attacker, float px, float py, float pz) override;
+    // The name of the one-hit modifications.
+    static const std::string& tempHitSource();
+    // Melee blows bounce off it.
+    uint8_t hardTarget = 0;
+    // Set when a blow of it bounced off a hard target.
+    uint8_t stoppedByHardTarget = 0;
+    // Cleared when the combatant's blow is dodged, blocked or bounces off.
+    uint8_t attackInProgress = 0;
+    // Set only while the fighter's hit runs: a weapon hit, and whether the
+    // attacker is a combatant (damage intake and stun read them).
+    uint8_t inWeaponHit = 0;
+    uint8_t attackerIsCombatant = 0;
+    // The hitting weapon's flag, held for the hit.
+    uint8_t standardKnockback = 0;
+    // Set by a weapon's curse.
+    uint8_t cursed = 0;
+    // Raised around the combatant's own blast, which then skips it.
+    int32_t explosionDepth = 0;
+    // The skills of the two active-skill slots; -1 empty.
+    int32_t activeSkillSlots[2] = {-1, -1};
+    // The chances of the stacking poisons skills added, in order.
+    std::vector<float> stackingPoisonChances;
+
     // --- Lifecycle ----------------------------------------------------------
     // Also the looping sound.
     void pause() override;
@@ -460,6 +492,16 @@ private:
     void bindSpawnProperties();
     void settleCastleZones();
     void makeOverheadBar();
+
+    // The damage resolution's steps (SVModelHits.cpp): bonus damage,
+    // multipliers, landing skills, the on-hit ailments, the explosion, and
+    // what the attacker gets back.
+    void applyBonusDamage(SVModel& striker, GameWeapon& weapon);
+    void applyDamageMultipliers(SVModel& striker, GameWeapon& weapon);
+    void applyLandingSkills(SVModel& striker, GameWeapon& weapon);
+    void applyOnHitEffects(SVWeapon& weapon, SVModel* striker);
+    void explodeHit(SVWeapon& weapon, SVModel* striker);
+    void afterHitOnAttacker(SVModel& striker, GameWeapon* weapon, bool melee);
 };
 
 }  // namespace keld

@@ -13,6 +13,14 @@ class HeroData;
 class IHeroAchievement;
 class IPerk;
 
+// What a battle reads of the level being played.
+struct CurrentLevel {
+    bool dark = false;
+    // Shots from beyond the first distance may miss, surely (x 0.99) at the second.
+    float missDistance0 = 0.0f;
+    float missDistance1 = 0.0f;
+};
+
 class ICampaign {
 public:
     virtual ~ICampaign() = default;
@@ -33,6 +41,10 @@ public:
     virtual int32_t landBuildingLevel(int32_t landId, int32_t buildingId) { return 0; }
     // The current level is the endless defence.
     virtual bool isEndlessDefence() { return false; }
+    // The level being played; null outside one.
+    virtual const CurrentLevel* getCurrentLevel() { return nullptr; }
+    // Progress of the selected hero's achievement of the id.
+    virtual void addHeroAchievementProgress(int32_t id, int32_t amount) {}
 };
 
 // The installed campaign, or the do-nothing default.

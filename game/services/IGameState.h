@@ -70,6 +70,11 @@ public:
     virtual int64_t getExperienceForLevel(int32_t level, int32_t curve) { return 0; }
     // The terrain type of the current map land (4 snow); 0 without one.
     virtual int32_t currentTerrainType() { return 0; }
+    // The selected hero's record, or null.
+    virtual HeroData* getSelectedHeroData() { return nullptr; }
+    // The level of the hero of the team's player (the same answer on every
+    // device of a match); 0 without one.
+    virtual int32_t sideHeroLevel(int32_t team) { return 0; }
 };
 
 // The installed state, or the do-nothing default.

@@ -38,6 +38,11 @@ SVWeapon::SVWeapon(GameWeapon* source) : Game3DWeapon(source) {
         oneHandPenalty = s->oneHandPenalty;
         heavyHit = s->heavyHit;
         guardBreaker = s->guardBreaker;
+        guardDamage = s->guardDamage;
+        noPushBack = s->noPushBack;
+        selfKnockback = s->selfKnockback;
+        heavyWeapon = s->heavyWeapon;
+        standardKnockback = s->standardKnockback;
         basicAttack = s->basicAttack;
         comboAttack = s->comboAttack;
         comboWithOffhand = s->comboWithOffhand;

@@ -81,6 +81,16 @@ public:
     bool heavyHit = false;
     // The blow breaks a raised guard; its wielder shouts from its own list.
     bool guardBreaker = false;
+    // The block time a guard-breaking blow costs the defender.
+    float guardDamage = 0.0f;
+    // A blocked or parried blow does not push its attacker back.
+    bool noPushBack = false;
+    // A blocked or parried blow still knocks the defender back.
+    bool selfKnockback = false;
+    // A hero's blocked blow pushes back only when the push-back check passes.
+    bool heavyWeapon = false;
+    // Handed to the defender for the hit (knockbacks are sized by it).
+    bool standardKnockback = false;
     bool basicAttack = false;
     bool comboAttack = false;
     bool comboWithOffhand = false;

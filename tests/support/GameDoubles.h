@@ -153,6 +153,15 @@ public:
     // The current land's terrain type (4 snow).
     int32_t terrainType = 0;
     int32_t currentTerrainType() override { return terrainType; }
+
+    // The selected hero and each side's hero level.
+    HeroData* selectedHero = nullptr;
+    std::map<int32_t, int32_t> sideHeroLevels;
+    HeroData* getSelectedHeroData() override { return selectedHero; }
+    int32_t sideHeroLevel(int32_t team) override {
+        auto it = sideHeroLevels.find(team);
+        return it == sideHeroLevels.end() ? 0 : it->second;
+    }
 };
 
 // An achievement of the campaign's table as the double makes it.
@@ -245,6 +254,14 @@ public:
         return it == buildingLevels.end() ? 0 : it->second;
     }
     bool isEndlessDefence() override { return endlessDefence; }
+
+    // The level being played (none until set) and the achievement progress
+    // asked for, in order (id, amount).
+    bool hasLevel = false;
+    CurrentLevel level;
+    std::vector<std::pair<int32_t, int32_t>> achievementProgress;
+    const CurrentLevel* getCurrentLevel() override { return hasLevel ? &level : nullptr; }
+    void addHeroAchievementProgress(int32_t id, int32_t amount) override { achievementProgress.emplace_back(id, amount); }
 };
 
 }  // namespace keld::test

@@ -179,6 +179,31 @@ TEST_F(StatsTest, TimedModificationsExpireOnTheHoldersClock) {
     EXPECT_EQ(h.a, 100.0f);
 }
 
+// Records taken back are used again by later adds (a blow's one-hit changes
+// come and go on every hit): one used again is a new modification, and the
+// id of the one it was takes nothing away.
+TEST_F(StatsTest, AModificationTakenBackAndUsedAgainIsANewOne) {
+    const int32_t first = h.addStatModification("tempHit", "s", true, 20, 2.0f, 0.0f);
+    EXPECT_EQ(h.s, 200.0f);
+    EXPECT_TRUE(h.removeStatModificationsFrom("tempHit"));
+    EXPECT_EQ(h.s, 100.0f);
+    const int32_t second = h.addStatModification("other", "a", false, -1, 5.0f, 0.0f);
+    EXPECT_NE(second, first);
+    h.removeStatModification(first);
+    ASSERT_EQ(listed(h), 1);
+    const StatModification& m = *h.statModifications.front();
+    EXPECT_EQ(m.source, "other");
+    EXPECT_EQ(m.statName, "a");
+    EXPECT_FALSE(m.isPercent);
+    EXPECT_EQ(m.order, -1);
+    EXPECT_EQ(m.scale, 1.0f);
+    EXPECT_EQ(h.a, 105.0f);
+    EXPECT_EQ(h.s, 100.0f);
+    h.removeStatModification(second);
+    EXPECT_EQ(listed(h), 0);
+    EXPECT_EQ(h.a, 100.0f);
+}
+
 // A holder cancels its own timers by event type (regeneration, damage over
 // time, cooldowns). Modification ids come from the process-wide counter, so
 // one of them can equal such a type, or any other: the expiry must survive a
