@@ -245,8 +245,6 @@ public:
     // --- The attack sequence (SVModelAttack.cpp) --------------------------
     // The shield is up; raiseShield and lowerShield keep it.
     uint8_t blocking = 0;
-    // The kind's flag: candidates behind their own wall stay in its reach.
-    uint8_t ignoresWalls = 0;
     virtual bool isBlocking() const { return blocking != 0; }
     // Refused while disarmed; with the shield up, refused for a guard
     // behaviour (type 2 or 3 without 4), else the shield comes down first.
