@@ -49,8 +49,8 @@ public:
         blocking = 0;
         calls.push_back(std::string("lowerShield ") + (fromInput ? "input" : "rule"));
     }
-    void applyTargetType(int32_t mode) override {
-        calls.push_back("applyTargetType " + std::to_string(mode));
+    void applyTargetType() override {
+        calls.push_back("applyTargetType " + std::to_string(targetingMode));
         if (onApplyTargetType) onApplyTargetType();
     }
     std::function<void()> onApplyTargetType;
