@@ -19,6 +19,7 @@ using test::ReactingCombatant;
 
 class SVModelHitReactionsTest : public ::testing::Test {
 protected:
+    using StandIn = test::StandIn;
     test::CombatHarness h{205};
     ReactingCombatant* spawnReacting(int32_t team, float x, StandIn kind = StandIn::Melee) {
         auto* c = h.place(new ReactingCombatant(kind), team, x, 0.0f);
@@ -26,7 +27,6 @@ protected:
         c->lines.clear();
         return c;
     }
-    using StandIn = test::StandIn;
 };
 
 TEST_F(SVModelHitReactionsTest, ADodgeStopsTheAttackDashesUsesNimbleAndSaysSo) {
@@ -224,7 +224,9 @@ TEST_F(SVModelHitReactionsTest, PoisonsLastByResistance) {
         c->immuneToDamageOverTime = row.immune ? 1 : 0;
         HealthIncrement* record = c->addDamageOverTime("slowPoison1", 3, 8.0f, 1.0f, 5.0f, 1.0f, nullptr);
         EXPECT_EQ(record != nullptr, row.left >= 0.0f) << row.name;
-        if (record) EXPECT_NEAR(c->damageOverTimeLeft("slowPoison1"), row.left, 0.05f) << row.name;
+        if (record) {
+            EXPECT_NEAR(c->damageOverTimeLeft("slowPoison1"), row.left, 0.05f) << row.name;
+        }
         c->destroy();
     }
 }
