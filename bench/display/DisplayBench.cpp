@@ -66,11 +66,6 @@ struct Tree {
     }
 };
 
-void walk(DisplayObject* root) {
-    DisplayObject* const stop = root->visibleLast->visibleNext;
-    for (DisplayObject* n = root; n && n != stop;) n = n->renderVisit() ? n->visibleNext : n->visibleLast->visibleNext;
-}
-
 // A layer's render walk: every visible object visited (cull test, draw),
 // the marked ones' matrices made on the way.
 void displayBenchFrameWalk(DisplayObject* root) {

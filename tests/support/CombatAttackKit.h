@@ -51,6 +51,7 @@ public:
     }
     void applyTargetType() override {
         calls.push_back("applyTargetType " + std::to_string(targetingMode));
+        StandInCombatant::applyTargetType();
         if (onApplyTargetType) onApplyTargetType();
     }
     std::function<void()> onApplyTargetType;

@@ -125,6 +125,16 @@ TEST_F(SVModelAttackTest, AnAttackIsRefusedWhileDisarmedOrBehindAGuardBehaviours
         EXPECT_EQ(lowered, row.calls) << row.name;
         c->interruptAttack(false);
     }
+    // The AI list's own answer: a guard behaviour (type 2) refuses, one of
+    // type 4 beside it lets the attack through.
+    auto* guard = h.place(new test::StandInCombatant(StandIn::Melee, ""), 1, 0.0f, 0.0f);
+    guard->endStun();
+    guard->blocking = 1;
+    guard->addAI(2, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(guard->useWeapon());
+    guard->addAI(4, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(guard->useWeapon());
+    guard->interruptAttack(false);
 }
 
 TEST_F(SVModelAttackTest, TheStartWritesItsTraceLineAndAddsOneToTheChecksum) {
@@ -294,7 +304,6 @@ TEST_F(SVModelAttackTest, AGunpowderShotSmokesAlongTheTurnedFacingAndABallistaTo
 }
 
 TEST_F(SVModelAttackTest, TheOneAttackBuffEndsWithTheBlowAndASteadfastStanceTakesItsTargetTypeBack) {
-    a->targetingMode = 7;
     struct Row {
         const char* name;
         bool buff, steadfast;
@@ -311,6 +320,9 @@ TEST_F(SVModelAttackTest, TheOneAttackBuffEndsWithTheBlowAndASteadfastStanceTake
         rock->setName(rockName);
         h.world().addChild(rock);
         bool rockThereOnReapply = false;
+        // The stance holds the combatant with target type 0 and keeps its own.
+        a->applyAIType(0);
+        a->setAIType(7);
         a->onApplyTargetType = [&] { rockThereOnReapply = h.world().getChildByName(rockName) != nullptr; };
         a->calls.clear();
         a->attackEffect(a->weapon);
@@ -319,10 +331,12 @@ TEST_F(SVModelAttackTest, TheOneAttackBuffEndsWithTheBlowAndASteadfastStanceTake
         EXPECT_EQ(a->hasStatModificationFrom("steadfastDefense"), row.steadfast) << row.name;
         if (row.reapplied) {
             EXPECT_EQ(a->calls, std::vector<std::string>{"applyTargetType 7"}) << row.name;
+            EXPECT_EQ(a->appliedTargetingMode, 7) << row.name;
             EXPECT_TRUE(rockThereOnReapply) << "the target type first, then the rocks";
             EXPECT_EQ(h.world().getChildByName(rockName), nullptr) << row.name;
         } else {
             EXPECT_TRUE(a->calls.empty()) << row.name;
+            EXPECT_EQ(a->appliedTargetingMode, 0) << row.name;
             EXPECT_EQ(h.world().getChildByName(rockName), rock) << row.name;
         }
         rock->setName(std::string());
