@@ -58,11 +58,11 @@ public:
 };
 
 // A level is current while it lives (the only one).
-struct CurrentLevel {
-    CurrentLevel() { level = new GameLevel(1); }
-    ~CurrentLevel() { GameLevel::destroyAll(); }
-    CurrentLevel(const CurrentLevel&) = delete;
-    CurrentLevel& operator=(const CurrentLevel&) = delete;
+struct CurrentGameLevel {
+    CurrentGameLevel() { level = new GameLevel(1); }
+    ~CurrentGameLevel() { GameLevel::destroyAll(); }
+    CurrentGameLevel(const CurrentGameLevel&) = delete;
+    CurrentGameLevel& operator=(const CurrentGameLevel&) = delete;
     GameLevel* level = nullptr;
 };
 

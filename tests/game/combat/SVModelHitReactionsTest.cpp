@@ -50,7 +50,7 @@ TEST_F(SVModelHitReactionsTest, RangedMissesNeedALevelAndSpareAbilities) {
     EXPECT_EQ(test::CombatHarness::syncDraws([&] { EXPECT_FALSE(defender->rollRangedMiss(shooter->weapon)); }), 0);
     EXPECT_TRUE(defender->lines.empty());
 
-    test::CurrentLevel level;
+    test::CurrentGameLevel level;
     struct Row {
         const char* name;
         bool camouflage;
