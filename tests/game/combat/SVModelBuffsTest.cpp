@@ -10,6 +10,8 @@
 #include "framework/behaviour/GameBehaviorRegistry.h"
 #include "game/abilities/SVAbility.h"
 #include "game/combat/UnitAI.h"
+#include "game/effects/GameEffects.h"
+#include "game/effects/auras/AuraEffect.h"
 #include "game/effects/auras/ShieldAuraEffect.h"
 #include "game/effects/spawn/SpawnEffects.h"
 #include "tests/support/CombatAttackKit.h"
@@ -159,6 +161,43 @@ TEST_F(SVModelBuffsTest, ACaptainLeadsUnlessItGuards) {
         c->removeStatModificationsFrom("skCaptain");
         EXPECT_EQ(captainAIs(c), 0) << row.name;
         EXPECT_EQ(c->hasAI(0), row.guards) << row.name;
+        c->destroy();
+    }
+}
+
+TEST_F(SVModelBuffsTest, BuffAurasGoOnTheirHolderAndLeaveAtTheLast) {
+    // The game's effects make the combatant's aura and ring.
+    struct GameEffectsInstalled {
+        GameEffectsInstalled() { installGameEffects(); }
+        ~GameEffectsInstalled() { uninstallGameEffects(); }
+    } installed;
+    struct Row {
+        const char* name;
+        int32_t gunpowder, artillery;
+        bool own, ring;
+    };
+    for (const Row& row : {Row{"priest", 0, 0, true, false}, Row{"elfHealer", 0, 0, true, false},
+                           Row{"skCaptain", 0, 0, false, true}, Row{"orcChief2", 0, 0, false, true},
+                           Row{"forgeMaster", 0, 0, false, false}, Row{"forgeMaster", 1, 0, true, false},
+                           Row{"goblinEngineer", 1, 0, false, false}, Row{"goblinEngineer", 0, 1, true, false},
+                           Row{"runeAnvil", 0, 0, true, false}, Row{"somethingElse", 0, 0, false, false}}) {
+        auto* c = spawnReacting(1, 0.0f);
+        c->hasGunPowderWeapon = row.gunpowder;
+        c->isArtillery = row.artillery;
+        auto* own = dynamic_cast<AuraEffect*>(c->getAuraEffect());
+        AuraEffect* ring = c->getGlowAura();
+        ASSERT_TRUE(own && ring) << row.name;
+        const std::string layer = std::string(row.name) + "1";
+        const int first = c->addStatModification(row.name, "armorStat", false, -1, 5.0f, 0.0f);
+        c->addStatModification(row.name, "defenseStat", false, -1, 5.0f, 0.0f);
+        EXPECT_EQ(own->hasAura(layer), row.own) << row.name;
+        EXPECT_EQ(ring->hasAura(layer), row.ring) << row.name;
+        c->removeStatModification(first);
+        EXPECT_EQ(own->hasAura(layer), row.own) << row.name << ": one left";
+        EXPECT_EQ(ring->hasAura(layer), row.ring) << row.name << ": one left";
+        c->removeStatModificationsFrom(row.name);
+        EXPECT_FALSE(own->hasAura(layer)) << row.name;
+        EXPECT_FALSE(ring->hasAura(layer)) << row.name;
         c->destroy();
     }
 }
