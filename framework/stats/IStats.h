@@ -77,6 +77,12 @@ public:
     virtual int32_t replaceStatModification(std::string_view source, std::string_view statName, bool isPercent,
                                             int32_t order, float value, float duration) = 0;
 
+    // The holder's say on its own modifications, by their source name
+    // (defaults: accept, nothing); Stats says when each is called.
+    virtual bool acceptsStatModification(StatModification* modification, std::string_view source) { return true; }
+    virtual void onStatModificationAdded(StatModification* modification, std::string_view source) {}
+    virtual void onStatModificationRemoved(StatModification* modification, std::string_view source) {}
+
     // Adds and removals asked for while a change of this table runs (a
     // recomputation, or another add or removal whose listeners react), in
     // the order asked; they run when the outermost change ends.

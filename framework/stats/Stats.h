@@ -14,6 +14,14 @@
 // of a stat react to it) wait and run in order when the outermost change
 // ends, so the derived base value never drifts; an add returns its id at once.
 //
+// Hooks (IStats'): every add path asks acceptsStatModification before the modification
+// is applied (a refused one is destroyed; an add that ran at once returns -1),
+// and tells onStatModificationAdded once it is listed and applied; every
+// removal path tells onStatModificationRemoved once it is taken back and out
+// of the list, one modification at a time, so a hook counting by source sees
+// the count after each change. Changes a hook asks for wait like any other.
+// The destructor tells nothing.
+//
 // Rows: Stats<Object>, Stats<GameBehavior<EventDispatcher>>.
 
 #include <string>
@@ -90,8 +98,11 @@ private:
     void runChange(PendingChange change);
     void applyChange(PendingChange& change);
     void runPendingChanges();
-    void addNow(StatModification* modification, float duration);
-    void addLinkedNow(StatModification* modification);
+    // False when the holder refused it (then destroyed).
+    bool addNow(StatModification* modification, float duration);
+    bool addLinkedNow(StatModification* modification);
+    // Whether a modification of this id is listed.
+    bool isListed(int32_t id) const;
     void removeNow(StatModification* modification);
     // With a stat name only the modifications of that source and stat.
     void removeFromNow(std::string_view source, const std::string* statName);

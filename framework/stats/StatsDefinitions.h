@@ -227,8 +227,15 @@ int32_t Stats<Base>::addStatModification(std::string_view source, std::string_vi
     if ((isPercent && value == 1.0f) || (!isPercent && value == 0.0f)) return -1;
     StatModification* m = makeModification(source, statName, isPercent, order, value);
     const int32_t id = m->id;
+    const bool now = !recomputing && changeDepth == 0;
     runChange(PendingChange{PendingChange::Add, m, 0, duration, {}, {}});
-    return id;
+    return now && !isListed(id) ? -1 : id;
+}
+
+template <class Base>
+bool Stats<Base>::isListed(int32_t id) const {
+    return std::any_of(statModifications.begin(), statModifications.end(),
+                       [&](const StatModification* m) { return m->id == id; });
 }
 
 template <class Base>
@@ -242,8 +249,9 @@ int32_t Stats<Base>::addLinkedStatModification(std::string_view source, std::str
     m->linkedObject = linkedObject;
     m->linkedProperty.assign(linkedProperty);
     const int32_t id = m->id;
+    const bool now = !recomputing && changeDepth == 0;
     runChange(PendingChange{PendingChange::AddLinked, m, 0, 0.0f, {}, {}});
-    return id;
+    return now && !isListed(id) ? -1 : id;
 }
 
 template <class Base>
@@ -252,8 +260,9 @@ int32_t Stats<Base>::replaceStatModification(std::string_view source, std::strin
     const bool refused = (isPercent && value == 1.0f) || (!isPercent && value == 0.0f);
     StatModification* m = refused ? nullptr : makeModification(source, statName, isPercent, order, value);
     const int32_t id = m ? m->id : -1;
+    const bool now = !recomputing && changeDepth == 0;
     runChange(PendingChange{PendingChange::Replace, m, 0, duration, std::string(source), std::string(statName)});
-    return id;
+    return m && now && !isListed(id) ? -1 : id;
 }
 
 template <class Base>
@@ -341,21 +350,27 @@ void Stats<Base>::applyChange(PendingChange& c) {
 }
 
 template <class Base>
-void Stats<Base>::addNow(StatModification* m, float duration) {
+bool Stats<Base>::addNow(StatModification* m, float duration) {
+    if (!this->acceptsStatModification(m, m->source)) {
+        m->destroy(true);
+        return false;
+    }
     this->applyStatModification(m);
     statModifications.push_back(m);
     this->recomputeStat(m->statName, nullptr);
     if (duration > 0.0f) {
         delayCall(SpecificFunctor(this, &Stats::onStatModificationExpired), new StatModificationExpiry(m->id), duration);
     }
+    this->onStatModificationAdded(m, m->source);
+    return true;
 }
 
 template <class Base>
-void Stats<Base>::addLinkedNow(StatModification* m) {
+bool Stats<Base>::addLinkedNow(StatModification* m) {
     Object* linked = m->linkedObject.get();
-    if (!linked) {  // died while the add waited
+    if (!linked || !this->acceptsStatModification(m, m->source)) {  // died while the add waited, or refused
         m->destroy(true);
-        return;
+        return false;
     }
     const float v = linked->getFloatProperty(m->linkedProperty);
     m->value = m->isPercent ? v - 1.0f : v;
@@ -366,19 +381,22 @@ void Stats<Base>::addLinkedNow(StatModification* m) {
     this->applyStatModification(m);
     statModifications.push_back(m);
     this->recomputeStat(m->statName, nullptr);
+    this->onStatModificationAdded(m, m->source);
+    return true;
 }
 
 template <class Base>
 void Stats<Base>::removeNow(StatModification* m) {
     this->unapplyStatModification(m);
+    auto it = std::find(statModifications.begin(), statModifications.end(), m);
+    if (it != statModifications.end()) statModifications.erase(it);
+    this->onStatModificationRemoved(m, m->source);
     if (!m->linkedObject.get() && m->linkedProperty.empty() && spares_.size() < kSpareModifications) {
         m->removeAllEventListeners();
         spares_.push_back(m);
     } else {
         m->destroy(true);
     }
-    auto it = std::find(statModifications.begin(), statModifications.end(), m);
-    if (it != statModifications.end()) statModifications.erase(it);
 }
 
 template <class Base>
@@ -397,8 +415,13 @@ void Stats<Base>::removeAllNow() {
     // Indexes: a listener of a stat may not change the list now (its
     // changes wait), but it may read it.
     for (size_t i = 0; i < statModifications.size(); ++i) this->unapplyStatModification(statModifications[i]);
-    for (StatModification* m : statModifications) m->destroy(true);
-    statModifications.clear();
+    // One at a time from the back, each told with the count it leaves.
+    while (!statModifications.empty()) {
+        StatModification* m = statModifications.back();
+        statModifications.pop_back();
+        this->onStatModificationRemoved(m, m->source);
+        m->destroy(true);
+    }
 }
 
 // --- Events --------------------------------------------------------------------------

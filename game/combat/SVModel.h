@@ -317,17 +317,17 @@ public:
     // Types 2 or 3 and no 4.
     virtual bool hasType2Or3AI() const;
     virtual Vector3 getProjectileStartPoint(GameWeapon* weapon);
-    virtual bool rollRangedMiss(GameWeapon* weapon) { return false; }
-    virtual void addDisarmedTime(float seconds) {}
-    virtual void addSilencedTime(float seconds) {}
-    virtual void addRunDisabledTime(float seconds) {}
-    virtual void dodgeHit(GameWeapon* weapon, Game3DModel* attacker) {}
-    virtual bool breaksGuard(GameWeapon* weapon) { return false; }
-    virtual void deflectHit(GameWeapon* weapon) {}
-    virtual void blockReaction(GameWeapon* weapon, Game3DModel* attacker, bool pushBack) {}
+    virtual bool rollRangedMiss(GameWeapon* weapon);
+    virtual void addDisarmedTime(float seconds);
+    virtual void addSilencedTime(float seconds);
+    virtual void addRunDisabledTime(float seconds);
+    virtual void dodgeHit(GameWeapon* weapon, Game3DModel* attacker);
+    virtual bool breaksGuard(GameWeapon* weapon);
+    virtual void deflectHit(GameWeapon* weapon);
+    virtual void blockReaction(GameWeapon* weapon, Game3DModel* attacker, bool pushBack);
     virtual void playBodyFall() {}
     virtual void updateAIs() {}
-    virtual bool useAbility(int32_t abilityId, float argument) { return false; }
+    virtual bool useAbility(int32_t abilityId, float argument);
     // The right-hand item may go on the back: it has a weapon, is not both
     // ranged and two-handed nor a gun, and the left hand holds no weapon.
     virtual bool canSheathe() const;
@@ -389,6 +389,38 @@ public:
     // The distance a knockback of this force pushes the combatant; the
     // rolls are synchronised.
     virtual float knockbackForce(float force);
+
+    // --- Hit reactions and named buffs (SVModelHitReactions.cpp, ------------
+    // SVModelBuffs.cpp). Reactions draw synchronised only through the skills
+    // they use; flashes, shakes and sounds draw locally.
+    // Protective shields ("holyShield", "fortify"); bound as the int
+    // "shieldCount" from the first one on (readers take a missing one as 0).
+    // Not IDestructable::invulnerableCount, which is setInvulnerable's.
+    int32_t shieldCount = 0;
+    // "elvenArrows" modifications held; the ranged attack reads it.
+    int32_t elvenArrowCount = 0;
+    // The weapon that took the elven-arrow cooldown, weakly: it gives it
+    // back at the last removal even after a weapon change.
+    TypedReference<GameWeapon> elvenArrowWeapon;
+    // The ability that threw the combatant; its hit lands with it.
+    TypedReference<GameWeapon> knockUpAbility;
+    // Ability id to the combatant's ability (the skills fill it), weakly:
+    // the weapon list owns them.
+    std::map<int32_t, TypedReference<GameWeapon>> abilityTable;
+    // "elvenArrows" needs a bow-like current weapon (classes 1, 2, 4, 19).
+    bool acceptsStatModification(StatModification* modification, std::string_view name) override;
+    void onStatModificationAdded(StatModification* modification, std::string_view name) override;
+    void onStatModificationRemoved(StatModification* modification, std::string_view name) override;
+    // Scaled by 1 - "ailmentResistance"; a hero in a versus match's weapon
+    // hit takes half. A stun that is left lowers the shield.
+    void stun(float seconds, bool shown) override;
+    // The poison: the duration scaled by 1 - "ailmentResistance".
+    HealthIncrement* addDamageOverTime(const std::string& name, int32_t damageKind, float duration, float minAmount,
+                                       float maxAmount, float interval, Game3DModel* attacker) override;
+    // Dust; a thrower's hit, the fall and the get-up.
+    void onLanded() override;
+    void setKnockUpSource(GameWeapon* weapon) override;
+    GameWeapon* knockUpSource() const override;
 
     // --- ICombatant ---------------------------------------------------------
     using Game3DModel::aggro;

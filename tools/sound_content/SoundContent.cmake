@@ -110,6 +110,8 @@ foreach(weapon_set "heavy-sword-whoosh|4|0.3 pinknoise|band BASE 400|900|150|fad
     "h_whoosh|4|0.3 brownnoise|band BASE 300|400|80|fade 0.05 0.3 0.15|-4"
     "sword-slash|6|0.15 whitenoise|highpass BASE|2000|200|fade 0 0.15 0.1|-10"
     "hammer|4|0.2 brownnoise|lowpass BASE|300|40|fade 0 0.2 0.15|-6"
+    "parry|3|0.15 square BASE-700|highpass 800|1300|120|fade 0 0.15 0.12|-12"
+    "armorhit|5|0.18 pinknoise|bandpass BASE 500|1400|160|fade 0 0.18 0.14|-8"
     "magic_attack|2|0.35 sine BASE-1400|-|600|150|fade 0.01 0.35 0.15|-12")
   string(REPLACE "|" ";" weapon_parts "${weapon_set}")
   list(GET weapon_parts 0 weapon_stem)
@@ -140,6 +142,8 @@ list(APPEND keld_sounds
   "musket_shot.wav|-r 22050 -c 1|-b 16|synth 0.4 whitenoise gain -6 lowpass 1500 fade 0 0.4 0.35"
   # A shot glancing off a raised shield: a short bright clank.
   "bullet_armor_impact.wav|-r 22050 -c 1|-b 16|synth 0.2 square 1200-700 gain -10 highpass 500 fade 0 0.2 0.15"
+  # A blow stopped by a raised shield: a dull wooden knock.
+  "blocking_shield.wav|-r 22050 -c 1|-b 16|synth 0.25 brownnoise gain -4 bandpass 500 300 fade 0 0.25 0.2"
   # The explosions: short low noise bursts, each darker than the one before.
   "explosion1.wav|-r 22050 -c 1|-b 16|synth 0.5 brownnoise gain -3 lowpass 900 fade 0 0.5 0.4"
   "explosion2.wav|-r 22050 -c 1|-b 16|synth 0.55 brownnoise gain -3 lowpass 700 fade 0 0.55 0.45"
