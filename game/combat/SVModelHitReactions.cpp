@@ -15,9 +15,9 @@
 #include "engine/scene/Camera.h"
 #include "framework/battle/Game3DEnvironment.h"
 #include "framework/fighters/BattleWorld.h"
-#include "framework/levels/GameLevel.h"
 #include "game/combat/SVModel.h"
 #include "game/services/IBattleState.h"
+#include "game/services/ICampaign.h"
 #include "game/services/IGameState.h"
 #include "game/weapons/SVWeapon.h"
 
@@ -41,12 +41,6 @@ constexpr float kFlashRed = 204.0f, kFlashGreen = 204.0f, kFlashBlue = 255.0f;
 constexpr int32_t kShakePoints = 6;
 constexpr float kShakeMin = 4.5f, kShakeMax = 6.0f;
 constexpr float kShakeSeconds = 0.36f;
-
-// The level's darkness and its two miss distances. The campaign does not
-// tell them yet: no level is dark and none has miss distances.
-bool levelIsDark() { return false; }
-float levelMissNear() { return 0.0f; }
-float levelMissFar() { return 0.0f; }
 
 Game3DModel* localHero() {
     IBattleWorld* world = currentBattleWorld();
@@ -87,7 +81,8 @@ void impactFlashAndShake(SVModel& defender) {
 }  // namespace reactions
 
 bool SVModel::rollRangedMiss(GameWeapon* weapon) {
-    if (!GameLevel::currentLevel()) return false;
+    const CurrentLevel* level = campaign().getCurrentLevel();
+    if (!level) return false;
     if (applySkill(reactions::kCamouflageSkill)) {
         dodgeHit(weapon, nullptr);
         return true;
@@ -95,7 +90,7 @@ bool SVModel::rollRangedMiss(GameWeapon* weapon) {
     const int32_t type = weapon ? weapon->typeId : -1;
     if (type >= reactions::kFirstAbilityType && type <= reactions::kLastAbilityType) return false;
     auto* shooter = weapon ? dynamic_cast<Game3DModel*>(weapon->wielder.get()) : nullptr;
-    if (reactions::levelIsDark()) {
+    if (level->dark) {
         // Lights: seeing in the dark is no combatant flag yet, so only the
         // wall line and torches light the defender.
         const bool lit =
@@ -105,7 +100,7 @@ bool SVModel::rollRangedMiss(GameWeapon* weapon) {
             return true;
         }
     }
-    const float d0 = reactions::levelMissNear(), d1 = reactions::levelMissFar();
+    const float d0 = level->missDistance0, d1 = level->missDistance1;
     if (d0 > 0.0f && d1 > 0.0f && shooter) {
         const float d = distance3D(x, y, z, shooter->x, shooter->y, shooter->z);
         // Equal distances would divide by 0: past them every shot may miss.
@@ -119,6 +114,7 @@ bool SVModel::rollRangedMiss(GameWeapon* weapon) {
 
 void SVModel::dodgeHit(GameWeapon*, Game3DModel* attacker) {
     if (attacker) attacker->lastAttackHit = 0;
+    if (auto* striker = dynamic_cast<SVModel*>(attacker)) striker->attackInProgress = 0;
     playAnimation("dash", 0.0f, 0.0f);
     applySkill(reactions::kNimbleSkill);
     spawnFloatingText("Dodge!", {}, 0.0f);
@@ -128,10 +124,7 @@ bool SVModel::breaksGuard(GameWeapon* weapon) {
     auto* sv = dynamic_cast<SVWeapon*>(weapon);
     if (!sv || !sv->guardBreaker) return false;
     if (!freeBlock) {
-        // The weapon's guard damage is no weapon value yet: the guard holds
-        // its time, and is only broken.
-        const float guardDamage = 0.0f;
-        const float left = blockTime - guardDamage;
+        const float left = blockTime - sv->guardDamage;
         if (left < 0.0f) {
             setStat("blockTime", 0.0f);
             lowerShield(false);
@@ -148,17 +141,22 @@ void SVModel::deflectHit(GameWeapon*) {
     if (reactions::localHero() == this) reactions::impactFlashAndShake(*this);
 }
 
-void SVModel::blockReaction(GameWeapon*, Game3DModel* attacker, bool pushBack) {
+void SVModel::blockReaction(GameWeapon* weapon, Game3DModel* attacker, bool pushBack) {
     auto* attackerModel = dynamic_cast<SVModel*>(attacker);
     if (attacker) attacker->lastAttackHit = 0;
+    if (attackerModel) attackerModel->attackInProgress = 0;
     if (pushBack && attacker) {
         const float power = getStat("blockPowerStat");
         const float distance = attackerModel ? attackerModel->knockbackForce(power) : attacker->reduceForce(power);
         attacker->knockback(x, y, z, distance, 0.0f, -1.0f);
         if (attackerModel) attackerModel->addDisarmedTime(getStat("blockDisarmStat"));
     }
-    // The self-knockback flag is no weapon value yet: no blocked blow
-    // knocks the defender back.
+    // A blow of such a weapon knocks the defender back even when blocked.
+    auto* sv = dynamic_cast<SVWeapon*>(weapon);
+    if (sv && sv->selfKnockback && attacker) {
+        showHitSpark(nullptr);
+        knockback(attacker->x, attacker->y, attacker->z, knockbackForce(sv->force), 0.0f, -1.0f);
+    }
     if (pushBack && attacker) {
         attacker->showHitSpark(nullptr);
     } else {
@@ -184,10 +182,10 @@ void SVModel::addRunDisabledTime(float seconds) {
 
 void SVModel::stun(float seconds, bool shown) {
     float t = seconds * reactions::ailmentFactor(*this);
-    // A hero takes half a weapon's stun in a versus match (inHit: the hit
-    // reached its damage step).
+    // A hero takes half a weapon's stun in a versus match (only while the
+    // fighter's hit of a weapon runs).
     const bool versus = gameState().multiplayerMode() == reactions::kVersusMode;
-    if (inHit && versus && modelSubTypeId == reactions::kHeroSubType) t *= 0.5f;
+    if (inWeaponHit && versus && modelSubTypeId == reactions::kHeroSubType) t *= 0.5f;
     if (!(t > 0.0f)) return;
     Game3DModel::stun(t, shown);
     if (isBlocking()) lowerShield(false);

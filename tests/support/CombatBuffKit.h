@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/levels/GameLevel.h"
 #include "tests/support/CombatHarness.h"
 
 namespace keld::test {
@@ -55,15 +54,6 @@ public:
     }
     void onFallen() override { lines.push_back("fallen"); }
     void getUp() override { lines.push_back("getUp"); }
-};
-
-// A level is current while it lives (the only one).
-struct CurrentGameLevel {
-    CurrentGameLevel() { level = new GameLevel(1); }
-    ~CurrentGameLevel() { GameLevel::destroyAll(); }
-    CurrentGameLevel(const CurrentGameLevel&) = delete;
-    CurrentGameLevel& operator=(const CurrentGameLevel&) = delete;
-    GameLevel* level = nullptr;
 };
 
 }  // namespace keld::test

@@ -6,6 +6,7 @@
 #include "engine/core/math/Colour.h"
 #include "engine/core/math/Easing.h"
 #include "engine/core/math/Random.h"
+#include "engine/display/Layer3D.h"
 #include "engine/display/sprite/Sprite.h"
 #include "engine/sound/SoundManager.h"
 #include "game/effects/EffectAnimations.h"

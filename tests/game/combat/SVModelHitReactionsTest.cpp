@@ -10,6 +10,7 @@
 #include "framework/health/HealthIncrement.h"
 #include "game/services/IGameState.h"
 #include "tests/support/CombatBuffKit.h"
+#include "tests/support/CombatHitKit.h"
 
 namespace keld {
 namespace {
@@ -50,7 +51,7 @@ TEST_F(SVModelHitReactionsTest, RangedMissesNeedALevelAndSpareAbilities) {
     EXPECT_EQ(test::CombatHarness::syncDraws([&] { EXPECT_FALSE(defender->rollRangedMiss(shooter->weapon)); }), 0);
     EXPECT_TRUE(defender->lines.empty());
 
-    test::CurrentGameLevel level;
+    h.campaign.hasLevel = true;
     struct Row {
         const char* name;
         bool camouflage;
@@ -73,6 +74,52 @@ TEST_F(SVModelHitReactionsTest, RangedMissesNeedALevelAndSpareAbilities) {
         EXPECT_EQ(defender->lines, row.lines) << row.name;
         EXPECT_EQ(draws, 0) << row.name;
     }
+    h.campaign.hasLevel = false;
+}
+
+// Darkness misses a shot at 0.85 unless a torch bearer within 400 lights the
+// defender; past the near miss distance a shot misses by how far it came
+// towards the far one (x 0.99): 100 and 300 with the shooter at 200, 0.495.
+TEST_F(SVModelHitReactionsTest, DarknessAndDistanceMakeShotsMiss) {
+    auto* defender = spawnReacting(1, 0.0f);
+    auto* shooter = spawnReacting(2, 200.0f, StandIn::Bow);
+    shooter->weapon->wielder = shooter;
+    h.campaign.hasLevel = true;
+    struct Row {
+        const char* name;
+        bool dark, torch;
+        float near, far;
+        float chance;  // of the one draw; negative: no draw
+    };
+    for (const Row& row : {Row{"dark, unlit", true, false, 0.0f, 0.0f, 0.85f},
+                           Row{"dark, a torch bearer within 400", true, true, 0.0f, 0.0f, -1.0f},
+                           Row{"miss distances 100 and 300, shooter at 200", false, false, 100.0f, 300.0f, 0.495f},
+                           Row{"shooter nearer than the near distance", false, false, 250.0f, 300.0f, -1.0f}}) {
+        h.campaign.level.dark = row.dark;
+        h.campaign.level.missDistance0 = row.near;
+        h.campaign.level.missDistance1 = row.far;
+        ReactingCombatant* bearer = nullptr;
+        if (row.torch) {
+            bearer = spawnReacting(1, -390.0f);
+            bearer->hasTorchLight = 1;
+            bearer->modelTypeId = 1;
+        }
+        for (const bool below : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (below ? ", draw at the chance" : ", draw above it"));
+            defender->lines.clear();
+            if (row.chance > 0.0f) {
+                test::seedNextDrawIn(below ? row.chance - 0.02f : row.chance, below ? row.chance : row.chance + 0.02f);
+            }
+            bool missed = false;
+            const int32_t draws =
+                test::CombatHarness::syncDraws([&] { missed = defender->rollRangedMiss(shooter->weapon); });
+            EXPECT_EQ(draws, row.chance > 0.0f ? 1 : 0);
+            EXPECT_EQ(missed, row.chance > 0.0f && below);
+        }
+        if (bearer) bearer->destroy();
+    }
+    h.campaign.level = {};
+    h.campaign.hasLevel = false;
 }
 
 TEST_F(SVModelHitReactionsTest, OnlyAGuardBreakerBreaksTheGuard) {
@@ -83,20 +130,36 @@ TEST_F(SVModelHitReactionsTest, OnlyAGuardBreakerBreaksTheGuard) {
         bool sv, breaker, freeBlock;
         bool breaks;
     };
-    for (const Row& row : {Row{"a plain weapon", false, false, false, false},
-                           Row{"no guard breaker", true, false, false, false},
-                           Row{"a guard breaker", true, true, false, true},
-                           Row{"on a free block", true, true, true, true}}) {
+    struct GuardRow {
+        const char* name;
+        bool sv, breaker, freeBlock;
+        float guardDamage;
+        bool breaks;
+        float blockTimeAfter;
+        bool lowered;
+    };
+    for (const GuardRow& row : {GuardRow{"a plain weapon", false, false, false, 0.0f, false, 1.5f, false},
+                                GuardRow{"no guard breaker", true, false, false, 1.0f, false, 1.5f, false},
+                                GuardRow{"a guard breaker", true, true, false, 0.0f, true, 1.5f, false},
+                                GuardRow{"a guard breaker's damage", true, true, false, 1.0f, true, 0.5f, false},
+                                GuardRow{"past the guard's time", true, true, false, 2.0f, true, 0.0f, true},
+                                GuardRow{"on a free block", true, true, true, 2.0f, true, 1.5f, false}}) {
         defender->armorBreak = 0;
         defender->freeBlock = row.freeBlock ? 1 : 0;
         defender->setStat("blockTime", 1.5f);
+        defender->lines.clear();
         defender->weapon->guardBreaker = row.breaker;
+        defender->weapon->guardDamage = row.guardDamage;
         GameWeapon* w = row.sv ? static_cast<GameWeapon*>(defender->weapon) : plain;
         EXPECT_EQ(defender->breaksGuard(w), row.breaks) << row.name;
         EXPECT_EQ(defender->armorBreak, row.breaks ? 1 : 0) << row.name;
-        EXPECT_FLOAT_EQ(defender->blockTime, 1.5f) << row.name;
+        EXPECT_FLOAT_EQ(defender->blockTime, row.blockTimeAfter) << row.name;
+        const bool lowered =
+            std::find(defender->lines.begin(), defender->lines.end(), "lowerShield") != defender->lines.end();
+        EXPECT_EQ(lowered, row.lowered) << row.name;
     }
     defender->weapon->guardBreaker = false;
+    defender->weapon->guardDamage = 0.0f;
     plain->destroy();
 }
 
@@ -115,13 +178,24 @@ TEST_F(SVModelHitReactionsTest, ABlockPushesTheAttackerBackAndDisarmsIt) {
         attacker->setStat("disarmedTime", 0.0f);
         attacker->endStun();
         attacker->lastAttackHit = 1;
+        attacker->attackInProgress = 1;
         defender->blockReaction(attacker->weapon, attacker, row.pushBack);
         EXPECT_EQ(attacker->lastAttackHit, 0) << row.name;
+        EXPECT_EQ(attacker->attackInProgress, 0) << row.name;
         EXPECT_FLOAT_EQ(attacker->disarmedTime, row.disarmed) << row.name;
         // Knocked back: sliding away, stunned while it slides.
         EXPECT_EQ(attacker->isStunned(), row.pushBack) << row.name;
+        EXPECT_FALSE(defender->isStunned()) << row.name;
         attacker->endStun();
     }
+    // A weapon that knocks back through a block moves the defender too.
+    attacker->weapon->selfKnockback = true;
+    attacker->weapon->force = 300.0f;
+    defender->endStun();
+    defender->blockReaction(attacker->weapon, attacker, false);
+    EXPECT_TRUE(defender->isStunned());
+    defender->endStun();
+    attacker->weapon->selfKnockback = false;
 }
 
 TEST_F(SVModelHitReactionsTest, TheLocalHerosBlocksAndDeflectionsShakeTheCamera) {
@@ -200,7 +274,7 @@ TEST_F(SVModelHitReactionsTest, StunsByResistanceAndTheVersusRule) {
         h.state.mode = row.mode;
         c->modelSubTypeId = row.subType;
         c->setStat("ailmentResistance", row.resistance);
-        c->inHit = row.inHit ? 1 : 0;
+        c->inWeaponHit = row.inHit ? 1 : 0;
         c->blocking = row.blocking ? 1 : 0;
         c->stun(2.0f, true);
         EXPECT_FLOAT_EQ(c->stunTime, row.stunned) << row.name;
