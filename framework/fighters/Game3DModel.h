@@ -565,6 +565,9 @@ public:
     // hitModels = what the weapon's strike in front of the fighter takes;
     // candidates default to orderCandidates, else the attackable enemies.
     virtual void findTargetsInCone(GameWeapon* weapon, DataCollection* candidates);
+    // A candidate near enough that the cone search passes over before its
+    // reach and cone tests and its hit-chance roll (none by default).
+    virtual bool skipsConeCandidate(const Game3DModel& candidate) const { return false; }
     // Hits every model of hitModels (searching first when asked); true when
     // anything was hit.
     virtual bool hitTargetsInCone(GameWeapon* weapon, DataCollection* candidates, bool search);

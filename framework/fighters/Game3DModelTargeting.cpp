@@ -212,6 +212,7 @@ void Game3DModel::findTargetsInCone(GameWeapon* weapon, DataCollection* candidat
         const float bound = near + m->radius + slack + std::fabs(m->radius) * 1e-4f;
         if (bound > 0.0f && d2 > bound * bound) continue;
         if (m == this || m->dead != 0 || m->targetable == 0) continue;  // never strikes itself
+        if (skipsConeCandidate(*m)) continue;
         // The gap as gapTo measures it, without its calls.
         const float gap = std::max(0.0f, std::sqrt(d2) - m->radius - radius);
         if (gap > reach || gap < minRange) continue;

@@ -296,9 +296,8 @@ public:
     // The fighter's cone with the wall rules: wall guards (target type 3)
     // are never struck, nor, unless the attacker ignores walls, those behind
     // their own wall once their team has reached its limit (target type 5
-    // excepted). One synchronised hit-chance roll per candidate that passes
-    // reach and cone, in collection order.
-    void findTargetsInCone(GameWeapon* weapon, DataCollection* candidates) override;
+    // excepted). Skipped candidates take no hit-chance roll.
+    bool skipsConeCandidate(const Game3DModel& candidate) const override;
 
     // --- Added operations, in slot order ---------------------------------
     // Dead at once; shrinks from delay + 0.1 s and leaves the world 0.25 s later.

@@ -18,7 +18,6 @@
 #include "engine/sound/SoundManager.h"
 #include "framework/battle/Game3DEnvironment.h"
 #include "framework/fighters/BattleWorld.h"
-#include "framework/fighters/FighterTable.h"
 #include "framework/teams/GameTeam.h"
 #include "framework/weapons/GameWeapon.h"
 #include "game/combat/SVModel.h"
@@ -33,8 +32,6 @@ namespace keld {
 
 namespace {
 
-// A weapon stat at or above this is unset.
-constexpr float kUnsetReach = 999999.0f;
 // Skills a blow or shot of the combatant's own weapon triggers.
 constexpr int32_t kMagicBlast = 641;
 constexpr int32_t kElvenMagic = 722;
@@ -164,83 +161,12 @@ bool SVModel::hitTest(GameWeapon* weapon) {
     return hit;
 }
 
-void SVModel::findTargetsInCone(GameWeapon* weapon, DataCollection* candidates) {
-    hitModels.clear();
-    if (!weapon) return;
-    if (!candidates) candidates = orderCandidates ? orderCandidates : getAttackableEnemies();
-    if (!candidates) return;
-    const float reach = weapon->maxRange < kUnsetReach ? weapon->maxRange : weapon->range;
-    if (reach == 0.0f) return;
-
-    Vector3 forward = getForwardVector();
-    forward.y = 0.0f;
-    Vector3 right = getRightVector();
-    right.y = 0.0f;
-    const float arc = weapon->effectArc;
-    const float half = std::min(180.0f, arc * 0.5f);
-    Vector3 edge1 = forward, edge2 = forward;
-    rotateAboutY(edge1, half);
-    rotateAboutY(edge2, -half);
-    // Past 180 degrees the cone's apex moves out along the turned facing.
-    float apexX = x, apexZ = z;
-    if (arc > 180.0f) {
-        Vector3 out = {forward.x * reach, 0.0f, forward.z * reach};
-        rotateAboutY(out, arc * 0.5f);
-        apexX += out.x;
-        apexZ += out.z;
-    }
-    const bool wedge = arc < 360.0f;
-    const bool through = weapon->shootThrough != 0.0f;
-    const float minRange = weapon->minRange;
-    const float fLength = std::sqrt(forward.x * forward.x + forward.z * forward.z);
-    Game3DModel* single = nullptr;
-    float bestAngle = 361.0f;
-
-    // Centres beyond this ground distance are surely out of reach: a little
-    // past the exact bound, so rounding never drops one the gap test keeps.
-    const float near = reach + radius;
-    const float slack = (std::fabs(reach) + std::fabs(radius)) * 1e-4f + 0.01f;
-    // Nothing below changes the collection: its plain member list holds.
-    for (Game3DModel* m : *FighterTable::current().membersOf(candidates)) {
-        const float dx = m->x - x, dz = m->z - z;
-        const float d2 = dx * dx + dz * dz;
-        const float bound = near + m->radius + slack + std::fabs(m->radius) * 1e-4f;
-        if (bound > 0.0f && d2 > bound * bound) continue;
-        if (m == this || m->dead != 0 || m->targetable == 0) continue;
-        // Most candidates are out of reach: the wall rules only for the near.
-        if (const auto* sv = dynamic_cast<const SVModel*>(m)) {
-            if (sv->targetTypeId == kOnWallTargetType) continue;
-            if (sv->targetTypeId != kPastWallTargetType && !ignoresWalls && sv->behindWall != 0 &&
-                sv->behindWall == sv->team && teamReachedLimit(sv->team)) {
-                continue;
-            }
-        }
-        const float gap = std::max(0.0f, std::sqrt(d2) - m->radius - radius);
-        if (gap > reach || gap < minRange) continue;
-        if (wedge) {
-            const float e = reach + m->radius;
-            const float c1x = x + edge1.x * e, c1z = z + edge1.z * e;
-            const float c2x = x + edge2.x * e, c2z = z + edge2.z * e;
-            if ((m->x - apexX) * forward.x + (m->z - apexZ) * forward.z < 0.0f) continue;
-            if ((m->x - c1x) * right.x + (m->z - c1z) * right.z < 0.0f) continue;
-            if ((m->x - c2x) * -right.x + (m->z - c2z) * -right.z < 0.0f) continue;
-        }
-        if (!randomChance(weapon->coneHitChance)) continue;
-        if (through) {
-            hitModels.push_back(m);
-            continue;
-        }
-        const float tLength = std::sqrt(d2);
-        // A candidate standing on the attacker lies straight ahead.
-        float cosine = 1.0f;
-        if (fLength > 0.0f && tLength > 0.0f) cosine = (forward.x * dx + forward.z * dz) / (fLength * tLength);
-        const float angle = float(portableAcos(std::clamp(double(cosine), -1.0, 1.0)) * 180.0 / kPi);
-        if (angle < bestAngle && (!strikeTargetOnly || m == target)) {
-            bestAngle = angle;
-            single = m;
-        }
-    }
-    if (single) hitModels.push_back(single);
+bool SVModel::skipsConeCandidate(const Game3DModel& candidate) const {
+    const auto* sv = dynamic_cast<const SVModel*>(&candidate);
+    if (!sv) return false;
+    if (sv->targetTypeId == kOnWallTargetType) return true;
+    return sv->targetTypeId != kPastWallTargetType && !ignoresWalls && sv->behindWall != 0 &&
+           sv->behindWall == sv->team && teamReachedLimit(sv->team);
 }
 
 }  // namespace keld

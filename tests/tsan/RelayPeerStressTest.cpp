@@ -51,7 +51,20 @@ TEST(RelayPeerStress, FourPingThreadsAppendWhileTheOwnerDrains) {
     fixture.stopThread();
 }
 
+// Resolution threads end on their own time, each freeing its own blocks:
+// waited for, so no later test sees their blocks come back.
+namespace {
+void waitForRelayPoolBlocks(size_t count) {
+    auto& pools = RelayKit::Common::MemoryManagement::Internal::MemoryPoolManager::instance();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (pools.liveBlockCount() > count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+}  // namespace
+
 TEST(RelayPeerStress, RestartsRaceTheirResolutions) {
+    auto& pools = RelayKit::Common::MemoryManagement::Internal::MemoryPoolManager::instance();
+    const size_t before = pools.liveBlockCount();
     UdpFixture first(false, UdpFixture::SILENT);
     UdpFixture second(true, UdpFixture::SILENT);
     RecordingConnectListener listener;
@@ -77,6 +90,9 @@ TEST(RelayPeerStress, RestartsRaceTheirResolutions) {
     for (int i = 0; i < 200 && reached < kCycles; ++i) reached += static_cast<int>(second.pump(10).size());
     EXPECT_EQ(reached, kCycles);
     EXPECT_EQ(first.pump(0).size(), 0u);
+    // A stopped attempt's thread may still be resolving.
+    waitForRelayPoolBlocks(before);
+    EXPECT_EQ(pools.liveBlockCount(), before);
 }
 
 TEST(RelayPeerStress, OwnersLetGoWhileTheirThreadsResolve) {
@@ -91,10 +107,7 @@ TEST(RelayPeerStress, OwnersLetGoWhileTheirThreadsResolve) {
     }
     // No report ever comes: nobody polls them; each thread frees its own.
     EXPECT_TRUE(listener.reports.empty());
-    // The threads end on their own time: waited for here, so no later test
-    // sees their blocks come back (the pool test counts them).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (pools.liveBlockCount() > before && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The pool test after counts them.
+    waitForRelayPoolBlocks(before);
     EXPECT_EQ(pools.liveBlockCount(), before);
 }
