@@ -102,10 +102,12 @@ TEST_F(GroundPropsTest, ADustCloudRisesSlowly) {
         fadeRate += p->alphaRate / 10.0f;
     }
     EXPECT_NEAR(rise, 1.6f, 0.15f) << "0.08 x size a tick, the type's jitter about it";
-    EXPECT_GE(c.of(6).x.min, -30.0f);
-    EXPECT_LE(c.of(6).x.max, 30.0f);
-    EXPECT_GE(c.of(6).y.min, -15.0f);
-    EXPECT_LE(c.of(6).y.max, 15.0f);
+    // Within 1.5 x size across (half that in height), plus the type's own
+    // jitter of 0.1 x size either way.
+    EXPECT_GE(c.of(6).x.min, -32.0f);
+    EXPECT_LE(c.of(6).x.max, 32.0f);
+    EXPECT_GE(c.of(6).y.min, -17.0f);
+    EXPECT_LE(c.of(6).y.max, 17.0f);
     // A plain puff of the type fades three to five times faster.
     dust()->clearAllParticles();
     float plain = 0.0f;
