@@ -145,8 +145,10 @@ public:
 
     void unlock(int32_t techId, float v1, float v2, float v3) {
         // The side's own record of the tech when it made one.
-        auto* tech = dynamic_cast<TeamRecordDouble*>(side->getTech(techId));
+        ITeamRecord* made = side->getTech(techId);
+        auto* tech = dynamic_cast<TeamRecordDouble*>(made);
         if (!tech) {
+            if (made) made->destroy();
             tech = new TeamRecordDouble(techId);
             side->techs[techId] = tech;
         }
@@ -162,5 +164,25 @@ private:
     TestGameState& state_;
     int32_t number_;
 };
+
+// Its blows count as its own weapon's (Siege Hero asks).
+class OwnBlowsCombatant : public StandInCombatant {
+public:
+    using StandInCombatant::StandInCombatant;
+    bool isOwnWeapon(GameWeapon*, bool) const override { return true; }
+};
+
+// A wall of the stand-in body (model type 2, sub-type 3) without armour and
+// all but unbreakable, with no floating numbers.
+inline void makeSturdyWall(StandInCombatant& wall) {
+    wall.endStun();
+    wall.showDamageNumbers = 0;
+    wall.modelTypeId = 2;
+    wall.modelSubTypeId = 3;
+    wall.armorStat = 0.0f;
+    wall.health = 1.0e9f;
+    wall.changeFloat("maxHp", 1.0e9f);
+    wall.changeFloat("hp", 1.0e9f);
+}
 
 }  // namespace keld::test

@@ -3,42 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/alloc/AllocationCounter.h"
-#include "framework/teams/GameTeam.h"
-#include "support/CombatHarness.h"
-#include "support/TeamDoubles.h"
+#include "support/CombatHitKit.h"
 
 namespace keld {
 namespace {
 
-// The attacker's blows count as its own (for Siege Hero).
-class OwnBlows : public test::StandInCombatant {
-public:
-    using StandInCombatant::StandInCombatant;
-    bool isOwnWeapon(GameWeapon*, bool) const override { return true; }
-};
-
 TEST(CombatantHitAllocation, AWarmHitWithItsOneHitModificationsAllocatesNothing) {
     test::CombatHarness h{13, 60.0f};
     h.turns().logging = false;
-    auto* side = new GameTeam(2, false);
-    h.state.teams[2] = side;
-    auto* tech = new test::TeamRecordDouble(3009);
-    tech->unlocked = true;
-    tech->stats["value2"] = 5.0f;
-    tech->stats["value3"] = 10.0f;
-    if (ITeamRecord* made = side->getTech(3009)) made->destroy();
-    side->techs[3009] = tech;
+    test::HitSide side(h.state, 2);
+    side.unlock(3009, 0.0f, 5.0f, 10.0f);
     // A hero striking a wall: Siege Hero, the hero-on-building factor, a bonus.
     auto* wall = h.place(new test::StandInCombatant(), 1, 0.0f, 0.0f);
-    wall->endStun();
-    wall->showDamageNumbers = 0;
-    wall->modelTypeId = 2;
-    wall->modelSubTypeId = 3;
-    wall->armorStat = 0.0f;
-    wall->health = 1.0e9f;
-    wall->changeFloat("maxHp", 1.0e9f);
-    wall->changeFloat("hp", 1.0e9f);
-    auto* hero = h.place(new OwnBlows(), 2, 0.0f, -30.0f);
+    test::makeSturdyWall(*wall);
+    auto* hero = h.place(new test::OwnBlowsCombatant(), 2, 0.0f, -30.0f);
     hero->endStun();
     hero->modelSubTypeId = 2;
     hero->extraMeleeDamage = 3.0f;
@@ -51,8 +29,6 @@ TEST(CombatantHitAllocation, AWarmHitWithItsOneHitModificationsAllocatesNothing)
     blow();
     EXPECT_EQ(countAllocations(blow), 0);
     EXPECT_FALSE(hero->weapon->hasStatModificationFrom("tempHit"));
-    h.state.teams.erase(2);
-    side->destroy();
 }
 
 }  // namespace
