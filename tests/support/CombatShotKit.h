@@ -43,14 +43,19 @@ constexpr const char* kShotBowPart = "shot_bow.rkm2";
 
 inline std::vector<std::pair<std::string, std::string>> shotHeroFiles() {
     namespace build = standin::build;
-    auto c = std::make_unique<Rkm2Collection>();
-    c->name = kShotHeroBody;
-    c->version = 1.03f;
-    c->positionScale = 1024.0f;
-    c->positionScaleInverse = 1.0f / 1024.0f;
-    c->setTimeline(1, 1);
-    c->timeline.frameOfKey = {0};
-    build::addMaterial(*c, "skin");
+    // One still frame in the "skin" material.
+    const auto model = [](const char* name) {
+        auto m = std::make_unique<Rkm2Collection>();
+        m->name = name;
+        m->version = 1.03f;
+        m->positionScale = 1024.0f;
+        m->positionScaleInverse = 1.0f / 1024.0f;
+        m->setTimeline(1, 1);
+        m->timeline.frameOfKey = {0};
+        build::addMaterial(*m, "skin");
+        return m;
+    };
+    auto c = model(kShotHeroBody);
     build::addBox(*c, "body", {0.0f, 5.0f, 0.0f}, {2.0f, 5.0f, 1.0f});
     build::setBounds(*c);
     const std::pair<const char*, std::array<float, 6>> bones[] = {
@@ -58,14 +63,7 @@ inline std::vector<std::pair<std::string, std::string>> shotHeroFiles() {
         {"arrow1", {0.0f, 7.0f, 1.0f, 0.0f, 0.0f, 0.0f}},   {"arrow2", {1.0f, 6.0f, 1.0f, 0.0f, 0.0f, 0.0f}},
         {"arrow3", {-1.0f, 6.0f, -1.0f, 0.0f, 0.0f, 0.0f}}, {"arrow4", {0.0f, 4.0f, -1.0f, 0.0f, 0.0f, 0.0f}}};
     for (const auto& [name, key] : bones) build::addDummy(*c, name, {key});
-    auto bow = std::make_unique<Rkm2Collection>();
-    bow->name = kShotBowPart;
-    bow->version = 1.03f;
-    bow->positionScale = 1024.0f;
-    bow->positionScaleInverse = 1.0f / 1024.0f;
-    bow->setTimeline(1, 1);
-    bow->timeline.frameOfKey = {0};
-    build::addMaterial(*bow, "skin");
+    auto bow = model(kShotBowPart);
     build::addBox(*bow, "bow", {0.0f, 0.0f, 0.0f}, {0.2f, 3.0f, 0.2f});
     build::setBounds(*bow);
     build::addDummy(*bow, "shoot", {{{0.0f, 0.5f, -2.0f, 0.0f, 0.0f, 0.0f}}});
