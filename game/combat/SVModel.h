@@ -105,7 +105,7 @@ public:
     // The attack shout (ICombatant's attack voices).
     float attackShoutChance = 1.0f;
     std::vector<std::string> attackShouts;
-    float heavyAttackShoutChance = 0.0f;
+    float heavyAttackShoutChance = 1.0f;
     std::vector<std::string> heavyAttackShouts;
     // The footsteps' dust size and the stomping of the unit AI of type 14.
     float footstepScale = 1.0f;

@@ -62,6 +62,8 @@ TEST_F(SVModelTest, ANewCombatantHasTheBlockAndItsOwnDefaults) {
     EXPECT_EQ(c->ownsSkills, 1);
     EXPECT_EQ(c->runAnimationName, "run");
     EXPECT_EQ(c->healthBarRange, 400.0f);
+    EXPECT_EQ(c->attackShoutChance, 1.0f);
+    EXPECT_EQ(c->heavyAttackShoutChance, 1.0f);
     EXPECT_EQ(c->healthBarSize, 20.0f);
     EXPECT_EQ(c->creatureClass, 207);
     EXPECT_EQ(c->castsShadows, 1);
