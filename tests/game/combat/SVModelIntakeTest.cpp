@@ -474,6 +474,20 @@ TEST_F(SVModelIntakeTest, TheTutorialHintsOfEnemyDeaths) {
     h.hud.setResearchButtonGreen(true);
     kill();
     EXPECT_EQ(h.hud.hints.back(), 45);
+    // The first levels' own hints: level 2's for unit type 1016 only.
+    new GameLevel(2);
+    new GameLevel(3);
+    GameLevel::setCurrentLevel(2);
+    kill();
+    EXPECT_EQ(h.hud.hints.size(), 3u);
+    IntakeCombatant* marked = unit(2);
+    marked->typeId = 1016;
+    marked->die();
+    EXPECT_EQ(h.hud.hints.back(), 64);
+    GameLevel::setCurrentLevel(3);
+    kill();
+    EXPECT_EQ(h.hud.hints.back(), 65);
+    EXPECT_EQ(h.hud.hints.size(), 5u);
 
     GameLevel::setCurrentLevel(-1);
     GameLevel::destroyAll();
@@ -514,6 +528,18 @@ TEST_F(SVModelIntakeTest, AHitWithTheCombatantsOwnWeaponAndAKill) {
     EXPECT_EQ(a->calls, kill);
     EXPECT_EQ(h.campaign.achievementProgress, (std::vector<std::pair<int32_t, int32_t>>{{1009, 1}, {1010, 1}}));
     EXPECT_EQ(h.campaign.achievementCounts, (std::vector<std::string>{"1014 0 1", "1015 0 1", "1016 0 1"}));
+    // A wall counts on its own achievement; another hero's kills on none.
+    IntakeCombatant* wall = unit(2, 3, 60.0f);
+    wall->typeId = 2001;
+    wall->lastAttacker.reset(a);
+    wall->die();
+    EXPECT_EQ(h.campaign.achievementProgress.back(), (std::pair<int32_t, int32_t>{1008, 1}));
+    h.campaign.achievementProgress.clear();
+    a->contentRecord.reset();
+    IntakeCombatant* other = unit(2, 1, 90.0f);
+    other->lastAttacker.reset(a);
+    other->die();
+    EXPECT_TRUE(h.campaign.achievementProgress.empty());
     h.state.selectedHero = nullptr;
 }
 
