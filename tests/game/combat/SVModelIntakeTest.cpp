@@ -230,6 +230,10 @@ TEST_F(SVModelIntakeTest, RefusedDamageLeavesNoTraceAndNoChecksum) {
         EXPECT_EQ(c->hp != hp, r.accepted);
     }
     c->shieldCount = 0;
+    c->setInvulnerable(true, false, 0.0f);
+    EXPECT_FALSE(c->takeDamage(5, 7.0f, 0.0f)) << "the fighter's invulnerability refuses every type";
+    c->setInvulnerable(false, false, 0.0f);
+    EXPECT_TRUE(c->takeDamage(5, 7.0f, 0.0f));
     c->die();
     EXPECT_FALSE(c->takeDamage(5, 7.0f, 0.0f)) << "dead";
 }
