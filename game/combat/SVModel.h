@@ -421,6 +421,39 @@ public:
     void setKnockUpSource(GameWeapon* weapon) override;
     GameWeapon* knockUpSource() const override;
 
+    // --- Damage intake, healing and death (SVModelIntake.cpp) ---------------
+    // Nothing here draws from the synchronised stream but the bleed point's
+    // draws (the fighter's bleed, with or without a blood system). An
+    // amount that is not finite is refused before the trace and checksum.
+    // The intake's skill sources, each naming its skill (the record's type)
+    // and its owner: the mana marker (635), the nature shield (736) and the
+    // nature mark (705). Weak: a gone record or owner is skipped.
+    TypedReference<SkillData> manaMarker;
+    TypedReference<SkillData> natureShieldSource;
+    TypedReference<SkillData> natureMark;
+    // Set by the first heal (the one that fills a new combatant): later heals
+    // above 10 flash.
+    uint8_t healShown = 0;
+    // Refusals, difficulty and New Game+ (for heroes of the New Game+ team
+    // only), Rage, defence, the fighter's reductions and caps (read, never
+    // created), skills, the minimum, then the trace line and the checksum
+    // term trunc(amount x 100000) in 64 bits, death, bleeding, the number and
+    // the skills on the health lost. armorPiercing is in percent.
+    bool takeDamage(int32_t damageType, float amount, float armorPiercing) override;
+    // Halved in the arena (mode 5) for teams players control; above 1 it
+    // cures the stacking poisons ("slowPoison..."), above 10 it flashes.
+    void heal(float amount) override;
+    // Mana Save (never for a player of a network battle), the fighter's
+    // death, the skills and the team contribution; then, on this device
+    // only, the dead-enemy count, the "kills" counter and tutorial hints.
+    void die() override;
+    // The attacker's side of a landed hit (piece-11's onHitWithWeapon).
+    void onWeaponHit(Game3DModel* victim, GameWeapon* weapon, float damage) override;
+    void onKill(Game3DModel* victim) override;
+    // applySkill with the two values the trigger passes (health before and
+    // after, a damage type and amount); false while the skill is not learned.
+    virtual bool applySkillWithValues(int32_t skillId, float value1, float value2) { return false; }
+
     // --- ICombatant ---------------------------------------------------------
     using Game3DModel::aggro;
     using Game3DModel::hasAnimation;

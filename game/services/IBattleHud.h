@@ -1,8 +1,10 @@
 #pragma once
 // What the game's models ask of the battle's HUD: labels that hang over a
 // model of the battle world (a keep's icon, a player's or a castle
-// character's name, a unit's countdown). The battle's controls install their
-// own; until then the default makes no labels (null).
+// character's name, a unit's countdown), the tutorial hints a death shows
+// and the "Research" button's green state. The battle's controls install
+// their own; until then the default makes no labels (null), shows no hint
+// and answers not green.
 
 #include <cstdint>
 #include <string>
@@ -11,6 +13,7 @@
 
 namespace keld {
 
+class DisplayObject;
 class Game3DModel;
 class ProgressBar;
 
@@ -58,6 +61,11 @@ public:
                                        float width, float height, float scale) {
         return nullptr;
     }
+    // The battle tutorial hint of the id, pointing at the target (null: none).
+    virtual void showTutorialHint(int32_t id, DisplayObject* target) {}
+    // The "Research" button's green state.
+    virtual void setResearchButtonGreen(bool on) {}
+    virtual bool isResearchButtonGreen() { return false; }
 };
 
 // The installed HUD, or the do-nothing default.

@@ -1,7 +1,7 @@
 #pragma once
 // What the game's combatants and projectiles ask of the running battle: the
-// once-a-second tick, the players' heroes, the fly-by sound budget and the
-// castles' wall lines. Whether a battle runs at all is the game state's
+// once-a-second tick, the players' heroes, the fly-by sound budget, the
+// castles' wall lines and the count of dead enemies. Whether a battle runs at all is the game state's
 // isInBattle. The battle world installs its own; until then the default
 // answers with nothing (no tick, no hero, no budget, no castle, team 0).
 
@@ -35,6 +35,10 @@ public:
     virtual int32_t getBehindWallTeam(Game3DModel* model, int32_t team, float margin) { return 0; }
     // The same for a bare ground point, without the dead test or the 90.
     virtual int32_t getBehindWallTeamAt(float x, float y, float z, float margin) { return 0; }
+    // The count of dead combatants not of this device's team: presentation
+    // of this device only, never read in a turn.
+    virtual void addDeadEnemy() {}
+    virtual int32_t deadEnemyCount() { return 0; }
 };
 
 // The installed battle state, or the do-nothing default.

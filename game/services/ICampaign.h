@@ -45,6 +45,9 @@ public:
     virtual const CurrentLevel* getCurrentLevel() { return nullptr; }
     // Progress of the selected hero's achievement of the id.
     virtual void addHeroAchievementProgress(int32_t id, int32_t amount) {}
+    // Counts on the selected hero's achievement of the id; with check, a
+    // completion is tested (and announced) as progress does.
+    virtual void addHeroAchievementCount(int32_t id, bool check, int32_t amount) {}
 };
 
 // The installed campaign, or the do-nothing default.

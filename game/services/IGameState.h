@@ -75,6 +75,28 @@ public:
     // The level of the hero of the team's player (the same answer on every
     // device of a match); 0 without one.
     virtual int32_t sideHeroLevel(int32_t team) { return 0; }
+
+    // --- Damage intake and death -------------------------------------------
+    // What a combatant's intake reads may not depend on which device runs it:
+    // in a network battle every device answers alike (no New Game+ team,
+    // count 0), never from its own profile.
+    // The game mode: 2 versus, 3 to 5 around the player's hero, 5 the arena.
+    virtual int32_t battleMode() { return 0; }
+    // A battle of a network match (co-op or versus).
+    virtual bool isNetworkBattle() { return false; }
+    // The profile's count outside a match, 0 in a network battle.
+    virtual int32_t newGamePlusCount() { return 0; }
+    virtual bool isNewGamePlusBuffActive() { return false; }
+    // The team the New Game+ and difficulty factors apply to: the local team
+    // outside a match, none (-1000) in a network battle.
+    virtual int32_t newGamePlusBuffTeam() { return kNoBuffTeam; }
+    // Takes the combatant's contribution off its team's shared stats and its
+    // owner player's and clears its mark (currencyIncomeRegistered); the
+    // default takes nothing off and leaves the mark, so the combatant's
+    // destruction still settles it.
+    virtual void withdrawTeamContribution(SVModel* model) {}
+
+    static constexpr int32_t kNoBuffTeam = -1000;
 };
 
 // The installed state, or the do-nothing default.

@@ -162,6 +162,21 @@ public:
         auto it = sideHeroLevels.find(team);
         return it == sideHeroLevels.end() ? 0 : it->second;
     }
+
+    // The battle's settings damage intake reads, answered as the game will:
+    // in a network battle no New Game+ team and count 0, whatever the profile.
+    int32_t gameMode = 0;
+    bool networkBattle = false;
+    bool newGamePlusBuff = false;
+    int32_t battleMode() override { return gameMode; }
+    bool isNetworkBattle() override { return networkBattle; }
+    int32_t newGamePlusCount() override { return networkBattle ? 0 : profileInt("newGamePlusCount"); }
+    bool isNewGamePlusBuffActive() override { return newGamePlusBuff; }
+    int32_t newGamePlusBuffTeam() override { return networkBattle ? kNoBuffTeam : local; }
+    // The combatants whose contribution was withdrawn, in call order; the
+    // double clears their mark.
+    std::vector<SVModel*> withdrawn;
+    void withdrawTeamContribution(SVModel* model) override;
 };
 
 // An achievement of the campaign's table as the double makes it.
@@ -262,6 +277,11 @@ public:
     std::vector<std::pair<int32_t, int32_t>> achievementProgress;
     const CurrentLevel* getCurrentLevel() override { return hasLevel ? &level : nullptr; }
     void addHeroAchievementProgress(int32_t id, int32_t amount) override { achievementProgress.emplace_back(id, amount); }
+    // The counts asked for, in order: "ID CHECK AMOUNT".
+    std::vector<std::string> achievementCounts;
+    void addHeroAchievementCount(int32_t id, bool check, int32_t amount) override {
+        achievementCounts.push_back(std::to_string(id) + (check ? " 1 " : " 0 ") + std::to_string(amount));
+    }
 };
 
 }  // namespace keld::test
@@ -269,6 +289,17 @@ public:
 #include "game/heroes/HeroData.h"
 
 namespace keld::test {
+
+}  // namespace keld::test
+
+#include "game/combat/SVModel.h"
+
+namespace keld::test {
+
+inline void TestGameState::withdrawTeamContribution(SVModel* model) {
+    withdrawn.push_back(model);
+    if (model) model->currencyIncomeRegistered = 0;
+}
 
 // Ids 1006, 1007 and 1020 count the hero's levels won on Normal; the others
 // their counter.
@@ -654,6 +685,9 @@ public:
         calls.push_back("spendFlyBy " + RecordingGameEffects::num(amount));
     }
     bool hasTeamCastle(int32_t team) override { return castles.count(team) > 0; }
+    int32_t deadEnemies = 0;
+    void addDeadEnemy() override { ++deadEnemies; }
+    int32_t deadEnemyCount() override { return deadEnemies; }
     int32_t getBehindWallTeam(Game3DModel* model, int32_t team, float margin) override {
         calls.push_back("behindWall " + std::to_string(team));
         if (!model || model->dead) return 0;
@@ -726,6 +760,12 @@ public:
 
     bool makesLabels = true;
     std::vector<std::unique_ptr<RecordingWorldLabel>> labels;
+    // The tutorial hints shown, in order, and the "Research" button's state.
+    std::vector<int32_t> hints;
+    bool researchGreen = false;
+    void showTutorialHint(int32_t id, DisplayObject*) override { hints.push_back(id); }
+    void setResearchButtonGreen(bool on) override { researchGreen = on; }
+    bool isResearchButtonGreen() override { return researchGreen; }
 
     // A health bar asked for, with the bar made (null with makesHealthBars off).
     struct HealthBarRequest {

@@ -25,6 +25,19 @@ TEST(GameSeams, DefaultsAnswerWithNothingAndNullRestoresThem) {
     EXPECT_EQ(fallback.profileInt("difficulty"), 0);
     EXPECT_TRUE(fallback.heroList().empty());
     EXPECT_EQ(fallback.getExperienceForLevel(3, 1), 0);
+    // Damage intake's settings: no New Game+ team, nothing to withdraw.
+    EXPECT_EQ(fallback.battleMode(), 0);
+    EXPECT_FALSE(fallback.isNetworkBattle());
+    EXPECT_EQ(fallback.newGamePlusCount(), 0);
+    EXPECT_FALSE(fallback.isNewGamePlusBuffActive());
+    EXPECT_EQ(fallback.newGamePlusBuffTeam(), IGameState::kNoBuffTeam);
+    fallback.withdrawTeamContribution(nullptr);
+    battleState().addDeadEnemy();
+    EXPECT_EQ(battleState().deadEnemyCount(), 0);
+    battleHud().showTutorialHint(9, nullptr);
+    battleHud().setResearchButtonGreen(true);
+    EXPECT_FALSE(battleHud().isResearchButtonGreen());
+    campaign().addHeroAchievementCount(1014, false, 1);
     ICampaign& noCampaign = campaign();
     EXPECT_EQ(noCampaign.createHeroAchievement(1000, nullptr), nullptr);
     EXPECT_EQ(noCampaign.landDaysHeld(6001), 0);
