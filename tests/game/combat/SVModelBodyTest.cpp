@@ -194,6 +194,25 @@ TEST_F(SVModelBodyTest, TheBodyLeavesByItsKind) {
     }
 }
 
+// Through the fighter's death: the body's removal comes after the death
+// animation and half a second.
+TEST_F(SVModelBodyTest, AUnitOf1053ExplodesAfterItsDeathAndIsGone) {
+    auto* c = h.spawn(StandIn::Melee, 1, 0.0f, 0.0f, "fighter.rkm2");
+    c->endStun();
+    c->modelTypeId = 1;
+    c->typeId = 1053;
+    c->radius = 40.0f;
+    Reference alive(c);
+    const int explosions = bodyEffectsInLayer<ExplosionEffect>();
+    c->takeDamage(0, 1.0e6f, 0.0f);
+    ASSERT_NE(c->dead, 0);
+    h.step(30);
+    EXPECT_EQ(bodyEffectsInLayer<ExplosionEffect>(), explosions) << "still falling";
+    for (int i = 0; i < 180 && alive.get(); ++i) h.step(1);
+    EXPECT_EQ(alive.get(), nullptr);
+    EXPECT_GT(bodyEffectsInLayer<ExplosionEffect>(), explosions);
+}
+
 TEST_F(SVModelBodyTest, TheFirstHeroWhoseSaplingOrRegrowthTakesTheBodyEndsTheAsking) {
     auto* dead = spawnHit(1, 0.0f);
     dead->modelTypeId = 1;
