@@ -324,7 +324,8 @@ public:
     virtual bool breaksGuard(GameWeapon* weapon);
     virtual void deflectHit(GameWeapon* weapon);
     virtual void blockReaction(GameWeapon* weapon, Game3DModel* attacker, bool pushBack);
-    virtual void playBodyFall() {}
+    // SVModelBody.cpp.
+    virtual void playBodyFall();
     virtual void updateAIs() {}
     virtual bool useAbility(int32_t abilityId, float argument);
     // The right-hand item may go on the back: it has a weapon, is not both
@@ -453,6 +454,48 @@ public:
     // applySkill with the two values the trigger passes (health before and
     // after, a damage type and amount); false while the skill is not learned.
     virtual bool applySkillWithValues(int32_t skillId, float value1, float value2) { return false; }
+    // --- The body, bleeding, the visual hit reaction and aggro ---------------
+
+    // (SVModelBody.cpp). Only the hit point's three draws touch the
+    // synchronised stream, and they are made whether or not this device
+    // draws blood; reactions, dust and blood draw locally.
+    // The light a wisp (type 1096) bleeds; 0xRRGGBB.
+    int32_t glowColor = 0;
+    // Set while the combatant runs (the run's own rules fill it).
+    uint8_t running = 0;
+    // The lightning block that caught the combatant while it was thrown,
+    // weakly: it strikes when the throw ends (resolveThrowHit).
+    TypedReference<SkillData> pendingLightning;
+    // Heroes' sapling and regrowth first; then a building sinks by its
+    // bounds' height behind its collapse dust, the exploding kinds blow up
+    // and go at the frame's end, and the others sink as fighters do.
+    void sinkIntoGround() override;
+    // The fighter's bleeding with the game's blood: a wisp bleeds light,
+    // full effects add the extra blood.
+    void bleed(int32_t damageType) override;
+    // The visual reaction: flashes along the swing, glow, streaks and
+    // sparks toward the viewer, and dust blown along the blow.
+    void showHitSpark(GameWeapon* weapon) override;
+    // The fighter's aggro, refused first by the combatant's target types
+    // and its AI of type 16's reach.
+    bool aggro(Game3DModel* attacker, bool force, bool retaliate) override;
+    // recoveryTime -1 is 0.83 s.
+    float knockdown(float px, float py, float pz, float distance, float minSlideTime, float recoveryTime) override;
+    // The end of a knockback, and of a knockdown or fall: the pending
+    // lightning strikes.
+    void onKnockbackEnd() override;
+    void onFallen() override;
+    virtual void resolveThrowHit();
+    // Switching off also removes the "madDoc" shield.
+    void setInvulnerable(bool on, bool hideFromTargeting, float seconds) override;
+    // The walk keeps its locomotion speed factors under the new scale.
+    void setTimeScale(float scale) override;
+    // An empty name during the knockdown or death animation: 0.17 s short
+    // of its end, when the body reaches the ground.
+    float getAnimationDuration(const std::string& name) const override;
+    void aggro(Game3DModel* target, int32_t force, int32_t retarget) override {
+        aggro(target, force != 0, retarget != 0);
+    }
 
     // --- ICombatant ---------------------------------------------------------
     using Game3DModel::aggro;

@@ -62,6 +62,8 @@ SVWeapon::SVWeapon(GameWeapon* source) : Game3DWeapon(source) {
         cooldownMultiplier = s->cooldownMultiplier;
         buildingPiercing = s->buildingPiercing;
         slashAngle = s->slashAngle;
+        hitColor = s->hitColor;
+        heavyImpact = s->heavyImpact;
         wallTargetChance = s->wallTargetChance;
         runDisableChance = s->runDisableChance;
         runDisableTime = s->runDisableTime;

@@ -112,6 +112,10 @@ public:
     float buildingPiercing = 0.0f;
     // Degrees across the target; -1 none.
     float slashAngle = -1.0f;
+    // The colour of the struck side's hit reaction (0xRRGGBB; -1 none) and
+    // its larger flash and dust.
+    int32_t hitColor = -1;
+    bool heavyImpact = false;
     // Chance that an area hit also hits a wall target.
     float wallTargetChance = 0.0f;
     std::vector<std::string> swingSounds;

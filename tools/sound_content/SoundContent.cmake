@@ -152,7 +152,9 @@ list(APPEND keld_sounds
   "wood_break1.wav|-r 22050 -c 1|-b 16|synth 0.25 pinknoise gain -6 highpass 600 fade 0 0.25 0.2"
   # A blade going onto the back and coming off it: a rising and a falling scrape.
   "sheath.wav|-r 22050 -c 1|-b 16|synth 0.3 whitenoise gain -10 bandpass 2500 800 fade 0.02 0.3 0.12"
-  "sheath_remove.wav|-r 22050 -c 1|-b 16|synth 0.3 whitenoise gain -10 bandpass 3500 900 fade 0.01 0.3 0.2")
+  "sheath_remove.wav|-r 22050 -c 1|-b 16|synth 0.3 whitenoise gain -10 bandpass 3500 900 fade 0.01 0.3 0.2"
+  # A heavy body hitting the ground: a short, very low thud.
+  "bodyfall.wav|-r 22050 -c 1|-b 16|synth 0.35 brownnoise gain -2 lowpass 160 fade 0 0.35 0.3")
 # The abilities' start and hit sounds: a short rising chirp each, stepped by
 # name so no two sound alike.
 set(ability_sound_step 0)

@@ -55,6 +55,8 @@ TEST_F(SVWeaponTest, ACopyKeepsCostsChancesAndItemButNotSoundsOrPerUseState) {
     source.wallTargetChance = 0.4f;
     source.heavyHitChance = 0.3f;
     source.slashAngle = 45.0f;
+    source.hitColor = 0x3366FF;
+    source.heavyImpact = true;
     source.item = &item;
     source.baseAttackAnimation = "attack";
     source.heavyHit = true;
@@ -81,6 +83,8 @@ TEST_F(SVWeaponTest, ACopyKeepsCostsChancesAndItemButNotSoundsOrPerUseState) {
     EXPECT_EQ(copy.wallTargetChance, 0.4f);
     EXPECT_EQ(copy.heavyHitChance, 0.3f);
     EXPECT_EQ(copy.slashAngle, 45.0f);
+    EXPECT_EQ(copy.hitColor, 0x3366FF);
+    EXPECT_TRUE(copy.heavyImpact);
     EXPECT_EQ(copy.item, &item);
     EXPECT_EQ(copy.baseAttackAnimation, "attack");
     EXPECT_TRUE(copy.heavyHit && copy.fixedAttack && copy.isGun && copy.oneHandPenalty);
