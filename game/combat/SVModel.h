@@ -454,8 +454,8 @@ public:
     // applySkill with the two values the trigger passes (health before and
     // after, a damage type and amount); false while the skill is not learned.
     virtual bool applySkillWithValues(int32_t skillId, float value1, float value2) { return false; }
-    // --- The body, bleeding, the visual hit reaction and aggro ---------------
 
+    // --- The body, bleeding, the visual hit reaction and aggro ---------------
     // (SVModelBody.cpp). Only the hit point's three draws touch the
     // synchronised stream, and they are made whether or not this device
     // draws blood; reactions, dust and blood draw locally.
