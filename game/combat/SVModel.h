@@ -421,6 +421,27 @@ public:
     void setKnockUpSource(GameWeapon* weapon) override;
     GameWeapon* knockUpSource() const override;
 
+    // --- The stat block on the fighter, and the overhead bars ---------------
+    // (SVModelStats.cpp). Every frame; each write waits for a change, so a
+    // steady frame writes nothing. Neither draws from a random stream.
+    // The combatant runs (startRun and stopRun keep it): "runSpeedStat" moves it.
+    uint8_t running = 0;
+    // The scale last applied; -1 until spawn set-up applies unitScale, the
+    // target. A change of the target grows or shrinks the body to it.
+    float appliedScale = -1.0f;
+    // The bar in team colour, weakly (none until a kind makes one); a bar
+    // colour below 0 is no tint of its own yet.
+    TypedReference<ProgressBar> teamBar;
+    // The local team's bars are marked friendly (the bars' int "friendly").
+    uint8_t showsTeamColours = 0;
+    // Weight, rotation, speed (0 for buildings), the four pools with their
+    // trace lines, the once-a-second priorities, the scale and the damage
+    // reductions by kind (8 melee, 9 ranged, 10 explosive).
+    void syncStatProperties() override;
+    // The bar, the bar in team colour, and the overhead display shown near
+    // the controlled hero while damaged (buildings always), fading 0.25 s.
+    void updateHealthBar() override;
+
     // --- ICombatant ---------------------------------------------------------
     using Game3DModel::aggro;
     using Game3DModel::hasAnimation;
@@ -533,6 +554,24 @@ private:
     void applyOnHitEffects(SVWeapon& weapon, SVModel* striker);
     void explodeHit(SVWeapon& weapon, SVModel* striker);
     void afterHitOnAttacker(SVModel& striker, GameWeapon* weapon, bool melee);
+
+    // The stat copy's steps (SVModelStats.cpp), and what the overhead bars
+    // were last written from: bars whose inputs stayed (floats bit for bit)
+    // are not written again.
+    void syncPriorities();
+    void syncScale();
+    void syncDamageReductions();
+    struct OverheadShown {
+        float hp, maxHp, x, y, z;
+        const void* bar = nullptr;
+        const void* teamBar = nullptr;
+        const void* placed = nullptr;
+        int8_t friendly = -1;
+        // The display held, and it as a display object.
+        const ReferenceObject* held = nullptr;
+        DisplayObject* holder = nullptr;
+    };
+    OverheadShown overheadShown_{};
 };
 
 }  // namespace keld
