@@ -572,6 +572,8 @@ private:
         DisplayObject* holder = nullptr;
     };
     OverheadShown overheadShown_{};
+    // The reductions by kind last written (amount and percent of 8, 9, 10).
+    float reductionsWritten_[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace keld

@@ -202,12 +202,21 @@ void SVModel::syncScale() {
 }
 
 void SVModel::syncDamageReductions() {
-    statsync::setReduction(damageReductionAmountByType, statsync::kMeleeDamage, meleeDamageReductionAmount);
-    statsync::setReduction(damageReductionPercentByType, statsync::kMeleeDamage, meleeDamageReductionPercent);
-    statsync::setReduction(damageReductionAmountByType, statsync::kRangedDamage, rangedDamageReductionAmount);
-    statsync::setReduction(damageReductionPercentByType, statsync::kRangedDamage, rangedDamageReductionPercent);
-    statsync::setReduction(damageReductionAmountByType, statsync::kExplosiveDamage, explosiveDamageReductionAmount);
-    statsync::setReduction(damageReductionPercentByType, statsync::kExplosiveDamage, explosiveDamageReductionPercent);
+    // Only this writes the tables: a stat equal to what it last wrote
+    // leaves them alone (0 at first, as a missing entry reads).
+    const float wanted[6] = {meleeDamageReductionAmount,     meleeDamageReductionPercent,
+                             rangedDamageReductionAmount,    rangedDamageReductionPercent,
+                             explosiveDamageReductionAmount, explosiveDamageReductionPercent};
+    float* written = reductionsWritten_;
+    bool same = true;
+    for (int i = 0; i < 6; ++i) same &= !statsync::differs(written[i], wanted[i]);
+    if (same) return;
+    const int32_t kinds[3] = {statsync::kMeleeDamage, statsync::kRangedDamage, statsync::kExplosiveDamage};
+    for (int i = 0; i < 3; ++i) {
+        statsync::setReduction(damageReductionAmountByType, kinds[i], wanted[2 * i]);
+        statsync::setReduction(damageReductionPercentByType, kinds[i], wanted[2 * i + 1]);
+    }
+    for (int i = 0; i < 6; ++i) written[i] = wanted[i];
 }
 
 void SVModel::updateHealthBar() {
