@@ -2,7 +2,9 @@
 // 200 stand-ins in a battle around the controlled hero (a third damaged, a
 // tenth buildings, the markers settled), each frame syncStatProperties and
 // updateHealthBar on every one, against the same comparisons and guarded
-// writes over packed structs in the same run.
+// writes over packed structs in the same run. The sanitized tree leaves the
+// pair out: building 200 combatants for each run takes most of the guard's
+// minute there.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -29,12 +31,14 @@ void BM_ApplyStats_Keld(benchmark::State& state) {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
     test::CombatHarness harness{7};
     harness.turns().logging = false;
-    auto* hero = harness.spawn(test::StandIn::Melee, 1, 0.0f, 0.0f);
+    auto* hero = harness.place(new test::StandInCombatant(test::StandIn::Melee, ""), 1, 0.0f, 0.0f);
     hero->modelSubTypeId = 2;
     harness.asDevice(1, hero);
     std::vector<SVModel*> all;
     for (int i = 0; i < kStatCombatants; ++i) {
-        auto* c = harness.spawn(i % 2 ? test::StandIn::Bow : test::StandIn::Melee, 2, fieldX(i), fieldZ(i));
+        // No body to load: the copy and the bars read none of it.
+        auto* c = harness.place(new test::StandInCombatant(i % 2 ? test::StandIn::Bow : test::StandIn::Melee, ""), 2,
+                                fieldX(i), fieldZ(i));
         c->endStun();
         c->modelTypeId = buildingAt(i) ? 2 : 1;
         c->hpStat = 100.0f;
