@@ -89,6 +89,13 @@ int32_t packColour(const HealthColor& c, float shade) {
 // The bars' friendly mark.
 void markFriendly(ProgressBar& bar, bool friendly) { bar.addIntProperty("friendly", friendly ? 1 : 0); }
 
+// The object and every descendant: a shown display is drawn unlit (lit, the
+// bars would take the scene's shade).
+void ignoreLightingBelow(DisplayObject& object) {
+    object.setIgnoreLighting(true);
+    for (int32_t i = 0; i < object.getNumChildren(); ++i) ignoreLightingBelow(*object.getChildAt(i));
+}
+
 }  // namespace statsync
 
 void SVModel::syncStatProperties() {
@@ -239,8 +246,11 @@ void SVModel::updateHealthBar() {
 
     const bool friendly = showsTeamColours && team == gameState().localTeam();
     const bool barsChanged = k.bar != bar || k.teamBar != tinted || k.placed != holder || k.friendly != friendly;
+    bool rebuilt = false;
     if (bar && (barsChanged || statsync::differs(k.hp, hp) || statsync::differs(k.maxHp, maxHp))) {
-        if (bar->getMaximum() != double(maxHp)) bar->setMaximum(double(maxHp));
+        // A new maximum builds new segments.
+        rebuilt = bar->getMaximum() != double(maxHp);
+        if (rebuilt) bar->setMaximum(double(maxHp));
         if (bar->getValue() != double(hp)) bar->setValue(false, double(hp));
     }
     if (barsChanged) {
@@ -284,11 +294,13 @@ void SVModel::updateHealthBar() {
     }
     const bool damaged = hp != maxHp;
     if (holder->isInputEnabled()) {
+        if (rebuilt || barsChanged) statsync::ignoreLightingBelow(*holder);
         if (!near || (modelTypeId == statsync::kUnitModelType && !damaged)) {
             animateAlpha(holder, 0, 1, statsync::kMarkerFadeSeconds, 0.0f, 0.0f);
             holder->setInputEnabled(false);
         }
     } else if (near && (modelTypeId == statsync::kBuildingModelType || damaged)) {
+        statsync::ignoreLightingBelow(*holder);
         animateAlpha(holder, 0, 1, statsync::kMarkerFadeSeconds, 1.0f, 0.0f);
         holder->setInputEnabled(true);
     }
