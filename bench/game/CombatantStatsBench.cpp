@@ -22,10 +22,10 @@ using namespace keld;
 constexpr int kStatCombatants = 200;
 constexpr float kStatField = 600.0f;
 
-bool damagedAt(int i) { return i % 3 == 0; }
-bool buildingAt(int i) { return i % 10 == 9; }
-float fieldX(int i) { return float(i % 20) * (kStatField / 20.0f) - kStatField * 0.5f; }
-float fieldZ(int i) { return float(i / 20) * (kStatField / 10.0f) - kStatField * 0.5f; }
+bool statsDamagedAt(int i) { return i % 3 == 0; }
+bool statsBuildingAt(int i) { return i % 10 == 9; }
+float statsFieldX(int i) { return float(i % 20) * (kStatField / 20.0f) - kStatField * 0.5f; }
+float statsFieldZ(int i) { return float(i / 20) * (kStatField / 10.0f) - kStatField * 0.5f; }
 
 void BM_ApplyStats_Keld(benchmark::State& state) {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
@@ -38,9 +38,9 @@ void BM_ApplyStats_Keld(benchmark::State& state) {
     for (int i = 0; i < kStatCombatants; ++i) {
         // No body to load: the copy and the bars read none of it.
         auto* c = harness.place(new test::StandInCombatant(i % 2 ? test::StandIn::Bow : test::StandIn::Melee, ""), 2,
-                                fieldX(i), fieldZ(i));
+                                statsFieldX(i), statsFieldZ(i));
         c->endStun();
-        c->modelTypeId = buildingAt(i) ? 2 : 1;
+        c->modelTypeId = statsBuildingAt(i) ? 2 : 1;
         c->hpStat = 100.0f;
         c->meleeDamageReductionAmount = 2.0f;
         c->rangedDamageReductionPercent = 0.1f;
@@ -55,7 +55,7 @@ void BM_ApplyStats_Keld(benchmark::State& state) {
     };
     frame();
     for (int i = 0; i < kStatCombatants; ++i) {
-        if (damagedAt(i)) all[size_t(i)]->changeFloat("hp", 70.0f);
+        if (statsDamagedAt(i)) all[size_t(i)]->changeFloat("hp", 70.0f);
     }
     frame();
     // The markers' fades run out.
@@ -68,13 +68,13 @@ void BM_ApplyStats_Keld(benchmark::State& state) {
 BENCHMARK(BM_ApplyStats_Keld);
 
 // The stat block's side, the fighter's and the bar's side of one combatant.
-struct FlatStats {
+struct StatsFlatBlock {
     float weightStat, rotationStat, speedStat, runSpeedStat, mobilityStat;
     float hpStat, manaStat, staminaStat, blockTimeStat;
     float reductions[6];
     float unitScale;
 };
-struct FlatFighter {
+struct StatsFlatFighter {
     float weight, rotationSpeed, moveSpeed, chargeFactor;
     float maxHp, hp, maxMp, mp, maxStamina, stamina, maxBlockTime, blockTime;
     float reductions[6];
@@ -83,25 +83,25 @@ struct FlatFighter {
     int32_t modelType, subType, type, team, dead;
     uint8_t running, charging, inScene;
 };
-struct FlatBar {
+struct StatsFlatBar {
     float hp, maxHp, x, y, z;
     int8_t friendly;
     uint8_t shown;
 };
 
-bool differs(float a, float b) { return std::bit_cast<uint32_t>(a) != std::bit_cast<uint32_t>(b); }
+bool statsBitsDiffer(float a, float b) { return std::bit_cast<uint32_t>(a) != std::bit_cast<uint32_t>(b); }
 
 void BM_ApplyStats_FlatLoop(benchmark::State& state) {
-    std::vector<FlatStats> stats(kStatCombatants);
-    std::vector<FlatFighter> fighters(kStatCombatants);
-    std::vector<FlatBar> bars(kStatCombatants);
+    std::vector<StatsFlatBlock> stats(kStatCombatants);
+    std::vector<StatsFlatFighter> fighters(kStatCombatants);
+    std::vector<StatsFlatBar> bars(kStatCombatants);
     for (int i = 0; i < kStatCombatants; ++i) {
         stats[i] = {0.0f, 12.0f, 2.0f, 6.0f, 1.0f, 100.0f, 100.0f, 100.0f, 2.0f, {2.0f, 0.0f, 0.0f, 0.1f, 0.0f, 0.0f},
                     1.0f};
-        FlatFighter& f = fighters[i];
-        f = {0.0f, 12.0f, 2.0f, 1.0f, 100.0f, damagedAt(i) ? 70.0f : 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 2.0f,
-             2.0f, {2.0f, 0.0f, 0.0f, 0.1f, 0.0f, 0.0f}, 1.0f, fieldX(i), 0.0f, fieldZ(i), 20.0f, 400.0f,
-             buildingAt(i) ? 2 : 1, 0, 0, 2, 0, 0, 1, 1};
+        StatsFlatFighter& f = fighters[i];
+        f = {0.0f, 12.0f, 2.0f, 1.0f, 100.0f, statsDamagedAt(i) ? 70.0f : 100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 2.0f,
+             2.0f, {2.0f, 0.0f, 0.0f, 0.1f, 0.0f, 0.0f}, 1.0f, statsFieldX(i), 0.0f, statsFieldZ(i), 20.0f, 400.0f,
+             statsBuildingAt(i) ? 2 : 1, 0, 0, 2, 0, 0, 1, 1};
         bars[i] = {f.hp, f.maxHp, f.x, f.y + 40.0f, f.z, 0, 0};
     }
     int32_t tick = 9, localTeam = 1;
@@ -112,14 +112,14 @@ void BM_ApplyStats_FlatLoop(benchmark::State& state) {
         benchmark::DoNotOptimize(tick);
         benchmark::DoNotOptimize(heroX);
         for (int i = 0; i < kStatCombatants; ++i) {
-            const FlatStats& s = stats[i];
-            FlatFighter& f = fighters[i];
-            if (differs(f.weight, s.weightStat)) f.weight = s.weightStat, ++writes;
-            if (differs(f.rotationSpeed, s.rotationStat)) f.rotationSpeed = s.rotationStat, ++writes;
+            const StatsFlatBlock& s = stats[i];
+            StatsFlatFighter& f = fighters[i];
+            if (statsBitsDiffer(f.weight, s.weightStat)) f.weight = s.weightStat, ++writes;
+            if (statsBitsDiffer(f.rotationSpeed, s.rotationStat)) f.rotationSpeed = s.rotationStat, ++writes;
             float v = (f.running ? s.runSpeedStat : s.speedStat) * s.mobilityStat;
             if (f.charging) v *= f.chargeFactor;
             if (f.modelType == 2) v = 0.0f;
-            if (differs(f.moveSpeed, v)) f.moveSpeed = v, ++writes;
+            if (statsBitsDiffer(f.moveSpeed, v)) f.moveSpeed = v, ++writes;
             const bool alive = f.dead == 0;
             const auto pool = [&](float stat, bool round, float& max, float& value) {
                 if (!(stat > 0.0f)) return;
@@ -140,14 +140,14 @@ void BM_ApplyStats_FlatLoop(benchmark::State& state) {
             pool(s.staminaStat, true, f.maxStamina, f.stamina);
             pool(s.blockTimeStat, false, f.maxBlockTime, f.blockTime);
             if (tick == 0 && f.inScene) ++writes;
-            if (f.appliedScale != -1.0f && differs(f.appliedScale, s.unitScale)) f.appliedScale = s.unitScale;
+            if (f.appliedScale != -1.0f && statsBitsDiffer(f.appliedScale, s.unitScale)) f.appliedScale = s.unitScale;
             for (int r = 0; r < 6; ++r) {
-                if (differs(f.reductions[r], s.reductions[r])) f.reductions[r] = s.reductions[r], ++writes;
+                if (statsBitsDiffer(f.reductions[r], s.reductions[r])) f.reductions[r] = s.reductions[r], ++writes;
             }
 
-            FlatBar& b = bars[i];
+            StatsFlatBar& b = bars[i];
             const int8_t friendly = f.team == localTeam ? 1 : 0;
-            if (differs(b.hp, f.hp) || differs(b.maxHp, f.maxHp) || b.friendly != friendly) {
+            if (statsBitsDiffer(b.hp, f.hp) || statsBitsDiffer(b.maxHp, f.maxHp) || b.friendly != friendly) {
                 b.hp = f.hp, b.maxHp = f.maxHp, b.friendly = friendly;
                 ++writes;
             }
@@ -158,7 +158,7 @@ void BM_ApplyStats_FlatLoop(benchmark::State& state) {
                 lift += 20.0f;
             }
             const float my = f.y + lift;
-            if (differs(b.x, f.x) || differs(b.y, my) || differs(b.z, f.z)) b.x = f.x, b.y = my, b.z = f.z, ++writes;
+            if (statsBitsDiffer(b.x, f.x) || statsBitsDiffer(b.y, my) || statsBitsDiffer(b.z, f.z)) b.x = f.x, b.y = my, b.z = f.z, ++writes;
             bool near = false;
             if (alive) {
                 const float dx = heroX - f.x, dz = heroZ - f.z;

@@ -18,14 +18,14 @@ namespace keld::testing {
 namespace {
 
 // No body: only its overhead display is drawn.
-class BarCombatant : public SVModel {
+class BarsMesaCombatant : public SVModel {
 public:
-    BarCombatant() : SVModel("", 0) {}
+    BarsMesaCombatant() : SVModel("", 0) {}
 };
 
-constexpr float kBarWidth = 80.0f;
-constexpr float kApart = 45.0f;
-constexpr float kCentreHeight = 12.0f;
+constexpr float kBarsMesaWidth = 80.0f;
+constexpr float kBarsMesaApart = 45.0f;
+constexpr float kBarsMesaCentre = 12.0f;
 
 class CombatantBarsMesaTest : public EffectMesaTest {
 protected:
@@ -33,12 +33,12 @@ protected:
 
     // At (x, 0, 0) on team 2 with max hp 100, its display in the layer as
     // spawn set-up leaves it (hidden) with a bar in the bar's own green.
-    BarCombatant* place(float x, float hp) {
-        auto* c = new BarCombatant();
+    BarsMesaCombatant* place(float x, float hp) {
+        auto* c = new BarsMesaCombatant();
         c->setTeam(2);
         c->setPosition(x, 0.0f, 0.0f);
         c->modelTypeId = 1;
-        c->centerOffset[1] = kCentreHeight;
+        c->centerOffset[1] = kBarsMesaCentre;
         c->hpStat = 100.0f;
         c->syncStatProperties();
         c->changeFloat("hp", hp);
@@ -48,7 +48,7 @@ protected:
         display->setBillboardMode(2);
         display->setInputEnabled(false);
         kit->layer3D().addChild(display);
-        auto* bar = new ProgressBar(0x00ff00, kBarWidth, 0.1f * kBarWidth, 0.0, 1.0, 1.0);
+        auto* bar = new ProgressBar(0x00ff00, kBarsMesaWidth, 0.1f * kBarsMesaWidth, 0.0, 1.0, 1.0);
         display->addChild(bar);
         display->setPivotAlign(6, 6);
         c->healthBarHolder = display;
@@ -65,30 +65,30 @@ TEST_P(CombatantBarsMesaTest, ADamagedUnitNearTheHeroShowsItsBarAFullOneNothing)
     state.inBattle = true;
     state.local = 1;
     test::HeroOnlyWorld world;
-    auto* hero = new BarCombatant();
+    auto* hero = new BarsMesaCombatant();
     hero->setTeam(1);
     hero->setPosition(0.0f, 0.0f, 60.0f);
     world.hero = hero;
-    BarCombatant* hurt = place(-kApart, 40.0f);
-    BarCombatant* whole = place(kApart, 100.0f);
-    for (BarCombatant* c : {hurt, whole}) c->updateHealthBar();
+    BarsMesaCombatant* hurt = place(-kBarsMesaApart, 40.0f);
+    BarsMesaCombatant* whole = place(kBarsMesaApart, 100.0f);
+    for (BarsMesaCombatant* c : {hurt, whole}) c->updateHealthBar();
     // The fade of 0.25 s has run.
     const Bytes pixels = frameAfter(15, "near_hero");
-    for (BarCombatant* c : {hurt, whole}) c->updateHealthBar();
+    for (BarsMesaCombatant* c : {hurt, whole}) c->updateHealthBar();
 
-    const float y = 2.0f * kCentreHeight;
+    const float y = 2.0f * kBarsMesaCentre;
     // The filled two fifths, left of the hurt unit's middle: green.
-    const MeanColour filled = meanAt(pixels, -kApart - 0.3f * kBarWidth, y, 0.0f);
+    const MeanColour filled = meanAt(pixels, -kBarsMesaApart - 0.3f * kBarsMesaWidth, y, 0.0f);
     EXPECT_GT(filled.g, filled.r + 60.0f) << "green";
     EXPECT_GT(filled.g, kEffectGrey * 255.0f + 40.0f) << "brighter than the grey";
     // Its empty right end is not green.
-    const MeanColour empty = meanAt(pixels, -kApart + 0.3f * kBarWidth, y, 0.0f);
+    const MeanColour empty = meanAt(pixels, -kBarsMesaApart + 0.3f * kBarsMesaWidth, y, 0.0f);
     EXPECT_LT(empty.g, filled.g - 40.0f);
     // Nothing over the full-health unit, nor above the bar.
-    for (const MeanColour& bare : {meanAt(pixels, kApart + 0.3f * kBarWidth, y, 0.0f, 2), meanAt(pixels, -kApart, y + 25.0f, 0.0f)}) {
+    for (const MeanColour& bare : {meanAt(pixels, kBarsMesaApart + 0.3f * kBarsMesaWidth, y, 0.0f, 2), meanAt(pixels, -kBarsMesaApart, y + 25.0f, 0.0f)}) {
         EXPECT_NEAR(bare.sum(), kEffectBare, 6.0f);
     }
-    for (BarCombatant* c : {hurt, whole, hero}) c->destroy();
+    for (BarsMesaCombatant* c : {hurt, whole, hero}) c->destroy();
 }
 
 }  // namespace
