@@ -405,6 +405,20 @@ TEST_F(SVModelHealthBarTest, AShownMarkerFadesOutWhenHealedOrLeftBehind) {
     EXPECT_FALSE(shown(other));
 }
 
+TEST_F(SVModelHealthBarTest, NeitherTheCopyNorTheBarsDraw) {
+    auto* c = spawn(2, 100.0f, 0.0f);
+    c->changeFloat("hp", 5.0f);
+    c->hpStat = 40.0f;
+    c->unitScale = 1.5f;
+    const auto frame = [&] {
+        c->syncStatProperties();
+        c->updateHealthBar();
+    };
+    EXPECT_EQ(test::CombatHarness::syncDraws(frame), 0);
+    EXPECT_EQ(test::CombatHarness::localDraws(frame), 0);
+    EXPECT_TRUE(shown(c));
+}
+
 TEST_F(SVModelHealthBarTest, TheBarFollowsTheHitPointsAndTheMarkerItsHeight) {
     auto* c = spawn(2, 100.0f, 40.0f);
     ProgressBar* bar = c->healthBar;
