@@ -461,7 +461,8 @@ public:
     // draws blood; reactions, dust and blood draw locally.
     // The light a wisp (type 1096) bleeds; 0xRRGGBB.
     int32_t glowColor = 0;
-    // Set while the combatant runs (the run's own rules fill it).
+    // Set while the combatant runs (startRun and stopRun keep it): the walk's
+    // gait and "runSpeedStat" follow it.
     uint8_t running = 0;
     // The lightning block that caught the combatant while it was thrown,
     // weakly: it strikes when the throw ends (resolveThrowHit).
@@ -496,6 +497,25 @@ public:
     void aggro(Game3DModel* target, int32_t force, int32_t retarget) override {
         aggro(target, force != 0, retarget != 0);
     }
+
+    // --- The stat block on the fighter, and the overhead bars ---------------
+    // (SVModelStats.cpp). Every frame; each write waits for a change, so a
+    // steady frame writes nothing. Neither draws from a random stream.
+    // The scale last applied; -1 until spawn set-up applies unitScale, the
+    // target. A change of the target grows or shrinks the body to it.
+    float appliedScale = -1.0f;
+    // The bar in team colour, weakly (none until a kind makes one); a bar
+    // colour below 0 is no tint of its own yet.
+    TypedReference<ProgressBar> teamBar;
+    // The local team's bars are marked friendly (the bars' int "friendly").
+    uint8_t showsTeamColours = 0;
+    // Weight, rotation, speed (0 for buildings), the four pools with their
+    // trace lines, the once-a-second priorities, the scale and the damage
+    // reductions by kind (8 melee, 9 ranged, 10 explosive).
+    void syncStatProperties() override;
+    // The bar, the bar in team colour, and the overhead display shown near
+    // the controlled hero while damaged (buildings always), fading 0.25 s.
+    void updateHealthBar() override;
 
     // --- ICombatant ---------------------------------------------------------
     using Game3DModel::aggro;
@@ -609,6 +629,26 @@ private:
     void applyOnHitEffects(SVWeapon& weapon, SVModel* striker);
     void explodeHit(SVWeapon& weapon, SVModel* striker);
     void afterHitOnAttacker(SVModel& striker, GameWeapon* weapon, bool melee);
+
+    // The stat copy's steps (SVModelStats.cpp), and what the overhead bars
+    // were last written from: bars whose inputs stayed (floats bit for bit)
+    // are not written again.
+    void syncPriorities();
+    void syncScale();
+    void syncDamageReductions();
+    struct OverheadShown {
+        float hp, maxHp, x, y, z;
+        const void* bar = nullptr;
+        const void* teamBar = nullptr;
+        const void* placed = nullptr;
+        int8_t friendly = -1;
+        // The display held, and it as a display object.
+        const ReferenceObject* held = nullptr;
+        DisplayObject* holder = nullptr;
+    };
+    OverheadShown overheadShown_{};
+    // The reductions by kind last written (amount and percent of 8, 9, 10).
+    float reductionsWritten_[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace keld

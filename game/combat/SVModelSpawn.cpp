@@ -93,6 +93,7 @@ void SVModel::onSpawn() {
     // The scale goes on before the fighter's placement: its spawn pop grows
     // the body back to the scale it finds.
     baseScale = unitScale;
+    appliedScale = unitScale;
     setScale(mirrored ? -unitScale : unitScale, unitScale, unitScale);
     Game3DModel::onSpawn();
     spawnPosition = {x, y, z};

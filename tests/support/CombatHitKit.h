@@ -181,6 +181,8 @@ inline void makeSturdyWall(StandInCombatant& wall) {
     wall.modelSubTypeId = 3;
     wall.armorStat = 0.0f;
     wall.health = 1.0e9f;
+    // The combatant's frame copies "hpStat" to the maximum.
+    wall.hpStat = 1.0e9f;
     wall.changeFloat("maxHp", 1.0e9f);
     wall.changeFloat("hp", 1.0e9f);
 }
