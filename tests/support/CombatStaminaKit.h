@@ -107,8 +107,16 @@ public:
     std::map<int32_t, float> factors;
     // applySkill of 697 makes the combatant tireless (a dash's Quickness).
     bool quickness = false;
+    // Something stands right ahead: a dash's corrected end lies behind it.
+    bool blockedAhead = false;
 
     void learn(int32_t id, float param1) { learned[id] = new LearnedSkill(id, param1); }
+    float resolveMoveTarget(float point[3], bool snapToMesh, bool avoidFighters) override {
+        if (!blockedAhead) return StandInCombatant::resolveMoveTarget(point, snapToMesh, avoidFighters);
+        point[0] = x - (point[0] - x);
+        point[2] = z - (point[2] - z);
+        return 0.0f;
+    }
     bool hasAnimationNamed(const std::string& name) const override {
         return missing.count(name) == 0 && StandInCombatant::hasAnimationNamed(name);
     }

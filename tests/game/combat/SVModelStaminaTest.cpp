@@ -20,7 +20,7 @@ namespace {
 using Lines = std::vector<std::string>;
 using test::StaminaCombatant;
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kStaminaFrame = 1.0f / 60.0f;
 
 class SVModelStaminaTest : public ::testing::Test {
 protected:
@@ -42,7 +42,7 @@ protected:
         return c;
     }
     // The block step then the run step, as the update runs them.
-    static void frames(StaminaCombatant* c, int n, float dt = kFrame) {
+    static void frames(StaminaCombatant* c, int n, float dt = kStaminaFrame) {
         for (int i = 0; i < n; ++i) {
             c->updateBlock(dt);
             c->updateRun(dt);
@@ -330,7 +330,7 @@ TEST_F(SVModelStaminaTest, TheRunStepStartsAHeldRunOnlyWhileItMayRun) {
         row.set(*c);
         c->startRun(true);
         c->running = 0;
-        c->updateRun(kFrame);
+        c->updateRun(kStaminaFrame);
         EXPECT_EQ(c->running != 0, row.runs) << row.name;
     }
 }
@@ -343,6 +343,8 @@ TEST_F(SVModelStaminaTest, StaminaRecoversAtRestAndARunPaysForEveryMovingSecond)
         bool moving;
         bool run;
         float expected;
+        bool dashing = false;
+        bool attacking = false;
     };
     // 3 stamina a second back at rest (2 x mobility 1.5, doubled by skill
     // 624, halved by 703), 3 a second to run; from 5, one second.
@@ -353,6 +355,8 @@ TEST_F(SVModelStaminaTest, StaminaRecoversAtRestAndARunPaysForEveryMovingSecond)
              Row{"running on the spot", true, false, false, true, 8.0f},
              Row{"running, tireless", true, true, true, true, 5.0f},
              Row{"running outside a battle", false, false, true, true, 5.0f},
+             Row{"dashing", true, false, false, false, 5.0f, true},
+             Row{"attacking", true, false, false, false, 5.0f, false, true},
          }) {
         auto* c = combatant();
         h.state.inBattle = row.inBattle;
@@ -363,10 +367,14 @@ TEST_F(SVModelStaminaTest, StaminaRecoversAtRestAndARunPaysForEveryMovingSecond)
         c->factors = {{624, 2.0f}, {703, 0.5f}};
         c->unlimitedStamina = row.tireless ? 1 : 0;
         c->moving = row.moving ? 1 : 0;
+        c->dashing = row.dashing ? 1 : 0;
+        c->attackCount = row.attacking ? 1 : 0;
         if (row.run) c->startRun(true);
         frames(c, 4, 0.25f);
         EXPECT_NEAR(c->staminaPoints, row.expected, 1e-4f) << row.name;
         EXPECT_EQ(c->running != 0, row.run) << row.name;
+        c->dashing = 0;
+        c->attackCount = 0;
     }
     h.state.inBattle = true;
 }
@@ -569,20 +577,29 @@ TEST_F(SVModelDashTest, ADashNeedsStaminaOrQuicknessAndNoHindrance) {
 }
 
 TEST_F(SVModelDashTest, ARefusedDashCostsNothingAndIsNotHeard) {
-    for (float bad : {std::nanf(""), INFINITY}) {
+    for (float bad : {std::nanf(""), INFINITY, 0.0f}) {
         auto* c = combatant();
-        c->rollStaminaCostStat = 4.0f;
-        c->dashVoices = {"dash_voice1.wav"};
         h.asDevice(1, c);
+        h.world().camera()->shake(0, 0.0f, 0.0f);
         test::RecordingParticles dust;
-        EXPECT_EQ(c->dash(bad, 0.0f, 0.0f, 20.0f, 0.1f), 0.0f);
-        EXPECT_EQ(c->dash(1.0f, 0.0f, 0.0f, bad, 0.1f), 0.0f);
-        EXPECT_EQ(c->dash(1.0f, 0.0f, 0.0f, 20.0f, bad), 0.0f);
-        EXPECT_FALSE(c->dashing);
-        EXPECT_EQ(c->staminaPoints, 10.0f);
-        EXPECT_TRUE(h.playingSounds().empty());
-        EXPECT_TRUE(dust.bursts.empty());
-        EXPECT_FALSE(h.world().camera()->isShaking());
+        if (bad == 0.0f) {
+            // No room: the fighter's own dash refuses an end behind it.
+            c->blockedAhead = true;
+            EXPECT_EQ(c->dash(1.0f, 0.0f, 0.0f, 20.0f, 0.1f), 0.0f);
+        } else {
+            c->dashVoices = {"dash_voice1.wav"};
+            EXPECT_EQ(c->dash(bad, 0.0f, 0.0f, 20.0f, 0.1f), 0.0f) << bad;
+            EXPECT_EQ(c->dash(1.0f, 0.0f, 0.0f, bad, 0.1f), 0.0f) << bad;
+            EXPECT_EQ(c->dash(1.0f, 0.0f, 0.0f, 20.0f, bad), 0.0f) << bad;
+            EXPECT_TRUE(h.playingSounds().empty()) << bad;
+        }
+        EXPECT_FALSE(c->dashing) << bad;
+        EXPECT_TRUE(c->canDash()) << bad;
+        EXPECT_EQ(c->staminaPoints, 10.0f) << bad;
+        EXPECT_TRUE(dust.bursts.empty()) << bad;
+        EXPECT_FALSE(h.world().camera()->isShaking()) << bad;
+        const Lines heard = h.playingSounds();
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), "dash1.wav"), 0) << bad;
     }
     h.asDevice(1, nullptr);
 }
