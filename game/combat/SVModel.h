@@ -466,7 +466,8 @@ public:
     // (not ready, a direction that is not finite, no room) costs nothing.
     float dash(float dx, float dy, float dz, float distance, float recoveryTime) override;
     void endDash() override;
-    // A scripted move: no animation, stamina or sound.
+    // A scripted move: no animation, stamina or sound (nothing for values
+    // that are not finite).
     virtual float forcedDash(float dx, float dy, float dz, float distance, float recoveryTime);
     // Ground dust of strength x radius at the body's foot "dirt1" (or its
     // position without one); allDummies: at every foot "dirt1", "dirt2" ...

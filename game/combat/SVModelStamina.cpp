@@ -266,12 +266,18 @@ bool SVModel::canDash() {
     return Game3DModel::canDash() && (unlimitedStamina || staminaPoints > 0.0f) && runDisabledTime <= 0.0f;
 }
 
+namespace stamina {
+
+bool finiteDash(float dx, float dy, float dz, float distance, float recoveryTime) {
+    return std::isfinite(dx) && std::isfinite(dy) && std::isfinite(dz) && std::isfinite(distance) &&
+           std::isfinite(recoveryTime);
+}
+
+}  // namespace stamina
+
 float SVModel::dash(float dx, float dy, float dz, float distance, float recoveryTime) {
     // Directions come from players' actions: what is not a number is no dash.
-    if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz) || !std::isfinite(distance) ||
-        !std::isfinite(recoveryTime)) {
-        return 0.0f;
-    }
+    if (!stamina::finiteDash(dx, dy, dz, distance, recoveryTime)) return 0.0f;
     const uint8_t wasTireless = unlimitedStamina;
     applySkill(stamina::kQuicknessSkill);
     if (!canDash()) {
@@ -313,6 +319,8 @@ float SVModel::dash(float dx, float dy, float dz, float distance, float recovery
 }
 
 float SVModel::forcedDash(float dx, float dy, float dz, float distance, float recoveryTime) {
+    // Refused before the recovery time is taken over.
+    if (!stamina::finiteDash(dx, dy, dz, distance, recoveryTime)) return 0.0f;
     const std::string dashClip = dashAnimationName;
     dashAnimationName.clear();
     dashCooldown = recoveryTime;

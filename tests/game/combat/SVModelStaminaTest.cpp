@@ -648,6 +648,10 @@ TEST_F(SVModelDashTest, AForcedDashMovesSilentlyForFreeAndDustsEveryFoot) {
     h.asDevice(1, c);
     test::RecordingParticles dust;
     c->lines.clear();
+    // What is not a number moves nothing and keeps the recovery time.
+    EXPECT_EQ(c->forcedDash(1.0f, 0.0f, 0.0f, 40.0f, std::nanf("")), 0.0f);
+    EXPECT_EQ(c->dashCooldown, 2.0f);
+    EXPECT_TRUE(dust.bursts.empty());
     EXPECT_EQ(c->forcedDash(1.0f, 0.0f, 0.0f, 40.0f, 0.1f), 0.1f);
     EXPECT_EQ(c->dashAnimationName, "dash");
     EXPECT_FALSE(c->unlimitedStamina);
