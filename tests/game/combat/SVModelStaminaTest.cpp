@@ -191,7 +191,9 @@ TEST_F(SVModelStaminaTest, LoweringAfterAnImpactDropsTheQueueElsePlaysTheRaiseBa
         c->lowerShield(false);
         EXPECT_FALSE(c->blocking);
         EXPECT_EQ(c->lines, impact ? Lines{} : Lines{"play block -1"}) << impact;
-        if (impact) EXPECT_TRUE(c->oneShotQueue.empty());
+        if (impact) {
+            EXPECT_TRUE(c->oneShotQueue.empty());
+        }
     }
 }
 
@@ -618,8 +620,11 @@ TEST_F(SVModelDashTest, TheHerosDashShoutsSoundsShakesAndRaisesDustDrawingOnlyLo
         });
         EXPECT_EQ(synced, 0) << hero;
         // The voice and the dust's shade; the hero's shake draws its own.
-        if (hero) EXPECT_GT(local, 3);
-        else EXPECT_EQ(local, 2);
+        if (hero) {
+            EXPECT_GT(local, 3);
+        } else {
+            EXPECT_EQ(local, 2);
+        }
         Lines sounds = h.playingSounds();
         std::sort(sounds.begin(), sounds.end());
         ASSERT_EQ(sounds.size(), 2u) << hero;
