@@ -299,6 +299,71 @@ public:
     // excepted). Skipped candidates take no hit-chance roll.
     bool skipsConeCandidate(const Game3DModel& candidate) const override;
 
+    // --- Stamina, blocking, running and the dash (SVModelStamina.cpp) -------
+    // The per-frame update keeps the requests alive through the block and
+    // run steps; the operations themselves refuse silently, and a refused
+    // request stays set, so the steps retry it every frame. No synchronised
+    // draws: the dash's voice and shake draw locally.
+    // A requested raise keeps the shield up at least this long.
+    static constexpr float kMinimumBlockHold = 0.25f;
+    uint8_t blockRequested = 0;
+    uint8_t runRequested = 0;
+    // Set while the combatant runs (startRun and stopRun keep it): the walk's
+    // gait and "runSpeedStat" follow it.
+    uint8_t running = 0;
+    // Seconds left of the minimum hold; of the block recovery delay (the
+    // block time stays 0 meanwhile); of the stamina recovery delay.
+    float minimumBlockHold = 0.0f;
+    float blockRecoveryDelay = 0.0f;
+    float staminaRecoveryDelay = 0.0f;
+    // Seconds since the run started; since the combatant last moved.
+    float runningTime = 0.0f;
+    float standingStillTime = 0.0f;
+    // The idle, move and strafe names in force before blocking or running
+    // first changed them; kept once saved (empty: none saved yet).
+    std::string savedIdleAnimationName;
+    std::string savedMoveAnimationName;
+    std::string savedStrafeAnimationName;
+    // The dash's shouts (heroes fill them), one chosen locally per dash.
+    std::vector<std::string> dashVoices;
+    // A silent dash skips the dash sound and, at its end, skill 639; it
+    // holds from a forced dash until the next ordinary one.
+    uint8_t silentDash = 0;
+    uint8_t forcedDashing = 0;
+    // fromInput: the player's or AI's request, which also sets (raise,
+    // start) or clears (lower, stop) the request flag; the steps pass false.
+    virtual void raiseShield(bool fromInput);
+    virtual void lowerShield(bool fromInput);
+    // The block recovery delay from "blockRecoveryDelayStat"; the stamina
+    // one from "staminaRecoveryDelayStat".
+    virtual void startBlockRecoveryDelay();
+    virtual void startStaminaRecoveryDelay();
+    // An incoming hit meets the shield: raised, or running and moving with
+    // the run guard (always, or with skill 611 once the run is long enough).
+    virtual bool isGuarding() const;
+    virtual void startRun(bool fromInput);
+    // The running skills end: 611 at once, 612, 718 and 668 a second later.
+    virtual void stopRun(bool fromInput);
+    // Outside a battle, for the tireless and for nothing (also NaN): true,
+    // nothing paid. Short: stamina 0 and false.
+    bool consumeStamina(float amount) override;
+    bool canDash() override;
+    // The dodge: skills 697 and 639, a voice, the distance by "mobilityStat"
+    // and cut by short stamina (never below a quarter), the stamina, dust,
+    // "dash1.wav" and the controlled hero's camera shake. A dash refused
+    // (not ready, a direction that is not finite, no room) costs nothing.
+    float dash(float dx, float dy, float dz, float distance, float recoveryTime) override;
+    void endDash() override;
+    // A scripted move: no animation, stamina or sound (nothing for values
+    // that are not finite).
+    virtual float forcedDash(float dx, float dy, float dz, float distance, float recoveryTime);
+    // Ground dust of strength x radius at the body's foot "dirt1" (or its
+    // position without one); allDummies: at every foot "dirt1", "dirt2" ...
+    void makeDashDust(bool allDummies, float strength) override;
+    // The per-frame update's steps, in this order within its frame.
+    void updateBlock(float dt);
+    void updateRun(float dt);
+
     // --- Added operations, in slot order ---------------------------------
     // Dead at once; shrinks from delay + 0.1 s and leaves the world 0.25 s later.
     virtual void vanish(float delay);
@@ -348,15 +413,7 @@ public:
     virtual void drawWeapon();
     // Both hands hold items and the left one is of weapon family 5.
     virtual bool hasTwoHandWeapons() const;
-    virtual void startRun(bool fromInput) {}
-    virtual void stopRun(bool fromInput) {}
-    virtual void startStaminaRecoveryDelay() {}
-    virtual void raiseShield(bool fromInput) {}
-    virtual void lowerShield(bool fromInput) {}
-    virtual void startBlockRecoveryDelay() {}
-    virtual bool isGuarding() const { return false; }
-    virtual float forcedDash(float dx, float dy, float dz, float distance, float recoveryTime) { return 0.0f; }
-    // makeDashDust and consumeStamina are ICombatant's.
+    // Stamina, blocking, running and the dash: their own block below.
     virtual void addSkill(SkillData* skill) {}
     virtual SkillData* getSkill(int32_t skillId) const { return nullptr; }
     // applySkill, applySkillToWeapon and modifyValueBySkill are ICombatant's.
@@ -461,9 +518,6 @@ public:
     // draws blood; reactions, dust and blood draw locally.
     // The light a wisp (type 1096) bleeds; 0xRRGGBB.
     int32_t glowColor = 0;
-    // Set while the combatant runs (startRun and stopRun keep it): the walk's
-    // gait and "runSpeedStat" follow it.
-    uint8_t running = 0;
     // The lightning block that caught the combatant while it was thrown,
     // weakly: it strikes when the throw ends (resolveThrowHit).
     TypedReference<SkillData> pendingLightning;
@@ -557,8 +611,7 @@ public:
     // A hand weapon; strict: also an ability with a cost and a name;
     // otherwise also a weapon of the primary's or the secondary's item.
     bool isOwnWeapon(GameWeapon* weapon, bool strict) const override;
-    bool consumeStamina(float amount) override { return false; }
-    void makeDashDust(bool firstBoneOnly, float size) override {}
+    // consumeStamina and makeDashDust: the stamina block below.
     bool hasAnimation(const std::string& name) const override { return hasAnimationNamed(name); }
     float animationDuration(const std::string& name) const override;
     bool playAnimation(const std::string& name, float start, float speed) override;

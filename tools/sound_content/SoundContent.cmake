@@ -167,6 +167,12 @@ foreach(ability_sound specialattack powerup12 healing_spell magic-fireball-shot 
     "${ability_sound}.wav|-r 22050 -c 1|-b 16|synth 0.2 sine ${ability_low}-${ability_high} fade 0.005 0.2 0.05 gain -8")
   math(EXPR ability_sound_step "${ability_sound_step} + 1")
 endforeach()
+# The shield going up and coming down (the controlled hero's), and the
+# dodge dash's whoosh.
+list(APPEND keld_sounds
+  "raise_shield.wav|-r 22050 -c 1|-b 16|synth 0.2 brownnoise gain -6 bandpass 700 400 fade 0.01 0.2 0.12"
+  "lower_shield.wav|-r 22050 -c 1|-b 16|synth 0.2 brownnoise gain -8 bandpass 450 300 fade 0 0.2 0.15"
+  "dash1.wav|-r 22050 -c 1|-b 16|synth 0.3 pinknoise gain -8 highpass 300 lowpass 1800 fade 0.03 0.3 0.2")
 set(KELD_SOUND_FILES "")
 foreach(entry ${keld_sounds})
   string(REPLACE "|" ";" parts "${entry}")
