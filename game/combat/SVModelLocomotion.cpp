@@ -11,6 +11,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/scene/animation/BoneController.h"
 #include "framework/movement/Game3DMovement.h"
 #include "game/combat/SVModel.h"
 
@@ -52,6 +53,13 @@ const std::string kLocoRunToIdle = "run_to_idle";
 const std::string kLocoWalkRightToRunRight = "walk_right_to_run_right";
 const std::string kLocoWalkLeftToRunLeft = "walk_left_to_run_left";
 
+// The clip playing: the leaf track's, or the frame label's. A reference, so
+// that a steady frame copies no name.
+const std::string& locoPlayingClip(const Model& body) {
+    if (const animation::BoneController* track = body.leafTrack()) return track->getCurrentAnimationName();
+    return body.animationLabel;
+}
+
 bool locoKeepsPlaying(int32_t state) {
     return state == kLocoStartMoving || state == kLocoStopMoving || state == kLocoIntoStun ||
            state == kLocoOutOfStun;
@@ -81,7 +89,7 @@ bool SVModel::updateAnimationState(bool restart) {
         if (!isAnimationComplete()) return false;
     }
     oneShotPlaying_ = 0;
-    const std::string current = currentAnimationName();
+    const std::string& current = locoPlayingClip(*this);
     if (!stateAnimationActive) {
         animationState = 0;
         // A walk-to-run transition the run started plays to its end.
@@ -142,6 +150,7 @@ bool SVModel::updateAnimationState(bool restart) {
     float speed = animationSpeed;
     const std::string* chosen = &idleAnimationName;
     if (kept && !current.empty()) {
+        // Never restarted (its name only compared): the clip plays on.
         chosen = &current;
         speed = std::copysign(speed, playbackSpeed);
     } else {
