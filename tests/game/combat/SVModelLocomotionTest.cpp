@@ -32,10 +32,25 @@ struct LocomotionTrail {
     }
     void note(const SVModel* c) {
         const std::string e = entry(c);
-        if (entries.empty() || entries.back() != e) entries.push_back(e);
+        if (entries.empty() || entries.back() != e) {
+            entries.push_back(e);
+            frames.push_back(0);
+        }
+        ++frames.back();
+    }
+    // The frames the entry `clip` lasted (the first such entry), 0 for none.
+    int framesOf(const std::string& clip) const {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i] == clip) return frames[i];
+        }
+        return 0;
     }
     std::vector<std::string> entries;
+    std::vector<int> frames;
 };
+
+// A transition spans 5 frame steps at 30 a second: 10 turns at 60.
+constexpr int kTransitionTurns = 10;
 
 class SVModelLocomotionTest : public ::testing::Test {
 protected:
@@ -355,6 +370,12 @@ TEST_F(SVModelLocomotionTest, WalkingHumansStartAndStopThroughTheirTransitions) 
         c->moving = 0;
         run(c, 30, trail);
         EXPECT_EQ(trail.entries, row.trail);
+        // Each transition plays to its end before its clip.
+        for (size_t i = 1; i + 1 < trail.entries.size(); ++i) {
+            if (trail.entries[i].find("_to_") != std::string::npos) {
+                EXPECT_GE(trail.frames[i], kTransitionTurns) << trail.entries[i];
+            }
+        }
         c->destroy();
     }
 }
@@ -396,6 +417,7 @@ TEST_F(SVModelLocomotionTest, RunningStrafesChangeThroughTheLeftAndRightTransiti
             trail.note(c);
         }
         EXPECT_EQ(trail.entries, row.trail);
+        if (trail.entries.size() == 3) EXPECT_GE(trail.frames[1], kTransitionTurns) << trail.entries[1];
         c->destroy();
     }
 }
