@@ -84,7 +84,8 @@ bool SVModel::updateAnimationState(bool restart) {
         clearAnimationQueue();
         queuedStateClip_.clear();
     }
-    // Until the machine takes the body back (or something else did).
+    // A one-shot plays to its end, unless something set a state animation
+    // going meanwhile.
     if (oneShotPlaying_ && !stateAnimationActive) {
         if (!isAnimationComplete()) return false;
     }

@@ -56,7 +56,9 @@ std::string bodySideFile() {
     for (size_t i = 0; i < std::size(kSheathClips); ++i) {
         ranges += build::rangeMarkup(kSheathClips[i], kSheathFrames[i][0], kSheathFrames[i][1]);
     }
-    for (const Clip& clip : locomotionClips(kSheathFrameCount)) ranges += build::rangeMarkup(clip.name, clip.first, clip.last);
+    for (const Clip& clip : locomotionClips(kSheathFrameCount)) {
+        ranges += build::rangeMarkup(clip.name, clip.first, clip.last);
+    }
     return build::text("model", build::text("materialSets", build::materialMarkup("skin", kTexture)) +
                                     build::text("textureSets", set + set) + build::text("animations", ranges)) +
            "\n";

@@ -346,7 +346,8 @@ TEST_F(SVModelLocomotionTest, WalkingHumansStartAndStopThroughTheirTransitions) 
         std::vector<std::string> trail;
     };
     const Row rows[] = {
-        {"forward", "human.rkm2", 0, 0.0f, {"103 idle", "101 idle_to_walk", "101 walk", "103 walk_to_idle", "103 idle"}},
+        {"forward", "human.rkm2", 0, 0.0f,
+         {"103 idle", "101 idle_to_walk", "101 walk", "103 walk_to_idle", "103 idle"}},
         {"backward", "human.rkm2", 0, 180.0f,
          {"103 idle", "101 walk_to_idle back", "101 walk back", "103 walk_to_idle", "103 idle"}},
         {"an elf", "elf.rkm2", 2, 0.0f, {"103 idle", "101 walk", "103 idle"}},
@@ -530,8 +531,8 @@ TEST(SVModelLocomotionDeterminism, TheSameStatesAndFramesWithAndWithoutGraphics)
     std::string all;
     for (const std::string& line : headless) all += line + "\n";
     for (const char* seen : {"state 101 idle_to_walk", "state 101 walk", "state 101 strafe", "state 101 run",
-                             "state 103 walk_to_idle", "state 108 idle_to_bow", "state 106 idle_to_stun", "state 104 stun",
-                             "state 107 stun_to_idle", "state 0 block_impact"}) {
+                             "state 103 walk_to_idle", "state 108 idle_to_bow", "state 106 idle_to_stun",
+                             "state 104 stun", "state 107 stun_to_idle", "state 0 block_impact"}) {
         EXPECT_NE(all.find(seen), std::string::npos) << seen;
     }
 }
