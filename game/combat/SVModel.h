@@ -571,6 +571,27 @@ public:
     // the controlled hero while damaged (buildings always), fading 0.25 s.
     void updateHealthBar() override;
 
+    // --- Locomotion and animation states (SVModelLocomotion.cpp) ----------
+    // The footstep the walk cycle reached; each new state animation starts
+    // the count again.
+    int32_t footstepIndex = 0;
+    // The fighter's state machine with directional walking and strafing, the
+    // idle, walk and run transitions (the clip after one queued behind it),
+    // the bow stance and the stun sequence. Waits while a one-shot plays.
+    bool updateAnimationState(bool restart) override;
+    // Marks the one-shot the state machine waits for.
+    bool playOneShot(const std::string& name, bool pickVariant, float speed) override;
+    void onStartMoving() override {}
+    // A running combatant plays "run_to_idle" once.
+    void onStopMoving() override;
+
+private:
+    // A one-shot started through playOneShot and not yet given way.
+    uint8_t oneShotPlaying_ = 0;
+    // The clip queued behind the transition the state machine played last.
+    std::string queuedStateClip_;
+
+public:
     // --- ICombatant ---------------------------------------------------------
     using Game3DModel::aggro;
     using Game3DModel::hasAnimation;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/resources/model/Rkm2Collection.h"
+#include "tools/item_models/LocomotionClips.h"
 #include "tools/stand_in_models/StandInBuild.h"
 #include "tools/stand_in_models/StandInModels.h"
 
@@ -37,10 +38,13 @@ std::string sideFile() {
            "\n";
 }
 
-// The race bodies' clips over their frames (one key held throughout).
+// The race bodies' clips over their frames (one key held throughout): the
+// sheathing ones, then the locomotion clips.
 constexpr int kSheathFrames[][2] = {{0, 20}, {21, 44}};
 constexpr const char* kSheathClips[] = {"sheath", "sheath_big"};
-constexpr int kBodyFrames = 45;
+constexpr int kSheathFrameCount = 45;
+
+int bodyFrameCount() { return kSheathFrameCount + locomotionFrameCount(); }
 
 // Where a carried weapon hangs on the back, beside the generator's bones.
 constexpr const char* kBackWeaponBones[] = {"back_weapon1", "back_weapon2", "back_weapon3", "back_weapon4"};
@@ -52,6 +56,9 @@ std::string bodySideFile() {
     for (size_t i = 0; i < std::size(kSheathClips); ++i) {
         ranges += build::rangeMarkup(kSheathClips[i], kSheathFrames[i][0], kSheathFrames[i][1]);
     }
+    for (const Clip& clip : locomotionClips(kSheathFrameCount)) {
+        ranges += build::rangeMarkup(clip.name, clip.first, clip.last);
+    }
     return build::text("model", build::text("materialSets", build::materialMarkup("skin", kTexture)) +
                                     build::text("textureSets", set + set) + build::text("animations", ranges)) +
            "\n";
@@ -60,7 +67,7 @@ std::string bodySideFile() {
 std::unique_ptr<Rkm2Collection> body(const std::string& file) {
     namespace build = standin::build;
     auto c = newCollection(file);
-    c->setTimeline(1, kBodyFrames);
+    c->setTimeline(1, bodyFrameCount());
     build::addBox(*c, "body", {0.0f, 5.0f, 0.0f}, {2.0f, 5.0f, 1.0f});
     build::addBox(*c, "head", {0.0f, 11.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
     build::setBounds(*c);
