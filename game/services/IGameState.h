@@ -75,6 +75,11 @@ public:
     // The level of the hero of the team's player (the same answer on every
     // device of a match); 0 without one.
     virtual int32_t sideHeroLevel(int32_t team) { return 0; }
+
+    // --- The players' team actions ------------------------------------------
+    // Switches the automatic buying of the unit type on the team for the
+    // player; false when refused (nothing changes then).
+    virtual bool toggleAutoBuy(int32_t team, int32_t unitType, int32_t player) { return false; }
 };
 
 // The installed state, or the do-nothing default.

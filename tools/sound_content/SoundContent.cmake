@@ -165,6 +165,9 @@ foreach(ability_sound specialattack powerup12 healing_spell magic-fireball-shot 
     "${ability_sound}.wav|-r 22050 -c 1|-b 16|synth 0.2 sine ${ability_low}-${ability_high} fade 0.005 0.2 0.05 gain -8")
   math(EXPR ability_sound_step "${ability_sound_step} + 1")
 endforeach()
+# A chat line: a short bright rising chime.
+list(APPEND keld_sounds
+  "achievement_complete.wav|-r 22050 -c 1|-b 16|synth 0.3 sine 784-1175 fade 0.005 0.3 0.12 gain -10")
 set(KELD_SOUND_FILES "")
 foreach(entry ${keld_sounds})
   string(REPLACE "|" ";" parts "${entry}")
