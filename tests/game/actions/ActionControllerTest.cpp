@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -389,6 +391,27 @@ TEST(ActionController, ChatIsShownAsKind108WithTheAchievementSound) {
     EXPECT_EQ(lock.chatSoundName, "");
     setLockstep(nullptr);
     resetFrameClock();
+}
+
+TEST(ActionController, AChatLinePlaysTheAchievementSound) {
+    ActionKit k;
+    {
+        std::ofstream out(std::filesystem::path(File::resourceRoot()) / ActionController::kChatSound, std::ios::binary);
+        const std::string tone = test::wavFile(1, 22050, 16, std::string(4410, '\x10'));
+        out.write(tone.data(), std::streamsize(tone.size()));
+    }
+    File::scanResourceRoot();
+    NamedChatNetwork net;
+    net.inMatch = false;
+    Lockstep lock(&net);
+    setLockstep(&lock);
+    {
+        ActionController chat;
+        chat.sendChatMessage("hi", false);
+        EXPECT_EQ(k.h.playingSounds(), std::vector<std::string>{"achievement_complete.wav"});
+        EXPECT_EQ(k.messages(), std::vector<std::string>{"message You: hi 108 5.0"});
+    }
+    setLockstep(&k.h.turns());
 }
 
 TEST(ActionController, TheGamesApplicationMakesOne) {
