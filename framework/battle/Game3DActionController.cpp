@@ -84,7 +84,7 @@ Game3DEnvironment* Game3DActionController::battleWorld() {
 void Game3DActionController::followBattle(const Game3DEnvironment* world) {
     if (world->getId() == battleId_) return;
     battleId_ = world->getId();
-    refusals_.clear();
+    refusals_.reset();
     // A new battle world resumes every pause.
     pausingPlayers_.clear();
 }
@@ -155,14 +155,18 @@ void Game3DActionController::readMessage(int sender, int kind, const uint8_t* by
 
 uint32_t Game3DActionController::refusedActionsLogged() const {
     uint32_t bits = 0;
-    for (const auto& [id, reason] : refusals_) {
-        if (reason == kRefusedValues && id >= kMove && id <= kReplayAimedAttack) bits |= 1u << (id - kMove);
+    for (int32_t id = kMove; id <= kReplayAimedAttack; ++id) {
+        if (refusals_.test(size_t(kRefusedValues * kRefusalIds + id))) bits |= 1u << (id - kMove);
     }
     return bits;
 }
 
 bool Game3DActionController::firstRefusal(int32_t actionId, int32_t reason) {
-    return refusals_.insert({actionId, reason}).second;
+    if (actionId < 0 || actionId >= kRefusalIds || reason < 0 || reason > kRefusedOtherSide) return true;
+    const auto bit = size_t(reason * kRefusalIds + actionId);
+    if (refusals_.test(bit)) return false;
+    refusals_.set(bit);
+    return true;
 }
 
 bool Game3DActionController::checkValues(const LockstepAction& a, int first, int count) {

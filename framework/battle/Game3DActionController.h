@@ -13,9 +13,9 @@
 // record is applied only to a fighter its sender owns or, unowned or
 // orphaned, is responsible for. Game thread only.
 
+#include <bitset>
 #include <cstdint>
 #include <set>
-#include <utility>
 
 #include "framework/app/GameActionController.h"
 
@@ -91,7 +91,7 @@ protected:
     // once per id and battle when not.
     bool checkValues(const LockstepAction& action, int first, int count);
     // True the first time in this battle the id is refused for the reason:
-    // the caller logs it then.
+    // the caller logs it then (every time for an id past 255).
     bool firstRefusal(int32_t actionId, int32_t reason);
     // A new battle world logs refusals again and resumes every pause.
     void followBattle(const Game3DEnvironment* world);
@@ -100,9 +100,13 @@ private:
     // The move, look, dash, point and pose values of 100 to 115.
     bool checkCharacterValues(const LockstepAction& action);
 
+    // The ids whose refusals are kept (the lockstep's action ids are below it).
+    static constexpr int32_t kRefusalIds = 256;
+
     int32_t battleId_ = -1;
-    // (id, reason) logged in this battle.
-    std::set<std::pair<int32_t, int32_t>> refusals_;
+    // Bit reason * kRefusalIds + id: logged in this battle. Fixed, so a
+    // refusal never touches the heap.
+    std::bitset<2 * kRefusalIds> refusals_;
     std::set<int32_t> pausingPlayers_;
 };
 
