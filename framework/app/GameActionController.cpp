@@ -20,8 +20,8 @@ IGameNetwork* GameActionController::lockstepNetwork() {
     return IGameNetwork::instance();
 }
 
-void GameActionController::showChatLine(const std::string& line) {
-    showNotification(line, kChatNotificationKind, kChatSeconds);
+void GameActionController::showChatLine(const std::string& line) const {
+    showNotification(line, chatNotificationKind, kChatSeconds);
     const auto* matched = dynamic_cast<const Lockstep*>(&lockstep());
     if (matched && !matched->chatSoundName.empty()) SoundManager::play(matched->chatSoundName);
 }

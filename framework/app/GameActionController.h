@@ -34,7 +34,6 @@ public:
     static constexpr int32_t kChatBodyBytes = 64;
     // The longest line: the body keeps its NUL.
     static constexpr int32_t kChatTextBytes = kChatBodyBytes - 1;
-    static constexpr int kChatNotificationKind = 65;
     static constexpr float kChatSeconds = 5.0f;
     // Lines kept per queue: a record that never goes out does not pile up lines.
     static constexpr size_t kChatQueueLimit = 32;
@@ -81,8 +80,12 @@ protected:
     // The network the lockstep writes into: the installed lockstep's own, or
     // the current one.
     static IGameNetwork* lockstepNetwork();
-    // Notification of kind 65 for 5 s and the chat sound.
-    static void showChatLine(const std::string& line);
+    // A notification of chatNotificationKind for 5 s and the lockstep's chat
+    // sound.
+    void showChatLine(const std::string& line) const;
+
+    // The kind chat lines are shown as; a game's controller picks its own.
+    int chatNotificationKind = 65;
 
 private:
     void writeChatBody(int32_t sequence);

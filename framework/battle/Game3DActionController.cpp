@@ -65,9 +65,11 @@ bool unitStateSentBy(const Game3DModel& fighter, int32_t player, const std::vect
     return roster[size_t(k)] == player;
 }
 
-bool actionValueUsable(float v) { return std::isfinite(v) && std::fabs(v) <= Game3DActionController::kLargestActionValue; }
-
 }  // namespace
+
+bool Game3DActionController::actionValueUsable(float v) {
+    return std::isfinite(v) && std::fabs(v) <= kLargestActionValue;
+}
 
 Game3DActionController::Game3DActionController() { className_ = "Game3DActionController"; }
 
@@ -82,7 +84,7 @@ Game3DEnvironment* Game3DActionController::battleWorld() {
 void Game3DActionController::followBattle(const Game3DEnvironment* world) {
     if (world->getId() == battleId_) return;
     battleId_ = world->getId();
-    refusedLogged_ = 0;
+    refusals_.reset();
     // A new battle world resumes every pause.
     pausingPlayers_.clear();
 }
@@ -151,33 +153,51 @@ void Game3DActionController::readMessage(int sender, int kind, const uint8_t* by
 
 // --- Character actions -------------------------------------------------------------
 
-bool Game3DActionController::checkValues(const LockstepAction& a) {
-    int first = 0, count = 0;
+uint32_t Game3DActionController::refusedActionsLogged() const {
+    uint32_t bits = 0;
+    for (int32_t id = kMove; id <= kReplayAimedAttack; ++id) {
+        if (refusals_.test(size_t(kRefusedValues * kRefusalIds + id))) bits |= 1u << (id - kMove);
+    }
+    return bits;
+}
+
+bool Game3DActionController::firstRefusal(int32_t actionId, int32_t reason) {
+    if (actionId < 0 || actionId >= kRefusalIds || reason < 0 || reason > kRefusedOtherSide) return true;
+    const auto bit = size_t(reason * kRefusalIds + actionId);
+    if (refusals_.test(bit)) return false;
+    refusals_.set(bit);
+    return true;
+}
+
+bool Game3DActionController::checkValues(const LockstepAction& a, int first, int count) {
+    bool usable = true;
+    for (int i = first; i < first + count && i < 5; ++i) usable = usable && actionValueUsable(a.params[i]);
+    if (usable) return true;
+    if (firstRefusal(a.actionId, kRefusedValues)) {
+        if (a.actionId >= kMove && a.actionId <= kReplayAimedAttack) {
+            logMessage("Action %d of player %d for unit %d refused: a value is not finite or beyond 1e6", a.actionId,
+                       a.playerNumber, a.intParam);
+        } else {
+            logMessage("Action %d of player %d refused: a value is not finite or beyond 1e6", a.actionId,
+                       a.playerNumber);
+        }
+    }
+    return false;
+}
+
+bool Game3DActionController::checkCharacterValues(const LockstepAction& a) {
     switch (a.actionId) {
         case kMove:
         case kDash:
-            count = 2;
-            break;
+            return checkValues(a, 0, 2);
         case kMoveAndLook:
         case kReplayAimedAttack:
-            count = 5;
-            break;
+            return checkValues(a, 0, 5);
         case kAbilityAtPoint:
-            count = 3;
-            break;
+            return checkValues(a, 0, 3);
         default:
             return true;
     }
-    bool usable = true;
-    for (int i = first; i < first + count; ++i) usable = usable && actionValueUsable(a.params[i]);
-    if (usable) return true;
-    const uint32_t bit = 1u << (a.actionId - kMove);
-    if ((refusedLogged_ & bit) == 0) {
-        refusedLogged_ |= bit;
-        logMessage("Action %d of player %d for unit %d refused: a value is not finite or beyond 1e6", a.actionId,
-                   a.playerNumber, a.intParam);
-    }
-    return false;
 }
 
 bool Game3DActionController::doAction(const LockstepAction& a) {
@@ -211,7 +231,7 @@ bool Game3DActionController::doAction(const LockstepAction& a) {
     Game3DModel* fighter = found->second;
     // Only the character's own player moves it.
     if (!fighter || fighter->isReleased() || fighter->playerNumber != int32_t(a.playerNumber)) return true;
-    if (!checkValues(a)) return true;
+    if (!checkCharacterValues(a)) return true;
 
     switch (a.actionId) {
         case kUseWeapon:

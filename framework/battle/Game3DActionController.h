@@ -13,6 +13,7 @@
 // record is applied only to a fighter its sender owns or, unowned or
 // orphaned, is responsible for. Game thread only.
 
+#include <bitset>
 #include <cstdint>
 #include <set>
 
@@ -70,24 +71,42 @@ public:
     // Whether the player may send the fighter's unit state: its owner, or
     // for an unowned or orphaned fighter the responsible player.
     static bool sendsUnitState(const Game3DModel& fighter, int32_t playerNumber);
-    // Refused actions logged in this battle (bit id - 100).
-    uint32_t refusedActionsLogged() const { return refusedLogged_; }
+    // Actions 100 to 115 refused for their values in this battle (bit id - 100).
+    uint32_t refusedActionsLogged() const;
 
 protected:
+    // Why an action was refused; each is logged once per id and battle.
+    static constexpr int32_t kRefusedValues = 0;
+    static constexpr int32_t kRefusedOtherSide = 1;
+
     // The battle's world while the application is in the battle state, else null.
     static Game3DEnvironment* battleWorld();
     // The 2D scene layer while the application is in the battle state, when
     // it shows the pause window (the HUD); else null.
     static PauseWindowHost* pauseWindowHost();
+    // Finite and within ±kLargestActionValue.
+    static bool actionValueUsable(float value);
 
-private:
-    // Whether the action's move, look, dash, point or pose values are usable;
-    // logs a refusal once per id and battle.
-    bool checkValues(const LockstepAction& action);
+    // Whether params[first .. first + count) are usable; logs the refusal
+    // once per id and battle when not.
+    bool checkValues(const LockstepAction& action, int first, int count);
+    // True the first time in this battle the id is refused for the reason:
+    // the caller logs it then (every time for an id past 255).
+    bool firstRefusal(int32_t actionId, int32_t reason);
+    // A new battle world logs refusals again and resumes every pause.
     void followBattle(const Game3DEnvironment* world);
 
+private:
+    // The move, look, dash, point and pose values of 100 to 115.
+    bool checkCharacterValues(const LockstepAction& action);
+
+    // The ids whose refusals are kept (the lockstep's action ids are below it).
+    static constexpr int32_t kRefusalIds = 256;
+
     int32_t battleId_ = -1;
-    uint32_t refusedLogged_ = 0;
+    // Bit reason * kRefusalIds + id: logged in this battle. Fixed, so a
+    // refusal never touches the heap.
+    std::bitset<2 * kRefusalIds> refusals_;
     std::set<int32_t> pausingPlayers_;
 };
 

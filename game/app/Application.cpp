@@ -34,6 +34,7 @@
 #include "framework/screens/install/GameFrameworkScreens.h"
 #include "framework/screens/options/OptionSettingsCheck.h"
 #include "framework/tutorial/GameTutorialCue.h"
+#include "game/actions/ActionController.h"
 #include "game/app/ApplicationBootUp.h"
 #include "game/app/AtlasFrameTable.h"
 #include "game/app/BundleSettings.h"
@@ -142,6 +143,10 @@ Application::~Application() {
 }
 
 Application* Application::current() { return dynamic_cast<Application*>(KeldApplication::current()); }
+
+std::unique_ptr<ILockstepController> Application::createActionController() {
+    return std::make_unique<ActionController>();
+}
 
 void Application::draw() {
     GameApplication::draw();

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "framework/app/GameApplication.h"
 
@@ -56,6 +57,10 @@ public:
     ~Application() override;
 
     static Application* current();
+
+    // The game's action controller (the game's actions 200 to 209 and its
+    // chat); the lockstep is bound to it when the battle binds it.
+    static std::unique_ptr<ILockstepController> createActionController();
 
     // The frame's drawing; the first one logs the time since the start-up
     // began.

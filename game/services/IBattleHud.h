@@ -66,6 +66,15 @@ public:
     // The "Research" button's green state.
     virtual void setResearchButtonGreen(bool on) {}
     virtual bool isResearchButtonGreen() { return false; }
+
+    // --- The build and research panes ------------------------------------------
+    // Refreshes the open panes of the kind (1 the build panes, 5 the research
+    // panes); changedUnitId is the unit type whose automatic buying the local
+    // team just switched, else -1.
+    virtual void refreshOpenPanes(int32_t kind, int32_t changedUnitId) {}
+    // The flagged build: while on, a unit built goes to the front of the
+    // quick-build row.
+    virtual void setQuickBuildToFront(bool on) {}
 };
 
 // The installed HUD, or the do-nothing default.

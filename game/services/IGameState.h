@@ -97,6 +97,11 @@ public:
     virtual void withdrawTeamContribution(SVModel* model) {}
 
     static constexpr int32_t kNoBuffTeam = -1000;
+
+    // --- The players' team actions ------------------------------------------
+    // Switches the automatic buying of the unit type on the team for the
+    // player; false when refused (nothing changes then).
+    virtual bool toggleAutoBuy(int32_t team, int32_t unitType, int32_t player) { return false; }
 };
 
 // The installed state, or the do-nothing default.

@@ -177,6 +177,14 @@ public:
     // double clears their mark.
     std::vector<SVModel*> withdrawn;
     void withdrawTeamContribution(SVModel* model) override;
+    // The players' team actions: "toggleAutoBuy TEAM UNIT PLAYER", answered
+    // by autoBuyAnswer.
+    bool autoBuyAnswer = true;
+    bool toggleAutoBuy(int32_t team, int32_t unitType, int32_t player) override {
+        calls.push_back("toggleAutoBuy " + std::to_string(team) + " " + std::to_string(unitType) + " " +
+                        std::to_string(player));
+        return autoBuyAnswer;
+    }
 };
 
 // An achievement of the campaign's table as the double makes it.
@@ -819,6 +827,13 @@ public:
         label->farFade = farFade;
         return label;
     }
+
+    // The panes and the flagged build: "refresh KIND UNIT", "quickBuildToFront 0|1".
+    std::vector<std::string> paneCalls;
+    void refreshOpenPanes(int32_t kind, int32_t changedUnitId) override {
+        paneCalls.push_back("refresh " + std::to_string(kind) + " " + std::to_string(changedUnitId));
+    }
+    void setQuickBuildToFront(bool on) override { paneCalls.push_back(on ? "quickBuildToFront 1" : "quickBuildToFront 0"); }
 
 private:
     RecordingWorldLabel* add(Game3DModel* model) {

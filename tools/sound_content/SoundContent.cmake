@@ -173,6 +173,9 @@ list(APPEND keld_sounds
   "raise_shield.wav|-r 22050 -c 1|-b 16|synth 0.2 brownnoise gain -6 bandpass 700 400 fade 0.01 0.2 0.12"
   "lower_shield.wav|-r 22050 -c 1|-b 16|synth 0.2 brownnoise gain -8 bandpass 450 300 fade 0 0.2 0.15"
   "dash1.wav|-r 22050 -c 1|-b 16|synth 0.3 pinknoise gain -8 highpass 300 lowpass 1800 fade 0.03 0.3 0.2")
+# A chat line: a short bright rising chime.
+list(APPEND keld_sounds
+  "achievement_complete.wav|-r 22050 -c 1|-b 16|synth 0.3 sine 784-1175 fade 0.005 0.3 0.12 gain -10")
 set(KELD_SOUND_FILES "")
 foreach(entry ${keld_sounds})
   string(REPLACE "|" ";" parts "${entry}")
