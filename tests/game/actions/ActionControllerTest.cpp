@@ -276,6 +276,8 @@ TEST(ActionController, ATirelessHeroRunsAtNoStaminaWithoutTheNotice) {
     ActionKit k;
     ActingHero* hero = k.heroes[0];
     hero->realRun = true;
+    // Past the spawn's stun.
+    hero->endStun();
     hero->unlimitedStamina = 1;
     hero->staminaPoints = 0.0f;
     EXPECT_TRUE(k.controller.doAction(gameAction(201, 1, 1.0f)));
