@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/object/NameLess.h"
+#include "framework/stats/StatTable.h"
 
 namespace keld {
 
@@ -27,7 +28,9 @@ public:
     bool modificationsSuspended = false;
     // Set while recomputeStat runs (re-entry guard).
     bool recomputing = false;
+    // Changed by Stats only (each stat's own list in statTable follows it).
     std::vector<StatModification*> statModifications;
+    // Written by registerStat and unregisterStat only.
     std::map<std::string, float*, StatNameLess> statStorage;
     std::map<std::string, float, StatNameLess> statMax;
     std::map<std::string, float, StatNameLess> statMin;
@@ -97,16 +100,10 @@ public:
     };
     std::vector<PendingChange> pendingChanges;
     int32_t changeDepth = 0;
-    // The stat looked up last: a change looks one name up again and again.
-    // Only unregisterStat erases entries of the three maps, and it forgets
-    // this slot, so the addresses held here stay valid.
-    struct StatSlot {
-        const std::string* name = nullptr;
-        float* const* storage = nullptr;
-        const float* min = nullptr;
-        const float* max = nullptr;
-    };
-    mutable StatSlot lastStat;
+    // The registered stats again, found by name hash: a change looks names
+    // up again and again. registerStat and unregisterStat keep it and the
+    // three maps in step.
+    StatTable statTable;
 
     IStats(const IStats&) = delete;
     IStats& operator=(const IStats&) = delete;

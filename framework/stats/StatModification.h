@@ -32,6 +32,9 @@ public:
     int32_t order = -1;
     std::string source;
     std::string statName;
+    // The holder's stat table index of the stat as last found; checked
+    // against the name before use.
+    int32_t statIndex = -1;
     // The flat amount, or for a percent modification the factor minus 1.
     float value = 0.0f;
     // What the last application really changed (after clamping).

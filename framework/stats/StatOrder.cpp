@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/object/NameLess.h"
 #include "framework/stats/StatModification.h"
 
 namespace keld {
@@ -16,6 +17,14 @@ struct LeaseStack {
 LeaseStack& leaseStack() {
     static auto* s = new LeaseStack;  // never destroyed
     return *s;
+}
+
+// Insertion keeps list order within a key.
+void insertInOrder(std::vector<StatModification*>& out, StatModification* m) {
+    const int32_t key = statOrderKey(*m);
+    size_t at = out.size();
+    while (at > 0 && statOrderKey(*out[at - 1]) > key) --at;
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), m);
 }
 
 }  // namespace
@@ -38,12 +47,18 @@ std::vector<StatModification*>& StatOrderLease::gather(const std::vector<StatMod
     std::vector<StatModification*>& out = *list_;
     out.clear();
     for (StatModification* m : listed) {
-        if (m == skipped || m->statName != statName) continue;
-        // Insertion keeps list order within a key.
-        const int32_t key = statOrderKey(*m);
-        size_t at = out.size();
-        while (at > 0 && statOrderKey(*out[at - 1]) > key) --at;
-        out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), m);
+        if (m == skipped || !sameName(m->statName, statName)) continue;
+        insertInOrder(out, m);
+    }
+    return out;
+}
+
+std::vector<StatModification*>& StatOrderLease::gatherOf(const std::vector<StatModification*>& ofStat,
+                                                         const StatModification* skipped) {
+    std::vector<StatModification*>& out = *list_;
+    out.clear();
+    for (StatModification* m : ofStat) {
+        if (m != skipped) insertInOrder(out, m);
     }
     return out;
 }

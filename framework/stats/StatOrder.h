@@ -27,6 +27,10 @@ public:
     // `skipped`, by ascending key, in list order within a key.
     std::vector<StatModification*>& gather(const std::vector<StatModification*>& listed, std::string_view statName,
                                            const StatModification* skipped);
+    // The same from the stat's own modifications (all of that stat, in list
+    // order).
+    std::vector<StatModification*>& gatherOf(const std::vector<StatModification*>& ofStat,
+                                             const StatModification* skipped);
     std::vector<StatModification*>& list() { return *list_; }
 
 private:

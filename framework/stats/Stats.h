@@ -3,6 +3,10 @@
 // stat is a float member registered by name and bound as the float property
 // of that name, so readers and listeners of properties see it; every change
 // of a registered stat through the float property is clamped to its limits.
+// The table's own changes of a stat nobody observes (no property or change
+// listener) write the member and the property's last told value as the float
+// change would, without its look-ups; an observed one goes through the float
+// change (and so through any override of setFloatProperty).
 //
 // Application order: a stat's modifications are grouped by order key (the
 // order, or -2 for a percent one of order -1) in ascending key, in list order
@@ -94,8 +98,12 @@ private:
     void constructStats();
     StatModification* makeModification(std::string_view source, std::string_view statName, bool isPercent,
                                        int32_t order, float value);
+    using StatEntry = StatTable::Entry;
     // Runs the change now, or queues it while another change runs.
     void runChange(PendingChange change);
+    // The same without building the queued record unless it must wait.
+    template <class Now, class Later>
+    void runOrQueue(Now&& now, Later&& later);
     void applyChange(PendingChange& change);
     void runPendingChanges();
     // False when the holder refused it (then destroyed).
@@ -108,8 +116,28 @@ private:
     void removeFromNow(std::string_view source, const std::string* statName);
     void removeAllNow();
     float preview(std::string_view name, int filter, std::string_view source) const;
-    // The registered stat of that name, or null.
-    const StatSlot* slotFor(std::string_view name) const;
+    // The registered stat of that name, or null. Entries move when stats
+    // are registered or unregistered: one held across a float change that
+    // told listeners is found again.
+    const StatEntry* slotFor(std::string_view name) const;
+    // The modification's stat, by the index it keeps.
+    const StatEntry* slotOf(StatModification* modification) const;
+    // The stat's property, found again after a property left the object.
+    Property* propertyOf(const StatEntry& stat) const;
+    // setStat's float change of a registered stat (forced: the one a removal
+    // forces). When nobody observes the property it writes the member as the
+    // float change would, without the look-ups, and returns false; true when
+    // it went through the float change (listeners may have run).
+    bool writeStat(const StatEntry& stat, std::string_view name, float value, bool force);
+    // applyStatModification and recomputeStat on a stat found already (null:
+    // not registered).
+    void applyTo(const StatEntry*& stat, std::string_view name, StatModification* modification);
+    void recomputeSlot(const StatEntry* stat, std::string_view name, StatModification* skipped);
+    float baseOf(const StatEntry* stat, std::string_view name) const;
+    // Into and out of the list and the stat's own list (every change of the
+    // list goes through these).
+    void list(StatModification* modification);
+    void unlist(StatModification* modification);
 
     // Plain modifications taken back are kept for the next adds (a blow's
     // one-hit changes come and go on every hit): a warm add allocates

@@ -18,10 +18,8 @@ namespace stats_detail {
 
 enum PreviewFilter { kAll, kWithoutSource, kOnlySource };
 
-template <class Map>
-const float* findLimit(const Map& map, std::string_view name) {
-    auto it = map.find(name);
-    return it == map.end() ? nullptr : &it->second;
+inline float clampStat(float value, const StatTable::Entry& stat) {
+    return std::min(std::max(value, stat.min), stat.max);
 }
 
 }  // namespace stats_detail
@@ -37,6 +35,7 @@ template <class Base>
 Stats<Base>::~Stats() {
     for (StatModification* m : statModifications) m->destroy(true);
     statModifications.clear();
+    for (size_t i = 0; i < statTable.size(); ++i) statTable[int32_t(i)].modifications.clear();
     for (PendingChange& c : pendingChanges) {
         if (c.modification) c.modification->destroy(true);
     }
@@ -48,18 +47,41 @@ Stats<Base>::~Stats() {
 }
 
 template <class Base>
-const IStats::StatSlot* Stats<Base>::slotFor(std::string_view name) const {
-    if (lastStat.name && *lastStat.name == name) return &lastStat;
-    auto it = statStorage.find(name);
-    if (it == statStorage.end()) return nullptr;
-    // registerStat writes all three maps.
-    lastStat = {&it->first, &it->second, &statMin.find(name)->second, &statMax.find(name)->second};
-    return &lastStat;
+const StatTable::Entry* Stats<Base>::slotFor(std::string_view name) const {
+    const int32_t i = statTable.find(name);
+    return i < 0 ? nullptr : &statTable[i];
+}
+
+template <class Base>
+const StatTable::Entry* Stats<Base>::slotOf(StatModification* m) const {
+    if (!statTable.holds(m->statIndex, m->statName)) m->statIndex = statTable.find(m->statName);
+    return m->statIndex < 0 ? nullptr : &statTable[m->statIndex];
+}
+
+template <class Base>
+Property* Stats<Base>::propertyOf(const StatEntry& stat) const {
+    const uint32_t stamp = this->propertyRemovals() + 1u;
+    if (stat.propertyStamp != stamp) {
+        stat.property = this->findProperty(stat.name);
+        stat.propertyStamp = stamp;
+    }
+    return stat.property;
+}
+
+template <class Base>
+bool Stats<Base>::writeStat(const StatEntry& stat, std::string_view name, float value, bool force) {
+    Property* p = propertyOf(stat);
+    if (p && !this->isObserved(p)) {
+        this->setUnobservedFloat(p, stats_detail::clampStat(value, stat), force);
+        return false;
+    }
+    this->changeFloat(name, value, force);
+    return true;
 }
 
 template <class Base>
 bool Stats<Base>::setFloatProperty(std::string_view name, float value, bool force) {
-    if (const StatSlot* slot = slotFor(name)) value = std::min(std::max(value, *slot->min), *slot->max);
+    if (const StatEntry* stat = slotFor(name)) value = stats_detail::clampStat(value, *stat);
     return Base::setFloatProperty(name, value, force);
 }
 
@@ -68,6 +90,7 @@ bool Stats<Base>::setFloatProperty(std::string_view name, float value, bool forc
 template <class Base>
 std::vector<StatModification*> Stats<Base>::getStatModifications(std::string_view statName) {
     StatOrderLease lease;
+    if (const StatEntry* stat = slotFor(statName)) return lease.gatherOf(stat->modifications, nullptr);
     return lease.gather(statModifications, statName, nullptr);
 }
 
@@ -78,13 +101,19 @@ void Stats<Base>::registerStat(std::string_view name, float* storage, float min,
     statStorage[key] = storage;
     statMin[key] = min;
     statMax[std::move(key)] = max;
+    const StatEntry& stat = statTable[statTable.set(name, storage, min, max)];
+    // Modifications of the name may be listed already.
+    stat.modifications.clear();
+    for (StatModification* m : statModifications) {
+        if (sameName(m->statName, name)) stat.modifications.push_back(m);
+    }
 }
 
 template <class Base>
 void Stats<Base>::unregisterStat(std::string_view name) {
     auto it = statStorage.find(name);
     if (it == statStorage.end()) return;
-    lastStat = {};
+    statTable.remove(name);
     statStorage.erase(it);
     if (auto lo = statMin.find(name); lo != statMin.end()) statMin.erase(lo);
     if (auto hi = statMax.find(name); hi != statMax.end()) statMax.erase(hi);
@@ -106,52 +135,68 @@ void Stats<Base>::copyStatsFrom(const Object* other) {
 template <class Base>
 void Stats<Base>::setStat(std::string_view name, float value) {
     // The clamp is the float change's own (setFloatProperty above).
-    if (!slotFor(name)) return;
-    this->changeFloat(name, value, false);
+    if (const StatEntry* stat = slotFor(name)) writeStat(*stat, name, value, false);
 }
 
 template <class Base>
 void Stats<Base>::addToStat(std::string_view name, float delta) {
-    this->setStat(name, this->getStat(name) + delta);
+    if (const StatEntry* stat = slotFor(name)) writeStat(*stat, name, *stat->storage + delta, false);
 }
 
 template <class Base>
 float Stats<Base>::getStat(std::string_view name) const {
-    const StatSlot* slot = slotFor(name);
-    return slot ? **slot->storage : 0.0f;
+    const StatEntry* stat = slotFor(name);
+    return stat ? *stat->storage : 0.0f;
 }
 
 template <class Base>
-float Stats<Base>::getBaseStat(std::string_view name) const {
-    float value = this->getStat(name);
+float Stats<Base>::baseOf(const StatEntry* stat, std::string_view name) const {
+    if (stat) {
+        float value = *stat->storage;
+        for (const StatModification* m : stat->modifications) value -= m->appliedAmount;
+        return value;
+    }
+    float value = 0.0f;
     for (const StatModification* m : statModifications) {
-        if (m->statName == name) value -= m->appliedAmount;
+        if (sameName(m->statName, name)) value -= m->appliedAmount;
     }
     return value;
 }
 
 template <class Base>
+float Stats<Base>::getBaseStat(std::string_view name) const {
+    return baseOf(slotFor(name), name);
+}
+
+template <class Base>
 float Stats<Base>::getStatMin(std::string_view name) const {
-    const float* limit = stats_detail::findLimit(statMin, name);
-    return limit ? *limit : 0.0f;
+    const StatEntry* stat = slotFor(name);
+    return stat ? stat->min : 0.0f;
 }
 
 template <class Base>
 float Stats<Base>::getStatMax(std::string_view name) const {
-    const float* limit = stats_detail::findLimit(statMax, name);
-    return limit ? *limit : 0.0f;
+    const StatEntry* stat = slotFor(name);
+    return stat ? stat->max : 0.0f;
 }
 
 // --- Applying ------------------------------------------------------------------------
 
 template <class Base>
 void Stats<Base>::applyStatModification(StatModification* m) {
-    if (!m || m->value == 0.0f) return;
-    const float before = this->getStat(m->statName);
+    if (!m) return;
+    const StatEntry* stat = slotOf(m);
+    applyTo(stat, m->statName, m);
+}
+
+template <class Base>
+void Stats<Base>::applyTo(const StatEntry*& stat, std::string_view name, StatModification* m) {
+    if (m->value == 0.0f) return;
+    const float before = stat ? *stat->storage : 0.0f;
     float delta = m->value * m->scale;
     if (m->isPercent) delta *= before;
-    this->addToStat(m->statName, delta);
-    m->appliedAmount = this->getStat(m->statName) - before;
+    if (stat && writeStat(*stat, name, before + delta, false)) stat = slotFor(name);
+    m->appliedAmount = (stat ? *stat->storage : 0.0f) - before;
 }
 
 template <class Base>
@@ -161,11 +206,18 @@ void Stats<Base>::recomputeAllStats() {
 
 template <class Base>
 void Stats<Base>::recomputeStat(std::string_view name, StatModification* skipped) {
+    recomputeSlot(slotFor(name), name, skipped);
+}
+
+template <class Base>
+void Stats<Base>::recomputeSlot(const StatEntry* stat, std::string_view name, StatModification* skipped) {
     if (recomputing) return;
     recomputing = true;
-    this->setStat(name, this->getBaseStat(name));
+    if (stat && writeStat(*stat, name, baseOf(stat, name), false)) stat = slotFor(name);
     StatOrderLease lease;
-    const std::vector<StatModification*>& ordered = lease.gather(statModifications, name, skipped);
+    // The stat's own list stays as it is while this runs: changes wait.
+    const std::vector<StatModification*>& ordered =
+        stat ? lease.gatherOf(stat->modifications, skipped) : lease.gather(statModifications, name, skipped);
     for (size_t i = 0; i < ordered.size();) {
         const int32_t key = statOrderKey(*ordered[i]);
         float sum = 0.0f;
@@ -177,13 +229,13 @@ void Stats<Base>::recomputeStat(std::string_view name, StatModification* skipped
                 sum += m->value * m->scale;
                 last = m;
             } else {
-                this->applyStatModification(m);
+                applyTo(stat, name, m);
             }
         }
         if (last) {
-            const float before = this->getStat(name);
-            this->addToStat(name, before * sum);
-            last->appliedAmount = this->getStat(name) - before;
+            const float before = stat ? *stat->storage : 0.0f;
+            if (stat && writeStat(*stat, name, before + before * sum, false)) stat = slotFor(name);
+            last->appliedAmount = (stat ? *stat->storage : 0.0f) - before;
         }
     }
     recomputing = false;
@@ -228,14 +280,38 @@ int32_t Stats<Base>::addStatModification(std::string_view source, std::string_vi
     StatModification* m = makeModification(source, statName, isPercent, order, value);
     const int32_t id = m->id;
     const bool now = !recomputing && changeDepth == 0;
-    runChange(PendingChange{PendingChange::Add, m, 0, duration, {}, {}});
+    runOrQueue([&] { addNow(m, duration); },
+               [&] { return PendingChange{PendingChange::Add, m, 0, duration, {}, {}}; });
     return now && !isListed(id) ? -1 : id;
 }
 
 template <class Base>
 bool Stats<Base>::isListed(int32_t id) const {
+    // An add that ran at once put it last.
+    if (!statModifications.empty() && statModifications.back()->id == id) return true;
     return std::any_of(statModifications.begin(), statModifications.end(),
                        [&](const StatModification* m) { return m->id == id; });
+}
+
+template <class Base>
+void Stats<Base>::list(StatModification* m) {
+    statModifications.push_back(m);
+    if (const StatEntry* stat = slotOf(m)) stat->modifications.push_back(m);
+}
+
+template <class Base>
+void Stats<Base>::unlist(StatModification* m) {
+    // From the back: the last added go first most often.
+    const auto drop = [m](std::vector<StatModification*>& v) {
+        for (size_t i = v.size(); i-- > 0;) {
+            if (v[i] == m) {
+                v.erase(v.begin() + std::ptrdiff_t(i));
+                return;
+            }
+        }
+    };
+    drop(statModifications);
+    if (const StatEntry* stat = slotOf(m)) drop(stat->modifications);
 }
 
 template <class Base>
@@ -273,9 +349,14 @@ void Stats<Base>::unapplyStatModification(StatModification* m) {
         linked->removePropertyListenersOf(m);
         m->linkedObject.reset();
     }
-    this->recomputeStat(m->statName, m);
+    recomputeSlot(slotOf(m), m->statName, m);
     m->appliedAmount = 0.0f;
-    this->changeFloat(m->statName, this->getStat(m->statName), true);
+    // Told even when nothing changed.
+    if (const StatEntry* stat = slotOf(m)) {
+        writeStat(*stat, m->statName, *stat->storage, true);
+    } else {
+        this->changeFloat(m->statName, 0.0f, true);
+    }
 }
 
 template <class Base>
@@ -286,7 +367,10 @@ void Stats<Base>::removeStatModification(int32_t id) {
 template <class Base>
 bool Stats<Base>::removeStatModificationsFrom(std::string_view source) {
     const bool any = this->hasStatModificationFrom(source);
-    if (any) runChange(PendingChange{PendingChange::RemoveSource, nullptr, 0, 0.0f, std::string(source), {}});
+    if (any) {
+        runOrQueue([&] { removeFromNow(source, nullptr); },
+                   [&] { return PendingChange{PendingChange::RemoveSource, nullptr, 0, 0.0f, std::string(source), {}}; });
+    }
     return any;
 }
 
@@ -303,6 +387,19 @@ void Stats<Base>::runChange(PendingChange change) {
     }
     ++changeDepth;
     applyChange(change);
+    --changeDepth;
+    runPendingChanges();
+}
+
+template <class Base>
+template <class Now, class Later>
+void Stats<Base>::runOrQueue(Now&& now, Later&& later) {
+    if (recomputing || changeDepth > 0) {
+        pendingChanges.push_back(later());
+        return;
+    }
+    ++changeDepth;
+    now();
     --changeDepth;
     runPendingChanges();
 }
@@ -355,9 +452,9 @@ bool Stats<Base>::addNow(StatModification* m, float duration) {
         m->destroy(true);
         return false;
     }
-    this->applyStatModification(m);
-    statModifications.push_back(m);
-    this->recomputeStat(m->statName, nullptr);
+    applyStatModification(m);
+    list(m);
+    recomputeSlot(slotOf(m), m->statName, nullptr);
     if (duration > 0.0f) {
         delayCall(SpecificFunctor(this, &Stats::onStatModificationExpired), new StatModificationExpiry(m->id), duration);
     }
@@ -378,18 +475,17 @@ bool Stats<Base>::addLinkedNow(StatModification* m) {
     linked->addPropertyListener("deleted", SpecificFunctor(m, &StatModification::linkedObjectDeleted));
     m->addEventListener(StatModification::LINKED_OBJECT_DELETED, SpecificFunctor(this, &Stats::onLinkedObjectDeleted));
     m->addEventListener(StatModification::LINKED_VALUE_CHANGED, SpecificFunctor(this, &Stats::onLinkedStatChanged));
-    this->applyStatModification(m);
-    statModifications.push_back(m);
-    this->recomputeStat(m->statName, nullptr);
+    applyStatModification(m);
+    list(m);
+    recomputeSlot(slotOf(m), m->statName, nullptr);
     this->onStatModificationAdded(m, m->source);
     return true;
 }
 
 template <class Base>
 void Stats<Base>::removeNow(StatModification* m) {
-    this->unapplyStatModification(m);
-    auto it = std::find(statModifications.begin(), statModifications.end(), m);
-    if (it != statModifications.end()) statModifications.erase(it);
+    unapplyStatModification(m);
+    unlist(m);
     this->onStatModificationRemoved(m, m->source);
     if (!m->linkedObject.get() && m->linkedProperty.empty() && spares_.size() < kSpareModifications) {
         m->removeAllEventListeners();
@@ -401,12 +497,16 @@ void Stats<Base>::removeNow(StatModification* m) {
 
 template <class Base>
 void Stats<Base>::removeFromNow(std::string_view source, const std::string* statName) {
-    for (;;) {
-        auto it = std::find_if(statModifications.begin(), statModifications.end(), [&](const StatModification* m) {
-            return m->source == source && (!statName || m->statName == *statName);
-        });
-        if (it == statModifications.end()) return;
-        removeNow(*it);
+    // In list order. Nothing else changes the list while this runs (the
+    // hooks' and listeners' changes wait), so the search goes on where the
+    // last one was taken out.
+    for (size_t i = 0; i < statModifications.size();) {
+        StatModification* m = statModifications[i];
+        if (sameName(m->source, source) && (!statName || sameName(m->statName, *statName))) {
+            removeNow(m);
+        } else {
+            ++i;
+        }
     }
 }
 
@@ -414,11 +514,11 @@ template <class Base>
 void Stats<Base>::removeAllNow() {
     // Indexes: a listener of a stat may not change the list now (its
     // changes wait), but it may read it.
-    for (size_t i = 0; i < statModifications.size(); ++i) this->unapplyStatModification(statModifications[i]);
+    for (size_t i = 0; i < statModifications.size(); ++i) unapplyStatModification(statModifications[i]);
     // One at a time from the back, each told with the count it leaves.
     while (!statModifications.empty()) {
         StatModification* m = statModifications.back();
-        statModifications.pop_back();
+        unlist(m);
         this->onStatModificationRemoved(m, m->source);
         m->destroy(true);
     }
@@ -481,9 +581,11 @@ void Stats<Base>::resumeStatModifications() {
 
 template <class Base>
 float Stats<Base>::preview(std::string_view name, int filter, std::string_view source) const {
-    float r = this->getBaseStat(name);
+    const StatEntry* stat = slotFor(name);
+    float r = baseOf(stat, name);
     StatOrderLease lease;
-    for (const StatModification* m : lease.gather(statModifications, name, nullptr)) {
+    for (const StatModification* m :
+         stat ? lease.gatherOf(stat->modifications, nullptr) : lease.gather(statModifications, name, nullptr)) {
         if (filter == stats_detail::kWithoutSource && m->source == source) continue;
         if (filter == stats_detail::kOnlySource && m->source != source) continue;
         const float d = m->value * m->scale;
@@ -495,16 +597,20 @@ float Stats<Base>::preview(std::string_view name, int filter, std::string_view s
 template <class Base>
 float Stats<Base>::getStatWithoutSource(std::string_view name, std::string_view source) const {
     float r = preview(name, stats_detail::kWithoutSource, source);
-    if (const float* lo = stats_detail::findLimit(statMin, name); lo && r < *lo) r = *lo;
-    if (const float* hi = stats_detail::findLimit(statMax, name); hi && r > *hi) r = *hi;
+    if (const StatEntry* stat = slotFor(name)) {
+        if (r < stat->min) r = stat->min;
+        if (r > stat->max) r = stat->max;
+    }
     return r;
 }
 
 template <class Base>
 float Stats<Base>::getStatWithOnlySource(std::string_view name, std::string_view source) const {
     float r = preview(name, stats_detail::kOnlySource, source);
-    if (const float* lo = stats_detail::findLimit(statMin, name); lo && r < *lo) r = *lo;
-    if (const float* hi = stats_detail::findLimit(statMax, name); hi && r > *hi) r = *hi;
+    if (const StatEntry* stat = slotFor(name)) {
+        if (r < stat->min) r = stat->min;
+        if (r > stat->max) r = stat->max;
+    }
     return r;
 }
 
@@ -512,8 +618,10 @@ template <class Base>
 float Stats<Base>::previewStat(std::string_view name, bool multiply, float amount) const {
     float r = preview(name, stats_detail::kAll, {});
     r = multiply ? r * amount : r + amount;
-    if (const float* lo = stats_detail::findLimit(statMin, name); lo && r < *lo) r = *lo;
-    if (const float* hi = stats_detail::findLimit(statMax, name); hi && r > *hi) r = *hi;
+    if (const StatEntry* stat = slotFor(name)) {
+        if (r < stat->min) r = stat->min;
+        if (r > stat->max) r = stat->max;
+    }
     return r;
 }
 
@@ -529,14 +637,15 @@ bool Stats<Base>::hasStatModificationFrom(std::string_view source) const {
 
 template <class Base>
 bool Stats<Base>::hasStatModificationFor(std::string_view statName) const {
+    if (const StatEntry* stat = slotFor(statName)) return !stat->modifications.empty();
     return std::any_of(statModifications.begin(), statModifications.end(),
-                       [&](const StatModification* m) { return m->statName == statName; });
+                       [&](const StatModification* m) { return sameName(m->statName, statName); });
 }
 
 template <class Base>
 int32_t Stats<Base>::countStatModificationsFrom(std::string_view source) const {
     return static_cast<int32_t>(std::count_if(statModifications.begin(), statModifications.end(),
-                                              [&](const StatModification* m) { return m->source == source; }));
+                                              [&](const StatModification* m) { return sameName(m->source, source); }));
 }
 
 template <class Base>

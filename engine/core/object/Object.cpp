@@ -350,12 +350,15 @@ Object* Object::getObjectProperty(std::string_view name) const {
 void Object::removeProperty(std::string_view name) {
     if (!registry_) return;
     auto it = registry_->properties.find(name);
-    if (it != registry_->properties.end()) registry_->properties.erase(it);
+    if (it == registry_->properties.end()) return;
+    registry_->properties.erase(it);
+    ++propertyRemovals_;
 }
 
 void Object::clearProperties() {
     if (!registry_) return;
     registry_->properties.clear();
+    ++propertyRemovals_;
     if (!destroying_) {
         Property* p = create(kDeleted, PropertyType::Int).get();
         p->value_ = p->initial_ = p->lastNotified_ = int32_t{-1};

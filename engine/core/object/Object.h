@@ -249,6 +249,20 @@ public:
             member = value;
         }
     }
+    // setFloatProperty's own part for a property found earlier that nobody
+    // observes (isObserved false): the same write, last told value and result,
+    // without the search. A holder caching a Property* checks
+    // propertyRemovals() first: it changes whenever a property leaves.
+    bool setUnobservedFloat(Property* p, float value, bool force) {
+        if (p->type_ != PropertyType::Float) return false;
+        if (p->isLocked()) return force;
+        const float* last = std::get_if<float>(&p->lastNotified_);
+        if (p->ref<float>() == value && last && *last == value && !force) return false;
+        p->write(value);
+        p->lastNotified_ = value;
+        return true;
+    }
+    uint32_t propertyRemovals() const { return propertyRemovals_; }
     // Property and change listeners bound to the target.
     void removeListenersOf(const ReferenceObject* target);
 
@@ -322,6 +336,7 @@ private:
     std::unique_ptr<Registry> registry_;
     int32_t id_;
     int16_t tag_ = -9999;
+    uint32_t propertyRemovals_ = 0;
     bool released_ = false;
     bool destroying_ = false;
     bool queuedForDeletion_ = false;
