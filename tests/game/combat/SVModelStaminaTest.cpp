@@ -32,6 +32,9 @@ protected:
     // use of the shield takes 0.5 s, a dash 4 stamina.
     StaminaCombatant* combatant(float x = 0.0f) {
         auto* c = h.readyToMove(h.place(new StaminaCombatant(), 1, x, 0.0f));
+        // The stats agree with the pools, so the frame's stat copy keeps them.
+        c->setStat("staminaStat", 10.0f);
+        c->setStat("blockTimeStat", 2.0f);
         c->maxStamina = 10.0f;
         c->staminaPoints = 10.0f;
         c->maxBlockTime = 2.0f;
