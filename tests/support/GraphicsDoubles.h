@@ -211,6 +211,10 @@ protected:
         // default; building a shader splits its file, so no pieces, no files.
         if (!sourcePieceCache().empty() && KdShader::registry().liveCount() == 0) clearShaderFileCaches();
         recordingLog().clear();
+        // Without a documents folder the prefs stay in memory: those of a
+        // test's renderer before this one (a Mesa run's "lighting" 0) would
+        // be this renderer's start-up options.
+        resetBootGraphicsPrefs();
         startRecordingGraphics(profile, screenWidth, screenHeight);
     }
     void TearDown() override {

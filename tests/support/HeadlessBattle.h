@@ -161,9 +161,12 @@ public:
         File::setResourceRoot(bundle_.string());
         animation::resetAnimationSets();
         animation::loadAnimationSets();
+        // The 400 x 400 walkable square in cells of 40: every harness reads
+        // its mesh (and links its zones), and a hundred zones read in a
+        // fraction of the time four hundred take.
         navMesh_ = std::make_unique<NavMesh>();
         const std::string navBytes = navtools::writeNavMeshBytes(
-            navtools::squareGridPolygons(20, 20, 20.0f, -200.0f, -200.0f, [](int32_t, int32_t) { return 1u; }), true,
+            navtools::squareGridPolygons(10, 10, 40.0f, -200.0f, -200.0f, [](int32_t, int32_t) { return 1u; }), true,
             1);
         ReadStream stream(navBytes.data(), int32_t(navBytes.size()));
         navMesh_->read(stream);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/graphics/context/BootGraphicsPrefs.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/context/GraphicsStartup.h"
 #include "engine/graphics/context/ScreenMetrics.h"
@@ -57,6 +58,8 @@ TEST(MetalShaderStressTest, CompilesFinishOnTheFakesThreadWhileTheRenderThreadBu
     shutdownGraphics();
     resetGraphicsContext();
     resetScreenMetrics();
+    // The prefs this run wrote, kept in memory without a documents folder.
+    resetBootGraphicsPrefs();
     setPlatformMetalDevice(nullptr);
 }
 

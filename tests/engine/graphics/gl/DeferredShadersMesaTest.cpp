@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "GlslTestSupport.h"
+#include "engine/graphics/context/BootGraphicsPrefs.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/context/GraphicsStartup.h"
 #include "engine/graphics/context/ScreenMetrics.h"
@@ -193,6 +194,8 @@ protected:
         shutdownGraphics();
         resetGraphicsContext();
         resetScreenMetrics();
+        // The prefs this run wrote, kept in memory without a documents folder.
+        resetBootGraphicsPrefs();
     }
 
     // A sphere of radius 1.5 at the origin: positions, which are its normals

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GlBackEndRun.h"
+#include "engine/graphics/context/BootGraphicsPrefs.h"
 #include "engine/graphics/context/GraphicsStartup.h"
 #include "engine/graphics/context/ScreenMetrics.h"
 #include "engine/graphics/gl/buffers/KdBuffer_Gl.h"
@@ -236,6 +237,8 @@ TEST_F(GlMesaTest, TheBackEndStartsAndStopsThroughInitGraphics) {
         EXPECT_EQ(GraphicsDriver_Gl::instance(), nullptr);
         resetGraphicsContext();
         resetScreenMetrics();
+        // The prefs this run wrote, kept in memory without a documents folder.
+        resetBootGraphicsPrefs();
     }
 }
 

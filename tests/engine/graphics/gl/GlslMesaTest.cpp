@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "GlslTestSupport.h"
+#include "engine/graphics/context/BootGraphicsPrefs.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/context/GraphicsStartup.h"
 #include "engine/graphics/context/ScreenMetrics.h"
@@ -67,6 +68,8 @@ protected:
         if (graphicsInstance()) shutdownGraphics();
         resetGraphicsContext();
         resetScreenMetrics();
+        // The prefs this run wrote, kept in memory without a documents folder.
+        resetBootGraphicsPrefs();
     }
 
     // Builds a permutation and, for library shaders, checks what the program

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "MetalFrameTestSupport.h"
+#include "engine/graphics/context/BootGraphicsPrefs.h"
 #include "engine/graphics/context/GraphicsStartup.h"
 #include "engine/graphics/context/ScreenMetrics.h"
 
@@ -38,6 +39,8 @@ TEST(MetalViewTest, StartUpSizesTheLayerAndHandsItToTheDriver) {
     shutdownGraphics();
     resetGraphicsContext();
     resetScreenMetrics();
+    // The prefs this run wrote, kept in memory without a documents folder.
+    resetBootGraphicsPrefs();
     setPlatformMetalDevice(nullptr);
 }
 

@@ -16,6 +16,7 @@
 #include "engine/core/object/Functor.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/files/BundleIndex.h"
+#include "engine/graphics/context/BootGraphicsPrefs.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/context/GraphicsStartup.h"
 #include "engine/graphics/context/ScreenMetrics.h"
@@ -71,6 +72,8 @@ protected:
         shutdownGraphics();
         resetGraphicsContext();
         resetScreenMetrics();
+        // The prefs this run wrote, kept in memory without a documents folder.
+        resetBootGraphicsPrefs();
         File::setResourceRoot("");
     }
 

@@ -13,6 +13,7 @@
 
 #include "engine/app/Device.h"
 #include "engine/files/BundleIndex.h"
+#include "engine/graphics/context/BootGraphicsPrefs.h"
 #include "engine/graphics/context/GraphicsContext.h"
 #include "engine/graphics/context/GraphicsStartup.h"
 #include "engine/graphics/context/ScreenMetrics.h"
@@ -134,6 +135,8 @@ protected:
         shutdownGraphics();
         resetGraphicsContext();
         resetScreenMetrics();
+        // The prefs this run wrote, kept in memory without a documents folder.
+        resetBootGraphicsPrefs();
         File::setResourceRoot("");
     }
 

@@ -17,6 +17,7 @@
 #include "PassSceneMesaSupport.h"
 #include "engine/app/KeldApplication.h"
 #include "engine/display/Layer3D.h"
+#include "engine/graphics/context/BootGraphicsPrefs.h"
 #include "engine/graphics/context/GraphicsStartup.h"
 #include "engine/graphics/gl/driver/GraphicsDriver_Gl.h"
 #include "engine/graphics/gl/recording/RecordingGl.h"
@@ -98,6 +99,8 @@ protected:
         if (graphicsInstance()) shutdownGraphics();
         resetGraphicsContext();
         resetScreenMetrics();
+        // The prefs this run wrote, kept in memory without a documents folder.
+        resetBootGraphicsPrefs();
         IGraphics::setDeferredLightingPassCreator(nullptr);
         IGraphics::setShadowMapPassCreator(nullptr);
         recording.reset();
