@@ -639,6 +639,9 @@ public:
     // Three synchronised draws; nothing else here touches that stream.
     virtual void pickHitEffectPoint();
     virtual void showHitSpark(GameWeapon* weapon);
+    // The hit effect point moved out to the body's surface toward the camera
+    // (the point itself without a camera's direction).
+    Vector3 hitPointTowardViewer() const;
     // Empty style = floatingTextStyle. The text is the parent's child and
     // removes itself: the caller may recolour it but must not keep it.
     virtual TextField* showDamageNumber(const std::string& style, float amount, float delay);

@@ -57,14 +57,7 @@ void Game3DModel::bleed(int32_t) {
     bleedCooldownFrames = framesOf(bleedInterval);
 }
 
-void Game3DModel::showHitSpark(GameWeapon* weapon) {
-    if (isReleased()) return;
-    if (weapon && weapon->useKind == GameWeapon::kAuraWeapon) return;
-    if (noPointYet(hitEffectPoint)) pickHitEffectPoint();
-    SingleParticleEffects* fx = sharedSparkEffects;
-    if (!fx) return;
-
-    // On the fighter's surface toward the viewer.
+Vector3 Game3DModel::hitPointTowardViewer() const {
     float d[3] = {0.0f, 0.0f, 0.0f};
     IBattleWorld* world = currentBattleWorld();
     if (Camera* camera = world ? world->camera() : nullptr) {
@@ -75,9 +68,21 @@ void Game3DModel::showHitSpark(GameWeapon* weapon) {
     }
     float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     if (length == 0.0f) length = 1.0f;
-    const float px = hitEffectPoint[0] + d[0] / length * radius;
-    const float py = hitEffectPoint[1] + d[1] / length * radius;
-    const float pz = hitEffectPoint[2] + d[2] / length * radius;
+    return Vector3{hitEffectPoint[0] + d[0] / length * radius, hitEffectPoint[1] + d[1] / length * radius,
+                   hitEffectPoint[2] + d[2] / length * radius};
+}
+
+void Game3DModel::showHitSpark(GameWeapon* weapon) {
+    if (isReleased()) return;
+    if (weapon && weapon->useKind == GameWeapon::kAuraWeapon) return;
+    if (noPointYet(hitEffectPoint)) pickHitEffectPoint();
+    SingleParticleEffects* fx = sharedSparkEffects;
+    if (!fx) return;
+
+    const Vector3 p = hitPointTowardViewer();
+    const float px = p.x;
+    const float py = p.y;
+    const float pz = p.z;
 
     const int32_t style = weapon ? weapon->hitSparkStyle : -1;
     if (style == 1) {

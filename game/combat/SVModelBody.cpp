@@ -193,21 +193,13 @@ void SVModel::showHitSpark(GameWeapon* weapon) {
     if (weapon && weapon->useKind == GameWeapon::kAuraWeapon) return;
     if (body::noPointYet(hitEffectPoint)) pickHitEffectPoint();
 
-    // On the body's surface toward the viewer.
     IBattleWorld* world = currentBattleWorld();
     Camera* camera = world ? world->camera() : nullptr;
-    float d[3] = {0.0f, 0.0f, 0.0f};
-    if (camera) {
-        const Vector3 c = camera->getPosition();
-        d[0] = c.x - hitEffectPoint[0];
-        d[1] = c.y - hitEffectPoint[1];
-        d[2] = c.z - hitEffectPoint[2];
-    }
-    float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    if (length == 0.0f) length = 1.0f;
-    const float px = hitEffectPoint[0] + d[0] / length * radius;
-    const float py = hitEffectPoint[1] + d[1] / length * radius;
-    const float pz = hitEffectPoint[2] + d[2] / length * radius;
+    // On the body's surface toward the viewer.
+    const Vector3 p = hitPointTowardViewer();
+    const float px = p.x;
+    const float py = p.y;
+    const float pz = p.z;
 
     auto* sv = dynamic_cast<SVWeapon*>(weapon);
     const float u = sv && sv->heavyImpact ? 0.9f : 0.6f;
