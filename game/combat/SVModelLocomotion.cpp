@@ -221,8 +221,10 @@ bool SVModel::updateAnimationState(bool restart) {
             } else if (cosine < kLocoCosine60) {
                 const bool hasLeft = hasAnimationNamed(strafeAnimationName);
                 const bool hasRight = hasAnimationNamed(strafeOtherAnimationName);
-                // The vertical component of facing x direction.
-                const float side = f.z * ux - f.x * uz;
+                // Below 0 for a step to the facing's left, as the fighter
+                // reads it (this world faces -z, so the vertical component
+                // of facing x direction is negated).
+                const float side = -f.z * ux + f.x * uz;
                 if ((hasLeft || hasRight) && side != 0.0f) {
                     const bool leftSide = side < 0.0f;
                     if (leftSide ? hasLeft : hasRight) {

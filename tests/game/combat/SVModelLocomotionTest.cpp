@@ -172,14 +172,26 @@ TEST_F(SVModelLocomotionTest, TheStepAgainstTheFacingPicksTheMoveOrAStrafe) {
         {"ahead", 0.0f, "strafe", "", "walk", false},
         {"150 degrees", 150.0f, "strafe", "", "walk", true},
         {"-150 degrees", -150.0f, "strafe", "", "walk", true},
-        {"90, side < 0, both", 90.0f, "strafe", "run_right", "strafe", false},
-        {"90, side > 0, both", -90.0f, "strafe", "run_right", "run_right", false},
-        {"90, side < 0, only strafe right", 90.0f, "", "run_right", "run_right", true},
-        {"90, side > 0, only strafe left", -90.0f, "strafe", "", "strafe", true},
-        {"110, side < 0, both", 110.0f, "strafe", "run_right", "strafe", false},
-        {"90 without strafes", 90.0f, "", "", "walk", false},
-        {"90 with strafes the body lacks", 90.0f, "sidestep", "", "walk", false},
+        {"90, side < 0, both", -90.0f, "strafe", "run_right", "strafe", false},
+        {"90, side > 0, both", 90.0f, "strafe", "run_right", "run_right", false},
+        {"90, side < 0, only strafe right", -90.0f, "", "run_right", "run_right", true},
+        {"90, side > 0, only strafe left", 90.0f, "strafe", "", "strafe", true},
+        {"110, side < 0, both", -110.0f, "strafe", "run_right", "strafe", false},
+        {"90 without strafes", -90.0f, "", "", "walk", false},
+        {"90 with strafes the body lacks", -90.0f, "sidestep", "", "walk", false},
     };
+    // Negative degrees are a step to the facing's left: the left of facing f
+    // with y up is up x f.
+    {
+        StandInCombatant* c = combatant();
+        c->rotationY = 30.0f;
+        const Vector3 f = c->getForwardVector();
+        const float leftX = f.z, leftZ = -f.x;
+        const float a = -90.0f * 3.14159265f / 180.0f;
+        EXPECT_NEAR(std::cos(a) * f.x - std::sin(a) * f.z, leftX, 1e-5f);
+        EXPECT_NEAR(std::cos(a) * f.z + std::sin(a) * f.x, leftZ, 1e-5f);
+        c->destroy();
+    }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         StandInCombatant* c = combatant();
@@ -390,16 +402,16 @@ TEST_F(SVModelLocomotionTest, RunningStrafesChangeThroughTheLeftAndRightTransiti
         float to;
         std::vector<std::string> trail;
     };
-    // Positive degrees step to the side of strafe left (side < 0).
+    // Negative degrees step to the facing's left: strafe left's side (side < 0).
     const Row rows[] = {
-        {"right to left", "human.rkm2", 0, -90.0f, 90.0f,
+        {"right to left", "human.rkm2", 0, 90.0f, -90.0f,
          {"101 run_right", "101 run_right_to_run_left", "101 run_left"}},
-        {"left to right", "human.rkm2", 0, 90.0f, -90.0f,
+        {"left to right", "human.rkm2", 0, -90.0f, 90.0f,
          {"101 run_left", "101 run_right_to_run_left back", "101 run_right"}},
-        {"left to ahead", "elf.rkm2", 2, 90.0f, 0.0f, {"101 run_left", "101 run_left_to_run", "101 run"}},
-        {"ahead to left", "human.rkm2", 0, 0.0f, 90.0f, {"101 run", "101 run_left_to_run back", "101 run_left"}},
-        {"right to ahead: at once", "human.rkm2", 0, -90.0f, 0.0f, {"101 run_right", "101 run"}},
-        {"a dwarf: at once", "dwarf.rkm2", 1, -90.0f, 90.0f, {"101 run_right", "101 run_left"}},
+        {"left to ahead", "elf.rkm2", 2, -90.0f, 0.0f, {"101 run_left", "101 run_left_to_run", "101 run"}},
+        {"ahead to left", "human.rkm2", 0, 0.0f, -90.0f, {"101 run", "101 run_left_to_run back", "101 run_left"}},
+        {"right to ahead: at once", "human.rkm2", 0, 90.0f, 0.0f, {"101 run_right", "101 run"}},
+        {"a dwarf: at once", "dwarf.rkm2", 1, 90.0f, -90.0f, {"101 run_right", "101 run_left"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
