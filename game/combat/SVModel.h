@@ -505,7 +505,7 @@ public:
     // death, the skills and the team contribution; then, on this device
     // only, the dead-enemy count, the "kills" counter and tutorial hints.
     void die() override;
-    // The attacker's side of a landed hit (piece-11's onHitWithWeapon).
+    // The attacker's side of a landed hit, after the victim took it.
     void onWeaponHit(Game3DModel* victim, GameWeapon* weapon, float damage) override;
     void onKill(Game3DModel* victim) override;
     // applySkill with the two values the trigger passes (health before and
