@@ -19,6 +19,7 @@
 #include "engine/files/ReadStream.h"
 #include "framework/teams/GameTeam.h"
 #include "game/data/SVData.h"
+#include "game/effects/auras/AuraEffect.h"
 #include "support/CombatAttackKit.h"
 #include "support/CombatStaminaKit.h"
 #include "tools/navigation/NavMeshWriter.h"
@@ -368,6 +369,19 @@ TEST_F(SVModelUpdateTest, BreathOnSnowDrawsLocallyAndSkipsTheBreathless) {
         c->destroy();
     }
     h.state.terrainType = 0;
+}
+
+// The immunity aura follows heroImmune: shown from 1, gone below it.
+TEST_F(SVModelUpdateTest, TheImmunityAuraFollowsHeroImmune) {
+    auto* c = combatant();
+    AuraEffect* ring = c->getGlowAura();
+    ASSERT_NE(ring, nullptr);
+    c->heroImmune = 1;
+    h.step(1);
+    EXPECT_TRUE(ring->hasAura("heroImmune1"));
+    c->heroImmune = 0;
+    h.step(1);
+    EXPECT_FALSE(ring->hasAura("heroImmune1"));
 }
 
 // The castle mesh from the navigation tools: zone flag 2 on the wall ring.
