@@ -364,6 +364,43 @@ public:
     void updateBlock(float dt);
     void updateRun(float dt);
 
+    // --- The per-frame update (SVModelUpdate.cpp) ----------------------------
+    // Timers, regeneration, wall repair, the behind-wall state and intruder
+    // counts, castle healing, the AI, the skill hooks, block, mana and run,
+    // then (in the scene) footsteps, breath and the glows, then the
+    // fighter's update. What steers the battle draws from no stream; breath,
+    // shakes and footstep sounds draw locally. Periods are at least one
+    // frame; at time scale 0 nothing periodic runs.
+    void update() override;
+    // The team whose castle wall the combatant was last found behind (0
+    // none): drives the intruder counts.
+    int32_t behindWallTeam = 0;
+    uint8_t tracksBehindWall = 1;
+    // The two skill area attacks' repeat-hit guards and the spawn effect's timer.
+    float repeatHitGuards[2] = {0.0f, 0.0f};
+    float spawnEffectTime = 0.0f;
+    // Time left before the death animation's end, at the previous frame.
+    float deathDelaySeen = 0.0f;
+    // Footsteps in one walk or run cycle (0 none); armoured ones are heard.
+    int32_t stepsPerCycle = 0;
+    uint8_t armoredFootsteps = 0;
+    // The heroImmune value the aura was last shown for.
+    int32_t heroImmuneShown = 0;
+    // The frames of one period of `seconds` at this time scale, at least 1;
+    // 0 at time scale 0 (nothing periodic runs).
+    int32_t framePeriod(double seconds) const;
+    // The footstep step (walk or run cycle progress, dust, sounds).
+    void updateFootsteps();
+
+private:
+    void repairNearestWall();
+    void updateBehindWall(int32_t tick);
+    void updateBehindWallProperty(int32_t w);
+    float cycleProgress(bool forward);
+    void breathe();
+
+public:
+
     // --- Added operations, in slot order ---------------------------------
     // Dead at once; shrinks from delay + 0.1 s and leaves the world 0.25 s later.
     virtual void vanish(float delay);

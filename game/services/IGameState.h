@@ -98,6 +98,19 @@ public:
 
     static constexpr int32_t kNoBuffTeam = -1000;
 
+    // --- The combatant's per-frame update ---------------------------------
+    // The current map land (6000 the player's castle land); 0 without one.
+    virtual int32_t currentLandId() { return 0; }
+    virtual bool currentLandCleared() { return false; }
+    // The team holding the land's castle, the same on every device: the
+    // local team on the player's lands outside a match, the land record's
+    // owner on the match lands; 0 when none.
+    virtual int32_t landOwnerTeam(int32_t land) { return 0; }
+    // The campaign's stage; 0 before the first.
+    virtual int32_t campaignStage() { return 0; }
+    // The update counter at the last intrusion behind a castle wall.
+    virtual void setLastIntrusionTime(int32_t updateCount) {}
+
     // --- The players' team actions ------------------------------------------
     // Switches the automatic buying of the unit type on the team for the
     // player; false when refused (nothing changes then).

@@ -128,8 +128,11 @@ public:
         if (reset) lines.push_back("restart");
         return StandInCombatant::updateAnimationState(reset);
     }
+    // The per-frame update's hooks, asked every frame: not kept as lines
+    // unless a test takes them out of here.
+    std::set<int32_t> unrecorded = {734, 722, 709, 690, 641, 627, 651, 736, 712, 658};
     bool applySkill(int32_t id) override {
-        lines.push_back("skill " + std::to_string(id));
+        if (!unrecorded.count(id)) lines.push_back("skill " + std::to_string(id));
         if (id == 697 && quickness) unlimitedStamina = 1;
         return learned.count(id) > 0;
     }
@@ -142,7 +145,7 @@ public:
         return it == learned.end() ? nullptr : it->second;
     }
     bool endSkill(int32_t id) override {
-        lines.push_back("end " + std::to_string(id));
+        if (!unrecorded.count(id)) lines.push_back("end " + std::to_string(id));
         return true;
     }
     void endCharges() override { lines.push_back("endCharges"); }

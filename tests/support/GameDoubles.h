@@ -173,6 +173,20 @@ public:
     int32_t newGamePlusCount() override { return networkBattle ? 0 : profileInt("newGamePlusCount"); }
     bool isNewGamePlusBuffActive() override { return newGamePlusBuff; }
     int32_t newGamePlusBuffTeam() override { return networkBattle ? kNoBuffTeam : local; }
+    // The per-frame update's land, castle owners, stage and intrusions.
+    int32_t landId = 0;
+    bool landCleared = false;
+    std::map<int32_t, int32_t> landOwners;
+    int32_t stage = 0;
+    int32_t lastIntrusion = -1;
+    int32_t currentLandId() override { return landId; }
+    bool currentLandCleared() override { return landCleared; }
+    int32_t landOwnerTeam(int32_t land) override {
+        auto it = landOwners.find(land);
+        return it == landOwners.end() ? 0 : it->second;
+    }
+    int32_t campaignStage() override { return stage; }
+    void setLastIntrusionTime(int32_t updateCount) override { lastIntrusion = updateCount; }
     // The combatants whose contribution was withdrawn, in call order; the
     // double clears their mark.
     std::vector<SVModel*> withdrawn;

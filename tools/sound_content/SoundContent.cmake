@@ -167,6 +167,15 @@ foreach(ability_sound specialattack powerup12 healing_spell magic-fireball-shot 
     "${ability_sound}.wav|-r 22050 -c 1|-b 16|synth 0.2 sine ${ability_low}-${ability_high} fade 0.005 0.2 0.05 gain -8")
   math(EXPR ability_sound_step "${ability_sound_step} + 1")
 endforeach()
+# Footsteps: a big creature's heavy thump, and armour clinking on a step in
+# four variants (pitched apart so they do not repeat).
+list(APPEND keld_sounds
+  "big_footsteps.wav|-r 22050 -c 1|-b 16|synth 0.3 brownnoise gain -3 lowpass 120 fade 0 0.3 0.25")
+foreach(step_variant 2 3 4 5)
+  math(EXPR step_pitch "1800 + ${step_variant} * 230")
+  list(APPEND keld_sounds
+    "hero_armor_foostep${step_variant}.wav|-r 22050 -c 1|-b 16|synth 0.12 pinknoise gain -12 bandpass ${step_pitch} 600 fade 0 0.12 0.1")
+endforeach()
 # The shield going up and coming down (the controlled hero's), and the
 # dodge dash's whoosh.
 list(APPEND keld_sounds

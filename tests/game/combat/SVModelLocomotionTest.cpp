@@ -89,6 +89,8 @@ protected:
     // The names startRun gives while running.
     static void runningNames(SVModel* c) {
         c->running = 1;
+        // Tireless: the frame's run step keeps the run going.
+        c->unlimitedStamina = 1;
         c->walkAnimationName = "run";
         c->strafeAnimationName = "run_left";
         c->strafeOtherAnimationName = "run_right";

@@ -537,6 +537,8 @@ TEST_F(SVModelDashTest, ShortStaminaCutsTheDistanceToNoLessThanAQuarter) {
         c->staminaPoints = row.stamina;
         c->unlimitedStamina = row.tireless ? 1 : 0;
         c->mobilityStat = row.mobility;
+        // The frames after the dash recover nothing: what is left is what it cost.
+        c->staminaRecovery = 0.0f;
         EXPECT_NEAR(dashAndTravel(c, 80.0f), row.travelled, 0.01f) << row.name;
         EXPECT_EQ(c->staminaPoints, row.left) << row.name;
     }
@@ -638,10 +640,12 @@ TEST_F(SVModelDashTest, TheHerosDashShoutsSoundsShakesAndRaisesDustDrawingOnlyLo
         // At the first foot, strength 0.6 of the radius.
         EXPECT_EQ(dust.bursts[0].size, 0.6f * c->radius) << hero;
         SoundManager::stopAll(-1, true, true);
-        // Its end: dust again and Shimmer.
+        // Its end: dust again and Shimmer (besides the frames' dash dust).
         c->lines.clear();
         h.step(12);
-        EXPECT_EQ(dust.bursts.size(), 2u) << hero;
+        const auto ownDust = std::count_if(dust.bursts.begin(), dust.bursts.end(),
+                                           [&](const auto& b) { return b.size != 0.4f * c->radius; });
+        EXPECT_EQ(ownDust, 2) << hero;
         EXPECT_EQ(c->lines, Lines{"skill 639"}) << hero;
     }
     h.asDevice(1, nullptr);
@@ -650,6 +654,7 @@ TEST_F(SVModelDashTest, TheHerosDashShoutsSoundsShakesAndRaisesDustDrawingOnlyLo
 TEST_F(SVModelDashTest, AForcedDashMovesSilentlyForFreeAndDustsEveryFoot) {
     auto* c = combatant(-100.0f);
     c->staminaPoints = 0.0f;
+    c->staminaRecovery = 0.0f;
     c->rollStaminaCostStat = 5.0f;
     c->mobilityStat = 1.5f;
     c->dashVoices = {"dash_voice1.wav"};
