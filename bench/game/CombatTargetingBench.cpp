@@ -32,6 +32,8 @@ void BM_CombatTargeting_Keld(benchmark::State& state) {
     for (int i = 0; i < kCombatants; ++i) {
         auto* c = harness.spawn(test::StandIn::Melee, 1, randomFloat(0.0f, 150.0f), randomFloat(0.0f, 150.0f), "");
         c->targetTypeId = 3;
+        // Walking as the fighters paired with them do: no spawn stun.
+        c->endStun();
         if (i % 2) c->movement->setTargetChoiceByScore();
         c->movement->guardAgainstCollection(c->getTargetCandidates(), 40.0f, 40.0f, 10.0f, 0.0f);
         owners.push_back(c);

@@ -70,6 +70,14 @@ bool SVMovement::acceptsCandidate(Game3DModel* candidate) {
     return Game3DMovement::acceptsCandidate(candidate);
 }
 
+SVModel* SVMovement::ownCombatant() {
+    if (target != combatantCastFor_) {
+        combatantCastFor_ = target;
+        ownCombatant_ = dynamic_cast<SVModel*>(target);
+    }
+    return ownCombatant_;
+}
+
 void SVMovement::resetTurnMarks() {
     turnedThisUpdate = 0;
     lastTurnDelta = 0.0f;
@@ -209,14 +217,15 @@ SVMovement::Pass SVMovement::runTargetingPass(SVModel* self) {
             default: return false;
         }
     };
+    // One ground distance passes over most candidates before any of their
+    // other fields are read (the walks below take it first).
+    Object* const aggroOne = aggroTarget;
+    const auto beyondReach = [&](const Game3DModel* c) {
+        if (c == aggroOne) return false;
+        return (c->x - cx) * (c->x - cx) + (c->z - cz) * (c->z - cz) > aggroLimit;
+    };
     const auto consider = [&](Game3DModel* c) {
         if (c->dead != 0) return;
-        // One ground distance passes over most candidates before any of
-        // their other fields are read.
-        if (c != aggroTarget) {
-            const float q = (c->x - cx) * (c->x - cx) + (c->z - cz) * (c->z - cz);
-            if (q > aggroLimit) return;
-        }
         if (!acceptsCandidate(c)) return;
         const float d = c->distanceSquaredToPoint(cx, cy, cz);
         if (c == aggroTarget) {
@@ -270,13 +279,17 @@ SVMovement::Pass SVMovement::runTargetingPass(SVModel* self) {
     const auto scanAll = [&](bool listed) {
         // Held weakly: a listed fighter that was deleted reads null.
         for (size_t i = 0; i < candidates.size(); ++i) {
-            if (Game3DModel* c = candidates[i].get()) consider(c);
+            Game3DModel* c = candidates[i].get();
+            if (c && !beyondReach(c)) consider(c);
         }
         DataCollection* const collection = candidateCollection;
         if (!collection) return true;
         // A candidate collection holds fighters only.
         if (!listed) {
-            for (Object* o : *collection) consider(static_cast<Game3DModel*>(o));
+            for (Object* o : *collection) {
+                auto* c = static_cast<Game3DModel*>(o);
+                if (!beyondReach(c)) consider(c);
+            }
             return true;
         }
         // The members as a plain list, in the collection's order; it holds
@@ -284,6 +297,7 @@ SVMovement::Pass SVMovement::runTargetingPass(SVModel* self) {
         const uint32_t revision = collection->revision();
         const FighterTable::HeldMembers held(FighterTable::current(), collection);
         for (Game3DModel* c : held.members()) {
+            if (beyondReach(c)) continue;
             consider(c);
             if (candidateCollection != collection || collection->revision() != revision) return false;
         }
@@ -443,7 +457,7 @@ void SVMovement::update() {
     }
     if (chaseRange > 0.0f && chaseRange < aggroRange) chaseRange = aggroRange;
 
-    auto* self = dynamic_cast<SVModel*>(target);
+    SVModel* self = ownCombatant();
     const Pass pass = runTargetingPass(self);
     if (pass != Pass::Skipped && aggro == 0 && moving == 0 && route.size() >= 6) {
         if (--routeWaitCountdown <= 0) nextRoutePoint();

@@ -50,6 +50,10 @@ private:
     void resetTurnMarks();
     void rememberPosition();
 
+    // The moved object as a combatant, cast again only when it changes.
+    SVModel* ownCombatant();
+    Object3D* combatantCastFor_ = nullptr;
+    SVModel* ownCombatant_ = nullptr;
     // The cells of the two ends at the last planning (grid switch).
     NavCell ownCellAtPlan_{-1.0f, -1.0f};
     NavCell followedCellAtPlan_{-1.0f, -1.0f};
