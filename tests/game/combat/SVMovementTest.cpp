@@ -15,6 +15,7 @@
 #include "engine/core/math/Random.h"
 #include "engine/files/ReadStream.h"
 #include "engine/data/DataCollection.h"
+#include "engine/navigation/NavGrid.h"
 #include "engine/navigation/NavMesh.h"
 #include "framework/teams/GameTeam.h"
 #include "game/combat/SVModel.h"
@@ -342,6 +343,41 @@ TEST_F(SVMovementTest, AStepStandsWhereTheFighterResolvedIt) {
     EXPECT_GE(owner->resolved, 3);
     EXPECT_EQ(owner->x, 40.0f);
     EXPECT_EQ(owner->z, 0.0f);
+}
+
+TEST_F(SVMovementTest, TheGridSwitchSkipsReplanningWhileNeitherCellChanged) {
+    // Cells of 40 from -200: (20, 20) and (180, 20) are cell centres.
+    std::vector<int8_t> cells(100, 1);
+    const std::string bytes = navtools::writeNavGridBytes(40.0f, -200.0f, -200.0f, 10, 10, cells);
+    NavGrid grid;
+    ReadStream stream(bytes.data(), int32_t(bytes.size()));
+    grid.read(stream);
+    h.readyToMove(owner);
+    owner->setPosition(20.0f, owner->y, 20.0f);
+    auto* enemy = foe(180.0f, 20.0f);
+    m->setNavMesh(nullptr);
+    m->navGrid = &grid;
+    m->replanInterval = 0.0f;
+    guardAgainst({enemy});
+    for (bool on : {true, false}) {
+        SVMovement::replanOnCellChangeOnly = on;
+        m->update();
+        // The first re-planning remembers the cells.
+        enemy->setPosition(enemy->x + 1.0f, enemy->y, enemy->z);
+        m->update();
+        // A step inside the same cell.
+        enemy->setPosition(enemy->x + 1.0f, enemy->y, enemy->z);
+        m->update();
+        EXPECT_EQ(m->followedPositionAtPlan[0] == enemy->x, !on) << (on ? "on" : "off");
+    }
+    SVMovement::replanOnCellChangeOnly = true;
+    // Into the next cell: planned again.
+    enemy->setPosition(enemy->x - 40.0f, enemy->y, enemy->z);
+    m->update();
+    EXPECT_EQ(m->followedPositionAtPlan[0], enemy->x);
+    SVMovement::replanOnCellChangeOnly = false;
+    m->stopGuard();
+    m->navGrid = nullptr;
 }
 
 // --- The target filter ----------------------------------------------------------------
