@@ -417,6 +417,18 @@ public:
     virtual UnitAI* getAI(int32_t type) const;
     // Types 2 or 3 and no 4.
     virtual bool hasType2Or3AI() const;
+
+    // --- The target filter (SVModelTargetFilter.cpp) -------------------------
+    // The attackable enemies less those behind the opposing team's wall
+    // (unless ignoresWalls), less target types 0 to 7 outside the extra
+    // types, and, with none, less walls and gates for a melee fighter: live
+    // not-equal filters, so the result follows its members.
+    DataCollection* getTargetCandidates() override;
+    // The battle team that is not the local one for a combatant of the local
+    // team, else the local team; 0 when there is none. Alike on every device
+    // of a two-team match.
+    int32_t opposingTeam() const;
+
     virtual Vector3 getProjectileStartPoint(GameWeapon* weapon);
     virtual bool rollRangedMiss(GameWeapon* weapon);
     virtual void addDisarmedTime(float seconds);
