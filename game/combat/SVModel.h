@@ -386,11 +386,30 @@ public:
     uint8_t armoredFootsteps = 0;
     // The heroImmune value the aura was last shown for.
     int32_t heroImmuneShown = 0;
+    // What slows the combatant once a second while listed (skills fill it):
+    // the first source takes the slow factor down by its step, never below
+    // 1 - its maximum, for 5 s.
+    struct SlowingSource {
+        float maxSlow = 0.0f;
+        float slowStep = 0.0f;
+    };
+    std::vector<SlowingSource> slowingSources;
+    // Set by the skills while a runic curse shows; the update clears it once
+    // "runicCurse" is gone.
+    uint8_t runicCurseGlow = 0;
+    // Rage's glow points of "l_hand" and "r_hand" from the frame before;
+    // bit i set: hand i has one.
+    Vector3 rageHandPoints[2] = {};
+    uint8_t rageHandsKept = 0;
     // The frames of one period of `seconds` at this time scale, at least 1;
     // 0 at time scale 0 (nothing periodic runs).
     int32_t framePeriod(double seconds) const;
     // The footstep step (walk or run cycle progress, dust, sounds).
     void updateFootsteps();
+    // The War Rhino (type 1103) hands each footstep's foot point to the
+    // trail of its first weapon. No weapon keeps such a trail yet: nothing
+    // here.
+    virtual void trailFootstep(GameWeapon* firstWeapon, float x, float y, float z) {}
 
 private:
     void repairNearestWall();
@@ -398,6 +417,9 @@ private:
     void updateBehindWallProperty(int32_t w);
     float cycleProgress(bool forward);
     void breathe();
+    void glowRage();
+    void glowMagic();
+    void showBurning(int32_t tick);
 
 public:
 

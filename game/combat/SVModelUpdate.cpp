@@ -1,13 +1,14 @@
 // The combatant's per-frame update: the scene part (timers, body fall,
 // regeneration and wall repair, behind-wall tracking and castle healing,
-// re-targeting, the AI, skill hooks, block, mana, run, footsteps, dust and
-// breath), then the alive part (bleeding, the immunity aura), then the
-// fighter's own update.
+// re-targeting, the AI, skill hooks and slows, block, mana, run, footsteps,
+// dust, breath and Rage's glow), then the alive part (bleeding, the magic
+// and runic-curse glows, burning, the immunity aura), then the fighter's own
+// update.
 //
 // Two clocks: the combatant's frame counter (work every N frames, N at least
 // one; nothing periodic at time scale 0) and the battle's once-a-second
-// tick. Only the breath, the shakes and the footstep sound variant draw, and
-// they draw locally.
+// tick. Only the breath, Rage's glow, the shakes and the footstep sound
+// variant draw, and they draw locally.
 
 #include <algorithm>
 #include <array>
@@ -38,10 +39,14 @@
 #include "framework/teams/GameTeam.h"
 #include "framework/weapons/GameWeapon.h"
 #include "framework/weapons/Usable.h"
+#include "game/abilities/SVAbility.h"
 #include "game/combat/SVModel.h"
 #include "game/data/SVData.h"
 #include "game/effects/combatants/CombatantAuras.h"
 #include "game/effects/combatants/GroundProps.h"
+#include "game/effects/fire/FlameEffect.h"
+#include "game/effects/spawn/ImpactEffects.h"
+#include "game/skills/SkillData.h"
 #include "game/services/IBattleHud.h"
 #include "game/services/IBattleState.h"
 #include "game/services/IGameState.h"
@@ -79,6 +84,23 @@ constexpr float kShakeSeconds = 0.3f;
 constexpr int32_t kBreathParticle = 4;
 constexpr float kBreathSize = 6.0f;
 constexpr int32_t kMostFeet = 8;
+constexpr int32_t kRhinoType = 1103;
+// The once-a-second slow of a slowing source.
+constexpr float kSourceSlowSeconds = 5.0f;
+// Rage's hands and the glows: a glow particle, streaks spaced at half its size.
+constexpr int32_t kRageAbility = 119;
+constexpr int32_t kGlowParticle = 17;
+constexpr float kRageGlowSize = 10.0f;
+constexpr float kRageJitter = 3.0f;
+constexpr float kMagicGlowSize = 10.0f;
+constexpr float kMagicGlowSpread = 2.0f;
+// Burning: the flame past half a second of fire left, else (any other
+// damage over time) green particles once a second.
+constexpr float kBurnShown = 0.5f;
+constexpr float kFlameSize = 0.65f;
+constexpr float kFlameHeight = 0.25f;
+constexpr int32_t kBurnParticle = 2;
+constexpr int32_t kBurnColour = 0x35A11A;
 
 // Skill hooks.
 constexpr int32_t kRegenSkill = 729;
@@ -118,6 +140,32 @@ bool isControlledHero(const SVModel& m) {
 }
 
 bool zoneHasFlag(const NavMeshZone* zone) { return zone && (zone->layerMask & kBehindWallZoneFlag) != 0; }
+
+const std::string& fireName() {
+    static const std::string name = "fireBlast";
+    return name;
+}
+
+const std::string& runicCurseName() {
+    static const std::string name = "runicCurse";
+    return name;
+}
+
+// Seconds of damage over time left: all records summed (the mix-in's timed
+// one too), or the one record of `name`.
+float damageOverTimeTotal(const SVModel& m) {
+    float total = m.getDamageOverTimeTimeLeft();
+    for (const auto& [key, record] : m.healthIncrements) {
+        if (record && record->minAmount < 0.0f) total += record->timeToFinish();
+    }
+    return total;
+}
+
+float damageOverTimeOf(const SVModel& m, const std::string& name) {
+    const auto it = m.healthIncrements.find(name);
+    const HealthIncrement* record = it == m.healthIncrements.end() ? nullptr : it->second;
+    return record && record->minAmount < 0.0f ? record->timeToFinish() : 0.0f;
+}
 
 }  // namespace frame
 
@@ -193,11 +241,17 @@ void SVModel::update() {
             endSkill(kBehindOwnWallSkill);
         }
 
-        // 8: a target behind a wall of a third team is dropped.
-        if (!ignoresWalls && target) {
-            const auto* other = dynamic_cast<SVModel*>(target);
-            if (other && other->behindWall != 0 && other->behindWall != team && other->behindWall != behindWall) {
-                setTarget(nullptr);
+        // 8: the target is dropped when the path to it gave up (a straight
+        // fallback, or a search that ended short) or it stands behind a wall
+        // of a third team; with nothing left to choose, back to the spawn point.
+        if (target) {
+            const bool pathGaveUp = movement && (movement->path.isFailed() || movement->path.isIncomplete());
+            const auto* other = ignoresWalls ? nullptr : dynamic_cast<SVModel*>(target);
+            const bool thirdWall =
+                other && other->behindWall != 0 && other->behindWall != team && other->behindWall != behindWall;
+            if (pathGaveUp || thirdWall) {
+                onTargetChanged(-1);
+                if (!alive) return;
                 DataCollection* candidates = getTargetCandidates();
                 if ((!candidates || candidates->size() == 0) && movement) {
                     movement->goToPoint(1, spawnPosition.x, spawnPosition.y, spawnPosition.z, 0.0f);
@@ -215,7 +269,14 @@ void SVModel::update() {
             if (!moving) {
                 for (int32_t skill : kStandingSkills) applySkill(skill);
             }
-            if (tick == 0) applySkill(kSecondSkill);
+            if (tick == 0) {
+                applySkill(kSecondSkill);
+                if (!alive) return;
+                if (!slowingSources.empty()) {
+                    const SlowingSource source = slowingSources.front();
+                    slow(kSourceSlowSeconds, std::max(1.0f - source.maxSlow, slowFactor - source.slowStep));
+                }
+            }
         }
         if (!alive) return;
 
@@ -241,6 +302,8 @@ void SVModel::update() {
         if (mode != kArenaMode) {
             float m = manaRecoveryStat * dt;
             if (!dead) m = modifyValueBySkill(kManaSkill, m, 0);
+            // An ability with a duration keeps mana from coming back while it lasts.
+            if (!activeSkillsById.empty()) m = 0.0f;
             addMana(m);
         }
         updateRun(dt);
@@ -252,14 +315,21 @@ void SVModel::update() {
         } else {
             footstepIndex = 0;
         }
-        if (dashing) makeDashDust(false, kDashDust);
+        const bool charging = attackingWeapon && attackingWeapon->useKind == GameWeapon::kChargeAttack;
+        if (dashing || charging) makeDashDust(false, kDashDust);
         if (state.currentTerrainType() == kSnowTerrain && modelTypeId == kUnitOrHero) breathe();
+
+        // 19: Rage glows in the hands.
+        glowRage();
     }
 
     if (!dead) {
         // 21: bleeding once a second.
         if (bleedingTime > 0.0f && tick == 0) bleed(0);
         if (!alive) return;
+        // 22, 23: the magic and runic-curse glows, then burning.
+        glowMagic();
+        showBurning(tick);
         // 24: the immunity aura follows heroImmune.
         if (heroImmune != heroImmuneShown) {
             if (heroImmune < 1) {
@@ -418,6 +488,7 @@ void SVModel::updateFootsteps() {
         } else if (armoredFootsteps) {
             SoundManager::playAt(armorFootstep(localRandomInt(2, 5)), x, y, z);
         }
+        if (typeId == kRhinoType && !weapons.empty()) trailFootstep(weapons.front(), foot.x, foot.y, foot.z);
         ++footstepIndex;
     }
     if (complete) footstepIndex = 0;
@@ -442,6 +513,98 @@ void SVModel::breathe() {
     const float heading = rotationY * 3.14159265358979f / 180.0f;
     particles->spawnParticle(kBreathParticle, 255, 255, 255, kBreathSize, head.x + jx, head.y + jy, head.z + jz,
                              std::sin(heading) * speed, 0.0f, std::cos(heading) * speed);
+}
+
+// While Rage is active each hand glows in the ability's colour: a streak
+// from the hand's point of the frame before, else one particle. Local draws only.
+void SVModel::glowRage() {
+    using namespace frame;
+    const auto rage = activeSkillsById.find(kRageAbility);
+    if (rage == activeSkillsById.end() || !rage->second) {
+        rageHandsKept = 0;
+        return;
+    }
+    SingleParticleEffects* particles = Game3DEnvironment::sharedNormalParticles;
+    if (!particles) return;
+    const auto* ability = dynamic_cast<const SVAbility*>(rage->second);
+    const int32_t colour = ability ? ability->effectColor : 0xFFFFFF;
+    const int32_t r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+    const float size = kRageGlowSize * scaleY;
+    static const std::array<std::string, 2> hands = {"l_hand", "r_hand"};
+    for (size_t i = 0; i < hands.size(); ++i) {
+        const uint8_t bit = uint8_t(1u << i);
+        if (!hasAttachPoint(hands[i])) {
+            rageHandsKept = uint8_t(rageHandsKept & ~bit);
+            continue;
+        }
+        const std::array<float, 3> at = getAttachPointPosition(hands[i], true);
+        const float jx = localRandomFloat(-kRageJitter, kRageJitter);
+        const float jy = localRandomFloat(-kRageJitter, kRageJitter);
+        const float jz = localRandomFloat(-kRageJitter, kRageJitter);
+        const Vector3 point{at[0] + jx, at[1] + jy, at[2] + jz};
+        if (rageHandsKept & bit) {
+            const Vector3& from = rageHandPoints[i];
+            particles->spawnRow(kGlowParticle, r, g, b, size, from.x, from.y, from.z, point.x, point.y, point.z,
+                                size * 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+        } else {
+            particles->spawnParticle(kGlowParticle, r, g, b, size, point.x, point.y, point.z, 0.0f, 0.0f, 0.0f);
+        }
+        rageHandPoints[i] = point;
+        rageHandsKept = uint8_t(rageHandsKept | bit);
+    }
+}
+
+// A mana mark or extra magic damage glows blue at twice the centre offset;
+// a runic curse yellow while its modification lasts.
+void SVModel::glowMagic() {
+    using namespace frame;
+    SingleParticleEffects* particles = Game3DEnvironment::sharedNormalParticles;
+    const float gx = x + 2.0f * centerOffset[0], gy = y + 2.0f * centerOffset[1], gz = z + 2.0f * centerOffset[2];
+    const SkillData* mark = manaMarker.get();
+    if (particles && ((mark && mark->owner.get()) || extraMagicDamageModifier > 0.0f)) {
+        particles->spawnBurst(kGlowParticle, 1, 68, 68, 170, kMagicGlowSize, gx, gy, gz, kMagicGlowSpread, 0.0f,
+                              0.0f, 0.0f, 1.0f);
+    }
+    if (!runicCurseGlow) return;
+    if (!hasStatModificationFrom(runicCurseName())) {
+        runicCurseGlow = 0;
+        return;
+    }
+    if (particles) {
+        particles->spawnBurst(kGlowParticle, 1, 170, 170, 68, kMagicGlowSize, gx, gy, gz, kMagicGlowSpread, 0.0f,
+                              0.0f, 0.0f, 1.0f);
+    }
+}
+
+// Fire left past half a second keeps a flame on the body, its stop put off
+// once a second to when the fire ends; other damage over time shows green
+// particles once a second.
+void SVModel::showBurning(int32_t tick) {
+    using namespace frame;
+    const float total = damageOverTimeTotal(*this);
+    if (!(total > 0.0f)) return;
+    const float fire = damageOverTimeOf(*this, fireName());
+    if (fire > kBurnShown) {
+        const auto kept = namedEffects.find(fireName());
+        auto* flame = kept == namedEffects.end() ? nullptr : dynamic_cast<FlameEffect*>(kept->second.get());
+        if (!flame) {
+            const Vector3 body = getCenterPosition();
+            flame = spawnFlameEffect(body.x, body.y, body.z, radius * kFlameSize, kFlameHeight, fire, 0.0f);
+            if (!flame) return;
+            flame->follow(static_cast<DisplayObject*>(this), std::string(), false, false, centerOffset[0],
+                          centerOffset[1], centerOffset[2]);
+            setNamedEffect(fireName(), flame);
+        }
+        if (tick == 0) flame->scheduleStop(fire);
+        return;
+    }
+    SingleParticleEffects* particles = Game3DEnvironment::sharedNormalParticles;
+    if (total > kBurnShown && tick == 0 && particles) {
+        const int32_t count = gameState().profileInt("effectsSetting") >= 1 ? 4 : 2;
+        particles->spawnBurst(kBurnParticle, count, (kBurnColour >> 16) & 0xFF, (kBurnColour >> 8) & 0xFF,
+                              kBurnColour & 0xFF, radius * 0.5f, x + centerOffset[0] * 0.5f,
+                              y + centerOffset[1] * 0.5f, z + centerOffset[2] * 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+    }
 }
 
 }  // namespace keld

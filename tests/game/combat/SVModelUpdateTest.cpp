@@ -17,7 +17,10 @@
 #include "engine/core/object/Functor.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/files/ReadStream.h"
+#include "engine/navigation/Path.h"
+#include "framework/movement/Game3DMovement.h"
 #include "framework/teams/GameTeam.h"
+#include "game/abilities/SVAbility.h"
 #include "game/data/SVData.h"
 #include "game/effects/auras/AuraEffect.h"
 #include "support/CombatAttackKit.h"
@@ -56,6 +59,18 @@ public:
     bool hasAttachPoint(const std::string& name) override {
         pointsAsked.push_back(name);
         return StaminaCombatant::hasAttachPoint(name);
+    }
+    // The dash dust's strengths; the footstep trail's points.
+    std::vector<float> dashDust;
+    void makeDashDust(bool allDummies, float strength) override {
+        dashDust.push_back(strength);
+        StaminaCombatant::makeDashDust(allDummies, strength);
+    }
+    std::vector<Vector3> trail;
+    GameWeapon* trailWeapon = nullptr;
+    void trailFootstep(GameWeapon* first, float px, float py, float pz) override {
+        trailWeapon = first;
+        trail.push_back({px, py, pz});
     }
 };
 
@@ -384,6 +399,152 @@ TEST_F(SVModelUpdateTest, TheImmunityAuraFollowsHeroImmune) {
     EXPECT_FALSE(ring->hasAura("heroImmune1"));
 }
 
+// The first slowing source takes the slow factor down by its step once a
+// second, for 5 s, never below 1 - its maximum; the others wait their turn.
+TEST_F(SVModelUpdateTest, TheFirstSlowingSourceSlowsEachSecondDownToItsMaximum) {
+    auto* c = combatant();
+    h.battle.tick = 5;
+    c->slowingSources = {{0.5f, 0.2f}, {0.9f, 0.9f}};
+    h.step(3);
+    EXPECT_EQ(c->slowFactor, 1.0f) << "only on the tick frame";
+    std::vector<float> factors;
+    for (int32_t second = 0; second < 4; ++second) {
+        h.battle.tick = 0;
+        h.step(1);
+        factors.push_back(c->slowFactor);
+        EXPECT_GT(c->slowTime, 4.9f) << second;
+        h.battle.tick = 5;
+        h.step(2);
+    }
+    const std::vector<float> expected = {0.8f, 0.6f, 0.5f, 0.5f};
+    ASSERT_EQ(factors.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(factors[i], expected[i], 1e-5f) << i;
+    // None listed: nothing slows.
+    c->slowingSources.clear();
+    c->endSlow();
+    h.battle.tick = 0;
+    h.step(1);
+    EXPECT_EQ(c->slowFactor, 1.0f);
+}
+
+// An ability with a duration holds the mana back while it lasts.
+TEST_F(SVModelUpdateTest, NoManaComesBackWhileAnAbilityLasts) {
+    auto* c = combatant();
+    c->maxMp = 100.0f;
+    c->mp = 0.0f;
+    c->manaRecoveryStat = 3.0f;
+    auto* rage = new SVAbility(119, 1);
+    c->addWeapon(rage, false);
+    ASSERT_GT(rage->duration, 0.0f);
+    rage->activate();
+    ASSERT_EQ(c->activeSkillsById.count(119), 1u);
+    h.step(10);
+    EXPECT_EQ(c->mp, 0.0f);
+    rage->deactivate();
+    ASSERT_TRUE(c->activeSkillsById.empty());
+    h.step(10);
+    EXPECT_GT(c->mp, 0.0f);
+}
+
+// Dash dust of 0.4 each frame while dashing or swinging a charge attack.
+TEST_F(SVModelUpdateTest, DashDustWhileDashingOrCharging) {
+    auto* c = combatant();
+    auto* charge = new SVWeapon;
+    charge->useKind = GameWeapon::kChargeAttack;
+    c->addWeapon(charge, false);
+    struct Row {
+        const char* name;
+        bool dashing;
+        GameWeapon* attacking;
+        bool dust;
+    };
+    for (const Row& row : {Row{"standing", false, nullptr, false}, Row{"dashing", true, nullptr, true},
+                           Row{"a charge attack", false, charge, true},
+                           Row{"a plain attack", false, c->weapon, false}}) {
+        c->dashDust.clear();
+        c->dashing = row.dashing ? 1 : 0;
+        c->attackingWeapon = row.attacking;
+        c->update();
+        c->dashing = 0;
+        c->attackingWeapon = nullptr;
+        EXPECT_EQ(c->dashDust, row.dust ? std::vector<float>{0.4f} : std::vector<float>{}) << row.name;
+    }
+}
+
+// The target goes when the path to it gave up or it stands behind the wall
+// of a third team; with nothing left to choose the combatant walks home.
+TEST_F(SVModelUpdateTest, AGivenUpPathOrAThirdTeamsWallDropsTheTarget) {
+    h.world().teams = {1, 2};
+    h.asDevice(1, nullptr);
+    struct Row {
+        const char* name;
+        bool failedPath;
+        int32_t behindWall;
+        bool dropped;
+        bool home;
+    };
+    for (const Row& row : {Row{"a path", false, 0, false, false}, Row{"a failed path", true, 0, true, false},
+                           Row{"behind a third team's wall", false, 3, true, false},
+                           Row{"behind the other side's wall, nobody else", false, 2, true, true}}) {
+        auto* c = combatant(1, 0.0f, 0.0f);
+        auto* foe = combatant(2, 300.0f, 0.0f);
+        c->x = 50.0f;
+        c->spawnPosition = {-120.0f, c->y, 40.0f};
+        c->setTarget(foe);
+        foe->setIntProperty("behindWall", row.behindWall);
+        Path& path = c->movement->path;
+        path.clear();
+        path.addWaypoint(-1, c->x, c->z, 0.0f);
+        path.addWaypoint(-1, foe->x, foe->z, 0.0f);
+        if (row.failedPath) path.markFailed();
+        c->update();
+        EXPECT_EQ(c->target == nullptr, row.dropped) << row.name;
+        const bool home = c->movement->destination[0] == c->spawnPosition.x &&
+                          c->movement->destination[2] == c->spawnPosition.z && c->movement->hasPath();
+        EXPECT_EQ(home, row.home) << row.name;
+        c->destroy();
+        foe->destroy();
+        h.step(1);
+    }
+}
+
+// The War Rhino hands every footstep's foot to its first weapon's trail,
+// with dust or without; other kinds hand none.
+TEST_F(SVModelUpdateTest, TheRhinosFootstepsGoToItsFirstWeaponsTrail) {
+    struct Row {
+        const char* name;
+        int32_t type;
+        bool running;
+        bool armored;
+        size_t points;
+    };
+    for (const Row& row : {Row{"rhino running", 1103, true, false, 4}, Row{"rhino armoured", 1103, false, true, 4},
+                           Row{"another kind", 1055, true, false, 0}}) {
+        auto* c = combatant();
+        test::RecordingParticles dust;
+        c->typeId = row.type;
+        c->running = row.running ? 1 : 0;
+        c->armoredFootsteps = row.armored ? 1 : 0;
+        c->stepsPerCycle = 4;
+        c->animationState = 101;
+        c->firstFrame = 0;
+        c->lastFrame = 100;
+        c->playbackSpeed = 1.0f;
+        c->footstepIndex = 0;
+        for (int32_t f = 0; f <= 100; f += 5) {
+            c->frameTime = float(f);
+            c->updateFootsteps();
+        }
+        ASSERT_EQ(c->trail.size(), row.points) << row.name;
+        if (row.points > 0) {
+            EXPECT_EQ(c->trailWeapon, c->weapons.front()) << row.name;
+            const std::array<float, 3> first = c->getAttachPointPosition("dirt1", true);
+            EXPECT_EQ(c->trail[0], (Vector3{first[0], first[1], first[2]})) << row.name;
+        }
+        c->destroy();
+    }
+}
+
 // The castle mesh from the navigation tools: zone flag 2 on the wall ring.
 std::unique_ptr<NavMesh> castleMesh() {
     const std::string bytes = navtools::writeNavMeshBytes(navtools::castlePolygons(), true, 1);
@@ -439,6 +600,81 @@ TEST(SVModelUpdateLockstep, EitherDeviceTracksTheSameIntruders) {
     EXPECT_EQ(first, runUpdateAsDevice(2));
     // Someone was found behind the other team's wall on the way.
     EXPECT_NE(first.find("intruders 0 2"), std::string::npos) << first;
+}
+
+// Two sides that choose their targets and walk by themselves on the castle
+// mesh: team 2 comes from inside the ring, team 1 waits behind its wall.
+// Each frame's digest, targets, behind-wall teams and intruder counts, and
+// the checksums.
+struct UpdateCastleFight {
+    std::vector<std::string> frames;
+    std::vector<int32_t> checksums;
+    int32_t mostIntruders = 0;
+    int32_t targetsTaken = 0;
+};
+
+UpdateCastleFight castleFightAsDevice(int32_t localTeam) {
+    test::CombatHarness h(47, 30.0f);
+    test::writeStaminaBundle();
+    GameTeam a(1, false), b(2, false);
+    a.gatePosition = {-90.0f, 0.0f, -10.0f};
+    b.gatePosition = {90.0f, 0.0f, 10.0f};
+    h.state.teams[1] = &a;
+    h.state.teams[2] = &b;
+    h.state.landId = 6000;
+    h.state.landOwners[6000] = 1;
+    h.battle.castles[1] = {-80.0f, 0.0f, 1.0f, 0.0f};
+    h.battle.castles[2] = {80.0f, 0.0f, -1.0f, 0.0f};
+    h.world().teams = {1, 2};
+    std::unique_ptr<NavMesh> mesh = castleMesh();
+    std::vector<UpdateCombatant*> all;
+    for (int32_t i = 0; i < 4; ++i) {
+        for (int32_t team : {1, 2}) {
+            const float x = team == 1 ? -170.0f : -30.0f;
+            auto* c = h.place(new UpdateCombatant(), team, x, -45.0f + 30.0f * float(i));
+            c->movement->setNavMesh(mesh.get());
+            c->movement->targetChoice = i % 2 ? Game3DMovement::CHOICE_RANDOM : Game3DMovement::CHOICE_NEAREST;
+            all.push_back(c);
+        }
+    }
+    for (UpdateCombatant* c : all) {
+        h.readyToMove(c);
+        c->movement->guardAgainstCollection(c->getTargetCandidates(), 200.0f, 200.0f, 15.0f, 0.5f);
+    }
+    h.asDevice(localTeam, all[size_t(localTeam - 1)]);
+    seedLocalRandom(localTeam * 1000);
+    UpdateCastleFight out;
+    char line[64];
+    for (int32_t frame = 0; frame < 90; ++frame) {
+        h.step(1);
+        h.battle.calls.clear();
+        std::string d = h.digest();
+        for (UpdateCombatant* c : all) {
+            auto* t = dynamic_cast<Game3DModel*>(c->movement->getAggroTarget());
+            std::snprintf(line, sizeof line, " aggro %d behind %d", t ? t->unitNumber : -1, c->behindWallTeam);
+            d += line;
+            if (t) ++out.targetsTaken;
+        }
+        std::snprintf(line, sizeof line, " intruders %d %d", a.enemiesBehindWall, b.enemiesBehindWall);
+        d += line;
+        out.mostIntruders = std::max(out.mostIntruders, a.enemiesBehindWall);
+        out.frames.push_back(d);
+    }
+    out.checksums = h.checksums();
+    for (UpdateCombatant* c : all) c->movement->setNavMesh(nullptr);
+    return out;
+}
+
+TEST(SVModelUpdateLockstep, EitherDeviceChoosesWalksAndCountsAlike) {
+    const UpdateCastleFight first = castleFightAsDevice(1);
+    const UpdateCastleFight second = castleFightAsDevice(2);
+    // The script did something: targets were taken and team 2 got behind
+    // team 1's wall.
+    EXPECT_GT(first.targetsTaken, 0);
+    EXPECT_GT(first.mostIntruders, 0);
+    ASSERT_EQ(first.frames.size(), second.frames.size());
+    for (size_t i = 0; i < first.frames.size(); ++i) EXPECT_EQ(first.frames[i], second.frames[i]) << "frame " << i;
+    EXPECT_EQ(first.checksums, second.checksums);
 }
 
 }  // namespace
