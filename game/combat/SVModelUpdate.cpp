@@ -432,13 +432,14 @@ void SVModel::updateBehindWall(int32_t tick) {
 }
 
 // What the target filter sees: the wall's team once it has reached its limit.
+// Set as the property, so the live filters of the other side follow it.
 void SVModel::updateBehindWallProperty(int32_t w) {
     GameTeam* side = w != 0 ? gameState().getTeam(w) : nullptr;
     const bool atLimit = side && side->hasReachedLimit();
     if (w != 0 && behindWall == 0 && atLimit) {
-        behindWall = w;
+        setIntProperty("behindWall", w);
     } else if (behindWall != 0 && (w == 0 || !atLimit)) {
-        behindWall = 0;
+        setIntProperty("behindWall", 0);
     }
 }
 

@@ -150,8 +150,8 @@ TEST_F(SVModelUpdateGlowsTest, TheMagicGlowFollowsTheManaMarkAndExtraMagicDamage
         GlowRecorder glow;
         h.step(1);
         const std::vector<GlowRecorder::Spawn> blue = glow.of(17);
-        ASSERT_EQ(blue.size(), row.glows ? 1u : 0u) << row.name;
-        if (row.glows) {
+        EXPECT_EQ(blue.size(), row.glows ? 1u : 0u) << row.name;
+        if (row.glows && blue.size() == 1) {
             EXPECT_EQ(blue[0].count, 1) << row.name;
             EXPECT_EQ((std::vector<int32_t>{blue[0].r, blue[0].g, blue[0].b}), (std::vector<int32_t>{68, 68, 170}));
             EXPECT_FLOAT_EQ(blue[0].size, 10.0f);

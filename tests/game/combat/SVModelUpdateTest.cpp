@@ -15,6 +15,7 @@
 #include "engine/core/animation/DelayObject.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Functor.h"
+#include "engine/data/DataCollection.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/files/ReadStream.h"
 #include "engine/navigation/Path.h"
@@ -261,6 +262,26 @@ TEST_F(SVModelBehindWallTest, TheBehindWallPropertyWaitsForTheTeamsLimit) {
     h.step(1);
     EXPECT_EQ(c->behindWallTeam, 1);
     EXPECT_EQ(c->behindWall, teamA.hasReachedLimit() ? 1 : 0);
+}
+
+// The other side's live target filter follows "behindWall" as the update
+// sets and clears it.
+TEST_F(SVModelBehindWallTest, TheOtherSidesFilterFollowsTheBehindWallProperty) {
+    h.world().teams = {1, 2};
+    h.asDevice(1, nullptr);
+    teamA.wallCount = teamA.wallLimit;
+    auto* viewer = walker(2, 0.0f);
+    auto* defender = walker(1, 0.0f);
+    DataCollection* candidates = viewer->getTargetCandidates();
+    ASSERT_TRUE(candidates->contains(defender));
+    moveTo(defender, -700.0f);
+    EXPECT_EQ(defender->behindWall, 1);
+    EXPECT_FALSE(candidates->contains(defender)) << "behind the wall of the viewer's opposing team";
+    moveTo(defender, 0.0f);
+    h.step(1);
+    EXPECT_EQ(defender->behindWall, 0);
+    EXPECT_TRUE(candidates->contains(defender));
+    teamA.wallCount = 0;
 }
 
 // A hero behind its own wall is healed by the crystal's amount on the tick
@@ -603,20 +624,24 @@ TEST(SVModelUpdateLockstep, EitherDeviceTracksTheSameIntruders) {
 }
 
 // Two sides that choose their targets and walk by themselves on the castle
-// mesh: team 2 comes from inside the ring, team 1 waits behind its wall.
-// Each frame's digest, targets, behind-wall teams and intruder counts, and
-// the checksums.
+// mesh: team 2 comes from inside the ring, team 1 waits behind its wall,
+// which reaches its limit halfway (the filter then sees "behindWall").
+// Each frame's digest, targets, what the filter leaves to choose from,
+// behind-wall teams and properties and intruder counts, and the checksums.
 struct UpdateCastleFight {
     std::vector<std::string> frames;
     std::vector<int32_t> checksums;
     int32_t mostIntruders = 0;
     int32_t targetsTaken = 0;
+    // Combatant frames whose filter left out one of the four on the other side.
+    int32_t leftOut = 0;
 };
 
 UpdateCastleFight castleFightAsDevice(int32_t localTeam) {
+    // The teams outlive the harness: its combatants leave their counts.
+    GameTeam a(1, false), b(2, false);
     test::CombatHarness h(47, 30.0f);
     test::writeStaminaBundle();
-    GameTeam a(1, false), b(2, false);
     a.gatePosition = {-90.0f, 0.0f, -10.0f};
     b.gatePosition = {90.0f, 0.0f, 10.0f};
     h.state.teams[1] = &a;
@@ -646,14 +671,24 @@ UpdateCastleFight castleFightAsDevice(int32_t localTeam) {
     UpdateCastleFight out;
     char line[64];
     for (int32_t frame = 0; frame < 90; ++frame) {
+        if (frame == 45) a.wallCount = a.wallLimit;
         h.step(1);
         h.battle.calls.clear();
         std::string d = h.digest();
         for (UpdateCombatant* c : all) {
             auto* t = dynamic_cast<Game3DModel*>(c->movement->getAggroTarget());
-            std::snprintf(line, sizeof line, " aggro %d behind %d", t ? t->unitNumber : -1, c->behindWallTeam);
+            std::snprintf(line, sizeof line, " aggro %d behind %d %d", t ? t->unitNumber : -1, c->behindWallTeam,
+                          c->behindWall);
             d += line;
             if (t) ++out.targetsTaken;
+            // What the target filter leaves it to choose from.
+            d += " from";
+            int32_t choices = 0;
+            for (Object* member : *c->getTargetCandidates()) {
+                if (auto* m = dynamic_cast<Game3DModel*>(member)) d += " " + std::to_string(m->unitNumber);
+                ++choices;
+            }
+            if (choices < 4) ++out.leftOut;
         }
         std::snprintf(line, sizeof line, " intruders %d %d", a.enemiesBehindWall, b.enemiesBehindWall);
         d += line;
@@ -668,10 +703,11 @@ UpdateCastleFight castleFightAsDevice(int32_t localTeam) {
 TEST(SVModelUpdateLockstep, EitherDeviceChoosesWalksAndCountsAlike) {
     const UpdateCastleFight first = castleFightAsDevice(1);
     const UpdateCastleFight second = castleFightAsDevice(2);
-    // The script did something: targets were taken and team 2 got behind
-    // team 1's wall.
+    // The script did something: targets were taken, team 2 got behind
+    // team 1's wall and the filter then left some out.
     EXPECT_GT(first.targetsTaken, 0);
     EXPECT_GT(first.mostIntruders, 0);
+    EXPECT_GT(first.leftOut, 0);
     ASSERT_EQ(first.frames.size(), second.frames.size());
     for (size_t i = 0; i < first.frames.size(); ++i) EXPECT_EQ(first.frames[i], second.frames[i]) << "frame " << i;
     EXPECT_EQ(first.checksums, second.checksums);
