@@ -16,7 +16,6 @@
 #include "engine/app/GameNetwork.h"
 #include "engine/core/animation/DelayObject.h"
 #include "engine/core/math/Random.h"
-#include "engine/core/math/TrigTables.h"
 #include "engine/core/math/Vector.h"
 #include "engine/core/object/Functor.h"
 #include "engine/core/object/TopLayerForwarders.h"
@@ -75,9 +74,16 @@ const std::string& magicAttackSound() {
     return names[size_t(localRandomInt(1, 2) - 1)];
 }
 
-Vector3 facing(const SVModel& m) {
-    const SinCos turn = sinCosDegrees(m.rotationY);
-    return {turn.sin, 0.0f, turn.cos};
+// The facing on the ground, of unit length.
+Vector3 facing(SVModel& m) {
+    Vector3 f = m.getForwardVector();
+    f.y = 0.0f;
+    const float length = std::sqrt(f.x * f.x + f.z * f.z);
+    if (length > 0.0f) {
+        f.x /= length;
+        f.z /= length;
+    }
+    return f;
 }
 
 float flatDistance(const Game3DModel& a, const Game3DModel& b) {
@@ -102,11 +108,14 @@ int32_t primaryFamily(const SVModel& m) {
     return weapon && weapon->item ? weapon->item->weaponFamily() : -1;
 }
 
-// The time t for a multiple of p1 within the standing-still time: it
-// crosses p1 on the frame the standing-still time crosses a multiple of it.
+// The standing-still time reduced by p1 while above p1, without the loop:
+// it crosses p1 on the frame the standing-still time crosses a multiple of
+// it. -1 (never crossing) for a p1 of 0 or below.
 float withinStep(float standing, float step) {
     if (!(step > 0.0f) || !std::isfinite(standing)) return -1.0f;
-    return standing > step ? std::fmod(standing, step) : standing;
+    if (standing <= step) return standing;
+    const float t = std::fmod(standing, step);
+    return t == 0.0f ? step : t;
 }
 
 bool crossesOnThisFrame(float t, float step, float frame) { return t >= 0.0f && t < step && step <= t + frame; }
