@@ -97,6 +97,9 @@ TEST_F(SVModelSkillsTest, AnIdNotLearnedIsFalseWithoutATraceLineAndALearnedOneWi
     EXPECT_EQ(h.lines().back(), line);
     iron->clearReady();
     EXPECT_FALSE(c->applySkill(691)) << "a skill that is not ready does nothing";
+    EXPECT_TRUE(c->endSkill(691));
+    std::snprintf(line, sizeof line, ">> %d: end skill 691 (srands = %d)", c->unitNumber, syncRandomDrawCount());
+    EXPECT_EQ(h.lines().back(), line);
 }
 
 TEST_F(SVModelSkillsTest, LearningZeroesTheCountersAddsTheBuffsAndMakesOneAbilityPerId) {
@@ -190,6 +193,8 @@ TEST_F(SVModelSkillsTest, AdrenalineTriggersOnTheWayThroughAndNotAgainUntilItsDe
     SkillData* skill = learn(c, 614, {0.25f, 0.5f, 2.0f, 1.0f});
     EXPECT_TRUE(c->applySkillWithValues(614, 20.0f, 10.0f));
     EXPECT_TRUE(h.services.calls.empty()) << "a hit that starts below the threshold";
+    EXPECT_TRUE(c->applySkillWithValues(614, 25.0f, 20.0f));
+    EXPECT_TRUE(h.services.calls.empty()) << "a hit that starts at the threshold";
     EXPECT_TRUE(c->applySkillWithValues(614, 30.0f, 20.0f));
     EXPECT_EQ(h.services.calls, std::vector<std::string>{"timeScale 0.5 2"});
     EXPECT_FALSE(skill->isReady());
