@@ -506,6 +506,16 @@ public:
     float unitDiscountFor(int32_t unitType) override;
 
 private:
+    // The ids addSkill stored (600 to 779), one bit each: the hooks of
+    // skills not learned, most of them every frame, stop here without
+    // walking the table. Ids outside the range go to the table.
+    static constexpr int32_t kSkillBitsFirst = 600;
+    static constexpr int32_t kSkillBitsCount = 192;
+    uint64_t learnedSkillBits_[kSkillBitsCount / 64] = {};
+    bool mayHaveSkill(int32_t skillId) const {
+        const uint32_t i = uint32_t(skillId - kSkillBitsFirst);
+        return i >= uint32_t(kSkillBitsCount) || (learnedSkillBits_[i / 64] >> (i % 64) & 1u) != 0;
+    }
     // The entry of applySkill's table, for a learned and ready skill.
     bool runSkill(SkillData& skill, int32_t skillId, float value1, float value2);
     bool runChargingSkill(SkillData& skill, int32_t skillId, float value1);

@@ -76,6 +76,9 @@ void SVModel::addSkill(SkillData* skill) {
         }
     }
     skills[id] = skill;
+    if (const uint32_t bit = uint32_t(id - kSkillBitsFirst); bit < uint32_t(kSkillBitsCount)) {
+        learnedSkillBits_[bit / 64] |= uint64_t(1) << (bit % 64);
+    }
     skill->owner.reset(this);
     skill->setReady();
     if (std::find(std::begin(kCountingSkills), std::end(kCountingSkills), id) != std::end(kCountingSkills)) {
@@ -128,19 +131,25 @@ bool SVModel::applySkillWithValue(int32_t skillId, float value) {
 }
 
 bool SVModel::applySkillWithValues(int32_t skillId, float value1, float value2) {
+    if (!mayHaveSkill(skillId)) return false;
     SkillData* skill = getSkill(skillId);
     if (!skill || !skill->isReady()) return false;
-    lockstepLog(">> %d: apply skill %s (%d) (srands = %d)", unitNumber, skill->name.c_str(), skillId,
-                syncRandomDrawCount());
+    if (lockstep().isLogging()) {
+        lockstepLog(">> %d: apply skill %s (%d) (srands = %d)", unitNumber, skill->name.c_str(), skillId,
+                    syncRandomDrawCount());
+    }
     return runSkill(*skill, skillId, value1, value2);
 }
 
 float SVModel::modifyValueBySkill(int32_t skillId, float value, int32_t context) {
+    if (!mayHaveSkill(skillId)) return value;
     using namespace skillops;
     SkillData* skill = getSkill(skillId);
     if (!skill) return value;
-    lockstepLog(">> %d: apply skill %s (%d) to value = %f (srands = %d)", unitNumber, skill->name.c_str(), skillId,
-                double(value), syncRandomDrawCount());
+    if (lockstep().isLogging()) {
+        lockstepLog(">> %d: apply skill %s (%d) to value = %f (srands = %d)", unitNumber, skill->name.c_str(),
+                    skillId, double(value), syncRandomDrawCount());
+    }
     const SkillData& s = *skill;
     switch (skillId) {
         case 605:
@@ -187,10 +196,13 @@ float SVModel::modifyValueBySkill(int32_t skillId, float value, int32_t context)
 // --- Ending ------------------------------------------------------------------------
 
 bool SVModel::endSkill(int32_t skillId) {
+    if (!mayHaveSkill(skillId)) return false;
     SkillData* skill = getSkill(skillId);
     // Nothing learned, nothing to end: no trace line for the hooks that ask every frame.
     if (!skill) return false;
-    lockstepLog(">> %d: end skill %d (srands = %d)", unitNumber, skillId, syncRandomDrawCount());
+    if (lockstep().isLogging()) {
+        lockstepLog(">> %d: end skill %d (srands = %d)", unitNumber, skillId, syncRandomDrawCount());
+    }
     switch (skillId) {
         case 602:
         case 715:
