@@ -154,6 +154,10 @@ TEST_F(SVModelSkillsTest, TheLearnedAtOnceSkillsActOnLearning) {
     EXPECT_FLOAT_EQ(c->unitDiscountFor(1058), 0.1f);
     EXPECT_FLOAT_EQ(c->unitDiscountFor(1103), 0.1f);
     EXPECT_EQ(c->unitDiscountFor(1001), 0.0f);
+    // The unit price finds it on the builder's hero, a team model.
+    auto* asHero = dynamic_cast<IUnitDiscounts*>(static_cast<ITeamModel*>(c));
+    ASSERT_NE(asHero, nullptr);
+    EXPECT_FLOAT_EQ(asHero->unitDiscountFor(1072), 0.1f);
     // Not at once: an aura of a trigger.
     learn(c, 658, {5.0f});
     EXPECT_FALSE(c->hasAura("lastResort"));
@@ -394,6 +398,63 @@ TEST_F(SVModelSkillsTest, MinesStopAtTheirCount) {
         c->applySkill(651);
     }
     EXPECT_EQ(h.services.worldObjects, 2);
+}
+
+// --- Charging skills --------------------------------------------------------------------
+
+TEST_F(SVModelSkillsTest, ElvenMagicChargesStandingStillDropsAPartChargeAndFiresAFullOne) {
+    SVModel* c = unit(1);
+    SkillData* skill = learn(c, 722, {0.5f});
+    auto* ability = new SVAbility(120, 1);
+    c->abilityTable[120].reset(ability);
+    c->addWeapon(ability, false);
+    skill->abilityId = 120;
+    const float step = 1.0f / 60.0f;
+    for (int i = 0; i < 10; ++i) c->applySkillWithValue(722, 0.0f);
+    EXPECT_NEAR(skill->params[4], 10.0f * step, 1e-5f);
+    c->moving = 1;
+    c->applySkillWithValue(722, 0.0f);
+    EXPECT_EQ(skill->params[4], 0.0f) << "a part charge is dropped on moving";
+    c->moving = 0;
+    for (int i = 0; i < 40; ++i) c->applySkillWithValue(722, 0.0f);
+    c->moving = 1;
+    c->applySkillWithValue(722, 0.0f);
+    EXPECT_GE(skill->params[4], 0.5f) << "a full charge stays for the attack";
+    c->applySkillWithValue(722, 1.0f);
+    EXPECT_EQ(skill->params[4], 0.0f) << "released by the attack";
+}
+
+TEST_F(SVModelSkillsTest, MagicBlastChargesItsAbilitysCounterAndScalesTheBlastByIt) {
+    SVModel* c = unit(1);
+    auto* skill = new SkillData(641, 0, 1);
+    skill->type = 641;
+    skill->abilityId = 120;
+    c->addSkill(skill);
+    skill->params[0] = 1.0f;
+    skill->params[1] = 0.25f;
+    GameWeapon* ability = c->skillAbility(*skill);
+    ASSERT_NE(ability, nullptr);
+    EXPECT_EQ(ability->getStat("counter"), 0.0f);
+    for (int i = 0; i < 30; ++i) c->applySkill(641);
+    EXPECT_NEAR(ability->getStat("counter"), 0.5f, 1e-5f);
+    c->moving = 1;
+    c->applySkill(641);
+    EXPECT_NEAR(ability->getStat("counter"), 0.5f, 1e-5f) << "moving keeps the charge";
+    // The attack-effect moment: half a charge scales the ability by 0.5.
+    c->attackCount = 1;
+    c->applySkill(641);
+    EXPECT_EQ(ability->getStat("counter"), 0.0f);
+    EXPECT_EQ(ability->countStatModificationsFrom("magicBlast"), 5);
+    // Below p2 the blast does not go off, and the last one's factors go.
+    for (int i = 0; i < 6; ++i) {
+        c->attackCount = 0;
+        c->moving = 0;
+        c->applySkill(641);
+    }
+    c->attackCount = 1;
+    c->applySkill(641);
+    EXPECT_EQ(ability->countStatModificationsFrom("magicBlast"), 0);
+    c->attackCount = 0;
 }
 
 // --- Values ------------------------------------------------------------------------------
