@@ -22,6 +22,7 @@
 #include "framework/teams/TeamServices.h"
 #include "game/data/SVCharacterStats.h"
 #include "game/services/ICombatant.h"
+#include "game/units/UnitData.h"
 
 namespace keld {
 
@@ -33,10 +34,11 @@ class Sound;
 class SVData;
 class SVWeapon;
 class UnitAI;
+class WorldLabel;
 
 extern template class SVCharacterStats<Game3DModel>;
 
-class SVModel : public SVCharacterStats<Game3DModel>, public ICombatant, public ITeamModel {
+class SVModel : public SVCharacterStats<Game3DModel>, public ICombatant, public ITeamModel, public IUnitDiscounts {
 public:
     // The unit id of a combatant that is not a hero.
     static constexpr int32_t kUnitIdBase = 1000;
@@ -485,17 +487,71 @@ public:
     // Both hands hold items and the left one is of weapon family 5.
     virtual bool hasTwoHandWeapons() const;
     // Stamina, blocking, running and the dash: their own block below.
-    virtual void addSkill(SkillData* skill) {}
-    virtual SkillData* getSkill(int32_t skillId) const { return nullptr; }
+    // --- Skills (SVModelSkills.cpp, SVModelSkillTable.cpp, ----------------
+    // SVModelSkillCleanUp.cpp). The table is keyed by id, so skills that
+    // fire at one moment run in ascending id. Outcome rolls draw from the
+    // synchronised stream in the table's order; orbs, sounds and glows draw
+    // locally. A hook whose skill is not learned allocates nothing.
+    // Stores the record under its id (replacing the entry), owns it while
+    // ownsSkills, readies it, zeroes the counting skills' counters, adds its
+    // stat buffs, makes its ability once and applies the learned-at-once skills.
+    virtual void addSkill(SkillData* skill);
+    // Null for an id not learned; adds no entry.
+    virtual SkillData* getSkill(int32_t skillId) const;
     // applySkill, applySkillToWeapon and modifyValueBySkill are ICombatant's.
-    virtual bool endSkill(int32_t skillId) { return false; }
+    virtual bool endSkill(int32_t skillId);
     virtual bool removeSkillFromWeapon(int32_t skillId, GameWeapon* weapon, float value) { return false; }
-    virtual void readySkillAfterDelay(Event* event) {}
-    virtual void endCharges() {}
-    virtual void clearManaMarker() {}
-    virtual void clearNatureMark() {}
-    virtual void resetBerzerkCounter() {}
+    // Delayed-call target: readies the skill whose id is the event's type.
+    virtual void readySkillAfterDelay(Event* event);
+    // endSkill of 612, 718 and 668.
+    virtual void endCharges();
+    virtual void clearManaMarker();
+    virtual void clearNatureMark();
+    // Skill 676's counter back to 0.
+    virtual void resetBerzerkCounter();
     virtual bool applyWeaponSkills(GameWeapon* weapon, bool equip) { return false; }
+    // The learned skill's ability (ability table by its ability id); null when none.
+    GameWeapon* skillAbility(const SkillData& skill) const;
+    // Set by a long enough run (612, 668, 718) and a block (602, 715); the
+    // next hit uses them. Weak.
+    TypedReference<SkillData> chargeReadySkill;
+    TypedReference<SkillData> counterReadySkill;
+    // What a skill holds on another combatant: the wisp of 734, the ally
+    // 736 shields. By skill id, weakly.
+    std::map<int32_t, TypedReference<Game3DModel>> skillTargets;
+    // Set by the unit kinds and buildings; cleanUp fades the label and
+    // stops the effect. Weak.
+    TypedReference<WorldLabel> screenLabel;
+    TypedReference<Effect> attachedEffect;
+    // Build-cost discount by unit type (skill 657).
+    std::map<int32_t, float> unitDiscounts;
+    float unitDiscountFor(int32_t unitType) override;
+
+private:
+    // The ids addSkill stored (600 to 779), one bit each: the hooks of
+    // skills not learned, most of them every frame, stop here without
+    // walking the table. Ids outside the range go to the table.
+    static constexpr int32_t kSkillBitsFirst = 600;
+    static constexpr int32_t kSkillBitsCount = 192;
+    uint64_t learnedSkillBits_[kSkillBitsCount / 64] = {};
+    bool mayHaveSkill(int32_t skillId) const {
+        const uint32_t i = uint32_t(skillId - kSkillBitsFirst);
+        return i >= uint32_t(kSkillBitsCount) || (learnedSkillBits_[i / 64] >> (i % 64) & 1u) != 0;
+    }
+    // The entry of applySkill's table, for a learned and ready skill.
+    bool runSkill(SkillData& skill, int32_t skillId, float value1, float value2);
+    bool runChargingSkill(SkillData& skill, int32_t skillId, float value1);
+    // The shared steps of the table.
+    void addSkillAura(const std::string& name, const char* property, int32_t value, int32_t comparison, float range);
+    void fireSkillAbility(SkillData& skill);
+    void blastSkillAbility(SkillData& skill, float px, float py, float pz);
+    void shout();
+    void slowTheWorld(float scale, float seconds);
+    bool rushEnemies(SkillData& skill, int32_t guard, bool stampede);
+    void shieldWeakestAlly(SkillData& skill);
+    void spawnWisp(SkillData& skill);
+
+public:
     // applyItemPerk, removeItemPerk and getEquippedItem are ICombatant's.
     bool needsQuiver() const override { return quiverCount > 0; }
     virtual bool wieldsTwoHandedFreely() const { return twoHandedCount <= 0; }
@@ -510,10 +566,14 @@ public:
     virtual void setUpFromData(SVData* record);
     // The ring aura, made on first use; null once released.
     virtual AuraEffect* getGlowAura();
-    virtual void resetForNextBattle() {}
-    virtual void endCounterAttack() {}
-    // Removes the combatant's auras, effects and references (skills fill it).
-    virtual void cleanUp() {}
+    // Mana full; every ability's running effect ended, its pending calls
+    // cancelled and its cooldown restarted.
+    virtual void resetForNextBattle();
+    // Clears the counter-ready skill and cancels its pending call.
+    virtual void endCounterAttack();
+    // Glow, looping sound, label, markers, attached effect, shields, named
+    // effects and the skills' orbs, in that order.
+    virtual void cleanUp();
     // The distance a knockback of this force pushes the combatant; the
     // rolls are synchronised.
     virtual float knockbackForce(float force);
@@ -581,7 +641,7 @@ public:
     void onKill(Game3DModel* victim) override;
     // applySkill with the two values the trigger passes (health before and
     // after, a damage type and amount); false while the skill is not learned.
-    virtual bool applySkillWithValues(int32_t skillId, float value1, float value2) { return false; }
+    virtual bool applySkillWithValues(int32_t skillId, float value1, float value2);
 
     // --- The body, bleeding, the visual hit reaction and aggro ---------------
     // (SVModelBody.cpp). Only the hit point's three draws touch the
@@ -697,9 +757,12 @@ public:
     // The item at the location when it was last equipped on this unit id.
     Object* getEquippedItem(const std::string& slot) const override;
     bool offhandReadied() const override { return false; }
-    bool applySkill(int32_t skillId) override { return false; }
+    // applySkillWithValues (id, 0, 0).
+    bool applySkill(int32_t skillId) override;
     bool applySkillToWeapon(int32_t skillId, Object* other, GameWeapon* weapon) override { return false; }
-    float modifyValueBySkill(int32_t skillId, float value, int32_t level) override { return value; }
+    // The context is the caller's whole number (an ability class, a weapon
+    // type, a weapon's "minDamage").
+    float modifyValueBySkill(int32_t skillId, float value, int32_t context) override;
     // A hand weapon; strict: also an ability with a cost and a name;
     // otherwise also a weapon of the primary's or the secondary's item.
     bool isOwnWeapon(GameWeapon* weapon, bool strict) const override;
@@ -710,7 +773,8 @@ public:
     void queueAnimation(const std::string& name, float speed) override;
     void setAttackVoiceChance(float chance) override { attackShoutChance = chance; }
     void setHeavyAttackVoiceChance(float chance) override { heavyAttackShoutChance = chance; }
-    bool applySkillWithValue(int32_t skillId, float value) override { return false; }
+    // applySkillWithValues (id, value, 0).
+    bool applySkillWithValue(int32_t skillId, float value) override;
     bool applySkillToWeaponWithValues(int32_t skillId, GameWeapon* weapon, float value1, float value2) override {
         return false;
     }

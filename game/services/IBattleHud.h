@@ -75,6 +75,15 @@ public:
     // The flagged build: while on, a unit built goes to the front of the
     // quick-build row.
     virtual void setQuickBuildToFront(bool on) {}
+
+    // --- The gold counter ------------------------------------------------------
+    // Where the gold counter sits in the battle controls: the controls (null
+    // when there is no counter) and the counter's frame in them.
+    struct CounterFrame {
+        DisplayObject* controls = nullptr;
+        float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+    };
+    virtual CounterFrame goldCounterPosition() { return {}; }
 };
 
 // The installed HUD, or the do-nothing default.

@@ -30,6 +30,11 @@ public:
     virtual void createWorldObject(int32_t kind, GameWeapon* ability, float x, float y, float z) {}
     // The battle's time scale for the seconds; heroes keep 1.
     virtual void setWorldTimeScale(float scale, float seconds) {}
+    // The battle's time scale now: 1 unless a slow motion runs.
+    virtual float worldTimeScale() { return 1.0f; }
+    // The world objects of the kind whose int "creator" is the unit number
+    // (a world object an ability makes takes its owner's unit number).
+    virtual int32_t countWorldObjects(int32_t kind, int32_t creator) { return 0; }
     // The battle environment's layer, which owns the lights and units put
     // into it; null outside a battle. The default is the current battle
     // world's layer.

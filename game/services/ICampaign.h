@@ -48,6 +48,8 @@ public:
     // Counts on the selected hero's achievement of the id; with check, a
     // completion is tested (and announced) as progress does.
     virtual void addHeroAchievementCount(int32_t id, bool check, int32_t amount) {}
+    // Starts the selected hero's achievement of the id counting again from 0.
+    virtual void resetHeroAchievementStreak(int32_t id) {}
 };
 
 // The installed campaign, or the do-nothing default.

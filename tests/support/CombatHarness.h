@@ -77,6 +77,21 @@ public:
     Layer* environment = nullptr;
 
     Layer* battleLayer() override { return environment; }
+    // The world's slow motions asked for ("timeScale SCALE SECONDS"), the
+    // world objects made ("worldObject KIND") and the count of them the
+    // battle reports.
+    std::vector<std::string> calls;
+    float timeScale = 1.0f;
+    int32_t worldObjects = 0;
+    void setWorldTimeScale(float scale, float seconds) override {
+        calls.push_back("timeScale " + RecordingGameEffects::num(scale) + " " + RecordingGameEffects::num(seconds));
+    }
+    float worldTimeScale() override { return timeScale; }
+    void createWorldObject(int32_t kind, GameWeapon*, float, float, float) override {
+        calls.push_back("worldObject " + std::to_string(kind));
+        ++worldObjects;
+    }
+    int32_t countWorldObjects(int32_t, int32_t) override { return worldObjects; }
 
     Object* createProjectile(GameWeapon* weapon) override { return new Game3DProjectile(weapon); }
     Game3DModel* createUnit(int32_t type, int32_t team, int32_t playerOwner) override {

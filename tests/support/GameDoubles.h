@@ -304,6 +304,9 @@ public:
     void addHeroAchievementCount(int32_t id, bool check, int32_t amount) override {
         achievementCounts.push_back(std::to_string(id) + (check ? " 1 " : " 0 ") + std::to_string(amount));
     }
+    // The streaks started again, in order.
+    std::vector<int32_t> streaksReset;
+    void resetHeroAchievementStreak(int32_t id) override { streaksReset.push_back(id); }
 };
 
 }  // namespace keld::test
@@ -848,6 +851,9 @@ public:
         paneCalls.push_back("refresh " + std::to_string(kind) + " " + std::to_string(changedUnitId));
     }
     void setQuickBuildToFront(bool on) override { paneCalls.push_back(on ? "quickBuildToFront 1" : "quickBuildToFront 0"); }
+    // The gold counter's frame (no controls: no counter).
+    CounterFrame goldCounter;
+    CounterFrame goldCounterPosition() override { return goldCounter; }
 
 private:
     RecordingWorldLabel* add(Game3DModel* model) {

@@ -185,6 +185,14 @@ list(APPEND keld_sounds
 # A chat line: a short bright rising chime.
 list(APPEND keld_sounds
   "achievement_complete.wav|-r 22050 -c 1|-b 16|synth 0.3 sine 784-1175 fade 0.005 0.3 0.12 gain -10")
+# The skills' own: Adrenaline's slow motion (a long falling sweep), the
+# gold and mana gains (a quick glassy tick), the lightning rune's thunder
+# (a low noise roll) and Mana Save's return (a rising swell).
+list(APPEND keld_sounds
+  "research_complete_alt.wav|-r 22050 -c 1|-b 16|synth 0.6 sine 880-220 fade 0.01 0.6 0.3 gain -10"
+  "crystal_count.wav|-r 22050 -c 1|-b 16|synth 0.12 sine 1568-2093 fade 0 0.12 0.08 gain -12"
+  "thunder4.wav|-r 22050 -c 1|-b 16|synth 0.8 brownnoise gain -3 lowpass 250 fade 0.02 0.8 0.6"
+  "powerup16.wav|-r 22050 -c 1|-b 16|synth 0.5 sine 330-990 tremolo 12 30 fade 0.02 0.5 0.15 gain -9")
 set(KELD_SOUND_FILES "")
 foreach(entry ${keld_sounds})
   string(REPLACE "|" ";" parts "${entry}")

@@ -6,6 +6,7 @@
 
 #include "engine/core/alloc/AllocationCounter.h"
 #include "framework/teams/TeamCounters.h"
+#include "game/services/IGameEffects.h"
 #include "support/CombatHitKit.h"
 
 namespace keld {
@@ -49,6 +50,9 @@ TEST(CombatantIntakeAllocation, AWarmTakeHealAndDeathAllocateNothing) {
     std::vector<test::StandInCombatant*> victims;
     for (int i = 0; i < 16; ++i) victims.push_back(make(80.0f + 40.0f * float(i)));
     size_t next = 0;
+    // A death's clean-up takes its shields off through the game's effects:
+    // the recording double's lines would be the test's own allocations.
+    setGameEffects(nullptr);
     for (; next < 12; ++next) victims[next]->takeDamage(5, 1.0e8f, 0.0f);
     EXPECT_EQ(countAllocations([&] { victims[next++]->takeDamage(5, 1.0e8f, 0.0f); }, 3), 0);
     for (auto* v : victims) EXPECT_EQ(v->dead, 1);
