@@ -538,6 +538,25 @@ TEST_F(SVModelEquipTest, AnItemsPerksComeAndGoWithIt) {
     c->destroy();
 }
 
+TEST_F(SVModelEquipTest, AHeroGoesWithItsItemsStillRecordedOnIt) {
+    EquipProbe* c = combatant();
+    c->ownsSkills = 0;
+    Equipment* coat = armour();
+    coat->imbuedCape = 1;
+    coat->addPiece("human_equipment_addon_cape.rkm2", "back");
+    Equipment* crossbow = hand("rhand", kWornCrossbowFamily);
+    crossbow->twoHanded = 1;
+    crossbow->usesArrows = 1;
+    c->equip(coat);
+    c->equip(crossbow);
+    const int32_t id = c->unitId;
+    c->destroy();
+    deleteDeferredObjects();
+    EXPECT_EQ(coat->equippedOnUnitId, id);
+    EXPECT_EQ(crossbow->equippedOnUnitId, id);
+    EXPECT_EQ(crossbow->weapon->getWielder(), nullptr);
+}
+
 TEST_F(SVModelEquipTest, ABodyCountsItsFeetWhenItIsLoaded) {
     test::writeStaminaBundle();
     EquipProbe* c = combatant(test::kStaminaBody);
