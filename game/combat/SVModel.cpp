@@ -94,6 +94,8 @@ SVModel::SVModel(const std::string& bodyFileName, int32_t variant)
     for (const CombatantOwnStat& s : kCombatantStatsAfterReduction) {
         registerStat(s.name, &(this->*s.member), s.lower, s.upper, this->*s.member);
     }
+    // The fighter loaded the body before the combatant's own loadBody could.
+    stepsPerCycle = countFeet();
 }
 
 SVModel::~SVModel() {

@@ -723,6 +723,56 @@ private:
     std::string queuedStateClip_;
 
 public:
+    // --- Race bodies and equipping (SVModelRaceBody.cpp, SVModelEquipping.cpp)
+    // Worn items hang their parts on the body (the parts table is the
+    // fighter's namedAttachments, by location), count their flags, switch
+    // the race body to its ranged form, and bring their weapons, skills and
+    // perks. Nothing here draws from either random stream.
+    // Wear counters besides quiverCount, twoHandedCount and mountedCount.
+    int32_t helmetCount = 0;
+    int32_t bodyCoverCount = 0;
+    // Set once a weapon or left-hand item has been put on (hasShield is the
+    // left-hand flag).
+    uint8_t equippedFlag = 0;
+    // On the "back" bone while an item needs it; weakly.
+    TypedReference<Model> quiver;
+    // Set by the hero: hidden while a helmet or a body cover is worn.
+    TypedReference<DisplayObject> headPiece;
+    TypedReference<DisplayObject> bodyPiece;
+    // The first weapon of the hand item put on last; weakly.
+    TypedReference<GameWeapon> equipmentWeapon;
+    // Perks' effects by weapon type id and by unit type id; an entry that
+    // falls to 0 or below is erased.
+    std::map<int32_t, float> weaponProficiency;
+    std::map<int32_t, float> unitDiscounts;
+    // Then counts the body's "dirt" feet and dresses the worn armour part in
+    // the new body, its cape matching a ranged or plain body.
+    void loadBody(const std::string& fileName, int32_t variant) override;
+    // The wearer's own: the parts come from the items (onEquip), not the
+    // fighter's look.
+    bool equip(IEquippable* item) override;
+    bool unequip(IEquippable* item) override;
+    void onEquip(Object* item) override;
+    void onUnequip(Object* item) override;
+    // Stat changes named by the perk's id text; perks 8, 22 and 25 also
+    // keep their value in the lists above.
+    void applyItemPerk(Object* perk) override;
+    void removeItemPerk(Object* perk) override;
+    float weaponTypeDamageBonus(int32_t weaponTypeId) const override;
+
+private:
+    // The body's "dirt" feet: "dirt1", "dirt2" ... as long as they follow on.
+    int32_t countFeet();
+    // The ranged (or, with ranged false, the plain) race body of a body
+    // file; null for a body that has no other form.
+    static const char* rangedBodyFor(const std::string& bodyFile, bool ranged);
+    // The quiver's file for the race, and the "quiverHide" parts of the
+    // worn items shown or hidden.
+    const char* quiverFileName() const;
+    void showQuiverHiddenParts(bool shown);
+    void keepQuiverSize();
+
+public:
     // --- ICombatant ---------------------------------------------------------
     using Game3DModel::aggro;
     using Game3DModel::hasAnimation;
@@ -753,7 +803,6 @@ public:
     std::string bodyModelName() const override;
     float forcefulBlowsChance() const override { return ISVCharacterStats::forcefulBlowsChance; }
     float wideAngleAttackChance() const override { return ISVCharacterStats::wideAngleAttackChance; }
-    float weaponTypeDamageBonus(int32_t weaponTypeId) const override { return 0.0f; }
     // The item at the location when it was last equipped on this unit id.
     Object* getEquippedItem(const std::string& slot) const override;
     bool offhandReadied() const override { return false; }

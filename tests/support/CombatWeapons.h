@@ -1,7 +1,7 @@
 #pragma once
 // Hand items for the combat kit's combatants, owned by the test: an item of
-// a weapon family with a first (and, when asked, a second) weapon, worn the
-// way equipping leaves it (recorded at its location, the wearer's unit id
+// a weapon family with a first (and, when asked, a second) weapon, worn
+// through equipping (recorded at its location, the wearer's unit id
 // written, its weapons added with their stat links) and taken off again.
 //
 //   test::HandItems items;
@@ -47,19 +47,9 @@ public:
     static void wear(SVModel* wearer, Equipment* item) {
         wearer->ownsItems = false;
         wearer->equip(item);
-        item->equippedOnUnitId = wearer->unitId;
-        for (SVWeapon* w : {item->weapon.get(), item->heavyWeapon.get()}) {
-            if (w) wearer->addWeapon(w, true);
-        }
     }
 
-    static void takeOff(SVModel* wearer, Equipment* item) {
-        for (SVWeapon* w : {item->weapon.get(), item->heavyWeapon.get()}) {
-            if (w) wearer->removeWeapon(w);
-        }
-        wearer->unequip(item);
-        item->equippedOnUnitId = -1;
-    }
+    static void takeOff(SVModel* wearer, Equipment* item) { wearer->unequip(item); }
 
 private:
     static SVWeapon* weaponOf(Equipment* item, const std::string& name) {

@@ -238,6 +238,26 @@ private:
     int32_t level_;
 };
 
+// A perk as an item carries it: its id, stat changes, value, amount and the
+// unit type perk 22 names for every team.
+class ItemPerk : public IPerk {
+public:
+    explicit ItemPerk(int32_t id, float value = 0.0f, float amount = 0.0f, int32_t unitType = 0)
+        : id(id), perkValue(value), perkAmount(amount), unitType(unitType) {}
+    int32_t id;
+    float perkValue;
+    float perkAmount;
+    int32_t unitType;
+    std::vector<Modification> changes;
+    int32_t perkId() const override { return id; }
+    int32_t perkLevel() const override { return 1; }
+    std::string text() const override { return "perk " + std::to_string(id); }
+    const std::vector<Modification>& modifications() const override { return changes; }
+    float value() const override { return perkValue; }
+    float amount() const override { return perkAmount; }
+    int32_t getDiscountedUnitType(int32_t team) const override { return unitType; }
+};
+
 class TestCampaign : public ICampaign {
 public:
     TestCampaign() { setCampaign(this); }

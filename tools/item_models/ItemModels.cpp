@@ -255,6 +255,9 @@ const std::vector<ItemModel>& itemModels() {
         std::vector<ItemModel> table = {
             {"human_equipment_addon_cape.rkm2", {"cape", "cape_clasp"}, {}},
             {"human_equipment_addon_cape_ranged.rkm2", {"cape", "cape_clasp"}, {}},
+            // The quivers a combatant carries on its back while an item needs one.
+            {"equipment_quiver.rkm2", {"quiver", "arrows"}, {}},
+            {"elf_equipment_quiver.rkm2", {"quiver", "arrows"}, {}},
             {"human_equipment_shield.rkm2", {"shield", "shield_boss"}, {}},
             {"stand_in_weapon.rkm2", {"grip", "guard", "spikes"}, {"pommel", "blade"}},
             // Armour pieces, human then dwarf tables.

@@ -229,12 +229,16 @@ TEST_F(SVModelWeaponsTest, TwoOneHandedItemsBuildThePairedWeaponOnceInEitherOrde
         EXPECT_EQ(paired->getWielder(), static_cast<Object*>(c));
         EXPECT_EQ(c->buildingPairedWeapon, 0);
 
-        // Off and on again: the selection runs, no second paired weapon.
+        // Off and on again: taking a hand off destroys the paired weapon,
+        // and the hands build one again, never a second.
+        Reference first(paired);
         HandItems::takeOff(c, left);
         HandItems::takeOff(c, right);
         HandItems::wear(c, right);
         HandItems::wear(c, left);
-        EXPECT_EQ(c->pairedWeapon.get(), paired);
+        deleteDeferredObjects();
+        EXPECT_EQ(first.get(), nullptr);
+        ASSERT_NE(c->pairedWeapon.get(), nullptr);
         EXPECT_EQ(pairedWeaponsIn(*c), 1);
         // Mode 1 of a human leads with the left hand, as part of the pair.
         EXPECT_EQ(c->primaryWeapon.get(), left->weapon.get());
@@ -289,7 +293,8 @@ TEST_F(SVModelWeaponsTest, TheSecondaryIsTheLeadingItemsSecondWeapon) {
 TEST_F(SVModelWeaponsTest, ALoneTwoHandedItemIsHeldWithBothHands) {
     auto* c = combatant();
     Equipment* bow = items.make("rhand", kLongBowFamily);
-    bow->twoHanded = bow->usesLeftHand = 1;
+    // Two-handed, not ranged: a left item does not take it off.
+    bow->usesLeftHand = 1;
     HandItems::wear(c, bow);
     EXPECT_TRUE(bow->weapon->twoHandedStance);
     Equipment* shield = items.make("lhand", 4, false);
@@ -395,6 +400,8 @@ TEST_F(SVModelWeaponsTest, ADrawnItemWithoutABoneIsAPlainPartAgain) {
     auto* c = combatant();
     Equipment* sword = items.make("rhand", kSwordFamily);
     HandItems::wear(c, sword);
+    // An item whose part hangs on no bone.
+    sword->extraText2.clear();
     Model* part = c->addPart("sword_handle.rkm2", false);
     ASSERT_NE(part, nullptr);
     c->namedAttachments["rhand"] = part;
