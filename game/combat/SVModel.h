@@ -741,10 +741,9 @@ public:
     TypedReference<DisplayObject> bodyPiece;
     // The first weapon of the hand item put on last; weakly.
     TypedReference<GameWeapon> equipmentWeapon;
-    // Perks' effects by weapon type id and by unit type id; an entry that
-    // falls to 0 or below is erased.
+    // Perks' effects by weapon type id (perk 22 adds to unitDiscounts); an
+    // entry that falls to 0 or below is erased.
     std::map<int32_t, float> weaponProficiency;
-    std::map<int32_t, float> unitDiscounts;
     // Then counts the body's "dirt" feet and dresses the worn armour part in
     // the new body, its cape matching a ranged or plain body.
     void loadBody(const std::string& fileName, int32_t variant) override;
