@@ -285,7 +285,7 @@ void OSPlugin::runFrame() {
 
 void OSPlugin::paceFrame(double frameStartSeconds) {
     const double frameTime = frameTimeMicroseconds() / 1e6;
-    if (frameTime <= 0.0) return;
+    if (frameTime <= 0.0 || (frameLimit_ > 0 && !showsFrames())) return;
     const double elapsed = processClock().steadySeconds() - frameStartSeconds;
     if (elapsed < frameTime) {
         sleepSeconds(static_cast<float>(frameTime - elapsed));

@@ -115,8 +115,12 @@ public:
     virtual void beforeFrame() {}
     // Sleeps to the frame time; an overrun of a whole frame skips the next draw,
     // except in a run with a frame limit, which draws every frame (its frames
-    // must not depend on the machine's speed).
+    // must not depend on the machine's speed). A run with a frame limit on a
+    // platform that shows no frames does not sleep: nobody watches them, and
+    // the frame clock's step is the frame rate's, not the time taken.
     void paceFrame(double frameStartSeconds);
+    // Whether frames reach a display someone watches in real time.
+    virtual bool showsFrames() const { return true; }
     // willQuit, the save store's quit save, then deletes the application and
     // fires QUIT (11).
     virtual void shutDownApplication();

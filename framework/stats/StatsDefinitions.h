@@ -18,6 +18,18 @@ namespace stats_detail {
 
 enum PreviewFilter { kAll, kWithoutSource, kOnlySource };
 
+// Stats are mostly registered in name order (a record's key table, for
+// every record made): a name past a table's last goes at its end without a
+// search.
+template <class Map, class V>
+void putByName(Map& table, std::string_view name, V value) {
+    if (table.empty() || NameLess()(table.rbegin()->first, name)) {
+        table.emplace_hint(table.end(), name, value);
+    } else {
+        table[std::string(name)] = value;
+    }
+}
+
 inline float clampStat(float value, const StatTable::Entry& stat) {
     return std::min(std::max(value, stat.min), stat.max);
 }
@@ -97,10 +109,9 @@ std::vector<StatModification*> Stats<Base>::getStatModifications(std::string_vie
 template <class Base>
 void Stats<Base>::registerStat(std::string_view name, float* storage, float min, float max, float initial) {
     this->bindFloat(name, storage, initial, PropertyFlags::None);
-    std::string key(name);
-    statStorage[key] = storage;
-    statMin[key] = min;
-    statMax[std::move(key)] = max;
+    stats_detail::putByName(statStorage, name, storage);
+    stats_detail::putByName(statMin, name, min);
+    stats_detail::putByName(statMax, name, max);
     const StatEntry& stat = statTable[statTable.set(name, storage, min, max)];
     // Modifications of the name may be listed already.
     stat.modifications.clear();

@@ -1,5 +1,10 @@
 #include "game/data/ISVCharacterStats.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+
 namespace keld {
 
 const ISVCharacterStats::StatInfo ISVCharacterStats::kStats[kStatCount] = {
@@ -68,10 +73,34 @@ const ISVCharacterStats::StatInfo ISVCharacterStats::kStats[kStatCount] = {
     {"wallHealTime", &ISVCharacterStats::wallHealTime, 0.0f, -kNoLimit, kNoLimit},
 };
 
+namespace {
+
+// The rows of the stat list in key order, sorted once: every record made
+// then fills its key table at the end, without a search per key.
+const std::array<uint8_t, ISVCharacterStats::kStatCount>& keyOrder() {
+    static const auto order = [] {
+        std::array<uint8_t, ISVCharacterStats::kStatCount> rows{};
+        for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i);
+        const auto key = [](uint8_t row) { return std::string_view(ISVCharacterStats::kStats[row].key); };
+        std::sort(rows.begin(), rows.end(), [&](uint8_t a, uint8_t b) { return key(a) < key(b); });
+        return rows;
+    }();
+    return order;
+}
+
+}  // namespace
+
 void ISVCharacterStats::initCharacterStats() {
-    for (const StatInfo& info : kStats) {
-        this->*info.member = info.initial;
-        characterStatTable[info.key] = {&(this->*info.member), info.lower, info.upper};
+    for (const StatInfo& info : kStats) this->*info.member = info.initial;
+    const bool fresh = characterStatTable.empty();
+    for (const uint8_t row : keyOrder()) {
+        const StatInfo& info = kStats[row];
+        const StatEntry entry{&(this->*info.member), info.lower, info.upper};
+        if (fresh) {
+            characterStatTable.emplace_hint(characterStatTable.end(), info.key, entry);
+        } else {
+            characterStatTable[info.key] = entry;
+        }
     }
     groundPopulation = 0;
     wallPopulation = 0;

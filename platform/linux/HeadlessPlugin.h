@@ -38,6 +38,8 @@ public:
     // tests run the ES 2 path on Mesa's ES 3 context.
     void setRecordedVersion(int version) { recordedVersion_ = version; }
     void present() override { ++presented_; }
+    // Nothing is shown: a run with a frame limit steps its frames back to back.
+    bool showsFrames() const override { return false; }
     int presentedFrames() const { return presented_; }
 
     // Installs a fake clock, boots on the calling thread, records it as both

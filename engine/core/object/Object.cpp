@@ -152,7 +152,9 @@ const std::shared_ptr<Property>& Object::create(std::string_view name, PropertyT
 const std::shared_ptr<Property>* Object::createOrRefuse(std::string_view name, PropertyType type,
                                                         bool refuseOtherType) {
     auto& props = registry().properties;
-    auto it = props.lower_bound(name);
+    // Bindings mostly come in name order (a stat table's keys, for every
+    // record made): a name past the last goes at the end without a search.
+    auto it = props.empty() || NameLess()(props.rbegin()->first, name) ? props.end() : props.lower_bound(name);
     if (it == props.end() || it->first != name) {
         auto p = std::make_shared<Property>();
         p->name_ = std::string(name);

@@ -363,6 +363,44 @@ TEST_F(OSPluginTest, ARunWithAFrameLimitDrawsEveryFrameHoweverLate) {
     plugin.shutDownApplication();
 }
 
+// The clock stands still, so a frame that waits out its frame time never
+// ends: a plug-in that shows no frames runs its frame limit anyway, while one
+// that shows them waits after its first frame until the clock moves.
+TEST_F(OSPluginTest, ARunWithAFrameLimitWaitsForItsFrameTimeOnlyWhereFramesAreShown) {
+    struct HiddenPlugin : ReadyPlugin {
+        bool showsFrames() const override { return false; }
+    };
+    FakeClockScope clock;
+    setFrameRate(10.0f);
+    {
+        HiddenPlugin hidden;
+        hidden.setFrameLimit(3);
+        ASSERT_TRUE(hidden.startGameThread());
+        EXPECT_TRUE(eventually([&] { return hidden.gameThreadFinished(); }, 30.0));
+        EXPECT_EQ(hidden.framesRun(), 3) << "while the clock stood still";
+        // A frame left waiting ends once the clock moves.
+        EXPECT_TRUE(eventually([&] {
+            clock.clock.advance(0.01);
+            return hidden.gameThreadFinished();
+        }, 30.0));
+        EXPECT_TRUE(hidden.quitAndWait(10.0));
+    }
+    clearQuitRequest();
+    ReadyPlugin shown;
+    shown.setFrameLimit(3);
+    ASSERT_TRUE(shown.startGameThread());
+    ASSERT_TRUE(eventually([&] { return shown.framesRun() == 1; }, 30.0));
+    const std::atomic<bool> never{false};
+    ASSERT_TRUE(clock.awaitPolls(3, never)) << "the frame waits on the clock";
+    EXPECT_EQ(shown.framesRun(), 1);
+    EXPECT_TRUE(eventually([&] {
+        clock.clock.advance(0.01);
+        return shown.gameThreadFinished();
+    }, 30.0));
+    EXPECT_EQ(shown.framesRun(), 3);
+    EXPECT_TRUE(shown.quitAndWait(10.0));
+}
+
 TEST_F(OSPluginTest, ThreadedRunStartsRunsFramesAndShutsDown) {
     ReadyPlugin plugin;
     setFrameRate(0.0f);  // unpaced: no sleeps between frames

@@ -532,7 +532,12 @@ protected:
         DisplayObject::flushInvalidations();
         Game3DModel::resetUnitNumbers();
     }
-    void afterGraphics() override { File::setResourceRoot(""); }
+    void afterGraphics() override {
+        File::setResourceRoot("");
+        // The drawable's size set the device's screen and stage too: the
+        // picking tests after it read the start-up stage.
+        resetDeviceValues();
+    }
 
     void makeScene() {
         createShaderTypes();
