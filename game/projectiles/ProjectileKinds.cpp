@@ -1,6 +1,7 @@
 #include "game/projectiles/ProjectileKinds.h"
 
 #include <array>
+#include <cstddef>
 
 namespace keld {
 

@@ -131,7 +131,9 @@ TEST_F(ProjectileFlightTest, ShotsEndAtWallsBelow160UnlessFromAWallOrByAShooterO
         Projectile* still = alive.get();
         const bool ended = !still || still->finished;
         EXPECT_EQ(ended, row.ends);
-        if (row.ends && still) EXPECT_LT(still->x, 130.0f);
+        if (row.ends && still) {
+            EXPECT_LT(still->x, 130.0f);
+        }
         if (row.queuedUnblock) {
             EXPECT_TRUE(h.battle.pendingZones.empty());
             EXPECT_FALSE(wall->blocked);
@@ -216,7 +218,9 @@ TEST_F(ProjectileFlightTest, TheSlashWaveScorchesKeepsToThirtyAboveGroundAndFade
     EXPECT_NEAR(wave->distanceTravelled, 180.0f, 0.01f);
     EXPECT_NEAR(wave->alpha, 0.5f, 1e-4f);
     // The kit's battle has no shadow system: the wave fades without one.
-    if (wave->shadow) EXPECT_NEAR(wave->shadow->alpha, 0.2f, 1e-4f);
+    if (wave->shadow) {
+        EXPECT_NEAR(wave->shadow->alpha, 0.2f, 1e-4f);
+    }
 }
 
 }  // namespace

@@ -141,7 +141,9 @@ TEST_F(ProjectileImpactsTest, TheExplosionFollowsTheKindAndTheArea) {
         EXPECT_EQ(kit.effects<DirtExplosionEffect>() - dirt, row.dirt);
         EXPECT_EQ(kit.effects<SnowExplosionEffect>() - snow, row.snow);
         EXPECT_EQ(kit.effects<SparkExplosionEffect>() - sparks, row.sparks);
-        if (row.kind == 1 && row.aoe > 0.0f) EXPECT_EQ(p->tint(), -1);
+        if (row.kind == 1 && row.aoe > 0.0f) {
+            EXPECT_EQ(p->tint(), -1);
+        }
     }
 }
 

@@ -134,7 +134,9 @@ TEST_F(ProjectileKindsTest, EachKindHasItsRadiusFlagsColourTrailsAndExplosion) {
         SCOPED_TRACE("kind " + std::to_string(row.kind));
         EXPECT_EQ(p->getClassName(), "Projectile");
         EXPECT_EQ(p->typeId, row.kind);
-        if (row.model) EXPECT_EQ(modelsOf(*p, row.model), 1);
+        if (row.model) {
+            EXPECT_EQ(modelsOf(*p, row.model), 1);
+        }
         EXPECT_FLOAT_EQ(p->scaleX, row.scaleX);
         EXPECT_FLOAT_EQ(p->scaleZ, row.scaleZ);
         EXPECT_FLOAT_EQ(p->radius, row.radius);
