@@ -93,6 +93,38 @@ TEST_F(ProjectileImpactsTest, WhileTheShooterAimsAtAWallItsShotsPassTheWallsTarg
     archer->target = nullptr;
 }
 
+TEST_F(ProjectileImpactsTest, AFastShotHitsWhatItPassedBetweenTwoSteps) {
+    // A bodiless fighter: what the model's ray meets is a box 6 wide and 9 high.
+    Game3DModel* d = h.place(new Game3DModel("", 0), 2, 0.0f, 0.0f);
+    d->endStun();
+    d->radius = 20.0f;
+    d->setPickBox(-3.0f, 0.0f, -2.0f, 3.0f, 9.0f, 2.0f);
+    auto* aside = kit.dummy(2, 0.0f, 80.0f);
+    h.step(1);
+    // Its spawn pop over: full size.
+    d->setScale(1.0f, 1.0f, 1.0f);
+    // One step of 100 over the fighter: neither end within the 32 of the
+    // spheres, the ray from the start meets its body.
+    const auto stepOver = [&](int32_t kind, float height, float z) {
+        Projectile* p = at(kind, {40.0f, height, z});
+        p->previousPosition[0] = -60.0f;
+        p->previousPosition[1] = height;
+        p->previousPosition[2] = z;
+        p->hasPreviousPosition = true;
+        p->direction[0] = 1.0f;
+        p->testHits();
+        return p;
+    };
+    EXPECT_TRUE(stepOver(1, 5.0f, 0.0f)->hasHit(d));
+    // Over its head, and 40 off the line: out of reach.
+    EXPECT_FALSE(stepOver(1, 20.0f, 0.0f)->hasHit(d));
+    Projectile* wide = stepOver(1, 5.0f, 40.0f);
+    EXPECT_FALSE(wide->hasHit(d));
+    EXPECT_FALSE(wide->hasHit(aside));
+    // A flat shot counts only the ground plane, whatever its height.
+    EXPECT_TRUE(stepOver(10, 300.0f, 20.0f)->hasHit(d));
+}
+
 TEST_F(ProjectileImpactsTest, KindFourteenTakesItsRangeFromParam2OnAHit) {
     archer->weapon->setStat("param2", 77.0f);
     archer->weapon->shootThrough = 1.0f;
