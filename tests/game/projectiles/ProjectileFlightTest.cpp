@@ -57,6 +57,25 @@ TEST_F(ProjectileFlightTest, AnArrowPassingTheControlledHeroWhizzesOnceAndSpends
     EXPECT_EQ(std::count(h.battle.calls.begin(), h.battle.calls.end(), "spendFlyBy 0.5"), 1);
 }
 
+TEST_F(ProjectileFlightTest, ALobbedArrowWhizzesOnlyOncePastTheHero) {
+    auto* hero = kit.dummy(1, 0.0f, 0.0f);
+    auto* enemy = kit.archer(2, -300.0f, 60.0f);
+    h.asDevice(1, hero);
+    h.battle.budget = 0.75f;
+    // A lob has no direction of its own: its last step tells where it goes.
+    Projectile* p = kit.shoot(enemy, 1, {-90.0f, 20.0f, 60.0f}, {1.0f, 0.0f, 0.0f});
+    p->flyArc(1.5f, {150.0f, 20.0f, 60.0f}, 20.0f);
+    p->direction[0] = 0.0f;
+    ASSERT_EQ(p->flightMode, GameProjectile::kAnimated);
+    h.step(4);
+    // Within 100 and coming: not yet.
+    EXPECT_EQ(flyBySounds(h), 0);
+    EXPECT_TRUE(p->flyBy);
+    h.step(40);
+    EXPECT_EQ(flyBySounds(h), 1);
+    EXPECT_FALSE(p->flyBy);
+}
+
 TEST_F(ProjectileFlightTest, TheHerosOwnArrowNeverWhizzes) {
     auto* hero = kit.archer(1, 0.0f, 0.0f);
     h.asDevice(1, hero);
