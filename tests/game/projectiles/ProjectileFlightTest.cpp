@@ -67,11 +67,14 @@ TEST_F(ProjectileFlightTest, ALobbedArrowWhizzesOnlyOncePastTheHero) {
     p->flyArc(1.5f, {150.0f, 20.0f, 60.0f}, 20.0f);
     p->direction[0] = 0.0f;
     ASSERT_EQ(p->flightMode, GameProjectile::kAnimated);
-    h.step(4);
+    // 240 over 90 frames: about x -55 after 13 updates.
+    h.step(14);
+    ASSERT_LT(std::hypot(p->x - hero->x, p->z - hero->z), 100.0f);
+    ASSERT_LT(p->x, -35.0f);
     // Within 100 and coming: not yet.
     EXPECT_EQ(flyBySounds(h), 0);
     EXPECT_TRUE(p->flyBy);
-    h.step(40);
+    h.step(30);
     EXPECT_EQ(flyBySounds(h), 1);
     EXPECT_FALSE(p->flyBy);
 }
