@@ -153,6 +153,9 @@ foreach(skill_art
   list(APPEND KELD_GAME_ART_PNGS "${KELD_GAME_ART_DIR}/${skill_art}.png")
   keld_bundle_file("${skill_art}.png" "${KELD_GAME_ART_DIR}/${skill_art}.png" DEPENDS keld_game_art_png)
 endforeach()
+# The slash wave's crescent, from the same tool.
+list(APPEND KELD_GAME_ART_PNGS "${KELD_GAME_ART_DIR}/special_slash.png")
+keld_bundle_file("special_slash.png" "${KELD_GAME_ART_DIR}/special_slash.png" DEPENDS keld_game_art_png)
 # Text styles of the game's screens that the game's own style table does not
 # define yet (game/hud registers them).
 keld_bundle_file("game_styles.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/game_styles.keld")

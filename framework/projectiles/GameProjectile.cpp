@@ -426,6 +426,7 @@ void GameProjectile::update() {
     if (!hasPreviousPosition) {
         if (hasShadow) createShadow();
         createBeamVisuals();
+        launchEffect();
     }
     if (flightMode != kAnimated && flightMode != kWithShooter) rememberPosition();
     updateChain();
@@ -504,6 +505,7 @@ void GameProjectile::update() {
     if (followGround && findGroundBelow(ground, 1000.0f)) setPosition(x, ground[1] + groundOffset, z);
     updateTrails();
     updateAttachments();
+    flightEffect();
     if (flightMode == kAnimated) rememberPosition();
     // A hit may delete fighters and, through them, this projectile's owner.
     Reference self(this);

@@ -5,10 +5,11 @@
 // (3), animated (4) or along with its shooter (5), follows or ends on the
 // ground, counts hits per fighter with a pierce limit, hops as a chain, draws
 // trails and a shadow, plays its sounds and ends exactly once (finish). The
-// hit test, the chain hop and the explosion are empty hooks here; the 3D
-// projectile fills them. It works on a copy of the firing weapon as it was
-// at the launch, shared with the weapon's other shots while the weapon stays
-// the same (GameWeapon::takeShotCopy); ownWeapon makes it its own.
+// hit test, the chain hop, the explosion and the launch and flight effects
+// are empty hooks here; the 3D projectile and the game fill them. It works
+// on a copy of the firing weapon as it was at the launch, shared with the
+// weapon's other shots while the weapon stays the same
+// (GameWeapon::takeShotCopy); ownWeapon makes it its own.
 //
 // speed and turnRate are Movable's moveSpeed and rotationSpeed; target (a
 // watched fighter) hides Movable's moved object, which stays null.
@@ -178,6 +179,10 @@ public:
     virtual void onTargetLost();
     virtual void updateChain() {}
     virtual void testHits() {}
+    // A subclass's look at the launch (the first update) and along the
+    // flight (every update, after the move); nothing here.
+    virtual void launchEffect() {}
+    virtual void flightEffect() {}
     virtual void createShadow();
     virtual void createBeamVisuals();
     virtual void updateTrails();

@@ -6,6 +6,7 @@
 // answers with nothing (no tick, no hero, no budget, no castle, team 0).
 
 #include <cstdint>
+#include <vector>
 
 namespace keld {
 
@@ -39,6 +40,11 @@ public:
     // of this device only, never read in a turn.
     virtual void addDeadEnemy() {}
     virtual int32_t deadEnemyCount() { return 0; }
+    // The navigation changes the battle queued (gates opened, walls gone):
+    // the zones to unblock by index and the zone layers to unblock, appended
+    // to the lists; taking them empties both queues. The projectiles apply
+    // them before their wall test.
+    virtual void takePendingZoneChanges(std::vector<int32_t>& zones, std::vector<int32_t>& layers) {}
 };
 
 // The installed battle state, or the do-nothing default.

@@ -33,6 +33,7 @@
 #include "framework/projectiles/Game3DProjectile.h"
 #include "tests/engine/sound/WavBuilder.h"
 #include "game/combat/SVModel.h"
+#include "game/projectiles/Projectile.h"
 #include "game/weapons/SVWeapon.h"
 #include "tests/support/FighterHarness.h"
 #include "tests/support/GameDoubles.h"
@@ -93,7 +94,7 @@ public:
     }
     int32_t countWorldObjects(int32_t, int32_t) override { return worldObjects; }
 
-    Object* createProjectile(GameWeapon* weapon) override { return new Game3DProjectile(weapon); }
+    Object* createProjectile(GameWeapon* weapon) override { return new Projectile(weapon); }
     Game3DModel* createUnit(int32_t type, int32_t team, int32_t playerOwner) override {
         unitTypes.push_back(type);
         auto* unit = new StandInCombatant(type % 2 != 0 ? StandIn::Bow : StandIn::Melee);

@@ -742,6 +742,15 @@ public:
         calls.push_back("behindWallAt");
         return behindLine(x, z, margin, Game3DModel::NO_TEAM);
     }
+    // The queued navigation changes, handed over and emptied when taken.
+    std::vector<int32_t> pendingZones;
+    std::vector<int32_t> pendingLayers;
+    void takePendingZoneChanges(std::vector<int32_t>& zones, std::vector<int32_t>& layers) override {
+        zones.insert(zones.end(), pendingZones.begin(), pendingZones.end());
+        layers.insert(layers.end(), pendingLayers.begin(), pendingLayers.end());
+        pendingZones.clear();
+        pendingLayers.clear();
+    }
 
 private:
     int32_t behindLine(float x, float z, float margin, int32_t widerTeam) const {

@@ -7,7 +7,8 @@ add_executable(keld_combat_models_tool ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(keld_combat_models_tool PRIVATE keld_combat_models)
 keld_link_modules(keld_combat_models_tool)
 set(KELD_COMBAT_MODEL_DIR "${CMAKE_BINARY_DIR}/generated/combat_models")
-set(KELD_COMBAT_MODEL_FILES projectile_arrow.rkm2 projectile_arrow.xml projectile_arrow.png)
+set(KELD_COMBAT_MODEL_FILES projectile_arrow.rkm2 projectile_arrow.xml projectile_arrow.png projectile_bomb.rkm2
+  projectile_bomb.xml)
 list(TRANSFORM KELD_COMBAT_MODEL_FILES PREPEND "${KELD_COMBAT_MODEL_DIR}/" OUTPUT_VARIABLE combat_model_outputs)
 add_custom_command(OUTPUT ${combat_model_outputs}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KELD_COMBAT_MODEL_DIR}

@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* kArrowFile = "projectile_arrow.rkm2";
 constexpr const char* kArrowTexture = "projectile_arrow.png";
+constexpr const char* kBombFile = "projectile_bomb.rkm2";
 // Positions are stored as int16 x this: the arrow fits within +-32 units.
 constexpr float kPositionScale = 1024.0f;
 
@@ -34,6 +35,27 @@ std::unique_ptr<Rkm2Collection> arrow() {
     return c;
 }
 
+// A round bomb of three crossed boxes about its centre, a fuse on top; it
+// shares the arrow's texture.
+std::unique_ptr<Rkm2Collection> bomb() {
+    namespace build = standin::build;
+    auto c = std::make_unique<Rkm2Collection>();
+    c->name = kBombFile;
+    c->version = 1.03f;
+    c->positionScale = kPositionScale;
+    c->positionScaleInverse = 1.0f / kPositionScale;
+    c->setTimeline(1, 1);
+    c->timeline.frameOfKey = {0};
+    build::addMaterial(*c, "bomb");
+    const float r = kBombRadius;
+    build::addBox(*c, "shell_x", {0.0f, 0.0f, 0.0f}, {r, r * 0.7f, r * 0.7f});
+    build::addBox(*c, "shell_y", {0.0f, 0.0f, 0.0f}, {r * 0.7f, r, r * 0.7f});
+    build::addBox(*c, "shell_z", {0.0f, 0.0f, 0.0f}, {r * 0.7f, r * 0.7f, r});
+    build::addBox(*c, "fuse", {0.0f, r + 1.0f, 0.0f}, {0.3f, 1.0f, 0.3f});
+    build::setBounds(*c);
+    return c;
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> combatModelFiles() {
@@ -44,6 +66,11 @@ std::vector<std::pair<std::string, std::string>> combatModelFiles() {
     if (bytes.empty()) return {};
     files.emplace_back(model->name, std::move(bytes));
     files.emplace_back(Rkm2Collection::sideFileName(model->name), build::sideFile("arrow", kArrowTexture, ""));
+    const auto shell = bomb();
+    std::string shellBytes = shell->writeToBytes();
+    if (shellBytes.empty()) return {};
+    files.emplace_back(shell->name, std::move(shellBytes));
+    files.emplace_back(Rkm2Collection::sideFileName(shell->name), build::sideFile("bomb", kArrowTexture, ""));
     const std::vector<uint8_t> texture = standin::boxTexture();
     files.emplace_back(kArrowTexture, std::string(texture.begin(), texture.end()));
     return files;

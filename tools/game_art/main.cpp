@@ -6,7 +6,8 @@
 // beard, pointed ears) and the number shown as a row of pips. Also the
 // abilities' stand-in icons, one per ability skill icon name: a square in a
 // colour of its own with the name's initial, and "double_sided_underlay",
-// a thin white line fading out at both ends. Run by the build.
+// a thin white line fading out at both ends; the slash wave's crescent
+// "special_slash" (SlashArt.h). Run by the build.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "tools/PictureTool.h"
+#include "tools/game_art/SlashArt.h"
 
 namespace {
 
@@ -224,6 +226,11 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> underlay = makeUnderlay();
     if (!keld::tools::writePicturePng(std::string(folder) + "double_sided_underlay.png", underlay.data(),
                                       kUnderlayWidth, kUnderlayHeight)) {
+        return 1;
+    }
+    const std::vector<uint8_t> slash = keld::gameart::makeSlash();
+    if (!keld::tools::writePicturePng(std::string(folder) + "special_slash.png", slash.data(),
+                                      keld::gameart::kSlashWidth, keld::gameart::kSlashHeight)) {
         return 1;
     }
     return 0;

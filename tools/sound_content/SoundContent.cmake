@@ -182,6 +182,17 @@ list(APPEND keld_sounds
   "raise_shield.wav|-r 22050 -c 1|-b 16|synth 0.2 brownnoise gain -6 bandpass 700 400 fade 0.01 0.2 0.12"
   "lower_shield.wav|-r 22050 -c 1|-b 16|synth 0.2 brownnoise gain -8 bandpass 450 300 fade 0 0.2 0.15"
   "dash1.wav|-r 22050 -c 1|-b 16|synth 0.3 pinknoise gain -8 highpass 300 lowpass 1800 fade 0.03 0.3 0.2")
+# Projectiles: a bullet whizzing past (three pitches), an arrow flying by
+# and a ballista bolt striking through.
+foreach(whiz_number 1 2 3)
+  math(EXPR whiz_high "2400 + ${whiz_number} * 300")
+  math(EXPR whiz_low "${whiz_high} / 3")
+  list(APPEND keld_sounds
+    "bulletwhiz${whiz_number}.wav|-r 22050 -c 1|-b 16|synth 0.18 sine ${whiz_high}-${whiz_low} gain -12 fade 0.02 0.18 0.1")
+endforeach()
+list(APPEND keld_sounds
+  "arrow-flyby1.wav|-r 22050 -c 1|-b 16|synth 0.3 pinknoise gain -12 bandpass 1600 900 fade 0.1 0.3 0.15"
+  "ballista_hit.wav|-r 22050 -c 1|-b 16|synth 0.25 brownnoise gain -4 lowpass 400 fade 0 0.25 0.2")
 # A chat line: a short bright rising chime.
 list(APPEND keld_sounds
   "achievement_complete.wav|-r 22050 -c 1|-b 16|synth 0.3 sine 784-1175 fade 0.005 0.3 0.12 gain -10")
