@@ -13,8 +13,8 @@ namespace keld::combatmodels {
 // The arrow's length along z, in model units.
 constexpr float kArrowLength = 20.0f;
 
-// Every file by bundle name (model, side file, texture); empty when a
-// model cannot be written.
+// Every file by bundle name (model, side file, texture), the traps' too
+// (TrapModels.h); empty when a model cannot be written.
 std::vector<std::pair<std::string, std::string>> combatModelFiles();
 
 }  // namespace keld::combatmodels
