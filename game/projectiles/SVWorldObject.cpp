@@ -121,8 +121,6 @@ bool playersControl(int32_t team) {
 }  // namespace worldobject
 }  // namespace
 
-using namespace worldobject;
-
 // --- Making one -----------------------------------------------------------------------
 
 SVWorldObject* SVWorldObject::create(int32_t kind, GameWeapon* weapon, float x, float y, float z) {
@@ -137,7 +135,7 @@ SVWorldObject* SVWorldObject::create(int32_t kind, GameWeapon* weapon, float x, 
 }
 
 SVWorldObject::SVWorldObject(int32_t kindIn, GameWeapon* weapon, Game3DModel* owner, float px, float py, float pz)
-    : Game3DInteractiveModel(lookOf(kindIn) ? lookOf(kindIn)->body : "", 0), kind(kindIn) {
+    : Game3DInteractiveModel(worldobject::lookOf(kindIn) ? worldobject::lookOf(kindIn)->body : "", 0), kind(kindIn) {
     className_ = "SVWorldObject";
     typeId = kindIn;
     lastCountdown = -1;
@@ -170,6 +168,7 @@ void SVWorldObject::watchTargets(DataCollection* targets, float radius, float in
 }
 
 void SVWorldObject::setUpKind(Game3DModel* owner) {
+    using namespace worldobject;
     GameWeapon* w = sourceWeapon.get();
     const KindLook* look = lookOf(kind);
     if (!w || !look) return;
@@ -249,6 +248,7 @@ void SVWorldObject::setUpKind(Game3DModel* owner) {
 }
 
 void SVWorldObject::setUpInWorld() {
+    using namespace worldobject;
     if (kind != kCircleOfProtection) return;
     GameWeapon* w = sourceWeapon.get();
     Effect* ring = w ? getAuraEffect() : nullptr;
@@ -270,6 +270,7 @@ Game3DModel* SVWorldObject::copyOwner() const {
 // --- The frame ------------------------------------------------------------------------
 
 void SVWorldObject::update() {
+    using namespace worldobject;
     IGameState& state = gameState();
     if (state.battleMode() == kArenaMode) {
         // Alike on every device: which teams players control, not which is local.
@@ -291,6 +292,7 @@ void SVWorldObject::update() {
 }
 
 void SVWorldObject::emitPoisonParticle() {
+    using namespace worldobject;
     SingleParticleEffects* particles = Game3DModel::sharedSparkEffects;
     if (!particles) return;
     const int32_t period = gameState().profileInt("effectsSetting") >= 1
@@ -309,6 +311,7 @@ void SVWorldObject::emitPoisonParticle() {
 }
 
 void SVWorldObject::showCountdown() {
+    using namespace worldobject;
     const float left =
         globalDelayObject().delayTimeLeft(SpecificFunctor(this, &Game3DInteractiveModel::expire));
     const int32_t whole = left >= 1.0e9f ? 1000000000 : int32_t(std::trunc(std::max(left, 0.0f)));
@@ -341,6 +344,7 @@ void SVWorldObject::onModelInside(Game3DModel* target, bool) {
 }
 
 void SVWorldObject::burnTarget(Game3DModel* target) {
+    using namespace worldobject;
     GameWeapon* w = sourceWeapon.get();
     // The weapon's damage range is per second.
     const float amount = randomFloat(w->minDamage, w->maxDamage) * scanInterval;
@@ -350,6 +354,7 @@ void SVWorldObject::burnTarget(Game3DModel* target) {
 }
 
 void SVWorldObject::poisonTarget(Game3DModel* target) {
+    using namespace worldobject;
     GameWeapon* w = sourceWeapon.get();
     const Reference alive(target);
     target->applyWeaponPoisonAndSlow(w, 1.0f);
@@ -358,6 +363,7 @@ void SVWorldObject::poisonTarget(Game3DModel* target) {
 }
 
 void SVWorldObject::pullTarget(Game3DModel* target) {
+    using namespace worldobject;
     auto* unit = dynamic_cast<SVModel*>(target);
     if (!unit || unit->isDisplacementImmune()) return;
     GameWeapon* w = sourceWeapon.get();
@@ -381,6 +387,7 @@ void SVWorldObject::pullTarget(Game3DModel* target) {
 }
 
 void SVWorldObject::drawIntoVoid(Game3DModel* target, bool killed) {
+    using namespace worldobject;
     float cx = x, cy = y + kVoidHeight, cz = z;
     if (VoidExplosionEffect* hole = effect.get()) {
         cx = x + hole->x;
@@ -403,6 +410,7 @@ void SVWorldObject::drawIntoVoid(Game3DModel* target, bool killed) {
 }
 
 void SVWorldObject::protectTarget(Game3DModel* target) {
+    using namespace worldobject;
     GameWeapon* w = sourceWeapon.get();
     if (target->team != team) {
         target->slow(kPulseInterval, 1.0f - w->param3);
@@ -427,6 +435,7 @@ void SVWorldObject::expireAfter(float seconds) {
 }
 
 void SVWorldObject::expire() {
+    using namespace worldobject;
     if (expired_) return;
     expired_ = true;
     const Reference alive(this);

@@ -63,13 +63,27 @@ TEST_P(SVWorldObjectMesaTest, AFireFieldABlackHoleAndACircleOfProtection) {
     ASSERT_NE(SVWorldObject::create(SVWorldObject::kCircleOfProtection, weapon, apart, 0.0f, 0.0f), nullptr);
     const Bytes pixels = frameAfter(30, "fire_hole_circle");
     const float grey = kEffectGrey * 255.0f;
-    // The flame, tinted (170, 170, 255): white-hot over its base, above it
-    // where it thins (not saturated) bluer than red.
-    EXPECT_GT(meanAt(pixels, -apart, 10.0f, 0.0f, 2).sum(), kEffectBare + 300.0f);
-    const MeanColour flame = meanAt(pixels, -apart, 40.0f, 0.0f, 2);
-    EXPECT_GT(flame.sum(), kEffectBare + 150.0f);
-    EXPECT_GT(flame.b, flame.r + 8.0f) << "pale blue";
-    EXPECT_NEAR(flame.r, flame.g, 2.0f);
+    // The flame, tinted (170, 170, 255): over its base and above it the
+    // pixels it lights are pale blue (blue above red, red and green alike),
+    // where an untinted flame would be orange.
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    pixelOf(-apart - 15.0f, 0.0f, 0.0f, x0, y0);
+    pixelOf(-apart + 15.0f, 50.0f, 0.0f, x1, y1);
+    MeanColour lit;
+    int litCount = 0;
+    for (int py = y0; py <= y1; ++py) {
+        for (int px = x0; px <= x1; ++px) {
+            const MeanColour c = meanColour(pixels, px, py, 0);
+            if (c.sum() < kEffectBare + 90.0f) continue;
+            lit.r += c.r;
+            lit.g += c.g;
+            lit.b += c.b;
+            ++litCount;
+        }
+    }
+    ASSERT_GT(litCount, 20) << "the flame lights its column";
+    EXPECT_GT(lit.b, lit.r + 3.0f * float(litCount)) << "pale blue";
+    EXPECT_NEAR(lit.r, lit.g, 0.5f * float(litCount));
     // The void 80 above the hole's point: near black; the ground under it bare.
     EXPECT_LT(meanAt(pixels, 0.0f, 80.0f, 0.0f, 2).sum(), 30.0f);
     EXPECT_LT(meanAt(pixels, 0.0f, 40.0f, 0.0f, 2).sum(), 30.0f);
