@@ -117,6 +117,7 @@ TEST_F(SVWorldObjectBlackHoleTest, KillRollThenSecondRollByTheTable) {
                 EXPECT_TRUE(target->isStunned());
                 break;
             case Untouched:
+                ASSERT_TRUE(alive.get());
                 EXPECT_FLOAT_EQ(target->scaleX, 1.0f);
                 EXPECT_FLOAT_EQ(target->x, x + 40.0f);
                 break;
@@ -153,7 +154,9 @@ TEST_F(SVWorldObjectBlackHoleTest, ACombatantIsImmuneForThreeSecondsAfterItsCons
     EXPECT_FALSE(target->isStunned());
     EXPECT_NEAR(target->displacementImmunity, 3.0f - (2 * 60 + 1) / 60.0f, 1e-3f);
     // By the check at 4 s it no longer is, and is sent back (0.4 s later).
+    const Reference alive(target);
     EXPECT_GE(CombatHarness::syncDraws([&] { h.step(2 * 60 + 30); }), 1);
+    ASSERT_TRUE(alive.get()) << "too strong to be killed";
     // Sent back: ten seconds, and the checks meanwhile leave it alone.
     EXPECT_GT(target->displacementImmunity, 8.5f);
     EXPECT_EQ(CombatHarness::syncDraws([&] { h.step(4 * 60); }), 0);

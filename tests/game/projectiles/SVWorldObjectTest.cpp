@@ -188,8 +188,10 @@ TEST_F(SVWorldObjectTest, WeaponValuesOfZeroOrBelowMakeAnObjectThatTriggersNothi
         made.push_back(o);
     }
     const float hp = enemy->hp;
+    const Reference alive(enemy);
     const int32_t draws = test::CombatHarness::syncDraws([&] { h.step(70); });
     EXPECT_EQ(draws, 0);
+    ASSERT_TRUE(alive.get());
     EXPECT_FLOAT_EQ(enemy->hp, hp);
     EXPECT_FALSE(enemy->dead);
     EXPECT_FLOAT_EQ(enemy->slowFactor, 1.0f);
