@@ -442,6 +442,18 @@ public:
     // Types 2 or 3 and no 4.
     virtual bool hasType2Or3AI() const;
 
+    // --- Displacement immunity (SVModelDisplacement.cpp) ---------------------
+    // Seconds left in which what would pull the combatant away (the black
+    // hole) leaves it alone: from its construction, and after reappear.
+    static constexpr float kDisplacementImmunityAtStart = 3.0f;
+    static constexpr float kDisplacementImmunityAfterReappear = 10.0f;
+    float displacementImmunity = kDisplacementImmunityAtStart;
+    bool isDisplacementImmune() const { return displacementImmunity > 0.0f; }
+    // The update's countdown by the frame's step (not below 0).
+    void countDownDisplacementImmunity(float dt);
+    // At least `seconds` from now (a shorter one left is raised).
+    void grantDisplacementImmunity(float seconds);
+
     // --- The target filter (SVModelTargetFilter.cpp) -------------------------
     // The attackable enemies less those behind the opposing team's wall
     // (unless ignoresWalls), less target types 0 to 7 outside the extra

@@ -192,6 +192,7 @@ void SVModel::vanish(float delay) {
 
 void SVModel::reappear() {
     placeAt(spawnPosition.x, spawnPosition.y, spawnPosition.z);
+    grantDisplacementImmunity(kDisplacementImmunityAfterReappear);
     // The stun first: it interrupts the attack, which sets the state
     // machine going afresh and would undo a state set before.
     Game3DModel::stun(kReappearStunSeconds * std::max(0.0f, 1.0f - ailmentResistance), true);

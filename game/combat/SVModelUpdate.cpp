@@ -195,6 +195,7 @@ void SVModel::update() {
                              &repeatHitGuards[1], &bruisedTime, &bleedingTime, &spawnEffectTime}) {
             if (*timer > 0.0f) *timer -= dt;
         }
+        countDownDisplacementImmunity(dt);
 
         // 4: the body reaches the ground 0.18 s before the death animation's end.
         if (modelTypeId == kUnitOrHero) {

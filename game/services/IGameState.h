@@ -98,6 +98,10 @@ public:
 
     static constexpr int32_t kNoBuffTeam = -1000;
 
+    // --- World objects ------------------------------------------------------
+    // The arena's round counter: one more for each round won (0 outside it).
+    virtual int32_t arenaRound() { return 0; }
+
     // --- The combatant's per-frame update ---------------------------------
     // The current map land (6000 the player's castle land); 0 without one.
     virtual int32_t currentLandId() { return 0; }

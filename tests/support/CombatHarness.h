@@ -34,6 +34,7 @@
 #include "tests/engine/sound/WavBuilder.h"
 #include "game/combat/SVModel.h"
 #include "game/projectiles/Projectile.h"
+#include "game/projectiles/SVWorldObject.h"
 #include "game/weapons/SVWeapon.h"
 #include "tests/support/FighterHarness.h"
 #include "tests/support/GameDoubles.h"
@@ -70,7 +71,8 @@ public:
 };
 
 // The battle's services of the kit: shots are the framework's projectiles,
-// units stand-ins of the type (bows for odd types), owned by the battle.
+// units stand-ins of the type (bows for odd types), owned by the battle, and
+// world objects the game's.
 class CombatServices : public TestBattleServices {
 public:
     std::vector<int32_t> unitTypes;
@@ -95,6 +97,9 @@ public:
     int32_t countWorldObjects(int32_t, int32_t) override { return worldObjects; }
 
     Object* createProjectile(GameWeapon* weapon) override { return new Projectile(weapon); }
+    void createWorldObject(int32_t kind, GameWeapon* weapon, float x, float y, float z) override {
+        SVWorldObject::create(kind, weapon, x, y, z);
+    }
     Game3DModel* createUnit(int32_t type, int32_t team, int32_t playerOwner) override {
         unitTypes.push_back(type);
         auto* unit = new StandInCombatant(type % 2 != 0 ? StandIn::Bow : StandIn::Melee);

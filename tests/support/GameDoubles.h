@@ -173,6 +173,9 @@ public:
     int32_t newGamePlusCount() override { return networkBattle ? 0 : profileInt("newGamePlusCount"); }
     bool isNewGamePlusBuffActive() override { return newGamePlusBuff; }
     int32_t newGamePlusBuffTeam() override { return networkBattle ? kNoBuffTeam : local; }
+    // The arena's round counter world objects read.
+    int32_t arenaRoundCounter = 0;
+    int32_t arenaRound() override { return arenaRoundCounter; }
     // The per-frame update's land, castle owners, stage and intrusions.
     int32_t landId = 0;
     bool landCleared = false;

@@ -1,4 +1,5 @@
 #include "tools/combat_models/CombatModels.h"
+#include "tools/combat_models/TrapModels.h"
 
 #include <memory>
 
@@ -73,6 +74,9 @@ std::vector<std::pair<std::string, std::string>> combatModelFiles() {
     files.emplace_back(Rkm2Collection::sideFileName(shell->name), build::sideFile("bomb", kArrowTexture, ""));
     const std::vector<uint8_t> texture = standin::boxTexture();
     files.emplace_back(kArrowTexture, std::string(texture.begin(), texture.end()));
+    auto traps = trapModelFiles();
+    if (traps.empty()) return {};
+    for (auto& file : traps) files.push_back(std::move(file));
     return files;
 }
 
