@@ -369,7 +369,9 @@ void GameProjectile::drawParticleTrail(const GameProjectileTrail& trail, const f
     SingleParticleEffects* effects = trailEffectsFor(trail.particleType);
     if (!effects || trail.particleType < 0) return;
     const auto type = uint32_t(trail.particleType);
-    const int32_t r = colourByte(trail.color[0]), g = colourByte(trail.color[1]), b = colourByte(trail.color[2]);
+    // A colour of -1 stays -1: the particle type then takes its own colour.
+    auto channel = [](float v) { return v < 0.0f ? -1 : colourByte(v); };
+    const int32_t r = channel(trail.color[0]), g = channel(trail.color[1]), b = channel(trail.color[2]);
     if (!hasPreviousPosition) {
         effects->spawnParticle(type, r, g, b, trail.width * localRandomFloat(0.9f, 1.1f), p[0], p[1], p[2], 0.0f,
                                0.0f, 0.0f);

@@ -90,16 +90,15 @@ public:
         calls.push_back("timeScale " + RecordingGameEffects::num(scale) + " " + RecordingGameEffects::num(seconds));
     }
     float worldTimeScale() override { return timeScale; }
-    void createWorldObject(int32_t kind, GameWeapon*, float, float, float) override {
+    // Recorded and counted, then made as the battle makes it.
+    void createWorldObject(int32_t kind, GameWeapon* weapon, float x, float y, float z) override {
         calls.push_back("worldObject " + std::to_string(kind));
         ++worldObjects;
+        SVWorldObject::create(kind, weapon, x, y, z);
     }
     int32_t countWorldObjects(int32_t, int32_t) override { return worldObjects; }
 
     Object* createProjectile(GameWeapon* weapon) override { return new Projectile(weapon); }
-    void createWorldObject(int32_t kind, GameWeapon* weapon, float x, float y, float z) override {
-        SVWorldObject::create(kind, weapon, x, y, z);
-    }
     Game3DModel* createUnit(int32_t type, int32_t team, int32_t playerOwner) override {
         unitTypes.push_back(type);
         auto* unit = new StandInCombatant(type % 2 != 0 ? StandIn::Bow : StandIn::Melee);

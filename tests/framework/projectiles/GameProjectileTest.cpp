@@ -2,6 +2,7 @@
 // the direction offsets, the weapon's settings, hits and the single finish,
 // the shadow's size over the ground, trail and beam defaults, and launches
 // that are not finite.
+#include <array>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -202,6 +203,36 @@ TEST_F(GameProjectileTest, TrailAndBeamDefaults) {
     EXPECT_TRUE(p->usesAltTrailEffects(15));
     EXPECT_FALSE(p->usesAltTrailEffects(16));
     EXPECT_FALSE(p->usesAltTrailEffects(-1));
+}
+
+// A particle trail's colour of -1 is its particle type's own colour, not black.
+TEST_F(GameProjectileTest, AParticleTrailOfTheDefaultColourLeavesItToTheParticleType) {
+    struct Recording : SingleParticleEffects {
+        std::vector<std::array<int32_t, 3>> colours;
+        Particle* spawnParticle(uint32_t type, int32_t r, int32_t g, int32_t b, float size, float x, float y,
+                                float z, float ex, float ey, float ez) override {
+            colours.push_back({r, g, b});
+            return SingleParticleEffects::spawnParticle(type, r, g, b, size, x, y, z, ex, ey, ez);
+        }
+    } effects;
+    GameProjectile::trailEffects = &effects;
+    Game3DProjectile* p = shot(false);
+    p->addParticleTrail(10, -1, -1, -1, 4.0f, 8.0f, 0.0f);
+    p->addParticleTrail(10, 68, 300, 0, 4.0f, 8.0f, 0.0f);
+    p->fireInDirection(1.0f, 0.0f, 0.0f, 100.0f);
+    p->update();
+    p->update();
+    ASSERT_GE(effects.colours.size(), 2u);
+    bool sawDefault = false, sawOwn = false;
+    for (const auto& c : effects.colours) {
+        if (c == std::array<int32_t, 3>{-1, -1, -1}) sawDefault = true;
+        if (c == std::array<int32_t, 3>{68, 255, 0}) sawOwn = true;
+        EXPECT_NE(c, (std::array<int32_t, 3>{0, 0, 0})) << "a default trail drawn black";
+    }
+    EXPECT_TRUE(sawDefault);
+    EXPECT_TRUE(sawOwn) << "a colour of its own is still clamped to a byte";
+    effects.clearParticles();
+    GameProjectile::trailEffects = nullptr;
 }
 
 TEST_F(GameProjectileTest, SparksOfALongStepStopAtTheLimit) {
