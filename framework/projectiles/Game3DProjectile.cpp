@@ -248,21 +248,22 @@ void Game3DProjectile::updateChain() {
     }
 }
 
+DataCollection* Game3DProjectile::splashCandidates() {
+    if (shooter) return shooter->getEnemies();
+    if (!Game3DModel::models) return nullptr;
+    return Game3DModel::models->filterByInt("targetable", 0, DataCollection::NotEqual)
+        ->filterByInt("team", kNoTeam, DataCollection::NotEqual)
+        ->filterByInt("team", team, DataCollection::NotEqual)
+        ->filterByInt("dead", 0, DataCollection::Equal);
+}
+
 void Game3DProjectile::onFinish(Game3DModel* fighter) {
     if (!weapon || !(weapon->aoe > 0.0f)) return;
     // The struck fighter takes the direct hit, not the splash; a hit that
     // deletes it leaves nothing to lower.
     TypedReference<Game3DModel> struck(fighter);
     if (fighter) ++fighter->ownInvulnerableCount;
-    DataCollection* candidates = nullptr;
-    if (shooter) {
-        candidates = shooter->getEnemies();
-    } else if (Game3DModel::models) {
-        candidates = Game3DModel::models->filterByInt("targetable", 0, DataCollection::NotEqual)
-                         ->filterByInt("team", kNoTeam, DataCollection::NotEqual)
-                         ->filterByInt("team", team, DataCollection::NotEqual)
-                         ->filterByInt("dead", 0, DataCollection::Equal);
-    }
+    DataCollection* candidates = splashCandidates();
     Reference self(this);
     // The splash sets the weapon's range and puts it back before it
     // returns: a copy shared with other shots needs no copy of its own.

@@ -41,6 +41,9 @@ public:
     void updateChain() override;
     void testHits() override;
     void onFinish(Game3DModel* fighter) override;
+    // Whom the splash may hit: the shooter's enemies, or without a shooter
+    // every living targetable fighter of another team.
+    DataCollection* splashCandidates();
 
     // Returns the animation that ends the flight; null when a value is not
     // finite (nothing is animated, nothing drawn).

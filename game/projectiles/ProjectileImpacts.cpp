@@ -88,15 +88,7 @@ void Projectile::onFinish(Game3DModel* fighter) {
     if (weapon && weapon->aoe > 0.0f) {
         // The struck fighter takes the direct hit, not the splash.
         if (Game3DModel* f = struck.get()) ++f->ownInvulnerableCount;
-        DataCollection* candidates = nullptr;
-        if (shooter) {
-            candidates = shooter->getEnemies();
-        } else if (Game3DModel::models) {
-            candidates = Game3DModel::models->filterByInt("targetable", 0, DataCollection::NotEqual)
-                             ->filterByInt("team", kNoTeam, DataCollection::NotEqual)
-                             ->filterByInt("team", team, DataCollection::NotEqual)
-                             ->filterByInt("dead", 0, DataCollection::Equal);
-        }
+        DataCollection* candidates = splashCandidates();
         // The splash sets the weapon's range and puts it back before it
         // returns: a copy shared with other shots needs no copy of its own.
         GameWeapon* splash = weapon;
