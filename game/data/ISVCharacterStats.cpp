@@ -77,6 +77,8 @@ namespace {
 
 // The rows of the stat list in key order, sorted once: every record made
 // then fills its key table at the end, without a search per key.
+static_assert(ISVCharacterStats::kStatCount <= 256, "rows are kept as bytes");
+
 const std::array<uint8_t, ISVCharacterStats::kStatCount>& keyOrder() {
     static const auto order = [] {
         std::array<uint8_t, ISVCharacterStats::kStatCount> rows{};
