@@ -219,6 +219,13 @@ public:
     bool hasMovedSinceRecord() const;
     // The next point of the route (wrapping), with a new wait.
     void nextRoutePoint();
+    // Rule 10's draw over weightedEntries_ in unit-number order: one
+    // synchronised draw by the weights, uniform when none is positive. A
+    // targeting pass of its own (the combatant's) fills the same list.
+    Game3DModel* pickWeighted(Game3DModel* self);
+    // Scratch of rule 10, kept to scan without allocating.
+    std::vector<Game3DModel*> weightedEntries_;
+    std::vector<int32_t> weightedKeys_;
 
 private:
     // Outcomes of the target choice in the update.
@@ -227,14 +234,10 @@ private:
     static constexpr int32_t kChoseOther = 2;
     void adoptPendingRoute();
     int32_t chooseTargetAndWait();
-    Game3DModel* pickWeighted(Game3DModel* self);
     void beginGuard(float aggroRange, float chaseRange, float approach, float waitSeconds);
     void setRoutePoints(const std::vector<Vector3>& routePoints);
     void goToRoutePoint();
     void onAggroTargetDeleted(int32_t value);
-    // Scratch of rule 10, kept to scan without allocating.
-    std::vector<Game3DModel*> weightedEntries_;
-    std::vector<int32_t> weightedKeys_;
     void recordPosition();
     void addFollowedTail(bool offsetGoal);
     void keepAwayOnMesh(float px, float pz, float distance, float& ox, float& oz);

@@ -10,6 +10,7 @@
 // every device of a match gives a combatant the same id. The operations
 // later behaviour groups fill answer false, 0 or null until then.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -408,6 +409,10 @@ public:
     int32_t framePeriod(double seconds) const;
     // The footstep step (walk or run cycle progress, dust, sounds).
     void updateFootsteps();
+    // The feet "dirt1" ... "dirt8" the footsteps and the dust look up, made
+    // once so the look-ups allocate nothing.
+    static constexpr int32_t kMostFeet = 8;
+    static const std::array<std::string, kMostFeet>& footNames();
     // The War Rhino (type 1103) hands each footstep's foot point to the
     // trail of its first weapon. No weapon keeps such a trail yet: nothing
     // here.

@@ -46,15 +46,15 @@ constexpr const char* kBlockClip = "block";
 constexpr const char* kBlockImpactClip = "block_impact";
 constexpr const char* kBlockPrefix = "block_";
 // Feet a body may have ("dirt1" ...): more are not looked for.
-constexpr int32_t kMostFeet = 8;
 
 bool isControlledHero(const SVModel& m) {
     IBattleWorld* world = currentBattleWorld();
     return world && world->controlledCharacter() == &m;
 }
 
-// "dirt1" ... "dirt8", made once: the dust's look-ups allocate nothing.
-const std::array<std::string, kMostFeet>& footNames() {
+}  // namespace stamina
+
+const std::array<std::string, SVModel::kMostFeet>& SVModel::footNames() {
     static const std::array<std::string, kMostFeet> names = [] {
         std::array<std::string, kMostFeet> out;
         for (int32_t i = 0; i < kMostFeet; ++i) out[size_t(i)] = "dirt" + std::to_string(i + 1);
@@ -62,8 +62,6 @@ const std::array<std::string, kMostFeet>& footNames() {
     }();
     return names;
 }
-
-}  // namespace stamina
 
 // --- The shield ------------------------------------------------------------------
 
@@ -344,12 +342,12 @@ void SVModel::endDash() {
 
 void SVModel::makeDashDust(bool allDummies, float strength) {
     const float size = strength * radius;
-    const auto& feet = stamina::footNames();
+    const auto& feet = footNames();
     if (!hasAttachPoint(feet[0])) {
         spawnGroundDust(x, y, z, size, 0.0f, 0.0f, 0.0f, -1.0f, -1.0f, -1.0f);
         return;
     }
-    for (int32_t i = 0; i < stamina::kMostFeet; ++i) {
+    for (int32_t i = 0; i < kMostFeet; ++i) {
         if (i > 0 && (!allDummies || !hasAttachPoint(feet[size_t(i)]))) break;
         const std::array<float, 3> at = getAttachPointPosition(feet[size_t(i)], true);
         spawnGroundDust(at[0], at[1], at[2], size, 0.0f, 0.0f, 0.0f, -1.0f, -1.0f, -1.0f);

@@ -83,7 +83,6 @@ constexpr float kShakeMin = 2.25f, kShakeMax = 3.0f;
 constexpr float kShakeSeconds = 0.3f;
 constexpr int32_t kBreathParticle = 4;
 constexpr float kBreathSize = 6.0f;
-constexpr int32_t kMostFeet = 8;
 constexpr int32_t kRhinoType = 1103;
 // The once-a-second slow of a slowing source.
 constexpr float kSourceSlowSeconds = 5.0f;
@@ -117,17 +116,7 @@ const std::string& heroImmuneName() {
     return name;
 }
 
-// "dirt1" ... "dirt8" and the armour's footstep sounds, made once: the
-// footsteps allocate nothing.
-const std::array<std::string, kMostFeet>& footNames() {
-    static const std::array<std::string, kMostFeet> names = [] {
-        std::array<std::string, kMostFeet> out;
-        for (int32_t i = 0; i < kMostFeet; ++i) out[size_t(i)] = "dirt" + std::to_string(i + 1);
-        return out;
-    }();
-    return names;
-}
-
+// The armour's footstep sounds, made once: the footsteps allocate nothing.
 const std::string& armorFootstep(int32_t variant) {
     static const std::array<std::string, 4> names = {"hero_armor_foostep2.wav", "hero_armor_foostep3.wav",
                                                      "hero_armor_foostep4.wav", "hero_armor_foostep5.wav"};

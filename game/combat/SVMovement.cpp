@@ -108,32 +108,6 @@ bool SVMovement::passesCombatantRules(SVModel* self, Game3DModel* candidate) con
     return true;
 }
 
-// --- Rule 10 -------------------------------------------------------------------------
-
-Game3DModel* SVMovement::pickWeighted(Game3DModel* self) {
-    std::stable_sort(weighted_.begin(), weighted_.end(),
-                     [](const Game3DModel* a, const Game3DModel* b) { return a->unitNumber < b->unitNumber; });
-    const auto count = int32_t(weighted_.size());
-    weightedKeys_.clear();
-    // A negative weight counts as 0; the sum is kept wide and held to the
-    // int range so the draw's bounds stay valid.
-    int64_t total = 0;
-    for (Game3DModel* c : weighted_) {
-        const int32_t w = self ? self->getAttackBonusAgainst(c, count) : 0;
-        if (w > 0) total = std::min<int64_t>(total + w, INT32_MAX);
-        weightedKeys_.push_back(w > 0 ? int32_t(total) : 0);
-    }
-    if (total > 0) {
-        const int32_t r = randomInt(0, int32_t(total) - 1);
-        for (size_t i = 0; i < weighted_.size(); ++i) {
-            if (weightedKeys_[i] > r) return weighted_[i];
-        }
-        return weighted_.back();
-    }
-    const int32_t r = std::clamp(randomInt(0, count - 1), 0, count - 1);
-    return weighted_[size_t(r)];
-}
-
 // --- The targeting pass ----------------------------------------------------------------
 
 SVMovement::Pass SVMovement::runTargetingPass(SVModel* self) {
@@ -158,7 +132,7 @@ SVMovement::Pass SVMovement::runTargetingPass(SVModel* self) {
     // rest against full defence.
     GameWeapon* weapon = self ? self->currentWeapon : nullptr;
     const bool magic = weapon && weapon->getDamageType() == svmovement::kMagicDamage;
-    weighted_.clear();
+    weightedEntries_.clear();
     Game3DModel* best = nullptr;
     bool bestReachable = false;
     float bestDistance = 0.0f;
@@ -243,7 +217,7 @@ SVMovement::Pass SVMovement::runTargetingPass(SVModel* self) {
         if (!passesCombatantRules(self, c)) return;
         if (!best) {
             take(c, d);
-            if (rule == CHOICE_RANDOM) weighted_.push_back(c);
+            if (rule == CHOICE_RANDOM) weightedEntries_.push_back(c);
             return;
         }
         if (self && weapon && dynamic_cast<SVModel*>(c)) {
@@ -257,21 +231,21 @@ SVMovement::Pass SVMovement::runTargetingPass(SVModel* self) {
             }
             if (replaces) {
                 // The list starts again from what the weapon can hurt.
-                weighted_.clear();
+                weightedEntries_.clear();
                 take(c, d);
-                if (rule == CHOICE_RANDOM) weighted_.push_back(c);
+                if (rule == CHOICE_RANDOM) weightedEntries_.push_back(c);
                 return;
             }
         }
         if (strictSpots && !bestReachable && reachable(c, std::max(approachRadius, c->radius))) {
-            weighted_.clear();
+            weightedEntries_.clear();
             take(c, d);
             bestReachable = true;
-            if (rule == CHOICE_RANDOM) weighted_.push_back(c);
+            if (rule == CHOICE_RANDOM) weightedEntries_.push_back(c);
             return;
         }
         if (rule == CHOICE_RANDOM) {
-            weighted_.push_back(c);
+            weightedEntries_.push_back(c);
             return;
         }
         if (better(c, d)) take(c, d);
@@ -311,10 +285,10 @@ SVMovement::Pass SVMovement::runTargetingPass(SVModel* self) {
         bestDistance = 0.0f;
         bestMetric = 0.0;
         bestText.clear();
-        weighted_.clear();
+        weightedEntries_.clear();
         scanAll(false);
     }
-    if (rule == CHOICE_RANDOM && !weighted_.empty()) {
+    if (rule == CHOICE_RANDOM && !weightedEntries_.empty()) {
         best = pickWeighted(self);
         if (strictSpots) bestReachable = reachable(best, std::max(approachRadius, best->radius));
     }

@@ -43,7 +43,6 @@ private:
     enum class Pass { Skipped, Kept, Changed };
     Pass runTargetingPass(SVModel* self);
     bool passesCombatantRules(SVModel* self, Game3DModel* candidate) const;
-    Game3DModel* pickWeighted(Game3DModel* self);
     void replanTowardTarget(Game3DModel* followed);
     // False when the update ends in it.
     bool followPath(Game3DModel* self);
@@ -57,9 +56,6 @@ private:
     // The cells of the two ends at the last planning (grid switch).
     NavCell ownCellAtPlan_{-1.0f, -1.0f};
     NavCell followedCellAtPlan_{-1.0f, -1.0f};
-    // Scratch of rule 10, kept to scan without allocating.
-    std::vector<Game3DModel*> weighted_;
-    std::vector<int32_t> weightedKeys_;
 };
 
 }  // namespace keld
