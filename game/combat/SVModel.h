@@ -422,7 +422,8 @@ private:
     void repairNearestWall();
     void updateBehindWall(int32_t tick);
     void updateBehindWallProperty(int32_t w);
-    float cycleProgress(bool forward);
+    bool cycleComplete();
+    float cycleProgress(bool forward, bool complete);
     void breathe();
     void glowRage();
     void glowMagic();
@@ -738,6 +739,8 @@ private:
     uint8_t oneShotPlaying_ = 0;
     // The clip queued behind the transition the state machine played last.
     std::string queuedStateClip_;
+    // The looping bone track's time at the last footstep check, to see it wrap.
+    float cycleElapsed_ = 0.0f;
 
 public:
     // --- Race bodies and equipping (SVModelRaceBody.cpp, SVModelEquipping.cpp)

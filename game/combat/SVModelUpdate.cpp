@@ -433,10 +433,26 @@ void SVModel::updateBehindWallProperty(int32_t w) {
     }
 }
 
+// A looping bone track reads as complete to the state machine at any time,
+// or every frame would step and start the cycle's steps again: its walk cycle
+// completes on the frame the track wraps into the next cycle. Called once a
+// frame.
+bool SVModel::cycleComplete() {
+    if (hasSkeletalAnimation() && playbackSpeed >= 0.0f && boneController) {
+        const SkeletalTrack track = boneController->currentTrack();
+        if (track.present && track.looping) {
+            const bool wrapped = track.elapsed < cycleElapsed_;
+            cycleElapsed_ = track.elapsed;
+            return wrapped;
+        }
+    }
+    return isAnimationComplete();
+}
+
 // The cycle's progress: 1 (or -1 backward) once complete, else the bone
 // track's share or the frame's.
-float SVModel::cycleProgress(bool forward) {
-    if (isAnimationComplete()) return forward ? 1.0f : -1.0f;
+float SVModel::cycleProgress(bool forward, bool complete) {
+    if (complete) return forward ? 1.0f : -1.0f;
     if (hasSkeletalAnimation() && boneController) {
         const SkeletalTrack track = boneController->currentTrack();
         return track.length > 0.0f ? track.elapsed / track.length : 1.0f;
@@ -449,12 +465,13 @@ void SVModel::updateFootsteps() {
     using namespace frame;
     if (animationState != kWalkOrRunState || stepsPerCycle < 1) {
         footstepIndex = 0;
+        cycleElapsed_ = 0.0f;
         return;
     }
     const bool dust = running || (advancing && gameState().profileInt("effectsSetting") > 0);
     const bool forward = playbackSpeed >= 0.0f;
-    const bool complete = isAnimationComplete();
-    const float p = cycleProgress(forward);
+    const bool complete = cycleComplete();
+    const float p = cycleProgress(forward, complete);
     const float s = float(footstepIndex + 1) / float(stepsPerCycle);
     const bool due = forward ? p >= s : p <= 1.0f - s;
     if (due) {

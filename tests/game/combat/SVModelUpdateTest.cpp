@@ -16,6 +16,7 @@
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Functor.h"
 #include "engine/data/DataCollection.h"
+#include "engine/display/SkeletalController.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/files/ReadStream.h"
 #include "engine/navigation/Path.h"
@@ -384,6 +385,48 @@ TEST_F(SVModelUpdateTest, FootstepsFireAtTheCyclesStepPoints) {
         const std::vector<std::string> feet = forward ? std::vector<std::string>{"dirt1", "dirt2", "dirt3", "dirt4"}
                                                       : std::vector<std::string>{"dirt4", "dirt3", "dirt2", "dirt1"};
         EXPECT_EQ(c->pointsAsked, feet) << forward;
+        c->destroy();
+    }
+}
+
+// A walk cycle on a looping bone track, which the state machine reads as
+// complete at any time: four steps a cycle, not one every frame, the last on
+// the frame the track wraps, whether or not a frame fell near its end.
+TEST_F(SVModelUpdateTest, ALoopingBoneTracksFootstepsFireAtItsStepPoints) {
+    struct Track : SkeletalController {
+        float elapsed = 0.0f;
+        void advance(float) override {}
+        SkeletalTrack currentTrack() const override { return {true, true, 1.0f, elapsed}; }
+    };
+    struct Walker : StaminaCombatant {
+        bool hasSkeletalAnimation() const override { return true; }
+    };
+    struct Row {
+        const char* name;
+        int32_t framesPerCycle;
+        std::vector<int32_t> steps;
+    };
+    for (const Row& row : {Row{"30 frames", 30, {8, 15, 23, 30, 38, 45, 53, 60}},
+                           Row{"25 frames", 25, {7, 13, 19, 25, 32, 38, 44, 50}}}) {
+        Track track;
+        auto* c = h.readyToMove(h.place(new Walker(), 1, 0.0f, 0.0f));
+        ASSERT_TRUE(c->isAnimationComplete());
+        c->boneController = &track;
+        test::RecordingParticles dust;
+        c->running = 1;
+        c->stepsPerCycle = 4;
+        c->animationState = 101;
+        c->playbackSpeed = 1.0f;
+        c->footstepIndex = 0;
+        std::vector<int32_t> at;
+        for (int32_t f = 0; f <= 2 * row.framesPerCycle; ++f) {
+            track.elapsed = float(f % row.framesPerCycle) / float(row.framesPerCycle);
+            const size_t before = dust.bursts.size();
+            c->updateFootsteps();
+            if (dust.bursts.size() > before) at.push_back(f);
+        }
+        EXPECT_EQ(at, row.steps) << row.name;
+        c->boneController = nullptr;
         c->destroy();
     }
 }
