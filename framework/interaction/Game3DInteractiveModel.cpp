@@ -215,14 +215,16 @@ void Game3DInteractiveModel::handleInside() {
     found_.clear();
     const Reference alive(this);
 
-    std::set<int32_t> nowInside;
+    // Kept sorted in reused vectors: this runs on every scan of every trigger.
+    nowInside_.clear();
     if (continuous) {
-        for (const TypedReference<Game3DModel>& entry : handled_) nowInside.insert(entry.get()->unitNumber);
+        for (const TypedReference<Game3DModel>& entry : handled_) nowInside_.push_back(entry.get()->unitNumber);
+        nowInside_.erase(std::unique(nowInside_.begin(), nowInside_.end()), nowInside_.end());
     }
     for (const TypedReference<Game3DModel>& entry : handled_) {
         Game3DModel* f = entry.get();
         if (!f) continue;
-        const bool newlyInside = insideIds.count(f->unitNumber) == 0;
+        const bool newlyInside = !std::binary_search(insideIds.begin(), insideIds.end(), f->unitNumber);
         interactor = f;
         if (!continuous) {
             if (activate(0.0f)) {
@@ -247,7 +249,7 @@ void Game3DInteractiveModel::handleInside() {
     const bool nobody = handled_.empty();
     handled_.clear();
     if (!continuous && nobody) deactivate(0.0f);
-    if (continuous) insideIds = std::move(nowInside);
+    if (continuous) insideIds.swap(nowInside_);
 }
 
 void Game3DInteractiveModel::destroyAfter(float seconds) {

@@ -16,7 +16,6 @@
 // of acting at once.
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -79,8 +78,9 @@ public:
     DataCollection* segmentCollection = nullptr;
     // The fighter that triggered the model last.
     TypedReference<Game3DModel> interactor;
-    // With continuous: unit numbers found inside at the previous scan.
-    std::set<int32_t> insideIds;
+    // With continuous: unit numbers found inside at the previous scan,
+    // ascending, each once.
+    std::vector<int32_t> insideIds;
 
     // --- Overrides ----------------------------------------------------------
     // The trigger scan, then the fighter's update.
@@ -145,6 +145,7 @@ private:
     // Fighters found inside at this scan (reused between scans).
     std::vector<Game3DModel*> found_;
     std::vector<TypedReference<Game3DModel>> handled_;
+    std::vector<int32_t> nowInside_;
     // The trigger collection's members side by side, copied again when the
     // collection or its revision changes.
     std::vector<TypedReference<Game3DModel>> triggerMembers_;

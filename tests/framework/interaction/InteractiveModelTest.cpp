@@ -268,10 +268,10 @@ TEST_F(InteractiveModelTest, ContinuousReportsEveryFighterInUnitOrder) {
     const std::vector<std::pair<int32_t, bool>> expected = {
         {a->unitNumber, true}, {b->unitNumber, true}, {a->unitNumber, false}, {b->unitNumber, false}};
     EXPECT_EQ(m->inside, expected);
-    EXPECT_EQ(m->insideIds, (std::set<int32_t>{a->unitNumber, b->unitNumber}));
+    EXPECT_EQ(m->insideIds, (std::vector<int32_t>{a->unitNumber, b->unitNumber}));
     b->setPosition(100, b->y, 0);
     scan(m);
-    EXPECT_EQ(m->insideIds, (std::set<int32_t>{a->unitNumber}));
+    EXPECT_EQ(m->insideIds, (std::vector<int32_t>{a->unitNumber}));
     EXPECT_FALSE(m->active);  // continuous models report, they do not activate
 }
 
@@ -286,10 +286,10 @@ TEST_F(InteractiveModelTest, MembersJoiningOrLeavingBetweenScansAreSeen) {
     Game3DModel* b = fighter(3, 0);
     group.add(b);
     scan(m);
-    EXPECT_EQ(m->insideIds, (std::set<int32_t>{a->unitNumber, b->unitNumber}));
+    EXPECT_EQ(m->insideIds, (std::vector<int32_t>{a->unitNumber, b->unitNumber}));
     delete a;
     scan(m);
-    EXPECT_EQ(m->insideIds, (std::set<int32_t>{b->unitNumber}));
+    EXPECT_EQ(m->insideIds, (std::vector<int32_t>{b->unitNumber}));
     DataCollection other;
     m->setCollectionTrigger(&other, false, 10.0f, 0.25f);
     scan(m);
