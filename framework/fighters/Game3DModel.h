@@ -695,6 +695,9 @@ public:
     // fighters (FighterTable::setPresentsFighters): their updates then leave
     // it out.
     static void presentFighters(FighterTable& table);
+    // Progress 0..1 of the running clip: its bone track's share of its
+    // length, or its frame's share of its frame span.
+    float runningClipProgress() const;
 
 private:
     friend class FighterTable;
@@ -729,8 +732,6 @@ private:
     bool hasProtectOffset() const;
     // State animation choice (see updateAnimationState).
     bool applyStateAnimation(int32_t state, std::string name, float speed);
-    // Progress 0..1 of the running clip.
-    float runningClipProgress() const;
     bool currentClipComplete();
     // Steps 2 and 3 of the aura pass for one aura (no time step), then the
     // models it affected that were not walked leave it too.

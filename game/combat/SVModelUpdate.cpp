@@ -449,16 +449,10 @@ bool SVModel::cycleComplete() {
     return isAnimationComplete();
 }
 
-// The cycle's progress: 1 (or -1 backward) once complete, else the bone
-// track's share or the frame's.
+// The cycle's progress: 1 (or -1 backward) once complete.
 float SVModel::cycleProgress(bool forward, bool complete) {
     if (complete) return forward ? 1.0f : -1.0f;
-    if (hasSkeletalAnimation() && boneController) {
-        const SkeletalTrack track = boneController->currentTrack();
-        return track.length > 0.0f ? track.elapsed / track.length : 1.0f;
-    }
-    const float span = std::fabs(float(lastFrame) - float(firstFrame));
-    return span > 0.0f ? std::fabs(frameTime - float(firstFrame)) / span : 1.0f;
+    return runningClipProgress();
 }
 
 void SVModel::updateFootsteps() {
