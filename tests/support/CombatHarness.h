@@ -3,7 +3,7 @@
 // harness (at 60 frames a second unless told) with every game seam's double
 // installed (the game state, the campaign, the team game, the game's effects,
 // the battle's services, the running battle and its HUD), the race bodies and the dig sounds in its bundle,
-// and sound on OpenAL Soft's null device. No GPU.
+// and sound on an OpenAL Soft loopback device that is never rendered. No GPU.
 //
 //   test::CombatHarness h(seed);
 //   auto* a = h.spawn(test::StandIn::Melee, 1, 0, 0);   // a sword
@@ -28,6 +28,7 @@
 #include "engine/sound/ISoundEngine.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundDataOpenAL.h"
+#include "engine/sound/SoundDevice.h"
 #include "engine/sound/SoundEngineOpenAL.h"
 #include "engine/sound/SoundManager.h"
 #include "framework/projectiles/Game3DProjectile.h"
@@ -116,6 +117,10 @@ public:
         writeBundle();
         installGame3DProjectiles();
         services.environment = &world();
+        // A loopback device plays only as far as it is rendered, which the
+        // harness never asks: a sound started stays playing until stopped, so
+        // what a test sees does not hang on how fast the machine ran it.
+        setSoundDeviceOpener([] { return openLoopbackDevice(LoopbackFormat{22050, ALC_MONO_SOFT, ALC_SHORT_SOFT}); });
         engine_ = new SoundEngineOpenAL();
         setSoundEngine(engine_);
         engine_->start();
@@ -130,6 +135,7 @@ public:
         SoundManager::stopAll(-1, true, true);
         setFighterProjectileFactory(nullptr);
         resetSoundEngine();
+        setSoundDeviceOpener(nullptr);
         SoundManager::pausedSounds.clear();
         SoundManager::releaseQueue.clear();
         SoundManager::throttleTable.clear();
