@@ -67,6 +67,9 @@ public:
     void onInteract() override;
     // A hero came within reach: used at once unless player-facing.
     void onActivated() override;
+    // Nothing: an NPC that exists on one device only must not enter the
+    // battle's trace or checksum.
+    void logState() override {}
 
     // --- Operations, in slot order --------------------------------------------------
     virtual void setSpaceFlags();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/LockstepTurns.h"
 #include "engine/core/math/Random.h"
 #include "engine/display/Layer.h"
 #include "framework/movement/Game3DMovement.h"
@@ -337,6 +338,15 @@ TEST_F(NpcTest, NpcsNeverDrawFromTheSynchronisedStream) {
     }
     h.step(300);
     EXPECT_EQ(syncRandomDrawCount(), before);
+
+    // Past the turn the state lines start at, their updates add nothing to
+    // the battle's trace or checksum.
+    ASSERT_GE(lockstep().pendingTurn(), 31);
+    const int32_t checksum = lockstep().checksum();
+    const size_t lines = lockstep().logLines().size();
+    for (GameNPC* npc : npcs) npc->update();
+    EXPECT_EQ(lockstep().checksum(), checksum);
+    EXPECT_EQ(lockstep().logLines().size(), lines);
 }
 
 }  // namespace keld::test
