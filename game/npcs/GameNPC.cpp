@@ -64,6 +64,16 @@ bool facesKeep(int32_t kind) { return kind == 5007 || kind == 5008 || kind == 50
 
 const std::vector<GameNPC*>& GameNPC::all() { return castlenpc::npcList(); }
 
+void GameNPC::disappearAll() {
+    const auto& list = castlenpc::npcList();
+    for (size_t i = 0; i < list.size(); ++i) list[i]->disappear(0.0f);
+}
+
+void GameNPC::appearAll() {
+    const auto& list = castlenpc::npcList();
+    for (size_t i = 0; i < list.size(); ++i) list[i]->appear(localRandomFloat(0.5f, 1.5f));
+}
+
 bool GameNPC::isBusy(const Game3DModel* fighter) { return fighter && (fighter->isAttacking() || fighter->dashing != 0); }
 
 // --- Construction -----------------------------------------------------------------------

@@ -38,6 +38,11 @@ public:
 
     // Every live NPC in construction order.
     static const std::vector<GameNPC*>& all();
+    // The battle environment's calls on the whole list: every NPC pops out
+    // when a battle begins on the land, and pops in again after a delay in
+    // [0.5, 1.5) of its own (local stream) when the land is peaceful.
+    static void disappearAll();
+    static void appearAll();
 
     // --- Own fields ---------------------------------------------------------------
     int32_t kind = 0;

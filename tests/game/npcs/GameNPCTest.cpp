@@ -266,6 +266,21 @@ TEST_F(NpcTest, AWandererStopsForABusyHeroAndTurnsToIt) {
     EXPECT_NEAR(npc->wanderTimer, 2.5f, 0.02f);
 }
 
+TEST_F(NpcTest, StandingNpcsFaceTheHeroOrTheKeep) {
+    services.keep[0] = 0.0f;
+    services.keep[2] = -300.0f;
+    GameNPC* standing = make(5004, 0.0f, 0.0f);
+    GameNPC* looking = make(5007, 50.0f, 0.0f);
+    StandInCombatant* player = hero(150.0f, 150.0f);
+    h.asDevice(1, player);
+    const float towardKeep = looking->getLookAtRotation(0.0f, looking->y, -300.0f).y;
+    EXPECT_NEAR(std::remainder(looking->rotationY - towardKeep, 360.0f), 0.0f, 0.01f);
+    h.step(60);
+    const float towardHero = standing->getLookAtRotation(player->x, player->y, player->z).y;
+    EXPECT_NEAR(std::remainder(standing->rotationY - towardHero, 360.0f), 0.0f, 1.0f);
+    EXPECT_NEAR(std::remainder(looking->rotationY - towardKeep, 360.0f), 0.0f, 0.01f);
+}
+
 TEST_F(NpcTest, AWandererWalksToAreaTen) {
     GameNPC* npc = make(5009, -150.0f, 0.0f);
     npc->endStun();
@@ -332,9 +347,9 @@ TEST_F(NpcTest, NpcsNeverDrawFromTheSynchronisedStream) {
     for (int round = 0; round < 3; ++round) {
         h.step(120);
         busy->attackCount = round % 2;
-        for (GameNPC* npc : npcs) npc->disappear(0.0f);
+        GameNPC::disappearAll();
         h.step(60);
-        for (GameNPC* npc : npcs) npc->appear(localRandomFloat(0.5f, 1.5f));
+        GameNPC::appearAll();
     }
     h.step(300);
     EXPECT_EQ(syncRandomDrawCount(), before);

@@ -104,6 +104,17 @@ public:
     void saveProfile() override { ++saves; }
 };
 
+// The kit's services with the castle's "keep" at a point the test sets.
+class NpcServices : public CombatServices {
+public:
+    float keep[3] = {0.0f, 0.0f, 0.0f};
+    bool castleBonePosition(const std::string& bone, float out[3]) override {
+        if (bone != "keep") return false;
+        for (int i = 0; i < 3; ++i) out[i] = keep[i];
+        return true;
+    }
+};
+
 class NpcTest : public ::testing::Test {
 protected:
     NpcTest() {
@@ -133,6 +144,7 @@ protected:
         ReadStream stream(bytes.data(), int32_t(bytes.size()));
         mesh.read(stream);
         state.landId = GameNPC::kCastleLand;
+        services.environment = &h.world();
     }
     ~NpcTest() override {
         for (Game3DModel* f : CombatHarness::liveFighters()) f->destroy(true);
@@ -166,6 +178,7 @@ protected:
     NpcCampaign campaign;
     NpcHud hud;
     NpcTopLayer top;
+    NpcServices services;
     Profile* profile = nullptr;
     NavMesh mesh;
 
