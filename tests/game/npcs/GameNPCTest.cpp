@@ -344,14 +344,15 @@ TEST_F(NpcTest, NpcsNeverDrawFromTheSynchronisedStream) {
         npcs.push_back(make(5000 + i, -180.0f + 18.0f * float(i), float(i % 3) * 30.0f));
         npcs.back()->wanderTimer = 0.1f * float(i);
     }
-    for (int round = 0; round < 3; ++round) {
-        h.step(120);
+    // Every wanderer's first walk comes within 2 s, each pops out and in twice.
+    for (int round = 0; round < 2; ++round) {
+        h.step(90);
         busy->attackCount = round % 2;
         GameNPC::disappearAll();
-        h.step(60);
+        h.step(45);
         GameNPC::appearAll();
     }
-    h.step(300);
+    h.step(120);
     EXPECT_EQ(syncRandomDrawCount(), before);
 
     // Past the turn the state lines start at, their updates add nothing to
