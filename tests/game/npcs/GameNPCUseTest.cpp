@@ -329,7 +329,7 @@ TEST_F(NpcTest, TheChestsRarityWeights) {
     removeRandomTable("npcTestChest");
 }
 
-TEST_F(NpcTest, TheWorkerAndTheChestAreUsedOnReach) {
+TEST_F(NpcTest, AChestIsUsedOnReachAKeeperOnlyOnInteract) {
     GameNPC* chest = make(npcs::kTreasureChest, 100.0f, 0.0f);
     GameNPC* keeper = make(5002, -100.0f, 0.0f);
     hero(100.0f, 40.0f);
