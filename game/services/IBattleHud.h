@@ -84,6 +84,15 @@ public:
         float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
     };
     virtual CounterFrame goldCounterPosition() { return {}; }
+
+    // --- The castle's facilities (the keepers open them) ------------------------
+    // Each opens the facility's window on its first page (0).
+    virtual void openForgeWindow(int32_t page) {}
+    virtual void openBuildingsWindow(int32_t page) {}
+    virtual void openScribeWindow(int32_t page) {}
+    virtual void openUnitsWindow(int32_t page) {}
+    virtual void openMultiplayerModeWindow(int32_t page) {}
+    virtual void openArenaWindow(int32_t page) {}
 };
 
 // The installed HUD, or the do-nothing default.

@@ -3,6 +3,7 @@
 // items call. The default answers with nothing.
 
 #include <cstdint>
+#include <string>
 
 namespace keld {
 
@@ -39,6 +40,11 @@ public:
     // into it; null outside a battle. The default is the current battle
     // world's layer.
     virtual Layer* battleLayer();
+
+    // --- Castle NPCs ------------------------------------------------------------
+    // Where the castle model's bone (a named point: "keep", "blacksmith")
+    // stands in the world; false when there is no castle or no such bone.
+    virtual bool castleBonePosition(const std::string& bone, float out[3]) { return false; }
 };
 
 // The installed services, or the do-nothing default.

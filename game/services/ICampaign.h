@@ -5,6 +5,7 @@
 // nothing (null, 0, false, empty).
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace keld {
@@ -50,6 +51,19 @@ public:
     virtual void addHeroAchievementCount(int32_t id, bool check, int32_t amount) {}
     // Starts the selected hero's achievement of the id counting again from 0.
     virtual void resetHeroAchievementStreak(int32_t id) {}
+
+    // --- Castle NPCs ----------------------------------------------------------
+    // A line of the speech kind (an NPC's speech group, 5022-5027), drawn
+    // from the local stream; empty for a kind without lines.
+    virtual std::string pickSpokenLine(int32_t kind) { return {}; }
+    // The land record's level before mission adjustments; 0 for an unknown land.
+    virtual int32_t landBaseLevel(int32_t landId) { return 0; }
+    // The land's "numTreasures": chests it still holds.
+    virtual int32_t landTreasures(int32_t landId) { return 0; }
+    virtual void setLandTreasures(int32_t landId, int32_t count) {}
+    virtual std::string landName(int32_t landId) { return {}; }
+    // The type of the level whose land is the land; -1 when none.
+    virtual int32_t landLevelType(int32_t landId) { return -1; }
 };
 
 // The installed campaign, or the do-nothing default.

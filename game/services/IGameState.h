@@ -12,6 +12,7 @@
 
 namespace keld {
 
+class Equipment;
 class GameTeam;
 class HeroData;
 class SVData;
@@ -119,6 +120,21 @@ public:
     // Switches the automatic buying of the unit type on the team for the
     // player; false when refused (nothing changes then).
     virtual bool toggleAutoBuy(int32_t team, int32_t unitType, int32_t player) { return false; }
+
+    // --- Castle NPCs: the profile's inventory, rarities, replay, saving ------
+    // True when the inventory took the item (it owns it from then on); the
+    // default has none and the caller keeps it.
+    virtual bool addEquipmentToInventory(Equipment* item) { return false; }
+    // The rarity's display name and 0xRRGGBB colour (1 common ... 6).
+    virtual std::string getRarityName(int32_t rarity) { return {}; }
+    virtual int32_t getRarityColor(int32_t rarity) { return 0xFFFFFF; }
+    // The next battle replays a completed land (its rewards and return differ).
+    virtual void setReplaying(bool on) {}
+    virtual bool isReplaying() { return false; }
+    // The race of the player's selected hero (0 human); 0 without one.
+    virtual int32_t playerHeroRace() { return 0; }
+    // Writes the current profile.
+    virtual void saveProfile() {}
 };
 
 // The installed state, or the do-nothing default.

@@ -1,7 +1,7 @@
 # The combatants' stand-in models: the builders (linked by the tests that
 # dress combatants) and the program that writes them into the bundle.
 add_library(keld_combat_models STATIC ${CMAKE_CURRENT_LIST_DIR}/CombatModels.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TrapModels.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/TrapModels.cpp ${CMAKE_CURRENT_LIST_DIR}/NpcModels.cpp)
 target_include_directories(keld_combat_models PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 target_link_libraries(keld_combat_models PUBLIC keld_stand_in_models)
 add_executable(keld_combat_models_tool ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
@@ -9,7 +9,11 @@ target_link_libraries(keld_combat_models_tool PRIVATE keld_combat_models)
 keld_link_modules(keld_combat_models_tool)
 set(KELD_COMBAT_MODEL_DIR "${CMAKE_BINARY_DIR}/generated/combat_models")
 set(KELD_COMBAT_MODEL_FILES projectile_arrow.rkm2 projectile_arrow.xml projectile_arrow.png projectile_bomb.rkm2
-  projectile_bomb.xml TNT.rkm2 TNT.xml TNT.png mine.rkm2 mine.xml mine.png)
+  projectile_bomb.xml TNT.rkm2 TNT.xml TNT.png mine.rkm2 mine.xml mine.png
+  human_castle_idle.rkm2 human_castle_idle.xml dwarf_castle_idle.rkm2 dwarf_castle_idle.xml scribe.rkm2 scribe.xml
+  female_peasant.rkm2 female_peasant.xml treasure_chest.rkm2 treasure_chest.xml human_head.rkm2 human_head.xml
+  NPC_equipment_blacksmith.rkm2 NPC_equipment_blacksmith.xml elf_equipment_back_cloak1.rkm2
+  elf_equipment_back_cloak1.xml npc_stand_in.png)
 list(TRANSFORM KELD_COMBAT_MODEL_FILES PREPEND "${KELD_COMBAT_MODEL_DIR}/" OUTPUT_VARIABLE combat_model_outputs)
 add_custom_command(OUTPUT ${combat_model_outputs}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KELD_COMBAT_MODEL_DIR}

@@ -16,8 +16,8 @@ constexpr float kArrowLength = 20.0f;
 // The bomb's radius, in model units.
 constexpr float kBombRadius = 5.0f;
 
-// Every file by bundle name (model, side file, texture), the traps' too
-// (TrapModels.h); empty when a model cannot be written.
+// Every file by bundle name (model, side file, texture), the traps' and the
+// castle NPCs' too (TrapModels.h, NpcModels.h); empty when a model cannot be written.
 std::vector<std::pair<std::string, std::string>> combatModelFiles();
 
 }  // namespace keld::combatmodels

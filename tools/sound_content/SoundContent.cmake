@@ -204,6 +204,18 @@ list(APPEND keld_sounds
   "crystal_count.wav|-r 22050 -c 1|-b 16|synth 0.12 sine 1568-2093 fade 0 0.12 0.08 gain -12"
   "thunder4.wav|-r 22050 -c 1|-b 16|synth 0.8 brownnoise gain -3 lowpass 250 fade 0.02 0.8 0.6"
   "powerup16.wav|-r 22050 -c 1|-b 16|synth 0.5 sine 330-990 tremolo 12 30 fade 0.02 0.5 0.15 gain -9")
+# The castle NPCs: the keepers' greetings (a short call each, pitched by
+# speaker), the villagers' chime, the worker's hammer on metal and the
+# chest's creak as it opens.
+list(APPEND keld_sounds
+  "Blacksmith Human - 01c.wav|-r 22050 -c 1|-b 16|synth 0.35 sine 260-340 fade 0.005 0.35 0.08 gain -8"
+  "Castle Builder Dwarf - 01a.wav|-r 22050 -c 1|-b 16|synth 0.35 sine 180-240 fade 0.005 0.35 0.08 gain -8"
+  "NPC Human - 03c.wav|-r 22050 -c 1|-b 16|synth 0.35 sine 300-380 fade 0.005 0.35 0.08 gain -8"
+  "Master Sergeant Human - 02b.wav|-r 22050 -c 1|-b 16|synth 0.35 sine 220-300 fade 0.005 0.35 0.08 gain -8"
+  "Master Sergeant Human - 01a.wav|-r 22050 -c 1|-b 16|synth 0.35 sine 240-320 fade 0.005 0.35 0.08 gain -8"
+  "main_notification.wav|-r 22050 -c 1|-b 16|synth 0.2 sine 988-1319 fade 0.005 0.2 0.1 gain -12"
+  "hit-metal.wav|-r 22050 -c 1|-b 16|synth 0.15 square 1760-1200 gain -12 highpass 800 fade 0 0.15 0.12"
+  "treasure_chest_open.wav|-r 22050 -c 1|-b 16|synth 0.45 brownnoise gain -6 bandpass 400 200 fade 0.02 0.45 0.3")
 set(KELD_SOUND_FILES "")
 foreach(entry ${keld_sounds})
   string(REPLACE "|" ";" parts "${entry}")
