@@ -1,4 +1,5 @@
 #include "tools/combat_models/CombatModels.h"
+#include "tools/combat_models/BuildingModels.h"
 #include "tools/combat_models/TrapModels.h"
 
 #include <memory>
@@ -77,6 +78,9 @@ std::vector<std::pair<std::string, std::string>> combatModelFiles() {
     auto traps = trapModelFiles();
     if (traps.empty()) return {};
     for (auto& file : traps) files.push_back(std::move(file));
+    auto buildings = buildingModelFiles();
+    if (buildings.empty()) return {};
+    for (auto& file : buildings) files.push_back(std::move(file));
     return files;
 }
 
