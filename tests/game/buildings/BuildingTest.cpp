@@ -23,10 +23,10 @@ namespace {
 
 using test::BuildingKit;
 
-float lengthXZ(const Vector3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+float groundLength(const Vector3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 
 // A stand-in of the units' model type (the gates scan units only).
-test::StandInCombatant* unit(BuildingKit& k, int32_t team, float x, float z) {
+test::StandInCombatant* gateUnit(BuildingKit& k, int32_t team, float x, float z) {
     auto* u = k.h.spawn(test::StandIn::Melee, team, x, z);
     u->setIntProperty("modelType", 1);
     return u;
@@ -143,7 +143,7 @@ TEST(BuildingApproach, PointsInFrontOfTheFace) {
 
     // Exactly at the centre: the unit facing turned by one draw, not scaled.
     EXPECT_EQ(test::CombatHarness::syncDraws([&] { p = wall->findApproachDirection(a, 0, 0, 0, 50); }), 1);
-    EXPECT_NEAR(lengthXZ(p), 1.0f, 1e-5f);
+    EXPECT_NEAR(groundLength(p), 1.0f, 1e-5f);
     EXPECT_GT(p.x, 0.49f);  // within 60 degrees of the face
 
     // The base spot and all eight turns taken: the facing times the
@@ -160,7 +160,7 @@ TEST(BuildingApproach, PointsInFrontOfTheFace) {
         wall->approachReservations.push_back(r);
     }
     EXPECT_EQ(test::CombatHarness::syncDraws([&] { p = wall->findApproachDirection(a, 300, 0, 0, d); }), 1);
-    EXPECT_NEAR(lengthXZ(p), d, 1e-3f);
+    EXPECT_NEAR(groundLength(p), d, 1e-3f);
     EXPECT_EQ(wall->approachReservations.size(), 10u);
     // Asking only reserves nothing.
     EXPECT_TRUE(wall->canApproach(a, 300, 0, 0, d));
@@ -235,7 +235,7 @@ TEST(BuildingHits, NoticesForTheLocalTeam) {
     }
 }
 
-struct BattleEnd : Object {
+struct BuildingBattleEnd : Object {
     std::vector<int32_t> seen;
     void on(Event* e) { seen.push_back(e ? e->type : -1); }
 };
@@ -259,9 +259,9 @@ TEST(BuildingDeath, TheHeartEndsTheBattleForItsSides) {
         k.h.state.gameMode = row.mode;
         auto* heart = k.build(Building::kHeart, row.team, 0, 0, k.record(2000, 1, 1));
         if (row.mode == 4) EXPECT_EQ(heart->bodyModelName(), "obelisk.rkm2");
-        BattleEnd end;
+        BuildingBattleEnd end;
         for (int32_t type : {Game3DEnvironment::kBattleWon, Game3DEnvironment::kBattleLost})
-            applicationEvents().addEventListener(type, SpecificFunctor<BattleEnd, Event*>(&end, &BattleEnd::on));
+            applicationEvents().addEventListener(type, SpecificFunctor<BuildingBattleEnd, Event*>(&end, &BuildingBattleEnd::on));
         heart->die();
         applicationEvents().removeEventListenersOf(&end);
         EXPECT_NE(heart->dead, 0);
@@ -358,12 +358,12 @@ TEST(BuildingGates, OpenForTheirUnitsAndLockedSideGatesStayShut) {
     k.h.step(120);  // risen
     ASSERT_TRUE(gate->hasAnimation());
     // An enemy near does not open it; an own unit does, once.
-    auto* enemy = unit(k, 2, 150, 0);
+    auto* enemy = gateUnit(k, 2, 150, 0);
     k.h.step(2);
     EXPECT_EQ(gate->idleAnimationName, "closed");
-    auto* own = unit(k, 1, 0, 150);
+    auto* own = gateUnit(k, 1, 0, 150);
     // A wall guard standing there does not open it.
-    auto* guard = unit(k, 1, 0, 120);
+    auto* guard = gateUnit(k, 1, 0, 120);
     guard->setIntProperty("targetType", 3);
     EXPECT_EQ(gate->findUnitAtGate(), own);
     guard->setPosition(900.0f, guard->y, 0.0f);
