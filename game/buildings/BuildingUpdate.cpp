@@ -121,20 +121,28 @@ bool Building::sideGateZoneHasPlayerHero() {
     return false;
 }
 
+// The battle's fighters in join order (the model collection's order), read
+// from the packed table: only those near enough are looked at further.
 Game3DModel* Building::findUnitAtGate() {
     using namespace bframe;
-    DataCollection* all = Game3DModel::models;
-    if (!all) return nullptr;
-    const std::vector<Game3DModel*>* units = FighterTable::current().membersOf(all->filterByInt("modelType", kUnitModelType));
-    if (!units) return nullptr;
+    FighterTable& table = FighterTable::current();
+    table.refreshForStep();
+    const size_t n = table.size();
+    const float* px = table.x.data();
+    const float* py = table.y.data();
+    const float* pz = table.z.data();
+    const int32_t* teams = table.team.data();
     constexpr float reach = kGateOpenRange * kGateOpenRange;
     const float gx = x, gy = y, gz = z;
-    for (Game3DModel* m : *units) {
-        if (m->team == NO_TEAM) continue;
-        const float dx = m->x - gx, dy = m->y - gy, dz = m->z - gz;
+    for (size_t i = 0; i < n; ++i) {
+        if (teams[i] == NO_TEAM) continue;
+        const float dx = px[i] - gx, dy = py[i] - gy, dz = pz[i] - gz;
         if (dx * dx + dy * dy + dz * dz > reach) continue;
-        // The kind's rules only for the few that are near.
+        if ((table.flags[i] & FighterTable::kAlive) == 0) continue;
+        Game3DModel* m = table.fighter[i];
         auto* unit = dynamic_cast<SVModel*>(m);
+        const int32_t modelType = unit ? unit->modelTypeId : m->getIntProperty("modelType");
+        if (modelType != kUnitModelType) continue;
         if (unit && unit->targetTypeId == kWallGuardTargetType) continue;
         if (!sideGate && m->team != team && !(unit && unit->behindWall == team)) continue;
         return m;

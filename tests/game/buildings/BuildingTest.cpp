@@ -13,6 +13,7 @@
 #include "engine/core/object/Functor.h"
 #include "engine/sound/SoundManager.h"
 #include "framework/battle/Game3DEnvironment.h"
+#include "framework/fighters/FighterTable.h"
 #include "framework/movement/Game3DMovement.h"
 #include "game/weapons/SVWeapon.h"
 #include "support/TeamDoubles.h"
@@ -365,14 +366,17 @@ TEST(BuildingGates, OpenForTheirUnitsAndLockedSideGatesStayShut) {
     // A wall guard standing there does not open it.
     auto* guard = gateUnit(k, 1, 0, 120);
     guard->setIntProperty("targetType", 3);
+    FighterTable::current().refresh();
     EXPECT_EQ(gate->findUnitAtGate(), own);
     guard->setPosition(900.0f, guard->y, 0.0f);
+    FighterTable::current().refresh();
     EXPECT_EQ(gate->findUnitAtGate(), own);
     k.h.step(2);
     EXPECT_EQ(gate->idleAnimationName, "opened");
     // An enemy behind the team's wall counts as the gate's own.
     own->setPosition(900.0f, own->y, 900.0f);
     enemy->behindWall = 1;
+    FighterTable::current().refresh();
     EXPECT_EQ(gate->findUnitAtGate(), enemy);
     enemy->setPosition(900.0f, enemy->y, -900.0f);
     k.h.step(2);
