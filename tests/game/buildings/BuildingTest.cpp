@@ -163,9 +163,25 @@ TEST(BuildingApproach, PointsInFrontOfTheFace) {
     EXPECT_EQ(test::CombatHarness::syncDraws([&] { p = wall->findApproachDirection(a, 300, 0, 0, d); }), 1);
     EXPECT_NEAR(groundLength(p), d, 1e-3f);
     EXPECT_EQ(wall->approachReservations.size(), 10u);
+    // A turned spot is checked against every entry again, earlier ones too:
+    // the 15-degree spot is taken by the first entry, so -15 it is.
+    wall->approachReservations.clear();
+    a->radius = 4.0f;
+    for (float t : {15.0f, 0.0f}) {
+        Game3DModel::ApproachReservation r;
+        const double rad = double(t) * 3.14159265358979323846 / 180.0;
+        r.x = float(d * std::cos(rad));
+        r.z = float(d * std::sin(rad));
+        r.radius = a->radius;
+        wall->approachReservations.push_back(r);
+    }
+    p = wall->findApproachDirection(a, 300, 0, 0, d);
+    EXPECT_NEAR(p.x, float(d * std::cos(0.2617993877991494)), 1e-3f);
+    EXPECT_NEAR(p.z, float(-d * std::sin(0.2617993877991494)), 1e-3f);
+    wall->approachReservations.resize(2);
     // Asking only reserves nothing.
     EXPECT_TRUE(wall->canApproach(a, 300, 0, 0, d));
-    EXPECT_EQ(wall->approachReservations.size(), 10u);
+    EXPECT_EQ(wall->approachReservations.size(), 2u);
 }
 
 TEST(BuildingApproach, StandPointsEmptyTheBagBeforeRefilling) {
