@@ -158,6 +158,8 @@ void Building::setUpKind() {
     immuneToDamageOverTime = 1;
     gate = locked = sideGate = false;
     turretBase.reset(nullptr);
+    // Refills reuse it: a stand point allocates nothing.
+    standPointBag.reserve(size_t(kStandPointCount));
     switch (typeId) {
         case kHeart:
             modelSubTypeId = kHeartSubType;

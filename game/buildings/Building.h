@@ -70,6 +70,8 @@ public:
     static constexpr float kWallWalkHeight = 162.0f;
     static constexpr float kStandBackMin = 24.0f;
     static constexpr float kStandBackMax = 40.0f;
+    // The sideways offsets of the stand points, -90 to 90 by 30.
+    static constexpr int32_t kStandPointCount = 7;
     // The crystal tower's seek chance: base + per level.
     static constexpr float kCrystalChanceBase = 0.05f;
     static constexpr float kCrystalChancePerLevel = 0.05f;

@@ -2,6 +2,7 @@
 // side gates that lock for good, towers that follow a changed range and
 // keep their base level; where attackers and wall guards stand.
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/animation/DelayObject.h"
 #include "engine/core/math/Random.h"
@@ -37,6 +38,7 @@ constexpr float kGateDustShare = 0.85f;
 constexpr float kApproachTurns[] = {15.0f, -15.0f, 30.0f, -30.0f, 45.0f, -45.0f, 60.0f, -60.0f};
 constexpr float kApproachSpread = 60.0f;
 constexpr float kStandOffsets[] = {-90.0f, -60.0f, -30.0f, 0.0f, 30.0f, 60.0f, 90.0f};
+static_assert(std::size(kStandOffsets) == size_t(Building::kStandPointCount));
 constexpr float kDustForward = 24.0f;
 constexpr float kDustHalfWidth = 44.0f;
 constexpr float kDustStep = 22.0f;
