@@ -67,6 +67,8 @@ public:
     Vector3 position1{};
     Vector3 position2{};
     Vector3 gatePosition{};
+    // The way the team's structures face (the battle environment sets it).
+    Vector3 facing{0.0f, 0.0f, 1.0f};
     bool computerControlled = false;
     int32_t teamNumber = 0;
     int32_t wallLimit = 3;

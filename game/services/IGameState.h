@@ -116,6 +116,18 @@ public:
     // The update counter at the last intrusion behind a castle wall.
     virtual void setLastIntrusionTime(int32_t updateCount) {}
 
+    // --- Buildings -------------------------------------------------------------
+    // Buffs a building of newGamePlusBuffTeam() while isNewGamePlusBuffActive().
+    virtual void applyNewGamePlusBuff(SVModel* model) {}
+    // The battle's game-wide flag that locks every side gate.
+    virtual bool sideGatesLocked() { return false; }
+    // The current map land's side: 0 the player's castle, 1 an enemy
+    // stronghold; -1 without a land.
+    virtual int32_t currentLandSide() { return -1; }
+    // The castle mission reached (the tutorial's count); 0 before the first.
+    virtual int32_t castleMission() { return 0; }
+    // The current level's lighting kind (3 the night levels); 0 without one.
+    virtual int32_t levelLightingKind() { return 0; }
     // --- The players' team actions ------------------------------------------
     // Switches the automatic buying of the unit type on the team for the
     // player; false when refused (nothing changes then).

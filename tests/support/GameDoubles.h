@@ -190,6 +190,18 @@ public:
     }
     int32_t campaignStage() override { return stage; }
     void setLastIntrusionTime(int32_t updateCount) override { lastIntrusion = updateCount; }
+    // The buildings' land side, side-gate lock, castle mission, lighting
+    // and the New Game+ buffs given ("buff UNIT").
+    int32_t landSide = -1;
+    bool gatesLocked = false;
+    int32_t mission = 0;
+    int32_t lighting = 0;
+    std::vector<std::string> buffs;
+    int32_t currentLandSide() override { return landSide; }
+    bool sideGatesLocked() override { return gatesLocked; }
+    int32_t castleMission() override { return mission; }
+    int32_t levelLightingKind() override { return lighting; }
+    void applyNewGamePlusBuff(SVModel* model) override;
     // The combatants whose contribution was withdrawn, in call order; the
     // double clears their mark.
     std::vector<SVModel*> withdrawn;
@@ -347,6 +359,11 @@ namespace keld::test {
 inline void TestGameState::withdrawTeamContribution(SVModel* model) {
     withdrawn.push_back(model);
     if (model) model->currencyIncomeRegistered = 0;
+}
+
+inline void TestGameState::applyNewGamePlusBuff(SVModel* model) {
+    buffs.push_back("buff " + std::to_string(model ? model->typeId : -1) + " team " +
+                    std::to_string(model ? model->team : -1));
 }
 
 // Ids 1006, 1007 and 1020 count the hero's levels won on Normal; the others

@@ -1,7 +1,8 @@
 # The combatants' stand-in models: the builders (linked by the tests that
 # dress combatants) and the program that writes them into the bundle.
 add_library(keld_combat_models STATIC ${CMAKE_CURRENT_LIST_DIR}/CombatModels.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TrapModels.cpp ${CMAKE_CURRENT_LIST_DIR}/NpcModels.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/TrapModels.cpp ${CMAKE_CURRENT_LIST_DIR}/NpcModels.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BuildingModels.cpp)
 target_include_directories(keld_combat_models PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 target_link_libraries(keld_combat_models PUBLIC keld_stand_in_models)
 add_executable(keld_combat_models_tool ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
@@ -14,6 +15,13 @@ set(KELD_COMBAT_MODEL_FILES projectile_arrow.rkm2 projectile_arrow.xml projectil
   female_peasant.rkm2 female_peasant.xml treasure_chest.rkm2 treasure_chest.xml human_head.rkm2 human_head.xml
   NPC_equipment_blacksmith.rkm2 NPC_equipment_blacksmith.xml elf_equipment_back_cloak1.rkm2
   elf_equipment_back_cloak1.xml npc_stand_in.png)
+# The castle's structures.
+foreach(stem wall0 wall1 wall2 wall3 wall4 wall5 wall6 wall7 wall8 wall9 gate1 gate2 gate3 gate4 outpost_keep
+    evil_outpost_keep obelisk crystal_tower cannon_tower_base ballista_tower_base cannon_tower_turret
+    ballista_tower_turret)
+  list(APPEND KELD_COMBAT_MODEL_FILES ${stem}.rkm2 ${stem}.xml)
+endforeach()
+list(APPEND KELD_COMBAT_MODEL_FILES castle_stone.png castle_dark.png castle_wood.png castle_crystal.png)
 list(TRANSFORM KELD_COMBAT_MODEL_FILES PREPEND "${KELD_COMBAT_MODEL_DIR}/" OUTPUT_VARIABLE combat_model_outputs)
 add_custom_command(OUTPUT ${combat_model_outputs}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KELD_COMBAT_MODEL_DIR}

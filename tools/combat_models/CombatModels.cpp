@@ -1,5 +1,6 @@
 #include "tools/combat_models/CombatModels.h"
 #include "tools/combat_models/NpcModels.h"
+#include "tools/combat_models/BuildingModels.h"
 #include "tools/combat_models/TrapModels.h"
 
 #include <memory>
@@ -81,6 +82,9 @@ std::vector<std::pair<std::string, std::string>> combatModelFiles() {
     auto npcs = npcModelFiles();
     if (npcs.empty()) return {};
     for (auto& file : npcs) files.push_back(std::move(file));
+    auto buildings = buildingModelFiles();
+    if (buildings.empty()) return {};
+    for (auto& file : buildings) files.push_back(std::move(file));
     return files;
 }
 

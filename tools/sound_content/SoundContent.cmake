@@ -216,6 +216,35 @@ list(APPEND keld_sounds
   "main_notification.wav|-r 22050 -c 1|-b 16|synth 0.2 sine 988-1319 fade 0.005 0.2 0.1 gain -12"
   "hit-metal.wav|-r 22050 -c 1|-b 16|synth 0.15 square 1760-1200 gain -12 highpass 800 fade 0 0.15 0.12"
   "treasure_chest_open.wav|-r 22050 -c 1|-b 16|synth 0.45 brownnoise gain -6 bandpass 400 200 fade 0.02 0.45 0.3")
+# The castle's structures: the towers' shots, the gates, wood hit by blows,
+# the collapse, the warhorn of a lost building and the battle's announcer
+# (a spoken-like call each, stepped by line), and the "attacked" alarms.
+list(APPEND keld_sounds
+  "cannon.wav|-r 22050 -c 1|-b 16|synth 0.5 brownnoise gain -2 lowpass 600 fade 0 0.5 0.4"
+  "ballista.wav|-r 22050 -c 1|-b 16|synth 0.3 sine 150-70 gain -6 fade 0 0.3 0.25"
+  "crystal_turret.wav|-r 22050 -c 1|-b 16|synth 0.35 sine 1320-1980 tremolo 20 40 fade 0.005 0.35 0.2 gain -10"
+  "gate_open.wav|-r 22050 -c 1|-b 16|synth 0.9 brownnoise gain -6 lowpass 300 tremolo 9 60 fade 0.05 0.9 0.3"
+  "gate_close.wav|-r 22050 -c 1|-b 16|synth 0.7 brownnoise gain -4 lowpass 250 tremolo 7 60 fade 0.02 0.7 0.2"
+  "building_collapse.wav|-r 22050 -c 1|-b 16|synth 1.2 brownnoise gain -2 lowpass 400 fade 0.05 1.2 0.8"
+  "warhorn.wav|-r 22050 -c 1|-b 16|synth 1.0 sawtooth 146 gain -12 lowpass 900 fade 0.1 1.0 0.3")
+foreach(wood_number 1 2 3)
+  math(EXPR wood_band "700 + ${wood_number} * 150")
+  list(APPEND keld_sounds
+    "hit_wood${wood_number}.wav|-r 22050 -c 1|-b 16|synth 0.15 pinknoise gain -6 bandpass ${wood_band} 300 fade 0 0.15 0.12")
+endforeach()
+foreach(alarm_number 1 2 3 4 5 6)
+  math(EXPR alarm_pitch "520 + ${alarm_number} * 30")
+  list(APPEND keld_sounds
+    "attacked${alarm_number}.wav|-r 22050 -c 1|-b 16|synth 0.4 square ${alarm_pitch} tremolo 8 80 fade 0.01 0.4 0.1 gain -14")
+endforeach()
+set(announcer_step 0)
+foreach(announcer_line 01a 01b 02a 02b 02c 03a 03b 03c 04a 04b 04c 05b)
+  math(EXPR announcer_low "180 + ${announcer_step} * 9")
+  math(EXPR announcer_high "${announcer_low} * 5 / 4")
+  list(APPEND keld_sounds
+    "General Battle Info - ${announcer_line}.wav|-r 22050 -c 1|-b 16|synth 0.6 sine ${announcer_low}-${announcer_high} tremolo 5 30 fade 0.01 0.6 0.1 gain -8")
+  math(EXPR announcer_step "${announcer_step} + 1")
+endforeach()
 set(KELD_SOUND_FILES "")
 foreach(entry ${keld_sounds})
   string(REPLACE "|" ";" parts "${entry}")
