@@ -34,6 +34,7 @@
 #include "game/services/ICampaign.h"
 #include "game/services/IGameEffects.h"
 #include "game/services/IGameState.h"
+#include "game/skills/SkillData.h"
 #include "game/weapons/SVWeapon.h"
 
 namespace keld {
@@ -564,6 +565,9 @@ void SVModel::applyLandingSkills(SVModel& striker, GameWeapon& weapon) {
     using namespace hitres;
     if (hp >= maxHp) striker.applySkillToWeapon(kFirstStrike, this, &weapon);
     striker.applySkillToWeapon(kMagiBlood, this, &weapon);
+    // The counter and the charge readied for this blow (the blow uses them up).
+    if (SkillData* counter = striker.counterReadySkill.get()) striker.applySkillToWeapon(counter->type, this, &weapon);
+    if (SkillData* charge = striker.chargeReadySkill.get()) striker.applySkillToWeapon(charge->type, this, &weapon);
     for (int32_t slot : striker.activeSkillSlots) {
         if (slot >= 0) striker.applySkillToWeapon(slot, this, &weapon);
     }

@@ -266,6 +266,32 @@ TEST_F(SVModelSkillWeaponsTest, HitSkillsChangeTheWeaponForTheHit) {
     }
 }
 
+TEST_F(SVModelSkillWeaponsTest, AReadiedCounterAddsItsForceToTheNextBlowOnly) {
+    StandInCombatant* a = unit(1);
+    StandInCombatant* d = unit(2, 30.0f, 0.0f, 1);
+    d->dodgeStat = 0.0f;
+    a->chanceToMiss = 0.0f;
+    SVWeapon* w = a->weapon;
+    learn(a, 602, {5, 0.5f, 100});
+    const float force = w->force;
+    const auto forceOfHit = [&] {
+        const size_t before = h.lines().size();
+        d->onHitByWeapon(w, a, a->x, a->y, a->z);
+        for (const std::string& l : linesSince(before)) {
+            const size_t at = l.find("force = ");
+            if (l.find(" hit by ") != std::string::npos && at != std::string::npos) return std::stof(l.substr(at + 8));
+        }
+        return -1.0f;
+    };
+    a->applySkill(602);
+    ASSERT_EQ(a->counterReadySkill.get(), a->getSkill(602));
+    EXPECT_FLOAT_EQ(forceOfHit(), force + 100.0f);
+    EXPECT_FLOAT_EQ(w->force, force);
+    a->onWeaponHit(d, w, 1.0f);
+    EXPECT_EQ(a->counterReadySkill.get(), nullptr);
+    EXPECT_FLOAT_EQ(forceOfHit(), force);
+}
+
 TEST_F(SVModelSkillWeaponsTest, FirstStrikeLastsOneFrameStep) {
     StandInCombatant* a = unit(1);
     StandInCombatant* d = unit(2, 100.0f);
