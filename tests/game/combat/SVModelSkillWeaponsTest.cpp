@@ -374,6 +374,7 @@ TEST_F(SVModelSkillWeaponsTest, OnlyTheRollsASkillReachesDrawFromTheSynchronised
         {"elemental power, sword", 740, {1, 1, 1, 1, 1}, 3, true, 0},
         {"elemental power, staff, no luck", 740, {0.0001f, 1, 1, 1, 1}, kStaff, true, 1},
         {"brambles: both rolls, both failing", 706, {0.0001f, 0.5f, 2, 0.0001f, 1}, 0, true, 2},
+        {"brambles: a slow, and still the stun's roll", 706, {1, 0.5f, 2, 0.0001f, 1}, 0, true, 2},
         {"brambles: no chances", 706, {0, 0.5f, 2, 0, 1}, 0, true, 0},
         {"magi-blood, not an own attack", 634, {1}, 0, false, 0},
         {"poison tip, not an own attack", 700, {1, 3, 5}, 0, false, 0},
