@@ -30,11 +30,12 @@ struct HitSkill {
 };
 // First strike, magi-blood, overload, shrapnel, no mercy, brambles,
 // precision aim, evasive arrow, cleave, weakspot, spirit of the bear and
-// elemental power.
+// elemental power. No frame passes here, so nothing stuns (a stun would
+// never wear off) and the arrow is never close enough for its force.
 constexpr HitSkill kHitSkills[] = {
-    {603, {0.5f, 1.0f}},      {634, {kNeverMet}},          {642, {kNeverMet, 1.0f, 2.0f}},
+    {603, {0.5f, 0.0f}},      {634, {kNeverMet}},          {642, {kNeverMet, 1.0f, 2.0f}},
     {659, {kNeverMet, 10.0f, 500.0f, 1.0f}}, {699, {2.0f}}, {706, {kNeverMet, 0.5f, 2.0f, kNeverMet, 1.0f}},
-    {698, {0.5f, 300.0f}},    {704, {20.0f, 600.0f}},      {713, {kNeverMet}},
+    {698, {0.5f, 300.0f}},    {704, {20.0f, 10.0f}},      {713, {kNeverMet}},
     {716, {0.5f}},            {739, {kNeverMet, 2.0f, 5.0f}}, {740, {kNeverMet, 1.0f, 1.0f, 1.0f, 1.0f}},
 };
 
@@ -48,6 +49,11 @@ void resolvedHits(benchmark::State& state, bool withSkills) {
         auto* u = harness.place(new test::StandInCombatant(test::StandIn::Melee, ""), 1,
                                 randomFloat(0.0f, kField), randomFloat(0.0f, kField));
         test::makeSturdyWall(*u);
+        // Hurt by the first hit (at 1e9 a blow of 2 - 4 would round away),
+        // so first strike lands once a target, as in a battle.
+        u->hpStat = 1.0e6f;
+        u->changeFloat("maxHp", 1.0e6f);
+        u->changeFloat("hp", 1.0e6f);
         u->modelTypeId = 1;
         u->modelSubTypeId = 1;
         u->dodgeStat = 0.0f;
