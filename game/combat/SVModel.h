@@ -518,7 +518,8 @@ public:
     virtual SkillData* getSkill(int32_t skillId) const;
     // applySkill, applySkillToWeapon and modifyValueBySkill are ICombatant's.
     virtual bool endSkill(int32_t skillId);
-    virtual bool removeSkillFromWeapon(int32_t skillId, GameWeapon* weapon, float value) { return false; }
+    // The bonus the skill bound to the weapon; true only for 650 and 656.
+    virtual bool removeSkillFromWeapon(int32_t skillId, GameWeapon* weapon, float value);
     // Delayed-call target: readies the skill whose id is the event's type.
     virtual void readySkillAfterDelay(Event* event);
     // endSkill of 612, 718 and 668.
@@ -527,7 +528,9 @@ public:
     virtual void clearNatureMark();
     // Skill 676's counter back to 0.
     virtual void resetBerzerkCounter();
-    virtual bool applyWeaponSkills(GameWeapon* weapon, bool equip) { return false; }
+    // Binds (equip) or takes off the bonuses the learned skills give the
+    // weapon by its item's type, its gunpowder and its heavy attack.
+    virtual bool applyWeaponSkills(GameWeapon* weapon, bool equip);
     // The learned skill's ability (ability table by its ability id); null when none.
     GameWeapon* skillAbility(const SkillData& skill) const;
     // Set by a long enough run (612, 668, 718) and a block (602, 715); the
@@ -568,6 +571,12 @@ private:
     bool rushEnemies(SkillData& skill, int32_t guard, bool stampede);
     void shieldWeakestAlly(SkillData& skill);
     void spawnWisp(SkillData& skill);
+    // 681's strike, also one of 740's four.
+    void strikeLightningAround(SkillData& skill);
+    // applySkillToWeapon's table (SVModelSkillWeapons.cpp).
+    bool runWeaponSkill(SkillData& skill, int32_t skillId, Object* other, GameWeapon* weapon, float c, float d,
+                        float e);
+    bool growFromBody(SkillData& skill, int32_t skillId, SVModel& dead);
 
 public:
     // applyItemPerk, removeItemPerk and getEquippedItem are ICombatant's.
@@ -638,6 +647,8 @@ public:
     TypedReference<SkillData> manaMarker;
     TypedReference<SkillData> natureShieldSource;
     TypedReference<SkillData> natureMark;
+    // The strangling vines (727) that caught the combatant.
+    TypedReference<SkillData> vinesSkill;
     // Set by the first heal (the one that fills a new combatant): later heals
     // above 10 flash.
     uint8_t healShown = 0;
@@ -827,7 +838,13 @@ public:
     bool offhandReadied() const override { return false; }
     // applySkillWithValues (id, 0, 0).
     bool applySkill(int32_t skillId) override;
-    bool applySkillToWeapon(int32_t skillId, Object* other, GameWeapon* weapon) override { return false; }
+    bool applySkillToWeapon(int32_t skillId, Object* other, GameWeapon* weapon) override {
+        return applySkillToWeapon(skillId, other, weapon, 0.0f, 0.0f, 0.0f);
+    }
+    // The skill on another combatant or a weapon (either may be null), with
+    // the trigger's three values; false while the skill is not learned.
+    // Readiness is not asked.
+    virtual bool applySkillToWeapon(int32_t skillId, Object* other, GameWeapon* weapon, float c, float d, float e);
     // The context is the caller's whole number (an ability class, a weapon
     // type, a weapon's "minDamage").
     float modifyValueBySkill(int32_t skillId, float value, int32_t context) override;
@@ -844,7 +861,7 @@ public:
     // applySkillWithValues (id, value, 0).
     bool applySkillWithValue(int32_t skillId, float value) override;
     bool applySkillToWeaponWithValues(int32_t skillId, GameWeapon* weapon, float value1, float value2) override {
-        return false;
+        return applySkillToWeapon(skillId, nullptr, weapon, value1, value2, 0.0f);
     }
     void setState(int32_t state) override { setActionState(state); }
     void addAI(int32_t kind, float range1, float range2, float range3) override {

@@ -105,8 +105,7 @@ void SVModel::attackEffect(GameWeapon* weapon) {
         applySkill(kFireRune);
         applySkill(kIceRune);
         if (isRightHandWeapon(*this, sv)) {
-            const auto* item = dynamic_cast<const Object*>(sv->item);
-            applySkillToWeaponWithValues(kForestMagic, weapon, float(item->getIntProperty("baseType")), 0.0f);
+            applySkillToWeaponWithValues(kForestMagic, weapon, float(sv->item->weaponFamily()), 0.0f);
         }
     }
 

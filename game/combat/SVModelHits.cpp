@@ -34,6 +34,7 @@
 #include "game/services/ICampaign.h"
 #include "game/services/IGameEffects.h"
 #include "game/services/IGameState.h"
+#include "game/skills/SkillData.h"
 #include "game/weapons/SVWeapon.h"
 
 namespace keld {
@@ -179,11 +180,13 @@ float hitAngle(SVModel& m, float px, float pz) {
     return float(portableAcos(cosine) * 180.0 / 3.14159265);
 }
 
-// The weapon's damage type and hit-effect value as the hit found them;
-// put back when the hit ends, whichever way.
+// The weapon's damage type, hit-effect value and spark colour as the hit
+// found them; put back when the hit ends, whichever way (a skill's spark
+// colour marks its hit only).
 struct WeaponEntry {
     int32_t damageType = 0;
     int32_t hitEffect = -1;
+    int32_t hitColor = -1;
 };
 
 }  // namespace hitres
@@ -242,7 +245,7 @@ void SVModel::onHitByWeapon(GameWeapon* weapon, Game3DModel* attacker, float px,
     const std::string& tag = tempHitSource();
     removeStatModificationsFrom(tag);
     weapon->removeStatModificationsFrom(tag);
-    const WeaponEntry entry{weapon->getDamageType(), weapon->hitSparkStyle};
+    const WeaponEntry entry{weapon->getDamageType(), weapon->hitSparkStyle, sv ? sv->hitColor : -1};
     // 9.
     lockstepLog(">> %d: getting hit1 by %d, weapon %d, dmg = %f - %f", unitId, striker ? striker->unitId : -1,
                 weapon->typeId, double(weapon->minDamage), double(weapon->maxDamage));
@@ -263,6 +266,7 @@ void SVModel::onHitByWeapon(GameWeapon* weapon, Game3DModel* attacker, float px,
         weapon->removeStatModificationsFrom(tag);
         weapon->setDamageType(entry.damageType);
         weapon->hitSparkStyle = entry.hitEffect;
+        if (sv) sv->hitColor = entry.hitColor;
         standardKnockback = 0;
     };
 
@@ -301,7 +305,8 @@ void SVModel::onHitByWeapon(GameWeapon* weapon, Game3DModel* attacker, float px,
                 applySkill(kCounterAttack);
                 applySkill(kMasterParry);
                 applySkill(kForestMight);
-                striker->applySkillToWeapon(kLightningBlock, this, weapon);
+                // The blocker's skill strikes the attacker.
+                applySkillToWeapon(kLightningBlock, striker, weapon);
                 HeroData* selected = gameState().getSelectedHeroData();
                 if (selected && contentRecord.get() == static_cast<SVData*>(selected)) {
                     campaign().addHeroAchievementProgress(kBlockAchievement, 1);
@@ -560,6 +565,9 @@ void SVModel::applyLandingSkills(SVModel& striker, GameWeapon& weapon) {
     using namespace hitres;
     if (hp >= maxHp) striker.applySkillToWeapon(kFirstStrike, this, &weapon);
     striker.applySkillToWeapon(kMagiBlood, this, &weapon);
+    // The counter and the charge readied for this blow (the blow uses them up).
+    if (SkillData* counter = striker.counterReadySkill.get()) striker.applySkillToWeapon(counter->type, this, &weapon);
+    if (SkillData* charge = striker.chargeReadySkill.get()) striker.applySkillToWeapon(charge->type, this, &weapon);
     for (int32_t slot : striker.activeSkillSlots) {
         if (slot >= 0) striker.applySkillToWeapon(slot, this, &weapon);
     }
@@ -572,9 +580,10 @@ void SVModel::applyLandingSkills(SVModel& striker, GameWeapon& weapon) {
     auto* item = sv ? dynamic_cast<Equipment*>(sv->item) : nullptr;
     if (item && striker.isOwnWeapon(&weapon, true)) {
         striker.applySkillToWeapon(kBrambles, this, &weapon);
-        const float base = float(item->baseType);
+        // The item's weapon type; the distance skills measure to this defender.
+        const float type = float(item->weaponFamily());
         for (int32_t id : {kPrecisionAim, kEvasiveArrow, kElementalPower}) {
-            striker.applySkillToWeaponWithValues(id, &weapon, base, 0.0f);
+            striker.applySkillToWeapon(id, this, &weapon, type, 0.0f, 0.0f);
         }
     }
 }

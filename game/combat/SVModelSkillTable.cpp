@@ -241,6 +241,33 @@ void SVModel::spawnWisp(SkillData& skill) {
     skill.params[4] = p(skill, 1);
 }
 
+// A bolt at a random distance and angle ahead (two synchronised draws), on
+// the ground below, with the ability's blast there.
+void SVModel::strikeLightningAround(SkillData& s) {
+    using namespace skilltable;
+    GameWeapon* ability = skillAbility(s);
+    if (!ability) return;
+    const float range = ability->getStat("range");
+    const float d = randomFloat(std::min(range, radius), range);
+    const float arc = ability->getStat("effectArc");
+    Vector3 offset = facing(*this);
+    offset.x *= d;
+    offset.z *= d;
+    rotateAboutY(offset, randomFloat(-arc / 2.0f, arc / 2.0f));
+    float point[3] = {x + offset.x, y, z + offset.z};
+    IBattleWorld* world = currentBattleWorld();
+    if (Model* ground = world ? world->groundModel() : nullptr) {
+        const float start[3] = {point[0], 1000.0f, point[2]};
+        const float down[3] = {0.0f, -1.0f, 0.0f};
+        float hit[3] = {0.0f, 0.0f, 0.0f};
+        if (ground->raycast(start, down, hit, false, nullptr, -1, true) >= 0.0f) point[1] = hit[1];
+    }
+    blastSkillAbility(s, point[0], point[1], point[2]);
+    spawnLightningBolt(-1, -1, point[0], point[1] + 1000.0f, point[2], point[0], point[1], point[2], 1.0f, -1.0f,
+                       300.0f, -1.0f, 0.0f);
+    SoundManager::playAt("thunder4.wav", point[0], point[1], point[2]);
+}
+
 // --- The table -----------------------------------------------------------------------
 
 bool SVModel::runSkill(SkillData& s, int32_t id, float value1, float value2) {
@@ -514,31 +541,9 @@ bool SVModel::runSkill(SkillData& s, int32_t id, float value1, float value2) {
             if (!armour || !armour->hasHorns) return true;
             return rushEnemies(s, 1, true);
         }
-        case 681: {
-            if (!randomChance(p(s, 1))) return true;
-            GameWeapon* ability = skillAbility(s);
-            if (!ability) return true;
-            const float range = ability->getStat("range");
-            const float d = randomFloat(std::min(range, radius), range);
-            const float arc = ability->getStat("effectArc");
-            Vector3 offset = facing(*this);
-            offset.x *= d;
-            offset.z *= d;
-            rotateAboutY(offset, randomFloat(-arc / 2.0f, arc / 2.0f));
-            float point[3] = {x + offset.x, y, z + offset.z};
-            IBattleWorld* world = currentBattleWorld();
-            if (Model* ground = world ? world->groundModel() : nullptr) {
-                const float start[3] = {point[0], 1000.0f, point[2]};
-                const float down[3] = {0.0f, -1.0f, 0.0f};
-                float hit[3] = {0.0f, 0.0f, 0.0f};
-                if (ground->raycast(start, down, hit, false, nullptr, -1, true) >= 0.0f) point[1] = hit[1];
-            }
-            blastSkillAbility(s, point[0], point[1], point[2]);
-            spawnLightningBolt(-1, -1, point[0], point[1] + 1000.0f, point[2], point[0], point[1], point[2], 1.0f,
-                               -1.0f, 300.0f, -1.0f, 0.0f);
-            SoundManager::playAt("thunder4.wav", point[0], point[1], point[2]);
+        case 681:
+            if (randomChance(p(s, 1))) strikeLightningAround(s);
             return true;
-        }
         case 683:
             if (randomChance(p(s, 1))) {
                 fireSkillAbility(s);

@@ -34,6 +34,8 @@ public:
     virtual void spawnSilentEnergyExplosion(int32_t colour, float x, float y, float z, float size) {}
     virtual void addSteadfastRocks(Game3DModel* model, float seconds) {}
     virtual void addWorldOverlay(Game3DModel* model, float seconds) {}
+    // A flash over the whole screen (0xRRGGBB), from the alpha to nothing.
+    virtual void flashScreen(int32_t colour, float alpha, float seconds) {}
     // The battle's fortification effects, when it has them.
     virtual void startFortifyEffects() {}
     virtual void stopFortifyEffects() {}

@@ -116,6 +116,8 @@ public:
     // its larger flash and dust.
     int32_t hitColor = -1;
     bool heavyImpact = false;
+    // Set by a shrapnel hit (skill 659).
+    bool shrapnel = false;
     // Chance that an area hit also hits a wall target.
     float wallTargetChance = 0.0f;
     std::vector<std::string> swingSounds;

@@ -115,7 +115,8 @@ public:
         bindIntProperty("equippedOnUnitId", &unit, unitId);
         bindIntProperty("baseType", &base, baseType);
     }
-    int32_t weaponFamily() const override { return 0; }
+    // The family is the number given too.
+    int32_t weaponFamily() const override { return base; }
     bool isTwoHanded() const override { return false; }
     int32_t unit = -1;
     int32_t base = -1;

@@ -72,6 +72,10 @@ public:
         calls.push_back("skillOn " + std::to_string(id));
         return learned.count(id) != 0;
     }
+    bool applySkillToWeapon(int32_t id, Object*, GameWeapon*, float, float, float) override {
+        calls.push_back("skillOn " + std::to_string(id));
+        return learned.count(id) != 0;
+    }
     float modifyValueBySkill(int32_t id, float value, int32_t) override {
         return skillValue ? skillValue(id, value) : value;
     }

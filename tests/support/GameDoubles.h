@@ -614,6 +614,9 @@ public:
     }
     void addSteadfastRocks(Game3DModel*, float seconds) override { calls.push_back("steadfastRocks " + num(seconds)); }
     void addWorldOverlay(Game3DModel*, float seconds) override { calls.push_back("worldOverlay " + num(seconds)); }
+    void flashScreen(int32_t colour, float alpha, float seconds) override {
+        calls.push_back("flashScreen " + hex(colour) + " " + num(alpha) + " " + num(seconds));
+    }
     void startFortifyEffects() override { calls.push_back("startFortify"); }
     void stopFortifyEffects() override { calls.push_back("stopFortify"); }
 };
