@@ -53,6 +53,8 @@ public:
         return Unit::create(type, team, 0);
     }
 
+    // The fighter harness's digest of every live fighter stays reachable.
+    using FighterHarness::digest;
     // What construction made of the unit, in one line.
     static std::string digest(const Unit& u) {
         char line[512];

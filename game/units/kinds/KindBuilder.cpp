@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/math/Random.h"
+#include "engine/data/DataCollection.h"
 #include "engine/files/BundleIndex.h"
 #include "engine/scene/model/Model.h"
 #include "game/combat/SVModel.h"

@@ -10,6 +10,7 @@
 #include "engine/particles/Effect.h"
 #include "framework/movement/Game3DMovement.h"
 #include "framework/teams/GameTeam.h"
+#include "framework/weapons/GameWeapon.h"
 #include "game/data/SVData.h"
 #include "game/services/IBattleServices.h"
 #include "game/services/IGameState.h"

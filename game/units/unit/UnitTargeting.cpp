@@ -7,6 +7,7 @@
 
 #include "engine/app/LockstepTurns.h"
 #include "engine/core/math/Random.h"
+#include "framework/weapons/GameWeapon.h"
 #include "game/effects/combatants/GroundProps.h"
 #include "game/effects/spawn/SpawnEffects.h"
 #include "game/services/IBattleHud.h"

@@ -210,6 +210,26 @@ TEST_F(UnitTest, TheFinishReadsWhatTheRecipeWrote) {
     }
 }
 
+TEST(KindRecipeTable, TenKindsHaveNoRecipe) {
+    const std::vector<int32_t> without = {1010, 1011, 1074, 1082, 1084, 1085, 1094, 1095, 1097, 1102};
+    int32_t with = 0;
+    for (int32_t type = 999; type <= 1121; ++type) {
+        const bool listed = std::find(without.begin(), without.end(), type) != without.end();
+        const bool inRange = type >= 1000 && type <= 1120;
+        EXPECT_EQ(kindRecipe(type) != nullptr, inRange && !listed) << type;
+        with += kindRecipe(type) != nullptr;
+    }
+    EXPECT_EQ(with, 111);
+    // A replaced row answers the old recipe and takes it back.
+    const KindRecipe kept = replaceKindRecipe(1000, nullptr);
+    EXPECT_NE(kept, nullptr);
+    EXPECT_EQ(kindRecipe(1000), nullptr);
+    EXPECT_EQ(replaceKindRecipe(1000, kept), nullptr);
+    EXPECT_EQ(kindRecipe(1000), kept);
+    EXPECT_EQ(replaceKindRecipe(1121, kept), nullptr);
+    EXPECT_EQ(kindRecipe(1121), nullptr);
+}
+
 TEST(UnitLevels, CooldownStepAndTiers) {
     struct Row {
         int32_t level;
