@@ -18,28 +18,28 @@ namespace {
 
 using namespace keld;
 
-constexpr int32_t kFirstType = 1000;
-constexpr int32_t kLastType = 1120;
-constexpr int32_t kLevel = 5;
-constexpr int32_t kWave = 20;
-constexpr int kCandidates = 200;
+constexpr int32_t kUnitBenchFirstType = 1000;
+constexpr int32_t kUnitBenchLastType = 1120;
+constexpr int32_t kUnitBenchLevel = 5;
+constexpr int32_t kUnitBenchWave = 20;
+constexpr int kUnitBenchCandidates = 200;
 
-void makeRecords(test::UnitHarness& h) {
-    for (int32_t type = kFirstType; type <= kLastType; ++type) h.record(type, 3, kLevel);
+void makeUnitBenchRecords(test::UnitHarness& h) {
+    for (int32_t type = kUnitBenchFirstType; type <= kUnitBenchLastType; ++type) h.record(type, 3, kUnitBenchLevel);
 }
 
 void BM_UnitKinds_Construct(benchmark::State& state) {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
     test::UnitHarness h{5};
-    makeRecords(h);
+    makeUnitBenchRecords(h);
     std::vector<Unit*> built;
     double waveSeconds = 0.0;
     for (auto _ : state) {
         built.clear();
         const auto start = std::chrono::steady_clock::now();
-        for (int32_t type = kFirstType; type <= kLastType; ++type) {
+        for (int32_t type = kUnitBenchFirstType; type <= kUnitBenchLastType; ++type) {
             built.push_back(new Unit(type, 3, 0));
-            if (type == kFirstType + kWave - 1) {
+            if (type == kUnitBenchFirstType + kUnitBenchWave - 1) {
                 waveSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             }
         }
@@ -47,7 +47,7 @@ void BM_UnitKinds_Construct(benchmark::State& state) {
         deleteDeferredObjects();
     }
     state.counters["wave_ms"] = waveSeconds * 1000.0;
-    state.counters["units"] = double(kLastType - kFirstType + 1);
+    state.counters["units"] = double(kUnitBenchLastType - kUnitBenchFirstType + 1);
 }
 BENCHMARK(BM_UnitKinds_Construct);
 
@@ -68,24 +68,24 @@ public:
 void BM_UnitKinds_ConstructFlat(benchmark::State& state) {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
     test::UnitHarness h{5};
-    makeRecords(h);
+    makeUnitBenchRecords(h);
     std::vector<FlatKind*> built;
     for (auto _ : state) {
         built.clear();
-        for (int32_t type = kFirstType; type <= kLastType; ++type) built.push_back(new FlatKind(type, 3));
+        for (int32_t type = kUnitBenchFirstType; type <= kUnitBenchLastType; ++type) built.push_back(new FlatKind(type, 3));
         for (FlatKind* u : built) u->destroy();
         deleteDeferredObjects();
     }
-    state.counters["units"] = double(kLastType - kFirstType + 1);
+    state.counters["units"] = double(kUnitBenchLastType - kUnitBenchFirstType + 1);
 }
 BENCHMARK(BM_UnitKinds_ConstructFlat);
 
 // 200 spawned candidates with wall-unit priorities and hit points, spread
 // over 600 units.
-std::vector<test::StandInCombatant*> scoreCandidates(test::UnitHarness& h) {
+std::vector<test::StandInCombatant*> unitBenchCandidates(test::UnitHarness& h) {
     seedRandom(9);
     std::vector<test::StandInCombatant*> out;
-    for (int i = 0; i < kCandidates; ++i) {
+    for (int i = 0; i < kUnitBenchCandidates; ++i) {
         auto* c = h.spawn(test::StandIn::Melee, 1, 0.0f, 0.0f, "");
         c->setPosition(randomFloat(-300.0f, 300.0f), 0.0f, randomFloat(-300.0f, 300.0f));
         c->wallUnitPriority = i % 3 == 0 ? 1 : 0;
@@ -98,7 +98,7 @@ std::vector<test::StandInCombatant*> scoreCandidates(test::UnitHarness& h) {
 void BM_UnitScoreTarget(benchmark::State& state) {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
     test::UnitHarness h{5};
-    const std::vector<test::StandInCombatant*> candidates = scoreCandidates(h);
+    const std::vector<test::StandInCombatant*> candidates = unitBenchCandidates(h);
     Unit* u = h.build(1000, 3, 1, false);
     u->targetingMode = 16;
     u->targetPriorities = {12, 0, 2};
@@ -107,14 +107,14 @@ void BM_UnitScoreTarget(benchmark::State& state) {
         for (test::StandInCombatant* c : candidates) best = std::max(best, u->getTargetPriority(c));
         benchmark::DoNotOptimize(best);
     }
-    state.counters["candidates"] = double(kCandidates);
+    state.counters["candidates"] = double(kUnitBenchCandidates);
 }
 BENCHMARK(BM_UnitScoreTarget);
 
 void BM_UnitScoreTarget_Flat(benchmark::State& state) {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
     test::UnitHarness h{5};
-    const std::vector<test::StandInCombatant*> candidates = scoreCandidates(h);
+    const std::vector<test::StandInCombatant*> candidates = unitBenchCandidates(h);
     std::vector<float> xs, zs, hps, walls;
     for (test::StandInCombatant* c : candidates) {
         xs.push_back(c->x);
@@ -143,7 +143,7 @@ void BM_UnitScoreTarget_Flat(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(best);
     }
-    state.counters["candidates"] = double(kCandidates);
+    state.counters["candidates"] = double(kUnitBenchCandidates);
 }
 BENCHMARK(BM_UnitScoreTarget_Flat);
 

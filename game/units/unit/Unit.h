@@ -99,7 +99,7 @@ private:
     // Construction's step 7.
     void finishConstruction(bool wallUnit);
     // The candidate's value of one criterion code.
-    float criterionValue(int32_t code, Game3DModel& candidate);
+    float criterionValue(int32_t code, Game3DModel& candidate, const SVModel* combatant);
     void lightFuse();
     void blowUp(GameWeapon& weapon);
     void releaseTeamCount();

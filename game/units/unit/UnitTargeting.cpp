@@ -55,7 +55,18 @@ float capped(float v) { return std::min(1.0f, v); }
 
 // --- Scores and weights ---------------------------------------------------------
 
-float Unit::criterionValue(int32_t code, Game3DModel& c) {
+namespace {
+
+// A combatant's kind values are bound to its fields under their names: they
+// are read there, without a look-up by name; any other model by name.
+template <class T>
+float unitKindValueOf(const Game3DModel& c, const SVModel* sv, T SVModel::*field, std::string_view name) {
+    return sv ? float(sv->*field) : unitNumberProperty(c, name);
+}
+
+}  // namespace
+
+float Unit::criterionValue(int32_t code, Game3DModel& c, const SVModel* sv) {
     switch (code) {
         case 0: return 1.0f - capped(distanceToPoint(c.x, c.y, c.z) / 600.0f);
         case 1: return capped(distanceToPoint(c.x, c.y, c.z) / 2000.0f);
@@ -63,27 +74,28 @@ float Unit::criterionValue(int32_t code, Game3DModel& c) {
         case 3: return 1.0f - capped(c.hp / 500.0f);
         case 4: return capped(c.maxHp / 500.0f);
         case 5: return 1.0f - capped(c.maxHp / 500.0f);
-        case 6: return capped(unitNumberProperty(c, "armorPriority") / 100.0f);
-        case 7: return 1.0f - capped(unitNumberProperty(c, "armorPriority") / 100.0f);
-        case 8: return unitNumberProperty(c, "siegePriority");
+        case 6: return capped(unitKindValueOf(c, sv, &SVModel::armorPriority, "armorPriority") / 100.0f);
+        case 7: return 1.0f - capped(unitKindValueOf(c, sv, &SVModel::armorPriority, "armorPriority") / 100.0f);
+        case 8: return unitKindValueOf(c, sv, &SVModel::siegePriority, "siegePriority");
         case 9: return randomFloat(0.0f, 1.0f);
         case 10: return capped(c.getStat("defenseStat") / 100.0f);
-        case 11: return unitNumberProperty(c, "heroPriority");
-        case 12: return unitNumberProperty(c, "wallUnitPriority");
-        case 13: return capped(unitNumberProperty(c, "rangedUnitPriority") / 1000.0f);
-        case 14: return 1.0f - unitNumberProperty(c, "heroPriority");
-        case 15: return unitNumberProperty(c, "buildingPriority");
-        case 17: return unitNumberProperty(c, "speedyAttackPriority");
+        case 11: return unitKindValueOf(c, sv, &SVModel::heroPriority, "heroPriority");
+        case 12: return unitKindValueOf(c, sv, &SVModel::wallUnitPriority, "wallUnitPriority");
+        case 13: return capped(unitKindValueOf(c, sv, &SVModel::rangedUnitPriority, "rangedUnitPriority") / 1000.0f);
+        case 14: return 1.0f - unitKindValueOf(c, sv, &SVModel::heroPriority, "heroPriority");
+        case 15: return unitKindValueOf(c, sv, &SVModel::buildingPriority, "buildingPriority");
+        case 17: return unitKindValueOf(c, sv, &SVModel::speedyAttackPriority, "speedyAttackPriority");
         case 18: return c.typeId == kBannermanType ? 1.0f : 0.0f;
-        case 19: return unitNumberProperty(c, "magicImmune");
+        case 19: return unitKindValueOf(c, sv, &SVModel::magicImmune, "magicImmune");
         default: return 0.0f;
     }
 }
 
 float Unit::getTargetPriority(Game3DModel* candidate) {
     if (!candidate) return 0.0f;
-    if (isAttacking() && candidate == target) return kAttackTargetScore;
-    const bool building = unitNumberProperty(*candidate, "modelType") == float(kBuildingModelType);
+    if (candidate == target && isAttacking()) return kAttackTargetScore;
+    const auto* sv = dynamic_cast<const SVModel*>(candidate);
+    const bool building = unitKindValueOf(*candidate, sv, &SVModel::modelTypeId, "modelType") == float(kBuildingModelType);
     switch (targetingMode) {
         case 2: return building ? 0.0f : candidate->hp;
         case 3: return building ? 0.0f : kFullScore - candidate->hp;
@@ -96,14 +108,15 @@ float Unit::getTargetPriority(Game3DModel* candidate) {
     float sum = 0.0f;
     for (int32_t i = 0; i < n; ++i) {
         const float weight = 1.0f + kCriterionWeightStep * float(n - 1 - i);
-        sum += criterionValue(targetPriorities[size_t(i)], *candidate) * weight;
+        sum += criterionValue(targetPriorities[size_t(i)], *candidate, sv) * weight;
     }
     return sum;
 }
 
 int32_t Unit::getAttackBonusAgainst(Game3DModel* candidate, int32_t) {
     if (!candidate) return 0;
-    const auto subType = int32_t(unitNumberProperty(*candidate, "modelSubType"));
+    const auto* sv = dynamic_cast<const SVModel*>(candidate);
+    const auto subType = int32_t(unitKindValueOf(*candidate, sv, &SVModel::modelSubTypeId, "modelSubType"));
     if (subType == kWallSubType) return 3;
     if (subType == kGateSubType) return 7;
     if (candidate->typeId == kBannermanType) return 3;
