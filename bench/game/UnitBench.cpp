@@ -1,7 +1,7 @@
 // The unit kinds: every type 1000 to 1120 built at level 5 with its team's
 // record and destroyed, against the same combatants set up from the same
 // records with the same draws in a flat loop (BM_UnitKinds_ConstructFlat);
-// and one unit scoring 200 candidates by three criteria, against the same
+// and one unit scoring 200 units by three criteria, against the same
 // arithmetic over packed arrays (BM_UnitScoreTarget_Flat).
 #include <benchmark/benchmark.h>
 
@@ -80,13 +80,13 @@ void BM_UnitKinds_ConstructFlat(benchmark::State& state) {
 }
 BENCHMARK(BM_UnitKinds_ConstructFlat);
 
-// 200 spawned candidates with wall-unit priorities and hit points, spread
-// over 600 units.
-std::vector<test::StandInCombatant*> unitBenchCandidates(test::UnitHarness& h) {
+// 200 spawned units with wall-unit priorities and hit points, spread over
+// 600 units.
+std::vector<Unit*> unitBenchCandidates(test::UnitHarness& h) {
     seedRandom(9);
-    std::vector<test::StandInCombatant*> out;
+    std::vector<Unit*> out;
     for (int i = 0; i < kUnitBenchCandidates; ++i) {
-        auto* c = h.spawn(test::StandIn::Melee, 1, 0.0f, 0.0f, "");
+        Unit* c = h.place(h.build(1010, 1, 1, false), 1, 0.0f, 0.0f);
         c->setPosition(randomFloat(-300.0f, 300.0f), 0.0f, randomFloat(-300.0f, 300.0f));
         c->wallUnitPriority = i % 3 == 0 ? 1 : 0;
         c->hp = randomFloat(10.0f, 900.0f);
@@ -98,13 +98,13 @@ std::vector<test::StandInCombatant*> unitBenchCandidates(test::UnitHarness& h) {
 void BM_UnitScoreTarget(benchmark::State& state) {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
     test::UnitHarness h{5};
-    const std::vector<test::StandInCombatant*> candidates = unitBenchCandidates(h);
+    const std::vector<Unit*> candidates = unitBenchCandidates(h);
     Unit* u = h.build(1000, 3, 1, false);
     u->targetingMode = 16;
     u->targetPriorities = {12, 0, 2};
     for (auto _ : state) {
         float best = -1.0f;
-        for (test::StandInCombatant* c : candidates) best = std::max(best, u->getTargetPriority(c));
+        for (Unit* c : candidates) best = std::max(best, u->getTargetPriority(c));
         benchmark::DoNotOptimize(best);
     }
     state.counters["candidates"] = double(kUnitBenchCandidates);
@@ -114,9 +114,9 @@ BENCHMARK(BM_UnitScoreTarget);
 void BM_UnitScoreTarget_Flat(benchmark::State& state) {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
     test::UnitHarness h{5};
-    const std::vector<test::StandInCombatant*> candidates = unitBenchCandidates(h);
+    const std::vector<Unit*> candidates = unitBenchCandidates(h);
     std::vector<float> xs, zs, hps, walls;
-    for (test::StandInCombatant* c : candidates) {
+    for (Unit* c : candidates) {
         xs.push_back(c->x);
         zs.push_back(c->z);
         hps.push_back(c->hp);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <typeinfo>
 
 #include "engine/app/LockstepTurns.h"
 #include "engine/core/math/Random.h"
@@ -51,6 +52,13 @@ float unitNumberProperty(const Object& o, std::string_view name) {
 
 float capped(float v) { return std::min(1.0f, v); }
 
+// The candidate as a combatant, or null. Most candidates are units: their
+// exact type is checked first, which costs no walk of the class tree.
+const SVModel* unitCombatantOf(const Game3DModel* candidate) {
+    if (typeid(*candidate) == typeid(Unit)) return static_cast<const Unit*>(candidate);
+    return dynamic_cast<const SVModel*>(candidate);
+}
+
 }  // namespace
 
 // --- Scores and weights ---------------------------------------------------------
@@ -94,7 +102,7 @@ float Unit::criterionValue(int32_t code, Game3DModel& c, const SVModel* sv) {
 float Unit::getTargetPriority(Game3DModel* candidate) {
     if (!candidate) return 0.0f;
     if (candidate == target && isAttacking()) return kAttackTargetScore;
-    const auto* sv = dynamic_cast<const SVModel*>(candidate);
+    const SVModel* sv = unitCombatantOf(candidate);
     const bool building = unitKindValueOf(*candidate, sv, &SVModel::modelTypeId, "modelType") == float(kBuildingModelType);
     switch (targetingMode) {
         case 2: return building ? 0.0f : candidate->hp;
@@ -115,7 +123,7 @@ float Unit::getTargetPriority(Game3DModel* candidate) {
 
 int32_t Unit::getAttackBonusAgainst(Game3DModel* candidate, int32_t) {
     if (!candidate) return 0;
-    const auto* sv = dynamic_cast<const SVModel*>(candidate);
+    const SVModel* sv = unitCombatantOf(candidate);
     const auto subType = int32_t(unitKindValueOf(*candidate, sv, &SVModel::modelSubTypeId, "modelSubType"));
     if (subType == kWallSubType) return 3;
     if (subType == kGateSubType) return 7;
