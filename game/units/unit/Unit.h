@@ -1,0 +1,108 @@
+#pragma once
+// The combatant of every ordinary fighter of a battle (unit types 1000 to
+// 1120), class "Unit": one constructor builds any kind from its type, its
+// team's data record and the kind's recipe, then the finish every kind
+// runs. It scores and weighs targets for the movement's choices, lights the
+// rocketeer's fuse at the start of its attack, and gives the sapper's blast
+// and the elephant's dust at the blow.
+//
+// Construction draws from the synchronised stream in a fixed order: the
+// recipe's rolls, then `mirrored` (chance 0.2), then the scale (0.98 to
+// 1.02). The target weight draws nothing; the score draws once per
+// candidate for criterion 9; the fuse once per attack start.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/object/Reference.h"
+#include "game/combat/SVModel.h"
+#include "game/units/kinds/UnitKindFields.h"
+
+namespace keld {
+
+class Effect;
+
+class Unit : public SVModel, public UnitKindFields {
+public:
+    static constexpr int32_t kRocketeerType = 1022;
+    static constexpr int32_t kSapperType = 1018;
+    static constexpr int32_t kPlagueType = 1039;
+    static constexpr int32_t kBannermanType = 1054;
+    static constexpr int32_t kWarElephantType = 1104;
+
+    Unit(int32_t unitType, int32_t team, int32_t ownerPlayer);
+    // A new unit in the battle's layer (which owns it), not yet placed or
+    // spawned: what the battle's services answer for createUnit.
+    static Unit* create(int32_t unitType, int32_t team, int32_t ownerPlayer);
+
+    // --- Fields, in order -------------------------------------------------
+    // Keeps wall units as targets (targeting mode or a criterion 12).
+    uint8_t prefersWalls = 0;
+    // A running look owned by the unit (the torch flame); stopped and
+    // released when the unit is cleaned up or destroyed.
+    TypedReference<Effect> abilityEffect;
+    // The rocketeer's flight: control point, then landing point.
+    float rocketFlight[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    // Units raised or released by this one; released on destruction.
+    std::vector<TypedReference<Game3DModel>> linkedUnits;
+    // Pacing of the plague cloud.
+    struct EffectTimer {
+        float secondsLeft = 0.0f;
+        uint8_t started = 0;
+    };
+    EffectTimer effectTimer;
+    // The record's sounds; the voices when the recipe gave none.
+    std::vector<std::string> dataSounds;
+    // Set by spawning when it counts the unit on its team; only such a
+    // count is given back on destruction, once.
+    uint8_t teamCounted = 0;
+    uint8_t teamCountReleased = 0;
+
+    // --- Overrides, in slot order ------------------------------------------
+    ~Unit() override;
+    void update() override;
+    void die() override;
+    void onSpawn() override;
+    // The rocketeer lights its fuse.
+    void startAttack(GameWeapon* weapon) override;
+    // The sapper blows up; the elephant's blow raises dust.
+    void attackEffect(GameWeapon* weapon) override;
+    // The score of a candidate for the movement's choice by score: 999 for
+    // the target of a running attack, else by targetingMode.
+    float getTargetPriority(Game3DModel* candidate) override;
+    // A candidate's weight in the weighted pick (0 leaves it out); the
+    // count of candidates does not enter.
+    int32_t getAttackBonusAgainst(Game3DModel* candidate, int32_t count) override;
+    bool canReceiveAura(Game3DModel* emitter, const std::string& name) override;
+    void onAuraEnter(Game3DModel* emitter, const std::string& name) override;
+    void onAuraLeave(Game3DModel* emitter, const std::string& name) override;
+    void onWeaponHit(Game3DModel* victim, GameWeapon* weapon, float damage) override;
+    void onKill(Game3DModel* victim) override;
+    void updateHeight() override;
+    void onDigStart() override;
+    void emergeFromDig() override;
+    void setActionState(int32_t state) override;
+    void onHitByWeapon(GameWeapon* weapon, Game3DModel* attacker, float px, float py, float pz) override;
+    // Then the ability effect stops.
+    void cleanUp() override;
+    // Then the level and, from a unit record, its sounds.
+    void setUpFromData(SVData* record) override;
+
+    // --- Own operations, in slot order ---------------------------------------
+    virtual void startSpecialAbility();
+    using SVModel::useAbility;
+    virtual bool useAbility();
+    virtual bool useSecondAbility();
+
+private:
+    // Construction's step 7.
+    void finishConstruction(bool wallUnit);
+    // The candidate's value of one criterion code.
+    float criterionValue(int32_t code, Game3DModel& candidate, const SVModel* combatant);
+    void lightFuse();
+    void blowUp(GameWeapon& weapon);
+    void releaseTeamCount();
+};
+
+}  // namespace keld

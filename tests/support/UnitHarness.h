@@ -1,0 +1,77 @@
+#pragma once
+// Units in a headless battle: the combatant harness at 30 frames a second
+// with its game-state double, plus the teams' unit records the harness owns.
+//
+//   test::UnitHarness h(seed);
+//   Unit* u = h.build(1000, 3, 5, true);   // type, team, level, with a record
+//   h.digest(u);                          // what construction made, one line
+//
+// A unit is built as the battle's services build one: in the world, not yet
+// placed or spawned. build() with a record makes (or reuses) the team's
+// UnitData of the type at that level, as the game state does.
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "game/units/UnitData.h"
+#include "game/units/kinds/UnitContentLog.h"
+#include "game/units/unit/Unit.h"
+#include "game/weapons/SVWeapon.h"
+#include "tests/support/CombatHarness.h"
+
+namespace keld::test {
+
+class UnitHarness : public CombatHarness {
+public:
+    explicit UnitHarness(int32_t seed) : CombatHarness(seed, 30.0f) { UnitContentLog::reset(); }
+    ~UnitHarness() {
+        for (auto& [key, record] : records_) state.teamData.erase(key);
+        UnitContentLog::reset();
+    }
+
+    // The team's record of the type at the level (made on first use).
+    UnitData* record(int32_t type, int32_t team, int32_t level) {
+        std::unique_ptr<UnitData>& r = records_[{team, type}];
+        if (!r) r = std::make_unique<UnitData>(type);
+        r->level = level;
+        r->setUpData();
+        state.teamData[{team, type}] = r.get();
+        return r.get();
+    }
+    void dropRecord(int32_t type, int32_t team) { state.teamData.erase({team, type}); }
+
+    Unit* build(int32_t type, int32_t team, int32_t level, bool withRecord) {
+        if (withRecord) {
+            record(type, team, level);
+        } else {
+            dropRecord(type, team);
+        }
+        return Unit::create(type, team, 0);
+    }
+
+    // The fighter harness's digest of every live fighter stays reachable.
+    using FighterHarness::digest;
+    // What construction made of the unit, in one line.
+    static std::string digest(const Unit& u) {
+        char line[512];
+        std::snprintf(line, sizeof line,
+                      "type %d level %d race %d mode %d target %d wall %d mirrored %d scale %.6f centre %.4f "
+                      "radius %.2f weapons %zu special %zu ais %zu voices %zu criteria %zu prefersWalls %d gun %d "
+                      "speed %.4f body %s parts %zu\n",
+                      u.typeId, u.level, u.raceTypeId, u.targetingMode, u.targetTypeId, int(u.wallUnitRequested),
+                      int(u.mirrored), double(u.unitScale), double(u.centerOffset[1]), double(u.radius),
+                      u.weapons.size(), u.extraWeapons.size(), u.ais.size(), u.attackShouts.size(),
+                      u.targetPriorities.size(), int(u.prefersWalls), u.hasGunPowderWeapon,
+                      double(u.moveAnimSpeedMultiplier), u.modelName.c_str(), u.parts.size());
+        return line;
+    }
+
+private:
+    std::map<std::pair<int32_t, int32_t>, std::unique_ptr<UnitData>> records_;
+};
+
+}  // namespace keld::test
