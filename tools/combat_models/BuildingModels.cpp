@@ -13,7 +13,9 @@ namespace {
 
 // Positions are stored as int16 x this: every structure fits within +-512.
 constexpr float kBuildingPositionScale = 64.0f;
-constexpr int kBuildingTextureSide = 16;
+// A multiple of 32: a PNG is padded to one, and a model samples the whole
+// padded texture, so a smaller picture would cover only a corner of it.
+constexpr int kBuildingTextureSide = 64;
 // The gates' clips over one timeline of 31 frames.
 constexpr int kGateFrames = 31;
 

@@ -13,7 +13,9 @@ namespace {
 
 // Positions are stored as int16 x this: both traps fit within +-32 units.
 constexpr float kTrapPositionScale = 1024.0f;
-constexpr int kTrapTextureSide = 16;
+// A multiple of 32: a PNG is padded to one, and a model samples the whole
+// padded texture, so a smaller picture would cover only a corner of it.
+constexpr int kTrapTextureSide = 32;
 
 std::unique_ptr<Rkm2Collection> trapCollection(const char* file, const char* material) {
     auto c = std::make_unique<Rkm2Collection>();

@@ -89,6 +89,9 @@ TEST_P(BuildingMesaTest, AGateBetweenWallsWithTwoTowersBeforeThem) {
     EXPECT_GT(stone.r, stone.b + 8.0f);
     // The wall stands up to its battlements: nothing of the grey shows there.
     EXPECT_GT(std::abs(meanAt(pixels, -w, 120.0f, 21.0f, 1).sum() - kEffectBare), 60.0f);
+    // Stone up there too, as at its foot: a texture that covered only part of
+    // what the faces sample would leave them black.
+    EXPECT_GT(meanAt(pixels, -w, 120.0f, 21.0f, 1).sum(), 200.0f);
     // Each turret on its base, above the swivel.
     for (Building* t : {cannon, ballista}) {
         EXPECT_GT(std::abs(meanAt(pixels, t->x, combatmodels::kTowerBaseHeight + 20.0f, t->z, 1).sum() - kEffectBare),
