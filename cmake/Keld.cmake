@@ -105,6 +105,12 @@ list(TRANSFORM KELD_PCH_HEADERS REPLACE "(.+)" "$<$<COMPILE_LANGUAGE:CXX>:<\\1$<
 # they must be compiled with the same flags (the headers are the first
 # target's).
 function(keld_precompile target group)
+  # The stress set is one test executable of one unity batch: a header
+  # precompiled for it alone takes longer to build (GCC: 6.6 s) than the
+  # batch saves with it (0.4 s).
+  if(group STREQUAL "tests" AND KELD_TEST_SET STREQUAL "stress")
+    return()
+  endif()
   set(headers ${ARGN})
   if(KELD_PCH)
     list(PREPEND headers ${KELD_PCH_HEADERS})

@@ -4,10 +4,10 @@
 #  - GCC with ThreadSanitizer (build/tsan): the engine, the program and the
 #    thread stress tests, which run;
 #  - clang with AddressSanitizer and UndefinedBehaviorSanitizer (build/test):
-#    everything, the benchmarks included (compiled, not run); every test runs
-#    through ctest (each test executable whole, its cases shuffled), and every
-#    fuzz target is built with libFuzzer and fuzzes a few seconds past its
-#    seed corpus.
+#    everything, the benchmarks included; every test runs through ctest (each
+#    test executable whole, its cases shuffled), every fuzz target is built
+#    with libFuzzer and fuzzes a few seconds past its seed corpus, and the
+#    benchmark guard checks the paired benchmarks' ratios.
 # Both trees are unity builds. A table of each phase's time ends the run,
 # failed or not, so a slow phase shows in every log.
 set -euo pipefail
@@ -144,16 +144,19 @@ cd "$root/build/test"
 export GTEST_RANDOM_SEED=${GTEST_RANDOM_SEED:-4242}
 echo "test order seed: GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED (./build/test/tests/<executable> --gtest_shuffle repeats it)"
 # The fuzz targets run beside the other tests, so neither waits on the
-# other's slowest; ctest's label summary gives each its share.
+# other's slowest; ctest's label summary gives each its share. So does the
+# benchmark guard (bench/CMakeLists.txt): the paired benchmarks' ratios
+# against those recorded for this sanitized tree in bench/ratios.tsv, after
+# its own check. Ratios, not times, so a busy machine does not trip it; one
+# process on one core while the other runs the other tests.
 begin_phase "test: tests and fuzzing"
-ctest --output-on-failure -j "$jobs" -LE tsan | tee "$root/build/test/ctest.log"
+ctest_status=0
+ctest --output-on-failure -j "$jobs" -LE tsan | tee "$root/build/test/ctest.log" || ctest_status=$?
 end_phase
-label_times=$(sed -n '/^Label Time Summary/,/^$/p' "$root/build/test/ctest.log" | grep -E '^(unit|fuzz) ' || true)
-
-# The benchmark guard: the paired benchmarks' ratios against those recorded
-# for this sanitized tree in bench/ratios.tsv (its own check first). Ratios,
-# not times, so a busy machine does not trip it; about a minute on 2 cores.
-begin_phase "bench: ratio guard"
-"$root/scripts/bench-check-test.sh"
-"$root/scripts/bench-check.sh" --bench "$root/build/test/bench/keld_bench" --config ci --repetitions 3
-end_phase
+label_times=$(sed -n '/^Label Time Summary/,/^$/p' "$root/build/test/ctest.log" | grep -E '^(unit|fuzz|bench) ' || true)
+# The guard's table, pass or fail.
+echo
+echo "benchmark guard:"
+sed -n '/^[0-9]*\/[0-9]* Test: bench_ratio_guard$/,/^<end of output>$/p' \
+  "$root/build/test/Testing/Temporary/LastTest.log" | sed -n '/^pair (/,/^<end of output>$/p' | grep -v '^<end of output>$' || true
+exit "$ctest_status"
