@@ -45,6 +45,7 @@ constexpr int32_t kRisingState = 102;
 constexpr int32_t kWorkingState = 104;
 constexpr int32_t kArenaMode = 5;
 constexpr float kRetrySeconds = 1.0f;
+constexpr float kSpawnStun = 0.35f;
 constexpr float kRepairAuraRange = 150.0f;
 constexpr float kHuntRange = 99999.0f;
 constexpr float kVersusHpPerLevel = 0.005f;
@@ -185,13 +186,16 @@ void Unit::placeOnSpawn() {
     }
 }
 
+// The combatant's spawn already stunned the unit for 0.35 s plus one draw
+// and popped it in: a unit takes no second draw. A skeleton rising from the
+// ground stays down for its get-up on top of the drawn part.
 void Unit::appear() {
     if (raceTypeId == kRisingRace) {
+        const float drawn = std::max(0.0f, stunTime - kSpawnStun);
         setActionState(kRisingState);
         spawnGroundDust(x, y, z, radius, 0.0f, 0.0f, 0.0f, -1.0f, -1.0f, -1.0f);
-        stun(getAnimationDuration(getupAnimationName) + randomFloat(0.1f, 0.6f), false);
+        stun(getAnimationDuration(getupAnimationName) + drawn, false);
     } else {
-        stun(0.35f + randomFloat(0.1f, 0.6f), false);
         spawnSummonEffect(this, 0.1f, 1.0f);
     }
 }
