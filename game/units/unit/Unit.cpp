@@ -129,7 +129,7 @@ Unit::~Unit() {
     if (Effect* effect = abilityEffect.get()) effect->stop();
     abilityEffect.reset();
     // The plague is let out when its carrier is removed.
-    if (typeId == kPlagueType) useAbility();
+    if (typeId == kPlagueType) releasePlague();
     releaseTeamCount();
     linkedUnits.clear();
 }

@@ -16,6 +16,7 @@
 #include "engine/display/Layer.h"
 #include "engine/scene/model/Model.h"
 #include "engine/sound/SoundManager.h"
+#include "framework/fighters/BattleWorld.h"
 #include "framework/levels/GameSpawnPoint.h"
 #include "framework/movement/Game3DMovement.h"
 #include "framework/teams/GameTeam.h"
@@ -58,6 +59,17 @@ const char* const kLevelBuff = "levelBuff";
 bool aroundThePlayersHero(int32_t mode) { return mode == 3 || mode == 4 || mode == kArenaMode; }
 
 }  // namespace
+
+// The ground's height under (x, z), or `keep` without ground there.
+static float groundBelow(float px, float pz, float from, float keep) {
+    IBattleWorld* world = currentBattleWorld();
+    Model* ground = world ? world->groundModel() : nullptr;
+    if (!ground) return keep;
+    const float start[3] = {px, from, pz};
+    const float down[3] = {0.0f, -1.0f, 0.0f};
+    float hit[3] = {0.0f, 0.0f, 0.0f};
+    return ground->raycast(start, down, hit, false, nullptr, -1, true) < 0.0f ? keep : hit[1];
+}
 
 TypedReference<GameSpawnPoint>& Unit::heroSpawnPointCache() {
     static TypedReference<GameSpawnPoint> cache;
@@ -318,7 +330,46 @@ void Unit::raiseSkeleton(GameWeapon& special) {
     spawnSummonEffect(this, 0.0f, 1.0f);
 }
 
+// The plague lowers each linked hero once more per step, up to param5 steps;
+// the modifications carry the plague's name, so a step replaces the last.
+void Unit::spreadPlague(GameWeapon& special) {
+    const std::string& name = special.idText;
+    if (name.empty()) return;
+    for (const TypedReference<Game3DModel>& link : linkedUnits) {
+        auto* hero = dynamic_cast<SVModel*>(link.get());
+        if (!hero || hero->isReleased()) continue;  // a hero that is gone is skipped
+        const int32_t count = hero->getIntProperty(name);
+        if (float(count) >= special.param5) continue;
+        hero->removeStatModificationsFrom(name);
+        const float steps = float(count + 1);
+        const struct {
+            const char* stat;
+            float per;
+        } lowered[] = {{"speedStat", special.param2},
+                       {"runSpeedStat", special.param2},
+                       {"damageStat", special.param3},
+                       {"hpStat", special.param4}};
+        for (const auto& l : lowered) {
+            hero->addStatModification(name, l.stat, false, -1, -hero->getStat(l.stat) * l.per * steps, 0.0f);
+        }
+        hero->addIntProperty(name, count + 1);
+    }
+}
+
+void Unit::releasePlague() {
+    GameWeapon* special = specialWeapon(0);
+    if (special && !special->idText.empty()) {
+        for (const TypedReference<Game3DModel>& link : linkedUnits) {
+            if (auto* hero = dynamic_cast<SVModel*>(link.get()); hero && !hero->isReleased()) {
+                hero->removeStatModificationsFrom(special->idText);
+            }
+        }
+    }
+    linkedUnits.clear();
+}
+
 void Unit::explode(GameWeapon& special, float px, float py, float pz) {
+    special.hitArea(getEnemies(), px, py, pz);
     spawnExplosionEffect(false, -1, px, py, pz, special.aoe * kBlastSizePerAoe, 0.0f);
     destroy(true);
 }
@@ -331,7 +382,7 @@ bool Unit::useAbility() {
             explode(*special, x, y, z);
             return true;
         case kRocketeerType:
-            explode(*special, x, y, z);
+            explode(*special, x, groundBelow(x, z, y + 1000.0f, y), z);
             return true;
         case kMadDoctorType:
         case kPriestType:
@@ -343,6 +394,13 @@ bool Unit::useAbility() {
                 return false;
             }
             raiseSkeleton(*special);
+            return true;
+        case kPlagueType:
+            if (dead || isReleased()) {
+                releasePlague();
+            } else {
+                spreadPlague(*special);
+            }
             return true;
         case kLicheType: {
             if (isBusy()) {
@@ -447,6 +505,7 @@ void Unit::die() {
     if (typeId == kBomberType) {
         if (GameWeapon* special = specialWeapon(0)) scheduleAbility(special->getEffectDelay());
     }
+    if (typeId == kPlagueType) releasePlague();
 }
 
 }  // namespace keld

@@ -84,6 +84,12 @@ void Unit::update() {
         case kPriestType:
             if (firstUpdate) startSpecialAbility();
             break;
+        case kPlagueType:
+            if (!dead && !linkedUnits.empty() && !extraWeapons.empty() &&
+                onFramePeriod(double(extraWeapons.front()->param1))) {
+                useAbility();
+            }
+            break;
         case kSaplingType:
             if (!dead) growSapling();
             break;

@@ -404,3 +404,67 @@ TEST_F(UnitBattleTest, AUnitWithoutItsSpecialWeaponRunsNoAbility) {
 
 }  // namespace
 }  // namespace keld
+
+namespace keld {
+namespace {
+
+class UnitAbilityTest : public ::testing::Test {
+protected:
+    test::UnitHarness h{2142};
+    Unit* unit(int32_t type, int32_t team, float px) { return h.place(h.build(type, team, 1, false), team, px, 0.0f); }
+};
+
+TEST_F(UnitAbilityTest, ThePlagueStepsUpOnLinkedHeroesAndLeavesWithItsCarrier) {
+    Unit* mummy = unit(Unit::kPlagueType, 3, 0.0f);
+    auto* w = new SVWeapon;
+    w->idText = "mummy.rot";
+    w->param2 = 0.1f;
+    w->param5 = 2.0f;
+    mummy->addSpecialWeapon(w, true);
+    StandInCombatant* kept = h.spawn(StandIn::Melee, 1, 30.0f, 0.0f);
+    StandInCombatant* gone = h.spawn(StandIn::Melee, 1, -30.0f, 0.0f);
+    kept->setStat("speedStat", 100.0f);
+    const float speed = kept->getStat("speedStat");
+    mummy->linkedUnits.emplace_back(kept);
+    mummy->linkedUnits.emplace_back(gone);
+    gone->destroy();
+    deleteDeferredObjects();
+    mummy->useAbility();
+    EXPECT_NEAR(kept->getStat("speedStat"), speed * 0.9f, 1e-3f);
+    EXPECT_EQ(kept->getIntProperty("mummy.rot"), 1);
+    mummy->useAbility();  // the second step replaces the first
+    EXPECT_NEAR(kept->getStat("speedStat"), speed * 0.8f, 1e-3f);
+    mummy->useAbility();  // param5 steps at most
+    EXPECT_EQ(kept->getIntProperty("mummy.rot"), 2);
+    mummy->destroy();
+    deleteDeferredObjects();
+    EXPECT_NEAR(kept->getStat("speedStat"), speed, 1e-3f);
+}
+
+TEST_F(UnitAbilityTest, TheBomberBlowsUpAfterTheEffectDelay) {
+    Unit* bomber = unit(Unit::kBomberType, 3, 0.0f);
+    auto* w = new SVWeapon;
+    w->setEffectDelay(0.5f);
+    bomber->addSpecialWeapon(w, true);
+    const Reference alive(bomber);
+    bomber->die();
+    h.step(10);
+    EXPECT_NE(alive.get(), nullptr);
+    EXPECT_FALSE(bomber->isReleased());
+    h.step(10);
+    EXPECT_TRUE(alive.get() == nullptr || bomber->isReleased());
+}
+
+TEST_F(UnitAbilityTest, TheDwarfMinerLeavesItsObjectWhenItDigs) {
+    Unit* miner = unit(Unit::kMinerType, 3, 0.0f);
+    auto* w = new SVWeapon;
+    w->chance = 1.0f;
+    miner->addSpecialWeapon(w, true);
+    w->setStat("coolDownDuration", 10.0f);
+    miner->onDigStart();
+    EXPECT_EQ(h.services.calls, std::vector<std::string>{"worldObject 10002"});
+    EXPECT_FALSE(w->canUse());
+}
+
+}  // namespace
+}  // namespace keld
