@@ -340,7 +340,6 @@ void Unit::spreadPlague(GameWeapon& special) {
         if (!hero || hero->isReleased()) continue;  // a hero that is gone is skipped
         const int32_t count = hero->getIntProperty(name);
         if (float(count) >= special.param5) continue;
-        hero->removeStatModificationsFrom(name);
         const float steps = float(count + 1);
         const struct {
             const char* stat;
@@ -350,7 +349,8 @@ void Unit::spreadPlague(GameWeapon& special) {
                        {"damageStat", special.param3},
                        {"hpStat", special.param4}};
         for (const auto& l : lowered) {
-            hero->addStatModification(name, l.stat, false, -1, -hero->getStat(l.stat) * l.per * steps, 0.0f);
+            const float value = hero->getStatWithoutSource(l.stat, name);
+            hero->replaceStatModification(name, l.stat, false, -1, -value * l.per * steps, 0.0f);
         }
         hero->addIntProperty(name, count + 1);
     }
