@@ -499,3 +499,28 @@ TEST(UnitSpawnPlaceTest, AroundThePlayersHeroInItsModes) {
 
 }  // namespace
 }  // namespace keld
+
+namespace keld {
+namespace {
+
+TEST(UnitPriestTest, ThePriestHealsItsTeamOnceOnItsFirstUpdate) {
+    test::UnitHarness h{2144};
+    Unit* priest = h.build(Unit::kPriestType, 3, 1, false);
+    auto* w = new SVWeapon;
+    w->param1 = 50.0f;
+    w->param2 = 60.0f;
+    w->param3 = 5.0f;
+    priest->addSpecialWeapon(w, true);
+    Unit* ally = h.place(h.build(1000, 3, 1, false), 3, 30.0f, 0.0f);
+    ally->maxHp = 100.0f;
+    ally->hp = 50.0f;
+    h.place(priest, 3, 0.0f, 0.0f);
+    EXPECT_EQ(ally->hp, 50.0f);
+    priest->update();
+    EXPECT_EQ(ally->hp, 55.0f);
+    priest->update();
+    EXPECT_EQ(ally->hp, 55.0f);
+}
+
+}  // namespace
+}  // namespace keld
