@@ -41,6 +41,9 @@ public:
     // world's layer.
     virtual Layer* battleLayer();
 
+    // Rebuilds every missing or destroyed wall section of the team.
+    virtual void rebuildWalls(int32_t team) {}
+
     // --- Castle NPCs ------------------------------------------------------------
     // Where the castle model's bone (a named point: "keep", "blacksmith")
     // stands in the world; false when there is no castle or no such bone.

@@ -13,10 +13,19 @@
 namespace keld {
 
 class Equipment;
+class Game3DModel;
 class GameTeam;
 class HeroData;
 class SVData;
 class SVModel;
+
+// One stat buff of the level being played: a factor (multiplicative) or an
+// amount added.
+struct LevelStatBuff {
+    std::string stat;
+    bool multiplicative = false;
+    float value = 0.0f;
+};
 
 // A reward that a held map land grants; kind 3 discounts the unit type held
 // in targetValue by the fraction in amount.
@@ -147,6 +156,26 @@ public:
     virtual int32_t playerHeroRace() { return 0; }
     // Writes the current profile.
     virtual void saveProfile() {}
+
+    // --- Units entering the battle --------------------------------------------
+    // The hero of the team's player (GameTeam::Player::hero), or null.
+    virtual Game3DModel* getPlayerHero(int32_t team, int32_t player) { return nullptr; }
+    // The computer's attacking team of the battle; 0 without one.
+    virtual int32_t enemyTeam() { return 0; }
+    // In an online versus match: the local player's selected hero's level
+    // and the opponent's received at match start; false outside one.
+    virtual bool versusHeroLevels(int32_t& ownLevel, int32_t& opponentLevel) { return false; }
+    // The campaign scales enemies to the main mission's progress.
+    virtual bool levelScalingOn() { return false; }
+    // The level number of the current main mission; the number of the level
+    // being played; that level's stat buffs, in the level's order.
+    virtual int32_t getCurrentMissionLevel() { return 0; }
+    virtual int32_t currentLevelNumber() { return 0; }
+    virtual std::vector<LevelStatBuff> levelStatBuffs() { return {}; }
+    // The current map land's mode (1 a land without the castle approach).
+    virtual int32_t mapLandMode() { return 0; }
+    // The game's graphics detail level (0 lowest).
+    virtual int32_t graphicsDetail() { return 0; }
 };
 
 // The installed state, or the do-nothing default.

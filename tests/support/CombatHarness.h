@@ -98,6 +98,7 @@ public:
         SVWorldObject::create(kind, weapon, x, y, z);
     }
     int32_t countWorldObjects(int32_t, int32_t) override { return worldObjects; }
+    void rebuildWalls(int32_t team) override { calls.push_back("rebuildWalls " + std::to_string(team)); }
 
     Object* createProjectile(GameWeapon* weapon) override { return new Projectile(weapon); }
     Game3DModel* createUnit(int32_t type, int32_t team, int32_t playerOwner) override {

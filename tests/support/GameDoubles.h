@@ -214,6 +214,36 @@ public:
                         std::to_string(player));
         return autoBuyAnswer;
     }
+    // Units entering the battle: heroes by (team, player), the enemy team,
+    // the versus levels (online when set), the campaign's scaling and the
+    // level's buffs.
+    std::map<std::pair<int32_t, int32_t>, Game3DModel*> playerHeroes;
+    int32_t enemy = 0;
+    bool onlineVersus = false;
+    int32_t ownHeroLevel = 0;
+    int32_t opponentHeroLevel = 0;
+    bool scaling = false;
+    int32_t missionLevel = 0;
+    int32_t levelNumber = 0;
+    std::vector<LevelStatBuff> levelBuffs;
+    int32_t landMode = 0;
+    int32_t detail = 0;
+    Game3DModel* getPlayerHero(int32_t team, int32_t player) override {
+        auto it = playerHeroes.find({team, player});
+        return it == playerHeroes.end() ? nullptr : it->second;
+    }
+    int32_t enemyTeam() override { return enemy; }
+    bool versusHeroLevels(int32_t& own, int32_t& opponent) override {
+        own = ownHeroLevel;
+        opponent = opponentHeroLevel;
+        return onlineVersus;
+    }
+    bool levelScalingOn() override { return scaling; }
+    int32_t getCurrentMissionLevel() override { return missionLevel; }
+    int32_t currentLevelNumber() override { return levelNumber; }
+    std::vector<LevelStatBuff> levelStatBuffs() override { return levelBuffs; }
+    int32_t mapLandMode() override { return landMode; }
+    int32_t graphicsDetail() override { return detail; }
 };
 
 // An achievement of the campaign's table as the double makes it.

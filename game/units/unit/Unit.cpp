@@ -129,7 +129,7 @@ Unit::~Unit() {
     if (Effect* effect = abilityEffect.get()) effect->stop();
     abilityEffect.reset();
     // The plague is let out when its carrier is removed.
-    if (typeId == kPlagueType) useAbility();
+    if (typeId == kPlagueType) releasePlague();
     releaseTeamCount();
     linkedUnits.clear();
 }
@@ -151,9 +151,6 @@ void Unit::releaseTeamCount() {
 
 // --- Slots the later unit behaviours fill ----------------------------------------
 
-void Unit::update() { SVModel::update(); }
-void Unit::die() { SVModel::die(); }
-void Unit::onSpawn() { SVModel::onSpawn(); }
 bool Unit::canReceiveAura(Game3DModel* emitter, const std::string& name) {
     return SVModel::canReceiveAura(emitter, name);
 }
@@ -163,15 +160,8 @@ void Unit::onWeaponHit(Game3DModel* victim, GameWeapon* weapon, float damage) {
     SVModel::onWeaponHit(victim, weapon, damage);
 }
 void Unit::onKill(Game3DModel* victim) { SVModel::onKill(victim); }
-void Unit::updateHeight() { SVModel::updateHeight(); }
-void Unit::onDigStart() { SVModel::onDigStart(); }
-void Unit::emergeFromDig() { SVModel::emergeFromDig(); }
-void Unit::setActionState(int32_t state) { SVModel::setActionState(state); }
 void Unit::onHitByWeapon(GameWeapon* weapon, Game3DModel* attacker, float px, float py, float pz) {
     SVModel::onHitByWeapon(weapon, attacker, px, py, pz);
 }
-void Unit::startSpecialAbility() {}
-bool Unit::useAbility() { return false; }
-bool Unit::useSecondAbility() { return false; }
 
 }  // namespace keld

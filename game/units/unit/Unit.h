@@ -21,7 +21,9 @@
 
 namespace keld {
 
+class Animation;
 class Effect;
+class GameSpawnPoint;
 
 class Unit : public SVModel, public UnitKindFields {
 public:
@@ -30,6 +32,19 @@ public:
     static constexpr int32_t kPlagueType = 1039;
     static constexpr int32_t kBannermanType = 1054;
     static constexpr int32_t kWarElephantType = 1104;
+    static constexpr int32_t kSkeletonType = 1000;
+    static constexpr int32_t kTombGhoulType = 1014;
+    static constexpr int32_t kBomberType = 1017;
+    static constexpr int32_t kEngineerType = 1019;
+    static constexpr int32_t kMadDoctorType = 1023;
+    static constexpr int32_t kNecromancerType = 1044;
+    static constexpr int32_t kPaladinType = 1064;
+    static constexpr int32_t kRepairmanType = 1066;
+    static constexpr int32_t kPriestType = 1067;
+    static constexpr int32_t kDwarfRepairmanType = 1075;
+    static constexpr int32_t kMinerType = 1077;
+    static constexpr int32_t kSaplingType = 1100;
+    static constexpr int32_t kLicheType = 1119;
 
     Unit(int32_t unitType, int32_t team, int32_t ownerPlayer);
     // A new unit in the battle's layer (which owns it), not yet placed or
@@ -58,6 +73,17 @@ public:
     // count is given back on destruction, once.
     uint8_t teamCounted = 0;
     uint8_t teamCountReleased = 0;
+    // A wall unit's spot: the wall section it stands on (weak) and its
+    // height above the section's base.
+    TypedReference<Game3DModel> wallPost;
+    uint8_t wallPostTaken = 0;
+    float wallHeightOffset = 0.0f;
+    // The rocketeer's flight, while it flies; and the whole seconds its
+    // fuse label shows.
+    TypedReference<Animation> rocketAnimation;
+    int32_t fuseSecondsShown = -1;
+    // The priest's timer was scheduled at its spawn.
+    uint8_t priestStarted = 0;
 
     // --- Overrides, in slot order ------------------------------------------
     ~Unit() override;
@@ -95,6 +121,14 @@ public:
     virtual bool useAbility();
     virtual bool useSecondAbility();
 
+    // The spawn point the enemy units of a castle battle last came in at;
+    // weak, shared by every unit.
+    static TypedReference<GameSpawnPoint>& heroSpawnPointCache();
+
+    // True on the frames that start a period of the seconds (the unit's own
+    // frame counter).
+    bool onFramePeriod(double seconds) const;
+
 private:
     // Construction's step 7.
     void finishConstruction(bool wallUnit);
@@ -103,6 +137,36 @@ private:
     void lightFuse();
     void blowUp(GameWeapon& weapon);
     void releaseTeamCount();
+    // The update's kind work.
+    void updateRocketeer();
+    void launchRocket();
+    void growSapling();
+    void addSaplingAura(GameWeapon& special);
+    // The anchor's named point in the world, else the unit's position.
+    Vector3 anchorPoint(const std::string& name);
+    // Spawning's steps.
+    void applySpawnBuffs();
+    void placeOnSpawn();
+    bool takeWallPost();
+    void appear();
+    void announce();
+    void sendSkillEvents();
+    // The abilities as delayed calls (void, so they can be scheduled).
+    void abilityDue() { useAbility(); }
+    void secondAbilityDue() { useSecondAbility(); }
+    void scheduleAbility(float seconds);
+    void scheduleSecondAbility(float seconds);
+    GameWeapon* specialWeapon(size_t index) const;
+    bool isBusy() const;
+    // Plays the weapon's cast and stays busy for its length.
+    void castWith(GameWeapon& weapon);
+    // The ally units ("modelSubType" 1) of its team within the range.
+    std::vector<SVModel*> allyUnitsWithin(float range, bool withSelf);
+    void healLowestAlly(GameWeapon& special);
+    void raiseSkeleton(GameWeapon& special);
+    void spreadPlague(GameWeapon& special);
+    void releasePlague();
+    void explode(GameWeapon& special, float px, float py, float pz);
 };
 
 }  // namespace keld
