@@ -48,4 +48,10 @@ public:
 IBattleWorld* currentBattleWorld();
 void setCurrentBattleWorld(IBattleWorld* world);
 
+// The ground's height under (x, z) from a ray down from height `from`;
+// `keep` without a ground or when the ray meets none.
+float groundHeightUnder(Model* ground, float x, float from, float z, float keep);
+// The same on the current battle world's ground.
+float battleGroundHeightUnder(float x, float from, float z, float keep);
+
 }  // namespace keld

@@ -75,16 +75,6 @@ uint32_t packColour(const std::array<float, 3>& c) {
     return (byte(c[0]) << 16) | (byte(c[1]) << 8) | byte(c[2]);
 }
 
-// The ground's height under (x, z) probed from `from` above; `keep` when
-// nothing is hit.
-float groundHeightUnder(Model* ground, float x, float from, float z, float keep) {
-    if (!ground) return keep;
-    const float start[3] = {x, from, z};
-    const float down[3] = {0.0f, -1.0f, 0.0f};
-    float hit[3] = {0.0f, 0.0f, 0.0f};
-    return ground->raycast(start, down, hit, false, nullptr, -1, true) < 0.0f ? keep : hit[1];
-}
-
 // Sets the weapon's reach and arc for one call and puts them back.
 class ReachOverride {
 public:

@@ -76,16 +76,6 @@ Vector3 pitched(Vector3 forward, float pitch, float yaw) {
     return d;
 }
 
-// The ground's height under (x, z) from a ray down from `from`; keep when
-// nothing is hit.
-float groundUnder(Model* ground, float x, float from, float z, float keep) {
-    if (!ground) return keep;
-    const float start[3] = {x, from, z};
-    const float down[3] = {0.0f, -1.0f, 0.0f};
-    float hit[3] = {0.0f, 0.0f, 0.0f};
-    return ground->raycast(start, down, hit, false, nullptr, -1, true) < 0.0f ? keep : hit[1];
-}
-
 // The angle in degrees between two directions on the ground plane.
 float flatAngle(const Vector3& a, const Vector3& b) {
     const double la = std::sqrt(double(a.x) * a.x + double(a.z) * a.z);
@@ -274,7 +264,7 @@ IFighterProjectile* SVModel::fireProjectile(GameWeapon* weapon) {
         IFighterProjectile* shot = factory ? factory(weapon, this, s) : nullptr;
         DisplayObject* shown = shot ? shot->projectileObject() : nullptr;
         if (shot && shot->followsGround()) {
-            shot->setGroundHeight(groundUnder(world ? world->groundModel() : nullptr, s.x, s.y + 1000.0f, s.z, s.y));
+            shot->setGroundHeight(groundHeightUnder(world ? world->groundModel() : nullptr, s.x, s.y + 1000.0f, s.z, s.y));
         }
         const auto* numbered = dynamic_cast<GameProjectile*>(shown);
         lockstepLog(">> create projectile %d at %f, %f, %f ... shoot dummy = %s, frame = %f",
@@ -340,7 +330,7 @@ IFighterProjectile* SVModel::fireProjectile(GameWeapon* weapon) {
             }
             t.x += randomFloat(-spread, spread);
             t.z += randomFloat(-spread, spread);
-            t.y = groundUnder(world ? world->groundModel() : nullptr, t.x, t.y + 1000.0f, t.z, t.y);
+            t.y = groundHeightUnder(world ? world->groundModel() : nullptr, t.x, t.y + 1000.0f, t.z, t.y);
             const float dist = distance3D(s, t);
             float h = kind == 803 ? 52.0f : kind == 804 ? 12.0f : (typeId == 1101 || typeId == 1053) ? 532.0f : 132.0f;
             if (weapon->range > 0.0f) h *= dist / weapon->range;

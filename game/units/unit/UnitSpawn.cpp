@@ -60,17 +60,6 @@ bool aroundThePlayersHero(int32_t mode) { return mode == 3 || mode == 4 || mode 
 
 }  // namespace
 
-// The ground's height under (x, z), or `keep` without ground there.
-static float groundBelow(float px, float pz, float from, float keep) {
-    IBattleWorld* world = currentBattleWorld();
-    Model* ground = world ? world->groundModel() : nullptr;
-    if (!ground) return keep;
-    const float start[3] = {px, from, pz};
-    const float down[3] = {0.0f, -1.0f, 0.0f};
-    float hit[3] = {0.0f, 0.0f, 0.0f};
-    return ground->raycast(start, down, hit, false, nullptr, -1, true) < 0.0f ? keep : hit[1];
-}
-
 TypedReference<GameSpawnPoint>& Unit::heroSpawnPointCache() {
     static TypedReference<GameSpawnPoint> cache;
     return cache;
@@ -382,7 +371,7 @@ bool Unit::useAbility() {
             explode(*special, x, y, z);
             return true;
         case kRocketeerType:
-            explode(*special, x, groundBelow(x, z, y + 1000.0f, y), z);
+            explode(*special, x, battleGroundHeightUnder(x, y + 1000.0f, z, y), z);
             return true;
         case kMadDoctorType:
         case kPriestType:

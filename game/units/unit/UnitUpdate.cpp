@@ -37,17 +37,6 @@ constexpr float kFlightApex = 300.0f;
 constexpr float kControlDrop = 100.0f;
 constexpr float kLaunchBlastSize = 0.25f;
 
-// The ground's height under (x, z), or `keep` when there is no ground there.
-float groundUnder(float px, float pz, float from, float keep) {
-    IBattleWorld* world = currentBattleWorld();
-    Model* ground = world ? world->groundModel() : nullptr;
-    if (!ground) return keep;
-    const float start[3] = {px, from, pz};
-    const float down[3] = {0.0f, -1.0f, 0.0f};
-    float hit[3] = {0.0f, 0.0f, 0.0f};
-    return ground->raycast(start, down, hit, false, nullptr, -1, true) < 0.0f ? keep : hit[1];
-}
-
 }  // namespace
 
 bool Unit::onFramePeriod(double seconds) const {
@@ -180,7 +169,7 @@ void Unit::launchRocket() {
     float lz = z + dz * length;
     lx += randomFloat(-s, s);
     lz += randomFloat(-s, s);
-    const float ly = groundUnder(lx, lz, y + kGroundProbe, aim->y);
+    const float ly = battleGroundHeightUnder(lx, y + kGroundProbe, lz, aim->y);
     rocketFlight[0] = (x + lx) * 0.5f;
     rocketFlight[1] = (y + ly) * 0.5f - kControlDrop;
     rocketFlight[2] = (z + lz) * 0.5f;
