@@ -31,6 +31,7 @@
 #include "engine/sound/SoundDevice.h"
 #include "engine/sound/SoundEngineOpenAL.h"
 #include "engine/sound/SoundManager.h"
+#include "framework/teams/TeamCounters.h"
 #include "framework/projectiles/Game3DProjectile.h"
 #include "tests/engine/sound/WavBuilder.h"
 #include "game/combat/SVModel.h"
@@ -126,6 +127,8 @@ public:
         setSoundEngine(engine_);
         engine_->start();
         state.inBattle = true;
+        // A battle's counters start at nothing, whatever ran before.
+        clearTeamCounters();
     }
     ~CombatHarness() {
         // Fighters outside the world go while the application that holds
@@ -139,6 +142,7 @@ public:
         setSoundDeviceOpener(nullptr);
         SoundManager::pausedSounds.clear();
         SoundManager::releaseQueue.clear();
+        clearTeamCounters();
         SoundManager::throttleTable.clear();
     }
 
