@@ -20,11 +20,7 @@ constexpr int kBuildingTextureSide = 64;
 constexpr int kGateFrames = 31;
 
 std::unique_ptr<Rkm2Collection> structure(const std::string& file, const char* material, int keys) {
-    auto c = std::make_unique<Rkm2Collection>();
-    c->name = file;
-    c->version = 1.03f;
-    c->positionScale = kBuildingPositionScale;
-    c->positionScaleInverse = 1.0f / kBuildingPositionScale;
+    auto c = standin::build::newCollection(file, kBuildingPositionScale);
     if (keys == 1) {
         c->setTimeline(1, 1);
         c->timeline.frameOfKey = {0};

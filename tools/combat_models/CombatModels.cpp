@@ -22,11 +22,7 @@ constexpr float kPositionScale = 1024.0f;
 // A shaft along z with a wider head at the tip (-z) and fletching at the nock.
 std::unique_ptr<Rkm2Collection> arrow() {
     namespace build = standin::build;
-    auto c = std::make_unique<Rkm2Collection>();
-    c->name = kArrowFile;
-    c->version = 1.03f;
-    c->positionScale = kPositionScale;
-    c->positionScaleInverse = 1.0f / kPositionScale;
+    auto c = standin::build::newCollection(kArrowFile, kPositionScale);
     c->setTimeline(1, 1);
     c->timeline.frameOfKey = {0};
     build::addMaterial(*c, "arrow");
@@ -42,11 +38,7 @@ std::unique_ptr<Rkm2Collection> arrow() {
 // shares the arrow's texture.
 std::unique_ptr<Rkm2Collection> bomb() {
     namespace build = standin::build;
-    auto c = std::make_unique<Rkm2Collection>();
-    c->name = kBombFile;
-    c->version = 1.03f;
-    c->positionScale = kPositionScale;
-    c->positionScaleInverse = 1.0f / kPositionScale;
+    auto c = standin::build::newCollection(kBombFile, kPositionScale);
     c->setTimeline(1, 1);
     c->timeline.frameOfKey = {0};
     build::addMaterial(*c, "bomb");

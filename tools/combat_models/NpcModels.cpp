@@ -45,11 +45,7 @@ std::vector<Range> chestClips() {
 int frameCount(const std::vector<Range>& clips) { return clips.empty() ? 1 : clips.back().last + 1; }
 
 std::unique_ptr<Rkm2Collection> collection(const std::string& name, int frames) {
-    auto c = std::make_unique<Rkm2Collection>();
-    c->name = name;
-    c->version = 1.03f;
-    c->positionScale = kPositionScale;
-    c->positionScaleInverse = 1.0f / kPositionScale;
+    auto c = standin::build::newCollection(name, kPositionScale);
     c->setTimeline(1, frames);
     c->timeline.frameOfKey = {0};
     standin::build::addMaterial(*c, "skin");

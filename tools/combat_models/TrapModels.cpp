@@ -18,11 +18,7 @@ constexpr float kTrapPositionScale = 1024.0f;
 constexpr int kTrapTextureSide = 32;
 
 std::unique_ptr<Rkm2Collection> trapCollection(const char* file, const char* material) {
-    auto c = std::make_unique<Rkm2Collection>();
-    c->name = file;
-    c->version = 1.03f;
-    c->positionScale = kTrapPositionScale;
-    c->positionScaleInverse = 1.0f / kTrapPositionScale;
+    auto c = standin::build::newCollection(file, kTrapPositionScale);
     c->setTimeline(1, 1);
     c->timeline.frameOfKey = {0};
     standin::build::addMaterial(*c, material);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct Vertex {
     float uv[2];
 };
 
+// An empty collection of the file's name storing positions as model units x
+// `positionScale`; its timeline and materials are the caller's.
+std::unique_ptr<Rkm2Collection> newCollection(const std::string& name, float positionScale);
 Rkm2Model& addMesh(Rkm2Collection& c, const std::string& name);
 // A material whose "Diffuse Color" map reads uv channel 0.
 void addMaterial(Rkm2Collection& c, const std::string& name);

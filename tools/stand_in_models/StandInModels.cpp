@@ -29,6 +29,15 @@ Rkm2Model& addMesh(Rkm2Collection& c, const std::string& name) {
     return *mesh;
 }
 
+std::unique_ptr<Rkm2Collection> newCollection(const std::string& name, float positionScale) {
+    auto c = std::make_unique<Rkm2Collection>();
+    c->name = name;
+    c->version = 1.03f;
+    c->positionScale = positionScale;
+    c->positionScaleInverse = 1.0f / positionScale;
+    return c;
+}
+
 void addMaterial(Rkm2Collection& c, const std::string& name) {
     auto* material = new Rkm2Material(&c, int32_t(c.materials.size()));
     material->name = name;
