@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "bench/core/BenchCrowd.h"
 #include "engine/core/math/TrigTables.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/files/BundleIndex.h"
@@ -26,7 +27,7 @@ namespace {
 
 using namespace keld;
 
-constexpr int kFighterAnimationBenchCount = 500;
+constexpr int kFighterAnimationBenchCount = bench::crowd(500);
 
 // Walking fighters move at these angles (degrees) to their facing.
 constexpr float kFighterAnimationBenchAngles[] = {0.0f, 30.0f, 90.0f, -90.0f, 150.0f};

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/core/BenchCrowd.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/math/TrigTables.h"
 #include "engine/core/math/Vector.h"
@@ -23,8 +24,8 @@ namespace {
 
 using namespace keld;
 
-constexpr int kConeAttackers = 100;
-constexpr int kConeCandidates = 500;
+constexpr int kConeAttackers = bench::crowd(100);
+constexpr int kConeCandidates = bench::crowd(500);
 constexpr float kConeReach = 60.0f;
 constexpr float kConeArc = 120.0f;
 constexpr float kConeField = 600.0f;
@@ -139,8 +140,8 @@ void BM_ConeSearch_Grid(benchmark::State& state) {
 }
 BENCHMARK(BM_ConeSearch_Grid);
 
-constexpr int kChoosers = 200;
-constexpr int kChoiceCandidates = 200;
+constexpr int kChoosers = bench::crowd(200);
+constexpr int kChoiceCandidates = bench::crowd(200);
 
 void BM_TargetChoice_Keld(benchmark::State& state) {
     std::vector<std::unique_ptr<Game3DModel>> guards, candidates;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/core/BenchCrowd.h"
 #include "engine/core/math/Random.h"
 #include "engine/data/DataCollection.h"
 #include "game/combat/SVMovement.h"
@@ -17,8 +18,8 @@ namespace {
 
 using namespace keld;
 
-constexpr int kCombatants = 200;
-constexpr int kCandidates = 200;
+constexpr int kCombatants = bench::crowd(200);
+constexpr int kCandidates = bench::crowd(200);
 
 void BM_CombatTargeting_Keld(benchmark::State& state) {
     ::setenv("ALSOFT_DRIVERS", "null", 0);

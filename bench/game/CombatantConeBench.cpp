@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/core/BenchCrowd.h"
 #include "engine/core/math/Random.h"
 #include "engine/data/DataCollection.h"
 #include "framework/teams/GameTeam.h"
@@ -17,8 +18,8 @@ namespace {
 
 using namespace keld;
 
-constexpr int kCombatantConeAttackers = 100;
-constexpr int kCombatantConeCandidates = 500;
+constexpr int kCombatantConeAttackers = bench::crowd(100);
+constexpr int kCombatantConeCandidates = bench::crowd(500);
 constexpr float kCombatantConeReach = 60.0f;
 constexpr float kCombatantConeArc = 120.0f;
 constexpr float kCombatantConeField = 600.0f;

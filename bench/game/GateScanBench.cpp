@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/core/BenchCrowd.h"
 #include "engine/core/math/Random.h"
 #include "framework/teams/GameTeam.h"
 #include "game/buildings/Building.h"
@@ -17,7 +18,7 @@ namespace {
 using namespace keld;
 
 constexpr int kScanGates = 10;
-constexpr int kScanUnits = 500;
+constexpr int kScanUnits = bench::crowd(500);
 
 struct GateScanPositions {
     std::vector<float> x, y, z;

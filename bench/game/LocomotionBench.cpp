@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/core/BenchCrowd.h"
 #include "engine/core/object/Object.h"
 #include "framework/movement/Game3DMovement.h"
 #include "tests/support/CombatHarness.h"
@@ -19,7 +20,7 @@ namespace {
 
 using namespace keld;
 
-constexpr int kLocomotionBenchCount = 500;
+constexpr int kLocomotionBenchCount = bench::crowd(500);
 constexpr float kLocomotionBenchAngles[] = {0.0f, 30.0f, 90.0f, -90.0f, 150.0f};
 // One frame at 60 a second, the step the block and run steps take.
 constexpr float kLocomotionBenchStep = 1.0f / 60.0f;

@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "bench/core/BenchCrowd.h"
 #include "game/skills/SkillData.h"
 #include "tests/support/CombatHarness.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 using namespace keld;
 
-constexpr int kSkillHookCombatants = 200;
+constexpr int kSkillHookCombatants = bench::crowd(200);
 constexpr int32_t kSkillHookIds[] = {734, 722, 709, 690, 641, 627, 651, 736};
 constexpr int32_t kSkillHookLearned[] = {605, 624, 672, 729, 640};
 
