@@ -6,18 +6,24 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/math/Random.h"
+#include "engine/files/File.h"
 #include "framework/behaviour/GameBehaviorRegistry.h"
 #include "framework/levels/GameSpawnPoint.h"
 #include "framework/teams/GameTeam.h"
+#include "game/buildings/Building.h"
+#include "game/data/SVData.h"
 #include "game/effects/GameEffects.h"
 #include "game/effects/auras/AuraEffect.h"
 #include "tests/support/ServiceDoubles.h"
 #include "tests/support/UnitHarness.h"
+#include "tools/combat_models/BuildingModels.h"
 
 namespace keld {
 namespace {
@@ -229,6 +235,41 @@ TEST_F(UnitSpawnTest, HeroesOfBothTeamsHearOfTheUnit) {
     wall->targetTypeId = 3;
     h.place(wall, 3, 0.0f, 0.0f);
     EXPECT_EQ(own->events, (std::vector<std::string>{"629 from 1000", "733 from 1000"}));
+}
+
+// On a level-4 wall: its post, its AI, no speed, no room taken, and the
+// wall's protection; the heroes hear of a wall unit without the ground event.
+TEST_F(UnitSpawnTest, AWallUnitTakesItsPostOnTheWall) {
+    const std::filesystem::path root = File::resourceRoot();
+    for (const auto& [name, bytes] : combatmodels::buildingModelFiles()) {
+        std::ofstream out(root / name, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    File::scanResourceRoot();
+    auto* record = new SVData(Building::kWall);
+    record->recordKind = SVData::RecordKind::kBuilding;
+    record->level = 4;
+    record->addIntProperty("buildingIndex", 1);
+    record->addIntProperty("modelSubType", 3);
+    auto* wall = h.place(new Building(record, 3), 3, 0.0f, 300.0f);
+    auto* own = h.place(new HeroDouble, 3, -100.0f, 0.0f);
+
+    Unit* ground = h.place(h.build(1000, 3, 1, false), 3, 0.0f, 0.0f);
+    Unit* u = h.build(1000, 3, 1, false);
+    u->targetTypeId = 3;
+    own->events.clear();
+    h.place(u, 3, 0.0f, 0.0f);
+    EXPECT_EQ(u->wallPost.get(), wall);
+    EXPECT_EQ(u->targetTypeId, 3);
+    EXPECT_TRUE(u->hasAI(15));
+    EXPECT_EQ(u->getIntProperty("occupySpace"), 0);
+    EXPECT_EQ(u->getIntProperty("wallUnitPriority"), 1);
+    EXPECT_EQ(u->getStat("speedStat"), 0.0f);
+    EXPECT_FLOAT_EQ(u->getStat("armorStat"), ground->getStat("armorStat") + 20.0f);
+    EXPECT_LT(flat(*u, wall->x, wall->z), 200.0f);
+    EXPECT_EQ(own->events, (std::vector<std::string>{"629 from 1000"}));
+    wall->destroy();
+    record->destroy();
 }
 
 TEST_F(UnitSpawnTest, AKindIsIntroducedOnceTheFirstTimeTheOtherSideBringsIt) {
