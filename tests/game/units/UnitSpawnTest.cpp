@@ -4,6 +4,7 @@
 // two abilities that run outside the timers (the paladin, the armorer).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "engine/core/math/Random.h"
 #include "engine/files/File.h"
+#include "engine/sound/SoundManager.h"
 #include "framework/behaviour/GameBehaviorRegistry.h"
 #include "framework/levels/GameSpawnPoint.h"
 #include "framework/teams/GameTeam.h"
@@ -21,6 +23,7 @@
 #include "game/data/SVData.h"
 #include "game/effects/GameEffects.h"
 #include "game/effects/auras/AuraEffect.h"
+#include "tests/engine/sound/WavBuilder.h"
 #include "tests/support/ServiceDoubles.h"
 #include "tests/support/UnitHarness.h"
 #include "tools/combat_models/BuildingModels.h"
@@ -308,6 +311,33 @@ TEST_F(UnitSpawnTest, AKindIsIntroducedOnceTheFirstTimeTheOtherSideBringsIt) {
     h.state.introCards.clear();
     h.state.cardsHeldBack = false;
     h.state.levelNumber = 0;
+}
+
+// What this device hears of an arrival: its own side's call, or the other
+// side's with the unit's own voice, and the card's call the first time.
+TEST_F(UnitSpawnTest, TheArrivalSounds) {
+    const std::string tone = test::wavFile(1, 22050, 16, std::string(4410, '\x10'));
+    for (const char* name : {"ally_spawn1.wav", "enemy_spawn1.wav", "main_notification.wav", "voice.wav"}) {
+        std::ofstream out(std::filesystem::path(File::resourceRoot()) / name, std::ios::binary);
+        out.write(tone.data(), std::streamsize(tone.size()));
+    }
+    File::scanResourceRoot();
+    auto heard = [&](int32_t team, bool card) {
+        SoundManager::stopAll(-1, true, true);
+        if (card) h.state.introCards[1000] = IntroCard{"Skeleton", "They rise.", 0};
+        Unit* u = h.build(1000, team, 1, false);
+        u->dataSounds = {"voice.wav"};
+        h.place(u, team, 0.0f, 0.0f);
+        h.state.introCards.clear();
+        std::vector<std::string> names = h.playingSounds();
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(heard(1, true), (Names{"ally_spawn1.wav"}));
+    EXPECT_EQ(heard(3, false), (Names{"enemy_spawn1.wav", "voice.wav"}));
+    EXPECT_EQ(heard(3, true), (Names{"enemy_spawn1.wav", "main_notification.wav", "voice.wav"}));
+    SoundManager::stopAll(-1, true, true);
 }
 
 TEST_F(UnitSpawnTest, AUnitEnteringDuringAPauseStartsPausedAndVoicesStayLocal) {
