@@ -27,6 +27,14 @@ struct LevelStatBuff {
     float value = 0.0f;
 };
 
+// A unit kind's introduction card: its name, its text and how far it has
+// been introduced (0 not shown, 1 shown in this battle, 2 introduced).
+struct IntroCard {
+    std::string name;
+    std::string text;
+    int32_t state = 0;
+};
+
 // A reward that a held map land grants; kind 3 discounts the unit type held
 // in targetValue by the fraction in amount.
 struct MapReward {
@@ -176,6 +184,11 @@ public:
     virtual int32_t mapLandMode() { return 0; }
     // The game's graphics detail level (0 lowest).
     virtual int32_t graphicsDetail() { return 0; }
+    // The introduction card of the unit type (held by the game state, which
+    // keeps the state written through it), or null for a type without one.
+    virtual IntroCard* introCard(int32_t unitType) { return nullptr; }
+    // True while the game holds introduction cards back.
+    virtual bool introCardsHeldBack() { return false; }
 };
 
 // The installed state, or the do-nothing default.

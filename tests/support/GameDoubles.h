@@ -244,6 +244,14 @@ public:
     std::vector<LevelStatBuff> levelStatBuffs() override { return levelBuffs; }
     int32_t mapLandMode() override { return landMode; }
     int32_t graphicsDetail() override { return detail; }
+    // Introduction cards by unit type, and whether they are held back.
+    std::map<int32_t, IntroCard> introCards;
+    bool cardsHeldBack = false;
+    IntroCard* introCard(int32_t unitType) override {
+        auto it = introCards.find(unitType);
+        return it == introCards.end() ? nullptr : &it->second;
+    }
+    bool introCardsHeldBack() override { return cardsHeldBack; }
 };
 
 // An achievement of the campaign's table as the double makes it.

@@ -84,6 +84,9 @@ public:
     int32_t fuseSecondsShown = -1;
     // The priest's timer was scheduled at its spawn.
     uint8_t priestStarted = 0;
+    // Entering the battle: placed at its team's spawn position when the team
+    // has a castle.
+    uint8_t teamPositionSpawn = 0;
 
     // --- Overrides, in slot order ------------------------------------------
     ~Unit() override;
@@ -129,6 +132,10 @@ public:
     // frame counter).
     bool onFramePeriod(double seconds) const;
 
+    // Entering the battle: one of dataSounds (local stream) at the unit, or
+    // at the listener.
+    virtual void playDataSound(bool positional);
+
 private:
     // Construction's step 7.
     void finishConstruction(bool wallUnit);
@@ -151,6 +158,14 @@ private:
     void appear();
     void announce();
     void sendSkillEvents();
+    // Entering the battle: facing, the spawn point's case, the card and the
+    // ally tint.
+    void faceOnSpawn();
+    bool placeAtSpawnPoint();
+    void showIntroCard();
+    void tintAsAlly();
+    // The paladin's heal on its death.
+    void healAround(GameWeapon& special);
     // The abilities as delayed calls (void, so they can be scheduled).
     void abilityDue() { useAbility(); }
     void secondAbilityDue() { useSecondAbility(); }

@@ -1,30 +1,40 @@
 // The unit entering the battle (its buffs, its place, its arrival) and the
 // kinds' special abilities, repeated by delayed calls on the unit.
 //
-// Synchronised draws, in order: spawning's arena cool-downs, the hero ring
-// and the stun; then each ability's timer, index and amount.
+// Synchronised draws, in order: spawning's arena cool-downs, the spawn
+// point's roll (its pick and ring), the hero ring and the stun; then each
+// ability's timer, index and amount. Sounds, notices, cards and tints are
+// this device's own and draw on the local stream only.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "engine/app/LockstepTurns.h"
+#include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/animation/DelayObject.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Functor.h"
 #include "engine/core/object/TopLayerForwarders.h"
 #include "engine/data/DataCollection.h"
 #include "engine/display/Layer.h"
+#include "engine/display/text/TextField.h"
+#include "engine/scene/Light.h"
 #include "engine/scene/model/Model.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/ui/windows/Window.h"
+#include "framework/behaviour/GameBehaviorRegistry.h"
 #include "framework/fighters/BattleWorld.h"
 #include "framework/levels/GameSpawnPoint.h"
+#include "framework/levels/SpawnRegistry.h"
 #include "framework/movement/Game3DMovement.h"
 #include "framework/teams/GameTeam.h"
+#include "framework/teams/TeamServices.h"
 #include "framework/weapons/GameWeapon.h"
 #include "game/buildings/Building.h"
 #include "game/data/SVData.h"
 #include "game/effects/combatants/CombatantAuras.h"
 #include "game/effects/combatants/GroundProps.h"
+#include "game/effects/spawn/LightsAndGlows.h"
 #include "game/effects/spawn/SpawnEffects.h"
 #include "game/services/IBattleServices.h"
 #include "game/services/IBattleState.h"
@@ -55,8 +65,31 @@ constexpr int32_t kScalingTop = 50;
 constexpr float kWallProtectionPerLevel = 5.0f;
 constexpr float kBlastSizePerAoe = 0.005f;
 const char* const kLevelBuff = "levelBuff";
+constexpr int32_t kSpawnHeroSubType = 2;
+constexpr int32_t kEnemyPointKind = 1;
+constexpr float kEnemyPointChance = 0.25f;
+constexpr int32_t kLandWithoutApproach = 1;
+constexpr float kRiseDepth = 18.0f;
+constexpr float kRiseSeconds = 0.25f;
+constexpr int32_t kAllyTint = 0xAAAAAA;
+constexpr float kAmbientSeconds = 45.0f;
+constexpr int32_t kArmorerType = 1112;
+constexpr int32_t kArmorerColour = 0xE68D1A;
+constexpr int32_t kIntroShown = 1;
+constexpr int32_t kIntroduced = 2;
+// The level whose cards are shown again in every battle.
+constexpr int32_t kShowcaseLevel = 200;
+constexpr int32_t kSkillAllySpawned = 629;
+constexpr int32_t kSkillGroundAllySpawned = 733;
+constexpr int32_t kSkillEnemySpawned = 635;
 
 bool aroundThePlayersHero(int32_t mode) { return mode == 3 || mode == 4 || mode == kArenaMode; }
+bool facesThePlayersHero(int32_t mode) { return mode == 3 || mode == kArenaMode; }
+
+void titleAlert(Object* alert, const std::string& title) {
+    auto* window = dynamic_cast<Window*>(alert);
+    if (TextField* field = window ? window->getTitleField() : nullptr) field->setText(title);
+}
 
 }  // namespace
 
@@ -80,8 +113,13 @@ void Unit::scheduleSecondAbility(float seconds) {
 
 void Unit::onSpawn() {
     IGameState& state = gameState();
-    // 1. The player it was built for.
+    // 1. The player it was built for; a torch carries its light along.
     if (const int32_t owner = state.spawningPlayer(); owner != 0) setPlayerOwner(owner);
+    if (hasTorchLight) {
+        if (Light* light = addFireLight()) light->follow(this, true, true, 0.0f, 0.0f, 0.0f);
+    }
+    // 2. Facing.
+    faceOnSpawn();
     // 3. Buffs by team.
     applySpawnBuffs();
     // 4. The kind's ability starts.
@@ -105,6 +143,25 @@ void Unit::onSpawn() {
     // 8, 9. The appearance and the arrival's sounds.
     appear();
     announce();
+    // 10, 11. This device's card and tint.
+    showIntroCard();
+    tintAsAlly();
+    // 12. The heroes' skills hear of it.
+    sendSkillEvents();
+    // 13. Its ambient voices.
+    if (!ambientSounds.empty()) startAmbientSounds(kAmbientSeconds);
+    // 14. A unit that enters during a pause starts paused.
+    if (GameBehaviorRegistry::isGlobalPaused()) pause();
+}
+
+void Unit::faceOnSpawn() {
+    if (team == NO_TEAM) return;
+    IGameState& state = gameState();
+    if (GameTeam* side = state.getTeam(team)) setDirection(side->facing.x, side->facing.y, side->facing.z);
+    // Outside a match only, so no device turns a unit another does not.
+    if (!facesThePlayersHero(state.battleMode()) || team == state.localTeam() || state.isNetworkBattle()) return;
+    IBattleWorld* world = currentBattleWorld();
+    if (Game3DModel* hero = world ? world->controlledCharacter() : nullptr) lookAt(hero->x, y, hero->z);
 }
 
 void Unit::applySpawnBuffs() {
@@ -178,6 +235,12 @@ void Unit::placeOnSpawn() {
         if (!takeWallPost()) targetTypeId = kSpawnGroundUnitTargetType;
         return;
     }
+    if (teamPositionSpawn && battleState().hasTeamCastle(team)) {
+        // The team keeps one spawn position, whatever the index of its AI.
+        if (GameTeam* side = state.getTeam(team)) setPosition(side->position1.x, side->position1.y, side->position1.z);
+    } else {
+        placeAtSpawnPoint();
+    }
     if (aroundThePlayersHero(state.battleMode())) {
         if (Game3DModel* hero = state.getPlayerHero(team, playerOwner)) {
             const PointXZ ring = randomPointInRing(true, 300.0f, 200.0f);
@@ -187,6 +250,32 @@ void Unit::placeOnSpawn() {
     }
 }
 
+// A quarter of the computer's own units at a castle battle come in at an
+// enemy spawn point, the one the last of them took while it lasts. The roll
+// is drawn only when everything else holds.
+bool Unit::placeAtSpawnPoint() {
+    IGameState& state = gameState();
+    if (state.mapLandMode() == kLandWithoutApproach || team != state.enemyTeam() || playerOwner != 0) return false;
+    if (!battleState().hasTeamCastle(team) || !randomChance(kEnemyPointChance)) return false;
+    // The points of the kind take units for the pick, whatever their state.
+    std::vector<GameSpawnPoint*> raised;
+    for (const SpawnPointEntry& e : spawnRegistry().points) {
+        if (e.point && e.point->typeId == kEnemyPointKind) raised.push_back(e.point);
+    }
+    for (GameSpawnPoint* p : raised) ++p->enabled;
+    TypedReference<GameSpawnPoint>& cache = heroSpawnPointCache();
+    GameSpawnPoint* point = cache.get();
+    if (!point) point = GameSpawnPoint::getRandomSpawnPoint(typeId, kEnemyPointKind);
+    if (point) {
+        const PointXZ ring = randomPointInRing(true, point->radius, 0.0f);
+        setPosition(point->x + ring.x, point->y, point->z + ring.z);
+        snapToWalkable();
+        cache.reset(point);
+    }
+    for (GameSpawnPoint* p : raised) --p->enabled;
+    return point != nullptr;
+}
+
 // The combatant's spawn already stunned the unit for 0.35 s plus one draw
 // and popped it in: a unit takes no second draw. A skeleton rising from the
 // ground stays down for its get-up on top of the drawn part.
@@ -194,7 +283,11 @@ void Unit::appear() {
     if (raceTypeId == kRisingRace) {
         const float drawn = std::max(0.0f, stunTime - kSpawnStun);
         setActionState(kRisingState);
-        spawnGroundDust(x, y, z, radius, 0.0f, 0.0f, 0.0f, -1.0f, -1.0f, -1.0f);
+        // It climbs out of the ground on the battle's clock.
+        const float ground = y;
+        setPosition(x, ground - kRiseDepth, z);
+        animateProperty(this, &y, ground, kRiseSeconds, 0, 0.0f, AnimatedProperty::Position);
+        spawnGroundDust(x, ground, z, radius, 0.0f, 0.0f, 0.0f, -1.0f, -1.0f, -1.0f);
         stun(getAnimationDuration(getupAnimationName) + drawn, false);
     } else {
         spawnSummonEffect(this, 0.1f, 1.0f);
@@ -209,7 +302,55 @@ void Unit::announce() {
     }
     SVData* record = contentRecord.get();
     if (announceArrival && record) showNotification("A " + record->name + " has appeared!", 101, 5.0f);
+    playDataSound(true);
     SoundManager::playAt("enemy_spawn1.wav", x, y, z);
+}
+
+void Unit::playDataSound(bool positional) {
+    if (dataSounds.empty()) return;
+    const std::string& name = dataSounds[size_t(localRandomInt(0, int32_t(dataSounds.size()) - 1))];
+    if (positional) {
+        SoundManager::playAt(name, x, y, z);
+    } else {
+        SoundManager::play(name);
+    }
+}
+
+// A kind the player has not met yet is introduced the first time one of
+// another team enters; on the showcase level it is shown again next time.
+void Unit::showIntroCard() {
+    IGameState& state = gameState();
+    if (team == state.localTeam()) return;
+    IntroCard* card = state.introCard(typeId);
+    if (!card || state.introCardsHeldBack()) return;
+    if (card->state == 0) {
+        card->state = kIntroShown;
+        titleAlert(showAlert(card->text, -1), card->name + " Sighted!");
+        SoundManager::play("main_notification.wav");
+    }
+    if (card->state <= kIntroShown && state.currentLevelNumber() != kShowcaseLevel) card->state = kIntroduced;
+}
+
+// An ally's units are greyed, so this device's own stand out.
+void Unit::tintAsAlly() {
+    const int32_t local = gameState().localTeam();
+    if (team == local) return;
+    ITeamGame& teams = teamGame();
+    if (teams.isEvilTeam(team) == teams.isEvilTeam(local)) setColorRecursive(kAllyTint);
+}
+
+void Unit::sendSkillEvents() {
+    if (!models) return;
+    for (Object* o : models->members()) {
+        auto* hero = dynamic_cast<SVModel*>(o);
+        if (!hero || hero->modelSubTypeId != kSpawnHeroSubType) continue;
+        if (hero->team == team) {
+            hero->applySkillToWeapon(kSkillAllySpawned, this, nullptr);
+            if (targetTypeId != kSpawnWallUnitTargetType) hero->applySkillToWeapon(kSkillGroundAllySpawned, this, nullptr);
+        } else {
+            hero->applySkillToWeapon(kSkillEnemySpawned, this, nullptr);
+        }
+    }
 }
 
 void Unit::updateHeight() {
@@ -220,6 +361,8 @@ void Unit::updateHeight() {
 // --- Abilities --------------------------------------------------------------------
 
 void Unit::startSpecialAbility() {
+    // The armorer's look is its own; its aura is built with the kind.
+    if (typeId == kArmorerType) addModelAura("armorer", this, kArmorerColour, 0.0f);
     GameWeapon* special = specialWeapon(0);
     if (!special) return;
     switch (typeId) {
@@ -315,6 +458,7 @@ void Unit::raiseSkeleton(GameWeapon& special) {
     raised->setPosition(p.x, p.y, p.z);
     spawnSummonEffect(raised, 0.0f, 1.0f);
     raised->onSpawn();
+    if (raised->team == gameState().localTeam()) raised->playDataSound(true);
     scheduleAbility(randomFloat(special.param1, special.param2));
     spawnSummonEffect(this, 0.0f, 1.0f);
 }
@@ -357,6 +501,19 @@ void Unit::releasePlague() {
     linkedUnits.clear();
 }
 
+// One draw for each living model of its team within the range, in
+// collection order; the dying paladin itself is not among them.
+void Unit::healAround(GameWeapon& special) {
+    DataCollection* allies = getAllies();
+    if (!allies) return;
+    for (Object* o : allies->members()) {
+        auto* ally = dynamic_cast<Game3DModel*>(o);
+        if (!ally || ally == this || ally->dead) continue;
+        const float dx = ally->x - x, dz = ally->z - z;
+        if (dx * dx + dz * dz <= special.range * special.range) ally->heal(randomFloat(special.minHeal, special.maxHeal));
+    }
+}
+
 void Unit::explode(GameWeapon& special, float px, float py, float pz) {
     special.hitArea(getEnemies(), px, py, pz);
     spawnExplosionEffect(false, -1, px, py, pz, special.aoe * kBlastSizePerAoe, 0.0f);
@@ -376,6 +533,9 @@ bool Unit::useAbility() {
         case kMadDoctorType:
         case kPriestType:
             healLowestAlly(*special);
+            return true;
+        case kPaladinType:
+            healAround(*special);
             return true;
         case kNecromancerType:
             if (isBusy()) {
@@ -495,6 +655,7 @@ void Unit::die() {
         if (GameWeapon* special = specialWeapon(0)) scheduleAbility(special->getEffectDelay());
     }
     if (typeId == kPlagueType) releasePlague();
+    if (typeId == kPaladinType) useAbility();
 }
 
 }  // namespace keld
