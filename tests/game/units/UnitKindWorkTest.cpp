@@ -218,7 +218,8 @@ TEST_F(UnitKindWorkTest, AChargedAttackGlowsAsItsChargeFills) {
         u->addWeapon(w, true);
         u->selectWeapon(w, false);
         ASSERT_TRUE(w->use()) << row.name;
-        h.step(15);
+        // A quarter of the way: an inverted strength would read three quarters.
+        h.step(8);
         const float left = w->timeUntilFire();
         sparks.spawns.clear();
         u->update();
@@ -230,7 +231,7 @@ TEST_F(UnitKindWorkTest, AChargedAttackGlowsAsItsChargeFills) {
             // The glow's brightness is 0.2 + 0.8 x the strength.
             const float strength = 1.0f - left / row.charge;
             EXPECT_NEAR(sparks.spawns.back().size, 0.2f + 0.8f * strength, 0.03f) << row.name;
-            EXPECT_NEAR(strength, 0.5f, 0.1f) << row.name;
+            EXPECT_NEAR(strength, 0.25f, 0.05f) << row.name;
         }
         u->destroy();
     }
