@@ -205,6 +205,8 @@ void Unit::glowPriest() {
             halo->alphaTarget = kPriestGlowAlpha;
         }
         glow->groundLayer = 0;
+        // Stopped with the unit's looks, it goes once its halo has faded.
+        glow->releaseOnFinish = true;
         glow->setScale(kPriestGlowScale, kPriestGlowScale, kPriestGlowScale);
         glow->play(0.0f);
         layer->addChild(glow);

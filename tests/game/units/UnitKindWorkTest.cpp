@@ -377,7 +377,11 @@ TEST_F(UnitKindWorkTest, TheTorchAndThePriestsGlowAreMadeOnceAndFollow) {
             EXPECT_FLOAT_EQ(glow->x, 120.0f);
             EXPECT_FLOAT_EQ(glow->z, -30.0f);
         }
+        // Stopped with the unit, the look leaves the world by itself.
+        const TypedReference<Effect> kept(look);
         u->destroy();
+        h.step(120);
+        EXPECT_EQ(kept.get(), nullptr) << type;
     }
 }
 
