@@ -245,6 +245,9 @@ foreach(announcer_line 01a 01b 02a 02b 02c 03a 03b 03c 04a 04b 04c 05b)
     "General Battle Info - ${announcer_line}.wav|-r 22050 -c 1|-b 16|synth 0.6 sine ${announcer_low}-${announcer_high} tremolo 5 30 fade 0.01 0.6 0.1 gain -8")
   math(EXPR announcer_step "${announcer_step} + 1")
 endforeach()
+# A knight's horse at the gallop: a looping patter of low hoof knocks.
+list(APPEND keld_sounds
+  "horse_gallop.wav|-r 22050 -c 1|-b 16|synth 0.6 brownnoise gain -6 lowpass 300 tremolo 6.5 90")
 set(KELD_SOUND_FILES "")
 foreach(entry ${keld_sounds})
   string(REPLACE "|" ";" parts "${entry}")

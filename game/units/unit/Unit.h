@@ -45,6 +45,15 @@ public:
     static constexpr int32_t kMinerType = 1077;
     static constexpr int32_t kSaplingType = 1100;
     static constexpr int32_t kLicheType = 1119;
+    // The kinds with per-frame work of their own.
+    static constexpr int32_t kGoblinShamanType = 1028;
+    static constexpr int32_t kOrcShamanType = 1034;
+    static constexpr int32_t kKnightType = 1063;
+    static constexpr int32_t kTorchBearerType = 1065;
+    static constexpr int32_t kFireMageType = 1068;
+    static constexpr int32_t kIceMageType = 1069;
+    static constexpr int32_t kElvenHealerType = 1093;
+    static constexpr int32_t kAutoTurretType = 1105;
 
     Unit(int32_t unitType, int32_t team, int32_t ownerPlayer);
     // A new unit in the battle's layer (which owns it), not yet placed or
@@ -182,6 +191,26 @@ private:
     void spreadPlague(GameWeapon& special);
     void releasePlague();
     void explode(GameWeapon& special, float px, float py, float pz);
+
+    // --- The kinds' per-frame work besides the rocketeer (UnitKindWork.cpp) --
+    // A kind that stands still hunts with its weapon's range.
+    void huntWithWeaponRange();
+    void showChargeGlow();
+    // Looks only: local draws, nothing of the battle changes.
+    void glowCaster();
+    void puffPlagueCloud();
+    void gallop();
+    void followTorch();
+    void glowPriest();
+    void glowMage();
+    // A flame (abilityEffect) made once, emitting at the anchor's point.
+    Vector3 keepAnchorFlame(const std::string& point, float size, float strength);
+    // The mages' special shot and the elephant's volley, once a second.
+    void castMageShot();
+    void fireVolley();
+    void holdTurretBase();
+    // The rocketeer's smoke at the anchor's "smoke" point.
+    void trailSmoke(float size);
 };
 
 }  // namespace keld

@@ -1,7 +1,8 @@
 // The unit's per-frame update: the end of the battle, the wall post, the
-// kinds' own work (the rocketeer's fuse and flight, the priest's first
-// update, the sapling's growth), the combatant's update, then the two
-// retargeting rules. Periodic checks run on the unit's own frame counter.
+// stationary kinds' hunt and the charge glow, the kinds' own work (the
+// rocketeer's fuse and flight here, the others in UnitKindWork.cpp), the
+// combatant's update, the turret's base, then the two retargeting rules.
+// Periodic checks run on the unit's own frame counter.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "engine/data/DataCollection.h"
 #include "engine/scene/model/Model.h"
 #include "framework/fighters/BattleWorld.h"
+#include "framework/movement/Game3DMovement.h"
 #include "framework/projectiles/Game3DProjectile.h"
 #include "framework/weapons/GameWeapon.h"
 #include "game/effects/spawn/SpawnEffects.h"
@@ -36,6 +38,9 @@ constexpr float kGroundProbe = 1000.0f;
 constexpr float kFlightApex = 300.0f;
 constexpr float kControlDrop = 100.0f;
 constexpr float kLaunchBlastSize = 0.25f;
+constexpr float kFuseSmokeSize = 18.0f;
+constexpr float kFullFuseSeconds = 60.0f;
+constexpr float kFlightSmokeSize = 24.0f;
 
 }  // namespace
 
@@ -64,23 +69,50 @@ void Unit::update() {
         }
     }
 
+    // 3, 4. A kind that stands still hunts with its weapon's reach; a
+    // charging weapon glows as its charge fills.
+    huntWithWeaponRange();
+    showChargeGlow();
+
     // 5. The kinds' own work.
     const bool firstUpdate = updateCount == 0;
     switch (typeId) {
         case kRocketeerType:
             updateRocketeer();
             break;
-        case kPriestType:
-            if (firstUpdate) startSpecialAbility();
+        case kGoblinShamanType:
+        case kOrcShamanType:
+        case kNecromancerType:
+        case kElvenHealerType:
+            glowCaster();
             break;
         case kPlagueType:
+            puffPlagueCloud();
             if (!dead && !linkedUnits.empty() && !extraWeapons.empty() &&
                 onFramePeriod(double(extraWeapons.front()->param1))) {
                 useAbility();
             }
             break;
+        case kKnightType:
+            gallop();
+            break;
+        case kTorchBearerType:
+            followTorch();
+            break;
+        case kPriestType:
+            if (firstUpdate) startSpecialAbility();
+            if (alive.get() && !isReleased()) glowPriest();
+            break;
+        case kFireMageType:
+        case kIceMageType:
+            castMageShot();
+            if (alive.get() && !isReleased()) glowMage();
+            break;
         case kSaplingType:
             if (!dead) growSapling();
+            break;
+        case kWarElephantType:
+            fireVolley();
             break;
         default:
             break;
@@ -90,6 +122,9 @@ void Unit::update() {
     // 6. The combatant's update.
     SVModel::update();
     if (!alive.get() || isReleased()) return;
+
+    // 7. The turret turns above a base that stays still.
+    if (typeId == kAutoTurretType) holdTurretBase();
 
     // 8. A chaser of mode 9 gives up a target that ran too far.
     if (targetingMode == kChaseLimitMode && retaliate && target && stateAnimationActive && !isAttacking() &&
@@ -122,7 +157,17 @@ void Unit::updateRocketeer() {
                 label->setText(text);
             }
         }
-        if (abilityValue <= 0.0f && stateAnimationActive) launchRocket();
+        if (abilityValue <= 0.0f && stateAnimationActive) {
+            launchRocket();
+            return;
+        }
+        // Smoke thickens as the fuse burns down; it keeps facing its target.
+        trailSmoke(kFuseSmokeSize * (1.0f - abilityValue / kFullFuseSeconds));
+        if (!target) {
+            updateTargetFromMovement();
+        } else if (movement) {
+            movement->turnToFacePoint(false, target->x, target->y, target->z, 1.0f);
+        }
         return;
     }
     if (tag == kInFlight && !dead) {
@@ -131,6 +176,7 @@ void Unit::updateRocketeer() {
         const float cx = rocketFlight[3] - rocketFlight[0], cy = rocketFlight[4] - rocketFlight[1],
                     cz = rocketFlight[5] - rocketFlight[2];
         if (lx * lx + ly * ly + lz * lz < cx * cx + cy * cy + cz * cz) rotateBy(0.0f, 180.0f, 0.0f);
+        trailSmoke(kFlightSmokeSize);
         Animation* flight = rocketAnimation.get();
         if (!flight || !flight->isRunning()) {
             rocketAnimation.reset();
