@@ -100,6 +100,7 @@ private:
     void changeTeamCount(int32_t step);
     void updatePlayerLabel();
     void updateBreathing();
+    void glowStaff(const char* slot);
 };
 
 // What the equipment's dress model and a window's viewer show: a bare hero

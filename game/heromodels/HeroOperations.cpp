@@ -10,11 +10,14 @@
 #include "engine/data/DataCollection.h"
 #include "engine/scene/model/Model.h"
 #include "engine/sound/SoundManager.h"
+#include "framework/battle/Game3DEnvironment.h"
 #include "framework/behaviour/GameBehaviorRegistry.h"
 #include "framework/fighters/BattleWorld.h"
 #include "framework/movement/Game3DMovement.h"
 #include "framework/teams/GameTeam.h"
 #include "framework/teams/TeamServices.h"
+#include "engine/particles/SingleParticleEffects.h"
+#include "game/equipment/Equipment.h"
 #include "game/buildings/Building.h"
 #include "game/combat/UnitAI.h"
 #include "game/effects/combatants/CombatantAuras.h"
@@ -50,6 +53,8 @@ constexpr float kHeroPopDelay = 0.1f;
 constexpr float kHeroSpawnPauseBase = 0.35f;
 constexpr float kHeroBreathingShare = 0.15f;
 constexpr uint32_t kHeroPlayerLossColour = 0xD19494;
+constexpr int32_t kHeroStaffFamily = 13;
+constexpr uint32_t kHeroStaffGlowType = 17;
 const char* const kHeroBreathing = "breathing2.wav";
 
 bool heroRingMode(int32_t mode) { return mode >= 3 && mode <= 5; }
@@ -338,8 +343,27 @@ void Hero::update() {
             deadTime = 0.0f;
         }
     }
+    if (!isAttacking()) {
+        glowStaff("rhand");
+        glowStaff("lhand");
+    }
     Game3DModel* playerHero = currentBattleWorld() ? currentBattleWorld()->controlledCharacter() : nullptr;
     if (playerHero == this) updateBreathing();
+}
+
+// A coloured staff in the hand sheds a mote of its colour at its head.
+void Hero::glowStaff(const char* slot) {
+    auto* item = dynamic_cast<Equipment*>(getEquippedItem(slot));
+    if (!item || item->family != kHeroStaffFamily || item->extraColor == -1) return;
+    SingleParticleEffects* motes = Game3DEnvironment::sharedNormalParticles;
+    const auto held = namedAttachments.find(slot);
+    if (!motes || held == namedAttachments.end() || !held->second || held->second->modelName != item->modelName) return;
+    auto* staff = dynamic_cast<Model*>(held->second->getChildByName("staffs.rkm2"));
+    Vector3 at;
+    if (!staff || !staff->getAttachPointPosition("aura", true, at)) return;
+    const int32_t c = item->extraColor;
+    motes->spawnBurst(kHeroStaffGlowType, 1, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, 6.0f, at.x, at.y, at.z, 2.0f,
+                      0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 void Hero::die() {

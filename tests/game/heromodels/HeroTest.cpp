@@ -17,6 +17,8 @@
 #include "engine/files/FileLocations.h"
 #include "framework/teams/GameTeam.h"
 #include "game/combat/UnitAI.h"
+#include "engine/particles/SingleParticleEffects.h"
+#include "framework/battle/Game3DEnvironment.h"
 #include "framework/behaviour/GameBehaviorRegistry.h"
 #include "game/heroes/HeroData.h"
 #include "game/heromodels/Hero.h"
@@ -107,7 +109,9 @@ TEST(HeroRaceTest, EachRaceBuildsItsBodyPartsCentreAndVoices) {
         EXPECT_EQ(hero.earsPart.get() != nullptr, r.elfParts);
         ASSERT_EQ(hero.heavyAttackShouts.size(), r.heavy);
         ASSERT_EQ(hero.attackShouts.size(), r.attack);
-        if (r.firstAttack) EXPECT_EQ(hero.attackShouts.front(), r.firstAttack);
+        if (r.firstAttack) {
+            EXPECT_EQ(hero.attackShouts.front(), r.firstAttack);
+        }
         EXPECT_EQ(hero.modelTypeId, 1);
         EXPECT_EQ(hero.modelSubTypeId, 2);
         EXPECT_EQ(hero.targetTypeId, 1);
@@ -172,7 +176,9 @@ TEST_F(HeroTest, ThePlayersHeroEntersQuietlyAndAnAIHeroWithEverything) {
             EXPECT_GE(hero->stunTime, 0.45f);
             EXPECT_LT(hero->stunTime, 0.95f);
         }
-        if (r.sound) EXPECT_TRUE(playing(r.sound));
+        if (r.sound) {
+            EXPECT_TRUE(playing(r.sound));
+        }
         if (!r.player) {
             ASSERT_EQ(hero->ais.size(), 2u);
             EXPECT_EQ(hero->ais[0]->type, 1);
@@ -457,6 +463,44 @@ TEST_F(HeroTest, ResettingExperienceNeedsARecord) {
     hero.setUpFromData(&record);
     hero.resetExperience();
     EXPECT_FLOAT_EQ(hero.experience, 0.0f);
+}
+
+TEST_F(HeroTest, AColouredStaffGlowsAtItsHeadUnlessTheHeroAttacks) {
+    // The motes asked of the battle's shared particles, with their colour.
+    class Motes : public SingleParticleEffects {
+    public:
+        Motes() : kept_(Game3DEnvironment::sharedNormalParticles) { Game3DEnvironment::sharedNormalParticles = this; }
+        ~Motes() override { Game3DEnvironment::sharedNormalParticles = kept_; }
+        void spawnBurst(uint32_t type, int32_t count, int32_t r, int32_t g, int32_t b, float size, float, float, float,
+                        float, float, float, float, float) override {
+            lines.push_back(std::to_string(type) + " " + std::to_string(count) + " " + std::to_string(r) + "," +
+                            std::to_string(g) + "," + std::to_string(b) + " " + std::to_string(int(size)));
+        }
+        std::vector<std::string> lines;
+
+    private:
+        SingleParticleEffects* kept_;
+    };
+    test::HandItems items;
+    Hero* hero = spawnHero(0, 1, 0.0f, true);
+    Equipment* staff = items.make("rhand", 13);
+    staff->modelName = "staff_handle01.rkm2";
+    staff->extraColor = 0x3366FF;
+    staff->addPiece("staffs.rkm2", "staff");
+    test::HandItems::wear(hero, staff);
+    Motes motes;
+    hero->update();
+    EXPECT_EQ(motes.lines, (std::vector<std::string>{"17 1 51,102,255 6"}));
+    // No colour: no glow.
+    staff->extraColor = -1;
+    hero->update();
+    EXPECT_EQ(motes.lines.size(), 1u);
+    // Nor while attacking.
+    staff->extraColor = 0x3366FF;
+    hero->attackCount = 1;
+    hero->update();
+    EXPECT_EQ(motes.lines.size(), 1u);
+    hero->attackCount = 0;
 }
 
 }  // namespace
