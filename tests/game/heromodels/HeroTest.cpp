@@ -272,7 +272,8 @@ TEST_F(HeroTest, TheLocalHeroBreathesHardAtFifteenPercentStamina) {
     Hero* hero = spawnHero(0, 1, 0.0f, true);
     h.asDevice(1, hero);
     hero->maxStamina = 100.0f;
-    hero->staminaPoints = 15.0f;
+    // Exactly the share (as the update computes it).
+    hero->staminaPoints = 0.15f * hero->maxStamina;
     hero->staminaRecovery = 0.0f;
     hero->update();
     EXPECT_TRUE(SoundManager::isPlaying("breathing2.wav", false));
