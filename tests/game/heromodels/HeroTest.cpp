@@ -178,6 +178,8 @@ TEST_F(HeroTest, ThePlayersHeroEntersQuietlyAndAnAIHeroWithEverything) {
         }
         if (r.sound) {
             EXPECT_TRUE(playing(r.sound));
+        } else {
+            EXPECT_TRUE(h.playingSounds().empty());
         }
         if (!r.player) {
             ASSERT_EQ(hero->ais.size(), 2u);
