@@ -39,12 +39,12 @@ Game3DModel* Game3DModel::findByUnitNumber(int32_t number) {
     return nullptr;
 }
 
-Game3DModel::Game3DModel(const std::string& bodyFileName, int32_t variant) {
+Game3DModel::Game3DModel(const std::string& bodyFileName, int32_t variant, bool preview) {
     className_ = "Game3DModel";
     shadowOffsets.push_back({});
     walkShadowOffsets.push_back({});
-    bindIntProperty("unitNumber", &unitNumber, gUnitCounter);
-    ++gUnitCounter;
+    bindIntProperty("unitNumber", &unitNumber, preview ? 0 : gUnitCounter);
+    if (!preview) ++gUnitCounter;
     bindIntProperty("playerNumber", &playerNumber, 0);
     bindIntProperty("playerOwner", &playerOwner, 0);
     bindFloat("mp", &mp, 0.0f);
@@ -58,8 +58,10 @@ Game3DModel::Game3DModel(const std::string& bodyFileName, int32_t variant) {
         spaceOccupiers = models->filterByInt("occupySpace", 0, DataCollection::NotEqual);
         wallOccupiers = models->filterByInt("occupySpace", 4, DataCollection::Equal);
     }
-    models->add(this);
-    FighterTable::current().add(this);
+    if (!preview) {
+        models->add(this);
+        FighterTable::current().add(this);
+    }
 
     registerStat("health", &health, 0.0f, kStatMax, health);
     registerStat("healthRegen", &healthRegen, 0.0f, kStatMax, healthRegen);
@@ -143,6 +145,7 @@ void Game3DModel::setMovementAggro(int32_t value) { movementAggro = value; }
 
 void Game3DModel::onSpawn() {
     setTimeScale(GameBehaviorRegistry::globalTimeScale());
+    if (!spawnEntrance) return;
     stun(0.35f + randomFloat(0.1f, 0.6f), false);
     animateScaleFrom(0.25f, 2, 0.1f, this, 0, 0.0f);
     animateScaleFrom(0.25f, 2, 0.1f, this, 1, scaleY + 0.5f);

@@ -77,7 +77,10 @@ public:
 
     static constexpr int32_t kFirstUnitNumber = 100;
 
-    explicit Game3DModel(const std::string& bodyFileName = {}, int32_t variant = 0);
+    // A preview fighter (a dress model, a window's viewer) takes no unit
+    // number and never joins the battle's collections, so making one during a
+    // match shifts nothing that peers number or walk.
+    explicit Game3DModel(const std::string& bodyFileName = {}, int32_t variant = 0, bool preview = false);
     ~Game3DModel() override;
 
     // Every live fighter in join order; the sub-collections follow
@@ -201,6 +204,9 @@ public:
     uint8_t canGiveWay = 1;
     uint8_t strikeTargetOnly = 0;
     uint8_t retryHitWithWiderReach = 1;
+    // The spawn's pause and pop-in; a fighter that makes its own entrance
+    // (or none) clears it before its spawn.
+    uint8_t spawnEntrance = 1;
     int32_t invisibilityCount = 0;
     int32_t unitNumber = 0;
     int32_t playerNumber = 0;

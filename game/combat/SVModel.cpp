@@ -60,8 +60,8 @@ constexpr CombatantOwnStat kCombatantStatsAfterReduction[] = {
 
 }  // namespace
 
-SVModel::SVModel(const std::string& bodyFileName, int32_t variant)
-    : SVCharacterStats<Game3DModel>(bodyFileName, variant) {
+SVModel::SVModel(const std::string& bodyFileName, int32_t variant, bool preview)
+    : SVCharacterStats<Game3DModel>(bodyFileName, variant, preview) {
     className_ = "SVModel";
     setMovement(new SVMovement(this));
     registerCharacterStats();

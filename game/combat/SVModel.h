@@ -581,6 +581,8 @@ private:
 public:
     // applyItemPerk, removeItemPerk and getEquippedItem are ICombatant's.
     bool needsQuiver() const override { return quiverCount > 0; }
+    // The hero's body piece and head piece (set by the hero) at alpha 0.
+    void setPiecesHidden(bool body, bool head) override;
     virtual bool wieldsTwoHandedFreely() const { return twoHandedCount <= 0; }
     virtual bool isDisarmed() const { return disarmedTime > 0.0f; }
     virtual bool isSilenced() const { return silencedTime > 0.0f; }
@@ -903,7 +905,9 @@ public:
 
 protected:
     // Only the unit, hero and building kinds make combatants.
-    SVModel(const std::string& bodyFileName = {}, int32_t variant = 0);
+    // A preview combatant is a preview fighter (no unit number, in no
+    // battle collection).
+    SVModel(const std::string& bodyFileName = {}, int32_t variant = 0, bool preview = false);
 
 private:
     // Destruction's steps 3 to 8.

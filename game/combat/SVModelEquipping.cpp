@@ -190,6 +190,12 @@ void SVModel::onEquip(Object* object) {
     }
 }
 
+void SVModel::setPiecesHidden(bool body, bool head) {
+    using namespace wearing;
+    if (body) setAlpha(bodyPiece, 0.0f);
+    if (head) setAlpha(headPiece, 0.0f);
+}
+
 void SVModel::onUnequip(Object* object) {
     using namespace wearing;
     Equipment* item = itemOf(object);

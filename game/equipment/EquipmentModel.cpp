@@ -70,6 +70,8 @@ DisplayObject* Equipment::createModel(Object* wearer) {
             body->playAnimation("idle", 0.0f);
             body->setRotation(0.0f, 180.0f, 0.0f);
             body->play();
+            // What the piece covers of the bare body is not drawn under it.
+            if (auto* hero = dynamic_cast<ICombatant*>(body)) hero->setPiecesHidden(hidesEars != 0, hidesHair != 0);
         }
         body->setMaterialFrame(extraInt);
         const bool rangedBody = fileNameHas(body->modelName, "_ranged");

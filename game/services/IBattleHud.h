@@ -32,7 +32,8 @@ public:
 };
 
 // The named labels: over a keep (an icon), over another player's hero, over
-// a castle character.
+// a castle character. A player label shows its text plain (a peer's name is
+// never read as markup).
 enum class ScreenLabelKind : int32_t { Keep = 0, Player = 1, Character = 2 };
 
 class IBattleHud {

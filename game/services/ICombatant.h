@@ -82,6 +82,9 @@ public:
     virtual bool applySkillToWeaponWithValues(int32_t skillId, GameWeapon* weapon, float value1, float value2) = 0;
     // The combatant wears a quiver: parts that hide with one are hidden.
     virtual bool needsQuiver() const { return false; }
+    // Hides (alpha 0) the body's body piece and head piece, each when asked:
+    // what a worn body cover and helmet hide, shown on a preview body.
+    virtual void setPiecesHidden(bool body, bool head) {}
 
     // Abilities' calls. The defaults do nothing and answer no. Stunning and
     // the attack state and the time scale are the fighter's own.

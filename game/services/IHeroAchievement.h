@@ -22,6 +22,9 @@ public:
     virtual bool isComplete() const = 0;
     // Posts "<hero name> has completed an achievement! ..." to the messages.
     virtual void announceCompletion() = 0;
+    // Zeroes the running streak (the count of a run of kills or wins that
+    // must not carry over into a new battle); none by default.
+    virtual void resetStreak() {}
 };
 
 // One perk of an item or a hero.

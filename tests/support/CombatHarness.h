@@ -35,6 +35,7 @@
 #include "framework/projectiles/Game3DProjectile.h"
 #include "tests/engine/sound/WavBuilder.h"
 #include "game/combat/SVModel.h"
+#include "game/heromodels/Hero.h"
 #include "game/projectiles/Projectile.h"
 #include "game/projectiles/SVWorldObject.h"
 #include "game/weapons/SVWeapon.h"
@@ -101,6 +102,11 @@ public:
     int32_t countWorldObjects(int32_t, int32_t) override { return worldObjects; }
     void rebuildWalls(int32_t team) override { calls.push_back("rebuildWalls " + std::to_string(team)); }
 
+    // A bare hero of the race, made as a preview.
+    Model* createPreviewHero(int32_t race) override {
+        previewRaces.push_back(race);
+        return keld::createPreviewHero(race);
+    }
     Object* createProjectile(GameWeapon* weapon) override { return new Projectile(weapon); }
     Game3DModel* createUnit(int32_t type, int32_t team, int32_t playerOwner) override {
         unitTypes.push_back(type);

@@ -271,6 +271,12 @@ public:
     void announceCompletion() override {
         if (log_) log_->push_back("announce " + std::to_string(achievementId));
     }
+    // The running streak, zeroed (and logged) by resetStreak.
+    int32_t streak = 0;
+    void resetStreak() override {
+        streak = 0;
+        if (log_) log_->push_back("resetStreak " + std::to_string(achievementId));
+    }
 
 private:
     HeroData* hero_;

@@ -2,7 +2,7 @@
 # dress combatants) and the program that writes them into the bundle.
 add_library(keld_combat_models STATIC ${CMAKE_CURRENT_LIST_DIR}/CombatModels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TrapModels.cpp ${CMAKE_CURRENT_LIST_DIR}/NpcModels.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/BuildingModels.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/BuildingModels.cpp ${CMAKE_CURRENT_LIST_DIR}/HeroModels.cpp)
 target_include_directories(keld_combat_models PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 target_link_libraries(keld_combat_models PUBLIC keld_stand_in_models)
 add_executable(keld_combat_models_tool ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
@@ -21,6 +21,9 @@ foreach(stem wall0 wall1 wall2 wall3 wall4 wall5 wall6 wall7 wall8 wall9 gate1 g
     ballista_tower_turret)
   list(APPEND KELD_COMBAT_MODEL_FILES ${stem}.rkm2 ${stem}.xml)
 endforeach()
+# The heroes' race parts.
+list(APPEND KELD_COMBAT_MODEL_FILES skeleton.rkm2 skeleton.xml skeleton_head.rkm2 skeleton_head.xml elf_hair.rkm2
+  elf_hair.xml elf_ears.rkm2 elf_ears.xml hero_parts_stand_in.png)
 list(APPEND KELD_COMBAT_MODEL_FILES castle_stone.png castle_dark.png castle_wood.png castle_crystal.png)
 list(TRANSFORM KELD_COMBAT_MODEL_FILES PREPEND "${KELD_COMBAT_MODEL_DIR}/" OUTPUT_VARIABLE combat_model_outputs)
 add_custom_command(OUTPUT ${combat_model_outputs}

@@ -1,6 +1,7 @@
 #include "tools/combat_models/CombatModels.h"
 #include "tools/combat_models/NpcModels.h"
 #include "tools/combat_models/BuildingModels.h"
+#include "tools/combat_models/HeroModels.h"
 #include "tools/combat_models/TrapModels.h"
 
 #include <memory>
@@ -77,6 +78,9 @@ std::vector<std::pair<std::string, std::string>> combatModelFiles() {
     auto buildings = buildingModelFiles();
     if (buildings.empty()) return {};
     for (auto& file : buildings) files.push_back(std::move(file));
+    auto heroes = heroModelFiles();
+    if (heroes.empty()) return {};
+    for (auto& file : heroes) files.push_back(std::move(file));
     return files;
 }
 

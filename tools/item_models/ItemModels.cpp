@@ -150,7 +150,11 @@ std::vector<ItemModel> weaponAndShieldModels() {
         {"bow_extra_skulls.rkm2", 1}, {"lance.rkm2", 1},          {"2sided_sword.rkm2", 1},
         {"special_swords.rkm2", 4},  {"battle_clubs.rkm2", 3},   {"undead_bone_clubs.rkm2", 3},
         {"bows.rkm2", 4}};
-    for (const auto& [file, n] : heads) out.push_back({file, numbered(n), {}});
+    // A staff's head carries the point its glow rises from.
+    for (const auto& [file, n] : heads) {
+        out.push_back({file, numbered(n), std::string(file) == "staffs.rkm2" ? std::vector<std::string>{"aura"}
+                                                                          : std::vector<std::string>{}});
+    }
     out.push_back({"clubs.rkm2", {"club", "spikes"}, {}});
     out.push_back({"crossbow.rkm2", {"crossbow", "scope", "repeater magazine"}, {}});
     out.push_back({"weapon_dwarf_blunderbuss.rkm2",
