@@ -56,7 +56,6 @@ constexpr int32_t kRisingState = 102;
 constexpr int32_t kWorkingState = 104;
 constexpr int32_t kArenaMode = 5;
 constexpr float kRetrySeconds = 1.0f;
-constexpr float kSpawnStun = 0.35f;
 constexpr float kRepairAuraRange = 150.0f;
 constexpr float kHuntRange = 99999.0f;
 constexpr float kVersusHpPerLevel = 0.005f;
@@ -126,7 +125,8 @@ void Unit::onSpawn() {
     startSpecialAbility();
     // 5. Its place.
     placeOnSpawn();
-    // 6. The combatant's spawn.
+    // 6. The combatant's spawn; a skeleton makes its own entrance (no pop-in).
+    if (raceTypeId == kRisingRace) spawnEntrance = 0;
     SVModel::onSpawn();
     if (isReleased()) return;
     // 7. Counted on its team (given back once on destruction) and hunting.
@@ -277,11 +277,11 @@ bool Unit::placeAtSpawnPoint() {
 }
 
 // The combatant's spawn already stunned the unit for 0.35 s plus one draw
-// and popped it in: a unit takes no second draw. A skeleton rising from the
-// ground stays down for its get-up on top of the drawn part.
+// and popped it in. A skeleton skipped that entrance: it rises from the
+// ground and stays down for its get-up plus the one draw.
 void Unit::appear() {
     if (raceTypeId == kRisingRace) {
-        const float drawn = std::max(0.0f, stunTime - kSpawnStun);
+        const float drawn = randomFloat(0.1f, 0.6f);
         setActionState(kRisingState);
         // It climbs out of the ground on the battle's clock.
         const float ground = y;

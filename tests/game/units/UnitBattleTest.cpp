@@ -281,17 +281,22 @@ TEST_F(UnitBattleTest, AppearanceTakesNoDrawBeyondTheCombatantsSpawn) {
     const int32_t base = draws([&] { h.spawn(StandIn::Melee, 3, 0.0f, 0.0f); });
     Unit* plain = h.build(1000, 3, 1, false);
     plain->raceTypeId = 0;
+    const float plainWidth = plain->scaleX;
     EXPECT_EQ(draws([&] { h.place(plain, 3, 0.0f, 0.0f); }), base);
     EXPECT_GE(plain->stunTime, 0.45f);
     EXPECT_LT(plain->stunTime, 0.95f);
     Unit* skeleton = h.build(1000, 3, 1, false);
     skeleton->raceTypeId = 100;
+    const float skeletonWidth = skeleton->scaleX;
     EXPECT_EQ(draws([&] { h.place(skeleton, 3, 0.0f, 0.0f); }), base);
     EXPECT_EQ(skeleton->actionState, 102);
     // The get-up's length plus the drawn [0.1, 0.6).
     const float getup = skeleton->getAnimationDuration(skeleton->getupAnimationName);
     EXPECT_GE(skeleton->stunTime, getup + 0.1f);
-    EXPECT_LT(skeleton->stunTime, std::max(getup, 0.35f) + 0.6f);
+    EXPECT_LT(skeleton->stunTime, getup + 0.6f);
+    // The others pop in from no width; the skeleton rises whole.
+    EXPECT_LT(plain->scaleX, 0.5f * plainWidth);
+    EXPECT_GT(skeleton->scaleX, 0.9f * skeletonWidth);
 }
 
 TEST_F(UnitBattleTest, SpawningCountsTheUnitOnceAndDestructionGivesItBack) {
