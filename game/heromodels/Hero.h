@@ -96,7 +96,6 @@ private:
     void placeAIHero();
     bool takeWallPost();
     void appear();
-    void sendSkillEvents();
     void changeTeamCount(int32_t step);
     void updatePlayerLabel();
     void updateBreathing();

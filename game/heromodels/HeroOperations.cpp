@@ -42,7 +42,6 @@ constexpr int32_t kHeroWallPostAIType = 15;
 constexpr int32_t kHeroCastlePlaceAIType = 9;
 constexpr int32_t kHeroHunterAIType = 1;
 constexpr int32_t kHeroSkirmishAIType = 21;
-constexpr int32_t kHeroOwnSubType = 2;
 constexpr int32_t kHeroLyingDown = 102;
 constexpr float kHeroHuntRange = 99999.0f;
 constexpr float kHeroWallProtection = 5.0f;
@@ -227,23 +226,6 @@ void Hero::appear() {
     spawnSummonEffect(this, 0.1f, 1.0f);
 }
 
-void Hero::sendSkillEvents() {
-    if (!models) return;
-    std::vector<SVModel*> heroes;
-    for (Object* o : *models) {
-        auto* other = dynamic_cast<SVModel*>(o);
-        if (other && other->modelSubTypeId == kHeroOwnSubType && !other->isReleased()) heroes.push_back(other);
-    }
-    for (SVModel* other : heroes) {
-        if (other->team == team) {
-            other->applySkillToWeapon(629, this, nullptr);
-            if (targetTypeId != kHeroWallHeroTargetType) other->applySkillToWeapon(733, this, nullptr);
-        } else {
-            other->applySkillToWeapon(635, this, nullptr);
-        }
-    }
-}
-
 void Hero::onSpawn() {
     IGameState& state = gameState();
     const bool battle = state.isInBattle();
@@ -267,7 +249,7 @@ void Hero::onSpawn() {
         SoundManager::playAt("enemy_spawn1.wav", x, y, z);
         if (teamGame().isEvilTeam(team) == teamGame().isEvilTeam(local)) setColorRecursive(0xAAAAAA);
     }
-    sendSkillEvents();
+    tellHeroesOfArrival();
     if (GameBehaviorRegistry::isGlobalPaused()) pause();
 }
 

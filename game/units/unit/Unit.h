@@ -166,7 +166,6 @@ private:
     bool takeWallPost();
     void appear();
     void announce();
-    void sendSkillEvents();
     // Entering the battle: facing, the spawn point's case, the card and the
     // ally tint.
     void faceOnSpawn();

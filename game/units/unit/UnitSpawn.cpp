@@ -64,7 +64,6 @@ constexpr int32_t kScalingTop = 50;
 constexpr float kWallProtectionPerLevel = 5.0f;
 constexpr float kBlastSizePerAoe = 0.005f;
 const char* const kLevelBuff = "levelBuff";
-constexpr int32_t kSpawnHeroSubType = 2;
 constexpr int32_t kEnemyPointKind = 1;
 constexpr float kEnemyPointChance = 0.25f;
 constexpr int32_t kLandWithoutApproach = 1;
@@ -78,9 +77,6 @@ constexpr int32_t kIntroShown = 1;
 constexpr int32_t kIntroduced = 2;
 // The level whose cards are shown again in every battle.
 constexpr int32_t kShowcaseLevel = 200;
-constexpr int32_t kSkillAllySpawned = 629;
-constexpr int32_t kSkillGroundAllySpawned = 733;
-constexpr int32_t kSkillEnemySpawned = 635;
 
 bool aroundThePlayersHero(int32_t mode) { return mode == 3 || mode == 4 || mode == kArenaMode; }
 bool facesThePlayersHero(int32_t mode) { return mode == 3 || mode == kArenaMode; }
@@ -147,7 +143,7 @@ void Unit::onSpawn() {
     showIntroCard();
     tintAsAlly();
     // 12. The heroes' skills hear of it.
-    sendSkillEvents();
+    tellHeroesOfArrival();
     // 13. Its ambient voices.
     if (!ambientSounds.empty()) startAmbientSounds(kAmbientSeconds);
     // 14. A unit that enters during a pause starts paused.
@@ -337,20 +333,6 @@ void Unit::tintAsAlly() {
     if (team == local) return;
     ITeamGame& teams = teamGame();
     if (teams.isEvilTeam(team) == teams.isEvilTeam(local)) setColorRecursive(kAllyTint);
-}
-
-void Unit::sendSkillEvents() {
-    if (!models) return;
-    for (Object* o : models->members()) {
-        auto* hero = dynamic_cast<SVModel*>(o);
-        if (!hero || hero->modelSubTypeId != kSpawnHeroSubType) continue;
-        if (hero->team == team) {
-            hero->applySkillToWeapon(kSkillAllySpawned, this, nullptr);
-            if (targetTypeId != kSpawnWallUnitTargetType) hero->applySkillToWeapon(kSkillGroundAllySpawned, this, nullptr);
-        } else {
-            hero->applySkillToWeapon(kSkillEnemySpawned, this, nullptr);
-        }
-    }
 }
 
 void Unit::updateHeight() {
