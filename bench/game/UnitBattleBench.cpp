@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/core/animation/DelayObject.h"
 #include "game/services/IGameState.h"
 #include "tests/support/UnitHarness.h"
 
@@ -66,6 +67,7 @@ void BM_UnitBattle(benchmark::State& state) {
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["live"] = double(test::UnitHarness::liveFighters().size());
+    state.counters["delayed_calls"] = double(globalDelayObject().pendingCount());
     state.counters["ms_per_step"] = seconds * 1000.0 / double(std::max<int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_UnitBattle)->Unit(benchmark::kMillisecond);
