@@ -121,7 +121,11 @@ public:
 
 class CombatHarness : public FighterHarness {
 public:
-    explicit CombatHarness(int32_t seed, float fps = 60.0f) : FighterHarness(seed, fps), teams_(&teamGame) {
+    explicit CombatHarness(int32_t seed, float fps = 60.0f) : CombatHarness(seed, fps, nullptr, nullptr) {}
+    // In a match: the network (owned from now on) and the caller's lockstep,
+    // as the fighter harness takes them.
+    CombatHarness(int32_t seed, float fps, IGameNetwork* network, ILockstep* turns)
+        : FighterHarness(seed, fps, network, turns), teams_(&teamGame) {
         writeBundle();
         installGame3DProjectiles();
         services.environment = &world();

@@ -28,6 +28,10 @@ namespace keld::test {
 class UnitHarness : public CombatHarness {
 public:
     explicit UnitHarness(int32_t seed) : CombatHarness(seed, 30.0f) { UnitContentLog::reset(); }
+    // In a match (see CombatHarness).
+    UnitHarness(int32_t seed, IGameNetwork* network, ILockstep* turns) : CombatHarness(seed, 30.0f, network, turns) {
+        UnitContentLog::reset();
+    }
     ~UnitHarness() {
         for (auto& [key, record] : records_) state.teamData.erase(key);
         UnitContentLog::reset();

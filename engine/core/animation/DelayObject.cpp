@@ -111,6 +111,7 @@ DelayObject::Call* DelayObject::schedule(const GenericFunctor& functor, Event* e
     call->periodic = periodic;
     call->speed = delaySpeedOf(call->target, call->type());
     calls_.push_back(call);
+    callTargets_.push_back(call->target);
     return call;
 }
 
@@ -161,13 +162,20 @@ void DelayObject::drop(Call* call) {
 void DelayObject::compact() {
     if (!dirty_) return;
     dirty_ = false;
-    auto end = std::remove_if(calls_.begin(), calls_.end(), [](Call* call) {
-        if (!call->dead) return false;
-        call->~Call();
-        callPool().release(call);
-        return true;
-    });
-    calls_.erase(end, calls_.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < calls_.size(); ++i) {
+        Call* call = calls_[i];
+        if (call->dead) {
+            call->~Call();
+            callPool().release(call);
+            continue;
+        }
+        calls_[kept] = call;
+        callTargets_[kept] = callTargets_[i];
+        ++kept;
+    }
+    calls_.resize(kept);
+    callTargets_.resize(kept);
 }
 
 template <class Match, class Apply>
@@ -181,8 +189,24 @@ int DelayObject::forEachMatching(Match&& match, int eventType, Apply&& apply) co
     return matched;
 }
 
+template <class Match, class Apply>
+int DelayObject::forEachOfTarget(const ReferenceObject* target, Match&& match, int eventType, Apply&& apply) const {
+    int matched = 0;
+    for (size_t i = 0; i < calls_.size(); ++i) {
+        if (callTargets_[i] != target) continue;
+        Call* call = calls_[i];
+        if (call->dead || !call->functor->isAlive() || !call->hasType(eventType) || !match(*call)) continue;
+        ++matched;
+        if (!apply(call)) break;
+    }
+    return matched;
+}
+
 namespace {
 
+// Equal functors have the same target, and a call keeps the one its functor
+// had (one whose target died is skipped as not alive): searches by functor
+// look only at the calls of its target.
 auto byFunctor(const GenericFunctor& functor) {
     return [&functor](const auto& call) { return call.functor->equals(functor); };
 }
@@ -194,7 +218,8 @@ auto byTarget(const ReferenceObject* target) {
 
 int DelayObject::cancelDelayedCall(const GenericFunctor& functor, int eventType, bool forget) {
     if (forget) forgetSpeed(functor.target());
-    const int n = forEachMatching(byFunctor(functor), eventType, [](Call* c) { return c->dead = true; });
+    const int n =
+        forEachOfTarget(functor.target(), byFunctor(functor), eventType, [](Call* c) { return c->dead = true; });
     if (n) {
         dirty_ = true;
         if (!advancing_) compact();
@@ -204,7 +229,7 @@ int DelayObject::cancelDelayedCall(const GenericFunctor& functor, int eventType,
 
 int DelayObject::cancelDelayedCallsOf(const ReferenceObject* target, int eventType, bool forget) {
     if (forget) forgetSpeed(target);
-    const int n = forEachMatching(byTarget(target), eventType, [](Call* c) { return c->dead = true; });
+    const int n = forEachOfTarget(target, byTarget(target), eventType, [](Call* c) { return c->dead = true; });
     if (n) {
         dirty_ = true;
         if (!advancing_) compact();
@@ -220,24 +245,24 @@ void DelayObject::cancelAll() {
 }
 
 void DelayObject::pauseDelayedCall(const GenericFunctor& functor, int eventType) {
-    forEachMatching(byFunctor(functor), eventType, [](Call* c) { return c->paused = true; });
+    forEachOfTarget(functor.target(), byFunctor(functor), eventType, [](Call* c) { return c->paused = true; });
 }
 
 void DelayObject::resumeDelayedCall(const GenericFunctor& functor, int eventType) {
-    forEachMatching(byFunctor(functor), eventType, [](Call* c) { return !(c->paused = false); });
+    forEachOfTarget(functor.target(), byFunctor(functor), eventType, [](Call* c) { return !(c->paused = false); });
 }
 
 void DelayObject::pauseDelayedCallsOf(const ReferenceObject* target, int eventType) {
-    forEachMatching(byTarget(target), eventType, [](Call* c) { return c->paused = true; });
+    forEachOfTarget(target, byTarget(target), eventType, [](Call* c) { return c->paused = true; });
 }
 
 void DelayObject::resumeDelayedCallsOf(const ReferenceObject* target, int eventType) {
-    forEachMatching(byTarget(target), eventType, [](Call* c) { return !(c->paused = false); });
+    forEachOfTarget(target, byTarget(target), eventType, [](Call* c) { return !(c->paused = false); });
 }
 
 void DelayObject::setDelaySpeedOf(const ReferenceObject* target, int eventType, float speed) {
     if (!target) return;
-    forEachMatching(byTarget(target), eventType, [speed](Call* c) {
+    forEachOfTarget(target, byTarget(target), eventType, [speed](Call* c) {
         c->speed = speed;
         return true;
     });
@@ -249,7 +274,7 @@ void DelayObject::setDelaySpeedOf(const ReferenceObject* target, int eventType, 
 }
 
 void DelayObject::setDelaySpeed(const GenericFunctor& functor, int eventType, float speed) {
-    forEachMatching(byFunctor(functor), eventType, [speed](Call* c) {
+    forEachOfTarget(functor.target(), byFunctor(functor), eventType, [speed](Call* c) {
         c->speed = speed;
         return true;
     });
@@ -271,7 +296,7 @@ void DelayObject::forgetSpeed(const ReferenceObject* target) {
 }
 
 bool DelayObject::triggerDelayedCall(const GenericFunctor& functor, int eventType) {
-    return forEachMatching(byFunctor(functor), eventType, [](Call* c) {
+    return forEachOfTarget(functor.target(), byFunctor(functor), eventType, [](Call* c) {
                c->timeLeft = 0.0;
                return true;
            }) > 0;
@@ -279,7 +304,7 @@ bool DelayObject::triggerDelayedCall(const GenericFunctor& functor, int eventTyp
 
 float DelayObject::delayTimeLeft(const GenericFunctor& functor, int eventType) const {
     float left = 0.0f;
-    forEachMatching(byFunctor(functor), eventType, [&left](Call* c) {
+    forEachOfTarget(functor.target(), byFunctor(functor), eventType, [&left](Call* c) {
         left = float(std::max(0.0, c->timeLeft));
         return false;
     });
@@ -288,8 +313,8 @@ float DelayObject::delayTimeLeft(const GenericFunctor& functor, int eventType) c
 
 float DelayObject::delayTimeLeftOf(const ReferenceObject* target, int eventType) const {
     float left = 0.0f;
-    forEachMatching(
-        [target](const Call& c) { return target != nullptr && c.target == target && c.hasEvent(); }, eventType,
+    forEachOfTarget(
+        target, [target](const Call& c) { return target != nullptr && c.target == target && c.hasEvent(); }, eventType,
         [&left](Call* c) {
             left = float(std::max(0.0, c->timeLeft));
             return false;
@@ -298,11 +323,11 @@ float DelayObject::delayTimeLeftOf(const ReferenceObject* target, int eventType)
 }
 
 bool DelayObject::hasDelayedCall(const GenericFunctor& functor, int eventType) const {
-    return forEachMatching(byFunctor(functor), eventType, [](Call*) { return false; }) > 0;
+    return forEachOfTarget(functor.target(), byFunctor(functor), eventType, [](Call*) { return false; }) > 0;
 }
 
 bool DelayObject::hasDelayedCallsOf(const ReferenceObject* target, int eventType) const {
-    return forEachMatching(byTarget(target), eventType, [](Call*) { return false; }) > 0;
+    return forEachOfTarget(target, byTarget(target), eventType, [](Call*) { return false; }) > 0;
 }
 
 int DelayObject::pendingCount() const {

@@ -109,8 +109,14 @@ private:
 
     template <class Match, class Apply>
     int forEachMatching(Match&& match, int eventType, Apply&& apply) const;
+    // The same over the calls scheduled for the target only.
+    template <class Match, class Apply>
+    int forEachOfTarget(const ReferenceObject* target, Match&& match, int eventType, Apply&& apply) const;
 
     std::vector<Call*> calls_;  // scheduling order
+    // Each call's target, side by side in the same order: a search by
+    // target walks these and touches only its target's calls.
+    std::vector<const ReferenceObject*> callTargets_;
     std::vector<RememberedSpeed> speeds_;
     float speed_ = 1.0f;
     bool autoUpdate_;

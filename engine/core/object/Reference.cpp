@@ -14,24 +14,4 @@ ReferenceObject::~ReferenceObject() {
     }
 }
 
-void Reference::reset(ReferenceObject* target) {
-    if (target_ == target) return;
-    if (target_) {
-        if (previous_) {
-            previous_->next_ = next_;
-        } else {
-            target_->firstReference_ = next_;
-        }
-        if (next_) next_->previous_ = previous_;
-    }
-    target_ = target;
-    previous_ = nullptr;
-    next_ = nullptr;
-    if (target) {
-        next_ = target->firstReference_;
-        if (next_) next_->previous_ = this;
-        target->firstReference_ = this;
-    }
-}
-
 }  // namespace keld

@@ -39,8 +39,27 @@ public:
     ~Reference() { reset(nullptr); }
 
     // Unlinks from the old target and links at the head of the new target's
-    // list; with no target all three fields are null.
-    void reset(ReferenceObject* target = nullptr);
+    // list; with no target all three fields are null. Inline: every guard
+    // of a frame's update makes and drops one.
+    void reset(ReferenceObject* target = nullptr) {
+        if (target_ == target) return;
+        if (target_) {
+            if (previous_) {
+                previous_->next_ = next_;
+            } else {
+                target_->firstReference_ = next_;
+            }
+            if (next_) next_->previous_ = previous_;
+        }
+        target_ = target;
+        previous_ = nullptr;
+        next_ = nullptr;
+        if (target) {
+            next_ = target->firstReference_;
+            if (next_) next_->previous_ = this;
+            target->firstReference_ = this;
+        }
+    }
 
     ReferenceObject* get() const { return target_; }
     explicit operator bool() const { return target_ != nullptr; }

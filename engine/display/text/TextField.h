@@ -405,6 +405,10 @@ public:
     // The looping typing sound while it plays; null once the sound system
     // has deleted it.
     SoundReference typingSoundInstance;
+    // Set once a typing sound's start or stop was put on the global delay
+    // object: a field that never scheduled one has nothing there to cancel
+    // (most never do, and the search walks every pending call).
+    bool typingCallsScheduled = false;
     // Characters per second.
     float revealRate = 60.0f;
     bool typewriterListening = false;

@@ -77,6 +77,7 @@ void TextField::animateNumber(int easing, const std::string& format, bool immedi
 
     if (typingSound.fileName.empty()) return;
     DelayObject& delays = globalDelayObject();
+    typingCallsScheduled = true;
     const SpecificFunctor startSound(this, &TextField::startTypingSound);
     const SpecificFunctor stopSound(this, &TextField::stopTypingSound);
     delays.cancelDelayedCall(startSound);
@@ -107,7 +108,9 @@ void TextField::startTypingSound() {
 }
 
 void TextField::stopTypingSound() {
-    globalDelayObject().cancelDelayedCall(SpecificFunctor(this, &TextField::startTypingSound));
+    if (typingCallsScheduled) {
+        globalDelayObject().cancelDelayedCall(SpecificFunctor(this, &TextField::startTypingSound));
+    }
     Sound* sound = typingSoundInstance.get();
     typingSoundInstance.reset();
     if (!sound) return;
@@ -121,7 +124,7 @@ void TextField::releaseAnimationSide() {
                                           SpecificFunctor(this, &TextField::updateTypewriter));
         typewriterListening = false;
     }
-    globalDelayObject().cancelDelayedCall(SpecificFunctor(this, &TextField::stopTypingSound));
+    if (typingCallsScheduled) globalDelayObject().cancelDelayedCall(SpecificFunctor(this, &TextField::stopTypingSound));
     stopTypingSound();
 }
 

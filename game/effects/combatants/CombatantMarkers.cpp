@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/animation/Animation.h"
 #include "engine/core/animation/AnimationTemplated.h"
@@ -42,6 +43,18 @@ constexpr MarkerLook kTargetLook{"reticle", "markTarget", 0xFFFF00, 60.0f, 2.0f,
 constexpr MarkerLook kDisarmLook{"disarm", "disarm", 0xFFFFFF, 50.0f, 1.5f, false};
 
 bool markable(Game3DModel* combatant) { return combatant && !combatant->dead && effectsLayer3D(); }
+
+// The markers made here and still named, held weakly in the order made: a
+// removal looks through these, not through every child of the effects layer
+// (each combatant's clean-up removes its markers, marked or not).
+std::vector<TypedReference<DisplayObject>>& namedMarkers() {
+    static auto* markers = new std::vector<TypedReference<DisplayObject>>();
+    return *markers;
+}
+
+void dropGoneMarkers() {
+    std::erase_if(namedMarkers(), [](const TypedReference<DisplayObject>& m) { return !m.get(); });
+}
 
 void spinMarker(DisplayObject* object, float degreesPerTick) {
     auto* a = AnimationTemplated<FloatRotationTransform>::allocate();
@@ -87,6 +100,8 @@ void addMarker(const MarkerLook& look, Game3DModel* combatant, float duration) {
     sprite->setPivotAlign(6, 6, -1);
     sprite->setBillboardMode(2);
     layer->addChild(sprite);
+    dropGoneMarkers();
+    namedMarkers().emplace_back(sprite);
     followCentre(sprite, combatant);
     if (look.spins) spinMarker(sprite, localRandomFloat(1.0f, 3.0f));
     fadeInAndOut(sprite, combatant, duration);
@@ -95,8 +110,18 @@ void addMarker(const MarkerLook& look, Game3DModel* combatant, float duration) {
 void removeMarkers(const char* prefix, Game3DModel* combatant) {
     Layer3D* layer = effectsLayer3D();
     if (!combatant || !layer) return;
+    dropGoneMarkers();
+    std::vector<TypedReference<DisplayObject>>& markers = namedMarkers();
+    if (markers.empty()) return;
     const std::string name = prefix + combatant->getIdString();
-    while (DisplayObject* object = layer->getChildByName(name)) {
+    for (size_t i = 0; i < markers.size();) {
+        DisplayObject* object = markers[i].get();
+        if (!object || object->parent != layer || object->getName() != name) {
+            ++i;
+            continue;
+        }
+        // Nameless, it fades out and is found no more.
+        markers.erase(markers.begin() + std::ptrdiff_t(i));
         object->setName(std::string());
         if (Animation* out = animateObjectAlpha(object, 0.0f, kMarkerFade, kEaseQuadOut, 0.0f)) {
             out->setRemoveTargetWhenDone(true);

@@ -73,5 +73,22 @@ TEST_F(TypingSoundTest, ASoundTheSoundSystemFreedReadsAsNone) {
     EXPECT_EQ(SoundManager::countPlaying("tick.wav"), 0);
 }
 
+// A number shown after a delay starts its typing sound then; a stop before
+// that calls the start off.
+TEST_F(TypingSoundTest, AStopBeforeTheDelayedStartCallsItOff) {
+    for (const bool stopped : {false, true}) {
+        TextField* f = textField("");
+        f->typingSound.fileName = "tick.wav";
+        f->typingSound.loop = 1;
+        f->animateNumber(0, "%.0f", false, 0.0f, 10.0f, 1.0f, 0.5f);
+        if (stopped) f->stopTypingSound();
+        globalDelayObject().advance(1.0f);
+        EXPECT_EQ(SoundManager::countPlaying("tick.wav"), stopped ? 0 : 1) << "stopped " << stopped;
+        f->stopTypingSound();
+        globalDelayObject().cancelAll();
+        sound.housekeeping();
+    }
+}
+
 }  // namespace
 }  // namespace keld::test

@@ -102,8 +102,12 @@ TEST_F(CombatantMarkersTest, OneRemoveFadesEveryMarkerFromItsCurrentAlpha) {
     EXPECT_GT(partway, 0.0f);
     EXPECT_LT(partway, 1.0f);
     TypedReference<Sprite> a(marks[0]), b(marks[1]);
+    // Another combatant's marker stays.
+    auto* other = fighterAt(60, 0, 0);
+    addTargetMarker(other, 5.0f);
     removeTargetMarker(f);
     EXPECT_TRUE(named<Sprite>("markTarget" + f->getIdString()).empty());
+    EXPECT_EQ(named<Sprite>("markTarget" + other->getIdString()).size(), 1u);
     kit().stepFrames(1);
     EXPECT_LT(a->alpha, partway) << "from the current alpha, never back up";
     kit().stepFrames(9);

@@ -198,6 +198,30 @@ TEST_F(DelayObjectTest, CancelByFunctorTargetAndEventType) {
     }
 }
 
+// Searches by functor or by target find their target's calls after earlier
+// calls were cancelled or ran and the list closed up behind them.
+TEST_F(DelayObjectTest, SearchesFindTheirTargetsCallsAfterTheListClosesUp) {
+    Target first, second, third;
+    first.letter = "1";
+    second.letter = "2";
+    third.letter = "3";
+    delays.delayCall(SpecificFunctor(&first, &Target::onCall), nullptr, 1.0f);
+    delays.delayCall(SpecificFunctor(&second, &Target::onCall), nullptr, 0.25f);
+    delays.delayCall(SpecificFunctor(&third, &Target::onCall), nullptr, 1.0f);
+    delays.delayCall(SpecificFunctor(&second, &Target::a), nullptr, 1.0f);
+    EXPECT_EQ(delays.cancelDelayedCallsOf(&first), 1);
+    run(1);
+    EXPECT_EQ(second.log, "2");
+    EXPECT_TRUE(delays.hasDelayedCall(SpecificFunctor(&third, &Target::onCall)));
+    EXPECT_FALSE(delays.hasDelayedCall(SpecificFunctor(&second, &Target::onCall)));
+    EXPECT_FLOAT_EQ(delays.delayTimeLeft(SpecificFunctor(&second, &Target::a)), 0.75f);
+    EXPECT_TRUE(delays.hasDelayedCallsOf(&second));
+    EXPECT_EQ(delays.cancelDelayedCall(SpecificFunctor(&third, &Target::onCall)), 1);
+    EXPECT_EQ(delays.pendingCount(), 1);
+    run(4);
+    EXPECT_EQ(first.log + second.log + third.log, "2a");
+}
+
 TEST_F(DelayObjectTest, QueriesAndTrigger) {
     const SpecificFunctor call(&target, &Target::onCall);
     EXPECT_FALSE(delays.hasDelayedCall(call));
