@@ -95,6 +95,9 @@ float Game3DModel::knockback(float px, float py, float pz, float distance, float
         globalDelayObject().cancelDelayedCall(SpecificFunctor(this, &Game3DModel::onKnockbackEnd));
         globalDelayObject().cancelDelayedCall(SpecificFunctor(this, &Game3DModel::onFallen));
         if (down) {
+            // A knockdown on a knockdown: the first one's get-up would stand
+            // the fighter up in the middle of the second.
+            globalDelayObject().cancelDelayedCall(SpecificFunctor(this, &Game3DModel::getUp));
             delayCall(SpecificFunctor(this, &Game3DModel::onFallen), nullptr, animLength + frame);
             delayCall(SpecificFunctor(this, &Game3DModel::getUp), nullptr, total);
         } else {

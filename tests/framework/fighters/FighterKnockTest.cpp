@@ -107,6 +107,21 @@ TEST_F(FighterKnockTest, KnockdownOfDistanceZeroFallsAndGetsUp) {
     EXPECT_NEAR(normal, 0.6f, 2.0f / 30.0f + 1e-3f);
 }
 
+TEST_F(FighterKnockTest, ASecondKnockdownWhileDownGetsUpOnlyAfterItsOwnFall) {
+    RecordingFighter* f = fighter(1, 0.0f, 0.0f);
+    f->knockdown(-10.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f);
+    h.step(15);
+    f->hitRecoveryTime = 0.0f;
+    f->knockdown(-10.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f);
+    EXPECT_NEAR(timeLeft(f, &Game3DModel::getUp), 1.4f, 1e-3f);
+    // Past where the first knockdown would have stood it up.
+    h.step(30);
+    EXPECT_EQ(f->actionState, Game3DModel::ACTION_KNOCKED_DOWN);
+    f->stunTime = 0.0f;
+    const float up = secondsUntil([&] { return f->actionState == Game3DModel::ACTION_GETTING_UP; });
+    EXPECT_NEAR(1.0f + up, 1.4f, 2.0f / 30.0f + 1e-3f);
+}
+
 TEST_F(FighterKnockTest, ASecondKnockdownWhileGettingUpFallsFromTheMirroredPoint) {
     auto* f = h.place(new RecordingFighter("fighter_frames.rkm2"), 1, 0.0f, 0.0f);
     f->endStun();
