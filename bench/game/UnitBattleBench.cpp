@@ -3,12 +3,11 @@
 // fighters' battle of the same size in the same run.
 //
 // BM_UnitKindStep_Keld: the units' own steps of their update (the decided
-// battle, the wall post, the kinds' work, the chase limit, walls first) for
-// those 200 after 30 warm frames, taken out of the scene so that the
-// combatant's update under them does no more than its counters; its peer,
-// BM_UnitKindStep_FlatLoop, runs the same tests over packed arrays.
-// BM_UnitKindStep_Base is that combatant's update alone on the same units:
-// the units' own steps cost the difference.
+// battle, the wall post, the kinds' work, the chase limit, walls first)
+// without the combatant's update between them, for those 200 after 30 warm
+// frames, taken out of the scene; its peer, BM_UnitKindStep_FlatLoop, runs
+// the same tests over packed arrays. BM_UnitKindStep_Base is that
+// combatant's update alone on the same units, for scale.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -92,7 +91,13 @@ void runUnitsOutOfScene(benchmark::State& state, Step stepOf) {
 }
 
 void BM_UnitKindStep_Keld(benchmark::State& state) {
-    runUnitsOutOfScene(state, [](Unit* u) { u->update(); });
+    runUnitsOutOfScene(state, [](Unit* u) {
+        // The frame counter is the combatant's: counted here as it would.
+        if (u->updateBeforeCombatant()) {
+            ++u->updateCount;
+            u->updateAfterCombatant();
+        }
+    });
 }
 BENCHMARK(BM_UnitKindStep_Keld);
 

@@ -100,6 +100,13 @@ public:
     // --- Overrides, in slot order ------------------------------------------
     ~Unit() override;
     void update() override;
+    // The unit's own steps around the combatant's update: before it (false
+    // when the unit is gone) and after it.
+    bool updateBeforeCombatant();
+    void updateAfterCombatant();
+    // Its kind's record gives it no speed (set on spawn): it hunts with its
+    // weapon's reach.
+    uint8_t stationaryKind = 0;
     void die() override;
     void onSpawn() override;
     // The rocketeer lights its fuse.

@@ -94,9 +94,8 @@ const std::array<std::string, 4>& kindArcherPoints() {
 // A kind that does not move takes no route to its enemies: it waits for
 // them within its weapon's reach, and hunts anew whenever that reach changes.
 void Unit::huntWithWeaponRange() {
-    const SVData* record = contentRecord.get();
     GameWeapon* weapon = currentWeapon;
-    if (!record || record->speedStat != 0.0f || !weapon || !armed || !movement) return;
+    if (!stationaryKind || !weapon || !armed || !movement) return;
     if (weapon->range != movement->aggroRange) attackMove(weapon->range, weapon->range, 0.0f);
 }
 

@@ -108,6 +108,9 @@ void Unit::scheduleSecondAbility(float seconds) {
 
 void Unit::onSpawn() {
     IGameState& state = gameState();
+    // Read each frame: kept here, off the record.
+    const SVData* kind = contentRecord.get();
+    stationaryKind = kind && kind->speedStat == 0.0f ? 1 : 0;
     // 1. The player it was built for; a torch carries its light along.
     if (const int32_t owner = state.spawningPlayer(); owner != 0) setPlayerOwner(owner);
     if (hasTorchLight) {

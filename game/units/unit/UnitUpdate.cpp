@@ -51,13 +51,22 @@ bool Unit::onFramePeriod(double seconds) const {
 
 void Unit::update() {
     const Reference alive(this);
+    if (!updateBeforeCombatant()) return;
+    // 6. The combatant's update.
+    SVModel::update();
+    if (!alive.get() || isReleased()) return;
+    updateAfterCombatant();
+}
+
+bool Unit::updateBeforeCombatant() {
+    const Reference alive(this);
     IGameState& state = gameState();
     const bool inScene = parent && !isReleased() && (flags & kFlagIn3DLayer) != 0;
 
     // 1. A decided battle: each device keeps only its own team's units.
     if (!state.isInBattle() && inScene && !dead && team != state.localTeam()) {
         die();
-        if (!alive.get() || isReleased()) return;
+        if (!alive.get() || isReleased()) return false;
     }
 
     // 2. A wall unit falls with its post.
@@ -65,7 +74,7 @@ void Unit::update() {
         Game3DModel* post = wallPost.get();
         if (!post || post->dead) {
             die();
-            if (!alive.get() || isReleased()) return;
+            if (!alive.get() || isReleased()) return false;
         }
     }
 
@@ -117,12 +126,10 @@ void Unit::update() {
         default:
             break;
     }
-    if (!alive.get() || isReleased()) return;
+    return alive.get() && !isReleased();
+}
 
-    // 6. The combatant's update.
-    SVModel::update();
-    if (!alive.get() || isReleased()) return;
-
+void Unit::updateAfterCombatant() {
     // 7. The turret turns above a base that stays still.
     if (typeId == kAutoTurretType) holdTurretBase();
 

@@ -175,8 +175,10 @@ TEST_F(UnitKindWorkTest, AStationaryKindHuntsWithItsWeaponsReach) {
     };
     for (const Row& row : {Row{"speed 0", true, 0.0f, true}, Row{"speed 2", true, 2.0f, false},
                            Row{"no record", false, 0.0f, false}}) {
-        Unit* u = h.place(h.build(1000, 3, 1, row.record), 3, 0.0f, 0.0f);
+        Unit* u = h.build(1000, 3, 1, row.record);
+        // The kind's speed as it enters the battle.
         if (row.record) h.record(1000, 3, 1)->speedStat = row.recordSpeed;
+        h.place(u, 3, 0.0f, 0.0f);
         auto* w = new SVWeapon;
         w->range = 700.0f;
         u->addWeapon(w, true);
