@@ -547,9 +547,11 @@ public:
     // Build-cost discount by unit type (skill 657).
     std::map<int32_t, float> unitDiscounts;
     float unitDiscountFor(int32_t unitType) override;
-    // Every hero hears of this fighter entering the battle: its own side's
-    // 629 and, unless it holds a wall, 733; the others' 635.
+    // Entering a battle (SVModelSpawn.cpp). Every hero hears of this fighter:
+    // its own side's 629 and, unless it holds a wall, 733; the others' 635.
     void tellHeroesOfArrival();
+    void faceOnSpawn();
+    void placeNearPlayersHero();
 
 private:
     // The ids addSkill stored (600 to 779), one bit each: the hooks of

@@ -603,23 +603,4 @@ bool SVModel::growFromBody(SkillData& s, int32_t id, SVModel& dead) {
     return true;
 }
 
-// Heroes gathered first: a skill they run may change the collection.
-void SVModel::tellHeroesOfArrival() {
-    constexpr int32_t kHeroSubType = 2, kWallTargetType = 3;
-    if (!models) return;
-    std::vector<SVModel*> heroes;
-    for (Object* o : *models) {
-        auto* other = dynamic_cast<SVModel*>(o);
-        if (other && other->modelSubTypeId == kHeroSubType && !other->isReleased()) heroes.push_back(other);
-    }
-    for (SVModel* other : heroes) {
-        if (other->team == team) {
-            other->applySkillToWeapon(629, this, nullptr);
-            if (targetTypeId != kWallTargetType) other->applySkillToWeapon(733, this, nullptr);
-        } else {
-            other->applySkillToWeapon(635, this, nullptr);
-        }
-    }
-}
-
 }  // namespace keld

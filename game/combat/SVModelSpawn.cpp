@@ -9,6 +9,7 @@
 
 #include "engine/core/animation/Animation.h"
 #include "engine/core/animation/AnimatorObject.h"
+#include "engine/core/math/Random.h"
 #include "engine/core/os/FrameClock.h"
 #include "engine/display/Layer.h"
 #include "engine/navigation/NavMesh.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/layout/Layout.h"
 #include "engine/ui/progress/ProgressBar.h"
 #include "framework/behaviour/GameBehaviorRegistry.h"
+#include "framework/fighters/BattleWorld.h"
 #include "framework/movement/Game3DMovement.h"
 #include "framework/teams/GameTeam.h"
 #include "game/combat/SVModel.h"
@@ -217,6 +219,51 @@ void SVModel::reappear() {
         burst->withSparks = true;
         burst->withRays = true;
         burst->setBlendMode(2);
+    }
+}
+
+// Heroes gathered first: a skill they run may change the collection.
+void SVModel::tellHeroesOfArrival() {
+    constexpr int32_t kHeroSubType = 2, kWallTargetType = 3;
+    if (!models) return;
+    std::vector<SVModel*> heroes;
+    for (Object* o : *models) {
+        auto* other = dynamic_cast<SVModel*>(o);
+        if (other && other->modelSubTypeId == kHeroSubType && !other->isReleased()) heroes.push_back(other);
+    }
+    for (SVModel* other : heroes) {
+        if (other->team == team) {
+            other->applySkillToWeapon(629, this, nullptr);
+            if (targetTypeId != kWallTargetType) other->applySkillToWeapon(733, this, nullptr);
+        } else {
+            other->applySkillToWeapon(635, this, nullptr);
+        }
+    }
+}
+
+// Facing the team's way; in the single-player modes that bring a side round
+// the player's hero, another team's fighter looks at that hero (outside a
+// match only, so no device turns a fighter another does not).
+void SVModel::faceOnSpawn() {
+    if (team == NO_TEAM) return;
+    IGameState& state = gameState();
+    if (GameTeam* side = state.getTeam(team)) setDirection(side->facing.x, side->facing.y, side->facing.z);
+    const int32_t mode = state.battleMode();
+    if ((mode != 3 && mode != 5) || team == state.localTeam() || state.isNetworkBattle()) return;
+    IBattleWorld* world = currentBattleWorld();
+    if (Game3DModel* hero = world ? world->controlledCharacter() : nullptr) lookAt(hero->x, y, hero->z);
+}
+
+// Modes 3 to 5 bring a side in round its player's hero: 200 to 300 away, on
+// walkable ground, one synchronised ring point.
+void SVModel::placeNearPlayersHero() {
+    IGameState& state = gameState();
+    const int32_t mode = state.battleMode();
+    if (mode < 3 || mode > 5) return;
+    if (Game3DModel* hero = state.getPlayerHero(team, playerOwner)) {
+        const PointXZ ring = randomPointInRing(true, 300.0f, 200.0f);
+        setPosition(hero->x + ring.x, y, hero->z + ring.z);
+        snapToWalkable();
     }
 }
 

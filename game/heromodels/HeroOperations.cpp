@@ -18,7 +18,7 @@
 #include "framework/teams/TeamServices.h"
 #include "engine/particles/SingleParticleEffects.h"
 #include "game/equipment/Equipment.h"
-#include "game/buildings/Building.h"
+#include "game/buildings/WallPost.h"
 #include "game/combat/UnitAI.h"
 #include "game/effects/combatants/CombatantAuras.h"
 #include "game/effects/combatants/GroundProps.h"
@@ -38,13 +38,11 @@ namespace {
 
 constexpr int32_t kHeroWallHeroTargetType = 3;
 constexpr int32_t kHeroGroundHeroTargetType = 2;
-constexpr int32_t kHeroWallPostAIType = 15;
 constexpr int32_t kHeroCastlePlaceAIType = 9;
 constexpr int32_t kHeroHunterAIType = 1;
 constexpr int32_t kHeroSkirmishAIType = 21;
 constexpr int32_t kHeroLyingDown = 102;
 constexpr float kHeroHuntRange = 99999.0f;
-constexpr float kHeroWallProtection = 5.0f;
 constexpr float kHeroRiseDepth = 18.0f;
 constexpr float kHeroRiseSeconds = 0.25f;
 constexpr float kHeroPopSeconds = 0.25f;
@@ -55,8 +53,6 @@ constexpr uint32_t kHeroPlayerLossColour = 0xD19494;
 constexpr int32_t kHeroStaffFamily = 13;
 constexpr uint32_t kHeroStaffGlowType = 17;
 const char* const kHeroBreathing = "breathing2.wav";
-
-bool heroRingMode(int32_t mode) { return mode >= 3 && mode <= 5; }
 
 // The spawn position of the team for an index: the first for 0, the second
 // for any other.
@@ -138,27 +134,7 @@ void Hero::syncWeaponSheath() {
     if (can != (weaponSheathed != 0)) sheatheWeapon(updateCount == 0);
 }
 
-bool Hero::takeWallPost() {
-    GameTeam* side = gameState().getTeam(team);
-    auto* wall = side ? dynamic_cast<Building*>(side->nextWall()) : nullptr;
-    if (!wall) return false;
-    wallPost.reset(wall);
-    if (ais.empty()) addAI(kHeroWallPostAIType, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
-    pushesCrowd = 0;
-    pushableByAllies = 0;
-    setOccupySpace(0);
-    wallUnitPriority = 1;
-    const Vector3 spot = wall->getWallStandPoint();
-    setPosition(spot.x, spot.y, spot.z);
-    wallHeightOffset = spot.y - wall->y;
-    setStat("speedStat", 0.0f);
-    if (movement) movement->setNavMesh(nullptr);
-    if (SVData* record = wall->contentRecord.get()) {
-        replaceStatModification("wallProtection", "armorStat", false, -1, kHeroWallProtection * float(record->level),
-                                0.0f);
-    }
-    return true;
-}
+bool Hero::takeWallPost() { return postOnNextWall(*this, wallPost, wallHeightOffset); }
 
 void Hero::placeAIHero() {
     IGameState& state = gameState();
@@ -173,16 +149,7 @@ void Hero::placeAIHero() {
     setOccupySpace(2);
     weaponChoiceMode = 6;
     if (const int32_t owner = state.spawningPlayer(); owner != 0) setPlayerOwner(owner);
-    Game3DModel* playerHero = currentBattleWorld() ? currentBattleWorld()->controlledCharacter() : nullptr;
-    if (team != NO_TEAM) {
-        if (GameTeam* side = state.getTeam(team)) {
-            setDirectionFromTo(x, y, z, x + side->facing.x, y + side->facing.y, z + side->facing.z);
-        }
-        const int32_t mode = state.battleMode();
-        if ((mode == 3 || mode == 5) && team != state.localTeam() && !state.isNetworkBattle() && playerHero) {
-            lookAt(playerHero->x, y, playerHero->z);
-        }
-    }
+    faceOnSpawn();
     if (HeroData* record = heroRecord(); record && record->getIntProperty("wallPopulationCost") >= 1) {
         targetTypeId = kHeroWallHeroTargetType;
     }
@@ -197,13 +164,7 @@ void Hero::placeAIHero() {
             setPosition(p.x, p.y, p.z);
         }
     }
-    if (heroRingMode(state.battleMode())) {
-        if (Game3DModel* near = state.getPlayerHero(team, playerOwner)) {
-            const PointXZ ring = randomPointInRing(true, 300.0f, 200.0f);
-            setPosition(near->x + ring.x, y, near->z + ring.z);
-            snapToWalkable();
-        }
-    }
+    placeNearPlayersHero();
 }
 
 // The skeleton climbs out of the ground and gets up; every other race pops

@@ -173,9 +173,6 @@ private:
     bool takeWallPost();
     void appear();
     void announce();
-    // Entering the battle: facing, the spawn point's case, the card and the
-    // ally tint.
-    void faceOnSpawn();
     bool placeAtSpawnPoint();
     void showIntroCard();
     void tintAsAlly();

@@ -30,7 +30,7 @@
 #include "framework/teams/GameTeam.h"
 #include "framework/teams/TeamServices.h"
 #include "framework/weapons/GameWeapon.h"
-#include "game/buildings/Building.h"
+#include "game/buildings/WallPost.h"
 #include "game/data/SVData.h"
 #include "game/effects/combatants/CombatantAuras.h"
 #include "game/effects/combatants/GroundProps.h"
@@ -47,7 +47,6 @@ namespace {
 
 constexpr int32_t kSpawnWallUnitTargetType = 3;
 constexpr int32_t kSpawnGroundUnitTargetType = 2;
-constexpr int32_t kWallPostAI = 15;
 constexpr int32_t kSpawnUnitSubType = 1;
 constexpr int32_t kSpawnWallSubType = 3;
 constexpr int32_t kWallKind = 2001;
@@ -61,7 +60,6 @@ constexpr float kHuntRange = 99999.0f;
 constexpr float kVersusHpPerLevel = 0.005f;
 constexpr float kScalingPerLevel = 0.02f;
 constexpr int32_t kScalingTop = 50;
-constexpr float kWallProtectionPerLevel = 5.0f;
 constexpr float kBlastSizePerAoe = 0.005f;
 const char* const kLevelBuff = "levelBuff";
 constexpr int32_t kEnemyPointKind = 1;
@@ -78,8 +76,6 @@ constexpr int32_t kIntroduced = 2;
 // The level whose cards are shown again in every battle.
 constexpr int32_t kShowcaseLevel = 200;
 
-bool aroundThePlayersHero(int32_t mode) { return mode == 3 || mode == 4 || mode == kArenaMode; }
-bool facesThePlayersHero(int32_t mode) { return mode == 3 || mode == kArenaMode; }
 
 void titleAlert(Object* alert, const std::string& title) {
     auto* window = dynamic_cast<Window*>(alert);
@@ -153,16 +149,6 @@ void Unit::onSpawn() {
     if (GameBehaviorRegistry::isGlobalPaused()) pause();
 }
 
-void Unit::faceOnSpawn() {
-    if (team == NO_TEAM) return;
-    IGameState& state = gameState();
-    if (GameTeam* side = state.getTeam(team)) setDirection(side->facing.x, side->facing.y, side->facing.z);
-    // Outside a match only, so no device turns a unit another does not.
-    if (!facesThePlayersHero(state.battleMode()) || team == state.localTeam() || state.isNetworkBattle()) return;
-    IBattleWorld* world = currentBattleWorld();
-    if (Game3DModel* hero = world ? world->controlledCharacter() : nullptr) lookAt(hero->x, y, hero->z);
-}
-
 void Unit::applySpawnBuffs() {
     IGameState& state = gameState();
     const int32_t local = state.localTeam();
@@ -205,25 +191,8 @@ void Unit::applySpawnBuffs() {
 }
 
 bool Unit::takeWallPost() {
-    GameTeam* side = gameState().getTeam(team);
-    auto* wall = side ? dynamic_cast<Building*>(side->nextWall()) : nullptr;
-    if (!wall) return false;
-    wallPost.reset(wall);
+    if (!postOnNextWall(*this, wallPost, wallHeightOffset)) return false;
     wallPostTaken = 1;
-    if (ais.empty()) addAI(kWallPostAI, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
-    pushesCrowd = 0;
-    pushableByAllies = 0;
-    setOccupySpace(0);
-    wallUnitPriority = 1;
-    const Vector3 spot = wall->getWallStandPoint();
-    setPosition(spot.x, spot.y, spot.z);
-    wallHeightOffset = spot.y - wall->y;
-    setStat("speedStat", 0.0f);
-    if (movement) movement->setNavMesh(nullptr);
-    if (SVData* record = wall->contentRecord.get()) {
-        replaceStatModification("wallProtection", "armorStat", false, -1,
-                                kWallProtectionPerLevel * float(record->level), 0.0f);
-    }
     return true;
 }
 
@@ -240,13 +209,7 @@ void Unit::placeOnSpawn() {
     } else {
         placeAtSpawnPoint();
     }
-    if (aroundThePlayersHero(state.battleMode())) {
-        if (Game3DModel* hero = state.getPlayerHero(team, playerOwner)) {
-            const PointXZ ring = randomPointInRing(true, 300.0f, 200.0f);
-            setPosition(hero->x + ring.x, y, hero->z + ring.z);
-            snapToWalkable();
-        }
-    }
+    placeNearPlayersHero();
 }
 
 // A quarter of the computer's own units at a castle battle come in at an

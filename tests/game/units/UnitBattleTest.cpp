@@ -488,13 +488,14 @@ TEST(UnitSpawnPlaceTest, AroundThePlayersHeroInItsModes) {
     for (const Row& row : {Row{3, true}, Row{4, true}, Row{5, true}, Row{2, false}, Row{0, false}}) {
         h.state.gameMode = row.mode;
         Unit* u = h.build(1000, 1, 1, false);
-        h.place(u, 1, 150.0f, 150.0f);
+        // Placed outside the ring, so only the ring brings it within.
+        h.place(u, 1, 400.0f, 0.0f);
         const float d = std::hypot(u->x - hero->x, u->z - hero->z);
         if (row.around) {
             EXPECT_GE(d, 199.0f) << row.mode;
             EXPECT_LE(d, 301.0f) << row.mode;
         } else {
-            EXPECT_NEAR(u->x, 150.0f, 1e-3f) << row.mode;
+            EXPECT_NEAR(u->x, 400.0f, 1e-3f) << row.mode;
         }
         u->destroy();
     }
