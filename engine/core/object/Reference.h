@@ -57,7 +57,16 @@ public:
         if (target) {
             next_ = target->firstReference_;
             if (next_) next_->previous_ = this;
+            // A reference on the stack links itself here and unlinks in its
+            // destructor: GCC's dangling-pointer check cannot see the pair.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
             target->firstReference_ = this;
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
         }
     }
 
