@@ -41,7 +41,8 @@ public:
     virtual ~IBattleHud() = default;
 
     // A label of the kind over the model, its anchor `height` above the
-    // model's origin, showing the text; null without a HUD.
+    // model's origin, showing the text as plain text (a peer's name may
+    // come in it: never read as markup); null without a HUD.
     virtual WorldLabel* makeScreenLabel(Game3DModel* model, ScreenLabelKind kind, const std::string& text,
                                         float height) {
         return nullptr;
