@@ -9,6 +9,21 @@
 
 namespace keld::test {
 
+// A match both sides finished with `turns` equal checksums and no sync
+// error.
+inline void expectSameTurns(const TwoProcessMatch::Sides& m, int turns) {
+    ASSERT_TRUE(m.ok) << "the other process ran and reported";
+    ASSERT_TRUE(m.ours.finished);
+    ASSERT_TRUE(m.theirs.finished);
+    ASSERT_EQ(m.ours.checksums.size(), size_t(turns));
+    ASSERT_EQ(m.theirs.checksums.size(), size_t(turns));
+    for (size_t t = 0; t < size_t(turns); ++t) {
+        ASSERT_EQ(m.ours.checksums[t], m.theirs.checksums[t]) << "turn " << t;
+    }
+    EXPECT_EQ(m.ours.syncError, 0);
+    EXPECT_EQ(m.theirs.syncError, 0);
+}
+
 // A match where one side drew once more from the synchronised stream in turn
 // `drawTurn`: the checksums agree before that turn's and differ from it on,
 // and both sides saw the sync error.

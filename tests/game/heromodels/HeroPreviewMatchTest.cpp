@@ -15,6 +15,7 @@
 #include "support/FighterHarness.h"
 #include "support/SocketPairGameNetwork.h"
 #include "support/TwoProcessMatch.h"
+#include "support/TwoProcessMatchChecks.h"
 
 namespace keld {
 namespace {
@@ -75,13 +76,8 @@ TEST(HeroPreviewMatch, PreviewsOnOneSideShiftNothing) {
     const TwoProcessMatch::Sides m =
         TwoProcessMatch::run("HeroPreviewPeer.RunsTheOtherPlayer", kPreviewPeerEnv,
                              std::to_string(kPreviewPerTeam) + "," + std::to_string(kPreviewTurns), runPreviewSide);
-    ASSERT_TRUE(m.ok) << "the other process ran and reported";
-    ASSERT_TRUE(m.ours.finished);
-    ASSERT_TRUE(m.theirs.finished);
-    ASSERT_EQ(m.ours.checksums.size(), size_t(kPreviewTurns));
-    ASSERT_EQ(m.theirs.checksums, m.ours.checksums);
-    EXPECT_EQ(m.ours.syncError, 0);
-    EXPECT_EQ(m.theirs.syncError, 0);
+    test::expectSameTurns(m, kPreviewTurns);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_EQ(m.theirs.numbers.size(), 2u);
     EXPECT_EQ(m.theirs.numbers[1], 3);
     EXPECT_EQ(m.ours.numbers[1], 0);

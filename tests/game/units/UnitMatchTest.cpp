@@ -177,16 +177,8 @@ test::MatchSize unitMatchSize() {
 TEST(UnitMatch, TwoProcessesKeepTheSameTurns) {
     const test::MatchSize size = unitMatchSize();
     const TwoProcessMatch::Sides m = runUnitMatch(size, -1, false);
-    ASSERT_TRUE(m.ok) << "the other process ran and reported";
-    ASSERT_TRUE(m.ours.finished);
-    ASSERT_TRUE(m.theirs.finished);
-    ASSERT_EQ(m.ours.checksums.size(), size_t(size.turns));
-    ASSERT_EQ(m.theirs.checksums.size(), size_t(size.turns));
-    for (size_t t = 0; t < size_t(size.turns); ++t) {
-        ASSERT_EQ(m.ours.checksums[t], m.theirs.checksums[t]) << "turn " << t;
-    }
-    EXPECT_EQ(m.ours.syncError, 0);
-    EXPECT_EQ(m.theirs.syncError, 0);
+    test::expectSameTurns(m, size.turns);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_EQ(m.ours.numbers.size(), 3u);
     EXPECT_EQ(m.ours.numbers, m.theirs.numbers);
     // The battle drew and killed.
