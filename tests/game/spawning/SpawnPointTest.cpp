@@ -347,6 +347,28 @@ TEST_F(SpawnPointTest, UnitsOfOneSpawnShareThePlaceOnlyWhenTheySpawnTogether) {
     }
 }
 
+// The game's own units (Unit::create, as the game's services answer) come
+// in on the disc with the wave's team and are counted on it.
+TEST_F(SpawnPointTest, TheGamesUnitsSpawnOnTheDiscAndCountOnTheirTeam) {
+    SpawnPoint* p = point(1, -60.0f, 80.0f, 25.0f);
+    SpawnServices services(h.services);
+    services.make = [](int32_t type) { return Unit::create(type, 3, 0); };
+    Wave wave(1000, 3, 2);
+    auto* last = dynamic_cast<Unit*>(p->spawn(&wave, false));
+    ASSERT_NE(last, nullptr);
+    int32_t units = 0;
+    for (Game3DModel* f : test::FighterHarness::liveFighters()) {
+        auto* u = dynamic_cast<Unit*>(f);
+        if (!u) continue;
+        ++units;
+        EXPECT_EQ(u->team, 3);
+        EXPECT_EQ(u->parent, &h.world());
+        EXPECT_LE(std::hypot(u->x + 60.0f, u->z - 80.0f), 25.0f + 0.01f);
+    }
+    EXPECT_EQ(units, 2);
+    EXPECT_EQ(computer.unitCounts[1000], 2);
+}
+
 // Per unit made: its construction's draws, the disc point's two, then its
 // spawn's; a type that makes nothing draws nothing.
 TEST_F(SpawnPointTest, EachUnitDrawsItsDiscPointAfterItsConstruction) {
