@@ -46,6 +46,7 @@ print_phases() {
   local status=$?
   [[ -n "${current_phase:-}" ]] && end_phase
   rm -f "$times_file"
+  [[ -n "${run_tmp:-}" ]] && rm -rf "$run_tmp"
   local total=0 total_cpu=0 i ms cpu
   echo
   echo "phase                      seconds  cpu seconds"
@@ -68,6 +69,14 @@ trap print_phases EXIT
 begin_phase "install"
 "$root/scripts/install-deps.sh"
 end_phase
+
+# The tests' scratch folders (a combat test's bundle of stand-in files, made
+# and removed again for each test; saves, caches) go to a folder of this
+# run's own in memory where there is one: creating and removing files on
+# disk was about a twentieth of the game tests' time. Removed at the end.
+if [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]] && run_tmp=$(mktemp -d /dev/shm/keld-test.XXXXXX); then
+  export TMPDIR=$run_tmp
+fi
 
 # ThreadSanitizer cannot share a build with AddressSanitizer. The engine is
 # linked once, as a shared library, for the many executables. Unoptimised,

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/core/string/Base64.h"
 #include "engine/core/string/PathNames.h"
@@ -162,13 +164,64 @@ void NavMesh::read(ReadStream& stream) {
 void NavMesh::build() {
     for (NavMeshZone& zone : zones_) zone.finalize();
     for (NavMeshZone& zone : zones_) zone.edgePortals.assign(zone.points.size(), {});
-    for (size_t i = 0; i < zones_.size(); ++i)
-        for (size_t j = i + 1; j < zones_.size(); ++j) linkZones(zones_[i], zones_[j]);
+    linkAllZones();
     if (samplePortals_) sampleAllPortals();
     for (NavMeshZone& zone : zones_) zone.computeWalls();
     buildShapes();
     buildQuadTree();
     if (useWayPointGraph_) buildWayPointGraph();
+}
+
+void NavMesh::linkAllZones() {
+    // Zones whose bounding circles are apart along x or z never link: a sweep
+    // over the circles' left edges finds the pairs that may, instead of
+    // testing every pair (a mesh of thousands of zones). The pairs are then
+    // linked in the order of the walk over every pair (the first zone's index,
+    // then the second's), so the portals come out the same. A pair is skipped
+    // only when its gap is clearly beyond the circles, so that rounding never
+    // skips one the distance test would keep.
+    struct Extent {
+        float lo, hi;
+        uint32_t zone;
+    };
+    std::vector<Extent> byLeft;
+    byLeft.reserve(zones_.size());
+    for (size_t i = 0; i < zones_.size(); ++i) {
+        const NavMeshZone& zone = zones_[i];
+        if (zone.points.empty()) continue;
+        const float reach = zone.radius * 1.001f + 0.01f;
+        if (!std::isfinite(zone.centroid.x) || !std::isfinite(zone.centroid.z) || !std::isfinite(reach)) {
+            // Not a zone the reader keeps: every pair, as before.
+            for (size_t a = 0; a < zones_.size(); ++a)
+                for (size_t b = a + 1; b < zones_.size(); ++b) linkZones(zones_[a], zones_[b]);
+            return;
+        }
+        byLeft.push_back({zone.centroid.x - reach, zone.centroid.x + reach, uint32_t(i)});
+    }
+    std::sort(byLeft.begin(), byLeft.end(), [](const Extent& a, const Extent& b) {
+        return a.lo < b.lo || (a.lo == b.lo && a.zone < b.zone);
+    });
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    std::vector<size_t> open;
+    for (size_t k = 0; k < byLeft.size(); ++k) {
+        const Extent& e = byLeft[k];
+        const NavMeshZone& zone = zones_[e.zone];
+        const float reach = zone.radius * 1.001f + 0.01f;
+        size_t kept = 0;
+        for (const size_t o : open) {
+            const Extent& other = byLeft[o];
+            if (other.hi < e.lo) continue;
+            open[kept++] = o;
+            const NavMeshZone& second = zones_[other.zone];
+            const float reachZ = reach + second.radius * 1.001f + 0.01f;
+            if (std::fabs(zone.centroid.z - second.centroid.z) > reachZ) continue;
+            pairs.emplace_back(std::min(e.zone, other.zone), std::max(e.zone, other.zone));
+        }
+        open.resize(kept);
+        open.push_back(k);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    for (const auto& [a, b] : pairs) linkZones(zones_[a], zones_[b]);
 }
 
 void NavMesh::linkZones(NavMeshZone& first, NavMeshZone& second) {

@@ -152,6 +152,7 @@ public:
 
 private:
     void clear();
+    void linkAllZones();
     void linkZones(NavMeshZone& first, NavMeshZone& second);
     void sampleAllPortals();
     void buildQuadTree();

@@ -66,6 +66,18 @@
 
 namespace keld::test {
 
+// The stand-in fighter's files and the harnesses' walkable square as bytes:
+// the same every time, so made once a process rather than once a harness.
+inline const std::vector<std::pair<std::string, std::string>>& standInFighterFiles() {
+    static const std::vector<std::pair<std::string, std::string>> files = standin::fighterFiles();
+    return files;
+}
+inline const std::string& walkableSquareNavBytes() {
+    static const std::string bytes = navtools::writeNavMeshBytes(
+        navtools::squareGridPolygons(10, 10, 40.0f, -200.0f, -200.0f, [](int32_t, int32_t) { return 1u; }), true, 1);
+    return bytes;
+}
+
 // The harness's lockstep: logs (unless turned off) and keeps every line; the checksum
 // after each executed turn; scripted actions of any player put into turns.
 class FighterLockstep : public ILockstep {
@@ -287,7 +299,7 @@ public:
         if (network) IGameNetwork::setInstance(network);
         resetFighterWorld(seed);
         setFrameRate(fps);
-        for (const auto& [name, bytes] : standin::fighterFiles()) writeBundleFile(name, bytes);
+        for (const auto& [name, bytes] : standInFighterFiles()) writeBundleFile(name, bytes);
         File::setResourceRoot("");
         File::setResourceRoot(bundle_.string());
         animation::resetAnimationSets();
@@ -297,9 +309,7 @@ public:
         // its mesh (and links its zones), and a hundred zones read in a
         // fraction of the time four hundred take.
         navMesh_ = std::make_unique<NavMesh>();
-        const std::string navBytes = navtools::writeNavMeshBytes(
-            navtools::squareGridPolygons(10, 10, 40.0f, -200.0f, -200.0f, [](int32_t, int32_t) { return 1u; }), true,
-            1);
+        const std::string& navBytes = walkableSquareNavBytes();
         ReadStream stream(navBytes.data(), int32_t(navBytes.size()));
         navMesh_->read(stream);
 

@@ -156,7 +156,7 @@ public:
         if (network) IGameNetwork::setInstance(network);
         FighterHarness::resetFighterWorld(seed);
         setFrameRate(fps);
-        for (const auto& [name, bytes] : standin::fighterFiles()) writeBundleFile(name, bytes);
+        for (const auto& [name, bytes] : standInFighterFiles()) writeBundleFile(name, bytes);
         File::setResourceRoot("");
         File::setResourceRoot(bundle_.string());
         animation::resetAnimationSets();
@@ -165,9 +165,7 @@ public:
         // its mesh (and links its zones), and a hundred zones read in a
         // fraction of the time four hundred take.
         navMesh_ = std::make_unique<NavMesh>();
-        const std::string navBytes = navtools::writeNavMeshBytes(
-            navtools::squareGridPolygons(10, 10, 40.0f, -200.0f, -200.0f, [](int32_t, int32_t) { return 1u; }), true,
-            1);
+        const std::string& navBytes = walkableSquareNavBytes();
         ReadStream stream(navBytes.data(), int32_t(navBytes.size()));
         navMesh_->read(stream);
         installGame3DProjectiles();

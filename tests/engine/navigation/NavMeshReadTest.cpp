@@ -204,6 +204,33 @@ TEST(NavMeshRead, PortalsWhereEdgesMatchOrOverlap) {
     }
 }
 
+// Zones of very different sizes, listed out of place order: every pair
+// that shares an edge gets its portal, and portal ids follow the pairs in
+// zone order (the first zone's index, then the second's).
+TEST(NavMeshRead, EveryNeighbourPairLinksInZoneOrderWhateverTheSizes) {
+    std::vector<NavPolygon> zones;
+    for (int i = 0; i < 12; ++i) zones.push_back(square(10.0f * float(i), 0, 10.0f * float(i + 1), 10));
+    // A long zone under the row, listed in its middle; a narrow tall one at
+    // the row's end; a pair far off, listed first.
+    zones.insert(zones.begin() + 6, square(0, -10, 120, 0));
+    zones.push_back(square(120, -500, 121, 500));
+    zones.insert(zones.begin(), {square(5000, 5000, 5010, 5010), square(5010, 5000, 5020, 5010)});
+    const auto mesh = meshOf(zones);
+    // 11 along the row, 12 under it, the tall zone beside the last square
+    // and the long one, the far pair.
+    ASSERT_EQ(mesh->portalCount(), 11 + 12 + 2 + 1);
+    for (int32_t i = 0; i < mesh->portalCount(); ++i) {
+        const NavMeshPortal& p = mesh->portals()[size_t(i)];
+        ASSERT_LT(p.zoneA->index, p.zoneB->index) << i;
+        if (i == 0) continue;
+        const NavMeshPortal& before = mesh->portals()[size_t(i - 1)];
+        EXPECT_TRUE(before.zoneA->index < p.zoneA->index ||
+                    (before.zoneA->index == p.zoneA->index && before.zoneB->index < p.zoneB->index))
+            << i;
+    }
+    EXPECT_EQ(test::navMeshInvariantError(*mesh), "");
+}
+
 TEST(NavMeshRead, WallsAreTheStretchesPortalsLeave) {
     const struct {
         const char* name;
