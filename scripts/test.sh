@@ -74,7 +74,10 @@ end_phase
 # and removed again for each test; saves, caches) go to a folder of this
 # run's own in memory where there is one: creating and removing files on
 # disk was about a twentieth of the game tests' time. Removed at the end.
-if [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]] && run_tmp=$(mktemp -d /dev/shm/keld-test.XXXXXX); then
+# Only with room to spare: a container's /dev/shm can be a few megabytes.
+shm_free_kb=$(df --output=avail -k /dev/shm 2>/dev/null | tail -1 || echo 0)
+if [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm && "${shm_free_kb:-0}" =~ ^[0-9]+$ ]] &&
+   (( shm_free_kb >= 2 * 1024 * 1024 )) && run_tmp=$(mktemp -d /dev/shm/keld-test.XXXXXX); then
   export TMPDIR=$run_tmp
 fi
 
