@@ -288,6 +288,37 @@ TEST_F(HumanArmyKindsTest, KnightRidesWithALance) {
     u->destroy();
 }
 
+// The heavy roll is one synchronised draw at each attack start; the black
+// guard's blows are heavy without one. Two uses each, against the same
+// weapon without its roll.
+TEST_F(HumanArmyKindsTest, HeavyRollsDrawOncePerAttackStart) {
+    struct Row {
+        int32_t type;
+        int32_t extraDraws;
+    };
+    for (const Row& row : {Row{1059, 2}, Row{1060, 2}, Row{1063, 2}, Row{1071, 2}, Row{1061, 0}}) {
+        Unit* u = build(row.type, 3);
+        SVWeapon* w = mainWeapon(*u);
+        ASSERT_NE(w, nullptr);
+        const auto twoUses = [&] {
+            return test::UnitHarness::syncDraws([&] {
+                for (int i = 0; i < 2; ++i) {
+                    w->use();
+                    w->cancel();
+                    w->stopCooldown();
+                }
+            });
+        };
+        const int32_t rolled = twoUses();
+        const float chance = w->heavyHitChance;
+        w->heavyHitChance = -1.0f;
+        const int32_t plain = twoUses();
+        w->heavyHitChance = chance;
+        EXPECT_EQ(rolled - plain, row.extraDraws) << row.type;
+        u->destroy();
+    }
+}
+
 // No tier: no body and no attachments, but the weapon, voices and AI.
 TEST_F(HumanArmyKindsTest, LevelZeroGivesNoLookButTheRest) {
     struct Row {
