@@ -351,7 +351,9 @@ TEST_F(HumanArmyKindsTest, AnyLevelRunsEveryRecipeWithoutRecord) {
             KindBuilder b(*u, *u, nullptr, level);
             recipe(b);
             EXPECT_EQ(u->modelName.empty(), level < 1) << type << " level " << level;
-            if (type == 1056) EXPECT_FLOAT_EQ(u->ais[0]->params[0], float(300.0 * double(level)));
+            if (type == 1056) {
+                EXPECT_FLOAT_EQ(u->ais[0]->params[0], float(300.0 * double(level)));
+            }
             u->destroy();
         }
     }

@@ -317,6 +317,37 @@ TEST_F(HumanSupportKindsTest, GrayBeardRaisesTheWallUnitsDamage) {
     }
 }
 
+// Each aura reaches the battle's models of its property's value: the
+// priest's the heroes, the repairman's the walls, the gray beard's the wall
+// units.
+TEST_F(HumanSupportKindsTest, AurasReachTheirMembers) {
+    struct Row {
+        int32_t type;
+        const char* aura;
+        int32_t subType;
+        int32_t targetType;
+    };
+    for (const Row& row : {Row{1067, "priest", 2, 2}, Row{1075, "dwarfRepairman", 3, 2}, Row{1076, "graybeard", 1, 3}}) {
+        // Through the properties, which the battle's filtered collections follow.
+        test::StandInCombatant* member = h.spawn(test::StandIn::Melee, 3, 50.0f, 0.0f);
+        member->setIntProperty("modelSubType", row.subType);
+        member->setIntProperty("targetType", row.targetType);
+        test::StandInCombatant* other = h.spawn(test::StandIn::Melee, 3, -50.0f, 0.0f);
+        other->setIntProperty("modelSubType", row.subType == 2 ? 3 : 2);
+        other->setIntProperty("targetType", row.targetType == 3 ? 2 : 3);
+        Unit* u = build(row.type, 3, true);
+        const Game3DAura* aura = u->getAura(row.aura);
+        ASSERT_NE(aura, nullptr) << row.aura;
+        ASSERT_NE(aura->candidates.get(), nullptr) << row.aura;
+        EXPECT_TRUE(aura->friendly) << row.aura;
+        EXPECT_TRUE(aura->candidates->contains(member)) << row.aura;
+        EXPECT_FALSE(aura->candidates->contains(other)) << row.aura;
+        u->destroy();
+        member->destroy();
+        other->destroy();
+    }
+}
+
 TEST_F(HumanSupportKindsTest, KindWithoutRecipeStaysBare) {
     const int32_t before = syncRandomDrawCount();
     Unit* u = build(1074, 3);
@@ -337,7 +368,9 @@ TEST_F(HumanSupportKindsTest, AnyLevelRunsEveryRecipeWithoutRecord) {
             KindBuilder b(*u, *u, nullptr, level);
             recipe(b);
             EXPECT_EQ(u->modelName.empty(), level < 1) << type << " level " << level;
-            if (level < 1) EXPECT_FLOAT_EQ(u->unitScale, rolled) << type;
+            if (level < 1) {
+                EXPECT_FLOAT_EQ(u->unitScale, rolled) << type;
+            }
             u->destroy();
         }
     }
