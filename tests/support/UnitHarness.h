@@ -12,24 +12,35 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "engine/files/BundleIndex.h"
+#include "engine/files/FileLocations.h"
 
 #include "game/units/UnitData.h"
 #include "game/units/kinds/UnitContentLog.h"
 #include "game/units/unit/Unit.h"
 #include "game/weapons/SVWeapon.h"
 #include "tests/support/CombatHarness.h"
+#include "tools/item_models/HumanKindModels.h"
 
 namespace keld::test {
 
 class UnitHarness : public CombatHarness {
 public:
-    explicit UnitHarness(int32_t seed) : CombatHarness(seed, 30.0f) { UnitContentLog::reset(); }
+    explicit UnitHarness(int32_t seed) : CombatHarness(seed, 30.0f) {
+        writeKindContent();
+        UnitContentLog::reset();
+    }
     // In a match (see CombatHarness).
     UnitHarness(int32_t seed, IGameNetwork* network, ILockstep* turns) : CombatHarness(seed, 30.0f, network, turns) {
+        writeKindContent();
         UnitContentLog::reset();
     }
     ~UnitHarness() {
@@ -75,6 +86,23 @@ public:
     }
 
 private:
+    // The kind groups' stand-in content (bodies, gear, voices) beside the
+    // harness's files.
+    static void writeKindContent() {
+        static const std::vector<std::pair<std::string, std::string>> files = [] {
+            std::vector<std::pair<std::string, std::string>> out = itemmodels::humanKindModelFiles();
+            const std::string tone = wavFile(1, 22050, 16, std::string(441, '\x10'));
+            for (const std::string& name : itemmodels::humanKindSoundNames()) out.emplace_back(name, tone);
+            return out;
+        }();
+        const std::filesystem::path root = File::resourceRoot();
+        for (const auto& [name, bytes] : files) {
+            std::ofstream out(root / name, std::ios::binary);
+            out.write(bytes.data(), std::streamsize(bytes.size()));
+        }
+        File::scanResourceRoot();
+    }
+
     std::map<std::pair<int32_t, int32_t>, std::unique_ptr<UnitData>> records_;
 };
 

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "game/units/kinds/HumanArmyKinds.h"
+#include "game/units/kinds/HumanSupportKinds.h"
 #include "game/units/kinds/KindBuilder.h"
 
 namespace keld {
@@ -15,9 +17,11 @@ void pendingKindRecipe(KindBuilder&) {}
 
 constexpr int32_t kKindsWithoutRecipe[] = {1010, 1011, 1074, 1082, 1084, 1085, 1094, 1095, 1097, 1102};
 
-constexpr std::array<KindRecipe, kKindCount> makeKindRecipes() {
+std::array<KindRecipe, kKindCount> makeKindRecipes() {
     std::array<KindRecipe, kKindCount> table{};
     for (KindRecipe& r : table) r = &pendingKindRecipe;
+    for (const auto& [type, recipe] : humanArmyRecipes()) table[size_t(type - kFirstKindType)] = recipe;
+    for (const auto& [type, recipe] : humanSupportRecipes()) table[size_t(type - kFirstKindType)] = recipe;
     for (int32_t type : kKindsWithoutRecipe) table[size_t(type - kFirstKindType)] = nullptr;
     return table;
 }

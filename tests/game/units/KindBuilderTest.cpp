@@ -41,7 +41,7 @@ TEST_F(KindBuilderTest, EachContentNameIsLookedUpAndAMissIsCounted) {
     const std::vector<Row> rows = {
         {"a body", [](KindBuilder& b) { b.body("human.rkm2", 0); }, ""},
         {"a missing body", [](KindBuilder& b) { b.body("ogre.rkm2", 0); }, "model  ogre.rkm2"},
-        {"a missing variant", [](KindBuilder& b) { b.body("human.rkm2", 9); }, "variant human.rkm2 9"},
+        {"a missing variant", [](KindBuilder& b) { b.body("human.rkm2", 15); }, "variant human.rkm2 15"},
         {"a bone",
          [](KindBuilder& b) {
              b.body("human.rkm2", 0);

@@ -21,6 +21,7 @@
 #include "framework/movement/Game3DMovement.h"
 #include "game/effects/auras/AuraEffect.h"
 #include "game/effects/fire/FlameEffect.h"
+#include "game/units/kinds/KindRecipes.h"
 #include "tests/support/UnitHarness.h"
 #include "tests/engine/sound/WavBuilder.h"
 
@@ -258,7 +259,11 @@ TEST_F(UnitKindWorkTest, TheMagesCastOnTheirChanceOnceASecond) {
                            Row{"between seconds", Unit::kIceMageType, 1.0f, 150.0f, false, false, 0, false},
                            Row{"out of reach", Unit::kFireMageType, 1.0f, 190.0f, true, false, 0, false},
                            Row{"stunned", Unit::kFireMageType, 1.0f, 150.0f, true, true, 0, false}}) {
+        // The cast alone: without its recipe's own weapon, whose orders
+        // would choose the mage's target.
+        const KindRecipe recipe = replaceKindRecipe(row.type, nullptr);
         Unit* u = unit(row.type, 1, 0.0f);
+        replaceKindRecipe(row.type, recipe);
         auto* shot = new AimLog;
         shot->range = 180.0f;
         shot->chance = row.chance;

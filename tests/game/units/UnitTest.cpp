@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,11 @@ TEST_F(UnitTest, EveryKindBuildsAlikeFromOneSeed) {
     EXPECT_EQ(first.second, 2 * 121);
 }
 
+// The stats kinds' recipes write over their records'.
+const std::set<std::pair<int32_t, std::string>> kRecipeWrittenStats = {
+    {1056, "rangedDamageReductionPercent"},
+};
+
 // One pass over every kind at levels 1 to 6 with its record: each content
 // name the recipe used is there, and each stat is the record's (within the
 // unit's own limits) but those the recipe writes.
@@ -315,7 +321,7 @@ TEST_F(UnitTest, EveryKindAtEachLevelFindsItsContentAndTakesTheRecordsStats) {
             Unit* u = Unit::create(type, 3, 0);
             EXPECT_EQ(u->level, level) << type;
             for (const auto& [name, storage] : record->statStorage) {
-                if (!storage) continue;
+                if (!storage || kRecipeWrittenStats.count({type, name})) continue;
                 const float want = std::clamp(record->getStat(name), u->getStatMin(name), u->getStatMax(name));
                 EXPECT_FLOAT_EQ(u->getStat(name), want) << type << " level " << level << " " << name;
             }
