@@ -10,26 +10,34 @@
 // placed or spawned. build() with a record makes (or reuses) the team's
 // UnitData of the type at that level, as the game state does.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game/units/UnitData.h"
 #include "game/units/kinds/UnitContentLog.h"
 #include "game/units/unit/Unit.h"
 #include "game/weapons/SVWeapon.h"
 #include "tests/support/CombatHarness.h"
+#include "tools/combat_models/CombatModels.h"
+#include "tools/combat_models/HordeModels.h"
 
 namespace keld::test {
 
 class UnitHarness : public CombatHarness {
 public:
-    explicit UnitHarness(int32_t seed) : CombatHarness(seed, 30.0f) { UnitContentLog::reset(); }
+    explicit UnitHarness(int32_t seed) : CombatHarness(seed, 30.0f) {
+        writeKindContent();
+        UnitContentLog::reset();
+    }
     // In a match (see CombatHarness).
     UnitHarness(int32_t seed, IGameNetwork* network, ILockstep* turns) : CombatHarness(seed, 30.0f, network, turns) {
+        writeKindContent();
         UnitContentLog::reset();
     }
     ~UnitHarness() {
@@ -74,7 +82,36 @@ public:
         return line;
     }
 
+    // The sounds the kinds' weapons name, in the bundle.
+    static const std::vector<std::string>& kindWeaponSounds() {
+        static const std::vector<std::string> names = {"magic-fireball-shot.wav", "curse_spell1.wav", "spider1.wav",
+                                                       "catapult_retract.wav", "catapult_release.wav"};
+        return names;
+    }
+
 private:
+    // The combatants' stand-in models (the kinds' bodies and gear among them)
+    // and the weapons' sounds beside the race bodies; a spider body where no
+    // other content brings one.
+    static void writeKindContent() {
+        static const std::vector<std::pair<std::string, std::string>> files = [] {
+            std::vector<std::pair<std::string, std::string>> out = combatmodels::combatModelFiles();
+            const bool spider = std::any_of(out.begin(), out.end(), [](const auto& f) { return f.first == "spider.rkm2"; });
+            if (!spider) {
+                for (auto& file : combatmodels::hordeSpiderFiles()) out.push_back(std::move(file));
+            }
+            const std::string tone = wavFile(1, 22050, 16, std::string(2205, '\x10'));
+            for (const std::string& name : kindWeaponSounds()) out.emplace_back(name, tone);
+            return out;
+        }();
+        const std::filesystem::path root = File::resourceRoot();
+        for (const auto& [name, bytes] : files) {
+            std::ofstream out(root / name, std::ios::binary);
+            out.write(bytes.data(), std::streamsize(bytes.size()));
+        }
+        File::scanResourceRoot();
+    }
+
     std::map<std::pair<int32_t, int32_t>, std::unique_ptr<UnitData>> records_;
 };
 

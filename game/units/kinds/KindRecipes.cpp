@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "game/units/kinds/HordeKinds.h"
 #include "game/units/kinds/KindBuilder.h"
 
 namespace keld {
@@ -15,10 +16,14 @@ void pendingKindRecipe(KindBuilder&) {}
 
 constexpr int32_t kKindsWithoutRecipe[] = {1010, 1011, 1074, 1082, 1084, 1085, 1094, 1095, 1097, 1102};
 
-constexpr std::array<KindRecipe, kKindCount> makeKindRecipes() {
+std::array<KindRecipe, kKindCount> makeKindRecipes() {
     std::array<KindRecipe, kKindCount> table{};
     for (KindRecipe& r : table) r = &pendingKindRecipe;
     for (int32_t type : kKindsWithoutRecipe) table[size_t(type - kFirstKindType)] = nullptr;
+    for (int32_t type = kFirstHordeType; type <= kLastHordeType; ++type) {
+        KindRecipe horde = orcMummyTrollRecipe(type);
+        table[size_t(type - kFirstKindType)] = horde ? horde : darkCasterSpiderRecipe(type);
+    }
     return table;
 }
 

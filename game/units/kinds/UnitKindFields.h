@@ -29,6 +29,9 @@ struct UnitKindFields {
     TypedReference<Model> bowModel;
     // An extra display object a recipe keeps (a light sphere).
     TypedReference<DisplayObject> spriteAnchor;
+    // Set by recipes: entering the battle, placed at its team's spawn
+    // position when the team has a castle.
+    uint8_t teamPositionSpawn = 0;
 };
 
 }  // namespace keld

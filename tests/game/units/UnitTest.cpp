@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <utility>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -302,20 +305,26 @@ TEST_F(UnitTest, EveryKindBuildsAlikeFromOneSeed) {
     const auto second = buildAll(true);
     EXPECT_EQ(first.first, second.first);
     EXPECT_EQ(first.second, second.second);
-    EXPECT_EQ(first.second, 2 * 121);
+    // The finish's two draws each, and one more for each kind that rolls its
+    // targeting rule.
+    const int32_t rolledKinds[] = {1035, 1037, 1049};
+    EXPECT_EQ(first.second, 2 * 121 + int32_t(std::size(rolledKinds)));
 }
 
 // One pass over every kind at levels 1 to 6 with its record: each content
 // name the recipe used is there, and each stat is the record's (within the
 // unit's own limits) but those the recipe writes.
 TEST_F(UnitTest, EveryKindAtEachLevelFindsItsContentAndTakesTheRecordsStats) {
+    // Stats a recipe writes over the record's (its kind group's tests check them).
+    const std::set<std::pair<int32_t, std::string>> recipeWritten = {
+        {1031, "speedStat"}, {1032, "speedStat"}, {1033, "speedStat"}, {1050, "rangedDamageReductionPercent"}};
     for (int32_t type = 1000; type <= 1120; ++type) {
         for (int32_t level = 1; level <= 6; ++level) {
             UnitData* record = h.record(type, 3, level);
             Unit* u = Unit::create(type, 3, 0);
             EXPECT_EQ(u->level, level) << type;
             for (const auto& [name, storage] : record->statStorage) {
-                if (!storage) continue;
+                if (!storage || recipeWritten.count({type, name}) != 0) continue;
                 const float want = std::clamp(record->getStat(name), u->getStatMin(name), u->getStatMax(name));
                 EXPECT_FLOAT_EQ(u->getStat(name), want) << type << " level " << level << " " << name;
             }
