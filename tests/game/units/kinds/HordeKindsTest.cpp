@@ -23,14 +23,14 @@
 namespace keld {
 namespace {
 
-constexpr int32_t kTeam = 3;
+constexpr int32_t kHordeTeam = 3;
 
 class HordeKindsTest : public ::testing::Test {
 protected:
     test::UnitHarness h{218};
 
     Unit* make(int32_t type, int32_t level = 1, bool withRecord = false) {
-        return h.build(type, kTeam, level, withRecord);
+        return h.build(type, kHordeTeam, level, withRecord);
     }
     static SVWeapon* weapon(Unit* u, size_t i) { return dynamic_cast<SVWeapon*>(u->weapons.at(i)); }
     static Model* partNamed(const Unit* u, const std::string& file) {
@@ -178,8 +178,8 @@ TEST_F(HordeKindsTest, OrcArcherShootsThroughAtASpeedOfItsRange) {
 
 TEST_F(HordeKindsTest, OrcChieftainLeadsWithAurasAndASlowerStride) {
     for (const auto& [level, cooldown] : {std::pair{1, 8.0f}, std::pair{6, 5.5f}}) {
-        UnitData* record = h.record(1031, kTeam, level);
-        Unit* u = Unit::create(1031, kTeam, 0);
+        UnitData* record = h.record(1031, kHordeTeam, level);
+        Unit* u = Unit::create(1031, kHordeTeam, 0);
         SVWeapon* w = weapon(u, 0);
         EXPECT_FLOAT_EQ(w->getStat("coolDownDuration"), cooldown) << level;
         EXPECT_EQ(w->extraEffectDelays(), std::vector<float>{1.43f});
@@ -299,7 +299,7 @@ TEST_F(HordeKindsTest, MummiesStrafeWithTheirWalkAndShowNoHit) {
 TEST_F(HordeKindsTest, PlagueMummysAuraWeakensOnlyOtherTeamsCharacters) {
     Unit* u = make(1039);
     EXPECT_EQ(u->getColor(), 0x86BF96);
-    h.place(u, kTeam, 0.0f, 0.0f);
+    h.place(u, kHordeTeam, 0.0f, 0.0f);
     ASSERT_EQ(u->extraWeapons.size(), 1u);
     SVWeapon* plague = special(u, 0);
     EXPECT_EQ(plague->idText, u->getIdString() + ".rot");
@@ -320,7 +320,7 @@ TEST_F(HordeKindsTest, PlagueMummysAuraWeakensOnlyOtherTeamsCharacters) {
 
     // A character of another team near it, one of its own, one far away.
     Unit* enemy = h.place(make(1010), 1, 100.0f, 0.0f);
-    Unit* friendUnit = h.place(make(1010), kTeam, -100.0f, 0.0f);
+    Unit* friendUnit = h.place(make(1010), kHordeTeam, -100.0f, 0.0f);
     Unit* far = h.place(make(1010), 1, 0.0f, 190.0f);
     for (Unit* other : {enemy, friendUnit, far}) {
         other->setStat("weaponSkill", 50.0f);
@@ -337,11 +337,11 @@ TEST_F(HordeKindsTest, PlagueMummysAuraWeakensOnlyOtherTeamsCharacters) {
 
 TEST_F(HordeKindsTest, PharoahsShotReachesByItsRangeAndStunsByItsRecord) {
     // With a record: "rangeStat" 900 and the record's stun parameters.
-    UnitData* record = h.record(1041, kTeam, 2);
+    UnitData* record = h.record(1041, kHordeTeam, 2);
     record->setStat("rangeStat", 900.0f);
     record->params[0] = 0.4f;
     record->params[1] = 2.5f;
-    Unit* u = Unit::create(1041, kTeam, 0);
+    Unit* u = Unit::create(1041, kHordeTeam, 0);
     SVWeapon* w = weapon(u, 0);
     EXPECT_FLOAT_EQ(u->getStat("rangeStat"), 900.0f);
     EXPECT_FLOAT_EQ(w->getBaseStat("maxRange"), 1100.0f);
@@ -470,13 +470,13 @@ TEST_F(HordeKindsTest, SpiritsBleedNothingAndCurse) {
 TEST_F(HordeKindsTest, SpidersBiteAndLeapWithTheRecordsStun) {
     for (const bool withRecord : {false, true}) {
         if (withRecord) {
-            UnitData* record = h.record(1049, kTeam, 3);
+            UnitData* record = h.record(1049, kHordeTeam, 3);
             record->params[0] = 0.6f;
             record->params[1] = 1.5f;
         } else {
-            h.dropRecord(1049, kTeam);
+            h.dropRecord(1049, kHordeTeam);
         }
-        Unit* u = Unit::create(1049, kTeam, 0);
+        Unit* u = Unit::create(1049, kHordeTeam, 0);
         ASSERT_EQ(u->weapons.size(), 2u);
         SVWeapon* bite = weapon(u, 0);
         SVWeapon* leap = weapon(u, 1);
@@ -557,9 +557,9 @@ TEST_F(HordeKindsTest, CatapultLobsAfterItsFirstCooldown) {
     h.step(6);
     EXPECT_FALSE(w->isCoolingDown());
     u->destroy();
-    UnitData* record = h.record(1053, kTeam, 2);
+    UnitData* record = h.record(1053, kHordeTeam, 2);
     record->params[0] = 0.7f;
-    Unit* withRecord = Unit::create(1053, kTeam, 0);
+    Unit* withRecord = Unit::create(1053, kHordeTeam, 0);
     EXPECT_FLOAT_EQ(weapon(withRecord, 0)->wallTargetChance, 0.7f);
     withRecord->destroy();
 }
@@ -570,8 +570,8 @@ TEST_F(HordeKindsTest, CatapultLobsAfterItsFirstCooldown) {
 TEST_F(HordeKindsTest, EveryKindFindsItsContentAndTakesTheRecordsStats) {
     for (int32_t type = kFirstHordeType; type <= kLastHordeType; ++type) {
         for (int32_t level = 1; level <= 6; ++level) {
-            UnitData* record = h.record(type, kTeam, level);
-            Unit* u = Unit::create(type, kTeam, 0);
+            UnitData* record = h.record(type, kHordeTeam, level);
+            Unit* u = Unit::create(type, kHordeTeam, 0);
             for (const auto& [name, storage] : record->statStorage) {
                 if (!storage) continue;
                 float want = std::clamp(record->getStat(name), u->getStatMin(name), u->getStatMax(name));
