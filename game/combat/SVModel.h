@@ -122,6 +122,10 @@ public:
     uint8_t hasTorchLight = 0;
     uint8_t bigFootsteps = 0;
     uint8_t bodyFallSound = 0;
+    // The horde kinds' flags: may pick targets standing behind their own
+    // team's castle wall; a melee hit on it marks the attacker.
+    uint8_t targetsBehindWalls = 0;
+    uint8_t marksMeleeAttacker = 0;
 
     // The combatant's kind, read by others (bound as int properties).
     int32_t raceTypeId = 0;

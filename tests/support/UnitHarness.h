@@ -10,11 +10,13 @@
 // placed or spawned. build() with a record makes (or reuses) the team's
 // UnitData of the type at that level, as the game state does.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,6 +31,8 @@
 #include "game/weapons/SVWeapon.h"
 #include "tests/support/CombatHarness.h"
 #include "tools/item_models/HumanKindModels.h"
+#include "tools/combat_models/CombatModels.h"
+#include "tools/combat_models/HordeModels.h"
 
 namespace keld::test {
 
@@ -85,14 +89,35 @@ public:
         return line;
     }
 
+    // The sounds the kinds' weapons name, in the bundle.
+    static const std::vector<std::string>& kindWeaponSounds() {
+        static const std::vector<std::string> names = {"magic-fireball-shot.wav", "curse_spell1.wav", "spider1.wav",
+                                                       "catapult_retract.wav", "catapult_release.wav"};
+        return names;
+    }
+
 private:
-    // The kind groups' stand-in content (bodies, gear, voices) beside the
-    // harness's files.
+    // The kind groups' stand-in content (the combatants' models, the kinds'
+    // bodies, gear and voices, the weapons' sounds) beside the race bodies; a
+    // name two groups make is written once, the first group's.
     static void writeKindContent() {
         static const std::vector<std::pair<std::string, std::string>> files = [] {
-            std::vector<std::pair<std::string, std::string>> out = itemmodels::humanKindModelFiles();
-            const std::string tone = wavFile(1, 22050, 16, std::string(441, '\x10'));
-            for (const std::string& name : itemmodels::humanKindSoundNames()) out.emplace_back(name, tone);
+            std::vector<std::pair<std::string, std::string>> out;
+            std::set<std::string> names;
+            const auto add = [&](std::vector<std::pair<std::string, std::string>> more) {
+                for (auto& file : more) {
+                    if (names.insert(file.first).second) out.push_back(std::move(file));
+                }
+            };
+            add(combatmodels::combatModelFiles());
+            add(itemmodels::humanKindModelFiles());
+            // A spider body where no other content brings one.
+            add(combatmodels::hordeSpiderFiles());
+            const std::string tone = wavFile(1, 22050, 16, std::string(2205, '\x10'));
+            std::vector<std::pair<std::string, std::string>> sounds;
+            for (const std::string& name : itemmodels::humanKindSoundNames()) sounds.emplace_back(name, tone);
+            for (const std::string& name : kindWeaponSounds()) sounds.emplace_back(name, tone);
+            add(std::move(sounds));
             return out;
         }();
         const std::filesystem::path root = File::resourceRoot();

@@ -3,6 +3,7 @@
 add_library(keld_combat_models STATIC ${CMAKE_CURRENT_LIST_DIR}/CombatModels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TrapModels.cpp ${CMAKE_CURRENT_LIST_DIR}/NpcModels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BuildingModels.cpp ${CMAKE_CURRENT_LIST_DIR}/HeroModels.cpp)
+target_sources(keld_combat_models PRIVATE ${CMAKE_CURRENT_LIST_DIR}/HordeModels.cpp)
 target_include_directories(keld_combat_models PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 target_link_libraries(keld_combat_models PUBLIC keld_stand_in_models)
 add_executable(keld_combat_models_tool ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
@@ -24,6 +25,15 @@ endforeach()
 # The heroes' race parts.
 list(APPEND KELD_COMBAT_MODEL_FILES skeleton.rkm2 skeleton.xml skeleton_head.rkm2 skeleton_head.xml elf_hair.rkm2
   elf_hair.xml elf_ears.rkm2 elf_ears.xml hero_parts_stand_in.png)
+# The enemy horde's bodies and gear.
+foreach(stem orc hyena_orc_rider mummy troll human_mage wraith ghost catapult orc_weapon_sword orc_weapon_axe
+    orc_equipment_helmet orc_equipment_horns orc_equipment_metaljaw orc_equipment_hood orc_equipment_shoulder_l
+    orc_equipment_shoulder_r orc_equipment_shoulder_skulls orc_equipment_armor orc_equipment_fur
+    troll_equipment_helmet troll_equipment_armor equipment_ghoul_back2_trophyrack goblin_equipment_shield1
+    mummy_equipment_shield1 mummy_equipment_shield3 mummy_equipment_beard mummy_equipment_addon_tunic)
+  list(APPEND KELD_COMBAT_MODEL_FILES ${stem}.rkm2 ${stem}.xml)
+endforeach()
+list(APPEND KELD_COMBAT_MODEL_FILES horde_stand_in.png)
 list(APPEND KELD_COMBAT_MODEL_FILES castle_stone.png castle_dark.png castle_wood.png castle_crystal.png)
 list(TRANSFORM KELD_COMBAT_MODEL_FILES PREPEND "${KELD_COMBAT_MODEL_DIR}/" OUTPUT_VARIABLE combat_model_outputs)
 add_custom_command(OUTPUT ${combat_model_outputs}

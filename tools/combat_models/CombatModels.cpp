@@ -2,6 +2,7 @@
 #include "tools/combat_models/NpcModels.h"
 #include "tools/combat_models/BuildingModels.h"
 #include "tools/combat_models/HeroModels.h"
+#include "tools/combat_models/HordeModels.h"
 #include "tools/combat_models/TrapModels.h"
 
 #include <memory>
@@ -81,6 +82,9 @@ std::vector<std::pair<std::string, std::string>> combatModelFiles() {
     auto heroes = heroModelFiles();
     if (heroes.empty()) return {};
     for (auto& file : heroes) files.push_back(std::move(file));
+    auto horde = hordeModelFiles();
+    if (horde.empty()) return {};
+    for (auto& file : horde) files.push_back(std::move(file));
     return files;
 }
 

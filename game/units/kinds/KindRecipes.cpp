@@ -6,6 +6,7 @@
 
 #include "game/units/kinds/HumanArmyKinds.h"
 #include "game/units/kinds/HumanSupportKinds.h"
+#include "game/units/kinds/HordeKinds.h"
 #include "game/units/kinds/KindBuilder.h"
 
 namespace keld {
@@ -23,6 +24,10 @@ std::array<KindRecipe, kKindCount> makeKindRecipes() {
     for (const auto& [type, recipe] : humanArmyRecipes()) table[size_t(type - kFirstKindType)] = recipe;
     for (const auto& [type, recipe] : humanSupportRecipes()) table[size_t(type - kFirstKindType)] = recipe;
     for (int32_t type : kKindsWithoutRecipe) table[size_t(type - kFirstKindType)] = nullptr;
+    for (int32_t type = kFirstHordeType; type <= kLastHordeType; ++type) {
+        KindRecipe horde = orcMummyTrollRecipe(type);
+        table[size_t(type - kFirstKindType)] = horde ? horde : darkCasterSpiderRecipe(type);
+    }
     return table;
 }
 

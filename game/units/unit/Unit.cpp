@@ -108,6 +108,12 @@ void Unit::finishConstruction(bool wallUnit) {
     prefersWalls = targetingMode == kWallUnitCriterion ||
                    std::find(targetPriorities.begin(), targetPriorities.end(), kWallUnitCriterion) !=
                        targetPriorities.end();
+    // The kind's values went straight into their bound members, unheard: the
+    // battle's views by them (the auras' members, the target filters) learn
+    // them now.
+    for (const char* name : {"raceType", "modelType", "modelSubType", "targetType"}) {
+        setIntProperty(name, getIntProperty(name), true);
+    }
 }
 
 void Unit::setUpFromData(SVData* record) {

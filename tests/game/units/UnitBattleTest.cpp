@@ -421,11 +421,13 @@ protected:
 
 TEST_F(UnitAbilityTest, ThePlagueStepsUpOnLinkedHeroesAndLeavesWithItsCarrier) {
     Unit* mummy = unit(Unit::kPlagueType, 3, 0.0f);
-    auto* w = new SVWeapon;
+    // The plague weapon its recipe gives it, with larger steps.
+    ASSERT_EQ(mummy->extraWeapons.size(), 1u);
+    auto* w = dynamic_cast<SVWeapon*>(mummy->extraWeapons.front());
+    ASSERT_NE(w, nullptr);
     w->idText = "mummy.rot";
     w->param2 = 0.1f;
     w->param5 = 2.0f;
-    mummy->addSpecialWeapon(w, true);
     StandInCombatant* kept = h.spawn(StandIn::Melee, 1, 30.0f, 0.0f);
     StandInCombatant* gone = h.spawn(StandIn::Melee, 1, -30.0f, 0.0f);
     kept->setStat("speedStat", 100.0f);

@@ -214,6 +214,8 @@ TEST_F(UnitKindWorkTest, AChargedAttackGlowsAsItsChargeFills) {
                            Row{"no charge time", 1000, GameWeapon::kChargeAttack, 0.0f, false}}) {
         ParticleLog sparks(Game3DModel::sharedSparkEffects);
         Unit* u = unit(row.type, 3, 0.0f);
+        // Without its staff the caster's own glow stays out of the sparks.
+        u->effectAnchor.reset();
         auto* w = new SVWeapon;
         w->useKind = row.useKind;
         w->setStartDelay(row.charge);
@@ -339,6 +341,8 @@ TEST_F(UnitKindWorkTest, ThePlaguesCloudPuffsOnItsTimer) {
         h.state.detail = row.detail;
         ParticleLog cloud(Game3DEnvironment::sharedNormalParticles);
         Unit* u = unit(Unit::kPlagueType, 3, 0.0f);
+        // The test's own aura in place of its recipe's.
+        u->removeAura("plagueRot");
         u->addAura("plague", false, u->getEnemies(), false, 80.0f, 0.0f);
         EXPECT_EQ(draws([&] {
                       for (int i = 0; i < 12; ++i) u->update();

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <utility>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -303,11 +305,15 @@ TEST_F(UnitTest, EveryKindBuildsAlikeFromOneSeed) {
     const auto second = buildAll(true);
     EXPECT_EQ(first.first, second.first);
     EXPECT_EQ(first.second, second.second);
-    EXPECT_EQ(first.second, 2 * 121);
+    // The finish's two draws each, and one more for each kind that rolls its
+    // targeting rule.
+    const int32_t rolledKinds[] = {1035, 1037, 1049};
+    EXPECT_EQ(first.second, 2 * 121 + int32_t(std::size(rolledKinds)));
 }
 
 // The stats kinds' recipes write over their records'.
 const std::set<std::pair<int32_t, std::string>> kRecipeWrittenStats = {
+    {1031, "speedStat"}, {1032, "speedStat"}, {1033, "speedStat"}, {1050, "rangedDamageReductionPercent"},
     {1056, "rangedDamageReductionPercent"},
 };
 
@@ -315,6 +321,7 @@ const std::set<std::pair<int32_t, std::string>> kRecipeWrittenStats = {
 // name the recipe used is there, and each stat is the record's (within the
 // unit's own limits) but those the recipe writes.
 TEST_F(UnitTest, EveryKindAtEachLevelFindsItsContentAndTakesTheRecordsStats) {
+    // Stats a recipe writes over the record's (its kind group's tests check them).
     for (int32_t type = 1000; type <= 1120; ++type) {
         for (int32_t level = 1; level <= 6; ++level) {
             UnitData* record = h.record(type, 3, level);
