@@ -109,8 +109,8 @@ private:
                     if (names.insert(file.first).second) out.push_back(std::move(file));
                 }
             };
-            add(combatmodels::combatModelFiles());
             add(itemmodels::humanKindModelFiles());
+            add(combatmodels::combatModelFiles());
             // A spider body where no other content brings one.
             add(combatmodels::hordeSpiderFiles());
             const std::string tone = wavFile(1, 22050, 16, std::string(2205, '\x10'));

@@ -77,6 +77,8 @@ std::unique_ptr<Rkm2Collection> body(const std::string& file) {
     auto c = newCollection(file, bodyFrameCount());
     build::addBox(*c, "body", {0.0f, 5.0f, 0.0f}, {2.0f, 5.0f, 1.0f});
     build::addBox(*c, "head", {0.0f, 11.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
+    // The dark casters who wear the mage's body hide its book.
+    if (file == "human_mage.rkm2") build::addBox(*c, "book", {1.5f, 6.0f, 0.5f}, {0.5f, 0.7f, 0.2f});
     build::setBounds(*c);
     float height = 1.0f;
     for (const std::string& bone : boneNames()) {
