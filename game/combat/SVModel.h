@@ -122,6 +122,14 @@ public:
     uint8_t hasTorchLight = 0;
     uint8_t bigFootsteps = 0;
     uint8_t bodyFallSound = 0;
+    // The kinds' spawn, targeting and hit flags (the unit kind recipes write them).
+    // Entering the battle: placed at its team's spawn position when the team
+    // has a castle.
+    uint8_t teamPositionSpawn = 0;
+    // A melee hit on it marks the attacker for the battle.
+    uint8_t marksMeleeAttacker = 0;
+    // May pick targets standing behind their own team's castle wall.
+    uint8_t targetsBehindWalls = 0;
 
     // The combatant's kind, read by others (bound as int properties).
     int32_t raceTypeId = 0;

@@ -249,6 +249,7 @@ endforeach()
 list(APPEND keld_sounds
   "horse_gallop.wav|-r 22050 -c 1|-b 16|synth 0.6 brownnoise gain -6 lowpass 300 tremolo 6.5 90")
 include(${CMAKE_CURRENT_LIST_DIR}/HeroSounds.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/UnitKindSounds.cmake)
 set(KELD_SOUND_FILES "")
 foreach(entry ${keld_sounds})
   string(REPLACE "|" ";" parts "${entry}")

@@ -4,6 +4,8 @@
 // count on destruction, and building every kind alike from one seed.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -309,13 +311,18 @@ TEST_F(UnitTest, EveryKindBuildsAlikeFromOneSeed) {
 // name the recipe used is there, and each stat is the record's (within the
 // unit's own limits) but those the recipe writes.
 TEST_F(UnitTest, EveryKindAtEachLevelFindsItsContentAndTakesTheRecordsStats) {
+    test::UnitHarness::linkBundleSounds();
+    // The stats a kind's recipe writes over its record's.
+    const std::set<std::pair<int32_t, std::string>> recipeStats = {
+        {1077, "rangedDamageReductionPercent"}, {1079, "rangedDamageReductionPercent"},
+        {1080, "explosiveDamageReductionPercent"}, {1086, "explosiveDamageReductionPercent"}};
     for (int32_t type = 1000; type <= 1120; ++type) {
         for (int32_t level = 1; level <= 6; ++level) {
             UnitData* record = h.record(type, 3, level);
             Unit* u = Unit::create(type, 3, 0);
             EXPECT_EQ(u->level, level) << type;
             for (const auto& [name, storage] : record->statStorage) {
-                if (!storage) continue;
+                if (!storage || recipeStats.count({type, name})) continue;
                 const float want = std::clamp(record->getStat(name), u->getStatMin(name), u->getStatMax(name));
                 EXPECT_FLOAT_EQ(u->getStat(name), want) << type << " level " << level << " " << name;
             }
