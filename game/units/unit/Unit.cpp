@@ -82,6 +82,13 @@ Unit::Unit(int32_t unitType, int32_t teamNumber, int32_t ownerPlayer) {
 
     // 7. The finish every kind runs.
     finishConstruction(wallUnit);
+
+    // The kind's properties were written as fields: told once now, so that a
+    // collection filtered by one of them (an aura's members) that was made
+    // before this unit takes it in.
+    for (const char* name : {"raceType", "modelType", "modelSubType", "targetType"}) {
+        setIntProperty(name, getIntProperty(name));
+    }
 }
 
 Unit* Unit::create(int32_t unitType, int32_t teamNumber, int32_t ownerPlayer) {

@@ -152,6 +152,19 @@ TEST_F(EliteElfMachineKindsTest, HealersAuraByLevelWithoutARecord) {
     top->destroy();
 }
 
+// The aura's members are a filter of the battle's models made by the first
+// healer: units built after it are members too, on every device alike.
+TEST_F(EliteElfMachineKindsTest, HealersAuraTakesInUnitsBuiltAfterIt) {
+    Unit* healer = h.build(1093, 3, 2, false);
+    Unit* later = h.build(1087, 3, 1, false);
+    Unit* healer2 = h.build(1093, 3, 2, false);
+    const DataCollection* members = healer->auras.at("elfHealer")->candidates.get();
+    ASSERT_NE(members, nullptr);
+    EXPECT_TRUE(members->contains(later));
+    EXPECT_TRUE(members->contains(healer2));
+    for (Unit* u : {healer, later, healer2}) u->destroy();
+}
+
 TEST_F(EliteElfMachineKindsTest, WispsLightDrawsOnlyLocally) {
     Unit* u = h.build(1010, 3, 1, false);
     KindBuilder b(*u, *u, nullptr, 1);
