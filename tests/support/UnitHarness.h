@@ -24,7 +24,6 @@
 
 #include "engine/files/BundleIndex.h"
 #include "engine/files/FileLocations.h"
-
 #include "game/units/UnitData.h"
 #include "game/units/kinds/UnitContentLog.h"
 #include "game/units/unit/Unit.h"
@@ -70,6 +69,23 @@ public:
             dropRecord(type, team);
         }
         return Unit::create(type, team, 0);
+    }
+
+    // The bundle's sounds beside the harness's models: each sound file of the
+    // test bundle linked into the harness's folder, so that the kinds' voices
+    // and weapon sounds are found as in the game.
+    static void linkBundleSounds() {
+#ifdef KELD_TEST_BUNDLE_DIR
+        namespace fs = std::filesystem;
+        const fs::path root = File::resourceRoot();
+        std::error_code ec;
+        for (const fs::directory_entry& entry : fs::directory_iterator(KELD_TEST_BUNDLE_DIR, ec)) {
+            if (entry.path().extension() != ".wav") continue;
+            const fs::path link = root / entry.path().filename();
+            if (!fs::exists(link, ec)) fs::create_symlink(entry.path(), link, ec);
+        }
+        File::scanResourceRoot();
+#endif
     }
 
     // The fighter harness's digest of every live fighter stays reachable.

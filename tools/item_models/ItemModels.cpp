@@ -7,6 +7,7 @@
 
 #include "engine/resources/model/Rkm2Collection.h"
 #include "tools/item_models/LocomotionClips.h"
+#include "tools/item_models/UnitKindModels.h"
 #include "tools/stand_in_models/StandInBuild.h"
 #include "tools/stand_in_models/StandInModels.h"
 
@@ -44,14 +45,15 @@ constexpr int kSheathFrames[][2] = {{0, 20}, {21, 44}};
 constexpr const char* kSheathClips[] = {"sheath", "sheath_big"};
 constexpr int kSheathFrameCount = 45;
 
-int bodyFrameCount() { return kSheathFrameCount + locomotionFrameCount(); }
+int bodyFrameCount() { return kSheathFrameCount + locomotionFrameCount() + unitKindBodyClipFrames(); }
 
 // Where a carried weapon hangs on the back, beside the generator's bones.
 constexpr const char* kBackWeaponBones[] = {"back_weapon1", "back_weapon2", "back_weapon3", "back_weapon4"};
 
-std::string bodySideFile() {
+std::string bodySideFile(const std::string& file) {
     namespace build = standin::build;
-    const std::string set = build::text("texture", kTexture);
+    std::string sets;
+    for (int i = 0; i < raceBodyTextureSets(file); ++i) sets += build::text("texture", kTexture);
     std::string ranges;
     for (size_t i = 0; i < std::size(kSheathClips); ++i) {
         ranges += build::rangeMarkup(kSheathClips[i], kSheathFrames[i][0], kSheathFrames[i][1]);
@@ -59,8 +61,11 @@ std::string bodySideFile() {
     for (const Clip& clip : locomotionClips(kSheathFrameCount)) {
         ranges += build::rangeMarkup(clip.name, clip.first, clip.last);
     }
+    for (const Clip& clip : unitKindBodyClips(kSheathFrameCount + locomotionFrameCount())) {
+        ranges += build::rangeMarkup(clip.name, clip.first, clip.last);
+    }
     return build::text("model", build::text("materialSets", build::materialMarkup("skin", kTexture)) +
-                                    build::text("textureSets", set + set) + build::text("animations", ranges)) +
+                                    build::text("textureSets", sets) + build::text("animations", ranges)) +
            "\n";
 }
 
@@ -350,6 +355,7 @@ const std::vector<ItemModel>& itemModels() {
         };
         for (ItemModel& m : weaponAndShieldModels()) table.push_back(std::move(m));
         for (ItemModel& m : elfAndEnemyArmourModels()) table.push_back(std::move(m));
+        addUnitKindItemModels(table);
         return table;
     }();
     return models;
@@ -362,13 +368,15 @@ std::vector<std::pair<std::string, std::string>> itemModelFiles() {
     const size_t bodies = models.size();
     for (const ItemModel& model : itemModels()) models.push_back(item(model));
     const std::string side = sideFile();
-    const std::string bodySide = bodySideFile();
     for (size_t i = 0; i < models.size(); ++i) {
         std::string bytes = models[i]->writeToBytes();
         if (bytes.empty()) return {};
         files.emplace_back(models[i]->name, std::move(bytes));
-        files.emplace_back(Rkm2Collection::sideFileName(models[i]->name), i < bodies ? bodySide : side);
+        files.emplace_back(Rkm2Collection::sideFileName(models[i]->name), i < bodies ? bodySideFile(models[i]->name) : side);
     }
+    auto kindBodies = unitKindBodyFiles();
+    if (kindBodies.empty()) return {};
+    for (auto& file : kindBodies) files.push_back(std::move(file));
     const std::vector<uint8_t> texture = standin::boxTexture();
     files.emplace_back(kTexture, std::string(texture.begin(), texture.end()));
     return files;

@@ -251,6 +251,7 @@ list(APPEND keld_sounds
 include(${CMAKE_CURRENT_LIST_DIR}/HeroSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HumanKindSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HordeSounds.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/UnitKindSounds.cmake)
 set(KELD_SOUND_FILES "")
 foreach(entry ${keld_sounds})
   string(REPLACE "|" ";" parts "${entry}")

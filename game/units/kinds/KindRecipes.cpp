@@ -7,6 +7,8 @@
 #include "game/units/kinds/HumanArmyKinds.h"
 #include "game/units/kinds/HumanSupportKinds.h"
 #include "game/units/kinds/HordeKinds.h"
+#include "game/units/kinds/DwarfElfKinds.h"
+#include "game/units/kinds/EliteElfMachineKinds.h"
 #include "game/units/kinds/KindBuilder.h"
 
 namespace keld {
@@ -28,6 +30,8 @@ std::array<KindRecipe, kKindCount> makeKindRecipes() {
         KindRecipe horde = orcMummyTrollRecipe(type);
         table[size_t(type - kFirstKindType)] = horde ? horde : darkCasterSpiderRecipe(type);
     }
+    addDwarfElfKindRecipes(table);
+    addEliteElfMachineKindRecipes(table);
     return table;
 }
 

@@ -17,6 +17,7 @@
 #include "game/equipment/Equipment.h"
 #include "support/GameDoubles.h"
 #include "tools/item_models/ItemModels.h"
+#include "tools/item_models/UnitKindModels.h"
 
 namespace keld {
 namespace {
@@ -78,7 +79,7 @@ TEST_F(EquipmentModelTest, TheStandInsHaveTheirBonesMeshesAndTwoVariants) {
     for (const std::string& file : itemmodels::bodyFiles()) {
         Model* body = keep(new Model(file));
         for (const std::string& bone : itemmodels::boneNames()) EXPECT_TRUE(body->hasAttachPoint(bone)) << file << bone;
-        EXPECT_EQ(body->getMaterialFrameCount(), 2) << file;
+        EXPECT_EQ(body->getMaterialFrameCount(), itemmodels::raceBodyTextureSets(file)) << file;
     }
     for (const auto& item : itemmodels::itemModels()) {
         Model* model = keep(new Model(item.file));

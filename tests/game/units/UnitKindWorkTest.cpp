@@ -86,6 +86,14 @@ protected:
         u->endStun();
         return u;
     }
+    // The unit without its kind's recipe, for a test that gives it its own
+    // weapons.
+    Unit* bareUnit(int32_t type, int32_t team, float px, float pz = 0.0f) {
+        const KindRecipe kept = replaceKindRecipe(type, nullptr);
+        Unit* u = unit(type, team, px, pz);
+        replaceKindRecipe(type, kept);
+        return u;
+    }
     // An enemy of team 1 of radius 20 at (x, z).
     StandInCombatant* enemy(float px, float pz) {
         StandInCombatant* e = h.spawn(StandIn::Melee, 1, px, pz);
@@ -103,7 +111,7 @@ protected:
 // weapon and the old target come back.
 TEST_F(UnitKindWorkTest, TheWarElephantShootsAtOneEnemyInReachAndTurnsBack) {
     for (int32_t seed : {1, 2, 3, 4, 5, 6}) {
-        Unit* u = unit(Unit::kWarElephantType, 3, 0.0f);
+        Unit* u = bareUnit(Unit::kWarElephantType, 3, 0.0f);
         u->radius = 20.0f;
         auto* main = new SVWeapon;
         main->range = 60.0f;
@@ -149,7 +157,7 @@ TEST_F(UnitKindWorkTest, TheWarElephantShootsOnlyOnTheSecondAndWithSomethingInRe
     };
     for (const Row& row : {Row{"in reach", 110.0f, true, true}, Row{"between seconds", 110.0f, false, false},
                            Row{"too near", 50.0f, true, false}, Row{"too far", 190.0f, true, false}}) {
-        Unit* u = unit(Unit::kWarElephantType, 3, 0.0f);
+        Unit* u = bareUnit(Unit::kWarElephantType, 3, 0.0f);
         u->radius = 20.0f;
         auto* volley = new AimLog;
         volley->minRange = 60.0f;

@@ -4,6 +4,8 @@
 // count on destruction, and building every kind alike from one seed.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -315,12 +317,15 @@ TEST_F(UnitTest, EveryKindBuildsAlikeFromOneSeed) {
 const std::set<std::pair<int32_t, std::string>> kRecipeWrittenStats = {
     {1031, "speedStat"}, {1032, "speedStat"}, {1033, "speedStat"}, {1050, "rangedDamageReductionPercent"},
     {1056, "rangedDamageReductionPercent"},
+    {1077, "rangedDamageReductionPercent"}, {1079, "rangedDamageReductionPercent"},
+    {1080, "explosiveDamageReductionPercent"}, {1086, "explosiveDamageReductionPercent"},
 };
 
 // One pass over every kind at levels 1 to 6 with its record: each content
 // name the recipe used is there, and each stat is the record's (within the
 // unit's own limits) but those the recipe writes.
 TEST_F(UnitTest, EveryKindAtEachLevelFindsItsContentAndTakesTheRecordsStats) {
+    test::UnitHarness::linkBundleSounds();
     // Stats a recipe writes over the record's (its kind group's tests check them).
     for (int32_t type = 1000; type <= 1120; ++type) {
         for (int32_t level = 1; level <= 6; ++level) {
