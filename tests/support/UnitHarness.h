@@ -12,24 +12,52 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game/units/UnitData.h"
+#include "game/units/kinds/KindRecipes.h"
 #include "game/units/kinds/UnitContentLog.h"
 #include "game/units/unit/Unit.h"
 #include "game/weapons/SVWeapon.h"
 #include "tests/support/CombatHarness.h"
+#include "tools/item_models/SkeletonGoblinModels.h"
 
 namespace keld::test {
 
+// While it lives, the kinds are built with the common settings only (for
+// tests of the kinds' work that arm the unit themselves); their recipes are
+// put back after.
+class KindsWithoutRecipes {
+public:
+    explicit KindsWithoutRecipes(std::vector<int32_t> types) : types_(std::move(types)) {
+        for (int32_t type : types_) kept_.push_back(replaceKindRecipe(type, nullptr));
+    }
+    ~KindsWithoutRecipes() {
+        for (size_t i = 0; i < types_.size(); ++i) replaceKindRecipe(types_[i], kept_[i]);
+    }
+    KindsWithoutRecipes(const KindsWithoutRecipes&) = delete;
+    KindsWithoutRecipes& operator=(const KindsWithoutRecipes&) = delete;
+
+private:
+    std::vector<int32_t> types_;
+    std::vector<KindRecipe> kept_;
+};
+
 class UnitHarness : public CombatHarness {
 public:
-    explicit UnitHarness(int32_t seed) : CombatHarness(seed, 30.0f) { UnitContentLog::reset(); }
+    explicit UnitHarness(int32_t seed) : CombatHarness(seed, 30.0f) {
+        writeKindContent();
+        UnitContentLog::reset();
+    }
     // In a match (see CombatHarness).
     UnitHarness(int32_t seed, IGameNetwork* network, ILockstep* turns) : CombatHarness(seed, 30.0f, network, turns) {
+        writeKindContent();
         UnitContentLog::reset();
     }
     ~UnitHarness() {
@@ -75,6 +103,18 @@ public:
     }
 
 private:
+    // The kinds' bodies and gear, written over the item models of the same
+    // names.
+    static void writeKindContent() {
+        static const std::vector<std::pair<std::string, std::string>> files = itemmodels::skeletonGoblinModelFiles();
+        const std::filesystem::path root = File::resourceRoot();
+        for (const auto& [name, bytes] : files) {
+            std::ofstream out(root / name, std::ios::binary);
+            out.write(bytes.data(), std::streamsize(bytes.size()));
+        }
+        File::scanResourceRoot();
+    }
+
     std::map<std::pair<int32_t, int32_t>, std::unique_ptr<UnitData>> records_;
 };
 

@@ -4,7 +4,9 @@
 
 #include <array>
 
+#include "game/units/kinds/GoblinKinds.h"
 #include "game/units/kinds/KindBuilder.h"
+#include "game/units/kinds/SkeletonGhoulKinds.h"
 
 namespace keld {
 
@@ -15,10 +17,12 @@ void pendingKindRecipe(KindBuilder&) {}
 
 constexpr int32_t kKindsWithoutRecipe[] = {1010, 1011, 1074, 1082, 1084, 1085, 1094, 1095, 1097, 1102};
 
-constexpr std::array<KindRecipe, kKindCount> makeKindRecipes() {
+std::array<KindRecipe, kKindCount> makeKindRecipes() {
     std::array<KindRecipe, kKindCount> table{};
     for (KindRecipe& r : table) r = &pendingKindRecipe;
     for (int32_t type : kKindsWithoutRecipe) table[size_t(type - kFirstKindType)] = nullptr;
+    putSkeletonGhoulRecipes(table);
+    putGoblinRecipes(table);
     return table;
 }
 

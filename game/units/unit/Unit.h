@@ -93,9 +93,6 @@ public:
     int32_t fuseSecondsShown = -1;
     // The priest's timer was scheduled at its spawn.
     uint8_t priestStarted = 0;
-    // Entering the battle: placed at its team's spawn position when the team
-    // has a castle.
-    uint8_t teamPositionSpawn = 0;
 
     // --- Overrides, in slot order ------------------------------------------
     ~Unit() override;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -302,20 +303,27 @@ TEST_F(UnitTest, EveryKindBuildsAlikeFromOneSeed) {
     const auto second = buildAll(true);
     EXPECT_EQ(first.first, second.first);
     EXPECT_EQ(first.second, second.second);
-    EXPECT_EQ(first.second, 2 * 121);
+    // The finish's two each, and the kinds' own rolls: the skeleton
+    // warrior's fast roll, the runner's targeting and fast rolls.
+    EXPECT_EQ(first.second, 2 * 121 + 1 + 2);
 }
 
 // One pass over every kind at levels 1 to 6 with its record: each content
 // name the recipe used is there, and each stat is the record's (within the
 // unit's own limits) but those the recipe writes.
 TEST_F(UnitTest, EveryKindAtEachLevelFindsItsContentAndTakesTheRecordsStats) {
+    // The stats recipes write over the record's, by kind.
+    const std::set<std::pair<int32_t, std::string>> written = {
+        {1000, "speedStat"}, {1001, "speedStat"}, {1001, "rangedDamageReductionPercent"},
+        {1015, "speedStat"}, {1024, "rangedDamageReductionPercent"},
+    };
     for (int32_t type = 1000; type <= 1120; ++type) {
         for (int32_t level = 1; level <= 6; ++level) {
             UnitData* record = h.record(type, 3, level);
             Unit* u = Unit::create(type, 3, 0);
             EXPECT_EQ(u->level, level) << type;
             for (const auto& [name, storage] : record->statStorage) {
-                if (!storage) continue;
+                if (!storage || written.count({type, name})) continue;
                 const float want = std::clamp(record->getStat(name), u->getStatMin(name), u->getStatMax(name));
                 EXPECT_FLOAT_EQ(u->getStat(name), want) << type << " level " << level << " " << name;
             }
