@@ -61,7 +61,7 @@ TEST(SkeletonGhoulKindTable, Rows) {
 TEST_F(SkeletonGhoulKinds, TheWarriorRunsFastWhenItsFirstDrawIsAtMostPointFifteen) {
     const float speed = h.record(1000, 3, 1)->getStat("speedStat");
     bool seenFast = false, seenPlain = false;
-    for (int32_t seed = 1; seed < 200 && !(seenFast && seenPlain); ++seed) {
+    for (int32_t seed = 1; seed <= 24; ++seed) {
         seedRandom(seed);
         const bool fast = randomFloat(0.0f, 1.0f) <= 0.15f;
         seedRandom(seed);
@@ -105,7 +105,7 @@ TEST_F(SkeletonGhoulKinds, TheWarriorAtLevelsOneAndSix) {
 
 TEST_F(SkeletonGhoulKinds, TheRunnerDrawsItsTargetingFirstAndBuildsAlikeFromOneSeed) {
     bool seen18 = false, seen13 = false;
-    for (int32_t seed = 1; seed < 200 && !(seen18 && seen13); ++seed) {
+    for (int32_t seed = 1; seed <= 16; ++seed) {
         seedRandom(seed);
         const bool charge = randomFloat(0.0f, 1.0f) <= 0.25f;
         seedRandom(seed);
