@@ -173,7 +173,8 @@ Built ghoul() {
 
 // Eight legs under a wide body; the rider sits on "saddle".
 Built spider() {
-    std::vector<std::pair<std::string, std::array<float, 6>>> boxes = {{"body", {0, 4, 0, 3, 1.5f, 4}}};
+    std::vector<std::pair<std::string, std::array<float, 6>>> boxes = {{"body", {0, 4, 0, 3, 1.5f, 4}},
+                                                                        {"armor", {0, 5.6f, 0, 2.5f, 0.3f, 3}}};
     for (int i = 0; i < 4; ++i) {
         const float z = -3.0f + 2.0f * float(i);
         boxes.push_back({"leg_l" + std::to_string(i + 1), {4, 2, z, 1.5f, 0.3f, 0.3f}});
@@ -250,10 +251,26 @@ const std::map<std::string, std::vector<std::string>>& extraPoints() {
     return points;
 }
 
+// The multi-variant heads, blades, clubs and bows: sub-meshes "1" to "4"
+// at least, the kinds showing one of them.
+bool isMultiVariant(const std::string& file) {
+    for (const char* stem : {"undead_blades", "undead_bone_clubs", "hammers", "picks", "staffs", "green_sword_blades",
+                             "bows"}) {
+        if (file.rfind(stem, 0) == 0) return true;
+    }
+    return false;
+}
+
 ItemModel gearSpec(const std::string& file) {
     ItemModel spec{file, {"part"}, {}};
     for (const ItemModel& m : itemModels()) {
         if (m.file == file) spec = m;
+    }
+    if (isMultiVariant(file)) {
+        if (spec.meshes == std::vector<std::string>{"part"}) spec.meshes.clear();
+        for (const char* n : {"1", "2", "3", "4"}) {
+            if (std::find(spec.meshes.begin(), spec.meshes.end(), n) == spec.meshes.end()) spec.meshes.push_back(n);
+        }
     }
     const auto extra = extraPoints().find(file);
     if (extra != extraPoints().end()) {

@@ -289,6 +289,8 @@ TEST_F(GoblinKinds, TheSpiderRiderWearsItsGearOnTheRider) {
     EXPECT_EQ(shield->getMaterialFrame(),
               std::min(rider->getMaterialFrameCount(), shield->getMaterialFrameCount()) - 1);
     EXPECT_FLOAT_EQ(shield->scaleX, 0.75f);
+    // The spider body carries its armour for the spider kinds.
+    EXPECT_TRUE(u->hasMesh("armor"));
     EXPECT_FLOAT_EQ(u->radius, 30.0f);
     EXPECT_FLOAT_EQ(u->heavyHitThreshold, -1.0f);
     EXPECT_EQ(u->walkAnimationName, "run");
