@@ -109,7 +109,9 @@ void SVModel::onSpawn() {
 
 void SVModel::bindSpawnProperties() {
     bindIntProperty("type", &typeId, typeId);
-    bindIntProperty("raceType", &raceTypeId, raceTypeId);
+    // The race is written after the combatant joined the battle's models:
+    // the collections filtered by it (the race auras' members) hear of it.
+    bindIntProperty("raceType", &raceTypeId, raceTypeId, PropertyFlags::Notify);
     bindIntProperty("modelType", &modelTypeId, modelTypeId);
     bindIntProperty("modelSubType", &modelSubTypeId, modelSubTypeId);
     bindIntProperty("targetType", &targetTypeId, targetTypeId);

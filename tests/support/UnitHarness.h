@@ -25,6 +25,7 @@
 #include "engine/files/BundleIndex.h"
 #include "engine/files/FileLocations.h"
 #include "game/units/UnitData.h"
+#include "game/units/kinds/KindRecipes.h"
 #include "game/units/kinds/UnitContentLog.h"
 #include "game/units/unit/Unit.h"
 #include "game/weapons/SVWeapon.h"
@@ -32,8 +33,28 @@
 #include "tools/item_models/HumanKindModels.h"
 #include "tools/combat_models/CombatModels.h"
 #include "tools/combat_models/HordeModels.h"
+#include "tools/item_models/SkeletonGoblinModels.h"
 
 namespace keld::test {
+
+// While it lives, the kinds are built with the common settings only (for
+// tests of the kinds' work that arm the unit themselves); their recipes are
+// put back after.
+class KindsWithoutRecipes {
+public:
+    explicit KindsWithoutRecipes(std::vector<int32_t> types) : types_(std::move(types)) {
+        for (int32_t type : types_) kept_.push_back(replaceKindRecipe(type, nullptr));
+    }
+    ~KindsWithoutRecipes() {
+        for (size_t i = 0; i < types_.size(); ++i) replaceKindRecipe(types_[i], kept_[i]);
+    }
+    KindsWithoutRecipes(const KindsWithoutRecipes&) = delete;
+    KindsWithoutRecipes& operator=(const KindsWithoutRecipes&) = delete;
+
+private:
+    std::vector<int32_t> types_;
+    std::vector<KindRecipe> kept_;
+};
 
 class UnitHarness : public CombatHarness {
 public:
@@ -125,6 +146,7 @@ private:
                     if (names.insert(file.first).second) out.push_back(std::move(file));
                 }
             };
+            add(itemmodels::skeletonGoblinModelFiles());
             add(itemmodels::humanKindModelFiles());
             add(combatmodels::combatModelFiles());
             // A spider body where no other content brings one.

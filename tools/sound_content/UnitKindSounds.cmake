@@ -1,12 +1,6 @@
-# The dwarf, elf, beast and machine unit kinds' own: the cannon crew's
-# shouts (a gruff falling call each), the crossbow's release (a short dry
-# snap), and the elephant's trumpet as it attacks and its fall as it dies.
-foreach(crew_number 1 2 3 4 5)
-  math(EXPR crew_high "200 + ${crew_number} * 13")
-  math(EXPR crew_low "${crew_high} * 2 / 3")
-  list(APPEND keld_sounds
-    "dwarf_att${crew_number}.wav|-r 22050 -c 1|-b 16|synth 0.25 sawtooth ${crew_high}-${crew_low} gain -14 lowpass 1500 fade 0.005 0.25 0.08")
-endforeach()
+# The dwarf, elf, beast and machine unit kinds' own: the crossbow's release
+# (a short dry snap), and the elephant's trumpet as it attacks and its fall
+# as it dies. The cannon crew's shouts are the human kinds' dwarf voices.
 list(APPEND keld_sounds
   "crossbow-release1.wav|-r 22050 -c 1|-b 16|synth 0.15 pinknoise gain -6 bandpass 1800 600 fade 0 0.15 0.12"
   "crossbow-release2.wav|-r 22050 -c 1|-b 16|synth 0.15 pinknoise gain -6 bandpass 2100 600 fade 0 0.15 0.12"

@@ -9,13 +9,15 @@
 #include "game/units/kinds/HordeKinds.h"
 #include "game/units/kinds/DwarfElfKinds.h"
 #include "game/units/kinds/EliteElfMachineKinds.h"
+#include "game/units/kinds/GoblinKinds.h"
 #include "game/units/kinds/KindBuilder.h"
+#include "game/units/kinds/SkeletonGhoulKinds.h"
 
 namespace keld {
 
 namespace {
 
-// A kind whose group has not landed yet: the common finish only.
+// A kind of no group: the common finish only.
 void pendingKindRecipe(KindBuilder&) {}
 
 constexpr int32_t kKindsWithoutRecipe[] = {1010, 1011, 1074, 1082, 1084, 1085, 1094, 1095, 1097, 1102};
@@ -23,15 +25,18 @@ constexpr int32_t kKindsWithoutRecipe[] = {1010, 1011, 1074, 1082, 1084, 1085, 1
 std::array<KindRecipe, kKindCount> makeKindRecipes() {
     std::array<KindRecipe, kKindCount> table{};
     for (KindRecipe& r : table) r = &pendingKindRecipe;
-    for (const auto& [type, recipe] : humanArmyRecipes()) table[size_t(type - kFirstKindType)] = recipe;
-    for (const auto& [type, recipe] : humanSupportRecipes()) table[size_t(type - kFirstKindType)] = recipe;
-    for (int32_t type : kKindsWithoutRecipe) table[size_t(type - kFirstKindType)] = nullptr;
+    // The kind groups, in type order.
+    putSkeletonGhoulRecipes(table);
+    putGoblinRecipes(table);
     for (int32_t type = kFirstHordeType; type <= kLastHordeType; ++type) {
         KindRecipe horde = orcMummyTrollRecipe(type);
         table[size_t(type - kFirstKindType)] = horde ? horde : darkCasterSpiderRecipe(type);
     }
+    for (const auto& [type, recipe] : humanArmyRecipes()) table[size_t(type - kFirstKindType)] = recipe;
+    for (const auto& [type, recipe] : humanSupportRecipes()) table[size_t(type - kFirstKindType)] = recipe;
     addDwarfElfKindRecipes(table);
     addEliteElfMachineKindRecipes(table);
+    for (int32_t type : kKindsWithoutRecipe) table[size_t(type - kFirstKindType)] = nullptr;
     return table;
 }
 

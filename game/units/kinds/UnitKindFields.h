@@ -21,11 +21,11 @@ struct UnitKindFields {
     uint8_t wallUnitRequested = 0;
     // Spawning shows the kind's name " has appeared!".
     uint8_t announceArrival = 0;
-    // The fuse's seconds left (1022), the chance of dying on any hit (1116).
-    float abilityValue = 0.0f;
     // Entering the battle: placed at its team's spawn position when the team
     // has a castle.
     uint8_t teamPositionSpawn = 0;
+    // The fuse's seconds left (1022), the chance of dying on any hit (1116).
+    float abilityValue = 0.0f;
     // Attached models the kind's particles, lights and shots start from;
     // weak: each is a child of the unit.
     TypedReference<Model> effectAnchor;

@@ -83,6 +83,8 @@ TEST_F(UnitBattleTest, AWallUnitWithoutASpotFightsOnTheGroundAndOneWithoutItsPos
 }
 
 TEST_F(UnitBattleTest, TheRocketeersFuseBurnsOnlyOnceLit) {
+    // The kinds' work alone: the recipes would arm the unit.
+    const test::KindsWithoutRecipes bare({Unit::kRocketeerType});
     Unit* u = unit(Unit::kRocketeerType, 3, 0.0f);
     StandInCombatant* aim = h.spawn(StandIn::Melee, 1, 300.0f, 0.0f);
     auto* w = new SVWeapon;
@@ -151,6 +153,7 @@ TEST_F(UnitBattleTest, TheSaplingGrowsOnceASecondUpToItsSize) {
 }
 
 TEST_F(UnitBattleTest, RetargetingRules) {
+    const test::KindsWithoutRecipes plainKind({1000});
     struct Row {
         const char* name;
         int32_t mode;
@@ -218,6 +221,8 @@ TEST_F(UnitBattleTest, EnemyUnitsTakeTheCampaignsScalingAndTheLevelsBuffs) {
 }
 
 TEST_F(UnitBattleTest, TheArenaDrawsACoolDownFactorPerWeapon) {
+    // Only the three weapons the test gives.
+    const test::KindsWithoutRecipes plainKind({1000});
     GameTeam side(3, true);
     h.state.teams[3] = &side;
     h.asDevice(1, nullptr);
@@ -278,6 +283,7 @@ TEST_F(UnitBattleTest, NewGamePlusGoesToTheNamedTeamOnly) {
 }
 
 TEST_F(UnitBattleTest, AppearanceTakesNoDrawBeyondTheCombatantsSpawn) {
+    const test::KindsWithoutRecipes plainKind({1000});
     const int32_t base = draws([&] { h.spawn(StandIn::Melee, 3, 0.0f, 0.0f); });
     Unit* plain = h.build(1000, 3, 1, false);
     plain->raceTypeId = 0;
@@ -394,6 +400,8 @@ TEST_F(UnitBattleTest, TheDwarfRepairmanRebuildsOnlyWithACastle) {
 }
 
 TEST_F(UnitBattleTest, AUnitWithoutItsSpecialWeaponRunsNoAbility) {
+    // Without their recipes, which give them their special weapons.
+    const test::KindsWithoutRecipes bare({Unit::kMadDoctorType, Unit::kBomberType});
     for (int32_t type : {Unit::kLicheType, Unit::kMadDoctorType, Unit::kNecromancerType, Unit::kPriestType,
                          Unit::kBomberType}) {
         Unit* u = unit(type, 3, 0.0f);
@@ -449,6 +457,8 @@ TEST_F(UnitAbilityTest, ThePlagueStepsUpOnLinkedHeroesAndLeavesWithItsCarrier) {
 }
 
 TEST_F(UnitAbilityTest, TheBomberBlowsUpAfterTheEffectDelay) {
+    // Its blast is the test's weapon only.
+    const test::KindsWithoutRecipes bare({Unit::kBomberType});
     Unit* bomber = unit(Unit::kBomberType, 3, 0.0f);
     auto* w = new SVWeapon;
     w->setEffectDelay(0.5f);

@@ -331,7 +331,8 @@ TEST_F(UnitKindWorkTest, TheKindsLooksDrawNothingSynchronised) {
         EXPECT_FLOAT_EQ(s.z, u->z) << row.name;
         u->destroy();
     }
-    // A caster without its anchor shows nothing.
+    // A caster without its anchor shows nothing (its recipe would give it its staff).
+    const test::KindsWithoutRecipes bareKind({Unit::kGoblinShamanType});
     ParticleLog first(Game3DEnvironment::sharedNormalParticles);
     Unit* bare = unit(Unit::kGoblinShamanType, 3, 0.0f);
     bare->update();

@@ -87,6 +87,8 @@ protected:
 // four; the roll is taken only when everything else holds, and the point it
 // took is the next unit's too.
 TEST_F(UnitSpawnTest, AQuarterOfTheEnemysUnitsComeInAtItsSpawnPoint) {
+    // A unit of no kind's own: the skeleton's rise would draw for itself.
+    const test::KindsWithoutRecipes plainKind({1000});
     h.state.enemy = 3;
     h.battle.castles[3] = {};
     GameSpawnPoint* far = point(1, 800.0f, 600.0f, 40.0f);

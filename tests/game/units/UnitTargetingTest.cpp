@@ -262,6 +262,8 @@ TEST_F(UnitTargetingTest, TheRocketeerLightsItsFuseAtEachAttackStart) {
 }
 
 TEST_F(UnitTargetingTest, TheSapperBlowsUpTowardItsTargetAndDies) {
+    // The blast's reach is the test's weapon only.
+    const test::KindsWithoutRecipes bare({Unit::kSapperType});
     struct Row {
         const char* name;
         bool withTarget, alreadyDead;

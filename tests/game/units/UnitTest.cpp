@@ -307,14 +307,17 @@ TEST_F(UnitTest, EveryKindBuildsAlikeFromOneSeed) {
     const auto second = buildAll(true);
     EXPECT_EQ(first.first, second.first);
     EXPECT_EQ(first.second, second.second);
-    // The finish's two draws each, and one more for each kind that rolls its
-    // targeting rule.
+    // The finish's two draws each, and the kinds' own rolls: the skeleton
+    // warrior's fast roll, the runner's targeting and fast rolls, and the
+    // targeting rolls of three horde kinds.
     const int32_t rolledKinds[] = {1035, 1037, 1049};
-    EXPECT_EQ(first.second, 2 * 121 + int32_t(std::size(rolledKinds)));
+    EXPECT_EQ(first.second, 2 * 121 + 1 + 2 + int32_t(std::size(rolledKinds)));
 }
 
 // The stats kinds' recipes write over their records'.
 const std::set<std::pair<int32_t, std::string>> kRecipeWrittenStats = {
+    {1000, "speedStat"}, {1001, "speedStat"}, {1001, "rangedDamageReductionPercent"},
+    {1015, "speedStat"}, {1024, "rangedDamageReductionPercent"},
     {1031, "speedStat"}, {1032, "speedStat"}, {1033, "speedStat"}, {1050, "rangedDamageReductionPercent"},
     {1056, "rangedDamageReductionPercent"},
     {1077, "rangedDamageReductionPercent"}, {1079, "rangedDamageReductionPercent"},
