@@ -40,7 +40,8 @@ namespace keld {
 
 namespace unitai {
 
-// Orders of the fighter by their movement modes.
+// Orders of the fighter by their movement modes; the units hunt with
+// attackMove (moveTo's order 101 turned 104).
 constexpr int32_t kHunting = Game3DModel::ORDER_MOVE_TO;              // 101
 constexpr int32_t kGuarding = Game3DModel::ORDER_MOVE_ALONG_PATH;     // 102
 constexpr int32_t kEscorting = Game3DModel::ORDER_PROTECT;            // 103
@@ -125,7 +126,11 @@ void dropTarget(SVModel& owner) {
     if (owner.target) owner.onTargetChanged(-1);
 }
 
-void huntAnywhere(SVModel& owner) { owner.moveTo({}, kAnywhere, kAnywhere, 0.0f); }
+void huntAnywhere(SVModel& owner) { owner.attackMove(kAnywhere, kAnywhere, 0.0f); }
+
+bool isHunting(const SVModel& owner) {
+    return owner.order == kHunting || owner.order == Game3DModel::ORDER_ATTACK_MOVE;
+}
 
 // The movement turns the owner toward its position + its team's direction x 9999.
 void faceEnemySide(SVModel& owner) {
@@ -331,7 +336,7 @@ void UnitAI::updateAmbush(SVModel& o, float dt) {
             break;
         case 1: {
             Game3DModel* t = o.target;
-            GameWeapon* w = o.selectedWeapon;
+            GameWeapon* w = o.currentWeapon;
             if (o.isAttacking() || o.isStunned() || !t || !w) break;
             const float reach = w->range + t->radius + o.radius;
             const float gap = std::sqrt(distanceSquared(o, *t)) - t->radius - o.radius;
@@ -425,7 +430,7 @@ Vector3 UnitAI::holdPoint(const SVModel& o) const {
 void UnitAI::updateHoldGate(SVModel& o) {
     using namespace unitai;
     if (!hasOwnCastle(o)) {
-        if (o.armed && o.order != kHunting) huntAnywhere(o);
+        if (o.armed && !isHunting(o)) huntAnywhere(o);
         timer = kNoTimer;
         return;
     }
@@ -450,7 +455,7 @@ void UnitAI::updateHoldGate(SVModel& o) {
         timer = 0.0f;
         return;
     }
-    GameWeapon* w = o.selectedWeapon;
+    GameWeapon* w = o.currentWeapon;
     if (!w || !w->isCoolingDown() || o.isAttacking()) return;
     if (insideWallOf(o, o.team, ownMargin) && !insideWallOf(*t, o.team, ownMargin)) {
         stopMovement(o);
@@ -459,7 +464,7 @@ void UnitAI::updateHoldGate(SVModel& o) {
         const float speed = movementSpeed(o);
         const float seconds = speed > 0.0f ? std::max(kHoldSecondsMin, kHoldDistance / speed) : kHoldSecondsMin;
         timer2 = seconds * frameRate();
-    } else if (o.order == kHunting && !insideWallOf(*t, o.team, p1)) {
+    } else if (isHunting(o) && !insideWallOf(*t, o.team, p1)) {
         stopMovement(o);
     }
 }
@@ -467,7 +472,7 @@ void UnitAI::updateHoldGate(SVModel& o) {
 void UnitAI::updateFallBack(SVModel& o) {
     using namespace unitai;
     if (!hasOwnCastle(o)) {
-        if (o.armed && o.order != kHunting) huntAnywhere(o);
+        if (o.armed && !isHunting(o)) huntAnywhere(o);
         timer = kNoTimer;
         return;
     }
@@ -544,7 +549,7 @@ void UnitAI::updateEscort(SVModel& o) {
         if (o.order != kEscorting || o.getProtected() != hero) o.protect(hero, params[0], params[1], params[2], 0.0f);
         return;
     }
-    if (o.order != kHunting) huntAnywhere(o);
+    if (!isHunting(o)) huntAnywhere(o);
     timer = kNoTimer;
 }
 
@@ -646,7 +651,7 @@ void UnitAI::updateCircling(SVModel& o) {
 
 void UnitAI::planCirclingRoute(SVModel& o, Game3DModel& t) {
     using namespace unitai;
-    GameWeapon* w = o.selectedWeapon;
+    GameWeapon* w = o.currentWeapon;
     if (w && w->desiredRange == -1.0f) {
         w->desiredRange = w->range;
         w->maxRange = 2.0f * w->desiredRange;
@@ -691,7 +696,7 @@ void UnitAI::planCirclingRoute(SVModel& o, Game3DModel& t) {
 void UnitAI::updateWallPost(SVModel& o) {
     using namespace unitai;
     if (!o.target) faceEnemySide(o);
-    GameWeapon* w = o.selectedWeapon;
+    GameWeapon* w = o.currentWeapon;
     if (!w && !o.weapons.empty()) w = o.weapons.front();
     const float r = w ? w->range : 0.0f;
     if (o.order == kGuarding && o.movement && o.movement->aggroRange == r) return;

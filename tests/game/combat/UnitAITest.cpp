@@ -230,7 +230,7 @@ TEST_F(UnitAITest, GateHolderDrawsItsSideOnceOnItsFirstFrameWithACastle) {
     for (int32_t i = 0; i < 5; ++i) ai->update(owner);
     // Without its castle an armed owner hunts anywhere.
     EXPECT_EQ(gate.asked, 0);
-    EXPECT_EQ(owner->order, Game3DModel::ORDER_MOVE_TO);
+    EXPECT_EQ(owner->order, Game3DModel::ORDER_ATTACK_MOVE);
     EXPECT_FALSE(ai->waypoints.count(0));
     h.battle.castles[1] = {};
     const int32_t first = step(ai, owner);
