@@ -62,7 +62,11 @@ void BM_UnitAI_Keld(benchmark::State& state) {
     int32_t frame = 0;
     auto stepAll = [&] {
         GameBehaviorRegistry::setUpdateCount(++frame);
-        for (test::StandInCombatant* c : crowd) c->updateAIs();
+        for (test::StandInCombatant* c : crowd) {
+            // A turn a frame, as the movement's own update allows.
+            c->movement->turnedThisUpdate = 0;
+            c->updateAIs();
+        }
     };
     for (int i = 0; i < kUnitAIBenchWarmUp; ++i) stepAll();
     for (auto _ : state) stepAll();

@@ -12,6 +12,7 @@
 #include "engine/core/math/Vector.h"
 #include "framework/behaviour/GameBehaviorRegistry.h"
 #include "framework/movement/Game3DMovement.h"
+#include "framework/teams/GameTeam.h"
 #include "framework/weapons/GameWeapon.h"
 #include "game/combat/SVModel.h"
 #include "game/combat/UnitAI.h"
@@ -380,6 +381,44 @@ TEST_F(UnitAITest, RepairerWandersWithoutADamagedWallAndChoosesAgainAfterARepair
     EXPECT_EQ(ai->state(), 0);
     EXPECT_EQ(owner->actionState, 105);
     EXPECT_EQ(ai->workTarget.get(), nullptr);
+}
+
+TEST_F(UnitAITest, WallPostGuardsItsSpotWithItsReachAndFacesTheEnemySide) {
+    GameTeam side(1, false);
+    side.facing = {1.0f, 0.0f, 0.0f};
+    h.state.teams[1] = &side;
+    auto* owner = ready(StandIn::Bow, 1, 30, 40);
+    UnitAI* ai = addBehaviour(owner, 15, 0);
+    // A turning step a frame, as the movement's own update allows.
+    auto frames = [&](int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            owner->movement->turnedThisUpdate = 0;
+            ai->update(owner);
+        }
+    };
+    frames(1);
+    EXPECT_EQ(owner->order, Game3DModel::ORDER_MOVE_ALONG_PATH);
+    EXPECT_FLOAT_EQ(owner->movement->aggroRange, 600.0f);
+    // The heading that looks along the team's direction.
+    auto sideYaw = [&] {
+        const Vector3 look = owner->getLookAtRotation(owner->x + side.facing.x * 9999.0f, owner->y,
+                                                      owner->z + side.facing.z * 9999.0f);
+        return look.y;
+    };
+    // Until it faces that way, then it stays so.
+    frames(30);
+    EXPECT_NEAR(owner->rotationY, sideYaw(), 1e-3f);
+    // Turned away: it turns back.
+    owner->setRotation(0.0f, owner->rotationY - 45.0f, 0.0f);
+    frames(30);
+    EXPECT_NEAR(owner->rotationY, sideYaw(), 1e-3f);
+    // Its team's direction turned: it follows.
+    side.facing = {0.0f, 0.0f, 1.0f};
+    const float before = owner->rotationY;
+    frames(30);
+    EXPECT_NEAR(owner->rotationY, sideYaw(), 1e-3f);
+    EXPECT_NE(owner->rotationY, before);
+    h.state.teams.erase(1);
 }
 
 TEST_F(UnitAITest, RunnersStartAndStopTheirRuns) {
