@@ -421,6 +421,28 @@ TEST_F(UnitAITest, WallPostGuardsItsSpotWithItsReachAndFacesTheEnemySide) {
     h.state.teams.erase(1);
 }
 
+TEST_F(UnitAITest, RepairerChoosesItsTeamsMostDamagedWallTheFirstOfEquals) {
+    auto* owner = ready(StandIn::Melee, 1, 0, 0);
+    auto& fighters = static_cast<test::FighterHarness&>(h);
+    struct Piece {
+        int32_t team;
+        int32_t kind;
+        float share;
+    };
+    // Another team's wall and a tower lower still; two of its walls at 30%.
+    const Piece pieces[] = {{1, 2001, 0.8f}, {3, 2001, 0.1f}, {1, 2003, 0.1f}, {1, 2001, 0.3f}, {1, 2001, 0.3f}};
+    std::vector<Game3DModel*> built;
+    for (const Piece& piece : pieces) {
+        Game3DModel* b = fighters.spawn(piece.team, 60.0f * float(built.size()), 100);
+        b->typeId = piece.kind;
+        b->hp = b->maxHp * piece.share;
+        built.push_back(b);
+    }
+    UnitAI* ai = addBehaviour(owner, 18, 0);
+    ai->update(owner);
+    EXPECT_EQ(ai->workTarget.get(), built[3]);
+}
+
 TEST_F(UnitAITest, RunnersStartAndStopTheirRuns) {
     auto* owner = ready(StandIn::Melee, 1, 0, 0);
     auto* enemy = ready(StandIn::Melee, 3, 150, 0);
