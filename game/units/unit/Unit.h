@@ -94,6 +94,8 @@ public:
     // The priest's timer was scheduled at its spawn.
     uint8_t priestStarted = 0;
     // teamPositionSpawn is a recipe's field (UnitKindFields).
+    // Unit AI: the hold point of the gate holders.
+    bool spawnsAtTeamPosition() const override { return teamPositionSpawn != 0; }
 
     // --- Overrides, in slot order ------------------------------------------
     ~Unit() override;
