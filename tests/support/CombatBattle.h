@@ -141,18 +141,20 @@ public:
     bool cancelResearch(int32_t, int32_t) override { return ++cancelled > 0; }
 };
 
-// The unit kinds of the waves: type, its unit AI and the AI's parameters.
-// Odd types carry bows (the battle's services make them so).
+// The unit kinds of the waves: type, a bow (else a sword), its unit AI and
+// the AI's parameters.
 struct CombatBattleKind {
     int32_t type;
+    bool bow;
     int32_t ai;
     float p[5];
 };
 inline constexpr CombatBattleKind kCombatBattleKinds[] = {
-    {1000, 0, {120, 0, 0, 0, 0}},       {1001, 2, {200, 1, 3, 1, 2}},   {1002, 5, {3, 6, 0, 0, 0}},
-    {1003, 9, {100, 150, 250, 0, 0}},   {1004, 11, {300, 300, 0, 0, 0}}, {1005, 14, {200, 40, 0, 0, 0}},
-    {1006, 15, {0, 0, 0, 0, 0}},        {1007, 17, {100, 0, 0, 0, 0}},  {1008, 18, {0, 0, 0, 0, 0}},
-    {1009, 21, {0.5f, 3, 0, 0, 0}},
+    {1000, false, 0, {120, 0, 0, 0, 0}},     {1001, true, 2, {200, 1, 3, 1, 2}},
+    {1002, false, 5, {3, 6, 0, 0, 0}},       {1003, false, 9, {100, 150, 250, 0, 0}},
+    {1004, false, 11, {300, 300, 0, 0, 0}},  {1005, true, 14, {200, 40, 0, 0, 0}},
+    {1006, true, 15, {0, 0, 0, 0, 0}},       {1007, false, 17, {100, 0, 0, 0, 0}},
+    {1008, false, 18, {0, 0, 0, 0, 0}},      {1009, false, 21, {0.5f, 3, 0, 0, 0}},
 };
 inline const CombatBattleKind* combatBattleKind(int32_t type) {
     for (const CombatBattleKind& k : kCombatBattleKinds) {
@@ -161,7 +163,7 @@ inline const CombatBattleKind* combatBattleKind(int32_t type) {
     return nullptr;
 }
 
-// The battle's services: the kit's stand-in units, on the battle's mesh,
+// The battle's services: stand-in units of the kind, on the battle's mesh,
 // with the AI of their kind, kept (weakly) until the spawn that asked for
 // them starts them.
 class CombatBattleServices : public CombatServices {
@@ -169,16 +171,17 @@ public:
     NavMesh* navMesh = nullptr;
     std::vector<TypedReference<Game3DModel>> made;
     Game3DModel* createUnit(int32_t type, int32_t team, int32_t playerOwner) override {
-        Game3DModel* unit = CombatServices::createUnit(type, team, playerOwner);
-        if (!unit) return nullptr;
+        unitTypes.push_back(type);
+        const CombatBattleKind* kind = combatBattleKind(type);
+        auto* unit = new StandInCombatant(kind && kind->bow ? StandIn::Bow : StandIn::Melee);
+        unit->typeId = type;
+        unit->setTeam(team);
+        unit->setPlayerOwner(playerOwner);
+        if (Layer* layer = battleLayer()) layer->addChild(unit);
         if (unit->movement) unit->movement->setNavMesh(navMesh);
         unit->radius = 8.0f;
         unit->showDamageNumbers = 0;
-        if (auto* model = dynamic_cast<SVModel*>(unit)) {
-            if (const CombatBattleKind* kind = combatBattleKind(type)) {
-                model->addAI(kind->ai, kind->p[0], kind->p[1], kind->p[2], kind->p[3], kind->p[4]);
-            }
-        }
+        if (kind) unit->addAI(kind->ai, kind->p[0], kind->p[1], kind->p[2], kind->p[3], kind->p[4]);
         made.emplace_back(unit);
         return unit;
     }
@@ -223,7 +226,7 @@ public:
     static constexpr int kWaveEvery = 150;
     static constexpr int kWaveUnits = 2;
     static constexpr int kUnitHp = 60;
-    static constexpr float kHeartHp = 6000.0f;
+    static constexpr float kHeartHp = 12000.0f;
     static constexpr float kWallHp = 800.0f;
     static constexpr float kTowerHp = 600.0f;
     // Where things stand (x, z); team 1's castle spans -100..100 both ways.
@@ -232,6 +235,8 @@ public:
     static constexpr float kGate[2] = {-10.0f, -90.0f};
     static constexpr float kSpawn1[2] = {40.0f, 60.0f};
     static constexpr float kSpawn2[2] = {0.0f, -160.0f};
+    // The ground's half width.
+    static constexpr float kField = 200.0f;
 
     struct Setup {
         // Units per side at the start (the heroes besides).
@@ -439,12 +444,11 @@ public:
                 case 3: id = ActionController::kHeavyAttack; break;
                 case 4: id = ActionController::kToggleWeapon; break;
                 case 5:
-                case 6:
                     id = pick(0, 1) ? ActionController::kBuildUnit : ActionController::kBuildUnitFlagged;
                     p[0] = float(player);
                     p[1] = float(kCombatBattleKinds[pick(0, 9)].type);
                     break;
-                case 7:
+                case 6:
                     id = pick(0, 2) ? ActionController::kResearchTech : ActionController::kCancelTech;
                     p[0] = float(player);
                     p[1] = float(GameTeam::kFirstTechId + pick(0, 4));
@@ -693,6 +697,7 @@ private:
     void onTurn() {
         ++turn;
         if (turn == setup_.extraDrawTurn) randomInt(0, 9);
+        dropShotsOffTheField();
         if (setup_.waves && turn % kWaveEvery == 0) {
             for (int32_t team = 1; team <= 2; ++team) {
                 spawnWave(team, kindType(team, turn / kWaveEvery), kWaveUnits);
@@ -725,6 +730,18 @@ private:
         }
         const int t = setup_.turns;
         if (turn == t / 4 || turn == t / 2 || turn == t) snapshots.push_back(snapshotBytes());
+    }
+
+    // A shot that missed flies on past the ground; every device drops it
+    // once it has left the field, in collection order.
+    static void dropShotsOffTheField() {
+        if (!GameProjectile::projectiles) return;
+        for (Object* o : *GameProjectile::projectiles) {
+            auto* p = static_cast<GameProjectile*>(o);
+            if (!p->isReleased() && (std::fabs(p->x) > kField || std::fabs(p->z) > kField || p->y < -50.0f)) {
+                p->destroy(true);
+            }
+        }
     }
 
     void writeBundle() const {

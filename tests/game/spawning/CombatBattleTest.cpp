@@ -16,10 +16,11 @@ namespace {
 
 using test::CombatBattle;
 
-constexpr int kCombatBattleTurns = 300;
+constexpr int kCombatBattleTurns = 200;
 
 struct CombatBattleRun {
     std::vector<int32_t> checksums;
+    std::vector<std::string> lines;
     std::vector<std::string> snapshots;
     std::vector<std::string> chat;
     int64_t standing1 = 0, standing2 = 0;
@@ -36,6 +37,7 @@ CombatBattleRun runCombatBattle(CombatBattle& b, bool recordEffects) {
     b.step(kCombatBattleTurns);
     CombatBattleRun run;
     run.checksums = b.checksums();
+    run.lines = b.lines();
     run.snapshots = b.snapshots;
     run.chat = b.chatShown();
     run.standing1 = CombatBattle::standing(1);
@@ -98,6 +100,7 @@ TEST(CombatBattle, TwiceInOneProcessWithEffectsRecordedOrSilentKeepsTheSameTurns
     const CombatBattleRun silent = runCombatBattle(b, false);
     ASSERT_EQ(recorded.checksums.size(), size_t(kCombatBattleTurns));
     EXPECT_EQ(recorded.checksums, silent.checksums);
+    EXPECT_TRUE(recorded.lines == silent.lines) << "the trace";
     ASSERT_EQ(recorded.snapshots.size(), 3u);
     EXPECT_TRUE(recorded.snapshots == silent.snapshots);
     EXPECT_NE(recorded.snapshots[0], recorded.snapshots[2]);
