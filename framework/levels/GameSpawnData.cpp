@@ -56,6 +56,7 @@ void GameSpawnData::copyWaveFields(const GameSpawnData& other) {
     initialTotal = other.initialTotal;
     unusedFloat1 = other.unusedFloat1;
     unusedFloat2 = other.unusedFloat2;
+    spawnTogether = other.spawnTogether;
     typeId = other.typeId;
 }
 

@@ -66,6 +66,9 @@ public:
     int32_t initialTotal = 0;
     float unusedFloat1 = 0.0f;
     float unusedFloat2 = 0.0f;
+    // Set: the units of one spawn share the place the first of them found
+    // (the game's spawn point keeps it between them); clear: each finds its own.
+    uint8_t spawnTogether = 0;
 
     // count and initial count; unless total is kKeepTotal, total and initial total.
     virtual void setCount(int32_t count, int32_t total);

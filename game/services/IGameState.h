@@ -189,6 +189,17 @@ public:
     virtual IntroCard* introCard(int32_t unitType) { return nullptr; }
     // True while the game holds introduction cards back.
     virtual bool introCardsHeldBack() { return false; }
+
+    // --- Spawn points ------------------------------------------------------------
+    // Entry `index` of the player's hero list as the match shared it, the
+    // same record on every device (outside a match the profile's own list);
+    // null when the player has no such list or no such entry.
+    virtual HeroData* playerHeroRecord(int32_t player, int32_t index) { return nullptr; }
+    // A new hero combatant of the record's race, set up from the record; with
+    // equip it wears copies of the items the hero wears, and with preview too
+    // the record's battleTime is set to 0.01 first (it counts as summoned).
+    // Not yet in any world; null when the game makes none.
+    virtual SVModel* createHeroModel(HeroData* hero, bool equip, bool preview) { return nullptr; }
 };
 
 // The installed state, or the do-nothing default.

@@ -252,6 +252,26 @@ public:
         return it == introCards.end() ? nullptr : &it->second;
     }
     bool introCardsHeldBack() override { return cardsHeldBack; }
+    // Spawn points: each player's hero list as the match shared it, and the
+    // hero combatants asked for (in call order), made by makeHero (unset:
+    // none).
+    std::map<int32_t, std::vector<HeroData*>> sharedHeroLists;
+    struct HeroModelCall {
+        HeroData* hero;
+        bool equip;
+        bool preview;
+    };
+    std::vector<HeroModelCall> heroModelCalls;
+    std::function<SVModel*(HeroData*, bool, bool)> makeHero;
+    HeroData* playerHeroRecord(int32_t player, int32_t index) override {
+        auto it = sharedHeroLists.find(player);
+        if (it == sharedHeroLists.end() || index < 0 || size_t(index) >= it->second.size()) return nullptr;
+        return it->second[size_t(index)];
+    }
+    SVModel* createHeroModel(HeroData* hero, bool equip, bool preview) override {
+        heroModelCalls.push_back({hero, equip, preview});
+        return makeHero ? makeHero(hero, equip, preview) : nullptr;
+    }
 };
 
 // An achievement of the campaign's table as the double makes it.

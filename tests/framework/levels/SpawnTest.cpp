@@ -419,6 +419,7 @@ TEST_F(SpawnTest, ACopyKeepsEveryField) {
     GameSpawnData wave(2, 6, 10, false, 4, 1.5f, 2.5f);
     wave.repeat = 1, wave.eventId = 8, wave.extra = 3, wave.team = 1, wave.startDelay = 4.0f;
     wave.runningTime = 9.0f, wave.initialCount = 5, wave.initialTotal = 11;
+    wave.spawnTogether = 1;
     GameSpawnData copy(wave);
     EXPECT_EQ(copy.typeId, 6);
     EXPECT_EQ(copy.count, 2);
@@ -435,6 +436,7 @@ TEST_F(SpawnTest, ACopyKeepsEveryField) {
     EXPECT_EQ(copy.runningTime, 9.0f);
     EXPECT_EQ(copy.initialCount, 5);
     EXPECT_EQ(copy.initialTotal, 11);
+    EXPECT_EQ(copy.spawnTogether, 1);
 }
 
 TEST_F(SpawnTest, DestroyingAllGoesLowestIdFirstAndRestartsBattleIds) {
