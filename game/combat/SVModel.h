@@ -447,6 +447,9 @@ public:
     virtual UnitAI* getAI(int32_t type) const;
     // Types 2 or 3 and no 4.
     virtual bool hasType2Or3AI() const;
+    // Unit AI: the behaviours' view of the kinds above the combatant.
+    // Placed at its team's spawn position when its team has a castle (units say).
+    virtual bool spawnsAtTeamPosition() const { return false; }
 
     // --- Displacement immunity (SVModelDisplacement.cpp) ---------------------
     // Seconds left in which what would pull the combatant away (the black
@@ -482,7 +485,8 @@ public:
     virtual void blockReaction(GameWeapon* weapon, Game3DModel* attacker, bool pushBack);
     // SVModelBody.cpp.
     virtual void playBodyFall();
-    virtual void updateAIs() {}
+    // Each behaviour of the AI list, in list order (UnitAI.cpp).
+    virtual void updateAIs();
     virtual bool useAbility(int32_t abilityId, float argument);
     // The right-hand item may go on the back: it has a weapon, is not both
     // ranged and two-handed nor a gun, and the left hand holds no weapon.

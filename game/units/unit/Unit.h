@@ -96,6 +96,8 @@ public:
     // Entering the battle: placed at its team's spawn position when the team
     // has a castle.
     uint8_t teamPositionSpawn = 0;
+    // Unit AI: the hold point of the gate holders.
+    bool spawnsAtTeamPosition() const override { return teamPositionSpawn != 0; }
 
     // --- Overrides, in slot order ------------------------------------------
     ~Unit() override;
