@@ -9,6 +9,7 @@
 // own heart stands. Each side has its player's hero and a spawn point whose
 // waves bring stand-in melee and bow units, each kind with its unit AI
 // (types 0, 2, 5, 9, 11, 14, 15, 17, 18, 21); team 2 also has an AI hero.
+// Builds reach the spawn points through the team game's buildUnit.
 // A seeded script of the game's actions 200 to 209 and the aimed attack
 // 115 drives the players; a chat line goes out every 97 turns.
 //
@@ -65,6 +66,7 @@
 #include "game/buildings/Building.h"
 #include "game/data/SVData.h"
 #include "game/heromodels/Hero.h"
+#include "game/spawning/SpawnPoint.h"
 #include "tests/engine/sound/WavBuilder.h"
 #include "tests/framework/app/GameAppTestSupport.h"
 #include "tests/support/CombatHarness.h"
@@ -184,16 +186,6 @@ public:
         if (kind) unit->addAI(kind->ai, kind->p[0], kind->p[1], kind->p[2], kind->p[3], kind->p[4]);
         made.emplace_back(unit);
         return unit;
-    }
-};
-
-// A spawn point of the framework's whose units are the battle's services':
-// placed by the base, then started (onSpawn) in the order made.
-class CombatBattleSpawnPoint : public GameSpawnPoint {
-public:
-    CombatBattleSpawnPoint(float px, float pz, int32_t side) : GameSpawnPoint(-1, px, 0.0f, pz) { team = side; }
-    DisplayObject* createSpawn(GameSpawnData* data) override {
-        return data ? battleServices().createUnit(data->typeId, data->team, 0) : nullptr;
     }
 };
 
@@ -367,8 +359,9 @@ public:
         addAiHero();
         world_->setControlledCharacter(heroes_[local_ - 1].get());
         for (int32_t team = 1; team <= 2; ++team) {
-            auto* point = new CombatBattleSpawnPoint(team == 1 ? kSpawn1[0] : kSpawn2[0],
-                                                     team == 1 ? kSpawn1[1] : kSpawn2[1], team);
+            auto* point = new SpawnPoint(-1, team == 1 ? kSpawn1[0] : kSpawn2[0], 0.0f,
+                                         team == 1 ? kSpawn1[1] : kSpawn2[1]);
+            point->team = team;
             GameSpawnPoint::registerPoint(point, 30.0f);
             points_[team - 1] = point->id;
         }
@@ -542,10 +535,10 @@ public:
     Building* heart(int32_t team) const { return hearts_[team - 1].get(); }
     GameSpawnPoint* spawnPoint(int32_t team) const { return GameSpawnPoint::findPoint(points_[team - 1]); }
 
-    // A wave of `count` units of the type at the team's point; the units
-    // made, started.
-    int spawnWave(int32_t team, int32_t type, int count) {
-        GameSpawnPoint* point = spawnPoint(team);
+    // A wave of `count` units of the type at the point (the team's when
+    // null); the units made, given their life and orders.
+    int spawnWave(int32_t team, int32_t type, int count, GameSpawnPoint* at = nullptr) {
+        GameSpawnPoint* point = at ? at : spawnPoint(team);
         if (!point) return 0;
         GameSpawnData wave(count, type, count, false, point->id, 0.0f, 0.0f);
         wave.team = team;
@@ -554,8 +547,6 @@ public:
         int started = 0;
         for (TypedReference<Game3DModel>& m : services.made) {
             if (Game3DModel* unit = m.get()) {
-                unit->setTeam(team);
-                unit->onSpawn();
                 setLife(unit, float(kUnitHp + (unit->unitNumber % 5) * 10));
                 giveOrder(unit);
                 ++started;
@@ -591,7 +582,8 @@ private:
 
     bool buildAt(int32_t team, int32_t unit) {
         if (!combatBattleKind(unit) || (team != 1 && team != 2)) return false;
-        return spawnWave(team, unit, 1) > 0;
+        GameSpawnPoint* point = pickSpawnPointForUnit(team, unit);
+        return point && spawnWave(team, unit, 1, point) > 0;
     }
 
     void endWorld() {
