@@ -69,6 +69,7 @@
 #include "game/spawning/SpawnPoint.h"
 #include "tests/engine/sound/WavBuilder.h"
 #include "tests/framework/app/GameAppTestSupport.h"
+#include "tests/game/buildings/BuildingKit.h"
 #include "tests/support/CombatHarness.h"
 #include "tests/support/FighterHarness.h"
 #include "tests/support/GameDoubles.h"
@@ -171,11 +172,12 @@ inline const CombatBattleKind* combatBattleKind(int32_t type) {
 class CombatBattleServices : public CombatServices {
 public:
     NavMesh* navMesh = nullptr;
+    bool swordsOnly = false;
     std::vector<TypedReference<Game3DModel>> made;
     Game3DModel* createUnit(int32_t type, int32_t team, int32_t playerOwner) override {
         unitTypes.push_back(type);
         const CombatBattleKind* kind = combatBattleKind(type);
-        auto* unit = new StandInCombatant(kind && kind->bow ? StandIn::Bow : StandIn::Melee);
+        auto* unit = new StandInCombatant(kind && kind->bow && !swordsOnly ? StandIn::Bow : StandIn::Melee);
         unit->typeId = type;
         unit->setTeam(team);
         unit->setPlayerOwner(playerOwner);
@@ -246,8 +248,13 @@ public:
         bool recordEffects = true;
         // Waves every kWaveEvery turns (off: only the first).
         bool waves = true;
-        // This turn three preview heroes are made and dropped (-1 never).
+        // This turn three preview heroes are made (-1 never).
         int previewTurn = -1;
+        // Set: every unit and the AI hero fight with swords and the castle
+        // has no towers, so that no shot is made.
+        bool swordsOnly = false;
+        // The unit types the waves deal out in turn (empty: every kind's).
+        std::vector<int32_t> kinds;
     };
 
     explicit CombatBattle(int32_t seed = kSeed, float fps = 30.0f) : CombatBattle(seed, fps, nullptr, nullptr) {}
@@ -338,6 +345,7 @@ public:
         queued = 0;
         effects.calls.clear();
         setGameEffects(setup.recordEffects ? &effects : nullptr);
+        services.swordsOnly = setup.swordsOnly;
 
         IGameNetwork* network = IGameNetwork::instance();
         local_ = network && network->isInMatch() ? network->localPlayerNumber() : 1;
@@ -517,6 +525,7 @@ public:
     RecordingBattleHud hud;
 
     CombatBattleWorld& world() { return *world_; }
+    RecordingTopLayer& shown() { return shown_; }
     GameApplication& app() { return *app_; }
     ILockstepController& controller() { return *controller_; }
     CombatBattleLockstep& turns() { return turns_; }
@@ -547,6 +556,8 @@ public:
         int started = 0;
         for (TypedReference<Game3DModel>& m : services.made) {
             if (Game3DModel* unit = m.get()) {
+                // No floating numbers: a text field each, and a font to find.
+                unit->showDamageNumbers = 0;
                 setLife(unit, float(kUnitHp + (unit->unitNumber % 5) * 10));
                 giveOrder(unit);
                 ++started;
@@ -557,9 +568,11 @@ public:
     }
 
 private:
-    static int32_t kindType(int32_t team, int i) {
+    int32_t kindType(int32_t team, int i) const {
+        const int shift = team == 2 ? 5 : 0;
+        if (!setup_.kinds.empty()) return setup_.kinds[size_t(i + shift) % setup_.kinds.size()];
         const int n = int(std::size(kCombatBattleKinds));
-        return kCombatBattleKinds[size_t((i + (team == 2 ? 5 : 0)) % n)].type;
+        return kCombatBattleKinds[size_t((i + shift) % n)].type;
     }
 
     // Team 2 marches on the castle's heart through the gate, fighting what
@@ -625,6 +638,7 @@ private:
         if (b->movement) b->movement->setNavMesh(navMesh_.get());
         b->setTeam(team);
         b->onSpawn();
+        b->showDamageNumbers = 0;
         setLife(b, kind == Building::kHeart ? kHeartHp : kind == Building::kWall ? kWallHp : kTowerHp);
         return b;
     }
@@ -637,6 +651,7 @@ private:
         addBuilding(Building::kWall, 1, kGate[0], kGate[1], 0);
         addBuilding(Building::kWall, 1, -60.0f, -90.0f, 1);
         addBuilding(Building::kWall, 1, 50.0f, -90.0f, 2);
+        if (setup_.swordsOnly) return;
         addBuilding(Building::kCannonTower, 1, -70.0f, -60.0f, 0);
         addBuilding(Building::kCrystalTower, 1, 60.0f, -60.0f, 0);
     }
@@ -668,17 +683,22 @@ private:
         heroes_[team - 1].reset(hero);
     }
 
-    // Team 2's AI hero: a goblin with a bow.
+    // Team 2's AI hero: a goblin with a bow (a sword when swords only).
     void addAiHero() {
         auto* hero = new Hero(101);
-        auto* bow = new SVWeapon;
-        bow->isBow = true;
-        bow->range = 300.0f;
-        bow->setDamage(4.0f, 8.0f);
-        bow->projectileRef = 1;
-        bow->projectileType = 801;
-        bow->projectileSpeed = 10.0f;
-        hero->addWeapon(bow, true);
+        auto* weapon = new SVWeapon;
+        weapon->setDamage(4.0f, 8.0f);
+        if (setup_.swordsOnly) {
+            weapon->range = 40.0f;
+            weapon->setConeStrike(90.0f, 1.0f);
+        } else {
+            weapon->isBow = true;
+            weapon->range = 300.0f;
+            weapon->projectileRef = 1;
+            weapon->projectileType = 801;
+            weapon->projectileSpeed = 10.0f;
+        }
+        hero->addWeapon(weapon, true);
         place(hero, 2, -40.0f, -150.0f);
         setLife(hero, 300.0f);
         hero->attackMove(250.0f, 300.0f, 40.0f);
@@ -736,11 +756,30 @@ private:
         }
     }
 
+    // The structures' voice lines and hits, the weapons' swings and hits and
+    // the heroes' shouts.
+    static std::vector<std::string> combatSounds() {
+        std::vector<std::string> names = buildingSounds();
+        const std::pair<const char*, int> numbered[] = {
+            {"heavy-sword-whoosh", 4}, {"h_whoosh", 4}, {"sword-slash", 6}, {"hammer", 4}};
+        for (const auto& [stem, count] : numbered) {
+            for (int i = 1; i <= count; ++i) names.push_back(stem + std::to_string(i) + ".wav");
+        }
+        for (int32_t race : {0, 2, 101}) {
+            for (const std::string& n : Hero::attackVoicesOf(race)) names.push_back(n);
+            for (const std::string& n : Hero::heavyAttackVoicesOf(race)) names.push_back(n);
+        }
+        return names;
+    }
+
     void writeBundle() const {
         std::vector<std::pair<std::string, std::string>> files = standin::fighterFiles();
         for (auto& f : itemmodels::itemModelFiles()) files.push_back(std::move(f));
         for (auto& f : combatmodels::heroModelFiles()) files.push_back(std::move(f));
         for (auto& f : combatmodels::buildingModelFiles()) files.push_back(std::move(f));
+        // The structures' sounds, a short tone each: found once, then played.
+        const std::string tone = wavFile(1, 22050, 16, std::string(4410, '\x10'));
+        for (const std::string& name : combatSounds()) files.emplace_back(name, tone);
         for (const auto& [name, bytes] : files) {
             std::ofstream out(bundle_ / name, std::ios::binary);
             out.write(bytes.data(), std::streamsize(bytes.size()));
