@@ -349,6 +349,9 @@ public:
 
         IGameNetwork* network = IGameNetwork::instance();
         local_ = network && network->isInMatch() ? network->localPlayerNumber() : 1;
+        // Each device's own stream: looks differ between devices, and a
+        // simulation draw taken from it splits the turns.
+        seedLocalRandom(setup.seed + 7919 * local_);
         state.local = local_;
         teamGame.localTeam = local_;
         teamGame.localPlayer = local_;
