@@ -579,13 +579,13 @@ private:
     }
 
     // Team 2 marches on the castle's heart through the gate, fighting what
-    // it meets; team 1 hunts what comes near.
+    // it meets; team 1 hunts across the field (the other heart within reach).
     static void giveOrder(Game3DModel* unit) {
         if (unit->team == 2) {
             unit->moveTo({Vector3{kGate[0], 0.0f, kGate[1] - 30.0f}, Vector3{kHeart1[0], 0.0f, kHeart1[1]}}, 150.0f,
                          250.0f, 0.0f);
         } else {
-            unit->attackMove(220.0f, 300.0f, 40.0f);
+            unit->attackMove(450.0f, 600.0f, 40.0f);
         }
     }
 
