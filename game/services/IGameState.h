@@ -198,7 +198,8 @@ public:
     // A new hero combatant of the record's race, set up from the record; with
     // equip it wears copies of the items the hero wears, and with preview too
     // the record's battleTime is set to 0.01 first (it counts as summoned).
-    // Not yet in any world; null when the game makes none.
+    // Either way a battle combatant (not a Hero(race, true) preview), not
+    // yet in any world; null when the game makes none.
     virtual SVModel* createHeroModel(HeroData* hero, bool equip, bool preview) { return nullptr; }
 };
 

@@ -21,11 +21,11 @@ namespace keld {
 
 namespace {
 
-constexpr int32_t kCountedModelType = 1;  // units and heroes
-constexpr int32_t kWallUnitTargetType = 3;
-constexpr int32_t kWallUnitCategory = 1;
+constexpr int32_t kPointCountedModelType = 1;  // units and heroes
+constexpr int32_t kPointWallTargetType = 3;
+constexpr int32_t kPointWallCategory = 1;
 
-bool isHeroRace(int32_t type) {
+bool isPointHeroRace(int32_t type) {
     switch (type) {
         case Hero::kHuman:
         case Hero::kDwarf:
@@ -60,13 +60,13 @@ void SpawnPoint::applyPopulationLimit(const GameSpawnData& wave) {
     DataCollection* models = Game3DModel::models;
     DataCollection* counted = nullptr;
     float limit = kFieldUnitLimit;
-    if (models) counted = models->filterByInt("team", side)->filterByInt("modelType", kCountedModelType);
+    if (models) counted = models->filterByInt("team", side)->filterByInt("modelType", kPointCountedModelType);
     if (battleState().hasTeamCastle(side)) {
         const SVData* record = gameState().getTeamData(side, wave.typeId);
-        const bool wallKind = record && record->category == kWallUnitCategory;
+        const bool wallKind = record && record->category == kPointWallCategory;
         limit = wallKind ? kWallUnitLimit : kCastleUnitLimit;
         if (counted) {
-            counted = counted->filterByInt("targetType", kWallUnitTargetType,
+            counted = counted->filterByInt("targetType", kPointWallTargetType,
                                            wallKind ? DataCollection::Equal : DataCollection::NotEqual);
         }
     }
@@ -128,7 +128,7 @@ Game3DModel* SpawnPoint::createSpawn(GameSpawnData* data) {
     const int32_t type = data->typeId;
     if (type >= kFirstUnitType && type <= kLastUnitType) return battleServices().createUnit(type, data->team, 0);
     if (type >= kFirstBuildingType && type <= kLastBuildingType) return new Building(type, data->team);
-    if (isHeroRace(type)) return new Hero(type);
+    if (isPointHeroRace(type)) return new Hero(type);
     if (type >= kHeroListBase) {
         // The owner's list as the match shared it: every device makes the
         // same hero, or none.

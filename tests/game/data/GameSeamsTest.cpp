@@ -32,6 +32,9 @@ TEST(GameSeams, DefaultsAnswerWithNothingAndNullRestoresThem) {
     EXPECT_FALSE(fallback.isNewGamePlusBuffActive());
     EXPECT_EQ(fallback.newGamePlusBuffTeam(), IGameState::kNoBuffTeam);
     fallback.withdrawTeamContribution(nullptr);
+    // Spawn points: no player's shared hero list, no hero made.
+    EXPECT_EQ(fallback.playerHeroRecord(1, 0), nullptr);
+    EXPECT_EQ(fallback.createHeroModel(nullptr, true, true), nullptr);
     battleState().addDeadEnemy();
     EXPECT_EQ(battleState().deadEnemyCount(), 0);
     battleHud().showTutorialHint(9, nullptr);

@@ -32,10 +32,10 @@ using test::StandInCombatant;
 
 // The battle's services with units made by the test's factory, in the
 // kit's world; the kit's own services come back afterwards.
-class SpawnServices : public IBattleServices {
+class PointUnitServices : public IBattleServices {
 public:
-    explicit SpawnServices(test::CombatServices& kit) : kit_(kit) { setBattleServices(this); }
-    ~SpawnServices() override { setBattleServices(&kit_); }
+    explicit PointUnitServices(test::CombatServices& kit) : kit_(kit) { setBattleServices(this); }
+    ~PointUnitServices() override { setBattleServices(&kit_); }
     std::function<Game3DModel*(int32_t type)> make;
     Layer* battleLayer() override { return kit_.battleLayer(); }
     Game3DModel* createUnit(int32_t type, int32_t, int32_t) override {
@@ -49,10 +49,10 @@ private:
 };
 
 // A bodiless combatant that only stands in a team's count.
-struct Bystander : SVModel {};
+struct PointBystander : SVModel {};
 
 // Counts the SPAWNED events of a point.
-struct SpawnCounter : ReferenceObject {
+struct PointSpawnCounter : ReferenceObject {
     int32_t count = 0;
     void onSpawned(Event*) { ++count; }
 };
@@ -91,7 +91,7 @@ protected:
     // or ground ones; or of another model type.
     void populate(int32_t team, int32_t n, bool wall, int32_t modelType = 1) {
         for (int32_t i = 0; i < n; ++i) {
-            auto* m = new Bystander;
+            auto* m = new PointBystander;
             m->setTeam(team);
             m->setIntProperty("modelType", modelType);
             m->setIntProperty("targetType", wall ? 3 : 2);
@@ -125,8 +125,8 @@ protected:
 };
 
 // A wave of the team: `count` of the type.
-struct Wave : GameSpawnData {
-    Wave(int32_t type, int32_t team, int32_t count) : GameSpawnData(count, type, -1, false, -1, 0.0f, 0.0f) {
+struct PointWave : GameSpawnData {
+    PointWave(int32_t type, int32_t team, int32_t count) : GameSpawnData(count, type, -1, false, -1, 0.0f, 0.0f) {
         this->team = team;
     }
 };
@@ -174,7 +174,7 @@ TEST_F(SpawnPointTest, APopulationLimitHoldsBackOnlyAComputerTeamsWaveOfUnits) {
         h.state.enemy = row.enemyTeam;
         if (row.castle) h.battle.castles[row.waveTeam] = {};
         kindRecord(row.waveTeam, row.type, row.wallKind);
-        Wave wave(row.type, row.waveTeam, 1);
+        PointWave wave(row.type, row.waveTeam, 1);
         DisplayObject* made = nullptr;
         const int32_t drawn = draws([&] { made = p->spawn(&wave, false); });
         EXPECT_EQ(made == nullptr, row.refused);
@@ -199,7 +199,7 @@ TEST_F(SpawnPointTest, APopulationLimitHoldsBackOnlyAComputerTeamsWaveOfUnits) {
 TEST_F(SpawnPointTest, ARefusedWaveIsRetriedEverySecondUntilThereIsRoom) {
     SpawnPoint* p = point(1, 0.0f, 0.0f, 10.0f);
     populate(3, 25, false);
-    Wave wave(1000, 3, 2);
+    PointWave wave(1000, 3, 2);
     wave.spawnTogether = 1;
     EXPECT_EQ(p->spawn(&wave, false), nullptr);
     ASSERT_EQ(p->queueLength(), 1);
@@ -254,15 +254,15 @@ TEST_F(SpawnPointTest, WhatEachTypeIdMakes) {
         {"no owner", 200000, 0, "", 0, nullptr},
     };
     SpawnPoint* p = point(1, 100.0f, -50.0f, 20.0f);
-    SpawnCounter spawned;
-    p->addEventListener(GameSpawnPoint::SPAWNED, SpecificFunctor(&spawned, &SpawnCounter::onSpawned));
+    PointSpawnCounter spawned;
+    p->addEventListener(GameSpawnPoint::SPAWNED, SpecificFunctor(&spawned, &PointSpawnCounter::onSpawned));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         h.state.spawning = row.owner;
         h.state.heroModelCalls.clear();
         h.services.unitTypes.clear();
         spawned.count = 0;
-        Wave wave(row.type, 1, 1);
+        PointWave wave(row.type, 1, 1);
         DisplayObject* made = p->spawn(&wave, false);
         const std::string kind = row.made;
         ASSERT_EQ(made != nullptr, !kind.empty());
@@ -320,7 +320,7 @@ TEST_F(SpawnPointTest, UnitsOfOneSpawnShareThePlaceOnlyWhenTheySpawnTogether) {
             StandInCombatant::onSpawn();
         }
     };
-    SpawnServices services(h.services);
+    PointUnitServices services(h.services);
     services.make = [&](int32_t type) {
         auto* probe = new Probe;
         probe->typeId = type;
@@ -336,7 +336,7 @@ TEST_F(SpawnPointTest, UnitsOfOneSpawnShareThePlaceOnlyWhenTheySpawnTogether) {
         seen.clear();
         next = 0;
         Unit::heroSpawnPointCache().reset(second);  // a place left from before
-        Wave wave(1000, 1, 3);
+        PointWave wave(1000, 1, 3);
         wave.spawnTogether = together ? 1 : 0;
         p->spawn(&wave, false);
         const std::vector<GameSpawnPoint*> want =
@@ -345,6 +345,28 @@ TEST_F(SpawnPointTest, UnitsOfOneSpawnShareThePlaceOnlyWhenTheySpawnTogether) {
         EXPECT_EQ(seen, want);
         EXPECT_EQ(Unit::heroSpawnPointCache().get(), nullptr);
     }
+}
+
+// The game's own units (Unit::create, as the game's services answer) come
+// in on the disc with the wave's team and are counted on it.
+TEST_F(SpawnPointTest, TheGamesUnitsSpawnOnTheDiscAndCountOnTheirTeam) {
+    SpawnPoint* p = point(1, -60.0f, 80.0f, 25.0f);
+    PointUnitServices services(h.services);
+    services.make = [](int32_t type) { return Unit::create(type, 3, 0); };
+    PointWave wave(1000, 3, 2);
+    auto* last = dynamic_cast<Unit*>(p->spawn(&wave, false));
+    ASSERT_NE(last, nullptr);
+    int32_t units = 0;
+    for (Game3DModel* f : test::FighterHarness::liveFighters()) {
+        auto* u = dynamic_cast<Unit*>(f);
+        if (!u) continue;
+        ++units;
+        EXPECT_EQ(u->team, 3);
+        EXPECT_EQ(u->parent, &h.world());
+        EXPECT_LE(std::hypot(u->x + 60.0f, u->z - 80.0f), 25.0f + 0.01f);
+    }
+    EXPECT_EQ(units, 2);
+    EXPECT_EQ(computer.unitCounts[1000], 2);
 }
 
 // Per unit made: its construction's draws, the disc point's two, then its
@@ -359,7 +381,7 @@ TEST_F(SpawnPointTest, EachUnitDrawsItsDiscPointAfterItsConstruction) {
             StandInCombatant::onSpawn();
         }
     };
-    SpawnServices services(h.services);
+    PointUnitServices services(h.services);
     services.make = [&](int32_t type) {
         randomFloat(0.0f, 1.0f);  // the construction's one draw
         marks.push_back(syncRandomDrawCount());
@@ -369,13 +391,13 @@ TEST_F(SpawnPointTest, EachUnitDrawsItsDiscPointAfterItsConstruction) {
         return m;
     };
     const int32_t start = syncRandomDrawCount();
-    Wave wave(1000, 1, 2);
+    PointWave wave(1000, 1, 2);
     p->spawn(&wave, false);
     ASSERT_EQ(marks.size(), 4u);
     EXPECT_EQ(marks[0] - start, 1);
     EXPECT_EQ(marks[1] - marks[0], 2);  // the disc point: angle and distance
     EXPECT_EQ(marks[3] - marks[2], 2);
-    Wave nothing(150, 1, 3);
+    PointWave nothing(150, 1, 3);
     EXPECT_EQ(draws([&] { p->spawn(&nothing, false); }), 0);
 }
 
