@@ -49,6 +49,7 @@ void BM_UnitAI_Keld(benchmark::State& state) {
     harness.state.teams[3] = &b;
     harness.battle.castles[1] = {-800.0f, 0.0f, 1.0f, 0.0f};
     std::vector<test::StandInCombatant*> crowd;
+    std::vector<Game3DMovement*> turning;
     crowd.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
         auto* c = harness.spawn(test::StandIn::Melee, i % 2 == 0 ? 1 : 3, unitAICrowdX(i), unitAICrowdZ(i));
@@ -56,12 +57,15 @@ void BM_UnitAI_Keld(benchmark::State& state) {
         c->movement->navMesh = nullptr;
         const UnitAIBenchKind& kind = kUnitAIBenchKinds[i % kUnitAIBenchKindCount];
         c->addAI(kind.type, kind.p[0], kind.p[1], kind.p[2], kind.p[3], kind.p[4]);
+        if (kind.type == 15) turning.push_back(c->movement);
         crowd.push_back(c);
     }
     const int32_t saved = GameBehaviorRegistry::updateCount();
     int32_t frame = 0;
     auto stepAll = [&] {
         GameBehaviorRegistry::setUpdateCount(++frame);
+        // A turn a frame for those that turn, as the movement's own update allows.
+        for (Game3DMovement* m : turning) m->turnedThisUpdate = 0;
         for (test::StandInCombatant* c : crowd) c->updateAIs();
     };
     for (int i = 0; i < kUnitAIBenchWarmUp; ++i) stepAll();

@@ -132,14 +132,6 @@ bool isHunting(const SVModel& owner) {
     return owner.order == kHunting || owner.order == Game3DModel::ORDER_ATTACK_MOVE;
 }
 
-// The movement turns the owner toward its position + its team's direction x 9999.
-void faceEnemySide(SVModel& owner) {
-    GameTeam* side = gameState().getTeam(owner.team);
-    if (!side || !owner.movement) return;
-    owner.movement->turnToFacePoint(false, owner.x + side->facing.x * kEnemySide, owner.y,
-                                    owner.z + side->facing.z * kEnemySide, 1.0f);
-}
-
 // The point corrected onto walkable ground, as the fighter corrects its own
 // wanted points (the navigation mesh or grid; fighters are not avoided).
 Vector3 walkable(SVModel& owner, Vector3 p) {
@@ -162,10 +154,10 @@ void stopMovement(SVModel& owner) {
 }
 
 // The owner's forward on the ground.
-Vector3 facing(const SVModel& owner) {
-    Vector3 f{0.0f, 0.0f, 1.0f};
-    rotateAboutY(f, owner.rotationY);
-    return f;
+Vector3 facing(SVModel& owner) {
+    const Vector3 f = owner.getForwardVector();
+    const float length = std::sqrt(f.x * f.x + f.z * f.z);
+    return length > 0.0f ? Vector3{f.x / length, 0.0f, f.z / length} : Vector3{0.0f, 0.0f, 1.0f};
 }
 
 float movementSpeed(const SVModel& owner) {
@@ -399,6 +391,31 @@ void UnitAI::updateBackOff(SVModel& o) {
     o.dash(-f.x, 0.0f, -f.z, 0.0f, 0.1f);
     timer -= 1.0f;
     if (timer <= 0.0f) setState(0);
+}
+
+// --- Facing the enemy side (9, 15, 17) -------------------------------------------------
+
+void UnitAI::faceEnemySide(SVModel& o) {
+    using namespace unitai;
+    GameTeam* side = gameState().getTeam(o.team);
+    Game3DMovement* m = o.movement;
+    if (!side || !m) return;
+    const float fx = side->facing.x, fz = side->facing.z;
+    // Already facing from where it stands: the turn would find the same
+    // answer and change nothing, so only its marks are set.
+    if (faced_ && facedFrom_[0] == o.x && facedFrom_[1] == o.z && facedFrom_[2] == o.rotationY &&
+        facedFrom_[3] == fx && facedFrom_[4] == fz && m->turningEnabled && !(m->maxPitch > 0.0f)) {
+        m->turnedThisUpdate = 1;
+        m->lastTurnDelta = 0.0f;
+        return;
+    }
+    faced_ = m->turnToFacePoint(false, o.x + fx * kEnemySide, o.y, o.z + fz * kEnemySide, 1.0f) &&
+             m->lastTurnDelta == 0.0f;
+    facedFrom_[0] = o.x;
+    facedFrom_[1] = o.z;
+    facedFrom_[2] = o.rotationY;
+    facedFrom_[3] = fx;
+    facedFrom_[4] = fz;
 }
 
 // --- 9: holding the gate; 17: falling back to the castle ------------------------

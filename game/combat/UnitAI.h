@@ -111,8 +111,14 @@ private:
     // Where type 9 holds: its start position for a unit placed by its
     // team, else the gate point.
     Vector3 holdPoint(const SVModel& owner) const;
+    // Turns the owner toward its position + its team's direction x 9999.
+    void faceEnemySide(SVModel& owner);
     // The mesh the zone was copied from: compared only, never read.
     const NavMesh* zoneMesh_ = nullptr;
+    // Where the owner last stood facing the enemy side (x, z, yaw and the
+    // team's direction): a steady owner is not turned again.
+    bool faced_ = false;
+    float facedFrom_[5] = {};
 };
 
 }  // namespace keld

@@ -12,6 +12,7 @@
 #include "engine/core/math/Vector.h"
 #include "framework/behaviour/GameBehaviorRegistry.h"
 #include "framework/movement/Game3DMovement.h"
+#include "framework/teams/GameTeam.h"
 #include "framework/weapons/GameWeapon.h"
 #include "game/combat/SVModel.h"
 #include "game/combat/UnitAI.h"
@@ -35,6 +36,16 @@ public:
     }
     std::vector<Vector3> digs;
     std::vector<float> sinks, travels;
+};
+
+// Records its dashes (the roll back of type 7).
+class Roller : public StandInCombatant {
+public:
+    float dash(float dx, float dy, float dz, float distance, float recoveryTime) override {
+        dashes.push_back({dx, dy, dz});
+        return 0.1f;
+    }
+    std::vector<Vector3> dashes;
 };
 
 // An ability that counts its uses.
@@ -380,6 +391,142 @@ TEST_F(UnitAITest, RepairerWandersWithoutADamagedWallAndChoosesAgainAfterARepair
     EXPECT_EQ(ai->state(), 0);
     EXPECT_EQ(owner->actionState, 105);
     EXPECT_EQ(ai->workTarget.get(), nullptr);
+}
+
+TEST_F(UnitAITest, WallPostGuardsItsSpotWithItsReachAndFacesTheEnemySide) {
+    GameTeam side(1, false);
+    side.facing = {1.0f, 0.0f, 0.0f};
+    h.state.teams[1] = &side;
+    auto* owner = ready(StandIn::Bow, 1, 30, 40);
+    UnitAI* ai = addBehaviour(owner, 15, 0);
+    // A turning step a frame, as the movement's own update allows.
+    auto frames = [&](int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            owner->movement->turnedThisUpdate = 0;
+            ai->update(owner);
+        }
+    };
+    frames(1);
+    EXPECT_EQ(owner->order, Game3DModel::ORDER_MOVE_ALONG_PATH);
+    EXPECT_FLOAT_EQ(owner->movement->aggroRange, 600.0f);
+    // The heading that looks along the team's direction.
+    auto sideYaw = [&] {
+        const Vector3 look = owner->getLookAtRotation(owner->x + side.facing.x * 9999.0f, owner->y,
+                                                      owner->z + side.facing.z * 9999.0f);
+        return look.y;
+    };
+    // Until it faces that way, then it stays so.
+    frames(30);
+    EXPECT_NEAR(owner->rotationY, sideYaw(), 1e-3f);
+    // Turned away: it turns back.
+    owner->setRotation(0.0f, owner->rotationY - 45.0f, 0.0f);
+    frames(30);
+    EXPECT_NEAR(owner->rotationY, sideYaw(), 1e-3f);
+    // Its team's direction turned: it follows.
+    side.facing = {0.0f, 0.0f, 1.0f};
+    const float before = owner->rotationY;
+    frames(30);
+    EXPECT_NEAR(owner->rotationY, sideYaw(), 1e-3f);
+    EXPECT_NE(owner->rotationY, before);
+    h.state.teams.erase(1);
+}
+
+TEST_F(UnitAITest, RepairerChoosesItsTeamsMostDamagedWallTheFirstOfEquals) {
+    auto* owner = ready(StandIn::Melee, 1, 0, 0);
+    auto& fighters = static_cast<test::FighterHarness&>(h);
+    struct Piece {
+        int32_t team;
+        int32_t kind;
+        float share;
+    };
+    // Another team's wall and a tower lower still; two of its walls at 30%.
+    const Piece pieces[] = {{1, 2001, 0.8f}, {3, 2001, 0.1f}, {1, 2003, 0.1f}, {1, 2001, 0.3f}, {1, 2001, 0.3f}};
+    std::vector<Game3DModel*> built;
+    for (const Piece& piece : pieces) {
+        Game3DModel* b = fighters.spawn(piece.team, 60.0f * float(built.size()), 100);
+        b->typeId = piece.kind;
+        b->hp = b->maxHp * piece.share;
+        built.push_back(b);
+    }
+    UnitAI* ai = addBehaviour(owner, 18, 0);
+    ai->update(owner);
+    EXPECT_EQ(ai->workTarget.get(), built[3]);
+}
+
+TEST_F(UnitAITest, HoldEscortAndDefendGiveTheirOrders) {
+    auto* owner = ready(StandIn::Melee, 1, 0, 0);
+    // 12: holds at its distance.
+    UnitAI* hold = addBehaviour(owner, 12, 150);
+    hold->update(owner);
+    EXPECT_EQ(owner->order, Game3DModel::ORDER_HOLD_POSITION);
+    EXPECT_FLOAT_EQ(owner->orderRadius, 150.0f);
+    owner->removeAI(12);
+    // 13: escorts its player's hero, and hunts without one.
+    UnitAI* escort = addBehaviour(owner, 13, 300, 400, 60);
+    escort->update(owner);
+    EXPECT_EQ(owner->order, Game3DModel::ORDER_ATTACK_MOVE);
+    EXPECT_EQ(escort->timer, -1.0f);
+    auto* hero = ready(StandIn::Melee, 1, 100, 0);
+    h.state.playerHeroes[{1, owner->playerOwner}] = hero;
+    escort->update(owner);
+    EXPECT_EQ(owner->order, Game3DModel::ORDER_PROTECT);
+    EXPECT_EQ(owner->getProtected(), hero);
+    h.state.playerHeroes.clear();
+    owner->removeAI(13);
+    // 10: answers the attacker of an ally near it.
+    auto* attacker = ready(StandIn::Melee, 3, 60, 60);
+    hero->setLastAttacker(attacker);
+    owner->moveTo({}, 999999, 999999, 0);
+    UnitAI* defend = addBehaviour(owner, 10, 200, 200);
+    defend->update(owner);
+    EXPECT_EQ(owner->target, attacker);
+    EXPECT_EQ(defend->state(), 1);
+    EXPECT_TRUE(defend->defended.count(attacker->unitNumber));
+    // On another target: back to watching, nothing remembered.
+    owner->setTarget(nullptr);
+    hero->setLastAttacker(nullptr);
+    defend->update(owner);
+    EXPECT_EQ(defend->state(), 0);
+    EXPECT_TRUE(defend->defended.empty());
+}
+
+TEST_F(UnitAITest, BackOffRollsOrDigsAwayFromItsFacingAfterAnAttack) {
+    for (int32_t type : {7, 8}) {
+        SCOPED_TRACE(type);
+        auto* owner = h.place(new Roller, 1, 0, 0);
+        owner->endStun();
+        owner->setRotation(0.0f, 90.0f, 0.0f);
+        const Vector3 forward = owner->getForwardVector();
+        auto* digger = type == 8 ? h.place(new Digger, 1, 50, 50) : nullptr;
+        SVModel* backer = digger ? static_cast<SVModel*>(digger) : owner;
+        if (digger) {
+            digger->endStun();
+            digger->setRotation(0.0f, 90.0f, 0.0f);
+        }
+        // Two rolls in a row (p1), no chance to fail (p2 0).
+        UnitAI* ai = addBehaviour(backer, type, 2, 0);
+        backer->attackCount = 1;
+        ai->update(backer);
+        EXPECT_EQ(ai->state(), 1);
+        backer->attackCount = 0;
+        EXPECT_EQ(CombatHarness::syncDraws([&] { ai->update(backer); }), 0);
+        if (type == 7) {
+            ASSERT_EQ(owner->dashes.size(), 1u);
+            EXPECT_NEAR(owner->dashes[0].x, -forward.x, 1e-5f);
+            EXPECT_NEAR(owner->dashes[0].z, -forward.z, 1e-5f);
+            EXPECT_EQ(ai->state(), 1);
+            ai->update(backer);
+            EXPECT_EQ(owner->dashes.size(), 2u);
+            EXPECT_EQ(ai->state(), 0);
+        } else {
+            ASSERT_EQ(digger->digs.size(), 1u);
+            EXPECT_NEAR(digger->digs[0].x, 50.0f - forward.x * 2.0f, 1e-4f);
+            EXPECT_NEAR(digger->digs[0].z, 50.0f - forward.z * 2.0f, 1e-4f);
+            EXPECT_EQ(ai->state(), 0);
+            digger->destroy(true);
+        }
+        owner->destroy(true);
+    }
 }
 
 TEST_F(UnitAITest, RunnersStartAndStopTheirRuns) {
