@@ -1,0 +1,118 @@
+// The scripted battle of heroes, units and buildings in one process: it
+// sets up both sides, spawns its waves, runs the game's actions and chat,
+// and run twice from the same seed (the game's effects recorded once, left
+// silent once) keeps the same checksum after every turn and the same records.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/actions/ActionController.h"
+#include "support/CombatBattle.h"
+
+namespace keld {
+namespace {
+
+using test::CombatBattle;
+
+constexpr int kCombatBattleTurns = 200;
+
+struct CombatBattleRun {
+    std::vector<int32_t> checksums;
+    std::vector<std::string> lines;
+    std::vector<std::string> snapshots;
+    std::vector<std::string> chat;
+    int64_t standing1 = 0, standing2 = 0;
+    int32_t effectsCalls = 0;
+};
+
+CombatBattleRun runCombatBattle(CombatBattle& b, bool recordEffects) {
+    CombatBattle::Setup setup;
+    setup.perTeam = 6;
+    setup.turns = kCombatBattleTurns;
+    setup.recordEffects = recordEffects;
+    b.effects.calls.clear();
+    b.begin(setup);
+    b.step(kCombatBattleTurns);
+    CombatBattleRun run;
+    run.checksums = b.checksums();
+    run.lines = b.lines();
+    run.snapshots = b.snapshots;
+    run.chat = b.chatShown();
+    run.standing1 = CombatBattle::standing(1);
+    run.standing2 = CombatBattle::standing(2);
+    run.effectsCalls = int32_t(b.effects.calls.size());
+    return run;
+}
+
+TEST(CombatBattle, SetsUpBothSidesWithHeroesBuildingsAndTheirWaves) {
+    CombatBattle b;
+    CombatBattle::Setup setup;
+    setup.perTeam = 4;
+    setup.turns = 30;
+    b.begin(setup);
+    // Each side: its heart, its player's hero, its first wave; team 1 also
+    // the wall (three sections), the two towers; team 2 its AI hero.
+    EXPECT_EQ(CombatBattle::standing(1), 1 + 1 + 4 + 3 + 2);
+    EXPECT_EQ(CombatBattle::standing(2), 1 + 1 + 4 + 1);
+    ASSERT_NE(b.playerHero(1), nullptr);
+    ASSERT_NE(b.playerHero(2), nullptr);
+    EXPECT_EQ(b.world().controlledCharacter(), b.playerHero(1));
+    EXPECT_EQ(b.playerHero(2)->playerNumber, 2);
+    // The waves' kinds carry their AI.
+    int withAi = 0;
+    for (Game3DModel* f : test::FighterHarness::liveFighters()) {
+        auto* m = dynamic_cast<SVModel*>(f);
+        if (m && test::combatBattleKind(m->typeId)) withAi += m->hasAI(test::combatBattleKind(m->typeId)->ai);
+    }
+    EXPECT_EQ(withAi, 8);
+    b.step(30);
+    EXPECT_EQ(b.checksums().size(), 30u);
+    EXPECT_FALSE(b.decided());
+}
+
+TEST(CombatBattle, ABuildOfAPlayersSideSpawnsAtItsPointAndAnotherSidesIsRefused) {
+    CombatBattle b;
+    CombatBattle::Setup setup;
+    setup.perTeam = 2;
+    setup.turns = 100;
+    setup.scripted = false;
+    b.begin(setup);
+    b.step(2);
+    const int64_t before1 = CombatBattle::standing(1), before2 = CombatBattle::standing(2);
+    b.script("3 1 209 1 1 1003\n"   // player 1 builds for its own side
+             "3 2 209 2 1 1003\n"   // player 2 for the other side: refused
+             "4 2 200 2 2 1004\n"   // player 2's flagged build
+             "5 1 209 1 1 150\n");  // a kind the battle does not make
+    b.step(4);
+    EXPECT_EQ(CombatBattle::standing(1), before1 + 1);
+    EXPECT_EQ(CombatBattle::standing(2), before2 + 1);
+    EXPECT_EQ(b.teamGame.builds, 3);
+    const std::vector<std::string>& lines = b.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "player 1 action: build unit 1003 for team 1"), lines.end());
+    EXPECT_EQ(std::count(b.hud.paneCalls.begin(), b.hud.paneCalls.end(), "quickBuildToFront 1"), 1);
+}
+
+TEST(CombatBattle, TwiceInOneProcessWithEffectsRecordedOrSilentKeepsTheSameTurns) {
+    CombatBattle b;
+    const CombatBattleRun recorded = runCombatBattle(b, true);
+    const CombatBattleRun silent = runCombatBattle(b, false);
+    ASSERT_EQ(recorded.checksums.size(), size_t(kCombatBattleTurns));
+    EXPECT_EQ(recorded.checksums, silent.checksums);
+    EXPECT_TRUE(recorded.lines == silent.lines) << "the trace";
+    ASSERT_EQ(recorded.snapshots.size(), 3u);
+    EXPECT_TRUE(recorded.snapshots == silent.snapshots);
+    EXPECT_NE(recorded.snapshots[0], recorded.snapshots[2]);
+    EXPECT_EQ(recorded.standing1, silent.standing1);
+    EXPECT_EQ(recorded.standing2, silent.standing2);
+    // The effects were asked for only where recorded; the battle fought.
+    EXPECT_GT(recorded.effectsCalls, 0);
+    EXPECT_EQ(silent.effectsCalls, 0);
+    // Chat every 97 turns, both players alone here: "You: " for player 1's.
+    EXPECT_EQ(recorded.chat.size(), size_t(kCombatBattleTurns / CombatBattle::kChatEvery));
+    EXPECT_EQ(recorded.chat, silent.chat);
+}
+
+}  // namespace
+}  // namespace keld
