@@ -23,15 +23,15 @@ constexpr const char* kBones[] = {"head",       "r_hand",     "l_hand", "l_hand_
 struct Body {
     const char* file;
     int textureSets;
-    // Half size of the trunk; a second mesh by name when not empty.
+    // Half size of the trunk; more meshes by name.
     float width, height;
-    const char* extraMesh;
+    const char* extraMeshes[3];
 };
 constexpr Body kBodies[] = {
-    {"orc.rkm2", 2, 2.4f, 5.5f, ""},        {"hyena_orc_rider.rkm2", 1, 3.0f, 6.0f, ""},
-    {"mummy.rkm2", 2, 2.0f, 5.0f, ""},      {"troll.rkm2", 1, 3.5f, 7.0f, ""},
-    {"human_mage.rkm2", 5, 2.0f, 5.0f, "book"}, {"wraith.rkm2", 1, 1.8f, 5.5f, ""},
-    {"ghost.rkm2", 1, 1.8f, 5.0f, ""},      {"catapult.rkm2", 1, 5.0f, 3.0f, "arm"},
+    {"orc.rkm2", 2, 2.4f, 5.5f, {}},        {"hyena_orc_rider.rkm2", 1, 3.0f, 6.0f, {}},
+    {"mummy.rkm2", 2, 2.0f, 5.0f, {}},      {"troll.rkm2", 1, 3.5f, 7.0f, {}},
+    {"human_mage.rkm2", 5, 2.0f, 5.0f, {"book"}}, {"wraith.rkm2", 1, 1.8f, 5.5f, {}},
+    {"ghost.rkm2", 1, 1.8f, 5.0f, {}},      {"catapult.rkm2", 1, 5.0f, 3.0f, {"arm", "frame", "evil_addons"}},
 };
 
 struct Gear {
@@ -90,7 +90,12 @@ std::unique_ptr<Rkm2Collection> body(const Body& b) {
     namespace build = standin::build;
     auto c = collection(b.file, int(hordeBodyClips().size()) * kClipFrames);
     build::addBox(*c, "body", {0.0f, b.height, 0.0f}, {b.width, b.height, b.width * 0.5f});
-    if (*b.extraMesh) build::addBox(*c, b.extraMesh, {b.width, b.height, 0.0f}, {0.6f, 0.8f, 0.4f});
+    float across = b.width;
+    for (const char* mesh : b.extraMeshes) {
+        if (!mesh) break;
+        build::addBox(*c, mesh, {across, b.height, 0.0f}, {0.6f, 0.8f, 0.4f});
+        across += 1.2f;
+    }
     build::setBounds(*c);
     float height = 2.0f * b.height;
     for (const char* bone : kBones) {
@@ -143,7 +148,7 @@ std::vector<std::pair<std::string, std::string>> hordeModelFiles() {
 
 std::vector<std::pair<std::string, std::string>> hordeSpiderFiles() {
     using namespace hordemodels;
-    const Body spider{"spider.rkm2", 5, 3.0f, 2.0f, "armor"};
+    const Body spider{"spider.rkm2", 5, 3.0f, 2.0f, {"armor"}};
     std::string bytes = body(spider)->writeToBytes();
     if (bytes.empty()) return {};
     std::vector<std::pair<std::string, std::string>> files;

@@ -22,9 +22,9 @@ namespace build = standin::build;
 constexpr float kPositionScale = 1024.0f;
 // The item models' texture, written with them.
 constexpr const char* kTexture = "item_stand_in.png";
-// Every model here has four texture sets, so that the kinds' variants 0 to 3
+// Every model here has five texture sets, so that the kinds' variants 0 to 4
 // are there.
-constexpr int kTextureSets = 4;
+constexpr int kTextureSets = 5;
 // 30 frames a second: loops 0.4 s, attacks 1.3 s (the latest blow lands at
 // 1 s), the rest 0.6 s.
 constexpr int kLoopFrames = 12;
@@ -69,7 +69,7 @@ std::vector<std::string> ghoulClips() {
 }
 
 std::vector<std::string> spiderClips() {
-    return withReactions({"idle", "walk", "run", "strafe", "jump"});
+    return withReactions({"idle", "walk", "run", "strafe", "jump", "attack1"});
 }
 
 // The goblin bodies' attacks, beside their locomotion.
@@ -240,7 +240,6 @@ const char* const kGear[] = {
     "skeleton_equipment_shoulder_spikes.rkm2", "skeleton_head2.rkm2", "staff_handle01.rkm2", "staffs.rkm2",
     "sword_handle.rkm2", "sword_handle02.rkm2", "undead_blades_2handed.rkm2", "undead_blades_med.rkm2",
     "undead_blades_small.rkm2", "undead_bone_clubs.rkm2", "weapon_dwarf_heavy_musket.rkm2",
-    "weapon_dwarf_rifle.rkm2",
 };
 
 // Points the kinds' per-frame work reads beyond the item tables' own.

@@ -3,7 +3,7 @@
 // skeleton.rkm2 (the heroes' one with the units' bones and clips),
 // ghoul.rkm2, spider.rkm2 and the rider goblin_spider_rider.rkm2; the goblin
 // bodies with their attack clips; and every piece of gear the kinds wear,
-// with four texture sets. A file the item tables already make keeps its
+// with five texture sets. A file the item tables already make keeps its
 // meshes and points and gains what the kinds ask more. Built in memory for
 // the unit tests, written over the item models.
 
