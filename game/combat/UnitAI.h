@@ -18,6 +18,7 @@
 #include "engine/core/math/MathTypes.h"
 #include "engine/core/object/Object.h"
 #include "engine/core/object/Reference.h"
+#include "game/combat/UnitNumberMap.h"
 
 namespace keld {
 
@@ -51,9 +52,9 @@ public:
     // The planned points of types 9 (0: the gate) and 14 (0 to 7).
     std::map<int32_t, Vector3> waypoints;
     // Type 10: the attackers answered, by unit number.
-    std::map<int32_t, int32_t> defended;
+    UnitNumberMap defended;
     // Type 11: ally's unit number to the unit number of the attacker it was sent against.
-    std::map<int32_t, int32_t> sentAllies;
+    UnitNumberMap sentAllies;
     // Type 14: the owner's movement zone, copied from its navigation mesh's
     // boundary; destroyed with the behaviour.
     std::unique_ptr<BoundingGeometry2D> zone;

@@ -23,6 +23,7 @@
 #include "engine/display/IntrusiveList.h"
 #include "engine/resources/model/ModelUser.h"
 #include "engine/scene/AttachPointSource.h"
+#include "engine/scene/model/AnimationQueue.h"
 
 namespace keld {
 
@@ -79,13 +80,6 @@ struct DrawEntry {
 };
 
 // A frame animation waiting to play.
-struct QueuedAnimation {
-    std::string name;
-    float startFraction = 0.0f;
-    float speed = 0.0f;  // 0 keeps the current speed
-    uint8_t loop = 0;
-};
-
 class Model : public DisplayObject, public ModelUser, public AttachPointSource {
 public:
     // The shader's palette size; larger skeletons are not vertex-skinned.
@@ -418,7 +412,9 @@ public:
     int32_t animationFrameCount = 0;
     KeldModel* lastHitMesh = nullptr;
     int32_t lastHitTriangle = -1;
-    std::list<QueuedAnimation> animationQueue;
+    AnimationQueue animationQueue;
+    // The queued animation being started (its name's room reused).
+    QueuedAnimation playingFromQueue_;
     animation::BoneControllerCollection* followedBoneController = nullptr;
     // The skeleton's controllers (skeletal collections only) and the view of
     // them that frame playback holds as boneController.

@@ -88,7 +88,7 @@ void Model::queueAnimation(const std::string& name, bool loop, float startFracti
         track->queue(name, track->defaultFade);
         return;
     }
-    animationQueue.push_back({name, startFraction, speed, uint8_t(loop ? 1 : 0)});
+    animationQueue.push_back(name, startFraction, speed, loop);
 }
 
 void Model::queueAnimationWithCurrentLoop(const std::string& name) { queueAnimation(name, stopAtEnd == 0, 0.0f, 0.0f); }
@@ -118,8 +118,9 @@ void Model::clearAnimationQueue() {
 
 void Model::playNextQueuedAnimation() {
     if (animationQueue.empty()) return;
-    const QueuedAnimation next = animationQueue.front();
-    animationQueue.pop_front();
+    // Kept between calls so the name's room is reused.
+    QueuedAnimation& next = playingFromQueue_;
+    animationQueue.pop_front(next);
     if (next.speed != 0.0f) playbackSpeed = next.speed;
     playAnimationLooping(next.name, next.loop != 0, next.startFraction);
 }

@@ -3,11 +3,6 @@
 // trace lines off, nobody dies), after 300 warm-up steps, stays off the
 // heap. Swords only: a shot's projectile is the battle services' own
 // allocation, pooled in the game.
-//
-// Off until the model's queue of animations keeps its room (a list node
-// for each animation queued, as a fighter starts or stops walking) and the
-// call for help (type 11, which every building carries) keeps the allies
-// it sent without a heap node each.
 #include <gtest/gtest.h>
 
 #include "engine/core/alloc/AllocationCounter.h"
@@ -16,7 +11,7 @@
 namespace keld {
 namespace {
 
-TEST(CombatBattleAllocation, DISABLED_ASteadyStepAfterThreeHundredWarmUpStepsAllocatesNothing) {
+TEST(CombatBattleAllocation, ASteadyStepAfterThreeHundredWarmUpStepsAllocatesNothing) {
     test::CombatBattle b;
     b.turns().logging = false;
     test::CombatBattle::Setup setup;
