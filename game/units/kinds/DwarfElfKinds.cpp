@@ -13,6 +13,7 @@
 #include "engine/scene/model/Model.h"
 #include "game/combat/SVModel.h"
 #include "game/units/kinds/KindBuilder.h"
+#include "game/units/kinds/KindWeaponSteps.h"
 #include "game/units/kinds/UnitContentLog.h"
 #include "game/weapons/SVWeapon.h"
 
@@ -20,6 +21,8 @@ namespace keld {
 
 namespace dwarfelf {
 namespace {
+
+using kindsteps::bowAnimations;
 
 constexpr int32_t kDwarfRace = 1;
 constexpr int32_t kElfRace = 2;
@@ -95,15 +98,6 @@ void bruise(SVWeapon* w) {
     w->bruiseTime = 5.0f;
 }
 
-// The bow stance and its model's place.
-void bowAnimations(KindBuilder& b) {
-    SVModel& m = b.model();
-    b.animation(m.idleAnimationName, "bow_idle");
-    b.animation(m.idleExitAnimationName, "bow_to_idle");
-    b.animation(m.idleEnterAnimationName, "idle_to_bow");
-    b.animation(m.turnAnimationName, "strafe");
-}
-
 // An elf's arrow: magic, shot at once at any reach, no trail.
 SVWeapon* elfBow(KindBuilder& b, float cooldown) {
     SVWeapon* w = b.weapon();
@@ -174,7 +168,7 @@ void pathfinder(KindBuilder& b) {
         b.body("dwarf_ranged.rkm2", low(b) ? 11 : 10);
         Model* crossbow = b.bone("crossbow.rkm2", "r_hand");
         b.subMesh(crossbow, "crossbow");
-        if (high(b)) showKindMesh(crossbow, "addon_scope", true);
+        if (high(b)) b.showMesh(crossbow, "addon_scope", true);
         b.bone("dwarf_equipment_hood.rkm2", "head");
         b.scaleModel(b.bone("equipment_quiver.rkm2", "back"), 0.75f, 0.75f, 0.75f);
         shoulders(b, "dwarf_equipment_shoulder_fur.rkm2");
@@ -219,7 +213,7 @@ void plainsman(KindBuilder& b) {
             headAt(b, handle, "axes.rkm2", "blade", "1");
         }
         shoulders(b, "dwarf_equipment_shoulder_fur.rkm2");
-        showKindMesh(b.bone("dwarf_equipment_back_fur.rkm2", "back"), "addon_hammer", false);
+        b.showMesh(b.bone("dwarf_equipment_back_fur.rkm2", "back"), "addon_hammer", false);
         if (midUp(b)) b.bone("dwarf_equipment_wolfpelt.rkm2", "head");
         if (high(b)) b.bone("dwarf_equipment_helmet_addon_horns1.rkm2", "head");
     }
@@ -281,8 +275,8 @@ void forgeMaster(KindBuilder& b) {
         b.mirror(right);
         if (high(b)) {
             Model* armour = b.bone("dwarf_equipment_heavyarmor.rkm2", "back");
-            showKindMesh(armour, "addon_medallion", true);
-            showKindMesh(armour, "addon_jewel", false);
+            b.showMesh(armour, "addon_medallion", true);
+            b.showMesh(armour, "addon_jewel", false);
         }
         if (midUp(b)) b.bone("dwarf_equipment_waist_pouches.rkm2", "waist");
     }
@@ -347,12 +341,12 @@ void dreadnaught(KindBuilder& b) {
         if (upToMid(b)) b.subMesh(helmet, "NEW_LOW_import");
         if (midUp(b)) b.bone("dwarf_equipment_carapace_big.rkm2", "back");
         Model* armour = b.bone("dwarf_equipment_heavyarmor.rkm2", "back");
-        showKindMesh(armour, "addon_medallion", false);
-        if (upToMid(b)) showKindMesh(armour, "addon_jewel", false);
+        b.showMesh(armour, "addon_medallion", false);
+        if (upToMid(b)) b.showMesh(armour, "addon_jewel", false);
         for (const char* side : {"l_shoulder", "r_shoulder"}) {
             Model* pad = b.bone("dwarf_equipment_shoulder5.rkm2", side);
-            if (upToMid(b)) showKindMesh(pad, "addon_smalljewels", false);
-            if (low(b)) showKindMesh(pad, "addon_bigjewel", false);
+            if (upToMid(b)) b.showMesh(pad, "addon_smalljewels", false);
+            if (low(b)) b.showMesh(pad, "addon_bigjewel", false);
             if (side[0] == 'r') b.mirror(pad);
         }
     }
@@ -468,16 +462,6 @@ void elvenHunter(KindBuilder& b) {
 
 }  // namespace
 }  // namespace dwarfelf
-
-void showKindMesh(Model* on, const std::string& name, bool visible) {
-    if (!on) return;
-    UnitContentLog::used(UnitContentLog::Kind::SubMesh, on->modelName, name);
-    if (!on->hasMesh(name)) {
-        UnitContentLog::missed(UnitContentLog::Kind::SubMesh, on->modelName, name);
-        return;
-    }
-    on->setMeshVisible(name, visible);
-}
 
 void logKindSounds(const std::vector<std::string>& files) {
     for (const std::string& file : files) {

@@ -27,7 +27,6 @@ float ironHelmForce(int32_t level);
 // Steps the group's recipes share besides the builder's, each name looked
 // up and logged as the builder's are: one sub-mesh shown or hidden alone
 // (a null model or a missing mesh changes nothing), and a weapon's sounds.
-void showKindMesh(Model* on, const std::string& name, bool visible);
 void logKindSounds(const std::vector<std::string>& files);
 
 }  // namespace keld

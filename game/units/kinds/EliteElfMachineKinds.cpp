@@ -21,6 +21,7 @@
 #include "game/services/IGameState.h"
 #include "game/units/kinds/DwarfElfKinds.h"
 #include "game/units/kinds/KindBuilder.h"
+#include "game/units/kinds/KindWeaponSteps.h"
 #include "game/units/kinds/UnitContentLog.h"
 #include "game/weapons/SVWeapon.h"
 
@@ -28,6 +29,8 @@ namespace keld {
 
 namespace elitemachine {
 namespace {
+
+using kindsteps::bowAnimations;
 
 constexpr int32_t kElfRace = 2;
 constexpr int32_t kCreatureRace = 206;
@@ -85,14 +88,6 @@ void shot(SVWeapon* w, int32_t look, int32_t flight, float speed) {
     w->projectileType = flight;
     w->projectileSpeed = speed;
     w->showShotEffect = false;
-}
-
-void bowAnimations(KindBuilder& b) {
-    SVModel& m = b.model();
-    b.animation(m.idleAnimationName, "bow_idle");
-    b.animation(m.idleExitAnimationName, "bow_to_idle");
-    b.animation(m.idleEnterAnimationName, "idle_to_bow");
-    b.animation(m.turnAnimationName, "strafe");
 }
 
 void twoHandedAnimations(KindBuilder& b) {
@@ -157,7 +152,7 @@ void elfLionGuard(KindBuilder& b) {
         b.scale(1.0f);
         b.bone("elf_equipment_helmet1.rkm2", "head");
         Model* horns = b.bone("elf_equipment_helmet_addons_staghorns.rkm2", "head");
-        if (upToMid(b)) showKindMesh(horns, "stag horns2", false);
+        if (upToMid(b)) b.showMesh(horns, "stag horns2", false);
         if (midUp(b)) b.bone("elf_equipment_helmet_addon_ponytail.rkm2", "head");
         b.bone("elf_equipment_back_fur.rkm2", "back");
         b.bone("elf_equipment_back_banner.rkm2", "back");
@@ -376,7 +371,7 @@ void catapult(KindBuilder& b) {
     b.scale(1.25f);
     m.radius = 60.0f;
     b.body("catapult.rkm2", 0);
-    showKindMesh(&m, "evil_addons", false);
+    b.showMesh(&m, "evil_addons", false);
     SVWeapon* w = b.weapon();
     w->setDamageType(kExplosive);
     b.attackAnimation(w, "shoot");

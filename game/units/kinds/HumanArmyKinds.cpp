@@ -9,6 +9,7 @@
 #include "engine/scene/model/Model.h"
 #include "game/combat/SVModel.h"
 #include "game/units/kinds/KindBuilder.h"
+#include "game/units/kinds/KindWeaponSteps.h"
 #include "game/units/kinds/UnitContentLog.h"
 #include "game/weapons/SVWeapon.h"
 
@@ -34,16 +35,6 @@ void shoulderPair(KindBuilder& b, const std::string& file, int32_t variant) {
     Model* right = b.bone(file, "r_shoulder");
     b.mirror(right);
     if (variant >= 0) b.variant(right, variant);
-}
-
-void showMesh(Model* on, const std::string& name, bool shown) {
-    if (!on) return;
-    UnitContentLog::used(UnitContentLog::Kind::SubMesh, on->modelName, name);
-    if (!on->hasMesh(name)) {
-        UnitContentLog::missed(UnitContentLog::Kind::SubMesh, on->modelName, name);
-        return;
-    }
-    on->setMeshVisible(name, shown);
 }
 
 void attackValues(KindBuilder& b, SVWeapon* w, const std::string& animation, bool variants, float effectDelay,
@@ -100,18 +91,8 @@ void bowAnimations(KindBuilder& b) {
     b.animation(m.turnAnimationName, "strafe");
 }
 
-void heldWeaponAnimations(KindBuilder& b, const std::string& walk, const std::string& idle) {
-    SVModel& m = b.model();
-    b.animation(m.walkAnimationName, walk);
-    b.animation(m.idleAnimationName, idle);
-    b.animation(m.strafeAnimationName, walk);
-    b.animation(m.strafeOtherAnimationName, walk);
-    b.animation(m.turnAnimationName, walk);
-    b.animation(m.hitAnimationName, "");
-}
-
-void spearAnimations(KindBuilder& b) { heldWeaponAnimations(b, "spear_walk", "spear_idle"); }
-void twoHandedAnimations(KindBuilder& b) { heldWeaponAnimations(b, "unit_2handed_walk", "unit_2handed_idle"); }
+void spearAnimations(KindBuilder& b) { kindsteps::carrierAnimations(b, "spear_walk", "spear_idle"); }
+void twoHandedAnimations(KindBuilder& b) { kindsteps::carrierAnimations(b, "unit_2handed_walk", "unit_2handed_idle"); }
 
 void footmanSword(KindBuilder& b) {
     Model* handle = b.bone("sword_handle02.rkm2", "r_hand");

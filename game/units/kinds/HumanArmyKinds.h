@@ -29,9 +29,6 @@ void eliteAttackVoices(KindBuilder& b);
 // The file on "l_shoulder", then mirrored on "r_shoulder"; each takes the
 // texture variant unless it is below 0.
 void shoulderPair(KindBuilder& b, const std::string& file, int32_t variant);
-// Shows or hides one named sub-mesh and leaves the others as the file has
-// them; a missing name is a content miss.
-void showMesh(Model* on, const std::string& name, bool shown);
 // What most unit weapons share: the attack animation (with its numbered
 // forms when `variants`), damage from the unit's "damageStat" alone, the
 // effect delay, cooldown, range, maximum range and force.

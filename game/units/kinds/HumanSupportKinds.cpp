@@ -97,8 +97,8 @@ void gunnerBack(KindBuilder& b, int32_t tier) {
         return;
     }
     Model* pack = b.bone("dwarf_equipment_back_bigbackpack.rkm2", "back");
-    for (const char* mesh : {"addon_scroll", "addon_bombs", "addon_hammer"}) showMesh(pack, mesh, false);
-    if (tier == 1) showMesh(pack, "addon_barrel", false);
+    for (const char* mesh : {"addon_scroll", "addon_bombs", "addon_hammer"}) b.showMesh(pack, mesh, false);
+    if (tier == 1) b.showMesh(pack, "addon_barrel", false);
 }
 
 void hammer(KindBuilder& b) {
@@ -399,10 +399,10 @@ void blunderbuss(KindBuilder& b) {
         b.scale(1.3f);
         Model* gun = b.bone("weapon_dwarf_blunderbuss.rkm2", "r_hand");
         if (t <= 2) b.subMesh(gun, "blunderbuss");
-        if (t == 2) showMesh(gun, "addon_gears", true);
+        if (t == 2) b.showMesh(gun, "addon_gears", true);
         if (t == 3) {
-            showMesh(gun, "addon_scope", false);
-            showMesh(gun, "addon_barrel2", true);
+            b.showMesh(gun, "addon_scope", false);
+            b.showMesh(gun, "addon_barrel2", true);
         }
         b.bowModel(gun);
         gunnerShoulders(b);
@@ -436,7 +436,7 @@ void rifleman(KindBuilder& b) {
         b.scale(1.3f);
         Model* gun = b.bone("weapon_dwarf_rifle.rkm2", "r_hand");
         b.subMesh(gun, "rifle");
-        if (t == 3) showMesh(gun, "addon_scope", true);
+        if (t == 3) b.showMesh(gun, "addon_scope", true);
         b.bowModel(gun);
         gunnerShoulders(b);
         if (t >= 2) b.bone("dwarf_equipment_goggles.rkm2", "head");
@@ -476,14 +476,14 @@ void grayBeard(KindBuilder& b) {
         b.body("dwarf_ranged.rkm2", 3);
         Model* gun = b.bone("weapon_dwarf_blunderbuss.rkm2", "r_hand");
         b.subMesh(gun, "blunderbuss");
-        if (t >= 2) showMesh(gun, "addon_scope", true);
+        if (t >= 2) b.showMesh(gun, "addon_scope", true);
         b.bowModel(gun);
         b.bone("dwarf_equipment_helmet1.rkm2", "head");
         b.bone("dwarf_equipment_helmet_addon_horns1.rkm2", "head");
         if (t == 3) b.bone("dwarf_equipment_helmet_addon_horns2.rkm2", "head");
         b.bone("dwarf_equipment_back2_totem.rkm2", "back2");
         Model* pack = b.bone("dwarf_equipment_back_smallbackpack.rkm2", "back");
-        if (t <= 2) showMesh(pack, "addon_gear", false);
+        if (t <= 2) b.showMesh(pack, "addon_gear", false);
         shoulderPair(b, "dwarf_equipment_shoulder3.rkm2", -1);
     }
     gunShot(b, 10.0f, 1000.0f, 0.0f);

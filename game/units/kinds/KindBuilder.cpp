@@ -163,6 +163,16 @@ void KindBuilder::subMesh(Model* on, const std::string& name) {
     on->setMeshVisible(name, true);
 }
 
+void KindBuilder::showMesh(Model* on, const std::string& name, bool shown) {
+    if (!on) return;
+    UnitContentLog::used(ContentKind::SubMesh, on->modelName, name);
+    if (!on->hasMesh(name)) {
+        UnitContentLog::missed(ContentKind::SubMesh, on->modelName, name);
+        return;
+    }
+    on->setMeshVisible(name, shown);
+}
+
 void KindBuilder::variant(Model* on, int32_t index) {
     if (!on) return;
     UnitContentLog::used(ContentKind::Variant, on->modelName, std::to_string(index));

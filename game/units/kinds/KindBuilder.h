@@ -79,6 +79,8 @@ public:
     Model* clone(Model* on, const std::string& file, const std::string& point);
     // Only the named sub-mesh of a multi-variant model is shown.
     void subMesh(Model* on, const std::string& name);
+    // Shows or hides one sub-mesh, the others as they are.
+    void showMesh(Model* on, const std::string& name, bool shown);
     // The texture variant (material frame), or the model's last one.
     void variant(Model* on, int32_t index);
     void lastVariant(Model* on);

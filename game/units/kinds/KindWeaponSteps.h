@@ -1,11 +1,12 @@
 #pragma once
-// Weapon steps the kind recipes repeat: a weapon of 0-0 damage (the unit's
+// Steps the kind recipes repeat: a weapon of 0-0 damage (the unit's
 // "damageStat" decides the damage), an attack animation played with its
-// numbered forms, the two reaches.
+// numbered forms, the two reaches; the bow stance and a carrier's walk.
 
 #include <cstdint>
 #include <string>
 
+#include "game/combat/SVModel.h"
 #include "game/units/kinds/KindBuilder.h"
 #include "game/weapons/SVWeapon.h"
 
@@ -28,6 +29,27 @@ inline void withVariants(KindBuilder& b, SVWeapon* w, const std::string& name, i
 inline void reach(SVWeapon* w, float range, float maxRange) {
     w->setStat("range", range);
     w->setStat("maxRange", maxRange);
+}
+
+// The bow stance's idle, its ways in and out, and the strafe for turning.
+inline void bowAnimations(KindBuilder& b) {
+    SVModel& m = b.model();
+    b.animation(m.idleAnimationName, "bow_idle");
+    b.animation(m.idleExitAnimationName, "bow_to_idle");
+    b.animation(m.idleEnterAnimationName, "idle_to_bow");
+    b.animation(m.turnAnimationName, "strafe");
+}
+
+// The walk, idle, strafes and turn of a carrier of a long weapon or a
+// banner; no hit reaction.
+inline void carrierAnimations(KindBuilder& b, const std::string& walk, const std::string& idle) {
+    SVModel& m = b.model();
+    b.animation(m.walkAnimationName, walk);
+    b.animation(m.idleAnimationName, idle);
+    b.animation(m.strafeAnimationName, walk);
+    b.animation(m.strafeOtherAnimationName, walk);
+    b.animation(m.turnAnimationName, walk);
+    b.animation(m.hitAnimationName, "");
 }
 
 }  // namespace keld::kindsteps

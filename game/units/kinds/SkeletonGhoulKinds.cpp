@@ -63,29 +63,10 @@ Model* shield(KindBuilder& b, const std::string& file) {
     return m;
 }
 
-void bowAnimations(KindBuilder& b) {
-    SVModel& m = b.model();
-    b.animation(m.idleAnimationName, "bow_idle");
-    b.animation(m.idleExitAnimationName, "bow_to_idle");
-    b.animation(m.idleEnterAnimationName, "idle_to_bow");
-    b.animation(m.turnAnimationName, "strafe");
-}
-
 void bow(KindBuilder& b) {
     Model* m = b.bone("bows.rkm2", "l_hand_bow");
     b.subMesh(m, "1");
     b.bowModel(m);
-}
-
-// The walk, idle, strafes and turn of a two-handed carrier; no hit reaction.
-void carrierAnimations(KindBuilder& b, const std::string& walk, const std::string& idle) {
-    SVModel& m = b.model();
-    b.animation(m.walkAnimationName, walk);
-    b.animation(m.idleAnimationName, idle);
-    b.animation(m.strafeAnimationName, walk);
-    b.animation(m.strafeOtherAnimationName, walk);
-    b.animation(m.turnAnimationName, walk);
-    b.animation(m.hitAnimationName, "");
 }
 
 // The bow kinds' shot: 0-0 damage, no shooting effect.
