@@ -73,6 +73,7 @@
 #include "tests/support/CombatHarness.h"
 #include "tests/support/FighterHarness.h"
 #include "tests/support/GameDoubles.h"
+#include "tests/support/HeadlessBattle.h"
 #include "tests/support/ServiceDoubles.h"
 #include "tests/support/TeamDoubles.h"
 #include "tests/support/TestFolder.h"
@@ -83,47 +84,6 @@
 #include "tools/stand_in_models/StandInFighter.h"
 
 namespace keld::test {
-
-// The battle's own turns (alone): every trace line (unless logging is off)
-// and the checksum after each executed turn, with room kept so that a turn's
-// own work allocates nothing.
-class CombatBattleLockstep : public ILockstep {
-public:
-    bool isLogging() override { return logging; }
-    void log(const std::string& line) override { lines_.push_back(line); }
-    bool doActions() override {
-        if (!ILockstep::doActions()) return false;
-        checksums_.push_back(checksum());
-        return true;
-    }
-    void insert(LockstepAction action) {
-        action.turn = currentTurn();
-        if (std::vector<LockstepAction>* held = heldTurn(currentTurn())) insertInPlayerOrder(*held, action);
-    }
-    void clearKept(int turns) {
-        lines_.clear();
-        checksums_.clear();
-        checksums_.reserve(size_t(std::clamp(turns, 0, 1 << 20)) + 16);
-    }
-    const std::vector<std::string>& lines() const { return lines_; }
-    const std::vector<int32_t>& checksums() const { return checksums_; }
-    bool logging = true;
-
-private:
-    std::vector<std::string> lines_;
-    std::vector<int32_t> checksums_;
-};
-
-// The world with a step of the battle's own after each update.
-class CombatBattleWorld : public Game3DEnvironment {
-public:
-    CombatBattleWorld() { setDestroyWhenReplaced(false); }
-    void update() override {
-        Game3DEnvironment::update();
-        if (afterUpdate) afterUpdate();
-    }
-    std::function<void()> afterUpdate;
-};
 
 // The HUD slot: builds need a 2D layer that hosts the pause window.
 class CombatBattleHud : public LayerSlot, public PauseWindowHost {
@@ -358,7 +318,7 @@ public:
         battle.castles.clear();
         battle.castles[1] = RecordingBattleState::WallLine{kGate[0], kGate[1], 0.0f, -1.0f};
 
-        world_ = new CombatBattleWorld();
+        world_ = new HeadlessBattleWorld();
         world_->worldModel = new Model("ground.rkm2");
         world_->addChild(world_->worldModel);
         services.environment = world_;
@@ -405,26 +365,7 @@ public:
 
     // "turn player id int p0 ... p4" lines into the pending script; false at
     // a line that does not read.
-    bool script(const std::string& text) {
-        std::istringstream in(text);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.find_first_not_of(" \t") == std::string::npos) continue;
-            std::istringstream fields(line);
-            int t = 0, player = 0, id = 0, param = 0;
-            if (!(fields >> t >> player >> id >> param)) return false;
-            LockstepAction a;
-            a.turn = t;
-            a.playerNumber = uint16_t(player);
-            a.actionId = uint16_t(id);
-            a.intParam = param;
-            for (float& p : a.params) {
-                if (!(fields >> p)) p = 0.0f;
-            }
-            pending_.insert({t, a});
-        }
-        return true;
-    }
+    bool script(const std::string& text) { return readBattleScript(text, pending_); }
 
     // Every 3 to 7 turns a player (drawn) acts: its hero runs, blocks,
     // rolls, strikes heavily or toggles its weapon; its side builds a unit
@@ -527,11 +468,11 @@ public:
     RecordingBattleState battle;
     RecordingBattleHud hud;
 
-    CombatBattleWorld& world() { return *world_; }
+    HeadlessBattleWorld& world() { return *world_; }
     RecordingTopLayer& shown() { return shown_; }
     GameApplication& app() { return *app_; }
     ILockstepController& controller() { return *controller_; }
-    CombatBattleLockstep& turns() { return turns_; }
+    HeadlessBattleLockstep& turns() { return turns_; }
     NavMesh& navMesh() { return *navMesh_; }
     const std::vector<std::string>& lines() const { return turns_.lines(); }
     const std::vector<int32_t>& checksums() const { return turns_.checksums(); }
@@ -790,14 +731,14 @@ private:
     }
 
     std::filesystem::path bundle_;
-    CombatBattleLockstep turns_;
+    HeadlessBattleLockstep turns_;
     ILockstep* active_ = nullptr;
     TeamGameScope teams_;
     CombatBattleSide side1_{1, 1};
     CombatBattleSide side2_{2, 2};
     std::unique_ptr<ILockstepController> controller_;
     std::unique_ptr<NavMesh> navMesh_;
-    CombatBattleWorld* world_ = nullptr;
+    HeadlessBattleWorld* world_ = nullptr;
     GameApplication* app_ = nullptr;
     SoundEngineOpenAL* engine_ = nullptr;
     RecordingTopLayer shown_;

@@ -113,6 +113,29 @@ public:
     std::function<void()> afterUpdate;
 };
 
+// "turn player id int p0 ... p4" lines into `pending` by turn; false (nothing
+// kept from the bad line on) at a line that does not read.
+inline bool readBattleScript(const std::string& text, std::multimap<int, LockstepAction>& pending) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        std::istringstream fields(line);
+        int t = 0, player = 0, id = 0, param = 0;
+        if (!(fields >> t >> player >> id >> param)) return false;
+        LockstepAction a;
+        a.turn = t;
+        a.playerNumber = uint16_t(player);
+        a.actionId = uint16_t(id);
+        a.intParam = param;
+        for (float& p : a.params) {
+            if (!(fields >> p)) p = 0.0f;
+        }
+        pending.insert({t, a});
+    }
+    return true;
+}
+
 class HeadlessBattle {
 public:
     static constexpr int32_t kSeed = 4321;
@@ -257,26 +280,7 @@ public:
 
     // "turn player id int p0 ... p4" lines into the pending script; false
     // (nothing kept from the bad line on) at a line that does not read.
-    bool script(const std::string& text) {
-        std::istringstream in(text);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.find_first_not_of(" \t") == std::string::npos) continue;
-            std::istringstream fields(line);
-            int t = 0, player = 0, id = 0, param = 0;
-            if (!(fields >> t >> player >> id >> param)) return false;
-            LockstepAction a;
-            a.turn = t;
-            a.playerNumber = uint16_t(player);
-            a.actionId = uint16_t(id);
-            a.intParam = param;
-            for (float& p : a.params) {
-                if (!(fields >> p)) p = 0.0f;
-            }
-            pending_.insert({t, a});
-        }
-        return true;
-    }
+    bool script(const std::string& text) { return readBattleScript(text, pending_); }
 
     // The script of a battle: every 3 to 7 turns a player (drawn) acts with
     // its character: a move (sometimes attacking), a weapon use, a quick
