@@ -25,7 +25,6 @@ constexpr int kGearTextureSets = 3;
 constexpr int kSheathFrameCount = 45;
 constexpr const char* kSheathClips[] = {"sheath", "sheath_big"};
 constexpr int kSheathFrames[][2] = {{0, 20}, {21, 44}};
-constexpr const char* kBackWeaponBones[] = {"back_weapon1", "back_weapon2", "back_weapon3", "back_weapon4"};
 
 std::unique_ptr<Rkm2Collection> newCollection(const std::string& name, int frames) {
     auto c = std::make_unique<Rkm2Collection>();
@@ -75,21 +74,9 @@ std::string gearSideFile() {
 // body of its name has.
 std::unique_ptr<Rkm2Collection> body(const std::string& file) {
     auto c = newCollection(file, bodyFrameCount());
-    build::addBox(*c, "body", {0.0f, 5.0f, 0.0f}, {2.0f, 5.0f, 1.0f});
-    build::addBox(*c, "head", {0.0f, 11.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
     // The dark casters who wear the mage's body hide its book.
     if (file == "human_mage.rkm2") build::addBox(*c, "book", {1.5f, 6.0f, 0.5f}, {0.5f, 0.7f, 0.2f});
-    build::setBounds(*c);
-    float height = 1.0f;
-    for (const std::string& bone : boneNames()) {
-        build::addDummy(*c, bone, {{{0.0f, height, 0.0f, 0.0f, 0.0f, 0.0f}}});
-        height += 0.5f;
-    }
-    float across = -1.5f;
-    for (const char* bone : kBackWeaponBones) {
-        build::addDummy(*c, bone, {{{across, 8.0f, -1.2f, 0.0f, 0.0f, 0.0f}}});
-        across += 1.0f;
-    }
+    addRaceBodyShape(*c);
     return c;
 }
 

@@ -73,19 +73,7 @@ std::unique_ptr<Rkm2Collection> body(const std::string& file) {
     namespace build = standin::build;
     auto c = newCollection(file);
     c->setTimeline(1, bodyFrameCount());
-    build::addBox(*c, "body", {0.0f, 5.0f, 0.0f}, {2.0f, 5.0f, 1.0f});
-    build::addBox(*c, "head", {0.0f, 11.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
-    build::setBounds(*c);
-    float height = 1.0f;
-    for (const std::string& bone : boneNames()) {
-        build::addDummy(*c, bone, {{{0.0f, height, 0.0f, 0.0f, 0.0f, 0.0f}}});
-        height += 0.5f;
-    }
-    float across = -1.5f;
-    for (const char* bone : kBackWeaponBones) {
-        build::addDummy(*c, bone, {{{across, 8.0f, -1.2f, 0.0f, 0.0f, 0.0f}}});
-        across += 1.0f;
-    }
+    addRaceBodyShape(*c);
     return c;
 }
 
@@ -121,6 +109,24 @@ const std::vector<std::string>& boneNames() {
                                                    "back2",  "waist",  "l_shoulder", "r_shoulder", "pommel",
                                                    "blade",  "hammer", "mace",       "spear", "staff"};
     return bones;
+}
+
+void addRaceBodyShape(Rkm2Collection& collection) {
+    namespace build = standin::build;
+    Rkm2Collection* c = &collection;
+    build::addBox(*c, "body", {0.0f, 5.0f, 0.0f}, {2.0f, 5.0f, 1.0f});
+    build::addBox(*c, "head", {0.0f, 11.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
+    build::setBounds(*c);
+    float height = 1.0f;
+    for (const std::string& bone : boneNames()) {
+        build::addDummy(*c, bone, {{{0.0f, height, 0.0f, 0.0f, 0.0f, 0.0f}}});
+        height += 0.5f;
+    }
+    float across = -1.5f;
+    for (const char* bone : kBackWeaponBones) {
+        build::addDummy(*c, bone, {{{across, 8.0f, -1.2f, 0.0f, 0.0f, 0.0f}}});
+        across += 1.0f;
+    }
 }
 
 // Meshes "1" to "n", then the named ones.

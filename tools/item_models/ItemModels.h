@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+namespace keld {
+class Rkm2Collection;
+}
+
 namespace keld::itemmodels {
 
 struct ItemModel {
@@ -22,6 +26,9 @@ struct ItemModel {
 const std::vector<std::string>& bodyFiles();
 // The bones the generator names, attach points of every body.
 const std::vector<std::string>& boneNames();
+// A race body's shape: its trunk and head boxes, the bones at rising
+// heights and the four back-weapon points.
+void addRaceBodyShape(Rkm2Collection& collection);
 // The item models the tables name.
 const std::vector<ItemModel>& itemModels();
 

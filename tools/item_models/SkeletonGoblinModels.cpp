@@ -198,19 +198,7 @@ Built goblinBody(const std::string& file) {
     std::vector<std::string> names;
     for (const Clip& c : layOut(clipsOf(goblinClips()), lastFrame(clips) + 1, names)) clips.push_back(c);
     auto c = collection(file, lastFrame(clips) + 1);
-    build::addBox(*c, "body", {0.0f, 5.0f, 0.0f}, {2.0f, 5.0f, 1.0f});
-    build::addBox(*c, "head", {0.0f, 11.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
-    build::setBounds(*c);
-    float height = 1.0f;
-    for (const std::string& bone : boneNames()) {
-        build::addDummy(*c, bone, {{{0.0f, height, 0.0f, 0.0f, 0.0f, 0.0f}}});
-        height += 0.5f;
-    }
-    float across = -1.5f;
-    for (const char* bone : {"back_weapon1", "back_weapon2", "back_weapon3", "back_weapon4"}) {
-        build::addDummy(*c, bone, {{{across, 8.0f, -1.2f, 0.0f, 0.0f, 0.0f}}});
-        across += 1.0f;
-    }
+    addRaceBodyShape(*c);
     // The side file is read while the names live.
     return {std::move(c), sideFile(clips)};
 }
