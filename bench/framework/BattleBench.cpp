@@ -238,11 +238,8 @@ test::MatchResult battleMatchSide(int localPlayer, int socket, const std::string
     b.begin({250, turns, localPlayer, -1, HeadlessBattle::kSeed});
     test::TwoProcessMatch::runFrames(b.app(), socket, turns,
                                      [&] { return b.turn >= turns && int(turnsOfMatch.checksums.size()) >= turns; });
-    result.finished = b.turn >= turns && int(turnsOfMatch.checksums.size()) >= turns;
-    result.checksums = turnsOfMatch.checksums;
-    result.checksums.resize(std::min(result.checksums.size(), size_t(turns)));
+    turnsOfMatch.report(result, b.turn, turns);
     result.snapshots = b.snapshots;
-    result.syncError = turnsOfMatch.hasSyncError() ? 1 : 0;
     return result;
 }
 

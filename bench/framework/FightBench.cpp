@@ -247,10 +247,7 @@ test::MatchResult fighterMatchSide(int localPlayer, int socket, const std::strin
     FighterBattle battle(h, {250, turns, localPlayer, -1});
     test::TwoProcessMatch::runFrames(h.app(), socket, turns,
                                      [&] { return int(turnsOfMatch.checksums.size()) >= turns; });
-    result.finished = int(turnsOfMatch.checksums.size()) >= turns;
-    result.checksums = turnsOfMatch.checksums;
-    result.checksums.resize(std::min(result.checksums.size(), size_t(turns)));
-    result.syncError = turnsOfMatch.hasSyncError() ? 1 : 0;
+    turnsOfMatch.report(result, turns, turns);
     return result;
 }
 

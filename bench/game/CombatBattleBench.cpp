@@ -132,11 +132,8 @@ test::MatchResult combatMatchSide(int localPlayer, int socket, const std::string
     b.begin(setup);
     test::TwoProcessMatch::runFrames(b.app(), socket, turns,
                                      [&] { return b.turn >= turns && int(turnsOfMatch.checksums.size()) >= turns; });
-    result.finished = b.turn >= turns && int(turnsOfMatch.checksums.size()) >= turns;
-    result.checksums = turnsOfMatch.checksums;
-    result.checksums.resize(std::min(result.checksums.size(), size_t(turns)));
+    turnsOfMatch.report(result, b.turn, turns);
     result.snapshots = b.snapshots;
-    result.syncError = turnsOfMatch.hasSyncError() ? 1 : 0;
     result.numbers = {b.winner(), CombatBattle::standing(1), CombatBattle::standing(2)};
     return result;
 }

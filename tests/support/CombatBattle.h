@@ -420,18 +420,7 @@ public:
     static std::string snapshotBytes() { return FighterHarness::snapshotBytes(); }
 
     // The chat lines shown here, in order (kind 108 for 5 seconds).
-    std::vector<std::string> chatShown() const {
-        static const std::string kHead = "message ", kTail = " 108 5.0";
-        std::vector<std::string> out;
-        for (const std::string& c : shown_.calls) {
-            if (c.size() < kHead.size() + kTail.size() || c.rfind(kHead, 0) != 0 ||
-                c.compare(c.size() - kTail.size(), kTail.size(), kTail) != 0) {
-                continue;
-            }
-            out.push_back(c.substr(kHead.size(), c.size() - kHead.size() - kTail.size()));
-        }
-        return out;
-    }
+    std::vector<std::string> chatShown() const { return shownMessages(shown_.calls, " 108 5.0"); }
 
     // A heart has died: the battle is won or lost.
     bool decided() const {

@@ -136,6 +136,21 @@ inline bool readBattleScript(const std::string& text, std::multimap<int, Lockste
     return true;
 }
 
+// The texts of the notifications among a recording's calls ("message TEXT
+// KIND SECONDS") that end with `tail` (" KIND SECONDS"), in order.
+inline std::vector<std::string> shownMessages(const std::vector<std::string>& calls, const std::string& tail) {
+    static const std::string kHead = "message ";
+    std::vector<std::string> out;
+    for (const std::string& c : calls) {
+        if (c.size() < kHead.size() + tail.size() || c.rfind(kHead, 0) != 0 ||
+            c.compare(c.size() - tail.size(), tail.size(), tail) != 0) {
+            continue;
+        }
+        out.push_back(c.substr(kHead.size(), c.size() - kHead.size() - tail.size()));
+    }
+    return out;
+}
+
 class HeadlessBattle {
 public:
     static constexpr int32_t kSeed = 4321;
@@ -339,18 +354,7 @@ public:
 
     // The chat lines shown here, in order: the texts of the notifications
     // of kind 65 for 5 seconds.
-    std::vector<std::string> chatShown() const {
-        static const std::string kHead = "message ", kTail = " 65 5.0";
-        std::vector<std::string> out;
-        for (const std::string& c : shown_.calls) {
-            if (c.size() < kHead.size() + kTail.size() || c.rfind(kHead, 0) != 0 ||
-                c.compare(c.size() - kTail.size(), kTail.size(), kTail) != 0) {
-                continue;
-            }
-            out.push_back(c.substr(kHead.size(), c.size() - kHead.size() - kTail.size()));
-        }
-        return out;
-    }
+    std::vector<std::string> chatShown() const { return shownMessages(shown_.calls, " 65 5.0"); }
 
     // Turns run so far (updates of the world).
     int turn = 0;

@@ -18,12 +18,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,6 +58,20 @@ inline MatchSize matchSizeFromEnv(const char* name, MatchSize fallback, int minT
     return fallback;
 }
 
+// Lines as one text, each ended by a newline (a side's report carries
+// lists of lines as snapshots), and back.
+inline std::string joinLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+inline std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
 // What one side reports.
 struct MatchResult {
     std::vector<int32_t> checksums;
@@ -80,6 +96,14 @@ public:
         if (!Lockstep::doActions()) return false;
         checksums.push_back(checksum());
         return true;
+    }
+    // What a side reports of its turns once its frames stopped: finished when
+    // `turnsRun` and the checksums both reached `turns`, the first `turns`
+    // checksums, and whether the turns reported a sync error.
+    void report(MatchResult& result, int turnsRun, int turns) const {
+        result.finished = turnsRun >= turns && int(checksums.size()) >= turns;
+        result.checksums.assign(checksums.begin(), checksums.begin() + std::min(checksums.size(), size_t(std::max(turns, 0))));
+        result.syncError = hasSyncError() ? 1 : 0;
     }
     std::vector<int32_t> checksums;
 };

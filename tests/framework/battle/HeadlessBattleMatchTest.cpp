@@ -42,19 +42,6 @@ HeadlessMatchSize headlessMatchSize() {
     return test::matchSizeFromEnv("KELD_HEADLESS_BATTLE", {kHeadlessMatchPerTeam, kHeadlessMatchTurns}, 100);
 }
 
-std::string headlessJoined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines) out += l + "\n";
-    return out;
-}
-
-std::vector<std::string> headlessSplit(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
 // One side over the socket; the setting is "<per team>,<turns>,<extra draw
 // turn>" (the draw is the spawned side's). Snapshots: the records at T/4,
 // T/2 and T, then the chat lines shown and those sent, a line each, and
@@ -75,20 +62,17 @@ MatchResult runHeadlessMatchSide(int localPlayer, int socket, const std::string&
     b.begin({perTeam, turns, localPlayer, localPlayer == 2 ? extraDraw : -1, HeadlessBattle::kSeed});
     TwoProcessMatch::runFrames(b.app(), socket, turns,
                                [&] { return b.turn >= turns && int(turnsOfMatch.checksums.size()) >= turns; });
-    result.finished = b.turn >= turns && int(turnsOfMatch.checksums.size()) >= turns;
-    result.checksums = turnsOfMatch.checksums;
-    result.checksums.resize(std::min(result.checksums.size(), size_t(turns)));
+    turnsOfMatch.report(result, b.turn, turns);
     result.snapshots = b.snapshots;
-    result.snapshots.push_back(headlessJoined(b.chatShown()));
-    result.snapshots.push_back(headlessJoined(b.chatSent));
+    result.snapshots.push_back(test::joinLines(b.chatShown()));
+    result.snapshots.push_back(test::joinLines(b.chatSent));
     // How the other player's lines begin here.
     result.snapshots.push_back(GameActionController::chatLineFrom(3 - localPlayer, ""));
-    result.syncError = turnsOfMatch.hasSyncError() ? 1 : 0;
     // The lines both players queue in the whole script.
     const int32_t players[2] = {b.playerUnit(1), b.playerUnit(2)};
     const std::string script = HeadlessBattle::makeScript(HeadlessBattle::kSeed, turns, players);
     int64_t own = 0;
-    for (const std::string& line : headlessSplit(script)) {
+    for (const std::string& line : test::splitLines(script)) {
         int turn = 0, player = 0;
         if (std::sscanf(line.c_str(), "%d %d", &turn, &player) == 2 && player == localPlayer) ++own;
     }
@@ -113,9 +97,9 @@ TwoProcessMatch::Sides runHeadlessMatch(const HeadlessMatchSize& size, int extra
 // order, among this side's own ("You: ...").
 void expectHeadlessChatShown(const MatchResult& here, const MatchResult& there) {
     const std::string& head = here.snapshots[5];
-    const std::vector<std::string> shown = headlessSplit(here.snapshots[3]);
-    const std::vector<std::string> mine = headlessSplit(here.snapshots[4]);
-    const std::vector<std::string> theirs = headlessSplit(there.snapshots[4]);
+    const std::vector<std::string> shown = test::splitLines(here.snapshots[3]);
+    const std::vector<std::string> mine = test::splitLines(here.snapshots[4]);
+    const std::vector<std::string> theirs = test::splitLines(there.snapshots[4]);
     std::vector<std::string> fromThem, fromMe;
     for (const std::string& line : shown) {
         if (line.rfind("You: ", 0) == 0) {

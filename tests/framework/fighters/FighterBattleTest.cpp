@@ -68,11 +68,8 @@ MatchResult runBattleSide(int localPlayer, int socket, const std::string& settin
     TwoProcessMatch::runFrames(h.app(), socket, turns, [&] {
         return battle.turn >= turns && int(turnsOfMatch.checksums.size()) >= turns;
     });
-    result.finished = battle.turn >= turns && int(turnsOfMatch.checksums.size()) >= turns;
-    result.checksums = turnsOfMatch.checksums;
-    result.checksums.resize(std::min(result.checksums.size(), size_t(turns)));
+    turnsOfMatch.report(result, battle.turn, turns);
     result.snapshots = battle.snapshots;
-    result.syncError = turnsOfMatch.hasSyncError() ? 1 : 0;
     result.actions = int32_t(h.actions().executed.size());
     // Aimed shots replayed, and the kinds of action run.
     std::set<int> kinds;

@@ -57,10 +57,7 @@ MatchResult runPreviewSide(int localPlayer, int socket, const std::string& setti
     TwoProcessMatch::runFrames(h.app(), socket, turns, [&] {
         return battle.turn >= turns && int(turnsOfMatch.checksums.size()) >= turns;
     });
-    result.finished = battle.turn >= turns && int(turnsOfMatch.checksums.size()) >= turns;
-    result.checksums = turnsOfMatch.checksums;
-    result.checksums.resize(std::min(result.checksums.size(), size_t(turns)));
-    result.syncError = turnsOfMatch.hasSyncError() ? 1 : 0;
+    turnsOfMatch.report(result, battle.turn, turns);
     result.numbers = {joined, int64_t(previews.size())};
     for (Hero* p : previews) p->destroy();
     return result;

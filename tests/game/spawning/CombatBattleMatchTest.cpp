@@ -39,19 +39,6 @@ test::MatchSize combatMatchSize() {
     return test::matchSizeFromEnv("KELD_COMBAT_BATTLE", {kCombatMatchPerTeam, kCombatMatchTurns}, 100);
 }
 
-std::string combatJoined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines) out += l + "\n";
-    return out;
-}
-
-std::vector<std::string> combatSplit(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
 // One side; the setting is "<per team>,<turns>,<extra draw turn>" (the
 // draw and the previews are the spawned side's). Snapshots: the records at
 // T/4, T/2 and T, the chat shown and sent, the head of the other player's
@@ -78,14 +65,11 @@ MatchResult runCombatMatchSide(int localPlayer, int socket, const std::string& s
     b.begin(setup);
     TwoProcessMatch::runFrames(b.app(), socket, turns,
                                [&] { return b.turn >= turns && int(turnsOfMatch.checksums.size()) >= turns; });
-    result.finished = b.turn >= turns && int(turnsOfMatch.checksums.size()) >= turns;
-    result.checksums = turnsOfMatch.checksums;
-    result.checksums.resize(std::min(result.checksums.size(), size_t(turns)));
+    turnsOfMatch.report(result, b.turn, turns);
     result.snapshots = b.snapshots;
-    result.snapshots.push_back(combatJoined(b.chatShown()));
-    result.snapshots.push_back(combatJoined(b.chatSent));
+    result.snapshots.push_back(test::joinLines(b.chatShown()));
+    result.snapshots.push_back(test::joinLines(b.chatSent));
     result.snapshots.push_back(GameActionController::chatLineFrom(3 - localPlayer, ""));
-    result.syncError = turnsOfMatch.hasSyncError() ? 1 : 0;
     result.numbers = {b.queued,
                       b.previews,
                       syncRandomDrawCount(),
@@ -114,7 +98,7 @@ TwoProcessMatch::Sides runCombatMatch(const test::MatchSize& size, int extraDraw
 void expectCombatChatShown(const MatchResult& here, const MatchResult& there) {
     const std::string& head = here.snapshots[5];
     std::vector<std::string> fromThem, fromMe;
-    for (const std::string& line : combatSplit(here.snapshots[3])) {
+    for (const std::string& line : test::splitLines(here.snapshots[3])) {
         if (line.rfind("You: ", 0) == 0) {
             fromMe.push_back(line.substr(5));
         } else if (line.rfind(head, 0) == 0) {
@@ -123,10 +107,10 @@ void expectCombatChatShown(const MatchResult& here, const MatchResult& there) {
             ADD_FAILURE() << "a line of nobody: " << line;
         }
     }
-    const std::vector<std::string> theirs = combatSplit(there.snapshots[4]);
+    const std::vector<std::string> theirs = test::splitLines(there.snapshots[4]);
     EXPECT_FALSE(theirs.empty());
     EXPECT_EQ(fromThem, theirs);
-    EXPECT_EQ(fromMe, combatSplit(here.snapshots[4]));
+    EXPECT_EQ(fromMe, test::splitLines(here.snapshots[4]));
 }
 
 TEST(CombatBattleMatch, TwoDevicesKeepTheSameTurnsRecordsAndChat) {
