@@ -19,6 +19,7 @@
 #include "game/units/kinds/KindRecipes.h"
 #include "game/weapons/SVWeapon.h"
 #include "tests/game/units/KindTableCheck.h"
+#include "tests/game/units/kinds/KindTestHelpers.h"
 
 namespace keld {
 namespace {
@@ -27,15 +28,7 @@ class DwarfElfKindsTest : public ::testing::Test {
 protected:
     test::UnitHarness h{2201};
 
-    // A unit of a kind without a recipe, then the kind's recipe run on it at
-    // the level without a record: what the recipe alone writes.
-    Unit* recipeAt(int32_t type, int32_t level) {
-        Unit* u = h.build(1010, 3, 1, false);
-        u->level = level;
-        KindBuilder b(*u, *u, nullptr, level);
-        runKindRecipe(type, b);
-        return u;
-    }
+    Unit* recipeAt(int32_t type, int32_t level) { return test::humankinds::recipeOnly(h, type, level); }
     static bool meshShown(Model* m, const std::string& name) {
         const auto* settings = m ? m->findMeshSettings(name) : nullptr;
         return settings && settings->visible;

@@ -19,6 +19,7 @@
 #include "game/units/kinds/KindRecipes.h"
 #include "game/weapons/SVWeapon.h"
 #include "tests/game/units/KindTableCheck.h"
+#include "tests/game/units/kinds/KindTestHelpers.h"
 
 namespace keld {
 namespace {
@@ -27,13 +28,7 @@ class EliteElfMachineKindsTest : public ::testing::Test {
 protected:
     test::UnitHarness h{2202};
 
-    Unit* recipeAt(int32_t type, int32_t level) {
-        Unit* u = h.build(1010, 3, 1, false);
-        u->level = level;
-        KindBuilder b(*u, *u, nullptr, level);
-        runKindRecipe(type, b);
-        return u;
-    }
+    Unit* recipeAt(int32_t type, int32_t level) { return test::humankinds::recipeOnly(h, type, level); }
     static SVWeapon* main(Unit* u) { return dynamic_cast<SVWeapon*>(u->weapons.at(0)); }
     static SVWeapon* special(Unit* u) { return dynamic_cast<SVWeapon*>(u->extraWeapons.at(0)); }
     static Model* part(const Unit* u, const std::string& file) {

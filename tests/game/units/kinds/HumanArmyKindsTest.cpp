@@ -27,20 +27,10 @@ protected:
 
     // The level comes with the record; without one a unit is of level 1.
     Unit* build(int32_t type, int32_t level, bool withRecord = true) { return h.build(type, 3, level, withRecord); }
-    // The kind's recipe alone, without a record, at any level, on a unit of
-    // a kind without recipe (no finish).
-    Unit* recipeOnly(int32_t type, int32_t level) {
-        Unit* u = h.build(1010, 3, 1, false);
-        KindBuilder b(*u, *u, nullptr, level);
-        runKindRecipe(type, b);
-        return u;
-    }
-    // With the team's record of the level, changed first.
+    Unit* recipeOnly(int32_t type, int32_t level) { return test::humankinds::recipeOnly(h, type, level); }
     template <class Change>
     Unit* buildWith(int32_t type, int32_t level, Change change) {
-        UnitData* record = h.record(type, 3, level);
-        change(*record);
-        return Unit::create(type, 3, 0);
+        return test::humankinds::buildWith(h, type, level, change);
     }
 };
 

@@ -1,5 +1,6 @@
-// What the human and dwarf kinds' tests read of a built unit: its listed
-// attachments by file, a sub-mesh's visibility, an AI behaviour's values.
+// What the kind tests build and read: a kind's recipe alone on a bare unit,
+// a unit of a changed record; a built unit's listed attachments by file, a
+// sub-mesh's visibility, an AI behaviour's values.
 #pragma once
 
 #include <algorithm>
@@ -8,10 +9,32 @@
 
 #include "engine/scene/model/Model.h"
 #include "game/combat/UnitAI.h"
+#include "game/units/UnitData.h"
+#include "game/units/kinds/KindBuilder.h"
+#include "game/units/kinds/KindRecipes.h"
 #include "game/units/unit/Unit.h"
 #include "game/weapons/SVWeapon.h"
+#include "tests/support/UnitHarness.h"
 
 namespace keld::test::humankinds {
+
+// The kind's recipe alone at `level`, without a record, on a unit of a kind
+// without recipe (no finish): what the recipe itself writes.
+inline Unit* recipeOnly(UnitHarness& h, int32_t type, int32_t level) {
+    Unit* u = h.build(1010, 3, 1, false);
+    u->level = level;
+    KindBuilder b(*u, *u, nullptr, level);
+    runKindRecipe(type, b);
+    return u;
+}
+
+// A unit of the kind with the team's record of the level, changed first.
+template <class Change>
+Unit* buildWith(UnitHarness& h, int32_t type, int32_t level, Change change) {
+    UnitData* record = h.record(type, 3, level);
+    change(*record);
+    return Unit::create(type, 3, 0);
+}
 
 inline std::vector<std::string> partFiles(const Unit& u) {
     std::vector<std::string> files;
