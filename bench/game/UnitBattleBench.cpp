@@ -5,8 +5,8 @@
 // BM_UnitKindStep_Keld: the units' own steps of their update (the decided
 // battle, the wall post, the kinds' work, the chase limit, walls first)
 // without the combatant's update between them, for those 200 after 30 warm
-// frames, taken out of the scene; its peer, BM_UnitKindStep_FlatLoop, runs
-// the same tests over packed arrays. BM_UnitKindStep_Base is that
+// frames, taken out of the scene and settled there; its peer,
+// BM_UnitKindStep_FlatLoop, runs the same tests over packed arrays. BM_UnitKindStep_Base is that
 // combatant's update alone on the same units, for scale.
 #include <benchmark/benchmark.h>
 
@@ -29,6 +29,7 @@ constexpr int32_t kUnitBattleFirstType = 1000;
 constexpr int32_t kUnitBattleTypes = 121;
 constexpr int32_t kUnitBattleLevel = 3;
 constexpr int kUnitBattleWarmUp = 30;
+constexpr int kUnitStepsSettle = 3000;
 
 // The battle's 200 units, spawned and kept alive.
 std::vector<Unit*> spawnUnitBattle(test::UnitHarness& h) {
@@ -82,6 +83,11 @@ void runUnitsOutOfScene(benchmark::State& state, Step stepOf) {
     std::vector<Unit*> units = spawnUnitBattle(h);
     h.step(kUnitBattleWarmUp);
     for (Unit* u : units) h.world().removeChild(u);
+    // The kinds' own work costs about three times as much over their first
+    // thousand or so steps out of the scene: measured once it has settled.
+    for (int i = 0; i < kUnitStepsSettle; ++i) {
+        for (Unit* u : units) stepOf(u);
+    }
     for (auto _ : state) {
         for (Unit* u : units) stepOf(u);
     }

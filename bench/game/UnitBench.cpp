@@ -1,6 +1,7 @@
 // The unit kinds: every type 1000 to 1120 built at level 5 with its team's
 // record and destroyed, against the same combatants set up from the same
-// records with the same draws in a flat loop (BM_UnitKinds_ConstructFlat);
+// records with the same draws, loading the same body and attached models
+// the kind's recipe does, in a flat loop (BM_UnitKinds_ConstructFlat);
 // and one unit scoring 200 units by three criteria, against the same
 // arithmetic over packed arrays (BM_UnitScoreTarget_Flat).
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/core/math/Random.h"
@@ -51,15 +53,46 @@ void BM_UnitKinds_Construct(benchmark::State& state) {
 }
 BENCHMARK(BM_UnitKinds_Construct);
 
-// What construction does without the unit: the combatant, its team, its
-// record and the finish's two draws.
+// The model files a kind's recipe loads: its body, and every model below it.
+struct KindFiles {
+    std::string body;
+    std::vector<std::string> attached;
+};
+
+void collectModelFiles(const DisplayObject& on, std::vector<std::string>& out) {
+    for (int32_t i = 0; i < on.getNumChildren(); ++i) {
+        const DisplayObject* child = on.getChildAt(i);
+        if (!child) continue;
+        if (const auto* m = dynamic_cast<const Model*>(child); m && !m->modelName.empty()) out.push_back(m->modelName);
+        collectModelFiles(*child, out);
+    }
+}
+
+std::vector<KindFiles> kindFilesOfEachType() {
+    std::vector<KindFiles> files;
+    for (int32_t type = kUnitBenchFirstType; type <= kUnitBenchLastType; ++type) {
+        Unit* u = new Unit(type, 3, 0);
+        KindFiles f{u->modelName, {}};
+        collectModelFiles(*u, f.attached);
+        files.push_back(std::move(f));
+        u->destroy();
+    }
+    deleteDeferredObjects();
+    return files;
+}
+
+// What construction does without the unit's recipe steps: the combatant, its
+// team, its record, the kind's body and attached models loaded, and the
+// finish's two draws.
 class FlatKind : public SVModel {
 public:
-    FlatKind(int32_t type, int32_t teamNumber) {
+    FlatKind(int32_t type, int32_t teamNumber, const KindFiles& files) {
         typeId = type;
         setTeam(teamNumber);
         setOccupySpace(2);
         if (SVData* record = gameState().getTeamData(teamNumber, type)) setUpFromData(record);
+        if (!files.body.empty()) loadBody(files.body, 0);
+        for (const std::string& file : files.attached) addPart(file, true);
         mirrored = randomChance(0.2f) ? 1 : 0;
         unitScale *= randomFloat(0.98f, 1.02f);
     }
@@ -69,10 +102,13 @@ void BM_UnitKinds_ConstructFlat(benchmark::State& state) {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
     test::UnitHarness h{5};
     makeUnitBenchRecords(h);
+    const std::vector<KindFiles> files = kindFilesOfEachType();
     std::vector<FlatKind*> built;
     for (auto _ : state) {
         built.clear();
-        for (int32_t type = kUnitBenchFirstType; type <= kUnitBenchLastType; ++type) built.push_back(new FlatKind(type, 3));
+        for (int32_t type = kUnitBenchFirstType; type <= kUnitBenchLastType; ++type) {
+            built.push_back(new FlatKind(type, 3, files[size_t(type - kUnitBenchFirstType)]));
+        }
         for (FlatKind* u : built) u->destroy();
         deleteDeferredObjects();
     }
