@@ -36,6 +36,13 @@ constexpr int kLeaveLead = 15;
 
 std::string meshPlayerId(int player) { return std::string(1, char('a' + player - 1)); }
 
+// Whether the other player who stays reported running turns up to target
+// (or is gone already).
+bool otherStayerRan(const Lockstep& lock, int player, int target) {
+    const LockstepPeer* other = lock.peer(player == 1 ? 2 : 1);
+    return other == nullptr || other->executedTurn >= target;
+}
+
 // One player's side; the setting is "<leave at>,<seed>,<drop>" (drop 1: the
 // third player drops instead of leaving). Numbers: the leave turn as this
 // side saw it, the frames run, and with a drop the dropped player's last
@@ -98,7 +105,9 @@ MatchResult runThreeSide(int player, const std::vector<int>& sockets, const std:
                     net.leaveRoom(true);
                     break;
                 }
-            } else if (static_cast<int>(driver.checksums.size()) >= target) {
+            } else if (static_cast<int>(driver.checksums.size()) >= target && otherStayerRan(lock, player, target)) {
+                // Leaving before the other stayer ran its last turns would
+                // strand it: the actions it still waits on may not be sent.
                 break;
             }
             if (lock.isTurnReady()) {
@@ -186,7 +195,8 @@ TEST(LockstepThreeProcesses, APlayerWhoseLinkDropsAtASeededTurnLeavesTheOtherTwo
         const MatchResult& a = m.results[0];
         const MatchResult& b = m.results[1];
         const MatchResult& dropper = m.results[2];
-        ASSERT_TRUE(a.finished && b.finished) << a.checksums.size() << " and " << b.checksums.size() << " turns";
+        ASSERT_TRUE(a.finished && b.finished) << a.checksums.size() << " and " << b.checksums.size() << " turns in "
+                                              << a.numbers[1] << " and " << b.numbers[1] << " frames";
         const int64_t lastTurn = a.numbers[2];
         EXPECT_GE(lastTurn, dropper.numbers[2]) << "no earlier than the dropper's last turn run";
         EXPECT_EQ(b.numbers[2], lastTurn) << "both agreed on the dropper's last turn";
