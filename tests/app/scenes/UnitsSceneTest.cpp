@@ -1,9 +1,19 @@
-// The units scene's layout: where each kind stands and for which team.
+// The units scene's layout: where each kind stands and for which team; and
+// the scene started in-process (nothing drawn): every kind built at the
+// scene's level for its team, as a lone build of it after the scene's seed,
+// and never updated while the frames run.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
+#include "app/scenes/AppScenes.h"
+#include "app/scenes/HeadlessSceneTest.h"
 #include "app/scenes/UnitsScene.h"
+#include "engine/core/math/Random.h"
+#include "game/units/unit/Unit.h"
+#include "platform/linux/HeadlessPlugin.h"
+#include "platform/linux/LaunchScenes.h"
 
 namespace keld::app {
 namespace {
@@ -60,6 +70,53 @@ TEST(UnitsScene, TheGridLiesInThePictureWithItsNearRowLowest) {
     // Behind the camera: no point.
     const Vector2 behind = unitsScreenPixel(Vector3{0.0f, 0.0f, 5000.0f}, 1280, 720);
     EXPECT_EQ(behind.x, -1.0f);
+}
+
+template <const char* const* Name>
+struct UnitsBootUp : ApplicationBootUpInterface {
+    KeldApplication* createApplication() override {
+        registerAppScenes();
+        return linux_platform::newLaunchSceneApplication(*Name);
+    }
+};
+constexpr const char* const kLevel5Name = kUnitsSceneName;
+
+class UnitsSceneRunTest : public HeadlessSceneTest<UnitsBootUp<&kLevel5Name>> {};
+
+TEST_F(UnitsSceneRunTest, EveryKindStandsAtTheLevelForItsTeamAndIsNeverUpdated) {
+    linux_platform::HeadlessPlugin plugin(KELD_TEST_BUNDLE_DIR, folder.text() + "documents");
+    ASSERT_TRUE(plugin.startStepMode());
+    auto* scene = dynamic_cast<UnitsScene*>(KeldApplication::current());
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->level(), 5);
+    plugin.step(3);
+    using UL = UnitsSceneLayout;
+    for (int32_t type = UL::kFirstType; type <= UL::kLastType; ++type) {
+        SCOPED_TRACE(type);
+        Unit* u = scene->unit(type);
+        ASSERT_NE(u, nullptr);
+        EXPECT_EQ(u->typeId, type);
+        EXPECT_EQ(u->team, unitsSceneTeam(type));
+        EXPECT_EQ(u->updateCount, 0);
+        const Vector3 at = unitsCellCentre(type);
+        EXPECT_FLOAT_EQ(u->x, at.x);
+        EXPECT_FLOAT_EQ(u->z, at.z);
+        ASSERT_NE(scene->label(type), nullptr);
+        EXPECT_EQ(scene->label(type)->getText(), std::to_string(type));
+    }
+    // The kinds take their records' level.
+    for (const int32_t type : {1000, 1054, 1096, 1105}) EXPECT_EQ(scene->unit(type)->level, 5) << type;
+    // Each kind drew from streams seeded afresh: its scale is a lone build's.
+    for (const int32_t type : {1000, 1061, 1120}) {
+        SCOPED_TRACE(type);
+        seedRandom(UL::kSeed);
+        seedLocalRandom(UL::kSeed);
+        auto* lone = new Unit(type, unitsSceneTeam(type), 0);
+        EXPECT_FLOAT_EQ(scene->unit(type)->unitScale, lone->unitScale);
+        EXPECT_EQ(scene->unit(type)->mirrored, lone->mirrored);
+        lone->destroy();
+    }
+    plugin.stopStepMode();
 }
 
 }  // namespace
