@@ -4,6 +4,7 @@
 #include "app/scenes/CheckScene.h"
 #include "app/scenes/CheckScreens.h"
 #include "app/scenes/EffectsGallery.h"
+#include "app/scenes/SkirmishScene.h"
 #include "platform/linux/LaunchScenes.h"
 
 namespace keld::app {
@@ -20,6 +21,9 @@ void registerAppScenes() {
     linux_platform::registerLaunchScene(kBattleSceneName,
                                         "a third-person battle of stand-in fighters under the battle HUD and radar",
                                         &newBattleSceneApplication);
+    linux_platform::registerLaunchScene(kSkirmishSceneName,
+                                        "the castle battle of heroes, units and buildings until one heart falls",
+                                        &newSkirmishSceneApplication);
     registerEffectsPages();
 }
 

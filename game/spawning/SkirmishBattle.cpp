@@ -43,6 +43,14 @@ Vector3 skirmishGatePosition(int32_t team, float distance, int32_t offset) {
     return {std::clamp(SL::kGate[0] + side * 0.1f, -90.0f, 90.0f), 0.0f, SL::kGate[1] - distance * 0.25f};
 }
 
+int32_t skirmishBehindWallTeam(float x, float z, float margin, int32_t widerTeam) {
+    const float m = margin + (widerTeam == 1 ? 90.0f : 0.0f);
+    const float dx = x - SL::kGate[0];
+    const float dz = z - (SL::kGate[1] - m);
+    const float length = std::sqrt(dx * dx + dz * dz);
+    return length == 0.0f || -dz / length < 0.0f ? 1 : 0;
+}
+
 std::string makeSkirmishScript(int32_t seed, int turns, const std::vector<int32_t>& heroUnits) {
     std::mt19937 draw(uint32_t(seed) * 2246822519u + 31u);
     const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(draw); };

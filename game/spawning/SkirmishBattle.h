@@ -82,6 +82,11 @@ struct SkirmishLayout {
 // heart's front.
 Vector3 skirmishGatePosition(int32_t team, float distance, int32_t offset);
 
+// The team whose castle wall the point is behind (0 none): team 1's line
+// lies at its gate moved out along its front (-z) by the margin, 90 further
+// when `widerTeam` is 1 (a model of another team asked about team 1).
+int32_t skirmishBehindWallTeam(float x, float z, float margin, int32_t widerTeam);
+
 // The players' script: every 3 to 7 turns a player (drawn) acts: its hero
 // runs, blocks, rolls, strikes heavily or toggles its weapon; its side
 // builds a unit (flagged or not), researches or cancels; or its hero's
