@@ -1,7 +1,7 @@
 // The program's picture of the skirmish as it starts (--scene skirmish, 60
 // frames, lit forward; its path in KELD_SKIRMISH_PNG) at 1280 x 720: the
-// battle HUD over the castle, the camera behind player 1's hero inside its
-// risen walls, the hero's hit points whole. Stage units from the corners
+// battle HUD over the castle, the camera behind player 1's hero among its
+// side's risen buildings, the hero's hit points whole. Stage units from the corners
 // (320 units high: 2.25 pixels a unit).
 #include <gtest/gtest.h>
 
@@ -77,7 +77,8 @@ TEST(ProgramSkirmish, TheBattleStartsUnderTheHudWithTheHeroWhole) {
     }
     EXPECT_GT(ground * 10, samples * 8) << "the ground";
     EXPECT_GT(brightest - darkest, 30) << "the ground's tiles and shadows";
-    // The walls, risen: grey stone over a good part of the upper half.
+    // Team 1's buildings round the hero, risen: grey stone over a good part
+    // of the upper half.
     int stone = 0, upper = 0;
     for (int y = S::row(300); y < S::row(170); y += 4) {
         for (int x = S::px(60); x < S::px(right - 40.0f); x += 4) {
@@ -86,7 +87,7 @@ TEST(ProgramSkirmish, TheBattleStartsUnderTheHudWithTheHeroWhole) {
             if (std::abs(p[0] - p[1]) < 14 && std::abs(p[1] - p[2]) < 14 && p[0] > 50) ++stone;
         }
     }
-    EXPECT_GT(stone * 5, upper) << "the castle's walls";
+    EXPECT_GT(stone * 5, upper) << "the castle's buildings";
 }
 
 }  // namespace
