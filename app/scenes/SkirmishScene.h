@@ -3,9 +3,9 @@
 // buildings (the battle the game's tests run headless) drawn with the
 // stand-in models under the third-person battle HUD, the camera behind
 // player 1's hero. Player 1's part of the players' script is queued as its
-// turns come; the waves come every few seconds. It runs until one base
-// heart dies, then holds the last picture. What happens is logged as lines
-// beginning "skirmish: ".
+// turns come; the waves come every few seconds. Once one base heart has
+// died the waves and the script stop and the winner is logged; the world
+// runs on. What happens is logged as lines beginning "skirmish: ".
 
 #include <cstdint>
 #include <map>
