@@ -5,6 +5,7 @@
 #include "app/scenes/CheckScreens.h"
 #include "app/scenes/EffectsGallery.h"
 #include "app/scenes/UnitsScene.h"
+#include "app/scenes/SkirmishScene.h"
 #include "platform/linux/LaunchScenes.h"
 
 namespace keld::app {
@@ -22,6 +23,9 @@ void registerAppScenes() {
                                         "a third-person battle of stand-in fighters under the battle HUD and radar",
                                         &newBattleSceneApplication);
     registerUnitsScenes();
+    linux_platform::registerLaunchScene(kSkirmishSceneName,
+                                        "the castle battle of heroes, units and buildings until one heart falls",
+                                        &newSkirmishSceneApplication);
     registerEffectsPages();
 }
 

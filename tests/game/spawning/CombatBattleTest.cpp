@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/actions/ActionController.h"
+#include "game/buildings/Building.h"
 #include "support/CombatBattle.h"
 
 namespace keld {
@@ -92,6 +93,35 @@ TEST(CombatBattle, ABuildOfAPlayersSideSpawnsAtItsPointAndAnotherSidesIsRefused)
     const std::vector<std::string>& lines = b.lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "player 1 action: build unit 1003 for team 1"), lines.end());
     EXPECT_EQ(std::count(b.hud.paneCalls.begin(), b.hud.paneCalls.end(), "quickBuildToFront 1"), 1);
+}
+
+// The battle is decided by the first heart to fall, for the side whose
+// heart still stands; a fallen wall decides nothing.
+TEST(CombatBattle, TheFirstHeartToFallDecidesTheBattleForTheOtherSide) {
+    for (const int32_t fallen : {1, 2}) {
+        SCOPED_TRACE(fallen);
+        CombatBattle b;
+        CombatBattle::Setup setup;
+        setup.perTeam = 2;
+        setup.turns = 20;
+        setup.scripted = false;
+        b.begin(setup);
+        b.step(2);
+        for (Game3DModel* f : test::FighterHarness::liveFighters()) {
+            if (f->typeId == Building::kWall && f->team == 1) {
+                f->die();
+                break;
+            }
+        }
+        b.step(1);
+        EXPECT_FALSE(b.decided());
+        EXPECT_EQ(b.winner(), 0);
+        ASSERT_NE(b.heart(fallen), nullptr);
+        b.heart(fallen)->die();
+        b.step(1);
+        EXPECT_TRUE(b.decided());
+        EXPECT_EQ(b.winner(), 3 - fallen);
+    }
 }
 
 TEST(CombatBattle, TwiceInOneProcessWithEffectsRecordedOrSilentKeepsTheSameTurns) {
