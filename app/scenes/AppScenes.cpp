@@ -4,8 +4,8 @@
 #include "app/scenes/CheckScene.h"
 #include "app/scenes/CheckScreens.h"
 #include "app/scenes/EffectsGallery.h"
-#include "app/scenes/UnitsScene.h"
 #include "app/scenes/SkirmishScene.h"
+#include "app/scenes/UnitsScene.h"
 #include "platform/linux/LaunchScenes.h"
 
 namespace keld::app {
