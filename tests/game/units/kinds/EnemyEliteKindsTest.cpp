@@ -274,7 +274,9 @@ TEST_F(EnemyEliteKindsTest, ElitesOwnValues) {
     EXPECT_TRUE(test::humankinds::meshShown(barrel, "addon_barrel2"));
     gunner->destroy();
 
-    Unit* archer = plain(1115);
+    // With its record's reach (1800), so the speed follows the unit's range.
+    Unit* archer = h.build(1115, 3, 2, true);
+    ASSERT_GT(archer->getStat("rangeStat"), 0.0f);
     expectWeapon(mainWeapon(*archer), {{"range", 0}, {"projectileType", 805}, {"projectileRef", 1}}, "1115");
     EXPECT_FLOAT_EQ(mainWeapon(*archer)->projectileSpeed, 0.04f * archer->getStat("rangeStat"));
     EXPECT_EQ(archer->siegePriority, 1);
