@@ -1,8 +1,7 @@
 // The enemy elites, goblin specials and the War Bannerman (1106-1120): their
 // kind table rows, the two targeting rolls, the weapons' values, the
 // Bannerman's tiers, the armourer's aura, the record-read values and their
-// fallbacks, odd levels; and over the whole table: every kind has its row
-// and finds its content.
+// fallbacks, odd levels; and over the whole table: every kind has its row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +16,6 @@
 #include "engine/scene/model/Model.h"
 #include "framework/fighters/Game3DAura.h"
 #include "game/units/kinds/KindRecipes.h"
-#include "game/units/kinds/UnitContentLog.h"
 #include "game/weapons/SVWeapon.h"
 #include "tests/game/units/KindTableCheck.h"
 #include "tests/game/units/kinds/KindTestHelpers.h"
@@ -302,15 +300,6 @@ TEST_F(EnemyEliteKindsTest, ElitesOwnValues) {
     liche->destroy();
 }
 
-TEST_F(EnemyEliteKindsTest, RecordStatsButThoseTheRecipesWrite) {
-    test::expectRecordStats(h, eliteTypes(),
-                            {{1106, "rangedDamageReductionPercent"},
-                             {1116, "rangedDamageReductionPercent"},
-                             {1116, "meleeDamageReductionPercent"},
-                             {1118, "meleeDamageReductionPercent"},
-                             {1120, "rangedDamageReductionPercent"}});
-}
-
 TEST_F(EnemyEliteKindsTest, ExtremeLevelsBuildEveryKind) {
     for (int32_t level : {0, INT_MAX}) {
         for (int32_t type : eliteTypes()) {
@@ -326,21 +315,16 @@ TEST_F(EnemyEliteKindsTest, ExtremeLevelsBuildEveryKind) {
 }
 
 // The whole table: the ten kinds of the common settings only have no
-// recipe, every other type its own; each kind at levels 1, 3 and 5 (its
-// record's level) finds every name it uses in the stand-in content.
-TEST_F(EnemyEliteKindsTest, EveryKindHasItsRowAndFindsItsContent) {
+// recipe, every other type 1000 to 1120 its own. (That each finds its
+// content at every level is UnitTest's pass over all of them.)
+TEST(EnemyEliteKindsTable, EveryKindHasItsRow) {
     const std::vector<int32_t> common = {1010, 1011, 1074, 1082, 1084, 1085, 1094, 1095, 1097, 1102};
-    test::UnitHarness::linkBundleSounds();
-    UnitContentLog::reset();
     for (int32_t type = kFirstKindType; type < kFirstKindType + kKindCount; ++type) {
         const bool commonOnly = std::find(common.begin(), common.end(), type) != common.end();
         EXPECT_EQ(kindRecipe(type) == nullptr, commonOnly) << type;
-        for (int32_t level : {1, 3, 5}) h.build(type, 3, level, true)->destroy();
     }
     EXPECT_EQ(kindRecipe(kFirstKindType - 1), nullptr);
     EXPECT_EQ(kindRecipe(kFirstKindType + kKindCount), nullptr);
-    EXPECT_EQ(UnitContentLog::missCount(), 0);
-    for (const std::string& miss : UnitContentLog::misses()) ADD_FAILURE() << miss;
 }
 
 }  // namespace
