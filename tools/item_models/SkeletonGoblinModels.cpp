@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/resources/model/Rkm2Collection.h"
+#include "tools/item_models/EnemyEliteModels.h"
 #include "tools/item_models/ItemModels.h"
 #include "tools/item_models/LocomotionClips.h"
 #include "tools/stand_in_models/StandInBuild.h"
@@ -75,7 +76,7 @@ std::vector<std::string> spiderClips() {
 // The goblin bodies' attacks, beside their locomotion.
 std::vector<std::string> goblinClips() {
     return withReactions({"attack", "attack1", "attack2", "attack3", "attack4", "heavyattack1", "heavyattack2",
-                          "bomb_throw", "attack1_down_close", "attack1_down_med", "attack1_up_med"});
+                          "bomb_throw", "attack1_down_close", "attack1_down_med", "attack1_up_med", "bow_shoot_unit"});
 }
 
 std::string textureSets() {
@@ -303,6 +304,7 @@ std::vector<std::pair<std::string, std::string>> skeletonGoblinModelFiles() {
     models.push_back(goblinBody("goblin.rkm2"));
     models.push_back(goblinBody("goblin_ranged.rkm2"));
     for (const char* file : kGear) models.push_back(gear(gearSpec(file)));
+    for (const std::string& file : enemyEliteGear()) models.push_back(gear(gearSpec(file)));
     std::vector<std::pair<std::string, std::string>> files;
     for (Built& m : models) {
         std::string bytes = m.collection->writeToBytes();

@@ -9,6 +9,7 @@
 #include "game/units/kinds/HordeKinds.h"
 #include "game/units/kinds/DwarfElfKinds.h"
 #include "game/units/kinds/EliteElfMachineKinds.h"
+#include "game/units/kinds/EnemyEliteKinds.h"
 #include "game/units/kinds/GoblinKinds.h"
 #include "game/units/kinds/KindBuilder.h"
 #include "game/units/kinds/SkeletonGhoulKinds.h"
@@ -36,6 +37,7 @@ std::array<KindRecipe, kKindCount> makeKindRecipes() {
     for (const auto& [type, recipe] : humanSupportRecipes()) table[size_t(type - kFirstKindType)] = recipe;
     addDwarfElfKindRecipes(table);
     addEliteElfMachineKindRecipes(table);
+    addEnemyEliteKindRecipes(table);
     for (int32_t type : kKindsWithoutRecipe) table[size_t(type - kFirstKindType)] = nullptr;
     return table;
 }

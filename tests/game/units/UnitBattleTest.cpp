@@ -318,6 +318,9 @@ TEST_F(UnitBattleTest, SpawningCountsTheUnitOnceAndDestructionGivesItBack) {
 }
 
 TEST_F(UnitBattleTest, CastersWithoutAnEligibleAllyDrawOnlyTheirTimer) {
+    // The Liche on the common settings: cast with the test's own weapon, not
+    // its kind's charm, whose clip variants add a draw of their own.
+    test::KindsWithoutRecipes plainLiche({Unit::kLicheType});
     struct Row {
         int32_t type;
         bool second;

@@ -309,8 +309,8 @@ TEST_F(UnitTest, EveryKindBuildsAlikeFromOneSeed) {
     EXPECT_EQ(first.second, second.second);
     // The finish's two draws each, and the kinds' own rolls: the skeleton
     // warrior's fast roll, the runner's targeting and fast rolls, and the
-    // targeting rolls of three horde kinds.
-    const int32_t rolledKinds[] = {1035, 1037, 1049};
+    // targeting rolls of three horde kinds, the berzerker and the swordsman.
+    const int32_t rolledKinds[] = {1035, 1037, 1049, 1116, 1118};
     EXPECT_EQ(first.second, 2 * 121 + 1 + 2 + int32_t(std::size(rolledKinds)));
 }
 
@@ -322,6 +322,8 @@ const std::set<std::pair<int32_t, std::string>> kRecipeWrittenStats = {
     {1056, "rangedDamageReductionPercent"},
     {1077, "rangedDamageReductionPercent"}, {1079, "rangedDamageReductionPercent"},
     {1080, "explosiveDamageReductionPercent"}, {1086, "explosiveDamageReductionPercent"},
+    {1106, "rangedDamageReductionPercent"}, {1116, "rangedDamageReductionPercent"},
+    {1116, "meleeDamageReductionPercent"}, {1118, "meleeDamageReductionPercent"}, {1120, "rangedDamageReductionPercent"},
 };
 
 // One pass over every kind at levels 1 to 6 with its record: each content
