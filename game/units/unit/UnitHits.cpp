@@ -21,43 +21,43 @@ namespace keld {
 
 namespace unithits {
 
-constexpr int32_t kCharacter = 1;
-constexpr int32_t kUnitSubType = 1;
-constexpr int32_t kHeroSubType = 2;
-constexpr int32_t kSkeletonRace = 100;
-constexpr int32_t kMummyRace = 102;
+constexpr int32_t kOnHitCharacter = 1;
+constexpr int32_t kOnHitUnitSubType = 1;
+constexpr int32_t kOnHitHeroSubType = 2;
+constexpr int32_t kOnHitSkeletonRace = 100;
+constexpr int32_t kOnHitMummyRace = 102;
 // The heroes' skills that hear of a death of their side: the blessing's
 // payout, then the bolster.
-constexpr int32_t kBlessedSkill = 629;
-constexpr int32_t kBolsterSkill = 615;
-constexpr int32_t kLeaderTypes[] = {1006, 1015, 1031, 1076, 1112};
-constexpr int32_t kCaptainAuraColour = 0xAAAAFF;
-constexpr float kCaptainBurstPerRadius = 0.05f;
-constexpr float kPermanent = -1.0f;
-constexpr float kBannermanVoiceSeconds = 10.0f;
-constexpr float kBannermanNoticeSeconds = 4.0f;
-constexpr int32_t kUnderAttackNotice = 100;
-constexpr int32_t kKilledNotice = 101;
-const char* const kUnderAttackVoices[] = {"General Battle Info - 07a.wav", "General Battle Info - 07b.wav"};
-const char* const kKilledVoices[] = {"General Battle Info - 08a.wav", "General Battle Info - 08b.wav",
-                                     "General Battle Info - 08c.wav"};
+constexpr int32_t kOnHitBlessedSkill = 629;
+constexpr int32_t kOnHitBolsterSkill = 615;
+constexpr int32_t kOnHitLeaderTypes[] = {1006, 1015, 1031, 1076, 1112};
+constexpr int32_t kOnHitCaptainAuraColour = 0xAAAAFF;
+constexpr float kOnHitCaptainBurstPerRadius = 0.05f;
+constexpr float kOnHitPermanent = -1.0f;
+constexpr float kOnHitBannermanVoiceSeconds = 10.0f;
+constexpr float kOnHitBannermanNoticeSeconds = 4.0f;
+constexpr int32_t kOnHitUnderAttackNotice = 100;
+constexpr int32_t kOnHitKilledNotice = 101;
+const char* const kOnHitUnderAttackVoices[] = {"General Battle Info - 07a.wav", "General Battle Info - 07b.wav"};
+const char* const kOnHitKilledVoices[] = {"General Battle Info - 08a.wav", "General Battle Info - 08b.wav",
+                                          "General Battle Info - 08c.wav"};
 
-bool isMainWeapon(const Game3DModel& owner, const GameWeapon* weapon) {
+bool hitIsMainWeapon(const Game3DModel& owner, const GameWeapon* weapon) {
     return weapon && std::find(owner.weapons.begin(), owner.weapons.end(), weapon) != owner.weapons.end();
 }
 
 // The selected main weapon, else the first of the list.
-GameWeapon* mainWeapon(const Game3DModel& owner) {
-    if (isMainWeapon(owner, owner.currentWeapon)) return owner.currentWeapon;
+GameWeapon* hitMainWeapon(const Game3DModel& owner) {
+    if (hitIsMainWeapon(owner, owner.currentWeapon)) return owner.currentWeapon;
     return owner.weapons.empty() ? nullptr : owner.weapons.front();
 }
 
-bool isLeader(int32_t type) {
-    return std::find(std::begin(kLeaderTypes), std::end(kLeaderTypes), type) != std::end(kLeaderTypes);
+bool hitIsLeader(int32_t type) {
+    return std::find(std::begin(kOnHitLeaderTypes), std::end(kOnHitLeaderTypes), type) != std::end(kOnHitLeaderTypes);
 }
 
 template <size_t N>
-const char* localPick(const char* const (&names)[N]) {
+const char* hitLocalPick(const char* const (&names)[N]) {
     return names[size_t(localRandomInt(0, int32_t(N) - 1))];
 }
 
@@ -77,8 +77,9 @@ void Unit::onHitByWeapon(GameWeapon* weapon, Game3DModel* attacker, float px, fl
         if (!alive.get() || isReleased()) return;
     }
     if (typeId == kBannermanType && team == gameState().localTeam()) {
-        SoundManager::playThrottled(localPick(kUnderAttackVoices), "bannermanUnderAttack", kBannermanVoiceSeconds);
-        showNotification("A Bannerman is under attack!", kUnderAttackNotice, kBannermanNoticeSeconds);
+        SoundManager::playThrottled(hitLocalPick(kOnHitUnderAttackVoices), "bannermanUnderAttack",
+                                    kOnHitBannermanVoiceSeconds);
+        showNotification("A Bannerman is under attack!", kOnHitUnderAttackNotice, kOnHitBannermanNoticeSeconds);
     }
 }
 
@@ -98,7 +99,7 @@ void Unit::die() {
     if (!alive.get() || isReleased()) return;
     // Heroes gathered first: a skill they run may change the collection.
     std::vector<TypedReference<SVModel>> heroes;
-    DataCollection* all = models ? models->filterByInt("modelSubType", kHeroSubType) : nullptr;
+    DataCollection* all = models ? models->filterByInt("modelSubType", kOnHitHeroSubType) : nullptr;
     if (all) {
         for (Object* o : *all) {
             auto* hero = dynamic_cast<SVModel*>(o);
@@ -106,13 +107,13 @@ void Unit::die() {
         }
     }
     for (const TypedReference<SVModel>& ref : heroes) {
-        if (SVModel* hero = ref.get()) hero->applySkillToWeapon(kBlessedSkill, this, nullptr);
-        if (SVModel* hero = ref.get()) hero->applySkillToWeapon(kBolsterSkill, this, nullptr);
+        if (SVModel* hero = ref.get()) hero->applySkillToWeapon(kOnHitBlessedSkill, this, nullptr);
+        if (SVModel* hero = ref.get()) hero->applySkillToWeapon(kOnHitBolsterSkill, this, nullptr);
     }
     if (!alive.get()) return;
     if (typeId == kBannermanType && team == gameState().localTeam()) {
-        SoundManager::play(localPick(kKilledVoices));
-        showNotification("A Bannerman has been killed!", kKilledNotice, kBannermanNoticeSeconds);
+        SoundManager::play(hitLocalPick(kOnHitKilledVoices));
+        showNotification("A Bannerman has been killed!", kOnHitKilledNotice, kOnHitBannermanNoticeSeconds);
     }
 }
 
@@ -123,7 +124,7 @@ void Unit::onWeaponHit(Game3DModel* victim, GameWeapon* weapon, float damage) {
     const bool livingVictim = victim->dead == 0 && !victim->isReleased();
     switch (typeId) {
         case kPlagueType: {
-            if (victim->getIntProperty("modelSubType") != kHeroSubType || !isMainWeapon(*this, weapon)) return;
+            if (victim->getIntProperty("modelSubType") != kOnHitHeroSubType || !hitIsMainWeapon(*this, weapon)) return;
             linkedUnits.erase(std::remove_if(linkedUnits.begin(), linkedUnits.end(),
                                              [&](const TypedReference<Game3DModel>& r) { return r.get() == victim; }),
                               linkedUnits.end());
@@ -143,14 +144,14 @@ void Unit::onWeaponHit(Game3DModel* victim, GameWeapon* weapon, float damage) {
             return;
         }
         case kIceMageType: {
-            GameWeapon* main = mainWeapon(*this);
+            GameWeapon* main = hitMainWeapon(*this);
             if (!main || !livingVictim) return;
-            victim->replaceStatModification("ice", "armorStat", false, -1, -main->param1, kPermanent);
+            victim->replaceStatModification("ice", "armorStat", false, -1, -main->param1, kOnHitPermanent);
             return;
         }
         case kPathfinderType: {
-            GameWeapon* main = mainWeapon(*this);
-            if (!main || !livingVictim || victim->getIntProperty("modelType") != kCharacter) return;
+            GameWeapon* main = hitMainWeapon(*this);
+            if (!main || !livingVictim || victim->getIntProperty("modelType") != kOnHitCharacter) return;
             if (!(victim->getStat("pathFinderMarkModifier") < main->param2)) return;
             victim->replaceStatModification("pathfinder", "pathFinderMarkModifier", false, -1, main->param1,
                                             main->param3);
@@ -169,10 +170,10 @@ void Unit::onKill(Game3DModel* victim) {
     if (!special) return;
     if (typeId == kPaladinType) {
         auto* slain = dynamic_cast<SVModel*>(victim);
-        if (!slain || (slain->raceTypeId != kSkeletonRace && slain->raceTypeId != kMummyRace)) return;
+        if (!slain || (slain->raceTypeId != kOnHitSkeletonRace && slain->raceTypeId != kOnHitMummyRace)) return;
         // Under one name: a later kill replaces the growth, never adds to it.
-        replaceStatModification("special", "hpStat", false, -1, special->param1, kPermanent);
-        replaceStatModification("special", "damageStat", false, -1, special->param2, kPermanent);
+        replaceStatModification("special", "hpStat", false, -1, special->param1, kOnHitPermanent);
+        replaceStatModification("special", "damageStat", false, -1, special->param2, kOnHitPermanent);
         return;
     }
     if (typeId != kCaptainType) return;
@@ -187,16 +188,16 @@ void Unit::onKill(Game3DModel* victim) {
         }
     }
     if (name.empty()) return;
-    DataCollection* units = models ? models->filterByInt("modelSubType", kUnitSubType) : nullptr;
+    DataCollection* units = models ? models->filterByInt("modelSubType", kOnHitUnitSubType) : nullptr;
     addAura(name, true, units, false, special->range, special->duration);
     addAuraModification(name, 0, "damageStat", special->param1);
     addAuraModification(name, 0, "defenseStat", special->param2);
-    spawnEnergyExplosion(kCaptainAuraColour, -1, x, y, z, radius * kCaptainBurstPerRadius, 0.0f);
+    spawnEnergyExplosion(kOnHitCaptainAuraColour, -1, x, y, z, radius * kOnHitCaptainBurstPerRadius, 0.0f);
 }
 
 bool Unit::canReceiveAura(Game3DModel* emitter, const std::string& name) {
     // A leader's aura does not reach its own kind.
-    if (emitter && emitter->typeId == typeId && unithits::isLeader(typeId)) return false;
+    if (emitter && emitter->typeId == typeId && unithits::hitIsLeader(typeId)) return false;
     return SVModel::canReceiveAura(emitter, name);
 }
 
