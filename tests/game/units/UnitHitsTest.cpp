@@ -239,7 +239,8 @@ TEST_F(UnitHitsTest, ThePathfinderMarksALivingCharacterBelowTheCap) {
     SVWeapon* main = arm(pathfinder, false);
     main->param1 = 0.4f;
     main->param2 = 0.4f;
-    main->param3 = 10.0f;
+    // A short mark, so that its end is seen within a few frames.
+    main->param3 = 0.5f;
     struct Row {
         const char* name;
         float mark;
@@ -262,7 +263,10 @@ TEST_F(UnitHitsTest, ThePathfinderMarksALivingCharacterBelowTheCap) {
         victim->dead = row.dead ? 1 : 0;
         pathfinder->onWeaponHit(victim, main, 5.0f);
         EXPECT_EQ(victim->hasStatModificationFrom("pathfinder"), row.marked);
-        if (row.marked) EXPECT_FLOAT_EQ(victim->getStat("pathFinderMarkModifier"), 0.4f);
+        if (!row.marked) continue;
+        EXPECT_FLOAT_EQ(victim->getStat("pathFinderMarkModifier"), 0.4f);
+        h.step(20);
+        EXPECT_FALSE(victim->hasStatModificationFrom("pathfinder"));
     }
 }
 
