@@ -62,6 +62,10 @@ void spawnAllKinds(test::UnitHarness& h) {
         const float px = (team == 1 ? -40.0f : 40.0f) + float(slot % 6) * (team == 1 ? -22.0f : 22.0f);
         const float pz = float(slot / 6) * 22.0f - 100.0f;
         h.place(u, team, px, pz);
+        // Half their life: the battle is decided early, and the fewer
+        // standing keep the long tail of turns cheap.
+        u->maxHp *= 0.5f;
+        u->hp = u->maxHp;
     }
 }
 
