@@ -155,19 +155,9 @@ void Unit::releaseTeamCount() {
     }
 }
 
-// --- Slots the later unit behaviours fill ----------------------------------------
+// --- Auras: the unit's own rule on taking one is in UnitHits.cpp ------------------
 
-bool Unit::canReceiveAura(Game3DModel* emitter, const std::string& name) {
-    return SVModel::canReceiveAura(emitter, name);
-}
 void Unit::onAuraEnter(Game3DModel* emitter, const std::string& name) { SVModel::onAuraEnter(emitter, name); }
 void Unit::onAuraLeave(Game3DModel* emitter, const std::string& name) { SVModel::onAuraLeave(emitter, name); }
-void Unit::onWeaponHit(Game3DModel* victim, GameWeapon* weapon, float damage) {
-    SVModel::onWeaponHit(victim, weapon, damage);
-}
-void Unit::onKill(Game3DModel* victim) { SVModel::onKill(victim); }
-void Unit::onHitByWeapon(GameWeapon* weapon, Game3DModel* attacker, float px, float py, float pz) {
-    SVModel::onHitByWeapon(weapon, attacker, px, py, pz);
-}
 
 }  // namespace keld

@@ -45,6 +45,10 @@ public:
     static constexpr int32_t kMinerType = 1077;
     static constexpr int32_t kSaplingType = 1100;
     static constexpr int32_t kLicheType = 1119;
+    // The kinds with rules of their own on hits, kills and death.
+    static constexpr int32_t kCaptainType = 1060;
+    static constexpr int32_t kPathfinderType = 1078;
+    static constexpr int32_t kBerserkerType = 1116;
     // The kinds with per-frame work of their own.
     static constexpr int32_t kGoblinShamanType = 1028;
     static constexpr int32_t kOrcShamanType = 1034;

@@ -595,15 +595,4 @@ void Unit::emergeFromDig() {
     if (special && randomChance(special->chance) && special->canUse()) special->use();
 }
 
-void Unit::die() {
-    const bool wasDead = dead;
-    SVModel::die();
-    if (wasDead || isReleased()) return;
-    if (typeId == kBomberType) {
-        if (GameWeapon* special = specialWeapon(0)) scheduleAbility(special->getEffectDelay());
-    }
-    if (typeId == kPlagueType) releasePlague();
-    if (typeId == kPaladinType) useAbility();
-}
-
 }  // namespace keld
