@@ -1,6 +1,6 @@
-// A member that leaves a collection takes every listener of it along: the
-// filtered property is unobserved once the member is out of the root, and
-// observed while it only changed sides.
+// A member that leaves a collection takes every listener of it along: its
+// death and its filtered property are unobserved once it is out of the root;
+// the filtered one stays observed while the member only changed sides.
 #include <gtest/gtest.h>
 
 #include "engine/data/DataCollection.h"
@@ -11,6 +11,9 @@ namespace {
 struct TeamMember : Object {
     explicit TeamMember(int team) { teamProperty = addIntProperty("team", team); }
     Property* teamProperty = nullptr;
+    // Whether anyone listens for the death: adding the property again with
+    // its own value finds it and tells no one.
+    bool deathObserved() { return isObserved(addIntProperty("deleted", getIntProperty("deleted"))); }
 };
 
 TEST(DataCollectionLeave, ALeavingMemberLeavesNoListenerOnItsFilteredProperty) {
@@ -22,6 +25,7 @@ TEST(DataCollectionLeave, ALeavingMemberLeavesNoListenerOnItsFilteredProperty) {
     all.add(&a);
     all.add(&b);
     EXPECT_TRUE(a.isObserved(a.teamProperty));
+    EXPECT_TRUE(a.deathObserved());
     EXPECT_EQ(twoAgain->members(), (std::vector<Object*>{&a}));
 
     // Changing sides keeps the watches: the member is still in the root.
@@ -33,6 +37,7 @@ TEST(DataCollectionLeave, ALeavingMemberLeavesNoListenerOnItsFilteredProperty) {
 
     EXPECT_TRUE(all.remove(&a));
     EXPECT_FALSE(a.isObserved(a.teamProperty)) << "no watch of any filter is left";
+    EXPECT_FALSE(a.deathObserved());
     EXPECT_TRUE(b.isObserved(b.teamProperty));
     a.setIntProperty("team", 3);
     EXPECT_EQ(notTwo->members(), (std::vector<Object*>{&b}));
