@@ -60,13 +60,13 @@ DataCollection::DataCollection(DataCollection* parent, std::string name, int32_t
 DataCollection::~DataCollection() {
     filters_.clear();
     for (auto& [id, watch] : watches_) {
-        if (watch->alive.get()) watch->object->removeListenersOf(watch.get());
+        if (watch->alive.get()) watch->object->removeNamedEventListenersOf(filterName_, watch.get());
     }
     watches_.clear();
     Node* n = first_;
     while (n) {
         Node* next = n->next;
-        if (n->isMember()) n->object->removeListenersOf(n);
+        if (n->isMember() && !parent_) n->object->removeNamedEventListenersOf(kDeleted, n);
         delete n;
         n = next;
     }
@@ -157,7 +157,8 @@ bool DataCollection::remove(Object* object) {
 void DataCollection::memberLeft(Node* node) {
     // Null when the member died without telling.
     Object* object = node->alive.get() ? node->object : nullptr;
-    if (object && !parent_) object->removeListenersOf(node);
+    // Only the one property it listens to: a fighter has hundreds.
+    if (object && !parent_) object->removeNamedEventListenersOf(kDeleted, node);
     if (parent_) {
         if (auto it = byId_.find(node->id); it != byId_.end()) it->second = nullptr;
     } else {
@@ -280,7 +281,7 @@ void DataCollection::forgetParentMember(int32_t id, Object* object) {
         if (stays) {
             w->second->active = false;
         } else {
-            if (object && w->second->alive.get()) object->removeListenersOf(w->second.get());
+            if (object && w->second->alive.get()) object->removeNamedEventListenersOf(filterName_, w->second.get());
             watches_.erase(w);
         }
     }

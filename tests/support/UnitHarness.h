@@ -9,6 +9,12 @@
 // A unit is built as the battle's services build one: in the world, not yet
 // placed or spawned. build() with a record makes (or reuses) the team's
 // UnitData of the type at that level, as the game state does.
+//
+// The kinds' stand-in content is written once a process, read-only, and
+// linked into each harness's folder: a test that needs other bytes under
+// one of its names removes the link first.
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -30,6 +36,7 @@
 #include "game/units/unit/Unit.h"
 #include "game/weapons/SVWeapon.h"
 #include "tests/support/CombatHarness.h"
+#include "tests/support/TestFolder.h"
 #include "tools/item_models/HumanKindModels.h"
 #include "tools/combat_models/CombatModels.h"
 #include "tools/combat_models/HordeModels.h"
@@ -135,15 +142,27 @@ public:
 
 private:
     // The kind groups' stand-in content (the combatants' models, the kinds'
-    // bodies, gear and voices, the weapons' sounds) beside the race bodies; a
-    // name two groups make is written once, the first group's.
-    static void writeKindContent() {
-        static const std::vector<std::pair<std::string, std::string>> files = [] {
-            std::vector<std::pair<std::string, std::string>> out;
-            std::set<std::string> names;
-            const auto add = [&](std::vector<std::pair<std::string, std::string>> more) {
-                for (auto& file : more) {
-                    if (names.insert(file.first).second) out.push_back(std::move(file));
+    // bodies, gear and voices, the weapons' sounds); a name two groups make
+    // is the first group's. Made and written once a process, into a folder
+    // of its own, read-only.
+    class KindContent {
+    public:
+        KindContent() : folder_(keld::testing::freshTestFolder("unit_kind_content")), owner_(::getpid()) {
+            std::set<std::string> seen;
+            const auto add = [&](const std::vector<std::pair<std::string, std::string>>& more) {
+                for (const auto& [name, bytes] : more) {
+                    if (!seen.insert(name).second) continue;
+                    const std::filesystem::path path = folder_ / name;
+                    {
+                        std::ofstream out(path, std::ios::binary);
+                        out.write(bytes.data(), std::streamsize(bytes.size()));
+                    }
+                    // A test that writes over a shared file fails to, instead
+                    // of changing it for every later harness.
+                    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::group_read |
+                                                           std::filesystem::perms::others_read);
+                    names_.push_back(name);
                 }
             };
             add(itemmodels::skeletonGoblinModelFiles());
@@ -155,14 +174,39 @@ private:
             std::vector<std::pair<std::string, std::string>> sounds;
             for (const std::string& name : itemmodels::humanKindSoundNames()) sounds.emplace_back(name, tone);
             for (const std::string& name : kindWeaponSounds()) sounds.emplace_back(name, tone);
-            add(std::move(sounds));
-            return out;
-        }();
-        const std::filesystem::path root = File::resourceRoot();
-        for (const auto& [name, bytes] : files) {
-            std::ofstream out(root / name, std::ios::binary);
-            out.write(bytes.data(), std::streamsize(bytes.size()));
+            add(sounds);
         }
+        ~KindContent() {
+            // A forked copy of the process leaves the folder to its owner.
+            if (::getpid() != owner_) return;
+            std::error_code ignored;
+            std::filesystem::remove_all(folder_, ignored);
+        }
+        KindContent(const KindContent&) = delete;
+        KindContent& operator=(const KindContent&) = delete;
+
+        // Each file linked into the harness's folder, in place of a file of
+        // the name there.
+        void linkInto(const std::filesystem::path& root) const {
+            for (const std::string& name : names_) {
+                const std::filesystem::path link = root / name;
+                std::error_code ec;
+                std::filesystem::create_symlink(folder_ / name, link, ec);
+                if (!ec) continue;
+                std::filesystem::remove(link, ec);
+                std::filesystem::create_symlink(folder_ / name, link);
+            }
+        }
+
+    private:
+        std::filesystem::path folder_;
+        pid_t owner_;
+        std::vector<std::string> names_;
+    };
+
+    static void writeKindContent() {
+        static const KindContent content;
+        content.linkInto(File::resourceRoot());
         File::scanResourceRoot();
     }
 
