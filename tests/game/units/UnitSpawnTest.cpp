@@ -251,6 +251,7 @@ TEST_F(UnitSpawnTest, AWallUnitTakesItsPostOnTheWall) {
         std::filesystem::remove(root / name);
         std::ofstream out(root / name, std::ios::binary);
         out.write(bytes.data(), std::streamsize(bytes.size()));
+        ASSERT_TRUE(out) << name;
     }
     File::scanResourceRoot();
     auto* record = new SVData(Building::kWall);
