@@ -27,7 +27,8 @@ using test::StandInCombatant;
 // A hero that records the skill events it is sent.
 class DeathNewsHero : public StandInCombatant {
 public:
-    DeathNewsHero() { modelSubTypeId = 2; }
+    // Through the property, so the battle's filtered views hear it.
+    DeathNewsHero() { setIntProperty("modelSubType", 2); }
     // The events of a unit's death; the base's own ones are left out.
     std::vector<std::string> events;
     bool applySkillToWeapon(int32_t skillId, Object* other, GameWeapon*, float, float, float) override {
@@ -90,7 +91,7 @@ TEST_F(UnitDeathTest, ADeadPlagueMummyLetsItsHeroesGo) {
     plague->param5 = 3.0f;
     mummy->addSpecialWeapon(plague, true);
     StandInCombatant* hero = h.spawn(StandIn::Melee, 1, 0.0f, 30.0f);
-    hero->modelSubTypeId = 2;
+    hero->setIntProperty("modelSubType", 2);
     mummy->onWeaponHit(hero, blade, 5.0f);
     mummy->useAbility();
     ASSERT_TRUE(hero->hasStatModificationFrom("rot"));

@@ -37,7 +37,7 @@ using test::StandInCombatant;
 // A hero that records the skill events it is sent.
 class HeroDouble : public StandInCombatant {
 public:
-    HeroDouble() { modelSubTypeId = 2; }
+    HeroDouble() { setIntProperty("modelSubType", 2); }
     std::vector<std::string> events;
     bool applySkillToWeapon(int32_t skillId, Object* other, GameWeapon*, float, float, float) override {
         auto* from = dynamic_cast<Game3DModel*>(other);
