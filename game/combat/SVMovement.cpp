@@ -47,15 +47,9 @@ bool teamAtLimit(int32_t team) {
 }
 
 // A combatant's immunity as others read it; anything else has none.
-int32_t magicImmunityOf(const Game3DModel* m) {
-    const auto* sv = dynamic_cast<const SVModel*>(m);
-    return sv ? sv->magicImmune : 0;
-}
+int32_t magicImmunityOf(const SVModel* sv) { return sv ? sv->magicImmune : 0; }
 
-float defenseOf(const Game3DModel* m) {
-    const auto* sv = dynamic_cast<const SVModel*>(m);
-    return sv ? sv->defenseStat : 0.0f;
-}
+float defenseOf(const SVModel* sv) { return sv ? sv->defenseStat : 0.0f; }
 
 }  // namespace svmovement
 
@@ -93,7 +87,7 @@ void SVMovement::rememberPosition() {
 
 bool SVMovement::passesCombatantRules(SVModel* self, Game3DModel* candidate) const {
     if (!self) return true;
-    const auto* sv = dynamic_cast<const SVModel*>(candidate);
+    const SVModel* sv = candidateCast_.cast(candidate);
     // A wall's defender shoots at what climbs it, never at buildings or the
     // two kinds that stand their ground below it.
     if (self->targetTypeId == svmovement::kWallTargetType) {
@@ -220,14 +214,15 @@ SVMovement::Pass SVMovement::runTargetingPass(SVModel* self) {
             if (rule == CHOICE_RANDOM) weightedEntries_.push_back(c);
             return;
         }
-        if (self && weapon && dynamic_cast<SVModel*>(c)) {
+        if (SVModel* candidate = self && weapon ? candidateCast_.cast(c) : nullptr) {
             bool replaces = false;
+            const SVModel* kept = candidateCast_.cast(best);
             if (magic) {
-                if (svmovement::magicImmunityOf(c) > 0) return;
-                replaces = svmovement::magicImmunityOf(best) >= 1;
+                if (svmovement::magicImmunityOf(candidate) > 0) return;
+                replaces = svmovement::magicImmunityOf(kept) >= 1;
             } else {
-                if (svmovement::defenseOf(c) >= svmovement::kFullDefense) return;
-                replaces = svmovement::defenseOf(best) >= svmovement::kFullDefense;
+                if (svmovement::defenseOf(candidate) >= svmovement::kFullDefense) return;
+                replaces = svmovement::defenseOf(kept) >= svmovement::kFullDefense;
             }
             if (replaces) {
                 // The list starts again from what the weapon can hurt.

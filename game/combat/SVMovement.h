@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/navigation/NavGrid.h"
+#include "framework/fighters/CastMemo.h"
 #include "framework/movement/Game3DMovement.h"
 
 namespace keld {
@@ -53,6 +54,8 @@ private:
     SVModel* ownCombatant();
     Object3D* combatantCastFor_ = nullptr;
     SVModel* ownCombatant_ = nullptr;
+    // The candidates as combatants, cast once a kind of candidate.
+    mutable CastMemo<SVModel> candidateCast_;
     // The cells of the two ends at the last planning (grid switch).
     NavCell ownCellAtPlan_{-1.0f, -1.0f};
     NavCell followedCellAtPlan_{-1.0f, -1.0f};

@@ -168,6 +168,22 @@ float movementSpeed(const SVModel& owner) {
 
 }  // namespace unitai
 
+template <class Visit>
+void UnitAI::walkFighters(FighterList& list, DataCollection* c, Visit&& visit) {
+    bool kept = list.collection.get() == c && list.revision == c->revision();
+    // A member that died without leaving is dropped by the collection's own walk.
+    for (size_t i = 0; kept && i < list.members.size(); ++i) kept = bool(list.members[i].alive);
+    if (!kept) {
+        list.members.clear();
+        for (Object* member : *c) list.members.push_back({Reference(member), dynamic_cast<Game3DModel*>(member)});
+        list.collection = c;
+        list.revision = c->revision();
+    }
+    for (const FighterList::Member& m : list.members) {
+        if (visit(m.fighter)) return;
+    }
+}
+
 UnitAI::UnitAI(int32_t type, float p1, float p2, float p3, float p4, float p5)
     : type(type), params{p1, p2, p3, p4, p5} {
     className_ = "UnitAI";
@@ -425,16 +441,18 @@ bool UnitAI::turnOnIntruder(SVModel& o, float margin) {
     if (!o.armed) return false;
     DataCollection* enemies = o.getAttackableEnemies();
     if (!enemies) return false;
-    for (Object* member : *enemies) {
-        auto* enemy = dynamic_cast<Game3DModel*>(member);
-        if (!enemy || enemy->dead || enemy->targetable != 1) continue;
-        if (!insideWallOf(*enemy, o.team, margin)) continue;
-        huntAnywhere(o);
-        o.aggro(enemy, false, true);
-        timer = 0.0f;
+    Game3DModel* intruder = nullptr;
+    walkFighters(enemies_, enemies, [&](Game3DModel* enemy) {
+        if (!enemy || enemy->dead || enemy->targetable != 1) return false;
+        if (!insideWallOf(*enemy, o.team, margin)) return false;
+        intruder = enemy;
         return true;
-    }
-    return false;
+    });
+    if (!intruder) return false;
+    huntAnywhere(o);
+    o.aggro(intruder, false, true);
+    timer = 0.0f;
+    return true;
 }
 
 Vector3 UnitAI::holdPoint(const SVModel& o) const {
@@ -744,16 +762,16 @@ void UnitAI::updateRepair(SVModel& o) {
             if (!wall) {
                 float best = 0.0f;
                 DataCollection* allies = o.getAllies();
-                if (allies) for (Object* member : *allies) {
-                    auto* b = dynamic_cast<Game3DModel*>(member);
+                if (allies) walkFighters(allies_, allies, [&](Game3DModel* b) {
                     if (!b || b->typeId != GameTeam::kWallId || b->dead || b->hp == b->maxHp || !(b->maxHp > 0.0f))
-                        continue;
+                        return false;
                     const float ratio = b->hp / b->maxHp;
                     if (!wall || best == 0.0f || ratio < best) {
                         wall = b;
                         best = ratio;
                     }
-                }
+                    return false;
+                });
                 workTarget = wall;
             }
             if (wall) {
@@ -813,30 +831,27 @@ void UnitAI::updateFade(SVModel& o, float dt) {
 
 // --- 21: using abilities ----------------------------------------------------------------
 
-namespace unitai {
-
-bool enemyWithin(SVModel& o, float range) {
+bool UnitAI::enemyWithin(SVModel& o, float range) {
+    using namespace unitai;
     DataCollection* enemies = o.getAttackableEnemies();
     if (!enemies) return false;
-    for (Object* member : *enemies) {
-        auto* e = dynamic_cast<Game3DModel*>(member);
-        if (e && !e->dead && within(o, e, range)) return true;
-    }
-    return false;
+    bool found = false;
+    walkFighters(enemies_, enemies, [&](Game3DModel* e) { return found = e && !e->dead && within(o, e, range); });
+    return found;
 }
 
-bool allyWithin(SVModel& o, float range) {
+bool UnitAI::allyWithin(SVModel& o, float range) {
+    using namespace unitai;
     DataCollection* allies = o.getAllies();
     if (!allies) return false;
-    for (Object* member : *allies) {
-        auto* a = dynamic_cast<Game3DModel*>(member);
-        if (a && a != &o && !a->dead && within(o, a, range)) return true;
-    }
-    return false;
+    bool found = false;
+    walkFighters(allies_, allies,
+                 [&](Game3DModel* a) { return found = a && a != &o && !a->dead && within(o, a, range); });
+    return found;
 }
 
-// Whether the ability's situation fits now.
-bool situationFits(SVModel& o, GameWeapon& ability) {
+bool UnitAI::situationFits(SVModel& o, GameWeapon& ability) {
+    using namespace unitai;
     switch (ability.typeId) {
         case 104:
         case 107:
@@ -861,6 +876,8 @@ bool situationFits(SVModel& o, GameWeapon& ability) {
         default: return !ability.coneStrike || enemyWithin(o, ability.range);
     }
 }
+
+namespace unitai {
 
 bool excludedForWall(const GameWeapon& ability) {
     return ability.coneStrike || ability.typeId == 104 || ability.typeId == 117;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/core/math/MathTypes.h"
 #include "engine/core/object/Object.h"
@@ -23,6 +24,7 @@
 namespace keld {
 
 class BoundingGeometry2D;
+class DataCollection;
 class Game3DModel;
 class GameWeapon;
 class NavMesh;
@@ -114,6 +116,31 @@ private:
     Vector3 holdPoint(const SVModel& owner) const;
     // Turns the owner toward its position + its team's direction x 9999.
     void faceEnemySide(SVModel& owner);
+
+    // A collection's members as fighters (null for any other member), in
+    // collection order, kept while its revision holds: the behaviours that
+    // test every ally or enemy each frame skip the casts.
+    struct FighterList {
+        struct Member {
+            Reference alive;
+            Game3DModel* fighter = nullptr;
+        };
+        Reference collection;
+        uint32_t revision = 0;
+        std::vector<Member> members;
+    };
+    // Visits the fighters of the collection in its order until the visit
+    // returns true. The visit must change nothing: the walk may run over
+    // the kept list.
+    template <class Visit>
+    void walkFighters(FighterList& list, DataCollection* collection, Visit&& visit);
+    FighterList allies_;
+    FighterList enemies_;
+    // Type 21: a live enemy / another live ally within range; whether the
+    // ability's situation fits now.
+    bool enemyWithin(SVModel& owner, float range);
+    bool allyWithin(SVModel& owner, float range);
+    bool situationFits(SVModel& owner, GameWeapon& ability);
     // The mesh the zone was copied from: compared only, never read.
     const NavMesh* zoneMesh_ = nullptr;
     // Where the owner last stood facing the enemy side (x, z, yaw and the

@@ -122,9 +122,9 @@ void SVWeapon::registerWeaponStats() {
     for (const Entry& e : entries) registerStat(e.name, e.field, e.min, e.max, *e.field);
 }
 
-ICombatant* SVWeapon::getOwnerModel() const { return dynamic_cast<ICombatant*>(getWielder()); }
+ICombatant* SVWeapon::getOwnerModel() const { return wielderCast_.cast(getWielder()); }
 
-ICombatant* SVWeapon::ownerCombatant() const { return ownerModel.as<ICombatant>(); }
+ICombatant* SVWeapon::ownerCombatant() const { return keptOwnerCast_.cast(ownerModel.get()); }
 
 bool SVWeapon::hasOneHandPenalty() {
     if (!oneHandPenalty) return false;

@@ -19,10 +19,12 @@
 #include <vector>
 
 #include "engine/core/object/Reference.h"
+#include "framework/fighters/CastMemo.h"
 #include "framework/weapons/Game3DWeapon.h"
 
 namespace keld {
 
+class Game3DModel;
 class ICombatant;
 class IWeaponItem;
 
@@ -212,6 +214,10 @@ public:
     bool ownerIsPlayersHero() const;
 
 private:
+    // The owner's casts, asked at every check and use and each phase.
+    mutable CastMemo<ICombatant> wielderCast_;
+    mutable CastMemo<ICombatant> keptOwnerCast_;
+    CastMemo<Game3DModel> bodyCast_;
     void registerWeaponStats();
     // The hero's camera leans in for a heavy blow, else eases back.
     void zoomHeroCamera();

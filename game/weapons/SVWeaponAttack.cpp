@@ -136,7 +136,7 @@ bool isArrow(int32_t projectile) { return projectile == 1 || projectile == 2 || 
 
 void SVWeapon::chooseAttack() {
     ICombatant* owner = ownerCombatant();
-    auto* body = dynamic_cast<Game3DModel*>(owner);
+    Game3DModel* body = bodyCast_.cast(owner);
     if (!owner || fixedAttack) return;
     std::string& anim = attackAnimation;
 

@@ -87,7 +87,7 @@ bool SVWeapon::canUse() {
         addStatModification(useTag, "cooldownMultiplier", true, -1, 1.25f, 0.0f);
         addStatModification(useTag, "force", true, -1, 0.66f, 0.0f);
     }
-    auto* body = dynamic_cast<Game3DModel*>(owner);
+    Game3DModel* body = bodyCast_.cast(owner);
     if (heavyHit && owner->modelSubType() == 2 && body && body->isAttacking()) {
         addStatModification(useTag, "cooldownMultiplier", true, -1, 2.0f, 0.0f);
     }

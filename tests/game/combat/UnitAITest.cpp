@@ -453,6 +453,43 @@ TEST_F(UnitAITest, RepairerChoosesItsTeamsMostDamagedWallTheFirstOfEquals) {
     EXPECT_EQ(ai->workTarget.get(), built[3]);
 }
 
+// The allies it looked through once are kept: walls that come, go or are
+// hurt later are seen at the next look all the same.
+TEST_F(UnitAITest, RepairerSeesWallsThatComeGoOrAreHurtAfterItsFirstLook) {
+    auto* owner = ready(StandIn::Melee, 1, 0, 0);
+    owner->spawnPosition = {0, 0, 0};
+    auto& fighters = static_cast<test::FighterHarness&>(h);
+    auto wallAt = [&](float x, float share) {
+        Game3DModel* b = fighters.spawn(1, x, 100);
+        b->endStun();
+        b->typeId = 2001;
+        b->radius = 60.0f;
+        b->hp = b->maxHp * share;
+        return b;
+    };
+    Game3DModel* whole = wallAt(0, 1.0f);
+    UnitAI* ai = addBehaviour(owner, 18, 0);
+    ai->update(owner);
+    EXPECT_EQ(ai->workTarget.get(), nullptr);
+    // Hurt since: chosen.
+    whole->hp = whole->maxHp * 0.9f;
+    ai->update(owner);
+    EXPECT_EQ(ai->workTarget.get(), whole);
+    ai->workTarget.reset();
+    ai->setState(0);
+    // One more hurt wall joins: the lower one is chosen.
+    Game3DModel* low = wallAt(120, 0.2f);
+    ai->update(owner);
+    EXPECT_EQ(ai->workTarget.get(), low);
+    ai->workTarget.reset();
+    ai->setState(0);
+    // It goes: the other again, never the one gone.
+    low->destroy();
+    deleteDeferredObjects();
+    ai->update(owner);
+    EXPECT_EQ(ai->workTarget.get(), whole);
+}
+
 TEST_F(UnitAITest, HoldEscortAndDefendGiveTheirOrders) {
     auto* owner = ready(StandIn::Melee, 1, 0, 0);
     // 12: holds at its distance.
