@@ -178,6 +178,7 @@ UnitsScene::~UnitsScene() {
 
 Layer3D* UnitsScene::world() const { return world_.get(); }
 Layer2D* UnitsScene::labels() const { return labels_.get(); }
+Model* UnitsScene::ground() const { return ground_.get(); }
 Unit* UnitsScene::unit(int32_t type) const {
     return inUnitsGrid(type) ? units_[size_t(type - UL::kFirstType)].get() : nullptr;
 }
@@ -205,7 +206,16 @@ void UnitsScene::addWorld() {
     world->addLight(sun);
     auto* ground = new Model(kUnitsGroundModel);
     ground->setScale(UL::kGroundScale, UL::kGroundScale, UL::kGroundScale);
+    // The stand-in ground's floor carries a block (terrain for the movement
+    // tests) that would stand under the grid's near right cells. Turned over,
+    // the block hangs beneath the floor and the floor's underside, brought
+    // down to height 0, is the top: flat under every cell.
+    ground->setRotation(180.0f, 0.0f, 0.0f);
+    float lo[3], hi[3];
+    ground->getBounds(lo, hi);
+    if (lo[1] <= hi[1]) ground->setPosition(0.0f, lo[1] * UL::kGroundScale, 0.0f);
     world->addChild(ground);
+    ground_.reset(ground);
     world_.reset(world);
 }
 

@@ -27,6 +27,7 @@ namespace keld {
 class IGameState;
 class Layer2D;
 class Layer3D;
+class Model;
 class TextField;
 class Unit;
 class UnitData;
@@ -59,6 +60,7 @@ struct UnitsSceneLayout {
     static constexpr float kUnitReach = 50.0f;
     static constexpr Vector3 kSunDirection{-0.45f, -0.8f, -0.4f};
     // The stand-in ground spans 400 units; this covers the grid's edge cells.
+    // It lies turned over, its floor flat (its block beneath).
     static constexpr float kGroundScale = 4.0f;
     // A label stands this much nearer the camera than its cell's centre.
     static constexpr float kLabelForward = 25.0f;
@@ -86,6 +88,8 @@ public:
     int32_t level() const { return level_; }
     Layer3D* world() const;
     Layer2D* labels() const;
+    // The floor, its top at height 0 under every cell.
+    Model* ground() const;
     // The unit of the type, null outside the grid or once gone.
     Unit* unit(int32_t type) const;
     TextField* label(int32_t type) const;
@@ -103,6 +107,7 @@ private:
     IGameState* stateBefore_ = nullptr;
     TypedReference<Layer3D> world_;
     TypedReference<Layer2D> labels_;
+    TypedReference<Model> ground_;
     std::vector<TypedReference<Unit>> units_;
     std::vector<TypedReference<TextField>> labelFields_;
     ScenePassJoin passJoin_;

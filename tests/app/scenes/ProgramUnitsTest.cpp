@@ -36,11 +36,6 @@ namespace {
 
 using UL = app::UnitsSceneLayout;
 
-// The Wisp's glow (1096), in a unit never spawned, spreads as a slab over
-// the cells in front of it: the one cell without a kind under it is not
-// read for the ground.
-constexpr int32_t kUnderTheWispsGlow = 1097;
-
 // Screen boxes of a kind's cell. Body: a little either side of the cell's
 // centre, from the ground to some way up, clear of the labels (in front of
 // the centres). Cell: as far as a unit of the scene reaches, short of the
@@ -188,7 +183,7 @@ TEST(ProgramUnits, EachKindStandsInItsCellAndOnlyTheTieredOnesChangeWithTheLevel
         const ContentAsked atOne = contentAsked(type, 1);
         const int edges = edgePixels(five, body);
         if (!kindRecipe(type)) {
-            if (type != kUnderTheWispsGlow) EXPECT_EQ(edges, 0) << "only the ground";
+            EXPECT_EQ(edges, 0) << "only the ground";
         } else if (!atFive.models.empty()) {
             EXPECT_GE(edges, 4) << "a body in the cell";
         }

@@ -11,6 +11,7 @@
 #include "app/scenes/HeadlessSceneTest.h"
 #include "app/scenes/UnitsScene.h"
 #include "engine/core/math/Random.h"
+#include "engine/scene/model/Model.h"
 #include "game/units/unit/Unit.h"
 #include "platform/linux/HeadlessPlugin.h"
 #include "platform/linux/LaunchScenes.h"
@@ -103,6 +104,21 @@ TEST_F(UnitsSceneRunTest, EveryKindStandsAtTheLevelForItsTeamAndIsNeverUpdated) 
         EXPECT_FLOAT_EQ(u->z, at.z);
         ASSERT_NE(scene->label(type), nullptr);
         EXPECT_EQ(scene->label(type)->getText(), std::to_string(type));
+    }
+    // The floor is flat at 0 under every cell, corners and all.
+    Model* ground = scene->ground();
+    ASSERT_NE(ground, nullptr);
+    DisplayObject::flushInvalidations();
+    const float half = 0.5f * UL::kSpacing;
+    for (int32_t type = UL::kFirstType; type <= UL::kLastType; ++type) {
+        SCOPED_TRACE(type);
+        const Vector3 c = unitsCellCentre(type);
+        for (const Vector2 d : {Vector2{0.0f, 0.0f}, Vector2{-half, -half}, Vector2{half, half}}) {
+            const Vector3 above{c.x + d.x, 500.0f, c.z + d.y};
+            Vector3 hit;
+            ASSERT_GT(ground->intersectRay(above, Vector3{0.0f, -1.0f, 0.0f}, &hit, false), 0.0f);
+            EXPECT_NEAR(hit.y, 0.0f, 0.01f);
+        }
     }
     // The kinds take their records' level.
     for (const int32_t type : {1000, 1054, 1096, 1105}) EXPECT_EQ(scene->unit(type)->level, 5) << type;
