@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include "engine/app/Device.h"
-#include "engine/core/object/Functor.h"
-#include "engine/core/object/GlobalEvents.h"
 #include "engine/display/DisplayKinds.h"
 #include "engine/display/Layer.h"
 #include "engine/graphics/context/GraphicsContext.h"
@@ -34,47 +32,6 @@ int ringBufferCount() {
     Device* device = Device::instance();
     return device && device->ramMB > 800 ? 2 : 1;
 }
-
-// Resources whose last model went since the frame's end: each keeps that
-// model's use until the frame ends, so a resource shown again in the same
-// frame (a unit replaced by one of its kind) is not read from its file again.
-std::vector<ModelData*>& heldUntilFrameEnd() {
-    static auto* held = [] {
-        auto* list = new std::vector<ModelData*>;
-        list->reserve(64);
-        return list;
-    }();
-    return *held;
-}
-
-void releaseModelsHeldUntilFrameEnd(Event*) {
-    std::vector<ModelData*>& held = heldUntilFrameEnd();
-    // From the back: an unload's listeners may let go of further models.
-    while (!held.empty()) {
-        ModelData* data = held.back();
-        held.pop_back();
-        data->releaseUse();
-    }
-}
-
-// The cache deletes every resource (before or after this): the held uses go
-// with them, untouched.
-void forgetModelsHeldUntilFrameEnd(Event*) { heldUntilFrameEnd().clear(); }
-
-void addModelHoldListeners() {
-    GlobalEvents::addEventListener(GlobalEvents::UPDATE_END, FunctionFunctor<Event*>(&releaseModelsHeldUntilFrameEnd));
-    GlobalEvents::addEventListener(GlobalEvents::RELEASE_RESOURCES,
-                                   FunctionFunctor<Event*>(&forgetModelsHeldUntilFrameEnd));
-}
-
-void removeModelHoldListeners() {
-    GlobalEvents::removeEventListener(GlobalEvents::UPDATE_END,
-                                      FunctionFunctor<Event*>(&releaseModelsHeldUntilFrameEnd));
-    GlobalEvents::removeEventListener(GlobalEvents::RELEASE_RESOURCES,
-                                      FunctionFunctor<Event*>(&forgetModelsHeldUntilFrameEnd));
-}
-
-INITIALIZER(addModelHoldListeners, removeModelHoldListeners);
 
 }  // namespace
 
@@ -168,11 +125,7 @@ void Model::unloadModel() {
     if (modelData && modelData != ModelData::emptyModel()) {
         ModelData* data = modelData;
         data->removeUser(this);
-        if (data->useCount == 1 && !data->persistent && data->collection) {
-            heldUntilFrameEnd().push_back(data);
-        } else {
-            data->releaseUse();
-        }
+        data->releaseUse();
     }
     modelData = ModelData::emptyModel();
 }

@@ -159,8 +159,6 @@ public:
 
     // --- Resource -------------------------------------------------------------
     virtual void loadModel(const std::string& name);
-    // The last model of a resource keeps its use until the frame ends
-    // (UPDATE_END): shown again within the frame, it is not read again.
     virtual void unloadModel();
     // The resource's collection of levelOfDetail; null when none.
     virtual KeldModelCollection* getCollection() const;
