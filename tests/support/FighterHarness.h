@@ -428,6 +428,15 @@ public:
         return out;
     }
 
+    // Live fighters of the team still standing (not dead).
+    static int64_t standing(int32_t team) {
+        int64_t n = 0;
+        for (Game3DModel* f : liveFighters()) {
+            if (f->team == team && !f->dead) ++n;
+        }
+        return n;
+    }
+
     // Every live fighter's state record, in unit-number order.
     static std::vector<StateSnapshot> snapshots() {
         std::vector<StateSnapshot> out;

@@ -69,14 +69,6 @@ void spawnAllKinds(test::UnitHarness& h) {
     }
 }
 
-int64_t kindsStanding(int32_t team) {
-    int64_t n = 0;
-    for (Game3DModel* f : test::UnitHarness::liveFighters()) {
-        if (f->team == team && !f->dead) ++n;
-    }
-    return n;
-}
-
 // One side; the setting is "<turns>". Numbers: the synchronised draws, the
 // kinds built, then the standing units of teams 1 and 3 at the end.
 MatchResult runKindsMatchSide(int localPlayer, int socket, const std::string& setting) {
@@ -105,7 +97,8 @@ MatchResult runKindsMatchSide(int localPlayer, int socket, const std::string& se
     result.checksums.resize(std::min(result.checksums.size(), size_t(turns)));
     result.syncError = turnsOfMatch.hasSyncError() ? 1 : 0;
     h.world().afterBehaviours = nullptr;
-    result.numbers = {syncRandomDrawCount(), int64_t(recipeKinds().size()), kindsStanding(1), kindsStanding(3)};
+    result.numbers = {syncRandomDrawCount(), int64_t(recipeKinds().size()), test::UnitHarness::standing(1),
+                      test::UnitHarness::standing(3)};
     return result;
 }
 

@@ -97,15 +97,6 @@ void spawnArmies(test::UnitHarness& h, int perTeam) {
     }
 }
 
-// Units of the team that stand (not dead, not released).
-int64_t standing(int32_t team) {
-    int64_t n = 0;
-    for (Game3DModel* f : test::UnitHarness::liveFighters()) {
-        if (f->team == team && !f->dead) ++n;
-    }
-    return n;
-}
-
 // One side; the setting is "<per team>,<turns>,<decided turn>,<ends there>"
 // (decided turn -1: never). Numbers: the synchronised draws, then the
 // standing units of teams 1 and 3 at the end. Snapshot: the fighter records
@@ -153,7 +144,7 @@ MatchResult runUnitMatchSide(int localPlayer, int socket, const std::string& set
         h.step(3);
     }
     h.world().afterBehaviours = nullptr;
-    result.numbers = {syncRandomDrawCount(), standing(1), standing(3)};
+    result.numbers = {syncRandomDrawCount(), test::UnitHarness::standing(1), test::UnitHarness::standing(3)};
     return result;
 }
 
