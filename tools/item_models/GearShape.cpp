@@ -112,7 +112,9 @@ std::string bodyChecker(int set) {
             uint8_t* p = &rgba[(size_t(y) * kSize + x) * 4];
             const bool frame = x < 4 || y < 4 || x >= kSize - 4 || y >= kSize - 4;
             const bool dark = ((x / 8) + (y / 8)) % 2 != 0;
-            for (int i = 0; i < 3; ++i) p[i] = frame ? uint8_t(c[size_t(i)] / 4) : dark ? uint8_t(c[size_t(i)] * 2 / 3) : c[size_t(i)];
+            for (size_t i = 0; i < 3; ++i) {
+                p[i] = frame ? uint8_t(c[i] / 4) : dark ? uint8_t(c[i] * 2 / 3) : c[i];
+            }
             p[3] = 255;
         }
     }
@@ -131,7 +133,8 @@ std::string gearTextureFile() { return gearshape::tintGrid(0); }
 std::string textureSetsMarkup(const std::string& texture, int count) {
     std::string sets;
     for (int i = 0; i < count; ++i) {
-        sets += standin::build::text("texture", i == 0 ? texture : gearshape::variantName(texture, std::min(i, kVariantTextures)));
+        const std::string name = i == 0 ? texture : gearshape::variantName(texture, std::min(i, kVariantTextures));
+        sets += standin::build::text("texture", name);
     }
     return standin::build::text("textureSets", sets);
 }

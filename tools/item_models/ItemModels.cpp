@@ -63,7 +63,8 @@ std::string bodySideFile(const std::string& file) {
         ranges += build::rangeMarkup(clip.name, clip.first, clip.last);
     }
     return build::text("model", build::text("materialSets", build::materialMarkup("skin", kTexture)) +
-                                    textureSetsMarkup(kTexture, raceBodyTextureSets(file)) + build::text("animations", ranges)) +
+                                    textureSetsMarkup(kTexture, raceBodyTextureSets(file)) +
+                                    build::text("animations", ranges)) +
            "\n";
 }
 
