@@ -38,11 +38,7 @@ std::unique_ptr<Rkm2Collection> newCollection(const std::string& name, int frame
     return c;
 }
 
-std::string textureSets(int count) {
-    std::string sets;
-    for (int i = 0; i < count; ++i) sets += build::text("texture", kTexture);
-    return build::text("textureSets", sets);
-}
+std::string textureSets(int count, const char* texture = kTexture) { return textureSetsMarkup(texture, count); }
 
 int bodyFrameCount() {
     int last = 0;
@@ -65,8 +61,8 @@ std::string bodySideFile() {
 }
 
 std::string gearSideFile() {
-    return build::text("model", build::text("materialSets", build::materialMarkup("skin", kTexture)) +
-                                    textureSets(kGearTextureSets)) +
+    return build::text("model", build::text("materialSets", build::materialMarkup("skin", kGearTexture)) +
+                                    textureSets(kGearTextureSets, kGearTexture)) +
            "\n";
 }
 
@@ -82,13 +78,7 @@ std::unique_ptr<Rkm2Collection> body(const std::string& file) {
 
 std::unique_ptr<Rkm2Collection> gear(const ItemModel& model) {
     auto c = newCollection(model.file, 1);
-    float offset = 0.0f;
-    for (const std::string& mesh : model.meshes) {
-        build::addBox(*c, mesh, {offset, 0.5f, 0.0f}, {0.5f, 0.5f, 0.5f});
-        offset += 1.0f;
-    }
-    build::setBounds(*c);
-    for (const std::string& point : model.points) build::addDummy(*c, point, {{{0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}}});
+    addGearShape(*c, model);
     return c;
 }
 
@@ -174,6 +164,8 @@ std::vector<std::pair<std::string, std::string>> humanKindModelFiles() {
     }
     const std::vector<uint8_t> texture = standin::boxTexture();
     files.emplace_back(humankindfiles::kTexture, std::string(texture.begin(), texture.end()));
+    files.emplace_back(kGearTexture, gearTextureFile());
+    for (auto& file : variantTextureFiles()) files.push_back(std::move(file));
     return files;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/item_models/ItemModels.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,9 +34,8 @@ std::unique_ptr<Rkm2Collection> newCollection(const std::string& name) {
 // Two texture sets, so that a variant can be told.
 std::string sideFile() {
     namespace build = standin::build;
-    const std::string set = build::text("texture", kTexture);
-    return build::text("model", build::text("materialSets", build::materialMarkup("skin", kTexture)) +
-                                    build::text("textureSets", set + set)) +
+    return build::text("model", build::text("materialSets", build::materialMarkup("skin", kGearTexture)) +
+                                    textureSetsMarkup(kGearTexture, 2)) +
            "\n";
 }
 
@@ -52,8 +52,6 @@ constexpr const char* kBackWeaponBones[] = {"back_weapon1", "back_weapon2", "bac
 
 std::string bodySideFile(const std::string& file) {
     namespace build = standin::build;
-    std::string sets;
-    for (int i = 0; i < raceBodyTextureSets(file); ++i) sets += build::text("texture", kTexture);
     std::string ranges;
     for (size_t i = 0; i < std::size(kSheathClips); ++i) {
         ranges += build::rangeMarkup(kSheathClips[i], kSheathFrames[i][0], kSheathFrames[i][1]);
@@ -65,7 +63,8 @@ std::string bodySideFile(const std::string& file) {
         ranges += build::rangeMarkup(clip.name, clip.first, clip.last);
     }
     return build::text("model", build::text("materialSets", build::materialMarkup("skin", kTexture)) +
-                                    build::text("textureSets", sets) + build::text("animations", ranges)) +
+                                    textureSetsMarkup(kTexture, raceBodyTextureSets(file)) +
+                                    build::text("animations", ranges)) +
            "\n";
 }
 
@@ -78,15 +77,8 @@ std::unique_ptr<Rkm2Collection> body(const std::string& file) {
 }
 
 std::unique_ptr<Rkm2Collection> item(const ItemModel& model) {
-    namespace build = standin::build;
     auto c = newCollection(model.file);
-    float offset = 0.0f;
-    for (const std::string& mesh : model.meshes) {
-        build::addBox(*c, mesh, {offset, 0.5f, 0.0f}, {0.5f, 0.5f, 0.5f});
-        offset += 1.0f;
-    }
-    build::setBounds(*c);
-    for (const std::string& point : model.points) build::addDummy(*c, point, {{{0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}}});
+    addGearShape(*c, model);
     return c;
 }
 
@@ -117,10 +109,24 @@ void addRaceBodyShape(Rkm2Collection& collection) {
     build::addBox(*c, "body", {0.0f, 5.0f, 0.0f}, {2.0f, 5.0f, 1.0f});
     build::addBox(*c, "head", {0.0f, 11.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
     build::setBounds(*c);
-    float height = 1.0f;
+    // The gear's bones on the body's outside, where what hangs on them shows:
+    // hands at the sides, the head and shoulders on top, the back behind the
+    // shoulders, the waist in front. The weapon pieces' points rise beside
+    // the right hand.
+    const std::map<std::string, std::array<float, 3>> placed = {
+        {"r_hand", {2.8f, 4.0f, 0.5f}},     {"l_hand", {-2.8f, 4.0f, 0.5f}},   {"l_hand_bow", {-2.8f, 5.0f, 0.5f}},
+        {"head", {0.0f, 12.0f, 0.0f}},      {"back", {1.3f, 9.5f, -1.4f}},     {"back2", {-1.3f, 9.5f, -1.4f}},
+        {"waist", {0.0f, 2.5f, 1.3f}},      {"l_shoulder", {-2.2f, 10.0f, 0.0f}}, {"r_shoulder", {2.2f, 10.0f, 0.0f}},
+    };
+    float height = 5.5f;
     for (const std::string& bone : boneNames()) {
-        build::addDummy(*c, bone, {{{0.0f, height, 0.0f, 0.0f, 0.0f, 0.0f}}});
-        height += 0.5f;
+        const auto at = placed.find(bone);
+        if (at != placed.end()) {
+            build::addDummy(*c, bone, {{{at->second[0], at->second[1], at->second[2], 0.0f, 0.0f, 0.0f}}});
+        } else {
+            build::addDummy(*c, bone, {{{3.2f, height, 0.0f, 0.0f, 0.0f, 0.0f}}});
+            height += 0.5f;
+        }
     }
     float across = -1.5f;
     for (const char* bone : kBackWeaponBones) {
@@ -385,6 +391,8 @@ std::vector<std::pair<std::string, std::string>> itemModelFiles() {
     for (auto& file : kindBodies) files.push_back(std::move(file));
     const std::vector<uint8_t> texture = standin::boxTexture();
     files.emplace_back(kTexture, std::string(texture.begin(), texture.end()));
+    files.emplace_back(kGearTexture, gearTextureFile());
+    for (auto& file : variantTextureFiles()) files.push_back(std::move(file));
     return files;
 }
 

@@ -79,14 +79,11 @@ std::vector<std::string> goblinClips() {
                           "bomb_throw", "attack1_down_close", "attack1_down_med", "attack1_up_med", "bow_shoot_unit"});
 }
 
-std::string textureSets() {
-    std::string sets;
-    for (int i = 0; i < kTextureSets; ++i) sets += build::text("texture", kTexture);
-    return build::text("textureSets", sets);
-}
+std::string textureSets(const char* texture) { return textureSetsMarkup(texture, kTextureSets); }
 
-std::string sideFile(const std::vector<Clip>& clips) {
-    std::string body = build::text("materialSets", build::materialMarkup("skin", kTexture)) + textureSets();
+// A side file with the clips, on the bodies' texture or the gear's.
+std::string sideFile(const std::vector<Clip>& clips, const char* texture = kTexture) {
+    std::string body = build::text("materialSets", build::materialMarkup("skin", texture)) + textureSets(texture);
     if (!clips.empty()) {
         std::string ranges;
         for (const Clip& c : clips) ranges += build::rangeMarkup(c.name, c.first, c.last);
@@ -148,9 +145,10 @@ Built skeleton() {
     std::vector<NamedClip> named = clipsOf(names);
     named[0].frames = named[1].frames = 30;
     return body("skeleton.rkm2", {{"body", {0, 5, 0, 1.2f, 5, 0.6f}}, {"ribs", {0, 7, 0, 1.8f, 1.5f, 0.8f}}},
+                // The hands clear of the ribs, so what they hold shows.
                 {{"head", {0, 11, 0}},
-                 {"r_hand", {0, 9, 0}},
-                 {"l_hand", {0, 7, 0}},
+                 {"r_hand", {-2.2f, 9, 0.5f}},
+                 {"l_hand", {2.4f, 7, 0.5f}},
                  {"back_weapon1", {0, 5, 0}},
                  {"l_hand_bow", {1.5f, 7, 0.5f}},
                  {"back", {0, 8, -0.8f}},
@@ -269,17 +267,10 @@ ItemModel gearSpec(const std::string& file) {
     return spec;
 }
 
-// Meshes side by side (the first on the origin), points above them.
 Built gear(const ItemModel& spec) {
     auto c = collection(spec.file, 1);
-    float offset = 0.0f;
-    for (const std::string& mesh : spec.meshes) {
-        build::addBox(*c, mesh, {offset, 0.5f, 0.0f}, {0.5f, 0.5f, 0.5f});
-        offset += 1.0f;
-    }
-    build::setBounds(*c);
-    for (const std::string& point : spec.points) build::addDummy(*c, point, {{{0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}}});
-    return {std::move(c), sideFile({})};
+    addGearShape(*c, spec);
+    return {std::move(c), sideFile({}, kGearTexture)};
 }
 
 }  // namespace skeletongoblin
@@ -312,6 +303,8 @@ std::vector<std::pair<std::string, std::string>> skeletonGoblinModelFiles() {
         files.emplace_back(m.collection->name, std::move(bytes));
         files.emplace_back(Rkm2Collection::sideFileName(m.collection->name), std::move(m.side));
     }
+    files.emplace_back(kGearTexture, gearTextureFile());
+    for (auto& file : variantTextureFiles()) files.push_back(std::move(file));
     return files;
 }
 

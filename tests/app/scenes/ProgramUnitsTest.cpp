@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "app/scenes/UnitsScene.h"
+#include "engine/core/math/Random.h"
 #include "engine/core/object/Object.h"
 #include "engine/core/os/Log.h"
 #include "engine/display/DisplayObject.h"
@@ -130,6 +131,10 @@ ContentAsked contentAsked(int32_t type, int32_t level) {
     setGameState(&records);
     setLogSink([](const std::string&) {});
     UnitContentLog::reset();
+    // A kind may pick its looks from the local stream (the skeleton knight's
+    // shield): both levels draw the same, so only the level tells them apart.
+    const int32_t seedBefore = getLocalRandomSeed();
+    seedLocalRandom(0);
     auto* unit = new Unit(type, app::unitsSceneTeam(type), 0);
     ContentAsked asked;
     addShownMeshes(*unit, asked.look);
@@ -146,9 +151,22 @@ ContentAsked contentAsked(int32_t type, int32_t level) {
         }
     }
     UnitContentLog::reset();
+    seedLocalRandom(seedBefore);
     setLogSink(nullptr);
     setGameState(before);
     return asked;
+}
+
+// What one level asks that the other does not, for the failure's message.
+std::string lookChange(const std::set<std::string>& five, const std::set<std::string>& one) {
+    std::string out;
+    for (const std::string& l : five) {
+        if (!one.count(l)) out += "\n  level 5 only: " + l;
+    }
+    for (const std::string& l : one) {
+        if (!five.count(l)) out += "\n  level 1 only: " + l;
+    }
+    return out;
 }
 
 TEST(ProgramUnits, EachKindStandsInItsCellAndOnlyTheTieredOnesChangeWithTheLevel) {
@@ -162,8 +180,7 @@ TEST(ProgramUnits, EachKindStandsInItsCellAndOnlyTheTieredOnesChangeWithTheLevel
     ASSERT_EQ(one.width(), 1280);
     ASSERT_EQ(one.height(), 720);
 
-    std::string unchangedLook, changedLook;
-    int changedPictures = 0;
+    int changed = 0;
     // The kinds are built here from the program's own bundle, as the scene
     // built them: a model's meshes and variants are asked once it loads.
     const std::string rootBefore = File::resourceRoot();
@@ -188,22 +205,19 @@ TEST(ProgramUnits, EachKindStandsInItsCellAndOnlyTheTieredOnesChangeWithTheLevel
             EXPECT_GE(edges, 4) << "a body in the cell";
         }
         const bool differs = !boxesEqual(five, one, cell);
-        const std::string id = " " + std::to_string(type);
         if (atFive.look == atOne.look) {
             EXPECT_FALSE(differs) << "a kind whose look does not change with the level";
-            unchangedLook += id;
         } else {
-            // The stand-in gear is a box whatever its file: another model
-            // need not look other.
-            changedLook += id + (differs ? "" : "(same picture)");
-            changedPictures += differs ? 1 : 0;
+            // Every gear file looks its own: another model, mesh or variant
+            // shows.
+            EXPECT_TRUE(differs) << "a kind whose look changes with the level:" << lookChange(atFive.look, atOne.look);
+            ++changed;
         }
     }
     File::setResourceRoot(rootBefore);
     File::scanResourceRoot();
-    // The level reaches the picture.
-    EXPECT_GT(changedPictures, 0);
-    std::printf("%d kinds change their look with the level:%s\n", changedPictures, changedLook.c_str());
+    // The level reaches the scene.
+    EXPECT_GT(changed, 0);
 }
 
 }  // namespace
