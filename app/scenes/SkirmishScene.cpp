@@ -40,6 +40,8 @@ using SL = SkirmishLayout;
 constexpr const char* kSkirmishUnitBody = "fighter.rkm2";
 constexpr const char* kSkirmishGround = "ground.rkm2";
 constexpr const char* kSkirmishNavMesh = "battle_ground.bounds2d";
+// How many times the field's width the ground under it spans.
+constexpr float kSkirmishFarGround = 8.0f;
 // This device is player 1, on team 1.
 constexpr int32_t kSkirmishLocal = 1;
 
@@ -179,6 +181,12 @@ void SkirmishScene::addWorld() {
     world->followScreenSize();
     world->worldModel = new Model(kSkirmishGround);
     world->addChild(world->worldModel);
+    // The mesh's ground is the battle's; a wider one under it fills the
+    // view past the field's edge (a look only: nothing stands on it).
+    auto* far = new Model(kSkirmishGround);
+    far->setScale(kSkirmishFarGround, 1.0f, kSkirmishFarGround);
+    far->setPosition(0.0f, -2.0f, 0.0f);
+    world->addChild(far);
     world_.reset(world);
     seams_->world = world;
     setCurrentWorldLayer(world);
