@@ -40,6 +40,10 @@ using SL = SkirmishLayout;
 constexpr const char* kSkirmishUnitBody = "fighter.rkm2";
 constexpr const char* kSkirmishGround = "ground.rkm2";
 constexpr const char* kSkirmishNavMesh = "battle_ground.bounds2d";
+// How many times the field's width the ground under it spans.
+constexpr float kSkirmishFarGround = 8.0f;
+// The follow camera's far mode, high behind the hero.
+constexpr int32_t kSkirmishCameraMode = 1;
 // This device is player 1, on team 1.
 constexpr int32_t kSkirmishLocal = 1;
 
@@ -179,12 +183,20 @@ void SkirmishScene::addWorld() {
     world->followScreenSize();
     world->worldModel = new Model(kSkirmishGround);
     world->addChild(world->worldModel);
+    // The mesh's ground is the battle's; a wider one under it fills the
+    // view past the field's edge (a look only: nothing stands on it).
+    auto* far = new Model(kSkirmishGround);
+    far->setScale(kSkirmishFarGround, 1.0f, kSkirmishFarGround);
+    far->setPosition(0.0f, -2.0f, 0.0f);
+    world->addChild(far);
     world_.reset(world);
     seams_->world = world;
     setCurrentWorldLayer(world);
     battle_->begin(world, navMesh_.get(), SkirmishBattle::Options{});
     for (int32_t team = 1; team <= 2; ++team) world->addPlayerCharacter(battle_->playerHero(team), team);
     world->setControlledCharacter(battle_->playerHero(kSkirmishLocal));
+    // The far follow camera: over the castle's wall into the field.
+    world->setCameraMode(kSkirmishCameraMode, 0.0f);
     battle_->spawnFirstWaves(kSkirmishUnitsPerTeam);
     readSkirmishScript(makeSkirmishScript(SL::kSeed, kSkirmishScriptTurns, battle_->heroUnits()), script_);
     logMessage("skirmish: %d units a side, hearts %.0f and %.0f", kSkirmishUnitsPerTeam,

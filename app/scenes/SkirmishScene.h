@@ -1,8 +1,8 @@
 #pragma once
 // The skirmish on screen: game/spawning's castle battle of heroes, units and
 // buildings (the battle the game's tests run headless) drawn with the
-// stand-in models under the third-person battle HUD, the camera behind
-// player 1's hero. Player 1's part of the players' script is queued as its
+// stand-in models under the third-person battle HUD, the far follow
+// camera behind player 1's hero. Player 1's part of the players' script is queued as its
 // turns come; the waves come every few seconds. Once one base heart has
 // died the waves and the script stop and the winner is logged; the world
 // runs on. What happens is logged as lines beginning "skirmish: ".

@@ -284,6 +284,10 @@ SVData* SkirmishBattle::buildingRecord(int32_t kind, int32_t index) {
 
 Building* SkirmishBattle::addBuilding(int32_t kind, int32_t team, float px, float pz, int32_t index) {
     auto* b = new Building(buildingRecord(kind, index), team);
+    if (kind == Building::kHeart) {
+        b->unitScale = SL::kHeartScale;
+        b->radius *= SL::kHeartScale;
+    }
     world_->addChild(b);
     b->setPosition(px, 0.0f, pz);
     if (b->movement) b->movement->setNavMesh(navMesh_);
@@ -316,7 +320,8 @@ void SkirmishBattle::place(Game3DModel* f, int32_t team, float px, float pz) {
     f->showDamageNumbers = 0;
 }
 
-// Player p's hero on team p: a human inside the castle, an elf in the field.
+// Player p's hero on team p: a human inside the castle before its heart,
+// an elf in the field.
 void SkirmishBattle::addPlayerHero(int32_t team) {
     auto* hero = new Hero(team == 1 ? 0 : 2);
     hero->makePlayerHero();
@@ -326,7 +331,9 @@ void SkirmishBattle::addPlayerHero(int32_t team) {
     sword->setDamage(8.0f, 14.0f);
     sword->setConeStrike(90.0f, 1.0f);
     hero->addWeapon(sword, true);
-    place(hero, team, team == 1 ? -20.0f : 20.0f, team == 1 ? 0.0f : -140.0f);
+    place(hero, team, team == 1 ? SL::kHero1[0] : 20.0f, team == 1 ? SL::kHero1[1] : -140.0f);
+    // Each faces the other side: team 1's hero looks out of its gate.
+    hero->setDirection(0.0f, 0.0f, team == 1 ? -1.0f : 1.0f);
     setLife(hero, SL::kHeroHp);
     heroes_[team - 1].reset(hero);
 }

@@ -60,16 +60,24 @@ struct SkirmishLayout {
     static constexpr int kWaveEvery = 150;
     static constexpr int kWaveUnits = 2;
     static constexpr int kUnitHp = 60;
-    static constexpr float kHeartHp = 12000.0f;
+    static constexpr float kHeartHp = 3000.0f;
     static constexpr float kWallHp = 800.0f;
     static constexpr float kTowerHp = 600.0f;
     static constexpr float kHeroHp = 600.0f;
     static constexpr float kAiHeroHp = 300.0f;
     static constexpr float kUnitRadius = 8.0f;
-    // Where things stand (x, z); team 1's castle spans -100..100 both ways.
-    static constexpr float kHeart1[2] = {0.0f, 40.0f};
-    static constexpr float kHeart2[2] = {0.0f, -180.0f};
+    // The keep of a heart at this scale, its radius with it: at full size
+    // it would cover the castle, its wall and the ground before the gate,
+    // and its reach (a sword's and the striker's besides) would cross
+    // them. Shrunk, a heart is struck only by those who come to it.
+    static constexpr float kHeartScale = 0.25f;
+    // Where things stand (x, z); team 1's castle spans -100..100 both ways,
+    // its wall inside at -80.
+    static constexpr float kHeart1[2] = {0.0f, 20.0f};
+    static constexpr float kHeart2[2] = {0.0f, -185.0f};
     static constexpr float kGate[2] = {-10.0f, -90.0f};
+    // Player 1's hero, between its heart and its gate, clear of its towers.
+    static constexpr float kHero1[2] = {-2.0f, -35.0f};
     static constexpr float kSpawn1[2] = {40.0f, 60.0f};
     static constexpr float kSpawn2[2] = {0.0f, -160.0f};
     static constexpr float kSpawnRadius = 30.0f;

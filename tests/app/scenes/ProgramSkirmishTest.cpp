@@ -77,6 +77,19 @@ TEST(ProgramSkirmish, TheBattleStartsUnderTheHudWithTheHeroWhole) {
     }
     EXPECT_GT(ground * 10, samples * 8) << "the ground";
     EXPECT_GT(brightest - darkest, 30) << "the ground's tiles and shadows";
+    // Something drawn from edge to edge below the horizon, past the
+    // field's edge too (ground, buildings): no empty black; above the sticks.
+    int drawn = 0, edge = 0;
+    for (int y = S::row(200); y < S::row(120); y += 4) {
+        for (const float left : {0.0f, right - 100.0f}) {
+            for (int x = S::px(left); x < S::px(left + 100.0f); x += 4) {
+                const uint8_t* p = picture.at(x, y);
+                ++edge;
+                if (int(p[0]) + p[1] + p[2] > 24) ++drawn;
+            }
+        }
+    }
+    EXPECT_GT(drawn * 10, edge * 9) << "the frame's sides drawn";
     // Team 1's buildings round the hero, risen: grey stone over a good part
     // of the upper half.
     int stone = 0, upper = 0;

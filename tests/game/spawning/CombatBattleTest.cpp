@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,36 @@ TEST(CombatBattle, TheFirstHeartToFallDecidesTheBattleForTheOtherSide) {
         b.step(1);
         EXPECT_TRUE(b.decided());
         EXPECT_EQ(b.winner(), 3 - fallen);
+    }
+}
+
+// A heart is struck only by those who come to it: a sword's reach to it
+// (the sword, its radius and the striker's) stays off the other side's
+// ground, off the castle's wall and towers, and within the field.
+TEST(CombatBattle, EachHeartsReachStaysOnItsOwnSideOfTheWall) {
+    CombatBattle b;
+    CombatBattle::Setup setup;
+    setup.perTeam = 0;
+    setup.turns = 1;
+    setup.scripted = false;
+    b.begin(setup);
+    constexpr float kSword = 40.0f, kWallInside = -80.0f, kWallOutside = -100.0f;
+    const auto reach = [](const Building* h) { return h->radius + kSword + SkirmishLayout::kUnitRadius; };
+    const Building* one = b.heart(1);
+    const Building* two = b.heart(2);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    // Team 1's keep inside the wall, out of reach of the ground before it;
+    // team 2's out of reach of the castle's inside.
+    EXPECT_GT(one->z - reach(one), kWallOutside);
+    EXPECT_LT(two->z + reach(two), kWallInside + 10.0f);
+    EXPECT_LE(std::fabs(one->x) + one->radius, CombatBattle::kField);
+    for (Game3DModel* f : test::FighterHarness::liveFighters()) {
+        if (f == one || f == two || !dynamic_cast<Building*>(f)) continue;
+        SCOPED_TRACE(f->typeId);
+        for (const Building* h : {one, two}) {
+            EXPECT_GT(std::hypot(f->x - h->x, f->z - h->z), h->radius + 20.0f) << "a keep over a building";
+        }
     }
 }
 
