@@ -1,5 +1,6 @@
-// Units in a battle: 200 units (the kinds round-robin, two teams, level 3)
-// armed with a blade, spawned and stepped, per step; its peer is BM_Fight_Keld/200, the plain
+// Units in a battle: 200 units (the kinds 1000 to 1120 round-robin, every
+// recipe kind among them, two teams, level 3) armed by their recipes,
+// spawned and stepped, per step; its peer is BM_Fight_Keld/200, the plain
 // fighters' battle of the same size in the same run.
 //
 // BM_UnitKindStep_Keld: the units' own steps of their update (the decided
@@ -40,11 +41,14 @@ std::vector<Unit*> spawnUnitBattle(test::UnitHarness& h) {
         const float px = team == 1 ? -150.0f : 150.0f;
         const float pz = float(i / 2 % 20) * 15.0f - 150.0f;
         Unit* u = h.build(type, team, kUnitBattleLevel, true);
-        // Until the kinds' recipes arm them, each fights with a plain blade.
-        auto* blade = new SVWeapon;
-        blade->range = 40.0f;
-        blade->setConeStrike(90.0f, 1.0f);
-        u->addWeapon(blade, true);
+        // Armed by their recipes; a kind without a weapon of its own gets a
+        // plain blade, so that every unit fights.
+        if (u->weapons.empty()) {
+            auto* blade = new SVWeapon;
+            blade->range = 40.0f;
+            blade->setConeStrike(90.0f, 1.0f);
+            u->addWeapon(blade, true);
+        }
         h.place(u, team, px + float(i % 7), pz);
         u->setStat("hpStat", 1.0e6f);
         u->maxHp = 1.0e6f;

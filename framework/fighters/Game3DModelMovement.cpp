@@ -299,21 +299,26 @@ Vector3 Game3DModel::randomPointAround(float inner, float outer) {
 }
 
 bool Game3DModel::isSpaceFree(float px, float py, float pz, bool wallsOnly) {
-    if (pushedModel) watchPointer(&pushedModel, static_cast<Game3DModel*>(nullptr));
     DataCollection* set = wallsOnly ? wallOccupiers : spaceOccupiers;
+    Game3DModel* blocker = nullptr;
     // Every walking step asks, and there are seldom any walls: no walk then.
-    if (!set || set->empty()) return true;
     // Nothing changes the set before the answer: its plain member list holds.
-    for (Game3DModel* m : *FighterTable::current().membersOf(set)) {
-        if (m->dead || m->currentGroup == 0 || !m->isActiveInWorld() || m->occupySpace == 1) continue;
-        const float toPoint = m->distanceSquaredToPoint(px, py, pz);
-        const float reach = m->radius + radius;
-        if (!(toPoint < reach * reach) || !(toPoint < m->distanceSquaredToPoint(x, y, z))) continue;
-        watchPointer(&pushedModel, m);
-        if (hasOrder() && m->occupySpace == 4) aggro(m, false, false);
-        return false;
+    if (set && !set->empty()) {
+        for (Game3DModel* m : *FighterTable::current().membersOf(set)) {
+            if (m->dead || m->currentGroup == 0 || !m->isActiveInWorld() || m->occupySpace == 1) continue;
+            const float toPoint = m->distanceSquaredToPoint(px, py, pz);
+            const float reach = m->radius + radius;
+            if (!(toPoint < reach * reach) || !(toPoint < m->distanceSquaredToPoint(x, y, z))) continue;
+            blocker = m;
+            break;
+        }
     }
-    return true;
+    // The same blocker step after step keeps its watch: watching it anew
+    // would allocate on every step of a blocked walk.
+    if (pushedModel != blocker) watchPointer(&pushedModel, blocker);
+    if (!blocker) return true;
+    if (hasOrder() && blocker->occupySpace == 4) aggro(blocker, false, false);
+    return false;
 }
 
 // --- Approach spots -----------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "engine/core/alloc/AllocationCounter.h"
 
 #include "engine/app/LockstepTurns.h"
+#include "engine/sound/SoundManager.h"
 #include "game/units/kinds/KindRecipes.h"
 #include "support/UnitHarness.h"
 
@@ -59,6 +60,65 @@ TEST(UnitBattleAllocation, AStepOfAMixedBattleAllocatesNothing) {
                   31),
               0);
     setLockstep(&h.turns());
+}
+
+// Every kind with a recipe, each armed, dressed and driven by it, on one
+// side on a grid: after the warm-up a frame allocates nothing. The grid is
+// wide because the repairman walks it, and each new unit in a walker's way
+// is watched anew, which allocates (see the test below for one that stays).
+TEST(UnitBattleAllocation, AStepWithEveryRecipeKindAllocatesNothing) {
+    test::UnitHarness h(221);
+    QuietUnitLockstep quiet;
+    setLockstep(&quiet);
+    std::vector<int32_t> types;
+    for (int32_t type = kFirstKindType; type < kFirstKindType + kKindCount; ++type) {
+        if (kindRecipe(type)) types.push_back(type);
+    }
+    ASSERT_EQ(types.size(), 111u);
+    for (size_t i = 0; i < types.size(); ++i) {
+        const int32_t team = 3;
+        Unit* u = h.build(types[i], team, 3, true);
+        // The sapling at its full size: while it grows its aura is made
+        // anew once a second, and every ally in it leaves and enters again.
+        if (types[i] == Unit::kSaplingType) u->unitScale = u->extraWeapons.front()->param3;
+        h.place(u, team, float(i % 11) * 60.0f - 300.0f, float(i / 11) * 60.0f - 300.0f);
+    }
+    h.step(30);
+    // Sounds off for the count: the repairmen's hammering plays a sound
+    // now and then, and every sound played is an instance of its own.
+    SoundManager::soundEnabled = false;
+    EXPECT_EQ(countAllocations(
+                  [&] {
+                      h.battle.calls.clear();
+                      h.app().runFrame();
+                  },
+                  31),
+              0);
+    SoundManager::soundEnabled = true;
+    setLockstep(&h.turns());
+}
+
+// A unit walking into the same unit step after step keeps watching it: no
+// watch made anew each step.
+TEST(UnitBattleAllocation, AUnitBlockedByTheSameUnitStepAfterStepAllocatesNothing) {
+    test::UnitHarness h(221);
+    Unit* walker = h.place(h.build(1000, 3, 3, true), 3, 150.0f, 0.0f);
+    Unit* blocker = h.place(h.build(1000, 3, 3, true), 3, 180.0f, 0.0f);
+    walker->radius = 5.0f;
+    blocker->radius = 10.0f;
+    blocker->setOccupySpace(3);
+    h.step(1);
+    float into[3] = {190.0f, 0.0f, 0.0f};
+    walker->resolveMoveTarget(into, false, true);
+    ASSERT_EQ(walker->pushedModel, blocker);
+    EXPECT_EQ(countAllocations(
+                  [&] {
+                      float again[3] = {190.0f, 0.0f, 0.0f};
+                      walker->resolveMoveTarget(again, false, true);
+                  },
+                  30),
+              0);
+    EXPECT_EQ(walker->pushedModel, blocker);
 }
 
 }  // namespace
