@@ -162,13 +162,16 @@ TEST_P(SVModelEquipMesaTest, AShieldACapeAndAQuiverShowOnTheBody) {
     const auto world = [&](float bx, float by, float bz) {
         return std::array<float, 3>{-bx, by, -bz};
     };
-    const auto shieldAt = world(-3.5f, 7.0f, -1.5f);
+    // The left hand stands at the body's side; the shield's box round it.
+    const auto shieldAt = world(-2.8f, 4.0f, 0.5f);
     const auto capeAt = world(-0.5f, 3.0f, -2.6f);
     const auto quiverAt = world(3.0f, 7.5f, -2.0f);
     const Bytes worn = frameAfter(2, "shield_cape_quiver");
-    const MeanColour red = meanAt(worn, shieldAt[0], shieldAt[1], shieldAt[2], 2);
     const MeanColour quiver = meanAt(worn, quiverAt[0], quiverAt[1], quiverAt[2], 1);
-    EXPECT_GT(red.r, red.g + 60.0f) << "a red shield in the left hand";
+    const auto redNear = [&](const Bytes& frame) {
+        return pixelsNear(frame, shieldAt, 8, [](const uint8_t* p) { return p[0] > p[1] + 60 && p[0] > p[2] + 60; });
+    };
+    const int redWorn = redNear(worn);
     EXPECT_GT(pixelsNear(worn, capeAt, 6, [](const uint8_t* p) { return p[1] > p[0] + 30 && p[1] > p[2] + 30; }), 12)
         << "a green cape on the back";
     EXPECT_GT(std::abs(quiver.sum() - kEffectBare), 30.0f) << "the quiver on the back";
@@ -180,6 +183,8 @@ TEST_P(SVModelEquipMesaTest, AShieldACapeAndAQuiverShowOnTheBody) {
     EXPECT_NEAR(meanAt(without, quiverAt[0], quiverAt[1], quiverAt[2], 1).sum(), kEffectBare, 6.0f)
         << "the quiver went with the bow";
     c->unequip(shield);
+    // Other gear may be reddish too: the shield is what goes with it.
+    EXPECT_GT(redWorn, redNear(frameAfter(2, "cape")) + 12) << "a red shield in the left hand";
     c->unequip(coat);
     for (Equipment* e : {shield, coat, bow}) e->destroy();
     c->destroy();
