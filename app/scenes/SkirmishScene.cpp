@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/app/LockstepScript.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/os/Log.h"
 #include "engine/display/Layer3D.h"
@@ -198,7 +199,7 @@ void SkirmishScene::addWorld() {
     // The far follow camera: over the castle's wall into the field.
     world->setCameraMode(kSkirmishCameraMode, 0.0f);
     battle_->spawnFirstWaves(kSkirmishUnitsPerTeam);
-    readSkirmishScript(makeSkirmishScript(SL::kSeed, kSkirmishScriptTurns, battle_->heroUnits()), script_);
+    readLockstepScript(makeSkirmishScript(SL::kSeed, kSkirmishScriptTurns, battle_->heroUnits()), script_);
     logMessage("skirmish: %d units a side, hearts %.0f and %.0f", kSkirmishUnitsPerTeam,
                double(battle_->heart(1)->hp), double(battle_->heart(2)->hp));
 }

@@ -93,27 +93,20 @@ float unitsMagnification(Unit& u) {
 
 }  // namespace
 
-// The teams' records at the scene's level, made on first use; a type the
-// unit table lacks has none. Installed as the game state while the scene
-// lives: the units keep their records.
-class UnitsScene::Records : public IGameState {
-public:
-    explicit Records(int32_t level) : level_(level) {}
-    SVData* getTeamData(int32_t team, int32_t id) override {
-        if (!findUnitEntry(id)) return nullptr;
-        std::unique_ptr<UnitData>& r = records_[{team, id}];
-        if (!r) {
-            r = std::make_unique<UnitData>(id);
-            r->level = level_;
-            r->setUpData();
-        }
-        return r.get();
-    }
+UnitLevelRecords::UnitLevelRecords(int32_t level) : level_(level) {}
 
-private:
-    int32_t level_;
-    std::map<std::pair<int32_t, int32_t>, std::unique_ptr<UnitData>> records_;
-};
+UnitLevelRecords::~UnitLevelRecords() = default;
+
+SVData* UnitLevelRecords::getTeamData(int32_t team, int32_t id) {
+    if (!findUnitEntry(id)) return nullptr;
+    std::unique_ptr<UnitData>& r = records_[{team, id}];
+    if (!r) {
+        r = std::make_unique<UnitData>(id);
+        r->level = level_;
+        r->setUpData();
+    }
+    return r.get();
+}
 
 Vector3 unitsCellCentre(int32_t type) {
     if (!inUnitsGrid(type)) return Vector3{0.0f, 0.0f, 0.0f};
@@ -147,7 +140,7 @@ int32_t unitsSceneTeam(int32_t type) {
     return entry && entry->side == 1 ? 1 : 3;
 }
 
-UnitsScene::UnitsScene(int32_t level) : level_(level), records_(std::make_unique<Records>(level)) {
+UnitsScene::UnitsScene(int32_t level) : level_(level), records_(std::make_unique<UnitLevelRecords>(level)) {
     // The kinds' glows and auras are the game's effects, blended as the
     // game's application blends particles.
     installGameEffects();

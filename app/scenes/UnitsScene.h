@@ -16,15 +16,16 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/app/KeldApplication.h"
 #include "engine/core/math/MathTypes.h"
 #include "engine/core/object/Reference.h"
 #include "framework/app/ScenePassJoin.h"
+#include "game/services/IGameState.h"
 
 namespace keld {
-class IGameState;
 class Layer2D;
 class Layer3D;
 class Model;
@@ -78,6 +79,20 @@ Vector2 unitsScreenPixel(const Vector3& point, int width, int height);
 // The team a kind is built for: its record's side, 3 without a record.
 int32_t unitsSceneTeam(int32_t type);
 
+// The teams' records at one level, made on first use; a type the unit table
+// lacks has none. The scene installs one as the game state while it lives
+// (the units keep their records).
+class UnitLevelRecords : public IGameState {
+public:
+    explicit UnitLevelRecords(int32_t level);
+    ~UnitLevelRecords() override;
+    SVData* getTeamData(int32_t team, int32_t id) override;
+
+private:
+    int32_t level_;
+    std::map<std::pair<int32_t, int32_t>, std::unique_ptr<UnitData>> records_;
+};
+
 class UnitsScene : public KeldApplication {
 public:
     explicit UnitsScene(int32_t level);
@@ -95,15 +110,13 @@ public:
     TextField* label(int32_t type) const;
 
 private:
-    class Records;
-
     void addWorld();
     void addUnits();
     void addLabels();
     void placeLabels();
 
     int32_t level_;
-    std::unique_ptr<Records> records_;
+    std::unique_ptr<UnitLevelRecords> records_;
     IGameState* stateBefore_ = nullptr;
     TypedReference<Layer3D> world_;
     TypedReference<Layer2D> labels_;

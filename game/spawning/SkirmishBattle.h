@@ -102,8 +102,6 @@ int32_t skirmishBehindWallTeam(float x, float z, float margin, int32_t widerTeam
 // synchronised one is untouched. One "turn player id int p0 ... p4" line
 // per action, the values as the lines carry them.
 std::string makeSkirmishScript(int32_t seed, int turns, const std::vector<int32_t>& heroUnits);
-// The lines into actions by turn; false at a line that does not read.
-bool readSkirmishScript(const std::string& text, std::multimap<int, LockstepAction>& pending);
 
 class SkirmishBattle {
 public:

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "engine/app/LayerSlot.h"
+#include "engine/app/LockstepScript.h"
 #include "engine/app/LockstepTurns.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/object/GlobalEvents.h"
@@ -323,7 +324,7 @@ public:
 
     // "turn player id int p0 ... p4" lines into the pending script; false at
     // a line that does not read.
-    bool script(const std::string& text) { return readSkirmishScript(text, pending_); }
+    bool script(const std::string& text) { return readLockstepScript(text, pending_); }
 
     // The skirmish's script (see makeSkirmishScript).
     static std::string makeScript(int32_t seed, int turns, const std::vector<int32_t>& heroUnits) {

@@ -37,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/app/LockstepScript.h"
 #include "engine/app/LockstepTurns.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/object/GlobalEvents.h"
@@ -113,28 +114,6 @@ public:
     std::function<void()> afterUpdate;
 };
 
-// "turn player id int p0 ... p4" lines into `pending` by turn; false (nothing
-// kept from the bad line on) at a line that does not read.
-inline bool readBattleScript(const std::string& text, std::multimap<int, LockstepAction>& pending) {
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        std::istringstream fields(line);
-        int t = 0, player = 0, id = 0, param = 0;
-        if (!(fields >> t >> player >> id >> param)) return false;
-        LockstepAction a;
-        a.turn = t;
-        a.playerNumber = uint16_t(player);
-        a.actionId = uint16_t(id);
-        a.intParam = param;
-        for (float& p : a.params) {
-            if (!(fields >> p)) p = 0.0f;
-        }
-        pending.insert({t, a});
-    }
-    return true;
-}
 
 // The texts of the notifications among a recording's calls ("message TEXT
 // KIND SECONDS") that end with `tail` (" KIND SECONDS"), in order.
@@ -295,7 +274,7 @@ public:
 
     // "turn player id int p0 ... p4" lines into the pending script; false
     // (nothing kept from the bad line on) at a line that does not read.
-    bool script(const std::string& text) { return readBattleScript(text, pending_); }
+    bool script(const std::string& text) { return readLockstepScript(text, pending_); }
 
     // The script of a battle: every 3 to 7 turns a player (drawn) acts with
     // its character: a move (sometimes attacking), a weapon use, a quick

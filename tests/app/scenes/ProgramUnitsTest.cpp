@@ -84,25 +84,6 @@ bool boxesEqual(const Picture& a, const Picture& b, const CellBox& box) {
     return true;
 }
 
-// The records the scene gives its units, at one level.
-class LevelRecords : public IGameState {
-public:
-    explicit LevelRecords(int32_t level) : level_(level) {}
-    SVData* getTeamData(int32_t team, int32_t id) override {
-        if (!findUnitEntry(id)) return nullptr;
-        std::unique_ptr<UnitData>& r = records_[{team, id}];
-        if (!r) {
-            r = std::make_unique<UnitData>(id);
-            r->level = level_;
-            r->setUpData();
-        }
-        return r.get();
-    }
-
-private:
-    int32_t level_;
-    std::map<std::pair<int32_t, int32_t>, std::unique_ptr<UnitData>> records_;
-};
 
 // What a kind's construction asks of the bundle at the level (found or
 // not): its model files, and everything that decides their look (models,
@@ -126,7 +107,7 @@ void addShownMeshes(DisplayObject& o, std::set<std::string>& look) {
 }
 
 ContentAsked contentAsked(int32_t type, int32_t level) {
-    LevelRecords records(level);
+    app::UnitLevelRecords records(level);
     IGameState* before = &gameState();
     setGameState(&records);
     setLogSink([](const std::string&) {});
