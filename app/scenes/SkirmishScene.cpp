@@ -59,20 +59,7 @@ public:
 // A unit body with its kind's weapon: a bow or a sword.
 class SkirmishUnit : public SVModel {
 public:
-    explicit SkirmishUnit(bool bow) : SVModel(kSkirmishUnitBody, 0) {
-        auto* w = new SVWeapon;
-        w->setDamage(2.0f, 4.0f);
-        if (bow) {
-            w->isBow = true;
-            w->range = 600.0f;
-            w->projectileRef = 1;
-            w->projectileType = 801;
-            w->projectileSpeed = 10.0f;
-        } else {
-            w->range = 40.0f;
-        }
-        addWeapon(w, true);
-    }
+    explicit SkirmishUnit(bool bow) : SVModel(kSkirmishUnitBody, 0) { addWeapon(makeSkirmishUnitWeapon(bow), true); }
 };
 
 }  // namespace

@@ -134,7 +134,7 @@ test::MatchResult combatMatchSide(int localPlayer, int socket, const std::string
                                      [&] { return b.turn >= turns && int(turnsOfMatch.checksums.size()) >= turns; });
     turnsOfMatch.report(result, b.turn, turns);
     result.snapshots = b.snapshots;
-    result.numbers = {b.winner(), CombatBattle::standing(1), CombatBattle::standing(2)};
+    result.numbers = {b.winner(), test::FighterHarness::standing(1), test::FighterHarness::standing(2)};
     return result;
 }
 

@@ -51,6 +51,21 @@ int32_t skirmishBehindWallTeam(float x, float z, float margin, int32_t widerTeam
     return length == 0.0f || -dz / length < 0.0f ? 1 : 0;
 }
 
+SVWeapon* makeSkirmishUnitWeapon(bool bow) {
+    auto* w = new SVWeapon;
+    w->setDamage(2.0f, 4.0f);
+    if (bow) {
+        w->isBow = true;
+        w->range = 600.0f;
+        w->projectileRef = 1;
+        w->projectileType = 801;
+        w->projectileSpeed = 10.0f;
+    } else {
+        w->range = 40.0f;
+    }
+    return w;
+}
+
 std::string makeSkirmishScript(int32_t seed, int turns, const std::vector<int32_t>& heroUnits) {
     std::mt19937 draw(uint32_t(seed) * 2246822519u + 31u);
     const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(draw); };

@@ -35,6 +35,7 @@ class Hero;
 class Layer;
 class NavMesh;
 class SVData;
+class SVWeapon;
 
 // A kind of the waves: type, a bow (else a sword), its unit AI and the AI's
 // parameters.
@@ -102,6 +103,9 @@ int32_t skirmishBehindWallTeam(float x, float z, float margin, int32_t widerTeam
 // synchronised one is untouched. One "turn player id int p0 ... p4" line
 // per action, the values as the lines carry them.
 std::string makeSkirmishScript(int32_t seed, int turns, const std::vector<int32_t>& heroUnits);
+// A stand-in unit's one weapon: a 2-4 blade of reach 40, or a bow of reach
+// 600 shooting arrows (projectile 801).
+SVWeapon* makeSkirmishUnitWeapon(bool bow);
 
 class SkirmishBattle {
 public:

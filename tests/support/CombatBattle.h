@@ -340,13 +340,6 @@ public:
     bool decided() const { return skirmish.decided(); }
     // The side whose heart still stands once decided (0 undecided or both gone).
     int32_t winner() const { return skirmish.winner(); }
-    // Living combatants of the team (buildings and heroes included).
-    static int64_t standing(int32_t team) {
-        int64_t n = 0;
-        for (Game3DModel* f : FighterHarness::liveFighters()) n += f->team == team && !f->dead;
-        return n;
-    }
-
     int turn = 0;
     // The records at turns T/4, T/2 and T.
     std::vector<std::string> snapshots;

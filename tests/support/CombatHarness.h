@@ -36,6 +36,7 @@
 #include "tests/engine/sound/WavBuilder.h"
 #include "game/combat/SVModel.h"
 #include "game/heromodels/Hero.h"
+#include "game/spawning/SkirmishBattle.h"
 #include "game/projectiles/Projectile.h"
 #include "game/projectiles/SVWorldObject.h"
 #include "game/weapons/SVWeapon.h"
@@ -54,19 +55,8 @@ class StandInCombatant : public SVModel {
 public:
     explicit StandInCombatant(StandIn kind = StandIn::Melee, const std::string& body = "human.rkm2")
         : SVModel(body, 0), kind(kind) {
-        auto* w = new SVWeapon;
-        w->setDamage(2.0f, 4.0f);
-        if (kind == StandIn::Bow) {
-            w->isBow = true;
-            w->range = 600.0f;
-            w->projectileRef = 1;
-            w->projectileType = 801;
-            w->projectileSpeed = 10.0f;
-        } else {
-            w->range = 40.0f;
-        }
-        weapon = w;
-        addWeapon(w, true);
+        weapon = makeSkirmishUnitWeapon(kind == StandIn::Bow);
+        addWeapon(weapon, true);
     }
     StandIn kind = StandIn::Melee;
     // Held in the fighter's weapon list.

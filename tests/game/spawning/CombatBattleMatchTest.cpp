@@ -73,8 +73,8 @@ MatchResult runCombatMatchSide(int localPlayer, int socket, const std::string& s
     result.numbers = {b.queued,
                       b.previews,
                       syncRandomDrawCount(),
-                      CombatBattle::standing(1),
-                      CombatBattle::standing(2),
+                      test::FighterHarness::standing(1),
+                      test::FighterHarness::standing(2),
                       b.winner(),
                       b.world().controlledCharacter() == b.playerHero(localPlayer) ? 1 : 0};
     return result;

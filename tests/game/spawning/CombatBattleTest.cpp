@@ -42,8 +42,8 @@ CombatBattleRun runCombatBattle(CombatBattle& b, bool recordEffects) {
     run.lines = b.lines();
     run.snapshots = b.snapshots;
     run.chat = b.chatShown();
-    run.standing1 = CombatBattle::standing(1);
-    run.standing2 = CombatBattle::standing(2);
+    run.standing1 = test::FighterHarness::standing(1);
+    run.standing2 = test::FighterHarness::standing(2);
     run.effectsCalls = int32_t(b.effects.calls.size());
     return run;
 }
@@ -56,8 +56,8 @@ TEST(CombatBattle, SetsUpBothSidesWithHeroesBuildingsAndTheirWaves) {
     b.begin(setup);
     // Each side: its heart, its player's hero, its first wave; team 1 also
     // the wall (three sections), the two towers; team 2 its AI hero.
-    EXPECT_EQ(CombatBattle::standing(1), 1 + 1 + 4 + 3 + 2);
-    EXPECT_EQ(CombatBattle::standing(2), 1 + 1 + 4 + 1);
+    EXPECT_EQ(test::FighterHarness::standing(1), 1 + 1 + 4 + 3 + 2);
+    EXPECT_EQ(test::FighterHarness::standing(2), 1 + 1 + 4 + 1);
     ASSERT_NE(b.playerHero(1), nullptr);
     ASSERT_NE(b.playerHero(2), nullptr);
     EXPECT_EQ(b.world().controlledCharacter(), b.playerHero(1));
@@ -82,14 +82,14 @@ TEST(CombatBattle, ABuildOfAPlayersSideSpawnsAtItsPointAndAnotherSidesIsRefused)
     setup.scripted = false;
     b.begin(setup);
     b.step(2);
-    const int64_t before1 = CombatBattle::standing(1), before2 = CombatBattle::standing(2);
+    const int64_t before1 = test::FighterHarness::standing(1), before2 = test::FighterHarness::standing(2);
     b.script("3 1 209 1 1 1003\n"   // player 1 builds for its own side
              "3 2 209 2 1 1003\n"   // player 2 for the other side: refused
              "4 2 200 2 2 1004\n"   // player 2's flagged build
              "5 1 209 1 1 150\n");  // a kind the battle does not make
     b.step(4);
-    EXPECT_EQ(CombatBattle::standing(1), before1 + 1);
-    EXPECT_EQ(CombatBattle::standing(2), before2 + 1);
+    EXPECT_EQ(test::FighterHarness::standing(1), before1 + 1);
+    EXPECT_EQ(test::FighterHarness::standing(2), before2 + 1);
     EXPECT_EQ(b.teamGame.builds, 3);
     const std::vector<std::string>& lines = b.lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "player 1 action: build unit 1003 for team 1"), lines.end());
