@@ -31,6 +31,9 @@ public:
     virtual IHeroAchievement* createHeroAchievement(int32_t id, HeroData* hero) { return nullptr; }
     // A new perk, owned by the caller; null when unknown.
     virtual IPerk* createPerk(int32_t id, int32_t level, float value) { return nullptr; }
+    // A rune's perk, inscribed in battle: what it draws comes from the
+    // synchronised stream. Owned by the caller; null when unknown.
+    virtual IPerk* createRunePerk(int32_t id, int32_t level) { return nullptr; }
     virtual std::vector<int32_t> perkIdPool() { return {}; }
     // A perk id for an item of the location and level, drawn from the local
     // stream, never `excluded`.

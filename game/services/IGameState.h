@@ -201,6 +201,16 @@ public:
     // Either way a battle combatant (not a Hero(race, true) preview), not
     // yet in any world; null when the game makes none.
     virtual SVModel* createHeroModel(HeroData* hero, bool equip, bool preview) { return nullptr; }
+
+    // --- Campaign notices and speech ---------------------------------------------
+    // Queues a short notification, shown outside battle.
+    virtual void pushGlobalMessage(const std::string& text) {}
+    // The current map land's kind: 0 the player's castle, 1 the enemy keep,
+    // 2 an outpost; -1 without one.
+    virtual int32_t currentLandKind() { return -1; }
+    virtual bool currentLandUnderAttack() { return false; }
+    // The current main mission's level is the endless defence.
+    virtual bool isCurrentMissionEndless() { return false; }
 };
 
 // The installed state, or the do-nothing default.

@@ -272,6 +272,15 @@ public:
         heroModelCalls.push_back({hero, equip, preview});
         return makeHero ? makeHero(hero, equip, preview) : nullptr;
     }
+    // The short notifications queued, in order.
+    std::vector<std::string> globalMessages;
+    void pushGlobalMessage(const std::string& text) override { globalMessages.push_back(text); }
+    int32_t landKind = -1;
+    bool landUnderAttack = false;
+    bool missionEndless = false;
+    int32_t currentLandKind() override { return landKind; }
+    bool currentLandUnderAttack() override { return landUnderAttack; }
+    bool isCurrentMissionEndless() override { return missionEndless; }
 };
 
 // An achievement of the campaign's table as the double makes it.
@@ -359,6 +368,10 @@ public:
     }
     IPerk* createPerk(int32_t id, int32_t level, float value) override {
         calls.push_back("createPerk " + std::to_string(id) + " " + std::to_string(level));
+        return new TestPerk(id, level);
+    }
+    IPerk* createRunePerk(int32_t id, int32_t level) override {
+        calls.push_back("createRunePerk " + std::to_string(id) + " " + std::to_string(level));
         return new TestPerk(id, level);
     }
     std::vector<int32_t> perkIdPool() override {
