@@ -67,6 +67,8 @@ public:
     virtual void showTutorialHint(int32_t id, DisplayObject* target) {}
     // The "Research" button's green state.
     virtual void setResearchButtonGreen(bool on) {}
+    // The quick-build bar shows the unit type's record afresh (a tech changed it).
+    virtual void refreshQuickBuildUnit(int32_t unitType) {}
     virtual bool isResearchButtonGreen() { return false; }
 
     // --- The build and research panes ------------------------------------------

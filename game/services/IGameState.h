@@ -6,6 +6,7 @@
 // until then the default answers with nothing (null, 0, false, empty).
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +38,7 @@ struct IntroCard {
 
 // A reward that a held map land grants; kind 3 discounts the unit type held
 // in targetValue by the fraction in amount.
-struct MapReward {
+struct ActiveMapReward {
     int32_t kind = 0;
     float targetValue = 0.0f;
     float amount = 0.0f;
@@ -49,6 +50,11 @@ public:
 
     // The registry's record of the id, or null.
     virtual SVData* getDataById(int32_t id) { return nullptr; }
+    // Every record of the registry by id, ascending.
+    virtual const std::map<int32_t, SVData*>& contentRegistry() {
+        static const std::map<int32_t, SVData*> none;
+        return none;
+    }
     // The team's own copy of a record; ids from 200000 up index the hero list.
     virtual SVData* getTeamData(int32_t team, int32_t id) { return nullptr; }
     virtual GameTeam* getTeam(int32_t number) { return nullptr; }
@@ -65,7 +71,7 @@ public:
     virtual int32_t localTeam() { return 0; }
     // 0 single player, 1 co-op, 2 versus.
     virtual int32_t multiplayerMode() { return 0; }
-    virtual std::vector<MapReward> activeMapRewards() { return {}; }
+    virtual std::vector<ActiveMapReward> activeMapRewards() { return {}; }
     virtual bool isUnitBlockedForTeam(int32_t unitType, int32_t team) { return false; }
     // A saved int of the profile: "newGamePlusCount", "difficulty",
     // "mainMissionIndex", "effectsSetting"; 0 when unknown.

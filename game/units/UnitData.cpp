@@ -184,7 +184,7 @@ GameCurrencyAmount UnitData::getCost(int32_t team, int32_t playerNumber) {
     // negative (a negative price would pay the buyer).
     double discount = 0.0;
     if (team == state.localTeam() && !IGameNetwork::instance()->isInMatch()) {
-        for (const MapReward& reward : state.activeMapRewards()) {
+        for (const ActiveMapReward& reward : state.activeMapRewards()) {
             if (reward.kind == kUnitDiscountReward && reward.targetValue == static_cast<float>(type)) {
                 discount += reward.amount;
             }

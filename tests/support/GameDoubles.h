@@ -45,7 +45,7 @@ public:
     bool freePurchase = false;
     int32_t local = 1;
     int32_t mode = 0;
-    std::vector<MapReward> rewards;
+    std::vector<ActiveMapReward> rewards;
     std::set<std::pair<int32_t, int32_t>> blocked;
     std::map<std::string, int32_t, std::less<>> profile;
     std::vector<HeroData*> heroes;
@@ -63,6 +63,7 @@ public:
         auto it = registry.find(id);
         return it == registry.end() ? nullptr : it->second;
     }
+    const std::map<int32_t, SVData*>& contentRegistry() override { return registry; }
     SVData* getTeamData(int32_t team, int32_t id) override {
         auto it = teamData.find({team, id});
         return it == teamData.end() ? nullptr : it->second;
@@ -87,7 +88,7 @@ public:
     bool freePurchaseSwitch() override { return freePurchase; }
     int32_t localTeam() override { return local; }
     int32_t multiplayerMode() override { return mode; }
-    std::vector<MapReward> activeMapRewards() override { return rewards; }
+    std::vector<ActiveMapReward> activeMapRewards() override { return rewards; }
     bool isUnitBlockedForTeam(int32_t unitType, int32_t team) override {
         return blocked.count({unitType, team}) > 0;
     }
@@ -919,6 +920,9 @@ public:
     bool researchGreen = false;
     void showTutorialHint(int32_t id, DisplayObject*) override { hints.push_back(id); }
     void setResearchButtonGreen(bool on) override { researchGreen = on; }
+    // The unit types whose quick-build entry was refreshed, in order.
+    std::vector<int32_t> quickBuildRefreshed;
+    void refreshQuickBuildUnit(int32_t unitType) override { quickBuildRefreshed.push_back(unitType); }
     bool isResearchButtonGreen() override { return researchGreen; }
 
     // A health bar asked for, with the bar made (null with makesHealthBars off).
