@@ -172,7 +172,7 @@ void SVAbility::applyEffect() {
             const int32_t id = pool[static_cast<size_t>(randomInt(0, static_cast<int32_t>(pool.size()) - 1))];
             const int32_t perkLevel = randomInt(static_cast<int32_t>(getStat("param1")),
                                                 static_cast<int32_t>(getStat("param2")));
-            IPerk* perk = campaign().createPerk(id, perkLevel, 0.0f);
+            IPerk* perk = campaign().createRunePerk(id, perkLevel);
             if (!perk) break;
             owner->applyItemPerk(perk);
             summons.emplace_back(perk);

@@ -197,6 +197,9 @@ TEST_F(SVAbilityEffectTest, RuneInscriptionDoublesFourPerks) {
             EXPECT_EQ(layer.calls, std::vector<std::string>{"message Rune Inscribed!\n" + perk->text() + " 102 10.0"});
             EXPECT_EQ(owner->perks.size(), 1u);
             EXPECT_EQ(effects.count("chargeRing"), 1);
+            // A rune's perk draws on the battle's own stream.
+            EXPECT_EQ(campaignDouble.calls.back(), "createRunePerk " + std::to_string(perk->perkId()) + " " +
+                                                       std::to_string(perk->perkLevel()));
         }
         if (a->summons.size() >= 64) {
             a->removeSummons();
