@@ -11,7 +11,7 @@ namespace keld {
 namespace {
 
 enum SphereDamping { kSphereD085 = 0, kSphereD095 = 1 };
-constexpr float kPopSeconds = 0.8f;
+constexpr float kSpherePopSeconds = 0.8f;
 constexpr float kBulgeSeconds = 0.3f;
 
 }  // namespace
@@ -57,20 +57,20 @@ void EnergySphereExplosionEffect::trigger() {
     }
     // Pops up with an overshoot, then bulges and vanishes.
     sphere_->setScale(0.1f * s, 0.1f * s, 0.1f * s);
-    animateObjectScales(sphere_, s, kPopSeconds, kEaseBackOut, 0.0f);
+    animateObjectScales(sphere_, s, kSpherePopSeconds, kEaseBackOut, 0.0f);
     sphere_->alpha = 0.0f;
     animateObjectAlpha(sphere_, 0.3f, 0.4f, kEaseLinear, 0.0f);
-    animateObjectScales(sphere_, 1.2f * s, kBulgeSeconds, kEaseBackIn, kPopSeconds);
-    animateObjectAlpha(sphere_, 0.0f, kBulgeSeconds, kEaseLinear, kPopSeconds);
+    animateObjectScales(sphere_, 1.2f * s, kBulgeSeconds, kEaseBackIn, kSpherePopSeconds);
+    animateObjectAlpha(sphere_, 0.0f, kBulgeSeconds, kEaseLinear, kSpherePopSeconds);
     if (Particle* g = addParticle(kGlow)) {
         g->scaleX = g->scaleY = 0.1f * s;
-        animateParticleField(g, &g->scaleX, s, kPopSeconds, kEaseBackOut, 0.0f, {});
-        animateParticleField(g, &g->scaleY, s, kPopSeconds, kEaseBackOut, 0.0f, {});
+        animateParticleField(g, &g->scaleX, s, kSpherePopSeconds, kEaseBackOut, 0.0f, {});
+        animateParticleField(g, &g->scaleY, s, kSpherePopSeconds, kEaseBackOut, 0.0f, {});
         g->alpha = 0.01f;
         animateParticleField(g, &g->alpha, 0.5f, 0.4f, kEaseLinear, 0.0f, {});
-        animateParticleField(g, &g->scaleX, 1.2f * s, kBulgeSeconds, kEaseBackIn, kPopSeconds, {});
-        animateParticleField(g, &g->scaleY, 1.2f * s, kBulgeSeconds, kEaseBackIn, kPopSeconds, {});
-        animateParticleField(g, &g->alpha, 0.0f, kBulgeSeconds, kEaseLinear, kPopSeconds, {});
+        animateParticleField(g, &g->scaleX, 1.2f * s, kBulgeSeconds, kEaseBackIn, kSpherePopSeconds, {});
+        animateParticleField(g, &g->scaleY, 1.2f * s, kBulgeSeconds, kEaseBackIn, kSpherePopSeconds, {});
+        animateParticleField(g, &g->alpha, 0.0f, kBulgeSeconds, kEaseLinear, kSpherePopSeconds, {});
     }
 }
 
