@@ -160,6 +160,8 @@ TEST_F(PerkTest, NamesAndDescriptions) {
         {25, 1, 1.0f, "2-Handed Axe Proficiency", "+5 2-Handed Axe Damage"},
         {25, 1, 100.0f, "Weapon Proficiency", "+5 Weapon Damage"},
         {25, 1, 101.0f, "2-Handed Weapon Proficiency", "+5 2-Handed Weapon Damage"},
+        {25, 1, -7.0f, "2-Handed Weapon Proficiency", "+5 2-Handed Weapon Damage"},
+        {25, 1, 1e30f, "2-Handed Weapon Proficiency", "+5 2-Handed Weapon Damage"},
         {22, 3, 1.0f, "Footman Discount", "+20% Footman Discount"},
         {26, 3, 0.0f, "", ""},
     };

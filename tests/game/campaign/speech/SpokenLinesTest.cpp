@@ -107,7 +107,7 @@ TEST_F(SpokenLinesTest, EachKindKeepsItsOwnRecord) {
     const auto& record = spokenLineRecord();
     ASSERT_EQ(record.size(), 3u);
     EXPECT_EQ(record.at(kOutpostVillagerSpeech), 0b111u);
-    EXPECT_EQ(__builtin_popcount(record.at(kTownsfolk)), 1);
+    ASSERT_EQ(__builtin_popcount(record.at(kTownsfolk)), 1);
     EXPECT_EQ(__builtin_popcount(record.at(kOtherTownsfolk)), 1);
     EXPECT_EQ(lines[__builtin_ctz(record.at(kTownsfolk))], other);
 }
@@ -133,6 +133,33 @@ TEST_F(SpokenLinesTest, OutpostLinesFollowTheAttack) {
     EXPECT_GT(later.size(), 1u);
     for (const std::string& t : later) EXPECT_EQ(said.count(t), 1u);
     EXPECT_EQ(spokenLineRecord().at(kOutpostVillagerSpeech), 0xFFFu);
+}
+
+// Each pick takes the r-th of the lines not yet said, in list order, r drawn
+// over their count; a full record draws over the whole list.
+TEST_F(SpokenLinesTest, PickTakesTheDrawnRemainingLine) {
+    atOutpost(false);
+    const std::vector<std::string> lines = texts(outpostSpokenLines(kOutpostVillagerSpeech, false));
+    for (int32_t seed : {1, 2, 3, 4, 5}) {
+        clearSpokenLines();
+        seedLocalRandom(seed);
+        std::vector<std::string> picked;
+        for (int32_t i = 0; i < 14; ++i) picked.push_back(pickSpokenLine(kOutpostVillagerSpeech));
+        seedLocalRandom(seed);
+        std::vector<int32_t> remaining;
+        for (int32_t i = 0; i < 12; ++i) remaining.push_back(i);
+        for (int32_t i = 0; i < 14; ++i) {
+            std::string expected;
+            if (remaining.empty()) {
+                expected = lines[static_cast<size_t>(localRandomInt(0, 11))];
+            } else {
+                const auto at = remaining.begin() + localRandomInt(0, static_cast<int32_t>(remaining.size()) - 1);
+                expected = lines[static_cast<size_t>(*at)];
+                remaining.erase(at);
+            }
+            EXPECT_EQ(picked[static_cast<size_t>(i)], expected) << "seed " << seed << " pick " << i;
+        }
+    }
 }
 
 TEST_F(SpokenLinesTest, StageFollowsTheMainMission) {
