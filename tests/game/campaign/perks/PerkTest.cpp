@@ -13,6 +13,7 @@
 #include "framework/teams/TeamServices.h"
 #include "game/campaign/perks/Perk.h"
 #include "game/data/SVData.h"
+#include "game/equipment/Equipment.h"
 #include "game/units/UnitTable.h"
 #include "support/GameDoubles.h"
 
@@ -189,6 +190,12 @@ TEST_F(PerkTest, ChangesCarrySerialsAndTheWearersView) {
     EXPECT_EQ(b.modifications()[1].kind, 1);
     EXPECT_EQ(b.perkModifications()[1].duration, -1);
     EXPECT_GT(b.perkModifications()[1].serial, b.perkModifications()[0].serial);
+
+    // The item regenerator holds an item's own version while it rebuilds the perks.
+    const int32_t current = currentEquipmentVersion;
+    currentEquipmentVersion = 4;
+    EXPECT_EQ(Perk(2, 1, 0.0f).version, 4);
+    currentEquipmentVersion = current;
 }
 
 TEST_F(PerkTest, LevelsOutsideOneToSixChangeNothing) {
