@@ -13,7 +13,7 @@ namespace keld {
 
 namespace {
 
-constexpr float kFullEffectsPeriod = 0.2f;
+constexpr float kCollapseFullEffectsPeriod = 0.2f;
 constexpr float kReducedEffectsPeriod = 0.5f;
 constexpr float kSlowUntilAge = 30.0f;
 
@@ -29,7 +29,7 @@ BuildingCollapseEffect::BuildingCollapseEffect(Model* building, float size) : Ef
     setBlendMode(0);
     setTexture(kSingleParticlesSheet, 128.0f, 128.0f);
     setFrameLayout(16, 4, 4);
-    durationScale = gameState().profileInt("effectsSetting") >= 1 ? kFullEffectsPeriod : kReducedEffectsPeriod;
+    durationScale = gameState().profileInt("effectsSetting") >= 1 ? kCollapseFullEffectsPeriod : kReducedEffectsPeriod;
     setColor1Packed(0x644B3C, 0.9f);
     setColor2Packed(0x6F5342, 0.9f);
     setColor3Packed(0xA8A47F, 0.9f);
