@@ -25,7 +25,8 @@ public:
     // Joins the level collection (unlocked when it is the first member) and
     // becomes the current level when there is none.
     explicit GameLevel(int32_t type);
-    // Destroys its waves; the current level that dies leaves none current.
+    // Leaves the level collection and destroys its waves; the current level
+    // that dies leaves none current.
     ~GameLevel() override;
 
     // Bound properties of those names; all but "type" saved.
@@ -86,7 +87,8 @@ public:
     // Every level back to the values it was made with (resetProperties):
     // the player's load starts from them.
     static void resetAll();
-    // Destroys every level and empties the collection.
+    // Destroys every level and empties the collection. A level owned
+    // elsewhere tells its owner as it dies.
     static void destroyAll();
     static DataCollection& levelCollection();
 

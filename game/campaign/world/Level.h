@@ -127,8 +127,8 @@ public:
     virtual void addLevelEvent(int32_t levels, int32_t maxRepeats, float startTime, float interval);
     // Appended at the end of timedEvents.
     virtual void addTimedEvent(int32_t kind, int32_t maxRepeats, float amount, float startTime, float interval);
-    // A new directional light as `light`; the old one deleted first when owned.
-    // ownsLight is left as it is.
+    // A new directional light as `light`; the old one is deleted first (the
+    // level owns its light whoever made it). ownsLight is left as it is.
     virtual void createLight();
     // Draws the battle's conditions for a land (null: the current one).
     virtual void rollConditions(MapLandData* land);

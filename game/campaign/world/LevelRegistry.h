@@ -22,5 +22,8 @@ void destroyLevels();
 Level* getCurrentLevel();
 // The level of the id, or null; never inserts.
 Level* findLevel(int32_t id);
+// Takes the level out of the registry when it is the one held under its id;
+// a dying level calls it.
+void removeFromLevelRegistry(const Level* level);
 
 }  // namespace keld

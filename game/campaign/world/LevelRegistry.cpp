@@ -1,0 +1,64 @@
+#include "game/campaign/world/LevelRegistry.h"
+
+#include "game/campaign/world/Level.h"
+
+namespace keld {
+
+namespace {
+
+std::map<int32_t, Level*>& registeredLevels() {
+    static auto* levels = new std::map<int32_t, Level*>;  // never destroyed
+    return *levels;
+}
+
+// The levels past the campaign waves, in the order they are made.
+constexpr int32_t kLaterLevels[] = {Level::kEnemyKeep, Level::kLandBattle, Level::kCoop,
+                                    Level::kVersus,    Level::kEndless,    Level::kArena};
+
+// Every id is made once after the old levels have gone.
+void makeLevel(int32_t id) { registeredLevels().emplace(id, new Level(id)); }
+
+}  // namespace
+
+const std::map<int32_t, Level*>& levelRegistry() { return registeredLevels(); }
+
+void createLevels() {
+    // The current level must not be left on one that dies; the first new
+    // level takes its place.
+    if (GameLevel::currentLevel()) GameLevel::setCurrentLevel(-1);
+    destroyLevels();
+    for (int32_t id = 0; id <= Level::kAfterLastWave; ++id) makeLevel(id);
+    for (int32_t id : kLaterLevels) makeLevel(id);
+}
+
+void destroyLevels() {
+    std::map<int32_t, Level*>& levels = registeredLevels();
+    while (!levels.empty()) {
+        auto first = levels.begin();
+        Level* level = first->second;
+        levels.erase(first);
+        level->destroy();
+    }
+}
+
+Level* getCurrentLevel() { return dynamic_cast<Level*>(GameLevel::currentLevel()); }
+
+Level* findLevel(int32_t id) {
+    const std::map<int32_t, Level*>& levels = registeredLevels();
+    auto it = levels.find(id);
+    return it == levels.end() ? nullptr : it->second;
+}
+
+void removeFromLevelRegistry(const Level* level) {
+    if (!level) return;
+    std::map<int32_t, Level*>& levels = registeredLevels();
+    auto it = levels.find(level->type);
+    if (it == levels.end() || it->second != level) {
+        // Its "type" was changed after it joined: look for the level itself.
+        for (it = levels.begin(); it != levels.end() && it->second != level; ++it) {
+        }
+    }
+    if (it != levels.end()) levels.erase(it);
+}
+
+}  // namespace keld
