@@ -1,16 +1,23 @@
-// The campaign's wave tables: the typed rows, every level's countdown and
+// The campaign's wave tables (the typed rows, every level's countdown and
 // enemy level, the bounds of every row, the co-op and endless phases, the
-// growth of the campaign's strength.
+// growth of the campaign's strength) and a level's spawn set-up from them:
+// the local team rule, the siege and New Game+ rules, no draws.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/math/Random.h"
+#include "framework/levels/GameSpawnData.h"
+#include "game/campaign/world/Level.h"
+#include "game/campaign/world/LevelRegistry.h"
 #include "game/campaign/world/WaveTables.h"
 #include "game/units/kinds/KindRecipes.h"
+#include "tests/support/GameDoubles.h"
 #include "tools/wave_tables/WaveStrength.h"
 
 namespace keld::test {
@@ -267,6 +274,200 @@ TEST(WaveTables, KindsWidenAndStrengthGrowsWithTheCampaign) {
         if (id == 10) EXPECT_LT(widest, 1040);
     }
     EXPECT_GT(widest, 1105);
+}
+
+namespace {
+
+constexpr int32_t kSpawnTestEnemyTeam = 2;
+
+std::string spawnEntryText(const GameSpawnData& e) {
+    WaveRow r{e.count, e.typeId, e.total, e.group != 0, e.delayMin, e.delayMax, e.startDelay, e.runningTime};
+    return waveRowText(r);
+}
+
+std::vector<std::string> spawnEntryTexts(const Level& level) {
+    std::vector<std::string> out;
+    for (const GameSpawnData* e : level.spawnWaves) out.push_back(spawnEntryText(*e));
+    return out;
+}
+
+std::vector<std::string> timedEventTexts(const Level& level) {
+    std::vector<std::string> out;
+    for (const TimedEvent& e : level.timedEvents) {
+        out.push_back(std::to_string(e.kind) + " +" + std::to_string(int(e.amount)) + " from " +
+                      std::to_string(int(e.startTime)) + " every " + std::to_string(int(e.interval)) + " max " +
+                      std::to_string(e.maxRepeats));
+    }
+    return out;
+}
+
+// Everything a set-up writes, as text.
+std::string spawnSetUpText(const Level& level) {
+    std::string out = "duration " + std::to_string(level.duration) + " enemyLevel " +
+                      std::to_string(level.enemyLevel);
+    for (const auto& [id, value] : level.levelOverrides) out += " o" + std::to_string(id) + "=" + std::to_string(value);
+    for (const auto& [stat, value] : level.enemyStatMultipliers) out += " " + stat + "=" + std::to_string(value);
+    for (const std::string& e : timedEventTexts(level)) out += " | " + e;
+    for (const GameSpawnData* e : level.spawnWaves) {
+        out += " | " + spawnEntryText(*e) + " team " + std::to_string(e->team) + " point " +
+               std::to_string(e->spawnPointId) + " repeat " + std::to_string(int(e->repeat));
+    }
+    return out;
+}
+
+// Counts the procedural generator's runs.
+class GeneratingLevel : public Level {
+public:
+    using Level::Level;
+    void generateWaves() override { ++generated; }
+    int generated = 0;
+};
+
+}  // namespace
+
+class LevelSpawnsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        state.enemy = kSpawnTestEnemyTeam;
+        createLevels();
+    }
+    void TearDown() override { destroyLevels(); }
+    Level& level(int32_t id) {
+        Level* l = findLevel(id);
+        EXPECT_NE(l, nullptr) << "level " << id;
+        return *l;
+    }
+    TestGameState state;
+};
+
+TEST_F(LevelSpawnsTest, EveryTableBecomesTheLevelsEntriesInOrder) {
+    for (int32_t id : allLevelIdsForWaves()) {
+        const WaveTable* table = findWaveTable(id);
+        if (!table) continue;
+        Level& l = level(id);
+        l.setUpSpawns();
+        EXPECT_EQ(spawnEntryTexts(l), waveRowTexts(table->rows)) << "level " << id;
+        for (const GameSpawnData* e : l.spawnWaves) {
+            EXPECT_EQ(e->team, kSpawnTestEnemyTeam);
+            EXPECT_EQ(e->spawnPointId, -1);
+            EXPECT_EQ(e->repeat, 0);
+        }
+    }
+}
+
+TEST_F(LevelSpawnsTest, WhatEachKindOfLevelGets) {
+    struct Case {
+        int32_t id;
+        size_t entries;
+        float duration;
+        int32_t enemyLevel;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {0, 4, 120, 1, {}},
+        {5, 12, 0, 1, {"603 +1 from 420 every 60 max 0"}},
+        {49, 9, 500, 7, {}},
+        {100, 24, 0, 8, {"603 +1 from 480 every 60 max 0"}},
+        {300, 55, 0, 5, {"603 +1 from 300 every 300 max 0"}},
+        {400, 55, 0, 5, {"603 +1 from 300 every 300 max 0"}},
+        {50, 0, 0, 1, {}},
+        {500, 0, 0, 1, {"603 +1 from 420 every 60 max 0"}},
+    };
+    for (const Case& c : cases) {
+        Level& l = level(c.id);
+        // What a previous battle left behind goes.
+        l.duration = 77;
+        l.enemyLevel = 9;
+        l.addLevelEvent(3, 1, 5, 5);
+        l.addSpawnData(1, 1000, 1, false, 1, 1, 0, 0);
+        l.setUpSpawns();
+        EXPECT_EQ(l.spawnWaves.size(), c.entries) << "level " << c.id;
+        EXPECT_EQ(l.duration, c.duration) << "level " << c.id;
+        EXPECT_EQ(l.enemyLevel, c.enemyLevel) << "level " << c.id;
+        EXPECT_EQ(timedEventTexts(l), c.events) << "level " << c.id;
+    }
+    Level& coop = level(300);
+    EXPECT_EQ(coop.enemyStatMultipliers, (std::map<std::string, float>{{"damageStat", 1.25f}, {"hpStat", 1.25f}}));
+    EXPECT_EQ(spawnEntryText(*coop.spawnWaves[9]), "1 x 1053 total -1 60-65 from 200 stop 0");
+    EXPECT_EQ(coop.spawnWaves[12]->count, 3);
+    Level& endless = level(400);
+    EXPECT_TRUE(endless.enemyStatMultipliers.empty());
+    EXPECT_EQ(spawnEntryText(*endless.spawnWaves[9]), "2 x 1053 total -1 40-65 from 200 stop 0");
+    EXPECT_EQ(endless.spawnWaves[12]->count, 4);
+}
+
+TEST_F(LevelSpawnsTest, OnlyTheTablesTeamGetsATable) {
+    state.local = 3;
+    for (int32_t id : {0, 5}) {
+        Level& l = level(id);
+        l.enemyLevel = 4;
+        l.duration = 33;
+        l.setUpSpawns();
+        EXPECT_TRUE(l.spawnWaves.empty()) << "level " << id;
+        EXPECT_EQ(l.enemyLevel, 4) << "level " << id;
+        EXPECT_EQ(l.duration, 33) << "level " << id;
+    }
+    // The siege rule holds whatever the team.
+    EXPECT_TRUE(timedEventTexts(level(0)).empty());
+    EXPECT_EQ(timedEventTexts(level(5)), (std::vector<std::string>{"603 +1 from 420 every 60 max 0"}));
+}
+
+TEST_F(LevelSpawnsTest, LandBattlesAndTheArenaGenerateTheirWaves) {
+    for (int32_t id : {200, 600, 0, 100}) {
+        // Objects die by destroy(), off the heap.
+        auto* made = new GeneratingLevel(id);
+        GeneratingLevel& l = *made;
+        l.enemyLevel = 6;
+        l.duration = 90;
+        l.addSpawnData(1, 1000, 1, false, 1, 1, 0, 0);
+        l.setUpSpawns();
+        const bool generates = id == 200 || id == 600;
+        EXPECT_EQ(l.generated, generates ? 1 : 0) << "level " << id;
+        if (generates) {
+            // Nothing of the table rule: the generator decides.
+            EXPECT_TRUE(l.spawnWaves.empty()) << "level " << id;
+            EXPECT_EQ(l.enemyLevel, 6) << "level " << id;
+            EXPECT_EQ(l.duration, 90) << "level " << id;
+        }
+        made->destroy();
+    }
+}
+
+TEST_F(LevelSpawnsTest, NewGamePlusStrengthensAllButTheOnlineAndEndlessLevels) {
+    state.profile["newGamePlusCount"] = 2;
+    struct Case {
+        int32_t id;
+        int32_t enemyLevel;
+        std::map<int32_t, int32_t> overrides;
+    };
+    const Case cases[] = {
+        {5, 17, {{2000, 20}, {2001, 20}}}, {0, 17, {}},  {37, 22, {{2000, 31}, {2001, 31}}},
+        {100, 24, {{2000, 26}, {2001, 26}}}, {300, 5, {}}, {400, 5, {}}, {500, 1, {}},
+    };
+    for (const Case& c : cases) {
+        Level& l = level(c.id);
+        // The profile's load sets the level up, and the battle again: once counts.
+        l.setUpSpawns();
+        l.setUpSpawns();
+        EXPECT_EQ(l.enemyLevel, c.enemyLevel) << "level " << c.id;
+        EXPECT_EQ(l.levelOverrides, c.overrides) << "level " << c.id;
+    }
+    // A network battle plays at New Game+ 0.
+    state.networkBattle = true;
+    level(5).setUpSpawns();
+    EXPECT_EQ(level(5).enemyLevel, 1);
+    EXPECT_EQ(level(5).levelOverrides, (std::map<int32_t, int32_t>{{2000, 4}, {2001, 4}}));
+}
+
+TEST_F(LevelSpawnsTest, SettingUpTwiceGivesTheSameAndDrawsNothing) {
+    for (const auto& [id, l] : levelRegistry()) {
+        const int32_t draws = syncRandomDrawCount();
+        l->setUpSpawns();
+        const std::string first = spawnSetUpText(*l);
+        l->setUpSpawns();
+        EXPECT_EQ(spawnSetUpText(*l), first) << "level " << id;
+        EXPECT_EQ(syncRandomDrawCount(), draws) << "level " << id;
+    }
 }
 
 }  // namespace keld::test
