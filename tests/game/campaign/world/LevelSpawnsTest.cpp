@@ -387,10 +387,12 @@ TEST_F(LevelSpawnsTest, WhatEachKindOfLevelGets) {
         EXPECT_EQ(timedEventTexts(l), c.events) << "level " << c.id;
     }
     Level& coop = level(300);
+    ASSERT_EQ(coop.spawnWaves.size(), 55u);
     EXPECT_EQ(coop.enemyStatMultipliers, (std::map<std::string, float>{{"damageStat", 1.25f}, {"hpStat", 1.25f}}));
     EXPECT_EQ(spawnEntryText(*coop.spawnWaves[9]), "1 x 1053 total -1 60-65 from 200 stop 0");
     EXPECT_EQ(coop.spawnWaves[12]->count, 3);
     Level& endless = level(400);
+    ASSERT_EQ(endless.spawnWaves.size(), 55u);
     EXPECT_TRUE(endless.enemyStatMultipliers.empty());
     EXPECT_EQ(spawnEntryText(*endless.spawnWaves[9]), "2 x 1053 total -1 40-65 from 200 stop 0");
     EXPECT_EQ(endless.spawnWaves[12]->count, 4);
