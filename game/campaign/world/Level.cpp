@@ -14,6 +14,8 @@
 namespace keld {
 
 namespace {
+// Named as well: a unity batch shares one anonymous namespace.
+namespace levelinit {
 
 constexpr int32_t kDuskConditions = 1;
 constexpr int32_t kNightConditions = 2;
@@ -51,6 +53,7 @@ void setEnemyCastleLevel(Level& level, int32_t castleLevel) {
     level.levelOverrides[Level::kWall] = castleLevel;
 }
 
+}  // namespace levelinit
 }  // namespace
 
 Level::Level(int32_t id) : GameLevel(id) {
@@ -63,22 +66,22 @@ Level::Level(int32_t id) : GameLevel(id) {
     description = "this is the level description";
 
     if (const char* lore = levelLore(id)) description = lore;
-    applyScenePreset(*this, *scenePreset(scenePresetIdOfLevel(id)));
+    levelinit::applyScenePreset(*this, *scenePreset(scenePresetIdOfLevel(id)));
     attackSide = attackSideOfLevel(id);
     conditions = directConditionsOfLevel(id);
     if (isDefendAndSiegeLevel(id)) missionType = kDefendAndSiege;
-    if (int32_t castleLevel = enemyCastleLevelOfLevel(id)) setEnemyCastleLevel(*this, castleLevel);
+    if (int32_t castleLevel = enemyCastleLevelOfLevel(id)) levelinit::setEnemyCastleLevel(*this, castleLevel);
     switch (id) {
         case kEnemyKeep:
             name = "Scarwood Keep";
             mapModelFile = "evil_castle.rkm2";
             missionType = kSiege;
-            landId = kEnemyKeepLand;
+            landId = levelinit::kEnemyKeepLand;
             experienceReward = 2500;
-            setEnemyCastleLevel(*this, 10);
+            levelinit::setEnemyCastleLevel(*this, 10);
             break;
         case kCoop:
-            landId = kCoopLand;
+            landId = levelinit::kCoopLand;
             maxContinues = 0;
             experienceReward = 5;
             break;
@@ -86,20 +89,20 @@ Level::Level(int32_t id) : GameLevel(id) {
             name = "Endless";
             isEndless = true;
             maxContinues = 999;
-            landId = kHomeCastleLand;
+            landId = levelinit::kHomeCastleLand;
             experienceReward = 5;
             break;
         case kVersus:
             mapModelFile = "plains1.rkm2";
             navigationScene = "extraLevel1";
-            landId = kVersusLand;
+            landId = levelinit::kVersusLand;
             maxContinues = 0;
             missionType = kDefendAndSiege;
             break;
         case kArena:
             mapModelFile = "plains1.rkm2";
             navigationScene = "extraLevel1";
-            landId = kArenaLand;
+            landId = levelinit::kArenaLand;
             maxContinues = 0;
             missionType = kArenaMission;
             break;
@@ -109,18 +112,18 @@ Level::Level(int32_t id) : GameLevel(id) {
 
     if (conditions == 0) {
         if (isNight) {
-            conditions = kNightConditions;
+            conditions = levelinit::kNightConditions;
         } else if (skyTexture.find("dusk") != std::string::npos) {
-            conditions = kDuskConditions;
-        } else if (fogEnd < kFoggyEnd) {
-            conditions = kFogConditions;
+            conditions = levelinit::kDuskConditions;
+        } else if (fogEnd < levelinit::kFoggyEnd) {
+            conditions = levelinit::kFogConditions;
         }
     }
 
     if (id == kAfterLastWave) missionType = kNoMission;
 
     if (id >= 0 && id <= kAfterLastWave && landId == -1) {
-        landId = kHomeCastleLand;
+        landId = levelinit::kHomeCastleLand;
         if (experienceReward == 0) experienceReward = 150 + 50 * id;
     }
 }

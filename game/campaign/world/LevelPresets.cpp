@@ -7,6 +7,8 @@
 namespace keld {
 
 namespace {
+// Named as well: a unity batch shares one anonymous namespace.
+namespace levelpresets {
 
 constexpr const char* kSkyOvercast = "pvrc_sky_overcast.pvr";
 constexpr const char* kSkyPatchyClouds = "pvrc_PatchyCloudsDaySkybox.pvr";
@@ -114,39 +116,40 @@ const EnemyCastleEntry* castleEntryOf(int32_t levelId) {
     return nullptr;
 }
 
+}  // namespace levelpresets
 }  // namespace
 
 const ScenePreset* scenePreset(ScenePresetId id) {
     const auto index = size_t(id);
-    return index < std::size(kScenePresets) ? &kScenePresets[index] : nullptr;
+    return index < std::size(levelpresets::kScenePresets) ? &levelpresets::kScenePresets[index] : nullptr;
 }
 
 ScenePresetId scenePresetIdOfLevel(int32_t levelId) {
-    for (const LevelPresetUse& use : kPresetUses) {
+    for (const levelpresets::LevelPresetUse& use : levelpresets::kPresetUses) {
         if (use.levelId == levelId) return use.preset;
     }
     return ScenePresetId::L;
 }
 
 int32_t directConditionsOfLevel(int32_t levelId) {
-    if (isListedLevel(kRainLevels, levelId)) return kRainConditions;
-    if (isListedLevel(kStormLevels, levelId)) return kStormConditions;
+    if (levelpresets::isListedLevel(levelpresets::kRainLevels, levelId)) return levelpresets::kRainConditions;
+    if (levelpresets::isListedLevel(levelpresets::kStormLevels, levelId)) return levelpresets::kStormConditions;
     return 0;
 }
 
 int32_t attackSideOfLevel(int32_t levelId) {
-    if (isListedLevel(kEastLevels, levelId)) return 1;
-    if (isListedLevel(kWestLevels, levelId)) return 2;
+    if (levelpresets::isListedLevel(levelpresets::kEastLevels, levelId)) return 1;
+    if (levelpresets::isListedLevel(levelpresets::kWestLevels, levelId)) return 2;
     return 0;
 }
 
 int32_t enemyCastleLevelOfLevel(int32_t levelId) {
-    const EnemyCastleEntry* entry = castleEntryOf(levelId);
+    const levelpresets::EnemyCastleEntry* entry = levelpresets::castleEntryOf(levelId);
     return entry ? entry->castleLevel : 0;
 }
 
 bool isDefendAndSiegeLevel(int32_t levelId) {
-    const EnemyCastleEntry* entry = castleEntryOf(levelId);
+    const levelpresets::EnemyCastleEntry* entry = levelpresets::castleEntryOf(levelId);
     return entry && entry->defendAndSiege;
 }
 

@@ -6,33 +6,33 @@ namespace keld {
 
 namespace {
 
-std::map<int32_t, Level*>& registeredLevels() {
+std::map<int32_t, Level*>& levelsById() {
     static auto* levels = new std::map<int32_t, Level*>;  // never destroyed
     return *levels;
 }
 
 // The levels past the campaign waves, in the order they are made.
-constexpr int32_t kLaterLevels[] = {Level::kEnemyKeep, Level::kLandBattle, Level::kCoop,
+constexpr int32_t kLevelsAfterTheWaves[] = {Level::kEnemyKeep, Level::kLandBattle, Level::kCoop,
                                     Level::kVersus,    Level::kEndless,    Level::kArena};
 
 // Every id is made once after the old levels have gone.
-void makeLevel(int32_t id) { registeredLevels().emplace(id, new Level(id)); }
+void makeRegisteredLevel(int32_t id) { levelsById().emplace(id, new Level(id)); }
 
 }  // namespace
 
-const std::map<int32_t, Level*>& levelRegistry() { return registeredLevels(); }
+const std::map<int32_t, Level*>& levelRegistry() { return levelsById(); }
 
 void createLevels() {
     // The current level must not be left on one that dies; the first new
     // level takes its place.
     if (GameLevel::currentLevel()) GameLevel::setCurrentLevel(-1);
     destroyLevels();
-    for (int32_t id = 0; id <= Level::kAfterLastWave; ++id) makeLevel(id);
-    for (int32_t id : kLaterLevels) makeLevel(id);
+    for (int32_t id = 0; id <= Level::kAfterLastWave; ++id) makeRegisteredLevel(id);
+    for (int32_t id : kLevelsAfterTheWaves) makeRegisteredLevel(id);
 }
 
 void destroyLevels() {
-    std::map<int32_t, Level*>& levels = registeredLevels();
+    std::map<int32_t, Level*>& levels = levelsById();
     while (!levels.empty()) {
         auto first = levels.begin();
         Level* level = first->second;
@@ -44,14 +44,14 @@ void destroyLevels() {
 Level* getCurrentLevel() { return dynamic_cast<Level*>(GameLevel::currentLevel()); }
 
 Level* findLevel(int32_t id) {
-    const std::map<int32_t, Level*>& levels = registeredLevels();
+    const std::map<int32_t, Level*>& levels = levelsById();
     auto it = levels.find(id);
     return it == levels.end() ? nullptr : it->second;
 }
 
 void removeFromLevelRegistry(const Level* level) {
     if (!level) return;
-    std::map<int32_t, Level*>& levels = registeredLevels();
+    std::map<int32_t, Level*>& levels = levelsById();
     auto it = levels.find(level->type);
     if (it == levels.end() || it->second != level) {
         // Its "type" was changed after it joined: look for the level itself.

@@ -14,7 +14,7 @@
 #include "game/campaign/world/LevelRegistry.h"
 #include "tests/support/GameDoubles.h"
 
-namespace keld::test {
+namespace keld::test::level_registry_cases {
 
 namespace {
 
@@ -36,7 +36,9 @@ void onLevelDeleted() {
 }
 
 void watchDeaths() {
-    for (const auto& [id, level] : levelRegistry()) level->addPropertyListener("deleted", FunctionFunctor(&onLevelDeleted));
+    for (const auto& [id, level] : levelRegistry()) {
+        level->addPropertyListener("deleted", FunctionFunctor(&onLevelDeleted));
+    }
 }
 
 std::vector<int32_t> collectionTypes() {
@@ -143,4 +145,4 @@ TEST_F(LevelRegistryTest, LevelZeroIsCurrentEvenAfterALevelOfAnotherKind) {
     EXPECT_EQ(collectionTypes(), kMadeInOrder);
 }
 
-}  // namespace keld::test
+}  // namespace keld::test::level_registry_cases

@@ -17,7 +17,7 @@
 #include "game/campaign/world/Level.h"
 #include "tests/support/GameDoubles.h"
 
-namespace keld::test {
+namespace keld::test::level_cases {
 
 namespace {
 
@@ -342,4 +342,4 @@ TEST_F(LevelTest, ANewLightReplacesTheOldOneAndDiesWithTheLevel) {
     EXPECT_FALSE(dark->ownsLight);
 }
 
-}  // namespace keld::test
+}  // namespace keld::test::level_cases
