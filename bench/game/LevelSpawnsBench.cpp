@@ -12,6 +12,8 @@
 #include "tests/support/GameDoubles.h"
 
 namespace {
+// Named as well: a unity batch shares one anonymous namespace.
+namespace spawnbench {
 
 using namespace keld;
 
@@ -65,4 +67,5 @@ void BM_SetUpSpawns_FlatLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_SetUpSpawns_FlatLoop);
 
+}  // namespace spawnbench
 }  // namespace

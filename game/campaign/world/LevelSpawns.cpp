@@ -10,6 +10,8 @@
 namespace keld {
 
 namespace {
+// Named as well: a unity batch shares one anonymous namespace.
+namespace levelspawns {
 
 // The keep's own castle, as the level is made.
 constexpr int32_t kEnemyKeepCastleLevel = 10;
@@ -52,6 +54,7 @@ void applyWaveTable(Level& level) {
     if (level.type == Level::kVersus) level.clearSpawnData();
 }
 
+}  // namespace levelspawns
 }  // namespace
 
 void Level::setUpSpawns() {
@@ -68,8 +71,8 @@ void Level::setUpSpawns() {
         // Their castle levels come with their land's set-up.
         generateWaves();
     } else {
-        restoreEnemyCastleLevels(*this);
-        if (state.localTeam() == kTableTeam) applyWaveTable(*this);
+        levelspawns::restoreEnemyCastleLevels(*this);
+        if (state.localTeam() == kTableTeam) levelspawns::applyWaveTable(*this);
     }
     if (timedEvents.empty() && (missionType == kSiege || missionType == kDefendAndSiege)) {
         addLevelEvent(1, 0, kSiegeEventStart, kSiegeEventInterval);

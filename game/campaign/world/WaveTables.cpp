@@ -12,6 +12,8 @@
 namespace keld {
 
 namespace {
+// Named as well: a unity batch shares one anonymous namespace.
+namespace wavelookup {
 
 constexpr size_t kEndlessHeadSize = std::size(wave_tables::kEndlessHeadRows);
 constexpr size_t kEndlessMiddleSize = std::size(wave_tables::kEndlessMiddleRows);
@@ -89,12 +91,13 @@ constexpr bool everyOpenLevelGenerated() {
 }
 static_assert(everyOpenLevelGenerated());
 
+}  // namespace wavelookup
 }  // namespace
 
 const WaveTable* findWaveTable(int32_t levelId) {
-    auto it = std::lower_bound(kWaveTableEntries.begin(), kWaveTableEntries.end(), levelId,
-                               [](const WaveTableEntry& e, int32_t id) { return e.levelId < id; });
-    return it != kWaveTableEntries.end() && it->levelId == levelId ? &it->table : nullptr;
+    auto it = std::lower_bound(wavelookup::kWaveTableEntries.begin(), wavelookup::kWaveTableEntries.end(), levelId,
+                               [](const wavelookup::WaveTableEntry& e, int32_t id) { return e.levelId < id; });
+    return it != wavelookup::kWaveTableEntries.end() && it->levelId == levelId ? &it->table : nullptr;
 }
 
 }  // namespace keld

@@ -20,7 +20,8 @@
 #include "tests/support/GameDoubles.h"
 #include "tools/wave_tables/WaveStrength.h"
 
-namespace keld::test {
+// Named: a unity batch shares one anonymous namespace.
+namespace keld::test::wavetest {
 
 namespace {
 
@@ -472,4 +473,4 @@ TEST_F(LevelSpawnsTest, SettingUpTwiceGivesTheSameAndDrawsNothing) {
     }
 }
 
-}  // namespace keld::test
+}  // namespace keld::test::wavetest
