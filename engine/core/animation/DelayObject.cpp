@@ -1,6 +1,7 @@
 #include "engine/core/animation/DelayObject.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "engine/core/os/FrameClock.h"
@@ -266,11 +267,19 @@ void DelayObject::setDelaySpeedOf(const ReferenceObject* target, int eventType, 
         c->speed = speed;
         return true;
     });
-    // Forget entries of dead targets and the one this replaces.
-    std::erase_if(speeds_, [&](const RememberedSpeed& s) {
-        return !s.target.get() || (s.key == target && s.eventType == eventType);
-    });
-    speeds_.push_back(RememberedSpeed{Reference(const_cast<ReferenceObject*>(target)), target, eventType, speed});
+    // Forget a dead target's entries (another object at its address) and the one this replaces.
+    std::vector<RememberedSpeed>& entries = speeds_[target];
+    std::erase_if(entries, [&](const RememberedSpeed& s) { return !s.target.get() || s.eventType == eventType; });
+    entries.push_back(RememberedSpeed{Reference(const_cast<ReferenceObject*>(target)), eventType, speed});
+    if (speeds_.size() >= sweepSpeedsAt_) sweepDeadSpeeds();
+}
+
+void DelayObject::sweepDeadSpeeds() {
+    for (auto it = speeds_.begin(); it != speeds_.end();) {
+        std::erase_if(it->second, [](const RememberedSpeed& s) { return !s.target.get(); });
+        it = it->second.empty() ? speeds_.erase(it) : std::next(it);
+    }
+    sweepSpeedsAt_ = std::max<size_t>(64, 2 * speeds_.size());
 }
 
 void DelayObject::setDelaySpeed(const GenericFunctor& functor, int eventType, float speed) {
@@ -282,18 +291,17 @@ void DelayObject::setDelaySpeed(const GenericFunctor& functor, int eventType, fl
 
 float DelayObject::delaySpeedOf(const ReferenceObject* target, int eventType) const {
     if (!target) return 1.0f;
+    const auto found = speeds_.find(target);
+    if (found == speeds_.end()) return 1.0f;
     // The latest entry that applies wins.
-    for (auto it = speeds_.rbegin(); it != speeds_.rend(); ++it) {
-        if (it->key == target && it->target.get() && (it->eventType == -1 || it->eventType == eventType)) {
-            return it->speed;
-        }
+    const std::vector<RememberedSpeed>& entries = found->second;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (it->target.get() && (it->eventType == -1 || it->eventType == eventType)) return it->speed;
     }
     return 1.0f;
 }
 
-void DelayObject::forgetSpeed(const ReferenceObject* target) {
-    std::erase_if(speeds_, [&](const RememberedSpeed& s) { return !s.target.get() || s.key == target; });
-}
+void DelayObject::forgetSpeed(const ReferenceObject* target) { speeds_.erase(target); }
 
 bool DelayObject::triggerDelayedCall(const GenericFunctor& functor, int eventType) {
     return forEachOfTarget(functor.target(), byFunctor(functor), eventType, [](Call* c) {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/object/Event.h"
@@ -94,7 +95,6 @@ private:
     struct Call;
     struct RememberedSpeed {
         Reference target;
-        const ReferenceObject* key;
         int eventType;
         float speed;
     };
@@ -106,6 +106,7 @@ private:
     void drop(Call* call);
     void compact();
     void forgetSpeed(const ReferenceObject* target);
+    void sweepDeadSpeeds();
 
     template <class Match, class Apply>
     int forEachMatching(Match&& match, int eventType, Apply&& apply) const;
@@ -117,7 +118,10 @@ private:
     // Each call's target, side by side in the same order: a search by
     // target walks these and touches only its target's calls.
     std::vector<const ReferenceObject*> callTargets_;
-    std::vector<RememberedSpeed> speeds_;
+    // By target, each target's entries in the order they were set. A dead
+    // target's entries are ignored and swept once the index has doubled.
+    std::unordered_map<const ReferenceObject*, std::vector<RememberedSpeed>> speeds_;
+    size_t sweepSpeedsAt_ = 64;
     float speed_ = 1.0f;
     bool autoUpdate_;
     bool advancing_ = false;
