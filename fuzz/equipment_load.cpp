@@ -16,7 +16,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/KeyValueLines.h"
 #include "game/equipment/Equipment.h"
-#include "game/services/IHeroAchievement.h"
+#include "game/services/IPerk.h"
 
 namespace {
 

@@ -74,6 +74,13 @@ public:
     virtual void setUp();
     virtual bool canUnlock();
     virtual float getDisplayProgress();
+    // The game's own achievements fill these in; here they give and do nothing.
+    // The crystals paid when the reward is collected.
+    virtual int32_t crystalReward() const { return 0; }
+    // Tells the player that the achievement became complete.
+    virtual void announceCompletion() {}
+    // Zeroes a running count that must not carry over into a new battle.
+    virtual void resetStreak() {}
 
     // --- Module state, made on first use and never destroyed ---------------------
     static EventDispatcher& dispatcher();

@@ -26,7 +26,7 @@
 #include "game/services/ICombatant.h"
 #include "game/services/IGameEffects.h"
 #include "game/services/IGameState.h"
-#include "game/services/IHeroAchievement.h"
+#include "game/services/IPerk.h"
 
 namespace keld {
 

@@ -12,7 +12,7 @@
 #include "framework/weapons/GameWeapon.h"
 #include "game/combat/SVModel.h"
 #include "game/equipment/Equipment.h"
-#include "game/services/IHeroAchievement.h"
+#include "game/services/IPerk.h"
 #include "game/weapons/SVWeapon.h"
 
 namespace keld {

@@ -12,7 +12,7 @@
 #include "framework/equipment/IEquipStats.h"
 #include "game/services/ICampaign.h"
 #include "game/services/IGameState.h"
-#include "game/services/IHeroAchievement.h"
+#include "game/services/IPerk.h"
 #include "game/weapons/SVWeapon.h"
 
 namespace keld {

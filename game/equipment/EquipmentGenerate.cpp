@@ -11,7 +11,7 @@
 #include "engine/core/math/Random.h"
 #include "game/equipment/Equipment.h"
 #include "game/services/ICampaign.h"
-#include "game/services/IHeroAchievement.h"
+#include "game/services/IPerk.h"
 
 namespace keld {
 

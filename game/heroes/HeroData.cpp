@@ -8,11 +8,11 @@
 #include "engine/core/os/Log.h"
 #include "engine/core/string/StringMap.h"
 #include "engine/core/string/Strings.h"
+#include "framework/achievements/GameAchievement.h"
 #include "framework/teams/GameTeam.h"
 #include "game/heroes/HeroTables.h"
 #include "game/services/ICampaign.h"
 #include "game/services/IGameState.h"
-#include "game/services/IHeroAchievement.h"
 #include "game/skills/SkillData.h"
 
 namespace keld {
@@ -61,7 +61,7 @@ HeroData::HeroData(int32_t heroType, bool light) : SVData(-1), light_(light) {
         for (int32_t id = 0; id <= kLastCampaignLevel; ++id) addLevel(id);
         addLevel(kExtraLevel);
         for (int32_t id = kFirstAchievement; id <= kLastAchievement; ++id) {
-            IHeroAchievement* achievement = campaign().createHeroAchievement(id, this);
+            GameAchievement* achievement = campaign().createHeroAchievement(id, this);
             if (!achievement) continue;
             achievements[id] = achievement;
             bindChildObject(achievementKey(id), achievement);
@@ -167,7 +167,7 @@ bool HeroData::completeLevel(int32_t levelId) {
     for (int32_t id : kLevelAchievements) {
         auto a = achievements.find(id);
         if (a == achievements.end()) continue;
-        if (before < a->second->goal() && a->second->isComplete()) a->second->announceCompletion();
+        if (before < a->second->goal && a->second->isGoalReached()) a->second->announceCompletion();
     }
     return true;
 }

@@ -17,7 +17,7 @@
 
 namespace keld {
 
-class IHeroAchievement;
+class GameAchievement;
 class SkillData;
 
 class HeroData : public SVData {
@@ -48,8 +48,8 @@ public:
     int32_t numFreeStatResets = 0;
     // Level id -> 0 not won, 1 won on Normal, 2 won at another difficulty.
     std::map<int32_t, int32_t> levelCompletion;
-    // Owned.
-    std::map<int32_t, IHeroAchievement*> achievements;
+    // Owned; made by the campaign (ICampaign::createHeroAchievement).
+    std::map<int32_t, GameAchievement*> achievements;
     // Owned; the skill tree, in layout order (the position is the save key).
     std::vector<SkillData*> skills;
     // Written when the hero is saved.

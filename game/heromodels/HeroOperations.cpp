@@ -10,6 +10,7 @@
 #include "engine/data/DataCollection.h"
 #include "engine/scene/model/Model.h"
 #include "engine/sound/SoundManager.h"
+#include "framework/achievements/GameAchievement.h"
 #include "framework/battle/Game3DEnvironment.h"
 #include "framework/behaviour/GameBehaviorRegistry.h"
 #include "framework/fighters/BattleWorld.h"
@@ -28,7 +29,6 @@
 #include "game/services/IBattleHud.h"
 #include "game/services/IBattleState.h"
 #include "game/services/IGameState.h"
-#include "game/services/IHeroAchievement.h"
 #include "game/skills/SkillData.h"
 #include "game/weapons/SVWeapon.h"
 

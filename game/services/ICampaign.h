@@ -10,8 +10,8 @@
 
 namespace keld {
 
+class GameAchievement;
 class HeroData;
-class IHeroAchievement;
 class IPerk;
 
 // What a battle reads of the level being played.
@@ -28,7 +28,7 @@ public:
 
     // A new achievement of the hero, owned by the caller; null when the
     // campaign has none of that id.
-    virtual IHeroAchievement* createHeroAchievement(int32_t id, HeroData* hero) { return nullptr; }
+    virtual GameAchievement* createHeroAchievement(int32_t id, HeroData* hero) { return nullptr; }
     // A new perk, owned by the caller; null when unknown.
     virtual IPerk* createPerk(int32_t id, int32_t level, float value) { return nullptr; }
     // A rune's perk, inscribed in battle: what it draws comes from the
@@ -48,10 +48,11 @@ public:
     // The level being played; null outside one.
     virtual const CurrentLevel* getCurrentLevel() { return nullptr; }
     // Progress of the selected hero's achievement of the id.
-    virtual void addHeroAchievementProgress(int32_t id, int32_t amount) {}
-    // Counts on the selected hero's achievement of the id; with check, a
-    // completion is tested (and announced) as progress does.
-    virtual void addHeroAchievementCount(int32_t id, bool check, int32_t amount) {}
+    virtual void addHeroAchievementProgress(int32_t id, float amount) {}
+    // Counts on the selected hero's achievement of the id (the endless
+    // survival counts frame time); with check, a completion is tested (and
+    // announced) as progress does.
+    virtual void addHeroAchievementCount(int32_t id, bool check, float amount) {}
     // Starts the selected hero's achievement of the id counting again from 0.
     virtual void resetHeroAchievementStreak(int32_t id) {}
 

@@ -20,10 +20,11 @@
 
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Object.h"
+#include "framework/achievements/GameAchievement.h"
 #include "framework/teams/GameTeam.h"
 #include "game/services/ICampaign.h"
 #include "game/services/IGameState.h"
-#include "game/services/IHeroAchievement.h"
+#include "game/services/IPerk.h"
 
 namespace keld::test {
 
@@ -285,32 +286,31 @@ public:
 };
 
 // An achievement of the campaign's table as the double makes it.
-class TestHeroAchievement : public IHeroAchievement {
+class TestHeroAchievement : public GameAchievement {
 public:
     TestHeroAchievement(int32_t id, HeroData* hero, int32_t goalValue, int32_t reward,
                         std::vector<std::string>* log)
-        : hero_(hero), goal_(goalValue), reward_(reward), log_(log) {
-        achievementId = id;
+        : GameAchievement(id), hero_(hero), reward_(reward), log_(log) {
         className_ = "TestHeroAchievement";
+        goal = goalValue;
         bindIntProperty("unlocked", &unlocked, 0, PropertyFlags::Saved);
         bindFloat("counter", &counter, 0.0f, PropertyFlags::Saved);
     }
-    int32_t goal() const override { return goal_; }
+    float counter = 0.0f;
     int32_t crystalReward() const override { return reward_; }
-    bool isComplete() const override;
+    bool isGoalReached() const override;
     void announceCompletion() override {
-        if (log_) log_->push_back("announce " + std::to_string(achievementId));
+        if (log_) log_->push_back("announce " + std::to_string(id));
     }
     // The running streak, zeroed (and logged) by resetStreak.
     int32_t streak = 0;
     void resetStreak() override {
         streak = 0;
-        if (log_) log_->push_back("resetStreak " + std::to_string(achievementId));
+        if (log_) log_->push_back("resetStreak " + std::to_string(id));
     }
 
 private:
     HeroData* hero_;
-    int32_t goal_;
     int32_t reward_;
     std::vector<std::string>* log_;
 };
@@ -362,7 +362,7 @@ public:
     bool endlessDefence = false;
     std::vector<std::string> calls;
 
-    IHeroAchievement* createHeroAchievement(int32_t id, HeroData* hero) override {
+    GameAchievement* createHeroAchievement(int32_t id, HeroData* hero) override {
         auto it = achievementTable.find(id);
         const auto [goal, reward] = it == achievementTable.end() ? std::pair<int32_t, int32_t>{1, 5} : it->second;
         return new TestHeroAchievement(id, hero, goal, reward, &calls);
@@ -406,16 +406,22 @@ public:
     bool isEndlessDefence() override { return endlessDefence; }
 
     // The level being played (none until set) and the achievement progress
-    // asked for, in order (id, amount).
+    // asked for, in order (id, amount). Every caller adds whole counts: the
+    // amount is kept rounded.
     bool hasLevel = false;
     CurrentLevel level;
     std::vector<std::pair<int32_t, int32_t>> achievementProgress;
     const CurrentLevel* getCurrentLevel() override { return hasLevel ? &level : nullptr; }
-    void addHeroAchievementProgress(int32_t id, int32_t amount) override { achievementProgress.emplace_back(id, amount); }
-    // The counts asked for, in order: "ID CHECK AMOUNT".
+    void addHeroAchievementProgress(int32_t id, float amount) override {
+        achievementProgress.emplace_back(id, static_cast<int32_t>(std::lround(amount)));
+    }
+    // The counts asked for, in order: "ID CHECK AMOUNT", the amount in the
+    // shortest form ("1", "0.25").
     std::vector<std::string> achievementCounts;
-    void addHeroAchievementCount(int32_t id, bool check, int32_t amount) override {
-        achievementCounts.push_back(std::to_string(id) + (check ? " 1 " : " 0 ") + std::to_string(amount));
+    void addHeroAchievementCount(int32_t id, bool check, float amount) override {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(amount));
+        achievementCounts.push_back(std::to_string(id) + (check ? " 1 " : " 0 ") + text);
     }
     // The streaks started again, in order.
     std::vector<int32_t> streaksReset;
@@ -446,10 +452,9 @@ inline void TestGameState::applyNewGamePlusBuff(SVModel* model) {
 
 // Ids 1006, 1007 and 1020 count the hero's levels won on Normal; the others
 // their counter.
-inline bool TestHeroAchievement::isComplete() const {
-    if (achievementId == 1006 || achievementId == 1007 || achievementId == 1020)
-        return hero_ && hero_->countCompletedLevels(1) >= goal_;
-    return counter >= static_cast<float>(goal_);
+inline bool TestHeroAchievement::isGoalReached() const {
+    if (id == 1006 || id == 1007 || id == 1020) return hero_ && hero_->countCompletedLevels(1) >= goal;
+    return counter >= static_cast<float>(goal);
 }
 
 }  // namespace keld::test

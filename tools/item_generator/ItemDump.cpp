@@ -8,7 +8,7 @@
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Object.h"
 #include "game/equipment/Equipment.h"
-#include "game/services/IHeroAchievement.h"
+#include "game/services/IPerk.h"
 #include "game/weapons/SVWeapon.h"
 
 namespace keld::itemtools {

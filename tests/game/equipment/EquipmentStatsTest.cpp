@@ -8,7 +8,7 @@
 #include "engine/core/object/Object.h"
 #include "engine/core/string/StringMap.h"
 #include "game/equipment/Equipment.h"
-#include "game/services/IHeroAchievement.h"
+#include "game/services/IPerk.h"
 #include "game/weapons/SVWeapon.h"
 #include "support/GameDoubles.h"
 #include "support/LogCapture.h"

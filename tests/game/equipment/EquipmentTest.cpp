@@ -16,7 +16,7 @@
 #include "engine/core/string/StringMap.h"
 #include "framework/currency/GameCurrencyAmount.h"
 #include "game/equipment/Equipment.h"
-#include "game/services/IHeroAchievement.h"
+#include "game/services/IPerk.h"
 #include "game/weapons/SVWeapon.h"
 #include "support/GameDoubles.h"
 #include "support/LogCapture.h"

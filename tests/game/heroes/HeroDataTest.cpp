@@ -331,7 +331,7 @@ TEST_F(HeroDataTest, SavedHeroLoadsBackWhole) {
     state.profile["difficulty"] = 0;
     hero.completeLevel(13);
     hero.unlockAchievement(1004);
-    hero.achievements.at(1002)->counter = 2.5f;
+    dynamic_cast<test::TestHeroAchievement&>(*hero.achievements.at(1002)).counter = 2.5f;
     const std::string saved = hero.serializeProperties();
     const auto map = unpackStringMap(saved);
     EXPECT_EQ(map.size(), 13u + 51u + 21u);
@@ -354,7 +354,7 @@ TEST_F(HeroDataTest, SavedHeroLoadsBackWhole) {
     EXPECT_EQ(loaded.levelCompletion, hero.levelCompletion);
     EXPECT_TRUE(loaded.isAchievementUnlocked(1004));
     EXPECT_FALSE(loaded.isAchievementUnlocked(1005));
-    EXPECT_EQ(loaded.achievements.at(1002)->counter, 2.5f);
+    EXPECT_EQ(dynamic_cast<test::TestHeroAchievement&>(*loaded.achievements.at(1002)).counter, 2.5f);
     EXPECT_EQ(loaded.race, 2);
     EXPECT_EQ(loaded.selectVoices, hero.selectVoices);
     EXPECT_EQ(loaded.sounds, hero.battleVoices);

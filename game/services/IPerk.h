@@ -1,7 +1,6 @@
 #pragma once
-// One achievement of a hero as the campaign makes it: saved "unlocked" (int)
-// and "counter" (float) properties, a goal and a crystal reward from the
-// campaign's table, and the announcement posted when it is reached.
+// One perk of an item or a hero, as the campaign makes it: its id and level,
+// its text, and what a wearer takes from it.
 
 #include <cstdint>
 #include <string>
@@ -11,23 +10,6 @@
 
 namespace keld {
 
-class IHeroAchievement : public Object {
-public:
-    int32_t achievementId = 0;
-    int32_t unlocked = 0;
-    float counter = 0.0f;
-
-    virtual int32_t goal() const = 0;
-    virtual int32_t crystalReward() const = 0;
-    virtual bool isComplete() const = 0;
-    // Posts "<hero name> has completed an achievement! ..." to the messages.
-    virtual void announceCompletion() = 0;
-    // Zeroes the running streak (the count of a run of kills or wins that
-    // must not carry over into a new battle); none by default.
-    virtual void resetStreak() {}
-};
-
-// One perk of an item or a hero.
 class IPerk : public Object {
 public:
     virtual int32_t perkId() const = 0;
