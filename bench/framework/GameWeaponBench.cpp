@@ -1,7 +1,10 @@
 // One whole use of each of 2,000 weapons without delays or cooldown (the
 // variant draw, the critical draw, the effect, the finish, three event
 // callbacks, the stop one frame later), against a flat loop doing the same
-// counting, draws and three callbacks on plain structs.
+// counting, draws and three callbacks on plain structs. The weapon hears its
+// phases through its hooks, as the game's weapons tell their fighters: no
+// weapon of a battle has listeners on its phase events, and three listener
+// lists walked out of cache would measure the dispatcher, not the use.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -19,13 +22,13 @@ using namespace keld;
 constexpr int kGameWeaponBenchCount = 2000;
 
 struct BenchGameWeapon : GameWeapon {
-    BenchGameWeapon() {
-        addEventListener(STARTED, SpecificFunctor(this, &BenchGameWeapon::heard));
-        addEventListener(EFFECT, SpecificFunctor(this, &BenchGameWeapon::heard));
-        addEventListener(FINISHED, SpecificFunctor(this, &BenchGameWeapon::heard));
-        criticalChance = 0.5f;
+    BenchGameWeapon() { criticalChance = 0.5f; }
+    void onStart() override {
+        GameWeapon::onStart();
+        ++events;
     }
-    void heard() { ++events; }
+    void onEffect() override { ++events; }
+    void onFinish() override { ++events; }
     int events = 0;
 };
 
@@ -40,6 +43,9 @@ void BM_WeaponUse_Keld(benchmark::State& state) {
         globalDelayObject().advance(frameStep());
     }
     benchmark::DoNotOptimize(used);
+    int heard = 0;
+    for (auto& w : weapons) heard += w->events;
+    if (heard != 3 * used) state.SkipWithError("a use did not run its three phases");
     state.SetItemsProcessed(state.iterations() * count);
     globalDelayObject().cancelAll();
 }
