@@ -39,7 +39,7 @@ constexpr float kWanderMin = 5.0f;
 constexpr float kWanderMax = 10.0f;
 constexpr float kWanderRadius = 200.0f;
 constexpr int32_t kWanderArea = 10;
-constexpr float kPopSeconds = 0.25f;
+constexpr float kNpcPopSeconds = 0.25f;
 constexpr float kPopLead = 0.1f;
 constexpr int kPopEasing = 2;
 constexpr float kHeldBeforePop = 0.25f;
@@ -185,9 +185,9 @@ void GameNPC::onSpawn() {
     // stream; an NPC pops in the same way on the local one.
     setTimeScale(GameBehaviorRegistry::globalTimeScale());
     stun(0.35f + localRandomFloat(0.1f, 0.6f), false);
-    animateScaleFrom(kPopSeconds, kPopEasing, kPopLead, this, 0, 0.0f);
-    animateScaleFrom(kPopSeconds, kPopEasing, kPopLead, this, 1, scaleY + 0.5f);
-    animateScaleFrom(kPopSeconds, kPopEasing, kPopLead, this, 2, 0.0f);
+    animateScaleFrom(kNpcPopSeconds, kPopEasing, kPopLead, this, 0, 0.0f);
+    animateScaleFrom(kNpcPopSeconds, kPopEasing, kPopLead, this, 1, scaleY + 0.5f);
+    animateScaleFrom(kNpcPopSeconds, kPopEasing, kPopLead, this, 2, 0.0f);
     setInvulnerable(true, true, 0.0f);
     if (wanders) wanderTimer = localRandomFloat(kWanderMin, kWanderMax);
 
@@ -280,9 +280,9 @@ void GameNPC::setSpaceFlags() {
 void GameNPC::popIn(float delay) {
     using namespace castlenpc;
     setScale(bodyScale, bodyScale, bodyScale);
-    animateScaleFrom(kPopSeconds, kPopEasing, delay, this, 0, 0.0f);
-    animateScaleFrom(kPopSeconds, kPopEasing, delay, this, 1, bodyScale + 0.5f);
-    animateScaleFrom(kPopSeconds, kPopEasing, delay, this, 2, 0.0f);
+    animateScaleFrom(kNpcPopSeconds, kPopEasing, delay, this, 0, 0.0f);
+    animateScaleFrom(kNpcPopSeconds, kPopEasing, delay, this, 1, bodyScale + 0.5f);
+    animateScaleFrom(kNpcPopSeconds, kPopEasing, delay, this, 2, 0.0f);
 }
 
 void GameNPC::appear(float delay) {
@@ -309,7 +309,7 @@ void GameNPC::disappear(float delay) {
     speechText.clear();
     const bool atOnce = delay == -1.0f;
     const float a = atOnce ? 0.0f : delay + kPopLead;
-    const float t = atOnce ? 0.0f : kPopSeconds;
+    const float t = atOnce ? 0.0f : kNpcPopSeconds;
     const bool wasShown = scaleX != 0.0f;
     animateProperty(this, animatedScale(0), 0.0f, t, kPopEasing, a, AnimatedProperty::Scale);
     animateProperty(this, animatedScale(1), scaleY + 0.5f, t, kPopEasing, a, AnimatedProperty::Scale);

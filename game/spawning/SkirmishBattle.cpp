@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/core/math/Random.h"
+#include "engine/data/DataCollection.h"
 #include "engine/display/Layer.h"
 #include "framework/battle/Game3DActionController.h"
 #include "framework/levels/GameSpawnData.h"
