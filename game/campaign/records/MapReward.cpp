@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/string/Strings.h"
+#include "game/campaign/records/BattleTech.h"
 #include "game/units/UnitData.h"
 
 namespace keld {
@@ -18,6 +19,7 @@ int64_t truncated(float value, int64_t fallback) {
 
 // A record made only to read its name.
 std::string unitName(float id) { return UnitData(static_cast<int32_t>(truncated(id, -1))).name; }
+std::string techName(float id) { return BattleTech(static_cast<int32_t>(truncated(id, -1))).name; }
 
 }  // namespace
 
@@ -42,6 +44,8 @@ std::string MapReward::describe(int32_t rewardType, float amount, float param) {
             return "-" + formatFloat("%.0f", param * 100.0f) + "% cost of " + unitName(amount);
         case kUnlockUnit:
             return "Unlock " + unitName(amount);
+        case kUnlockTech:
+            return "Unlock " + techName(amount) + " research";
         default:
             return {};
     }

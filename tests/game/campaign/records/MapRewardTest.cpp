@@ -1,5 +1,5 @@
-// Map rewards: the display text by type and the unit discount an active
-// reward gives.
+// Map rewards: the display text by type (unit and tech names from
+// temporary records) and the unit discount an active reward gives.
 
 #include <gtest/gtest.h>
 
@@ -38,6 +38,9 @@ TEST(MapReward, TextByType) {
         {4, 1067, 0, "Unlock Priest"},
         {4, 9999, 0, "Unlock "},
         {4, 1e20f, 0, "Unlock "},
+        {5, 3001, 0, "Unlock TNT research"},
+        {5, 3024.5f, 0, "Unlock Mage's Fortune research"},
+        {5, 3010, 0, "Unlock  research"},
         {6, 1, 1, ""},
         {-1, 1, 1, ""},
     };
