@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/core/string/StringMap.h"
+#include "game/app/AtlasFrameTable.h"
+#include "game/campaign/records/BattleTech.h"
 #include "game/campaign/records/BuildingData.h"
 #include "game/units/UnitData.h"
 #include "support/GameDoubles.h"
@@ -399,6 +401,24 @@ TEST_F(BuildingDataTest, SavedLevelsOutOfRange) {
     top.levelUp();
     EXPECT_EQ(top.level, kTop);
     EXPECT_FLOAT_EQ(top.params[0], static_cast<float>(kTop));
+}
+
+// The castle's build and research windows show these icons from the game's atlas.
+TEST_F(BuildingDataTest, IconsAreAtlasFrames) {
+    for (int32_t id = 2000; id <= 2005; ++id) {
+        const std::string icon = BuildingData(id).icon;
+        if (id == 2002) {
+            EXPECT_TRUE(icon.empty());
+            continue;
+        }
+        EXPECT_NE(game::AtlasFrameTable::find(icon), nullptr) << id << " " << icon;
+    }
+    for (int32_t id = 3000; id <= 3024; ++id) {
+        if (id == 3010) continue;
+        const std::string icon = BattleTech(id).icon;
+        ASSERT_FALSE(icon.empty()) << id;
+        EXPECT_NE(game::AtlasFrameTable::find(icon), nullptr) << id << " " << icon;
+    }
 }
 
 }  // namespace
