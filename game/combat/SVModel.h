@@ -916,6 +916,23 @@ public:
     void removeBoundarySegment(float ax, float az, float bx, float bz, int32_t kind) override {}
     void moveTo(float px, float pz, float seconds) override {}
 
+    // --- What the team's techs read and change (SVModelTechs.cpp) ------------
+    // While above 0 the combatant's hits deal magic damage.
+    int32_t magicDamageGrants = 0;
+    void addMagicDamageGrant() { ++magicDamageGrants; }
+    // Held in the weapon list (which owns it) and by its id in abilityTable;
+    // an id already there keeps its first ability and the new one is destroyed.
+    void addAbility(GameWeapon* ability);
+    // The unit kind: the record's id.
+    int32_t unitKind() const { return typeId; }
+    // The primary weapon shoots nothing / shoots.
+    bool hasMeleeWeapon() const;
+    bool hasRangedWeapon() const;
+    // The primary weapon's shot time factor (its "projectileSpeed", which
+    // the lobbed shot's flight time is multiplied by); 0 without a weapon.
+    float projectileFlightTime() const;
+    void addProjectileFlightTime(float seconds);
+
 protected:
     // Only the unit, hero and building kinds make combatants.
     // A preview combatant is a preview fighter (no unit number, in no

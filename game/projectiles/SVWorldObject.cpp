@@ -109,7 +109,7 @@ constexpr uint32_t kPoisonParticle = 2;
 constexpr int32_t kPoisonColour[3] = {53, 161, 26};
 constexpr float kPoisonSize = 24.0f;
 constexpr float kPoisonDrop = 12.0f;
-constexpr int32_t kFullEffectsPeriod = 3;
+constexpr int32_t kObjectFullEffectsPeriod = 3;
 
 // The same on every device: a team with players is one the game did not
 // make for the computer.
@@ -296,7 +296,7 @@ void SVWorldObject::emitPoisonParticle() {
     SingleParticleEffects* particles = Game3DModel::sharedSparkEffects;
     if (!particles) return;
     const int32_t period = gameState().profileInt("effectsSetting") >= 1
-                               ? kFullEffectsPeriod
+                               ? kObjectFullEffectsPeriod
                                : std::max(1, int32_t(frameRate() * 0.5f));
     if (uint32_t(GameBehaviorRegistry::updateCount()) % uint32_t(period) != 0) return;
     const float r = triggerRadius;
