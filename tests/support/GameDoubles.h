@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -402,6 +403,14 @@ public:
     int32_t landBuildingLevel(int32_t landId, int32_t buildingId) override {
         auto it = buildingLevels.find({landId, buildingId});
         return it == buildingLevels.end() ? 0 : it->second;
+    }
+    // The lands' buildings as (land, type, index).
+    std::set<std::tuple<int32_t, int32_t, int32_t>> landBuildings;
+    bool landHasBuilding(int32_t landId, int32_t buildingType, int32_t buildingIndex) override {
+        for (const auto& [land, kind, index] : landBuildings) {
+            if (land == landId && kind == buildingType && (buildingIndex < 0 || index == buildingIndex)) return true;
+        }
+        return false;
     }
     bool isEndlessDefence() override { return endlessDefence; }
 

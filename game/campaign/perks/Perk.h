@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/services/IHeroAchievement.h"
+#include "game/services/IPerk.h"
 
 namespace keld {
 

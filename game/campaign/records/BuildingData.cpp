@@ -204,13 +204,7 @@ GameCurrencyAmount BuildingData::getCost(int32_t team, int32_t playerNumber) {
     const int32_t land = state.currentLandId();
     if (playerNumber != localPlayer || team != state.localTeam() || land == 0) return cost;
 
-    ICampaign& lands = campaign();
-    bool held = false;
-    if (auto* list = dynamic_cast<ILandBuildings*>(&lands)) {
-        held = list->landHasBuilding(land, type, isTower(type) ? buildingIndex : -1);
-    } else if (!isTower(type)) {
-        held = lands.landBuildingLevel(land, type) > 0;
-    }
+    const bool held = campaign().landHasBuilding(land, type, isTower(type) ? buildingIndex : -1);
     return held ? upgradeCost : cost;
 }
 

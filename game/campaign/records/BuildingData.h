@@ -16,14 +16,6 @@ namespace keld {
 // What the campaign's map lands answer of their building lists. The
 // campaign services implement it beside ICampaign; without it a tower is
 // never found on a land.
-class ILandBuildings {
-public:
-    virtual ~ILandBuildings() = default;
-    // The land's building list holds a record of the type; with an index of
-    // 0 or more, one whose buildingIndex is that index.
-    virtual bool landHasBuilding(int32_t landId, int32_t buildingType, int32_t buildingIndex) = 0;
-};
-
 class BuildingData : public SVData {
 public:
     static constexpr int32_t kCastleCrystal = 2000;

@@ -23,18 +23,6 @@
 namespace keld {
 namespace {
 
-// A campaign whose lands list their buildings by (land, type, index).
-class BuildingLands : public test::TestCampaign, public ILandBuildings {
-public:
-    std::set<std::tuple<int32_t, int32_t, int32_t>> held;
-    bool landHasBuilding(int32_t landId, int32_t buildingType, int32_t buildingIndex) override {
-        for (const auto& [land, type, index] : held) {
-            if (land == landId && type == buildingType && (buildingIndex < 0 || index == buildingIndex)) return true;
-        }
-        return false;
-    }
-};
-
 int64_t crystalsOf(const GameCurrencyAmount& amount) { return amount.getAmount("crystals"); }
 
 BuildingData* atLevel(BuildingData& record, int32_t level) {
@@ -249,10 +237,10 @@ TEST_F(BuildingDataTest, UpgradeNeverUnlocks) {
 }
 
 TEST_F(BuildingDataTest, PriceByPlayerTeamAndLand) {
-    BuildingLands lands;
+    test::TestCampaign lands;
     state.local = 1;
     state.landId = 6000;
-    lands.held = {{6000, 2001, 0}, {6000, 2003, 0}, {6001, 2005, 0}};
+    lands.landBuildings = {{6000, 2001, 0}, {6000, 2003, 0}, {6001, 2005, 0}};
 
     BuildingData wall(2001);
     atLevel(wall, 3);
@@ -267,7 +255,7 @@ TEST_F(BuildingDataTest, PriceByPlayerTeamAndLand) {
     EXPECT_EQ(crystalsOf(cannon.getCost(1, 1)), 5);
     cannon.buildingIndex = 1;
     EXPECT_EQ(crystalsOf(cannon.getCost(1, 1)), 7);
-    lands.held.insert({6000, 2003, 1});
+    lands.landBuildings.insert({6000, 2003, 1});
     EXPECT_EQ(crystalsOf(cannon.getCost(1, 1)), 5);
 
     // The crystal tower stands on another land only.
@@ -278,17 +266,6 @@ TEST_F(BuildingDataTest, PriceByPlayerTeamAndLand) {
 
     state.landId = 0;
     EXPECT_EQ(crystalsOf(cannon.getCost(1, 1)), 7);
-}
-
-// A campaign without building lists still answers the other buildings by level.
-TEST_F(BuildingDataTest, PriceWithoutBuildingLists) {
-    test::TestCampaign lands;
-    state.landId = 6000;
-    lands.buildingLevels[{6000, 2001}] = 3;
-    lands.buildingLevels[{6000, 2003}] = 1;
-    EXPECT_EQ(crystalsOf(BuildingData(2001).getCost(1, 1)), 2);
-    EXPECT_TRUE(BuildingData(2000).getCost(1, 1).lowParts().empty());
-    EXPECT_EQ(crystalsOf(BuildingData(2003).getCost(1, 1)), 7);
 }
 
 class UnlockingRecord : public SVData {
