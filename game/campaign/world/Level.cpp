@@ -78,7 +78,6 @@ Level::Level(int32_t id) : GameLevel(id) {
             missionType = kSiege;
             landId = levelinit::kEnemyKeepLand;
             experienceReward = 2500;
-            levelinit::setEnemyCastleLevel(*this, 10);
             break;
         case kCoop:
             landId = levelinit::kCoopLand;

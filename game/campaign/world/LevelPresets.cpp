@@ -101,7 +101,7 @@ struct EnemyCastleEntry {
 
 constexpr EnemyCastleEntry kCastleLevels[] = {
     {5, 4, true},   {8, 6, true},   {14, 8, true},  {20, 9, true},  {28, 10, true},
-    {37, 15, false}, {40, 12, true}, {47, 15, true},
+    {37, 15, false}, {40, 12, true}, {47, 15, true}, {100, 10, false},
 };
 
 template <class List>

@@ -38,7 +38,7 @@ int32_t directConditionsOfLevel(int32_t levelId);
 // 0 the front gate, 1 east, 2 west.
 int32_t attackSideOfLevel(int32_t levelId);
 // The level of the enemy castle's crystal and wall on the waves that attack
-// it (and on 37); 0 when the level has none.
+// it, on 37 and on the keep (100); 0 when the level has none.
 int32_t enemyCastleLevelOfLevel(int32_t levelId);
 // Whether the wave both defends and lays siege.
 bool isDefendAndSiegeLevel(int32_t levelId);

@@ -13,16 +13,12 @@ namespace {
 // Named as well: a unity batch shares one anonymous namespace.
 namespace levelspawns {
 
-// The keep's own castle, as the level is made.
-constexpr int32_t kEnemyKeepCastleLevel = 10;
-
 // The enemy castle's levels back to those the level was made with, so the
 // New Game+ rise below counts once however often the level is set up (the
 // profile's load and every battle do it).
 void restoreEnemyCastleLevels(Level& level) {
     level.levelOverrides.clear();
-    const int32_t castle =
-        level.type == Level::kEnemyKeep ? kEnemyKeepCastleLevel : enemyCastleLevelOfLevel(level.type);
+    const int32_t castle = enemyCastleLevelOfLevel(level.type);
     if (castle == 0) return;
     level.levelOverrides[Level::kCastleCrystal] = castle;
     level.levelOverrides[Level::kWall] = castle;
