@@ -281,7 +281,7 @@ TEST_F(TechBattleTest, FootmanTrainingDoublesDamageGivesTheGuardAndRefreshesTheL
     EXPECT_EQ(k.h.hud.quickBuildRefreshed.back(), 1057);
 }
 
-TEST_F(TechBattleTest, DwarvenVeterancyDrawsOncePerDwarfInOrder) {
+TEST_F(TechBattleTest, DwarvenVeterancyDrawsOncePerDwarf) {
     std::vector<StandInCombatant*> dwarves;
     for (int i = 0; i < 3; ++i) dwarves.push_back(model(1, 1040 + i, 1, kUnit, StandIn::Melee, 60.0f * float(i)));
     StandInCombatant* grayBeard = model(1, 1076, 1, kUnit, StandIn::Melee, 300.0f);
@@ -297,21 +297,34 @@ TEST_F(TechBattleTest, DwarvenVeterancyDrawsOncePerDwarfInOrder) {
     EXPECT_EQ(draws, 3);
     EXPECT_EQ(countFrom(*grayBeard, "bt3017"), 0);
 
-    // A sure roll makes a veteran of each with the three multipliers.
+    // Each dwarf rolls once: applying again draws nothing and keeps the outcome.
+    std::vector<int32_t> modifications;
+    for (StandInCombatant* d : dwarves) modifications.push_back(countFrom(*d, "bt3017"));
+    EXPECT_EQ(test::CombatHarness::syncDraws([&] {
+        for (StandInCombatant* d : dwarves) veterancy.applyToModel(*d);
+    }), 0);
+    for (size_t i = 0; i < dwarves.size(); ++i) EXPECT_EQ(countFrom(*dwarves[i], "bt3017"), modifications[i]);
+
+    // A sure roll makes a veteran with the three multipliers.
     veterancy.value1 = 1.0f;
-    StandInCombatant* dwarf = dwarves[0];
+    StandInCombatant* dwarf = model(1, 1043, 1, kUnit, StandIn::Melee, 500.0f);
     const float hp = dwarf->getStatWithoutSource("hpStat", "bt3017");
     const float damage = dwarf->getStatWithoutSource("damageStat", "bt3017");
     const float defense = dwarf->getStatWithoutSource("defenseStat", "bt3017");
     veterancy.applyToModel(*dwarf);
+    EXPECT_EQ(dwarf->veteranRoll, 1);
     EXPECT_EQ(countFrom(*dwarf, "bt3017"), 3);
     EXPECT_FLOAT_EQ(dwarf->getStat("hpStat"), hp * 1.5f);
     EXPECT_FLOAT_EQ(dwarf->getStat("damageStat"), damage * 2.0f);
     EXPECT_FLOAT_EQ(dwarf->getStat("defenseStat"), defense * 2.0f);
-    // A roll that fails takes the earlier veteran's modifications off.
-    veterancy.value1 = 0.0f;
     veterancy.applyToModel(*dwarf);
-    EXPECT_EQ(countFrom(*dwarf, "bt3017"), 0);
+    EXPECT_EQ(countFrom(*dwarf, "bt3017"), 3) << "replaced, not stacked";
+    // A sure miss leaves the next dwarf plain.
+    veterancy.value1 = 0.0f;
+    StandInCombatant* plain = model(1, 1044, 1, kUnit, StandIn::Melee, 560.0f);
+    veterancy.applyToModel(*plain);
+    EXPECT_EQ(plain->veteranRoll, 0);
+    EXPECT_EQ(countFrom(*plain, "bt3017"), 0);
 }
 
 TEST_F(TechBattleTest, MagesFortuneGivesTheFireMageOneFirestorm) {
