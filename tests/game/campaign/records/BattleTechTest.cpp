@@ -218,6 +218,11 @@ TEST_F(TechBattleTest, WallsGetOneModificationNotTwoAndAreHealedToFull) {
     EXPECT_EQ(wall->maxHp, std::round(base * 1.2f));
     EXPECT_EQ(wall->hp, wall->maxHp);
     EXPECT_EQ(countFrom(*unit, "bt3000"), 0) << "only walls";
+    // New values replace the old modification.
+    walls.value1 = 0.5f;
+    walls.applyToModel(*wall);
+    EXPECT_EQ(countFrom(*wall, "bt3000"), 1);
+    EXPECT_NEAR(wall->getStat("hpStat"), base * 1.5f, 0.01f);
 
     // Not researched: nothing.
     BattleTech& second = tech(k.teamA, BattleTech::kReinforcedWalls2, false);
