@@ -920,6 +920,8 @@ public:
     // While above 0 the combatant's hits deal magic damage.
     int32_t magicDamageGrants = 0;
     void addMagicDamageGrant() { ++magicDamageGrants; }
+    // The veteran roll a joining dwarf takes once: -1 not taken, 0 lost, 1 won.
+    int8_t veteranRoll = -1;
     // Held in the weapon list (which owns it) and by its id in abilityTable;
     // an id already there keeps its first ability and the new one is destroyed.
     void addAbility(GameWeapon* ability);

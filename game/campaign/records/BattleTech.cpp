@@ -6,6 +6,7 @@
 #include "engine/core/math/Random.h"
 #include "engine/core/string/Strings.h"
 #include "engine/data/DataCollection.h"
+#include "framework/stats/StatModification.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/teams/GameTeam.h"
 #include "game/abilities/SVAbility.h"
@@ -198,6 +199,7 @@ BattleTech::BattleTech(int32_t id) : SVData(id) {
     className_ = "BattleTech";
     type = id;
     recordKind = RecordKind::kBattleTech;
+    modificationName_ = "bt" + std::to_string(id);
     // "level" is bound (saved) by the base.
     BattleTech::reset();
 }
@@ -366,119 +368,169 @@ void BattleTech::applyToTeam(GameTeam& team) {
     }
 }
 
+namespace battletech {
+
+// The modifications one tech wants on a model: a multiplier (the factor) or
+// an amount added.
+struct Wanted {
+    const char* stat;
+    bool times;
+    float value;
+};
+struct WantedSet {
+    Wanted items[3];
+    int32_t count = 0;
+    void times(const char* stat, float fraction) { items[count++] = {stat, true, 1.0f + fraction}; }
+    void plus(const char* stat, float amount) { items[count++] = {stat, false, amount}; }
+};
+
+// Whether the model holds exactly these modifications of the source, in order.
+bool holdsExactly(const SVModel& model, const std::string& source, const WantedSet& wanted) {
+    int32_t i = 0;
+    for (const StatModification* m : model.statModifications) {
+        if (m->source != source) continue;
+        if (i == wanted.count) return false;
+        const Wanted& w = wanted.items[i++];
+        const float value = w.times ? w.value - 1.0f : w.value;
+        if (m->statName != w.stat || m->isPercent != w.times || m->value != value || m->linkedObject.get()) {
+            return false;
+        }
+    }
+    return i == wanted.count;
+}
+
+}  // namespace battletech
+
 void BattleTech::applyToModel(SVModel& model) {
     using namespace battletech;
     if (!isResearched()) return;
-    const std::string source = modificationName();
+    const std::string& source = modificationName_;
     const int32_t subType = model.modelSubType();
     const int32_t race = model.raceType();
     const int32_t kind = model.unitKind();
-    auto replace = [&] { model.removeStatModificationsFrom(source); };
-    auto times = [&](const char* stat, float fraction) {
-        model.addStatModification(source, stat, true, -1, 1.0f + fraction, -1.0f);
-    };
-    auto plus = [&](const char* stat, float amount) {
-        model.addStatModification(source, stat, false, -1, amount, -1.0f);
-    };
-    auto healthAndDamage = [&] {
-        replace();
-        times("hpStat", value1);
-        times("damageStat", value2);
-    };
+    WantedSet wanted;
+    // Whether the tech picks this model at all: one it does not pick keeps
+    // whatever it has.
+    bool picked = true;
     switch (type) {
         case kReinforcedWalls1:
         case kReinforcedWalls2:
-            if (subType != kWallSubType) return;
-            replace();
-            times("hpStat", value1);
-            // The new maximum first, so the heal fills it.
-            model.syncStatProperties();
-            model.heal(model.maxHp);
-            return;
+            if ((picked = subType == kWallSubType)) wanted.times("hpStat", value1);
+            break;
         case kLeadFoot:
-            if (subType != kHeroSubType) return;
-            replace();
-            plus("weightStat", value1);
-            return;
+            if ((picked = subType == kHeroSubType)) wanted.plus("weightStat", value1);
+            break;
         case kMagicImbuement:
             if (subType == kHeroSubType) model.addMagicDamageGrant();
             return;
         case kRegeneration:
-            if (subType != kHeroSubType || value2 == 0.0f) return;
-            replace();
-            plus("hpRegen", value1 / value2);
-            return;
+            if ((picked = subType == kHeroSubType && value2 != 0.0f)) wanted.plus("hpRegen", value1 / value2);
+            break;
         case kFootmanTraining:
-            if (kind != kFootman) return;
-            replace();
-            times("damageStat", value1);
+            if ((picked = kind == kFootman)) wanted.times("damageStat", value1);
+            break;
+        case kLongbows:
+            if ((picked = kind == kArcher)) wanted.plus("rangeStat", value1);
+            break;
+        case kHeroHealth1:
+        case kHeroHealth2:
+            if ((picked = subType == kHeroSubType)) wanted.plus("hpStat", value1);
+            break;
+        case kHeroDamage1:
+        case kHeroDamage2:
+            if ((picked = subType == kHeroSubType)) wanted.plus("damageStat", value1);
+            break;
+        case kInfinitySpears:
+            if ((picked = kind == kPikeman)) wanted.times("damageStat", value1);
+            break;
+        case kFastShot:
+            if ((picked = subType == kUnitSubType && race == kElf && model.hasRangedWeapon())) {
+                wanted.plus("instantReloadChance", value1);
+            }
+            break;
+        case kDwarvenVeterancy:
+            // The only draw of the techs: one for each dwarf, once.
+            if (!(picked = race == kDwarf && kind != kGrayBeard)) break;
+            if (model.veteranRoll < 0) model.veteranRoll = randomChance(value1) ? 1 : 0;
+            if (model.veteranRoll == 1) {
+                model.setMaterialFrame(kVeteranTextureSet);
+                wanted.times("hpStat", value2);
+                wanted.times("damageStat", value3);
+                wanted.times("defenseStat", value4);
+            }
+            break;
+        case kTheElite:
+            picked = kind == kCaptain || kind == kPaladin || kind == kGrayBeard;
+            break;
+        case kWarriorPath:
+            picked = subType == kUnitSubType && race == kElf;
+            break;
+        case kMankindsResolve:
+            picked = subType == kUnitSubType && race == kHuman;
+            break;
+        case kDwarvenRunes:
+            picked = subType == kUnitSubType && race == kDwarf;
+            break;
+        case kMagesFortune:
+            picked = kind == kFireMage || kind == kIceMage;
+            break;
+        default:
+            return;
+    }
+    if (!picked) return;
+    switch (type) {
+        case kTheElite:
+        case kWarriorPath:
+        case kMankindsResolve:
+        case kDwarvenRunes:
+        case kMagesFortune:
+            wanted.times("hpStat", value1);
+            wanted.times("damageStat", value2);
+            break;
+        default:
+            break;
+    }
+    const bool held = type == kLongbows && model.hasStatModificationFrom(source);
+    // Applying again replaces; a model that holds exactly what the tech
+    // wants is left as it is (each change re-links its weapons' stats).
+    if (!holdsExactly(model, source, wanted)) {
+        model.removeStatModificationsFrom(source);
+        for (int32_t i = 0; i < wanted.count; ++i) {
+            const Wanted& w = wanted.items[i];
+            model.addStatModification(source, w.stat, w.times, -1, w.value, -1.0f);
+        }
+    }
+
+    switch (type) {
+        case kReinforcedWalls1:
+        case kReinforcedWalls2:
+            // The new maximum first, so the heal fills it.
+            model.syncStatProperties();
+            model.heal(model.maxHp);
+            break;
+        case kFootmanTraining:
             if (!model.hasAI(kGuardAI)) {
                 const float* p = kGuardAIParams;
                 model.addAI(kGuardAI, p[0], p[1], p[2], p[3], p[4]);
             }
-            return;
+            break;
         case kLongbows:
-            if (kind != kArcher) return;
-            replace();
-            plus("rangeStat", value1);
-            model.addProjectileFlightTime(value1 * kFlightTimePerRange);
-            return;
-        case kHeroHealth1:
-        case kHeroHealth2:
-            if (subType != kHeroSubType) return;
-            replace();
-            plus("hpStat", value1);
-            return;
-        case kHeroDamage1:
-        case kHeroDamage2:
-            if (subType != kHeroSubType) return;
-            replace();
-            plus("damageStat", value1);
-            return;
-        case kInfinitySpears:
-            if (kind != kPikeman) return;
-            replace();
-            times("damageStat", value1);
-            return;
-        case kFastShot:
-            if (subType != kUnitSubType || race != kElf || !model.hasRangedWeapon()) return;
-            replace();
-            plus("instantReloadChance", value1);
-            return;
-        case kDwarvenVeterancy:
-            if (race != kDwarf || kind == kGrayBeard) return;
-            replace();
-            if (!randomChance(value1)) return;
-            model.setMaterialFrame(kVeteranTextureSet);
-            times("hpStat", value2);
-            times("damageStat", value3);
-            times("defenseStat", value4);
-            return;
-        case kTheElite:
-            if (kind != kCaptain && kind != kPaladin && kind != kGrayBeard) return;
-            healthAndDamage();
-            return;
+            // Once, with the range it goes with.
+            if (!held) model.addProjectileFlightTime(value1 * kFlightTimePerRange);
+            break;
         case kWarriorPath:
-            if (subType != kUnitSubType || race != kElf) return;
-            healthAndDamage();
             if (model.hasMeleeWeapon() && !model.hasAI(kChargeAI)) {
                 const float* p = kChargeAIParams;
                 model.addAI(kChargeAI, p[0], p[1], p[2], p[3], p[4]);
                 for (int32_t ai : kRangedAIs) model.removeAI(ai);
             }
-            return;
-        case kMankindsResolve:
-            if (subType != kUnitSubType || race != kHuman) return;
-            healthAndDamage();
-            return;
-        case kDwarvenRunes:
-            if (subType != kUnitSubType || race != kDwarf) return;
-            healthAndDamage();
-            return;
+            break;
         case kMagesFortune:
             for (const MageAbility& mage : kMageAbilities) {
                 if (kind != mage.unitKind) continue;
-                healthAndDamage();
+                // Held already: applying again only replaced the modifications.
+                const auto it = model.abilityTable.find(mage.abilityId);
+                if (it != model.abilityTable.end() && it->second.get()) break;
                 auto* ability = new SVAbility(mage.abilityId, 1);
                 ability->attackAnimation = "heavyattack";
                 ability->setDamage(mage.minDamage, mage.maxDamage);
@@ -500,13 +552,12 @@ void BattleTech::applyToModel(SVModel& model) {
                 }
                 model.addAbility(ability);
             }
-            return;
+            break;
         default:
-            return;
+            break;
     }
 }
 
-std::string BattleTech::modificationName() const { return "bt" + std::to_string(type); }
 
 void BattleTech::makeExplosionWeapon() {
     using namespace battletech;

@@ -111,7 +111,7 @@ public:
 
     bool isResearched() const { return unlocked >= 1 && level >= 1; }
     // "bt" and the id.
-    std::string modificationName() const;
+    const std::string& modificationName() const { return modificationName_; }
 
     // The table row of an id, or null.
     static const BattleTechRow* row(int32_t id);
@@ -119,6 +119,8 @@ public:
     static float techDiscount(int32_t team, int32_t player);
 
 private:
+    std::string modificationName_;
+
     void makeExplosionWeapon();
     void clearExplosionWeapon();
     std::string describe() const;
