@@ -499,7 +499,8 @@ void SVModel::applyDamageMultipliers(SVModel& striker, GameWeapon& weapon) {
     const std::string& tag = tempHitSource();
     const bool own = striker.isOwnWeapon(&weapon, true);
     const bool hero = striker.modelSubTypeId == kHeroSubType;
-    if (striker.countStatModificationsFrom("elvenArrows") >= 1 ||
+    // A hero granted magic damage (tech 3003) deals it with every hit.
+    if (striker.countStatModificationsFrom("elvenArrows") >= 1 || striker.magicDamageGrants > 0 ||
         (striker.getSkill(kHolyVengeance) && own && striker.hasStatModificationFrom("holyVengeance"))) {
         weapon.setDamageType(kMagicDamage);
     }

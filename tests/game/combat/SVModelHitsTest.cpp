@@ -539,12 +539,15 @@ TEST_F(SVModelHitsTest, ThePlayersHeroIsToldOfAUnitResistantToItsAttacks) {
         float defense;
         int32_t damageType;
         const char* shownLine;
+        int32_t magicGrants = 0;
     };
     const Row rows[] = {
         {"hero immune", 1, 0, 0, 0, "message This unit is resistant to hero attacks! 101 4.0"},
         {"magic immune, a magic hit", 0, 1, 0, 11, "message This unit is resistant to magic attacks! 101 4.0"},
         {"defense 75", 0, 0, 75, 0, "message This unit is resistant to non-magic attacks! 100 4.0"},
         {"nothing to tell", 0, 0, 0, 0, ""},
+        // A hero granted magic damage hits with magic whatever its weapon's type.
+        {"magic granted", 0, 1, 75, 0, "message This unit is resistant to magic attacks! 101 4.0", 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -555,6 +558,7 @@ TEST_F(SVModelHitsTest, ThePlayersHeroIsToldOfAUnitResistantToItsAttacks) {
         def->magicImmune = row.magicImmune;
         def->defenseStat = row.defense;
         att->weapon->setDamageType(row.damageType);
+        att->magicDamageGrants = row.magicGrants;
         shown.calls.clear();
         hit();
         if (*row.shownLine) {
