@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -223,7 +224,8 @@ private:
                 std::filesystem::permissions(path, std::filesystem::perms::owner_read |
                                                        std::filesystem::perms::group_read |
                                                        std::filesystem::perms::others_read);
-                names_.push_back(name);
+                // A name made twice holds its last bytes, linked once.
+                if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.push_back(name);
             }
         }
         ~SharedBodies() {

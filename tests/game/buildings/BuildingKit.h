@@ -97,8 +97,6 @@ public:
 
 private:
     static void write(const std::filesystem::path& path, const std::string& bytes) {
-        // A name the harness shares is a link to a read-only file: replaced, not written through.
-        std::filesystem::remove(path);
         std::ofstream out(path, std::ios::binary);
         out.write(bytes.data(), std::streamsize(bytes.size()));
     }

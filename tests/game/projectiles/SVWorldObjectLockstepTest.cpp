@@ -37,8 +37,6 @@ DeviceRun runAsDevice(int32_t localTeam) {
     {
         const std::filesystem::path root = File::resourceRoot();
         for (const auto& [name, bytes] : combatmodels::trapModelFiles()) {
-            // A name the harness shares is a link to a read-only file: replaced, not written through.
-            std::filesystem::remove(root / name);
             std::ofstream out(root / name, std::ios::binary);
             out.write(bytes.data(), std::streamsize(bytes.size()));
         }

@@ -35,8 +35,6 @@ protected:
         for (auto& file : standin::effectPropFiles()) files.push_back(std::move(file));
         const std::filesystem::path root = File::resourceRoot();
         for (const auto& [name, bytes] : files) {
-            // A name the harness shares is a link to a read-only file: replaced, not written through.
-            std::filesystem::remove(root / name);
             std::ofstream out(root / name, std::ios::binary);
             out.write(bytes.data(), std::streamsize(bytes.size()));
         }
