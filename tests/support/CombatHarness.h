@@ -237,16 +237,10 @@ private:
         SharedBodies(const SharedBodies&) = delete;
         SharedBodies& operator=(const SharedBodies&) = delete;
 
-        // Each file linked into the folder, in place of a file of the name.
+        // Each file linked into the harness's fresh folder; a name the
+        // fighter harness wrote already is a clash that throws.
         void linkInto(const std::filesystem::path& root) const {
-            for (const std::string& name : names_) {
-                const std::filesystem::path link = root / name;
-                std::error_code ec;
-                std::filesystem::create_symlink(folder_ / name, link, ec);
-                if (!ec) continue;
-                std::filesystem::remove(link, ec);
-                std::filesystem::create_symlink(folder_ / name, link);
-            }
+            for (const std::string& name : names_) std::filesystem::create_symlink(folder_ / name, root / name);
         }
         const std::vector<std::string>& names() const { return names_; }
 
