@@ -17,10 +17,10 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -204,15 +204,17 @@ public:
 private:
     // The race bodies and the dig sounds: made and written once a process,
     // read-only, into a folder of their own, and linked into each harness's
-    // folder (writing a body's bytes for every harness was a tenth of a
-    // combat test's set-up). A test that needs other bytes under one of the
+    // folder (writing them for every harness was about a twentieth of the
+    // combat tests' time). A test that needs other bytes under one of the
     // names removes the link first.
     class SharedBodies {
     public:
         SharedBodies() : folder_(keld::testing::freshTestFolder("combat_bodies")), owner_(::getpid()) {
-            std::vector<std::pair<std::string, std::string>> files = itemmodels::itemModelFiles();
+            // A name made twice holds its last bytes, written and linked once.
+            std::map<std::string, std::string> files;
+            for (auto& [name, bytes] : itemmodels::itemModelFiles()) files[name] = std::move(bytes);
             const std::string tone = wavFile(1, 22050, 16, std::string(4410, '\x10'));
-            for (const std::string& name : digSounds()) files.emplace_back(name, tone);
+            for (const std::string& name : digSounds()) files[name] = tone;
             for (const auto& [name, bytes] : files) {
                 const std::filesystem::path path = folder_ / name;
                 {
@@ -224,8 +226,7 @@ private:
                 std::filesystem::permissions(path, std::filesystem::perms::owner_read |
                                                        std::filesystem::perms::group_read |
                                                        std::filesystem::perms::others_read);
-                // A name made twice holds its last bytes, linked once.
-                if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.push_back(name);
+                names_.push_back(name);
             }
         }
         ~SharedBodies() {
