@@ -15,9 +15,12 @@
 // and units as stand-ins; the fighters' own shots go through
 // installGame3DProjectiles().
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +46,7 @@
 #include "tests/support/FighterHarness.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/TeamDoubles.h"
+#include "tests/support/TestFolder.h"
 #include "tools/item_models/ItemModels.h"
 
 namespace keld::test {
@@ -198,20 +202,66 @@ public:
     }
 
 private:
-    // The race bodies and the dig sounds beside the harness's fighter files.
-    static void writeBundle() {
-        static const std::vector<std::pair<std::string, std::string>> bodies = [] {
-            std::vector<std::pair<std::string, std::string>> out;
-            for (auto& file : itemmodels::itemModelFiles()) out.push_back(std::move(file));
+    // The race bodies and the dig sounds: made and written once a process,
+    // read-only, into a folder of their own, and linked into each harness's
+    // folder (writing them for every harness was about a twentieth of the
+    // combat tests' time). A test that needs other bytes under one of the
+    // names removes the link first.
+    class SharedBodies {
+    public:
+        SharedBodies() : folder_(keld::testing::freshTestFolder("combat_bodies")), owner_(::getpid()) {
+            // A name made twice holds its last bytes, written and linked once.
+            std::map<std::string, std::string> files;
+            for (auto& [name, bytes] : itemmodels::itemModelFiles()) files[name] = std::move(bytes);
             const std::string tone = wavFile(1, 22050, 16, std::string(4410, '\x10'));
-            for (const std::string& name : digSounds()) out.emplace_back(name, tone);
-            return out;
-        }();
-        const std::filesystem::path root = File::resourceRoot();
-        for (const auto& [name, bytes] : bodies) {
-            std::ofstream out(root / name, std::ios::binary);
-            out.write(bytes.data(), std::streamsize(bytes.size()));
+            for (const std::string& name : digSounds()) files[name] = tone;
+            for (const auto& [name, bytes] : files) {
+                const std::filesystem::path path = folder_ / name;
+                {
+                    std::ofstream out(path, std::ios::binary);
+                    out.write(bytes.data(), std::streamsize(bytes.size()));
+                }
+                // A test that writes over a shared file fails to, instead of
+                // changing it for every later harness.
+                std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::others_read);
+                names_.push_back(name);
+            }
         }
+        ~SharedBodies() {
+            // A forked copy of the process leaves the folder to its owner.
+            if (::getpid() != owner_) return;
+            std::error_code ignored;
+            std::filesystem::remove_all(folder_, ignored);
+        }
+        SharedBodies(const SharedBodies&) = delete;
+        SharedBodies& operator=(const SharedBodies&) = delete;
+
+        // Each file linked into the harness's fresh folder; a name the
+        // fighter harness wrote already is a clash that throws.
+        void linkInto(const std::filesystem::path& root) const {
+            for (const std::string& name : names_) std::filesystem::create_symlink(folder_ / name, root / name);
+        }
+        const std::vector<std::string>& names() const { return names_; }
+
+    private:
+        std::filesystem::path folder_;
+        pid_t owner_;
+        std::vector<std::string> names_;
+    };
+
+public:
+    // The names linked into every combat harness's folder.
+    static const std::vector<std::string>& sharedBodyNames() { return sharedBodies().names(); }
+
+private:
+    static const SharedBodies& sharedBodies() {
+        static const SharedBodies bodies;
+        return bodies;
+    }
+    static void writeBundle() {
+        sharedBodies().linkInto(File::resourceRoot());
         File::scanResourceRoot();
     }
 

@@ -82,6 +82,8 @@ inline void writeShotBundle() {
     files.emplace_back("bullet_armor_impact.wav", wavFile(1, 22050, 16, std::string(4410, '\x20')));
     const std::filesystem::path root = File::resourceRoot();
     for (const auto& [name, bytes] : files) {
+        // A name the harness shares is a link to a read-only file: replaced, not written through.
+        std::filesystem::remove(root / name);
         std::ofstream out(root / name, std::ios::binary);
         out.write(bytes.data(), std::streamsize(bytes.size()));
     }

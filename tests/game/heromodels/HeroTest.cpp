@@ -35,6 +35,8 @@ namespace {
 // The skeleton body and the race parts beside the harness's bodies.
 void writeHeroParts() {
     for (const auto& [name, bytes] : combatmodels::heroModelFiles()) {
+        // A name the harness shares is a link to a read-only file: replaced, not written through.
+        std::filesystem::remove(std::filesystem::path(File::resourceRoot()) / name);
         std::ofstream out(std::filesystem::path(File::resourceRoot()) / name, std::ios::binary);
         out.write(bytes.data(), std::streamsize(bytes.size()));
     }

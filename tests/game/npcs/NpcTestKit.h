@@ -128,6 +128,8 @@ protected:
         }
         const std::filesystem::path root = File::resourceRoot();
         for (const auto& [name, bytes] : files) {
+            // A name the harness shares is a link to a read-only file: replaced, not written through.
+            std::filesystem::remove(root / name);
             std::ofstream out(root / name, std::ios::binary);
             out.write(bytes.data(), std::streamsize(bytes.size()));
         }
