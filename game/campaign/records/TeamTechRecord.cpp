@@ -31,7 +31,7 @@ void TeamTechRecord::applyToSide(GameTeam& team) {
 }
 
 void TeamTechRecord::applyToTarget(Object* target) {
-    if (auto* model = dynamic_cast<SVModel*>(target)) tech()->applyToModel(*model);
+    if (SVModel* model = modelCast_.cast(target)) tech()->applyToModel(*model);
 }
 
 float TeamTechRecord::getStat(std::string_view name) {

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "framework/fighters/CastMemo.h"
 #include "game/data/TeamContentRecord.h"
 
 namespace keld {
 
 class BattleTech;
+class SVModel;
 
 class TeamTechRecord : public TeamContentRecord {
 public:
@@ -38,6 +40,9 @@ public:
 private:
     // The weapon is made again with every set-up.
     void shareWeapon();
+
+    // The team applies every tech to every model it takes in: the cast is remembered by the model's class.
+    CastMemo<SVModel> modelCast_;
 };
 
 }  // namespace keld
