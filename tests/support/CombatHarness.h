@@ -46,6 +46,7 @@
 #include "tests/support/FighterHarness.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/TeamDoubles.h"
+#include "tests/support/SharedContent.h"
 #include "tests/support/TestFolder.h"
 #include "tools/item_models/ItemModels.h"
 
@@ -202,66 +203,28 @@ public:
     }
 
 private:
-    // The race bodies and the dig sounds: made and written once a process,
-    // read-only, into a folder of their own, and linked into each harness's
-    // folder (writing them for every harness was about a twentieth of the
-    // combat tests' time). A test that needs other bytes under one of the
-    // names removes the link first.
-    class SharedBodies {
-    public:
-        SharedBodies() : folder_(keld::testing::freshTestFolder("combat_bodies")), owner_(::getpid()) {
+    // The race bodies and the dig sounds, shared by every harness of the process.
+    static const SharedContent& sharedBodies() {
+        static const SharedContent bodies("combat_bodies", [](SharedContent& made) {
             // A name made twice holds its last bytes, written and linked once.
             std::map<std::string, std::string> files;
             for (auto& [name, bytes] : itemmodels::itemModelFiles()) files[name] = std::move(bytes);
             const std::string tone = wavFile(1, 22050, 16, std::string(4410, '\x10'));
             for (const std::string& name : digSounds()) files[name] = tone;
-            for (const auto& [name, bytes] : files) {
-                const std::filesystem::path path = folder_ / name;
-                {
-                    std::ofstream out(path, std::ios::binary);
-                    out.write(bytes.data(), std::streamsize(bytes.size()));
-                }
-                // A test that writes over a shared file fails to, instead of
-                // changing it for every later harness.
-                std::filesystem::permissions(path, std::filesystem::perms::owner_read |
-                                                       std::filesystem::perms::group_read |
-                                                       std::filesystem::perms::others_read);
-                names_.push_back(name);
-            }
-        }
-        ~SharedBodies() {
-            // A forked copy of the process leaves the folder to its owner.
-            if (::getpid() != owner_) return;
-            std::error_code ignored;
-            std::filesystem::remove_all(folder_, ignored);
-        }
-        SharedBodies(const SharedBodies&) = delete;
-        SharedBodies& operator=(const SharedBodies&) = delete;
-
-        // Each file linked into the harness's fresh folder; a name the
-        // fighter harness wrote already is a clash that throws.
-        void linkInto(const std::filesystem::path& root) const {
-            for (const std::string& name : names_) std::filesystem::create_symlink(folder_ / name, root / name);
-        }
-        const std::vector<std::string>& names() const { return names_; }
-
-    private:
-        std::filesystem::path folder_;
-        pid_t owner_;
-        std::vector<std::string> names_;
-    };
+            for (const auto& [name, bytes] : files) made.write(name, bytes);
+        });
+        return bodies;
+    }
 
 public:
     // The names linked into every combat harness's folder.
     static const std::vector<std::string>& sharedBodyNames() { return sharedBodies().names(); }
 
 private:
-    static const SharedBodies& sharedBodies() {
-        static const SharedBodies bodies;
-        return bodies;
-    }
+    // The shared bodies linked into the fresh folder; a name the fighter
+    // harness wrote already is a clash that throws.
     static void writeBundle() {
-        sharedBodies().linkInto(File::resourceRoot());
+        sharedBodies().linkInto(File::resourceRoot(), false);
         File::scanResourceRoot();
     }
 

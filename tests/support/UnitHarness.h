@@ -36,6 +36,7 @@
 #include "game/units/unit/Unit.h"
 #include "game/weapons/SVWeapon.h"
 #include "tests/support/CombatHarness.h"
+#include "tests/support/SharedContent.h"
 #include "tests/support/TestFolder.h"
 #include "tools/item_models/HumanKindModels.h"
 #include "tools/combat_models/CombatModels.h"
@@ -145,25 +146,10 @@ private:
     // bodies, gear and voices, the weapons' sounds); a name two groups make
     // is the first group's. Made and written once a process, into a folder
     // of its own, read-only.
-    class KindContent {
-    public:
-        KindContent() : folder_(keld::testing::freshTestFolder("unit_kind_content")), owner_(::getpid()) {
-            std::set<std::string> seen;
-            const auto add = [&](const std::vector<std::pair<std::string, std::string>>& more) {
-                for (const auto& [name, bytes] : more) {
-                    if (!seen.insert(name).second) continue;
-                    const std::filesystem::path path = folder_ / name;
-                    {
-                        std::ofstream out(path, std::ios::binary);
-                        out.write(bytes.data(), std::streamsize(bytes.size()));
-                    }
-                    // A test that writes over a shared file fails to, instead
-                    // of changing it for every later harness.
-                    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
-                                                           std::filesystem::perms::group_read |
-                                                           std::filesystem::perms::others_read);
-                    names_.push_back(name);
-                }
+    static const SharedContent& kindContent() {
+        static const SharedContent content("unit_kind_content", [](SharedContent& made) {
+            const auto add = [&made](const std::vector<std::pair<std::string, std::string>>& more) {
+                for (const auto& [name, bytes] : more) made.write(name, bytes);
             };
             add(itemmodels::skeletonGoblinModelFiles());
             add(itemmodels::humanKindModelFiles());
@@ -171,42 +157,14 @@ private:
             // A spider body where no other content brings one.
             add(combatmodels::hordeSpiderFiles());
             const std::string tone = wavFile(1, 22050, 16, std::string(2205, '\x10'));
-            std::vector<std::pair<std::string, std::string>> sounds;
-            for (const std::string& name : itemmodels::humanKindSoundNames()) sounds.emplace_back(name, tone);
-            for (const std::string& name : kindWeaponSounds()) sounds.emplace_back(name, tone);
-            add(sounds);
-        }
-        ~KindContent() {
-            // A forked copy of the process leaves the folder to its owner.
-            if (::getpid() != owner_) return;
-            std::error_code ignored;
-            std::filesystem::remove_all(folder_, ignored);
-        }
-        KindContent(const KindContent&) = delete;
-        KindContent& operator=(const KindContent&) = delete;
-
-        // Each file linked into the harness's folder, in place of a file of
-        // the name there.
-        void linkInto(const std::filesystem::path& root) const {
-            for (const std::string& name : names_) {
-                const std::filesystem::path link = root / name;
-                std::error_code ec;
-                std::filesystem::create_symlink(folder_ / name, link, ec);
-                if (!ec) continue;
-                std::filesystem::remove(link, ec);
-                std::filesystem::create_symlink(folder_ / name, link);
-            }
-        }
-
-    private:
-        std::filesystem::path folder_;
-        pid_t owner_;
-        std::vector<std::string> names_;
-    };
+            for (const std::string& name : itemmodels::humanKindSoundNames()) made.write(name, tone);
+            for (const std::string& name : kindWeaponSounds()) made.write(name, tone);
+        });
+        return content;
+    }
 
     static void writeKindContent() {
-        static const KindContent content;
-        content.linkInto(File::resourceRoot());
+        kindContent().linkInto(File::resourceRoot(), true);
         File::scanResourceRoot();
     }
 
