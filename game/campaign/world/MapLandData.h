@@ -140,4 +140,7 @@ private:
     void registerRewards();
 };
 
+// The registry's land of the id, or null (never creates one).
+MapLandData* findMapLand(int32_t id);
+
 }  // namespace keld
