@@ -339,25 +339,37 @@ public:
         pushGlobalMessage("A new wave of enemies is approaching your Castle!");
         return true;
     }
-    std::vector<MapLandData*> heldOutposts(int32_t minimumAttack) {
-        std::vector<MapLandData*> out;
-        for (int32_t id = MapLandData::kFirstLandId; id <= MapLandData::kLastLandId; ++id) {
-            MapLandData* l = land(id);
+    // Calls f on each held, shown outpost whose attack is at least
+    // `minimumAttack` days off, in id order.
+    template <typename F>
+    void forHeldOutposts(int32_t minimumAttack, F&& f) {
+        auto end = registry.upper_bound(MapLandData::kLastLandId);
+        for (auto it = registry.lower_bound(MapLandData::kFirstLandId); it != end; ++it) {
+            auto* l = dynamic_cast<MapLandData*>(it->second);
             if (l && l->landKind == MapLandData::kOutpost && !l->isHidden && l->daysHeld > 0 &&
                 l->underAttack >= minimumAttack)
-                out.push_back(l);
+                f(l);
         }
+    }
+    std::vector<MapLandData*> heldOutposts(int32_t minimumAttack) {
+        std::vector<MapLandData*> out;
+        forHeldOutposts(minimumAttack, [&](MapLandData* l) { out.push_back(l); });
         return out;
     }
+    int32_t countOutpostsHeld(int32_t minimumAttack) {
+        int32_t count = 0;
+        forHeldOutposts(minimumAttack, [&](MapLandData*) { ++count; });
+        return count;
+    }
     int32_t countLandsUnderAttack(bool withCastle) override {
-        int32_t count = static_cast<int32_t>(heldOutposts(0).size());
+        int32_t count = countOutpostsHeld(0);
         MapLandData* castle = land(MapLandData::kCastleLand);
         if (withCastle && castle && !castle->isHidden && castle->underAttack >= 0 &&
             getCurrentMissionLevel() != 400)
             ++count;
         return count;
     }
-    int32_t countHeldOutposts() override { return static_cast<int32_t>(heldOutposts(INT32_MIN).size()); }
+    int32_t countHeldOutposts() override { return countOutpostsHeld(INT32_MIN); }
     MapLandData* pickOutpost(const std::vector<MapLandData*>& among) {
         if (among.empty()) return nullptr;
         return among[static_cast<size_t>(localRandomInt(0, static_cast<int32_t>(among.size()) - 1))];

@@ -76,7 +76,10 @@ protected:
             state.globalMessages.clear();
             state.storyMessages.clear();
             state.notificationSounds.clear();
+            const int32_t syncDraws = syncRandomDrawCount();
             state.advanceCampaignDay();
+            // The day draws only from the local stream.
+            EXPECT_EQ(syncRandomDrawCount(), syncDraws) << "day " << day;
 
             log << "day " << day << ": " << land->type << " mode " << mode << " strength " << strength
                 << (won ? " won" : " lost") << " | crystals " << state.crystals << " tally " << state.crystalTally
