@@ -327,7 +327,12 @@ public:
     }
     void pushStoryMessage(const std::string& text) override { storyMessages.push_back(text); }
     void addNotificationSound(const std::string& name) override { notificationSounds.insert(name); }
-    MapLandData* land(int32_t id) { return dynamic_cast<MapLandData*>(getDataById(id)); }
+    // Only map land records carry their kind, so the cast is safe.
+    static MapLandData* asLand(SVData* record) {
+        return record && record->recordKind == SVData::RecordKind::kMapLand ? static_cast<MapLandData*>(record)
+                                                                            : nullptr;
+    }
+    MapLandData* land(int32_t id) { return asLand(getDataById(id)); }
     bool tryStartCastleAttack() override {
         MapLandData* castle = land(MapLandData::kCastleLand);
         if (!castle || castle->underAttack >= 0 || castleAttackHeld || mainMissionDelay() > 0 ||
@@ -345,7 +350,7 @@ public:
     void forHeldOutposts(int32_t minimumAttack, F&& f) {
         auto end = registry.upper_bound(MapLandData::kLastLandId);
         for (auto it = registry.lower_bound(MapLandData::kFirstLandId); it != end; ++it) {
-            auto* l = dynamic_cast<MapLandData*>(it->second);
+            MapLandData* l = asLand(it->second);
             if (l && l->landKind == MapLandData::kOutpost && !l->isHidden && l->daysHeld > 0 &&
                 l->underAttack >= minimumAttack)
                 f(l);
