@@ -199,16 +199,19 @@ void MapLandData::advanceDay() {
         levelRandSeed = localRandomInt(0, 2147483647);
         const bool endless = land_days::endlessDefence();
         if (daysHeld != 0) {
-            const int32_t underway = state.countLandsUnderAttack(false);
+            const int32_t underway = landKind == kOutpost && !current ? state.countLandsUnderAttack(false) : 0;
             const int32_t limit = endless ? 8 : 3;
             if (landKind == kOutpost && !current && underway < limit) {
-                float chance = 1.0f / static_cast<float>(state.countHeldOutposts() + 4);
-                if (underway == 0 && endless) chance = 1.0f;
+                // No new attack the day after a defence, outside the endless defence.
                 const Level* played = getCurrentLevel();
                 const bool afterDefence = played && played->type == Level::kLandBattle &&
                                           (played->missionType == Level::kDefend ||
                                            played->missionType == Level::kDefendAndSiege);
-                if ((endless || !afterDefence) && localRandomChance(chance)) startEnemyAttack(-1, true);
+                if (endless || !afterDefence) {
+                    float chance = 1.0f / static_cast<float>(state.countHeldOutposts() + 4);
+                    if (underway == 0 && endless) chance = 1.0f;
+                    if (localRandomChance(chance)) startEnemyAttack(-1, true);
+                }
             }
         } else {
             const int32_t index = land_days::missionIndex();
