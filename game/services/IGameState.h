@@ -17,6 +17,8 @@ class Equipment;
 class Game3DModel;
 class GameTeam;
 class HeroData;
+class MapLandData;
+class MapReward;
 class SVData;
 class SVModel;
 
@@ -217,6 +219,42 @@ public:
     virtual bool currentLandUnderAttack() { return false; }
     // The current main mission's level is the endless defence.
     virtual bool isCurrentMissionEndless() { return false; }
+
+    // --- Campaign days ---------------------------------------------------------
+    // The land whose battle is being or was last played; null when none is.
+    virtual MapLandData* currentMapLand() { return nullptr; }
+    // Days the castle attack waits before it may start again.
+    virtual int32_t mainMissionDelay() { return 0; }
+    virtual void setMainMissionDelay(int32_t days) {}
+    virtual void setMainMissionLosses(int32_t losses) {}
+    // The battle just played was won.
+    virtual bool lastBattleWon() { return false; }
+    // Crystals for winning a battle on the current land.
+    virtual int32_t getLandBattleCrystalReward() { return 0; }
+    // Adds to the battle's crystal tally (the crystals shown at its end).
+    virtual void addToCrystalTally(int32_t amount) {}
+    // Treasures found on the lands this day.
+    virtual int32_t treasuresFoundToday() { return 0; }
+    virtual void addTreasureFound(int32_t count) {}
+    // The list of rewards in force (the land keeps owning them).
+    virtual void addActiveMapReward(MapReward* reward) {}
+    virtual void removeActiveMapReward(MapReward* reward) {}
+    // Queues a long message, shown in the big-message window.
+    virtual void pushStoryMessage(const std::string& text) {}
+    // A sound file the HUD plays once, however often it is added.
+    virtual void addNotificationSound(const std::string& name) {}
+    // Starts the next attack on the castle when the campaign allows; true
+    // when it started one.
+    virtual bool tryStartCastleAttack() { return false; }
+    // Held, shown outposts with an attack under way; with the flag, the
+    // castle too when its attack is under way outside the endless defence.
+    virtual int32_t countLandsUnderAttack(bool withCastle) { return 0; }
+    // Held, shown outposts.
+    virtual int32_t countHeldOutposts() { return 0; }
+    // One of the held, shown outposts (with an attack at least `minimum`
+    // days off), drawn from the local stream; null when there is none.
+    virtual MapLandData* getRandomHeldOutpost() { return nullptr; }
+    virtual MapLandData* getRandomAttackedOutpost(int32_t minimum) { return nullptr; }
 };
 
 // The installed state, or the do-nothing default.

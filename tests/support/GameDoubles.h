@@ -23,6 +23,8 @@
 #include "engine/core/object/Object.h"
 #include "framework/achievements/GameAchievement.h"
 #include "framework/teams/GameTeam.h"
+#include "game/campaign/records/MapReward.h"
+#include "game/campaign/world/MapLandData.h"
 #include "game/services/ICampaign.h"
 #include "game/services/IGameState.h"
 #include "game/services/IPerk.h"
@@ -90,7 +92,12 @@ public:
     bool freePurchaseSwitch() override { return freePurchase; }
     int32_t localTeam() override { return local; }
     int32_t multiplayerMode() override { return mode; }
-    std::vector<ActiveMapReward> activeMapRewards() override { return rewards; }
+    // The plain entries, then the reward records in force.
+    std::vector<ActiveMapReward> activeMapRewards() override {
+        std::vector<ActiveMapReward> out = rewards;
+        for (const MapReward* r : activeRewards) out.push_back({r->rewardType, r->amount, r->param});
+        return out;
+    }
     bool isUnitBlockedForTeam(int32_t unitType, int32_t team) override {
         return blocked.count({unitType, team}) > 0;
     }
@@ -109,6 +116,7 @@ public:
     }
     void addCrystals(int64_t amount, bool asLastReward) override {
         crystals += amount;
+        if (asLastReward) crystalTally = static_cast<int32_t>(amount);
         calls.push_back("addCrystals " + std::to_string(amount) + (asLastReward ? " last" : ""));
     }
     // The key stands for the stat's display name.
@@ -284,6 +292,106 @@ public:
     int32_t currentLandKind() override { return landKind; }
     bool currentLandUnderAttack() override { return landUnderAttack; }
     bool isCurrentMissionEndless() override { return missionEndless; }
+
+    // --- Campaign days: the lands are the registry's MapLandData records ------
+    MapLandData* currentLand = nullptr;
+    bool battleWon = false;
+    bool mercenariesHired = false;
+    int32_t crystalTally = 0;
+    int32_t treasuresToday = 0;
+    // The rewards in force, in the order they came in; the lands own them.
+    std::vector<MapReward*> activeRewards;
+    std::vector<std::string> storyMessages;
+    std::set<std::string> notificationSounds;
+    // The castle attack's own holds (a timer, a tutorial step), the held
+    // outposts it needs and the mode it starts with.
+    bool castleAttackHeld = false;
+    int32_t castleAttackOutposts = 0;
+    int32_t castleAttackMode = 0;
+
+    MapLandData* currentMapLand() override { return currentLand; }
+    int32_t mainMissionDelay() override { return profileInt("mainMissionDelay"); }
+    void setMainMissionDelay(int32_t days) override { profile["mainMissionDelay"] = days; }
+    void setMainMissionLosses(int32_t losses) override { profile["mainMissionLosses"] = losses; }
+    bool lastBattleWon() override { return battleWon; }
+    int32_t getLandBattleCrystalReward() override {
+        const bool outpost = currentLand && currentLand->landKind == MapLandData::kOutpost;
+        return std::max(0, (outpost ? 1 : 3) - (mercenariesHired ? 1 : 0));
+    }
+    void addToCrystalTally(int32_t amount) override { crystalTally += amount; }
+    int32_t treasuresFoundToday() override { return treasuresToday; }
+    void addTreasureFound(int32_t count) override { treasuresToday += count; }
+    void addActiveMapReward(MapReward* reward) override { activeRewards.push_back(reward); }
+    void removeActiveMapReward(MapReward* reward) override {
+        activeRewards.erase(std::remove(activeRewards.begin(), activeRewards.end(), reward), activeRewards.end());
+    }
+    void pushStoryMessage(const std::string& text) override { storyMessages.push_back(text); }
+    void addNotificationSound(const std::string& name) override { notificationSounds.insert(name); }
+    // Only map land records carry their kind, so the cast is safe.
+    static MapLandData* asLand(SVData* record) {
+        return record && record->recordKind == SVData::RecordKind::kMapLand ? static_cast<MapLandData*>(record)
+                                                                            : nullptr;
+    }
+    MapLandData* land(int32_t id) { return asLand(getDataById(id)); }
+    bool tryStartCastleAttack() override {
+        MapLandData* castle = land(MapLandData::kCastleLand);
+        if (!castle || castle->underAttack >= 0 || castleAttackHeld || mainMissionDelay() > 0 ||
+            profileInt("mainMissionIndex") >= 50 || countHeldOutposts() < castleAttackOutposts)
+            return false;
+        castle->newMission = 1;
+        castle->underAttack = castle->rollAttackCountdown();
+        castle->missionType = castleAttackMode;
+        pushGlobalMessage("A new wave of enemies is approaching your Castle!");
+        return true;
+    }
+    // Calls f on each held, shown outpost whose attack is at least
+    // `minimumAttack` days off, in id order.
+    template <typename F>
+    void forHeldOutposts(int32_t minimumAttack, F&& f) {
+        auto end = registry.upper_bound(MapLandData::kLastLandId);
+        for (auto it = registry.lower_bound(MapLandData::kFirstLandId); it != end; ++it) {
+            MapLandData* l = asLand(it->second);
+            if (l && l->landKind == MapLandData::kOutpost && !l->isHidden && l->daysHeld > 0 &&
+                l->underAttack >= minimumAttack)
+                f(l);
+        }
+    }
+    std::vector<MapLandData*> heldOutposts(int32_t minimumAttack) {
+        std::vector<MapLandData*> out;
+        forHeldOutposts(minimumAttack, [&](MapLandData* l) { out.push_back(l); });
+        return out;
+    }
+    int32_t countOutpostsHeld(int32_t minimumAttack) {
+        int32_t count = 0;
+        forHeldOutposts(minimumAttack, [&](MapLandData*) { ++count; });
+        return count;
+    }
+    int32_t countLandsUnderAttack(bool withCastle) override {
+        int32_t count = countOutpostsHeld(0);
+        MapLandData* castle = land(MapLandData::kCastleLand);
+        if (withCastle && castle && !castle->isHidden && castle->underAttack >= 0 &&
+            getCurrentMissionLevel() != 400)
+            ++count;
+        return count;
+    }
+    int32_t countHeldOutposts() override { return countOutpostsHeld(INT32_MIN); }
+    MapLandData* pickOutpost(const std::vector<MapLandData*>& among) {
+        if (among.empty()) return nullptr;
+        return among[static_cast<size_t>(localRandomInt(0, static_cast<int32_t>(among.size()) - 1))];
+    }
+    MapLandData* getRandomHeldOutpost() override { return pickOutpost(heldOutposts(INT32_MIN)); }
+    MapLandData* getRandomAttackedOutpost(int32_t minimum) override { return pickOutpost(heldOutposts(minimum)); }
+    // One day passes: the day's counters cleared, the current land first,
+    // then every other land in id order.
+    void advanceCampaignDay() {
+        treasuresToday = 0;
+        crystalTally = 0;
+        if (currentLand) currentLand->advanceDay();
+        for (int32_t id = MapLandData::kFirstLandId; id <= MapLandData::kLastLandId; ++id) {
+            MapLandData* l = land(id);
+            if (l && l != currentLand) l->advanceDay();
+        }
+    }
 };
 
 // An achievement of the campaign's table as the double makes it.

@@ -1,7 +1,8 @@
 #pragma once
 // What the campaign gives the game's records through their seam: the heroes'
 // achievements and the counts reported on the selected hero's, perks for
-// items and runes, the level being played and the people's spoken lines.
+// items and runes, the level being played, the people's spoken lines and
+// what the map lands hold.
 
 #include <cstdint>
 
@@ -25,6 +26,23 @@ public:
     void addHeroAchievementCount(int32_t id, bool check, float amount) override;
     void resetHeroAchievementStreak(int32_t id) override;
     std::string pickSpokenLine(int32_t kind) override;
+
+    // The lands of the registry; a land that is not there answers 0, false
+    // or empty, and none is made.
+    int32_t landDaysHeld(int32_t landId) override;
+    bool hasLand(int32_t landId) override;
+    // The highest level of the land's buildings of the type.
+    int32_t landBuildingLevel(int32_t landId, int32_t buildingId) override;
+    // A tower by its number with an index of 0 or more; any other building
+    // of the type whatever the index.
+    bool landHasBuilding(int32_t landId, int32_t buildingType, int32_t buildingIndex) override;
+    int32_t landBaseLevel(int32_t landId) override;
+    int32_t landTreasures(int32_t landId) override;
+    // Never below 0.
+    void setLandTreasures(int32_t landId, int32_t count) override;
+    std::string landName(int32_t landId) override;
+    // The first level in id order fought on the land; -1 when none is.
+    int32_t landLevelType(int32_t landId) override;
 
 private:
     CurrentLevel current_;
