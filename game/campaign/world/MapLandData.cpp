@@ -255,10 +255,6 @@ std::string MapLandData::serializeProperties() const {
     return packStringMap(values);
 }
 
-bool MapLandData::acceptsSavedValue(const std::string& key, const std::string& text) const {
-    return SVData::acceptsSavedValue(key, text);
-}
-
 void MapLandData::deserializeProperties(std::string_view packed) {
     if (packed.empty()) return;
     std::map<std::string, std::string> values;

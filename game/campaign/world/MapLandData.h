@@ -132,9 +132,6 @@ public:
     BuildingData* buildingAt(int32_t i) const;
     bool isHeld() const { return daysHeld >= 1; }
 
-protected:
-    bool acceptsSavedValue(const std::string& key, const std::string& text) const override;
-
 private:
     // Each reward out of the game's active list, back in while in force.
     void registerRewards();
