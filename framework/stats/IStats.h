@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/object/NameLess.h"
+#include "framework/stats/StatNameMap.h"
 #include "framework/stats/StatTable.h"
 
 namespace keld {
@@ -30,10 +31,13 @@ public:
     bool recomputing = false;
     // Changed by Stats only (each stat's own list in statTable follows it).
     std::vector<StatModification*> statModifications;
-    // Written by registerStat and unregisterStat only.
-    std::map<std::string, float*, StatNameLess> statStorage;
-    std::map<std::string, float, StatNameLess> statMax;
-    std::map<std::string, float, StatNameLess> statMin;
+    // The registered stats, found by name hash: a change looks names up
+    // again and again. Written by registerStat and unregisterStat only.
+    StatTable statTable;
+    // The same by name, in name order, made from statTable when read.
+    StatNameMap<float*> statStorage{statTable, &StatTable::Entry::storage};
+    StatNameMap<float> statMax{statTable, &StatTable::Entry::max};
+    StatNameMap<float> statMin{statTable, &StatTable::Entry::min};
 
     // The stat's listed modifications in application order.
     virtual std::vector<StatModification*> getStatModifications(std::string_view statName) = 0;
@@ -100,10 +104,6 @@ public:
     };
     std::vector<PendingChange> pendingChanges;
     int32_t changeDepth = 0;
-    // The registered stats again, found by name hash: a change looks names
-    // up again and again. registerStat and unregisterStat keep it and the
-    // three maps in step.
-    StatTable statTable;
 
     IStats(const IStats&) = delete;
     IStats& operator=(const IStats&) = delete;

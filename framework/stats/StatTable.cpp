@@ -23,10 +23,14 @@ int32_t StatTable::find(std::string_view name, uint32_t hash) const {
 }
 
 int32_t StatTable::set(std::string_view name, float* storage, float min, float max) {
+    ++changes_;
     const uint32_t hash = hashName(name);
     int32_t i = find(name, hash);
     if (i < 0) {
         i = int32_t(entries_.size());
+        // A holder registers a few dozen stats one by one: start with room
+        // for some, so the entries move a few times, not at every doubling.
+        if (entries_.empty()) entries_.reserve(16);
         Entry& e = entries_.emplace_back();
         e.name.assign(name);
         e.hash = hash;
@@ -51,6 +55,7 @@ int32_t StatTable::set(std::string_view name, float* storage, float min, float m
 bool StatTable::remove(std::string_view name) {
     const int32_t i = find(name);
     if (i < 0) return false;
+    ++changes_;
     entries_.erase(entries_.begin() + i);
     rebuildIndex();
     return true;

@@ -53,6 +53,9 @@ public:
     const Entry& operator[](int32_t i) const { return entries_[size_t(i)]; }
     size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
+    // Goes up with every set and removal: readers that keep something made
+    // from the table know when to make it again.
+    uint64_t changeCount() const { return changes_; }
 
 private:
     void rebuildIndex();
@@ -61,6 +64,7 @@ private:
     // Entry indexes, -1 for a free place; a power of two at least twice the
     // entries, so that a probe ends at a free place.
     std::vector<int32_t> index_;
+    uint64_t changes_ = 0;
 };
 
 }  // namespace keld

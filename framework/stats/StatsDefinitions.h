@@ -18,18 +18,6 @@ namespace stats_detail {
 
 enum PreviewFilter { kAll, kWithoutSource, kOnlySource };
 
-// Stats are mostly registered in name order (a record's key table, for
-// every record made): a name past a table's last goes at its end without a
-// search.
-template <class Map, class V>
-void putByName(Map& table, std::string_view name, V value) {
-    if (table.empty() || NameLess()(table.rbegin()->first, name)) {
-        table.emplace_hint(table.end(), name, value);
-    } else {
-        table[std::string(name)] = value;
-    }
-}
-
 inline float clampStat(float value, const StatTable::Entry& stat) {
     return std::min(std::max(value, stat.min), stat.max);
 }
@@ -109,9 +97,6 @@ std::vector<StatModification*> Stats<Base>::getStatModifications(std::string_vie
 template <class Base>
 void Stats<Base>::registerStat(std::string_view name, float* storage, float min, float max, float initial) {
     this->bindFloat(name, storage, initial, PropertyFlags::None);
-    stats_detail::putByName(statStorage, name, storage);
-    stats_detail::putByName(statMin, name, min);
-    stats_detail::putByName(statMax, name, max);
     const StatEntry& stat = statTable[statTable.set(name, storage, min, max)];
     // Modifications of the name may be listed already.
     stat.modifications.clear();
@@ -122,12 +107,7 @@ void Stats<Base>::registerStat(std::string_view name, float* storage, float min,
 
 template <class Base>
 void Stats<Base>::unregisterStat(std::string_view name) {
-    auto it = statStorage.find(name);
-    if (it == statStorage.end()) return;
-    statTable.remove(name);
-    statStorage.erase(it);
-    if (auto lo = statMin.find(name); lo != statMin.end()) statMin.erase(lo);
-    if (auto hi = statMax.find(name); hi != statMax.end()) statMax.erase(hi);
+    if (!statTable.remove(name)) return;
     this->removeProperty(name);
 }
 
@@ -136,7 +116,7 @@ void Stats<Base>::copyStatsFrom(const Object* other) {
     if (!other) return;
     std::vector<std::pair<std::string, float>> values;
     other->forEachProperty([&](const Property& p) {
-        if (p.type() == PropertyType::Float && statStorage.find(p.name()) != statStorage.end()) {
+        if (p.type() == PropertyType::Float && statTable.find(p.name()) >= 0) {
             values.emplace_back(p.name(), p.floatValue());
         }
     });

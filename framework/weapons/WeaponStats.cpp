@@ -1,11 +1,18 @@
 #include "framework/weapons/WeaponStats.h"
 
+#include <type_traits>
+
 #include "framework/stats/StatsDefinitions.h"
 
 namespace keld {
 
 template <class Base>
 void WeaponStats<Base>::constructWeaponStats() {
+    // The outer level of WeaponStats<WeaponStats<...>>: the level below set
+    // the same defaults and registered the same stats, and only the marker
+    // property of the Stats level between them came after, so doing it all
+    // again would change nothing (every weapon made pays for it otherwise).
+    if constexpr (std::is_same_v<Base, WeaponStats<GameBehavior<EventDispatcher>>>) return;
     range = 999999.0f;
     minRange = 0.0f;
     maxRange = 999999.0f;

@@ -1,12 +1,16 @@
 // The stat table's look-up by name hash (many names, names whose hashes
 // collide, removal moving entries) and what a holder keeps beside it: each
-// stat's own modification list, the property it writes without a search.
+// stat's own modification list, the property it writes without a search,
+// and the maps by name made from it when read.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/stats/StatTable.h"
+#include "framework/stats/StatText.h"
 #include "framework/stats/Stats.h"
 #include "support/FrameworkTestSupport.h"
 
@@ -133,6 +137,49 @@ TEST_F(StatTableHolderTest, WritesFollowThePropertyAsItIsNow) {
     h.removeProperty("s");
     h.removeStatModificationsFrom("x");
     EXPECT_EQ(h.s, 106.0f);
+}
+
+// Name, storage, minimum, maximum as the three maps show them, in their order.
+struct Shown {
+    std::string name;
+    const float* storage;
+    float min, max;
+    bool operator==(const Shown&) const = default;
+};
+std::vector<Shown> shown(const IStats& h) {
+    std::vector<Shown> out;
+    for (const auto& [name, storage] : h.statStorage) out.push_back({name, storage, h.statMin.at(name), h.statMax.at(name)});
+    EXPECT_EQ(h.statMin.size(), out.size());
+    EXPECT_EQ(h.statMax.size(), out.size());
+    return out;
+}
+
+TEST_F(StatTableHolderTest, TheNameMapsFollowEveryRegistrationInNameOrder) {
+    float z = 0, a = 0, m = 0, other = 0;
+    h.registerStat("zeta", &z, 0.0f, 1.0f, 0.0f);
+    h.registerStat("alpha", &a, -1.0f, 2.0f, 0.0f);
+    EXPECT_EQ(shown(h), (std::vector<Shown>{{"alpha", &a, -1.0f, 2.0f}, {"s", &h.s, 0.0f, 999.0f},
+                                            {"zeta", &z, 0.0f, 1.0f}}));
+    // Read once, then changed in each way: a new stat, one gone, one
+    // registered again on another member with other limits.
+    const auto held = h.statStorage.find("s");
+    h.registerStat("mid", &m, 0.0f, 3.0f, 0.0f);
+    h.unregisterStat("zeta");
+    h.registerStat("s", &other, -4.0f, 4.0f, 0.0f);
+    EXPECT_EQ(shown(h), (std::vector<Shown>{{"alpha", &a, -1.0f, 2.0f}, {"mid", &m, 0.0f, 3.0f},
+                                            {"s", &other, -4.0f, 4.0f}}));
+    EXPECT_EQ(held->second, &other);  // a stat that stayed keeps its node
+    EXPECT_EQ(h.statStorage.count("zeta") + h.statMin.count("zeta") + h.statMax.count("zeta"), 0u);
+    EXPECT_EQ(h.statStorage.find("zeta"), h.statStorage.end());
+    EXPECT_THROW(h.statMax.at("zeta"), std::out_of_range);
+    // The placeholders read the stats as they are now.
+    m = 2.0f;
+    EXPECT_EQ(fillStatPlaceholders(h.statStorage, "[mid] [zeta]", "[", "]"), "2 [zeta]");
+    h.unregisterStat("mid");
+    h.unregisterStat("alpha");
+    h.unregisterStat("s");
+    EXPECT_TRUE(h.statStorage.empty());
+    EXPECT_EQ(h.statStorage.begin(), h.statStorage.end());
 }
 
 }  // namespace
