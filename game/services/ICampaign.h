@@ -43,8 +43,8 @@ public:
     virtual bool hasLand(int32_t landId) { return false; }
     // The level of a building record of the land; 0 when the land has none.
     virtual int32_t landBuildingLevel(int32_t landId, int32_t buildingId) { return 0; }
-    // The land's building list holds a record of the type; with an index of
-    // 0 or more, one whose buildingIndex is that index.
+    // The land's building list holds a record of the type; for a tower with
+    // an index of 0 or more, the one whose buildingIndex is that index.
     virtual bool landHasBuilding(int32_t landId, int32_t buildingType, int32_t buildingIndex) { return false; }
     // The current level is the endless defence.
     virtual bool isEndlessDefence() { return false; }
