@@ -40,8 +40,8 @@ void checkLoadedLand(std::string_view saved, int32_t id) {
     deleteDeferredObjects();
 }
 
-std::string buildingText(const std::string& spec) {
-    std::istringstream in(spec);
+std::string buildingText(const std::string& fields) {
+    std::istringstream in(fields);
     std::string type;
     std::string level;
     std::string index;
