@@ -55,8 +55,6 @@ GameLevel::GameLevel(int32_t levelType) {
 }
 
 GameLevel::~GameLevel() {
-    // Whoever destroys a level, it is no longer a member to destroy again.
-    levelCollection().remove(this);
     std::vector<GameSpawnData*> waves = std::move(spawnWaves);
     spawnWaves.clear();
     for (GameSpawnData* wave : waves) wave->destroy();

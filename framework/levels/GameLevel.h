@@ -25,8 +25,8 @@ public:
     // Joins the level collection (unlocked when it is the first member) and
     // becomes the current level when there is none.
     explicit GameLevel(int32_t type);
-    // Leaves the level collection and destroys its waves; the current level
-    // that dies leaves none current.
+    // Destroys its waves (the level collection drops a dying member); the
+    // current level that dies leaves none current.
     ~GameLevel() override;
 
     // Bound properties of those names; all but "type" saved.
