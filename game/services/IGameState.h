@@ -127,6 +127,9 @@ public:
     // --- World objects ------------------------------------------------------
     // The arena's round counter: one more for each round won (0 outside it).
     virtual int32_t arenaRound() { return 0; }
+    // Enemies of the current arena round still to be beaten.
+    virtual int32_t arenaEnemiesLeft() { return 0; }
+    virtual void setArenaEnemiesLeft(int32_t count) {}
 
     // --- The combatant's per-frame update ---------------------------------
     // The current map land (6000 the player's castle land); 0 without one.

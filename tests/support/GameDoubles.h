@@ -187,6 +187,9 @@ public:
     // The arena's round counter world objects read.
     int32_t arenaRoundCounter = 0;
     int32_t arenaRound() override { return arenaRoundCounter; }
+    int32_t arenaEnemies = 0;
+    int32_t arenaEnemiesLeft() override { return arenaEnemies; }
+    void setArenaEnemiesLeft(int32_t count) override { arenaEnemies = count; }
     // The per-frame update's land, castle owners, stage and intrusions.
     int32_t landId = 0;
     bool landCleared = false;

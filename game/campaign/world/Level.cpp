@@ -131,16 +131,11 @@ Level::~Level() {
     removeFromLevelRegistry(this);
     if (light) light->destroy();
     light = nullptr;
-    std::vector<GameSpawnData*> groups = std::move(spawnGroups);
-    spawnGroups.clear();
-    for (GameSpawnData* group : groups) group->destroy();
 }
 
 void Level::clearSpawnData() {
     GameLevel::clearSpawnData();
-    std::vector<GameSpawnData*> groups = std::move(spawnGroups);
     spawnGroups.clear();
-    for (GameSpawnData* group : groups) group->destroy();
     timedEvents.clear();
 }
 
@@ -155,8 +150,21 @@ GameSpawnData* Level::addSpawnData(int32_t count, int32_t unitKind, int32_t tota
 // Filled by the land battles and the procedural waves.
 void Level::setUpLandBattle(MapLandData* land) {}
 void Level::generateWaves() {}
-void Level::addSpawnGroup(const std::string& name, int32_t minStrength, int32_t maxStrength, bool grouped,
-                          bool repeats, float minInterval, float maxInterval, float firstDelay, float stopAfter) {}
+SpawnGroup& Level::addSpawnGroup(const std::string& name, int32_t minStrength, int32_t maxStrength, bool grouped,
+                                 bool repeats, float minInterval, float maxInterval, float firstDelay,
+                                 float stopAfter) {
+    SpawnGroup& group = spawnGroups.emplace_back();
+    group.name = name;
+    group.minStrength = minStrength;
+    group.maxStrength = maxStrength;
+    group.grouped = grouped;
+    group.repeats = repeats;
+    group.minInterval = minInterval;
+    group.maxInterval = maxInterval;
+    group.firstDelay = firstDelay;
+    group.stopAfter = stopAfter;
+    return group;
+}
 void Level::rollConditions(MapLandData* land) {}
 
 void Level::addDamageEvent(int32_t maxRepeats, float amount, float startTime, float interval) {

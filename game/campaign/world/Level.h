@@ -30,6 +30,24 @@ struct TimedEvent {
     int32_t maxRepeats = 0;
 };
 
+// A template of the procedural wave generator: one spawn entry is made from
+// each. Never started; the level owns it.
+struct SpawnGroup {
+    std::string name;
+    int32_t minStrength = 0;
+    int32_t maxStrength = 0;
+    bool grouped = false;
+    // The entry made from it starts over after stopAfter.
+    bool repeats = false;
+    // Seconds.
+    float minInterval = 0.0f;
+    float maxInterval = 0.0f;
+    float firstDelay = 0.0f;
+    float stopAfter = 0.0f;
+    // Multiplies the chosen kind's "squadMembers"; set by the generator.
+    float strengthFactor = 0.0f;
+};
+
 class Level : public GameLevel {
 public:
     // Timed event kinds: raise the "hpStat" or "damageStat" multiplier, or enemyLevel.
@@ -99,8 +117,8 @@ public:
     // Stat name ("hpStat", "damageStat") -> factor for every enemy unit spawned.
     std::map<std::string, float> enemyStatMultipliers;
     std::map<std::string, float> enemyStatBonuses;
-    // Owned templates of the procedural generator.
-    std::vector<GameSpawnData*> spawnGroups;
+    // The procedural generator's templates, in the order made.
+    std::vector<SpawnGroup> spawnGroups;
     std::vector<TimedEvent> timedEvents;
     // The battle countdown in seconds; 0: none.
     float duration = 0.0f;
@@ -119,9 +137,10 @@ public:
     virtual void setUpLandBattle(MapLandData* land);
     // The procedural waves of land battles and the arena.
     virtual void generateWaves();
-    virtual void addSpawnGroup(const std::string& name, int32_t minStrength, int32_t maxStrength, bool grouped,
-                               bool repeats, float minInterval, float maxInterval, float firstDelay,
-                               float stopAfter);
+    // The new group, appended to spawnGroups (valid until the next one is added).
+    virtual SpawnGroup& addSpawnGroup(const std::string& name, int32_t minStrength, int32_t maxStrength,
+                                      bool grouped, bool repeats, float minInterval, float maxInterval,
+                                      float firstDelay, float stopAfter);
     virtual void addDamageEvent(int32_t maxRepeats, float amount, float startTime, float interval);
     virtual void addHealthEvent(int32_t maxRepeats, float amount, float startTime, float interval);
     virtual void addLevelEvent(int32_t levels, int32_t maxRepeats, float startTime, float interval);

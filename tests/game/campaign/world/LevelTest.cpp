@@ -274,9 +274,7 @@ TEST_F(LevelTest, SpawnEntriesGoToTheEnemyTeamOfTheMoment) {
 TEST_F(LevelTest, ClearingEmptiesTheSpawnsTheGroupsAndTheEvents) {
     OwnedLevel level = makeLevel(7);
     Reference entry(level->addSpawnData(2, 1000, 10, false, 1.0f, 2.0f, 0.0f, 0.0f));
-    auto* group = new GameSpawnData(1, 1001, -1, true, -1, 3.0f, 4.0f);
-    level->spawnGroups.push_back(group);
-    Reference groupAlive(group);
+    level->addSpawnGroup("regular", 1, 3, false, false, 15.0f, 20.0f, 0.0f, 0.0f);
     level->addLevelEvent(1, 0, 60.0f, 30.0f);
 
     level->clearSpawnData();
@@ -284,7 +282,6 @@ TEST_F(LevelTest, ClearingEmptiesTheSpawnsTheGroupsAndTheEvents) {
     EXPECT_TRUE(level->spawnGroups.empty());
     EXPECT_TRUE(level->timedEvents.empty());
     EXPECT_EQ(entry.get(), nullptr);
-    EXPECT_EQ(groupAlive.get(), nullptr);
     // The scene and the rules stay.
     EXPECT_NE(level->light, nullptr);
     EXPECT_EQ(level->conditions, 4);
