@@ -147,26 +147,6 @@ GameSpawnData* Level::addSpawnData(int32_t count, int32_t unitKind, int32_t tota
     return entry;
 }
 
-// Filled by the land battles and the procedural waves.
-void Level::setUpLandBattle(MapLandData* land) {}
-void Level::generateWaves() {}
-SpawnGroup& Level::addSpawnGroup(const std::string& name, int32_t minStrength, int32_t maxStrength, bool grouped,
-                                 bool repeats, float minInterval, float maxInterval, float firstDelay,
-                                 float stopAfter) {
-    SpawnGroup& group = spawnGroups.emplace_back();
-    group.name = name;
-    group.minStrength = minStrength;
-    group.maxStrength = maxStrength;
-    group.grouped = grouped;
-    group.repeats = repeats;
-    group.minInterval = minInterval;
-    group.maxInterval = maxInterval;
-    group.firstDelay = firstDelay;
-    group.stopAfter = stopAfter;
-    return group;
-}
-void Level::rollConditions(MapLandData* land) {}
-
 void Level::addDamageEvent(int32_t maxRepeats, float amount, float startTime, float interval) {
     addTimedEvent(kDamageEvent, maxRepeats, amount, startTime, interval);
 }
