@@ -10,6 +10,7 @@
 #include "engine/display/DisplayObject.h"
 #include "engine/scene/model/Model.h"
 #include "framework/weapons/GameWeapon.h"
+#include "framework/weapons/Usable.h"
 #include "game/combat/SVModel.h"
 #include "game/equipment/Equipment.h"
 #include "game/services/IPerk.h"
@@ -312,7 +313,7 @@ void SVModel::applyItemPerk(Object* object) {
         unitDiscounts[perk->getDiscountedUnitType(team)] += perk->amount();
         break;
     case kProficiencyPerk:
-        weaponProficiency[int32_t(perk->value())] += perk->amount();
+        weaponProficiency[countToInt(perk->value())] += perk->amount();
         break;
     default:
         break;
@@ -326,7 +327,7 @@ void SVModel::removeItemPerk(Object* object) {
     removeStatModificationsFrom(perk->getIdString());
     switch (perk->perkId()) {
     case kProficiencyPerk:
-        lowerEntry(weaponProficiency, int32_t(perk->value()), perk->amount());
+        lowerEntry(weaponProficiency, countToInt(perk->value()), perk->amount());
         break;
     case kUnitDiscountPerk:
         lowerEntry(unitDiscounts, perk->getDiscountedUnitType(team), perk->amount());

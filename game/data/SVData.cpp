@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 
 #include "engine/core/os/Log.h"
@@ -26,14 +27,15 @@ SVData::~SVData() = default;
 void SVData::upgrade() {
     if (unlocked == UnlockState::kLocked) {
         unlocked = UnlockState::kUnlocked;
-    } else {
+    } else if (level < std::numeric_limits<int32_t>::max()) {
         ++level;
     }
     setUpData();
 }
 
+// A saved level at the top of the range stays there rather than wrap.
 void SVData::levelUp() {
-    ++level;
+    if (level < std::numeric_limits<int32_t>::max()) ++level;
     setUpData();
 }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -516,7 +518,17 @@ TEST_F(SVModelEquipTest, PerksKeepTheirOwnEffectsAndTheTablesFallNoLower) {
     EXPECT_FLOAT_EQ(c->weaponTypeDamageBonus(41), 15.0f);
     EXPECT_FLOAT_EQ(c->weaponTypeDamageBonus(40), 0.0f);
     c->removeItemPerk(rows[1].perk);
-    for (test::ItemPerk* perk : {strong, stronger, poison, worse, rows[0].perk, rows[1].perk}) perk->destroy();
+    // A saved value past the int range (or not a number) keys a held entry, never an undefined cast.
+    auto* huge = new test::ItemPerk(25, 1e30f, 3.0f);
+    auto* nan = new test::ItemPerk(25, std::nanf(""), 2.0f);
+    c->applyItemPerk(huge);
+    c->applyItemPerk(nan);
+    EXPECT_FLOAT_EQ(c->weaponProficiency.at(std::numeric_limits<int32_t>::max()), 3.0f);
+    EXPECT_FLOAT_EQ(c->weaponProficiency.at(0), 2.0f);
+    c->removeItemPerk(huge);
+    c->removeItemPerk(nan);
+    EXPECT_TRUE(c->weaponProficiency.empty());
+    for (test::ItemPerk* perk : {strong, stronger, poison, worse, rows[0].perk, rows[1].perk, huge, nan}) perk->destroy();
     c->destroy();
 }
 

@@ -3,6 +3,8 @@
 // profile key.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -159,6 +161,13 @@ TEST(SVData, UpgradeUnlocksFirstThenRaisesTheLevel) {
     forGood.levelUp();
     EXPECT_EQ(forGood.level, 6);
     EXPECT_GT(forGood.level, forGood.maxLevel);
+
+    // A saved level at the top of the range never wraps.
+    forGood.level = std::numeric_limits<int32_t>::max();
+    forGood.levelUp();
+    EXPECT_EQ(forGood.level, std::numeric_limits<int32_t>::max());
+    forGood.upgrade();
+    EXPECT_EQ(forGood.level, std::numeric_limits<int32_t>::max());
 }
 
 TEST(SVData, ResetReturnsToTheCreatedState) {
