@@ -203,16 +203,35 @@ TEST_F(LandBattleTest, EnemyCastleRisesToTheCrystalCap) {
     state.registry[BuildingData::kCastleCrystal] = crystal;
 }
 
-TEST_F(LandBattleTest, EnemyCastleOfAMiddleStrengthStaysInItsRange) {
-    for (int32_t seed = 1; seed <= 20; ++seed) {
-        FixedLand* l = land(6010, 6);
-        l->levelRandSeed = seed;
-        Level& battle = level(Level::kLandBattle);
-        battle.setUpLandBattle(l);
-        for (int32_t id : {Level::kCastleCrystal, Level::kWall}) {
-            EXPECT_GE(battle.levelOverrides[id], 1);
-            EXPECT_LE(battle.levelOverrides[id], 6);
+struct CastleRangeCase {
+    int32_t strength;
+    int32_t cap;
+    // Every seed gives levels in [lowest, highest].
+    int32_t lowest;
+    int32_t highest;
+};
+
+// A strength of n raises each at most n - 1 times; never past the cap, even
+// while the other one is still rising.
+const CastleRangeCase kCastleRangeCases[] = {{6, 10, 1, 6}, {8, 4, 1, 4}, {30, 2, 2, 2}};
+
+TEST_F(LandBattleTest, EnemyCastleOverManySeedsStaysInItsRange) {
+    for (const CastleRangeCase& c : kCastleRangeCases) {
+        crystal->maxLevel = c.cap;
+        std::set<int32_t> crystals;
+        for (int32_t seed = 1; seed <= 20; ++seed) {
+            FixedLand* l = land(6010, c.strength);
+            l->levelRandSeed = seed;
+            Level& battle = level(Level::kLandBattle);
+            battle.setUpLandBattle(l);
+            for (int32_t id : {Level::kCastleCrystal, Level::kWall}) {
+                EXPECT_GE(battle.levelOverrides[id], c.lowest) << c.strength << " seed " << seed;
+                EXPECT_LE(battle.levelOverrides[id], c.highest) << c.strength << " seed " << seed;
+            }
+            crystals.insert(battle.levelOverrides[Level::kCastleCrystal]);
         }
+        // The roll differs from seed to seed where the range allows it.
+        EXPECT_EQ(crystals.size() > 1, c.lowest < c.highest) << c.strength;
     }
 }
 
@@ -480,6 +499,9 @@ TEST_F(LandBattleTest, TerrainSetsLightSkyAndFog) {
         battle.skyPosition = Vector3{1.0f, 2.0f, 3.0f};
         battle.skyIgnoresFog = false;
         battle.isNight = true;
+        // A light from before, owned or not, goes.
+        battle.createLight();
+        battle.ownsLight = false;
         battle.setUpLandBattle(l);
         ASSERT_EQ(battle.conditions, 0);
         EXPECT_EQ(battle.skyTexture, c.sky) << c.terrain;
