@@ -1,5 +1,6 @@
 #include "engine/core/object/Object.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdio>
@@ -234,7 +235,9 @@ Property* Object::bindTyped(std::string_view name, PropertyType type, V* member,
     const std::shared_ptr<Property>& p = *slot;
     p->type_ = type;
     p->bound_ = member;
+    const bool wasSaved = p->isSaved();
     p->flags_ = flags;
+    if (p->isSaved() != wasSaved) trackSaved(p.get(), !wasSaved);
     p->value_ = V{};
     p->initial_ = initial;
     p->lastNotified_ = initial;
@@ -353,12 +356,25 @@ void Object::removeProperty(std::string_view name) {
     if (!registry_) return;
     auto it = registry_->properties.find(name);
     if (it == registry_->properties.end()) return;
+    if (it->second->isSaved()) trackSaved(it->second.get(), false);
     registry_->properties.erase(it);
     ++propertyRemovals_;
 }
 
+void Object::trackSaved(Property* p, bool saved) {
+    std::vector<Property*>& list = registry_->saved;
+    auto at = std::lower_bound(list.begin(), list.end(), p,
+                               [](const Property* a, const Property* b) { return a->name() < b->name(); });
+    if (saved) {
+        list.insert(at, p);
+    } else if (at != list.end() && *at == p) {
+        list.erase(at);
+    }
+}
+
 void Object::clearProperties() {
     if (!registry_) return;
+    registry_->saved.clear();
     registry_->properties.clear();
     ++propertyRemovals_;
     if (!destroying_) {

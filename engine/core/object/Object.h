@@ -215,6 +215,12 @@ public:
         if (!registry_) return;
         for (const auto& [n, p] : registry_->properties) visit(*p);
     }
+    // Visits the saved properties in name order (a save need not walk the rest).
+    template <class Visit>
+    void forEachSavedProperty(Visit&& visit) const {
+        if (!registry_) return;
+        for (Property* p : registry_->saved) visit(*p);
+    }
 
     // Property listeners are called with the new value of the property
     // (adding one to a missing property creates it untyped); change listeners
@@ -298,6 +304,8 @@ private:
     struct Registry {
         // Keyed by a view of the property's own name: one string per property.
         std::map<std::string_view, std::shared_ptr<Property>, NameLess> properties;
+        // The saved ones among them, in name order; each is held by the map.
+        std::vector<Property*> saved;
         ListenerList changeListeners;
         struct Child {
             std::string name;
@@ -309,6 +317,8 @@ private:
     };
 
     Registry& registry();
+    // Keeps Registry::saved in step with a property's saved flag.
+    void trackSaved(Property* p, bool saved);
     Property* lookup(std::string_view name) const;
     std::shared_ptr<Property> lookupShared(std::string_view name) const;
     // The property of that name, made untyped when missing, with the type

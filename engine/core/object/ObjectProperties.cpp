@@ -82,9 +82,9 @@ std::string Object::serializeProperties() const {
     DepthGuard depth(serializeDepth);
     if (depth.tooDeep() || !registry_) return packStringMap({});
     std::map<std::string, std::string> values;
-    for (const auto& [name, p] : registry_->properties) {
-        if (p->isSaved() && p->type_ != PropertyType::Untyped && p->type_ != PropertyType::Object) {
-            values.emplace_hint(values.end(), name, valueText(*p));
+    for (const Property* p : registry_->saved) {
+        if (p->type_ != PropertyType::Untyped && p->type_ != PropertyType::Object) {
+            values.emplace_hint(values.end(), p->name(), valueText(*p));
         }
     }
     for (const auto& child : registry_->children) {

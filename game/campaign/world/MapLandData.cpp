@@ -243,8 +243,8 @@ int32_t MapLandData::ownerTeam() const {
 
 std::string MapLandData::serializeProperties() const {
     std::map<std::string, std::string> values;
-    forEachProperty([&values](const Property& p) {
-        if (p.isSaved() && p.type() != PropertyType::Untyped && p.type() != PropertyType::Object) {
+    forEachSavedProperty([&values](const Property& p) {
+        if (p.type() != PropertyType::Untyped && p.type() != PropertyType::Object) {
             values.emplace(p.name(), landdata::savedText(p));
         }
     });
@@ -264,8 +264,7 @@ void MapLandData::deserializeProperties(std::string_view packed) {
         return;
     }
 
-    forEachProperty([&](const Property& p) {
-        if (!p.isSaved()) return;
+    forEachSavedProperty([&](const Property& p) {
         auto it = values.find(p.name());
         if (it == values.end()) return;
         const std::string key = p.name();

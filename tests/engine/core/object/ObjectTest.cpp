@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/object/EventDispatcher.h"
+#include "engine/core/string/StringMap.h"
 
 using namespace keld;
 
@@ -396,6 +398,33 @@ TEST(Object, SerialisationRoundTripsSavedProperties) {
     EXPECT_EQ(b.scratch, 0);
     EXPECT_EQ(b.getIntProperty("loose"), 1);
     EXPECT_EQ(b.serializeProperties(), packed);
+}
+
+// The save walks only the saved properties, in name order, as their flags stand now.
+TEST(Object, SavedPropertiesFollowRebindingAndRemoval) {
+    Object o;
+    int32_t z = 1, a = 2, m = 3;
+    o.bindIntProperty("z", &z, 1, PropertyFlags::Saved);
+    o.bindIntProperty("a", &a, 2, PropertyFlags::Saved);
+    o.bindIntProperty("m", &m, 3, PropertyFlags::Saved);
+    std::vector<std::string> names;
+    o.forEachSavedProperty([&](const Property& p) { names.push_back(p.name()); });
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "m", "z"}));
+
+    o.bindIntProperty("m", &m, 3, PropertyFlags::None);  // no longer saved
+    o.removeProperty("z");
+    const std::map<std::string, std::string> saved = unpackStringMap(o.serializeProperties());
+    EXPECT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved.count("a"), 1u);
+
+    o.bindIntProperty("m", &m, 3, PropertyFlags::Saved);  // saved again, once
+    names.clear();
+    o.forEachSavedProperty([&](const Property& p) { names.push_back(p.name()); });
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "m"}));
+    o.clearProperties();
+    names.clear();
+    o.forEachSavedProperty([&](const Property& p) { names.push_back(p.name()); });
+    EXPECT_TRUE(names.empty());
 }
 
 TEST(Object, DeserialisationKeepsWhatTheTextLacks) {
