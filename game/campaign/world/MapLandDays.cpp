@@ -5,6 +5,7 @@
 // except the two strength rolls, which take the battle's synchronised one.
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/core/math/Random.h"
@@ -22,6 +23,11 @@ namespace keld {
 
 namespace {
 namespace land_days {
+
+// A count from the save at the top of the range stays there rather than wrap.
+void countUp(int32_t& count) {
+    if (count < std::numeric_limits<int32_t>::max()) ++count;
+}
 
 constexpr int32_t kFirstOutpostRow = 6002;
 constexpr int32_t kLastOutpostRow = 6009;
@@ -133,8 +139,8 @@ void MapLandData::advanceDay() {
     const bool won = state.lastBattleWon();
     if (current) {
         if (won) {
-            ++daysHeld;
-            ++attacksDefended;
+            land_days::countUp(daysHeld);
+            land_days::countUp(attacksDefended);
             if (const Level* played = getCurrentLevel()) outpostXp += static_cast<float>(played->experienceReward);
             underAttack = -1;
             missionType = -1;
@@ -173,7 +179,7 @@ void MapLandData::advanceDay() {
             land_days::weakenEnemyOutposts();
         }
     } else {
-        if (daysHeld >= 1) ++daysHeld;
+        if (daysHeld >= 1) land_days::countUp(daysHeld);
         if (underAttack >= 0) {
             const bool arrives = underAttack == 0;
             --underAttack;

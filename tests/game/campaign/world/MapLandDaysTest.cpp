@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -137,6 +138,24 @@ TEST_F(MapLandDaysTest, DefenceWonOnAHeldOutpostAddsNoBuildings) {
     EXPECT_EQ(vodara->underAttack, -1);
     EXPECT_EQ(buildingTypes(vodara).size(), 1u);
     EXPECT_TRUE(team.buildings.empty());
+}
+
+// Counts from a save at the top of the range stay there, won or not.
+TEST_F(MapLandDaysTest, CountsAtTheTopOfTheRangeDoNotWrap) {
+    MapLandData* vodara = add(kVodara);
+    constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+    for (bool current : {true, false}) {
+        SCOPED_TRACE(current ? "its battle won" : "another land's day");
+        hold(vodara, kTop);
+        vodara->attacksDefended = kTop;
+        vodara->underAttack = current ? 2 : -1;
+        vodara->missionType = current ? 0 : -1;
+        if (current) battle(vodara, true);
+        vodara->advanceDay();
+        EXPECT_EQ(vodara->daysHeld, kTop);
+        EXPECT_EQ(vodara->attacksDefended, kTop);
+        if (current) battle(nullptr, false);
+    }
 }
 
 TEST_F(MapLandDaysTest, CaptureLeavesATeamThatOwnsItsOwnBuildingsAlone) {
