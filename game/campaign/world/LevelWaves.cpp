@@ -52,15 +52,71 @@ struct CandidateRules {
     bool etherealAllowed = true;
 };
 
-bool isCandidate(const SVData& r, const CandidateRules& rules, int32_t strength, bool strict, bool wall) {
+// The filters that do not depend on the group.
+bool isEligible(const SVData& r, const CandidateRules& rules) {
     if (r.recordKind != kUnitRecord) return false;
     if (r.ownerTeam != -1 && r.ownerTeam == rules.localTeam) return false;
-    if (strict && r.unlocked < kUnlockedForGood) return false;
     if (r.name.empty() || isWaveKindExcluded(r.type, rules.arena)) return false;
-    if (wall && r.category != kWallCategory) return false;
-    if (r.race == kEtherealRace && !rules.etherealAllowed) return false;
-    return r.strengthValue == static_cast<float>(strength);
+    return r.race != kEtherealRace || rules.etherealAllowed;
 }
+
+// An eligible record with what the groups filter on.
+struct Candidate {
+    const SVData* record = nullptr;
+    float strength = 0.0f;
+    bool forGood = false;
+    bool wall = false;
+
+    bool fits(int32_t c, bool strict, bool wallGroup) const {
+        return strength == static_cast<float>(c) && (forGood || !strict) && (wall || !wallGroup);
+    }
+};
+
+Candidate candidateOf(const SVData& r) {
+    Candidate c;
+    c.record = &r;
+    c.strength = r.strengthValue;
+    c.forGood = r.unlocked >= kUnlockedForGood;
+    c.wall = r.category == kWallCategory;
+    return c;
+}
+
+// The eligible records in ascending id order, gathered once per run on the
+// stack; a registry with more than fit is walked again for every look.
+class Candidates {
+public:
+    Candidates(const std::map<int32_t, SVData*>& registry, const CandidateRules& rules)
+        : registry_(registry), rules_(rules) {
+        for (const auto& [id, r] : registry) {
+            if (!r || !isEligible(*r, rules)) continue;
+            if (size_ == buffer_.size()) {
+                overflow_ = true;
+                return;
+            }
+            buffer_[size_++] = candidateOf(*r);
+        }
+    }
+    // f(candidate) -> false stops the walk.
+    template <class F>
+    void forEach(F&& f) const {
+        if (!overflow_) {
+            for (size_t i = 0; i < size_; ++i) {
+                if (!f(buffer_[i])) return;
+            }
+            return;
+        }
+        for (const auto& [id, r] : registry_) {
+            if (r && isEligible(*r, rules_) && !f(candidateOf(*r))) return;
+        }
+    }
+
+private:
+    const std::map<int32_t, SVData*>& registry_;
+    const CandidateRules& rules_;
+    std::array<Candidate, 256> buffer_{};
+    size_t size_ = 0;
+    bool overflow_ = false;
+};
 
 // A chosen kind: its record (null for a fallback kind the registry lacks).
 struct Choice {
@@ -80,23 +136,26 @@ Choice choiceOf(const SVData* record, int32_t kind) {
 
 // A kind of the strength, the candidates in ascending id order, one draw
 // when there is more than one.
-Choice chooseKind(const std::map<int32_t, SVData*>& registry, const CandidateRules& rules, int32_t strength,
+Choice chooseKind(const std::map<int32_t, SVData*>& registry, const Candidates& candidates, int32_t strength,
                   bool strict, bool wall) {
     int32_t count = 0;
-    for (const auto& [id, r] : registry) {
-        if (r && isCandidate(*r, rules, strength, strict, wall)) ++count;
-    }
+    candidates.forEach([&](const Candidate& c) {
+        if (c.fits(strength, strict, wall)) ++count;
+        return true;
+    });
     if (count == 0) {
         const int32_t kind = wall ? kWallFallbackKind : kFallbackKind;
         auto it = registry.find(kind);
         return choiceOf(it == registry.end() ? nullptr : it->second, kind);
     }
     int32_t index = randomInt(0, count - 1);
-    for (const auto& [id, r] : registry) {
-        if (!r || !isCandidate(*r, rules, strength, strict, wall)) continue;
-        if (index-- == 0) return choiceOf(r, r->type);
-    }
-    return {};
+    Choice choice;
+    candidates.forEach([&](const Candidate& c) {
+        if (!c.fits(strength, strict, wall) || index-- > 0) return true;
+        choice = choiceOf(c.record, c.record->type);
+        return false;
+    });
+    return choice;
 }
 
 // The budget shared out over the groups; what is left over.
@@ -203,6 +262,7 @@ void Level::generateWaves() {
     rules.localTeam = state.localTeam();
     rules.arena = arena;
     rules.etherealAllowed = rules.localTeam != 1 || arena || registry.count(kMagicAttackKind) > 0;
+    const Candidates candidates(registry, rules);
     int32_t allowance = newKindAllowance(missionType);
     bool remembered = false;
     Choice zeroChoice;
@@ -214,7 +274,7 @@ void Level::generateWaves() {
         if (c == 0 && remembered) {
             choice = zeroChoice;
         } else {
-            choice = chooseKind(registry, rules, c, oneShot || allowance < 1, isWallGroup(g));
+            choice = chooseKind(registry, candidates, c, oneShot || allowance < 1, isWallGroup(g));
             if (c == 0) {
                 zeroChoice = choice;
                 remembered = true;

@@ -577,6 +577,22 @@ TEST_F(LevelWavesTest, TheSeedIsTheLandsPlusTheRoundWrappingAt32Bits) {
     }
 }
 
+TEST_F(LevelWavesTest, ARegistryOfManyMoreRecordsGivesTheSameWaves) {
+    const Battle battle{Level::kLandBattle, Level::kSkirmish, 20, 8675309, 0};
+    const std::vector<std::string> plain = entryTexts(*generate(state, battle)->level);
+    // Records of no strength a group asks for, ahead of the unit kinds in id order.
+    std::vector<std::unique_ptr<UnitData>> fillers;
+    for (int32_t id = 500; id < 800; ++id) {
+        fillers.push_back(std::make_unique<UnitData>(1000));
+        fillers.back()->type = id;
+        fillers.back()->strengthValue = 9.0f;
+        state.registry[id] = fillers.back().get();
+    }
+    const std::vector<std::string> crowded = entryTexts(*generate(state, battle)->level);
+    for (int32_t id = 500; id < 800; ++id) state.registry.erase(id);
+    EXPECT_EQ(crowded, plain);
+}
+
 namespace {
 
 // The golden cases: every mission type, strengths 1, 3, 10, 20 and 25, the
