@@ -264,6 +264,8 @@ void Level::generateWaves() {
     rules.etherealAllowed = rules.localTeam != 1 || arena || registry.count(kMagicAttackKind) > 0;
     const Candidates candidates(registry, rules);
     int32_t allowance = newKindAllowance(missionType);
+    // One entry per group; the list grows once.
+    spawnWaves.reserve(spawnGroups.size());
     bool remembered = false;
     Choice zeroChoice;
     for (size_t i = 0; i < spawnGroups.size(); ++i) {
