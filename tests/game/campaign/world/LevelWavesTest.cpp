@@ -22,6 +22,7 @@
 #include "engine/core/object/Object.h"
 #include "framework/levels/GameSpawnData.h"
 #include "game/campaign/world/Level.h"
+#include "game/campaign/world/LevelWaveTables.h"
 #include "game/campaign/world/MapLandData.h"
 #include "game/data/SVData.h"
 #include "game/units/UnitData.h"
@@ -536,6 +537,46 @@ TEST_F(LevelWavesTest, TheNewKindAllowanceLimitsEntriesOfKindsNotUnlockedForGood
         } else {
             EXPECT_EQ(most, c.most);
         }
+    }
+}
+
+TEST_F(LevelWavesTest, OneShotGroupsTakeOnlyKindsUnlockedForGood) {
+    state.unlockAll(SVData::UnlockState::kLocked);
+    state.unit(1000).unlocked = SVData::UnlockState::kUnlockedForGood;
+    state.unit(1007).unlocked = SVData::UnlockState::kUnlockedForGood;
+    for (int32_t mission : {Level::kSiege, Level::kSkirmish, Level::kDestroyObelisk}) {
+        for (int32_t seed = 1; seed <= 8; ++seed) {
+            auto run = generate(state, {Level::kLandBattle, mission, 20, spreadSeed(seed)});
+            const Level& level = *run->level;
+            for (size_t i = 0; i < level.spawnGroups.size(); ++i) {
+                if (level.spawnGroups[i].maxInterval > 1.0f) continue;
+                const int32_t kind = level.spawnWaves[i]->typeId;
+                EXPECT_TRUE(kind == 1000 || kind == 1007) << mission << " " << level.spawnGroups[i].name << " " << kind;
+                // A single burst.
+                EXPECT_EQ(level.spawnWaves[i]->total, level.spawnWaves[i]->count);
+            }
+        }
+    }
+}
+
+TEST(LevelWaveTables, StrengthFactorsByGroupName) {
+    struct Case {
+        const char* name;
+        int32_t n;
+        int32_t strength;
+        int32_t percent;
+    };
+    const Case cases[] = {
+        {"regular", 4, 2, 120},      {"regular", 20, 3, 200},    {"medium", 30, 1, 200},
+        {"medium", 1, 4, 105},       {"initial", 10, 2, 120},    {"initial", 8, 1, 140},
+        {"initial", 2, 5, 100},      {"wallInitial", 10, 3, 500}, {"wallInitial", 1, 5, 100},
+        {"wallInitial", 20, 1, 1200}, {"extraInitial", 10, 2, 280}, {"extraInitial", 3, 5, 100},
+        {"extraInitial", 20, 1, 540}, {"slow", 20, 5, 100},       {"wave", 20, 5, 100},
+        {"arena", 20, 5, 100},       {"obeliskExtra", 20, 5, 100}, {"unknown", 20, 5, 100},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(waveStrengthFactorPercent(c.name, c.n, c.strength), c.percent)
+            << c.name << " N " << c.n << " strength " << c.strength;
     }
 }
 
