@@ -3,7 +3,9 @@
 // saved text itself, and read as key and value lines packed into one ("b:N"
 // with "TYPE LEVEL INDEX" becomes building entry N). The land must hold at
 // most 64 buildings, each of a known building type, never a negative
-// "daysHeld", and saving it twice must give the same text.
+// "daysHeld", and saving it twice must give the same text. The land battle is
+// then set up for it: a countdown of 0 to 180 s and at least one unit in
+// every spawn entry.
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -15,14 +17,45 @@
 #include "engine/core/string/StringMap.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/KeyValueLines.h"
+#include "framework/levels/GameSpawnData.h"
 #include "game/campaign/records/BuildingData.h"
+#include "game/campaign/world/Level.h"
 #include "game/campaign/world/MapLandData.h"
+#include "game/units/UnitData.h"
 #include "tests/support/GameDoubles.h"
 
 namespace {
 namespace map_land_fuzz {
 
 using namespace keld;
+
+// The unit records the wave generator picks from, made once.
+test::TestGameState& fuzzState() {
+    static test::TestGameState* state = [] {
+        auto* s = new test::TestGameState;
+        for (int32_t kind = 1000; kind <= 1120; ++kind) {
+            auto* unit = new UnitData(kind);
+            unit->unlocked = SVData::UnlockState::kUnlockedForGood;
+            s->registry[kind] = unit;
+        }
+        return s;
+    }();
+    return *state;
+}
+
+void checkLandBattle(MapLandData* land) {
+    test::TestGameState& state = fuzzState();
+    state.currentLand = land;
+    auto* level = new Level(Level::kLandBattle);
+    level->setUpLandBattle(land);
+    level->setUpSpawns();
+    if (!(level->duration >= 0.0f && level->duration <= 180.0f)) std::abort();
+    for (const GameSpawnData* entry : level->spawnWaves) {
+        if (entry->count < 1) std::abort();
+    }
+    level->destroy();
+    state.currentLand = nullptr;
+}
 
 void checkLoadedLand(std::string_view saved, int32_t id) {
     auto* land = new MapLandData(id);
@@ -36,6 +69,7 @@ void checkLoadedLand(std::string_view saved, int32_t id) {
     if (land->daysHeld < 0) std::abort();
     const std::string first = land->serializeProperties();
     if (land->serializeProperties() != first) std::abort();
+    checkLandBattle(land);
     land->destroy();
     deleteDeferredObjects();
 }
@@ -54,8 +88,7 @@ std::string buildingText(const std::string& fields) {
 
 KELD_FUZZ_TARGET(map_land_load)(const uint8_t* data, size_t size) {
     using namespace map_land_fuzz;
-    static test::TestGameState* state = new test::TestGameState;
-    (void)state;
+    (void)fuzzState();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     // An outpost, and the castle that gets buildings of its own on reset.
     const int32_t land = size > 0 && (data[0] & 1) ? MapLandData::kCastleLand : 6003;
