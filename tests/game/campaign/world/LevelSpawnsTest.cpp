@@ -464,6 +464,9 @@ TEST_F(LevelSpawnsTest, NewGamePlusStrengthensAllButTheOnlineAndEndlessLevels) {
 
 TEST_F(LevelSpawnsTest, SettingUpTwiceGivesTheSameAndDrawsNothing) {
     for (const auto& [id, l] : levelRegistry()) {
+        // The generated levels hand the stream back seeded afresh with its
+        // seed: start each level from that state, so "nothing drawn" reads alike.
+        seedRandom(getRandomSeed());
         const int32_t draws = syncRandomDrawCount();
         l->setUpSpawns();
         const std::string first = spawnSetUpText(*l);
