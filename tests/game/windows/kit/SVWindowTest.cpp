@@ -86,6 +86,21 @@ TEST_F(SVWindowTest, PausingWindowsNestTheirPause) {
     EXPECT_EQ(openGameWindowCount, 0);
 }
 
+TEST_F(SVWindowTest, ShownAgainWhileOpenItIsCountedOnce) {
+    auto* window = make<SVWindow>();
+    window->pausesGame = true;
+    controls->addWindow(window);
+    window->open(false, -1);
+    window->show();
+    EXPECT_EQ(openGameWindowCount, 1);
+    EXPECT_EQ(openGameWindows().size(), 1u);
+    EXPECT_EQ(GamePauseWindow::pauseCount, 1);
+    window->close(false);
+    EXPECT_EQ(openGameWindowCount, 0);
+    EXPECT_EQ(GamePauseWindow::pauseCount, 0);
+    EXPECT_EQ(shownControls(), 3);
+}
+
 TEST_F(SVWindowTest, FirstOpenCoversTheInsetsOnceAndCentringTakesTheBoundsAgain) {
     // Left 10, right 20, bottom 5, top 15 UI units of the 1280 x 720 screen.
     safeAreaBounds().setInsets(10.0f * kUiScale / 1280.0f, 20.0f * kUiScale / 1280.0f, 5.0f * kUiScale / 720.0f,
@@ -164,14 +179,17 @@ TEST_F(SVWindowTest, PendingPulseIsServedThroughACooldownAndHoldsTheHeader) {
     frames().step();
     EXPECT_FALSE(window->currencyPulsePending);
     EXPECT_FLOAT_EQ(window->pulseCooldown, 0.3f);
-    DisplayObject* crystals = window->currencyHeader->getChildByName("crystals");
-    ASSERT_NE(crystals, nullptr);
+    // Held weakly: a rewrite of the header would replace the entry.
+    const TypedReference<DisplayObject> crystals(window->currencyHeader->getChildByName("crystals"));
+    ASSERT_NE(crystals.get(), nullptr);
     const int written = state.currencyWrites;
     setCrystals(9);
     frames().step(3);
+    ASSERT_NE(crystals.get(), nullptr);
     EXPECT_NEAR(crystals->scaleX, 1.2f, 1e-3f);
     EXPECT_NEAR(crystals->scaleY, 1.2f, 1e-3f);
     frames().step(3);
+    ASSERT_NE(crystals.get(), nullptr);
     EXPECT_NEAR(crystals->scaleX, 1.0f, 1e-3f);
     EXPECT_EQ(state.currencyWrites, written) << "no rewrite during the 0.3 s";
     frames().step(2);
