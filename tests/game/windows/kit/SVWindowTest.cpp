@@ -101,6 +101,21 @@ TEST_F(SVWindowTest, ShownAgainWhileOpenItIsCountedOnce) {
     EXPECT_EQ(shownControls(), 3);
 }
 
+TEST_F(SVWindowTest, OpenAndCloseSoundAndAnEmptyOneIsSilent) {
+    sounds.clear();
+    SVWindow* window = openWindow();
+    window->close(false);
+    EXPECT_EQ(sounds.calls, (std::vector<std::string>{"play menu_button_open.wav", "play menu_button_open.wav"}));
+    sounds.clear();
+    auto* quiet = make<SVWindow>();
+    quiet->openSound.clear();
+    controls->addWindow(quiet);
+    quiet->open(false, -1);
+    EXPECT_TRUE(sounds.calls.empty());
+    quiet->close(false);
+    EXPECT_EQ(sounds.calls, std::vector<std::string>{"play menu_button_open.wav"});
+}
+
 TEST_F(SVWindowTest, FirstOpenCoversTheInsetsOnceAndCentringTakesTheBoundsAgain) {
     // Left 10, right 20, bottom 5, top 15 UI units of the 1280 x 720 screen.
     safeAreaBounds().setInsets(10.0f * kUiScale / 1280.0f, 20.0f * kUiScale / 1280.0f, 5.0f * kUiScale / 720.0f,
