@@ -78,6 +78,8 @@ TEST_F(SVWindowTest, PausingWindowsNestTheirPause) {
     EXPECT_EQ(GamePauseWindow::pauseCount, 2);
     over->close(false);
     EXPECT_EQ(GamePauseWindow::pauseCount, 1);
+    // The pause taken at open is given back though the flag changed since.
+    under->pausesGame = false;
     under->close(false);
     EXPECT_EQ(GamePauseWindow::pauseCount, 0);
     // A window closed again gives nothing back twice.
