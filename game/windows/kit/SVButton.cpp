@@ -179,11 +179,12 @@ bool SVButton::setPulsing(bool on) {
     if (!text) return true;
     for (int axis = 0; axis < 2; ++axis) {
         if (on) {
-            Animation* grow = animateProperty(text, text->animatedScale(axis), 1.1f, 1.0f, svbutton::kEaseQuadInOut, 0.0f,
-                                              AnimatedProperty::Scale);
+            Animation* grow = animateProperty(text, text->animatedScale(axis), 1.1f, 1.0f, svbutton::kEaseQuadInOut,
+                                              0.0f, AnimatedProperty::Scale);
             if (grow) grow->setRepeat(0, -1, 1.0f, 0.0f);
         } else {
-            animateProperty(text, text->animatedScale(axis), 1.0f, 0.25f, svbutton::kEaseQuadOut, 0.0f, AnimatedProperty::Scale);
+            animateProperty(text, text->animatedScale(axis), 1.0f, 0.25f, svbutton::kEaseQuadOut, 0.0f,
+                            AnimatedProperty::Scale);
         }
     }
     return true;
@@ -198,12 +199,14 @@ bool SVButton::setGlow(bool on) {
         glow.reset(g);
         // Drawn once: the local stream, never the battle's.
         const float rate = localRandomFloat(1.0f, 2.0f);
-        Animation* turn = animateProperty(g, &g->rotationZ, g->rotationZ + 1.0f, 1.0f, 0, 0.0f, AnimatedProperty::Rotation);
+        Animation* turn =
+            animateProperty(g, &g->rotationZ, g->rotationZ + 1.0f, 1.0f, 0, 0.0f, AnimatedProperty::Rotation);
         if (turn) turn->setContinuous(rate);
     } else {
         Sprite* g = glow.get();
         glow.reset(nullptr);
-        if (Animation* fade = animateAlpha(g, svbutton::kEaseQuadOut, 0, 0.25f, 0.0f, 0.0f)) fade->setRemoveTargetWhenDone(true);
+        Animation* fade = animateAlpha(g, svbutton::kEaseQuadOut, 0, 0.25f, 0.0f, 0.0f);
+        if (fade) fade->setRemoveTargetWhenDone(true);
         else g->destroy(true);
     }
     layout();

@@ -122,8 +122,10 @@ void gameWindowOpenTransition(Window& window) {
     window.alpha = 0.0f;
     window.invalidateAnimated(AnimatedProperty::Alpha);
     Animation* fade = animateAlpha(&window, svwindow::kEaseQuadOut, 0, 0.0f, 1.0f, 0.0f);
-    animateProperty(&window, window.animatedScale(0), 1.0f, 0.0f, svwindow::kEaseQuintOut, 0.0f, AnimatedProperty::Scale);
-    animateProperty(&window, window.animatedScale(1), 1.0f, 0.0f, svwindow::kEaseQuintOut, 0.0f, AnimatedProperty::Scale);
+    animateProperty(&window, window.animatedScale(0), 1.0f, 0.0f, svwindow::kEaseQuintOut, 0.0f,
+                    AnimatedProperty::Scale);
+    animateProperty(&window, window.animatedScale(1), 1.0f, 0.0f, svwindow::kEaseQuintOut, 0.0f,
+                    AnimatedProperty::Scale);
     animateProperty(&window, &window.x, target.x, 0.0f, svwindow::kEaseQuintOut, 0.0f, AnimatedProperty::Position);
     animateProperty(&window, &window.y, target.y, 0.0f, svwindow::kEaseQuintOut, 0.0f, AnimatedProperty::Position);
     // The end values stand from this frame on; the tweens only finish them.
@@ -213,7 +215,7 @@ SVWindow::~SVWindow() {
     // An open window going away gives back what its open took, as a close
     // would: else the pause, the hidden HUD and the held cues stay for good.
     releaseOpenState();
-    GlobalEvents::removeEventListener(GlobalEvents::POST_UPDATE, SpecificFunctor<SVWindow, Event*>(this, &SVWindow::onFrame));
+    GlobalEvents::removeEventListener(GlobalEvents::POST_UPDATE, frameListener());
 }
 
 void SVWindow::onOpened() {
@@ -243,7 +245,7 @@ void SVWindow::onOpened() {
 
     onFrame(nullptr);
     layoutFrame();
-    GlobalEvents::addEventListener(GlobalEvents::POST_UPDATE, SpecificFunctor<SVWindow, Event*>(this, &SVWindow::onFrame));
+    GlobalEvents::addEventListener(GlobalEvents::POST_UPDATE, frameListener());
 
     if (pausesGame) {
         GamePauseWindow::pauseGame();
@@ -275,7 +277,7 @@ void SVWindow::releaseOpenState() {
     const SpecificFunctor<SVWindow, Event*> close(this, &SVWindow::closeForEvent);
     applicationEvents().removeEventListener(ApplicationEventIds::START_BATTLE, close);
     applicationEvents().removeEventListener(ApplicationEventIds::LEVEL_CHOSEN, close);
-    GlobalEvents::removeEventListener(GlobalEvents::POST_UPDATE, SpecificFunctor<SVWindow, Event*>(this, &SVWindow::onFrame));
+    GlobalEvents::removeEventListener(GlobalEvents::POST_UPDATE, frameListener());
 
     // The pause taken at open is given back even when pausesGame changed since.
     if (pauseHeld_) {

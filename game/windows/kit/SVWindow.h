@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/object/Functor.h"
 #include "engine/core/object/Reference.h"
 #include "engine/ui/windows/Window.h"
 
@@ -92,6 +93,7 @@ private:
     void releaseOpenState();
     // True when the wallet or the style differs from what the header shows.
     bool headerStale();
+    SpecificFunctor<SVWindow, Event*> frameListener() { return {this, &SVWindow::onFrame}; }
 
     bool listed_ = false;
     bool pauseHeld_ = false;

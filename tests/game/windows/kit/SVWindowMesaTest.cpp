@@ -5,6 +5,7 @@
 // is kept as a PNG artifact.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -77,7 +78,9 @@ protected:
     }
     static int distance(int32_t a, int32_t b) {
         int most = 0;
-        for (int shift = 0; shift <= 16; shift += 8) most = std::max(most, std::abs(channel(a, shift) - channel(b, shift)));
+        for (int shift = 0; shift <= 16; shift += 8) {
+            most = std::max(most, std::abs(channel(a, shift) - channel(b, shift)));
+        }
         return most;
     }
 
