@@ -160,6 +160,10 @@ TEST_F(SVWindowTest, StoreButtonShowsOnlyBesideACrystalHeader) {
             EXPECT_GT(header->width, 0.0f);
             EXPECT_NEAR(store->width, 30.0f + header->width, 0.01f);
             EXPECT_TRUE(store->isInputTarget());
+            // The header itself is part of the button's touch area (stage
+            // units: the window stands at the layer's origin).
+            EXPECT_TRUE(hits(*store, (header->x + header->width * 0.5f) * kUiScale,
+                             (header->y + header->height * 0.5f) * kUiScale));
         } else {
             EXPECT_FLOAT_EQ(store->alpha, 0.0f);
             EXPECT_FALSE(store->isInputTarget());
