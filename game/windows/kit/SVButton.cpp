@@ -1,12 +1,12 @@
 #include "game/windows/kit/SVButton.h"
 
 #include <cstdarg>
-#include <cstdio>
 
 #include "engine/core/animation/Animation.h"
 #include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/string/Strings.h"
+#include "engine/core/string/Utf8.h"
 #include "engine/display/sprite/Sprite.h"
 #include "engine/display/text/TextField.h"
 #include "engine/ui/layout/Layout.h"
@@ -119,12 +119,13 @@ void SVButton::setText(std::string_view text) {
 }
 
 void SVButton::setTextf(const char* format, ...) {
+    // Cut before a character that no longer fits whole, as the label button does.
     char buffer[kFormatBufferBytes];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    const std::string_view text = formatWholeUtf8(buffer, sizeof buffer, format, arguments);
     va_end(arguments);
-    setText(std::string_view(buffer));
+    setText(text);
 }
 
 // --- Looks ------------------------------------------------------------------------------------------

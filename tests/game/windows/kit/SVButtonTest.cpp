@@ -83,6 +83,23 @@ TEST_F(SVButtonTest, PriceTakesThePlaceOfTheLabelUntilATextComesBack) {
     EXPECT_FLOAT_EQ(row->alpha, 0.0f);
 }
 
+TEST_F(SVButtonTest, FormattedLabelComesBackOverAPriceAndIsCutAtAWholeCharacter) {
+    auto* button = addToLayer<SVButton>(true, "Go");
+    GameCurrencyAmount price;
+    price.setAmount("gold", 5);
+    button->setPrice("inGameCurrency", &price);
+    button->setTextf("Level %d", 3);
+    EXPECT_EQ(button->getText(), "Level 3");
+    EXPECT_FLOAT_EQ(button->underline->alpha, 1.0f);
+    EXPECT_FLOAT_EQ(button->priceLayout->alpha, 0.0f);
+    std::string wide;
+    for (int i = 0; i < 1100; ++i) wide += "\xc3\xa9";
+    button->setTextf("%s", wide.c_str());
+    const std::string cut = button->getText();
+    EXPECT_LE(cut.size(), SVButton::kFormatBufferBytes - 1);
+    EXPECT_EQ(cut.size() % 2, 0u) << "no half of a two-byte character";
+}
+
 TEST_F(SVButtonTest, PriceRowPivotFollowsTheStyle) {
     struct Case {
         const char* style;
