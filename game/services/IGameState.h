@@ -13,8 +13,10 @@
 
 namespace keld {
 
+class DisplayObject;
 class Equipment;
 class Game3DModel;
+class GameCurrencyAmount;
 class GameTeam;
 class HeroData;
 class MapLandData;
@@ -258,6 +260,22 @@ public:
     // days off), drawn from the local stream; null when there is none.
     virtual MapLandData* getRandomHeldOutpost() { return nullptr; }
     virtual MapLandData* getRandomAttackedOutpost(int32_t minimum) { return nullptr; }
+
+    // --- The game's windows ------------------------------------------------------
+    // A game window opening over the battle: every other child of the battle
+    // controls is hidden (visibility counter down) and the top layer's
+    // messages fade out; nothing without controls.
+    virtual void hideControlsForWindow(DisplayObject* window) {}
+    // The reverse, with the messages faded too; once no engine window is open,
+    // the registered tutorial cues show their messages again.
+    virtual void showControlsAfterWindow(DisplayObject* window) {}
+    // Writes the amount (null: the current wallet, limited to the style's
+    // currency) into the label in the currency text style.
+    virtual void showCurrencyAmount(DisplayObject* label, const std::string& style, const GameCurrencyAmount* amount) {
+    }
+    // A window going away: the top layer takes its menu effect back when the
+    // window holds it.
+    virtual void reclaimMenuEffect(DisplayObject* window) {}
 };
 
 // The installed state, or the do-nothing default.

@@ -21,6 +21,13 @@
 
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Object.h"
+#include "engine/core/object/Reference.h"
+#include "engine/core/object/TopLayerForwarders.h"
+#include "engine/display/DisplayObject.h"
+#include "engine/ui/windows/Window.h"
+#include "framework/currency/GameCurrency.h"
+#include "framework/currency/GameCurrencyAmount.h"
+#include "framework/tutorial/GameTutorialCue.h"
 #include "framework/achievements/GameAchievement.h"
 #include "framework/teams/GameTeam.h"
 #include "game/campaign/records/MapReward.h"
@@ -395,6 +402,55 @@ public:
             if (l && l != currentLand) l->advanceDay();
         }
     }
+
+    // --- The game's windows ---------------------------------------------------
+    // The battle controls the window helpers hide and show (null: none);
+    // `windowOpen` follows them as the game's flag does.
+    TypedReference<DisplayObject> controls;
+    bool windowOpen = false;
+    std::vector<std::string> windowCalls;
+    void setControlsVisible(DisplayObject* window, bool visible) {
+        windowOpen = !visible;
+        for (DisplayObject* child : std::vector<DisplayObject*>(controls->children())) {
+            if (child == window) continue;
+            if (visible) child->show();
+            else child->hide();
+        }
+        hideNotifications(-1.0f);
+    }
+    void hideControlsForWindow(DisplayObject* window) override {
+        windowCalls.push_back("hideControls");
+        if (controls.get()) setControlsVisible(window, false);
+    }
+    void showControlsAfterWindow(DisplayObject* window) override {
+        windowCalls.push_back("showControls");
+        if (!controls.get()) return;
+        setControlsVisible(window, true);
+        if (Window::openWindowCount != 0) return;
+        for (auto& [id, list] : GameTutorialCue::cues()) {
+            for (GameTutorialCue* cue : list) cue->reshowMessage();
+        }
+    }
+    // The style's currency group as the game's table gives it (-1 every
+    // currency): 10 gold, 9 crystals, 0 skill points.
+    static int32_t currencyGroupOfStyle(const std::string& style) {
+        static const std::map<std::string, int32_t, std::less<>> groups = {
+            {"inGameCurrency", 10},     {"inGameCurrencyBuy", 10},  {"inGameCurrencySmall", 10},
+            {"crystalCurrency", 9},     {"crystalCurrencyBig", 9},  {"crystalCurrencyIap", 9},
+            {"skillPointsCurrency", 0}, {"skillPointsButtonCurrency", 0}};
+        auto it = groups.find(style);
+        return it == groups.end() ? -1 : it->second;
+    }
+    int32_t currencyWrites = 0;
+    void showCurrencyAmount(DisplayObject* label, const std::string& style, const GameCurrencyAmount* amount) override {
+        ++currencyWrites;
+        std::string font = style;
+        if (amount) amount->writeToLabel(label, font, 6, 0xFFFFFF, true, true, "", 0.0f, 0.0f, 0.0f, -1);
+        else
+            GameCurrency::writeWalletToLabel(label, font, 6, 0xFFFFFF, true, true, "", 0.0f, 0.0f, 0.0f,
+                                             currencyGroupOfStyle(style));
+    }
+    void reclaimMenuEffect(DisplayObject* window) override { windowCalls.push_back("reclaimMenuEffect"); }
 };
 
 // An achievement of the campaign's table as the double makes it.

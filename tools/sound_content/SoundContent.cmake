@@ -248,6 +248,11 @@ endforeach()
 # A knight's horse at the gallop: a looping patter of low hoof knocks.
 list(APPEND keld_sounds
   "horse_gallop.wav|-r 22050 -c 1|-b 16|synth 0.6 brownnoise gain -6 lowpass 300 tremolo 6.5 90")
+# The game windows: a soft whoosh as one opens or closes, and the square
+# icon buttons' light select click.
+list(APPEND keld_sounds
+  "menu_button_open.wav|-r 22050 -c 1|-b 16|synth 0.22 pinknoise gain -14 bandpass 1200 800 fade 0.03 0.22 0.15"
+  "icon_select_alt.wav|-r 22050 -c 1|-b 16|synth 0.06 sine 1760-1320 fade 0 0.06 0.04 gain -12")
 include(${CMAKE_CURRENT_LIST_DIR}/HeroSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HumanKindSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HordeSounds.cmake)
