@@ -18,7 +18,7 @@ TEST(LockstepSyncEnd, APeerAheadWaitsForOurOwnClosedTurnsPastTheMargin) {
         int peerLead;  // turns the peer reports past our open one
     };
     for (const Case c : {Case{12, 1}, Case{12, 6}, Case{20, 3}}) {
-        SCOPED_TRACE(testing::Message() << "error at " << c.errorTurn << ", peer " << c.peerLead << " ahead");
+        SCOPED_TRACE(::testing::Message() << "error at " << c.errorTurn << ", peer " << c.peerLead << " ahead");
         resetFrameClock();
         test::LockstepProbeNetwork net(1, {2});
         Lockstep lock(&net);
