@@ -163,9 +163,10 @@ TEST(ServiceThreadsStressTest, AProgressCallbackCancelsWhileTheMainThreadDrivesT
     }
     int mainTicks = 0;
     {
+        // Past the loop's own deadline: only a run stuck inside a call ends here.
         Watchdog watchdog(std::chrono::seconds(30), "a progress callback that cancels");
         MainThread main([net] { net->mainThreadTick(); });
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
         while (completed < kRequests && Clock::now() < deadline) {
             net->update();
             std::this_thread::yield();
