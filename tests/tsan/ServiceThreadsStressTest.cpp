@@ -7,8 +7,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +58,35 @@ public:
 
 private:
     std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Ends the process when its scope has not been left within the limit: a
+// deadlock fails the run (also where ThreadSanitizer does not see the lock
+// order) instead of hanging it.
+class Watchdog {
+public:
+    Watchdog(std::chrono::seconds limit, const char* what)
+        : thread_([this, limit, what] {
+              std::unique_lock<std::mutex> hold(lock_);
+              if (!ended_.wait_for(hold, limit, [this] { return left_; })) {
+                  std::fprintf(stderr, "%s: still running after %d s, deadlocked\n", what, int(limit.count()));
+                  std::abort();
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            left_ = true;
+        }
+        ended_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable ended_;
+    bool left_ = false;
     std::thread thread_;
 };
 
@@ -130,8 +163,10 @@ TEST(ServiceThreadsStressTest, AProgressCallbackCancelsWhileTheMainThreadDrivesT
     }
     int mainTicks = 0;
     {
+        // Past the loop's own deadline: only a run stuck inside a call ends here.
+        Watchdog watchdog(std::chrono::seconds(30), "a progress callback that cancels");
         MainThread main([net] { net->mainThreadTick(); });
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
         while (completed < kRequests && Clock::now() < deadline) {
             net->update();
             std::this_thread::yield();
