@@ -22,6 +22,7 @@ class GameTeam;
 class HeroData;
 class Level;
 class MapLandData;
+class MapReward;
 class SVData;
 
 // A summon waiting out its build time.
@@ -139,6 +140,9 @@ struct GameGlobals {
     std::vector<int32_t> unlockedDataIds;
     std::vector<std::string> relockMessages;
     std::set<std::string> notificationSounds;
+    // The rewards the held lands grant now, in the order they came in; the
+    // lands own them.
+    std::vector<MapReward*> activeMapRewards;
     // Memo of getExperienceForLevel: curve -> level -> experience.
     std::map<int32_t, std::map<int32_t, int64_t>> experienceTable;
 

@@ -83,6 +83,10 @@ void registerData(int32_t id, SVData* record) {
     if (SVData** slot = game_registry::denseSlot(g, id)) *slot = record;
 }
 
+void registerData(SVData* record) {
+    if (record) registerData(record->type, record);
+}
+
 void unregisterData(int32_t id) {
     GameGlobals& g = gameGlobals();
     g.contentRegistry.erase(id);

@@ -24,6 +24,8 @@ class SVData;
 // Stores the record under the id (replacing what was there; the caller owns
 // both). Every change of contentRegistry goes through these two.
 void registerData(int32_t id, SVData* record);
+// Under the record's own id (its type).
+void registerData(SVData* record);
 void unregisterData(int32_t id);
 // Every entry out, the records left alone.
 void clearContentRegistry();
