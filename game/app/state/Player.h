@@ -7,7 +7,10 @@
 // that belong to a load: a new profile's first hero, the campaign position,
 // the Obelisk notices and the frame rate. Game thread only.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "framework/profile/GamePlayer.h"
 
@@ -17,6 +20,7 @@ class ArenaSaveData;
 class Equipment;
 class HeroData;
 class MapLandData;
+class SVData;
 
 class Player : public GamePlayer {
 public:
@@ -88,8 +92,6 @@ public:
     // --- State -------------------------------------------------------------------
     // Owned; saved as the child "arenaData".
     ArenaSaveData* arenaSaveData = nullptr;
-    // An item was granted as a battle reward; not saved, cleared by every load.
-    bool rewardItemGranted = false;
 
     // Called by a load before it destroys heroes and items while a battle's
     // controls or world still live, so they let go of them first. Null: none.
@@ -100,7 +102,8 @@ public:
 private:
     void bindGameVariables();
     void createContentRecords();
-    void loadSavedLists();
+    // Whether an item drew a new seed while it was read.
+    bool loadSavedLists(const std::string& section);
     void startNewProfile();
     void showObeliskNotices();
     void applyFrameRate();
@@ -108,6 +111,11 @@ private:
     void giveStarterItems(HeroData* hero);
     // Unequips, destroys and removes the item at that position.
     void discardItemAt(size_t index);
+
+    // The content records this profile made and binds. A newer profile
+    // replaces them in the registry before this one dies, so this one
+    // destroys only its own and takes out only those still registered.
+    std::vector<SVData*> ownRecords_;
 };
 
 }  // namespace keld
