@@ -40,6 +40,7 @@
 #include "game/app/BundleSettings.h"
 #include "game/app/GameText.h"
 #include "game/app/TextStyleTable.h"
+#include "game/app/state/Player.h"
 #include "game/effects/GameEffects.h"
 #include "game/services/GameTuning.h"
 #include "game/services/IGameWindows.h"
@@ -155,5 +156,7 @@ void Application::draw() {
     const double since = processClock().steadySeconds() - ApplicationBootUp::startSeconds();
     logMessage("game: first frame after %ld ms", std::lround(since * 1000.0));
 }
+
+Profile* Application::createProfile() { return new Player(); }
 
 }  // namespace keld

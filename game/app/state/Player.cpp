@@ -121,7 +121,7 @@ void Player::createContentRecords() {
                 record = land;
             }
             // An earlier record of the id stays the earlier profile's to release.
-            registerData(record);
+            registerData(id, record);
             ownRecords_.push_back(record);
             bindStringProperty(SVData::profileKey(range.prefix, id), &record->saveString, "", PropertyFlags::Saved);
         }
