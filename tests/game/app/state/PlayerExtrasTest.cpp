@@ -175,17 +175,21 @@ TEST(ArenaSaveDataTest, SavesItsFourValuesAndRestoresThemIntoAFreshRecord) {
     EXPECT_EQ(restored.heroMana, 12.5f);
 }
 
-TEST(ArenaSaveDataTest, RefusesDamagedValuesOneByOne) {
+TEST(ArenaSaveDataTest, TakesZeroAndUpAndRefusesDamagedValuesOneByOne) {
     struct Case {
         const char* key;
         const char* text;
+        bool accepted;
     };
     const Case cases[] = {
-        {"currentRound", "-1"},     {"currentRound", "2x"},     {"currentRound", "1.5"},
-        {"currentRound", "99999999999"}, {"selectedHeroIndex", "-3"}, {"selectedHeroIndex", ""},
-        {"heroHp", "nan"},          {"heroHp", "inf"},          {"heroHp", "-0.5"},
-        {"heroMana", "1e40"},       {"heroMana", "abc"},
+        {"currentRound", "0", true},       {"selectedHeroIndex", "0", true}, {"heroHp", "0", true},
+        {"heroMana", "0.25", true},        {"currentRound", "-1", false},    {"currentRound", "2x", false},
+        {"currentRound", "1.5", false},    {"currentRound", "99999999999", false},
+        {"selectedHeroIndex", "-3", false}, {"selectedHeroIndex", "", false}, {"heroHp", "nan", false},
+        {"heroHp", "inf", false},          {"heroHp", "-0.5", false},        {"heroMana", "1e40", false},
+        {"heroMana", "abc", false},
     };
+    test::LogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.text);
         ArenaSaveData run;
@@ -198,14 +202,17 @@ TEST(ArenaSaveDataTest, RefusesDamagedValuesOneByOne) {
         values[c.key] = c.text;
         run.deserializeProperties(packStringMap(values));
         const std::string key = c.key;
-        EXPECT_EQ(run.currentRound, key == "currentRound" ? 4 : 7);
-        EXPECT_EQ(run.selectedHeroIndex, key == "selectedHeroIndex" ? 1 : 2);
-        EXPECT_EQ(run.heroHp, key == "heroHp" ? 5.0f : 8.0f);
-        EXPECT_EQ(run.heroMana, key == "heroMana" ? 6.0f : 9.0f);
+        EXPECT_EQ(run.currentRound, key != "currentRound" ? 7 : c.accepted ? 0 : 4);
+        EXPECT_EQ(run.selectedHeroIndex, key != "selectedHeroIndex" ? 2 : c.accepted ? 0 : 1);
+        EXPECT_EQ(run.heroHp, key != "heroHp" ? 8.0f : c.accepted ? 0.0f : 5.0f);
+        EXPECT_EQ(run.heroMana, key != "heroMana" ? 9.0f : c.accepted ? 0.25f : 6.0f);
+        EXPECT_EQ(log.matching("refused").size(), c.accepted ? 0u : 1u);
+        log.take();
     }
 }
 
 TEST(ArenaSaveDataTest, TextThatIsNoPackedMapChangesNothing) {
+    test::LogCapture log;
     for (const char* text : {"", "garbage", "\x01\x02"}) {
         ArenaSaveData run;
         run.currentRound = 2;
