@@ -87,6 +87,11 @@ Game3DModel* GameStateService::getPlayerHero(int32_t team, int32_t player) {
     return it == side->players.end() ? nullptr : it->second.hero.as<Game3DModel>();
 }
 
+bool GameStateService::isUnitBlockedForTeam(int32_t unitType, int32_t team) {
+    const GameTeam* side = keld::getTeam(team);
+    return side && side->blockedUnits.count(unitType) > 0;
+}
+
 // --- Battle and mode flags ------------------------------------------------------------------
 
 bool GameStateService::isInBattle() { return gameGlobals().battleRunning; }

@@ -178,6 +178,13 @@ TEST_F(GameStateServiceTest, TeamsAndTheirHeroes) {
     EXPECT_EQ(state.getPlayerHero(1, 2), nullptr);
     EXPECT_EQ(state.getPlayerHero(5, 1), nullptr);
     team->players[1].hero.reset();
+
+    team->blockedUnits = {1054};
+    EXPECT_TRUE(state.isUnitBlockedForTeam(1054, 1));
+    EXPECT_FALSE(state.isUnitBlockedForTeam(1055, 1));
+    EXPECT_FALSE(state.isUnitBlockedForTeam(1054, 3));
+    EXPECT_FALSE(state.isUnitBlockedForTeam(1054, 2));
+    EXPECT_EQ(gameGlobals().teams.size(), 2u);
 }
 
 TEST_F(GameStateServiceTest, MessagesSoundsAndRewardsInForce) {
