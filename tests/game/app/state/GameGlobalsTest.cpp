@@ -97,6 +97,13 @@ TEST_F(GameGlobalsTest, LookupsFindRegisteredIdsAndNeverInsert) {
     EXPECT_EQ(getDataById(1121), nullptr);
 }
 
+TEST_F(GameGlobalsTest, AResetForgetsEveryRecord) {
+    for (int32_t id : {1000, 3024, 6034, 2003}) record(id);
+    resetGameGlobals();
+    EXPECT_TRUE(gameGlobals().contentRegistry.empty());
+    for (int32_t id : {1000, 3024, 6034, 2003}) EXPECT_EQ(getDataById(id), nullptr) << id;
+}
+
 TEST_F(GameGlobalsTest, AMissingTeamIsNeverMadeAndItsCallsDoNothing) {
     GameCurrency::create("gold", "Gold", "currency", "gold", 0, 0);
     GameTeam* one = createTeam(1, 0);
