@@ -25,6 +25,8 @@ public:
     std::vector<int32_t> teamNumbers() override;
     int32_t spawningPlayer() override;
     Game3DModel* getPlayerHero(int32_t team, int32_t player) override;
+    // The team's units that cannot be built on this map; none for a missing team.
+    bool isUnitBlockedForTeam(int32_t unitType, int32_t team) override;
 
     // --- Battle and mode flags ---------------------------------------------------------
     bool isInBattle() override;

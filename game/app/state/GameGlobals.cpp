@@ -2,11 +2,9 @@
 
 namespace keld {
 
-GameGlobals& gameGlobals() {
-    static auto* globals = new GameGlobals;  // never destroyed
-    return *globals;
+void resetGameGlobals() {
+    gameGlobals() = GameGlobals();
+    contentSlots = ContentSlots{};
 }
-
-void resetGameGlobals() { gameGlobals() = GameGlobals(); }
 
 }  // namespace keld

@@ -155,15 +155,24 @@ struct GameGlobals {
 
     // The level registry, by level id.
     static const std::map<int32_t, Level*>& levels() { return levelRegistry(); }
-
-    // The registry's dense slots (GameRegistry.cpp keeps them).
-    SVData* unitSlots[kLastUnitId - kFirstUnitId + 1] = {};
-    SVData* techSlots[kLastTechId - kFirstTechId + 1] = {};
-    SVData* mapLandSlots[kLastMapLandId - kFirstMapLandId + 1] = {};
 };
 
-// The one instance.
-GameGlobals& gameGlobals();
+// The content registry's dense ids, slot by slot in step with
+// contentRegistry (GameRegistry.cpp keeps them). Plain zeroed storage beside
+// the record: the lookup reads it with no first-use check.
+struct ContentSlots {
+    SVData* units[GameGlobals::kLastUnitId - GameGlobals::kFirstUnitId + 1];
+    SVData* techs[GameGlobals::kLastTechId - GameGlobals::kFirstTechId + 1];
+    SVData* mapLands[GameGlobals::kLastMapLandId - GameGlobals::kFirstMapLandId + 1];
+};
+inline ContentSlots contentSlots{};
+
+// The one instance, made on first use and never destroyed. Inline: the
+// registry's lookups run many times a battle frame.
+inline GameGlobals& gameGlobals() {
+    static auto* globals = new GameGlobals;
+    return *globals;
+}
 // Back to the start-up values (empty containers, no references); what the
 // containers pointed at is left alone. For tests and a fresh start.
 void resetGameGlobals();

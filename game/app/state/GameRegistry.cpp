@@ -25,13 +25,14 @@ constexpr const char* kCrystals = "crystals";
 constexpr int32_t kPlayerWallet = -1;
 
 // The dense slot of the id, or null when the id has none.
-SVData** denseSlot(GameGlobals& g, int32_t id) {
+SVData** denseSlot(int32_t id) {
+    ContentSlots& slots = contentSlots;
     const auto unit = static_cast<uint32_t>(id - GameGlobals::kFirstUnitId);
-    if (unit <= uint32_t(GameGlobals::kLastUnitId - GameGlobals::kFirstUnitId)) return &g.unitSlots[unit];
+    if (unit < std::size(slots.units)) return &slots.units[unit];
     const auto tech = static_cast<uint32_t>(id - GameGlobals::kFirstTechId);
-    if (tech <= uint32_t(GameGlobals::kLastTechId - GameGlobals::kFirstTechId)) return &g.techSlots[tech];
+    if (tech < std::size(slots.techs)) return &slots.techs[tech];
     const auto land = static_cast<uint32_t>(id - GameGlobals::kFirstMapLandId);
-    if (land <= uint32_t(GameGlobals::kLastMapLandId - GameGlobals::kFirstMapLandId)) return &g.mapLandSlots[land];
+    if (land < std::size(slots.mapLands)) return &slots.mapLands[land];
     return nullptr;
 }
 
@@ -80,7 +81,7 @@ void registerData(int32_t id, SVData* record) {
         return;
     }
     g.contentRegistry[id] = record;
-    if (SVData** slot = game_registry::denseSlot(g, id)) *slot = record;
+    if (SVData** slot = game_registry::denseSlot(id)) *slot = record;
 }
 
 void registerData(SVData* record) {
@@ -90,20 +91,18 @@ void registerData(SVData* record) {
 void unregisterData(int32_t id) {
     GameGlobals& g = gameGlobals();
     g.contentRegistry.erase(id);
-    if (SVData** slot = game_registry::denseSlot(g, id)) *slot = nullptr;
+    if (SVData** slot = game_registry::denseSlot(id)) *slot = nullptr;
 }
 
 void clearContentRegistry() {
     GameGlobals& g = gameGlobals();
     g.contentRegistry.clear();
-    for (SVData*& slot : g.unitSlots) slot = nullptr;
-    for (SVData*& slot : g.techSlots) slot = nullptr;
-    for (SVData*& slot : g.mapLandSlots) slot = nullptr;
+    contentSlots = ContentSlots{};
 }
 
-SVData* getDataById(int32_t id) {
+SVData* findSparseData(int32_t id) {
     GameGlobals& g = gameGlobals();
-    if (SVData** slot = game_registry::denseSlot(g, id)) return *slot;
+    if (game_registry::denseSlot(id)) return nullptr;
     auto it = g.contentRegistry.find(id);
     return it == g.contentRegistry.end() ? nullptr : it->second;
 }

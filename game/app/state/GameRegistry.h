@@ -7,8 +7,11 @@
 // does nothing. Game thread only.
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "game/app/state/GameGlobals.h"
 
 namespace keld {
 
@@ -29,8 +32,10 @@ void registerData(SVData* record);
 void unregisterData(int32_t id);
 // Every entry out, the records left alone.
 void clearContentRegistry();
-// The record of the id, or null.
-SVData* getDataById(int32_t id);
+// The record of the id, or null. The dense ids read their slot inline.
+inline SVData* getDataById(int32_t id);
+// The record of an id outside the dense ranges, or null.
+SVData* findSparseData(int32_t id);
 
 // --- Teams -------------------------------------------------------------------------
 // The team of the number, or null.
@@ -76,5 +81,15 @@ MapLandData* setCurrentMapLand(int32_t id);
 // the amount is the latest reward shown.
 void addCrystals(int64_t amount, bool remember);
 int64_t getCrystals();
+
+inline SVData* getDataById(int32_t id) {
+    const auto unit = static_cast<uint32_t>(id - GameGlobals::kFirstUnitId);
+    if (unit < std::size(contentSlots.units)) return contentSlots.units[unit];
+    const auto tech = static_cast<uint32_t>(id - GameGlobals::kFirstTechId);
+    if (tech < std::size(contentSlots.techs)) return contentSlots.techs[tech];
+    const auto land = static_cast<uint32_t>(id - GameGlobals::kFirstMapLandId);
+    if (land < std::size(contentSlots.mapLands)) return contentSlots.mapLands[land];
+    return findSparseData(id);
+}
 
 }  // namespace keld
