@@ -38,6 +38,7 @@
 #include "game/app/ApplicationBootUp.h"
 #include "game/app/AtlasFrameTable.h"
 #include "game/app/BundleSettings.h"
+#include "game/app/GameStateService.h"
 #include "game/app/GameText.h"
 #include "game/app/TextStyleTable.h"
 #include "game/app/state/Player.h"
@@ -82,6 +83,7 @@ Application::Application() {
     // 16.
     setDefaultBlendMode(kParticleBlendMode);
     installGameEffects();
+    installGameStateService();
     SoundManager::defaultMaxDistance = kSoundMaxDistance;
     SoundManager::defaultReferenceDistance = kSoundReferenceDistance;
     ProfileDeviceFacts& facts = Profile::deviceFacts();
@@ -139,6 +141,7 @@ Application::Application() {
 
 Application::~Application() {
     uninstallGameEffects();
+    uninstallGameStateService();
     setGameScreens(nullptr);
     removeOptionSettingsCheck();
 }
