@@ -76,6 +76,15 @@ string(REPEAT "[0-9a-fA-F]" 4 keld_hex4)
 if(NOT KELD_RELAY_APP_ID MATCHES "^${keld_hex4}${keld_hex4}-${keld_hex4}-${keld_hex4}-${keld_hex4}-${keld_hex4}${keld_hex4}${keld_hex4}$")
   message(FATAL_ERROR "KELD_RELAY_APP_ID must be 8-4-4-4-12 hexadecimal digits")
 endif()
+# Read only by the developer settings' reader, so switching it rebuilds that
+# source alone.
+if(KELD_DEVELOPER_SETTINGS)
+  set(KELD_DEVELOPER_SETTINGS_BUILT 1)
+else()
+  set(KELD_DEVELOPER_SETTINGS_BUILT 0)
+endif()
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/DeveloperSettingsBuild.h
+     CONTENT "#pragma once\n#define KELD_DEVELOPER_SETTINGS @KELD_DEVELOPER_SETTINGS_BUILT@\n" @ONLY)
 set(KELD_LINKER "" CACHE STRING "Linker passed as -fuse-ld= (e.g. lld); empty: the compiler's default")
 if(KELD_LINKER)
   add_link_options(-fuse-ld=${KELD_LINKER})

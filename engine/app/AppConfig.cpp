@@ -30,6 +30,10 @@ const AppConfig::Key AppConfig::kKeys[] = {
     {"localLinkPort", 47380, true, "The UDP port on which nearby sessions announce themselves."},
     {"localLinkNetwork", 0, true, "1 lets nearby sessions reach the local network (every interface); 0 keeps them "
                                   "on this computer."},
+    {"developerFreePurchases", 0, true, "Developer builds only: 1 makes every cost affordable and spending take "
+                                        "nothing, outside matches."},
+    {"developerTestSetUp", 0, true, "Developer builds only: 1 gives a new profile the test set-up (crystals, raised "
+                                    "heroes, buildings and towers, tutorials done, New Game+)."},
 };
 const int AppConfig::kKeyCount = static_cast<int>(sizeof(kKeys) / sizeof(kKeys[0]));
 

@@ -38,8 +38,10 @@
 #include "game/app/ApplicationBootUp.h"
 #include "game/app/AtlasFrameTable.h"
 #include "game/app/BundleSettings.h"
+#include "game/app/GameStateService.h"
 #include "game/app/GameText.h"
 #include "game/app/TextStyleTable.h"
+#include "game/app/state/Player.h"
 #include "game/effects/GameEffects.h"
 #include "game/services/GameTuning.h"
 #include "game/services/IGameWindows.h"
@@ -81,6 +83,7 @@ Application::Application() {
     // 16.
     setDefaultBlendMode(kParticleBlendMode);
     installGameEffects();
+    installGameStateService();
     SoundManager::defaultMaxDistance = kSoundMaxDistance;
     SoundManager::defaultReferenceDistance = kSoundReferenceDistance;
     ProfileDeviceFacts& facts = Profile::deviceFacts();
@@ -138,6 +141,7 @@ Application::Application() {
 
 Application::~Application() {
     uninstallGameEffects();
+    uninstallGameStateService();
     setGameScreens(nullptr);
     removeOptionSettingsCheck();
 }
@@ -155,5 +159,7 @@ void Application::draw() {
     const double since = processClock().steadySeconds() - ApplicationBootUp::startSeconds();
     logMessage("game: first frame after %ld ms", std::lround(since * 1000.0));
 }
+
+Profile* Application::createProfile() { return new Player(); }
 
 }  // namespace keld

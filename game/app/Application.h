@@ -66,6 +66,9 @@ public:
     // began.
     void draw() override;
 
+    // The game's saved profile: a Player.
+    Profile* createProfile() override;
+
     // What the constructor registered.
     int textStyleCount() const { return textStyles_; }
     int atlasRegistrations() const { return atlasFrames_; }
