@@ -19,7 +19,7 @@ namespace player_lands {
 template <class Visit>
 void forEachShownLand(Visit&& visit) {
     for (int32_t id = GameGlobals::kFirstMapLandId; id <= GameGlobals::kLastMapLandId; ++id) {
-        MapLandData* land = findMapLand(id);
+        auto* land = dynamic_cast<MapLandData*>(getDataById(id));
         if (land && !land->isHidden) visit(*land);
     }
 }
@@ -54,7 +54,7 @@ float Player::getConquestRatio() {
     int32_t keeps = 0;
     int32_t heldKeeps = 0;
     for (int32_t id = GameGlobals::kFirstMapLandId; id <= GameGlobals::kLastMapLandId; ++id) {
-        const MapLandData* land = findMapLand(id);
+        const auto* land = dynamic_cast<MapLandData*>(getDataById(id));
         if (!land || land->landKind != MapLandData::kEnemyKeep) continue;
         ++keeps;
         heldKeeps += land->isHeld() ? 1 : 0;

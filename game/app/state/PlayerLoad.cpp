@@ -9,6 +9,7 @@
 #include "framework/levels/GameLevel.h"
 #include "game/app/state/ArenaSaveData.h"
 #include "game/app/state/CampaignRules.h"
+#include "game/app/state/DeveloperSettings.h"
 #include "game/app/state/GameGlobals.h"
 #include "game/app/state/GameRegistry.h"
 #include "game/app/state/Player.h"
@@ -34,9 +35,7 @@ constexpr const char* kObelisksRebuilt =
 
 bool Player::load() {
     GameGlobals& g = gameGlobals();
-    // Free purchases never in a match: both devices must spend alike.
-    g.testNameMode = g.developerFreePurchases && g.networkGameMode == 0 && !g.isNetworkBattle;
-    GameCurrency::freePurchases = g.testNameMode;
+    applyFreePurchaseSwitch();
     g.rewardItemGranted = false;
 
     // A live battle still reads the heroes and items about to be destroyed.

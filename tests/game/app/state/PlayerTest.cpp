@@ -207,8 +207,21 @@ TEST_F(PlayerTest, HeroListEndsAtTheFirstEmptyKey) {
     EXPECT_EQ(g().heroList.size(), 2u);
 }
 
+TEST_F(PlayerTest, ReplacedProfileLeavesTheNewOnesRecordsRegistered) {
+    auto* next = new Player();
+    SVData* land = getDataById(6012);
+    ASSERT_NE(land, nullptr);
+    Profile::setSingleton(next);
+    player = next;
+    EXPECT_EQ(getDataById(6012), land);
+    EXPECT_EQ(g().contentRegistry.size(), size_t{121 + 25 + 35});
+    land->saveString = "changed";
+    EXPECT_EQ(next->getStringProperty("mapArea6012"), "changed");
+}
+
 TEST_F(PlayerTest, SaveRecordsTheCastleAndTheMissionLevel) {
     g().mainMissionIndex = 4;
+    g().lastSelectedMap = 6012;
     ASSERT_NE(setCurrentMapLand(6012), nullptr);
     ASSERT_TRUE(player->save());
     EXPECT_EQ(g().lastSelectedMap, GameGlobals::kPlayerCastleLand);
