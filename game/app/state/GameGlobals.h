@@ -38,6 +38,8 @@ struct GameGlobals {
     // Id ranges the content registry keeps dense.
     static constexpr int32_t kFirstUnitId = 1000;
     static constexpr int32_t kLastUnitId = 1120;
+    static constexpr int32_t kFirstBuildingId = 2000;
+    static constexpr int32_t kLastBuildingId = 2005;
     static constexpr int32_t kFirstTechId = 3000;
     static constexpr int32_t kLastTechId = 3024;
     static constexpr int32_t kFirstMapLandId = 6000;
@@ -162,6 +164,7 @@ struct GameGlobals {
 // the record: the lookup reads it with no first-use check.
 struct ContentSlots {
     SVData* units[GameGlobals::kLastUnitId - GameGlobals::kFirstUnitId + 1];
+    SVData* buildings[GameGlobals::kLastBuildingId - GameGlobals::kFirstBuildingId + 1];
     SVData* techs[GameGlobals::kLastTechId - GameGlobals::kFirstTechId + 1];
     SVData* mapLands[GameGlobals::kLastMapLandId - GameGlobals::kFirstMapLandId + 1];
 };

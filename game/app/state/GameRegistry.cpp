@@ -29,6 +29,8 @@ SVData** denseSlot(int32_t id) {
     ContentSlots& slots = contentSlots;
     const auto unit = static_cast<uint32_t>(id - GameGlobals::kFirstUnitId);
     if (unit < std::size(slots.units)) return &slots.units[unit];
+    const auto building = static_cast<uint32_t>(id - GameGlobals::kFirstBuildingId);
+    if (building < std::size(slots.buildings)) return &slots.buildings[building];
     const auto tech = static_cast<uint32_t>(id - GameGlobals::kFirstTechId);
     if (tech < std::size(slots.techs)) return &slots.techs[tech];
     const auto land = static_cast<uint32_t>(id - GameGlobals::kFirstMapLandId);

@@ -32,7 +32,8 @@ void registerData(SVData* record);
 void unregisterData(int32_t id);
 // Every entry out, the records left alone.
 void clearContentRegistry();
-// The record of the id, or null. The dense ids read their slot inline.
+// The record of the id, or null. The dense ids (units, buildings, battle
+// techs, map lands) read their slot inline.
 inline SVData* getDataById(int32_t id);
 // The record of an id outside the dense ranges, or null.
 SVData* findSparseData(int32_t id);
@@ -85,6 +86,8 @@ int64_t getCrystals();
 inline SVData* getDataById(int32_t id) {
     const auto unit = static_cast<uint32_t>(id - GameGlobals::kFirstUnitId);
     if (unit < std::size(contentSlots.units)) return contentSlots.units[unit];
+    const auto building = static_cast<uint32_t>(id - GameGlobals::kFirstBuildingId);
+    if (building < std::size(contentSlots.buildings)) return contentSlots.buildings[building];
     const auto tech = static_cast<uint32_t>(id - GameGlobals::kFirstTechId);
     if (tech < std::size(contentSlots.techs)) return contentSlots.techs[tech];
     const auto land = static_cast<uint32_t>(id - GameGlobals::kFirstMapLandId);

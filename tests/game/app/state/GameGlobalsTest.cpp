@@ -71,18 +71,19 @@ private:
 
 TEST_F(GameGlobalsTest, LookupsFindRegisteredIdsAndNeverInsert) {
     // The edges of each dense range and ids just outside them.
-    const int32_t kRegistered[] = {1000, 1120, 3000, 3024, 6000, 6034, 999, 1121, 2999, 3025, 5999, 6035, 2003};
+    const int32_t kRegistered[] = {1000, 1120, 3000, 3024, 6000, 6034, 999, 1121, 2999, 3025, 5999, 6035, 2000, 2005, 1999, 2006};
     std::vector<SVData*> records;
     for (int32_t id : kRegistered) records.push_back(record(id));
     for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(getDataById(kRegistered[i]), records[i]) << kRegistered[i];
 
     const size_t size = gameGlobals().contentRegistry.size();
-    for (int32_t id : {998, 1001, 1119, 3001, 6033, 200000, -1}) EXPECT_EQ(getDataById(id), nullptr) << id;
+    for (int32_t id : {998, 1001, 1119, 2001, 3001, 6033, 200000, -1}) EXPECT_EQ(getDataById(id), nullptr) << id;
     EXPECT_EQ(gameGlobals().contentRegistry.size(), size);
 
     // A record taken out is gone from either kind of lookup; the others stay.
-    for (int32_t id : {1120, 3000, 6034, 999}) unregisterData(id);
-    for (int32_t id : {1120, 3000, 6034, 999}) EXPECT_EQ(getDataById(id), nullptr) << id;
+    for (int32_t id : {1120, 2005, 3000, 6034, 999}) unregisterData(id);
+    for (int32_t id : {1120, 2005, 3000, 6034, 999}) EXPECT_EQ(getDataById(id), nullptr) << id;
+    EXPECT_EQ(getDataById(2000), records[12]);
     EXPECT_EQ(getDataById(1000), records[0]);
     EXPECT_EQ(getDataById(6000), records[4]);
     EXPECT_EQ(getDataById(1121), records[7]);
