@@ -121,6 +121,7 @@ SkirmishScene::SkirmishScene() : seams_(std::make_unique<Seams>()), battle_(std:
     installGame3DProjectiles();
     installGameEffects();
     seams_->battle = battle_.get();
+    stateBefore_ = &gameState();
     setGameState(seams_.get());
     setBattleState(seams_.get());
     setTeamGame(seams_.get());
@@ -159,7 +160,7 @@ SkirmishScene::~SkirmishScene() {
     setBattleServices(nullptr);
     setTeamGame(nullptr);
     setBattleState(nullptr);
-    setGameState(nullptr);
+    setGameState(stateBefore_);
     uninstallGameEffects();
 }
 

@@ -17,6 +17,7 @@
 
 namespace keld {
 class Game3DActionController;
+class IGameState;
 class NavMesh;
 class SkirmishBattle;
 class TPSEnvironment;
@@ -50,6 +51,8 @@ private:
     void onTurn();
 
     std::unique_ptr<Seams> seams_;
+    // The game state the scene replaces while it runs, given back at its end.
+    IGameState* stateBefore_ = nullptr;
     std::unique_ptr<SkirmishBattle> battle_;
     std::unique_ptr<Game3DActionController> controller_;
     std::unique_ptr<NavMesh> navMesh_;

@@ -41,6 +41,7 @@
 #include "game/app/GameStateService.h"
 #include "game/app/GameText.h"
 #include "game/app/TextStyleTable.h"
+#include "game/app/state/DeveloperSettings.h"
 #include "game/app/state/Player.h"
 #include "game/effects/GameEffects.h"
 #include "game/services/GameTuning.h"
@@ -160,6 +161,11 @@ void Application::draw() {
     logMessage("game: first frame after %ld ms", std::lround(since * 1000.0));
 }
 
-Profile* Application::createProfile() { return new Player(); }
+Profile* Application::createProfile() {
+    loadDeveloperSettings();
+    return new Player();
+}
+
+void Application::afterMatchStarted(Event*) { applyFreePurchaseSwitch(true); }
 
 }  // namespace keld

@@ -66,8 +66,10 @@ public:
     // began.
     void draw() override;
 
-    // The game's saved profile: a Player.
+    // The game's saved profile: a Player, after the developer settings are read.
     Profile* createProfile() override;
+    // A match makes nothing free, whatever the developer settings say.
+    void afterMatchStarted(Event* event) override;
 
     // What the constructor registered.
     int textStyleCount() const { return textStyles_; }

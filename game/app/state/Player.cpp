@@ -46,6 +46,9 @@ std::string saveKeyOf(int32_t id) {
 Player::Player() {
     className_ = kClassName;
     GameGlobals& g = gameGlobals();
+    // The game state's profile calls reach the newest player; a replaced one
+    // dies after its successor is made, which leaves this in place.
+    g.currentPlayer = this;
     g.initialFrameRate = static_cast<int32_t>(baseFrameRate());
     bindGameVariables();
 

@@ -43,6 +43,9 @@
 #include "framework/screens/install/GameFrameworkScreens.h"
 #include "framework/tutorial/GameTutorialCue.h"
 #include "game/app/Application.h"
+#include "game/app/GameStateService.h"
+#include "game/app/state/GameGlobals.h"
+#include "game/app/state/Player.h"
 #include "game/services/GameTuning.h"
 #include "support/GameWindowsDouble.h"
 #include "support/GraphicsDoubles.h"
@@ -282,6 +285,23 @@ TEST_F(ApplicationTest, TheSetUpRunsOnceAsItIsMade) {
     app->setUpGame();
     EXPECT_EQ(Profile::current(), made);
     EXPECT_EQ(app->gameSetUp, 1);
+}
+
+// The profile is the game's Player, reached through the game state the
+// application installs; a match makes nothing free, whatever the developer
+// settings say.
+TEST_F(ApplicationTest, TheProfileIsTheGamesPlayerAndAMatchMakesNothingFree) {
+    Application* app = build();
+    auto* player = dynamic_cast<Player*>(Profile::current());
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(gameGlobals().currentPlayer.get(), player);
+    EXPECT_EQ(&gameState(), static_cast<IGameState*>(&gameStateService()));
+
+    gameGlobals().testNameMode = true;
+    GameCurrency::freePurchases = true;
+    app->afterMatchStarted(nullptr);
+    EXPECT_FALSE(gameGlobals().testNameMode);
+    EXPECT_FALSE(GameCurrency::freePurchases);
 }
 
 // A positional one-shot without a maximum distance is culled beyond the

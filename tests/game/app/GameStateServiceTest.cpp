@@ -223,7 +223,8 @@ TEST_F(GameStateServiceTest, ProfileOperationsReachTheCurrentPlayer) {
     const bool layersBefore = findActionLayer(8) != nullptr;
     {
         Player player;
-        gameGlobals().currentPlayer = &player;
+        // A new player is the current one from its construction.
+        EXPECT_EQ(gameGlobals().currentPlayer.get(), &player);
         auto* first = new HeroData(0, true);
         auto* second = new HeroData(1, true);
         second->race = 1;
