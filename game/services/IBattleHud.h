@@ -97,6 +97,8 @@ public:
     virtual void openUnitsWindow(int32_t page) {}
     virtual void openMultiplayerModeWindow(int32_t page) {}
     virtual void openArenaWindow(int32_t page) {}
+    // The hero selection window, on the hero preselected in the game-wide state.
+    virtual void openHeroSelectWindow() {}
 };
 
 // The installed HUD, or the do-nothing default.

@@ -276,6 +276,12 @@ public:
     // A window going away: the top layer takes its menu effect back when the
     // window holds it.
     virtual void reclaimMenuEffect(DisplayObject* window) {}
+
+    // --- Panes over the battle's 3D world -----------------------------------------
+    // A pane (with its overlay, or null) the top layer keeps touches for while
+    // it is shown; unregistered when it goes.
+    virtual void registerEnvironmentPane(DisplayObject* pane, DisplayObject* overlay) {}
+    virtual void unregisterEnvironmentPane(DisplayObject* pane) {}
 };
 
 // The installed state, or the do-nothing default.

@@ -10,6 +10,8 @@ public:
     // Makes the game's window open and close animations the default
     // transitions of every window without a backdrop of its own to animate.
     virtual void installWindowTransitions() {}
+    // The world map pane draws its lands again (their attacks changed).
+    virtual void refreshMapPane() {}
 };
 
 // The installed windows, or the do-nothing default.

@@ -451,6 +451,12 @@ public:
                                              currencyGroupOfStyle(style));
     }
     void reclaimMenuEffect(DisplayObject* window) override { windowCalls.push_back("reclaimMenuEffect"); }
+    // Pane -> its overlay, while registered.
+    std::map<DisplayObject*, DisplayObject*> environmentPanes;
+    void registerEnvironmentPane(DisplayObject* pane, DisplayObject* overlay) override {
+        environmentPanes[pane] = overlay;
+    }
+    void unregisterEnvironmentPane(DisplayObject* pane) override { environmentPanes.erase(pane); }
 };
 
 // An achievement of the campaign's table as the double makes it.
