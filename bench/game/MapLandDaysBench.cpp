@@ -28,7 +28,10 @@ void BM_AdvanceCampaignDay_Keld(benchmark::State& state) {
         lands.push_back(land);
     }
     for (auto _ : state) {
+        // Both streams: the strength rolls draw on the synchronised one, and
+        // its state must not depend on what ran before.
         seedLocalRandom(3);
+        seedRandom(3);
         for (MapLandData* land : lands) {
             land->daysHeld = land->landKind == MapLandData::kOutpost ? 1 : 0;
             land->underAttack = -1;
