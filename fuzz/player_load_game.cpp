@@ -18,18 +18,16 @@
 #include <string_view>
 
 #include "engine/core/object/Object.h"
-#include "engine/core/os/FrameClock.h"
 #include "engine/core/string/StringMap.h"
 #include "engine/data/DataManager.h"
 #include "engine/data/Profile.h"
-#include "framework/currency/GameCurrency.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/KeyValueLines.h"
 #include "game/app/state/ArenaSaveData.h"
 #include "game/app/state/GameGlobals.h"
 #include "game/app/state/Player.h"
-#include "game/campaign/world/LevelRegistry.h"
 #include "tests/support/GameDoubles.h"
+#include "tests/support/PlayerScope.h"
 #include "tests/support/ServiceDoubles.h"
 
 namespace {
@@ -90,25 +88,11 @@ std::map<std::string, std::string> savedTexts(const std::string& section) {
 struct Fixture {
     int writes = 0;
     test::TestGameState state;
-    Player* player = nullptr;
-    std::string section;
+    test::PlayerScope scope{kName, std::make_unique<test::CountingSaveIO>(&writes)};
+    Player* player = scope.player;
+    std::string section = Profile::sectionOf(kName);
 
-    Fixture() {
-        DataManager::setBackgroundSave(false);
-        DataManager::setIO(std::make_unique<test::CountingSaveIO>(&writes));
-        DataManager::eraseAll();
-        resetGameGlobals();
-        GameCurrency::resetModule();
-        GameCurrency::create("crystals", "Crystals", "currency", "crystal", 0, 0);
-        createLevels();
-        setBaseFrameRate(0.0f);
-        setFrameRate(60.0f);
-        player = new Player();
-        Profile::setSingleton(player);
-        Profile::setName(kName);
-        state.registry = gameGlobals().contentRegistry;
-        section = Profile::sectionOf(kName);
-    }
+    Fixture() { state.registry = gameGlobals().contentRegistry; }
 };
 
 }  // namespace player_load_fuzz

@@ -12,19 +12,16 @@
 #include <string_view>
 
 #include "engine/core/object/Object.h"
-#include "engine/core/os/FrameClock.h"
 #include "engine/data/DataManager.h"
 #include "engine/data/DataManagerIO.h"
 #include "engine/data/Profile.h"
-#include "framework/currency/GameCurrency.h"
-#include "framework/levels/GameLevel.h"
 #include "game/app/state/ArenaSaveData.h"
 #include "game/app/state/GameGlobals.h"
 #include "game/app/state/Player.h"
-#include "game/campaign/world/LevelRegistry.h"
 #include "game/equipment/Equipment.h"
 #include "game/heroes/HeroData.h"
 #include "tests/support/GameDoubles.h"
+#include "tests/support/PlayerScope.h"
 
 namespace {
 namespace player_save_bench {
@@ -48,19 +45,7 @@ struct CountingIO : IDataManagerIO {
 // A current profile "bench" with the heroes and items.
 class PlayerSaveScene {
 public:
-    PlayerSaveScene() {
-        DataManager::setBackgroundSave(false);
-        DataManager::setIO(std::make_unique<CountingIO>(&writes));
-        DataManager::eraseAll();
-        resetGameGlobals();
-        GameCurrency::resetModule();
-        GameCurrency::create("crystals", "Crystals", "currency", "crystal", 0, 0);
-        createLevels();
-        setBaseFrameRate(0.0f);
-        setFrameRate(60.0f);
-        player = new Player();
-        Profile::setSingleton(player);
-        Profile::setName("bench");
+    PlayerSaveScene() : scope_("bench", std::make_unique<CountingIO>(&writes)), player(scope_.player) {
         GameGlobals& g = gameGlobals();
         while (static_cast<int32_t>(g.heroList.size()) < kHeroes) {
             player->addNewHero(static_cast<int32_t>(g.heroList.size()) % 3);
@@ -75,19 +60,6 @@ public:
         section = Profile::sectionOf("bench");
         writes = 0;
     }
-    ~PlayerSaveScene() {
-        Profile::setSingleton(nullptr);
-        Profile::setName("");
-        deleteDeferredObjects();
-        destroyLevels();
-        GameLevel::destroyAll();
-        GameCurrency::resetModule();
-        resetGameGlobals();
-        deleteDeferredObjects();
-        DataManager::eraseAll();
-        DataManager::resetIO();
-        DataManager::setBackgroundSave(true);
-    }
 
     void report(benchmark::State& state) const {
         state.counters["writes"] =
@@ -96,6 +68,11 @@ public:
 
     test::TestGameState game;
     int64_t writes = 0;
+
+private:
+    test::PlayerScope scope_;
+
+public:
     Player* player = nullptr;
     std::string section;
 };

@@ -33,6 +33,7 @@
 #include "game/heroes/HeroData.h"
 #include "support/GameDoubles.h"
 #include "support/LogCapture.h"
+#include "support/PlayerScope.h"
 #include "support/ServiceDoubles.h"
 
 namespace keld {
@@ -80,36 +81,15 @@ struct CountingRules : CampaignRules {
 class PlayerExtrasTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DataManager::setBackgroundSave(false);
-        DataManager::setIO(std::make_unique<test::CountingSaveIO>(&writes));
-        DataManager::eraseAll();
-        resetGameGlobals();
-        GameCurrency::resetModule();
-        GameCurrency::create("crystals", "Crystals", "currency", "crystal", 0, 0);
-        createLevels();
         setCampaignRules(&rules);
-        setBaseFrameRate(0.0f);
-        setFrameRate(45.0f);
-        player = new Player();
-        Profile::setSingleton(player);
-        Profile::setName("ann");
+        scope = std::make_unique<test::PlayerScope>("ann", std::make_unique<test::CountingSaveIO>(&writes), 45.0f);
+        player = scope->player;
         state.registry = g().contentRegistry;
         writes = 0;
     }
     void TearDown() override {
-        Profile::setSingleton(nullptr);
-        Profile::setName("");
-        deleteDeferredObjects();
-        destroyLevels();
-        GameLevel::destroyAll();
-        GameCurrency::resetModule();
+        scope.reset();
         setCampaignRules(nullptr);
-        resetGameGlobals();
-        DataManager::eraseAll();
-        DataManager::resetIO();
-        DataManager::setBackgroundSave(true);
-        setBaseFrameRate(0.0f);
-        setFrameRate(30.0f);
     }
 
     static GameGlobals& g() { return gameGlobals(); }
@@ -144,6 +124,7 @@ protected:
     test::LogCapture log;
     int writes = 0;
     CountingRules rules;
+    std::unique_ptr<test::PlayerScope> scope;
     Player* player = nullptr;
 };
 

@@ -27,6 +27,7 @@
 #include "game/campaign/world/MapLandData.h"
 #include "game/equipment/Equipment.h"
 #include "game/heroes/HeroData.h"
+#include "support/PlayerScope.h"
 #include "support/ServiceDoubles.h"
 
 namespace keld {
@@ -59,37 +60,17 @@ using player_test::kSection;
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DataManager::setBackgroundSave(false);
-        DataManager::setIO(std::make_unique<test::CountingSaveIO>(&writes));
-        DataManager::eraseAll();
-        resetGameGlobals();
-        GameCurrency::resetModule();
-        GameCurrency::create("crystals", "Crystals", "currency", "crystal", 0, 0);
-        createLevels();
         setCampaignRules(&rules);
         Player::setSceneReleaseHook(nullptr);
         player_test::sceneReleases() = 0;
-        setBaseFrameRate(0.0f);
-        setFrameRate(45.0f);
-        player = new Player();
-        Profile::setSingleton(player);
-        Profile::setName("ann");  // a new profile, saved
+        // A new profile, saved.
+        scope = std::make_unique<test::PlayerScope>("ann", std::make_unique<test::CountingSaveIO>(&writes), 45.0f);
+        player = scope->player;
     }
     void TearDown() override {
-        Profile::setSingleton(nullptr);
-        Profile::setName("");
-        deleteDeferredObjects();
-        destroyLevels();
-        GameLevel::destroyAll();
-        GameCurrency::resetModule();
+        scope.reset();
         setCampaignRules(nullptr);
         Player::setSceneReleaseHook(nullptr);
-        resetGameGlobals();
-        DataManager::eraseAll();
-        DataManager::resetIO();
-        DataManager::setBackgroundSave(true);
-        setBaseFrameRate(0.0f);
-        setFrameRate(30.0f);
     }
 
     static GameGlobals& g() { return gameGlobals(); }
@@ -113,6 +94,7 @@ protected:
 
     int writes = 0;
     player_test::RecordingRules rules;
+    std::unique_ptr<test::PlayerScope> scope;
     Player* player = nullptr;
 };
 
