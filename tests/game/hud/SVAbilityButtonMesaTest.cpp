@@ -25,6 +25,7 @@
 #include "engine/ui/progress/ProgressBar.h"
 #include "game/abilities/SVAbility.h"
 #include "game/hud/SVAbilityButton.h"
+#include "support/AsciiGlyphs.h"
 #include "support/TestArtifacts.h"
 #include "support/UiTestSupport.h"
 
@@ -43,15 +44,10 @@ protected:
     // Glyphs at one pixel a unit, ASCII only.
     void beforeGraphics() override {
         UiMesaTest::beforeGraphics();
-        FontData::setScreenPixelScale(1.0f);
-        languageCharacters().clear();
-        languageCharacters().addAscii();
+        test::useAsciiGlyphs(1.0f);
     }
     void afterGraphics() override {
-        faceLists().clear();
-        FontData::setScreenPixelScale(0.0f);
-        languageCharacters().clear();
-        FontFace::clearCache();
+        test::releaseAsciiGlyphs();
         UiMesaTest::afterGraphics();
     }
     void releaseUiObjects() override { stepper.reset(); }

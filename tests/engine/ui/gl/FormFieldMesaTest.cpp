@@ -19,6 +19,7 @@
 #include "engine/ui/text/InputTextField.h"
 #include "engine/ui/text/InputTextFormField.h"
 #include "engine/ui/text/TextFieldBridge.h"
+#include "support/AsciiGlyphs.h"
 #include "support/TestArtifacts.h"
 
 namespace keld::testing {
@@ -32,15 +33,10 @@ protected:
     FormFieldMesaTest() : UiMesaTest(kFormMesaWidth, kFormMesaHeight) {}
     void beforeGraphics() override {
         UiMesaTest::beforeGraphics();
-        FontData::setScreenPixelScale(1.0f);
-        languageCharacters().clear();
-        languageCharacters().addAscii();
+        test::useAsciiGlyphs(1.0f);
     }
     void afterGraphics() override {
-        faceLists().clear();
-        FontData::setScreenPixelScale(0.0f);
-        languageCharacters().clear();
-        FontFace::clearCache();
+        test::releaseAsciiGlyphs();
         UiMesaTest::afterGraphics();
     }
     void releaseUiObjects() override {

@@ -12,6 +12,7 @@
 #include "engine/ui/gl/UiMesaTest.h"
 #include "engine/ui/windows/UILayer2D.h"
 #include "engine/ui/windows/Window.h"
+#include "support/AsciiGlyphs.h"
 
 namespace keld::testing {
 
@@ -21,15 +22,10 @@ protected:
 
     void beforeGraphics() override {
         UiMesaTest::beforeGraphics();
-        FontData::setScreenPixelScale(float(textHeight_) / 320.0f);
-        languageCharacters().clear();
-        languageCharacters().addAscii();
+        test::useAsciiGlyphs(float(textHeight_) / 320.0f);
     }
     void afterGraphics() override {
-        faceLists().clear();
-        FontData::setScreenPixelScale(0.0f);
-        languageCharacters().clear();
-        FontFace::clearCache();
+        test::releaseAsciiGlyphs();
         UiMesaTest::afterGraphics();
         Window::openWindowCount = 0;
     }

@@ -27,6 +27,7 @@
 #include "game/app/AtlasFrameTable.h"
 #include "game/app/TextStyleTable.h"
 #include "game/windows/kit/SVWindow.h"
+#include "support/AsciiGlyphs.h"
 #include "support/GameDoubles.h"
 #include "support/TestArtifacts.h"
 #include "support/UiTestSupport.h"
@@ -47,15 +48,10 @@ protected:
         scaleBefore_ = safeAreaBounds().scale();
         safeAreaBounds().setUIScale(kWindowMesaScale);
         safeAreaBounds().applySafeArea();
-        FontData::setScreenPixelScale(1.0f);
-        languageCharacters().clear();
-        languageCharacters().addAscii();
+        test::useAsciiGlyphs(1.0f);
     }
     void afterGraphics() override {
-        faceLists().clear();
-        FontData::setScreenPixelScale(0.0f);
-        languageCharacters().clear();
-        FontFace::clearCache();
+        test::releaseAsciiGlyphs();
         safeAreaBounds().setUIScale(scaleBefore_);
         GameCurrency::resetModule();
         UiMesaTest::afterGraphics();
