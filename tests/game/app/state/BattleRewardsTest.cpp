@@ -12,6 +12,7 @@
 
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Object.h"
+#include "game/app/GameStateService.h"
 #include "framework/levels/GameLevel.h"
 #include "game/app/state/BattleRewards.h"
 #include "game/app/state/GameGlobals.h"
@@ -99,6 +100,16 @@ TEST_F(BattleRewardsTest, LandBattleCrystalsFollowTheLandAndTheMercenaries) {
     g().currentMapLand = nullptr;
 }
 
+TEST_F(BattleRewardsTest, TheGameStateAnswersWithTheExperienceAndTheLandCrystals) {
+    MapLandData outpost(6010);
+    outpost.landKind = MapLandData::kOutpost;
+    g().currentMapLand = &outpost;
+    EXPECT_EQ(gameStateService().getLandBattleCrystalReward(), 1);
+    g().currentMapLand = nullptr;
+    EXPECT_EQ(gameStateService().getExperienceForLevel(10, 2), 11000);
+    EXPECT_EQ(g().experienceTable[2][10], 11000);
+}
+
 TEST_F(BattleRewardsTest, LootTierIsCutOnEasyOutsideTheSpecialLevels) {
     struct Case {
         int32_t rewardItemLevel;
@@ -130,7 +141,7 @@ TEST_F(BattleRewardsTest, RewardsAreJudgedAtNormalAndWithoutNewGamePlusInANetwor
 
 // The share of each rarity over many seeded draws of the table.
 std::map<int32_t, double> rarityShares(int32_t tier, int32_t newGamePlusCount) {
-    constexpr int32_t kDraws = 1000;
+    constexpr int32_t kDraws = 4000;
     seedLocalRandom(1234);
     std::map<int32_t, double> shares;
     for (int32_t i = 0; i < kDraws; ++i) shares[drawRewardRarity(tier, newGamePlusCount)] += 1.0 / kDraws;
@@ -169,7 +180,7 @@ TEST_F(BattleRewardsTest, RarityTableFollowsTheTierThenTheNewGamePlusCycle) {
         EXPECT_EQ(drawn, expected) << "tier " << c.tier << " cycle " << c.newGamePlusCount;
         for (const auto& [rarity, weight] : c.weights) {
             const auto it = shares.find(rarity);
-            EXPECT_NEAR(it == shares.end() ? 0.0 : it->second, weight, 0.04)
+            EXPECT_NEAR(it == shares.end() ? 0.0 : it->second, weight, 0.02)
                 << "tier " << c.tier << " cycle " << c.newGamePlusCount << " rarity " << rarity;
         }
     }

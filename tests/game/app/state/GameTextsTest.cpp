@@ -10,6 +10,7 @@
 
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Object.h"
+#include "game/app/GameStateService.h"
 #include "game/app/state/GameGlobals.h"
 #include "game/app/state/GameNames.h"
 #include "game/app/state/GameTexts.h"
@@ -177,6 +178,20 @@ TEST(GameTextsTest, WeaponTypeIdsFollowTheirFamilies) {
     for (const Case& c : cases) {
         EXPECT_EQ(getWeaponTypeId(c.family, c.variant, c.flag), c.id) << c.family << c.variant << c.flag;
     }
+}
+
+TEST(GameTextsTest, TheGameStateAnswersWithTheseTexts) {
+    GameStateService& service = gameStateService();
+    EXPECT_EQ(service.getStatModificationText("damageStat", 1, false, 1.25f), "+25% Damage");
+    EXPECT_EQ(service.getStatModificationText("damageStat", 0, true, 4.0f), "+4 DMG");
+    EXPECT_EQ(service.getStatModificationText("damageStat", 2, false, 1.25f), "+1 Damage");
+    EXPECT_EQ(service.getWeaponTypeId(6, false, 1), 12);
+    EXPECT_EQ(service.getWeaponTypeId(6, true, 0), 10);
+    EXPECT_EQ(service.getWeaponTypeId(1, true, 0), 3);
+    EXPECT_EQ(service.getRaceName(202), "Spider");
+    EXPECT_EQ(service.getHeroClassName(7), "Grandmaster");
+    EXPECT_EQ(service.getRarityName(6), "Godly");
+    EXPECT_EQ(service.getRarityColor(3), 0xD9AFAE);
 }
 
 // Heroes with given names in the hero list.
