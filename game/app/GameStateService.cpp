@@ -5,13 +5,18 @@
 #include "framework/fighters/Game3DModel.h"
 #include "framework/teams/GameTeam.h"
 #include "game/app/state/ArenaSaveData.h"
+#include "game/app/state/BattleRewards.h"
 #include "game/app/state/GameGlobals.h"
+#include "game/app/state/GameNames.h"
 #include "game/app/state/GameRegistry.h"
+#include "game/app/state/GameTexts.h"
+#include "game/app/state/HeroHelpers.h"
 #include "game/app/state/Player.h"
 #include "game/campaign/records/MapReward.h"
 #include "game/campaign/world/Level.h"
 #include "game/campaign/world/MapLandData.h"
 #include "game/heroes/HeroData.h"
+#include "game/heromodels/Hero.h"
 
 namespace keld {
 
@@ -168,6 +173,38 @@ int32_t GameStateService::arenaRound() {
 void GameStateService::saveProfile() {
     if (Player* player = game_state_service::currentPlayer()) player->save();
 }
+
+// --- Texts, names, experience and rewards -------------------------------------------------------
+
+std::string GameStateService::getStatModificationText(std::string_view stat, int32_t kind, bool display, float value) {
+    return keld::getStatModificationText(stat, kind == 1, display, value);
+}
+
+int32_t GameStateService::getWeaponTypeId(int32_t family, bool twoHanded, int32_t variant) {
+    return keld::getWeaponTypeId(family, twoHanded, variant != 0);
+}
+
+std::string GameStateService::getRaceName(int32_t race) { return keld::getRaceName(race); }
+
+std::string GameStateService::getHeroClassName(int32_t discipline) { return keld::getHeroClassName(discipline); }
+
+int64_t GameStateService::getExperienceForLevel(int32_t level, int32_t curve) {
+    return keld::getExperienceForLevel(level, curve);
+}
+
+std::string GameStateService::getRarityName(int32_t rarity) { return keld::getRarityName(rarity); }
+
+int32_t GameStateService::getRarityColor(int32_t rarity) { return keld::getRarityColor(rarity); }
+
+SVModel* GameStateService::createHeroModel(HeroData* hero, bool equip, bool preview) {
+    return keld::createHeroModel(hero, equip, preview);
+}
+
+std::string GameStateService::getRandomHeroName(int32_t heroType, bool leaveOutUsed) {
+    return getDefaultHeroName(heroType, leaveOutUsed);
+}
+
+int32_t GameStateService::getLandBattleCrystalReward() { return keld::getLandBattleCrystalReward(); }
 
 // --- Lands, the mission level and the message lists -------------------------------------------
 

@@ -61,6 +61,19 @@ public:
     int32_t arenaRound() override;
     void saveProfile() override;
 
+    // --- Texts, names, experience and rewards ---------------------------------------
+    // Kind 1 multiplies; display asks for the abbreviation.
+    std::string getStatModificationText(std::string_view stat, int32_t kind, bool display, float value) override;
+    int32_t getWeaponTypeId(int32_t family, bool twoHanded, int32_t variant) override;
+    std::string getRaceName(int32_t race) override;
+    std::string getHeroClassName(int32_t discipline) override;
+    int64_t getExperienceForLevel(int32_t level, int32_t curve) override;
+    std::string getRarityName(int32_t rarity) override;
+    int32_t getRarityColor(int32_t rarity) override;
+    SVModel* createHeroModel(HeroData* hero, bool equip, bool preview) override;
+    std::string getRandomHeroName(int32_t heroType, bool leaveOutUsed) override;
+    int32_t getLandBattleCrystalReward() override;
+
     // --- Lands, the mission level and the message lists ----------------------------
     MapLandData* currentMapLand() override;
     int32_t currentLandId() override;

@@ -157,6 +157,9 @@ struct GameGlobals {
 
     // The level registry, by level id.
     static const std::map<int32_t, Level*>& levels() { return levelRegistry(); }
+
+    // The hero the hero selection window opens on; not owned.
+    HeroData* heroPreselection = nullptr;
 };
 
 // The content registry's dense ids, slot by slot in step with
