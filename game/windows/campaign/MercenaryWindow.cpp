@@ -101,6 +101,7 @@ void MercenaryWindow::onOpened() {
     char text[16];
     std::snprintf(text, sizeof text, "x%d", mercenaryCount);
     count->setText(text);
+    count->sizeToText();
     row->addChild(count);
     row->arrange();
     setTitle("Mercenaries");

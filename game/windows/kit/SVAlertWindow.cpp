@@ -81,6 +81,7 @@ SVAlertWindow::SVAlertWindow() {
     description.reset(line);
 
     auto* band = new Sprite();
+    band->setUntextured(true);
     band->setColorHex(0x000000);
     svalert::setAlpha(*band, kBandAlpha);
     const int32_t at = message ? getChildIndex(message) : -1;
@@ -118,6 +119,7 @@ void SVAlertWindow::layout() {
     Sprite* underlay = titleUnderlay.get();
     float titleX = 0.0f, titleY = 0.0f, titleWidth = 0.0f;
     if (titleText) {
+        titleText->sizeToText();
         titleWidth = titleText->width;
         titleX = (w - titleWidth) * 0.5f;
         titleY = bandY + bandHeight - titleText->getTextHeight(false) * 0.5f + 3.0f;
@@ -132,6 +134,7 @@ void SVAlertWindow::layout() {
         const bool shown = titled && hasDescription && underlay;
         svalert::setAlpha(*line, shown ? 1.0f : 0.0f);
         if (shown) {
+            line->sizeToText();
             svalert::setBox(*line, titleWidth, line->height);
             underlay->setPosition(underlay->x, underlay->y - 5.0f, underlay->z);
             line->setPosition((w - titleWidth) * 0.5f, underlay->y - line->getTextHeight(false) * 0.5f, line->z);
@@ -238,6 +241,7 @@ void SVAlertWindow::addContinueButton() {
     if (continueButton.get()) return;
     if (Button* close = getCloseButton()) close->setInputEnabled(false);
     auto* button = new SVButton(true, "Continue");
+    button->setPivotAlign(6, 6, -1);
     button->setPromptPlacement(1, 6, 0.0f, 0.0f, 1.0f);
     button->setInputAction(legacyInputName(svalert::kPadA));
     button->setPromptAction(legacyInputName(svalert::kPadA), false);

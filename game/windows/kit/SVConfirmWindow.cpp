@@ -44,6 +44,9 @@ SVConfirmWindow::SVConfirmWindow() {
     setButton(kCancelButtonId, new SVButton(true, "No"));
     closeOnConfirm = closeOnYes;
     closeOnCancel = closeOnNo;
+    // "No" left of "Yes", meeting at the centre accent.
+    centerButtons = true;
+    buttonGap = 0.0f;
 
     const SafeAreaBounds& bounds = safeAreaBounds();
     setChildColorAlpha(kBackgroundId, SVAlertWindow::kBackdropColor, SVAlertWindow::kBackdropAlpha, bounds.getWidth(),
@@ -84,6 +87,7 @@ SVConfirmWindow::SVConfirmWindow() {
     if (yes) yes->setPromptPlacement(3, 6, 0.0f, 0.0f, 1.0f);
 
     auto* strip = new Sprite();
+    strip->setUntextured(true);
     strip->setColorHex(0x000000);
     svconfirm::setAlpha(*strip, SVAlertWindow::kBandAlpha);
     const int32_t at = message ? getChildIndex(message) : -1;
@@ -123,6 +127,7 @@ void SVConfirmWindow::layout() {
     TextField* titleText = titleLabel.get();
     float titleX = 0.0f, titleY = 0.0f, titleWidth = 0.0f;
     if (titleText) {
+        titleText->sizeToText();
         titleWidth = titleText->width;
         titleX = (w - titleWidth) * 0.5f;
         titleY = bandY + bandHeight - titleText->getTextHeight(false) * 0.5f + 3.0f;
@@ -196,6 +201,7 @@ void SVConfirmWindow::showBalance(const std::string& currencyStyle) {
     auto* lead = new TextField(message ? message->styleName : std::string(SVAlertWindow::kMessageStyle), 0);
     lead->setAlign(2, -1);
     lead->setText("You have ");
+    lead->sizeToText();
     lead->setPosition(lead->x, lead->y - 3.0f, lead->z);
     row->addChildAt(lead, 0);
     row->arrange();
