@@ -44,7 +44,11 @@ protected:
 };
 
 TEST_F(SVDialogTest, AlertBandGrowsWithADescriptionAndTheMessageMovesDown) {
-    auto* alert = openDialog<SVAlertWindow>("A long enough message for the band");
+    std::string lines;
+    for (int i = 0; i < 30; ++i) lines += "line\n";
+    auto* alert = openDialog<SVAlertWindow>(lines + "end");
+    // Taller than the band's minimum, so the margin decides.
+    ASSERT_GT(alert->getMessageField()->getTextHeight(false) + 20.0f, 0.4f * alert->height);
     EXPECT_EQ(alert->getClassName(), "SVAlertWindow");
     TextField* message = alert->getMessageField();
     const float h = alert->height;
