@@ -182,6 +182,12 @@ TEST_F(SVDialogTest, ConfirmationBandAndEmptyTitle) {
     window->setTitle("Surrender");
     EXPECT_FLOAT_EQ(window->titleUnderlay.get()->alpha, 1.0f);
     EXPECT_EQ(window->getConfirmButton()->y, window->band.get()->y);
+    // "No" then "Yes", meeting at the middle of the window.
+    Button* yes = window->getConfirmButton();
+    Button* no = window->getCancelButton();
+    const float noRight = no->x - no->pivotX + no->width, yesLeft = yes->x - yes->pivotX;
+    EXPECT_NEAR(noRight, window->width * 0.5f, 0.5f);
+    EXPECT_NEAR(yesLeft, window->width * 0.5f, 0.5f);
     EXPECT_EQ(state.environmentPanes.size(), 2u);
 }
 
