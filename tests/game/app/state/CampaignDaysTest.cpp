@@ -230,6 +230,17 @@ TEST_F(CampaignDayRulesTest, BeforeTheFirstMissionNoLandChangesUnlessInTestMode)
     }
 }
 
+TEST_F(CampaignDayRulesTest, EveryLandRunsItsDayOnceTheCurrentOneToo) {
+    for (int32_t id : {6010, 6019, 6026}) {
+        land(id).daysHeld = 3;
+        land(id).missionType = -1;
+    }
+    // A defence won on the current land.
+    endBattleOn(6019, true);
+    advanceCampaignDay();
+    for (int32_t id : {6010, 6019, 6026}) EXPECT_EQ(land(id).daysHeld, 4) << id;
+}
+
 TEST_F(CampaignDayRulesTest, WaveUnlocksOnlyInsideTheRange) {
     struct Case {
         WaveUnlock at;
