@@ -6,15 +6,18 @@
 #include "framework/teams/GameTeam.h"
 #include "game/app/state/ArenaSaveData.h"
 #include "game/app/state/BattleRewards.h"
+#include "game/app/state/CampaignDays.h"
 #include "game/app/state/GameGlobals.h"
 #include "game/app/state/GameNames.h"
 #include "game/app/state/GameRegistry.h"
 #include "game/app/state/GameTexts.h"
 #include "game/app/state/HeroHelpers.h"
+#include "game/app/state/NewGamePlus.h"
 #include "game/app/state/Player.h"
 #include "game/campaign/records/MapReward.h"
 #include "game/campaign/world/Level.h"
 #include "game/campaign/world/MapLandData.h"
+#include "game/combat/SVModel.h"
 #include "game/heroes/HeroData.h"
 #include "game/heromodels/Hero.h"
 
@@ -119,10 +122,13 @@ int32_t GameStateService::arenaEnemiesLeft() { return gameGlobals().arenaEnemies
 
 void GameStateService::setArenaEnemiesLeft(int32_t count) { gameGlobals().arenaEnemiesLeft = count; }
 
-int32_t GameStateService::newGamePlusCount() {
-    const GameGlobals& g = gameGlobals();
-    return g.isNetworkBattle ? 0 : g.newGamePlusCount;
-}
+int32_t GameStateService::newGamePlusCount() { return newGamePlusCountInForce(); }
+
+bool GameStateService::isNewGamePlusBuffActive() { return keld::isNewGamePlusBuffActive(nullptr); }
+
+int32_t GameStateService::newGamePlusBuffTeam() { return keld::newGamePlusBuffTeam(); }
+
+void GameStateService::applyNewGamePlusBuff(SVModel* model) { keld::applyNewGamePlusBuff(model); }
 
 // --- The profile's values and lists ------------------------------------------------------------
 
@@ -264,6 +270,8 @@ void GameStateService::pushStoryMessage(const std::string& text) {
 }
 
 void GameStateService::addNotificationSound(const std::string& name) { gameGlobals().notificationSounds.insert(name); }
+
+bool GameStateService::tryStartCastleAttack() { return keld::tryStartCastleAttack(); }
 
 // --- The application's instance ---------------------------------------------------------------
 

@@ -41,6 +41,10 @@ public:
     void setArenaEnemiesLeft(int32_t count) override;
     // In a network battle 0 on every device, whatever the profile holds.
     int32_t newGamePlusCount() override;
+    // On the current level, with the count in force.
+    bool isNewGamePlusBuffActive() override;
+    int32_t newGamePlusBuffTeam() override;
+    void applyNewGamePlusBuff(SVModel* model) override;
 
     // --- The profile's values and lists -------------------------------------------------
     // Any int the profile binds to the game-wide record, by its key; 0 for
@@ -89,6 +93,7 @@ public:
     void pushGlobalMessage(const std::string& text) override;
     void pushStoryMessage(const std::string& text) override;
     void addNotificationSound(const std::string& name) override;
+    bool tryStartCastleAttack() override;
 };
 
 // The application's instance: installed as the game state by install,

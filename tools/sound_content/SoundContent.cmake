@@ -253,6 +253,12 @@ list(APPEND keld_sounds
 list(APPEND keld_sounds
   "menu_button_open.wav|-r 22050 -c 1|-b 16|synth 0.22 pinknoise gain -14 bandpass 1200 800 fade 0.03 0.22 0.15"
   "icon_select_alt.wav|-r 22050 -c 1|-b 16|synth 0.06 sine 1760-1320 fade 0 0.06 0.04 gain -12")
+# The campaign's notices of a coming castle attack: two light chimes for an
+# ordinary wave, a lower double call for the siege that follows it.
+list(APPEND keld_sounds
+  "Notifications - 01b.wav|-r 22050 -c 1|-b 16|synth 0.4 sine 784-1047 fade 0.005 0.4 0.2 gain -10"
+  "Notifications - 01c.wav|-r 22050 -c 1|-b 16|synth 0.4 sine 880-1175 fade 0.005 0.4 0.2 gain -10"
+  "Notifications - 02a.wav|-r 22050 -c 1|-b 16|synth 0.7 square 392 tremolo 4 70 fade 0.01 0.7 0.2 gain -14")
 include(${CMAKE_CURRENT_LIST_DIR}/HeroSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HumanKindSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HordeSounds.cmake)
