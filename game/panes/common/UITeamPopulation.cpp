@@ -72,6 +72,8 @@ void UITeamPopulation::refresh() {
     backgroundWidth_ = row_->width;
     backgroundHeight_ = row_->height;
     setChildColorAlpha(teampopulation::kBackground, 0x000000, 0.0f, row_->width, row_->height);
+    // The button takes the background's size: the whole row is the touch area.
+    layout();
 }
 
 void UITeamPopulation::onPostUpdate(Event*) { refresh(); }
