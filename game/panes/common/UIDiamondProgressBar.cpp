@@ -9,6 +9,7 @@
 #include "engine/core/object/Functor.h"
 #include "engine/core/object/GlobalEvents.h"
 #include "engine/core/object/Object.h"
+#include "engine/display/sprite/Fill.h"
 #include "engine/display/sprite/Sprite.h"
 #include "engine/display/text/TextField.h"
 #include "engine/graphics/context/GraphicsContext.h"
@@ -29,15 +30,7 @@ constexpr int32_t kMaskColour = 0xFFFFFF;
 constexpr uint32_t kMaskOptions = 0x1;
 constexpr uint32_t kMaskModes = 0;
 
-Sprite* plainSquare(float side, int32_t colour, float alpha) {
-    auto* square = new Sprite();
-    square->width = side;
-    square->height = side;
-    square->onDimensionsChanged();
-    square->setColorHex(colour);
-    square->alpha = alpha;
-    return square;
-}
+Sprite* plainSquare(float side, int32_t colour, float alpha) { return new Fill(colour, side, side, alpha); }
 
 SpecificFunctor<UIDiamondProgressBar, Event*> frameListener(UIDiamondProgressBar* bar) {
     return {bar, &UIDiamondProgressBar::update};
@@ -59,6 +52,7 @@ UIDiamondProgressBar::UIDiamondProgressBar(Object* target, const std::string& va
     className_ = "UIDiamondProgressBar";
     const float w = size + 2.0f * border;
     setDimensions(w, w);
+    setPivotAlign(6, 6, -1);
     const float middle = w * 0.5f;
     const bool masks = graphicsCapabilities.hasStencilBuffer;
 
@@ -91,7 +85,8 @@ UIDiamondProgressBar::UIDiamondProgressBar(Object* target, const std::string& va
         mask_->height = 0.0f;
         mask_->onDimensionsChanged();
         mask_->setPosition(corner, corner, 0.0f);
-        addChild(mask_);
+        // The stencil is written as the mask draws: it goes just before the fill.
+        addChildAt(mask_, getChildIndex(fill_));
         fill_->setMask(mask_, diamondbar::kMaskOptions, diamondbar::kMaskModes);
     }
 
