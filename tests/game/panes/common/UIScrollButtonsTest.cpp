@@ -96,7 +96,9 @@ TEST_F(UIScrollButtonsTest, APagingListHearsThePagedEventWithTheIndex) {
     buttons->scrollNext(nullptr);
     ASSERT_EQ(log.count(List::PAGED), 1u);
     EXPECT_EQ(log.entries().back().ints.at("index"), 0);
-    // At the end nothing happens, and nothing is sent.
+    // At either end nothing happens, and nothing is sent.
+    buttons->scrollPrevious(nullptr);
+    EXPECT_EQ(log.count(List::PAGED), 1u);
     toggles.toggleAt(2, false);
     buttons->scrollNext(nullptr);
     EXPECT_EQ(log.count(List::PAGED), 1u);
