@@ -1184,3 +1184,20 @@ private:
 };
 
 }  // namespace keld::test
+
+#include "game/services/IPaneServices.h"
+
+namespace keld::test {
+
+// The panes' services with a set HUD row width, counting the questions.
+class PaneServicesDouble : public IPaneServices {
+public:
+    float rowWidth = 480.0f;
+    int rowWidthAsked = 0;
+    float hudRowWidth() override {
+        ++rowWidthAsked;
+        return rowWidth;
+    }
+};
+
+}  // namespace keld::test
