@@ -9,6 +9,7 @@
 #include "engine/core/math/Random.h"
 #include "framework/levels/GameLevel.h"
 #include "game/app/state/GameGlobals.h"
+#include "game/app/state/NewGamePlus.h"
 #include "game/app/state/Player.h"
 #include "game/campaign/world/Level.h"
 #include "game/campaign/world/MapLandData.h"
@@ -22,7 +23,6 @@ namespace battle_rewards {
 
 constexpr int32_t kSteepCurve = 2;
 constexpr int32_t kEasy = 0;
-constexpr int32_t kNormal = 1;
 constexpr double kEasyTierFactor = 0.65;
 constexpr int32_t kRarityCount = 6;
 
@@ -107,16 +107,6 @@ int32_t getLandBattleCrystalReward() {
     return std::max(0, base - static_cast<int32_t>(g.mercenariesHired));
 }
 
-int32_t rewardDifficulty() {
-    const GameGlobals& g = gameGlobals();
-    return g.isNetworkBattle ? battle_rewards::kNormal : g.difficulty;
-}
-
-int32_t rewardNewGamePlusCount() {
-    const GameGlobals& g = gameGlobals();
-    return g.isNetworkBattle ? 0 : g.newGamePlusCount;
-}
-
 int32_t battleRewardTier(int32_t rewardItemLevel, int32_t levelId, bool endless, int32_t difficulty) {
     int32_t tier = rewardItemLevel != 0 ? rewardItemLevel : levelId + 1;
     const bool eased = !endless && levelId != Level::kCoop && levelId != Level::kVersus && levelId != Level::kArena &&
@@ -149,8 +139,8 @@ Equipment* generateBattleRewardEquipment() {
     if (location == Equipment::kArmour) item->raceType = battle_rewards::drawArmourRace();
     if (location == Equipment::kLeftHand) item->raceType = localRandomInt(0, 2);
     // Levels carry no reward item level of their own: the id decides.
-    const int32_t tier = battleRewardTier(0, level->type, level->isEndless, rewardDifficulty());
-    const int32_t rarity = drawRewardRarity(tier, rewardNewGamePlusCount());
+    const int32_t tier = battleRewardTier(0, level->type, level->isEndless, difficultyInForce());
+    const int32_t rarity = drawRewardRarity(tier, newGamePlusCountInForce());
     item->generate(rarity, location);
     if (Player* player = g.currentPlayer.as<Player>()) {
         player->addEquipmentToInventory(item);

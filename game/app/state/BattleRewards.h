@@ -22,11 +22,6 @@ int64_t getExperienceForLevel(int32_t level, int32_t curve);
 // mercenaries hired, never below 0.
 int32_t getLandBattleCrystalReward();
 
-// The difficulty rewards are judged by: Normal (1) in a network battle, the
-// profile's outside one.
-int32_t rewardDifficulty();
-// Likewise the New Game+ cycle: 0 in a network battle.
-int32_t rewardNewGamePlusCount();
 // The loot tier of a level: its reward item level (0: the id + 1), cut to
 // 65% on Easy except on the endless, co-op, versus and arena levels.
 int32_t battleRewardTier(int32_t rewardItemLevel, int32_t levelId, bool endless, int32_t difficulty);

@@ -16,6 +16,7 @@
 #include "framework/levels/GameLevel.h"
 #include "game/app/state/BattleRewards.h"
 #include "game/app/state/GameGlobals.h"
+#include "game/app/state/NewGamePlus.h"
 #include "game/campaign/world/Level.h"
 #include "game/campaign/world/MapLandData.h"
 #include "game/equipment/Equipment.h"
@@ -132,11 +133,11 @@ TEST_F(BattleRewardsTest, LootTierIsCutOnEasyOutsideTheSpecialLevels) {
 TEST_F(BattleRewardsTest, RewardsAreJudgedAtNormalAndWithoutNewGamePlusInANetworkBattle) {
     g().difficulty = 0;
     g().newGamePlusCount = 3;
-    EXPECT_EQ(rewardDifficulty(), 0);
-    EXPECT_EQ(rewardNewGamePlusCount(), 3);
+    EXPECT_EQ(difficultyInForce(), 0);
+    EXPECT_EQ(newGamePlusCountInForce(), 3);
     g().isNetworkBattle = true;
-    EXPECT_EQ(rewardDifficulty(), 1);
-    EXPECT_EQ(rewardNewGamePlusCount(), 0);
+    EXPECT_EQ(difficultyInForce(), 1);
+    EXPECT_EQ(newGamePlusCountInForce(), 0);
 }
 
 // The share of each rarity over many seeded draws of the table.
