@@ -72,6 +72,9 @@ public:
     float requiredBuildingLevel = -1.0f;
     float unlockHeroType = -1.0f;
     float unlockHeroLevel = -1.0f;
+    // The level and wave of a battle that unlock the record when reached.
+    float unlockLevel = -1.0f;
+    float unlockWave = -1.0f;
     std::vector<std::string> sounds;
 
     // --- Operations, in slot order ---------------------------------------------

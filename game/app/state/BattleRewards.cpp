@@ -138,8 +138,7 @@ Equipment* generateBattleRewardEquipment() {
     // synchronised stream; a reward never moves the lockstep.
     if (location == Equipment::kArmour) item->raceType = battle_rewards::drawArmourRace();
     if (location == Equipment::kLeftHand) item->raceType = localRandomInt(0, 2);
-    // Levels carry no reward item level of their own: the id decides.
-    const int32_t tier = battleRewardTier(0, level->type, level->isEndless, difficultyInForce());
+    const int32_t tier = battleRewardTier(level->rewardItemLevel, level->type, level->isEndless, difficultyInForce());
     const int32_t rarity = drawRewardRarity(tier, newGamePlusCountInForce());
     item->generate(rarity, location);
     if (Player* player = g.currentPlayer.as<Player>()) {

@@ -245,9 +245,9 @@ bool tryStartCastleAttack() {
 }
 
 int32_t getMissionRequiredOutposts() {
-    if (gameGlobals().mainMissionIndex == kFinalMission || !getCurrentMissionLevel()) return -1;
-    // The levels ask for no held outposts before their attack.
-    return 0;
+    if (gameGlobals().mainMissionIndex == kFinalMission) return -1;
+    const Level* mission = getCurrentMissionLevel();
+    return mission ? mission->requiredOutposts : -1;
 }
 
 bool isCastleAttackDue() {
@@ -291,7 +291,7 @@ void leaveNetworkBattle() {
 
 // --- Battle unlocks -------------------------------------------------------------------------
 
-WaveUnlock waveUnlockOf(const SVData&) { return {}; }
+WaveUnlock waveUnlockOf(const SVData& record) { return {record.unlockLevel, record.unlockWave}; }
 
 bool unlockAtWave(SVData& record, WaveUnlock at, int32_t level, int32_t waveFrom, int32_t waveTo) {
     if (at.level == -1.0f || static_cast<int32_t>(at.level) != level) return false;

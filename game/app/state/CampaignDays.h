@@ -42,7 +42,7 @@ struct WaveUnlock {
     float level = -1.0f;
     float wave = -1.0f;
 };
-// A record's battle unlock as the content gives it (none yet carries one).
+// A record's battle unlock as the content gives it.
 WaveUnlock waveUnlockOf(const SVData& record);
 // A locked record of the level whose wave lies in (waveFrom, waveTo] is
 // unlocked and set up again; whether it was.

@@ -122,6 +122,10 @@ public:
     std::vector<TimedEvent> timedEvents;
     // The battle countdown in seconds; 0: none.
     float duration = 0.0f;
+    // Held outposts the castle attack of this mission waits for.
+    int32_t requiredOutposts = 0;
+    // The level of the battle's reward item; 0: the level id + 1.
+    int32_t rewardItemLevel = 0;
 
     // --- GameLevel ----------------------------------------------------------------
     // The spawn list, the spawn groups and the timed events emptied.

@@ -3,6 +3,8 @@
 // local draws, and the fixed crystal prices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -267,6 +269,12 @@ TEST_F(RewardItemTest, RewardRaritiesFollowTheCycleAndTheLevel) {
     g().newGamePlusCount = 0;
     rewards(5, 40);
     for (const Equipment* item : g().inventory) EXPECT_LE(item->level, 2);
+    // A level's own reward item level raises the tier past its id's.
+    g().difficulty = 1;
+    level_->rewardItemLevel = 16;
+    rewards(5, 100);
+    EXPECT_TRUE(std::any_of(g().inventory.begin(), g().inventory.end(),
+                            [](const Equipment* item) { return item->level >= 3; }));
 }
 
 TEST_F(RewardItemTest, WithoutACurrentLevelNothingIsMadeOrDrawn) {

@@ -225,7 +225,8 @@ TEST_F(CampaignDayRulesTest, BeforeTheFirstMissionNoLandChangesUnlessInTestMode)
         g().treasuresFoundToday = 2;
         endBattleOn(6010, true);
         advanceCampaignDay();
-        EXPECT_EQ(g().lastCrystalReward, testMode ? 0 : 9) << testMode;
+        // In test mode the day starts afresh and the outpost won pays its one crystal.
+        EXPECT_EQ(g().lastCrystalReward, testMode ? 1 : 9) << testMode;
         EXPECT_EQ(g().treasuresFoundToday, testMode ? 0 : 2) << testMode;
     }
 }
@@ -256,6 +257,20 @@ TEST_F(CampaignDayRulesTest, WaveUnlocksOnlyInsideTheRange) {
         EXPECT_EQ(unlockAtWave(data, c.at, 2, 0, 3), c.expected) << c.at.level << " " << c.at.wave;
         EXPECT_EQ(data.unlocked, c.expected ? 1 : c.unlocked);
     }
+}
+
+// The battle's walk reads each record's own unlock level and wave.
+TEST_F(CampaignDayRulesTest, BattleProgressUnlocksTheRecordsOfItsWaves) {
+    SVData& third = record(1003, SVData::RecordKind::kUnitOrHero, 0, -1);
+    third.unlockLevel = 2;
+    third.unlockWave = 3;
+    SVData& first = record(1004, SVData::RecordKind::kUnitOrHero, 0, -1);
+    first.unlockLevel = 2;
+    first.unlockWave = 0;
+    updateDataUnlocks(2, 0, 3);
+    EXPECT_EQ(third.unlocked, 1);
+    EXPECT_EQ(first.unlocked, 0);
+    EXPECT_EQ(g().unlockedDataIds, (std::vector<int32_t>{1003}));
 }
 
 TEST_F(CampaignDayRulesTest, CampaignCheckUnlocksAndRelocksByTheRequiredLand) {
@@ -357,7 +372,12 @@ TEST_F(CampaignDayRulesTest, CastleAttackRefusedChangesNothing) {
         int32_t delay;
         int32_t mission;
     };
-    const Case kCases[] = {{"already scheduled", 0, 0, 5}, {"on hold", -1, 1, 5}, {"no mission level", -1, 0, 77}};
+    const Case kCases[] = {{"already scheduled", 0, 0, 5},
+                           {"on hold", -1, 1, 5},
+                           {"no mission level", -1, 0, 77},
+                           {"outposts short", -1, 0, 6}};
+    // Mission 6 waits for more held outposts than there are.
+    findLevel(6)->requiredOutposts = 40;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         castle().underAttack = c.underAttack;
