@@ -420,9 +420,11 @@ void ParticleSystem::spareVisibleList(std::vector<ParticleLink*>& list) {
 void ParticleSystem::growVisibleList(std::vector<ParticleLink*>& list, size_t wanted) {
     if (list.capacity() < wanted) {
         std::vector<std::vector<ParticleLink*>>& spares = spareVisibleLists();
+        // The largest spare that fits: the room it leaves keeps a system whose
+        // count still creeps up from growing again in a later frame.
         auto best = spares.end();
         for (auto it = spares.begin(); it != spares.end(); ++it) {
-            if (it->capacity() >= wanted && (best == spares.end() || it->capacity() < best->capacity())) best = it;
+            if (it->capacity() >= wanted && (best == spares.end() || it->capacity() > best->capacity())) best = it;
         }
         if (best != spares.end()) {
             // The outgrown list becomes the spare.

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/app/KeldApplication.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Object.h"
 #include "framework/levels/GameLevel.h"
@@ -21,6 +23,7 @@
 #include "game/campaign/world/MapLandData.h"
 #include "game/data/SVData.h"
 #include "game/heroes/HeroData.h"
+#include "tests/support/PlayerScope.h"
 #include "tests/support/ServiceDoubles.h"
 
 namespace keld::test::new_game_plus_cases {
@@ -213,6 +216,26 @@ TEST_F(NewGamePlusTest, NewCycleWithoutAPlayerDoesNothing) {
     g().newGamePlusCount = 2;
     startNewGamePlusBattle();
     EXPECT_EQ(g().newGamePlusCount, 2);
+}
+
+// Keeps the state requests instead of switching.
+class StateRequests : public KeldApplication {
+public:
+    std::vector<int> requested;
+    bool setState(int state) override {
+        requested.push_back(state);
+        return true;
+    }
+};
+
+TEST_F(NewGamePlusTest, NewCycleBeginsAndAsksForTheBattleState) {
+    int writes = 0;
+    test::PlayerScope scope("ann", std::make_unique<test::CountingSaveIO>(&writes));
+    auto app = std::make_unique<StateRequests>();
+    g().newGamePlusCount = 1;
+    startNewGamePlusBattle();
+    EXPECT_EQ(g().newGamePlusCount, 2);
+    EXPECT_EQ(app->requested, (std::vector<int>{5980}));
 }
 
 }  // namespace keld::test::new_game_plus_cases
