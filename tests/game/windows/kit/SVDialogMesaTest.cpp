@@ -15,12 +15,7 @@
 #include "engine/app/Device.h"
 #include "engine/display/SafeAreaBounds.h"
 #include "engine/display/sprite/Sprite.h"
-#include "engine/localisation/CharacterSet.h"
-#include "engine/resources/font/DynamicFonts.h"
-#include "engine/resources/font/FontData.h"
-#include "engine/resources/font/FontFace.h"
 #include "engine/ui/button/Button.h"
-#include "engine/ui/gl/UiMesaTest.h"
 #include "engine/ui/layout/Layout.h"
 #include "framework/currency/GameCurrency.h"
 #include "framework/currency/GameCurrencyAmount.h"
@@ -36,89 +31,18 @@
 #include "support/GameDoubles.h"
 #include "support/TestArtifacts.h"
 #include "support/UiTestSupport.h"
-#include "tests/game/app/GameTablesScope.h"
+#include "tests/game/windows/kit/GameWindowMesaTest.h"
 
 namespace keld::testing {
 namespace {
 
-constexpr int kDialogMesaWidth = 1280, kDialogMesaHeight = 720;
-constexpr float kDialogMesaScale = 2.25f;
-
-class SVDialogMesaTest : public UiMesaTest {
+class SVDialogMesaTest : public GameWindowMesaTest {
 protected:
-    SVDialogMesaTest() : UiMesaTest(kDialogMesaWidth, kDialogMesaHeight) {}
-
-    void beforeGraphics() override {
-        UiMesaTest::beforeGraphics();
-        scaleBefore_ = safeAreaBounds().scale();
-        safeAreaBounds().setUIScale(kDialogMesaScale);
-        safeAreaBounds().applySafeArea();
-        FontData::setScreenPixelScale(1.0f);
-        languageCharacters().clear();
-        languageCharacters().addAscii();
-    }
-    void afterGraphics() override {
-        faceLists().clear();
-        FontData::setScreenPixelScale(0.0f);
-        languageCharacters().clear();
-        FontFace::clearCache();
-        safeAreaBounds().setUIScale(scaleBefore_);
-        GameCurrency::resetModule();
-        UiMesaTest::afterGraphics();
-    }
-    void releaseUiObjects() override { stepper.reset(); }
-
-    static int32_t rgbAt(const Bytes& pixels, float uiX, float uiY) {
-        const int x = int(uiX * kDialogMesaScale), y = int(uiY * kDialogMesaScale);
-        const uint8_t* p = &pixels[(size_t(y) * kDialogMesaWidth + size_t(x)) * 4];
-        return int32_t(p[0]) << 16 | int32_t(p[1]) << 8 | int32_t(p[2]);
-    }
-    static int channel(int32_t rgb, int shift) { return (rgb >> shift) & 255; }
-    static int32_t over(int32_t colour, float alpha, int32_t under) {
-        int32_t out = 0;
-        for (int shift = 0; shift <= 16; shift += 8) {
-            const float v = float(channel(colour, shift)) * alpha + float(channel(under, shift)) * (1.0f - alpha);
-            out |= int32_t(std::lround(v)) << shift;
-        }
-        return out;
-    }
-    static int distance(int32_t a, int32_t b) {
-        int most = 0;
-        for (int shift = 0; shift <= 16; shift += 8) {
-            most = std::max(most, std::abs(channel(a, shift) - channel(b, shift)));
-        }
-        return most;
-    }
-
-    // Draws twice, keeps the frame as a PNG and gives it back.
-    Bytes drawFrame(const char* name) {
-        stepper->step(2);
-        app->draw();
-        app->draw();
-        Bytes pixels = readScreen(kDialogMesaWidth, kDialogMesaHeight);
-        test::writeReadBackPng(pixels, kDialogMesaWidth, kDialogMesaHeight, freshTestArtifact(name));
-        return pixels;
-    }
-    void setUpScene() {
-        game::AtlasFrameTable::registerAll(false, 1.0f);
-        game::TextStyleTable::registerAll();
-        GameCurrency::create("crystals", "Crystals", "crystal", "crystal_icon", 0, 0)->group = 9;
-        GameCurrencyAmount start;
-        start.setAmount("crystals", 120);
-        GameCurrency::setWallet(1, &start);
-        GameCurrency::setCurrentWallet(1);
-        makeLayerScene(255);
-        stepper = std::make_unique<FrameStepper>(*app, 30.0f);
-    }
     // The band's colour at the screen's left edge, clear of every text.
     static int32_t bandColour() {
         return over(0x000000, SVAlertWindow::kBandAlpha,
                     over(SVAlertWindow::kBackdropColor, SVAlertWindow::kBackdropAlpha, 0xFFFFFF));
     }
-
-    test::GameTablesScope tables;
-    std::unique_ptr<FrameStepper> stepper;
-    float scaleBefore_ = 1.0f;
 };
 
 INSTANTIATE_TEST_SUITE_P(Versions, SVDialogMesaTest, ::testing::Values(30), versionName);

@@ -15,99 +15,34 @@
 #include "engine/app/Device.h"
 #include "engine/display/SafeAreaBounds.h"
 #include "engine/display/sprite/Sprite.h"
-#include "engine/localisation/CharacterSet.h"
-#include "engine/resources/font/DynamicFonts.h"
-#include "engine/resources/font/FontData.h"
-#include "engine/resources/font/FontFace.h"
 #include "engine/ui/button/Button.h"
-#include "engine/ui/gl/UiMesaTest.h"
 #include "engine/ui/layout/Layout.h"
 #include "framework/currency/GameCurrency.h"
 #include "framework/currency/GameCurrencyAmount.h"
 #include "game/app/AtlasFrameTable.h"
 #include "game/app/TextStyleTable.h"
 #include "game/windows/kit/SVWindow.h"
-#include "support/AsciiGlyphs.h"
 #include "support/GameDoubles.h"
 #include "support/TestArtifacts.h"
 #include "support/UiTestSupport.h"
-#include "tests/game/app/GameTablesScope.h"
+#include "tests/game/windows/kit/GameWindowMesaTest.h"
 
 namespace keld::testing {
 namespace {
 
-constexpr int kWindowMesaWidth = 1280, kWindowMesaHeight = 720;
-constexpr float kWindowMesaScale = 2.25f;
-
-class SVWindowMesaTest : public UiMesaTest {
-protected:
-    SVWindowMesaTest() : UiMesaTest(kWindowMesaWidth, kWindowMesaHeight) {}
-
-    void beforeGraphics() override {
-        UiMesaTest::beforeGraphics();
-        scaleBefore_ = safeAreaBounds().scale();
-        safeAreaBounds().setUIScale(kWindowMesaScale);
-        safeAreaBounds().applySafeArea();
-        test::useAsciiGlyphs(1.0f);
-    }
-    void afterGraphics() override {
-        test::releaseAsciiGlyphs();
-        safeAreaBounds().setUIScale(scaleBefore_);
-        GameCurrency::resetModule();
-        UiMesaTest::afterGraphics();
-    }
-    void releaseUiObjects() override { stepper.reset(); }
-
-    static int32_t rgbAt(const Bytes& pixels, float uiX, float uiY) {
-        const int x = int(uiX * kWindowMesaScale), y = int(uiY * kWindowMesaScale);
-        const uint8_t* p = &pixels[(size_t(y) * kWindowMesaWidth + size_t(x)) * 4];
-        return int32_t(p[0]) << 16 | int32_t(p[1]) << 8 | int32_t(p[2]);
-    }
-    static int channel(int32_t rgb, int shift) { return (rgb >> shift) & 255; }
-    static int32_t over(int32_t colour, float alpha, int32_t under) {
-        int32_t out = 0;
-        for (int shift = 0; shift <= 16; shift += 8) {
-            const float v = float(channel(colour, shift)) * alpha + float(channel(under, shift)) * (1.0f - alpha);
-            out |= int32_t(std::lround(v)) << shift;
-        }
-        return out;
-    }
-    static int distance(int32_t a, int32_t b) {
-        int most = 0;
-        for (int shift = 0; shift <= 16; shift += 8) {
-            most = std::max(most, std::abs(channel(a, shift) - channel(b, shift)));
-        }
-        return most;
-    }
-
-    test::GameTablesScope tables;
-    std::unique_ptr<FrameStepper> stepper;
-    float scaleBefore_ = 1.0f;
-};
+using SVWindowMesaTest = GameWindowMesaTest;
 
 INSTANTIATE_TEST_SUITE_P(Versions, SVWindowMesaTest, ::testing::Values(30), versionName);
 
 TEST_P(SVWindowMesaTest, OpenWindowOverWhite) {
-    game::AtlasFrameTable::registerAll(false, 1.0f);
-    game::TextStyleTable::registerAll();
-    GameCurrency::create("crystals", "Crystals", "crystal", "crystal_icon", 0, 0)->group = 9;
-    GameCurrencyAmount start;
-    start.setAmount("crystals", 120);
-    GameCurrency::setWallet(1, &start);
-    GameCurrency::setCurrentWallet(1);
+    setUpScene();
     test::TestGameState state;
-    makeLayerScene(255);
-    stepper = std::make_unique<FrameStepper>(*app, 30.0f);
 
     auto* window = new SVWindow();
     layer->addChild(window);
     window->open(false, -1);
     ASSERT_TRUE(window->isOpen());
-    stepper->step(2);
-    app->draw();
-    app->draw();
-    const Bytes pixels = readScreen(kWindowMesaWidth, kWindowMesaHeight);
-    test::writeReadBackPng(pixels, kWindowMesaWidth, kWindowMesaHeight, freshTestArtifact("game_window_open.png"));
+    const Bytes pixels = drawFrame("game_window_open.png");
 
     const float w = safeAreaBounds().getWidth(), h = safeAreaBounds().getHeight();
     ASSERT_NEAR(w, 568.89f, 0.01f);
