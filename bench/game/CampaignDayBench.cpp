@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/game/FlatLands.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Object.h"
 #include "game/app/GameStateService.h"
@@ -90,21 +91,6 @@ void BM_CampaignDay_Keld(benchmark::State& state) {
 }
 BENCHMARK(BM_CampaignDay_Keld);
 
-struct FlatLand {
-    int32_t id;
-    int32_t kind;
-    bool hidden;
-    int32_t daysHeld;
-    int32_t underAttack;
-    int32_t missionType;
-    int32_t seed;
-    int32_t treasures;
-    int32_t pending;
-    int32_t rewardType;  // -1 none
-    float amount;
-    float param;
-};
-
 struct FlatRecord {
     int32_t id;
     int32_t kind;
@@ -115,14 +101,7 @@ struct FlatRecord {
 };
 
 void BM_CampaignDay_Flat(benchmark::State& state) {
-    std::vector<FlatLand> lands;
-    for (int32_t id = MapLandData::kFirstLandId; id <= MapLandData::kLastLandId; ++id) {
-        MapLandData record(id);
-        const MapReward* reward = record.rewards.empty() ? nullptr : record.rewards.front();
-        lands.push_back({id, record.landKind, record.isHidden, 0, -1, -1, -1, 0, 0, reward ? reward->rewardType : -1,
-                         reward ? reward->amount : 0.0f, reward ? reward->param : 0.0f});
-    }
-    deleteDeferredObjects();
+    std::vector<bench::FlatLand> lands = bench::makeFlatLands();
     std::vector<FlatRecord> records;
     int32_t i = 0;
     for (int32_t id = GameGlobals::kFirstUnitId; id <= GameGlobals::kLastTechId; ++id) {
@@ -131,45 +110,18 @@ void BM_CampaignDay_Flat(benchmark::State& state) {
         ++i;
     }
     auto held = [&](int32_t id) { return id >= 6000 && id <= 6034 && lands[static_cast<size_t>(id - 6000)].daysHeld > 0; };
-    std::vector<const FlatLand*> active;
+    std::vector<const bench::FlatLand*> active;
     std::vector<int32_t> unlocked;
     std::vector<std::string> relocked;
     int32_t totalDays = 0;
     for (auto _ : state) {
         seedLocalRandom(3);
         active.clear();
-        for (FlatLand& l : lands) {
-            l.daysHeld = l.kind == 2 ? 1 : 0;
-            l.underAttack = -1;
-            l.missionType = -1;
-            l.pending = 0;
-        }
+        bench::resetFlatLands(lands);
         for (int32_t day = 0; day < kBenchDays; ++day) {
             ++totalDays;
             int32_t found = 0;
-            for (FlatLand& l : lands) {
-                if (l.hidden) {
-                    l.underAttack = -1;
-                    continue;
-                }
-                if (l.daysHeld >= 1) ++l.daysHeld;
-                if (l.underAttack >= 0) --l.underAttack;
-                if (l.id != MapLandData::kCastleLand && l.missionType == -1) {
-                    l.seed = localRandomInt(0, 2147483647);
-                    if (l.daysHeld == 0) l.missionType = localRandomChance(0.5f) ? 1 : 3;
-                }
-                l.treasures = 0;
-                if (l.kind == 2 && l.underAttack < 0 && l.daysHeld >= 1 && found <= 2 && localRandomChance(0.05f))
-                    l.treasures = 1;
-                found += l.treasures;
-                if (l.rewardType < 0) continue;
-                active.erase(std::remove(active.begin(), active.end(), &l), active.end());
-                if (l.daysHeld < 1) continue;
-                active.push_back(&l);
-                const int32_t every = static_cast<int32_t>(l.param);
-                if (l.rewardType == 0 && l.daysHeld >= 2 && every > 0 && (l.daysHeld - 1) % every == 0)
-                    l.pending = static_cast<int32_t>(static_cast<float>(l.pending) + l.amount);
-            }
+            for (bench::FlatLand& l : lands) bench::flatLandDay(l, found, active, [](const bench::FlatLand&) {});
             for (FlatRecord& r : records) {
                 if ((r.kind != 1 && r.kind != 5) || r.owner != -1) continue;
                 if (r.requiredLand == -1 && r.requiredMission == -1) continue;
