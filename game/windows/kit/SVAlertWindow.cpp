@@ -15,6 +15,7 @@
 #include "framework/screens/pause/GamePauseWindow.h"
 #include "game/services/IBattleHud.h"
 #include "game/services/IGameState.h"
+#include "game/windows/kit/DialogParts.h"
 #include "game/windows/kit/SVButton.h"
 
 namespace keld {
@@ -24,9 +25,7 @@ namespace svalert {
 
 constexpr int32_t kOpenMode = 4;
 constexpr float kTouchArea = 999999.0f;
-constexpr float kUnderlayShare = 0.55f;
 constexpr int kPadA = 0, kPadB = 1, kPadPause = 10;
-constexpr const char* kUnderlay = "double_sided_underlay";
 constexpr const char* kAccent = "diamond_accent";
 
 void setBox(DisplayObject& object, float w, float h) {
@@ -51,14 +50,7 @@ void refreshBuildPanes() {
 SVAlertWindow::SVAlertWindow() {
     className_ = "SVAlertWindow";
     openMode = svalert::kOpenMode;
-    const SafeAreaBounds& bounds = safeAreaBounds();
-    setChildColorAlpha(kBackgroundId, kBackdropColor, kBackdropAlpha, bounds.getWidth(), bounds.getHeight());
-    sizeToBackground = 0;
-    if (Sprite* back = backgroundSprite()) {
-        svalert::setBox(*back, back->width + bounds.getX() + bounds.getRightInset(),
-                        back->height + bounds.getY() + bounds.getTopInset());
-        back->setPosition(back->x - bounds.getX(), back->y - bounds.getY(), back->z);
-    }
+    coverScreenWithBackdrop(*this);
     setChildColorAlpha(kCloseButtonId, 0xaa0000, 0.0f, svalert::kTouchArea, svalert::kTouchArea);
     if (Button* close = getCloseButton()) {
         close->setPivotAlign(6, 6, -1);
@@ -70,23 +62,14 @@ SVAlertWindow::SVAlertWindow() {
     auto* titleText = new TextField("mapTitle", 0);
     addChild(titleText);
     title.reset(titleText);
-    auto* underlay = new Sprite(svalert::kUnderlay, 0.0f, 0.0f);
-    underlay->setDimensions(underlay->width * svalert::kUnderlayShare, underlay->height);
-    underlay->setPivotAlign(6, 6, -1);
-    addChild(underlay);
+    Sprite* underlay = addTitleUnderlay(*this);
     titleUnderlay.reset(underlay);
     auto* line = new TextField("description", 0);
     line->setAlign(6, -1);
     addChild(line);
     description.reset(line);
 
-    auto* band = new Sprite();
-    band->setUntextured(true);
-    band->setColorHex(0x000000);
-    svalert::setAlpha(*band, kBandAlpha);
-    const int32_t at = message ? getChildIndex(message) : -1;
-    if (at >= 0) addChildAt(band, at);
-    else addChild(band);
+    Sprite* band = addDimBand(*this, message);
     dimBand.reset(band);
     layout();
 }

@@ -14,6 +14,7 @@
 #include "framework/tutorial/GameTutorialCue.h"
 #include "game/services/IGameState.h"
 #include "game/windows/kit/SVAlertWindow.h"
+#include "game/windows/kit/DialogParts.h"
 #include "game/windows/kit/SVButton.h"
 
 namespace keld {
@@ -22,7 +23,6 @@ namespace {
 namespace svconfirm {
 
 constexpr int32_t kOpenMode = 4;
-constexpr float kUnderlayShare = 0.55f;
 
 void setAlpha(DisplayObject& object, float alpha) {
     object.alpha = alpha;
@@ -48,15 +48,7 @@ SVConfirmWindow::SVConfirmWindow() {
     centerButtons = true;
     buttonGap = 0.0f;
 
-    const SafeAreaBounds& bounds = safeAreaBounds();
-    setChildColorAlpha(kBackgroundId, SVAlertWindow::kBackdropColor, SVAlertWindow::kBackdropAlpha, bounds.getWidth(),
-                       bounds.getHeight());
-    sizeToBackground = 0;
-    if (Sprite* back = backgroundSprite()) {
-        back->setDimensions(back->width + bounds.getX() + bounds.getRightInset(),
-                            back->height + bounds.getY() + bounds.getTopInset());
-        back->setPosition(back->x - bounds.getX(), back->y - bounds.getY(), back->z);
-    }
+    coverScreenWithBackdrop(*this);
     if (Button* close = getCloseButton()) close->setVisible(0);
     TextField* message = messageField.get();
     if (message) message->setStyle(SVAlertWindow::kMessageStyle);
@@ -64,10 +56,7 @@ SVConfirmWindow::SVConfirmWindow() {
     auto* titleText = new TextField("mapTitle", 0);
     addChild(titleText);
     titleLabel.reset(titleText);
-    auto* underlay = new Sprite("double_sided_underlay", 0.0f, 0.0f);
-    underlay->setDimensions(underlay->width * svconfirm::kUnderlayShare, underlay->height);
-    underlay->setPivotAlign(6, 6, -1);
-    addChild(underlay);
+    Sprite* underlay = addTitleUnderlay(*this);
     titleUnderlay.reset(underlay);
 
     auto* ornaments = new DisplayObject();
@@ -86,13 +75,7 @@ SVConfirmWindow::SVConfirmWindow() {
     accents.reset(ornaments);
     if (yes) yes->setPromptPlacement(3, 6, 0.0f, 0.0f, 1.0f);
 
-    auto* strip = new Sprite();
-    strip->setUntextured(true);
-    strip->setColorHex(0x000000);
-    svconfirm::setAlpha(*strip, SVAlertWindow::kBandAlpha);
-    const int32_t at = message ? getChildIndex(message) : -1;
-    if (at >= 0) addChildAt(strip, at);
-    else addChild(strip);
+    Sprite* strip = addDimBand(*this, message);
     band.reset(strip);
     layout();
 }
