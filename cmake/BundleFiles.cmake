@@ -159,6 +159,10 @@ keld_bundle_file("special_slash.png" "${KELD_GAME_ART_DIR}/special_slash.png" DE
 # Text styles of the game's screens that the game's own style table does not
 # define yet (game/hud registers them).
 keld_bundle_file("game_styles.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/game_styles.keld")
+# The look documents of the game's panes.
+foreach(pane_look panes_battle panes_hero panes_map)
+  keld_bundle_file("${pane_look}.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/${pane_look}.keld")
+endforeach()
 # The game's atlas sheets, at 1x and (but the last) at 4x as "@4x" pictures,
 # written at build time by tools/game_atlas from the game's frame table.
 set(KELD_GAME_ATLAS_DIR "${CMAKE_BINARY_DIR}/generated/game_atlas")

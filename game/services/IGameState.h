@@ -282,6 +282,11 @@ public:
     // it is shown; unregistered when it goes.
     virtual void registerEnvironmentPane(DisplayObject* pane, DisplayObject* overlay) {}
     virtual void unregisterEnvironmentPane(DisplayObject* pane) {}
+
+    // --- Prices ------------------------------------------------------------------
+    // Tells the player a price is out of reach ("Can't afford that!"); the
+    // amount (or null) names what was asked.
+    virtual void showCantAfford(const GameCurrencyAmount* amount) {}
 };
 
 // The installed state, or the do-nothing default.

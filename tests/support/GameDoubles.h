@@ -457,6 +457,9 @@ public:
         environmentPanes[pane] = overlay;
     }
     void unregisterEnvironmentPane(DisplayObject* pane) override { environmentPanes.erase(pane); }
+    // Each refused price, null when none was named.
+    std::vector<const GameCurrencyAmount*> cantAfford;
+    void showCantAfford(const GameCurrencyAmount* amount) override { cantAfford.push_back(amount); }
 };
 
 // An achievement of the campaign's table as the double makes it.
