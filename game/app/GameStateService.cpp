@@ -28,7 +28,8 @@ namespace game_state_service {
 
 // The profile's ints on the game-wide record, by key.
 struct ProfileIntRow {
-    const char* key;
+    // A view: the lookup compares lengths first instead of measuring each key.
+    std::string_view key;
     int32_t GameGlobals::*value;
 };
 

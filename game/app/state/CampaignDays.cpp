@@ -171,7 +171,7 @@ bool CampaignRules::restoreObelisks() {
 void CampaignRules::updateDataUnlocks(int32_t level, int32_t waveFrom, int32_t waveTo) {
     GameGlobals& g = gameGlobals();
     // A copy: a record's set-up must not walk the map it may change.
-    const std::vector<std::pair<int32_t, SVData*>> records(g.contentRegistry.begin(), g.contentRegistry.end());
+    const std::vector<std::pair<int32_t, SVData*>> records(g.contentInOrder);
     for (const auto& [id, record] : records) {
         if (!record || !campaign_days::considered(*record, g.playerTeam)) continue;
         if (level != -1) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/object/Reference.h"
@@ -129,6 +130,9 @@ struct GameGlobals {
     // Fill and empty only through registerData/unregisterData (GameRegistry.h):
     // the lookup's dense slots follow it.
     std::map<int32_t, SVData*> contentRegistry;
+    // The same entries, ascending id: a walk that must copy them first (its
+    // records' set-up may change the registry) copies a flat list.
+    std::vector<std::pair<int32_t, SVData*>> contentInOrder;
     std::map<int32_t, GameTeam*> teams;
     // A hero's data id is kHeroIdBase + its index here.
     std::vector<HeroData*> heroList;

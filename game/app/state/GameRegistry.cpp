@@ -1,5 +1,6 @@
 #include "game/app/state/GameRegistry.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -83,6 +84,14 @@ void registerData(int32_t id, SVData* record) {
         return;
     }
     g.contentRegistry[id] = record;
+    auto& ordered = g.contentInOrder;
+    auto at = std::lower_bound(ordered.begin(), ordered.end(), id,
+                               [](const std::pair<int32_t, SVData*>& entry, int32_t key) { return entry.first < key; });
+    if (at != ordered.end() && at->first == id) {
+        at->second = record;
+    } else {
+        ordered.insert(at, {id, record});
+    }
     if (SVData** slot = game_registry::denseSlot(id)) *slot = record;
 }
 
@@ -93,12 +102,17 @@ void registerData(SVData* record) {
 void unregisterData(int32_t id) {
     GameGlobals& g = gameGlobals();
     g.contentRegistry.erase(id);
+    auto& ordered = g.contentInOrder;
+    auto at = std::lower_bound(ordered.begin(), ordered.end(), id,
+                               [](const std::pair<int32_t, SVData*>& entry, int32_t key) { return entry.first < key; });
+    if (at != ordered.end() && at->first == id) ordered.erase(at);
     if (SVData** slot = game_registry::denseSlot(id)) *slot = nullptr;
 }
 
 void clearContentRegistry() {
     GameGlobals& g = gameGlobals();
     g.contentRegistry.clear();
+    g.contentInOrder.clear();
     contentSlots = ContentSlots{};
 }
 

@@ -92,8 +92,14 @@ TEST_F(GameGlobalsTest, LookupsFindRegisteredIdsAndNeverInsert) {
     SVData* other = keep(new SVData(1000));
     registerData(other);
     EXPECT_EQ(getDataById(1000), other);
+    // The ordered list holds what the map holds, in the map's order, through
+    // registrations out of order, a replacement and removals.
+    const std::vector<std::pair<int32_t, SVData*>> mapOrder(gameGlobals().contentRegistry.begin(),
+                                                            gameGlobals().contentRegistry.end());
+    EXPECT_EQ(gameGlobals().contentInOrder, mapOrder);
     clearContentRegistry();
     EXPECT_TRUE(gameGlobals().contentRegistry.empty());
+    EXPECT_TRUE(gameGlobals().contentInOrder.empty());
     EXPECT_EQ(getDataById(1000), nullptr);
     EXPECT_EQ(getDataById(1121), nullptr);
 }
@@ -102,6 +108,7 @@ TEST_F(GameGlobalsTest, AResetForgetsEveryRecord) {
     for (int32_t id : {1000, 3024, 6034, 2003}) record(id);
     resetGameGlobals();
     EXPECT_TRUE(gameGlobals().contentRegistry.empty());
+    EXPECT_TRUE(gameGlobals().contentInOrder.empty());
     for (int32_t id : {1000, 3024, 6034, 2003}) EXPECT_EQ(getDataById(id), nullptr) << id;
 }
 
