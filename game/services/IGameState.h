@@ -77,6 +77,9 @@ public:
     virtual int32_t multiplayerMode() { return 0; }
     virtual std::vector<ActiveMapReward> activeMapRewards() { return {}; }
     virtual bool isUnitBlockedForTeam(int32_t unitType, int32_t team) { return false; }
+    virtual bool isTechBlockedForTeam(int32_t techId, int32_t team) { return false; }
+    // The player has the record bought automatically whenever it can be.
+    virtual bool isAutoBuyEnabled(int32_t team, int32_t recordId, int32_t player) { return false; }
     // A saved int of the profile: "newGamePlusCount", "difficulty",
     // "mainMissionIndex", "effectsSetting"; 0 when unknown.
     virtual int32_t profileInt(std::string_view key) { return 0; }
@@ -287,6 +290,10 @@ public:
     // Tells the player a price is out of reach ("Can't afford that!"); the
     // amount (or null) names what was asked.
     virtual void showCantAfford(const GameCurrencyAmount* amount) {}
+
+    // --- Tutorial ------------------------------------------------------------------
+    // A tutorial message or focus is on screen.
+    virtual bool isTutorialShowing() { return false; }
 };
 
 // The installed state, or the do-nothing default.

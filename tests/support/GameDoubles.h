@@ -108,6 +108,14 @@ public:
     bool isUnitBlockedForTeam(int32_t unitType, int32_t team) override {
         return blocked.count({unitType, team}) > 0;
     }
+    // (tech id, team) pairs blocked; (team, record id, player) triples bought
+    // automatically.
+    std::set<std::pair<int32_t, int32_t>> blockedTechs;
+    std::set<std::tuple<int32_t, int32_t, int32_t>> autoBuy;
+    bool isTechBlockedForTeam(int32_t techId, int32_t team) override { return blockedTechs.count({techId, team}) > 0; }
+    bool isAutoBuyEnabled(int32_t team, int32_t recordId, int32_t player) override {
+        return autoBuy.count({team, recordId, player}) > 0;
+    }
     int32_t profileInt(std::string_view key) override {
         auto it = profile.find(key);
         return it == profile.end() ? 0 : it->second;
@@ -460,6 +468,8 @@ public:
     // Each refused price, null when none was named.
     std::vector<const GameCurrencyAmount*> cantAfford;
     void showCantAfford(const GameCurrencyAmount* amount) override { cantAfford.push_back(amount); }
+    bool tutorialShowing = false;
+    bool isTutorialShowing() override { return tutorialShowing; }
 };
 
 // An achievement of the campaign's table as the double makes it.
@@ -1201,6 +1211,10 @@ public:
         ++rowWidthAsked;
         return rowWidth;
     }
+    std::vector<HeroData*> skillWindows;
+    std::vector<Game3DModel*> equipWindows;
+    void openSkillWindow(HeroData* hero) override { skillWindows.push_back(hero); }
+    void openEquipWindow(Game3DModel* heroModel) override { equipWindows.push_back(heroModel); }
 };
 
 }  // namespace keld::test
