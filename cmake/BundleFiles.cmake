@@ -160,7 +160,7 @@ keld_bundle_file("special_slash.png" "${KELD_GAME_ART_DIR}/special_slash.png" DE
 # define yet (game/hud registers them).
 keld_bundle_file("game_styles.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/game_styles.keld")
 # The look documents of the game's panes.
-foreach(pane_look panes_battle panes_hero panes_map)
+foreach(pane_look panes_battle panes_hero panes_map panes_heroes panes_forge panes_build)
   keld_bundle_file("${pane_look}.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/${pane_look}.keld")
 endforeach()
 # The game's atlas sheets, at 1x and (but the last) at 4x as "@4x" pictures,
