@@ -387,6 +387,7 @@ TEST_F(CampaignDayRulesTest, CastleAttackRefusedChangesNothing) {
         EXPECT_FALSE(tryStartCastleAttack());
         EXPECT_EQ(castle().underAttack, c.underAttack);
         EXPECT_EQ(castle().missionType, -1);
+        EXPECT_EQ(castle().newMission, 0);
         EXPECT_TRUE(g().messageQueue.empty());
         EXPECT_TRUE(g().notificationSounds.empty());
     }
@@ -491,11 +492,23 @@ TEST_F(CampaignDayRulesTest, ReturnsFromSideAndNetworkBattlesToTheMission) {
 }
 
 TEST_F(CampaignDayRulesTest, SixtyDaysFromOneSeedRepeatAndLeaveTheBattleStreamAlone) {
-    auto run = [this] {
+    // Units and techniques, some held at the start, each waiting on an outpost.
+    struct Rec {
+        int32_t id, kind, unlocked, requiredLand;
+    };
+    const Rec kRecords[] = {{1001, 1, 0, 6003}, {1002, 1, 1, 6004}, {1003, 5, 0, 6012},
+                            {1004, 5, 1, 6020}, {1005, 1, 1, 6033}, {1006, 5, 0, 6007}};
+    std::vector<SVData*> records;
+    for (const Rec& r : kRecords) records.push_back(&record(r.id, r.kind, r.unlocked, r.requiredLand));
+    auto run = [&] {
         seedLocalRandom(11);
         g().mainMissionIndex = 5;
         g().totalDays = 0;
         g().messageQueue.clear();
+        g().unlockedDataIds.clear();
+        g().relockMessages.clear();
+        g().storyMessages.clear();
+        for (size_t i = 0; i < records.size(); ++i) records[i]->unlocked = kRecords[i].unlocked;
         for (int32_t id = 6000; id <= 6034; ++id) {
             MapLandData& each = land(id);
             each.reset();
@@ -510,12 +523,138 @@ TEST_F(CampaignDayRulesTest, SixtyDaysFromOneSeedRepeatAndLeaveTheBattleStreamAl
         for (int32_t id = 6000; id <= 6034; ++id) states.push_back(land(id).serializeProperties());
         states.insert(states.end(), g().messageQueue.begin(), g().messageQueue.end());
         states.push_back(std::to_string(g().mainMissionIndex) + " " + std::to_string(g().totalDays));
+        for (int32_t id : g().unlockedDataIds) states.push_back("unlocked " + std::to_string(id));
+        states.insert(states.end(), g().relockMessages.begin(), g().relockMessages.end());
+        states.insert(states.end(), g().storyMessages.begin(), g().storyMessages.end());
+        for (const SVData* each : records) states.push_back(std::to_string(each->unlocked));
         return states;
     };
     const int32_t syncDraws = syncRandomDrawCount();
     const std::vector<std::string> first = run();
+    // The walk had work to do both ways.
+    EXPECT_FALSE(g().unlockedDataIds.empty());
+    EXPECT_FALSE(g().relockMessages.empty());
     EXPECT_EQ(run(), first);
     EXPECT_EQ(syncRandomDrawCount(), syncDraws);
+}
+
+// Nothing to stand on: a day with no land and no level still runs every land's day.
+TEST_F(CampaignDayRulesTest, DayWithoutACurrentLandOrLevelRunsEveryLand) {
+    GameLevel::setCurrentLevel(-1);
+    g().currentMapLand = nullptr;
+    land(6010).daysHeld = 3;
+    land(6010).missionType = -1;
+    advanceCampaignDay();
+    EXPECT_EQ(g().totalDays, 1);
+    EXPECT_EQ(land(6010).daysHeld, 4);
+}
+
+TEST_F(CampaignDayRulesTest, CastleWinWithoutACurrentLevelStillMovesTheMission) {
+    g().mainMissionLosses = 2;
+    endBattleOn(6000, true);
+    GameLevel::setCurrentLevel(-1);
+    advanceCampaignDay();
+    EXPECT_EQ(g().mainMissionIndex, 6);
+    EXPECT_EQ(g().mainMissionLosses, 0);
+    EXPECT_EQ(g().mainMissionTimer, kNow + 20);
+}
+
+TEST_F(CampaignDayRulesTest, ObeliskRulesWithoutTheirLands) {
+    MapLandData& gone = keep();
+    gone.shieldObelisks = 1;
+    gone.daysHeld = 1;
+    ASSERT_TRUE(isEnemyKeepCaptured());
+    unregisterData(GameGlobals::kEnemyKeepLand);
+    EXPECT_FALSE(isEnemyKeepCaptured());
+
+    // No keep, no shield to fall: the Obelisk still counts.
+    g().battleMode = Level::kDestroyObelisk;
+    endBattleOn(6019, true);
+    advanceCampaignDay();
+    EXPECT_EQ(g().numDestroyedObelisks, 1);
+    EXPECT_FALSE(queued(g().messageQueue, "Their shield has fallen, the time to attack is now!"));
+
+    // The held Obelisk land is gone too: nothing razed, the quiet story.
+    land(6026).daysHeld = 3;
+    for (int32_t id : {6019, 6026, 6028}) unregisterData(id);
+    g().storyMessages.clear();
+    revealObelisks();
+    EXPECT_EQ(g().storyMessages, std::vector<std::string>{kQuietObelisks});
+}
+
+TEST_F(CampaignDayRulesTest, WithoutTheCastleNoAttackStartsOrIsDue) {
+    findLevel(6)->requiredOutposts = 40;
+    findLevel(kFinalMission)->requiredOutposts = 40;
+    struct Case {
+        int32_t mission;
+        int32_t expected;
+    };
+    const Case kCases[] = {{6, 40}, {kFinalMission, -1}, {77, -1}};
+    for (const Case& c : kCases) {
+        g().mainMissionIndex = c.mission;
+        EXPECT_EQ(getMissionRequiredOutposts(), c.expected) << c.mission;
+    }
+
+    g().mainMissionIndex = 5;
+    castle().underAttack = 0;
+    ASSERT_TRUE(isCastleAttackDue());
+    castle().underAttack = -1;
+    unregisterData(GameGlobals::kPlayerCastleLand);
+    EXPECT_FALSE(tryStartCastleAttack());
+    EXPECT_TRUE(g().messageQueue.empty());
+    EXPECT_FALSE(isCastleAttackDue());
+}
+
+// With no mission level to go back to, the battle's level stays current.
+TEST_F(CampaignDayRulesTest, ReturnWithoutAMissionLevelKeepsTheLevel) {
+    auto* fake = new FakeGameNetwork;  // owned by the slot
+    IGameNetwork::setInstance(fake);
+    struct Case {
+        const char* name;
+        bool network;
+    };
+    const Case kCases[] = {{"side", false}, {"network", true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        g().mainMissionIndex = 77;
+        GameLevel::setCurrentLevel(300);
+        setCurrentMapLand(6034);
+        if (c.network) {
+            g().isNetworkBattle = true;
+            leaveNetworkBattle();
+            EXPECT_FALSE(g().isNetworkBattle);
+            EXPECT_TRUE(g().returnedFromNetworkBattle);
+        } else {
+            g().isSideBattle = true;
+            endSideBattle();
+            EXPECT_FALSE(g().isSideBattle);
+            EXPECT_TRUE(g().returnedFromSideBattle);
+        }
+        EXPECT_EQ(GameLevel::currentLevelType(), 300);
+        EXPECT_EQ(g().currentMapLand, &castle());
+    }
+    EXPECT_EQ(fake->endMatchReasons(), std::vector<int>{52});
+    IGameNetwork::resetInstance();
+}
+
+TEST_F(CampaignDayRulesTest, WalkPassesOverAMissingRecord) {
+    SVData& waved = record(1003, SVData::RecordKind::kUnitOrHero, 0, -1);
+    waved.unlockLevel = 2;
+    waved.unlockWave = 3;
+    SVData& relocked = record(1004, SVData::RecordKind::kUnitOrHero, 1, 6010);
+    SVData& later = record(1010, SVData::RecordKind::kUnitOrHero, 0, 6019);
+    land(6019).daysHeld = 1;
+    auto& ordered = g().contentInOrder;
+    const auto at = std::find_if(ordered.begin(), ordered.end(), [](const auto& e) { return e.first > 1009; });
+    ordered.insert(at, {1009, nullptr});
+
+    updateDataUnlocks(2, 0, 3);
+    updateDataUnlocks(-1, 0, 0);
+    EXPECT_EQ(waved.unlocked, 1);
+    EXPECT_EQ(relocked.unlocked, 0);
+    EXPECT_EQ(later.unlocked, 1);
+    EXPECT_EQ(g().unlockedDataIds, (std::vector<int32_t>{1003, 1010}));
+    EXPECT_EQ(g().relockMessages, std::vector<std::string>{"Rec1004 is no longer available to use in battle!"});
 }
 
 }  // namespace keld::test::campaign_days_cases

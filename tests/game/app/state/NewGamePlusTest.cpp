@@ -23,6 +23,7 @@
 #include "game/campaign/world/MapLandData.h"
 #include "game/data/SVData.h"
 #include "game/heroes/HeroData.h"
+#include "tests/support/FrameworkTestSupport.h"
 #include "tests/support/PlayerScope.h"
 #include "tests/support/ServiceDoubles.h"
 
@@ -90,14 +91,23 @@ TEST_F(NewGamePlusTest, BuffAddsPermanentHpThenDamageFactors) {
         {0, false, {}},
         {2, true, {}},
     };
+    // One frame a second: a few hundred frames run the holder's clock past any timer.
+    SimStepper sim(1.0f);
     for (const Case& c : kCases) {
         g().newGamePlusCount = c.count;
         g().isNetworkBattle = c.network;
         auto* unit = keep(new SVData(1000));
         const size_t before = unit->statModifications.size();
         const float hp = unit->getStat("hpStat");
+        const int32_t localDraws = localRandomDrawCount();
+        const int32_t syncDraws = syncRandomDrawCount();
         gameState().applyNewGamePlusBuff(nullptr);
         applyNewGamePlusBuff(unit);
+        // Added on every device in step: no stream may move.
+        EXPECT_EQ(localRandomDrawCount(), localDraws);
+        EXPECT_EQ(syncRandomDrawCount(), syncDraws);
+        // The buff lasts the whole battle.
+        sim.frames(600);
         std::vector<std::string> added;
         for (size_t i = before; i < unit->statModifications.size(); ++i) {
             const StatModification* m = unit->statModifications[i];
@@ -158,9 +168,11 @@ TEST_F(NewGamePlusTest, MatchSettingsHoldOnEveryDevice) {
         int32_t team;
     };
     // A profile on Easy at New Game+ 3.
-    const Case kCases[] = {{false, 0, 1, 3, 1}, {true, 1, 1, 0, IGameState::kNoBuffTeam},
+    const Case kCases[] = {{false, 0, 1, 3, 3}, {true, 1, 1, 0, IGameState::kNoBuffTeam},
                            {true, 2, 1, 0, IGameState::kNoBuffTeam}};
     for (const Case& c : kCases) {
+        // Not the default team: offline the buff follows the player's own.
+        g().playerTeam = 3;
         g().difficulty = 0;
         g().newGamePlusCount = 3;
         g().isNetworkBattle = c.network;
