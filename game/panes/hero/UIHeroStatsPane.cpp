@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 
 #include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/object/Event.h"
 #include "engine/core/object/Functor.h"
-#include "engine/core/string/Strings.h"
 #include "engine/display/sprite/Fill.h"
 #include "engine/display/sprite/Sprite.h"
 #include "engine/display/text/TextField.h"
@@ -100,6 +100,18 @@ void slideX(DisplayObject* object, float to) {
 // Halves away from zero.
 float nearest(float value) { return std::round(value); }
 
+// formatFloat / formatSignedFloat appended in place: the sheet formats 22
+// numbers each time it is shown.
+void appendNumber(std::string& text, const char* format, float value, bool sign) {
+    // Negative zero would read "-0" (signed: "+-0").
+    if (value == 0.0f) value = 0.0f;
+    char buffer[64];
+    const int n = std::snprintf(buffer, sizeof(buffer), format, double(value));
+    if (n <= 0) return;
+    if (sign && value >= 0.0f) text += '+';
+    text.append(buffer, size_t(std::min(n, int(sizeof(buffer)) - 1)));
+}
+
 bool contains(const std::string& key, std::string_view part) { return key.find(part) != std::string::npos; }
 
 // The item worn in the slot, or null (nothing there, not an item, or a
@@ -128,6 +140,92 @@ int32_t appendPerks(const Equipment* item, std::string& text) {
         ++lines;
     }
     return lines;
+}
+
+// Drops the field's colour spans; leaves per-character colours on (and
+// empty) when more are to come. A new text has dropped them already, so a
+// sheet that keeps its colours is not built again.
+void resetColours(TextField* field, bool keepOn) {
+    if (!keepOn) {
+        field->disableCharColors();
+    } else if (!field->hasCharColors) {
+        field->enableCharColors();
+    } else if (!field->charColorSpans.empty()) {
+        field->charColorSpans.clear();
+        field->fillTextColors();
+    }
+}
+
+// What the hero holds in each hand, read once for the three stats.
+struct Hands {
+    explicit Hands(Game3DModel* hero) : combatant(dynamic_cast<ICombatant*>(hero)) {
+        static const std::string right = "rhand", left = "lhand";
+        if (!combatant) return;
+        items[0] = dynamic_cast<Equipment*>(combatant->getEquippedItem(right));
+        items[1] = dynamic_cast<Equipment*>(combatant->getEquippedItem(left));
+        weapons[0] = weaponOf(items[0]);
+        weapons[1] = weaponOf(items[1]);
+    }
+    bool armed() const { return weapons[0] || weapons[1]; }
+
+    ICombatant* combatant = nullptr;
+    Equipment* items[2] = {};
+    SVWeapon* weapons[2] = {};
+};
+
+enum class WeaponKey { None, Damage, ArmorPiercing, Critical };
+
+WeaponKey weaponKeyOf(const std::string& key) {
+    if (key == "damageStat") return WeaponKey::Damage;
+    if (key == "armorPiercingStat") return WeaponKey::ArmorPiercing;
+    if (key == "criticalChance") return WeaponKey::Critical;
+    return WeaponKey::None;
+}
+
+// The extra the weapons in hand add to damage, armour piercing or critical
+// chance: both hands' terms, averaged for two weapons, floored when any.
+float weaponExtra(Game3DModel* hero, const Hands& hands, WeaponKey key) {
+    static const std::string skilled = "skilledweapon";
+    float extra = 0.0f;
+    for (int hand = 0; hand < 2; ++hand) {
+        SVWeapon* weapon = hands.weapons[hand];
+        if (!weapon) continue;
+        const Equipment& item = *hands.items[hand];
+        switch (key) {
+            case WeaponKey::Damage: {
+                if (weapon->getBaseStat("minDamage") > 0.0f) {
+                    float term = std::max(1.0f, nearest(weapon->getStatWithOnlySource("minDamage", skilled)));
+                    // A two-handed weapon held beside another item, unless the
+                    // item is exempt or the hero has Iron Strength.
+                    const bool penalty = item.twoHanded && !item.usesLeftHand && hands.items[1 - hand] &&
+                                         !(hands.combatant && hands.combatant->applySkill(UIHeroStatsPane::kIronStrength));
+                    if (penalty) term *= UIHeroStatsPane::oneHandPenaltyFactor;
+                    extra += term;
+                }
+                extra += hero->getStat(weapon->coneStrike ? "extraMeleeDamage" : "extraRangedDamage");
+                extra += hands.combatant->weaponTypeDamageBonus(
+                    gameState().getWeaponTypeId(item.weaponFamily(), item.isTwoHanded(), 0));
+                break;
+            }
+            case WeaponKey::ArmorPiercing:
+                if (weapon->getBaseStat("armorPiercing") > 0.0f) {
+                    extra += nearest(weapon->getStatWithOnlySource("armorPiercing", skilled));
+                }
+                break;
+            case WeaponKey::Critical:
+                if (weapon->getBaseStat("criticalChance") > 0.0f) {
+                    extra += nearest(100.0f * weapon->getStatWithOnlySource("criticalChance", skilled));
+                }
+                break;
+            case WeaponKey::None: break;
+        }
+    }
+    const bool critical = key == WeaponKey::Critical;
+    if (critical) extra /= 100.0f;
+    // Two weapons are averaged.
+    if (hands.weapons[0] && hands.weapons[1] && extra > 0.0f) extra /= 2.0f;
+    const float floorValue = critical ? 0.01f : 1.0f;
+    return extra > 0.0f ? std::max(floorValue, extra) : 0.0f;
 }
 
 SpecificFunctor<UIHeroStatsPane, Event*> clickListener(UIHeroStatsPane* pane,
@@ -344,62 +442,18 @@ void UIHeroStatsPane::compareStats(Game3DModel* hero, Game3DModel* candidate) {
     showStatComparison(std::move(a), std::move(b));
 }
 
-float UIHeroStatsPane::weaponExtra(Game3DModel* hero, const std::string& key) const {
-    using namespace herostats;
-    static const std::string right = "rhand", left = "lhand", skilled = "skilledweapon";
-    Equipment* items[2] = {wornItem(hero, right), wornItem(hero, left)};
-    SVWeapon* weapons[2] = {weaponOf(items[0]), weaponOf(items[1])};
-    if (!weapons[0] && !weapons[1]) return 0.0f;
-    auto* combatant = dynamic_cast<ICombatant*>(hero);
-    const bool critical = key == "criticalChance";
-    float extra = 0.0f;
-    for (int hand = 0; hand < 2; ++hand) {
-        SVWeapon* weapon = weapons[hand];
-        if (!weapon) continue;
-        const Equipment& item = *items[hand];
-        if (key == "damageStat") {
-            if (weapon->getBaseStat("minDamage") > 0.0f) {
-                float term = std::max(1.0f, nearest(weapon->getStatWithOnlySource("minDamage", skilled)));
-                // A two-handed weapon held beside another item, unless the
-                // item is exempt or the hero has Iron Strength.
-                const bool penalty = item.twoHanded && !item.usesLeftHand && items[1 - hand] &&
-                                     !(combatant && combatant->applySkill(kIronStrength));
-                if (penalty) term *= oneHandPenaltyFactor;
-                extra += term;
-            }
-            extra += hero->getStat(weapon->coneStrike ? "extraMeleeDamage" : "extraRangedDamage");
-            if (combatant) {
-                extra += combatant->weaponTypeDamageBonus(
-                    gameState().getWeaponTypeId(item.weaponFamily(), item.isTwoHanded(), 0));
-            }
-        } else if (key == "armorPiercingStat") {
-            if (weapon->getBaseStat("armorPiercing") > 0.0f) {
-                extra += nearest(weapon->getStatWithOnlySource("armorPiercing", skilled));
-            }
-        } else if (critical) {
-            if (weapon->getBaseStat("criticalChance") > 0.0f) {
-                extra += nearest(100.0f * weapon->getStatWithOnlySource("criticalChance", skilled));
-            }
-        }
-    }
-    if (critical) extra /= 100.0f;
-    // Two weapons are averaged.
-    if (weapons[0] && weapons[1] && extra > 0.0f) extra /= 2.0f;
-    const float floorValue = critical ? 0.01f : 1.0f;
-    return extra > 0.0f ? std::max(floorValue, extra) : 0.0f;
-}
-
 UIHeroStatsPane::StatValues UIHeroStatsPane::collectStatValues(Game3DModel* hero) {
+    using namespace herostats;
     StatValues values;
     if (!hero) return values;
+    const Hands hands(hero);
     for (const std::string& key : statKeys) {
         const float base = hero->getBaseStat(key);
         float bonus = hero->getStat(key) - base;
-        if (key == "damageStat" || key == "armorPiercingStat" || key == "criticalChance") {
-            bonus += weaponExtra(hero, key);
-        }
+        const WeaponKey weaponKey = weaponKeyOf(key);
+        if (weaponKey != WeaponKey::None && hands.armed()) bonus += weaponExtra(hero, hands, weaponKey);
         if (key == "staminaRecoveryPerSecStat") bonus += (base + bonus) * (hero->getStat("mobilityStat") - 1.0f);
-        values[key] = {base, bonus};
+        values.emplace_hint(values.end(), key, std::make_pair(base, bonus));
     }
     return values;
 }
@@ -410,6 +464,7 @@ void UIHeroStatsPane::showStatValues(StatValues values) {
 }
 
 void UIHeroStatsPane::showStatComparison(StatValues values, StatValues comparisonValues) {
+    using herostats::appendNumber;
     using herostats::contains;
     using herostats::nearest;
     struct Part {
@@ -432,7 +487,7 @@ void UIHeroStatsPane::showStatComparison(StatValues values, StatValues compariso
         if (contains(key, "PerSec")) suffix += "/s";
         text += statLabel(key);
         text += ": ";
-        text += formatFloat(format, time ? total * m : nearest(total * m));
+        appendNumber(text, format, time ? total * m : nearest(total * m), false);
         text += suffix;
         auto other = comparisonValues.find(key);
         if (other == comparisonValues.end()) continue;
@@ -441,15 +496,14 @@ void UIHeroStatsPane::showStatComparison(StatValues values, StatValues compariso
         if (!(std::fabs(d) > 0.01f)) continue;
         const size_t open = text.size() + 1;
         text += " (";
-        text += formatSignedFloat(format, time ? d * m : nearest(d * m));
+        appendNumber(text, format, time ? d * m : nearest(d * m), true);
         text += suffix;
         text += ')';
         parts.push_back({open, text.size() - 1, total, compared});
     }
     valuesText->setText(text);
-    valuesText->disableCharColors();
+    herostats::resetColours(valuesText, !parts.empty());
     if (!parts.empty()) {
-        valuesText->enableCharColors();
         for (const Part& part : parts) {
             int32_t colour = evenColour_;
             if (part.q - part.p > 0.01f) {
@@ -490,9 +544,9 @@ void UIHeroStatsPane::showPerks(Game3DModel* hero, Game3DModel* candidate) {
         }
     }
     perksText->setText(text);
-    perksText->disableCharColors();
-    if (lost.empty() && gained.empty()) return;
-    perksText->enableCharColors();
+    const bool coloured = !lost.empty() || !gained.empty();
+    resetColours(perksText, coloured);
+    if (!coloured) return;
     for (int32_t l : lost) perksText->setLineColor(l, worseColour_);
     for (int32_t g : gained) perksText->setLineColor(g, betterColour_);
 }

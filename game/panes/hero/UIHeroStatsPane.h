@@ -88,8 +88,6 @@ public:
 
 private:
     void onInfoClicked(Event* event);
-    // The weapons' extra of damage, armour piercing or critical chance.
-    float weaponExtra(Game3DModel* hero, const std::string& key) const;
 
     float paneWidth_ = kDefaultWidth;
     float paneHeight_ = kDefaultHeight;

@@ -22,6 +22,7 @@
 #include "engine/ui/button/LabelButton.h"
 #include "engine/ui/layout/Layout.h"
 #include "engine/ui/lists/ScrollPane.h"
+#include "framework/screens/look/ScreenLook.h"
 #include "game/app/TextStyleTable.h"
 #include "game/app/state/GameTexts.h"
 #include "game/campaign/perks/Perk.h"
@@ -199,6 +200,20 @@ TEST_F(UIHeroStatsPaneTest, TheSheetsTextsAreTheGamesStatTexts) {
     EXPECT_EQ(lines(pane->descriptionsText)[0], "Max Health.");
 }
 
+TEST_F(UIHeroStatsPaneTest, TheLookDocumentNamesThePanesParts) {
+    const ScreenLook underlay("panes_hero", "hero_stats_pane", "statsPane", "underlay");
+    ASSERT_TRUE(underlay.found());
+    EXPECT_EQ(underlay.text("frame", ""), "underlay");
+    EXPECT_FLOAT_EQ(underlay.number("border", 0.0f), 0.2f);
+    const ScreenLook colours("panes_hero", "hero_stats_pane", "statsPane", "comparison");
+    EXPECT_EQ(colours.rgb("better", 0), UIHeroStatsPane::kBetterColour);
+    EXPECT_EQ(colours.rgb("worse", 0), UIHeroStatsPane::kWorseColour);
+    EXPECT_EQ(colours.rgb("even", 0), UIHeroStatsPane::kEvenColour);
+    const ScreenLook info("panes_hero", "hero_stats_pane", "statsPane", "info");
+    EXPECT_EQ(info.text("frame", ""), "circle_button_small");
+    EXPECT_FLOAT_EQ(info.number("scale", 0.0f), 0.3f);
+}
+
 TEST_F(UIHeroStatsPaneTest, WithoutAWeaponTheBonusIsTheModificationsOnly) {
     SheetCombatant hero;
     hero.setStat("damageStat", 20.0f);
@@ -345,6 +360,10 @@ TEST_F(UIHeroStatsPaneTest, AComparisonShowsEachChangeInItsColour) {
     ASSERT_EQ(pane->valuesText->charColorSpans.size(), 3u);
     EXPECT_EQ(pane->valuesText->charColorSpans[0].glyphCount, 4);
     EXPECT_EQ(pane->valuesText->charColorSpans[1].glyphCount, 5);
+    // The same comparison again paints the same parts, no more.
+    pane->compareStats(&hero, &copy);
+    EXPECT_EQ(pane->valuesText->charColorSpans.size(), 3u);
+    EXPECT_EQ(colourAt(pane->valuesText, text.find("(-2%)")), UIHeroStatsPane::kWorseColour);
     // Shown alone again: no parentheses, no colours left over.
     pane->showStats(&hero);
     EXPECT_EQ(pane->valuesText->getText().find('('), std::string::npos);
