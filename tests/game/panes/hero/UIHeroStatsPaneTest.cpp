@@ -148,6 +148,10 @@ protected:
     }
     // The 0xRRGGBB of the span that starts at the character, -1 none.
     static int32_t colourAt(const TextField* field, size_t index) {
+        if (index >= field->getText().size()) {
+            ADD_FAILURE() << "no such part in \"" << field->getText() << "\"";
+            return -2;
+        }
         const int32_t glyph = glyphOf(field->getText(), index);
         for (const CharColorSpan& span : field->charColorSpans) {
             if (span.firstGlyph == glyph && span.glyphCount > 0) return int32_t(span.color >> 8);
