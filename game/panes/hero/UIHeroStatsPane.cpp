@@ -330,11 +330,13 @@ UIHeroStatsPane::UIHeroStatsPane(float width, float height) {
     valuesText->copyScaleFrom(*descriptionsText);
     columns->addChild(valuesText);
     statsScroll->setContent(columns);
-    // The explanations' lines stay level with the values' lines.
+    // The explanations' lines stay level with the values' lines: the height
+    // the smaller text lacks is shared out between its lines, on top of the
+    // spacing its style gives (without it the lines would overlap).
     const int32_t valueLines = valuesText->textLayout.lineCount();
     if (valueLines > 0) {
         const float gap = valuesText->getTextHeight(false) - descriptionsText->getTextHeight(false);
-        descriptionsText->setLineSpacing(gap / float(valueLines) - 0.2f);
+        descriptionsText->setLineSpacing(descriptionsText->lineSpacing + gap / float(valueLines) - 0.2f);
     }
     mainLayout->addChild(statsScroll);
 

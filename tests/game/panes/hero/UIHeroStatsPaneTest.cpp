@@ -504,8 +504,8 @@ TEST_F(UIHeroStatsPaneTest, TheConstructionSizesTheColumnsAndTheButton) {
     EXPECT_TRUE(pane->infoButton->isBoundTo(legacyInputName(3)));
     ASSERT_EQ(state.environmentPanes.count(pane->infoButton), 1u);
     EXPECT_EQ(state.environmentPanes[pane->infoButton], pane->infoButton->label());
-    // The explanations' spacing: the columns' height difference (at the
-    // style's own spacing) a value line, less 0.2.
+    // The explanations' spacing: the style's, and the columns' height
+    // difference (at the style's spacing) a value line, less 0.2.
     TextField* descriptions = pane->descriptionsText;
     const float spacing = descriptions->lineSpacing;
     const TextStyle* style = findTextStyle("smallDescription");
@@ -514,7 +514,8 @@ TEST_F(UIHeroStatsPaneTest, TheConstructionSizesTheColumnsAndTheButton) {
     const float styleHeight = descriptions->getTextHeight(false);
     descriptions->setLineSpacing(spacing);
     EXPECT_EQ(pane->valuesText->textLayout.lineCount(), 11);
-    EXPECT_NEAR(spacing, (pane->valuesText->getTextHeight(false) - styleHeight) / 11.0f - 0.2f, 1e-3f);
+    EXPECT_NEAR(spacing, style->lineSpacing + (pane->valuesText->getTextHeight(false) - styleHeight) / 11.0f - 0.2f,
+                1e-3f);
     EXPECT_FLOAT_EQ(descriptions->scaleX, 1.0f);
     EXPECT_FLOAT_EQ(pane->valuesText->scaleX, 1.0f);
     pane->destroy(true);
