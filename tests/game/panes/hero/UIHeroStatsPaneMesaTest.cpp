@@ -23,9 +23,9 @@ namespace keld::testing {
 namespace {
 
 // The sheet's stats registered on a fake combatant.
-class DrawnSheetCombatant : public test::FakeCombatant {
+class StatsPaneDrawnCombatant : public test::FakeCombatant {
 public:
-    DrawnSheetCombatant(float damage, float critical) {
+    StatsPaneDrawnCombatant(float damage, float critical) {
         const char* keys[] = {"hpStat",      "damageStat",  "armorPiercingStat", "criticalChance",
                               "weaponSkill", "defenseStat", "armorStat",         "dodgeStat",
                               "staminaStat", "staminaRecoveryPerSecStat",        "blockTimeStat", "mobilityStat"};
@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, UIHeroStatsPaneMesaTest, ::testing::Values(30
 TEST_P(UIHeroStatsPaneMesaTest, TheExplanationsSlideInOverTheirUnderlay) {
     setUpScene();
     test::TestGameState state;
-    DrawnSheetCombatant hero(30.0f, 0.05f), candidate(35.0f, 0.03f);
+    StatsPaneDrawnCombatant hero(30.0f, 0.05f), candidate(35.0f, 0.03f);
     // The dark ground the pane is shown on.
     constexpr int32_t kGround = 0x202830;
     layer->addChild(new Fill(kGround, 568.9f, 320.0f, 1.0f));

@@ -38,9 +38,9 @@ namespace {
 
 // A fake combatant with the sheet's stats and the three the extras read,
 // all registered so that modifications change them.
-class SheetCombatant : public test::FakeCombatant {
+class StatsPaneCombatant : public test::FakeCombatant {
 public:
-    SheetCombatant() {
+    StatsPaneCombatant() {
         for (const std::string& key : keys()) {
             float& slot = values[key];
             const float initial = key == "mobilityStat" ? 1.0f : 0.0f;
@@ -62,7 +62,7 @@ private:
 };
 
 // UI bounds of a chosen left edge and height.
-class ChosenBounds : public IUIBounds {
+class StatsPaneBounds : public IUIBounds {
 public:
     float x = 0.0f, h = 320.0f;
     float width() const override { return 480.0f; }
@@ -78,7 +78,7 @@ public:
     Vector2 toUIUnits(float px, float py) const override { return {px, py}; }
 };
 
-struct WeaponSpec {
+struct StatsPaneWeapon {
     float minDamage = 0.0f;
     float skilled = 0.0f;
     bool twoHanded = false;
@@ -112,7 +112,7 @@ protected:
         items.push_back(item);
         return item;
     }
-    Equipment* makeWeapon(const WeaponSpec& spec, int32_t seed = 1) {
+    Equipment* makeWeapon(const StatsPaneWeapon& spec, int32_t seed = 1) {
         Equipment* item = makeItem(seed);
         item->twoHanded = spec.twoHanded ? 1 : 0;
         item->usesLeftHand = spec.exempt ? 1 : 0;
@@ -165,7 +165,7 @@ protected:
 };
 
 TEST_F(UIHeroStatsPaneTest, TheSheetListsTheElevenStatsInTheirFormats) {
-    SheetCombatant hero;
+    StatsPaneCombatant hero;
     hero.setStat("hpStat", 250.0f);
     hero.setStat("criticalChance", 0.05f);
     hero.setStat("staminaRecoveryPerSecStat", 12.0f);
@@ -219,7 +219,7 @@ TEST_F(UIHeroStatsPaneTest, TheLookDocumentNamesThePanesParts) {
 }
 
 TEST_F(UIHeroStatsPaneTest, WithoutAWeaponTheBonusIsTheModificationsOnly) {
-    SheetCombatant hero;
+    StatsPaneCombatant hero;
     hero.setStat("damageStat", 20.0f);
     hero.setStat("armorPiercingStat", 3.0f);
     hero.setStat("criticalChance", 0.1f);
@@ -238,9 +238,9 @@ TEST_F(UIHeroStatsPaneTest, WithoutAWeaponTheBonusIsTheModificationsOnly) {
 TEST_F(UIHeroStatsPaneTest, TheWeaponsDamageIsAddedAveragedAndFloored) {
     struct Case {
         const char* name;
-        WeaponSpec right;
+        StatsPaneWeapon right;
         bool twoWeapons;
-        WeaponSpec left;
+        StatsPaneWeapon left;
         float extra;
     };
     const Case cases[] = {
@@ -253,7 +253,7 @@ TEST_F(UIHeroStatsPaneTest, TheWeaponsDamageIsAddedAveragedAndFloored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SheetCombatant hero;
+        StatsPaneCombatant hero;
         hero.equipped["rhand"] = makeWeapon(c.right);
         if (c.twoWeapons) hero.equipped["lhand"] = makeWeapon(c.left, 2);
         UIHeroStatsPane* pane = makePane();
@@ -277,8 +277,8 @@ TEST_F(UIHeroStatsPaneTest, ATwoHandedWeaponBesideAnotherItemHitsAtAThird) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SheetCombatant hero;
-        WeaponSpec spec{20.0f};
+        StatsPaneCombatant hero;
+        StatsPaneWeapon spec{20.0f};
         spec.twoHanded = true;
         spec.exempt = c.exempt;
         hero.equipped["rhand"] = makeWeapon(spec);
@@ -290,22 +290,22 @@ TEST_F(UIHeroStatsPaneTest, ATwoHandedWeaponBesideAnotherItemHitsAtAThird) {
 }
 
 TEST_F(UIHeroStatsPaneTest, TheWearersExtraDamageAndTheTypeBonusJoinTheWeapons) {
-    SheetCombatant hero;
+    StatsPaneCombatant hero;
     hero.setStat("extraMeleeDamage", 3.0f);
     hero.setStat("extraRangedDamage", 5.0f);
-    WeaponSpec sword{10.0f};
+    StatsPaneWeapon sword{10.0f};
     hero.equipped["rhand"] = makeWeapon(sword);
     hero.typeBonuses[state.getWeaponTypeId(-1, false, 0)] = 2.0f;
     UIHeroStatsPane* pane = makePane();
     EXPECT_FLOAT_EQ(bonus(pane->collectStatValues(&hero), "damageStat"), 15.0f);
-    WeaponSpec bow{10.0f};
+    StatsPaneWeapon bow{10.0f};
     bow.melee = false;
     hero.equipped["rhand"] = makeWeapon(bow);
     EXPECT_FLOAT_EQ(bonus(pane->collectStatValues(&hero), "damageStat"), 17.0f);
 }
 
 TEST_F(UIHeroStatsPaneTest, ArmourPiercingAndCriticalChanceComeFromTheWeaponsToo) {
-    SheetCombatant hero;
+    StatsPaneCombatant hero;
     Equipment* right = makeWeapon({10.0f});
     right->weapon.get()->setStat("armorPiercing", 4.0f);
     right->weapon.get()->setStat("criticalChance", 0.1f);
@@ -328,7 +328,7 @@ TEST_F(UIHeroStatsPaneTest, ArmourPiercingAndCriticalChanceComeFromTheWeaponsToo
 }
 
 TEST_F(UIHeroStatsPaneTest, MobilityScalesStaminaRecovery) {
-    SheetCombatant hero;
+    StatsPaneCombatant hero;
     hero.setStat("staminaRecoveryPerSecStat", 10.0f);
     hero.setStat("mobilityStat", 1.2f);
     UIHeroStatsPane* pane = makePane();
@@ -338,7 +338,7 @@ TEST_F(UIHeroStatsPaneTest, MobilityScalesStaminaRecovery) {
 }
 
 TEST_F(UIHeroStatsPaneTest, AComparisonShowsEachChangeInItsColour) {
-    SheetCombatant hero, copy;
+    StatsPaneCombatant hero, copy;
     hero.setStat("damageStat", 30.0f);
     copy.setStat("damageStat", 35.0f);
     hero.setStat("criticalChance", 0.05f);
@@ -389,8 +389,8 @@ TEST_F(UIHeroStatsPaneTest, AComparedDifferenceMayRoundToNothing) {
 }
 
 TEST_F(UIHeroStatsPaneTest, AnIdenticalCopyShowsNoChangeAndNoColouredPerk) {
-    SheetCombatant hero, copy;
-    for (SheetCombatant* model : {&hero, &copy}) {
+    StatsPaneCombatant hero, copy;
+    for (StatsPaneCombatant* model : {&hero, &copy}) {
         model->setStat("damageStat", 12.0f);
         Equipment* sword = makeWeapon({10.0f}, 77);
         addPerk(*sword, "Bleeding strikes", true);
@@ -405,7 +405,7 @@ TEST_F(UIHeroStatsPaneTest, AnIdenticalCopyShowsNoChangeAndNoColouredPerk) {
 }
 
 TEST_F(UIHeroStatsPaneTest, AnotherItemsPerksAreGainedAndTheWornOnesLost) {
-    SheetCombatant hero, copy;
+    StatsPaneCombatant hero, copy;
     Equipment* worn = makeWeapon({10.0f}, 1);
     addPerk(*worn, "Old one", true);
     addPerk(*worn, "hidden", false);
@@ -440,8 +440,8 @@ TEST_F(UIHeroStatsPaneTest, AnotherItemsPerksAreGainedAndTheWornOnesLost) {
 }
 
 TEST_F(UIHeroStatsPaneTest, ALowUIMovesTheStackDownButNotTheButton) {
-    SheetCombatant hero;
-    ChosenBounds bounds;
+    StatsPaneCombatant hero;
+    StatsPaneBounds bounds;
     setUIBounds(&bounds);
     UIHeroStatsPane* full = makePane();
     full->showStats(&hero);
@@ -469,7 +469,7 @@ TEST_F(UIHeroStatsPaneTest, APaneTallerThanMostOfTheUIIsScaledDown) {
     };
     const Case cases[] = {{320.0f, 280.0f, 320.0f * 0.8f / 280.0f}, {320.0f, 256.0f, 1.0f}, {320.0f, 200.0f, 1.0f},
                           {400.0f, 280.0f, 1.0f}};
-    ChosenBounds bounds;
+    StatsPaneBounds bounds;
     setUIBounds(&bounds);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.paneHeight);
@@ -484,7 +484,7 @@ TEST_F(UIHeroStatsPaneTest, APaneTallerThanMostOfTheUIIsScaledDown) {
 }
 
 TEST_F(UIHeroStatsPaneTest, TheConstructionSizesTheColumnsAndTheButton) {
-    ChosenBounds bounds;
+    StatsPaneBounds bounds;
     bounds.x = 12.0f;
     setUIBounds(&bounds);
     UIHeroStatsPane* pane = makePane();
@@ -524,10 +524,10 @@ TEST_F(UIHeroStatsPaneTest, TheConstructionSizesTheColumnsAndTheButton) {
 }
 
 TEST_F(UIHeroStatsPaneTest, TheInfoButtonSlidesTheExplanationsInAndOut) {
-    ChosenBounds bounds;
+    StatsPaneBounds bounds;
     bounds.x = 10.0f;
     setUIBounds(&bounds);
-    SheetCombatant hero;
+    StatsPaneCombatant hero;
     UIHeroStatsPane* pane = makePane();
     pane->showStats(&hero);
     EXPECT_FLOAT_EQ(pane->statsScroll->x, -165.0f);
@@ -560,7 +560,7 @@ TEST_F(UIHeroStatsPaneTest, TheInfoButtonSlidesTheExplanationsInAndOut) {
 }
 
 TEST_F(UIHeroStatsPaneTest, AScrollPaneTakesInputOnlyWhileItsContentOverflows) {
-    SheetCombatant hero;
+    StatsPaneCombatant hero;
     Equipment* armour = makeItem(3);
     for (int i = 0; i < 12; ++i) addPerk(*armour, "A perk line " + std::to_string(i), true);
     hero.equipped["armor"] = armour;
