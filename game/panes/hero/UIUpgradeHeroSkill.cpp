@@ -78,6 +78,17 @@ void stretchSeparator(TextField* bar, TextField* text) {
     bar->setScale(1.0f, k, 1.0f);
 }
 
+void setShownAlpha(DisplayObject* object, float value) {
+    object->alpha = value;
+    object->invalidateAnimated(AnimatedProperty::Alpha);
+}
+
+void resizeTo(DisplayObject* object, float w, float h) {
+    object->width = w;
+    object->height = h;
+    object->invalidateAnimated(AnimatedProperty::Dimension);
+}
+
 bool isLearned(const SkillData* skill) { return skill->unlocked != SVData::UnlockState::kLocked; }
 
 }  // namespace skillpane
@@ -123,16 +134,16 @@ UIUpgradeHeroSkill::UIUpgradeHeroSkill() {
     const ScreenLook bandLook = look("band");
     band = new Sprite();
     band->setColorHex(bandLook.rgb("color", 0x000000));
-    band->alpha = bandLook.number("a", 0.5f);
-    band->width = 999999.0f;
-    band->height = bandLook.number("h", 90.0f);
+    setShownAlpha(band, bandLook.number("a", 0.5f));
+    band->setUntextured(true);
+    resizeTo(band, 999999.0f, bandLook.number("h", 90.0f));
     addChild(band);
 
     // 5-6. The title and its bar.
     title = styledField("mapTitle");
     addChild(title);
     titleUnderlay = new Sprite("double_sided_underlay", 0.0f, 0.0f);
-    titleUnderlay->width *= look("titleUnderlay").number("share", 0.55f);
+    resizeTo(titleUnderlay, titleUnderlay->width * look("titleUnderlay").number("share", 0.55f), titleUnderlay->height);
     titleUnderlay->setPivotAlign(kCentre, kCentre, -1);
     addChild(titleUnderlay);
 
@@ -203,9 +214,7 @@ UIUpgradeHeroSkill::UIUpgradeHeroSkill() {
     resetButton->setInputActionWithVariant(legacyInputName(2), 1);
     if (auto* frame = dynamic_cast<Sprite*>(resetButton->getChildById(Button::kBackgroundId))) {
         frame->setNineSlice(resetButton->height * 0.25f, resetButton->width * 0.25f);
-        frame->width *= 0.9f;
-        frame->height *= 0.8f;
-        frame->invalidateAnimated(AnimatedProperty::Dimension);
+        resizeTo(frame, frame->width * 0.9f, frame->height * 0.8f);
     }
     resetButton->layout();
     resetButton->setPivotAlign(kCentre, kCentre, -1);
@@ -305,7 +314,7 @@ void UIUpgradeHeroSkill::buildSkillRows(int32_t tier) {
         colourSkillButton(button);
         row->addChild(button);
         if (tier < s->tier) {
-            button->alpha = 0.4f;
+            setShownAlpha(button, 0.4f);
         } else {
             if (!selectedSkill) selectedSkill = s;
             if (selectedSkill == s) skillToggles.toggle(button, false);
@@ -334,10 +343,9 @@ void UIUpgradeHeroSkill::buildSkillRows(int32_t tier) {
             row->autoArrange = 0;
             const float coverWidth = row->width - (lock->width + 2.0f);
             auto* overlay = new Sprite("double_sided_underlay", 0.0f, 0.0f);
-            overlay->alpha = 0.9f;
+            setShownAlpha(overlay, 0.9f);
             overlay->setColorHex(0x000000);
-            overlay->width = coverWidth;
-            overlay->height = row->height * 0.5f;
+            resizeTo(overlay, coverWidth, row->height * 0.5f);
             overlay->setPosition(0.0f, (row->height - overlay->height) * 0.5f, 0.0f);
             row->addChild(overlay);
             auto* text = new TextField("description", 0);
@@ -374,21 +382,21 @@ void UIUpgradeHeroSkill::refresh() {
         label->setTextFormatted("%d", spent);
     }
     // 4.
-    upgradeButton->alpha = 1.0f;
-    resetButton->alpha = isTutorialStepComplete(kResetTutorialStep, -1) ? 1.0f : 0.0f;
+    setShownAlpha(upgradeButton, 1.0f);
+    setShownAlpha(resetButton, isTutorialStepComplete(kResetTutorialStep, -1) ? 1.0f : 0.0f);
 
     SkillData* s = selectedSkill;
     const bool belowCap = s && isLearned(s) && s->level < s->maxLevel;
     if (!s) {
         // 5.
-        upgradeButton->alpha = 0.5f;
+        setShownAlpha(upgradeButton, 0.5f);
         upgradeButton->setTextf("Upgrade");
         for (TextField* field : {title, levelText, separator, descriptionText, nextLevelText, nextSeparator,
                                  nextDescriptionText}) {
             field->setText("");
         }
-        arrow->alpha = 0.0f;
-        titleUnderlay->alpha = 0.0f;
+        setShownAlpha(arrow, 0.0f);
+        setShownAlpha(titleUnderlay, 0.0f);
     } else {
         // 6.
         upgradeButton->setPrice("skillPointsButtonCurrency", &s->cost);
@@ -397,21 +405,21 @@ void UIUpgradeHeroSkill::refresh() {
         separator->setText("|");
         descriptionText->setTextFormatted("%s", s->description.c_str());
         stretchSeparator(separator, descriptionText);
-        lockIcon->alpha = 0.0f;
-        arrow->alpha = 0.0f;
+        setShownAlpha(lockIcon, 0.0f);
+        setShownAlpha(arrow, 0.0f);
         nextLevelText->setText("");
         nextSeparator->setText("");
         nextDescriptionText->setText("");
-        titleUnderlay->alpha = 1.0f;
+        setShownAlpha(titleUnderlay, 1.0f);
         if (!isLearned(s)) {
-            lockIcon->alpha = 1.0f;
+            setShownAlpha(lockIcon, 1.0f);
             levelText->setText("");
-            if (tier < s->tier) upgradeButton->alpha = 0.0f;
+            if (tier < s->tier) setShownAlpha(upgradeButton, 0.0f);
         } else if (s->level >= s->maxLevel) {
-            upgradeButton->alpha = 0.5f;
+            setShownAlpha(upgradeButton, 0.5f);
             upgradeButton->setTextf("Maxed");
         } else {
-            arrow->alpha = 1.0f;
+            setShownAlpha(arrow, 1.0f);
             nextLevelText->setTextFormatted("Level %d", s->level + 1);
             nextSeparator->setText("|");
             nextDescriptionText->setTextFormatted("%s", s->getDescription().c_str());
@@ -420,7 +428,7 @@ void UIUpgradeHeroSkill::refresh() {
     }
     // 7.
     upgradeButton->setInputEnabled(upgradeButton->alpha >= 1.0f);
-    accents->alpha = upgradeButton->alpha > 0.0f ? 1.0f : 0.0f;
+    setShownAlpha(accents, upgradeButton->alpha > 0.0f ? 1.0f : 0.0f);
 
     // 8-9. The two "|" line up: line 1 moves by the next line's extra width.
     const float saved = detailsPane->getScrollY();
