@@ -14,6 +14,7 @@
 #include "engine/data/Profile.h"
 #include "engine/display/sprite/Sprite.h"
 #include "engine/display/text/TextField.h"
+#include "engine/ui/button/Button.h"
 #include "engine/ui/button/ToggleButton.h"
 #include "engine/ui/layout/Layout.h"
 #include "engine/ui/lists/List.h"
@@ -133,7 +134,8 @@ protected:
         for (const SkillData* s : hero->skills) levels.push_back(s->level * 10 + s->unlocked);
         return levels;
     }
-    static float globalX(DisplayObject* object) { return object->localToGlobalPoint(0.0f, 0.0f, 0.0f).x; }
+    // The bar's x in the details' content.
+    static float barX(DisplayObject* line, DisplayObject* bar) { return line->x + bar->x; }
 
     test::TestCampaign campaignDouble;
     test::PaneServicesDouble services;
@@ -282,10 +284,50 @@ TEST_F(UIUpgradeHeroSkillTest, TheDetailsShowBothLevelsWithTheBarsAtOneX) {
     EXPECT_EQ(pane->nextDescriptionText->getColor(), 0x7FA67C);
     EXPECT_FLOAT_EQ(pane->lockIcon->alpha, 0.0f);
     EXPECT_FLOAT_EQ(pane->arrow->alpha, 1.0f);
-    EXPECT_NEAR(globalX(pane->separator), globalX(pane->nextSeparator), 0.01f);
+    EXPECT_NEAR(barX(pane->currentLine, pane->separator), barX(pane->nextLine, pane->nextSeparator), 0.01f);
     EXPECT_FLOAT_EQ(pane->upgradeButton->alpha, 1.0f);
     EXPECT_TRUE(pane->upgradeButton->isInputEnabled());
     EXPECT_FLOAT_EQ(pane->accents->alpha, 1.0f);
+}
+
+TEST_F(UIUpgradeHeroSkillTest, TheBarsLineUpWhenTheNextLevelIsWider) {
+    // Past the table's levels: only the numbers' widths matter here.
+    SkillData* s = skillsOf(0, 1).front();
+    s->unlocked = 1;
+    s->level = 9;
+    s->maxLevel = 20;
+    select(s);
+    pane->refresh();
+    ASSERT_EQ(pane->nextLevelText->getText(), "Level 10");
+    const float wider = pane->nextLevelText->getTextWidth(false) - pane->levelText->getTextWidth(false);
+    ASSERT_GT(wider, 0.0f);
+    EXPECT_NEAR(pane->alignmentOffset, pane->arrow->width + 3.0f + wider, 0.01f);
+    EXPECT_NEAR(barX(pane->currentLine, pane->separator), barX(pane->nextLine, pane->nextSeparator), 0.01f);
+    // At the cap there is no second line to line up with.
+    s->level = 20;
+    pane->refresh();
+    EXPECT_FLOAT_EQ(pane->alignmentOffset, 0.0f);
+}
+
+TEST_F(UIUpgradeHeroSkillTest, SkillButtonsAreTintedByTheirLearnedState) {
+    SkillData* learned = skillsOf(0, 1).front();
+    SkillData* unlearned = skillsOf(0, 1).back();
+    learned->unlocked = 1;
+    pane->selectClass(1);
+    pane->selectClass(0);
+    struct Case {
+        SkillData* skill;
+        int32_t off;
+    };
+    for (const Case c : {Case{learned, 0xCCCCCC}, Case{unlearned, 0x000000}}) {
+        SCOPED_TRACE(c.skill->name);
+        ToggleButton* b = buttonOf(c.skill);
+        EXPECT_EQ(b->onColor, 0xFFFFFF);
+        EXPECT_EQ(b->offColor, c.off);
+        DisplayObject* icon = b->getChildById(Button::kIconId);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->getColor(), c.skill->color);
+    }
 }
 
 TEST_F(UIUpgradeHeroSkillTest, ASkillNotLearnedShowsTheLockAndAboveTheTierNoUpgrade) {
