@@ -259,6 +259,9 @@ list(APPEND keld_sounds
   "Notifications - 01b.wav|-r 22050 -c 1|-b 16|synth 0.4 sine 784-1047 fade 0.005 0.4 0.2 gain -10"
   "Notifications - 01c.wav|-r 22050 -c 1|-b 16|synth 0.4 sine 880-1175 fade 0.005 0.4 0.2 gain -10"
   "Notifications - 02a.wav|-r 22050 -c 1|-b 16|synth 0.7 square 392 tremolo 4 70 fade 0.01 0.7 0.2 gain -14")
+# A skill learned: a short rising shimmer of two tones.
+list(APPEND keld_sounds
+  "upgrade_skills.wav|-r 22050 -c 1|-b 16|synth 0.35 sine 660-1320 sine 990-1980 fade 0.005 0.35 0.2 gain -12")
 include(${CMAKE_CURRENT_LIST_DIR}/HeroSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HumanKindSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HordeSounds.cmake)
