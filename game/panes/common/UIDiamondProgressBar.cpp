@@ -161,6 +161,9 @@ void UIDiamondProgressBar::update(Event*) {
         const float shown = std::fmax(kSliver, size_ * ratio);
         fill_->height = shown;
         fill_->onDimensionsChanged();
+        // The pivot was the middle of the full square: it follows the height,
+        // or the shrunk fill would hang below the back.
+        fill_->setPivotAlign(6, 6, -1);
         const float middle = width * 0.5f;
         fill_->setPosition(middle, middle - size_ * 0.5f + shown * 0.5f, 0.0f);
     }
