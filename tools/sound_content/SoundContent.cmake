@@ -259,6 +259,10 @@ list(APPEND keld_sounds
   "Notifications - 01b.wav|-r 22050 -c 1|-b 16|synth 0.4 sine 784-1047 fade 0.005 0.4 0.2 gain -10"
   "Notifications - 01c.wav|-r 22050 -c 1|-b 16|synth 0.4 sine 880-1175 fade 0.005 0.4 0.2 gain -10"
   "Notifications - 02a.wav|-r 22050 -c 1|-b 16|synth 0.7 square 392 tremolo 4 70 fade 0.01 0.7 0.2 gain -14")
+# The use-ability pane: a soft short whoosh when a held ability button
+# opens its details.
+list(APPEND keld_sounds
+  "window_open_subtle1.wav|-r 22050 -c 1|-b 16|synth 0.18 pinknoise gain -6 bandpass 1800 900 fade 0.04 0.18 0.12")
 include(${CMAKE_CURRENT_LIST_DIR}/HeroSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HumanKindSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HordeSounds.cmake)
