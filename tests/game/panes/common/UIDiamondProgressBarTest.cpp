@@ -229,6 +229,17 @@ TEST_F(UIDiamondProgressBarTest, WithoutStencilTheDiamondsStayUnrotatedAndTheFil
     EXPECT_NEAR(bar->fill()->getTop(), 0.0f, 1e-5f);
 }
 
+TEST_F(UIDiamondProgressBarTest, ItsLookDocumentSetsTheBack) {
+    useDataFile("panes_battle", R"(<scenes name="panes_battle"><objects name="diamondBar" type="uicomponent">
+        <back type="sprite" color="255,0,0" a="0.25"/>
+      </objects></scenes>)");
+    Object hero;
+    setStats(hero, 50.0f, 100.0f);
+    UIDiamondProgressBar* bar = makeBar(&hero);
+    EXPECT_EQ(bar->back()->getColor(), 0xFF0000);
+    EXPECT_FLOAT_EQ(bar->back()->alpha, 0.25f);
+}
+
 TEST_F(UIDiamondProgressBarTest, ADestroyedBarNoLongerListensToFrames) {
     Object hero;
     setStats(hero, 50.0f, 100.0f);

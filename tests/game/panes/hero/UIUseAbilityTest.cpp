@@ -294,6 +294,27 @@ TEST_F(UIUseAbilityTest, ARefreshRebuildsOnlyForANewHeroOrANewAbility) {
     pane->refresh();
 }
 
+TEST_F(UIUseAbilityTest, ItsLookDocumentSetsTheBandTheListAndTheGauges) {
+    useDataFile("panes_battle", R"(<scenes name="panes_battle"><objects name="useAbility" type="uicomponent">
+        <band type="sprite" h="100" a="0.25"/>
+        <list type="list" share="0.5" buttonRight="25"/>
+        <hp type="progressbar" color="255,0,0"/>
+      </objects></scenes>)");
+    learn(104, 40.0f);
+    makePane()->refresh();
+    EXPECT_FLOAT_EQ(pane->detailsBand->height, 100.0f);
+    EXPECT_FLOAT_EQ(pane->detailsBand->alpha, 0.25f);
+    EXPECT_FLOAT_EQ(pane->abilityList->height, pane->height * 0.5f);
+    SVAbilityButton* button = buttonOf(104);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FLOAT_EQ(button->x, pane->abilityList->width - button->width - 25.0f);
+    EXPECT_EQ(pane->hpBar->fill()->getColor(), 0xFF0000);
+    // What the document leaves out keeps the built-in look.
+    EXPECT_EQ(pane->mpBar->fill()->getColor(), 0x60757A);
+    EXPECT_FLOAT_EQ(pane->detailsLine->height, 6.0f);
+    EXPECT_FLOAT_EQ(pane->abilityList->spacing, 4.0f);
+}
+
 class UIUseAbilityLayoutTest : public UIUseAbilityTest {
 protected:
     UIUseAbilityLayoutTest() {
