@@ -52,6 +52,17 @@ Game3DModel* playerHero() {
 
 const ICombatant* combatantOf(Game3DModel* model) { return dynamic_cast<const ICombatant*>(model); }
 
+// The abilities a button can show: an entry whose ability has gone counts
+// for none, so it cannot force a rebuild on every refresh.
+size_t abilityCount(const ICombatant* combatant) {
+    size_t count = 0;
+    if (!combatant) return count;
+    for (const auto& [id, entry] : combatant->abilities()) {
+        if (dynamic_cast<SVAbility*>(entry.get())) ++count;
+    }
+    return count;
+}
+
 // The labels of a button shown (or hidden) and its face coloured. The
 // button tints its face with its idle colour every frame while ready, so
 // the face colour becomes that too, or the white would last one frame.
@@ -170,8 +181,7 @@ void UIUseAbility::rebuild(Game3DModel* newHero) {
 
 void UIUseAbility::refresh() {
     Game3DModel* current = useability::playerHero();
-    const ICombatant* combatant = useability::combatantOf(current);
-    const size_t count = combatant ? combatant->abilities().size() : 0;
+    const size_t count = useability::abilityCount(useability::combatantOf(current));
     if (current != hero.get() || count != buttonsByAbility.size()) rebuild(current);
 
     for (const auto& [id, button] : buttonsByAbility) {

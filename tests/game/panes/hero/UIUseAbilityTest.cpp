@@ -270,6 +270,13 @@ TEST_F(UIUseAbilityTest, ARefreshRebuildsOnlyForANewHeroOrANewAbility) {
     EXPECT_EQ(pane->abilityList->getItemAt(0), firstRow);
     EXPECT_TRUE(first->isFocused());
 
+    // An entry whose ability has gone is no ability: nothing is rebuilt.
+    hero.abilityEntries[130].reset(nullptr);
+    pane->refresh();
+    EXPECT_EQ(buttonOf(104), first);
+    EXPECT_EQ(pane->buttonsByAbility.size(), 2u);
+    hero.abilityEntries.erase(130);
+
     // A new ability: new buttons, rows and focus entries.
     learn(102, 25.0f);
     pane->refresh();
