@@ -17,6 +17,7 @@
 #include "engine/graphics/objects/KdRenderableObject.h"
 #include "engine/graphics/objects/KdShaderPipeline.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
+#include "engine/graphics/objects/ShaderKeyBits.h"
 #include "engine/graphics/objects/ShaderLibrary.h"
 #include "engine/graphics/renderer/IGraphics.h"
 #include "engine/graphics/shader/keys/ShaderInterfaceNames.h"
@@ -72,7 +73,13 @@ void DisplayObject::drawDirect(const ShaderStateKey& target) {
     if (const KdFramebuffer* framebuffer = KdFramebuffer::current()) {
         variant |= uint32_t(framebuffer->formatClass()) << kVariantFormatClassShift;
     }
-    KdShaderPipeline* pipeline = getBuiltinShaderPipeline(target.family(), target, variant);
+    // The positions are the object's own, so its transform (bound below)
+    // must apply, also in a queue whose objects come in world space (the 2D
+    // layer's batches): otherwise the mask lands at the layer's origin.
+    ShaderStateKey key = target;
+    key.word0 &= ~kKeySkipTransform;
+    key.word1 |= kExtLocalToWorld;
+    KdShaderPipeline* pipeline = getBuiltinShaderPipeline(key.family(), key, variant);
     if (!pipeline) return;
 
     float inverse[12];

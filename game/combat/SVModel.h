@@ -851,6 +851,7 @@ public:
     // The item at the location when it was last equipped on this unit id.
     Object* getEquippedItem(const std::string& slot) const override;
     bool offhandReadied() const override { return false; }
+    const std::map<int32_t, TypedReference<GameWeapon>>& abilities() const override { return abilityTable; }
     // applySkillWithValues (id, 0, 0).
     bool applySkill(int32_t skillId) override;
     bool applySkillToWeapon(int32_t skillId, Object* other, GameWeapon* weapon) override {

@@ -4,8 +4,11 @@
 // weapon finds it by casting its wielder.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "engine/core/object/Reference.h"
 
 namespace keld {
 
@@ -54,6 +57,10 @@ public:
     virtual Object* getEquippedItem(const std::string& slot) const = 0;
     // The left-hand item is the one in use.
     virtual bool offhandReadied() const = 0;
+
+    // Ability id to the combatant's abilities, ascending, held weakly (its
+    // weapon list owns them); the panes read its size and walk it.
+    virtual const std::map<int32_t, TypedReference<GameWeapon>>& abilities() const = 0;
 
     // False when the combatant lacks the skill.
     virtual bool applySkill(int32_t skillId) = 0;

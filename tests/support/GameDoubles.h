@@ -695,6 +695,7 @@ public:
     bool offhand = false;
     std::map<std::string, float> durations;
     std::set<int32_t> skills;
+    std::map<int32_t, TypedReference<GameWeapon>> abilityEntries;
     std::vector<std::string> calls;
 
     float mana() const override { return manaValue; }
@@ -730,6 +731,7 @@ public:
         return it == equipped.end() ? nullptr : it->second;
     }
     bool offhandReadied() const override { return offhand; }
+    const std::map<int32_t, TypedReference<GameWeapon>>& abilities() const override { return abilityEntries; }
     bool applySkill(int32_t skillId) override {
         calls.push_back("applySkill " + std::to_string(skillId));
         return skills.count(skillId) > 0;

@@ -262,6 +262,10 @@ list(APPEND keld_sounds
 # A skill learned: a short rising shimmer of two tones.
 list(APPEND keld_sounds
   "upgrade_skills.wav|-r 22050 -c 1|-b 16|synth 0.35 sine 660-1320 sine 990-1980 fade 0.005 0.35 0.2 gain -12")
+# The use-ability pane: a soft short whoosh when a held ability button
+# opens its details.
+list(APPEND keld_sounds
+  "window_open_subtle1.wav|-r 22050 -c 1|-b 16|synth 0.18 pinknoise gain -6 bandpass 1800 900 fade 0.04 0.18 0.12")
 include(${CMAKE_CURRENT_LIST_DIR}/HeroSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HumanKindSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HordeSounds.cmake)

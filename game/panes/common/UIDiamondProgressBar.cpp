@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/object/Event.h"
@@ -13,6 +14,7 @@
 #include "engine/display/sprite/Sprite.h"
 #include "engine/display/text/TextField.h"
 #include "engine/graphics/context/GraphicsContext.h"
+#include "framework/screens/look/ScreenLook.h"
 #include "framework/teams/GameTeam.h"
 #include "game/services/IGameState.h"
 
@@ -25,12 +27,15 @@ constexpr float kSqrt2 = 1.4142135623730951f;
 constexpr int32_t kWallContent = 2001;
 constexpr int32_t kBackColour = 0x000000;
 constexpr float kBackAlpha = 0.5f;
+constexpr const char* kTextStyle = "bigButton";
 constexpr int32_t kMaskColour = 0xFFFFFF;
 // The mask writes the stencil only: it is never drawn itself.
 constexpr uint32_t kMaskOptions = 0x1;
 constexpr uint32_t kMaskModes = 0;
 
 Sprite* plainSquare(float side, int32_t colour, float alpha) { return new Fill(colour, side, side, alpha); }
+
+ScreenLook look(std::string_view part) { return ScreenLook("panes_battle", "panes_battle", "diamondBar", part); }
 
 SpecificFunctor<UIDiamondProgressBar, Event*> frameListener(UIDiamondProgressBar* bar) {
     return {bar, &UIDiamondProgressBar::update};
@@ -56,7 +61,9 @@ UIDiamondProgressBar::UIDiamondProgressBar(Object* target, const std::string& va
     const float middle = w * 0.5f;
     const bool masks = graphicsCapabilities.hasStencilBuffer;
 
-    back_ = diamondbar::plainSquare(w, diamondbar::kBackColour, diamondbar::kBackAlpha);
+    const ScreenLook backLook = diamondbar::look("back");
+    back_ = diamondbar::plainSquare(w, backLook.rgb("color", diamondbar::kBackColour),
+                                    backLook.number("a", diamondbar::kBackAlpha));
     fill_ = diamondbar::plainSquare(size, fillColor, 1.0f);
     for (Sprite* part : {back_, fill_}) {
         part->setPivotAlign(6, 6, -1);
@@ -71,7 +78,7 @@ UIDiamondProgressBar::UIDiamondProgressBar(Object* target, const std::string& va
     icon_->setPosition(middle, middle, 0.0f);
     addChild(icon_);
 
-    text_ = new TextField("bigButton");
+    text_ = new TextField(diamondbar::look("text").text("style", diamondbar::kTextStyle));
     text_->setText(" ");
     text_->width = w;
     text_->invalidateAnimated(AnimatedProperty::Dimension);
@@ -161,6 +168,9 @@ void UIDiamondProgressBar::update(Event*) {
         const float shown = std::fmax(kSliver, size_ * ratio);
         fill_->height = shown;
         fill_->onDimensionsChanged();
+        // The pivot was the middle of the full square: it follows the height,
+        // or the shrunk fill would hang below the back.
+        fill_->setPivotAlign(6, 6, -1);
         const float middle = width * 0.5f;
         fill_->setPosition(middle, middle - size_ * 0.5f + shown * 0.5f, 0.0f);
     }

@@ -220,9 +220,24 @@ TEST_F(UIDiamondProgressBarTest, WithoutStencilTheDiamondsStayUnrotatedAndTheFil
     EXPECT_FLOAT_EQ(bar->fill()->height, kGaugeSide * 0.25f);
     // Centred pivot: the fill's middle sits half its height above the square's bottom.
     EXPECT_FLOAT_EQ(bar->fill()->y, kGaugeSide * 0.25f * 0.5f);
+    // Its drawn bottom edge is the square's, whatever the ratio.
+    EXPECT_FLOAT_EQ(bar->fill()->getTop(), 0.0f);
+    EXPECT_FLOAT_EQ(bar->fill()->pivotY, kGaugeSide * 0.25f * 0.5f);
     hero.setFloatProperty("hp", 0.0f);
     stepper->step();
     EXPECT_FLOAT_EQ(bar->fill()->height, 0.01f);
+    EXPECT_NEAR(bar->fill()->getTop(), 0.0f, 1e-5f);
+}
+
+TEST_F(UIDiamondProgressBarTest, ItsLookDocumentSetsTheBack) {
+    useDataFile("panes_battle", R"(<scenes name="panes_battle"><objects name="diamondBar" type="uicomponent">
+        <back type="sprite" color="255,0,0" a="0.25"/>
+      </objects></scenes>)");
+    Object hero;
+    setStats(hero, 50.0f, 100.0f);
+    UIDiamondProgressBar* bar = makeBar(&hero);
+    EXPECT_EQ(bar->back()->getColor(), 0xFF0000);
+    EXPECT_FLOAT_EQ(bar->back()->alpha, 0.25f);
 }
 
 TEST_F(UIDiamondProgressBarTest, ADestroyedBarNoLongerListensToFrames) {
