@@ -10,7 +10,7 @@
 #include "game/app/state/GameGlobals.h"
 #include "game/app/state/GameNames.h"
 #include "game/app/state/GameRegistry.h"
-#include "game/app/state/GameTexts.h"
+#include "game/data/GameTexts.h"
 #include "game/app/state/HeroHelpers.h"
 #include "game/app/state/NewGamePlus.h"
 #include "game/app/state/Player.h"

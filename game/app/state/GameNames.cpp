@@ -6,7 +6,7 @@
 
 #include "engine/core/math/Random.h"
 #include "game/app/state/GameGlobals.h"
-#include "game/app/state/GameTexts.h"
+#include "game/data/GameTexts.h"
 #include "game/heroes/HeroData.h"
 
 namespace keld {

@@ -19,6 +19,7 @@
 #include "framework/fighters/Game3DModel.h"
 #include "framework/screens/look/ScreenLook.h"
 #include "game/campaign/perks/Perk.h"
+#include "game/data/GameTexts.h"
 #include "game/equipment/Equipment.h"
 #include "game/services/ICombatant.h"
 #include "game/services/IGameState.h"
@@ -42,35 +43,10 @@ constexpr float kDesignHeight = 320.0f;
 constexpr float kMaxShare = 0.8f;
 constexpr float kColumnSpacing = 5.0f;
 
-// The sheet's stats in their order, each with its short name and its
-// explanation (the game's stat texts, which the pane's library cannot reach).
-struct StatText {
-    const char* key;
-    const char* label;
-    const char* description;
-};
-constexpr StatText kStatTexts[] = {
-    {"hpStat", "HP", "Max Health."},
-    {"damageStat", "DMG", "Damage."},
-    {"armorPiercingStat", "AP", "Armor Piercing. Reduces enemy armor save."},
-    {"criticalChance", "CRIT", "Chance to deal 3x damage."},
-    {"weaponSkill", "WS", "Weapon Skill. Chance to block melee attacks."},
-    {"defenseStat", "DEF", "Defense. Reduces damage taken."},
-    {"armorStat", "ARM", "Armor. Chance to block attacks."},
-    {"dodgeStat", "DGE", "Dodge. Chance to dodge attacks."},
-    {"staminaStat", "STA", "Max Stamina. Used to attack, run, dash."},
-    {"staminaRecoveryPerSecStat", "ST.REG", "Stamina Regen."},
-    {"blockTimeStat", "BLK", "Block Time."},
-};
-// The equipment slots in their location order.
-const char* const kSlotNames[] = {"rhand", "lhand", "armor", "rune"};
-
-const StatText* findStatText(std::string_view key) {
-    for (const StatText& entry : kStatTexts) {
-        if (key == entry.key) return &entry;
-    }
-    return nullptr;
-}
+// The sheet's stats in their order.
+constexpr const char* kSheetStats[] = {"hpStat",      "damageStat", "armorPiercingStat", "criticalChance",
+                                       "weaponSkill", "defenseStat", "armorStat",        "dodgeStat",
+                                       "staminaStat", "staminaRecoveryPerSecStat",       "blockTimeStat"};
 
 ScreenLook look(std::string_view templateName, std::string_view part) {
     return ScreenLook(kDocument, kScene, templateName, part);
@@ -265,7 +241,7 @@ UIHeroStatsPane::UIHeroStatsPane(float width, float height) {
     evenColour_ = colours.rgb("even", kEvenColour);
 
     // 2.
-    for (const StatText& entry : kStatTexts) statKeys.emplace_back(entry.key);
+    for (const char* key : kSheetStats) statKeys.emplace_back(key);
 
     // 3. The explanation column's background, off screen to the left.
     const ScreenLook back = look("statsPane", "underlay");
@@ -393,19 +369,11 @@ UIHeroStatsPane::~UIHeroStatsPane() {
 
 void UIHeroStatsPane::onInfoClicked(Event*) { toggleDescriptions(); }
 
-std::string UIHeroStatsPane::statLabel(std::string_view key) {
-    const herostats::StatText* entry = herostats::findStatText(key);
-    return entry ? entry->label : std::string(key);
-}
+std::string UIHeroStatsPane::statLabel(std::string_view key) { return getStatDisplayName(key, true); }
 
-std::string UIHeroStatsPane::statDescription(std::string_view key) {
-    const herostats::StatText* entry = herostats::findStatText(key);
-    return entry ? entry->description : "???";
-}
+std::string UIHeroStatsPane::statDescription(std::string_view key) { return getStatDescription(key); }
 
-std::string UIHeroStatsPane::slotName(int32_t location) {
-    return location >= 0 && location < 4 ? herostats::kSlotNames[location] : std::string();
-}
+std::string UIHeroStatsPane::slotName(int32_t location) { return getEquipSlotName(location); }
 
 void UIHeroStatsPane::bindToggleButton(int32_t padButton) {
     infoButton->setInputActionWithVariant(legacyInputName(padButton), herostats::kPromptVariant);

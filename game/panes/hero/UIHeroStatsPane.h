@@ -63,7 +63,7 @@ public:
     StatValues collectStatValues(Game3DModel* hero);
 
     // The sheet's short name and explanation of a stat key ("HP", "Max
-    // Health."): the key itself and "???" for a key not on the sheet.
+    // Health."): the game's stat texts.
     static std::string statLabel(std::string_view key);
     static std::string statDescription(std::string_view key);
     // "rhand", "lhand", "armor", "rune" for 0 to 3; else empty.

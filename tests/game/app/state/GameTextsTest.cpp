@@ -13,7 +13,7 @@
 #include "game/app/GameStateService.h"
 #include "game/app/state/GameGlobals.h"
 #include "game/app/state/GameNames.h"
-#include "game/app/state/GameTexts.h"
+#include "game/data/GameTexts.h"
 #include "game/heroes/HeroData.h"
 #include "support/GameDoubles.h"
 

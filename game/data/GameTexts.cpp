@@ -1,4 +1,4 @@
-#include "game/app/state/GameTexts.h"
+#include "game/data/GameTexts.h"
 
 #include <cctype>
 #include <cmath>
