@@ -259,6 +259,10 @@ list(APPEND keld_sounds
   "Notifications - 01b.wav|-r 22050 -c 1|-b 16|synth 0.4 sine 784-1047 fade 0.005 0.4 0.2 gain -10"
   "Notifications - 01c.wav|-r 22050 -c 1|-b 16|synth 0.4 sine 880-1175 fade 0.005 0.4 0.2 gain -10"
   "Notifications - 02a.wav|-r 22050 -c 1|-b 16|synth 0.7 square 392 tremolo 4 70 fade 0.01 0.7 0.2 gain -14")
+# An item going onto a hero in the equipment pane: a short low thump with a
+# bright edge.
+list(APPEND keld_sounds
+  "cinematic-impact1.wav|-r 22050 -c 1|-b 16|synth 0.25 brownnoise gain -4 lowpass 600 fade 0 0.25 0.2")
 include(${CMAKE_CURRENT_LIST_DIR}/HeroSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HumanKindSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HordeSounds.cmake)
