@@ -8,6 +8,7 @@
 #include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/math/Easing.h"
 #include "engine/display/sprite/Sprite.h"
+#include "framework/screens/look/ScreenLook.h"
 #include "game/app/state/GameGlobals.h"
 #include "game/combat/SVModel.h"
 #include "game/equipment/Equipment.h"
@@ -26,6 +27,8 @@ constexpr float kAutoRotateStep = 0.2f;
 constexpr float kRuneScale = 1.75f, kGlowScale = 4.0f;
 constexpr float kRuneTurn = 0.5f, kGlowTurn = -0.5f;
 constexpr int32_t kStarterRarity = 1;
+constexpr const char* kLookDocument = "panes_equipment";
+constexpr const char* kLookTemplate = "heroViewer";
 
 void setObjectAlpha(DisplayObject& object, float value) {
     object.alpha = value;
@@ -69,12 +72,9 @@ UIHeroViewer::UIHeroViewer(float viewerWidth, float viewerHeight) {
     setAutoRotate(false, 1.0f);
     // Each goes in where the hit area is, so the stack reads back to front:
     // rune circle, outer glow, inner glow, then the viewer's own children.
-    runeCircle.reset(addBackdropSprite("rune_circle", hv::kRuneScale, hv::kRuneTurn, kRuneCircleColor,
-                                       getChildIndex(getHitArea())));
-    outerGlow.reset(
-        addBackdropSprite("hero_glow2", hv::kGlowScale, hv::kGlowTurn, hv::kKeepColor, getChildIndex(getHitArea())));
-    innerGlow.reset(
-        addBackdropSprite("hero_glow1", hv::kGlowScale, hv::kGlowTurn, hv::kKeepColor, getChildIndex(getHitArea())));
+    runeCircle.reset(addBackdropSprite({"runeCircle", "rune_circle", kRuneCircleColor, hv::kRuneScale, hv::kRuneTurn}));
+    outerGlow.reset(addBackdropSprite({"outerGlow", "hero_glow2", hv::kKeepColor, hv::kGlowScale, hv::kGlowTurn}));
+    innerGlow.reset(addBackdropSprite({"innerGlow", "hero_glow1", hv::kKeepColor, hv::kGlowScale, hv::kGlowTurn}));
 }
 
 UIHeroViewer::~UIHeroViewer() { releaseInventoryItems(); }
@@ -84,17 +84,22 @@ void UIHeroViewer::releaseInventoryItems() {
     if (hero && !dressWithCopies_) hero_viewer::takeOffKeepingWearers(*hero);
 }
 
-Sprite* UIHeroViewer::addBackdropSprite(const char* frame, float scale, float turnPerTick, int32_t rgb, int32_t at) {
-    auto* sprite = new Sprite(frame, 0.0f, 0.0f);
+Sprite* UIHeroViewer::addBackdropSprite(const BackdropLook& fallback) {
+    namespace hv = hero_viewer;
+    const ScreenLook look(hv::kLookDocument, hv::kLookDocument, hv::kLookTemplate, fallback.part);
+    auto* sprite = new Sprite(look.text("frame", fallback.frame), 0.0f, 0.0f);
+    const int32_t rgb = look.rgb("color", fallback.rgb);
     if (rgb >= 0) sprite->setColorHex(rgb);
+    const float scale = look.number("scale", fallback.scale);
     sprite->setScale(scale, scale, scale);
-    sprite->setPivotAlign(hero_viewer::kCentred, hero_viewer::kCentred, -1);
+    sprite->setPivotAlign(hv::kCentred, hv::kCentred, -1);
     sprite->setPosition(width / 2.0f, height / 2.0f, 0.0f);
     auto* turn = AnimationTemplated<FloatRotationTransform>::allocate();
     turn->setAnimationTarget(sprite);
     turn->setValueAddress(&sprite->rotationZ);
-    turn->setContinuous(turnPerTick);
+    turn->setContinuous(look.number("turn", fallback.turnPerTick));
     globalAnimator().addAnimation(turn, kEaseLinear, 1, 1.0f, 0.0f, 0.0f);
+    const int32_t at = getChildIndex(getHitArea());
     if (at >= 0) addChildAt(sprite, at);
     else addChild(sprite);
     return sprite;
@@ -119,6 +124,9 @@ SVModel* UIHeroViewer::createPreviewHero(HeroData* data, bool dressWithCopies) {
     releaseInventoryItems();
     // A preview: no unit number, no team, no place in the battle's turn.
     auto* hero = new Hero(data->type, true);
+    // Out of the fighters' update group too: a preview with a parent would
+    // otherwise run a fighter's update inside the battle's turns.
+    hero->stopUpdating();
     hero->setUpFromData(data);
     hero->playAnimation("idle", 0.0f);
     hero->play();

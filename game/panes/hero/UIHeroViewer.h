@@ -69,7 +69,16 @@ public:
 private:
     // A hero wearing the inventory's own items takes them off, their wearers kept.
     void releaseInventoryItems();
-    Sprite* addBackdropSprite(const char* frame, float scale, float turnPerTick, int32_t rgb, int32_t at);
+    // One backdrop sprite's look: the look document's part, else these.
+    struct BackdropLook {
+        const char* part;
+        const char* frame;
+        // -1: the frame's own colour.
+        int32_t rgb;
+        float scale;
+        float turnPerTick;
+    };
+    Sprite* addBackdropSprite(const BackdropLook& fallback);
 
     bool dressWithCopies_ = true;
     std::string idlePose_;
