@@ -147,7 +147,7 @@ void UIEquipHero::buildChildren() {
     addChild(heroLevel_);
 
     // The slot toggles: built, grouped and transparent; no focus cell.
-    slotLayout_ = new Layout(1, 0.0f, 0.0f);
+    slotLayout_ = new Layout(0, 0.0f, 0.0f);
     ep::setObjectAlpha(*slotLayout_, 0.0f);
     slots_ = new ToggleManager(1, false);
     for (int32_t i = 0; i < ep::kCategoryCount; ++i) {
@@ -164,7 +164,7 @@ void UIEquipHero::buildChildren() {
     divider_ = ep::underlaySprite(ep::kDoubleUnderlay, 30.0f, 3.0f);
     addChild(divider_);
 
-    tabLayout_ = new Layout(0, 0.0f, ep::kTabSpacing);
+    tabLayout_ = new Layout(1, 0.0f, ep::kTabSpacing);
     tabs_ = new ToggleManager(1, true);
     for (int32_t i = 0; i < ep::kCategoryCount; ++i) {
         LabelToggle* tab = ep::squareToggle(i, {}, "button");
@@ -217,7 +217,7 @@ void UIEquipHero::buildChildren() {
     detail_->addChild(rarity_);
     descriptionPane_ = new ScrollPane(100.0f, 50.0f);
     descriptionPane_->setChildColorAlpha(1000, 0xFF0000, 0.0f, 100.0f, 50.0f);
-    descriptionLayout_ = new Layout(1, 0.0f, 0.0f);
+    descriptionLayout_ = new Layout(0, 0.0f, 0.0f);
     description_ = ep::text("description");
     description_->setWordWrap(true);
     description_->setAlign(ep::kCentred, -1);
@@ -364,8 +364,8 @@ void UIEquipHero::fillList(const std::vector<Equipment*>& shown) {
     const int32_t own = hero ? hero->unitId : -1;
     auto wornByHero = [&](const Equipment* item) { return hero && item->equippedOnUnitId == own; };
     Equipment* chosen = nullptr;
+    std::vector<Object*> objects(shown.begin(), shown.end());
     for (Equipment* item : shown) {
-        list_->addItem(item, false);
         if (!pendingSlot.empty()) continue;
         if (!chosen) {
             chosen = item;
@@ -375,7 +375,8 @@ void UIEquipHero::fillList(const std::vector<Equipment*>& shown) {
             chosen = item;
         }
     }
-    list_->layout();
+    // One pass over the whole set: the list lays itself out once.
+    list_->setItems(objects);
     selectedItem.reset(chosen);
     if (chosen && pendingSlot.empty()) {
         list_->selectItem(chosen);
