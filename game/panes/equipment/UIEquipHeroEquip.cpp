@@ -18,6 +18,7 @@
 #include "framework/tutorial/GameTutorialCue.h"
 #include "game/app/state/GameGlobals.h"
 #include "game/combat/SVModel.h"
+#include "game/data/GameTexts.h"
 #include "game/equipment/Equipment.h"
 #include "game/heroes/HeroData.h"
 #include "game/panes/common/RefuseInNetworkBattle.h"
@@ -34,8 +35,6 @@ namespace keld {
 namespace {
 namespace equip_pane_equip {
 
-// The equip location of each slot index.
-constexpr const char* kLocations[] = {"rhand", "lhand", "armor", "rune"};
 constexpr int32_t kLocationCount = 4;
 constexpr const char* kEquipSound = "cinematic-impact1.wav";
 constexpr const char* kRemoveSound = "cinematic-impact5.wav";
@@ -239,7 +238,7 @@ void UIEquipHero::onCategoryChanged(Event*) {
 void UIEquipHero::onSlotToggleChanged(Event*) {
     const int32_t slot = slots_->getSelectedId();
     if (slot < 0 || slot >= equip_pane_equip::kLocationCount) return;
-    pendingSlot = equip_pane_equip::kLocations[slot];
+    pendingSlot = getEquipSlotName(slot);
     selectedItem.reset(getEquippedAt(pendingSlot));
     list_->clearSelection();
     refresh();
