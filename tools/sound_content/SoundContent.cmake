@@ -259,6 +259,12 @@ list(APPEND keld_sounds
   "Notifications - 01b.wav|-r 22050 -c 1|-b 16|synth 0.4 sine 784-1047 fade 0.005 0.4 0.2 gain -10"
   "Notifications - 01c.wav|-r 22050 -c 1|-b 16|synth 0.4 sine 880-1175 fade 0.005 0.4 0.2 gain -10"
   "Notifications - 02a.wav|-r 22050 -c 1|-b 16|synth 0.7 square 392 tremolo 4 70 fade 0.01 0.7 0.2 gain -14")
+# The world map's refusal to leave the castle undefended: three short
+# falling warning tones, one drawn at random each time.
+list(APPEND keld_sounds
+  "Notifications - 07a.wav|-r 22050 -c 1|-b 16|synth 0.3 triangle 660-494 fade 0.005 0.3 0.12 gain -10"
+  "Notifications - 07b.wav|-r 22050 -c 1|-b 16|synth 0.3 triangle 622-466 fade 0.005 0.3 0.12 gain -10"
+  "Notifications - 07c.wav|-r 22050 -c 1|-b 16|synth 0.3 triangle 587-440 fade 0.005 0.3 0.12 gain -10")
 include(${CMAKE_CURRENT_LIST_DIR}/HeroSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HumanKindSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HordeSounds.cmake)
