@@ -11,6 +11,7 @@
 
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Event.h"
+#include "engine/core/object/Reference.h"
 #include "engine/data/Profile.h"
 #include "engine/display/text/TextField.h"
 #include "engine/ui/button/Button.h"
@@ -305,9 +306,10 @@ TEST_F(MapPanelTest, RewardBannersCreditTheirCrystalsAndLeave) {
     land(6007).numTreasures = 1;
     openPane();
     EXPECT_EQ(noticeNames(), (std::vector<std::string>{"btn", "crystal", "crystal", "treasure"}));
-    DisplayObject* first = pane->noticeColumn->getChildAt(1);
-    DisplayObject* treasure = pane->noticeColumn->getChildAt(3);
-    EXPECT_FLOAT_EQ(first->alpha, 0.0f);
+    // Weakly: the reward banners destroy themselves.
+    TypedReference<DisplayObject> first(pane->noticeColumn->getChildAt(1));
+    TypedReference<DisplayObject> treasure(pane->noticeColumn->getChildAt(3));
+    EXPECT_FLOAT_EQ(first.get()->alpha, 0.0f);
     stepper->run(1.3);
     EXPECT_EQ(state.calls, std::vector<std::string>{"addCrystals 3"});
     EXPECT_EQ(land(6002).pendingCrystals, 0);
@@ -315,10 +317,16 @@ TEST_F(MapPanelTest, RewardBannersCreditTheirCrystalsAndLeave) {
     stepper->run(0.8);  // 2.1 s
     EXPECT_EQ(state.calls, (std::vector<std::string>{"addCrystals 3", "addCrystals 4"}));
     stepper->run(1.0);  // 3.1 s: all shown
-    EXPECT_FLOAT_EQ(treasure->alpha, 1.0f);
-    EXPECT_FLOAT_EQ(first->alpha, 1.0f);
-    stepper->run(2.0);  // 5.1 s: both reward banners gone
+    ASSERT_NE(first.get(), nullptr);
+    EXPECT_FLOAT_EQ(treasure.get()->alpha, 1.0f);
+    EXPECT_FLOAT_EQ(first.get()->alpha, 1.0f);
+    stepper->run(0.6);  // 3.7 s: the first one fading out
+    ASSERT_NE(first.get(), nullptr);
+    EXPECT_LT(first.get()->alpha, 1.0f);
+    stepper->run(1.4);  // 5.1 s: both reward banners gone
+    EXPECT_EQ(first.get(), nullptr);
     EXPECT_EQ(noticeNames(), (std::vector<std::string>{"btn", "treasure"}));
+    EXPECT_FLOAT_EQ(treasure.get()->alpha, 1.0f);
 }
 
 TEST_F(MapPanelTest, ABannerClickCentresTheMapAndSelectsOnlyForAttacks) {
