@@ -25,7 +25,10 @@
 #include "game/campaign/world/MapLandData.h"
 #include "game/panes/common/TravelFromMap.h"
 #include "game/panes/map/UIMapSelect.h"
+#include "framework/tutorial/GameTutorialCue.h"
+#include "engine/input/actions/InputAction.h"
 #include "game/windows/kit/SVButton.h"
+#include "game/windows/kit/SVWindow.h"
 #include "support/FrameworkTestSupport.h"
 #include "support/GameDoubles.h"
 #include "support/ServiceDoubles.h"
@@ -359,6 +362,54 @@ TEST_F(MapPanelTest, NothingOnThePanelOrTheNoticesDrawsFromTheSynchronisedStream
     pane->clearSelection(nullptr);
     EXPECT_EQ(draws.count(), count);
     EXPECT_EQ(getRandomSeed(), 77);
+}
+
+TEST_F(MapPanelTest, TheShownPanelTakesThePadsBFromTheWindowsCloseButton) {
+    auto* window = new SVWindow();
+    layer->addChild(window);
+    pane = new UIMapSelect(kPaneWidth, kPaneHeight);
+    window->addChild(pane);
+    pane->resize(kPaneWidth, kPaneHeight);
+    Button* close = window->getCloseButton();
+    ASSERT_NE(close, nullptr);
+    const std::string b = legacyInputName(1), pause = legacyInputName(10);
+    select(6003);
+    EXPECT_FALSE(close->isBoundTo(b));
+    EXPECT_FALSE(close->isBoundTo(pause));
+    pane->clearSelection(nullptr);
+    EXPECT_TRUE(close->isBoundTo(b));
+    EXPECT_TRUE(close->isBoundTo(pause));
+    // Off for a moment: the press that closed the panel keeps the window.
+    EXPECT_FALSE(close->isInputEnabled());
+    stepper->run(0.15);
+    EXPECT_TRUE(close->isInputEnabled());
+
+    // A credit pulses the window's crystal counter.
+    land(6002).pendingCrystals = 5;
+    Event credit(6002);
+    pane->collectPendingCrystals(&credit);
+    EXPECT_EQ(state.calls, std::vector<std::string>{"addCrystals 5"});
+    EXPECT_EQ(land(6002).pendingCrystals, 0);
+    EXPECT_TRUE(window->currencyPulsePending);
+    // A land that no longer resolves credits nothing.
+    Event lost(9999);
+    pane->collectPendingCrystals(&lost);
+    EXPECT_EQ(state.calls.size(), 1u);
+    layer->destroyChild(window);
+    pane = nullptr;
+}
+
+TEST_F(MapPanelTest, WithNothingSelectedTheMapCueShowsItsHint) {
+    auto* cue = new GameTutorialCue(18, 0, 0.0f, 0.0f);
+    openPane();
+    const std::string hint =
+        "message Choose a land and travel there. If you complete the mission, you will take the land and establish an "
+        "outpost, earning bonus rewards as long as you own it. 103 999999.0";
+    EXPECT_TRUE(std::count(topLayer.calls.begin(), topLayer.calls.end(), hint) > 0);
+    topLayer.calls.clear();
+    select(6003);
+    EXPECT_TRUE(std::count(topLayer.calls.begin(), topLayer.calls.end(), "hideMessages") > 0);
+    cue->destroy();
 }
 
 }  // namespace
