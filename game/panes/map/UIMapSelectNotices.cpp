@@ -86,7 +86,9 @@ Button* banner(UIMapSelect* pane, const char* name, int32_t landId, int32_t kind
     button->buttonId = landId;
     button->actionId = kind;
     const float inset = leftInset();
-    button->setChildTexture(kBackgroundId, "underlay", kBannerWidth + inset, kBannerHeight, 0.0f, 0.0f);
+    // Scaled to the banner (a textured part of a given size would show
+    // that much of the atlas page instead).
+    button->setChildImage(kBackgroundId, "underlay", kBannerWidth + inset, kBannerHeight);
     button->layout();
     if (DisplayObject* background = button->getChildById(kBackgroundId)) background->x -= kBannerShift + inset;
     button->setPivotAlign(kCentre, kCentre, -1);
