@@ -191,6 +191,9 @@ UIMapSelect::UIMapSelect(float newWidth, float newHeight) {
     noticeFocus = new FocusManager();
     // The build selects nothing; resize restores a selection itself.
     landGroup.selectOnAdd = false;
+    // A tap on the selected marker turns it off and tells the group, which
+    // then has nothing selected: onSelectionChanged clears the selection.
+    landGroup.keepSelection = false;
     mapselect::currentPane() = this;
     width = newWidth;
     height = newHeight;
