@@ -4,20 +4,23 @@
 // extension and the game-wide pointer with its refresh hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "engine/core/animation/AnimatorObject.h"
+#include "engine/core/object/Event.h"
 #include "engine/core/math/Random.h"
 #include "engine/display/SafeAreaBounds.h"
 #include "engine/display/sprite/Sprite.h"
 #include "engine/display/text/TextField.h"
+#include "engine/ui/button/Button.h"
 #include "engine/ui/focus/FocusManager.h"
 #include "engine/ui/focus/FocusManagerItem.h"
 #include "engine/ui/layout/Layout.h"
 #include "engine/ui/lists/ScrollPane.h"
+#include "framework/screens/look/ScreenLook.h"
 #include "game/services/IBattleHud.h"
 #include "game/services/IGameWindows.h"
 #include "tests/game/panes/map/UIMapSelectFixture.h"
@@ -435,6 +438,92 @@ TEST_F(UIMapSelectTest, NoInsetMeansOneMap) {
     // Inside the content: the touch catcher, the map, the markers.
     EXPECT_EQ(pane->mapContent->getChildAt(0), pane->touchCatcher);
     EXPECT_LT(pane->mapContent->getChildIndex(pane->mapImage), pane->mapContent->getChildIndex(pane->markerLayer));
+}
+
+struct FocusCase {
+    const char* name;
+    int32_t landId;
+    int32_t eventType;
+    int32_t kindCode;
+    bool fromMarker;
+    int32_t selectedAfter;
+};
+
+TEST_F(UIMapSelectTest, AFocusedMarkerOrClickedNoticeCentresTheMapAndANoticeOfKind1Selects) {
+    const FocusCase cases[] = {
+        {"marker focused", 6003, DisplayObject::FOCUS_GAINED, 0, true, -1},
+        {"notice that selects", 6004, Button::CLICKED, UIMapSelect::kNoticeSelects, false, 6004},
+        {"notice that only shows", 6002, Button::CLICKED, UIMapSelect::kNoticeShowsOnly, false, -1},
+    };
+    land(6000).daysHeld = 1;
+    openPane();
+    for (const FocusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        pane->clearSelection(nullptr);
+        Button* target = pane->markerOf(c.landId);
+        if (!c.fromMarker) {
+            target = make<Button>();
+            target->buttonId = c.landId;
+            target->actionId = c.kindCode;
+        }
+        Event event(c.eventType, target, nullptr);
+        pane->onLandFocused(&event);
+        EXPECT_EQ(pane->selectedLandId, c.selectedAfter);
+        frames().run(0.3);
+        const MapLandData& l = land(c.landId);
+        const float x = std::clamp(kMapWidth * l.mapX - kPaneWidth * 0.5f, 0.0f, kMapWidth - kPaneWidth);
+        const float y = std::clamp(kMapHeight * (1.0f - l.mapY) - kPaneHeight * 0.5f, 0.0f, kMapHeight - kPaneHeight);
+        EXPECT_NEAR(pane->mapScrollPane->getScrollX(), x, 0.05f);
+        EXPECT_NEAR(pane->mapScrollPane->getScrollY(), y, 0.05f);
+    }
+    // A land that does not resolve changes nothing.
+    const float x = pane->mapScrollPane->getScrollX();
+    auto* stray = make<Button>();
+    stray->buttonId = 5999;
+    stray->actionId = UIMapSelect::kNoticeSelects;
+    Event event(Button::CLICKED, stray, nullptr);
+    pane->onLandFocused(&event);
+    frames().run(0.3);
+    EXPECT_EQ(pane->selectedLandId, -1);
+    EXPECT_FLOAT_EQ(pane->mapScrollPane->getScrollX(), x);
+}
+
+// Counts the ambience frames instead of running them.
+class CountingMapPane : public UIMapSelect {
+public:
+    using UIMapSelect::UIMapSelect;
+    void updateAmbience() override { ++frames; }
+    int frames = 0;
+};
+
+TEST_F(UIMapSelectTest, TheAmbienceRunsEveryFrameOnlyWhileThePaneIsDrawn) {
+    auto* counting = new CountingMapPane(kPaneWidth, kPaneHeight);
+    pane = counting;
+    frames().step(3);
+    EXPECT_EQ(counting->frames, 0);
+    layer->addChild(pane);
+    pane->resize(kPaneWidth, kPaneHeight);
+    frames().step(3);
+    EXPECT_EQ(counting->frames, 3);
+    pane->hide();
+    frames().step(3);
+    EXPECT_EQ(counting->frames, 3);
+    pane->show();
+    frames().step(2);
+    EXPECT_EQ(counting->frames, 5);
+}
+
+TEST_F(UIMapSelectTest, TheLookDocumentNamesTheMarkersValues) {
+    const ScreenLook glow("panes_map", "panes_map", "mapMarker", "glow");
+    ASSERT_TRUE(glow.found());
+    EXPECT_FLOAT_EQ(glow.number("a", 0.0f), 0.7f);
+    EXPECT_FLOAT_EQ(glow.number("scale", 0.0f), 0.75f);
+    const ScreenLook treasure("panes_map", "panes_map", "mapMarker", "treasureGlow");
+    EXPECT_EQ(treasure.rgb("color", 0), 0xFDF44B);
+    const ScreenLook attack("panes_map", "panes_map", "mapMarker", "attack");
+    EXPECT_EQ(attack.rgb("color", 0), 0x532525);
+    EXPECT_EQ(ScreenLook("panes_map", "panes_map", "mapMarker", "icon").rgb("enemyColor", 0), 0xB9A9A9);
+    EXPECT_EQ(ScreenLook("panes_map", "panes_map", "mapStatus", "text").text("style", ""), "description");
 }
 
 struct CountingWindows : IGameWindows {
