@@ -20,6 +20,7 @@
 #include "engine/ui/focus/FocusManagerItem.h"
 #include "engine/ui/layout/Layout.h"
 #include "engine/ui/lists/ScrollPane.h"
+#include "game/panes/map/MapAmbience.h"
 #include "framework/screens/look/ScreenLook.h"
 #include "game/services/IBattleHud.h"
 #include "game/services/IGameWindows.h"
@@ -390,7 +391,11 @@ TEST_F(UIMapSelectTest, ResizingToTheSameSizeRebuildsNothingAndANewSizeRebuildsA
     EXPECT_EQ(pane->markerOf(6003), before);
     EXPECT_EQ(pane->selectedLandId, 6003);
 
+    const int32_t flocks = pane->ambience().flocksStarted();
     pane->resize(480.0f, 360.0f);
+    // Eight clouds and the border again, and one more flock.
+    EXPECT_EQ(pane->ambience().clouds().size(), 9u);
+    EXPECT_EQ(pane->ambience().flocksStarted(), flocks + 1);
     EXPECT_NE(pane->markerOf(6003), nullptr);
     EXPECT_EQ(markerIds(), (std::vector<int32_t>{6000, 6002, 6003, 6004}));
     EXPECT_EQ(pane->selectedLandId, 6003);
