@@ -625,6 +625,8 @@ void UIMapSelect::showSelectionLook(bool animate) {
 void UIMapSelect::placeStatus() {
     const Look& look = *look_;
     conquestText->setText(formatFloat("%.0f", mapselect::conquestFraction() * 100.0f) + "% Conquered\n");
+    // A text field draws within its width: the line's own.
+    conquestText->width = conquestText->getTextWidth(false);
     conquestBlock->arrange();
     if (parent && conquestUnderlay->parent != parent) {
         parent->addChild(conquestUnderlay);
