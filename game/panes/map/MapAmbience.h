@@ -17,6 +17,11 @@ class Sprite;
 
 class MapAmbience {
 public:
+    // Birds on the map at a time.
+    static constexpr int kMaxBirds = 30;
+    // The kind of the endless drift animations (constant rate).
+    static constexpr uint8_t kDriftKind = 1;
+
     // mapContent holds the map image and everything drawn over it; both are
     // the pane's and outlive this.
     MapAmbience(DisplayObject& mapContent, DisplayObject& mapImage);
@@ -37,12 +42,19 @@ public:
     // Parallax factor to sprite or bird, ascending (the border among them).
     const std::map<float, TypedReference<Sprite>>& clouds() const { return clouds_; }
     const std::map<float, TypedReference<Model>>& birds() const { return birds_; }
+    // Flocks that brought at least one bird, since construction.
+    int32_t flocksStarted() const { return flocksStarted_; }
 
 private:
+    // The map image's size in mapContent's space.
+    float mapWidth() const;
+    float mapHeight() const;
+
     DisplayObject& mapContent_;
     DisplayObject& mapImage_;
     std::map<float, TypedReference<Sprite>> clouds_;
     std::map<float, TypedReference<Model>> birds_;
+    int32_t flocksStarted_ = 0;
 };
 
 }  // namespace keld

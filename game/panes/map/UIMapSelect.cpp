@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "engine/core/animation/Animation.h"
 #include "engine/core/animation/AnimationTemplated.h"
@@ -53,7 +54,7 @@ UIMapSelect*& currentPane() {
 
 // The look's values, read once per pane; the built-in ones stand where the
 // document names nothing.
-struct MarkerLook {
+struct LookValues {
     float glowAlpha = 0.7f;
     float glowScale = 0.75f;
     float treasureScale = 1.1f;
@@ -70,8 +71,8 @@ struct MarkerLook {
     std::string countdownStyle = "underAttack";
 };
 
-MarkerLook readLook() {
-    MarkerLook look;
+LookValues readLook() {
+    LookValues look;
     const ScreenLook glow(kLookDocument, kLookScene, "mapMarker", "glow");
     look.glowAlpha = glow.number("a", look.glowAlpha);
     look.glowScale = glow.number("scale", look.glowScale);
@@ -94,11 +95,6 @@ MarkerLook readLook() {
     const ScreenLook notices(kLookDocument, kLookScene, "mapNotices", "self");
     look.noticeSlide = notices.number("slide", look.noticeSlide);
     return look;
-}
-
-const MarkerLook& look() {
-    static const MarkerLook values = readLook();
-    return values;
 }
 
 MapLandData* landOf(int32_t id) { return dynamic_cast<MapLandData*>(gameState().getDataById(id)); }
@@ -183,6 +179,10 @@ MapRefreshWindows& refreshWindows() {
 }  // namespace mapselect
 }  // namespace
 
+struct UIMapSelect::Look : mapselect::LookValues {
+    explicit Look(mapselect::LookValues values) : mapselect::LookValues(std::move(values)) {}
+};
+
 UIMapSelect* currentMapPane() { return mapselect::currentPane(); }
 
 UIMapSelect::UIMapSelect(float newWidth, float newHeight) {
@@ -191,10 +191,14 @@ UIMapSelect::UIMapSelect(float newWidth, float newHeight) {
     noticeFocus = new FocusManager();
     // The build selects nothing; resize restores a selection itself.
     landGroup.selectOnAdd = false;
+    // A tap on the selected marker turns it off and tells the group, which
+    // then has nothing selected: onSelectionChanged clears the selection.
+    landGroup.keepSelection = false;
     mapselect::currentPane() = this;
+    look_ = std::make_unique<const Look>(mapselect::readLook());
     width = newWidth;
     height = newHeight;
-    const mapselect::MarkerLook& look = mapselect::look();
+    const Look& look = *look_;
 
     mapImage = new Sprite(mapselect::kMapTexture, 0.0f, 0.0f);
     mapImage->setDimensions(mapImage->width * kMapScale, mapImage->height * kMapScale);
@@ -434,7 +438,7 @@ void UIMapSelect::scrollToOpen() {
 }
 
 void UIMapSelect::buildMarker(MapLandData& land) {
-    const mapselect::MarkerLook& look = mapselect::look();
+    const Look& look = *look_;
     const bool held = land.landKind == MapLandData::kCastle || land.daysHeld > 0;
     const bool bright = land.landKind == MapLandData::kCastle || land.landKind == MapLandData::kEnemyKeep;
     const char* iconName = land.missionType == 4 ? "obelisk_icon"
@@ -493,7 +497,7 @@ void UIMapSelect::buildMarker(MapLandData& land) {
 }
 
 Sprite* UIMapSelect::addSiegeTower(ToggleButton& marker, Sprite* village) {
-    const mapselect::MarkerLook& look = mapselect::look();
+    const Look& look = *look_;
     auto* tower = new Sprite("map_enemy_tower", 0.0f, 0.0f);
     tower->setName("outpost");
     tower->setScale(look.decorationScale, look.decorationScale, 1.0f);
@@ -541,7 +545,7 @@ void UIMapSelect::decorateEnemyLand(MapLandData& land, ToggleButton& marker, Spr
 }
 
 void UIMapSelect::decorateAttack(MapLandData& land, ToggleButton& marker, Sprite* village) {
-    const mapselect::MarkerLook& look = mapselect::look();
+    const Look& look = *look_;
     if (completeTutorialStep(kAttackTutorialStep)) battleHud().showTutorialHint(kAttackTutorialStep, nullptr);
 
     auto* countdown = new TextField(look.countdownStyle);
@@ -605,7 +609,7 @@ void UIMapSelect::decorateAttack(MapLandData& land, ToggleButton& marker, Sprite
 }
 
 void UIMapSelect::showSelectionLook(bool animate) {
-    const float selected = mapselect::look().selectedScale;
+    const float selected = look_->selectedScale;
     for (const auto& [id, marker] : markers) {
         if (!mapselect::landOf(id)) continue;
         DisplayObject* icon = marker->background();
@@ -619,8 +623,10 @@ void UIMapSelect::showSelectionLook(bool animate) {
 }
 
 void UIMapSelect::placeStatus() {
-    const mapselect::MarkerLook& look = mapselect::look();
+    const Look& look = *look_;
     conquestText->setText(formatFloat("%.0f", mapselect::conquestFraction() * 100.0f) + "% Conquered\n");
+    // A text field draws within its width: the line's own.
+    conquestText->width = conquestText->getTextWidth(false);
     conquestBlock->arrange();
     if (parent && conquestUnderlay->parent != parent) {
         parent->addChild(conquestUnderlay);

@@ -164,6 +164,9 @@ private:
     void scrollToOpen();
     void onPostUpdate(Event* event);
 
+    // The look document's values, read once per pane.
+    struct Look;
+    std::unique_ptr<const Look> look_;
     float mapWidth_ = 0.0f;
     float mapHeight_ = 0.0f;
     std::unique_ptr<MapAmbience> ambience_;
