@@ -34,6 +34,8 @@ set(KELD_STAND_IN_MODEL_FILES box.rkm2 box.xml mq_box.rkm2 mq_box.xml hit_box.rk
   fighter.rkm2 fighter.xml fighter_frames.rkm2 fighter_frames.xml ground.rkm2 ground.xml part.rkm2 part.xml
   fighter.anim fighter.png ground.png battle_ground.bounds2d
   detail_rocks.rkm2 detail_rocks.xml ice.rkm2 ice.xml bramble.rkm2 bramble.xml)
+# The world map's bird, its flap and its texture, from the same tool.
+list(APPEND KELD_STAND_IN_MODEL_FILES bird.rkm2 bird.xml bird.anim bird.png)
 foreach(model_file ${KELD_STAND_IN_MODEL_FILES})
   keld_bundle_file("${model_file}" "${KELD_STAND_IN_MODEL_DIR}/${model_file}" DEPENDS keld_stand_in_model_files)
 endforeach()
@@ -156,6 +158,11 @@ endforeach()
 # The slash wave's crescent, from the same tool.
 list(APPEND KELD_GAME_ART_PNGS "${KELD_GAME_ART_DIR}/special_slash.png")
 keld_bundle_file("special_slash.png" "${KELD_GAME_ART_DIR}/special_slash.png" DEPENDS keld_game_art_png)
+# The world map, its clouds and their border, from the same tool.
+foreach(map_art pvrc_realistic_map2 pvrc_clouds1 pvrc_clouds2 pvrc_clouds3 pvrc_cloud_border)
+  list(APPEND KELD_GAME_ART_PNGS "${KELD_GAME_ART_DIR}/${map_art}.pvr")
+  keld_bundle_file("${map_art}.pvr" "${KELD_GAME_ART_DIR}/${map_art}.pvr" DEPENDS keld_game_art_png)
+endforeach()
 # Text styles of the game's screens that the game's own style table does not
 # define yet (game/hud registers them).
 keld_bundle_file("game_styles.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/game_styles.keld")

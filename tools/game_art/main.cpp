@@ -7,7 +7,8 @@
 // abilities' stand-in icons, one per ability skill icon name: a square in a
 // colour of its own with the name's initial, and "double_sided_underlay",
 // a thin white line fading out at both ends; the slash wave's crescent
-// "special_slash" (SlashArt.h). Run by the build.
+// "special_slash" (SlashArt.h); the world map, its clouds and their border
+// (MapArt.h). Run by the build.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "tools/PictureTool.h"
+#include "tools/game_art/MapArt.h"
 #include "tools/game_art/SlashArt.h"
 
 namespace {
@@ -233,5 +235,6 @@ int main(int argc, char** argv) {
                                       keld::gameart::kSlashWidth, keld::gameart::kSlashHeight)) {
         return 1;
     }
+    if (!keld::gameart::writeMapArt(folder)) return 1;
     return 0;
 }

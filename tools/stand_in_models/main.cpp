@@ -9,6 +9,7 @@
 
 #include "tools/navigation/NavMeshWriter.h"
 #include "tools/stand_in_models/StandInAnimations.h"
+#include "tools/stand_in_models/StandInBird.h"
 #include "tools/stand_in_models/StandInEffectProps.h"
 #include "tools/stand_in_models/StandInFighter.h"
 #include "tools/stand_in_models/StandInModels.h"
@@ -23,7 +24,8 @@ int main(int argc, char** argv) {
     auto rigs = keld::standin::standInRigFiles();
     auto fighter = keld::standin::fighterFiles();
     auto props = keld::standin::effectPropFiles();
-    if (files.empty() || rigs.empty() || fighter.empty() || props.empty()) {
+    auto bird = keld::standin::standInBirdFiles();
+    if (files.empty() || rigs.empty() || fighter.empty() || props.empty() || bird.empty()) {
         std::fprintf(stderr, "a stand-in model could not be written\n");
         return 1;
     }
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
     for (auto& file : keld::standin::standInAnimationFiles()) files.push_back(std::move(file));
     for (auto& file : fighter) files.push_back(std::move(file));
     for (auto& file : props) files.push_back(std::move(file));
+    for (auto& file : bird) files.push_back(std::move(file));
     // The ground's walkable square (400 x 400 about the origin) as 20 x 20
     // zones of 20 units, all on layer 0.
     files.emplace_back("battle_ground.bounds2d",

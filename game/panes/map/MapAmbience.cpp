@@ -32,6 +32,19 @@ void drift(DisplayObject* object, float* value, float rate) {
     a->setKind(MapAmbience::kDriftKind);
 }
 
+// The model's default animation from a frame: a skeletal one takes the
+// frame as a share of its length (it ignores frame times).
+void startAnimationAt(Model& model, int32_t frame) {
+    if (model.hasSkeletalAnimation()) {
+        const float frames = model.getAnimationDuration("") * float(Model::kFramesPerSecond);
+        model.playAnimation("", frames > 0.0f ? std::min(float(frame) / frames, 1.0f) : 0.0f);
+    } else {
+        model.playAnimation("", 0.0f);
+        model.setFrame(float(frame));
+    }
+    model.play();
+}
+
 template <class T>
 float freeKey(const std::map<float, T>& taken, float key) {
     while (taken.count(key) != 0) key += kKeyStep;
@@ -86,7 +99,8 @@ void MapAmbience::addClouds(bool initial) {
     }
     if (!initial) return;
     const float mw = mapWidth(), mh = mapHeight();
-    auto* border = new Sprite("pvrc_cloud_border.pvr", mw * 1.25f, mh * 1.25f);
+    auto* border = new Sprite("pvrc_cloud_border.pvr", 0.0f, 0.0f);
+    border->setDimensions(mw * 1.25f, mh * 1.25f);
     border->alpha = 0.8f;
     border->setPosition((mw - border->width) * 0.5f, (mh - border->height) * 0.5f + 20.0f, border->z);
     mapContent_.addChild(border);
@@ -121,10 +135,8 @@ void MapAmbience::addBirdFlock() {
         const float size = localRandomFloat(0.15f, 0.3f);
         bird->setScale(size, size, size);
         bird->setPosition(startX, startY, 0.0f);
-        bird->playAnimation("", 0.0f);
         bird->playbackSpeed = localRandomFloat(0.8f, 1.1f);
-        bird->setFrame(float(localRandomInt(0, 5)));
-        bird->play();
+        startAnimationAt(*bird, localRandomInt(0, 5));
         const float a = localRandomFloat(8.0f, 10.0f);
         const float b = localRandomFloat(8.0f, 10.0f);
         const float side = i % 2 == 1 ? -1.0f : 1.0f;
