@@ -19,6 +19,7 @@
 #include "game/campaign/world/MapLandData.h"
 #include "game/panes/map/UIMapSelect.h"
 #include "game/services/IGameState.h"
+#include "game/windows/kit/SVButton.h"
 #include "platform/linux/LaunchScenes.h"
 
 namespace keld::app {
@@ -83,6 +84,8 @@ PaneMapScene::PaneMapScene() : campaign_(std::make_unique<Campaign>()) {
     game::TextStyleTable::registerAll();
     resetGameGlobals();
     gameGlobals().mainMissionIndex = panemap::kMainMission;
+    // The map opens centred on the castle, at once.
+    gameGlobals().currentMapLand = campaign_->lands[MapLandData::kCastleLand].get();
     createLevels();
     stateBefore_ = &gameState();
     setGameState(campaign_.get());
@@ -129,7 +132,10 @@ void PaneMapScene::logChanges() {
         if (ToggleButton* marker = pane->markerOf(6003)) {
             const Vector3 at =
                 marker->localToGlobal(nullptr, true, marker->width * 0.5f, marker->height * 0.5f, 0.0f);
-            logMessage("panes: marker 6003 at %.1f %.1f", double(at.x), double(stageHeight() - at.y));
+            // Stage units (y up), and the window's pixels (y down) a script clicks.
+            const float pixels = stageWidth() > 0.0f ? screenWidth() / stageWidth() : 1.0f;
+            logMessage("panes: marker 6003 at stage %.1f %.1f, pixel %.0f %.0f", double(at.x), double(at.y),
+                       double(at.x * pixels), double((stageHeight() - at.y) * pixels));
             markerLogged_ = true;
         }
     }
@@ -149,6 +155,16 @@ void PaneMapScene::logChanges() {
         const auto* land = dynamic_cast<const MapLandData*>(record);
         logMessage("panes: selected land %d %s", pane->selectedLandId, land ? land->name.c_str() : "");
         loggedSelection_ = pane->selectedLandId;
+        travelLogged_ = false;
+    }
+    // Where Travel sits once the panel has been laid out.
+    if (!travelLogged_ && pane->selectedLandId != -1 && pane->travelButton) {
+        SVButton* travel = pane->travelButton;
+        const Vector3 at = travel->localToGlobal(nullptr, true, travel->width * 0.5f, travel->height * 0.5f, 0.0f);
+        const float pixels = stageWidth() > 0.0f ? screenWidth() / stageWidth() : 1.0f;
+        logMessage("panes: travel button at pixel %.0f %.0f", double(at.x * pixels),
+                   double((stageHeight() - at.y) * pixels));
+        travelLogged_ = true;
     }
 }
 

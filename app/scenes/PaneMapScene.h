@@ -57,6 +57,7 @@ private:
     std::string loggedBanners_;
     bool markerLogged_ = false;
     int32_t frames_ = 0;
+    bool travelLogged_ = false;
 };
 
 KeldApplication* newPaneMapSceneApplication();

@@ -251,6 +251,7 @@ void UIMapSelect::showLandInfo() {
     animateAlpha(infoPanel, kEaseOut, 0, kFadeTime, 1.0f, 0.0f);
     uiSounds().play(kOpenSound);
     titleText->setText(land->name);
+    titleText->height = titleText->getTextHeight(false);
 
     const bool open = isTravelOpen(*land);
     travelButton->alpha = open ? 1.0f : 0.5f;
@@ -260,6 +261,7 @@ void UIMapSelect::showLandInfo() {
     buildLandInfoText(*land, info);
     descriptionText->disableCharColors();
     descriptionText->setText(info.text);
+    descriptionText->height = descriptionText->getTextHeight(false);
     if (info.statusUnderAttack && !info.status.empty()) {
         descriptionText->setSubstringColor(info.status, kStatusColour, 0, 0);
     }

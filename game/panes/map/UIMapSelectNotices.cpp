@@ -107,6 +107,7 @@ Layout* bannerRow(float spacing) {
 TextField* bannerText(const char* style, const std::string& text, int32_t tint) {
     auto* field = new TextField(style);
     field->setText(text);
+    field->sizeToText();
     if (tint >= 0) field->setColorHex(tint);
     return field;
 }
