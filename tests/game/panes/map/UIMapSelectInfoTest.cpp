@@ -48,6 +48,14 @@ public:
     }
 };
 
+// A cue that counts its dismissals and stays registered.
+class CountedCue : public GameTutorialCue {
+public:
+    explicit CountedCue(int32_t id) : GameTutorialCue(id, 0, 0.0f, 0.0f) {}
+    int dismissals = 0;
+    void dismiss() override { ++dismissals; }
+};
+
 class MapPanelTest : public UiTest {
 protected:
     static constexpr float kPaneWidth = 568.9f;
@@ -173,6 +181,35 @@ TEST_F(MapPanelTest, TravelOnAnOutpostStartsItsBattleAndZoomsOut) {
     EXPECT_FLOAT_EQ(pane->scaleX, 1.5f);
     EXPECT_FLOAT_EQ(pane->scaleY, 1.5f);
     EXPECT_FLOAT_EQ(pane->alpha, 0.0f);
+}
+
+TEST_F(MapPanelTest, TravelDismissesTheMapCueOnlyWhenTheRequestIsTaken) {
+    auto* cue = new CountedCue(18);
+    openPane();
+    select(6003);
+    travelApp->accept = false;
+    pane->onTravel(nullptr);
+    EXPECT_EQ(cue->dismissals, 0);
+    travelApp->accept = true;
+    pane->onTravel(nullptr);
+    EXPECT_EQ(cue->dismissals, 1);
+    cue->destroy();
+}
+
+TEST_F(MapPanelTest, ARewardBannerOnlyCentresTheMap) {
+    state.freePurchase = true;
+    land(6005).pendingCrystals = 2;
+    openPane();
+    auto* reward = dynamic_cast<Button*>(pane->noticeColumn->getChildAt(1));
+    ASSERT_NE(reward, nullptr);
+    ASSERT_EQ(reward->getName(), "crystal");
+    auto* cue = new CountedCue(48);
+    reward->dispatchEvent(Button::CLICKED);
+    EXPECT_EQ(pane->selectedLandId, -1);
+    EXPECT_FALSE(panelShown());
+    // A click (not a focus) dismisses the notices' cue.
+    EXPECT_EQ(cue->dismissals, 1);
+    cue->destroy();
 }
 
 TEST_F(MapPanelTest, ARefusedStateRequestLeavesTheMapAsItWas) {
