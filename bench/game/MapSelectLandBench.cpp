@@ -1,6 +1,6 @@
 // Selecting a land on the world map with its markers shown: the selection
 // change runs the markers' scale look and fills and lays out the panel
-// (text, status and reward colours, Travel's state). Beside it a flat loop
+// (text, status and reward colours, Travel's state), and its tweens run out. Beside it a flat loop
 // builds the same text with snprintf into a fixed buffer and writes one
 // scale per marker.
 #include <benchmark/benchmark.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/ui/UiBenchLayer.h"
+#include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/math/Random.h"
 #include "engine/ui/focus/FocusManager.h"
 #include "game/app/state/GameGlobals.h"
@@ -66,6 +67,9 @@ void BM_MapSelectLand(benchmark::State& state) {
         for (auto _ : state) {
             pane->landGroup.toggleById(ids[i & 1], false);
             pane->onSelectionChanged(nullptr);
+            // The selection's fades, scale tweens and text scroll run to
+            // their ends, as the frames between two taps would run them.
+            globalAnimator().advanceBy(1.0f);
             ++i;
         }
         state.SetItemsProcessed(state.iterations());
