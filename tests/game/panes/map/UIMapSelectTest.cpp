@@ -552,8 +552,11 @@ TEST_F(UIMapSelectTest, TheRefreshHookReachesTheCurrentPaneUntilItIsDestroyed) {
     pane->clearLands();
     gameWindows().refreshMapPane();
     EXPECT_NE(countdownOf(*pane->markerOf(6003)), nullptr);
+    ASSERT_EQ(pane->conquestBlock->parent, layer);
     destroyPane();
     EXPECT_EQ(currentMapPane(), nullptr);
+    // The status block it moved into the layer went with it.
+    EXPECT_EQ(layer->getNumChildren(), 0);
     gameWindows().refreshMapPane();
     EXPECT_EQ(windows.refreshes, 3);
     UIMapSelect::removeRefreshHook();
