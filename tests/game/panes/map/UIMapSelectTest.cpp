@@ -319,24 +319,21 @@ TEST_F(UIMapSelectTest, ATapSelectsAMarkerAgainOrOnTheMapClears) {
     frames().run(0.5);
     EXPECT_NEAR(pane->markerOf(6003)->background()->scaleX, 1.05f, 1e-4f);
     EXPECT_FLOAT_EQ(pane->markerOf(6004)->background()->scaleX, 1.0f);
-    tapMarker(6003);
+    // While the panel is up its dim takes the touches meant for the map, so
+    // the next taps reach the marker and the map as clicks of their own.
+    pane->markerOf(6003)->activateByNavigation();
     EXPECT_EQ(pane->selectedLandId, -1);
     frames().run(0.5);
     EXPECT_NEAR(pane->markerOf(6003)->background()->scaleX, 1.0f, 1e-4f);
-    // The empty map: its top-left corner, far from every marker.
     tapMarker(6004);
     EXPECT_EQ(pane->selectedLandId, 6004);
-    pane->mapScrollPane->scrollTo(0, 0.0f, 0.0f, 0.0f, 0.0f);
-    const Vector3 corner = pane->localToGlobal(nullptr, true, 20.0f, kPaneHeight - 20.0f, 0.0f);
-    route(makePress(corner.x, corner.y));
-    route(makeRelease(corner.x, corner.y));
+    pane->touchCatcher->activateByNavigation();
     EXPECT_EQ(pane->selectedLandId, -1);
+    EXPECT_FALSE(pane->markerOf(6004)->isOn());
 }
 
 TEST_F(UIMapSelectTest, TheConquestTextReadsTheHeldShareAtTheTopRight) {
-    // 6000 is the castle; of the 29 outposts on the map and the keep, hold
-    // a quarter: 7.5 of 30 rounds from 8 of 30 (26.7%), so take 30 lands as
-    // they stand and hold 0 first.
+    // Nothing held: 0%.
     openPane();
     EXPECT_EQ(pane->conquestText->getText(), "0% Conquered\n");
     destroyPane();
@@ -345,7 +342,7 @@ TEST_F(UIMapSelectTest, TheConquestTextReadsTheHeldShareAtTheTopRight) {
         const MapLandData& l = land(id);
         if (l.landKind == MapLandData::kEnemyKeep || (l.landKind == MapLandData::kOutpost && !l.isHidden)) ++counted;
     }
-    // Lands leave the registry until a quarter is held: 8 of 32.
+    // Eight counted lands left in the registry, two of them held: 25%.
     ASSERT_GE(counted, 8);
     int32_t held = 0, kept = 0;
     for (int32_t id = MapLandData::kFirstLandId; id <= MapLandData::kLastLandId; ++id) {
