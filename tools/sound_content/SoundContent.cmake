@@ -270,6 +270,12 @@ list(APPEND keld_sounds
 # bright edge.
 list(APPEND keld_sounds
   "cinematic-impact1.wav|-r 22050 -c 1|-b 16|synth 0.25 brownnoise gain -4 lowpass 600 fade 0 0.25 0.2")
+# The world map's refusal to leave the castle undefended: three short
+# falling warning tones, one drawn at random each time.
+list(APPEND keld_sounds
+  "Notifications - 07a.wav|-r 22050 -c 1|-b 16|synth 0.3 triangle 660-494 fade 0.005 0.3 0.12 gain -10"
+  "Notifications - 07b.wav|-r 22050 -c 1|-b 16|synth 0.3 triangle 622-466 fade 0.005 0.3 0.12 gain -10"
+  "Notifications - 07c.wav|-r 22050 -c 1|-b 16|synth 0.3 triangle 587-440 fade 0.005 0.3 0.12 gain -10")
 include(${CMAKE_CURRENT_LIST_DIR}/HeroSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HumanKindSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HordeSounds.cmake)

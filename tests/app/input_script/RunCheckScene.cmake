@@ -82,6 +82,13 @@ if(CHECK STREQUAL "battle_keys")
   set(loading "")
   set(frames 130)
 endif()
+# CHECK=pane-map taps outpost 6003 on the world map pane; CHECK=pane-map-travel
+# then presses Travel (both scripts are written for 1280x720).
+if(CHECK MATCHES "^pane-map(-travel)?$")
+  set(scene ${CHECK})
+  # Past the credit, 1.25 s after the map was built.
+  set(frames 90)
+endif()
 # CHECK=fade: behind the loading window, then N asks for a state change;
 # the screenshot is taken 0.2 s into the fade's cover.
 if(CHECK STREQUAL "fade")
@@ -166,6 +173,18 @@ if(CHECK STREQUAL "resize")
     "check scene: stage 568\\.9 x 320\\.0"
     "check scene: stage 480\\.0 x 360\\.0"
     "screenshot ${final_size} written")
+endif()
+# The map: the credit of 6002's crystals, 6003 selected, and with Travel the
+# battle state asked for with level 200 and land 6003.
+if(CHECK MATCHES "^pane-map(-travel)?$")
+  set(expected
+    "panes: banners btn,crystal"
+    "panes: credit 3 crystals"
+    "panes: selected land 6003 "
+    "screenshot ${final_size} written")
+  if(CHECK STREQUAL "pane-map-travel")
+    list(APPEND expected "panes: travel level 200 land 6003 state 5980 accepted")
+  endif()
 endif()
 # The screens' and the battle's lines in the order they come, none of them
 # missing.
