@@ -60,7 +60,6 @@ constexpr float kTextScrollTime = 0.6f;
 constexpr float kCloseButtonPause = 0.1f;
 constexpr float kZoomScale = 1.5f;
 constexpr float kZoomTime = 0.4f;
-constexpr int kEaseNone = 0;
 constexpr int kEaseIn = 1;
 constexpr int kEaseOut = 2;
 // Legacy pad buttons: A, B, Pause.
