@@ -217,6 +217,15 @@ int32_t GameStateService::getLandBattleCrystalReward() { return keld::getLandBat
 
 MapLandData* GameStateService::currentMapLand() { return gameGlobals().currentMapLand; }
 
+MapLandData* GameStateService::setCurrentMapLand(int32_t id) { return keld::setCurrentMapLand(id); }
+
+bool GameStateService::isCastleAttackDue() { return keld::isCastleAttackDue(); }
+
+float GameStateService::getConquestRatio() {
+    Player* player = game_state_service::currentPlayer();
+    return player ? player->getConquestRatio() : 0.0f;
+}
+
 int32_t GameStateService::currentLandId() {
     const MapLandData* land = gameGlobals().currentMapLand;
     return land ? land->type : 0;

@@ -94,6 +94,9 @@ public:
     void pushStoryMessage(const std::string& text) override;
     void addNotificationSound(const std::string& name) override;
     bool tryStartCastleAttack() override;
+    MapLandData* setCurrentMapLand(int32_t id) override;
+    bool isCastleAttackDue() override;
+    float getConquestRatio() override;
 };
 
 // The application's instance: installed as the game state by install,

@@ -231,6 +231,14 @@ public:
     // --- Campaign days ---------------------------------------------------------
     // The land whose battle is being or was last played; null when none is.
     virtual MapLandData* currentMapLand() { return nullptr; }
+    // The land of the id becomes current (null when there is none) and the old
+    // one previous; a land mirroring the castle takes copies of its buildings.
+    virtual MapLandData* setCurrentMapLand(int32_t id) { return nullptr; }
+    // The castle's attack arrives today (outside free purchases and the
+    // endless defence).
+    virtual bool isCastleAttackDue() { return false; }
+    // Held outposts and keeps over all shown outposts and keeps; 0 with none.
+    virtual float getConquestRatio() { return 0.0f; }
     // Days the castle attack waits before it may start again.
     virtual int32_t mainMissionDelay() { return 0; }
     virtual void setMainMissionDelay(int32_t days) {}

@@ -328,6 +328,17 @@ public:
     int32_t castleAttackMode = 0;
 
     MapLandData* currentMapLand() override { return currentLand; }
+    // The registered land of the id (null when none) becomes current.
+    MapLandData* previousLand = nullptr;
+    MapLandData* setCurrentMapLand(int32_t id) override {
+        previousLand = currentLand;
+        currentLand = dynamic_cast<MapLandData*>(getDataById(id));
+        return currentLand;
+    }
+    bool castleAttackDue = false;
+    bool isCastleAttackDue() override { return castleAttackDue; }
+    float conquestRatio = 0.0f;
+    float getConquestRatio() override { return conquestRatio; }
     int32_t mainMissionDelay() override { return profileInt("mainMissionDelay"); }
     void setMainMissionDelay(int32_t days) override { profile["mainMissionDelay"] = days; }
     void setMainMissionLosses(int32_t losses) override { profile["mainMissionLosses"] = losses; }
