@@ -129,7 +129,7 @@ foreach(ability_art heal sword_strike valiant_charge taunt juggernaught retribut
     fire_blast ice_blast lightning_storm black_hole time_shift heavy_shot fortify dynamite auto_turret rage
     warrior_blow unstoppable feral_instincts tremor rune_inscription steadfast_defense forge cutting_arrows
     sniper_shot barrage elven_arrows heightened_senses guillotine incapacitate omega_cut treeman_retinue bark_armor
-    damage_channel circle_of_protection mana_blast arcane_magic double_sided_underlay)
+    damage_channel circle_of_protection mana_blast arcane_magic double_sided_underlay gradient_line_h gradient_line_v)
   list(APPEND KELD_GAME_ART_PNGS "${KELD_GAME_ART_DIR}/${ability_art}.png")
   keld_bundle_file("${ability_art}.png" "${KELD_GAME_ART_DIR}/${ability_art}.png" DEPENDS keld_game_art_png)
 endforeach()

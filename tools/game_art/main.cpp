@@ -6,7 +6,8 @@
 // beard, pointed ears) and the number shown as a row of pips. Also the
 // abilities' stand-in icons, one per ability skill icon name: a square in a
 // colour of its own with the name's initial, and "double_sided_underlay",
-// a thin white line fading out at both ends; the slash wave's crescent
+// a thin white line fading out at both ends; the map's edge lines
+// "gradient_line_h" and "gradient_line_v"; the slash wave's crescent
 // "special_slash" (SlashArt.h); the world map, its clouds and their border
 // (MapArt.h). Run by the build.
 #include <algorithm>
@@ -203,6 +204,24 @@ std::vector<uint8_t> makeUnderlay() {
     return rgba;
 }
 
+// The map's edge lines: white, opaque at one end fading out towards the
+// other, along x ("gradient_line_h") or along y ("gradient_line_v").
+constexpr int kGradientLength = 64;
+constexpr int kGradientThickness = 4;
+
+std::vector<uint8_t> makeGradientLine(bool horizontal) {
+    const int w = horizontal ? kGradientLength : kGradientThickness;
+    const int h = horizontal ? kGradientThickness : kGradientLength;
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4, 255);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const float along = (horizontal ? x + 0.5f : y + 0.5f) / float(kGradientLength);
+            rgba[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] = uint8_t(std::lround((1.0f - along) * 255.0f));
+        }
+    }
+    return rgba;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,6 +253,15 @@ int main(int argc, char** argv) {
     if (!keld::tools::writePicturePng(std::string(folder) + "special_slash.png", slash.data(),
                                       keld::gameart::kSlashWidth, keld::gameart::kSlashHeight)) {
         return 1;
+    }
+    for (bool horizontal : {true, false}) {
+        const std::vector<uint8_t> line = makeGradientLine(horizontal);
+        const std::string name = horizontal ? "gradient_line_h.png" : "gradient_line_v.png";
+        if (!keld::tools::writePicturePng(std::string(folder) + name, line.data(),
+                                          horizontal ? kGradientLength : kGradientThickness,
+                                          horizontal ? kGradientThickness : kGradientLength)) {
+            return 1;
+        }
     }
     if (!keld::gameart::writeMapArt(folder)) return 1;
     return 0;
