@@ -21,6 +21,8 @@
 #include "engine/graphics/objects/KdUniformBuffer.h"
 #include "engine/graphics/objects/KdShaderPipeline.h"
 #include "engine/graphics/objects/RenderStateRecord.h"
+#include "engine/graphics/objects/ShaderKeyBits.h"
+#include "engine/graphics/objects/ShaderLibrary.h"
 #include "engine/graphics/queues/RenderQueueRegistry.h"
 #include "engine/graphics/queues/RenderQueueUnorderedBatch.h"
 #include "engine/graphics/recording/RecordingBuffers.h"
@@ -125,6 +127,29 @@ TEST_F(DirectDraw, TheStateWordWritesTheFramebuffersNextMaskBit) {
         EXPECT_NE(states[0].args[2] & kVariantColorWritesOff, 0) << row.name;
         EXPECT_NE(states[0].args[2] & kVariantFloatPositions, 0) << row.name;
     }
+}
+
+// A queue of objects batched in world space (the 2D layer's) skips the
+// transform; a direct draw's positions are the object's own, so it draws with
+// the same shader as from a queue that applies it.
+TEST_F(DirectDraw, TheObjectsOwnTransformAppliesWhateverTheQueuesKey) {
+    DirectObject* o = drawable();
+    ShaderStateKey worldSpace = target;
+    worldSpace.word0 |= kKeySkipTransform;
+    worldSpace.word1 &= ~kExtLocalToWorld;
+    ShaderStateKey local = target;
+    local.word0 &= ~kKeySkipTransform;
+    local.word1 |= kExtLocalToWorld;
+    recordingLog().clear();
+    o->drawDirect(worldSpace);
+    const std::vector<RecEntry> fromWorldSpace = entries(RecOp::RenderableApplyState);
+    recordingLog().clear();
+    o->drawDirect(local);
+    const std::vector<RecEntry> fromLocal = entries(RecOp::RenderableApplyState);
+    ASSERT_EQ(fromWorldSpace.size(), 1u);
+    ASSERT_EQ(fromLocal.size(), 1u);
+    EXPECT_NE(fromLocal[0].args[3], -1);
+    EXPECT_EQ(fromWorldSpace[0].args[3], fromLocal[0].args[3]);
 }
 
 TEST_F(DirectDraw, WithoutAFramebufferNoMaskBitIsWritten) {
