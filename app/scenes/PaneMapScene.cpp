@@ -62,6 +62,12 @@ struct PaneMapScene::Campaign : IGameState {
     int32_t profileInt(std::string_view key) override { return key == "mainMissionIndex" ? panemap::kMainMission : 0; }
     int32_t getCurrentMissionLevel() override { return panemap::kMainMission; }
     MapLandData* currentMapLand() override { return gameGlobals().currentMapLand; }
+    MapLandData* setCurrentMapLand(int32_t id) override {
+        GameGlobals& g = gameGlobals();
+        g.previousMapLand = g.currentMapLand;
+        g.currentMapLand = dynamic_cast<MapLandData*>(getDataById(id));
+        return g.currentMapLand;
+    }
     void addCrystals(int64_t amount, bool) override {
         logMessage("panes: credit %lld crystals", static_cast<long long>(amount));
     }

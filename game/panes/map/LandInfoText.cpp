@@ -185,14 +185,8 @@ const Level* currentMissionLevel() {
     return findLevel(gameState().getCurrentMissionLevel());
 }
 
-bool isCastleDefenceDue() {
-    if (gameGlobals().testNameMode) return false;
-    const MapLandData* castle = findMapLand(MapLandData::kCastleLand);
-    return castle && castle->underAttack == 0 && !gameState().isCurrentMissionEndless();
-}
-
 bool isTravelRefused(const MapLandData& land) {
-    if (!isCastleDefenceDue()) return false;
+    if (!gameState().isCastleAttackDue()) return false;
     const bool heldAtPeace = land.daysHeld >= 1 && land.underAttack < 0;
     return !heldAtPeace;
 }

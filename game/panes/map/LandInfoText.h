@@ -29,15 +29,12 @@ struct LandInfoText {
 int32_t requiredObelisks(const MapLandData& land);
 // The main mission's level, or null when the mission index names none.
 const Level* currentMissionLevel();
-// The castle's attack has come (its countdown at 0) outside the endless
-// defence and test-name mode: only held lands at peace may be entered.
-bool isCastleDefenceDue();
 // Travel is open: not the current land and the obelisks are down; always
 // in test-name mode.
 bool isTravelOpen(const MapLandData& land);
 // Fills `out` with the land's panel text.
 void buildLandInfoText(MapLandData& land, LandInfoText& out);
-// The castle's defence is due and the land is not a held land at peace, so
+// The castle's attack is due and the land is not a held land at peace, so
 // Travel there is refused.
 bool isTravelRefused(const MapLandData& land);
 // The level a Travel to the land plays: the castle its current mission

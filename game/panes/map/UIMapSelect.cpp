@@ -99,25 +99,6 @@ LookValues readLook() {
 
 MapLandData* landOf(int32_t id) { return dynamic_cast<MapLandData*>(gameState().getDataById(id)); }
 
-// Held and enemy keeps over all keeps, held outposts over the outposts on
-// the map, as the player's profile counts them.
-float conquestFraction() {
-    int32_t keeps = 0, outposts = 0, held = 0;
-    for (int32_t id = MapLandData::kFirstLandId; id <= MapLandData::kLastLandId; ++id) {
-        const MapLandData* land = landOf(id);
-        if (!land) continue;
-        if (land->landKind == MapLandData::kEnemyKeep) {
-            ++keeps;
-            held += land->isHeld() ? 1 : 0;
-        } else if (land->landKind == MapLandData::kOutpost && !land->isHidden) {
-            ++outposts;
-            held += land->isHeld() ? 1 : 0;
-        }
-    }
-    const int32_t divisor = keeps + outposts;
-    return divisor == 0 ? 0.0f : float(held) / float(divisor);
-}
-
 Animation* tween(DisplayObject* object, Animation* a, float* value, int easing, float duration, float to,
                  float delay) {
     a->setAnimationTarget(object);
@@ -624,7 +605,7 @@ void UIMapSelect::showSelectionLook(bool animate) {
 
 void UIMapSelect::placeStatus() {
     const Look& look = *look_;
-    conquestText->setText(formatFloat("%.0f", mapselect::conquestFraction() * 100.0f) + "% Conquered\n");
+    conquestText->setText(formatFloat("%.0f", gameState().getConquestRatio() * 100.0f) + "% Conquered\n");
     // A text field draws within its width: the line's own.
     conquestText->width = conquestText->getTextWidth(false);
     conquestBlock->arrange();

@@ -75,6 +75,8 @@ constexpr int32_t kMapTutorialCue = 18;
 constexpr int32_t kMapHintKind = 103;
 constexpr float kMapHintSeconds = 999999.0f;
 constexpr int kBattleState = 5980;
+// No registered record has it: no land is current.
+constexpr int32_t kNoLand = -1;
 constexpr const char* kOpenSound = "menu_button_open.wav";
 constexpr const char* kMapHint =
     "Choose a land and travel there. If you complete the mission, you will take the land and establish an "
@@ -320,20 +322,20 @@ void UIMapSelect::onTravel(Event*) {
     if (!app) return;
 
     // The level, the land and the flag are what the battle state and the
-    // top layer's transition read as the request is made.
+    // top layer's transition read as the request is made. The land is set
+    // through the game state so a land mirroring the castle takes copies of
+    // its buildings.
     const int32_t previousLevel = GameLevel::currentLevelType();
-    MapLandData* previousLand = g.currentMapLand;
-    MapLandData* previousBefore = g.previousMapLand;
+    const MapLandData* previousLand = gameState().currentMapLand();
+    const int32_t previousLandId = previousLand ? previousLand->type : kNoLand;
     GameLevel::setCurrentLevel(level);
-    g.previousMapLand = g.currentMapLand;
-    g.currentMapLand = land;
+    gameState().setCurrentMapLand(land->type);
     setTravelFromMap(true);
     if (!app->setState(kBattleState)) {
         // Refused during a transition: the map stays as it was, and Travel
         // can be pressed again.
         GameLevel::setCurrentLevel(previousLevel);
-        g.currentMapLand = previousLand;
-        g.previousMapLand = previousBefore;
+        gameState().setCurrentMapLand(previousLandId);
         setTravelFromMap(false);
         return;
     }

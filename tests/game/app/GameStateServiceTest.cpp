@@ -18,6 +18,7 @@
 #include "game/app/state/GameGlobals.h"
 #include "game/app/state/GameRegistry.h"
 #include "game/app/state/Player.h"
+#include "game/campaign/records/BuildingData.h"
 #include "game/campaign/records/MapReward.h"
 #include "game/campaign/world/Level.h"
 #include "game/campaign/world/LevelRegistry.h"
@@ -246,6 +247,69 @@ TEST_F(GameStateServiceTest, ProfileOperationsReachTheCurrentPlayer) {
     // The reference lets go of the player that died.
     EXPECT_FALSE(gameGlobals().currentPlayer);
     EXPECT_EQ(state.arenaRound(), 0);
+    if (!layersBefore) resetInputActions();
+}
+
+TEST_F(GameStateServiceTest, TheMapsLandTheCastleAttackAndTheConquestShareComeFromTheCampaign) {
+    makeLevels();
+    MapLandData* castle = land(6000);
+    castle->landKind = MapLandData::kCastle;
+    MapLandData* keep = land(6001);
+    keep->landKind = MapLandData::kEnemyKeep;
+    MapLandData* outpost = land(6002);
+    MapLandData* mirror = land(6032);
+    mirror->mirrorsCastle = true;
+    mirror->isHidden = true;
+    auto* building = new BuildingData(2000);
+    building->level = 3;
+    castle->addBuilding(building, -1);
+
+    // The land set: the old one previous, the mirroring land with the castle's buildings.
+    EXPECT_EQ(state.setCurrentMapLand(6002), outpost);
+    EXPECT_EQ(state.setCurrentMapLand(6032), mirror);
+    EXPECT_EQ(state.currentMapLand(), mirror);
+    EXPECT_EQ(gameGlobals().previousMapLand, outpost);
+    ASSERT_NE(mirror->buildingAt(0), nullptr);
+    EXPECT_NE(mirror->buildingAt(0), building);
+    EXPECT_EQ(mirror->buildingAt(0)->level, 3);
+    EXPECT_EQ(state.setCurrentMapLand(-1), nullptr);
+    EXPECT_EQ(gameGlobals().previousMapLand, mirror);
+
+    // The castle's attack due while its countdown is at 0, not in the endless defence.
+    gameGlobals().mainMissionIndex = 12;
+    castle->underAttack = 0;
+    EXPECT_TRUE(state.isCastleAttackDue());
+    castle->underAttack = 1;
+    EXPECT_FALSE(state.isCastleAttackDue());
+    castle->underAttack = 0;
+    keep->daysHeld = 1;
+    EXPECT_FALSE(state.isCastleAttackDue());
+
+    // The share is the current player's: none without one.
+    outpost->daysHeld = 2;
+    EXPECT_EQ(state.getConquestRatio(), 0.0f);
+    const bool layersBefore = findActionLayer(8) != nullptr;
+    {
+        // The player makes the campaign's records: all but a keep and two
+        // outposts hidden.
+        Player player;
+        for (int32_t id = 6000; id <= 6034; ++id) {
+            MapLandData* l = findMapLand(id);
+            ASSERT_NE(l, nullptr) << id;
+            l->landKind = MapLandData::kOutpost;
+            l->isHidden = true;
+            l->daysHeld = 0;
+        }
+        findMapLand(6001)->landKind = MapLandData::kEnemyKeep;
+        findMapLand(6001)->daysHeld = 1;
+        findMapLand(6002)->isHidden = false;
+        findMapLand(6002)->daysHeld = 1;
+        findMapLand(6003)->isHidden = false;
+        EXPECT_FLOAT_EQ(state.getConquestRatio(), 2.0f / 3.0f);
+        findMapLand(6001)->daysHeld = 0;
+        EXPECT_FLOAT_EQ(state.getConquestRatio(), 1.0f / 3.0f);
+    }
+    EXPECT_EQ(state.getConquestRatio(), 0.0f);
     if (!layersBefore) resetInputActions();
 }
 

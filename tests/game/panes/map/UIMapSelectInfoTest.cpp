@@ -175,7 +175,9 @@ TEST_F(MapPanelTest, TravelOnAnOutpostStartsItsBattleAndZoomsOut) {
     pane->travelButton->dispatchEvent(Button::CLICKED);
     EXPECT_EQ(travelApp->requested, std::vector<int>{5980});
     EXPECT_EQ(GameLevel::currentLevelType(), Level::kLandBattle);
-    EXPECT_EQ(gameGlobals().currentMapLand, &land(6003));
+    // Set through the game state: the land current, the old one previous.
+    EXPECT_EQ(state.currentLand, &land(6003));
+    EXPECT_EQ(state.previousLand, nullptr);
     EXPECT_TRUE(travelFromMap());
     stepper->run(0.5);
     EXPECT_FLOAT_EQ(pane->scaleX, 1.5f);
@@ -213,13 +215,22 @@ TEST_F(MapPanelTest, ARewardBannerOnlyCentresTheMap) {
 }
 
 TEST_F(MapPanelTest, ARefusedStateRequestLeavesTheMapAsItWas) {
+    // From no current land, then from the castle.
+    MapLandData* const starts[] = {nullptr, &castle()};
     openPane();
     select(6003);
-    travelApp->accept = false;
-    pane->onTravel(nullptr);
-    EXPECT_EQ(travelApp->requested, std::vector<int>{5980});
-    EXPECT_FALSE(travelFromMap());
-    EXPECT_EQ(gameGlobals().currentMapLand, nullptr);
+    for (MapLandData* start : starts) {
+        SCOPED_TRACE(start ? start->type : -1);
+        state.currentLand = start;
+        const int32_t levelBefore = GameLevel::currentLevelType();
+        travelApp->accept = false;
+        travelApp->requested.clear();
+        pane->onTravel(nullptr);
+        EXPECT_EQ(travelApp->requested, std::vector<int>{5980});
+        EXPECT_FALSE(travelFromMap());
+        EXPECT_EQ(state.currentLand, start);
+        EXPECT_EQ(GameLevel::currentLevelType(), levelBefore);
+    }
     stepper->run(0.5);
     EXPECT_FLOAT_EQ(pane->scaleX, 1.0f);
     EXPECT_FLOAT_EQ(pane->alpha, 1.0f);
@@ -271,7 +282,7 @@ TEST_F(MapPanelTest, TheCastleInTestNameModeOpensTheLevelList) {
 }
 
 TEST_F(MapPanelTest, WhileTheCastlesDefenceIsDueOnlyHeldLandsAtPeaceAreEntered) {
-    castle().underAttack = 0;
+    state.castleAttackDue = true;
     openPane();
     pane->selectedLandId = 6003;  // enemy outpost
     pane->onTravel(nullptr);
@@ -393,7 +404,7 @@ TEST_F(MapPanelTest, NothingOnThePanelOrTheNoticesDrawsFromTheSynchronisedStream
     pane->toggleAttackList(nullptr);
     pane->toggleAttackList(nullptr);
     stepper->run(3.0);
-    castle().underAttack = 0;
+    state.castleAttackDue = true;
     pane->selectedLandId = 6004;
     pane->onTravel(nullptr);
     pane->clearSelection(nullptr);

@@ -209,31 +209,26 @@ TEST_F(MapInfoTextTest, TravelLevels) {
     EXPECT_EQ(travelLevelOf(castle()), -1);
 }
 
-TEST_F(MapInfoTextTest, CastleDefenceDueRefusesAllButHeldLandsAtPeace) {
+TEST_F(MapInfoTextTest, CastleAttackDueRefusesAllButHeldLandsAtPeace) {
     struct Case {
         int32_t daysHeld;
         int32_t underAttack;
         bool refused;
     };
-    const Case cases[] = {{0, -1, true}, {2, -1, false}, {2, 3, true}, {0, 1, true}};
+    const Case cases[] = {{0, -1, true}, {2, -1, false}, {2, 3, true}, {2, 0, true}, {0, 1, true}};
     MapLandData& outpost = land(6002);
-    castle().underAttack = 0;
+    state_.castleAttackDue = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.daysHeld) + " " + std::to_string(c.underAttack));
         outpost.daysHeld = c.daysHeld;
         outpost.underAttack = c.underAttack;
         EXPECT_EQ(isTravelRefused(outpost), c.refused);
     }
-    // The endless defence never falls due; neither does a castle not at 0.
-    state_.missionEndless = true;
-    outpost.daysHeld = 0;
-    EXPECT_FALSE(isTravelRefused(outpost));
-    state_.missionEndless = false;
-    castle().underAttack = 2;
-    outpost.daysHeld = 0;
-    EXPECT_FALSE(isTravelRefused(outpost));
+    // Not due (the game state weighs the castle's countdown, the endless
+    // defence and test-name mode): nothing is refused, whatever the castle says.
+    state_.castleAttackDue = false;
     castle().underAttack = 0;
-    g().testNameMode = true;
+    outpost.daysHeld = 0;
     EXPECT_FALSE(isTravelRefused(outpost));
 }
 

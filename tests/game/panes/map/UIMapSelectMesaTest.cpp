@@ -107,6 +107,7 @@ TEST_P(UIMapSelectMesaTest, MidCampaignMap) {
     land(6008).numTreasures = 1;
     state.currentLand = &land(6003);
     state.profile["mainMissionIndex"] = 3;
+    state.conquestRatio = 0.16f;
 
     auto* pane = new UIMapSelect(safeAreaBounds().getWidth(), safeAreaBounds().getHeight());
     layer->addChild(pane);

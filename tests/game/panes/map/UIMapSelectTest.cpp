@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/object/Event.h"
@@ -333,38 +334,20 @@ TEST_F(UIMapSelectTest, ATapSelectsAMarkerAgainOrOnTheMapClears) {
 }
 
 TEST_F(UIMapSelectTest, TheConquestTextReadsTheHeldShareAtTheTopRight) {
-    // Nothing held: 0%.
-    openPane();
-    EXPECT_EQ(pane->conquestText->getText(), "0% Conquered\n");
-    destroyPane();
-    int32_t counted = 0;
-    for (int32_t id = MapLandData::kFirstLandId; id <= MapLandData::kLastLandId; ++id) {
-        const MapLandData& l = land(id);
-        if (l.landKind == MapLandData::kEnemyKeep || (l.landKind == MapLandData::kOutpost && !l.isHidden)) ++counted;
+    // The share is the game state's; the pane writes it in whole percents.
+    const std::pair<float, const char*> cases[] = {
+        {0.0f, "0% Conquered\n"}, {0.25f, "25% Conquered\n"}, {0.666f, "67% Conquered\n"}, {1.0f, "100% Conquered\n"}};
+    for (const auto& [ratio, expected] : cases) {
+        state.conquestRatio = ratio;
+        openPane();
+        EXPECT_EQ(pane->conquestText->getText(), expected) << ratio;
+        destroyPane();
     }
-    // Eight counted lands left in the registry, two of them held: 25%.
-    ASSERT_GE(counted, 8);
-    int32_t held = 0, kept = 0;
-    for (int32_t id = MapLandData::kFirstLandId; id <= MapLandData::kLastLandId; ++id) {
-        MapLandData& l = land(id);
-        const bool counts = l.landKind == MapLandData::kEnemyKeep || (l.landKind == MapLandData::kOutpost && !l.isHidden);
-        if (!counts) continue;
-        if (kept < 8) {
-            ++kept;
-            if (held < 2) {
-                l.daysHeld = 1;
-                ++held;
-            }
-        } else {
-            state.registry.erase(id);
-        }
-    }
-    state.profile["mainMissionIndex"] = 0;
+    state.conquestRatio = 0.25f;
     pane = new UIMapSelect(kPaneWidth, kPaneHeight);
     pane->statusOffsetY = -35.0f;
     layer->addChild(pane);
     pane->resize(kPaneWidth, kPaneHeight);
-    EXPECT_EQ(pane->conquestText->getText(), "25% Conquered\n");
     // The block moved into the parent, at the top right, 35 lower.
     EXPECT_EQ(pane->conquestBlock->parent, layer);
     EXPECT_EQ(pane->conquestUnderlay->parent, layer);
