@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/math/Random.h"
 #include "engine/core/object/Event.h"
 #include "engine/data/Profile.h"
 #include "engine/display/text/TextField.h"
@@ -18,6 +19,7 @@
 #include "engine/ui/button/ToggleButton.h"
 #include "engine/ui/lists/List.h"
 #include "framework/achievements/GameAchievement.h"
+#include "framework/screens/look/ScreenLook.h"
 #include "game/campaign/achievements/Achievement.h"
 #include "game/campaign/world/CampaignServices.h"
 #include "game/heroes/HeroData.h"
@@ -317,6 +319,35 @@ TEST_F(UIAchievementsTest, ClearBuildsEverythingAgainOnTheNextRefresh) {
     EXPECT_EQ(pane->dotGroup.getToggleCount(), 2);
     EXPECT_EQ(pane->rowsById.size(), 21u);
     EXPECT_EQ(pane->achievementList->getItemCount(), 21);
+}
+
+TEST_F(UIAchievementsTest, TheLookDocumentNamesThePanesParts) {
+    const ScreenLook header("panes_heroes", "achievements_pane", "achievementsPane", "header");
+    ASSERT_TRUE(header.found());
+    EXPECT_EQ(header.rgb("color", 0), 0xA8B2C4);
+    const ScreenLook dots("panes_heroes", "achievements_pane", "achievementsPane", "dots");
+    EXPECT_FLOAT_EQ(dots.number("gap", 0.0f), 4.0f);
+    EXPECT_EQ(dots.rgb("on", 0), 0xFFFFFF);
+    const ScreenLook panel("panes_heroes", "achievements_pane", "achievementsPane", "panel");
+    EXPECT_FLOAT_EQ(panel.number("a", 0.0f), 0.5f);
+    open();
+    EXPECT_EQ(pane->headerStrip->getColor() & 0xFFFFFF, 0xA8B2C4);
+    EXPECT_FLOAT_EQ(pane->listPanel->alpha, 0.5f);
+}
+
+TEST_F(UIAchievementsTest, BuildingPagingAndCollectingDrawNothingSynchronised) {
+    complete(heroes[1].get(), 1003);
+    const int32_t draws = syncRandomDrawCount();
+    open()->showHero(heroes[0].get());
+    DataEvent paged(List::PAGED);
+    paged.setInt("index", 1);
+    pane->heroStrip->dispatch(paged);
+    frames().run(0.6f);
+    ASSERT_EQ(pane->currentHero, heroes[1].get());
+    collect(1003);
+    pane->clear();
+    pane->refresh();
+    EXPECT_EQ(syncRandomDrawCount(), draws);
 }
 
 }  // namespace
