@@ -85,10 +85,9 @@ void AchievementListItem::setAchievement(GameAchievement* achievement) {
 
     // 2.
     collectButton->buttonId = achievement->id;
-    collectButton->setChildTexture(Button::kBackgroundId, "double_sided_underlay", kRewardWidth, height * 0.25f,
-                                   0.0f, 0.0f);
     collectButton->setPressedScale(1.02f, 1.0f);
-    if (DisplayObject* back = collectButton->getChildById(Button::kBackgroundId)) back->pivotX = -40.0f;
+    float backWidth = kRewardWidth;
+    float backHeight = height * 0.25f;
     collectButton->setEnabled(false);
     collectButton->focusCursorOffsetX = 0.0f;
     collectButton->focusCursorOffsetY = 15.0f;
@@ -102,15 +101,23 @@ void AchievementListItem::setAchievement(GameAchievement* achievement) {
     } else if (isCompleteAchievement(achievement)) {
         // 4. The whole row is the button.
         collectButton->focusCursorOffsetX = (width - kRewardWidth) * 0.5f;
-        collectButton->setChildTexture(Button::kBackgroundId, "double_sided_underlay", width, height * 0.8f, 0.0f,
-                                       0.0f);
-        if (DisplayObject* back = collectButton->getChildById(Button::kBackgroundId)) back->pivotX = -40.0f;
+        backWidth = width;
+        backHeight = height * 0.8f;
         showReward(rewardBox, achievement->crystalReward());
         putFirst(rewardBox, styledField("bigDescription", "COLLECT"));
         collectButton->setEnabled(true);
     } else {
         // 5. In progress.
         showReward(rewardBox, achievement->crystalReward());
+    }
+
+    // Re-bound on every hero change: the frame is set again only when its size changes.
+    if (backWidth != backWidth_ || backHeight != backHeight_) {
+        collectButton->setChildTexture(Button::kBackgroundId, "double_sided_underlay", backWidth, backHeight, 0.0f,
+                                       0.0f);
+        if (DisplayObject* back = collectButton->getChildById(Button::kBackgroundId)) back->pivotX = -40.0f;
+        backWidth_ = backWidth;
+        backHeight_ = backHeight;
     }
 
     // 6.

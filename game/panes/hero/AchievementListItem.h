@@ -37,6 +37,10 @@ public:
     Button* collectButton = nullptr;
     // A child of the button.
     Layout* rewardBox = nullptr;
+
+private:
+    float backWidth_ = -1.0f;
+    float backHeight_ = -1.0f;
 };
 
 }  // namespace keld
