@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,6 +200,25 @@ TEST_F(UIAchievementsTest, OpensScrolledToTheLowerCollectableRowOnce) {
     EXPECT_NEAR(scrollY(), atTop, 0.5f);
 }
 
+TEST_F(UIAchievementsTest, AnotherHeroScrollsToItsOwnCollectableRow) {
+    complete(heroes[0].get(), 1003);
+    complete(heroes[1].get(), 1009);
+    open(200.0f)->showHero(heroes[0].get());
+    frames().run(0.6f);
+    ASSERT_FALSE(pane->scrollToCollectable);
+    const float middleOf1009 = scrollYWithRowInMiddle(1009);
+    ASSERT_GT(std::fabs(middleOf1009 - scrollY()), 1.0f);
+
+    DataEvent paged(List::PAGED);
+    paged.setInt("index", 1);
+    pane->heroStrip->dispatch(paged);
+    frames().run(0.3f);
+    ASSERT_EQ(pane->currentHero, heroes[1].get());
+    EXPECT_FALSE(pane->scrollToCollectable);
+    frames().run(0.6f);
+    EXPECT_NEAR(scrollY(), middleOf1009, 0.5f);
+}
+
 TEST_F(UIAchievementsTest, CollectingPaysOnceSavesAndCompletesTheRow) {
     complete(heroes[0].get(), 1003);
     const int32_t reward = heroes[0]->achievements.at(1003)->crystalReward();
@@ -251,6 +271,14 @@ TEST_F(UIAchievementsTest, AnEmptyHeroEntryGivesAPageAndChangesNothingShown) {
     EXPECT_EQ(pane->completedCount->getText(), count);
     EXPECT_EQ(rewardText(1001), "COMPLETED");
     EXPECT_EQ(pane->rowsById.size(), 21u);
+}
+
+TEST_F(UIAchievementsTest, APageBeyondAShortenedHeroListShowsNoHero) {
+    open()->showHero(heroes[2].get());
+    state.heroes.pop_back();
+    pane->refresh();
+    EXPECT_EQ(pane->currentHero, nullptr);
+    EXPECT_EQ(pane->heroName->getText(), "Di");
 }
 
 TEST_F(UIAchievementsTest, ARowTheShownHeroLacksIsHiddenAndOff) {
