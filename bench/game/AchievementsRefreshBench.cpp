@@ -83,7 +83,9 @@ void BM_AchievementsRefresh(benchmark::State& state) {
     pane->destroy();
     deleteDeferredObjects();
 }
-BENCHMARK(BM_AchievementsRefresh)->Unit(benchmark::kMicrosecond);
+// Without frames the replaced texts' textures are not given back; a fixed
+// count keeps a run within the texture ids.
+BENCHMARK(BM_AchievementsRefresh)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 void BM_AchievementsRefresh_FixedBuffers(benchmark::State& state) {
     AchievementsBenchRun heroes;

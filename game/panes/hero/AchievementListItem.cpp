@@ -92,23 +92,35 @@ void AchievementListItem::setAchievement(GameAchievement* achievement) {
     collectButton->focusCursorOffsetX = 0.0f;
     collectButton->focusCursorOffsetY = 15.0f;
 
-    if (achievement->unlocked) {
-        // 3. Collected.
+    // The box is built again only when the row's state or reward changed.
+    const int32_t reward = achievement->crystalReward();
+    const Shown shown = achievement->unlocked ? Shown::kCollected
+                        : isCompleteAchievement(achievement) ? Shown::kCollectable
+                                                             : Shown::kInProgress;
+    const bool rebuild = shown != shown_ || reward != shownReward_;
+    shown_ = shown;
+    shownReward_ = reward;
+    if (shown == Shown::kCollected) {
+        // 3.
         title->setColorHex(kCollectedColor);
         progress->setText("");
-        rewardBox->destroyAllChildren();
-        putFirst(rewardBox, styledField("description", "COMPLETED"));
-    } else if (isCompleteAchievement(achievement)) {
+        if (rebuild) {
+            rewardBox->destroyAllChildren();
+            putFirst(rewardBox, styledField("description", "COMPLETED"));
+        }
+    } else if (shown == Shown::kCollectable) {
         // 4. The whole row is the button.
         collectButton->focusCursorOffsetX = (width - kRewardWidth) * 0.5f;
         backWidth = width;
         backHeight = height * 0.8f;
-        showReward(rewardBox, achievement->crystalReward());
-        putFirst(rewardBox, styledField("bigDescription", "COLLECT"));
+        if (rebuild) {
+            showReward(rewardBox, reward);
+            putFirst(rewardBox, styledField("bigDescription", "COLLECT"));
+        }
         collectButton->setEnabled(true);
-    } else {
+    } else if (rebuild) {
         // 5. In progress.
-        showReward(rewardBox, achievement->crystalReward());
+        showReward(rewardBox, reward);
     }
 
     // Re-bound on every hero change: the frame is set again only when its size changes.

@@ -39,6 +39,9 @@ public:
     Layout* rewardBox = nullptr;
 
 private:
+    enum class Shown : uint8_t { kNothing, kCollected, kCollectable, kInProgress };
+    Shown shown_ = Shown::kNothing;
+    int32_t shownReward_ = 0;
     float backWidth_ = -1.0f;
     float backHeight_ = -1.0f;
 };

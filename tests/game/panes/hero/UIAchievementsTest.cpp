@@ -178,6 +178,24 @@ TEST_F(UIAchievementsTest, RowStatesFollowTheAchievement) {
     EXPECT_EQ(pane->rowsById.at(1011)->progress->getText(), "");
 }
 
+TEST_F(UIAchievementsTest, RowsFollowEachShownHero) {
+    complete(heroes[0].get(), 1003);
+    heroes[1]->unlockAchievement(1003);
+    open();
+    struct Case {
+        int hero;
+        const char* first;
+        bool enabled;
+    };
+    const Case cases[] = {{0, "COLLECT", true}, {2, "", false}, {1, "COMPLETED", false}, {0, "COLLECT", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hero);
+        pane->showHero(heroes[size_t(c.hero)].get());
+        EXPECT_EQ(rewardText(1003), c.first);
+        EXPECT_EQ(pane->rowsById.at(1003)->collectButton->isEnabled(), c.enabled);
+    }
+}
+
 TEST_F(UIAchievementsTest, OpensScrolledToTheLowerCollectableRowOnce) {
     complete(heroes[0].get(), 1003);
     complete(heroes[0].get(), 1009);
