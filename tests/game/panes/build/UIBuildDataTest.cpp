@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/display/text/TextField.h"
@@ -22,6 +23,7 @@
 #include "game/panes/build/UIBuildData.h"
 #include "game/panes/build/UITechQueue.h"
 #include "game/units/UnitData.h"
+#include "game/windows/kit/SVButton.h"
 #include "game/windows/kit/SVSquareButton.h"
 #include "game/windows/service/GameWindows.h"
 #include "support/GameDoubles.h"
@@ -354,6 +356,51 @@ TEST_F(UIBuildDataTest, ResearchedAndResearchingTechCards) {
     pane->setTeam(1, 1);
     EXPECT_EQ(listed(*pane).back(), BattleTech::kHeavyBlows);
     EXPECT_TRUE(label(pane->cardOf(BattleTech::kHeavyBlows)).empty());
+}
+
+TEST_F(UIBuildDataTest, TechCardsInBattleShowTimesAndDimOutOfReach) {
+    state.inBattle = true;
+    for (int32_t id : {BattleTech::kTnt, BattleTech::kLeadFoot, BattleTech::kHeavyBlows, BattleTech::kRegeneration})
+        registerData(id, true);
+    addTech(BattleTech::kTnt);
+    addTech(BattleTech::kLeadFoot);
+    addTech(BattleTech::kHeavyBlows, 2);
+    addTech(BattleTech::kRegeneration);
+    side.blockedTechs.insert(BattleTech::kRegeneration);
+    ASSERT_TRUE(side.startResearch(BattleTech::kLeadFoot, -1));
+    side.researchQueue.back().player = 1;
+    side.researchQueue.back().secondsLeft = 9.6f;
+    UIBuildData* pane = makePane(UIBuildData::kTechs);
+    struct Case {
+        int32_t id;
+        const char* label;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {BattleTech::kTnt, "20s", true},          // its research time
+        {BattleTech::kLeadFoot, "10s", true},     // the time left
+        {BattleTech::kHeavyBlows, "40s", false},  // a tier beyond the player's
+        {BattleTech::kRegeneration, "", false},   // blocked here
+    };
+    for (const Case& c : cases) {
+        SVSquareButton* card = pane->cardOf(c.id);
+        ASSERT_NE(card, nullptr) << c.id;
+        EXPECT_EQ(label(card), c.label) << c.id;
+        EXPECT_EQ(card->isInputEnabled(), c.enabled) << c.id;
+        EXPECT_FLOAT_EQ(card->alpha, c.enabled ? 1.0f : 0.5f) << c.id;
+    }
+
+    // The timers: the selected research's caption and its card.
+    pane->toggleGroup.toggleById(BattleTech::kLeadFoot, true);
+    ASSERT_EQ(pane->selectedRecord->type, BattleTech::kLeadFoot);
+    for (const auto& [left, caption, card] : {std::tuple{12.4f, "12s Remaining", "12s"},
+                                              std::tuple{12.6f, "13s Remaining", "13s"}}) {
+        side.researchQueue.back().secondsLeft = left;
+        pane->updateTimers();
+        ASSERT_NE(pane->actionButton->caption.get(), nullptr);
+        EXPECT_EQ(pane->actionButton->caption->getText(), caption);
+        EXPECT_EQ(label(pane->cardOf(BattleTech::kLeadFoot)), card);
+    }
 }
 
 TEST_F(UIBuildDataTest, RefreshAllReachesThePanesOfItsCategory) {
