@@ -93,7 +93,7 @@ bool isResearched(const SVData* record) {
     return isResearchedToCap(record);
 }
 
-float researchTimeOf(SVData* record) { return record->getStat("buildTime"); }
+float researchTimeOf(const SVData* record) { return record->buildTime; }
 
 int64_t goldOf(const SVData* record) { return record->cost.getAmount("gold"); }
 
@@ -126,6 +126,22 @@ std::string seconds(const char* format, float value) {
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, format, static_cast<double>(value));
     return buffer;
+}
+
+// The card's look changes only where it must: a timer frame re-lays out
+// nothing that stayed the same.
+void showIcon(SVSquareButton* card, const std::string& name, float share) {
+    const DisplayObject* icon = card->icon();
+    if (!icon || icon->getTextureName() != name) card->setIcon(name, share);
+}
+
+void showLabel(SVSquareButton* card, const std::string& text) {
+    const TextField* on = card->onLabel();
+    if (!on || on->getText() != text) card->setLabelText(text, "");
+}
+
+void showColors(ToggleButton* card, int32_t on, int32_t off) {
+    if (card->onColor != on || card->offColor != off) card->setOnOffColors(on, off);
 }
 
 // The hero data of a player's hero model, or null.
@@ -630,12 +646,12 @@ void UIBuildData::updateItemCard(ToggleButton* card) {
 
     const bool locked = isTech ? !isDataUnlocked(id) : !isShownUnlocked(record);
     if (locked) {
-        if (isTech) square->setOnOffColors(0xFFFFFF, 0x000000);
-        square->setIcon("lock_icon", 0.65f);
+        if (isTech) showColors(square, 0xFFFFFF, 0x000000);
+        showIcon(square, "lock_icon", 0.65f);
         if (DisplayObject* icon = square->icon()) icon->setColorHex(0xFFFFFF);
-        square->setLabelText("", "");
+        showLabel(square, "");
     } else {
-        square->setIcon(record->icon, 0.9f);
+        showIcon(square, record->icon, 0.9f);
         if (DisplayObject* icon = square->icon()) icon->setColorHex(record->color);
         std::string label;
         if (inBattle && isTech) {
@@ -650,20 +666,20 @@ void UIBuildData::updateItemCard(ToggleButton* card) {
             }
         } else if (inBattle && category == kUnits) {
             if (state.isAutoBuyEnabled(team, actionIdOf(record), local)) {
-                square->setOnOffColors(kAutoBuyOnColor, kAutoBuyOffColor);
+                showColors(square, kAutoBuyOnColor, kAutoBuyOffColor);
             } else {
-                square->setOnOffColors(0xFFFFFF, 0x000000);
+                showColors(square, 0xFFFFFF, 0x000000);
             }
             const bool buildable = record->canBuild(team, local);
             if (buildable || record->refusalCode == UnitData::kPopulationRefusal) label = std::to_string(goldOf(record));
         }
-        square->setLabelText(label, "");
+        showLabel(square, label);
         if (inBattle && isTech) {
             if (isResearched(record)) {
-                square->setOnOffColors(kResearchedColor, kResearchedColor);
+                showColors(square, kResearchedColor, kResearchedColor);
                 if (DisplayObject* icon = square->icon()) icon->setColorHex(kResearchedIconTint);
             } else if (side && side->isResearching(playerNumber, id)) {
-                square->setOnOffColors(0xFFFFFF, 0xFFFFFF);
+                showColors(square, 0xFFFFFF, 0xFFFFFF);
             }
         }
     }
