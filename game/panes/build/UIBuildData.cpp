@@ -27,6 +27,7 @@
 #include "game/campaign/records/BattleTech.h"
 #include "game/campaign/records/BuildingData.h"
 #include "game/combat/SVModel.h"
+#include "game/data/GameTexts.h"
 #include "game/data/SVData.h"
 #include "game/data/TeamContentRecord.h"
 #include "game/heroes/HeroData.h"
@@ -96,25 +97,6 @@ bool isResearched(const SVData* record) {
 float researchTimeOf(const SVData* record) { return record->buildTime; }
 
 int64_t goldOf(const SVData* record) { return record->cost.getAmount("gold"); }
-
-// The group names of the cards (the application's category texts, which
-// live above the panes).
-struct GroupName {
-    int32_t kind;
-    int32_t category;
-    const char* name;
-};
-constexpr GroupName kGroupNames[] = {
-    {2, 0, "Structures"}, {2, 3, "Towers"}, {1, 0, "Ground"}, {1, 1, "Wall"}, {1, 2, "Support"}, {1, 4, "Heroes"},
-};
-
-std::string groupName(int32_t kind, int32_t category) {
-    if (kind == UIBuildData::kTechs) return "Research";
-    for (const GroupName& row : kGroupNames) {
-        if (row.kind == kind && row.category == category) return row.name;
-    }
-    return "Undefined";
-}
 
 // The campaign has unlocked the registry's record of the id.
 bool isDataUnlocked(int32_t id) {
@@ -472,7 +454,7 @@ DisplayObject* UIBuildData::makeGroupHeader(GameTeam& side, int32_t key) {
     if (bestiaryMode) {
         text = pluralize(state.getRaceName(key), 0, false);
     } else {
-        text = buildcard::groupName(category, key);
+        text = getDataCategoryName(category, key);
         if (category == kUnits && text == "Wall" && state.isInBattle() && !battleState().hasTeamCastle(team))
             text = "Ranged Specialists";
     }
