@@ -163,6 +163,8 @@ keld_bundle_file("game_styles.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/gam
 foreach(pane_look panes_battle panes_hero panes_map panes_heroes panes_forge panes_build)
   keld_bundle_file("${pane_look}.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/${pane_look}.keld")
 endforeach()
+# The equipment pane's look document.
+keld_bundle_file("panes_equipment.keld" "${CMAKE_CURRENT_LIST_DIR}/../content/ui/panes_equipment.keld")
 # The game's atlas sheets, at 1x and (but the last) at 4x as "@4x" pictures,
 # written at build time by tools/game_atlas from the game's frame table.
 set(KELD_GAME_ATLAS_DIR "${CMAKE_BINARY_DIR}/generated/game_atlas")

@@ -266,6 +266,10 @@ list(APPEND keld_sounds
 # opens its details.
 list(APPEND keld_sounds
   "window_open_subtle1.wav|-r 22050 -c 1|-b 16|synth 0.18 pinknoise gain -6 bandpass 1800 900 fade 0.04 0.18 0.12")
+# An item going onto a hero in the equipment pane: a short low thump with a
+# bright edge.
+list(APPEND keld_sounds
+  "cinematic-impact1.wav|-r 22050 -c 1|-b 16|synth 0.25 brownnoise gain -4 lowpass 600 fade 0 0.25 0.2")
 include(${CMAKE_CURRENT_LIST_DIR}/HeroSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HumanKindSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HordeSounds.cmake)
