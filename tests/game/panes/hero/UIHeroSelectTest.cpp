@@ -29,6 +29,8 @@
 #include "engine/ui/windows/InputTextFieldWindow.h"
 #include "engine/ui/windows/UILayer2D.h"
 #include "framework/currency/GameCurrency.h"
+#include "framework/fighters/Game3DModel.h"
+#include "framework/tutorial/GameTutorialCue.h"
 #include "game/app/state/BattleRewards.h"
 #include "game/app/state/GameGlobals.h"
 #include "game/app/state/Player.h"
@@ -571,6 +573,53 @@ TEST_F(UIHeroSelectTest, AHeroThatMustBeEquippedGetsItsEquipmentWindow) {
     // Nothing without a hero to equip.
     pane->equipRequiredHero();
     EXPECT_EQ(services.equipWindows.size(), 1u);
+}
+
+TEST_F(UIHeroSelectTest, ThirteenPreviewsDrawNothingSynchronisedAndJoinNoTeam) {
+    addHeroes(10);
+    EXPECT_EQ(test::CombatHarness::syncDraws([&] { open(); }), 0);
+    ASSERT_EQ(pane->cardModels.size(), 13u);
+    for (const auto& [index, model] : pane->cardModels) {
+        ASSERT_NE(model, nullptr) << index;
+        EXPECT_EQ(model->team, Game3DModel::NO_TEAM) << index;
+    }
+}
+
+TEST_F(UIHeroSelectTest, ARecoveringHeroInABattlePointsAtTheDaysOnce) {
+    addHeroes(2);
+    h.state.inBattle = true;
+    heroAt(1)->startRecovery();
+    const int32_t days = heroAt(1)->getRecoveryDaysLeft();
+    ASSERT_GT(days, 0);
+    open();
+    page(1);
+    EXPECT_EQ(pane->recoveryText->getText(), std::to_string(days));
+    page(0);
+    page(1);
+    EXPECT_EQ(h.hud.hints, std::vector<int32_t>{UIHeroSelect::kRecoveryStep});
+}
+
+TEST_F(UIHeroSelectTest, TheThirdRaceTellsOfTheRacesWhenItsPointerWasUp) {
+    addHeroes(1);
+    open();
+    const std::string notice = "message Each race has their own unique attributes, classes, and skills to discover. "
+                               "More importantly, new heroes can aid in battle. If your selected hero is killed, you "
+                               "can continue where you left off with other available heroes! 107 15.0";
+    // No pointer: no notice.
+    page(3);
+    EXPECT_FALSE(top.saw(notice));
+    page(0);
+    auto* pointer = new GameTutorialCue(pane->getId() + 1, GameTutorialCue::kArrow, 0.0f, 0.0f);
+    auto* races = new GameTutorialCue(UIHeroSelect::kRacesCue, GameTutorialCue::kArrow, 0.0f, 0.0f);
+    page(2);
+    EXPECT_FALSE(top.saw(notice));
+    EXPECT_TRUE(GameTutorialCue::isCueActive(pane->getId() + 1));
+    page(3);
+    EXPECT_TRUE(top.saw(notice));
+    EXPECT_FALSE(GameTutorialCue::isCueActive(pane->getId() + 1));
+    EXPECT_FALSE(GameTutorialCue::isCueActive(UIHeroSelect::kRacesCue));
+    pointer->destroy();
+    races->destroy();
 }
 
 }  // namespace hero_select_cases
