@@ -622,6 +622,23 @@ TEST_F(UIHeroSelectTest, TheThirdRaceTellsOfTheRacesWhenItsPointerWasUp) {
     races->destroy();
 }
 
+TEST_F(UIHeroSelectTest, AnEvilRecruitLandsOnTheNewHerosCard) {
+    h.state.local = 1;
+    addHeroes(2);
+    setCrystals(30);
+    open();
+    page(4);
+    HeroData* recruit = pane->getCurrentHeroData();
+    ASSERT_NE(recruit, nullptr);
+    EXPECT_EQ(recruit->type, 102);
+    pressSelect();
+    EXPECT_TRUE(top.saw("confirm Are you sure you want to recruit Mummy hero?"));
+    answerYes();
+    EXPECT_EQ(pane->currentIndex, 2);
+    EXPECT_EQ(pane->getCurrentHeroData(), recruit);
+    EXPECT_EQ(crystals(), 20);
+}
+
 }  // namespace hero_select_cases
 }  // namespace
 }  // namespace keld
