@@ -28,6 +28,7 @@
 #include "engine/ui/lists/List.h"
 #include "engine/ui/windows/InputTextFieldWindow.h"
 #include "engine/ui/windows/UILayer2D.h"
+#include "engine/ui/windows/Window.h"
 #include "framework/currency/GameCurrency.h"
 #include "framework/fighters/Game3DModel.h"
 #include "framework/tutorial/GameTutorialCue.h"
@@ -637,6 +638,46 @@ TEST_F(UIHeroSelectTest, AnEvilRecruitLandsOnTheNewHerosCard) {
     EXPECT_EQ(pane->currentIndex, 2);
     EXPECT_EQ(pane->getCurrentHeroData(), recruit);
     EXPECT_EQ(crystals(), 20);
+}
+
+// Counts the close button's use on a window.
+struct CloseCounter : EventDispatcher {
+    void on(Event*) { ++count; }
+    int count = 0;
+};
+
+TEST_F(UIHeroSelectTest, InsideAWindowTheBackgroundTintsAndAForcedEquipClosesIt) {
+    addHeroes(2);
+    h.state.inBattle = true;
+    heroAt(1)->battleTime = 5.0f;
+    gameGlobals().selectedHeroIndex = 0;
+    auto* window = new Window();
+    window->setChildColorAlpha(UIComponent::kBackgroundId, 0x000000, 1.0f, 480.0f, 320.0f);
+    CloseCounter closes;
+    window->addEventListener(Window::CLOSE_BUTTON_USED, SpecificFunctor<CloseCounter, Event*>(&closes, &CloseCounter::on));
+    open();
+    window->addChild(pane);
+    pane->refresh();
+    DisplayObject* back = window->getChildById(UIComponent::kBackgroundId);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getColor(), UIHeroSelect::kWindowTint);
+    page(1);
+    EXPECT_EQ(selectLabel(), "In Battle");
+    EXPECT_EQ(back->getColor(), UIHeroSelect::kRefusedTint);
+    // Equipping a hero the battle needs dressed closes the window afterwards.
+    gameGlobals().heroPreselection = heroAt(1);
+    pane->equipRequiredHero();
+    EXPECT_EQ(closes.count, 0);
+    applicationEvents().dispatchEvent(ApplicationEventIds::HERO_EDIT_WINDOW_CLOSED);
+    EXPECT_EQ(closes.count, 1);
+    EXPECT_EQ(gameGlobals().heroPreselection, nullptr);
+    // A later close of an edit window the pane did not open leaves it alone.
+    applicationEvents().dispatchEvent(ApplicationEventIds::HERO_EDIT_WINDOW_CLOSED);
+    EXPECT_EQ(closes.count, 1);
+    window->removeEventListenersOf(&closes);
+    window->destroy();
+    pane = nullptr;
+    deleteDeferredObjects();
 }
 
 }  // namespace hero_select_cases
