@@ -167,6 +167,7 @@ protected:
     std::string captionStyle(SVButton* button) const {
         return button->label() ? button->label()->styleName : std::string();
     }
+    std::string lastCall() const { return top.calls.empty() ? std::string() : top.calls.back(); }
     bool shown(DisplayObject* object) const { return object->visibilityCounter >= 1; }
     bool plays(const std::string& name) const {
         for (const std::string& call : sounds.calls) {
@@ -335,7 +336,7 @@ TEST_F(UIEquipHeroTest, ArmourOfAnotherRaceIsListedLastDimmedAndRefused) {
     }
     select(foreign);
     press(pane->primaryButton());
-    EXPECT_EQ(top.calls.back(), "alert This hero can't use that armor!");
+    EXPECT_EQ(lastCall(), "alert This hero can't use that armor!");
     EXPECT_EQ(foreign->equippedOnUnitId, -1);
     EXPECT_EQ(G->equippedOnUnitId, 7);
     EXPECT_EQ(changes.count, 0);
@@ -346,7 +347,7 @@ TEST_F(UIEquipHeroTest, AWeaponOfAnotherRaceIsRefused) {
     open();
     select(A);
     press(pane->primaryButton());
-    EXPECT_EQ(top.calls.back(), "alert This hero can't use that weapon!");
+    EXPECT_EQ(lastCall(), "alert This hero can't use that weapon!");
     EXPECT_EQ(A->equippedOnUnitId, -1);
     EXPECT_EQ(C->equippedOnUnitId, 7);
     EXPECT_EQ(changes.count, 0);
@@ -356,7 +357,7 @@ TEST_F(UIEquipHeroTest, AnItemAnotherHeroWearsNeedsAConfirmation) {
     open();
     select(D);
     press(pane->primaryButton());
-    EXPECT_EQ(top.calls.back(), "confirm Another hero is using this! Are you sure you want to equip it?");
+    EXPECT_EQ(lastCall(), "confirm Another hero is using this! Are you sure you want to equip it?");
     ASSERT_NE(top.confirmed, nullptr);
     // "No": nothing happens.
     EXPECT_EQ(D->equippedOnUnitId, 9);
@@ -480,7 +481,7 @@ TEST_F(UIEquipHeroTest, NothingChangesInANetworkBattle) {
     for (SVButton* button : {pane->primaryButton(), pane->offHandButton()}) press(button);
     select(B);
     press(pane->offHandButton());
-    EXPECT_EQ(top.calls.back(), "alert This can't be changed during an online battle!");
+    EXPECT_EQ(lastCall(), "alert This can't be changed during an online battle!");
     EXPECT_EQ(gameGlobals().inventory, inventory);
     for (size_t i = 0; i < inventory.size(); ++i) EXPECT_EQ(inventory[i]->equippedOnUnitId, wearers[i]) << i;
     EXPECT_EQ(hero->equippedItems.size(), worn);
@@ -520,7 +521,7 @@ TEST_F(UIEquipHeroTest, BadInventoryEntriesNeitherCrashNorChange) {
     EXPECT_EQ(pane->rarityText()->getColor(), 0xFFFFFF);
     // Worn by an id no hero has: another hero's.
     press(pane->primaryButton());
-    EXPECT_EQ(top.calls.back(), "confirm Another hero is using this! Are you sure you want to equip it?");
+    EXPECT_EQ(lastCall(), "confirm Another hero is using this! Are you sure you want to equip it?");
     EXPECT_EQ(gameGlobals().inventory.back(), nullptr);
 }
 
