@@ -317,7 +317,9 @@ void UIHeroSelect::refresh() {
         currentIndex = std::clamp(currentIndex, 0, std::max(0, count - 1));
         if (count > 0) {
             cardList->scrollToItemIndex(currentIndex, kCentre, 0.0f, 0.0f, 0.0f);
-            if (FocusManager* focus = cardList->getLayoutFocusManager()) focus->focusObject(cardList->getItemAt(currentIndex), false);
+            if (FocusManager* focus = cardList->getLayoutFocusManager()) {
+                focus->focusObject(cardList->getItemAt(currentIndex), false);
+            }
         }
     }
     // 3.
@@ -405,8 +407,9 @@ void UIHeroSelect::showHeroCard(HeroData* hero) {
     auto model = cardModels.find(currentIndex);
     statsPane->showStats(model == cardModels.end() ? nullptr : model->second);
     portraitButton->setIcon(hero->icon, 0.85f);
+    const size_t selectedAt = size_t(g.selectedHeroIndex);
     const bool isSelectedHero =
-        g.selectedHeroIndex >= 0 && size_t(g.selectedHeroIndex) < g.heroList.size() && g.heroList[size_t(g.selectedHeroIndex)] == hero;
+        g.selectedHeroIndex >= 0 && selectedAt < g.heroList.size() && g.heroList[selectedAt] == hero;
     portraitButton->setState(isSelectedHero);
 
     const float a = hero->getLevelStartExperience();
@@ -463,7 +466,8 @@ void UIHeroSelect::placeChildren() {
     const float w = width;
     const float h = height;
     nameUnderlay->setPosition(-nameUnderlay->width * 0.5f, h - nameUnderlay->height, 0.0f);
-    subUnderlay->setPosition((w - subUnderlay->width) * 0.5f, nameUnderlay->y - subUnderlay->height * 0.5f + 1.0f, 0.0f);
+    subUnderlay->setPosition((w - subUnderlay->width) * 0.5f, nameUnderlay->y - subUnderlay->height * 0.5f + 1.0f,
+                             0.0f);
     nameHeader->sizeToText();
     nameHeader->setPosition((w - nameHeader->width) * 0.5f,
                             nameUnderlay->y + (nameUnderlay->height - nameHeader->getTextHeight(false)) * 0.5f + 8.0f,

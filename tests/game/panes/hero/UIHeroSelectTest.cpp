@@ -654,7 +654,8 @@ TEST_F(UIHeroSelectTest, InsideAWindowTheBackgroundTintsAndAForcedEquipClosesIt)
     auto* window = new Window();
     window->setChildColorAlpha(UIComponent::kBackgroundId, 0x000000, 1.0f, 480.0f, 320.0f);
     CloseCounter closes;
-    window->addEventListener(Window::CLOSE_BUTTON_USED, SpecificFunctor<CloseCounter, Event*>(&closes, &CloseCounter::on));
+    window->addEventListener(Window::CLOSE_BUTTON_USED,
+                             SpecificFunctor<CloseCounter, Event*>(&closes, &CloseCounter::on));
     open();
     window->addChild(pane);
     pane->refresh();
