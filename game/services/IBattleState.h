@@ -45,6 +45,8 @@ public:
     // to the lists; taking them empties both queues. The projectiles apply
     // them before their wall test.
     virtual void takePendingZoneChanges(std::vector<int32_t>& zones, std::vector<int32_t>& layers) {}
+    // The player's hero (by its hero id) was killed in the running battle.
+    virtual bool isHeroFallen(int32_t heroId) { return false; }
 };
 
 // The installed battle state, or the do-nothing default.

@@ -1047,6 +1047,8 @@ public:
     int32_t deadEnemies = 0;
     void addDeadEnemy() override { ++deadEnemies; }
     int32_t deadEnemyCount() override { return deadEnemies; }
+    std::set<int32_t> fallenHeroes;
+    bool isHeroFallen(int32_t heroId) override { return fallenHeroes.count(heroId) > 0; }
     int32_t getBehindWallTeam(Game3DModel* model, int32_t team, float margin) override {
         calls.push_back("behindWall " + std::to_string(team));
         if (!model || model->dead) return 0;

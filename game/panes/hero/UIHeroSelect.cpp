@@ -30,7 +30,9 @@
 #include "framework/screens/look/ScreenLook.h"
 #include "framework/teams/TeamServices.h"
 #include "framework/tutorial/GameTutorialCue.h"
+#include "game/app/state/BattleRewards.h"
 #include "game/app/state/GameGlobals.h"
+#include "game/app/state/Player.h"
 #include "game/combat/SVModel.h"
 #include "game/heroes/HeroData.h"
 #include "game/panes/common/PendingRecruit.h"
@@ -38,6 +40,7 @@
 #include "game/panes/hero/UIHeroStatsPane.h"
 #include "game/panes/hero/UIHeroViewer.h"
 #include "game/services/IBattleHud.h"
+#include "game/services/IBattleState.h"
 #include "game/services/IGameState.h"
 #include "game/services/IPaneServices.h"
 #include "game/windows/kit/SVButton.h"
@@ -93,7 +96,7 @@ SVButton* sideButton(const char* text) {
     return button;
 }
 
-int32_t recruitPrice() { return heroRoster().recruitCost(); }
+int32_t recruitPrice() { return getNewHeroCrystalCost(); }
 
 bool affordsRecruit() { return GameCurrency::hasAmount(kCurrency, recruitPrice(), GameCurrency::CURRENT_WALLET); }
 
@@ -379,7 +382,7 @@ void UIHeroSelect::showHeroCard(HeroData* hero) {
         }
     } else {
         const char* refusal = nullptr;
-        if (heroesKilledInBattle().count(hero->heroId) > 0) {
+        if (battleState().isHeroFallen(hero->heroId)) {
             refusal = "Dead";
         } else if (hero->battleTime > 0.0f) {
             refusal = "In Battle";
@@ -606,13 +609,13 @@ void UIHeroSelect::confirmRecruit() {
 
 void UIHeroSelect::recruitCurrentHero(Event*) {
     HeroData* recruit = getCurrentHeroData();
-    if (!recruit || !heroRoster().canChange() || currentIndex < heroCount()) return;
+    if (!recruit || !Player::current() || currentIndex < heroCount()) return;
     // The wallet may have changed while the question was up.
     if (!GameCurrency::spendAmount(heroselect::kCurrency, heroselect::recruitPrice(), GameCurrency::CURRENT_WALLET)) {
         heroselect::showRecruitCantAfford();
         return;
     }
-    heroRoster().addHero(recruit);
+    Player::current()->addHero(recruit);
     recruitTemplates.erase(recruit->type);
     currentIndex = currentIndex - recruit->type + recruitBase();
     refresh();
@@ -658,7 +661,7 @@ void UIHeroSelect::confirmReplace() {
 void UIHeroSelect::replaceWithRecruit(Event*) {
     HeroData* old = getCurrentHeroData();
     auto found = recruitTemplates.find(pendingRecruitType());
-    if (!old || found == recruitTemplates.end() || !heroRoster().canChange() || currentIndex >= heroCount()) return;
+    if (!old || found == recruitTemplates.end() || !Player::current() || currentIndex >= heroCount()) return;
     HeroData* recruit = found->second;
     if (!GameCurrency::spendAmount(heroselect::kCurrency, heroselect::recruitPrice(), GameCurrency::CURRENT_WALLET)) {
         heroselect::showRecruitCantAfford();
@@ -666,7 +669,7 @@ void UIHeroSelect::replaceWithRecruit(Event*) {
     }
     // The old hero's card and preview go before the record does.
     clearCards();
-    heroRoster().replaceHero(old, recruit);
+    Player::current()->replaceHero(old, recruit);
     recruitTemplates.erase(found);
     pendingRecruitType() = kNoPendingRecruit;
     refresh();

@@ -72,18 +72,6 @@ public:
     std::unique_ptr<GenericFunctor> confirmed;
 };
 
-// The profile's roster, as the game installs it.
-class PlayerRoster : public IHeroRoster {
-public:
-    PlayerRoster() { setHeroRoster(this); }
-    ~PlayerRoster() override { setHeroRoster(nullptr); }
-    bool canChange() override { return Player::current() != nullptr; }
-    HeroData* addHero(HeroData* hero) override { return Player::current()->addHero(hero); }
-    HeroData* replaceHero(HeroData* oldHero, HeroData* newHero) override {
-        return Player::current()->replaceHero(oldHero, newHero);
-    }
-    int32_t recruitCost() override { return getNewHeroCrystalCost(); }
-};
 
 // Counts one application event.
 struct EventCounter : EventDispatcher {
@@ -113,7 +101,6 @@ protected:
         h.state.inBattle = false;
         setPaneServices(&services);
         pendingRecruitType() = kNoPendingRecruit;
-        heroesKilledInBattle().clear();
         // The new profile's first hero and gear: each test sets its own roster.
         clearRoster();
     }
@@ -122,7 +109,6 @@ protected:
         deleteDeferredObjects();
         clearRoster();
         pendingRecruitType() = kNoPendingRecruit;
-        heroesKilledInBattle().clear();
         setPaneServices(nullptr);
         setEquipmentClock(nullptr);
         for (const std::string& name : textures) TextureData::dropPersistence(name);
@@ -231,7 +217,6 @@ protected:
     testing::UiSoundRecorder sounds;
     AnsweringTopLayer top;
     test::PaneServicesDouble services;
-    PlayerRoster roster;
     UIHeroSelect* pane = nullptr;
 };
 
@@ -316,8 +301,8 @@ TEST_F(UIHeroSelectTest, TheSelectButtonSaysWhatItWouldDo) {
         h.state.inBattle = c.inBattle;
         gameGlobals().selectedHeroIndex = c.selected;
         HeroData* hero = heroAt(c.index);
-        heroesKilledInBattle().clear();
-        if (c.killed) heroesKilledInBattle().insert(hero->heroId);
+        h.battle.fallenHeroes.clear();
+        if (c.killed) h.battle.fallenHeroes.insert(hero->heroId);
         hero->battleTime = c.battleTime;
         hero->recoveryTime = 0;
         if (c.recovery > 0) hero->startRecovery();
