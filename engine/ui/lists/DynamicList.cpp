@@ -156,8 +156,11 @@ void DynamicList::prepareVisibility(GridScreenMapping& mapping, Rectangle& test)
     if (clipContent && box) {
         test = Rectangle(box->clipRectUnits[0], box->clipRectUnits[1], box->clipRectUnits[2], box->clipRectUnits[3]);
     } else {
+        // The points above are stage units (the layer carries the UI scale
+        // and the safe area's offset): so is the screen they are tested on.
         const SafeAreaBounds& bounds = safeAreaBounds();
-        test = Rectangle(-bounds.getX(), -bounds.getY(), bounds.getScreenWidth(), bounds.getScreenHeight());
+        const float scale = bounds.scale();
+        test = Rectangle(0.0f, 0.0f, bounds.getScreenWidth() * scale, bounds.getScreenHeight() * scale);
         test.anchor = Rectangle::kBottomLeft;
     }
 }

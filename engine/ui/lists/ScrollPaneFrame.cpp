@@ -340,7 +340,9 @@ void ScrollPane::updateContentClip() {
 
     // 3. Off screen: the content is hidden.
     if (const IUIBounds* bounds = uiBounds()) {
-        const float screenWidth = bounds->getScreenWidth(), screenHeight = bounds->getScreenHeight();
+        // The rectangle is in stage units, the bounds' screen in UI units.
+        const float screenWidth = bounds->getScreenWidth() * bounds->scale();
+        const float screenHeight = bounds->getScreenHeight() * bounds->scale();
         if (rx >= screenWidth || rx + rw <= 0.0f || ry >= screenHeight || ry + rh <= 0.0f) {
             shown->setVisible(0);
             return;

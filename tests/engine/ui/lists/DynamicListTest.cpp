@@ -605,5 +605,59 @@ TEST_F(DynamicListTest, TheChildFactoryMakesAnEmptyListOfTwoHundred) {
     made.release()->destroy(false);
 }
 
+
+namespace dynlist_scaled {
+
+// A UI scale of 2 on the 480 x 320 stage: the layer carries the scale, so the
+// list's points reach the visibility tests in stage units.
+class DynamicListScaledTest : public DynamicListTest {
+protected:
+    void SetUp() override {
+        DynamicListTest::SetUp();
+        savedScale_ = safeAreaBounds().scale();
+        ASSERT_TRUE(safeAreaBounds().setUIScale(2.0f));
+        safeAreaBounds().applySafeArea();
+        layer->setScale(2.0f, 2.0f, 2.0f);
+    }
+    void TearDown() override {
+        safeAreaBounds().setUIScale(savedScale_);
+        safeAreaBounds().applySafeArea();
+        DynamicListTest::TearDown();
+    }
+
+private:
+    float savedScale_ = 1.0f;
+};
+
+TEST_F(DynamicListScaledTest, AListOnTheRightOfAScaledScreenMakesItsViews) {
+    struct Case {
+        bool clip;
+        float x;  // UI units: the screen is 240 wide
+        int32_t views;
+    };
+    // Past 120 the list's stage position (2x) is beyond the UI width the
+    // tests once compared with; past 240 it is off the screen.
+    const Case cases[] = {{true, 20.0f, 4}, {true, 150.0f, 4}, {false, 150.0f, 4},
+                          {true, 245.0f, 0}, {false, 245.0f, 0}};
+    for (const Case& c : cases) {
+        DynamicList* list = dynListMake(0, 80, 80, true, c.x, 40.0f);
+        list->cols = 2;
+        list->clipContent = c.clip;
+        list->setItems(dynListObjects(4));
+        frames().step();
+        frames().step();
+        EXPECT_EQ(int32_t(shownViews(*list).size()), c.views) << c.clip << " at " << c.x;
+        EXPECT_EQ(list->getContent()->visibilityCounter >= 1, c.views > 0 || !c.clip) << c.clip << " at " << c.x;
+        for (ListItem* view : shownViews(*list)) EXPECT_TRUE(list->isItemVisible(view->getData()));
+        if (c.clip && c.views > 0) {
+            // The content's clip covers the list's cells on the stage.
+            EXPECT_FLOAT_EQ(list->getContent()->clipRectUnits[0], 2.0f * c.x);
+            EXPECT_FLOAT_EQ(list->getContent()->clipRectUnits[2], 160.0f);
+        }
+    }
+}
+
+}  // namespace dynlist_scaled
+
 }  // namespace
 }  // namespace keld::testing
